@@ -1,0 +1,151 @@
+#include "platform/rt/memvar.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+
+#include "platform/rt/task.h"
+
+namespace vab::rt {
+
+std::string upperName(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool maskMatch(std::string_view mask, std::string_view name) {
+  // Iterative * and ? matching, case-insensitive on ASCII.
+  size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
+  auto eq = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); };
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || eq(mask[m], name[n]))) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+namespace {
+struct PublicTable {
+  std::shared_mutex mu;
+  std::map<std::string, Value, std::less<>> vars;
+};
+PublicTable& table() {
+  static PublicTable t;
+  return t;
+}
+}  // namespace
+
+namespace publics {
+void create(std::string_view name, const Value& init) {
+  auto& t = table();
+  std::unique_lock lk(t.mu);
+  t.vars.try_emplace(upperName(name), init);
+}
+bool exists(std::string_view name) {
+  auto& t = table();
+  std::shared_lock lk(t.mu);
+  return t.vars.count(upperName(name)) != 0;
+}
+Value get(std::string_view name) {
+  Value v;
+  tryGet(name, v);
+  return v;
+}
+bool tryGet(std::string_view name, Value& out) {
+  auto& t = table();
+  std::shared_lock lk(t.mu);
+  auto it = t.vars.find(upperName(name));
+  if (it == t.vars.end()) return false;
+  out = it->second;
+  return true;
+}
+void set(std::string_view name, const Value& v) {
+  auto& t = table();
+  std::unique_lock lk(t.mu);
+  t.vars[upperName(name)] = v;
+}
+void release(std::string_view name) {
+  auto& t = table();
+  std::unique_lock lk(t.mu);
+  t.vars.erase(upperName(name));
+}
+std::vector<std::string> names(std::string_view mask) {
+  auto& t = table();
+  std::shared_lock lk(t.mu);
+  std::vector<std::string> out;
+  for (auto& [k, v] : t.vars)
+    if (maskMatch(mask, k)) out.push_back(k);
+  return out;
+}
+void clearAll() {
+  auto& t = table();
+  std::unique_lock lk(t.mu);
+  t.vars.clear();
+}
+}  // namespace publics
+
+PrivateScope::PrivateScope() : task_(&currentTask()), mark_(task_->privates.size()) {}
+PrivateScope::~PrivateScope() {
+  if (task_->privates.size() > mark_) task_->privates.resize(mark_);
+}
+Value& PrivateScope::declare(std::string_view name, const Value& init) {
+  std::string n = upperName(name);
+  for (size_t i = task_->privates.size(); i > mark_; --i) {
+    if (task_->privates[i - 1].name == n) {
+      task_->privates[i - 1].value = init;
+      return task_->privates[i - 1].value;
+    }
+  }
+  task_->privates.push_back({std::move(n), init});
+  return task_->privates.back().value;
+}
+
+namespace {
+Value* findPrivate(std::string_view name) {
+  auto& p = currentTask().privates;
+  if (p.empty()) return nullptr;
+  std::string n = upperName(name);
+  for (size_t i = p.size(); i > 0; --i)
+    if (p[i - 1].name == n) return &p[i - 1].value;
+  return nullptr;
+}
+}  // namespace
+
+bool findVar(std::string_view name, Value& out) {
+  if (Value* v = findPrivate(name)) {
+    out = *v;
+    return true;
+  }
+  return publics::tryGet(name, out);
+}
+bool varExists(std::string_view name) { return findPrivate(name) || publics::exists(name); }
+void assignVar(std::string_view name, const Value& v) {
+  if (Value* p = findPrivate(name)) {
+    *p = v;
+    return;
+  }
+  publics::set(name, v);
+}
+Value* varRef(std::string_view name) {
+  if (Value* v = findPrivate(name)) return v;
+  auto& t = table();
+  std::shared_lock lk(t.mu);
+  auto it = t.vars.find(upperName(name));
+  // The map node stays put until the PUBLIC is released.
+  return it == t.vars.end() ? nullptr : &it->second;
+}
+
+}  // namespace vab::rt

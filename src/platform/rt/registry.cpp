@@ -1,0 +1,90 @@
+#include "platform/rt/registry.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+
+#include "platform/rt/error.h"
+#include "platform/rt/memvar.h"
+
+namespace vab::rt {
+
+namespace {
+struct Registry {
+  std::shared_mutex mu;
+  std::map<std::string, FunctionInfo, std::less<>> fns;
+  std::set<std::string> missing;
+};
+Registry& reg() {
+  static Registry r;
+  return r;
+}
+void add(FunctionInfo fi) {
+  auto& r = reg();
+  std::unique_lock lk(r.mu);
+  r.missing.erase(fi.name);
+  r.fns[fi.name] = std::move(fi);
+}
+}  // namespace
+
+void registerFunction(std::string_view name, NativeFn fn, int minArgs, int maxArgs, bool pure) {
+  FunctionInfo fi;
+  fi.name = upperName(name);
+  fi.fn = std::move(fn);
+  fi.minArgs = minArgs;
+  fi.maxArgs = maxArgs;
+  fi.pure = pure;
+  add(std::move(fi));
+}
+void unregisterFunction(std::string_view name) {
+  auto& r = reg();
+  std::unique_lock lk(r.mu);
+  r.fns.erase(upperName(name));
+}
+
+const FunctionInfo* findFunction(std::string_view name) {
+  auto& r = reg();
+  std::shared_lock lk(r.mu);
+  auto it = r.fns.find(upperName(name));
+  // Entries are never moved once made (std::map), so the pointer stays valid until replaced.
+  return it == r.fns.end() ? nullptr : &it->second;
+}
+
+bool functionExists(std::string_view name) {
+  if (findFunction(name)) return true;
+  auto& r = reg();
+  std::unique_lock lk(r.mu);
+  r.missing.insert(upperName(name));
+  return false;
+}
+
+Value callFunction(std::string_view name, Args args) {
+  const FunctionInfo* fi = findFunction(name);
+  if (!fi) {
+    functionExists(name);
+    throwError(makeError(EG_NOFUNC, upperName(name), "Undefined function: " + upperName(name)));
+  }
+  return fi->fn(args);
+}
+Value callFunction(std::string_view name, std::vector<Value> args) {
+  return callFunction(name, Args(std::span<Value>(args)));
+}
+
+std::vector<std::string> missingFunctions() {
+  auto& r = reg();
+  std::shared_lock lk(r.mu);
+  std::vector<std::string> out;
+  for (auto& n : r.missing)
+    if (!r.fns.count(n)) out.push_back(n);
+  return out;
+}
+std::vector<std::string> registeredFunctions() {
+  auto& r = reg();
+  std::shared_lock lk(r.mu);
+  std::vector<std::string> out;
+  for (auto& [k, v] : r.fns) out.push_back(k);
+  return out;
+}
+
+}  // namespace vab::rt

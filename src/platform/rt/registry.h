@@ -1,0 +1,53 @@
+// The function registry: every routine that a stored text may call, or that the system calls by
+// name, registers under its name. "Does function X exist" is a look-up.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/value.h"
+
+namespace vab::rt {
+
+using NativeFn = std::function<Value(Args)>;
+
+struct FunctionInfo {
+  std::string name;  // upper case
+  NativeFn fn;
+  int minArgs = 0;
+  int maxArgs = -1;  // -1: any
+  bool pure = false;  // side-effect free: allowed in restricted texts
+};
+
+// Registers (or replaces) a function. Names are case-insensitive.
+void registerFunction(std::string_view name, NativeFn fn, int minArgs = 0, int maxArgs = -1, bool pure = false);
+void unregisterFunction(std::string_view name);
+
+// The registered function, or nullptr. Does not record the name as missing.
+const FunctionInfo* findFunction(std::string_view name);
+
+// The system's "does the function exist" test: a look-up that records a missing name, so that
+// deferred calls stay visible (missingFunctions()).
+bool functionExists(std::string_view name);
+
+// Calls a function by name; a missing one raises EG_NOFUNC and is recorded as missing.
+Value callFunction(std::string_view name, Args args);
+Value callFunction(std::string_view name, std::vector<Value> args = {});
+
+// Names asked for by name (functionExists or callFunction) but not registered, sorted.
+std::vector<std::string> missingFunctions();
+// Every registered name, sorted.
+std::vector<std::string> registeredFunctions();
+
+// Registers the functions of a module once, before main() runs:
+//   VAB_REGISTER(strings) { registerFunction("LEN", fnLen, 1, 1, true); ... }
+struct Registrar {
+  explicit Registrar(void (*fn)()) { fn(); }
+};
+#define VAB_REGISTER(id)                                               \
+  static void vab_register_##id();                                     \
+  [[maybe_unused]] static ::vab::rt::Registrar vab_registrar_##id{vab_register_##id}; \
+  static void vab_register_##id()
+
+}  // namespace vab::rt

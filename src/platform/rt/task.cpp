@@ -1,0 +1,52 @@
+#include "platform/rt/task.h"
+
+#include <atomic>
+
+namespace vab::rt {
+
+namespace {
+std::atomic<int> nextTaskId{1};
+thread_local Task* current = nullptr;
+thread_local std::unique_ptr<Task> threadOwnTask;
+}  // namespace
+
+Task::Task(std::string name) : name_(std::move(name)), id_(nextTaskId++) {}
+Task::~Task() = default;
+
+Task& currentTask() {
+  if (!current) {
+    if (!threadOwnTask) threadOwnTask = std::make_unique<Task>("thread");
+    current = threadOwnTask.get();
+  }
+  return *current;
+}
+
+Task* setCurrentTask(Task* t) {
+  Task* prev = current;
+  current = t;
+  return prev;
+}
+
+ProcFrame::ProcFrame(const char* name, int line) : task_(&currentTask()) {
+  depth_ = task_->callStack.size();
+  task_->callStack.push_back({name, line});
+}
+ProcFrame::~ProcFrame() {
+  if (task_->callStack.size() > depth_) task_->callStack.resize(depth_);
+}
+void ProcFrame::setLine(int line) {
+  if (task_->callStack.size() > depth_) task_->callStack[depth_].line = line;
+}
+
+std::string procName(int level) {
+  auto& cs = currentTask().callStack;
+  if (level < 0 || static_cast<size_t>(level) >= cs.size()) return {};
+  return cs[cs.size() - 1 - static_cast<size_t>(level)].name;
+}
+int procLine(int level) {
+  auto& cs = currentTask().callStack;
+  if (level < 0 || static_cast<size_t>(level) >= cs.size()) return 0;
+  return cs[cs.size() - 1 - static_cast<size_t>(level)].line;
+}
+
+}  // namespace vab::rt

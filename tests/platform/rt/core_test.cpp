@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/rt/error.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/task.h"
+#include "platform/rt/value.h"
+
+using namespace vab::rt;
+
+TEST(Core, ArraysShareByReference) {
+  Value a = Value::array({1, "x"});
+  Value b = a;
+  b.asArray()->at(1) = Value(5);
+  EXPECT_EQ(a.asArray()->at(1).asNumber(), 5);
+  EXPECT_THROW(a.asArray()->at(3), RuntimeError);
+}
+
+TEST(Core, PrivateHidesPublicAndIsReleased) {
+  publics::set("nCore", 1);
+  {
+    PrivateScope s;
+    s.declare("NCORE", 2);
+    Value v;
+    ASSERT_TRUE(findVar("ncore", v));
+    EXPECT_EQ(v.asNumber(), 2);
+    assignVar("nCore", 3);
+    EXPECT_EQ(publics::get("NCORE").asNumber(), 1);
+  }
+  EXPECT_EQ(publics::get("ncore").asNumber(), 1);
+}
+
+TEST(Core, ErrorBlockRetryDefaultAndBreak) {
+  int attempts = 0;
+  Value prev = setErrorBlock(Value(errorHandlerBlock([](ErrorInfo& e) { return Value(e.tries < 2); })));
+  bool ok = retryLoop(makeError(EG_LOCK, "lock", "Lock failed"), [&] { return ++attempts == 10; });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(attempts, 3);
+
+  setErrorBlock(Value(errorHandlerBlock([](ErrorInfo&) -> Value { breakSequence("out"); })));
+  Value got;
+  EXPECT_FALSE(beginSequence([] { argError("+"); }, [&](const Value& v) { got = v; }));
+  EXPECT_EQ(got.asString(), "out");
+  setErrorBlock(prev);
+  EXPECT_THROW(argError("+"), RuntimeError);
+}
+
+TEST(Core, RegistryRecordsMissingNames) {
+  registerFunction("CORE_TWICE", [](Args a) { return Value::number(a[1].asNumber() * 2); }, 1, 1, true);
+  EXPECT_EQ(callFunction("core_twice", {Value(21)}).asNumber(), 42);
+  EXPECT_FALSE(functionExists("CORE_NOT_THERE"));
+  auto missing = missingFunctions();
+  EXPECT_NE(std::find(missing.begin(), missing.end(), "CORE_NOT_THERE"), missing.end());
+}
+
+TEST(Core, CallStackNamesAndLines) {
+  VAB_PROC("OUTER");
+  {
+    VAB_PROC("INNER");
+    EXPECT_EQ(procName(0), "INNER");
+    EXPECT_EQ(procName(1), "OUTER");
+    EXPECT_GT(procLine(0), 0);
+  }
+  EXPECT_EQ(procName(0), "OUTER");
+}
+
+TEST(Core, DatesRoundTrip) {
+  Date d = Date::fromYmd(2024, 2, 29);
+  EXPECT_EQ(d.dtos(), "20240229");
+  EXPECT_EQ((d + 1).dtos(), "20240301");
+  EXPECT_TRUE(Date::fromYmd(2023, 2, 29).empty());
+  EXPECT_EQ(Date::stod("20261217").dow(), 5);  // a Thursday
+}
