@@ -1,0 +1,173 @@
+// Index orders as the work area sees them, independent of the file format: an index file (an
+// order bag) holds one order (NTX) or many tags (CDX). The work area evaluates the key and FOR
+// expressions and hands key bytes and record numbers to the order; the order keeps them sorted on
+// disk in the published layouts, so other tools read the files.
+//
+// Keys are byte strings of the order's key length (see encodeKey). Navigation works in the
+// order's logical direction: a descending order walks the keys from the greatest.
+//
+// Sharing: in shared mode every operation first compares the update counter of the index header
+// with the one it last saw and drops its cached pages when another handle changed the file.
+// Updates are written through at once and bump the counter. The caller serialises writers: the
+// work area holds the table's header lock around insert/erase/build.
+//
+// Damaged files (bad header, page out of the file, page cycle, bad item counts) raise a runtime
+// error with EG_CORRUPTION; they never crash or loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/value.h"
+
+namespace vab::table {
+
+enum class IndexFormat : uint8_t { Ntx, Cdx };
+
+// The type of an order's keys: 'C' character, 'N' numeric, 'D' date, 'L' logical; the length in
+// bytes of one key; the decimals of a numeric key (NTX keeps them in its header).
+struct KeyType {
+  char type = 'C';
+  uint16_t length = 0;
+  uint16_t decimals = 0;
+};
+
+// What an order is made of. The texts are stored in the file and read back verbatim.
+struct OrderSpec {
+  std::string tag;      // CDX tag name (upper-cased, up to 10 characters); NTX: ignored
+  std::string keyExpr;  // key expression text
+  std::string forExpr;  // FOR condition text, empty for none
+  bool unique = false;  // one entry per key: the first record inserted with a key keeps it
+  bool descending = false;
+  KeyType key;  // from the first key: see keyTypeOf
+};
+
+struct OpenOptions {
+  bool readOnly = false;
+  bool shared = true;  // re-check the header counter before each operation
+};
+
+// Called every `every` keys during a build with the number of keys read so far.
+struct BuildProgress {
+  uint32_t every = 0;  // 0: never
+  std::function<void(uint64_t done)> callback;
+};
+
+// Result of a whole-order walk.
+struct VerifyResult {
+  uint64_t keys = 0;   // entries in the order
+  bool ordered = true; // every entry sorts after the one before it (and keys are unique when asked)
+};
+
+// One order. Positioning calls return whether the order is on an entry (false: end/beginning
+// reached, the order stands at eof/bof). All keys passed in have the order's key type; seek keys
+// may be shorter than the key length (prefix match, see encodeSeekKey).
+class Order {
+ public:
+  virtual ~Order() = default;
+
+  virtual const OrderSpec& spec() const = 0;
+  const std::string& tag() const { return spec().tag; }
+  const std::string& keyExpr() const { return spec().keyExpr; }
+  const std::string& forExpr() const { return spec().forExpr; }
+  const KeyType& keyType() const { return spec().key; }
+  bool unique() const { return spec().unique; }
+  bool descending() const { return spec().descending; }
+
+  // Updates. insert on a unique order with a key already present changes nothing and returns
+  // false. erase returns false when (key, recno) is not in the order.
+  virtual bool insert(std::string_view key, uint32_t recno) = 0;
+  virtual bool erase(std::string_view key, uint32_t recno) = 0;
+  // Whether the entry (key, recno) is in the order (the table/index match check).
+  virtual bool contains(std::string_view key, uint32_t recno) = 0;
+
+  // Seek: `key` may be a prefix of the key length. Positions on the first entry (in logical
+  // order) whose key begins with `key`, or the last such entry with `last`. Returns true when
+  // found. Not found: with `soft` the order stands on the next entry in logical order (eof when
+  // there is none), else at eof.
+  virtual bool seek(std::string_view key, bool soft = false, bool last = false) = 0;
+  virtual bool first() = 0;
+  virtual bool last() = 0;
+  virtual bool next() = 0;
+  virtual bool prev() = 0;
+  // Positions on exactly (key, recno); false (and eof) when absent.
+  virtual bool gotoEntry(std::string_view key, uint32_t recno) = 0;
+
+  virtual bool eof() const = 0;  // past the end (or the order is empty)
+  // A prev() ran off the beginning: the order then stays on the first entry, as SKIP -1 does.
+  virtual bool bof() const = 0;
+  virtual std::string_view currentKey() const = 0;  // empty at eof/bof
+  virtual uint32_t currentRecno() const = 0;        // 0 at eof/bof
+
+  // Replaces the order's content with the keys the stream yields (next returns false at the
+  // end). The caller passes only records that satisfy the FOR condition.
+  virtual void build(const std::function<bool(std::string& key, uint32_t& recno)>& next,
+                     const BuildProgress& progress = {}) = 0;
+  // Removes every entry.
+  virtual void zap() = 0;
+
+  // Walks the whole order: number of entries and whether they are in order.
+  virtual VerifyResult verify() = 0;
+  uint64_t count() { return verify().keys; }
+
+  // Drops cached pages when another handle changed the file (shared mode does this itself before
+  // each operation; call it after taking a lock when the order is opened exclusive-cached).
+  virtual void refresh() = 0;
+};
+
+// An index file: an NTX file with its one order, or a CDX file with its tags.
+class IndexFile {
+ public:
+  virtual ~IndexFile() = default;
+
+  // Creates (truncating) an empty index file. An NTX file gets its header with the first
+  // addOrder.
+  static std::unique_ptr<IndexFile> create(const std::string& path, IndexFormat format);
+  // Opens an existing file; a missing file raises EG_OPEN, a damaged one EG_CORRUPTION.
+  static std::unique_ptr<IndexFile> open(const std::string& path, IndexFormat format,
+                                         const OpenOptions& options = {});
+
+  virtual IndexFormat format() const = 0;
+  virtual const std::string& path() const = 0;
+
+  virtual size_t orderCount() = 0;
+  virtual Order& order(size_t index0) = 0;
+  // By tag name, case-insensitively (NTX: the file's one order whatever the name); nullptr if
+  // none.
+  virtual Order* findOrder(std::string_view tag) = 0;
+  // Adds an empty order (a CDX tag of the same name is replaced; an NTX file is rewritten) and
+  // returns it; fill it with build() or insert().
+  virtual Order& addOrder(const OrderSpec& spec) = 0;
+  // Removes a CDX tag; false when there is none of that name. NTX: not supported (EG_UNSUPPORTED).
+  virtual bool removeOrder(std::string_view tag) = 0;
+
+  // Writes cached changes (exclusive use keeps them until here or close).
+  virtual void flush() = 0;
+};
+
+// Key encoding (keyenc.cpp).
+//
+// The key type of an order from the value its key expression gives for the first record:
+// C: the length of the text in code page 852 bytes; N: NTX numericWidth (10 when 0) with the
+// value's decimals, CDX 8 bytes; D: 8; L: 1. Too long a key raises EG_LIMIT.
+KeyType keyTypeOf(const rt::Value& first, IndexFormat format, int numericWidth = 0);
+// The key bytes of a value for an order's key type:
+//  C: the text in code page 852 padded with blanks (cut) to the key length; CDX keys are further
+//     mapped through the Hungarian collation weights, so bytewise order is collation order;
+//  N: NTX the digit text of the number with negatives transformed so byte order is numeric order;
+//     CDX the 8-byte IEEE double transformed to sort bytewise;
+//  D: NTX "YYYYMMDD" (blanks for the empty date); CDX the Julian day as an 8-byte sortable double;
+//  L: "T" or "F".
+// A value of another type raises EG_DATATYPE.
+std::string encodeKey(const rt::Value& v, const KeyType& key, IndexFormat format);
+// As encodeKey, but a character value is not padded (a seek key matches by prefix).
+std::string encodeSeekKey(const rt::Value& v, const KeyType& key, IndexFormat format);
+// The value a stored key stands for (CDX character keys come back as the upper-case letters of
+// their collation weights, since the weights fold case).
+rt::Value decodeKey(std::string_view key, const KeyType& type, IndexFormat format);
+
+}  // namespace vab::table
