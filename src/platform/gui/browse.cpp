@@ -1,0 +1,946 @@
+#include "platform/gui/browse.h"
+
+#include <QAbstractScrollArea>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/rt/registry.h"
+
+namespace vab::gui {
+
+namespace {
+
+// Key codes as the system compares them: 65536 + virtual key, plus 2, 4, 8 x 65536 for Shift,
+// Alt, Ctrl.
+constexpr int kVk = 65536;
+constexpr int kCtrl = 8 * 65536;
+constexpr int kKeyEnter = 13;
+constexpr int kKeyPgUp = kVk + 0x21;
+constexpr int kKeyPgDn = kVk + 0x22;
+constexpr int kKeyEnd = kVk + 0x23;
+constexpr int kKeyHome = kVk + 0x24;
+constexpr int kKeyLeft = kVk + 0x25;
+constexpr int kKeyUp = kVk + 0x26;
+constexpr int kKeyRight = kVk + 0x27;
+constexpr int kKeyDown = kVk + 0x28;
+
+std::vector<std::string> splitLines(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t p = s.find(';', start);
+    out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+    if (p == std::string::npos) break;
+    start = p + 1;
+  }
+  return out;
+}
+
+int charCount(const std::string& s) {
+  int n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string numberText(double d, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 15), d);
+  return buf;
+}
+
+std::string dateText(rt::Date d) {
+  if (d.empty()) return std::string(charCount(rt::currentTask().settings.dateFormat), ' ');
+  std::string f = rt::currentTask().settings.dateFormat;
+  std::string out;
+  for (size_t i = 0; i < f.size();) {
+    char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
+    size_t run = 1;
+    while (i + run < f.size() && std::tolower(static_cast<unsigned char>(f[i + run])) == lc) ++run;
+    char buf[16];
+    if (lc == 'y') {
+      std::snprintf(buf, sizeof buf, run >= 4 ? "%04d" : "%02d", run >= 4 ? d.year() : d.year() % 100);
+      out += buf;
+    } else if (lc == 'm') {
+      std::snprintf(buf, sizeof buf, "%02d", d.month());
+      out += buf;
+    } else if (lc == 'd') {
+      std::snprintf(buf, sizeof buf, "%02d", d.day());
+      out += buf;
+    } else {
+      out.append(f, i, run);
+    }
+    i += run;
+  }
+  return out;
+}
+
+// Until the runtime's TRANSFORM is registered: the numeric template (9 # , .) and the "@!"
+// function, the pictures the grid itself needs.
+std::string fallbackPicture(const rt::Value& v, const std::string& picture) {
+  std::string fn, tmpl = picture;
+  if (!picture.empty() && picture[0] == '@') {
+    size_t sp = picture.find(' ');
+    fn = picture.substr(1, sp == std::string::npos ? std::string::npos : sp - 1);
+    tmpl = sp == std::string::npos ? "" : picture.substr(sp + 1);
+  }
+  bool upper = fn.find('!') != std::string::npos;
+  if (v.isNumeric() && !tmpl.empty()) {
+    size_t dot = tmpl.find('.');
+    int decimals = 0;
+    if (dot != std::string::npos)
+      for (size_t i = dot + 1; i < tmpl.size(); ++i) decimals += tmpl[i] == '9' || tmpl[i] == '#';
+    std::string digits = numberText(std::fabs(v.asNumber()), decimals);
+    if (v.asNumber() < 0 && std::stod(digits) != 0) digits = "-" + digits;
+    size_t ddot = digits.find('.');
+    std::string intPart = digits.substr(0, ddot);
+    std::string fracPart = ddot == std::string::npos ? "" : digits.substr(ddot + 1);
+    std::string out(tmpl.size(), ' ');
+    size_t intEnd = dot == std::string::npos ? tmpl.size() : dot;
+    int k = static_cast<int>(intPart.size()) - 1;
+    for (int i = static_cast<int>(intEnd) - 1; i >= 0; --i) {
+      char t = tmpl[i];
+      if (t == '9' || t == '#') out[i] = k >= 0 ? intPart[k--] : ' ';
+      else if (t == ',') out[i] = k >= 0 && intPart[k] != '-' ? ',' : ' ';
+      else out[i] = t;
+    }
+    if (k >= 0) return std::string(tmpl.size(), '*');
+    if (dot != std::string::npos) {
+      out[dot] = '.';
+      size_t f = 0;
+      for (size_t i = dot + 1; i < tmpl.size(); ++i)
+        out[i] = (tmpl[i] == '9' || tmpl[i] == '#') ? (f < fracPart.size() ? fracPart[f++] : '0') : tmpl[i];
+    }
+    return out;
+  }
+  std::string s = v.isString() ? v.asString() : "";
+  if (upper) return QString::fromStdString(s).toUpper().toStdString();
+  return s;
+}
+
+// The cell text: the picture through TRANSFORM when given, else the plain form.
+std::string cellTextOf(const rt::Value& v, const std::string& picture) {
+  if (!picture.empty()) {
+    if (const rt::FunctionInfo* f = rt::findFunction("TRANSFORM")) {
+      rt::Value argv[] = {v, rt::Value(picture)};
+      rt::Value r = f->fn(rt::Args(std::span<rt::Value>(argv)));
+      if (r.isString()) return r.asString();
+    }
+    if (v.isNumeric() || v.isString()) return fallbackPicture(v, picture);
+  }
+  switch (v.type()) {
+    case rt::Type::Character: return v.asString();
+    case rt::Type::Numeric: return numberText(v.asNumber(), v.decimals());
+    case rt::Type::Date: return dateText(v.asDate());
+    case rt::Type::Logical: return v.asLogical() ? "T" : "F";
+    case rt::Type::Nil: return "";
+    default: return rt::debugString(v);
+  }
+}
+
+// A colour block's answer: {normal, cursor} or one number; 0 keeps the default.
+std::pair<int, int> colorPair(const rt::Value& r) {
+  if (r.isNumeric()) return {static_cast<int>(r.asInt()), 0};
+  if (r.isArray()) {
+    const auto& a = r.asArray()->items;
+    int n = a.size() > 0 && a[0].isNumeric() ? static_cast<int>(a[0].asInt()) : 0;
+    int c = a.size() > 1 && a[1].isNumeric() ? static_cast<int>(a[1].asInt()) : 0;
+    return {n, c};
+  }
+  return {0, 0};
+}
+
+// Qt key to the system's key code: Enter 13, Esc 27, Ctrl+letter 1..26, characters as their
+// code point, other keys 65536 + virtual key plus the modifier steps.
+int systemKey(const QKeyEvent* e) {
+  Qt::KeyboardModifiers m = e->modifiers();
+  int k = e->key();
+  switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kKeyEnter;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    default: break;
+  }
+  int vk = 0;
+  switch (k) {
+    case Qt::Key_PageUp: vk = 0x21; break;
+    case Qt::Key_PageDown: vk = 0x22; break;
+    case Qt::Key_End: vk = 0x23; break;
+    case Qt::Key_Home: vk = 0x24; break;
+    case Qt::Key_Left: vk = 0x25; break;
+    case Qt::Key_Up: vk = 0x26; break;
+    case Qt::Key_Right: vk = 0x27; break;
+    case Qt::Key_Down: vk = 0x28; break;
+    case Qt::Key_Insert: vk = 0x2D; break;
+    case Qt::Key_Delete: vk = 0x2E; break;
+    default:
+      if (k >= Qt::Key_F1 && k <= Qt::Key_F12) vk = 0x70 + (k - Qt::Key_F1);
+      break;
+  }
+  bool ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier, shift = m & Qt::ShiftModifier;
+  if (!vk && (ctrl || alt) && k >= Qt::Key_A && k <= Qt::Key_Z) {
+    if (ctrl && !alt) return k - Qt::Key_A + 1;
+    vk = k;  // Alt+letter: the letter's virtual key
+  }
+  if (vk) return kVk + vk + (shift ? 2 * kVk : 0) + (alt ? 4 * kVk : 0) + (ctrl ? kCtrl : 0);
+  QString t = e->text();
+  if (!t.isEmpty() && t[0].isPrint()) return static_cast<int>(t.toUcs4().value(0));
+  return 0;
+}
+
+}  // namespace
+
+// The widget: paints the cached rows and turns mouse and keys into browse moves.
+class BrowseView : public QAbstractScrollArea {
+ public:
+  BrowseView(Browse* b, QWidget* parent) : QAbstractScrollArea(parent), b_(b) {
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { verticalAction(a); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) { horizontalAction(); });
+  }
+  void detach() { b_ = nullptr; }
+
+  struct Slot {
+    int col;  // 1-based
+    int x;
+    int w;
+  };
+
+  int lineHeight() const { return fontMetrics().height(); }
+  int rowHeight() const { return lineHeight() + 4; }
+  int headLines() const { return maxLines(&BrowseColumn::heading); }
+  int footLines() const { return maxLines(&BrowseColumn::footing); }
+  int headerHeight() const { return headLines() ? headLines() * lineHeight() + 6 : 0; }
+  int footerHeight() const { return footLines() ? footLines() * lineHeight() + 6 : 0; }
+  int fittingRows() const {
+    int h = viewport()->height() - headerHeight() - footerHeight();
+    return std::max(1, h / rowHeight());
+  }
+
+  std::vector<Slot> columnSlots() const {
+    std::vector<Slot> out;
+    if (!b_) return out;
+    int x = 0;
+    int w = viewport()->width();
+    for (int c = 1; c <= b_->leftFrozen(); ++c) {
+      out.push_back({c, x, b_->columnPixelWidth(c)});
+      x += out.back().w;
+    }
+    for (int c = b_->leftVisible(); c <= b_->colCount() && x < w; ++c) {
+      if (c <= b_->leftFrozen()) continue;
+      out.push_back({c, x, b_->columnPixelWidth(c)});
+      x += out.back().w;
+    }
+    return out;
+  }
+
+  void relayout() {
+    syncScrollBars();
+    viewport()->update();
+  }
+
+  void syncScrollBars() {
+    if (!b_) return;
+    QScrollBar* h = horizontalScrollBar();
+    int scrollable = b_->colCount() - b_->leftFrozen();
+    h->setRange(0, std::max(0, scrollable - 1));
+    h->setPageStep(1);
+    h->setValue(b_->leftVisible() - b_->leftFrozen() - 1);
+    QScrollBar* v = verticalScrollBar();
+    const BrowseSource& s = b_->source();
+    if (s.posBlock && s.lastPosBlock) {
+      rt::TaskScope ts(*b_->ownerTask());
+      double last = (*s.lastPosBlock)().numberOr(0);
+      double pos = (*s.posBlock)().numberOr(1);
+      // A thousand steps are enough for the thumb, whatever the size of the source.
+      int range = static_cast<int>(std::min(last - 1, 1000.0));
+      v->setRange(0, std::max(0, range));
+      v->setPageStep(std::max(1, range / 20));
+      v->setValue(last > 1 ? static_cast<int>(std::lround((pos - 1) * range / (last - 1))) : 0);
+    } else {
+      // Without position blocks the thumb only says top, middle or bottom.
+      v->setRange(0, 2);
+      v->setPageStep(1);
+      v->setValue(b_->hitTop() ? 0 : b_->hitBottom() ? 2 : 1);
+    }
+  }
+
+ protected:
+  void scrollContentsBy(int, int) override {}
+
+  void resizeEvent(QResizeEvent* e) override {
+    QAbstractScrollArea::resizeEvent(e);
+    if (b_ && b_->filledRows() != fittingRows()) b_->refreshAll();
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), palette().base());
+    if (!b_) return;
+    try {
+      b_->stabilize();
+    } catch (const std::exception&) {
+      // A failing data block shows what was read; the fault surfaces on the next move.
+    }
+    auto sl = columnSlots();
+    int hh = headerHeight();
+    int rh = rowHeight();
+    const QColor grid(200, 200, 200);
+    const QColor headBg(232, 232, 236);
+    // Headings.
+    if (hh) {
+      p.fillRect(QRect(0, 0, viewport()->width(), hh), headBg);
+      for (auto& s : sl) drawLines(p, QRect(s.x, 0, s.w, hh), b_->headingText(s.col), Qt::AlignLeft);
+      p.setPen(grid.darker(120));
+      p.drawLine(0, hh - 1, viewport()->width(), hh - 1);
+    }
+    // Data rows.
+    for (int r = 1; r <= b_->filledRows(); ++r) {
+      int y = hh + (r - 1) * rh;
+      for (auto& s : sl) {
+        QRect cell(s.x, y, s.w, rh);
+        const BrowseColor& c = b_->colors()[b_->cellColorIndex(r, s.col) - 1];
+        QColor bg = c.bg;
+        if (r == b_->rowPos() && s.col != b_->colPos() && b_->cellColorIndex(r, s.col) == 1)
+          bg = QColor(220, 232, 248);  // the cursor row, outside the cursor cell
+        p.fillRect(cell, bg);
+        p.setPen(c.fg);
+        auto col = b_->getColumn(s.col);
+        Qt::Alignment al = Qt::AlignLeft;
+        BrowseAlign a = col ? col->align : BrowseAlign::Auto;
+        if (a == BrowseAlign::Right || (a == BrowseAlign::Auto && b_->cellValue(r, s.col).isNumeric()))
+          al = Qt::AlignRight;
+        else if (a == BrowseAlign::Center)
+          al = Qt::AlignHCenter;
+        p.drawText(cell.adjusted(3, 0, -3, 0), al | Qt::AlignVCenter,
+                   QString::fromStdString(b_->cellText(r, s.col)));
+        p.setPen(grid);
+        p.drawLine(cell.topRight(), cell.bottomRight());
+        p.drawLine(cell.bottomLeft(), cell.bottomRight());
+      }
+    }
+    // Footings, at the bottom of the drawing area.
+    if (int fh = footerHeight()) {
+      int y = viewport()->height() - fh;
+      p.fillRect(QRect(0, y, viewport()->width(), fh), headBg);
+      p.setPen(grid.darker(120));
+      p.drawLine(0, y, viewport()->width(), y);
+      for (auto& s : sl) {
+        auto col = b_->getColumn(s.col);
+        drawLines(p, QRect(s.x, y, s.w, fh), b_->footingText(s.col), Qt::AlignRight);
+      }
+    }
+    // Column borders in the heading and the frozen edge.
+    p.setPen(grid.darker(120));
+    for (auto& s : sl) {
+      if (hh) p.drawLine(s.x + s.w - 1, 0, s.x + s.w - 1, hh - 1);
+      if (s.col == b_->leftFrozen()) p.drawLine(s.x + s.w - 1, 0, s.x + s.w - 1, viewport()->height());
+    }
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!b_) return;
+    int key = systemKey(e);
+    if (key == 0) return QAbstractScrollArea::keyPressEvent(e);
+    if (!b_->handleKey(key)) b_->notify(BrowseNotice::KeyNotHandled, key);
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!b_ || e->button() != Qt::LeftButton) return;
+    QPoint pt = e->position().toPoint();
+    if (int c = resizeEdge(pt)) {
+      dragCol_ = c;
+      dragX_ = pt.x();
+      dragW_ = b_->columnPixelWidth(c);
+      return;
+    }
+    int col = colAt(pt.x());
+    if (pt.y() < headerHeight()) {
+      if (col) b_->notify(BrowseNotice::HeaderClicked, col, 1);
+      return;
+    }
+    int row = rowAt(pt.y());
+    if (row) b_->setRowPos(row);
+    if (col) b_->setColPos(col);
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (!b_ || e->button() != Qt::LeftButton) return;
+    QPoint pt = e->position().toPoint();
+    int col = colAt(pt.x());
+    if (pt.y() < headerHeight()) {
+      if (col && !resizeEdge(pt)) b_->notify(BrowseNotice::HeaderClicked, col, 2);
+      return;
+    }
+    if (rowAt(pt.y())) b_->notify(BrowseNotice::ItemSelected, b_->rowPos(), b_->colPos());
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!b_) return;
+    QPoint pt = e->position().toPoint();
+    if (dragCol_) {
+      auto c = b_->getColumn(dragCol_);
+      if (c) {
+        c->widthPixels = std::max(8, dragW_ + pt.x() - dragX_);
+        b_->configure();
+      }
+      return;
+    }
+    viewport()->setCursor(resizeEdge(pt) ? Qt::SplitHCursor : Qt::ArrowCursor);
+  }
+
+  void mouseReleaseEvent(QMouseEvent*) override { dragCol_ = 0; }
+
+  void wheelEvent(QWheelEvent* e) override {
+    if (!b_) return;
+    wheelAcc_ += e->angleDelta().y();
+    while (std::abs(wheelAcc_) >= 120) {
+      bool upwards = wheelAcc_ > 0;
+      wheelAcc_ += upwards ? -120 : 120;
+      for (int i = 0; i < 3; ++i) upwards ? b_->up() : b_->down();
+    }
+    e->accept();
+  }
+
+ private:
+  int maxLines(std::string BrowseColumn::*m) const {
+    if (!b_) return 0;
+    int n = 0;
+    for (int c = 1; c <= b_->colCount(); ++c) {
+      const std::string& t = (*b_->getColumn(c)).*m;
+      if (!t.empty()) n = std::max(n, static_cast<int>(splitLines(t).size()));
+    }
+    return n;
+  }
+
+  void drawLines(QPainter& p, QRect r, const std::string& text, Qt::Alignment al) {
+    p.setPen(palette().color(QPalette::WindowText));
+    int lh = lineHeight();
+    int y = r.y() + 3;
+    for (auto& l : splitLines(text)) {
+      p.drawText(QRect(r.x() + 3, y, r.width() - 6, lh), al | Qt::AlignVCenter, QString::fromStdString(l));
+      y += lh;
+    }
+  }
+
+  int colAt(int x) const {
+    for (auto& s : columnSlots())
+      if (x >= s.x && x < s.x + s.w) return s.col;
+    return 0;
+  }
+
+  int rowAt(int y) const {
+    int top = headerHeight();
+    if (y < top) return 0;
+    int r = (y - top) / rowHeight() + 1;
+    return r <= b_->filledRows() ? r : 0;
+  }
+
+  // The column whose right border in the heading lies under the pointer.
+  int resizeEdge(QPoint pt) const {
+    if (pt.y() >= headerHeight()) return 0;
+    for (auto& s : columnSlots())
+      if (std::abs(pt.x() - (s.x + s.w)) <= 3) return s.col;
+    return 0;
+  }
+
+  void verticalAction(int action) {
+    if (!b_) return;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: b_->down(); break;
+      case QAbstractSlider::SliderSingleStepSub: b_->up(); break;
+      case QAbstractSlider::SliderPageStepAdd: b_->pageDown(); break;
+      case QAbstractSlider::SliderPageStepSub: b_->pageUp(); break;
+      case QAbstractSlider::SliderToMinimum: b_->goTop(); break;
+      case QAbstractSlider::SliderToMaximum: b_->goBottom(); break;
+      case QAbstractSlider::SliderMove: {
+        const BrowseSource& s = b_->source();
+        QScrollBar* v = verticalScrollBar();
+        int pos = v->sliderPosition();
+        if (pos <= v->minimum()) {
+          b_->goTop();
+        } else if (pos >= v->maximum()) {
+          b_->goBottom();
+        } else if (s.goPosBlock && s.lastPosBlock) {
+          rt::TaskScope ts(*b_->ownerTask());
+          double last = (*s.lastPosBlock)().numberOr(0);
+          double target = 1 + std::floor(pos * (last - 1) / std::max(1, v->maximum()));
+          (*s.goPosBlock)(rt::Value(target, 0));
+          b_->refreshAll();
+          b_->stabilize();
+        }
+        break;
+      }
+      default: break;
+    }
+    QTimer::singleShot(0, this, [this] { syncScrollBars(); });
+  }
+
+  void horizontalAction() {
+    if (!b_) return;
+    int first = b_->leftFrozen() + 1 + horizontalScrollBar()->sliderPosition();
+    b_->leftVisible_ = std::clamp(first, b_->leftFrozen() + 1, std::max(b_->leftFrozen() + 1, b_->colCount()));
+    if (b_->colPos() > b_->leftFrozen() && b_->colPos() < b_->leftVisible_) b_->colPos_ = b_->leftVisible_;
+    viewport()->update();
+  }
+
+  Browse* b_;
+  int dragCol_ = 0;
+  int dragX_ = 0;
+  int dragW_ = 0;
+  int wheelAcc_ = 0;
+};
+
+Browse::Browse(QWidget* parent) : owner_(&rt::currentTask()) {
+  colors_ = {
+      {QColor(0, 0, 0), QColor(255, 255, 255)},      // 1 normal
+      {QColor(255, 255, 255), QColor(0, 84, 166)},   // 2 cursor
+      {QColor(176, 0, 0), QColor(255, 255, 255)},    // 3 warning
+      {QColor(255, 255, 255), QColor(176, 0, 0)},    // 4 warning under the cursor
+      {QColor(0, 100, 0), QColor(235, 250, 235)},    // 5
+      {QColor(255, 255, 255), QColor(0, 100, 0)},    // 6
+  };
+  view_ = new BrowseView(this, parent);
+}
+
+Browse::~Browse() {
+  if (view_) {
+    view_->detach();
+    delete view_.data();
+  }
+}
+
+QWidget* Browse::widget() const { return view_.data(); }
+
+void Browse::setSource(BrowseSource src) {
+  src_ = std::move(src);
+  rows_.clear();
+  rowPos_ = 1;
+  needRefill_ = true;
+  if (view_) view_->viewport()->update();
+}
+
+BrowseColumnPtr Browse::addColumn(BrowseColumn c) {
+  auto p = std::make_shared<BrowseColumn>(std::move(c));
+  cols_.push_back(p);
+  configure();
+  return p;
+}
+
+void Browse::insColumn(int pos, BrowseColumn c) {
+  pos = std::clamp(pos, 1, colCount() + 1);
+  cols_.insert(cols_.begin() + (pos - 1), std::make_shared<BrowseColumn>(std::move(c)));
+  configure();
+}
+
+void Browse::delColumn(int pos) {
+  if (pos < 1 || pos > colCount()) return;
+  cols_.erase(cols_.begin() + (pos - 1));
+  colPos_ = std::clamp(colPos_, 1, std::max(1, colCount()));
+  frozen_ = std::min(frozen_, colCount());
+  configure();
+}
+
+BrowseColumnPtr Browse::getColumn(int pos) const {
+  if (pos < 1 || pos > colCount()) return nullptr;
+  return cols_[pos - 1];
+}
+
+void Browse::setLeftFrozen(int count) {
+  frozen_ = std::clamp(count, 0, colCount());
+  leftVisible_ = std::max(leftVisible_, frozen_ + 1);
+  ensureColVisible();
+  if (view_) view_->relayout();
+}
+
+void Browse::setColors(std::vector<BrowseColor> table) {
+  if (table.empty()) return;
+  colors_ = std::move(table);
+  if (view_) view_->viewport()->update();
+}
+
+void Browse::setFont(const QFont& f) {
+  if (view_) view_->setFont(f);
+  widthsDone_ = false;
+  configure();
+}
+
+QFont Browse::font() const { return view_ ? view_->font() : QFont(); }
+
+void Browse::setRowCount(int rows) {
+  fixedRows_ = std::max(0, rows);
+  refreshAll();
+  if (view_) view_->relayout();
+}
+
+int Browse::rowCount() const { return visibleRows(); }
+
+int Browse::visibleRows() const {
+  if (fixedRows_ > 0) return fixedRows_;
+  return view_ ? view_->fittingRows() : 1;
+}
+
+void Browse::configure() {
+  widthsDone_ = false;
+  // Column widths are measured on the current row: keep the rows read, but re-measure.
+  if (!rows_.empty() && rows_.front().values.size() != cols_.size()) needRefill_ = true;
+  computeWidths();
+  ensureColVisible();
+  if (view_) view_->relayout();
+}
+
+void Browse::computeWidths() {
+  QFontMetrics fm(font());
+  int cw = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
+  widthsPx_.assign(cols_.size(), 0);
+  for (size_t i = 0; i < cols_.size(); ++i) {
+    const BrowseColumn& c = *cols_[i];
+    if (c.widthPixels > 0) {
+      widthsPx_[i] = c.widthPixels;
+      continue;
+    }
+    int chars = c.width;
+    if (chars <= 0) {
+      for (auto& l : splitLines(c.heading)) chars = std::max(chars, charCount(l));
+      for (auto& l : splitLines(c.footing)) chars = std::max(chars, charCount(l));
+      if (!rows_.empty() && i < rows_[rowPos_ - 1].texts.size())
+        chars = std::max(chars, charCount(rows_[rowPos_ - 1].texts[i]));
+      chars = std::max(chars, 1);
+    }
+    widthsPx_[i] = chars * cw + 6;
+  }
+  widthsDone_ = !rows_.empty();
+}
+
+int Browse::columnPixelWidth(int col) const {
+  if (col < 1 || col > static_cast<int>(widthsPx_.size())) return 0;
+  return widthsPx_[col - 1];
+}
+
+bool Browse::emptySource() {
+  if (!src_.lastPosBlock) return false;
+  rt::TaskScope ts(*owner_);
+  rt::Value n = (*src_.lastPosBlock)();
+  return n.isNumeric() && n.asNumber() <= 0;
+}
+
+int Browse::skip(int n) {
+  if (n == 0 || !src_.skipBlock) return 0;
+  rt::TaskScope ts(*owner_);
+  rt::Value r = (*src_.skipBlock)(n);
+  if (!r.isNumeric()) return 0;
+  // A block that claims more than asked is not believed.
+  long long got = r.asInt();
+  return static_cast<int>(n > 0 ? std::clamp<long long>(got, 0, n) : std::clamp<long long>(got, n, 0));
+}
+
+Browse::Row Browse::readRow() {
+  rt::TaskScope ts(*owner_);
+  Row row;
+  row.values.reserve(cols_.size());
+  std::pair<int, int> rowColor{0, 0};
+  if (rowColorBlock_) rowColor = colorPair((*rowColorBlock_)());
+  for (auto& c : cols_) {
+    rt::Value v = c->dataBlock ? (*c->dataBlock)() : rt::Value();
+    row.texts.push_back(cellTextOf(v, c->picture));
+    std::pair<int, int> col = rowColor;
+    if (c->colorBlock) {
+      auto p = colorPair((*c->colorBlock)(v));
+      if (p.first > 0) col.first = p.first;
+      if (p.second > 0) col.second = p.second;
+    }
+    row.colors.push_back(col);
+    row.values.push_back(std::move(v));
+  }
+  ++rowsRead_;
+  return row;
+}
+
+// Rebuilds the page with the cursor on visible row `want` where the source allows it; the page
+// is filled from above when the rows below run out. Reads each visible row once.
+void Browse::refill(int want) {
+  rows_.clear();
+  needRefill_ = false;
+  if (emptySource()) {
+    rowPos_ = 1;
+    return;
+  }
+  int count = visibleRows();
+  want = std::clamp(want, 1, count);
+  int back = -skip(-(want - 1));
+  rows_.push_back(readRow());
+  while (static_cast<int>(rows_.size()) < count && skip(1) == 1) rows_.push_back(readRow());
+  int filled = static_cast<int>(rows_.size());
+  int cursor = back;  // 0-based index of the cursor row
+  if (filled < count && back == want - 1) {
+    skip(-(filled - 1));
+    int more = -skip(-(count - filled));
+    std::vector<Row> above;
+    for (int i = 0; i < more; ++i) {
+      above.push_back(readRow());
+      skip(1);
+    }
+    rows_.insert(rows_.begin(), std::make_move_iterator(above.begin()), std::make_move_iterator(above.end()));
+    cursor += more;
+    skip(back);
+  } else {
+    skip(cursor - (filled - 1));
+  }
+  rowPos_ = cursor + 1;
+  if (!widthsDone_) computeWidths();
+}
+
+bool Browse::stabilize() {
+  if (needRefill_ || static_cast<int>(rows_.size()) > visibleRows()) {
+    refill(rowPos_);
+  } else if (!rows_.empty()) {
+    int at = rowPos_ - 1;
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+      if (rows_[i].valid) continue;
+      if (skip(i - at) != i - at) {  // the rows moved under us: rebuild the page
+        skip(at - i);
+        refill(rowPos_);
+        break;
+      }
+      at = i;
+      rows_[i] = readRow();
+    }
+    skip(rowPos_ - 1 - at);
+  }
+  if (view_) view_->syncScrollBars();
+  return true;
+}
+
+void Browse::refreshAll() {
+  needRefill_ = true;
+  if (view_) view_->viewport()->update();
+}
+
+void Browse::refreshCurrent() {
+  if (rowPos_ >= 1 && rowPos_ <= static_cast<int>(rows_.size())) rows_[rowPos_ - 1].valid = false;
+  else needRefill_ = true;
+  if (view_) view_->viewport()->update();
+}
+
+void Browse::afterMove() {
+  if (view_) {
+    view_->syncScrollBars();
+    view_->viewport()->update();
+  }
+  notify(BrowseNotice::ItemMarked, rowPos_, colPos_);
+}
+
+void Browse::notify(BrowseNotice n, const rt::Value& mp1, const rt::Value& mp2) {
+  if (sink_) sink_(n, mp1, mp2);
+}
+
+void Browse::down() {
+  stabilize();
+  hitTop_ = hitBottom_ = false;
+  if (rows_.empty() || skip(1) != 1) {
+    hitBottom_ = true;
+    return;
+  }
+  int count = visibleRows();
+  if (rowPos_ < static_cast<int>(rows_.size())) {
+    ++rowPos_;
+  } else if (static_cast<int>(rows_.size()) < count) {
+    rows_.push_back(readRow());
+    ++rowPos_;
+  } else {
+    rows_.erase(rows_.begin());
+    rows_.push_back(readRow());
+  }
+  afterMove();
+}
+
+void Browse::up() {
+  stabilize();
+  hitTop_ = hitBottom_ = false;
+  if (rows_.empty() || skip(-1) != -1) {
+    hitTop_ = true;
+    return;
+  }
+  if (rowPos_ > 1) {
+    --rowPos_;
+  } else {
+    rows_.insert(rows_.begin(), readRow());
+    if (static_cast<int>(rows_.size()) > visibleRows()) rows_.pop_back();
+  }
+  afterMove();
+}
+
+void Browse::pageDown() {
+  stabilize();
+  hitTop_ = hitBottom_ = false;
+  int n = rows_.empty() ? 0 : skip(visibleRows());
+  if (n == 0) {
+    hitBottom_ = true;
+    return;
+  }
+  refill(rowPos_);
+  afterMove();
+}
+
+void Browse::pageUp() {
+  stabilize();
+  hitTop_ = hitBottom_ = false;
+  int n = rows_.empty() ? 0 : skip(-visibleRows());
+  if (n == 0) {
+    hitTop_ = true;
+    return;
+  }
+  refill(rowPos_);
+  afterMove();
+}
+
+void Browse::goTop() {
+  hitTop_ = hitBottom_ = false;
+  if (src_.goTopBlock) {
+    rt::TaskScope ts(*owner_);
+    (*src_.goTopBlock)();
+  }
+  refill(1);
+  afterMove();
+}
+
+void Browse::goBottom() {
+  hitTop_ = hitBottom_ = false;
+  if (src_.goBottomBlock) {
+    rt::TaskScope ts(*owner_);
+    (*src_.goBottomBlock)();
+  }
+  refill(visibleRows());
+  afterMove();
+}
+
+void Browse::setRowPos(int row) {
+  stabilize();
+  if (row < 1 || row > static_cast<int>(rows_.size()) || row == rowPos_) return;
+  int moved = skip(row - rowPos_);
+  rowPos_ += moved;
+  afterMove();
+}
+
+void Browse::ensureColVisible() {
+  int n = colCount();
+  colPos_ = std::clamp(colPos_, 1, std::max(1, n));
+  leftVisible_ = std::clamp(leftVisible_, frozen_ + 1, std::max(frozen_ + 1, n));
+  if (colPos_ <= frozen_ || !view_) return;
+  if (colPos_ < leftVisible_) {
+    leftVisible_ = colPos_;
+    return;
+  }
+  // Scroll right until the cursor column fits beside the frozen ones.
+  int avail = view_->viewport()->width();
+  auto fits = [&](int left) {
+    int w = 0;
+    for (int c = 1; c <= frozen_; ++c) w += columnPixelWidth(c);
+    for (int c = left; c <= colPos_; ++c) w += columnPixelWidth(c);
+    return w <= avail;
+  };
+  while (leftVisible_ < colPos_ && !fits(leftVisible_)) ++leftVisible_;
+}
+
+void Browse::setColPos(int col) {
+  if (col < 1 || col > colCount()) return;
+  colPos_ = col;
+  ensureColVisible();
+  if (view_) {
+    view_->syncScrollBars();
+    view_->viewport()->update();
+  }
+}
+
+void Browse::left() {
+  hitTop_ = hitBottom_ = false;
+  if (colPos_ > 1) setColPos(colPos_ - 1);
+}
+
+void Browse::right() {
+  hitTop_ = hitBottom_ = false;
+  if (colPos_ < colCount()) setColPos(colPos_ + 1);
+}
+
+void Browse::panHome() { setColPos(1); }
+void Browse::panEnd() { setColPos(colCount()); }
+
+std::string Browse::cellText(int row, int col) const {
+  if (row < 1 || row > static_cast<int>(rows_.size())) return {};
+  const Row& r = rows_[row - 1];
+  if (col < 1 || col > static_cast<int>(r.texts.size())) return {};
+  return r.texts[col - 1];
+}
+
+rt::Value Browse::cellValue(int row, int col) const {
+  if (row < 1 || row > static_cast<int>(rows_.size())) return {};
+  const Row& r = rows_[row - 1];
+  if (col < 1 || col > static_cast<int>(r.values.size())) return {};
+  return r.values[col - 1];
+}
+
+int Browse::cellColorIndex(int row, int col) const {
+  if (row < 1 || row > static_cast<int>(rows_.size())) return 0;
+  const Row& r = rows_[row - 1];
+  if (col < 1 || col > static_cast<int>(r.colors.size())) return 0;
+  auto [normal, cursor] = r.colors[col - 1];
+  bool atCursor = row == rowPos_ && col == colPos_;
+  int idx = atCursor ? (cursor > 0 ? cursor : 2) : (normal > 0 ? normal : 1);
+  return std::clamp(idx, 1, static_cast<int>(colors_.size()));
+}
+
+std::string Browse::headingText(int col) const {
+  auto c = getColumn(col);
+  return c ? c->heading : std::string();
+}
+
+std::string Browse::footingText(int col) const {
+  auto c = getColumn(col);
+  return c ? c->footing : std::string();
+}
+
+bool Browse::handleKey(int key) {
+  switch (key) {
+    case kKeyUp: up(); return true;
+    case kKeyDown: down(); return true;
+    case kKeyPgUp: pageUp(); return true;
+    case kKeyPgDn: pageDown(); return true;
+    case kKeyPgUp + kCtrl: goTop(); return true;
+    case kKeyPgDn + kCtrl: goBottom(); return true;
+    case kKeyLeft: left(); return true;
+    case kKeyRight: right(); return true;
+    case kKeyHome: panHome(); return true;
+    case kKeyEnd: panEnd(); return true;
+    default: break;
+  }
+  bool printable = key >= 32 && key < kVk && key != 127;
+  if (key == kKeyEnter || printable) {
+    if (editBlock_) {
+      stabilize();
+      rt::TaskScope ts(*owner_);
+      (*editBlock_)(key);
+      return true;
+    }
+    if (key == kKeyEnter) {
+      notify(BrowseNotice::ItemSelected, rowPos_, colPos_);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace vab::gui

@@ -1,0 +1,195 @@
+// The browse: a grid over a data source of any size, read through skip / top / bottom blocks.
+// Only the visible rows are cached; the source always stands on the cursor row between calls,
+// so business code may read the current record while the browse is shown.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rt/task.h"
+#include "platform/rt/value.h"
+
+class QWidget;
+
+namespace vab::gui {
+
+class BrowseView;
+
+enum class BrowseAlign { Auto, Left, Right, Center };
+
+// Foreground and background of one entry of the browse's colour table.
+struct BrowseColor {
+  QColor fg;
+  QColor bg;
+};
+
+// One column. Change members freely, then call Browse::configure() (or refreshAll()).
+struct BrowseColumn {
+  std::string heading;   // ";" separates heading lines
+  std::string footing;   // ";" separates footing lines
+  int width = 0;         // in characters of the grid font; 0: from heading, footing and first row
+  int widthPixels = 0;   // when set, wins over width (the user's resizing sets it)
+  std::string picture;   // TRANSFORM picture of the cell text
+  rt::BlockPtr dataBlock;   // value of the cell, evaluated on the current row
+  // Called with the cell value; returns {normal, cursor} indices (1-based) into the colour
+  // table, or one number for the normal colour.
+  rt::BlockPtr colorBlock;
+  BrowseAlign align = BrowseAlign::Auto;  // Auto: numbers right, everything else left
+  rt::Value cargo;
+  rt::Value headingCargo;  // e.g. the key of the order this column sorts by
+};
+using BrowseColumnPtr = std::shared_ptr<BrowseColumn>;
+
+// The navigation blocks of the data source. skipBlock, goTopBlock and goBottomBlock are
+// required; the position blocks only serve the vertical scroll bar.
+struct BrowseSource {
+  rt::BlockPtr skipBlock;     // {|n| rows actually skipped, negative backwards}
+  rt::BlockPtr goTopBlock;
+  rt::BlockPtr goBottomBlock;
+  rt::BlockPtr posBlock;      // ordinal of the current row, 1-based
+  rt::BlockPtr lastPosBlock;  // number of rows; 0 means an empty source
+  rt::BlockPtr goPosBlock;    // {|n| go to the row with ordinal n}
+};
+
+// What the browse tells its owner. The owner's event codes are attached by the GUI layer.
+enum class BrowseNotice { ItemSelected, HeaderClicked, KeyNotHandled, ItemMarked };
+
+class Browse {
+ public:
+  // The browse belongs to the current task: its blocks run with that task current.
+  explicit Browse(QWidget* parent = nullptr);
+  ~Browse();
+  Browse(const Browse&) = delete;
+  Browse& operator=(const Browse&) = delete;
+
+  QWidget* widget() const;
+  rt::Task* ownerTask() const { return owner_; }
+
+  // Source and columns.
+  void setSource(BrowseSource src);
+  const BrowseSource& source() const { return src_; }
+  BrowseColumnPtr addColumn(BrowseColumn c);
+  void insColumn(int pos, BrowseColumn c);  // 1-based position
+  void delColumn(int pos);
+  BrowseColumnPtr getColumn(int pos) const;  // nullptr when out of range
+  int colCount() const { return static_cast<int>(cols_.size()); }
+  void setLeftFrozen(int count);            // the first `count` columns never scroll away
+  int leftFrozen() const { return frozen_; }
+
+  // Colours: entry 1 is normal cells, 2 the cursor cell; blocks may name further entries.
+  void setColors(std::vector<BrowseColor> table);
+  const std::vector<BrowseColor>& colors() const { return colors_; }
+  // Called with no argument for each row read; returns {normal, cursor} like a column's block.
+  void setRowColorBlock(rt::BlockPtr b) { rowColorBlock_ = std::move(b); }
+
+  void setFont(const QFont& f);
+  QFont font() const;
+  // Fixes the number of data rows instead of taking it from the widget's height.
+  void setRowCount(int rows);
+  int rowCount() const;
+
+  // Navigation. Each move leaves the source on the cursor row.
+  void up();
+  void down();
+  void pageUp();
+  void pageDown();
+  void goTop();
+  void goBottom();
+  void left();
+  void right();
+  void panHome();  // first column
+  void panEnd();   // last column
+  void setColPos(int col);
+  // Moves the cursor to visible row `row` (1-based) when that row is filled.
+  void setRowPos(int row);
+  int rowPos() const { return rowPos_; }
+  int colPos() const { return colPos_; }
+  bool hitTop() const { return hitTop_; }
+  bool hitBottom() const { return hitBottom_; }
+
+  // Re-reading: refreshAll() rebuilds the page around the cursor row on the next stabilize;
+  // refreshCurrent() re-reads the cursor row only.
+  void refreshAll();
+  void refreshCurrent();
+  // Reads what is pending; returns true when the browse is stable (it always gets there in one
+  // call). Painting stabilises by itself.
+  bool stabilize();
+  bool forceStable() { return stabilize(); }
+  // Rebuilds widths and layout after columns changed.
+  void configure();
+
+  // What the grid shows (after stabilize): 1-based visible row and column.
+  int filledRows() const { return static_cast<int>(rows_.size()); }
+  std::string cellText(int row, int col) const;
+  rt::Value cellValue(int row, int col) const;
+  // The colour entry a cell is painted with (1-based index into the colour table).
+  int cellColorIndex(int row, int col) const;
+  std::string headingText(int col) const;  // lines joined with ";"
+  std::string footingText(int col) const;
+  // The first scrollable column shown after the frozen ones (1-based).
+  int leftVisible() const { return leftVisible_; }
+  // Column width in pixels as painted.
+  int columnPixelWidth(int col) const;
+
+  // Default handling of a key in the system's key coding; false when the browse has no use
+  // for it.
+  bool handleKey(int key);
+  // Enter or a printable character runs this block with the key; its result is ignored.
+  // Without it, Enter is an item selection.
+  void setCellEditBlock(rt::BlockPtr b) { editBlock_ = std::move(b); }
+
+  // Where notices go (the GUI layer posts them to the owner task's queue). mp1 is the key for
+  // KeyNotHandled, the column for HeaderClicked, the row position for the others.
+  using NoticeSink = std::function<void(BrowseNotice, const rt::Value& mp1, const rt::Value& mp2)>;
+  void setNoticeSink(NoticeSink s) { sink_ = std::move(s); }
+
+  // Count of data-block rounds (one per row read) since creation, for diagnostics.
+  long rowsRead() const { return rowsRead_; }
+
+ private:
+  friend class BrowseView;
+  struct Row {
+    std::vector<rt::Value> values;
+    std::vector<std::string> texts;
+    std::vector<std::pair<int, int>> colors;
+    bool valid = true;
+  };
+
+  bool emptySource();
+  int skip(int n);
+  Row readRow();
+  void refill(int want);
+  void ensureColVisible();
+  void computeWidths();
+  void afterMove();
+  void notify(BrowseNotice n, const rt::Value& mp1, const rt::Value& mp2 = {});
+  int visibleRows() const;
+
+  rt::Task* owner_;
+  QPointer<BrowseView> view_;
+  BrowseSource src_;
+  std::vector<BrowseColumnPtr> cols_;
+  std::vector<BrowseColor> colors_;
+  rt::BlockPtr rowColorBlock_;
+  rt::BlockPtr editBlock_;
+  NoticeSink sink_;
+  std::vector<Row> rows_;
+  std::vector<int> widthsPx_;
+  int fixedRows_ = 0;
+  int rowPos_ = 1;
+  int colPos_ = 1;
+  int frozen_ = 0;
+  int leftVisible_ = 1;
+  bool hitTop_ = false;
+  bool hitBottom_ = false;
+  bool needRefill_ = true;
+  bool widthsDone_ = false;
+  long rowsRead_ = 0;
+};
+
+}  // namespace vab::gui
