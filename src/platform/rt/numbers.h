@@ -1,0 +1,33 @@
+// Numbers: rounding on the decimal value, the number-to-text conversion (STR), reading numbers
+// out of text (VAL), and the numeric functions of the runtime.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/rt/value.h"
+
+namespace vab::rt {
+
+// ROUND: half away from zero on the decimal value the number stands for, so 2.675 gives 2.68
+// and -1.005 gives -1.01 although neither is exact in binary. `places` may be negative
+// (ROUND(1250,-2) is 1300). The decimal value is taken to 15 significant digits, so the binary
+// noise of arithmetic (1.015*100) does not decide a half.
+double roundHalfAway(double value, int places);
+
+// STR: the number rounded (half away from zero) to `decimals`, right-aligned in `width`
+// characters; a number that does not fit gives `width` stars. A width below 1 is taken as 10.
+std::string str(double value, int width = 10, int decimals = 0);
+void appendStr(std::string& out, double value, int width, int decimals);
+// STR without a width: ten places for the whole part (twenty from 1e10 on), plus the point and
+// the number's own decimals.
+int defaultStrWidth(const Number& n);
+std::string strDefault(const Number& n);
+// STRZERO: STR with leading zeros; a minus sign goes in front ("-005").
+std::string strZero(double value, int width, int decimals = 0);
+
+// VAL: leading blanks, an optional sign, digits, an optional point and digits; reading stops at
+// the first character that does not fit. The decimals are the digits read after the point.
+Number val(std::string_view s);
+
+}  // namespace vab::rt

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/task.h"
+
+using namespace vab::rt;
+
+TEST(Numbers, RoundHalfAwayOnTheDecimalValue) {
+  struct Case {
+    double x;
+    int places;
+    double want;
+  } cases[] = {
+      {2.675, 2, 2.68},   {-1.005, 2, -1.01}, {1.005, 2, 1.01},   {1250, -2, 1300},   {1249, -2, 1200},
+      {-1250, -2, -1300}, {0.5, 0, 1},        {-0.5, 0, -1},      {2.5, 0, 3},        {1.4999999, 0, 1},
+      {0.285, 2, 0.29},   {5.55, 1, 5.6},     {123.456, 1, 123.5}, {1.015 * 100, 0, 102}, {0.1 + 0.2, 2, 0.3},
+      {1e20, 2, 1e20},    {0.0, 2, 0.0},      {0.004, 2, 0.0},    {-0.004, 2, 0.0},   {12345.6789, 3, 12345.679},
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundHalfAway(c.x, c.places), c.want) << c.x << " at " << c.places;
+}
+
+TEST(Numbers, StrWidthDecimalsRoundingAndOverflow) {
+  struct Case {
+    double x;
+    int width, dec;
+    const char* want;
+  } cases[] = {
+      {123.456, 10, 2, "    123.46"},
+      {2.675, 6, 2, "  2.68"},
+      {-1.005, 6, 2, " -1.01"},
+      {3.7, 4, 0, "   4"},
+      {-0.5, 3, 0, " -1"},
+      {-0.001, 6, 2, "  0.00"},  // no minus on a zero
+      {12345, 3, 0, "***"},
+      {-123, 3, 0, "***"},
+      {-12, 3, 0, "-12"},
+      {123.456, 5, 2, "*****"},
+      {0.25, 4, 2, "0.25"},
+      {1e15, 17, 0, " 1000000000000000"},
+      {1e20, 22, 0, " 100000000000000000000"},
+      {42, 0, 0, "        42"},  // width below 1 is the default
+  };
+  for (const auto& c : cases) EXPECT_EQ(str(c.x, c.width, c.dec), c.want) << c.x;
+  EXPECT_EQ(strDefault({42, 0}), "        42");
+  EXPECT_EQ(strDefault({3.5, 1}), "         3.5");
+  EXPECT_EQ(strDefault({12345678901.0, 0}), std::string(9, ' ') + "12345678901");
+  EXPECT_EQ(strZero(-5, 4), "-005");
+  EXPECT_EQ(strZero(7, 2), "07");
+  EXPECT_EQ(strZero(3.14159, 6, 2), "003.14");
+  EXPECT_EQ(strZero(123, 2), "**");
+}
+
+TEST(Numbers, ValReadsTheLeadingNumberAndItsDecimals) {
+  struct Case {
+    const char* s;
+    double v;
+    int dec;
+  } cases[] = {
+      {"1.25", 1.25, 2}, {"  -12.5xyz", -12.5, 1}, {"abc", 0, 0}, {"12", 12, 0}, {".5", 0.5, 1},
+      {"+3", 3, 0},      {"1e3", 1, 0},            {"", 0, 0},    {"-", 0, 0},   {"7.", 7, 0},
+  };
+  for (const auto& c : cases) {
+    Number n = val(c.s);
+    EXPECT_EQ(n.value, c.v) << c.s;
+    EXPECT_EQ(n.decimals, c.dec) << c.s;
+  }
+}
+
+TEST(Numbers, RegisteredFunctionsCarryDecimals) {
+  Task t("numbers");
+  TaskScope scope(t);
+  Value r = callFunction("ROUND", {Value(2.675, 3), Value(2)});
+  EXPECT_EQ(r.asNumber(), 2.68);
+  EXPECT_EQ(r.decimals(), 2);
+  EXPECT_EQ(callFunction("ROUND", {Value(1250), Value(-2)}).decimals(), 0);
+  EXPECT_EQ(callFunction("VAL", {Value("1.25")}).decimals(), 2);
+  Value i = callFunction("INT", {Value(-7.9, 1)});
+  EXPECT_EQ(i.asNumber(), -7);
+  EXPECT_EQ(i.decimals(), 0);
+  EXPECT_EQ(callFunction("ABS", {Value(-2.5, 1)}).decimals(), 1);
+  t.settings.decimals = 4;
+  EXPECT_EQ(callFunction("SQRT", {Value(2)}).decimals(), 4);
+  EXPECT_EQ(callFunction("SQRT", {Value(4)}).decimals(), 0);
+  EXPECT_EQ(callFunction("MOD", {Value(-1), Value(3)}).asNumber(), 2);
+  EXPECT_EQ(callFunction("MOD", {Value(1), Value(-3)}).asNumber(), -2);
+  EXPECT_EQ(callFunction("MOD", {Value(7.5, 1), Value(2)}).asNumber(), 1.5);
+  EXPECT_THROW(callFunction("MOD", {Value(1), Value(0)}), RuntimeError);
+  EXPECT_EQ(callFunction("STR", {Value(7), Value(3)}).asString(), "  7");
+  EXPECT_EQ(callFunction("STR", {Value(3.75, 2), Value(5)}).asString(), "    4");
+  EXPECT_EQ(callFunction("STR", {Value(3.75, 2)}).asString(), "         3.75");  // 10 places + ".75"
+  EXPECT_EQ(callFunction("STRZERO", {Value(5), Value(3)}).asString(), "005");
+  EXPECT_EQ(callFunction("MAX", {Value(2), Value(3.5, 1)}).decimals(), 1);
+  EXPECT_EQ(callFunction("MIN", {Value(Date::fromYmd(2024, 1, 2)), Value(Date::fromYmd(2023, 5, 6))}).asDate(),
+            Date::fromYmd(2023, 5, 6));
+  EXPECT_THROW(callFunction("MAX", {Value(1), Value("a")}), RuntimeError);
+  EXPECT_NEAR(callFunction("LOG", {Value(std::exp(2.0), 2)}).asNumber(), 2.0, 1e-12);
+  EXPECT_NEAR(callFunction("EXP", {Value(1)}).asNumber(), 2.718281828, 1e-9);
+}
