@@ -213,6 +213,7 @@ size_t walkPath(std::string cur, const std::vector<std::string_view>& comps, siz
 struct TaskDirs {
   std::mutex mu;
   std::unordered_map<int, std::string> dirs;
+  std::string defaultDir;
 };
 TaskDirs& taskDirs() {
   static TaskDirs t;
@@ -416,12 +417,20 @@ std::string taskDataDir() {
     std::lock_guard lk(t.mu);
     auto it = t.dirs.find(id);
     if (it != t.dirs.end()) return it->second;
+    if (!t.defaultDir.empty()) return t.defaultDir;
   }
   return startDir();
 }
 
-void setTaskDataDir(std::string_view dir) {
+void setDefaultDataDir(std::string_view dir) {
   std::string resolved = dir.empty() ? std::string() : resolvePath({}, dir);
+  auto& t = taskDirs();
+  std::lock_guard lk(t.mu);
+  t.defaultDir = std::move(resolved);
+}
+
+void setTaskDataDir(std::string_view dir) {
+  std::string resolved = dir.empty() ? std::string() : resolvePath(taskDataDir(), dir);
   int id = currentTask().id();
   auto& t = taskDirs();
   std::lock_guard lk(t.mu);

@@ -51,10 +51,15 @@ std::string resolvePath(std::string_view base, std::string_view stored);
 bool tryResolvePath(std::string_view base, std::string_view stored, std::string& out, std::string* error = nullptr);
 
 // The current task's data directory: what setTaskDataDir() gave this task, else the process's
-// start directory. Each task has its own (kept here by task id).
+// default data directory (setDefaultDataDir), else the process's start directory. Each task has
+// its own (kept here by task id); a task that never sets one works in the default.
 std::string taskDataDir();
-// Sets the current task's data directory (a stored path is resolved first); empty forgets it.
+// Sets the current task's data directory (a stored or relative path is resolved against the
+// task's present one first); empty forgets it.
 void setTaskDataDir(std::string_view dir);
+// Sets the data directory of every task that has none of its own (resolved against the start
+// directory); empty forgets it.
+void setDefaultDataDir(std::string_view dir);
 // resolvePath(taskDataDir(), stored).
 std::string resolveTaskPath(std::string_view stored);
 

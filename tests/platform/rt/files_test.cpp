@@ -30,6 +30,7 @@ class FilesTest : public ::testing::Test {
   void TearDown() override {
     clearDriveRoots();
     setTaskDataDir("");
+    setDefaultDataDir("");
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir_, ec);
@@ -252,14 +253,19 @@ TEST_F(FilesTest, FileFunctionsWorkInTheTasksOwnDataDirectory) {
   EXPECT_EQ(call("DIRECTORY", {}).asArray()->size(), 2u);
   EXPECT_EQ(call("DIRECTORY", {"*.*", "D"}).asArray()->size(), 3u);
 
-  // Another task has a data directory of its own; this one's is untouched.
+  // Another task has a data directory of its own (a relative one goes from its present one);
+  // this one's is untouched. A task without one works in the default.
   {
     Task other("other");
     TaskScope scope(other);
     EXPECT_FALSE(callFunction("FILE", {Value("SZLAFEJ.DBF")}).asLogical());
-    setTaskDataDir(dir_ + "/sub");
+    setDefaultDataDir(dir_);
+    EXPECT_TRUE(callFunction("FILE", {Value("SZLAFEJ.DBF")}).asLogical());
+    setTaskDataDir("SUB");
+    EXPECT_EQ(taskDataDir(), dir_ + "/sub");
     EXPECT_TRUE(callFunction("FILE", {Value("x.txt")}).asLogical());
     setTaskDataDir("");
+    EXPECT_EQ(taskDataDir(), dir_);
   }
   EXPECT_EQ(taskDataDir(), dir_);
   EnvScope noQ("VAB_DRIVE_Q", nullptr);
