@@ -1,5 +1,6 @@
 #include "platform/rt/registry.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,11 +21,13 @@ Registry& reg() {
   static Registry r;
   return r;
 }
+std::atomic<uint64_t> generation{1};
 void add(FunctionInfo fi) {
   auto& r = reg();
   std::unique_lock lk(r.mu);
   r.missing.erase(fi.name);
   r.fns[fi.name] = std::move(fi);
+  generation.fetch_add(1, std::memory_order_release);
 }
 }  // namespace
 
@@ -41,6 +44,7 @@ void unregisterFunction(std::string_view name) {
   auto& r = reg();
   std::unique_lock lk(r.mu);
   r.fns.erase(upperName(name));
+  generation.fetch_add(1, std::memory_order_release);
 }
 
 const FunctionInfo* findFunction(std::string_view name) {
@@ -86,5 +90,7 @@ std::vector<std::string> registeredFunctions() {
   for (auto& [k, v] : r.fns) out.push_back(k);
   return out;
 }
+
+uint64_t registryGeneration() { return generation.load(std::memory_order_acquire); }
 
 }  // namespace vab::rt

@@ -2,6 +2,7 @@
 // name, registers under its name. "Does function X exist" is a look-up.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ Value callFunction(std::string_view name, std::vector<Value> args = {});
 std::vector<std::string> missingFunctions();
 // Every registered name, sorted.
 std::vector<std::string> registeredFunctions();
+
+// Changes whenever a function is registered, replaced or removed (compiled texts keep what
+// they resolved while it stays the same).
+uint64_t registryGeneration();
 
 // Registers the functions of a module once, before main() runs:
 //   VAB_REGISTER(strings) { registerFunction("LEN", fnLen, 1, 1, true); ... }

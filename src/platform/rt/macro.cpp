@@ -1,0 +1,153 @@
+// The macro compiler's front: the cache of compiled texts, the C++ API and TYPE().
+#include "platform/rt/macro.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "platform/rt/error.h"
+#include "platform/rt/macro_tree.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/task.h"
+
+namespace vab::rt {
+
+using macro::Ctx;
+
+Macro::Macro(std::string text, MacroMode mode, std::unique_ptr<macro::Node> root)
+    : text_(std::move(text)), mode_(mode), root_(std::move(root)) {}
+Macro::~Macro() = default;
+
+Value Macro::eval() const {
+  Ctx c{&currentTask(), fieldHook(), nullptr, this};
+  return root_->eval(c);
+}
+
+bool Macro::assignable() const { return root_->assignable(); }
+
+void Macro::assign(const Value& v) const {
+  if (!root_->assignable())
+    throwError(makeError(EG_SYNTAX, text_, "Syntax error: \"" + text_ + "\" cannot be assigned", {v}));
+  Ctx c{&currentTask(), fieldHook(), nullptr, this};
+  root_->assign(c, v);
+}
+
+namespace {
+
+// A text compiled as the body of a block without parameters.
+class TextBlock : public CodeBlock {
+ public:
+  explicit TextBlock(MacroPtr m) : m_(std::move(m)) { source_ = "{||" + m_->text() + "}"; }
+  Value call(Args) override { return m_->eval(); }
+
+ private:
+  MacroPtr m_;
+};
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Compiled texts by text, one table per mode. Texts made up at run time (a criterion per
+// record, a work table name per run) could grow it without end, so a full table starts over;
+// holders of a compiled text keep theirs.
+struct Cache {
+  static constexpr size_t kLimit = 50000;
+  std::shared_mutex mu;
+  std::unordered_map<std::string, MacroPtr, TextHash, std::equal_to<>> byText[2];
+};
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+// nullptr and the reason in *error when the text does not compile.
+MacroPtr compile(std::string_view text, MacroMode mode, std::string* error) {
+  auto& c = cache();
+  auto& table = c.byText[mode == MacroMode::Restricted ? 1 : 0];
+  {
+    std::shared_lock lk(c.mu);
+    auto it = table.find(text);
+    if (it != table.end()) return it->second;
+  }
+  macro::NodePtr root;
+  try {
+    root = macro::parse(text, mode);
+  } catch (macro::SyntaxError& e) {
+    if (error) *error = e.detail;
+    return nullptr;
+  }
+  auto m = std::make_shared<const Macro>(std::string(text), mode, std::move(root));
+  std::unique_lock lk(c.mu);
+  if (table.size() >= Cache::kLimit) table.clear();
+  // Another thread may have compiled the same text meanwhile: everyone gets the first tree.
+  return table.try_emplace(std::string(text), std::move(m)).first->second;
+}
+
+[[noreturn]] void syntaxError(std::string_view text, const std::string& detail) {
+  throwError(makeError(EG_SYNTAX, "&", "Syntax error: " + detail + " in \"" + std::string(text) + "\"",
+                       {Value(text)}));
+}
+
+}  // namespace
+
+BlockPtr Macro::block() const {
+  if (dynamic_cast<const macro::BlockLit*>(root_.get())) return eval().asBlock();
+  return std::make_shared<TextBlock>(shared_from_this());
+}
+
+MacroPtr macroCompile(std::string_view text, MacroMode mode) {
+  std::string error;
+  MacroPtr m = compile(text, mode, &error);
+  if (!m) syntaxError(text, error);
+  return m;
+}
+
+Value macroEval(std::string_view text, MacroMode mode) { return macroCompile(text, mode)->eval(); }
+
+BlockPtr macroBlock(std::string_view text, MacroMode mode) { return macroCompile(text, mode)->block(); }
+
+void macroAssign(std::string_view target, const Value& v) { macroCompile(target)->assign(v); }
+
+bool macroCompiles(std::string_view text, std::string* error, MacroMode mode) {
+  return compile(text, mode, error) != nullptr;
+}
+
+std::string macroType(std::string_view text) {
+  MacroPtr m = compile(text, MacroMode::Full, nullptr);
+  if (!m) return "UE";
+  // The question is whether the text can be evaluated: its faults are answers, not errors for
+  // the error block to show.
+  Task& t = currentTask();
+  struct Quiet {
+    Task& t;
+    Value saved;
+    ~Quiet() { t.errorBlock = std::move(saved); }
+  } quiet{t, std::move(t.errorBlock)};
+  t.errorBlock = Value();
+  try {
+    Value v = m->eval();
+    return std::string(1, typeLetter(v.type()));
+  } catch (RuntimeError& e) {
+    return e.info().genCode == EG_NOFUNC ? "UI" : "U";
+  }
+}
+
+size_t macroCacheSize() {
+  auto& c = cache();
+  std::shared_lock lk(c.mu);
+  return c.byText[0].size() + c.byText[1].size();
+}
+
+VAB_REGISTER(macro) {
+  registerFunction(
+      "TYPE",
+      [](Args a) -> Value {
+        if (!a[1].isString()) argError("TYPE", {a[1]});
+        return Value(macroType(a[1].asString()));
+      },
+      1, 1);
+}
+
+}  // namespace vab::rt

@@ -1,0 +1,74 @@
+// The macro compiler: expression texts (index keys, filters, column blocks, call texts, "aGet[3]")
+// compiled at run time into trees, cached by text, and evaluated against the current task: its
+// work areas (through the field hook), PRIVATE and PUBLIC variables and registered functions.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/rt/value.h"
+
+namespace vab::rt {
+
+// Full: the program's own texts. Restricted: texts from outside the program's own tables; only
+// field and variable reads and functions registered as pure are allowed, anything else is a
+// compile error.
+enum class MacroMode : uint8_t { Full, Restricted };
+
+namespace macro {
+struct Node;
+}
+
+// A compiled text. Immutable and shared between tasks and threads; always held by a MacroPtr
+// (blocks made from it keep it alive).
+class Macro : public std::enable_shared_from_this<Macro> {
+ public:
+  Macro(std::string text, MacroMode mode, std::unique_ptr<macro::Node> root);
+  ~Macro();
+  Macro(const Macro&) = delete;
+  Macro& operator=(const Macro&) = delete;
+
+  const std::string& text() const { return text_; }
+  MacroMode mode() const { return mode_; }
+
+  Value eval() const;
+  // Whether the text names something that can be assigned (variable, field, element, member).
+  bool assignable() const;
+  // Assigns through the text; raises EG_SYNTAX when it is not assignable.
+  void assign(const Value& v) const;
+  // "{|..| ..}" gives that block; any other text a block without parameters whose source is
+  // "{||" + text + "}".
+  BlockPtr block() const;
+
+  const macro::Node& root() const { return *root_; }
+
+ private:
+  std::string text_;
+  MacroMode mode_;
+  std::unique_ptr<macro::Node> root_;
+};
+using MacroPtr = std::shared_ptr<const Macro>;
+
+// Compiles a text, or returns the tree already compiled from the same text and mode.
+// A syntax error (or, in restricted mode, a construct not allowed) raises EG_SYNTAX with the
+// text in the description.
+MacroPtr macroCompile(std::string_view text, MacroMode mode = MacroMode::Full);
+
+Value macroEval(std::string_view text, MacroMode mode = MacroMode::Full);
+BlockPtr macroBlock(std::string_view text, MacroMode mode = MacroMode::Full);
+// Assigns through a target text such as "aGet[3]", "ANEV" or "SZLAFEJ->SZSZAM".
+void macroAssign(std::string_view target, const Value& v);
+// Whether the text compiles; the reason in *error when it does not.
+bool macroCompiles(std::string_view text, std::string* error = nullptr, MacroMode mode = MacroMode::Full);
+
+// TYPE(): the type letter of the text's value; "U" when it refers to an undefined variable or
+// fails at evaluation, "UE" when it does not compile, "UI" when it calls an undefined function.
+// Errors met on the way are not shown to the error block.
+std::string macroType(std::string_view text);
+
+// Number of compiled texts held by the cache (tests and diagnostics).
+size_t macroCacheSize();
+
+}  // namespace vab::rt

@@ -1,0 +1,453 @@
+// Evaluation of compiled texts.
+#include <cmath>
+
+#include "platform/rt/error.h"
+#include "platform/rt/macro_tree.h"
+#include "platform/rt/memvar.h"
+
+namespace vab::rt::macro {
+
+void opError(const char* op, const Value& a, const Value& b) {
+  throwError(makeError(EG_ARG, op, std::string("Argument error: ") + op, {a, b}));
+}
+void opError1(const char* op, const Value& a) {
+  throwError(makeError(EG_ARG, op, std::string("Argument error: ") + op, {a}));
+}
+void noVariable(const std::string& name) {
+  throwError(makeError(EG_NOVAR, name, "Variable does not exist: " + name));
+}
+void noAlias(const std::string& alias) {
+  throwError(makeError(EG_NOALIAS, alias, "Alias does not exist: " + alias));
+}
+
+void Node::assign(Ctx&, const Value&) const {
+  throwError(makeError(EG_SYNTAX, ":=", "Syntax error: cannot assign"));
+}
+Value Node::update(Ctx& c, FnRef<Value(const Value&)> change, Value* old) const {
+  Value v = eval(c);
+  Value n = change(v);
+  assign(c, n);
+  if (old) *old = std::move(v);
+  return n;
+}
+
+namespace {
+
+// The newest PRIVATE of that name, searching the task's private stack from the top.
+Value* findPrivate(Task* t, const std::string& name) {
+  auto& p = t->privates;
+  for (size_t i = p.size(); i > 0; --i)
+    if (p[i - 1].name == name) return &p[i - 1].value;
+  return nullptr;
+}
+
+const Value& readMemvar(Ctx& c, const std::string& name, Value& tmp) {
+  if (Value* p = findPrivate(c.task, name)) return *p;
+  if (publics::tryGet(name, tmp)) return tmp;
+  noVariable(name);
+}
+
+// An assignment to a name that is no variable creates the PUBLIC, as assignVar() does.
+void writeMemvar(Ctx& c, const std::string& name, const Value& v) {
+  if (Value* p = findPrivate(c.task, name)) *p = v;
+  else publics::set(name, v);
+}
+
+uint64_t packSlot(bool found, const FieldSlot& s) {
+  return found ? (uint64_t(1) << 63) | (uint64_t(uint32_t(s.area) & 0x7fffffffu) << 32) | uint32_t(s.field) : 0;
+}
+bool unpackSlot(uint64_t d, FieldSlot& s) {
+  if (!(d >> 63)) return false;
+  s.area = static_cast<int32_t>((d >> 32) & 0x7fffffffu);
+  s.field = static_cast<int32_t>(d & 0xffffffffu);
+  return true;
+}
+
+// A field looked up through the hook, remembered while the hook's generation stays.
+bool cachedField(Ctx& c, const GenCache& cache, std::string_view alias, std::string_view name, FieldSlot& slot) {
+  uint64_t gen = c.hook->generation();
+  uint64_t d;
+  if (cache.get(gen, d)) return unpackSlot(d, slot);
+  bool found = c.hook->findField(alias, name, slot);
+  cache.put(gen, packSlot(found, slot));
+  return found;
+}
+
+std::string aliasText(const Value& v) {
+  if (v.isString()) {
+    std::string_view s = v.asString();
+    size_t b = s.find_first_not_of(' ');
+    size_t e = s.find_last_not_of(' ');
+    return b == std::string_view::npos ? std::string() : upperName(s.substr(b, e - b + 1));
+  }
+  if (v.isNumeric()) return std::to_string(v.asInt());
+  throwError(makeError(EG_BADALIAS, "->", "Bad alias", {v}));
+}
+
+// Arguments of a call, on the stack for the usual few.
+class ArgBuffer {
+ public:
+  explicit ArgBuffer(size_t n) : n_(n) {
+    if (n > kInline) heap_ = std::make_unique<Value[]>(n);
+  }
+  Value* data() { return heap_ ? heap_.get() : inline_; }
+  std::span<Value> span() { return {data(), n_}; }
+
+ private:
+  static constexpr size_t kInline = 6;
+  size_t n_;
+  Value inline_[kInline];
+  std::unique_ptr<Value[]> heap_;
+};
+
+void evalArgs(Ctx& c, const std::vector<NodePtr>& args, Value* out) {
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i]) out[i] = args[i]->eval(c);
+}
+void writeBack(Ctx& c, const std::vector<NodePtr>& args, const std::vector<bool>& byRef, Value* vals) {
+  for (size_t i = 0; i < args.size(); ++i)
+    if (byRef[i]) args[i]->assign(c, vals[i]);
+}
+
+const ObjectPtr& objectOf(const Value& v, const std::string& name) {
+  if (!v.isObject()) throwError(makeError(EG_NOMETHOD, name, "No exported method: " + name, {v}));
+  return v.asObject();
+}
+
+// A code block compiled from text: parameters in a frame of their own, memvars and fields looked
+// up when it runs (so it sees its caller's PRIVATEs).
+class MacroBlock : public CodeBlock {
+ public:
+  MacroBlock(MacroPtr owner, const BlockLit* node, std::shared_ptr<Env> captured)
+      : owner_(std::move(owner)), node_(node), captured_(std::move(captured)) {}
+  const std::string& source() const override { return node_->source; }
+  Value call(Args args) override {
+    Ctx c{&currentTask(), fieldHook(), captured_.get(), owner_.get()};
+    std::shared_ptr<Env> env;
+    if (node_->nparams) {
+      env = std::make_shared<Env>(node_->nparams, captured_);
+      auto given = args.span();
+      for (size_t i = 0; i < node_->nparams && i < given.size(); ++i) env->vars[i] = given[i];
+      c.env = env.get();
+    }
+    Value r;
+    for (const auto& e : node_->body) r = e->eval(c);
+    return r;
+  }
+
+ private:
+  MacroPtr owner_;
+  const BlockLit* node_;
+  std::shared_ptr<Env> captured_;
+};
+
+int maxDec(const Value& a, const Value& b) { return std::max(a.decimals(), b.decimals()); }
+
+}  // namespace
+
+Value ArrayLit::eval(Ctx& c) const {
+  std::vector<Value> v(items.size());
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i]) v[i] = items[i]->eval(c);
+  return Value::array(std::move(v));
+}
+
+Value BlockLit::eval(Ctx& c) const {
+  std::shared_ptr<Env> captured = c.env ? c.env->shared_from_this() : nullptr;
+  return Value(BlockPtr(std::make_shared<MacroBlock>(c.macro->shared_from_this(), this, std::move(captured))));
+}
+
+bool Ident::field(Ctx& c, FieldSlot& slot) const { return c.hook && cachedField(c, cache, {}, name, slot); }
+
+Value Ident::eval(Ctx& c) const {
+  Value tmp;
+  const Value& r = ref(c, tmp);
+  if (&r == &tmp) return tmp;
+  return r;
+}
+const Value& Ident::ref(Ctx& c, Value& tmp) const {
+  FieldSlot s;
+  if (field(c, s)) {
+    tmp = c.hook->getField(s);
+    return tmp;
+  }
+  return readMemvar(c, name, tmp);
+}
+void Ident::assign(Ctx& c, const Value& v) const {
+  FieldSlot s;
+  if (field(c, s)) c.hook->putField(s, v);
+  else writeMemvar(c, name, v);
+}
+
+Value Memvar::eval(Ctx& c) const {
+  Value tmp;
+  const Value& r = readMemvar(c, name, tmp);
+  if (&r == &tmp) return tmp;
+  return r;
+}
+const Value& Memvar::ref(Ctx& c, Value& tmp) const { return readMemvar(c, name, tmp); }
+void Memvar::assign(Ctx& c, const Value& v) const { writeMemvar(c, name, v); }
+
+FieldSlot FieldRef::resolve(Ctx& c) const {
+  std::string dyn;
+  if (aliasExpr) dyn = aliasText(aliasExpr->eval(c));
+  const std::string& a = aliasExpr ? dyn : alias;
+  if (!c.hook) noAlias(a.empty() ? name : a);
+  FieldSlot s;
+  bool found = aliasExpr ? c.hook->findField(a, name, s) : cachedField(c, cache, a, name, s);
+  if (!found) noVariable(a.empty() ? name : a + "->" + name);
+  return s;
+}
+Value FieldRef::eval(Ctx& c) const {
+  FieldSlot s = resolve(c);
+  return c.hook->getField(s);
+}
+void FieldRef::assign(Ctx& c, const Value& v) const {
+  FieldSlot s = resolve(c);
+  c.hook->putField(s, v);
+}
+
+Value AliasEval::eval(Ctx& c) const {
+  std::string a = aliasExpr ? aliasText(aliasExpr->eval(c)) : alias;
+  if (!c.hook) noAlias(a);
+  struct Restore {
+    FieldHook* hook;
+    int previous;
+    ~Restore() { hook->restoreArea(previous); }
+  } restore{c.hook, c.hook->selectArea(a)};
+  return expr->eval(c);
+}
+
+Value& Local::slot(Ctx& c) const {
+  Env* e = c.env;
+  for (int d = 0; d < depth; ++d) e = e->parent.get();
+  return e->vars[index];
+}
+
+const FunctionInfo* Call::function(Ctx&) const {
+  uint64_t gen = registryGeneration();  // before the look-up: a change in between only misses
+  uint64_t d;
+  const FunctionInfo* fi;
+  if (cache.get(gen, d)) {
+    fi = reinterpret_cast<const FunctionInfo*>(static_cast<uintptr_t>(d));
+  } else {
+    fi = findFunction(name);
+    cache.put(gen, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(fi)));
+  }
+  if (!fi) {
+    functionExists(name);  // records the name as missing
+    throwError(makeError(EG_NOFUNC, name, "Undefined function: " + name));
+  }
+  return fi;
+}
+
+Value Call::eval(Ctx& c) const {
+  const FunctionInfo* fi = function(c);
+  int n = static_cast<int>(args.size());
+  if (n < fi->minArgs || (fi->maxArgs >= 0 && n > fi->maxArgs))
+    throwError(makeError(EG_ARG, name, "Argument error: " + name));
+  if (restricted && !fi->pure) throwError(makeError(EG_SYNTAX, name, "Function not allowed here: " + name));
+  ArgBuffer buf(args.size());
+  evalArgs(c, args, buf.data());
+  Value r = fi->fn(Args(buf.span()));
+  if (anyByRef) writeBack(c, args, byRef, buf.data());
+  return r;
+}
+
+Value Iif::eval(Ctx& c) const {
+  Value v = cond->eval(c);
+  if (!v.isLogical()) opError1("IIF", v);
+  return v.asLogical() ? yes->eval(c) : no->eval(c);
+}
+
+Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c) {
+  Type ta = a.type(), tb = b.type();
+  switch (op) {
+    case Op::Add:
+      if (ta == Type::Numeric && tb == Type::Numeric) return Value(a.asNumber() + b.asNumber(), maxDec(a, b));
+      if (ta == Type::Character && tb == Type::Character) {
+        a.asStringMut().append(b.asString());
+        return std::move(a);
+      }
+      if (ta == Type::Date && tb == Type::Numeric) return Value(a.asDate() + b.asInt());
+      if (ta == Type::Numeric && tb == Type::Date) return Value(b.asDate() + a.asInt());
+      break;
+    case Op::Sub:
+      if (ta == Type::Numeric && tb == Type::Numeric) return Value(a.asNumber() - b.asNumber(), maxDec(a, b));
+      if (ta == Type::Character && tb == Type::Character) {
+        // The left operand's trailing blanks move to the end.
+        std::string& s = a.asStringMut();
+        size_t keep = s.find_last_not_of(' ');
+        keep = keep == std::string::npos ? 0 : keep + 1;
+        size_t blanks = s.size() - keep;
+        s.resize(keep);
+        s.append(b.asString());
+        s.append(blanks, ' ');
+        return std::move(a);
+      }
+      if (ta == Type::Date && tb == Type::Numeric) return Value(a.asDate() - b.asInt());
+      if (ta == Type::Date && tb == Type::Date) return Value(static_cast<double>(a.asDate().julian() - b.asDate().julian()), 0);
+      break;
+    case Op::Mul:
+      if (ta == Type::Numeric && tb == Type::Numeric) return Value(a.asNumber() * b.asNumber(), a.decimals() + b.decimals());
+      break;
+    case Op::Div:
+      if (ta == Type::Numeric && tb == Type::Numeric) {
+        if (b.asNumber() == 0) throwError(makeError(EG_ZERODIV, opText, "Zero divisor", {a, b}));
+        return Value(a.asNumber() / b.asNumber(), c.task->settings.decimals);
+      }
+      break;
+    case Op::Mod:
+      if (ta == Type::Numeric && tb == Type::Numeric) {
+        if (b.asNumber() == 0) throwError(makeError(EG_ZERODIV, opText, "Zero divisor", {a, b}));
+        return Value(std::fmod(a.asNumber(), b.asNumber()), maxDec(a, b));
+      }
+      break;
+    case Op::Pow:
+      if (ta == Type::Numeric && tb == Type::Numeric) {
+        double r = std::pow(a.asNumber(), b.asNumber());
+        bool whole = a.decimals() == 0 && b.decimals() == 0 && b.asNumber() >= 0 && std::fabs(r) < 1e15;
+        return Value(r, whole ? 0 : c.task->settings.decimals);
+      }
+      break;
+    case Op::Eq:
+    case Op::ExactEq:
+    case Op::Ne:
+      if (ta != tb && ta != Type::Nil && tb != Type::Nil) break;
+      {
+        bool eq = valuesEqual(a, b, op == Op::ExactEq);
+        return Value(op == Op::Ne ? !eq : eq);
+      }
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge: {
+      if (ta != tb || !(ta == Type::Numeric || ta == Type::Character || ta == Type::Date || ta == Type::Logical)) break;
+      int r = compareValues(a, b);
+      return Value(op == Op::Lt ? r < 0 : op == Op::Le ? r <= 0 : op == Op::Gt ? r > 0 : r >= 0);
+    }
+    case Op::In:
+      if (ta == Type::Character && tb == Type::Character) {
+        const std::string& needle = a.asString();
+        return Value(!needle.empty() && b.asString().find(needle) != std::string::npos);
+      }
+      break;
+  }
+  opError(opText, a, b);
+}
+
+Value Binary::eval(Ctx& c) const {
+  Value l = lhs->eval(c);
+  Value tmp;
+  const Value& r = rhs->ref(c, tmp);
+  return binary(op, opText, std::move(l), r, c);
+}
+
+Value Logic::eval(Ctx& c) const {
+  const char* opText = isAnd ? ".AND." : ".OR.";
+  Value l = lhs->eval(c);
+  if (!l.isLogical()) opError1(opText, l);
+  if (l.asLogical() != isAnd) return l;  // .F. .AND. / .T. .OR. decide alone
+  Value r = rhs->eval(c);
+  if (!r.isLogical()) opError(opText, l, r);
+  return r;
+}
+
+Value Unary::eval(Ctx& c) const {
+  Value v = operand->eval(c);
+  switch (kind) {
+    case Neg:
+      if (!v.isNumeric()) opError1("-", v);
+      return Value(-v.asNumber(), v.decimals());
+    case Plus:
+      if (!v.isNumeric()) opError1("+", v);
+      return v;
+    case Not:
+      if (!v.isLogical()) opError1(".NOT.", v);
+      return Value(!v.asLogical());
+  }
+  return v;
+}
+
+Value List::eval(Ctx& c) const {
+  Value r;
+  for (const auto& e : items) r = e->eval(c);
+  return r;
+}
+
+Value& Index::element(Ctx& c, ArrayPtr& hold) const {
+  Value b = base->eval(c);
+  Value i = index->eval(c);
+  if (!b.isArray() || !i.isNumeric()) opError("array access", b, i);
+  hold = b.asArray();
+  return hold->at(i.asInt());
+}
+Value Index::eval(Ctx& c) const {
+  ArrayPtr hold;
+  return element(c, hold);
+}
+void Index::assign(Ctx& c, const Value& v) const {
+  ArrayPtr hold;
+  element(c, hold) = v;
+}
+Value Index::update(Ctx& c, FnRef<Value(const Value&)> change, Value* old) const {
+  ArrayPtr hold;
+  Value& e = element(c, hold);
+  Value n = change(e);
+  if (old) *old = e;
+  e = n;
+  return n;
+}
+
+Value Member::eval(Ctx& c) const {
+  Value o = object->eval(c);
+  return objectOf(o, name)->getMember(name);
+}
+void Member::assign(Ctx& c, const Value& v) const {
+  Value o = object->eval(c);
+  objectOf(o, name)->setMember(name, v);
+}
+Value Member::update(Ctx& c, FnRef<Value(const Value&)> change, Value* old) const {
+  Value o = object->eval(c);
+  const ObjectPtr& obj = objectOf(o, name);
+  Value v = obj->getMember(name);
+  Value n = change(v);
+  obj->setMember(name, n);
+  if (old) *old = std::move(v);
+  return n;
+}
+
+Value Method::eval(Ctx& c) const {
+  Value o = object->eval(c);
+  const ObjectPtr& obj = objectOf(o, name);
+  ArgBuffer buf(args.size());
+  evalArgs(c, args, buf.data());
+  Value r = obj->callMethod(name, Args(buf.span()));
+  if (anyByRef) writeBack(c, args, byRef, buf.data());
+  return r;
+}
+
+Value Assign::eval(Ctx& c) const {
+  Value v = value->eval(c);
+  if (!compound) {
+    target->assign(c, v);
+    return v;
+  }
+  return target->update(c, [&](const Value& old) { return binary(op, opText, Value(old), v, c); }, nullptr);
+}
+
+Value IncDec::eval(Ctx& c) const {
+  const char* opText = increment ? "++" : "--";
+  Value old;
+  Value n = target->update(
+      c,
+      [&](const Value& v) -> Value {
+        if (v.isNumeric()) return Value(v.asNumber() + (increment ? 1 : -1), v.decimals());
+        if (v.isDate()) return Value(increment ? v.asDate() + 1 : v.asDate() - 1);
+        opError1(opText, v);
+      },
+      prefix ? nullptr : &old);
+  return prefix ? n : old;
+}
+
+}  // namespace vab::rt::macro
