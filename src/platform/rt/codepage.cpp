@@ -197,11 +197,19 @@ inline size_t badSequenceLength(const unsigned char* p, const unsigned char* end
 ConvStatus encode(std::string_view utf8, CodePage page, std::string& out, bool substitute) {
   const Encoder& enc = encoderFor(page);
   ConvStatus st;
-  out.clear();
-  out.reserve(utf8.size());
   auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
   auto* end = begin + utf8.size();
-  auto* p = begin;
+  size_t head = asciiRun(begin, end);
+  if (head == utf8.size()) {
+    out.assign(utf8);
+    return st;
+  }
+  // Never longer than the input; written through a pointer, trimmed at the end.
+  out.resize(utf8.size());
+  char* w = out.data();
+  std::memcpy(w, begin, head);
+  w += head;
+  const unsigned char* p = begin + head;
   auto problem = [&](ConvError err) {
     if (st.error == ConvError::None) {
       st.error = err;
@@ -209,33 +217,27 @@ ConvStatus encode(std::string_view utf8, CodePage page, std::string& out, bool s
     }
   };
   while (p < end) {
-    size_t run = asciiRun(p, end);
-    if (run) {
-      out.append(reinterpret_cast<const char*>(p), run);
-      p += run;
-      if (p == end) break;
+    unsigned c = *p;
+    if (c < 0x80) {
+      *w++ = static_cast<char>(c);
+      ++p;
+      continue;
     }
     uint32_t cp = 0;
     size_t len = decodeUtf8(p, end, cp);
-    if (len == 0) {
-      problem(ConvError::InvalidUtf8);
-      if (!substitute) return st;
-      out.push_back('?');
-      ++st.replaced;
-      p += badSequenceLength(p, end);
+    uint8_t b = len ? encodeCp(enc, cp) : 0;
+    if (b) {
+      *w++ = static_cast<char>(b);
+      p += len;
       continue;
     }
-    uint8_t b = encodeCp(enc, cp);
-    if (b == 0) {
-      problem(ConvError::Unmappable);
-      if (!substitute) return st;
-      out.push_back('?');
-      ++st.replaced;
-    } else {
-      out.push_back(static_cast<char>(b));
-    }
-    p += len;
+    problem(len ? ConvError::Unmappable : ConvError::InvalidUtf8);
+    if (!substitute) break;
+    *w++ = '?';
+    ++st.replaced;
+    p += len ? len : badSequenceLength(p, end);
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return st;
 }
 
@@ -272,20 +274,17 @@ void toUtf8(std::string_view bytes, CodePage cp, std::string& out) {
   char* w = out.data();
   std::memcpy(w, begin, head);
   w += head;
-  for (const unsigned char* p = begin + head; p < end;) {
-    if (*p < 0x80) {
-      size_t run = asciiRun(p, end);
-      std::memcpy(w, p, run);
-      w += run;
-      p += run;
+  for (const unsigned char* p = begin + head; p < end; ++p) {
+    unsigned c = *p;
+    if (c < 0x80) {
+      *w++ = static_cast<char>(c);
       continue;
     }
-    const Utf8Seq& s = dec[*p - 0x80];
+    const Utf8Seq& s = dec[c - 0x80];
     w[0] = s.b[0];
     w[1] = s.b[1];
     w[2] = s.b[2];
     w += s.len;
-    ++p;
   }
   out.resize(static_cast<size_t>(w - out.data()));
 }
