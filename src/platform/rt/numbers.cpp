@@ -21,12 +21,13 @@ constexpr int kMaxPlaces = 22;
 // Rounds the 15-significant-digit decimal form of `x` (x > 0) at `places`.
 double roundDecimal(double x, int places) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", x);  // d.dddddddddddddde+XX
+  auto res = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);  // d.ddd…de+XX
+  *res.ptr = '\0';
   int digits[15];
   int nd = 0;
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits[nd++] = *p - '0';
+    if (*p >= '0' && *p <= '9' && nd < 15) digits[nd++] = *p - '0';
   int exp10 = std::atoi(p + 1);
   // Value = 0.d1d2..d15 * 10^(exp10+1); digits kept before the rounding point:
   int keep = exp10 + 1 + places;
@@ -57,7 +58,7 @@ double roundHalfAway(double value, int places) {
   double scale = places >= 0 ? kPow10[places] : kPow10[-places];
   double y = places >= 0 ? ax * scale : ax / scale;
   if (y >= 4.5e15) return value;  // no digits left to round at that place
-  double fl = std::floor(y);
+  double fl = static_cast<double>(static_cast<int64_t>(y));  // y >= 0 and below 2^53: floor
   double f = y - fl;
   double r;
   // Far from a half the binary product decides safely; near one the decimal form decides.
@@ -70,49 +71,64 @@ double roundHalfAway(double value, int places) {
   return value < 0 ? -r : r;
 }
 
-void appendStr(std::string& out, double value, int width, int decimals) {
-  if (width < 1) width = 10;
-  if (decimals < 0) decimals = 0;
+namespace {
+// The text of `value` rounded to `decimals`, written backwards into buf; [start, end) on return.
+// Returns false when the number cannot be shown (infinite, or too long for the buffer).
+bool numberText(double value, int decimals, char (&buf)[64], const char*& start, const char*& end) {
   double r = roundHalfAway(value, decimals);
-  char buf[64];
-  char* end = buf + sizeof buf;
-  char* start;
   double scaled = decimals <= 15 ? std::fabs(r) * kPow10[decimals] : INFINITY;
   if (std::isfinite(r) && scaled < 9e15) {
     // Integer digits with the point put in by hand: no formatting library on the hot path.
-    uint64_t k = static_cast<uint64_t>(std::llround(scaled));
-    char* p = end;
-    if (decimals > 0) {
-      for (int i = 0; i < decimals; ++i) {
-        *--p = static_cast<char>('0' + k % 10);
-        k /= 10;
-      }
-      *--p = '.';
+    uint64_t k = static_cast<uint64_t>(scaled + 0.5);  // scaled is within rounding noise of an integer
+    bool neg = r < 0 && k != 0;
+    char* p = buf + sizeof buf;
+    end = p;
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + k % 10);
+      k /= 10;
     }
+    if (decimals > 0) *--p = '.';
     p = writeUint(p, k);
-    if (r < 0 && scaled >= 0.5) *--p = '-';
+    if (neg) *--p = '-';
     start = p;
-  } else if (std::isfinite(r) && decimals <= 30 && std::fabs(r) < 1e30) {
+    return true;
+  }
+  if (std::isfinite(r) && decimals <= 30 && std::fabs(r) < 1e30) {
     int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
     start = buf;
     end = buf + n;
-  } else {
-    out.append(static_cast<size_t>(width), '*');
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+void appendStr(std::string& out, double value, int width, int decimals) {
+  if (width < 1) width = 10;
+  if (decimals < 0) decimals = 0;
+  char buf[64];
+  const char *start = nullptr, *end = nullptr;
+  size_t w = static_cast<size_t>(width);
+  if (!numberText(value, decimals, buf, start, end) || static_cast<size_t>(end - start) > w) {
+    out.append(w, '*');
     return;
   }
   size_t len = static_cast<size_t>(end - start);
-  if (len > static_cast<size_t>(width)) {
-    out.append(static_cast<size_t>(width), '*');
-    return;
-  }
-  out.append(static_cast<size_t>(width) - len, ' ');
+  out.append(w - len, ' ');
   out.append(start, len);
 }
 
 std::string str(double value, int width, int decimals) {
-  std::string out;
-  out.reserve(width < 1 ? 10 : static_cast<size_t>(width));
-  appendStr(out, value, width, decimals);
+  if (width < 1) width = 10;
+  if (decimals < 0) decimals = 0;
+  char buf[64];
+  const char *start = nullptr, *end = nullptr;
+  size_t w = static_cast<size_t>(width);
+  if (!numberText(value, decimals, buf, start, end) || static_cast<size_t>(end - start) > w)
+    return std::string(w, '*');
+  size_t len = static_cast<size_t>(end - start);
+  std::string out(w, ' ');
+  std::memcpy(out.data() + (w - len), start, len);
   return out;
 }
 

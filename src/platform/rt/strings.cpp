@@ -1,11 +1,10 @@
 #include "platform/rt/strings.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "platform/rt/codepage.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -31,23 +30,15 @@ void appendFill(std::string& out, std::string_view fill, size_t n) {
   }
 }
 
-// Code page 852 upper half as code points, made once from the C library's converter.
+// Code page 852 upper half as code points, made once from the code-page tables.
 const std::array<char32_t, 128>& cp852High() {
   static const std::array<char32_t, 128> table = [] {
     std::array<char32_t, 128> t{};
-    iconv_t cd = iconv_open("UTF-32LE", "CP852");
     for (int i = 0; i < 128; ++i) {
-      t[i] = 0xFFFD;
-      if (cd == reinterpret_cast<iconv_t>(-1)) continue;
-      char in = static_cast<char>(128 + i);
-      unsigned char out[4] = {0, 0, 0, 0};
-      char* ip = &in;
-      char* op = reinterpret_cast<char*>(out);
-      size_t il = 1, ol = 4;
-      if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && ol == 0)
-        t[i] = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+      std::string u = toUtf8(std::string(1, static_cast<char>(128 + i)), CodePage::Cp852);
+      size_t pos = 0;
+      t[static_cast<size_t>(i)] = u.empty() ? 0xFFFD : utf8Decode(u, pos);
     }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     return t;
   }();
   return table;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "platform/rt/error.h"
@@ -22,6 +23,28 @@ TEST(Numbers, RoundHalfAwayOnTheDecimalValue) {
       {1e20, 2, 1e20},    {0.0, 2, 0.0},      {0.004, 2, 0.0},    {-0.004, 2, 0.0},   {12345.6789, 3, 12345.679},
   };
   for (const auto& c : cases) EXPECT_EQ(roundHalfAway(c.x, c.places), c.want) << c.x << " at " << c.places;
+}
+
+// Decimal numbers k/10^s rounded to d places must match integer arithmetic on k, through both the
+// fast binary path and the decimal path near halves.
+TEST(Numbers, RoundAndStrAgreeWithExactDecimalArithmetic) {
+  std::mt19937_64 rng(12345);
+  const int64_t p10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  for (int i = 0; i < 20000; ++i) {
+    int s = static_cast<int>(rng() % 6) + 1;
+    int d = static_cast<int>(rng() % static_cast<uint64_t>(s));
+    int64_t k = static_cast<int64_t>(rng() % 2000000000) - 1000000000;
+    if (i % 2) k = k / p10[s - d] * p10[s - d] + (k < 0 ? -1 : 1) * 5 * p10[s - d - 1];  // an exact half
+    double x = static_cast<double>(k) / static_cast<double>(p10[s]);
+    int64_t unit = p10[s - d];
+    int64_t ak = k < 0 ? -k : k;
+    int64_t r = (ak + unit / 2) / unit;
+    double want = static_cast<double>(k < 0 ? -r : r) / static_cast<double>(p10[d]);
+    ASSERT_EQ(roundHalfAway(x, d), want) << k << "/10^" << s << " at " << d;
+    std::string frac = std::to_string(r % p10[d] + p10[d]).substr(1);  // d digits with leading zeros
+    std::string text = ((k < 0 && r != 0) ? "-" : "") + std::to_string(r / p10[d]) + (d ? "." + frac : "");
+    ASSERT_EQ(str(x, 20, d), std::string(20 - text.size(), ' ') + text) << k << "/10^" << s << " at " << d;
+  }
 }
 
 TEST(Numbers, StrWidthDecimalsRoundingAndOverflow) {
