@@ -1,0 +1,235 @@
+#include "db/dict/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <set>
+#include <string>
+
+using namespace vab::db;
+
+namespace {
+
+const char* kSample = R"(# a comment
+table PARTNER
+  alias   partner
+  field   PKOD     C   6 0  partner code
+  field   PNEV     C  40 0  name
+  field   PEGYENL  N  14 2
+  field   PDATUM   D   8 0
+  field   PAKTIV   L   1 0
+  field   PMEGJ    M  10 0  remark, free text
+  index P_KOD unique
+    key   PKOD
+  index P_NEV
+    key   HUpper(PNEV)+"#"+Str(PEGYENL,14,2)
+    for   !Deleted() .AND. PAKTIV
+
+table RMAIL
+  alias RMail
+  engine FOXCDX
+  when  found
+  field RMSZOV  M   4 0
+  field RMDAT   D   8 0
+)";
+
+TEST(Catalogue, ParsesTablesFieldsAndIndexes) {
+  const Catalogue c = Catalogue::parse(kSample);
+  ASSERT_EQ(c.tables().size(), 2u);
+  EXPECT_EQ(c.fieldCount(), 8u);
+
+  const CatalogueTable* p = c.table("partner");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p, c.table("PARTNER"));
+  EXPECT_EQ(p->file, "PARTNER");
+  EXPECT_EQ(p->engine, CatalogueEngine::Default);
+  EXPECT_EQ(p->when, "always");
+  EXPECT_EQ(p->line, 2);
+  ASSERT_EQ(p->fields.size(), 6u);
+  EXPECT_EQ(p->fieldPos("pegyenl"), 3);
+  EXPECT_EQ(p->fieldPos("NOSUCH"), 0);
+  const CatalogueField* f = p->field("PEGYENL");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->type, 'N');
+  EXPECT_EQ(f->width, 14);
+  EXPECT_EQ(f->decimals, 2);
+  EXPECT_EQ(p->fields[0].meaning, "partner code");
+  EXPECT_EQ(p->fields[5].meaning, "remark, free text");
+  EXPECT_EQ(p->recordLength(), 1 + 6 + 40 + 14 + 8 + 1 + 10);
+
+  ASSERT_EQ(p->indexes.size(), 2u);
+  EXPECT_EQ(p->indexes[0].name, "P_KOD");
+  EXPECT_TRUE(p->indexes[0].unique);
+  EXPECT_EQ(p->indexes[0].key, "PKOD");
+  EXPECT_EQ(p->indexes[0].forCondition, "");
+  EXPECT_FALSE(p->indexes[1].unique);
+  // Keys and conditions are kept verbatim, '#' and quotes included.
+  EXPECT_EQ(p->indexes[1].key, "HUpper(PNEV)+\"#\"+Str(PEGYENL,14,2)");
+  EXPECT_EQ(p->indexes[1].forCondition, "!Deleted() .AND. PAKTIV");
+
+  const CatalogueTable* m = c.table("RMAIL");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->alias, "RMail");
+  EXPECT_EQ(m->engine, CatalogueEngine::FoxCdx);
+  EXPECT_EQ(m->when, "found");
+  EXPECT_TRUE(m->indexes.empty());
+  EXPECT_EQ(c.table("ZT_MAIL"), nullptr);
+}
+
+TEST(Catalogue, CarriageReturnsAndMissingFinalNewline) {
+  const Catalogue c = Catalogue::parse("table A\r\n  field X C 1 0\r\n  index A1\r\n    key X + 1 \r\n");
+  ASSERT_EQ(c.tables().size(), 1u);
+  EXPECT_EQ(c.tables()[0].indexes[0].key, "X + 1");
+  EXPECT_EQ(Catalogue::parse("table B\nfield Y L 1 0").fieldCount(), 1u);
+}
+
+// Each text is refused at the given line, with a message holding the given words.
+struct BadCase {
+  const char* what;
+  const char* text;
+  int line;
+  const char* message;
+};
+
+const BadCase kBad[] = {
+    {"unknown keyword", "table A\n  field X C 1 0\n  colour red\n", 3, "unknown keyword 'colour'"},
+    {"field before table", "# c\n  field X C 1 0\n", 2, "before the first 'table'"},
+    {"lower-case table", "table abc\n", 1, "bad table file name"},
+    {"table with no fields", "table A\n\ntable B\n  field X C 1 0\n", 1, "table A has no fields"},
+    {"last table with no fields", "table A\n  field X C 1 0\ntable B\n", 3, "table B has no fields"},
+    {"duplicate table", "table A\n field X C 1 0\ntable A\n field Y C 1 0\n", 3, "already used by table A"},
+    {"alias clashes with a file", "table A\n field X C 1 0\ntable B\n alias a\n field Y C 1 0\n", 3,
+     "already used by table A"},
+    {"duplicate field", "table A\n field X C 1 0\n field Y N 3 0\n field X D 8 0\n", 4, "field X twice"},
+    {"long field name", "table A\n field ABCDEFGHIJK C 1 0\n", 2, "bad field name 'ABCDEFGHIJK'"},
+    {"lower-case field name", "table A\n field abc C 1 0\n", 2, "bad field name"},
+    {"missing parts", "table A\n field X C 1\n", 2, "decimals '' is not a number"},
+    {"bad type", "table A\n field X Q 1 0\n", 2, "not one of C N D L M"},
+    {"bad width", "table A\n field X C 1x 0\n", 2, "width '1x' is not a number"},
+    {"C too wide", "table A\n field X C 255 0\n", 2, "1..254"},
+    {"C zero", "table A\n field X C 0 0\n", 2, "1..254"},
+    {"C with decimals", "table A\n field X C 5 1\n", 2, "only numeric fields have decimals"},
+    {"N too wide", "table A\n field X N 21 0\n", 2, "1..20"},
+    {"N decimals fill it", "table A\n field X N 4 3\n", 2, "less than width - 1"},
+    {"N negative decimals", "table A\n field X N 4 -1\n", 2, "less than width - 1"},
+    {"D not 8", "table A\n field X D 10 0\n", 2, "8 wide"},
+    {"L not 1", "table A\n field X L 2 0\n", 2, "1 wide"},
+    {"M 4 in DBFNTX", "table A\n engine DBFNTX\n field X M 4 0\n", 3, "10 wide"},
+    {"M 4 in default", "table A\n field X M 4 0\n", 2, "10 wide"},
+    {"M 10 in FOXCDX", "table A\n engine FOXCDX\n field X M 10 0\n", 3, "4 wide"},
+    {"unknown engine", "table A\n engine ADSDBE\n", 2, "unknown engine 'ADSDBE'"},
+    {"engine after fields", "table A\n field X C 1 0\n engine FOXCDX\n", 3, "before the fields"},
+    {"second alias", "table A\n alias a\n alias b\n", 3, "second 'alias'"},
+    {"index without key", "table A\n field X C 1 0\n index I1\n index I2\n  key X\n", 3, "index I1 has no key"},
+    {"last index without key", "table A\n field X C 1 0\n index I1\n", 3, "index I1 has no key"},
+    {"key outside index", "table A\n field X C 1 0\n key X\n", 3, "outside an 'index'"},
+    {"second key", "table A\n field X C 1 0\n index I1\n key X\n key X\n", 5, "second key"},
+    {"empty key", "table A\n field X C 1 0\n index I1\n key\n", 4, "empty key"},
+    {"second for", "table A\n field X C 1 0\n index I1\n key X\n for X\n for X\n", 6, "second condition"},
+    {"duplicate index", "table A\n field X C 1 0\n index I1\n key X\n index I1\n key X\n", 5, "index I1 twice"},
+    {"index flag", "table A\n field X C 1 0\n index I1 descend\n", 3, "unexpected text after index I1"},
+    {"field after index", "table A\n field X C 1 0\n index I1\n key X\n field Y C 1 0\n", 5,
+     "field after the indexes"},
+};
+
+TEST(Catalogue, MalformedTextIsRefusedWithItsLine) {
+  for (const BadCase& b : kBad) {
+    SCOPED_TRACE(b.what);
+    try {
+      Catalogue::parse(b.text, "t.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const CatalogueError& e) {
+      EXPECT_EQ(e.line(), b.line);
+      const std::string msg = e.what();
+      EXPECT_EQ(msg.rfind("t.txt:" + std::to_string(b.line) + ": ", 0), 0u) << msg;
+      EXPECT_NE(msg.find(b.message), std::string::npos) << msg;
+    }
+  }
+}
+
+TEST(Catalogue, WidthLimitsAreInclusive) {
+  const Catalogue c = Catalogue::parse(
+      "table A\n field C1 C 1 0\n field C254 C 254 0\n field N1 N 1 0\n field N20 N 20 18\n"
+      " field N3 N 3 1\ntable B\n engine FOXCDX\n field M M 4 0\n");
+  EXPECT_EQ(c.fieldCount(), 6u);
+}
+
+// --- The built-in catalogue -------------------------------------------------------------------
+
+// Functions that index keys and conditions may call.
+const std::set<std::string> kKeyFunctions = {
+    "ALLTRIM", "CTOD",  "DELETED", "DESCEND", "DTOC",  "DTOS",   "EMPTY", "HUPPER",  "IIF",
+    "LEFT",    "LOWER", "LTRIM",   "PADL",    "PADR",  "RAKKULCS", "RIGHT", "RTRIM", "STR",
+    "STRZERO", "SUBSTR", "TRIM",   "UPPER",   "VAL",   "YEAR",   "MONTH", "DAY",     "RAKSTR",
+    "TRANSFORM", "SPACE", "REPLICATE", "CHR",  "ASC",   "INT",    "ABS",   "ROUND",   "LEN",
+};
+
+std::string upper(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// Names in an expression that are neither fields of the table nor known functions. Literals
+// and the dotted operators (.AND., .T.) are skipped.
+std::vector<std::string> unknownNames(const std::string& expr, const CatalogueTable& t) {
+  std::vector<std::string> bad;
+  for (std::size_t i = 0; i < expr.size();) {
+    const char ch = expr[i];
+    if (ch == '"' || ch == '\'') {
+      const std::size_t end = expr.find(ch, i + 1);
+      i = end == std::string::npos ? expr.size() : end + 1;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
+      std::size_t j = i;
+      while (j < expr.size() && (std::isalnum(static_cast<unsigned char>(expr[j])) || expr[j] == '_')) ++j;
+      const std::string name = upper(expr.substr(i, j - i));
+      const bool dotted = i > 0 && expr[i - 1] == '.' && j < expr.size() && expr[j] == '.';
+      std::size_t k = j;
+      while (k < expr.size() && expr[k] == ' ') ++k;
+      const bool call = k < expr.size() && expr[k] == '(';
+      if (!dotted && (call ? !kKeyFunctions.count(name) : !t.fieldPos(name))) bad.push_back(name);
+      i = j;
+      continue;
+    }
+    if (std::isdigit(static_cast<unsigned char>(ch))) {
+      while (i < expr.size() && (std::isalnum(static_cast<unsigned char>(expr[i])) || expr[i] == '.')) ++i;
+      continue;
+    }
+    ++i;
+  }
+  return bad;
+}
+
+TEST(Catalogue, KeyScanCatchesStrangers) {
+  const Catalogue c = Catalogue::parse("table A\n field RAKSZAM N 3 0\n field ANEV C 9 0\n");
+  const CatalogueTable& t = c.tables()[0];
+  EXPECT_TRUE(unknownNames("Str(RAKSZAM,3)+HUpper(ANEV)", t).empty());
+  EXPECT_TRUE(unknownNames("!Deleted() .AND. ANEV='X.Y' .OR. RAKSZAM>1.5", t).empty());
+  EXPECT_EQ(unknownNames("Str(RAKSZ,3)+Foo(ANEV)", t), (std::vector<std::string>{"RAKSZ", "FOO"}));
+}
+
+TEST(Catalogue, BuiltinParsesAndIsConsistent) {
+  const Catalogue& c = Catalogue::builtin();
+  std::cout << "catalogue: " << c.tables().size() << " tables, " << c.fieldCount() << " fields\n";
+  ASSERT_FALSE(c.tables().empty());
+  for (const CatalogueTable& t : c.tables()) {
+    SCOPED_TRACE(t.file);
+    EXPECT_FALSE(t.fields.empty());
+    std::set<std::string> names;
+    for (const CatalogueField& f : t.fields) {
+      EXPECT_LE(f.name.size(), 10u);
+      EXPECT_TRUE(names.insert(f.name).second) << f.name;
+    }
+    for (const CatalogueIndex& ix : t.indexes) {
+      EXPECT_EQ(unknownNames(ix.key, t), std::vector<std::string>{}) << ix.name << ": " << ix.key;
+      EXPECT_EQ(unknownNames(ix.forCondition, t), std::vector<std::string>{}) << ix.name << ": " << ix.forCondition;
+    }
+  }
+  // The text is built in: the same text parses to the same tables.
+  EXPECT_EQ(Catalogue::parse(Catalogue::builtinText()).tables().size(), c.tables().size());
+}
+
+}  // namespace
