@@ -41,9 +41,16 @@ Value* findPrivate(Task* t, const std::string& name) {
   return nullptr;
 }
 
-const Value& readMemvar(Ctx& c, const std::string& name, Value& tmp) {
+const Value& readMemvar(Ctx& c, const std::string& name, const GenCache& publicSlot, Value& tmp) {
   if (Value* p = findPrivate(c.task, name)) return *p;
-  if (publics::tryGet(name, tmp)) return tmp;
+  // Where the PUBLIC lives is kept while no PUBLIC is created or released.
+  uint64_t gen, d;
+  if (publicSlot.load(gen, d) && publics::readSlot(reinterpret_cast<const Value*>(static_cast<uintptr_t>(d)), gen, tmp))
+    return tmp;
+  if (const Value* slot = publics::findSlot(name, gen)) {
+    publicSlot.put(gen, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(slot)));
+    if (publics::readSlot(slot, gen, tmp) || publics::tryGet(name, tmp)) return tmp;
+  }
   noVariable(name);
 }
 
@@ -84,26 +91,34 @@ std::string aliasText(const Value& v) {
   throwError(makeError(EG_BADALIAS, "->", "Bad alias", {v}));
 }
 
-// Arguments of a call, on the stack for the usual few.
+// Arguments of a call, on the stack for the usual few; each made in place from its node.
 class ArgBuffer {
  public:
-  explicit ArgBuffer(size_t n) : n_(n) {
-    if (n > kInline) heap_ = std::make_unique<Value[]>(n);
+  ArgBuffer(Ctx& c, const std::vector<NodePtr>& args) {
+    size_t n = args.size();
+    p_ = n > kInline ? static_cast<Value*>(::operator new(n * sizeof(Value))) : reinterpret_cast<Value*>(raw_);
+    for (const auto& a : args) {
+      if (a) new (p_ + made_) Value(a->eval(c));
+      else new (p_ + made_) Value();
+      ++made_;
+    }
   }
-  Value* data() { return heap_ ? heap_.get() : inline_; }
-  std::span<Value> span() { return {data(), n_}; }
+  ~ArgBuffer() {
+    for (size_t i = made_; i > 0; --i) p_[i - 1].~Value();
+    if (p_ != reinterpret_cast<Value*>(raw_)) ::operator delete(p_);
+  }
+  ArgBuffer(const ArgBuffer&) = delete;
+  ArgBuffer& operator=(const ArgBuffer&) = delete;
+  Value* data() { return p_; }
+  std::span<Value> span() { return {p_, made_}; }
 
  private:
   static constexpr size_t kInline = 6;
-  size_t n_;
-  Value inline_[kInline];
-  std::unique_ptr<Value[]> heap_;
+  alignas(Value) unsigned char raw_[kInline * sizeof(Value)];
+  Value* p_;
+  size_t made_ = 0;
 };
 
-void evalArgs(Ctx& c, const std::vector<NodePtr>& args, Value* out) {
-  for (size_t i = 0; i < args.size(); ++i)
-    if (args[i]) out[i] = args[i]->eval(c);
-}
 void writeBack(Ctx& c, const std::vector<NodePtr>& args, const std::vector<bool>& byRef, Value* vals) {
   for (size_t i = 0; i < args.size(); ++i)
     if (byRef[i]) args[i]->assign(c, vals[i]);
@@ -171,7 +186,7 @@ const Value& Ident::ref(Ctx& c, Value& tmp) const {
     tmp = c.hook->getField(s);
     return tmp;
   }
-  return readMemvar(c, name, tmp);
+  return readMemvar(c, name, publicSlot, tmp);
 }
 void Ident::assign(Ctx& c, const Value& v) const {
   FieldSlot s;
@@ -181,11 +196,11 @@ void Ident::assign(Ctx& c, const Value& v) const {
 
 Value Memvar::eval(Ctx& c) const {
   Value tmp;
-  const Value& r = readMemvar(c, name, tmp);
+  const Value& r = readMemvar(c, name, publicSlot, tmp);
   if (&r == &tmp) return tmp;
   return r;
 }
-const Value& Memvar::ref(Ctx& c, Value& tmp) const { return readMemvar(c, name, tmp); }
+const Value& Memvar::ref(Ctx& c, Value& tmp) const { return readMemvar(c, name, publicSlot, tmp); }
 void Memvar::assign(Ctx& c, const Value& v) const { writeMemvar(c, name, v); }
 
 FieldSlot FieldRef::resolve(Ctx& c) const {
@@ -247,8 +262,7 @@ Value Call::eval(Ctx& c) const {
   if (n < fi->minArgs || (fi->maxArgs >= 0 && n > fi->maxArgs))
     throwError(makeError(EG_ARG, name, "Argument error: " + name));
   if (restricted && !fi->pure) throwError(makeError(EG_SYNTAX, name, "Function not allowed here: " + name));
-  ArgBuffer buf(args.size());
-  evalArgs(c, args, buf.data());
+  ArgBuffer buf(c, args);
   Value r = fi->fn(Args(buf.span()));
   if (anyByRef) writeBack(c, args, byRef, buf.data());
   return r;
@@ -338,8 +352,11 @@ Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c) {
 
 Value Binary::eval(Ctx& c) const {
   Value l = lhs->eval(c);
-  Value tmp;
-  const Value& r = rhs->ref(c, tmp);
+  if (rhsRef) {
+    Value tmp;
+    return binary(op, opText, std::move(l), rhs->ref(c, tmp), c);
+  }
+  Value r = rhs->eval(c);
   return binary(op, opText, std::move(l), r, c);
 }
 
@@ -420,8 +437,7 @@ Value Member::update(Ctx& c, FnRef<Value(const Value&)> change, Value* old) cons
 Value Method::eval(Ctx& c) const {
   Value o = object->eval(c);
   const ObjectPtr& obj = objectOf(o, name);
-  ArgBuffer buf(args.size());
-  evalArgs(c, args, buf.data());
+  ArgBuffer buf(c, args);
   Value r = obj->callMethod(name, Args(buf.span()));
   if (anyByRef) writeBack(c, args, byRef, buf.data());
   return r;

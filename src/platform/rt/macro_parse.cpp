@@ -282,6 +282,7 @@ class Parser {
         n->opText = staticOpText(text);
         n->lhs = std::move(lhs);
         n->rhs = std::move(rhs);
+        n->rhsRef = n->rhs->hasRef();
         lhs = std::move(n);
       }
     }

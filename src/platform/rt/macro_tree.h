@@ -64,6 +64,18 @@ class GenCache {
     data = d;
     return true;
   }
+  // Whatever pair is held (the initial one is ~0 and 0).
+  bool load(uint64_t& gen, uint64_t& data) const {
+    uint64_t s1 = seq_.load(std::memory_order_acquire);
+    if (s1 & 1) return false;
+    uint64_t g = gen_.load(std::memory_order_relaxed);
+    uint64_t d = data_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (seq_.load(std::memory_order_relaxed) != s1) return false;
+    gen = g;
+    data = d;
+    return true;
+  }
   void put(uint64_t gen, uint64_t data) const {
     uint64_t s = seq_.load(std::memory_order_relaxed);
     if ((s & 1) || !seq_.compare_exchange_strong(s, s + 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
@@ -87,6 +99,8 @@ struct Node {
     tmp = eval(c);
     return tmp;
   }
+  // Whether ref() can answer without a copy (a literal, a variable).
+  virtual bool hasRef() const { return false; }
   virtual bool assignable() const { return false; }
   // May be passed by reference (@name).
   virtual bool isVariable() const { return false; }
@@ -108,6 +122,7 @@ struct Literal : Node {
   Value eval(Ctx&) const override { return value; }
   const Value& ref(Ctx&, Value&) const override { return value; }
   Value value;
+  bool hasRef() const override { return true; }
 };
 
 struct ArrayLit : Node {
@@ -132,7 +147,9 @@ struct Ident : Node {
   void assign(Ctx& c, const Value& v) const override;
   bool field(Ctx& c, FieldSlot& slot) const;
   std::string name;  // upper case
-  GenCache cache;
+  GenCache cache;      // the field, by the hook's generation
+  GenCache publicSlot;  // the PUBLIC, by the PUBLIC table's generation
+  bool hasRef() const override { return true; }
 };
 
 // M->name, MEMVAR->name.
@@ -144,6 +161,8 @@ struct Memvar : Node {
   bool isVariable() const override { return true; }
   void assign(Ctx& c, const Value& v) const override;
   std::string name;
+  GenCache publicSlot;
+  bool hasRef() const override { return true; }
 };
 
 // ALIAS->name, FIELD->name (empty alias), (expr)->name.
@@ -177,6 +196,7 @@ struct Local : Node {
   void assign(Ctx& c, const Value& v) const override { slot(c) = v; }
   int depth;
   size_t index;
+  bool hasRef() const override { return true; }
 };
 
 struct Call : Node {
@@ -204,6 +224,7 @@ struct Binary : Node {
   Op op;
   const char* opText;
   NodePtr lhs, rhs;
+  bool rhsRef = false;  // rhs->hasRef()
 };
 
 struct Logic : Node {  // .AND. / .OR., short-circuit

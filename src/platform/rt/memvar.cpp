@@ -41,6 +41,7 @@ namespace {
 struct PublicTable {
   std::shared_mutex mu;
   std::map<std::string, Value, std::less<>> vars;
+  uint64_t generation = 1;  // bumped, under the lock, when a variable is created or released
 };
 PublicTable& table() {
   static PublicTable t;
@@ -52,7 +53,7 @@ namespace publics {
 void create(std::string_view name, const Value& init) {
   auto& t = table();
   std::unique_lock lk(t.mu);
-  t.vars.try_emplace(upperName(name), init);
+  if (t.vars.try_emplace(upperName(name), init).second) ++t.generation;
 }
 bool exists(std::string_view name) {
   auto& t = table();
@@ -75,12 +76,14 @@ bool tryGet(std::string_view name, Value& out) {
 void set(std::string_view name, const Value& v) {
   auto& t = table();
   std::unique_lock lk(t.mu);
-  t.vars[upperName(name)] = v;
+  auto [it, made] = t.vars.try_emplace(upperName(name), v);
+  if (made) ++t.generation;
+  else it->second = v;
 }
 void release(std::string_view name) {
   auto& t = table();
   std::unique_lock lk(t.mu);
-  t.vars.erase(upperName(name));
+  if (t.vars.erase(upperName(name))) ++t.generation;
 }
 std::vector<std::string> names(std::string_view mask) {
   auto& t = table();
@@ -94,6 +97,33 @@ void clearAll() {
   auto& t = table();
   std::unique_lock lk(t.mu);
   t.vars.clear();
+  ++t.generation;
+}
+const Value* findSlot(std::string_view upper, uint64_t& generation) {
+  auto& t = table();
+  std::shared_lock lk(t.mu);
+  generation = t.generation;
+  auto it = t.vars.find(upper);
+  return it == t.vars.end() ? nullptr : &it->second;
+}
+bool readSlot(const Value* slot, uint64_t generation, Value& out) {
+  auto& t = table();
+  std::shared_lock lk(t.mu);
+  if (t.generation != generation || !slot) return false;
+  out = *slot;
+  return true;
+}
+bool writeSlot(const Value* slot, uint64_t generation, const Value& v) {
+  auto& t = table();
+  std::unique_lock lk(t.mu);
+  if (t.generation != generation || !slot) return false;
+  *const_cast<Value*>(slot) = v;
+  return true;
+}
+uint64_t generation() {
+  auto& t = table();
+  std::shared_lock lk(t.mu);
+  return t.generation;
 }
 }  // namespace publics
 

@@ -2,6 +2,7 @@
 // task's private stack with dynamic scope. Names are case-insensitive.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,15 @@ void release(std::string_view name);
 std::vector<std::string> names(std::string_view mask = "*");
 // Removes every PUBLIC (tests).
 void clearAll();
+
+// For compiled texts that keep where a PUBLIC lives: the storage of `upperName` (already upper
+// case) or nullptr, with the table's generation, which changes whenever a PUBLIC is created or
+// released. readSlot/writeSlot use the slot under the table's lock and answer false when the
+// generation moved on meanwhile (look the name up again).
+const Value* findSlot(std::string_view upperName, uint64_t& generation);
+bool readSlot(const Value* slot, uint64_t generation, Value& out);
+bool writeSlot(const Value* slot, uint64_t generation, const Value& v);
+uint64_t generation();
 }  // namespace publics
 
 // Creates PRIVATE variables of a routine; releases them when it goes out of scope.
