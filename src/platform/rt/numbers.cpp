@@ -133,6 +133,7 @@ std::string str(double value, int width, int decimals) {
 }
 
 int defaultStrWidth(const Number& n) {
+  if (n.width > 0) return n.width;
   int dec = n.decimals < 0 ? 0 : n.decimals;
   return (std::fabs(n.value) >= 1e10 ? 20 : 10) + (dec > 0 ? dec + 1 : 0);
 }

@@ -19,8 +19,8 @@ double roundHalfAway(double value, int places);
 // characters; a number that does not fit gives `width` stars. A width below 1 is taken as 10.
 std::string str(double value, int width = 10, int decimals = 0);
 void appendStr(std::string& out, double value, int width, int decimals);
-// STR without a width: ten places for the whole part (twenty from 1e10 on), plus the point and
-// the number's own decimals.
+// STR without a width: the number's own width when it has one (a field's value), else ten
+// places for the whole part (twenty from 1e10 on), plus the point and the number's decimals.
 int defaultStrWidth(const Number& n);
 std::string strDefault(const Number& n);
 // STRZERO: STR with leading zeros; a minus sign goes in front ("-005").

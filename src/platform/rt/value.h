@@ -53,6 +53,9 @@ class Date {
 struct Number {
   double value = 0;
   int decimals = 0;
+  // The display width of a number read from a numeric field (the field's length, point and
+  // decimals included), so that STR() of the field gives the field's width; 0 for other numbers.
+  int width = 0;
 };
 
 enum class Type : uint8_t { Nil, Logical, Numeric, Character, Date, Array, Block, Object };

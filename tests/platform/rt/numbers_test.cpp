@@ -71,6 +71,8 @@ TEST(Numbers, StrWidthDecimalsRoundingAndOverflow) {
   for (const auto& c : cases) EXPECT_EQ(str(c.x, c.width, c.dec), c.want) << c.x;
   EXPECT_EQ(strDefault({42, 0}), "        42");
   EXPECT_EQ(strDefault({3.5, 1}), "         3.5");
+  EXPECT_EQ(strDefault({3.5, 2, 6}), "  3.50");  // a field N(6,2) keeps its width
+  EXPECT_EQ(strDefault({42, 0, 3}), " 42");
   EXPECT_EQ(strDefault({12345678901.0, 0}), std::string(9, ' ') + "12345678901");
   EXPECT_EQ(strZero(-5, 4), "-005");
   EXPECT_EQ(strZero(7, 2), "07");
@@ -116,6 +118,7 @@ TEST(Numbers, RegisteredFunctionsCarryDecimals) {
   EXPECT_EQ(callFunction("STR", {Value(7), Value(3)}).asString(), "  7");
   EXPECT_EQ(callFunction("STR", {Value(3.75, 2), Value(5)}).asString(), "    4");
   EXPECT_EQ(callFunction("STR", {Value(3.75, 2)}).asString(), "         3.75");  // 10 places + ".75"
+  EXPECT_EQ(callFunction("STR", {Value(Number{1234, 0, 6})}).asString(), "  1234");
   EXPECT_EQ(callFunction("STRZERO", {Value(5), Value(3)}).asString(), "005");
   EXPECT_EQ(callFunction("MAX", {Value(2), Value(3.5, 1)}).decimals(), 1);
   EXPECT_EQ(callFunction("MIN", {Value(Date::fromYmd(2024, 1, 2)), Value(Date::fromYmd(2023, 5, 6))}).asDate(),
