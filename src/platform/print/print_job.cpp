@@ -366,18 +366,20 @@ void PrintJob::box(double x1, double y1, double x2, double y2, BoxFill fill) {
   add(cmd::Box{toPageRect(x1, y1, x2, y2), fill});
 }
 
-void PrintJob::image(double x1, double y1, double x2, double y2, const QImage& img) {
+void PrintJob::image(double x1, double y1, double x2, double y2, const QImage& img, ImageFit fit) {
   checkOpen("IMAGE");
   if (img.isNull()) return;
-  add(cmd::Image{toPageRect(x1, y1, x2, y2), img});
+  QRectF r = toPageRect(x1, y1, x2, y2);
+  if (fit == ImageFit::KeepAspect) r.setSize(QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio));
+  add(cmd::Image{r, img});
 }
 
-bool PrintJob::imageFile(double x1, double y1, double x2, double y2, const std::string& path) {
+bool PrintJob::imageFile(double x1, double y1, double x2, double y2, const std::string& path, ImageFit fit) {
   checkOpen("IMAGE");
   QImageReader reader(QString::fromStdString(path));
   QImage img = reader.read();
   if (img.isNull()) return false;
-  image(x1, y1, x2, y2, img);
+  image(x1, y1, x2, y2, img, fit);
   return true;
 }
 

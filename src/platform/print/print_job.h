@@ -71,6 +71,8 @@ enum class Unit { TenthMm, Point, Device };
 // its bottom edge (the presentation space of the graphic print).
 enum class Origin { TopLeft, BottomLeft };
 enum class BoxFill { Outline, Fill, OutlineFill };
+// Stretch: the image fills the box. KeepAspect: as large as fits, from the box's top-left corner.
+enum class ImageFit { Stretch, KeepAspect };
 
 // Display-list commands; coordinates in points from the printable area's top-left, y downward.
 namespace cmd {
@@ -171,9 +173,10 @@ class PrintJob {
   // A box between two opposite corners.
   void box(double x1, double y1, double x2, double y2, BoxFill fill = BoxFill::Outline);
   // An image fitted into the box between two opposite corners.
-  void image(double x1, double y1, double x2, double y2, const QImage& image);
+  void image(double x1, double y1, double x2, double y2, const QImage& image, ImageFit fit = ImageFit::Stretch);
   // The same from a file; false (nothing drawn) when the file is not an image.
-  bool imageFile(double x1, double y1, double x2, double y2, const std::string& path);
+  bool imageFile(double x1, double y1, double x2, double y2, const std::string& path,
+                 ImageFit fit = ImageFit::Stretch);
 
   // Metrics of the current font, in the job's unit.
   double textWidth(const QString& text) const;

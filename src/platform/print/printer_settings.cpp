@@ -64,6 +64,16 @@ std::unique_ptr<QPrinter> openPrinter(const std::string& name) {
   return printer;
 }
 
+PageSetup pageSetupOf(const QPrinter& printer) {
+  QPageLayout layout = printer.pageLayout();
+  PageSetup s;
+  s.pageSize = layout.pageSize();
+  s.orientation = layout.orientation();
+  s.margins = layout.margins(QPageLayout::Millimeter);
+  s.resolution = printer.resolution();
+  return s;
+}
+
 std::optional<PrinterSettings> PrinterSettings::fromValue(const rt::Value& v) {
   if (!v.isArray()) return std::nullopt;
   const auto& a = *v.asArray();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/print/print_job.h"
 #include "platform/rt/value.h"
 
 class QPrinter;
@@ -20,6 +21,10 @@ bool printerExists(const std::string& name);
 // Opens the printer of that name; an empty name opens the default printer. A name that is not
 // installed, or no printer at all, raises a print error naming it.
 std::unique_ptr<QPrinter> openPrinter(const std::string& name);
+
+// The paper, orientation, printable area and resolution of an opened printer: the page setup a
+// job recorded for that printer uses, so its pages replay onto it unchanged.
+PageSetup pageSetupOf(const QPrinter& printer);
 
 // One entry of a printer's list: the id handed to the printer and the name shown.
 struct PrinterListEntry {

@@ -264,6 +264,21 @@ TEST(PreviewWindowTest, ScrollingByKeysAndWheel) {
   EXPECT_DOUBLE_EQ(w.paperRect().left(), gap * w.zoom());
 }
 
+TEST(PreviewWindowTest, ResizeKeepsThePaperAndMovesTheControls) {
+  test::app();
+  Preview p(3, 1, QSize(800, 600));
+  auto& w = p.w;
+  const QRectF paper = w.paperRect();
+  const QRect next = w.button(PreviewWindow::Next)->geometry();
+  const QSize frame = w.frameSize();
+  w.resize(w.width() + 100, w.height() + 50);
+  EXPECT_EQ(w.frameSize(), frame + QSize(100, 50));
+  EXPECT_EQ(w.button(PreviewWindow::Next)->geometry(), next.translated(100, 0));
+  EXPECT_EQ(w.paperRect().size(), paper.size());
+  EXPECT_EQ(w.verticalBar()->geometry().height(), frame.height() + 50);
+  EXPECT_EQ(w.horizontalBar()->geometry().width(), frame.width() + 100);
+}
+
 TEST(PreviewWindowTest, GapsTitleAndLandscape) {
   test::app();
   PreviewWindow small(sampleDocument(1), 2, QSize(699, 520));

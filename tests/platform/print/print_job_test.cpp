@@ -289,6 +289,13 @@ TEST(PrintJobTest, BoxesLinesAndImagesLandWhereAsked) {
   red.fill(QColor(255, 0, 0));
   job->image(72, 400, 144, 472, red);
   EXPECT_FALSE(job->imageFile(0, 0, 10, 10, dir.file("missing.png")));
+  // A wide image kept in proportion fills the box's width and the top of its height.
+  QImage wide(40, 10, QImage::Format_RGB32);
+  wide.fill(Qt::black);
+  wide.save(QString::fromStdString(dir.file("wide.png")));
+  EXPECT_TRUE(job->imageFile(300, 400, 380, 480, dir.file("wide.png"), ImageFit::KeepAspect));
+  const auto& fitted = std::get<cmd::Image>(job->document().pages.back().commands.back());
+  EXPECT_EQ(fitted.rect, QRectF(300, 400, 80, 20));
   job->end();
 
   QImage img = renderPdfPage(pdf, 1, dir);  // 36 dpi: half a point per pixel
@@ -302,6 +309,8 @@ TEST(PrintJobTest, BoxesLinesAndImagesLandWhereAsked) {
   int imageGrey = grey(108, 436);  // red, seen in grey
   EXPECT_GT(imageGrey, 40);
   EXPECT_LT(imageGrey, 120);
+  EXPECT_LT(grey(340, 410), 40);   // the fitted image
+  EXPECT_GT(grey(340, 440), 215);  // below it, inside its box
 }
 
 TEST(PrintJobTest, EndedJobRefusesDrawing) {
@@ -343,10 +352,21 @@ TEST(PrintJobTest, PrinterTargetAndReprintingRecordedPages) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(dir.file("printer.pdf")));
-  auto job = openPrinterJob(printer, {});
+  PageSetup setup;
+  setup.margins = QMarginsF(8, 6, 8, 6);
+  auto job = openPrinterJob(printer, setup);
   drawSample(*job, 5);
   EXPECT_EQ(test::pdfPageCount(dir.file("printer.pdf")), 5);
-  EXPECT_TRUE(test::pdfText(dir.file("printer.pdf")).contains(QString::fromUtf8(kHungarian)));
+  // The printer's pages carry the same words at the same places as a PDF of the same job.
+  auto pdf = openPdfJob(dir.file("same.pdf"), setup);
+  drawSample(*pdf, 5);
+  auto a = test::pdfWords(dir.file("printer.pdf")), b = test::pdfWords(dir.file("same.pdf"));
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].text, b[i].text);
+    EXPECT_NEAR(a[i].xMin, b[i].xMin, 0.05);
+    EXPECT_NEAR(a[i].yMax, b[i].yMax, 0.05);
+  }
 
   printer.setOutputFileName(QString::fromStdString(dir.file("odd.pdf")));
   printPages(job->document(), printer, selectPages(5, {PageSelection::Odd}));

@@ -96,6 +96,27 @@ TEST(PrinterSettingsTest, UnknownPaperCodeFallsBackToTheFormName) {
   EXPECT_EQ(p.pageLayout().pageSize().id(), QPageSize::A5);
 }
 
+TEST(PrinterSettingsTest, PageSetupOfAPrinter) {
+  test::app();
+  QPrinter p(QPrinter::HighResolution);
+  p.setOutputFormat(QPrinter::PdfFormat);
+  p.setResolution(300);
+  p.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(4, 5, 6, 7),
+                              QPageLayout::Millimeter));
+  PageSetup s = pageSetupOf(p);
+  EXPECT_EQ(s.pageSize.id(), QPageSize::A5);
+  EXPECT_EQ(s.orientation, QPageLayout::Landscape);
+  EXPECT_NEAR(s.margins.left(), 4, 0.01);
+  EXPECT_NEAR(s.margins.bottom(), 7, 0.01);
+  EXPECT_EQ(s.resolution, 300);
+  // The paper size array of the landscape A5: 210 x 148 mm, printable from (4, 7) to (204, 143).
+  auto a = s.paperSizeTenthMm();
+  EXPECT_NEAR(a[0], 2100, 0.5);
+  EXPECT_NEAR(a[1], 1480, 0.5);
+  EXPECT_NEAR(a[4], 2040, 0.5);
+  EXPECT_NEAR(a[5], 1430, 0.5);
+}
+
 TEST(PrinterSettingsTest, MissingPrinterIsAClearError) {
   test::app();
   std::string name = "vab-nincs-ilyen-nyomtato";
