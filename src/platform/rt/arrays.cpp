@@ -10,6 +10,8 @@
 namespace vab::rt {
 
 namespace {
+constexpr int64_t kMaxElements = int64_t{1} << 26;
+
 // The 0-based range [b, e) of `count` elements from the 1-based `start`, cut to the array.
 void range(size_t size, int64_t start, int64_t count, size_t& b, size_t& e) {
   if (start < 1) start = 1;
@@ -21,8 +23,7 @@ void range(size_t size, int64_t start, int64_t count, size_t& b, size_t& e) {
 
 Value makeDims(const std::vector<int64_t>& dims, size_t level) {
   int64_t n = std::max<int64_t>(dims[level], 0);
-  constexpr int64_t kLimit = 1 << 26;
-  if (n > kLimit) throwError(makeError(EG_LIMIT, "ARRAY", "Array too large", {Value(n)}));
+  if (n > kMaxElements) throwError(makeError(EG_LIMIT, "ARRAY", "Array too large", {Value(n)}));
   std::vector<Value> items(static_cast<size_t>(n));
   if (level + 1 < dims.size())
     for (auto& it : items) it = makeDims(dims, level + 1);
@@ -85,7 +86,10 @@ const Value& aadd(Array& a, Value v) {
   return a.items.back();
 }
 
-void asize(Array& a, int64_t n) { a.items.resize(n < 0 ? 0 : static_cast<size_t>(n)); }
+void asize(Array& a, int64_t n) {
+  if (n > kMaxElements) throwError(makeError(EG_LIMIT, "ASIZE", "Array too large", {Value(n)}));
+  a.items.resize(n < 0 ? 0 : static_cast<size_t>(n));
+}
 
 size_t ascan(const Array& a, const Value& what, int64_t start, int64_t count) {
   size_t b, e;

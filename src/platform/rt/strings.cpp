@@ -357,6 +357,11 @@ std::string memoLine(std::string_view text, size_t width, size_t line, size_t ta
 namespace {
 size_t sizeArg(Args a, size_t i, size_t def, const char* fn) {
   int64_t n = intArgOr(a, i, static_cast<int64_t>(def), fn);
+  // A width from a wrong computation must end in an error, not in an allocation failure.
+  if (n > (int64_t{1} << 30)) {
+    std::vector<Value> copy(a.span().begin(), a.span().end());
+    throwError(makeError(EG_STROVERFLOW, fn, std::string("String overflow: ") + fn, std::move(copy)));
+  }
   return n < 0 ? 0 : static_cast<size_t>(n);
 }
 std::string_view fillArg(Args a, size_t i, const char* fn) {

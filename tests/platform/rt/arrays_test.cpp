@@ -30,6 +30,8 @@ TEST(Arrays, CreateGrowAndShrink) {
   asize(x, 1);
   EXPECT_EQ(show(xv), "{\"a\"}");
   EXPECT_TRUE(atail(Array()).isNil());
+  EXPECT_THROW(asize(x, int64_t{1} << 40), RuntimeError);
+  EXPECT_THROW(arrayNew({int64_t{1} << 40}), RuntimeError);
 }
 
 TEST(Arrays, ScanByValueAndByBlock) {

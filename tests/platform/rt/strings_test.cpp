@@ -118,4 +118,5 @@ TEST(Strings, RegisteredUnderTheirNames) {
   EXPECT_EQ(callFunction("MEMOLINE", {Value("ab cd"), Value(3), Value(2)}).asString(), "cd ");
   EXPECT_THROW(callFunction("LEFT", {Value(5), Value(1)}), RuntimeError);
   EXPECT_THROW(callFunction("LEN", {Value(5)}), RuntimeError);
+  EXPECT_THROW(callFunction("PADR", {Value("a"), Value(1e12, 0)}), RuntimeError);
 }
