@@ -80,6 +80,10 @@ class Order {
 
   // Updates. insert on a unique order with a key already present changes nothing and returns
   // false. erase returns false when (key, recno) is not in the order.
+  // The key type as the work area knows it from the key expression (the files keep only the key
+  // length, and NTX the decimals): it decides the padding of short keys and what decodeKey gives.
+  virtual void setKeyType(char type) = 0;
+
   virtual bool insert(std::string_view key, uint32_t recno) = 0;
   virtual bool erase(std::string_view key, uint32_t recno) = 0;
   // Whether the entry (key, recno) is in the order (the table/index match check).

@@ -1,0 +1,802 @@
+#include "platform/table/cdx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_set>
+
+#include "platform/rt/error.h"
+#include "platform/table/index_impl.h"
+
+namespace vab::table::detail {
+
+using namespace cdx;
+
+namespace {
+
+constexpr uint32_t kLeafSpace = kPageSize - kLeafItems;  // 488
+
+int bitsFor(uint32_t v) {
+  int b = 0;
+  while (b < 32 && (uint64_t(1) << b) <= v) ++b;
+  return std::max(b, 1);
+}
+
+// What the whole file shares: the pages, the free list and the update counter.
+struct CdxStore {
+  CdxStore(const std::string& path, bool create, const OpenOptions& o) : f(path, create, o.readOnly), opts(o) {}
+  PageFile f;
+  OpenOptions opts;
+  uint64_t fileSize = 0;
+  uint32_t freeList = kNoPage;
+  uint32_t counter = 0;
+  uint32_t epoch = 0;  // bumped whenever another handle is found to have written
+
+  // Notices writes by other handles: re-reads the file header and moves the epoch on.
+  uint32_t poll() {
+    if (diskCounter() != counter) {
+      reload();
+      ++epoch;
+    }
+    return epoch;
+  }
+
+  bool validPage(uint32_t off) const {
+    return off >= kHeaderSize && off % kPageSize == 0 && uint64_t(off) + kPageSize <= fileSize;
+  }
+  void reload() {
+    fileSize = f.size();
+    if (fileSize < kHeaderSize + kPageSize) corrupt(f.path(), "file too short");
+    uint8_t b[12];
+    f.read(0, b, 12);
+    freeList = le32(b + kFree);
+    counter = le32(b + kCounter);
+    if (freeList != kNoPage && !validPage(freeList)) corrupt(f.path(), "bad free list");
+  }
+  uint32_t diskCounter() const {
+    uint8_t b[4];
+    f.read(kCounter, b, 4);
+    return le32(b);
+  }
+  // Bumps the counter in the file header (with the free list) and returns it.
+  uint32_t bump() {
+    ++counter;
+    uint8_t b[8];
+    put32(b, freeList);
+    put32(b + 4, counter);
+    f.write(kFree, b, 8);
+    return counter;
+  }
+  uint32_t alloc(uint32_t bytes) {
+    if (bytes == kPageSize && freeList != kNoPage) {
+      uint32_t off = freeList;
+      uint8_t b[4];
+      f.read(off, b, 4);
+      uint32_t next = le32(b);
+      freeList = (next == kNoPage || validPage(next)) && next != off ? next : kNoPage;
+      return off;
+    }
+    uint32_t off = static_cast<uint32_t>(fileSize);
+    fileSize += bytes;
+    std::vector<uint8_t> zero(bytes, 0);
+    f.write(off, zero.data(), bytes);
+    return off;
+  }
+  void release(uint32_t off) {
+    uint8_t pg[kPageSize] = {};
+    put32(pg, freeList);
+    f.write(off, pg, kPageSize);
+    freeList = off;
+  }
+};
+
+class CdxTag : public TreeOrder {
+ public:
+  CdxTag(CdxStore& s, uint32_t headerOff) : TreeOrder(s.f.path()), s_(s), hdr_(headerOff) {}
+
+  uint32_t headerOffset() const { return hdr_; }
+
+  void initNew(const OrderSpec& spec, uint8_t extraOptions) {
+    spec_ = spec;
+    extraOptions_ = extraOptions;
+    if (spec_.key.length == 0 || spec_.key.length > kMaxKeyLength) {
+      rt::ErrorInfo e = rt::makeError(rt::EG_LIMIT, "INDEX", "Key too long", {}, "FOXCDX");
+      e.fileName = s_.f.path();
+      rt::throwError(std::move(e));
+    }
+    if (spec_.keyExpr.size() + spec_.forExpr.size() + 2 > kHeaderSize - kPool) {
+      rt::ErrorInfo e = rt::makeError(rt::EG_LIMIT, "INDEX", "Expression too long", {}, "FOXCDX");
+      e.fileName = s_.f.path();
+      rt::throwError(std::move(e));
+    }
+    setLayout();
+    root_ = s_.alloc(kPageSize);
+    storeNode(root_, Node{});
+    writeTagHeader();
+    modified_ = false;
+  }
+
+  void openExisting() {
+    readTagHeader();
+    seenCounter_ = s_.epoch;
+  }
+
+  void setTagName(const std::string& n) { spec_.tag = n; }
+
+  void setKeyType(char type) override {
+    if (type == spec_.key.type) return;
+    flushOrder();
+    spec_.key.type = type;
+    setLayout();
+    dropCache();
+  }
+
+  // Frees the tag's pages and its header.
+  void destroy() {
+    clearTreePages();
+    s_.release(hdr_);
+    s_.release(hdr_ + kPageSize);
+  }
+
+  uint32_t storeHeader() override {
+    writeTagHeader();
+    s_.bump();
+    return s_.epoch;
+  }
+
+ protected:
+  bool bplus() const override { return true; }
+  bool shared() const override { return s_.opts.shared; }
+  // Tags share the file's counter; only writes by other handles make a tag's pages stale.
+  uint32_t diskCounter() override { return s_.poll(); }
+  void reloadHeader() override { readTagHeader(); }
+
+  void setLayout() {
+    k_ = spec_.key.length;
+    trail_ = spec_.key.type == 'C' ? ' ' : '\0';
+    dBits_ = bitsFor(k_);
+    maxBranch_ = (kPageSize - kBranchItems) / (k_ + 8u);
+  }
+
+  void writeTagHeader() {
+    uint8_t h[kHeaderSize] = {};
+    put32(h + kRoot, root_);
+    put32(h + kFree, hdr_ == 0 ? s_.freeList : kNoPage);
+    put32(h + kCounter, s_.counter + 1);
+    put16(h + kKeyLen, k_);
+    uint8_t opt = kCompact | kCompound | extraOptions_;
+    if (spec_.unique) opt |= kUnique;
+    if (!spec_.forExpr.empty()) opt |= kFor;
+    h[kOptions] = opt;
+    h[kSignature] = 1;
+    h[kKeyType] = static_cast<uint8_t>(spec_.key.type);
+    put16(h + kDescending, spec_.descending ? 1 : 0);
+    uint16_t keyPool = uint16_t(spec_.keyExpr.size() + 1);
+    std::memcpy(h + kPool, spec_.keyExpr.data(), spec_.keyExpr.size());
+    put16(h + kKeyPos, 0);
+    put16(h + kKeyExprLen, keyPool);
+    put16(h + kForPos, keyPool);
+    if (!spec_.forExpr.empty()) {
+      std::memcpy(h + kPool + keyPool, spec_.forExpr.data(), spec_.forExpr.size());
+      put16(h + kForLen, uint16_t(spec_.forExpr.size() + 1));
+    }
+    s_.f.write(hdr_, h, kHeaderSize);
+  }
+
+  void readTagHeader() {
+    if (hdr_ % kPageSize != 0 || uint64_t(hdr_) + kHeaderSize > s_.fileSize) corrupt(s_.f.path(), "bad tag header offset");
+    uint8_t h[kHeaderSize];
+    s_.f.read(hdr_, h, kHeaderSize);
+    root_ = le32(h + kRoot);
+    uint16_t kl = le16(h + kKeyLen);
+    if (kl == 0 || kl > kMaxKeyLength) corrupt(s_.f.path(), "bad key length");
+    if (!s_.validPage(root_)) corrupt(s_.f.path(), "bad root page");
+    uint8_t opt = h[kOptions];
+    if (!(opt & kCompact)) corrupt(s_.f.path(), "not a compact index");
+    uint16_t keyPos = le16(h + kKeyPos), keyLen = le16(h + kKeyExprLen);
+    uint16_t forPos = le16(h + kForPos), forLen = le16(h + kForLen);
+    auto pool = [&](uint16_t pos, uint16_t len) -> std::string {
+      if (len == 0) return {};
+      if (uint32_t(pos) + len > kHeaderSize - kPool) corrupt(s_.f.path(), "bad expression pool");
+      const char* p = reinterpret_cast<const char*>(h + kPool + pos);
+      return std::string(p, strnlen(p, len));
+    };
+    char type = h[kKeyType];
+    if (type != 'C' && type != 'N' && type != 'D' && type != 'L') type = spec_.key.type ? spec_.key.type : 'C';
+    spec_.keyExpr = pool(keyPos, keyLen);
+    spec_.forExpr = (opt & kFor) ? pool(forPos, forLen) : std::string();
+    spec_.unique = (opt & kUnique) != 0;
+    spec_.descending = le16(h + kDescending) != 0;
+    spec_.key.length = kl;
+    spec_.key.type = type;
+    extraOptions_ = opt & kDirectory;
+    setLayout();
+  }
+
+  // ---- pages ----
+
+  struct LeafShape {
+    int recBits, bytes;
+    uint32_t used;
+  };
+  uint32_t trailCount(const std::string& key) const {
+    uint32_t t = 0;
+    while (t < k_ && static_cast<uint8_t>(key[k_ - 1 - t]) == static_cast<uint8_t>(trail_)) ++t;
+    return t;
+  }
+  uint32_t dupCount(const std::string& prev, const std::string& key, uint32_t trail) const {
+    uint32_t d = 0, lim = k_ - trail;
+    while (d < lim && prev[d] == key[d]) ++d;
+    return d;
+  }
+  LeafShape shape(const std::vector<Item>& items, size_t from, size_t to) const {
+    uint32_t maxRec = 1;
+    uint32_t frag = 0;
+    for (size_t i = from; i < to; ++i) {
+      maxRec = std::max(maxRec, items[i].recno);
+      uint32_t t = trailCount(items[i].key);
+      uint32_t d = i > from ? dupCount(items[i - 1].key, items[i].key, t) : 0;
+      frag += k_ - d - t;
+    }
+    int need = bitsFor(maxRec) + 2 * dBits_;
+    int bytes = (need + 7) / 8;
+    return {bytes * 8 - 2 * dBits_, bytes, uint32_t(bytes) * uint32_t(to - from) + frag};
+  }
+  bool fits(const Node& n) const {
+    if (!n.leaf) return n.items.size() <= maxBranch_;
+    return shape(n.items, 0, n.items.size()).used <= kLeafSpace;
+  }
+  bool underfull(const Node& n) const {
+    if (!n.leaf) return n.items.size() < maxBranch_ / 2;
+    return shape(n.items, 0, n.items.size()).used < kLeafSpace / 2;
+  }
+
+  NodePtr loadNode(uint32_t off) override {
+    if (!s_.validPage(off)) {
+      s_.fileSize = s_.f.size();
+      if (!s_.validPage(off)) corrupt(s_.f.path(), "page offset out of the file");
+    }
+    uint8_t pg[kPageSize];
+    s_.f.read(off, pg, kPageSize);
+    auto n = std::make_shared<Node>();
+    uint16_t attr = le16(pg + kAttr), count = le16(pg + kCount);
+    if (attr > 3) corrupt(s_.f.path(), "bad page attribute");
+    n->leaf = (attr & 2) != 0;
+    n->leftSib = le32(pg + kLeft);
+    n->rightSib = le32(pg + kRight);
+    if (!n->leaf) {
+      if (count == 0 || count > maxBranch_) corrupt(s_.f.path(), "bad item count");
+      n->items.resize(count);
+      for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* p = pg + kBranchItems + i * (k_ + 8u);
+        Item& it = n->items[i];
+        it.key.assign(reinterpret_cast<const char*>(p), k_);
+        it.recno = be32(p + k_);
+        it.child = be32(p + k_ + 4);
+        if (it.child == off || !s_.validPage(it.child)) {
+          s_.fileSize = s_.f.size();
+          if (it.child == off || !s_.validPage(it.child)) corrupt(s_.f.path(), "bad child page");
+        }
+      }
+      return n;
+    }
+    int recBits = pg[kRecBits], dupBits = pg[kDupBits], trailBits = pg[kTrailBits], bytes = pg[kEntryBytes];
+    if (bytes < 1 || bytes > 8 || recBits < 1 || recBits > 32 || dupBits > 16 || trailBits > 16 ||
+        recBits + dupBits + trailBits > bytes * 8)
+      corrupt(s_.f.path(), "bad leaf layout");
+    if (uint32_t(count) * uint32_t(bytes) > kLeafSpace) corrupt(s_.f.path(), "bad item count");
+    n->items.resize(count);
+    uint32_t keyEnd = kPageSize;
+    const uint32_t entriesEnd = kLeafItems + uint32_t(count) * uint32_t(bytes);
+    for (uint16_t i = 0; i < count; ++i) {
+      uint64_t v = 0;
+      const uint8_t* p = pg + kLeafItems + i * bytes;
+      for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | p[b];
+      uint32_t recno = uint32_t(v & ((uint64_t(1) << recBits) - 1));
+      uint32_t dup = uint32_t((v >> recBits) & ((uint64_t(1) << dupBits) - 1));
+      uint32_t trail = uint32_t((v >> (recBits + dupBits)) & ((uint64_t(1) << trailBits) - 1));
+      if (dup + trail > k_ || (i == 0 && dup != 0)) corrupt(s_.f.path(), "bad key compression");
+      uint32_t frag = k_ - dup - trail;
+      if (keyEnd < entriesEnd + frag) corrupt(s_.f.path(), "keys overlap entries");
+      keyEnd -= frag;
+      Item& it = n->items[i];
+      it.recno = recno;
+      it.key.resize(k_);
+      if (dup) std::memcpy(it.key.data(), n->items[i - 1].key.data(), dup);
+      std::memcpy(it.key.data() + dup, pg + keyEnd, frag);
+      std::memset(it.key.data() + dup + frag, trail_, trail);
+    }
+    return n;
+  }
+
+  void storeNode(uint32_t off, const Node& n) override {
+    uint8_t pg[kPageSize] = {};
+    put16(pg + kAttr, uint16_t((n.leaf ? 2 : 0) | (off == root_ ? 1 : 0)));
+    put16(pg + kCount, uint16_t(n.items.size()));
+    put32(pg + kLeft, n.leftSib);
+    put32(pg + kRight, n.rightSib);
+    if (!n.leaf) {
+      if (n.items.size() > maxBranch_) corrupt(s_.f.path(), "branch page overflow");
+      for (size_t i = 0; i < n.items.size(); ++i) {
+        uint8_t* p = pg + kBranchItems + i * (k_ + 8u);
+        std::memcpy(p, n.items[i].key.data(), k_);
+        putBe32(p + k_, n.items[i].recno);
+        putBe32(p + k_ + 4, n.items[i].child);
+      }
+    } else {
+      LeafShape sh = shape(n.items, 0, n.items.size());
+      if (sh.used > kLeafSpace) corrupt(s_.f.path(), "leaf page overflow");
+      put16(pg + kLeafFree, uint16_t(kLeafSpace - sh.used));
+      put32(pg + kRecMask, uint32_t((uint64_t(1) << std::min(sh.recBits, 32)) - 1));
+      pg[kDupMask] = uint8_t((1u << dBits_) - 1);
+      pg[kTrailMask] = uint8_t((1u << dBits_) - 1);
+      pg[kRecBits] = uint8_t(sh.recBits);
+      pg[kDupBits] = uint8_t(dBits_);
+      pg[kTrailBits] = uint8_t(dBits_);
+      pg[kEntryBytes] = uint8_t(sh.bytes);
+      uint32_t keyEnd = kPageSize;
+      for (size_t i = 0; i < n.items.size(); ++i) {
+        const std::string& key = n.items[i].key;
+        uint32_t t = trailCount(key);
+        uint32_t d = i ? dupCount(n.items[i - 1].key, key, t) : 0;
+        uint32_t frag = k_ - d - t;
+        keyEnd -= frag;
+        std::memcpy(pg + keyEnd, key.data() + d, frag);
+        uint64_t v = uint64_t(n.items[i].recno) | (uint64_t(d) << sh.recBits) | (uint64_t(t) << (sh.recBits + dBits_));
+        uint8_t* p = pg + kLeafItems + i * size_t(sh.bytes);
+        for (int b = 0; b < sh.bytes; ++b) p[b] = uint8_t(v >> (8 * b));
+      }
+    }
+    s_.f.write(off, pg, kPageSize);
+  }
+
+  uint32_t allocPage() override {
+    modified_ = true;
+    return s_.alloc(kPageSize);
+  }
+  void freePage(uint32_t off) override {
+    s_.release(off);
+    modified_ = true;
+  }
+  uint64_t maxEntries() override { return (s_.fileSize / kPageSize) * (kLeafSpace / 1 + 1); }
+
+  // ---- updates ----
+
+  void setSib(uint32_t off, bool left, uint32_t value) {
+    if (off == kNoPage) return;
+    NodePtr n = node(off);
+    (left ? n->leftSib : n->rightSib) = value;
+    markDirty(off, n);
+  }
+
+  // Makes parent entries name the greatest entry of their child, from `level` upwards.
+  void fixMax(const Path& p, int level) {
+    for (; level > 0; --level) {
+      NodePtr c = node(p[size_t(level)].page);
+      if (c->items.empty()) return;
+      NodePtr par = node(p[size_t(level) - 1].page);
+      Item& e = par->items[size_t(p[size_t(level) - 1].idx)];
+      const Item& last = c->items.back();
+      if (e.key == last.key && e.recno == last.recno) return;
+      e.key = last.key;
+      e.recno = last.recno;
+      markDirty(p[size_t(level) - 1].page, par);
+    }
+  }
+
+  // Cuts an over-full page into pages that fit: halves, or greedy runs when halves do not fit.
+  std::vector<std::vector<Item>> cut(const Node& n) const {
+    size_t m = n.items.size() / 2;
+    std::vector<std::vector<Item>> parts{{n.items.begin(), n.items.begin() + long(m)},
+                                         {n.items.begin() + long(m), n.items.end()}};
+    auto ok = [&](const std::vector<Item>& v) {
+      return n.leaf ? shape(v, 0, v.size()).used <= kLeafSpace : v.size() <= maxBranch_;
+    };
+    if (ok(parts[0]) && ok(parts[1])) return parts;
+    parts.clear();
+    std::vector<Item> cur;
+    for (const Item& it : n.items) {
+      cur.push_back(it);
+      if (!ok(cur)) {
+        cur.pop_back();
+        parts.push_back(std::move(cur));
+        cur = {it};
+      }
+    }
+    parts.push_back(std::move(cur));
+    return parts;
+  }
+
+  void insertEntry(std::string_view key, uint32_t recno) override {
+    Path p;
+    descend({key, recno, Mode::Exact}, p);
+    NodePtr leaf = node(p.back().page);
+    leaf->items.insert(leaf->items.begin() + p.back().idx, Item{std::string(key), recno, 0});
+    markDirty(p.back().page, leaf);
+    fixMax(p, int(p.size()) - 1);
+    for (int level = int(p.size()) - 1; level >= 0; --level) {
+      uint32_t off = p[size_t(level)].page;
+      NodePtr x = node(off);
+      if (fits(*x)) break;
+      auto parts = cut(*x);
+      std::vector<uint32_t> offs{off};
+      for (size_t i = 1; i < parts.size(); ++i) offs.push_back(allocPage());
+      uint32_t oldRight = x->rightSib;
+      std::vector<Item> up;
+      for (size_t i = 0; i < parts.size(); ++i) {
+        NodePtr nn = i == 0 ? x : std::make_shared<Node>();
+        nn->leaf = x->leaf;
+        nn->items = std::move(parts[i]);
+        if (i > 0) nn->leftSib = offs[i - 1];
+        nn->rightSib = i + 1 < parts.size() ? offs[i + 1] : oldRight;
+        up.push_back(Item{nn->items.back().key, nn->items.back().recno, offs[i]});
+        if (i == 0) markDirty(off, nn);
+        else cacheNew(offs[i], nn);
+      }
+      setSib(oldRight, true, offs.back());
+      if (level == 0) {
+        auto nr = std::make_shared<Node>();
+        nr->leaf = false;
+        nr->items = std::move(up);
+        uint32_t nrOff = allocPage();
+        root_ = nrOff;
+        cacheNew(nrOff, nr);
+        markDirty(off, x);  // it lost the root mark
+        break;
+      }
+      uint32_t pOff = p[size_t(level) - 1].page;
+      NodePtr par = node(pOff);
+      size_t ci = size_t(p[size_t(level) - 1].idx);
+      par->items[ci] = up[0];
+      par->items.insert(par->items.begin() + long(ci) + 1, up.begin() + 1, up.end());
+      markDirty(pOff, par);
+    }
+  }
+
+  bool eraseEntry(std::string_view key, uint32_t recno) override {
+    Path p;
+    if (!descend({key, recno, Mode::Exact}, p)) return false;
+    {
+      NodePtr leaf = node(p.back().page);
+      leaf->items.erase(leaf->items.begin() + p.back().idx);
+      markDirty(p.back().page, leaf);
+    }
+    for (int level = int(p.size()) - 1; level >= 0; --level) {
+      uint32_t off = p[size_t(level)].page;
+      NodePtr x = node(off);
+      if (level == 0) {
+        if (!x->leaf && x->items.size() == 1) {  // a root with one child: the child is the root
+          uint32_t c = x->items[0].child;
+          dropPage(off);
+          root_ = c;
+          NodePtr cn = node(c);
+          cn->leftSib = cn->rightSib = kNoPage;
+          markDirty(c, cn);
+        } else if (!x->leaf && x->items.empty()) {
+          corrupt(s_.f.path(), "empty root");
+        }
+        break;
+      }
+      uint32_t pOff = p[size_t(level) - 1].page;
+      NodePtr par = node(pOff);
+      size_t ci = size_t(p[size_t(level) - 1].idx);
+      if (x->items.empty()) {
+        setSib(x->leftSib, false, x->rightSib);
+        setSib(x->rightSib, true, x->leftSib);
+        par->items.erase(par->items.begin() + long(ci));
+        markDirty(pOff, par);
+        dropPage(off);
+        continue;
+      }
+      Item& e = par->items[ci];
+      if (e.key != x->items.back().key || e.recno != x->items.back().recno) {
+        e.key = x->items.back().key;
+        e.recno = x->items.back().recno;
+        markDirty(pOff, par);
+      }
+      if (!underfull(*x)) continue;
+      // Merge with a neighbour under the same parent when the two fit in one page.
+      if (ci > 0) {
+        uint32_t lOff = par->items[ci - 1].child;
+        NodePtr l = node(lOff);
+        Node merged = *l;
+        merged.items.insert(merged.items.end(), x->items.begin(), x->items.end());
+        if (l->leaf == x->leaf && fits(merged)) {
+          l->items = std::move(merged.items);
+          l->rightSib = x->rightSib;
+          setSib(x->rightSib, true, lOff);
+          markDirty(lOff, l);
+          par->items[ci].child = lOff;
+          par->items.erase(par->items.begin() + long(ci) - 1);
+          markDirty(pOff, par);
+          dropPage(off);
+          continue;
+        }
+      }
+      if (ci + 1 < par->items.size()) {
+        uint32_t rOff = par->items[ci + 1].child;
+        NodePtr r = node(rOff);
+        Node merged = *x;
+        merged.items.insert(merged.items.end(), r->items.begin(), r->items.end());
+        if (r->leaf == x->leaf && fits(merged)) {
+          x->items = std::move(merged.items);
+          x->rightSib = r->rightSib;
+          setSib(r->rightSib, true, off);
+          markDirty(off, x);
+          par->items[ci + 1].child = off;
+          par->items.erase(par->items.begin() + long(ci));
+          markDirty(pOff, par);
+          dropPage(rOff);
+        }
+      }
+    }
+    return true;
+  }
+
+  // Every page of the tree, each once; a page met twice is a damaged file.
+  void collectPages(uint32_t off, std::vector<uint32_t>& out, std::unordered_set<uint32_t>& seen, int depth) {
+    if (depth > kMaxDepth) corrupt(s_.f.path(), "page cycle");
+    if (!seen.insert(off).second) corrupt(s_.f.path(), "page used twice");
+    out.push_back(off);
+    NodePtr n = node(off);
+    if (n->leaf) return;
+    std::vector<uint32_t> kids;
+    for (const Item& it : n->items) kids.push_back(it.child);
+    for (uint32_t c : kids) collectPages(c, out, seen, depth + 1);
+  }
+
+  void clearTreePages() {
+    std::vector<uint32_t> pages;
+    std::unordered_set<uint32_t> seen;
+    collectPages(root_, pages, seen, 0);
+    dropCache();
+    for (uint32_t pg : pages) s_.release(pg);
+    modified_ = true;
+  }
+
+  void clearTree() override {
+    clearTreePages();
+    root_ = s_.alloc(kPageSize);
+    storeNode(root_, Node{});
+  }
+
+  void bulkLoad(const SortedKeys& s) override {
+    size_t n = s.size();
+    if (n == 0) return;
+    s_.release(root_);
+    // Leaves: filled greedily, linked left to right; each closed leaf names its successor.
+    struct Up {
+      uint32_t off;
+      std::string key;
+      uint32_t recno;
+    };
+    std::vector<Up> level;
+    Node cur;
+    cur.leaf = true;
+    uint32_t curOff = s_.alloc(kPageSize), prevOff = kNoPage;
+    uint32_t frag = 0, maxRec = 1;
+    auto used = [&](uint32_t mr, uint32_t fr, size_t cnt) {
+      int bytes = (bitsFor(mr) + 2 * dBits_ + 7) / 8;
+      return uint32_t(bytes) * uint32_t(cnt) + fr;
+    };
+    for (size_t i = 0; i < n; ++i) {
+      std::string key(s.key(i));
+      uint32_t rec = s.recno(i);
+      uint32_t t = trailCount(key);
+      uint32_t d = cur.items.empty() ? 0 : dupCount(cur.items.back().key, key, t);
+      uint32_t f = k_ - d - t;
+      if (!cur.items.empty() && used(std::max(maxRec, rec), frag + f, cur.items.size() + 1) > kLeafSpace) {
+        uint32_t nextOff = s_.alloc(kPageSize);
+        cur.leftSib = prevOff;
+        cur.rightSib = nextOff;
+        storeNode(curOff, cur);
+        level.push_back({curOff, cur.items.back().key, cur.items.back().recno});
+        prevOff = curOff;
+        curOff = nextOff;
+        cur.items.clear();
+        frag = 0;
+        maxRec = 1;
+        d = 0;
+        f = k_ - t;
+      }
+      cur.items.push_back(Item{std::move(key), rec, 0});
+      frag += f;
+      maxRec = std::max(maxRec, rec);
+    }
+    cur.leftSib = prevOff;
+    cur.rightSib = kNoPage;
+    if (level.empty()) root_ = curOff;
+    storeNode(curOff, cur);
+    level.push_back({curOff, cur.items.back().key, cur.items.back().recno});
+    // Branch levels until one page holds them all.
+    while (level.size() > 1) {
+      std::vector<Up> upper;
+      size_t pages = (level.size() + maxBranch_ - 1) / maxBranch_;
+      std::vector<uint32_t> offs(pages);
+      for (auto& o : offs) o = s_.alloc(kPageSize);
+      if (pages == 1) root_ = offs[0];
+      size_t per = level.size() / pages, rem = level.size() % pages, pos = 0;
+      for (size_t pgi = 0; pgi < pages; ++pgi) {
+        Node b;
+        b.leaf = false;
+        size_t cnt = per + (pgi < rem ? 1 : 0);
+        for (size_t j = 0; j < cnt; ++j, ++pos) b.items.push_back(Item{level[pos].key, level[pos].recno, level[pos].off});
+        b.leftSib = pgi ? offs[pgi - 1] : kNoPage;
+        b.rightSib = pgi + 1 < pages ? offs[pgi + 1] : kNoPage;
+        storeNode(offs[pgi], b);
+        upper.push_back({offs[pgi], b.items.back().key, b.items.back().recno});
+      }
+      level = std::move(upper);
+    }
+  }
+
+ private:
+  CdxStore& s_;
+  uint32_t hdr_;
+  uint16_t k_ = 0;
+  char trail_ = ' ';
+  int dBits_ = 4;
+  uint32_t maxBranch_ = 0;
+  uint8_t extraOptions_ = 0;
+};
+
+std::string tagKey(std::string_view name) {
+  std::string k;
+  for (char c : name) {
+    if (k.size() == kTagNameLength) break;
+    k += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  while (!k.empty() && k.back() == ' ') k.pop_back();
+  k.resize(kTagNameLength, ' ');
+  return k;
+}
+
+class CdxFile : public IndexFile {
+ public:
+  CdxFile(const std::string& path, bool create, const OpenOptions& o) : path_(path), store_(path, create, o) {
+    if (create) {
+      store_.fileSize = 0;
+      store_.freeList = kNoPage;
+      store_.counter = 0;
+      uint32_t h = store_.alloc(kHeaderSize);  // 0
+      dir_ = std::make_unique<CdxTag>(store_, h);
+      OrderSpec ds;
+      ds.key = KeyType{'C', kTagNameLength, 0};
+      dir_->initNew(ds, kDirectory);
+      store_.bump();
+      dir_->openExisting();
+    } else {
+      store_.reload();
+      dir_ = std::make_unique<CdxTag>(store_, 0);
+      dir_->openExisting();
+      if (dir_->keyType().length != kTagNameLength) corrupt(path, "bad tag directory");
+    }
+    loadTags();
+  }
+  ~CdxFile() override {
+    try {
+      if (!store_.f.readOnly()) flush();
+    } catch (...) {
+    }
+  }
+
+  IndexFormat format() const override { return IndexFormat::Cdx; }
+  const std::string& path() const override { return path_; }
+
+  size_t orderCount() override {
+    sync();
+    return tags_.size();
+  }
+  Order& order(size_t index0) override {
+    sync();
+    if (index0 >= tags_.size())
+      rt::throwError(rt::makeError(rt::EG_NOORDER, "ORDER", "No such order", {}, "FOXCDX"));
+    return *tags_[index0];
+  }
+  Order* findOrder(std::string_view tag) override {
+    sync();
+    std::string k = tagKey(tag);
+    for (auto& t : tags_)
+      if (tagKey(t->tag()) == k) return t.get();
+    return nullptr;
+  }
+
+  Order& addOrder(const OrderSpec& specIn) override {
+    sync();
+    OrderSpec spec = specIn;
+    std::string k = tagKey(spec.tag);
+    spec.tag = k.substr(0, k.find_last_not_of(' ') + 1);
+    if (spec.tag.empty()) rt::throwError(rt::makeError(rt::EG_ARG, "ORDCREATE", "Argument error", {}, "FOXCDX"));
+    removeOrder(spec.tag);
+    uint32_t h = store_.alloc(kHeaderSize);
+    auto t = std::make_unique<CdxTag>(store_, h);
+    t->initNew(spec, 0);
+    t->setTagName(spec.tag);
+    dir_->insert(k, h);
+    dir_->flushOrder();
+    t->openExisting();
+    t->setTagName(spec.tag);
+    // Orders are numbered in creation order (ascending header offset): the new tag is the last.
+    tags_.push_back(std::move(t));
+    return *tags_.back();
+  }
+
+  bool removeOrder(std::string_view tag) override {
+    sync();
+    std::string k = tagKey(tag);
+    for (size_t i = 0; i < tags_.size(); ++i) {
+      if (tagKey(tags_[i]->tag()) != k) continue;
+      uint32_t h = tags_[i]->headerOffset();
+      tags_[i]->destroy();
+      dir_->erase(k, h);
+      dir_->flushOrder();
+      retired_.push_back(std::move(tags_[i]));
+      tags_.erase(tags_.begin() + long(i));
+      return true;
+    }
+    return false;
+  }
+
+  void flush() override {
+    for (auto& t : tags_) t->flushOrder();
+    dir_->flushOrder();
+  }
+
+ private:
+  void loadTags() {
+    std::map<uint32_t, std::unique_ptr<CdxTag>> old;
+    for (auto& t : tags_) old[t->headerOffset()] = std::move(t);
+    tags_.clear();
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    for (bool ok = dir_->first(); ok; ok = dir_->next())
+      entries.emplace_back(std::string(dir_->currentKey()), dir_->currentRecno());
+    if (entries.size() > 4096) corrupt(path_, "too many tags");
+    for (auto& [name, off] : entries) {
+      std::unique_ptr<CdxTag> t;
+      auto it = old.find(off);
+      if (it != old.end()) {
+        t = std::move(it->second);
+        old.erase(it);
+        t->refresh();
+      } else {
+        if (off % kPageSize != 0 || off < kHeaderSize) corrupt(path_, "bad tag header offset");
+        t = std::make_unique<CdxTag>(store_, off);
+        t->openExisting();
+      }
+      std::string n = name.substr(0, name.find_last_not_of(' ') + 1);
+      t->setTagName(n);
+      tags_.push_back(std::move(t));
+    }
+    for (auto& [o, t] : old) retired_.push_back(std::move(t));
+    std::sort(tags_.begin(), tags_.end(),
+              [](const auto& a, const auto& b) { return a->headerOffset() < b->headerOffset(); });
+    seen_ = store_.epoch;
+  }
+
+  // Another handle may have added or removed tags.
+  void sync() {
+    if (!store_.opts.shared) return;
+    if (store_.poll() == seen_) return;
+    dir_->refresh();
+    loadTags();
+  }
+
+  std::string path_;
+  CdxStore store_;
+  std::unique_ptr<CdxTag> dir_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;
+  std::vector<std::unique_ptr<CdxTag>> retired_;  // removed tags stay valid objects for holders
+  uint32_t seen_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<IndexFile> createCdx(const std::string& path) {
+  return std::make_unique<CdxFile>(path, true, OpenOptions{false, false});
+}
+
+std::unique_ptr<IndexFile> openCdx(const std::string& path, const OpenOptions& o) {
+  return std::make_unique<CdxFile>(path, false, o);
+}
+
+}  // namespace vab::table::detail

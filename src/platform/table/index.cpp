@@ -1,0 +1,657 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/rt/error.h"
+#include "platform/table/index_impl.h"
+
+namespace vab::table {
+
+std::unique_ptr<IndexFile> IndexFile::create(const std::string& path, IndexFormat format) {
+  return format == IndexFormat::Ntx ? detail::createNtx(path) : detail::createCdx(path);
+}
+
+std::unique_ptr<IndexFile> IndexFile::open(const std::string& path, IndexFormat format, const OpenOptions& options) {
+  return format == IndexFormat::Ntx ? detail::openNtx(path, options) : detail::openCdx(path, options);
+}
+
+}  // namespace vab::table
+
+namespace vab::table::detail {
+
+void corrupt(const std::string& file, const std::string& what) {
+  rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, "INDEX", "Corruption detected", {}, "DBFNTX");
+  e.fileName = file;
+  e.cargo = rt::Value(what);
+  rt::throwError(std::move(e));
+}
+
+void fileError(int genCode, const std::string& file, const std::string& op, int osCode) {
+  const char* d = genCode == rt::EG_OPEN ? "Open error" : genCode == rt::EG_CREATE ? "Create error"
+                : genCode == rt::EG_READ ? "Read error" : "Write error";
+  rt::ErrorInfo e = rt::makeError(genCode, op, d, {}, "DBFNTX");
+  e.fileName = file;
+  e.osCode = osCode;
+  rt::throwError(std::move(e));
+}
+
+PageFile::PageFile(const std::string& path, bool create, bool readOnly) : path_(path), readOnly_(readOnly) {
+  int flags = O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR);
+  if (create) flags |= O_CREAT | O_TRUNC;
+  fd_ = ::open(path.c_str(), flags, 0666);
+  if (fd_ < 0) fileError(create ? rt::EG_CREATE : rt::EG_OPEN, path, create ? "CREATE" : "OPEN", errno);
+}
+
+PageFile::~PageFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void PageFile::read(uint64_t off, void* buf, size_t n) const {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pread(fd_, p, n, static_cast<off_t>(off));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      fileError(rt::EG_READ, path_, "READ", errno);
+    }
+    if (r == 0) corrupt(path_, "read past the end of the file");
+    p += r;
+    off += static_cast<uint64_t>(r);
+    n -= static_cast<size_t>(r);
+  }
+}
+
+void PageFile::write(uint64_t off, const void* buf, size_t n) {
+  if (readOnly_) {
+    rt::ErrorInfo e = rt::makeError(rt::EG_READONLY, "WRITE", "Write not allowed", {}, "DBFNTX");
+    e.fileName = path_;
+    rt::throwError(std::move(e));
+  }
+  const auto* p = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pwrite(fd_, p, n, static_cast<off_t>(off));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      fileError(rt::EG_WRITE, path_, "WRITE", errno);
+    }
+    p += r;
+    off += static_cast<uint64_t>(r);
+    n -= static_cast<size_t>(r);
+  }
+}
+
+uint64_t PageFile::size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) fileError(rt::EG_READ, path_, "STAT", errno);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void PageFile::truncate(uint64_t size) {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fileError(rt::EG_WRITE, path_, "TRUNCATE", errno);
+}
+
+// ---- sorting a key stream ----
+
+SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,
+                      uint16_t keyLen, char pad, bool unique, std::string& storage) {
+  SortedKeys s;
+  s.keyLen = keyLen;
+  storage.clear();
+  std::string key;
+  uint32_t recno = 0;
+  uint64_t done = 0;
+  while (next(key, recno)) {
+    if (key.size() < keyLen) key.append(keyLen - key.size(), pad);
+    storage.append(key.data(), keyLen);
+    s.recnos.push_back(recno);
+    ++done;
+    if (progress.every && progress.callback && done % progress.every == 0) progress.callback(done);
+  }
+  const size_t n = s.recnos.size();
+  s.keys = storage.data();
+  // Sort on an 8-byte big-endian prefix first: most comparisons end there.
+  struct Sk {
+    uint64_t prefix;
+    uint32_t idx;
+  };
+  std::vector<Sk> v(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t pf = 0;
+    const auto* k = reinterpret_cast<const uint8_t*>(storage.data() + i * keyLen);
+    for (int b = 0; b < 8; ++b) pf = (pf << 8) | (b < keyLen ? k[b] : 0);
+    v[i] = {pf, static_cast<uint32_t>(i)};
+  }
+  const char* base = storage.data();
+  const auto& rec = s.recnos;
+  std::sort(v.begin(), v.end(), [&](const Sk& a, const Sk& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (keyLen > 8) {
+      int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
+      if (c != 0) return c < 0;
+    }
+    return rec[a.idx] < rec[b.idx];
+  });
+  s.order.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (unique && !s.order.empty() &&
+        std::memcmp(base + size_t(s.order.back()) * keyLen, base + size_t(v[i].idx) * keyLen, keyLen) == 0)
+      continue;
+    s.order.push_back(v[i].idx);
+  }
+  return s;
+}
+
+// ---- cache ----
+
+NodePtr TreeOrder::node(uint32_t off) {
+  auto it = cache_.find(off);
+  if (it != cache_.end()) return it->second;
+  if (cache_.size() >= 32768) {
+    // Keep memory bounded: write what is dirty and start over.
+    for (auto& [o, n] : cache_)
+      if (n->dirty) {
+        storeNode(o, *n);
+        n->dirty = false;
+      }
+    cache_.clear();
+  }
+  NodePtr n = loadNode(off);
+  cache_.emplace(off, n);
+  return n;
+}
+
+void TreeOrder::cacheNew(uint32_t off, NodePtr n) {
+  n->dirty = true;
+  cache_[off] = std::move(n);
+  modified_ = true;
+}
+
+void TreeOrder::markDirty(uint32_t off, const NodePtr& n) {
+  n->dirty = true;
+  cache_[off] = n;  // may have been evicted meanwhile
+  modified_ = true;
+}
+
+void TreeOrder::dropPage(uint32_t off) {
+  cache_.erase(off);
+  freePage(off);
+  modified_ = true;
+}
+
+void TreeOrder::dropCache() {
+  cache_.clear();
+  ++gen_;
+}
+
+void TreeOrder::flushOrder() {
+  for (auto& [o, n] : cache_)
+    if (n->dirty) {
+      storeNode(o, *n);
+      n->dirty = false;
+    }
+  if (modified_) {
+    seenCounter_ = storeHeader();
+    modified_ = false;
+  }
+}
+
+void TreeOrder::commit() {
+  if (shared()) flushOrder();
+}
+
+void TreeOrder::checkFresh() {
+  if (!shared()) return;
+  uint32_t c = diskCounter();
+  if (c != seenCounter_) {
+    dropCache();
+    reloadHeader();
+    seenCounter_ = c;
+  }
+}
+
+void TreeOrder::refresh() {
+  uint32_t c = diskCounter();
+  if (c != seenCounter_) {
+    dropCache();
+    reloadHeader();
+    seenCounter_ = c;
+  }
+}
+
+// ---- comparisons and descent ----
+
+int TreeOrder::cmpItem(const Item& it, const Target& t) const {
+  size_t plen = std::min(t.key.size(), it.key.size());
+  int c = std::memcmp(it.key.data(), t.key.data(), plen);
+  if (c != 0) return c;
+  switch (t.mode) {
+    case Mode::Lower: return 0;
+    case Mode::Upper: return -1;
+    case Mode::Exact: return it.recno < t.recno ? -1 : it.recno > t.recno ? 1 : 0;
+  }
+  return 0;
+}
+
+size_t TreeOrder::lowerBound(const Node& n, const Target& t) const {
+  size_t lo = 0, hi = n.items.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (cmpItem(n.items[mid], t) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+std::string TreeOrder::normKey(std::string_view key) const {
+  std::string k(key.substr(0, spec_.key.length));
+  if (k.size() < spec_.key.length) k.append(spec_.key.length - k.size(), spec_.key.type == 'C' ? ' ' : '\0');
+  return k;
+}
+
+bool TreeOrder::descend(const Target& t, Path& path) {
+  path.clear();
+  uint32_t off = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) corrupt(fileName_, "page cycle");
+    NodePtr n = node(off);
+    size_t i = lowerBound(*n, t);
+    bool hit = i < n->items.size() && cmpItem(n->items[i], t) == 0;
+    if (n->leaf) {
+      path.push_back({off, int(i)});
+      return hit;
+    }
+    if (bplus()) {
+      if (n->items.empty()) corrupt(fileName_, "empty branch page");
+      if (i == n->items.size()) i = n->items.size() - 1;
+    } else if (hit && t.mode == Mode::Exact) {
+      path.push_back({off, int(i)});
+      return true;
+    }
+    path.push_back({off, int(i)});
+    off = child(*n, i);
+  }
+}
+
+// ---- physical navigation ----
+
+bool TreeOrder::descendLeftmost(uint32_t off, Path& p) {
+  for (;;) {
+    if (int(p.size()) > kMaxDepth) corrupt(fileName_, "page cycle");
+    NodePtr n = node(off);
+    p.push_back({off, 0});
+    if (n->leaf) {
+      if (n->items.empty()) {
+        if (p.size() == 1) return false;
+        corrupt(fileName_, "empty page");
+      }
+      return true;
+    }
+    if (childCount(*n) == 0) corrupt(fileName_, "empty branch page");
+    off = child(*n, 0);
+  }
+}
+
+bool TreeOrder::descendRightmost(uint32_t off, Path& p) {
+  for (;;) {
+    if (int(p.size()) > kMaxDepth) corrupt(fileName_, "page cycle");
+    NodePtr n = node(off);
+    if (n->leaf) {
+      if (n->items.empty()) {
+        if (p.empty()) {
+          p.push_back({off, 0});
+          return false;
+        }
+        corrupt(fileName_, "empty page");
+      }
+      p.push_back({off, int(n->items.size()) - 1});
+      return true;
+    }
+    size_t cc = childCount(*n);
+    if (cc == 0) corrupt(fileName_, "empty branch page");
+    p.push_back({off, int(cc - 1)});
+    off = child(*n, cc - 1);
+  }
+}
+
+bool TreeOrder::climbNext(Path& p) {
+  p.pop_back();
+  while (!p.empty()) {
+    NodePtr n = node(p.back().page);
+    int ci = p.back().idx;
+    if (bplus()) {
+      if (ci + 1 < int(n->items.size())) {
+        p.back().idx = ci + 1;
+        return descendLeftmost(child(*n, size_t(ci + 1)), p);
+      }
+    } else if (ci < int(n->items.size())) {
+      return true;  // the branch entry after the child we leave
+    }
+    p.pop_back();
+  }
+  return false;
+}
+
+bool TreeOrder::climbPrev(Path& p) {
+  p.pop_back();
+  while (!p.empty()) {
+    NodePtr n = node(p.back().page);
+    int ci = p.back().idx;
+    if (ci > 0) {
+      if (bplus()) {
+        p.back().idx = ci - 1;
+        return descendRightmost(child(*n, size_t(ci - 1)), p);
+      }
+      p.back().idx = ci - 1;
+      return true;
+    }
+    p.pop_back();
+  }
+  return false;
+}
+
+bool TreeOrder::pLocate(const Target& t, Path& p) {
+  descend(t, p);
+  NodePtr n = node(p.back().page);
+  if (!n->leaf) return true;  // an exact hit in a branch page (NTX)
+  if (p.back().idx < int(n->items.size())) return true;
+  return climbNext(p);
+}
+
+bool TreeOrder::pFirst(Path& p) {
+  p.clear();
+  return descendLeftmost(root_, p);
+}
+
+bool TreeOrder::pLast(Path& p) {
+  p.clear();
+  return descendRightmost(root_, p);
+}
+
+bool TreeOrder::pNext(Path& p) {
+  NodePtr n = node(p.back().page);
+  int i = p.back().idx;
+  if (!n->leaf) {  // NTX branch entry: next is the leftmost of the child to its right
+    p.back().idx = i + 1;
+    return descendLeftmost(child(*n, size_t(i + 1)), p);
+  }
+  if (i + 1 < int(n->items.size())) {
+    p.back().idx = i + 1;
+    return true;
+  }
+  return climbNext(p);
+}
+
+bool TreeOrder::pPrev(Path& p) {
+  NodePtr n = node(p.back().page);
+  int i = p.back().idx;
+  if (!n->leaf) {
+    return descendRightmost(child(*n, size_t(i)), p);
+  }
+  if (i > 0) {
+    p.back().idx = i - 1;
+    return true;
+  }
+  return climbPrev(p);
+}
+
+bool TreeOrder::entryAt(const Path& p, std::string_view& key, uint32_t& recno) {
+  NodePtr n = node(p.back().page);
+  size_t i = size_t(p.back().idx);
+  if (i >= n->items.size()) return false;
+  key = n->items[i].key;
+  recno = n->items[i].recno;
+  return true;
+}
+
+// ---- logical layer ----
+
+void TreeOrder::setEof() {
+  onEntry_ = false;
+  eof_ = true;
+  bof_ = false;
+  curValid_ = false;
+  cur_.clear();
+  curKey_.clear();
+  curRecno_ = 0;
+}
+
+bool TreeOrder::settle(bool ok) {
+  std::string_view k;
+  uint32_t r = 0;
+  if (!ok || !entryAt(cur_, k, r)) {
+    setEof();
+    return false;
+  }
+  curKey_.assign(k);
+  curRecno_ = r;
+  onEntry_ = true;
+  eof_ = bof_ = false;
+  curValid_ = true;
+  curGen_ = gen_;
+  return true;
+}
+
+void TreeOrder::revalidate() {
+  checkFresh();
+  if (!onEntry_ || curGen_ == gen_) return;
+  // The tree changed under the cursor: find the entry again (or its successor when it is gone).
+  Target t{curKey_, curRecno_, Mode::Exact};
+  Path p;
+  bool ok = pLocate(t, p);
+  std::string_view k;
+  uint32_t r = 0;
+  curValid_ = ok && entryAt(p, k, r) && k == curKey_ && r == curRecno_;
+  cur_ = std::move(p);
+  if (!ok) cur_.clear();
+  curGen_ = gen_;
+}
+
+bool TreeOrder::first() {
+  checkFresh();
+  Path p;
+  bool ok = descending() ? pLast(p) : pFirst(p);
+  cur_ = std::move(p);
+  return settle(ok);
+}
+
+bool TreeOrder::last() {
+  checkFresh();
+  Path p;
+  bool ok = descending() ? pFirst(p) : pLast(p);
+  cur_ = std::move(p);
+  return settle(ok);
+}
+
+bool TreeOrder::next() {
+  revalidate();
+  if (!onEntry_) return false;
+  bool ok;
+  if (!descending()) {
+    if (!curValid_) ok = !cur_.empty();  // the successor already stands there
+    else ok = pNext(cur_);
+  } else {
+    if (!curValid_) ok = cur_.empty() ? pLast(cur_) : pPrev(cur_);
+    else ok = pPrev(cur_);
+  }
+  return settle(ok);
+}
+
+bool TreeOrder::prev() {
+  revalidate();
+  if (!onEntry_) {
+    if (!eof_) return false;
+    // From eof a step back lands on the last entry.
+    bool ok = last();
+    return ok;
+  }
+  bool ok;
+  if (!descending()) {
+    if (!curValid_) ok = cur_.empty() ? pLast(cur_) : pPrev(cur_);
+    else ok = pPrev(cur_);
+  } else {
+    if (!curValid_) ok = !cur_.empty();
+    else ok = pNext(cur_);
+  }
+  if (!ok) {
+    // Ran off the beginning: stay on the first entry with bof set.
+    first();
+    bof_ = true;
+    return false;
+  }
+  return settle(true);
+}
+
+bool TreeOrder::seek(std::string_view key, bool soft, bool last) {
+  checkFresh();
+  key = key.substr(0, spec_.key.length);
+  auto prefixEq = [&](const Path& p) {
+    std::string_view k;
+    uint32_t r;
+    return entryAt(p, k, r) && k.substr(0, key.size()) == key;
+  };
+  Path p;
+  bool found = false;
+  // Ascending: first of equal = first >= key; last of equal = the one before the first > key.
+  // Descending is the mirror image.
+  bool wantPhysFirst = descending() ? last : !last;
+  if (wantPhysFirst) {
+    bool ok = pLocate({key, 0, Mode::Lower}, p);
+    found = ok && prefixEq(p);
+    if (!found) {
+      if (!soft) {
+        setEof();
+        return false;
+      }
+      if (descending()) {
+        // Next in descending order: the greatest key below `key`.
+        ok = ok ? pPrev(p) : pLast(p);
+      }
+      cur_ = std::move(p);
+      settle(ok);
+      return false;
+    }
+  } else {
+    bool ok = pLocate({key, 0, Mode::Upper}, p);
+    ok = ok ? pPrev(p) : pLast(p);
+    found = ok && prefixEq(p);
+    if (!found) {
+      if (!soft) {
+        setEof();
+        return false;
+      }
+      if (!descending()) {
+        // Next in ascending order: the first key above `key`.
+        ok = pLocate({key, 0, Mode::Upper}, p);
+      }
+      cur_ = std::move(p);
+      settle(ok);
+      return false;
+    }
+  }
+  cur_ = std::move(p);
+  return settle(true);
+}
+
+bool TreeOrder::gotoEntry(std::string_view key, uint32_t recno) {
+  checkFresh();
+  std::string k = normKey(key);
+  Path p;
+  bool ok = pLocate({k, recno, Mode::Exact}, p);
+  std::string_view fk;
+  uint32_t fr = 0;
+  if (ok && entryAt(p, fk, fr) && fk == k && fr == recno) {
+    cur_ = std::move(p);
+    return settle(true);
+  }
+  setEof();
+  return false;
+}
+
+bool TreeOrder::contains(std::string_view key, uint32_t recno) {
+  checkFresh();
+  std::string k = normKey(key);
+  Path p;
+  return descend({k, recno, Mode::Exact}, p);
+}
+
+bool TreeOrder::insert(std::string_view key, uint32_t recno) {
+  checkFresh();
+  std::string k = normKey(key);
+  Path p;
+  if (spec_.unique) {
+    if (pLocate({k, 0, Mode::Lower}, p)) {
+      std::string_view fk;
+      uint32_t fr;
+      if (entryAt(p, fk, fr) && fk == k) return false;
+    }
+  } else if (descend({k, recno, Mode::Exact}, p)) {
+    return false;
+  }
+  insertEntry(k, recno);
+  ++gen_;
+  commit();
+  return true;
+}
+
+bool TreeOrder::erase(std::string_view key, uint32_t recno) {
+  checkFresh();
+  std::string k = normKey(key);
+  if (!eraseEntry(k, recno)) return false;
+  ++gen_;
+  commit();
+  return true;
+}
+
+void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) {
+  checkFresh();
+  std::string storage;
+  SortedKeys s = sortStream(next, progress, spec_.key.length, spec_.key.type == 'C' ? ' ' : '\0', spec_.unique,
+                            storage);
+  for (auto& [o, n] : cache_) n->dirty = false;  // the old tree goes away whole
+  clearTree();
+  dropCache();
+  bulkLoad(s);
+  modified_ = true;
+  setEof();
+  flushOrder();
+}
+
+void TreeOrder::zap() {
+  checkFresh();
+  for (auto& [o, n] : cache_) n->dirty = false;
+  clearTree();
+  dropCache();
+  modified_ = true;
+  setEof();
+  commit();
+}
+
+VerifyResult TreeOrder::verify() {
+  checkFresh();
+  VerifyResult v;
+  Path p;
+  bool ok = pFirst(p);
+  std::string prevKey;
+  uint32_t prevRec = 0;
+  const uint64_t limit = maxEntries();
+  while (ok) {
+    std::string_view k;
+    uint32_t r;
+    if (!entryAt(p, k, r)) break;
+    if (v.keys > 0) {
+      int c = std::memcmp(prevKey.data(), k.data(), std::min(prevKey.size(), k.size()));
+      if (c > 0 || (c == 0 && (spec_.unique || prevRec >= r))) v.ordered = false;
+    }
+    prevKey.assign(k);
+    prevRec = r;
+    if (++v.keys > limit) corrupt(fileName_, "more entries than pages can hold");
+    ok = pNext(p);
+  }
+  return v;
+}
+
+}  // namespace vab::table::detail

@@ -1,0 +1,206 @@
+// Shared machinery of the NTX and CDX orders: page file access, decoded pages with a cache, the
+// cursor over a B-tree (NTX: entries in every page) or a B+tree (CDX: entries in leaves, each
+// branch entry the greatest entry of its child), and the logical layer (prefix seeks, soft and
+// last seeks, descending walks, unique orders, shared-mode refresh).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/table/index.h"
+
+namespace vab::table::detail {
+
+constexpr uint32_t kNoPage = 0xFFFFFFFFu;
+// Deeper than any real tree: a path longer than this is a page cycle.
+constexpr int kMaxDepth = 48;
+
+[[noreturn]] void corrupt(const std::string& file, const std::string& what);
+[[noreturn]] void fileError(int genCode, const std::string& file, const std::string& op, int osCode);
+
+class PageFile {
+ public:
+  PageFile(const std::string& path, bool create, bool readOnly);
+  ~PageFile();
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
+  // A short read is a damaged file (EG_CORRUPTION).
+  void read(uint64_t off, void* buf, size_t n) const;
+  void write(uint64_t off, const void* buf, size_t n);
+  uint64_t size() const;
+  void truncate(uint64_t size);
+  const std::string& path() const { return path_; }
+  bool readOnly() const { return readOnly_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool readOnly_ = false;
+};
+
+struct Item {
+  std::string key;
+  uint32_t recno = 0;
+  uint32_t child = 0;  // page offset of the child (branch pages)
+};
+
+struct Node {
+  bool leaf = true;
+  std::vector<Item> items;
+  uint32_t rightChild = 0;  // NTX: the child after the last item
+  uint32_t leftSib = kNoPage, rightSib = kNoPage;  // CDX: neighbours on the same level
+  bool dirty = false;
+};
+using NodePtr = std::shared_ptr<Node>;
+
+// Where a cursor stands: one (page, index) per level, root first. For every level but the last
+// the index is the child taken; the last names the entry.
+struct Pos {
+  uint32_t page;
+  int idx;
+};
+using Path = std::vector<Pos>;
+
+enum class Mode { Lower, Upper, Exact };
+struct Target {
+  std::string_view key;  // may be a prefix (Lower/Upper)
+  uint32_t recno = 0;
+  Mode mode = Mode::Exact;
+};
+
+// A sorted run of entries for a bulk load.
+struct SortedKeys {
+  const char* keys = nullptr;  // n keys of keyLen bytes, concatenated, in the order of `order`
+  uint16_t keyLen = 0;
+  std::vector<uint32_t> order;   // index into keys/recnos
+  std::vector<uint32_t> recnos;
+  std::string_view key(size_t i) const { return {keys + size_t(order[i]) * keyLen, keyLen}; }
+  uint32_t recno(size_t i) const { return recnos[order[i]]; }
+  size_t size() const { return order.size(); }
+};
+
+class TreeOrder : public Order {
+ public:
+  const OrderSpec& spec() const override { return spec_; }
+  void setKeyType(char type) override { spec_.key.type = type; }
+
+  bool insert(std::string_view key, uint32_t recno) override;
+  bool erase(std::string_view key, uint32_t recno) override;
+  bool contains(std::string_view key, uint32_t recno) override;
+  bool seek(std::string_view key, bool soft, bool last) override;
+  bool first() override;
+  bool last() override;
+  bool next() override;
+  bool prev() override;
+  bool gotoEntry(std::string_view key, uint32_t recno) override;
+  bool eof() const override { return eof_; }
+  bool bof() const override { return bof_; }
+  std::string_view currentKey() const override { return onEntry_ ? std::string_view(curKey_) : std::string_view(); }
+  uint32_t currentRecno() const override { return onEntry_ ? curRecno_ : 0; }
+  void build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) override;
+  void zap() override;
+  VerifyResult verify() override;
+  void refresh() override;
+
+  // Writes dirty pages and the header.
+  virtual void flushOrder();
+
+ protected:
+  explicit TreeOrder(std::string fileName) : fileName_(std::move(fileName)) {}
+
+  // Format hooks.
+  virtual bool bplus() const = 0;
+  virtual NodePtr loadNode(uint32_t off) = 0;  // read and decode, validating
+  virtual void storeNode(uint32_t off, const Node& n) = 0;
+  virtual uint32_t allocPage() = 0;
+  virtual void freePage(uint32_t off) = 0;
+  virtual bool shared() const = 0;
+  // The file's update counter as it is on disk now.
+  virtual uint32_t diskCounter() = 0;
+  // Re-reads the header (root, free list...) after another handle changed the file.
+  virtual void reloadHeader() = 0;
+  // Writes the header with a bumped counter; returns the new counter.
+  virtual uint32_t storeHeader() = 0;
+  virtual void insertEntry(std::string_view key, uint32_t recno) = 0;  // not present yet
+  virtual bool eraseEntry(std::string_view key, uint32_t recno) = 0;
+  // Replaces the tree with the sorted keys (the cache is already empty).
+  virtual void bulkLoad(const SortedKeys& keys) = 0;
+  // Frees every page of the tree and makes an empty root.
+  virtual void clearTree() = 0;
+  virtual uint64_t maxEntries() = 0;  // bound for walks of a damaged file
+
+  // Cache and helpers for the formats.
+  NodePtr node(uint32_t off);
+  void cacheNew(uint32_t off, NodePtr n);
+  void markDirty(uint32_t off, const NodePtr& n);
+  void dropPage(uint32_t off);
+  void dropCache();
+  size_t childCount(const Node& n) const { return bplus() ? n.items.size() : n.items.size() + 1; }
+  uint32_t child(const Node& n, size_t i) const {
+    if (!bplus() && i == n.items.size()) return n.rightChild;
+    return n.items[i].child;
+  }
+  int cmpItem(const Item& it, const Target& t) const;
+  size_t lowerBound(const Node& n, const Target& t) const;
+  // Descends to the leaf where (key, recno) belongs; path gets one Pos per level, the last the
+  // insertion index in the leaf. Returns true when the exact entry exists (its Pos is last).
+  bool descend(const Target& t, Path& path);
+  std::string normKey(std::string_view key) const;
+  // After an operation in shared mode: write through and note the new counter.
+  void commit();
+  void checkFresh();
+
+  OrderSpec spec_;
+  std::string fileName_;
+  uint32_t root_ = 0;
+  uint32_t seenCounter_ = 0;
+  bool modified_ = false;
+
+ private:
+  bool pLocate(const Target& t, Path& p);
+  bool pFirst(Path& p);
+  bool pLast(Path& p);
+  bool pNext(Path& p);
+  bool pPrev(Path& p);
+  bool descendLeftmost(uint32_t off, Path& p);
+  bool descendRightmost(uint32_t off, Path& p);
+  bool climbNext(Path& p);
+  bool climbPrev(Path& p);
+  bool entryAt(const Path& p, std::string_view& key, uint32_t& recno);
+  // Brings the cursor path up to date after changes; false when the cursor is off any entry.
+  void revalidate();
+  bool settle(bool ok);  // copies the current entry, sets eof
+  void setEof();
+
+  std::unordered_map<uint32_t, NodePtr> cache_;
+  Path cur_;
+  uint64_t gen_ = 1, curGen_ = 0;
+  bool onEntry_ = false, eof_ = true, bof_ = false;
+  bool curValid_ = false;  // cur_ still names curKey_/curRecno_ exactly
+  std::string curKey_;
+  uint32_t curRecno_ = 0;
+  friend class TreeOrderAccess;
+};
+
+// Little-endian and big-endian field access.
+inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+inline uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]); }
+inline void put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void put32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
+inline void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
+
+// Sorts (key, recno) pairs from a stream; unique keeps the first record of each key.
+SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,
+                      uint16_t keyLen, char pad, bool unique, std::string& storage);
+
+std::unique_ptr<IndexFile> createNtx(const std::string& path);
+std::unique_ptr<IndexFile> openNtx(const std::string& path, const OpenOptions& o);
+std::unique_ptr<IndexFile> createCdx(const std::string& path);
+std::unique_ptr<IndexFile> openCdx(const std::string& path, const OpenOptions& o);
+
+}  // namespace vab::table::detail

@@ -1,0 +1,20 @@
+// Key encodings of the index formats (the Value-level entry points are in index.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vab::table::keyenc {
+
+// NTX numeric key: the number as Str(n, width, decimals) with leading blanks as zeros; a negative
+// number has every character but the point complemented below "0", so bytewise order is numeric
+// order. A number that does not fit gives asterisks, as Str does.
+std::string ntxNumber(double v, int width, int decimals);
+double ntxNumberValue(std::string_view key);
+// CDX numeric key: the IEEE double, big-endian, sign bit flipped for non-negative numbers and
+// every bit flipped for negative ones.
+std::string cdxDouble(double v);
+double cdxDoubleValue(std::string_view key);
+
+}  // namespace vab::table::keyenc

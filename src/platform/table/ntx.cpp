@@ -1,0 +1,494 @@
+#include "platform/table/ntx.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/rt/error.h"
+#include "platform/table/index_impl.h"
+
+namespace vab::table::ntx {
+
+uint16_t maxItems(uint16_t keyLength) {
+  int slots = int(kPageSize - 2) / (keyLength + 10);
+  int m = slots - 1;
+  if (m % 2) --m;  // even, so a split leaves two halves of equal size
+  return static_cast<uint16_t>(std::max(m, 2));
+}
+
+}  // namespace vab::table::ntx
+
+namespace vab::table::detail {
+
+using namespace ntx;
+
+namespace {
+
+class NtxOrder : public TreeOrder {
+ public:
+  NtxOrder(PageFile& f, const OpenOptions& o) : TreeOrder(f.path()), f_(f), opts_(o) {}
+
+  // A new order: writes the header and an empty root.
+  void initNew(const OrderSpec& spec) {
+    spec_ = spec;
+    spec_.tag.clear();
+    if (spec_.key.length == 0 || spec_.key.length > kMaxKeyLength) {
+      rt::ErrorInfo e = rt::makeError(rt::EG_LIMIT, "INDEX", "Key too long", {}, "DBFNTX");
+      e.fileName = f_.path();
+      rt::throwError(std::move(e));
+    }
+    setLayout();
+    f_.truncate(0);
+    fileSize_ = kPageSize;
+    freeList_ = 0;
+    version_ = 0;
+    root_ = allocPage();
+    storeNode(root_, Node{});
+    seenCounter_ = storeHeader();
+    modified_ = false;
+  }
+
+  void openExisting() {
+    spec_.key.type = 0;  // not yet known: guessed from the decimals
+    reloadHeader();
+    seenCounter_ = version_;
+  }
+
+  uint32_t maxItem() const { return maxItems_; }
+
+ protected:
+  bool bplus() const override { return false; }
+  bool shared() const override { return opts_.shared; }
+
+  void setLayout() {
+    itemSize_ = uint16_t(spec_.key.length + 8);
+    maxItems_ = maxItems(spec_.key.length);
+    half_ = uint16_t(maxItems_ / 2);
+  }
+
+  uint32_t diskCounter() override {
+    uint8_t b[2];
+    f_.read(kVersion, b, 2);
+    return le16(b);
+  }
+
+  void reloadHeader() override {
+    uint8_t h[kPageSize];
+    fileSize_ = f_.size();
+    if (fileSize_ < 2 * kPageSize) corrupt(f_.path(), "file too short");
+    f_.read(0, h, kPageSize);
+    uint16_t sig = le16(h + kSig);
+    if ((sig & 0xFF) != kSignature && (sig & 0xFF) != kSignature + 1) corrupt(f_.path(), "bad signature");
+    version_ = le16(h + kVersion);
+    root_ = le32(h + kRoot);
+    freeList_ = le32(h + kFree);
+    uint16_t itemSize = le16(h + kItemSize), keySize = le16(h + kKeySize);
+    uint16_t maxItem = le16(h + kMaxItem), half = le16(h + kHalfPage);
+    if (keySize == 0 || keySize > kMaxKeyLength || itemSize != keySize + 8) corrupt(f_.path(), "bad key size");
+    if (maxItem < 2 || 2u + 2u * (maxItem + 1u) + (maxItem + 1u) * itemSize > kPageSize || half == 0 ||
+        half > maxItem)
+      corrupt(f_.path(), "bad page geometry");
+    if (!validPage(root_)) corrupt(f_.path(), "bad root page");
+    if (freeList_ != 0 && !validPage(freeList_)) corrupt(f_.path(), "bad free list");
+    auto text = [&](uint32_t off) {
+      const char* p = reinterpret_cast<const char*>(h + off);
+      return std::string(p, strnlen(p, 256));
+    };
+    char type = spec_.key.type;  // kept across re-reads: the file does not store it
+    spec_ = OrderSpec{};
+    spec_.keyExpr = text(kKeyExpr);
+    spec_.forExpr = text(kForExpr);
+    spec_.unique = h[kUnique] != 0;
+    spec_.descending = h[kDescend] != 0;
+    spec_.key.length = keySize;
+    spec_.key.decimals = le16(h + kKeyDec);
+    char stored = h[kTypeMark] == 'K' && h[kTypeMark + 1] == 'T' ? char(h[kKeyType]) : 0;
+    if (stored != 'C' && stored != 'N' && stored != 'D' && stored != 'L') stored = 0;
+    spec_.key.type = type ? type : stored ? stored : (spec_.key.decimals ? 'N' : 'C');
+    itemSize_ = itemSize;
+    maxItems_ = maxItem;
+    half_ = half;
+  }
+
+  uint32_t storeHeader() override {
+    uint8_t h[kPageSize] = {};
+    ++version_;
+    put16(h + kSig, kSignature);
+    put16(h + kVersion, version_);
+    put32(h + kRoot, root_);
+    put32(h + kFree, freeList_);
+    put16(h + kItemSize, itemSize_);
+    put16(h + kKeySize, spec_.key.length);
+    put16(h + kKeyDec, spec_.key.decimals);
+    put16(h + kMaxItem, maxItems_);
+    put16(h + kHalfPage, half_);
+    std::memcpy(h + kKeyExpr, spec_.keyExpr.data(), std::min<size_t>(spec_.keyExpr.size(), 255));
+    h[kUnique] = spec_.unique ? 1 : 0;
+    h[kDescend] = spec_.descending ? 1 : 0;
+    std::memcpy(h + kForExpr, spec_.forExpr.data(), std::min<size_t>(spec_.forExpr.size(), 255));
+    h[kTypeMark] = 'K';
+    h[kTypeMark + 1] = 'T';
+    h[kKeyType] = static_cast<uint8_t>(spec_.key.type);
+    f_.write(0, h, kPageSize);
+    return version_;
+  }
+
+  bool validPage(uint32_t off) const {
+    return off >= kPageSize && off % kPageSize == 0 && uint64_t(off) + kPageSize <= fileSize_;
+  }
+
+  uint32_t itemBase() const { return 2u + 2u * (maxItems_ + 1u); }
+
+  NodePtr loadNode(uint32_t off) override {
+    if (!validPage(off)) {
+      fileSize_ = f_.size();  // another handle may have grown the file
+      if (!validPage(off)) corrupt(f_.path(), "page offset out of the file");
+    }
+    uint8_t pg[kPageSize];
+    f_.read(off, pg, kPageSize);
+    auto n = std::make_shared<Node>();
+    uint16_t count = le16(pg);
+    if (count > maxItems_) corrupt(f_.path(), "bad item count");
+    n->items.resize(count);
+    int withChild = 0;
+    for (uint16_t i = 0; i <= count; ++i) {
+      uint16_t io = le16(pg + 2 + 2 * i);
+      if (io < 2 || uint32_t(io) + itemSize_ > kPageSize) corrupt(f_.path(), "bad item offset");
+      uint32_t childOff = le32(pg + io);
+      if (childOff != 0) {
+        if (childOff == off) corrupt(f_.path(), "page names itself");
+        if (!validPage(childOff)) {
+          fileSize_ = f_.size();
+          if (!validPage(childOff) || childOff == off) corrupt(f_.path(), "bad child page");
+        }
+        ++withChild;
+      }
+      if (i == count) {
+        n->rightChild = childOff;
+      } else {
+        Item& it = n->items[i];
+        it.child = childOff;
+        it.recno = le32(pg + io + 4);
+        it.key.assign(reinterpret_cast<const char*>(pg + io + 8), spec_.key.length);
+      }
+    }
+    if (withChild != 0 && withChild != count + 1) corrupt(f_.path(), "mixed page");
+    n->leaf = withChild == 0;
+    return n;
+  }
+
+  void storeNode(uint32_t off, const Node& n) override {
+    uint8_t pg[kPageSize] = {};
+    const uint32_t base = itemBase();
+    put16(pg, uint16_t(n.items.size()));
+    for (uint32_t i = 0; i <= maxItems_; ++i) put16(pg + 2 + 2 * i, uint16_t(base + i * itemSize_));
+    for (size_t i = 0; i < n.items.size(); ++i) {
+      uint8_t* p = pg + base + i * itemSize_;
+      put32(p, n.items[i].child);
+      put32(p + 4, n.items[i].recno);
+      std::memcpy(p + 8, n.items[i].key.data(), std::min<size_t>(n.items[i].key.size(), spec_.key.length));
+    }
+    put32(pg + base + n.items.size() * itemSize_, n.leaf ? 0 : n.rightChild);
+    f_.write(off, pg, kPageSize);
+  }
+
+  uint32_t allocPage() override {
+    modified_ = true;
+    if (freeList_ != 0) {
+      uint32_t off = freeList_;
+      uint8_t b[4];
+      f_.read(off + itemBase(), b, 4);
+      uint32_t next = le32(b);
+      freeList_ = (next == 0 || validPage(next)) && next != off ? next : 0;
+      return off;
+    }
+    uint32_t off = static_cast<uint32_t>(fileSize_);
+    fileSize_ += kPageSize;
+    // Reserve the page on disk at once, so the file never ends before a page it names.
+    uint8_t zero[kPageSize] = {};
+    f_.write(off, zero, kPageSize);
+    return off;
+  }
+
+  void freePage(uint32_t off) override {
+    // A free page is an empty page whose first item slot names the next free page.
+    Node empty;
+    storeNode(off, empty);
+    uint8_t b[4];
+    put32(b, freeList_);
+    f_.write(off + itemBase(), b, 4);
+    freeList_ = off;
+    modified_ = true;
+  }
+
+  uint64_t maxEntries() override { return (fileSize_ / kPageSize) * maxItems_ + 1; }
+
+  void setChild(Node& n, size_t i, uint32_t off) {
+    if (i == n.items.size()) n.rightChild = off;
+    else n.items[i].child = off;
+  }
+
+  void insertEntry(std::string_view key, uint32_t recno) override {
+    Path p;
+    descend({key, recno, Mode::Exact}, p);
+    {
+      NodePtr leaf = node(p.back().page);
+      leaf->items.insert(leaf->items.begin() + p.back().idx, Item{std::string(key), recno, 0});
+      markDirty(p.back().page, leaf);
+    }
+    for (int level = int(p.size()) - 1; level >= 0; --level) {
+      uint32_t off = p[size_t(level)].page;
+      NodePtr x = node(off);
+      if (x->items.size() <= maxItems_) break;
+      size_t m = x->items.size() / 2;
+      auto r = std::make_shared<Node>();
+      r->leaf = x->leaf;
+      r->items.assign(x->items.begin() + long(m) + 1, x->items.end());
+      r->rightChild = x->rightChild;
+      Item mid = x->items[m];
+      x->rightChild = mid.child;
+      x->items.resize(m);
+      markDirty(off, x);
+      uint32_t rOff = allocPage();
+      cacheNew(rOff, r);
+      mid.child = off;
+      if (level == 0) {
+        auto nr = std::make_shared<Node>();
+        nr->leaf = false;
+        nr->items.push_back(mid);
+        nr->rightChild = rOff;
+        uint32_t nrOff = allocPage();
+        cacheNew(nrOff, nr);
+        root_ = nrOff;
+        break;
+      }
+      NodePtr parent = node(p[size_t(level) - 1].page);
+      size_t ci = size_t(p[size_t(level) - 1].idx);
+      parent->items.insert(parent->items.begin() + long(ci), mid);
+      setChild(*parent, ci + 1, rOff);
+      markDirty(p[size_t(level) - 1].page, parent);
+    }
+  }
+
+  bool eraseEntry(std::string_view key, uint32_t recno) override {
+    Path p;
+    if (!descend({key, recno, Mode::Exact}, p)) return false;
+    NodePtr x = node(p.back().page);
+    size_t i = size_t(p.back().idx);
+    if (!x->leaf) {
+      // Replace the branch entry by its predecessor, the last entry of the left subtree's leaf.
+      uint32_t xOff = p.back().page;
+      uint32_t off = child(*x, i);
+      for (;;) {
+        if (int(p.size()) > kMaxDepth) corrupt(f_.path(), "page cycle");
+        NodePtr n = node(off);
+        if (n->leaf) {
+          if (n->items.empty()) corrupt(f_.path(), "empty page");
+          p.push_back({off, int(n->items.size()) - 1});
+          break;
+        }
+        p.push_back({off, int(n->items.size())});
+        off = n->rightChild;
+      }
+      NodePtr leaf = node(p.back().page);
+      Item pred = leaf->items.back();
+      leaf->items.pop_back();
+      markDirty(p.back().page, leaf);
+      x->items[i].key = pred.key;
+      x->items[i].recno = pred.recno;
+      markDirty(xOff, x);
+    } else {
+      x->items.erase(x->items.begin() + long(i));
+      markDirty(p.back().page, x);
+    }
+    fixUnderflow(p);
+    return true;
+  }
+
+  void fixUnderflow(const Path& p) {
+    for (int level = int(p.size()) - 1; level >= 0; --level) {
+      uint32_t off = p[size_t(level)].page;
+      NodePtr y = node(off);
+      if (level == 0) {
+        if (!y->leaf && y->items.empty()) {
+          root_ = y->rightChild;
+          dropPage(off);
+        }
+        return;
+      }
+      if (y->items.size() >= half_) return;
+      uint32_t pOff = p[size_t(level) - 1].page;
+      NodePtr parent = node(pOff);
+      size_t ci = size_t(p[size_t(level) - 1].idx);
+      if (ci > 0) {
+        uint32_t lOff = child(*parent, ci - 1);
+        NodePtr left = node(lOff);
+        if (left->items.size() > half_) {
+          Item& sep = parent->items[ci - 1];
+          y->items.insert(y->items.begin(), Item{sep.key, sep.recno, left->rightChild});
+          Item last = left->items.back();
+          left->items.pop_back();
+          left->rightChild = last.child;
+          sep.key = last.key;
+          sep.recno = last.recno;
+          markDirty(off, y);
+          markDirty(lOff, left);
+          markDirty(pOff, parent);
+          return;
+        }
+      }
+      if (ci < parent->items.size()) {
+        uint32_t rOff = child(*parent, ci + 1);
+        NodePtr right = node(rOff);
+        if (right->items.size() > half_) {
+          Item& sep = parent->items[ci];
+          y->items.push_back(Item{sep.key, sep.recno, y->rightChild});
+          Item firstR = right->items.front();
+          right->items.erase(right->items.begin());
+          y->rightChild = firstR.child;
+          sep.key = firstR.key;
+          sep.recno = firstR.recno;
+          markDirty(off, y);
+          markDirty(rOff, right);
+          markDirty(pOff, parent);
+          return;
+        }
+      }
+      if (ci > 0) {  // merge into the left neighbour
+        uint32_t lOff = child(*parent, ci - 1);
+        NodePtr left = node(lOff);
+        Item sep = parent->items[ci - 1];
+        left->items.push_back(Item{sep.key, sep.recno, left->rightChild});
+        left->items.insert(left->items.end(), y->items.begin(), y->items.end());
+        left->rightChild = y->rightChild;
+        parent->items.erase(parent->items.begin() + long(ci) - 1);
+        setChild(*parent, ci - 1, lOff);
+        markDirty(lOff, left);
+        markDirty(pOff, parent);
+        dropPage(off);
+      } else if (ci < parent->items.size()) {  // take the right neighbour in
+        uint32_t rOff = child(*parent, ci + 1);
+        NodePtr right = node(rOff);
+        Item sep = parent->items[ci];
+        y->items.push_back(Item{sep.key, sep.recno, y->rightChild});
+        y->items.insert(y->items.end(), right->items.begin(), right->items.end());
+        y->rightChild = right->rightChild;
+        parent->items.erase(parent->items.begin() + long(ci));
+        setChild(*parent, ci, off);
+        markDirty(off, y);
+        markDirty(pOff, parent);
+        dropPage(rOff);
+      } else {
+        return;  // a lone child: nothing to balance with
+      }
+    }
+  }
+
+  void clearTree() override {
+    f_.truncate(kPageSize);
+    fileSize_ = kPageSize;
+    freeList_ = 0;
+    root_ = allocPage();
+    storeNode(root_, Node{});
+    modified_ = true;
+  }
+
+  // Bottom-up load: subtrees filled evenly so every page but the root is at least half full.
+  void bulkLoad(const SortedKeys& s) override {
+    size_t n = s.size();
+    if (n == 0) return;
+    freePage(root_);
+    std::vector<uint64_t> cap{0};  // cap[h]: entries a full tree of height h holds
+    while (cap.back() < n) cap.push_back((cap.back() + 1) * (maxItems_ + 1u) - 1);
+    size_t pos = 0;
+    root_ = buildSub(s, pos, n, int(cap.size()) - 1, cap);
+  }
+
+  uint32_t buildSub(const SortedKeys& s, size_t& pos, size_t n, int h, const std::vector<uint64_t>& cap) {
+    Node nd;
+    if (h == 1) {
+      nd.leaf = true;
+      nd.items.reserve(n);
+      for (size_t i = 0; i < n; ++i, ++pos) nd.items.push_back(Item{std::string(s.key(pos)), s.recno(pos), 0});
+    } else {
+      nd.leaf = false;
+      uint64_t c = cap[size_t(h) - 1];
+      size_t k = size_t((n + 1 + c) / (c + 1));  // ceil((n+1)/(c+1))
+      if (k < 2) k = 2;
+      size_t childTotal = n - (k - 1), base = childTotal / k, rem = childTotal % k;
+      for (size_t j = 0; j < k; ++j) {
+        uint32_t co = buildSub(s, pos, base + (j < rem ? 1 : 0), h - 1, cap);
+        if (j + 1 < k) {
+          nd.items.push_back(Item{std::string(s.key(pos)), s.recno(pos), co});
+          ++pos;
+        } else {
+          nd.rightChild = co;
+        }
+      }
+    }
+    uint32_t off = allocPage();
+    storeNode(off, nd);
+    return off;
+  }
+
+ private:
+  PageFile& f_;
+  OpenOptions opts_;
+  uint64_t fileSize_ = 0;
+  uint32_t freeList_ = 0;
+  uint16_t version_ = 0;
+  uint16_t itemSize_ = 0, maxItems_ = 0, half_ = 0;
+};
+
+class NtxFile : public IndexFile {
+ public:
+  NtxFile(const std::string& path, bool create, const OpenOptions& o)
+      : path_(path), opts_(o), file_(path, create, o.readOnly) {
+    if (!create) {
+      order_ = std::make_unique<NtxOrder>(file_, opts_);
+      order_->openExisting();
+    }
+  }
+  ~NtxFile() override {
+    try {
+      if (!file_.readOnly()) flush();
+    } catch (...) {
+    }
+  }
+  IndexFormat format() const override { return IndexFormat::Ntx; }
+  const std::string& path() const override { return path_; }
+  size_t orderCount() override { return order_ ? 1 : 0; }
+  Order& order(size_t index0) override {
+    if (!order_ || index0 != 0) rt::throwError(rt::makeError(rt::EG_NOORDER, "ORDER", "No such order", {}, "DBFNTX"));
+    return *order_;
+  }
+  Order* findOrder(std::string_view) override { return order_.get(); }
+  Order& addOrder(const OrderSpec& spec) override {
+    order_ = std::make_unique<NtxOrder>(file_, opts_);
+    order_->initNew(spec);
+    return *order_;
+  }
+  bool removeOrder(std::string_view) override {
+    rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, "ORDDESTROY", "Operation not supported", {}, "DBFNTX"));
+  }
+  void flush() override {
+    if (order_) order_->flushOrder();
+  }
+
+ private:
+  std::string path_;
+  OpenOptions opts_;
+  PageFile file_;
+  std::unique_ptr<NtxOrder> order_;
+};
+
+}  // namespace
+
+std::unique_ptr<IndexFile> createNtx(const std::string& path) {
+  return std::make_unique<NtxFile>(path, true, OpenOptions{false, false});
+}
+
+std::unique_ptr<IndexFile> openNtx(const std::string& path, const OpenOptions& o) {
+  return std::make_unique<NtxFile>(path, false, o);
+}
+
+}  // namespace vab::table::detail

@@ -1,0 +1,105 @@
+// Helpers shared by the index tests: a private temp folder and a reference model of an order.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/rt/error.h"
+#include "platform/table/index.h"
+
+namespace vab::table::testutil {
+
+// A folder of its own for each test and process, removed at the end.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("vab_idx_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                       info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~TempDir() { std::filesystem::remove_all(dir_); }
+  std::string file(const std::string& n) const { return (dir_ / n).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+using Model = std::multimap<std::string, uint32_t>;
+using Entries = std::vector<std::pair<std::string, uint32_t>>;
+
+// The model's entries in (key, recno) order, reversed for a descending order.
+inline Entries modelEntries(const Model& m, bool descending = false) {
+  Entries v(m.begin(), m.end());
+  std::sort(v.begin(), v.end());
+  if (descending) std::reverse(v.begin(), v.end());
+  return v;
+}
+
+inline Entries walkForward(Order& o) {
+  Entries v;
+  for (bool ok = o.first(); ok; ok = o.next()) v.emplace_back(std::string(o.currentKey()), o.currentRecno());
+  return v;
+}
+
+inline Entries walkBackward(Order& o) {
+  Entries v;
+  for (bool ok = o.last(); ok; ok = o.prev()) v.emplace_back(std::string(o.currentKey()), o.currentRecno());
+  std::reverse(v.begin(), v.end());
+  return v;
+}
+
+inline std::string randomKey(std::mt19937& rng, size_t len, int alphabet) {
+  std::string k(len, ' ');
+  std::uniform_int_distribution<int> d(0, alphabet - 1);
+  size_t used = 1 + rng() % len;  // trailing blanks, as text keys have
+  for (size_t i = 0; i < used; ++i) k[i] = static_cast<char>('A' + d(rng));
+  return k;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline uint32_t le32(const std::string& s, size_t off) {
+  return uint32_t(uint8_t(s[off])) | uint32_t(uint8_t(s[off + 1])) << 8 | uint32_t(uint8_t(s[off + 2])) << 16 |
+         uint32_t(uint8_t(s[off + 3])) << 24;
+}
+inline uint16_t le16(const std::string& s, size_t off) { return uint16_t(uint8_t(s[off]) | uint8_t(s[off + 1]) << 8); }
+inline void put32(std::string& s, size_t off, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[off + size_t(i)] = char(v >> (8 * i));
+}
+inline void put16(std::string& s, size_t off, uint16_t v) {
+  s[off] = char(v);
+  s[off + 1] = char(v >> 8);
+}
+
+// Runs f and reports the runtime error code it raised (0: none).
+template <class F>
+int errorCode(F&& f) {
+  try {
+    f();
+  } catch (const rt::RuntimeError& e) {
+    return e.info().genCode;
+  }
+  return 0;
+}
+
+}  // namespace vab::table::testutil
