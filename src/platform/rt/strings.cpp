@@ -1,8 +1,6 @@
 #include "platform/rt/strings.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "platform/rt/codepage.h"
 #include "platform/rt/dates.h"
