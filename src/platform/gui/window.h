@@ -61,6 +61,8 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
   // The task the control belongs to; null once that task has ended.
   rt::Task* ownerTask() const;
   QWidget* widget() const { return widget_; }
+  // Where children's widgets go (the page area of a tab page, for instance).
+  virtual QWidget* clientWidget() const { return widget_; }
   // The control a widget belongs to (also for inner widgets of a composite control).
   static Control* fromWidget(const QWidget* w);
   std::shared_ptr<Control> self() { return shared_from_this(); }
@@ -129,7 +131,7 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
 
   // Destroys the widget and the children; the object stays as an empty shell.
   virtual void destroy();
-  bool destroyed() const { return widget_.isNull(); }
+  bool destroyed() const { return gone_ || widget_.isNull(); }
 
   // rt::Object: members reached by name from compiled texts (caption, cargo, value...).
   rt::Value getMember(std::string_view name) override;
@@ -150,6 +152,8 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
   // Runs a block with the owner task current.
   rt::Value evalOwned(const rt::Value& block, std::vector<rt::Value> args);
   virtual void onParentResized() { applyGeometry(); }
+  // Re-lays the children after the client area changed size.
+  void layoutChildren();
 
   ControlKind kind_;
   QPointer<QWidget> widget_;
@@ -162,6 +166,7 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
   std::string fontName_;
   int pointer_ = 1;
   std::vector<std::pair<int, rt::Value>> eventBlocks_;
+  bool gone_ = false;
 
   friend class Window;
   friend class ControlFilter;
@@ -183,6 +188,10 @@ class DrawingArea : public Control {
   // Shown scaled to the area; a null image removes it.
   void setBitmap(const QImage& img);
   QImage bitmap() const;
+
+ protected:
+  // The area always fills its window.
+  void onParentResized() override;
 };
 
 // A top-level window: a dialog (with a drawing area) or a character-cell window.
@@ -233,6 +242,7 @@ class Window : public Control {
   void registerWithTask();
   void ownerDisabledChanged(bool shown);
   friend class WindowFilter;
+  friend class Control;
 
   std::weak_ptr<Window> owner_;
   std::shared_ptr<Control> area_;

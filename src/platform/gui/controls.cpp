@@ -1,0 +1,1005 @@
+#include "platform/gui/controls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <map>
+#include <mutex>
+
+#include "platform/gui/fiber.h"
+#include "platform/gui/pspace.h"
+#include "platform/gui/taskstate.h"
+#include "platform/rt/memvar.h"
+
+namespace vab::gui {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::mutex gBitmapMutex;
+std::map<int, QImage> gBitmaps;
+
+Qt::Alignment qtAlign(int o) {
+  Qt::Alignment a = (o & align::Right) ? Qt::AlignRight : (o & align::Centre) ? Qt::AlignHCenter : Qt::AlignLeft;
+  a |= (o & align::Top) ? Qt::AlignTop : (o & align::Bottom) ? Qt::AlignBottom : Qt::AlignVCenter;
+  return a;
+}
+
+QPixmap pixmapOf(const QImage& img, long transparentRgb) {
+  return QPixmap::fromImage(transparentRgb >= 0 ? PresSpace::withTransparent(img, colorFromRgb(transparentRgb)) : img);
+}
+
+}  // namespace
+
+std::string stripTilde(const std::string& caption, std::string* letter) {
+  QString c = qs(caption);
+  QString out;
+  QString let;
+  for (int i = 0; i < c.size(); ++i) {
+    if (c[i] == u'~' && i + 1 < c.size()) {
+      if (let.isEmpty()) let = c[i + 1].toUpper();
+      continue;
+    }
+    if (c[i] != u'~') out += c[i];
+  }
+  if (letter) *letter = let.toStdString();
+  return out.toStdString();
+}
+
+std::string qtMnemonic(const std::string& caption) {
+  QString c = qs(caption);
+  c.replace("&", "&&");
+  int i = c.indexOf(u'~');
+  if (i >= 0) c[i] = u'&';
+  c.remove(u'~');
+  return c.toStdString();
+}
+
+void registerBitmap(int id, const QImage& img) {
+  std::lock_guard lock(gBitmapMutex);
+  gBitmaps[id] = img;
+}
+
+QImage bitmapResource(int id) {
+  std::lock_guard lock(gBitmapMutex);
+  auto it = gBitmaps.find(id);
+  return it == gBitmaps.end() ? QImage() : it->second;
+}
+
+// ---------------------------------------------------------------- Static
+
+namespace {
+class StaticWidget : public QFrame {
+ public:
+  QString text;
+  QPixmap pix;
+  Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter;
+  bool wrap = false;
+  StaticType type = StaticType::Text;
+  FrameStyle frame = FrameStyle::Plain;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    QRect r = rect();
+    switch (type) {
+      case StaticType::Text:
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(r, int(al) | (wrap ? Qt::TextWordWrap : 0), text);
+        break;
+      case StaticType::GroupBox: {
+        QFontMetrics fm(font());
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(r.adjusted(0, fm.height() / 2, -1, -1));
+        if (!text.isEmpty()) {
+          QRect tr(8, 0, fm.horizontalAdvance(text) + 4, fm.height());
+          p.fillRect(tr, palette().color(QPalette::Window));
+          p.setPen(palette().color(QPalette::WindowText));
+          p.drawText(tr, Qt::AlignCenter, text);
+        }
+        break;
+      }
+      case StaticType::Line:
+        p.setPen(palette().color(QPalette::Mid));
+        if (r.width() >= r.height()) p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+        else p.drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
+        break;
+      case StaticType::Box:
+      case StaticType::Frame: {
+        QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark);
+        if (frame == FrameStyle::Filled || (type == StaticType::Box && frame == FrameStyle::Plain))
+          p.fillRect(r, palette().color(QPalette::Mid));
+        QColor tl = frame == FrameStyle::Recessed ? dark : frame == FrameStyle::Raised ? light : dark;
+        QColor br = frame == FrameStyle::Recessed ? light : frame == FrameStyle::Raised ? dark : dark;
+        p.setPen(tl);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(br);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        break;
+      }
+      case StaticType::Bitmap:
+        if (!pix.isNull()) {
+          QSize s = pix.size().scaled(r.size(), Qt::KeepAspectRatio);
+          if (pix.width() <= r.width() && pix.height() <= r.height()) s = pix.size();
+          QRect target(QPoint(0, 0), s);
+          target.moveCenter(r.center());
+          p.drawPixmap(target, pix);
+        }
+        break;
+    }
+  }
+};
+}  // namespace
+
+Static::Static(StaticType type) : Control(ControlKind::Static, new StaticWidget), type_(type) {
+  static_cast<StaticWidget*>(widget_.data())->type = type;
+}
+
+void Static::setCaption(const std::string& text) {
+  Control::setCaption(text);
+  auto* w = static_cast<StaticWidget*>(widget_.data());
+  if (!w) return;
+  w->text = qs(text);
+  w->update();
+}
+
+void Static::setAlignment(int o) {
+  align_ = o;
+  auto* w = static_cast<StaticWidget*>(widget_.data());
+  if (!w) return;
+  w->al = qtAlign(o);
+  w->wrap = o & align::WordBreak;
+  w->update();
+}
+
+void Static::setFrameStyle(FrameStyle s) {
+  frame_ = s;
+  if (auto* w = static_cast<StaticWidget*>(widget_.data())) {
+    w->frame = s;
+    w->update();
+  }
+}
+
+void Static::setBitmap(const QImage& img, long transparentRgb) {
+  if (auto* w = static_cast<StaticWidget*>(widget_.data())) {
+    w->pix = pixmapOf(img, transparentRgb);
+    w->update();
+  }
+}
+
+QImage Static::bitmap() const {
+  auto* w = static_cast<StaticWidget*>(widget_.data());
+  return w ? w->pix.toImage() : QImage();
+}
+
+// ---------------------------------------------------------------- PushButton
+
+PushButton::PushButton() : Control(ControlKind::PushButton, new QPushButton) {
+  auto* b = static_cast<QPushButton*>(widget_.data());
+  b->setAutoDefault(false);
+  QObject::connect(b, &QPushButton::clicked, b, [this] { post(ev::Activate); });
+}
+
+void PushButton::setCaption(const std::string& text) {
+  Control::setCaption(text);
+  stripTilde(text, &letter_);
+  if (!hasBitmap_)
+    if (auto* b = static_cast<QPushButton*>(widget_.data())) b->setText(qs(qtMnemonic(text)));
+}
+
+void PushButton::setBitmap(const QImage& img, long transparentRgb) {
+  auto* b = static_cast<QPushButton*>(widget_.data());
+  if (!b) return;
+  hasBitmap_ = !img.isNull();
+  if (hasBitmap_) {
+    QPixmap pm = pixmapOf(img, transparentRgb);
+    b->setIcon(QIcon(pm));
+    b->setIconSize(pm.size());
+    b->setText(QString());
+  } else {
+    b->setIcon(QIcon());
+    b->setText(qs(qtMnemonic(caption_)));
+  }
+}
+
+void PushButton::setPointerFocus(bool on) {
+  if (widget_) widget_->setFocusPolicy(on ? Qt::StrongFocus : Qt::TabFocus);
+}
+
+void PushButton::setDefault(bool on) {
+  if (auto* b = static_cast<QPushButton*>(widget_.data())) b->setDefault(on);
+}
+
+void PushButton::click() { post(ev::Activate); }
+
+bool PushButton::keyboard(int keyCode) {
+  if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
+  if (destroyed()) return true;
+  if (keyCode == key::Enter || keyCode == key::Space) {
+    if (isEnabled()) post(ev::Activate);
+    return true;
+  }
+  return replayKey(keyCode);
+}
+
+rt::Value PushButton::callMethod(std::string_view name, rt::Args args) {
+  std::string n = rt::upperName(name);
+  if (n == "SETCAPTION" && args[1].isNumeric()) {
+    setBitmap(bitmapResource(static_cast<int>(args[1].asInt())));
+    return true;
+  }
+  return Control::callMethod(name, args);
+}
+
+// ---------------------------------------------------------------- EntryField
+
+namespace {
+QLineEdit* le(const QPointer<QWidget>& w) { return static_cast<QLineEdit*>(w.data()); }
+}  // namespace
+
+EntryField::EntryField() : Control(ControlKind::EntryField, new QLineEdit) {
+  auto* e = le(widget_);
+  QObject::connect(e, &QLineEdit::textEdited, e, [this] { changed_ = true; });
+}
+
+std::string EntryField::text() const { return widget_ ? le(widget_)->text().toStdString() : std::string(); }
+void EntryField::setText(const std::string& t) {
+  if (widget_) le(widget_)->setText(qs(t));
+}
+void EntryField::setValue(const rt::Value& v) {
+  if (v.isString()) setText(v.asString());
+  else if (v.isNil()) setText("");
+  else setText(rt::debugString(v));
+}
+void EntryField::setBufferLength(int n) {
+  if (widget_) le(widget_)->setMaxLength(n > 0 ? n : 32767);
+}
+int EntryField::bufferLength() const {
+  int m = widget_ ? le(widget_)->maxLength() : 0;
+  return m == 32767 ? 0 : m;
+}
+int EntryField::caret() const { return widget_ ? le(widget_)->cursorPosition() + 1 : 0; }
+void EntryField::setCaret(int pos1) {
+  if (widget_) le(widget_)->setCursorPosition(std::max(0, pos1 - 1));
+}
+std::pair<int, int> EntryField::marked() const {
+  if (!widget_ || !le(widget_)->hasSelectedText()) return {0, 0};
+  int s = le(widget_)->selectionStart();
+  return {s + 1, s + 1 + static_cast<int>(le(widget_)->selectedText().size())};
+}
+void EntryField::setMarked(int from1, int to1) {
+  if (!widget_) return;
+  if (from1 <= 0 || to1 <= from1) {
+    le(widget_)->deselect();
+    return;
+  }
+  le(widget_)->setSelection(from1 - 1, to1 - from1);
+}
+void EntryField::clearMarked() {
+  if (widget_) le(widget_)->deselect();
+}
+
+void EntryField::setReadOnly(bool on) {
+  if (!widget_) return;
+  auto* e = le(widget_);
+  e->setReadOnly(on);
+  // Read-only fields show the disabled colours, as the system's forms expect.
+  QPalette p = e->palette();
+  QPalette app = QApplication::palette();
+  p.setColor(QPalette::Active, QPalette::Base, on ? app.color(QPalette::Disabled, QPalette::Window) : app.color(QPalette::Active, QPalette::Base));
+  p.setColor(QPalette::Inactive, QPalette::Base, p.color(QPalette::Active, QPalette::Base));
+  p.setColor(QPalette::Active, QPalette::Text, on ? app.color(QPalette::Disabled, QPalette::Text) : app.color(QPalette::Active, QPalette::Text));
+  p.setColor(QPalette::Inactive, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+  e->setPalette(p);
+}
+bool EntryField::readOnly() const { return widget_ && le(widget_)->isReadOnly(); }
+void EntryField::setUnreadable(bool on) {
+  if (widget_) le(widget_)->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+void EntryField::setAlignment(int o) {
+  if (widget_) le(widget_)->setAlignment(qtAlign(o));
+}
+bool EntryField::undo() {
+  if (!widget_ || !le(widget_)->isUndoAvailable()) return false;
+  le(widget_)->undo();
+  return true;
+}
+void EntryField::cut() {
+  if (widget_) le(widget_)->cut();
+}
+void EntryField::copy() {
+  if (widget_) le(widget_)->copy();
+}
+void EntryField::paste() {
+  if (widget_) le(widget_)->paste();
+}
+void EntryField::clear() {
+  if (widget_) le(widget_)->clear();
+}
+
+bool EntryField::keyboard(int keyCode) {
+  if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
+  if (destroyed()) return true;
+  auto* e = le(widget_);
+  if (keyCode == key::Ins) {
+    insert_ = !insert_;
+    return true;
+  }
+  bool printable = keyCode >= 32 && keyCode < key::Virtual;
+  if (printable && e->isReadOnly()) return false;
+  // Overwrite: the typed character replaces the one under the caret.
+  if (printable && !insert_ && !e->hasSelectedText() && e->cursorPosition() < e->text().size())
+    e->cursorForward(true, 1);
+  QString before = e->text();
+  bool r = replayKey(keyCode, e);
+  if (e->text() != before) changed_ = true;
+  return r;
+}
+
+rt::Value EntryField::getMember(std::string_view name) {
+  std::string n = rt::upperName(name);
+  if (n == "BUFFERLENGTH") return bufferLength();
+  if (n == "EDITABLE") return !readOnly();
+  return Control::getMember(name);
+}
+
+rt::Value EntryField::callMethod(std::string_view name, rt::Args args) {
+  std::string n = rt::upperName(name);
+  if (n == "QUERYMARKED") {
+    auto [a, b] = marked();
+    return rt::Value::array({a, b});
+  }
+  if (n == "SETMARKED") {
+    Point p = pointFromValue(args[1]);
+    setMarked(static_cast<int>(p.x), static_cast<int>(p.y));
+    return true;
+  }
+  if (n == "SETEDITBUFFER") { setValue(args[1]); return true; }
+  if (n == "CHANGED") return changed_;
+  if (n == "UNDO") return undo();
+  if (n == "CLEAR") { clear(); return true; }
+  if (n == "CUTMARKED") { cut(); return true; }
+  if (n == "COPYMARKED") { copy(); return true; }
+  if (n == "PASTE") { paste(); return true; }
+  if (n == "SETINSERTMODE") { setInsertMode(args[1].logicalOr(true)); return true; }
+  if (n == "QUERYCARET" || n == "CARET") return caret();
+  if (n == "SETCARET") { setCaret(static_cast<int>(args[1].numberOr(1))); return true; }
+  return Control::callMethod(name, args);
+}
+
+// ---------------------------------------------------------------- MultiLineEdit
+
+namespace {
+QPlainTextEdit* mle(const QPointer<QWidget>& w) { return static_cast<QPlainTextEdit*>(w.data()); }
+}  // namespace
+
+MultiLineEdit::MultiLineEdit() : Control(ControlKind::Mle, new QPlainTextEdit) {
+  auto* m = mle(widget_);
+  watchWidget(m->viewport());
+  QObject::connect(m, &QPlainTextEdit::textChanged, m, [this] { changed_ = true; });
+}
+std::string MultiLineEdit::text() const { return widget_ ? mle(widget_)->toPlainText().toStdString() : std::string(); }
+void MultiLineEdit::setText(const std::string& t) {
+  if (!widget_) return;
+  mle(widget_)->setPlainText(qs(t));
+  changed_ = false;
+}
+void MultiLineEdit::setReadOnly(bool on) {
+  if (widget_) mle(widget_)->setReadOnly(on);
+}
+void MultiLineEdit::setWordWrap(bool on) {
+  if (widget_) mle(widget_)->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+int MultiLineEdit::caret() const { return widget_ ? mle(widget_)->textCursor().position() + 1 : 0; }
+void MultiLineEdit::setCaret(int pos1) {
+  if (!widget_) return;
+  QTextCursor c = mle(widget_)->textCursor();
+  c.setPosition(std::clamp(pos1 - 1, 0, static_cast<int>(mle(widget_)->toPlainText().size())));
+  mle(widget_)->setTextCursor(c);
+}
+rt::Value MultiLineEdit::callMethod(std::string_view name, rt::Args args) {
+  std::string n = rt::upperName(name);
+  if (n == "CHANGED") return changed_;
+  if (n == "SETEDITBUFFER") { setValue(args[1]); return true; }
+  return Control::callMethod(name, args);
+}
+
+// ---------------------------------------------------------------- ListBox
+
+class OwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  OwnerDrawDelegate(ListBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    if (!box_->drawBlock_.isBlock() && !box_->drawFn_) {
+      QStyledItemDelegate::paint(p, opt, idx);
+      return;
+    }
+    bool sel = opt.state & QStyle::State_Selected;
+    p->save();
+    p->fillRect(opt.rect, sel ? opt.palette.highlight() : opt.palette.base());
+    // The block draws in the item's own coordinates, y up from the item's bottom.
+    p->translate(opt.rect.topLeft());
+    p->setFont(opt.font);
+    PresSpace ps(*p, opt.rect.height());
+    ps.setColor(sel ? opt.palette.highlightedText().color() : opt.palette.text().color());
+    // The presentation space is passed as an opaque pointer number; the block's C++ side reads
+    // it through ListBox::currentPresSpace.
+    current = &ps;
+    rt::Value rect = rt::Value::array({0, 0, opt.rect.width(), opt.rect.height()});
+    try {
+      if (box_->drawFn_) box_->drawFn_(ps, idx.row() + 1, Size{double(opt.rect.width()), double(opt.rect.height())}, sel);
+      else box_->evalOwned(box_->drawBlock_, {idx.row() + 1, rect, sel});
+    } catch (...) {
+      // A failing draw block must not break painting of the other items.
+    }
+    current = nullptr;
+    p->restore();
+  }
+  static inline PresSpace* current = nullptr;
+
+ private:
+  ListBox* box_;
+};
+
+namespace {
+QListWidget* lw(const QPointer<QWidget>& w) { return static_cast<QListWidget*>(w.data()); }
+}  // namespace
+
+ListBox::ListBox() : Control(ControlKind::ListBox, new QListWidget) {
+  auto* l = lw(widget_);
+  watchWidget(l->viewport());
+  l->setItemDelegate(new OwnerDrawDelegate(this, l));
+  QObject::connect(l, &QListWidget::itemActivated, l,
+                   [this](QListWidgetItem* it) { post(ev::ItemSelected, lw(widget_)->row(it) + 1); });
+}
+int ListBox::addItem(const std::string& text) {
+  lw(widget_)->addItem(qs(text));
+  return count();
+}
+void ListBox::insItem(int pos1, const std::string& text) { lw(widget_)->insertItem(pos1 - 1, qs(text)); }
+void ListBox::delItem(int pos1) { delete lw(widget_)->takeItem(pos1 - 1); }
+void ListBox::clear() { lw(widget_)->clear(); }
+int ListBox::count() const { return widget_ ? lw(widget_)->count() : 0; }
+std::string ListBox::item(int pos1) const {
+  auto* it = widget_ ? lw(widget_)->item(pos1 - 1) : nullptr;
+  return it ? it->text().toStdString() : std::string();
+}
+void ListBox::setItem(int pos1, const std::string& text) {
+  if (auto* it = lw(widget_)->item(pos1 - 1)) it->setText(qs(text));
+}
+std::vector<int> ListBox::selected() const {
+  std::vector<int> r;
+  if (!widget_) return r;
+  for (int i = 0; i < lw(widget_)->count(); ++i)
+    if (lw(widget_)->item(i)->isSelected()) r.push_back(i + 1);
+  return r;
+}
+void ListBox::select(int pos1) {
+  if (pos1 >= 1 && pos1 <= count()) lw(widget_)->setCurrentRow(pos1 - 1);
+}
+void ListBox::setMultiSelect(bool on) {
+  lw(widget_)->setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+}
+void ListBox::setDrawBlock(rt::Value block) {
+  drawBlock_ = std::move(block);
+  widget_->update();
+}
+void ListBox::setDrawFunction(DrawFn fn) {
+  drawFn_ = std::move(fn);
+  widget_->update();
+}
+PresSpace* ListBox::currentPresSpace() { return OwnerDrawDelegate::current; }
+void ListBox::setItemHeight(int px) {
+  auto* l = lw(widget_);
+  l->setUniformItemSizes(true);
+  for (int i = 0; i < l->count(); ++i) l->item(i)->setSizeHint(QSize(0, px));
+}
+rt::Value ListBox::value() const {
+  std::vector<rt::Value> v;
+  for (int i : selected()) v.emplace_back(i);
+  return rt::Value::array(std::move(v));
+}
+void ListBox::setValue(const rt::Value& v) {
+  if (v.isNumeric()) select(static_cast<int>(v.asInt()));
+  else if (v.isArray() && !v.asArray()->items.empty()) select(static_cast<int>(v.asArray()->items[0].numberOr(0)));
+}
+rt::Value ListBox::callMethod(std::string_view name, rt::Args args) {
+  std::string n = rt::upperName(name);
+  if (n == "ADDITEM") return addItem(args[1].stringOr(""));
+  if (n == "CLEAR") { clear(); return true; }
+  if (n == "NUMITEMS") return count();
+  if (n == "GETITEM") return item(static_cast<int>(args[1].numberOr(0)));
+  if (n == "GETDATA") return value();
+  return Control::callMethod(name, args);
+}
+
+// ---------------------------------------------------------------- ComboBox
+
+namespace {
+QComboBox* cb(const QPointer<QWidget>& w) { return static_cast<QComboBox*>(w.data()); }
+}  // namespace
+
+ComboBox::ComboBox(bool editable) : Control(ControlKind::ComboBox, new QComboBox) {
+  auto* c = cb(widget_);
+  c->setEditable(editable);
+  if (editable) watchWidget(c->lineEdit());
+  QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [this](int i) { post(ev::ItemSelected, i + 1); });
+}
+int ComboBox::addItem(const std::string& text) {
+  cb(widget_)->addItem(qs(text));
+  return count();
+}
+void ComboBox::clear() { cb(widget_)->clear(); }
+int ComboBox::count() const { return widget_ ? cb(widget_)->count() : 0; }
+std::string ComboBox::item(int pos1) const { return widget_ ? cb(widget_)->itemText(pos1 - 1).toStdString() : ""; }
+int ComboBox::selected() const { return widget_ ? cb(widget_)->currentIndex() + 1 : 0; }
+void ComboBox::select(int pos1) {
+  if (widget_) cb(widget_)->setCurrentIndex(pos1 - 1);
+}
+std::string ComboBox::text() const { return widget_ ? cb(widget_)->currentText().toStdString() : ""; }
+void ComboBox::setText(const std::string& t) {
+  if (!widget_) return;
+  auto* c = cb(widget_);
+  if (c->isEditable()) c->setEditText(qs(t));
+  else c->setCurrentIndex(c->findText(qs(t)));
+}
+rt::Value ComboBox::callMethod(std::string_view name, rt::Args args) {
+  std::string n = rt::upperName(name);
+  if (n == "ADDITEM") return addItem(args[1].stringOr(""));
+  if (n == "CLEAR") { clear(); return true; }
+  if (n == "NUMITEMS") return count();
+  return Control::callMethod(name, args);
+}
+
+// ---------------------------------------------------------------- SpinButton
+
+SpinButton::SpinButton() : Control(ControlKind::SpinButton, new QSpinBox) {
+  auto* s = static_cast<QSpinBox*>(widget_.data());
+  watchWidget(s->findChild<QLineEdit*>());
+  s->setRange(-2147483647, 2147483647);
+}
+void SpinButton::setNumLimits(int lo, int hi) { static_cast<QSpinBox*>(widget_.data())->setRange(lo, hi); }
+int SpinButton::number() const { return widget_ ? static_cast<QSpinBox*>(widget_.data())->value() : 0; }
+void SpinButton::setNumber(int n) {
+  if (widget_) static_cast<QSpinBox*>(widget_.data())->setValue(n);
+}
+
+// ---------------------------------------------------------------- CheckBox / RadioButton
+
+CheckBox::CheckBox() : Control(ControlKind::CheckBox, new QCheckBox) {
+  auto* c = static_cast<QCheckBox*>(widget_.data());
+  QObject::connect(c, &QCheckBox::clicked, c, [this] { post(ev::Activate, checked()); });
+}
+void CheckBox::setCaption(const std::string& text) {
+  Control::setCaption(text);
+  if (widget_) static_cast<QCheckBox*>(widget_.data())->setText(qs(qtMnemonic(text)));
+}
+bool CheckBox::checked() const { return widget_ && static_cast<QCheckBox*>(widget_.data())->isChecked(); }
+void CheckBox::setChecked(bool on) {
+  if (widget_) static_cast<QCheckBox*>(widget_.data())->setChecked(on);
+}
+bool CheckBox::keyboard(int keyCode) {
+  if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
+  if (destroyed()) return true;
+  if (keyCode == key::Space) {
+    setChecked(!checked());
+    post(ev::Activate, checked());
+    return true;
+  }
+  return replayKey(keyCode);
+}
+
+RadioButton::RadioButton() : Control(ControlKind::RadioButton, new QRadioButton) {
+  auto* r = static_cast<QRadioButton*>(widget_.data());
+  QObject::connect(r, &QRadioButton::clicked, r, [this] { post(ev::Activate, checked()); });
+}
+void RadioButton::setCaption(const std::string& text) {
+  Control::setCaption(text);
+  if (widget_) static_cast<QRadioButton*>(widget_.data())->setText(qs(qtMnemonic(text)));
+}
+bool RadioButton::checked() const { return widget_ && static_cast<QRadioButton*>(widget_.data())->isChecked(); }
+void RadioButton::setChecked(bool on) {
+  if (widget_) static_cast<QRadioButton*>(widget_.data())->setChecked(on);
+}
+bool RadioButton::keyboard(int keyCode) {
+  if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
+  if (destroyed()) return true;
+  if (keyCode == key::Space) {
+    setChecked(true);
+    post(ev::Activate, true);
+    return true;
+  }
+  return replayKey(keyCode);
+}
+
+// ---------------------------------------------------------------- TabPage
+
+namespace {
+// The page: a tab button on top and a body for the children.
+class TabPageWidget : public QWidget {
+ public:
+  QPushButton* tab;
+  QFrame* body;
+  TabPageWidget() {
+    tab = new QPushButton(this);
+    tab->setCheckable(true);
+    tab->setFocusPolicy(Qt::NoFocus);
+    body = new QFrame(this);
+    body->setFrameShape(QFrame::StyledPanel);
+    body->setAutoFillBackground(true);
+  }
+};
+TabPageWidget* tpw(const QPointer<QWidget>& w) { return static_cast<TabPageWidget*>(w.data()); }
+}  // namespace
+
+TabPage::TabPage() : Control(ControlKind::TabPage, new TabPageWidget) {
+  auto* w = tpw(widget_);
+  watchWidget(w->tab);
+  watchWidget(w->body);
+  QObject::connect(w->tab, &QPushButton::clicked, w, [this] {
+    tpw(widget_)->tab->setChecked(max_);
+    post(ev::Activate);
+  });
+}
+
+void TabPage::setCaption(const std::string& text) {
+  Control::setCaption(text);
+  if (widget_) tpw(widget_)->tab->setText(qs(qtMnemonic(text)));
+}
+
+void TabPage::setTabPlace(double pre, double width, int tabHeight) {
+  pre_ = pre;
+  width_ = width;
+  tabHeight_ = tabHeight;
+  placeParts();
+}
+
+QWidget* TabPage::tabWidget() const { return widget_ ? tpw(widget_)->tab : nullptr; }
+QWidget* TabPage::clientWidget() const { return widget_ ? tpw(widget_)->body : nullptr; }
+
+void TabPage::placeParts() {
+  if (!widget_) return;
+  auto* w = tpw(widget_);
+  int W = static_cast<int>(size_.width), H = static_cast<int>(size_.height);
+  int tx = static_cast<int>(W * pre_ / 100), tw = std::max(10, static_cast<int>(W * width_ / 100));
+  if (max_) {
+    w->setGeometry(toQtRect(pos_, size_, parent_ ? parent_->clientWidget()->height() : 0));
+    w->tab->setGeometry(tx, 0, tw, tabHeight_);
+    w->body->setGeometry(0, tabHeight_ - 1, W, H - tabHeight_ + 1);
+    w->body->show();
+    w->lower();
+  } else {
+    // A minimised page is only its tab, lying over the maximised page's tab row.
+    QRect full = toQtRect(pos_, size_, parent_ ? parent_->clientWidget()->height() : 0);
+    w->setGeometry(full.x() + tx, full.y(), tw, tabHeight_);
+    w->tab->setGeometry(0, 0, tw, tabHeight_);
+    w->body->setGeometry(0, tabHeight_ - 1, W, H - tabHeight_ + 1);
+    w->body->hide();
+    w->raise();
+  }
+  w->tab->setChecked(max_);
+  layoutChildren();
+}
+
+void TabPage::onParentResized() { placeParts(); }
+
+void TabPage::maximize() {
+  if (parent_)
+    for (auto& c : parent_->childList())
+      if (auto* t = dynamic_cast<TabPage*>(c.get()); t && t != this && t->max_) t->minimize();
+  max_ = true;
+  placeParts();
+}
+
+void TabPage::minimize() {
+  max_ = false;
+  placeParts();
+}
+
+bool TabPage::handleEvent(int code, const rt::Value& mp1, const rt::Value& mp2) {
+  if (code == ev::Activate) {
+    // Clicking the tab of a minimised page brings it up, then the activate block runs.
+    if (!max_) maximize();
+    if (activateBlock.isBlock()) evalOwned(activateBlock, {mp1, mp2, rt::Value(rt::ObjectPtr(self()))});
+    return true;
+  }
+  return Control::handleEvent(code, mp1, mp2);
+}
+
+rt::Value TabPage::callMethod(std::string_view name, rt::Args args) {
+  std::string n = rt::upperName(name);
+  if (n == "MAXIMIZE") { maximize(); return true; }
+  if (n == "MINIMIZE") { minimize(); return true; }
+  return Control::callMethod(name, args);
+}
+
+// ---------------------------------------------------------------- StatusBar
+
+namespace {
+class StatusWidget : public QFrame {
+ public:
+  QHBoxLayout* lay;
+  std::vector<QLabel*> panels;
+  StatusWidget() {
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    lay = new QHBoxLayout(this);
+    lay->setContentsMargins(2, 1, 2, 1);
+    lay->setSpacing(2);
+  }
+};
+StatusWidget* sw(const QPointer<QWidget>& w) { return static_cast<StatusWidget*>(w.data()); }
+}  // namespace
+
+StatusBar::StatusBar() : Control(ControlKind::StatusBar, new StatusWidget) { addPanel(); }
+
+int StatusBar::addPanel(const std::string& caption, int widthPx) {
+  auto* s = sw(widget_);
+  auto* l = new QLabel(qs(caption), s);
+  l->setFrameShape(QFrame::Panel);
+  l->setFrameShadow(QFrame::Sunken);
+  if (widthPx > 0) l->setFixedWidth(widthPx);
+  s->lay->addWidget(l, widthPx > 0 ? 0 : 1);
+  s->panels.push_back(l);
+  return static_cast<int>(s->panels.size());
+}
+void StatusBar::setPanelCaption(int pos1, const std::string& caption) {
+  auto* s = sw(widget_);
+  if (s && pos1 >= 1 && pos1 <= static_cast<int>(s->panels.size())) s->panels[pos1 - 1]->setText(qs(caption));
+}
+std::string StatusBar::panelCaption(int pos1) const {
+  auto* s = sw(widget_);
+  if (s && pos1 >= 1 && pos1 <= static_cast<int>(s->panels.size())) return s->panels[pos1 - 1]->text().toStdString();
+  return {};
+}
+int StatusBar::panelCount() const { return widget_ ? static_cast<int>(sw(widget_)->panels.size()) : 0; }
+
+// ---------------------------------------------------------------- CrtWindow
+
+std::pair<QColor, QColor> parseColorSpec(const std::string& spec) {
+  auto one = [](std::string s, bool& ok) -> QColor {
+    bool bright = false;
+    std::string t;
+    for (char c : s) {
+      if (c == '+' || c == '*') bright = true;
+      else if (c != ' ') t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    // Letters: N black, B blue, G green, BG cyan, R red, RB magenta, GR brown/yellow, W white.
+    static const std::pair<const char*, int> names[] = {{"N", 0}, {"B", 1},  {"G", 2},  {"BG", 3}, {"GB", 3},
+                                                        {"R", 4}, {"RB", 5}, {"BR", 5}, {"GR", 6}, {"RG", 6},
+                                                        {"W", 7}, {"U", 1},  {"I", 7},  {"X", 0}};
+    for (auto& [n, v] : names)
+      if (t == n) {
+        ok = true;
+        return standardColor(v + (bright ? 8 : 0));
+      }
+    ok = false;
+    return QColor();
+  };
+  std::string s = spec;
+  if (auto comma = s.find(','); comma != std::string::npos) s = s.substr(0, comma);
+  auto slash = s.find('/');
+  bool ok1 = false, ok2 = false;
+  QColor fg = one(s.substr(0, slash), ok1);
+  QColor bg = slash == std::string::npos ? QColor() : one(s.substr(slash + 1), ok2);
+  if (!ok1) fg = standardColor(7);
+  if (!ok2) bg = standardColor(0);
+  return {fg, bg};
+}
+
+class CrtWidget : public QWidget {
+ public:
+  CrtWindow* crt = nullptr;
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!crt) return;
+    QPainter p(this);
+    p.setFont(font());
+    Size cs = crt->cellSize();
+    QFontMetrics fm(font());
+    for (int r = 0; r < crt->rows_; ++r)
+      for (int c = 0; c < crt->cols_; ++c) {
+        const auto& cell = crt->cells_[static_cast<size_t>(r * crt->cols_ + c)];
+        QRectF rc(c * cs.width, r * cs.height, cs.width, cs.height);
+        p.fillRect(rc, cell.bg);
+        if (cell.ch != U' ') {
+          p.setPen(cell.fg);
+          p.drawText(rc, Qt::AlignCenter, QString::fromUcs4(&cell.ch, 1));
+        }
+      }
+  }
+};
+
+CrtWindow::CrtWindow(int rows, int cols) : Window(ControlKind::Crt, new CrtWidget), rows_(rows), cols_(cols) {
+  static_cast<CrtWidget*>(widget_.data())->crt = this;
+  widget_->setFont(makeFont("10.Courier New"));
+  clear();
+}
+
+std::shared_ptr<CrtWindow> CrtWindow::create(const std::string& title, Point pos, int rows, int cols,
+                                             const std::shared_ptr<Window>& owner) {
+  auto w = std::shared_ptr<CrtWindow>(new CrtWindow(std::max(1, rows), std::max(1, cols)));
+  w->owner_ = owner;
+  w->pos_ = pos;
+  Size cs = w->cellSize();
+  w->size_ = {cs.width * w->cols_, cs.height * w->rows_};
+  w->applyGeometry();
+  w->setTitle(title);
+  w->registerWithTask();
+  return w;
+}
+
+Size CrtWindow::cellSize() const {
+  QFontMetrics fm(widget_ ? widget_->font() : QFont());
+  return {double(std::max(1, fm.horizontalAdvance(QChar('M')))), double(std::max(1, fm.height()))};
+}
+
+void CrtWindow::setFontName(const std::string& name) {
+  setFontCompoundName(name);
+  Size cs = cellSize();
+  setSize({cs.width * cols_, cs.height * rows_});
+}
+
+void CrtWindow::setColor(const std::string& spec) { color_ = spec; }
+
+void CrtWindow::sayAt(int row, int col, const std::string& text, const std::string& colorSpec) {
+  if (row < 0 || row >= rows_) return;
+  auto [fg, bg] = parseColorSpec(colorSpec.empty() ? color_ : colorSpec);
+  QString s = qs(text);
+  int c = col;
+  for (char32_t ch : s.toUcs4()) {
+    if (c >= cols_) break;
+    if (c >= 0) cells_[static_cast<size_t>(row * cols_ + c)] = Cell{ch, fg, bg};
+    ++c;
+  }
+  curRow_ = row;
+  curCol_ = std::min(c, cols_ - 1);
+  if (widget_) widget_->update();
+}
+
+void CrtWindow::clear() {
+  auto [fg, bg] = parseColorSpec(color_);
+  cells_.assign(static_cast<size_t>(rows_ * cols_), Cell{U' ', fg, bg});
+  curRow_ = curCol_ = 0;
+  if (widget_) widget_->update();
+}
+
+void CrtWindow::setCursorPos(int row, int col) {
+  curRow_ = std::clamp(row, 0, rows_ - 1);
+  curCol_ = std::clamp(col, 0, cols_ - 1);
+}
+
+std::string CrtWindow::rowText(int row) const {
+  if (row < 0 || row >= rows_) return {};
+  std::u32string s;
+  for (int c = 0; c < cols_; ++c) s += cells_[static_cast<size_t>(row * cols_ + c)].ch;
+  return QString::fromStdU32String(s).toStdString();
+}
+
+// ---------------------------------------------------------------- dialogs
+
+namespace {
+QPointer<QWidget> gActiveDialog;
+}
+
+QWidget* activeStandardDialog() { return gActiveDialog.data(); }
+
+std::optional<std::string> fileDialog(const FileDialogOptions& o, Window* owner) {
+  QFileDialog dlg(owner ? owner->widget() : nullptr, qs(o.title), qs(o.directory));
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setAcceptMode(o.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(o.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QStringList filters;
+  for (auto& [desc, pat] : o.filters) filters << qs(desc + " (" + pat + ")").replace(";", " ");
+  if (!filters.isEmpty()) dlg.setNameFilters(filters);
+  if (!o.fileName.empty()) dlg.selectFile(qs(o.fileName));
+  dlg.setModal(false);
+  dlg.setWindowModality(Qt::NonModal);
+  bool done = false;
+  rt::Task* t = &rt::currentTask();
+  QObject::connect(&dlg, &QDialog::finished, &dlg, [&done, t] {
+    done = true;
+    wakeTask(*t);
+  });
+  QPointer<QWidget> prev = gActiveDialog;
+  gActiveDialog = &dlg;
+  dlg.show();
+  waitUntil([&done] { return done; });
+  gActiveDialog = prev;
+  if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  return dlg.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> fontDialog(const std::string& initial, Window* owner) {
+  QFontDialog dlg(owner ? owner->widget() : nullptr);
+  dlg.setOption(QFontDialog::DontUseNativeDialog, true);
+  FontSpec spec = parseFontName(initial);
+  dlg.setCurrentFont(makeFont(initial));
+  bool done = false;
+  rt::Task* t = &rt::currentTask();
+  QObject::connect(&dlg, &QDialog::finished, &dlg, [&done, t] {
+    done = true;
+    wakeTask(*t);
+  });
+  QPointer<QWidget> prev = gActiveDialog;
+  gActiveDialog = &dlg;
+  dlg.show();
+  waitUntil([&done] { return done; });
+  gActiveDialog = prev;
+  if (dlg.result() != QDialog::Accepted) return std::nullopt;
+  QFont f = dlg.selectedFont();
+  FontSpec r;
+  r.pointSize = f.pointSizeF() > 0 ? f.pointSizeF() : spec.pointSize;
+  r.face = f.family().toStdString();
+  r.bold = f.bold();
+  r.italic = f.italic();
+  return fontName(r);
+}
+
+void setClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(qs(text)); }
+std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+// ---------------------------------------------------------------- timers
+
+namespace {
+struct TimerEntry {
+  QTimer* timer;
+  rt::Value block;
+  std::shared_ptr<TaskLink> link;
+};
+std::map<int, TimerEntry> gTimers;
+int gNextTimer = 1;
+}  // namespace
+
+int setTimer(int intervalCs, rt::Value block) {
+  int id = gNextTimer++;
+  auto* t = new QTimer;
+  auto link = guiState(rt::currentTask()).link;
+  gTimers[id] = TimerEntry{t, block, link};
+  QObject::connect(t, &QTimer::timeout, t, [id] {
+    auto it = gTimers.find(id);
+    if (it == gTimers.end()) return;
+    if (!it->second.link->task) {
+      clearTimer(id);
+      return;
+    }
+    postEvent(*it->second.link->task, Event{ev::Timer, id, {}, nullptr});
+  });
+  t->start(std::max(1, intervalCs) * 10);
+  return id;
+}
+
+void clearTimer(int id) {
+  auto it = gTimers.find(id);
+  if (it == gTimers.end()) return;
+  it->second.timer->deleteLater();
+  gTimers.erase(it);
+}
+
+// Runs the block of a timer event (called by dispatchEvent).
+void runTimerEvent(int id) {
+  auto it = gTimers.find(id);
+  if (it == gTimers.end()) return;
+  rt::Value b = it->second.block;
+  if (b.isBlock()) rt::evalBlock(b, {});
+}
+
+}  // namespace vab::gui

@@ -1,0 +1,160 @@
+#include "platform/gui/testdriver.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QThread>
+#include <cstdlib>
+
+#include "platform/gui/events.h"
+#include "platform/gui/taskstate.h"
+
+namespace vab::gui::test {
+
+QApplication& app() {
+  static QApplication* a = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vab_gui_tests";
+    static char* argv[] = {name, nullptr};
+    auto* created = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    return created;
+  }();
+  return *a;
+}
+
+std::shared_ptr<FunctionThread> startThread(std::function<void()> fn) {
+  app();
+  auto t = std::make_shared<FunctionThread>();
+  t->start(std::move(fn));
+  return t;
+}
+
+bool pumpUntil(const std::function<bool()>& ready, int timeoutMs) {
+  app();
+  QElapsedTimer clock;
+  clock.start();
+  while (!ready()) {
+    if (clock.elapsed() >= timeoutMs) return ready();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!ready()) QThread::usleep(200);
+  }
+  return true;
+}
+
+void pump(int ms) {
+  pumpUntil([] { return false; }, ms);
+}
+
+bool waitThreadEnd(const FunctionThread& t, int timeoutMs) {
+  return pumpUntil([&t] { return !t.running(); }, timeoutMs);
+}
+
+std::shared_ptr<Window> waitWindow(const FunctionThread& t, const std::string& title, int timeoutMs) {
+  std::shared_ptr<Window> found;
+  pumpUntil(
+      [&] {
+        if (!t.task()) return false;
+        for (auto& w : Window::windowsOf(*t.task()))
+          if (w->isVisible() && (title.empty() || w->title().find(title) != std::string::npos)) found = w;
+        return found != nullptr;
+      },
+      timeoutMs);
+  return found;
+}
+
+void sendKey(const std::shared_ptr<Control>& target, int keyCode) { postKey(target, keyCode); }
+
+void sendKeys(const std::shared_ptr<Control>& target, const std::string& text) {
+  for (char32_t ch : QString::fromStdString(text).toUcs4()) postKey(target, static_cast<int>(ch));
+}
+
+void sendKey(const FunctionThread& t, int keyCode) {
+  if (t.task()) postKey(*t.task(), keyCode);
+}
+
+namespace {
+void collect(Control& c, std::vector<std::shared_ptr<Control>>& out) {
+  for (auto& ch : c.childList()) {
+    if (!ch || ch->destroyed()) continue;
+    out.push_back(ch);
+    collect(*ch, out);
+  }
+}
+}  // namespace
+
+std::vector<std::shared_ptr<Control>> controls(Control& root) {
+  std::vector<std::shared_ptr<Control>> out;
+  collect(root, out);
+  return out;
+}
+
+std::vector<std::shared_ptr<Control>> controls(Control& root, ControlKind kind) {
+  auto all = controls(root);
+  std::erase_if(all, [kind](auto& c) { return c->kind() != kind; });
+  return all;
+}
+
+std::shared_ptr<Control> findControl(Control& root, const std::string& caption, std::optional<ControlKind> kind) {
+  for (auto& c : controls(root)) {
+    if (kind && c->kind() != *kind) continue;
+    if (stripTilde(c->caption()) == caption) return c;
+  }
+  return nullptr;
+}
+
+std::string textOf(Control& c) {
+  switch (c.kind()) {
+    case ControlKind::EntryField: return static_cast<EntryField&>(c).text();
+    case ControlKind::Mle: return static_cast<MultiLineEdit&>(c).text();
+    case ControlKind::ComboBox: return static_cast<ComboBox&>(c).text();
+    case ControlKind::SpinButton: return std::to_string(static_cast<SpinButton&>(c).number());
+    case ControlKind::ListBox: {
+      auto& l = static_cast<ListBox&>(c);
+      auto sel = l.selected();
+      return sel.empty() ? std::string() : l.item(sel.front());
+    }
+    default: return stripTilde(c.caption());
+  }
+}
+
+std::vector<std::string> texts(Control& root) {
+  std::vector<std::string> out;
+  for (auto& c : controls(root)) {
+    std::string t = textOf(*c);
+    if (!t.empty()) out.push_back(t);
+  }
+  return out;
+}
+
+bool answer(const FunctionThread& t, const std::string& letter) {
+  if (!t.task()) return false;
+  auto w = Window::topWindowOf(*t.task());
+  if (!w) return false;
+  std::string want = QString::fromStdString(letter).toUpper().toStdString();
+  for (auto& c : controls(*w, ControlKind::PushButton)) {
+    auto* b = static_cast<PushButton*>(c.get());
+    if (b->letter() == want && b->isEnabled()) {
+      b->click();
+      return true;
+    }
+  }
+  for (char32_t ch : QString::fromStdString(letter).toUcs4()) postKey(*t.task(), static_cast<int>(ch));
+  return true;
+}
+
+bool savePng(Control& c, const std::string& path) {
+  if (!c.widget()) return false;
+  QWidget* w = c.widget();
+  if (!w->testAttribute(Qt::WA_WState_Polished)) w->ensurePolished();
+  QPixmap pm = w->grab();
+  return !pm.isNull() && pm.save(QString::fromStdString(path), "PNG");
+}
+
+std::string pngDir() {
+  const char* d = std::getenv("VAB_GUI_PNG_DIR");
+  return d ? std::string(d) : std::string();
+}
+
+}  // namespace vab::gui::test

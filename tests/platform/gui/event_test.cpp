@@ -1,0 +1,215 @@
+// Event and key codes: the Qt mapping, the two codings, queues and handlers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "platform/gui/testdriver.h"
+
+namespace vab::gui {
+namespace {
+
+struct QtCase {
+  int qtKey;
+  int mods;
+  char32_t text;
+  int code;
+};
+
+TEST(EventKeys, QtKeysMapToTheCodesTheSystemCompares) {
+  const QtCase cases[] = {
+      {Qt::Key_PageDown, 0, 0, 65570},
+      {Qt::Key_PageUp, 0, 0, 65569},
+      {Qt::Key_Up, 0, 0, 65574},
+      {Qt::Key_Down, 0, 0, 65576},
+      {Qt::Key_Left, 0, 0, 65573},
+      {Qt::Key_Right, 0, 0, 65575},
+      {Qt::Key_Home, 0, 0, 65572},
+      {Qt::Key_End, 0, 0, 65571},
+      {Qt::Key_Insert, 0, 0, 65581},
+      {Qt::Key_Delete, 0, 0, 65582},
+      {Qt::Key_F1, 0, 0, 65648},
+      {Qt::Key_F2, 0, 0, 65649},
+      {Qt::Key_F8, 0, 0, 65655},
+      {Qt::Key_F11, 0, 0, 65658},
+      {Qt::Key_F12, 0, 0, 65659},
+      {Qt::Key_Up, Qt::ShiftModifier, 0, 196646},
+      {Qt::Key_Down, Qt::ShiftModifier, 0, 196648},
+      {Qt::Key_Up, Qt::AltModifier, 0, 327718},
+      {Qt::Key_Down, Qt::AltModifier, 0, 327720},
+      {Qt::Key_Up, Qt::ControlModifier, 0, 589862},
+      {Qt::Key_Down, Qt::ControlModifier, 0, 589864},
+      {Qt::Key_PageDown, Qt::ControlModifier, 0, 589858},
+      {Qt::Key_A, Qt::AltModifier, 0, 327745},
+      {Qt::Key_F, Qt::AltModifier, 0, 327750},
+      {Qt::Key_P, Qt::AltModifier, 0, 327760},
+      {Qt::Key_S, Qt::AltModifier, 0, 327763},
+      {Qt::Key_T, Qt::AltModifier, 0, 327764},
+      {Qt::Key_Z, Qt::AltModifier, 0, 327770},
+      {Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier, '+', 327787},
+      {Qt::Key_Minus, Qt::AltModifier | Qt::KeypadModifier, '-', 327789},
+      {Qt::Key_Return, 0, '\r', 13},
+      {Qt::Key_Enter, Qt::KeypadModifier, '\r', 13},
+      {Qt::Key_Return, Qt::ControlModifier, 0, 10},
+      {Qt::Key_Escape, 0, 27, 27},
+      {Qt::Key_Tab, 0, '\t', 9},
+      {Qt::Key_Backtab, Qt::ShiftModifier, 0, 131081},
+      {Qt::Key_Backspace, 0, 8, 8},
+      {Qt::Key_C, Qt::ControlModifier, 3, 3},
+      {Qt::Key_A, Qt::ControlModifier, 1, 1},
+      {Qt::Key_A, 0, 'a', 'a'},
+      {Qt::Key_A, Qt::ShiftModifier, 'A', 'A'},
+      {Qt::Key_Space, 0, ' ', 32},
+      {Qt::Key_Plus, Qt::KeypadModifier, '+', '+'},
+      {0x151, 0, U'ő', 0x151},
+      {Qt::Key_Shift, Qt::ShiftModifier, 0, 0},
+      {Qt::Key_Control, Qt::ControlModifier, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keyCodeFromQt(c.qtKey, c.mods, c.text), c.code) << "qt key " << std::hex << c.qtKey << " mods " << c.mods;
+    if (c.code == 0) continue;
+    // Replaying the code gives a Qt key that maps back to the same code.
+    QtKey k = qtKeyFromCode(c.code);
+    EXPECT_EQ(keyCodeFromQt(k.key, k.modifiers, k.text), c.code) << "code " << c.code;
+  }
+}
+
+TEST(EventKeys, ClassicAndGuiCodingsConvert) {
+  struct Case {
+    int classic;
+    int gui;
+  };
+  const Case cases[] = {
+      {28, 65648},      {-1, 65649},      {-7, 65655},   {-9, 65657},     {-40, 65658},
+      {-41, 65659},     {5, 65574},       {24, 65576},   {3, 65570},      {18, 65569},
+      {22, 65581},      {7, 65582},       {271, 131081}, {29, 589860},    {402, 589869},
+      {407, 327716},    {418, 327725},    {281, 327760}, {-10, 196720},   {-20, 589936},
+      {-30, 327792},    {-42, 196730},    {-47, 327803},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(key::classicToGui(c.classic), c.gui) << c.classic;
+    EXPECT_EQ(key::guiToClassic(c.gui), c.classic) << c.gui;
+  }
+  // Keys coded the same in both stay as they are.
+  EXPECT_EQ(key::classicToGui(13), 13);
+  EXPECT_EQ(key::guiToClassic(27), 27);
+  for (int n = 1; n <= 12; ++n) {
+    EXPECT_EQ(key::classicFnTable()[n - 1], key::classic::fn(n));
+    EXPECT_EQ(key::guiFnTable()[n - 1], key::fn(n));
+  }
+  EXPECT_EQ(key::altLetter('t'), 327764);
+  EXPECT_EQ(key::ctrlLetter('C'), 3);
+}
+
+TEST(EventKeys, PostedKeysReachTheRightControl) {
+  test::app();
+  std::shared_ptr<EntryField> f1, f2;
+  std::shared_ptr<Window> w;
+  int handled = 0;
+  auto t = test::startThread([&] {
+    w = Window::createDialog("Kulcsok", {50, 50}, {300, 150});
+    f1 = makeControl<EntryField>(*w, {10, 100}, {200, 24});
+    f2 = makeControl<EntryField>(*w, {10, 60}, {200, 24});
+    w->show();
+    f2->setFocus();
+    for (;;) {
+      Event e = nextEvent();
+      if (e.code == ev::Close) break;
+      dispatchEvent(e);
+      ++handled;
+    }
+  });
+  ASSERT_TRUE(test::waitWindow(*t));
+  test::sendKeys(f1, "Öt");
+  test::sendKeys(f2, "hat");
+  ASSERT_TRUE(test::pumpUntil([&] { return handled == 5; }));
+  EXPECT_EQ(f1->text(), "Öt");
+  EXPECT_EQ(f2->text(), "hat");
+  // Editing keys work through the same path: Home, Del.
+  test::sendKey(f2, key::Home);
+  test::sendKey(f2, key::Del);
+  ASSERT_TRUE(test::pumpUntil([&] { return handled == 7; }));
+  EXPECT_EQ(f2->text(), "at");
+  w->post(ev::Close);
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+}
+
+TEST(EventKeys, RealKeyPressesQueueToTheOwnerTaskBeforeEditing) {
+  test::app();
+  auto w = Window::createDialog("Valós", {50, 50}, {300, 150});
+  auto f = makeControl<EntryField>(*w, {10, 60}, {200, 24});
+  w->show();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(f->widget(), &press);
+  QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+  QCoreApplication::sendEvent(f->widget(), &x);
+  // Nothing edited yet: the keys wait in the main task's queue.
+  EXPECT_EQ(f->text(), "");
+  EXPECT_TRUE(keyState().shift == false);  // the last key had no Shift
+  Event e1 = nextEvent(100);
+  EXPECT_EQ(e1.code, ev::Keyboard);
+  EXPECT_EQ(e1.mp1.asInt(), 196646);
+  EXPECT_EQ(e1.target, f);
+  Event e2 = nextEvent(100);
+  EXPECT_EQ(e2.mp1.asInt(), 'x');
+  dispatchEvent(e2);
+  EXPECT_EQ(f->text(), "x");
+  w->destroy();
+}
+
+TEST(EventKeys, HandlersHotKeysAndClearing) {
+  test::app();
+  std::vector<int> seen;
+  auto block = rt::CodeBlock::fromFunction([&](rt::Args a) {
+    seen.push_back(static_cast<int>(a[1].asInt()));
+    return rt::Value();
+  });
+  EXPECT_TRUE(setEventHandler(key::PgDn, rt::Value(block)).isNil());
+  rt::Task& me = rt::currentTask();
+  postEvent(me, Event{key::PgDn, {}, {}, nullptr});
+  postKey(me, key::PgDn);
+  postEvent(me, Event{ev::User, {}, {}, nullptr});
+  EXPECT_EQ(pendingEvents(), 3u);
+  EXPECT_EQ(peekEvent().code, key::PgDn);
+  nextEvent(0);
+  nextEvent(0);
+  nextEvent(0);
+  // Once as an event of its own, once as a key of a keyboard event.
+  EXPECT_EQ(seen, (std::vector<int>{key::PgDn, ev::Keyboard}));
+  EXPECT_TRUE(setEventHandler(key::PgDn, {}).isBlock());
+
+  postEvent(me, Event{ev::User, {}, {}, nullptr});
+  clearEvents();
+  EXPECT_EQ(pendingEvents(), 0u);
+
+  EXPECT_TRUE(setHotKey(-40, rt::Value(block)).isNil());
+  EXPECT_TRUE(hotKey(-40).isBlock());
+  EXPECT_TRUE(hotKey(-41).isNil());
+  // Hot keys are per task: another thread does not see them.
+  bool otherSees = true;
+  auto t = test::startThread([&] { otherSees = hotKey(-40).isBlock(); });
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_FALSE(otherSees);
+  setHotKey(-40, {});
+}
+
+TEST(EventTimers, TimerRunsItsBlockInTheOwnerLoop) {
+  test::app();
+  int ticks = 0;
+  rt::Task* ranIn = nullptr;
+  auto t = test::startThread([&] {
+    int id = setTimer(1, rt::Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+      ++ticks;
+      ranIn = &rt::currentTask();
+      return rt::Value();
+    })));
+    while (ticks < 3) dispatchEvent(nextEvent(2000));
+    clearTimer(id);
+  });
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(ranIn, t->task());
+}
+
+}  // namespace
+}  // namespace vab::gui

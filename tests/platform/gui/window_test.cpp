@@ -1,0 +1,376 @@
+// Windows and controls: modal windows over disabled owners, the control gallery (with PNGs),
+// entry-field editing, tab pages, answering a box by letter.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+
+#include "platform/gui/pspace.h"
+#include "platform/gui/testdriver.h"
+
+namespace vab::gui {
+namespace {
+
+TEST(WindowModal, ModalWindowDisablesTheOneBelowUntilClosed) {
+  test::app();
+  auto owner = Window::createDialog("Alsó", {100, 100}, {400, 300});
+  auto ok = makeControl<PushButton>(*owner, {10, 10}, {80, 24});
+  ok->setCaption("~Rendben");
+  owner->show();
+  EXPECT_TRUE(ok->isEnabled());
+
+  auto box = Window::createDialog("Felső", {150, 150}, {200, 100}, owner);
+  box->setModal(true);
+  auto yes = makeControl<PushButton>(*box, {10, 10}, {80, 24});
+  box->show();
+  EXPECT_FALSE(owner->drawingArea().isEnabled());
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_TRUE(yes->isEnabled());
+  EXPECT_EQ(Window::topWindowOf(rt::currentTask()), box);
+
+  box->destroy();
+  EXPECT_TRUE(owner->drawingArea().isEnabled());
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_EQ(Window::topWindowOf(rt::currentTask()), owner);
+
+  // A modal window that is only hidden also gives the owner back.
+  auto again = Window::createDialog("Újra", {150, 150}, {200, 100}, owner);
+  again->setModal(true);
+  again->show();
+  EXPECT_FALSE(ok->isEnabled());
+  again->hide();
+  EXPECT_TRUE(ok->isEnabled());
+  again->destroy();
+  owner->destroy();
+  EXPECT_TRUE(Window::windowsOf(rt::currentTask()).empty());
+}
+
+TEST(WindowModal, CloseBoxPostsTheCloseEventInsteadOfClosing) {
+  test::app();
+  auto w = Window::createDialog("Bezár", {100, 100}, {200, 100});
+  w->show();
+  EXPECT_FALSE(w->widget()->close());  // refused: the owner's loop decides
+  EXPECT_TRUE(w->isVisible());
+  Event e = nextEvent(100);
+  EXPECT_EQ(e.code, ev::Close);
+  EXPECT_EQ(e.target, w);
+  w->destroy();
+}
+
+TEST(WindowGeometry, ControlsSitFromTheLowerLeftAndFollowResizes) {
+  test::app();
+  auto w = Window::createDialog("Méret", {0, 0}, {300, 200});
+  auto b = makeControl<PushButton>(*w, {10, 20}, {80, 30});
+  EXPECT_EQ(b->widget()->geometry(), QRect(10, 150, 80, 30));
+  w->setSize({300, 260});
+  EXPECT_EQ(b->widget()->geometry(), QRect(10, 210, 80, 30));  // stays 20 px above the bottom
+  b->setPos({40, 0});
+  EXPECT_EQ(b->widget()->geometry(), QRect(40, 230, 80, 30));
+  // Windows are placed on the desktop the same way.
+  Size d = Window::desktopSize();
+  EXPECT_EQ(w->widget()->geometry().bottom() + 1, static_cast<int>(d.height));
+  w->destroy();
+}
+
+TEST(ControlEntryField, CaretSelectionOverwriteUndoAndReadOnly) {
+  test::app();
+  auto w = Window::createDialog("Mező", {0, 0}, {300, 100});
+  auto f = makeControl<EntryField>(*w, {10, 10}, {200, 24});
+  f->setBufferLength(6);
+  f->setText("abcdef");
+  f->setCaret(3);
+  EXPECT_EQ(f->caret(), 3);
+  f->setInsertMode(false);
+  f->keyboard('X');  // overwrites "c"
+  EXPECT_EQ(f->text(), "abXdef");
+  EXPECT_EQ(f->caret(), 4);
+  f->keyboard(key::Ins);  // back to insert: the buffer is full, nothing more fits
+  EXPECT_TRUE(f->insertMode());
+  f->keyboard('Y');
+  EXPECT_EQ(f->text(), "abXdef");
+  f->setMarked(1, 3);
+  EXPECT_EQ(f->marked(), (std::pair<int, int>{1, 3}));
+  f->keyboard('Z');  // replaces the marked "ab"
+  EXPECT_EQ(f->text(), "ZXdef");
+  EXPECT_TRUE(f->changed());
+  EXPECT_TRUE(f->undo());
+  EXPECT_EQ(f->text(), "abXdef");
+
+  f->setReadOnly(true);
+  EXPECT_FALSE(f->keyboard('Q'));
+  EXPECT_EQ(f->text(), "abXdef");
+  QPalette p = f->widget()->palette();
+  EXPECT_EQ(p.color(QPalette::Active, QPalette::Text), QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+
+  // Data link: a get/set block, run with the owner task current.
+  std::string stored = "tárolt";
+  rt::Task* ranIn = nullptr;
+  f->dataLink = rt::Value(rt::CodeBlock::fromFunction([&](rt::Args a) -> rt::Value {
+    ranIn = &rt::currentTask();
+    if (a.count() >= 1) stored = a[1].asString();
+    return rt::Value(stored);
+  }));
+  EXPECT_TRUE(f->getData());
+  EXPECT_EQ(f->text(), "tárolt");
+  f->setReadOnly(false);
+  f->setText("új");
+  EXPECT_TRUE(f->setData());
+  EXPECT_EQ(stored, "új");
+  EXPECT_EQ(ranIn, f->ownerTask());
+  w->destroy();
+}
+
+TEST(ControlTabPages, MaximisingOnePageMinimisesTheOthers) {
+  test::app();
+  auto w = Window::createDialog("Lapok", {0, 0}, {400, 300});
+  auto p1 = makeControl<TabPage>(*w, {5, 5}, {390, 290});
+  p1->setCaption("~Alap");
+  p1->setTabPlace(0, 25);
+  auto p2 = makeControl<TabPage>(*w, {5, 5}, {390, 290});
+  p2->setCaption("~Egyéb");
+  p2->setTabPlace(25, 25);
+  auto onPage2 = makeControl<Static>(*p2, {10, 10}, {100, 20});
+  onPage2->setCaption("második");
+  w->show();
+  p1->maximize();
+  EXPECT_TRUE(p1->isMaximized());
+  EXPECT_FALSE(p2->isMaximized());
+  EXPECT_FALSE(onPage2->isVisible());
+  // A click on the second tab reaches the queue as its activation; handling it switches.
+  static_cast<QAbstractButton*>(p2->tabWidget())->click();
+  Event e = nextEvent(100);
+  EXPECT_EQ(e.code, ev::Activate);
+  EXPECT_EQ(e.target, p2);
+  dispatchEvent(e);
+  EXPECT_TRUE(p2->isMaximized());
+  EXPECT_FALSE(p1->isMaximized());
+  EXPECT_TRUE(onPage2->isVisible());
+  w->destroy();
+}
+
+// A message-box-like window: buttons whose "~" letters answer, Enter on a button, Esc.
+std::string askBox(const std::string& captions) {
+  auto box = Window::createDialog("Kérdés", {200, 200}, {300, 100}, Window::topWindowOf(rt::currentTask()));
+  box->setModal(true);
+  std::string answer = " ";
+  std::vector<std::shared_ptr<PushButton>> buttons;
+  double x = 10;
+  QString all = QString::fromStdString(captions);
+  for (const QString& cap : all.split('/')) {
+    auto b = makeControl<PushButton>(*box, {x, 10}, {80, 24});
+    b->setCaption(cap.contains('~') ? cap.toStdString() : "~" + cap.toStdString());
+    b->activateBlock = rt::Value(rt::CodeBlock::fromFunction([&answer, b = b.get()](rt::Args) {
+      answer = b->letter();
+      return rt::Value();
+    }));
+    buttons.push_back(b);
+    x += 90;
+  }
+  box->show();
+  buttons.front()->setFocus();
+  while (answer == " ") {
+    Event e = nextEvent();
+    if (e.code == ev::Close) break;
+    if (e.code == ev::Keyboard) {
+      int k = static_cast<int>(e.mp1.asInt());
+      if (k == key::Esc) break;
+      std::string typed = QString(QChar(k)).toUpper().toStdString();
+      bool letter = false;
+      for (auto& b : buttons)
+        if (b->letter() == typed) {
+          answer = typed;
+          letter = true;
+        }
+      if (letter) break;
+    }
+    dispatchEvent(e);
+  }
+  box->destroy();
+  return answer;
+}
+
+TEST(DriverAnswers, MessageBoxLikeWindowAnsweredByLetter) {
+  test::app();
+  struct Case {
+    std::string captions;
+    std::string letter;  // what the driver answers
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Igen/Nem", "n", "N"},
+      {"Igen/Nem", "I", "I"},
+      {"Kilép/Megnézi/~Feldolgozza", "f", "F"},
+      {"OK", "o", "O"},
+  };
+  for (const auto& c : cases) {
+    std::string got = "?";
+    std::shared_ptr<Window> below;
+    auto t = test::startThread([&] {
+      below = Window::createDialog("Alatta", {100, 100}, {400, 300});
+      makeControl<PushButton>(*below, {10, 10}, {80, 24})->setCaption("Alsó");
+      below->show();
+      got = askBox(c.captions);
+    });
+    ASSERT_TRUE(test::waitWindow(*t, "Kérdés")) << c.captions;
+    EXPECT_FALSE(below->drawingArea().isEnabled());
+    auto box = Window::topWindowOf(*t->task());
+    EXPECT_EQ(box->title(), "Kérdés");
+    ASSERT_TRUE(test::answer(*t, c.letter));
+    ASSERT_TRUE(test::waitThreadEnd(*t));
+    EXPECT_EQ(got, c.expected) << c.captions;
+  }
+  // Esc leaves without an answer; a typed letter answers as well.
+  std::string got = "?";
+  auto t = test::startThread([&] { got = askBox("Igen/Nem"); });
+  ASSERT_TRUE(test::waitWindow(*t, "Kérdés"));
+  test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(got, " ");
+  t = test::startThread([&] { got = askBox("Igen/Nem"); });
+  ASSERT_TRUE(test::waitWindow(*t, "Kérdés"));
+  test::sendKey(*t, 'i');
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(got, "I");
+}
+
+// One dialog holding each kind of control; checked through the driver, saved as PNGs.
+TEST(ControlGallery, EveryKindRendersAndReadsBack) {
+  test::app();
+  auto w = Window::createDialog("Vezérlők", {50, 50}, {640, 420});
+  w->setFontCompoundName("9.Arial");
+  auto& area = w->drawingArea();
+  auto title = makeControl<Static>(area, {10, 380}, {300, 24});
+  title->setCaption("Számla adatai");
+  title->setFontCompoundName("12.Times New Roman CE Bold");
+  auto group = makeControl<Static>(area, {10, 200}, {300, 170}, StaticType::GroupBox);
+  group->setCaption("Vevő");
+  auto label = makeControl<Static>(area, {20, 320}, {80, 22});
+  label->setCaption("Név:");
+  label->setAlignment(align::Right | align::VCentre);
+  auto name = makeControl<EntryField>(area, {105, 320}, {190, 22});
+  name->setText("Kovács Árpád");
+  auto ro = makeControl<EntryField>(area, {105, 290}, {190, 22});
+  ro->setText("csak olvasható");
+  ro->setReadOnly(true);
+  auto chk = makeControl<CheckBox>(area, {20, 260}, {200, 22});
+  chk->setCaption("~Készpénzes");
+  chk->setChecked(true);
+  auto r1 = makeControl<RadioButton>(area, {20, 235}, {120, 22});
+  r1->setCaption("Belföldi");
+  auto r2 = makeControl<RadioButton>(area, {150, 235}, {120, 22});
+  r2->setCaption("Külföldi");
+  r2->setChecked(true);
+  auto spin = makeControl<SpinButton>(area, {20, 205}, {80, 24});
+  spin->setNumLimits(1, 99);
+  spin->setNumber(12);
+  auto combo = makeControl<ComboBox>(area, {330, 380}, {150, 24});
+  for (auto s : {"HUF", "EUR", "USD"}) combo->addItem(s);
+  combo->select(2);
+  auto list = makeControl<ListBox>(area, {330, 250}, {150, 120});
+  for (auto s : {"alma", "körte", "szilva"}) list->addItem(s);
+  list->select(2);
+  list->setDrawFunction([](PresSpace& ps, int item, Size sz, bool sel) {
+    ps.setColor(sel ? QColor(Qt::white) : QColor(Qt::darkBlue));
+    ps.string({4, sz.height / 4}, std::to_string(item) + ". tétel");
+  });
+  auto memo = makeControl<MultiLineEdit>(area, {490, 250}, {140, 150});
+  memo->setText("Első sor\nMásodik sor");
+  auto frame = makeControl<Static>(area, {330, 200}, {150, 40}, StaticType::Frame);
+  frame->setFrameStyle(FrameStyle::Recessed);
+  QImage img(32, 32, QImage::Format_RGB32);
+  img.fill(QColor(255, 0, 255));
+  for (int i = 0; i < 32; ++i) img.setPixelColor(i, i, Qt::darkGreen);
+  auto bmp = makeControl<Static>(area, {490, 200}, {40, 40}, StaticType::Bitmap);
+  bmp->setBitmap(img, rgbFromColor(QColor(255, 0, 255)));
+  auto ok = makeControl<PushButton>(area, {10, 60}, {100, 28});
+  ok->setCaption("~Rendben");
+  auto pic = makeControl<PushButton>(area, {120, 60}, {40, 28});
+  pic->setCaption("Kép");
+  pic->setBitmap(img, rgbFromColor(QColor(255, 0, 255)));
+  pic->setPointerFocus(false);
+  auto off = makeControl<PushButton>(area, {170, 60}, {100, 28});
+  off->setCaption("~Mégsem");
+  off->disable();
+  auto status = makeControl<StatusBar>(area, {0, 0}, {640, 24});
+  status->setPanelCaption(1, "Kész");
+  status->addPanel("F1 = Súgó", 120);
+  ok->setTooltipText("Jóváhagyás");
+  w->show();
+
+  auto buttons = test::controls(*w, ControlKind::PushButton);
+  EXPECT_EQ(buttons.size(), 3u);
+  EXPECT_EQ(test::findControl(*w, "Rendben"), ok);
+  EXPECT_EQ(test::findControl(*w, "Név:", ControlKind::Static), label);
+  EXPECT_EQ(ok->className(), "XbpPushButton");
+  EXPECT_EQ(static_cast<PushButton&>(*ok).letter(), "R");
+  EXPECT_TRUE(pic->hasBitmap());
+  EXPECT_EQ(pic->widget()->focusPolicy(), Qt::TabFocus);
+  EXPECT_FALSE(off->isEnabled());
+  EXPECT_EQ(test::textOf(*name), "Kovács Árpád");
+  EXPECT_EQ(test::textOf(*combo), "EUR");
+  EXPECT_EQ(test::textOf(*list), "körte");
+  EXPECT_EQ(test::textOf(*spin), "12");
+  EXPECT_TRUE(chk->value().asLogical());
+  EXPECT_FALSE(r1->checked());
+  EXPECT_EQ(status->panelCount(), 2);
+  EXPECT_EQ(status->panelCaption(2), "F1 = Súgó");
+  auto all = test::texts(*w);
+  EXPECT_NE(std::find(all.begin(), all.end(), "Számla adatai"), all.end());
+  EXPECT_NE(std::find(all.begin(), all.end(), "Első sor\nMásodik sor"), all.end());
+  EXPECT_EQ(ok->tooltipText(), "Jóváhagyás");
+
+  // The dialog renders: its picture holds the dark-green diagonal of the bitmap static.
+  QImage shot = w->widget()->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  QRect br = bmp->widget()->geometry();
+  QPoint c = br.center();
+  EXPECT_EQ(shot.pixelColor(c.x(), c.y()), QColor(Qt::darkGreen));
+  EXPECT_NE(shot.pixelColor(br.left() + 35, br.top() + 3), QColor(255, 0, 255));  // transparent
+
+  std::string dir = test::pngDir();
+  if (!dir.empty()) {
+    QDir().mkpath(QString::fromStdString(dir));
+    EXPECT_TRUE(test::savePng(*w, dir + "/gallery.png"));
+    for (auto& ctl : test::controls(*w))
+      EXPECT_TRUE(test::savePng(*ctl, dir + "/gallery_" + ctl->className() + "_" +
+                                          std::to_string(reinterpret_cast<uintptr_t>(ctl.get()) % 100000) + ".png"));
+  }
+
+  // A character-cell window beside it.
+  auto crt = CrtWindow::create("Karakteres", {0, 0}, 5, 20);
+  crt->setColor("W+/B");
+  crt->clear();
+  crt->sayAt(1, 2, "Árlista", "GR+/B");
+  crt->sayAt(4, 15, "túl hosszú szöveg");
+  EXPECT_EQ(crt->rowText(1), "  Árlista           ");
+  EXPECT_EQ(crt->rowText(4), std::string(15, ' ') + "túl h");
+  EXPECT_EQ(crt->className(), "XbpCrt");
+  crt->show();
+  if (!dir.empty()) {
+    EXPECT_TRUE(test::savePng(*crt, dir + "/crt.png"));
+  }
+  crt->destroy();
+  w->destroy();
+}
+
+TEST(ControlClipboardAndDialogs, ClipboardTextAndFileDialogWaitedByOurLoop) {
+  test::app();
+  setClipboardText("vágólap ő");
+  EXPECT_EQ(clipboardText(), "vágólap ő");
+
+  // The file dialog is waited on by our own loop; cancelling it gives nothing.
+  std::optional<std::string> picked = std::string("unset");
+  auto t = test::startThread([&] { picked = fileDialog({"Megnyitás", QDir::tempPath().toStdString(), {}, {}, false}); });
+  ASSERT_TRUE(test::pumpUntil([] { return activeStandardDialog() != nullptr; }));
+  EXPECT_TRUE(t->running());
+  static_cast<QDialog*>(activeStandardDialog())->reject();
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_FALSE(picked.has_value());
+}
+
+}  // namespace
+}  // namespace vab::gui
