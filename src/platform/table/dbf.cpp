@@ -1,0 +1,765 @@
+#include "platform/table/dbf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/rt/clock.h"
+#include "platform/rt/codepage.h"
+#include "platform/rt/error.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+
+namespace vab::table {
+
+using rt::Value;
+
+// ---------------------------------------------------------------------------------------------
+// Locks. Every lock is a Linux open-file-description lock, so two handles of one process
+// exclude each other just as two processes do. The locked bytes lie at 1 TiB, far beyond any
+// table's data, so locks never block plain reads or writes:
+//   kOpenLock          shared opens hold a read lock, an exclusive open a write lock
+//   kHeaderLock        appends and header count updates (and index updates) write-lock it
+//   kRecordBase + n    the lock of record n; a file lock write-locks the whole record range
+// The memo file uses its own kHeaderLock to allocate blocks.
+namespace {
+constexpr off_t kLockBase = off_t(1) << 40;
+constexpr off_t kOpenLock = kLockBase;
+constexpr off_t kHeaderLock = kLockBase + 1;
+constexpr off_t kRecordBase = kLockBase + 16;
+constexpr off_t kRecordSpan = off_t(1) << 32;
+
+bool ofdLock(int fd, short type, off_t start, off_t len) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Waits a bounded time for a short-held lock (header, memo allocation).
+bool ofdLockBounded(int fd, off_t start, int tries) {
+  for (int i = 0; i < tries; ++i) {
+    if (ofdLock(fd, F_WRLCK, start, 1)) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(i < 50 ? 50 : 1000));
+  }
+  return false;
+}
+
+Engine g_defaultEngine = Engine::DbfNtx;
+
+[[noreturn]] void fileError(int gen, const std::string& op, const std::string& path, const std::string& what,
+                            int osCode = 0) {
+  rt::ErrorInfo e = rt::makeError(gen, op, what, {}, "DBFNTX");
+  e.fileName = path;
+  e.osCode = osCode;
+  rt::throwError(std::move(e));
+}
+
+void preadAll(int fd, void* buf, size_t n, off_t off, const std::string& path) {
+  auto* p = static_cast<uint8_t*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pread(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) fileError(rt::EG_READ, "read", path, "Read error", errno);
+    if (r == 0) {  // beyond the end: blanks
+      std::memset(p, 0, n);
+      return;
+    }
+    p += r;
+    n -= static_cast<size_t>(r);
+    off += r;
+  }
+}
+
+void pwriteAll(int fd, const void* buf, size_t n, off_t off, const std::string& path) {
+  const auto* p = static_cast<const uint8_t*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pwrite(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) fileError(rt::EG_WRITE, "write", path, "Write error", errno);
+    p += r;
+    n -= static_cast<size_t>(r);
+    off += r;
+  }
+}
+
+uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+void putLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void putLe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void putBe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+std::string upper(std::string_view s) { return rt::upperName(s); }
+
+}  // namespace
+
+std::string cp852ToUtf8(std::string_view bytes) { return rt::cp852ToUtf8(bytes); }
+std::string utf8ToCp852(std::string_view text) { return rt::fromUtf8Subst(text, rt::CodePage::Cp852); }
+
+// ---------------------------------------------------------------------------------------------
+Engine engineByName(std::string_view name) {
+  std::string n = upper(name);
+  if (n == "DBFNTX") return Engine::DbfNtx;
+  if (n == "FOXCDX") return Engine::FoxCdx;
+  rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, "DBUSEAREA",
+                               "Database engine not available: " + std::string(name), {Value(std::string(name))},
+                               "DBFNTX"));
+}
+
+const char* engineName(Engine e) { return e == Engine::FoxCdx ? "FOXCDX" : "DBFNTX"; }
+Engine defaultEngine() { return g_defaultEngine; }
+void setDefaultEngine(Engine e) { g_defaultEngine = e; }
+
+std::string resolveFileName(std::string_view name, std::string_view ext) {
+  std::string p(name);
+  size_t sep = p.find_last_of("/\\");
+  size_t dot = p.rfind('.');
+  if (!ext.empty() && (dot == std::string::npos || (sep != std::string::npos && dot < sep))) p += ext;
+  p = rt::resolveTaskPath(p);
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0) return p;
+  // Stored names are upper case, files on Linux may not be: match the last component.
+  size_t slash = p.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
+  if (auto found = rt::findInDir(dir, slash == std::string::npos ? p : p.substr(slash + 1)))
+    return slash == std::string::npos ? *found : p.substr(0, slash + 1) + *found;
+  return p;
+}
+
+namespace {
+// The memo file's name next to a table file: the extension follows the case of the table's.
+std::string memoPath(const std::string& dbf, bool fpt) {
+  size_t dot = dbf.rfind('.');
+  size_t slash = dbf.rfind('/');
+  std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? dbf : dbf.substr(0, dot);
+  bool lower = dot != std::string::npos && dot + 1 < dbf.size() && std::islower(static_cast<unsigned char>(dbf[dot + 1]));
+  std::string ext = fpt ? (lower ? ".fpt" : ".FPT") : (lower ? ".dbt" : ".DBT");
+  return resolveFileName(stem + ext, "");
+}
+
+bool isFoxVersion(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
+bool knownVersion(uint8_t v) { return v == 0x03 || v == 0x83 || v == 0x8B || isFoxVersion(v); }
+constexpr uint8_t kCodePage852 = 0x64;
+constexpr int kFoxBacklink = 263;
+
+std::string fieldOp(const DbfFile::FieldInfo& f) { return f.name; }
+
+[[noreturn]] void typeError(const DbfFile::FieldInfo& f, const Value& v) {
+  rt::throwError(rt::makeError(rt::EG_DATATYPE, fieldOp(f), "Data type error", {v}, "DBFNTX"));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Memo files.
+MemoFile::~MemoFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+class DbtMemo : public MemoFile {
+ public:
+  static constexpr uint32_t kBlock = 512;
+  DbtMemo(int fd, std::string path) : path_(std::move(path)) { fd_ = fd; }
+
+  std::string read(uint32_t block) override {
+    if (block == 0) return {};
+    std::string out;
+    off_t off = off_t(block) * kBlock;
+    char buf[kBlock];
+    for (;;) {
+      ssize_t r = ::pread(fd_, buf, sizeof buf, off);
+      if (r <= 0) break;
+      const char* end = static_cast<const char*>(std::memchr(buf, 0x1A, static_cast<size_t>(r)));
+      if (end) {
+        out.append(buf, static_cast<size_t>(end - buf));
+        break;
+      }
+      out.append(buf, static_cast<size_t>(r));
+      off += r;
+      if (out.size() > (64u << 20)) break;  // damaged: no terminator
+    }
+    return out;
+  }
+
+  uint32_t write(std::string_view bytes) override {
+    if (bytes.empty()) return 0;
+    if (!ofdLockBounded(fd_, kHeaderLock, 4000))
+      fileError(rt::EG_LOCK, "memo write", path_, "Memo file lock failed");
+    uint8_t head[4];
+    preadAll(fd_, head, 4, 0, path_);
+    uint32_t next = std::max<uint32_t>(le32(head), 1);
+    size_t blocks = (bytes.size() + 2 + kBlock - 1) / kBlock;
+    std::string data(bytes);
+    data += "\x1A\x1A";
+    data.resize(blocks * kBlock, '\0');
+    pwriteAll(fd_, data.data(), data.size(), off_t(next) * kBlock, path_);
+    putLe32(head, next + static_cast<uint32_t>(blocks));
+    pwriteAll(fd_, head, 4, 0, path_);
+    ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
+    return next;
+  }
+
+ private:
+  std::string path_;
+};
+
+class FptMemo : public MemoFile {
+ public:
+  FptMemo(int fd, std::string path, uint32_t blockSize) : path_(std::move(path)), bs_(blockSize) { fd_ = fd; }
+
+  std::string read(uint32_t block) override {
+    if (block == 0) return {};
+    uint8_t head[8];
+    preadAll(fd_, head, 8, off_t(block) * bs_, path_);
+    uint32_t len = be32(head + 4);
+    if (len > (64u << 20)) return {};  // damaged entry
+    std::string out(len, '\0');
+    preadAll(fd_, out.data(), len, off_t(block) * bs_ + 8, path_);
+    return out;
+  }
+
+  uint32_t write(std::string_view bytes) override {
+    if (bytes.empty()) return 0;
+    if (!ofdLockBounded(fd_, kHeaderLock, 4000))
+      fileError(rt::EG_LOCK, "memo write", path_, "Memo file lock failed");
+    uint8_t head[4];
+    preadAll(fd_, head, 4, 0, path_);
+    uint32_t next = std::max<uint32_t>(be32(head), (512 + bs_ - 1) / bs_);
+    size_t blocks = (bytes.size() + 8 + bs_ - 1) / bs_;
+    std::string data(8, '\0');
+    putBe32(reinterpret_cast<uint8_t*>(data.data()), 1);  // 1: text
+    putBe32(reinterpret_cast<uint8_t*>(data.data()) + 4, static_cast<uint32_t>(bytes.size()));
+    data += bytes;
+    data.resize(blocks * bs_, '\0');
+    pwriteAll(fd_, data.data(), data.size(), off_t(next) * bs_, path_);
+    putBe32(head, next + static_cast<uint32_t>(blocks));
+    pwriteAll(fd_, head, 4, 0, path_);
+    ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
+    return next;
+  }
+
+ private:
+  std::string path_;
+  uint32_t bs_;
+};
+}  // namespace
+
+void MemoFile::create(const std::string& path, bool fpt) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fileError(rt::EG_CREATE, "create", path, "Create error", errno);
+  std::vector<uint8_t> head(512, 0);
+  if (fpt) {
+    constexpr uint32_t bs = 64;
+    putBe32(head.data(), 512 / bs);
+    head[6] = 0;
+    head[7] = bs;
+  } else {
+    putLe32(head.data(), 1);
+    head[16] = 0x03;  // dBASE III memo
+  }
+  pwriteAll(fd, head.data(), head.size(), 0, path);
+  ::close(fd);
+}
+
+std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, bool fpt, bool readOnly) {
+  int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) fileError(rt::EG_OPEN, "open", path, "Open error: memo file", errno);
+  if (!fpt) return std::make_unique<DbtMemo>(fd, path);
+  uint8_t head[8];
+  preadAll(fd, head, 8, 0, path);
+  uint32_t bs = (uint32_t(head[6]) << 8) | head[7];
+  if (bs == 0) bs = 64;
+  return std::make_unique<FptMemo>(fd, path, bs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DBF files.
+DbfFile::~DbfFile() {
+  if (fd_ >= 0) {
+    try {
+      flush();
+    } catch (...) {
+    }
+    ::close(fd_);  // drops every OFD lock of this handle
+  }
+}
+
+void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, Engine engine) {
+  bool fox = engine == Engine::FoxCdx;
+  if (in.empty() || in.size() > 1024)
+    rt::throwError(rt::makeError(rt::EG_ARG, "DBCREATE", "Table structure has no fields", {}, engineName(engine)));
+  std::vector<FieldDef> fields;
+  bool memo = false;
+  int recLen = 1;
+  for (const FieldDef& f0 : in) {
+    FieldDef f = f0;
+    f.name = upper(f.name);
+    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+    bool ok = !f.name.empty() && f.name.size() <= 10 && !std::isdigit(static_cast<unsigned char>(f.name[0])) &&
+              std::all_of(f.name.begin(), f.name.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    for (const FieldDef& g : fields) ok = ok && g.name != f.name;
+    switch (f.type) {
+      case 'C': ok = ok && f.len >= 1 && f.len <= (fox ? 254 : 65535); f.dec = 0; break;
+      case 'N':
+      case 'F': ok = ok && f.len >= 1 && f.len <= 20 && f.dec >= 0 && (f.dec == 0 || f.dec <= f.len - 2); break;
+      case 'D': f.len = 8; f.dec = 0; break;
+      case 'L': f.len = 1; f.dec = 0; break;
+      case 'M': f.len = fox ? 4 : 10; f.dec = 0; memo = true; break;
+      default: ok = false;
+    }
+    if (!ok)
+      rt::throwError(rt::makeError(rt::EG_ARG, "DBCREATE", "Invalid field in table structure: " + f0.name,
+                                   {Value(f0.name)}, engineName(engine)));
+    recLen += f.len;
+    fields.push_back(f);
+  }
+  if (recLen > 65535)
+    rt::throwError(rt::makeError(rt::EG_LIMIT, "DBCREATE", "Record too long", {}, engineName(engine)));
+  int headerLen = 32 + 32 * static_cast<int>(fields.size()) + 1 + (fox ? kFoxBacklink : 0);
+  std::vector<uint8_t> head(static_cast<size_t>(headerLen) + 1, 0);
+  head[0] = fox ? 0x30 : (memo ? 0x83 : 0x03);
+  rt::Date today = rt::clock::today();
+  head[1] = static_cast<uint8_t>(today.year() - 1900);
+  head[2] = static_cast<uint8_t>(today.month());
+  head[3] = static_cast<uint8_t>(today.day());
+  putLe16(head.data() + 8, static_cast<uint32_t>(headerLen));
+  putLe16(head.data() + 10, static_cast<uint32_t>(recLen));
+  if (fox && memo) head[28] = 0x02;
+  head[29] = kCodePage852;
+  int off = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    uint8_t* d = head.data() + 32 + 32 * i;
+    std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+    d[11] = static_cast<uint8_t>(fields[i].type);
+    if (fox) putLe32(d + 12, static_cast<uint32_t>(off));
+    if (fields[i].type == 'C' && fields[i].len > 255) {  // long texts: the decimals byte is the high byte
+      d[16] = static_cast<uint8_t>(fields[i].len & 0xFF);
+      d[17] = static_cast<uint8_t>(fields[i].len >> 8);
+    } else {
+      d[16] = static_cast<uint8_t>(fields[i].len);
+      d[17] = static_cast<uint8_t>(fields[i].dec);
+    }
+    off += fields[i].len;
+  }
+  head[32 + 32 * fields.size()] = 0x0D;
+  head[static_cast<size_t>(headerLen)] = 0x1A;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fileError(rt::EG_CREATE, "create", path, "Create error", errno);
+  try {
+    pwriteAll(fd, head.data(), head.size(), 0, path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  std::string mp = memoPath(path, fox);
+  if (memo) {
+    MemoFile::create(mp, fox);
+  } else {
+    ::unlink(mp.c_str());  // a stale memo file of an older table of this name
+  }
+}
+
+std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, bool exclusive, bool readOnly,
+                                       bool* shared) {
+  if (shared) *shared = false;
+  std::string path = resolveFileName(name, ".DBF");
+  int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) fileError(rt::EG_OPEN, "open", path, "Open error", errno);
+  std::unique_ptr<DbfFile> f(new DbfFile);
+  f->fd_ = fd;
+  f->path_ = path;
+  f->engine_ = engine;
+  f->exclusive_ = exclusive;
+  f->readOnly_ = readOnly;
+  if (!ofdLock(fd, exclusive && !readOnly ? F_WRLCK : F_RDLCK, kOpenLock, 1)) {
+    if (shared) *shared = true;
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fileError(rt::EG_OPEN, "open", path, "Open error", errno);
+  std::vector<uint8_t> head(32);
+  if (st.st_size < 32) fileError(rt::EG_CORRUPTION, "open", path, "Corruption detected: table header is cut short");
+  preadAll(fd, head.data(), 32, 0, path);
+  int headerLen = le16(head.data() + 8);
+  if (headerLen < 33 || headerLen > st.st_size)
+    fileError(rt::EG_CORRUPTION, "open", path, "Corruption detected: bad table header length");
+  head.resize(static_cast<size_t>(headerLen));
+  preadAll(fd, head.data() + 32, static_cast<size_t>(headerLen - 32), 32, path);
+  f->parseHeader(head, st.st_size);
+  bool needMemo = std::any_of(f->fields_.begin(), f->fields_.end(), [](const FieldInfo& fi) { return fi.type == 'M'; });
+  if (needMemo) {
+    bool fpt = isFoxVersion(f->version_);
+    f->memo_ = MemoFile::open(memoPath(path, fpt), fpt, readOnly);
+  }
+  return f;
+}
+
+void DbfFile::parseHeader(const std::vector<uint8_t>& head, off_t fileSize) {
+  auto bad = [&](const std::string& what) {
+    fileError(rt::EG_CORRUPTION, "open", path_, "Corruption detected: " + what);
+  };
+  version_ = head[0];
+  if (!knownVersion(version_)) bad("unknown table version byte");
+  headerLen_ = le16(head.data() + 8);
+  recordLen_ = le16(head.data() + 10);
+  if (recordLen_ < 2) bad("bad record length");
+  int off = 1;
+  for (size_t p = 32; p + 32 <= head.size() && head[p] != 0x0D; p += 32) {
+    const uint8_t* d = head.data() + p;
+    FieldInfo fi;
+    size_t n = 0;
+    while (n < 11 && d[n] != 0) ++n;
+    fi.name = upper(std::string_view(reinterpret_cast<const char*>(d), n));
+    while (!fi.name.empty() && fi.name.back() == ' ') fi.name.pop_back();
+    fi.type = static_cast<char>(std::toupper(d[11]));
+    fi.len = d[16];
+    fi.dec = d[17];
+    fi.flags = d[18];
+    if (fi.type == 'C' && fi.dec > 0 && !isFoxVersion(version_)) {  // long text field
+      fi.len += fi.dec * 256;
+      fi.dec = 0;
+    }
+    if (fi.name.empty()) bad("field without a name");
+    if (std::string_view("CNFDLMIBTYGPVQWX0").find(fi.type) == std::string_view::npos)
+      bad("unknown field type in field " + fi.name);
+    if (fi.len <= 0) bad("zero field length in field " + fi.name);
+    if (fi.type == 'D' && fi.len != 8) bad("bad date field length in field " + fi.name);
+    fi.offset = off;
+    off += fi.len;
+    if (fi.type == '0') continue;  // FoxPro's hidden null-flags column
+    fields_.push_back(fi);
+  }
+  if (fields_.empty()) bad("no field descriptors");
+  if (off != recordLen_) bad("field lengths do not add up to the record length");
+  uint32_t count = le32(head.data() + 4);
+  uint32_t fits = static_cast<uint32_t>((fileSize - headerLen_) / recordLen_);
+  recCount_ = std::min(count, fits);
+}
+
+int DbfFile::fieldIndex(std::string_view name) const {
+  std::string n = upper(name);
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name == n) return static_cast<int>(i);
+  return -1;
+}
+
+rt::Date DbfFile::lastUpdate() const {
+  uint8_t d[4];
+  preadAll(fd_, d, 4, 0, path_);
+  return rt::Date::fromYmd(1900 + d[1], d[2], d[3]);
+}
+
+uint32_t DbfFile::refreshCount() {
+  uint8_t c[4];
+  preadAll(fd_, c, 4, 4, path_);
+  struct stat st;
+  uint32_t count = le32(c);
+  if (::fstat(fd_, &st) == 0 && st.st_size >= headerLen_) {
+    count = std::min(count, static_cast<uint32_t>((st.st_size - headerLen_) / recordLen_));
+  }
+  recCount_ = count;
+  return recCount_;
+}
+
+void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
+  preadAll(fd_, buf, static_cast<size_t>(recordLen_), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+}
+
+void DbfFile::touchDate() {
+  if (dateTouched_ || readOnly_) return;
+  rt::Date today = rt::clock::today();
+  uint8_t d[3] = {static_cast<uint8_t>(today.year() - 1900), static_cast<uint8_t>(today.month()),
+                  static_cast<uint8_t>(today.day())};
+  pwriteAll(fd_, d, 3, 1, path_);
+  dateTouched_ = true;
+}
+
+void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
+  if (readOnly_) fileError(rt::EG_READONLY, "write", path_, "Table is read-only");
+  pwriteAll(fd_, buf, static_cast<size_t>(recordLen_), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+  touchDate();
+}
+
+bool DbfFile::lockHeader(int tries) { return exclusive_ || ofdLockBounded(fd_, kHeaderLock, tries); }
+void DbfFile::unlockHeader() {
+  if (!exclusive_) ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
+}
+
+uint32_t DbfFile::appendRecord(const uint8_t* buf) {
+  if (readOnly_) fileError(rt::EG_READONLY, "append", path_, "Table is read-only");
+  if (!lockHeader()) return 0;
+  try {
+    uint32_t recno = refreshCount() + 1;
+    std::vector<uint8_t> data(buf, buf + recordLen_);
+    data.push_back(0x1A);
+    // The record first, then the count: a writer killed in between leaves the header short,
+    // never pointing at a half-written record.
+    pwriteAll(fd_, data.data(), data.size(), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    uint8_t c[4];
+    putLe32(c, recno);
+    pwriteAll(fd_, c, 4, 4, path_);
+    touchDate();
+    recCount_ = recno;
+    unlockHeader();
+    return recno;
+  } catch (...) {
+    unlockHeader();
+    throw;
+  }
+}
+
+void DbfFile::zap() {
+  if (readOnly_) fileError(rt::EG_READONLY, "zap", path_, "Table is read-only");
+  uint8_t c[4] = {0, 0, 0, 0};
+  pwriteAll(fd_, c, 4, 4, path_);
+  uint8_t eof = 0x1A;
+  pwriteAll(fd_, &eof, 1, headerLen_, path_);
+  if (::ftruncate(fd_, headerLen_ + 1) != 0) fileError(rt::EG_WRITE, "zap", path_, "Write error", errno);
+  recCount_ = 0;
+  if (memo_) {
+    std::string mp = memoPath(path_, isFoxVersion(version_));
+    bool fpt = isFoxVersion(version_);
+    memo_.reset();
+    MemoFile::create(mp, fpt);
+    memo_ = MemoFile::open(mp, fpt, false);
+  }
+  touchDate();
+}
+
+uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep) {
+  if (readOnly_) fileError(rt::EG_READONLY, "pack", path_, "Table is read-only");
+  std::vector<uint8_t> rec(static_cast<size_t>(recordLen_));
+  uint32_t n = refreshCount(), out = 0;
+  for (uint32_t r = 1; r <= n; ++r) {
+    readRecord(r, rec.data());
+    if (!keep(r, rec.data())) continue;
+    ++out;
+    if (out != r) writeRecord(out, rec.data());
+  }
+  uint8_t c[4];
+  putLe32(c, out);
+  pwriteAll(fd_, c, 4, 4, path_);
+  uint8_t eof = 0x1A;
+  pwriteAll(fd_, &eof, 1, headerLen_ + off_t(out) * recordLen_, path_);
+  if (::ftruncate(fd_, headerLen_ + off_t(out) * recordLen_ + 1) != 0)
+    fileError(rt::EG_WRITE, "pack", path_, "Write error", errno);
+  recCount_ = out;
+  touchDate();
+  return out;
+}
+
+void DbfFile::flush() {
+  if (fd_ >= 0 && !readOnly_) ::fdatasync(fd_);
+  if (memo_ && memo_->fd() >= 0 && !readOnly_) ::fdatasync(memo_->fd());
+}
+
+void DbfFile::blankRecord(uint8_t* rec) const {
+  std::memset(rec, ' ', static_cast<size_t>(recordLen_));
+  for (const FieldInfo& f : fields_) {
+    if (f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T' || (f.type == 'M' && f.len == 4))
+      std::memset(rec + f.offset, 0, static_cast<size_t>(f.len));
+  }
+}
+
+Value DbfFile::blankValue(int index) const {
+  const FieldInfo& f = fields_[static_cast<size_t>(index)];
+  switch (f.type) {
+    case 'C': return Value(std::string(static_cast<size_t>(f.len), ' '));
+    case 'N': case 'F': case 'B': return Value(0.0, f.dec);
+    case 'I': return Value(0);
+    case 'Y': return Value(0.0, 4);
+    case 'D': case 'T': return Value(rt::Date());
+    case 'L': return Value(false);
+    default: return Value(std::string());
+  }
+}
+
+Value DbfFile::getField(const uint8_t* rec, int index) {
+  const FieldInfo& f = fields_[static_cast<size_t>(index)];
+  const char* p = reinterpret_cast<const char*>(rec + f.offset);
+  std::string_view raw(p, static_cast<size_t>(f.len));
+  switch (f.type) {
+    case 'C': return Value(cp852ToUtf8(raw));
+    case 'N':
+    case 'F': {
+      std::string s(raw);
+      char* end = nullptr;
+      double d = std::strtod(s.c_str(), &end);
+      if (end == s.c_str()) d = 0;  // blank or "****": empty
+      return Value(rt::Number{d, f.dec, f.len});
+    }
+    case 'D': return Value(rt::Date::stod(raw));
+    case 'L': return Value(raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y');
+    case 'M': {
+      uint32_t block = 0;
+      if (f.len == 4) {
+        block = le32(rec + f.offset);
+      } else {
+        std::string s(raw);
+        block = static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
+      }
+      if (!memo_ || block == 0) return Value(std::string());
+      return Value(cp852ToUtf8(memo_->read(block)));
+    }
+    case 'I': return Value(static_cast<int>(static_cast<int32_t>(le32(rec + f.offset))));
+    case 'B': {
+      double d;
+      std::memcpy(&d, rec + f.offset, 8);
+      return Value(d, f.dec);
+    }
+    case 'Y': {
+      int64_t v;
+      std::memcpy(&v, rec + f.offset, 8);
+      return Value(static_cast<double>(v) / 10000.0, 4);
+    }
+    case 'T': {
+      auto jd = static_cast<int32_t>(le32(rec + f.offset));
+      return Value(jd == 0 ? rt::Date() : rt::Date::fromJulian(jd));
+    }
+    default: return Value(std::string(raw));
+  }
+}
+
+namespace {
+// Rounds half away from zero on the decimal value the double stands for (2.675 -> 2.68).
+std::string formatNumber(double v, int len, int dec) {
+  double scaled = v * std::pow(10.0, dec);
+  char tmp[64];
+  std::snprintf(tmp, sizeof tmp, "%.15g", scaled);
+  double r = std::round(std::strtod(tmp, nullptr));
+  if (r == 0) r = 0;  // no "-0"
+  char out[400];
+  std::snprintf(out, sizeof out, "%*.*f", len, dec, r / std::pow(10.0, dec));
+  return out;
+}
+}  // namespace
+
+void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
+  const FieldInfo& f = fields_[static_cast<size_t>(index)];
+  uint8_t* p = rec + f.offset;
+  auto len = static_cast<size_t>(f.len);
+  switch (f.type) {
+    case 'C': {
+      if (!v.isString()) typeError(f, v);
+      std::string b = utf8ToCp852(v.asString());
+      b.resize(len, ' ');  // one byte per character on disk: cut to the width in characters
+      std::memcpy(p, b.data(), len);
+      return;
+    }
+    case 'N':
+    case 'F': {
+      if (!v.isNumeric()) typeError(f, v);
+      double d = v.asNumber();
+      std::string s = std::isfinite(d) ? formatNumber(d, f.len, f.dec) : std::string(len + 1, '*');
+      if (s.size() > len)
+        rt::throwError(rt::makeError(rt::EG_DATAWIDTH, fieldOp(f), "Data width error", {v}, "DBFNTX"));
+      std::memcpy(p, s.data(), len);
+      return;
+    }
+    case 'D': {
+      if (!v.isDate()) typeError(f, v);
+      std::string s = v.asDate().dtos();
+      std::memcpy(p, s.data(), 8);
+      return;
+    }
+    case 'L':
+      if (!v.isLogical()) typeError(f, v);
+      *p = v.asLogical() ? 'T' : 'F';
+      return;
+    case 'M': {
+      if (!v.isString()) typeError(f, v);
+      if (!memo_) fileError(rt::EG_WRITE, "write", path_, "No memo file");
+      uint32_t block = memo_->write(utf8ToCp852(v.asString()));
+      if (f.len == 4) {
+        putLe32(p, block);
+      } else {
+        std::string s = block == 0 ? std::string(len, ' ') : std::to_string(block);
+        if (s.size() < len) s.insert(0, len - s.size(), ' ');
+        std::memcpy(p, s.data(), len);
+      }
+      return;
+    }
+    case 'I': {
+      if (!v.isNumeric()) typeError(f, v);
+      double d = std::round(v.asNumber());
+      if (d < INT32_MIN || d > INT32_MAX)
+        rt::throwError(rt::makeError(rt::EG_DATAWIDTH, fieldOp(f), "Data width error", {v}, "DBFNTX"));
+      putLe32(p, static_cast<uint32_t>(static_cast<int32_t>(d)));
+      return;
+    }
+    case 'B': {
+      if (!v.isNumeric()) typeError(f, v);
+      double d = v.asNumber();
+      std::memcpy(p, &d, 8);
+      return;
+    }
+    case 'Y': {
+      if (!v.isNumeric()) typeError(f, v);
+      auto c = static_cast<int64_t>(std::llround(v.asNumber() * 10000.0));
+      std::memcpy(p, &c, 8);
+      return;
+    }
+    case 'T': {
+      if (!v.isDate()) typeError(f, v);
+      putLe32(p, static_cast<uint32_t>(v.asDate().julian()));
+      putLe32(p + 4, 0);
+      return;
+    }
+    default:
+      rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, fieldOp(f), "Field type not supported", {v}, "DBFNTX"));
+  }
+}
+
+// -- locks ------------------------------------------------------------------------------------
+bool DbfFile::lockRecord(uint32_t recno) {
+  if (exclusive_ || fileLocked_ || locked_.count(recno)) return true;
+  if (!ofdLock(fd_, readOnly_ ? F_RDLCK : F_WRLCK, kRecordBase + recno, 1)) return false;
+  locked_.insert(recno);
+  return true;
+}
+
+void DbfFile::unlockRecord(uint32_t recno) {
+  if (!locked_.erase(recno) || fileLocked_) return;
+  ofdLock(fd_, F_UNLCK, kRecordBase + recno, 1);
+}
+
+bool DbfFile::lockFile() {
+  if (exclusive_ || fileLocked_) return true;
+  if (!ofdLock(fd_, readOnly_ ? F_RDLCK : F_WRLCK, kRecordBase, kRecordSpan)) return false;
+  fileLocked_ = true;
+  return true;
+}
+
+void DbfFile::unlockAll() {
+  if (exclusive_) return;
+  if (fileLocked_ || !locked_.empty()) ofdLock(fd_, F_UNLCK, kRecordBase, kRecordSpan);
+  fileLocked_ = false;
+  locked_.clear();
+}
+
+bool DbfFile::isRecordLocked(uint32_t recno) const { return exclusive_ || fileLocked_ || locked_.count(recno) > 0; }
+
+}  // namespace vab::table

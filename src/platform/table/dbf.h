@@ -1,0 +1,162 @@
+// The file layer of the table engine: one open DBF file with its memo file, its header,
+// field descriptors, records and byte-range locks. Work areas (table.h) sit on top of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/value.h"
+
+namespace vab::table {
+
+// The table engines that exist here. "DBFNTX": dBASE III+ tables with DBT memos and NTX
+// indexes; "FOXCDX": FoxPro tables with FPT memos and CDX indexes.
+enum class Engine { DbfNtx, FoxCdx };
+
+// "DBFNTX" / "FOXCDX" (case-insensitive); any other name raises a runtime error
+// (EG_UNSUPPORTED) naming the engine.
+Engine engineByName(std::string_view name);
+const char* engineName(Engine e);
+// The run's default engine (DBFNTX until set).
+Engine defaultEngine();
+void setDefaultEngine(Engine e);
+
+// One field of a table structure: an element of a structure array {name, type, len, dec}.
+struct FieldDef {
+  std::string name;  // upper case, at most 10 characters
+  char type = 'C';   // C N F D L M (I B T Y are read when found)
+  int len = 0;
+  int dec = 0;
+};
+
+// Text conversion at the field boundary: code page 852 on disk, UTF-8 in memory.
+std::string cp852ToUtf8(std::string_view bytes);
+// Characters that code page 852 lacks become '?'.
+std::string utf8ToCp852(std::string_view text);
+
+// Resolves a table file name: '\' becomes '/', the extension `ext` is added when the name has
+// none, and a file that exists under another case of its last component is found.
+std::string resolveFileName(std::string_view name, std::string_view ext);
+
+class MemoFile;
+
+// An open DBF file. Not thread-safe: one work area uses one DbfFile; other work areas (other
+// tasks, other processes) open their own and meet through the locks.
+class DbfFile {
+ public:
+  struct FieldInfo : FieldDef {
+    int offset = 0;     // within the record, the deletion flag being byte 0
+    uint8_t flags = 0;  // FoxPro field flags
+  };
+
+  enum class OpenResult { Ok, Shared };  // Shared: another handle holds the table exclusively
+
+  ~DbfFile();
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  // Creates (replaces) a table file and its memo file. Bad structures raise EG_ARG; file
+  // errors raise EG_CREATE.
+  static void create(const std::string& path, const std::vector<FieldDef>& fields, Engine engine);
+
+  // Opens a table. Missing or unreadable files raise EG_OPEN, damaged headers EG_CORRUPTION.
+  // A table held exclusively elsewhere (or, for an exclusive open, open anywhere else) gives a
+  // null pointer with *shared set.
+  static std::unique_ptr<DbfFile> open(const std::string& path, Engine engine, bool exclusive, bool readOnly,
+                                       bool* shared);
+
+  const std::string& path() const { return path_; }
+  Engine engine() const { return engine_; }
+  bool exclusive() const { return exclusive_; }
+  bool readOnly() const { return readOnly_; }
+  uint8_t version() const { return version_; }
+  const std::vector<FieldInfo>& fields() const { return fields_; }
+  int fieldIndex(std::string_view name) const;  // 0-based, -1 when missing
+  int headerLen() const { return headerLen_; }
+  int recordLen() const { return recordLen_; }
+  bool hasMemo() const { return memo_ != nullptr; }
+  // Last-update date of the header.
+  rt::Date lastUpdate() const;
+
+  // The record count as last seen; refreshCount() re-reads it from the header, trusting the
+  // smaller of the header count and the records the file size holds (a writer killed between
+  // writing a record and the header leaves a record the header does not count).
+  uint32_t recCount() const { return recCount_; }
+  uint32_t refreshCount();
+
+  void readRecord(uint32_t recno, uint8_t* buf);
+  void writeRecord(uint32_t recno, const uint8_t* buf);
+  // Appends a record under the header lock; returns its number.
+  uint32_t appendRecord(const uint8_t* buf);
+  // Empties the table (exclusive use).
+  void zap();
+  // Keeps the records for which keep(recno, buffer) is true (exclusive use); returns the new count.
+  uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep);
+  void flush();
+
+  // Field values of a record buffer. Character fields keep their full width.
+  rt::Value getField(const uint8_t* rec, int index);
+  // Stores a value; a wrong type raises EG_DATATYPE, a number too wide for its field
+  // EG_DATAWIDTH, texts are cut to the field width.
+  void putField(uint8_t* rec, int index, const rt::Value& v);
+  void blankRecord(uint8_t* rec) const;
+  rt::Value blankValue(int index) const;
+
+  // Locks. All report failure by returning false; nothing waits. An exclusive table is always
+  // locked.
+  bool lockRecord(uint32_t recno);
+  void unlockRecord(uint32_t recno);
+  bool lockFile();
+  void unlockAll();
+  bool isRecordLocked(uint32_t recno) const;
+  bool fileLocked() const { return fileLocked_; }
+  std::vector<uint32_t> lockedRecords() const { return {locked_.begin(), locked_.end()}; }
+  // The header lock that serialises appends (and index updates).
+  bool lockHeader(int tries = 2000);
+  void unlockHeader();
+
+ private:
+  DbfFile() = default;
+  void parseHeader(const std::vector<uint8_t>& head, off_t fileSize);
+  void touchDate();
+
+  std::string path_;
+  Engine engine_ = Engine::DbfNtx;
+  int fd_ = -1;
+  bool exclusive_ = false;
+  bool readOnly_ = false;
+  uint8_t version_ = 3;
+  int headerLen_ = 0;
+  int recordLen_ = 0;
+  uint32_t recCount_ = 0;
+  bool dateTouched_ = false;
+  std::vector<FieldInfo> fields_;
+  std::unique_ptr<MemoFile> memo_;
+  std::set<uint32_t> locked_;
+  bool fileLocked_ = false;
+};
+
+// Memo files: DBT (512-byte blocks, text ended by 0x1A 0x1A) or FPT (block size in the
+// header, an 8-byte type+length head per entry). Entries are always written to fresh blocks,
+// so a record keeps pointing at intact text until it is rewritten.
+class MemoFile {
+ public:
+  virtual ~MemoFile();
+  static void create(const std::string& path, bool fpt);
+  static std::unique_ptr<MemoFile> open(const std::string& path, bool fpt, bool readOnly);
+  // Bytes (code page 852) of the entry at `block`; empty for block 0.
+  virtual std::string read(uint32_t block) = 0;
+  // Writes an entry and returns its block (0 for an empty text).
+  virtual uint32_t write(std::string_view bytes) = 0;
+  int fd() const { return fd_; }
+
+ protected:
+  int fd_ = -1;
+};
+
+}  // namespace vab::table

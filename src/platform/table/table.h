@@ -1,0 +1,285 @@
+// Work areas: the tables a task has open, with navigation, filters, relations, index orders,
+// scopes, locks and the record operations. Each task has its own work areas (numbered from 1);
+// the same file opened by two tasks or two processes meets through the locks of DbfFile.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/task.h"
+#include "platform/rt/value.h"
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
+
+namespace vab::table {
+
+// How to open a table.
+struct OpenSpec {
+  std::string file;              // path with or without ".DBF"; '\' and any case are accepted
+  std::string alias;             // default: the file name without path and extension, upper case
+  bool shared = true;            // false: exclusive, refused while anyone else has it open
+  bool readOnly = false;
+  std::optional<Engine> engine;  // default: defaultEngine()
+};
+
+// Compiles an expression text (key, FOR condition, filter, relation key) into a block that is
+// evaluated with the work area current.
+rt::BlockPtr compileExpression(const std::string& text);
+
+class WorkAreas;
+
+class WorkArea {
+ public:
+  WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<DbfFile> file);
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  int number() const { return number_; }
+  const std::string& alias() const { return alias_; }
+  DbfFile& file() { return *file_; }
+  Engine engine() const { return file_->engine(); }
+  bool shared() const { return !file_->exclusive(); }
+  bool readOnly() const { return file_->readOnly(); }
+
+  // -- navigation: every move honours SET DELETED, the filter, the order and its scope --------
+  void goTop();
+  void goBottom();
+  void goTo(uint32_t recno);  // any record (hidden ones too); beyond the end: eof
+  void skip(int64_t n = 1);
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool found() const { return found_; }
+  uint32_t recNo() const { return recno_; }
+  uint32_t lastRec();  // re-reads the header: sees records appended by others
+  // Seeks in the controlling order; false (at eof) without an order. softSeek: nullopt = SET
+  // SOFTSEEK.
+  bool seek(const rt::Value& key, std::optional<bool> soft = std::nullopt, bool last = false);
+
+  // -- fields (positions are 1-based) ---------------------------------------------------------
+  int fieldCount() const { return static_cast<int>(file_->fields().size()); }
+  int fieldPos(std::string_view name) const { return file_->fieldIndex(name) + 1; }
+  std::string fieldName(int pos) const;
+  rt::Value fieldGet(int pos);
+  rt::Value fieldGet(std::string_view name);
+  // Raises EG_UNLOCKED in a shared table when the record is not locked, EG_READONLY on a
+  // read-only table, the type and width errors of DbfFile::putField.
+  void fieldPut(int pos, const rt::Value& v);
+  void fieldPut(std::string_view name, const rt::Value& v);
+  std::vector<FieldDef> structure() const;
+
+  // -- records ----------------------------------------------------------------------------------
+  // Appends a blank record, makes it current and locks it (releasing the other record locks).
+  // False when the header lock could not be had (NETERR).
+  bool append();
+  void deleteRecord();
+  void recall();
+  bool deleted() const { return !buf_.empty() && buf_[0] == '*'; }
+  void commit();  // writes the pending record and syncs the files
+  // Exclusive use only (EG_SHARED otherwise). Indexes are rebuilt / emptied with the table.
+  void pack();
+  void zap();
+
+  // -- locks ----------------------------------------------------------------------------------
+  // RLOCK(): releases the other locks and locks the current record.
+  bool rlock();
+  // DBRLOCK(n): adds a lock on record n (0: the current one).
+  bool dbrlock(uint32_t recno = 0);
+  // DBRUNLOCK(n): releases record n (0: all locks).
+  void dbrunlock(uint32_t recno = 0);
+  bool flock();
+  void unlockAll();
+  bool isLocked(uint32_t recno) const { return file_->isRecordLocked(recno); }
+  std::vector<uint32_t> lockList() const { return file_->lockedRecords(); }
+
+  // -- filter, relations ----------------------------------------------------------------------
+  // A filter given as text is compiled; a block may be given with its text (DBSETFILTER).
+  void setFilter(rt::BlockPtr block, std::string text);
+  void clearFilter();
+  const std::string& filterText() const { return filterText_; }
+  // SET RELATION: the child area follows this area by the key: by seek in the child's order, by
+  // record number when the child has none.
+  void addRelation(int childArea, std::string keyText, rt::BlockPtr key = {});
+  void clearRelations();
+  struct Relation {
+    int child;
+    std::string keyText;
+    rt::BlockPtr key;
+  };
+  const std::vector<Relation>& relations() const { return relations_; }
+
+  // -- orders (numbered from 1 in the order the files were added; 0 is the record order) ------
+  // Creates an index (NTX: its own file, CDX: a tag of `bagPath`, default the table's own CDX),
+  // builds it from every record, adds it and makes it the controlling order.
+  struct IndexCreate {
+    std::string bagPath;  // NTX file / CDX file; extension added when missing
+    std::string tag;      // CDX tag (default: the bag's name)
+    std::string keyText;
+    rt::BlockPtr key;  // compiled from keyText when empty
+    std::string forText;
+    rt::BlockPtr forCond;
+    bool unique = false;
+    bool descending = false;
+    BuildProgress progress;
+  };
+  void createIndex(const IndexCreate& spec);
+  // SET INDEX TO ... ADDITIVE / ORDLISTADD: opens an index file and adds its orders.
+  void addIndexFile(const std::string& path);
+  void clearIndexes();
+  void reindex();
+  int orderCount() const { return static_cast<int>(orders_.size()); }
+  int order() const { return order_; }
+  // Sets the controlling order (0: record order); false when there is no such order. The record
+  // stays current.
+  bool setOrder(int n);
+  bool setOrder(std::string_view tag);
+  std::string orderName(int n = -1) const;  // -1: the controlling order
+  std::string orderKey(int n = -1) const;
+  std::string orderFor(int n = -1) const;
+  std::string orderBag(int n = -1) const;
+  // The controlling order's key value of the current record (NIL without an order).
+  rt::Value keyValue();
+  // Scope of the controlling order: which 0 = top, 1 = bottom; NIL clears that bound.
+  void setScope(int which, const rt::Value& bound);
+  std::string indexExtension() const { return engine() == Engine::FoxCdx ? ".CDX" : ".NTX"; }
+
+  // Evaluates a block with this area current.
+  rt::Value evalHere(const rt::BlockPtr& block);
+  // Writes the pending record (index keys follow).
+  void flushRecord();
+
+ private:
+  struct OrderRef {
+    IndexFile* bag;
+    Order* order;
+    rt::BlockPtr key;
+    rt::BlockPtr forCond;
+  };
+  friend class WorkAreas;
+
+  void load(uint32_t recno);
+  void setEof();
+  bool visible();
+  bool inScope(std::string_view key) const;
+  void afterMove();
+  bool nextRaw(bool forward);
+  bool positionOrderOnCurrent(OrderRef& o);
+  bool firstRaw(bool top);
+  void ensureWritable(const char* op);
+  std::string keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk);
+  void rebuildOrder(OrderRef& o, const BuildProgress& progress = {});
+  void addOrdersOf(IndexFile* bag);
+  OrderRef* controlling() { return order_ > 0 ? &orders_[static_cast<size_t>(order_ - 1)] : nullptr; }
+  const OrderRef* orderAt(int n) const;
+
+  WorkAreas& owner_;
+  int number_;
+  std::string alias_;
+  std::unique_ptr<DbfFile> file_;
+  std::vector<uint8_t> buf_;   // the current record
+  std::vector<uint8_t> orig_;  // the record as read, while buf_ has unwritten changes
+  bool dirty_ = false;
+  bool appended_ = false;  // the current record was appended and its keys not yet inserted
+  uint32_t recno_ = 0;
+  bool eof_ = true, bof_ = true, found_ = false;
+  rt::BlockPtr filter_;
+  std::string filterText_;
+  std::vector<Relation> relations_;
+  std::vector<std::unique_ptr<IndexFile>> bags_;
+  std::vector<OrderRef> orders_;
+  int order_ = 0;
+  std::string scopeTop_, scopeBottom_;
+};
+
+// The work areas of one task (its table slot).
+class WorkAreas : public rt::TaskSlot {
+ public:
+  WorkAreas() = default;
+  ~WorkAreas() override;
+
+  // Opens a table in work area `area` (0: the lowest free one, as SELECT 0) and selects it.
+  // Returns the area number; 0 when the table is held exclusively elsewhere (or, for an
+  // exclusive open, open elsewhere): neterr() then answers true. A missing or damaged file, an
+  // alias already in use (EG_DUPALIAS) or an unknown engine raise a runtime error.
+  int use(const OpenSpec& spec, int area = 0);
+  bool neterr() const { return neterr_; }
+  void setNeterr(bool v) { neterr_ = v; }
+
+  // SELECT n (0: the lowest free area). Selecting an unused area is allowed.
+  void select(int n);
+  // SELECT alias: false when no area has that alias.
+  bool select(std::string_view alias);
+  int current() const { return current_; }
+  // The area of an alias (case-insensitive), 0 when none.
+  int areaOf(std::string_view alias) const;
+  int freeArea() const;
+  // The open area, or nullptr.
+  WorkArea* area(int n);
+  WorkArea* currentArea() { return area(current_); }
+  // The current area; raises EG_NOTABLE when it holds no table.
+  WorkArea& need(const char* op);
+  void close(int n);
+  void closeAll();
+  std::vector<int> usedAreas() const;
+
+  // ORDCONDSET: the FOR condition of the next index created in this task.
+  std::string condForText;
+  rt::BlockPtr condFor;
+
+ private:
+  friend class WorkArea;
+  std::map<int, std::unique_ptr<WorkArea>> areas_;
+  int current_ = 1;
+  bool neterr_ = false;
+};
+
+// The current task's work areas.
+WorkAreas& workAreas();
+
+// Makes another area current for a scope (alias->(...)).
+class AreaScope {
+ public:
+  explicit AreaScope(int area) : prev_(workAreas().current()) { workAreas().select(area); }
+  ~AreaScope() { workAreas().select(prev_); }
+  AreaScope(const AreaScope&) = delete;
+  AreaScope& operator=(const AreaScope&) = delete;
+
+ private:
+  int prev_;
+};
+
+// Creates a table from a structure (DBCREATE). The engine decides DBT or FPT memos.
+void createTable(const std::string& path, const std::vector<FieldDef>& fields,
+                 std::optional<Engine> engine = std::nullopt);
+// A structure array {{name, type, len, dec}, ...} as DBSTRUCT gives and DBCREATE takes.
+std::vector<FieldDef> structureFromArray(const rt::Value& array);
+rt::Value structureToArray(const std::vector<FieldDef>& fields);
+
+// COPY TO: the visible records of `from` (SET DELETED and filter honoured) in its order, with
+// their deletion marks and memos, into a new table. Scope: all records from the top unless
+// `whileCond` or `next` is given (then from the current record). Empty `fields`: all.
+struct CopySpec {
+  std::string path;
+  std::vector<std::string> fields;
+  rt::BlockPtr forCond;
+  rt::BlockPtr whileCond;
+  int64_t next = 0;  // 0: no NEXT clause
+  bool rest = false;
+  std::optional<Engine> engine;
+};
+// Returns the number of records copied.
+uint32_t copyTo(WorkArea& from, const CopySpec& spec);
+// APPEND FROM: records of the table at `spec.path` appended to `into`, fields matched by name;
+// FOR/WHILE are evaluated in the source table. Returns the number of records appended.
+uint32_t appendFrom(WorkArea& into, const CopySpec& spec);
+// Rebuilds the table at `path` (not open anywhere) with a new structure, carrying values over
+// by field name; numbers and texts are converted between the types. Memo files follow.
+void restructure(const std::string& path, const std::vector<FieldDef>& fields,
+                 std::optional<Engine> engine = std::nullopt);
+
+}  // namespace vab::table

@@ -1,0 +1,860 @@
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "platform/rt/error.h"
+#include "platform/rt/fieldhook.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/table/table.h"
+
+namespace vab::table {
+
+using rt::Value;
+
+namespace {
+std::atomic<uint64_t> g_generation{1};
+void bumpGeneration() {
+  uint64_t g = ++g_generation;
+  if (g == ~uint64_t(0)) g_generation = 1;
+}
+
+[[noreturn]] void areaError(int gen, const std::string& op, const std::string& what, std::vector<Value> args = {}) {
+  rt::throwError(rt::makeError(gen, op, what, std::move(args), "DBFNTX"));
+}
+
+IndexFormat formatOf(Engine e) { return e == Engine::FoxCdx ? IndexFormat::Cdx : IndexFormat::Ntx; }
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string b = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = b.rfind('.');
+  if (dot != std::string::npos) b.resize(dot);
+  return rt::upperName(b);
+}
+
+std::string stemOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+WorkArea::WorkArea(WorkAreas& owner, int number, std::string alias, std::unique_ptr<DbfFile> file)
+    : owner_(owner), number_(number), alias_(std::move(alias)), file_(std::move(file)) {
+  buf_.resize(static_cast<size_t>(file_->recordLen()));
+  file_->blankRecord(buf_.data());
+  recno_ = file_->recCount() + 1;
+}
+
+WorkArea::~WorkArea() {
+  try {
+    flushRecord();
+  } catch (...) {
+  }
+}
+
+std::string WorkArea::fieldName(int pos) const {
+  if (pos < 1 || pos > fieldCount()) return {};
+  return file_->fields()[static_cast<size_t>(pos - 1)].name;
+}
+
+std::vector<FieldDef> WorkArea::structure() const {
+  std::vector<FieldDef> out;
+  for (const auto& f : file_->fields()) out.push_back(FieldDef{f.name, f.type, f.len, f.dec});
+  return out;
+}
+
+Value WorkArea::fieldGet(int pos) {
+  if (pos < 1 || pos > fieldCount()) return Value();
+  return file_->getField(buf_.data(), pos - 1);
+}
+
+Value WorkArea::fieldGet(std::string_view name) {
+  int pos = fieldPos(name);
+  if (pos == 0) areaError(rt::EG_NOVAR, std::string(name), "Variable does not exist", {Value(name)});
+  return fieldGet(pos);
+}
+
+void WorkArea::ensureWritable(const char* op) {
+  if (file_->readOnly()) areaError(rt::EG_READONLY, op, "Table is read-only");
+  if (!eof_ && !file_->isRecordLocked(recno_)) areaError(rt::EG_UNLOCKED, op, "Record not locked");
+  if (!dirty_) orig_ = buf_;
+}
+
+void WorkArea::fieldPut(int pos, const Value& v) {
+  if (pos < 1 || pos > fieldCount()) areaError(rt::EG_ARG, "FIELDPUT", "Argument error", {Value(pos)});
+  if (eof_) return;  // the phantom record takes no values
+  ensureWritable(fieldName(pos).c_str());
+  std::vector<uint8_t> tmp = buf_;
+  file_->putField(tmp.data(), pos - 1, v);  // a refused value leaves the record as it was
+  buf_.swap(tmp);
+  dirty_ = true;
+}
+
+void WorkArea::fieldPut(std::string_view name, const Value& v) {
+  int pos = fieldPos(name);
+  if (pos == 0) areaError(rt::EG_NOVAR, std::string(name), "Variable does not exist", {Value(name)});
+  fieldPut(pos, v);
+}
+
+void WorkArea::deleteRecord() {
+  if (eof_) return;
+  ensureWritable("DBDELETE");
+  buf_[0] = '*';
+  dirty_ = true;
+}
+
+void WorkArea::recall() {
+  if (eof_) return;
+  ensureWritable("DBRECALL");
+  buf_[0] = ' ';
+  dirty_ = true;
+}
+
+Value WorkArea::evalHere(const rt::BlockPtr& block) {
+  if (!block) return Value();
+  if (owner_.current_ == number_) return block->call(rt::Args{});
+  AreaScope scope(number_);
+  return block->call(rt::Args{});
+}
+
+std::string WorkArea::keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk) {
+  std::vector<uint8_t> saved;
+  bool swapped = &buf != &buf_;
+  if (swapped) {
+    saved = buf_;
+    buf_ = buf;
+  }
+  std::string key;
+  try {
+    Value k = evalHere(o.key);
+    if (forOk) {
+      *forOk = true;
+      if (o.forCond) {
+        Value f = evalHere(o.forCond);
+        *forOk = f.isLogical() && f.asLogical();
+      }
+    }
+    key = encodeKey(k, o.order->keyType(), formatOf(engine()));
+  } catch (...) {
+    if (swapped) buf_.swap(saved);
+    throw;
+  }
+  if (swapped) buf_.swap(saved);
+  return key;
+}
+
+void WorkArea::flushRecord() {
+  if (!dirty_ && !appended_) return;
+  bool wasAppended = appended_;
+  if (dirty_) file_->writeRecord(recno_, buf_.data());
+  dirty_ = false;
+  appended_ = false;
+  if (orders_.empty()) return;
+  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "index update", "Index lock failed");
+  try {
+    for (OrderRef& o : orders_) {
+      bool newFor = true;
+      std::string newKey = keyOf(o, buf_, &newFor);
+      if (wasAppended) {
+        if (newFor) o.order->insert(newKey, recno_);
+        continue;
+      }
+      bool oldFor = true;
+      std::string oldKey = keyOf(o, orig_, &oldFor);
+      if (oldKey == newKey && oldFor == newFor) continue;
+      if (oldFor) o.order->erase(oldKey, recno_);
+      if (newFor) o.order->insert(newKey, recno_);
+    }
+  } catch (...) {
+    file_->unlockHeader();
+    throw;
+  }
+  file_->unlockHeader();
+}
+
+// -- navigation -------------------------------------------------------------------------------
+void WorkArea::load(uint32_t recno) {
+  flushRecord();
+  if (recno > file_->recCount()) file_->refreshCount();
+  file_->readRecord(recno, buf_.data());
+  recno_ = recno;
+  eof_ = false;
+}
+
+void WorkArea::setEof() {
+  flushRecord();
+  file_->blankRecord(buf_.data());
+  recno_ = file_->recCount() + 1;
+  eof_ = true;
+}
+
+uint32_t WorkArea::lastRec() { return file_->refreshCount(); }
+
+bool WorkArea::visible() {
+  if (eof_) return true;
+  if (rt::currentTask().settings.deleted && deleted()) return false;
+  if (filter_) {
+    if (!relations_.empty()) afterMove();  // the filter may read the related records
+    Value v = evalHere(filter_);
+    if (v.isLogical() && !v.asLogical()) return false;
+  }
+  return true;
+}
+
+bool WorkArea::inScope(std::string_view key) const {
+  if (!scopeTop_.empty() && key.substr(0, scopeTop_.size()) < scopeTop_) return false;
+  if (!scopeBottom_.empty() && key.substr(0, scopeBottom_.size()) > scopeBottom_) return false;
+  return true;
+}
+
+bool WorkArea::positionOrderOnCurrent(OrderRef& o) {
+  std::string key = keyOf(o, buf_, nullptr);
+  if (o.order->gotoEntry(key, recno_)) return true;
+  // The record is not in the order (FOR condition, or changed by another): the nearest entry.
+  o.order->seek(key, true);
+  return false;
+}
+
+bool WorkArea::firstRaw(bool top) {
+  OrderRef* o = controlling();
+  if (!o) {
+    uint32_t n = top ? file_->recCount() : file_->refreshCount();
+    if (n == 0 && top) n = file_->refreshCount();
+    if (n == 0) return false;
+    load(top ? 1 : n);
+    return true;
+  }
+  Order& ord = *o->order;
+  bool on;
+  if (top) {
+    on = scopeTop_.empty() ? ord.first() : (ord.seek(scopeTop_, true), !ord.eof());
+  } else if (scopeBottom_.empty()) {
+    on = ord.last();
+  } else if (ord.seek(scopeBottom_, false, true)) {
+    on = true;
+  } else {
+    ord.seek(scopeBottom_, true);
+    on = ord.eof() ? ord.last() : ord.prev();
+  }
+  if (!on || ord.eof() || ord.currentRecno() == 0 || !inScope(ord.currentKey())) return false;
+  load(ord.currentRecno());
+  return true;
+}
+
+bool WorkArea::nextRaw(bool forward) {
+  OrderRef* o = controlling();
+  if (!o) {
+    if (forward) {
+      if (eof_) return false;
+      uint32_t r = recno_ + 1;
+      if (r > file_->recCount() && r > file_->refreshCount()) return false;
+      load(r);
+      return true;
+    }
+    uint32_t r = eof_ ? file_->refreshCount() : recno_ - 1;
+    if (r == 0) return false;
+    load(r);
+    return true;
+  }
+  if (eof_) return forward ? false : firstRaw(false);
+  Order& ord = *o->order;
+  bool exact = positionOrderOnCurrent(*o);
+  bool on;
+  if (forward) {
+    on = exact ? ord.next() : !ord.eof();
+  } else {
+    if (exact || !ord.eof()) {
+      on = ord.prev() && !ord.bof();
+    } else {
+      on = ord.last();
+    }
+  }
+  if (!on || ord.eof() || ord.bof() || ord.currentRecno() == 0 || !inScope(ord.currentKey())) return false;
+  load(ord.currentRecno());
+  return true;
+}
+
+void WorkArea::afterMove() {
+  for (const Relation& r : relations_) {
+    WorkArea* child = owner_.area(r.child);
+    if (!child) continue;
+    if (eof_) {
+      child->setEof();
+      child->found_ = false;
+      child->afterMove();
+      continue;
+    }
+    Value key = evalHere(r.key);
+    if (child->controlling()) {
+      child->seek(key, false);
+    } else if (key.isNumeric()) {
+      child->goTo(static_cast<uint32_t>(std::max<int64_t>(0, key.asInt())));
+    }
+  }
+}
+
+void WorkArea::goTop() {
+  flushRecord();
+  found_ = false;
+  bof_ = false;
+  bool on = firstRaw(true);
+  while (on && !visible()) on = nextRaw(true);
+  if (!on) {
+    setEof();
+    bof_ = true;
+  }
+  afterMove();
+}
+
+void WorkArea::goBottom() {
+  flushRecord();
+  found_ = false;
+  bof_ = false;
+  bool on = firstRaw(false);
+  while (on && !visible()) on = nextRaw(false);
+  if (!on) {
+    setEof();
+    bof_ = true;
+  }
+  afterMove();
+}
+
+void WorkArea::goTo(uint32_t recno) {
+  flushRecord();
+  found_ = false;
+  bof_ = false;
+  if (recno >= 1 && (recno <= file_->recCount() || recno <= file_->refreshCount())) {
+    load(recno);
+  } else {
+    setEof();
+  }
+  afterMove();
+}
+
+void WorkArea::skip(int64_t n) {
+  flushRecord();
+  found_ = false;
+  if (n == 0) {
+    if (!eof_) load(recno_);
+    afterMove();
+    return;
+  }
+  bof_ = false;
+  bool forward = n > 0;
+  for (int64_t i = 0; i < (forward ? n : -n); ++i) {
+    bool on;
+    do {
+      on = nextRaw(forward);
+    } while (on && !visible());
+    if (on) continue;
+    if (forward) {
+      setEof();
+    } else {
+      // Past the top: on the first visible record, with BOF set.
+      bool top = firstRaw(true);
+      while (top && !visible()) top = nextRaw(true);
+      if (!top) setEof();
+      bof_ = true;
+    }
+    break;
+  }
+  afterMove();
+}
+
+bool WorkArea::seek(const Value& key, std::optional<bool> softOpt, bool last) {
+  flushRecord();
+  bool soft = softOpt.value_or(rt::currentTask().settings.softSeek);
+  found_ = false;
+  bof_ = false;
+  OrderRef* o = controlling();
+  if (!o) {
+    setEof();
+    afterMove();
+    return false;
+  }
+  Order& ord = *o->order;
+  std::string sk = encodeSeekKey(key, ord.keyType(), formatOf(engine()));
+  bool f = ord.seek(sk, soft, last);
+  bool on = !ord.eof() && ord.currentRecno() != 0;
+  if (on) load(ord.currentRecno());
+  while (on && !visible()) on = nextRaw(!last);
+  if (on && f) {
+    std::string k = keyOf(*o, buf_, nullptr);
+    f = k.compare(0, sk.size(), sk) == 0;
+  }
+  if (on && !inScope(keyOf(*o, buf_, nullptr))) on = false;
+  if (!on || (!f && !soft)) {
+    setEof();
+    f = false;
+  }
+  found_ = f;
+  afterMove();
+  return f;
+}
+
+// -- records ----------------------------------------------------------------------------------
+bool WorkArea::append() {
+  if (file_->readOnly()) areaError(rt::EG_READONLY, "DBAPPEND", "Table is read-only");
+  flushRecord();
+  file_->unlockAll();
+  std::vector<uint8_t> blank(buf_.size());
+  file_->blankRecord(blank.data());
+  uint32_t r = file_->appendRecord(blank.data());
+  if (r == 0) {
+    owner_.neterr_ = true;
+    return false;
+  }
+  owner_.neterr_ = false;
+  file_->lockRecord(r);
+  buf_ = blank;
+  recno_ = r;
+  eof_ = bof_ = found_ = false;
+  appended_ = !orders_.empty();
+  return true;
+}
+
+void WorkArea::commit() {
+  flushRecord();
+  file_->flush();
+  for (auto& b : bags_) b->flush();
+}
+
+void WorkArea::pack() {
+  if (file_->readOnly()) areaError(rt::EG_READONLY, "PACK", "Table is read-only");
+  if (!file_->exclusive()) areaError(rt::EG_SHARED, "PACK", "Exclusive use required");
+  flushRecord();
+  file_->pack([](uint32_t, const uint8_t* rec) { return rec[0] != '*'; });
+  reindex();
+}
+
+void WorkArea::zap() {
+  if (file_->readOnly()) areaError(rt::EG_READONLY, "ZAP", "Table is read-only");
+  if (!file_->exclusive()) areaError(rt::EG_SHARED, "ZAP", "Exclusive use required");
+  dirty_ = appended_ = false;
+  file_->zap();
+  for (OrderRef& o : orders_) o.order->zap();
+  goTop();
+}
+
+// -- locks ------------------------------------------------------------------------------------
+// A record just locked is read again: another writer may have changed it since we read it.
+bool WorkArea::rlock() {
+  flushRecord();
+  file_->unlockAll();
+  if (eof_ || !file_->lockRecord(recno_)) return false;
+  load(recno_);
+  return true;
+}
+
+bool WorkArea::dbrlock(uint32_t recno) {
+  if (recno == 0) {
+    if (eof_) return false;
+    recno = recno_;
+  }
+  if (!file_->lockRecord(recno)) return false;
+  if (recno == recno_ && !eof_ && !dirty_) load(recno_);
+  return true;
+}
+
+void WorkArea::dbrunlock(uint32_t recno) {
+  flushRecord();
+  if (recno == 0) {
+    file_->unlockAll();
+  } else {
+    file_->unlockRecord(recno);
+  }
+}
+
+bool WorkArea::flock() {
+  flushRecord();
+  file_->unlockAll();
+  if (!file_->lockFile()) return false;
+  if (!eof_) load(recno_);
+  return true;
+}
+
+void WorkArea::unlockAll() {
+  flushRecord();
+  file_->unlockAll();
+}
+
+// -- filter, relations ------------------------------------------------------------------------
+void WorkArea::setFilter(rt::BlockPtr block, std::string text) {
+  if (!block && !text.empty()) block = compileExpression(text);
+  filter_ = std::move(block);
+  filterText_ = std::move(text);
+}
+
+void WorkArea::clearFilter() {
+  filter_.reset();
+  filterText_.clear();
+}
+
+void WorkArea::addRelation(int childArea, std::string keyText, rt::BlockPtr key) {
+  if (childArea == number_) areaError(rt::EG_ARG, "DBSETRELATION", "Cyclic relation");
+  if (!key) key = compileExpression(keyText);
+  relations_.push_back(Relation{childArea, std::move(keyText), std::move(key)});
+  afterMove();
+}
+
+void WorkArea::clearRelations() { relations_.clear(); }
+
+// -- orders -----------------------------------------------------------------------------------
+const WorkArea::OrderRef* WorkArea::orderAt(int n) const {
+  if (n < 0) n = order_;
+  if (n < 1 || n > static_cast<int>(orders_.size())) return nullptr;
+  return &orders_[static_cast<size_t>(n - 1)];
+}
+
+std::string WorkArea::orderName(int n) const {
+  const OrderRef* o = orderAt(n);
+  if (!o) return {};
+  if (o->bag->format() == IndexFormat::Ntx) return baseName(o->bag->path());
+  return o->order->tag();
+}
+std::string WorkArea::orderKey(int n) const {
+  const OrderRef* o = orderAt(n);
+  return o ? o->order->keyExpr() : std::string();
+}
+std::string WorkArea::orderFor(int n) const {
+  const OrderRef* o = orderAt(n);
+  return o ? o->order->forExpr() : std::string();
+}
+std::string WorkArea::orderBag(int n) const {
+  const OrderRef* o = orderAt(n);
+  return o ? o->bag->path() : std::string();
+}
+
+bool WorkArea::setOrder(int n) {
+  if (n < 0 || n > static_cast<int>(orders_.size())) return false;
+  flushRecord();
+  order_ = n;
+  scopeTop_.clear();
+  scopeBottom_.clear();
+  return true;
+}
+
+bool WorkArea::setOrder(std::string_view tag) {
+  std::string want = rt::upperName(tag);
+  for (size_t i = 0; i < orders_.size(); ++i)
+    if (orderName(static_cast<int>(i + 1)) == want) return setOrder(static_cast<int>(i + 1));
+  return false;
+}
+
+Value WorkArea::keyValue() {
+  OrderRef* o = controlling();
+  return o ? evalHere(o->key) : Value();
+}
+
+void WorkArea::setScope(int which, const Value& bound) {
+  OrderRef* o = controlling();
+  std::string& s = which == 0 ? scopeTop_ : scopeBottom_;
+  s.clear();
+  if (o && !bound.isNil()) s = encodeSeekKey(bound, o->order->keyType(), formatOf(engine()));
+}
+
+void WorkArea::addOrdersOf(IndexFile* bag) {
+  for (size_t i = 0; i < bag->orderCount(); ++i) {
+    Order& ord = bag->order(i);
+    OrderRef ref{bag, &ord, compileExpression(ord.keyExpr()), {}};
+    if (!ord.forExpr().empty()) ref.forCond = compileExpression(ord.forExpr());
+    orders_.push_back(std::move(ref));
+  }
+}
+
+void WorkArea::addIndexFile(const std::string& path) {
+  flushRecord();
+  std::string p = resolveFileName(path, indexExtension());
+  OpenOptions opt;
+  opt.readOnly = file_->readOnly();
+  opt.shared = !file_->exclusive();
+  auto bag = IndexFile::open(p, formatOf(engine()), opt);
+  IndexFile* raw = bag.get();
+  bags_.push_back(std::move(bag));
+  size_t before = orders_.size();
+  addOrdersOf(raw);
+  if (order_ == 0 && orders_.size() > before) order_ = static_cast<int>(before) + 1;
+}
+
+void WorkArea::clearIndexes() {
+  flushRecord();
+  for (auto& b : bags_) b->flush();
+  orders_.clear();
+  bags_.clear();
+  order_ = 0;
+  scopeTop_.clear();
+  scopeBottom_.clear();
+}
+
+void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
+  uint32_t n = file_->refreshCount();
+  uint32_t r = 0;
+  std::vector<uint8_t> rec(buf_.size());
+  o.order->build(
+      [&](std::string& key, uint32_t& recno) {
+        while (r < n) {
+          ++r;
+          file_->readRecord(r, rec.data());
+          bool ok = true;
+          key = keyOf(o, rec, &ok);
+          if (!ok) continue;
+          recno = r;
+          return true;
+        }
+        return false;
+      },
+      progress);
+}
+
+void WorkArea::reindex() {
+  flushRecord();
+  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "REINDEX", "Index lock failed");
+  try {
+    for (OrderRef& o : orders_) rebuildOrder(o);
+    for (auto& b : bags_) b->flush();
+  } catch (...) {
+    file_->unlockHeader();
+    throw;
+  }
+  file_->unlockHeader();
+  goTop();
+}
+
+void WorkArea::createIndex(const IndexCreate& spec) {
+  flushRecord();
+  IndexFormat fmt = formatOf(engine());
+  std::string bagName = spec.bagPath.empty() ? stemOf(file_->path()) : spec.bagPath;
+  if (!spec.bagPath.empty() && spec.bagPath.find('/') == std::string::npos && file_->path().rfind('/') != std::string::npos)
+    bagName = file_->path().substr(0, file_->path().rfind('/') + 1) + spec.bagPath;
+  std::string path = resolveFileName(bagName, indexExtension());
+  // The bag is reopened from scratch: drop it from this area first.
+  for (size_t i = 0; i < bags_.size(); ++i) {
+    if (bags_[i]->path() != path) continue;
+    IndexFile* old = bags_[i].get();
+    orders_.erase(std::remove_if(orders_.begin(), orders_.end(), [&](const OrderRef& o) { return o.bag == old; }),
+                  orders_.end());
+    bags_.erase(bags_.begin() + static_cast<long>(i));
+    order_ = 0;
+    break;
+  }
+  OrderSpec os;
+  os.tag = rt::upperName(spec.tag.empty() ? baseName(path) : spec.tag);
+  os.keyExpr = spec.keyText;
+  os.forExpr = spec.forText;
+  os.unique = spec.unique;
+  os.descending = spec.descending;
+  OrderRef tmp{nullptr, nullptr, spec.key ? spec.key : compileExpression(spec.keyText), spec.forCond};
+  if (!tmp.forCond && !spec.forText.empty()) tmp.forCond = compileExpression(spec.forText);
+  // The key type comes from the first record's key (the blank record of an empty table).
+  {
+    std::vector<uint8_t> first(buf_.size());
+    if (file_->refreshCount() > 0) {
+      file_->readRecord(1, first.data());
+    } else {
+      file_->blankRecord(first.data());
+    }
+    std::vector<uint8_t> saved = buf_;
+    buf_ = first;
+    try {
+      os.key = keyTypeOf(evalHere(tmp.key), fmt);
+    } catch (...) {
+      buf_ = saved;
+      throw;
+    }
+    buf_ = saved;
+  }
+  OpenOptions opt;
+  opt.shared = !file_->exclusive();
+  std::unique_ptr<IndexFile> bag;
+  if (fmt == IndexFormat::Cdx && ::access(path.c_str(), F_OK) == 0) {
+    bag = IndexFile::open(path, fmt, opt);
+  } else {
+    bag = IndexFile::create(path, fmt);
+  }
+  Order& ord = bag->addOrder(os);
+  tmp.bag = bag.get();
+  tmp.order = &ord;
+  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "INDEX ON", "Index lock failed");
+  try {
+    rebuildOrder(tmp, spec.progress);
+    bag->flush();
+  } catch (...) {
+    file_->unlockHeader();
+    throw;
+  }
+  file_->unlockHeader();
+  IndexFile* raw = bag.get();
+  bags_.push_back(std::move(bag));
+  size_t before = orders_.size();
+  for (size_t i = 0; i < raw->orderCount(); ++i) {
+    Order& o = raw->order(i);
+    if (&o == &ord) {
+      orders_.push_back(tmp);
+    } else {
+      OrderRef ref{raw, &o, compileExpression(o.keyExpr()), {}};
+      if (!o.forExpr().empty()) ref.forCond = compileExpression(o.forExpr());
+      orders_.push_back(std::move(ref));
+    }
+    if (&o == &ord) order_ = static_cast<int>(before + i) + 1;
+  }
+  goTop();
+}
+
+// ---------------------------------------------------------------------------------------------
+WorkAreas::~WorkAreas() {
+  try {
+    closeAll();
+  } catch (...) {
+  }
+}
+
+int WorkAreas::freeArea() const {
+  int n = 1;
+  for (const auto& [k, v] : areas_) {
+    if (k > n) break;
+    if (k == n) ++n;
+  }
+  return n;
+}
+
+int WorkAreas::areaOf(std::string_view alias) const {
+  std::string a = rt::upperName(alias);
+  while (!a.empty() && a.back() == ' ') a.pop_back();
+  for (const auto& [k, v] : areas_)
+    if (v->alias() == a) return k;
+  return 0;
+}
+
+WorkArea* WorkAreas::area(int n) {
+  auto it = areas_.find(n);
+  return it == areas_.end() ? nullptr : it->second.get();
+}
+
+WorkArea& WorkAreas::need(const char* op) {
+  WorkArea* a = currentArea();
+  if (!a) areaError(rt::EG_NOTABLE, op, "Work area not in use");
+  return *a;
+}
+
+void WorkAreas::select(int n) {
+  if (n <= 0) n = freeArea();
+  if (n != current_) bumpGeneration();
+  current_ = n;
+}
+
+bool WorkAreas::select(std::string_view alias) {
+  int n = areaOf(alias);
+  if (n == 0) return false;
+  select(n);
+  return true;
+}
+
+int WorkAreas::use(const OpenSpec& spec, int n) {
+  if (n <= 0) n = freeArea();
+  std::string alias = spec.alias.empty() ? baseName(resolveFileName(spec.file, ".DBF")) : rt::upperName(spec.alias);
+  int other = areaOf(alias);
+  if (other != 0 && other != n) areaError(rt::EG_DUPALIAS, "DBUSEAREA", "Alias already in use: " + alias, {Value(alias)});
+  close(n);
+  bool shared = false;
+  auto file = DbfFile::open(spec.file, spec.engine.value_or(defaultEngine()), !spec.shared, spec.readOnly, &shared);
+  if (!file) {
+    neterr_ = true;
+    return 0;
+  }
+  neterr_ = false;
+  areas_[n] = std::make_unique<WorkArea>(*this, n, alias, std::move(file));
+  select(n);
+  bumpGeneration();
+  areas_[n]->goTop();
+  return n;
+}
+
+void WorkAreas::close(int n) {
+  auto it = areas_.find(n);
+  if (it == areas_.end()) return;
+  std::unique_ptr<WorkArea> a = std::move(it->second);
+  areas_.erase(it);
+  bumpGeneration();
+  for (auto& [k, v] : areas_) {
+    auto& rel = v->relations_;
+    rel.erase(std::remove_if(rel.begin(), rel.end(), [&](const WorkArea::Relation& r) { return r.child == n; }),
+              rel.end());
+  }
+  a->flushRecord();
+  a->file_->unlockAll();
+}
+
+void WorkAreas::closeAll() {
+  while (!areas_.empty()) close(areas_.begin()->first);
+}
+
+std::vector<int> WorkAreas::usedAreas() const {
+  std::vector<int> out;
+  for (const auto& [k, v] : areas_) out.push_back(k);
+  return out;
+}
+
+WorkAreas& workAreas() {
+  auto& slot = rt::currentTask().tableSlot;
+  if (!slot) slot = std::make_unique<WorkAreas>();
+  return static_cast<WorkAreas&>(*slot);
+}
+
+// -- the field hook of compiled texts ---------------------------------------------------------
+namespace {
+class TableFieldHook : public rt::FieldHook {
+ public:
+  uint64_t generation() override { return g_generation.load(); }
+
+  int resolve(std::string_view alias, bool mustExist) {
+    WorkAreas& w = workAreas();
+    if (alias.empty() || alias == "FIELD" || alias == "_FIELD") return w.current();
+    if (std::all_of(alias.begin(), alias.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::stoi(std::string(alias));
+    int n = w.areaOf(alias);
+    if (n == 0 && mustExist)
+      areaError(rt::EG_NOALIAS, std::string(alias), "Alias does not exist", {Value(alias)});
+    return n;
+  }
+
+  bool findField(std::string_view alias, std::string_view name, rt::FieldSlot& slot) override {
+    int n = resolve(alias, true);
+    WorkArea* a = workAreas().area(n);
+    if (!a) return false;
+    int pos = a->fieldPos(name);
+    if (pos == 0) return false;
+    slot.area = n;
+    slot.field = pos;
+    return true;
+  }
+
+  WorkArea& areaOf(const rt::FieldSlot& slot) {
+    WorkArea* a = workAreas().area(slot.area);
+    if (!a) areaError(rt::EG_NOALIAS, "field", "Alias does not exist");
+    return *a;
+  }
+
+  Value getField(const rt::FieldSlot& slot) override { return areaOf(slot).fieldGet(slot.field); }
+  void putField(const rt::FieldSlot& slot, const Value& v) override { areaOf(slot).fieldPut(slot.field, v); }
+
+  int selectArea(std::string_view alias) override {
+    int n = resolve(alias, true);
+    int prev = workAreas().current();
+    workAreas().select(n);
+    return prev;
+  }
+  void restoreArea(int previous) override { workAreas().select(previous); }
+};
+
+TableFieldHook g_hook;
+}  // namespace
+
+VAB_REGISTER(table_field_hook) { rt::setFieldHook(&g_hook); }
+
+}  // namespace vab::table

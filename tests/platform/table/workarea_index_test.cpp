@@ -1,0 +1,231 @@
+// Work areas with index orders: creation, order switching, seeks, scopes, relations through a
+// child's order, and index maintenance on append, field writes, delete and pack.
+#include "platform/rt/error.h"
+#include "platform/rt/registry.h"
+#include "table_fixture.h"
+
+using namespace vab;
+using namespace vab::table;
+using namespace vab::table::testing;
+using rt::Value;
+
+namespace {
+
+class WorkAreaIndex : public TableTest, public ::testing::WithParamInterface<Engine> {
+ protected:
+  Engine engine() const { return GetParam(); }
+
+  // NEV / KOD pairs in record order.
+  WorkArea& makeTable(const std::vector<std::pair<std::string, int>>& recs, bool exclusive = false) {
+    createTable(path("T"), {{"NEV", 'C', 8, 0}, {"KOD", 'N', 5, 0}}, engine());
+    WorkArea& a = open("T", !exclusive, engine());
+    for (const auto& [n, k] : recs) add(a, {Value(n), Value(k)});
+    return a;
+  }
+
+  void index(WorkArea& a, const std::string& name, const std::string& key, const std::string& forText = "",
+             bool unique = false) {
+    WorkArea::IndexCreate c;
+    c.bagPath = engine() == Engine::DbfNtx ? path(name) : "";
+    c.tag = name;
+    c.keyText = key;
+    c.forText = forText;
+    c.unique = unique;
+    a.createIndex(c);
+  }
+
+  static std::vector<uint32_t> walk(WorkArea& a, bool backward = false) {
+    std::vector<uint32_t> out;
+    if (backward) {
+      for (a.goBottom(); !a.eof() && !a.bof(); a.skip(-1)) out.push_back(a.recNo());
+    } else {
+      for (a.goTop(); !a.eof(); a.skip()) out.push_back(a.recNo());
+    }
+    return out;
+  }
+
+  // Every order holds exactly the records it should, in order.
+  static void expectConsistent(WorkArea& a, size_t expectKeys) {
+    for (int i = 1; i <= a.orderCount(); ++i) {
+      auto* bag = &a;
+      (void)bag;
+    }
+    int saved = a.order();
+    for (int i = 1; i <= a.orderCount(); ++i) {
+      a.setOrder(i);
+      bool del = rt::currentTask().settings.deleted;
+      rt::currentTask().settings.deleted = false;
+      std::vector<uint32_t> seen = walk(a);
+      rt::currentTask().settings.deleted = del;
+      EXPECT_EQ(seen.size(), expectKeys) << a.orderName(i);
+      std::sort(seen.begin(), seen.end());
+      EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "duplicate entries";
+    }
+    a.setOrder(saved);
+  }
+};
+
+using V = std::vector<uint32_t>;
+
+TEST_P(WorkAreaIndex, OrdersNavigateSeekAndSwitch) {
+  WorkArea& a = makeTable({{"dió", 4}, {"alma", 2}, {"körte", 9}, {"alma", 7}, {"barack", 1}});
+  index(a, "TNEV", "NEV");
+  index(a, "TKOD", "KOD");
+  ASSERT_EQ(a.orderCount(), 2);
+  EXPECT_EQ(a.order(), 2);
+  EXPECT_EQ(a.orderName(1), "TNEV");
+  EXPECT_EQ(a.orderKey(2), "KOD");
+  EXPECT_EQ(walk(a), (V{5, 2, 1, 4, 3}));
+  EXPECT_EQ(walk(a, true), (V{3, 4, 1, 2, 5}));
+  ASSERT_TRUE(a.setOrder("tnev"));
+  EXPECT_EQ(walk(a), (V{2, 4, 5, 1, 3}));
+  EXPECT_EQ(rt::callFunction("INDEXORD").asNumber(), 1);
+  EXPECT_EQ(rt::callFunction("INDEXKEY", {Value(0)}).asString(), "NEV");
+  EXPECT_EQ(rt::callFunction("ORDSETFOCUS", {Value("TKOD")}).asString(), "TNEV");
+  EXPECT_EQ(a.order(), 2);
+  a.setOrder(0);
+  EXPECT_EQ(walk(a), (V{1, 2, 3, 4, 5}));
+  EXPECT_FALSE(a.setOrder(3));
+  EXPECT_FALSE(a.seek(Value("alma")));  // no order: not found, eof
+  EXPECT_TRUE(a.eof());
+
+  a.setOrder(1);
+  EXPECT_TRUE(a.seek(Value("alma")));
+  EXPECT_EQ(a.recNo(), 2u);
+  EXPECT_TRUE(a.found());
+  EXPECT_TRUE(a.seek(Value("alma"), false, true));  // seek last
+  EXPECT_EQ(a.recNo(), 4u);
+  EXPECT_TRUE(a.seek(Value("kö")));  // a prefix finds
+  EXPECT_EQ(a.recNo(), 3u);
+  EXPECT_FALSE(a.seek(Value("c")));
+  EXPECT_TRUE(a.eof());
+  EXPECT_FALSE(a.seek(Value("c"), true));  // soft: on the next key
+  EXPECT_FALSE(a.eof());
+  EXPECT_EQ(a.recNo(), 1u);
+  EXPECT_FALSE(a.found());
+  EXPECT_FALSE(a.seek(Value("zz"), true));
+  EXPECT_TRUE(a.eof());
+  rt::currentTask().settings.softSeek = true;
+  EXPECT_FALSE(a.seek(Value("c")));
+  EXPECT_EQ(a.recNo(), 1u);
+  rt::currentTask().settings.softSeek = false;
+  a.goTo(3);
+  EXPECT_EQ(rtrim(a.keyValue().asString()), "körte");
+  a.setOrder(2);
+  EXPECT_TRUE(a.seek(Value(9)));
+  EXPECT_EQ(a.recNo(), 3u);
+  EXPECT_THROW(a.seek(Value("x")), rt::RuntimeError);  // a text key in a numeric order
+}
+
+TEST_P(WorkAreaIndex, MaintainedOnAppendWriteDeleteAndPack) {
+  WorkArea& a = makeTable({{"c", 3}, {"a", 1}, {"b", 2}}, true);
+  index(a, "TNEV", "NEV");
+  index(a, "TKOD", "KOD");
+  a.setOrder(1);
+  add(a, {Value("aa"), Value(0)});
+  EXPECT_EQ(walk(a), (V{2, 4, 3, 1}));
+  // Changing a key field moves the record in every order.
+  a.goTo(1);
+  a.fieldPut("NEV", Value("0"));
+  a.fieldPut("KOD", Value(10));
+  a.skip();  // the write lands, keys follow
+  EXPECT_EQ(walk(a), (V{1, 2, 4, 3}));
+  a.setOrder(2);
+  EXPECT_EQ(walk(a), (V{4, 2, 3, 1}));
+  expectConsistent(a, 4);
+  // Deleted records stay in the index and are hidden by SET DELETED.
+  a.goTo(2);
+  a.deleteRecord();
+  rt::currentTask().settings.deleted = true;
+  EXPECT_EQ(walk(a), (V{4, 3, 1}));
+  a.setOrder(1);
+  EXPECT_FALSE(a.seek(Value("a ")));  // the only "a" is deleted
+  EXPECT_TRUE(a.eof());
+  EXPECT_TRUE(a.seek(Value("a")));  // "aa" matches the prefix
+  EXPECT_EQ(a.recNo(), 4u);
+  expectConsistent(a, 4);
+  a.pack();
+  EXPECT_EQ(a.lastRec(), 3u);
+  expectConsistent(a, 3);
+  EXPECT_EQ(walk(a), (V{1, 3, 2}));  // "0", "aa", "b" after renumbering
+  a.zap();
+  expectConsistent(a, 0);
+  add(a, {Value("z"), Value(5)});
+  expectConsistent(a, 1);
+}
+
+TEST_P(WorkAreaIndex, ForConditionUniqueScopeAndReopen) {
+  WorkArea& a = makeTable({{"x", 5}, {"y", 1}, {"x", 3}, {"z", 8}, {"w", 2}});
+  index(a, "TBIG", "KOD", "KOD > 2");
+  EXPECT_EQ(a.orderFor(), "KOD > 2");
+  EXPECT_EQ(walk(a), (V{3, 1, 4}));
+  index(a, "TUNI", "NEV", "", true);
+  EXPECT_EQ(walk(a), (V{5, 1, 2, 4}));
+  // A record leaving the FOR condition leaves the order.
+  a.goTo(4);
+  ASSERT_TRUE(a.rlock());
+  a.fieldPut("KOD", Value(0));
+  a.unlockAll();
+  a.setOrder("TBIG");
+  EXPECT_EQ(walk(a), (V{3, 1}));
+  // Scopes bound the walk of the controlling order.
+  a.setOrder("TUNI");
+  a.setScope(0, Value("x"));
+  a.setScope(1, Value("y"));
+  EXPECT_EQ(walk(a), (V{1, 2}));
+  a.setScope(0, Value());
+  EXPECT_EQ(walk(a), (V{5, 1, 2}));
+  a.setScope(1, Value());
+  // Reopened from the files: the stored key and FOR texts come back.
+  workAreas().closeAll();
+  WorkArea& b = open("T", true, engine());
+  if (engine() == Engine::FoxCdx) {
+    b.addIndexFile(path("T"));
+  } else {
+    b.addIndexFile(path("TBIG"));
+    b.addIndexFile(path("TUNI.NTX"));
+  }
+  ASSERT_EQ(b.orderCount(), 2);
+  EXPECT_EQ(b.order(), 1);
+  EXPECT_EQ(b.orderKey(1), "KOD");
+  EXPECT_EQ(b.orderFor(1), "KOD > 2");
+  EXPECT_TRUE(b.orderFor(2).empty());
+  EXPECT_EQ(walk(b), (V{3, 1}));
+  ASSERT_TRUE(b.append());
+  b.fieldPut("NEV", Value("a"));
+  b.fieldPut("KOD", Value(4));
+  b.unlockAll();
+  EXPECT_EQ(walk(b), (V{3, 6, 1}));
+  b.setOrder(2);
+  EXPECT_EQ(walk(b), (V{6, 5, 1, 2, 4}));
+}
+
+TEST_P(WorkAreaIndex, RelationSeeksInTheChildOrderAndFiltersCompileFromText) {
+  createTable(path("PARTNER"), {{"PKOD", 'N', 4, 0}, {"PNEV", 'C', 10, 0}}, engine());
+  WorkArea& p = open("PARTNER", true, engine());
+  for (auto [k, n] : std::vector<std::pair<int, const char*>>{{20, "Kovács"}, {10, "Szabó"}, {30, "Tóth"}})
+    add(p, {Value(k), Value(n)});
+  WorkArea::IndexCreate c;
+  c.bagPath = engine() == Engine::DbfNtx ? path("PKOD") : "";
+  c.tag = "PKOD";
+  c.keyText = "PKOD";
+  p.createIndex(c);
+  createTable(path("SZLA"), {{"SZAM", 'N', 4, 0}, {"PKOD", 'N', 4, 0}}, engine());
+  WorkArea& s = open("SZLA", true, engine());
+  for (auto [n, k] : std::vector<std::pair<int, int>>{{1, 30}, {2, 10}, {3, 99}, {4, 20}}) add(s, {Value(n), Value(k)});
+  s.addRelation(p.number(), "PKOD");
+  std::vector<std::string> names;
+  for (s.goTop(); !s.eof(); s.skip())
+    names.push_back(p.eof() ? "-" : rtrim(p.fieldGet("PNEV").asString()));
+  EXPECT_EQ(names, (std::vector<std::string>{"Tóth", "Szabó", "-", "Kovács"}));
+  // Texts through the macro compiler: a filter and an aliased field.
+  s.setFilter(nullptr, "PKOD >= 20 .AND. PARTNER->PNEV <> \"Tóth\"");
+  names.clear();
+  for (s.goTop(); !s.eof(); s.skip()) names.push_back(std::to_string(s.fieldGet("SZAM").asInt()));
+  EXPECT_EQ(names, (std::vector<std::string>{"3", "4"}));  // 3 has no partner: a blank name
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaIndex, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
+                         [](const auto& info) { return std::string(engineName(info.param)); });
+
+}  // namespace
