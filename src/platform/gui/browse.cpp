@@ -14,25 +14,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 
 namespace vab::gui {
 
 namespace {
 
-// Key codes as the system compares them: 65536 + virtual key, plus 2, 4, 8 x 65536 for Shift,
-// Alt, Ctrl.
-constexpr int kVk = 65536;
-constexpr int kCtrl = 8 * 65536;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyPgUp = kVk + 0x21;
-constexpr int kKeyPgDn = kVk + 0x22;
-constexpr int kKeyEnd = kVk + 0x23;
-constexpr int kKeyHome = kVk + 0x24;
-constexpr int kKeyLeft = kVk + 0x25;
-constexpr int kKeyUp = kVk + 0x26;
-constexpr int kKeyRight = kVk + 0x27;
-constexpr int kKeyDown = kVk + 0x28;
+constexpr int kVk = key::Virtual;
+constexpr int kKeyEnter = key::Enter;
 
 std::vector<std::string> splitLines(const std::string& s) {
   std::vector<std::string> out;
@@ -159,46 +149,6 @@ std::pair<int, int> colorPair(const rt::Value& r) {
   return {0, 0};
 }
 
-// Qt key to the system's key code: Enter 13, Esc 27, Ctrl+letter 1..26, characters as their
-// code point, other keys 65536 + virtual key plus the modifier steps.
-int systemKey(const QKeyEvent* e) {
-  Qt::KeyboardModifiers m = e->modifiers();
-  int k = e->key();
-  switch (k) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return kKeyEnter;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    default: break;
-  }
-  int vk = 0;
-  switch (k) {
-    case Qt::Key_PageUp: vk = 0x21; break;
-    case Qt::Key_PageDown: vk = 0x22; break;
-    case Qt::Key_End: vk = 0x23; break;
-    case Qt::Key_Home: vk = 0x24; break;
-    case Qt::Key_Left: vk = 0x25; break;
-    case Qt::Key_Up: vk = 0x26; break;
-    case Qt::Key_Right: vk = 0x27; break;
-    case Qt::Key_Down: vk = 0x28; break;
-    case Qt::Key_Insert: vk = 0x2D; break;
-    case Qt::Key_Delete: vk = 0x2E; break;
-    default:
-      if (k >= Qt::Key_F1 && k <= Qt::Key_F12) vk = 0x70 + (k - Qt::Key_F1);
-      break;
-  }
-  bool ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier, shift = m & Qt::ShiftModifier;
-  if (!vk && (ctrl || alt) && k >= Qt::Key_A && k <= Qt::Key_Z) {
-    if (ctrl && !alt) return k - Qt::Key_A + 1;
-    vk = k;  // Alt+letter: the letter's virtual key
-  }
-  if (vk) return kVk + vk + (shift ? 2 * kVk : 0) + (alt ? 4 * kVk : 0) + (ctrl ? kCtrl : 0);
-  QString t = e->text();
-  if (!t.isEmpty() && t[0].isPrint()) return static_cast<int>(t.toUcs4().value(0));
-  return 0;
-}
-
 }  // namespace
 
 // The widget: paints the cached rows and turns mouse and keys into browse moves.
@@ -257,6 +207,9 @@ class BrowseView : public QAbstractScrollArea {
     if (!b_) return;
     QScrollBar* h = horizontalScrollBar();
     int scrollable = b_->colCount() - b_->leftFrozen();
+    int total = 0;
+    for (int c = 1; c <= b_->colCount(); ++c) total += b_->columnPixelWidth(c);
+    if (total <= viewport()->width() && b_->leftVisible() == b_->leftFrozen() + 1) scrollable = 0;
     h->setRange(0, std::max(0, scrollable - 1));
     h->setPageStep(1);
     h->setValue(b_->leftVisible() - b_->leftFrozen() - 1);
@@ -354,7 +307,8 @@ class BrowseView : public QAbstractScrollArea {
 
   void keyPressEvent(QKeyEvent* e) override {
     if (!b_) return;
-    int key = systemKey(e);
+    QString t = e->text();
+    int key = keyCodeFromQt(e->key(), int(e->modifiers()), t.isEmpty() ? 0 : t.toUcs4().value(0));
     if (key == 0) return QAbstractScrollArea::keyPressEvent(e);
     if (!b_->handleKey(key)) b_->notify(BrowseNotice::KeyNotHandled, key);
   }
@@ -741,7 +695,6 @@ void Browse::afterMove() {
     view_->syncScrollBars();
     view_->viewport()->update();
   }
-  notify(BrowseNotice::ItemMarked, rowPos_, colPos_);
 }
 
 void Browse::notify(BrowseNotice n, const rt::Value& mp1, const rt::Value& mp2) {
@@ -915,16 +868,16 @@ std::string Browse::footingText(int col) const {
 
 bool Browse::handleKey(int key) {
   switch (key) {
-    case kKeyUp: up(); return true;
-    case kKeyDown: down(); return true;
-    case kKeyPgUp: pageUp(); return true;
-    case kKeyPgDn: pageDown(); return true;
-    case kKeyPgUp + kCtrl: goTop(); return true;
-    case kKeyPgDn + kCtrl: goBottom(); return true;
-    case kKeyLeft: left(); return true;
-    case kKeyRight: right(); return true;
-    case kKeyHome: panHome(); return true;
-    case kKeyEnd: panEnd(); return true;
+    case key::Up: up(); return true;
+    case key::Down: down(); return true;
+    case key::PgUp: pageUp(); return true;
+    case key::PgDn: pageDown(); return true;
+    case key::ctrl(key::PgUp): goTop(); return true;
+    case key::ctrl(key::PgDn): goBottom(); return true;
+    case key::Left: left(); return true;
+    case key::Right: right(); return true;
+    case key::Home: panHome(); return true;
+    case key::End: panEnd(); return true;
     default: break;
   }
   bool printable = key >= 32 && key < kVk && key != 127;
@@ -941,6 +894,103 @@ bool Browse::handleKey(int key) {
     }
   }
   return false;
+}
+
+// ---------------------------------------------------------------- BrowseControl
+
+BrowseControl::BrowseControl() : BrowseControl(std::make_unique<Browse>()) {}
+
+BrowseControl::BrowseControl(std::unique_ptr<Browse> b)
+    : Control(ControlKind::Custom, b->widget()), browse_(std::move(b)) {
+  if (browse_->view_) watchWidget(browse_->view_->viewport());
+  browse_->setNoticeSink([this](BrowseNotice n, const rt::Value& mp1, const rt::Value& mp2) {
+    if (destroyed()) return;
+    switch (n) {
+      case BrowseNotice::ItemSelected: post(ev::ItemSelected, mp1, mp2); break;
+      case BrowseNotice::HeaderClicked: post(brw::HeaderClick, mp1, mp2); break;
+      case BrowseNotice::KeyNotHandled: break;  // keys reach the owner through the queue anyway
+    }
+  });
+}
+
+BrowseControl::~BrowseControl() = default;
+
+bool BrowseControl::keyboard(int keyCode) {
+  if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
+  if (destroyed()) return true;
+  return browse_->handleKey(keyCode);
+}
+
+namespace {
+std::pair<const char*, rt::BlockPtr BrowseSource::*> kSourceMembers[] = {
+    {"SKIPBLOCK", &BrowseSource::skipBlock},       {"GOTOPBLOCK", &BrowseSource::goTopBlock},
+    {"GOBOTTOMBLOCK", &BrowseSource::goBottomBlock}, {"POSBLOCK", &BrowseSource::posBlock},
+    {"LASTPOSBLOCK", &BrowseSource::lastPosBlock}, {"GOPOSBLOCK", &BrowseSource::goPosBlock},
+};
+}  // namespace
+
+rt::Value BrowseControl::getMember(std::string_view name) {
+  std::string n = rt::upperName(name);
+  Browse& b = *browse_;
+  if (n == "ROWPOS") return b.rowPos();
+  if (n == "COLPOS") return b.colPos();
+  if (n == "ROWCOUNT") return b.rowCount();
+  if (n == "COLCOUNT") return b.colCount();
+  if (n == "HITTOP") return b.hitTop();
+  if (n == "HITBOTTOM") return b.hitBottom();
+  for (auto& [mname, member] : kSourceMembers)
+    if (n == mname) return b.src_.*member ? rt::Value(b.src_.*member) : rt::Value();
+  return Control::getMember(name);
+}
+
+void BrowseControl::setMember(std::string_view name, const rt::Value& v) {
+  std::string n = rt::upperName(name);
+  Browse& b = *browse_;
+  if (n == "ROWPOS") return b.setRowPos(static_cast<int>(v.numberOr(b.rowPos())));
+  if (n == "COLPOS") return b.setColPos(static_cast<int>(v.numberOr(b.colPos())));
+  for (auto& [mname, member] : kSourceMembers)
+    if (n == mname) {
+      BrowseSource s = b.src_;
+      s.*member = v.isBlock() ? v.asBlock() : nullptr;
+      return b.setSource(std::move(s));
+    }
+  Control::setMember(name, v);
+}
+
+rt::Value BrowseControl::callMethod(std::string_view name, rt::Args args) {
+  std::string n = rt::upperName(name);
+  Browse& b = *browse_;
+  rt::Value me{rt::ObjectPtr(self())};
+  struct Move {
+    const char* name;
+    void (Browse::*op)();
+  };
+  static const Move moves[] = {
+      {"GOTOP", &Browse::goTop},       {"GOBOTTOM", &Browse::goBottom}, {"UP", &Browse::up},
+      {"DOWN", &Browse::down},         {"PAGEUP", &Browse::pageUp},     {"PAGEDOWN", &Browse::pageDown},
+      {"LEFT", &Browse::left},         {"RIGHT", &Browse::right},       {"PANHOME", &Browse::panHome},
+      {"PANEND", &Browse::panEnd},     {"REFRESHALL", &Browse::refreshAll},
+      {"REFRESHCURRENT", &Browse::refreshCurrent},
+  };
+  for (const Move& m : moves)
+    if (n == m.name) {
+      (b.*m.op)();
+      return me;
+    }
+  if (n == "FORCESTABLE" || n == "STABILIZE") return b.stabilize();
+  if (n == "SETLEFTFROZEN") {
+    // {column numbers}: the frozen block reaches to the highest one.
+    int count = 0;
+    if (args[1].isArray())
+      for (auto& v : args[1].asArray()->items) count = std::max(count, static_cast<int>(v.numberOr(0)));
+    else
+      count = static_cast<int>(args[1].numberOr(0));
+    b.setLeftFrozen(count);
+    return me;
+  }
+  if (n == "ROWPOS" || n == "COLPOS" || n == "ROWCOUNT" || n == "COLCOUNT" || n == "HITTOP" || n == "HITBOTTOM")
+    return getMember(n);
+  return Control::callMethod(name, args);
 }
 
 }  // namespace vab::gui

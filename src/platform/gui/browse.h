@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/events.h"
+#include "platform/gui/window.h"
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"
 
@@ -56,8 +58,13 @@ struct BrowseSource {
   rt::BlockPtr goPosBlock;    // {|n| go to the row with ordinal n}
 };
 
-// What the browse tells its owner. The owner's event codes are attached by the GUI layer.
-enum class BrowseNotice { ItemSelected, HeaderClicked, KeyNotHandled, ItemMarked };
+// What the browse tells its owner (BrowseControl turns these into events of the owner task).
+enum class BrowseNotice { ItemSelected, HeaderClicked, KeyNotHandled };
+
+namespace brw {
+// A heading was clicked: mp1 = column, mp2 = 1 for a click, 2 for a double click.
+constexpr int HeaderClick = ev::Base + 120;
+}  // namespace brw
 
 class Browse {
  public:
@@ -153,6 +160,7 @@ class Browse {
 
  private:
   friend class BrowseView;
+  friend class BrowseControl;
   struct Row {
     std::vector<rt::Value> values;
     std::vector<std::string> texts;
@@ -190,6 +198,28 @@ class Browse {
   bool needRefill_ = true;
   bool widthsDone_ = false;
   long rowsRead_ = 0;
+};
+
+// The browse as a control of a window ("XbpBrowse"): keys and clicks reach the owner task's
+// queue like those of every control; the loop hands them back (dispatchEvent) and the browse
+// then moves. Enter (without an edit block) and a double click on a row post ev::ItemSelected
+// with mp1 = row position, mp2 = column position; a heading click posts brw::HeaderClick.
+class BrowseControl : public Control {
+ public:
+  BrowseControl();
+  ~BrowseControl() override;
+  Browse& browse() { return *browse_; }
+  std::string className() const override { return "XbpBrowse"; }
+
+  // The keyboard block, then the browse's own keys.
+  bool keyboard(int keyCode) override;
+  rt::Value getMember(std::string_view name) override;
+  void setMember(std::string_view name, const rt::Value& v) override;
+  rt::Value callMethod(std::string_view name, rt::Args args) override;
+
+ private:
+  explicit BrowseControl(std::unique_ptr<Browse> b);
+  std::unique_ptr<Browse> browse_;
 };
 
 }  // namespace vab::gui

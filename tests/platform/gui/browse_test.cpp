@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QAbstractScrollArea>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -14,20 +15,13 @@
 #include <vector>
 
 #include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
 
 using namespace vab;
 using namespace vab::gui;
+using vab::gui::test::app;
 
 namespace {
-
-QApplication& app() {
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-  static int argc = 1;
-  static char name[] = "vab_gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  return a;
-}
 
 rt::BlockPtr block(std::function<rt::Value(rt::Args)> f) { return rt::CodeBlock::fromFunction(std::move(f)); }
 
@@ -190,6 +184,299 @@ TEST_F(BrowseFixture, BrowseRefreshRereadsWhatWasAsked) {
   EXPECT_EQ(data->reads, reads + 11);
   EXPECT_EQ(b->rowPos(), 3);
   expectInStep();
+}
+
+rt::BlockPtr constant(rt::Value v) {
+  return block([v](rt::Args) { return v; });
+}
+
+TEST(BrowseColumns, WidthsAndPicturesInCellTexts) {
+  app();
+  Browse b;
+  b.widget()->resize(600, 200);
+  b.setRowCount(3);
+  Synthetic data{3};
+  b.setSource(data.source());
+  struct Case {
+    const char* heading;
+    int width;
+    std::string picture;
+    rt::Value value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Összeg", 10, "999,999.99", rt::Value(1234.5, 1), "  1,234.50"},
+      {"Negatív", 10, "999,999.99", rt::Value(-12.25, 2), "    -12.25"},
+      {"Kód", 5, "@!", rt::Value("abc"), "ABC"},
+      {"Megnevezés", 0, "", rt::Value("x"), "x"},
+      {"Darab", 4, "", rt::Value(7.0, 2), "7.00"},
+  };
+  for (const Case& c : cases) {
+    BrowseColumn col;
+    col.heading = c.heading;
+    col.width = c.width;
+    col.picture = c.picture;
+    col.dataBlock = constant(c.value);
+    b.addColumn(col);
+  }
+  b.goTop();
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].heading);
+    EXPECT_EQ(b.cellText(1, i + 1), cases[i].text);
+    EXPECT_EQ(b.headingText(i + 1), cases[i].heading);
+  }
+  // Widths count characters of the grid font: the heading sets a width of 0 ("Megnevezés" is
+  // ten characters, as wide as the width-10 column).
+  QFontMetrics fm(b.font());
+  int cw = fm.horizontalAdvance(QLatin1Char('0'));
+  EXPECT_EQ(b.columnPixelWidth(1) - b.columnPixelWidth(3), 5 * cw);
+  EXPECT_EQ(b.columnPixelWidth(4), b.columnPixelWidth(1));
+  b.getColumn(2)->widthPixels = 33;
+  b.configure();
+  EXPECT_EQ(b.columnPixelWidth(2), 33);
+}
+
+TEST(BrowseColumns, ColorBlocksPerCellAndPerRow) {
+  app();
+  Browse b;
+  b.widget()->resize(400, 300);
+  b.setRowCount(4);
+  Synthetic data{100};
+  b.setSource(data.source());
+  BrowseColumn num;
+  num.dataBlock = data.value();
+  // Even rows in entry 3 (entry 4 under the cursor).
+  num.colorBlock = block([](rt::Args a) {
+    return a[1].asInt() % 2 == 0 ? rt::Value::array({3, 4}) : rt::Value::array({1, 2});
+  });
+  b.addColumn(num);
+  BrowseColumn plain;
+  plain.dataBlock = constant("x");
+  b.addColumn(plain);
+  b.setRowColorBlock(block([&data](rt::Args) { return data.pos == 3 ? rt::Value(5) : rt::Value(); }));
+  b.goTop();
+  EXPECT_EQ(b.cellColorIndex(1, 1), 2);  // the cursor cell, odd row
+  EXPECT_EQ(b.cellColorIndex(2, 1), 3);
+  EXPECT_EQ(b.cellColorIndex(3, 1), 1);
+  EXPECT_EQ(b.cellColorIndex(3, 2), 5);  // the row colour where the column has none
+  EXPECT_EQ(b.cellColorIndex(2, 2), 1);
+  b.down();
+  EXPECT_EQ(b.cellColorIndex(2, 1), 4);
+  EXPECT_EQ(b.cellColorIndex(1, 1), 1);
+  // An index beyond the table is held to it.
+  b.setColors({{Qt::black, Qt::white}, {Qt::white, Qt::blue}});
+  EXPECT_EQ(b.cellColorIndex(2, 1), 2);
+}
+
+TEST(BrowseColumns, FrozenColumnStaysWhileScrollingRight) {
+  app();
+  Browse b;
+  b.widget()->resize(300, 200);
+  b.setRowCount(3);
+  Synthetic data{10};
+  b.setSource(data.source());
+  for (int i = 1; i <= 12; ++i) {
+    BrowseColumn c;
+    c.heading = "Oszlop" + std::to_string(i);
+    c.width = 10;
+    c.dataBlock = constant(i);
+    b.addColumn(c);
+  }
+  b.setLeftFrozen(1);
+  b.goTop();
+  EXPECT_EQ(b.leftVisible(), 2);
+  for (int i = 0; i < 11; ++i) b.right();
+  EXPECT_EQ(b.colPos(), 12);
+  EXPECT_GT(b.leftVisible(), 2);
+  EXPECT_EQ(b.leftFrozen(), 1);
+  b.left();
+  EXPECT_EQ(b.colPos(), 11);
+  b.setColPos(1);  // the frozen column is reachable without scrolling back
+  EXPECT_GT(b.leftVisible(), 2);
+  b.setColPos(2);
+  EXPECT_EQ(b.leftVisible(), 2);
+}
+
+// The grid's own mouse and key handling, outside a window (notices go to the sink).
+TEST_F(BrowseFixture, BrowseMouseAndKeysMoveTheCursor) {
+  make(1000, 8);
+  b->widget()->resize(400, 400);
+  b->widget()->show();
+  std::vector<std::pair<BrowseNotice, int>> notices;
+  b->setNoticeSink([&](BrowseNotice n, const rt::Value& mp1, const rt::Value&) {
+    notices.emplace_back(n, static_cast<int>(mp1.numberOr(0)));
+  });
+  QWidget* vp = static_cast<QAbstractScrollArea*>(b->widget())->viewport();
+  QFontMetrics fm(b->font());
+  int head = fm.height() + 6, rowH = fm.height() + 4;
+  auto click = [&](QEvent::Type t, int y) {
+    QPointF at(10, y);
+    QMouseEvent e(t, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+  };
+  click(QEvent::MouseButtonPress, head + 3 * rowH + 2);  // row 4
+  EXPECT_EQ(b->rowPos(), 4);
+  expectInStep();
+  click(QEvent::MouseButtonDblClick, head + 3 * rowH + 2);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].first, BrowseNotice::ItemSelected);
+  EXPECT_EQ(notices[0].second, 4);
+  click(QEvent::MouseButtonPress, 3);  // the heading
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[1].first, BrowseNotice::HeaderClicked);
+  EXPECT_EQ(notices[1].second, 1);
+
+  QWheelEvent wheel(QPointF(10, 40), vp->mapToGlobal(QPointF(10, 40)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(vp, &wheel);
+  EXPECT_EQ(data->pos, 7);  // three rows down
+  expectInStep();
+
+  auto key = [&](int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent e(QEvent::KeyPress, qtKey, m, text);
+    QApplication::sendEvent(b->widget(), &e);
+  };
+  key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(data->pos, 1000);
+  key(Qt::Key_Up);
+  EXPECT_EQ(data->pos, 999);
+  expectInStep();
+  key(Qt::Key_F, Qt::NoModifier, "f");  // no edit block: not the grid's key
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[2].first, BrowseNotice::KeyNotHandled);
+  EXPECT_EQ(notices[2].second, 'f');
+  // With an edit block, Enter and characters start the edit on the current cell.
+  std::vector<int> edits;
+  b->setCellEditBlock(block([&](rt::Args a) {
+    edits.push_back(static_cast<int>(a[1].asInt()));
+    EXPECT_EQ(data->pos, 999);
+    return rt::Value(key::Enter);
+  }));
+  key(Qt::Key_Return);
+  key(Qt::Key_7, Qt::NoModifier, "7");
+  EXPECT_EQ(edits, (std::vector<int>{key::Enter, '7'}));
+  EXPECT_EQ(notices.size(), 3u);
+}
+
+// In a window of a function thread: keys go through the owner's queue, the data block runs
+// with the owner task current, and a heading click and a pick reach the owner's loop.
+TEST(BrowseControlTest, BrowseEventsReachTheOwnerTask) {
+  app();
+  Synthetic data{1'000'000};
+  rt::Task* owner = nullptr;
+  bool foreignRead = false;
+  std::shared_ptr<BrowseControl> brw;
+  int picked = 0;
+  long pickedPos = 0;
+  int headerCol = 0;
+  bool ready = false;
+  auto t = test::startThread([&] {
+    owner = &rt::currentTask();
+    auto win = Window::createDialog("Tételek", {100, 100}, {420, 320});
+    brw = makeControl<BrowseControl>(win->drawingArea(), {0, 0}, {420, 320});
+    Browse& b = brw->browse();
+    b.setSource(data.source());
+    BrowseColumn c;
+    c.heading = "Sor";
+    c.width = 9;
+    c.dataBlock = block([&](rt::Args) {
+      if (&rt::currentTask() != owner) foreignRead = true;
+      return rt::Value(data.pos);
+    });
+    b.addColumn(c);
+    b.setRowCount(10);
+    b.goTop();
+    win->show();
+    brw->setFocus();
+    ready = true;
+    for (;;) {
+      Event e = nextEvent(5000);
+      if (e.code == ev::None) break;
+      if (e.code == brw::HeaderClick) headerCol = static_cast<int>(e.mp1.asInt());
+      if (e.code == ev::ItemSelected && e.target == brw) {
+        picked = static_cast<int>(e.mp1.asInt());
+        pickedPos = data.pos;
+        break;
+      }
+      dispatchEvent(e);
+    }
+    win->destroy();
+  });
+  ASSERT_TRUE(test::pumpUntil([&] { return ready; }));
+  // Moves from the main task: the blocks still run as the owner.
+  {
+    rt::Task other("other");
+    rt::TaskScope ts(other);
+    brw->browse().pageDown();
+  }
+  EXPECT_FALSE(foreignRead);
+  test::sendKey(brw, key::Down);
+  test::sendKey(brw, key::Down);
+  test::sendKey(brw, key::ctrl(key::PgDn));
+  test::sendKey(brw, key::Up);
+  ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 999'999; }));
+  QWidget* vp = static_cast<QAbstractScrollArea*>(brw->widget())->viewport();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 3), vp->mapToGlobal(QPointF(5, 3)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &press);
+  test::sendKey(brw, key::Enter);
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(headerCol, 1);
+  EXPECT_EQ(picked, brw->browse().rowPos());
+  EXPECT_EQ(picked, 9);
+  EXPECT_EQ(pickedPos, 999'999);
+  EXPECT_FALSE(foreignRead);
+  EXPECT_LT(data.reads, 100);
+}
+
+TEST(BrowseControlTest, BrowsePngOfAWindow) {
+  app();
+  Synthetic data{50};
+  auto win = Window::createDialog("Cikkek", {50, 50}, {520, 300});
+  auto brw = makeControl<BrowseControl>(win->drawingArea(), {0, 0}, {520, 300});
+  Browse& b = brw->browse();
+  b.setSource(data.source());
+  BrowseColumn code;
+  code.heading = "Kód";
+  code.footing = "Össz.";
+  code.width = 6;
+  code.dataBlock = data.value();
+  code.colorBlock = block([](rt::Args a) { return a[1].asInt() % 3 == 0 ? rt::Value::array({3, 4}) : rt::Value(); });
+  b.addColumn(code);
+  BrowseColumn name;
+  name.heading = "Megnevezés;(magyarul)";
+  name.width = 20;
+  name.dataBlock = block([&](rt::Args) { return rt::Value("Árvíztűrő " + std::to_string(data.pos)); });
+  b.addColumn(name);
+  BrowseColumn amount;
+  amount.heading = "Összeg";
+  amount.footing = "123,456.00";
+  amount.width = 12;
+  amount.picture = "999,999.99";
+  amount.dataBlock = block([&](rt::Args) { return rt::Value(data.pos * 1234.5, 2); });
+  b.addColumn(amount);
+  b.setLeftFrozen(1);
+  win->show();
+  b.goTop();
+  b.down();
+  b.right();
+  EXPECT_GT(b.filledRows(), 5);
+  std::string dir = (QDir::tempPath() + "/vab_brw_png_" + QString::number(QCoreApplication::applicationPid())).toStdString();
+  QDir().mkpath(QString::fromStdString(dir));
+  std::string path = dir + "/browse.png";
+  ASSERT_TRUE(test::savePng(*win, path));
+  QImage img(QString::fromStdString(path));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.width(), 520);
+  // The cursor cell is painted in the cursor colour somewhere in the picture.
+  QColor cursorBg = b.colors()[1].bg;
+  bool found = false;
+  for (int y = 0; y < img.height() && !found; y += 2)
+    for (int x = 0; x < img.width() && !found; x += 2) found = img.pixelColor(x, y) == cursorBg;
+  EXPECT_TRUE(found);
+  if (!test::pngDir().empty()) test::savePng(*win, test::pngDir() + "/browse.png");
+  QDir(QString::fromStdString(dir)).removeRecursively();
+  win->destroy();
 }
 
 }  // namespace
