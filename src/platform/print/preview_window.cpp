@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -364,15 +365,29 @@ void PreviewWindow::lastPage() {
   nextPage();
 }
 
-void PreviewWindow::runPrint(const std::vector<int>& pages) {
-  if (printHandler_) printHandler_(pages, copies());
-  else if (printer_) printPages(doc_, *printer_, pages, copies());
+// A failed run is shown and leaves the preview open; it never counts as printed.
+bool PreviewWindow::runPrint(const std::vector<int>& pages) {
+  bool ok = true;
+  try {
+    if (printHandler_) printHandler_(pages, copies());
+    else if (printer_) printPages(doc_, *printer_, pages, copies());
+  } catch (const std::exception& e) {
+    ok = false;
+    if (errorHandler_) {
+      errorHandler_(e.what());
+    } else {
+      auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromUtf8(e.what()), QMessageBox::Ok, this);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->setWindowModality(Qt::WindowModal);
+      box->show();
+    }
+  }
   refreshPage();
+  return ok;
 }
 
 void PreviewWindow::printAll() {
-  runPrint(selectPages(pageCount(), {PageSelection::All}));
-  printedAll_ = true;
+  if (runPrint(selectPages(pageCount(), {PageSelection::All}))) printedAll_ = true;
 }
 void PreviewWindow::printCurrent() { runPrint(selectPages(pageCount(), {PageSelection::One, page_})); }
 void PreviewWindow::printOdd() { runPrint(selectPages(pageCount(), {PageSelection::Odd})); }

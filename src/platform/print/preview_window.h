@@ -37,6 +37,8 @@ class PreviewWindow : public QWidget {
   void setPrintHandler(PrintHandler h) { printHandler_ = std::move(h); }
   void setPrinter(QPrinter* printer) { printer_ = printer; }
   void setCloseHandler(std::function<void()> h) { closeHandler_ = std::move(h); }
+  // A print run that fails is reported here (default: a message box over the preview).
+  void setErrorHandler(std::function<void(const std::string&)> h) { errorHandler_ = std::move(h); }
 
   const RecordedDocument& document() const { return doc_; }
   int currentPage() const { return page_; }
@@ -100,7 +102,7 @@ class PreviewWindow : public QWidget {
   void showCounter();
   void buttonStep(int step);
   void disableButton(int index1);
-  void runPrint(const std::vector<int>& pages);
+  bool runPrint(const std::vector<int>& pages);
   bool paperInView() const;
 
   RecordedDocument doc_;
@@ -108,6 +110,7 @@ class PreviewWindow : public QWidget {
   QPrinter* printer_ = nullptr;
   PrintHandler printHandler_;
   std::function<void()> closeHandler_;
+  std::function<void(const std::string&)> errorHandler_;
 
   int page_ = 1;
   int buttonPos_ = 1;

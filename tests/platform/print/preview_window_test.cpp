@@ -191,6 +191,19 @@ TEST(PreviewWindowTest, AcceleratorLettersAndPrintActions) {
   EXPECT_FALSE(w.isVisible());
 }
 
+TEST(PreviewWindowTest, FailedPrintIsReportedAndNotCounted) {
+  test::app();
+  PreviewWindow w(sampleDocument(2), 1, QSize(800, 600));
+  w.setPrintHandler([](const Pages&, int) { throw std::runtime_error("The printer \"X\" is not installed"); });
+  std::vector<std::string> errors;
+  w.setErrorHandler([&](const std::string& e) { errors.push_back(e); });
+  w.printAll();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "The printer \"X\" is not installed");
+  EXPECT_FALSE(w.printedAll());
+  EXPECT_FALSE(w.isFinished());
+}
+
 TEST(PreviewWindowTest, EscapeCloses) {
   test::app();
   Preview p(2);
