@@ -21,6 +21,9 @@ namespace macro {
 struct Node;
 }
 
+// Names reach the field hook, the registry and Object::getMember/setMember/callMethod in upper
+// case, as the language ignores case in names.
+
 // A compiled text. Immutable and shared between tasks and threads; always held by a MacroPtr
 // (blocks made from it keep it alive).
 class Macro : public std::enable_shared_from_this<Macro> {

@@ -350,24 +350,33 @@ Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c) {
   opError(opText, a, b);
 }
 
-Value Binary::eval(Ctx& c) const {
-  Value l = lhs->eval(c);
-  if (rhsRef) {
+namespace {
+Value applyStep(const Binary::Step& s, Value&& acc, Ctx& c) {
+  if (s.rhsRef) {
     Value tmp;
-    return binary(op, opText, std::move(l), rhs->ref(c, tmp), c);
+    return binary(s.op, s.opText, std::move(acc), s.rhs->ref(c, tmp), c);
   }
-  Value r = rhs->eval(c);
-  return binary(op, opText, std::move(l), r, c);
+  Value r = s.rhs->eval(c);
+  return binary(s.op, s.opText, std::move(acc), r, c);
+}
+}  // namespace
+
+Value Binary::eval(Ctx& c) const {
+  Value acc = first->eval(c);
+  size_t n = steps.size();
+  for (size_t i = 0; i + 1 < n; ++i) acc = applyStep(steps[i], std::move(acc), c);
+  return applyStep(steps[n - 1], std::move(acc), c);
 }
 
 Value Logic::eval(Ctx& c) const {
   const char* opText = isAnd ? ".AND." : ".OR.";
-  Value l = lhs->eval(c);
-  if (!l.isLogical()) opError1(opText, l);
-  if (l.asLogical() != isAnd) return l;  // .F. .AND. / .T. .OR. decide alone
-  Value r = rhs->eval(c);
-  if (!r.isLogical()) opError(opText, l, r);
-  return r;
+  Value v;
+  for (const auto& o : operands) {
+    v = o->eval(c);
+    if (!v.isLogical()) opError1(opText, v);
+    if (v.asLogical() != isAnd) return v;  // .F. .AND. / .T. .OR. decide alone
+  }
+  return v;
 }
 
 Value Unary::eval(Ctx& c) const {

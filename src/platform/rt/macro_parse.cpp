@@ -241,8 +241,20 @@ class Parser {
     if (restricted_) lex_.fail(pos, what + " is not allowed in this text");
   }
 
+  // Nesting is bounded so that a hostile text cannot exhaust the stack (a fiber's is small)
+  // when it is compiled, evaluated or freed.
+  static constexpr int kMaxNesting = 200;
+  struct Nest {
+    Parser& p;
+    explicit Nest(Parser& parser) : p(parser) {
+      if (++p.nesting_ > kMaxNesting) p.lex_.fail(p.tok_.pos, "text nested too deeply");
+    }
+    ~Nest() { --p.nesting_; }
+  };
+
   // expr := orExpr [assignop expr]
   NodePtr parseExpr() {
+    Nest nest(*this);
     size_t pos = tok_.pos;
     NodePtr lhs = parseBinary(LOr);
     T t = tok_.type;
@@ -263,32 +275,46 @@ class Parser {
 
   NodePtr parseBinary(int minLevel) {
     NodePtr lhs = parseUnary();
+    // Operators of one level extend the node made for that level; a looser level wraps it.
+    // Levels only fall along the loop (tighter ones are taken by the recursion).
+    int runLevel = 0;
+    Binary* run = nullptr;
+    Logic* logic = nullptr;
     for (;;) {
       int level = levelOf(tok_.type);
       if (level == 0 || level < minLevel) return lhs;
       T t = tok_.type;
-      std::string text = tok_.text;
+      const char* opText = staticOpText(tok_.text);
       advance();
       NodePtr rhs = parseBinary(level + 1);  // all binary operators group to the left
       if (t == T::And || t == T::Or) {
-        auto n = std::make_unique<Logic>();
-        n->isAnd = t == T::And;
-        n->lhs = std::move(lhs);
-        n->rhs = std::move(rhs);
-        lhs = std::move(n);
+        if (level != runLevel || !logic) {
+          auto n = std::make_unique<Logic>();
+          n->isAnd = t == T::And;
+          n->operands.push_back(std::move(lhs));
+          logic = n.get();
+          run = nullptr;
+          lhs = std::move(n);
+          runLevel = level;
+        }
+        logic->operands.push_back(std::move(rhs));
       } else {
-        auto n = std::make_unique<Binary>();
-        n->op = opOf(t);
-        n->opText = staticOpText(text);
-        n->lhs = std::move(lhs);
-        n->rhs = std::move(rhs);
-        n->rhsRef = n->rhs->hasRef();
-        lhs = std::move(n);
+        if (level != runLevel || !run) {
+          auto n = std::make_unique<Binary>();
+          n->first = std::move(lhs);
+          run = n.get();
+          logic = nullptr;
+          lhs = std::move(n);
+          runLevel = level;
+        }
+        bool ref = rhs->hasRef();
+        run->steps.push_back({opOf(t), opText, std::move(rhs), ref});
       }
     }
   }
 
   NodePtr parseUnary() {
+    Nest nest(*this);
     size_t pos = tok_.pos;
     switch (tok_.type) {
       case T::Not: {
@@ -577,6 +603,7 @@ class Parser {
   Token tok_;
   bool restricted_;
   std::vector<std::vector<std::string>> scopes_;
+  int nesting_ = 0;
 };
 
 }  // namespace

@@ -219,18 +219,24 @@ enum class Op : uint8_t { Add, Sub, Mul, Div, Mod, Pow, Eq, ExactEq, Ne, Lt, Le,
 // The arithmetic and comparison of two values as the language does it.
 Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c);
 
+// A run of operators of one level, left to right: a + b - c is one node, so long texts
+// ("Str(A)+Str(B)+...") make flat trees.
 struct Binary : Node {
+  struct Step {
+    Op op;
+    const char* opText;
+    NodePtr rhs;
+    bool rhsRef;  // rhs->hasRef()
+  };
   Value eval(Ctx& c) const override;
-  Op op;
-  const char* opText;
-  NodePtr lhs, rhs;
-  bool rhsRef = false;  // rhs->hasRef()
+  NodePtr first;
+  std::vector<Step> steps;
 };
 
-struct Logic : Node {  // .AND. / .OR., short-circuit
+struct Logic : Node {  // a run of .AND. or of .OR., short-circuit
   Value eval(Ctx& c) const override;
   bool isAnd;
-  NodePtr lhs, rhs;
+  std::vector<NodePtr> operands;
 };
 
 struct Unary : Node {

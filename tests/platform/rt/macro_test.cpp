@@ -120,7 +120,34 @@ TEST(MacroCompile, SyntaxErrorsRaiseWithTheText) {
     EXPECT_EQ(e.genCode, EG_SYNTAX);
     EXPECT_NE(e.description.find(std::string("\"") + text + "\""), std::string::npos) << e.description;
   }
-  EXPECT_TRUE(macroCompiles("Str(RAKSZAM,3)+Str(RASZAM,6)"));  // functions are looked for when called
+  // Texts the system stores: functions are looked for when called, not when compiled.
+  const char* stored[] = {"Str(RAKSZAM,3)+Str(RASZAM,6)", "HUpper(Left(PNEV,5))", "SubStr(PCIM,At(\"|\",PCIM)+1,4)",
+                          "{|x|ValType(x)='N'.and.x=i}", "RakKulcs(RAKSZAM,RASZAM)", "{||OnlSzlaTask()}",
+                          "{|i|if(i!=NIL,Aadd(aRetKod,if(ValType(i)='N',FieldGet(i),Eval(i))),NIL)}"};
+  for (const char* text : stored) {
+    std::string why;
+    EXPECT_TRUE(macroCompiles(text, &why)) << text << ": " << why;
+  }
+}
+
+TEST(MacroCompile, LongTextsStayFlatAndDeepNestingIsRefused) {
+  std::string sum = "0";
+  for (int i = 0; i < 20000; ++i) sum += "+1";
+  EXPECT_EQ(macroEval(sum).asNumber(), 20000);
+  std::string both = ".T.";
+  for (int i = 0; i < 20000; ++i) both += i % 2 ? " .AND. .T." : " .OR. .F.";
+  EXPECT_TRUE(macroEval(both).asLogical());
+
+  std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+  EXPECT_FALSE(macroCompiles(deep));
+  EXPECT_FALSE(macroCompiles(std::string(300, '-') + "1"));
+  std::string assigns;
+  for (int i = 0; i < 300; ++i) assigns += "x := ";
+  EXPECT_FALSE(macroCompiles(assigns + "1"));
+  std::string calls;
+  for (int i = 0; i < 300; ++i) calls += "T_DOUBLE(";
+  EXPECT_FALSE(macroCompiles(calls + "1" + std::string(300, ')')));
+  EXPECT_TRUE(macroCompiles(std::string(50, '(') + "1" + std::string(50, ')')));
 }
 
 TEST(MacroCompile, CacheReturnsTheSameTree) {
@@ -163,6 +190,25 @@ TEST(MacroMemvar, PrivateHidesPublicAndAssignmentsWriteBack) {
   }
   EXPECT_EQ(macroEval("macN").asNumber(), 1);  // the PUBLIC again
   EXPECT_EQ(publics::get("MACNEW").asString(), "p");  // an undeclared name became a PUBLIC
+}
+
+TEST(MacroMemvar, CompiledTextFollowsPublicsMadeAndReleased) {
+  MacroPtr m = macroCompile("MACPUB * 2");
+  publics::set("MACPUB", 1);
+  EXPECT_EQ(m->eval().asNumber(), 2);
+  publics::set("MACPUB", 2);
+  EXPECT_EQ(m->eval().asNumber(), 4);
+  publics::release("MACPUB");
+  EXPECT_EQ(errorOf([&] { m->eval(); }).genCode, EG_NOVAR);
+  for (int i = 0; i < 50; ++i) publics::set("MACPUB_OTHER" + std::to_string(i), i);  // the table moves on
+  publics::set("MACPUB", 5);
+  EXPECT_EQ(m->eval().asNumber(), 10);
+  {
+    PrivateScope s;
+    s.declare("MACPUB", 7);
+    EXPECT_EQ(m->eval().asNumber(), 14);
+  }
+  EXPECT_EQ(m->eval().asNumber(), 10);
 }
 
 TEST(MacroMemvar, AssignThroughElementOfCallersPrivateArray) {
