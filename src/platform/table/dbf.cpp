@@ -293,14 +293,10 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, bool fpt, bool
 
 // ---------------------------------------------------------------------------------------------
 // DBF files.
+// Closing does not sync: what was written is in the page cache and survives the process; only
+// COMMIT asks the disk.
 DbfFile::~DbfFile() {
-  if (fd_ >= 0) {
-    try {
-      flush();
-    } catch (...) {
-    }
-    ::close(fd_);  // drops every OFD lock of this handle
-  }
+  if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this handle
 }
 
 void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, Engine engine) {

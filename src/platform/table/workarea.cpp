@@ -630,7 +630,9 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   flushRecord();
   IndexFormat fmt = formatOf(engine());
   std::string bagName = spec.bagPath.empty() ? stemOf(file_->path()) : spec.bagPath;
-  if (!spec.bagPath.empty() && spec.bagPath.find('/') == std::string::npos && file_->path().rfind('/') != std::string::npos)
+  // A bare bag name lies next to the table.
+  if (!spec.bagPath.empty() && spec.bagPath.find_first_of("/\\:") == std::string::npos &&
+      file_->path().rfind('/') != std::string::npos)
     bagName = file_->path().substr(0, file_->path().rfind('/') + 1) + spec.bagPath;
   std::string path = resolveFileName(bagName, indexExtension());
   // The bag is reopened from scratch: drop it from this area first.

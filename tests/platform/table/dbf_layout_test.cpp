@@ -248,6 +248,40 @@ TEST_F(DbfLayout, DamagedHeadersGiveClearErrors) {
   }
 }
 
+// Random damage to the header, descriptors and memo pointers: every open either fails with a
+// runtime error or gives a table whose records all read (ASan watches the reads).
+TEST_F(DbfLayout, RandomDamageNeverCrashes) {
+  for (Engine e : {Engine::DbfNtx, Engine::FoxCdx}) {
+    workAreas().closeAll();
+    std::string file = std::string("M") + engineName(e) + ".DBF";
+    writeTwo(e, file);
+    auto good = readBytes(path(file));
+    uint32_t seed = 12345;
+    auto rnd = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    int opened = 0;
+    for (int round = 0; round < 300; ++round) {
+      auto b = good;
+      int hits = 1 + static_cast<int>(rnd() % 3);
+      for (int h = 0; h < hits; ++h) b[rnd() % b.size()] = static_cast<uint8_t>(rnd());
+      {
+        std::ofstream out(path(file), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+      }
+      try {
+        WorkArea& a = open(file, true, e);
+        ++opened;
+        rt::currentTask().settings.deleted = false;
+        for (a.goTop(); !a.eof(); a.skip())
+          for (int i = 1; i <= a.fieldCount(); ++i) a.fieldGet(i);
+        workAreas().closeAll();
+      } catch (const rt::RuntimeError&) {
+        workAreas().closeAll();
+      }
+    }
+    EXPECT_GT(opened, 0);  // damage to record bytes still opens
+  }
+}
+
 TEST_F(DbfLayout, HeaderCountBeyondFileIsTrimmedAndCaseIsIgnored) {
   createTable(path("c.dbf"), {{"A", 'C', 3, 0}}, Engine::DbfNtx);
   {

@@ -225,6 +225,34 @@ TEST_P(WorkAreaIndex, RelationSeeksInTheChildOrderAndFiltersCompileFromText) {
   EXPECT_EQ(names, (std::vector<std::string>{"3", "4"}));  // 3 has no partner: a blank name
 }
 
+TEST_P(WorkAreaIndex, RuntimeFunctionsCreateAndReadOrders) {
+  makeTable({{"b", 5}, {"a", 1}, {"c", 3}});
+  auto call = [](const char* name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); };
+  call("ORDCONDSET", {Value("KOD > 2")});
+  call("ORDCREATE", {Value(engine() == Engine::DbfNtx ? "TBIG" : ""), Value("TBIG"), Value("KOD")});
+  call("ORDCREATE", {Value(engine() == Engine::DbfNtx ? "TNEV" : ""), Value("TNEV"), Value("NEV")});
+  EXPECT_EQ(call("ORDCOUNT").asNumber(), 2);
+  EXPECT_EQ(call("ORDFOR", {Value(1)}).asString(), "KOD > 2");
+  EXPECT_EQ(call("ORDFOR", {Value("TNEV")}).asString(), "");  // the condition served one creation
+  EXPECT_EQ(call("ORDKEY", {Value("TBIG")}).asString(), "KOD");
+  EXPECT_EQ(call("ORDNAME", {Value(2)}).asString(), "TNEV");
+  call("DBSETORDER", {Value(1)});
+  call("DBGOTOP");
+  EXPECT_EQ(call("RECNO").asNumber(), 3);
+  EXPECT_TRUE(call("DBSEEK", {Value(5)}).asLogical());
+  EXPECT_TRUE(call("FOUND").asLogical());
+  EXPECT_EQ(call("RECNO").asNumber(), 1);
+  EXPECT_EQ(call("ORDKEYVAL").asNumber(), 5);
+  call("ORDSCOPE", {Value(0), Value(4)});
+  call("DBGOTOP");
+  EXPECT_EQ(call("RECNO").asNumber(), 1);
+  call("DBSKIP", {Value(-1)});
+  EXPECT_TRUE(call("BOF").asLogical());
+  call("ORDLISTCLEAR");
+  EXPECT_EQ(call("ORDCOUNT").asNumber(), 0);
+  EXPECT_EQ(call("INDEXORD").asNumber(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaIndex, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 
