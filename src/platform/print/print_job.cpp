@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/gui/geometry.h"
 #include "platform/rt/error.h"
 
 namespace vab::print {
@@ -24,17 +25,6 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 
 [[noreturn]] void printError(const std::string& op, const std::string& text) {
   rt::throwError(rt::makeError(rt::EG_PRINT, op, text, {}, "PRINT"));
-}
-
-bool endsWithWord(std::string& s, std::string_view word) {
-  if (s.size() <= word.size()) return false;
-  std::string tail = s.substr(s.size() - word.size());
-  for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string w(word);
-  for (auto& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (tail != w || s[s.size() - word.size() - 1] != ' ') return false;
-  s.erase(s.size() - word.size() - 1);
-  return true;
 }
 
 std::string lower(std::string_view s) {
@@ -128,54 +118,20 @@ const QImage& metricsDevice() {
 // --- fonts -------------------------------------------------------------------------------------
 
 PrintFont PrintFont::parse(std::string_view spec) {
+  gui::FontSpec g = gui::parseFontName(spec);
   PrintFont f;
-  size_t i = 0;
-  while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) ++i;
-  std::string face;
-  if (i > 0 && i < spec.size() && spec[i] == '.') {
-    f.pointSize = std::stod(std::string(spec.substr(0, i)));
-    face = std::string(spec.substr(i + 1));
-  } else {
-    f.pointSize = 0;
-    face = std::string(spec);
-  }
-  while (!face.empty() && face.back() == ' ') face.pop_back();
-  for (bool more = true; more;) {
-    more = false;
-    if (endsWithWord(face, "Italic")) f.italic = more = true;
-    if (endsWithWord(face, "Bold")) f.bold = more = true;
-  }
-  f.face = face;
+  f.pointSize = g.pointSize;
+  f.face = g.face;
+  f.bold = g.bold;
+  f.italic = g.italic;
   return f;
 }
 
 std::string PrintFont::spec() const {
-  char num[32];
-  std::snprintf(num, sizeof num, "%g", pointSize);
-  std::string s = std::string(num) + "." + face;
-  if (bold) s += " Bold";
-  if (italic) s += " Italic";
-  return s;
+  return gui::fontName(gui::FontSpec{pointSize, face, bold, italic});
 }
 
-QString installedFamily(std::string_view face) {
-  std::string f = lower(face);
-  while (!f.empty() && f.back() == ' ') f.pop_back();
-  if (f.size() > 3 && f.ends_with(" ce")) f.resize(f.size() - 3);
-  struct Map {
-    const char* windows;
-    const char* installed;
-  };
-  static const Map kMap[] = {
-      {"courier new", "Liberation Mono"}, {"courier", "Liberation Mono"},
-      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
-      {"arial", "Liberation Sans"}, {"helvetica", "Liberation Sans"},
-      {"arial narrow", "Liberation Sans Narrow"},
-  };
-  for (const auto& m : kMap)
-    if (f == m.windows) return QString::fromLatin1(m.installed);
-  return QString::fromUtf8(face.data(), qsizetype(face.size()));
-}
+QString installedFamily(std::string_view face) { return QString::fromStdString(gui::mapFace(face)); }
 
 QFont makeQFont(const PrintFont& pf, double deviceDpiY) {
   QFont f(installedFamily(pf.face));
