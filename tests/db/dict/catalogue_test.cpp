@@ -164,6 +164,9 @@ const std::set<std::string> kKeyFunctions = {
     "LEFT",    "LOWER", "LTRIM",   "PADL",    "PADR",  "RAKKULCS", "RIGHT", "RTRIM", "STR",
     "STRZERO", "SUBSTR", "TRIM",   "UPPER",   "VAL",   "YEAR",   "MONTH", "DAY",     "RAKSTR",
     "TRANSFORM", "SPACE", "REPLICATE", "CHR",  "ASC",   "INT",    "ABS",   "ROUND",   "LEN",
+    "AT",      "IF",
+    // the system's own key functions
+    "RAKKULCSP", "BSZT", "BSZM", "IND_KIF", "MC", "ANEV", "ANK", "DATATOSTR",
 };
 
 std::string upper(std::string s) {
