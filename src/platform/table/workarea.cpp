@@ -564,6 +564,20 @@ void WorkArea::addOrdersOf(IndexFile* bag) {
     Order& ord = bag->order(i);
     OrderRef ref{bag, &ord, compileExpression(ord.keyExpr()), {}};
     if (!ord.forExpr().empty()) ref.forCond = compileExpression(ord.forExpr());
+    // Index files from elsewhere do not say whether a key is a number or a date: the key
+    // expression, evaluated on a blank record, does.
+    std::vector<uint8_t> blank(buf_.size());
+    file_->blankRecord(blank.data());
+    std::vector<uint8_t> saved = buf_;
+    buf_ = blank;
+    try {
+      Value k = evalHere(ref.key);
+      char t = k.isNumeric() ? 'N' : k.isDate() ? 'D' : k.isLogical() ? 'L' : k.isString() ? 'C' : 0;
+      if (t != 0 && t != ord.keyType().type) ord.setKeyType(t);
+    } catch (const rt::RuntimeError&) {
+      // a key that reads other areas: keep what the file says
+    }
+    buf_ = saved;
     orders_.push_back(std::move(ref));
   }
 }
@@ -691,19 +705,29 @@ void WorkArea::createIndex(const IndexCreate& spec) {
     throw;
   }
   file_->unlockHeader();
+  if (!file_->exclusive()) {
+    // A new file is cached for the build; others share it only when opened for sharing.
+    bag.reset();
+    bag = IndexFile::open(path, fmt, opt);
+    Order* reopened = bag->findOrder(os.tag);
+    if (!reopened) areaError(rt::EG_CORRUPTION, "INDEX ON", "Index order lost: " + os.tag);
+    tmp.bag = bag.get();
+    tmp.order = reopened;
+  }
+  Order& made = *tmp.order;
   IndexFile* raw = bag.get();
   bags_.push_back(std::move(bag));
   size_t before = orders_.size();
   for (size_t i = 0; i < raw->orderCount(); ++i) {
     Order& o = raw->order(i);
-    if (&o == &ord) {
+    if (&o == &made) {
       orders_.push_back(tmp);
     } else {
       OrderRef ref{raw, &o, compileExpression(o.keyExpr()), {}};
       if (!o.forExpr().empty()) ref.forCond = compileExpression(o.forExpr());
       orders_.push_back(std::move(ref));
     }
-    if (&o == &ord) order_ = static_cast<int>(before + i) + 1;
+    if (&o == &made) order_ = static_cast<int>(before + i) + 1;
   }
   goTop();
 }
@@ -789,6 +813,7 @@ void WorkAreas::close(int n) {
               rel.end());
   }
   a->flushRecord();
+  for (auto& b : a->bags_) b->flush();
   a->file_->unlockAll();
 }
 

@@ -31,12 +31,13 @@ constexpr int kAppends = 30;
 // One worker: its own task and work area. Appends kAppends records (TAG, WHO, SEQ, a memo) and
 // after each bumps the HITS counter of record 1 under its record lock. Returns false on any
 // fault.
-bool worker(const std::string& table, const std::string& index, int who) {
+bool worker(const std::string& table, const std::string& index, int who, Engine engine = Engine::DbfNtx) {
   try {
     rt::Task task("worker");
     rt::TaskScope scope(task);
     OpenSpec s;
     s.file = table;
+    s.engine = engine;
     if (workAreas().use(s) == 0) return false;
     WorkArea& a = *workAreas().currentArea();
     if (!index.empty()) a.addIndexFile(index);
@@ -67,18 +68,20 @@ bool worker(const std::string& table, const std::string& index, int who) {
 
 class LockShared : public TableTest {
  protected:
-  std::string makeCounterTable(bool withIndex) {
+  std::string makeCounterTable(bool withIndex, Engine e = Engine::DbfNtx) {
     createTable(path("CNT"), {{"TAG", 'C', 10, 0}, {"WHO", 'N', 3, 0}, {"SEQ", 'N', 5, 0}, {"HITS", 'N', 8, 0},
-                              {"MEGJ", 'M', 10, 0}});
-    WorkArea& a = open("CNT");
+                              {"MEGJ", 'M', 10, 0}},
+                e);
+    WorkArea& a = open("CNT", true, e);
     add(a, {Value("counter"), Value(0), Value(0), Value(0)});
     std::string index;
     if (withIndex) {
       WorkArea::IndexCreate c;
       c.bagPath = path("CNTTAG");
       c.keyText = "TAG";
+      c.tag = "TAG";
       a.createIndex(c);
-      index = path("CNTTAG.NTX");
+      index = path(e == Engine::DbfNtx ? "CNTTAG.NTX" : "CNTTAG.CDX");
     }
     workAreas().closeAll();
     return index;
@@ -86,8 +89,8 @@ class LockShared : public TableTest {
 
   // Every worker's records are there exactly once, the counter counted every update, and the
   // index holds every record once.
-  void verify(int workers, const std::string& index) {
-    WorkArea& a = open("CNT");
+  void verify(int workers, const std::string& index, Engine e = Engine::DbfNtx) {
+    WorkArea& a = open("CNT", true, e);
     ASSERT_EQ(a.lastRec(), static_cast<uint32_t>(1 + workers * kAppends));
     a.goTo(1);
     EXPECT_EQ(a.fieldGet("HITS").asInt(), workers * kAppends);
@@ -111,8 +114,11 @@ class LockShared : public TableTest {
   }
 };
 
-TEST_F(LockShared, ProcessesAndTasksAppendAndUpdateUnderLocks) {
-  std::string index = makeCounterTable(true);
+class LockProcesses : public LockShared, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(LockProcesses, ProcessesAndTasksAppendAndUpdateUnderLocks) {
+  Engine e = GetParam();
+  std::string index = makeCounterTable(true, e);
   const int processes = 3, threadsEach = 2;
   std::vector<pid_t> children;
   for (int p = 0; p < processes; ++p) {
@@ -122,7 +128,7 @@ TEST_F(LockShared, ProcessesAndTasksAppendAndUpdateUnderLocks) {
       std::atomic<bool> ok{true};
       std::vector<std::thread> ts;
       for (int t = 0; t < threadsEach; ++t)
-        ts.emplace_back([&, t] { ok = worker(path("CNT"), index, p * threadsEach + t) && ok; });
+        ts.emplace_back([&, t] { ok = worker(path("CNT"), index, p * threadsEach + t, e) && ok; });
       for (auto& t : ts) t.join();
       ::_exit(ok ? 0 : 1);
     }
@@ -133,8 +139,11 @@ TEST_F(LockShared, ProcessesAndTasksAppendAndUpdateUnderLocks) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  verify(processes * threadsEach, index);
+  verify(processes * threadsEach, index, e);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LockProcesses, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
+                         [](const auto& info) { return std::string(engineName(info.param)); });
 
 TEST_F(LockShared, TasksOfOneProcessExcludeEachOther) {
   makeCounterTable(false);

@@ -2,6 +2,8 @@
 // and aliases, and the runtime functions over them.
 #include "platform/rt/error.h"
 #include "platform/rt/fieldhook.h"
+#include "platform/rt/files.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/registry.h"
 #include "table_fixture.h"
 
@@ -325,6 +327,56 @@ TEST_F(WorkAreaTest, WorkAreasBelongToTheirTask) {
     EXPECT_EQ(workAreas().areaOf("T"), 1);
   }
   EXPECT_NE(workAreas().currentArea(), nullptr);
+}
+
+TEST_F(WorkAreaTest, CompiledTextsReadAndWriteFields) {
+  makeTable("PARTNER", 3);
+  WorkArea& p = *workAreas().currentArea();
+  createTable(path("SZLA"), {{"ANEV", 'C', 6, 0}, {"OSSZ", 'N', 8, 2}});
+  WorkArea& s = open("SZLA");
+  add(s, {Value("első"), Value(10.5, 2)});
+  p.goTo(2);
+  EXPECT_EQ(rt::macroEval("OSSZ * 2").asNumber(), 21);
+  EXPECT_EQ(rt::macroEval("PARTNER->KOD + 1").asNumber(), 3);
+  EXPECT_EQ(rt::macroEval("ANEV + PARTNER->NEV").asString(), "első  N2      ");
+  EXPECT_EQ(rt::macroEval("PARTNER->(RECNO())").asNumber(), 2);
+  EXPECT_EQ(workAreas().current(), s.number());
+  s.goTop();
+  ASSERT_TRUE(s.rlock());
+  rt::macroAssign("ANEV", Value("új"));
+  EXPECT_EQ(s.fieldGet("ANEV").asString(), "új    ");
+  // Writing a related table's field needs that record's lock.
+  EXPECT_THROW(rt::macroAssign("PARTNER->NEV", Value("x")), rt::RuntimeError);
+  ASSERT_TRUE(p.rlock());
+  rt::macroAssign("PARTNER->NEV", Value("x"));
+  EXPECT_EQ(rtrim(p.fieldGet("NEV").asString()), "x");
+  // Too wide for N(8,2): refused, the field keeps its value.
+  EXPECT_THROW(rt::macroAssign("OSSZ", Value(123456.0, 0)), rt::RuntimeError);
+  EXPECT_EQ(s.fieldGet("OSSZ").asNumber(), 10.5);
+  // The same text follows the current area (a new table in the area, another area selected).
+  workAreas().select(p.number());
+  EXPECT_EQ(rt::macroEval("KOD").asNumber(), 2);
+  EXPECT_THROW(rt::macroEval("NINCS->KOD"), rt::RuntimeError);
+}
+
+TEST_F(WorkAreaTest, NamesResolveAgainstTheTaskDataDirAndDriveMap) {
+  std::filesystem::create_directories(dir_ / "adat");
+  createTable(path("adat/partner.dbf"), {{"KOD", 'N', 3, 0}});
+  rt::setTaskDataDir(path("adat"));
+  OpenSpec rel;
+  rel.file = "PARTNER";
+  ASSERT_NE(workAreas().use(rel), 0);
+  EXPECT_EQ(workAreas().currentArea()->file().path(), path("adat/partner.dbf"));
+  rt::setDriveRoot('F', dir_.string());
+  OpenSpec win;
+  win.file = "F:\\ADAT\\PARTNER.DBF";
+  win.alias = "P2";
+  ASSERT_NE(workAreas().use(win), 0);
+  EXPECT_EQ(workAreas().currentArea()->file().path(), path("adat/partner.dbf"));
+  createTable("UJ", {{"A", 'C', 1, 0}});
+  EXPECT_TRUE(std::filesystem::exists(path("adat/UJ.DBF")));
+  rt::setDriveRoot('F', "");
+  rt::setTaskDataDir("");
 }
 
 }  // namespace
