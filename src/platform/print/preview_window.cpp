@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+#include "platform/gui/events.h"
+
 namespace vab::print {
 
 namespace {
@@ -402,28 +404,27 @@ void PreviewWindow::closePreview() {
 
 void PreviewWindow::saveAsPdf(const std::string& path) const { print::saveAsPdf(doc_, path); }
 
-bool PreviewWindow::handleKey(int key, Qt::KeyboardModifiers mods, const QString& text) {
-  const bool ctrl = mods & Qt::ControlModifier;
-  switch (key) {
-    case Qt::Key_Escape: closePreview(); return true;
-    case Qt::Key_Tab: buttonStep(mods & Qt::ShiftModifier ? -1 : 1); return true;
-    case Qt::Key_Backtab: buttonStep(-1); return true;
-    case Qt::Key_PageDown:
-      if (ctrl) lastPage();
-      else if (page_ < pageCount()) nextPage();
+bool PreviewWindow::handleKey(int code) {
+  namespace key = gui::key;
+  switch (code) {
+    case key::Esc: closePreview(); return true;
+    case key::Tab: buttonStep(1); return true;
+    case key::ShiftTab: buttonStep(-1); return true;
+    case key::PgDn:
+      if (page_ < pageCount()) nextPage();
       return true;
-    case Qt::Key_PageUp:
-      if (ctrl) firstPage();
-      else if (page_ > 1) previousPage();
+    case key::PgUp:
+      if (page_ > 1) previousPage();
       return true;
-    case Qt::Key_Plus: actions_[ZoomIn - 1](); return true;
-    case Qt::Key_Minus: actions_[ZoomOut - 1](); return true;
-    case Qt::Key_Up: scrollV_->setValue(std::max(scrollV_->value() - kScrollStep, 0)); return true;
-    case Qt::Key_Down: scrollV_->setValue(std::min(scrollV_->value() + kScrollStep, kScrollMax)); return true;
-    case Qt::Key_Left: scrollH_->setValue(std::max(scrollH_->value() - kScrollStep, 0)); return true;
-    case Qt::Key_Right: scrollH_->setValue(std::min(scrollH_->value() + kScrollStep, kScrollMax)); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case key::ctrl(key::PgDn): lastPage(); return true;
+    case key::ctrl(key::PgUp): firstPage(); return true;
+    case '+': actions_[ZoomIn - 1](); return true;
+    case '-': actions_[ZoomOut - 1](); return true;
+    case key::Up: scrollV_->setValue(std::max(scrollV_->value() - kScrollStep, 0)); return true;
+    case key::Down: scrollV_->setValue(std::min(scrollV_->value() + kScrollStep, kScrollMax)); return true;
+    case key::Left: scrollH_->setValue(std::max(scrollH_->value() - kScrollStep, 0)); return true;
+    case key::Right: scrollH_->setValue(std::min(scrollH_->value() + kScrollStep, kScrollMax)); return true;
+    case key::Enter:
       if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
         b->click();
         return true;
@@ -431,14 +432,20 @@ bool PreviewWindow::handleKey(int key, Qt::KeyboardModifiers mods, const QString
       return false;
     default: break;
   }
-  // A plain letter that is one of the language's accelerators runs the first button marked with it.
-  if (mods & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  if (text.size() != 1) return false;
-  QChar c = text[0].toUpper();
-  if (c.unicode() <= 60 || c.unicode() >= 200) return false;
-  if (!QString::fromLatin1(kAccelerators[langIndex(lang_)]).contains(c)) return false;
+  // A letter of the language's accelerator set runs the first button marked with it; Alt with
+  // a letter runs the button that letter marks.
+  QChar letter;
+  if (code >= key::altLetter('A') && code <= key::altLetter('Z')) {
+    letter = QChar(code - key::altLetter('A') + 'A');
+  } else if (code > 60 && code < 200) {
+    QChar c = QChar(code).toUpper();
+    if (!QString::fromLatin1(kAccelerators[langIndex(lang_)]).contains(c)) return false;
+    letter = c;
+  } else {
+    return false;
+  }
   for (size_t k = 0; k < captions_.size(); ++k) {
-    if (captions_[k].toUpper().contains(QStringLiteral("~") + c)) {
+    if (captions_[k].toUpper().contains(QStringLiteral("~") + letter)) {
       if (buttons_[k]->isEnabled()) {
         buttonPos_ = static_cast<int>(k) + 1;
         actions_[k]();
@@ -449,36 +456,47 @@ bool PreviewWindow::handleKey(int key, Qt::KeyboardModifiers mods, const QString
   return false;
 }
 
+namespace {
+int keyCodeOf(const QKeyEvent* e) {
+  QString t = e->text();
+  char32_t ch = t.isEmpty() ? 0 : t.toUcs4().value(0);
+  return gui::keyCodeFromQt(e->key(), static_cast<int>(e->modifiers()), ch);
+}
+}  // namespace
+
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
     for (size_t k = 0; k < buttons_.size(); ++k)
       if (buttons_[k] == watched) buttonPos_ = static_cast<int>(k) + 1;
   }
-  if (event->type() == QEvent::KeyPress) {
-    auto* ke = static_cast<QKeyEvent*>(event);
-    // The copies field keeps its digits and arrows; the rest are the preview's keys.
-    if (watched == copiesSpin_) {
-      switch (ke->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-          return handleKey(ke->key(), ke->modifiers(), ke->text());
-        default:
-          return ke->text().size() == 1 && ke->text()[0].isLetter() && handleKey(ke->key(), ke->modifiers(), ke->text());
-      }
+  // Alt with a letter comes to the preview as a key, not as the button's own mnemonic, so each
+  // press acts once and at once.
+  if (event->type() == QEvent::ShortcutOverride) {
+    int code = keyCodeOf(static_cast<QKeyEvent*>(event));
+    if (code >= gui::key::altLetter('A') && code <= gui::key::altLetter('Z')) {
+      event->accept();
+      return true;
     }
-    return handleKey(ke->key(), ke->modifiers(), ke->text());
+  }
+  if (event->type() == QEvent::KeyPress) {
+    int code = keyCodeOf(static_cast<QKeyEvent*>(event));
+    // The copies field keeps its digits, arrows and page keys; the rest are the preview's keys.
+    if (watched == copiesSpin_) {
+      bool letter = code > 60 && code < 200 && QChar(code).isLetter();
+      if (code != gui::key::Esc && code != gui::key::Tab && code != gui::key::ShiftTab && !letter) return false;
+    }
+    return handleKey(code);
   }
   return QWidget::eventFilter(watched, event);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* e) {
-  if (!handleKey(e->key(), e->modifiers(), e->text())) QWidget::keyPressEvent(e);
+  if (!handleKey(keyCodeOf(e))) QWidget::keyPressEvent(e);
 }
 
 void PreviewWindow::wheelEvent(QWheelEvent* e) {
   int dy = e->angleDelta().y();
-  if (dy != 0) handleKey(dy < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+  if (dy != 0) handleKey(dy < 0 ? gui::key::Down : gui::key::Up);
   e->accept();
 }
 

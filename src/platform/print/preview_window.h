@@ -83,8 +83,11 @@ class PreviewWindow : public QWidget {
   void resizeViewport(double factor);
   void scrollVertical(int position, bool force = false);
   void scrollHorizontal(int position, bool force = false);
-  // Presses a key as the keyboard does (dialog keys, accelerators, focus walk); true when acted on.
-  bool handleKey(int key, Qt::KeyboardModifiers mods, const QString& text = {});
+  // A key in the GUI key coding (Tab 9, Shift+Tab 131081, Enter 13, Esc 27, Page Down 65570,
+  // Ctrl+Page Down 589858, "+" 43, arrows 65573..65576, letters, Alt+letter ...): the page,
+  // zoom, scroll and focus keys of the preview and the accelerator letters of its buttons.
+  // True when the preview acted on it.
+  bool handleKey(int keyCode);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/events.h"
 #include "print_test_util.h"
 
 namespace vab::print {
@@ -202,6 +203,64 @@ TEST(PreviewWindowTest, FailedPrintIsReportedAndNotCounted) {
   EXPECT_EQ(errors[0], "The printer \"X\" is not installed");
   EXPECT_FALSE(w.printedAll());
   EXPECT_FALSE(w.isFinished());
+}
+
+// The keys in the GUI coding, as the end point's loop hands them over.
+TEST(PreviewWindowTest, KeysInTheGuiCoding) {
+  test::app();
+  namespace key = gui::key;
+  Preview p(5, 1, QSize(1024, 768));
+  auto& w = p.w;
+  struct Step {
+    int code;
+    int page;         // page shown afterwards
+    int vertical;     // vertical bar position afterwards
+    size_t printed;   // print runs so far
+  } steps[] = {
+      {589858, 5, 0, 0},             // Ctrl+Page Down: last page
+      {key::PgDn, 5, 0, 0},          // nothing beyond the last page
+      {589857, 1, 0, 0},             // Ctrl+Page Up: first page
+      {65570, 2, 0, 0},              // Page Down
+      {65569, 1, 0, 0},              // Page Up
+      {65569, 1, 0, 0},
+      {65576, 1, 5, 0},              // arrow down
+      {65574, 1, 0, 0},              // arrow up
+      {65574, 1, 0, 0},              // already at the top
+      {'k', 2, 0, 0},                // "~Következő"
+      {'J', 2, 0, 1},                // "~Jelen oldalt": the current page
+      {key::altLetter('E'), 1, 0, 1},  // Alt+E: "~Előző"
+      {key::altLetter('R'), 1, 0, 2},  // Alt+R: "Pá~ros o."
+  };
+  for (const auto& s : steps) {
+    EXPECT_TRUE(w.handleKey(s.code)) << s.code;
+    EXPECT_EQ(w.currentPage(), s.page) << s.code;
+    EXPECT_EQ(w.verticalBar()->value(), s.vertical) << s.code;
+    EXPECT_EQ(p.printed.size(), s.printed) << s.code;
+  }
+  EXPECT_EQ(p.printed[0], (Pages{2}));
+  EXPECT_EQ(p.printed[1], (Pages{2, 4}));
+  // Digits, unknown letters and function keys are not the preview's.
+  for (int code : {int('5'), int('x'), key::fn(2), key::altLetter('Q')}) EXPECT_FALSE(w.handleKey(code)) << code;
+  const double zoom = w.zoom();
+  EXPECT_TRUE(w.handleKey('+'));
+  EXPECT_DOUBLE_EQ(w.zoom(), zoom * 1.25);
+  EXPECT_TRUE(w.handleKey('-'));
+  EXPECT_DOUBLE_EQ(w.zoom(), zoom);
+  EXPECT_TRUE(w.handleKey(key::Esc));
+  EXPECT_TRUE(w.isFinished());
+}
+
+TEST(PreviewWindowTest, AltLetterActsOnceThroughTheKeyboard) {
+  test::app();
+  Preview p(3, 3);
+  auto& w = p.w;
+  QWidget* target = w.focusWidget();
+  ASSERT_TRUE(target);
+  QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_N, Qt::AltModifier, "n");
+  QApplication::sendEvent(target, &override);
+  EXPECT_TRUE(override.isAccepted());
+  press(w, Qt::Key_N, Qt::AltModifier, "n");
+  EXPECT_EQ(w.currentPage(), 2);
 }
 
 TEST(PreviewWindowTest, EscapeCloses) {
