@@ -832,6 +832,16 @@ void Browse::right() {
 void Browse::panHome() { setColPos(1); }
 void Browse::panEnd() { setColPos(colCount()); }
 
+QRect Browse::cellRect(int row, int col) const {
+  if (!view_ || row < 1 || row > static_cast<int>(rows_.size())) return {};
+  for (auto& s : view_->columnSlots())
+    if (s.col == col) {
+      QRect r(s.x, view_->headerHeight() + (row - 1) * view_->rowHeight(), s.w, view_->rowHeight());
+      return r.translated(view_->viewport()->geometry().topLeft());
+    }
+  return {};
+}
+
 std::string Browse::cellText(int row, int col) const {
   if (row < 1 || row > static_cast<int>(rows_.size())) return {};
   const Row& r = rows_[row - 1];

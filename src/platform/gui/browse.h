@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -142,6 +143,9 @@ class Browse {
   int leftVisible() const { return leftVisible_; }
   // Column width in pixels as painted.
   int columnPixelWidth(int col) const;
+  // Where a visible cell is painted, in the browse widget's coordinates (Qt, top-left); empty
+  // when the cell is not in view. An in-place editor goes there.
+  QRect cellRect(int row, int col) const;
 
   // Default handling of a key in the system's key coding; false when the browse has no use
   // for it.

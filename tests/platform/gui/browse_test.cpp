@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -477,6 +478,61 @@ TEST(BrowseControlTest, BrowsePngOfAWindow) {
   if (!test::pngDir().empty()) test::savePng(*win, test::pngDir() + "/browse.png");
   QDir(QString::fromStdString(dir)).removeRecursively();
   win->destroy();
+}
+
+// The vertical bar follows the ordinal position; dragging its thumb goes there.
+TEST_F(BrowseFixture, BrowseScrollBarFollowsPosition) {
+  make(1'000'000, 10);
+  b->widget()->show();
+  QScrollBar* v = static_cast<QAbstractScrollArea*>(b->widget())->verticalScrollBar();
+  EXPECT_EQ(v->value(), 0);
+  b->goBottom();
+  EXPECT_EQ(v->value(), v->maximum());
+  EXPECT_EQ(v->maximum(), 1000);  // a thousand steps whatever the size
+  long reads = data->reads;
+  v->setSliderPosition(500);
+  EXPECT_NEAR(data->pos, 500'000, 1000);
+  EXPECT_LE(data->reads - reads, 10);
+  expectInStep();
+  v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  expectInStep();
+  v->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(data->pos, 1);
+  expectInStep();
+}
+
+TEST_F(BrowseFixture, BrowseColumnResizeByDraggingAndHeadingDoubleClick) {
+  make(100, 5);
+  BrowseColumn second;
+  second.heading = "Második";
+  second.width = 10;
+  second.dataBlock = constant("y");
+  b->addColumn(second);
+  b->widget()->resize(500, 300);
+  b->widget()->show();
+  std::vector<std::pair<int, int>> heads;
+  b->setNoticeSink([&](BrowseNotice n, const rt::Value& mp1, const rt::Value& mp2) {
+    if (n == BrowseNotice::HeaderClicked) heads.emplace_back(static_cast<int>(mp1.asInt()), static_cast<int>(mp2.asInt()));
+  });
+  QWidget* vp = static_cast<QAbstractScrollArea*>(b->widget())->viewport();
+  auto mouse = [&](QEvent::Type t, int x, int y, Qt::MouseButtons held) {
+    QPointF at(x, y);
+    QMouseEvent e(t, at, vp->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+  };
+  int w1 = b->columnPixelWidth(1);
+  mouse(QEvent::MouseButtonPress, w1, 4, Qt::LeftButton);
+  mouse(QEvent::MouseMove, w1 + 30, 4, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, w1 + 30, 4, Qt::NoButton);
+  EXPECT_EQ(b->columnPixelWidth(1), w1 + 30);
+  EXPECT_EQ(b->getColumn(1)->widthPixels, w1 + 30);
+  EXPECT_TRUE(heads.empty());  // a drag is no click
+  // The second column moved with the border; its cell is where the painting puts it.
+  QRect cell = b->cellRect(1, 2);
+  EXPECT_EQ(cell.left() - vp->geometry().left(), w1 + 30);
+  mouse(QEvent::MouseButtonDblClick, w1 + 60, 4, Qt::LeftButton);
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(heads[0], std::make_pair(2, 2));
 }
 
 }  // namespace

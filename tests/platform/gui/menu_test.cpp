@@ -168,6 +168,34 @@ TEST_F(MenuFixture, MenuCheckMarksToggle) {
   EXPECT_FALSE(file->qmenu()->actions()[3]->isChecked());
 }
 
+TEST_F(MenuFixture, MenuBarSitsAboveTheDrawingArea) {
+  auto areaTop = [&] { return win->drawingArea().widget()->geometry().top(); };
+  ASSERT_GT(bar->height(), 0);
+  EXPECT_TRUE(test::pumpUntil([&] { return areaTop() == bar->height(); }, 2000));
+  win->widget()->resize(600, 400);
+  ASSERT_TRUE(test::pumpUntil([&] { return win->drawingArea().widget()->height() == 400 - bar->height(); }, 2000));
+  EXPECT_EQ(areaTop(), bar->height());
+  EXPECT_EQ(bar->qmenuBar()->width(), 600);
+  EXPECT_EQ(MenuBar::create(*win), bar);  // one bar per window
+}
+
+TEST_F(MenuFixture, MenuPopupAndItemMarked) {
+  std::vector<int> marked;
+  file->itemMarkedBlock = rt::Value(block([&](rt::Args a) {
+    if (&rt::currentTask() == owner) marked.push_back(static_cast<int>(a[1].asInt()));
+    return rt::Value();
+  }));
+  file->popup(win->drawingArea(), {20, 200});
+  EXPECT_TRUE(file->isOpen());
+  file->qmenu()->setActiveAction(file->qmenu()->actions()[3]);
+  ASSERT_TRUE(test::pumpUntil([&] { return !marked.empty(); }, 2000));
+  EXPECT_EQ(marked.back(), 4);
+  EXPECT_TRUE(file->selectByLetter(U'r'));
+  ASSERT_TRUE(waitRuns(1));
+  EXPECT_EQ(runs[0].item, 4);
+  EXPECT_FALSE(file->isOpen());
+}
+
 TEST(MenuModel, CaptionsAccelerators) {
   struct Case {
     std::string caption;
