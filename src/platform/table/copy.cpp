@@ -215,10 +215,13 @@ uint32_t appendFrom(WorkArea& into, const CopySpec& spec) {
 
 void restructure(const std::string& path0, const std::vector<FieldDef>& fields, std::optional<Engine> engine0) {
   std::string path = resolveFileName(path0, ".DBF");
-  Engine engine = engine0.value_or(defaultEngine());
   bool shared = false;
-  auto from = DbfFile::open(path, engine, true, false, &shared);
+  auto from = DbfFile::open(path, engine0.value_or(defaultEngine()), true, false, &shared);
   if (!from) rt::throwError(rt::makeError(rt::EG_SHARED, "restructure", "Table in use", {Value(path)}));
+  // Without an engine named, the table keeps its family (FoxPro tables stay FoxPro tables).
+  uint8_t v = from->version();
+  bool fox = v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB;
+  Engine engine = engine0.value_or(fox ? Engine::FoxCdx : Engine::DbfNtx);
   std::string stem = path.substr(0, path.rfind('.'));
   std::string tmpStem = stem + "_rs" + std::to_string(::getpid());
   std::string tmp = tmpStem + path.substr(path.rfind('.'));

@@ -360,9 +360,15 @@ void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, E
   }
   head[32 + 32 * fields.size()] = 0x0D;
   head[static_cast<size_t>(headerLen)] = 0x1A;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // An existing table is replaced only when nobody has it open.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) fileError(rt::EG_CREATE, "create", path, "Create error", errno);
+  if (!ofdLock(fd, F_WRLCK, kOpenLock, 1)) {
+    ::close(fd);
+    fileError(rt::EG_SHARED, "create", path, "Table in use");
+  }
   try {
+    if (::ftruncate(fd, 0) != 0) fileError(rt::EG_CREATE, "create", path, "Create error", errno);
     pwriteAll(fd, head.data(), head.size(), 0, path);
   } catch (...) {
     ::close(fd);

@@ -119,9 +119,25 @@ TEST_F(TableCopy, RestructureCarriesValuesByName) {
   restructure(path("SRC"), {{"KOD", 'N', 3, 0}, {"NEV", 'C', 2, 0}});
   EXPECT_EQ(rows("SRC").front(), "1;né;");
   EXPECT_FALSE(std::filesystem::exists(path("SRC.DBT")));
-  // A table in use is not restructured.
-  open("SRC");
+  // A table in use is neither restructured nor replaced by a copy or a create.
+  WorkArea& inUse = open("SRC");
   EXPECT_THROW(restructure(path("SRC"), {{"KOD", 'N', 3, 0}}), rt::RuntimeError);
+  CopySpec over;
+  over.path = path("SRC");
+  createTable(path("OTHER"), {{"KOD", 'N', 3, 0}});
+  WorkArea& other = open("OTHER");
+  EXPECT_THROW(copyTo(other, over), rt::RuntimeError);
+  EXPECT_THROW(createTable(path("SRC"), {{"X", 'C', 1, 0}}), rt::RuntimeError);
+  EXPECT_EQ(inUse.lastRec(), 6u);
+  inUse.goTop();
+  EXPECT_EQ(inUse.fieldGet("KOD").asNumber(), 1);
+  // A FoxPro table stays one.
+  workAreas().closeAll();
+  createTable(path("FOX"), {{"A", 'N', 2, 0}}, Engine::FoxCdx);
+  restructure(path("FOX"), {{"A", 'C', 4, 0}, {"M", 'M', 4, 0}});
+  WorkArea& fox = open("FOX", true, Engine::FoxCdx);
+  EXPECT_EQ(fox.file().version(), 0x30);
+  EXPECT_TRUE(std::filesystem::exists(path("FOX.FPT")));
 }
 
 TEST_F(TableCopy, StructureArraysRoundTrip) {
