@@ -338,6 +338,7 @@ void EntryField::clear() {
 bool EntryField::keyboard(int keyCode) {
   if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
   if (destroyed()) return true;
+  if (!autoKeyboard_) return false;
   auto* e = le(widget_);
   if (keyCode == key::Ins) {
     insert_ = !insert_;
@@ -380,6 +381,7 @@ rt::Value EntryField::callMethod(std::string_view name, rt::Args args) {
   if (n == "COPYMARKED") { copy(); return true; }
   if (n == "PASTE") { paste(); return true; }
   if (n == "SETINSERTMODE") { setInsertMode(args[1].logicalOr(true)); return true; }
+  if (n == "SETAUTOKEYBOARD") { setAutoKeyboard(args[1].logicalOr(true)); return true; }
   if (n == "QUERYCARET" || n == "CARET") return caret();
   if (n == "SETCARET") { setCaret(static_cast<int>(args[1].numberOr(1))); return true; }
   return Control::callMethod(name, args);

@@ -100,6 +100,10 @@ class EntryField : public Control {
   // Insert or overwrite typing.
   bool insertMode() const { return insert_; }
   void setInsertMode(bool on) { insert_ = on; }
+  // Off: keys are not edited by the control itself; a derived class does the editing in its
+  // keyboard() override (through setText, setCaret, setMarked).
+  void setAutoKeyboard(bool on) { autoKeyboard_ = on; }
+  bool autoKeyboard() const { return autoKeyboard_; }
   void setReadOnly(bool on);
   bool readOnly() const;
   void setUnreadable(bool on);  // password field
@@ -118,6 +122,7 @@ class EntryField : public Control {
  private:
   bool insert_ = true;
   bool changed_ = false;
+  bool autoKeyboard_ = true;
 };
 
 // ---------------------------------------------------------------- multi-line edit

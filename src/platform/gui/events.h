@@ -23,11 +23,18 @@ constexpr int None = 0;               // nothing arrived (time-out)
 constexpr int Base = 1048576;
 constexpr int Keyboard = Base + 4;    // 1048580, mp1 = key code
 constexpr int LbDown = Base + 7;      // 1048583, mp1 = {x, y}
+constexpr int MbDown = Base + 8;
+constexpr int RbDown = Base + 9;
 constexpr int LbUp = Base + 10;       // 1048586
+constexpr int MbUp = Base + 11;
+constexpr int RbUp = Base + 12;
 constexpr int LbClick = Base + 13;    // 1048589
+constexpr int MbClick = Base + 14;
+constexpr int RbClick = Base + 15;
 constexpr int LbDblClick = Base + 16; // 1048592
-constexpr int RbDown = Base + 18;     // 1048594
-constexpr int Motion = Base + 22;     // 1048598
+constexpr int MbDblClick = Base + 17;
+constexpr int RbDblClick = Base + 18; // 1048594
+constexpr int Motion = Base + 22;     // 1048598 (not posted: the layer reports no motion)
 constexpr int Wheel = Base + 23;      // 1048599, mp2 = {0, movement}, positive when turned forward
 constexpr int Activate = Base + 33;   // 1048609, push button activation
 constexpr int SetFocus = Base + 40;   // a control received the input focus

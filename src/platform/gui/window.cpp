@@ -78,25 +78,30 @@ class ControlFilter : public QObject {
         return !gReplaying && codeOf(static_cast<QKeyEvent*>(e)) != 0;
       case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(e);
-        QPoint p = m->position().toPoint();
-        if (m->button() == Qt::LeftButton) c->post(ev::LbDown, posValue(p, w->height()));
-        else if (m->button() == Qt::RightButton) c->post(ev::RbDown, posValue(p, w->height()));
+        if (int code = mouseCode(m->button(), ev::LbDown)) c->post(code, posValue(m->position().toPoint(), w->height()));
         return false;
       }
       case QEvent::MouseButtonRelease: {
         auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() == Qt::LeftButton) {
-          QPoint p = m->position().toPoint();
-          c->post(ev::LbUp, posValue(p, w->height()));
-          if (w->rect().contains(p)) c->post(ev::LbClick, posValue(p, w->height()));
+        QPoint p = m->position().toPoint();
+        if (int code = mouseCode(m->button(), ev::LbUp)) {
+          c->post(code, posValue(p, w->height()));
+          if (w->rect().contains(p)) c->post(code + 3, posValue(p, w->height()));
         }
         return false;
       }
       case QEvent::MouseButtonDblClick: {
         auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() == Qt::LeftButton) c->post(ev::LbDblClick, posValue(m->position().toPoint(), w->height()));
+        if (int code = mouseCode(m->button(), ev::LbDblClick))
+          c->post(code, posValue(m->position().toPoint(), w->height()));
         return false;
       }
+      case QEvent::FocusIn:
+        if (w == c->widget() || w == c->widget()->focusProxy()) c->post(ev::SetFocus);
+        return false;
+      case QEvent::FocusOut:
+        if (w == c->widget() || w == c->widget()->focusProxy()) c->post(ev::KillFocus);
+        return false;
       case QEvent::Wheel: {
         auto* wh = static_cast<QWheelEvent*>(e);
         c->post(ev::Wheel, posValue(wh->position().toPoint(), w->height()),
@@ -108,6 +113,16 @@ class ControlFilter : public QObject {
         return false;
       default:
         return false;
+    }
+  }
+
+  // Left, middle and right buttons follow each other in the codes.
+  static int mouseCode(Qt::MouseButton b, int leftCode) {
+    switch (b) {
+      case Qt::LeftButton: return leftCode;
+      case Qt::MiddleButton: return leftCode + 1;
+      case Qt::RightButton: return leftCode + 2;
+      default: return 0;
     }
   }
 
@@ -278,6 +293,15 @@ bool Control::hasFocus() const {
   if (!f) f = widget_->window()->focusWidget();
   return f && (f == widget_ || widget_->isAncestorOf(f));
 }
+void Control::setTabStop(bool on) {
+  if (!widget_ || gone_) return;
+  Qt::FocusPolicy p = widget_->focusPolicy();
+  if (on) widget_->setFocusPolicy(Qt::FocusPolicy(p | Qt::TabFocus));
+  else widget_->setFocusPolicy(Qt::FocusPolicy(p & ~Qt::TabFocus));
+}
+
+bool Control::tabStop() const { return widget_ && (widget_->focusPolicy() & Qt::TabFocus); }
+
 void Control::toFront() {
   if (!widget_ || gone_) return;
   widget_->raise();

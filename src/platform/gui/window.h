@@ -85,6 +85,9 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
   void disable();
   bool setFocus();
   bool hasFocus() const;
+  // Whether Tab stops at the control.
+  void setTabStop(bool on);
+  bool tabStop() const;
   void toFront();
 
   // ---- looks

@@ -116,7 +116,7 @@ TEST(EventKeys, PostedKeysReachTheRightControl) {
       Event e = nextEvent();
       if (e.code == ev::Close) break;
       dispatchEvent(e);
-      ++handled;
+      if (e.code == ev::Keyboard) ++handled;
     }
   });
   ASSERT_TRUE(test::waitWindow(*t));
@@ -136,6 +136,7 @@ TEST(EventKeys, PostedKeysReachTheRightControl) {
 
 TEST(EventKeys, RealKeyPressesQueueToTheOwnerTaskBeforeEditing) {
   test::app();
+  clearEvents();
   auto w = Window::createDialog("Valós", {50, 50}, {300, 150});
   auto f = makeControl<EntryField>(*w, {10, 60}, {200, 24});
   w->show();
@@ -146,11 +147,17 @@ TEST(EventKeys, RealKeyPressesQueueToTheOwnerTaskBeforeEditing) {
   // Nothing edited yet: the keys wait in the main task's queue.
   EXPECT_EQ(f->text(), "");
   EXPECT_TRUE(keyState().shift == false);  // the last key had no Shift
-  Event e1 = nextEvent(100);
+  auto nextKey = [] {
+    Event e;
+    do e = nextEvent(100);
+    while (e.code != ev::Keyboard && e.code != ev::None);
+    return e;
+  };
+  Event e1 = nextKey();
   EXPECT_EQ(e1.code, ev::Keyboard);
   EXPECT_EQ(e1.mp1.asInt(), 196646);
   EXPECT_EQ(e1.target, f);
-  Event e2 = nextEvent(100);
+  Event e2 = nextKey();
   EXPECT_EQ(e2.mp1.asInt(), 'x');
   dispatchEvent(e2);
   EXPECT_EQ(f->text(), "x");
@@ -159,6 +166,7 @@ TEST(EventKeys, RealKeyPressesQueueToTheOwnerTaskBeforeEditing) {
 
 TEST(EventKeys, HandlersHotKeysAndClearing) {
   test::app();
+  clearEvents();
   std::vector<int> seen;
   auto block = rt::CodeBlock::fromFunction([&](rt::Args a) {
     seen.push_back(static_cast<int>(a[1].asInt()));
@@ -191,6 +199,50 @@ TEST(EventKeys, HandlersHotKeysAndClearing) {
   ASSERT_TRUE(test::waitThreadEnd(*t));
   EXPECT_FALSE(otherSees);
   setHotKey(-40, {});
+}
+
+// A derived field that edits by itself, as the system's entry field does.
+class UpperField : public EntryField {
+ public:
+  UpperField() { setAutoKeyboard(false); }
+  bool keyboard(int k) override {
+    EntryField::keyboard(k);  // runs the keyboard block only
+    if (k >= 'a' && k <= 'z') setText(text() + static_cast<char>(k - 32));
+    return true;
+  }
+};
+
+TEST(EventMouseAndFocus, ClicksAndFocusChangesReachTheQueue) {
+  test::app();
+  clearEvents();
+  auto w = Window::createDialog("Egér", {50, 50}, {300, 150});
+  auto b = makeControl<PushButton>(*w, {10, 10}, {80, 30});
+  auto f = makeControl<UpperField>(*w, {10, 60}, {100, 24});
+  w->show();
+  QPoint mid(40, 15);
+  QMouseEvent down(QEvent::MouseButtonPress, mid, b->widget()->mapToGlobal(mid), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent up(QEvent::MouseButtonRelease, mid, b->widget()->mapToGlobal(mid), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(b->widget(), &down);
+  QCoreApplication::sendEvent(b->widget(), &up);
+  std::vector<int> codes;
+  for (Event e = nextEvent(50); e.code != ev::None; e = nextEvent(50))
+    if (e.target == b && e.code != ev::SetFocus && e.code != ev::KillFocus) codes.push_back(e.code);
+  // Down, up, click from the pointer; the activation from the button itself.
+  EXPECT_EQ(codes, (std::vector<int>{ev::LbDown, ev::LbUp, ev::LbClick, ev::Activate}));
+  EXPECT_EQ(down.position().toPoint(), mid);
+
+  f->setFocus();
+  bool gotFocus = false;
+  for (Event e = nextEvent(200); e.code != ev::None; e = nextEvent(50))
+    if (e.code == ev::SetFocus && e.target == f) gotFocus = true;
+  EXPECT_TRUE(gotFocus);
+
+  postKey(f, 'a');
+  postKey(f, '1');
+  postKey(f, 'b');
+  for (Event e = nextEvent(50); e.code != ev::None; e = nextEvent(0)) dispatchEvent(e);
+  EXPECT_EQ(f->text(), "AB");
+  w->destroy();
 }
 
 TEST(EventTimers, TimerRunsItsBlockInTheOwnerLoop) {

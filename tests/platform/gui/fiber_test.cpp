@@ -25,7 +25,7 @@ struct FunctionWindow {
       Event e = nextEvent();
       if (e.code == ev::Close) break;
       dispatchEvent(e);
-      ++handled;
+      if (e.code == ev::Keyboard) ++handled;
     }
     closed = true;
     win->destroy();
@@ -164,6 +164,7 @@ TEST(FiberThreads, ErrorEndsOnlyThatThreadAndEndReleasesWindows) {
 
 TEST(FiberThreads, BackgroundThreadReachesTheGuiThroughAQueuedCall) {
   test::app();
+  clearEvents();
   rt::Task& mainTask = rt::currentTask();
   std::thread bg([&mainTask] {
     EXPECT_FALSE(onGuiThread());

@@ -53,6 +53,7 @@ TEST(WindowModal, CloseBoxPostsTheCloseEventInsteadOfClosing) {
   test::app();
   auto w = Window::createDialog("Bezár", {100, 100}, {200, 100});
   w->show();
+  clearEvents();
   EXPECT_FALSE(w->widget()->close());  // refused: the owner's loop decides
   EXPECT_TRUE(w->isVisible());
   Event e = nextEvent(100);
@@ -141,6 +142,7 @@ TEST(ControlTabPages, MaximisingOnePageMinimisesTheOthers) {
   EXPECT_FALSE(p2->isMaximized());
   EXPECT_FALSE(onPage2->isVisible());
   // A click on the second tab reaches the queue as its activation; handling it switches.
+  clearEvents();
   static_cast<QAbstractButton*>(p2->tabWidget())->click();
   Event e = nextEvent(100);
   EXPECT_EQ(e.code, ev::Activate);
@@ -295,6 +297,17 @@ TEST(ControlGallery, EveryKindRendersAndReadsBack) {
   auto off = makeControl<PushButton>(area, {170, 60}, {100, 28});
   off->setCaption("~Mégsem");
   off->disable();
+  auto tab1 = makeControl<TabPage>(area, {330, 40}, {300, 150});
+  tab1->setCaption("~Szállítás");
+  tab1->setTabPlace(0, 30);
+  auto tab2 = makeControl<TabPage>(area, {330, 40}, {300, 150});
+  tab2->setCaption("~Fizetés");
+  tab2->setTabPlace(30, 30);
+  auto onTab1 = makeControl<Static>(*tab1, {10, 70}, {200, 22});
+  onTab1->setCaption("Szállítási cím");
+  makeControl<EntryField>(*tab1, {10, 40}, {200, 22})->setText("Budapest");
+  makeControl<Static>(*tab2, {10, 70}, {200, 22})->setCaption("Fizetési mód");
+  tab1->maximize();
   auto status = makeControl<StatusBar>(area, {0, 0}, {640, 24});
   status->setPanelCaption(1, "Kész");
   status->addPanel("F1 = Súgó", 120);
@@ -322,6 +335,8 @@ TEST(ControlGallery, EveryKindRendersAndReadsBack) {
   EXPECT_NE(std::find(all.begin(), all.end(), "Számla adatai"), all.end());
   EXPECT_NE(std::find(all.begin(), all.end(), "Első sor\nMásodik sor"), all.end());
   EXPECT_EQ(ok->tooltipText(), "Jóváhagyás");
+  EXPECT_TRUE(onTab1->isVisible());
+  EXPECT_EQ(test::findControl(*w, "Fizetés", ControlKind::TabPage), tab2);
 
   // The dialog renders: its picture holds the dark-green diagonal of the bitmap static.
   QImage shot = w->widget()->grab().toImage();
