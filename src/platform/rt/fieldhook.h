@@ -20,10 +20,9 @@ class FieldHook {
  public:
   virtual ~FieldHook() = default;
 
-  // Changes whenever findField() may answer differently for the current task (another area
-  // selected, a table opened or closed). Compiled texts keep a resolved slot while the number
-  // stays the same, so the number must never be shared by two different states: take it from
-  // one process-wide counter, never 0 and never ~0.
+  // Changes whenever findField() may answer differently for a task (another area selected, a
+  // table opened or closed). Compiled texts keep a resolved slot per task while the number stays
+  // the same; one process-wide counter does. Never ~0.
   virtual uint64_t generation() = 0;
 
   // Finds the field `name` in the area `alias`. Both come upper case; an empty alias is the

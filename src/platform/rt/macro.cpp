@@ -26,6 +26,8 @@ Value Macro::eval() const {
 bool Macro::assignable() const { return root_->assignable(); }
 
 void Macro::assign(const Value& v) const {
+  if (mode_ == MacroMode::Restricted)
+    throwError(makeError(EG_SYNTAX, text_, "Syntax error: assignment is not allowed in \"" + text_ + "\"", {v}));
   if (!root_->assignable())
     throwError(makeError(EG_SYNTAX, text_, "Syntax error: \"" + text_ + "\" cannot be assigned", {v}));
   Ctx c{&currentTask(), fieldHook(), nullptr, this};

@@ -60,23 +60,30 @@ void writeMemvar(Ctx& c, const std::string& name, const Value& v) {
   else publics::set(name, v);
 }
 
-uint64_t packSlot(bool found, const FieldSlot& s) {
-  return found ? (uint64_t(1) << 63) | (uint64_t(uint32_t(s.area) & 0x7fffffffu) << 32) | uint32_t(s.field) : 0;
-}
-bool unpackSlot(uint64_t d, FieldSlot& s) {
-  if (!(d >> 63)) return false;
-  s.area = static_cast<int32_t>((d >> 32) & 0x7fffffffu);
-  s.field = static_cast<int32_t>(d & 0xffffffffu);
-  return true;
+// A resolved field as kept in a node: found flag, the task it was found for (work areas are
+// per task), area and field.
+constexpr uint64_t kTaskMask = 0x7fffffffu;
+uint64_t packSlot(bool found, uint32_t task, const FieldSlot& s) {
+  uint64_t d = (uint64_t(task) & kTaskMask) << 32;
+  if (found) d |= (uint64_t(1) << 63) | (uint64_t(uint16_t(s.area)) << 16) | uint16_t(s.field);
+  return d;
 }
 
-// A field looked up through the hook, remembered while the hook's generation stays.
+// A field looked up through the hook, kept while the hook's generation stays and the same task
+// asks.
 bool cachedField(Ctx& c, const GenCache& cache, std::string_view alias, std::string_view name, FieldSlot& slot) {
   uint64_t gen = c.hook->generation();
+  uint32_t task = static_cast<uint32_t>(c.task->id());
   uint64_t d;
-  if (cache.get(gen, d)) return unpackSlot(d, slot);
+  if (cache.get(gen, d) && ((d >> 32) & kTaskMask) == (task & kTaskMask)) {
+    if (!(d >> 63)) return false;
+    slot.area = static_cast<int32_t>((d >> 16) & 0xffff);
+    slot.field = static_cast<int32_t>(d & 0xffff);
+    return true;
+  }
   bool found = c.hook->findField(alias, name, slot);
-  cache.put(gen, packSlot(found, slot));
+  if (!found || (slot.area >= 0 && slot.area <= 0xffff && slot.field >= 0 && slot.field <= 0xffff))
+    cache.put(gen, packSlot(found, task, slot));
   return found;
 }
 

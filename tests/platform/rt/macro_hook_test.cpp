@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "platform/rt/error.h"
@@ -155,6 +156,46 @@ TEST_F(MacroField, ResolvedFieldsAreKeptWhileTheGenerationStays) {
   EXPECT_EQ(hook.finds - before, 4);
 }
 
+// Work areas belong to tasks; one generation counter serves them all.
+class PerTaskHook : public FieldHook {
+ public:
+  std::map<int, std::vector<std::pair<std::string, Value>>> fields;  // by task id, one area
+  uint64_t generation() override { return 42; }
+  bool findField(std::string_view, std::string_view name, FieldSlot& slot) override {
+    auto& f = fields[currentTask().id()];
+    for (size_t i = 0; i < f.size(); ++i)
+      if (f[i].first == name) {
+        slot = {1, static_cast<int32_t>(i + 1)};
+        return true;
+      }
+    return false;
+  }
+  Value getField(const FieldSlot& s) override { return fields[currentTask().id()].at(s.field - 1).second; }
+  void putField(const FieldSlot& s, const Value& v) override { fields[currentTask().id()].at(s.field - 1).second = v; }
+  int selectArea(std::string_view) override { return 1; }
+  void restoreArea(int) override {}
+};
+
+TEST(MacroFieldTasks, ResolvedFieldsAreKeptPerTask) {
+  PerTaskHook hook;
+  Task a("a"), b("b");
+  hook.fields[a.id()] = {{"PNEV", Value("a-name")}, {"PKOD", Value(1)}};
+  hook.fields[b.id()] = {{"PKOD", Value(2)}, {"PNEV", Value("b-name")}};
+  setFieldHook(&hook);
+  MacroPtr m = macroCompile("PKOD");
+  for (int i = 0; i < 3; ++i) {
+    {
+      TaskScope s(a);
+      EXPECT_EQ(m->eval().asNumber(), 1);
+    }
+    {
+      TaskScope s(b);
+      EXPECT_EQ(m->eval().asNumber(), 2);
+    }
+  }
+  setFieldHook(nullptr);
+}
+
 TEST(MacroExact, EqualsFollowsSetExactDoubleEqualsDoesNot) {
   struct Case {
     const char* text;
@@ -228,6 +269,8 @@ TEST(MacroRestricted, OnlyReadsAndPureFunctions) {
     SCOPED_TRACE(text);
     EXPECT_NO_THROW(macroEval(text, MacroMode::Restricted));
   }
+  EXPECT_EQ(errorOf([] { macroCompile("macR", MacroMode::Restricted)->assign(5); }), EG_SYNTAX);
+  EXPECT_EQ(macroEval("macR").asNumber(), 2);
   EXPECT_TRUE(macroCompiles("macR := 1"));  // the program's own texts may
 }
 
