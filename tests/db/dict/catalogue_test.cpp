@@ -166,7 +166,8 @@ const std::set<std::string> kKeyFunctions = {
     "TRANSFORM", "SPACE", "REPLICATE", "CHR",  "ASC",   "INT",    "ABS",   "ROUND",   "LEN",
     "AT",      "IF",
     // the system's own key functions
-    "RAKKULCSP", "BSZT", "BSZM", "IND_KIF", "MC", "ANEV", "ANK", "DATATOSTR",
+    "RAKKULCSP", "BSZT", "BSZM", "IND_KIF", "MC", "ANEV", "ANK", "DATATOSTR", "KIVK", "PTIND",
+    "DEV_IND",
 };
 
 std::string upper(std::string s) {
