@@ -240,6 +240,27 @@ Value AliasEval::eval(Ctx& c) const {
   return expr->eval(c);
 }
 
+MacroPtr MacroSub::compiled(Ctx& c) const {
+  Value t = text->eval(c);
+  if (!t.isString()) opError1("&", t);
+  return macroCompile(t.asString());
+}
+Value MacroSub::eval(Ctx& c) const {
+  // A text that names itself ("&c" held in c) would recurse without end.
+  thread_local int depth = 0;
+  struct Depth {
+    Depth() {
+      if (++depth > 64) {
+        --depth;
+        throwError(makeError(EG_COMPLEXITY, "&", "Macro texts nested too deeply"));
+      }
+    }
+    ~Depth() { --depth; }
+  } guard;
+  return compiled(c)->eval();
+}
+void MacroSub::assign(Ctx& c, const Value& v) const { compiled(c)->assign(v); }
+
 Value& Local::slot(Ctx& c) const {
   Env* e = c.env;
   for (int d = 0; d < depth; ++d) e = e->parent.get();

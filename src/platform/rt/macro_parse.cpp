@@ -11,7 +11,7 @@ namespace {
 
 enum class T : uint8_t {
   End, Number, String, Ident, True, False,
-  LParen, RParen, LBracket, RBracket, LBrace, RBrace, Comma, Pipe, Colon, Arrow, At,
+  LParen, RParen, LBracket, RBracket, LBrace, RBrace, Comma, Pipe, Colon, Arrow, At, Amp,
   Assign, PlusAssign, MinusAssign, MulAssign, DivAssign,
   Inc, Dec, Plus, Minus, Star, Slash, Percent, Power,
   Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Dollar,
@@ -156,7 +156,7 @@ class Lexer {
       case '!': return two('=') ? set(T::Ne, 2) : set(T::Not, 1);
       case '<': return two('=') ? set(T::Le, 2) : two('>') ? set(T::Ne, 2) : set(T::Lt, 1);
       case '>': return two('=') ? set(T::Ge, 2) : set(T::Gt, 1);
-      case '&': fail(i_, "macro substitution is not supported");
+      case '&': return set(T::Amp, 1);
       default: fail(i_, std::string("unexpected character '") + static_cast<char>(c) + "'");
     }
   }
@@ -497,6 +497,25 @@ class Parser {
         return e;
       }
       case T::LBrace: return parseBrace();
+      case T::Amp: {
+        // &name, &(expr): the text they hold compiled and evaluated when reached.
+        refuse(pos, "&");
+        advance();
+        NodePtr inner;
+        if (tok_.type == T::LParen) {
+          advance();
+          inner = parseList(T::RParen);
+        } else if (tok_.type == T::Ident) {
+          inner = std::make_unique<Memvar>(tok_.text);
+          advance();
+        } else {
+          unexpected();
+        }
+        if (accept(T::Arrow)) return parseAliased({}, std::move(inner));
+        auto m = std::make_unique<MacroSub>();
+        m->text = std::move(inner);
+        return m;
+      }
       case T::Ident: return parseIdent();
       default: unexpected();
     }

@@ -292,6 +292,15 @@ struct IncDec : Node {  // ++t, t++, --t, t--
   bool prefix = true;
 };
 
+// &name, &(expr): the text held by the operand, compiled (cached) and evaluated or assigned.
+struct MacroSub : Node {
+  Value eval(Ctx& c) const override;
+  bool assignable() const override { return true; }
+  void assign(Ctx& c, const Value& v) const override;
+  MacroPtr compiled(Ctx& c) const;
+  NodePtr text;
+};
+
 // Compiles text into a tree; throws SyntaxError.
 struct SyntaxError {
   std::string detail;

@@ -127,6 +127,9 @@ TEST_F(MacroField, AliasedExpressionsRunInTheirAreaAndComeBack) {
   EXPECT_EQ(hook.current, 2);
   hook.select(1);
   EXPECT_EQ(macroEval("(cAl)->(PKOD)").asNumber(), 7);
+  // A key block built as text for a work area given by number.
+  EXPECT_EQ((*macroBlock("{||&(2)->(Str(SZSZAM, 3) + Str(PKOD, 1))}"))().asString(), "100" "7");
+  EXPECT_EQ(macroEval("&cAl->PKOD").asNumber(), 7);
   EXPECT_EQ(errorOf([] { macroEval("SZLAFEJ->(SZSZAM / 0)"); }), EG_ZERODIV);
   EXPECT_EQ(hook.current, 1);
 }

@@ -108,7 +108,7 @@ TEST(MacroEval, FaultsRaiseTheRightErrors) {
 }
 
 TEST(MacroCompile, SyntaxErrorsRaiseWithTheText) {
-  const char* bad[] = {"1 +", "(1", "'abc", "[abc", "{|a| a", "1 2", "a[", "F(,", "&x", "1 := 2", "x +* 2",
+  const char* bad[] = {"1 +", "(1", "'abc", "[abc", "{|a| a", "1 2", "a[", "F(,", "&1", "&", "1 := 2", "x +* 2",
                        "{|a, a| a}", "@x", "a->", "IIF(1, 2)", "T_DOUBLE()", "T_DOUBLE(1, 2)", ")", "", "1.2.3",
                        "2abc", "x:", "{1 2}", "F(@1)"};
   for (const char* text : bad) {
@@ -190,6 +190,26 @@ TEST(MacroMemvar, PrivateHidesPublicAndAssignmentsWriteBack) {
   }
   EXPECT_EQ(macroEval("macN").asNumber(), 1);  // the PUBLIC again
   EXPECT_EQ(publics::get("MACNEW").asString(), "p");  // an undeclared name became a PUBLIC
+}
+
+TEST(MacroMemvar, AmpersandCompilesTheTextAVariableHolds) {
+  PrivateScope s;
+  s.declare("cMakro", "nMakVal * 2");
+  s.declare("nMakVal", 21);
+  s.declare("cName", "nMakVal");
+  EXPECT_EQ(macroEval("&cMakro").asNumber(), 42);
+  EXPECT_EQ(macroEval("&(cMakro) + 1").asNumber(), 43);
+  EXPECT_EQ(macroEval("&('nMak' + 'Val')").asNumber(), 21);
+  EXPECT_EQ((*macroBlock("{||&(cMakro)}"))().asNumber(), 42);
+  macroEval("&cName := 5");
+  EXPECT_EQ(macroEval("nMakVal").asNumber(), 5);
+  s.declare("cMakro", "1 +");
+  EXPECT_EQ(errorOf([] { macroEval("&cMakro"); }).genCode, EG_SYNTAX);
+  EXPECT_EQ(errorOf([] { macroEval("&nMakVal"); }).genCode, EG_ARG);
+  EXPECT_FALSE(macroCompiles("&cMakro", nullptr, MacroMode::Restricted));
+  s.declare("cSelf", "&cSelf");
+  EXPECT_EQ(errorOf([] { macroEval("&cSelf"); }).genCode, EG_COMPLEXITY);
+  EXPECT_EQ(macroEval("&cName").asNumber(), 5);  // and the depth is given back
 }
 
 TEST(MacroMemvar, CompiledTextFollowsPublicsMadeAndReleased) {
