@@ -367,3 +367,10 @@ void postToGui(std::function<void()> fn) {
 }
 
 }  // namespace vab::gui
+
+namespace vab::gui {
+namespace {
+// Waits of the runtime and the table engine (lock retries) yield like any other wait.
+[[maybe_unused]] const bool kSleepHooked = (rt::setTaskSleepHook([](int ms) { sleep(ms); }), true);
+}  // namespace
+}  // namespace vab::gui

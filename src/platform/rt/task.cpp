@@ -1,6 +1,8 @@
 #include "platform/rt/task.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace vab::rt {
 
@@ -37,6 +39,20 @@ ProcFrame::~ProcFrame() {
 void ProcFrame::setLine(int line) {
   if (task_->callStack.size() > depth_) task_->callStack[depth_].line = line;
 }
+
+namespace {
+std::atomic<void (*)(int)> sleepHook{nullptr};
+}  // namespace
+
+void taskSleep(int ms) {
+  if (auto h = sleepHook.load()) {
+    h(ms);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms < 0 ? 0 : ms));
+}
+
+void setTaskSleepHook(void (*hook)(int ms)) { sleepHook = hook; }
 
 std::string procName(int level) {
   auto& cs = currentTask().callStack;

@@ -103,6 +103,11 @@ class ProcFrame {
 // Updates the current line of the routine (optional, for the error log).
 #define VAB_LINE() vab_proc_frame_.setLine(__LINE__)
 
+// Waits `ms` milliseconds in the current task (lock retries, pauses). A layer that runs tasks
+// as fibers installs a hook so the wait lets the other tasks run; without one it sleeps.
+void taskSleep(int ms);
+void setTaskSleepHook(void (*hook)(int ms));
+
 // PROCNAME(n) / PROCLINE(n): n = 0 is the innermost routine. Empty / 0 beyond the stack.
 std::string procName(int level = 0);
 int procLine(int level = 0);

@@ -71,7 +71,8 @@ TEST(FiberThreads, SleepingTaskDoesNotFreezeTheOthers) {
   int rounds = 0;
   bool sleeperAwakeWhenCounterDone = true;
   auto sleeper = test::startThread([&] {
-    sleep(400);
+    rt::taskSleep(200);  // as a lock retry of the table engine waits
+    sleep(200);
     sleeperWoke = true;
   });
   auto counter = test::startThread([&] {
