@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include "platform/gui/testdriver.h"
 #include <unistd.h>
 
 #include <atomic>
@@ -18,13 +20,8 @@
 
 namespace vab::print::test {
 
-inline QApplication& app() {
-  static int argc = 1;
-  static char name[] = "vab_print_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+// The GUI layer's one QApplication of the process (offscreen).
+inline QApplication& app() { return gui::test::app(); }
 
 // A fresh folder, unique per test and process, removed afterwards.
 class TempDir {
