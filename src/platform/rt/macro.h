@@ -1,9 +1,12 @@
 // The macro compiler: expression texts (index keys, filters, column blocks, call texts, "aGet[3]")
 // compiled at run time into trees, cached by text, and evaluated against the current task: its
 // work areas (through the field hook), PRIVATE and PUBLIC variables and registered functions.
+// "&name" and "&(expr)" as whole operands compile the text the operand holds when they are
+// reached; "&" inside a text ("abc&x.def") is not substituted.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
