@@ -207,9 +207,12 @@ bool WorkArea::visible() {
   return true;
 }
 
+// Scopes bound the order in its own direction: in a descending order the top is the greater key.
 bool WorkArea::inScope(std::string_view key) const {
-  if (!scopeTop_.empty() && key.substr(0, scopeTop_.size()) < scopeTop_) return false;
-  if (!scopeBottom_.empty() && key.substr(0, scopeBottom_.size()) > scopeBottom_) return false;
+  const OrderRef* o = orderAt(-1);
+  int dir = o && o->order->descending() ? -1 : 1;
+  if (!scopeTop_.empty() && dir * key.substr(0, scopeTop_.size()).compare(scopeTop_) < 0) return false;
+  if (!scopeBottom_.empty() && dir * key.substr(0, scopeBottom_.size()).compare(scopeBottom_) > 0) return false;
   return true;
 }
 
@@ -497,7 +500,13 @@ void WorkArea::clearFilter() {
 }
 
 void WorkArea::addRelation(int childArea, std::string keyText, rt::BlockPtr key) {
-  if (childArea == number_) areaError(rt::EG_ARG, "DBSETRELATION", "Cyclic relation");
+  // A child that leads back to this area would move the areas round for ever.
+  std::vector<int> todo{childArea};
+  for (size_t i = 0; i < todo.size() && todo.size() < 1000; ++i) {
+    if (todo[i] == number_) areaError(rt::EG_ARG, "DBSETRELATION", "Cyclic relation");
+    if (WorkArea* c = owner_.area(todo[i]))
+      for (const Relation& r : c->relations_) todo.push_back(r.child);
+  }
   if (!key) key = compileExpression(keyText);
   relations_.push_back(Relation{childArea, std::move(keyText), std::move(key)});
   afterMove();

@@ -176,6 +176,23 @@ TEST_P(WorkAreaIndex, ForConditionUniqueScopeAndReopen) {
   a.setScope(0, Value());
   EXPECT_EQ(walk(a), (V{5, 1, 2}));
   a.setScope(1, Value());
+  // A descending order walks from the greatest key, and its scope runs the same way.
+  WorkArea::IndexCreate d;
+  d.bagPath = path("TDESC");  // its own file with either engine
+  d.tag = "TDESC";
+  d.keyText = "NEV";
+  d.descending = true;
+  a.createIndex(d);
+  EXPECT_EQ(walk(a), (V{4, 2, 3, 1, 5}));  // equal keys in reverse too
+  a.setScope(0, Value("y"));
+  a.setScope(1, Value("x"));
+  EXPECT_EQ(walk(a), (V{2, 3, 1}));
+  EXPECT_TRUE(a.seek(Value("x"), false, true));
+  EXPECT_EQ(a.recNo(), 1u);
+  a.setScope(0, Value());
+  a.setScope(1, Value());
+  a.clearIndexes();
+  std::filesystem::remove(path(engine() == Engine::DbfNtx ? "TDESC.NTX" : "TDESC.CDX"));
   // Reopened from the files: the stored key and FOR texts come back.
   workAreas().closeAll();
   WorkArea& b = open("T", true, engine());

@@ -136,9 +136,20 @@ TEST_F(WorkAreaTest, RelationByRecordNumberAndByFieldText) {
   parent.skip();
   EXPECT_TRUE(parent.eof());
   EXPECT_TRUE(child.eof());
+  // A second child follows too; a relation back to the parent is refused.
+  createTable(path("OTHER"), {{"X", 'N', 2, 0}});
+  WorkArea& other = open("OTHER");
+  for (int i = 1; i <= 3; ++i) add(other, {Value(i * 10)});
+  parent.addRelation(other.number(), "KOD");
+  parent.goTop();
+  EXPECT_EQ(child.recNo(), 3u);
+  EXPECT_EQ(other.fieldGet("X").asNumber(), 30);
+  EXPECT_THROW(other.addRelation(parent.number(), "X"), rt::RuntimeError);
+  EXPECT_THROW(parent.addRelation(parent.number(), "KOD"), rt::RuntimeError);
   // Closing the child drops the relation.
   workAreas().close(child.number());
-  EXPECT_TRUE(parent.relations().empty());
+  ASSERT_EQ(parent.relations().size(), 1u);
+  EXPECT_EQ(parent.relations()[0].child, other.number());
   parent.goTop();
 }
 
