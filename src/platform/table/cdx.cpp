@@ -147,6 +147,7 @@ class CdxTag : public TreeOrder {
  protected:
   bool bplus() const override { return true; }
   bool shared() const override { return s_.opts.shared; }
+  size_t cacheLimit() const override { return s_.opts.cachePages; }
   // Tags share the file's counter; only writes by other handles make a tag's pages stale.
   uint32_t diskCounter() override { return s_.poll(); }
   void reloadHeader() override { readTagHeader(); }

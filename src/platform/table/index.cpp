@@ -150,15 +150,6 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
 NodePtr TreeOrder::node(uint32_t off) {
   auto it = cache_.find(off);
   if (it != cache_.end()) return it->second;
-  if (cache_.size() >= 32768) {
-    // Keep memory bounded: write what is dirty and start over.
-    for (auto& [o, n] : cache_)
-      if (n->dirty) {
-        storeNode(o, *n);
-        n->dirty = false;
-      }
-    cache_.clear();
-  }
   NodePtr n = loadNode(off);
   cache_.emplace(off, n);
   return n;
@@ -204,6 +195,16 @@ void TreeOrder::commit() {
 }
 
 void TreeOrder::checkFresh() {
+  if (cache_.size() >= cacheLimit()) {
+    // Keep memory bounded: write what is dirty and start over. Done between operations only, so
+    // no operation ever holds a page that was evicted and loaded again.
+    for (auto& [o, n] : cache_)
+      if (n->dirty) {
+        storeNode(o, *n);
+        n->dirty = false;
+      }
+    cache_.clear();  // cursor paths name pages by offset and stay valid
+  }
   if (!shared()) return;
   uint32_t c = diskCounter();
   if (c != seenCounter_) {

@@ -49,6 +49,7 @@ struct OrderSpec {
 struct OpenOptions {
   bool readOnly = false;
   bool shared = true;  // re-check the header counter before each operation
+  uint32_t cachePages = 32768;  // decoded pages kept per order before the cache starts over
 };
 
 // Called every `every` keys during a build with the number of keys read so far.

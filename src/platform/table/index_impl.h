@@ -119,6 +119,7 @@ class TreeOrder : public Order {
   virtual uint32_t allocPage() = 0;
   virtual void freePage(uint32_t off) = 0;
   virtual bool shared() const = 0;
+  virtual size_t cacheLimit() const = 0;
   // The file's update counter as it is on disk now.
   virtual uint32_t diskCounter() = 0;
   // Re-reads the header (root, free list...) after another handle changed the file.

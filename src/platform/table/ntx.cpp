@@ -58,6 +58,7 @@ class NtxOrder : public TreeOrder {
  protected:
   bool bplus() const override { return false; }
   bool shared() const override { return opts_.shared; }
+  size_t cacheLimit() const override { return opts_.cachePages; }
 
   void setLayout() {
     itemSize_ = uint16_t(spec_.key.length + 8);

@@ -168,6 +168,34 @@ TEST(CdxModel, RandomUpdatesMatchMultimap) {
   EXPECT_EQ(readFile(path).size(), sizeBefore);
 }
 
+// A cache far smaller than the trees, two tags updated in turn.
+TEST(CdxModel, SmallCacheKeepsEveryUpdate) {
+  TempDir tmp;
+  std::string path = tmp.file("C.CDX");
+  {
+    auto f = IndexFile::create(path, IndexFormat::Cdx);
+    f->addOrder(spec("ONE", 12));
+    f->addOrder(spec("TWO", 20));
+  }
+  std::mt19937 rng(78);
+  Model m1, m2;
+  uint32_t rec1 = 1, rec2 = 1;
+  for (bool shared : {false, true}) {
+    auto f = IndexFile::open(path, IndexFormat::Cdx, OpenOptions{false, shared, 4});
+    for (int round = 0; round < 4; ++round) {
+      randomUpdates(f->order(0), m1, rng, 1500, 12, rec1);
+      randomUpdates(f->order(1), m2, rng, 1500, 20, rec2);
+    }
+    EXPECT_EQ(walkForward(f->order(0)), modelEntries(m1));
+    EXPECT_EQ(walkBackward(f->order(1)), modelEntries(m2));
+  }
+  std::string bytes = readFile(path);
+  Entries dir = readTagIndependently(bytes, 0, ' ');
+  ASSERT_EQ(dir.size(), 2u);
+  EXPECT_EQ(readTagIndependently(bytes, dir[0].second, ' '), modelEntries(m1));
+  EXPECT_EQ(readTagIndependently(bytes, dir[1].second, ' '), modelEntries(m2));
+}
+
 TEST(CdxModel, BuildUniqueDescendingAndTagReplace) {
   TempDir tmp;
   std::string path = tmp.file("B.CDX");

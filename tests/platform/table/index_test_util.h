@@ -68,6 +68,22 @@ inline std::string randomKey(std::mt19937& rng, size_t len, int alphabet) {
   return k;
 }
 
+// Random inserts (and, every third step, an erase of a random present entry) on order and model.
+inline void randomUpdates(Order& o, Model& m, std::mt19937& rng, int steps, size_t keyLen, uint32_t& nextRec) {
+  for (int i = 0; i < steps; ++i) {
+    if (i % 3 == 2 && !m.empty()) {
+      auto it = m.begin();
+      std::advance(it, long(rng() % m.size()));
+      ASSERT_TRUE(o.erase(it->first, it->second));
+      m.erase(it);
+    } else {
+      std::string k = randomKey(rng, keyLen, 8);
+      ASSERT_TRUE(o.insert(k, nextRec));
+      m.emplace(k, nextRec++);
+    }
+  }
+}
+
 inline std::string readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});

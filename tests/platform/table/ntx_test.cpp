@@ -154,6 +154,22 @@ TEST(NtxModel, RandomUpdatesMatchMultimap) {
   EXPECT_EQ(f->order(0).count(), 0u);
 }
 
+// A cache far smaller than the tree: pages are dropped and read again between operations.
+TEST(NtxModel, SmallCacheKeepsEveryUpdate) {
+  TempDir tmp;
+  std::string path = tmp.file("C.NTX");
+  { IndexFile::create(path, IndexFormat::Ntx)->addOrder(textSpec(12)); }
+  std::mt19937 rng(77);
+  Model m;
+  uint32_t rec = 1;
+  for (bool shared : {false, true}) {
+    auto f = IndexFile::open(path, IndexFormat::Ntx, OpenOptions{false, shared, 4});
+    randomUpdates(f->order(0), m, rng, 6000, 12, rec);
+    EXPECT_EQ(walkForward(f->order(0)), modelEntries(m));
+  }
+  EXPECT_EQ(readNtxIndependently(readFile(path)), modelEntries(m));
+}
+
 TEST(NtxModel, BuildEqualsInsertsAndReportsProgress) {
   TempDir tmp;
   std::mt19937 rng(99);
