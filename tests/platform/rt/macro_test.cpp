@@ -285,6 +285,18 @@ TEST(MacroBlock, BlocksKeepSourceParametersAndDynamicScope) {
   // Blocks without parameters keep no frame; the innermost still finds the outer parameter.
   Value deep = (*macroBlock("{|x| {|| {|y| x * y}}}"))(3);
   EXPECT_EQ((*(*deep.asBlock())().asBlock())(4).asNumber(), 12);
+  // Blocks as the system writes them, with the runtime's own functions.
+  s.declare("aRet", Value::array());
+  s.declare("i", 7);
+  BlockPtr collect = macroBlock("{|i|if(i!=NIL,Aadd(aRet,if(ValType(i)='N',i*2,Eval(i))),NIL)}");
+  (*collect)(3);
+  (*collect)(macroBlock("{||'x'}"));
+  (*collect)(Value());
+  EXPECT_EQ(debugString(macroEval("aRet")), "{6, \"x\"}");
+  BlockPtr isCol = macroBlock("{|x|ValType(x)='N'.and.x=i}");
+  EXPECT_TRUE((*isCol)(7).asLogical());
+  EXPECT_FALSE((*isCol)("7").asLogical());
+
   // Evaluated as a value, a block literal gives a block with its own text.
   EXPECT_EQ(macroEval("{|| 1}").asBlock()->source(), "{|| 1}");
 }
