@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <set>
 #include <string>
@@ -216,24 +218,26 @@ TEST(Catalogue, KeyScanCatchesStrangers) {
 }
 
 TEST(Catalogue, BuiltinParsesAndIsConsistent) {
+  // Parsing already refuses tables without fields, long or repeated field names and bad widths;
+  // what is left to check is that every key and condition names only fields of its own table.
   const Catalogue& c = Catalogue::builtin();
   std::cout << "catalogue: " << c.tables().size() << " tables, " << c.fieldCount() << " fields\n";
   ASSERT_FALSE(c.tables().empty());
   for (const CatalogueTable& t : c.tables()) {
     SCOPED_TRACE(t.file);
-    EXPECT_FALSE(t.fields.empty());
-    std::set<std::string> names;
-    for (const CatalogueField& f : t.fields) {
-      EXPECT_LE(f.name.size(), 10u);
-      EXPECT_TRUE(names.insert(f.name).second) << f.name;
-    }
     for (const CatalogueIndex& ix : t.indexes) {
       EXPECT_EQ(unknownNames(ix.key, t), std::vector<std::string>{}) << ix.name << ": " << ix.key;
       EXPECT_EQ(unknownNames(ix.forCondition, t), std::vector<std::string>{}) << ix.name << ": " << ix.forCondition;
     }
   }
-  // The text is built in: the same text parses to the same tables.
-  EXPECT_EQ(Catalogue::parse(Catalogue::builtinText()).tables().size(), c.tables().size());
+}
+
+TEST(Catalogue, BuiltinTextIsTheSourceFile) {
+  // A stale build would carry an old catalogue into the program.
+  std::ifstream in(std::string(VAB_TEST_SOURCE_DIR) + "/../src/db/dict/tables.txt", std::ios::binary);
+  ASSERT_TRUE(in) << "source catalogue not found";
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(source == Catalogue::builtinText()) << "embedded catalogue differs from tables.txt";
 }
 
 }  // namespace
