@@ -69,7 +69,7 @@ class PreviewWindow::PrintArea : public QWidget {
     if (i < 1 || i > static_cast<int>(doc.pages.size())) return;
     QRectF printable = doc.setup.printablePoints();
     if (printable.width() <= 0 || printable.height() <= 0) return;
-    replayPage(doc.pages[i - 1], p, QSizeF(width() / printable.width(), height() / printable.height()), 0);
+    replayPage(doc.pages[i - 1], p, QSizeF(width() / printable.width(), height() / printable.height()));
   }
 
  private:

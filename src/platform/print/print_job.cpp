@@ -194,7 +194,7 @@ QPageLayout PageSetup::layout() const {
   return QPageLayout(pageSize, orientation, margins, QPageLayout::Millimeter);
 }
 
-void replayPage(const RecordedPage& page, QPainter& painter, QSizeF pixelsPerPoint, double) {
+void replayPage(const RecordedPage& page, QPainter& painter, QSizeF pixelsPerPoint) {
   Replayer r(painter, pixelsPerPoint);
   for (const auto& c : page.commands) std::visit(r, c);
 }
@@ -467,7 +467,7 @@ void replayOnto(const RecordedDocument& doc, QPagedPaintDevice& dev, const std::
     if (p < 1 || p > static_cast<int>(doc.pages.size())) continue;
     if (!first) dev.newPage();
     first = false;
-    replayPage(doc.pages[p - 1], painter, QSizeF(dev.logicalDpiX() / 72.0, dev.logicalDpiY() / 72.0), 0);
+    replayPage(doc.pages[p - 1], painter, QSizeF(dev.logicalDpiX() / 72.0, dev.logicalDpiY() / 72.0));
   }
   if (!painter.end()) printError("PRINT", "Printing could not be finished");
 }

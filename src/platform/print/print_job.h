@@ -122,7 +122,7 @@ struct RecordedDocument {
 
 // Draws one recorded page with the painter, whose coordinates must be device pixels with the
 // origin at the printable area's top-left; `pixelsPerPoint` scales x and y.
-void replayPage(const RecordedPage& page, QPainter& painter, QSizeF pixelsPerPoint, double deviceDpiY);
+void replayPage(const RecordedPage& page, QPainter& painter, QSizeF pixelsPerPoint);
 
 // Font metrics in points, exact (unhinted) and the same for every target.
 struct TextMetrics {

@@ -120,6 +120,14 @@ TEST(PrintJobTest, PdfTextIsExtractableWithAccents) {
   job->end();
   QString text = test::pdfText(pdf);
   EXPECT_EQ(text.count(QString::fromUtf8(kHungarian)), 3) << text.toStdString();
+  // Every font is embedded: "emb" is the third column from the right of pdffonts' table.
+  QStringList lines = test::runTool("pdffonts", {QString::fromStdString(pdf)}).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 5);  // two heading lines and the three faces
+  for (int i = 2; i < lines.size(); ++i) {
+    QStringList cols = lines[i].split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(cols.size(), 5) << lines[i].toStdString();
+    EXPECT_EQ(cols[cols.size() - 5], "yes") << lines[i].toStdString();
+  }
 }
 
 TEST(PrintJobTest, TextLandsAtItsPosition) {
@@ -242,7 +250,7 @@ QImage renderRecordedPage(const RecordedDocument& doc, int page) {
   QPainter p(&img);
   QRectF pr = doc.setup.printablePoints();
   p.translate(pr.topLeft() / 2);
-  replayPage(doc.pages[page - 1], p, QSizeF(0.5, 0.5), 0);
+  replayPage(doc.pages[page - 1], p, QSizeF(0.5, 0.5));
   p.end();
   return img;
 }
