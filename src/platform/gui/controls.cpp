@@ -674,6 +674,8 @@ void TabPage::setTabPlace(double pre, double width, int tabHeight) {
   placeParts();
 }
 
+void TabPage::setOffsets(double pre, double post) { setTabPlace(pre, std::max(1.0, 100 - pre - post), tabHeight_); }
+
 QWidget* TabPage::tabWidget() const { return widget_ ? tpw(widget_)->tab : nullptr; }
 QWidget* TabPage::clientWidget() const { return widget_ ? tpw(widget_)->body : nullptr; }
 
@@ -729,6 +731,7 @@ bool TabPage::handleEvent(int code, const rt::Value& mp1, const rt::Value& mp2) 
 rt::Value TabPage::callMethod(std::string_view name, rt::Args args) {
   std::string n = rt::upperName(name);
   if (n == "MAXIMIZE") { maximize(); return true; }
+  if (n == "ISMAXIMIZED") return max_;
   if (n == "MINIMIZE") { minimize(); return true; }
   return Control::callMethod(name, args);
 }

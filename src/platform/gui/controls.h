@@ -242,6 +242,8 @@ class TabPage : public Control {
   TabPage();
   void setCaption(const std::string& text) override;
   void setTabPlace(double preOffsetPercent, double widthPercent, int tabHeight = 22);
+  // The tab between `pre` percent from the left and `post` percent from the right.
+  void setOffsets(double prePercent, double postPercent);
   void maximize();
   void minimize();
   bool isMaximized() const { return max_; }

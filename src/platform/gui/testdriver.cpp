@@ -135,7 +135,7 @@ bool answer(const FunctionThread& t, const std::string& letter) {
   std::string want = QString::fromStdString(letter).toUpper().toStdString();
   for (auto& c : controls(*w, ControlKind::PushButton)) {
     auto* b = static_cast<PushButton*>(c.get());
-    if (b->letter() == want && b->isEnabled()) {
+    if (b->letter() == want && b->acceptsInput()) {
       b->click();
       return true;
     }

@@ -273,7 +273,8 @@ void Control::show() {
 void Control::hide() {
   if (widget_ && !gone_) widget_->hide();
 }
-bool Control::isEnabled() const { return widget_ && !gone_ && widget_->isEnabled(); }
+bool Control::isEnabled() const { return widget_ && !gone_ && !widget_->testAttribute(Qt::WA_ForceDisabled); }
+bool Control::acceptsInput() const { return widget_ && !gone_ && widget_->isEnabled(); }
 void Control::enable() {
   if (widget_ && !gone_) widget_->setEnabled(true);
 }
@@ -643,6 +644,20 @@ void Window::setMinButton(bool on) {
   if (widget_) widget_->setWindowFlag(Qt::WindowMinimizeButtonHint, on);
 }
 
+void Window::setFrameState(int state) {
+  if (!widget_) return;
+  Qt::WindowStates st = widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (state == 2) st |= Qt::WindowMinimized;
+  if (state == 3) st |= Qt::WindowMaximized;
+  widget_->setWindowState(st);
+}
+
+int Window::frameState() const {
+  if (!widget_) return 1;
+  auto st = widget_->windowState();
+  return st & Qt::WindowMinimized ? 2 : st & Qt::WindowMaximized ? 3 : 1;
+}
+
 void Window::centre() {
   Size d = desktopSize();
   Point base{0, 0};
@@ -683,6 +698,8 @@ rt::Value Window::callMethod(std::string_view name, rt::Args args) {
   if (n == "DRAWINGAREA") return rt::Value(rt::ObjectPtr(drawingAreaPtr()));
   if (n == "SETTITLE") { setTitle(args[1].stringOr("")); return true; }
   if (n == "SETMODALSTATE") { setModal(args[1].numberOr(0) != 0); return true; }
+  if (n == "SETFRAMESTATE") { setFrameState(static_cast<int>(args[1].numberOr(1))); return true; }
+  if (n == "GETFRAMESTATE") return frameState();
   if (n == "OWNER") {
     auto o = owner();
     return o ? rt::Value(rt::ObjectPtr(o)) : rt::Value();

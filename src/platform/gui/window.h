@@ -80,7 +80,10 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
   bool isVisible() const;
   void show();
   void hide();
+  // The control's own state, as set by enable()/disable() (a disabled parent aside).
   bool isEnabled() const;
+  // Whether input reaches it: it and all its parents are enabled.
+  bool acceptsInput() const;
   void enable();
   void disable();
   bool setFocus();
@@ -225,6 +228,9 @@ class Window : public Control {
   void setCloseBox(bool on);
   void setMaxButton(bool on);
   void setMinButton(bool on);
+  // 1 normal, 2 minimised, 3 maximised.
+  void setFrameState(int state);
+  int frameState() const;
   // Centres the window over its owner (or the desktop).
   void centre();
 

@@ -28,22 +28,23 @@ TEST(WindowModal, ModalWindowDisablesTheOneBelowUntilClosed) {
   auto yes = makeControl<PushButton>(*box, {10, 10}, {80, 24});
   box->show();
   EXPECT_FALSE(owner->drawingArea().isEnabled());
-  EXPECT_FALSE(ok->isEnabled());
-  EXPECT_TRUE(yes->isEnabled());
+  EXPECT_FALSE(ok->acceptsInput());
+  EXPECT_TRUE(ok->isEnabled());  // its own state is untouched
+  EXPECT_TRUE(yes->acceptsInput());
   EXPECT_EQ(Window::topWindowOf(rt::currentTask()), box);
 
   box->destroy();
   EXPECT_TRUE(owner->drawingArea().isEnabled());
-  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_TRUE(ok->acceptsInput());
   EXPECT_EQ(Window::topWindowOf(rt::currentTask()), owner);
 
   // A modal window that is only hidden also gives the owner back.
   auto again = Window::createDialog("Újra", {150, 150}, {200, 100}, owner);
   again->setModal(true);
   again->show();
-  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_FALSE(ok->acceptsInput());
   again->hide();
-  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_TRUE(ok->acceptsInput());
   again->destroy();
   owner->destroy();
   EXPECT_TRUE(Window::windowsOf(rt::currentTask()).empty());
@@ -133,7 +134,7 @@ TEST(ControlTabPages, MaximisingOnePageMinimisesTheOthers) {
   p1->setTabPlace(0, 25);
   auto p2 = makeControl<TabPage>(*w, {5, 5}, {390, 290});
   p2->setCaption("~Egyéb");
-  p2->setTabPlace(25, 25);
+  p2->setOffsets(25, 50);
   auto onPage2 = makeControl<Static>(*p2, {10, 10}, {100, 20});
   onPage2->setCaption("második");
   w->show();
@@ -151,6 +152,12 @@ TEST(ControlTabPages, MaximisingOnePageMinimisesTheOthers) {
   EXPECT_TRUE(p2->isMaximized());
   EXPECT_FALSE(p1->isMaximized());
   EXPECT_TRUE(onPage2->isVisible());
+  // The tabs lie side by side: the second one starts where the first ends.
+  QRect t1 = p1->tabWidget()->geometry().translated(p1->widget()->pos());
+  QRect t2 = p2->tabWidget()->geometry().translated(p2->widget()->pos());
+  EXPECT_EQ(t1.y(), t2.y());
+  EXPECT_NEAR(t2.x(), 5 + 390 * 0.25, 1);
+  EXPECT_NEAR(t2.width(), 390 * 0.25, 1);
   w->destroy();
 }
 
@@ -224,6 +231,16 @@ TEST(DriverAnswers, MessageBoxLikeWindowAnsweredByLetter) {
     ASSERT_TRUE(test::answer(*t, c.letter));
     ASSERT_TRUE(test::waitThreadEnd(*t));
     EXPECT_EQ(got, c.expected) << c.captions;
+  }
+  // Enter on the focused button answers with its letter.
+  {
+    std::string got = "?";
+    auto t = test::startThread([&] { got = askBox("Igen/Nem"); });
+    ASSERT_TRUE(test::waitWindow(*t, "Kérdés"));
+    auto box = Window::topWindowOf(*t->task());
+    test::sendKey(test::findControl(*box, "Nem"), key::Enter);
+    ASSERT_TRUE(test::waitThreadEnd(*t));
+    EXPECT_EQ(got, "N");
   }
   // Esc leaves without an answer; a typed letter answers as well.
   std::string got = "?";
