@@ -66,8 +66,9 @@ VAB_REGISTER(table_functions) {
   reg("FIELDGET", [](Args x) { WorkArea* a = cur(); return a ? a->fieldGet(static_cast<int>(x[1].numberOr(0))) : Value(); }, 1, 1, true);
   reg("FIELDPUT", [](Args x) {
     WorkArea* a = cur();
-    if (!a) return Value();
-    a->fieldPut(static_cast<int>(x[1].numberOr(0)), x[2]);
+    int pos = static_cast<int>(x[1].numberOr(0));
+    if (!a || pos < 1 || pos > a->fieldCount()) return Value();  // no such field: NIL, as FIELDGET
+    a->fieldPut(pos, x[2]);
     return x[2];
   }, 2, 2);
   reg("ALIAS", [](Args x) {

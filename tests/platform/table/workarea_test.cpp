@@ -292,6 +292,8 @@ TEST_F(WorkAreaTest, RuntimeFunctionsAndTheFieldHook) {
   EXPECT_EQ(call("FIELDGET", {Value(2)}).asString(), "N1      ");
   EXPECT_TRUE(call("RLOCK").asLogical());
   call("FIELDPUT", {Value(2), Value("Új")});
+  EXPECT_TRUE(call("FIELDPUT", {Value(9), Value("x")}).isNil());
+  EXPECT_TRUE(call("FIELDGET", {Value(0)}).isNil());
   EXPECT_EQ(call("DBRLOCKLIST").asArray()->size(), 1u);
   call("DBUNLOCK");
   EXPECT_EQ(call("DBRLOCKLIST").asArray()->size(), 0u);
