@@ -1,4 +1,9 @@
 // Lexer and parser of the expression language: text in, tree out.
+//
+// Precedence, loosest first: := += -= *= /= (right to left); .OR.; .AND.; .NOT. / ! (its operand
+// takes in the comparisons, so !cKod $ "AB" is !(cKod $ "AB")); = == != <> #; < <= > >= $;
+// + -; * / %; ** ^; unary - + and prefix ++ --; postfix ++ --, [ ], :member, calls, alias->.
+// Unary minus binds tighter than the power: -2^2 is 4. Binary operators group to the left.
 #include <charconv>
 #include <cstring>
 
