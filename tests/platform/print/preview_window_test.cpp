@@ -305,6 +305,25 @@ TEST(PreviewWindowTest, ZoomStepsAndLimits) {
   EXPECT_EQ(w.paperRect(), start);
 }
 
+TEST(PreviewWindowTest, ZoomOutWithTheWholePaperInView) {
+  test::app();
+  Preview p(1, 1, QSize(1024, 768));
+  auto& w = p.w;
+  // Scrolled to the bottom, the whole paper is in view but offset: a step out is taken.
+  w.verticalBar()->setValue(40);
+  ASSERT_GT(w.scrollOffsets().y(), 0);
+  ASSERT_LT(w.paperRect().bottom(), w.frameSize().height());
+  w.zoomOut();
+  EXPECT_DOUBLE_EQ(w.zoom(), 0.8);
+  // Smaller than the frame, the paper moves the other way when the bar moves down.
+  for (int k = 0; k < 4; ++k) w.zoomOut();
+  ASSERT_LT(w.paperRect().height() + 4 * 12 * w.zoom(), w.frameSize().height());
+  w.verticalBar()->setValue(0);
+  const double top = w.paperRect().top();
+  w.verticalBar()->setValue(20);
+  EXPECT_GT(w.paperRect().top(), top);
+}
+
 TEST(PreviewWindowTest, ScrollingByKeysAndWheel) {
   test::app();
   Preview p(1, 1, QSize(1024, 768));
