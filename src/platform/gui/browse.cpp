@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/gui/geometry.h"
+#include "platform/gui/taskstate.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 
@@ -149,6 +153,34 @@ std::pair<int, int> colorPair(const rt::Value& r) {
   return {0, 0};
 }
 
+// Makes the owner task current for a scope; tests false when that task has ended.
+class OwnerScope {
+ public:
+  explicit OwnerScope(rt::Task* t) : t_(t), prev_(t ? rt::setCurrentTask(t) : nullptr) {}
+  ~OwnerScope() {
+    if (t_) rt::setCurrentTask(prev_);
+  }
+  OwnerScope(const OwnerScope&) = delete;
+  OwnerScope& operator=(const OwnerScope&) = delete;
+  explicit operator bool() const { return t_ != nullptr; }
+
+ private:
+  rt::Task* t_;
+  rt::Task* prev_;
+};
+
+// Qt must not see exceptions leave an event handler: a fault of a block run from the grid's
+// own mouse or scroll-bar handling is dropped there (the same block faults again, visibly, on
+// the next move that business code makes).
+template <class F>
+void guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception&) {
+  } catch (const rt::BreakSignal&) {
+  }
+}
+
 }  // namespace
 
 // The widget: paints the cached rows and turns mouse and keys into browse moves.
@@ -171,7 +203,7 @@ class BrowseView : public QAbstractScrollArea {
   };
 
   int lineHeight() const { return fontMetrics().height(); }
-  int rowHeight() const { return lineHeight() + 4; }
+  int rowHeight() const { return b_ && b_->rowHeight() > 0 ? b_->rowHeight() : lineHeight() + 4; }
   int headLines() const { return maxLines(&BrowseColumn::heading); }
   int footLines() const { return maxLines(&BrowseColumn::footing); }
   int headerHeight() const { return headLines() ? headLines() * lineHeight() + 6 : 0; }
@@ -216,9 +248,13 @@ class BrowseView : public QAbstractScrollArea {
     QScrollBar* v = verticalScrollBar();
     const BrowseSource& s = b_->source();
     if (s.posBlock && s.lastPosBlock) {
-      rt::TaskScope ts(*b_->ownerTask());
-      double last = (*s.lastPosBlock)().numberOr(0);
-      double pos = (*s.posBlock)().numberOr(1);
+      OwnerScope ts(b_->ownerTask());
+      if (!ts) return;
+      double last = 0, pos = 1;
+      guarded([&] {
+        last = (*s.lastPosBlock)().numberOr(0);
+        pos = (*s.posBlock)().numberOr(1);
+      });
       // A thousand steps are enough for the thumb, whatever the size of the source.
       int range = static_cast<int>(std::min(last - 1, 1000.0));
       v->setRange(0, std::max(0, range));
@@ -257,6 +293,9 @@ class BrowseView : public QAbstractScrollArea {
     // Headings.
     if (hh) {
       p.fillRect(QRect(0, 0, viewport()->width(), hh), headBg);
+      for (auto& s : sl)
+        if (auto col = b_->getColumn(s.col); col && col->headingColor >= 0)
+          p.fillRect(QRect(s.x, 0, s.w, hh), colorFromRgb(col->headingColor));
       for (auto& s : sl) drawLines(p, QRect(s.x, 0, s.w, hh), b_->headingText(s.col), Qt::AlignLeft);
       p.setPen(grid.darker(120));
       p.drawLine(0, hh - 1, viewport()->width(), hh - 1);
@@ -305,12 +344,27 @@ class BrowseView : public QAbstractScrollArea {
     }
   }
 
+  bool viewportEvent(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip && b_) {
+      auto* he = static_cast<QHelpEvent*>(e);
+      int col = colAt(he->pos().x());
+      auto c = b_->getColumn(col);
+      const std::string& tip = !c ? std::string() : he->pos().y() < headerHeight() ? c->headingTooltip : c->dataTooltip;
+      if (tip.empty()) QToolTip::hideText();
+      else QToolTip::showText(he->globalPos(), QString::fromStdString(tip), viewport());
+      return true;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+  }
+
   void keyPressEvent(QKeyEvent* e) override {
     if (!b_) return;
     QString t = e->text();
     int key = keyCodeFromQt(e->key(), int(e->modifiers()), t.isEmpty() ? 0 : t.toUcs4().value(0));
     if (key == 0) return QAbstractScrollArea::keyPressEvent(e);
-    if (!b_->handleKey(key)) b_->notify(BrowseNotice::KeyNotHandled, key);
+    guarded([&] {
+      if (!b_->handleKey(key)) b_->notify(BrowseNotice::KeyNotHandled, key);
+    });
   }
 
   void mousePressEvent(QMouseEvent* e) override {
@@ -324,12 +378,14 @@ class BrowseView : public QAbstractScrollArea {
     }
     int col = colAt(pt.x());
     if (pt.y() < headerHeight()) {
-      if (col) b_->notify(BrowseNotice::HeaderClicked, col, 1);
+      if (col) guarded([&] { b_->notify(BrowseNotice::HeaderClicked, col, 1); });
       return;
     }
     int row = rowAt(pt.y());
-    if (row) b_->setRowPos(row);
-    if (col) b_->setColPos(col);
+    guarded([&] {
+      if (row) b_->setRowPos(row);
+      if (col) b_->setColPos(col);
+    });
   }
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -337,10 +393,10 @@ class BrowseView : public QAbstractScrollArea {
     QPoint pt = e->position().toPoint();
     int col = colAt(pt.x());
     if (pt.y() < headerHeight()) {
-      if (col && !resizeEdge(pt)) b_->notify(BrowseNotice::HeaderClicked, col, 2);
+      if (col && !resizeEdge(pt)) guarded([&] { b_->notify(BrowseNotice::HeaderClicked, col, 2); });
       return;
     }
-    if (rowAt(pt.y())) b_->notify(BrowseNotice::ItemSelected, b_->rowPos(), b_->colPos());
+    if (rowAt(pt.y())) guarded([&] { b_->notify(BrowseNotice::ItemSelected, b_->rowPos(), b_->colPos()); });
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -361,13 +417,17 @@ class BrowseView : public QAbstractScrollArea {
 
   void wheelEvent(QWheelEvent* e) override {
     if (!b_) return;
-    wheelAcc_ += e->angleDelta().y();
-    while (std::abs(wheelAcc_) >= 120) {
-      bool upwards = wheelAcc_ > 0;
-      wheelAcc_ += upwards ? -120 : 120;
-      for (int i = 0; i < 3; ++i) upwards ? b_->up() : b_->down();
-    }
     e->accept();
+    // With Shift, Ctrl or Alt held the wheel is the owner's (the loop turns it into a key).
+    if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return;
+    wheelAcc_ += e->angleDelta().y();
+    guarded([&] {
+      while (std::abs(wheelAcc_) >= 120) {
+        bool upwards = wheelAcc_ > 0;
+        wheelAcc_ += upwards ? -120 : 120;
+        for (int i = 0; i < 3; ++i) upwards ? b_->up() : b_->down();
+      }
+    });
   }
 
  private:
@@ -414,6 +474,11 @@ class BrowseView : public QAbstractScrollArea {
 
   void verticalAction(int action) {
     if (!b_) return;
+    guarded([&] { verticalMove(action); });
+    QTimer::singleShot(0, this, [this] { syncScrollBars(); });
+  }
+
+  void verticalMove(int action) {
     switch (action) {
       case QAbstractSlider::SliderSingleStepAdd: b_->down(); break;
       case QAbstractSlider::SliderSingleStepSub: b_->up(); break;
@@ -430,7 +495,8 @@ class BrowseView : public QAbstractScrollArea {
         } else if (pos >= v->maximum()) {
           b_->goBottom();
         } else if (s.goPosBlock && s.lastPosBlock) {
-          rt::TaskScope ts(*b_->ownerTask());
+          OwnerScope ts(b_->ownerTask());
+          if (!ts) break;
           double last = (*s.lastPosBlock)().numberOr(0);
           double target = 1 + std::floor(pos * (last - 1) / std::max(1, v->maximum()));
           (*s.goPosBlock)(rt::Value(target, 0));
@@ -441,7 +507,6 @@ class BrowseView : public QAbstractScrollArea {
       }
       default: break;
     }
-    QTimer::singleShot(0, this, [this] { syncScrollBars(); });
   }
 
   void horizontalAction() {
@@ -459,7 +524,7 @@ class BrowseView : public QAbstractScrollArea {
   int wheelAcc_ = 0;
 };
 
-Browse::Browse(QWidget* parent) : owner_(&rt::currentTask()) {
+Browse::Browse(QWidget* parent) : link_(guiState(rt::currentTask()).link) {
   colors_ = {
       {QColor(0, 0, 0), QColor(255, 255, 255)},      // 1 normal
       {QColor(255, 255, 255), QColor(0, 84, 166)},   // 2 cursor
@@ -479,6 +544,8 @@ Browse::~Browse() {
 }
 
 QWidget* Browse::widget() const { return view_.data(); }
+
+rt::Task* Browse::ownerTask() const { return link_ ? link_->task : nullptr; }
 
 void Browse::setSource(BrowseSource src) {
   src_ = std::move(src);
@@ -543,6 +610,12 @@ void Browse::setRowCount(int rows) {
 
 int Browse::rowCount() const { return visibleRows(); }
 
+void Browse::setRowHeight(int px) {
+  rowHeightPx_ = std::max(0, px);
+  refreshAll();
+  if (view_) view_->relayout();
+}
+
 int Browse::visibleRows() const {
   if (fixedRows_ > 0) return fixedRows_;
   return view_ ? view_->fittingRows() : 1;
@@ -587,14 +660,16 @@ int Browse::columnPixelWidth(int col) const {
 
 bool Browse::emptySource() {
   if (!src_.lastPosBlock) return false;
-  rt::TaskScope ts(*owner_);
+  OwnerScope ts(ownerTask());
+  if (!ts) return true;
   rt::Value n = (*src_.lastPosBlock)();
   return n.isNumeric() && n.asNumber() <= 0;
 }
 
 int Browse::skip(int n) {
   if (n == 0 || !src_.skipBlock) return 0;
-  rt::TaskScope ts(*owner_);
+  OwnerScope ts(ownerTask());
+  if (!ts) return 0;
   rt::Value r = (*src_.skipBlock)(n);
   if (!r.isNumeric()) return 0;
   // A block that claims more than asked is not believed.
@@ -603,8 +678,9 @@ int Browse::skip(int n) {
 }
 
 Browse::Row Browse::readRow() {
-  rt::TaskScope ts(*owner_);
+  OwnerScope ts(ownerTask());
   Row row;
+  if (!ts) return row;
   row.values.reserve(cols_.size());
   std::pair<int, int> rowColor{0, 0};
   if (rowColorBlock_) rowColor = colorPair((*rowColorBlock_)());
@@ -624,9 +700,31 @@ Browse::Row Browse::readRow() {
   return row;
 }
 
+// Reads the row just moved to; when its blocks fail, steps back so that the source stays on
+// the cursor row, and lets the fault go on.
+Browse::Row Browse::readBack(int back) {
+  try {
+    return readRow();
+  } catch (...) {
+    skip(back);
+    throw;
+  }
+}
+
 // Rebuilds the page with the cursor on visible row `want` where the source allows it; the page
-// is filled from above when the rows below run out. Reads each visible row once.
+// is filled from above when the rows below run out. Reads each visible row once. A failing
+// block leaves the page to be rebuilt on the next stabilize.
 void Browse::refill(int want) {
+  try {
+    refillPage(want);
+  } catch (...) {
+    rows_.clear();
+    needRefill_ = true;
+    throw;
+  }
+}
+
+void Browse::refillPage(int want) {
   rows_.clear();
   needRefill_ = false;
   if (emptySource()) {
@@ -659,6 +757,7 @@ void Browse::refill(int want) {
 }
 
 bool Browse::stabilize() {
+  if (!ownerTask()) return false;
   if (needRefill_ || static_cast<int>(rows_.size()) > visibleRows()) {
     refill(rowPos_);
   } else if (!rows_.empty()) {
@@ -711,12 +810,14 @@ void Browse::down() {
   int count = visibleRows();
   if (rowPos_ < static_cast<int>(rows_.size())) {
     ++rowPos_;
-  } else if (static_cast<int>(rows_.size()) < count) {
-    rows_.push_back(readRow());
-    ++rowPos_;
   } else {
-    rows_.erase(rows_.begin());
-    rows_.push_back(readRow());
+    Row r = readBack(-1);
+    if (static_cast<int>(rows_.size()) < count) {
+      ++rowPos_;
+    } else {
+      rows_.erase(rows_.begin());
+    }
+    rows_.push_back(std::move(r));
   }
   afterMove();
 }
@@ -731,7 +832,7 @@ void Browse::up() {
   if (rowPos_ > 1) {
     --rowPos_;
   } else {
-    rows_.insert(rows_.begin(), readRow());
+    rows_.insert(rows_.begin(), readBack(1));
     if (static_cast<int>(rows_.size()) > visibleRows()) rows_.pop_back();
   }
   afterMove();
@@ -763,8 +864,7 @@ void Browse::pageUp() {
 
 void Browse::goTop() {
   hitTop_ = hitBottom_ = false;
-  if (src_.goTopBlock) {
-    rt::TaskScope ts(*owner_);
+  if (OwnerScope ts(ownerTask()); ts && src_.goTopBlock) {
     (*src_.goTopBlock)();
   }
   refill(1);
@@ -773,8 +873,7 @@ void Browse::goTop() {
 
 void Browse::goBottom() {
   hitTop_ = hitBottom_ = false;
-  if (src_.goBottomBlock) {
-    rt::TaskScope ts(*owner_);
+  if (OwnerScope ts(ownerTask()); ts && src_.goBottomBlock) {
     (*src_.goBottomBlock)();
   }
   refill(visibleRows());
@@ -894,8 +993,7 @@ bool Browse::handleKey(int key) {
   if (key == kKeyEnter || printable) {
     if (editBlock_) {
       stabilize();
-      rt::TaskScope ts(*owner_);
-      (*editBlock_)(key);
+      if (OwnerScope ts(ownerTask()); ts) (*editBlock_)(key);
       return true;
     }
     if (key == kKeyEnter) {

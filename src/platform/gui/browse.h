@@ -45,6 +45,9 @@ struct BrowseColumn {
   BrowseAlign align = BrowseAlign::Auto;  // Auto: numbers right, everything else left
   rt::Value cargo;
   rt::Value headingCargo;  // e.g. the key of the order this column sorts by
+  long headingColor = -1;  // RGB number of the heading's background; -1 the default
+  std::string headingTooltip;
+  std::string dataTooltip;
 };
 using BrowseColumnPtr = std::shared_ptr<BrowseColumn>;
 
@@ -76,7 +79,8 @@ class Browse {
   Browse& operator=(const Browse&) = delete;
 
   QWidget* widget() const;
-  rt::Task* ownerTask() const { return owner_; }
+  // Null once the owner task has ended: the browse then only shows what it has read.
+  rt::Task* ownerTask() const;
 
   // Source and columns.
   void setSource(BrowseSource src);
@@ -99,6 +103,9 @@ class Browse {
   QFont font() const;
   // Fixes the number of data rows instead of taking it from the widget's height.
   void setRowCount(int rows);
+  // Height of a data row in pixels; 0 follows the font.
+  void setRowHeight(int px);
+  int rowHeight() const { return rowHeightPx_; }
   int rowCount() const;
 
   // Navigation. Each move leaves the source on the cursor row.
@@ -175,14 +182,16 @@ class Browse {
   bool emptySource();
   int skip(int n);
   Row readRow();
+  Row readBack(int back);
   void refill(int want);
+  void refillPage(int want);
   void ensureColVisible();
   void computeWidths();
   void afterMove();
   void notify(BrowseNotice n, const rt::Value& mp1, const rt::Value& mp2 = {});
   int visibleRows() const;
 
-  rt::Task* owner_;
+  std::shared_ptr<struct TaskLink> link_;
   QPointer<BrowseView> view_;
   BrowseSource src_;
   std::vector<BrowseColumnPtr> cols_;
@@ -193,6 +202,7 @@ class Browse {
   std::vector<Row> rows_;
   std::vector<int> widthsPx_;
   int fixedRows_ = 0;
+  int rowHeightPx_ = 0;
   int rowPos_ = 1;
   int colPos_ = 1;
   int frozen_ = 0;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
+#include "platform/rt/error.h"
 
 using namespace vab;
 using namespace vab::gui;
@@ -533,6 +535,98 @@ TEST_F(BrowseFixture, BrowseColumnResizeByDraggingAndHeadingDoubleClick) {
   mouse(QEvent::MouseButtonDblClick, w1 + 60, 4, Qt::LeftButton);
   ASSERT_EQ(heads.size(), 1u);
   EXPECT_EQ(heads[0], std::make_pair(2, 2));
+}
+
+// A block fault in the grid's own mouse handling stays there; a browse that outlives its owner
+// task keeps what it shows and runs no block.
+TEST(BrowseControlTest, BrowseSurvivesFaultsAndItsOwnersEnd) {
+  app();
+  Synthetic data{100};
+  std::unique_ptr<Browse> b;
+  auto t = test::startThread([&] {
+    b = std::make_unique<Browse>();
+    b->widget()->resize(300, 200);
+    b->setRowCount(4);
+    b->setSource(data.source());
+    BrowseColumn c;
+    c.dataBlock = block([&](rt::Args) {
+      ++data.reads;
+      if (data.pos == 6) rt::throwError(rt::makeError(rt::EG_READ, "read", "Read error"));
+      return rt::Value(data.pos);
+    });
+    b->addColumn(c);
+    b->goTop();
+  });
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->ownerTask(), nullptr);
+  EXPECT_EQ(b->filledRows(), 4);
+  long reads = data.reads;
+  b->goBottom();
+  b->down();
+  EXPECT_FALSE(b->stabilize());
+  EXPECT_EQ(data.reads, reads);
+  EXPECT_FALSE(b->widget()->grab().isNull());
+
+  // The same block in a live task: the wheel reaches the faulty row without leaving Qt.
+  Synthetic live{100};
+  Browse g;
+  g.widget()->resize(300, 200);
+  g.setRowCount(4);
+  g.setSource(live.source());
+  BrowseColumn c;
+  c.dataBlock = block([&](rt::Args) {
+    if (live.pos == 6) rt::throwError(rt::makeError(rt::EG_READ, "read", "Read error"));
+    return rt::Value(live.pos);
+  });
+  g.addColumn(c);
+  g.goTop();
+  g.widget()->show();
+  QWidget* vp = static_cast<QAbstractScrollArea*>(g.widget())->viewport();
+  QWheelEvent wheel(QPointF(10, 40), vp->mapToGlobal(QPointF(10, 40)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(vp, &wheel);
+  // Business code moving there sees the fault.
+  g.goTop();
+  for (int i = 0; i < 4; ++i) g.down();
+  EXPECT_EQ(live.pos, 5);
+  EXPECT_THROW(g.down(), rt::RuntimeError);
+  // The source went back to the cursor row, and the page is whole.
+  EXPECT_EQ(live.pos, 5);
+  EXPECT_EQ(g.rowPos(), 4);
+  EXPECT_EQ(g.filledRows(), 4);
+  EXPECT_EQ(g.cellValue(4, 1).asInt(), 5);
+}
+
+TEST_F(BrowseFixture, BrowseHeadingColourTooltipsAndRowHeight) {
+  make(100, 0);  // rows from the widget's height
+  b->widget()->resize(300, 300);
+  b->widget()->show();
+  b->refreshAll();
+  b->stabilize();
+  int rowsByFont = b->rowCount();
+  b->setRowHeight(40);
+  b->stabilize();
+  EXPECT_LT(b->rowCount(), rowsByFont);
+  EXPECT_EQ(b->filledRows(), b->rowCount());
+  EXPECT_EQ(b->cellRect(2, 1).height(), 40);
+  expectInStep();
+
+  auto col = b->getColumn(1);
+  col->headingColor = 0x0000C0;  // red in the runtime's RGB numbering (R + G*256 + B*65536)
+  col->headingTooltip = "Rendezés";
+  col->dataTooltip = "Enter: választás";
+  b->configure();
+  QImage shot = b->widget()->grab().toImage();
+  QWidget* vp = static_cast<QAbstractScrollArea*>(b->widget())->viewport();
+  EXPECT_EQ(shot.pixelColor(vp->geometry().left() + 2, vp->geometry().top() + 2), QColor(0xC0, 0, 0));
+  QHelpEvent head(QEvent::ToolTip, QPoint(5, 3), vp->mapToGlobal(QPoint(5, 3)));
+  QApplication::sendEvent(vp, &head);
+  EXPECT_EQ(QToolTip::text().toStdString(), "Rendezés");
+  QPoint inData = b->cellRect(2, 1).center() - vp->geometry().topLeft();
+  QHelpEvent data(QEvent::ToolTip, inData, vp->mapToGlobal(inData));
+  QApplication::sendEvent(vp, &data);
+  EXPECT_EQ(QToolTip::text().toStdString(), "Enter: választás");
 }
 
 }  // namespace
