@@ -969,6 +969,7 @@ struct TimerEntry {
   QTimer* timer;
   rt::Value block;
   std::shared_ptr<TaskLink> link;
+  bool pending = false;  // an event of this timer waits in the queue: ticks do not pile up
 };
 std::map<int, TimerEntry> gTimers;
 int gNextTimer = 1;
@@ -986,6 +987,8 @@ int setTimer(int intervalCs, rt::Value block) {
       clearTimer(id);
       return;
     }
+    if (it->second.pending) return;
+    it->second.pending = true;
     postEvent(*it->second.link->task, Event{ev::Timer, id, {}, nullptr});
   });
   t->start(std::max(1, intervalCs) * 10);
@@ -1003,6 +1006,7 @@ void clearTimer(int id) {
 void runTimerEvent(int id) {
   auto it = gTimers.find(id);
   if (it == gTimers.end()) return;
+  it->second.pending = false;
   rt::Value b = it->second.block;
   if (b.isBlock()) rt::evalBlock(b, {});
 }

@@ -263,5 +263,24 @@ TEST(EventTimers, TimerRunsItsBlockInTheOwnerLoop) {
   EXPECT_EQ(ranIn, t->task());
 }
 
+TEST(EventTimers, TicksDoNotPileUpWhileTheTaskIsBusy) {
+  test::app();
+  size_t waiting = 0;
+  int ticks = 0;
+  auto t = test::startThread([&] {
+    int id = setTimer(1, rt::Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+      ++ticks;
+      return rt::Value();
+    })));
+    sleep(100);  // ten intervals pass without the loop running
+    waiting = pendingEvents();
+    while (pendingEvents() > 0) dispatchEvent(nextEvent(0));
+    clearTimer(id);
+  });
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(waiting, 1u);
+  EXPECT_EQ(ticks, 1);
+}
+
 }  // namespace
 }  // namespace vab::gui

@@ -182,6 +182,29 @@ TEST(FiberThreads, BackgroundThreadReachesTheGuiThroughAQueuedCall) {
   EXPECT_EQ(nextEvent(20).code, ev::None);
 }
 
+TEST(FiberThreads, MainContextWaitLetsFibersRunAndThreadsStartThreads) {
+  test::app();
+  clearEvents();
+  rt::Task& mainTask = rt::currentTask();
+  std::shared_ptr<FunctionThread> inner;
+  auto outer = test::startThread([&] {
+    // A function started from a function thread (a dispatch from its window).
+    inner = std::make_shared<FunctionThread>();
+    inner->start([&mainTask] {
+      sleep(20);
+      postEvent(mainTask, Event{ev::User + 3, threadNumber(), {}, nullptr});
+    });
+  });
+  // The main context waits in its own loop; the fibers go on meanwhile.
+  Event e = nextEvent(5000);
+  EXPECT_EQ(e.code, ev::User + 3);
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(e.mp1.asInt(), inner->number());
+  EXPECT_NE(inner->number(), outer->number());
+  EXPECT_TRUE(test::waitThreadEnd(*inner));
+  EXPECT_TRUE(test::waitThreadEnd(*outer));
+}
+
 TEST(FiberThreads, WaitInFiberTimesOutAndWakesOnEvent) {
   test::app();
   int firstCode = -1;

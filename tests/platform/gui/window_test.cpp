@@ -402,6 +402,33 @@ TEST(ControlClipboardAndDialogs, ClipboardTextAndFileDialogWaitedByOurLoop) {
   static_cast<QDialog*>(activeStandardDialog())->reject();
   ASSERT_TRUE(test::waitThreadEnd(*t));
   EXPECT_FALSE(picked.has_value());
+
+  // The font dialog answers a compound name; accepted unchanged it gives the face it showed.
+  std::optional<std::string> font;
+  t = test::startThread([&] { font = fontDialog("12.Arial Bold"); });
+  ASSERT_TRUE(test::pumpUntil([] { return activeStandardDialog() != nullptr; }));
+  static_cast<QDialog*>(activeStandardDialog())->accept();
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  ASSERT_TRUE(font.has_value());
+  FontSpec f = parseFontName(*font);
+  EXPECT_EQ(f.pointSize, 12);
+  EXPECT_TRUE(f.bold);
+  EXPECT_EQ(f.face, "Liberation Sans");
+}
+
+TEST(ControlPointers, SystemPointerShapes) {
+  test::app();
+  auto w = Window::createDialog("Mutató", {0, 0}, {100, 100});
+  struct Case {
+    int pointer;
+    Qt::CursorShape shape;
+  };
+  for (auto c : {Case{1, Qt::ArrowCursor}, Case{3, Qt::WaitCursor}, Case{2, Qt::IBeamCursor}, Case{99, Qt::ArrowCursor}}) {
+    w->drawingArea().setPointer(c.pointer);
+    EXPECT_EQ(w->drawingArea().widget()->cursor().shape(), c.shape) << c.pointer;
+  }
+  EXPECT_EQ(w->drawingArea().pointer(), 99);
+  w->destroy();
 }
 
 }  // namespace
