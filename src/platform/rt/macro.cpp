@@ -57,7 +57,8 @@ struct TextHash {
 struct Cache {
   static constexpr size_t kLimit = 50000;
   std::shared_mutex mu;
-  std::unordered_map<std::string, MacroPtr, TextHash, std::equal_to<>> byText[2];
+  // Keys view the text held by their own compiled value.
+  std::unordered_map<std::string_view, MacroPtr, TextHash> byText[2];
 };
 Cache& cache() {
   static Cache c;
@@ -84,7 +85,8 @@ MacroPtr compile(std::string_view text, MacroMode mode, std::string* error) {
   std::unique_lock lk(c.mu);
   if (table.size() >= Cache::kLimit) table.clear();
   // Another thread may have compiled the same text meanwhile: everyone gets the first tree.
-  return table.try_emplace(std::string(text), std::move(m)).first->second;
+  std::string_view key = m->text();
+  return table.try_emplace(key, std::move(m)).first->second;
 }
 
 [[noreturn]] void syntaxError(std::string_view text, const std::string& detail) {

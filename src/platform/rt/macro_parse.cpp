@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "platform/rt/macro_tree.h"
-#include "platform/rt/memvar.h"
 
 namespace vab::rt::macro {
 
@@ -27,45 +26,58 @@ struct Token {
   T type = T::End;
   size_t pos = 0;   // byte offset of the token's start
   size_t end = 0;   // one past its end
-  std::string text;  // identifiers upper case; string literal contents; operator text
+  std::string text;  // identifiers upper case; string literal contents
+  std::string_view src;  // the token as written
   double number = 0;
   int decimals = 0;
 };
 
-bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool identChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool identStart(unsigned char c) { return isAlpha(c) || c == '_' || c >= 0x80; }
+bool identChar(unsigned char c) { return isAlpha(c) || isDigit(c) || c == '_' || c >= 0x80; }
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool sameWord(std::string_view a, std::string_view upper) {
+  if (a.size() != upper.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upperAscii(a[i]) != upper[i]) return false;
+  return true;
+}
 
 class Lexer {
  public:
   explicit Lexer(std::string_view s) : s_(s) {}
 
-  Token next() {
+  // Reads the next token into t (reused, so its text keeps its buffer).
+  void next(Token& t) {
     skipBlanks();
-    Token t;
     t.pos = i_;
+    t.text.clear();
     if (i_ >= s_.size()) {
       t.type = T::End;
       t.end = i_;
-      return t;
+      t.src = {};
+      return;
     }
     unsigned char c = static_cast<unsigned char>(s_[i_]);
     bool afterOperand = afterOperand_;
     afterOperand_ = false;
-    if (std::isdigit(c) || (c == '.' && i_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_ + 1])))) {
+    if (isDigit(c) || (c == '.' && i_ + 1 < s_.size() && isDigit(static_cast<unsigned char>(s_[i_ + 1])))) {
       lexNumber(t);
       afterOperand_ = true;
     } else if (identStart(c)) {
       size_t b = i_;
       while (i_ < s_.size() && identChar(static_cast<unsigned char>(s_[i_]))) ++i_;
       t.type = T::Ident;
-      t.text = upperName(s_.substr(b, i_ - b));
+      t.text.assign(s_.data() + b, i_ - b);
+      for (char& ch : t.text) ch = upperAscii(ch);
       afterOperand_ = true;
     } else if (c == '"' || c == '\'' || (c == '[' && !afterOperand)) {
       char close = c == '[' ? ']' : static_cast<char>(c);
       size_t e = s_.find(close, i_ + 1);
       if (e == std::string_view::npos) fail(t.pos, "unterminated text");
       t.type = T::String;
-      t.text = std::string(s_.substr(i_ + 1, e - i_ - 1));
+      t.text.assign(s_.data() + i_ + 1, e - i_ - 1);
       i_ = e + 1;
       afterOperand_ = true;
     } else if (c == '.' && lexDotWord(t)) {
@@ -75,7 +87,7 @@ class Lexer {
       afterOperand_ = t.type == T::RParen || t.type == T::RBracket || t.type == T::RBrace;
     }
     t.end = i_;
-    return t;
+    t.src = s_.substr(t.pos, t.end - t.pos);
   }
 
   // After a postfix ++/-- an operand has ended.
@@ -92,40 +104,54 @@ class Lexer {
 
   void lexNumber(Token& t) {
     size_t b = i_;
-    while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) ++i_;
+    uint64_t whole = 0;  // all digits as one integer, for the exact fast path
+    int count = 0;
+    while (i_ < s_.size() && isDigit(static_cast<unsigned char>(s_[i_]))) {
+      if (count < 19) whole = whole * 10 + static_cast<uint64_t>(s_[i_] - '0');
+      ++i_;
+      ++count;
+    }
     int decimals = 0;
     // "1.5" and "1." are numbers; "1.AND." is 1 followed by .AND.
-    if (i_ < s_.size() && s_[i_] == '.' && !(i_ + 1 < s_.size() && std::isalpha(static_cast<unsigned char>(s_[i_ + 1])))) {
+    if (i_ < s_.size() && s_[i_] == '.' && !(i_ + 1 < s_.size() && isAlpha(static_cast<unsigned char>(s_[i_ + 1])))) {
       ++i_;
-      size_t f = i_;
-      while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) ++i_;
-      decimals = static_cast<int>(i_ - f);
+      while (i_ < s_.size() && isDigit(static_cast<unsigned char>(s_[i_]))) {
+        if (count < 19) whole = whole * 10 + static_cast<uint64_t>(s_[i_] - '0');
+        ++i_;
+        ++count;
+        ++decimals;
+      }
     }
     if (i_ < s_.size() && identStart(static_cast<unsigned char>(s_[i_]))) fail(i_, "bad number");
+    t.type = T::Number;
+    t.decimals = decimals;
+    // Up to 15 digits the integer and the power of ten are exact, so one division rounds right.
+    if (count <= 15) {
+      static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      t.number = static_cast<double>(whole) / tens[decimals];
+      return;
+    }
     std::string digits(s_.substr(b, i_ - b));
     if (!digits.empty() && digits.back() == '.') digits.pop_back();
     if (!digits.empty() && digits.front() == '.') digits.insert(digits.begin(), '0');
     double v = 0;
     auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (r.ec != std::errc()) fail(b, "bad number");
-    t.type = T::Number;
     t.number = v;
-    t.decimals = decimals;
   }
 
   // .T. .F. .Y. .N. .AND. .OR. .NOT.
   bool lexDotWord(Token& t) {
     size_t e = i_ + 1;
-    while (e < s_.size() && std::isalpha(static_cast<unsigned char>(s_[e]))) ++e;
+    while (e < s_.size() && isAlpha(static_cast<unsigned char>(s_[e]))) ++e;
     if (e >= s_.size() || s_[e] != '.' || e == i_ + 1) return false;
-    std::string w = upperName(s_.substr(i_ + 1, e - i_ - 1));
-    if (w == "T" || w == "Y") t.type = T::True;
-    else if (w == "F" || w == "N") t.type = T::False;
-    else if (w == "AND") t.type = T::And;
-    else if (w == "OR") t.type = T::Or;
-    else if (w == "NOT") t.type = T::Not;
+    std::string_view w = s_.substr(i_ + 1, e - i_ - 1);
+    if (sameWord(w, "T") || sameWord(w, "Y")) t.type = T::True;
+    else if (sameWord(w, "F") || sameWord(w, "N")) t.type = T::False;
+    else if (sameWord(w, "AND")) t.type = T::And;
+    else if (sameWord(w, "OR")) t.type = T::Or;
+    else if (sameWord(w, "NOT")) t.type = T::Not;
     else return false;
-    t.text = "." + w + ".";
     i_ = e + 1;
     return true;
   }
@@ -134,7 +160,6 @@ class Lexer {
     auto two = [&](char d) { return i_ + 1 < s_.size() && s_[i_ + 1] == d; };
     auto set = [&](T type, size_t len) {
       t.type = type;
-      t.text = std::string(s_.substr(i_, len));
       i_ += len;
     };
     switch (c) {
@@ -206,12 +231,14 @@ Op opOf(T t) {
   }
 }
 
-// Operator texts for error records; they must outlive the tree.
-const char* staticOpText(const std::string& s) {
+// Operator texts for error records, as written; they must outlive the tree.
+const char* staticOpText(std::string_view s) {
   static const char* const texts[] = {"+", "-", "*", "/", "%", "**", "^", "=", "==", "!=", "<>", "#",
                                       "<", "<=", ">", ">=", "$", ":=", "+=", "-=", "*=", "/="};
   for (const char* t : texts)
     if (s == t) return t;
+  if (sameWord(s, ".AND.")) return ".AND.";
+  if (sameWord(s, ".OR.")) return ".OR.";
   return "?";
 }
 
@@ -228,7 +255,7 @@ class Parser {
   }
 
  private:
-  void advance() { tok_ = lex_.next(); }
+  void advance() { lex_.next(tok_); }
   bool accept(T t) {
     if (tok_.type != t) return false;
     advance();
@@ -240,7 +267,7 @@ class Parser {
   }
   [[noreturn]] void unexpected() {
     if (tok_.type == T::End) lex_.fail(tok_.pos, "unexpected end of text");
-    lex_.fail(tok_.pos, "unexpected '" + std::string(text_.substr(tok_.pos, tok_.end - tok_.pos)) + "'");
+    lex_.fail(tok_.pos, "unexpected '" + std::string(tok_.src) + "'");
   }
   void refuse(size_t pos, const std::string& what) {
     if (restricted_) lex_.fail(pos, what + " is not allowed in this text");
@@ -267,7 +294,7 @@ class Parser {
       refuse(tok_.pos, "assignment");
       if (!lhs->assignable()) lex_.fail(pos, "cannot assign to this");
       auto a = std::make_unique<Assign>();
-      a->opText = staticOpText(tok_.text);
+      a->opText = staticOpText(tok_.src);
       a->compound = t != T::Assign;
       a->op = t == T::PlusAssign ? Op::Add : t == T::MinusAssign ? Op::Sub : t == T::MulAssign ? Op::Mul : Op::Div;
       advance();
@@ -289,7 +316,7 @@ class Parser {
       int level = levelOf(tok_.type);
       if (level == 0 || level < minLevel) return lhs;
       T t = tok_.type;
-      const char* opText = staticOpText(tok_.text);
+      const char* opText = staticOpText(tok_.src);
       advance();
       NodePtr rhs = parseBinary(level + 1);  // all binary operators group to the left
       if (t == T::And || t == T::Or) {
@@ -399,7 +426,7 @@ class Parser {
           e = std::move(m);
         }
       } else if ((tok_.type == T::Inc || tok_.type == T::Dec) && e->assignable()) {
-        refuse(pos, tok_.text);
+        refuse(pos, std::string(tok_.src));
         auto n = std::make_unique<IncDec>();
         n->increment = tok_.type == T::Inc;
         n->prefix = false;
@@ -414,13 +441,13 @@ class Parser {
   }
 
   // ( args ): empty places are NIL arguments.
+  // ( args ): empty places are NIL arguments. byRef is filled only when some argument has @.
   void parseArgs(std::vector<NodePtr>& args, std::vector<bool>& byRef, bool& anyByRef) {
     expect(T::LParen, "'('");
     if (accept(T::RParen)) return;
     for (;;) {
       if (tok_.type == T::Comma || tok_.type == T::RParen) {
         args.push_back(nullptr);
-        byRef.push_back(false);
       } else if (tok_.type == T::At) {
         refuse(tok_.pos, "@");
         size_t pos = tok_.pos;
@@ -428,15 +455,16 @@ class Parser {
         NodePtr v = parsePostfix(parsePrimary());
         if (!v->isVariable()) lex_.fail(pos, "only a variable can be passed with @");
         args.push_back(std::move(v));
-        byRef.push_back(true);
+        byRef.resize(args.size(), false);
+        byRef.back() = true;
         anyByRef = true;
       } else {
         args.push_back(parseExpr());
-        byRef.push_back(false);
       }
-      if (accept(T::RParen)) return;
+      if (accept(T::RParen)) break;
       expect(T::Comma, "',' or ')'");
     }
+    if (anyByRef) byRef.resize(args.size(), false);
   }
 
   // After "->": a name (field or memvar) or a parenthesised expression evaluated in the area.
@@ -463,12 +491,17 @@ class Parser {
 
   // e1, e2, ... up to the closing token; the value is the last one.
   NodePtr parseList(T close) {
+    NodePtr first = parseExpr();
+    if (!accept(T::Comma)) {
+      expect(close, "')'");
+      return first;
+    }
     auto l = std::make_unique<List>();
+    l->items.push_back(std::move(first));
     do {
       l->items.push_back(parseExpr());
     } while (accept(T::Comma));
-    expect(close, close == T::RParen ? "')'" : "'}'");
-    if (l->items.size() == 1) return std::move(l->items.front());
+    expect(close, "')'");
     return l;
   }
 

@@ -204,7 +204,7 @@ struct Call : Node {
   const FunctionInfo* function(Ctx& c) const;
   std::string name;  // upper case
   std::vector<NodePtr> args;  // nullptr: an empty argument (NIL)
-  std::vector<bool> byRef;
+  std::vector<bool> byRef;    // empty unless anyByRef
   bool anyByRef = false;
   bool restricted = false;
   GenCache cache;
