@@ -151,6 +151,37 @@ class StaticWidget : public QFrame {
 
 Static::Static(StaticType type) : Control(ControlKind::Static, new StaticWidget), type_(type) {
   static_cast<StaticWidget*>(widget_.data())->type = type;
+  switch (type) {
+    case StaticType::Text: typeNumber_ = 1; break;
+    case StaticType::GroupBox: typeNumber_ = 2; break;
+    case StaticType::Bitmap: typeNumber_ = 5; break;
+    case StaticType::Box: typeNumber_ = 6; break;
+    case StaticType::Frame: typeNumber_ = 9; break;
+    case StaticType::Line: typeNumber_ = 17; break;
+  }
+}
+
+namespace {
+std::pair<StaticType, FrameStyle> staticOfNumber(int n) {
+  switch (n) {
+    case 2: return {StaticType::GroupBox, FrameStyle::Plain};
+    case 3: case 4: case 5: return {StaticType::Bitmap, FrameStyle::Plain};
+    case 6: case 7: case 8: return {StaticType::Box, FrameStyle::Filled};
+    case 9: case 10: case 11: return {StaticType::Frame, FrameStyle::Plain};
+    case 12: return {StaticType::Box, FrameStyle::Raised};
+    case 13: return {StaticType::Box, FrameStyle::Recessed};
+    case 14: return {StaticType::Frame, FrameStyle::Raised};
+    case 15: return {StaticType::Frame, FrameStyle::Recessed};
+    case 16: return {StaticType::Line, FrameStyle::Raised};
+    case 17: return {StaticType::Line, FrameStyle::Recessed};
+    default: return {StaticType::Text, FrameStyle::Plain};
+  }
+}
+}  // namespace
+
+Static::Static(int typeNumber) : Static(staticOfNumber(typeNumber).first) {
+  typeNumber_ = typeNumber;
+  setFrameStyle(staticOfNumber(typeNumber).second);
 }
 
 void Static::setCaption(const std::string& text) {
@@ -183,6 +214,11 @@ void Static::setBitmap(const QImage& img, long transparentRgb) {
     w->pix = pixmapOf(img, transparentRgb);
     w->update();
   }
+}
+
+rt::Value Static::getMember(std::string_view name) {
+  if (rt::upperName(name) == "TYPE") return typeNumber_;
+  return Control::getMember(name);
 }
 
 QImage Static::bitmap() const {
@@ -230,6 +266,12 @@ void PushButton::setDefault(bool on) {
 
 void PushButton::click() { post(ev::Activate); }
 
+void PushButton::autoSize() {
+  if (!widget_) return;
+  QSize h = widget_->sizeHint();
+  setSize({double(h.width()), double(h.height())});
+}
+
 bool PushButton::keyboard(int keyCode) {
   if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
   if (destroyed()) return true;
@@ -242,6 +284,7 @@ bool PushButton::keyboard(int keyCode) {
 
 rt::Value PushButton::callMethod(std::string_view name, rt::Args args) {
   std::string n = rt::upperName(name);
+  if (n == "AUTOSIZE") { autoSize(); return true; }
   if (n == "SETCAPTION" && args[1].isNumeric()) {
     setBitmap(bitmapResource(static_cast<int>(args[1].asInt())));
     return true;

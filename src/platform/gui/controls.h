@@ -38,7 +38,12 @@ constexpr int Left = 0, Centre = 1, Right = 2, VCentre = 4, Top = 8, Bottom = 16
 class Static : public Control {
  public:
   explicit Static(StaticType type = StaticType::Text);
+  // By the type numbers the system uses: 1 text, 2 group box, 3..5 pictures, 6..8 filled
+  // rectangles, 9..11 frames, 12 raised box, 13 recessed box, 14 raised rectangle,
+  // 15 recessed rectangle, 16 raised line, 17 recessed line.
+  explicit Static(int typeNumber);
   StaticType type() const { return type_; }
+  int typeNumber() const { return typeNumber_; }
   void setCaption(const std::string& text) override;
   void setAlignment(int options);
   int alignment() const { return align_; }
@@ -46,11 +51,14 @@ class Static : public Control {
   // Bitmap statics: the image, and a colour shown as transparent (-1: none).
   void setBitmap(const QImage& img, long transparentRgb = -1);
   QImage bitmap() const;
+  FrameStyle frameStyle() const { return frame_; }
   rt::Value value() const override { return caption(); }
   void setValue(const rt::Value& v) override { setCaption(v.stringOr("")); }
+  rt::Value getMember(std::string_view name) override;
 
  private:
   StaticType type_;
+  int typeNumber_ = 1;
   int align_ = align::Left | align::VCentre;
   FrameStyle frame_ = FrameStyle::Plain;
 };
@@ -69,6 +77,8 @@ class PushButton : public Control {
   // Without pointer focus a click does not take the focus from the field being edited.
   void setPointerFocus(bool on);
   void setDefault(bool on);
+  // Sizes the button to its caption (keeps the position).
+  void autoSize();
   // Posts ev::Activate as a click would.
   void click();
   bool keyboard(int keyCode) override;

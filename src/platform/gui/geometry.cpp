@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPalette>
 #include <cctype>
 #include <cmath>
 #include <mutex>
@@ -205,6 +206,40 @@ QColor standardColor(int n) {
   };
   if (n < 0 || n > 15) return QColor();
   return QColor(table[n]);
+}
+
+}  // namespace vab::gui
+
+namespace vab::gui {
+
+long rgbColor(int r, int g, int b) {
+  return colour::RgbFlag + (r & 0xFF) + (static_cast<long>(g & 0xFF) << 8) + (static_cast<long>(b & 0xFF) << 16);
+}
+
+QColor colorFromNumber(long n) {
+  if (n >= colour::RgbFlag) return colorFromRgb(n - colour::RgbFlag);
+  static const QRgb palette[16] = {
+      qRgb(255, 255, 255), qRgb(0, 0, 255),   qRgb(255, 0, 0),     qRgb(255, 0, 255),
+      qRgb(0, 255, 0),     qRgb(0, 255, 255), qRgb(255, 255, 0),   qRgb(0, 0, 0),
+      qRgb(128, 128, 128), qRgb(0, 0, 128),   qRgb(128, 0, 0),     qRgb(128, 0, 128),
+      qRgb(0, 128, 0),     qRgb(0, 128, 128), qRgb(128, 128, 0),   qRgb(204, 204, 204),
+  };
+  if (n >= 0 && n < 16) {
+    if (n == colour::Background && QGuiApplication::instance()) return QGuiApplication::palette().color(QPalette::Window);
+    return QColor(palette[n]);
+  }
+  if (n == colour::Black) return QColor(0, 0, 0);
+  if (n == colour::White) return QColor(255, 255, 255);
+  if (n == colour::Transparent) return QColor();
+  // System colours: text-like numbers give the text colour, the rest the window colours.
+  QPalette pal = QGuiApplication::instance() ? QGuiApplication::palette() : QPalette();
+  switch (n) {
+    case -17: return pal.color(QPalette::WindowText);
+    case -47: return pal.color(QPalette::Base);
+    case -56: return pal.color(QPalette::ToolTipText);
+    case -57: return pal.color(QPalette::ToolTipBase);
+    default: return pal.color(QPalette::Window);
+  }
 }
 
 }  // namespace vab::gui

@@ -73,10 +73,29 @@ QFont makeFont(std::string_view compoundName);
 // The point-size prefix of a compound name (8 in "8.Arial"); 0 when none.
 double fontPointSize(std::string_view compoundName);
 
-// Colours: the runtime's RGB number (R + G*256 + B*65536) and Qt colours; the sixteen
-// standard colour numbers of the GUI library (0 black ... 15 white; -1 the default).
+// Colours. A plain RGB number is R + G*256 + B*65536 (bitmaps' transparent colours).
 QColor colorFromRgb(long rgb);
 long rgbFromColor(const QColor& c);
+// The eight character-mode colours and their bright halves (0 black, 1 blue, 2 green,
+// 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey, +8 bright), for character-cell windows.
 QColor standardColor(int n);
+
+// Colour numbers of the controls: small non-negative numbers are the fixed palette (0 the
+// background, 1 blue, 2 red, 3 pink, 4 green, 5 cyan, 6 yellow, 7 neutral, 8 dark grey,
+// 9 dark blue, 10 dark red, 11 dark pink, 12 dark green, 13 dark cyan, 14 brown, 15 pale
+// grey; -1 black, -2 white), other negative numbers system colours (-255 transparent), and
+// colours made by rgbColor() carry their RGB value.
+namespace colour {
+constexpr long Background = 0, Blue = 1, Red = 2, Pink = 3, Green = 4, Cyan = 5, Yellow = 6,
+               Neutral = 7, DarkGray = 8, DarkBlue = 9, DarkRed = 10, DarkPink = 11,
+               DarkGreen = 12, DarkCyan = 13, Brown = 14, PaleGray = 15, Black = -1, White = -2,
+               Transparent = -255;
+constexpr long RgbFlag = 1L << 24;
+// The control's default colour (what a NIL colour means).
+constexpr long Default = -1000000;
+}  // namespace colour
+long rgbColor(int r, int g, int b);
+// The colour of a colour number; invalid for transparent.
+QColor colorFromNumber(long n);
 
 }  // namespace vab::gui

@@ -316,24 +316,27 @@ void Control::setFontCompoundName(const std::string& name) {
   if (widget_) widget_->setFont(makeFont(name));
 }
 
-void Control::setColorFG(long rgb) {
+void Control::setColorFG(long n) {
   if (!widget_) return;
   QPalette p = widget_->palette();
-  QColor c = rgb < 0 ? QApplication::palette().color(QPalette::WindowText) : colorFromRgb(rgb);
+  QColor c = n == colour::Default ? QApplication::palette().color(QPalette::WindowText) : colorFromNumber(n);
+  if (!c.isValid()) return;
   p.setColor(QPalette::WindowText, c);
   p.setColor(QPalette::Text, c);
   p.setColor(QPalette::ButtonText, c);
   widget_->setPalette(p);
 }
 
-void Control::setColorBG(long rgb) {
+void Control::setColorBG(long n) {
   if (!widget_) return;
   QPalette p = widget_->palette();
-  QColor c = rgb < 0 ? QApplication::palette().color(QPalette::Window) : colorFromRgb(rgb);
+  bool transparent = n == colour::Transparent;
+  bool reset = n == colour::Default || transparent;
+  QColor c = reset ? QApplication::palette().color(QPalette::Window) : colorFromNumber(n);
   p.setColor(QPalette::Window, c);
   p.setColor(QPalette::Base, c);
   p.setColor(QPalette::Button, c);
-  widget_->setAutoFillBackground(rgb >= 0);
+  widget_->setAutoFillBackground(!reset);
   widget_->setPalette(p);
 }
 
@@ -516,8 +519,8 @@ rt::Value Control::callMethod(std::string_view name, rt::Args args) {
     return prev;
   }
   if (n == "SETPOINTER") { setPointer(static_cast<int>(args[2].numberOr(args[1].numberOr(1)))); return true; }
-  if (n == "SETCOLORFG") { setColorFG(static_cast<long>(args[1].numberOr(-1))); return true; }
-  if (n == "SETCOLORBG") { setColorBG(static_cast<long>(args[1].numberOr(-1))); return true; }
+  if (n == "SETCOLORFG") { setColorFG(args[1].isNumeric() ? static_cast<long>(args[1].asInt()) : colour::Default); return true; }
+  if (n == "SETCOLORBG") { setColorBG(args[1].isNumeric() ? static_cast<long>(args[1].asInt()) : colour::Default); return true; }
   if (n == "HANDLEEVENT") {
     return handleEvent(static_cast<int>(args[1].numberOr(0)), args[2], args[3]);
   }

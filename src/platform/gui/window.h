@@ -98,9 +98,9 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
   virtual void setCaption(const std::string& text);
   void setFontCompoundName(const std::string& name);
   std::string fontCompoundName() const { return fontName_; }
-  // RGB numbers; -1 restores the default.
-  void setColorFG(long rgb);
-  void setColorBG(long rgb);
+  // Colour numbers (see colorFromNumber); colour::Default restores the default.
+  void setColorFG(long colourNumber);
+  void setColorBG(long colourNumber);
   void setTooltipText(const std::string& text);
   std::string tooltipText() const;
   // System pointer shapes: 1 arrow, 2 text beam, 3 wait, 4 cross, 5 up arrow, 6..9 sizing,

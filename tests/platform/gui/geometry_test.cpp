@@ -105,6 +105,26 @@ TEST(FontNames, MappedFacesAreInstalledWithTheirRole) {
   EXPECT_TRUE(sans.italic());
 }
 
+TEST(GeometryColours, ColourNumbersOfTheControls) {
+  test::app();
+  struct Case {
+    long n;
+    QColor c;
+  };
+  const Case cases[] = {
+      {colour::Blue, QColor(0, 0, 255)},         {colour::Red, QColor(255, 0, 0)},
+      {colour::Neutral, QColor(0, 0, 0)},        {colour::PaleGray, QColor(204, 204, 204)},
+      {colour::White, QColor(255, 255, 255)},    {colour::Black, QColor(0, 0, 0)},
+      {rgbColor(250, 250, 170), QColor(250, 250, 170)}, {rgbColor(0, 0, 0), QColor(0, 0, 0)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(colorFromNumber(c.n), c.c) << c.n;
+  EXPECT_FALSE(colorFromNumber(colour::Transparent).isValid());
+  EXPECT_EQ(colorFromNumber(colour::Background), QApplication::palette().color(QPalette::Window));
+  // A made RGB colour never reads as a palette number.
+  EXPECT_GE(rgbColor(0, 0, 0), colour::RgbFlag);
+  EXPECT_EQ(rgbFromColor(colorFromRgb(0x123456)), 0x123456);
+}
+
 TEST(GeometryPresSpace, DrawsWithYUpAndTransparentBitmaps) {
   test::app();
   QImage page(100, 50, QImage::Format_RGB32);

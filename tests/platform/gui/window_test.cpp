@@ -416,6 +416,44 @@ TEST(ControlClipboardAndDialogs, ClipboardTextAndFileDialogWaitedByOurLoop) {
   EXPECT_EQ(f.face, "Liberation Sans");
 }
 
+TEST(ControlStatics, TypeNumbersGiveTheKindAndTheLook) {
+  test::app();
+  auto w = Window::createDialog("Statikus", {0, 0}, {200, 200});
+  struct Case {
+    int number;
+    StaticType type;
+    FrameStyle frame;
+  };
+  const Case cases[] = {
+      {1, StaticType::Text, FrameStyle::Plain},      {2, StaticType::GroupBox, FrameStyle::Plain},
+      {5, StaticType::Bitmap, FrameStyle::Plain},    {6, StaticType::Box, FrameStyle::Filled},
+      {12, StaticType::Box, FrameStyle::Raised},     {13, StaticType::Box, FrameStyle::Recessed},
+      {14, StaticType::Frame, FrameStyle::Raised},   {15, StaticType::Frame, FrameStyle::Recessed},
+      {17, StaticType::Line, FrameStyle::Recessed},
+  };
+  for (const auto& c : cases) {
+    auto s = makeControl<Static>(*w, {0, 0}, {50, 20}, c.number);
+    EXPECT_EQ(s->type(), c.type) << c.number;
+    EXPECT_EQ(s->frameStyle(), c.frame) << c.number;
+    EXPECT_EQ(s->getMember("type").asInt(), c.number);
+  }
+  // A status line: a recessed box with a centred text inside, coloured by number.
+  auto frame = makeControl<Static>(*w, {0, 0}, {200, 22}, 13);
+  auto text = makeControl<Static>(*frame, {1, 1}, {198, 20});
+  text->setAlignment(align::Centre | align::VCentre);  // the system's options 5
+  text->setCaption("Kész");
+  text->setColorFG(colour::Blue);
+  EXPECT_EQ(text->widget()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  text->setColorFG(colour::Default);
+  EXPECT_EQ(text->widget()->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+  auto b = makeControl<PushButton>(*w, {10, 100}, {10, 10});
+  b->setCaption(" Nagyon hosszú felirat ");
+  b->autoSize();
+  EXPECT_GT(b->size().width, 100);
+  EXPECT_EQ(b->position(), (Point{10, 100}));
+  w->destroy();
+}
+
 TEST(ControlPointers, SystemPointerShapes) {
   test::app();
   auto w = Window::createDialog("Mutató", {0, 0}, {100, 100});
