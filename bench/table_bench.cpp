@@ -136,8 +136,11 @@ void check(int rc, sqlite3* db) {
 sqlite3* openSqlite(const std::string& path) {
   sqlite3* db = nullptr;
   check(sqlite3_open(path.c_str(), &db), db);
-  check(sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-400000;", nullptr,
-                     nullptr, nullptr),
+  // SQLite at its fastest for this: no journal, no syncs, a large page cache and the file mapped.
+  check(sqlite3_exec(db,
+                     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-400000; "
+                     "PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;",
+                     nullptr, nullptr, nullptr),
         db);
   return db;
 }
@@ -186,8 +189,8 @@ BENCHMARK(BM_SqliteCreateIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_SqliteSeek(benchmark::State& st) {
   sqlite3* db = openSqlite(sqliteTable());
   sqlite3_stmt* q = nullptr;
-  const char* sql = st.range(0) ? "SELECT rowid, kod, nev, ertek FROM t WHERE kod = ? ORDER BY kod LIMIT 1"
-                                : "SELECT rowid FROM t WHERE kod = ? ORDER BY kod LIMIT 1";
+  const char* sql = st.range(0) ? "SELECT rowid, kod, nev, ertek FROM t WHERE kod = ?"
+                                : "SELECT rowid FROM t WHERE kod = ?";
   check(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), db);
   const auto& d = data();
   for (auto _ : st) {

@@ -92,7 +92,7 @@ struct CdxStore {
 
 class CdxTag : public TreeOrder {
  public:
-  CdxTag(CdxStore& s, uint32_t headerOff) : TreeOrder(s.f.path()), s_(s), hdr_(headerOff) {}
+  CdxTag(CdxStore& s, uint32_t headerOff) : TreeOrder(s.f.path(), kPageSize), s_(s), hdr_(headerOff) {}
 
   uint32_t headerOffset() const { return hdr_; }
 

@@ -148,22 +148,25 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
 // ---- cache ----
 
 NodePtr TreeOrder::node(uint32_t off) {
-  auto it = cache_.find(off);
-  if (it != cache_.end()) return it->second;
+  if (const NodePtr* p = cache_.find(off)) return *p;
   NodePtr n = loadNode(off);
-  cache_.emplace(off, n);
+  cache_.put(off, n);
   return n;
 }
 
 void TreeOrder::cacheNew(uint32_t off, NodePtr n) {
   n->dirty = true;
-  cache_[off] = std::move(n);
+  n->flatValid = false;
+  cache_.noteDirty(off);
+  cache_.put(off, std::move(n));
   modified_ = true;
 }
 
 void TreeOrder::markDirty(uint32_t off, const NodePtr& n) {
+  if (!n->dirty) cache_.noteDirty(off);
   n->dirty = true;
-  cache_[off] = n;  // may have been evicted meanwhile
+  n->flatValid = false;
+  cache_.put(off, n);  // may have been evicted meanwhile
   modified_ = true;
 }
 
@@ -179,11 +182,10 @@ void TreeOrder::dropCache() {
 }
 
 void TreeOrder::flushOrder() {
-  for (auto& [o, n] : cache_)
-    if (n->dirty) {
-      storeNode(o, *n);
-      n->dirty = false;
-    }
+  cache_.takeDirty([&](uint32_t o, Node& n) {
+    storeNode(o, n);
+    n.dirty = false;
+  });
   if (modified_) {
     seenCounter_ = storeHeader();
     modified_ = false;
@@ -198,11 +200,10 @@ void TreeOrder::checkFresh() {
   if (cache_.size() >= cacheLimit()) {
     // Keep memory bounded: write what is dirty and start over. Done between operations only, so
     // no operation ever holds a page that was evicted and loaded again.
-    for (auto& [o, n] : cache_)
-      if (n->dirty) {
-        storeNode(o, *n);
-        n->dirty = false;
-      }
+    cache_.takeDirty([&](uint32_t o, Node& n) {
+      storeNode(o, n);
+      n.dirty = false;
+    });
     cache_.clear();  // cursor paths name pages by offset and stay valid
   }
   if (!shared()) return;
@@ -237,11 +238,40 @@ int TreeOrder::cmpItem(const Item& it, const Target& t) const {
   return 0;
 }
 
+int TreeOrder::cmpAt(const Node& n, size_t i, const Target& t) const {
+  const size_t klen = spec_.key.length;
+  int c = std::memcmp(n.flatKeys.data() + i * klen, t.key.data(), std::min(t.key.size(), klen));
+  if (c != 0) return c;
+  switch (t.mode) {
+    case Mode::Lower: return 0;
+    case Mode::Upper: return -1;
+    case Mode::Exact: return n.flatRecnos[i] < t.recno ? -1 : n.flatRecnos[i] > t.recno ? 1 : 0;
+  }
+  return 0;
+}
+
 size_t TreeOrder::lowerBound(const Node& n, const Target& t) const {
+  const size_t klen = spec_.key.length;
+  if (!n.flatValid) {
+    n.flatKeys.assign(n.items.size() * klen, '\0');
+    n.flatRecnos.resize(n.items.size());
+    for (size_t i = 0; i < n.items.size(); ++i) {
+      std::memcpy(n.flatKeys.data() + i * klen, n.items[i].key.data(), std::min(klen, n.items[i].key.size()));
+      n.flatRecnos[i] = n.items[i].recno;
+    }
+    n.flatValid = true;
+  }
+  const char* keys = n.flatKeys.data();
+  const size_t plen = std::min(t.key.size(), klen);
   size_t lo = 0, hi = n.items.size();
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    if (cmpItem(n.items[mid], t) < 0) lo = mid + 1;
+    int c = std::memcmp(keys + mid * klen, t.key.data(), plen);
+    if (c == 0) {
+      if (t.mode == Mode::Upper) c = -1;
+      else if (t.mode == Mode::Exact) c = n.flatRecnos[mid] < t.recno ? -1 : n.flatRecnos[mid] > t.recno ? 1 : 0;
+    }
+    if (c < 0) lo = mid + 1;
     else hi = mid;
   }
   return lo;
@@ -258,9 +288,9 @@ bool TreeOrder::descend(const Target& t, Path& path) {
   uint32_t off = root_;
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) corrupt(fileName_, "page cycle");
-    NodePtr n = node(off);
+    const Node* n = &nodeRef(off);
     size_t i = lowerBound(*n, t);
-    bool hit = i < n->items.size() && cmpItem(n->items[i], t) == 0;
+    bool hit = i < n->items.size() && cmpAt(*n, i, t) == 0;
     if (n->leaf) {
       path.push_back({off, int(i)});
       return hit;
@@ -282,7 +312,7 @@ bool TreeOrder::descend(const Target& t, Path& path) {
 bool TreeOrder::descendLeftmost(uint32_t off, Path& p) {
   for (;;) {
     if (int(p.size()) > kMaxDepth) corrupt(fileName_, "page cycle");
-    NodePtr n = node(off);
+    const Node* n = &nodeRef(off);
     p.push_back({off, 0});
     if (n->leaf) {
       if (n->items.empty()) {
@@ -299,7 +329,7 @@ bool TreeOrder::descendLeftmost(uint32_t off, Path& p) {
 bool TreeOrder::descendRightmost(uint32_t off, Path& p) {
   for (;;) {
     if (int(p.size()) > kMaxDepth) corrupt(fileName_, "page cycle");
-    NodePtr n = node(off);
+    const Node* n = &nodeRef(off);
     if (n->leaf) {
       if (n->items.empty()) {
         if (p.empty()) {
@@ -321,7 +351,7 @@ bool TreeOrder::descendRightmost(uint32_t off, Path& p) {
 bool TreeOrder::climbNext(Path& p) {
   p.pop_back();
   while (!p.empty()) {
-    NodePtr n = node(p.back().page);
+    const Node* n = &nodeRef(p.back().page);
     int ci = p.back().idx;
     if (bplus()) {
       if (ci + 1 < int(n->items.size())) {
@@ -339,7 +369,7 @@ bool TreeOrder::climbNext(Path& p) {
 bool TreeOrder::climbPrev(Path& p) {
   p.pop_back();
   while (!p.empty()) {
-    NodePtr n = node(p.back().page);
+    const Node* n = &nodeRef(p.back().page);
     int ci = p.back().idx;
     if (ci > 0) {
       if (bplus()) {
@@ -356,7 +386,7 @@ bool TreeOrder::climbPrev(Path& p) {
 
 bool TreeOrder::pLocate(const Target& t, Path& p) {
   descend(t, p);
-  NodePtr n = node(p.back().page);
+  const Node* n = &nodeRef(p.back().page);
   if (!n->leaf) return true;  // an exact hit in a branch page (NTX)
   if (p.back().idx < int(n->items.size())) return true;
   return climbNext(p);
@@ -373,7 +403,7 @@ bool TreeOrder::pLast(Path& p) {
 }
 
 bool TreeOrder::pNext(Path& p) {
-  NodePtr n = node(p.back().page);
+  const Node* n = &nodeRef(p.back().page);
   int i = p.back().idx;
   if (!n->leaf) {  // NTX branch entry: next is the leftmost of the child to its right
     p.back().idx = i + 1;
@@ -387,7 +417,7 @@ bool TreeOrder::pNext(Path& p) {
 }
 
 bool TreeOrder::pPrev(Path& p) {
-  NodePtr n = node(p.back().page);
+  const Node* n = &nodeRef(p.back().page);
   int i = p.back().idx;
   if (!n->leaf) {
     return descendRightmost(child(*n, size_t(i)), p);
@@ -400,7 +430,7 @@ bool TreeOrder::pPrev(Path& p) {
 }
 
 bool TreeOrder::entryAt(const Path& p, std::string_view& key, uint32_t& recno) {
-  NodePtr n = node(p.back().page);
+  const Node* n = &nodeRef(p.back().page);
   size_t i = size_t(p.back().idx);
   if (i >= n->items.size()) return false;
   key = n->items[i].key;
@@ -612,7 +642,7 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
   std::string storage;
   SortedKeys s = sortStream(next, progress, spec_.key.length, spec_.key.type == 'C' ? ' ' : '\0', spec_.unique,
                             storage);
-  for (auto& [o, n] : cache_) n->dirty = false;  // the old tree goes away whole
+  cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });  // the old tree goes away whole
   clearTree();
   dropCache();
   bulkLoad(s);
@@ -623,7 +653,7 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
 
 void TreeOrder::zap() {
   checkFresh();
-  for (auto& [o, n] : cache_) n->dirty = false;
+  cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });
   clearTree();
   dropCache();
   modified_ = true;

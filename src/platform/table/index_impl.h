@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "platform/table/index.h"
@@ -54,8 +54,57 @@ struct Node {
   uint32_t rightChild = 0;  // NTX: the child after the last item
   uint32_t leftSib = kNoPage, rightSib = kNoPage;  // CDX: neighbours on the same level
   bool dirty = false;
+  // The keys and record numbers side by side for the binary search (few cache lines per page);
+  // rebuilt after a change (markDirty/cacheNew clear it).
+  mutable std::string flatKeys;
+  mutable std::vector<uint32_t> flatRecnos;
+  mutable bool flatValid = false;
 };
 using NodePtr = std::shared_ptr<Node>;
+
+// Decoded pages by offset: a slot per page of the file (offsets are multiples of the page unit),
+// and the list of pages changed since the last write.
+class PageCache {
+ public:
+  explicit PageCache(uint32_t unit) : unit_(unit) {}
+  const NodePtr* find(uint32_t off) const {
+    size_t i = off / unit_;
+    return i < v_.size() && v_[i] ? &v_[i] : nullptr;
+  }
+  void put(uint32_t off, NodePtr n) {
+    size_t i = off / unit_;
+    if (i >= v_.size()) v_.resize(std::max(i + 1, v_.size() * 2));
+    if (!v_[i]) ++count_;
+    v_[i] = std::move(n);
+  }
+  void erase(uint32_t off) {
+    size_t i = off / unit_;
+    if (i < v_.size() && v_[i]) {
+      v_[i].reset();
+      --count_;
+    }
+  }
+  void clear() {
+    v_.clear();
+    dirty_.clear();
+    count_ = 0;
+  }
+  size_t size() const { return count_; }
+  void noteDirty(uint32_t off) { dirty_.push_back(off); }
+  // Calls f(off, node) for each page still cached and dirty, then forgets the list.
+  template <class F>
+  void takeDirty(F&& f) {
+    for (uint32_t off : dirty_)
+      if (const NodePtr* p = find(off); p && (*p)->dirty) f(off, **p);
+    dirty_.clear();
+  }
+
+ private:
+  uint32_t unit_;
+  std::vector<NodePtr> v_;
+  std::vector<uint32_t> dirty_;
+  size_t count_ = 0;
+};
 
 // Where a cursor stands: one (page, index) per level, root first. For every level but the last
 // the index is the child taken; the last names the entry.
@@ -110,7 +159,7 @@ class TreeOrder : public Order {
   virtual void flushOrder();
 
  protected:
-  explicit TreeOrder(std::string fileName) : fileName_(std::move(fileName)) {}
+  TreeOrder(std::string fileName, uint32_t pageUnit) : fileName_(std::move(fileName)), cache_(pageUnit) {}
 
   // Format hooks.
   virtual bool bplus() const = 0;
@@ -136,6 +185,12 @@ class TreeOrder : public Order {
 
   // Cache and helpers for the formats.
   NodePtr node(uint32_t off);
+  // The same without the reference count, for reading within one operation (pages are only
+  // evicted between operations).
+  const Node& nodeRef(uint32_t off) {
+    if (const NodePtr* p = cache_.find(off)) return **p;
+    return *node(off);
+  }
   void cacheNew(uint32_t off, NodePtr n);
   void markDirty(uint32_t off, const NodePtr& n);
   void dropPage(uint32_t off);
@@ -146,6 +201,8 @@ class TreeOrder : public Order {
     return n.items[i].child;
   }
   int cmpItem(const Item& it, const Target& t) const;
+  // cmpItem on the flat copy (the binary search has just built it).
+  int cmpAt(const Node& n, size_t i, const Target& t) const;
   size_t lowerBound(const Node& n, const Target& t) const;
   // Descends to the leaf where (key, recno) belongs; path gets one Pos per level, the last the
   // insertion index in the leaf. Returns true when the exact entry exists (its Pos is last).
@@ -177,7 +234,7 @@ class TreeOrder : public Order {
   bool settle(bool ok);  // copies the current entry, sets eof
   void setEof();
 
-  std::unordered_map<uint32_t, NodePtr> cache_;
+  PageCache cache_;
   Path cur_;
   uint64_t gen_ = 1, curGen_ = 0;
   bool onEntry_ = false, eof_ = true, bof_ = false;

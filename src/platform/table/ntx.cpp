@@ -25,7 +25,7 @@ namespace {
 
 class NtxOrder : public TreeOrder {
  public:
-  NtxOrder(PageFile& f, const OpenOptions& o) : TreeOrder(f.path()), f_(f), opts_(o) {}
+  NtxOrder(PageFile& f, const OpenOptions& o) : TreeOrder(f.path(), kPageSize), f_(f), opts_(o) {}
 
   // A new order: writes the header and an empty root.
   void initNew(const OrderSpec& spec) {
