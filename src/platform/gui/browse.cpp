@@ -10,16 +10,15 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/gui/geometry.h"
 #include "platform/gui/taskstate.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
-#include "platform/rt/registry.h"
+#include "platform/rt/picture.h"
 
 namespace vab::gui {
 
@@ -52,89 +51,14 @@ std::string numberText(double d, int decimals) {
   return buf;
 }
 
-std::string dateText(rt::Date d) {
-  if (d.empty()) return std::string(charCount(rt::currentTask().settings.dateFormat), ' ');
-  std::string f = rt::currentTask().settings.dateFormat;
-  std::string out;
-  for (size_t i = 0; i < f.size();) {
-    char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
-    size_t run = 1;
-    while (i + run < f.size() && std::tolower(static_cast<unsigned char>(f[i + run])) == lc) ++run;
-    char buf[16];
-    if (lc == 'y') {
-      std::snprintf(buf, sizeof buf, run >= 4 ? "%04d" : "%02d", run >= 4 ? d.year() : d.year() % 100);
-      out += buf;
-    } else if (lc == 'm') {
-      std::snprintf(buf, sizeof buf, "%02d", d.month());
-      out += buf;
-    } else if (lc == 'd') {
-      std::snprintf(buf, sizeof buf, "%02d", d.day());
-      out += buf;
-    } else {
-      out.append(f, i, run);
-    }
-    i += run;
-  }
-  return out;
-}
-
-// Until the runtime's TRANSFORM is registered: the numeric template (9 # , .) and the "@!"
-// function, the pictures the grid itself needs.
-std::string fallbackPicture(const rt::Value& v, const std::string& picture) {
-  std::string fn, tmpl = picture;
-  if (!picture.empty() && picture[0] == '@') {
-    size_t sp = picture.find(' ');
-    fn = picture.substr(1, sp == std::string::npos ? std::string::npos : sp - 1);
-    tmpl = sp == std::string::npos ? "" : picture.substr(sp + 1);
-  }
-  bool upper = fn.find('!') != std::string::npos;
-  if (v.isNumeric() && !tmpl.empty()) {
-    size_t dot = tmpl.find('.');
-    int decimals = 0;
-    if (dot != std::string::npos)
-      for (size_t i = dot + 1; i < tmpl.size(); ++i) decimals += tmpl[i] == '9' || tmpl[i] == '#';
-    std::string digits = numberText(std::fabs(v.asNumber()), decimals);
-    if (v.asNumber() < 0 && std::stod(digits) != 0) digits = "-" + digits;
-    size_t ddot = digits.find('.');
-    std::string intPart = digits.substr(0, ddot);
-    std::string fracPart = ddot == std::string::npos ? "" : digits.substr(ddot + 1);
-    std::string out(tmpl.size(), ' ');
-    size_t intEnd = dot == std::string::npos ? tmpl.size() : dot;
-    int k = static_cast<int>(intPart.size()) - 1;
-    for (int i = static_cast<int>(intEnd) - 1; i >= 0; --i) {
-      char t = tmpl[i];
-      if (t == '9' || t == '#') out[i] = k >= 0 ? intPart[k--] : ' ';
-      else if (t == ',') out[i] = k >= 0 && intPart[k] != '-' ? ',' : ' ';
-      else out[i] = t;
-    }
-    if (k >= 0) return std::string(tmpl.size(), '*');
-    if (dot != std::string::npos) {
-      out[dot] = '.';
-      size_t f = 0;
-      for (size_t i = dot + 1; i < tmpl.size(); ++i)
-        out[i] = (tmpl[i] == '9' || tmpl[i] == '#') ? (f < fracPart.size() ? fracPart[f++] : '0') : tmpl[i];
-    }
-    return out;
-  }
-  std::string s = v.isString() ? v.asString() : "";
-  if (upper) return QString::fromStdString(s).toUpper().toStdString();
-  return s;
-}
-
-// The cell text: the picture through TRANSFORM when given, else the plain form.
+// The cell text: the picture through TRANSFORM; without one numbers show their decimals
+// unpadded (the column aligns them), dates follow SET DATE.
 std::string cellTextOf(const rt::Value& v, const std::string& picture) {
-  if (!picture.empty()) {
-    if (const rt::FunctionInfo* f = rt::findFunction("TRANSFORM")) {
-      rt::Value argv[] = {v, rt::Value(picture)};
-      rt::Value r = f->fn(rt::Args(std::span<rt::Value>(argv)));
-      if (r.isString()) return r.asString();
-    }
-    if (v.isNumeric() || v.isString()) return fallbackPicture(v, picture);
-  }
+  if (!picture.empty()) return rt::transform(v, picture);
   switch (v.type()) {
     case rt::Type::Character: return v.asString();
     case rt::Type::Numeric: return numberText(v.asNumber(), v.decimals());
-    case rt::Type::Date: return dateText(v.asDate());
+    case rt::Type::Date: return rt::dtoc(v.asDate());
     case rt::Type::Logical: return v.asLogical() ? "T" : "F";
     case rt::Type::Nil: return "";
     default: return rt::debugString(v);
@@ -644,8 +568,10 @@ void Browse::computeWidths() {
     if (chars <= 0) {
       for (auto& l : splitLines(c.heading)) chars = std::max(chars, charCount(l));
       for (auto& l : splitLines(c.footing)) chars = std::max(chars, charCount(l));
-      if (!rows_.empty() && i < rows_[rowPos_ - 1].texts.size())
-        chars = std::max(chars, charCount(rows_[rowPos_ - 1].texts[i]));
+      if (!rows_.empty()) {
+        const Row& cur = rows_[std::clamp(rowPos_, 1, static_cast<int>(rows_.size())) - 1];
+        if (i < cur.texts.size()) chars = std::max(chars, charCount(cur.texts[i]));
+      }
       chars = std::max(chars, 1);
     }
     widthsPx_[i] = chars * cw + 6;

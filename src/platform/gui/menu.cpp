@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
 
 namespace vab::gui {
 
@@ -427,8 +428,68 @@ void Menu::setMember(std::string_view name, const rt::Value& v) {
 
 // ---------------------------------------------------------------- MenuBar
 
-MenuBar::MenuBar() : MenuBase(new QMenuBar) {
+class MenuBarWidget : public QMenuBar {
+ public:
+  MenuBar* owner = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (!owner || !owner->ownerDrawn()) return QMenuBar::paintEvent(e);
+    QPainter p(this);
+    const QColor bar = palette().color(QPalette::Window);
+    p.fillRect(rect(), bar);
+    for (QAction* a : actions()) {
+      QRect r = actionGeometry(a);
+      if (r.isEmpty()) continue;
+      p.fillRect(r, a == activeAction() ? palette().color(QPalette::Base) : bar);
+      p.setPen(palette().color(a->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+      p.drawText(r.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, a->text());
+    }
+  }
+};
+
+// Bar item sizes of an owner-drawn bar.
+class MenuBarStyle : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* opt, const QSize& size,
+                         const QWidget* w) const override {
+    auto* bw = dynamic_cast<const MenuBarWidget*>(w);
+    auto* mo = qstyleoption_cast<const QStyleOptionMenuItem*>(opt);
+    if (type == CT_MenuBarItem && bw && bw->owner && bw->owner->ownerDrawn() && mo) {
+      const auto& acts = bw->actions();
+      for (int i = 0; i < acts.size(); ++i)
+        if (acts[i]->text() == mo->text) {
+          Size s = bw->owner->measureBarItem(i + 1);
+          return QSize(static_cast<int>(s.width), static_cast<int>(s.height));
+        }
+    }
+    return QProxyStyle::sizeFromContents(type, opt, size, w);
+  }
+};
+
+MenuBar::MenuBar() : MenuBase(new MenuBarWidget) {
+  static_cast<MenuBarWidget*>(qmenuBar())->owner = this;
   qmenuBar()->setNativeMenuBar(false);
+}
+
+void MenuBar::setOwnerDrawn(bool on) {
+  ownerDrawn_ = on;
+  static MenuBarStyle* style = new MenuBarStyle;
+  if (on) qmenuBar()->setStyle(style);
+  rebuild();
+  qmenuBar()->updateGeometry();
+  layoutInWindow();
+}
+
+Size MenuBar::measureBarItem(int pos) const {
+  const MenuItem* it = getItem(pos);
+  if (!it || !qmenuBar()) return {};
+  QString text = QString::fromStdString(captionOf(*it));
+  text.remove(QLatin1Char('~'));
+  QFontMetrics fm(qmenuBar()->font());
+  // The caption is drawn 5 pixels in: the item is that much wider, so that a title without
+  // trailing blanks is not cut.
+  return {double(fm.horizontalAdvance(text) + 5), double(fm.averageCharWidth() + 10)};
 }
 
 MenuBar::~MenuBar() {
@@ -682,6 +743,10 @@ void ImageMenuWidget::paintEvent(QPaintEvent*) {
     if (it->submenu) p.drawText(QRect(r.right() - 14, r.top(), 10, r.height()), Qt::AlignCenter, QStringLiteral("▸"));
   }
   p.fillRect(QRect(width() - 3, 0, 3, height()), kPage);
+}
+
+VAB_REGISTER(image_menu) {
+  rt::registerFunction("IMAGEBOXSIZE", [](rt::Args) { return rt::Value(ImageMenu::imageBoxSize()); }, 0, 0);
 }
 
 }  // namespace vab::gui

@@ -145,6 +145,13 @@ class MenuBar : public MenuBase {
   std::shared_ptr<Menu> openByLetter(char32_t letter);
   int height() const;
 
+  // Owner-drawn bar items: the caption on the bar's colour, the selected item on the window
+  // colour; an item is as wide as its caption (blanks included) plus the 5 pixels it is drawn
+  // in, and as high as the font's average character width plus 10.
+  void setOwnerDrawn(bool on);
+  bool ownerDrawn() const { return ownerDrawn_; }
+  Size measureBarItem(int pos) const;
+
  protected:
   MenuBar();
   void openSubmenu(int pos) override;
@@ -153,6 +160,7 @@ class MenuBar : public MenuBase {
   friend class MenuBarFilter;
   void layoutInWindow();
   QPointer<QWidget> host_;
+  bool ownerDrawn_ = false;
 };
 
 // The owner-drawn popup: light page, a side bar with an upward caption, framed highlight,

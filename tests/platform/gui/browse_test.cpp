@@ -213,6 +213,9 @@ TEST(BrowseColumns, WidthsAndPicturesInCellTexts) {
       {"Kód", 5, "@!", rt::Value("abc"), "ABC"},
       {"Megnevezés", 0, "", rt::Value("x"), "x"},
       {"Darab", 4, "", rt::Value(7.0, 2), "7.00"},
+      {"Dátum", 10, "", rt::Value(rt::Date::fromYmd(2026, 12, 17)), "2026.12.17"},
+      {"Üres", 10, "@Z 999,999.99", rt::Value(0.0, 2), "          "},
+      {"Aktív", 1, "", rt::Value(true), "T"},
   };
   for (const Case& c : cases) {
     BrowseColumn col;

@@ -14,6 +14,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
 
 using namespace vab;
 using namespace vab::gui;
@@ -179,6 +180,27 @@ TEST_F(MenuFixture, MenuBarSitsAboveTheDrawingArea) {
   EXPECT_EQ(MenuBar::create(*win), bar);  // one bar per window
 }
 
+TEST_F(MenuFixture, MenuOwnerDrawnBarItems) {
+  auto settings = std::make_shared<ImageMenu>();
+  settings->barText = "Beállítások";
+  settings->setTitle("~Beállítások     ");  // the blanks widen the bar item
+  settings->create();
+  settings->addItem("~Nyomtató", rt::Value(), 0, menu::OwnerDraw);
+  bar->addSubmenu(settings, menu::OwnerDraw);
+  bar->setOwnerDrawn(true);
+  QFontMetrics fm(bar->qmenuBar()->font());
+  Size s = bar->measureBarItem(3);
+  EXPECT_EQ(s.width, fm.horizontalAdvance(QStringLiteral("Beállítások     ")) + 5);
+  EXPECT_EQ(s.height, fm.averageCharWidth() + 10);
+  QRect r = bar->qmenuBar()->actionGeometry(bar->qmenuBar()->actions()[2]);
+  EXPECT_EQ(r.width(), static_cast<int>(s.width));
+  // Alt+B opens the image menu from the owner-drawn bar as well.
+  EXPECT_EQ(bar->openByLetter(U'b'), settings);
+  EXPECT_TRUE(settings->isOpen());
+  settings->close();
+  if (!test::pngDir().empty()) test::savePng(*win, test::pngDir() + "/menu_bar.png");
+}
+
 TEST_F(MenuFixture, MenuPopupAndItemMarked) {
   std::vector<int> marked;
   file->itemMarkedBlock = rt::Value(block([&](rt::Args a) {
@@ -270,10 +292,13 @@ TEST(MenuImage, MeasuresBarAndItems) {
     EXPECT_EQ(settings.itemWidth(),
               settings.barWidth() + fm.horizontalAdvance(QStringLiteral("Beállítások")) + 8 * fw + 15);
   }
-  EXPECT_EQ(ImageMenu::imageBoxSize(), 0);
+  // The room for item images follows the mere existence of MENUIMAGE, whatever its value.
+  EXPECT_EQ(rt::callFunction("IMAGEBOXSIZE").asInt(), 0);
   rt::publics::create("MENUIMAGE", rt::Value());
   EXPECT_EQ(ImageMenu::imageBoxSize(), 16);
+  EXPECT_EQ(rt::callFunction("IMAGEBOXSIZE").asInt(), 16);
   rt::publics::release("MENUIMAGE");
+  EXPECT_EQ(ImageMenu::imageBoxSize(), 0);
 }
 
 TEST(MenuImage, PaintsSideBarAndHighlight) {
