@@ -100,6 +100,7 @@ class Parser {
     if (kw == "alias") return setAlias(rest);
     if (kw == "engine") return setEngine(rest);
     if (kw == "when") return setWhen(rest);
+    if (kw == "optional") return setOptional(rest);
     if (kw == "field") return addField(rest);
     if (kw == "index") return addIndex(rest);
     if (kw == "key") return setKey(rest);
@@ -151,6 +152,13 @@ class Parser {
     once("when");
     if (rest.empty()) fail("empty 'when' condition");
     t.when = std::string(rest);
+  }
+
+  void setOptional(std::string_view rest) {
+    CatalogueTable& t = current("optional");
+    once("optional");
+    if (!rest.empty()) fail("unexpected text after 'optional': '" + std::string(rest) + "'");
+    t.optional = true;
   }
 
   void addField(std::string_view rest) {

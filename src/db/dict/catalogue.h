@@ -37,6 +37,9 @@ struct CatalogueTable {
   std::string alias;  // the descriptor's PUBLIC name
   CatalogueEngine engine = CatalogueEngine::Default;
   std::string when;   // "always", or the condition under which an installation keeps the table
+  // Its mere presence switches a feature on (or it belongs to an installation variant): a new
+  // data directory leaves it out.
+  bool optional = false;
   std::vector<CatalogueField> fields;
   std::vector<CatalogueIndex> indexes;
   int line = 0;

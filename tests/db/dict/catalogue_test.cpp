@@ -33,6 +33,7 @@ table RMAIL
   alias RMail
   engine FOXCDX
   when  found
+  optional
   field RMSZOV  M   4 0
   field RMDAT   D   8 0
 )";
@@ -76,6 +77,8 @@ TEST(Catalogue, ParsesTablesFieldsAndIndexes) {
   EXPECT_EQ(m->alias, "RMail");
   EXPECT_EQ(m->engine, CatalogueEngine::FoxCdx);
   EXPECT_EQ(m->when, "found");
+  EXPECT_TRUE(m->optional);
+  EXPECT_FALSE(p->optional);
   EXPECT_TRUE(m->indexes.empty());
   EXPECT_EQ(c.table("ZT_MAIL"), nullptr);
 }
@@ -124,6 +127,8 @@ const BadCase kBad[] = {
     {"unknown engine", "table A\n engine ADSDBE\n", 2, "unknown engine 'ADSDBE'"},
     {"engine after fields", "table A\n field X C 1 0\n engine FOXCDX\n", 3, "before the fields"},
     {"second alias", "table A\n alias a\n alias b\n", 3, "second 'alias'"},
+    {"second optional", "table A\n optional\n optional\n", 3, "second 'optional'"},
+    {"optional with text", "table A\n optional yes\n", 2, "unexpected text after 'optional'"},
     {"index without key", "table A\n field X C 1 0\n index I1\n index I2\n  key X\n", 3, "index I1 has no key"},
     {"last index without key", "table A\n field X C 1 0\n index I1\n", 3, "index I1 has no key"},
     {"key outside index", "table A\n field X C 1 0\n key X\n", 3, "outside an 'index'"},
