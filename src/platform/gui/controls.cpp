@@ -81,6 +81,33 @@ QImage bitmapResource(int id) {
   return it == gBitmaps.end() ? QImage() : it->second;
 }
 
+// ---------------------------------------------------------------- Bitmap
+
+std::shared_ptr<Bitmap> Bitmap::fromResource(int id) { return std::make_shared<Bitmap>(bitmapResource(id)); }
+
+std::shared_ptr<Bitmap> Bitmap::fromFile(const std::string& path) {
+  return std::make_shared<Bitmap>(QImage(QString::fromStdString(path)));
+}
+
+rt::Value Bitmap::callMethod(std::string_view name, rt::Args args) {
+  std::string n = rt::upperName(name);
+  if (n == "DESTROY") {
+    destroy();
+    return {};
+  }
+  if (n == "LOAD") {
+    image_ = bitmapResource(static_cast<int>(args[2].numberOr(args[1].numberOr(0))));
+    return !image_.isNull();
+  }
+  if (n == "LOADFILE") {
+    image_ = QImage(QString::fromStdString(args[1].stringOr("")));
+    return !image_.isNull();
+  }
+  if (n == "XSIZE") return image_.width();
+  if (n == "YSIZE") return image_.height();
+  return rt::Object::callMethod(name, args);
+}
+
 // ---------------------------------------------------------------- Static
 
 namespace {
@@ -234,11 +261,43 @@ PushButton::PushButton() : Control(ControlKind::PushButton, new QPushButton) {
   QObject::connect(b, &QPushButton::clicked, b, [this] { post(ev::Activate); });
 }
 
+void PushButton::setCaptionValue(const rt::Value& caption) {
+  if (caption.isString()) {
+    setCaption(caption.asString());
+    return;
+  }
+  if (caption.isNumeric()) {
+    setBitmap(bitmapResource(static_cast<int>(caption.asInt())));
+  } else if (caption.isObject()) {
+    if (auto* b = dynamic_cast<Bitmap*>(caption.asObject().get())) setBitmap(b->image(), b->transparentRgb);
+  }
+  captionValue_ = caption;
+}
+
 void PushButton::setCaption(const std::string& text) {
   Control::setCaption(text);
+  captionValue_ = text;
   stripTilde(text, &letter_);
-  if (!hasBitmap_)
-    if (auto* b = static_cast<QPushButton*>(widget_.data())) b->setText(qs(qtMnemonic(text)));
+  auto* b = static_cast<QPushButton*>(widget_.data());
+  if (!b) return;
+  if (hasBitmap_) {  // a text caption replaces the picture
+    hasBitmap_ = false;
+    b->setIcon(QIcon());
+  }
+  b->setText(qs(qtMnemonic(text)));
+}
+
+rt::Value PushButton::getMember(std::string_view name) {
+  if (rt::upperName(name) == "CAPTION") return captionValue_;
+  return Control::getMember(name);
+}
+
+void PushButton::setMember(std::string_view name, const rt::Value& v) {
+  if (rt::upperName(name) == "CAPTION") {
+    setCaptionValue(v);
+    return;
+  }
+  Control::setMember(name, v);
 }
 
 void PushButton::setBitmap(const QImage& img, long transparentRgb) {
@@ -285,10 +344,11 @@ bool PushButton::keyboard(int keyCode) {
 rt::Value PushButton::callMethod(std::string_view name, rt::Args args) {
   std::string n = rt::upperName(name);
   if (n == "AUTOSIZE") { autoSize(); return true; }
-  if (n == "SETCAPTION" && args[1].isNumeric()) {
-    setBitmap(bitmapResource(static_cast<int>(args[1].asInt())));
+  if (n == "SETCAPTION") {
+    setCaptionValue(args[1]);
     return true;
   }
+  if (n == "CAPTION") return captionValue_;
   return Control::callMethod(name, args);
 }
 

@@ -27,6 +27,26 @@ std::string qtMnemonic(const std::string& caption);
 void registerBitmap(int id, const QImage& img);
 QImage bitmapResource(int id);
 
+// A bitmap object: the system keeps its button pictures as such objects and hands them to
+// push buttons as captions.
+class Bitmap : public rt::Object {
+ public:
+  Bitmap() = default;
+  explicit Bitmap(QImage img, long transparent = -1) : transparentRgb(transparent), image_(std::move(img)) {}
+  static std::shared_ptr<Bitmap> fromResource(int id);
+  static std::shared_ptr<Bitmap> fromFile(const std::string& path);
+  std::string className() const override { return "XbpBitmap"; }
+  const QImage& image() const { return image_; }
+  void setImage(QImage img) { image_ = std::move(img); }
+  // A colour shown as transparent (plain RGB number), -1 for none.
+  long transparentRgb = -1;
+  void destroy() { image_ = QImage(); }
+  rt::Value callMethod(std::string_view name, rt::Args args) override;
+
+ private:
+  QImage image_;
+};
+
 // ---------------------------------------------------------------- static
 enum class StaticType { Text, GroupBox, Line, Box, Frame, Bitmap };
 enum class FrameStyle { Plain, Raised, Recessed, Filled };
@@ -69,6 +89,10 @@ class PushButton : public Control {
   PushButton();
   // Text caption; "~" marks the letter that answers it.
   void setCaption(const std::string& text) override;
+  // A caption as the system gives it: text, a bitmap resource number or a Bitmap object.
+  void setCaptionValue(const rt::Value& caption);
+  // The caption as given (text, number or the Bitmap object).
+  rt::Value captionValue() const { return captionValue_; }
   // Bitmap caption (the text caption stays as the button's name for finding it).
   void setBitmap(const QImage& img, long transparentRgb = -1);
   bool hasBitmap() const { return hasBitmap_; }
@@ -82,11 +106,14 @@ class PushButton : public Control {
   // Posts ev::Activate as a click would.
   void click();
   bool keyboard(int keyCode) override;
+  rt::Value getMember(std::string_view name) override;
+  void setMember(std::string_view name, const rt::Value& v) override;
   rt::Value callMethod(std::string_view name, rt::Args args) override;
 
  private:
   std::string letter_;
   bool hasBitmap_ = false;
+  rt::Value captionValue_;
 };
 
 // ---------------------------------------------------------------- entry field

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "platform/gui/pspace.h"
 #include "platform/gui/testdriver.h"
@@ -451,6 +452,40 @@ TEST(ControlStatics, TypeNumbersGiveTheKindAndTheLook) {
   b->autoSize();
   EXPECT_GT(b->size().width, 100);
   EXPECT_EQ(b->position(), (Point{10, 100}));
+  w->destroy();
+}
+
+TEST(ControlPushButtons, CaptionsOfTextNumberOrBitmapObject) {
+  test::app();
+  auto w = Window::createDialog("Gombok", {0, 0}, {200, 100});
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  registerBitmap(911, red);
+  auto normal = std::make_shared<Bitmap>(red);
+  auto dimmed = std::make_shared<Bitmap>(red.convertToFormat(QImage::Format_Grayscale8));
+  auto b = makeControl<PushButton>(*w, {0, 0}, {40, 30});
+
+  b->setCaptionValue(rt::Value(rt::ObjectPtr(normal)));
+  EXPECT_TRUE(b->hasBitmap());
+  // The caption reads back as the very object given (the system compares by identity).
+  EXPECT_EQ(b->getMember("caption").asObject(), normal);
+  b->setMember("caption", rt::Value(rt::ObjectPtr(dimmed)));
+  EXPECT_EQ(b->captionValue().asObject(), dimmed);
+
+  b->setCaptionValue(rt::Value(911));
+  EXPECT_TRUE(b->hasBitmap());
+  EXPECT_EQ(b->captionValue().asInt(), 911);
+
+  b->setCaptionValue(rt::Value("~Mentés"));
+  EXPECT_FALSE(b->hasBitmap());
+  EXPECT_EQ(b->captionValue().asString(), "~Mentés");
+  EXPECT_EQ(static_cast<QPushButton*>(b->widget())->text().toStdString(), "&Mentés");
+  EXPECT_EQ(b->letter(), "M");
+
+  auto fromRes = Bitmap::fromResource(911);
+  EXPECT_EQ(fromRes->image().size(), QSize(8, 8));
+  fromRes->callMethod("destroy", rt::Args{});
+  EXPECT_TRUE(fromRes->image().isNull());
   w->destroy();
 }
 
