@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <set>
 
 namespace vab::db {
 
@@ -114,7 +115,7 @@ class Parser {
     if (!rest.empty()) fail("unexpected text after the table name: '" + std::string(rest) + "'");
     if (!isUpperName(name, 32)) fail("bad table file name '" + std::string(name) + "'");
     for (const CatalogueTable& o : tables_)
-      if (o.file == name) fail("table name " + o.file + " already used by table " + o.file);
+      if (o.file == name) fail("table " + o.file + " twice");
     CatalogueTable t;
     t.file = std::string(name);
     t.line = line_;
@@ -123,10 +124,9 @@ class Parser {
     seen_.clear();
   }
 
-  bool once(const char* what) {
-    if (seen_.count(what)) fail(std::string("second '") + what + "' line in table " + tables_.back().file);
-    seen_[what] = line_;
-    return true;
+  // alias, engine, when and optional may each be given once per table.
+  void once(const char* what) {
+    if (!seen_.insert(what).second) fail(std::string("second '") + what + "' line in table " + tables_.back().file);
   }
 
   void setAlias(std::string_view rest) {
@@ -267,7 +267,7 @@ class Parser {
   std::string source_;
   int line_ = 0;
   std::vector<CatalogueTable> tables_;
-  std::map<std::string, int> seen_;
+  std::set<std::string> seen_;
   std::map<std::string, std::string> names_;
 };
 

@@ -104,7 +104,7 @@ const BadCase kBad[] = {
     {"lower-case table", "table abc\n", 1, "bad table file name"},
     {"table with no fields", "table A\n\ntable B\n  field X C 1 0\n", 1, "table A has no fields"},
     {"last table with no fields", "table A\n  field X C 1 0\ntable B\n", 3, "table B has no fields"},
-    {"duplicate table", "table A\n field X C 1 0\ntable A\n field Y C 1 0\n", 3, "already used by table A"},
+    {"duplicate table", "table A\n field X C 1 0\ntable A\n field Y C 1 0\n", 3, "table A twice"},
     {"alias clashes with a file", "table A\n field X C 1 0\ntable B\n alias a\n field Y C 1 0\n", 3,
      "already used by table A"},
     {"duplicate field", "table A\n field X C 1 0\n field Y N 3 0\n field X D 8 0\n", 4, "field X twice"},
