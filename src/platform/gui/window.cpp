@@ -243,7 +243,8 @@ void Control::applyGeometry() {
 }
 
 void Control::layoutChildren() {
-  for (auto& c : children_)
+  auto kids = children_;  // a child may be replaced while it lays out
+  for (auto& c : kids)
     if (c && !c->destroyed()) c->onParentResized();
 }
 
@@ -443,9 +444,11 @@ bool Control::replayKey(int keyCode, QWidget* to) {
 void Control::destroy() {
   if (gone_) return;
   gone_ = true;
-  for (auto& c : children_)
-    if (c) c->destroy();
+  // Children take themselves out of the list as they go: walk a copy.
+  auto kids = std::move(children_);
   children_.clear();
+  for (auto& c : kids)
+    if (c) c->destroy();
   if (widget_) {
     widget_->setProperty(kControlProp, QVariant());
     widget_->hide();

@@ -349,9 +349,9 @@ TEST(ControlGallery, EveryKindRendersAndReadsBack) {
   EXPECT_FALSE(r1->checked());
   EXPECT_EQ(status->panelCount(), 2);
   EXPECT_EQ(status->panelCaption(2), "F1 = Súgó");
-  auto all = test::texts(*w);
-  EXPECT_NE(std::find(all.begin(), all.end(), "Számla adatai"), all.end());
-  EXPECT_NE(std::find(all.begin(), all.end(), "Első sor\nMásodik sor"), all.end());
+  auto shown = test::texts(*w);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Számla adatai"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Első sor\nMásodik sor"), shown.end());
   EXPECT_EQ(ok->tooltipText(), "Jóváhagyás");
   EXPECT_TRUE(onTab1->isVisible());
   EXPECT_EQ(test::findControl(*w, "Fizetés", ControlKind::TabPage), tab2);
@@ -387,7 +387,12 @@ TEST(ControlGallery, EveryKindRendersAndReadsBack) {
     EXPECT_TRUE(test::savePng(*crt, dir + "/crt.png"));
   }
   crt->destroy();
+  auto all = test::controls(*w);
+  EXPECT_GT(all.size(), 20u);
   w->destroy();
+  // Every control went with its window, nested ones (tab page children) included.
+  for (auto& c : all) EXPECT_TRUE(c->destroyed()) << c->className();
+  EXPECT_TRUE(test::controls(*w).empty());
 }
 
 TEST(ControlClipboardAndDialogs, ClipboardTextAndFileDialogWaitedByOurLoop) {
