@@ -226,6 +226,23 @@ void TreeOrder::refresh() {
 
 // ---- comparisons and descent ----
 
+// Every leaf of a B-tree is at the same depth. Holding a damaged file to that keeps a walk
+// through pages shared by several parents bounded, and ends a page cycle at once.
+void TreeOrder::checkLevel(const Node& n, size_t level) {
+  if (heightGen_ != gen_ || heightRoot_ != root_ || height_ == 0) {
+    size_t h = 1;
+    for (const Node* x = &nodeRef(root_); !x->leaf; ++h) {
+      if (h > size_t(kMaxDepth)) corrupt(fileName_, "page cycle");
+      if (childCount(*x) == 0) corrupt(fileName_, "empty branch page");
+      x = &nodeRef(child(*x, 0));
+    }
+    height_ = h;
+    heightGen_ = gen_;
+    heightRoot_ = root_;
+  }
+  if (n.leaf ? level + 1 != height_ : level + 1 >= height_) corrupt(fileName_, "leaves at different depths");
+}
+
 int TreeOrder::cmpItem(const Item& it, const Target& t) const {
   size_t plen = std::min(t.key.size(), it.key.size());
   int c = std::memcmp(it.key.data(), t.key.data(), plen);
@@ -289,6 +306,7 @@ bool TreeOrder::descend(const Target& t, Path& path) {
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) corrupt(fileName_, "page cycle");
     const Node* n = &nodeRef(off);
+    checkLevel(*n, size_t(depth));
     size_t i = lowerBound(*n, t);
     bool hit = i < n->items.size() && cmpAt(*n, i, t) == 0;
     if (n->leaf) {
@@ -313,6 +331,7 @@ bool TreeOrder::descendLeftmost(uint32_t off, Path& p) {
   for (;;) {
     if (int(p.size()) > kMaxDepth) corrupt(fileName_, "page cycle");
     const Node* n = &nodeRef(off);
+    checkLevel(*n, p.size());
     p.push_back({off, 0});
     if (n->leaf) {
       if (n->items.empty()) {
@@ -330,6 +349,7 @@ bool TreeOrder::descendRightmost(uint32_t off, Path& p) {
   for (;;) {
     if (int(p.size()) > kMaxDepth) corrupt(fileName_, "page cycle");
     const Node* n = &nodeRef(off);
+    checkLevel(*n, p.size());
     if (n->leaf) {
       if (n->items.empty()) {
         if (p.empty()) {

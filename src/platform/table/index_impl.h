@@ -219,6 +219,7 @@ class TreeOrder : public Order {
   bool modified_ = false;
 
  private:
+  void checkLevel(const Node& n, size_t level);
   bool pLocate(const Target& t, Path& p);
   bool pFirst(Path& p);
   bool pLast(Path& p);
@@ -237,6 +238,9 @@ class TreeOrder : public Order {
   PageCache cache_;
   Path cur_;
   uint64_t gen_ = 1, curGen_ = 0;
+  size_t height_ = 0;
+  uint64_t heightGen_ = 0;
+  uint32_t heightRoot_ = kNoPage;
   bool onEntry_ = false, eof_ = true, bof_ = false;
   bool curValid_ = false;  // cur_ still names curKey_/curRecno_ exactly
   std::string curKey_;

@@ -331,5 +331,33 @@ TEST(NtxDamaged, RefusedWithCorruptionError) {
   EXPECT_EQ(errorCode([&] { IndexFile::open(tmp.file("none.ntx"), IndexFormat::Ntx); }), rt::EG_OPEN);
 }
 
+// A branch that points at a leaf of a deeper level: every leaf of a B-tree is at one depth.
+TEST(NtxDamaged, LeafAtWrongDepthRefused) {
+  TempDir tmp;
+  std::string path = tmp.file("W.NTX");
+  {
+    auto f = IndexFile::create(path, IndexFormat::Ntx);
+    Order& o = f->addOrder(textSpec(200));  // two items a page: a deep tree from few keys
+    for (uint32_t r = 1; r <= 60; ++r) o.insert("K" + std::to_string(1000 + r), r);
+  }
+  std::string b = readFile(path);
+  uint32_t root = le32(b, 4);
+  auto firstChild = [&](uint32_t page) { return le32(b, page + le16(b, page + 2)); };
+  uint32_t leaf = root;
+  int depth = 0;
+  while (firstChild(leaf) != 0) {
+    leaf = firstChild(leaf);
+    ++depth;
+  }
+  ASSERT_GE(depth, 3);
+  put32(b, root + le16(b, root + 2), leaf);
+  writeFile(path, b);
+  EXPECT_EQ(errorCode([&] {
+              auto f = IndexFile::open(path, IndexFormat::Ntx);
+              walkForward(f->order(0));
+            }),
+            rt::EG_CORRUPTION);
+}
+
 }  // namespace
 }  // namespace vab::table
