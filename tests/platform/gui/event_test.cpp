@@ -130,8 +130,36 @@ TEST(EventKeys, PostedKeysReachTheRightControl) {
   test::sendKey(f2, key::Del);
   ASSERT_TRUE(test::pumpUntil([&] { return handled == 7; }));
   EXPECT_EQ(f2->text(), "at");
+  // A key without a target goes to the task's control that has the focus.
+  test::sendKey(*t, 'x');
+  ASSERT_TRUE(test::pumpUntil([&] { return handled == 8; }));
+  EXPECT_EQ(f2->text(), "xat");
+  EXPECT_EQ(f1->text(), "Öt");
   w->post(ev::Close);
   ASSERT_TRUE(test::waitThreadEnd(*t));
+}
+
+TEST(EventKeys, PostedKeysEditEveryKindOfEditableControl) {
+  test::app();
+  clearEvents();
+  auto w = Window::createDialog("Szerkesztők", {0, 0}, {400, 300});
+  auto memo = makeControl<MultiLineEdit>(*w, {10, 150}, {200, 100});
+  auto combo = makeControl<ComboBox>(*w, {10, 100}, {200, 24}, true);
+  auto spin = makeControl<SpinButton>(*w, {10, 60}, {80, 24});
+  spin->setNumLimits(0, 10);
+  spin->setNumber(5);
+  auto check = makeControl<CheckBox>(*w, {10, 20}, {100, 24});
+  w->show();
+  for (int k : {int('a'), key::Enter, int('b')}) postKey(memo, k);
+  for (int k : {'E', 'U', 'R'}) postKey(combo, k);
+  for (int k : {key::Up, key::Up, key::Down}) postKey(spin, k);
+  postKey(check, key::Space);
+  for (Event e = nextEvent(50); e.code != ev::None; e = nextEvent(0)) dispatchEvent(e);
+  EXPECT_EQ(memo->text(), "a\nb");
+  EXPECT_EQ(combo->text(), "EUR");
+  EXPECT_EQ(spin->number(), 6);
+  EXPECT_TRUE(check->checked());
+  w->destroy();
 }
 
 TEST(EventKeys, RealKeyPressesQueueToTheOwnerTaskBeforeEditing) {
