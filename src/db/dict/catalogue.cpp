@@ -217,6 +217,9 @@ class Parser {
     if (!isUpperName(name, 10)) fail("bad index name '" + ix.name + "' (upper case, at most 10 characters)");
     for (const CatalogueIndex& o : t.indexes)
       if (o.name == ix.name) fail("index " + ix.name + " twice in table " + t.file);
+    // An NTX index is a file of the data directory: its name is unique there.
+    auto [owner, fresh] = indexOwners_.emplace(ix.name, t.file);
+    if (!fresh) fail("index " + ix.name + " already used by table " + owner->second);
     if (rest == "unique") ix.unique = true;
     else if (!rest.empty()) fail("unexpected text after index " + ix.name + ": '" + std::string(rest) + "'");
     finishIndex();
@@ -269,6 +272,7 @@ class Parser {
   std::vector<CatalogueTable> tables_;
   std::set<std::string> seen_;
   std::map<std::string, std::string> names_;
+  std::map<std::string, std::string> indexOwners_;
 };
 
 }  // namespace

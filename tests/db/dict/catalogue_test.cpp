@@ -136,6 +136,8 @@ const BadCase kBad[] = {
     {"empty key", "table A\n field X C 1 0\n index I1\n key\n", 4, "empty key"},
     {"second for", "table A\n field X C 1 0\n index I1\n key X\n for X\n for X\n", 6, "second condition"},
     {"duplicate index", "table A\n field X C 1 0\n index I1\n key X\n index I1\n key X\n", 5, "index I1 twice"},
+    {"index name of another table", "table A\n field X C 1 0\n index I1\n key X\ntable B\n field Y C 1 0\n index I1\n key Y\n",
+     7, "index I1 already used by table A"},
     {"index flag", "table A\n field X C 1 0\n index I1 descend\n", 3, "unexpected text after index I1"},
     {"field after index", "table A\n field X C 1 0\n index I1\n key X\n field Y C 1 0\n", 5,
      "field after the indexes"},
