@@ -324,6 +324,21 @@ Event nextEvent(int timeoutMs) {
   return e;
 }
 
+int appEvent(rt::Value& mp1, rt::Value& mp2, rt::Value& target, int timeoutCs) {
+  Event e = nextEvent(timeoutCs > 0 ? timeoutCs * 10 : -1);
+  mp1 = e.mp1;
+  mp2 = e.mp2;
+  target = e.target ? rt::Value(rt::ObjectPtr(e.target)) : rt::Value();
+  return e.code;
+}
+
+bool postAppEvent(int code, rt::Value mp1, rt::Value mp2, const std::shared_ptr<Control>& target) {
+  rt::Task* t = target ? target->ownerTask() : &rt::currentTask();
+  if (!t) return false;
+  postEvent(*t, Event{code, std::move(mp1), std::move(mp2), target});
+  return true;
+}
+
 Event peekEvent() {
   auto* st = guiStateIf(rt::currentTask());
   if (!st || st->queue.empty()) return {};

@@ -144,6 +144,14 @@ void postKey(const std::shared_ptr<Control>& target, int keyCode);
 // an event with code ev::None on time-out. In a fiber the wait yields to the Qt loop; in the
 // main context it runs a nested loop of ours.
 Event nextEvent(int timeoutMs = -1);
+// The same in the form the system's loops use: waits `timeoutCs` hundredths of a second
+// (0: no limit), fills mp1, mp2 and the target (NIL without one), returns the code (0 on
+// time-out).
+int appEvent(rt::Value& mp1, rt::Value& mp2, rt::Value& target, int timeoutCs = 0);
+// Posts to the target's task, or to the current task without a target; false when the
+// target's task has ended.
+bool postAppEvent(int code, rt::Value mp1 = {}, rt::Value mp2 = {}, const std::shared_ptr<Control>& target = nullptr);
+
 // The next event without taking it (ev::None when the queue is empty); never waits.
 Event peekEvent();
 // Number of events waiting in the current task's queue.

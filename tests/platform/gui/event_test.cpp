@@ -273,6 +273,32 @@ TEST(EventMouseAndFocus, ClicksAndFocusChangesReachTheQueue) {
   w->destroy();
 }
 
+TEST(EventQueue, AppEventFormFillsTheParametersAndTimesOut) {
+  test::app();
+  clearEvents();
+  std::shared_ptr<Window> w;
+  rt::Value mp1, mp2, obj;
+  int code = -1, timedOut = -1;
+  auto t = test::startThread([&] {
+    w = Window::createDialog("Esemény", {0, 0}, {100, 100});
+    timedOut = appEvent(mp1, mp2, obj, 2);  // 20 ms
+    code = appEvent(mp1, mp2, obj);
+  });
+  ASSERT_TRUE(test::pumpUntil([&] { return timedOut != -1; }));
+  EXPECT_EQ(timedOut, 0);
+  EXPECT_TRUE(obj.isNil());
+  EXPECT_TRUE(postAppEvent(ev::Keyboard, key::PgDn, rt::Value("x"), w));
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(code, ev::Keyboard);
+  EXPECT_EQ(mp1.asInt(), key::PgDn);
+  EXPECT_EQ(mp2.asString(), "x");
+  EXPECT_EQ(obj.asObject().get(), w.get());
+  // The thread has ended: its window is gone and a post to it is refused.
+  EXPECT_FALSE(postAppEvent(ev::User, {}, {}, w));
+  EXPECT_TRUE(postAppEvent(ev::User));
+  EXPECT_EQ(nextEvent(0).code, ev::User);
+}
+
 TEST(EventTimers, TimerRunsItsBlockInTheOwnerLoop) {
   test::app();
   int ticks = 0;
