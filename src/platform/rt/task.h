@@ -22,6 +22,7 @@ struct Settings {
   bool softSeek = false;               // SET SOFTSEEK
   bool century = true;                 // SET CENTURY
   bool fixed = false;                  // SET FIXED
+  std::string device = "SCREEN";       // SET DEVICE: "SCREEN", or "PRINTER" while output goes to the printer
 };
 
 // One entry of the call stack: routine name and current line.

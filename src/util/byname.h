@@ -1,0 +1,20 @@
+// Calls into subsystems above this one (or not built yet) by name, through the function
+// registry's exists test, as the system itself asks for optional routines.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/value.h"
+
+namespace vab::util {
+
+// The routine's result, or NIL when no routine of that name exists.
+rt::Value callIfExists(std::string_view name, std::vector<rt::Value> args = {});
+// A logical answer of a routine; `def` when it does not exist or answers something else.
+bool logicalIfExists(std::string_view name, std::vector<rt::Value> args, bool def);
+// VANFILE (file name): the marker-file test on the data path list; false while no such routine
+// exists.
+bool markerFileFound(std::string_view file);
+
+}  // namespace vab::util
