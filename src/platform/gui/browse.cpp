@@ -952,7 +952,9 @@ BrowseControl::~BrowseControl() = default;
 bool BrowseControl::keyboard(int keyCode) {
   if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
   if (destroyed()) return true;
-  return browse_->handleKey(keyCode);
+  if (browse_->handleKey(keyCode)) return true;
+  // Keys the grid has no use for get the widget's own handling (Tab moves the focus on).
+  return replayKey(keyCode);
 }
 
 namespace {

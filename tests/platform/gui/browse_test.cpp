@@ -632,4 +632,33 @@ TEST_F(BrowseFixture, BrowseHeadingColourTooltipsAndRowHeight) {
   EXPECT_EQ(QToolTip::text().toStdString(), "Enter: választás");
 }
 
+// Keys the grid does not use keep their usual meaning: Tab goes on to the next control.
+TEST(BrowseControlTest, BrowseTabMovesTheFocusOn) {
+  app();
+  Synthetic d1{10}, d2{10};
+  auto win = Window::createDialog("Két lista", {50, 50}, {400, 300});
+  auto first = makeControl<BrowseControl>(win->drawingArea(), {0, 150}, {400, 150});
+  auto second = makeControl<BrowseControl>(win->drawingArea(), {0, 0}, {400, 150});
+  for (auto [c, d] : {std::pair{first, &d1}, std::pair{second, &d2}}) {
+    c->browse().setSource(d->source());
+    BrowseColumn col;
+    col.dataBlock = d->value();
+    c->browse().addColumn(col);
+    c->browse().goTop();
+  }
+  win->show();
+  win->widget()->activateWindow();
+  QApplication::setActiveWindow(win->widget());
+  ASSERT_TRUE(first->setFocus());
+  ASSERT_TRUE(test::pumpUntil([&] { return first->hasFocus(); }, 2000));
+  test::sendKey(first, key::Down);
+  test::sendKey(first, key::Tab);
+  // The main task's loop: take the keys and hand them back.
+  while (pendingEvents()) dispatchEvent(nextEvent(0));
+  ASSERT_TRUE(test::pumpUntil([&] { return second->hasFocus(); }, 2000));
+  EXPECT_EQ(d1.pos, 2);
+  EXPECT_EQ(d2.pos, 1);
+  win->destroy();
+}
+
 }  // namespace

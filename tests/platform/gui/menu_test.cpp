@@ -201,6 +201,35 @@ TEST_F(MenuFixture, MenuOwnerDrawnBarItems) {
   if (!test::pngDir().empty()) test::savePng(*win, test::pngDir() + "/menu_bar.png");
 }
 
+TEST_F(MenuFixture, MenuNestedSubmenuByLetters) {
+  auto lists = std::make_shared<Menu>();
+  lists->setTitle("~Listák");
+  lists->addItem("~Forgalom", rt::Value(block([this](rt::Args a) {
+                   runs.push_back({100 + static_cast<int>(a[1].asInt()), false, &rt::currentTask(), inFiber()});
+                   return rt::Value();
+                 })));
+  file->addSubmenu(lists);
+  EXPECT_EQ(file->qmenu()->actions().back()->text().toStdString(), "&Listák");
+  lists->setTitle("~Listák, kimutatások");  // a later title shows on the parent's item
+  EXPECT_EQ(file->qmenu()->actions().back()->text().toStdString(), "&Listák, kimutatások");
+  EXPECT_FALSE(file->selectItem(file->numItems()));  // a submenu item is opened, not picked
+  test::sendKey(bar, key::altLetter('F'));
+  ASSERT_TRUE(test::pumpUntil([&] { return file->isOpen(); }, 2000));
+  test::sendKey(file, 'l');
+  ASSERT_TRUE(test::pumpUntil([&] { return lists->isOpen(); }, 2000));
+  // "Listák" was made here, in the main task: its key and its pick come to this task's queue.
+  test::sendKey(lists, 'f');
+  ASSERT_TRUE(test::pumpUntil([&] {
+    while (pendingEvents()) dispatchEvent(nextEvent(0));
+    return !runs.empty();
+  }, 2000));
+  EXPECT_EQ(runs[0].item, 101);
+  EXPECT_EQ(runs[0].task, &rt::currentTask());
+  EXPECT_FALSE(runs[0].fiber);
+  EXPECT_FALSE(lists->isOpen());
+  EXPECT_FALSE(file->isOpen());
+}
+
 TEST_F(MenuFixture, MenuPopupAndItemMarked) {
   std::vector<int> marked;
   file->itemMarkedBlock = rt::Value(block([&](rt::Args a) {
