@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <atomic>
 #include <boost/context/fiber.hpp>
-#include <boost/context/fixedsize_stack.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
 #include <chrono>
 #include <thread>
 
@@ -118,9 +118,10 @@ void wakeAll() {
     if (auto f = w.lock(); f && f->waiting) scheduleResume(f);
 }
 
-// Records the stack it hands out, so switches can be announced.
+// Records the stack it hands out, so switches can be announced. The guard page turns a stack
+// overflow into a crash at the spot instead of silent damage.
 struct RecordingStack {
-  ctx::fixedsize_stack inner;
+  ctx::protected_fixedsize_stack inner;
   Fiber* f;
   ctx::stack_context allocate() {
     ctx::stack_context sc = inner.allocate();
@@ -184,7 +185,7 @@ bool FunctionThread::start(std::function<void()> fn) {
   f->curTask = task_.get();
   guiState(*task_).fiber = f.get();
   Fiber* raw = f.get();
-  RecordingStack stack{ctx::fixedsize_stack(fiberStackSize()), raw};
+  RecordingStack stack{ctx::protected_fixedsize_stack(fiberStackSize()), raw};
   f->self = ctx::fiber(std::allocator_arg, stack, [raw, fn = std::move(fn)](ctx::fiber&& back) mutable {
 #ifdef VAB_ASAN
     __sanitizer_finish_switch_fiber(nullptr, &raw->mainBottom, &raw->mainSize);
@@ -282,7 +283,7 @@ size_t fiberStackSize() {
 #ifdef VAB_ASAN
   return 8u << 20;
 #else
-  return 1u << 20;
+  return 2u << 20;
 #endif
 }
 

@@ -17,7 +17,7 @@ class Fiber;
 
 // A function thread object. The system's thread class derives from it and adds its members;
 // `start` runs a block in a new fiber: atStart(), the block, atEnd(), all with the thread's
-// task current.
+// task current. Objects are owned by std::shared_ptr (the running fiber keeps its object).
 class FunctionThread : public rt::Object, public std::enable_shared_from_this<FunctionThread> {
  public:
   FunctionThread();

@@ -205,6 +205,26 @@ TEST(FiberThreads, MainContextWaitLetsFibersRunAndThreadsStartThreads) {
   EXPECT_TRUE(test::waitThreadEnd(*outer));
 }
 
+// Uses about `depth` KiB of stack.
+int deep(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth == 0) return frame[0];
+  return deep(depth - 1) + frame[0] * 0 + 1;
+}
+
+TEST(FiberThreads, StacksHoldDeepBusinessCode) {
+  test::app();
+  int got = -1;
+  auto t = test::startThread([&] {
+    yield();  // deep code after a switch, as business code runs
+    got = deep(768);
+  });
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(got, 768);
+  EXPECT_GE(fiberStackSize(), 1u << 20);
+}
+
 TEST(FiberThreads, WaitInFiberTimesOutAndWakesOnEvent) {
   test::app();
   int firstCode = -1;
