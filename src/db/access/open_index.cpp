@@ -1,0 +1,366 @@
+// Opening a table from its descriptor and checking its indexes: a missing index, or one whose
+// stored key is not the descriptor's key, is rebuilt (the table held alone for the time of the
+// build); an index that cannot be attached is reported, never left out silently.
+#include <filesystem>
+#include <mutex>
+
+#include "db/access/access.h"
+#include "db/access/internal.h"
+#include "db/common/helpers.h"
+#include "db/engine/opentime.h"
+#include "platform/rt/error.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+
+namespace vab {
+
+using rt::Value;
+namespace ai = access_internal;
+
+namespace access_detail {
+void resetPathsForTests();
+}
+
+namespace {
+
+std::mutex runMutex;
+Value reindexRun;  // NIL outside a reindex run, .T. inside
+
+bool sameKey(std::string_view a, std::string_view b) {
+  return rt::upper(rt::alltrim(a)) == rt::upper(rt::alltrim(b));
+}
+
+// The stored key of a single index file equals the spec's key.
+bool ntxKeyMatches(const std::string& key, const std::string& path) {
+  if (rt::functionExists("INDKULCSELL")) return rt::callFunction("INDKULCSELL", {Value(key), Value(path)}).logicalOr(false);
+  try {
+    table::OpenOptions o;
+    o.readOnly = true;
+    auto f = table::IndexFile::open(path, table::IndexFormat::Ntx, o);
+    return f->orderCount() == 1 && sameKey(f->order(0).keyExpr(), key);
+  } catch (const rt::RuntimeError&) {
+    return false;
+  }
+}
+
+// Every spec's tag is in the compound file with the spec's key.
+bool cdxKeysMatch(const Value& aDBase, const std::string& path) {
+  if (rt::functionExists("INDKULCSELLC"))
+    return rt::callFunction("INDKULCSELLC", {aDBase, Value(path)}).logicalOr(false);
+  try {
+    table::OpenOptions o;
+    o.readOnly = true;
+    auto f = table::IndexFile::open(path, table::IndexFormat::Cdx, o);
+    TableDesc d(aDBase);
+    for (int k = 1; k <= d.indexCount(); ++k) {
+      IndexSpec s = d.index(k);
+      auto* ord = f->findOrder(s.name);
+      if (!ord || !sameKey(ord->keyExpr(), s.key)) return false;
+    }
+    return true;
+  } catch (const rt::RuntimeError&) {
+    return false;
+  }
+}
+
+std::string withExt(const std::string& prefixed, const std::string& ext) {
+  std::string p = realPath(prefixed);
+  return p.empty() ? std::string() : p + ext;
+}
+
+bool existsReal(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+// The real path of name+ext, found case-insensitively.
+std::string foundFile(const std::string& prefixedNoExt, const std::string& ext) {
+  std::string p = realPath(prefixedNoExt + ext);
+  return existsReal(p) ? p : std::string();
+}
+
+std::string indexText(const IndexSpec& s) {
+  return s.title.isString() ? s.title.asString() + " (" + s.name + ")" : s.name;
+}
+
+void INDJELZ(const Value& aDBase, int i, bool lNew) {
+  TableDesc d(aDBase);
+  int lang = ai::textLanguage();
+  std::string text = lang == 1 ? "" : "Building index of ";
+  text += d.title() + " (" + d.file() + ") " + (lang == 1 ? "állomány|" : "file|") + NEVELO(indexText(d.index(i - 3)));
+  if (lang == 1) text += " indexállomány kialakítása";
+  ai::callIfExists("MOZIZ", {Value("E"), Value(text), Value(), Value(), Value(), Value(!lNew)});
+}
+
+}  // namespace
+
+namespace access_internal {
+void resetOpenState() {
+  std::lock_guard lk(runMutex);
+  reindexRun = Value();
+}
+}  // namespace access_internal
+
+std::string INDFILEEXT(int area, const Value& aDBase) {
+  auto& areas = table::workAreas();
+  std::string ext = ".NTX";
+  if (auto* wa = areas.area(area == 0 ? areas.current() : area)) ext = wa->indexExtension();
+  if (TableDesc::isDescriptor(aDBase)) {
+    Value e = TableDesc(aDBase).engine();
+    if (e.isString() && rt::upper(e.asString()) == "DBFNTX") ext = ".NTX";
+    if (e.isString() && rt::upper(e.asString()) == "FOXCDX") ext = ".CDX";
+  }
+  return ext;
+}
+
+bool INDFILEVAN(const std::string& nameNoExt, const Value& head, const std::string& ext) {
+  Value e = ELEME(head, 4);
+  std::string x = e.isString() ? "." + std::string(rt::right(e.asString(), 3)) : ext;
+  return ai::fileExists(nameNoExt + x);
+}
+
+bool INDCDXVAN(const std::string& nameNoExt, const Value&) {
+  auto* wa = table::workAreas().currentArea();
+  return ai::fileExists(nameNoExt + (wa ? wa->indexExtension() : std::string(".CDX")));
+}
+
+bool VANINDFILE(const std::string& file) {
+  std::string f = file;
+  if (f.find('.') == std::string::npos) {
+    auto* wa = table::workAreas().currentArea();
+    f += wa ? wa->indexExtension() : std::string(".NTX");
+  }
+  return VANFILE(f);
+}
+
+bool VANMEGINDFILE(const Value& list, const Value& aDBase) {
+  if (!list.isArray() || !TableDesc::isDescriptor(aDBase)) return false;
+  const auto& items = list.asArray()->items;
+  Value want(TableDesc(aDBase).file() + ".DBF");
+  for (size_t i = 0; i < items.size(); ++i) {
+    Value name = ELEME(items[i], 1);
+    if (!name.isString() || !rt::valuesEqual(name, want, false)) continue;
+    if (i + 1 >= items.size()) return false;
+    const Value& next = items[i + 1];
+    Value sel = ELEME(next, 7), count = ELEME(next, 6);
+    return sel.logicalOr(false) && count.isString() && rt::val(count.asString()).value > 200;
+  }
+  return false;
+}
+
+bool DBOPEN(const Value& aTable, bool lExcl, Value* nArea) {
+  VAB_PROC("DBOPEN");
+  decideOpenLog();
+  TableDesc d(aTable);
+  if (openLogOn()) openLogAppend(TIMEROGZ(aTable, std::string("Open kezd ") + (lExcl ? "T" : "F")));
+  bool adt = ai::logicalIfExists("ADSADT", {}, false) || d.engine().isObject();
+  std::string ext = adt ? ".ADT" : ".DBF";
+  Value paths = GETPATH();
+  if (paths.isNil()) {
+    PATHGEN();
+    paths = GETPATH();
+  }
+  for (const auto& p : paths.asArray()->items) {
+    std::string entry = p.stringOr("");
+    if (ai::fileExists(entry + archiveDir() + d.file() + ext)) {
+      AKTPATH(Value(entry));
+      return DB_IO(aTable, lExcl ? DBIO_OPEN_EXCLUSIVE : DBIO_OPEN_SHARED, nullptr, nArea);
+    }
+  }
+  if (rt::upperName(rt::procName(2)) != "TEMPDIRELL") DB_ERROR(aTable, DBIO_NOTFOUND);
+  return false;
+}
+
+bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex) {
+  VAB_PROC("DBOPENIND");
+  TableDesc d(aDBase);
+  auto& areas = table::workAreas();
+  const int n = static_cast<int>(d.array().size());
+  const int nOrder = nOrderV.isNumeric() ? static_cast<int>(nOrderV.asInt()) : 1;
+  const bool entryLock = d.lockFlag();
+  const std::string file = d.file();
+  auto area = [&]() { return areas.area(areas.areaOf(d.alias())); };
+  table::WorkArea* wa = area();
+  if (!wa) return false;
+  const bool compound = wa->engine() == table::Engine::FoxCdx;
+  const bool server = ai::logicalIfExists("LADSDBE", {aDBase}, false);
+  const std::string ext = INDFILEEXT(wa->number(), aDBase);
+
+  if (n < 4 || ai::logicalIfExists("LODBCDBE", {aDBase}, false)) return true;
+  if (openLogOn()) openLogAppend(TIMEROGZ(aDBase, "Index open kezd "));
+  const bool notice = BDBF(aDBase);
+  if (notice) ROPENJELZ(aDBase);
+  struct NoticeCloser {
+    bool on;
+    ~NoticeCloser() {
+      if (on) ai::callIfExists("ABLAKZAR");
+    }
+  } closer{notice};
+
+  bool shared = !wa->file().exclusive() && !wa->file().fileLocked() && !entryLock;
+
+  // Reindex run: the caller of DBSELECT is REIND.
+  bool runFirst = true, runLast = true, inRun = false;
+  if (!rt::isEmpty(lReindex) && rt::upperName(rt::procName(2)) == "REIND") {
+    inRun = true;
+    {
+      std::lock_guard lk(runMutex);
+      runFirst = reindexRun.isNil();
+      if (runFirst) reindexRun = Value(true);
+    }
+    Value list;
+    rt::findVar("aDbfList", list);
+    runLast = !VANMEGINDFILE(list, aDBase);
+  }
+  const bool big = wa->lastRec() > 200;
+
+  std::string indDir = AKTPATH();
+  ai::setMainAktPath(indDir);
+  indDir += archiveDir();
+  const bool compare = !d.verified();
+
+  bool reopened = false, progressOpen = false, rebuiltAny = false;
+  bool cdxVerdict = true;
+  for (int i = 4; i <= n; ++i) {
+    const int k = i - 3;
+    if (i == 4 && (compound || server)) {
+      for (int j = 1; j <= d.indexCount(); ++j) {
+        std::string key = d.index(j).key;
+        std::string up = rt::upper(key);
+        if (up.find("HUPPER") != std::string::npos) {
+          for (size_t p = 0; (p = up.find("HUPPER", p)) != std::string::npos;) up.replace(p, 6, "UPPER");
+          d.setIndexKey(j, up);
+        }
+      }
+    }
+    IndexSpec spec = d.index(k);
+    const std::string indexName = indDir + (compound ? file : spec.name);
+    bool good;
+    if (!rt::isEmpty(lReindex)) {
+      good = false;
+      if (compound && i == 4) cdxVerdict = false;
+    } else if (!compound) {
+      good = INDFILEVAN(indexName, d.array().at(1), ext) &&
+             (!compare || server || ntxKeyMatches(spec.key, withExt(indexName, ext)));
+    } else {
+      if (i == 4) {
+        cdxVerdict = INDCDXVAN(indexName, d.array().at(1)) &&
+                     (!compare || server || cdxKeysMatch(aDBase, foundFile(indexName, ext)));
+      }
+      good = cdxVerdict;
+    }
+    if (good) {
+      if (openLogOn() && compare) openLogAppend(TIMEROGZ(Value("        "), spec.name));
+      continue;
+    }
+    // Rebuild.
+    if (compound && i == 4) {
+      std::error_code ec;
+      std::string old = foundFile(indexName, ext);
+      if (!old.empty()) std::filesystem::remove(old, ec);
+    }
+    if (shared && !reopened) {
+      DB_IO(aDBase, DBIO_CLOSE);
+      if (!DBOPEN(aDBase, true)) return false;
+      reopened = true;
+      wa = area();
+    }
+    if (big) {
+      INDJELZ(aDBase, i, !rebuiltAny && runFirst);
+      progressOpen = true;
+    }
+    rebuiltAny = true;
+    table::WorkArea::IndexCreate ic;
+    std::string real = foundFile(indexName, ext);
+    ic.bagPath = real.empty() ? withExt(indexName, ext) : real;
+    if (compound) ic.tag = spec.name;
+    ic.keyText = spec.key;
+    if (spec.condition.isString()) ic.forText = spec.condition.asString();
+    ic.unique = spec.unique;
+    if (big && rt::findFunction("MOZIZ")) {
+      ic.progress.every = 1;
+      ic.progress.callback = [](uint64_t done) { rt::callFunction("MOZIZ", {Value(static_cast<double>(done), 0)}); };
+    }
+    wa->createIndex(ic);
+    wa->clearIndexes();
+    if (big) {
+      bool keep = i < n || (inRun && !runLast);
+      ai::callIfExists("MOZIZ", {Value("U"), Value(keep)});
+      progressOpen = keep;
+    }
+    if (openLogOn()) openLogAppend(TIMEROGZ(Value("        "), spec.name));
+  }
+  if (reopened) {
+    DB_IO(aDBase, DBIO_CLOSE);
+    if (!DBOPEN(aDBase, false)) return false;
+    wa = area();
+  }
+  if (runLast) {
+    std::lock_guard lk(runMutex);
+    reindexRun = Value();
+  }
+  if (runLast && progressOpen) ai::callIfExists("MOZIZ", {Value("U")});
+
+  // Attach.
+  if (compound) {
+    wa->addIndexFile(foundFile(indDir + file, ext).empty() ? withExt(indDir + file, ext) : foundFile(indDir + file, ext));
+    if (openLogOn()) openLogAppend(TIMEROGZ(Value("        "), "Ordlistadd"));
+  } else {
+    std::string failed;
+    for (int k = 1; k <= d.indexCount(); ++k) {
+      std::string name = indDir + d.index(k).name;
+      std::string path = foundFile(name, ext);
+      if (path.empty()) path = withExt(name, ext);
+      bool added = false;
+      for (int tries = 0; tries < 4 && !added; ++tries) {
+        if (tries > 0) ai::retryWait(100);
+        try {
+          wa->addIndexFile(path);
+          added = true;
+        } catch (const rt::RuntimeError&) {
+        }
+      }
+      if (!added) failed += path + "\r\n";
+    }
+    if (!failed.empty()) {
+      ai::callIfExists("RMESSAGEBOX", {Value(), Value(),
+                                       Value(failed + "indexe hibás a " + d.title() + " állománynak!|Azonnal indexelje újra!")});
+    }
+  }
+  if (nOrder >= 0 && nOrder <= wa->orderCount()) wa->setOrder(nOrder);
+  if (compare) d.markVerified();
+  if (!entryLock && d.lockFlag()) DB_IO(aDBase, DBIO_UNLOCK);
+  if (openLogOn()) openLogAppend(TIMEROGZ(aDBase, "Index open vege", Value(true)) + "\r\n");
+  return true;
+}
+
+namespace access_detail {
+void resetForTests() {
+  resetPathsForTests();
+  access_internal::resetOpenState();
+  opentime_detail::resetForTests();
+}
+}  // namespace access_detail
+
+VAB_REGISTER(db_open_index) {
+  using rt::Args;
+  rt::registerFunction("DBOPEN", [](Args a) {
+    Value area;
+    bool ok = DBOPEN(a[1], !rt::isEmpty(a[2]), &area);
+    if (a.count() >= 3) a.ref(3) = area;
+    return Value(ok);
+  }, 1, 3);
+  rt::registerFunction("DBOPENIND", [](Args a) { return Value(DBOPENIND(a[1], a[2], a[3])); }, 1, 3);
+  rt::registerFunction("INDFILEEXT", [](Args a) { return Value(INDFILEEXT(static_cast<int>(a[1].numberOr(0)), a[2])); }, 0, 2);
+  rt::registerFunction("INDFILEVAN", [](Args a) { return Value(INDFILEVAN(a[1].stringOr(""), a[2], a[3].stringOr(""))); }, 3, 3);
+  rt::registerFunction("INDCDXVAN", [](Args a) { return Value(INDCDXVAN(a[1].stringOr(""), a[2])); }, 1, 2);
+  rt::registerFunction("VANINDFILE", [](Args a) { return Value(VANINDFILE(a[1].stringOr(""))); }, 1, 1);
+  rt::registerFunction("VANMEGINDFILE", [](Args a) { return Value(VANMEGINDFILE(a[1], a[2])); }, 2, 2);
+}
+
+}  // namespace vab

@@ -1,0 +1,284 @@
+#include "access_fixture.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+namespace tb = table;
+
+class TableOpsTest : public AccessTest {};
+
+TEST_F(TableOpsTest, DescriptorLayoutAndTypedAccess) {
+  Value d = makeDescriptor(TableHead{"TPHELY", "Telephelyek", false, {}}, Value::array({Value("Szám")}), Value(),
+                           {IndexSpec{"TPSZAM", "TPSZAM", {}, false, {}, {}}});
+  TableDesc t(d);
+  EXPECT_EQ(t.head().size(), 3u);  // no engine element unless one is named
+  EXPECT_EQ(t.file(), "TPHELY");
+  EXPECT_EQ(t.title(), "Telephelyek");
+  EXPECT_FALSE(t.lockFlag());
+  EXPECT_EQ(t.indexCount(), 1);
+  EXPECT_FALSE(t.verified());
+  t.markVerified();
+  EXPECT_EQ(t.head().size(), 5u);
+  EXPECT_TRUE(t.verified());
+  // A spec of two elements: not unique, no title, no condition.
+  IndexSpec s = indexSpecFrom(Value::array({Value("X"), Value("PKOD")}));
+  EXPECT_EQ(s.key, "PKOD");
+  EXPECT_FALSE(s.unique);
+  EXPECT_TRUE(s.title.isNil());
+  EXPECT_TRUE(s.condition.isNil());
+  EXPECT_THROW(TableDesc(Value("PARTNER")), rt::RuntimeError);
+}
+
+TEST_F(TableOpsTest, SelectOpensSharedOnceThenOnlySelects) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc();
+  Value area;
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(), Value(), &area));
+  auto& areas = tb::workAreas();
+  ASSERT_NE(area.asInt(), 0);
+  auto* wa = areas.area(static_cast<int>(area.asInt()));
+  ASSERT_NE(wa, nullptr);
+  EXPECT_TRUE(wa->shared());
+  EXPECT_EQ(wa->alias(), "PARTNER");
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+  areas.select(0);
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_EQ(areas.current(), area.asInt());
+  EXPECT_EQ(areas.usedAreas().size(), 1u);
+  // Through the registry with the area by reference.
+  Value args[] = {d, Value(), Value(), Value(), Value()};
+  auto* fn = rt::findFunction("DBSELECT");
+  ASSERT_NE(fn, nullptr);
+  EXPECT_TRUE(fn->fn(rt::Args(std::span<Value>(args))).asLogical());
+  EXPECT_EQ(args[4].asInt(), area.asInt());
+}
+
+TEST_F(TableOpsTest, LockWantedOpensExclusiveAndFlagFollowsLockAndUnlock) {
+  makeTable("partner.dbf", 1);
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d, Value(true)));
+  EXPECT_FALSE(tb::workAreas().currentArea()->shared());
+  EXPECT_TRUE(TableDesc(d).lockFlag());
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+
+  // Open shared, then a file lock, then its release.
+  ASSERT_TRUE(DBSELECT(d));
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_FALSE(wa->file().fileLocked());
+  ASSERT_TRUE(DBSELECT(d, Value(true)));
+  EXPECT_TRUE(wa->file().fileLocked());
+  EXPECT_TRUE(TableDesc(d).lockFlag());
+  ASSERT_TRUE(DBSELECT(d, Value(false)));
+  EXPECT_FALSE(wa->file().fileLocked());
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+  // Empty values (0, "") mean no lock.
+  ASSERT_TRUE(DBSELECT(d, Value(0)));
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+}
+
+TEST_F(TableOpsTest, SelectByAreaNumberAndOrderBeyondSpecs) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}, {"PNEV", "PNEV", {}, false, {}, {}}});
+  Value area;
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(2), Value(), &area));
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_EQ(wa->order(), 2);
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(7)));  // beyond the specs: order kept
+  EXPECT_EQ(wa->order(), 2);
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(0)));
+  EXPECT_EQ(wa->order(), 0);
+  tb::workAreas().select(0);
+  ASSERT_TRUE(DBSELECT(area));  // by number: order 1 exists
+  EXPECT_EQ(tb::workAreas().current(), area.asInt());
+  EXPECT_EQ(wa->order(), 1);
+  ASSERT_TRUE(DBSELECT(area, Value(), Value(5)));  // no order 5: unchanged
+  EXPECT_EQ(wa->order(), 1);
+}
+
+TEST_F(TableOpsTest, SingleUserOpensExclusiveAndFileLocksSucceedAtOnce) {
+  makeTable("partner.dbf", 2);
+  std::ofstream(path("single.usr")) << "";
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_TRUE(singleUser());
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_FALSE(wa->shared());
+  EXPECT_TRUE(TableDesc(d).lockFlag());  // every open is exclusive
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  ASSERT_TRUE(DB_IO(d, DBIO_OPEN_SHARED));  // performed as an exclusive open
+  wa = tb::workAreas().currentArea();
+  EXPECT_FALSE(wa->shared());
+  TableDesc(d).setLockFlag(false);
+  EXPECT_TRUE(DB_IO(d, DBIO_FLOCK));
+  EXPECT_FALSE(TableDesc(d).lockFlag());  // nothing done, flag untouched
+  wa->goTop();
+  EXPECT_TRUE(DB_IO(d, DBIO_RLOCK));  // record locks are still performed
+  EXPECT_TRUE(wa->isLocked(wa->recNo()));
+  EXPECT_TRUE(waits.empty());
+}
+
+// Another task (another window) holds record 1 of PARTNER.
+struct OtherHolder {
+  rt::Task task{"other"};
+  int area = 0;
+  OtherHolder(const std::string& file) {
+    rt::TaskScope s(task);
+    tb::OpenSpec o;
+    o.file = file;
+    area = tb::workAreas().use(o);
+    auto* wa = tb::workAreas().area(area);
+    wa->goTo(1);
+    EXPECT_TRUE(wa->rlock());
+  }
+  void release() {
+    rt::TaskScope s(task);
+    tb::workAreas().area(area)->unlockAll();
+  }
+  ~OtherHolder() {
+    rt::TaskScope s(task);
+    tb::workAreas().closeAll();
+  }
+};
+
+TEST_F(TableOpsTest, RecordLockRetriesElevenTimesThenAsksAndNoGivesUp) {
+  makeTable("partner.dbf", 2);
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d));
+  tb::workAreas().currentArea()->goTo(1);
+  OtherHolder other(path("partner.dbf"));
+  answers = {"N"};
+  Value ans;
+  bool ok;
+  {
+    VAB_PROC("SZAMLAKARB");
+    ok = DB_IO(d, DBIO_RLOCK, &ans);
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ans.asString(), "N");
+  ASSERT_EQ(waits.size(), 11u);  // eleven tries 0.1 s apart before the question
+  for (int w : waits) EXPECT_EQ(w, 100);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].name, "MESSAGEBOX");
+  EXPECT_EQ(boxes[0].title, "Tranzakció hiba");
+  EXPECT_EQ(boxes[0].letters, "IN");
+  EXPECT_EQ(boxes[0].text,
+            "A Partnerek (PARTNER) állomány rekordjának elérésekor|hiba lépett fel !"
+            "|Az állomány vagy a kért adat kizárólagos használat alatt áll.|Megkíséreljem mégegyszer ?");
+  EXPECT_EQ(boxes[0].layout.asArray()->at(5).asString(), "N/W,N/BG,,,B/W");
+  EXPECT_FALSE(tb::workAreas().currentArea()->isLocked(1));
+
+  // The error log: named after the time the box was shown (1.1 s after 09:30:15).
+  std::string log = readText(path("XA093016.LOG"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.find("Partnerek (PARTNER)\r\n"), std::string::npos);
+  EXPECT_NE(log.find("rekordjának elérésekor\r\nhiba lépett fel !\r\n"), std::string::npos);
+  const std::string head = "Hívó rutin:\r\n";
+  auto at = log.find(head);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(log.substr(at + head.size(), 11), "SZAMLAKARB(");  // the caller of DB_IO first
+}
+
+TEST_F(TableOpsTest, RetryAnswerStartsElevenMoreTriesInGerman) {
+  makeTable("partner.dbf", 2);
+  rt::publics::set("R_Nyelv", Value(2));
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d));
+  tb::workAreas().currentArea()->goTo(1);
+  OtherHolder other(path("partner.dbf"));
+  answers = {"J", "N"};
+  EXPECT_FALSE(DB_IO(d, DBIO_RLOCK));
+  EXPECT_EQ(waits.size(), 22u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].letters, "JN");
+  EXPECT_EQ(boxes[0].title, "Transaktionsfehler");
+}
+
+TEST_F(TableOpsTest, LockReleasedDuringTheRetriesSucceedsWithoutAQuestion) {
+  makeTable("partner.dbf", 2);
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d));
+  tb::workAreas().currentArea()->goTo(1);
+  OtherHolder other(path("partner.dbf"));
+  onWait = [&](size_t n) {
+    if (n == 5) other.release();
+  };
+  EXPECT_TRUE(DB_IO(d, DBIO_RLOCK));
+  EXPECT_EQ(waits.size(), 5u);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(tb::workAreas().currentArea()->isLocked(1));
+}
+
+TEST_F(TableOpsTest, ExclusiveOpenRefusedAsksFileLockAsks) {
+  makeTable("partner.dbf", 2);
+  Value d = partnerDesc();
+  OtherHolder other(path("partner.dbf"));  // open shared elsewhere
+  answers = {"N", "N"};
+  EXPECT_FALSE(DBSELECT(d, Value(true)));  // exclusive open refused
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].letters, "IN");
+  EXPECT_NE(boxes[0].text.find("megnyitásakor"), std::string::npos);
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+  // Shared open works; the file lock is refused while the other holds a record.
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_FALSE(DBSELECT(d, Value(true)));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].text.find("használatakor"), std::string::npos);
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+  EXPECT_EQ(waits.size(), 22u);
+}
+
+TEST_F(TableOpsTest, CloseOfATableNotOpenDoesNothingAndClearsTheFlag) {
+  Value d = partnerDesc();
+  TableDesc(d).setLockFlag(true);
+  EXPECT_TRUE(DB_IO(d, DBIO_CLOSE));
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+  EXPECT_TRUE(boxes.empty());
+  // A record lock on a table that is not open is a runtime fault, not a retry.
+  EXPECT_THROW(DB_IO(d, DBIO_RLOCK), rt::RuntimeError);
+}
+
+TEST_F(TableOpsTest, MissingTableShowsNotFoundWithOkOnly) {
+  Value d = partnerDesc();
+  EXPECT_FALSE(DBSELECT(d));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].letters, "");
+  EXPECT_EQ(boxes[0].text, "A Partnerek (PARTNER) állomány keresésekor|hiba lépett fel ! állomány nem elérhető !");
+  EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(TableOpsTest, AppendAndCommitThroughDbIo) {
+  makeTable("partner.dbf", 1);
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d));
+  auto* wa = tb::workAreas().currentArea();
+  Value area;
+  tb::workAreas().select(0);
+  ASSERT_TRUE(DB_IO(d, DBIO_APPEND, nullptr, &area));
+  EXPECT_EQ(area.asInt(), wa->number());
+  EXPECT_EQ(wa->recNo(), 2u);
+  EXPECT_TRUE(wa->isLocked(2));
+  EXPECT_NE(tb::workAreas().current(), wa->number());  // the caller's area stays current
+  {
+    tb::AreaScope s(wa->number());
+    wa->fieldPut(1, Value("UJ"));
+  }
+  EXPECT_TRUE(DB_IO(d, DBIO_COMMIT));
+  EXPECT_TRUE(DB_IO(d, DBIO_UNLOCK));
+  EXPECT_FALSE(wa->isLocked(2));
+}
+
+TEST_F(TableOpsTest, NeveloArticles) {
+  struct Case {
+    const char* word;
+    const char* want;
+  } cases[] = {{"alma", "Az alma"}, {"Ügyfél", "Az Ügyfél"}, {"Őr", "Az Őr"}, {"Partner", "A Partner"},
+               {"", "A "}, {"ékszer", "Az ékszer"}};
+  for (const auto& c : cases) EXPECT_EQ(NEVELO(c.word), c.want) << c.word;
+  rt::publics::set("R_Nyelv", Value(3));
+  EXPECT_EQ(NEVELO("alma"), "alma");
+}
+
+}  // namespace
+}  // namespace vab::testing
