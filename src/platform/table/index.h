@@ -130,7 +130,8 @@ class IndexFile {
   virtual ~IndexFile() = default;
 
   // Creates (truncating) an empty index file. An NTX file gets its header with the first
-  // addOrder.
+  // addOrder. The handle is for exclusive use: its changes reach the file at flush() or when it
+  // is destroyed; open the file again for shared use.
   static std::unique_ptr<IndexFile> create(const std::string& path, IndexFormat format);
   // Opens an existing file; a missing file raises EG_OPEN, a damaged one EG_CORRUPTION.
   static std::unique_ptr<IndexFile> open(const std::string& path, IndexFormat format,
@@ -150,7 +151,8 @@ class IndexFile {
   // Removes a CDX tag; false when there is none of that name. NTX: not supported (EG_UNSUPPORTED).
   virtual bool removeOrder(std::string_view tag) = 0;
 
-  // Writes cached changes (exclusive use keeps them until here or close).
+  // Writes cached changes (exclusive use keeps them until here or close). Call it before closing
+  // to see write errors: the destructor writes what is left but cannot report a failure.
   virtual void flush() = 0;
 };
 
