@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -711,6 +712,30 @@ rt::Value Window::callMethod(std::string_view name, rt::Args args) {
     return o ? rt::Value(rt::ObjectPtr(o)) : rt::Value();
   }
   return Control::callMethod(name, args);
+}
+
+int systemMetric(int index) {
+  QScreen* scr = QGuiApplication::primaryScreen();
+  QRect screen = scr ? scr->geometry() : QRect(0, 0, 1024, 768);
+  QRect avail = scr ? scr->availableGeometry() : screen;
+  QStyle* st = QApplication::style();
+  int caption = st ? st->pixelMetric(QStyle::PM_TitleBarHeight) : 22;
+  int frame = st ? std::max(1, st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth)) : 4;
+  int menu = QFontMetrics(QApplication::font()).height() + 6;
+  switch (index) {
+    case 0: return screen.width();
+    case 1: return screen.height();
+    case 4: return caption;
+    case 5: case 6: return 1;
+    case 15: return menu;
+    case 16: return avail.width();
+    case 17: return avail.height() - caption;
+    case 32: case 33: return frame;
+    case 54: case 55: return caption - 2;
+    case 61: return avail.width() + 2 * frame;
+    case 62: return avail.height() + 2 * frame;
+    default: return 0;
+  }
 }
 
 std::vector<std::shared_ptr<Window>> Window::windowsOf(const rt::Task& task) {

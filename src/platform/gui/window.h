@@ -261,4 +261,9 @@ class Window : public Control {
   bool disabledOwner_ = false;
 };
 
+// System metrics by their Windows index numbers (0/1 screen, 4 caption height, 5/6 border,
+// 15 menu bar, 16/17 full-screen client, 32/33 sizing frame, 54/55 menu-bar buttons,
+// 61/62 maximised window), answered from the screen and the style in use; 0 for others.
+int systemMetric(int index);
+
 }  // namespace vab::gui

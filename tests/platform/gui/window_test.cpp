@@ -494,6 +494,20 @@ TEST(ControlPushButtons, CaptionsOfTextNumberOrBitmapObject) {
   w->destroy();
 }
 
+TEST(WindowMetrics, SystemMetricsAgreeWithTheScreen) {
+  test::app();
+  Size d = Window::desktopSize();
+  EXPECT_EQ(systemMetric(0), static_cast<int>(d.width));
+  EXPECT_EQ(systemMetric(1), static_cast<int>(d.height));
+  // The frame of a dialog: the maximised size less the full-screen client size.
+  int frameHeight = systemMetric(62) - systemMetric(17);
+  int frameWidth = systemMetric(61) - systemMetric(16);
+  EXPECT_GT(frameHeight, systemMetric(4));  // caption and frame
+  EXPECT_EQ(frameWidth, 2 * systemMetric(32));
+  for (int i : {4, 5, 6, 15, 32, 33, 54, 55}) EXPECT_GT(systemMetric(i), 0) << i;
+  EXPECT_EQ(systemMetric(999), 0);
+}
+
 TEST(ControlPointers, SystemPointerShapes) {
   test::app();
   auto w = Window::createDialog("Mutató", {0, 0}, {100, 100});
