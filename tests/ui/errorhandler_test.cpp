@@ -13,7 +13,9 @@
 #include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/task.h"
+#include "platform/table/table.h"
 #include "ui/errorhandler.h"
 #include "ui/errorlog.h"
 
@@ -333,6 +335,100 @@ TEST_F(ErrorHandlerTest, LogIsWrittenToTheWorkDirectoryNotTheCurrentOne) {
   fs::current_path(cwd);
   EXPECT_EQ(fs::path(p).parent_path(), dir_ / "work");
   EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+}
+
+}  // namespace
+}  // namespace vab
+
+namespace vab {
+namespace {
+
+table::OpenSpec openSpec(const std::string& file) {
+  table::OpenSpec o;
+  o.file = file;
+  return o;
+}
+table::WorkArea::IndexCreate indexSpec(const std::string& bag, const std::string& key) {
+  table::WorkArea::IndexCreate c;
+  c.bagPath = bag;
+  c.keyText = key;
+  return c;
+}
+
+TEST_F(ErrorHandlerTest, EnvironmentDumpListsTheOpenTablesAndClosesThem) {
+  using table::FieldDef;
+  auto& areas = table::workAreas();
+  std::string data = (dir_ / "data").string();
+  table::createTable(data + "/PARTNER.DBF", {FieldDef{"KOD", 'N', 5, 0}, FieldDef{"NEV", 'C', 20, 0}});
+  table::createTable(data + "/MASIK.DBF", {FieldDef{"KOD", 'N', 5, 0}, FieldDef{"NEV", 'C', 20, 0}});
+  ASSERT_EQ(areas.use(openSpec(data + "/PARTNER.DBF"), 1), 1);
+  table::WorkArea* p = areas.area(1);
+  for (int i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(p->append());
+    p->fieldPut("KOD", Value(i));
+  }
+  p->commit();
+  p->createIndex(indexSpec(data + "/PARTK1", "KOD"));
+  p->createIndex(indexSpec(data + "/PARTK2", "NEV"));
+  ASSERT_TRUE(p->setOrder(1));
+  p->unlockAll();
+  p->goTo(1);
+  ASSERT_TRUE(p->rlock());
+  p->goTo(2);
+  ASSERT_EQ(areas.use(openSpec(data + "/MASIK.DBF"), 2), 2);
+  ASSERT_TRUE(areas.area(2)->append());
+  areas.area(2)->commit();
+  areas.area(2)->unlockAll();
+
+  // Inside an entry form: the form's values, with the type mismatch against the current table.
+  VAB_PROC("AGETKARB");
+  rt::PrivateScope scope;
+  scope.declare("aGet", Value::array({5, 7, Value()}));
+  std::string dump = DBFENV();
+  EXPECT_EQ(dump,
+            "\r\n"
+            "  1   N:         5\r\n"
+            "  2 C!N:         7\r\n"
+            "\r\nLastKey=         0\r\n"
+            "   1: PARTNER          2.R  3 Ind.:KOD           2  Lock:1\r\n"
+            "-> 2: MASIK            1.R  1                    2\r\n"
+            "              Összes file=  4\r\n");
+  EXPECT_TRUE(areas.usedAreas().empty());
+}
+
+TEST_F(ErrorHandlerTest, SessionErrorIsShownAfterTheThreadLine) {
+  struct Session : rt::Object {
+    std::string className() const override { return "DacSession"; }
+    Value callMethod(std::string_view name, rt::Args) override {
+      if (rt::upperName(name) == "GETLASTERROR") return Value(7008);
+      return Value("The table is locked by another user of the database server, try again later");
+    }
+  };
+  auto session = std::make_shared<Session>();
+  rt::registerFunction("ADSSESSION", [session](rt::Args) { return Value(rt::ObjectPtr(session)); }, 0, 0);
+  auto f = raise(record(rt::EG_LOCK, false, false));
+  ASSERT_TRUE(f->box);
+  auto texts = gui::test::texts(*f->box);
+  auto thread = std::find(texts.begin(), texts.end(), "Thread ID : " + std::to_string(f->thread->number()));
+  ASSERT_NE(thread, texts.end());
+  ASSERT_GE(texts.end() - thread, 3);
+  EXPECT_EQ(thread[1], "The table is locked by another user of the");
+  EXPECT_EQ(thread[2], "database server, try again later");
+  gui::test::answer(*f->thread, "O");
+  ASSERT_TRUE(gui::test::waitThreadEnd(*f->thread));
+  rt::unregisterFunction("ADSSESSION");
+  ASSERT_EQ(logs().size(), 1u);
+  EXPECT_NE(readLog(logs()[0]).find("oError:cargo        : {NIL, 7008, \"The table"), std::string::npos) << readLog(logs()[0]);
+}
+
+TEST_F(ErrorHandlerTest, DivisionByZeroThroughTheRuntimeGivesZero) {
+  Value prev = rt::setErrorBlock({});
+  ERRORSYS();
+  Value r = rt::callFunction("MOD", {Value(7), Value(0)});
+  rt::setErrorBlock(prev);
+  EXPECT_TRUE(r.isNumeric());
+  EXPECT_EQ(r.numberOr(-1), 0);
+  EXPECT_TRUE(logs().empty());
 }
 
 }  // namespace
