@@ -154,6 +154,20 @@ class BrowseView : public QAbstractScrollArea {
     return out;
   }
 
+  // Column and data row under a pixel of the drawing area (Qt coordinates); 0 for none.
+  int colAt(int x) const {
+    for (auto& s : columnSlots())
+      if (x >= s.x && x < s.x + s.w) return s.col;
+    return 0;
+  }
+
+  int rowAt(int y) const {
+    int top = headerHeight();
+    if (y < top || !b_) return 0;
+    int r = (y - top) / rowHeight() + 1;
+    return r <= b_->filledRows() ? r : 0;
+  }
+
   void relayout() {
     syncScrollBars();
     viewport()->update();
@@ -373,19 +387,6 @@ class BrowseView : public QAbstractScrollArea {
       p.drawText(QRect(r.x() + 3, y, r.width() - 6, lh), al | Qt::AlignVCenter, QString::fromStdString(l));
       y += lh;
     }
-  }
-
-  int colAt(int x) const {
-    for (auto& s : columnSlots())
-      if (x >= s.x && x < s.x + s.w) return s.col;
-    return 0;
-  }
-
-  int rowAt(int y) const {
-    int top = headerHeight();
-    if (y < top) return 0;
-    int r = (y - top) / rowHeight() + 1;
-    return r <= b_->filledRows() ? r : 0;
   }
 
   // The column whose right border in the heading lies under the pointer.
@@ -865,6 +866,25 @@ QRect Browse::cellRect(int row, int col) const {
       return r.translated(view_->viewport()->geometry().topLeft());
     }
   return {};
+}
+
+Browse::Hit Browse::hitTest(Point pos) const {
+  Hit h;
+  if (!view_) return h;
+  QWidget* vp = view_->viewport();
+  int x = static_cast<int>(pos.x), y = vp->height() - static_cast<int>(pos.y);
+  if (x < 0 || y < 0 || x >= vp->width() || y >= vp->height()) return h;
+  h.col = view_->colAt(x);
+  int head = view_->headerHeight(), foot = view_->footerHeight();
+  if (y < head) {
+    h.area = Hit::Heading;
+  } else if (foot && y >= vp->height() - foot) {
+    h.area = Hit::Footing;
+  } else if (int r = view_->rowAt(y)) {
+    h.area = Hit::Data;
+    h.row = r;
+  }
+  return h;
 }
 
 std::string Browse::cellText(int row, int col) const {

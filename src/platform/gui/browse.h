@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gui/events.h"
+#include "platform/gui/geometry.h"
 #include "platform/gui/window.h"
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"
@@ -153,6 +154,14 @@ class Browse {
   // Where a visible cell is painted, in the browse widget's coordinates (Qt, top-left); empty
   // when the cell is not in view. An in-place editor goes there.
   QRect cellRect(int row, int col) const;
+  // What lies under a point of the grid's drawing area, given as the mouse events of the
+  // control carry it (pixels from the area's lower-left corner, y up).
+  struct Hit {
+    enum Area { None, Heading, Data, Footing } area = None;
+    int row = 0;  // visible row, for Data
+    int col = 0;  // 0 right of the last column
+  };
+  Hit hitTest(Point pos) const;
 
   // Default handling of a key in the system's key coding; false when the browse has no use
   // for it.

@@ -58,10 +58,23 @@ std::string captionOf(const MenuItem& it) {
 
 bool isSeparator(const MenuItem& it) { return (it.style & menu::Separator) != 0; }
 
-// Bar of each window, for Alt+letter.
-std::map<const QWidget*, std::weak_ptr<MenuBar>>& barsByWindow() {
-  static std::map<const QWidget*, std::weak_ptr<MenuBar>> m;
+// Bar of each window, for Alt+letter. Entries of windows that are gone are dropped on the
+// way, before their address can come back for another window.
+struct BarEntry {
+  QPointer<const QWidget> host;
+  std::weak_ptr<MenuBar> bar;
+};
+std::map<const QWidget*, BarEntry>& barsByWindow() {
+  static std::map<const QWidget*, BarEntry> m;
   return m;
+}
+
+std::shared_ptr<MenuBar> barOf(const QWidget* host) {
+  auto& m = barsByWindow();
+  for (auto it = m.begin(); it != m.end();)
+    it = it->second.host.isNull() || it->second.bar.expired() ? m.erase(it) : std::next(it);
+  auto it = m.find(host);
+  return it == m.end() ? nullptr : it->second.bar.lock();
 }
 
 }  // namespace
@@ -95,9 +108,7 @@ class MenuBarFilter : public QObject {
     if ((k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != Qt::AltModifier) return false;
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w || !w->window()) return false;
-    auto it = barsByWindow().find(w->window());
-    if (it == barsByWindow().end()) return false;
-    auto bar = it->second.lock();
+    auto bar = barOf(w->window());
     if (!bar || bar->destroyed()) return false;
     char32_t letter = 0;
     if (k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) letter = U'A' + (k->key() - Qt::Key_A);
@@ -493,15 +504,13 @@ Size MenuBar::measureBarItem(int pos) const {
 }
 
 MenuBar::~MenuBar() {
-  for (auto it = barsByWindow().begin(); it != barsByWindow().end();)
-    it = it->second.expired() || it->first == host_.data() ? barsByWindow().erase(it) : std::next(it);
+  barOf(nullptr);  // drops this bar's entry (its weak pointer has expired)
 }
 
 QMenuBar* MenuBar::qmenuBar() const { return static_cast<QMenuBar*>(widget_.data()); }
 
 std::shared_ptr<MenuBar> MenuBar::of(const Window& w) {
-  auto it = barsByWindow().find(w.widget());
-  return it == barsByWindow().end() ? nullptr : it->second.lock();
+  return barOf(w.widget());
 }
 
 std::shared_ptr<MenuBar> MenuBar::create(Window& w) {
@@ -509,7 +518,7 @@ std::shared_ptr<MenuBar> MenuBar::create(Window& w) {
   MenuBarFilter::install();
   std::shared_ptr<MenuBar> bar(new MenuBar);
   bar->host_ = w.widget();
-  barsByWindow()[w.widget()] = bar;
+  barsByWindow()[w.widget()] = BarEntry{w.widget(), bar};
   bar->widget_->setParent(w.widget());
   bar->widget_->show();
   // Keep the bar on top of the window and the drawing area below it, also after resizing.

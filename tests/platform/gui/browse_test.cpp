@@ -538,6 +538,22 @@ TEST_F(BrowseFixture, BrowseColumnResizeByDraggingAndHeadingDoubleClick) {
   mouse(QEvent::MouseButtonDblClick, w1 + 60, 4, Qt::LeftButton);
   ASSERT_EQ(heads.size(), 1u);
   EXPECT_EQ(heads[0], std::make_pair(2, 2));
+
+  // Hit tests in the coordinates the control's mouse events carry (y up from the bottom).
+  int h = vp->height();
+  QRect c32 = cell.translated(-vp->geometry().topLeft());  // row 1, column 2 in the area
+  auto hit = b->hitTest({double(c32.center().x()), double(h - c32.center().y())});
+  EXPECT_EQ(hit.area, Browse::Hit::Data);
+  EXPECT_EQ(hit.row, 1);
+  EXPECT_EQ(hit.col, 2);
+  hit = b->hitTest({5, double(h - 3)});
+  EXPECT_EQ(hit.area, Browse::Hit::Heading);
+  EXPECT_EQ(hit.col, 1);
+  hit = b->hitTest({double(vp->width() - 2), double(h - c32.center().y())});
+  EXPECT_EQ(hit.area, Browse::Hit::Data);
+  EXPECT_EQ(hit.col, 0);
+  hit = b->hitTest({5, 1});  // below the last filled row
+  EXPECT_EQ(hit.area, Browse::Hit::None);
 }
 
 // A block fault in the grid's own mouse handling stays there; a browse that outlives its owner

@@ -267,6 +267,21 @@ TEST(MenuModel, CaptionsAccelerators) {
   }
 }
 
+TEST(MenuModel, BarBelongsToItsWindowOnly) {
+  app();
+  auto a = Window::createDialog("A", {0, 0}, {200, 100});
+  auto barA = MenuBar::create(*a);
+  EXPECT_EQ(MenuBar::of(*a), barA);
+  a->destroy();
+  for (int i = 0; i < 5; ++i) {
+    auto b = Window::createDialog("B", {0, 0}, {200, 100});
+    EXPECT_EQ(MenuBar::of(*b), nullptr);
+    auto barB = MenuBar::create(*b);
+    EXPECT_NE(barB, barA);
+    b->destroy();
+  }
+}
+
 TEST(MenuModel, ItemListEditing) {
   app();
   Menu m;
