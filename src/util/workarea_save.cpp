@@ -1,0 +1,109 @@
+#include "util/workarea_save.h"
+
+#include "platform/rt/registry.h"
+#include "platform/table/table.h"
+#include "util/byname.h"
+
+namespace vab {
+
+using rt::Value;
+
+namespace {
+
+// The alias of a descriptor: the first item of its first element.
+std::string descriptorAlias(const Value& table) {
+  if (!table.isArray() || table.asArray()->size() < 1) return {};
+  const Value& head = table.asArray()->at(1);
+  if (!head.isArray() || head.asArray()->size() < 1) return {};
+  return head.asArray()->at(1).stringOr("");
+}
+
+bool hasIndexes(const Value& table, const table::WorkArea& area) {
+  // A work-area number has no descriptor: its open orders stand for the descriptor's indexes.
+  if (table.isArray()) return table.asArray()->size() > 3;
+  return area.orderCount() > 0;
+}
+
+}  // namespace
+
+bool DBSET(const Value& table, Value& save, const Value& order, Value* area, const Value& indexArg) {
+  const int wanted = order.isNumeric() ? static_cast<int>(order.asInt()) : 1;
+  auto record = std::make_shared<rt::Array>(std::vector<Value>(5));
+  save = Value(record);
+  table::WorkAreas& areas = table::workAreas();
+  const int previous = areas.current();
+  record->at(1) = Value(previous);
+
+  int target = 0;
+  if (table.isNumeric()) target = static_cast<int>(table.asInt());
+  else target = areas.areaOf(descriptorAlias(table));
+  if (area) *area = Value(target);
+
+  if (table::WorkArea* prev = areas.currentArea(); prev && previous != target) {
+    record->at(2) = Value(static_cast<long long>(prev->recNo()));
+    record->at(3) = Value(prev->order());
+  }
+
+  if (target > 0) {
+    areas.select(target);
+    if (table::WorkArea* t = areas.currentArea()) {
+      record->at(4) = Value(static_cast<long long>(t->recNo()));
+      if (t->order() != wanted && hasIndexes(table, *t)) {
+        record->at(5) = Value(t->order());
+        t->setOrder(wanted);
+      }
+    }
+    return true;
+  }
+
+  // Not open in this task: the access layer opens it shared, with its indexes.
+  Value opened = util::callIfExists("DBSELECT", {table, Value(false), Value(wanted), indexArg});
+  if (area) *area = Value(areas.current());
+  return opened.logicalOr(false);
+}
+
+void DBREST(const Value& save, const Value& keepPosition) {
+  if (!save.isArray() || save.asArray()->size() < 5) return;
+  const rt::Array& s = *save.asArray();
+  table::WorkAreas& areas = table::workAreas();
+  if (!s.at(4).isNil()) {
+    if (table::WorkArea* t = areas.currentArea()) {
+      const auto rec = static_cast<uint32_t>(s.at(4).numberOr(0));
+      if (keepPosition.isNil() && t->recNo() != rec) t->goTo(rec);
+      if (s.at(5).isNumeric() && t->order() != s.at(5).asInt()) t->setOrder(static_cast<int>(s.at(5).asInt()));
+    }
+  }
+  const int previous = static_cast<int>(s.at(1).numberOr(0));
+  if (previous > 0 && areas.current() != previous) {
+    areas.select(previous);
+    table::WorkArea* p = areas.currentArea();
+    if (!s.at(2).isNil() && p) {
+      if (s.at(3).isNumeric() && p->order() != s.at(3).asInt()) p->setOrder(static_cast<int>(s.at(3).asInt()));
+      const auto rec = static_cast<uint32_t>(s.at(2).numberOr(0));
+      if (p->recNo() != rec) p->goTo(rec);
+    }
+  }
+}
+
+VAB_REGISTER(util_workarea_save) {
+  rt::registerFunction(
+      "DBSET",
+      [](rt::Args a) {
+        Value save;
+        Value area;
+        bool ok = DBSET(a[1], save, a[3], &area, a[5]);
+        if (a.count() >= 2) a.ref(2) = save;
+        if (a.count() >= 4) a.ref(4) = area;
+        return Value(ok);
+      },
+      1, 5);
+  rt::registerFunction(
+      "DBREST",
+      [](rt::Args a) {
+        DBREST(a[1], a[2]);
+        return Value();
+      },
+      1, 2);
+}
+
+}  // namespace vab

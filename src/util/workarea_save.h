@@ -1,0 +1,20 @@
+// An excursion into another table: DBSET records where the task stands (current work area, its
+// record and order), makes the target table current in the wanted order (opening it through
+// DBSELECT when it is not open in this task), and DBREST puts everything back.
+#pragma once
+
+#include "platform/rt/value.h"
+
+namespace vab {
+
+// `table`: a table descriptor (array whose first element begins with the alias; elements after
+// the third are its index specs) or a work-area number. `save` receives the five-element save
+// record {previous area, its record, its order, target record, target's former order}; `area`
+// the target work area. True when the table was open, else DBSELECT's answer.
+bool DBSET(const rt::Value& table, rt::Value& save, const rt::Value& order = {}, rt::Value* area = nullptr,
+           const rt::Value& indexArg = {});
+// Back to where DBSET found things; with `keepPosition` given (any value but NIL) the target
+// table stays on its present record. The target's work area must be the current one.
+void DBREST(const rt::Value& save, const rt::Value& keepPosition = {});
+
+}  // namespace vab
