@@ -160,6 +160,12 @@ void setKeyState(KeyState s) {
   gKeyState = s;
 }
 
+int asyncKeyState(int vk) {
+  KeyState s = keyState();
+  bool down = (vk == 16 && s.shift) || (vk == 17 && s.ctrl) || (vk == 18 && s.alt);
+  return down ? -32768 : 0;
+}
+
 int keyCodeFromQt(int qtKey, int mods, char32_t text) {
   switch (qtKey) {
     case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta:

@@ -110,6 +110,9 @@ struct KeyState {
 };
 KeyState keyState();
 void setKeyState(KeyState s);
+// The state of a key by its virtual-key number, as the system asks for it: below 0 while the
+// key is down (16 Shift, 17 Ctrl, 18 Alt), else 0.
+int asyncKeyState(int virtualKey);
 
 // Maps a Qt key press to a key code of the GUI coding; 0 for keys that give none (modifier
 // keys alone). `text` is the character the press produced, if any.

@@ -69,8 +69,7 @@ class ControlFilter : public QObject {
         if (gReplaying) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         int code = codeOf(k);
-        auto m = k->modifiers();
-        setKeyState({bool(m & Qt::ShiftModifier), bool(m & Qt::ControlModifier), bool(m & Qt::AltModifier)});
+        noteModifiers(k->modifiers());
         if (code == 0) return false;
         c->post(ev::Keyboard, code);
         return true;
@@ -79,6 +78,7 @@ class ControlFilter : public QObject {
         return !gReplaying && codeOf(static_cast<QKeyEvent*>(e)) != 0;
       case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(e);
+        noteModifiers(m->modifiers());
         if (int code = mouseCode(m->button(), ev::LbDown)) c->post(code, posValue(m->position().toPoint(), w->height()));
         return false;
       }
@@ -105,6 +105,7 @@ class ControlFilter : public QObject {
         return false;
       case QEvent::Wheel: {
         auto* wh = static_cast<QWheelEvent*>(e);
+        noteModifiers(wh->modifiers());
         c->post(ev::Wheel, posValue(wh->position().toPoint(), w->height()),
                 rt::Value::array({rt::Value(0), rt::Value(wh->angleDelta().y())}));
         return false;
@@ -115,6 +116,10 @@ class ControlFilter : public QObject {
       default:
         return false;
     }
+  }
+
+  static void noteModifiers(Qt::KeyboardModifiers m) {
+    setKeyState({bool(m & Qt::ShiftModifier), bool(m & Qt::ControlModifier), bool(m & Qt::AltModifier)});
   }
 
   // Left, middle and right buttons follow each other in the codes.

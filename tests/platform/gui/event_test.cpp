@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "platform/gui/testdriver.h"
 
@@ -270,6 +271,28 @@ TEST(EventMouseAndFocus, ClicksAndFocusChangesReachTheQueue) {
   postKey(f, 'b');
   for (Event e = nextEvent(50); e.code != ev::None; e = nextEvent(0)) dispatchEvent(e);
   EXPECT_EQ(f->text(), "AB");
+  w->destroy();
+}
+
+TEST(EventKeys, WheelWithModifiersSetsTheKeyState) {
+  test::app();
+  clearEvents();
+  auto w = Window::createDialog("Görgő", {0, 0}, {200, 200});
+  auto l = makeControl<ListBox>(*w, {0, 0}, {200, 200});
+  w->show();
+  QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(l->widget(), &wheel);
+  EXPECT_LT(asyncKeyState(17), 0);
+  EXPECT_EQ(asyncKeyState(16), 0);
+  EXPECT_EQ(asyncKeyState(18), 0);
+  Event e;
+  do e = nextEvent(50);
+  while (e.code != ev::Wheel && e.code != ev::None);
+  ASSERT_EQ(e.code, ev::Wheel);
+  EXPECT_GT(e.mp2.asArray()->at(2).asNumber(), 0);  // turned forward
+  setKeyState({});
+  EXPECT_EQ(asyncKeyState(17), 0);
   w->destroy();
 }
 
