@@ -1,7 +1,86 @@
 // The vab program.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
-int main(int, char**) {
+#include "db/dict/create.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: vab [--version | --help]\n"
+    "       vab --create-data DIR --firm NAME --site N\n"
+    "\n"
+    "  --create-data DIR  make a new data directory DIR with every table, empty, and the site\n"
+    "                     record of the firm; refused when DIR already holds tables\n"
+    "  --firm NAME        the user firm's name (with --create-data)\n"
+    "  --site N           the site number, 1 or more (with --create-data)\n";
+
+int usageError(const std::string& what) {
+  std::fprintf(stderr, "vab: %s\n%s", what.c_str(), kUsage);
+  return 2;
+}
+
+bool parseSite(const char* text, int& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < 1 || v > 1000000) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+int createData(const vab::db::NewDataDir& spec) {
+  try {
+    const vab::db::NewDataDirReport r = vab::db::createDataDir(spec);
+    std::printf("vab: created the data directory %s: %d tables, %d indexes, %zu marker file%s\n", r.dir.c_str(),
+                r.tables, r.indexes, r.markerFiles.size(), r.markerFiles.size() == 1 ? "" : "s");
+    return 0;
+  } catch (const vab::db::DataDirError& e) {
+    std::fprintf(stderr, "vab: %s\n", e.what());
+    return e.kind() == vab::db::DataDirError::Kind::Refused ? 2 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vab: the data directory was not created: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* dir = nullptr;
+  const char* firm = nullptr;
+  const char* site = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf("vab %s\n%s", VAB_VERSION, kUsage);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("vab %s\n", VAB_VERSION);
+      return 0;
+    }
+    const char** slot = a == "--create-data" ? &dir : a == "--firm" ? &firm : a == "--site" ? &site : nullptr;
+    if (!slot) return usageError("unknown argument '" + std::string(a) + "'");
+    if (*slot) return usageError(std::string(a) + " given twice");
+    if (i + 1 >= argc) return usageError(std::string(a) + " needs a value");
+    *slot = argv[++i];
+  }
+  if (dir || firm || site) {
+    if (!dir) return usageError("--firm and --site go with --create-data");
+    if (!firm) return usageError("--create-data needs --firm NAME");
+    if (!site) return usageError("--create-data needs --site N");
+    vab::db::NewDataDir spec;
+    spec.dir = dir;
+    spec.firm = firm;
+    if (!parseSite(site, spec.site)) return usageError("--site needs a whole number of 1 or more");
+    return createData(spec);
+  }
+  // No window yet: the program names itself.
   std::printf("vab %s\n", VAB_VERSION);
   return 0;
 }
