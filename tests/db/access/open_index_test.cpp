@@ -1,0 +1,185 @@
+#include "access_fixture.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+namespace tb = table;
+
+class OpenIndexTest : public AccessTest {
+ protected:
+  static std::vector<IndexSpec> twoSpecs() {
+    return {{"PKOD", "PKOD", Value("Kód"), false, {}, {}}, {"PNEV", "UPPER(PNEV)", {}, false, {}, {}}};
+  }
+};
+
+TEST_F(OpenIndexTest, TableWithoutSpecsTouchesNoIndexFile) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_EQ(tb::workAreas().currentArea()->orderCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("PKOD.NTX")));
+  EXPECT_EQ(TableDesc(d).head().size(), 3u);  // nothing compared, no marker
+}
+
+TEST_F(OpenIndexTest, MissingSecondIndexOfSharedTableIsRebuiltAndAllAttached) {
+  makeTable("partner.dbf", 3);
+  makeNtx("partner.dbf", "pkod.ntx", "PKOD");
+  auto before = std::filesystem::last_write_time(path("pkod.ntx"));
+  Value d = partnerDesc(twoSpecs());
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(2)));
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_TRUE(wa->shared());  // reopened shared after the rebuild
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+  EXPECT_EQ(wa->orderCount(), 2);
+  EXPECT_EQ(wa->order(), 2);
+  EXPECT_EQ(storedKey("PNEV.NTX"), "UPPER(PNEV)");
+  EXPECT_EQ(std::filesystem::last_write_time(path("pkod.ntx")), before);  // the good one untouched
+  EXPECT_EQ(TableDesc(d).head().size(), 5u);  // verified marker
+  wa->goTop();
+  EXPECT_EQ(wa->fieldGet(2).asString(), "név 1" + std::string(15, ' '));
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(1)));
+  wa->goTop();
+  EXPECT_EQ(wa->fieldGet(1).asString(), "K0001");
+  EXPECT_TRUE(progress.empty());  // a small table gets no progress window
+}
+
+TEST_F(OpenIndexTest, IndexWithAnotherKeyIsRebuiltAlsoWhenItContainsTheKey) {
+  makeTable("partner.dbf", 3);
+  // Stored keys that merely contain the wanted one are not the wanted key.
+  makeNtx("partner.dbf", "PKOD.NTX", "PKOD+PNEV");
+  makeNtx("partner.dbf", "PNEV.NTX", "PNEV");
+  Value d = partnerDesc(twoSpecs());
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_EQ(storedKey("PKOD.NTX"), "PKOD");
+  EXPECT_EQ(storedKey("PNEV.NTX"), "UPPER(PNEV)");
+  EXPECT_EQ(tb::workAreas().currentArea()->orderKey(1), "PKOD");
+}
+
+TEST_F(OpenIndexTest, KeysComparedOnlyAtFirstOpenOfTheRun) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc(twoSpecs());
+  ASSERT_TRUE(DBSELECT(d));
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  makeNtx("partner.dbf", "PKOD.NTX", "PNEV");  // replaced behind the layer's back
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_EQ(storedKey("PKOD.NTX"), "PNEV");  // existence only on later opens
+  // A head that carries the marker from the start is never compared either.
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  Value fresh = partnerDesc(twoSpecs());
+  TableDesc(fresh).markVerified();
+  ASSERT_TRUE(DBSELECT(fresh));
+  EXPECT_EQ(storedKey("PKOD.NTX"), "PNEV");
+}
+
+TEST_F(OpenIndexTest, ReindexFlagRebuildsEveryIndex) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc(twoSpecs());
+  ASSERT_TRUE(DBSELECT(d));
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  makeNtx("partner.dbf", "PKOD.NTX", "PNEV");
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(1), Value(true)));
+  EXPECT_EQ(storedKey("PKOD.NTX"), "PKOD");
+}
+
+TEST_F(OpenIndexTest, ProgressWindowFromTwoHundredAndOneRecords) {
+  struct Case {
+    int records;
+    bool window;
+  } cases[] = {{200, false}, {201, true}};
+  for (const auto& c : cases) {
+    progress.clear();
+    std::filesystem::remove(path("partner.dbf"));
+    std::filesystem::remove(path("PKOD.NTX"));
+    makeTable("partner.dbf", c.records);
+    Value d = partnerDesc({{"PKOD", "PKOD", Value("Kód"), false, {}, {}}});
+    ASSERT_TRUE(DBSELECT(d));
+    EXPECT_EQ(tb::workAreas().currentArea()->orderCount(), 1);
+    ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+    if (!c.window) {
+      EXPECT_TRUE(progress.empty()) << c.records;
+      continue;
+    }
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front()[0].asString(), "E");
+    EXPECT_EQ(progress.front()[1].asString(), "Partnerek (PARTNER) állomány|A Kód (PKOD) indexállomány kialakítása");
+    EXPECT_FALSE(progress.front()[5].asLogical());  // a new window
+    EXPECT_TRUE(progress[1][0].isNumeric());         // moved per record
+    EXPECT_EQ(progress.back()[0].asString(), "U");
+  }
+}
+
+TEST_F(OpenIndexTest, CompoundTableRewritesHupperAndBuildsTags) {
+  makeTable("partner.dbf", 3, "", tb::Engine::FoxCdx);
+  Value d = partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}, {"PNEV", "Hupper(PNEV)", {}, false, {}, Value("!Empty(PKOD)")}},
+                        Value("FOXCDX"));
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(2)));
+  EXPECT_EQ(TableDesc(d).index(2).key, "UPPER(PNEV)");
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_EQ(wa->engine(), tb::Engine::FoxCdx);
+  EXPECT_EQ(wa->orderCount(), 2);
+  EXPECT_EQ(wa->order(), 2);
+  EXPECT_EQ(wa->orderKey(2), "UPPER(PNEV)");
+  EXPECT_EQ(wa->orderFor(2), "!Empty(PKOD)");
+  EXPECT_EQ(INDFILEEXT(0, d), ".CDX");
+  // A compound file that lacks one tag's key has every tag rebuilt.
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  Value other = partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}, {"PNEV", "PNEV", {}, false, {}, {}}}, Value("FOXCDX"));
+  ASSERT_TRUE(DBSELECT(other, Value(), Value(2)));
+  EXPECT_EQ(tb::workAreas().currentArea()->orderKey(2), "PNEV");
+}
+
+TEST_F(OpenIndexTest, IndexThatCannotBeAttachedIsReportedAndOthersStillServe) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc(twoSpecs());
+  ASSERT_TRUE(DBSELECT(d));
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  {
+    std::ofstream damaged(path("PNEV.NTX"), std::ios::binary | std::ios::trunc);
+    damaged << "not an index";
+  }
+  waits.clear();
+  ASSERT_TRUE(DBSELECT(d));  // later opens test existence only, so the attach finds the damage
+  EXPECT_EQ(waits, (std::vector<int>{100, 100, 100}));  // four tries
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].name, "RMESSAGEBOX");
+  EXPECT_NE(boxes[0].text.find("PNEV.NTX\r\nindexe hibás a Partnerek állománynak!|Azonnal indexelje újra!"),
+            std::string::npos);
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_EQ(wa->orderCount(), 1);
+  EXPECT_EQ(wa->order(), 1);
+}
+
+TEST_F(OpenIndexTest, TableFoundInSecondPathDirectoryBecomesTheDataDirectory) {
+  std::filesystem::create_directories(dir / "adat");
+  makeTable("partner.dbf", 3, "adat");
+  std::ofstream(path("SETPATH.DEF")) << "adat\\\r\n";
+  Value d = partnerDesc(twoSpecs());
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_EQ(AKTPATH(), "adat\\");
+  EXPECT_TRUE(std::filesystem::exists(dir / "adat" / "PKOD.NTX"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "PKOD.NTX"));
+  EXPECT_EQ(tb::workAreas().currentArea()->orderCount(), 2);
+}
+
+TEST_F(OpenIndexTest, SmallQuestionsAboutIndexFiles) {
+  makeTable("partner.dbf", 1);
+  makeNtx("partner.dbf", "pkod.ntx", "PKOD");
+  Value head = Value::array({Value("PARTNER"), Value(""), Value(false)});
+  EXPECT_TRUE(INDFILEVAN("PKOD", head, ".NTX"));
+  EXPECT_FALSE(INDFILEVAN("PKOD", head, ".CDX"));
+  Value ntxHead = Value::array({Value("PARTNER"), Value(""), Value(false), Value("DBFNTX")});
+  EXPECT_TRUE(INDFILEVAN("PKOD", ntxHead, ".CDX"));  // the engine decides the extension
+  EXPECT_TRUE(VANINDFILE("pkod.ntx"));
+  EXPECT_FALSE(VANINDFILE("PNEV"));
+  EXPECT_EQ(INDFILEEXT(), ".NTX");
+  Value list = Value::array({Value::array({Value("PARTNER.DBF"), {}, {}, {}, {}, Value("10"), Value(true)}),
+                             Value::array({Value("CIKK.DBF"), {}, {}, {}, {}, Value("201"), Value(true)}),
+                             Value::array({Value("RAKTAR.DBF"), {}, {}, {}, {}, Value("5000"), Value(false)})});
+  EXPECT_TRUE(VANMEGINDFILE(list, partnerDesc()));
+  Value cikk = makeDescriptor(TableHead{"CIKK", "", false, {}});
+  EXPECT_FALSE(VANMEGINDFILE(list, cikk));  // the next one is not selected
+}
+
+}  // namespace
+}  // namespace vab::testing
