@@ -35,11 +35,6 @@ namespace ctx = boost::context;
 
 namespace vab::gui {
 
-namespace {
-// Thrown inside a suspended fiber whose thread object goes away, so its stack unwinds.
-struct FiberCancelled {};
-}  // namespace
-
 class Fiber {
  public:
   FunctionThread* thread = nullptr;
@@ -52,7 +47,6 @@ class Fiber {
   bool started = false;
   bool finished = false;
   bool waiting = false;
-  bool cancel = false;
   uint64_t gen = 0;
   // Stack bounds, for the sanitizer's switch announcements.
   const void* stackBottom = nullptr;
@@ -105,7 +99,6 @@ void suspend() {
 #ifdef VAB_ASAN
   __sanitizer_finish_switch_fiber(fake, &f->mainBottom, &f->mainSize);
 #endif
-  if (f->cancel) throw FiberCancelled{};
 }
 
 void wakeMainLoops() {
@@ -191,7 +184,7 @@ bool FunctionThread::start(std::function<void()> fn) {
     __sanitizer_finish_switch_fiber(nullptr, &raw->mainBottom, &raw->mainSize);
 #endif
     raw->back = std::move(back);
-    if (raw->thread && !raw->cancel) raw->thread->run(fn);
+    if (raw->thread) raw->thread->run(fn);
     raw->finished = true;
 #ifdef VAB_ASAN
     __sanitizer_start_switch_fiber(nullptr, raw->mainBottom, raw->mainSize);
@@ -216,19 +209,20 @@ void FunctionThread::run(const std::function<void()>& body) {
     body();
   } catch (const ctx::detail::forced_unwind&) {
     throw;
-  } catch (const FiberCancelled&) {
-    lastError_ = "cancelled";
   } catch (const std::exception& e) {
     lastError_ = e.what();
   } catch (...) {
     lastError_ = "unknown error";
   }
+  // atEnd runs also after an error: it closes what the function left open.
   try {
-    if (lastError_ != "cancelled") atEnd();
-  } catch (const FiberCancelled&) {
+    atEnd();
+  } catch (const ctx::detail::forced_unwind&) {
+    throw;
   } catch (const std::exception& e) {
     if (lastError_.empty()) lastError_ = e.what();
   } catch (...) {
+    if (lastError_.empty()) lastError_ = "unknown error";
   }
   // The task's end releases what it holds: windows, events, work areas, the app's state.
   rt::Task* t = task_.get();

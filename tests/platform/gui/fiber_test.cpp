@@ -146,6 +146,13 @@ TEST(FiberThreads, AtStartBlockAtEndAndReuse) {
   ASSERT_TRUE(test::waitThreadEnd(*t));
   EXPECT_EQ(t->log.back(), "end:1");
   EXPECT_EQ(t->log[t->log.size() - 2], "block");
+
+  // A function that fails still gets its end work done.
+  t->log.clear();
+  ASSERT_TRUE(t->start([] { throw std::runtime_error("elromlott"); }));
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(t->log, (std::vector<std::string>{"start:1", "end:1"}));
+  EXPECT_EQ(t->lastError(), "elromlott");
 }
 
 TEST(FiberThreads, ErrorEndsOnlyThatThreadAndEndReleasesWindows) {
