@@ -1,5 +1,6 @@
 #include "ui/errorhandler.h"
 
+#include <QCoreApplication>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -174,9 +175,12 @@ Value STANDARDEH(rt::ErrorInfo& e) {
   // An error while an error was being handled: close down at once, without a box or a log.
   if (nested > 0) RQUIT();
 
-  Value spec = Value::array({2, 1, 23, 78, Value(), true, 3, 3});
-  std::string answer =
-      MESSAGEBOX(spec, "vab Error Message", rt::strtran(msg, ";", "\r\n"), captions, letters);
+  // Without a GUI to ask (no application, or a background OS thread) the answer is to close down.
+  std::string answer = " ";
+  if (QCoreApplication::instance() && gui::onGuiThread()) {
+    Value spec = Value::array({21, 1, 23, 78, Value(), true, 3, 3});  // grows upwards as the text needs
+    answer = MESSAGEBOX(spec, "vab Error Message", rt::strtran(msg, ";", "\r\n"), captions, letters);
+  }
   if (answer == "R" && e.canRetry) return Value(true);
   if (answer == "I" && e.canDefault) return Value(false);
   ERRORLOG(e, 2);

@@ -232,9 +232,9 @@ std::string MESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, V
   }
   gui::Control& area = w->drawingArea();
   if (xBackColor.isNumeric())
-    area.setColorBG(gui::rgbFromColor(gui::standardColor(static_cast<int>(xBackColor.asInt()))));
+    area.setColorBG(static_cast<long>(xBackColor.asInt()));
   else if (!isEmpty(xBackColor))
-    area.setColorBG(gui::rgbFromColor(gui::standardColor(3)));
+    area.setColorBG(3);
 
   Value fontV;
   std::string font = rt::publics::tryGet("cZTFont", fontV) && fontV.isString() ? fontV.asString() : std::string();

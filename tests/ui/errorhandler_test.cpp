@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
@@ -179,6 +180,7 @@ TEST_F(ErrorHandlerTest, OpenErrorWithAnotherOsCodeShowsTheBox) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Operating system error : 5"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Hívó rutin :  SZAMLAKARB(120)  Feljegyzendő !!!"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Hívó rutin :  MDOPROC(40)"), texts.end());
+  if (!gui::test::pngDir().empty()) gui::test::savePng(*f->box, gui::test::pngDir() + "/error_box.png");
   gui::test::answer(*f->thread, "C");
   ASSERT_TRUE(gui::test::waitThreadEnd(*f->thread));
 }
@@ -429,6 +431,51 @@ TEST_F(ErrorHandlerTest, DivisionByZeroThroughTheRuntimeGivesZero) {
   EXPECT_TRUE(r.isNumeric());
   EXPECT_EQ(r.numberOr(-1), 0);
   EXPECT_TRUE(logs().empty());
+}
+
+}  // namespace
+}  // namespace vab
+
+namespace vab {
+namespace {
+
+TEST_F(ErrorHandlerTest, NoNameForTheLogTellsTheUserAndClosesDown) {
+  std::ofstream(dir_ / "blocker") << "x";
+  ::setenv("VAB_WORK_DIR", (dir_ / "blocker" / "work").c_str(), 1);  // cannot be made
+  auto f = std::make_shared<Fault>();
+  f->thread = gui::test::startThread([f] {
+    ERRORSYS();
+    ERRORLOG(record(rt::EG_CORRUPTION, false, false), 2);
+    f->outcome = "returned";
+  });
+  f->box = gui::test::waitWindow(*f->thread);
+  ASSERT_TRUE(f->box);
+  auto texts = gui::test::texts(*f->box);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Unable to open error log file"), texts.end());
+  gui::test::answer(*f->thread, "O");
+  ASSERT_TRUE(gui::test::waitThreadEnd(*f->thread));
+  EXPECT_EQ(f->outcome, "none");
+  EXPECT_EQ(f->thread->lastError(), "quit");
+  EXPECT_EQ(programExitCode(), 1);
+}
+
+TEST_F(ErrorHandlerTest, WithoutAGuiThreadTheErrorIsLoggedAndTheProgramEnds) {
+  int ended = -1;
+  setProgramEndHook([&ended](int code) { ended = code; });
+  std::string outcome;
+  std::thread worker([&] {
+    rt::ErrorInfo e = record(rt::EG_CORRUPTION, true, true);
+    try {
+      STANDARDEH(e);
+      outcome = "returned";
+    } catch (const ThreadQuit&) {
+      outcome = "quit";
+    }
+  });
+  worker.join();
+  EXPECT_EQ(outcome, "quit");
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(logs().size(), 1u);
 }
 
 }  // namespace

@@ -344,3 +344,28 @@ TEST(MessageBoxPlan, LettersAndCaptions) {
 
 }  // namespace
 }  // namespace vab
+
+namespace vab {
+namespace {
+
+TEST_F(MessageBoxTest, CentringAndAPositionGivenByTheCaller) {
+  rt::publics::set("MSGKOZEP", true);
+  rt::Array win(std::vector<Value>{21, 2, 23, 40});
+  planMessageBox(win, "x", {}, {});
+  EXPECT_EQ(win.at(7).asNumber(), 3);
+  rt::publics::release("MSGKOZEP");
+
+  Value spec = defaultMsgWindow();
+  Value pos = Value::array({10, 4});
+  auto run = openBox([spec, pos](Value& esc) { return RMESSAGEBOX(spec, {}, "Itt", {}, "IN", &esc, 2, pos); });
+  ASSERT_TRUE(run->window);
+  const gui::Grid g = gui::grid();
+  EXPECT_EQ(run->window->position().x, 10 * g.cellWidth);
+  if (!gui::test::pngDir().empty()) gui::test::savePng(*run->window, gui::test::pngDir() + "/msgbox_yes_no.png");
+  run->key(gui::key::Esc);
+  ASSERT_TRUE(run->done());
+  EXPECT_TRUE(spec.asArray()->at(7).isArray());
+}
+
+}  // namespace
+}  // namespace vab
