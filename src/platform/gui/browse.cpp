@@ -985,6 +985,50 @@ std::pair<const char*, rt::BlockPtr BrowseSource::*> kSourceMembers[] = {
 };
 }  // namespace
 
+// A column as compiled texts reach it (GETCOLUMN): its members by name; a change is shown at
+// the next stabilize.
+class BrowseColumnObject : public rt::Object {
+ public:
+  BrowseColumnObject(std::weak_ptr<Control> owner, BrowseColumnPtr col) : owner_(std::move(owner)), col_(std::move(col)) {}
+  std::string className() const override { return "XbpColumn"; }
+
+  rt::Value getMember(std::string_view name) override {
+    std::string n = rt::upperName(name);
+    BrowseColumn& c = *col_;
+    if (n == "HEADING") return c.heading;
+    if (n == "FOOTING") return c.footing;
+    if (n == "PICTURE") return c.picture;
+    if (n == "WIDTH") return c.width;
+    if (n == "CARGO") return c.cargo;
+    if (n == "HEADINGCARGO") return c.headingCargo;
+    if (n == "DATALINK") return c.dataBlock ? rt::Value(c.dataBlock) : rt::Value();
+    if (n == "COLORBLOCK") return c.colorBlock ? rt::Value(c.colorBlock) : rt::Value();
+    return rt::Object::getMember(name);
+  }
+
+  void setMember(std::string_view name, const rt::Value& v) override {
+    std::string n = rt::upperName(name);
+    BrowseColumn& c = *col_;
+    if (n == "HEADING") c.heading = v.stringOr("");
+    else if (n == "FOOTING") c.footing = v.stringOr("");
+    else if (n == "PICTURE") c.picture = v.stringOr("");
+    else if (n == "WIDTH") c.width = static_cast<int>(v.numberOr(0));
+    else if (n == "CARGO") c.cargo = v;
+    else if (n == "HEADINGCARGO") c.headingCargo = v;
+    else if (n == "DATALINK") c.dataBlock = v.isBlock() ? v.asBlock() : nullptr;
+    else if (n == "COLORBLOCK") c.colorBlock = v.isBlock() ? v.asBlock() : nullptr;
+    else return rt::Object::setMember(name, v);
+    if (auto o = std::dynamic_pointer_cast<BrowseControl>(owner_.lock())) {
+      o->browse().configure();
+      o->browse().refreshAll();
+    }
+  }
+
+ private:
+  std::weak_ptr<Control> owner_;
+  BrowseColumnPtr col_;
+};
+
 rt::Value BrowseControl::getMember(std::string_view name) {
   std::string n = rt::upperName(name);
   Browse& b = *browse_;
@@ -1034,6 +1078,11 @@ rt::Value BrowseControl::callMethod(std::string_view name, rt::Args args) {
       return me;
     }
   if (n == "FORCESTABLE" || n == "STABILIZE") return b.stabilize();
+  if (n == "GETCOLUMN") {
+    auto col = b.getColumn(static_cast<int>(args[1].numberOr(0)));
+    if (!col) return {};
+    return rt::Value(rt::ObjectPtr(std::make_shared<BrowseColumnObject>(self(), col)));
+  }
   if (n == "SETLEFTFROZEN") {
     // {column numbers}: the frozen block reaches to the highest one.
     int count = 0;

@@ -677,4 +677,47 @@ TEST(BrowseControlTest, BrowseTabMovesTheFocusOn) {
   win->destroy();
 }
 
+// The grid and its columns by name, as compiled texts and generic code reach them.
+TEST(BrowseControlTest, BrowseMembersAndMethodsByName) {
+  app();
+  Synthetic d{1000};
+  auto win = Window::createDialog("Név szerint", {0, 0}, {400, 300});
+  auto c = makeControl<BrowseControl>(win->drawingArea(), {0, 0}, {400, 300});
+  c->browse().setRowCount(10);
+  rt::Value src = rt::Value(d.source().skipBlock);
+  c->setMember("skipBlock", src);
+  c->setMember("goTopBlock", rt::Value(d.source().goTopBlock));
+  c->setMember("goBottomBlock", rt::Value(d.source().goBottomBlock));
+  BrowseColumn col;
+  col.heading = "Sor";
+  col.dataBlock = d.value();
+  c->browse().addColumn(col);
+  auto call = [&](const char* m, std::vector<rt::Value> args = {}) {
+    return c->callMethod(m, rt::Args(std::span<rt::Value>(args)));
+  };
+  call("goTop");
+  call("down");
+  call("pageDown");
+  EXPECT_EQ(c->getMember("rowPos").asInt(), 2);
+  EXPECT_EQ(d.pos, 12);
+  call("goBottom");
+  call("forceStable");
+  EXPECT_EQ(d.pos, 1000);
+  EXPECT_EQ(c->getMember("rowPos").asInt(), 10);
+  call("down");
+  EXPECT_TRUE(c->getMember("hitBottom").asLogical());
+  EXPECT_EQ(c->getMember("colCount").asInt(), 1);
+  EXPECT_TRUE(c->getMember("skipBlock").isBlock());
+  // Through the column object: a picture change shows after the next stabilize.
+  rt::Value column = call("getColumn", {1});
+  ASSERT_TRUE(column.isObject());
+  EXPECT_EQ(column.asObject()->getMember("heading").asString(), "Sor");
+  column.asObject()->setMember("picture", rt::Value("@Z 9,999"));
+  call("forceStable");
+  EXPECT_EQ(c->browse().cellText(10, 1), "1,000");
+  EXPECT_TRUE(call("getColumn", {5}).isNil());
+  EXPECT_EQ(c->className(), "XbpBrowse");
+  win->destroy();
+}
+
 }  // namespace
