@@ -558,6 +558,11 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
     current = nullptr;
     p->restore();
   }
+  QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    QSize s = QStyledItemDelegate::sizeHint(opt, idx);
+    if (box_->itemHeight_ > 0) s.setHeight(box_->itemHeight_);
+    return s;
+  }
   static inline PresSpace* current = nullptr;
 
  private:
@@ -613,9 +618,10 @@ void ListBox::setDrawFunction(DrawFn fn) {
 }
 PresSpace* ListBox::currentPresSpace() { return OwnerDrawDelegate::current; }
 void ListBox::setItemHeight(int px) {
+  itemHeight_ = px;
   auto* l = lw(widget_);
-  l->setUniformItemSizes(true);
-  for (int i = 0; i < l->count(); ++i) l->item(i)->setSizeHint(QSize(0, px));
+  l->setUniformItemSizes(px > 0);
+  l->doItemsLayout();
 }
 rt::Value ListBox::value() const {
   std::vector<rt::Value> v;

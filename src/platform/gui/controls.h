@@ -214,6 +214,7 @@ class ListBox : public Control {
  private:
   rt::Value drawBlock_;
   DrawFn drawFn_;
+  int itemHeight_ = 0;
   friend class OwnerDrawDelegate;
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "platform/gui/pspace.h"
@@ -293,6 +294,7 @@ TEST(ControlGallery, EveryKindRendersAndReadsBack) {
   auto list = makeControl<ListBox>(area, {330, 250}, {150, 120});
   for (auto s : {"alma", "körte", "szilva"}) list->addItem(s);
   list->select(2);
+  list->setItemHeight(20);
   list->setDrawFunction([](PresSpace& ps, int item, Size sz, bool sel) {
     ps.setColor(sel ? QColor(Qt::white) : QColor(Qt::darkBlue));
     ps.string({4, sz.height / 4}, std::to_string(item) + ". tétel");
@@ -344,6 +346,9 @@ TEST(ControlGallery, EveryKindRendersAndReadsBack) {
   EXPECT_EQ(test::textOf(*name), "Kovács Árpád");
   EXPECT_EQ(test::textOf(*combo), "EUR");
   EXPECT_EQ(test::textOf(*list), "körte");
+  auto* view = static_cast<QListWidget*>(list->widget());
+  EXPECT_EQ(view->visualItemRect(view->item(1)).height(), 20);
+  EXPECT_EQ(view->visualItemRect(view->item(2)).top(), 40);
   EXPECT_EQ(test::textOf(*spin), "12");
   EXPECT_TRUE(chk->value().asLogical());
   EXPECT_FALSE(r1->checked());
