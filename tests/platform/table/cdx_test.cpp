@@ -261,6 +261,17 @@ TEST(CdxModel, TwoHandlesSeeEachOthersTagsAndKeys) {
   EXPECT_EQ(b->findOrder("SECOND")->currentRecno(), 7u);
 }
 
+TEST(CdxModel, TwoProcessesUpdateOneFile) {
+  TempDir tmp;
+  std::string path = tmp.file("P.CDX");
+  {
+    auto f = IndexFile::create(path, IndexFormat::Cdx);
+    f->addOrder(spec("KEY", 12));
+  }
+  auto [got, expected] = twoProcessInserts(path, tmp.file("P.LCK"), IndexFormat::Cdx, 1500);
+  EXPECT_EQ(got, expected);
+}
+
 TEST(CdxCollation, HungarianWordsInCollationOrder) {
   TempDir tmp;
   auto f = IndexFile::create(tmp.file("H.CDX"), IndexFormat::Cdx);

@@ -1,7 +1,10 @@
 // Helpers shared by the index tests: a private temp folder and a reference model of an order.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -105,6 +108,57 @@ inline void put32(std::string& s, size_t off, uint32_t v) {
 inline void put16(std::string& s, size_t off, uint16_t v) {
   s[off] = char(v);
   s[off + 1] = char(v >> 8);
+}
+
+// Two processes insert into one shared order at the same time, each insert under an exclusive
+// lock of a side file (as the work area holds the table's header lock). Returns the entries the
+// file holds afterwards, read through a fresh handle, and what both processes inserted.
+inline std::pair<Entries, Entries> twoProcessInserts(const std::string& path, const std::string& lockPath,
+                                                     IndexFormat format, int perProcess) {
+  auto keyOf = [](int who, int i) { return std::string(1, char('A' + (i * 7 + who) % 26)) + std::to_string(i) + "-" + std::to_string(who); };
+  pid_t child = ::fork();
+  if (child == 0) {
+    int rc = 0;
+    try {
+      auto f = IndexFile::open(path, format, {false, true});
+      int lk = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
+      for (int i = 0; i < perProcess; ++i) {
+        ::flock(lk, LOCK_EX);
+        if (!f->order(0).insert(keyOf(1, i), uint32_t(100000 + i))) rc = 2;
+        ::flock(lk, LOCK_UN);
+      }
+    } catch (...) {
+      rc = 3;
+    }
+    ::_exit(rc);
+  }
+  Entries expected;
+  {
+    auto f = IndexFile::open(path, format, {false, true});
+    int lk = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
+    for (int i = 0; i < perProcess; ++i) {
+      ::flock(lk, LOCK_EX);
+      f->order(0).insert(keyOf(0, i), uint32_t(i + 1));
+      ::flock(lk, LOCK_UN);
+    }
+    ::close(lk);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int i = 0; i < perProcess; ++i) {
+    expected.emplace_back(keyOf(0, i), uint32_t(i + 1));
+    expected.emplace_back(keyOf(1, i), uint32_t(100000 + i));
+  }
+  Entries got;
+  auto f = IndexFile::open(path, format, {true, true});
+  for (bool ok = f->order(0).first(); ok; ok = f->order(0).next()) {
+    std::string k(f->order(0).currentKey());
+    k.erase(k.find_last_not_of(' ') + 1);
+    got.emplace_back(k, f->order(0).currentRecno());
+  }
+  std::sort(expected.begin(), expected.end());
+  return {got, expected};
 }
 
 // Runs f and reports the runtime error code it raised (0: none).

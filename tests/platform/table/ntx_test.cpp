@@ -283,6 +283,14 @@ TEST(NtxModel, CursorSurvivesUpdatesAndOtherHandles) {
   EXPECT_TRUE(ob.contains("K200", 999));
 }
 
+TEST(NtxModel, TwoProcessesUpdateOneFile) {
+  TempDir tmp;
+  std::string path = tmp.file("P.NTX");
+  { IndexFile::create(path, IndexFormat::Ntx)->addOrder(textSpec(12)); }
+  auto [got, expected] = twoProcessInserts(path, tmp.file("P.LCK"), IndexFormat::Ntx, 1500);
+  EXPECT_EQ(got, expected);
+}
+
 // Damaged files: every one is refused with a corruption error, never a crash or a hang.
 TEST(NtxDamaged, RefusedWithCorruptionError) {
   TempDir tmp;
