@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -290,6 +292,70 @@ TEST_F(NewDataDirTest, AnotherReaderOpensEveryTable) {
   }
   EXPECT_EQ(got, want);
   EXPECT_EQ(site, "12|Kovács és Társa Bt.");
+}
+
+// The functions an expression calls (names followed by "("), upper case.
+std::set<std::string> calledFunctions(const std::string& expr) {
+  std::set<std::string> r;
+  for (size_t i = 0; i < expr.size();) {
+    if (expr[i] == '"' || expr[i] == '\'') {
+      const size_t end = expr.find(expr[i], i + 1);
+      i = end == std::string::npos ? expr.size() : end + 1;
+    } else if (std::isalpha(static_cast<unsigned char>(expr[i])) || expr[i] == '_') {
+      size_t j = i;
+      while (j < expr.size() && (std::isalnum(static_cast<unsigned char>(expr[j])) || expr[j] == '_')) ++j;
+      size_t k = j;
+      while (k < expr.size() && expr[k] == ' ') ++k;
+      if (k < expr.size() && expr[k] == '(') {
+        std::string name = expr.substr(i, j - i);
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        r.insert(name);
+      }
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return r;
+}
+
+TEST_F(NewDataDirTest, OptionalTablesOpenWithTheirIndexesToo) {
+  // The tables a feature switches on are made later by the system from the same catalogue: make
+  // them here as well, all but those whose keys call functions of subsystems not built yet.
+  std::set<std::string> skipped;
+  std::map<std::string, std::set<std::string>> waiting;  // function -> tables
+  for (const CatalogueTable& t : builtin().tables()) {
+    for (const CatalogueIndex& ix : t.indexes)
+      for (const std::string& expr : {ix.key, ix.forCondition})
+        for (const std::string& f : calledFunctions(expr))
+          if (f != "IF" && f != "IIF" && !rt::findFunction(f)) {  // IF: the compiler's own
+            skipped.insert(t.file);
+            waiting[f].insert(t.file);
+          }
+  }
+  std::istringstream in{std::string(Catalogue::builtinText())};
+  std::string text, line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kw, name;
+    words >> kw >> name;
+    if (kw == "optional") continue;
+    text += line + "\n";
+    if (kw == "table" && skipped.count(name)) text += "  optional\n";
+  }
+  const Catalogue all = Catalogue::parse(text);
+  size_t made = 0;
+  for (const CatalogueTable& t : all.tables()) made += createdInNewDataDir(t);
+  EXPECT_EQ(made + skipped.size(), builtin().tables().size());
+  for (const auto& [f, tables] : waiting) {
+    std::string names;
+    for (const std::string& t : tables) names += " " + t;
+    std::cout << "not made, " << f << " is not built yet:" << names << "\n";
+  }
+  const fs::path dir = root_ / "all";
+  const NewDataDirReport r = createDataDir({dir.string(), "Kis Kft.", 1}, all);
+  EXPECT_EQ(r.tables, static_cast<int>(made));
+  checkTablesThroughEngine(dir, all);
 }
 
 // A small catalogue: a site table, a table in each engine with indexes, conditions and memos.
