@@ -52,6 +52,9 @@ std::string GETUSER() {
   struct passwd* found = nullptr;
   if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
     return std::string(found->pw_name).substr(0, 256);
+  // A user id without an entry in the user database (containers): the login variables.
+  for (const char* var : {"LOGNAME", "USER"})
+    if (const char* v = std::getenv(var); v && *v) return std::string(v).substr(0, 256);
   return {};
 }
 

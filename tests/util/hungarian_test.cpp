@@ -1,9 +1,13 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/rt/macro.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/dbf.h"
+#include "platform/table/table.h"
 #include "util/hungarian.h"
 #include "util_test_support.h"
 
@@ -159,4 +163,42 @@ TEST_F(HungarianTest, AccentStripping) {
   EXPECT_EQ(EKTELEN(older), "Au" + cp852({0x93}));
   EXPECT_EQ(EKEZETELT(older), older);
   EXPECT_EQ(EKTELEN("Kovács Ödön 12"), "Kovacs Odon 12");
+}
+
+namespace {
+
+std::string fileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// The key as an index file stores it: the engine writes the key text in code page 852.
+TEST_F(HungarianTest, IndexFileHoldsTheKeyBytes) {
+  markers({});
+  const std::string file = (dir_ / "PARTNER.DBF").string();
+  table::createTable(file, {{"NEV", 'C', 9, 0}}, table::Engine::DbfNtx);
+  table::OpenSpec spec;
+  spec.file = file;
+  table::WorkArea& a = *table::workAreas().area(table::workAreas().use(spec));
+  for (const char* name : {"árvíztűrő", "ßç"}) {
+    ASSERT_TRUE(a.append());
+    a.fieldPut("NEV", Value(name));
+    a.unlockAll();
+  }
+  table::WorkArea::IndexCreate ic;
+  ic.bagPath = (dir_ / "PARTNEV").string();
+  ic.keyText = "HUpper(NEV)";
+  a.createIndex(ic);
+  a.commit();
+  std::string ntx;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    if (e.path().stem() == "PARTNEV") ntx = fileBytes(e.path());
+  ASSERT_FALSE(ntx.empty());
+  EXPECT_NE(ntx.find(bytes({0x42, 0x55, 0x5A, 0x4B, 0x5E, 0x57, 0x59, 0x55, 0x52})), std::string::npos);
+  EXPECT_NE(ntx.find(bytes({0xE1, 0x80, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20})), std::string::npos);
+  // A search key built the same way finds the record.
+  EXPECT_TRUE(a.seek(Value(HUPPER("ÁRVÍZTŰRŐ"))));
+  EXPECT_EQ(a.recNo(), 1u);
 }

@@ -1,3 +1,6 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -64,12 +67,17 @@ TEST_F(IdentityTest, UserNameSources) {
 }
 
 TEST_F(IdentityTest, LinuxLoginAndHostName) {
-  EXPECT_FALSE(GETUSER().empty());
+  if (const struct passwd* pw = ::getpwuid(::geteuid())) {
+    EXPECT_EQ(GETUSER(), pw->pw_name);
+  }
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(GETSTATION(), std::string(host).substr(0, std::string(host).find('.')).substr(0, 31));
   EXPECT_FALSE(GETSTATION().empty());
-  EXPECT_EQ(GETSTATION().find('.'), std::string::npos);
   EXPECT_EQ(QUERYREGISTRY(Value(2147483650.0, 0), Value("Network\\Logon"), Value("UserName")), "");
-  EXPECT_EQ(NNETWHOAMI(), GETUSER());
-  EXPECT_EQ(NNETSTAID(), stationIdFromName(GETUSER()));
+  const std::string who = GETUSER().empty() ? GETSTATION() : GETUSER();
+  EXPECT_EQ(NNETWHOAMI(), who);
+  EXPECT_EQ(NNETSTAID(), stationIdFromName(who));
   EXPECT_EQ(rt::callFunction("NNETSTAID", std::vector<Value>{}).asString(), NNETSTAID());
 }
 
@@ -79,7 +87,7 @@ TEST_F(IdentityTest, HcimIsReadAtTheFirstCall) {
   ::setenv("HCIM", "99", 1);
   EXPECT_EQ(NNETWHOAMI(), first);  // kept for the run
   detail::resetIdentity();
-  const std::string login = GETUSER();
+  const std::string login = GETUSER().empty() ? GETSTATION() : GETUSER();
   const bool userName = rt::upper(login.substr(0, 4)) == "USER";
   EXPECT_EQ(NNETWHOAMI(), userName ? login.substr(0, 2) + "99" : login);
 }
