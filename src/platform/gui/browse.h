@@ -53,7 +53,9 @@ struct BrowseColumn {
 using BrowseColumnPtr = std::shared_ptr<BrowseColumn>;
 
 // The navigation blocks of the data source. skipBlock, goTopBlock and goBottomBlock are
-// required; the position blocks only serve the vertical scroll bar.
+// required; the position blocks serve the vertical scroll bar, and lastPosBlock also tells an
+// empty source (without it the browse shows the row the source stands on, as a table at its
+// end-of-file record shows one blank row).
 struct BrowseSource {
   rt::BlockPtr skipBlock;     // {|n| rows actually skipped, negative backwards}
   rt::BlockPtr goTopBlock;
