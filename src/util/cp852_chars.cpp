@@ -1,7 +1,8 @@
 #include "util/cp852_chars.h"
 
 #include <array>
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 #include "platform/rt/codepage.h"
 #include "platform/rt/utf8.h"
@@ -13,15 +14,20 @@ namespace {
 struct Tables {
   std::array<char32_t, 256> chars{};
   std::array<std::string, 256> utf8;
-  std::unordered_map<char32_t, uint8_t> bytes;
+  // Byte of each code point up to the page's highest one (U+25A0), -1 where the page has none:
+  // one look-up per character on the key-building path.
+  std::vector<int16_t> bytes;
   Tables() {
     for (int b = 0; b < 256; ++b) {
       std::string u = rt::toUtf8(std::string(1, static_cast<char>(b)), rt::CodePage::Cp852);
       size_t pos = 0;
       chars[static_cast<size_t>(b)] = rt::utf8Decode(u, pos);
       utf8[static_cast<size_t>(b)] = u;
-      bytes.emplace(chars[static_cast<size_t>(b)], static_cast<uint8_t>(b));
     }
+    char32_t top = 0;
+    for (char32_t c : chars) top = std::max(top, c);
+    bytes.assign(static_cast<size_t>(top) + 1, -1);
+    for (int b = 0; b < 256; ++b) bytes[chars[static_cast<size_t>(b)]] = static_cast<int16_t>(b);
   }
 };
 
@@ -35,8 +41,7 @@ const Tables& tables() {
 int cp852Byte(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
   const auto& m = tables().bytes;
-  auto it = m.find(cp);
-  return it == m.end() ? -1 : it->second;
+  return cp < m.size() ? m[cp] : -1;
 }
 
 char32_t cp852Char(uint8_t b) { return tables().chars[b]; }
