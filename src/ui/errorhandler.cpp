@@ -178,8 +178,8 @@ Value STANDARDEH(rt::ErrorInfo& e) {
   // Without a GUI to ask (no application, or a background OS thread) the answer is to close down.
   std::string answer = " ";
   if (QCoreApplication::instance() && gui::onGuiThread()) {
-    Value spec = Value::array({21, 1, 23, 78, Value(), true, 3, 3});  // grows upwards as the text needs
-    answer = MESSAGEBOX(spec, "vab Error Message", rt::strtran(msg, ";", "\r\n"), captions, letters);
+    Value winArr = Value::array({21, 1, 23, 78, Value(), true, 3, 3});  // grows upwards as the text needs
+    answer = MESSAGEBOX(winArr, "vab Error Message", rt::strtran(msg, ";", "\r\n"), captions, letters);
   }
   if (answer == "R" && e.canRetry) return Value(true);
   if (answer == "I" && e.canDefault) return Value(false);

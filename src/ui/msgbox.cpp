@@ -108,8 +108,8 @@ std::vector<std::string> splitCaptions(const std::string& caps) {
   return out;
 }
 
-// Places the box from its window spec: 3 centred over the caller's window, {column, row} at a
-// cell, anything else at the spec's own rows and columns.
+// Places the box from its window array: 3 centred over the caller's window, {column, row} at a
+// cell, anything else at the array's own rows and columns.
 void placeBox(gui::Window& w, rt::Array& win, const gui::Grid& g) {
   const Value& rule = win.at(7);
   gui::Size d = gui::Window::desktopSize();

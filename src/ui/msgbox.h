@@ -11,13 +11,13 @@
 namespace vab {
 
 // RMESSAGEBOX(aWin, cTitle, cText, cCaptions, cLetters, @nEscKey, xBackColor, xPosition).
-// An empty aWin is the default window spec {21, 2, 23, 40, NIL, .T., 5, 3}, an empty title the
-// standard one ("Figyelem !" ...). A caller's window spec array comes back adjusted. nEscKey,
+// An empty aWin is the default window array {21, 2, 23, 40, NIL, .T., 5, 3}, an empty title the
+// standard one ("Figyelem !" ...). A caller's window array comes back adjusted. nEscKey,
 // when given, receives 27 after Esc.
 std::string RMESSAGEBOX(rt::Value aWin = {}, rt::Value cTitle = {}, rt::Value cText = {},
                         rt::Value cCaptions = {}, rt::Value cLetters = {}, rt::Value* nEscKey = nullptr,
                         rt::Value xBackColor = {}, rt::Value xPosition = {});
-// The same without the defaults for aWin and cTitle (aWin must be a window spec array).
+// The same without the defaults for aWin and cTitle (aWin must be a window array).
 std::string MESSAGEBOX(rt::Value aWin, rt::Value cTitle, rt::Value cText, rt::Value cCaptions = {},
                        rt::Value cLetters = {}, rt::Value* nEscKey = nullptr, rt::Value xBackColor = {},
                        rt::Value xPosition = {});
@@ -26,7 +26,7 @@ bool MSGCENTER();
 // The wrong-value box of entry fields: "> buffer <" and the message, one OK button.
 void GET_ERROR(const rt::Value& entryField, const rt::Value& message, const rt::Value& captions = {});
 
-// What the box will show, worked out before it opens; the window spec is adjusted in place
+// What the box will show, worked out before it opens; the window array is adjusted in place
 // (top row, width, placement). Exposed for the callers that build their own boxes and for tests.
 struct MessageBoxPlan {
   std::vector<std::string> lines;     // text lines, trimmed, wrapped at 79
@@ -40,7 +40,7 @@ struct MessageBoxPlan {
 MessageBoxPlan planMessageBox(rt::Array& win, const rt::Value& cText, const rt::Value& cCaptions,
                               const rt::Value& cLetters);
 
-// The default window spec, a new array each call.
+// The default window array, a new array each call.
 rt::Value defaultMsgWindow();
 
 }  // namespace vab

@@ -90,7 +90,7 @@ TEST(ErrorTexts, LineSplitWrapsAndJoinsWithSemicolons) {
   for (const auto& c : cases) EXPECT_EQ(LINESPLIT(c.text, c.width), c.want) << c.text;
 }
 
-TEST(ErrorTexts, MessageHasItsPiecesInOrder) {
+TEST(ErrorTexts, MessageHasItsLinesInOrder) {
   rt::ErrorInfo e = record(rt::EG_OPEN, false, false);
   e.operation = "DBUSEAREA";
   EXPECT_EQ(ERRORMESSAGE(e),
@@ -265,8 +265,14 @@ TEST_F(ErrorHandlerTest, LogHoldsTheRecordAndTheCallStack) {
   std::string log = readLog(path);
   EXPECT_EQ(log.rfind("\r\n", 0), 0u);  // every line starts with its line break
   EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+  // Who and where: the user and station identity, the program file.
+  std::string who;
+  if (rt::functionExists("NNETWHOAMI"))
+    who = rt::callFunction("NNETWHOAMI").stringOr("") + "   " + rt::callFunction("NNETSTAID").stringOr("");
+  else
+    who = "   ";
   const std::vector<std::string> want = {
-      "\r\n" + std::string(78, '-') + "\r\nERROR LOG of \"",
+      "\r\n" + who + "\r\n" + std::string(78, '-') + "\r\nERROR LOG of \"" + fs::read_symlink("/proc/self/exe").string() + "\" (",
       "\r\nDate: ",
       "\r\nOperating system    : ",
       "\r\noError:args         :\r\n"

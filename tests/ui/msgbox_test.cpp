@@ -1,5 +1,5 @@
 // The message box, driven offscreen: answers by button, by letter key, by Enter on the focused
-// button and by Esc; the yes/no buttons and letters of each language; the window spec it adjusts.
+// button and by Esc; the yes/no buttons and letters of each language; the window array it adjusts.
 #include <gtest/gtest.h>
 
 #include "platform/gui/testdriver.h"
@@ -279,12 +279,12 @@ TEST_F(MessageBoxTest, GetErrorShowsTheBufferAndMessageInAnOkBox) {
   EXPECT_EQ(run->result, "done");
 }
 
-TEST_F(MessageBoxTest, CallersWindowSpecComesBackAdjusted) {
-  Value spec = Value::array({21, 2, 23, 40, Value(), true, 5, 3});
-  auto run = openBox([spec](Value& esc) { return RMESSAGEBOX(spec, {}, std::string(60, 'x'), {}, {}, &esc); });
+TEST_F(MessageBoxTest, CallersWindowArrayComesBackAdjusted) {
+  Value winArr = Value::array({21, 2, 23, 40, Value(), true, 5, 3});
+  auto run = openBox([winArr](Value& esc) { return RMESSAGEBOX(winArr, {}, std::string(60, 'x'), {}, {}, &esc); });
   run->key(gui::key::Enter);
   ASSERT_TRUE(run->done());
-  auto& a = *spec.asArray();
+  auto& a = *winArr.asArray();
   EXPECT_EQ(a.at(1).asNumber(), 19);
   EXPECT_EQ(a.at(4).asNumber(), 48);
   EXPECT_EQ(a.at(7).asNumber(), 5);
@@ -292,10 +292,10 @@ TEST_F(MessageBoxTest, CallersWindowSpecComesBackAdjusted) {
 
 // ---- the plan: rows, widths and placement, without a window
 
-TEST(MessageBoxPlan, WindowSpecGrowsAsTheTextNeeds) {
+TEST(MessageBoxPlan, WindowArrayGrowsAsTheTextNeeds) {
   struct Case {
     const char* what;
-    std::vector<Value> spec;
+    std::vector<Value> win;
     std::string text;
     double top, left, right;
   };
@@ -308,7 +308,7 @@ TEST(MessageBoxPlan, WindowSpecGrowsAsTheTextNeeds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::Array win(c.spec);
+    rt::Array win(c.win);
     auto plan = planMessageBox(win, c.text, {}, {});
     EXPECT_EQ(win.at(1).asNumber(), c.top);
     EXPECT_EQ(win.at(2).asNumber(), c.left);
@@ -337,7 +337,7 @@ TEST(MessageBoxPlan, LettersAndCaptions) {
     auto plan = planMessageBox(win, "x", c.captions, c.letters);
     EXPECT_EQ(plan.captions, c.wantCaptions);
     EXPECT_EQ(plan.letters, c.wantLetters);
-    EXPECT_EQ(win.size(), 8u);  // a short spec is filled up to eight elements
+    EXPECT_EQ(win.size(), 8u);  // a short array is filled up to eight elements
   }
   rt::publics::release("R_Nyelv");
 }
@@ -355,16 +355,16 @@ TEST_F(MessageBoxTest, CentringAndAPositionGivenByTheCaller) {
   EXPECT_EQ(win.at(7).asNumber(), 3);
   rt::publics::release("MSGKOZEP");
 
-  Value spec = defaultMsgWindow();
+  Value winArr = defaultMsgWindow();
   Value pos = Value::array({10, 4});
-  auto run = openBox([spec, pos](Value& esc) { return RMESSAGEBOX(spec, {}, "Itt", {}, "IN", &esc, 2, pos); });
+  auto run = openBox([winArr, pos](Value& esc) { return RMESSAGEBOX(winArr, {}, "Itt", {}, "IN", &esc, 2, pos); });
   ASSERT_TRUE(run->window);
   const gui::Grid g = gui::grid();
   EXPECT_EQ(run->window->position().x, 10 * g.cellWidth);
   if (!gui::test::pngDir().empty()) gui::test::savePng(*run->window, gui::test::pngDir() + "/msgbox_yes_no.png");
   run->key(gui::key::Esc);
   ASSERT_TRUE(run->done());
-  EXPECT_TRUE(spec.asArray()->at(7).isArray());
+  EXPECT_TRUE(winArr.asArray()->at(7).isArray());
 }
 
 }  // namespace
