@@ -37,6 +37,9 @@ bool procActive(std::string_view name, int level = 0);
 // Whether a path-list file name exists (resolved against the task's data directory).
 bool fileExists(std::string_view prefixed);
 
+// Whether the data path list has been built.
+bool pathListBuilt();
+
 // Reindex run flag of the index opening (reset by the tests).
 void resetOpenState();
 // The main thread's data directory is also written by the index opening.

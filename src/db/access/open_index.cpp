@@ -328,8 +328,11 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
       if (!added) failed += path + "\r\n";
     }
     if (!failed.empty()) {
-      ai::callIfExists("RMESSAGEBOX", {Value(), Value(),
-                                       Value(failed + "indexe hibás a " + d.title() + " állománynak!|Azonnal indexelje újra!")});
+      std::string msg = failed + "indexe hibás a " + d.title() + " állománynak!|Azonnal indexelje újra!";
+      // Never silent: without the message box the fault goes to the error handler.
+      if (!rt::functionExists("RMESSAGEBOX"))
+        rt::throwError(rt::makeError(rt::EG_CORRUPTION, "DBOPENIND", msg, {aDBase}, "DBCMD"));
+      rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(msg)});
     }
   }
   if (nOrder >= 0 && nOrder <= wa->orderCount()) wa->setOrder(nOrder);

@@ -186,6 +186,11 @@ std::string AKTPATH(const Value& path) {
 std::string GETAKTPATH() { return AKTPATH(); }
 
 namespace access_internal {
+bool pathListBuilt() {
+  std::lock_guard lk(state().m);
+  return state().built;
+}
+
 void setMainAktPath(const std::string& path) {
   std::lock_guard lk(state().m);
   state().mainAkt = path;

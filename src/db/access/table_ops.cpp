@@ -141,7 +141,9 @@ std::string DB_ERROR(const Value& xTable, int nOp) {
   }
   static const char* titles[] = {"Tranzakció hiba", "Transaktionsfehler", "Transaction error"};
   Value layout = Value::array({Value(12), Value(7), Value(18), Value(72), Value("N/W,N/BG,,,B/W"), Value(true), Value(2), Value(1)});
-  Value ans = ai::callIfExists("MESSAGEBOX", {layout, Value(titles[lang - 1]), Value(msg), Value(""), Value(letters)});
+  std::vector<Value> boxArgs{layout, Value(titles[lang - 1]), Value(msg), Value(""), Value(letters)};
+  Value ans = rt::findFunction("MESSAGEBOX") ? rt::callFunction("MESSAGEBOX", boxArgs)
+                                             : ai::callIfExists("RMESSAGEBOX", boxArgs);
   writeErrorLog(name, msg);
   std::string a = ans.stringOr(" ");
   // A box without a question never answers yes.
@@ -224,7 +226,7 @@ bool DB_IO(const Value& xTable, int nOp, Value* cAnswer, Value* nArea) {
 
 bool DBSELECT(const Value& xTable, const Value& lLock, const Value& nOrder, const Value& lReindex, Value* nArea) {
   VAB_PROC("DBSELECT");
-  if (GETPATH().isNil()) PATHGEN();
+  if (!ai::pathListBuilt()) PATHGEN();
   int order = nOrder.isNumeric() ? static_cast<int>(nOrder.asInt()) : 1;
   bool lock = !rt::isEmpty(lLock);
   auto& areas = table::workAreas();

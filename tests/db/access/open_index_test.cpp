@@ -1,5 +1,7 @@
 #include "access_fixture.h"
 
+#include "platform/rt/memvar.h"
+
 namespace vab::testing {
 namespace {
 
@@ -179,6 +181,31 @@ TEST_F(OpenIndexTest, SmallQuestionsAboutIndexFiles) {
   EXPECT_TRUE(VANMEGINDFILE(list, partnerDesc()));
   Value cikk = makeDescriptor(TableHead{"CIKK", "", false, {}});
   EXPECT_FALSE(VANMEGINDFILE(list, cikk));  // the next one is not selected
+}
+
+
+TEST_F(OpenIndexTest, ReindexRunKeepsOneProgressWindowAcrossItsBigTables) {
+  makeTable("partner.dbf", 201);
+  makeTable("cikk.dbf", 201);
+  Value partner = partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}});
+  Value cikk = makeDescriptor(TableHead{"CIKK", "Cikkek", false, {}}, Value::array(), Value(),
+                              {{"CKOD", "PKOD", {}, false, {}, {}}});
+  {
+    VAB_PROC("REIND");
+    rt::PrivateScope privs;
+    privs.declare("aDbfList", Value::array({Value::array({Value("PARTNER.DBF"), {}, {}, {}, {}, Value("201"), Value(true)}),
+                                            Value::array({Value("CIKK.DBF"), {}, {}, {}, {}, Value("201"), Value(true)})}));
+    ASSERT_TRUE(DBSELECT(partner, Value(), Value(1), Value(true)));
+    ASSERT_TRUE(DBSELECT(cikk, Value(), Value(1), Value(true)));
+  }
+  std::vector<std::string> opens, closes;
+  for (const auto& call : progress) {
+    if (call[0].isString() && call[0].asString() == "E") opens.push_back(call[5].asLogical() ? "same" : "new");
+    if (call[0].isString() && call[0].asString() == "U") closes.push_back(call.size() > 1 && call[1].logicalOr(false) ? "keep" : "close");
+  }
+  EXPECT_EQ(opens, (std::vector<std::string>{"new", "same"}));
+  EXPECT_EQ(closes, (std::vector<std::string>{"keep", "close"}));
+  EXPECT_EQ(storedKey("CKOD.NTX"), "PKOD");
 }
 
 }  // namespace

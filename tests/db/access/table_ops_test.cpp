@@ -1,5 +1,7 @@
 #include "access_fixture.h"
 
+#include "platform/rt/macro.h"
+
 namespace vab::testing {
 namespace {
 
@@ -278,6 +280,56 @@ TEST_F(TableOpsTest, NeveloArticles) {
   for (const auto& c : cases) EXPECT_EQ(NEVELO(c.word), c.want) << c.word;
   rt::publics::set("R_Nyelv", Value(3));
   EXPECT_EQ(NEVELO("alma"), "alma");
+}
+
+
+TEST_F(TableOpsTest, ErrorBoxTextsLettersByLanguage) {
+  struct Case {
+    int lang;
+    int op;
+    const char* text;
+    const char* letters;
+    const char* title;
+  } cases[] = {
+      {1, 8, "A Partnerek (PARTNER) állomány bővítésekor|hiba lépett fel !", "", "Tranzakció hiba"},
+      {1, 7, "A Partnerek (PARTNER) állomány adatfrissítés visszaírásakor|hiba lépett fel !", "", "Tranzakció hiba"},
+      {2, 3,
+       "Partnerek (PARTNER) Datei benutzen|Fehler !|Zugriff momentan verweigert. Datei oder Feld wegen Benutzung "
+       "gesperrt.|Nochmals probieren ?",
+       "JN", "Transaktionsfehler"},
+      {3, 9, "Partnerek (PARTNER) file accessing|error ! file can not be accessed !", "", "Transaction error"},
+      {4, 2, "Partnerek (PARTNER) file opening|error !|File or record is exclusively locked.|Retry ?", "DN",
+       "Transaction error"},
+  };
+  for (const auto& c : cases) {
+    rt::publics::set("R_Nyelv", Value(c.lang));
+    boxes.clear();
+    DB_ERROR(partnerDesc(), c.op);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text) << c.lang << "/" << c.op;
+    EXPECT_EQ(boxes[0].letters, c.letters) << c.lang << "/" << c.op;
+    EXPECT_EQ(boxes[0].title, c.title);
+  }
+  // A box without a question never answers yes, whatever comes back.
+  rt::publics::set("R_Nyelv", Value(1));
+  answers = {"I"};
+  EXPECT_EQ(DB_ERROR(partnerDesc(), DBIO_APPEND), "O");
+  // A work-area number or an alias names the table by its alias.
+  makeTable("partner.dbf", 1);
+  Value area;
+  ASSERT_TRUE(DBSELECT(partnerDesc(), Value(), Value(), Value(), &area));
+  boxes.clear();
+  DB_ERROR(area, DBIO_CLOSE);
+  DB_ERROR(Value("VALAMI"), DBIO_CLOSE);
+  EXPECT_EQ(boxes[0].text, "A PARTNER állomány lezárásakor|hiba lépett fel !");
+  EXPECT_EQ(boxes[1].text, "A VALAMI állomány lezárásakor|hiba lépett fel !");
+}
+
+TEST_F(TableOpsTest, MakroErrorLeavesTheSequence) {
+  Value old = rt::setErrorBlock(Value(rt::macroBlock("{|e| MAKRO_ERROR()}")));
+  bool completed = rt::beginSequence([] { rt::macroEval("1 + \"a\""); });
+  rt::setErrorBlock(old);
+  EXPECT_FALSE(completed);
 }
 
 }  // namespace
