@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "platform/rt/codepage.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/task.h"
@@ -85,6 +86,8 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 NewDataDirReport build(const fs::path& dir, const NewDataDir& spec, const Catalogue& cat) {
   rt::Task task("create-data");
   rt::TaskScope scope(task);
+  // Keys that hold a date as text (DtoC) get the width of the date format the system runs with.
+  rt::setDateFormat(task.settings, "yyyy.mm.dd");
   table::WorkAreas& areas = table::workAreas();
   NewDataDirReport report;
 

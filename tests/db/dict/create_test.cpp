@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "platform/rt/codepage.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -386,6 +387,8 @@ table NAPLOF
   index NAPLO_OK
     key NDAT
     for NOK
+  index NAPLO_T
+    key Iif(NOK,'I','N')+DtoC(NDAT)
 table EXTRA
   optional
   field X        C  1 0
@@ -396,9 +399,15 @@ table EXTRA
 TEST_F(NewDataDirTest, BothEnginesAndOptionalTablesLeftOut) {
   const Catalogue cat = Catalogue::parse(kSmall);
   const fs::path dir = root_ / "small";
+  // The caller's two-digit years do not shorten the dates in keys.
+  rt::setDateFormat(task_->settings, "yy.mm.dd");
   const NewDataDirReport r = createDataDir({dir.string(), "Kis Kft.", 99}, cat);
   EXPECT_EQ(r.tables, 3);
-  EXPECT_EQ(r.indexes, 5);
+  EXPECT_EQ(r.indexes, 6);
+  auto cdx = table::IndexFile::open((dir / "NAPLOF.CDX").string(), table::IndexFormat::Cdx);
+  ASSERT_NE(cdx->findOrder("NAPLO_T"), nullptr);
+  EXPECT_EQ(cdx->findOrder("NAPLO_T")->keyType().length, 11);
+  rt::setDateFormat(task_->settings, "yyyy.mm.dd");
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"AGAFAOK3.TXT", "CIKK.DBF", "CIKK.DBT", "CIKK_A.NTX", "CIKK_K.NTX",
                                                     "NAPLOF.CDX", "NAPLOF.DBF", "NAPLOF.FPT", "TPHELY.DBF",
                                                     "TP_SORSZ.NTX"}));
