@@ -39,6 +39,23 @@ Entries readNtxIndependently(const std::string& bytes) {
   return out;
 }
 
+// The fewest items of any page but the root, and the number of pages in the tree.
+std::pair<int, int> ntxFill(const std::string& bytes) {
+  int least = 1 << 30, pages = 0;
+  uint32_t root = le32(bytes, 4);
+  std::function<void(uint32_t)> walk = [&](uint32_t page) {
+    ++pages;
+    uint16_t count = le16(bytes, page);
+    if (page != root) least = std::min(least, int(count));
+    for (uint16_t i = 0; i <= count; ++i) {
+      uint32_t left = le32(bytes, page + le16(bytes, page + 2 + 2u * i));
+      if (left) walk(left);
+    }
+  };
+  walk(root);
+  return {least, pages};
+}
+
 TEST(NtxLayout, HeaderFieldsAndPagesAsPublished) {
   TempDir tmp;
   std::string path = tmp.file("RAKTAR_S.NTX");
@@ -147,6 +164,12 @@ TEST(NtxModel, RandomUpdatesMatchMultimap) {
   auto f = IndexFile::open(path, IndexFormat::Ntx);
   EXPECT_EQ(walkForward(f->order(0)), modelEntries(m));
   EXPECT_EQ(readNtxIndependently(readFile(path)), modelEntries(m));
+  // Deletes borrow from and merge with neighbours: every page but the root stays half full, and
+  // the freed pages are on the free list.
+  auto [least, pages] = ntxFill(readFile(path));
+  EXPECT_GE(least, le16(readFile(path), 20));
+  EXPECT_LT(pages, int(readFile(path).size() / 1024) - 1);
+  EXPECT_NE(le32(readFile(path), 8), 0u);
   // Emptying the order leaves a valid empty file.
   for (auto& [k, r] : modelEntries(m)) ASSERT_TRUE(f->order(0).erase(k, r));
   EXPECT_FALSE(f->order(0).first());
@@ -196,6 +219,7 @@ TEST(NtxModel, BuildEqualsInsertsAndReportsProgress) {
       if (!unique || !m.count(k)) m.emplace(k, r);
     EXPECT_EQ(walkForward(o), modelEntries(m));
     EXPECT_EQ(readNtxIndependently(readFile(path)), modelEntries(m));
+    EXPECT_GE(ntxFill(readFile(path)).first, le16(readFile(path), 20));  // no page under half
     // Further updates on a built tree.
     for (uint32_t r = 30001; r <= 32000; ++r) {
       std::string k = randomKey(rng, 12, 20);
