@@ -48,6 +48,19 @@ std::string dataToStr(const Value& v) {
 
 std::string num(int64_t n) { return std::to_string(n); }
 
+// EMPTY(): NIL, blank text, zero, .F., the empty date, an empty array.
+bool isEmpty(const Value& v) {
+  switch (v.type()) {
+    case rt::Type::Nil: return true;
+    case rt::Type::Logical: return !v.asLogical();
+    case rt::Type::Numeric: return v.asNumber() == 0;
+    case rt::Type::Character: return rt::alltrim(v.asString()).empty();
+    case rt::Type::Date: return v.asDate().empty();
+    case rt::Type::Array: return v.asArray()->size() == 0;
+    default: return false;
+  }
+}
+
 // "NAME(12)" -> name and line.
 void splitFrame(const std::string& f, std::string& name, std::string& line) {
   size_t p = f.rfind('(');
@@ -117,7 +130,7 @@ std::string DBFENV() {
     const auto& items = aGet.asArray()->items;
     for (size_t i = 0; i < items.size(); ++i) {
       const Value& it = items[i];
-      if (it.isNil() || (it.isString() && rt::alltrim(it.asString()).empty())) continue;
+      if (isEmpty(it)) continue;
       char t = rt::typeLetter(it.type());
       std::string mark = "  ";
       if (i < fields.size()) {

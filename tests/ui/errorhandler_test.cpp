@@ -391,7 +391,7 @@ TEST_F(ErrorHandlerTest, EnvironmentDumpListsTheOpenTablesAndClosesThem) {
   // Inside an entry form: the form's values, with the type mismatch against the current table.
   VAB_PROC("AGETKARB");
   rt::PrivateScope scope;
-  scope.declare("aGet", Value::array({5, 7, Value()}));
+  scope.declare("aGet", Value::array({5, 7, Value(), 0, "  "}));  // empty values are left out
   std::string dump = DBFENV();
   EXPECT_EQ(dump,
             "\r\n"

@@ -369,3 +369,29 @@ TEST_F(MessageBoxTest, CentringAndAPositionGivenByTheCaller) {
 
 }  // namespace
 }  // namespace vab
+
+namespace vab {
+namespace {
+
+TEST_F(MessageBoxTest, SmallScreenLayoutSizesTheBoxToItsText) {
+  rt::publics::set("PDA", Value());
+  auto run = openBox([](Value& esc) { return RMESSAGEBOX({}, {}, "Kis képernyő|két sor", {}, {}, &esc); });
+  rt::publics::release("PDA");
+  ASSERT_TRUE(run->window);
+  const gui::Grid g = gui::grid();
+  EXPECT_DOUBLE_EQ(run->window->size().width, 12 * g.cellWidth * 0.65);
+  EXPECT_DOUBLE_EQ(run->window->size().height, 2 * g.cellHeight * 1.5 + 2 * g.cellHeight +
+                                                   (run->window->size().height - run->window->drawingArea().size().height));
+  run->key(gui::key::Esc);
+  ASSERT_TRUE(run->done());
+}
+
+TEST(MessageAndErrorNames, AreReachableByName) {
+  for (const char* name : {"RMESSAGEBOX", "MESSAGEBOX", "MSGCENTER", "GET_ERROR", "ERRORSYS", "STANDARDEH",
+                           "ERRORMESSAGE", "LINESPLIT", "RQUIT", "ERRORLOG", "DBFENV", "GETBEKER", "FELTTOSTR"})
+    EXPECT_NE(rt::findFunction(name), nullptr) << name;
+  EXPECT_EQ(rt::callFunction("LINESPLIT", {Value("egy ketto harom"), Value(5)}).stringOr(""), "egy;ketto;harom");
+}
+
+}  // namespace
+}  // namespace vab
