@@ -287,6 +287,22 @@ void PushButton::setCaption(const std::string& text) {
   b->setText(qs(qtMnemonic(text)));
 }
 
+namespace {
+std::shared_ptr<PushButton> findLetter(Control& c, const std::string& want) {
+  for (auto& ch : c.childList()) {
+    if (!ch || ch->destroyed()) continue;
+    if (auto b = std::dynamic_pointer_cast<PushButton>(ch); b && b->letter() == want && b->acceptsInput()) return b;
+    if (auto b = findLetter(*ch, want)) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<PushButton> buttonByLetter(Control& root, const std::string& letter) {
+  std::string want = QString::fromStdString(letter).toUpper().toStdString();
+  return want.empty() ? nullptr : findLetter(root, want);
+}
+
 rt::Value PushButton::getMember(std::string_view name) {
   if (rt::upperName(name) == "CAPTION") return captionValue_;
   return Control::getMember(name);

@@ -116,6 +116,10 @@ class PushButton : public Control {
   rt::Value captionValue_;
 };
 
+// The enabled push button under `root` whose "~" letter is `letter` (case-insensitive), as a
+// box answers a typed letter; null when none.
+std::shared_ptr<PushButton> buttonByLetter(Control& root, const std::string& letter);
+
 // ---------------------------------------------------------------- entry field
 class EntryField : public Control {
  public:

@@ -132,13 +132,9 @@ bool answer(const FunctionThread& t, const std::string& letter) {
   if (!t.task()) return false;
   auto w = Window::topWindowOf(*t.task());
   if (!w) return false;
-  std::string want = QString::fromStdString(letter).toUpper().toStdString();
-  for (auto& c : controls(*w, ControlKind::PushButton)) {
-    auto* b = static_cast<PushButton*>(c.get());
-    if (b->letter() == want && b->acceptsInput()) {
-      b->click();
-      return true;
-    }
+  if (auto b = buttonByLetter(*w, letter)) {
+    b->click();
+    return true;
   }
   for (char32_t ch : QString::fromStdString(letter).toUcs4()) postKey(*t.task(), static_cast<int>(ch));
   return true;

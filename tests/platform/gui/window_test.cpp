@@ -189,14 +189,10 @@ std::string askBox(const std::string& captions) {
     if (e.code == ev::Keyboard) {
       int k = static_cast<int>(e.mp1.asInt());
       if (k == key::Esc) break;
-      std::string typed = QString(QChar(k)).toUpper().toStdString();
-      bool letter = false;
-      for (auto& b : buttons)
-        if (b->letter() == typed) {
-          answer = typed;
-          letter = true;
-        }
-      if (letter) break;
+      if (auto b = buttonByLetter(*box, QString(QChar(k)).toStdString())) {
+        answer = b->letter();
+        break;
+      }
     }
     dispatchEvent(e);
   }
@@ -491,6 +487,17 @@ TEST(ControlPushButtons, CaptionsOfTextNumberOrBitmapObject) {
   EXPECT_EQ(b->captionValue().asString(), "~Mentés");
   EXPECT_EQ(static_cast<QPushButton*>(b->widget())->text().toStdString(), "&Mentés");
   EXPECT_EQ(b->letter(), "M");
+
+  // Letters: case-insensitive, disabled buttons do not answer, buttons on pages do.
+  auto page = makeControl<TabPage>(*w, {50, 0}, {150, 100});
+  auto onPage = makeControl<PushButton>(*page, {5, 5}, {60, 24});
+  onPage->setCaption("~Törlés");
+  EXPECT_EQ(buttonByLetter(*w, "m"), b);
+  EXPECT_EQ(buttonByLetter(*w, "ö"), nullptr);
+  EXPECT_EQ(buttonByLetter(*w, "t"), onPage);
+  b->disable();
+  EXPECT_EQ(buttonByLetter(*w, "M"), nullptr);
+  EXPECT_EQ(buttonByLetter(*w, ""), nullptr);
 
   auto fromRes = Bitmap::fromResource(911);
   EXPECT_EQ(fromRes->image().size(), QSize(8, 8));
