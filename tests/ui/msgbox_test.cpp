@@ -108,6 +108,7 @@ TEST_F(MessageBoxTest, OtherKeysLeaveTheOkBoxOpen) {
   EXPECT_TRUE(run->stillOpen());
   run->key(gui::key::Esc);
   ASSERT_TRUE(run->done());
+  EXPECT_EQ(run->result, " ");
 }
 
 // Letters "INV" with a caller's caption: the language's yes/no buttons come first.
@@ -165,7 +166,11 @@ TEST_F(MessageBoxTest, CaptionWithoutItsLetterAnswersByButtonOnly) {
   auto run = yesNoBack("IN");
   EXPECT_EQ(run->buttons(), (std::vector<std::string>{"Igen", "Nem", "Visszalép"}));
   run->key('v');
-  EXPECT_TRUE(run->stillOpen());
+  run->key('n');
+  ASSERT_TRUE(run->done());
+  EXPECT_EQ(run->result, "N");
+
+  run = yesNoBack("IN");
   gui::test::answer(*run->thread, "V");
   ASSERT_TRUE(run->done());
   EXPECT_EQ(run->result, "V");
