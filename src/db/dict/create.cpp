@@ -156,6 +156,30 @@ NewDataDirReport build(const fs::path& dir, const NewDataDir& spec, const Catalo
   return report;
 }
 
+// Puts a folder's entries on disk.
+void syncDir(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Puts every file of `dir` and the folder itself on disk, so that the folder moved into place
+// holds whole files even after a power failure.
+void syncFiles(const fs::path& dir) {
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+      const std::string why = std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      fail("cannot write " + e.path().string() + " to disk: " + why);
+    }
+    ::close(fd);
+  }
+  syncDir(dir);
+}
+
 // Moves every entry of `from` into the existing folder `to`, never replacing anything; on a
 // clash the entries already moved go back.
 void moveEntries(const fs::path& from, const fs::path& to) {
@@ -214,13 +238,16 @@ NewDataDirReport createDataDir(const NewDataDir& spec, const Catalogue& catalogu
 
   fs::path target = fs::absolute(fs::path(spec.dir)).lexically_normal();
   if (target.filename().empty()) target = target.parent_path();
-  if (target.filename().empty() || target == target.root_path()) refuse("'" + spec.dir + "' is not a folder to create");
+  if (target.filename().empty() || target == target.root_path())
+    refuse("'" + spec.dir + "' is not a folder to create");
   std::error_code ec;
   const bool exists = fs::exists(fs::symlink_status(target, ec));
   if (exists) {
     if (!fs::is_directory(target, ec)) refuse(target.string() + " exists and is not a folder");
     const std::string table = firstTableFile(target.string());
-    if (!table.empty()) refuse(target.string() + " already holds tables (" + table + "); a new data directory needs a folder without tables");
+    if (!table.empty())
+      refuse(target.string() + " already holds tables (" + table +
+             "); a new data directory needs a folder without tables");
   }
   const fs::path parent = target.parent_path();
   if (!fs::is_directory(parent, ec)) refuse("the folder " + parent.string() + " does not exist");
@@ -230,6 +257,7 @@ NewDataDirReport createDataDir(const NewDataDir& spec, const Catalogue& catalogu
   const fs::path temp = tmpl;
   try {
     NewDataDirReport report = build(temp, spec, catalogue);
+    syncFiles(temp);
     if (exists) {
       moveEntries(temp, target);
       fs::remove(temp, ec);
@@ -241,6 +269,7 @@ NewDataDirReport createDataDir(const NewDataDir& spec, const Catalogue& catalogu
       if (::rename(temp.c_str(), target.c_str()) != 0)
         fail("cannot move the new data directory to " + target.string() + ": " + std::strerror(errno));
     }
+    syncDir(exists ? target : parent);
     report.dir = target.string();
     return report;
   } catch (...) {
