@@ -1,6 +1,7 @@
 #include "platform/table/cdx.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <unordered_set>
@@ -359,7 +360,8 @@ class CdxTag : public TreeOrder {
     s_.release(off);
     modified_ = true;
   }
-  uint64_t maxEntries() override { return (s_.fileSize / kPageSize) * (kLeafSpace / 1 + 1); }
+  // An entry takes at least one byte of a leaf.
+  uint64_t maxEntries() override { return (s_.fileSize / kPageSize) * kLeafSpace + 1; }
 
   // ---- updates ----
 

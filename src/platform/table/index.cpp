@@ -243,18 +243,6 @@ void TreeOrder::checkLevel(const Node& n, size_t level) {
   if (n.leaf ? level + 1 != height_ : level + 1 >= height_) corrupt(fileName_, "leaves at different depths");
 }
 
-int TreeOrder::cmpItem(const Item& it, const Target& t) const {
-  size_t plen = std::min(t.key.size(), it.key.size());
-  int c = std::memcmp(it.key.data(), t.key.data(), plen);
-  if (c != 0) return c;
-  switch (t.mode) {
-    case Mode::Lower: return 0;
-    case Mode::Upper: return -1;
-    case Mode::Exact: return it.recno < t.recno ? -1 : it.recno > t.recno ? 1 : 0;
-  }
-  return 0;
-}
-
 int TreeOrder::cmpAt(const Node& n, size_t i, const Target& t) const {
   const size_t klen = spec_.key.length;
   int c = std::memcmp(n.flatKeys.data() + i * klen, t.key.data(), std::min(t.key.size(), klen));
@@ -278,17 +266,10 @@ size_t TreeOrder::lowerBound(const Node& n, const Target& t) const {
     }
     n.flatValid = true;
   }
-  const char* keys = n.flatKeys.data();
-  const size_t plen = std::min(t.key.size(), klen);
   size_t lo = 0, hi = n.items.size();
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    int c = std::memcmp(keys + mid * klen, t.key.data(), plen);
-    if (c == 0) {
-      if (t.mode == Mode::Upper) c = -1;
-      else if (t.mode == Mode::Exact) c = n.flatRecnos[mid] < t.recno ? -1 : n.flatRecnos[mid] > t.recno ? 1 : 0;
-    }
-    if (c < 0) lo = mid + 1;
+    if (cmpAt(n, mid, t) < 0) lo = mid + 1;
     else hi = mid;
   }
   return lo;

@@ -200,8 +200,7 @@ class TreeOrder : public Order {
     if (!bplus() && i == n.items.size()) return n.rightChild;
     return n.items[i].child;
   }
-  int cmpItem(const Item& it, const Target& t) const;
-  // cmpItem on the flat copy (the binary search has just built it).
+  // Entry i of a page against a target (<0, 0, >0) on the flat copy, which lowerBound builds.
   int cmpAt(const Node& n, size_t i, const Target& t) const;
   size_t lowerBound(const Node& n, const Target& t) const;
   // Descends to the leaf where (key, recno) belongs; path gets one Pos per level, the last the
