@@ -130,6 +130,8 @@ bool INDFILEVAN(const std::string& nameNoExt, const rt::Value& head, const std::
 bool INDCDXVAN(const std::string& nameNoExt, const rt::Value& head);
 bool VANINDFILE(const std::string& file);
 bool VANMEGINDFILE(const rt::Value& list, const rt::Value& aDBase);
+// Opens (lNew) or retitles the progress window for building index element i of the descriptor.
+void INDJELZ(const rt::Value& aDBase, int i, bool lNew);
 
 // ---- data paths ----------------------------------------------------------------------------
 

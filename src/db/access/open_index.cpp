@@ -88,6 +88,9 @@ std::string indexText(const IndexSpec& s) {
   return s.title.isString() ? s.title.asString() + " (" + s.name + ")" : s.name;
 }
 
+
+}  // namespace
+
 void INDJELZ(const Value& aDBase, int i, bool lNew) {
   TableDesc d(aDBase);
   int lang = ai::textLanguage();
@@ -96,8 +99,6 @@ void INDJELZ(const Value& aDBase, int i, bool lNew) {
   if (lang == 1) text += " indexállomány kialakítása";
   ai::callIfExists("MOZIZ", {Value("E"), Value(text), Value(), Value(), Value(), Value(!lNew)});
 }
-
-}  // namespace
 
 namespace access_internal {
 void resetOpenState() {
@@ -363,6 +364,10 @@ VAB_REGISTER(db_open_index) {
   rt::registerFunction("INDFILEVAN", [](Args a) { return Value(INDFILEVAN(a[1].stringOr(""), a[2], a[3].stringOr(""))); }, 3, 3);
   rt::registerFunction("INDCDXVAN", [](Args a) { return Value(INDCDXVAN(a[1].stringOr(""), a[2])); }, 1, 2);
   rt::registerFunction("VANINDFILE", [](Args a) { return Value(VANINDFILE(a[1].stringOr(""))); }, 1, 1);
+  rt::registerFunction("INDJELZ", [](Args a) {
+    INDJELZ(a[1], static_cast<int>(a[2].numberOr(4)), !rt::isEmpty(a[3]));
+    return Value();
+  }, 3, 3);
   rt::registerFunction("VANMEGINDFILE", [](Args a) { return Value(VANMEGINDFILE(a[1], a[2])); }, 2, 2);
 }
 

@@ -176,7 +176,9 @@ bool DB_IO(const Value& xTable, int nOp, Value* cAnswer, Value* nArea) {
       table::OpenSpec spec;
       spec.file = realPath(AKTPATH() + archiveDir() + fileName);
       if (spec.file.empty()) spec.file = rt::resolveTaskPath(AKTPATH() + archiveDir() + fileName);
-      spec.alias = fileName + archiveSuffix();
+      // A file name given with a directory still gets a bare alias.
+      auto cut = fileName.find_last_of("\\/:");
+      spec.alias = rt::upper(cut == std::string::npos ? fileName : fileName.substr(cut + 1)) + archiveSuffix();
       spec.shared = nOp == DBIO_OPEN_SHARED;
       spec.engine = engineFor(xTable);
       int got = areas.use(spec, 0);

@@ -1,6 +1,7 @@
 #include "access_fixture.h"
 
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
 
 namespace vab::testing {
 namespace {
@@ -206,6 +207,38 @@ TEST_F(OpenIndexTest, ReindexRunKeepsOneProgressWindowAcrossItsBigTables) {
   EXPECT_EQ(opens, (std::vector<std::string>{"new", "same"}));
   EXPECT_EQ(closes, (std::vector<std::string>{"keep", "close"}));
   EXPECT_EQ(storedKey("CKOD.NTX"), "PKOD");
+}
+
+
+TEST_F(OpenIndexTest, KeyCheckWithoutTheEngineRoutinesStillComparesForEquality) {
+  // The layer's own comparison, used while the key-check routines are not registered.
+  std::vector<rt::FunctionInfo> saved;
+  for (const char* name : {"INDKULCSELL", "INDKULCSELLC"}) {
+    if (auto* f = rt::findFunction(name)) {
+      saved.push_back(*f);
+      rt::unregisterFunction(name);
+    }
+  }
+  makeTable("partner.dbf", 3);
+  makeNtx("partner.dbf", "PKOD.NTX", "PKOD+PNEV");
+  makeNtx("partner.dbf", "PNEV.NTX", "upper(pnev)");  // case does not matter
+  auto before = std::filesystem::last_write_time(path("PNEV.NTX"));
+  Value d = partnerDesc(twoSpecs());
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_EQ(storedKey("PKOD.NTX"), "PKOD");
+  EXPECT_EQ(std::filesystem::last_write_time(path("PNEV.NTX")), before);
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  // Compound: a tag with another key rebuilds the file.
+  makeTable("cikk.dbf", 3, "", tb::Engine::FoxCdx);
+  Value c = makeDescriptor(TableHead{"CIKK", "Cikkek", false, Value("FOXCDX")}, Value::array(), Value(),
+                           {{"CKOD", "PKOD", {}, false, {}, {}}});
+  ASSERT_TRUE(DBSELECT(c));
+  ASSERT_TRUE(DB_IO(c, DBIO_CLOSE));
+  Value c2 = makeDescriptor(TableHead{"CIKK", "Cikkek", false, Value("FOXCDX")}, Value::array(), Value(),
+                            {{"CKOD", "PNEV", {}, false, {}, {}}});
+  ASSERT_TRUE(DBSELECT(c2));
+  EXPECT_EQ(tb::workAreas().currentArea()->orderKey(1), "PNEV");
+  for (const auto& f : saved) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
 }
 
 }  // namespace

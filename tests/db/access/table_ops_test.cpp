@@ -332,5 +332,43 @@ TEST_F(TableOpsTest, MakroErrorLeavesTheSequence) {
   EXPECT_FALSE(completed);
 }
 
+
+TEST_F(TableOpsTest, OwnEngineOfTheDescriptorAndOpenByFileName) {
+  makeTable("partner.dbf", 2);
+  tb::setDefaultEngine(tb::Engine::FoxCdx);
+  Value d = partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}}, Value("DBFNTX"));
+  ASSERT_TRUE(DBSELECT(d));
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_EQ(wa->engine(), tb::Engine::DbfNtx);
+  EXPECT_EQ(INDFILEEXT(), ".NTX");
+  EXPECT_TRUE(std::filesystem::exists(path("PKOD.NTX")));
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  tb::setDefaultEngine(tb::Engine::DbfNtx);
+  // A file name: the default engine, the bare name as alias.
+  Value area;
+  ASSERT_TRUE(DB_IO(Value("partner"), DBIO_OPEN_SHARED, nullptr, &area));
+  EXPECT_EQ(tb::workAreas().area(static_cast<int>(area.asInt()))->alias(), "PARTNER");
+  // An engine that does not exist here is a clear error, never a silent fallback.
+  ASSERT_TRUE(DB_IO(Value(area), DBIO_CLOSE));
+  Value odd = partnerDesc({}, Value("SQLDBE"));
+  EXPECT_THROW(DB_IO(odd, DBIO_OPEN_SHARED), rt::RuntimeError);
+}
+
+
+TEST_F(TableOpsTest, EveryRoutineIsReachableByName) {
+  for (const char* name : {"ELEME", "MFILL", "NAT", "STRTR", "CIMCOLORGEN", "ABLVIZSG", "SZINDEF", "DBSELECT", "DB_IO",
+                           "DB_ERROR", "NEVELO", "MAKRO_ERROR", "DBOPEN", "DBOPENIND", "INDFILEEXT", "INDFILEVAN",
+                           "INDCDXVAN", "VANINDFILE", "VANMEGINDFILE", "INDJELZ", "PATHGEN", "FILEPATH", "VANFILE",
+                           "VANDBFILE", "AKTPATH", "GETAKTPATH", "GETPATH", "SETPATH", "SETARCHIV", "GETARCHIV",
+                           "ARCHIVNEM", "DIRVAN", "DIRMAKE", "TIMEROGZ", "SECTOHOUR", "TIMETOSEC", "BDBF", "ROPENJELZ"})
+    EXPECT_NE(rt::findFunction(name), nullptr) << name;
+  // DB_IO by name hands the answer and the area back by reference.
+  makeTable("partner.dbf", 2);
+  Value d = partnerDesc();
+  Value args[] = {d, Value(1), Value(), Value()};
+  EXPECT_TRUE(rt::findFunction("DB_IO")->fn(rt::Args(std::span<Value>(args))).asLogical());
+  EXPECT_EQ(args[3].asInt(), tb::workAreas().areaOf("PARTNER"));
+}
+
 }  // namespace
 }  // namespace vab::testing
