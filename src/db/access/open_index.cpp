@@ -199,7 +199,12 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
   struct NoticeCloser {
     bool on;
     ~NoticeCloser() {
-      if (on) ai::callIfExists("ABLAKZAR");
+      if (!on) return;
+      try {
+        ai::callIfExists("ABLAKZAR");
+      } catch (...) {
+        // A window that will not close must not turn into a second fault while one unwinds.
+      }
     }
   } closer{notice};
 
