@@ -335,13 +335,13 @@ Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c) {
       break;
     case Op::Div:
       if (ta == Type::Numeric && tb == Type::Numeric) {
-        if (b.asNumber() == 0) throwError(makeError(EG_ZERODIV, opText, "Zero divisor", {a, b}));
+        if (b.asNumber() == 0) return raiseSubstitutable(makeError(EG_ZERODIV, opText, "Zero divisor", {a, b}));
         return Value(a.asNumber() / b.asNumber(), c.task->settings.decimals);
       }
       break;
     case Op::Mod:
       if (ta == Type::Numeric && tb == Type::Numeric) {
-        if (b.asNumber() == 0) throwError(makeError(EG_ZERODIV, opText, "Zero divisor", {a, b}));
+        if (b.asNumber() == 0) return raiseSubstitutable(makeError(EG_ZERODIV, opText, "Zero divisor", {a, b}));
         return Value(std::fmod(a.asNumber(), b.asNumber()), maxDec(a, b));
       }
       break;

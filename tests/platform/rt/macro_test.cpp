@@ -107,6 +107,16 @@ TEST(MacroEval, FaultsRaiseTheRightErrors) {
   EXPECT_EQ(plus.description, "Argument error: +");
 }
 
+TEST(MacroEval, ZeroDivisorTakesTheErrorBlocksValue) {
+  // The error handler answers a division by zero with 0 and the expression goes on.
+  Value prev = setErrorBlock(Value(errorHandlerBlock([](ErrorInfo& e) {
+    return e.genCode == EG_ZERODIV ? Value(0) : Value(false);
+  })));
+  EXPECT_EQ(macroEval("10 / 0 + 1").asNumber(), 1);
+  EXPECT_EQ(macroEval("7 % 0").asNumber(), 0);
+  setErrorBlock(prev);
+}
+
 TEST(MacroCompile, SyntaxErrorsRaiseWithTheText) {
   const char* bad[] = {"1 +", "(1", "'abc", "[abc", "{|a| a", "1 2", "a[", "F(,", "&1", "&", "1 := 2", "x +* 2",
                        "{|a, a| a}", "@x", "a->", "IIF(1, 2)", "T_DOUBLE()", "T_DOUBLE(1, 2)", ")", "", "1.2.3",
