@@ -1,0 +1,89 @@
+// Table engines, server sessions and collation; the sort-order choice and the index key check;
+// closing all tables, packing and the small file helpers of the database layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/value.h"
+
+namespace vab {
+
+// ---- engines and sessions -----------------------------------------------------------------
+
+// The run's default engine name ("DBFNTX", "FOXCDX", "ADSDBE" or "ODBCDBE"). The engine set-up
+// sets it once at start-up; "DBFNTX" and "FOXCDX" also become the table engine's default.
+std::string defaultEngineName();
+void setDefaultEngineName(std::string_view name);
+
+// The engine name of a table: its descriptor's own engine text, else the default.
+std::string DRIVER(const rt::Value& aDBase = {});
+bool LADSDBE(const rt::Value& aDBase = {});
+bool LCDX(const rt::Value& aDBase = {});
+bool LODBCDBE(const rt::Value& aDBase = {});
+// The session the calling task opens its tables through, NIL when none.
+rt::Value ADSSESSION();
+// The table is a native server table (ADT mode on, no own engine or session); without an
+// argument the ADT mode alone. ADT mode is decided once per run.
+bool ADSADT(const rt::Value& aDBase = {});
+// Installs and activates the Hungarian collation (number 16) of the compound-index engine.
+void COLLATSET();
+// 16 once COLLATSET has run, else 0.
+int activeCollation();
+
+// A database-server session. The server client does not exist on this system: Connect fails
+// with a clear message naming the missing server, and tables of such a session cannot open.
+class DacSession : public rt::Object {
+ public:
+  std::string className() const override { return "DacSession"; }
+  rt::Value getMember(std::string_view name) override;
+  rt::Value callMethod(std::string_view name, rt::Args args) override;
+  bool connected() const { return false; }
+};
+// The text shown where a server connection is asked for.
+std::string serverUnavailableText();
+rt::Value DacSessionNew();
+
+// ---- sort-order choice and index key check ------------------------------------------------
+
+// The sort-order choice box of the current work area; true when another order was chosen.
+bool ORDSELECT(const rt::Value& aWin, const rt::Value& aDBase);
+// Whether the NTX file's header holds the key expression (case-insensitive, equal key).
+bool INDKULCSELL(std::string_view cKey, std::string_view cFile);
+// Whether the CDX file holds the key expression of every index spec of the descriptor.
+bool INDKULCSELLC(const rt::Value& aDBase, std::string_view cFile);
+// The key expressions stored in an index file (NTX: one; CDX: one per tag), as written.
+std::vector<std::string> storedIndexKeys(const std::string& path);
+
+// ---- closing, packing, file helpers ---------------------------------------------------------
+
+void DB_CLOSEALL(int nMax = 25);
+void DB_C_ERROR();
+// Removes the records marked as deleted for good. The new table is written beside the old one
+// and put in its place in one rename, so a crash leaves either whole.
+void FIZTORLOT(const rt::Value& aDBase);
+bool ZTVANMEZO(std::string_view cTable, std::string_view cField);
+int ISDRIVEREADY(std::string_view cDrive);
+// Runs a program synchronously from an argument vector (no shell). "ErrLev" gives the last
+// exit code. False when the program could not be started.
+rt::Value RUNCMD(const rt::Value& cCmd, const rt::Value& cTail = {}, const rt::Value& lCmdExe = {});
+int runProgram(const std::vector<std::string>& argv);
+int lastExitCode();
+int AGP_RUNSHELL(std::string_view cFile, std::string_view cParams = {}, std::string_view cDir = {}, int nShow = 0);
+int PDAYPOSMIN();
+int SZELHOSSZ(std::string_view cText);
+std::string ILLCNVNTOC(std::string_view cUser, const rt::Value& xRight);
+rt::Value ILLCNVCTON(std::string_view cUser, std::string_view cCode);
+
+namespace engine_detail {
+// Forgets the ADT mode, the collation, the default engine and the run-wide values.
+void resetForTests();
+// Called at each step of a pack (1: work copy written, 2: new table beside the old one,
+// 3: old indexes removed, 4: new table in place, 5: indexes rebuilt); tests stop the process there.
+void setPackStepHook(std::function<void(int step)> hook);
+}  // namespace engine_detail
+
+}  // namespace vab
