@@ -188,7 +188,12 @@ Value STANDARDEH(rt::ErrorInfo& e) {
   RQUIT();
 }
 
-void ERRORSYS() { rt::setErrorBlock(Value(rt::errorHandlerBlock([](rt::ErrorInfo& e) { return STANDARDEH(e); }))); }
+void ERRORSYS() {
+  Value handler(rt::errorHandlerBlock([](rt::ErrorInfo& e) { return STANDARDEH(e); }));
+  rt::setErrorBlock(handler);
+  // Every thread started from now on gets the handler too.
+  rt::setStartErrorBlock(handler);
+}
 
 VAB_REGISTER(errorhandler) {
   rt::registerFunction("ERRORSYS", [](rt::Args) { ERRORSYS(); return Value(); }, 0, 0);

@@ -1,6 +1,7 @@
 #include "platform/rt/task.h"
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
@@ -10,9 +11,20 @@ namespace {
 std::atomic<int> nextTaskId{1};
 thread_local Task* current = nullptr;
 thread_local std::unique_ptr<Task> threadOwnTask;
+std::mutex startBlockMu;
+Value startBlock;
 }  // namespace
 
-Task::Task(std::string name) : name_(std::move(name)), id_(nextTaskId++) {}
+void setStartErrorBlock(const Value& block) {
+  std::lock_guard lk(startBlockMu);
+  startBlock = block;
+}
+Value startErrorBlock() {
+  std::lock_guard lk(startBlockMu);
+  return startBlock;
+}
+
+Task::Task(std::string name) : errorBlock(startErrorBlock()), name_(std::move(name)), id_(nextTaskId++) {}
 Task::~Task() = default;
 
 Task& currentTask() {

@@ -67,6 +67,11 @@ class Task {
   int id_;
 };
 
+// The error block every new task starts with; the error system sets it once at start-up, so
+// function threads and background threads get the same handler as the main thread.
+void setStartErrorBlock(const Value& block);
+Value startErrorBlock();
+
 // The task running on this OS thread (or fiber). Every OS thread starts with a task of its own,
 // made on first use; the GUI layer swaps it when it switches fibers.
 Task& currentTask();

@@ -71,3 +71,14 @@ TEST(Core, DatesRoundTrip) {
   EXPECT_TRUE(Date::fromYmd(2023, 2, 29).empty());
   EXPECT_EQ(Date::stod("20261217").dow(), 5);  // a Thursday
 }
+
+TEST(Core, NewTasksStartWithTheStartErrorBlock) {
+  Value handler(errorHandlerBlock([](ErrorInfo&) { return Value(false); }));
+  setStartErrorBlock(handler);
+  Task t("worker");
+  EXPECT_TRUE(t.errorBlock.isBlock());
+  EXPECT_EQ(t.errorBlock.asBlock(), handler.asBlock());
+  setStartErrorBlock(Value());
+  Task u("later");
+  EXPECT_TRUE(u.errorBlock.isNil());
+}
