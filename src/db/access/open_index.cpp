@@ -84,6 +84,12 @@ std::string foundFile(const std::string& prefixedNoExt, const std::string& ext) 
   return existsReal(p) ? p : std::string();
 }
 
+// The file as found on disk (any case), else the name to create.
+std::string existingOr(const std::string& prefixedNoExt, const std::string& ext) {
+  std::string p = foundFile(prefixedNoExt, ext);
+  return p.empty() ? withExt(prefixedNoExt, ext) : p;
+}
+
 std::string indexText(const IndexSpec& s) {
   return s.title.isString() ? s.title.asString() + " (" + s.name + ")" : s.name;
 }
@@ -252,11 +258,11 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
       if (compound && i == 4) cdxVerdict = false;
     } else if (!compound) {
       good = INDFILEVAN(indexName, d.array().at(1), ext) &&
-             (!compare || server || ntxKeyMatches(spec.key, withExt(indexName, ext)));
+             (!compare || server || ntxKeyMatches(spec.key, existingOr(indexName, ext)));
     } else {
       if (i == 4) {
         cdxVerdict = INDCDXVAN(indexName, d.array().at(1)) &&
-                     (!compare || server || cdxKeysMatch(aDBase, foundFile(indexName, ext)));
+                     (!compare || server || cdxKeysMatch(aDBase, existingOr(indexName, ext)));
       }
       good = cdxVerdict;
     }
@@ -282,8 +288,7 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
     }
     rebuiltAny = true;
     table::WorkArea::IndexCreate ic;
-    std::string real = foundFile(indexName, ext);
-    ic.bagPath = real.empty() ? withExt(indexName, ext) : real;
+    ic.bagPath = existingOr(indexName, ext);
     if (compound) ic.tag = spec.name;
     ic.keyText = spec.key;
     if (spec.condition.isString()) ic.forText = spec.condition.asString();
@@ -314,14 +319,13 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
 
   // Attach.
   if (compound) {
-    wa->addIndexFile(foundFile(indDir + file, ext).empty() ? withExt(indDir + file, ext) : foundFile(indDir + file, ext));
+    wa->addIndexFile(existingOr(indDir + file, ext));
     if (openLogOn()) openLogAppend(TIMEROGZ(Value("        "), "Ordlistadd"));
   } else {
     std::string failed;
     for (int k = 1; k <= d.indexCount(); ++k) {
       std::string name = indDir + d.index(k).name;
-      std::string path = foundFile(name, ext);
-      if (path.empty()) path = withExt(name, ext);
+      std::string path = existingOr(name, ext);
       bool added = false;
       for (int tries = 0; tries < 4 && !added; ++tries) {
         if (tries > 0) ai::retryWait(100);

@@ -221,12 +221,13 @@ TEST_F(OpenIndexTest, KeyCheckWithoutTheEngineRoutinesStillComparesForEquality) 
   }
   makeTable("partner.dbf", 3);
   makeNtx("partner.dbf", "PKOD.NTX", "PKOD+PNEV");
-  makeNtx("partner.dbf", "PNEV.NTX", "upper(pnev)");  // case does not matter
-  auto before = std::filesystem::last_write_time(path("PNEV.NTX"));
+  makeNtx("partner.dbf", "pnev.ntx", "upper(pnev)");  // case does not matter, in names or keys
+  auto before = std::filesystem::last_write_time(path("pnev.ntx"));
   Value d = partnerDesc(twoSpecs());
   ASSERT_TRUE(DBSELECT(d));
   EXPECT_EQ(storedKey("PKOD.NTX"), "PKOD");
-  EXPECT_EQ(std::filesystem::last_write_time(path("PNEV.NTX")), before);
+  EXPECT_EQ(std::filesystem::last_write_time(path("pnev.ntx")), before);
+  EXPECT_FALSE(std::filesystem::exists(path("PNEV.NTX")));
   ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
   // Compound: a tag with another key rebuilds the file.
   makeTable("cikk.dbf", 3, "", tb::Engine::FoxCdx);
