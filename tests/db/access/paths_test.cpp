@@ -80,6 +80,11 @@ TEST_F(PathsTest, WideSearchEnvironmentPathAndProgramDirectory) {
   EXPECT_EQ(FILEPATH("TOOL.DLL"), "");
   EXPECT_EQ(FILEPATH("tool.dll", Value(true)), path("bin") + "\\tool.dll");
   EXPECT_EQ(FILEPATH("NOWHERE.DLL", Value(true)), "");
+  // A text also searches the program's own directory; a logical does not.
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string exe = std::filesystem::path(self).filename().string();
+  EXPECT_EQ(FILEPATH(exe, Value(true)), "");
+  EXPECT_EQ(FILEPATH(exe, Value("W")), self);
   ::setenv("PATH", saved.c_str(), 1);
 }
 
