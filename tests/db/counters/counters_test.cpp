@@ -247,6 +247,12 @@ TEST_F(CounterTest, CancelledTakeHandsOutNoNumber) {
 }
 
 // Two processes take numbers from one counter at the same moment. Each writes what it got.
+// A workstation's clerk keeps answering "retry" when a lock stays busy: under a loaded machine the
+// other process may hold the row longer than the retries last, and a cancel would leave a gap.
+void answerRetryAlways() {
+  rt::registerFunction("RMESSAGEBOX", [](rt::Args) { return Value("I"); });
+}
+
 void drawInChildren(const std::string& root, int perChild, const std::string& name, std::vector<double>& all) {
   table::workAreas().closeAll();  // each process opens its own handles
   std::vector<pid_t> kids;
@@ -254,6 +260,7 @@ void drawInChildren(const std::string& root, int perChild, const std::string& na
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      answerRetryAlways();
       std::ofstream out(root + "/got" + std::to_string(k));
       for (int i = 0; i < perChild; ++i) out << UJSORSZ(Value(name), Value(1), {}, Value(true)).asNumber() << "\n";
       out.close();
@@ -397,6 +404,7 @@ TEST_F(CounterTest, FallbackWithoutCounterTable) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      answerRetryAlways();
       table::OpenSpec cs;
       cs.file = root_ + "/TRANZF.DBF";
       table::workAreas().use(cs);
