@@ -297,6 +297,9 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
       ic.progress.every = 1;
       ic.progress.callback = [](uint64_t done) { rt::callFunction("MOZIZ", {Value(static_cast<double>(done), 0)}); };
     }
+    // The build sets its own condition: a pending one of the task must not carry over.
+    areas.condForText.clear();
+    areas.condFor.reset();
     wa->createIndex(ic);
     wa->clearIndexes();
     if (big) {

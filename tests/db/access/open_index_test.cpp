@@ -242,5 +242,19 @@ TEST_F(OpenIndexTest, KeyCheckWithoutTheEngineRoutinesStillComparesForEquality) 
   for (const auto& f : saved) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
 }
 
+
+TEST_F(OpenIndexTest, ConditionAndUniqueFlagOfTheSpecsAreBuiltIn) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc({{"PKODF", "PKOD", {}, false, {}, Value("PKOD > 'K0001'")},
+                         {"PKODU", "LEFT(PKOD,1)", {}, true, {}, {}}});
+  ASSERT_TRUE(DBSELECT(d));
+  auto f = tb::IndexFile::open(path("PKODF.NTX"), tb::IndexFormat::Ntx);
+  EXPECT_EQ(f->order(0).count(), 2u);
+  EXPECT_EQ(f->order(0).forExpr(), "PKOD > 'K0001'");
+  auto u = tb::IndexFile::open(path("PKODU.NTX"), tb::IndexFormat::Ntx);
+  EXPECT_TRUE(u->order(0).unique());
+  EXPECT_EQ(u->order(0).count(), 1u);
+}
+
 }  // namespace
 }  // namespace vab::testing
