@@ -35,7 +35,7 @@ bool sameKey(std::string_view a, std::string_view b) {
   return rt::upper(rt::alltrim(a)) == rt::upper(rt::alltrim(b));
 }
 
-// The stored key of a single index file equals the spec's key.
+// The stored key of a single index file equals the index spec's key.
 bool ntxKeyMatches(const std::string& key, const std::string& path) {
   if (rt::functionExists("INDKULCSELL")) return rt::callFunction("INDKULCSELL", {Value(key), Value(path)}).logicalOr(false);
   try {
@@ -48,7 +48,7 @@ bool ntxKeyMatches(const std::string& key, const std::string& path) {
   }
 }
 
-// Every spec's tag is in the compound file with the spec's key.
+// Every index spec's tag is in the compound file with the index spec's key.
 bool cdxKeysMatch(const Value& aDBase, const std::string& path) {
   if (rt::functionExists("INDKULCSELLC"))
     return rt::callFunction("INDKULCSELLC", {aDBase, Value(path)}).logicalOr(false);

@@ -41,7 +41,7 @@ PathState& state() {
 }
 
 // Lines of at most 79 characters: a longer line wraps at its last blank within the 79 columns,
-// else after 79 characters; each piece is trimmed and empty pieces are dropped.
+// else after 79 characters; each chunk is trimmed and empty chunks are dropped.
 void addWrapped(std::vector<std::string>& out, std::string_view line) {
   std::string rest(rt::alltrim(line));
   while (!rest.empty()) {
@@ -51,16 +51,16 @@ void addWrapped(std::vector<std::string>& out, std::string_view line) {
     }
     std::string_view head = rt::utf8Left(rest, 79);
     size_t cut = head.rfind(' ');
-    std::string piece;
+    std::string chunk;
     if (cut == std::string_view::npos || cut == 0) {
-      piece = std::string(head);
+      chunk = std::string(head);
       rest = rest.substr(head.size());
     } else {
-      piece = std::string(head.substr(0, cut));
+      chunk = std::string(head.substr(0, cut));
       rest = rest.substr(cut + 1);
     }
-    piece = std::string(rt::alltrim(piece));
-    if (!piece.empty()) out.push_back(piece);
+    chunk = std::string(rt::alltrim(chunk));
+    if (!chunk.empty()) out.push_back(chunk);
     rest = std::string(rt::alltrim(rest));
   }
 }
