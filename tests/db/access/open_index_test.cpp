@@ -256,5 +256,29 @@ TEST_F(OpenIndexTest, ConditionAndUniqueFlagOfTheSpecsAreBuiltIn) {
   EXPECT_EQ(u->order(0).count(), 1u);
 }
 
+
+TEST_F(OpenIndexTest, RebuildRefusedWhileAnotherHasTheTableOpen) {
+  makeTable("partner.dbf", 3);
+  rt::Task other("other");
+  {
+    rt::TaskScope s(other);
+    tb::OpenSpec o;
+    o.file = path("partner.dbf");
+    ASSERT_NE(tb::workAreas().use(o), 0);
+  }
+  Value d = partnerDesc(twoSpecs());
+  answers = {"N"};
+  EXPECT_FALSE(DBSELECT(d));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].letters, "IN");  // the exclusive reopen asked
+  EXPECT_EQ(tb::workAreas().areaOf("PARTNER"), 0);  // the table stays closed
+  EXPECT_FALSE(TableDesc(d).lockFlag());
+  EXPECT_FALSE(std::filesystem::exists(path("PKOD.NTX")));
+  {
+    rt::TaskScope s(other);
+    tb::workAreas().closeAll();
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing
