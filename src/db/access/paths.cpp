@@ -10,6 +10,7 @@
 
 #include "db/access/access.h"
 #include "db/access/internal.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -92,6 +93,8 @@ void PATHGEN() {
   std::string text;
   std::string def = realPath("SETPATH.DEF");
   if (!def.empty() && rt::readFile(def, text)) {
+    // A list written on a DOS or Windows station is in code page 852.
+    if (rt::findInvalidUtf8(text) != std::string::npos) text = rt::cp852ToUtf8(text);
     size_t pos = 0;
     while (pos <= text.size()) {
       size_t nl = text.find('\n', pos);

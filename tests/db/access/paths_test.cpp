@@ -143,5 +143,13 @@ TEST_F(PathsTest, AktpathIsPerTask) {
   EXPECT_EQ(AKTPATH(), "F:\\ADAT\\");
 }
 
+
+TEST_F(PathsTest, PathListInCodePage852) {
+  touch("Számla/PARTNER.DBF");
+  // "Számla\" with á as byte 0xA0 of code page 852.
+  std::ofstream(path("SETPATH.DEF"), std::ios::binary) << "Sz\xA0mla\\\r\n";
+  EXPECT_EQ(FILEPATH("PARTNER.DBF"), "Számla\\PARTNER.DBF");
+}
+
 }  // namespace
 }  // namespace vab::testing
