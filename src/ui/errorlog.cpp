@@ -21,6 +21,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "ui/errorhandler.h"
 #include "ui/msgbox.h"
@@ -47,19 +48,6 @@ std::string dataToStr(const Value& v) {
 }
 
 std::string num(int64_t n) { return std::to_string(n); }
-
-// EMPTY(): NIL, blank text, zero, .F., the empty date, an empty array.
-bool isEmpty(const Value& v) {
-  switch (v.type()) {
-    case rt::Type::Nil: return true;
-    case rt::Type::Logical: return !v.asLogical();
-    case rt::Type::Numeric: return v.asNumber() == 0;
-    case rt::Type::Character: return rt::alltrim(v.asString()).empty();
-    case rt::Type::Date: return v.asDate().empty();
-    case rt::Type::Array: return v.asArray()->size() == 0;
-    default: return false;
-  }
-}
 
 // "NAME(12)" -> name and line.
 void splitFrame(const std::string& f, std::string& name, std::string& line) {
@@ -130,7 +118,7 @@ std::string DBFENV() {
     const auto& items = aGet.asArray()->items;
     for (size_t i = 0; i < items.size(); ++i) {
       const Value& it = items[i];
-      if (isEmpty(it)) continue;
+      if (rt::isEmpty(it)) continue;
       char t = rt::typeLetter(it.type());
       std::string mark = "  ";
       if (i < fields.size()) {

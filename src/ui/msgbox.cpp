@@ -16,6 +16,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 
 namespace vab {
@@ -23,19 +24,6 @@ namespace vab {
 using rt::Value;
 
 namespace {
-
-// EMPTY(): NIL, blank text, zero, .F., the empty date, an empty array.
-bool isEmpty(const Value& v) {
-  switch (v.type()) {
-    case rt::Type::Nil: return true;
-    case rt::Type::Logical: return !v.asLogical();
-    case rt::Type::Numeric: return v.asNumber() == 0;
-    case rt::Type::Character: return rt::alltrim(v.asString()).empty();
-    case rt::Type::Date: return v.asDate().empty();
-    case rt::Type::Array: return v.asArray()->size() == 0;
-    default: return false;
-  }
-}
 
 double num(const Value& v, double def = 0) { return v.isNumeric() ? v.asNumber() : def; }
 
@@ -184,8 +172,8 @@ MessageBoxPlan planMessageBox(rt::Array& win, const Value& cText, const Value& c
 std::string RMESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, Value cLetters, Value* nEscKey,
                         Value xBackColor, Value xPosition) {
   VAB_PROC("RMESSAGEBOX");
-  if (isEmpty(aWin)) aWin = defaultMsgWindow();
-  if (isEmpty(cTitle)) cTitle = standardTitle();
+  if (rt::isEmpty(aWin)) aWin = defaultMsgWindow();
+  if (rt::isEmpty(cTitle)) cTitle = standardTitle();
   return MESSAGEBOX(aWin, cTitle, cText, cCaptions, cLetters, nEscKey, xBackColor, xPosition);
 }
 
@@ -233,7 +221,7 @@ std::string MESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, V
   gui::Control& area = w->drawingArea();
   if (xBackColor.isNumeric())
     area.setColorBG(static_cast<long>(xBackColor.asInt()));
-  else if (!isEmpty(xBackColor))
+  else if (!rt::isEmpty(xBackColor))
     area.setColorBG(3);
 
   Value fontV;
@@ -314,7 +302,7 @@ std::string MESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, V
     }
   }
 
-  if (!isEmpty(xPosition)) {
+  if (!rt::isEmpty(xPosition)) {
     win.at(7) = xPosition;
     if (viaService && rt::functionExists("ABLAKIGAZIT"))
       rt::callFunction("ABLAKIGAZIT", {Value(rt::ObjectPtr(w)), aWin});
