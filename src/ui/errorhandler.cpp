@@ -34,18 +34,6 @@ Value callIfExists(const char* name, std::vector<Value> args = {}) {
 
 std::string text(const Value& v) { return v.isString() ? v.asString() : logValueText(v); }
 
-// "NAME(12)" -> name and line.
-void splitFrame(const std::string& f, std::string& name, std::string& line) {
-  size_t p = f.rfind('(');
-  if (p == std::string::npos || f.back() != ')') {
-    name = f;
-    line = "0";
-    return;
-  }
-  name = f.substr(0, p);
-  line = f.substr(p + 1, f.size() - p - 2);
-}
-
 // The session's last error goes into the cargo, so the box and the log show it.
 void addSessionError(rt::ErrorInfo& e) {
   Value session = callIfExists("ADSSESSION");
@@ -160,7 +148,7 @@ Value STANDARDEH(rt::ErrorInfo& e) {
   int nested = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
     std::string name, line;
-    splitFrame(frames[i], name, line);
+    splitCallFrame(frames[i], name, line);
     if (name.empty()) break;
     msg += ";Hívó rutin :  " + std::string(rt::rtrim(name)) + "(" + line + ")";
     if (i == 0) msg += kNote;

@@ -49,18 +49,6 @@ std::string dataToStr(const Value& v) {
 
 std::string num(int64_t n) { return std::to_string(n); }
 
-// "NAME(12)" -> name and line.
-void splitFrame(const std::string& f, std::string& name, std::string& line) {
-  size_t p = f.rfind('(');
-  if (p == std::string::npos || f.back() != ')') {
-    name = f;
-    line = "0";
-    return;
-  }
-  name = f.substr(0, p);
-  line = f.substr(p + 1, f.size() - p - 2);
-}
-
 std::string programPath() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -70,6 +58,17 @@ std::string programPath() {
 std::string label(const char* field) { return rt::padr(std::string("oError:") + field, 20) + ":"; }
 
 }  // namespace
+
+void splitCallFrame(const std::string& f, std::string& name, std::string& line) {
+  size_t p = f.rfind('(');
+  if (p == std::string::npos || f.back() != ')') {
+    name = f;
+    line = "0";
+    return;
+  }
+  name = f.substr(0, p);
+  line = f.substr(p + 1, f.size() - p - 2);
+}
 
 std::string logValueText(const Value& v) {
   switch (v.type()) {
@@ -269,7 +268,7 @@ std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
   // The record's stack starts with the routine in which the error occurred (start level 2).
   for (size_t i = static_cast<size_t>(std::max(0, startLevel - 2)); i < e.callStack.size(); ++i) {
     std::string name, ln;
-    splitFrame(e.callStack[i], name, ln);
+    splitCallFrame(e.callStack[i], name, ln);
     if (name.empty()) break;
     line("Hívó rutin : " + std::string(rt::rtrim(name)) + "(" + ln + ")");
   }

@@ -23,6 +23,10 @@ bool GETBEKER();
 // One criteria row as text: "first - second".
 std::string FELTTOSTR(const rt::Value& row);
 
+// A call-stack entry of the error record, "NAME(12)", as name and line ("0" when the entry
+// carries no line).
+void splitCallFrame(const std::string& frame, std::string& name, std::string& line);
+
 // The display form of a value on the log's lines: text as it is, numbers right-aligned, .T./.F.,
 // NIL, dates in the current format.
 std::string logValueText(const rt::Value& v);
