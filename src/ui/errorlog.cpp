@@ -277,13 +277,7 @@ std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
   t += kCrlf;
 
   std::string bytes = rt::fromUtf8Subst(t, rt::CodePage::Cp852);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
+  rt::writeAll(fd, bytes);  // a log that cannot be written has nowhere else to go
   ::close(fd);
   return path;
 }

@@ -43,21 +43,6 @@ void uiCall(std::string_view name, std::vector<Value> args) {
   if (rt::functionExists(name)) rt::callFunction(name, std::move(args));
 }
 
-// Writes all of `data` at the end of fd; false on a write error.
-bool writeAll(int fd, const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 [[noreturn]] void packError(const std::string& what, const std::string& file) {
   rt::ErrorInfo e = rt::makeError(rt::EG_WRITE, "FIZTORLOT", what, {}, "DBCMD");
   e.fileName = file;
@@ -91,7 +76,7 @@ void copyFile(const std::string& from, const std::string& to) {
       ok = r == 0;
       break;
     }
-    if (!writeAll(out, buf, static_cast<size_t>(r))) {
+    if (!rt::writeAll(out, buf, static_cast<size_t>(r))) {
       ok = false;
       break;
     }
@@ -117,16 +102,16 @@ void writeKeptRecords(table::WorkArea& wa, const std::string& path) {
   ::close(in);
   int out = ::open(path.c_str(), O_WRONLY | O_TRUNC);
   if (out < 0) packError("Cannot write the work copy", path);
-  bool ok = writeAll(out, header.data(), header.size());
+  bool ok = rt::writeAll(out, header.data(), header.size());
   std::vector<uint8_t> rec(static_cast<size_t>(f.recordLen()));
   uint32_t count = 0;
   for (wa.goTop(); ok && !wa.eof(); wa.skip(1)) {
     f.readRecord(wa.recNo(), rec.data());
-    ok = writeAll(out, rec.data(), rec.size());
+    ok = rt::writeAll(out, rec.data(), rec.size());
     ++count;
   }
   const uint8_t eofMark = 0x1A;
-  ok = ok && writeAll(out, &eofMark, 1);
+  ok = ok && rt::writeAll(out, &eofMark, 1);
   uint8_t n[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
   ok = ok && ::pwrite(out, n, 4, 4) == 4 && ::fsync(out) == 0;
   ::close(out);

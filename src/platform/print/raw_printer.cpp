@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/rt/error.h"
+#include "platform/rt/files.h"
 
 extern char** environ;
 
@@ -32,18 +33,6 @@ std::string targetText(const RawTarget& t) {
     case RawTarget::Spooler: return "the printer queue " + t.name;
   }
   return t.name;
-}
-
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // An unlinked temporary file, closed with the object.
@@ -101,7 +90,7 @@ void RawPrinter::write(std::string_view bytes) {
     buffer_.append(bytes);
     return;
   }
-  if (!writeAll(fd_, bytes)) rawError("Cannot write to " + targetText(target_), errno);
+  if (!rt::writeAll(fd_, bytes)) rawError("Cannot write to " + targetText(target_), errno);
 }
 
 void RawPrinter::close() {
@@ -129,7 +118,7 @@ void RawPrinter::sendToSpooler() {
   // The data goes through an unlinked temporary file on the spooler's standard input: no shell,
   // no pipe to block on, nothing left behind.
   TempFile data, errors;
-  if (!writeAll(data.fd, buffer_)) rawError("Cannot write the print data to a temporary file", errno);
+  if (!rt::writeAll(data.fd, buffer_)) rawError("Cannot write the print data to a temporary file", errno);
   ::lseek(data.fd, 0, SEEK_SET);
 
   std::vector<std::string> args = spoolerArguments(target_);

@@ -266,21 +266,6 @@ int openUnique(const std::string& dir, std::string_view prefix, std::string_view
   return -1;
 }
 
-bool writeAll(int fd, std::string_view data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string userName() {
   static const std::string name = [] {
     struct passwd pw;
@@ -479,6 +464,21 @@ std::string createWorkFile(std::string_view prefix, std::string_view ext) {
 }
 
 // ---- whole files ----
+
+bool writeAll(int fd, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 bool writeFileAtomic(const std::string& path, std::string_view data, std::string* error) {
   auto fail = [&](const std::string& what, int err) {

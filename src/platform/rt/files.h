@@ -77,6 +77,13 @@ std::string createWorkFile(std::string_view prefix, std::string_view ext = {});
 
 // ---- whole files -------------------------------------------------------------------------
 
+// Writes all of `data` to fd at its current offset, going on after short writes and
+// interruptions; false on a write error (errno tells which).
+bool writeAll(int fd, std::string_view data);
+inline bool writeAll(int fd, const void* data, size_t n) {
+  return writeAll(fd, std::string_view(static_cast<const char*>(data), n));
+}
+
 // Writes a whole file atomically: a temporary file in the same folder, fsync, rename over the
 // target, fsync of the folder. A reader sees the old or the new content, never a mix. An
 // existing target keeps its permissions.
