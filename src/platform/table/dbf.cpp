@@ -175,6 +175,28 @@ MemoFile::~MemoFile() {
 }
 
 namespace {
+// Puts one entry, laid out as the memo format wants, at the first free block (never below
+// `firstBlock`) under the header lock, and moves the free-block pointer (the header's first
+// four bytes, big-endian in FPT files) past it. Returns the entry's block.
+uint32_t appendMemoEntry(int fd, const std::string& path, std::string entry, uint32_t blockSize,
+                         uint32_t firstBlock, bool bigEndian) {
+  if (!ofdLockBounded(fd, kHeaderLock, 4000)) fileError(rt::EG_LOCK, "memo write", path, "Memo file lock failed");
+  uint8_t head[4];
+  preadAll(fd, head, 4, 0, path);
+  uint32_t next = std::max<uint32_t>(bigEndian ? be32(head) : le32(head), firstBlock);
+  size_t blocks = (entry.size() + blockSize - 1) / blockSize;
+  entry.resize(blocks * blockSize, '\0');
+  pwriteAll(fd, entry.data(), entry.size(), off_t(next) * blockSize, path);
+  uint32_t after = next + static_cast<uint32_t>(blocks);
+  if (bigEndian)
+    putBe32(head, after);
+  else
+    putLe32(head, after);
+  pwriteAll(fd, head, 4, 0, path);
+  ofdLock(fd, F_UNLCK, kHeaderLock, 1);
+  return next;
+}
+
 class DbtMemo : public MemoFile {
  public:
   static constexpr uint32_t kBlock = 512;
@@ -202,20 +224,9 @@ class DbtMemo : public MemoFile {
 
   uint32_t write(std::string_view bytes) override {
     if (bytes.empty()) return 0;
-    if (!ofdLockBounded(fd_, kHeaderLock, 4000))
-      fileError(rt::EG_LOCK, "memo write", path_, "Memo file lock failed");
-    uint8_t head[4];
-    preadAll(fd_, head, 4, 0, path_);
-    uint32_t next = std::max<uint32_t>(le32(head), 1);
-    size_t blocks = (bytes.size() + 2 + kBlock - 1) / kBlock;
-    std::string data(bytes);
-    data += "\x1A\x1A";
-    data.resize(blocks * kBlock, '\0');
-    pwriteAll(fd_, data.data(), data.size(), off_t(next) * kBlock, path_);
-    putLe32(head, next + static_cast<uint32_t>(blocks));
-    pwriteAll(fd_, head, 4, 0, path_);
-    ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
-    return next;
+    std::string entry(bytes);
+    entry += "\x1A\x1A";
+    return appendMemoEntry(fd_, path_, std::move(entry), kBlock, 1, false);
   }
 
  private:
@@ -239,22 +250,11 @@ class FptMemo : public MemoFile {
 
   uint32_t write(std::string_view bytes) override {
     if (bytes.empty()) return 0;
-    if (!ofdLockBounded(fd_, kHeaderLock, 4000))
-      fileError(rt::EG_LOCK, "memo write", path_, "Memo file lock failed");
-    uint8_t head[4];
-    preadAll(fd_, head, 4, 0, path_);
-    uint32_t next = std::max<uint32_t>(be32(head), (512 + bs_ - 1) / bs_);
-    size_t blocks = (bytes.size() + 8 + bs_ - 1) / bs_;
-    std::string data(8, '\0');
-    putBe32(reinterpret_cast<uint8_t*>(data.data()), 1);  // 1: text
-    putBe32(reinterpret_cast<uint8_t*>(data.data()) + 4, static_cast<uint32_t>(bytes.size()));
-    data += bytes;
-    data.resize(blocks * bs_, '\0');
-    pwriteAll(fd_, data.data(), data.size(), off_t(next) * bs_, path_);
-    putBe32(head, next + static_cast<uint32_t>(blocks));
-    pwriteAll(fd_, head, 4, 0, path_);
-    ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
-    return next;
+    std::string entry(8, '\0');
+    putBe32(reinterpret_cast<uint8_t*>(entry.data()), 1);  // 1: text
+    putBe32(reinterpret_cast<uint8_t*>(entry.data()) + 4, static_cast<uint32_t>(bytes.size()));
+    entry += bytes;
+    return appendMemoEntry(fd_, path_, std::move(entry), bs_, (512 + bs_ - 1) / bs_, true);
   }
 
  private:
