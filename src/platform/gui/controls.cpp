@@ -711,51 +711,32 @@ void SpinButton::setNumber(int n) {
 
 // ---------------------------------------------------------------- CheckBox / RadioButton
 
-CheckBox::CheckBox() : Control(ControlKind::CheckBox, new QCheckBox) {
-  auto* c = static_cast<QCheckBox*>(widget_.data());
-  QObject::connect(c, &QCheckBox::clicked, c, [this] { post(ev::Activate, checked()); });
+ToggleButton::ToggleButton(ControlKind kind, QAbstractButton* button, bool exclusive)
+    : Control(kind, button), exclusive_(exclusive) {
+  QObject::connect(button, &QAbstractButton::clicked, button, [this] { post(ev::Activate, checked()); });
 }
-void CheckBox::setCaption(const std::string& text) {
+void ToggleButton::setCaption(const std::string& text) {
   Control::setCaption(text);
-  if (widget_) static_cast<QCheckBox*>(widget_.data())->setText(qs(qtMnemonic(text)));
+  if (widget_) static_cast<QAbstractButton*>(widget_.data())->setText(qs(qtMnemonic(text)));
 }
-bool CheckBox::checked() const { return widget_ && static_cast<QCheckBox*>(widget_.data())->isChecked(); }
-void CheckBox::setChecked(bool on) {
-  if (widget_) static_cast<QCheckBox*>(widget_.data())->setChecked(on);
+bool ToggleButton::checked() const { return widget_ && static_cast<QAbstractButton*>(widget_.data())->isChecked(); }
+void ToggleButton::setChecked(bool on) {
+  if (widget_) static_cast<QAbstractButton*>(widget_.data())->setChecked(on);
 }
-bool CheckBox::keyboard(int keyCode) {
+bool ToggleButton::keyboard(int keyCode) {
   if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
   if (destroyed()) return true;
   if (keyCode == key::Space) {
-    setChecked(!checked());
-    post(ev::Activate, checked());
+    setChecked(exclusive_ || !checked());
+    post(ev::Activate, exclusive_ || checked());
     return true;
   }
   return replayKey(keyCode);
 }
 
-RadioButton::RadioButton() : Control(ControlKind::RadioButton, new QRadioButton) {
-  auto* r = static_cast<QRadioButton*>(widget_.data());
-  QObject::connect(r, &QRadioButton::clicked, r, [this] { post(ev::Activate, checked()); });
-}
-void RadioButton::setCaption(const std::string& text) {
-  Control::setCaption(text);
-  if (widget_) static_cast<QRadioButton*>(widget_.data())->setText(qs(qtMnemonic(text)));
-}
-bool RadioButton::checked() const { return widget_ && static_cast<QRadioButton*>(widget_.data())->isChecked(); }
-void RadioButton::setChecked(bool on) {
-  if (widget_) static_cast<QRadioButton*>(widget_.data())->setChecked(on);
-}
-bool RadioButton::keyboard(int keyCode) {
-  if (keyboardBlock.isBlock()) evalOwned(keyboardBlock, {keyCode, rt::Value(), rt::Value(rt::ObjectPtr(self()))});
-  if (destroyed()) return true;
-  if (keyCode == key::Space) {
-    setChecked(true);
-    post(ev::Activate, true);
-    return true;
-  }
-  return replayKey(keyCode);
-}
+CheckBox::CheckBox() : ToggleButton(ControlKind::CheckBox, new QCheckBox, false) {}
+
+RadioButton::RadioButton() : ToggleButton(ControlKind::RadioButton, new QRadioButton, true) {}
 
 // ---------------------------------------------------------------- TabPage
 

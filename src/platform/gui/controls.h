@@ -13,6 +13,8 @@
 
 #include "platform/gui/window.h"
 
+class QAbstractButton;
+
 namespace vab::gui {
 
 class PresSpace;
@@ -252,27 +254,34 @@ class SpinButton : public Control {
 };
 
 // ---------------------------------------------------------------- check and radio buttons
-class CheckBox : public Control {
+// What check boxes and radio buttons share: a caption with a "~" letter, the checked state as
+// the value, a click or Space posting ev::Activate with that state.
+class ToggleButton : public Control {
  public:
-  CheckBox();
   void setCaption(const std::string& text) override;
   bool checked() const;
   void setChecked(bool on);
   rt::Value value() const override { return checked(); }
   void setValue(const rt::Value& v) override { setChecked(v.logicalOr(false)); }
   bool keyboard(int keyCode) override;
+
+ protected:
+  // `exclusive`: Space only turns the button on (a radio button); otherwise it toggles.
+  ToggleButton(ControlKind kind, QAbstractButton* button, bool exclusive);
+
+ private:
+  bool exclusive_;
+};
+
+class CheckBox : public ToggleButton {
+ public:
+  CheckBox();
 };
 
 // Radio buttons with the same parent form one group.
-class RadioButton : public Control {
+class RadioButton : public ToggleButton {
  public:
   RadioButton();
-  void setCaption(const std::string& text) override;
-  bool checked() const;
-  void setChecked(bool on);
-  rt::Value value() const override { return checked(); }
-  void setValue(const rt::Value& v) override { setChecked(v.logicalOr(false)); }
-  bool keyboard(int keyCode) override;
 };
 
 // ---------------------------------------------------------------- tab page
