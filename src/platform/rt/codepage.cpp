@@ -118,25 +118,23 @@ constexpr Encoder makeEncoder(const HighHalf& hi) {
   return e;
 }
 
-constexpr Decoder kDec852 = makeDecoder(kCp852);
-constexpr Decoder kDec1250 = makeDecoder(kCp1250);
-constexpr Decoder kDec437 = makeDecoder(kCp437);
-constexpr Encoder kEnc852 = makeEncoder(kCp852);
-constexpr Encoder kEnc1250 = makeEncoder(kCp1250);
-constexpr Encoder kEnc437 = makeEncoder(kCp437);
+// Both directions of one page.
+struct PageTables {
+  Decoder dec;
+  Encoder enc;
+};
 
-const Decoder& decoderFor(CodePage cp) {
+constexpr PageTables makeTables(const HighHalf& hi) { return {makeDecoder(hi), makeEncoder(hi)}; }
+
+constexpr PageTables k852 = makeTables(kCp852);
+constexpr PageTables k1250 = makeTables(kCp1250);
+constexpr PageTables k437 = makeTables(kCp437);
+
+const PageTables& tablesFor(CodePage cp) {
   switch (cp) {
-    case CodePage::Cp1250: return kDec1250;
-    case CodePage::Cp437: return kDec437;
-    default: return kDec852;
-  }
-}
-const Encoder& encoderFor(CodePage cp) {
-  switch (cp) {
-    case CodePage::Cp1250: return kEnc1250;
-    case CodePage::Cp437: return kEnc437;
-    default: return kEnc852;
+    case CodePage::Cp1250: return k1250;
+    case CodePage::Cp437: return k437;
+    default: return k852;
   }
 }
 
@@ -195,7 +193,7 @@ inline size_t badSequenceLength(const unsigned char* p, const unsigned char* end
 
 // Shared body of the strict and substituting encoders.
 ConvStatus encode(std::string_view utf8, CodePage page, std::string& out, bool substitute) {
-  const Encoder& enc = encoderFor(page);
+  const Encoder& enc = tablesFor(page).enc;
   ConvStatus st;
   auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
   auto* end = begin + utf8.size();
@@ -268,7 +266,7 @@ void toUtf8(std::string_view bytes, CodePage cp, std::string& out) {
     out.assign(bytes);
     return;
   }
-  const Decoder& dec = decoderFor(cp);
+  const Decoder& dec = tablesFor(cp).dec;
   // At most three bytes per input byte; written through a pointer, trimmed at the end.
   out.resize(head + (bytes.size() - head) * 3);
   char* w = out.data();
