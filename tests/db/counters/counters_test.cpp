@@ -13,6 +13,7 @@
 #include <set>
 
 #include "db/access/access.h"
+#include "db/data_dir_fixture.h"
 #include "db/engine/engine.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -24,47 +25,14 @@
 using namespace vab;
 namespace fs = std::filesystem;
 using rt::Value;
+using vab::testing::ix;
 
 namespace {
 
-IndexSpec ix(const char* name, const char* key) {
-  IndexSpec s;
-  s.name = name;
-  s.key = key;
-  return s;
-}
-
-std::string makeRoot() {
-  fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string tmpl = (base / "vab_counters_XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) return {};
-  return tmpl;
-}
-
-class CounterTest : public ::testing::Test {
+class CounterTest : public vab::testing::DataDirTest {
  protected:
-  void SetUp() override {
-    root_ = makeRoot();
-    ASSERT_FALSE(root_.empty());
-    rt::publics::clearAll();
-    access_detail::resetForTests();
-    counters_detail::resetForTests();
-    access_detail::setRetryWait([](int) { ::usleep(1000); });
-    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
-    task_ = std::make_unique<rt::Task>("counters");
-    scope_ = std::make_unique<rt::TaskScope>(*task_);
-    rt::setTaskDataDir(root_);
-  }
-  void TearDown() override {
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    scope_.reset();
-    task_.reset();
-    rt::unregisterFunction("MESSAGEBOX");
-    access_detail::setRetryWait({});
-    rt::publics::clearAll();
-    fs::remove_all(root_);
-  }
+  CounterTest() : DataDirTest("counters", "I", [](int) { ::usleep(1000); }) {}
+  void resetState() override { counters_detail::resetForTests(); }
 
   // ALLOMANY with three fields (two-digit years) or four (four-digit years).
   void makeAllomany(bool fourFields = true) {
@@ -107,10 +75,6 @@ class CounterTest : public ::testing::Test {
     table::workAreas().close(a);
     return out;
   }
-
-  std::string root_;
-  std::unique_ptr<rt::Task> task_;
-  std::unique_ptr<rt::TaskScope> scope_;
 };
 
 TEST(DocumentNumber, CompositionTable) {

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "db/access/access.h"
+#include "db/data_dir_fixture.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -25,51 +26,21 @@
 using namespace vab;
 namespace fs = std::filesystem;
 using rt::Value;
+using vab::testing::ix;
 
 namespace {
 
-IndexSpec ix(const char* name, const char* key) {
-  IndexSpec s;
-  s.name = name;
-  s.key = key;
-  return s;
-}
-
 Value head(std::vector<Value> items) { return Value::array({Value::array(std::move(items)), Value::array(), Value()}); }
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public vab::testing::DataDirTest {
  protected:
-  void SetUp() override {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string tmpl = (base / "vab_engine_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    rt::publics::clearAll();
-    access_detail::resetForTests();
-    engine_detail::resetForTests();
-    access_detail::setRetryWait([](int) {});
-    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
-    task_ = std::make_unique<rt::Task>("engine");
-    scope_ = std::make_unique<rt::TaskScope>(*task_);
-    rt::setTaskDataDir(root_);
-  }
+  EngineTest() : DataDirTest("engine", "N", [](int) {}) {}
+  void resetState() override { engine_detail::resetForTests(); }
   void TearDown() override {
     engine_detail::setPackStepHook({});
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    scope_.reset();
-    task_.reset();
-    rt::unregisterFunction("MESSAGEBOX");
     rt::unregisterFunction("BOXMENU");
-    access_detail::setRetryWait({});
-    engine_detail::resetForTests();
-    rt::publics::clearAll();
-    fs::remove_all(root_);
+    DataDirTest::TearDown();
   }
-
-  std::string root_;
-  std::unique_ptr<rt::Task> task_;
-  std::unique_ptr<rt::TaskScope> scope_;
 };
 
 TEST_F(EngineTest, EngineQuestionsByDescriptor) {

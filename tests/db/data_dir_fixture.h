@@ -1,0 +1,79 @@
+// What the database-layer tests share: an index entry for a descriptor, and a fixture with a
+// data directory of its own (in memory where /dev/shm is there), a task working in it, a
+// message box that answers one letter, and the access layer's state reset around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "db/access/access.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/task.h"
+#include "platform/table/table.h"
+
+namespace vab::testing {
+
+inline IndexSpec ix(const char* name, const char* key) {
+  IndexSpec s;
+  s.name = name;
+  s.key = key;
+  return s;
+}
+
+class DataDirTest : public ::testing::Test {
+ protected:
+  // `name` names the task and the folder ("vab_<name>_..."); MESSAGEBOX answers `boxAnswer`;
+  // `retryWait` stands in for the access layer's wait between tries.
+  DataDirTest(std::string name, std::string boxAnswer, std::function<void(int)> retryWait)
+      : name_(std::move(name)), boxAnswer_(std::move(boxAnswer)), retryWait_(std::move(retryWait)) {}
+
+  // The state of the layer under test, reset before each test and again after it.
+  virtual void resetState() {}
+
+  void SetUp() override {
+    std::filesystem::path base =
+        std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / ("vab_" + name_ + "_XXXXXX")).string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    rt::publics::clearAll();
+    access_detail::resetForTests();
+    resetState();
+    access_detail::setRetryWait(retryWait_);
+    rt::registerFunction("MESSAGEBOX", [answer = boxAnswer_](rt::Args) { return rt::Value(answer); });
+    task_ = std::make_unique<rt::Task>(name_);
+    scope_ = std::make_unique<rt::TaskScope>(*task_);
+    rt::setTaskDataDir(root_);
+  }
+
+  void TearDown() override {
+    table::workAreas().closeAll();
+    rt::setTaskDataDir("");
+    scope_.reset();
+    task_.reset();
+    rt::unregisterFunction("MESSAGEBOX");
+    access_detail::setRetryWait({});
+    resetState();
+    rt::publics::clearAll();
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+
+  std::string root_;
+  std::unique_ptr<rt::Task> task_;
+  std::unique_ptr<rt::TaskScope> scope_;
+
+ private:
+  std::string name_;
+  std::string boxAnswer_;
+  std::function<void(int)> retryWait_;
+};
+
+}  // namespace vab::testing
