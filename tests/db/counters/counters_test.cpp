@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "db/access/access.h"
@@ -217,7 +218,10 @@ void answerRetryAlways() {
   rt::registerFunction("RMESSAGEBOX", [](rt::Args) { return Value("I"); });
 }
 
-void drawInChildren(const std::string& root, int perChild, const std::string& name, std::vector<double>& all) {
+// Two child processes draw `perChild` numbers each with `draw` (after `start`, when given); the
+// numbers of both are added to `all`.
+void drawInChildren(const std::string& root, int perChild, const std::function<double()>& draw,
+                    std::vector<double>& all, const std::function<void()>& start = {}) {
   table::workAreas().closeAll();  // each process opens its own handles
   std::vector<pid_t> kids;
   for (int k = 0; k < 2; ++k) {
@@ -225,8 +229,9 @@ void drawInChildren(const std::string& root, int perChild, const std::string& na
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       answerRetryAlways();
+      if (start) start();
       std::ofstream out(root + "/got" + std::to_string(k));
-      for (int i = 0; i < perChild; ++i) out << UJSORSZ(Value(name), Value(1), {}, Value(true)).asNumber() << "\n";
+      for (int i = 0; i < perChild; ++i) out << draw() << "\n";
       out.close();
       table::workAreas().closeAll();
       ::_exit(0);
@@ -243,6 +248,11 @@ void drawInChildren(const std::string& root, int perChild, const std::string& na
     double v;
     while (in >> v) all.push_back(v);
   }
+}
+
+// The same for running numbers of `name`.
+void drawInChildren(const std::string& root, int perChild, const std::string& name, std::vector<double>& all) {
+  drawInChildren(root, perChild, [&] { return UJSORSZ(Value(name), Value(1), {}, Value(true)).asNumber(); }, all);
 }
 
 TEST_F(CounterTest, TwoProcessesDrawWithoutDuplicateOrGap) {
@@ -363,39 +373,15 @@ TEST_F(CounterTest, FallbackWithoutCounterTable) {
   EXPECT_EQ(AZONGEN2(Value("TRANZFV"), Value(true)), 18);  // the deleted last record counts
   table::workAreas().closeAll();
 
-  std::vector<pid_t> kids;
-  for (int k = 0; k < 2; ++k) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      answerRetryAlways();
-      table::OpenSpec cs;
-      cs.file = root_ + "/TRANZF.DBF";
-      table::workAreas().use(cs);
-      std::ofstream out(root_ + "/fb" + std::to_string(k));
-      for (int i = 0; i < 50; ++i) out << AZONGEN2(Value("TRANZFV")) << "\n";
-      out.close();
-      table::workAreas().closeAll();
-      ::_exit(0);
-    }
-    kids.push_back(pid);
-  }
-  for (pid_t p : kids) {
-    int st = 0;
-    ASSERT_EQ(::waitpid(p, &st, 0), p);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-  }
-  std::set<double> got;
-  size_t n = 0;
-  for (int k = 0; k < 2; ++k) {
-    std::ifstream in(root_ + "/fb" + std::to_string(k));
-    double v;
-    while (in >> v) {
-      got.insert(v);
-      ++n;
-    }
-  }
-  EXPECT_EQ(n, 100u);
+  std::vector<double> all;
+  auto openTable = [this] {
+    table::OpenSpec cs;
+    cs.file = root_ + "/TRANZF.DBF";
+    table::workAreas().use(cs);
+  };
+  ASSERT_NO_FATAL_FAILURE(drawInChildren(root_, 50, [] { return AZONGEN2(Value("TRANZFV")); }, all, openTable));
+  std::set<double> got(all.begin(), all.end());
+  EXPECT_EQ(all.size(), 100u);
   EXPECT_EQ(got.size(), 100u);
   EXPECT_EQ(*got.begin(), 18);  // the answers above were peeks: nothing was taken
   EXPECT_EQ(*got.rbegin(), 117);
