@@ -156,15 +156,6 @@ NewDataDirReport build(const fs::path& dir, const NewDataDir& spec, const Catalo
   return report;
 }
 
-// Puts a folder's entries on disk.
-void syncDir(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 // Puts every file of `dir` and the folder itself on disk, so that the folder moved into place
 // holds whole files even after a power failure.
 void syncFiles(const fs::path& dir) {
@@ -177,7 +168,7 @@ void syncFiles(const fs::path& dir) {
     }
     ::close(fd);
   }
-  syncDir(dir);
+  rt::syncDir(dir.string());
 }
 
 // Moves every entry of `from` into the existing folder `to`, never replacing anything; on a
@@ -269,7 +260,7 @@ NewDataDirReport createDataDir(const NewDataDir& spec, const Catalogue& catalogu
       if (::rename(temp.c_str(), target.c_str()) != 0)
         fail("cannot move the new data directory to " + target.string() + ": " + std::strerror(errno));
     }
-    syncDir(exists ? target : parent);
+    rt::syncDir((exists ? target : parent).string());
     report.dir = target.string();
     return report;
   } catch (...) {

@@ -50,14 +50,6 @@ void uiCall(std::string_view name, std::vector<Value> args) {
   rt::throwError(e);
 }
 
-void syncDir(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 // Copies a whole file into a new file (already created) and syncs it.
 void copyFile(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY);
@@ -226,13 +218,13 @@ void FIZTORLOT(const Value& aDBase) {
   for (int i = 1; i <= wa->orderCount(); ++i) bags.insert(wa->orderBag(i));
   for (const auto& b : bags)
     if (!b.empty()) ::unlink(b.c_str());
-  syncDir(dir);
+  rt::syncDir(dir);
   packStep(3);
   if (::rename(fresh.c_str(), tablePath.c_str()) != 0) {
     std::remove(fresh.c_str());
     packError("Cannot replace the table", tablePath);
   }
-  syncDir(dir);
+  rt::syncDir(dir);
   packStep(4);
   uiCall("ABLAKIR", {Value::number(3.6), Value(45), Value("OK")});
 

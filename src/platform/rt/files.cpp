@@ -480,6 +480,14 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+void syncDir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 bool writeFileAtomic(const std::string& path, std::string_view data, std::string* error) {
   auto fail = [&](const std::string& what, int err) {
     if (error) *error = what + ": " + errnoText(err) + ": " + path;
@@ -511,11 +519,7 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
     return fail("Cannot replace", err);
   }
   // The rename itself must reach the disk too.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  syncDir(dir);
   return true;
 }
 

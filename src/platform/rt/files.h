@@ -84,6 +84,10 @@ inline bool writeAll(int fd, const void* data, size_t n) {
   return writeAll(fd, std::string_view(static_cast<const char*>(data), n));
 }
 
+// Puts a folder's entries on disk, so that a rename or a new file in it survives a power
+// failure. Best effort: a folder that cannot be opened or synced is passed over.
+void syncDir(const std::string& dir);
+
 // Writes a whole file atomically: a temporary file in the same folder, fsync, rename over the
 // target, fsync of the folder. A reader sees the old or the new content, never a mix. An
 // existing target keeps its permissions.
