@@ -95,7 +95,9 @@ TEST_F(EngineTest, SessionsAndTheUnavailableServer) {
     ASSERT_NE(fn.id(), 1);
     EXPECT_TRUE(ADSSESSION().isNil());
   }
-  if (task_->id() == 1) EXPECT_TRUE(ADSSESSION().isObject());
+  if (task_->id() == 1) {
+    EXPECT_TRUE(ADSSESSION().isObject());
+  }
   try {
     s.asObject()->callMethod("Connect", rt::Args{});
     FAIL() << "Connect succeeded";
