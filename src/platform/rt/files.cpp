@@ -23,6 +23,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
+#include "platform/rt/utf8.h"
 
 namespace vab::rt {
 
@@ -105,23 +106,10 @@ std::u32string decodeFolded(std::string_view s) {
 }
 
 void appendUtf8(std::string& out, uint32_t c) {
-  if (c >= 0x110000) {
-    out.push_back(static_cast<char>(c - 0x110000));
-  } else if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  if (c >= 0x110000)
+    out.push_back(static_cast<char>(c - 0x110000));  // a byte that stood for itself
+  else
+    utf8Append(out, c);
 }
 
 bool wildMatch(const std::u32string& m, const std::u32string& n) {
