@@ -170,6 +170,7 @@ class WorkArea {
   bool nextRaw(bool forward);
   bool positionOrderOnCurrent(OrderRef& o);
   bool firstRaw(bool top);
+  void goEnd(bool top);  // goTop / goBottom
   void ensureWritable(const char* op);
   std::string keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk);
   void rebuildOrder(OrderRef& o, const BuildProgress& progress = {});

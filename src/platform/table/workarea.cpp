@@ -302,25 +302,15 @@ void WorkArea::afterMove() {
   }
 }
 
-void WorkArea::goTop() {
-  flushRecord();
-  found_ = false;
-  bof_ = false;
-  bool on = firstRaw(true);
-  while (on && !visible()) on = nextRaw(true);
-  if (!on) {
-    setEof();
-    bof_ = true;
-  }
-  afterMove();
-}
+void WorkArea::goTop() { goEnd(true); }
+void WorkArea::goBottom() { goEnd(false); }
 
-void WorkArea::goBottom() {
+void WorkArea::goEnd(bool top) {
   flushRecord();
   found_ = false;
   bof_ = false;
-  bool on = firstRaw(false);
-  while (on && !visible()) on = nextRaw(false);
+  bool on = firstRaw(top);
+  while (on && !visible()) on = nextRaw(top);
   if (!on) {
     setEof();
     bof_ = true;
