@@ -42,6 +42,34 @@ std::string paddedName(const Value& name) {
   return n.size() < 8 ? rt::padr(n, 8) : n;
 }
 
+// The counter row of `name` (8 characters) in the counter table `d`, open in `wa` (area
+// `area`), with the table's year and counter fields `yf` and `cf`: the row of the date's year
+// when a date is given and the table keeps years, else the yearless row. Sets the order the
+// key is sought in.
+ci::CounterRow counterRow(table::WorkArea& wa, int area, std::string name, const Value& d, const Value& yf,
+                          const Value& cf, const Value& date) {
+  ci::CounterRow row;
+  row.area = area;
+  row.name = std::move(name);
+  row.nameField = 1;
+  row.yearField = static_cast<int>(yf.numberOr(0));
+  row.counterField = static_cast<int>(cf.numberOr(2));
+  row.key = row.name;
+  if (!rt::isEmpty(date) && date.isDate() && d.asArray()->size() == 5) {
+    wa.setOrder(2);
+    row.year = date.asDate().year();
+    row.key += rt::str(*row.year, 4);
+  } else {
+    row.yearField = 0;
+    // The yearless row by its empty year, so that no per-year row of the name answers.
+    if (d.asArray()->size() == 5 && wa.orderCount() >= 2) {
+      wa.setOrder(2);
+      row.key += rt::str(0, 4);
+    }
+  }
+  return row;
+}
+
 // Deleted records count for the last key: shown for the moment.
 struct ShowDeleted {
   rt::Settings& s = rt::currentTask().settings;
@@ -136,26 +164,7 @@ double AZONGEN2(const Value& name, const Value& peek, const Value& date) {
   if (ci::selectSaving(d, 1, save)) {
     auto& areas = table::workAreas();
     table::WorkArea* wa = areas.area(save.area);
-    ci::CounterRow row;
-    row.area = save.area;
-    row.name = paddedName(name);
-    row.nameField = 1;
-    row.yearField = static_cast<int>(yf.numberOr(0));
-    row.counterField = static_cast<int>(cf.numberOr(2));
-    const bool perYear = !rt::isEmpty(date) && date.isDate() && d.asArray()->size() == 5;
-    row.key = row.name;
-    if (perYear) {
-      wa->setOrder(2);
-      row.year = date.asDate().year();
-      row.key += rt::str(*row.year, 4);
-    } else {
-      row.yearField = 0;
-      // The yearless row by its empty year, so that no per-year row of the name answers.
-      if (d.asArray()->size() == 5 && wa->orderCount() >= 2) {
-        wa->setOrder(2);
-        row.key += rt::str(0, 4);
-      }
-    }
+    ci::CounterRow row = counterRow(*wa, save.area, paddedName(name), d, yf, cf, date);
     if (take) {
       auto next = ci::advanceCounter(row, 1, 0);
       id = next ? *next : 0;
@@ -201,23 +210,7 @@ void KULCSTOLT2(const Value& aDBase, const Value& date, const Value& digits) {
     ci::AreaSave cs;
     if (ci::selectSaving(d, 1, cs)) {
       table::WorkArea* ca = areas.area(cs.area);
-      ci::CounterRow row;
-      row.area = cs.area;
-      row.name = name;
-      row.yearField = static_cast<int>(yf.numberOr(0));
-      row.counterField = static_cast<int>(cf.numberOr(2));
-      row.key = name;
-      if (!rt::isEmpty(date) && date.isDate() && d.asArray()->size() == 5) {
-        ca->setOrder(2);
-        row.year = date.asDate().year();
-        row.key += rt::str(*row.year, 4);
-      } else {
-        row.yearField = 0;
-        if (d.asArray()->size() == 5 && ca->orderCount() >= 2) {
-          ca->setOrder(2);
-          row.key += rt::str(0, 4);
-        }
-      }
+      ci::CounterRow row = counterRow(*ca, cs.area, name, d, yf, cf, date);
       // The row is written when missing or when it differs from the last key; advanceCounter
       // adds to what is there, so the start is chosen to land on the last key.
       areas.select(cs.area);

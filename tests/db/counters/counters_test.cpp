@@ -354,6 +354,10 @@ TEST_F(CounterTest, KulcstoltLoadsTheLastKeyDigits) {
   table::workAreas().close(a);
   KULCSTOLT2(rt::publics::get("szamla"), {}, Value(5));
   EXPECT_EQ(rows("SZAMLA"), std::vector<double>{123});
+  // With a date the row of that year is loaded; the yearless row stays as it is.
+  KULCSTOLT2(rt::publics::get("szamla"), Value(rt::Date::fromYmd(2021, 2, 2)), Value(5));
+  EXPECT_EQ(rows("SZAMLA", 2021), std::vector<double>{123});
+  EXPECT_EQ(rows("SZAMLA"), std::vector<double>{123});
 }
 
 // Without a counter table: the last key plus one, and two processes never get the same number.
