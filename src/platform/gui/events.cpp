@@ -361,13 +361,19 @@ void clearEvents() {
   if (auto* st = guiStateIf(rt::currentTask())) st->queue.clear();
 }
 
-rt::Value setEventHandler(int code, rt::Value block) {
-  auto& st = guiState(rt::currentTask());
+namespace {
+// Sets (NIL: removes) the block of `key` in a table of blocks and returns the one it replaces.
+rt::Value swapBlock(std::map<int, rt::Value>& table, int key, rt::Value block) {
   rt::Value prev;
-  if (auto it = st.handlers.find(code); it != st.handlers.end()) prev = it->second;
-  if (block.isNil()) st.handlers.erase(code);
-  else st.handlers[code] = std::move(block);
+  if (auto it = table.find(key); it != table.end()) prev = it->second;
+  if (block.isNil()) table.erase(key);
+  else table[key] = std::move(block);
   return prev;
+}
+}  // namespace
+
+rt::Value setEventHandler(int code, rt::Value block) {
+  return swapBlock(guiState(rt::currentTask()).handlers, code, std::move(block));
 }
 
 void dispatchEvent(const Event& e) {
@@ -382,12 +388,7 @@ void dispatchEvent(const Event& e) {
 }
 
 rt::Value setHotKey(int classicCode, rt::Value block) {
-  auto& st = guiState(rt::currentTask());
-  rt::Value prev;
-  if (auto it = st.hotKeys.find(classicCode); it != st.hotKeys.end()) prev = it->second;
-  if (block.isNil()) st.hotKeys.erase(classicCode);
-  else st.hotKeys[classicCode] = std::move(block);
-  return prev;
+  return swapBlock(guiState(rt::currentTask()).hotKeys, classicCode, std::move(block));
 }
 
 rt::Value hotKey(int classicCode) {
