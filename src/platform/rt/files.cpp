@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <shared_mutex>
@@ -24,6 +25,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
+#include "platform/rt/wildcard.h"
 
 namespace vab::rt {
 
@@ -112,25 +114,7 @@ void appendUtf8(std::string& out, uint32_t c) {
     utf8Append(out, c);
 }
 
-bool wildMatch(const std::u32string& m, const std::u32string& n) {
-  size_t i = 0, j = 0, star = std::u32string::npos, mark = 0;
-  while (j < n.size()) {
-    if (i < m.size() && (m[i] == U'?' || m[i] == n[j])) {
-      ++i;
-      ++j;
-    } else if (i < m.size() && m[i] == U'*') {
-      star = i++;
-      mark = j;
-    } else if (star != std::u32string::npos) {
-      i = star + 1;
-      j = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (i < m.size() && m[i] == U'*') ++i;
-  return i == m.size();
-}
+bool wildMatch(std::u32string_view m, std::u32string_view n) { return wildcardMatch(m, n, std::equal_to<>()); }
 
 bool hasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 

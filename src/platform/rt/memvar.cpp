@@ -6,6 +6,7 @@
 #include <shared_mutex>
 
 #include "platform/rt/task.h"
+#include "platform/rt/wildcard.h"
 
 namespace vab::rt {
 
@@ -16,25 +17,9 @@ std::string upperName(std::string_view name) {
 }
 
 bool maskMatch(std::string_view mask, std::string_view name) {
-  // Iterative * and ? matching, case-insensitive on ASCII.
-  size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
+  // Case-insensitive on ASCII.
   auto eq = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); };
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || eq(mask[m], name[n]))) {
-      ++m;
-      ++n;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != std::string_view::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
+  return wildcardMatch(mask, name, eq);
 }
 
 namespace {
