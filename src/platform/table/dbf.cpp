@@ -296,6 +296,10 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, bool fpt, bool
 // Closing does not sync: what was written is in the page cache and survives the process; only
 // COMMIT asks the disk.
 DbfFile::~DbfFile() {
+  try {
+    writeBack();
+  } catch (...) {  // a failing disk at close: the header still counts only what reached it
+  }
   if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this handle
 }
 
@@ -410,6 +414,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   head.resize(static_cast<size_t>(headerLen));
   preadAll(fd, head.data() + 32, static_cast<size_t>(headerLen - 32), 32, path);
   f->parseHeader(head, st.st_size);
+  f->private_ = exclusive && !readOnly;
+  f->diskCount_ = f->recCount_;
   bool needMemo = std::any_of(f->fields_.begin(), f->fields_.end(), [](const FieldInfo& fi) { return fi.type == 'M'; });
   if (needMemo) {
     bool fpt = isFoxVersion(f->version_);
@@ -475,6 +481,7 @@ rt::Date DbfFile::lastUpdate() const {
 }
 
 uint32_t DbfFile::refreshCount() {
+  if (private_) return recCount_;  // nobody else can change the file
   uint8_t c[4];
   preadAll(fd_, c, 4, 4, path_);
   struct stat st;
@@ -486,8 +493,36 @@ uint32_t DbfFile::refreshCount() {
   return recCount_;
 }
 
+namespace {
+constexpr size_t kWriteBuffer = size_t(1) << 20;  // bytes of appended records held back
+constexpr size_t kReadBlock = size_t(64) << 10;   // bytes read at once when walking in order
+}  // namespace
+
 void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
-  preadAll(fd_, buf, static_cast<size_t>(recordLen_), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+  size_t len = static_cast<size_t>(recordLen_);
+  if (!private_) {
+    preadAll(fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    return;
+  }
+  if (recno > diskCount_ && recno <= recCount_) {
+    std::memcpy(buf, pending_.data() + size_t(recno - diskCount_ - 1) * len, len);
+  } else if (blockCount_ > 0 && recno >= blockFirst_ && recno - blockFirst_ < blockCount_) {
+    std::memcpy(buf, block_.data() + size_t(recno - blockFirst_) * len, len);
+  } else if (recno >= 1 && recno <= diskCount_ && lastRead_ != 0 && (recno == lastRead_ + 1 || recno + 1 == lastRead_)) {
+    // Walking in natural order (either way): read the aligned block holding the record.
+    uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kReadBlock / len));
+    uint32_t first = (recno - 1) / per * per + 1;
+    uint32_t n = std::min(per, diskCount_ - first + 1);
+    block_.resize(size_t(n) * len);
+    blockCount_ = 0;
+    preadAll(fd_, block_.data(), block_.size(), headerLen_ + off_t(first - 1) * recordLen_, path_);
+    blockFirst_ = first;
+    blockCount_ = n;
+    std::memcpy(buf, block_.data() + size_t(recno - first) * len, len);
+  } else {
+    preadAll(fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+  }
+  lastRead_ = recno;
 }
 
 void DbfFile::touchDate() {
@@ -499,9 +534,22 @@ void DbfFile::touchDate() {
   dateTouched_ = true;
 }
 
+void DbfFile::writeCount(uint32_t count) {
+  uint8_t c[4];
+  putLe32(c, count);
+  pwriteAll(fd_, c, 4, 4, path_);
+}
+
 void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
   if (readOnly_) fileError(rt::EG_READONLY, "write", path_, "Table is read-only");
-  pwriteAll(fd_, buf, static_cast<size_t>(recordLen_), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+  size_t len = static_cast<size_t>(recordLen_);
+  if (private_ && recno > diskCount_ && recno <= recCount_) {
+    std::memcpy(pending_.data() + size_t(recno - diskCount_ - 1) * len, buf, len);
+  } else {
+    pwriteAll(fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    if (blockCount_ > 0 && recno >= blockFirst_ && recno - blockFirst_ < blockCount_)
+      std::memcpy(block_.data() + size_t(recno - blockFirst_) * len, buf, len);
+  }
   touchDate();
 }
 
@@ -512,6 +560,13 @@ void DbfFile::unlockHeader() {
 
 uint32_t DbfFile::appendRecord(const uint8_t* buf) {
   if (readOnly_) fileError(rt::EG_READONLY, "append", path_, "Table is read-only");
+  if (private_) {
+    pending_.insert(pending_.end(), buf, buf + recordLen_);
+    uint32_t recno = ++recCount_;
+    touchDate();
+    if (pending_.size() >= kWriteBuffer) writeBack();
+    return recno;
+  }
   if (!lockHeader()) return 0;
   try {
     uint32_t recno = refreshCount() + 1;
@@ -520,9 +575,7 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
     // The record first, then the count: a writer killed in between leaves the header short,
     // never pointing at a half-written record.
     pwriteAll(fd_, data.data(), data.size(), headerLen_ + off_t(recno - 1) * recordLen_, path_);
-    uint8_t c[4];
-    putLe32(c, recno);
-    pwriteAll(fd_, c, 4, 4, path_);
+    writeCount(recno);
     touchDate();
     recCount_ = recno;
     unlockHeader();
@@ -533,10 +586,29 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
   }
 }
 
+void DbfFile::writeBack() {
+  if (!private_ || pending_.empty()) return;
+  // As for a single append: the records (and the end-of-file mark) first, then the count.
+  pending_.push_back(0x1A);
+  try {
+    pwriteAll(fd_, pending_.data(), pending_.size(), headerLen_ + off_t(diskCount_) * recordLen_, path_);
+  } catch (...) {
+    pending_.pop_back();
+    throw;
+  }
+  pending_.pop_back();
+  writeCount(recCount_);
+  diskCount_ = recCount_;
+  pending_.clear();
+  if (pending_.capacity() > kWriteBuffer + size_t(recordLen_)) pending_.shrink_to_fit();
+}
+
 void DbfFile::zap() {
   if (readOnly_) fileError(rt::EG_READONLY, "zap", path_, "Table is read-only");
-  uint8_t c[4] = {0, 0, 0, 0};
-  pwriteAll(fd_, c, 4, 4, path_);
+  pending_.clear();
+  dropReadBlock();
+  writeCount(0);
+  diskCount_ = 0;
   uint8_t eof = 0x1A;
   pwriteAll(fd_, &eof, 1, headerLen_, path_);
   if (::ftruncate(fd_, headerLen_ + 1) != 0) fileError(rt::EG_WRITE, "zap", path_, "Write error", errno);
@@ -553,6 +625,7 @@ void DbfFile::zap() {
 
 uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep) {
   if (readOnly_) fileError(rt::EG_READONLY, "pack", path_, "Table is read-only");
+  writeBack();
   std::vector<uint8_t> rec(static_cast<size_t>(recordLen_));
   uint32_t n = refreshCount(), out = 0;
   for (uint32_t r = 1; r <= n; ++r) {
@@ -561,9 +634,9 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
     ++out;
     if (out != r) writeRecord(out, rec.data());
   }
-  uint8_t c[4];
-  putLe32(c, out);
-  pwriteAll(fd_, c, 4, 4, path_);
+  dropReadBlock();
+  writeCount(out);
+  diskCount_ = out;
   uint8_t eof = 0x1A;
   pwriteAll(fd_, &eof, 1, headerLen_ + off_t(out) * recordLen_, path_);
   if (::ftruncate(fd_, headerLen_ + off_t(out) * recordLen_ + 1) != 0)
@@ -574,6 +647,7 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
 }
 
 void DbfFile::flush() {
+  writeBack();
   if (fd_ >= 0 && !readOnly_) ::fdatasync(fd_);
   if (memo_ && memo_->fd() >= 0 && !readOnly_) ::fdatasync(memo_->fd());
 }

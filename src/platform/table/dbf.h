@@ -86,6 +86,9 @@ class DbfFile {
   // The record count as last seen; refreshCount() re-reads it from the header, trusting the
   // smaller of the header count and the records the file size holds (a writer killed between
   // writing a record and the header leaves a record the header does not count).
+  // A table held exclusively for writing (nobody else can see the file) keeps appended records
+  // in memory until writeBack(), and reads records in blocks when walked in natural order; the
+  // header count then claims only records on disk.
   uint32_t recCount() const { return recCount_; }
   uint32_t refreshCount();
 
@@ -97,6 +100,8 @@ class DbfFile {
   void zap();
   // Keeps the records for which keep(recno, buffer) is true (exclusive use); returns the new count.
   uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep);
+  // Writes buffered records, then the header count (no sync); flush() also asks the disk.
+  void writeBack();
   void flush();
 
   // Field values of a record buffer. Character fields keep their full width.
@@ -124,6 +129,8 @@ class DbfFile {
   DbfFile() = default;
   void parseHeader(const std::vector<uint8_t>& head, off_t fileSize);
   void touchDate();
+  void writeCount(uint32_t count);
+  void dropReadBlock() { blockCount_ = 0; }
 
   std::string path_;
   Engine engine_ = Engine::DbfNtx;
@@ -139,6 +146,14 @@ class DbfFile {
   std::unique_ptr<MemoFile> memo_;
   std::set<uint32_t> locked_;
   bool fileLocked_ = false;
+  // Exclusive and writable: the buffering below is allowed.
+  bool private_ = false;
+  uint32_t diskCount_ = 0;           // records the header counts (private_ only)
+  std::vector<uint8_t> pending_;     // records diskCount_+1 .. recCount_ (private_ only)
+  std::vector<uint8_t> block_;       // read-ahead: records blockFirst_ .. +blockCount_-1
+  uint32_t blockFirst_ = 0;
+  uint32_t blockCount_ = 0;
+  uint32_t lastRead_ = 0;
 };
 
 // Memo files: DBT (512-byte blocks, text ended by 0x1A 0x1A) or FPT (block size in the

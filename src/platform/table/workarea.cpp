@@ -597,6 +597,7 @@ void WorkArea::addIndexFile(const std::string& path) {
 
 void WorkArea::clearIndexes() {
   flushRecord();
+  file_->writeBack();  // records before the index entries that point at them
   for (auto& b : bags_) b->flush();
   orders_.clear();
   bags_.clear();
@@ -630,6 +631,7 @@ void WorkArea::reindex() {
   if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "REINDEX", "Index lock failed");
   try {
     for (OrderRef& o : orders_) rebuildOrder(o);
+    file_->writeBack();
     for (auto& b : bags_) b->flush();
   } catch (...) {
     file_->unlockHeader();
@@ -698,6 +700,7 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "INDEX ON", "Index lock failed");
   try {
     rebuildOrder(tmp, spec.progress);
+    file_->writeBack();
     bag->flush();
   } catch (...) {
     file_->unlockHeader();
@@ -803,6 +806,8 @@ int WorkAreas::use(const OpenSpec& spec, int n) {
 void WorkAreas::close(int n) {
   auto it = areas_.find(n);
   if (it == areas_.end()) return;
+  // The pending record's keys are evaluated while the area can still be found by its fields.
+  it->second->flushRecord();
   std::unique_ptr<WorkArea> a = std::move(it->second);
   areas_.erase(it);
   bumpGeneration();
@@ -812,6 +817,7 @@ void WorkAreas::close(int n) {
               rel.end());
   }
   a->flushRecord();
+  a->file_->writeBack();
   for (auto& b : a->bags_) b->flush();
   a->file_->unlockAll();
 }

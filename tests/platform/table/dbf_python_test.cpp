@@ -195,4 +195,28 @@ TEST_F(DbfPython, EngineReadsWhatPythonWrote) {
   }
 }
 
+// An exclusive table appended in bulk (more than its write buffer holds) and closed without a
+// commit: every record reaches the file and the header counts them.
+TEST_F(DbfPython, ReadsATableAppendedExclusively) {
+  if (::access(kPython, X_OK) != 0) GTEST_SKIP() << "no python3";
+  for (Engine e : {Engine::DbfNtx, Engine::FoxCdx}) {
+    SCOPED_TRACE(engineName(e));
+    std::string file = e == Engine::DbfNtx ? "bulk_ntx.dbf" : "bulk_cdx.dbf";
+    createTable(path(file), {{"NEV", 'C', 250, 0}, {"DB", 'N', 6, 0}}, e);
+    WorkArea& a = open(file, false, e);
+    const int n = 4500;
+    for (int i = 1; i <= n; ++i) {
+      ASSERT_TRUE(a.append());
+      a.fieldPut("NEV", Value("tétel " + std::to_string(i)));
+      a.fieldPut("DB", Value(i));
+    }
+    workAreas().closeAll();
+    ASSERT_EQ(runPython(kDumpScript, {path(file), path("dump.txt")}), 0);
+    auto got = lines(path("dump.txt"));
+    ASSERT_EQ(got.size(), size_t(n));
+    for (int i = 1; i <= n; i += 499) EXPECT_EQ(got[size_t(i - 1)], " |tétel " + std::to_string(i) + "|" + std::to_string(i));
+    EXPECT_EQ(got.back(), " |tétel 4500|4500");
+  }
+}
+
 }  // namespace

@@ -1,0 +1,184 @@
+// A table held exclusively keeps appended records in memory and reads ahead in blocks. What it
+// must keep: records read back before commit are the ones written, the header never counts a
+// record that is not on disk, and a writer killed before commit leaves the last commit intact.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "table_fixture.h"
+
+using namespace vab;
+using namespace vab::table;
+using namespace vab::table::testing;
+using rt::Value;
+
+namespace {
+
+class ExclusiveBuffer : public TableTest, public ::testing::WithParamInterface<Engine> {
+ protected:
+  // The record count the header claims on disk.
+  uint32_t headerCount(const std::string& file) {
+    auto b = readBytes(path(file));
+    if (b.size() < 8) return 0;
+    uint32_t n = 0;
+    std::memcpy(&n, b.data() + 4, 4);
+    return n;
+  }
+  void makeTable(const std::string& file, int textLen = 20) {
+    createTable(path(file), {{"SEQ", 'N', 8, 0}, {"TXT", 'C', textLen, 0}, {"MEGJ", 'M', 10, 0}}, GetParam());
+  }
+  static std::string textOf(int i) { return "rec " + std::to_string(i); }
+  static void put(WorkArea& a, int i) {
+    ASSERT_TRUE(a.append());
+    a.fieldPut("SEQ", Value(i));
+    a.fieldPut("TXT", Value(textOf(i)));
+    a.fieldPut("MEGJ", Value("memo " + std::to_string(i)));
+  }
+};
+
+TEST_P(ExclusiveBuffer, AppendedRecordsAreReadBackBeforeCommit) {
+  makeTable("T.DBF");
+  WorkArea& a = open("T", false, GetParam());
+  WorkArea::IndexCreate ic;
+  ic.bagPath = path("TI");
+  ic.tag = "TXT";
+  ic.keyText = "TXT";
+  a.createIndex(ic);
+  const int n = 3000;
+  for (int i = 1; i <= n; ++i) put(a, i);
+  EXPECT_EQ(headerCount("T.DBF"), 0u);  // nothing claimed before the records are on disk
+  EXPECT_EQ(a.lastRec(), uint32_t(n));
+  // A record still in memory is changed and read back, in record order and through the index.
+  a.goTo(10);
+  a.fieldPut("TXT", Value("changed"));
+  a.setOrder(0);
+  int seen = 0;
+  for (a.goTop(); !a.eof(); a.skip()) {
+    ++seen;
+    ASSERT_EQ(a.fieldGet("SEQ").asInt(), seen);
+    ASSERT_EQ(rtrim(a.fieldGet("TXT").asString()), seen == 10 ? "changed" : textOf(seen));
+  }
+  EXPECT_EQ(seen, n);
+  a.setOrder(1);
+  EXPECT_TRUE(a.seek(Value("changed")));
+  EXPECT_EQ(a.recNo(), 10u);
+  EXPECT_TRUE(a.seek(Value(textOf(2999))));
+  EXPECT_EQ(a.fieldGet("MEGJ").asString(), "memo 2999");
+  a.commit();
+  EXPECT_EQ(headerCount("T.DBF"), uint32_t(n));
+  // Read ahead, change a record inside the block just read, walk on: the change is seen.
+  a.setOrder(0);
+  a.goTo(100);
+  a.skip();
+  a.goTo(102);
+  a.fieldPut("SEQ", Value(-102));
+  a.goTo(100);
+  a.skip();
+  a.skip();
+  EXPECT_EQ(a.fieldGet("SEQ").asInt(), -102);
+  a.skip(-1);
+  EXPECT_EQ(a.fieldGet("SEQ").asInt(), 101);
+  // Pack and zap with records still held in memory.
+  for (int i = n + 1; i <= n + 50; ++i) put(a, i);
+  for (uint32_t r : {1u, 3001u, 3050u}) {
+    a.goTo(r);
+    a.deleteRecord();
+  }
+  a.pack();
+  EXPECT_EQ(a.lastRec(), uint32_t(n + 50 - 3));
+  EXPECT_EQ(headerCount("T.DBF"), uint32_t(n + 50 - 3));
+  a.goTo(1);
+  EXPECT_EQ(a.fieldGet("SEQ").asInt(), 2);
+  a.goBottom();
+  EXPECT_EQ(a.fieldGet("SEQ").asInt(), n + 49);
+  a.setOrder(1);
+  EXPECT_TRUE(a.seek(Value(textOf(3002))));
+  EXPECT_FALSE(a.seek(Value(textOf(3001))));
+  for (int i = 1; i <= 5; ++i) put(a, i);
+  a.zap();
+  EXPECT_EQ(a.lastRec(), 0u);
+  put(a, 7);
+  workAreas().closeAll();
+  EXPECT_EQ(headerCount("T.DBF"), 1u);
+  WorkArea& b = open("T", true, GetParam());
+  b.goTop();
+  EXPECT_EQ(b.fieldGet("SEQ").asInt(), 7);
+  EXPECT_EQ(b.fieldGet("MEGJ").asString(), "memo 7");
+}
+
+// A writer appends `committed` records and commits, appends `extra` more, and is killed.
+struct KillCase {
+  int textLen;
+  int extra;
+  bool fitsBuffer;  // the extra records all stay in memory
+};
+
+TEST_P(ExclusiveBuffer, KilledWriterLeavesTheLastCommit) {
+  const int committed = 200;
+  for (KillCase c : {KillCase{20, 300, true}, KillCase{250, 6000, false}}) {
+    SCOPED_TRACE(c.extra);
+    std::string file = "K" + std::to_string(c.extra) + ".DBF";
+    makeTable(file, c.textLen);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      rt::Task task("writer");
+      rt::TaskScope scope(task);
+      try {
+        OpenSpec s;
+        s.file = path(file);
+        s.shared = false;
+        s.engine = GetParam();
+        workAreas().use(s);
+        WorkArea& a = *workAreas().currentArea();
+        for (int i = 1; i <= committed + c.extra; ++i) {
+          put(a, i);
+          if (i == committed) a.commit();
+        }
+        a.goTo(5);
+        a.fieldPut("SEQ", Value(-5));  // a changed record is written through
+        a.goTo(1);
+        char done = 1;
+        if (::write(fds[1], &done, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+      } catch (...) {
+        ::_exit(3);
+      }
+    }
+    ::close(fds[1]);
+    char done = 0;
+    ASSERT_EQ(::read(fds[0], &done, 1), 1);
+    ::kill(pid, SIGKILL);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    uint32_t claimed = headerCount(file);
+    WorkArea& a = open(file, false, GetParam());
+    EXPECT_EQ(a.lastRec(), claimed);
+    if (c.fitsBuffer) {
+      EXPECT_EQ(claimed, uint32_t(committed));
+    } else {
+      EXPECT_GT(claimed, uint32_t(committed));  // full buffers went to disk on the way
+      EXPECT_LE(claimed, uint32_t(committed + c.extra));
+    }
+    for (uint32_t i = 1; i <= claimed; ++i) {
+      a.goTo(i);
+      ASSERT_EQ(a.fieldGet("SEQ").asInt(), i == 5 ? -5 : int(i));
+      ASSERT_EQ(rtrim(a.fieldGet("TXT").asString()), textOf(int(i)));
+      ASSERT_EQ(a.fieldGet("MEGJ").asString(), "memo " + std::to_string(i));
+    }
+    workAreas().closeAll();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExclusiveBuffer, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
+                         [](const auto& info) { return std::string(engineName(info.param)); });
+
+}  // namespace
