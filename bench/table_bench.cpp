@@ -354,6 +354,22 @@ void BM_TableSkip(benchmark::State& st) {
 }
 BENCHMARK(BM_TableSkip)->Arg(0)->Arg(1)->ArgName("cdx")->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same walk in record order (no controlling order).
+void BM_TableSkipNatural(benchmark::State& st) {
+  int a = 0;
+  openIndexed(engineOf(st), a);
+  WorkArea& w = *workAreas().area(a);
+  w.setOrder(0);
+  for (auto _ : st) {
+    size_t n = 0;
+    for (w.goTop(); !w.eof(); w.skip(1)) ++n;
+    if (n != kRecords) st.SkipWithError("skip count");
+  }
+  workAreas().close(a);
+  st.SetItemsProcessed(int64_t(st.iterations() * kRecords));
+}
+BENCHMARK(BM_TableSkipNatural)->Arg(0)->Arg(1)->ArgName("cdx")->Unit(benchmark::kMillisecond)->Iterations(2);
+
 constexpr int kSharedAppends = 10'000;
 
 void BM_TableSharedAppend(benchmark::State& st) {

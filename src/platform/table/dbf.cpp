@@ -561,11 +561,12 @@ void DbfFile::unlockHeader() {
 uint32_t DbfFile::appendRecord(const uint8_t* buf) {
   if (readOnly_) fileError(rt::EG_READONLY, "append", path_, "Table is read-only");
   if (private_) {
-    pending_.insert(pending_.end(), buf, buf + recordLen_);
-    uint32_t recno = ++recCount_;
+    // A full buffer goes out first, so a failing write leaves no half-made append behind.
+    if (pending_.size() + size_t(recordLen_) > kWriteBuffer) writeBack();
+    if (pending_.empty()) pending_.reserve(std::max(kWriteBuffer, size_t(recordLen_)) + 1);
     touchDate();
-    if (pending_.size() >= kWriteBuffer) writeBack();
-    return recno;
+    pending_.insert(pending_.end(), buf, buf + recordLen_);
+    return ++recCount_;
   }
   if (!lockHeader()) return 0;
   try {
@@ -600,7 +601,6 @@ void DbfFile::writeBack() {
   writeCount(recCount_);
   diskCount_ = recCount_;
   pending_.clear();
-  if (pending_.capacity() > kWriteBuffer + size_t(recordLen_)) pending_.shrink_to_fit();
 }
 
 void DbfFile::zap() {
