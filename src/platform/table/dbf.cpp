@@ -454,6 +454,11 @@ void DbfFile::parseHeader(const std::vector<uint8_t>& head, off_t fileSize) {
       bad("unknown field type in field " + fi.name);
     if (fi.len <= 0) bad("zero field length in field " + fi.name);
     if (fi.type == 'D' && fi.len != 8) bad("bad date field length in field " + fi.name);
+    // Binary fields are read at their fixed size: a descriptor claiming another width would
+    // make the reader run past the record.
+    if (fi.type == 'I' && fi.len != 4) bad("bad integer field length in field " + fi.name);
+    if ((fi.type == 'B' || fi.type == 'Y' || fi.type == 'T') && fi.len != 8)
+      bad("bad binary field length in field " + fi.name);
     fi.offset = off;
     off += fi.len;
     if (fi.type == '0') continue;  // FoxPro's hidden null-flags column

@@ -209,6 +209,10 @@ TEST_F(DbfLayout, DamagedHeadersGiveClearErrors) {
       {"header length", 9, 0x7F, 0},
       {"record length", 10, 0x05, 0},
       {"field type", 32 + 11, 'Z', 0},
+      // Binary fields have fixed widths; a 10-wide one would be read past the record's end.
+      {"integer field of another width", 32 + 11, 'I', 0},
+      {"double field of another width", 32 + 11, 'B', 0},
+      {"datetime field of another width", 32 + 11, 'T', 0},
       {"field length", 32 + 16, 0, 0},
       {"cut header", 0, 0, 20},
       {"empty name", 32, 0, 0},
