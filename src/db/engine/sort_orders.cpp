@@ -117,7 +117,7 @@ std::vector<std::string> storedIndexKeys(const std::string& path) {
 }
 
 bool INDKULCSELL(std::string_view cKey, std::string_view cFile) {
-  // The stored key must be the spec's key, not merely contain it: a key wrapped in a function
+  // The stored key must be the descriptor's key, not merely contain it: a key wrapped in a function
   // call is another index and has to be rebuilt.
   try {
     auto f = openReadOnly(std::string(cFile), table::IndexFormat::Ntx);
@@ -136,8 +136,8 @@ bool INDKULCSELLC(const Value& aDBase, std::string_view cFile) {
       const Value& spec = d.at(static_cast<int64_t>(i));
       std::string tag = ELEME(spec, 1).stringOr("");
       std::string key = ELEME(spec, 2).stringOr("");
-      // The spec's own tag must hold its key; a tag of another name with the same key does not
-      // serve the spec's order.
+      // Each index entry's own tag must hold its key; a tag of another name with the same key does not
+      // serve that entry's order.
       table::Order* o = f->findOrder(tag);
       if (!o || !sameKey(o->keyExpr(), key)) return false;
     }

@@ -34,7 +34,7 @@ struct PrintFont {
   bool strikeout = false;
   double stretch = 100;
 
-  // "12.Courier New CE Bold Italic"; a specification without a leading number gets size 0.
+  // "12.Courier New CE Bold Italic"; a font name without a leading number gets size 0.
   static PrintFont parse(std::string_view spec);
   std::string spec() const;
   bool operator==(const PrintFont&) const = default;
