@@ -98,6 +98,7 @@ class Parser {
     std::string_view rest = ln;
     std::string kw(nextWord(rest));
     if (kw == "table") return startTable(rest);
+    if (kw == "variant") return startVariant(rest);
     if (kw == "alias") return setAlias(rest);
     if (kw == "engine") return setEngine(rest);
     if (kw == "when") return setWhen(rest);
@@ -115,13 +116,42 @@ class Parser {
     if (!rest.empty()) fail("unexpected text after the table name: '" + std::string(rest) + "'");
     if (!isUpperName(name, 32)) fail("bad table file name '" + std::string(name) + "'");
     for (const CatalogueTable& o : tables_)
-      if (o.file == name) fail("table " + o.file + " twice");
+      if (o.file == name && o.variant.empty()) fail("table " + o.file + " twice");
     CatalogueTable t;
     t.file = std::string(name);
     t.line = line_;
     t.when = "always";
     tables_.push_back(std::move(t));
     seen_.clear();
+  }
+
+  // variant FILE NAME: another layout of a table given before; it shares the table's file and
+  // alias and is never made by a new data directory.
+  void startVariant(std::string_view rest) {
+    finishTable();
+    std::string_view file = nextWord(rest);
+    std::string_view name = nextWord(rest);
+    if (!rest.empty()) fail("unexpected text after the variant name: '" + std::string(rest) + "'");
+    if (!isUpperName(name, 32)) fail("bad variant name '" + std::string(name) + "'");
+    const CatalogueTable* base = nullptr;
+    for (const CatalogueTable& o : tables_) {
+      if (o.file == file && o.variant.empty()) base = &o;
+      if (o.file == file && o.variant == name) fail("variant " + o.file + " " + o.variant + " twice");
+    }
+    if (!base) fail("variant of table " + std::string(file) + ", which is not given before it");
+    CatalogueTable t;
+    t.file = base->file;
+    t.alias = base->alias;
+    t.engine = base->engine;
+    t.variant = std::string(name);
+    t.line = line_;
+    t.when = "always";
+    t.optional = true;
+    tables_.push_back(std::move(t));
+    seen_.clear();
+    // A variant is optional by nature; an 'optional' line would say nothing.
+    seen_.insert("optional");
+    seen_.insert("alias");
   }
 
   // alias, engine, when and optional may each be given once per table.
@@ -131,6 +161,7 @@ class Parser {
 
   void setAlias(std::string_view rest) {
     CatalogueTable& t = current("alias");
+    if (!t.variant.empty()) fail("a variant goes by its table's alias");
     once("alias");
     std::string_view name = nextWord(rest);
     if (!rest.empty() || !isIdentifier(name)) fail("bad alias '" + std::string(name) + std::string(rest) + "'");
@@ -217,9 +248,11 @@ class Parser {
     if (!isUpperName(name, 10)) fail("bad index name '" + ix.name + "' (upper case, at most 10 characters)");
     for (const CatalogueIndex& o : t.indexes)
       if (o.name == ix.name) fail("index " + ix.name + " twice in table " + t.file);
-    // An NTX index is a file of the data directory: its name is unique there.
+    // An NTX index is a file of the data directory: its name is unique there (the layouts of
+    // one file may share it).
     auto [owner, fresh] = indexOwners_.emplace(ix.name, t.file);
-    if (!fresh) fail("index " + ix.name + " already used by table " + owner->second);
+    if (!fresh && owner->second != t.file) fail("index " + ix.name + " already used by table " + owner->second);
+    if (!fresh && t.variant.empty()) fail("index " + ix.name + " already used by table " + owner->second);
     if (rest == "unique") ix.unique = true;
     else if (!rest.empty()) fail("unexpected text after index " + ix.name + ": '" + std::string(rest) + "'");
     finishIndex();
@@ -300,7 +333,8 @@ int CatalogueTable::recordLength() const {
 
 Catalogue Catalogue::parse(std::string_view text, std::string_view sourceName) {
   Catalogue c;
-  c.tables_ = Parser(text, sourceName).run();
+  for (CatalogueTable& t : Parser(text, sourceName).run())
+    (t.variant.empty() ? c.tables_ : c.variants_).push_back(std::move(t));
   return c;
 }
 
@@ -317,6 +351,15 @@ const CatalogueTable* Catalogue::table(std::string_view fileOrAlias) const {
   const std::string u = upper(fileOrAlias);
   for (const CatalogueTable& t : tables_)
     if (t.file == u || upper(t.alias) == u) return &t;
+  return nullptr;
+}
+
+const CatalogueTable* Catalogue::variant(std::string_view fileOrAlias, std::string_view name) const {
+  const CatalogueTable* base = table(fileOrAlias);
+  if (!base) return nullptr;
+  const std::string u = upper(name);
+  for (const CatalogueTable& t : variants_)
+    if (t.file == base->file && t.variant == u) return &t;
   return nullptr;
 }
 

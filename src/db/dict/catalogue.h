@@ -35,6 +35,9 @@ struct CatalogueIndex {
 struct CatalogueTable {
   std::string file;   // file name, upper case, no extension
   std::string alias;  // the descriptor's PUBLIC name
+  // Empty for a table's own layout; the name of another layout that an installation may keep
+  // in the same file instead (a variant is never made by a new data directory).
+  std::string variant;
   CatalogueEngine engine = CatalogueEngine::Default;
   std::string when;   // "always", or the condition under which an installation keeps the table
   // Its mere presence switches a feature on (or it belongs to an installation variant): a new
@@ -69,13 +72,19 @@ class Catalogue {
   static const Catalogue& builtin();
   static std::string_view builtinText();
 
+  // Each table once, in its own layout.
   const std::vector<CatalogueTable>& tables() const { return tables_; }
+  // The other layouts of tables' files, in catalogue order.
+  const std::vector<CatalogueTable>& variants() const { return variants_; }
   // By file name or alias, case-insensitive; nullptr when unknown.
   const CatalogueTable* table(std::string_view fileOrAlias) const;
-  std::size_t fieldCount() const;
+  // A named other layout of a table's file; nullptr when unknown.
+  const CatalogueTable* variant(std::string_view fileOrAlias, std::string_view name) const;
+  std::size_t fieldCount() const;  // fields of tables(), variants not counted
 
  private:
   std::vector<CatalogueTable> tables_;
+  std::vector<CatalogueTable> variants_;
 };
 
 const char* catalogueEngineName(CatalogueEngine e);  // "default", "DBFNTX", "FOXCDX"

@@ -141,6 +141,17 @@ const BadCase kBad[] = {
     {"index flag", "table A\n field X C 1 0\n index I1 descend\n", 3, "unexpected text after index I1"},
     {"field after index", "table A\n field X C 1 0\n index I1\n key X\n field Y C 1 0\n", 5,
      "field after the indexes"},
+    {"variant of an unknown table", "variant A OTHER\n field X C 1 0\n", 1, "not given before it"},
+    {"variant before its table", "variant A OTHER\n field X C 1 0\ntable A\n field X C 1 0\n", 1,
+     "not given before it"},
+    {"variant twice", "table A\n field X C 1 0\nvariant A V\n field Y C 1 0\nvariant A V\n field Z C 1 0\n", 5,
+     "variant A V twice"},
+    {"variant with an alias", "table A\n field X C 1 0\nvariant A V\n alias b\n", 4, "its table's alias"},
+    {"variant without a name", "table A\n field X C 1 0\nvariant A\n", 3, "bad variant name"},
+    {"variant's index of another table", "table A\n field X C 1 0\n index I1\n key X\ntable B\n field Y C 1 0\n"
+     "variant B V\n field Y C 1 0\n index I1\n key Y\n", 9, "index I1 already used by table A"},
+    {"variant without fields", "table A\n field X C 1 0\nvariant A V\ntable B\n field Y C 1 0\n", 3,
+     "table A has no fields"},
 };
 
 TEST(Catalogue, MalformedTextIsRefusedWithItsLine) {
@@ -156,6 +167,32 @@ TEST(Catalogue, MalformedTextIsRefusedWithItsLine) {
       EXPECT_NE(msg.find(b.message), std::string::npos) << msg;
     }
   }
+}
+
+TEST(Catalogue, VariantsAreOtherLayoutsOfATablesFile) {
+  const Catalogue c = Catalogue::parse(
+      "table RATE\n alias Rate\n field CODE C 3 0\n field NAME C 20 0\n"
+      "variant RATE DATED\n when found\n field CODE C 3 0\n field DAY D 8 0\n index R_CODE\n  key CODE\n"
+      "variant RATE WIDE\n field CODE C 3 0\n field UNIT N 5 0\n field DAY D 8 0\n index R_CODE\n  key CODE\n"
+      "table OTHER\n field X C 1 0\n");
+  // The table list holds each file once, in its own layout.
+  ASSERT_EQ(c.tables().size(), 2u);
+  EXPECT_EQ(c.fieldCount(), 3u);
+  EXPECT_EQ(c.table("rate")->fields.size(), 2u);
+  EXPECT_TRUE(c.table("rate")->variant.empty());
+  ASSERT_EQ(c.variants().size(), 2u);
+  const CatalogueTable* dated = c.variant("Rate", "dated");
+  ASSERT_NE(dated, nullptr);
+  EXPECT_EQ(dated->file, "RATE");
+  EXPECT_EQ(dated->alias, "Rate");
+  EXPECT_EQ(dated->variant, "DATED");
+  EXPECT_TRUE(dated->optional);  // never made in a new data directory
+  EXPECT_EQ(dated->when, "found");
+  EXPECT_EQ(dated->fieldPos("DAY"), 2);
+  EXPECT_EQ(c.variant("RATE", "WIDE")->fieldPos("DAY"), 3);
+  EXPECT_EQ(c.variant("RATE", "NARROW"), nullptr);
+  EXPECT_EQ(c.variant("OTHER", "DATED"), nullptr);
+  EXPECT_EQ(c.variant("NOSUCH", "DATED"), nullptr);
 }
 
 TEST(Catalogue, WidthLimitsAreInclusive) {
@@ -230,13 +267,128 @@ TEST(Catalogue, BuiltinParsesAndIsConsistent) {
   const Catalogue& c = Catalogue::builtin();
   std::cout << "catalogue: " << c.tables().size() << " tables, " << c.fieldCount() << " fields\n";
   ASSERT_FALSE(c.tables().empty());
-  for (const CatalogueTable& t : c.tables()) {
-    SCOPED_TRACE(t.file);
+  std::vector<const CatalogueTable*> all;
+  for (const CatalogueTable& t : c.tables()) all.push_back(&t);
+  for (const CatalogueTable& t : c.variants()) all.push_back(&t);
+  for (const CatalogueTable* tp : all) {
+    const CatalogueTable& t = *tp;
+    SCOPED_TRACE(t.file + " " + t.variant);
     for (const CatalogueIndex& ix : t.indexes) {
       EXPECT_EQ(unknownNames(ix.key, t), std::vector<std::string>{}) << ix.name << ": " << ix.key;
       EXPECT_EQ(unknownNames(ix.forCondition, t), std::vector<std::string>{}) << ix.name << ": " << ix.forCondition;
     }
   }
+}
+
+// Index names and keys, by index order, that the system opens and seeks by; existing data
+// directories hold index files of exactly these names.
+struct IndexCase {
+  const char* table;
+  const char* variant;
+  int order;
+  const char* name;
+  const char* key;
+};
+
+const IndexCase kIndexes[] = {
+    {"SZERZKOD", "", 1, "SZKOD", "SZMODKOD"},
+    {"SRENDFJA", "", 1, "SRFEJASZ", "SRENDSZAM"},
+    {"SRENDFJA", "", 2, "SRFEJA_V", "SSZALLKOD"},
+    {"SRENDTTA", "", 1, "SRTETASZ", "STRENDSZAM"},
+    {"SRENDTTA", "", 2, "SRTETAFT", "Ind_Kif(STRENDSZAM,STTETSZ)"},
+    {"SRENDTTA", "", 3, "SRTETACK", "STCIKKSZAM"},
+    {"VBANK", "", 1, "VB_KOD", "VBKOD"},
+    {"FOKSZM", "", 2, "FOKM_KOD", "FMSZAM"},
+    {"KULCSOK", "", 1, "KUL_NEV", "KNEV"},
+    {"KULCSOK", "", 2, "KUL_NEVS", "KNEV+STR(KEV,4)"},
+    {"AJANDEK", "", 1, "AJANDEK", "AJCIKK"},
+    {"DEVIZA", "DATED4", 1, "DEV_KOD", "DEVKOD"},
+    {"DEVIZA", "DATED4", 2, "DEV_KDAT", "Dev_Ind(DEVKOD,DEVDAT)"},
+    {"DEVIZA", "DATED4", 3, "DEV_DAT", "DEVDAT"},
+    {"DEVIZA", "DATED5", 1, "DEV_KOD", "DEVKOD"},
+    {"DEVIZA", "DATED5", 2, "DEV_KDAT", "Dev_Ind(DEVKOD,DEVDAT)"},
+    {"DEVIZA", "DATED5", 3, "DEV_DAT", "DEVDAT"},
+};
+
+// Fields by position: name (empty: any), type and width.
+struct FieldCase {
+  const char* table;
+  const char* variant;
+  int pos;
+  const char* name;
+  char type;
+  int width;
+};
+
+const FieldCase kFields[] = {
+    {"SZERZKOD", "", 1, "SZMODKOD", 'N', 2},
+    {"VBANK", "", 1, "VBKOD", 'C', 5},
+    {"BESZALL", "", 9, "BSZDISPO", 'C', 15},
+    {"KGYKSZL", "", 5, "KSZALL", 'C', 1},
+    {"BSZTET", "", 8, "BTRAKTAR", 'N', 3},
+    {"BSZTET", "", 9, "BTGYSZAM", 'C', 20},
+    {"FOKSZM", "", 1, "FMSZAM", 'C', 9},
+    {"FOKSZM", "", 3, "", 'L', 1},
+    {"OSSZAMLA", "", 5, "", 'C', 48},
+    {"KULCSOK", "", 1, "", 'C', 8},
+    {"KULCSOK", "", 2, "", 'N', 4},
+    {"KULCSOK", "", 3, "", 'N', 10},
+    {"START", "", 1, "", 'C', 60},
+    {"START", "", 3, "", 'L', 1},
+    {"START", "", 4, "", 'C', 60},
+    {"AJANDEK", "", 1, "", 'C', 14},
+    {"AJANDEK", "", 2, "", 'N', 14},
+    {"AJANDEK", "", 3, "", 'C', 14},
+    {"AJANDEK", "", 4, "", 'C', 14},
+    {"DEVIZA", "DATED4", 1, "DEVKOD", 'C', 3},
+    {"DEVIZA", "DATED4", 2, "DEVDAT", 'D', 8},
+    {"DEVIZA", "DATED5", 1, "DEVKOD", 'C', 3},
+    {"DEVIZA", "DATED5", 5, "DEVDAT", 'D', 8},
+    {"PARTNER", "", 23, "PFIZMOD", 'C', 2},
+    {"PARTNER", "", 24, "PEUADO", 'C', 15},
+};
+
+const CatalogueTable* tableOf(const Catalogue& c, const char* file, const char* variant) {
+  return *variant ? c.variant(file, variant) : c.table(file);
+}
+
+TEST(Catalogue, BuiltinHoldsTheIndexesAndFieldsTheSystemReadsBy) {
+  const Catalogue& c = Catalogue::builtin();
+  for (const IndexCase& x : kIndexes) {
+    SCOPED_TRACE(std::string(x.table) + " " + x.variant + " order " + std::to_string(x.order));
+    const CatalogueTable* t = tableOf(c, x.table, x.variant);
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(t->indexes.size(), static_cast<size_t>(x.order));
+    EXPECT_EQ(t->indexes[x.order - 1].name, x.name);
+    EXPECT_EQ(t->indexes[x.order - 1].key, x.key);
+  }
+  for (const FieldCase& x : kFields) {
+    SCOPED_TRACE(std::string(x.table) + " " + x.variant + " field " + std::to_string(x.pos));
+    const CatalogueTable* t = tableOf(c, x.table, x.variant);
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(t->fields.size(), static_cast<size_t>(x.pos));
+    const CatalogueField& f = t->fields[x.pos - 1];
+    if (*x.name) {
+      EXPECT_EQ(f.name, x.name);
+    }
+    EXPECT_EQ(f.type, x.type);
+    EXPECT_EQ(f.width, x.width);
+  }
+  EXPECT_EQ(c.table("BSZTET")->fields.size(), 9u);
+  EXPECT_EQ(c.table("KGYKSZL")->fields.size(), 5u);
+  EXPECT_EQ(c.variant("DEVIZA", "DATED4")->fields.size(), 4u);
+  EXPECT_EQ(c.variant("DEVIZA", "DATED5")->fields.size(), 5u);
+  // The data dictionary's own currency list keeps the file's own layout.
+  EXPECT_EQ(c.table("DEVIZA")->fieldPos("DEVARF"), 4);
+  // Tables that switch a feature on by their presence stay out of a new data directory.
+  for (const char* opt : {"KULCSOK", "START", "AJANDEK", "DEVIZA0", "VBANK", "FOKSZM"}) {
+    ASSERT_NE(c.table(opt), nullptr) << opt;
+    EXPECT_TRUE(c.table(opt)->optional) << opt;
+  }
+  // The marker-dependent delivery-note index is recorded as the invoice header's is.
+  const std::string_view text = Catalogue::builtinText();
+  EXPECT_NE(text.find("# when SZLAFRSZ.TXT: index SZALF_RS key RENDSZAM"), std::string_view::npos);
+  EXPECT_NE(text.find("index SZALF_RS key Str(KTELEPKOD,2)+RENDSZAM"), std::string_view::npos);
 }
 
 TEST(Catalogue, BuiltinTextIsTheSourceFile) {
