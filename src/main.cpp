@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dict/create.h"
+#include "platform/rt/registry.h"
 
 namespace {
 
@@ -51,6 +53,13 @@ int createData(const vab::db::NewDataDir& spec) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two modules registering one name would leave stored texts calling whichever came last.
+  if (const std::vector<std::string> twice = vab::rt::duplicateRegistrations(); !twice.empty()) {
+    std::string names;
+    for (const std::string& n : twice) names += (names.empty() ? "" : ", ") + n;
+    std::fprintf(stderr, "vab: functions registered twice: %s\n", names.c_str());
+    return 1;
+  }
   const char* dir = nullptr;
   const char* firm = nullptr;
   const char* site = nullptr;

@@ -236,17 +236,14 @@ std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
   line(rule);
 
   line(label("args"));
-  if (e.args.empty()) {
-    line(std::string(11, ' ') + "-> NIL");
-  } else {
-    for (const Value& a : e.args) {
-      std::string s = std::string(10, ' ') + "-> VALTYPE: " + rt::typeLetter(a.type());
-      if (a.isObject())
-        s += " CLASS: " + a.asObject()->className();
-      else
-        s += " VALUE: " + logValueText(a);
-      line(s);
-    }
+  // The record's arguments are an array, one line each; an empty one gives no line.
+  for (const Value& a : e.args) {
+    std::string s = std::string(10, ' ') + "-> VALTYPE: " + rt::typeLetter(a.type());
+    if (a.isObject())
+      s += " CLASS: " + a.asObject()->className();
+    else
+      s += " VALUE: " + logValueText(a);
+    line(s);
   }
   line(label("canDefault") + " " + logValueText(e.canDefault));
   line(label("canRetry") + " " + logValueText(e.canRetry));

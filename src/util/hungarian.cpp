@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 
+#include "db/engine/engine.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
@@ -129,8 +130,6 @@ std::string HUPPER(std::string_view text, bool force) { return key(text, force, 
 
 std::string HUPPER0(std::string_view text, bool force) { return key(text, force, gHupper0); }
 
-bool LCDX() { return table::defaultEngine() == table::Engine::FoxCdx; }
-
 std::string H_UPPER(std::string_view text) {
   if (LCDX()) return rt::upper(text);
   static const ByteMap m = upperMap();
@@ -195,7 +194,6 @@ VAB_REGISTER(util_hungarian) {
   using rt::registerFunction;
   registerFunction("HUPPER", [](Args a) { return Value(HUPPER(a[1].stringOr(""), notEmpty(a[2]))); }, 1, 2, true);
   registerFunction("HUPPER0", [](Args a) { return Value(HUPPER0(a[1].stringOr(""), notEmpty(a[2]))); }, 1, 2, true);
-  registerFunction("LCDX", [](Args) { return Value(LCDX()); }, 0, 0, true);
   registerFunction("H_UPPER", [](Args a) { return Value(H_UPPER(a[1].stringOr(""))); }, 0, 1, true);
   registerFunction("H_LOWER", [](Args a) { return Value(H_LOWER(a[1].stringOr(""))); }, 1, 1, true);
   registerFunction("EKTELEN", [](Args a) { return Value(EKTELEN(a[1].stringOr(""))); }, 1, 1, true);

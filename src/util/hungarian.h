@@ -13,8 +13,6 @@ namespace vab {
 // (classic, or new when HUPPERUJ.TXT is found) and the CDX mode are decided at the first call.
 std::string HUPPER(std::string_view text, bool force = false);
 std::string HUPPER0(std::string_view text, bool force = false);
-// True when the default table engine's index extension is ".CDX".
-bool LCDX();
 std::string H_UPPER(std::string_view text);
 std::string H_LOWER(std::string_view text);
 std::string EKTELEN(std::string_view text);

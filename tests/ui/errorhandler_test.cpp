@@ -313,7 +313,7 @@ TEST_F(ErrorHandlerTest, ArgumentsThatAreNoneAndTheListEnvironment) {
   scope.declare("aFelt", Value::array({Value::array({"ABC", 5}), Value::array({Value("Q")}), Value(3)}));
   scope.declare("aSor", Value::array({"PARTNEV", "", "KOD"}));
   std::string log = readLog(ERRORLOG(e, 2));
-  EXPECT_NE(log.find("\r\noError:args         :\r\n           -> NIL\r\noError:canDefault"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\noError:args         :\r\noError:canDefault"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nFeltételek:\r\n  1. ABC -          5\r\n  2. Q - NIL\r\n  3. NIL - NIL\r\n\r\nRendezettség:\r\nPARTNEV - KOD\r\n"),
             std::string::npos)
       << log;
@@ -392,12 +392,15 @@ TEST_F(ErrorHandlerTest, EnvironmentDumpListsTheOpenTablesAndClosesThem) {
   VAB_PROC("AGETKARB");
   rt::PrivateScope scope;
   scope.declare("aGet", Value::array({5, 7, Value(), 0, "  "}));  // empty values are left out
+  // The last key the task read from its queue.
+  gui::postEvent(rt::currentTask(), gui::Event{gui::ev::Keyboard, Value(gui::key::PgDn), {}, nullptr});
+  ASSERT_EQ(gui::nextEvent(0).code, gui::ev::Keyboard);
   std::string dump = DBFENV();
   EXPECT_EQ(dump,
             "\r\n"
             "  1   N:         5\r\n"
             "  2 C!N:         7\r\n"
-            "\r\nLastKey=         0\r\n"
+            "\r\nLastKey=     65570\r\n"
             "   1: PARTNER          2.R  3 Ind.:KOD           2  Lock:1\r\n"
             "-> 2: MASIK            1.R  1                    2\r\n"
             "              Összes file=  4\r\n");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db/engine/engine.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/dbf.h"

@@ -155,7 +155,9 @@ VAB_REGISTER(db_engines) {
   using rt::Args;
   rt::registerFunction("DRIVER", [](Args a) { return Value(DRIVER(a[1])); }, 0, 1);
   rt::registerFunction("LADSDBE", [](Args a) { return Value(LADSDBE(a[1])); }, 0, 1);
-  rt::registerFunction("LCDX", [](Args a) { return Value(LCDX(a[1])); }, 0, 1);
+  // One function for both questions: without an argument the run's default engine (the key
+  // functions ask it), with a descriptor that table's engine.
+  rt::registerFunction("LCDX", [](Args a) { return Value(LCDX(a[1])); }, 0, 1, true);
   rt::registerFunction("LODBCDBE", [](Args a) { return Value(LODBCDBE(a[1])); }, 0, 1);
   rt::registerFunction("ADSSESSION", [](Args) { return ADSSESSION(); }, 0, 0);
   rt::registerFunction("ADSADT", [](Args a) { return Value(ADSADT(a[1])); }, 0, 1);

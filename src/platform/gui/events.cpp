@@ -305,6 +305,11 @@ void postKey(const std::shared_ptr<Control>& target, int keyCode) {
   if (rt::Task* t = target->ownerTask()) postKey(*t, keyCode, target);
 }
 
+int keyOf(const Event& e) {
+  if (e.code == ev::Keyboard) return static_cast<int>(e.mp1.numberOr(0));
+  return e.code > ev::None && e.code < ev::Base ? e.code : 0;
+}
+
 Event nextEvent(int timeoutMs) {
   rt::Task& task = rt::currentTask();
   guiState(task);
@@ -318,6 +323,7 @@ Event nextEvent(int timeoutMs) {
   GuiTaskState& st = guiState(task);
   Event e = std::move(st.queue.front());
   st.queue.pop_front();
+  if (int k = keyOf(e)) st.lastKey = k;
   // Set-event handlers: by event code, and for keys also by the key code.
   rt::Value h;
   if (auto it = st.handlers.find(e.code); it != st.handlers.end()) h = it->second;

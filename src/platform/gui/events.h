@@ -143,6 +143,10 @@ void postEvent(const std::shared_ptr<Control>& target, int code, rt::Value mp1 =
 void postKey(rt::Task& task, int keyCode, const std::shared_ptr<Control>& target = nullptr);
 void postKey(const std::shared_ptr<Control>& target, int keyCode);
 
+// The key an event carries: mp1 of a keyboard event, the code of a key posted as an event of
+// its own; 0 for any other event.
+int keyOf(const Event& e);
+
 // Waits for the next event of the current task; timeoutMs < 0 waits without limit. Gives
 // an event with code ev::None on time-out. In a fiber the wait yields to the Qt loop; in the
 // main context it runs a nested loop of ours.
@@ -165,6 +169,15 @@ void clearEvents();
 // Set-event handlers: a block evaluated with (code, mp1, mp2, target) when the event is taken
 // from the queue by nextEvent; NIL removes it. Returns the previous block.
 rt::Value setEventHandler(int code, rt::Value block);
+
+// The keyboard as the runtime's key functions see it, on the current task's queue.
+// INKEY: waits up to `seconds` for a key (0: without limit; below 0: does not wait, takes a key
+// only when one is next in the queue) and returns its code, 0 when none came. Other events
+// taken while waiting go to their targets, so the task's windows stay alive.
+int inkey(double seconds);
+// The last key taken from the current task's queue, by INKEY or by any event loop; 0 before
+// the first.
+int lastKey();
 
 // Hands an event to its target's own handling (Control::handleEvent); events without a target
 // go to the task's top window. The usual loop body: dispatchEvent(nextEvent()).

@@ -29,6 +29,7 @@ struct GuiTaskState : rt::TaskSlot {
   std::map<int, rt::Value> hotKeys;   // the runtime's key table (classic codes)
   std::vector<std::shared_ptr<Window>> windows;  // open windows, oldest first
   Fiber* fiber = nullptr;  // the fiber running this task, if any
+  int lastKey = 0;         // the last key taken from the queue (LASTKEY)
 };
 
 // The GUI state of a task, made on first use.

@@ -16,7 +16,10 @@ struct Registry {
   std::shared_mutex mu;
   std::map<std::string, FunctionInfo, std::less<>> fns;
   std::set<std::string> missing;
+  std::set<std::string> duplicates;  // registered twice at start-up
 };
+// Set while a module's start-up registrations run (static initialisation: one thread).
+bool gStartup = false;
 Registry& reg() {
   static Registry r;
   return r;
@@ -26,6 +29,7 @@ void add(FunctionInfo fi) {
   auto& r = reg();
   std::unique_lock lk(r.mu);
   r.missing.erase(fi.name);
+  if (gStartup && r.fns.count(fi.name)) r.duplicates.insert(fi.name);
   r.fns[fi.name] = std::move(fi);
   generation.fetch_add(1, std::memory_order_release);
 }
@@ -89,6 +93,23 @@ std::vector<std::string> registeredFunctions() {
   std::vector<std::string> out;
   for (auto& [k, v] : r.fns) out.push_back(k);
   return out;
+}
+
+std::vector<std::string> duplicateRegistrations() {
+  auto& r = reg();
+  std::shared_lock lk(r.mu);
+  return {r.duplicates.begin(), r.duplicates.end()};
+}
+
+Registrar::Registrar(void (*fn)()) {
+  gStartup = true;
+  try {
+    fn();
+  } catch (...) {
+    gStartup = false;
+    throw;
+  }
+  gStartup = false;
 }
 
 uint64_t registryGeneration() { return generation.load(std::memory_order_acquire); }

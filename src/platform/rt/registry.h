@@ -21,7 +21,9 @@ struct FunctionInfo {
   bool pure = false;  // side-effect free: allowed in restricted texts
 };
 
-// Registers (or replaces) a function. Names are case-insensitive.
+// Registers (or replaces) a function. Names are case-insensitive. At start-up (inside a
+// VAB_REGISTER block) a name that is registered already is kept as a fault: two modules giving
+// one name two meanings would leave whichever registered last.
 void registerFunction(std::string_view name, NativeFn fn, int minArgs = 0, int maxArgs = -1, bool pure = false);
 void unregisterFunction(std::string_view name);
 
@@ -40,6 +42,9 @@ Value callFunction(std::string_view name, std::vector<Value> args = {});
 std::vector<std::string> missingFunctions();
 // Every registered name, sorted.
 std::vector<std::string> registeredFunctions();
+// Names registered more than once at start-up, each once, sorted; the program refuses to run
+// while any is left.
+std::vector<std::string> duplicateRegistrations();
 
 // Changes whenever a function is registered, replaced or removed (compiled texts keep what
 // they resolved while it stays the same).
@@ -48,7 +53,7 @@ uint64_t registryGeneration();
 // Registers the functions of a module once, before main() runs:
 //   VAB_REGISTER(strings) { registerFunction("LEN", fnLen, 1, 1, true); ... }
 struct Registrar {
-  explicit Registrar(void (*fn)()) { fn(); }
+  explicit Registrar(void (*fn)());
 };
 #define VAB_REGISTER(id)                                               \
   static void vab_register_##id();                                     \

@@ -65,6 +65,10 @@ TEST_F(EngineTest, EngineQuestionsByDescriptor) {
     EXPECT_EQ(LCDX(c.descriptor), c.cdx) << c.defEngine;
     EXPECT_EQ(LODBCDBE(c.descriptor), c.odbc) << c.defEngine;
     EXPECT_EQ(rt::callFunction("DRIVER", {c.descriptor}).stringOr("?"), c.driver);
+    // By name one function answers both questions: a descriptor's engine, and without an
+    // argument the run's (as the key functions ask it).
+    EXPECT_EQ(rt::callFunction("LCDX", {c.descriptor}).logicalOr(!c.cdx), c.cdx) << c.defEngine;
+    EXPECT_EQ(rt::callFunction("LCDX").logicalOr(true), c.defEngine == "FOXCDX") << c.defEngine;
   }
   setDefaultEngineName("FOXCDX");
   EXPECT_EQ(table::defaultEngine(), table::Engine::FoxCdx);

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "platform/gui/testdriver.h"
+#include "platform/rt/registry.h"
 
 namespace vab::gui {
 namespace {
@@ -228,6 +229,46 @@ TEST(EventKeys, HandlersHotKeysAndClearing) {
   ASSERT_TRUE(test::waitThreadEnd(*t));
   EXPECT_FALSE(otherSees);
   setHotKey(-40, {});
+}
+
+TEST(EventKeys, InkeyTakesKeysFromTheQueueAndLastKeyRemembersThem) {
+  test::app();
+  std::vector<int> got;
+  int handled = 0;
+  auto t = test::startThread([&] {
+    auto w = Window::createDialog("Billentyű", {0, 0}, {100, 100});
+    rt::Task& me = rt::currentTask();
+    auto call = [](const char* name, std::vector<rt::Value> args = {}) {
+      return static_cast<int>(rt::callFunction(name, std::move(args)).numberOr(-1));
+    };
+    got.push_back(call("LASTKEY"));  // a new task has read no key
+    got.push_back(call("INKEY"));    // nothing waiting: no wait, 0
+    // A non-key event ahead of the key: INKEY without a wait leaves both; with a wait it hands
+    // the event to its target and returns the key.
+    auto block = rt::CodeBlock::fromFunction([&](rt::Args) {
+      ++handled;
+      return rt::Value();
+    });
+    setEventHandler(ev::User, rt::Value(block));
+    postEvent(me, Event{ev::User, {}, {}, w});
+    postKey(me, key::PgDn, w);
+    got.push_back(call("INKEY"));
+    got.push_back(static_cast<int>(pendingEvents()));
+    got.push_back(call("INKEY", {rt::Value(5)}));
+    got.push_back(call("LASTKEY"));
+    got.push_back(call("INKEY", {rt::Value::number(0.05)}));  // times out: 0, the last key stays
+    got.push_back(call("LASTKEY"));
+    // A key taken by any event loop is the last key too, also a key posted as an event.
+    postKey(me, 'a', w);
+    nextEvent(0);
+    got.push_back(lastKey());
+    postEvent(me, Event{key::Esc, {}, {}, nullptr});
+    got.push_back(inkey(-1));
+    got.push_back(lastKey());
+  });
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(got, (std::vector<int>{0, 0, 0, 2, key::PgDn, key::PgDn, 0, key::PgDn, 'a', key::Esc, key::Esc}));
+  EXPECT_EQ(handled, 1);
 }
 
 // A derived field that edits by itself, as the system's entry field does.

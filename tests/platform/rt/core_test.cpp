@@ -53,6 +53,26 @@ TEST(Core, RegistryRecordsMissingNames) {
   EXPECT_NE(std::find(missing.begin(), missing.end(), "CORE_NOT_THERE"), missing.end());
 }
 
+// Two start-up blocks giving one name: the second would silently replace the first.
+void registerCoreOnce() { registerFunction("CORE_ONCE", [](Args) { return Value(1); }, 0, 0); }
+void registerCoreOnceAgain() { registerFunction("CORE_ONCE", [](Args) { return Value(2); }, 0, 0); }
+void registerCoreOther() { registerFunction("CORE_OTHER", [](Args) { return Value(3); }, 0, 0); }
+
+TEST(Core, SecondStartUpRegistrationOfANameIsKept) {
+  auto has = [](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+  Registrar first(registerCoreOnce);
+  Registrar other(registerCoreOther);
+  EXPECT_FALSE(has(duplicateRegistrations(), "CORE_ONCE"));
+  // Replacing at run time (a test's stand-in, a module loaded later) is no start-up fault.
+  registerFunction("CORE_ONCE", [](Args) { return Value(4); }, 0, 0);
+  EXPECT_FALSE(has(duplicateRegistrations(), "CORE_ONCE"));
+  Registrar second(registerCoreOnceAgain);
+  EXPECT_TRUE(has(duplicateRegistrations(), "CORE_ONCE"));
+  EXPECT_FALSE(has(duplicateRegistrations(), "CORE_OTHER"));
+  unregisterFunction("CORE_ONCE");
+  unregisterFunction("CORE_OTHER");
+}
+
 TEST(Core, CallStackNamesAndLines) {
   VAB_PROC("OUTER");
   {
