@@ -16,8 +16,12 @@ bool logicalIfExists(std::string_view name, std::vector<rt::Value> args, bool de
 
 // The language index for texts, 1..3 (Serbian reads the English texts).
 int textLanguage();
-// The full language 1..4.
+// The full language 1..4 as the PUBLIC R_Nyelv holds it.
 int fullLanguage();
+// One of four variants {Hungarian, German, English, Serbian}, picked by R_NYELV as every text
+// of the system is (the language code, the fall-back, two-language menus); by fullLanguage()
+// where the language module is not linked.
+std::string byLanguage(const char* hu, const char* de, const char* en, const char* sr);
 // The answer letters of the current language ("IN", "JN", "YN", "DN") and its yes letter.
 std::string answerLetters();
 std::string yesLetter();

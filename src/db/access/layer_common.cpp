@@ -43,9 +43,20 @@ int textLanguage() {
   return n > 3 ? 3 : n;
 }
 
+std::string byLanguage(const char* hu, const char* de, const char* en, const char* sr) {
+  if (rt::functionExists("R_NYELV")) {
+    Value v = rt::callFunction("R_NYELV", {Value::array({Value(hu), Value(de), Value(en), Value(sr)})});
+    if (v.isString() && !v.asString().empty()) return v.asString();
+  }
+  const char* texts[] = {hu, de, en, sr};
+  return texts[fullLanguage() - 1];
+}
+
 std::string answerLetters() {
-  static const char* sets[] = {"IN", "JN", "YN", "DN"};
-  return sets[fullLanguage() - 1];
+  // With two-language menus R_NYELV appends " / " and the Hungarian set: the letters of the
+  // box are the first pair.
+  std::string set = byLanguage("IN", "JN", "YN", "DN");
+  return set.size() >= 2 ? set.substr(0, 2) : std::string("IN");
 }
 
 std::string yesLetter() { return answerLetters().substr(0, 1); }

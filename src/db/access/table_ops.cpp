@@ -8,6 +8,7 @@
 #include "db/common/helpers.h"
 #include "db/engine/opentime.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -101,7 +102,8 @@ void writeErrorLog(const std::string& tableName, const std::string& message) {
   }
   std::string name = "XA" + replaceAll(rt::clock::timeString(), ":", "") + ".LOG";
   std::string path = realPath(name);
-  if (!path.empty()) rt::writeFileAtomic(path, text);
+  // A file for people, written as the program's other logs are: code page 852.
+  if (!path.empty()) rt::writeFileAtomic(path, rt::fromUtf8Subst(text, rt::CodePage::Cp852));
 }
 
 }  // namespace

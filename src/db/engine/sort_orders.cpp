@@ -23,11 +23,7 @@ namespace ai = access_internal;
 
 namespace {
 
-std::string pick(const char* const texts[4]) {
-  int lang = ai::fullLanguage();
-  if (lang < 1 || lang > 4) lang = 1;
-  return texts[lang - 1];
-}
+std::string pick(const char* const texts[4]) { return ai::byLanguage(texts[0], texts[1], texts[2], texts[3]); }
 
 // Keys are compared whole: blanks around them and letter case do not count.
 bool sameKey(std::string_view a, std::string_view b) { return rt::upper(rt::alltrim(a)) == rt::upper(rt::alltrim(b)); }

@@ -1,5 +1,6 @@
 #include "access_fixture.h"
 
+#include "platform/rt/codepage.h"
 #include "platform/rt/macro.h"
 
 namespace vab::testing {
@@ -172,8 +173,12 @@ TEST_F(TableOpsTest, RecordLockRetriesElevenTimesThenAsksAndNoGivesUp) {
   EXPECT_FALSE(tb::workAreas().currentArea()->isLocked(1));
 
   // The error log: named after the time the box was shown (1.1 s after 09:30:15).
-  std::string log = readText(path("XA093016.LOG"));
-  ASSERT_FALSE(log.empty());
+  const std::string raw = readText(path("XA093016.LOG"));
+  ASSERT_FALSE(raw.empty());
+  // Written for people, as the program's other logs: code page 852.
+  EXPECT_NE(raw.find("H\xA1v\xA2 rutin:\r\n"), std::string::npos);
+  EXPECT_NE(raw.find("rekordj\xA0nak el\x82r\x82sekor"), std::string::npos);
+  const std::string log = rt::cp852ToUtf8(raw);
   EXPECT_NE(log.find("Partnerek (PARTNER)\r\n"), std::string::npos);
   EXPECT_NE(log.find("rekordjának elérésekor\r\nhiba lépett fel !\r\n"), std::string::npos);
   const std::string head = "Hívó rutin:\r\n";
@@ -195,6 +200,25 @@ TEST_F(TableOpsTest, RetryAnswerStartsElevenMoreTriesInGerman) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].letters, "JN");
   EXPECT_EQ(boxes[0].title, "Transaktionsfehler");
+}
+
+TEST_F(TableOpsTest, AnswerLettersAreTheLanguageFunctionsChoice) {
+  // R_NYELV decides the language beyond R_Nyelv (a German program file, lHun): here it picks
+  // German while R_Nyelv says Hungarian, and "J" must count as yes.
+  makeTable("partner.dbf", 2);
+  rt::publics::set("R_Nyelv", Value(1));
+  rt::registerFunction("R_NYELV", [](rt::Args a) { return a[1].asArray()->at(2); }, 1, 1);
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d));
+  tb::workAreas().currentArea()->goTo(1);
+  OtherHolder other(path("partner.dbf"));
+  answers = {"J", "N"};
+  const bool ok = DB_IO(d, DBIO_RLOCK);
+  rt::unregisterFunction("R_NYELV");
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(boxes.size(), 2u);  // "J" confirmed a retry
+  EXPECT_EQ(boxes[0].letters, "JN");
+  EXPECT_EQ(waits.size(), 22u);
 }
 
 TEST_F(TableOpsTest, LockReleasedDuringTheRetriesSucceedsWithoutAQuestion) {

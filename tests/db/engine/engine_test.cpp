@@ -218,6 +218,14 @@ TEST_F(EngineTest, SortOrderChoice) {
   answer = 0;
   EXPECT_FALSE(ORDSELECT(spec, d));
   EXPECT_EQ(wa->order(), 1);
+
+  // The texts are R_NYELV's choice, which may differ from R_Nyelv (two-language menus here).
+  rt::registerFunction("R_NYELV", [](rt::Args a) {
+    return Value(a[1].asArray()->at(2).asString() + " / " + a[1].asArray()->at(1).asString());
+  }, 1, 1);
+  EXPECT_FALSE(ORDSELECT(spec, d));
+  rt::unregisterFunction("R_NYELV");
+  EXPECT_EQ(seen[1].asArray()->at(1).asString(), "Eintragsreihenfolge / Adatbeadás sorrendje");
 }
 
 // ---- pack ----------------------------------------------------------------------------------
