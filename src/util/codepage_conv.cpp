@@ -81,7 +81,9 @@ int printerCodePage() {
     rt::findVar("SMPrKod", value);
   }
   if (handler) rt::setErrorBlock(previous);
-  cp = value.isNumeric() && value.asInt() != 0 ? static_cast<int>(value.asInt()) : 437;
+  // Only a value read is kept: a setting made later (or by another window) is still seen.
+  if (!value.isNumeric() || value.asInt() == 0) return 437;
+  cp = static_cast<int>(value.asInt());
   gPrinterCodePage.store(cp);
   return cp;
 }

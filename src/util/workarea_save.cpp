@@ -1,6 +1,9 @@
 #include "util/workarea_save.h"
 
+#include "platform/rt/error.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 
@@ -24,6 +27,13 @@ bool hasIndexes(const Value& table, const table::WorkArea& area) {
   return area.orderCount() > 0;
 }
 
+// The descriptor an alias leads to: the variable named after it, when that holds one.
+Value descriptorOf(const std::string& alias) {
+  Value v;
+  if (!alias.empty() && rt::findVar(alias, v) && v.isArray() && !descriptorAlias(v).empty()) return v;
+  return {};
+}
+
 }  // namespace
 
 bool DBSET(const Value& table, Value& save, const Value& order, Value* area, const Value& indexArg) {
@@ -34,8 +44,12 @@ bool DBSET(const Value& table, Value& save, const Value& order, Value* area, con
   const int previous = areas.current();
   record->at(1) = Value(previous);
 
+  // An alias text serves as the descriptor named after it does.
+  const std::string alias = table.isString() ? std::string(rt::alltrim(table.asString())) : std::string();
+  const Value described = table.isString() ? descriptorOf(alias) : table;
   int target = 0;
   if (table.isNumeric()) target = static_cast<int>(table.asInt());
+  else if (table.isString()) target = areas.areaOf(alias);
   else target = areas.areaOf(descriptorAlias(table));
   if (area) *area = Value(target);
 
@@ -48,7 +62,7 @@ bool DBSET(const Value& table, Value& save, const Value& order, Value* area, con
     areas.select(target);
     if (table::WorkArea* t = areas.currentArea()) {
       record->at(4) = Value(static_cast<long long>(t->recNo()));
-      if (t->order() != wanted && hasIndexes(table, *t)) {
+      if (t->order() != wanted && hasIndexes(described.isNil() ? table : described, *t)) {
         record->at(5) = Value(t->order());
         t->setOrder(wanted);
       }
@@ -56,8 +70,11 @@ bool DBSET(const Value& table, Value& save, const Value& order, Value* area, con
     return true;
   }
 
-  // Not open in this task: the access layer opens it shared, with its indexes.
-  Value opened = util::callIfExists("DBSELECT", {table, Value(false), Value(wanted), indexArg});
+  // Not open in this task: the access layer opens it shared, with its indexes. An alias with
+  // no descriptor behind it names no table.
+  if (table.isString() && described.isNil())
+    rt::throwError(rt::makeError(rt::EG_NOALIAS, "DBSET", "Alias does not exist: " + alias, {table}));
+  Value opened = util::callIfExists("DBSELECT", {described, Value(false), Value(wanted), indexArg});
   if (area) *area = Value(areas.current());
   return opened.logicalOr(false);
 }

@@ -8,7 +8,8 @@
 namespace vab {
 
 // `table`: a table descriptor (array whose first element begins with the alias; elements after
-// the third are its index specs) or a work-area number. `save` receives the five-element save
+// the third are its index specs), a work-area number, or an alias text (the table open under
+// that alias, else the descriptor in the variable named after it; neither raises EG_NOALIAS). `save` receives the five-element save
 // record {previous area, its record, its order, target record, target's former order}; `area`
 // the target work area. True when the table was open, else DBSELECT's answer.
 bool DBSET(const rt::Value& table, rt::Value& save, const rt::Value& order = {}, rt::Value* area = nullptr,

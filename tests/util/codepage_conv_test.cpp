@@ -79,6 +79,11 @@ TEST_F(CodePageConvTest, MissingPrinterSettingIsMadeByTheSettingsHandler) {
 TEST_F(CodePageConvTest, MissingPrinterSettingWithoutHandlerMeans437) {
   rt::currentTask().settings.device = "PRINTER";
   EXPECT_EQ(W_CONV("ő"), TO_437("ő"));
+  // Nothing was read, so nothing is kept: the setting made afterwards counts.
+  rt::publics::set("SMPrKod", Value(852));
+  EXPECT_EQ(W_CONV("ő"), "ő");
+  rt::publics::set("SMPrKod", Value(437));
+  EXPECT_EQ(W_CONV("ő"), "ő");  // now read, and kept for the run
 }
 
 TEST_F(CodePageConvTest, ItemListsConvertedInPlace) {

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/error.h"
+#include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "util/workarea_save.h"
 #include "util_test_support.h"
@@ -195,4 +197,33 @@ TEST_F(WorkAreaSaveTest, TableNotOpenGoesThroughTheAccessLayer) {
   // Open now: found without the access layer.
   EXPECT_TRUE(DBSET(descriptor("AGTOR2", 1), save));
   EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(WorkAreaSaveTest, AnAliasServesAsTheTable) {
+  table::workAreas().select(agtor_);
+  wa(agtor_).goTo(2);
+  wa(partner_).goTo(3);
+  // Open: the area by its alias, by name as stored texts call it.
+  std::vector<Value> args = {Value("PARTNER"), Value(), Value(2), Value()};
+  ASSERT_TRUE(rt::callFunction("DBSET", rt::Args(std::span<Value>(args))).asLogical());
+  EXPECT_EQ(current(), partner_);
+  EXPECT_EQ(args[3].asNumber(), partner_);
+  EXPECT_EQ(wa(partner_).order(), 2);  // an open table's own orders stand for its indexes
+  EXPECT_EQ(elems(args[1]), want({Value(agtor_), Value(2), Value(0), Value(3), Value(0)}));
+  rt::callFunction("DBREST", {args[1]});
+  EXPECT_EQ(current(), agtor_);
+  EXPECT_EQ(wa(partner_).order(), 0);
+
+  // Not open: the descriptor named after the alias goes to the access layer.
+  std::vector<std::string> opened;
+  provide("DBSELECT", [&opened](rt::Args a) {
+    opened.push_back(rt::debugString(a[1].asArray()->at(1).asArray()->at(1)));
+    return Value(false);
+  });
+  Value save;
+  EXPECT_THROW(DBSET(Value("RAKTAR"), save), rt::RuntimeError);  // no table, no descriptor
+  EXPECT_TRUE(opened.empty());
+  rt::publics::set("RAKTAR", descriptor("RAKTAR", 1));
+  EXPECT_FALSE(DBSET(Value(" raktar "), save));
+  EXPECT_EQ(opened, (std::vector<std::string>{"\"RAKTAR\""}));
 }
