@@ -178,7 +178,17 @@ bool VANDBFILE(std::string_view table) {
 
 std::string AKTPATH(const Value& path) {
   auto& s = state();
-  bool main = ai::isMainTask();
+  const bool main = ai::isMainTask();
+  if (!main && rt::functionExists("THREADSELF")) {
+    // A function thread keeps it in its thread object, where the menu system reads it and
+    // clears it when the object serves the next function.
+    Value self = rt::callFunction("THREADSELF");
+    if (self.isObject()) {
+      if (path.isString()) self.asObject()->setMember("cAktPath", path);
+      return self.asObject()->getMember("cAktPath").stringOr("");
+    }
+  }
+  // The main thread, and a task without a thread object, keep their own.
   int id = rt::currentTask().id();
   std::lock_guard lk(s.m);
   std::string& slot = main ? s.mainAkt : s.taskAkt[id];

@@ -143,6 +143,40 @@ TEST_F(PathsTest, AktpathIsPerTask) {
   EXPECT_EQ(AKTPATH(), "F:\\ADAT\\");
 }
 
+// A thread object with the one member read here.
+class ThreadObject : public rt::Object {
+ public:
+  std::string className() const override { return "THREAD_R"; }
+  Value getMember(std::string_view name) override {
+    return rt::upperName(name) == "CAKTPATH" ? cAktPath : rt::Object::getMember(name);
+  }
+  void setMember(std::string_view name, const Value& v) override {
+    if (rt::upperName(name) == "CAKTPATH") cAktPath = v;
+    else rt::Object::setMember(name, v);
+  }
+  Value cAktPath;
+};
+
+TEST_F(PathsTest, AktpathOfAFunctionThreadLivesInItsThreadObject) {
+  auto self = std::make_shared<ThreadObject>();
+  rt::registerFunction("THREADSELF", [self](rt::Args) { return Value(rt::ObjectPtr(self)); }, 0, 0);
+  AKTPATH(Value("F:\\ADAT\\"));
+  {
+    rt::Task t("window");
+    rt::TaskScope s(t);
+    EXPECT_EQ(AKTPATH(), "");  // a fresh thread object holds nothing
+    AKTPATH(Value("G:\\"));
+    EXPECT_EQ(self->cAktPath.stringOr("?"), "G:\\");
+    // The menu system clears the member when it reuses the object for the next function.
+    self->cAktPath = Value();
+    EXPECT_EQ(GETAKTPATH(), "");
+    self->cAktPath = Value("H:\\");
+    EXPECT_EQ(AKTPATH(), "H:\\");
+  }
+  EXPECT_EQ(AKTPATH(), "F:\\ADAT\\");  // the main thread keeps its own
+  rt::unregisterFunction("THREADSELF");
+}
+
 
 TEST_F(PathsTest, PathListInCodePage852) {
   touch("Számla/PARTNER.DBF");
