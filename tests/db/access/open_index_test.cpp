@@ -1,5 +1,9 @@
 #include "access_fixture.h"
 
+#include <map>
+
+#include "db/dict/catalogue.h"
+
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 
@@ -45,6 +49,39 @@ TEST_F(OpenIndexTest, MissingSecondIndexOfSharedTableIsRebuiltAndAllAttached) {
   wa->goTop();
   EXPECT_EQ(wa->fieldGet(1).asString(), "K0001");
   EXPECT_TRUE(progress.empty());  // a small table gets no progress window
+}
+
+TEST_F(OpenIndexTest, AnExistingDataDirectorysIndexFilesAreFoundUnderTheirCatalogueNames) {
+  // A data directory that an installation has kept for years: its tables and index files, named
+  // as the system names them. Opened through the catalogue's specs, they are used as they are.
+  const std::pair<const char*, std::vector<std::string>> kept[] = {
+      {"SZERZKOD", {"SZKOD"}},
+      {"SRENDFJA", {"SRFEJASZ", "SRFEJA_V"}},
+      {"SRENDTTA", {"SRTETASZ", "SRTETAFT", "SRTETACK"}},
+  };
+  for (const auto& [name, files] : kept) {
+    SCOPED_TRACE(name);
+    const db::CatalogueTable* t = db::Catalogue::builtin().table(name);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->indexes.size(), files.size());
+    std::vector<tb::FieldDef> fields;
+    for (const db::CatalogueField& f : t->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    tb::createTable(path(t->file + ".DBF"), fields, tb::Engine::DbfNtx);
+    std::vector<IndexSpec> specs;
+    for (size_t i = 0; i < files.size(); ++i) {
+      makeNtx(t->file + ".DBF", files[i] + ".NTX", t->indexes[i].key);
+      specs.push_back({t->indexes[i].name, t->indexes[i].key, {}, t->indexes[i].unique, {}, {}});
+    }
+    std::map<std::string, std::filesystem::file_time_type> before;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) before[e.path().filename().string()] = e.last_write_time();
+    Value d = makeDescriptor(TableHead{t->file, "t", false, {}}, Value::array(), Value(), specs);
+    ASSERT_TRUE(DBSELECT(d));
+    EXPECT_EQ(tb::workAreas().currentArea()->orderCount(), static_cast<int>(specs.size()));
+    std::map<std::string, std::filesystem::file_time_type> after;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) after[e.path().filename().string()] = e.last_write_time();
+    EXPECT_EQ(after, before);  // nothing built, nothing added
+    ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  }
 }
 
 TEST_F(OpenIndexTest, IndexWithAnotherKeyIsRebuiltAlsoWhenItContainsTheKey) {
