@@ -23,7 +23,6 @@ void range(size_t size, int64_t start, int64_t count, size_t& b, size_t& e) {
 
 Value makeDims(const std::vector<int64_t>& dims, size_t level) {
   int64_t n = std::max<int64_t>(dims[level], 0);
-  if (n > kMaxElements) throwError(makeError(EG_LIMIT, "ARRAY", "Array too large", {Value(n)}));
   std::vector<Value> items(static_cast<size_t>(n));
   if (level + 1 < dims.size())
     for (auto& it : items) it = makeDims(dims, level + 1);
@@ -78,6 +77,20 @@ ArrayPtr cloneRec(const Array& a, std::unordered_map<const Array*, ArrayPtr>& do
 
 Value arrayNew(const std::vector<int64_t>& dims) {
   if (dims.empty()) return Value::array();
+  // The limit holds for all the arrays made together: ARRAY(1000,1000,1000) is a billion.
+  int64_t total = 0, level = 1;
+  for (int64_t d : dims) {
+    d = std::max<int64_t>(d, 0);
+    if (d <= kMaxElements) {
+      level *= d;  // both at most 2^26
+      total += level;
+    }
+    if (d > kMaxElements || level > kMaxElements || total > kMaxElements) {
+      std::vector<Value> args(dims.begin(), dims.end());
+      throwError(makeError(EG_LIMIT, "ARRAY", "Array too large", std::move(args)));
+    }
+    if (level == 0) break;
+  }
   return makeDims(dims, 0);
 }
 

@@ -152,9 +152,11 @@ void setCentury(Settings& s, bool on) {
 }
 
 namespace {
-Value dateOrEmptyPart(Args a, const char* fn, int (Date::*part)() const) {
+// YEAR, MONTH, DAY and DOW as numbers of the widths the language gives them (STR(YEAR(d)) is
+// " 1999"); 0 for the empty date.
+Value dateOrEmptyPart(Args a, const char* fn, int (Date::*part)() const, int width) {
   Date d = dateArg(a, 1, fn);
-  return Value((d.*part)());
+  return Value(Number{static_cast<double>((d.*part)()), 0, width});
 }
 }  // namespace
 
@@ -168,10 +170,10 @@ VAB_REGISTER(rt_dates) {
   registerFunction("DTOS", [](Args a) { return Value(dateArg(a, 1, "DTOS").dtos()); }, 1, 1, true);
   registerFunction("STOD", [](Args a) { return Value(Date::stod(a[1].isNil() ? "" : strArg(a, 1, "STOD"))); }, 0, 1,
                    true);
-  registerFunction("YEAR", [](Args a) { return dateOrEmptyPart(a, "YEAR", &Date::year); }, 1, 1, true);
-  registerFunction("MONTH", [](Args a) { return dateOrEmptyPart(a, "MONTH", &Date::month); }, 1, 1, true);
-  registerFunction("DAY", [](Args a) { return dateOrEmptyPart(a, "DAY", &Date::day); }, 1, 1, true);
-  registerFunction("DOW", [](Args a) { return dateOrEmptyPart(a, "DOW", &Date::dow); }, 1, 1, true);
+  registerFunction("YEAR", [](Args a) { return dateOrEmptyPart(a, "YEAR", &Date::year, 5); }, 1, 1, true);
+  registerFunction("MONTH", [](Args a) { return dateOrEmptyPart(a, "MONTH", &Date::month, 3); }, 1, 1, true);
+  registerFunction("DAY", [](Args a) { return dateOrEmptyPart(a, "DAY", &Date::day, 3); }, 1, 1, true);
+  registerFunction("DOW", [](Args a) { return dateOrEmptyPart(a, "DOW", &Date::dow, 3); }, 1, 1, true);
   registerFunction("CMONTH", [](Args a) { return Value(cmonth(dateArg(a, 1, "CMONTH"))); }, 1, 1, true);
   registerFunction("CDOW", [](Args a) { return Value(cdow(dateArg(a, 1, "CDOW"))); }, 1, 1, true);
 }

@@ -1,5 +1,7 @@
 #include "platform/rt/error.h"
 
+#include <memory>
+
 #include "platform/rt/task.h"
 
 namespace vab::rt {
@@ -29,10 +31,11 @@ ErrorInfo makeError(int genCode, std::string operation, std::string description,
 }
 
 namespace {
-// The error record as an object, for error blocks written in the language.
+// The error record as an object, for error blocks written in the language. It shares the record:
+// a block may keep the object ({|e| HLASTERR := e, ...}) long after the fault has unwound.
 class ErrorObject : public Object {
  public:
-  explicit ErrorObject(ErrorInfo* e) : e_(e) {}
+  explicit ErrorObject(std::shared_ptr<ErrorInfo> e) : e_(std::move(e)) {}
   std::string className() const override { return "ERROR"; }
   Value getMember(std::string_view n) override {
     std::string name;
@@ -57,14 +60,24 @@ class ErrorObject : public Object {
     std::string name;
     for (char c : n) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (name == "CARGO") e_->cargo = v;
-    else if (name == "TRIES") e_->tries = static_cast<int>(v.numberOr(0));
+    else if (name == "TRIES") e_->tries = static_cast<int>(truncClamp(v.numberOr(0), 0, 1000000000));
     else Object::setMember(n, v);
   }
-  ErrorInfo* info() { return e_; }
+  ErrorInfo* info() { return e_.get(); }
 
  private:
-  ErrorInfo* e_;
+  std::shared_ptr<ErrorInfo> e_;
 };
+
+// Hands the record to the error block as an object and returns the block's answer; what the
+// block changed in the record (cargo, tries) is copied back into `e`.
+Value callErrorBlock(const Value& block, ErrorInfo& e) {
+  auto shared = std::make_shared<ErrorInfo>(e);
+  Value arg(std::static_pointer_cast<Object>(std::make_shared<ErrorObject>(shared)));
+  Value answer = block.asBlock()->call(Args(std::span<Value>(&arg, 1)));
+  e = *shared;
+  return answer;
+}
 
 class HandlerBlock : public CodeBlock {
  public:
@@ -96,8 +109,7 @@ ErrorAnswer signalError(ErrorInfo& e, Value* substitute) {
       e.callStack.push_back(std::string(it->name) + "(" + std::to_string(it->line) + ")");
   }
   Value block = t.errorBlock;
-  Value arg(std::static_pointer_cast<Object>(std::make_shared<ErrorObject>(&e)));
-  Value answer = block.asBlock()->call(Args(std::span<Value>(&arg, 1)));
+  Value answer = callErrorBlock(block, e);
   e.seenByHandler = true;
   if (answer.isLogical()) {
     if (answer.asLogical() && e.canRetry) {
@@ -122,8 +134,7 @@ void throwError(ErrorInfo e) {
   Task& t = currentTask();
   if (t.errorBlock.isBlock()) {
     Value block = t.errorBlock;
-    Value arg(std::static_pointer_cast<Object>(std::make_shared<ErrorObject>(&e)));
-    block.asBlock()->call(Args(std::span<Value>(&arg, 1)));
+    callErrorBlock(block, e);
     e.seenByHandler = true;
   }
   throw RuntimeError(std::move(e));

@@ -14,8 +14,8 @@ namespace vab::rt {
 
 using macro::Ctx;
 
-Macro::Macro(std::string text, MacroMode mode, std::unique_ptr<macro::Node> root)
-    : text_(std::move(text)), mode_(mode), root_(std::move(root)) {}
+Macro::Macro(std::string text, MacroMode mode, std::unique_ptr<macro::Node> root, int depth)
+    : text_(std::move(text)), mode_(mode), root_(std::move(root)), depth_(depth) {}
 Macro::~Macro() = default;
 
 Value Macro::eval() const {
@@ -75,13 +75,14 @@ MacroPtr compile(std::string_view text, MacroMode mode, std::string* error) {
     if (it != table.end()) return it->second;
   }
   macro::NodePtr root;
+  int depth = 0;
   try {
-    root = macro::parse(text, mode);
+    root = macro::parse(text, mode, &depth);
   } catch (macro::SyntaxError& e) {
     if (error) *error = e.detail;
     return nullptr;
   }
-  auto m = std::make_shared<const Macro>(std::string(text), mode, std::move(root));
+  auto m = std::make_shared<const Macro>(std::string(text), mode, std::move(root), depth);
   std::unique_lock lk(c.mu);
   if (table.size() >= Cache::kLimit) table.clear();
   // Another thread may have compiled the same text meanwhile: everyone gets the first tree.

@@ -31,7 +31,7 @@ struct Node;
 // (blocks made from it keep it alive).
 class Macro : public std::enable_shared_from_this<Macro> {
  public:
-  Macro(std::string text, MacroMode mode, std::unique_ptr<macro::Node> root);
+  Macro(std::string text, MacroMode mode, std::unique_ptr<macro::Node> root, int depth = 0);
   ~Macro();
   Macro(const Macro&) = delete;
   Macro& operator=(const Macro&) = delete;
@@ -49,11 +49,14 @@ class Macro : public std::enable_shared_from_this<Macro> {
   BlockPtr block() const;
 
   const macro::Node& root() const { return *root_; }
+  // How deeply the tree nests (the stack its evaluation may take, in levels).
+  int depth() const { return depth_; }
 
  private:
   std::string text_;
   MacroMode mode_;
   std::unique_ptr<macro::Node> root_;
+  int depth_;
 };
 using MacroPtr = std::shared_ptr<const Macro>;
 

@@ -246,18 +246,27 @@ MacroPtr MacroSub::compiled(Ctx& c) const {
   return macroCompile(t.asString());
 }
 Value MacroSub::eval(Ctx& c) const {
-  // A text that names itself ("&c" held in c) would recurse without end.
-  thread_local int depth = 0;
-  struct Depth {
-    Depth() {
-      if (++depth > 64) {
-        --depth;
-        throwError(makeError(EG_COMPLEXITY, "&", "Macro texts nested too deeply"));
-      }
+  // A text that names itself ("&c" held in c) would recurse without end, and a few deep texts
+  // inside one another exhaust a fiber's stack long before many shallow ones: both the count
+  // and the nesting the texts add up to are bounded, before the inner text runs.
+  Task& t = *c.task;
+  auto tooDeep = [] { throwError(makeError(EG_COMPLEXITY, "&", "Macro texts nested too deeply")); };
+  if (t.macroLevels >= 64) tooDeep();
+  MacroPtr m = compiled(c);
+  if (t.macroNesting + m->depth() > kMaxMacroChainNesting) tooDeep();
+  struct Level {
+    Task& t;
+    int depth;
+    Level(Task& task, int d) : t(task), depth(d) {
+      ++t.macroLevels;
+      t.macroNesting += depth;
     }
-    ~Depth() { --depth; }
-  } guard;
-  return compiled(c)->eval();
+    ~Level() {
+      --t.macroLevels;
+      t.macroNesting -= depth;
+    }
+  } level(t, m->depth());
+  return m->eval();
 }
 void MacroSub::assign(Ctx& c, const Value& v) const { compiled(c)->assign(v); }
 

@@ -30,6 +30,7 @@ struct Token {
   std::string_view src;  // the token as written
   double number = 0;
   int decimals = 0;
+  int width = 0;  // of a number written with ten or more digits before the point
 };
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -125,6 +126,10 @@ class Lexer {
     if (i_ < s_.size() && identStart(static_cast<unsigned char>(s_[i_]))) fail(i_, "bad number");
     t.type = T::Number;
     t.decimals = decimals;
+    // A number written wider than the ten places of the default is as wide as written, with a
+    // place for the sign: STR(5000000000) is " 5000000000".
+    int wholeDigits = count - decimals;
+    t.width = wholeDigits >= 10 ? wholeDigits + 1 + (decimals > 0 ? decimals + 1 : 0) : 0;
     // Up to 15 digits the integer and the power of ten are exact, so one division rounds right.
     if (count <= 15) {
       static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -253,6 +258,8 @@ class Parser {
     if (tok_.type != T::End) unexpected();
     return e;
   }
+  // The deepest nesting met.
+  int depth() const { return maxNesting_; }
 
  private:
   void advance() { lex_.next(tok_); }
@@ -274,14 +281,19 @@ class Parser {
   }
 
   // Nesting is bounded so that a hostile text cannot exhaust the stack (a fiber's is small)
-  // when it is compiled, evaluated or freed.
-  static constexpr int kMaxNesting = 200;
+  // when it is compiled, evaluated or freed. Every construct whose node holds another counts:
+  // parentheses, operands, and each link of a chain of subscripts, members and calls.
   struct Nest {
     Parser& p;
-    explicit Nest(Parser& parser) : p(parser) {
-      if (++p.nesting_ > kMaxNesting) p.lex_.fail(p.tok_.pos, "text nested too deeply");
+    int levels = 0;
+    explicit Nest(Parser& parser) : p(parser) { deeper(); }
+    ~Nest() { p.nesting_ -= levels; }
+    void deeper() {
+      if (p.nesting_ + 1 > kMaxMacroNesting) p.lex_.fail(p.tok_.pos, "text nested too deeply");
+      ++p.nesting_;
+      ++levels;
+      if (p.nesting_ > p.maxNesting_) p.maxNesting_ = p.nesting_;
     }
-    ~Nest() { --p.nesting_; }
   };
 
   // expr := orExpr [assignop expr]
@@ -368,7 +380,8 @@ class Parser {
           n->operand = std::move(operand);
           return n;
         }
-        // Fold a negative number literal, keeping its decimals.
+        // Fold a negative number literal, keeping its decimals; its width becomes the default
+        // of a computed number, as a negation gives.
         if (auto* lit = dynamic_cast<Literal*>(operand.get()); lit && lit->value.isNumeric()) {
           lit->value = Value(-lit->value.asNumber(), lit->value.decimals());
           return operand;
@@ -396,11 +409,14 @@ class Parser {
   }
 
   NodePtr parsePostfix(NodePtr e) {
+    // Each link wraps the chain so far: x[1][1]...[1] is as deep as it is long.
+    Nest chain(*this);
     for (;;) {
       size_t pos = tok_.pos;
       if (tok_.type == T::LBracket) {
         advance();
         do {
+          chain.deeper();
           auto n = std::make_unique<Index>();
           n->base = std::move(e);
           n->index = parseExpr();
@@ -409,6 +425,7 @@ class Parser {
         expect(T::RBracket, "']'");
       } else if (tok_.type == T::Colon) {
         refuse(pos, "object access");
+        chain.deeper();
         advance();
         if (tok_.type != T::Ident) unexpected();
         std::string name = tok_.text;
@@ -427,6 +444,7 @@ class Parser {
         }
       } else if ((tok_.type == T::Inc || tok_.type == T::Dec) && e->assignable()) {
         refuse(pos, std::string(tok_.src));
+        chain.deeper();
         auto n = std::make_unique<IncDec>();
         n->increment = tok_.type == T::Inc;
         n->prefix = false;
@@ -509,11 +527,12 @@ class Parser {
     size_t pos = tok_.pos;
     switch (tok_.type) {
       case T::Number: {
-        Value v(tok_.number, tok_.decimals);
+        Value v(Number{tok_.number, tok_.decimals, tok_.width});
         advance();
         if (accept(T::Arrow)) {
           if (v.decimals()) lex_.fail(pos, "bad work area");
-          return parseAliased(std::to_string(static_cast<long long>(v.asNumber())), nullptr);
+          if (v.asNumber() > 65535) lex_.fail(pos, "bad work area");
+          return parseAliased(std::to_string(v.asInt()), nullptr);
         }
         return std::make_unique<Literal>(std::move(v));
       }
@@ -661,13 +680,16 @@ class Parser {
   bool restricted_;
   std::vector<std::vector<std::string>> scopes_;
   int nesting_ = 0;
+  int maxNesting_ = 0;
 };
 
 }  // namespace
 
-NodePtr parse(std::string_view text, MacroMode mode) {
+NodePtr parse(std::string_view text, MacroMode mode, int* depth) {
   Parser p(text, mode);
-  return p.parseAll();
+  NodePtr root = p.parseAll();
+  if (depth) *depth = p.depth();
+  return root;
 }
 
 }  // namespace vab::rt::macro

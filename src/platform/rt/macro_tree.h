@@ -301,10 +301,16 @@ struct MacroSub : Node {
   NodePtr text;
 };
 
-// Compiles text into a tree; throws SyntaxError.
+// How deep one text may nest (see Parser::Nest), and how deep the texts that "&" runs inside one
+// another may nest together: each level of evaluation takes stack, and a fiber's stack is 2 MiB.
+constexpr int kMaxMacroNesting = 200;
+constexpr int kMaxMacroChainNesting = 2 * kMaxMacroNesting;
+
+// Compiles text into a tree; throws SyntaxError. *depth receives the tree's nesting (at most
+// kMaxMacroNesting).
 struct SyntaxError {
   std::string detail;
 };
-NodePtr parse(std::string_view text, MacroMode mode);
+NodePtr parse(std::string_view text, MacroMode mode, int* depth = nullptr);
 
 }  // namespace vab::rt::macro

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/rt/error.h"
@@ -19,6 +20,10 @@ constexpr char kMagic[8] = {'V', 'A', 'B', 'M', 'E', 'M', 0x1A, 0x0A};
 constexpr uint16_t kVersion = 1;
 constexpr size_t kHeaderSize = 8 + 2 + 2 + 4 + 4 + 4;
 constexpr int kMaxDepth = 64;
+constexpr int32_t kMaxDecimals = 60;
+// The largest payload written: values that share sub-arrays are written out in full at every
+// place, so a small structure can stand for an enormous file.
+constexpr uint64_t kMaxPayload = uint64_t{256} << 20;
 
 uint32_t crc32(std::string_view data) {
   static const std::array<uint32_t, 256> table = [] {
@@ -46,23 +51,41 @@ void putU64(std::string& s, uint64_t v) {
   for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// Whether the value can be stored: no code blocks, objects or arrays that contain themselves.
-bool storable(const Value& v, std::set<const Array*>& open, int depth) {
+// The walk that decides whether a value can be stored (no code blocks, objects or arrays that
+// contain themselves) and how many bytes it takes. An array met again along another path is
+// answered from `sizes`, so shared sub-arrays cost one visit each.
+struct SizeWalk {
+  std::set<const Array*> open;
+  std::map<const Array*, uint64_t> sizes;
+};
+constexpr uint64_t kNotStorable = UINT64_MAX;
+
+uint64_t storedSize(const Value& v, SizeWalk& w, int depth) {
   switch (v.type()) {
     case Type::Block:
     case Type::Object:
-      return false;
+      return kNotStorable;
+    case Type::Logical: return 2;
+    case Type::Numeric: return 13;
+    case Type::Character: return 5 + v.asString().size();
+    case Type::Date: return 5;
     case Type::Array: {
       const Array* a = v.asArray().get();
-      if (!a) return true;
-      if (depth >= kMaxDepth || !open.insert(a).second) return false;
-      for (const Value& e : a->items)
-        if (!storable(e, open, depth + 1)) return false;
-      open.erase(a);
-      return true;
+      if (!a) return 5;
+      if (auto it = w.sizes.find(a); it != w.sizes.end()) return it->second;
+      if (depth >= kMaxDepth || !w.open.insert(a).second) return kNotStorable;
+      uint64_t total = 5;
+      for (const Value& e : a->items) {
+        uint64_t n = storedSize(e, w, depth + 1);
+        if (n == kNotStorable) return kNotStorable;
+        total = std::min(total + n, kMaxPayload + 1);  // saturates: far past the limit is enough
+      }
+      w.open.erase(a);
+      w.sizes.emplace(a, total);
+      return total;
     }
     default:
-      return true;
+      return 1;
   }
 }
 
@@ -78,7 +101,7 @@ void putValue(std::string& s, const Value& v) {
       double d = v.asNumber();
       std::memcpy(&bits, &d, 8);
       putU64(s, bits);
-      putU32(s, static_cast<uint32_t>(static_cast<int32_t>(v.decimals())));
+      putU32(s, static_cast<uint32_t>(std::clamp(v.decimals(), 0, kMaxDecimals)));
       break;
     }
     case Type::Character:
@@ -168,6 +191,7 @@ class Reader {
       case 'N': {
         uint64_t bits = u64();
         int32_t dec = static_cast<int32_t>(u32());
+        if (dec < 0 || dec > kMaxDecimals) damaged("bad number");
         double d;
         std::memcpy(&d, &bits, 8);
         return Value(d, dec);
@@ -176,13 +200,19 @@ class Reader {
         uint32_t n = u32();
         return Value(std::string(bytes(n)));
       }
-      case 'D':
-        return Value(Date::fromJulian(static_cast<int32_t>(u32())));
+      case 'D': {
+        uint32_t jd = u32();
+        Date d = Date::fromJulian(jd);
+        if (jd != 0 && d.empty()) damaged("bad date");
+        return Value(d);
+      }
       case 'A': {
         uint32_t n = u32();
         if (n > left()) damaged("array larger than the file");  // each element takes a byte at least
+        // Reserved only as far as one level can take: nested headers that each claim the rest of
+        // the file would otherwise ask for that much memory at every level.
         std::vector<Value> items;
-        items.reserve(n);
+        items.reserve(std::min<size_t>(n, 4096));
         for (uint32_t i = 0; i < n; ++i) items.push_back(value(depth + 1));
         return Value::array(std::move(items));
       }
@@ -201,12 +231,17 @@ class Reader {
 std::string encodeMemFile(const NamedValues& vars, std::vector<std::string>* skipped) {
   std::string payload;
   uint32_t count = 0;
+  uint64_t total = 0;
   for (const auto& [name, value] : vars) {
-    std::set<const Array*> open;
-    if (name.empty() || name.size() > 0xFFFF || !storable(value, open, 0)) {
+    SizeWalk walk;
+    uint64_t size = name.empty() || name.size() > 0xFFFF ? kNotStorable : storedSize(value, walk, 0);
+    if (size == kNotStorable) {
       if (skipped) skipped->push_back(name);
       continue;
     }
+    total += 2 + name.size() + size;
+    if (total > kMaxPayload)
+      throwError(makeError(EG_LIMIT, "SAVE", "Memory variables too large to save: " + name));
     putU16(payload, static_cast<uint16_t>(name.size()));
     payload += name;
     putValue(payload, value);

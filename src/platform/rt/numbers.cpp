@@ -1,5 +1,6 @@
 #include "platform/rt/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
 
 namespace vab::rt {
 
@@ -72,12 +74,21 @@ double roundHalfAway(double value, int places) {
 }
 
 namespace {
-// The text of `value` rounded to `decimals`, written backwards into buf; [start, end) on return.
-// Returns false when the number cannot be shown (infinite, or too long for the buffer).
-bool numberText(double value, int decimals, char (&buf)[64], const char*& start, const char*& end) {
+constexpr int kMaxDecimals = 60;
+// Room for the whole part of the largest double (309 digits), the sign, the point and the most
+// decimals a number can ask for.
+constexpr size_t kTextMax = 320 + kMaxDecimals;
+using TextBuf = char[kTextMax + 8];
+
+// The text of `value` rounded to `decimals`, in buf; [start, end) on return. Returns false when
+// the number cannot be shown (infinite or not a number).
+bool numberText(double value, int decimals, TextBuf& buf, const char*& start, const char*& end) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   double r = roundHalfAway(value, decimals);
+  if (!std::isfinite(r)) return false;
   double scaled = decimals <= 15 ? std::fabs(r) * kPow10[decimals] : INFINITY;
-  if (std::isfinite(r) && scaled < 9e15) {
+  if (scaled < 9e15) {
     // Integer digits with the point put in by hand: no formatting library on the hot path.
     uint64_t k = static_cast<uint64_t>(scaled + 0.5);  // scaled is within rounding noise of an integer
     bool neg = r < 0 && k != 0;
@@ -93,20 +104,19 @@ bool numberText(double value, int decimals, char (&buf)[64], const char*& start,
     start = p;
     return true;
   }
-  if (std::isfinite(r) && decimals <= 30 && std::fabs(r) < 1e30) {
-    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    start = buf;
-    end = buf + n;
-    return true;
-  }
-  return false;
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return false;
+  start = buf;
+  end = buf + n;
+  // "-0.00" of a small negative number rounded away shows no sign.
+  if (start[0] == '-' && std::strspn(start + 1, "0.") == static_cast<size_t>(n - 1)) ++start;
+  return true;
 }
 }  // namespace
 
 void appendStr(std::string& out, double value, int width, int decimals) {
   if (width < 1) width = 10;
-  if (decimals < 0) decimals = 0;
-  char buf[64];
+  TextBuf buf;
   const char *start = nullptr, *end = nullptr;
   size_t w = static_cast<size_t>(width);
   if (!numberText(value, decimals, buf, start, end) || static_cast<size_t>(end - start) > w) {
@@ -119,26 +129,47 @@ void appendStr(std::string& out, double value, int width, int decimals) {
 }
 
 std::string str(double value, int width, int decimals) {
-  if (width < 1) width = 10;
-  if (decimals < 0) decimals = 0;
-  char buf[64];
-  const char *start = nullptr, *end = nullptr;
-  size_t w = static_cast<size_t>(width);
-  if (!numberText(value, decimals, buf, start, end) || static_cast<size_t>(end - start) > w)
-    return std::string(w, '*');
-  size_t len = static_cast<size_t>(end - start);
-  std::string out(w, ' ');
-  std::memcpy(out.data() + (w - len), start, len);
+  std::string out;
+  out.reserve(width < 1 ? 10 : static_cast<size_t>(width));
+  appendStr(out, value, width, decimals);
   return out;
 }
 
+namespace {
+// The default width of `n` and its text ([start, end), or false when it has none).
+int defaultWidth(const Number& n, TextBuf& buf, const char*& start, const char*& end, bool& shown) {
+  int dec = std::clamp(n.decimals, 0, kMaxDecimals);
+  int width = n.width;
+  if (width <= 0) {
+    // Ten places for the whole part while a number fits them with room for its sign, twenty
+    // beyond: 9999999999 and -999999999 are the widest in ten.
+    width = (n.value >= 1e10 || n.value <= -1e9 ? 20 : 10) + (dec > 0 ? dec + 1 : 0);
+  }
+  // Without a given width a number is never shown as stars: a wider one widens its place.
+  shown = numberText(n.value, dec, buf, start, end);
+  if (shown) width = std::max(width, static_cast<int>(end - start));
+  return width;
+}
+}  // namespace
+
 int defaultStrWidth(const Number& n) {
-  if (n.width > 0) return n.width;
-  int dec = n.decimals < 0 ? 0 : n.decimals;
-  return (std::fabs(n.value) >= 1e10 ? 20 : 10) + (dec > 0 ? dec + 1 : 0);
+  TextBuf buf;
+  const char *start = nullptr, *end = nullptr;
+  bool shown;
+  return defaultWidth(n, buf, start, end, shown);
 }
 
-std::string strDefault(const Number& n) { return str(n.value, defaultStrWidth(n), n.decimals); }
+std::string strDefault(const Number& n) {
+  TextBuf buf;
+  const char *start = nullptr, *end = nullptr;
+  bool shown;
+  size_t w = static_cast<size_t>(defaultWidth(n, buf, start, end, shown));
+  if (!shown) return std::string(w, '*');
+  size_t len = static_cast<size_t>(end - start);
+  std::string out(w - len, ' ');
+  out.append(start, len);
+  return out;
+}
 
 std::string strZero(double value, int width, int decimals) {
   std::string s = str(value, width, decimals);
@@ -159,13 +190,11 @@ Number val(std::string_view s) {
   size_t from = i;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  int dec = 0;
+  size_t point = std::string_view::npos;
   if (i < s.size() && s[i] == '.') {
+    point = i;
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-      ++i;
-      ++dec;
-    }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
   }
   std::string_view num = s.substr(from, i - from);
   // from_chars reads no '+' and needs a digit; sign handled here.
@@ -179,12 +208,32 @@ Number val(std::string_view s) {
     std::string tmp(num);
     if (tmp[0] == '.') tmp.insert(tmp.begin(), '0');
     if (tmp.back() == '.') tmp.pop_back();
-    std::from_chars(tmp.data(), tmp.data() + tmp.size(), v);
+    auto r = std::from_chars(tmp.data(), tmp.data() + tmp.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Too large, or too small to be told from 0: the whole part's digits say which.
+      size_t whole = std::min(tmp.find('.'), tmp.size());
+      size_t first = tmp.find_first_not_of('0');
+      v = first < whole && whole - first > 300 ? HUGE_VAL : 0.0;
+    }
   }
-  return Number{neg ? -v : v, dec};
+  // The number is as wide as the text it was read from, and has as many decimals as the text
+  // has characters after the point: VAL("  -12") is five wide, VAL("15.001 ") 7.4.
+  Number n{neg ? -v : v, 0, 0};
+  constexpr size_t kMaxWidth = size_t{1} << 20;
+  n.width = static_cast<int>(std::min(utf8Length(s), kMaxWidth));
+  if (point != std::string_view::npos)
+    n.decimals = static_cast<int>(std::min<size_t>(utf8Length(s.substr(point + 1)), kMaxDecimals));
+  return n;
 }
 
 namespace {
+Value withSetDecimals(double x) { return Value(x, currentTask().settings.decimals); }
+
+const Number& numberArg(Args a, size_t i, const char* fn) {
+  if (!a[i].isNumeric()) badArgs(fn, a);
+  return a[i].asNumeric();
+}
+
 int decArg(Args a, size_t i, const char* fn) {
   int64_t d = intArgOr(a, i, 0, fn);
   return d < 0 ? 0 : (d > 60 ? 60 : static_cast<int>(d));
@@ -223,7 +272,7 @@ Value modFn(Args a) {
   double r = std::fmod(x, y);
   // The result takes the divisor's sign, as the language's MOD does.
   if (r != 0 && ((r < 0) != (y < 0))) r += y;
-  return Value::number(r);
+  return withSetDecimals(r);
 }
 
 Value maxMin(Args a, bool wantMax, const char* fn) {
@@ -241,29 +290,37 @@ VAB_REGISTER(rt_numbers) {
   registerFunction("STRZERO", strZeroFn, 1, 3, true);
   registerFunction("VAL", [](Args a) { return Value(val(strArg(a, 1, "VAL"))); }, 1, 1, true);
   registerFunction("ROUND", roundFn, 2, 2, true);
+  // INT keeps the width of its argument's whole part, ABS the whole width and the decimals.
   registerFunction(
-      "INT", [](Args a) { return Value(std::trunc(numArg(a, 1, "INT")), 0); }, 1, 1, true);
+      "INT",
+      [](Args a) {
+        const Number& n = numberArg(a, 1, "INT");
+        int whole = n.width > 0 ? n.width - (n.decimals > 0 ? n.decimals + 1 : 0) : 0;
+        return Value(Number{std::trunc(n.value), 0, std::max(whole, 0)});
+      },
+      1, 1, true);
   registerFunction(
       "ABS",
       [](Args a) {
-        double x = numArg(a, 1, "ABS");
-        return Value(std::fabs(x), a[1].decimals());
+        const Number& n = numberArg(a, 1, "ABS");
+        return Value(Number{std::fabs(n.value), n.decimals, n.width});
       },
       1, 1, true);
   registerFunction("MOD", modFn, 2, 2, true);
   registerFunction("MAX", [](Args a) { return maxMin(a, true, "MAX"); }, 2, 2, true);
   registerFunction("MIN", [](Args a) { return maxMin(a, false, "MIN"); }, 2, 2, true);
+  // Their results carry SET DECIMALS decimals, whole or not: STR(EXP(0)) is "      1.00".
   registerFunction(
       "SQRT",
       [](Args a) {
         double x = numArg(a, 1, "SQRT");
-        return Value::number(x <= 0 ? 0.0 : std::sqrt(x));
+        return withSetDecimals(x <= 0 ? 0.0 : std::sqrt(x));
       },
       1, 1, true);
   registerFunction(
-      "LOG", [](Args a) { return Value::number(std::log(numArg(a, 1, "LOG"))); }, 1, 1, true);
+      "LOG", [](Args a) { return withSetDecimals(std::log(numArg(a, 1, "LOG"))); }, 1, 1, true);
   registerFunction(
-      "EXP", [](Args a) { return Value::number(std::exp(numArg(a, 1, "EXP"))); }, 1, 1, true);
+      "EXP", [](Args a) { return withSetDecimals(std::exp(numArg(a, 1, "EXP"))); }, 1, 1, true);
 }
 
 }  // namespace vab::rt

@@ -15,19 +15,24 @@ namespace vab::rt {
 // noise of arithmetic (1.015*100) does not decide a half.
 double roundHalfAway(double value, int places);
 
-// STR: the number rounded (half away from zero) to `decimals`, right-aligned in `width`
-// characters; a number that does not fit gives `width` stars. A width below 1 is taken as 10.
+// STR: the number rounded (half away from zero) to `decimals` (at most 60), right-aligned in
+// `width` characters; a number that does not fit, or is infinite, gives `width` stars. A width
+// below 1 is taken as 10.
 std::string str(double value, int width = 10, int decimals = 0);
 void appendStr(std::string& out, double value, int width, int decimals);
-// STR without a width: the number's own width when it has one (a field's value), else ten
-// places for the whole part (twenty from 1e10 on), plus the point and the number's decimals.
+// STR without a width: the number's own width when it has one (a field's value, VAL's text),
+// else ten places for the whole part (twenty from 1e10 on, and from -1e9 down), plus the point
+// and the number's decimals; wider still when the number's text needs more, so that only an
+// infinite number shows stars.
 int defaultStrWidth(const Number& n);
 std::string strDefault(const Number& n);
 // STRZERO: STR with leading zeros; a minus sign goes in front ("-005").
 std::string strZero(double value, int width, int decimals = 0);
 
 // VAL: leading blanks, an optional sign, digits, an optional point and digits; reading stops at
-// the first character that does not fit. The decimals are the digits read after the point.
+// the first character that does not fit. The number is as wide as the text, and its decimals
+// are the characters of the text after the point ("15.001 " gives 15.001 shown as "15.0010").
+// A number too large for a double gives an infinite value (shown as stars), never 0.
 Number val(std::string_view s);
 
 }  // namespace vab::rt

@@ -1,5 +1,6 @@
 #include "platform/rt/picture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,8 +32,10 @@ Picture parsePicture(std::string_view pic) {
       case 'C': case 'c': p.credit = true; break;
       case '(': p.parens = true; break;
       case 'S': case 's': {
+        // Held below a million: no entry field is wider, and more digits would overflow.
         int n = 0;
-        while (i + 1 < pic.size() && pic[i + 1] >= '0' && pic[i + 1] <= '9') n = n * 10 + (pic[++i] - '0');
+        while (i + 1 < pic.size() && pic[i + 1] >= '0' && pic[i + 1] <= '9')
+          n = std::min(n * 10 + (pic[++i] - '0'), 999999);
         p.scroll = n;
         break;
       }

@@ -118,8 +118,9 @@ std::string_view substr(std::string_view s, int64_t start, int64_t count) {
   return rest.substr(0, utf8Offset(rest, static_cast<size_t>(count)));
 }
 
+// Leading tabs, carriage returns and line feeds go too; at the end only blanks.
 std::string_view ltrim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
+  size_t b = s.find_first_not_of(" \t\r\n");
   return b == std::string_view::npos ? std::string_view() : s.substr(b);
 }
 std::string_view rtrim(std::string_view s) {
@@ -290,6 +291,10 @@ int64_t asc(std::string_view s) {
 std::vector<std::string> memoLines(std::string_view text, size_t width, size_t tabSize, bool wrap) {
   std::vector<std::string> lines;
   if (width == 0) width = 1;
+  // A tab reaches at most to the end of a line, as the language sets it.
+  if (tabSize >= width) tabSize = width > 1 ? width - 1 : 1;
+  // Tabs are what can make a paragraph far longer than its text.
+  constexpr size_t kMaxExpanded = size_t{1} << 24;
   size_t pos = 0;
   std::u32string para;
   while (pos < text.size()) {
@@ -307,6 +312,8 @@ std::vector<std::string> memoLines(std::string_view text, size_t width, size_t t
       char32_t c = utf8Decode(p, i);
       if (c == '\t') {
         size_t n = tabSize ? tabSize - para.size() % tabSize : 1;
+        if (para.size() + n > p.size() + kMaxExpanded)
+          throwError(makeError(EG_STROVERFLOW, "MLCOUNT", "String overflow: tabs of a memo line"));
         para.append(n, U' ');
       } else {
         para.push_back(c);

@@ -25,7 +25,8 @@ std::string_view right(std::string_view s, int64_t n);
 // character). A count below 1 gives ""; INT64_MAX (the default) takes the rest of the text.
 std::string_view substr(std::string_view s, int64_t start, int64_t count = INT64_MAX);
 
-// ALLTRIM / LTRIM / RTRIM (TRIM): blanks only.
+// LTRIM drops leading blanks, tabs, carriage returns and line feeds; RTRIM (TRIM) drops trailing
+// blanks only; ALLTRIM does both.
 std::string_view alltrim(std::string_view s);
 std::string_view ltrim(std::string_view s);
 std::string_view rtrim(std::string_view s);
@@ -61,7 +62,8 @@ bool isLowerFirst(std::string_view s);
 std::string chr(int64_t code);
 int64_t asc(std::string_view s);
 
-// Word wrap of a memo text (lines end in CR LF, LF or CR; tabs expand to `tabSize`): lines of at
+// Word wrap of a memo text (lines end in CR LF, LF or CR; tabs expand to `tabSize`, which is
+// taken as width - 1 when it is not below the width): lines of at
 // most `width` characters, broken after the last blank that fits (the blank is dropped), or hard
 // at `width` when a word is longer or `wrap` is off.
 std::vector<std::string> memoLines(std::string_view text, size_t width = 79, size_t tabSize = 4, bool wrap = true);

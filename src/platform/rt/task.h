@@ -56,6 +56,10 @@ class Task {
   std::vector<CallFrame> callStack;
   std::vector<PrivateVar> privates;  // searched from the back
   Value errorBlock;                  // the current ERRORBLOCK(), NIL when none
+  // Texts run through "&" inside one another: how many, and their nesting added up (the guard
+  // against a text that runs itself; it lives here because each fiber has its own stack).
+  int macroLevels = 0;
+  int macroNesting = 0;
 
   // Slots: work areas (table engine), windows and events (GUI layer), anything else.
   std::unique_ptr<TaskSlot> tableSlot;

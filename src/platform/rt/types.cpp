@@ -48,11 +48,7 @@ int64_t intArgOr(Args a, size_t i, int64_t def, const char* fn) {
   const Value& v = a[i];
   if (v.isNil()) return def;
   if (!v.isNumeric()) badArgs(fn, a);
-  double d = v.asNumber();
-  if (std::isnan(d)) return 0;
-  if (d >= 9.2e18) return INT64_MAX;
-  if (d <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(d);
+  return v.asInt();
 }
 
 int64_t intArg(Args a, size_t i, const char* fn) {

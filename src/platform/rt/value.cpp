@@ -138,7 +138,16 @@ double Value::asNumber() const {
   if (!isNumeric()) typeFault("numeric", *this);
   return std::get<Number>(v_).value;
 }
-int64_t Value::asInt() const { return static_cast<int64_t>(asNumber()); }
+int64_t truncClamp(double d, int64_t lo, int64_t hi) {
+  int64_t v;
+  if (std::isnan(d)) v = 0;
+  else if (d >= 9223372036854775808.0) v = INT64_MAX;  // 2^63: the first double beyond the range
+  else if (d < -9223372036854775808.0) v = INT64_MIN;
+  else v = static_cast<int64_t>(d);
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+int64_t Value::asInt() const { return truncClamp(asNumber()); }
 int Value::decimals() const { return isNumeric() ? std::get<Number>(v_).decimals : 0; }
 const Number& Value::asNumeric() const {
   if (!isNumeric()) typeFault("numeric", *this);
@@ -217,6 +226,11 @@ Value evalBlock(const Value& block, std::span<Value> args) {
 }
 
 namespace {
+std::string_view withoutTrailingBlanks(std::string_view s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+}
+
 [[noreturn]] void compareFault(const Value& a, const Value& b, const char* op) {
   throwError(makeError(EG_ARG, op, std::string("Argument error: ") + op, {a, b}));
 }
@@ -236,13 +250,8 @@ bool valuesEqual(const Value& a, const Value& b, bool exactOp) {
       const std::string& l = a.asString();
       const std::string& r = b.asString();
       if (exactOp) return l == r;
-      if (currentTask().settings.exact) {
-        // SET EXACT ON: equal after trailing blanks are ignored.
-        size_t le = l.find_last_not_of(' '), re = r.find_last_not_of(' ');
-        std::string_view lv = le == std::string::npos ? std::string_view() : std::string_view(l).substr(0, le + 1);
-        std::string_view rv = re == std::string::npos ? std::string_view() : std::string_view(r).substr(0, re + 1);
-        return lv == rv;
-      }
+      // SET EXACT ON: equal after trailing blanks are ignored.
+      if (currentTask().settings.exact) return withoutTrailingBlanks(l) == withoutTrailingBlanks(r);
       if (r.size() > l.size()) return false;
       return l.compare(0, r.size(), r) == 0;
     }
@@ -266,10 +275,13 @@ int compareValues(const Value& a, const Value& b) {
       return x < y ? -1 : (x > y ? 1 : 0);
     }
     case Type::Character: {
-      const std::string& l = a.asString();
-      const std::string& r = b.asString();
+      std::string_view l = a.asString();
+      std::string_view r = b.asString();
       int c;
-      if (!currentTask().settings.exact && l.size() >= r.size()) {
+      if (currentTask().settings.exact) {
+        // As "=" does under SET EXACT ON: trailing blanks do not count.
+        c = withoutTrailingBlanks(l).compare(withoutTrailingBlanks(r));
+      } else if (l.size() >= r.size()) {
         c = l.compare(0, r.size(), r);
       } else {
         c = l.compare(r);

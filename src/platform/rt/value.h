@@ -20,11 +20,20 @@ using ArrayPtr = std::shared_ptr<Array>;
 using BlockPtr = std::shared_ptr<CodeBlock>;
 using ObjectPtr = std::shared_ptr<Object>;
 
-// A calendar date held as a Julian day number; 0 is the empty date.
+// A calendar date held as a Julian day number; 0 is the empty date. Only the years 1 to 9999
+// exist: a day number outside them (from a damaged file, or arithmetic that leaves the range)
+// gives the empty date, so every date has a four-digit year and a weekday.
 class Date {
  public:
+  static constexpr int32_t kFirstDay = 1721426;  // 0001-01-01
+  static constexpr int32_t kLastDay = 5373484;   // 9999-12-31
+
   constexpr Date() = default;
-  static constexpr Date fromJulian(int32_t jd) { Date d; d.jd_ = jd; return d; }
+  static constexpr Date fromJulian(int64_t jd) {
+    Date d;
+    if (jd >= kFirstDay && jd <= kLastDay) d.jd_ = static_cast<int32_t>(jd);
+    return d;
+  }
   // An invalid year/month/day gives the empty date.
   static Date fromYmd(int year, int month, int day);
   static bool validYmd(int year, int month, int day);
@@ -41,8 +50,12 @@ class Date {
   // Parses "YYYYMMDD"; anything else gives the empty date.
   static Date stod(std::string_view s);
 
-  Date operator+(int64_t days) const { return empty() ? *this : fromJulian(static_cast<int32_t>(jd_ + days)); }
-  Date operator-(int64_t days) const { return empty() ? *this : fromJulian(static_cast<int32_t>(jd_ - days)); }
+  // The empty date stays empty; a result outside the years 1 to 9999 is the empty date.
+  Date operator+(int64_t days) const {
+    if (empty() || days > kLastDay || days < -kLastDay) return Date();
+    return fromJulian(jd_ + days);
+  }
+  Date operator-(int64_t days) const { return days < -kLastDay ? Date() : *this + (-days); }
   auto operator<=>(const Date&) const = default;
 
  private:
@@ -53,10 +66,15 @@ class Date {
 struct Number {
   double value = 0;
   int decimals = 0;
-  // The display width of a number read from a numeric field (the field's length, point and
-  // decimals included), so that STR() of the field gives the field's width; 0 for other numbers.
+  // The display width (point and decimals included) that STR() without a width gives: a numeric
+  // field's length, or the width the language gives a function's result (VAL of a text is as
+  // wide as the text, YEAR() is 5 wide); 0 for a computed number, which takes the default.
   int width = 0;
 };
+
+// A number truncated toward zero and held to [lo, hi]; NaN gives 0. (Casting a double that does not
+// fit the integer type is undefined, and numbers from texts and files can be anything.)
+int64_t truncClamp(double d, int64_t lo = INT64_MIN, int64_t hi = INT64_MAX);
 
 enum class Type : uint8_t { Nil, Logical, Numeric, Character, Date, Array, Block, Object };
 

@@ -86,7 +86,7 @@ TEST(Numbers, ValReadsTheLeadingNumberAndItsDecimals) {
     double v;
     int dec;
   } cases[] = {
-      {"1.25", 1.25, 2}, {"  -12.5xyz", -12.5, 1}, {"abc", 0, 0}, {"12", 12, 0}, {".5", 0.5, 1},
+      {"1.25", 1.25, 2}, {"  -12.5xyz", -12.5, 4}, {"abc", 0, 0}, {"12", 12, 0}, {".5", 0.5, 1},
       {"+3", 3, 0},      {"1e3", 1, 0},            {"", 0, 0},    {"-", 0, 0},   {"7.", 7, 0},
   };
   for (const auto& c : cases) {
@@ -110,7 +110,7 @@ TEST(Numbers, RegisteredFunctionsCarryDecimals) {
   EXPECT_EQ(callFunction("ABS", {Value(-2.5, 1)}).decimals(), 1);
   t.settings.decimals = 4;
   EXPECT_EQ(callFunction("SQRT", {Value(2)}).decimals(), 4);
-  EXPECT_EQ(callFunction("SQRT", {Value(4)}).decimals(), 0);
+  EXPECT_EQ(callFunction("SQRT", {Value(4)}).decimals(), 4);  // SET DECIMALS, whole or not
   EXPECT_EQ(callFunction("MOD", {Value(-1), Value(3)}).asNumber(), 2);
   EXPECT_EQ(callFunction("MOD", {Value(1), Value(-3)}).asNumber(), -2);
   EXPECT_EQ(callFunction("MOD", {Value(7.5, 1), Value(2)}).asNumber(), 1.5);
