@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/rt/error.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -43,6 +46,39 @@ TEST(Core, ErrorBlockRetryDefaultAndBreak) {
   EXPECT_EQ(got.asString(), "out");
   setErrorBlock(prev);
   EXPECT_THROW(argError("+"), RuntimeError);
+}
+
+namespace {
+// Writes over the stack below the caller, where the frames of a finished call were.
+[[gnu::noinline]] void scribbleStack() {
+  volatile char junk[64 * 1024];
+  std::memset(const_cast<char*>(junk), 0x5A, sizeof junk);
+}
+}  // namespace
+
+TEST(Core, ErrorObjectKeptByTheBlockOutlivesTheFault) {
+  Task t("keeps error");
+  TaskScope scope(t);
+  setErrorBlock(macroEval("{|e| CORELASTERR := e, 0}"));
+  EXPECT_EQ(macroEval("1/0").asNumber(), 0);  // the block's value substitutes
+  scribbleStack();
+  EXPECT_EQ(macroEval("CORELASTERR:Description").asString(), "Zero divisor");
+  EXPECT_EQ(macroEval("CORELASTERR:GenCode").asNumber(), EG_ZERODIV);
+  EXPECT_EQ(macroEval("Len(CORELASTERR:Args)").asNumber(), 2);
+  macroEval("CORELASTERR:Cargo := 'kept'");
+  EXPECT_EQ(macroEval("CORELASTERR:Cargo").asString(), "kept");
+  // What the block sets in the record reaches the code that raised the fault.
+  setErrorBlock(Value(errorHandlerBlock([](ErrorInfo& e) {
+    e.cargo = Value("seen");
+    return Value(false);
+  })));
+  ErrorInfo e = makeError(EG_LOCK, "lock", "Lock failed");
+  e.canDefault = true;
+  EXPECT_EQ(signalError(e), ErrorAnswer::Default);
+  EXPECT_EQ(e.cargo.asString(), "seen");
+  EXPECT_TRUE(e.seenByHandler);
+  setErrorBlock(Value());
+  publics::release("CORELASTERR");
 }
 
 TEST(Core, RegistryRecordsMissingNames) {

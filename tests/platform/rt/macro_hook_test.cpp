@@ -199,7 +199,7 @@ TEST(MacroFieldTasks, ResolvedFieldsAreKeptPerTask) {
   setFieldHook(nullptr);
 }
 
-TEST(MacroExact, EqualsFollowsSetExactDoubleEqualsDoesNot) {
+TEST(MacroExact, EqualsAndOrderFollowSetExactDoubleEqualsDoesNot) {
   struct Case {
     const char* text;
     bool exactOff, exactOn;
@@ -207,6 +207,11 @@ TEST(MacroExact, EqualsFollowsSetExactDoubleEqualsDoesNot) {
       {"'abc' = 'ab'", true, false},   {"'ab' = 'abc'", false, false}, {"'ab  ' = 'ab'", true, true},
       {"'ab' = 'ab  '", false, true},  {"'abc' = ''", true, false},    {"'abc' == 'ab'", false, false},
       {"'ab ' == 'ab'", false, false}, {"'ab' == 'ab'", true, true},   {"'abc' != 'ab'", false, true},
+      // The order agrees with "=": under SET EXACT ON trailing blanks count for no operator
+      // but "==", so a range on a padded field keeps its end.
+      {"'abc ' <= 'abc'", true, true}, {"'abc ' >= 'abc'", true, true}, {"'abc ' > 'abc'", false, false},
+      {"'abc ' < 'abc'", false, false}, {"'abc' < 'abc '", true, false}, {"'abc' >= 'abc  '", false, true},
+      {"'ab ' < 'abc'", true, true},   {"'abd' > 'abc  '", true, true},
   };
   Settings saved = currentTask().settings;
   for (bool exact : {false, true}) {
