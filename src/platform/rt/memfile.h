@@ -6,8 +6,10 @@
 // length and the name, then the value: a type byte and its data
 //   'U' NIL   'L' u8   'N' f64 bits, i32 decimals   'C' u32 length, UTF-8 bytes
 //   'D' i32 Julian day (0 = empty)   'A' u32 count, the elements.
-// Code blocks and objects cannot be stored: a variable holding one is left out (and reported);
-// inside an array such an element is stored as NIL.
+// Code blocks and objects cannot be stored: a variable holding one, also inside an array, is left
+// out (and reported). An array shared by several places is written out at each place; a save that
+// would pass 256 MiB so is refused (EG_LIMIT). A day number outside the years 1 to 9999 or a count
+// of decimals above 60 marks a file as damaged.
 #pragma once
 
 #include <string>
