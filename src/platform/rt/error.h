@@ -132,7 +132,8 @@ Value setErrorBlock(Value block);
 
 // A handler written in C++ as an error block.
 BlockPtr errorHandlerBlock(std::function<Value(ErrorInfo&)> fn);
-// The error record passed to an error block made by errorHandlerBlock (as an object value).
+// The error record passed to an error block made by errorHandlerBlock (as an object value); the
+// object shares the record, so the pointer stays good while `v` (or a copy of it) lives.
 ErrorInfo* errorFromValue(const Value& v);
 
 // Convenience for argument errors: "Argument error" with the operation's name.
