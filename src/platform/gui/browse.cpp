@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/gui/fiber.h"
 #include "platform/gui/geometry.h"
 #include "platform/gui/taskstate.h"
 #include "platform/rt/dates.h"
@@ -93,17 +94,6 @@ class OwnerScope {
   rt::Task* prev_;
 };
 
-// Qt must not see exceptions leave an event handler: a fault of a block run from the grid's
-// own mouse or scroll-bar handling is dropped there (the same block faults again, visibly, on
-// the next move that business code makes).
-template <class F>
-void guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception&) {
-  } catch (const rt::BreakSignal&) {
-  }
-}
 
 }  // namespace
 
@@ -189,10 +179,13 @@ class BrowseView : public QAbstractScrollArea {
       OwnerScope ts(b_->ownerTask());
       if (!ts) return;
       double last = 0, pos = 1;
-      guarded([&] {
+      Browse::Busy busy(*b_);
+      try {
         last = (*s.lastPosBlock)().numberOr(0);
         pos = (*s.posBlock)().numberOr(1);
-      });
+      } catch (const rt::RuntimeError&) {
+        // Only the thumb depends on them: it stays in the middle.
+      }
       // A thousand steps are enough for the thumb, whatever the size of the source.
       int range = static_cast<int>(std::min(last - 1, 1000.0));
       v->setRange(0, std::max(0, range));
@@ -218,11 +211,8 @@ class BrowseView : public QAbstractScrollArea {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().base());
     if (!b_) return;
-    try {
-      b_->stabilize();
-    } catch (const std::exception&) {
-      // A failing data block shows what was read; the fault surfaces on the next move.
-    }
+    // Blocks never run under the painter: the owner reads, then the grid is painted again.
+    if (b_->stale()) b_->requestFetch();
     auto sl = columnSlots();
     int hh = headerHeight();
     int rh = rowHeight();
@@ -243,9 +233,11 @@ class BrowseView : public QAbstractScrollArea {
       int y = hh + (r - 1) * rh;
       for (auto& s : sl) {
         QRect cell(s.x, y, s.w, rh);
-        const BrowseColor& c = b_->colors()[b_->cellColorIndex(r, s.col) - 1];
+        int ci = b_->cellColorIndex(r, s.col);
+        if (ci < 1) continue;
+        const BrowseColor& c = b_->colors()[ci - 1];
         QColor bg = c.bg;
-        if (r == b_->rowPos() && s.col != b_->colPos() && b_->cellColorIndex(r, s.col) == 1)
+        if (r == b_->rowPos() && s.col != b_->colPos() && ci == 1)
           bg = QColor(220, 232, 248);  // the cursor row, outside the cursor cell
         p.fillRect(cell, bg);
         p.setPen(c.fg);
@@ -300,8 +292,8 @@ class BrowseView : public QAbstractScrollArea {
     QString t = e->text();
     int key = keyCodeFromQt(e->key(), int(e->modifiers()), t.isEmpty() ? 0 : t.toUcs4().value(0));
     if (key == 0) return QAbstractScrollArea::keyPressEvent(e);
-    guarded([&] {
-      if (!b_->handleKey(key)) b_->notify(BrowseNotice::KeyNotHandled, key);
+    b_->asOwner([key](Browse& b) {
+      if (!b.handleKey(key)) b.notify(BrowseNotice::KeyNotHandled, key);
     });
   }
 
@@ -316,13 +308,13 @@ class BrowseView : public QAbstractScrollArea {
     }
     int col = colAt(pt.x());
     if (pt.y() < headerHeight()) {
-      if (col) guarded([&] { b_->notify(BrowseNotice::HeaderClicked, col, 1); });
+      if (col) b_->notify(BrowseNotice::HeaderClicked, col, 1);
       return;
     }
     int row = rowAt(pt.y());
-    guarded([&] {
-      if (row) b_->setRowPos(row);
-      if (col) b_->setColPos(col);
+    b_->asOwner([row, col](Browse& b) {
+      if (row) b.setRowPos(row);
+      if (col) b.setColPos(col);
     });
   }
 
@@ -331,10 +323,14 @@ class BrowseView : public QAbstractScrollArea {
     QPoint pt = e->position().toPoint();
     int col = colAt(pt.x());
     if (pt.y() < headerHeight()) {
-      if (col && !resizeEdge(pt)) guarded([&] { b_->notify(BrowseNotice::HeaderClicked, col, 2); });
+      if (col && !resizeEdge(pt)) b_->notify(BrowseNotice::HeaderClicked, col, 2);
       return;
     }
-    if (rowAt(pt.y())) guarded([&] { b_->notify(BrowseNotice::ItemSelected, b_->rowPos(), b_->colPos()); });
+    // The pick follows the click's move, which may still wait in the owner's queue.
+    if (rowAt(pt.y()))
+      b_->asOwner([](Browse& b) {
+        if (b.filledRows() > 0) b.notify(BrowseNotice::ItemSelected, b.rowPos(), b.colPos());
+      });
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -359,13 +355,16 @@ class BrowseView : public QAbstractScrollArea {
     // With Shift, Ctrl or Alt held the wheel is the owner's (the loop turns it into a key).
     if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return;
     wheelAcc_ += e->angleDelta().y();
-    guarded([&] {
-      while (std::abs(wheelAcc_) >= 120) {
-        bool upwards = wheelAcc_ > 0;
-        wheelAcc_ += upwards ? -120 : 120;
-        for (int i = 0; i < 3; ++i) upwards ? b_->up() : b_->down();
-      }
-    });
+    int steps = 0;  // rows, negative upwards
+    while (std::abs(wheelAcc_) >= 120) {
+      bool upwards = wheelAcc_ > 0;
+      wheelAcc_ += upwards ? -120 : 120;
+      steps += upwards ? -3 : 3;
+    }
+    if (steps)
+      b_->asOwner([steps](Browse& b) {
+        for (int i = 0; i < std::abs(steps); ++i) steps < 0 ? b.up() : b.down();
+      });
   }
 
  private:
@@ -399,34 +398,43 @@ class BrowseView : public QAbstractScrollArea {
 
   void verticalAction(int action) {
     if (!b_) return;
-    guarded([&] { verticalMove(action); });
-    QTimer::singleShot(0, this, [this] { syncScrollBars(); });
+    QScrollBar* v = verticalScrollBar();
+    int pos = v->sliderPosition(), lo = v->minimum(), hi = v->maximum();
+    b_->asOwner([action, pos, lo, hi](Browse& b) { verticalMove(b, action, pos, lo, hi); });
+    // The bar moved its thumb itself after this signal: put it back where the source stands.
+    QTimer::singleShot(0, this, [this] {
+      if (b_) b_->asOwner([](Browse& b) {
+          if (b.view_) b.view_->syncScrollBars();
+        });
+    });
   }
 
-  void verticalMove(int action) {
+  // A scroll-bar action as a browse move; `pos` is the thumb's place when it was dragged.
+  static void verticalMove(Browse& b, int action, int pos, int lo, int hi) {
     switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: b_->down(); break;
-      case QAbstractSlider::SliderSingleStepSub: b_->up(); break;
-      case QAbstractSlider::SliderPageStepAdd: b_->pageDown(); break;
-      case QAbstractSlider::SliderPageStepSub: b_->pageUp(); break;
-      case QAbstractSlider::SliderToMinimum: b_->goTop(); break;
-      case QAbstractSlider::SliderToMaximum: b_->goBottom(); break;
+      case QAbstractSlider::SliderSingleStepAdd: b.down(); break;
+      case QAbstractSlider::SliderSingleStepSub: b.up(); break;
+      case QAbstractSlider::SliderPageStepAdd: b.pageDown(); break;
+      case QAbstractSlider::SliderPageStepSub: b.pageUp(); break;
+      case QAbstractSlider::SliderToMinimum: b.goTop(); break;
+      case QAbstractSlider::SliderToMaximum: b.goBottom(); break;
       case QAbstractSlider::SliderMove: {
-        const BrowseSource& s = b_->source();
-        QScrollBar* v = verticalScrollBar();
-        int pos = v->sliderPosition();
-        if (pos <= v->minimum()) {
-          b_->goTop();
-        } else if (pos >= v->maximum()) {
-          b_->goBottom();
+        const BrowseSource& s = b.source();
+        if (pos <= lo) {
+          b.goTop();
+        } else if (pos >= hi) {
+          b.goBottom();
         } else if (s.goPosBlock && s.lastPosBlock) {
-          OwnerScope ts(b_->ownerTask());
+          OwnerScope ts(b.ownerTask());
           if (!ts) break;
-          double last = (*s.lastPosBlock)().numberOr(0);
-          double target = 1 + std::floor(pos * (last - 1) / std::max(1, v->maximum()));
-          (*s.goPosBlock)(rt::Value(target, 0));
-          b_->refreshAll();
-          b_->stabilize();
+          {
+            Browse::Busy busy(b);
+            double last = (*s.lastPosBlock)().numberOr(0);
+            double target = 1 + std::floor(pos * (last - 1) / std::max(1, hi));
+            (*s.goPosBlock)(rt::Value(target, 0));
+          }
+          b.refreshAll();
+          b.stabilize();
         }
         break;
       }
@@ -474,6 +482,7 @@ rt::Task* Browse::ownerTask() const { return link_ ? link_->task : nullptr; }
 
 void Browse::setSource(BrowseSource src) {
   src_ = std::move(src);
+  fetchFailed_ = false;
   rows_.clear();
   rowPos_ = 1;
   needRefill_ = true;
@@ -585,10 +594,64 @@ int Browse::columnPixelWidth(int col) const {
   return widthsPx_[col - 1];
 }
 
+Browse::Busy::~Busy() {
+  if (--b_.busy_ == 0 && b_.repaintAfter_) {
+    b_.repaintAfter_ = false;
+    if (b_.view_) b_.view_->viewport()->update();
+  }
+}
+
+void Browse::asOwner(std::function<void(Browse&)> fn) {
+  rt::Task* owner = ownerTask();
+  if (!owner || busy_ > 0) return;
+  std::weak_ptr<int> alive = alive_;
+  postWork(*owner, [this, alive, fn = std::move(fn)] {
+    if (alive.expired() || busy_ > 0 || !ownerTask()) return;
+    try {
+      fn(*this);
+    } catch (const rt::RuntimeError&) {
+      // The error block has had its say in this task; the move just did not happen.
+    }
+  });
+}
+
+bool Browse::stale() const {
+  if (needRefill_ || static_cast<int>(rows_.size()) > visibleRows()) return true;
+  return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return !r.valid; });
+}
+
+void Browse::requestFetch() {
+  rt::Task* owner = ownerTask();
+  if (!owner || fetchFailed_) return;
+  if (busy_ > 0) {
+    repaintAfter_ = true;
+    return;
+  }
+  if (fetchAsked_) return;
+  fetchAsked_ = true;
+  std::weak_ptr<int> alive = alive_;
+  postWork(*owner, [this, alive] {
+    if (alive.expired()) return;
+    fetchAsked_ = false;
+    if (busy_ > 0) {
+      repaintAfter_ = true;
+      return;
+    }
+    try {
+      stabilize();
+    } catch (const rt::RuntimeError&) {
+      // What was read stays shown; the fault shows again on the next move business code makes.
+      fetchFailed_ = true;
+    }
+    if (view_) view_->viewport()->update();
+  });
+}
+
 bool Browse::emptySource() {
   if (!src_.lastPosBlock) return false;
   OwnerScope ts(ownerTask());
   if (!ts) return true;
+  Busy busy(*this);
   rt::Value n = (*src_.lastPosBlock)();
   return n.isNumeric() && n.asNumber() <= 0;
 }
@@ -597,6 +660,7 @@ int Browse::skip(int n) {
   if (n == 0 || !src_.skipBlock) return 0;
   OwnerScope ts(ownerTask());
   if (!ts) return 0;
+  Busy busy(*this);
   rt::Value r = (*src_.skipBlock)(n);
   if (!r.isNumeric()) return 0;
   // A block that claims more than asked is not believed.
@@ -608,6 +672,7 @@ Browse::Row Browse::readRow() {
   OwnerScope ts(ownerTask());
   Row row;
   if (!ts) return row;
+  Busy busy(*this);
   row.values.reserve(cols_.size());
   std::pair<int, int> rowColor{0, 0};
   if (rowColorBlock_) rowColor = colorPair((*rowColorBlock_)());
@@ -685,6 +750,7 @@ void Browse::refillPage(int want) {
 
 bool Browse::stabilize() {
   if (!ownerTask()) return false;
+  fetchFailed_ = false;
   if (needRefill_ || static_cast<int>(rows_.size()) > visibleRows()) {
     refill(rowPos_);
   } else if (!rows_.empty()) {
@@ -707,10 +773,12 @@ bool Browse::stabilize() {
 
 void Browse::refreshAll() {
   needRefill_ = true;
+  fetchFailed_ = false;
   if (view_) view_->viewport()->update();
 }
 
 void Browse::refreshCurrent() {
+  fetchFailed_ = false;
   if (rowPos_ >= 1 && rowPos_ <= static_cast<int>(rows_.size())) rows_[rowPos_ - 1].valid = false;
   else needRefill_ = true;
   if (view_) view_->viewport()->update();
@@ -792,6 +860,7 @@ void Browse::pageUp() {
 void Browse::goTop() {
   hitTop_ = hitBottom_ = false;
   if (OwnerScope ts(ownerTask()); ts && src_.goTopBlock) {
+    Busy busy(*this);
     (*src_.goTopBlock)();
   }
   refill(1);
@@ -801,6 +870,7 @@ void Browse::goTop() {
 void Browse::goBottom() {
   hitTop_ = hitBottom_ = false;
   if (OwnerScope ts(ownerTask()); ts && src_.goBottomBlock) {
+    Busy busy(*this);
     (*src_.goBottomBlock)();
   }
   refill(visibleRows());
@@ -902,13 +972,14 @@ rt::Value Browse::cellValue(int row, int col) const {
 }
 
 int Browse::cellColorIndex(int row, int col) const {
-  if (row < 1 || row > static_cast<int>(rows_.size())) return 0;
+  if (row < 1 || row > static_cast<int>(rows_.size()) || col < 1 || col > colCount()) return 0;
   const Row& r = rows_[row - 1];
-  if (col < 1 || col > static_cast<int>(r.colors.size())) return 0;
-  auto [normal, cursor] = r.colors[col - 1];
+  // A column added since the row was read (or with no owner left to read it) has no colours
+  // of its own yet: it shows the defaults.
+  auto [normal, cursor] = col <= static_cast<int>(r.colors.size()) ? r.colors[col - 1] : std::pair{0, 0};
   bool atCursor = row == rowPos_ && col == colPos_;
   int idx = atCursor ? (cursor > 0 ? cursor : 2) : (normal > 0 ? normal : 1);
-  return std::clamp(idx, 1, static_cast<int>(colors_.size()));
+  return std::clamp(idx, 1, std::max(1, static_cast<int>(colors_.size())));
 }
 
 std::string Browse::headingText(int col) const {
@@ -939,11 +1010,16 @@ bool Browse::handleKey(int key) {
   if (key == kKeyEnter || printable) {
     if (editBlock_) {
       stabilize();
-      if (OwnerScope ts(ownerTask()); ts) (*editBlock_)(key);
+      if (OwnerScope ts(ownerTask()); ts) {
+        Busy busy(*this);
+        (*editBlock_)(key);
+      }
       return true;
     }
     if (key == kKeyEnter) {
-      notify(BrowseNotice::ItemSelected, rowPos_, colPos_);
+      // Nothing to pick on an empty browse (the source stands on no row of its own).
+      stabilize();
+      if (!rows_.empty()) notify(BrowseNotice::ItemSelected, rowPos_, colPos_);
       return true;
     }
   }

@@ -135,7 +135,8 @@ class Browse {
   void refreshAll();
   void refreshCurrent();
   // Reads what is pending; returns true when the browse is stable (it always gets there in one
-  // call). Painting stabilises by itself.
+  // call). Painting never runs a block: it shows what was read and asks the owner task to read
+  // what is missing (in its own fiber, when it next waits for an event).
   bool stabilize();
   bool forceStable() { return stabilize(); }
   // Rebuilds widths and layout after columns changed.
@@ -190,6 +191,23 @@ class Browse {
     bool valid = true;
   };
 
+  // Runs `fn` in the owner task, queued in order with its events: Qt's handlers never run a
+  // block (no exception may cross them, no wait may run under them). Dropped while a block of
+  // this browse is running (a wait inside one lets the owner's loop turn) and once the owner
+  // has ended.
+  void asOwner(std::function<void(Browse&)> fn);
+  // Painting found rows to read: the owner is asked once to read them.
+  void requestFetch();
+  bool stale() const;
+  // Marks a block of the browse as running for a scope.
+  struct Busy {
+    explicit Busy(Browse& b) : b_(b) { ++b_.busy_; }
+    ~Busy();
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    Browse& b_;
+  };
+
   bool emptySource();
   int skip(int n);
   Row readRow();
@@ -223,6 +241,11 @@ class Browse {
   bool needRefill_ = true;
   bool widthsDone_ = false;
   long rowsRead_ = 0;
+  int busy_ = 0;
+  bool fetchAsked_ = false;   // a read is queued in the owner task
+  bool fetchFailed_ = false;  // the last read asked by painting failed: painting asks no more
+  bool repaintAfter_ = false; // painting wanted rows while a block ran
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // queued work checks it
 };
 
 // The browse as a control of a window ("XbpBrowse"): keys and clicks reach the owner task's

@@ -1108,11 +1108,14 @@ void clearTimer(int id) {
   gTimers.erase(it);
 }
 
+void timerTickLeftQueue(int id) {
+  if (auto it = gTimers.find(id); it != gTimers.end()) it->second.pending = false;
+}
+
 // Runs the block of a timer event (called by dispatchEvent).
 void runTimerEvent(int id) {
   auto it = gTimers.find(id);
   if (it == gTimers.end()) return;
-  it->second.pending = false;
   rt::Value b = it->second.block;
   if (b.isBlock()) rt::evalBlock(b, {});
 }

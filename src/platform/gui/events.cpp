@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <array>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/gui/fiber.h"
 #include "platform/gui/taskstate.h"
@@ -13,9 +16,30 @@ namespace vab::gui {
 
 // ---------------------------------------------------------------- task state
 
-GuiTaskState::GuiTaskState(rt::Task& t) : link(std::make_shared<TaskLink>()) { link->task = &t; }
+namespace {
+// Tasks with a GUI state by number: deliveries from other OS threads find their task here, so
+// one that ended meanwhile is never touched.
+std::mutex gLiveMutex;
+std::unordered_map<int, rt::Task*> gLive;
+}  // namespace
+
+rt::Task* liveTask(int taskId) {
+  std::lock_guard lock(gLiveMutex);
+  auto it = gLive.find(taskId);
+  return it == gLive.end() ? nullptr : it->second;
+}
+
+GuiTaskState::GuiTaskState(rt::Task& t) : link(std::make_shared<TaskLink>()), taskId(t.id()) {
+  link->task = &t;
+  std::lock_guard lock(gLiveMutex);
+  gLive[taskId] = &t;
+}
 
 GuiTaskState::~GuiTaskState() {
+  {
+    std::lock_guard lock(gLiveMutex);
+    gLive.erase(taskId);
+  }
   link->task = nullptr;
   // Newest first, so owned windows go before their owners.
   auto ws = windows;
@@ -273,11 +297,14 @@ QtKey qtKeyFromCode(int code) {
 
 void postEvent(rt::Task& task, Event e) {
   if (!onGuiThread()) {
-    rt::Task* t = &task;
-    postToGui([t, e = std::move(e)]() mutable { postEvent(*t, std::move(e)); });
+    // Looked up again on arrival: a task that ended meanwhile gets nothing.
+    int id = task.id();
+    postToGui([id, e = std::move(e)]() mutable {
+      if (rt::Task* t = liveTask(id)) postEvent(*t, std::move(e));
+    });
     return;
   }
-  guiState(task).queue.push_back(std::move(e));
+  guiState(task).queue.push_back(QueueEntry{std::move(e), {}});
   wakeTask(task);
 }
 
@@ -310,19 +337,37 @@ int keyOf(const Event& e) {
   return e.code > ev::None && e.code < ev::Base ? e.code : 0;
 }
 
+void postWork(rt::Task& task, std::function<void()> fn) {
+  guiState(task).queue.push_back(QueueEntry{Event{}, std::move(fn)});
+  wakeTask(task);
+}
+
 Event nextEvent(int timeoutMs) {
   rt::Task& task = rt::currentTask();
   guiState(task);
-  bool got = waitUntil(
-      [&task] {
-        auto* st = guiStateIf(task);
-        return st && !st->queue.empty();
-      },
-      timeoutMs);
-  if (!got) return {};
+  QElapsedTimer clock;
+  clock.start();
+  Event e;
+  for (;;) {
+    int left = timeoutMs < 0 ? -1 : std::max<int>(0, timeoutMs - static_cast<int>(clock.elapsed()));
+    bool got = waitUntil(
+        [&task] {
+          auto* st = guiStateIf(task);
+          return st && !st->queue.empty();
+        },
+        left);
+    if (!got) return {};
+    GuiTaskState& st = guiState(task);
+    QueueEntry q = std::move(st.queue.front());
+    st.queue.pop_front();
+    if (!q.work) {
+      e = std::move(q.event);
+      break;
+    }
+    q.work();
+  }
+  if (e.code == ev::Timer && !e.target) timerTickLeftQueue(static_cast<int>(e.mp1.numberOr(0)));
   GuiTaskState& st = guiState(task);
-  Event e = std::move(st.queue.front());
-  st.queue.pop_front();
   if (int k = keyOf(e)) st.lastKey = k;
   // Set-event handlers: by event code, and for keys also by the key code.
   rt::Value h;
@@ -353,18 +398,29 @@ bool postAppEvent(int code, rt::Value mp1, rt::Value mp2, const std::shared_ptr<
 
 Event peekEvent() {
   auto* st = guiStateIf(rt::currentTask());
-  if (!st || st->queue.empty()) return {};
-  return st->queue.front();
+  if (!st) return {};
+  for (const QueueEntry& q : st->queue)
+    if (!q.work) return q.event;
+  return {};
 }
 
 size_t pendingEvents() {
   auto* st = guiStateIf(rt::currentTask());
-  return st ? st->queue.size() : 0;
+  if (!st) return 0;
+  return static_cast<size_t>(std::count_if(st->queue.begin(), st->queue.end(), [](const QueueEntry& q) { return !q.work; }));
 }
 
 void clearEvents() {
   if (onGuiThread()) yield();
-  if (auto* st = guiStateIf(rt::currentTask())) st->queue.clear();
+  auto* st = guiStateIf(rt::currentTask());
+  if (!st) return;
+  std::erase_if(st->queue, [](const QueueEntry& q) {
+    if (q.work) return false;
+    const Event& e = q.event;
+    // The timer posts its next tick only once this one is taken: dropping it must say so.
+    if (e.code == ev::Timer && !e.target) timerTickLeftQueue(static_cast<int>(e.mp1.numberOr(0)));
+    return true;
+  });
 }
 
 namespace {

@@ -147,6 +147,12 @@ void postKey(const std::shared_ptr<Control>& target, int keyCode);
 // its own; 0 for any other event.
 int keyOf(const Event& e);
 
+// Queues work of the layer to run in `task`'s own fiber (or its main context), in order with
+// its events: the task's next wait for an event runs it. Work that reads business data (a
+// browse's blocks, a list box's draw block) goes this way from painting and mouse handlers,
+// so waits and errors inside it behave as anywhere in that task. GUI thread only.
+void postWork(rt::Task& task, std::function<void()> fn);
+
 // Waits for the next event of the current task; timeoutMs < 0 waits without limit. Gives
 // an event with code ev::None on time-out. In a fiber the wait yields to the Qt loop; in the
 // main context it runs a nested loop of ours.
@@ -159,11 +165,13 @@ int appEvent(rt::Value& mp1, rt::Value& mp2, rt::Value& target, int timeoutCs = 
 // target's task has ended.
 bool postAppEvent(int code, rt::Value mp1 = {}, rt::Value mp2 = {}, const std::shared_ptr<Control>& target = nullptr);
 
-// The next event without taking it (ev::None when the queue is empty); never waits.
+// The next event without taking it (ev::None when the queue is empty); never waits. Queued
+// work is not counted as an event here or by pendingEvents.
 Event peekEvent();
 // Number of events waiting in the current task's queue.
 size_t pendingEvents();
 // Drops every waiting event of the current task (after letting Qt deliver what it holds).
+// Queued work stays; a dropped timer tick only loses that tick.
 void clearEvents();
 
 // Set-event handlers: a block evaluated with (code, mp1, mp2, target) when the event is taken

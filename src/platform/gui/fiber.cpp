@@ -12,6 +12,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/gui/taskstate.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
@@ -259,14 +262,32 @@ rt::Value FunctionThread::callMethod(std::string_view name, rt::Args args) {
 
 // ---------------------------------------------------------------- free functions
 
+namespace {
+// The thread that runs the main context: the application's thread, or before there is one (and
+// in programs without a GUI) the process's first thread. `running` is only ever touched there.
+bool onMainThread() {
+  if (auto* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+  return ::syscall(SYS_gettid) == ::getpid();
+}
+
+// Background OS threads get numbers of their own, from the same series as function threads.
+int backgroundNumber() {
+  thread_local int n = nextThreadNumber++;
+  return n;
+}
+}  // namespace
+
 std::shared_ptr<FunctionThread> currentThread() {
-  if (!running || !running->thread) return nullptr;
+  if (!onMainThread() || !running || !running->thread) return nullptr;
   return std::static_pointer_cast<FunctionThread>(running->thread->shared_from_this());
 }
 
-int threadNumber() { return running && running->thread ? running->thread->number() : 1; }
+int threadNumber() {
+  if (!onMainThread()) return backgroundNumber();
+  return running && running->thread ? running->thread->number() : 1;
+}
 
-bool inFiber() { return running != nullptr; }
+bool inFiber() { return onMainThread() && running != nullptr; }
 
 bool onGuiThread() {
   auto* app = QCoreApplication::instance();
@@ -322,8 +343,12 @@ bool waitUntil(const std::function<bool()>& ready, int timeoutMs) {
 
 void wakeTask(rt::Task& task) {
   if (!onGuiThread()) {
-    rt::Task* t = &task;
-    postToGui([t] { wakeTask(*t); });
+    // The task may be gone by the time the call arrives: it is looked up again by its number.
+    int id = task.id();
+    postToGui([id] {
+      if (rt::Task* t = liveTask(id)) wakeTask(*t);
+      else wakeMainLoops();
+    });
     return;
   }
   GuiTaskState* st = guiStateIf(task);

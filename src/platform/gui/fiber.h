@@ -62,7 +62,8 @@ class FunctionThread : public rt::Object, public std::enable_shared_from_this<Fu
 std::shared_ptr<FunctionThread> currentThread();
 // 1 in the main context, else the number of the current function thread.
 int threadNumber();
-// True while code runs in a fiber.
+// True while code runs in a fiber. On a background OS thread: no thread object, a number of
+// its own (never 1), not in a fiber.
 bool inFiber();
 
 // Waits until `ready` holds or the time-out passes (timeoutMs < 0: no limit); returns the last

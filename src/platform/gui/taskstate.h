@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,12 +20,20 @@ struct TaskLink {
   rt::Task* task = nullptr;
 };
 
+// An entry of a task's queue: an event, or work of the layer (postWork) that nextEvent runs in
+// the task and never hands out.
+struct QueueEntry {
+  Event event;
+  std::function<void()> work;
+};
+
 struct GuiTaskState : rt::TaskSlot {
   explicit GuiTaskState(rt::Task& t);
   ~GuiTaskState() override;
 
   std::shared_ptr<TaskLink> link;
-  std::deque<Event> queue;
+  int taskId;
+  std::deque<QueueEntry> queue;
   std::map<int, rt::Value> handlers;  // set-event handlers by code
   std::map<int, rt::Value> hotKeys;   // the runtime's key table (classic codes)
   std::vector<std::shared_ptr<Window>> windows;  // open windows, oldest first
@@ -32,11 +41,18 @@ struct GuiTaskState : rt::TaskSlot {
   int lastKey = 0;         // the last key taken from the queue (LASTKEY)
 };
 
+// The task with this number while it has a GUI state; null otherwise. GUI thread only: the
+// answer holds until the GUI thread runs a task's end.
+rt::Task* liveTask(int taskId);
+
 // The GUI state of a task, made on first use.
 GuiTaskState& guiState(rt::Task& t);
 // Null when the task has none yet.
 GuiTaskState* guiStateIf(const rt::Task& t);
 // Runs the block of timer `id` (the ev::Timer events carry the id in mp1).
 void runTimerEvent(int id);
+// A tick of timer `id` left the queue (taken by a loop, or dropped): the timer may post the
+// next one.
+void timerTickLeftQueue(int id);
 
 }  // namespace vab::gui

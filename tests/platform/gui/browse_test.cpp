@@ -28,6 +28,10 @@ namespace {
 
 rt::BlockPtr block(std::function<rt::Value(rt::Args)> f) { return rt::CodeBlock::fromFunction(std::move(f)); }
 
+// The grid's mouse, wheel and key handling queues its moves for the owner task (here the main
+// task): one turn of the owner's loop runs them.
+void ownerTurn() { EXPECT_EQ(nextEvent(0).code, ev::None); }
+
 // A table of `size` rows whose row n holds n: the browse must never read more than it shows.
 struct Synthetic {
   long size;
@@ -321,9 +325,12 @@ TEST_F(BrowseFixture, BrowseMouseAndKeysMoveTheCursor) {
     QApplication::sendEvent(vp, &e);
   };
   click(QEvent::MouseButtonPress, head + 3 * rowH + 2);  // row 4
+  EXPECT_EQ(b->rowPos(), 1);  // not yet: the owner moves
+  ownerTurn();
   EXPECT_EQ(b->rowPos(), 4);
   expectInStep();
   click(QEvent::MouseButtonDblClick, head + 3 * rowH + 2);
+  ownerTurn();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].first, BrowseNotice::ItemSelected);
   EXPECT_EQ(notices[0].second, 4);
@@ -335,12 +342,14 @@ TEST_F(BrowseFixture, BrowseMouseAndKeysMoveTheCursor) {
   QWheelEvent wheel(QPointF(10, 40), vp->mapToGlobal(QPointF(10, 40)), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(vp, &wheel);
+  ownerTurn();
   EXPECT_EQ(data->pos, 7);  // three rows down
   expectInStep();
 
   auto key = [&](int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
     QKeyEvent e(QEvent::KeyPress, qtKey, m, text);
     QApplication::sendEvent(b->widget(), &e);
+    ownerTurn();
   };
   key(Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(data->pos, 1000);
@@ -496,12 +505,15 @@ TEST_F(BrowseFixture, BrowseScrollBarFollowsPosition) {
   EXPECT_EQ(v->maximum(), 1000);  // a thousand steps whatever the size
   long reads = data->reads;
   v->setSliderPosition(500);
+  ownerTurn();
   EXPECT_NEAR(data->pos, 500'000, 1000);
   EXPECT_LE(data->reads - reads, 10);
   expectInStep();
   v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  ownerTurn();
   expectInStep();
   v->triggerAction(QAbstractSlider::SliderToMinimum);
+  ownerTurn();
   EXPECT_EQ(data->pos, 1);
   expectInStep();
 }
@@ -585,6 +597,12 @@ TEST(BrowseControlTest, BrowseSurvivesFaultsAndItsOwnersEnd) {
   b->down();
   EXPECT_FALSE(b->stabilize());
   EXPECT_EQ(data.reads, reads);
+  // A column added now has no colours read for it: its cells take the table's defaults.
+  BrowseColumn late;
+  late.dataBlock = constant(1);
+  b->addColumn(late);
+  for (int r = 1; r <= b->filledRows(); ++r)
+    for (int col = 1; col <= 2; ++col) EXPECT_GE(b->cellColorIndex(r, col), 1) << r << "," << col;
   EXPECT_FALSE(b->widget()->grab().isNull());
 
   // The same block in a live task: the wheel reaches the faulty row without leaving Qt.
@@ -605,6 +623,7 @@ TEST(BrowseControlTest, BrowseSurvivesFaultsAndItsOwnersEnd) {
   QWheelEvent wheel(QPointF(10, 40), vp->mapToGlobal(QPointF(10, 40)), QPoint(), QPoint(0, -240), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(vp, &wheel);
+  ownerTurn();
   // Business code moving there sees the fault.
   g.goTop();
   for (int i = 0; i < 4; ++i) g.down();
