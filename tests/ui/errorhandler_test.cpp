@@ -468,11 +468,17 @@ TEST_F(ErrorHandlerTest, NoNameForTheLogTellsTheUserAndClosesDown) {
   EXPECT_EQ(programExitCode(), 1);
 }
 
-TEST_F(ErrorHandlerTest, WithoutAGuiThreadTheErrorIsLoggedAndTheProgramEnds) {
+// A background OS thread has nobody to ask: the error is logged and that thread ends; the
+// program goes on (the thread answers as itself, never as the main thread).
+TEST_F(ErrorHandlerTest, WithoutAGuiThreadTheErrorIsLoggedAndOnlyThatThreadEnds) {
   int ended = -1;
   setProgramEndHook([&ended](int code) { ended = code; });
   std::string outcome;
+  int number = 0;
+  bool fiber = true;
   std::thread worker([&] {
+    number = gui::threadNumber();
+    fiber = gui::inFiber() || gui::currentThread() != nullptr;
     rt::ErrorInfo e = record(rt::EG_CORRUPTION, true, true);
     try {
       STANDARDEH(e);
@@ -483,7 +489,9 @@ TEST_F(ErrorHandlerTest, WithoutAGuiThreadTheErrorIsLoggedAndTheProgramEnds) {
   });
   worker.join();
   EXPECT_EQ(outcome, "quit");
-  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(ended, -1);
+  EXPECT_GT(number, 1);
+  EXPECT_FALSE(fiber);
   EXPECT_EQ(logs().size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPicture>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include "platform/gui/fiber.h"
 #include "platform/gui/pspace.h"
 #include "platform/gui/taskstate.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 
 namespace vab::gui {
@@ -463,7 +465,7 @@ bool EntryField::keyboard(int keyCode) {
     insert_ = !insert_;
     return true;
   }
-  bool printable = keyCode >= 32 && keyCode < key::Virtual;
+  bool printable = qtKeyFromCode(keyCode).text >= 32;  // Shift+Space types a blank too
   if (printable && e->isReadOnly()) return false;
   // Overwrite: the typed character replaces the one under the caret.
   if (printable && !insert_ && !e->hasSelectedText() && e->cursorPosition() < e->text().size())
@@ -545,6 +547,9 @@ rt::Value MultiLineEdit::callMethod(std::string_view name, rt::Args args) {
 
 // ---------------------------------------------------------------- ListBox
 
+// Owner-drawn items are drawn by the owner task, in its fiber, into pictures that painting
+// then shows: the draw block is business code and may wait or fail like any other. An item not
+// drawn yet is asked for and shows its background meanwhile.
 class OwnerDrawDelegate : public QStyledItemDelegate {
  public:
   OwnerDrawDelegate(ListBox* box, QObject* parent) : QStyledItemDelegate(parent), box_(box) {}
@@ -554,25 +559,13 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
       return;
     }
     bool sel = opt.state & QStyle::State_Selected;
-    p->save();
     p->fillRect(opt.rect, sel ? opt.palette.highlight() : opt.palette.base());
-    // The block draws in the item's own coordinates, y up from the item's bottom.
-    p->translate(opt.rect.topLeft());
-    p->setFont(opt.font);
-    PresSpace ps(*p, opt.rect.height());
-    ps.setColor(sel ? opt.palette.highlightedText().color() : opt.palette.text().color());
-    // The presentation space is passed as an opaque pointer number; the block's C++ side reads
-    // it through ListBox::currentPresSpace.
-    current = &ps;
-    rt::Value rect = rt::Value::array({0, 0, opt.rect.width(), opt.rect.height()});
-    try {
-      if (box_->drawFn_) box_->drawFn_(ps, idx.row() + 1, Size{double(opt.rect.width()), double(opt.rect.height())}, sel);
-      else box_->evalOwned(box_->drawBlock_, {idx.row() + 1, rect, sel});
-    } catch (...) {
-      // A failing draw block must not break painting of the other items.
+    ListBox::DrawKey k{idx.row() + 1, sel, opt.rect.width(), opt.rect.height()};
+    if (auto it = box_->pictures_.find(k); it != box_->pictures_.end()) {
+      p->drawPicture(opt.rect.topLeft(), it->second);
+      return;
     }
-    current = nullptr;
-    p->restore();
+    box_->askDrawing(k);
   }
   QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
     QSize s = QStyledItemDelegate::sizeHint(opt, idx);
@@ -584,6 +577,61 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
  private:
   ListBox* box_;
 };
+
+void ListBox::askDrawing(const DrawKey& k) {
+  rt::Task* owner = ownerTask();
+  if (!owner) return;
+  toDraw_.insert(k);
+  if (drawAsked_) return;
+  drawAsked_ = true;
+  std::weak_ptr<Control> me = weak_from_this();
+  postWork(*owner, [me] {
+    auto c = std::static_pointer_cast<ListBox>(me.lock());
+    if (c && !c->destroyed()) c->drawAsked();
+  });
+}
+
+void ListBox::drawAsked() {
+  drawAsked_ = false;
+  if (drawing_) return;  // a wait inside a draw block: the outer round asks again
+  drawing_ = true;
+  auto keys = std::move(toDraw_);
+  toDraw_.clear();
+  QListWidget* l = static_cast<QListWidget*>(widget_.data());
+  for (const DrawKey& k : keys) {
+    if (!widget_ || destroyed()) break;
+    QPicture pic;
+    {
+      QPainter p(&pic);
+      p.setFont(l->font());
+      PresSpace ps(p, k.height);
+      ps.setColor(k.selected ? l->palette().highlightedText().color() : l->palette().text().color());
+      // The presentation space is passed as an opaque pointer number; the block's C++ side reads
+      // it through ListBox::currentPresSpace.
+      PresSpace* outer = OwnerDrawDelegate::current;
+      OwnerDrawDelegate::current = &ps;
+      try {
+        if (drawFn_) drawFn_(ps, k.item, Size{double(k.width), double(k.height)}, k.selected);
+        else evalOwned(drawBlock_, {k.item, rt::Value::array({0, 0, k.width, k.height}), k.selected});
+      } catch (const rt::RuntimeError&) {
+        // The error block has had its say; the item stays blank rather than asked for again.
+      } catch (...) {
+        OwnerDrawDelegate::current = outer;
+        drawing_ = false;
+        throw;
+      }
+      OwnerDrawDelegate::current = outer;
+    }
+    pictures_[k] = std::move(pic);
+  }
+  drawing_ = false;
+  if (widget_) l->viewport()->update();
+}
+
+void ListBox::redraw() {
+  pictures_.clear();
+  if (widget_) static_cast<QListWidget*>(widget_.data())->viewport()->update();
+}
 
 namespace {
 QListWidget* lw(const QPointer<QWidget>& w) { return static_cast<QListWidget*>(w.data()); }
@@ -598,11 +646,21 @@ ListBox::ListBox() : Control(ControlKind::ListBox, new QListWidget) {
 }
 int ListBox::addItem(const std::string& text) {
   lw(widget_)->addItem(qs(text));
+  redraw();
   return count();
 }
-void ListBox::insItem(int pos1, const std::string& text) { lw(widget_)->insertItem(pos1 - 1, qs(text)); }
-void ListBox::delItem(int pos1) { delete lw(widget_)->takeItem(pos1 - 1); }
-void ListBox::clear() { lw(widget_)->clear(); }
+void ListBox::insItem(int pos1, const std::string& text) {
+  lw(widget_)->insertItem(pos1 - 1, qs(text));
+  redraw();
+}
+void ListBox::delItem(int pos1) {
+  delete lw(widget_)->takeItem(pos1 - 1);
+  redraw();
+}
+void ListBox::clear() {
+  lw(widget_)->clear();
+  redraw();
+}
 int ListBox::count() const { return widget_ ? lw(widget_)->count() : 0; }
 std::string ListBox::item(int pos1) const {
   auto* it = widget_ ? lw(widget_)->item(pos1 - 1) : nullptr;
@@ -610,6 +668,7 @@ std::string ListBox::item(int pos1) const {
 }
 void ListBox::setItem(int pos1, const std::string& text) {
   if (auto* it = lw(widget_)->item(pos1 - 1)) it->setText(qs(text));
+  redraw();
 }
 std::vector<int> ListBox::selected() const {
   std::vector<int> r;
@@ -626,11 +685,11 @@ void ListBox::setMultiSelect(bool on) {
 }
 void ListBox::setDrawBlock(rt::Value block) {
   drawBlock_ = std::move(block);
-  widget_->update();
+  redraw();
 }
 void ListBox::setDrawFunction(DrawFn fn) {
   drawFn_ = std::move(fn);
-  widget_->update();
+  redraw();
 }
 PresSpace* ListBox::currentPresSpace() { return OwnerDrawDelegate::current; }
 void ListBox::setItemHeight(int px) {
@@ -638,6 +697,7 @@ void ListBox::setItemHeight(int px) {
   auto* l = lw(widget_);
   l->setUniformItemSizes(px > 0);
   l->doItemsLayout();
+  redraw();
 }
 rt::Value ListBox::value() const {
   std::vector<rt::Value> v;

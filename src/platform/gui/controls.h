@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <QImage>
+#include <QPicture>
+#include <map>
+#include <set>
 
 #include "platform/gui/window.h"
 
@@ -204,12 +207,15 @@ class ListBox : public Control {
   std::vector<int> selected() const;
   void select(int pos1);
   void setMultiSelect(bool on);
-  // Owner-drawn items: block called with (presentation space, item number, {x1,y1,x2,y2},
-  // selected) for each visible item.
+  // Owner-drawn items: block called with (item number, {x1,y1,x2,y2}, selected) for each
+  // visible item, drawing through currentPresSpace(). It runs in the owner task when that task
+  // next waits for an event; painting shows what it drew. Changing the items draws anew;
+  // redraw() does so when the data behind the pictures changed.
   void setDrawBlock(rt::Value block);
   // The same from C++.
   using DrawFn = std::function<void(PresSpace&, int item1, Size itemSize, bool selected)>;
   void setDrawFunction(DrawFn fn);
+  void redraw();
   // The presentation space of the item being drawn (valid inside a draw block).
   static PresSpace* currentPresSpace();
   void setItemHeight(int px);
@@ -218,9 +224,22 @@ class ListBox : public Control {
   rt::Value callMethod(std::string_view name, rt::Args args) override;
 
  private:
+  struct DrawKey {
+    int item;
+    bool selected;
+    int width;
+    int height;
+    auto operator<=>(const DrawKey&) const = default;
+  };
+  void askDrawing(const DrawKey& k);
+  void drawAsked();
   rt::Value drawBlock_;
   DrawFn drawFn_;
   int itemHeight_ = 0;
+  std::map<DrawKey, QPicture> pictures_;
+  std::set<DrawKey> toDraw_;
+  bool drawAsked_ = false;
+  bool drawing_ = false;
   friend class OwnerDrawDelegate;
 };
 

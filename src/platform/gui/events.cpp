@@ -261,7 +261,10 @@ QtKey qtKeyFromCode(int code) {
   if (mbits & 2) mods |= Qt::AltModifier;
   if (mbits & 4) mods |= Qt::ControlModifier;
   k.modifiers = mods;
-  if (!virt) {  // a character key with modifiers (Shift+Tab, Alt+Backspace...)
+  if (!virt) {  // a character key with modifiers (Shift+Tab, Alt+Backspace, Shift+Space...)
+    // A printable key with Shift alone still types its character.
+    if (base >= 32 && base != 127 && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+      k.text = static_cast<char32_t>(base);
     for (const auto& m : kCharKeys)
       if (m.vk == base) {
         k.key = (base == 9 && (mods & Qt::ShiftModifier)) ? Qt::Key_Backtab : m.qt;

@@ -164,6 +164,37 @@ TEST(EventKeys, PostedKeysEditEveryKindOfEditableControl) {
   w->destroy();
 }
 
+// Shift held while typing a name: Shift+Space (its own code) still types the blank, in every
+// control that edits text through the replay.
+TEST(EventKeys, ShiftSpaceTypesABlankInEveryTextControl) {
+  test::app();
+  clearEvents();
+  auto w = Window::createDialog("Nagybetűvel", {0, 0}, {400, 300});
+  auto field = makeControl<EntryField>(*w, {10, 250}, {200, 24});
+  auto memo = makeControl<MultiLineEdit>(*w, {10, 150}, {200, 90});
+  auto combo = makeControl<ComboBox>(*w, {10, 100}, {200, 24}, true);
+  w->show();
+  const int shiftSpace = key::shift(key::Space);
+  EXPECT_EQ(shiftSpace, 131104);
+  EXPECT_EQ(keyCodeFromQt(Qt::Key_Space, Qt::ShiftModifier, U' '), shiftSpace);
+  for (const std::shared_ptr<Control>& c : std::vector<std::shared_ptr<Control>>{field, memo, combo})
+    for (int k : {int('N'), int('A'), shiftSpace, int('K'), int('F'), int('T')}) postKey(c, k);
+  for (Event e = nextEvent(50); e.code != ev::None; e = nextEvent(0)) dispatchEvent(e);
+  EXPECT_EQ(field->text(), "NA KFT");
+  EXPECT_EQ(memo->text(), "NA KFT");
+  EXPECT_EQ(combo->text(), "NA KFT");
+  // Overwrite mode replaces the character under the caret with the blank as with any other.
+  field->setInsertMode(false);
+  field->setCaret(3);
+  postKey(field, shiftSpace);
+  for (Event e = nextEvent(50); e.code != ev::None; e = nextEvent(0)) dispatchEvent(e);
+  EXPECT_EQ(field->text(), "NA KFT");
+  EXPECT_EQ(field->caret(), 4);
+  // Ctrl+Space and Alt+Space type nothing.
+  for (int k : {key::ctrl(key::Space), key::alt(key::Space)}) EXPECT_EQ(qtKeyFromCode(k).text, 0u) << k;
+  w->destroy();
+}
+
 TEST(EventKeys, RealKeyPressesQueueToTheOwnerTaskBeforeEditing) {
   test::app();
   clearEvents();
@@ -379,6 +410,32 @@ TEST(EventTimers, TimerRunsItsBlockInTheOwnerLoop) {
   ASSERT_TRUE(test::waitThreadEnd(*t));
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(ranIn, t->task());
+}
+
+// A tick dropped by clearEvents (as every message box does on closing) or taken by a loop that
+// does not dispatch it loses only that tick: the timer goes on.
+TEST(EventTimers, DroppedOrUndispatchedTickDoesNotStopTheTimer) {
+  test::app();
+  int ticks = 0;
+  size_t dropped = 0;
+  bool undispatched = false;
+  auto t = test::startThread([&] {
+    int id = setTimer(1, rt::Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+      ++ticks;
+      return rt::Value();
+    })));
+    sleep(50);
+    dropped = pendingEvents();
+    clearEvents();
+    // A loop of its own that takes a tick and leaves it.
+    for (int i = 0; i < 100 && !undispatched; ++i) undispatched = nextEvent(100).code == ev::Timer;
+    for (int i = 0; i < 100 && ticks < 2; ++i) dispatchEvent(nextEvent(100));
+    clearTimer(id);
+  });
+  ASSERT_TRUE(test::waitThreadEnd(*t, 15000));
+  EXPECT_EQ(dropped, 1u);
+  EXPECT_TRUE(undispatched);
+  EXPECT_EQ(ticks, 2);
 }
 
 TEST(EventTimers, TicksDoNotPileUpWhileTheTaskIsBusy) {

@@ -189,6 +189,52 @@ TEST(FiberThreads, BackgroundThreadReachesTheGuiThroughAQueuedCall) {
   EXPECT_EQ(nextEvent(20).code, ev::None);
 }
 
+// A background thread asks while a fiber runs on the GUI thread (here: the fiber waits for it):
+// it answers as itself, never as that fiber or as the main thread.
+TEST(FiberThreads, BackgroundThreadNeverAnswersAsTheRunningFiber) {
+  test::app();
+  int number = 0;
+  bool fiber = true, thread = true;
+  auto t = test::startThread([&] {
+    std::thread bg([&] {
+      number = threadNumber();
+      fiber = inFiber();
+      thread = currentThread() != nullptr;
+    });
+    bg.join();
+  });
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_NE(number, t->number());
+  EXPECT_GT(number, 1);
+  EXPECT_FALSE(fiber);
+  EXPECT_FALSE(thread);
+  EXPECT_EQ(threadNumber(), 1);
+}
+
+// Events and wake-ups posted from another thread to a task that is gone before they arrive
+// are dropped; the task's memory is never touched.
+TEST(FiberThreads, PostFromAnotherThreadToATaskThatEndedMeanwhile) {
+  test::app();
+  auto t = test::startThread([] {});
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  rt::Task* gone = t->task();
+  ASSERT_NE(gone, nullptr);
+  std::thread bg([gone] {
+    postEvent(*gone, Event{ev::User + 9, 1, {}, nullptr});
+    wakeTask(*gone);
+  });
+  bg.join();
+  t.reset();  // the thread object and its task go before the GUI thread delivers
+  test::pump(50);
+  // A new task of the same kind gets nothing that was meant for the old one.
+  std::vector<int> got;
+  auto t2 = test::startThread([&] {
+    for (Event e = nextEvent(50); e.code != ev::None; e = nextEvent(50)) got.push_back(e.code);
+  });
+  ASSERT_TRUE(test::waitThreadEnd(*t2));
+  EXPECT_TRUE(got.empty());
+}
+
 TEST(FiberThreads, MainContextWaitLetsFibersRunAndThreadsStartThreads) {
   test::app();
   clearEvents();
