@@ -1073,56 +1073,74 @@ QPointer<QWidget> gActiveDialog;
 
 QWidget* activeStandardDialog() { return gActiveDialog.data(); }
 
+namespace {
+// Deletes a standard dialog when the call that showed it ends, also when it unwinds.
+struct DialogScope {
+  QPointer<QDialog> dlg;
+  ~DialogScope() { delete dlg.data(); }
+};
+
+// Shows a standard dialog and waits for it with our own loop. The dialog lives on the heap: when
+// its owner window is destroyed meanwhile (by another fiber), Qt deletes it with the owner, and
+// the wait ends as if it had been cancelled. True when it was accepted and still exists.
+bool waitDialog(QDialog* dlg) {
+  QPointer<QDialog> guard(dlg);
+  auto done = std::make_shared<bool>(false);
+  int taskId = rt::currentTask().id();
+  guiState(rt::currentTask());  // so that the wake finds the task
+  auto finish = [done, taskId] {
+    *done = true;
+    if (rt::Task* task = liveTask(taskId)) wakeTask(*task);
+  };
+  QObject::connect(dlg, &QDialog::finished, dlg, finish);
+  QObject::connect(dlg, &QObject::destroyed, finish);
+  QPointer<QWidget> prev = gActiveDialog;
+  gActiveDialog = dlg;
+  dlg->show();
+  waitUntil([done] { return *done; });
+  gActiveDialog = prev;
+  return guard && guard->result() == QDialog::Accepted;
+}
+}  // namespace
+
 std::optional<std::string> fileDialog(const FileDialogOptions& o, Window* owner) {
-  QFileDialog dlg(owner ? owner->widget() : nullptr, qs(o.title), qs(o.directory));
-  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-  dlg.setAcceptMode(o.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(o.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  auto* dlg = new QFileDialog(owner && owner->widget() ? owner->widget() : nullptr, qs(o.title), qs(o.directory));
+  QPointer<QFileDialog> guard(dlg);
+  DialogScope scope{dlg};
+  dlg->setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg->setAcceptMode(o.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg->setFileMode(o.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   QStringList filters;
   for (auto& [desc, pat] : o.filters) filters << qs(desc + " (" + pat + ")").replace(";", " ");
-  if (!filters.isEmpty()) dlg.setNameFilters(filters);
-  if (!o.fileName.empty()) dlg.selectFile(qs(o.fileName));
-  dlg.setModal(false);
-  dlg.setWindowModality(Qt::NonModal);
-  bool done = false;
-  rt::Task* t = &rt::currentTask();
-  QObject::connect(&dlg, &QDialog::finished, &dlg, [&done, t] {
-    done = true;
-    wakeTask(*t);
-  });
-  QPointer<QWidget> prev = gActiveDialog;
-  gActiveDialog = &dlg;
-  dlg.show();
-  waitUntil([&done] { return done; });
-  gActiveDialog = prev;
-  if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-  return dlg.selectedFiles().first().toStdString();
+  if (!filters.isEmpty()) dlg->setNameFilters(filters);
+  if (!o.fileName.empty()) dlg->selectFile(qs(o.fileName));
+  dlg->setModal(false);
+  dlg->setWindowModality(Qt::NonModal);
+  bool accepted = waitDialog(dlg);
+  std::optional<std::string> r;
+  if (accepted && !guard->selectedFiles().isEmpty()) r = guard->selectedFiles().first().toStdString();
+  return r;
 }
 
 std::optional<std::string> fontDialog(const std::string& initial, Window* owner) {
-  QFontDialog dlg(owner ? owner->widget() : nullptr);
-  dlg.setOption(QFontDialog::DontUseNativeDialog, true);
+  auto* dlg = new QFontDialog(owner && owner->widget() ? owner->widget() : nullptr);
+  QPointer<QFontDialog> guard(dlg);
+  DialogScope scope{dlg};
+  dlg->setOption(QFontDialog::DontUseNativeDialog, true);
   FontSpec spec = parseFontName(initial);
-  dlg.setCurrentFont(makeFont(initial));
-  bool done = false;
-  rt::Task* t = &rt::currentTask();
-  QObject::connect(&dlg, &QDialog::finished, &dlg, [&done, t] {
-    done = true;
-    wakeTask(*t);
-  });
-  QPointer<QWidget> prev = gActiveDialog;
-  gActiveDialog = &dlg;
-  dlg.show();
-  waitUntil([&done] { return done; });
-  gActiveDialog = prev;
-  if (dlg.result() != QDialog::Accepted) return std::nullopt;
-  QFont f = dlg.selectedFont();
-  FontSpec r;
-  r.pointSize = f.pointSizeF() > 0 ? f.pointSizeF() : spec.pointSize;
-  r.face = f.family().toStdString();
-  r.bold = f.bold();
-  r.italic = f.italic();
-  return fontName(r);
+  dlg->setCurrentFont(makeFont(initial));
+  bool accepted = waitDialog(dlg);
+  std::optional<std::string> r;
+  if (accepted) {
+    QFont f = guard->selectedFont();
+    FontSpec fs;
+    fs.pointSize = f.pointSizeF() > 0 ? f.pointSizeF() : spec.pointSize;
+    fs.face = f.family().toStdString();
+    fs.bold = f.bold();
+    fs.italic = f.italic();
+    r = fontName(fs);
+  }
+  return r;
 }
 
 void setClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(qs(text)); }

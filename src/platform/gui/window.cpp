@@ -587,7 +587,7 @@ Window::Window(ControlKind kind, QWidget* w) : Control(kind, w) {
 
 Window::~Window() {
   if (disabledOwner_)
-    if (auto o = owner_.lock(); o && o->area_) o->drawingArea().enable();
+    if (auto o = owner_.lock(); o && --o->modalsShown_ == 0 && o->area_) o->drawingArea().enable();
 }
 
 void Window::registerWithTask() {
@@ -636,11 +636,12 @@ void Window::setModal(bool on) {
 void Window::ownerDisabledChanged(bool shown) {
   auto o = owner_.lock();
   if (!o || o->destroyed()) return;
+  // Several modal windows may hang on one owner: it is given back when the last one goes.
   if (shown && modal_ && !disabledOwner_) {
-    o->drawingArea().disable();
+    if (o->modalsShown_++ == 0) o->drawingArea().disable();
     disabledOwner_ = true;
   } else if (!shown && disabledOwner_) {
-    o->drawingArea().enable();
+    if (--o->modalsShown_ == 0) o->drawingArea().enable();
     disabledOwner_ = false;
   }
 }

@@ -258,7 +258,8 @@ class Window : public Control {
   bool onTop_ = false;
   bool modal_ = false;
   bool closeBox_ = true;
-  bool disabledOwner_ = false;
+  bool disabledOwner_ = false;  // this window keeps its owner disabled
+  int modalsShown_ = 0;         // modal windows shown over this one
 };
 
 // System metrics by their Windows index numbers (0/1 screen, 4 caption height, 5/6 border,

@@ -444,6 +444,101 @@ TEST(BrowseControlTest, BrowseEventsReachTheOwnerTask) {
   EXPECT_LT(data.reads, 100);
 }
 
+// Painting, the mouse, the wheel and the scroll bar never run the owner's blocks on the GUI
+// thread's own stack: they run in the owner's fiber, so a wait inside one (a lock retry) yields
+// as anywhere in that thread, and a quit raised in one ends that thread.
+TEST(BrowseControlTest, BlocksRunInTheOwnersFiberWhateverAsksForRows) {
+  app();
+  struct Quit : std::exception {
+    const char* what() const noexcept override { return "quit"; }
+  };
+  Synthetic data{1000};
+  int number = 0;
+  std::vector<std::string> outside;  // blocks that ran elsewhere
+  bool quitNext = false;
+  std::shared_ptr<BrowseControl> brw;
+  bool ready = false;
+  auto t = test::startThread([&] {
+    number = threadNumber();
+    auto mine = [&](const char* what) {
+      if (!inFiber() || threadNumber() != number) outside.push_back(what);
+    };
+    auto win = Window::createDialog("Készlet", {100, 100}, {420, 320});
+    brw = makeControl<BrowseControl>(win->drawingArea(), {0, 0}, {420, 320});
+    Browse& b = brw->browse();
+    BrowseSource src = data.source();
+    rt::BlockPtr skip = src.skipBlock;
+    src.skipBlock = block([&, skip](rt::Args a) {
+      mine("skip");
+      return (*skip)(a[1]);
+    });
+    b.setSource(src);
+    BrowseColumn c;
+    c.heading = "Sor";
+    c.width = 9;
+    c.dataBlock = block([&](rt::Args) {
+      mine("data");
+      sleep(1);  // a wait, as a record-lock retry makes
+      if (quitNext) throw Quit();
+      return rt::Value(data.pos);
+    });
+    c.colorBlock = block([&](rt::Args) {
+      mine("colour");
+      return rt::Value(1);
+    });
+    b.addColumn(c);
+    b.setRowCount(10);
+    b.goTop();
+    win->show();
+    ready = true;
+    for (;;) dispatchEvent(nextEvent());
+  });
+  ASSERT_TRUE(test::pumpUntil([&] { return ready; }));
+  Browse& b = brw->browse();
+  QAbstractScrollArea* area = static_cast<QAbstractScrollArea*>(brw->widget());
+  QWidget* vp = area->viewport();
+  long reads = data.reads;
+  // A repaint after a refresh: painting shows what it has and asks the owner to read.
+  b.refreshAll();
+  vp->repaint();
+  ASSERT_TRUE(test::pumpUntil([&] { return b.filledRows() == 10 && !b.stale(); }));
+  EXPECT_GT(data.reads, reads - 1);
+  // A click on row 4, the wheel, a scroll-bar step.
+  QFontMetrics fm(b.font());
+  QPointF at(10, fm.height() + 6 + 3 * (fm.height() + 4) + 2);
+  QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &press);
+  ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 4; }));
+  QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(vp, &wheel);
+  ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 7; }));
+  area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 17; }));
+  EXPECT_EQ(b.rowPos(), 7);
+  EXPECT_TRUE(outside.empty()) << outside.front();
+  // A quit raised while the owner reads for a repaint ends the owner's thread, not the program,
+  // and nobody swallows it.
+  quitNext = true;
+  b.refreshAll();
+  vp->repaint();
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(t->lastError(), "quit");
+  EXPECT_TRUE(outside.empty());
+}
+
+// Enter on an empty browse picks nothing, as a double click on no row does.
+TEST_F(BrowseFixture, BrowseEnterOnAnEmptySourcePicksNothing) {
+  make(0, 10);
+  int picks = 0;
+  b->setNoticeSink([&](BrowseNotice n, const rt::Value&, const rt::Value&) { picks += n == BrowseNotice::ItemSelected; });
+  EXPECT_TRUE(b->handleKey(key::Enter));
+  EXPECT_EQ(picks, 0);
+  make(3, 10);
+  b->setNoticeSink([&](BrowseNotice n, const rt::Value&, const rt::Value&) { picks += n == BrowseNotice::ItemSelected; });
+  EXPECT_TRUE(b->handleKey(key::Enter));
+  EXPECT_EQ(picks, 1);
+}
+
 TEST(BrowseControlTest, BrowsePngOfAWindow) {
   app();
   Synthetic data{50};

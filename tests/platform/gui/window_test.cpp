@@ -52,6 +52,36 @@ TEST(WindowModal, ModalWindowDisablesTheOneBelowUntilClosed) {
   EXPECT_TRUE(Window::windowsOf(rt::currentTask()).empty());
 }
 
+// Two modal windows over one owner: the owner comes back only when the last one goes, in
+// whichever order they close or hide.
+TEST(WindowModal, TwoModalWindowsOverOneOwner) {
+  test::app();
+  auto owner = Window::createDialog("Alsó", {100, 100}, {400, 300});
+  auto ok = makeControl<PushButton>(*owner, {10, 10}, {80, 24});
+  owner->show();
+  for (bool firstGoesFirst : {true, false}) {
+    SCOPED_TRACE(firstGoesFirst);
+    auto a = Window::createDialog("Első", {150, 150}, {200, 100}, owner);
+    auto b = Window::createDialog("Második", {170, 170}, {200, 100}, owner);
+    a->setModal(true);
+    b->setModal(true);
+    a->show();
+    b->show();
+    EXPECT_FALSE(ok->acceptsInput());
+    auto& early = firstGoesFirst ? a : b;
+    auto& late = firstGoesFirst ? b : a;
+    early->destroy();
+    EXPECT_FALSE(ok->acceptsInput());
+    late->hide();
+    EXPECT_TRUE(ok->acceptsInput());
+    late->show();
+    EXPECT_FALSE(ok->acceptsInput());
+    late->destroy();
+    EXPECT_TRUE(ok->acceptsInput());
+  }
+  owner->destroy();
+}
+
 TEST(WindowModal, CloseBoxPostsTheCloseEventInsteadOfClosing) {
   test::app();
   auto w = Window::createDialog("Bezár", {100, 100}, {200, 100});
@@ -421,6 +451,84 @@ TEST(ControlClipboardAndDialogs, ClipboardTextAndFileDialogWaitedByOurLoop) {
   EXPECT_EQ(f.pointSize, 12);
   EXPECT_TRUE(f.bold);
   EXPECT_EQ(f.face, "Liberation Sans");
+}
+
+// A standard dialog waits in a fiber while another task destroys the window it belongs to:
+// the dialog goes with the window and the call answers "cancelled".
+TEST(ControlClipboardAndDialogs, DialogWhoseOwnerIsDestroyedMeanwhileIsCancelled) {
+  test::app();
+  struct Case {
+    const char* name;
+    std::function<std::optional<std::string>(Window*)> show;
+  };
+  const Case cases[] = {
+      {"file", [](Window* w) { return fileDialog({"Megnyitás", QDir::tempPath().toStdString(), {}, {}, false}, w); }},
+      {"font", [](Window* w) { return fontDialog("10.Arial", w); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owner = Window::createDialog("Tulajdonos", {100, 100}, {300, 200});
+    owner->show();
+    std::optional<std::string> got = std::string("unset");
+    auto t = test::startThread([&] { got = c.show(owner.get()); });
+    ASSERT_TRUE(test::pumpUntil([] { return activeStandardDialog() != nullptr; }));
+    owner->destroy();
+    ASSERT_TRUE(test::waitThreadEnd(*t));
+    EXPECT_FALSE(got.has_value());
+    EXPECT_EQ(activeStandardDialog(), nullptr);
+  }
+}
+
+// An owner-drawn list box belongs to a function thread: its draw block runs in that thread's
+// fiber, never under the painter of the GUI thread; painting then shows what it drew.
+TEST(ControlListBox, DrawBlockRunsInTheOwnersFiber) {
+  test::app();
+  int number = 0;
+  int calls = 0;
+  std::vector<int> outside;  // items drawn outside the owner's fiber
+  std::shared_ptr<ListBox> list;
+  std::shared_ptr<Window> w;
+  bool ready = false, done = false;
+  auto t = test::startThread([&] {
+    number = threadNumber();
+    w = Window::createDialog("Lista", {100, 100}, {200, 150});
+    list = makeControl<ListBox>(*w, {0, 0}, {200, 150});
+    for (auto s : {"alma", "körte"}) list->addItem(s);
+    list->setItemHeight(20);
+    list->setDrawBlock(rt::Value(rt::CodeBlock::fromFunction([&](rt::Args a) {
+      ++calls;
+      if (!inFiber() || threadNumber() != number) outside.push_back(static_cast<int>(a[1].asInt()));
+      sleep(1);  // a wait inside, as a lock retry makes
+      PresSpace* ps = ListBox::currentPresSpace();
+      ps->setColor(QColor(0, 160, 0));
+      ps->box({0, 0}, {a[2].asArray()->at(3).asNumber(), a[2].asArray()->at(4).asNumber()}, FillMode::Fill);
+      return rt::Value();
+    })));
+    w->show();
+    ready = true;
+    while (!done) dispatchEvent(nextEvent(50));
+    w->destroy();
+  });
+  ASSERT_TRUE(test::pumpUntil([&] { return ready; }));
+  auto* view = static_cast<QListWidget*>(list->widget());
+  QPoint inItem = view->visualItemRect(view->item(0)).center();
+  view->viewport()->repaint();
+  ASSERT_TRUE(test::pumpUntil([&] { return calls >= 2; }));
+  ASSERT_TRUE(test::pumpUntil([&] { return view->viewport()->grab().toImage().pixelColor(inItem) == QColor(0, 160, 0); }));
+  EXPECT_TRUE(outside.empty());
+  // Once every item is drawn as it is shown, painting again shows the pictures without
+  // running the block.
+  int before = -1;
+  while (before != calls) {
+    before = calls;
+    test::pump(100);
+  }
+  view->viewport()->repaint();
+  test::pump(50);
+  EXPECT_EQ(calls, before);
+  done = true;
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  EXPECT_EQ(t->lastError(), "");
 }
 
 TEST(ControlStatics, TypeNumbersGiveTheKindAndTheLook) {
