@@ -169,6 +169,74 @@ MessageBoxPlan planMessageBox(rt::Array& win, const Value& cText, const Value& c
   return p;
 }
 
+namespace {
+// Waits for the answer: a button, its letter, Enter on the focused button, Esc or the close box.
+void answerBox(const MessageBoxPlan& plan, const std::vector<std::shared_ptr<gui::PushButton>>& buttons, Value* nEscKey,
+               std::string& answer) {
+  const size_t nb = buttons.size();
+  // Answering.
+  size_t focused = plan.yesNo && plan.letters.rfind("NI", 0) == 0 ? 2 : 1;
+  if (rt::functionExists("TDMTQ"))
+    rt::callFunction("TDMTQ");
+  else
+    while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
+  auto focusButton = [&] {
+    if (focused >= 1 && focused <= buttons.size()) buttons[focused - 1]->setFocus();
+  };
+  focusButton();
+
+  std::vector<char32_t> letterChars;
+  for (size_t pos = 0; pos < plan.letters.size();) letterChars.push_back(rt::utf8Decode(plan.letters, pos));
+
+  while (answer == " ") {
+    gui::Event e = gui::nextEvent();
+    if (e.code == gui::ev::Quit) break;
+    int key = 0;
+    if (e.code == gui::ev::Keyboard && e.mp1.isNumeric())
+      key = static_cast<int>(e.mp1.asInt());
+    else if (e.code > 0 && e.code < gui::ev::Base)
+      key = e.code;
+    else {
+      gui::dispatchEvent(e);
+      continue;
+    }
+    if (nb > 0 && (key == gui::key::Tab || key == gui::key::Right)) {
+      focused = focused >= nb ? 1 : focused + 1;
+      focusButton();
+    } else if (nb > 0 && (key == gui::key::ShiftTab || key == gui::key::Left)) {
+      focused = focused <= 1 ? nb : focused - 1;
+      focusButton();
+    }
+    if (key == gui::key::Enter) {
+      // The key goes to the focused button when it was not addressed to one.
+      gui::PushButton* pb = nullptr;
+      if (e.target && e.target->kind() == gui::ControlKind::PushButton)
+        pb = static_cast<gui::PushButton*>(e.target.get());
+      else if (focused >= 1 && focused <= buttons.size())
+        pb = buttons[focused - 1].get();
+      if (pb) {
+        std::string c = secondChar(pb->caption());
+        size_t pos = 0;
+        key = static_cast<int>(rt::utf8Decode(c, pos));
+      }
+    }
+    if (plan.okBox && (key == 'O' || key == 'o' || key == gui::key::Enter)) answer = "O";
+    if (key == gui::key::Esc) {
+      if (nEscKey) *nEscKey = 27;
+      break;
+    }
+    if (key > 0 && key < 0x110000) {
+      char32_t up = rt::upperChar(static_cast<char32_t>(key));
+      if (std::find(letterChars.begin(), letterChars.end(), up) != letterChars.end()) {
+        std::string s;
+        rt::utf8Append(s, up);
+        answer = s;
+      }
+    }
+  }
+}
+}  // namespace
+
 std::string RMESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, Value cLetters, Value* nEscKey,
                         Value xBackColor, Value xPosition) {
   VAB_PROC("RMESSAGEBOX");
@@ -313,78 +381,32 @@ std::string MESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, V
     double m = rt::callFunction("PDAYPOSMIN").numberOr(0);
     if (w->position().y < 1.5 * m) w->setPos({w->position().x, m + 1});
   }
-  w->show();
-
-  // Answering.
-  size_t focused = plan.yesNo && plan.letters.rfind("NI", 0) == 0 ? 2 : 1;
-  if (rt::functionExists("TDMTQ"))
-    rt::callFunction("TDMTQ");
-  else
-    while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
-  auto focusButton = [&] {
-    if (focused >= 1 && focused <= buttons.size()) buttons[focused - 1]->setFocus();
+  // Closing the box, after an answer or when a BREAK, a quit or an error unwinds through it:
+  // the window goes, its owner comes back, the focus and the thread's window list are restored.
+  auto close = [&] {
+    if (viaService && rt::functionExists("ABLAKZAR"))
+      rt::callFunction("ABLAKZAR");
+    else
+      w->destroy();
+    if (focusWas && !focusWas->destroyed() && rt::upperName(focusWas->className()) == "TDCXGET") focusWas->setFocus();
+    if (thread) thread->setMember("aAblak", savedWindows);
   };
-  focusButton();
-
-  std::vector<char32_t> letterChars;
-  for (size_t pos = 0; pos < plan.letters.size();) letterChars.push_back(rt::utf8Decode(plan.letters, pos));
-
-  while (*answer == " ") {
-    gui::Event e = gui::nextEvent();
-    if (e.code == gui::ev::Quit) break;
-    int key = 0;
-    if (e.code == gui::ev::Keyboard && e.mp1.isNumeric())
-      key = static_cast<int>(e.mp1.asInt());
-    else if (e.code > 0 && e.code < gui::ev::Base)
-      key = e.code;
-    else {
-      gui::dispatchEvent(e);
-      continue;
+  try {
+    w->show();
+    answerBox(plan, buttons, nEscKey, *answer);
+  } catch (...) {
+    try {
+      close();
+    } catch (...) {
+      // The fault that is unwinding is the one to report.
     }
-    if (nb > 0 && (key == gui::key::Tab || key == gui::key::Right)) {
-      focused = focused >= nb ? 1 : focused + 1;
-      focusButton();
-    } else if (nb > 0 && (key == gui::key::ShiftTab || key == gui::key::Left)) {
-      focused = focused <= 1 ? nb : focused - 1;
-      focusButton();
-    }
-    if (key == gui::key::Enter) {
-      // The key goes to the focused button when it was not addressed to one.
-      gui::PushButton* pb = nullptr;
-      if (e.target && e.target->kind() == gui::ControlKind::PushButton)
-        pb = static_cast<gui::PushButton*>(e.target.get());
-      else if (focused >= 1 && focused <= buttons.size())
-        pb = buttons[focused - 1].get();
-      if (pb) {
-        std::string c = secondChar(pb->caption());
-        size_t pos = 0;
-        key = static_cast<int>(rt::utf8Decode(c, pos));
-      }
-    }
-    if (plan.okBox && (key == 'O' || key == 'o' || key == gui::key::Enter)) *answer = "O";
-    if (key == gui::key::Esc) {
-      if (nEscKey) *nEscKey = 27;
-      break;
-    }
-    if (key > 0 && key < 0x110000) {
-      char32_t up = rt::upperChar(static_cast<char32_t>(key));
-      if (std::find(letterChars.begin(), letterChars.end(), up) != letterChars.end()) {
-        std::string s;
-        rt::utf8Append(s, up);
-        *answer = s;
-      }
-    }
+    throw;
   }
-
   gui::clearEvents();
-  if (viaService && rt::functionExists("ABLAKZAR"))
-    rt::callFunction("ABLAKZAR");
-  else
-    w->destroy();
-  if (focusWas && !focusWas->destroyed() && rt::upperName(focusWas->className()) == "TDCXGET") focusWas->setFocus();
-  if (thread) thread->setMember("aAblak", savedWindows);
+  close();
   return *answer;
 }
+
 
 void GET_ERROR(const Value& entryField, const Value& message, const Value& captions) {
   VAB_PROC("GET_ERROR");

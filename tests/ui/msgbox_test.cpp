@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/testdriver.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "ui/msgbox.h"
@@ -99,6 +100,35 @@ TEST_F(MessageBoxTest, PlainMessageAnswers) {
     else
       EXPECT_TRUE(run->esc.isNil());
   }
+}
+
+// A BREAK from a key handler unwinds through the box: the box closes as an answer would and
+// gives its owner back.
+TEST_F(MessageBoxTest, BreakThroughTheBoxClosesIt) {
+  size_t windowsAfter = 99;
+  bool ownerEnabled = false;
+  Value recovered;
+  std::shared_ptr<gui::Window> owner;
+  auto thread = gui::test::startThread([&] {
+    owner = gui::Window::createDialog("Számla", {100, 100}, {400, 300});
+    owner->show();
+    gui::setEventHandler(gui::key::fn(5), Value(rt::CodeBlock::fromFunction([](rt::Args) -> Value {
+      rt::breakSequence(Value("F5"));
+    })));
+    rt::beginSequence([] { RMESSAGEBOX({}, {}, "Nincs adat", {}, {}); }, [&](const Value& v) { recovered = v; });
+    windowsAfter = gui::Window::windowsOf(rt::currentTask()).size();
+    ownerEnabled = owner->drawingArea().acceptsInput();
+    owner->destroy();
+  });
+  auto box = gui::test::waitWindow(*thread, "Figyelem");
+  ASSERT_TRUE(box);
+  EXPECT_FALSE(owner->drawingArea().acceptsInput());
+  gui::test::sendKey(*thread, gui::key::fn(5));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*thread));
+  EXPECT_EQ(recovered.stringOr(""), "F5");
+  EXPECT_TRUE(box->destroyed());
+  EXPECT_EQ(windowsAfter, 1u);
+  EXPECT_TRUE(ownerEnabled);
 }
 
 TEST_F(MessageBoxTest, OtherKeysLeaveTheOkBoxOpen) {

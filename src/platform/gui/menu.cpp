@@ -140,8 +140,13 @@ MenuBase::MenuBase(QWidget* w) : Control(ControlKind::Custom, w) {
 
 MenuBase::~MenuBase() = default;
 
+// A submenu taken off this menu no longer hangs on it.
+void MenuBase::release(const MenuItem& it) {
+  if (it.submenu && it.submenu->holder().get() == this) it.submenu->holder_.reset();
+}
+
 int MenuBase::addItem(MenuItem item) {
-  if (item.submenu) item.submenu->holder_ = this;
+  if (item.submenu) item.submenu->holder_ = weak_from_this();
   items_.push_back(std::move(item));
   rebuild();
   return numItems();
@@ -165,20 +170,22 @@ int MenuBase::addSubmenu(const std::shared_ptr<Menu>& sub, int attribute) {
 
 void MenuBase::insItem(int pos, MenuItem item) {
   pos = std::clamp(pos, 1, numItems() + 1);
-  if (item.submenu) item.submenu->holder_ = this;
+  if (item.submenu) item.submenu->holder_ = weak_from_this();
   items_.insert(items_.begin() + (pos - 1), std::move(item));
   rebuild();
 }
 
 void MenuBase::setItem(int pos, MenuItem item) {
   if (pos < 1 || pos > numItems()) return;
-  if (item.submenu) item.submenu->holder_ = this;
+  release(items_[pos - 1]);
+  if (item.submenu) item.submenu->holder_ = weak_from_this();
   items_[pos - 1] = std::move(item);
   rebuild();
 }
 
 void MenuBase::delItem(int pos) {
   if (pos < 1 || pos > numItems()) return;
+  release(items_[pos - 1]);
   items_.erase(items_.begin() + (pos - 1));
   rebuild();
 }
@@ -252,7 +259,7 @@ void MenuBase::rebuild() {
 }
 
 void MenuBase::syncAction(int pos) {
-  if (pos < 1 || pos > static_cast<int>(actions_.size())) return;
+  if (!widget_ || pos < 1 || pos > static_cast<int>(actions_.size())) return;
   const MenuItem& it = items_[pos - 1];
   QAction* a = actions_[pos - 1];
   if (isSeparator(it)) return;
@@ -290,11 +297,10 @@ bool MenuBase::selectByLetter(char32_t letter) {
     return true;
   }
   // A picked item closes the open menus, as a click does.
-  for (MenuBase* m = this; m;) {
-    auto* mm = dynamic_cast<Menu*>(m);
-    if (!mm) break;
+  for (auto* mm = dynamic_cast<Menu*>(this); mm;) {
     mm->close();
-    m = mm->holder_;
+    auto up = mm->holder();
+    mm = dynamic_cast<Menu*>(up.get());
   }
   return selectItem(pos);
 }
@@ -395,12 +401,14 @@ Menu::Menu(QMenu* m) : MenuBase(m) {}
 
 QMenu* Menu::qmenu() const { return static_cast<QMenu*>(widget_.data()); }
 
+std::shared_ptr<MenuBase> Menu::holder() const { return std::dynamic_pointer_cast<MenuBase>(holder_.lock()); }
+
 void Menu::setTitle(const std::string& t) {
   title_ = t;
   if (QMenu* m = qmenu()) m->setTitle(menuCaptionToQt(t));
-  if (holder_)
-    for (int i = 1; i <= holder_->numItems(); ++i)
-      if (holder_->items_[i - 1].submenu.get() == this) holder_->syncAction(i);
+  if (auto h = holder())
+    for (int i = 1; i <= h->numItems(); ++i)
+      if (h->items_[i - 1].submenu.get() == this) h->syncAction(i);
 }
 
 void Menu::popup(Control& over, Point pos) {

@@ -97,6 +97,7 @@ class MenuBase : public Control {
   void rebuild();
   void syncAction(int pos);
   virtual void openSubmenu(int pos) = 0;
+  void release(const MenuItem& it);
   friend class Menu;
 
   std::vector<MenuItem> items_;
@@ -128,7 +129,9 @@ class Menu : public MenuBase {
  private:
   friend class MenuBase;
   std::string title_;
-  MenuBase* holder_ = nullptr;  // the bar or menu this one hangs on
+  // The bar or menu this one hangs on; either may be destroyed first.
+  std::weak_ptr<Control> holder_;
+  std::shared_ptr<MenuBase> holder() const;
 };
 
 // The menu bar of a dialog ("XbpMenuBar"). Alt with the accelerator of a bar item opens its

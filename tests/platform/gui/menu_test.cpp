@@ -282,6 +282,42 @@ TEST(MenuModel, BarBelongsToItsWindowOnly) {
   }
 }
 
+// A submenu may outlive the bar or menu it hangs on (or be taken off it): touching it then
+// must not reach the one that is gone.
+TEST(MenuModel, SubmenuOutlivesWhatItHangsOn) {
+  app();
+  clearEvents();
+  auto sub = std::make_shared<Menu>();
+  sub->setTitle("~Fájl");
+  sub->addItem("~Vége", rt::Value());
+  auto inner = std::make_shared<Menu>();
+  inner->setTitle("~Export");
+  inner->addItem("~Szöveg", rt::Value());
+  {
+    auto win = Window::createDialog("Főablak", {0, 0}, {300, 200});
+    auto bar = MenuBar::create(*win);
+    bar->addSubmenu(sub);
+    auto middle = std::make_shared<Menu>();
+    middle->addSubmenu(inner);
+    win->destroy();
+  }
+  sub->setTitle("~Állomány");
+  EXPECT_TRUE(sub->selectByLetter(U'V'));
+  inner->setTitle("~Kivitel");
+  EXPECT_TRUE(inner->selectByLetter(U'S'));
+  // Taken off a menu that still exists, the submenu no longer updates that menu's item.
+  auto taken = std::make_shared<Menu>();
+  taken->setTitle("~Régi");
+  auto owner = std::make_shared<Menu>();
+  owner->addSubmenu(taken);
+  owner->delItem(1);
+  owner->addItem("~Új", rt::Value());
+  taken->setTitle("~Más");
+  EXPECT_EQ(owner->qmenu()->actions()[0]->text().toStdString(), "&Új");
+  EXPECT_EQ(pendingEvents(), 2u);  // the two picks, for the main task's loop
+  clearEvents();
+}
+
 TEST(MenuModel, ItemListEditing) {
   app();
   Menu m;
