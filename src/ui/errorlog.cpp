@@ -180,37 +180,10 @@ std::string DBFENV() {
   return out;
 }
 
-std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
-  VAB_PROC("ERRORLOG");
-  // The log goes to the work directory, never wherever the process happens to stand. A name
-  // that exists is never overwritten: the next extension is tried, so no earlier log is lost.
-  // While the file is being made an error only means "no log file": the task's error block is
-  // set aside so that it escapes to here instead of reaching the handler.
-  std::string dir;
-  {
-    Value kept = rt::setErrorBlock(Value());
-    try {
-      dir = rt::workDir();
-    } catch (const rt::RuntimeError&) {
-      dir.clear();
-    }
-    rt::setErrorBlock(kept);
-  }
-  std::string path;
-  int fd = -1;
-  for (int attempt = 0; attempt <= 999 && fd < 0 && !dir.empty(); ++attempt) {
-    std::string ext = attempt ? rt::padl(std::to_string(attempt), 3, "0") : std::string("LOG");
-    std::string name = "XP" + rt::strtran(rt::clock::timeString(), ":") + "." + ext;
-    path = dir + "/" + name;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  }
-  if (fd < 0) {
-    RMESSAGEBOX({}, {}, "Unable to open error log file");
-    setProgramExitCode(1);
-    RQUIT();
-  }
-
-  std::string t;
+namespace {
+// The text of the log, gathered into `t` (which keeps what was gathered when a further error
+// cuts it short).
+void composeLog(const rt::ErrorInfo& e, int startLevel, std::string& t) {
   auto line = [&t](const std::string& s) { t += kCrlf + s; };
   const std::string rule(78, '-');
   line(textIfExists("NNETWHOAMI") + "   " + textIfExists("NNETSTAID"));
@@ -272,10 +245,58 @@ std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
   line("");
   for (const auto& l : rt::memoLines(DBFENV(), 79)) line(std::string(rt::rtrim(l)));
   t += kCrlf;
+}
+}  // namespace
 
-  std::string bytes = rt::fromUtf8Subst(t, rt::CodePage::Cp852);
-  rt::writeAll(fd, bytes);  // a log that cannot be written has nowhere else to go
-  ::close(fd);
+std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
+  VAB_PROC("ERRORLOG");
+  // The log goes to the work directory, never wherever the process happens to stand. A name
+  // that exists is never overwritten: the next extension is tried, so no earlier log is lost.
+  // While the file is being made an error only means "no log file": the task's error block is
+  // set aside so that it escapes to here instead of reaching the handler.
+  std::string dir;
+  {
+    Value kept = rt::setErrorBlock(Value());
+    try {
+      dir = rt::workDir();
+    } catch (const rt::RuntimeError&) {
+      dir.clear();
+    }
+    rt::setErrorBlock(kept);
+  }
+  std::string path;
+  int fd = -1;
+  for (int attempt = 0; attempt <= 999 && fd < 0 && !dir.empty(); ++attempt) {
+    std::string ext = attempt ? rt::padl(std::to_string(attempt), 3, "0") : std::string("LOG");
+    std::string name = "XP" + rt::strtran(rt::clock::timeString(), ":") + "." + ext;
+    path = dir + "/" + name;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  }
+  if (fd < 0) {
+    RMESSAGEBOX({}, {}, "Unable to open error log file");
+    setProgramExitCode(1);
+    RQUIT();
+  }
+
+  // What is gathered goes to the file also when a further error cuts the gathering short (a
+  // nested error ends the task from inside here): the log keeps it, and the file is closed.
+  std::string t;
+  auto flush = [&t, &fd] {
+    try {
+      rt::writeAll(fd, rt::fromUtf8Subst(t, rt::CodePage::Cp852));  // a log that cannot be written has nowhere else to go
+    } catch (...) {
+    }
+    ::close(fd);
+    fd = -1;
+  };
+  try {
+    composeLog(e, startLevel, t);
+  } catch (...) {
+    t += kCrlf + "*** A further error occurred while this log was written; it ends here." + kCrlf;
+    flush();
+    throw;
+  }
+  flush();
   return path;
 }
 

@@ -319,6 +319,27 @@ TEST_F(ErrorHandlerTest, ArgumentsThatAreNoneAndTheListEnvironment) {
       << log;
 }
 
+// A further error while the log is gathered (here a list entry that is no text) cuts it short:
+// what was gathered is in the file, with a line saying so, and the file is closed.
+TEST_F(ErrorHandlerTest, NestedErrorWhileLoggingKeepsWhatWasGathered) {
+  auto openFiles = [] {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& f : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  rt::ErrorInfo e = record(rt::EG_OPEN, false, false);
+  rt::PrivateScope scope;
+  scope.declare("aSor", Value::array({"PARTNEV", 5}));
+  size_t before = openFiles();
+  EXPECT_THROW(ERRORLOG(e, 2), rt::RuntimeError);
+  EXPECT_EQ(openFiles(), before);
+  ASSERT_EQ(logs().size(), 1u);
+  std::string log = readLog(logs()[0]);
+  EXPECT_NE(log.find("oError:description  : Open error"), std::string::npos) << log;
+  EXPECT_NE(log.find("Hívó rutin : SZAMLAKARB(120)"), std::string::npos) << log;
+  EXPECT_NE(log.find("A further error occurred while this log was written"), std::string::npos) << log;
+}
+
 TEST_F(ErrorHandlerTest, TwoErrorsInTheSameSecondKeepBothLogs) {
   rt::clock::setFixedLocal(2026, 12, 17, 9, 5, 7);
   rt::ErrorInfo first = record(rt::EG_OPEN, false, false);
