@@ -139,8 +139,6 @@ class Browse {
   // what is missing (in its own fiber, when it next waits for an event).
   bool stabilize();
   bool forceStable() { return stabilize(); }
-  // True while rows are still to be read (what painting shows is not the whole page yet).
-  bool stale() const;
   // Rebuilds widths and layout after columns changed.
   void configure();
 
@@ -200,6 +198,8 @@ class Browse {
   void asOwner(std::function<void(Browse&)> fn);
   // Painting found rows to read: the owner is asked once to read them.
   void requestFetch();
+  // True while rows are still to be read (what painting shows is not the whole page yet).
+  bool stale() const;
   // Marks a block of the browse as running for a scope.
   struct Busy {
     explicit Busy(Browse& b) : b_(b) { ++b_.busy_; }

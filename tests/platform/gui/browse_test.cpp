@@ -501,8 +501,7 @@ TEST(BrowseControlTest, BlocksRunInTheOwnersFiberWhateverAsksForRows) {
   // A repaint after a refresh: painting shows what it has and asks the owner to read.
   b.refreshAll();
   vp->repaint();
-  ASSERT_TRUE(test::pumpUntil([&] { return b.filledRows() == 10 && !b.stale(); }));
-  EXPECT_GT(data.reads, reads - 1);
+  ASSERT_TRUE(test::pumpUntil([&] { return data.reads >= reads + 10 && b.filledRows() == 10; }));
   // A click on row 4, the wheel, a scroll-bar step.
   QFontMetrics fm(b.font());
   QPointF at(10, fm.height() + 6 + 3 * (fm.height() + 4) + 2);
