@@ -478,6 +478,7 @@ TEST(BrowseControlTest, BlocksRunInTheOwnersFiberWhateverAsksForRows) {
     c.width = 9;
     c.dataBlock = block([&](rt::Args) {
       mine("data");
+      ++data.reads;
       sleep(1);  // a wait, as a record-lock retry makes
       if (quitNext) throw Quit();
       return rt::Value(data.pos);
