@@ -717,6 +717,7 @@ void Browse::refill(int want) {
 }
 
 void Browse::refillPage(int want) {
+  if (!ownerTask()) return;  // nobody left to read for: keep what is shown
   rows_.clear();
   needRefill_ = false;
   if (emptySource()) {

@@ -687,18 +687,20 @@ TEST(BrowseControlTest, BrowseSurvivesFaultsAndItsOwnersEnd) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->ownerTask(), nullptr);
   EXPECT_EQ(b->filledRows(), 4);
+  // A column added now has no colours read for it: its cells take the table's defaults.
+  BrowseColumn late;
+  late.dataBlock = constant(1);
+  b->addColumn(late);
+  for (int r = 1; r <= 4; ++r)
+    for (int col = 1; col <= 2; ++col) EXPECT_GE(b->cellColorIndex(r, col), 1) << r << "," << col;
+  EXPECT_FALSE(b->widget()->grab().isNull());
   long reads = data.reads;
   b->goBottom();
   b->down();
   EXPECT_FALSE(b->stabilize());
   EXPECT_EQ(data.reads, reads);
-  // A column added now has no colours read for it: its cells take the table's defaults.
-  BrowseColumn late;
-  late.dataBlock = constant(1);
-  b->addColumn(late);
-  for (int r = 1; r <= b->filledRows(); ++r)
-    for (int col = 1; col <= 2; ++col) EXPECT_GE(b->cellColorIndex(r, col), 1) << r << "," << col;
-  EXPECT_FALSE(b->widget()->grab().isNull());
+  EXPECT_EQ(b->filledRows(), 4);
+  EXPECT_EQ(b->cellText(1, 1), "1");
 
   // The same block in a live task: the wheel reaches the faulty row without leaving Qt.
   Synthetic live{100};
