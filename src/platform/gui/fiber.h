@@ -58,12 +58,13 @@ class FunctionThread : public rt::Object, public std::enable_shared_from_this<Fu
   std::string lastError_;
 };
 
+// These three answer for the OS thread that asks. A background OS thread has no thread object,
+// a number of its own from the same series (never 1), and is in no fiber.
 // The thread object of the calling fiber; null in the main context.
 std::shared_ptr<FunctionThread> currentThread();
 // 1 in the main context, else the number of the current function thread.
 int threadNumber();
-// True while code runs in a fiber. On a background OS thread: no thread object, a number of
-// its own (never 1), not in a fiber.
+// True while code runs in a fiber.
 bool inFiber();
 
 // Waits until `ready` holds or the time-out passes (timeoutMs < 0: no limit); returns the last
