@@ -48,6 +48,21 @@ bool ntxKeyMatches(const std::string& key, const std::string& path) {
   }
 }
 
+// A numeric key is as wide as its expression (a field's width): a file written with another
+// width cuts wider numbers to asterisks and is rebuilt.
+bool ntxWidthMatches(table::WorkArea& wa, const std::string& key, const std::string& path) {
+  try {
+    table::KeyType want = wa.keyTypeFor(key);
+    if (want.type != 'N') return true;
+    table::OpenOptions o;
+    o.readOnly = true;
+    auto f = table::IndexFile::open(path, table::IndexFormat::Ntx, o);
+    return f->orderCount() == 1 && f->order(0).keyType().length == want.length;
+  } catch (const rt::RuntimeError&) {
+    return true;  // a key that reads other areas, or a file that will not open: judged elsewhere
+  }
+}
+
 // Every index spec's tag is in the compound file with the index spec's key.
 bool cdxKeysMatch(const Value& aDBase, const std::string& path) {
   if (rt::functionExists("INDKULCSELLC"))
@@ -258,7 +273,9 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
       if (compound && i == 4) cdxVerdict = false;
     } else if (!compound) {
       good = INDFILEVAN(indexName, d.array().at(1), ext) &&
-             (!compare || server || ntxKeyMatches(spec.key, existingOr(indexName, ext)));
+             (!compare || server ||
+              (ntxKeyMatches(spec.key, existingOr(indexName, ext)) &&
+               ntxWidthMatches(*wa, spec.key, existingOr(indexName, ext))));
     } else {
       if (i == 4) {
         cdxVerdict = INDCDXVAN(indexName, d.array().at(1)) &&

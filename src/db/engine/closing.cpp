@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,8 +80,10 @@ void copyFile(const std::string& from, const std::string& to) {
   if (!ok) packError("Cannot write the new table", to);
 }
 
-// The kept records of the area (deleted ones hidden, in the active order) as a DBF file: the
-// table's own header with the new count, the records byte for byte, the end mark.
+// The kept records of the area as a DBF file: the table's own header with the new count, the
+// records byte for byte, the end mark. Every record not marked as deleted is kept, whatever the
+// area's filter, scope or order hides (a unique order holds one record of each key); they come
+// in the active order's sequence, records the order does not tell apart in their order of entry.
 void writeKeptRecords(table::WorkArea& wa, const std::string& path) {
   wa.flushRecord();
   table::DbfFile& f = wa.file();
@@ -92,13 +95,22 @@ void writeKeptRecords(table::WorkArea& wa, const std::string& path) {
     packError("Cannot read the table header", f.path());
   }
   ::close(in);
+  std::vector<uint8_t> rec(static_cast<size_t>(f.recordLen()));
+  std::vector<std::pair<std::string, uint32_t>> kept;
+  const uint32_t total = f.refreshCount();
+  for (uint32_t r = 1; r <= total; ++r) {
+    f.readRecord(r, rec.data());
+    if (rec[0] == '*') continue;
+    kept.emplace_back(wa.sortKeyOf(rec), r);
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   int out = ::open(path.c_str(), O_WRONLY | O_TRUNC);
   if (out < 0) packError("Cannot write the work copy", path);
   bool ok = rt::writeAll(out, header.data(), header.size());
-  std::vector<uint8_t> rec(static_cast<size_t>(f.recordLen()));
   uint32_t count = 0;
-  for (wa.goTop(); ok && !wa.eof(); wa.skip(1)) {
-    f.readRecord(wa.recNo(), rec.data());
+  for (const auto& k : kept) {
+    if (!ok) break;
+    f.readRecord(k.second, rec.data());
     ok = rt::writeAll(out, rec.data(), rec.size());
     ++count;
   }

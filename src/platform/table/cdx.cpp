@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_set>
 
@@ -124,6 +125,25 @@ class CdxTag : public TreeOrder {
 
   void setTagName(const std::string& n) { spec_.tag = n; }
 
+  // Called before the tag re-reads its header after another handle wrote: the file re-reads its
+  // directory, which may move this tag to a new header or find it removed.
+  void setDirectoryCheck(std::function<void()> check) { dirCheck_ = std::move(check); }
+  // The tag of this name now lives at another header (another handle replaced it).
+  void retarget(uint32_t headerOff) {
+    hdr_ = headerOff;
+    removed_ = false;
+    dropCache();
+    readTagHeader();
+    seenCounter_ = s_.epoch;
+  }
+  void markRemoved() { removed_ = true; }
+
+  void reread() override {
+    s_.reload();
+    ++s_.epoch;
+    TreeOrder::reread();
+  }
+
   void setKeyType(char type) override {
     if (type == spec_.key.type) return;
     flushOrder();
@@ -151,7 +171,15 @@ class CdxTag : public TreeOrder {
   size_t cacheLimit() const override { return s_.opts.cachePages; }
   // Tags share the file's counter; only writes by other handles make a tag's pages stale.
   uint32_t diskCounter() override { return s_.poll(); }
-  void reloadHeader() override { readTagHeader(); }
+  void reloadHeader() override {
+    if (dirCheck_) dirCheck_();
+    if (removed_) {
+      rt::ErrorInfo e = rt::makeError(rt::EG_NOORDER, "ORDER", "Order removed by another user", {}, "FOXCDX");
+      e.fileName = s_.f.path();
+      rt::throwError(std::move(e));
+    }
+    readTagHeader();
+  }
 
   void setLayout() {
     k_ = spec_.key.length;
@@ -641,6 +669,8 @@ class CdxTag : public TreeOrder {
   int dBits_ = 4;
   uint32_t maxBranch_ = 0;
   uint8_t extraOptions_ = 0;
+  std::function<void()> dirCheck_;
+  bool removed_ = false;
 };
 
 std::string tagKey(std::string_view name) {
@@ -719,6 +749,7 @@ class CdxFile : public IndexFile {
     dir_->flushOrder();
     t->openExisting();
     t->setTagName(spec.tag);
+    t->setDirectoryCheck([this] { sync(); });
     // Orders are numbered in creation order (ascending header offset): the new tag is the last.
     tags_.push_back(std::move(t));
     return *tags_.back();
@@ -731,6 +762,7 @@ class CdxFile : public IndexFile {
       if (tagKey(tags_[i]->tag()) != k) continue;
       uint32_t h = tags_[i]->headerOffset();
       tags_[i]->destroy();
+      tags_[i]->markRemoved();
       dir_->erase(k, h);
       dir_->flushOrder();
       retired_.push_back(std::move(tags_[i]));
@@ -746,9 +778,11 @@ class CdxFile : public IndexFile {
   }
 
  private:
+  // Tags are matched by name: a handle holding a tag that another handle replaced follows it to
+  // its new header instead of reading freed pages.
   void loadTags() {
-    std::map<uint32_t, std::unique_ptr<CdxTag>> old;
-    for (auto& t : tags_) old[t->headerOffset()] = std::move(t);
+    std::map<std::string, std::unique_ptr<CdxTag>> old;
+    for (auto& t : tags_) old[tagKey(t->tag())] = std::move(t);
     tags_.clear();
     std::vector<std::pair<std::string, uint32_t>> entries;
     for (bool ok = dir_->first(); ok; ok = dir_->next())
@@ -756,21 +790,26 @@ class CdxFile : public IndexFile {
     if (entries.size() > 4096) corrupt(path_, "too many tags");
     for (auto& [name, off] : entries) {
       std::unique_ptr<CdxTag> t;
-      auto it = old.find(off);
+      if (off % kPageSize != 0 || off < kHeaderSize) corrupt(path_, "bad tag header offset");
+      auto it = old.find(tagKey(name));
       if (it != old.end()) {
         t = std::move(it->second);
         old.erase(it);
-        t->refresh();
+        if (t->headerOffset() != off) t->retarget(off);
+        else t->refresh();
       } else {
-        if (off % kPageSize != 0 || off < kHeaderSize) corrupt(path_, "bad tag header offset");
         t = std::make_unique<CdxTag>(store_, off);
         t->openExisting();
+        t->setDirectoryCheck([this] { sync(); });
       }
       std::string n = name.substr(0, name.find_last_not_of(' ') + 1);
       t->setTagName(n);
       tags_.push_back(std::move(t));
     }
-    for (auto& [o, t] : old) retired_.push_back(std::move(t));
+    for (auto& [o, t] : old) {
+      t->markRemoved();
+      retired_.push_back(std::move(t));
+    }
     std::sort(tags_.begin(), tags_.end(),
               [](const auto& a, const auto& b) { return a->headerOffset() < b->headerOffset(); });
     seen_ = store_.epoch;
@@ -778,10 +817,17 @@ class CdxFile : public IndexFile {
 
   // Another handle may have added or removed tags.
   void sync() {
-    if (!store_.opts.shared) return;
+    if (!store_.opts.shared || syncing_) return;
     if (store_.poll() == seen_) return;
-    dir_->refresh();
-    loadTags();
+    syncing_ = true;  // the tags refreshed by loadTags come back here
+    try {
+      dir_->refresh();
+      loadTags();
+    } catch (...) {
+      syncing_ = false;
+      throw;
+    }
+    syncing_ = false;
   }
 
   std::string path_;
@@ -790,6 +836,7 @@ class CdxFile : public IndexFile {
   std::vector<std::unique_ptr<CdxTag>> tags_;
   std::vector<std::unique_ptr<CdxTag>> retired_;  // removed tags stay valid objects for holders
   uint32_t seen_ = 0;
+  bool syncing_ = false;
 };
 
 }  // namespace

@@ -391,7 +391,14 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
                                        bool* shared) {
   if (shared) *shared = false;
   std::string path = resolveFileName(name, ".DBF");
-  int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  // An exclusive open holds the write lock of kOpenLock, read-only or not, and a write lock needs
+  // a descriptor open for writing; the read-only flag still refuses every write.
+  bool writableFd = !readOnly || exclusive;
+  int fd = ::open(path.c_str(), (writableFd ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0 && writableFd && readOnly) {
+    writableFd = false;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) fileError(rt::EG_OPEN, "open", path, "Open error", errno);
   std::unique_ptr<DbfFile> f(new DbfFile);
   f->fd_ = fd;
@@ -399,7 +406,21 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   f->engine_ = engine;
   f->exclusive_ = exclusive;
   f->readOnly_ = readOnly;
-  if (!ofdLock(fd, exclusive && !readOnly ? F_WRLCK : F_RDLCK, kOpenLock, 1)) {
+  bool held;
+  if (exclusive && !writableFd) {
+    // A file we may only read: nobody else may have it open now, and while we hold the read
+    // lock no writer can take it exclusively. A shared opener may still come later.
+    struct flock probe;
+    std::memset(&probe, 0, sizeof probe);
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kOpenLock;
+    probe.l_len = 1;
+    held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK && ofdLock(fd, F_RDLCK, kOpenLock, 1);
+  } else {
+    held = ofdLock(fd, exclusive ? F_WRLCK : F_RDLCK, kOpenLock, 1);
+  }
+  if (!held) {
     if (shared) *shared = true;
     return nullptr;
   }
@@ -558,9 +579,16 @@ void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
   touchDate();
 }
 
-bool DbfFile::lockHeader(int tries) { return exclusive_ || ofdLockBounded(fd_, kHeaderLock, tries); }
+bool DbfFile::lockHeader(int tries) {
+  if (exclusive_) return true;
+  if (headerDepth_ == 0 && !ofdLockBounded(fd_, kHeaderLock, tries)) return false;
+  ++headerDepth_;
+  return true;
+}
+
 void DbfFile::unlockHeader() {
-  if (!exclusive_) ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
+  if (exclusive_ || headerDepth_ == 0) return;
+  if (--headerDepth_ == 0) ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
 }
 
 uint32_t DbfFile::appendRecord(const uint8_t* buf) {
@@ -725,12 +753,19 @@ Value DbfFile::getField(const uint8_t* rec, int index) {
 }
 
 namespace {
-// Rounds half away from zero on the decimal value the double stands for (2.675 -> 2.68).
+// Rounds half away from zero on the decimal value the double stands for (2.675 -> 2.68). Below
+// 10^15 the 15 significant digits of the scaled value settle the half; above, they would drop
+// whole units (1234567890123456 -> ...460), and the double is rounded as it stands.
 std::string formatNumber(double v, int len, int dec) {
   double scaled = v * std::pow(10.0, dec);
-  char tmp[64];
-  std::snprintf(tmp, sizeof tmp, "%.15g", scaled);
-  double r = std::round(std::strtod(tmp, nullptr));
+  double r;
+  if (std::fabs(scaled) < 1e15) {
+    char tmp[64];
+    std::snprintf(tmp, sizeof tmp, "%.15g", scaled);
+    r = std::round(std::strtod(tmp, nullptr));
+  } else {
+    r = std::round(scaled);
+  }
   if (r == 0) r = 0;  // no "-0"
   char out[400];
   std::snprintf(out, sizeof out, "%*.*f", len, dec, r / std::pow(10.0, dec));

@@ -121,9 +121,11 @@ class DbfFile {
   bool isRecordLocked(uint32_t recno) const;
   bool fileLocked() const { return fileLocked_; }
   std::vector<uint32_t> lockedRecords() const { return {locked_.begin(), locked_.end()}; }
-  // The header lock that serialises appends (and index updates).
+  // The header lock that serialises appends (and index updates). Taken again by its holder it
+  // nests: only the last unlockHeader releases it.
   bool lockHeader(int tries = 2000);
   void unlockHeader();
+  bool headerLocked() const { return exclusive_ || headerDepth_ > 0; }
 
  private:
   DbfFile() = default;
@@ -146,6 +148,7 @@ class DbfFile {
   std::unique_ptr<MemoFile> memo_;
   std::set<uint32_t> locked_;
   bool fileLocked_ = false;
+  int headerDepth_ = 0;
   // Exclusive and writable: the buffering below is allowed.
   bool private_ = false;
   uint32_t diskCount_ = 0;           // records the header counts (private_ only)

@@ -215,6 +215,49 @@ void TreeOrder::checkFresh() {
   }
 }
 
+void TreeOrder::reread() {
+  dropCache();
+  reloadHeader();
+  seenCounter_ = diskCounter();
+}
+
+template <class F>
+auto TreeOrder::guarded(F&& f) -> decltype(f()) {
+  if (!shared() || !guard_.lock) return f();
+  struct Saved {
+    Path cur;
+    uint64_t curGen;
+    bool onEntry, eof, bof, curValid;
+    std::string curKey;
+    uint32_t curRecno;
+  } saved{cur_, curGen_, onEntry_, eof_, bof_, curValid_, curKey_, curRecno_};
+  try {
+    return f();
+  } catch (const rt::RuntimeError& e) {
+    if (e.info().genCode != rt::EG_CORRUPTION) throw;
+  }
+  // Writers hold the lock for a whole update: under it every page is whole.
+  cur_ = std::move(saved.cur);
+  curGen_ = saved.curGen;
+  onEntry_ = saved.onEntry;
+  eof_ = saved.eof;
+  bof_ = saved.bof;
+  curValid_ = saved.curValid;
+  curKey_ = std::move(saved.curKey);
+  curRecno_ = saved.curRecno;
+  if (!guard_.lock()) {
+    rt::ErrorInfo e = rt::makeError(rt::EG_LOCK, "INDEX", "Index lock failed", {}, "DBFNTX");
+    e.fileName = fileName_;
+    rt::throwError(std::move(e));
+  }
+  struct Unlock {
+    const ReadGuard& g;
+    ~Unlock() { g.unlock(); }
+  } unlock{guard_};
+  reread();
+  return f();
+}
+
 void TreeOrder::refresh() {
   uint32_t c = diskCounter();
   if (c != seenCounter_) {
@@ -482,7 +525,7 @@ void TreeOrder::revalidate() {
   curGen_ = gen_;
 }
 
-bool TreeOrder::first() {
+bool TreeOrder::firstImpl() {
   checkFresh();
   Path p;
   bool ok = descending() ? pLast(p) : pFirst(p);
@@ -490,7 +533,7 @@ bool TreeOrder::first() {
   return settle(ok);
 }
 
-bool TreeOrder::last() {
+bool TreeOrder::lastImpl() {
   checkFresh();
   Path p;
   bool ok = descending() ? pFirst(p) : pLast(p);
@@ -498,7 +541,7 @@ bool TreeOrder::last() {
   return settle(ok);
 }
 
-bool TreeOrder::next() {
+bool TreeOrder::nextImpl() {
   revalidate();
   if (!onEntry_) return false;
   bool ok;
@@ -512,12 +555,12 @@ bool TreeOrder::next() {
   return settle(ok);
 }
 
-bool TreeOrder::prev() {
+bool TreeOrder::prevImpl() {
   revalidate();
   if (!onEntry_) {
     if (!eof_) return false;
     // From eof a step back lands on the last entry.
-    bool ok = last();
+    bool ok = lastImpl();
     return ok;
   }
   bool ok;
@@ -530,14 +573,14 @@ bool TreeOrder::prev() {
   }
   if (!ok) {
     // Ran off the beginning: stay on the first entry with bof set.
-    first();
+    firstImpl();
     bof_ = true;
     return false;
   }
   return settle(true);
 }
 
-bool TreeOrder::seek(std::string_view key, bool soft, bool last) {
+bool TreeOrder::seekImpl(std::string_view key, bool soft, bool last) {
   checkFresh();
   key = key.substr(0, spec_.key.length);
   auto prefixEq = [&](const Path& p) {
@@ -588,7 +631,7 @@ bool TreeOrder::seek(std::string_view key, bool soft, bool last) {
   return settle(true);
 }
 
-bool TreeOrder::gotoEntry(std::string_view key, uint32_t recno) {
+bool TreeOrder::gotoEntryImpl(std::string_view key, uint32_t recno) {
   checkFresh();
   std::string k = normKey(key);
   Path p;
@@ -603,11 +646,24 @@ bool TreeOrder::gotoEntry(std::string_view key, uint32_t recno) {
   return false;
 }
 
+bool TreeOrder::first() { return guarded([&] { return firstImpl(); }); }
+bool TreeOrder::last() { return guarded([&] { return lastImpl(); }); }
+bool TreeOrder::next() { return guarded([&] { return nextImpl(); }); }
+bool TreeOrder::prev() { return guarded([&] { return prevImpl(); }); }
+bool TreeOrder::seek(std::string_view key, bool soft, bool last) {
+  return guarded([&] { return seekImpl(key, soft, last); });
+}
+bool TreeOrder::gotoEntry(std::string_view key, uint32_t recno) {
+  return guarded([&] { return gotoEntryImpl(key, recno); });
+}
+
 bool TreeOrder::contains(std::string_view key, uint32_t recno) {
-  checkFresh();
-  std::string k = normKey(key);
-  Path p;
-  return descend({k, recno, Mode::Exact}, p);
+  return guarded([&] {
+    checkFresh();
+    std::string k = normKey(key);
+    Path p;
+    return descend({k, recno, Mode::Exact}, p);
+  });
 }
 
 bool TreeOrder::insert(std::string_view key, uint32_t recno) {
@@ -662,7 +718,9 @@ void TreeOrder::zap() {
   commit();
 }
 
-VerifyResult TreeOrder::verify() {
+VerifyResult TreeOrder::verify() { return guarded([&] { return verifyImpl(); }); }
+
+VerifyResult TreeOrder::verifyImpl() {
   checkFresh();
   VerifyResult v;
   Path p;

@@ -122,6 +122,16 @@ class Order {
   // Drops cached pages when another handle changed the file (shared mode does this itself before
   // each operation; call it after taking a lock when the order is opened exclusive-cached).
   virtual void refresh() = 0;
+
+  // The lock writers of a shared file hold (the table's header lock). A reader that meets what
+  // looks like a damaged page may have met a page a writer is rewriting: with a guard, the
+  // reading operations (positioning, contains, verify) read the file again under that lock and
+  // report damage only when it is still there. lock returns false when it cannot be had.
+  struct ReadGuard {
+    std::function<bool()> lock;
+    std::function<void()> unlock;
+  };
+  virtual void setReadGuard(ReadGuard guard) = 0;
 };
 
 // An index file: an NTX file with its one order, or a CDX file with its tags.
@@ -159,8 +169,9 @@ class IndexFile {
 // Key encoding (keyenc.cpp).
 //
 // The key type of an order from the value its key expression gives for the first record:
-// C: the length of the text in code page 852 bytes; N: NTX numericWidth (10 when 0) with the
-// value's decimals, CDX 8 bytes; D: 8; L: 1. Too long a key raises EG_LIMIT.
+// C: the length of the text in code page 852 bytes; N: NTX numericWidth, else the width of a
+// number read from a field, else 10 (11 + decimals), with the value's decimals; CDX 8 bytes;
+// D: 8; L: 1. Too long a key raises EG_LIMIT.
 KeyType keyTypeOf(const rt::Value& first, IndexFormat format, int numericWidth = 0);
 // The key bytes of a value for an order's key type:
 //  C: the text in code page 852 padded with blanks (cut) to the key length; CDX keys are further

@@ -154,6 +154,7 @@ class TreeOrder : public Order {
   void zap() override;
   VerifyResult verify() override;
   void refresh() override;
+  void setReadGuard(ReadGuard guard) override { guard_ = std::move(guard); }
 
   // Writes dirty pages and the header.
   virtual void flushOrder();
@@ -210,6 +211,8 @@ class TreeOrder : public Order {
   // After an operation in shared mode: write through and note the new counter.
   void commit();
   void checkFresh();
+  // Forgets every cached page and the header, as after a write by another handle.
+  virtual void reread();
 
   OrderSpec spec_;
   std::string fileName_;
@@ -233,6 +236,18 @@ class TreeOrder : public Order {
   void revalidate();
   bool settle(bool ok);  // copies the current entry, sets eof
   void setEof();
+  // Runs a reading operation; see ReadGuard.
+  template <class F>
+  auto guarded(F&& f) -> decltype(f());
+  bool firstImpl();
+  bool lastImpl();
+  bool nextImpl();
+  bool prevImpl();
+  bool seekImpl(std::string_view key, bool soft, bool last);
+  bool gotoEntryImpl(std::string_view key, uint32_t recno);
+  VerifyResult verifyImpl();
+
+  ReadGuard guard_;
 
   PageCache cache_;
   Path cur_;

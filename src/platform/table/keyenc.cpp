@@ -110,7 +110,10 @@ KeyType keyTypeOf(const rt::Value& first, IndexFormat format, int numericWidth) 
     if (format == IndexFormat::Cdx) {
       k.length = 8;
     } else {
-      int w = numericWidth > 0 ? numericWidth : (k.decimals ? 11 + k.decimals : 10);
+      // A field gives its own width, as the layout stores it; other numbers the default width.
+      int w = numericWidth > 0              ? numericWidth
+              : first.asNumeric().width > 0 ? first.asNumeric().width
+                                            : (k.decimals ? 11 + k.decimals : 10);
       if (w > maxLen) keyError(rt::EG_LIMIT, "Key too long");
       k.length = uint16_t(w);
     }

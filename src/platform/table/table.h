@@ -74,7 +74,8 @@ class WorkArea {
   std::vector<FieldDef> structure() const;
 
   // -- records ----------------------------------------------------------------------------------
-  // Appends a blank record, makes it current and locks it (releasing the other record locks).
+  // Appends a blank record, makes it current and locks it (releasing the other record locks; a
+  // file lock stays).
   // False when the header lock could not be had (NETERR).
   bool append();
   void deleteRecord();
@@ -146,7 +147,14 @@ class WorkArea {
   rt::Value keyValue();
   // Scope of the controlling order: which 0 = top, 1 = bottom; NIL clears that bound.
   void setScope(int which, const rt::Value& bound);
+  // The key type an index on `keyText` gets in this area, from the key of a blank record (an
+  // index file whose stored key length differs was written wrongly and is to be rebuilt).
+  KeyType keyTypeFor(const std::string& keyText);
   std::string indexExtension() const { return engine() == Engine::FoxCdx ? ".CDX" : ".NTX"; }
+
+  // The controlling order's key of a record (as read by DbfFile::readRecord), as bytes that sort
+  // ascending in the order's own direction; empty without an order.
+  std::string sortKeyOf(const std::vector<uint8_t>& rec);
 
   // Evaluates a block with this area current.
   rt::Value evalHere(const rt::BlockPtr& block);
@@ -174,6 +182,9 @@ class WorkArea {
   void ensureWritable(const char* op);
   std::string keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk);
   void rebuildOrder(OrderRef& o, const BuildProgress& progress = {});
+  // Shared tables: an order that meets a page a writer is rewriting reads again under the header
+  // lock before it calls the file damaged.
+  void guardReads(Order& ord);
   void addOrdersOf(IndexFile* bag);
   OrderRef* controlling() { return order_ > 0 ? &orders_[static_cast<size_t>(order_ - 1)] : nullptr; }
   const OrderRef* orderAt(int n) const;
@@ -253,6 +264,10 @@ class AreaScope {
  private:
   int prev_;
 };
+
+// How long index updates and builds wait for a table's header lock, in tries of about 1 ms
+// (default 20000).
+void setIndexLockTries(int tries);
 
 // Creates a table from a structure (DBCREATE). The engine decides DBT or FPT memos.
 void createTable(const std::string& path, const std::vector<FieldDef>& fields,

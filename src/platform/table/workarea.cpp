@@ -25,6 +25,22 @@ void bumpGeneration() {
   rt::throwError(rt::makeError(gen, op, what, std::move(args), "DBFNTX"));
 }
 
+std::atomic<int> g_indexLockTries{20000};
+
+// Holds the table's header lock for a scope: index updates and builds run under it.
+class HeaderLock {
+ public:
+  HeaderLock(DbfFile& f, const char* op) : f_(f) {
+    if (!f_.lockHeader(g_indexLockTries.load())) areaError(rt::EG_LOCK, op, "Index lock failed");
+  }
+  ~HeaderLock() { f_.unlockHeader(); }
+  HeaderLock(const HeaderLock&) = delete;
+  HeaderLock& operator=(const HeaderLock&) = delete;
+
+ private:
+  DbfFile& f_;
+};
+
 IndexFormat formatOf(Engine e) { return e == Engine::FoxCdx ? IndexFormat::Cdx : IndexFormat::Ntx; }
 
 std::string baseName(const std::string& path) {
@@ -149,33 +165,42 @@ std::string WorkArea::keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* 
   return key;
 }
 
+std::string WorkArea::sortKeyOf(const std::vector<uint8_t>& rec) {
+  OrderRef* o = controlling();
+  if (!o) return {};
+  std::string key = keyOf(*o, rec, nullptr);
+  if (o->order->descending())
+    for (char& c : key) c = static_cast<char>(0xFF - static_cast<uint8_t>(c));
+  return key;
+}
+
+// The record and its keys go out together under the header lock. When the lock cannot be had
+// nothing is written and the change stays pending, to be written by the next flush; a flush
+// that fails half-way is repeated whole (inserting a present entry, erasing a missing one, does
+// nothing).
 void WorkArea::flushRecord() {
   if (!dirty_ && !appended_) return;
-  bool wasAppended = appended_;
-  if (dirty_) file_->writeRecord(recno_, buf_.data());
-  dirty_ = false;
-  appended_ = false;
-  if (orders_.empty()) return;
-  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "index update", "Index lock failed");
-  try {
-    for (OrderRef& o : orders_) {
-      bool newFor = true;
-      std::string newKey = keyOf(o, buf_, &newFor);
-      if (wasAppended) {
-        if (newFor) o.order->insert(newKey, recno_);
-        continue;
-      }
-      bool oldFor = true;
-      std::string oldKey = keyOf(o, orig_, &oldFor);
-      if (oldKey == newKey && oldFor == newFor) continue;
-      if (oldFor) o.order->erase(oldKey, recno_);
-      if (newFor) o.order->insert(newKey, recno_);
-    }
-  } catch (...) {
-    file_->unlockHeader();
-    throw;
+  if (orders_.empty()) {
+    if (dirty_) file_->writeRecord(recno_, buf_.data());
+    dirty_ = appended_ = false;
+    return;
   }
-  file_->unlockHeader();
+  HeaderLock lock(*file_, "index update");
+  if (dirty_) file_->writeRecord(recno_, buf_.data());
+  for (OrderRef& o : orders_) {
+    bool newFor = true;
+    std::string newKey = keyOf(o, buf_, &newFor);
+    if (appended_) {
+      if (newFor) o.order->insert(newKey, recno_);
+      continue;
+    }
+    bool oldFor = true;
+    std::string oldKey = keyOf(o, orig_, &oldFor);
+    if (oldKey == newKey && oldFor == newFor) continue;
+    if (oldFor) o.order->erase(oldKey, recno_);
+    if (newFor) o.order->insert(newKey, recno_);
+  }
+  dirty_ = appended_ = false;
 }
 
 // -- navigation -------------------------------------------------------------------------------
@@ -395,7 +420,8 @@ bool WorkArea::seek(const Value& key, std::optional<bool> softOpt, bool last) {
 bool WorkArea::append() {
   if (file_->readOnly()) areaError(rt::EG_READONLY, "DBAPPEND", "Table is read-only");
   flushRecord();
-  file_->unlockAll();
+  // A file lock covers the new record too and stays: the caller still counts on it.
+  if (!file_->fileLocked()) file_->unlockAll();
   std::vector<uint8_t> blank(buf_.size());
   file_->blankRecord(blank.data());
   uint32_t r = file_->appendRecord(blank.data());
@@ -563,6 +589,7 @@ void WorkArea::addOrdersOf(IndexFile* bag) {
     Order& ord = bag->order(i);
     OrderRef ref{bag, &ord, compileExpression(ord.keyExpr()), {}};
     if (!ord.forExpr().empty()) ref.forCond = compileExpression(ord.forExpr());
+    guardReads(ord);
     // Index files from elsewhere do not say whether a key is a number or a date: the key
     // expression, evaluated on a blank record, does.
     std::vector<uint8_t> blank(buf_.size());
@@ -581,13 +608,43 @@ void WorkArea::addOrdersOf(IndexFile* bag) {
   }
 }
 
+KeyType WorkArea::keyTypeFor(const std::string& keyText) {
+  rt::BlockPtr key = compileExpression(keyText);
+  std::vector<uint8_t> blank(buf_.size());
+  file_->blankRecord(blank.data());
+  std::vector<uint8_t> saved = buf_;
+  buf_ = blank;
+  try {
+    KeyType k = keyTypeOf(evalHere(key), formatOf(engine()));
+    buf_ = saved;
+    return k;
+  } catch (...) {
+    buf_ = saved;
+    throw;
+  }
+}
+
+void WorkArea::guardReads(Order& ord) {
+  if (!shared()) return;
+  DbfFile* f = file_.get();
+  ord.setReadGuard({[f] { return f->lockHeader(g_indexLockTries.load()); }, [f] { f->unlockHeader(); }});
+}
+
 void WorkArea::addIndexFile(const std::string& path) {
   flushRecord();
   std::string p = resolveFileName(path, indexExtension());
   OpenOptions opt;
   opt.readOnly = file_->readOnly();
   opt.shared = !file_->exclusive();
-  auto bag = IndexFile::open(p, formatOf(engine()), opt);
+  std::unique_ptr<IndexFile> bag;
+  try {
+    bag = IndexFile::open(p, formatOf(engine()), opt);
+  } catch (const rt::RuntimeError& e) {
+    // A writer may be half-way through the file: read it again while nobody writes.
+    if (!shared() || e.info().genCode != rt::EG_CORRUPTION) throw;
+    HeaderLock lock(*file_, "SET INDEX");
+    bag = IndexFile::open(p, formatOf(engine()), opt);
+  }
   IndexFile* raw = bag.get();
   bags_.push_back(std::move(bag));
   size_t before = orders_.size();
@@ -628,16 +685,12 @@ void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
 
 void WorkArea::reindex() {
   flushRecord();
-  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "REINDEX", "Index lock failed");
-  try {
+  {
+    HeaderLock lock(*file_, "REINDEX");
     for (OrderRef& o : orders_) rebuildOrder(o);
     file_->writeBack();
     for (auto& b : bags_) b->flush();
-  } catch (...) {
-    file_->unlockHeader();
-    throw;
   }
-  file_->unlockHeader();
   goTop();
 }
 
@@ -688,6 +741,9 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   }
   OpenOptions opt;
   opt.shared = !file_->exclusive();
+  // The whole creation runs under the header lock: adding a tag moves the free list and the tag
+  // directory of a file that others update under the same lock.
+  HeaderLock lock(*file_, "INDEX ON");
   std::unique_ptr<IndexFile> bag;
   if (fmt == IndexFormat::Cdx && ::access(path.c_str(), F_OK) == 0) {
     bag = IndexFile::open(path, fmt, opt);
@@ -697,16 +753,9 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   Order& ord = bag->addOrder(os);
   tmp.bag = bag.get();
   tmp.order = &ord;
-  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "INDEX ON", "Index lock failed");
-  try {
-    rebuildOrder(tmp, spec.progress);
-    file_->writeBack();
-    bag->flush();
-  } catch (...) {
-    file_->unlockHeader();
-    throw;
-  }
-  file_->unlockHeader();
+  rebuildOrder(tmp, spec.progress);
+  file_->writeBack();
+  bag->flush();
   if (!file_->exclusive()) {
     // A new file is cached for the build; others share it only when opened for sharing.
     bag.reset();
@@ -729,10 +778,13 @@ void WorkArea::createIndex(const IndexCreate& spec) {
       if (!o.forExpr().empty()) ref.forCond = compileExpression(o.forExpr());
       orders_.push_back(std::move(ref));
     }
+    guardReads(o);
     if (&o == &made) order_ = static_cast<int>(before + i) + 1;
   }
   goTop();
 }
+
+void setIndexLockTries(int tries) { g_indexLockTries = std::max(1, tries); }
 
 // ---------------------------------------------------------------------------------------------
 WorkAreas::~WorkAreas() {
