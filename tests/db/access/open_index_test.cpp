@@ -280,6 +280,54 @@ TEST_F(OpenIndexTest, KeyCheckWithoutTheEngineRoutinesStillComparesForEquality) 
 }
 
 
+// An index of 13-digit codes written 10 wide (every code "**********") has the right key text
+// and the wrong width: it is rebuilt, and a code finds its own record.
+TEST_F(OpenIndexTest, NumericIndexOfTheWrongWidthIsRebuilt) {
+  std::string p = path("cikk.dbf");
+  table::createTable(p, {{"EANKOD", 'N', 13, 0}, {"NEV", 'C', 10, 0}});
+  {
+    rt::Task t("maker");
+    rt::TaskScope scope(t);
+    table::OpenSpec s;
+    s.file = p;
+    s.shared = false;
+    int n = table::workAreas().use(s);
+    ASSERT_NE(n, 0);
+    auto* wa = table::workAreas().area(n);
+    for (double c : {4006381333948.0, 4006381333931.0}) {
+      ASSERT_TRUE(wa->append());
+      wa->fieldPut(1, Value(c, 0));
+    }
+    table::workAreas().closeAll();
+    auto f = table::IndexFile::create(path("EANI.NTX"), table::IndexFormat::Ntx);
+    table::OrderSpec os;
+    os.keyExpr = "EANKOD";
+    os.key = table::keyTypeOf(Value(1.0, 0), table::IndexFormat::Ntx, 10);
+    auto& o = f->addOrder(os);
+    o.insert(table::encodeKey(Value(4006381333948.0, 0), os.key, table::IndexFormat::Ntx), 1);
+    o.insert(table::encodeKey(Value(4006381333931.0, 0), os.key, table::IndexFormat::Ntx), 2);
+    f->flush();
+  }
+  Value d = makeDescriptor(TableHead{"CIKK", "Cikkek", false, {}}, Value::array(), Value(),
+                           {{"EANI", "EANKOD", {}, false, {}, {}}});
+  ASSERT_TRUE(DBSELECT(d));
+  {
+    auto f = table::IndexFile::open(path("EANI.NTX"), table::IndexFormat::Ntx, {true, false});
+    EXPECT_EQ(f->order(0).keyType().length, 13);
+  }
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_TRUE(wa->seek(Value(4006381333931.0, 0), false));
+  EXPECT_EQ(wa->recNo(), 2u);
+  EXPECT_FALSE(wa->seek(Value(4006381333999.0, 0), false));
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  // Once right, the file is kept.
+  auto before = std::filesystem::last_write_time(path("EANI.NTX"));
+  Value d2 = makeDescriptor(TableHead{"CIKK", "Cikkek", false, {}}, Value::array(), Value(),
+                            {{"EANI", "EANKOD", {}, false, {}, {}}});
+  ASSERT_TRUE(DBSELECT(d2));
+  EXPECT_EQ(std::filesystem::last_write_time(path("EANI.NTX")), before);
+}
+
 TEST_F(OpenIndexTest, ConditionAndUniqueFlagOfTheSpecsAreBuiltIn) {
   makeTable("partner.dbf", 3);
   Value d = partnerDesc({{"PKODF", "PKOD", {}, false, {}, Value("PKOD > 'K0001'")},

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "db/access/access.h"
@@ -232,7 +233,7 @@ TEST_F(EngineTest, SortOrderChoice) {
 
 class PackTest : public EngineTest {
  protected:
-  Value makeTable(int n) {
+  Value makeTable(int n, std::vector<IndexSpec> more = {}) {
     table::createTable(root_ + "/RAKTAR.DBF", {{"KOD", 'N', 5, 0}, {"NEV", 'C', 10, 0}, {"MEGJ", 'M', 10, 0}});
     table::OpenSpec s;
     s.file = root_ + "/RAKTAR.DBF";
@@ -247,7 +248,9 @@ class PackTest : public EngineTest {
     }
     wa->commit();
     table::workAreas().closeAll();
-    Value d = makeDescriptor(TableHead{"RAKTAR", "Stock", false, {}}, {}, {}, {ix("RAKTAR1", "KOD")});
+    std::vector<IndexSpec> specs{ix("RAKTAR1", "KOD")};
+    specs.insert(specs.end(), more.begin(), more.end());
+    Value d = makeDescriptor(TableHead{"RAKTAR", "Stock", false, {}}, {}, {}, specs);
     rt::publics::set("raktar", d);
     return d;
   }
@@ -286,6 +289,40 @@ TEST_F(PackTest, KeepsLiveRecordsInIndexOrder) {
   // No work file left beside the table.
   for (const auto& e : fs::directory_iterator(root_))
     EXPECT_EQ(e.path().filename().string().find("DBWORK"), std::string::npos) << e.path();
+}
+
+// Whatever the area hides or orders by, every record not marked deleted stays.
+TEST_F(PackTest, KeepsEveryLiveRecordWhateverTheAreaHides) {
+  IndexSpec oneEach = ix("RAKTAR2", "LEFT(NEV,1)");  // every record has the same key
+  oneEach.unique = true;
+  struct Case {
+    const char* what;
+    int order;
+    std::function<void(table::WorkArea&)> narrow;
+  } cases[] = {
+      {"unique order", 2, {}},
+      {"filter", 1, [](table::WorkArea& wa) { wa.setFilter(nullptr, "KOD > 3"); }},
+      {"scope", 1, [](table::WorkArea& wa) { wa.setScope(0, Value(2)); wa.setScope(1, Value(4)); }},
+      {"record order, filter", 0, [](table::WorkArea& wa) { wa.setFilter(nullptr, "KOD < 2"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table::workAreas().closeAll();
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    access_detail::resetForTests();
+    Value d = makeTable(6, {oneEach});  // 6 and 3 are marked deleted
+    ASSERT_TRUE(DBSELECT(d, Value(true), Value(c.order)));  // held exclusively: packed in place
+    auto& areas = table::workAreas();
+    auto* wa = areas.area(areas.areaOf("RAKTAR"));
+    ASSERT_NE(wa, nullptr);
+    if (c.narrow) c.narrow(*wa);
+    FIZTORLOT(d);
+    DB_IO(d, DBIO_CLOSE);
+    std::vector<int> got = codes(d);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 4, 5}));
+  }
 }
 
 TEST_F(PackTest, RefusedWhileAnotherHandleHasTheTable) {

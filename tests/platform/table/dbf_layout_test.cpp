@@ -185,6 +185,29 @@ TEST_F(DbfLayout, NumbersTextsAndWidthRefusal) {
     size_t at = 32 + 3 * 32 + 1 + 1 + (c.field[0] == 'N' ? 0 : 6);
     EXPECT_EQ(str(b, at, std::strlen(c.stored)), c.stored);
   }
+  // Wide fields keep every digit the double holds, rounded half away from zero as above.
+  createTable(path("W.DBF"), {{"W", 'N', 20, 0}, {"D", 'N', 20, 2}}, Engine::DbfNtx);
+  WorkArea& w = open("W.DBF");
+  ASSERT_TRUE(w.append());
+  const Case wide[] = {
+      {"W", Value(1234567890123456.0, 0), "    1234567890123456"},
+      {"W", Value(-1234567890123456.0, 0), "   -1234567890123456"},
+      {"W", Value(4006381333931.0, 0), "       4006381333931"},
+      {"W", Value(999999999999999.0, 0), "     999999999999999"},
+      {"W", Value(9007199254740992.0, 0), "    9007199254740992"},
+      {"W", Value(1234567890123456.5, 1), "    1234567890123457"},  // halves are still exact here
+      {"D", Value(12345678901234.56, 2), "   12345678901234.56"},
+      {"D", Value(1.005, 3), "                1.01"},
+  };
+  for (const Case& c : wide) {
+    SCOPED_TRACE(std::string(c.field) + " " + rt::debugString(c.in));
+    w.fieldPut(c.field, c.in);
+    w.commit();
+    auto b = readBytes(path("W.DBF"));
+    size_t at = 32 + 2 * 32 + 1 + 1 + (c.field[0] == 'W' ? 0 : 20);
+    EXPECT_EQ(str(b, at, 20), c.stored);
+    EXPECT_EQ(w.fieldGet(c.field).asNumber(), std::strtod(c.stored, nullptr));
+  }
   // Texts are cut to the width in characters, not bytes.
   a.fieldPut("C", Value("őőőőő"));
   EXPECT_EQ(a.fieldGet("C").asString(), "őőőő");

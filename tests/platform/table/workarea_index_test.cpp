@@ -270,6 +270,80 @@ TEST_P(WorkAreaIndex, RuntimeFunctionsCreateAndReadOrders) {
   EXPECT_EQ(call("INDEXORD").asNumber(), 0);
 }
 
+// Barcodes are 13-digit numbers: each is a key of its own, and a code nobody has is not found.
+TEST_P(WorkAreaIndex, ThirteenDigitCodesAreKeysOfTheirFullWidth) {
+  createTable(path("EAN"), {{"EANKOD", 'N', 13, 0}, {"NEV", 'C', 8, 0}}, engine());
+  WorkArea& a = open("EAN", true, engine());
+  const double codes[] = {4006381333931.0, 4006381333948.0, 5990000000001.0, 12.0};
+  for (double c : codes) add(a, {Value(c, 0), Value("A")});
+  index(a, "EANI", "EANKOD");
+  struct Case {
+    double seek;
+    uint32_t recno;  // 0: not found
+  } cases[] = {{4006381333931.0, 1}, {4006381333948.0, 2}, {5990000000001.0, 3}, {12.0, 4},
+               {4006381333999.0, 0}, {400638133393.0, 0}, {9999999999999.0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seek));
+    EXPECT_EQ(a.seek(Value(c.seek, 0), false), c.recno != 0);
+    if (c.recno) EXPECT_EQ(a.recNo(), c.recno);
+  }
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{4, 1, 2, 3}));
+  if (engine() == Engine::DbfNtx) {
+    auto f = IndexFile::open(path("EANI.NTX"), IndexFormat::Ntx, {true, false});
+    EXPECT_EQ(f->order(0).keyType().length, 13);  // the field's width, as the layout stores it
+  }
+}
+
+// The header lock is held by another handle when the record goes out: neither the record nor
+// its keys are written, and the next flush writes both.
+TEST_P(WorkAreaIndex, ChangeWhoseIndexLockTimedOutStaysPending) {
+  WorkArea& a = makeTable({{"A", 1}, {"B", 2}});
+  index(a, "TK", "KOD");
+  WorkArea& other = open("T", true, engine(), "OTHER");
+  setIndexLockTries(3);
+  struct Restore {
+    ~Restore() { setIndexLockTries(20000); }
+  } restore;
+  auto lockFails = [&] {
+    try {
+      a.commit();
+    } catch (const rt::RuntimeError& e) {
+      return e.info().genCode == rt::EG_LOCK;
+    }
+    return false;
+  };
+  struct Case {
+    const char* what;
+    bool append;
+    int kod;
+    uint32_t recno;
+  } cases[] = {{"changed key", false, 10, 1}, {"appended record", true, 20, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.append) {
+      ASSERT_TRUE(a.append());
+    } else {
+      a.goTo(c.recno);
+      ASSERT_TRUE(a.rlock());
+    }
+    a.fieldPut("KOD", Value(c.kod));
+    ASSERT_TRUE(other.file().lockHeader());
+    EXPECT_TRUE(lockFails());
+    EXPECT_TRUE(lockFails());  // still pending, still refused
+    other.goTo(c.recno);
+    EXPECT_NE(other.fieldGet("KOD").asInt(), c.kod);  // nothing half-written
+    other.file().unlockHeader();
+    a.commit();
+    a.unlockAll();
+    other.goTo(c.recno);
+    EXPECT_EQ(other.fieldGet("KOD").asInt(), c.kod);
+    EXPECT_TRUE(a.seek(Value(c.kod), false));
+    EXPECT_EQ(a.recNo(), c.recno);
+  }
+  EXPECT_FALSE(a.seek(Value(1), false));  // the old key went with the change
+  expectConsistent(a, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaIndex, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 

@@ -229,6 +229,61 @@ TEST_F(WorkAreaTest, SharedTablesNeedLocksAndExclusiveOpensAreRefused) {
   EXPECT_TRUE(workAreas().neterr());
 }
 
+// APPEND releases the record locks but never a file lock the caller still counts on.
+TEST_F(WorkAreaTest, AppendKeepsAFileLock) {
+  WorkArea& a = makeTable("F", 2);
+  WorkArea& b = open("F", true, std::nullopt, "F2");
+  ASSERT_TRUE(a.flock());
+  ASSERT_TRUE(a.append());
+  a.fieldPut("KOD", Value(3));
+  a.commit();
+  EXPECT_TRUE(a.file().fileLocked());
+  for (uint32_t r : {1u, 2u, 3u}) {
+    b.goTo(r);
+    EXPECT_FALSE(b.rlock()) << r;
+  }
+  EXPECT_FALSE(b.flock());
+  a.unlockAll();
+  // Without a file lock the other record locks go, the new record's stays.
+  a.goTo(1);
+  ASSERT_TRUE(a.rlock());
+  ASSERT_TRUE(a.append());
+  EXPECT_EQ(a.lockList(), (std::vector<uint32_t>{4}));
+  b.goTo(1);
+  EXPECT_TRUE(b.rlock());
+  b.goTo(4);
+  EXPECT_FALSE(b.rlock());
+}
+
+// Exclusive means exclusive, read-only or not: refused while others have the table, and
+// refusing others while held.
+TEST_F(WorkAreaTest, ExclusiveReadOnlyOpensAreExclusive) {
+  makeTable("X", 2);
+  OpenSpec ro;
+  ro.file = path("X");
+  ro.alias = "XR";
+  ro.shared = false;
+  ro.readOnly = true;
+  EXPECT_EQ(workAreas().use(ro), 0);
+  EXPECT_TRUE(workAreas().neterr());
+  workAreas().closeAll();
+  int n = workAreas().use(ro);
+  ASSERT_NE(n, 0);
+  WorkArea& r = *workAreas().area(n);
+  EXPECT_FALSE(r.shared());
+  r.goBottom();
+  EXPECT_EQ(r.fieldGet("KOD").asInt(), 2);
+  EXPECT_THROW(r.fieldPut("KOD", Value(5)), rt::RuntimeError);
+  for (bool readOnly : {false, true}) {
+    OpenSpec other;
+    other.file = path("X");
+    other.alias = readOnly ? "XS1" : "XS2";
+    other.readOnly = readOnly;
+    EXPECT_EQ(workAreas().use(other), 0) << readOnly;
+    EXPECT_TRUE(workAreas().neterr());
+  }
+}
+
 TEST_F(WorkAreaTest, AreasAliasesAndReadOnly) {
   makeTable("PARTNER", 2);
   EXPECT_EQ(workAreas().areaOf("partner"), 1);
