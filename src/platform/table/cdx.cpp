@@ -137,6 +137,7 @@ class CdxTag : public TreeOrder {
     seenCounter_ = s_.epoch;
   }
   void markRemoved() { removed_ = true; }
+  bool removed() const { return removed_; }
 
   void reread() override {
     s_.reload();
@@ -781,35 +782,46 @@ class CdxFile : public IndexFile {
   // Tags are matched by name: a handle holding a tag that another handle replaced follows it to
   // its new header instead of reading freed pages.
   void loadTags() {
-    std::map<std::string, std::unique_ptr<CdxTag>> old;
-    for (auto& t : tags_) old[tagKey(t->tag())] = std::move(t);
-    tags_.clear();
     std::vector<std::pair<std::string, uint32_t>> entries;
     for (bool ok = dir_->first(); ok; ok = dir_->next())
       entries.emplace_back(std::string(dir_->currentKey()), dir_->currentRecno());
     if (entries.size() > 4096) corrupt(path_, "too many tags");
-    for (auto& [name, off] : entries) {
-      std::unique_ptr<CdxTag> t;
+    // Until every tag has read its header the old list stays whole: work areas hold its tags.
+    std::vector<std::unique_ptr<CdxTag>> fresh(entries.size());
+    std::vector<CdxTag*> kept(entries.size(), nullptr);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const auto& [name, off] = entries[i];
       if (off % kPageSize != 0 || off < kHeaderSize) corrupt(path_, "bad tag header offset");
-      auto it = old.find(tagKey(name));
-      if (it != old.end()) {
-        t = std::move(it->second);
-        old.erase(it);
-        if (t->headerOffset() != off) t->retarget(off);
-        else t->refresh();
+      // A tag found removed in passing (another handle replacing it) comes back to its holders.
+      for (auto* list : {&retired_, &tags_})
+        for (auto& t : *list)
+          if (t && tagKey(t->tag()) == tagKey(name)) kept[i] = t.get();
+      if (kept[i]) {
+        if (kept[i]->headerOffset() != off || kept[i]->removed()) kept[i]->retarget(off);
+        else kept[i]->refresh();
       } else {
-        t = std::make_unique<CdxTag>(store_, off);
-        t->openExisting();
-        t->setDirectoryCheck([this] { sync(); });
+        fresh[i] = std::make_unique<CdxTag>(store_, off);
+        fresh[i]->openExisting();
+        fresh[i]->setDirectoryCheck([this] { sync(); });
       }
-      std::string n = name.substr(0, name.find_last_not_of(' ') + 1);
-      t->setTagName(n);
-      tags_.push_back(std::move(t));
     }
-    for (auto& [o, t] : old) {
+    std::vector<std::unique_ptr<CdxTag>> next;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::unique_ptr<CdxTag> t = std::move(fresh[i]);
+      for (auto* list : {&tags_, &retired_})
+        for (auto& old : *list)
+          if (!t && old && old.get() == kept[i]) t = std::move(old);
+      const std::string& name = entries[i].first;
+      t->setTagName(name.substr(0, name.find_last_not_of(' ') + 1));
+      next.push_back(std::move(t));
+    }
+    for (auto& t : tags_) {
+      if (!t) continue;
       t->markRemoved();
       retired_.push_back(std::move(t));
     }
+    tags_ = std::move(next);
+    retired_.erase(std::remove(retired_.begin(), retired_.end(), nullptr), retired_.end());
     std::sort(tags_.begin(), tags_.end(),
               [](const auto& a, const auto& b) { return a->headerOffset() < b->headerOffset(); });
     seen_ = store_.epoch;

@@ -48,9 +48,9 @@ bool ofdLock(int fd, short type, off_t start, off_t len) {
 }
 
 // Waits a bounded time for a short-held lock (header, memo allocation).
-bool ofdLockBounded(int fd, off_t start, int tries) {
+bool ofdLockBounded(int fd, off_t start, int tries, short type = F_WRLCK) {
   for (int i = 0; i < tries; ++i) {
-    if (ofdLock(fd, F_WRLCK, start, 1)) return true;
+    if (ofdLock(fd, type, start, 1)) return true;
     std::this_thread::sleep_for(std::chrono::microseconds(i < 50 ? 50 : 1000));
   }
   return false;
@@ -406,6 +406,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   f->engine_ = engine;
   f->exclusive_ = exclusive;
   f->readOnly_ = readOnly;
+  f->writableFd_ = writableFd;
   bool held;
   if (exclusive && !writableFd) {
     // A file we may only read: nobody else may have it open now, and while we hold the read
@@ -581,7 +582,8 @@ void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
 
 bool DbfFile::lockHeader(int tries) {
   if (exclusive_) return true;
-  if (headerDepth_ == 0 && !ofdLockBounded(fd_, kHeaderLock, tries)) return false;
+  // A handle that may only read takes it shared: enough to keep writers out while it reads.
+  if (headerDepth_ == 0 && !ofdLockBounded(fd_, kHeaderLock, tries, writableFd_ ? F_WRLCK : F_RDLCK)) return false;
   ++headerDepth_;
   return true;
 }

@@ -149,6 +149,7 @@ class DbfFile {
   std::set<uint32_t> locked_;
   bool fileLocked_ = false;
   int headerDepth_ = 0;
+  bool writableFd_ = false;  // fd_ is open for writing (read-only tables opened shared are not)
   // Exclusive and writable: the buffering below is allowed.
   bool private_ = false;
   uint32_t diskCount_ = 0;           // records the header counts (private_ only)

@@ -191,6 +191,12 @@ void WorkArea::flushRecord() {
     bool newFor = true;
     std::string newKey = keyOf(o, buf_, &newFor);
     if (appended_) {
+      // Another handle may have rebuilt the order since the append and taken the blank record.
+      if (shared()) {
+        bool blankFor = true;
+        std::string blankKey = keyOf(o, orig_, &blankFor);
+        if (blankFor && (blankKey != newKey || !newFor)) o.order->erase(blankKey, recno_);
+      }
       if (newFor) o.order->insert(newKey, recno_);
       continue;
     }
@@ -432,6 +438,7 @@ bool WorkArea::append() {
   owner_.neterr_ = false;
   file_->lockRecord(r);
   buf_ = blank;
+  orig_ = blank;
   recno_ = r;
   eof_ = bof_ = found_ = false;
   appended_ = !orders_.empty();
@@ -636,15 +643,9 @@ void WorkArea::addIndexFile(const std::string& path) {
   OpenOptions opt;
   opt.readOnly = file_->readOnly();
   opt.shared = !file_->exclusive();
-  std::unique_ptr<IndexFile> bag;
-  try {
-    bag = IndexFile::open(p, formatOf(engine()), opt);
-  } catch (const rt::RuntimeError& e) {
-    // A writer may be half-way through the file: read it again while nobody writes.
-    if (!shared() || e.info().genCode != rt::EG_CORRUPTION) throw;
-    HeaderLock lock(*file_, "SET INDEX");
-    bag = IndexFile::open(p, formatOf(engine()), opt);
-  }
+  // The file and its tag directory are read while no writer is half-way through them.
+  HeaderLock lock(*file_, "SET INDEX");
+  auto bag = IndexFile::open(p, formatOf(engine()), opt);
   IndexFile* raw = bag.get();
   bags_.push_back(std::move(bag));
   size_t before = orders_.size();

@@ -8,6 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
 #include <thread>
 
 #include "platform/rt/error.h"
@@ -226,6 +230,258 @@ TEST_F(LockShared, KilledWriterLeavesCommittedRecordsIntact) {
   for (a.goTop(); !a.eof(); a.skip()) ++walked;
   EXPECT_EQ(walked, a.lastRec());
   for (int i = 1; i <= committed; i += 7) EXPECT_TRUE(a.seek(Value(tagOf(0, i))));
+}
+
+}  // namespace
+
+// ---- a reader beside a writer ----------------------------------------------------------------
+
+namespace {
+
+// Runs `work` in a child process with its own task; the child exits 0 when work returns true.
+pid_t forkWorker(const std::function<bool()>& work) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int rc = 1;
+  try {
+    rt::Task task("child");
+    rt::TaskScope scope(task);
+    rc = work() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "child: %s\n", e.what());
+  }
+  ::_exit(rc);
+}
+
+bool running(pid_t pid, int& status) { return ::waitpid(pid, &status, WNOHANG) == 0; }
+
+using Clock = std::chrono::steady_clock;
+
+class ReaderBesideWriter : public TableTest, public ::testing::WithParamInterface<Engine> {
+ protected:
+  Engine engine() const { return GetParam(); }
+  std::string bag(const char* name) const { return engine() == Engine::DbfNtx ? path(name) : path("RW"); }
+
+  void openWithIndexes(WorkArea& a) {
+    a.addIndexFile(bag("RWKOD"));
+    if (engine() == Engine::DbfNtx) a.addIndexFile(bag("RWNEV"));
+  }
+
+  static std::string name(int k) { return "N" + std::to_string((k * 7919) % 100003); }
+
+  // The table with its two orders (by KOD and by NEV) and records KOD = 0..n-1.
+  void makeIndexed(int n) {
+    createTable(path("RW"), {{"KOD", 'N', 8, 0}, {"NEV", 'C', 12, 0}}, engine());
+    WorkArea& a = open("RW", false, engine());
+    for (const char* tag : {"RWKOD", "RWNEV"}) {
+      WorkArea::IndexCreate c;
+      c.bagPath = engine() == Engine::DbfNtx ? path(tag) : "";
+      c.tag = tag;
+      c.keyText = std::string(tag) == "RWKOD" ? "KOD" : "NEV";
+      a.createIndex(c);
+    }
+    for (int k = 0; k < n; ++k) add(a, {Value(k), Value(name(k))});
+    workAreas().closeAll();
+  }
+};
+
+// A writer holds the header lock half-way through rewriting the pages (here: every page torn):
+// a reader that meets them waits for the lock and reads the finished file.
+TEST_P(ReaderBesideWriter, ReaderWaitsOutAWriterHalfWayThroughItsPages) {
+  makeIndexed(300);
+  const bool ntx = engine() == Engine::DbfNtx;
+  const std::string idx = ntx ? path("RWKOD.NTX") : path("RW.CDX");
+  std::string good;
+  {
+    std::ifstream in(idx, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(good.size(), 4096u);
+  // The update counter moves with every write, so the reader drops what it cached.
+  auto withCounter = [&](std::string bytes, unsigned bump) {
+    size_t at = ntx ? 2 : 8;
+    bytes[at] = static_cast<char>(static_cast<uint8_t>(bytes[at]) + bump);
+    return bytes;
+  };
+  auto put = [&](const std::string& bytes) {
+    std::fstream out(idx, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::atomic<int> stage{0};
+  std::string fault;
+  bool found = false;
+  uint32_t recno = 0;
+  std::thread reader([&] {
+    rt::Task task("reader");
+    rt::TaskScope scope(task);
+    try {
+      OpenSpec s;
+      s.file = path("RW");
+      s.engine = engine();
+      ASSERT_NE(workAreas().use(s), 0);
+      WorkArea& r = *workAreas().currentArea();
+      openWithIndexes(r);
+      r.setOrder(1);
+      r.goTop();
+      stage = 1;
+      while (stage < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      found = r.seek(Value(150), false);
+      recno = r.recNo();
+    } catch (const rt::RuntimeError& e) {
+      fault = e.what();
+    }
+    workAreas().closeAll();
+    stage = 3;
+  });
+  while (stage < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WorkArea& w = open("RW", true, engine(), "WRITER");
+  ASSERT_TRUE(w.file().lockHeader());
+  std::string torn = withCounter(good, 1);
+  std::fill(torn.begin() + (ntx ? 1024 : 1024), torn.end(), '\xFF');
+  put(torn);
+  stage = 2;
+  // The reader meets the torn pages; without waiting for the lock it would be done at once.
+  for (int i = 0; i < 500 && stage < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  put(withCounter(good, 2));
+  w.file().unlockHeader();
+  reader.join();
+  EXPECT_EQ(fault, "");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(recno, 151u);
+}
+
+// One process appends with two orders (pages split and move all the time), another seeks,
+// skips both ways and goes to the bottom without locks: the reader never reports damage.
+TEST_P(ReaderBesideWriter, ReaderNeverReportsAWritersHalfWrittenPage) {
+  makeIndexed(1);
+  const int rounds = 4, perRound = 2500;
+  int next = 1;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    const int from = next;
+    next += perRound;
+    pid_t pid = forkWorker([&] {
+      OpenSpec s;
+      s.file = path("RW");
+      s.engine = engine();
+      if (workAreas().use(s) == 0) return false;
+      WorkArea& w = *workAreas().currentArea();
+      openWithIndexes(w);
+      auto stop = Clock::now() + std::chrono::seconds(4);
+      for (int i = 0; i < perRound && Clock::now() < stop; ++i) {
+        int k = from + (i * 7) % perRound;  // keys land all over the tree
+        if (!w.append()) return false;
+        w.fieldPut("KOD", Value(k));
+        w.fieldPut("NEV", Value(name(k)));
+        w.unlockAll();
+      }
+      return true;
+    });
+    ASSERT_GT(pid, 0);
+    WorkArea& r = open("RW", true, engine(), "READER");
+    openWithIndexes(r);
+    int status = 0, reads = 0;
+    std::vector<std::string> faults;
+    std::mt19937 rng(static_cast<unsigned>(round));
+    bool more = true;
+    while (more) {
+      more = running(pid, status);  // one last pass after the writer is done
+      try {
+        for (int i = 0; i < 20; ++i, ++reads) {
+          r.setOrder(1 + (i & 1));
+          int k = static_cast<int>(rng() % static_cast<unsigned>(next));
+          if (i & 1) r.seek(Value(name(k)), true);
+          else r.seek(Value(k), true);
+          r.skip(1);
+          r.skip(-1);
+          if (i % 5 == 0) r.goBottom();
+        }
+      } catch (const rt::RuntimeError& e) {
+        faults.push_back(e.what());
+        if (faults.size() > 5) break;
+      }
+    }
+    if (more) ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << reads << " reads, first: " << faults.front();
+    // ...and the files are sound: every record once in each order.
+    r.setOrder(1);
+    uint32_t n = 0;
+    for (r.goTop(); !r.eof(); r.skip()) ++n;
+    EXPECT_EQ(n, r.lastRec());
+    workAreas().closeAll();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReaderBesideWriter, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
+                         [](const auto& info) { return std::string(engineName(info.param)); });
+
+// While one process appends to a shared compound index, another replaces a tag of it again and
+// again: the file stays sound, and the appender follows the replaced tag to its new pages.
+TEST_F(LockShared, TagReplacedOnASharedCompoundIndexBesideAnAppender) {
+  createTable(path("TG"), {{"KOD", 'N', 8, 0}, {"NEV", 'C', 12, 0}}, Engine::FoxCdx);
+  auto makeTag = [&](WorkArea& a, const char* tag, const char* key) {
+    WorkArea::IndexCreate c;
+    c.tag = tag;
+    c.keyText = key;
+    a.createIndex(c);
+  };
+  {
+    WorkArea& a = open("TG", true, Engine::FoxCdx);
+    makeTag(a, "KOD", "KOD");
+    makeTag(a, "NEV", "NEV");
+    add(a, {Value(0), Value("N0")});
+    workAreas().closeAll();
+  }
+  const int rounds = 3, perRound = 1500;
+  int next = 1;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    const int from = next;
+    next += perRound;
+    pid_t pid = forkWorker([&] {
+      OpenSpec s;
+      s.file = path("TG");
+      s.engine = Engine::FoxCdx;
+      if (workAreas().use(s) == 0) return false;
+      WorkArea& w = *workAreas().currentArea();
+      w.addIndexFile(path("TG.CDX"));
+      auto stop = Clock::now() + std::chrono::seconds(4);
+      for (int k = from; k < from + perRound && Clock::now() < stop; ++k) {
+        if (!w.append()) return false;
+        w.fieldPut("KOD", Value(k));
+        w.fieldPut("NEV", Value("N" + std::to_string(k)));
+        w.unlockAll();
+      }
+      return true;
+    });
+    ASSERT_GT(pid, 0);
+    WorkArea& a = open("TG", true, Engine::FoxCdx, "MAKER");
+    a.addIndexFile(path("TG.CDX"));
+    int status = 0, made = 0;
+    while (running(pid, status) && made < 40) {
+      makeTag(a, "NEV", "NEV");
+      ++made;
+    }
+    makeTag(a, "NEV", "NEV");  // once more, maybe after the appender is done
+    if (running(pid, status)) ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    workAreas().closeAll();
+    // A fresh look: each tag holds every record once, in order.
+    auto f = IndexFile::open(path("TG.CDX"), IndexFormat::Cdx, {true, false});
+    WorkArea& check = open("TG", false, Engine::FoxCdx);
+    for (const char* tag : {"KOD", "NEV"}) {
+      Order* o = f->findOrder(tag);
+      ASSERT_NE(o, nullptr) << tag;
+      VerifyResult v = o->verify();
+      EXPECT_TRUE(v.ordered) << tag;
+      EXPECT_EQ(v.keys, check.lastRec()) << tag;
+    }
+    check.addIndexFile(path("TG.CDX"));
+    ASSERT_TRUE(check.setOrder("NEV"));
+    for (int k = from; k < next; k += 97) EXPECT_TRUE(check.seek(Value("N" + std::to_string(k)), false)) << k;
+    workAreas().closeAll();
+  }
 }
 
 }  // namespace
