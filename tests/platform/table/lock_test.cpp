@@ -361,11 +361,7 @@ TEST_P(ReaderBesideWriter, ReaderNeverReportsAWritersHalfWrittenPage) {
     const int from = next;
     next += perRound;
     pid_t pid = forkWorker([&] {
-      OpenSpec s;
-      s.file = path("RW");
-      s.engine = engine();
-      if (workAreas().use(s) == 0) return false;
-      WorkArea& w = *workAreas().currentArea();
+      WorkArea& w = open("RW", true, engine());
       openWithIndexes(w);
       auto stop = Clock::now() + std::chrono::seconds(4);
       for (int i = 0; i < perRound && Clock::now() < stop; ++i) {
@@ -440,11 +436,7 @@ TEST_F(LockShared, TagReplacedOnASharedCompoundIndexBesideAnAppender) {
     const int from = next;
     next += perRound;
     pid_t pid = forkWorker([&] {
-      OpenSpec s;
-      s.file = path("TG");
-      s.engine = Engine::FoxCdx;
-      if (workAreas().use(s) == 0) return false;
-      WorkArea& w = *workAreas().currentArea();
+      WorkArea& w = open("TG", true, Engine::FoxCdx);
       w.addIndexFile(path("TG.CDX"));
       auto stop = Clock::now() + std::chrono::seconds(4);
       for (int k = from; k < from + perRound && Clock::now() < stop; ++k) {
