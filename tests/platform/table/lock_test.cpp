@@ -471,7 +471,11 @@ TEST_F(LockShared, TagReplacedOnASharedCompoundIndexBesideAnAppender) {
     }
     check.addIndexFile(path("TG.CDX"));
     ASSERT_TRUE(check.setOrder("NEV"));
-    for (int k = from; k < next; k += 97) EXPECT_TRUE(check.seek(Value("N" + std::to_string(k)), false)) << k;
+    for (uint32_t r = 1; r <= check.lastRec(); r += 97) {  // the appender may have stopped early
+      check.goTo(r);
+      Value nev = check.fieldGet("NEV");
+      EXPECT_TRUE(check.seek(nev, false)) << r;
+    }
     workAreas().closeAll();
   }
 }
