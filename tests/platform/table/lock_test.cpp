@@ -267,11 +267,11 @@ class ReaderBesideWriter : public TableTest, public ::testing::WithParamInterfac
     if (engine() == Engine::DbfNtx) a.addIndexFile(bag("RWNEV"));
   }
 
-  static std::string name(int k) { return "N" + std::to_string((k * 7919) % 100003); }
+  static std::string name(int k) { return "N" + std::to_string((k * 7919) % 100003) + std::string(40, 'x') + std::to_string(k); }
 
   // The table with its two orders (by KOD and by NEV) and records KOD = 0..n-1.
   void makeIndexed(int n) {
-    createTable(path("RW"), {{"KOD", 'N', 8, 0}, {"NEV", 'C', 12, 0}}, engine());
+    createTable(path("RW"), {{"KOD", 'N', 8, 0}, {"NEV", 'C', 60, 0}}, engine());
     WorkArea& a = open("RW", false, engine());
     for (const char* tag : {"RWKOD", "RWNEV"}) {
       WorkArea::IndexCreate c;
@@ -354,7 +354,7 @@ TEST_P(ReaderBesideWriter, ReaderWaitsOutAWriterHalfWayThroughItsPages) {
 // skips both ways and goes to the bottom without locks: the reader never reports damage.
 TEST_P(ReaderBesideWriter, ReaderNeverReportsAWritersHalfWrittenPage) {
   makeIndexed(1);
-  const int rounds = 4, perRound = 2500;
+  const int rounds = 6, perRound = 4000;
   int next = 1;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
