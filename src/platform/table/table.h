@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -185,7 +186,8 @@ class WorkArea {
   // Shared tables: an order that meets a page a writer is rewriting reads again under the header
   // lock before it calls the file damaged.
   void guardReads(Order& ord);
-  void addOrdersOf(IndexFile* bag);
+  void addOrdersOf(IndexFile* bag);  // the orders of a bag not yet in the list
+  void adoptNewOrders();
   OrderRef* controlling() { return order_ > 0 ? &orders_[static_cast<size_t>(order_ - 1)] : nullptr; }
   const OrderRef* orderAt(int n) const;
 
@@ -203,7 +205,7 @@ class WorkArea {
   std::string filterText_;
   std::vector<Relation> relations_;
   std::vector<std::unique_ptr<IndexFile>> bags_;
-  std::vector<OrderRef> orders_;
+  std::deque<OrderRef> orders_;  // a deque: orders adopted while a caller holds one stay put
   int order_ = 0;
   std::string scopeTop_, scopeBottom_;
 };

@@ -186,6 +186,7 @@ void WorkArea::flushRecord() {
     return;
   }
   HeaderLock lock(*file_, "index update");
+  adoptNewOrders();
   if (dirty_) file_->writeRecord(recno_, buf_.data());
   for (OrderRef& o : orders_) {
     bool newFor = true;
@@ -594,6 +595,7 @@ void WorkArea::setScope(int which, const Value& bound) {
 void WorkArea::addOrdersOf(IndexFile* bag) {
   for (size_t i = 0; i < bag->orderCount(); ++i) {
     Order& ord = bag->order(i);
+    if (std::any_of(orders_.begin(), orders_.end(), [&](const OrderRef& r) { return r.order == &ord; })) continue;
     OrderRef ref{bag, &ord, compileExpression(ord.keyExpr()), {}};
     if (!ord.forExpr().empty()) ref.forCond = compileExpression(ord.forExpr());
     guardReads(ord);
@@ -612,6 +614,18 @@ void WorkArea::addOrdersOf(IndexFile* bag) {
     }
     buf_ = saved;
     orders_.push_back(std::move(ref));
+  }
+}
+
+// A tag another handle added to a shared compound file since we opened it is kept up to date
+// by our writes too (it joins the orders after the ones we had).
+void WorkArea::adoptNewOrders() {
+  if (!shared()) return;
+  for (auto& b : bags_) {
+    if (b->format() != IndexFormat::Cdx) continue;
+    size_t known = static_cast<size_t>(
+        std::count_if(orders_.begin(), orders_.end(), [&](const OrderRef& r) { return r.bag == b.get(); }));
+    if (b->orderCount() > known) addOrdersOf(b.get());
   }
 }
 

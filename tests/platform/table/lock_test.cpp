@@ -412,9 +412,10 @@ TEST_P(ReaderBesideWriter, ReaderNeverReportsAWritersHalfWrittenPage) {
 INSTANTIATE_TEST_SUITE_P(Engines, ReaderBesideWriter, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 
-// While one process appends to a shared compound index, another replaces a tag of it again and
-// again: the file stays sound, and the appender follows the replaced tag to its new pages.
-TEST_F(LockShared, TagReplacedOnASharedCompoundIndexBesideAnAppender) {
+// While one process appends to a shared compound index, another adds a tag to it and replaces a
+// tag again and again: the file stays sound, the appender follows the replaced tag to its new
+// pages and keeps the added one up to date.
+TEST_F(LockShared, TagsAddedAndReplacedOnASharedCompoundIndexBesideAnAppender) {
   createTable(path("TG"), {{"KOD", 'N', 8, 0}, {"NEV", 'C', 12, 0}}, Engine::FoxCdx);
   auto makeTag = [&](WorkArea& a, const char* tag, const char* key) {
     WorkArea::IndexCreate c;
@@ -435,9 +436,12 @@ TEST_F(LockShared, TagReplacedOnASharedCompoundIndexBesideAnAppender) {
     SCOPED_TRACE(round);
     const int from = next;
     next += perRound;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = forkWorker([&] {
       WorkArea& w = open("TG", true, Engine::FoxCdx);
       w.addIndexFile(path("TG.CDX"));
+      if (::write(ready[1], "r", 1) != 1) return false;  // the tags it knows are read
       auto stop = Clock::now() + std::chrono::seconds(4);
       for (int k = from; k < from + perRound && Clock::now() < stop; ++k) {
         if (!w.append()) return false;
@@ -448,13 +452,21 @@ TEST_F(LockShared, TagReplacedOnASharedCompoundIndexBesideAnAppender) {
       return true;
     });
     ASSERT_GT(pid, 0);
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
     WorkArea& a = open("TG", true, Engine::FoxCdx, "MAKER");
     a.addIndexFile(path("TG.CDX"));
     int status = 0, made = 0;
+    const std::string fresh = "U" + std::to_string(round);
     while (running(pid, status) && made < 40) {
-      makeTag(a, "NEV", "NEV");
+      // A new tag first (the appender keeps it up to date from its next write), then the same
+      // tag replaced over and over.
+      makeTag(a, made == 0 ? fresh.c_str() : "NEV", made == 0 ? "KOD" : "NEV");
       ++made;
     }
+    if (made == 0) makeTag(a, fresh.c_str(), "KOD");
     makeTag(a, "NEV", "NEV");  // once more, maybe after the appender is done
     if (running(pid, status)) ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -462,7 +474,9 @@ TEST_F(LockShared, TagReplacedOnASharedCompoundIndexBesideAnAppender) {
     // A fresh look: each tag holds every record once, in order.
     auto f = IndexFile::open(path("TG.CDX"), IndexFormat::Cdx, {true, false});
     WorkArea& check = open("TG", false, Engine::FoxCdx);
-    for (const char* tag : {"KOD", "NEV"}) {
+    std::vector<std::string> tags{"KOD", "NEV"};
+    for (int r = 0; r <= round; ++r) tags.push_back("U" + std::to_string(r));
+    for (const std::string& tag : tags) {
       Order* o = f->findOrder(tag);
       ASSERT_NE(o, nullptr) << tag;
       VerifyResult v = o->verify();
