@@ -409,8 +409,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   f->writableFd_ = writableFd;
   bool held;
   if (exclusive && !writableFd) {
-    // A file we may only read: nobody else may have it open now, and while we hold the read
-    // lock no writer can take it exclusively. A shared opener may still come later.
+    // A file we may not write cannot carry the write lock: refused while anyone else has it
+    // open, and afterwards treated as shared (a shared opener may still come), so nothing is
+    // cached as if nobody else wrote.
+    f->exclusive_ = false;
     struct flock probe;
     std::memset(&probe, 0, sizeof probe);
     probe.l_type = F_WRLCK;
