@@ -178,6 +178,14 @@ class WorkArea {
   void afterMove();
   bool nextRaw(bool forward);
   bool positionOrderOnCurrent(OrderRef& o);
+  // Loads the record of the entry the order stands on; false when the record does not carry
+  // the entry's key (or fails its FOR condition): a stale entry, which walks pass over. An entry
+  // beyond the table's end raises EG_CORRUPTION naming the index file.
+  bool loadEntry(OrderRef& o);
+  [[noreturn]] void entryBeyondEnd(OrderRef& o, uint32_t recno);
+  // From where the order stands (`on`: on an entry), the first entry in the walk's direction
+  // within the scope whose record carries its key; false at the end.
+  bool landOn(OrderRef& o, bool forward, bool on);
   bool firstRaw(bool top);
   void goEnd(bool top);  // goTop / goBottom
   void ensureWritable(const char* op);
@@ -208,6 +216,12 @@ class WorkArea {
   std::deque<OrderRef> orders_;  // a deque: orders adopted while a caller holds one stay put
   int order_ = 0;
   std::string scopeTop_, scopeBottom_;
+  // The order entry the current record was reached by (order null: none).
+  struct Entry {
+    Order* order = nullptr;
+    uint32_t recno = 0;
+    std::string key;
+  } at_;
 };
 
 // The work areas of one task (its table slot).

@@ -213,6 +213,7 @@ void WorkArea::flushRecord() {
 // -- navigation -------------------------------------------------------------------------------
 void WorkArea::load(uint32_t recno) {
   flushRecord();
+  at_.order = nullptr;
   if (recno > file_->recCount()) file_->refreshCount();
   file_->readRecord(recno, buf_.data());
   recno_ = recno;
@@ -249,11 +250,45 @@ bool WorkArea::inScope(std::string_view key) const {
 }
 
 bool WorkArea::positionOrderOnCurrent(OrderRef& o) {
+  // Back on the entry the record was reached by: a walk moves on from where it stands in the
+  // order, whatever the record holds now.
+  bool cameBy = at_.order == o.order && at_.recno == recno_;
+  if (cameBy && o.order->gotoEntry(at_.key, recno_)) return true;
   std::string key = keyOf(o, buf_, nullptr);
   if (o.order->gotoEntry(key, recno_)) return true;
   // The record is not in the order (FOR condition, or changed by another): the nearest entry.
-  o.order->seek(key, true);
+  o.order->seek(cameBy ? at_.key : key, true);
   return false;
+}
+
+[[noreturn]] void WorkArea::entryBeyondEnd(OrderRef& o, uint32_t recno) {
+  setEof();
+  rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, "INDEX", "Corruption detected", {}, "DBFNTX");
+  e.fileName = o.bag->path();
+  e.cargo = Value("entry for record " + std::to_string(recno) + " of " + std::to_string(file_->recCount()));
+  rt::throwError(std::move(e));
+}
+
+bool WorkArea::loadEntry(OrderRef& o) {
+  Order& ord = *o.order;
+  uint32_t r = ord.currentRecno();
+  if (r > file_->recCount() && r > file_->refreshCount()) entryBeyondEnd(o, r);
+  load(r);
+  std::string stored(ord.currentKey());
+  bool forOk = true;
+  std::string key = keyOf(o, buf_, &forOk);
+  key.resize(stored.size(), ord.keyType().type == 'C' ? ' ' : '\0');
+  at_ = {o.order, r, std::move(stored)};
+  return forOk && key == at_.key;
+}
+
+bool WorkArea::landOn(OrderRef& o, bool forward, bool on) {
+  Order& ord = *o.order;
+  for (;;) {
+    if (!on || ord.eof() || ord.bof() || ord.currentRecno() == 0 || !inScope(ord.currentKey())) return false;
+    if (loadEntry(o)) return true;
+    on = forward ? ord.next() : ord.prev();
+  }
 }
 
 bool WorkArea::firstRaw(bool top) {
@@ -277,9 +312,7 @@ bool WorkArea::firstRaw(bool top) {
     ord.seek(scopeBottom_, true);
     on = ord.eof() ? ord.last() : ord.prev();
   }
-  if (!on || ord.eof() || ord.currentRecno() == 0 || !inScope(ord.currentKey())) return false;
-  load(ord.currentRecno());
-  return true;
+  return landOn(*o, top, on);
 }
 
 bool WorkArea::nextRaw(bool forward) {
@@ -310,9 +343,7 @@ bool WorkArea::nextRaw(bool forward) {
       on = ord.last();
     }
   }
-  if (!on || ord.eof() || ord.bof() || ord.currentRecno() == 0 || !inScope(ord.currentKey())) return false;
-  load(ord.currentRecno());
-  return true;
+  return landOn(*o, forward, on);
 }
 
 void WorkArea::afterMove() {
@@ -406,8 +437,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> softOpt, bool last) {
   Order& ord = *o->order;
   std::string sk = encodeSeekKey(key, ord.keyType(), formatOf(engine()));
   bool f = ord.seek(sk, soft, last);
-  bool on = !ord.eof() && ord.currentRecno() != 0;
-  if (on) load(ord.currentRecno());
+  bool on = landOn(*o, !last, !ord.eof());
   while (on && !visible()) on = nextRaw(!last);
   if (on && f) {
     std::string k = keyOf(*o, buf_, nullptr);
@@ -674,6 +704,7 @@ void WorkArea::clearIndexes() {
   orders_.clear();
   bags_.clear();
   order_ = 0;
+  at_ = {};
   scopeTop_.clear();
   scopeBottom_.clear();
 }
@@ -726,6 +757,7 @@ void WorkArea::createIndex(const IndexCreate& spec) {
                   orders_.end());
     bags_.erase(bags_.begin() + static_cast<long>(i));
     order_ = 0;
+    at_ = {};
     break;
   }
   OrderSpec os;
