@@ -33,6 +33,7 @@ struct CdxStore {
   uint32_t freeList = kNoPage;
   uint32_t counter = 0;
   uint32_t epoch = 0;  // bumped whenever another handle is found to have written
+  std::vector<uint32_t> reserved;  // empty pages at the end that only this handle knows
 
   // Notices writes by other handles: re-reads the file header and moves the epoch on.
   uint32_t poll() {
@@ -48,6 +49,7 @@ struct CdxStore {
   }
   void reload() {
     fileSize = f.size();
+    dropLostReservations(reserved, fileSize, kPageSize);
     if (fileSize < kHeaderSize + kPageSize) corrupt(f.path(), "file too short");
     uint8_t b[12];
     f.read(0, b, 12);
@@ -69,6 +71,24 @@ struct CdxStore {
     f.write(kFree, b, 8);
     return counter;
   }
+  void reserve(size_t pages) {
+    while (reserved.size() < pages && freeList != kNoPage) reserved.push_back(alloc(kPageSize));
+    fileSize = std::max<uint64_t>(fileSize, f.size());
+    growReserved(f, reserved, fileSize, pages, kPageSize);
+  }
+  // True when pages went back to the free list (the header has to be written).
+  bool releaseReserved() {
+    if (reserved.empty()) return false;
+    uint64_t size = f.size();
+    size_t inner = cutReservedTail(reserved, size, kPageSize);
+    if (inner < reserved.size()) {
+      f.truncate(size);
+      fileSize = size;
+    }
+    for (size_t i = 0; i < inner; ++i) release(reserved[i]);
+    reserved.clear();
+    return true;
+  }
   uint32_t alloc(uint32_t bytes) {
     if (bytes == kPageSize && freeList != kNoPage) {
       uint32_t off = freeList;
@@ -78,6 +98,8 @@ struct CdxStore {
       freeList = (next == kNoPage || validPage(next)) && next != off ? next : kNoPage;
       return off;
     }
+    if (bytes == kPageSize)
+      if (uint32_t off = takeReserved(f, reserved, kPageSize)) return off;
     uint32_t off = static_cast<uint32_t>(fileSize);
     fileSize += bytes;
     std::vector<uint8_t> zero(bytes, 0);
@@ -384,6 +406,15 @@ class CdxTag : public TreeOrder {
   uint32_t allocPage() override {
     modified_ = true;
     return s_.alloc(kPageSize);
+  }
+  PageFile& pageFile() override { return s_.f; }
+  void reservePages(size_t pages) override {
+    if (s_.reserved.size() >= pages) return;
+    modified_ = true;
+    s_.reserve(pages);
+  }
+  void releaseReserved() override {
+    if (s_.releaseReserved()) modified_ = true;
   }
   void freePage(uint32_t off) override {
     s_.release(off);
@@ -774,9 +805,12 @@ class CdxFile : public IndexFile {
   }
 
   void flush() override {
+    if (!store_.opts.shared) release();
     for (auto& t : tags_) t->flushOrder();
     dir_->flushOrder();
   }
+  void release() override { dir_->release(); }
+  void setBeforeStore(std::function<void()> hook) override { store_.f.beforeStore = std::move(hook); }
 
  private:
   // Tags are matched by name: a handle holding a tag that another handle replaced follows it to

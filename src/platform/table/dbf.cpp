@@ -628,16 +628,51 @@ void DbfFile::writeBack() {
   if (!private_ || pending_.empty()) return;
   // As for a single append: the records (and the end-of-file mark) first, then the count.
   pending_.push_back(0x1A);
-  try {
-    pwriteAll(fd_, pending_.data(), pending_.size(), headerLen_ + off_t(diskCount_) * recordLen_, path_);
-  } catch (...) {
+  const off_t at = headerLen_ + off_t(diskCount_) * recordLen_;
+  size_t done = 0;
+  while (done < pending_.size()) {
+    ssize_t r = ::pwrite(fd_, pending_.data() + done, pending_.size() - done, at + off_t(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r > 0) {
+      done += static_cast<size_t>(r);
+      continue;
+    }
+    int err = r < 0 ? errno : ENOSPC;
     pending_.pop_back();
-    throw;
+    // A full disk: the whole records that reached it are kept and counted, the rest stays
+    // held back (a later write may find room); a cut record is cut off again.
+    uint32_t whole = static_cast<uint32_t>(std::min(done, pending_.size()) / size_t(recordLen_));
+    try {
+      if (whole > 0) {
+        writeCount(diskCount_ + whole);
+        diskCount_ += whole;
+        pending_.erase(pending_.begin(), pending_.begin() + long(whole) * recordLen_);
+      }
+      off_t end = headerLen_ + off_t(diskCount_) * recordLen_;
+      if (::ftruncate(fd_, end) == 0) {
+        uint8_t eof = 0x1A;
+        (void)::pwrite(fd_, &eof, 1, end);  // no room for the mark: readers go by the count
+      }
+    } catch (...) {  // the first failure is the one to report
+    }
+    fileError(rt::EG_WRITE, "write", path_, "Write error", err);
   }
   pending_.pop_back();
   writeCount(recCount_);
   diskCount_ = recCount_;
   pending_.clear();
+}
+
+void DbfFile::writeBackThrough(uint32_t recno) {
+  if (private_ && recno > diskCount_ && recno <= recCount_) writeBack();
+}
+
+uint32_t DbfFile::dropUnwritten() {
+  if (!private_) return 0;
+  uint32_t n = recCount_ - diskCount_;
+  pending_.clear();
+  recCount_ = diskCount_;
+  return n;
 }
 
 void DbfFile::zap() {

@@ -100,8 +100,16 @@ class DbfFile {
   void zap();
   // Keeps the records for which keep(recno, buffer) is true (exclusive use); returns the new count.
   uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep);
-  // Writes buffered records, then the header count (no sync); flush() also asks the disk.
+  // Writes buffered records, then the header count (no sync); flush() also asks the disk. When
+  // the disk is full, the whole records that fit are kept and counted, the others stay held
+  // back, and the write error (naming the table) is raised.
   void writeBack();
+  // Writes the buffered records when `recno` is one of them (before its memo goes out).
+  void writeBackThrough(uint32_t recno);
+  // The first record held back (recCount()+1 when none); dropUnwritten() forgets the held-back
+  // records (their number is returned), when they cannot be written.
+  uint32_t firstUnwritten() const { return private_ ? diskCount_ + 1 : recCount_ + 1; }
+  uint32_t dropUnwritten();
   void flush();
 
   // Field values of a record buffer. Character fields keep their full width.

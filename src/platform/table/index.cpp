@@ -94,6 +94,50 @@ void PageFile::truncate(uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fileError(rt::EG_WRITE, path_, "TRUNCATE", errno);
 }
 
+// ---- pages reserved ahead of inserts ----
+
+void growReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fileSize, size_t pages, uint32_t pageSize) {
+  if (reserved.size() >= pages) return;
+  size_t more = pages - reserved.size();
+  std::vector<uint8_t> zero(more * pageSize, 0);
+  try {
+    f.write(fileSize, zero.data(), zero.size());
+  } catch (...) {
+    try {
+      f.truncate(fileSize);
+    } catch (...) {  // the write error is the one to report
+    }
+    throw;
+  }
+  for (size_t i = 0; i < more; ++i) reserved.push_back(static_cast<uint32_t>(fileSize + i * pageSize));
+  std::sort(reserved.begin(), reserved.end(), std::greater<>());  // handed out from the back: lowest first
+  fileSize += zero.size();
+}
+
+uint32_t takeReserved(PageFile& f, std::vector<uint32_t>& reserved, uint32_t pageSize) {
+  while (!reserved.empty()) {
+    uint32_t off = reserved.back();
+    reserved.pop_back();
+    if (off + uint64_t(pageSize) <= f.size()) return off;  // else the file was cut by another handle
+  }
+  return 0;
+}
+
+size_t cutReservedTail(std::vector<uint32_t>& reserved, uint64_t& size, uint32_t pageSize) {
+  std::sort(reserved.begin(), reserved.end());
+  size_t n = reserved.size();
+  while (n > 0 && reserved[n - 1] + uint64_t(pageSize) == size) {
+    --n;
+    size -= pageSize;
+  }
+  return n;
+}
+
+void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, uint32_t pageSize) {
+  if (std::any_of(reserved.begin(), reserved.end(), [&](uint32_t off) { return off + uint64_t(pageSize) > fileSize; }))
+    reserved.clear();
+}
+
 // ---- sorting a key stream ----
 
 SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,
@@ -182,6 +226,7 @@ void TreeOrder::dropCache() {
 }
 
 void TreeOrder::flushOrder() {
+  if (cache_.hasDirty() || modified_) beforeStore();
   cache_.takeDirty([&](uint32_t o, Node& n) {
     storeNode(o, n);
     n.dirty = false;
@@ -200,6 +245,7 @@ void TreeOrder::checkFresh() {
   if (cache_.size() >= cacheLimit()) {
     // Keep memory bounded: write what is dirty and start over. Done between operations only, so
     // no operation ever holds a page that was evicted and loaded again.
+    if (cache_.hasDirty()) beforeStore();
     cache_.takeDirty([&](uint32_t o, Node& n) {
       storeNode(o, n);
       n.dirty = false;
@@ -679,10 +725,25 @@ bool TreeOrder::insert(std::string_view key, uint32_t recno) {
   } else if (descend({k, recno, Mode::Exact}, p)) {
     return false;
   }
+  // Growth first: a full disk stops the insert before it has changed any page.
+  reservePages(reserveNeed());
   insertEntry(k, recno);
   ++gen_;
   commit();
   return true;
+}
+
+void TreeOrder::reserve() {
+  checkFresh();
+  checkLevel(nodeRef(root_), 0);
+  reservePages(reserveNeed());
+  commit();  // pages taken from the free list are no longer free for others
+}
+
+void TreeOrder::release() {
+  checkFresh();
+  releaseReserved();
+  commit();
 }
 
 bool TreeOrder::erase(std::string_view key, uint32_t recno) {

@@ -86,6 +86,10 @@ class Order {
   virtual void setKeyType(char type) = 0;
 
   virtual bool insert(std::string_view key, uint32_t recno) = 0;
+  // Puts on disk, ahead of time, the pages an insert may split into, so that a full disk fails
+  // here (changing nothing) and never midway through an insert. Call it under the lock held for
+  // updates; the pages stay with this handle until an insert takes them.
+  virtual void reserve() = 0;
   virtual bool erase(std::string_view key, uint32_t recno) = 0;
   // Whether the entry (key, recno) is in the order (the table/index match check).
   virtual bool contains(std::string_view key, uint32_t recno) = 0;
@@ -164,6 +168,13 @@ class IndexFile {
   // Writes cached changes (exclusive use keeps them until here or close). Call it before closing
   // to see write errors: the destructor writes what is left but cannot report a failure.
   virtual void flush() = 0;
+  // Runs before changed pages and headers are written (not before empty pages are reserved): a
+  // table that holds back appended records writes them here first, so the file never names a
+  // record the table does not have. A failure stops the write.
+  virtual void setBeforeStore(std::function<void()> hook) = 0;
+  // Gives back the pages reserved for inserts (see Order::reserve), under the update lock.
+  // flush() does it for an exclusive handle; a shared one does it before it is closed.
+  virtual void release() = 0;
 };
 
 // Key encoding (keyenc.cpp).

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/table/index.h"
@@ -35,6 +36,8 @@ class PageFile {
   void truncate(uint64_t size);
   const std::string& path() const { return path_; }
   bool readOnly() const { return readOnly_; }
+  // See IndexFile::setBeforeStore.
+  std::function<void()> beforeStore;
 
  private:
   std::string path_;
@@ -91,6 +94,7 @@ class PageCache {
   }
   size_t size() const { return count_; }
   void noteDirty(uint32_t off) { dirty_.push_back(off); }
+  bool hasDirty() const { return !dirty_.empty(); }
   // Calls f(off, node) for each page still cached and dirty, then forgets the list.
   template <class F>
   void takeDirty(F&& f) {
@@ -138,6 +142,9 @@ class TreeOrder : public Order {
   void setKeyType(char type) override { spec_.key.type = type; }
 
   bool insert(std::string_view key, uint32_t recno) override;
+  void reserve() override;
+  // Gives back the pages reserved for inserts (under the update lock in shared use).
+  void release();
   bool erase(std::string_view key, uint32_t recno) override;
   bool contains(std::string_view key, uint32_t recno) override;
   bool seek(std::string_view key, bool soft, bool last) override;
@@ -167,6 +174,10 @@ class TreeOrder : public Order {
   virtual NodePtr loadNode(uint32_t off) = 0;  // read and decode, validating
   virtual void storeNode(uint32_t off, const Node& n) = 0;
   virtual uint32_t allocPage() = 0;
+  // Writes empty pages at the end of the file until `pages` are reserved for allocPage.
+  virtual void reservePages(size_t pages) = 0;
+  // Gives the reserved pages back: those at the end of the file are cut off, the others freed.
+  virtual void releaseReserved() = 0;
   virtual void freePage(uint32_t off) = 0;
   virtual bool shared() const = 0;
   virtual size_t cacheLimit() const = 0;
@@ -183,6 +194,7 @@ class TreeOrder : public Order {
   // Frees every page of the tree and makes an empty root.
   virtual void clearTree() = 0;
   virtual uint64_t maxEntries() = 0;  // bound for walks of a damaged file
+  virtual PageFile& pageFile() = 0;
 
   // Cache and helpers for the formats.
   NodePtr node(uint32_t off);
@@ -213,6 +225,13 @@ class TreeOrder : public Order {
   void checkFresh();
   // Forgets every cached page and the header, as after a write by another handle.
   virtual void reread();
+  // Pages an insert may take: a split takes one new page per level (two when a CDX page is cut
+  // in three), a new root one more; the rest is margin.
+  size_t reserveNeed() const { return 2 * height_ + 4; }
+  // Before pages holding keys go out: the hook of the file (see IndexFile::setBeforeStore).
+  void beforeStore() {
+    if (pageFile().beforeStore) pageFile().beforeStore();
+  }
 
   OrderSpec spec_;
   std::string fileName_;
@@ -269,6 +288,18 @@ inline uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32
 inline void put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 inline void put32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
 inline void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
+
+// Pages reserved ahead of inserts (see Order::reserve): empty pages at the end of the file that
+// only the reserving handle knows. growReserved writes them in one go and moves `fileSize` past
+// them; on failure the file is cut back, so it never ends within a page. takeReserved gives the
+// lowest one still empty on disk (0 when none is left); dropLostReservations forgets them when
+// the file was cut below them by another handle.
+void growReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fileSize, size_t pages, uint32_t pageSize);
+uint32_t takeReserved(PageFile& f, std::vector<uint32_t>& reserved, uint32_t pageSize);
+void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, uint32_t pageSize);
+// Sorts the reserved pages and moves those that end the file (of `size` bytes) to the back;
+// returns how many are left before them and lowers `size` to where the rest ends.
+size_t cutReservedTail(std::vector<uint32_t>& reserved, uint64_t& size, uint32_t pageSize);
 
 // Sorts (key, recno) pairs from a stream; unique keeps the first record of each key.
 SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,

@@ -39,6 +39,7 @@ class NtxOrder : public TreeOrder {
     setLayout();
     f_.truncate(0);
     fileSize_ = kPageSize;
+    reserved_.clear();
     freeList_ = 0;
     version_ = 0;
     root_ = allocPage();
@@ -75,6 +76,7 @@ class NtxOrder : public TreeOrder {
   void reloadHeader() override {
     uint8_t h[kPageSize];
     fileSize_ = f_.size();
+    dropLostReservations(reserved_, fileSize_, kPageSize);
     if (fileSize_ < 2 * kPageSize) corrupt(f_.path(), "file too short");
     f_.read(0, h, kPageSize);
     uint16_t sig = le16(h + kSig);
@@ -192,22 +194,46 @@ class NtxOrder : public TreeOrder {
     f_.write(off, pg, kPageSize);
   }
 
+  uint32_t popFree() {
+    uint32_t off = freeList_;
+    uint8_t b[4];
+    f_.read(off + itemBase(), b, 4);
+    uint32_t next = le32(b);
+    freeList_ = (next == 0 || validPage(next)) && next != off ? next : 0;
+    return off;
+  }
+
   uint32_t allocPage() override {
     modified_ = true;
-    if (freeList_ != 0) {
-      uint32_t off = freeList_;
-      uint8_t b[4];
-      f_.read(off + itemBase(), b, 4);
-      uint32_t next = le32(b);
-      freeList_ = (next == 0 || validPage(next)) && next != off ? next : 0;
-      return off;
-    }
+    if (freeList_ != 0) return popFree();
+    if (uint32_t off = takeReserved(f_, reserved_, kPageSize)) return off;
     uint32_t off = static_cast<uint32_t>(fileSize_);
     fileSize_ += kPageSize;
     // Reserve the page on disk at once, so the file never ends before a page it names.
     uint8_t zero[kPageSize] = {};
     f_.write(off, zero, kPageSize);
     return off;
+  }
+
+  void reservePages(size_t pages) override {
+    if (reserved_.size() >= pages) return;
+    modified_ = true;
+    while (reserved_.size() < pages && freeList_ != 0) reserved_.push_back(popFree());
+    fileSize_ = std::max<uint64_t>(fileSize_, f_.size());
+    growReserved(f_, reserved_, fileSize_, pages, kPageSize);
+  }
+
+  void releaseReserved() override {
+    if (reserved_.empty()) return;
+    uint64_t size = f_.size();
+    size_t inner = cutReservedTail(reserved_, size, kPageSize);
+    if (inner < reserved_.size()) {
+      f_.truncate(size);
+      fileSize_ = size;
+    }
+    for (size_t i = 0; i < inner; ++i) freePage(reserved_[i]);
+    reserved_.clear();
+    modified_ = true;
   }
 
   void freePage(uint32_t off) override {
@@ -387,6 +413,7 @@ class NtxOrder : public TreeOrder {
   void clearTree() override {
     f_.truncate(kPageSize);
     fileSize_ = kPageSize;
+    reserved_.clear();
     freeList_ = 0;
     root_ = allocPage();
     storeNode(root_, Node{});
@@ -434,8 +461,10 @@ class NtxOrder : public TreeOrder {
  private:
   PageFile& f_;
   OpenOptions opts_;
+  PageFile& pageFile() override { return f_; }
   uint64_t fileSize_ = 0;
   uint32_t freeList_ = 0;
+  std::vector<uint32_t> reserved_;  // empty pages at the end that only this handle knows
   uint16_t version_ = 0;
   uint16_t itemSize_ = 0, maxItems_ = 0, half_ = 0;
 };
@@ -472,8 +501,14 @@ class NtxFile : public IndexFile {
     rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, "ORDDESTROY", "Operation not supported", {}, "DBFNTX"));
   }
   void flush() override {
-    if (order_) order_->flushOrder();
+    if (!order_) return;
+    if (!opts_.shared) order_->release();
+    order_->flushOrder();
   }
+  void release() override {
+    if (order_) order_->release();
+  }
+  void setBeforeStore(std::function<void()> hook) override { file_.beforeStore = std::move(hook); }
 
  private:
   std::string path_;

@@ -189,6 +189,15 @@ class WorkArea {
   bool firstRaw(bool top);
   void goEnd(bool top);  // goTop / goBottom
   void ensureWritable(const char* op);
+  // Before an append: index pages for the new keys are put on disk, so that a full disk fails
+  // the append and not the key insert after it.
+  void reserveIndexPages();
+  // Gives those pages back before the index files close (shared use: under the header lock).
+  void releaseIndexPages();
+  // Forgets the records the table holds back (with their keys) when they cannot be written.
+  void dropUnwritten();
+  // An exclusive table: the index's changed pages go out only after the records they name.
+  void holdKeysBehindRecords(IndexFile& bag);
   std::string keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk);
   void rebuildOrder(OrderRef& o, const BuildProgress& progress = {});
   // Shared tables: an order that meets a page a writer is rewriting reads again under the header

@@ -106,6 +106,13 @@ void WorkArea::fieldPut(int pos, const Value& v) {
   if (pos < 1 || pos > fieldCount()) areaError(rt::EG_ARG, "FIELDPUT", "Argument error", {Value(pos)});
   if (eof_) return;  // the phantom record takes no values
   ensureWritable(fieldName(pos).c_str());
+  // A memo goes out no earlier than its record: a record still held back is written first
+  // (as it stands, its keys follow when it is flushed).
+  if (file_->fields()[static_cast<size_t>(pos - 1)].type == 'M' && v.isString() && !v.asString().empty() &&
+      recno_ >= file_->firstUnwritten()) {
+    file_->writeRecord(recno_, buf_.data());
+    file_->writeBackThrough(recno_);
+  }
   std::vector<uint8_t> tmp = buf_;
   file_->putField(tmp.data(), pos - 1, v);  // a refused value leaves the record as it was
   buf_.swap(tmp);
@@ -459,6 +466,7 @@ bool WorkArea::append() {
   flushRecord();
   // A file lock covers the new record too and stays: the caller still counts on it.
   if (!file_->fileLocked()) file_->unlockAll();
+  reserveIndexPages();
   std::vector<uint8_t> blank(buf_.size());
   file_->blankRecord(blank.data());
   uint32_t r = file_->appendRecord(blank.data());
@@ -474,6 +482,45 @@ bool WorkArea::append() {
   eof_ = bof_ = found_ = false;
   appended_ = !orders_.empty();
   return true;
+}
+
+void WorkArea::reserveIndexPages() {
+  if (orders_.empty()) return;
+  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "DBAPPEND", "Index lock failed");
+  try {
+    for (OrderRef& o : orders_) o.order->reserve();
+  } catch (...) {
+    file_->unlockHeader();
+    throw;
+  }
+  file_->unlockHeader();
+}
+
+void WorkArea::releaseIndexPages() {
+  if (bags_.empty() || !shared() || readOnly()) return;  // an exclusive handle does it as it flushes
+  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "index close", "Index lock failed");
+  try {
+    for (auto& b : bags_) b->release();
+  } catch (...) {
+    file_->unlockHeader();
+    throw;
+  }
+  file_->unlockHeader();
+}
+
+void WorkArea::dropUnwritten() {
+  uint32_t first = file_->firstUnwritten(), last = file_->recCount();
+  std::vector<uint8_t> rec(buf_.size());
+  for (uint32_t r = first; r <= last; ++r) {
+    file_->readRecord(r, rec.data());
+    for (OrderRef& o : orders_) {
+      bool forOk = true;
+      std::string key = keyOf(o, rec, &forOk);
+      if (forOk) o.order->erase(key, r);
+    }
+  }
+  file_->dropUnwritten();
+  if (recno_ >= first) setEof();
 }
 
 void WorkArea::commit() {
@@ -681,6 +728,12 @@ void WorkArea::guardReads(Order& ord) {
   ord.setReadGuard({[f] { return f->lockHeader(g_indexLockTries.load()); }, [f] { f->unlockHeader(); }});
 }
 
+void WorkArea::holdKeysBehindRecords(IndexFile& bag) {
+  if (!file_->exclusive() || file_->readOnly()) return;
+  DbfFile* f = file_.get();
+  bag.setBeforeStore([f] { f->writeBack(); });
+}
+
 void WorkArea::addIndexFile(const std::string& path) {
   flushRecord();
   std::string p = resolveFileName(path, indexExtension());
@@ -690,6 +743,7 @@ void WorkArea::addIndexFile(const std::string& path) {
   // The file and its tag directory are read while no writer is half-way through them.
   HeaderLock lock(*file_, "SET INDEX");
   auto bag = IndexFile::open(p, formatOf(engine()), opt);
+  holdKeysBehindRecords(*bag);
   IndexFile* raw = bag.get();
   bags_.push_back(std::move(bag));
   size_t before = orders_.size();
@@ -700,6 +754,7 @@ void WorkArea::addIndexFile(const std::string& path) {
 void WorkArea::clearIndexes() {
   flushRecord();
   file_->writeBack();  // records before the index entries that point at them
+  releaseIndexPages();
   for (auto& b : bags_) b->flush();
   orders_.clear();
   bags_.clear();
@@ -710,6 +765,7 @@ void WorkArea::clearIndexes() {
 }
 
 void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
+  file_->writeBack();  // the records before the keys that name them
   uint32_t n = file_->refreshCount();
   uint32_t r = 0;
   std::vector<uint8_t> rec(buf_.size());
@@ -812,6 +868,7 @@ void WorkArea::createIndex(const IndexCreate& spec) {
     tmp.bag = bag.get();
     tmp.order = reopened;
   }
+  holdKeysBehindRecords(*bag);
   Order& made = *tmp.order;
   IndexFile* raw = bag.get();
   bags_.push_back(std::move(bag));
@@ -905,8 +962,33 @@ int WorkAreas::use(const OpenSpec& spec, int n) {
 void WorkAreas::close(int n) {
   auto it = areas_.find(n);
   if (it == areas_.end()) return;
+  // The area closes whatever fails on the way; the first failure is reported at the end.
+  std::exception_ptr failed;
+  auto attempt = [&](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  };
+  WorkArea& w = *it->second;
   // The pending record's keys are evaluated while the area can still be found by its fields.
-  it->second->flushRecord();
+  attempt([&] { w.flushRecord(); });
+  w.dirty_ = w.appended_ = false;
+  // Records held back that cannot be written now never will be: their keys go, so the index
+  // names only records the table has, and the caller learns how many were lost.
+  uint32_t unwritten = 0;
+  try {
+    w.file_->writeBack();
+  } catch (const rt::RuntimeError& e) {
+    unwritten = w.file_->recCount() - w.file_->firstUnwritten() + 1;
+    rt::ErrorInfo info = e.info();
+    info.operation = "close";
+    info.description = "Write error: " + std::to_string(unwritten) + " appended records not written";
+    failed = std::make_exception_ptr(rt::RuntimeError(std::move(info)));
+    attempt([&] { w.dropUnwritten(); });
+    if (w.file_->firstUnwritten() <= w.file_->recCount()) w.file_->dropUnwritten();
+  }
   std::unique_ptr<WorkArea> a = std::move(it->second);
   areas_.erase(it);
   bumpGeneration();
@@ -915,10 +997,10 @@ void WorkAreas::close(int n) {
     rel.erase(std::remove_if(rel.begin(), rel.end(), [&](const WorkArea::Relation& r) { return r.child == n; }),
               rel.end());
   }
-  a->flushRecord();
-  a->file_->writeBack();
-  for (auto& b : a->bags_) b->flush();
+  attempt([&] { a->releaseIndexPages(); });
+  for (auto& b : a->bags_) attempt([&] { b->flush(); });
   a->file_->unlockAll();
+  if (failed) std::rethrow_exception(failed);
 }
 
 void WorkAreas::closeAll() {

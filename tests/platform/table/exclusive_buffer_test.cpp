@@ -30,12 +30,14 @@ class ExclusiveBuffer : public TableTest, public ::testing::WithParamInterface<E
     createTable(path(file), {{"SEQ", 'N', 8, 0}, {"TXT", 'C', textLen, 0}, {"MEGJ", 'M', 10, 0}}, GetParam());
   }
   static std::string textOf(int i) { return "rec " + std::to_string(i); }
-  static void put(WorkArea& a, int i) {
+  // A memo goes out no earlier than its record: giving one writes the records held back.
+  static void put(WorkArea& a, int i, bool memo = true) {
     ASSERT_TRUE(a.append());
     a.fieldPut("SEQ", Value(i));
     a.fieldPut("TXT", Value(textOf(i)));
-    a.fieldPut("MEGJ", Value("memo " + std::to_string(i)));
+    if (memo) a.fieldPut("MEGJ", Value(memoOf(i)));
   }
+  static std::string memoOf(int i) { return "memo " + std::to_string(i); }
 };
 
 TEST_P(ExclusiveBuffer, AppendedRecordsAreReadBackBeforeCommit) {
@@ -47,8 +49,9 @@ TEST_P(ExclusiveBuffer, AppendedRecordsAreReadBackBeforeCommit) {
   ic.keyText = "TXT";
   a.createIndex(ic);
   const int n = 3000;
-  for (int i = 1; i <= n; ++i) put(a, i);
-  EXPECT_EQ(headerCount("T.DBF"), 0u);  // nothing claimed before the records are on disk
+  for (int i = 1; i <= n; ++i) put(a, i, i % 1000 == 500);
+  // Nothing claimed before the records are on disk; the records up to the last memo given are.
+  EXPECT_EQ(headerCount("T.DBF"), 2500u);
   EXPECT_EQ(a.lastRec(), uint32_t(n));
   // A record still in memory is changed and read back, in record order and through the index.
   a.goTo(10);
@@ -64,8 +67,10 @@ TEST_P(ExclusiveBuffer, AppendedRecordsAreReadBackBeforeCommit) {
   a.setOrder(1);
   EXPECT_TRUE(a.seek(Value("changed")));
   EXPECT_EQ(a.recNo(), 10u);
+  EXPECT_TRUE(a.seek(Value(textOf(2500))));
+  EXPECT_EQ(a.fieldGet("MEGJ").asString(), "memo 2500");
   EXPECT_TRUE(a.seek(Value(textOf(2999))));
-  EXPECT_EQ(a.fieldGet("MEGJ").asString(), "memo 2999");
+  EXPECT_EQ(a.fieldGet("MEGJ").asString(), "");
   a.commit();
   EXPECT_EQ(headerCount("T.DBF"), uint32_t(n));
   // Read ahead, change a record inside the block just read, walk on: the change is seen.
@@ -137,7 +142,7 @@ TEST_P(ExclusiveBuffer, KilledWriterLeavesTheLastCommit) {
         workAreas().use(s);
         WorkArea& a = *workAreas().currentArea();
         for (int i = 1; i <= committed + c.extra; ++i) {
-          put(a, i);
+          put(a, i, i <= committed);
           if (i == committed) a.commit();
         }
         a.goTo(5);
@@ -172,7 +177,7 @@ TEST_P(ExclusiveBuffer, KilledWriterLeavesTheLastCommit) {
       a.goTo(i);
       ASSERT_EQ(a.fieldGet("SEQ").asInt(), i == 5 ? -5 : int(i));
       ASSERT_EQ(rtrim(a.fieldGet("TXT").asString()), textOf(int(i)));
-      ASSERT_EQ(a.fieldGet("MEGJ").asString(), "memo " + std::to_string(i));
+      ASSERT_EQ(a.fieldGet("MEGJ").asString(), i <= uint32_t(committed) ? memoOf(int(i)) : "");
     }
     workAreas().closeAll();
   }
