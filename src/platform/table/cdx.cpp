@@ -33,7 +33,7 @@ struct CdxStore {
   uint32_t freeList = kNoPage;
   uint32_t counter = 0;
   uint32_t epoch = 0;  // bumped whenever another handle is found to have written
-  std::vector<uint32_t> reserved;  // empty pages at the end that only this handle knows
+  std::vector<uint32_t> reserved;  // pages set aside for inserts, known only to this handle
 
   // Notices writes by other handles: re-reads the file header and moves the epoch on.
   uint32_t poll() {

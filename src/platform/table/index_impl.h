@@ -174,7 +174,8 @@ class TreeOrder : public Order {
   virtual NodePtr loadNode(uint32_t off) = 0;  // read and decode, validating
   virtual void storeNode(uint32_t off, const Node& n) = 0;
   virtual uint32_t allocPage() = 0;
-  // Writes empty pages at the end of the file until `pages` are reserved for allocPage.
+  // Sets pages aside for allocPage (free ones first, then empty ones written at the end of the
+  // file) until `pages` are reserved.
   virtual void reservePages(size_t pages) = 0;
   // Gives the reserved pages back: those at the end of the file are cut off, the others freed.
   virtual void releaseReserved() = 0;
@@ -289,11 +290,11 @@ inline void put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v 
 inline void put32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
 inline void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
 
-// Pages reserved ahead of inserts (see Order::reserve): empty pages at the end of the file that
-// only the reserving handle knows. growReserved writes them in one go and moves `fileSize` past
-// them; on failure the file is cut back, so it never ends within a page. takeReserved gives the
-// lowest one still empty on disk (0 when none is left); dropLostReservations forgets them when
-// the file was cut below them by another handle.
+// Pages reserved ahead of inserts (see Order::reserve): taken off the free list or written empty
+// at the end of the file, known only to the reserving handle. growReserved writes the missing
+// ones in one go and moves `fileSize` past them; on failure the file is cut back, so it never
+// ends within a page. takeReserved gives the lowest one (0 when none is left);
+// dropLostReservations forgets them when another handle cut the file below them.
 void growReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fileSize, size_t pages, uint32_t pageSize);
 uint32_t takeReserved(PageFile& f, std::vector<uint32_t>& reserved, uint32_t pageSize);
 void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, uint32_t pageSize);

@@ -464,7 +464,7 @@ class NtxOrder : public TreeOrder {
   PageFile& pageFile() override { return f_; }
   uint64_t fileSize_ = 0;
   uint32_t freeList_ = 0;
-  std::vector<uint32_t> reserved_;  // empty pages at the end that only this handle knows
+  std::vector<uint32_t> reserved_;  // pages set aside for inserts, known only to this handle
   uint16_t version_ = 0;
   uint16_t itemSize_ = 0, maxItems_ = 0, half_ = 0;
 };

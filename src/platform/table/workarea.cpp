@@ -798,6 +798,7 @@ void WorkArea::reindex() {
 
 void WorkArea::createIndex(const IndexCreate& spec) {
   flushRecord();
+  releaseIndexPages();  // a bag of this area may be made again below
   IndexFormat fmt = formatOf(engine());
   std::string bagName = spec.bagPath.empty() ? stemOf(file_->path()) : spec.bagPath;
   // A bare bag name lies next to the table.

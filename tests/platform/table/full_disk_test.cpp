@@ -294,6 +294,35 @@ TEST_P(FullDisk, EveryWriteThatFailsLeavesTheFilesInAgreement) {
     for (rlim_t limit : sc.limits) check(sc, limit);
 }
 
+// The pages an index sets aside for inserts go back when the table closes: sessions that each
+// add a key that fits leave the index file as large as it was.
+TEST_P(FullDisk, PagesSetAsideForInsertsAreGivenBack) {
+  createTable(path("R.DBF"), {{"KOD", 'C', 10, 0}, {"TXT", 'C', 5, 0}, {"MEGJ", 'M', 10, 0}}, engine());
+  {
+    WorkArea& a = open("R", shared(), engine());
+    WorkArea::IndexCreate ic;
+    ic.bagPath = indexPath("R");
+    ic.tag = "KOD";
+    ic.keyText = "KOD";
+    a.createIndex(ic);
+    workAreas().close(a.number());
+  }
+  auto size = [&] { return readBytes(indexPath("R")).size(); };
+  const size_t before = size();
+  for (int i = 1; i <= 20; ++i) {
+    WorkArea& a = open("R", shared(), engine());
+    a.addIndexFile(indexPath("R"));
+    add(a, {Value(kod(i))});
+    workAreas().close(a.number());
+    ASSERT_EQ(size(), before) << "session " << i;
+  }
+  WorkArea& a = open("R", true, engine());
+  a.addIndexFile(indexPath("R"));
+  int n = 0;
+  for (a.goTop(); !a.eof(); a.skip()) ASSERT_EQ(rtrim(a.fieldGet("KOD").asString()), kod(++n));
+  EXPECT_EQ(n, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FullDisk,
                          ::testing::Combine(::testing::Values(Engine::DbfNtx, Engine::FoxCdx), ::testing::Bool()),
                          [](const auto& info) {
