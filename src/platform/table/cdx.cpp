@@ -76,18 +76,9 @@ struct CdxStore {
     fileSize = std::max<uint64_t>(fileSize, f.size());
     growReserved(f, reserved, fileSize, pages, kPageSize);
   }
-  // True when pages went back to the free list (the header has to be written).
+  // True when pages went back (the header has to be written).
   bool releaseReserved() {
-    if (reserved.empty()) return false;
-    uint64_t size = f.size();
-    size_t inner = cutReservedTail(reserved, size, kPageSize);
-    if (inner < reserved.size()) {
-      f.truncate(size);
-      fileSize = size;
-    }
-    for (size_t i = 0; i < inner; ++i) release(reserved[i]);
-    reserved.clear();
-    return true;
+    return giveBackReserved(f, reserved, fileSize, kPageSize, [&](uint32_t off) { release(off); });
   }
   uint32_t alloc(uint32_t bytes) {
     if (bytes == kPageSize && freeList != kNoPage) {

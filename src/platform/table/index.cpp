@@ -123,14 +123,23 @@ uint32_t takeReserved(PageFile& f, std::vector<uint32_t>& reserved, uint32_t pag
   return 0;
 }
 
-size_t cutReservedTail(std::vector<uint32_t>& reserved, uint64_t& size, uint32_t pageSize) {
+bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fileSize, uint32_t pageSize,
+                      const std::function<void(uint32_t)>& freePage) {
+  if (reserved.empty()) return false;
   std::sort(reserved.begin(), reserved.end());
-  size_t n = reserved.size();
-  while (n > 0 && reserved[n - 1] + uint64_t(pageSize) == size) {
-    --n;
+  uint64_t size = f.size();
+  size_t inner = reserved.size();
+  while (inner > 0 && reserved[inner - 1] + uint64_t(pageSize) == size) {
+    --inner;
     size -= pageSize;
   }
-  return n;
+  if (inner < reserved.size()) {
+    f.truncate(size);
+    fileSize = size;
+  }
+  for (size_t i = 0; i < inner; ++i) freePage(reserved[i]);
+  reserved.clear();
+  return true;
 }
 
 void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, uint32_t pageSize) {

@@ -298,9 +298,10 @@ inline void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = ui
 void growReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fileSize, size_t pages, uint32_t pageSize);
 uint32_t takeReserved(PageFile& f, std::vector<uint32_t>& reserved, uint32_t pageSize);
 void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, uint32_t pageSize);
-// Sorts the reserved pages and moves those that end the file (of `size` bytes) to the back;
-// returns how many are left before them and lowers `size` to where the rest ends.
-size_t cutReservedTail(std::vector<uint32_t>& reserved, uint64_t& size, uint32_t pageSize);
+// Gives the reserved pages back: those that end the file are cut off, the others go to
+// `freePage`. False when there were none.
+bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fileSize, uint32_t pageSize,
+                      const std::function<void(uint32_t)>& freePage);
 
 // Sorts (key, recno) pairs from a stream; unique keeps the first record of each key.
 SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,

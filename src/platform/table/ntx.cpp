@@ -224,16 +224,7 @@ class NtxOrder : public TreeOrder {
   }
 
   void releaseReserved() override {
-    if (reserved_.empty()) return;
-    uint64_t size = f_.size();
-    size_t inner = cutReservedTail(reserved_, size, kPageSize);
-    if (inner < reserved_.size()) {
-      f_.truncate(size);
-      fileSize_ = size;
-    }
-    for (size_t i = 0; i < inner; ++i) freePage(reserved_[i]);
-    reserved_.clear();
-    modified_ = true;
+    if (giveBackReserved(f_, reserved_, fileSize_, kPageSize, [&](uint32_t off) { freePage(off); })) modified_ = true;
   }
 
   void freePage(uint32_t off) override {

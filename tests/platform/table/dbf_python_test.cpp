@@ -1,15 +1,11 @@
 // An independent reader agrees: tables with memos written by the engine are read back by
 // Debian's python3-dbf field by field, and a table python3-dbf writes is read by the engine.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <sstream>
 
 #include "platform/rt/error.h"
+#include "python_reader.h"
 #include "table_fixture.h"
-
-extern char** environ;
 
 using namespace vab;
 using namespace vab::table;
@@ -17,8 +13,6 @@ using namespace vab::table::testing;
 using rt::Value;
 
 namespace {
-
-const char* kPython = "/usr/bin/python3";
 
 // Dumps a table: one line per record, "|"-separated: deletion mark, then each field.
 const char* kDumpScript = R"PY(
@@ -65,21 +59,7 @@ class DbfPython : public TableTest {
  protected:
   // Runs python3 with a script and arguments; returns its exit status.
   int runPython(const char* script, std::vector<std::string> args) {
-    std::string sp = path("script.py");
-    {
-      std::ofstream out(sp);
-      out << script;
-    }
-    std::vector<std::string> argv{kPython, sp};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    pid_t pid;
-    if (::posix_spawn(&pid, kPython, nullptr, nullptr, cargv.data(), environ) != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return table::testing::runPython(path("script.py"), script, std::move(args));
   }
 
   std::vector<std::string> lines(const std::string& file) {

@@ -5,7 +5,6 @@
 // intact; python3-dbf reads the same records; and an index walk ends and names exactly the
 // table's records.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +14,8 @@
 #include <sstream>
 
 #include "platform/rt/error.h"
+#include "python_reader.h"
 #include "table_fixture.h"
-
-extern char** environ;
 
 using namespace vab;
 using namespace vab::table;
@@ -25,8 +23,6 @@ using namespace vab::table::testing;
 using rt::Value;
 
 namespace {
-
-const char* kPython = "/usr/bin/python3";
 
 const char* kDumpScript = R"PY(
 import sys, dbf
@@ -202,20 +198,8 @@ class FullDisk : public TableTest, public ::testing::WithParamInterface<std::tup
 
   // python3-dbf's view: "KOD|memo length" per record.
   std::vector<std::string> pythonDump(const std::string& table) {
-    std::string sp = path("dump.py"), out = path("dump.txt");
-    {
-      std::ofstream s(sp);
-      s << kDumpScript;
-    }
-    std::vector<std::string> argv{kPython, sp, table, out};
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    pid_t pid;
-    if (::posix_spawn(&pid, kPython, nullptr, nullptr, cargv.data(), environ) != 0) return {"spawn failed"};
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"python failed"};
+    std::string out = path("dump.txt");
+    if (runPython(path("dump.py"), kDumpScript, {table, out}) != 0) return {"python failed"};
     std::ifstream in(out);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
