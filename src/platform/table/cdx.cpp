@@ -796,11 +796,18 @@ class CdxFile : public IndexFile {
   }
 
   void flush() override {
+    if (discarded_) return;
     if (!store_.opts.shared) release();
     for (auto& t : tags_) t->flushOrder();
     dir_->flushOrder();
   }
-  void release() override { dir_->release(); }
+  void release() override {
+    if (!discarded_) dir_->release();
+  }
+  void discard() override {
+    discarded_ = true;
+    store_.f.truncate(0);
+  }
   void setBeforeStore(std::function<void()> hook) override { store_.f.beforeStore = std::move(hook); }
 
  private:
@@ -870,6 +877,7 @@ class CdxFile : public IndexFile {
   std::string path_;
   CdxStore store_;
   std::unique_ptr<CdxTag> dir_;
+  bool discarded_ = false;
   std::vector<std::unique_ptr<CdxTag>> tags_;
   std::vector<std::unique_ptr<CdxTag>> retired_;  // removed tags stay valid objects for holders
   uint32_t seen_ = 0;

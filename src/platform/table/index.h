@@ -175,6 +175,10 @@ class IndexFile {
   // Gives back the pages reserved for inserts (see Order::reserve), under the update lock.
   // flush() does it for an exclusive handle; a shared one does it before it is closed.
   virtual void release() = 0;
+  // After a build that a write failure cut short: cuts the file to nothing, so the next open
+  // refuses it as damaged (EG_CORRUPTION, which the access layer answers with a rebuild) rather
+  // than reading a part of it as the whole. The handle writes nothing more.
+  virtual void discard() = 0;
 };
 
 // Key encoding (keyenc.cpp).

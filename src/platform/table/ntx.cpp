@@ -492,12 +492,16 @@ class NtxFile : public IndexFile {
     rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, "ORDDESTROY", "Operation not supported", {}, "DBFNTX"));
   }
   void flush() override {
-    if (!order_) return;
+    if (!order_ || discarded_) return;
     if (!opts_.shared) order_->release();
     order_->flushOrder();
   }
   void release() override {
-    if (order_) order_->release();
+    if (order_ && !discarded_) order_->release();
+  }
+  void discard() override {
+    discarded_ = true;
+    file_.truncate(0);
   }
   void setBeforeStore(std::function<void()> hook) override { file_.beforeStore = std::move(hook); }
 
@@ -506,6 +510,7 @@ class NtxFile : public IndexFile {
   OpenOptions opts_;
   PageFile file_;
   std::unique_ptr<NtxOrder> order_;
+  bool discarded_ = false;
 };
 
 }  // namespace

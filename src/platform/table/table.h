@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rt/error.h"
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"
 #include "platform/table/dbf.h"
@@ -198,6 +199,9 @@ class WorkArea {
   void dropUnwritten();
   // An exclusive table: the index's changed pages go out only after the records they name.
   void holdKeysBehindRecords(IndexFile& bag);
+  static bool isWriteFailure(const rt::RuntimeError& e);
+  // Discards an index file of this area (see IndexFile::discard) with its orders.
+  void dropBag(IndexFile* bag);
   std::string keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk);
   void rebuildOrder(OrderRef& o, const BuildProgress& progress = {});
   // Shared tables: an order that meets a page a writer is rewriting reads again under the header

@@ -789,11 +789,40 @@ void WorkArea::reindex() {
   flushRecord();
   {
     HeaderLock lock(*file_, "REINDEX");
-    for (OrderRef& o : orders_) rebuildOrder(o);
-    file_->writeBack();
-    for (auto& b : bags_) b->flush();
+    size_t built = 0;
+    try {
+      for (; built < orders_.size(); ++built) rebuildOrder(orders_[built]);
+      file_->writeBack();
+      for (auto& b : bags_) b->flush();
+    } catch (const rt::RuntimeError& e) {
+      // A build the disk cut short leaves a file that looks whole: refused at the next open
+      // instead (and built again there), and dropped here.
+      if (isWriteFailure(e)) {
+        std::vector<IndexFile*> lost;
+        for (size_t i = built; i < orders_.size(); ++i) lost.push_back(orders_[i].bag);
+        for (IndexFile* b : lost) dropBag(b);
+      }
+      throw;
+    }
   }
   goTop();
+}
+
+bool WorkArea::isWriteFailure(const rt::RuntimeError& e) {
+  return e.info().genCode == rt::EG_WRITE || e.info().genCode == rt::EG_CREATE;
+}
+
+void WorkArea::dropBag(IndexFile* bag) {
+  for (size_t i = 0; i < bags_.size(); ++i) {
+    if (bags_[i].get() != bag) continue;
+    bag->discard();
+    orders_.erase(std::remove_if(orders_.begin(), orders_.end(), [&](const OrderRef& o) { return o.bag == bag; }),
+                  orders_.end());
+    bags_.erase(bags_.begin() + static_cast<long>(i));
+    order_ = 0;
+    at_ = {};
+    return;
+  }
 }
 
 void WorkArea::createIndex(const IndexCreate& spec) {
@@ -857,9 +886,14 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   Order& ord = bag->addOrder(os);
   tmp.bag = bag.get();
   tmp.order = &ord;
-  rebuildOrder(tmp, spec.progress);
-  file_->writeBack();
-  bag->flush();
+  try {
+    rebuildOrder(tmp, spec.progress);
+    file_->writeBack();
+    bag->flush();
+  } catch (const rt::RuntimeError& e) {
+    if (isWriteFailure(e)) bag->discard();  // as in reindex()
+    throw;
+  }
   if (!file_->exclusive()) {
     // A new file is cached for the build; others share it only when opened for sharing.
     bag.reset();

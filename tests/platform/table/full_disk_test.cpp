@@ -58,6 +58,8 @@ const Scenario kScenarios[] = {
     {"index", 1, 0, "KOD+KOD+KOD+KOD+KOD+KOD+KOD+KOD", 2000, false, Lands::Index, {40000, 47000, 53000}},
     // The index is made when there is no room left for its header and first page.
     {"header", 20, 0, "KOD", 20, true, Lands::Index, {1100, 1500, 1900}},
+    // ... or when the build runs out of room after the header went out.
+    {"build", 1, 0, "KOD+KOD+KOD+KOD+KOD+KOD+KOD+KOD", 600, true, Lands::Index, {20000, 30000}},
 };
 
 struct Outcome {
