@@ -190,9 +190,10 @@ class WorkArea {
   bool firstRaw(bool top);
   void goEnd(bool top);  // goTop / goBottom
   void ensureWritable(const char* op);
-  // Before an append: index pages for the new keys are put on disk, so that a full disk fails
-  // the append and not the key insert after it.
+  // Before an append or a record change: index pages for the new keys are put on disk, so that
+  // a full disk fails the append or the change and not the key insert after it.
   void reserveIndexPages();
+  void reserveIndexPagesLocked();  // the same under the header lock already held
   // Gives those pages back before the index files close (shared use: under the header lock).
   void releaseIndexPages();
   // Forgets the records the table holds back (with their keys) when they cannot be written.

@@ -194,6 +194,9 @@ void WorkArea::flushRecord() {
   }
   HeaderLock lock(*file_, "index update");
   adoptNewOrders();
+  // Pages for new keys first (an append reserved them already): a full disk fails here, before
+  // the record changes.
+  if (!appended_) reserveIndexPagesLocked();
   if (dirty_) file_->writeRecord(recno_, buf_.data());
   for (OrderRef& o : orders_) {
     bool newFor = true;
@@ -486,26 +489,18 @@ bool WorkArea::append() {
 
 void WorkArea::reserveIndexPages() {
   if (orders_.empty()) return;
-  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "DBAPPEND", "Index lock failed");
-  try {
-    for (OrderRef& o : orders_) o.order->reserve();
-  } catch (...) {
-    file_->unlockHeader();
-    throw;
-  }
-  file_->unlockHeader();
+  HeaderLock lock(*file_, "DBAPPEND");
+  reserveIndexPagesLocked();
+}
+
+void WorkArea::reserveIndexPagesLocked() {
+  for (OrderRef& o : orders_) o.order->reserve();
 }
 
 void WorkArea::releaseIndexPages() {
   if (bags_.empty() || !shared() || readOnly()) return;  // an exclusive handle does it as it flushes
-  if (!file_->lockHeader(20000)) areaError(rt::EG_LOCK, "index close", "Index lock failed");
-  try {
-    for (auto& b : bags_) b->release();
-  } catch (...) {
-    file_->unlockHeader();
-    throw;
-  }
-  file_->unlockHeader();
+  HeaderLock lock(*file_, "index close");
+  for (auto& b : bags_) b->release();
 }
 
 void WorkArea::dropUnwritten() {

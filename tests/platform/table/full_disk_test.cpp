@@ -280,6 +280,77 @@ TEST_P(FullDisk, EveryWriteThatFailsLeavesTheFilesInAgreement) {
     for (rlim_t limit : sc.limits) check(sc, limit);
 }
 
+// A changed key that finds no room in the index: the change fails before the record is
+// written, so record and index stay as they were.
+TEST_P(FullDisk, AKeyChangeWithoutRoomLeavesRecordAndIndexAsTheyWere) {
+  createTable(path("U.DBF"), {{"KOD", 'C', 10, 0}, {"TXT", 'C', 1, 0}, {"MEGJ", 'M', 10, 0}}, engine());
+  const int n = 300;
+  {
+    WorkArea& a = open("U", false, engine());
+    WorkArea::IndexCreate ic;
+    ic.bagPath = indexPath("U");
+    ic.tag = "KOD";
+    ic.keyText = "KOD+KOD+KOD+KOD+KOD+KOD+KOD+KOD";
+    a.createIndex(ic);
+    for (int i = 1; i <= n; ++i) add(a, {Value(kod(i))});
+    workAreas().close(a.number());
+  }
+  const rlim_t limit = readBytes(indexPath("U")).size();  // no page more
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    rt::Task task("writer");
+    rt::TaskScope scope(task);
+    std::string said = "no error";
+    try {
+      OpenSpec s;
+      s.file = path("U");
+      s.shared = shared();
+      s.engine = engine();
+      WorkArea& a = *workAreas().area(workAreas().use(s));
+      a.addIndexFile(indexPath("U"));
+      for (int i = 1; i <= n; ++i) {
+        a.goTo(uint32_t(i));
+        a.rlock();
+        a.fieldPut("KOD", Value(kod(n + i)));  // each key moves to the end of the order
+      }
+      a.goTop();
+    } catch (const rt::RuntimeError& e) {
+      said = e.info().fileName + " " + std::to_string(e.info().osCode);
+    }
+    try {
+      workAreas().closeAll();
+    } catch (const rt::RuntimeError&) {
+    }
+    ssize_t w = ::write(fds[1], said.data(), said.size());
+    ::_exit(w > 0 ? 0 : 2);
+  }
+  ::close(fds[1]);
+  char buf[512];
+  ssize_t got = ::read(fds[0], buf, sizeof buf);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(buf, size_t(got)), indexPath("U") + " " + std::to_string(EFBIG));
+
+  // Every record is in the order under the key it holds.
+  WorkArea& a = open("U", true, engine());
+  a.addIndexFile(indexPath("U"));
+  std::vector<std::string> walked, held;
+  for (a.goTop(); !a.eof() && walked.size() <= size_t(n); a.skip()) walked.push_back(rtrim(a.fieldGet("KOD").asString()));
+  a.setOrder(0);
+  for (a.goTop(); !a.eof(); a.skip()) held.push_back(rtrim(a.fieldGet("KOD").asString()));
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(walked, held);
+  EXPECT_EQ(walked.size(), size_t(n));
+}
+
 // The pages an index sets aside for inserts go back when the table closes: sessions that each
 // add a key that fits leave the index file as large as it was.
 TEST_P(FullDisk, PagesSetAsideForInsertsAreGivenBack) {
