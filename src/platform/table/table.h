@@ -194,6 +194,7 @@ class WorkArea {
   // a full disk fails the append or the change and not the key insert after it.
   void reserveIndexPages();
   void reserveIndexPagesLocked();  // the same under the header lock already held
+  bool keysChange();  // the pending change moves a key of some order
   // Gives those pages back before the index files close (shared use: under the header lock).
   void releaseIndexPages();
   // Forgets the records the table holds back (with their keys) when they cannot be written.

@@ -195,8 +195,8 @@ void WorkArea::flushRecord() {
   HeaderLock lock(*file_, "index update");
   adoptNewOrders();
   // Pages for new keys first (an append reserved them already): a full disk fails here, before
-  // the record changes.
-  if (!appended_) reserveIndexPagesLocked();
+  // the record changes. A change that moves no key needs none.
+  if (!appended_ && keysChange()) reserveIndexPagesLocked();
   if (dirty_) file_->writeRecord(recno_, buf_.data());
   for (OrderRef& o : orders_) {
     bool newFor = true;
@@ -485,6 +485,14 @@ bool WorkArea::append() {
   eof_ = bof_ = found_ = false;
   appended_ = !orders_.empty();
   return true;
+}
+
+bool WorkArea::keysChange() {
+  for (OrderRef& o : orders_) {
+    bool newFor = true, oldFor = true;
+    if (keyOf(o, buf_, &newFor) != keyOf(o, orig_, &oldFor) || newFor != oldFor) return true;
+  }
+  return false;
 }
 
 void WorkArea::reserveIndexPages() {
