@@ -222,9 +222,10 @@ class FullDisk : public TableTest, public ::testing::WithParamInterface<std::tup
                        : sc.lands == Lands::Memo ? path(stem + memoExt())
                                                  : indexPath(stem);
     EXPECT_EQ(o.failFile, want) << o.failOp;
-    if (sc.lands == Lands::Index) EXPECT_EQ(o.failOp, sc.indexLast ? "index" : "append");
-    if (sc.lands == Lands::Memo) EXPECT_EQ(o.failOp, "memo");
-    if (sc.lands == Lands::Table) EXPECT_EQ(o.failOp, shared() ? "append" : "commit");
+    const char* wantOp = sc.lands == Lands::Index  ? (sc.indexLast ? "index" : "append")
+                         : sc.lands == Lands::Memo ? "memo"
+                                                   : (shared() ? "append" : "commit");
+    EXPECT_EQ(o.failOp, wantOp);
 
     // The table: every record it counts is whole; what the writer was told is kept is kept.
     WorkArea& a = open(stem, true, engine());
@@ -248,7 +249,9 @@ class FullDisk : public TableTest, public ::testing::WithParamInterface<std::tup
       want_dump.push_back(kod(r) + "|" + std::to_string(memo.size()));
     }
     workAreas().close(a.number());
-    if (::access(kPython, X_OK) == 0) EXPECT_EQ(pythonDump(path(stem + ".DBF")), want_dump);
+    if (::access(kPython, X_OK) == 0) {
+      EXPECT_EQ(pythonDump(path(stem + ".DBF")), want_dump);
+    }
 
     // The index: a walk ends and names the table's records, each once, in key order.
     WorkArea& b = open(stem, true, engine());
