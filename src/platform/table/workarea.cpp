@@ -449,11 +449,12 @@ bool WorkArea::seek(const Value& key, std::optional<bool> softOpt, bool last) {
   bool f = ord.seek(sk, soft, last);
   bool on = landOn(*o, !last, !ord.eof());
   while (on && !visible()) on = nextRaw(!last);
-  if (on && f) {
-    std::string k = keyOf(*o, buf_, nullptr);
-    f = k.compare(0, sk.size(), sk) == 0;
+  if (on) {
+    // A record reached through the order carries the key of its entry.
+    std::string k = at_.order == o->order && at_.recno == recno_ ? at_.key : keyOf(*o, buf_, nullptr);
+    if (f) f = k.compare(0, sk.size(), sk) == 0;
+    if (!inScope(k)) on = false;
   }
-  if (on && !inScope(keyOf(*o, buf_, nullptr))) on = false;
   if (!on || (!f && !soft)) {
     setEof();
     f = false;
