@@ -284,11 +284,15 @@ bool WorkArea::loadEntry(OrderRef& o) {
   uint32_t r = ord.currentRecno();
   if (r > file_->recCount() && r > file_->refreshCount()) entryBeyondEnd(o, r);
   load(r);
-  std::string stored(ord.currentKey());
+  at_ = {o.order, r, std::string(ord.currentKey())};
   bool forOk = true;
-  std::string key = keyOf(o, buf_, &forOk);
-  key.resize(stored.size(), ord.keyType().type == 'C' ? ' ' : '\0');
-  at_ = {o.order, r, std::move(stored)};
+  std::string key;
+  try {
+    key = keyOf(o, buf_, &forOk);
+  } catch (const rt::RuntimeError&) {
+    return true;  // a key that cannot be had here (it reads another area): the entry is taken as it is
+  }
+  key.resize(at_.key.size(), ord.keyType().type == 'C' ? ' ' : '\0');
   return forOk && key == at_.key;
 }
 
