@@ -202,8 +202,8 @@ class WorkArea {
   // An exclusive table: the index's changed pages go out only after the records they name.
   void holdKeysBehindRecords(IndexFile& bag);
   static bool isWriteFailure(const rt::RuntimeError& e);
-  // Discards an index file of this area (see IndexFile::discard) with its orders.
-  void dropBag(IndexFile* bag);
+  // Drops an index file of this area with its orders; `discard`: see IndexFile::discard.
+  void dropBag(IndexFile* bag, bool discard);
   std::string keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk);
   void rebuildOrder(OrderRef& o, const BuildProgress& progress = {});
   // Shared tables: an order that meets a page a writer is rewriting reads again under the header

@@ -808,7 +808,7 @@ void WorkArea::reindex() {
       if (isWriteFailure(e)) {
         std::vector<IndexFile*> lost;
         for (size_t i = built; i < orders_.size(); ++i) lost.push_back(orders_[i].bag);
-        for (IndexFile* b : lost) dropBag(b);
+        for (IndexFile* b : lost) dropBag(b, true);
       }
       throw;
     }
@@ -820,10 +820,10 @@ bool WorkArea::isWriteFailure(const rt::RuntimeError& e) {
   return e.info().genCode == rt::EG_WRITE || e.info().genCode == rt::EG_CREATE;
 }
 
-void WorkArea::dropBag(IndexFile* bag) {
+void WorkArea::dropBag(IndexFile* bag, bool discard) {
   for (size_t i = 0; i < bags_.size(); ++i) {
     if (bags_[i].get() != bag) continue;
-    bag->discard();
+    if (discard) bag->discard();
     orders_.erase(std::remove_if(orders_.begin(), orders_.end(), [&](const OrderRef& o) { return o.bag == bag; }),
                   orders_.end());
     bags_.erase(bags_.begin() + static_cast<long>(i));
@@ -844,14 +844,9 @@ void WorkArea::createIndex(const IndexCreate& spec) {
     bagName = file_->path().substr(0, file_->path().rfind('/') + 1) + spec.bagPath;
   std::string path = resolveFileName(bagName, indexExtension());
   // The bag is reopened from scratch: drop it from this area first.
-  for (size_t i = 0; i < bags_.size(); ++i) {
-    if (bags_[i]->path() != path) continue;
-    IndexFile* old = bags_[i].get();
-    orders_.erase(std::remove_if(orders_.begin(), orders_.end(), [&](const OrderRef& o) { return o.bag == old; }),
-                  orders_.end());
-    bags_.erase(bags_.begin() + static_cast<long>(i));
-    order_ = 0;
-    at_ = {};
+  for (auto& b : bags_) {
+    if (b->path() != path) continue;
+    dropBag(b.get(), false);
     break;
   }
   OrderSpec os;
