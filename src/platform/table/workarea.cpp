@@ -282,7 +282,15 @@ bool WorkArea::positionOrderOnCurrent(OrderRef& o) {
 bool WorkArea::loadEntry(OrderRef& o) {
   Order& ord = *o.order;
   uint32_t r = ord.currentRecno();
-  if (r > file_->recCount() && r > file_->refreshCount()) entryBeyondEnd(o, r);
+  if (r > file_->recCount() && r > file_->refreshCount()) {
+    // A writer of another handle may be half-way: under its lock the count is final.
+    bool beyond = true;
+    if (shared()) {
+      HeaderLock lock(*file_, "INDEX");
+      beyond = r > file_->refreshCount();
+    }
+    if (beyond) entryBeyondEnd(o, r);
+  }
   load(r);
   at_ = {o.order, r, std::string(ord.currentKey())};
   bool forOk = true;
@@ -1011,7 +1019,14 @@ void WorkAreas::close(int n) {
   };
   WorkArea& w = *it->second;
   // The pending record's keys are evaluated while the area can still be found by its fields.
-  attempt([&] { w.flushRecord(); });
+  // Only a write failure closes the area with the change lost; any other (the header lock not
+  // had) leaves it open with the change pending, for a later flush or close.
+  try {
+    w.flushRecord();
+  } catch (const rt::RuntimeError& e) {
+    if (!WorkArea::isWriteFailure(e)) throw;
+    failed = std::current_exception();
+  }
   w.dirty_ = w.appended_ = false;
   // Records held back that cannot be written now never will be: their keys go, so the index
   // names only records the table has, and the caller learns how many were lost.
