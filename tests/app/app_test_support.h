@@ -1,0 +1,70 @@
+// What the shell tests share: a clean program-wide state around each test, a desktop of a known
+// size, and a small thread class that keeps its window stack as the menu system's does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/screen/metrics.h"
+#include "app/screen/rootwin.h"
+#include "app/screen/winstack.h"
+#include "app/settings/settings.h"
+#include "app/shell/basemenu.h"
+#include "app/start/end_of_run.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+
+namespace vab::testing {
+
+// A function thread with the members the window layer and the quit read.
+class ThreadR : public gui::FunctionThread {
+ public:
+  std::string className() const override { return "THREAD_R"; }
+  rt::Value getMember(std::string_view name) override {
+    const std::string n = rt::upperName(name);
+    if (n == "OLASTWIN") return oLastWin;
+    if (n == "AABLAK") return aAblak;
+    return gui::FunctionThread::getMember(name);
+  }
+  void setMember(std::string_view name, const rt::Value& v) override {
+    const std::string n = rt::upperName(name);
+    if (n == "OLASTWIN") oLastWin = v;
+    else if (n == "AABLAK") aAblak = v;
+    else gui::FunctionThread::setMember(name, v);
+  }
+  rt::Value oLastWin;
+  rt::Value aAblak;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    resetAll();
+    root_detail::setDesktopSize(gui::Size{1024, 768});
+  }
+  void TearDown() override {
+    if (auto r = ROOTWINDOW()) r->destroy();
+    resetAll();
+  }
+  static void resetAll() {
+    ROOTWINDOW(nullptr);
+    winstack_detail::reset();
+    screen_detail::resetCells();
+    screen_detail::setLogicalDpi(96);
+    settings_detail::reset();
+    basemenu_detail::reset();
+    end_detail::reset();
+    root_detail::setDesktopSize(std::nullopt);
+    rt::publics::clearAll();
+  }
+  // A root window at a position and size of our choosing.
+  std::shared_ptr<gui::Window> makeRoot(gui::Point pos, gui::Size size) {
+    auto w = gui::Window::createDialog("root", pos, size);
+    w->show();
+    ROOTWINDOW(w);
+    return w;
+  }
+};
+
+}  // namespace vab::testing
