@@ -24,6 +24,8 @@ using rt::Value;
 
 std::mutex gMutex;
 std::shared_ptr<gui::Window> gRoot;
+// The menu bar lives as long as the root window (the GUI layer keeps bars only weakly).
+std::shared_ptr<gui::MenuBar> gRootBar;
 Value gTitleBarY;
 std::optional<gui::Size> gDesktop;
 
@@ -97,7 +99,12 @@ void ROOTDIALOGGEN(const Value& bitmap, const Value& title, const Value& fullWid
     return Value();
   }, "{|aRSize,aUjSize,obj|Size(aRSize,aUjSize,obj)}")));
   ROOTWINDOW(w);
-  if (rt::isEmpty(fullWidth)) util::callIfExists("ALAPMENU", {Value(rt::ObjectPtr(gui::MenuBar::create(*w)))});
+  {
+    auto bar = gui::MenuBar::create(*w);
+    std::lock_guard lock(gMutex);
+    gRootBar = bar;
+  }
+  if (rt::isEmpty(fullWidth)) util::callIfExists("ALAPMENU", {Value(rt::ObjectPtr(gui::MenuBar::of(*w)))});
   // Qt fonts carry every code page, so the font needs no re-creation for code page 238.
   if (!rt::isEmpty(frameState) && frameState.isNumeric()) w->setFrameState(static_cast<int>(frameState.asInt()));
   if (rt::functionExists("MSTATUSBAR")) rt::publics::set("oMainStatus", rt::callFunction("MSTATUSBAR", {Value(rt::ObjectPtr(w))}));
@@ -118,6 +125,7 @@ std::shared_ptr<gui::Window> ROOTWINDOW() {
 std::shared_ptr<gui::Window> ROOTWINDOW(std::shared_ptr<gui::Window> w) {
   std::lock_guard lock(gMutex);
   gRoot = std::move(w);
+  if (!gRoot) gRootBar.reset();
   return gRoot;
 }
 
