@@ -64,19 +64,19 @@ std::string KEZDODIR() {
   return "";
 }
 
-std::string SETMEMFILE() {
+std::string memFileBaseFrom(const StationNameInputs& in) {
   std::string prefix = "MENT";
-  const std::string id = NNETSTAID();
-  const bool net = NETWORK();
-  std::string station = net ? rtrim(std::string(rt::utf8Left(id, 4))) : std::string();
-  if (PROGNEV() == "FEGAZA BDE") {
+  std::string station = in.network ? rtrim(std::string(rt::utf8Left(in.id, 4))) : std::string();
+  if (in.programCode == "FEGAZA BDE") {
     prefix = "MN";
-    station = net ? rtrim(std::string(rt::utf8Mid(id, 2, 6))) : std::string();
+    station = in.network ? rtrim(std::string(rt::utf8Mid(in.id, 2, 6))) : std::string();
   }
-  if (station.empty() && !env("NWUSERNAME").empty()) station = env("NWUSERNAME");
+  if (station.empty() && !in.nwUserName.empty()) station = in.nwUserName;
   std::string name = station;
-  if (station.empty()) name = std::string(rt::utf8Left(trim(env("FCIM")), 3));
-  if (!env("HCIM").empty()) name = trim(env("HCIM"));
+  if (station.empty()) name = std::string(rt::utf8Left(trim(in.fcim), 3));
+  if (!in.hcim.empty()) name = trim(in.hcim);
+  // Anything but letters and digits would not do in a file name. Note: only the first four
+  // characters of the identifier count, so two users alike in those share one settings file.
   std::string safe;
   for (size_t pos = 0; pos < name.size();) {
     char32_t c = rt::utf8Decode(name, pos);
@@ -84,8 +84,20 @@ std::string SETMEMFILE() {
     else if (c >= 128 && rt::upperChar(c) != rt::lowerChar(c)) rt::utf8Append(safe, c);
     else safe += '_';
   }
-  // A start directory (a Linux or stored path here: there are no drive letters to add).
-  return KEZDODIR() + trim(prefix + safe);
+  // A start directory is a Linux or stored path here: there is no drive letter to put before it.
+  return in.startDir + trim(prefix + safe);
+}
+
+std::string SETMEMFILE() {
+  StationNameInputs in;
+  in.id = NNETSTAID();
+  in.network = NETWORK();
+  in.programCode = PROGNEV();
+  in.nwUserName = env("NWUSERNAME");
+  in.fcim = env("FCIM");
+  in.hcim = env("HCIM");
+  in.startDir = KEZDODIR();
+  return memFileBaseFrom(in);
 }
 
 std::string stationFileName(std::string_view word) {
@@ -202,11 +214,12 @@ std::string defaultFontName() { return "8.Arial"; }
 void ZTBETULOAD() {
   std::string font = defaultFontName();
   std::string text;
-  if (rt::readFile(rt::resolveTaskPath(stationFileName("FONT")), text)) {
+  // A text without "." names no size: it is ignored whatever it holds.
+  if (rt::readFile(rt::resolveTaskPath(stationFileName("FONT")), text) && text.find('.') != std::string::npos) {
     const std::string tail = text.size() > 2 ? text.substr(2) : std::string();
     if (!tail.empty() && font.find(tail) != std::string::npos) {
       font = text;
-    } else if (const size_t dot = text.find('.'); dot != std::string::npos) {
+    } else {
       // Code page 238: the face must show Central European letters.
       const gui::FontSpec spec = gui::parseFontName(text);
       const QString family = QString::fromStdString(gui::mapFace(spec.face));

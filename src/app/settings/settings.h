@@ -11,6 +11,16 @@
 namespace vab {
 
 void SMGEN();
+
+// What the settings file's base name is made from.
+struct StationNameInputs {
+  std::string id;           // NNETSTAID()
+  bool network = true;      // NETWORK()
+  std::string programCode;  // PROGNEV()
+  std::string nwUserName, fcim, hcim;  // the environment variables
+  std::string startDir;     // KEZDODIR()
+};
+std::string memFileBaseFrom(const StationNameInputs& in);
 // "MENT" (or "MN") + station, with the start directory in front when there is one.
 std::string SETMEMFILE();
 std::string KEZDODIR();
