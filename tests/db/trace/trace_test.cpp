@@ -1,0 +1,199 @@
+// The change trace: on only with its tables, suspended for the run, entries written with their
+// kind and item rows, the first filling of a record or a document's first line counted as
+// created, the value windows, the deletion checksum, the user names of the lists.
+#include <filesystem>
+
+#include "db/data_dir_fixture.h"
+#include "db/access/access.h"
+#include "db/trace/trace.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+
+namespace vab {
+namespace {
+
+using rt::Value;
+namespace fs = std::filesystem;
+
+class TraceTest : public testing::DataDirTest {
+ protected:
+  TraceTest() : DataDirTest("trace", "I", [](int) {}) {}
+  void resetState() override { trace_detail::reset(); }
+  void SetUp() override {
+    DataDirTest::SetUp();
+    rt::clock::setFixedLocal(2024, 5, 6, 10, 30, 15);
+    // Stands in for the form engine's rule: the deletion form, as long as the checksum.
+    rt::registerFunction("R_CHKSUMDEL", [](rt::Args a) { std::string s = a[1].stringOr(""); return Value(std::string(s.rbegin(), s.rend())); }, 1, 1);
+  }
+  void TearDown() override {
+    rt::unregisterFunction("R_CHKSUMDEL");
+    rt::clock::setFixed(std::nullopt);
+    DataDirTest::TearDown();
+  }
+  void makeTraceTables() {
+    table::createTable(root_ + "/TRANZF.DBF", {{"TRAZON", 'N', 10, 0}, {"TRFILE", 'C', 8, 0}, {"TRREKORD", 'N', 8, 0},
+                                               {"TRKULCS", 'C', 20, 0}, {"TRJELL", 'C', 1, 0}, {"TRSZEMELY", 'N', 4, 0},
+                                               {"TRDATUM", 'D', 8, 0}, {"TRIDO", 'C', 5, 0}});
+    table::createTable(root_ + "/TRANZT.DBF", {{"TRTAZON", 'N', 10, 0}, {"TRTMEZO", 'N', 3, 0}, {"TRTREGI", 'C', 15, 0},
+                                               {"TRTUJ", 'C', 15, 0}, {"TRTFILE", 'C', 8, 0}});
+  }
+  // The traced table, current and on its record 1.
+  void openTraced() {
+    table::createTable(root_ + "/PARTNER.DBF", {{"PKOD", 'C', 6, 0}, {"PNEV", 'C', 30, 0}, {"RCHKSUM", 'C', 6, 0}});
+    table::workAreas().use({root_ + "/PARTNER.DBF"});
+    table::WorkArea& p = table::workAreas().need("test");
+    p.append();
+    p.fieldPut(1, Value("P1"));
+    p.fieldPut(3, Value("123456"));
+    p.commit();
+  }
+  // The rows of a table: the fields' texts joined by "|" (numbers as whole numbers).
+  std::vector<std::string> rows(const std::string& file) {
+    std::vector<std::string> out;
+    const int back = table::workAreas().current();
+    table::workAreas().select(0);
+    table::workAreas().use({root_ + "/" + file, "R_" + file.substr(0, 6)});
+    table::WorkArea& w = table::workAreas().need("test");
+    for (w.goTop(); !w.eof(); w.skip(1)) {
+      std::string r;
+      for (int i = 1; i <= w.fieldCount(); ++i) {
+        Value v = w.fieldGet(i);
+        if (v.isNumeric()) r += std::to_string(static_cast<long long>(v.asNumber()));
+        else if (v.isString()) r += std::string(rt::rtrim(v.asString()));
+        else if (v.isDate()) r += "d";
+        r += i < w.fieldCount() ? "|" : "";
+      }
+      out.push_back(r);
+    }
+    table::workAreas().close(w.number());
+    table::workAreas().select(back);
+    return out;
+  }
+  static Value change(int field, Value o, Value n) { return Value::array({Value(field), o, n}); }
+};
+
+TEST_F(TraceTest, OnlyWithItsTablesAndNotWhileSuspended) {
+  EXPECT_FALSE(TRACEKELL());
+  EXPECT_FALSE(rt::publics::exists("tranzf"));
+  makeTraceTables();
+  EXPECT_FALSE(TRACEKELL());  // decided once per run
+  trace_detail::reset();
+  EXPECT_TRUE(TRACEKELL());
+  ASSERT_TRUE(rt::publics::exists("tranzf"));
+  EXPECT_EQ(TableDesc(rt::publics::get("tranzf")).indexCount(), 3);
+  EXPECT_EQ(rt::publics::get("TRTFoSpec").asArray()->size(), 12u);
+  EXPECT_EQ(rt::publics::get("TRFoSpec").asArray()->size(), 8u);
+  TRACEKAPCSOL(Value(true));
+  EXPECT_FALSE(TRACEKELL());
+  TRACEKAPCSOL(Value(false));
+  EXPECT_TRUE(TRACEKELL());
+}
+
+TEST_F(TraceTest, ValueWindows) {
+  const std::string old20 = "ABCDEFGHIJKLMNOPQRST", new20 = "ABCDEFGHIJKLMNOPQRSX";
+  EXPECT_EQ(traceWindows(old20, new20), (std::pair<std::string, std::string>{old20.substr(5), new20.substr(5)}));
+  const std::string old30 = "123456789012345678901234567890", new30 = "12X456789012345678901234567890";
+  EXPECT_EQ(traceWindows(old30, new30), (std::pair<std::string, std::string>{old30.substr(2, 15), new30.substr(2, 15)}));
+  EXPECT_EQ(traceWindows(old30, old30).first, old30.substr(15));
+  EXPECT_EQ(traceWindows("rövid", "hosszabb szöveg itt"), (std::pair<std::string, std::string>{"rövid", "hosszabb szöveg"}));
+  EXPECT_EQ(traceWindows("árvíztűrő tükörfúrógép", "árvíztűrő tükörfúrógéP").first, "rő tükörfúrógép");
+}
+
+TEST_F(TraceTest, EntriesWithTheirKindItemsAndChecksum) {
+  makeTraceTables();
+  ASSERT_TRUE(TRACEKELL());
+  rt::publics::set("nRogz", Value(7));
+  openTraced();
+  GTRACE(Value::array({Value("PARTNER"), Value(1), Value("  P1")}), Value(1));
+  GTRACE(Value::array({Value("PARTNER"), Value(1), Value("P1"), change(2, Value(""), Value("Kovács Kft.")),
+                       Value::array({Value(3), Value(10), Value(12), Value("PTETEL")})}),
+         Value(2));
+  // The traced table is current again and on its record.
+  EXPECT_EQ(table::workAreas().need("test").alias(), "PARTNER");
+  EXPECT_EQ(table::workAreas().need("test").recNo(), 1u);
+  GTRACE(Value::array({Value("PARTNER"), Value(1), Value(std::string(25, 'K'))}), Value("T"));
+  GTRACE(Value(), Value("M"));
+  GTRACE(Value::array(), Value("M"));
+  EXPECT_EQ(rows("TRANZF.DBF"), (std::vector<std::string>{"1|PARTNER|1|P1|F|7|d|10:30", "2|PARTNER|1|P1|M|7|d|10:30",
+                                                         "3|PARTNER|1|" + std::string(20, 'K') + "|T|7|d|10:30"}));
+  EXPECT_EQ(rows("TRANZT.DBF"),
+            (std::vector<std::string>{"2|2||Kovács Kft.|", "2|3|        10|        12|PTETEL"}));
+  EXPECT_EQ(table::workAreas().need("test").fieldGet(3).stringOr(""), "654321");
+}
+
+TEST_F(TraceTest, FirstFillingCountsAsCreated) {
+  makeTraceTables();
+  ASSERT_TRUE(TRACEKELL());
+  auto line = [&](const char* id, int changes) {
+    std::vector<Value> e{Value("SZLATET"), Value(1), Value(id)};
+    for (int i = 0; i < changes; ++i) e.push_back(change(i + 2, i == 0 ? Value(0) : Value(""), Value("x")));
+    return Value::array(std::move(e));
+  };
+  EXPECT_TRUE(ELSOTET(line("2024001/1", 3)));
+  EXPECT_FALSE(ELSOTET(line("2024001/2", 3)));
+  EXPECT_FALSE(ELSOTET(line("2024001/1", 2)));
+  openTraced();
+  GTRACE(line("2024001/1", 3), Value(2));
+  GTRACE(line("2024001/2", 3), Value(2));
+  const auto heads = rows("TRANZF.DBF");
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_NE(heads[0].find("|F|"), std::string::npos);
+  EXPECT_NE(heads[1].find("|M|"), std::string::npos);
+  EXPECT_EQ(rows("TRANZT.DBF").size(), 3u);  // the second line's items only
+}
+
+TEST_F(TraceTest, EntryOfASavedForm) {
+  openTraced();
+  rt::PrivateScope scope;
+  Value& aGet = scope.declare("aGet", Value::array({Value("P1"), Value("Régi név"), Value("")}));
+  struct State : rt::Object {
+    Value original;
+    std::string className() const override { return "GETDATA"; }
+    Value getMember(std::string_view n) override { return rt::upperName(n) == "AGETORIGINAL" ? original : Value(); }
+  };
+  auto state = std::make_shared<State>();
+  state->original = Value::array({Value("P1"), Value("Régi név"), Value("")});
+  const Value form{rt::ObjectPtr(state)};
+  const Value specs = Value::array({Value::array({Value(1)}), Value::array({Value(2)}), Value::array({Value(3)})});
+  Value mode(2);
+  EXPECT_TRUE(GTRACEKEPZ(form, specs, mode).isNil());  // nothing changed
+  aGet.asArray()->at(2) = Value("Új név");
+  Value e = GTRACEKEPZ(form, specs, mode);
+  ASSERT_TRUE(e.isArray());
+  ASSERT_EQ(e.asArray()->size(), 4u);
+  EXPECT_EQ(e.asArray()->at(3).stringOr(""), "P1");
+  EXPECT_EQ(e.asArray()->at(4).asArray()->at(3).stringOr(""), "Új név");
+  EXPECT_EQ(mode.numberOr(0), 2);
+  // Old values all empty and nothing after the first field: a record filled for the first time.
+  state->original = Value::array({Value(""), Value(""), Value("")});
+  aGet.asArray()->at(2) = Value("");
+  e = GTRACEKEPZ(form, specs, mode);
+  ASSERT_TRUE(e.isArray());
+  EXPECT_EQ(e.asArray()->size(), 3u);
+  EXPECT_EQ(mode.numberOr(0), 1);
+}
+
+TEST_F(TraceTest, UserNamesOfTheLists) {
+  table::createTable(root_ + "/ILLETEK.DBF", {{"FKOD", 'N', 3, 0}, {"FNEV", 'C', 12, 0}});
+  {
+    table::workAreas().use({root_ + "/ILLETEK.DBF"});
+    table::WorkArea& w = table::workAreas().need("test");
+    for (auto [code, name] : {std::pair{3, "Anna"}, std::pair{7, "Béla"}}) {
+      w.append();
+      w.fieldPut(1, Value(code));
+      w.fieldPut(2, Value(name));
+    }
+    w.commit();
+    table::workAreas().close(w.number());
+  }
+  rt::publics::set("illetek", makeDescriptor({"ILLETEK", "Jogok", false, {}}, {}, {}, {testing::ix("ILL_KOD", "FKOD")}));
+  EXPECT_EQ(TRFELHNEV(Value(7)).stringOr(""), "Béla        ");
+  EXPECT_EQ(TRFELHNEV(Value(5)).stringOr("?"), std::string(12, ' '));
+  EXPECT_EQ(TRFELHNEV(Value(99)).stringOr("?"), std::string(12, ' '));
+  EXPECT_EQ(TRFELHNEV(Value("kovacs")).stringOr(""), "kovacs");
+}
+
+}  // namespace
+}  // namespace vab
