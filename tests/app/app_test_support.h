@@ -41,12 +41,17 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     gui::test::app();
     resetAll();
+    // Test programs run side by side: none of them is "another running copy" of the others.
+    if (const rt::FunctionInfo* f = rt::findFunction("ISAPPRUNNING")) savedCheck_ = *f;
+    rt::registerFunction("ISAPPRUNNING", [](rt::Args) { return rt::Value(false); }, 0, 3);
     root_detail::setDesktopSize(gui::Size{1024, 768});
   }
   void TearDown() override {
     if (auto r = ROOTWINDOW()) r->destroy();
     resetAll();
+    if (savedCheck_.fn) rt::registerFunction(savedCheck_.name, savedCheck_.fn, savedCheck_.minArgs, savedCheck_.maxArgs);
   }
+  rt::FunctionInfo savedCheck_;
   static void resetAll() {
     ROOTWINDOW(nullptr);
     winstack_detail::reset();
