@@ -86,12 +86,6 @@ Value hotKeyBlock(int key) {
 
 void closeAll() { call("DB_CLOSEALL"); }
 
-std::string programFileBase() {
-  std::string name = programFileName();
-  if (auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
-  return rt::upper(name);
-}
-
 rt::Task* gMainTask = nullptr;
 
 }  // namespace
@@ -202,7 +196,7 @@ int MAIN(const std::string& site, const std::string& language) {
   setProgramEndHook([](int code) { endProgram(code); });
   try {
     // 1-3: language.
-    const LanguageChoice lang = chooseLanguage(rt::isEmpty(Value(language)) ? " " : language, programFileBase());
+    const LanguageChoice lang = chooseLanguage(rt::isEmpty(Value(language)) ? " " : language, programFileMarkerName());
     pub::set("nTphKod", Value());
     pub::set("R_Nyelv", Value(lang.code));
     pub::set("lHun", Value(lang.hun));
