@@ -80,8 +80,13 @@ void ALAPMENU(const std::shared_ptr<gui::MenuBar>& bar) {
     help.push_back(Value(""));
   };
   auto helpItem = [&](const std::string& caption, const std::string& line, const char* file) {
+    // The file is looked up once, when the menu is built.
     const Value found = util::callIfExists("HELPFILEKERES", {Value(file), Value(R_NYELVM())});
-    item(caption, line, [found, caption] { return callOrSay("RUNHELPBLK", {found}, caption); }, "{||RunHelpBlk()}");
+    const Value show = util::callIfExists("RUNHELPBLK", {found.isString() ? found : Value(file)});
+    item(caption, line, [show, caption] {
+      if (show.isBlock()) return rt::evalBlock(show);
+      return callOrSay("RUNHELPBLK", {}, caption);
+    }, "{||Eval(RunHelpBlk(cFile))}");
   };
   helpItem(txt("Segítség - ~forróbillentyűk", "Hilfe - ~heisse Tasten", "Help - ~hotkeys"),
            txt("Billentyűk használata a programban", "Haupttasten und -Kombinationen des Programms",
