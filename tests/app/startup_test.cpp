@@ -370,6 +370,31 @@ TEST_F(StartupTest, LargeProgramFontAsksWithTheProgramsOwnBox) {
   }
 }
 
+TEST_F(StartupTest, CompanyWindowFromTheMenu) {
+  std::vector<Step> steps = {
+      {"started", started,
+       [] {
+         rt::publics::set("cGyartoNev", Value("Minta Szoftver Kft."));
+         EXPECT_TRUE(selectItem("~Cég adatok"));
+       }},
+      {"the window", [] { return windowTitled("Céginfo") != nullptr; },
+       [] {
+         const Value spec = GETABLAK();
+         EXPECT_EQ(spec.asArray()->at(1).numberOr(0), 5);
+         EXPECT_EQ(spec.asArray()->at(3).numberOr(0), 16);  // rows 5 to 15, one added by the stack
+         EXPECT_NE(allTexts(*windowTitled("Céginfo")).find("Minta Szoftver Kft."), std::string::npos);
+         gui::postKey(windowTitled("Céginfo"), 16);  // Ctrl+P keeps the window
+       }},
+      {"after Ctrl+P", [ticks = 0]() mutable { return ++ticks > 10; },
+       [] {
+         ASSERT_TRUE(windowTitled("Céginfo"));
+         gui::postKey(windowTitled("Céginfo"), gui::key::Esc);
+       }},
+      {"closed", [] { return windowTitled("Céginfo") == nullptr; }, [] { postQuit(); }},
+  };
+  EXPECT_EQ(runMain(steps), 0);
+}
+
 TEST_F(StartupTest, HotKeyF11RunsAndTheKeyReachesItsTarget) {
   int hot = 0, reached = 0;
   std::vector<Step> steps = {
