@@ -348,8 +348,12 @@ int MAIN(const std::string& site, const std::string& language) {
       }, "{||Eval(bOld),OsFeladEll(.T.)}")));
     }
     if (programEnding()) throw ProgramEnd{endExitCode()};
-    // 44.
+    // 44. The remote stop is polled by a timer of the main window.
+    const int stopTimer = gui::setTimer(500, Value(rt::CodeBlock::fromFunction([](rt::Args) {
+      return util::callIfExists("STOPEXE");
+    }, "{||StopExe()}")));
     eventLoop();
+    gui::clearTimer(stopTimer);
   } catch (const ProgramEnd& e) {
     destroySplashWindow();
     if (!programEnding()) return e.code;

@@ -133,6 +133,13 @@ bool SHELLOPENFILE(const std::string& path) {
 
 std::vector<std::string> printCommand(const std::string& path) { return {"lp", "--", path}; }
 
+std::vector<std::string> openUrlCommand(const std::string& address) { return {"xdg-open", address}; }
+
+bool OPENURL(const std::string& address) {
+  const auto argv = openUrlCommand(address);
+  return QProcess::startDetached(QString::fromStdString(argv[0]), {QString::fromStdString(argv[1])});
+}
+
 bool SHELLPRINTFILE(const std::string& path) {
   const auto argv = printCommand(path);
   QStringList args;

@@ -34,6 +34,9 @@ void BRINGFORWARD(const std::string& title);
 // Opens or prints a file with the desktop's handler; false when it could not be handed over.
 bool SHELLOPENFILE(const std::string& path);
 bool SHELLPRINTFILE(const std::string& path);
+// The argument vector that opens an address in the desktop's browser ("xdg-open" with it).
+std::vector<std::string> openUrlCommand(const std::string& address);
+bool OPENURL(const std::string& address);
 // The argument vector that prints a file ("lp" with the file).
 std::vector<std::string> printCommand(const std::string& path);
 
