@@ -6,6 +6,7 @@
 #include "db/data_dir_fixture.h"
 #include "db/access/access.h"
 #include "db/trace/trace.h"
+#include "db/trace/trace_lists.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
@@ -193,6 +194,157 @@ TEST_F(TraceTest, UserNamesOfTheLists) {
   EXPECT_EQ(TRFELHNEV(Value(5)).stringOr("?"), std::string(12, ' '));
   EXPECT_EQ(TRFELHNEV(Value(99)).stringOr("?"), std::string(12, ' '));
   EXPECT_EQ(TRFELHNEV(Value("kovacs")).stringOr(""), "kovacs");
+}
+
+}  // namespace
+}  // namespace vab
+
+// ---- the lists -------------------------------------------------------------------------------
+
+namespace vab {
+namespace {
+
+// A browse state as the table browse keeps it: the members the lists read.
+struct BrowseData : rt::Object {
+  Value aDataBase, bKeyBlock, cWBFileNev, oBrowse;
+  std::string className() const override { return "BROWSEDATA"; }
+  Value getMember(std::string_view n) override {
+    const std::string u = rt::upperName(n);
+    if (u == "ADATABASE") return aDataBase;
+    if (u == "BKEYBLOCK") return bKeyBlock;
+    if (u == "CWBFILENEV") return cWBFileNev;
+    if (u == "OBROWSE") return oBrowse;
+    return Value();
+  }
+  void setMember(std::string_view n, const Value& v) override {
+    const std::string u = rt::upperName(n);
+    if (u == "BKEYBLOCK") bKeyBlock = v;
+  }
+};
+
+class TraceListTest : public TraceTest {
+ protected:
+  void SetUp() override {
+    TraceTest::SetUp();
+    makeTraceTables();
+    ASSERT_TRUE(TRACEKELL());
+    rt::registerFunction("KODBROWSE", [this](rt::Args a) {
+      ++browses;
+      heading = a[3];
+      top = a[10];
+      bottom = a[11];
+      return Value();
+    }, 0, 17);
+    rt::registerFunction("SETLIMITED", [this](rt::Args a) {
+      limited = a[1];
+      return Value();
+    }, 0, 1);
+    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
+      message = a[3].stringOr("");
+      return Value("O");
+    }, 0, 8);
+  }
+  void TearDown() override {
+    for (const char* f : {"KODBROWSE", "SETLIMITED", "RMESSAGEBOX"}) rt::unregisterFunction(f);
+    TraceTest::TearDown();
+  }
+  // The TRKULCS of each record of an array of TRANZF record numbers.
+  std::vector<std::string> keysOf(const Value& recnos) {
+    std::vector<std::string> out;
+    const int back = table::workAreas().current();
+    table::workAreas().select(0);
+    table::workAreas().use({root_ + "/TRANZF.DBF", "KEYS"});
+    table::WorkArea& w = table::workAreas().need("test");
+    for (const Value& r : recnos.asArray()->items) {
+      w.goTo(static_cast<uint32_t>(r.asNumber()));
+      out.emplace_back(rt::rtrim(w.fieldGet(4).stringOr("")));
+    }
+    table::workAreas().close(w.number());
+    table::workAreas().select(back);
+    return out;
+  }
+  std::string title() const { return heading.asArray()->at(1).stringOr(""); }
+  int browses = 0;
+  Value heading, top, bottom, limited;
+  std::string message;
+};
+
+TEST_F(TraceListTest, FieldNameColumn) {
+  rt::publics::set("partner", makeDescriptor({"PARTNER", "Partnerek", false, {}},
+                                             Value::array({Value("Partnerkód"), Value("Partner teljes megnevezése"), Value("Ch")})));
+  openTraced();
+  GTRACE(Value::array({Value("PARTNER"), Value(1), Value("P1"), change(1, Value("a"), Value("b")), change(2, Value("a"), Value("b")),
+                       change(9, Value("a"), Value("b")), Value::array({Value(1), Value("a"), Value("b"), Value("NINCS")}),
+                       Value::array({Value(1), Value("a"), Value("b"), Value("1+1")})}),
+         Value("M"));
+  table::workAreas().use({root_ + "/TRANZT.DBF", "T"});
+  table::WorkArea& t = table::workAreas().need("test");
+  std::vector<std::string> names;
+  for (t.goTop(); !t.eof(); t.skip(1)) names.push_back(TRFMEZONEV());
+  EXPECT_EQ(names, (std::vector<std::string>{"Partnerkód     ", "Partner teljes ", std::string(15, ' '), std::string(15, ' '),
+                                             std::string(15, ' ')}));
+}
+
+TEST_F(TraceListTest, ItemsOfOneEntry) {
+  openTraced();
+  GTRACE(Value::array({Value("PARTNER"), Value(1), Value("P1"), change(2, Value("a"), Value("b"))}), Value("M"));
+  TRTLIST(Value(1));
+  ASSERT_EQ(browses, 1);
+  EXPECT_EQ(title(), "1 bejegyzései tételesen");
+  EXPECT_EQ(TableDesc(rt::publics::get("tranzt")).title(), "Módosított adatok");
+  TRTLIST(Value(123));  // no item rows: nothing opens, nothing is said
+  EXPECT_EQ(browses, 1);
+  EXPECT_EQ(message, "");
+}
+
+TEST_F(TraceListTest, TraceOfTheRecordUnderTheCursor) {
+  openTraced();
+  GTRACE(Value::array({Value("PARTNER"), Value(1), Value("P1")}), Value(1));
+  GTRACE(Value::array({Value("PARTNER"), Value(2), Value("P2")}), Value(1));
+  GTRACE(Value::array({Value("PARTNER"), Value(1), Value("P1"), change(2, Value("a"), Value("b"))}), Value(2));
+  auto data = std::make_shared<BrowseData>();
+  data->aDataBase = makeDescriptor({"PARTNER", "Partnerek", false, {}});
+  TRLIST1(Value(rt::ObjectPtr(data)));
+  ASSERT_EQ(browses, 1);
+  EXPECT_EQ(title(), "Partnerek P1 bejegyzése");
+  EXPECT_EQ(TableDesc(rt::publics::get("tranzf")).title(), "Módosítások");
+  ASSERT_TRUE(top.isBlock() && bottom.isBlock());
+  EXPECT_EQ(table::workAreas().need("test").alias(), "PARTNER");
+
+  // A document header: its own entries first, then its lines', not another document's.
+  table::createTable(root_ + "/SZLAFEJ.DBF", {{"SZAMLSZM", 'C', 10, 0}});
+  table::workAreas().use({root_ + "/SZLAFEJ.DBF"});
+  table::WorkArea& h = table::workAreas().need("test");
+  h.append();
+  h.fieldPut(1, Value("2024001"));
+  GTRACE(Value::array({Value("SZLATET"), Value(1), Value("2024001/2")}), Value(1));
+  GTRACE(Value::array({Value("SZLATET"), Value(2), Value("20240011/1")}), Value(1));
+  GTRACE(Value::array({Value("SZLAFEJ"), Value(1), Value("2024001")}), Value(1));
+  GTRACE(Value::array({Value("SZLATET"), Value(3), Value("2024001/1")}), Value(1));
+  data->aDataBase = makeDescriptor({"SZLAFEJ", "Számlák", false, {}});
+  TRLIST1(Value(rt::ObjectPtr(data)));
+  ASSERT_EQ(browses, 2);
+  ASSERT_TRUE(heading.asArray()->at(4).isBlock());
+  rt::evalBlock(heading.asArray()->at(4));
+  EXPECT_EQ(keysOf(limited), (std::vector<std::string>{"2024001", "2024001/1", "2024001/2"}));
+
+  // No entry at all.
+  h.append();
+  h.fieldPut(1, Value("2024009"));
+  ASSERT_EQ(table::workAreas().need("test").alias(), "SZLAFEJ");
+  EXPECT_EQ(table::workAreas().need("test").fieldGet(1).stringOr(""), "2024009   ");
+  TRLIST1(Value(rt::ObjectPtr(data)));
+  EXPECT_EQ(browses, 2);
+  EXPECT_EQ(message, "Nincs bejegyzés");
+}
+
+TEST_F(TraceListTest, SelectionHelpers) {
+  for (const char* ok : {"", " ", "M", "T"}) EXPECT_TRUE(kindAccepted(ok)) << ok;
+  for (const char* bad : {"F", "MT", "x"}) EXPECT_FALSE(kindAccepted(bad)) << bad;
+  const std::string a = traceWorkTableName(), b = traceWorkTableName();
+  EXPECT_EQ(a.size(), 8u);
+  EXPECT_EQ(a.substr(0, 6), "103015");
+  EXPECT_NE(a, b);
 }
 
 }  // namespace
