@@ -19,6 +19,10 @@ namespace {
 
 using rt::Value;
 
+// The record checksum of the form engine: a field only some installations' tables carry, so it
+// is looked for, never assumed.
+constexpr const char* kChecksumField = "RCHKSUM";
+
 std::mutex gMutex;
 std::optional<bool> gAvailable;
 Value gSuspended;
@@ -291,7 +295,7 @@ void GTRACE(const Value& entryIn, const Value& kindIn) {
   if (idTaken && kind == "T") {
     table::WorkArea* w = current();
     if (w && w->alias() == rt::upperName(entry.asArray()->at(1).stringOr(""))) {
-      const int pos = w->fieldPos("RCHKSUM");
+      const int pos = w->fieldPos(kChecksumField);
       if (pos > 0 && rt::functionExists("R_CHKSUMDEL")) {
         const Value sum = rt::callFunction("R_CHKSUMDEL", {w->fieldGet(pos)});
         if (rt::functionExists("FIELDPUT_R")) {
