@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "app/screen/metrics.h"
 #include "app/screen/rootwin.h"
@@ -10,6 +13,8 @@
 #include "app/settings/settings.h"
 #include "app/shell/basemenu.h"
 #include "app/start/end_of_run.h"
+#include "db/access/access.h"
+#include "platform/rt/files.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -49,6 +54,11 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     if (auto r = ROOTWINDOW()) r->destroy();
     resetAll();
+    if (!dir_.empty()) {
+      rt::setTaskDataDir("");
+      access_detail::resetForTests();
+      std::filesystem::remove_all(dir_);
+    }
     if (savedCheck_.fn) rt::registerFunction(savedCheck_.name, savedCheck_.fn, savedCheck_.minArgs, savedCheck_.maxArgs);
   }
   rt::FunctionInfo savedCheck_;
@@ -63,6 +73,18 @@ class ShellTest : public ::testing::Test {
     root_detail::setDesktopSize(std::nullopt);
     rt::publics::clearAll();
   }
+  // A data directory of the test's own (named after `prefix` and the test), current for the
+  // main task, with the access layer's state fresh; removed after the test.
+  void useDataDir(const std::string& prefix) {
+    dir_ = std::filesystem::temp_directory_path() / ("vab_" + prefix + "_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    rt::setTaskDataDir(dir_.string());
+    access_detail::resetForTests();
+  }
+  std::filesystem::path dir_;
+
   // A root window at a position and size of our choosing.
   std::shared_ptr<gui::Window> makeRoot(gui::Point pos, gui::Size size) {
     auto w = gui::Window::createDialog("root", pos, size);

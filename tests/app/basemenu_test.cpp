@@ -18,12 +18,7 @@ class BaseMenuTest : public testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("vab_menu_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    rt::setTaskDataDir(dir_.string());
-    access_detail::resetForTests();
+    useDataDir("menu");
     window_ = gui::Window::createDialog("root", {0, 0}, {800, 600});
     bar_ = gui::MenuBar::create(*window_);
   }
@@ -31,10 +26,7 @@ class BaseMenuTest : public testing::ShellTest {
     rt::registerFunction("PROGNEV", [](rt::Args) { return Value(PROGNEV()); }, 0, 0, true);
     bar_.reset();
     window_->destroy();
-    rt::setTaskDataDir("");
-    access_detail::resetForTests();
     ShellTest::TearDown();
-    fs::remove_all(dir_);
   }
   // Captions of the menu's items ("-" for a separator) and whether every help line belongs to
   // its item (a separator's line is empty).
@@ -54,7 +46,6 @@ class BaseMenuTest : public testing::ShellTest {
     }
     return out;
   }
-  fs::path dir_;
   std::shared_ptr<gui::Window> window_;
   std::shared_ptr<gui::MenuBar> bar_;
   std::shared_ptr<gui::Menu> menu_;

@@ -35,28 +35,19 @@ class FontsTest : public testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("vab_fonts_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    rt::setTaskDataDir(dir_.string());
-    access_detail::resetForTests();
+    useDataDir("fonts");
   }
   void TearDown() override {
     setProgramFileName("");
     setOsDescription(std::nullopt);
     detail::resetEnvironmentFlags();
-    rt::setTaskDataDir("");
-    access_detail::resetForTests();
     ShellTest::TearDown();
-    fs::remove_all(dir_);
   }
   void container(const std::string& name, const std::vector<int>& lengths, QColor first) {
     std::string all;
     for (size_t i = 0; i < lengths.size(); ++i) all += picture(lengths[i], i == 0 ? first : QColor(Qt::white));
     ASSERT_TRUE(rt::writeFileAtomic((dir_ / name).string(), all));
   }
-  fs::path dir_;
 };
 
 const std::vector<int> kHu = {901, 914, 979, 1021, 962, 998, 904, 919, 908, 933, 945, 997, 924, 954, 215, 216};

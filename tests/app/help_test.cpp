@@ -17,23 +17,14 @@ class HelpTest : public testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("vab_help_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    rt::setTaskDataDir(dir_.string());
-    access_detail::resetForTests();
+    useDataDir("help");
   }
   void TearDown() override {
-    rt::setTaskDataDir("");
-    access_detail::resetForTests();
     ShellTest::TearDown();
-    fs::remove_all(dir_);
   }
   void files(std::initializer_list<const char*> names) {
     for (const char* n : names) rt::writeFileAtomic((dir_ / n).string(), "x");
   }
-  fs::path dir_;
 };
 
 TEST_F(HelpTest, LanguageVariantAndTheMenuAction) {

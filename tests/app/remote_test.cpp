@@ -22,23 +22,15 @@ class RemoteTest : public testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("vab_remote_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    rt::setTaskDataDir(dir_.string());
-    access_detail::resetForTests();
+    useDataDir("remote");
     remote_detail::reset();
     ::setenv("HCIM", "T1", 1);
   }
   void TearDown() override {
     ::unsetenv("HCIM");
     rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir("");
-    access_detail::resetForTests();
     remote_detail::reset();
     ShellTest::TearDown();
-    fs::remove_all(dir_);
   }
   void file(const char* name, const std::string& text = "") { rt::writeFileAtomic((dir_ / name).string(), text); }
   // Polls at the given time of day (seconds after 10:00 on 2019-07-14 unless a full time is given).
@@ -46,7 +38,6 @@ class RemoteTest : public testing::ShellTest {
     rt::clock::setFixedLocal(2019, 7, 14, h, m, s);
     STOPEXE();
   }
-  fs::path dir_;
 };
 
 TEST_F(RemoteTest, OpenFunctionsAreWarnedAndStopAfterTwoDelays) {

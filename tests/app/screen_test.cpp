@@ -22,20 +22,12 @@ class ScreenTest : public testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("vab_screen_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    rt::setTaskDataDir(dir_.string());
-    access_detail::resetForTests();
+    useDataDir("screen");
     ::setenv("HCIM", "T1", 1);
   }
   void TearDown() override {
     ::unsetenv("HCIM");
-    rt::setTaskDataDir("");
-    access_detail::resetForTests();
     ShellTest::TearDown();
-    fs::remove_all(dir_);
   }
   void write(const std::string& name, const std::string& text) {
     std::string err;
@@ -43,7 +35,6 @@ class ScreenTest : public testing::ShellTest {
   }
   static Value spec(std::vector<Value> v) { return Value::array(std::move(v)); }
   static double el(const Value& a, int i) { return a.asArray()->at(i).asNumber(); }
-  fs::path dir_;
 };
 
 TEST_F(ScreenTest, CellSizeFromScaleFontDesktopAndZoom) {

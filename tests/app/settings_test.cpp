@@ -16,21 +16,13 @@ class SettingsTest : public testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("vab_settings_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    rt::setTaskDataDir(dir_.string());
-    access_detail::resetForTests();
+    useDataDir("settings");
     ::setenv("HCIM", "T1", 1);
   }
   void TearDown() override {
     ::unsetenv("HCIM");
-    rt::setTaskDataDir("");
     ShellTest::TearDown();
-    fs::remove_all(dir_);
   }
-  fs::path dir_;
 };
 
 TEST_F(SettingsTest, SettingsFileName) {

@@ -10,6 +10,7 @@
 #include "app/start/startup.h"
 #include "app_test_support.h"
 #include "db/access/access.h"
+#include "db/data_dir_fixture.h"
 #include "db/dict/create.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -26,13 +27,6 @@ using rt::Value;
 using testing::ThreadR;
 namespace fs = std::filesystem;
 
-// An open of a table file (under an alias of its own when given).
-inline table::OpenSpec openSpec(const std::string& file, const std::string& alias = {}) {
-  table::OpenSpec s;
-  s.file = file;
-  s.alias = alias;
-  return s;
-}
 
 struct Step {
   std::string what;
@@ -191,10 +185,10 @@ TEST_F(StartupTest, QuitFromTheMenuAsksAndEndsWithTablesClosed) {
            return Value();
          })));
          // A table of the main thread and one of a function thread, open at the quit.
-         table::workAreas().use(openSpec((dir_ / "PARTNER.DBF").string()));
+         table::workAreas().use(testing::openSpec((dir_ / "PARTNER.DBF").string()));
          rt::publics::set("aThread", Value::array({Value(rt::ObjectPtr(worker))}));
          worker->start([&] {
-           table::workAreas().use(openSpec((dir_ / "RAKTAR.DBF").string()));
+           table::workAreas().use(testing::openSpec((dir_ / "RAKTAR.DBF").string()));
            workerOpened = true;
            gui::waitUntil([] { return false; });
          });

@@ -52,23 +52,18 @@ bool isPushButton(const gui::Control& c) { return c.className().rfind("XbpPushBu
 
 }  // namespace
 
-double DEF_FONTHEIGHT(double n) {
+// Reads a cell value, storing a non-zero argument first.
+double cellValue(double Cells::*slot, double n) {
   std::lock_guard lock(gCellMutex);
   if (n != 0) {
-    gCells.height = n;
+    gCells.*slot = n;
     pushToGrid();
   }
-  return gCells.height;
+  return gCells.*slot;
 }
 
-double DEF_FONTWIDTH(double n) {
-  std::lock_guard lock(gCellMutex);
-  if (n != 0) {
-    gCells.width = n;
-    pushToGrid();
-  }
-  return gCells.width;
-}
+double DEF_FONTHEIGHT(double n) { return cellValue(&Cells::height, n); }
+double DEF_FONTWIDTH(double n) { return cellValue(&Cells::width, n); }
 
 double DEF_FONTHEIGHT0() {
   std::lock_guard lock(gCellMutex);

@@ -18,13 +18,6 @@ namespace {
 using rt::Value;
 namespace fs = std::filesystem;
 
-// An open of a table file (under an alias of its own when given).
-inline table::OpenSpec openSpec(const std::string& file, const std::string& alias = {}) {
-  table::OpenSpec s;
-  s.file = file;
-  s.alias = alias;
-  return s;
-}
 
 class TraceTest : public testing::DataDirTest {
  protected:
@@ -51,7 +44,7 @@ class TraceTest : public testing::DataDirTest {
   // The traced table, current and on its record 1.
   void openTraced() {
     table::createTable(root_ + "/PARTNER.DBF", {{"PKOD", 'C', 6, 0}, {"PNEV", 'C', 30, 0}, {"RCHKSUM", 'C', 6, 0}});
-    table::workAreas().use(openSpec(root_ + "/PARTNER.DBF"));
+    table::workAreas().use(testing::openSpec(root_ + "/PARTNER.DBF"));
     table::WorkArea& p = table::workAreas().need("test");
     p.append();
     p.fieldPut(1, Value("P1"));
@@ -63,7 +56,7 @@ class TraceTest : public testing::DataDirTest {
     std::vector<std::string> out;
     const int back = table::workAreas().current();
     table::workAreas().select(0);
-    table::workAreas().use(openSpec(root_ + "/" + file, "R_" + file.substr(0, 6)));
+    table::workAreas().use(testing::openSpec(root_ + "/" + file, "R_" + file.substr(0, 6)));
     table::WorkArea& w = table::workAreas().need("test");
     for (w.goTop(); !w.eof(); w.skip(1)) {
       std::string r;
@@ -187,7 +180,7 @@ TEST_F(TraceTest, EntryOfASavedForm) {
 TEST_F(TraceTest, UserNamesOfTheLists) {
   table::createTable(root_ + "/ILLETEK.DBF", {{"FKOD", 'N', 3, 0}, {"FNEV", 'C', 12, 0}});
   {
-    table::workAreas().use(openSpec(root_ + "/ILLETEK.DBF"));
+    table::workAreas().use(testing::openSpec(root_ + "/ILLETEK.DBF"));
     table::WorkArea& w = table::workAreas().need("test");
     for (auto [code, name] : {std::pair{3, "Anna"}, std::pair{7, "Béla"}}) {
       w.append();
@@ -261,7 +254,7 @@ class TraceListTest : public TraceTest {
     std::vector<std::string> out;
     const int back = table::workAreas().current();
     table::workAreas().select(0);
-    table::workAreas().use(openSpec(root_ + "/TRANZF.DBF", "KEYS"));
+    table::workAreas().use(testing::openSpec(root_ + "/TRANZF.DBF", "KEYS"));
     table::WorkArea& w = table::workAreas().need("test");
     for (const Value& r : recnos.asArray()->items) {
       w.goTo(static_cast<uint32_t>(r.asNumber()));
@@ -285,7 +278,7 @@ TEST_F(TraceListTest, FieldNameColumn) {
                        change(9, Value("a"), Value("b")), Value::array({Value(1), Value("a"), Value("b"), Value("NINCS")}),
                        Value::array({Value(1), Value("a"), Value("b"), Value("1+1")})}),
          Value("M"));
-  table::workAreas().use(openSpec(root_ + "/TRANZT.DBF", "T"));
+  table::workAreas().use(testing::openSpec(root_ + "/TRANZT.DBF", "T"));
   table::WorkArea& t = table::workAreas().need("test");
   std::vector<std::string> names;
   for (t.goTop(); !t.eof(); t.skip(1)) names.push_back(TRFMEZONEV());
@@ -321,7 +314,7 @@ TEST_F(TraceListTest, TraceOfTheRecordUnderTheCursor) {
 
   // A document header: its own entries first, then its lines', not another document's.
   table::createTable(root_ + "/SZLAFEJ.DBF", {{"SZAMLSZM", 'C', 10, 0}});
-  table::workAreas().use(openSpec(root_ + "/SZLAFEJ.DBF"));
+  table::workAreas().use(testing::openSpec(root_ + "/SZLAFEJ.DBF"));
   table::WorkArea& h = table::workAreas().need("test");
   h.append();
   h.fieldPut(1, Value("2024001"));
