@@ -223,6 +223,21 @@ TEST_F(ScreenTest, WindowOverAnotherDisablesItsButtonsUntilItCloses) {
   EXPECT_EQ(disabled->cargo.logicalOr(true), false);
 }
 
+TEST_F(ScreenTest, CharacterCellWindow) {
+  makeRoot({0, 40}, {1024, 700});
+  rt::publics::set("ABLAKSZIN", Value("B/W,N/BG,,,W/B"));
+  auto w = ABLAKNYIT(spec({Value(2), Value(2), Value(9), Value(41)}), Value("Crt"), Value(), Value(false));
+  auto* crt = dynamic_cast<gui::CrtWindow*>(w.get());
+  ASSERT_TRUE(crt);
+  EXPECT_EQ(crt->rows(), 8);
+  EXPECT_EQ(crt->cols(), 40);
+  EXPECT_EQ(crt->color(), "B/W,N/BG,,,W/B");
+  EXPECT_TRUE(crt->isVisible());
+  ABLAKIR0(1, 35, Value("0123456789"));  // only the room of the main thread's 60 columns is cut
+  EXPECT_EQ(crt->rowText(1).substr(35, 5), "01234");
+  ABLAKZAR();
+}
+
 TEST_F(ScreenTest, CentredSpecification) {
   RMAXROW(25);
   RMAXCOL(80);

@@ -372,6 +372,25 @@ TEST_F(StartupTest, LargeProgramFontAsksWithTheProgramsOwnBox) {
   }
 }
 
+TEST_F(StartupTest, SplashWindowAndProgressLine) {
+  APPSYS();
+  auto splash = splashWindow();
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash->title(), "LOAD");
+  EXPECT_EQ(splash->size().width, 408);  // "KERESKEDELMI RENDSZER": 21 characters
+  EXPECT_EQ(splash->size().height, 200);
+  const auto texts = gui::test::texts(*splash);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Fő modul betöltés"), texts.end());
+  STARTDISP("Adatállományok ellenőrzése");
+  EXPECT_EQ(gui::test::texts(*splash).back(), "Adatállományok ellenőrzése");
+  destroySplashWindow();
+  STARTDISP("x");  // nothing left to show it on
+  EXPECT_EQ(splashWindow(), nullptr);
+  touch("SPLSHNEM.TXT");
+  APPSYS();
+  EXPECT_EQ(splashWindow(), nullptr);
+}
+
 TEST_F(StartupTest, CompanyWindowFromTheMenu) {
   std::vector<Step> steps = {
       {"started", started,
