@@ -238,6 +238,19 @@ TEST_F(ScreenTest, CharacterCellWindow) {
   ABLAKZAR();
 }
 
+TEST_F(ScreenTest, EventsPostedByName) {
+  auto w = gui::Window::createDialog("w", {0, 0}, {100, 100});
+  gui::clearEvents();
+  EXPECT_TRUE(rt::callFunction("POSTAPPEVENT", {Value(gui::ev::Keyboard), Value(gui::key::Esc), Value(), Value(rt::ObjectPtr(w))})
+                  .logicalOr(false));
+  ASSERT_TRUE(gui::test::pumpUntil([] { return gui::pendingEvents() == 1; }, 2000));
+  const gui::Event e = gui::nextEvent(0);
+  EXPECT_EQ(e.code, gui::ev::Keyboard);
+  EXPECT_EQ(e.mp1.numberOr(0), gui::key::Esc);
+  EXPECT_EQ(e.target, w);
+  w->destroy();
+}
+
 TEST_F(ScreenTest, CentredSpecification) {
   RMAXROW(25);
   RMAXCOL(80);

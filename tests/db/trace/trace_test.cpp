@@ -350,3 +350,61 @@ TEST_F(TraceListTest, SelectionHelpers) {
 
 }  // namespace
 }  // namespace vab
+
+namespace vab {
+namespace {
+
+// A browse object that records the moves made on it.
+struct FakeBrowse : rt::Object {
+  std::vector<std::string> calls;
+  std::string className() const override { return "XbpBrowse"; }
+  Value callMethod(std::string_view n, rt::Args) override {
+    calls.emplace_back(n);
+    return Value();
+  }
+};
+
+TEST_F(TraceListTest, StepsQueuedOnTheListThatStaysOpen) {
+  auto outer = std::make_shared<FakeBrowse>(), current = std::make_shared<FakeBrowse>();
+  auto callerData = std::make_shared<BrowseData>();
+  callerData->oBrowse = Value(rt::ObjectPtr(outer));
+  auto currentData = std::make_shared<BrowseData>();
+  currentData->oBrowse = Value(rt::ObjectPtr(current));
+  std::vector<std::pair<int, rt::Object*>> posted;
+  rt::registerFunction("POSTAPPEVENT", [&](rt::Args a) {
+    posted.emplace_back(static_cast<int>(a[2].numberOr(0)), a[4].isObject() ? a[4].asObject().get() : nullptr);
+    return Value(true);
+  }, 0, 4);
+  rt::registerFunction("GETKBROWS", [&](rt::Args) { return Value(rt::ObjectPtr(current)); }, 0, 0);
+  rt::registerFunction("GETKBROWSDATA", [&](rt::Args) { return Value(rt::ObjectPtr(currentData)); }, 0, 0);
+
+  // Ctrl+Down in the per-record list: it closes, the document list moves down and gets Alt+T.
+  TRLIST1MOVE(Value(rt::ObjectPtr(callerData)), 65576);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0], (std::pair<int, rt::Object*>{27, current.get()}));
+  ASSERT_TRUE(callerData->bKeyBlock.isArray());
+  for (const Value& step : callerData->bKeyBlock.asArray()->items) rt::evalBlock(step);
+  EXPECT_EQ(outer->calls, (std::vector<std::string>{"down", "forceStable"}));
+  EXPECT_EQ(posted.back(), (std::pair<int, rt::Object*>{327764, outer.get()}));
+
+  // Ctrl+Up in the all-entries view: two lists close, and the next list opens its own F4 view.
+  posted.clear();
+  outer->calls.clear();
+  auto docData = std::make_shared<BrowseData>();
+  docData->oBrowse = Value(rt::ObjectPtr(outer));
+  Value spec;
+  TRMOVEF4(Value(rt::ObjectPtr(callerData)), 65574, Value(rt::ObjectPtr(docData)), &spec);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[1], (std::pair<int, rt::Object*>{27, outer.get()}));
+  for (const Value& step : docData->bKeyBlock.asArray()->items) rt::evalBlock(step);
+  EXPECT_EQ(outer->calls.front(), "up");
+  ASSERT_TRUE(spec.isBlock());
+  rt::evalBlock(spec);  // run by the list that opens next
+  ASSERT_TRUE(currentData->bKeyBlock.isBlock());
+  rt::evalBlock(currentData->bKeyBlock);
+  EXPECT_EQ(posted.back(), (std::pair<int, rt::Object*>{65651, current.get()}));
+  for (const char* f : {"POSTAPPEVENT", "GETKBROWS", "GETKBROWSDATA"}) rt::unregisterFunction(f);
+}
+
+}  // namespace
+}  // namespace vab
