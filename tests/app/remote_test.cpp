@@ -9,7 +9,9 @@
 #include "platform/gui/controls.h"
 #include "platform/os/windows_api.h"
 #include "platform/rt/clock.h"
+#include "db/data_dir_fixture.h"
 #include "platform/rt/files.h"
+#include "platform/table/table.h"
 
 namespace vab {
 namespace {
@@ -89,6 +91,31 @@ TEST_F(RemoteTest, WithoutAMarkerNothingHappens) {
   pollAt(10, 0, 0);
   pollAt(11, 0, 0);
   EXPECT_FALSE(programEnding());
+}
+
+TEST_F(RemoteTest, LogOutRecordedInTheRightsTable) {
+  table::createTable((dir_ / "ILLETEK.DBF").string(), {{"FNEV", 'C', 10, 0}, {"AKTIV", 'C', 1, 0}, {"KILEP", 'C', 12, 0}});
+  {
+    table::OpenSpec o;
+    o.file = (dir_ / "ILLETEK.DBF").string();
+    table::workAreas().use(o);
+    table::WorkArea& w = table::workAreas().need("test");
+    w.append();
+    w.fieldPut(2, Value("*"));
+    w.commit();
+    table::workAreas().closeAll();
+  }
+  rt::publics::set("illetek", makeDescriptor({"ILLETEK", "Jogok", false, {}}, {}, {}, {testing::ix("ILL_NEV", "FNEV")}));
+  rt::clock::setFixedLocal(2019, 7, 14, 15, 42, 10);
+  RILLKILEP(Value(1), Value(true));
+  table::OpenSpec o;
+  o.file = (dir_ / "ILLETEK.DBF").string();
+  table::workAreas().use(o);
+  table::WorkArea& w = table::workAreas().need("test");
+  w.goTo(1);
+  EXPECT_EQ(w.fieldGet(2).stringOr(""), " ");
+  EXPECT_EQ(w.fieldGet(3).stringOr(""), "190714*15:42");
+  table::workAreas().closeAll();
 }
 
 TEST_F(RemoteTest, LogOutStampAndOutsideCalls) {
