@@ -6,20 +6,28 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <cctype>
 
+#include <QApplication>
+
+#include "app/start/startup.h"
 #include "db/dict/create.h"
 #include "platform/rt/registry.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: vab [--version | --help]\n"
+    "usage: vab [SITE [LANGUAGE]]\n"
+    "       vab [--version | --help]\n"
     "       vab --create-data DIR --firm NAME --site N\n"
     "\n"
     "  --create-data DIR  make a new data directory DIR with every table, empty, and the site\n"
     "                     record of the firm; refused when DIR already holds tables\n"
     "  --firm NAME        the user firm's name (with --create-data)\n"
-    "  --site N           the site number, 1 or more (with --create-data)\n";
+    "  --site N           the site number, 1 or more (with --create-data)\n"
+    "\n"
+    "Without options vab starts on the data directory it is run in; SITE is the own site number,\n"
+    "LANGUAGE a marker of the interface language (D: German, E: English).\n";
 
 int usageError(const std::string& what) {
   std::fprintf(stderr, "vab: %s\n%s", what.c_str(), kUsage);
@@ -63,8 +71,15 @@ int main(int argc, char** argv) {
   const char* dir = nullptr;
   const char* firm = nullptr;
   const char* site = nullptr;
+  std::vector<std::string> params;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
+    if (a.empty() || a[0] != '-' || (a.size() > 1 && a[1] != '-' && !std::isalpha(static_cast<unsigned char>(a[1])))) {
+      // The start parameters: the own site and the language marker (".F." counts as one).
+      if (params.size() >= 2) return usageError("too many start parameters");
+      params.emplace_back(a);
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       std::printf("vab %s\n%s", VAB_VERSION, kUsage);
       return 0;
@@ -89,7 +104,10 @@ int main(int argc, char** argv) {
     if (!parseSite(site, spec.site)) return usageError("--site needs a whole number of 1 or more");
     return createData(spec);
   }
-  // No window yet: the program names itself.
-  std::printf("vab %s\n", VAB_VERSION);
-  return 0;
+  QApplication app(argc, argv);
+  vab::runStartHooks();
+  const int code = vab::MAIN(params.size() > 0 ? params[0] : std::string(), params.size() > 1 ? params[1] : std::string());
+  std::fflush(nullptr);
+  // Every table is closed by now; function threads that were still open are not waited for.
+  std::_Exit(code);
 }

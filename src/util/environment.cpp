@@ -39,6 +39,14 @@ bool fileHere(std::string_view name) {
 
 }  // namespace
 
+std::string programFileMarkerName() {
+  std::string name = programFileName();
+  if (auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name.find('.') == std::string::npos) name += '.';
+  return name;
+}
+
 std::string programFileName() {
   {
     std::lock_guard lock(gMutex);

@@ -13,6 +13,10 @@ namespace vab {
 // The program file's full name (/proc/self/exe unless set, e.g. by start-up from argv[0]).
 std::string programFileName();
 void setProgramFileName(std::string name);
+// The program file's name without its directory, in upper case, as the language markers "_D."
+// and "_E." are looked for in it: a name without an extension (Linux programs have none) ends
+// in "." here, so "VAB_E" reads as "VAB_E.".
+std::string programFileMarkerName();
 
 // The operating-system description ("Linux 6.1.0-18-amd64 x86_64"); settable for tests.
 std::string osDescription();

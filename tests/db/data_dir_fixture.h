@@ -28,6 +28,14 @@ inline IndexSpec ix(const char* name, const char* key) {
   return s;
 }
 
+// An open of a table file (under an alias of its own when given).
+inline table::OpenSpec openSpec(const std::string& file, const std::string& alias = {}) {
+  table::OpenSpec s;
+  s.file = file;
+  s.alias = alias;
+  return s;
+}
+
 class DataDirTest : public ::testing::Test {
  protected:
   // `name` names the task and the folder ("vab_<name>_..."); MESSAGEBOX answers `boxAnswer`;

@@ -597,6 +597,12 @@ void Window::registerWithTask() {
 std::shared_ptr<Window> Window::createDialog(const std::string& title, Point pos, Size size,
                                              const std::shared_ptr<Window>& owner) {
   auto w = std::shared_ptr<Window>(new Window(ControlKind::Dialog, new QWidget(nullptr, Qt::Window)));
+  setUpDialog(w, title, pos, size, owner);
+  return w;
+}
+
+void Window::setUpDialog(const std::shared_ptr<Window>& w, const std::string& title, Point pos, Size size,
+                         const std::shared_ptr<Window>& owner) {
   w->owner_ = owner;
   w->widget_->setAttribute(Qt::WA_DontShowOnScreen, false);
   w->pos_ = pos;
@@ -611,7 +617,6 @@ std::shared_ptr<Window> Window::createDialog(const std::string& title, Point pos
   w->children_.push_back(w->area_);
   w->setTitle(title);
   w->registerWithTask();
-  return w;
 }
 
 std::string Window::title() const { return widget_ ? widget_->windowTitle().toStdString() : caption_; }

@@ -248,6 +248,10 @@ class Window : public Control {
 
  protected:
   explicit Window(ControlKind kind, QWidget* w);
+  // A dialog of a derived class: `w` made with Window(ControlKind::Dialog, new QWidget(nullptr,
+  // Qt::Window)) gets what createDialog gives its own (drawing area, title, the task's list).
+  static void setUpDialog(const std::shared_ptr<Window>& w, const std::string& title, Point pos, Size size,
+                          const std::shared_ptr<Window>& owner);
   void registerWithTask();
   void ownerDisabledChanged(bool shown);
   friend class WindowFilter;

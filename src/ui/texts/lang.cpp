@@ -51,9 +51,7 @@ int R_NYELV_KOD() {
   if (code == 0) code = 1;
   Value hun;
   if (rt::findVar("lHun", hun) && hun.isLogical() && !hun.asLogical() && code < 2) code = 2;
-  std::string name = programFileName();
-  if (auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
-  name = rt::upper(name);
+  const std::string name = programFileMarkerName();
   if (name.find("_E.") != std::string::npos) code = 3;
   else if (name.find("_D.") != std::string::npos) code = 2;
   return code;

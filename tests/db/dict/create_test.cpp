@@ -539,8 +539,7 @@ TEST_F(NewDataDirTest, CommandLine) {
   const std::string vab = std::string(VAB_BINARY_DIR) + "/vab";
   ASSERT_TRUE(fs::exists(vab)) << vab;
   std::string out, err;
-  EXPECT_EQ(run({vab}, &out), 0);
-  EXPECT_EQ(out.rfind("vab ", 0), 0u) << out;
+  // Without options vab starts its window on the directory it runs in; the options below do not.
   EXPECT_EQ(run({vab, "--version"}, &out), 0);
   EXPECT_EQ(out.rfind("vab ", 0), 0u) << out;
   EXPECT_EQ(run({vab, "--help"}, &out), 0);

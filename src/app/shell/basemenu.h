@@ -1,0 +1,20 @@
+// The information menu of the root window's menu bar (help, the firm's data, the maker's web
+// page, quitting) and the run-wide choice between owner-drawn and plain menus.
+#pragma once
+
+#include <memory>
+
+namespace vab {
+
+namespace gui {
+class MenuBar;
+}
+
+void ALAPMENU(const std::shared_ptr<gui::MenuBar>& bar);
+bool OWNERDRAWN();
+
+namespace basemenu_detail {
+void reset();
+}
+
+}  // namespace vab

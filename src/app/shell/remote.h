@@ -1,0 +1,28 @@
+// The remote stop (a marker file makes every running copy end itself after a delay), the
+// log-out record in the rights table, the program updater (none exists here), and the calls
+// that reach outside the program: the messenger (not installed here), web addresses, key state.
+#pragma once
+
+#include <string>
+
+#include "platform/rt/value.h"
+
+namespace vab {
+
+// One poll of the remote stop; never sleeps: the second delay is counted by later polls.
+void STOPEXE();
+void EXITTONE();
+// The log-out stamp: YYMMDD, "*" when forced (else a blank), HH:MM.
+std::string logoutStamp(rt::Date day, const std::string& time, bool forced);
+void RILLKILEP(const rt::Value& recno, const rt::Value& forced);
+bool FTPFRISSVAN();
+void FTPUPDT();
+bool SKYPEVAN();
+void SKYPEKULD(const rt::Value& unused = {}, const rt::Value& name = {});
+void ROPENURL(const std::string& address);
+
+namespace remote_detail {
+void reset();
+}
+
+}  // namespace vab
