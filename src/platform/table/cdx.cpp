@@ -26,7 +26,7 @@ int bitsFor(uint32_t v) {
 
 // What the whole file shares: the pages, the free list and the update counter.
 struct CdxStore {
-  CdxStore(const std::string& path, bool create, const OpenOptions& o) : f(path, create, o.readOnly), opts(o) {}
+  CdxStore(const std::string& path, bool create, const OpenOptions& o) : f(IndexFormat::Cdx, path, create, o.readOnly), opts(o) {}
   PageFile f;
   OpenOptions opts;
   uint64_t fileSize = 0;
@@ -44,18 +44,21 @@ struct CdxStore {
     return epoch;
   }
 
+  // 0 and -1 both stand for "no page" in the pointers of this format (page 0 is the header).
+  static uint32_t noPage(uint32_t off) { return off == 0 ? kNoPage : off; }
   bool validPage(uint32_t off) const {
     return off >= kHeaderSize && off % kPageSize == 0 && uint64_t(off) + kPageSize <= fileSize;
   }
   void reload() {
     fileSize = f.size();
     dropLostReservations(reserved, fileSize, kPageSize);
-    if (fileSize < kHeaderSize + kPageSize) corrupt(f.path(), "file too short");
+    if (fileSize < kHeaderSize + kPageSize) corrupt(IndexFormat::Cdx, f.path(), "file too short");
     uint8_t b[12];
     f.read(0, b, 12);
-    freeList = le32(b + kFree);
+    // Engines of this format write 0 as well as -1 for "no free page"; page 0 is the header.
+    freeList = noPage(le32(b + kFree));
     counter = le32(b + kCounter);
-    if (freeList != kNoPage && !validPage(freeList)) corrupt(f.path(), "bad free list");
+    if (freeList != kNoPage && !validPage(freeList)) corrupt(IndexFormat::Cdx, f.path(), "bad free list");
   }
   uint32_t diskCounter() const {
     uint8_t b[4];
@@ -86,6 +89,7 @@ struct CdxStore {
       uint8_t b[4];
       f.read(off, b, 4);
       uint32_t next = le32(b);
+      next = noPage(next);
       freeList = (next == kNoPage || validPage(next)) && next != off ? next : kNoPage;
       return off;
     }
@@ -107,7 +111,7 @@ struct CdxStore {
 
 class CdxTag : public TreeOrder {
  public:
-  CdxTag(CdxStore& s, uint32_t headerOff) : TreeOrder(s.f.path(), kPageSize), s_(s), hdr_(headerOff) {}
+  CdxTag(CdxStore& s, uint32_t headerOff) : TreeOrder(IndexFormat::Cdx, s.f.path(), kPageSize), s_(s), hdr_(headerOff) {}
 
   uint32_t headerOffset() const { return hdr_; }
 
@@ -228,25 +232,31 @@ class CdxTag : public TreeOrder {
   }
 
   void readTagHeader() {
-    if (hdr_ % kPageSize != 0 || uint64_t(hdr_) + kHeaderSize > s_.fileSize) corrupt(s_.f.path(), "bad tag header offset");
+    if (hdr_ % kPageSize != 0 || uint64_t(hdr_) + kHeaderSize > s_.fileSize) corrupt(IndexFormat::Cdx, s_.f.path(), "bad tag header offset");
     uint8_t h[kHeaderSize];
     s_.f.read(hdr_, h, kHeaderSize);
     root_ = le32(h + kRoot);
     uint16_t kl = le16(h + kKeyLen);
-    if (kl == 0 || kl > kMaxKeyLength) corrupt(s_.f.path(), "bad key length");
-    if (!s_.validPage(root_)) corrupt(s_.f.path(), "bad root page");
+    if (kl == 0 || kl > kMaxKeyLength) corrupt(IndexFormat::Cdx, s_.f.path(), "bad key length");
+    if (!s_.validPage(root_)) corrupt(IndexFormat::Cdx, s_.f.path(), "bad root page");
     uint8_t opt = h[kOptions];
-    if (!(opt & kCompact)) corrupt(s_.f.path(), "not a compact index");
-    uint16_t keyPos = le16(h + kKeyPos), keyLen = le16(h + kKeyExprLen);
-    uint16_t forPos = le16(h + kForPos), forLen = le16(h + kForLen);
+    if (!(opt & kCompact)) corrupt(IndexFormat::Cdx, s_.f.path(), "not a compact index");
+    // The layout puts the key expression at the start of the pool and the FOR expression after
+    // it; the words at kKeyPos and kForPos are reserved (other engines leave them 0), so the
+    // positions are taken from the lengths.
+    uint16_t keyLen = le16(h + kKeyExprLen), forLen = le16(h + kForLen);
+    uint16_t keyPos = 0, forPos = keyLen;
     auto pool = [&](uint16_t pos, uint16_t len) -> std::string {
       if (len == 0) return {};
-      if (uint32_t(pos) + len > kHeaderSize - kPool) corrupt(s_.f.path(), "bad expression pool");
+      if (uint32_t(pos) + len > kHeaderSize - kPool) corrupt(IndexFormat::Cdx, s_.f.path(), "bad expression pool");
       const char* p = reinterpret_cast<const char*>(h + kPool + pos);
       return std::string(p, strnlen(p, len));
     };
+    // Our note of the key type sits alone in reserved bytes where other engines may keep a
+    // collating-sequence name: a type letter that is part of a longer text is not ours.
     char type = h[kKeyType];
-    if (type != 'C' && type != 'N' && type != 'D' && type != 'L') type = spec_.key.type ? spec_.key.type : 'C';
+    bool alone = h[kKeyType + 1] == 0 && std::all_of(h + kKeyType - 4, h + kKeyType, [](uint8_t c) { return c == 0; });
+    if (!alone || (type != 'C' && type != 'N' && type != 'D' && type != 'L')) type = spec_.key.type ? spec_.key.type : 'C';
     spec_.keyExpr = pool(keyPos, keyLen);
     spec_.forExpr = (opt & kFor) ? pool(forPos, forLen) : std::string();
     spec_.unique = (opt & kUnique) != 0;
@@ -298,18 +308,18 @@ class CdxTag : public TreeOrder {
   NodePtr loadNode(uint32_t off) override {
     if (!s_.validPage(off)) {
       s_.fileSize = s_.f.size();
-      if (!s_.validPage(off)) corrupt(s_.f.path(), "page offset out of the file");
+      if (!s_.validPage(off)) corrupt(IndexFormat::Cdx, s_.f.path(), "page offset out of the file");
     }
     uint8_t pg[kPageSize];
     s_.f.read(off, pg, kPageSize);
     auto n = std::make_shared<Node>();
     uint16_t attr = le16(pg + kAttr), count = le16(pg + kCount);
-    if (attr > 3) corrupt(s_.f.path(), "bad page attribute");
+    if (attr > 3) corrupt(IndexFormat::Cdx, s_.f.path(), "bad page attribute");
     n->leaf = (attr & 2) != 0;
-    n->leftSib = le32(pg + kLeft);
-    n->rightSib = le32(pg + kRight);
+    n->leftSib = CdxStore::noPage(le32(pg + kLeft));
+    n->rightSib = CdxStore::noPage(le32(pg + kRight));
     if (!n->leaf) {
-      if (count == 0 || count > maxBranch_) corrupt(s_.f.path(), "bad item count");
+      if (count == 0 || count > maxBranch_) corrupt(IndexFormat::Cdx, s_.f.path(), "bad item count");
       n->items.resize(count);
       for (uint16_t i = 0; i < count; ++i) {
         const uint8_t* p = pg + kBranchItems + i * (k_ + 8u);
@@ -319,7 +329,7 @@ class CdxTag : public TreeOrder {
         it.child = be32(p + k_ + 4);
         if (it.child == off || !s_.validPage(it.child)) {
           s_.fileSize = s_.f.size();
-          if (it.child == off || !s_.validPage(it.child)) corrupt(s_.f.path(), "bad child page");
+          if (it.child == off || !s_.validPage(it.child)) corrupt(IndexFormat::Cdx, s_.f.path(), "bad child page");
         }
       }
       return n;
@@ -327,8 +337,8 @@ class CdxTag : public TreeOrder {
     int recBits = pg[kRecBits], dupBits = pg[kDupBits], trailBits = pg[kTrailBits], bytes = pg[kEntryBytes];
     if (bytes < 1 || bytes > 8 || recBits < 1 || recBits > 32 || dupBits > 16 || trailBits > 16 ||
         recBits + dupBits + trailBits > bytes * 8)
-      corrupt(s_.f.path(), "bad leaf layout");
-    if (uint32_t(count) * uint32_t(bytes) > kLeafSpace) corrupt(s_.f.path(), "bad item count");
+      corrupt(IndexFormat::Cdx, s_.f.path(), "bad leaf layout");
+    if (uint32_t(count) * uint32_t(bytes) > kLeafSpace) corrupt(IndexFormat::Cdx, s_.f.path(), "bad item count");
     n->items.resize(count);
     uint32_t keyEnd = kPageSize;
     const uint32_t entriesEnd = kLeafItems + uint32_t(count) * uint32_t(bytes);
@@ -339,9 +349,9 @@ class CdxTag : public TreeOrder {
       uint32_t recno = uint32_t(v & ((uint64_t(1) << recBits) - 1));
       uint32_t dup = uint32_t((v >> recBits) & ((uint64_t(1) << dupBits) - 1));
       uint32_t trail = uint32_t((v >> (recBits + dupBits)) & ((uint64_t(1) << trailBits) - 1));
-      if (dup + trail > k_ || (i == 0 && dup != 0)) corrupt(s_.f.path(), "bad key compression");
+      if (dup + trail > k_ || (i == 0 && dup != 0)) corrupt(IndexFormat::Cdx, s_.f.path(), "bad key compression");
       uint32_t frag = k_ - dup - trail;
-      if (keyEnd < entriesEnd + frag) corrupt(s_.f.path(), "keys overlap entries");
+      if (keyEnd < entriesEnd + frag) corrupt(IndexFormat::Cdx, s_.f.path(), "keys overlap entries");
       keyEnd -= frag;
       Item& it = n->items[i];
       it.recno = recno;
@@ -360,7 +370,7 @@ class CdxTag : public TreeOrder {
     put32(pg + kLeft, n.leftSib);
     put32(pg + kRight, n.rightSib);
     if (!n.leaf) {
-      if (n.items.size() > maxBranch_) corrupt(s_.f.path(), "branch page overflow");
+      if (n.items.size() > maxBranch_) corrupt(IndexFormat::Cdx, s_.f.path(), "branch page overflow");
       for (size_t i = 0; i < n.items.size(); ++i) {
         uint8_t* p = pg + kBranchItems + i * (k_ + 8u);
         std::memcpy(p, n.items[i].key.data(), k_);
@@ -369,7 +379,7 @@ class CdxTag : public TreeOrder {
       }
     } else {
       LeafShape sh = shape(n.items, 0, n.items.size());
-      if (sh.used > kLeafSpace) corrupt(s_.f.path(), "leaf page overflow");
+      if (sh.used > kLeafSpace) corrupt(IndexFormat::Cdx, s_.f.path(), "leaf page overflow");
       put16(pg + kLeafFree, uint16_t(kLeafSpace - sh.used));
       put32(pg + kRecMask, uint32_t((uint64_t(1) << std::min(sh.recBits, 32)) - 1));
       pg[kDupMask] = uint8_t((1u << dBits_) - 1);
@@ -527,7 +537,7 @@ class CdxTag : public TreeOrder {
           cn->leftSib = cn->rightSib = kNoPage;
           markDirty(c, cn);
         } else if (!x->leaf && x->items.empty()) {
-          corrupt(s_.f.path(), "empty root");
+          corrupt(IndexFormat::Cdx, s_.f.path(), "empty root");
         }
         break;
       }
@@ -589,8 +599,8 @@ class CdxTag : public TreeOrder {
 
   // Every page of the tree, each once; a page met twice is a damaged file.
   void collectPages(uint32_t off, std::vector<uint32_t>& out, std::unordered_set<uint32_t>& seen, int depth) {
-    if (depth > kMaxDepth) corrupt(s_.f.path(), "page cycle");
-    if (!seen.insert(off).second) corrupt(s_.f.path(), "page used twice");
+    if (depth > kMaxDepth) corrupt(IndexFormat::Cdx, s_.f.path(), "page cycle");
+    if (!seen.insert(off).second) corrupt(IndexFormat::Cdx, s_.f.path(), "page used twice");
     out.push_back(off);
     NodePtr n = node(off);
     if (n->leaf) return;
@@ -725,7 +735,7 @@ class CdxFile : public IndexFile {
       store_.reload();
       dir_ = std::make_unique<CdxTag>(store_, 0);
       dir_->openExisting();
-      if (dir_->keyType().length != kTagNameLength) corrupt(path, "bad tag directory");
+      if (dir_->keyType().length != kTagNameLength) corrupt(IndexFormat::Cdx, path, "bad tag directory");
     }
     loadTags();
   }
@@ -817,13 +827,13 @@ class CdxFile : public IndexFile {
     std::vector<std::pair<std::string, uint32_t>> entries;
     for (bool ok = dir_->first(); ok; ok = dir_->next())
       entries.emplace_back(std::string(dir_->currentKey()), dir_->currentRecno());
-    if (entries.size() > 4096) corrupt(path_, "too many tags");
+    if (entries.size() > 4096) corrupt(IndexFormat::Cdx, path_, "too many tags");
     // Until every tag has read its header the old list stays whole: work areas hold its tags.
     std::vector<std::unique_ptr<CdxTag>> fresh(entries.size());
     std::vector<CdxTag*> kept(entries.size(), nullptr);
     for (size_t i = 0; i < entries.size(); ++i) {
       const auto& [name, off] = entries[i];
-      if (off % kPageSize != 0 || off < kHeaderSize) corrupt(path_, "bad tag header offset");
+      if (off % kPageSize != 0 || off < kHeaderSize) corrupt(IndexFormat::Cdx, path_, "bad tag header offset");
       // A tag found removed in passing (another handle replacing it) comes back to its holders.
       for (auto* list : {&retired_, &tags_})
         for (auto& t : *list)

@@ -23,27 +23,30 @@ std::unique_ptr<IndexFile> IndexFile::open(const std::string& path, IndexFormat 
 
 namespace vab::table::detail {
 
-void corrupt(const std::string& file, const std::string& what) {
-  rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, "INDEX", "Corruption detected", {}, "DBFNTX");
+const char* engineOf(IndexFormat format) { return format == IndexFormat::Cdx ? "FOXCDX" : "DBFNTX"; }
+
+void corrupt(IndexFormat format, const std::string& file, const std::string& what) {
+  rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, "INDEX", "Corruption detected", {}, engineOf(format));
   e.fileName = file;
   e.cargo = rt::Value(what);
   rt::throwError(std::move(e));
 }
 
-void fileError(int genCode, const std::string& file, const std::string& op, int osCode) {
+void fileError(IndexFormat format, int genCode, const std::string& file, const std::string& op, int osCode) {
   const char* d = genCode == rt::EG_OPEN ? "Open error" : genCode == rt::EG_CREATE ? "Create error"
                 : genCode == rt::EG_READ ? "Read error" : "Write error";
-  rt::ErrorInfo e = rt::makeError(genCode, op, d, {}, "DBFNTX");
+  rt::ErrorInfo e = rt::makeError(genCode, op, d, {}, engineOf(format));
   e.fileName = file;
   e.osCode = osCode;
   rt::throwError(std::move(e));
 }
 
-PageFile::PageFile(const std::string& path, bool create, bool readOnly) : path_(path), readOnly_(readOnly) {
+PageFile::PageFile(IndexFormat format, const std::string& path, bool create, bool readOnly)
+    : format_(format), path_(path), readOnly_(readOnly) {
   int flags = O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR);
   if (create) flags |= O_CREAT | O_TRUNC;
   fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ < 0) fileError(create ? rt::EG_CREATE : rt::EG_OPEN, path, create ? "CREATE" : "OPEN", errno);
+  if (fd_ < 0) fileError(format_, create ? rt::EG_CREATE : rt::EG_OPEN, path, create ? "CREATE" : "OPEN", errno);
 }
 
 PageFile::~PageFile() {
@@ -56,9 +59,9 @@ void PageFile::read(uint64_t off, void* buf, size_t n) const {
     ssize_t r = ::pread(fd_, p, n, static_cast<off_t>(off));
     if (r < 0) {
       if (errno == EINTR) continue;
-      fileError(rt::EG_READ, path_, "READ", errno);
+      fileError(format_, rt::EG_READ, path_, "READ", errno);
     }
-    if (r == 0) corrupt(path_, "read past the end of the file");
+    if (r == 0) corrupt(format_, path_, "read past the end of the file");
     p += r;
     off += static_cast<uint64_t>(r);
     n -= static_cast<size_t>(r);
@@ -67,7 +70,7 @@ void PageFile::read(uint64_t off, void* buf, size_t n) const {
 
 void PageFile::write(uint64_t off, const void* buf, size_t n) {
   if (readOnly_) {
-    rt::ErrorInfo e = rt::makeError(rt::EG_READONLY, "WRITE", "Write not allowed", {}, "DBFNTX");
+    rt::ErrorInfo e = rt::makeError(rt::EG_READONLY, "WRITE", "Write not allowed", {}, engineOf(format_));
     e.fileName = path_;
     rt::throwError(std::move(e));
   }
@@ -76,7 +79,7 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
     ssize_t r = ::pwrite(fd_, p, n, static_cast<off_t>(off));
     if (r < 0) {
       if (errno == EINTR) continue;
-      fileError(rt::EG_WRITE, path_, "WRITE", errno);
+      fileError(format_, rt::EG_WRITE, path_, "WRITE", errno);
     }
     p += r;
     off += static_cast<uint64_t>(r);
@@ -86,12 +89,12 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
 
 uint64_t PageFile::size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) fileError(rt::EG_READ, path_, "STAT", errno);
+  if (::fstat(fd_, &st) != 0) fileError(format_, rt::EG_READ, path_, "STAT", errno);
   return static_cast<uint64_t>(st.st_size);
 }
 
 void PageFile::truncate(uint64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fileError(rt::EG_WRITE, path_, "TRUNCATE", errno);
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fileError(format_, rt::EG_WRITE, path_, "TRUNCATE", errno);
 }
 
 // ---- pages reserved ahead of inserts ----
@@ -301,7 +304,7 @@ auto TreeOrder::guarded(F&& f) -> decltype(f()) {
   curKey_ = std::move(saved.curKey);
   curRecno_ = saved.curRecno;
   if (!guard_.lock()) {
-    rt::ErrorInfo e = rt::makeError(rt::EG_LOCK, "INDEX", "Index lock failed", {}, "DBFNTX");
+    rt::ErrorInfo e = rt::makeError(rt::EG_LOCK, "INDEX", "Index lock failed", {}, engineOf(format_));
     e.fileName = fileName_;
     rt::throwError(std::move(e));
   }
@@ -330,15 +333,15 @@ void TreeOrder::checkLevel(const Node& n, size_t level) {
   if (heightGen_ != gen_ || heightRoot_ != root_ || height_ == 0) {
     size_t h = 1;
     for (const Node* x = &nodeRef(root_); !x->leaf; ++h) {
-      if (h > size_t(kMaxDepth)) corrupt(fileName_, "page cycle");
-      if (childCount(*x) == 0) corrupt(fileName_, "empty branch page");
+      if (h > size_t(kMaxDepth)) corruptHere("page cycle");
+      if (childCount(*x) == 0) corruptHere("empty branch page");
       x = &nodeRef(child(*x, 0));
     }
     height_ = h;
     heightGen_ = gen_;
     heightRoot_ = root_;
   }
-  if (n.leaf ? level + 1 != height_ : level + 1 >= height_) corrupt(fileName_, "leaves at different depths");
+  if (n.leaf ? level + 1 != height_ : level + 1 >= height_) corruptHere("leaves at different depths");
 }
 
 int TreeOrder::cmpAt(const Node& n, size_t i, const Target& t) const {
@@ -383,7 +386,7 @@ bool TreeOrder::descend(const Target& t, Path& path) {
   path.clear();
   uint32_t off = root_;
   for (int depth = 0;; ++depth) {
-    if (depth > kMaxDepth) corrupt(fileName_, "page cycle");
+    if (depth > kMaxDepth) corruptHere("page cycle");
     const Node* n = &nodeRef(off);
     checkLevel(*n, size_t(depth));
     size_t i = lowerBound(*n, t);
@@ -393,7 +396,7 @@ bool TreeOrder::descend(const Target& t, Path& path) {
       return hit;
     }
     if (bplus()) {
-      if (n->items.empty()) corrupt(fileName_, "empty branch page");
+      if (n->items.empty()) corruptHere("empty branch page");
       if (i == n->items.size()) i = n->items.size() - 1;
     } else if (hit && t.mode == Mode::Exact) {
       path.push_back({off, int(i)});
@@ -408,25 +411,25 @@ bool TreeOrder::descend(const Target& t, Path& path) {
 
 bool TreeOrder::descendLeftmost(uint32_t off, Path& p) {
   for (;;) {
-    if (int(p.size()) > kMaxDepth) corrupt(fileName_, "page cycle");
+    if (int(p.size()) > kMaxDepth) corruptHere("page cycle");
     const Node* n = &nodeRef(off);
     checkLevel(*n, p.size());
     p.push_back({off, 0});
     if (n->leaf) {
       if (n->items.empty()) {
         if (p.size() == 1) return false;
-        corrupt(fileName_, "empty page");
+        corruptHere("empty page");
       }
       return true;
     }
-    if (childCount(*n) == 0) corrupt(fileName_, "empty branch page");
+    if (childCount(*n) == 0) corruptHere("empty branch page");
     off = child(*n, 0);
   }
 }
 
 bool TreeOrder::descendRightmost(uint32_t off, Path& p) {
   for (;;) {
-    if (int(p.size()) > kMaxDepth) corrupt(fileName_, "page cycle");
+    if (int(p.size()) > kMaxDepth) corruptHere("page cycle");
     const Node* n = &nodeRef(off);
     checkLevel(*n, p.size());
     if (n->leaf) {
@@ -435,13 +438,13 @@ bool TreeOrder::descendRightmost(uint32_t off, Path& p) {
           p.push_back({off, 0});
           return false;
         }
-        corrupt(fileName_, "empty page");
+        corruptHere("empty page");
       }
       p.push_back({off, int(n->items.size()) - 1});
       return true;
     }
     size_t cc = childCount(*n);
-    if (cc == 0) corrupt(fileName_, "empty branch page");
+    if (cc == 0) corruptHere("empty branch page");
     p.push_back({off, int(cc - 1)});
     off = child(*n, cc - 1);
   }
@@ -808,7 +811,7 @@ VerifyResult TreeOrder::verifyImpl() {
     }
     prevKey.assign(k);
     prevRec = r;
-    if (++v.keys > limit) corrupt(fileName_, "more entries than pages can hold");
+    if (++v.keys > limit) corruptHere("more entries than pages can hold");
     ok = pNext(p);
   }
   return v;

@@ -20,12 +20,15 @@ constexpr uint32_t kNoPage = 0xFFFFFFFFu;
 // Deeper than any real tree: a path longer than this is a page cycle.
 constexpr int kMaxDepth = 48;
 
-[[noreturn]] void corrupt(const std::string& file, const std::string& what);
-[[noreturn]] void fileError(int genCode, const std::string& file, const std::string& op, int osCode);
+// The engine an index format belongs to, as errors name it: "DBFNTX" or "FOXCDX".
+const char* engineOf(IndexFormat format);
+[[noreturn]] void corrupt(IndexFormat format, const std::string& file, const std::string& what);
+[[noreturn]] void fileError(IndexFormat format, int genCode, const std::string& file, const std::string& op,
+                            int osCode);
 
 class PageFile {
  public:
-  PageFile(const std::string& path, bool create, bool readOnly);
+  PageFile(IndexFormat format, const std::string& path, bool create, bool readOnly);
   ~PageFile();
   PageFile(const PageFile&) = delete;
   PageFile& operator=(const PageFile&) = delete;
@@ -35,11 +38,13 @@ class PageFile {
   uint64_t size() const;
   void truncate(uint64_t size);
   const std::string& path() const { return path_; }
+  IndexFormat format() const { return format_; }
   bool readOnly() const { return readOnly_; }
   // See IndexFile::setBeforeStore.
   std::function<void()> beforeStore;
 
  private:
+  IndexFormat format_;
   std::string path_;
   int fd_ = -1;
   bool readOnly_ = false;
@@ -167,7 +172,9 @@ class TreeOrder : public Order {
   virtual void flushOrder();
 
  protected:
-  TreeOrder(std::string fileName, uint32_t pageUnit) : fileName_(std::move(fileName)), cache_(pageUnit) {}
+  TreeOrder(IndexFormat format, std::string fileName, uint32_t pageUnit)
+      : format_(format), fileName_(std::move(fileName)), cache_(pageUnit) {}
+  [[noreturn]] void corruptHere(const std::string& what) const { corrupt(format_, fileName_, what); }
 
   // Format hooks.
   virtual bool bplus() const = 0;
@@ -235,6 +242,7 @@ class TreeOrder : public Order {
   }
 
   OrderSpec spec_;
+  IndexFormat format_;
   std::string fileName_;
   uint32_t root_ = 0;
   uint32_t seenCounter_ = 0;

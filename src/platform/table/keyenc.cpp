@@ -64,8 +64,8 @@ double cdxDoubleValue(std::string_view key) {
 
 namespace {
 
-[[noreturn]] void keyError(int gen, const char* what) {
-  rt::throwError(rt::makeError(gen, "INDEX", what, {}, "DBFNTX"));
+[[noreturn]] void keyError(IndexFormat format, int gen, const char* what) {
+  rt::throwError(rt::makeError(gen, "INDEX", what, {}, format == IndexFormat::Cdx ? "FOXCDX" : "DBFNTX"));
 }
 
 std::string keyBytes(const rt::Value& v, const KeyType& key, IndexFormat format, bool pad) {
@@ -90,7 +90,7 @@ std::string keyBytes(const rt::Value& v, const KeyType& key, IndexFormat format,
     default:
       break;
   }
-  keyError(rt::EG_DATATYPE, "Data type error");
+  keyError(format, rt::EG_DATATYPE, "Data type error");
 }
 
 }  // namespace
@@ -100,8 +100,8 @@ KeyType keyTypeOf(const rt::Value& first, IndexFormat format, int numericWidth) 
   const int maxLen = format == IndexFormat::Ntx ? 256 : 240;
   if (first.isString()) {
     size_t n = rt::fromUtf8Subst(first.asString(), rt::CodePage::Cp852).size();
-    if (n == 0) keyError(rt::EG_DATAWIDTH, "Invalid key length");
-    if (int(n) > maxLen) keyError(rt::EG_LIMIT, "Key too long");
+    if (n == 0) keyError(format, rt::EG_DATAWIDTH, "Invalid key length");
+    if (int(n) > maxLen) keyError(format, rt::EG_LIMIT, "Key too long");
     k.type = 'C';
     k.length = uint16_t(n);
   } else if (first.isNumeric()) {
@@ -114,7 +114,7 @@ KeyType keyTypeOf(const rt::Value& first, IndexFormat format, int numericWidth) 
       int w = numericWidth > 0              ? numericWidth
               : first.asNumeric().width > 0 ? first.asNumeric().width
                                             : (k.decimals ? 11 + k.decimals : 10);
-      if (w > maxLen) keyError(rt::EG_LIMIT, "Key too long");
+      if (w > maxLen) keyError(format, rt::EG_LIMIT, "Key too long");
       k.length = uint16_t(w);
     }
   } else if (first.isDate()) {
@@ -124,7 +124,7 @@ KeyType keyTypeOf(const rt::Value& first, IndexFormat format, int numericWidth) 
     k.type = 'L';
     k.length = 1;
   } else {
-    keyError(rt::EG_DATATYPE, "Data type error");
+    keyError(format, rt::EG_DATATYPE, "Data type error");
   }
   return k;
 }

@@ -25,14 +25,14 @@ namespace {
 
 class NtxOrder : public TreeOrder {
  public:
-  NtxOrder(PageFile& f, const OpenOptions& o) : TreeOrder(f.path(), kPageSize), f_(f), opts_(o) {}
+  NtxOrder(PageFile& f, const OpenOptions& o) : TreeOrder(IndexFormat::Ntx, f.path(), kPageSize), f_(f), opts_(o) {}
 
   // A new order: writes the header and an empty root.
   void initNew(const OrderSpec& spec) {
     spec_ = spec;
     spec_.tag.clear();
     if (spec_.key.length == 0 || spec_.key.length > kMaxKeyLength) {
-      rt::ErrorInfo e = rt::makeError(rt::EG_LIMIT, "INDEX", "Key too long", {}, "DBFNTX");
+      rt::ErrorInfo e = rt::makeError(rt::EG_LIMIT, "INDEX", "Key too long", {}, engineOf(IndexFormat::Ntx));
       e.fileName = f_.path();
       rt::throwError(std::move(e));
     }
@@ -77,21 +77,22 @@ class NtxOrder : public TreeOrder {
     uint8_t h[kPageSize];
     fileSize_ = f_.size();
     dropLostReservations(reserved_, fileSize_, kPageSize);
-    if (fileSize_ < 2 * kPageSize) corrupt(f_.path(), "file too short");
+    if (fileSize_ < 2 * kPageSize) corrupt(IndexFormat::Ntx, f_.path(), "file too short");
     f_.read(0, h, kPageSize);
     uint16_t sig = le16(h + kSig);
-    if ((sig & 0xFF) != kSignature && (sig & 0xFF) != kSignature + 1) corrupt(f_.path(), "bad signature");
+    if ((sig & 0xFF) != kSignature && (sig & 0xFF) != kSignature + 1) corrupt(IndexFormat::Ntx, f_.path(), "bad signature");
     version_ = le16(h + kVersion);
     root_ = le32(h + kRoot);
     freeList_ = le32(h + kFree);
+    if (freeList_ == kNoPage) freeList_ = 0;  // -1 as well as 0 stands for "no free page"
     uint16_t itemSize = le16(h + kItemSize), keySize = le16(h + kKeySize);
     uint16_t maxItem = le16(h + kMaxItem), half = le16(h + kHalfPage);
-    if (keySize == 0 || keySize > kMaxKeyLength || itemSize != keySize + 8) corrupt(f_.path(), "bad key size");
+    if (keySize == 0 || keySize > kMaxKeyLength || itemSize != keySize + 8) corrupt(IndexFormat::Ntx, f_.path(), "bad key size");
     if (maxItem < 2 || 2u + 2u * (maxItem + 1u) + (maxItem + 1u) * itemSize > kPageSize || half == 0 ||
         half > maxItem)
-      corrupt(f_.path(), "bad page geometry");
-    if (!validPage(root_)) corrupt(f_.path(), "bad root page");
-    if (freeList_ != 0 && !validPage(freeList_)) corrupt(f_.path(), "bad free list");
+      corrupt(IndexFormat::Ntx, f_.path(), "bad page geometry");
+    if (!validPage(root_)) corrupt(IndexFormat::Ntx, f_.path(), "bad root page");
+    if (freeList_ != 0 && !validPage(freeList_)) corrupt(IndexFormat::Ntx, f_.path(), "bad free list");
     auto text = [&](uint32_t off) {
       const char* p = reinterpret_cast<const char*>(h + off);
       return std::string(p, strnlen(p, 256));
@@ -144,24 +145,24 @@ class NtxOrder : public TreeOrder {
   NodePtr loadNode(uint32_t off) override {
     if (!validPage(off)) {
       fileSize_ = f_.size();  // another handle may have grown the file
-      if (!validPage(off)) corrupt(f_.path(), "page offset out of the file");
+      if (!validPage(off)) corrupt(IndexFormat::Ntx, f_.path(), "page offset out of the file");
     }
     uint8_t pg[kPageSize];
     f_.read(off, pg, kPageSize);
     auto n = std::make_shared<Node>();
     uint16_t count = le16(pg);
-    if (count > maxItems_) corrupt(f_.path(), "bad item count");
+    if (count > maxItems_) corrupt(IndexFormat::Ntx, f_.path(), "bad item count");
     n->items.resize(count);
     int withChild = 0;
     for (uint16_t i = 0; i <= count; ++i) {
       uint16_t io = le16(pg + 2 + 2 * i);
-      if (io < 2 || uint32_t(io) + itemSize_ > kPageSize) corrupt(f_.path(), "bad item offset");
+      if (io < 2 || uint32_t(io) + itemSize_ > kPageSize) corrupt(IndexFormat::Ntx, f_.path(), "bad item offset");
       uint32_t childOff = le32(pg + io);
       if (childOff != 0) {
-        if (childOff == off) corrupt(f_.path(), "page names itself");
+        if (childOff == off) corrupt(IndexFormat::Ntx, f_.path(), "page names itself");
         if (!validPage(childOff)) {
           fileSize_ = f_.size();
-          if (!validPage(childOff) || childOff == off) corrupt(f_.path(), "bad child page");
+          if (!validPage(childOff) || childOff == off) corrupt(IndexFormat::Ntx, f_.path(), "bad child page");
         }
         ++withChild;
       }
@@ -174,7 +175,7 @@ class NtxOrder : public TreeOrder {
         it.key.assign(reinterpret_cast<const char*>(pg + io + 8), spec_.key.length);
       }
     }
-    if (withChild != 0 && withChild != count + 1) corrupt(f_.path(), "mixed page");
+    if (withChild != 0 && withChild != count + 1) corrupt(IndexFormat::Ntx, f_.path(), "mixed page");
     n->leaf = withChild == 0;
     return n;
   }
@@ -297,10 +298,10 @@ class NtxOrder : public TreeOrder {
       uint32_t xOff = p.back().page;
       uint32_t off = child(*x, i);
       for (;;) {
-        if (int(p.size()) > kMaxDepth) corrupt(f_.path(), "page cycle");
+        if (int(p.size()) > kMaxDepth) corrupt(IndexFormat::Ntx, f_.path(), "page cycle");
         NodePtr n = node(off);
         if (n->leaf) {
-          if (n->items.empty()) corrupt(f_.path(), "empty page");
+          if (n->items.empty()) corrupt(IndexFormat::Ntx, f_.path(), "empty page");
           p.push_back({off, int(n->items.size()) - 1});
           break;
         }
@@ -463,7 +464,7 @@ class NtxOrder : public TreeOrder {
 class NtxFile : public IndexFile {
  public:
   NtxFile(const std::string& path, bool create, const OpenOptions& o)
-      : path_(path), opts_(o), file_(path, create, o.readOnly) {
+      : path_(path), opts_(o), file_(IndexFormat::Ntx, path, create, o.readOnly) {
     if (!create) {
       order_ = std::make_unique<NtxOrder>(file_, opts_);
       order_->openExisting();
@@ -479,7 +480,7 @@ class NtxFile : public IndexFile {
   const std::string& path() const override { return path_; }
   size_t orderCount() override { return order_ ? 1 : 0; }
   Order& order(size_t index0) override {
-    if (!order_ || index0 != 0) rt::throwError(rt::makeError(rt::EG_NOORDER, "ORDER", "No such order", {}, "DBFNTX"));
+    if (!order_ || index0 != 0) rt::throwError(rt::makeError(rt::EG_NOORDER, "ORDER", "No such order", {}, engineOf(IndexFormat::Ntx)));
     return *order_;
   }
   Order* findOrder(std::string_view) override { return order_.get(); }
@@ -489,7 +490,7 @@ class NtxFile : public IndexFile {
     return *order_;
   }
   bool removeOrder(std::string_view) override {
-    rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, "ORDDESTROY", "Operation not supported", {}, "DBFNTX"));
+    rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, "ORDDESTROY", "Operation not supported", {}, engineOf(IndexFormat::Ntx)));
   }
   void flush() override {
     if (!order_ || discarded_) return;

@@ -273,7 +273,7 @@ bool WorkArea::positionOrderOnCurrent(OrderRef& o) {
 
 [[noreturn]] void WorkArea::entryBeyondEnd(OrderRef& o, uint32_t recno) {
   setEof();
-  rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, "INDEX", "Corruption detected", {}, "DBFNTX");
+  rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, "INDEX", "Corruption detected", {}, engineName(engine()));
   e.fileName = o.bag->path();
   e.cargo = Value("entry for record " + std::to_string(recno) + " of " + std::to_string(file_->recCount()));
   rt::throwError(std::move(e));

@@ -317,6 +317,8 @@ TEST(CdxDamaged, RefusedWithCorruptionError) {
   const Case cases[] = {
       {"truncated", [](std::string& s) { s.resize(700); }},
       {"directory root beyond end", [](std::string& s) { put32(s, 0, uint32_t(s.size())); }},
+      {"free list beyond end", [](std::string& s) { put32(s, 4, uint32_t(s.size()) + 512); }},
+      {"free list inside the header", [](std::string& s) { put32(s, 4, 512); }},
       {"tag key length zero", [hdr](std::string& s) { put16(s, hdr + 12, 0); }},
       {"tag root misaligned", [hdr](std::string& s) { put32(s, hdr, 1030); }},
       {"bad page attribute", [root](std::string& s) { put16(s, root, 77); }},
@@ -338,14 +340,15 @@ TEST(CdxDamaged, RefusedWithCorruptionError) {
     std::string bad = good;
     c.damage(bad);
     writeFile(path, bad);
-    int code = errorCode([&] {
+    rt::ErrorInfo e = errorInfo([&] {
       auto f = IndexFile::open(path, IndexFormat::Cdx);
       for (size_t i = 0; i < f->orderCount(); ++i) {
         f->order(i).verify();
         walkBackward(f->order(i));
       }
     });
-    EXPECT_EQ(code, rt::EG_CORRUPTION);
+    EXPECT_EQ(e.genCode, rt::EG_CORRUPTION);
+    EXPECT_EQ(e.subSystem, "FOXCDX");
   }
 }
 

@@ -172,4 +172,15 @@ int errorCode(F&& f) {
   return 0;
 }
 
+// The error record of the runtime error f raises (genCode 0 when none).
+template <class F>
+rt::ErrorInfo errorInfo(F&& f) {
+  try {
+    f();
+  } catch (const rt::RuntimeError& e) {
+    return e.info();
+  }
+  return {};
+}
+
 }  // namespace vab::table::testutil

@@ -336,6 +336,7 @@ TEST(NtxDamaged, RefusedWithCorruptionError) {
       {"key size zero", [](std::string& s) { put16(s, 14, 0); }},
       {"root beyond end", [](std::string& s) { put32(s, 4, uint32_t(s.size()) + 1024); }},
       {"root misaligned", [](std::string& s) { put32(s, 4, 1500); }},
+      {"free list misaligned", [](std::string& s) { put32(s, 8, 1500); }},
       {"item count too big", [root](std::string& s) { put16(s, root, 60000); }},
       {"item offset outside page", [root](std::string& s) { put16(s, root + 2, 1020); }},
       {"child is the page itself", [root](std::string& s) { put32(s, root + le16(s, root + 2), root); }},
@@ -351,14 +352,15 @@ TEST(NtxDamaged, RefusedWithCorruptionError) {
     std::string bad = good;
     c.damage(bad);
     writeFile(path, bad);
-    int code = errorCode([&] {
+    rt::ErrorInfo e = errorInfo([&] {
       auto f = IndexFile::open(path, IndexFormat::Ntx);
       Order& o = f->order(0);
       o.verify();
       walkBackward(o);
       o.seek("K1010");
     });
-    EXPECT_EQ(code, rt::EG_CORRUPTION);
+    EXPECT_EQ(e.genCode, rt::EG_CORRUPTION);
+    EXPECT_EQ(e.subSystem, "DBFNTX");
   }
   EXPECT_EQ(errorCode([&] { IndexFile::open(tmp.file("none.ntx"), IndexFormat::Ntx); }), rt::EG_OPEN);
 }
