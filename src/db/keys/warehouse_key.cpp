@@ -30,6 +30,8 @@ Value RAKSTR(const Value& x) {
       if (x.isBlock()) installed = x;
       return Value();
     }
+    // Never replaced: a later block is no site number to convert.
+    if (x.isBlock()) return Value();
     blk = installed;
   }
   return (*blk.asBlock())(x);

@@ -54,6 +54,8 @@ TEST_F(SiteTest, OnlyABlockBecomesTheConversion) {
   EXPECT_TRUE(db::RAKSTR(Value(7)).isNil());
   db::FILESTPH();
   EXPECT_EQ(db::RAKSTR(Value(25)).asString(), " 25");
+  EXPECT_TRUE(db::RAKSTR(db::RAKSTRBLOCK(5)).isNil());  // the first block stays
+  EXPECT_EQ(db::RAKSTR(Value(25)).asString(), " 25");
 }
 
 TEST_F(SiteTest, TheNameIndexComesWithItsMarkerFile) {
