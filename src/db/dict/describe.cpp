@@ -6,7 +6,9 @@
 #include "db/dict/catalogue.h"
 #include "db/dict/dictionary.h"
 #include "platform/rt/error.h"
+#include "platform/rt/files.h"
 #include "platform/rt/macro.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -167,6 +169,20 @@ int appendFieldColumn(const Value& desc, const Value& set, const std::string& ti
 
 // ---- helpers of the sections -----------------------------------------------------------------
 
+std::optional<double> markerNumber(std::string_view file) {
+  const std::string found = FILEPATH(file);
+  if (found.empty()) return std::nullopt;
+  std::string text;
+  if (!rt::readFile(realPath(found), text)) text.clear();
+  return rt::val(text.substr(0, text.find('\n'))).value;
+}
+
+bool PFLSKIEG(int pos, const std::string& title, const std::string& heading) {
+  const Value partner = pub::get("partner"), set = pub::get("PartFoSp");
+  if (!TableDesc::isDescriptor(partner) || !set.isArray()) return false;
+  return addFieldColumn(partner, set, pos, title, heading);
+}
+
 bool openForLook(const Value& desc) { return DBSELECT(desc, Value(false), Value(1)); }
 
 int fieldPosHere(std::string_view name) {
@@ -200,6 +216,13 @@ VAB_REGISTER(dict_colsets) {
         return Value(FTOMBKIEG(d, static_cast<int>(a[2].asInt()), a[3].stringOr(""), a[4].stringOr("")));
       },
       2, 4);
+  rt::registerFunction(
+      "PFLSKIEG",
+      [](rt::Args a) {
+        if (!a[1].isNumeric()) rt::argError("PFLSKIEG", {a[1]});
+        return Value(PFLSKIEG(static_cast<int>(a[1].asInt()), a[2].stringOr(""), a[3].stringOr("")));
+      },
+      1, 3);
 }
 
 }  // namespace vab::db

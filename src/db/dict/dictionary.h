@@ -11,6 +11,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,8 @@ bool FTOMBKIEG(const rt::Value& desc, int pos, const std::string& title, const s
 // Field column addition: the title at `pos`, then `pos` appended to the set unless it is there.
 bool addFieldColumn(const rt::Value& desc, const rt::Value& set, int pos, const std::string& title,
                     const std::string& heading = {});
+// Field column addition on the partner descriptor and PartFoSp.
+bool PFLSKIEG(int pos, const std::string& title, const std::string& heading = {});
 // Appended field: title and heading appended to both lists, the new position to the set.
 int appendFieldColumn(const rt::Value& desc, const rt::Value& set, const std::string& title,
                       const std::string& heading = {});
@@ -107,6 +110,9 @@ void FILESTPH();
 
 // Opens the table shared in order 1 (the access layer's box when it cannot); true when open.
 bool openForLook(const rt::Value& desc);
+// The number at the start of the first line of a marker file found on the data path list;
+// nothing when the file is not found.
+std::optional<double> markerNumber(std::string_view file);
 // FIELDPOS of the current work area; 0 when none is open.
 int fieldPosHere(std::string_view name);
 // Closes the current work area (DBCLOSEAREA).

@@ -90,6 +90,7 @@ void FILES() {
   describeCodeTables(run);
   // The currency tables of the dated and bank-rate models replace the simple `deviza`.
   if (rt::functionExists("FILESDEV")) rt::callFunction("FILESDEV");
+  describePartners(run);
 }
 
 VAB_REGISTER(dict_run) {

@@ -10,6 +10,8 @@ namespace vab::db {
 void describePaymentModes(const DictRun& run);  // fizmod, unnep
 void describeUnits(const DictRun& run);         // meegys, csomkod
 void describeCodeTables(const DictRun& run);    // orszag ... deviza
+// Partners and market codes (partners.cpp).
+void describePartners(const DictRun& run);
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 

@@ -36,7 +36,7 @@ class DictTest : public DataDirTest {
     DataDirTest::SetUp();
     db::createDataDir({root_, "Próba Kft.", 1});
     rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
-      boxes.push_back(a[1].stringOr(""));
+      boxes.push_back(a[3].stringOr(""));
       return rt::Value("O");
     });
     language(1);
