@@ -27,7 +27,9 @@ int dictLanguage() {
 
 std::string tr(const Tri& t) {
   const int n = dictLanguage();
+  // A text given in one language only stands in every language.
   const char* s = n == 2 ? t.de : n == 3 ? t.en : t.hu;
+  if (!s) s = t.hu;
   return s ? s : "";
 }
 

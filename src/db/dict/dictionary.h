@@ -22,11 +22,12 @@ namespace vab::db {
 
 // ---- languages -------------------------------------------------------------------------------
 
-// A text in the three interface languages: Hungarian, German, English.
+// A text in the three interface languages: Hungarian, German, English (a missing German or
+// English text: the Hungarian one stands).
 struct Tri {
   const char* hu;
-  const char* de;
-  const char* en;
+  const char* de = nullptr;
+  const char* en = nullptr;
 };
 // R_Nyelv, kept to 1..3 (1 when unset).
 int dictLanguage();
@@ -81,6 +82,9 @@ bool addFieldColumn(const rt::Value& desc, const rt::Value& set, int pos, const 
                     const std::string& heading = {});
 // Field column addition on the partner descriptor and PartFoSp.
 bool PFLSKIEG(int pos, const std::string& title, const std::string& heading = {});
+// Field column addition on the article descriptor and AgtorFoSp, at the position of the named
+// field in the open article table; the position, 0 when the table has no such field.
+int AGFLSKIEG(std::string_view field, const std::string& title, const std::string& heading = {});
 // Appended field: title and heading appended to both lists, the new position to the set.
 int appendFieldColumn(const rt::Value& desc, const rt::Value& set, const std::string& title,
                       const std::string& heading = {});

@@ -91,6 +91,7 @@ void FILES() {
   // The currency tables of the dated and bank-rate models replace the simple `deviza`.
   if (rt::functionExists("FILESDEV")) rt::callFunction("FILESDEV");
   describePartners(run);
+  describeArticles(run);
 }
 
 VAB_REGISTER(dict_run) {

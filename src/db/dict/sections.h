@@ -12,6 +12,8 @@ void describeUnits(const DictRun& run);         // meegys, csomkod
 void describeCodeTables(const DictRun& run);    // orszag ... deviza
 // Partners and market codes (partners.cpp).
 void describePartners(const DictRun& run);
+// Articles, other goods, bill of materials (articles.cpp).
+void describeArticles(const DictRun& run);
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,11 @@ class DictTest : public DataDirTest {
 // named after the alias, its indexes are the catalogue's (those with a condition only when
 // added), it titles no more fields than the table has, and it opens with its indexes.
 inline void checkDescriptorsAgainstCatalogue(int atLeast) {
+  // A title list that two descriptors share titles the longer table's fields.
+  std::map<const rt::Array*, int> holders;
+  for (const db::CatalogueTable& t : db::Catalogue::builtin().tables())
+    if (rt::publics::exists(t.alias) && TableDesc::isDescriptor(rt::publics::get(t.alias)))
+      ++holders[&db::titlesOf(rt::publics::get(t.alias))];
   int seen = 0;
   for (const db::CatalogueTable& t : db::Catalogue::builtin().tables()) {
     if (!rt::publics::exists(t.alias)) continue;
@@ -123,7 +129,7 @@ inline void checkDescriptorsAgainstCatalogue(int atLeast) {
     ++seen;
     EXPECT_EQ(desc.file(), t.file);
     EXPECT_FALSE(desc.lockFlag());
-    EXPECT_LE(db::titlesOf(d).size(), t.fields.size());
+    if (holders[&db::titlesOf(d)] == 1) EXPECT_LE(db::titlesOf(d).size(), t.fields.size());
     size_t next = 0;
     for (int i = 1; i <= desc.indexCount(); ++i) {
       const IndexSpec s = desc.index(i);
