@@ -180,8 +180,14 @@ class Parser {
 
   void setWhen(std::string_view rest) {
     CatalogueTable& t = current("when");
-    once("when");
     if (rest.empty()) fail("empty 'when' condition");
+    if (!t.indexes.empty()) {  // under an index: the index's own condition
+      CatalogueIndex& ix = t.indexes.back();
+      if (!ix.when.empty()) fail("second 'when' of index " + ix.name);
+      ix.when = std::string(rest);
+      return;
+    }
+    once("when");
     t.when = std::string(rest);
   }
 

@@ -28,6 +28,9 @@ struct CatalogueIndex {
   std::string name;  // NTX file name or CDX tag
   std::string key;   // key expression, verbatim
   std::string forCondition;  // empty: every record
+  // Empty: the table always has the index. Else the marker file or installation switch under
+  // which the dictionary adds it; a new data directory leaves it out.
+  std::string when;
   bool unique = false;
   int line = 0;
 };

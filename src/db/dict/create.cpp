@@ -112,6 +112,7 @@ NewDataDirReport build(const fs::path& dir, const NewDataDir& spec, const Catalo
         if (n == 0) fail("table " + t.file + " is held by another program");
         table::WorkArea& area = *areas.area(n);
         for (const CatalogueIndex& ix : t.indexes) {
+          if (!createdInNewDataDir(ix)) continue;
           step = "table " + t.file + ", index " + ix.name + " (key " + ix.key +
                  (ix.forCondition.empty() ? "" : ", for " + ix.forCondition) + ")";
           table::WorkArea::IndexCreate c;
@@ -198,6 +199,7 @@ const std::vector<MarkerFile>& newDataDirMarkers() {
 }
 
 bool createdInNewDataDir(const CatalogueTable& t) { return !t.optional; }
+bool createdInNewDataDir(const CatalogueIndex& ix) { return ix.when.empty(); }
 
 table::Engine newDataDirEngine(const CatalogueTable& t) {
   switch (t.engine) {

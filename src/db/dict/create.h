@@ -44,8 +44,10 @@ struct MarkerFile {
 };
 const std::vector<MarkerFile>& newDataDirMarkers();
 
-// Whether a new data directory gets the table.
+// Whether a new data directory gets the table, and the index (not one that a marker file or a
+// switch adds).
 bool createdInNewDataDir(const CatalogueTable& t);
+bool createdInNewDataDir(const CatalogueIndex& ix);
 // The engine a table of a new data directory is made in: its own, else the run's default
 // without engine marker files (a new data directory holds none), DBFNTX.
 table::Engine newDataDirEngine(const CatalogueTable& t);

@@ -5,7 +5,10 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/utf8.h"
 
 namespace vab::db {
 
@@ -32,10 +35,23 @@ rt::Value indKif(rt::Args a) {
   return rt::Value(std::move(key));
 }
 
+// ANK(article number): the first 15 characters of the article's name in collation form, the key
+// of the bill of materials in product-name order. The name comes from the article table's first
+// order; an article that is not found (or no article table) gives 15 blanks.
+rt::Value ank(rt::Args a) {
+  std::string name;
+  rt::Value agtor;
+  if (rt::functionExists("KODKIF") && rt::findVar("agtor", agtor) && agtor.isArray())
+    name = rt::callFunction("KODKIF", {agtor, a[1], rt::Value(2), rt::Value(false)}).stringOr("");
+  rt::Value key(rt::padr(rt::utf8Left(name, 15), 15));
+  return rt::functionExists("HUPPER") ? rt::callFunction("HUPPER", {key}) : key;
+}
+
 }  // namespace
 
 VAB_REGISTER(db_keyfuncs) {
   if (!rt::findFunction("IND_KIF")) rt::registerFunction("IND_KIF", indKif, 2, 2, true);
+  if (!rt::findFunction("ANK")) rt::registerFunction("ANK", ank, 1, 1);
 }
 
 }  // namespace vab::db

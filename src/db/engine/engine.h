@@ -78,12 +78,25 @@ int SZELHOSSZ(std::string_view cText);
 std::string ILLCNVNTOC(std::string_view cUser, const rt::Value& xRight);
 rt::Value ILLCNVCTON(std::string_view cUser, std::string_view cCode);
 
+// ---- structure upgrades ----------------------------------------------------------------------
+
+// Brings the table of the descriptor to the structure given ({name, type, width, decimals}
+// each): the table's fields followed by new ones. Takes it exclusively (held elsewhere: the
+// access layer's box, false, nothing changed); a table that has every field already is left
+// as it is (true). Every record, deletion mark and memo reference is kept; the file is replaced
+// in one rename and the indexes rebuilt; the table is closed afterwards. A structure that does
+// not keep the table's fields in front raises an argument error.
+bool DBCONV(const rt::Value& aDBase, const rt::Value& aStruct);
+
 namespace engine_detail {
 // Forgets the ADT mode, the collation, the default engine and the run-wide values.
 void resetForTests();
 // Called at each step of a pack (1: work copy written, 2: new table beside the old one,
 // 3: old indexes removed, 4: new table in place, 5: indexes rebuilt); tests stop the process there.
 void setPackStepHook(std::function<void(int step)> hook);
+// Called at each step of a conversion (1: work copy written and checked, 2: new table beside the
+// old one, 3: new table in place, 4: indexes rebuilt).
+void setConvertStepHook(std::function<void(int step)> hook);
 }  // namespace engine_detail
 
 }  // namespace vab

@@ -123,14 +123,17 @@ void checkTablesThroughEngine(const fs::path& dir, const Catalogue& cat) {
       EXPECT_EQ(st[i].len, t->fields[i].width) << st[i].name;
       EXPECT_EQ(st[i].dec, t->fields[i].decimals) << st[i].name;
     }
+    std::vector<CatalogueIndex> made;
+    for (const CatalogueIndex& ix : t->indexes)
+      if (createdInNewDataDir(ix)) made.push_back(ix);
     std::set<std::string> bags;
-    for (const CatalogueIndex& ix : t->indexes) {
+    for (const CatalogueIndex& ix : made) {
       const std::string bag = (dir / indexFileName(*t, ix, engine)).string();
       if (bags.insert(bag).second) a.addIndexFile(bag);
     }
-    ASSERT_EQ(a.orderCount(), static_cast<int>(t->indexes.size()));
-    for (size_t i = 0; i < t->indexes.size(); ++i) {
-      const CatalogueIndex& ix = t->indexes[i];
+    ASSERT_EQ(a.orderCount(), static_cast<int>(made.size()));
+    for (size_t i = 0; i < made.size(); ++i) {
+      const CatalogueIndex& ix = made[i];
       const int o = static_cast<int>(i) + 1;
       EXPECT_EQ(a.orderName(o), ix.name);
       EXPECT_EQ(a.orderKey(o), ix.key) << ix.name;
@@ -149,8 +152,8 @@ void checkTablesThroughEngine(const fs::path& dir, const Catalogue& cat) {
     a.commit();
     const uint32_t rec = a.recNo();
     EXPECT_EQ(rec, before + 1);
-    for (size_t i = 0; i < t->indexes.size(); ++i) {
-      const CatalogueIndex& ix = t->indexes[i];
+    for (size_t i = 0; i < made.size(); ++i) {
+      const CatalogueIndex& ix = made[i];
       SCOPED_TRACE("index " + ix.name);
       a.goTo(rec);
       const Value key = a.evalHere(table::compileExpression(ix.key));
@@ -203,7 +206,8 @@ TEST_F(NewDataDirTest, HoldsEveryTableWithItsIndexesTheSiteRecordAndTheMarker) {
 
   const auto tables = createdTables(builtin());
   int indexes = 0;
-  for (const CatalogueTable* t : tables) indexes += static_cast<int>(t->indexes.size());
+  for (const CatalogueTable* t : tables)
+    for (const CatalogueIndex& ix : t->indexes) indexes += createdInNewDataDir(ix) ? 1 : 0;
   EXPECT_EQ(r.dir, dir.string());
   EXPECT_EQ(r.tables, static_cast<int>(tables.size()));
   EXPECT_EQ(r.indexes, indexes);
@@ -217,7 +221,8 @@ TEST_F(NewDataDirTest, HoldsEveryTableWithItsIndexesTheSiteRecordAndTheMarker) {
     const bool memo = std::any_of(t->fields.begin(), t->fields.end(), [](auto& f) { return f.type == 'M'; });
     const table::Engine e = newDataDirEngine(*t);
     if (memo) expected.insert(t->file + (e == table::Engine::FoxCdx ? ".FPT" : ".DBT"));
-    for (const CatalogueIndex& ix : t->indexes) expected.insert(indexFileName(*t, ix, e));
+    for (const CatalogueIndex& ix : t->indexes)
+      if (createdInNewDataDir(ix)) expected.insert(indexFileName(*t, ix, e));
   }
   expected.insert("AGAFAOK3.TXT");
   // No two tables share a file: tables, memos, index files (one per NTX index, one per CDX
@@ -226,7 +231,9 @@ TEST_F(NewDataDirTest, HoldsEveryTableWithItsIndexesTheSiteRecordAndTheMarker) {
   for (const CatalogueTable* t : tables) {
     const bool memo = std::any_of(t->fields.begin(), t->fields.end(), [](auto& f) { return f.type == 'M'; });
     const bool cdx = newDataDirEngine(*t) == table::Engine::FoxCdx;
-    files += 1 + memo + (cdx ? !t->indexes.empty() : t->indexes.size());
+    const size_t made = std::count_if(t->indexes.begin(), t->indexes.end(),
+                                      [](const CatalogueIndex& ix) { return createdInNewDataDir(ix); });
+    files += 1 + memo + (cdx ? made > 0 : made);
   }
   EXPECT_EQ(expected.size(), files);
   const auto got = entries(dir);

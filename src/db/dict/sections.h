@@ -1,0 +1,20 @@
+// The table sections of the dictionary run, one function per section, in the order the run
+// calls them; each lives in the file of its business area.
+#pragma once
+
+#include "db/dict/dictionary.h"
+
+namespace vab::db {
+
+// General code tables (codes.cpp).
+void describePaymentModes(const DictRun& run);  // fizmod, unnep
+void describeUnits(const DictRun& run);         // meegys, csomkod
+void describeCodeTables(const DictRun& run);    // orszag ... deviza
+// Partners and market codes (partners.cpp).
+void describePartners(const DictRun& run);
+// Articles, other goods, bill of materials (articles.cpp).
+void describeArticles(const DictRun& run);
+// The site-number width nTphLen (site.cpp).
+void readSiteNumberWidth();
+
+}  // namespace vab::db

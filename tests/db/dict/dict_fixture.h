@@ -1,0 +1,155 @@
+// What the dictionary tests share: a new data directory made from the catalogue, the
+// installation's language and firm, a message box that counts, tables remade with another
+// layout, and the check of every descriptor against the catalogue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/access/access.h"
+#include "db/dict/catalogue.h"
+#include "db/dict/create.h"
+#include "db/dict/dictionary.h"
+#include "db/engine/engine.h"
+#include "db/keys/keys.h"
+#include "db/data_dir_fixture.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/table/dbf.h"
+#include "platform/table/table.h"
+
+namespace vab::testing {
+
+class DictTest : public DataDirTest {
+ protected:
+  DictTest() : DataDirTest("dict", "O", [](int) {}) {}
+  void resetState() override {
+    db::keys_detail::resetForTests();
+    engine_detail::resetForTests();
+  }
+
+  void SetUp() override {
+    DataDirTest::SetUp();
+    db::createDataDir({root_, "Próba Kft.", 1});
+    rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
+      boxes.push_back(a[3].stringOr(""));
+      return rt::Value("O");
+    });
+    language(1);
+    firm("PRÓBA KFT");
+  }
+
+  void TearDown() override {
+    for (const std::string& f : registered_) rt::unregisterFunction(f);
+    DataDirTest::TearDown();
+  }
+
+  void language(int n) {
+    rt::publics::set("R_Nyelv", rt::Value(n));
+    rt::publics::set("lHun", rt::Value(n == 1));
+  }
+  void firm(const std::string& name) { rt::publics::set("FelhNev", rt::Value(name)); }
+
+  // A stand-in registered for this test only.
+  void stand(const char* name, rt::NativeFn fn) {
+    rt::registerFunction(name, std::move(fn));
+    registered_.push_back(name);
+  }
+  void switchTo(const char* name, bool on) {
+    stand(name, [on](rt::Args) { return rt::Value(on); });
+  }
+
+  void marker(const std::string& name, const std::string& text = "") {
+    std::ofstream(std::filesystem::path(root_) / name) << text;
+  }
+
+  // The table file and its index files removed.
+  void removeTable(const std::string& file) {
+    for (const auto& e : std::filesystem::directory_iterator(root_)) {
+      const std::string n = e.path().filename().string();
+      const db::CatalogueTable* t = db::Catalogue::builtin().table(file);
+      bool mine = n == file + ".DBF" || n == file + ".DBT" || n == file + ".CDX" || n == file + ".FPT";
+      if (t)
+        for (const db::CatalogueIndex& ix : t->indexes) mine = mine || n == ix.name + ".NTX";
+      if (mine) std::filesystem::remove(e.path());
+    }
+  }
+
+  // The table made anew with these fields (no index files: the access layer builds them).
+  void remake(const std::string& file, const std::vector<table::FieldDef>& fields) {
+    removeTable(file);
+    table::createTable((std::filesystem::path(root_) / (file + ".DBF")).string(), fields);
+  }
+
+  // The table made with the catalogue's layout (an optional table a new data directory leaves out).
+  void makeFromCatalogue(const std::string& file) {
+    const db::CatalogueTable* t = db::Catalogue::builtin().table(file);
+    ASSERT_NE(t, nullptr);
+    std::vector<table::FieldDef> f;
+    for (const db::CatalogueField& c : t->fields) f.push_back({c.name, c.type, c.width, c.decimals});
+    remake(file, f);
+  }
+
+  // The start-up's two steps (a program runs them once: the warehouse key is installed anew).
+  void runAll() {
+    db::keys_detail::resetForTests();
+    db::FILESTPH();
+    db::FILES();
+  }
+
+  rt::Value pub(const char* name) { return rt::publics::get(name); }
+
+  std::vector<std::string> boxes;
+
+ private:
+  std::vector<std::string> registered_;
+};
+
+// Every PUBLIC that holds a descriptor of a catalogue table agrees with the catalogue: it is
+// named after the alias, its indexes are the catalogue's (those with a condition only when
+// added), it titles no more fields than the table has, and it opens with its indexes.
+inline void checkDescriptorsAgainstCatalogue(int atLeast) {
+  // A title list that two descriptors share titles the longer table's fields.
+  std::map<const rt::Array*, int> holders;
+  for (const db::CatalogueTable& t : db::Catalogue::builtin().tables())
+    if (rt::publics::exists(t.alias) && TableDesc::isDescriptor(rt::publics::get(t.alias)))
+      ++holders[&db::titlesOf(rt::publics::get(t.alias))];
+  int seen = 0;
+  for (const db::CatalogueTable& t : db::Catalogue::builtin().tables()) {
+    if (!rt::publics::exists(t.alias)) continue;
+    SCOPED_TRACE(t.file);
+    const rt::Value d = rt::publics::get(t.alias);
+    ASSERT_TRUE(TableDesc::isDescriptor(d));
+    const TableDesc desc(d);
+    ++seen;
+    EXPECT_EQ(desc.file(), t.file);
+    EXPECT_FALSE(desc.lockFlag());
+    if (holders[&db::titlesOf(d)] == 1) EXPECT_LE(db::titlesOf(d).size(), t.fields.size());
+    size_t next = 0;
+    for (int i = 1; i <= desc.indexCount(); ++i) {
+      const IndexSpec s = desc.index(i);
+      // The catalogue's own indexes come first, in order; added ones after them.
+      while (next < t.indexes.size() && !t.indexes[next].when.empty() && t.indexes[next].name != s.name) ++next;
+      ASSERT_LT(next, t.indexes.size()) << s.name;
+      const db::CatalogueIndex& ix = t.indexes[next++];
+      EXPECT_EQ(s.name, ix.name);
+      EXPECT_EQ(s.key, ix.key);
+      EXPECT_EQ(s.unique, ix.unique);
+      EXPECT_EQ(s.condition.stringOr(""), ix.forCondition);
+    }
+    for (; next < t.indexes.size(); ++next) EXPECT_FALSE(t.indexes[next].when.empty()) << t.indexes[next].name;
+    if (VANDBFILE(t.file)) {
+      EXPECT_TRUE(DBSELECT(d, rt::Value(false), rt::Value(1)));
+      EXPECT_EQ(table::workAreas().need("test").orderCount(), desc.indexCount());
+      DB_IO(d, DBIO_CLOSE);
+    }
+  }
+  EXPECT_GE(seen, atLeast);
+}
+
+}  // namespace vab::testing

@@ -1,0 +1,206 @@
+// Structure upgrades: fields appended to a table keep every record, deletion mark and memo; a
+// table held elsewhere, or killed at any step, stays whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "db/access/access.h"
+#include "db/data_dir_fixture.h"
+#include "db/engine/engine.h"
+#include "platform/rt/error.h"
+#include "platform/rt/task.h"
+#include "platform/table/dbf.h"
+#include "platform/table/python_reader.h"
+#include "platform/table/table.h"
+
+namespace vab {
+namespace {
+
+using rt::Value;
+
+// "deleted|KOD|NEV|memo|EXTRA" per record, as python3-dbf reads the table ("-" for no EXTRA field).
+const char* kDump = R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+out = open(sys.argv[2], 'w', encoding='utf-8')
+names = [n.upper() for n in t.field_names]
+for r in t:
+    extra = ('[%s]' % r['extra']) if 'EXTRA' in names else '-'
+    out.write('%d|%d|%s|%s|%s\n' % (dbf.is_deleted(r), r['kod'], r['nev'].rstrip(), (r['megj'] or '').rstrip(), extra))
+t.close()
+)PY";
+
+class ConvertTest : public testing::DataDirTest {
+ protected:
+  ConvertTest() : DataDirTest("convert", "N", [](int) {}) {}
+  void SetUp() override {
+    DataDirTest::SetUp();
+    rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
+      boxes.push_back(a[1].stringOr(""));
+      return Value("N");
+    });
+    makeTable();
+  }
+
+  // The table with three records, one deleted, two memos, and its index.
+  void makeTable() {
+    for (const char* f : {"CONV.DBF", "CONV.DBT", "CONV_K.NTX"}) std::filesystem::remove(root_ + "/" + f);
+    table::createTable(root_ + "/CONV.DBF", {{"KOD", 'N', 4, 0}, {"NEV", 'C', 10, 0}, {"MEGJ", 'M', 10, 0}});
+    desc = makeDescriptor(TableHead{"CONV", "Próbatábla", false, {}}, {}, {}, {testing::ix("CONV_K", "KOD")});
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+    table::WorkArea& a = table::workAreas().need("test");
+    const struct {
+      int kod;
+      const char* nev;
+      const char* megj;
+      bool deleted;
+    } rows[] = {{3, "három", "", false}, {1, "egy", "első megjegyzés", false}, {2, "kettő", "második", true}};
+    for (const auto& r : rows) {
+      ASSERT_TRUE(a.append());
+      a.fieldPut(1, Value(r.kod));
+      a.fieldPut(2, Value(r.nev));
+      a.fieldPut(3, Value(r.megj));
+      if (r.deleted) a.deleteRecord();
+      a.commit();
+    }
+    DB_IO(desc, DBIO_CLOSE);
+  }
+  void TearDown() override {
+    engine_detail::setConvertStepHook({});
+    DataDirTest::TearDown();
+  }
+
+  Value newStructure(const char* type = "C", int width = 15) {
+    auto f = [](const char* n, const char* t, int w) { return Value::array({Value(n), Value(t), Value(w), Value(0)}); };
+    return Value::array({f("KOD", "N", 4), f("NEV", "C", 10), f("MEGJ", "M", 10), f("EXTRA", type, width)});
+  }
+
+  std::string dump() {
+    const std::string out = root_ + "/dump.txt";
+    if (table::testing::runPython(root_ + "/dump.py", kDump, {root_ + "/CONV.DBF", out}) != 0) return "python3-dbf failed";
+    std::ifstream in(out);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string bytes(const std::string& name) {
+    std::ifstream in(root_ + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  static constexpr const char* kOld = "0|3|három||-\n0|1|egy|első megjegyzés|-\n1|2|kettő|második|-\n";
+  static constexpr const char* kNew =
+      "0|3|három||[               ]\n0|1|egy|első megjegyzés|[               ]\n1|2|kettő|második|[               ]\n";
+
+  Value desc;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(ConvertTest, EveryRecordMarkAndMemoIsKeptAndTheIndexesServe) {
+  ASSERT_EQ(dump(), kOld);
+  const std::string memo = bytes("CONV.DBT");
+  EXPECT_TRUE(DBCONV(desc, newStructure()));
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  EXPECT_EQ(dump(), kNew);
+  EXPECT_EQ(bytes("CONV.DBT"), memo);  // the memo file is not rewritten
+  EXPECT_EQ(table::workAreas().usedAreas(), std::vector<int>{});
+  EXPECT_FALSE(TableDesc(desc).lockFlag());
+  for (const auto& e : std::filesystem::directory_iterator(root_))
+    EXPECT_EQ(e.path().filename().string().find("DBCONV"), std::string::npos) << e.path();
+  // The index finds the records by their keys.
+  ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+  table::WorkArea& a = table::workAreas().need("test");
+  EXPECT_TRUE(a.seek(Value(1)));
+  EXPECT_EQ(a.recNo(), 2u);
+  EXPECT_EQ(a.fieldGet("EXTRA").asString(), std::string(15, ' '));
+  DB_IO(desc, DBIO_CLOSE);
+
+  // A second start finds the field and changes nothing.
+  const std::string after = bytes("CONV.DBF");
+  EXPECT_TRUE(DBCONV(desc, newStructure()));
+  EXPECT_EQ(bytes("CONV.DBF"), after);
+}
+
+TEST_F(ConvertTest, ATableHeldElsewhereIsNotConverted) {
+  const std::string before = bytes("CONV.DBF");
+  rt::Task other("other");
+  {
+    rt::TaskScope scope(other);
+    rt::setTaskDataDir(root_);
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+  }
+  EXPECT_FALSE(DBCONV(desc, newStructure()));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(bytes("CONV.DBF"), before);
+  {
+    rt::TaskScope scope(other);
+    table::workAreas().closeAll();
+  }
+  EXPECT_EQ(dump(), kOld);
+}
+
+TEST_F(ConvertTest, AStructureThatDropsFieldsIsRefused) {
+  const std::string before = bytes("CONV.DBF");
+  const Value shorter = Value::array({Value::array({Value("KOD"), Value("N"), Value(4), Value(0)}),
+                                      Value::array({Value("EXTRA"), Value("C"), Value(3), Value(0)})});
+  EXPECT_THROW(DBCONV(desc, shorter), rt::RuntimeError);
+  EXPECT_EQ(bytes("CONV.DBF"), before);
+  EXPECT_EQ(table::workAreas().usedAreas(), std::vector<int>{});
+}
+
+TEST_F(ConvertTest, AFirstMemoFieldGetsItsMemoFile) {
+  table::createTable(root_ + "/PLAIN.DBF", {{"KOD", 'N', 4, 0}});
+  const Value plain = makeDescriptor(TableHead{"PLAIN", "p", false, {}});
+  ASSERT_TRUE(DBSELECT(plain, Value(false)));
+  ASSERT_TRUE(table::workAreas().need("t").append());
+  table::workAreas().need("t").fieldPut(1, Value(7));
+  DB_IO(plain, DBIO_CLOSE);
+  EXPECT_TRUE(DBCONV(plain, Value::array({Value::array({Value("KOD"), Value("N"), Value(4), Value(0)}),
+                                          Value::array({Value("M"), Value("M"), Value(10), Value(0)})})));
+  ASSERT_TRUE(DBSELECT(plain, Value(false)));
+  table::WorkArea& a = table::workAreas().need("t");
+  EXPECT_EQ(a.fieldGet(1).asNumber(), 7);
+  ASSERT_TRUE(a.rlock());
+  a.fieldPut(2, Value("szöveg"));
+  a.commit();
+  EXPECT_EQ(a.fieldGet(2).asString(), "szöveg");
+  DB_IO(plain, DBIO_CLOSE);
+}
+
+TEST_F(ConvertTest, AKillAtAnyStepLeavesTheTableWhole) {
+  for (int step = 1; step <= 4; ++step) {
+    SCOPED_TRACE(step);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      engine_detail::setConvertStepHook([step](int s) {
+        if (s == step) ::raise(SIGKILL);
+      });
+      DBCONV(desc, newStructure());
+      ::_exit(3);
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL);
+    EXPECT_EQ(dump(), step >= 3 ? kNew : kOld);
+    // The next start finishes the job or finds it done.
+    EXPECT_TRUE(DBCONV(desc, newStructure()));
+    EXPECT_EQ(dump(), kNew);
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+    EXPECT_TRUE(table::workAreas().need("t").seek(Value(3)));
+    DB_IO(desc, DBIO_CLOSE);
+    makeTable();
+  }
+}
+
+}  // namespace
+}  // namespace vab
