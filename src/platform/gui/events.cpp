@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -345,6 +346,26 @@ void postWork(rt::Task& task, std::function<void()> fn) {
   wakeTask(task);
 }
 
+namespace {
+// Last events by thread number (GUI thread only), read by the tooltip watcher.
+std::map<int, Event>& lastEvents() {
+  static std::map<int, Event> m;
+  return m;
+}
+}  // namespace
+
+Event lastEventOfThread(int threadNumber) {
+  auto& m = lastEvents();
+  auto it = m.find(threadNumber);
+  return it == m.end() ? Event{} : it->second;
+}
+
+void recordMotion(Control& c, rt::Value pos) {
+  rt::Task* task = c.ownerTask();
+  if (!task) return;
+  lastEvents()[threadNumberOfTask(task)] = Event{ev::Motion, std::move(pos), {}, c.self()};
+}
+
 Event nextEvent(int timeoutMs) {
   rt::Task& task = rt::currentTask();
   guiState(task);
@@ -372,6 +393,7 @@ Event nextEvent(int timeoutMs) {
   if (e.code == ev::Timer && !e.target) timerTickLeftQueue(static_cast<int>(e.mp1.numberOr(0)));
   GuiTaskState& st = guiState(task);
   if (int k = keyOf(e)) st.lastKey = k;
+  lastEvents()[threadNumber()] = e;
   // Set-event handlers: by event code, and for keys also by the key code.
   rt::Value h;
   if (auto it = st.handlers.find(e.code); it != st.handlers.end()) h = it->second;
