@@ -347,23 +347,31 @@ void postWork(rt::Task& task, std::function<void()> fn) {
 }
 
 namespace {
-// Last events by thread number (GUI thread only), read by the tooltip watcher.
-std::map<int, Event>& lastEvents() {
-  static std::map<int, Event> m;
-  return m;
+// Last events by thread number (GUI thread only), read by the tooltip watcher. The control is
+// held weakly: a record keeps no window alive. Never destroyed, so the end of the process does
+// not release controls after the application has gone.
+struct LastEvent {
+  int code = ev::None;
+  rt::Value mp1, mp2;
+  std::weak_ptr<Control> target;
+};
+std::map<int, LastEvent>& lastEvents() {
+  static auto* m = new std::map<int, LastEvent>;
+  return *m;
 }
 }  // namespace
 
 Event lastEventOfThread(int threadNumber) {
   auto& m = lastEvents();
   auto it = m.find(threadNumber);
-  return it == m.end() ? Event{} : it->second;
+  if (it == m.end()) return {};
+  return Event{it->second.code, it->second.mp1, it->second.mp2, it->second.target.lock()};
 }
 
 void recordMotion(Control& c, rt::Value pos) {
   rt::Task* task = c.ownerTask();
   if (!task) return;
-  lastEvents()[threadNumberOfTask(task)] = Event{ev::Motion, std::move(pos), {}, c.self()};
+  lastEvents()[threadNumberOfTask(task)] = LastEvent{ev::Motion, std::move(pos), {}, c.weak_from_this()};
 }
 
 Event nextEvent(int timeoutMs) {
@@ -393,7 +401,7 @@ Event nextEvent(int timeoutMs) {
   if (e.code == ev::Timer && !e.target) timerTickLeftQueue(static_cast<int>(e.mp1.numberOr(0)));
   GuiTaskState& st = guiState(task);
   if (int k = keyOf(e)) st.lastKey = k;
-  lastEvents()[threadNumber()] = e;
+  lastEvents()[threadNumber()] = LastEvent{e.code, e.mp1, e.mp2, e.target};
   // Set-event handlers: by event code, and for keys also by the key code.
   rt::Value h;
   if (auto it = st.handlers.find(e.code); it != st.handlers.end()) h = it->second;
