@@ -33,8 +33,21 @@ struct PathState {
   std::vector<std::string> env;
   std::string mainAkt;
   std::map<int, std::string> taskAkt;
+  // The data path list each function thread's task started with (taken at its first look-up):
+  // switching the program to an archived year does not change the list under a running window.
+  std::map<int, std::vector<std::string>> taskData;
   std::string archDir, archSuffix;
 };
+
+// The list the calling task works with: the main thread's is the program-wide one. Called with
+// the lock held and the list built.
+std::vector<std::string>& taskListLocked(PathState& s) {
+  if (ai::isMainTask()) return s.data;
+  const int id = rt::currentTask().id();
+  auto it = s.taskData.find(id);
+  if (it == s.taskData.end()) it = s.taskData.emplace(id, s.data).first;
+  return it->second;
+}
 
 PathState& state() {
   static PathState s;
@@ -135,11 +148,11 @@ static std::vector<std::string> dataPaths() {
   auto& s = state();
   {
     std::lock_guard lk(s.m);
-    if (s.built) return s.data;
+    if (s.built) return taskListLocked(s);
   }
   PATHGEN();
   std::lock_guard lk(s.m);
-  return s.data;
+  return taskListLocked(s);
 }
 
 std::string FILEPATH(std::string_view file, const Value& wide) {
@@ -219,7 +232,7 @@ Value GETPATH() {
   std::lock_guard lk(s.m);
   if (!s.built) return {};
   std::vector<Value> items;
-  for (const auto& p : s.data) items.emplace_back(p);
+  for (const auto& p : taskListLocked(s)) items.emplace_back(p);
   return Value::array(std::move(items));
 }
 
@@ -229,11 +242,14 @@ void SETPATH(const Value& list) {
   if (!list.isArray()) {
     s.built = false;
     s.data.clear();
+    s.taskData.clear();
     return;
   }
   s.data.clear();
   for (const auto& v : list.asArray()->items) s.data.push_back(v.stringOr(""));
   s.built = true;
+  // The task that switches works on the new list at once; other running windows keep theirs.
+  if (!ai::isMainTask()) s.taskData[rt::currentTask().id()] = s.data;
 }
 
 void SETARCHIV(const Value& dir, const Value& suffix) {
@@ -294,6 +310,7 @@ void resetPathsForTests() {
   s.env.clear();
   s.mainAkt.clear();
   s.taskAkt.clear();
+  s.taskData.clear();
   s.archDir.clear();
   s.archSuffix.clear();
 }

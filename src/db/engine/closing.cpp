@@ -164,6 +164,51 @@ void DB_CLOSEALL(int nMax) {
   rt::setErrorBlock(prev);
 }
 
+void PACKKEPT(const Value& aDBase, table::WorkArea& waIn, const std::function<void(int)>& step) {
+  auto tell = [&step](int n) {
+    if (step) step(n);
+  };
+  table::WorkArea* wa = &waIn;
+  tell(0);
+  const std::string tablePath = wa->file().path();
+  const std::string dir = std::filesystem::path(tablePath).parent_path().string();
+  std::string work = rt::createWorkFile("DBWORK", ".DBF");
+  std::string fresh;
+  try {
+    writeKeptRecords(*wa, work);
+    packStep(1);
+    tell(1);
+    fresh = rt::createUniqueFile(dir, "DBWORK", ".TMP");
+    copyFile(work, fresh);
+    packStep(2);
+  } catch (...) {
+    std::remove(work.c_str());
+    if (!fresh.empty()) std::remove(fresh.c_str());
+    throw;
+  }
+  std::remove(work.c_str());
+
+  std::set<std::string> bags;
+  for (int i = 1; i <= wa->orderCount(); ++i) bags.insert(wa->orderBag(i));
+  for (const auto& b : bags)
+    if (!b.empty()) ::unlink(b.c_str());
+  rt::syncDir(dir);
+  packStep(3);
+  if (::rename(fresh.c_str(), tablePath.c_str()) != 0) {
+    std::remove(fresh.c_str());
+    packError("Cannot replace the table", tablePath);
+  }
+  rt::syncDir(dir);
+  packStep(4);
+  tell(4);
+
+  // Open the new file and rebuild its indexes.
+  DB_IO(aDBase, DBIO_CLOSE);
+  bool ok = DBSELECT(aDBase, Value(true), Value(1), Value(true));
+  if (!ok) DBSELECT(aDBase, Value(false), Value(1), Value(true));
+  packStep(5);
+}
+
 void FIZTORLOT(const Value& aDBase) {
   VAB_PROC("FIZTORLOT");
   TableDesc d(aDBase);
@@ -205,46 +250,14 @@ void FIZTORLOT(const Value& aDBase) {
     return;
   }
   areas.select(wa->number());
-  uiCall("ABLAKCENTER", {Value::number(2.7), Value(d.file() + " -> DBWORK másolás")});
-
-  const std::string tablePath = wa->file().path();
-  const std::string dir = std::filesystem::path(tablePath).parent_path().string();
-  std::string work = rt::createWorkFile("DBWORK", ".DBF");
-  std::string fresh;
-  try {
-    writeKeptRecords(*wa, work);
-    packStep(1);
-    uiCall("ABLAKIR", {Value::number(2.7), Value(45), Value("OK")});
-    uiCall("ABLAKCENTER", {Value::number(3.6), Value("DBWORK -> " + d.file() + " másolás")});
-    fresh = rt::createUniqueFile(dir, "DBWORK", ".TMP");
-    copyFile(work, fresh);
-    packStep(2);
-  } catch (...) {
-    std::remove(work.c_str());
-    if (!fresh.empty()) std::remove(fresh.c_str());
-    throw;
-  }
-  std::remove(work.c_str());
-
-  std::set<std::string> bags;
-  for (int i = 1; i <= wa->orderCount(); ++i) bags.insert(wa->orderBag(i));
-  for (const auto& b : bags)
-    if (!b.empty()) ::unlink(b.c_str());
-  rt::syncDir(dir);
-  packStep(3);
-  if (::rename(fresh.c_str(), tablePath.c_str()) != 0) {
-    std::remove(fresh.c_str());
-    packError("Cannot replace the table", tablePath);
-  }
-  rt::syncDir(dir);
-  packStep(4);
-  uiCall("ABLAKIR", {Value::number(3.6), Value(45), Value("OK")});
-
-  // Open the new file and rebuild its indexes.
-  DB_IO(aDBase, DBIO_CLOSE);
-  bool ok = DBSELECT(aDBase, Value(true), Value(1), Value(true));
-  if (!ok) DBSELECT(aDBase, Value(false), Value(1), Value(true));
-  packStep(5);
+  PACKKEPT(aDBase, *wa, [&d](int step) {
+    if (step == 0) uiCall("ABLAKCENTER", {Value::number(2.7), Value(d.file() + " -> DBWORK másolás")});
+    if (step == 1) {
+      uiCall("ABLAKIR", {Value::number(2.7), Value(45), Value("OK")});
+      uiCall("ABLAKCENTER", {Value::number(3.6), Value("DBWORK -> " + d.file() + " másolás")});
+    }
+    if (step == 4) uiCall("ABLAKIR", {Value::number(3.6), Value(45), Value("OK")});
+  });
   if (reopen) {
     DB_IO(aDBase, DBIO_CLOSE);
     DBSELECT(aDBase, Value(false), Value(1));

@@ -10,6 +10,10 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab {
 
 // ---- engines and sessions -----------------------------------------------------------------
@@ -65,6 +69,11 @@ void DB_C_ERROR();
 // Removes the records marked as deleted for good. The new table is written beside the old one
 // and put in its place in one rename, so a crash leaves either whole.
 void FIZTORLOT(const rt::Value& aDBase);
+// The pack behind it, for a table open exclusively in `wa` through its descriptor: the kept
+// records are written beside the table and renamed into its place, then the table is opened again
+// exclusively with its indexes rebuilt. `step` hears 0 (start), 1 (work copy written) and 4 (new
+// table in place).
+void PACKKEPT(const rt::Value& aDBase, table::WorkArea& wa, const std::function<void(int step)>& step = {});
 bool ZTVANMEZO(std::string_view cTable, std::string_view cField);
 int ISDRIVEREADY(std::string_view cDrive);
 // Runs a program synchronously from an argument vector (no shell). "ErrLev" gives the last

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -345,6 +346,34 @@ void postWork(rt::Task& task, std::function<void()> fn) {
   wakeTask(task);
 }
 
+namespace {
+// Last events by thread number (GUI thread only), read by the tooltip watcher. The control is
+// held weakly: a record keeps no window alive. Never destroyed, so the end of the process does
+// not release controls after the application has gone.
+struct LastEvent {
+  int code = ev::None;
+  rt::Value mp1, mp2;
+  std::weak_ptr<Control> target;
+};
+std::map<int, LastEvent>& lastEvents() {
+  static auto* m = new std::map<int, LastEvent>;
+  return *m;
+}
+}  // namespace
+
+Event lastEventOfThread(int threadNumber) {
+  auto& m = lastEvents();
+  auto it = m.find(threadNumber);
+  if (it == m.end()) return {};
+  return Event{it->second.code, it->second.mp1, it->second.mp2, it->second.target.lock()};
+}
+
+void recordMotion(Control& c, rt::Value pos) {
+  rt::Task* task = c.ownerTask();
+  if (!task) return;
+  lastEvents()[threadNumberOfTask(task)] = LastEvent{ev::Motion, std::move(pos), {}, c.weak_from_this()};
+}
+
 Event nextEvent(int timeoutMs) {
   rt::Task& task = rt::currentTask();
   guiState(task);
@@ -372,6 +401,7 @@ Event nextEvent(int timeoutMs) {
   if (e.code == ev::Timer && !e.target) timerTickLeftQueue(static_cast<int>(e.mp1.numberOr(0)));
   GuiTaskState& st = guiState(task);
   if (int k = keyOf(e)) st.lastKey = k;
+  lastEvents()[threadNumber()] = LastEvent{e.code, e.mp1, e.mp2, e.target};
   // Set-event handlers: by event code, and for keys also by the key code.
   rt::Value h;
   if (auto it = st.handlers.find(e.code); it != st.handlers.end()) h = it->second;

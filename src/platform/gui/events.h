@@ -34,7 +34,7 @@ constexpr int RbClick = Base + 15;
 constexpr int LbDblClick = Base + 16; // 1048592
 constexpr int MbDblClick = Base + 17;
 constexpr int RbDblClick = Base + 18; // 1048594
-constexpr int Motion = Base + 22;     // 1048598 (not posted: the layer reports no motion)
+constexpr int Motion = Base + 22;     // 1048598 (never queued: see lastEventOfThread)
 constexpr int Wheel = Base + 23;      // 1048599, mp2 = {0, movement}, positive when turned forward
 constexpr int Activate = Base + 33;   // 1048609, push button activation
 constexpr int SetFocus = Base + 40;   // a control received the input focus
@@ -186,6 +186,13 @@ int inkey(double seconds);
 // The last key taken from the current task's queue, by INKEY or by any event loop; 0 before
 // the first.
 int lastKey();
+
+// The last event that a thread (by number, 1 the main context) took from its queue, or the last
+// mouse motion over one of its controls when that came later: motion is recorded here and never
+// queued. Code ev::None before either. GUI thread only.
+Event lastEventOfThread(int threadNumber);
+// Records a mouse motion over a control ({x, y} within it) as its owner thread's last event.
+void recordMotion(Control& c, rt::Value pos);
 
 // Hands an event to its target's own handling (Control::handleEvent); events without a target
 // go to the task's top window. The usual loop body: dispatchEvent(nextEvent()).

@@ -289,6 +289,12 @@ int threadNumber() {
 
 bool inFiber() { return onMainThread() && running != nullptr; }
 
+int threadNumberOfTask(const rt::Task* task) {
+  for (auto& w : allFibers)
+    if (auto f = w.lock(); f && !f->finished && f->task == task && f->thread) return f->thread->number();
+  return 1;
+}
+
 bool onGuiThread() {
   auto* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();

@@ -66,6 +66,9 @@ std::shared_ptr<FunctionThread> currentThread();
 int threadNumber();
 // True while code runs in a fiber.
 bool inFiber();
+// The number of the function thread whose fiber runs `task`; 1 when none does (the main
+// context). GUI thread only.
+int threadNumberOfTask(const rt::Task* task);
 
 // Waits until `ready` holds or the time-out passes (timeoutMs < 0: no limit); returns the last
 // answer of `ready`. The predicate is tested again whenever the current task is woken

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QThread>
 #include <cstdlib>
@@ -68,6 +69,14 @@ void sendKey(const std::shared_ptr<Control>& target, int keyCode) { postKey(targ
 
 void sendKeys(const std::shared_ptr<Control>& target, const std::string& text) {
   for (char32_t ch : QString::fromStdString(text).toUcs4()) postKey(target, static_cast<int>(ch));
+}
+
+void moveMouse(Control& c, Point p) {
+  QWidget* w = c.widget();
+  if (!w) return;
+  const QPointF local(p.x, w->height() - p.y);
+  QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
 }
 
 void sendKey(const FunctionThread& t, int keyCode) {

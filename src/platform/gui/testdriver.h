@@ -36,6 +36,8 @@ std::shared_ptr<Window> waitWindow(const FunctionThread& t, const std::string& t
 void sendKey(const std::shared_ptr<Control>& target, int keyCode);
 void sendKeys(const std::shared_ptr<Control>& target, const std::string& text);
 void sendKey(const FunctionThread& t, int keyCode);
+// The mouse moves over a control to {x, y} within it (pixels from its lower-left corner).
+void moveMouse(Control& c, Point p);
 
 // Controls of a window (depth first, in creation order), all or of one kind.
 std::vector<std::shared_ptr<Control>> controls(Control& root);

@@ -97,6 +97,15 @@ class ControlFilter : public QObject {
           c->post(code, posValue(m->position().toPoint(), w->height()));
         return false;
       }
+      case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        // Qt hands a motion that a child ignores on to the parents: only the control under the
+        // pointer counts.
+        const QPoint p = m->position().toPoint();
+        if (QWidget* under = w->childAt(p); under && Control::fromWidget(under) != c) return false;
+        recordMotion(*c, posValue(p, w->height()));
+        return false;
+      }
       case QEvent::FocusIn:
         if (w == c->widget() || w == c->widget()->focusProxy()) c->post(ev::SetFocus);
         return false;
@@ -188,6 +197,8 @@ Control::Control(ControlKind kind, QWidget* widget) : kind_(kind), widget_(widge
   task_ = guiState(rt::currentTask()).link;
   widget->setProperty(kControlProp, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
   widget->installEventFilter(ControlFilter::instance());
+  // Motion without a button pressed is reported too (the tooltip watcher reads it).
+  widget->setMouseTracking(true);
 }
 
 Control::~Control() {
