@@ -149,6 +149,8 @@ CipherInfo cipherInfo() {
   return c;
 }
 
+constexpr std::string_view kChecksumField = "RCHKSUM";
+
 Value callText(const char* fn, const Value& arg) { return rt::callFunction(fn, std::vector<Value>{arg}); }
 
 // The memvar aGet, NIL when it does not exist.
@@ -293,9 +295,10 @@ void AGETFELD(const Value& fields, int nJel, const Value& addend) {
     area->fieldPut(r.field, v);
   }
 
+  // The checksum field is optional: only the tables that carry it get the checksum.
   table::WorkArea* area = currentArea();
-  if (area && area->fieldPos("RCHKSUM") > 0)
-    area->fieldPut("RCHKSUM", rt::callFunction("R_CHKSUM", std::vector<Value>{addend}));
+  if (area && area->fieldPos(kChecksumField) > 0)
+    area->fieldPut(kChecksumField, rt::callFunction("R_CHKSUM", std::vector<Value>{addend}));
 }
 
 // ---- remark array, clipboard ----------------------------------------------------------------
