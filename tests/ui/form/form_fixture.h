@@ -23,8 +23,10 @@ namespace vab::testing {
 
 class FormTest : public ::testing::Test {
  protected:
-  // Functions registered by a test, removed again at its end.
+  // Functions registered by a test; at its end the program's own function of that name, if
+  // any, is registered again.
   void standIn(const std::string& name, rt::NativeFn fn) {
+    if (const rt::FunctionInfo* f = rt::findFunction(name)) replaced_.push_back(*f);
     rt::registerFunction(name, std::move(fn));
     standIns_.push_back(name);
   }
@@ -82,6 +84,7 @@ class FormTest : public ::testing::Test {
     scope_.reset();
     task_.reset();
     for (const auto& n : standIns_) rt::unregisterFunction(n);
+    for (const auto& f : replaced_) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
     rt::publics::clearAll();
     form_detail::resetAllTaskState();
     if (!root_.empty()) std::filesystem::remove_all(root_);
@@ -108,6 +111,7 @@ class FormTest : public ::testing::Test {
   std::unique_ptr<rt::Task> task_;
   std::unique_ptr<rt::TaskScope> scope_;
   std::vector<std::string> standIns_;
+  std::vector<rt::FunctionInfo> replaced_;
 };
 
 // A field description with a field number and the given further elements.
