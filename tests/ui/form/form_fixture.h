@@ -1,0 +1,123 @@
+// What the form engine's tests share: a data directory of their own with a task working in it,
+// the form's table PARTNER (and a second table TELEP) created there, and small stand-ins for the
+// services of the entry fields, code tables and cipher that the form calls by name.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/table/table.h"
+#include "ui/form/form_values.h"
+
+namespace vab::testing {
+
+class FormTest : public ::testing::Test {
+ protected:
+  // Functions registered by a test; at its end the program's own function of that name, if
+  // any, is registered again.
+  void standIn(const std::string& name, rt::NativeFn fn) {
+    if (const rt::FunctionInfo* f = rt::findFunction(name)) replaced_.push_back(*f);
+    rt::registerFunction(name, std::move(fn));
+    standIns_.push_back(name);
+  }
+
+  void SetUp() override {
+    std::filesystem::path base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                      : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "vab_form_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    rt::publics::clearAll();
+    rt::publics::set("R_Nyelv", rt::Value(1));
+    form_detail::resetAllTaskState();
+    task_ = std::make_unique<rt::Task>("form");
+    scope_ = std::make_unique<rt::TaskScope>(*task_);
+    rt::setTaskDataDir(root_);
+    using table::FieldDef;
+    table::createTable(root_ + "/PARTNER.DBF",
+                       {FieldDef{"KOD", 'C', 5, 0}, FieldDef{"NEV", 'C', 20, 0}, FieldDef{"OSSZEG", 'N', 10, 2},
+                        FieldDef{"KICSI", 'N', 8, 2}, FieldDef{"DB", 'N', 5, 0}, FieldDef{"AKTIV", 'L', 1, 0},
+                        FieldDef{"MEGJ", 'M', 10, 0}, FieldDef{"DATUM", 'D', 8, 0},
+                        FieldDef{"RCHKSUM", 'C', 30, 0}});
+    table::createTable(root_ + "/TELEP.DBF", {FieldDef{"TKOD", 'N', 3, 0}, FieldDef{"TNEV", 'C', 15, 0}});
+    // The trailing-empty-line cut of memo texts.
+    standIn("MEMORTRIM", [](rt::Args a) {
+      std::string t = a[1].stringOr("");
+      for (;;) {
+        size_t cr = t.rfind("\r\n");
+        if (cr == std::string::npos || !rt::alltrim(t.substr(cr + 2)).empty()) break;
+        t.resize(cr);
+      }
+      return rt::Value(t);
+    });
+    // The record checksum (tests that look at it register their own).
+    standIn("R_CHKSUM", [](rt::Args) { return rt::Value("checksum"); });
+    // Thousands separators of a numeric picture.
+    standIn("B_P_GEN", [](rt::Args a) {
+      std::string p = a[1].stringOr("");
+      size_t dot = p.find('.');
+      std::string intPart = p.substr(0, dot), rest = dot == std::string::npos ? "" : p.substr(dot);
+      for (char& c : rest)
+        if (c != '.') c = '9';
+      std::string out;
+      for (size_t i = 0; i < intPart.size(); ++i) {
+        if (i > 0 && (intPart.size() - i) % 3 == 0) out += ',';
+        out += '9';
+      }
+      return rt::Value(out + rest);
+    });
+  }
+
+  void TearDown() override {
+    table::workAreas().closeAll();
+    rt::setTaskDataDir("");
+    scope_.reset();
+    task_.reset();
+    for (const auto& n : standIns_) rt::unregisterFunction(n);
+    for (const auto& f : replaced_) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
+    rt::publics::clearAll();
+    form_detail::resetAllTaskState();
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+
+  // Opens PARTNER (area 1) with one record holding the given values by field name.
+  table::WorkArea& openPartner() {
+    table::OpenSpec o;
+    o.file = root_ + "/PARTNER.DBF";
+    auto& wa = table::workAreas();
+    EXPECT_EQ(wa.use(o, 1), 1);
+    wa.select(1);
+    return *wa.area(1);
+  }
+  table::WorkArea& openTelep() {
+    table::OpenSpec o;
+    o.file = root_ + "/TELEP.DBF";
+    auto& wa = table::workAreas();
+    EXPECT_EQ(wa.use(o, 2), 2);
+    return *wa.area(2);
+  }
+
+  std::string root_;
+  std::unique_ptr<rt::Task> task_;
+  std::unique_ptr<rt::TaskScope> scope_;
+  std::vector<std::string> standIns_;
+  std::vector<rt::FunctionInfo> replaced_;
+};
+
+// A field description with a field number and the given further elements.
+inline rt::Value spec(rt::Value ref, std::vector<rt::Value> rest = {}) {
+  rest.insert(rest.begin(), std::move(ref));
+  return rt::Value::array(std::move(rest));
+}
+
+}  // namespace vab::testing
