@@ -1,5 +1,8 @@
-// Key functions that index keys and document code share: the warehouse number as key text.
+// Key functions that index keys and document code share: the warehouse number as key text;
+// values of the current sales document and of articles.
 #pragma once
+
+#include <string>
 
 #include "platform/rt/value.h"
 
@@ -10,6 +13,27 @@ rt::Value RAKSTRBLOCK(int nLen);
 // The first call with a block installs it for the run (returns NIL); from then on the site
 // number as key text. Without a block installed, and for a later block (the first one stays), NIL.
 rt::Value RAKSTR(const rt::Value& x);
+
+// ---- sales documents ---------------------------------------------------------------------------
+
+// Position of SZFENG (the header discount %) in the current work area's table, 0 without it.
+int SZFENGPOS();
+// The header discount of the current record, 0 when the table has none.
+double SZF_ENG();
+// The discount of the header table's current record (opened when not open); the caller's work
+// area stays selected.
+double SZAMLAENG(const rt::Value& header);
+// The home-currency amount of the current invoice or delivery-note line (kind 1: line value,
+// else unit price) after its header's discount, as text of width Sz_ArLen.
+std::string SZTERT(int kind);
+// -1 for a credit note (field 7 begins with "Jóváírás"), else 1.
+int SZFEJSZORZO();
+// Year and month of a date: the first seven characters in the current date format.
+std::string EVHO(const rt::Date& d);
+// The consumer price of an article: price I with its VAT, to two decimals; 0 when not found.
+double FOGYAR1(const rt::Value& code);
+// The first 20 characters of an article's name (20 blanks when not found).
+std::string ANEV(const rt::Value& code);
 
 namespace keys_detail {
 // Forgets the installed block (tests).
