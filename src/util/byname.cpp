@@ -1,5 +1,8 @@
 #include "util/byname.h"
 
+#include "platform/rt/error.h"
+#include "platform/rt/macro.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 
 namespace vab::util {
@@ -15,6 +18,22 @@ bool logicalIfExists(std::string_view name, std::vector<rt::Value> args, bool de
 
 bool markerFileFound(std::string_view file) {
   return logicalIfExists("VANFILE", {rt::Value(file)}, false);
+}
+
+rt::Value readSetting(std::string_view name) {
+  rt::Value value;
+  rt::Value previous;
+  const bool handler = rt::functionExists("SMERROR");
+  if (handler) previous = rt::setErrorBlock(rt::Value(rt::macroBlock("{|oError| SMError(oError)}")));
+  try {
+    if (handler || rt::varExists(name)) value = rt::macroEval(name);
+  } catch (const rt::RuntimeError&) {
+    // The handler has made the setting, but the failed read does not go on: read it again.
+    value = rt::Value();
+    rt::findVar(name, value);
+  }
+  if (handler) rt::setErrorBlock(previous);
+  return value;
 }
 
 }  // namespace vab::util

@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
+#include "util/byname.h"
 #include "util/cp852_chars.h"
 
 namespace vab {
@@ -69,18 +70,7 @@ int printerCodePage() {
   int cp = gPrinterCodePage.load();
   if (cp != 0) return cp;
   // A missing print setting is created with its default by the settings' error handler.
-  Value value;
-  Value previous;
-  bool handler = rt::functionExists("SMERROR");
-  if (handler) previous = rt::setErrorBlock(Value(rt::macroBlock("{|oError| SMError(oError)}")));
-  try {
-    if (handler || rt::varExists("SMPrKod")) value = rt::macroEval("SMPrKod");
-  } catch (const rt::RuntimeError&) {
-    // The handler has made the setting, but the failed read does not go on: read it again.
-    value = Value();
-    rt::findVar("SMPrKod", value);
-  }
-  if (handler) rt::setErrorBlock(previous);
+  const Value value = util::readSetting("SMPrKod");
   // Only a value read is kept: a setting made later (or by another window) is still seen.
   if (!value.isNumeric() || value.asInt() == 0) return 437;
   cp = static_cast<int>(value.asInt());

@@ -61,6 +61,7 @@ class Fiber {
 namespace {
 
 Fiber* running = nullptr;  // GUI thread only
+rt::Task* mainContextTask = nullptr;  // the main context's task while a fiber runs
 std::atomic<int> nextThreadNumber{2};
 std::vector<QEventLoop*> mainLoops;       // nested waits of the main context, innermost last
 std::vector<std::weak_ptr<Fiber>> allFibers;
@@ -136,6 +137,7 @@ void resume(const std::shared_ptr<Fiber>& f) {
   if (f->finished) return;
   f->waiting = false;
   rt::Task* prev = rt::setCurrentTask(f->curTask);
+  mainContextTask = prev;
   running = f.get();
 #ifdef VAB_ASAN
   void* fake = nullptr;
@@ -155,6 +157,22 @@ void resume(const std::shared_ptr<Fiber>& f) {
 }
 
 }  // namespace
+
+std::vector<std::string> threadCallStack(int number) {
+  const rt::Task* task = nullptr;
+  if (number == 1) {
+    task = running ? mainContextTask : &rt::currentTask();
+  } else {
+    for (auto& w : allFibers) {
+      auto f = w.lock();
+      if (f && f->started && !f->finished && f->thread && f->thread->number() == number) task = f->task;
+    }
+  }
+  std::vector<std::string> names;
+  if (!task) return names;
+  for (auto it = task->callStack.rbegin(); it != task->callStack.rend(); ++it) names.emplace_back(it->name);
+  return names;
+}
 
 // ---------------------------------------------------------------- FunctionThread
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"
@@ -85,6 +86,10 @@ void yield();
 void postToGui(std::function<void()> fn);
 // True on the thread that owns the widgets.
 bool onGuiThread();
+
+// The call stack of thread number n (1: the main context) as routine names, innermost first;
+// empty when no thread of that number runs. GUI thread only.
+std::vector<std::string> threadCallStack(int number);
 
 // The stack size given to each fiber.
 size_t fiberStackSize();
