@@ -201,5 +201,14 @@ TEST_F(TooltipThreadTest, WatchesOnlyTheProducer) {
   EXPECT_EQ(shown(), "Mentés");
 }
 
+TEST(MagicHelpLabelTest, IdAndSharedLanguage) {
+  MagicHelpLabel a(Value(7)), b(Value(9));
+  EXPECT_EQ(a.callMethod("getID", {}).numberOr(0), 7);
+  Value lang(3);
+  b.callMethod("setLanguage", rt::Args(std::span<Value>(&lang, 1)));
+  EXPECT_EQ(a.getMember("nLangID").numberOr(0), 3);  // one language for all labels
+  MagicHelpLabel::setLanguage(1);
+}
+
 }  // namespace
 }  // namespace vab
