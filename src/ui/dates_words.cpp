@@ -7,6 +7,7 @@
 
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "ui/texts/lang.h"
 #include "util/hungarian.h"
@@ -64,7 +65,7 @@ std::string MCMONTH(const Value& month, const Value& capital, const Value& langu
   m = std::clamp(m, 1, 12);
   const int lang = languageIndex(language);
   std::string name = gMonths[static_cast<size_t>(lang)][static_cast<size_t>(m - 1)];
-  if (!capital.isNil() && !(capital.isLogical() && !capital.asLogical()) && lang == 0 && !name.empty()) {
+  if (!rt::isEmpty(capital) && lang == 0 && !name.empty()) {
     const size_t first = rt::utf8CharLen(name, 0);
     name = H_UPPER(name.substr(0, first)) + name.substr(first);
   }

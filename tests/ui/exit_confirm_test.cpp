@@ -48,6 +48,8 @@ TEST_F(ExitConfirmTest, GermanQuestionAndItsAnswers) {
     ASSERT_TRUE(box);
     const auto texts = gui::test::texts(*box);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Program beenden ?"), texts.end());
+    if (c.key == 0 && c.letter == "N" && !gui::test::pngDir().empty())
+      gui::test::savePng(*box, gui::test::pngDir() + "/kilepmsg.png");
     if (c.key == 27) gui::test::sendKey(*t, 27);
     else ASSERT_TRUE(gui::test::answer(*t, c.letter));
     ASSERT_TRUE(gui::test::waitThreadEnd(*t, 3000));

@@ -3,6 +3,9 @@
 // height of a tip of several lines, the line count and the producer hand-over.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWidget>
 
 #include "platform/gui/controls.h"
@@ -199,6 +202,22 @@ TEST_F(TooltipThreadTest, WatchesOnlyTheProducer) {
   wait(0);
   wait(1100);
   EXPECT_EQ(shown(), "Mentés");
+}
+
+TEST_F(TooltipThreadTest, QtShowsNoTooltipOfItsOwn) {
+  QWidget* w = b1_->widget();
+  QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(w, &e);
+  EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST(MagicHelpLabelTest, IdAndSharedLanguage) {
+  MagicHelpLabel a(Value(7)), b(Value(9));
+  EXPECT_EQ(a.callMethod("getID", {}).numberOr(0), 7);
+  Value lang(3);
+  b.callMethod("setLanguage", rt::Args(std::span<Value>(&lang, 1)));
+  EXPECT_EQ(a.getMember("nLangID").numberOr(0), 3);  // one language for all labels
+  MagicHelpLabel::setLanguage(1);
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ class ControlFilter : public QObject {
           c->post(code, posValue(m->position().toPoint(), w->height()));
         return false;
       }
+      case QEvent::ToolTip:
+        // Tooltips are shown by the system's own watcher (from the same text), not by Qt.
+        return true;
       case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(e);
         // Qt hands a motion that a child ignores on to the parents: only the control under the

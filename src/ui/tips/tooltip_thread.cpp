@@ -1,5 +1,6 @@
 #include "ui/tips/tooltip_thread.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
@@ -81,6 +82,9 @@ int MagicHelpLabel::nLangID = 1;
 MagicHelp::MagicHelp() : producerID(gui::threadNumber()) {}
 
 MagicHelp::~MagicHelp() {
+  // Held in a program-wide variable, the object may outlive the application at the end of the
+  // process: its widgets are then left to the process's end.
+  if (!QCoreApplication::instance()) return;
   delete timer_;
   delete tip_;
 }
