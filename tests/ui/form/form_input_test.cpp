@@ -17,64 +17,15 @@ namespace {
 
 using rt::Value;
 namespace key = gui::key;
+using testing::DialogStandIn;
+using testing::EntryStandIn;
+using testing::StateStandIn;
 
-// Objects with members by name: the form state, the program's dialog and its entry fields,
-// as the form engine's services make them.
-class Members {
- public:
-  Value get(std::string_view name, const std::function<Value()>& other) {
-    auto it = members.find(rt::upperName(name));
-    return it != members.end() ? it->second : other();
-  }
-  std::map<std::string, Value> members;
-};
-
-class StateStandIn : public rt::Object, public Members {
- public:
-  std::string className() const override { return "GetData"; }
-  Value getMember(std::string_view name) override { return members[rt::upperName(name)]; }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  Value callMethod(std::string_view name, rt::Args a) override {
-    if (rt::upperName(name) == "CREATE") {
-      const char* names[] = {"ADATABASE", "AABLAK", "AFIELD", "NJEL", "APOS", "LBROWS", "AVONAL", "TBLSTBLOCK", "NMEMO"};
-      for (size_t i = 0; i < 9; ++i) members[names[i]] = a[i + 1];
-      members["APUSHBUTTON"] = Value::array();
-      members["ASPECKOD"] = Value::array();
-    }
-    return {};
-  }
-};
-
+// The class object that GETDATA() answers: New gives a fresh form state.
 class ClassStandIn : public rt::Object {
  public:
   std::string className() const override { return "GetData"; }
   Value callMethod(std::string_view, rt::Args) override { return Value(rt::ObjectPtr(std::make_shared<StateStandIn>())); }
-};
-
-class DialogStandIn : public gui::Window, public Members {
- public:
-  static std::shared_ptr<DialogStandIn> make(const std::string& title) {
-    auto w = std::shared_ptr<DialogStandIn>(new DialogStandIn());
-    gui::Window::setUpDialog(w, title, gui::Point{10, 10}, gui::Size{700, 400}, nullptr);
-    w->members = {{"ASTATIC", Value::array()}, {"ASLE", Value::array()}, {"AKODKIF", Value::array()}};
-    return w;
-  }
-  std::string className() const override { return "XbpDialogR"; }
-  Value getMember(std::string_view name) override {
-    return get(name, [&] { return gui::Window::getMember(name); });
-  }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-
- private:
-  DialogStandIn() : gui::Window(gui::ControlKind::Dialog, new QWidget(nullptr, Qt::Window)) {}
-};
-
-class EntryStandIn : public gui::EntryField, public Members {
- public:
-  Value getMember(std::string_view name) override {
-    return get(name, [&] { return gui::EntryField::getMember(name); });
-  }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
 };
 
 class GeneratedForm : public testing::FormTest {
@@ -82,16 +33,7 @@ class GeneratedForm : public testing::FormTest {
   void SetUp() override {
     FormTest::SetUp();
     gui::test::app();
-    standIn("DEF_FONTWIDTH", [](rt::Args) { return Value(8); });
-    standIn("DEF_FONTHEIGHT", [](rt::Args) { return Value(16); });
-    standIn("LUJWINDOWS", [](rt::Args) { return Value(false); });
-    standIn("TO_852", [](rt::Args a) { return a[1]; });
-    standIn("AXBPPOS", [](rt::Args a) {
-      auto c = std::dynamic_pointer_cast<gui::Control>(a[1].asObject());
-      double h = c ? c->size().height : 0;
-      return Value::array({Value::number(a[3].asNumber() * 8), Value::number(h - a[2].asNumber() * 18 - 13)});
-    });
-    standIn("FEJGEN", [](rt::Args a) { return elem(elem(a[1], 2), static_cast<size_t>(a[2].numberOr(0))); });
+    standInGeometry();
     for (const char* n : {"OGETDATA", "AGETLIST", "OGETACTIVE"})
       standIn(n, [this, n](rt::Args) { return vars_[n]; });
     for (const char* n : {"SETOGETDATA", "SETAGETLIST", "SETOGETACTIVE"})
@@ -104,7 +46,7 @@ class GeneratedForm : public testing::FormTest {
     standIn("GETDATA", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<ClassStandIn>())); });
     standIn("GETLASTWIN1", [](rt::Args) { return Value(); });
     standIn("ABLAKNYIT", [this](rt::Args a) {
-      win_ = DialogStandIn::make(a[2].stringOr(""));
+      win_ = DialogStandIn::make(a[2].stringOr(""), gui::Size{700, 400});
       win_->show();
       return Value(rt::ObjectPtr(win_));
     });

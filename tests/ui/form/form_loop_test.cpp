@@ -17,25 +17,8 @@ namespace {
 
 using rt::Value;
 namespace key = gui::key;
-
-// An entry field of the form with the members the loop reads.
-class EntryStandIn : public gui::EntryField {
- public:
-  Value getMember(std::string_view name) override {
-    auto it = members.find(rt::upperName(name));
-    return it != members.end() ? it->second : gui::EntryField::getMember(name);
-  }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members{{"BWHEN", Value()}, {"BVALID", Value()}};
-};
-
-class StateStandIn : public rt::Object {
- public:
-  std::string className() const override { return "GetData"; }
-  Value getMember(std::string_view name) override { return members[rt::upperName(name)]; }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members;
-};
+using testing::EntryStandIn;
+using testing::StateStandIn;
 
 constexpr long kHighlight = 0xAAFAFA;
 
@@ -139,7 +122,7 @@ TEST_F(FormLoop, AFailingValidKeepsTheFormOpenOnThatField) {
   EXPECT_EQ(lastKeys_, (std::vector<int>{3, 0, 27}));
   EXPECT_EQ(validRuns_, 2);
   EXPECT_EQ(active_.asObject(), entries_[2]);  // the active entry is put back
-  EXPECT_TRUE(run_.memoCheck.logicalOr(false));
+  EXPECT_TRUE(run_.memoCheck->logicalOr(false));
 }
 
 TEST_F(FormLoop, WhenRefusedFieldsAreNotValidated) {
