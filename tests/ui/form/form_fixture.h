@@ -74,7 +74,7 @@ class DialogStandIn : public gui::Window, public Members {
 
 class EntryStandIn : public gui::EntryField, public Members {
  public:
-  EntryStandIn() { members = {{"BWHEN", rt::Value()}, {"BVALID", rt::Value()}}; }
+  EntryStandIn() { members = {{"BWHEN", rt::Value()}, {"BVALID", rt::Value()}, {"AHOTKEYS", rt::Value::array()}}; }
   rt::Value getMember(std::string_view name) override {
     return get(name, [&] { return gui::EntryField::getMember(name); });
   }

@@ -241,5 +241,76 @@ TEST_F(GeneratedForm, WhatEachKindOfFieldGets) {
   AGETMEGJR();
 }
 
+TEST_F(GeneratedForm, PushButtonsByModeAndHooks) {
+  auto& p = openPartner();
+  ASSERT_TRUE(p.append());
+  struct Case {
+    const char* what;
+    int nJel;
+    bool tscreen;
+    Value nOldal, lBrows, lNoWait, cCim;
+    int key;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {"edit", 2, false, Value(), Value(), Value(), Value("C"), key::Esc, {"#12", "#11", "#13"}},
+      {"edit, text buttons, second window", 1, true, Value(2), Value(), Value(), Value("C"), key::Esc,
+       {"Mégse", "  OK  ", " Előző ablak : PGUP "}},
+      {"view with PgDn in its key help", 4, false, Value(), Value(true), Value(), Value::array({Value("C"), Value(",PgDn")}),
+       key::Esc, {"#12", "#11"}},
+      {"view", 4, false, Value(), Value(true), Value(), Value("C"), key::Esc, {"#11"}},
+      {"view, first of two windows", 4, false, Value(1), Value(true), Value(), Value("C"), key::Right,
+       {"#11", " Követk.ablak : Jobbra nyíl "}},
+      {"delete", 3, false, Value(), Value(true), Value(), Value("C"), 0, {}},
+      {"view not waiting", 4, false, Value(), Value(true), Value(1), Value("C"), 0, {}},
+  };
+  for (const auto& c : cases) {
+    rt::PrivateScope s;
+    s.declare("aGet", Value::array(std::vector<Value>(9)));
+    if (c.tscreen) s.declare("TScreen", Value(true));
+    Value fields = Value::array({testing::spec(Value(2))});
+    AGETGEN(descriptor(), fields, c.nJel);
+    FormCall call = formCall(fields, c.nJel);
+    call.nOldal = c.nOldal;
+    call.lBrows = c.lBrows;
+    call.lNoWait = c.lNoWait;
+    call.cCim = c.cCim;
+    if (c.key) gui::postKey(rt::currentTask(), c.key);
+    AGETINP(call);
+    EXPECT_EQ(buttonCaptions(), c.buttons) << c.what;
+    win_->destroy();
+    win_.reset();
+    AGETMEGJR();
+  }
+}
+
+TEST_F(GeneratedForm, TabPagesCountRowsFromThePreviousPage) {
+  auto& p = openPartner();
+  ASSERT_TRUE(p.append());
+  std::vector<std::pair<int, std::string>> placed;  // row and parent class of every entry
+  standIn("GETGEN", [&](rt::Args a) {
+    auto parent = std::dynamic_pointer_cast<gui::Control>(a[1].asObject());
+    placed.push_back({static_cast<int>(a[4].numberOr(0)), parent->className()});
+    auto e = gui::makeControl<EntryStandIn>(*parent, gui::Point{}, gui::Size{100, 18});
+    return Value(rt::ObjectPtr(e));
+  });
+  standIn("TABACTGET", [](rt::Args) { return Value(); });
+  rt::PrivateScope s;
+  s.declare("aGet", Value::array(std::vector<Value>(9)));
+  std::vector<Value> fs;
+  for (int i = 1; i <= 5; ++i) fs.push_back(testing::spec(Value(i)));
+  Value fields = Value::array(fs);
+  AGETGEN(descriptor(), fields, 2);
+  FormCall call = formCall(fields, 2);
+  call.aTabs = Value::array({Value::array({Value("Egy"), Value(3)}), Value::array({Value("Kettő"), Value(2)})});
+  gui::postKey(rt::currentTask(), key::Esc);
+  EXPECT_EQ(AGETINP(call), 27);
+  ASSERT_EQ(placed.size(), 5u);
+  EXPECT_EQ(placed[3].first, 1);  // field 4: row 4 of the form, row 1 of the second page
+  EXPECT_EQ(placed[4].first, 2);
+  EXPECT_EQ(placed[0].second, "XbpTabPage");
+  EXPECT_EQ(gui::test::controls(win_->drawingArea(), gui::ControlKind::TabPage).size(), 2u);
+  AGETMEGJR();
+}
+
 }  // namespace
 }  // namespace vab

@@ -223,5 +223,41 @@ TEST(FormWindow, PlanGrowsTheSpec) {
   EXPECT_EQ(rt::debugString(call.aTabs), "{{\"Egy\", {1, 2, 3}}, {\"Kettő\", {4, 5}}}");
 }
 
+TEST_F(FormLoop, ALinkedViewMovesItsBrowseAndSearches) {
+  std::vector<int> moves;
+  std::vector<std::string> searches;
+  standIn("GET_MOVE", [&](rt::Args a) {
+    moves.push_back(static_cast<int>(a[1].numberOr(0)));
+    return Value();
+  });
+  standIn("ISSEARCHCH", [](rt::Args a) {
+    int k = static_cast<int>(a[1].numberOr(0));
+    return Value(k >= '0' && k <= '9');
+  });
+  standIn("GT_KERES", [&](rt::Args a) {
+    int k = static_cast<int>(a[1].asInt());
+    std::string text = a[2].stringOr("");
+    if (k != key::Enter) text += static_cast<char>(k);
+    searches.push_back(text);
+    a.ref(2) = Value(k == key::Enter ? std::string() : text);
+    return Value();
+  });
+  run_.nJel = 4;
+  run_.lBrows = true;
+  run_.linked = true;
+  keys({key::Up, key::Down, key::ctrl(key::PgDn), '1', '2', key::Enter, '3', key::Left, '4', key::Esc});
+  EXPECT_EQ(viewLoop(run_), 27);
+  EXPECT_EQ(moves, (std::vector<int>{1, 2, 6}));
+  EXPECT_EQ(searches, (std::vector<std::string>{"1", "12", "12", "3", "4"}));
+
+  // With exit keys set, the arrows do not move the browse.
+  rt::PrivateScope s;
+  s.declare("naGetKileptet", Value(key::fn(9)));
+  moves.clear();
+  keys({key::Up, key::fn(9)});
+  EXPECT_EQ(viewLoop(run_), 3);
+  EXPECT_TRUE(moves.empty());
+}
+
 }  // namespace
 }  // namespace vab
