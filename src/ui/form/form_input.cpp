@@ -813,6 +813,7 @@ int AGETINP(FormCall& c) {
   if (editable) {
     if (hadGetListVar) rt::assignVar("GetList", Value::array());
     editableControls(run, c, plan.keyHelp, savedColors, memoBlock, nMaxRight, pages);
+    rt::assignVar("WIN_NO_SHOW", Value(false));  // only while the controls are made
   } else {
     readOnlyControls(run, c, plan.keyHelp, pages);
   }

@@ -152,13 +152,17 @@ TEST_F(GeneratedForm, EditAcceptWriteBackAndLeave) {
   aGet.asArray()->at(2) = Value(std::string(20, ' '));
   c = formCall(fields, 2);
   gui::postKey(rt::currentTask(), key::PgDn);
+  Value noShow;
   gui::postWork(rt::currentTask(), [&] {
+    rt::findVar("WIN_NO_SHOW", noShow);  // windows opened from the running form show
     gets_[1]->setText("Új név");
     gets_[1]->setData();
     gui::postKey(rt::currentTask(), key::PgDn);
   });
   EXPECT_EQ(AGETINP(c), 3);
   EXPECT_EQ(validRuns, 2);
+  EXPECT_FALSE(noShow.logicalOr(true));
+  EXPECT_FALSE(rt::varExists("WIN_NO_SHOW"));
   EXPECT_FALSE(finish_.logicalOr(true));
   AGETFELD(fields, 2);
   EXPECT_EQ(rt::rtrim(p.fieldGet(2).asString()), "Új név");
@@ -310,6 +314,55 @@ TEST_F(GeneratedForm, TabPagesCountRowsFromThePreviousPage) {
   EXPECT_EQ(placed[0].second, "XbpTabPage");
   EXPECT_EQ(gui::test::controls(win_->drawingArea(), gui::ControlKind::TabPage).size(), 2u);
   AGETMEGJR();
+}
+
+TEST_F(GeneratedForm, ChangeTraceAtAcceptAndTheRememberedPlace) {
+  auto& p = openPartner();
+  ASSERT_TRUE(p.append());
+  std::vector<std::string> traced;
+  standIn("TRACEKELL", [](rt::Args) { return Value(true); });
+  standIn("GTRACEKEPZ", [&](rt::Args a) {
+    Value original = a[1].asObject()->getMember("aGetOriginal");
+    return Value(std::string(rt::rtrim(elem(original, 2).stringOr(""))));
+  });
+  standIn("GTRACE", [&](rt::Args a) {
+    traced.push_back(a[1].stringOr(""));
+    return Value();
+  });
+  rt::PrivateScope s;
+  Value aGet = s.declare("aGet", Value::array(std::vector<Value>(9)));
+  aGet.asArray()->at(2) = Value("eredeti");
+  Value fields = Value::array({testing::spec(Value(2))});
+  struct Case {
+    int key;
+    bool specTrace;
+    size_t traces;
+  } cases[] = {{key::PgDn, false, 1}, {key::Esc, false, 1}, {key::PgDn, true, 1}};
+  gui::Point moved{123, 45};
+  for (const auto& c : cases) {
+    rt::PrivateScope inner;
+    if (c.specTrace) inner.declare("SpecTrace", Value(true));
+    FormCall call = formCall(fields, 2);
+    gui::postWork(rt::currentTask(), [&] {
+      aGet.asArray()->at(2) = Value("módosított");  // the copy taken at the start stays
+      win_->setPos(moved);
+      gui::postKey(rt::currentTask(), c.key);
+    });
+    AGETINP(call);
+    EXPECT_EQ(traced.size(), c.traces);
+    win_->destroy();
+  }
+  EXPECT_EQ(traced, (std::vector<std::string>{"eredeti"}));
+  // The same title opens where the user left it.
+  FormCall again = formCall(fields, 2);
+  gui::Point opened;
+  gui::postWork(rt::currentTask(), [&] {
+    opened = win_->position();
+    gui::postKey(rt::currentTask(), key::Esc);
+  });
+  AGETINP(again);
+  EXPECT_EQ(opened, moved);
+  EXPECT_EQ(rt::debugString(winPos_), "{123, 45}");
 }
 
 }  // namespace
