@@ -287,9 +287,9 @@ int editLoop(FormRun& run) {
     if (accept || (e.code == gui::ev::Keyboard && k == key::PgDn)) {
       run.lastKey = 3;
       call("SETGETLASTKEY", {Value(3)});
-      run.memoCheck = Value(false);
+      *run.memoCheck = Value(false);
       bool ok = acceptCheck(run);
-      run.memoCheck = Value(true);
+      *run.memoCheck = Value(true);
       if (!ok) continue;
       if (run.specGet) {
         Value hook;
@@ -802,16 +802,18 @@ int AGETINP(FormCall& c) {
   if (memvar("oToolTip", tip) && tip.isObject()) tip.asObject()->callMethod("SETTHREAD", rt::Args{});
 
   // The memo block of the entries: the memo editor call with the form's memo window and limits.
-  Value memoBlock = Value(rt::CodeBlock::fromFunction([&run, &c, state](rt::Args a) {
-    return Value(GMEDIT(c.aMegjWin, c.cMemCim, static_cast<int>(a[1].numberOr(0)),
-                        static_cast<int>(c.nMemo.numberOr(20)), a[2].logicalOr(false), c.nJel < 3, state,
-                        run.memoCheck));
-  }));
+  Value memoBlock = Value(rt::CodeBlock::fromFunction(
+      [memoWin = c.aMegjWin, title = c.cMemCim, nMemo = static_cast<int>(c.nMemo.numberOr(20)), editable, state,
+       check = run.memoCheck](rt::Args a) {
+        return Value(GMEDIT(memoWin, title, static_cast<int>(a[1].numberOr(0)), nMemo, a[2].logicalOr(false), editable,
+                            state, *check));
+      }));
   rt::assignVar("bMemo", memoBlock);
 
   if (editable) {
     if (hadGetListVar) rt::assignVar("GetList", Value::array());
     editableControls(run, c, plan.keyHelp, savedColors, memoBlock, nMaxRight, pages);
+    rt::assignVar("WIN_NO_SHOW", Value(false));  // only while the controls are made
   } else {
     readOnlyControls(run, c, plan.keyHelp, pages);
   }

@@ -53,7 +53,9 @@ struct FormRun {
   bool linked = false;  // a view linked to the calling browse
   rt::Value lNoWait;
   rt::Value nFirstGet;
-  rt::Value memoCheck = rt::Value(true);  // lMemoEll: .F. while the accept key checks every field
+  // lMemoEll: .F. while the accept key checks every field; shared with the memo blocks, which
+  // live in the field descriptions beyond the form's run.
+  std::shared_ptr<rt::Value> memoCheck = std::make_shared<rt::Value>(true);
   rt::Value* lFinish = nullptr;
   bool specGet = false;  // bSpecGetVezer is set
   std::string callerName;  // the routine that called the form

@@ -111,16 +111,32 @@ void reportNotOpen(const char* op, const std::string& alias) {
   rt::signalError(e);
 }
 
-// Selects the other table of a field reference; false (reported) when it is not open.
-bool selectOther(const char* op, const FieldRef& r) {
-  auto& wa = table::workAreas();
-  if (wa.areaOf(r.alias) > 0) {
-    wa.select(r.alias);
-    return true;
+// The table of a field for the time of its fill or write-back: the form's own, or the other
+// table selected and the form's selected again afterwards. Not ok for a value bound to no field,
+// an invalid reference, and another table that is not open (reported).
+struct FieldTable {
+  FieldTable(const char* op, const FieldRef& r, int home) : home(home) {
+    if (r.kind == FieldRef::Kind::Own) {
+      ok = true;
+    } else if (r.kind == FieldRef::Kind::Other) {
+      auto& wa = table::workAreas();
+      if (wa.areaOf(r.alias) > 0) {
+        wa.select(r.alias);
+        ok = selected = true;
+      } else {
+        reportNotOpen(op, r.alias);
+      }
+    }
   }
-  reportNotOpen(op, r.alias);
-  return false;
-}
+  ~FieldTable() {
+    if (selected) table::workAreas().select(home);
+  }
+  FieldTable(const FieldTable&) = delete;
+  FieldTable& operator=(const FieldTable&) = delete;
+  int home;
+  bool ok = false;
+  bool selected = false;
+};
 
 // The field cipher's answer for the current table: whether it keeps fields enciphered, and which.
 // The cipher lives with the entry fields' services; with the cipher switched on (aEncrypt set)
@@ -190,15 +206,8 @@ void AGETGEN(const Value& /*descriptor*/, const Value& fields, int nJel, const V
   if (fields.isArray()) {
     for (const Value& spec : fields.asArray()->items) {
       FieldRef r = fieldRefOf(spec);
-      if (r.kind == FieldRef::Kind::Unbound || r.kind == FieldRef::Kind::Invalid) continue;
-      if (r.kind == FieldRef::Kind::Other && !selectOther("AGETGEN", r)) continue;
-      struct Back {
-        int area;
-        bool other;
-        ~Back() {
-          if (other) table::workAreas().select(area);
-        }
-      } back{home, r.kind == FieldRef::Kind::Other};
+      FieldTable fieldTable("AGETGEN", r, home);
+      if (!fieldTable.ok) continue;
       if (r.slot < 1 || static_cast<size_t>(r.slot) > slots.size()) rt::argError("AGETGEN", {Value(r.slot)});
       Value& slot = slots.items[static_cast<size_t>(r.slot - 1)];
 
@@ -272,15 +281,8 @@ void AGETFELD(const Value& fields, int nJel, const Value& addend) {
 
   for (const Value& spec : fields.asArray()->items) {
     FieldRef r = fieldRefOf(spec);
-    if (r.kind == FieldRef::Kind::Unbound || r.kind == FieldRef::Kind::Invalid) continue;
-    if (r.kind == FieldRef::Kind::Other && !selectOther("AGETFELD", r)) continue;
-    struct Back {
-      int area;
-      bool other;
-      ~Back() {
-        if (other) table::workAreas().select(area);
-      }
-    } back{home, r.kind == FieldRef::Kind::Other};
+    FieldTable fieldTable("AGETFELD", r, home);
+    if (!fieldTable.ok) continue;
 
     Value slotValue = elem(aGet, static_cast<size_t>(r.slot));
     Value remark = elem(remarks, static_cast<size_t>(r.slot));

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/gui/controls.h"
+#include "platform/gui/window.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -21,6 +25,62 @@
 
 namespace vab::testing {
 
+// Objects whose members are reached by name, as the form engine's services make them: the form
+// state (GetData), the program's dialog and its entry fields.
+class Members {
+ public:
+  rt::Value get(std::string_view name, const std::function<rt::Value()>& other) {
+    auto it = members.find(rt::upperName(name));
+    return it != members.end() ? it->second : other();
+  }
+  std::map<std::string, rt::Value> members;
+};
+
+class StateStandIn : public rt::Object, public Members {
+ public:
+  std::string className() const override { return "GetData"; }
+  rt::Value getMember(std::string_view name) override { return members[rt::upperName(name)]; }
+  void setMember(std::string_view name, const rt::Value& v) override { members[rt::upperName(name)] = v; }
+  // Create stores its nine values and starts the button and display-only lists.
+  rt::Value callMethod(std::string_view name, rt::Args a) override {
+    if (rt::upperName(name) == "CREATE") {
+      const char* names[] = {"ADATABASE", "AABLAK", "AFIELD", "NJEL", "APOS", "LBROWS", "AVONAL", "TBLSTBLOCK", "NMEMO"};
+      for (size_t i = 0; i < 9; ++i) members[names[i]] = a[i + 1];
+      members["APUSHBUTTON"] = rt::Value::array();
+      members["ASPECKOD"] = rt::Value::array();
+    }
+    return {};
+  }
+};
+
+class DialogStandIn : public gui::Window, public Members {
+ public:
+  static std::shared_ptr<DialogStandIn> make(const std::string& title = "Form",
+                                             gui::Size size = gui::Size{800, 500}) {
+    auto w = std::shared_ptr<DialogStandIn>(new DialogStandIn());
+    gui::Window::setUpDialog(w, title, gui::Point{10, 10}, size, nullptr);
+    w->members = {{"ASTATIC", rt::Value::array()}, {"ASLE", rt::Value::array()}, {"AKODKIF", rt::Value::array()}};
+    return w;
+  }
+  std::string className() const override { return "XbpDialogR"; }
+  rt::Value getMember(std::string_view name) override {
+    return get(name, [&] { return gui::Window::getMember(name); });
+  }
+  void setMember(std::string_view name, const rt::Value& v) override { members[rt::upperName(name)] = v; }
+
+ private:
+  DialogStandIn() : gui::Window(gui::ControlKind::Dialog, new QWidget(nullptr, Qt::Window)) {}
+};
+
+class EntryStandIn : public gui::EntryField, public Members {
+ public:
+  EntryStandIn() { members = {{"BWHEN", rt::Value()}, {"BVALID", rt::Value()}, {"AHOTKEYS", rt::Value::array()}}; }
+  rt::Value getMember(std::string_view name) override {
+    return get(name, [&] { return gui::EntryField::getMember(name); });
+  }
+  void setMember(std::string_view name, const rt::Value& v) override { members[rt::upperName(name)] = v; }
+};
+
 class FormTest : public ::testing::Test {
  protected:
   // Functions registered by a test; at its end the program's own function of that name, if
@@ -29,6 +89,24 @@ class FormTest : public ::testing::Test {
     if (const rt::FunctionInfo* f = rt::findFunction(name)) replaced_.push_back(*f);
     rt::registerFunction(name, std::move(fn));
     standIns_.push_back(name);
+  }
+
+  // The cell metrics (8 x 16, rows 18 apart from the top less 13), field titles from the
+  // descriptor, texts unchanged by the code-page step.
+  void standInGeometry() {
+    standIn("DEF_FONTWIDTH", [](rt::Args) { return rt::Value(8); });
+    standIn("DEF_FONTHEIGHT", [](rt::Args) { return rt::Value(16); });
+    standIn("LUJWINDOWS", [](rt::Args) { return rt::Value(false); });
+    standIn("TO_852", [](rt::Args a) { return a[1]; });
+    standIn("AXBPPOS", [](rt::Args a) {
+      auto c = std::dynamic_pointer_cast<gui::Control>(a[1].asObject());
+      double h = c ? c->size().height : 0;
+      return rt::Value::array({rt::Value::number(a[3].asNumber() * 8), rt::Value::number(h - a[2].asNumber() * 18 - 13)});
+    });
+    standIn("FEJGEN", [](rt::Args a) {
+      if (a[2].isArray()) return elem(a[2], 1);
+      return elem(elem(a[1], 2), static_cast<size_t>(a[2].numberOr(0)));
+    });
   }
 
   void SetUp() override {

@@ -16,58 +16,16 @@ namespace vab {
 namespace {
 
 using rt::Value;
+using testing::DialogStandIn;
+using testing::StateStandIn;
 using testing::spec;
-
-// The form state as the form engine keeps it: members by name.
-class StateStandIn : public rt::Object {
- public:
-  std::string className() const override { return "GetData"; }
-  Value getMember(std::string_view name) override { return members[rt::upperName(name)]; }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members;
-};
-
-// The program's dialog with the members the form fills.
-class DialogStandIn : public gui::Window {
- public:
-  static std::shared_ptr<DialogStandIn> make() {
-    auto w = std::shared_ptr<DialogStandIn>(new DialogStandIn());
-    gui::Window::setUpDialog(w, "Form", gui::Point{10, 10}, gui::Size{800, 500}, nullptr);
-    return w;
-  }
-  std::string className() const override { return "XbpDialogR"; }
-  Value getMember(std::string_view name) override {
-    auto it = members.find(rt::upperName(name));
-    return it != members.end() ? it->second : gui::Window::getMember(name);
-  }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members{{"ASTATIC", Value::array()}, {"ASLE", Value::array()},
-                                       {"AKODKIF", Value::array()}};
-
- private:
-  DialogStandIn() : gui::Window(gui::ControlKind::Dialog, new QWidget(nullptr, Qt::Window)) {}
-};
 
 class FormLayout : public testing::FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
     gui::test::app();
-    standIn("DEF_FONTWIDTH", [](rt::Args) { return Value(8); });
-    standIn("DEF_FONTHEIGHT", [](rt::Args) { return Value(16); });
-    standIn("LUJWINDOWS", [](rt::Args) { return Value(false); });
-    standIn("TO_852", [](rt::Args a) { return a[1]; });
-    // The cell position: x from the column, y from the row counted down from the top.
-    standIn("AXBPPOS", [](rt::Args a) {
-      auto c = std::dynamic_pointer_cast<gui::Control>(a[1].asObject());
-      double h = c ? c->size().height : 0;
-      return Value::array({Value::number(a[3].asNumber() * 8), Value::number(h - a[2].asNumber() * 18 - 13)});
-    });
-    // Field titles from the descriptor's list; a value's own caption.
-    standIn("FEJGEN", [](rt::Args a) {
-      if (a[2].isArray()) return elem(a[2], 1);
-      return elem(elem(a[1], 2), static_cast<size_t>(a[2].asInt()));
-    });
+    standInGeometry();
     state_ = std::make_shared<StateStandIn>();
     win_ = DialogStandIn::make();
     state_->members["OWIN"] = Value(rt::ObjectPtr(win_));

@@ -17,25 +17,8 @@ namespace {
 
 using rt::Value;
 namespace key = gui::key;
-
-// An entry field of the form with the members the loop reads.
-class EntryStandIn : public gui::EntryField {
- public:
-  Value getMember(std::string_view name) override {
-    auto it = members.find(rt::upperName(name));
-    return it != members.end() ? it->second : gui::EntryField::getMember(name);
-  }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members{{"BWHEN", Value()}, {"BVALID", Value()}};
-};
-
-class StateStandIn : public rt::Object {
- public:
-  std::string className() const override { return "GetData"; }
-  Value getMember(std::string_view name) override { return members[rt::upperName(name)]; }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members;
-};
+using testing::EntryStandIn;
+using testing::StateStandIn;
 
 constexpr long kHighlight = 0xAAFAFA;
 
@@ -139,7 +122,7 @@ TEST_F(FormLoop, AFailingValidKeepsTheFormOpenOnThatField) {
   EXPECT_EQ(lastKeys_, (std::vector<int>{3, 0, 27}));
   EXPECT_EQ(validRuns_, 2);
   EXPECT_EQ(active_.asObject(), entries_[2]);  // the active entry is put back
-  EXPECT_TRUE(run_.memoCheck.logicalOr(false));
+  EXPECT_TRUE(run_.memoCheck->logicalOr(false));
 }
 
 TEST_F(FormLoop, WhenRefusedFieldsAreNotValidated) {
@@ -238,6 +221,42 @@ TEST(FormWindow, PlanGrowsTheSpec) {
   EXPECT_EQ(elem(call.aAblak, 3).asNumber(), 2 + 3 + 1 + 3 + 1);
   planFormWindow(call, 3);
   EXPECT_EQ(rt::debugString(call.aTabs), "{{\"Egy\", {1, 2, 3}}, {\"Kettő\", {4, 5}}}");
+}
+
+TEST_F(FormLoop, ALinkedViewMovesItsBrowseAndSearches) {
+  std::vector<int> moves;
+  std::vector<std::string> searches;
+  standIn("GET_MOVE", [&](rt::Args a) {
+    moves.push_back(static_cast<int>(a[1].numberOr(0)));
+    return Value();
+  });
+  standIn("ISSEARCHCH", [](rt::Args a) {
+    int k = static_cast<int>(a[1].numberOr(0));
+    return Value(k >= '0' && k <= '9');
+  });
+  standIn("GT_KERES", [&](rt::Args a) {
+    int k = static_cast<int>(a[1].asInt());
+    std::string text = a[2].stringOr("");
+    if (k != key::Enter) text += static_cast<char>(k);
+    searches.push_back(text);
+    a.ref(2) = Value(k == key::Enter ? std::string() : text);
+    return Value();
+  });
+  run_.nJel = 4;
+  run_.lBrows = true;
+  run_.linked = true;
+  keys({key::Up, key::Down, key::ctrl(key::PgDn), '1', '2', key::Enter, '3', key::Left, '4', key::Esc});
+  EXPECT_EQ(viewLoop(run_), 27);
+  EXPECT_EQ(moves, (std::vector<int>{1, 2, 6}));
+  EXPECT_EQ(searches, (std::vector<std::string>{"1", "12", "12", "3", "4"}));
+
+  // With exit keys set, the arrows do not move the browse.
+  rt::PrivateScope s;
+  s.declare("naGetKileptet", Value(key::fn(9)));
+  moves.clear();
+  keys({key::Up, key::fn(9)});
+  EXPECT_EQ(viewLoop(run_), 3);
+  EXPECT_TRUE(moves.empty());
 }
 
 }  // namespace

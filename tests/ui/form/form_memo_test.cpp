@@ -15,14 +15,7 @@ namespace vab {
 namespace {
 
 using rt::Value;
-
-class StateStandIn : public rt::Object {
- public:
-  std::string className() const override { return "GetData"; }
-  Value getMember(std::string_view name) override { return members[rt::upperName(name)]; }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members;
-};
+using testing::StateStandIn;
 
 // The memo entry: slot 2 of aGet through its data link, nMemo 10.
 class MemoField : public testing::FormTest {
