@@ -49,6 +49,7 @@ class FakeGet : public gui::EntryField {
       return typed;
     }
     if (n == "GETEDITBUFFER") return text();
+    if (n == "TYPE") return std::string(1, rt::typeLetter(typed.type()));
     if (n == "TDGETSET") { ++getSets; return {}; }
     if (n == "CLRHELP") { ++helpClears; return {}; }
     return gui::EntryField::callMethod(name, args);

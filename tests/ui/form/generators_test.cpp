@@ -54,10 +54,8 @@ TEST_F(GeneratorsTest, WidthAndPictureByTheValuesType) {
     const auto& a = lastTdxgetArgs();
     SCOPED_TRACE(rt::debugString(c.value).substr(0, 20));
     EXPECT_EQ(a[4].asNumber(), c.len);
-    if (c.pictureAfter) EXPECT_EQ(a[6].asString(), c.pictureAfter);
-    else EXPECT_TRUE(a[6].isNil());
-    EXPECT_EQ(a[21].isNil(), c.displayWidth.isNil());
-    if (!c.displayWidth.isNil()) EXPECT_EQ(a[21].asNumber(), c.displayWidth.asNumber());
+    EXPECT_EQ(rt::debugString(a[6]), c.pictureAfter ? rt::debugString(Value(c.pictureAfter)) : "NIL");
+    EXPECT_EQ(rt::debugString(a[21]), rt::debugString(c.displayWidth));
     EXPECT_EQ(a[9].asString(), "E");
     EXPECT_EQ(a[15].asNumber(), 4);
   }
