@@ -49,6 +49,12 @@ class FakeGet : public gui::EntryField {
       return typed;
     }
     if (n == "GETEDITBUFFER") return text();
+    if (n == "KEYBOARD") return keyboard(static_cast<int>(args[1].numberOr(0)));
+    if (n == "GETEDITPOS") return caret();
+    if (n == "UNDO") {
+      setText(typed.isString() ? typed.asString() : rt::debugString(typed));
+      return {};
+    }
     if (n == "TYPE") return std::string(1, rt::typeLetter(typed.type()));
     if (n == "TDGETSET") { ++getSets; return {}; }
     if (n == "CLRHELP") { ++helpClears; return {}; }
@@ -138,6 +144,28 @@ inline rt::Value varBlock(std::shared_ptr<rt::Value> var) {
   }));
 }
 
+// The window stack in brief: ABLAKNYIT opens a shown dialog of the current task with the title,
+// ABLAKZAR destroys the newest one the stand-in opened.
+inline std::vector<std::shared_ptr<gui::Window>>& openedWindows() {
+  static std::vector<std::shared_ptr<gui::Window>> v;
+  return v;
+}
+inline void registerFakeWindowStack() {
+  rt::registerFunction("ABLAKNYIT", [](rt::Args a) {
+    auto w = gui::Window::createDialog(a[2].stringOr(""), {100, 100}, {300, 200});
+    w->show();
+    openedWindows().push_back(w);
+    return rt::Value(rt::ObjectPtr(w));
+  });
+  rt::registerFunction("ABLAKZAR", [](rt::Args) {
+    if (!openedWindows().empty()) {
+      openedWindows().back()->destroy();
+      openedWindows().pop_back();
+    }
+    return rt::Value();
+  });
+}
+
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -148,12 +176,15 @@ class FormTest : public ::testing::Test {
     stand("APPDESKTOPX", [this](rt::Args) { return rt::Value(desktopW); });
     stand("GETLASTWIN1", [this](rt::Args) { return win ? obj(win) : rt::Value(); });
     registerFakeTdxget();
-    standIns_.push_back("TDXGET");
+    registerFakeWindowStack();
+    standIns_.insert(standIns_.end(), {"TDXGET", "ABLAKNYIT", "ABLAKZAR"});
     win = gui::Window::createDialog("form", {0, 0}, {640, 400});
   }
   void TearDown() override {
     if (win) win->destroy();
     for (auto& n : standIns_) rt::unregisterFunction(n);
+    for (auto& w : openedWindows()) w->destroy();
+    openedWindows().clear();
     reset();
   }
   static void reset() {
