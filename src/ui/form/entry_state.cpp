@@ -1,10 +1,12 @@
 #include "ui/form/entry_state.h"
 
 #include <array>
+#include <map>
 #include <mutex>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/fiber.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
@@ -49,16 +51,32 @@ class GetDataClass : public rt::Object {
 };
 
 // The thread object holding a function thread's values; null in thread 1 and in a background
-// thread, which has no thread object and so no form state either.
+// thread, which has no thread object.
 std::shared_ptr<gui::FunctionThread> threadObject() {
   if (gui::threadNumber() == 1) return nullptr;
   return gui::currentThread();
 }
 
+// A thread whose object does not carry the four members (a thread started without the system's
+// thread class) keeps them here, by task, so that its forms still have their own state.
+std::mutex fallbackMutex;
+std::map<int, MainValues>& fallbackValues() {
+  static std::map<int, MainValues> m;
+  return m;
+}
+
 Value readValue(Value MainValues::*slot, const char* memberName) {
   if (gui::threadNumber() == 1) return mainValues().*slot;
-  auto th = threadObject();
-  return th ? th->getMember(memberName) : Value();
+  if (auto th = threadObject()) {
+    try {
+      return th->getMember(memberName);
+    } catch (const rt::RuntimeError&) {
+    }
+  }
+  std::lock_guard lock(fallbackMutex);
+  auto& m = fallbackValues();
+  auto it = m.find(rt::currentTask().id());
+  return it == m.end() ? Value() : it->second.*slot;
 }
 
 void writeValue(Value MainValues::*slot, const char* memberName, const Value& v) {
@@ -66,7 +84,15 @@ void writeValue(Value MainValues::*slot, const char* memberName, const Value& v)
     mainValues().*slot = v;
     return;
   }
-  if (auto th = threadObject()) th->setMember(memberName, v);
+  if (auto th = threadObject()) {
+    try {
+      th->setMember(memberName, v);
+      return;
+    } catch (const rt::RuntimeError&) {
+    }
+  }
+  std::lock_guard lock(fallbackMutex);
+  fallbackValues()[rt::currentTask().id()].*slot = v;
 }
 
 }  // namespace
@@ -222,6 +248,10 @@ Value objMember(const Value& obj, std::string_view name) {
 namespace entry_state_detail {
 void reset() {
   mainValues() = MainValues{};
+  {
+    std::lock_guard lock(fallbackMutex);
+    fallbackValues().clear();
+  }
   remarks() = Value();
 }
 }  // namespace entry_state_detail

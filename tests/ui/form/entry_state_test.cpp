@@ -47,6 +47,19 @@ TEST_F(EntryStateTest, EachThreadKeepsItsOwnFourValues) {
   EXPECT_EQ(th->members["AGETLIST"].asArray()->size(), 1u);
 }
 
+TEST_F(EntryStateTest, AThreadWithoutTheSystemsThreadObjectKeepsItsOwnValues) {
+  form::SETGETLASTKEY(Value(27));
+  Value seen = Value("unset");
+  auto t = gui::test::startThread([&] {
+    seen = form::NLASTKEY();
+    form::SETGETLASTKEY(Value(13));
+    seen = Value::array({seen, form::NLASTKEY()});
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_EQ(rt::debugString(seen), "{NIL, 13}");
+  EXPECT_EQ(form::NLASTKEY().asInt(), 27);
+}
+
 TEST_F(EntryStateTest, CreateStoresTheNineValuesOnlyWithAWindowSpec) {
   auto cls = form::GETDATA();
   auto make = [&] { return std::dynamic_pointer_cast<form::GetData>(cls->callMethod("New", {}).asObject()); };
