@@ -253,7 +253,25 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
 
   bool reopened = false, progressOpen = false, rebuiltAny = false;
   bool cdxVerdict = true;
-  for (int i = 4; i <= n; ++i) {
+  // Whether the index of spec element i exists with the spec's key (the compound file's verdict
+  // is decided at the first spec and holds for all).
+  auto judge = [&](int i) {
+    IndexSpec spec = d.index(i - 3);
+    const std::string indexName = indDir + (compound ? file : spec.name);
+    if (!compound) {
+      return INDFILEVAN(indexName, d.array().at(1), ext) &&
+             (!compare || server ||
+              (ntxKeyMatches(spec.key, existingOr(indexName, ext)) &&
+               ntxWidthMatches(*wa, spec.key, existingOr(indexName, ext))));
+    }
+    if (i == 4) {
+      cdxVerdict = INDCDXVAN(indexName, d.array().at(1)) &&
+                   (!compare || server || cdxKeysMatch(aDBase, existingOr(indexName, ext)));
+    }
+    return cdxVerdict;
+  };
+  bool attachOnly = false;
+  for (int i = 4; i <= n && !attachOnly; ++i) {
     const int k = i - 3;
     if (i == 4 && (compound || server)) {
       for (int j = 1; j <= d.indexCount(); ++j) {
@@ -267,37 +285,50 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
     }
     IndexSpec spec = d.index(k);
     const std::string indexName = indDir + (compound ? file : spec.name);
+    const bool rebuildAll = !rt::isEmpty(lReindex);
     bool good;
-    if (!rt::isEmpty(lReindex)) {
+    if (rebuildAll) {
       good = false;
       if (compound && i == 4) cdxVerdict = false;
-    } else if (!compound) {
-      good = INDFILEVAN(indexName, d.array().at(1), ext) &&
-             (!compare || server ||
-              (ntxKeyMatches(spec.key, existingOr(indexName, ext)) &&
-               ntxWidthMatches(*wa, spec.key, existingOr(indexName, ext))));
     } else {
-      if (i == 4) {
-        cdxVerdict = INDCDXVAN(indexName, d.array().at(1)) &&
-                     (!compare || server || cdxKeysMatch(aDBase, existingOr(indexName, ext)));
-      }
-      good = cdxVerdict;
+      good = judge(i);
     }
     if (good) {
       if (openLogOn() && compare) openLogAppend(TIMEROGZ(Value("        "), spec.name));
       continue;
     }
-    // Rebuild.
+    // Rebuild. Another station that opened the table at the same moment may have found the same
+    // index missing: the one that gets the table alone first builds it, and the other, once it
+    // has the table (or has given up waiting for it), judges the index again instead of building
+    // it a second time.
+    if (shared && !reopened) {
+      DB_IO(aDBase, DBIO_CLOSE);
+      if (!DBOPEN(aDBase, true)) {
+        // Not alone (the user gave up the retries): a good index built meanwhile is attached;
+        // otherwise the open fails, as the user was told, and the table stays closed.
+        if (rebuildAll || !DBOPEN(aDBase, false)) return false;
+        wa = area();
+        bool allGood = true;
+        for (int j = 4; j <= n && allGood; ++j) allGood = judge(j);
+        if (!allGood) {
+          DB_IO(aDBase, DBIO_CLOSE);
+          return false;
+        }
+        attachOnly = true;
+        continue;
+      }
+      reopened = true;
+      wa = area();
+      if (!rebuildAll && judge(i)) {
+        if (openLogOn() && compare) openLogAppend(TIMEROGZ(Value("        "), spec.name));
+        continue;
+      }
+    }
+    // A compound file is deleted only once this station has the table alone.
     if (compound && i == 4) {
       std::error_code ec;
       std::string old = foundFile(indexName, ext);
       if (!old.empty()) std::filesystem::remove(old, ec);
-    }
-    if (shared && !reopened) {
-      DB_IO(aDBase, DBIO_CLOSE);
-      if (!DBOPEN(aDBase, true)) return false;
-      reopened = true;
-      wa = area();
     }
     if (big) {
       INDJELZ(aDBase, i, !rebuiltAny && runFirst);

@@ -342,6 +342,73 @@ TEST_F(OpenIndexTest, ConditionAndUniqueFlagOfTheSpecsAreBuiltIn) {
 }
 
 
+// Two stations open a table whose indexes are missing at the same moment. The first to get the
+// table alone builds them; the other, once it has the table alone or its clerk stops waiting for
+// it, finds them good and attaches them without building them again.
+TEST_F(OpenIndexTest, IndexesBuiltByAnotherStationWhileWaitingAreAttachedNotRebuilt) {
+  struct Case {
+    const char* what;
+    tb::Engine engine;
+    bool otherKeepsTheTable;
+  } cases[] = {{"single files, the table free again", tb::Engine::DbfNtx, false},
+               {"single files, the clerk stops waiting", tb::Engine::DbfNtx, true},
+               {"compound file, the table free again", tb::Engine::FoxCdx, false},
+               {"compound file, the clerk stops waiting", tb::Engine::FoxCdx, true}};
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = "PART" + std::to_string(++round);
+    const bool cdx = c.engine == tb::Engine::FoxCdx;
+    makeTable(file + ".dbf", 201, "", c.engine);  // big enough that each build shows its progress
+    auto desc = [&] {
+      return makeDescriptor(TableHead{file, "Partnerek", false, Value(cdx ? "FOXCDX" : "DBFNTX")}, Value::array(),
+                            Value(), {{file + "K", "PKOD", {}, false, {}, {}}, {file + "N", "UPPER(PNEV)", {}, false, {}, {}}});
+    };
+    Value mine = desc(), theirs = desc();
+    rt::Task other("other");
+    {
+      rt::TaskScope s(other);
+      rt::setTaskDataDir(dir.string());
+      tb::OpenSpec o;
+      o.file = path(file + ".dbf");
+      o.engine = c.engine;
+      ASSERT_NE(tb::workAreas().use(o), 0);  // the other station is in the table
+    }
+    // This station waits for the table alone: meanwhile the other station closes it, opens it
+    // through the layer (building the missing indexes) and keeps it open or leaves it.
+    bool built = false;
+    onWait = [&](size_t) {
+      if (built) return;
+      built = true;
+      rt::TaskScope s(other);
+      tb::workAreas().closeAll();
+      ASSERT_TRUE(DBSELECT(theirs));
+      if (!c.otherKeepsTheTable) tb::workAreas().closeAll();
+    };
+    progress.clear();
+    boxes.clear();
+    answers = {"N"};
+    ASSERT_TRUE(DBSELECT(mine, Value(), Value(2)));
+    EXPECT_TRUE(built);
+    size_t builds = 0;
+    for (const auto& p : progress) builds += !p.empty() && p[0].isString() && p[0].asString() == "E";
+    EXPECT_EQ(builds, 2u);  // the other station's two, none here
+    EXPECT_EQ(boxes.size(), c.otherKeepsTheTable ? 1u : 0u);  // the retry question, answered no
+    auto* wa = tb::workAreas().currentArea();
+    ASSERT_NE(wa, nullptr);
+    EXPECT_TRUE(wa->shared());
+    EXPECT_FALSE(TableDesc(mine).lockFlag());
+    EXPECT_EQ(wa->orderCount(), 2);
+    EXPECT_EQ(wa->order(), 2);
+    wa->goTop();
+    EXPECT_EQ(wa->fieldGet(2).asString(), "név 1" + std::string(15, ' '));
+    onWait = nullptr;
+    tb::workAreas().closeAll();
+    rt::TaskScope s(other);
+    tb::workAreas().closeAll();
+  }
+}
+
 TEST_F(OpenIndexTest, RebuildRefusedWhileAnotherHasTheTableOpen) {
   makeTable("partner.dbf", 3);
   rt::Task other("other");

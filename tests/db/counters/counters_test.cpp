@@ -250,8 +250,13 @@ void drawInChildren(const std::string& root, int perChild, const std::function<d
   }
 }
 
-// The same for running numbers of `name`.
+// The same for running numbers of `name`. The counter table is opened through the access layer
+// first, so its indexes exist when the processes start: a process that opens the table while the
+// other holds it alone to build them is refused once the layer's retries are over, and these
+// tests shorten those retries to milliseconds. Two stations meeting at a missing index are the
+// access layer's own test.
 void drawInChildren(const std::string& root, int perChild, const std::string& name, std::vector<double>& all) {
+  ASSERT_TRUE(DBSELECT(rt::publics::get("allomany")));
   drawInChildren(root, perChild, [&] { return UJSORSZ(Value(name), Value(1), {}, Value(true)).asNumber(); }, all);
 }
 
