@@ -116,12 +116,23 @@ inline void put16(std::string& s, size_t off, uint16_t v) {
 inline std::pair<Entries, Entries> twoProcessInserts(const std::string& path, const std::string& lockPath,
                                                      IndexFormat format, int perProcess) {
   auto keyOf = [](int who, int i) { return std::string(1, char('A' + (i * 7 + who) % 26)) + std::to_string(i) + "-" + std::to_string(who); };
+  // Each handle opens the file under the writers' lock, as a work area opens its index files
+  // under the table's header lock: an open beside a writer could read a header that names pages
+  // beyond the file size it read a moment before.
+  auto openLocked = [&](int lk) {
+    ::flock(lk, LOCK_EX);
+    struct Unlock {
+      int fd;
+      ~Unlock() { ::flock(fd, LOCK_UN); }
+    } unlock{lk};
+    return IndexFile::open(path, format, {false, true});
+  };
   pid_t child = ::fork();
   if (child == 0) {
     int rc = 0;
     try {
-      auto f = IndexFile::open(path, format, {false, true});
       int lk = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
+      auto f = openLocked(lk);
       for (int i = 0; i < perProcess; ++i) {
         ::flock(lk, LOCK_EX);
         if (!f->order(0).insert(keyOf(1, i), uint32_t(100000 + i))) rc = 2;
@@ -134,8 +145,8 @@ inline std::pair<Entries, Entries> twoProcessInserts(const std::string& path, co
   }
   Entries expected;
   {
-    auto f = IndexFile::open(path, format, {false, true});
     int lk = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
+    auto f = openLocked(lk);
     for (int i = 0; i < perProcess; ++i) {
       ::flock(lk, LOCK_EX);
       f->order(0).insert(keyOf(0, i), uint32_t(i + 1));
