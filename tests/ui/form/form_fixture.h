@@ -24,6 +24,9 @@
 #include "ui/form/form_values.h"
 
 namespace vab::testing {
+// The generated form's fixture has names of its own: other form tests linked into the same
+// program have a FormTest of their own.
+inline namespace generated_form {
 
 // Objects whose members are reached by name, as the form engine's services make them: the form
 // state (GetData), the program's dialog and its entry fields.
@@ -198,4 +201,5 @@ inline rt::Value spec(rt::Value ref, std::vector<rt::Value> rest = {}) {
   return rt::Value::array(std::move(rest));
 }
 
+}  // namespace generated_form
 }  // namespace vab::testing
