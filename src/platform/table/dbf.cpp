@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/rt/clock.h"
 #include "platform/rt/codepage.h"
@@ -156,6 +157,73 @@ std::string memoPath(const std::string& dbf, bool fpt) {
   return resolveFileName(stem + ext, "");
 }
 
+// The note a pack leaves beside its table while it replaces the table and memo files: a head
+// line, one line "new name<TAB>old name" per file (the memo file first), an end line.
+std::string packNotePath(const std::string& dbf) {
+  size_t dot = dbf.rfind('.');
+  size_t slash = dbf.rfind('/');
+  std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? dbf : dbf.substr(0, dot);
+  bool lower = dot != std::string::npos && dot + 1 < dbf.size() && std::islower(static_cast<unsigned char>(dbf[dot + 1]));
+  return stem + (lower ? ".pck" : ".PCK");
+}
+constexpr std::string_view kNoteHead = "VAB PACK 1\n";
+constexpr std::string_view kNoteEnd = "END\n";
+std::string baseNameOf(const std::string& p) {
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+std::string dirOf(const std::string& p) {
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Finishes a pack whose process died while it replaced the files: a whole note names the new
+// files, which are put in place (those already renamed are gone under their new names); a note
+// cut short means the pack had not begun to replace anything, and its new files go. False while
+// the pack is still running (its process holds the note's lock).
+bool finishPack(const std::string& dbf) {
+  const std::string note = packNotePath(dbf);
+  int fd = ::open(note.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } close{fd};
+  if (!ofdLock(fd, F_WRLCK, 0, 1)) return false;
+  // The note may have been finished and removed, and a new pack begun, while we waited.
+  struct stat a, b;
+  if (::fstat(fd, &a) != 0 || ::stat(note.c_str(), &b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev) return true;
+  std::string text;
+  char buf[4096];
+  for (off_t at = 0;;) {
+    ssize_t r = ::pread(fd, buf, sizeof buf, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || text.size() > 65536) break;
+    text.append(buf, static_cast<size_t>(r));
+    at += r;
+  }
+  const std::string dir = dirOf(dbf);
+  const bool whole = text.starts_with(kNoteHead) && text.ends_with(kNoteEnd);
+  size_t pos = text.starts_with(kNoteHead) ? kNoteHead.size() : text.size();
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    if (eol == std::string::npos) break;
+    std::string line = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.find('/') != std::string::npos) continue;
+    std::string from = dir + "/" + line.substr(0, tab), to = dir + "/" + line.substr(tab + 1);
+    if (whole)
+      ::rename(from.c_str(), to.c_str());  // gone: renamed before the process died
+    else
+      ::unlink(from.c_str());
+  }
+  rt::syncDir(dir);
+  ::unlink(note.c_str());
+  rt::syncDir(dir);
+  return true;
+}
+
 bool isFoxVersion(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32 || v == 0xF5 || v == 0xFB; }
 bool knownVersion(uint8_t v) { return v == 0x03 || v == 0x83 || v == 0x8B || isFoxVersion(v); }
 constexpr uint8_t kCodePage852 = 0x64;
@@ -165,6 +233,28 @@ std::string fieldOp(const DbfFile::FieldInfo& f) { return f.name; }
 
 [[noreturn]] void typeError(const DbfFile::FieldInfo& f, const Value& v) {
   rt::throwError(rt::makeError(rt::EG_DATATYPE, fieldOp(f), "Data type error", {v}, "DBFNTX"));
+}
+
+// Fields that hold a block of the memo file: memos, FoxPro's general and picture fields, and
+// dBASE's 10-wide binary fields. Four bytes wide: a binary number; else right-aligned digits.
+bool pointsIntoMemo(const DbfFile::FieldInfo& f) {
+  return f.type == 'M' || f.type == 'G' || f.type == 'P' || (f.type == 'B' && f.len == 10);
+}
+uint32_t memoBlockOf(const DbfFile::FieldInfo& f, const uint8_t* rec) {
+  if (f.len == 4) return le32(rec + f.offset);
+  std::string s(reinterpret_cast<const char*>(rec + f.offset), static_cast<size_t>(f.len));
+  return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
+}
+void putMemoBlock(const DbfFile::FieldInfo& f, uint8_t* rec, uint32_t block) {
+  uint8_t* p = rec + f.offset;
+  size_t len = static_cast<size_t>(f.len);
+  if (len == 4) {
+    putLe32(p, block);
+    return;
+  }
+  std::string s = block == 0 ? std::string(len, ' ') : std::to_string(block);
+  if (s.size() < len) s.insert(0, len - s.size(), ' ');
+  std::memcpy(p, s.data(), len);
 }
 }  // namespace
 
@@ -229,6 +319,12 @@ class DbtMemo : public MemoFile {
     return appendMemoEntry(fd_, path_, std::move(entry), kBlock, 1, false);
   }
 
+  std::string entry(uint32_t block) override {
+    std::string text = read(block);
+    return text.empty() ? text : text + "\x1A\x1A";
+  }
+  uint32_t blockSize() const override { return kBlock; }
+
  private:
   std::string path_;
 };
@@ -256,6 +352,18 @@ class FptMemo : public MemoFile {
     entry += bytes;
     return appendMemoEntry(fd_, path_, std::move(entry), bs_, (512 + bs_ - 1) / bs_, true);
   }
+
+  std::string entry(uint32_t block) override {
+    if (block == 0) return {};
+    std::string out(8, '\0');
+    preadAll(fd_, out.data(), 8, off_t(block) * bs_, path_);
+    uint32_t len = be32(reinterpret_cast<const uint8_t*>(out.data()) + 4);
+    if (len == 0 || len > (64u << 20)) return {};  // empty or damaged
+    out.resize(8 + size_t(len));
+    preadAll(fd_, out.data() + 8, len, off_t(block) * bs_ + 8, path_);
+    return out;
+  }
+  uint32_t blockSize() const override { return bs_; }
 
  private:
   std::string path_;
@@ -391,6 +499,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
                                        bool* shared) {
   if (shared) *shared = false;
   std::string path = resolveFileName(name, ".DBF");
+  if (!finishPack(path)) {  // a pack is replacing the files right now
+    if (shared) *shared = true;
+    return nullptr;
+  }
   // An exclusive open holds the write lock of kOpenLock, read-only or not, and a write lock needs
   // a descriptor open for writing; the read-only flag still refuses every write.
   bool writableFd = !readOnly || exclusive;
@@ -695,27 +807,175 @@ void DbfFile::zap() {
   touchDate();
 }
 
-uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep) {
-  if (readOnly_) fileError(rt::EG_READONLY, "pack", path_, "Table is read-only");
-  writeBack();
+namespace {
+std::function<void(int)>& packStepHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+void packStep(int step) {
+  if (packStepHook()) packStepHook()(step);
+}
+}  // namespace
+
+void DbfFile::setPackStepHook(std::function<void(int step)> hook) { packStepHook() = std::move(hook); }
+
+uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, int tableFd,
+                              const std::string& tablePath, const std::string& newMemoPath) {
+  // The memo file: the old header (block size and whatever else its writer keeps there), then
+  // the entries of the kept records in their order, each once.
+  int memoFd = -1;
+  struct CloseMemo {
+    int& fd;
+    ~CloseMemo() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeMemo{memoFd};
+  const bool fpt = isFoxVersion(version_);
+  uint32_t bs = 0, next = 0;
+  std::string memoBuf;
+  off_t memoAt = 0;
+  std::unordered_map<uint32_t, uint32_t> moved;
+  auto flushMemo = [&] {
+    pwriteAll(memoFd, memoBuf.data(), memoBuf.size(), memoAt, newMemoPath);
+    memoAt += off_t(memoBuf.size());
+    memoBuf.clear();
+  };
+  if (memo_) {
+    memoFd = ::open(newMemoPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (memoFd < 0) fileError(rt::EG_CREATE, "pack", newMemoPath, "Create error", errno);
+    bs = memo_->blockSize();
+    next = memo_->firstBlock();
+    memoBuf.assign(size_t(next) * bs, '\0');
+    preadAll(memo_->fd(), memoBuf.data(), std::min<size_t>(memoBuf.size(), 512), 0, path_);
+  }
+  auto copyMemo = [&](uint32_t block) -> uint32_t {
+    if (block == 0) return 0;
+    if (auto it = moved.find(block); it != moved.end()) return it->second;
+    std::string e = memo_->entry(block);
+    uint32_t at = 0;
+    if (!e.empty()) {
+      at = next;
+      size_t blocks = (e.size() + bs - 1) / bs;
+      e.resize(blocks * bs, '\0');
+      memoBuf += e;
+      next += static_cast<uint32_t>(blocks);
+      if (memoBuf.size() >= kWriteBuffer) flushMemo();
+    }
+    moved.emplace(block, at);
+    return at;
+  };
+
+  std::vector<uint8_t> out(static_cast<size_t>(headerLen_));
+  preadAll(fd_, out.data(), out.size(), 0, path_);
+  rt::Date today = rt::clock::today();
+  out[1] = static_cast<uint8_t>(today.year() - 1900);
+  out[2] = static_cast<uint8_t>(today.month());
+  out[3] = static_cast<uint8_t>(today.day());
+  off_t tableAt = 0;
   std::vector<uint8_t> rec(static_cast<size_t>(recordLen_));
-  uint32_t n = refreshCount(), out = 0;
+  const uint32_t n = refreshCount();
+  uint32_t count = 0;
   for (uint32_t r = 1; r <= n; ++r) {
     readRecord(r, rec.data());
     if (!keep(r, rec.data())) continue;
-    ++out;
-    if (out != r) writeRecord(out, rec.data());
+    if (memo_)
+      for (const FieldInfo& f : fields_)
+        if (pointsIntoMemo(f)) putMemoBlock(f, rec.data(), copyMemo(memoBlockOf(f, rec.data())));
+    out.insert(out.end(), rec.begin(), rec.end());
+    ++count;
+    if (out.size() >= kWriteBuffer) {
+      pwriteAll(tableFd, out.data(), out.size(), tableAt, tablePath);
+      tableAt += off_t(out.size());
+      out.clear();
+    }
   }
   dropReadBlock();
-  writeCount(out);
-  diskCount_ = out;
-  uint8_t eof = 0x1A;
-  pwriteAll(fd_, &eof, 1, headerLen_ + off_t(out) * recordLen_, path_);
-  if (::ftruncate(fd_, headerLen_ + off_t(out) * recordLen_ + 1) != 0)
-    fileError(rt::EG_WRITE, "pack", path_, "Write error", errno);
-  recCount_ = out;
-  touchDate();
-  return out;
+  out.push_back(0x1A);
+  pwriteAll(tableFd, out.data(), out.size(), tableAt, tablePath);
+  uint8_t c[4];
+  putLe32(c, count);
+  pwriteAll(tableFd, c, 4, 4, tablePath);
+  if (::fsync(tableFd) != 0) fileError(rt::EG_WRITE, "pack", tablePath, "Write error", errno);
+  if (memoFd >= 0) {
+    flushMemo();
+    uint8_t head[4];
+    if (fpt)
+      putBe32(head, next);
+    else
+      putLe32(head, next);
+    pwriteAll(memoFd, head, 4, 0, newMemoPath);
+    if (::fsync(memoFd) != 0) fileError(rt::EG_WRITE, "pack", newMemoPath, "Write error", errno);
+  }
+  return count;
+}
+
+uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep) {
+  if (readOnly_) fileError(rt::EG_READONLY, "pack", path_, "Table is read-only");
+  writeBack();
+  const bool fpt = isFoxVersion(version_);
+  const std::string dir = dirOf(path_);
+  const std::string oldMemo = memo_ ? memoPath(path_, fpt) : std::string();
+  const std::string note = packNotePath(path_);
+  const std::string newTable = rt::createUniqueFile(dir, "VABPACK", ".TMP");
+  std::string newMemo;
+  int tfd = -1, nfd = -1;
+  bool noted = false;
+  try {
+    if (memo_) newMemo = rt::createUniqueFile(dir, "VABPACK", ".TMP");
+    tfd = ::open(newTable.c_str(), O_RDWR | O_CLOEXEC);
+    if (tfd < 0) fileError(rt::EG_CREATE, "pack", newTable, "Create error", errno);
+    // The new table carries this handle's exclusive hold from the moment its name is the table's.
+    ofdLock(tfd, F_WRLCK, kOpenLock, 1);
+    const uint32_t out = writePacked(keep, tfd, newTable, newMemo);
+    packStep(1);
+    // The note: from here on the new pair is the table, whatever happens to this process.
+    nfd = ::open(note.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (nfd < 0) fileError(rt::EG_CREATE, "pack", note, "Create error", errno);
+    ofdLock(nfd, F_WRLCK, 0, 1);
+    std::string text(kNoteHead);
+    if (memo_) text += baseNameOf(newMemo) + "\t" + baseNameOf(oldMemo) + "\n";
+    text += baseNameOf(newTable) + "\t" + baseNameOf(path_) + "\n";
+    text += kNoteEnd;
+    pwriteAll(nfd, text.data(), text.size(), 0, note);
+    if (::fsync(nfd) != 0) fileError(rt::EG_WRITE, "pack", note, "Write error", errno);
+    rt::syncDir(dir);
+    noted = true;
+    packStep(2);
+    if (memo_) {
+      if (::rename(newMemo.c_str(), oldMemo.c_str()) != 0) fileError(rt::EG_WRITE, "pack", oldMemo, "Write error", errno);
+      packStep(3);
+    }
+    if (::rename(newTable.c_str(), path_.c_str()) != 0) fileError(rt::EG_WRITE, "pack", path_, "Write error", errno);
+    rt::syncDir(dir);
+    packStep(4);
+    ::unlink(note.c_str());
+    rt::syncDir(dir);
+    ::close(nfd);
+    nfd = -1;
+    packStep(5);
+    ::close(fd_);  // the old file; the new one holds the exclusive lock already
+    fd_ = tfd;
+    tfd = -1;
+    if (memo_) {
+      memo_.reset();
+      memo_ = MemoFile::open(oldMemo, fpt, false);
+    }
+    pending_.clear();
+    dropReadBlock();
+    lastRead_ = 0;
+    recCount_ = diskCount_ = out;
+    dateTouched_ = true;
+    return out;
+  } catch (...) {
+    if (tfd >= 0) ::close(tfd);
+    if (nfd >= 0) ::close(nfd);
+    if (!noted) {  // the old pair stays the table
+      ::unlink(newTable.c_str());
+      if (!newMemo.empty()) ::unlink(newMemo.c_str());
+      ::unlink(note.c_str());
+    }
+    throw;
+  }
 }
 
 void DbfFile::flush() {
@@ -762,13 +1022,7 @@ Value DbfFile::getField(const uint8_t* rec, int index) {
     case 'D': return Value(rt::Date::stod(raw));
     case 'L': return Value(raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y');
     case 'M': {
-      uint32_t block = 0;
-      if (f.len == 4) {
-        block = le32(rec + f.offset);
-      } else {
-        std::string s(raw);
-        block = static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
-      }
+      uint32_t block = memoBlockOf(f, rec);
       if (!memo_ || block == 0) return Value(std::string());
       return Value(cp852ToUtf8(memo_->read(block)));
     }
@@ -847,14 +1101,7 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
     case 'M': {
       if (!v.isString()) typeError(f, v);
       if (!memo_) fileError(rt::EG_WRITE, "write", path_, "No memo file");
-      uint32_t block = memo_->write(utf8ToCp852(v.asString()));
-      if (f.len == 4) {
-        putLe32(p, block);
-      } else {
-        std::string s = block == 0 ? std::string(len, ' ') : std::to_string(block);
-        if (s.size() < len) s.insert(0, len - s.size(), ' ');
-        std::memcpy(p, s.data(), len);
-      }
+      putMemoBlock(f, rec, memo_->write(utf8ToCp852(v.asString())));
       return;
     }
     case 'I': {

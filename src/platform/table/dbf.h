@@ -99,7 +99,15 @@ class DbfFile {
   // Empties the table (exclusive use).
   void zap();
   // Keeps the records for which keep(recno, buffer) is true (exclusive use); returns the new count.
+  // The kept records and their memos (only theirs: the memo file shrinks to the live entries) go
+  // to a new table and memo file beside the old ones, which replace the old pair by renames once
+  // both are on disk. A note beside the table names the new pair from then until the renames are
+  // done: a process killed between them leaves the note, and the next open of the table finishes
+  // the renames, so the table never meets the wrong memo file.
   uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep);
+  // Tests: called after each step of a pack (1: new pair written, 2: note written, 3: memo file
+  // replaced, 4: table replaced, 5: note removed).
+  static void setPackStepHook(std::function<void(int step)> hook);
   // Writes buffered records, then the header count (no sync); flush() also asks the disk. When
   // the disk is full, the whole records that fit are kept and counted, the others stay held
   // back, and the write error (naming the table) is raised.
@@ -141,6 +149,9 @@ class DbfFile {
   void touchDate();
   void writeCount(uint32_t count);
   void dropReadBlock() { blockCount_ = 0; }
+  // pack(): writes the kept records to `tablePath` and their memos to `memoPath` (new files).
+  uint32_t writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, int tableFd,
+                       const std::string& tablePath, const std::string& memoPath);
 
   std::string path_;
   Engine engine_ = Engine::DbfNtx;
@@ -180,6 +191,12 @@ class MemoFile {
   virtual std::string read(uint32_t block) = 0;
   // Writes an entry and returns its block (0 for an empty text).
   virtual uint32_t write(std::string_view bytes) = 0;
+  // The entry at `block` as the file lays it out (FPT: with its type and length head; DBT: with
+  // its end marks), for copying; empty for block 0.
+  virtual std::string entry(uint32_t block) = 0;
+  virtual uint32_t blockSize() const = 0;
+  // The block where entries begin (the header fills those before it).
+  uint32_t firstBlock() const { return (512 + blockSize() - 1) / blockSize(); }
   int fd() const { return fd_; }
 
  protected:
