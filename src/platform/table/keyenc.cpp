@@ -60,6 +60,12 @@ double cdxDoubleValue(std::string_view key) {
   return std::bit_cast<double>(b);
 }
 
+std::string textKey(std::string s, const KeyType& key, IndexFormat format, bool pad) {
+  if (s.size() > key.length) s.resize(key.length);
+  if (pad && s.size() < key.length) s.append(key.length - s.size(), ' ');
+  return format == IndexFormat::Cdx ? collation::transform(s) : s;
+}
+
 }  // namespace keyenc
 
 namespace {
@@ -72,10 +78,7 @@ std::string keyBytes(const rt::Value& v, const KeyType& key, IndexFormat format,
   switch (key.type) {
     case 'C': {
       if (!v.isString()) break;
-      std::string s = rt::fromUtf8Subst(v.asString(), rt::CodePage::Cp852);
-      if (s.size() > key.length) s.resize(key.length);
-      if (pad && s.size() < key.length) s.append(key.length - s.size(), ' ');
-      return format == IndexFormat::Cdx ? collation::transform(s) : s;
+      return keyenc::textKey(rt::fromUtf8Subst(v.asString(), rt::CodePage::Cp852), key, format, pad);
     }
     case 'N':
       if (!v.isNumeric()) break;

@@ -5,7 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/table/index.h"
+
 namespace vab::table::keyenc {
+
+// A character key from its code page 852 bytes: cut (and with `pad`, padded with blanks) to the
+// key length; CDX keys mapped through the collation weights.
+std::string textKey(std::string cp852, const KeyType& key, IndexFormat format, bool pad = true);
 
 // NTX numeric key: the number as Str(n, width, decimals) with leading blanks as zeros; a negative
 // number has every character but the point complemented below "0", so bytewise order is numeric

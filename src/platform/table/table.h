@@ -34,6 +34,7 @@ struct OpenSpec {
 rt::BlockPtr compileExpression(const std::string& text);
 
 class WorkAreas;
+class DirectKey;
 
 class WorkArea {
  public:
@@ -169,6 +170,7 @@ class WorkArea {
     Order* order;
     rt::BlockPtr key;
     rt::BlockPtr forCond;
+    std::shared_ptr<const DirectKey> direct;  // the key read from the record bytes, when it can be
   };
   friend class WorkAreas;
 

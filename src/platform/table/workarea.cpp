@@ -8,6 +8,7 @@
 #include "platform/rt/fieldhook.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/table/directkey.h"
 #include "platform/table/table.h"
 
 namespace vab::table {
@@ -147,6 +148,10 @@ Value WorkArea::evalHere(const rt::BlockPtr& block) {
 }
 
 std::string WorkArea::keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk) {
+  if (o.direct && (!o.forCond || !forOk)) {
+    if (forOk) *forOk = true;
+    return o.direct->key(*file_, buf.data(), o.order->keyType(), formatOf(engine()));
+  }
   std::vector<uint8_t> saved;
   bool swapped = &buf != &buf_;
   if (swapped) {
@@ -689,7 +694,7 @@ void WorkArea::addOrdersOf(IndexFile* bag) {
   for (size_t i = 0; i < bag->orderCount(); ++i) {
     Order& ord = bag->order(i);
     if (std::any_of(orders_.begin(), orders_.end(), [&](const OrderRef& r) { return r.order == &ord; })) continue;
-    OrderRef ref{bag, &ord, compileExpression(ord.keyExpr()), {}};
+    OrderRef ref{bag, &ord, compileExpression(ord.keyExpr()), {}, DirectKey::compile(ord.keyExpr(), *file_)};
     if (!ord.forExpr().empty()) ref.forCond = compileExpression(ord.forExpr());
     guardReads(ord);
     // Index files from elsewhere do not say whether a key is a number or a date: the key
@@ -863,7 +868,8 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   os.forExpr = spec.forText;
   os.unique = spec.unique;
   os.descending = spec.descending;
-  OrderRef tmp{nullptr, nullptr, spec.key ? spec.key : compileExpression(spec.keyText), spec.forCond};
+  OrderRef tmp{nullptr, nullptr, spec.key ? spec.key : compileExpression(spec.keyText), spec.forCond,
+               spec.key ? nullptr : DirectKey::compile(spec.keyText, *file_)};
   if (!tmp.forCond && !spec.forText.empty()) tmp.forCond = compileExpression(spec.forText);
   // The key type comes from the first record's key (the blank record of an empty table).
   {
@@ -924,7 +930,7 @@ void WorkArea::createIndex(const IndexCreate& spec) {
     if (&o == &made) {
       orders_.push_back(tmp);
     } else {
-      OrderRef ref{raw, &o, compileExpression(o.keyExpr()), {}};
+      OrderRef ref{raw, &o, compileExpression(o.keyExpr()), {}, DirectKey::compile(o.keyExpr(), *file_)};
       if (!o.forExpr().empty()) ref.forCond = compileExpression(o.forExpr());
       orders_.push_back(std::move(ref));
     }

@@ -167,7 +167,9 @@ TEST_P(MemoPack, KilledAtEachStepLeavesAWholePair) {
     for (const char* f : {"T.DBF", "T.DBT", "T.FPT", "T.NTX", "T.CDX"}) std::filesystem::remove(path(f));
     makeTable();
     packKilledAt(step);
-    if (step == 2 || step == 3 || step == 4) EXPECT_TRUE(std::filesystem::exists(path("T.PCK")));
+    if (step == 2 || step == 3 || step == 4) {
+      EXPECT_TRUE(std::filesystem::exists(path("T.PCK")));
+    }
     expectWholePair(step >= 2);
   }
 }

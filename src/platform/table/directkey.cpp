@@ -1,0 +1,205 @@
+#include "platform/table/directkey.h"
+
+#include <array>
+#include <cctype>
+#include <optional>
+
+#include "platform/rt/codepage.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/table/keyenc.h"
+
+namespace vab::table {
+
+namespace {
+
+// What a code page 852 byte of a text field becomes on the general way (to UTF-8 for the value,
+// back to code page 852 for the key), as is and through UPPER(). Built from the same
+// conversions, so both ways agree byte for byte; a byte that does not come back as one byte
+// leaves the direct way closed.
+struct ByteTables {
+  std::array<uint8_t, 256> same{}, upper{};
+  bool ok = true;
+  ByteTables() {
+    for (int b = 0; b < 256; ++b) {
+      std::string one(1, static_cast<char>(b));
+      std::string utf8 = rt::cp852ToUtf8(one);
+      std::string back = rt::fromUtf8Subst(utf8, rt::CodePage::Cp852);
+      std::string up = rt::fromUtf8Subst(rt::upper(utf8), rt::CodePage::Cp852);
+      if (back.size() != 1 || up.size() != 1) ok = false;
+      same[size_t(b)] = back.empty() ? 0 : uint8_t(back[0]);
+      upper[size_t(b)] = up.empty() ? 0 : uint8_t(up[0]);
+    }
+  }
+};
+const ByteTables& tables() {
+  static const ByteTables t;
+  return t;
+}
+
+// A small parser over the key text: names, calls, integer literals and "+".
+class Parser {
+ public:
+  Parser(std::string_view text, const DbfFile& file) : s_(text), file_(file) {}
+
+  // A "+" of pieces, or one piece of any type; false when the text is of another form.
+  bool parse(std::vector<DirectKeyPiece>& out, char& type) {
+    if (!sum(out, type, false)) return false;
+    skipBlanks();
+    return at_ == s_.size();
+  }
+
+ private:
+  bool sum(std::vector<DirectKeyPiece>& out, char& type, bool upper) {
+    if (!term(out, type, upper)) return false;
+    for (;;) {
+      skipBlanks();
+      if (at_ >= s_.size() || s_[at_] != '+') return true;
+      ++at_;
+      char t = 0;
+      if (!term(out, t, upper)) return false;
+      if (type != 'C' || t != 'C') return false;  // only texts are joined
+    }
+  }
+
+  bool term(std::vector<DirectKeyPiece>& out, char& type, bool upper) {
+    std::string name = word();
+    if (name.empty()) return false;
+    skipBlanks();
+    if (at_ < s_.size() && s_[at_] == '(') {
+      ++at_;
+      if (name == "UPPER") {
+        if (!sum(out, type, true) || type != 'C') return false;
+      } else if (name == "STR") {
+        DirectKeyPiece p;
+        p.kind = DirectKeyPiece::Str;
+        p.upper = upper;
+        if (!fieldOf(p, "NF")) return false;
+        if (eat(',')) {
+          std::optional<int> w = number();
+          if (!w) return false;
+          p.width = *w;
+          if (eat(',')) {
+            std::optional<int> d = number();
+            if (!d) return false;
+            p.decimals = std::min(*d, 60);
+          }
+        }
+        out.push_back(p);
+        type = 'C';
+      } else if (name == "DTOS") {
+        DirectKeyPiece p;
+        p.kind = DirectKeyPiece::DToS;
+        if (!fieldOf(p, "D")) return false;
+        out.push_back(p);
+        type = 'C';
+      } else {
+        return false;
+      }
+      return eat(')');
+    }
+    int i = file_.fieldIndex(name);
+    if (i < 0) return false;
+    DirectKeyPiece p;
+    p.field = i;
+    char ft = file_.fields()[size_t(i)].type;
+    if (ft == 'C') {
+      p.kind = DirectKeyPiece::Text;
+      p.upper = upper;
+      type = 'C';
+    } else if (ft == 'N' || ft == 'F' || ft == 'D' || ft == 'L') {
+      p.kind = DirectKeyPiece::Value;
+      type = ft == 'F' ? 'N' : ft;
+    } else {
+      return false;
+    }
+    out.push_back(p);
+    return true;
+  }
+
+  bool fieldOf(DirectKeyPiece& p, std::string_view types) {
+    std::string name = word();
+    int i = name.empty() ? -1 : file_.fieldIndex(name);
+    if (i < 0 || types.find(file_.fields()[size_t(i)].type) == std::string_view::npos) return false;
+    p.field = i;
+    return true;
+  }
+
+  std::optional<int> number() {
+    skipBlanks();
+    size_t from = at_;
+    int v = 0;
+    while (at_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_])) && at_ - from < 6)
+      v = v * 10 + (s_[at_++] - '0');
+    if (at_ == from || (at_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_])))) return std::nullopt;
+    return v;
+  }
+
+  std::string word() {
+    skipBlanks();
+    std::string w;
+    if (at_ < s_.size() && (std::isalpha(static_cast<unsigned char>(s_[at_])) || s_[at_] == '_'))
+      while (at_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[at_])) || s_[at_] == '_'))
+        w += static_cast<char>(std::toupper(static_cast<unsigned char>(s_[at_++])));
+    return w;
+  }
+
+  bool eat(char c) {
+    skipBlanks();
+    if (at_ < s_.size() && s_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  void skipBlanks() {
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t')) ++at_;
+  }
+
+  std::string_view s_;
+  const DbfFile& file_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<const DirectKey> DirectKey::compile(std::string_view text, const DbfFile& file) {
+  if (!tables().ok) return nullptr;
+  auto k = std::make_shared<DirectKey>();
+  char type = 0;
+  if (!Parser(text, file).parse(k->pieces_, type)) return nullptr;
+  // Anything but a text is a single field's value.
+  if (type != 'C' && k->pieces_.size() != 1) return nullptr;
+  return k;
+}
+
+std::string DirectKey::key(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format) const {
+  const ByteTables& t = tables();
+  if (pieces_.size() == 1 && pieces_[0].kind == DirectKeyPiece::Value)
+    return encodeKey(file.getField(rec, pieces_[0].field), type, format);
+  std::string out;
+  out.reserve(type.length);
+  for (const DirectKeyPiece& p : pieces_) {
+    const auto& f = file.fields()[size_t(p.field)];
+    const auto& map = p.upper ? t.upper : t.same;
+    switch (p.kind) {
+      case DirectKeyPiece::Text: {
+        const uint8_t* b = rec + f.offset;
+        for (int i = 0; i < f.len; ++i) out += static_cast<char>(map[b[i]]);
+        break;
+      }
+      case DirectKeyPiece::Str: {
+        rt::Value v = file.getField(rec, p.field);
+        std::string s = p.width < 0 ? rt::strDefault(v.asNumeric()) : rt::str(v.asNumber(), p.width, p.decimals);
+        for (char c : s) out += static_cast<char>(map[static_cast<uint8_t>(c)]);
+        break;
+      }
+      case DirectKeyPiece::DToS: out += file.getField(rec, p.field).asDate().dtos(); break;
+      case DirectKeyPiece::Value: break;  // not joined (compile refuses it)
+    }
+  }
+  return keyenc::textKey(std::move(out), type, format);
+}
+
+}  // namespace vab::table

@@ -1,0 +1,39 @@
+// Index keys read straight from the record bytes. A key expression that is a field, UPPER() of a
+// text, STR() of a number field, DTOS() of a date field, or a "+" of such texts, gives the same
+// key bytes without the macro compiler: index builds and updates take this way when they can.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
+
+namespace vab::table {
+
+// One part of a direct key: a field's text (through UPPER() or not), STR() or DTOS() of a
+// field, or the value of a single field of another type.
+struct DirectKeyPiece {
+  enum Kind { Text, Str, DToS, Value } kind = Text;
+  int field = 0;
+  bool upper = false;
+  int width = -1;  // STR(n, width, decimals); -1: STR(n)
+  int decimals = 0;
+};
+
+class DirectKey {
+ public:
+  // nullptr when the text is not of those forms (or names what is not a field of `file`).
+  static std::shared_ptr<const DirectKey> compile(std::string_view text, const DbfFile& file);
+
+  // The key bytes encodeKey gives for the value the expression has for record `rec`.
+  std::string key(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format) const;
+
+ private:
+  std::vector<DirectKeyPiece> pieces_;
+};
+
+}  // namespace vab::table
