@@ -35,14 +35,20 @@ struct CdxStore {
   uint32_t epoch = 0;  // bumped whenever another handle is found to have written
   std::vector<uint32_t> reserved;  // pages set aside for inserts, known only to this handle
 
-  // Notices writes by other handles: re-reads the file header and moves the epoch on.
+  // Notices writes by other handles: re-reads the file header and moves the epoch on. Within
+  // one hold of the writers' lock (see Order::ReadGuard) nobody else writes: one look is enough.
   uint32_t poll() {
+    const uint64_t h = hold ? *hold : 0;
+    if (h != 0 && h == polledHold) return epoch;
     if (diskCounter() != counter) {
       reload();
       ++epoch;
     }
+    polledHold = h;
     return epoch;
   }
+  const uint64_t* hold = nullptr;
+  uint64_t polledHold = 0;
 
   // 0 and -1 both stand for "no page" in the pointers of this format (page 0 is the header).
   static uint32_t noPage(uint32_t off) { return off == 0 ? kNoPage : off; }
@@ -114,6 +120,10 @@ class CdxTag : public TreeOrder {
   CdxTag(CdxStore& s, uint32_t headerOff) : TreeOrder(IndexFormat::Cdx, s.f.path(), kPageSize), s_(s), hdr_(headerOff) {}
 
   uint32_t headerOffset() const { return hdr_; }
+  void setReadGuard(ReadGuard guard) override {
+    s_.hold = guard.hold;
+    TreeOrder::setReadGuard(std::move(guard));
+  }
 
   void initNew(const OrderSpec& spec, uint8_t extraOptions) {
     spec_ = spec;
@@ -414,6 +424,7 @@ class CdxTag : public TreeOrder {
     modified_ = true;
     s_.reserve(pages);
   }
+  size_t reservedPages() const override { return s_.reserved.size(); }
   void releaseReserved() override {
     if (s_.releaseReserved()) modified_ = true;
   }

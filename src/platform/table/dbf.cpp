@@ -113,6 +113,12 @@ std::string upper(std::string_view s) { return rt::upperName(s); }
 
 }  // namespace
 
+int openDataFile(const std::string& path, int flags, unsigned mode) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOATIME, mode);
+  if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);  // not the owner
+  return fd;
+}
+
 std::string cp852ToUtf8(std::string_view bytes) { return rt::cp852ToUtf8(bytes); }
 std::string utf8ToCp852(std::string_view text) { return rt::fromUtf8Subst(text, rt::CodePage::Cp852); }
 
@@ -389,7 +395,7 @@ void MemoFile::create(const std::string& path, bool fpt) {
 }
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, bool fpt, bool readOnly) {
-  int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  int fd = openDataFile(path, readOnly ? O_RDONLY : O_RDWR);
   if (fd < 0) fileError(rt::EG_OPEN, "open", path, "Open error: memo file", errno);
   if (!fpt) return std::make_unique<DbtMemo>(fd, path);
   uint8_t head[8];
@@ -506,10 +512,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   // An exclusive open holds the write lock of kOpenLock, read-only or not, and a write lock needs
   // a descriptor open for writing; the read-only flag still refuses every write.
   bool writableFd = !readOnly || exclusive;
-  int fd = ::open(path.c_str(), (writableFd ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  int fd = openDataFile(path, writableFd ? O_RDWR : O_RDONLY);
   if (fd < 0 && writableFd && readOnly) {
     writableFd = false;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = openDataFile(path, O_RDONLY);
   }
   if (fd < 0) fileError(rt::EG_OPEN, "open", path, "Open error", errno);
   std::unique_ptr<DbfFile> f(new DbfFile);
@@ -605,6 +611,7 @@ void DbfFile::parseHeader(const std::vector<uint8_t>& head, off_t fileSize) {
   uint32_t count = le32(head.data() + 4);
   uint32_t fits = static_cast<uint32_t>((fileSize - headerLen_) / recordLen_);
   recCount_ = std::min(count, fits);
+  sizeHolds_ = fits;
 }
 
 int DbfFile::fieldIndex(std::string_view name) const {
@@ -627,8 +634,10 @@ uint32_t DbfFile::refreshCount() {
   preadAll(fd_, c, 4, 4, path_);
   struct stat st;
   uint32_t count = le32(c);
-  if (::fstat(fd_, &st) == 0 && st.st_size >= headerLen_) {
-    count = std::min(count, static_cast<uint32_t>((st.st_size - headerLen_) / recordLen_));
+  // Only a count beyond what the file was seen to hold needs a look at its size.
+  if (count > sizeHolds_ && ::fstat(fd_, &st) == 0 && st.st_size >= headerLen_) {
+    sizeHolds_ = static_cast<uint32_t>((st.st_size - headerLen_) / recordLen_);
+    count = std::min(count, sizeHolds_);
   }
   recCount_ = count;
   return recCount_;
@@ -697,14 +706,20 @@ void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
 bool DbfFile::lockHeader(int tries) {
   if (exclusive_) return true;
   // A handle that may only read takes it shared: enough to keep writers out while it reads.
-  if (headerDepth_ == 0 && !ofdLockBounded(fd_, kHeaderLock, tries, writableFd_ ? F_WRLCK : F_RDLCK)) return false;
+  if (headerDepth_ == 0) {
+    if (!ofdLockBounded(fd_, kHeaderLock, tries, writableFd_ ? F_WRLCK : F_RDLCK)) return false;
+    holdId_ = ++holds_;
+  }
   ++headerDepth_;
   return true;
 }
 
 void DbfFile::unlockHeader() {
   if (exclusive_ || headerDepth_ == 0) return;
-  if (--headerDepth_ == 0) ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
+  if (--headerDepth_ == 0) {
+    holdId_ = 0;
+    ofdLock(fd_, F_UNLCK, kHeaderLock, 1);
+  }
 }
 
 uint32_t DbfFile::appendRecord(const uint8_t* buf) {
@@ -725,6 +740,7 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
     // The record first, then the count: a writer killed in between leaves the header short,
     // never pointing at a half-written record.
     pwriteAll(fd_, data.data(), data.size(), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    sizeHolds_ = std::max(sizeHolds_, recno);
     writeCount(recno);
     touchDate();
     recCount_ = recno;
@@ -796,7 +812,7 @@ void DbfFile::zap() {
   uint8_t eof = 0x1A;
   pwriteAll(fd_, &eof, 1, headerLen_, path_);
   if (::ftruncate(fd_, headerLen_ + 1) != 0) fileError(rt::EG_WRITE, "zap", path_, "Write error", errno);
-  recCount_ = 0;
+  recCount_ = sizeHolds_ = 0;
   if (memo_) {
     std::string mp = memoPath(path_, isFoxVersion(version_));
     bool fpt = isFoxVersion(version_);
@@ -922,7 +938,7 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
   bool noted = false;
   try {
     if (memo_) newMemo = rt::createUniqueFile(dir, "VABPACK", ".TMP");
-    tfd = ::open(newTable.c_str(), O_RDWR | O_CLOEXEC);
+    tfd = openDataFile(newTable, O_RDWR);
     if (tfd < 0) fileError(rt::EG_CREATE, "pack", newTable, "Create error", errno);
     // The new table carries this handle's exclusive hold from the moment its name is the table's.
     ofdLock(tfd, F_WRLCK, kOpenLock, 1);
@@ -963,7 +979,7 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
     pending_.clear();
     dropReadBlock();
     lastRead_ = 0;
-    recCount_ = diskCount_ = out;
+    recCount_ = diskCount_ = sizeHolds_ = out;
     dateTouched_ = true;
     return out;
   } catch (...) {
@@ -1160,6 +1176,18 @@ void DbfFile::unlockAll() {
   if (fileLocked_ || !locked_.empty()) ofdLock(fd_, F_UNLCK, kRecordBase, kRecordSpan);
   fileLocked_ = false;
   locked_.clear();
+}
+
+void DbfFile::unlockAllWithHeader() {
+  if (exclusive_ || headerDepth_ != 1) {  // the header lock stays with its other holders
+    unlockAll();
+    return;
+  }
+  ofdLock(fd_, F_UNLCK, kHeaderLock, kRecordBase + kRecordSpan - kHeaderLock);  // the bytes between are unused
+  fileLocked_ = false;
+  locked_.clear();
+  headerDepth_ = 0;
+  holdId_ = 0;
 }
 
 bool DbfFile::isRecordLocked(uint32_t recno) const { return exclusive_ || fileLocked_ || locked_.count(recno) > 0; }

@@ -43,6 +43,10 @@ std::string utf8ToCp852(std::string_view text);
 // none, and a file that exists under another case of its last component is found.
 std::string resolveFileName(std::string_view name, std::string_view ext);
 
+// open(2) for the engine's files: close-on-exec, and without access-time updates where the
+// file's owner allows it (every read of a file just written would otherwise write its inode).
+int openDataFile(const std::string& path, int flags, unsigned mode = 0666);
+
 class MemoFile;
 
 // An open DBF file. Not thread-safe: one work area uses one DbfFile; other work areas (other
@@ -134,6 +138,9 @@ class DbfFile {
   void unlockRecord(uint32_t recno);
   bool lockFile();
   void unlockAll();
+  // unlockAll, and the header lock, when held only once (by the caller), goes in the same call;
+  // the caller's unlockHeader then finds nothing to release.
+  void unlockAllWithHeader();
   bool isRecordLocked(uint32_t recno) const;
   bool fileLocked() const { return fileLocked_; }
   std::vector<uint32_t> lockedRecords() const { return {locked_.begin(), locked_.end()}; }
@@ -142,6 +149,9 @@ class DbfFile {
   bool lockHeader(int tries = 2000);
   void unlockHeader();
   bool headerLocked() const { return exclusive_ || headerDepth_ > 0; }
+  // Names the current hold of the header lock: a number of its own for each hold, 0 while it is
+  // not held (and for an exclusive table).
+  const uint64_t* headerHold() const { return &holdId_; }
 
  private:
   DbfFile() = default;
@@ -168,6 +178,8 @@ class DbfFile {
   std::set<uint32_t> locked_;
   bool fileLocked_ = false;
   int headerDepth_ = 0;
+  uint64_t holdId_ = 0, holds_ = 0;
+  uint32_t sizeHolds_ = 0;  // records the file was last seen to hold (it never shrinks while shared)
   bool writableFd_ = false;  // fd_ is open for writing (read-only tables opened shared are not)
   // Exclusive and writable: the buffering below is allowed.
   bool private_ = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/rt/error.h"
+#include "platform/table/dbf.h"
 #include "platform/table/index_impl.h"
 
 namespace vab::table {
@@ -43,9 +44,9 @@ void fileError(IndexFormat format, int genCode, const std::string& file, const s
 
 PageFile::PageFile(IndexFormat format, const std::string& path, bool create, bool readOnly)
     : format_(format), path_(path), readOnly_(readOnly) {
-  int flags = O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR);
+  int flags = readOnly ? O_RDONLY : O_RDWR;
   if (create) flags |= O_CREAT | O_TRUNC;
-  fd_ = ::open(path.c_str(), flags, 0666);
+  fd_ = openDataFile(path, flags);
   if (fd_ < 0) fileError(format_, create ? rt::EG_CREATE : rt::EG_OPEN, path, create ? "CREATE" : "OPEN", errno);
 }
 
@@ -265,12 +266,15 @@ void TreeOrder::checkFresh() {
     cache_.clear();  // cursor paths name pages by offset and stay valid
   }
   if (!shared()) return;
+  const uint64_t hold = guard_.hold ? *guard_.hold : 0;
+  if (hold != 0 && hold == freshHold_) return;
   uint32_t c = diskCounter();
   if (c != seenCounter_) {
     dropCache();
     reloadHeader();
     seenCounter_ = c;
   }
+  freshHold_ = hold;
 }
 
 void TreeOrder::reread() {
@@ -746,6 +750,9 @@ bool TreeOrder::insert(std::string_view key, uint32_t recno) {
 }
 
 void TreeOrder::reserve() {
+  // The pages held already cover a split of the tree as last seen, even one level higher
+  // (see reserveNeed): nothing to read. An insert tops the reserve up itself in any case.
+  if (height_ > 0 && reservedPages() >= reserveNeed()) return;
   checkFresh();
   checkLevel(nodeRef(root_), 0);
   reservePages(reserveNeed());

@@ -131,9 +131,12 @@ class Order {
   // looks like a damaged page may have met a page a writer is rewriting: with a guard, the
   // reading operations (positioning, contains, verify) read the file again under that lock and
   // report damage only when it is still there. lock returns false when it cannot be had.
+  // `hold` names the current hold of that lock (0 while it is not held): within one hold
+  // nobody else writes the file, so the order reads the file's update counter once per hold.
   struct ReadGuard {
     std::function<bool()> lock;
     std::function<void()> unlock;
+    const uint64_t* hold = nullptr;
   };
   virtual void setReadGuard(ReadGuard guard) = 0;
 };

@@ -186,6 +186,7 @@ class TreeOrder : public Order {
   virtual void reservePages(size_t pages) = 0;
   // Gives the reserved pages back: those at the end of the file are cut off, the others freed.
   virtual void releaseReserved() = 0;
+  virtual size_t reservedPages() const = 0;
   virtual void freePage(uint32_t off) = 0;
   virtual bool shared() const = 0;
   virtual size_t cacheLimit() const = 0;
@@ -276,6 +277,7 @@ class TreeOrder : public Order {
   VerifyResult verifyImpl();
 
   ReadGuard guard_;
+  uint64_t freshHold_ = 0;  // the hold of the writers' lock in which the counter was last read
 
   PageCache cache_;
   Path cur_;

@@ -108,6 +108,7 @@ class NtxOrder : public TreeOrder {
     char stored = h[kTypeMark] == 'K' && h[kTypeMark + 1] == 'T' ? char(h[kKeyType]) : 0;
     if (stored != 'C' && stored != 'N' && stored != 'D' && stored != 'L') stored = 0;
     spec_.key.type = type ? type : stored ? stored : (spec_.key.decimals ? 'N' : 'C');
+    headerType_ = stored;
     itemSize_ = itemSize;
     maxItems_ = maxItem;
     half_ = half;
@@ -132,7 +133,9 @@ class NtxOrder : public TreeOrder {
     h[kTypeMark] = 'K';
     h[kTypeMark + 1] = 'T';
     h[kKeyType] = static_cast<uint8_t>(spec_.key.type);
-    f_.write(0, h, kPageSize);
+    // Once the file holds this header, updates change only the counter, root and free list.
+    f_.write(0, h, headerType_ == spec_.key.type ? kKeyDec : kPageSize);
+    headerType_ = spec_.key.type;
     return version_;
   }
 
@@ -224,6 +227,7 @@ class NtxOrder : public TreeOrder {
     growReserved(f_, reserved_, fileSize_, pages, kPageSize);
   }
 
+  size_t reservedPages() const override { return reserved_.size(); }
   void releaseReserved() override {
     if (giveBackReserved(f_, reserved_, fileSize_, kPageSize, [&](uint32_t off) { freePage(off); })) modified_ = true;
   }
@@ -458,6 +462,7 @@ class NtxOrder : public TreeOrder {
   uint32_t freeList_ = 0;
   std::vector<uint32_t> reserved_;  // pages set aside for inserts, known only to this handle
   uint16_t version_ = 0;
+  char headerType_ = 0;  // the key type the header on disk notes (0: none, or not known)
   uint16_t itemSize_ = 0, maxItems_ = 0, half_ = 0;
 };
 

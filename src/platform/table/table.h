@@ -192,10 +192,10 @@ class WorkArea {
   bool firstRaw(bool top);
   void goEnd(bool top);  // goTop / goBottom
   void ensureWritable(const char* op);
-  // Before an append or a record change: index pages for the new keys are put on disk, so that
-  // a full disk fails the append or the change and not the key insert after it.
-  void reserveIndexPages();
-  void reserveIndexPagesLocked();  // the same under the header lock already held
+  // Before an append or a record change, under the header lock: index pages for the new keys
+  // are put on disk, so that a full disk fails the append or the change and not the key insert
+  // after it.
+  void reserveIndexPagesLocked();
   bool keysChange();  // the pending change moves a key of some order
   // Gives those pages back before the index files close (shared use: under the header lock).
   void releaseIndexPages();

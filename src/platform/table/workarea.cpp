@@ -487,10 +487,17 @@ bool WorkArea::append() {
   flushRecord();
   // A file lock covers the new record too and stays: the caller still counts on it.
   if (!file_->fileLocked()) file_->unlockAll();
-  reserveIndexPages();
   std::vector<uint8_t> blank(buf_.size());
   file_->blankRecord(blank.data());
-  uint32_t r = file_->appendRecord(blank.data());
+  uint32_t r = 0;
+  if (orders_.empty()) {
+    r = file_->appendRecord(blank.data());
+  } else {
+    // One hold of the header lock for the index pages and the record.
+    HeaderLock lock(*file_, "DBAPPEND");
+    reserveIndexPagesLocked();
+    r = file_->appendRecord(blank.data());
+  }
   if (r == 0) {
     owner_.neterr_ = true;
     return false;
@@ -511,12 +518,6 @@ bool WorkArea::keysChange() {
     if (keyOf(o, buf_, &newFor) != keyOf(o, orig_, &oldFor) || newFor != oldFor) return true;
   }
   return false;
-}
-
-void WorkArea::reserveIndexPages() {
-  if (orders_.empty()) return;
-  HeaderLock lock(*file_, "DBAPPEND");
-  reserveIndexPagesLocked();
 }
 
 void WorkArea::reserveIndexPagesLocked() {
@@ -605,6 +606,13 @@ bool WorkArea::flock() {
 }
 
 void WorkArea::unlockAll() {
+  if ((dirty_ || appended_) && !orders_.empty() && shared()) {
+    // The keys go in under the header lock, which then goes with the record locks in one call.
+    HeaderLock lock(*file_, "index update");
+    flushRecord();
+    file_->unlockAllWithHeader();
+    return;
+  }
   flushRecord();
   file_->unlockAll();
 }
@@ -746,7 +754,8 @@ KeyType WorkArea::keyTypeFor(const std::string& keyText) {
 void WorkArea::guardReads(Order& ord) {
   if (!shared()) return;
   DbfFile* f = file_.get();
-  ord.setReadGuard({[f] { return f->lockHeader(g_indexLockTries.load()); }, [f] { f->unlockHeader(); }});
+  ord.setReadGuard({[f] { return f->lockHeader(g_indexLockTries.load()); }, [f] { f->unlockHeader(); },
+                    f->headerHold()});
 }
 
 void WorkArea::holdKeysBehindRecords(IndexFile& bag) {

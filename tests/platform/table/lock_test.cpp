@@ -176,6 +176,37 @@ TEST_F(LockShared, ReaderSeesRecordsAnotherHandleAppended) {
   EXPECT_EQ(reader.lastRec(), 3u);
 }
 
+// An unlock after an append releases the header lock with the record locks, and only the hold
+// the unlock took itself: a header lock held around it stays.
+TEST_F(LockShared, UnlockAfterAppendReleasesHeaderAndRecordLocks) {
+  std::string index = makeCounterTable(true);
+  WorkArea& a = open("CNT", true, std::nullopt, "A");
+  WorkArea& b = open("CNT", true, std::nullopt, "B");
+  a.addIndexFile(index);
+  b.addIndexFile(index);
+  setIndexLockTries(3);
+  add(a, {Value("first")});
+  EXPECT_FALSE(a.file().headerLocked());
+  b.goTo(2);
+  EXPECT_TRUE(b.rlock());
+  b.unlockAll();
+  add(b, {Value("second")});
+  ASSERT_TRUE(a.file().lockHeader());
+  ASSERT_TRUE(a.append());
+  a.fieldPut("TAG", Value("third"));
+  a.unlockAll();
+  EXPECT_TRUE(a.file().headerLocked());
+  EXPECT_THROW(add(b, {Value("blocked")}), rt::RuntimeError);
+  a.file().unlockHeader();
+  b.unlockAll();
+  add(b, {Value("fourth")});
+  setIndexLockTries(20000);
+  a.setOrder(1);
+  std::vector<std::string> tags;
+  for (a.goTop(); !a.eof(); a.skip()) tags.push_back(rtrim(a.fieldGet("TAG").asString()));
+  EXPECT_EQ(tags, (std::vector<std::string>{"counter", "first", "fourth", "second", "third"}));
+}
+
 TEST_F(LockShared, KilledWriterLeavesCommittedRecordsIntact) {
   std::string index = makeCounterTable(true);
   int fds[2];
