@@ -118,10 +118,10 @@ Value computed(const std::string& heading, std::string_view expr, std::string_vi
   return Value::array(std::move(v));
 }
 
+Value lookup(const Value& table, const Value& key, const Value& field) { return Value::array({table, key, field}); }
+
 Value lookup(const Value& table, const Value& key, const Value& field, const Value& format) {
-  std::vector<Value> v{table, key, field};
-  if (!format.isNil()) v.push_back(format);
-  return Value::array(std::move(v));
+  return Value::array({table, key, field, format});
 }
 
 }  // namespace fld

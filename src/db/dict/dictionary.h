@@ -66,7 +66,9 @@ rt::Value field(int n);
 // {heading, {|| expr}, type, picture}; an empty type or picture is left out (with what follows).
 rt::Value computed(const std::string& heading, std::string_view expr, std::string_view type = {},
                    std::string_view picture = {});
-rt::Value lookup(const rt::Value& table, const rt::Value& key, const rt::Value& field, const rt::Value& format = {});
+// Three members: headed by the returned field; four (a NIL format too): headed by the key field.
+rt::Value lookup(const rt::Value& table, const rt::Value& key, const rt::Value& field);
+rt::Value lookup(const rt::Value& table, const rt::Value& key, const rt::Value& field, const rt::Value& format);
 }  // namespace fld
 
 // A set of field numbers.

@@ -92,6 +92,8 @@ void FILES() {
   if (rt::functionExists("FILESDEV")) rt::callFunction("FILESDEV");
   describePartners(run);
   describeArticles(run);
+  describeBanks(run);
+  describeContracts(run);
 }
 
 VAB_REGISTER(dict_run) {

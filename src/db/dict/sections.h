@@ -14,6 +14,9 @@ void describeCodeTables(const DictRun& run);    // orszag ... deviza
 void describePartners(const DictRun& run);
 // Articles, other goods, bill of materials (articles.cpp).
 void describeArticles(const DictRun& run);
+// Banks; production contracts (banks.cpp).
+void describeBanks(const DictRun& run);
+void describeContracts(const DictRun& run);
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 
