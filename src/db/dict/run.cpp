@@ -93,7 +93,8 @@ void FILES() {
   describePartners(run);
   describeArticles(run);
   describeBanks(run);
-  describeContracts(run);
+  describeInvoiceHeaders(run);
+  closeInvoiceHeaders();
 }
 
 VAB_REGISTER(dict_run) {

@@ -17,6 +17,9 @@ void describeArticles(const DictRun& run);
 // Banks; production contracts (banks.cpp).
 void describeBanks(const DictRun& run);
 void describeContracts(const DictRun& run);
+// Invoice headers (invoices.cpp); the header table stays open for the line sections.
+void describeInvoiceHeaders(const DictRun& run);
+void closeInvoiceHeaders();
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 
