@@ -252,16 +252,22 @@ class Parser {
     ix.name = std::string(name);
     ix.line = line_;
     if (!isUpperName(name, 10)) fail("bad index name '" + ix.name + "' (upper case, at most 10 characters)");
+    // One name twice only for indexes that conditions choose between (both have a 'when').
+    bool again = false;
     for (const CatalogueIndex& o : t.indexes)
-      if (o.name == ix.name) fail("index " + ix.name + " twice in table " + t.file);
+      if (o.name == ix.name) {
+        if (o.when.empty()) fail("index " + ix.name + " twice in table " + t.file);
+        again = true;
+      }
     // An NTX index is a file of the data directory: its name is unique there (the layouts of
     // one file may share it).
     auto [owner, fresh] = indexOwners_.emplace(ix.name, t.file);
     if (!fresh && owner->second != t.file) fail("index " + ix.name + " already used by table " + owner->second);
-    if (!fresh && t.variant.empty()) fail("index " + ix.name + " already used by table " + owner->second);
+    if (!fresh && t.variant.empty() && !again) fail("index " + ix.name + " already used by table " + owner->second);
     if (rest == "unique") ix.unique = true;
     else if (!rest.empty()) fail("unexpected text after index " + ix.name + ": '" + std::string(rest) + "'");
     finishIndex();
+    conditionalAgain_ = again;
     t.indexes.push_back(std::move(ix));
   }
 
@@ -284,6 +290,9 @@ class Parser {
     if (tables_.empty() || tables_.back().indexes.empty()) return;
     const CatalogueIndex& ix = tables_.back().indexes.back();
     if (ix.key.empty()) throw CatalogueError(source_, ix.line, "index " + ix.name + " has no key");
+    if (conditionalAgain_ && ix.when.empty())
+      throw CatalogueError(source_, ix.line, "index " + ix.name + " twice in table " + tables_.back().file);
+    conditionalAgain_ = false;
   }
 
   void finishTable() {
@@ -312,6 +321,7 @@ class Parser {
   std::set<std::string> seen_;
   std::map<std::string, std::string> names_;
   std::map<std::string, std::string> indexOwners_;
+  bool conditionalAgain_ = false;  // the open index repeats the name of a conditional one
 };
 
 }  // namespace

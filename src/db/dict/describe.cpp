@@ -91,10 +91,12 @@ void titleIndexByField(const Value& desc, int n, int field, std::string_view suf
   setIndexTitle(desc, n, Value(s));
 }
 
-int addCatalogueIndex(const Value& desc, std::string_view name, int field) {
+int addCatalogueIndex(const Value& desc, std::string_view name, int field, std::string_view when) {
   const CatalogueTable& t = catalogueTable(TableDesc(desc).file());
   const std::string u = rt::upper(name);
-  auto it = std::find_if(t.indexes.begin(), t.indexes.end(), [&](const CatalogueIndex& ix) { return ix.name == u; });
+  auto it = std::find_if(t.indexes.begin(), t.indexes.end(), [&](const CatalogueIndex& ix) {
+    return ix.name == u && (when.empty() || ix.when == when);
+  });
   if (it == t.indexes.end())
     rt::throwError(rt::makeError(rt::EG_ARG, "describe", "no index " + u + " of " + t.file + " in the catalogue"));
   desc.asArray()->items.push_back(makeIndexSpec(specOf(*it)));
@@ -118,10 +120,10 @@ Value computed(const std::string& heading, std::string_view expr, std::string_vi
   return Value::array(std::move(v));
 }
 
+Value lookup(const Value& table, const Value& key, const Value& field) { return Value::array({table, key, field}); }
+
 Value lookup(const Value& table, const Value& key, const Value& field, const Value& format) {
-  std::vector<Value> v{table, key, field};
-  if (!format.isNil()) v.push_back(format);
-  return Value::array(std::move(v));
+  return Value::array({table, key, field, format});
 }
 
 }  // namespace fld

@@ -50,9 +50,10 @@ rt::Value describe(std::string_view file, const Tri& title, const std::vector<Fi
 // Index n (1-based) gets the title of field `field` (element 2), followed by `suffix`.
 void titleIndexByField(const rt::Value& desc, int n, int field, std::string_view suffix = {});
 void setIndexTitle(const rt::Value& desc, int n, const rt::Value& title);
-// Appends the catalogue index `name` (one with a 'when' condition) to the descriptor, titled by
-// field `field` (0: untitled); returns its order number.
-int addCatalogueIndex(const rt::Value& desc, std::string_view name, int field = 0);
+// Appends the catalogue index `name` (one with a 'when' condition; of two such, the one whose
+// condition is `when`) to the descriptor, titled by field `field` (0: untitled); returns its
+// order number.
+int addCatalogueIndex(const rt::Value& desc, std::string_view name, int field = 0, std::string_view when = {});
 // Element 3 := element 2 (one list).
 void headingsAreTitles(const rt::Value& desc);
 // The title list (element 2) and heading list (element 3) of a descriptor.
@@ -66,7 +67,9 @@ rt::Value field(int n);
 // {heading, {|| expr}, type, picture}; an empty type or picture is left out (with what follows).
 rt::Value computed(const std::string& heading, std::string_view expr, std::string_view type = {},
                    std::string_view picture = {});
-rt::Value lookup(const rt::Value& table, const rt::Value& key, const rt::Value& field, const rt::Value& format = {});
+// Three members: headed by the returned field; four (a NIL format too): headed by the key field.
+rt::Value lookup(const rt::Value& table, const rt::Value& key, const rt::Value& field);
+rt::Value lookup(const rt::Value& table, const rt::Value& key, const rt::Value& field, const rt::Value& format);
 }  // namespace fld
 
 // A set of field numbers.

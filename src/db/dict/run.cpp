@@ -92,6 +92,9 @@ void FILES() {
   if (rt::functionExists("FILESDEV")) rt::callFunction("FILESDEV");
   describePartners(run);
   describeArticles(run);
+  describeBanks(run);
+  describeInvoiceHeaders(run);
+  closeInvoiceHeaders();
 }
 
 VAB_REGISTER(dict_run) {

@@ -14,6 +14,12 @@ void describeCodeTables(const DictRun& run);    // orszag ... deviza
 void describePartners(const DictRun& run);
 // Articles, other goods, bill of materials (articles.cpp).
 void describeArticles(const DictRun& run);
+// Banks; production contracts (banks.cpp).
+void describeBanks(const DictRun& run);
+void describeContracts(const DictRun& run);
+// Invoice headers (invoices.cpp); the header table stays open for the line sections.
+void describeInvoiceHeaders(const DictRun& run);
+void closeInvoiceHeaders();
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 

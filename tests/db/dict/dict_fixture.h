@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -130,19 +131,22 @@ inline void checkDescriptorsAgainstCatalogue(int atLeast) {
     EXPECT_EQ(desc.file(), t.file);
     EXPECT_FALSE(desc.lockFlag());
     if (holders[&db::titlesOf(d)] == 1) EXPECT_LE(db::titlesOf(d).size(), t.fields.size());
-    size_t next = 0;
+    // The catalogue's own indexes first, in order; then indexes of its conditional ones.
+    std::vector<const db::CatalogueIndex*> own, conditional;
+    for (const db::CatalogueIndex& ix : t.indexes) (ix.when.empty() ? own : conditional).push_back(&ix);
+    ASSERT_GE(desc.indexCount(), static_cast<int>(own.size()));
     for (int i = 1; i <= desc.indexCount(); ++i) {
       const IndexSpec s = desc.index(i);
-      // The catalogue's own indexes come first, in order; added ones after them.
-      while (next < t.indexes.size() && !t.indexes[next].when.empty() && t.indexes[next].name != s.name) ++next;
-      ASSERT_LT(next, t.indexes.size()) << s.name;
-      const db::CatalogueIndex& ix = t.indexes[next++];
-      EXPECT_EQ(s.name, ix.name);
-      EXPECT_EQ(s.key, ix.key);
-      EXPECT_EQ(s.unique, ix.unique);
-      EXPECT_EQ(s.condition.stringOr(""), ix.forCondition);
+      auto same = [&](const db::CatalogueIndex* ix) {
+        return s.name == ix->name && s.key == ix->key && s.unique == ix->unique &&
+               s.condition.stringOr("") == ix->forCondition;
+      };
+      if (i <= static_cast<int>(own.size())) {
+        EXPECT_TRUE(same(own[i - 1])) << s.name << " " << s.key;
+      } else {
+        EXPECT_TRUE(std::any_of(conditional.begin(), conditional.end(), same)) << s.name << " " << s.key;
+      }
     }
-    for (; next < t.indexes.size(); ++next) EXPECT_FALSE(t.indexes[next].when.empty()) << t.indexes[next].name;
     if (VANDBFILE(t.file)) {
       EXPECT_TRUE(DBSELECT(d, rt::Value(false), rt::Value(1)));
       EXPECT_EQ(table::workAreas().need("test").orderCount(), desc.indexCount());
