@@ -7,6 +7,7 @@
 
 #include "app/menu/dispatch.h"
 #include "app/menu/hotkeys.h"
+#include "app/menu/menutable.h"
 #include "app/menu/proclog.h"
 #include "app/app_test_support.h"
 #include "platform/gui/menu.h"
@@ -48,6 +49,7 @@ class MenuTest : public ShellTest {
     proclog_detail::reset();
     dispatch_detail::reset();
     hotkeys_detail::reset();
+    menutable_detail::reset();
   }
   // A test function, removed after the test.
   void define(const std::string& name, rt::NativeFn fn) {
