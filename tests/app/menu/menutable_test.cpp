@@ -6,7 +6,9 @@
 
 #include <fstream>
 
+#include "app/menu/mainbar.h"
 #include "app/menu/menutable.h"
+#include "platform/gui/events.h"
 #include "menu_test_support.h"
 
 namespace vab::testing {
@@ -201,6 +203,145 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
   auto bar = build(quick);
   EXPECT_EQ(sub(*bar, 2)->title(), "~Feldolgozások");
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 1)), (std::vector<std::string>{"Menüfunkciók ellenőrzése"}));
+}
+
+
+// ---- the main menu bar ---------------------------------------------------------------------
+
+class MainBarTest : public MenuTableTest {
+ protected:
+  std::shared_ptr<gui::MenuBar> buildBar(Value& quick) {
+    root_ = makeRoot({0, 0}, {600, 400});
+    auto bar = gui::MenuBar::create(*root_);
+    bar->addItem("~Info", Value());
+    CREATEMENUSYSTEM(bar, quick);
+    return bar;
+  }
+  // Hands the main task's queued events (menu selections) to their targets.
+  static void runMainQueue() {
+    while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
+  }
+};
+
+TEST_F(MainBarTest, MenusByLanguageAndMode) {
+  struct Case {
+    int lang;
+    bool ownerDrawn;
+    std::string settingsTitle, settingsBar, toolsTitle, toolsBar;
+    bool calculator;
+  } cases[] = {
+      {1, false, "~Beállítások", "", "~Segédeszközök", "", true},
+      {3, false, "Options", "", "Tools", "", false},
+      {1, true, "~Beállítások     ", "Beállítások", "~Segédeszközök     ", "Segéd", true},
+      {2, true, "~Einstellungen     ", "Einstellungen", "~Werkzeuge     ", "Werkzeuge", false},
+      {3, true, "~Settings     ", "Settings", "~Tools     ", "Tools", false},
+  };
+  makeTable(fixture());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lang) + (c.ownerDrawn ? " owner-drawn" : " plain"));
+    basemenu_detail::reset();
+    menutable_detail::reset();
+    std::filesystem::remove(dir_ / "OWNERDRN.TXT");
+    if (c.ownerDrawn) std::ofstream(dir_ / "OWNERDRN.TXT") << "x";
+    rt::publics::set("R_Nyelv", Value(c.lang));
+    rt::publics::set("lHun", Value(c.lang == 1));
+    Value quick = Value::array({Value("left over")});
+    auto bar = buildBar(quick);
+    // Info, processing, supplementary "1" and "A", settings, tools.
+    ASSERT_EQ(bar->numItems(), 6);
+    auto settings = sub(*bar, 5), tools = sub(*bar, 6);
+    EXPECT_EQ(settings->title(), c.settingsTitle);
+    EXPECT_EQ(tools->title(), c.toolsTitle);
+    if (c.ownerDrawn) {
+      EXPECT_EQ(std::dynamic_pointer_cast<gui::ImageMenu>(settings)->barText, c.settingsBar);
+      EXPECT_EQ(std::dynamic_pointer_cast<gui::ImageMenu>(tools)->barText, c.toolsBar);
+      EXPECT_EQ(settings->getItem(1)->attribute, gui::menu::OwnerDraw);
+    }
+    EXPECT_EQ(settings->numItems(), 27);
+    EXPECT_EQ(settings->getItem(27)->caption, "Betűméret hangolás");
+    EXPECT_EQ(settings->getItem(2)->style, gui::menu::Separator);
+    EXPECT_EQ(tools->itemByLetter(U'S') > 0, c.calculator);
+    EXPECT_EQ(quick.asArray()->size(), 2u);  // emptied first, then the menu table's
+    root_->destroy();
+  }
+}
+
+TEST_F(MainBarTest, StatusBarHelpOfTheBarsMenus) {
+  makeTable(fixture());
+  auto status = gui::Window::createDialog("status", {0, 0}, {100, 20});
+  rt::publics::set("oMainStatus", Value(rt::ObjectPtr(status)));
+  Value quick;
+  auto bar = buildBar(quick);
+  auto settings = sub(*bar, 5), tools = sub(*bar, 6);
+  EXPECT_EQ(settings->cargo.asArray()->size(), 26u);
+  MENUHELP(1, Value(rt::ObjectPtr(settings)));
+  EXPECT_EQ(status->caption(), "Grafikus vagy DOS módú nyomtatás");
+  MENUHELP(27, Value(rt::ObjectPtr(settings)));  // no help entry: cleared
+  EXPECT_EQ(status->caption(), "");
+  MENUHELP(1, Value(rt::ObjectPtr(tools)));
+  EXPECT_EQ(status->caption(), "~Naptár");
+  MENUHELP(3, Value(rt::ObjectPtr(tools)));  // name days: empty entry
+  EXPECT_EQ(status->caption(), "");
+  // A processing item shows its help line and leaves its call text with the status bar.
+  auto partners = sub(*sub(*bar, 2), 1);
+  MENUHELP(1, Value(rt::ObjectPtr(partners)));
+  EXPECT_EQ(status->caption(), "Partnerek karbantartása (\"B\")");
+  EXPECT_EQ(status->cargo.asString(), "Partner()");
+  MENUHELP(2, Value(rt::ObjectPtr(partners)));  // separator: cleared, cargo kept
+  EXPECT_EQ(status->caption(), "");
+  EXPECT_EQ(status->cargo.asString(), "Partner()");
+  status->destroy();
+}
+
+// On a seeded menu table: items open their windows in threads of their own while the main
+// window and other items stay usable; the log gets its rows; refusals are shown.
+TEST_F(MainBarTest, ItemsStartTheirFunctionsInThreadsOfTheirOwn) {
+  makeTable(fixture());
+  makeLog();
+  rt::publics::set("nIllKulcs", Value("AB"));
+  define("PARTNER", [this](rt::Args) {
+    ABLAKNYIT(Value::array({Value(5), Value(5), Value(10), Value(30)}), Value("Partnerek"));
+    gui::waitUntil([this] { return release; });
+    ABLAKZAR();
+    return Value();
+  });
+  define("SZAMLA", [this](rt::Args) {
+    ABLAKNYIT(Value::array({Value(5), Value(5), Value(10), Value(30)}), Value("Számlák"));
+    gui::waitUntil([this] { return release; });
+    ABLAKZAR();
+    return Value();
+  });
+  Value quick;
+  auto bar = buildBar(quick);
+  auto proc = sub(*bar, 2);
+  ASSERT_TRUE(sub(*proc, 1)->selectItem(1));  // Partnerek
+  runMainQueue();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return threads().size() == 1 && !rt::isEmpty(threads()[0]->oLastWin); }));
+  // The main window's menus still answer: a second item opens beside the first.
+  ASSERT_TRUE(sub(*proc, 3)->selectItem(1));  // Számlák
+  runMainQueue();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return threads().size() == 2 && !rt::isEmpty(threads()[1]->oLastWin); }));
+  EXPECT_EQ(threads()[0]->cargo.asArray()->at(2).asString(), "Partnerek");
+  auto rows = logRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], ZT_U_NEV() + "/VAB");
+  EXPECT_EQ(rows[0][4], "Partner()");
+  EXPECT_EQ(rows[0][3], "");
+  // A user without the item's right, and an item whose function does not exist.
+  rt::publics::set("nIllKulcs", Value("AC"));
+  ASSERT_TRUE(sub(*proc, 1)->selectItem(1));
+  runMainQueue();
+  rt::publics::set("nIllKulcs", Value(9));
+  ASSERT_TRUE(proc->selectItem(4));  // Cikkek: Cikk() does not exist
+  runMainQueue();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Illetékességi szint hiba|Az adott funkció kezdeményezésére nem illetékes !",
+                                             "|A kívánt funkció nem aktivizálható !"}));
+  EXPECT_EQ(threads().size(), 2u);
+  EXPECT_EQ(logRows().size(), 2u);
+  release = true;
+  for (auto& t : threads()) gui::wakeTask(*t->task());
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !threads()[0]->running() && !threads()[1]->running(); }));
+  EXPECT_EQ(logRows()[0][3].size(), 8u);
 }
 
 }  // namespace
