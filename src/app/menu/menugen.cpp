@@ -9,6 +9,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
+#include "util/libraries.h"
 
 namespace vab {
 namespace {
@@ -79,8 +80,12 @@ namespace menugen_detail {
 size_t planRows() { return std::size(kPlan); }
 }  // namespace menugen_detail
 
+// The menu module of this program ("VAB" + "MENU").
 VAB_REGISTER(menu_gen) {
-  rt::registerFunction("MENUGEN", [](rt::Args) { MenuGen(); return Value(); }, 0, 0);
+  registerLibraryModule("VABMENU", {{"MenuGen", [](rt::Args) {
+                                       MenuGen();
+                                       return Value();
+                                     }}});
 }
 
 }  // namespace vab

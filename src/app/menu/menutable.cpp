@@ -7,7 +7,6 @@
 
 #include "app/menu/calltext.h"
 #include "app/menu/dispatch.h"
-#include "app/menu/modules.h"
 #include "app/screen/rootwin.h"
 #include "app/shell/basemenu.h"
 #include "app/start/end_of_run.h"
@@ -25,6 +24,7 @@
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 #include "util/identity.h"
+#include "util/libraries.h"
 
 namespace vab {
 namespace {
@@ -32,6 +32,7 @@ namespace {
 using rt::Value;
 
 std::atomic<int> gTwoLanguages{-1};
+const std::string kLanguageCaption = "MENUSZOV";
 
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.stringOr(""))); }
 
@@ -63,7 +64,9 @@ class Builder {
       helpField_ = 9;
       Value code;
       if (rt::findVar("cNyelvKod", code) && code.isString() && !rt::isEmpty(code)) {
-        const int pos = w.fieldPos("MENUSZOV" + trimmed(code));
+        // The caption field of a language is named by its code letter.
+        const std::string field = kLanguageCaption + trimmed(code);
+        const int pos = w.fieldPos(field);
         if (pos > 0) {
           captionField_ = pos;
           helpField_ = pos + 1;
@@ -249,9 +252,9 @@ void MENUFELD(const std::string& rootId, const std::shared_ptr<gui::MenuBase>& b
   if (wsPos == 0) wsPos = 1;
   if (w->lastRec() == 0) {
     const std::string lib = PROGNEV() + "MENU";
-    const int handle = DLLLOAD_R(lib);
+    const int64_t handle = DLLLOAD_R(Value(lib));
     if (handle > 0) {
-      moduleCall(handle, "MenuGen");
+      libraryCall(handle, "MenuGen", {});
       DBSELECT(desc, Value(false), Value(1));
       w = table::workAreas().currentArea();
       w->goTop();

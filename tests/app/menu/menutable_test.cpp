@@ -10,6 +10,7 @@
 #include "app/menu/menutable.h"
 #include "platform/gui/events.h"
 #include "menu_test_support.h"
+#include "util/libraries.h"
 
 namespace vab::testing {
 namespace {
@@ -182,7 +183,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
       char c = 'r';
       ok = ok && ::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1;
       // Both have seen the table empty before either writes.
-      if (ok) rt::callFunction("MenuGen");
+      if (ok) libraryCall(DLLLOAD_R(Value("VABMENU")), "MenuGen", {});
       ::_exit(ok ? 0 : 1);
     }
   }
