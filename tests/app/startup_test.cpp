@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/menu/hotkeys.h"
 #include "app/start/program.h"
 #include "app/start/startup.h"
 #include "app_test_support.h"
@@ -84,6 +85,9 @@ void postQuit() { gui::postEvent(rt::currentTask(), gui::Event{gui::ev::Quit, {}
 
 class StartupTest : public testing::ShellTest {
  protected:
+  // Functions the tests stand in for; the program's own ones come back after each test.
+  static constexpr const char* kStandIns[] = {"MENUKIEG", "ONLSZLADAT", "OnlSzlaTask", "MDOPROC", "OsFeladEll"};
+  std::vector<rt::FunctionInfo> kept_;
   void SetUp() override {
     ShellTest::SetUp();
     dir_ = fs::temp_directory_path() / ("vab_start_" + std::to_string(::getpid()) + "_" +
@@ -94,12 +98,16 @@ class StartupTest : public testing::ShellTest {
     access_detail::resetForTests();
     ::setenv("HCIM", "T1", 1);
     detail::resetIdentity();
+    for (const char* f : kStandIns)
+      if (const rt::FunctionInfo* info = rt::findFunction(f)) kept_.push_back(*info);
   }
   void TearDown() override {
-    for (const char* f : {"MENUKIEG", "ONLSZLADAT", "OnlSzlaTask", "MDOPROC", "OsFeladEll"}) rt::unregisterFunction(f);
+    for (const char* f : kStandIns) rt::unregisterFunction(f);
+    for (const rt::FunctionInfo& f : kept_) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
     ::unsetenv("HCIM");
     rt::clock::setFixed(std::nullopt);
     gui::setHotKey(-40, Value());
+    hotkeys_detail::reset();
     rt::setTaskDataDir("");
     access_detail::resetForTests();
     ShellTest::TearDown();
@@ -421,10 +429,10 @@ TEST_F(StartupTest, HotKeyF11RunsAndTheKeyReachesItsTarget) {
   std::vector<Step> steps = {
       {"started", started,
        [&] {
-         gui::setHotKey(-40, Value(rt::CodeBlock::fromFunction([&](rt::Args) {
-           ++hot;
-           return Value();
-         })));
+         rt::callFunction("SETKEY_R", {Value(-40), Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+                                          ++hot;
+                                          return Value();
+                                        }))});
          auto root = ROOTWINDOW();
          root->keyboardBlock = Value(rt::CodeBlock::fromFunction([&](rt::Args a) {
            if (a[1].numberOr(0) == gui::key::fn(11)) ++reached;

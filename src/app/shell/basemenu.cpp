@@ -22,14 +22,6 @@ std::atomic<int> gOwnerDrawn{0};  // 0 not decided, 1 plain, 2 owner-drawn
 
 bool onPath(const char* name) { return !util::callIfExists("FILEPATH", {Value(name)}).stringOr("").empty(); }
 
-// A routine of a module that is not there yet: the user is told, never left without an answer.
-Value callOrSay(const char* name, std::vector<Value> args, const std::string& what) {
-  if (rt::functionExists(name)) return rt::callFunction(name, std::move(args));
-  RMESSAGEBOX({}, {}, Value(what + "|" + txt("nem érhető el ebben a változatban.", "ist in dieser Version nicht verfügbar.",
-                                              "is not available in this version.")));
-  return Value();
-}
-
 Value block(std::function<Value()> fn, const char* source) {
   return Value(rt::CodeBlock::fromFunction([fn](rt::Args) { return fn(); }, source));
 }
@@ -40,6 +32,13 @@ std::string setting(const char* name) {
 }
 
 }  // namespace
+
+Value callOrSay(const char* name, std::vector<Value> args, const std::string& what) {
+  if (rt::functionExists(name)) return rt::callFunction(name, std::move(args));
+  RMESSAGEBOX({}, {}, Value(what + "|" + txt("nem érhető el ebben a változatban.", "ist in dieser Version nicht verfügbar.",
+                                              "is not available in this version.")));
+  return Value();
+}
 
 bool OWNERDRAWN() {
   if (gOwnerDrawn == 0) {

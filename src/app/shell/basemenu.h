@@ -3,6 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rt/value.h"
 
 namespace vab {
 
@@ -12,6 +16,9 @@ class MenuBar;
 
 void ALAPMENU(const std::shared_ptr<gui::MenuBar>& bar);
 bool OWNERDRAWN();
+// Calls a routine of a module that is not there yet by name; without it the user is told that
+// `what` is not available, never left without an answer.
+rt::Value callOrSay(const char* name, std::vector<rt::Value> args, const std::string& what);
 
 namespace basemenu_detail {
 void reset();

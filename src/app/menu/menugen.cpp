@@ -1,0 +1,91 @@
+// The menu module's MenuGen: fills an empty menu table with the title row and the rows of the
+// menu plan below. Two workstations may start on the same empty table at once: the rows are
+// written under the table's file lock, and only while the table is still empty under it.
+#include <string>
+#include <vector>
+
+#include "app/menu/menutable.h"
+#include "db/access/access.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/table/table.h"
+#include "util/libraries.h"
+
+namespace vab {
+namespace {
+
+using rt::Value;
+
+struct PlanRow {
+  const char* id;       // MENUAZON: the menu the row belongs to
+  const char* caption;  // Hungarian; "*" separator
+  const char* call;     // call text; empty for a submenu or a separator
+  int right;            // required level, 0 none
+  const char* help;
+  const char* de;
+  const char* deHelp;
+  const char* en;
+  const char* enHelp;
+};
+
+// The title row comes first; a submenu row at position k of menu X owns the rows of X + k.
+// Each area adds the rows of its functions here as they are built.
+const PlanRow kPlan[] = {
+    {"MENU", "Feldolgozások", "", 0, "", "Verarbeitungen", "", "Processing", ""},
+    {"MENU", "Rendszer", "", 0, "", "System", "", "System", ""},
+    {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
+     "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
+     "Missing routines of the menu rows"},
+};
+
+void put(table::WorkArea& w, const char* field, const Value& v) {
+  const int pos = w.fieldPos(field);
+  if (pos <= 0) return;
+  const auto type = w.structure()[static_cast<size_t>(pos - 1)].type;
+  if (type == 'C' && v.isNumeric()) w.fieldPut(pos, Value(v.asNumber() == 0 ? std::string() : std::to_string(v.asInt())));
+  else w.fieldPut(pos, v);
+}
+
+// Called with the empty menu table open and selected.
+void MenuGen() {
+  Value desc;
+  if (!rt::findVar("MenuDbf", desc) || !desc.isArray()) desc = MENUDBF();
+  table::WorkArea* w = table::workAreas().currentArea();
+  if (!w || !DB_IO(desc, DBIO_FLOCK)) return;
+  w = table::workAreas().currentArea();
+  if (w->lastRec() == 0) {
+    bool first = true;
+    for (const PlanRow& r : kPlan) {
+      if (!DB_IO(desc, DBIO_APPEND)) break;
+      w = table::workAreas().currentArea();
+      put(*w, "MENUAZON", Value(r.id));
+      put(*w, "MENUSZOVEG", Value(r.caption));
+      put(*w, "MENUPROC", Value(r.call));
+      put(*w, "MENUILL", Value(r.right));
+      put(*w, "MENUHELP", Value(first ? RNETID() : std::string(r.help)));
+      put(*w, "MENUSZOVD", Value(r.de));
+      put(*w, "MENUHELPD", Value(r.deHelp));
+      put(*w, "MENUSZOVE", Value(r.en));
+      put(*w, "MENUHELPE", Value(r.enHelp));
+      first = false;
+    }
+    DB_IO(desc, DBIO_COMMIT);
+  }
+  DB_IO(desc, DBIO_UNLOCK);
+}
+
+}  // namespace
+
+namespace menugen_detail {
+size_t planRows() { return std::size(kPlan); }
+}  // namespace menugen_detail
+
+// The menu module of this program ("VAB" + "MENU").
+VAB_REGISTER(menu_gen) {
+  registerLibraryModule("VABMENU", {{"MenuGen", [](rt::Args) {
+                                       MenuGen();
+                                       return Value();
+                                     }}});
+}
+
+}  // namespace vab

@@ -1,0 +1,349 @@
+// The processing menu from the menu table: ids of submenus, separators, supplementary menus by
+// code, help lines with their right, languages, the workstation's quick-start entries, and an
+// empty table filled once by the menu module.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/menu/mainbar.h"
+#include "app/menu/menutable.h"
+#include "platform/gui/events.h"
+#include "menu_test_support.h"
+#include "util/libraries.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+
+struct Row {
+  const char* id;
+  const char* caption;
+  const char* call = "";
+  const char* marks = "";
+  const char* right = "";
+  const char* help = "";
+  const char* code = "";
+  const char* de = "";
+  const char* deHelp = "";
+};
+
+class MenuTableTest : public MenuTest {
+ protected:
+  void makeTable(const std::vector<Row>& rows) {
+    const std::string path = (dir_ / "MENUDBF.DBF").string();
+    table::createTable(path, {{"MENUAZON", 'C', 10, 0},  {"MENUSZOVEG", 'C', 30, 0}, {"MENUPROC", 'C', 40, 0},
+                              {"MENURET", 'C', 3, 0},    {"MENUILL", 'C', 1, 0},     {"MENUSKIP", 'L', 1, 0},
+                              {"MENUHELP", 'C', 60, 0},  {"MENUSZOVX", 'C', 30, 0},  {"MENUHELPX", 'C', 30, 0},
+                              {"MENUSZOVD", 'C', 30, 0}, {"MENUHELPD", 'C', 30, 0},  {"MNKIEGMENU", 'C', 1, 0},
+                              {"MENUGROUP", 'C', 5, 0}});
+    table::WorkAreas& areas = table::workAreas();
+    const int n = areas.use(table::OpenSpec{path, "MKFIX"}, areas.freeArea());
+    table::WorkArea* w = areas.area(n);
+    for (const Row& r : rows) {
+      w->append();
+      w->fieldPut(1, Value(r.id));
+      w->fieldPut(2, Value(r.caption));
+      w->fieldPut(3, Value(r.call));
+      w->fieldPut(4, Value(r.marks));
+      w->fieldPut(5, Value(r.right));
+      w->fieldPut(7, Value(r.help));
+      w->fieldPut("MENUSZOVD", Value(r.de));
+      w->fieldPut("MENUHELPD", Value(r.deHelp));
+      w->fieldPut("MNKIEGMENU", Value(r.code));
+      w->fieldPut("MENUGROUP", Value(std::string(*r.call ? "G" : "")));
+    }
+    w->commit();
+    areas.close(n);
+  }
+  std::vector<Row> fixture() {
+    const std::string list = "AAAA|" + RNETID() + "|CCCC";
+    stations_ = list;
+    return {
+        {"MENU", "Főmenü", "", "", "", stations_.c_str()},
+        {"MENU", "Törzsek"},                                                   // owns MENU1
+        {"MENU", "*"},                                                         // not counted
+        {"MENU", "Kiegészítők", "", "", "", "", "A"},                          // counted, not built
+        {"MENU", "Bizonylatok"},                                               // owns MENU3
+        {"MENU", "Számla kieg", "SzamlaK()", "", "", "", "A"},                 // letter: only in "A"
+        {"MENU", "Cikkek", "Cikk()", "**", "", "", "1"},                       // digit: in both; title of "1"
+        {"MENU", "Cikk lista", "CikkLst()", "**", "", "", "1"},
+        {"MENU1", "Partnerek", "Partner()", " *", "B", "Partnerek karbantartása", "", "Partner", "Partnerpflege"},
+        {"MENU1", "*-----"},
+        {"MENU3", "Számlák", "Szamla()", "* ", "", "Számlák"},
+    };
+  }
+  std::shared_ptr<gui::MenuBar> build(Value& quick) {
+    root_ = makeRoot({0, 0}, {400, 300});
+    auto bar = gui::MenuBar::create(*root_);
+    bar->addItem("~Info", Value());
+    MENUFELD("MENU", bar, quick);
+    return bar;
+  }
+  static std::shared_ptr<gui::Menu> sub(gui::MenuBase& m, int pos) { return m.getItem(pos) ? m.getItem(pos)->submenu : nullptr; }
+  static std::vector<std::string> captions(gui::MenuBase& m) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= m.numItems(); ++i) {
+      const gui::MenuItem* it = m.getItem(i);
+      out.push_back(it->style == gui::menu::Separator ? "-" : it->submenu ? "[" + it->submenu->title() + "]" : it->caption);
+    }
+    return out;
+  }
+  std::string stations_;
+  std::shared_ptr<gui::Window> root_;
+};
+
+TEST_F(MenuTableTest, IdsSeparatorsSupplementaryMenusAndQuickStart) {
+  makeTable(fixture());
+  rt::publics::set("lHun", Value(true));
+  Value quick = Value::array();
+  auto bar = build(quick);
+  ASSERT_EQ(bar->numItems(), 4);
+  EXPECT_FALSE(bar->isItemEnabled(2));
+  auto proc = sub(*bar, 2);
+  ASSERT_TRUE(proc);
+  EXPECT_EQ(proc->title(), "~Főmenü");
+  EXPECT_EQ(captions(*proc), (std::vector<std::string>{"[~Törzsek]", "-", "[~Bizonylatok]", "Cikkek", "Cikk lista"}));
+  EXPECT_EQ(captions(*sub(*proc, 1)), (std::vector<std::string>{"Partnerek", "-"}));
+  EXPECT_EQ(captions(*sub(*proc, 3)), (std::vector<std::string>{"Számlák"}));
+  // Cargo: one entry per item; the character right ends the help line.
+  const rt::Array& c1 = *sub(*proc, 1)->cargo.asArray();
+  ASSERT_EQ(c1.size(), 2u);
+  EXPECT_EQ(c1.at(1).asArray()->at(1).asString(), "Partnerek karbantartása (\"B\")");
+  EXPECT_EQ(c1.at(1).asArray()->at(2).asString(), "Partner()");
+  EXPECT_EQ(c1.at(1).asArray()->at(3).asString(), "B");
+  EXPECT_TRUE(c1.at(2).asArray()->items.empty());
+  EXPECT_TRUE(proc->cargo.asArray()->at(1).asArray()->items.empty());
+  // Supplementary menus: digit first, though the letter was met first.
+  EXPECT_EQ(sub(*bar, 3)->title(), "Cikkek");
+  EXPECT_EQ(captions(*sub(*bar, 3)), (std::vector<std::string>{"Cikk lista"}));
+  EXPECT_EQ(sub(*bar, 4)->title(), "Kiegészítők");
+  EXPECT_EQ(captions(*sub(*bar, 4)), (std::vector<std::string>{"Számla kieg"}));
+  // This workstation is the second of the list.
+  ASSERT_EQ(quick.asArray()->size(), 2u);
+  const rt::Array& q1 = *quick.asArray()->at(1).asArray();
+  EXPECT_EQ(q1.at(1).asString(), "Partnerek");
+  EXPECT_EQ(q1.at(2).asString(), "Partner()");
+  EXPECT_EQ(q1.size(), 5u);  // with its group
+  // A coded row's entry comes from its supplementary menu, where "Cikkek" is the title.
+  EXPECT_EQ(quick.asArray()->at(2).asArray()->at(2).asString(), "CikkLst()");
+  // The rows' rights reach calls that have none of their own.
+  EXPECT_EQ(menuRightOf("PARTNER()").asString(), "B");
+  // The table is closed again.
+  EXPECT_EQ(table::workAreas().areaOf("MENUDBF"), 0);
+}
+
+TEST_F(MenuTableTest, GermanWithTheTwoLanguageMarker) {
+  makeTable(fixture());
+  rt::publics::set("R_Nyelv", Value(2));
+  rt::publics::set("lHun", Value(false));
+  rt::publics::set("cNyelvKod", Value("D"));
+  std::ofstream(dir_ / "MENU2LNG.TXT") << "x";
+  Value quick;
+  auto bar = build(quick);
+  auto partners = sub(*sub(*bar, 2), 1);
+  EXPECT_EQ(partners->getItem(1)->caption, "Partner / Partnerek");
+  EXPECT_EQ(partners->cargo.asArray()->at(1).asArray()->at(1).asString(),
+            "Partnerpflege / Partnerek karbantartása (\"B\")");
+}
+
+TEST(Workstations, LineOfTheIdInTheList) {
+  struct Case {
+    const char* id;
+    const char* list;
+    int line;
+  } cases[] = {
+      {"BBBB", "AAAA|BBBB|CCCC", 2}, {"ZZZZ", "AAAA|BBBB", 0}, {"", "AAAA|BBBB", 0},  {"BB", "AAAA|BBBBXX", 2},
+      {"BBBBB", "AAAA|BBBB", 0},     {"CC", "AAAA\r\nCCDD", 2}, {"AAAA", "", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FELHNETID(c.id, c.list), c.line) << c.id << " in " << c.list;
+  EXPECT_EQ(VALIDSTR("a-b_c 9é"), "ab_c9");
+  EXPECT_EQ(KIEGMENUSORT("B1A "), " 1AB");
+}
+
+TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
+  makeTable({});
+  {
+    // The index is made first, as a new data directory has it.
+    const Value desc = MENUDBF();
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+    DB_IO(desc, DBIO_CLOSE);
+  }
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t kids[2];
+  for (pid_t& kid : kids) {
+    kid = ::fork();
+    if (kid == 0) {
+      rt::PrivateScope scope;
+      const Value desc = scope.declare("MenuDbf", MENUDBF());
+      bool ok = DBSELECT(desc, Value(false), Value(1));
+      char c = 'r';
+      ok = ok && ::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1;
+      // Both have seen the table empty before either writes.
+      if (ok) libraryCall(DLLLOAD_R(Value("VABMENU")), "MenuGen", {});
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  char c;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(::write(go[1], "gg", 2), 2);
+  for (pid_t kid : kids) {
+    int status = 0;
+    ::waitpid(kid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  table::WorkAreas& areas = table::workAreas();
+  const int n = areas.use(table::OpenSpec{(dir_ / "MENUDBF.DBF").string(), "MKREAD"}, areas.freeArea());
+  EXPECT_EQ(areas.area(n)->lastRec(), menugen_detail::planRows());
+  areas.close(n);
+  // The menus are then built from the generated rows.
+  Value quick;
+  auto bar = build(quick);
+  EXPECT_EQ(sub(*bar, 2)->title(), "~Feldolgozások");
+  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 1)), (std::vector<std::string>{"Menüfunkciók ellenőrzése"}));
+}
+
+
+// ---- the main menu bar ---------------------------------------------------------------------
+
+class MainBarTest : public MenuTableTest {
+ protected:
+  std::shared_ptr<gui::MenuBar> buildBar(Value& quick) {
+    root_ = makeRoot({0, 0}, {600, 400});
+    auto bar = gui::MenuBar::create(*root_);
+    bar->addItem("~Info", Value());
+    CREATEMENUSYSTEM(bar, quick);
+    return bar;
+  }
+  // Hands the main task's queued events (menu selections) to their targets.
+  static void runMainQueue() {
+    while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
+  }
+};
+
+TEST_F(MainBarTest, MenusByLanguageAndMode) {
+  struct Case {
+    int lang;
+    bool ownerDrawn;
+    std::string settingsTitle, settingsBar, toolsTitle, toolsBar;
+    bool calculator;
+  } cases[] = {
+      {1, false, "~Beállítások", "", "~Segédeszközök", "", true},
+      {3, false, "Options", "", "Tools", "", false},
+      {1, true, "~Beállítások     ", "Beállítások", "~Segédeszközök     ", "Segéd", true},
+      {2, true, "~Einstellungen     ", "Einstellungen", "~Werkzeuge     ", "Werkzeuge", false},
+      {3, true, "~Settings     ", "Settings", "~Tools     ", "Tools", false},
+  };
+  makeTable(fixture());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lang) + (c.ownerDrawn ? " owner-drawn" : " plain"));
+    basemenu_detail::reset();
+    menutable_detail::reset();
+    std::filesystem::remove(dir_ / "OWNERDRN.TXT");
+    if (c.ownerDrawn) std::ofstream(dir_ / "OWNERDRN.TXT") << "x";
+    rt::publics::set("R_Nyelv", Value(c.lang));
+    rt::publics::set("lHun", Value(c.lang == 1));
+    Value quick = Value::array({Value("left over")});
+    auto bar = buildBar(quick);
+    // Info, processing, supplementary "1" and "A", settings, tools.
+    ASSERT_EQ(bar->numItems(), 6);
+    auto settings = sub(*bar, 5), tools = sub(*bar, 6);
+    EXPECT_EQ(settings->title(), c.settingsTitle);
+    EXPECT_EQ(tools->title(), c.toolsTitle);
+    if (c.ownerDrawn) {
+      EXPECT_EQ(std::dynamic_pointer_cast<gui::ImageMenu>(settings)->barText, c.settingsBar);
+      EXPECT_EQ(std::dynamic_pointer_cast<gui::ImageMenu>(tools)->barText, c.toolsBar);
+      EXPECT_EQ(settings->getItem(1)->attribute, gui::menu::OwnerDraw);
+    }
+    EXPECT_EQ(settings->numItems(), 27);
+    EXPECT_EQ(settings->getItem(27)->caption, "Betűméret hangolás");
+    EXPECT_EQ(settings->getItem(2)->style, gui::menu::Separator);
+    EXPECT_EQ(tools->itemByLetter(U'S') > 0, c.calculator);
+    EXPECT_EQ(quick.asArray()->size(), 2u);  // emptied first, then the menu table's
+    root_->destroy();
+  }
+}
+
+TEST_F(MainBarTest, StatusBarHelpOfTheBarsMenus) {
+  makeTable(fixture());
+  auto status = gui::Window::createDialog("status", {0, 0}, {100, 20});
+  rt::publics::set("oMainStatus", Value(rt::ObjectPtr(status)));
+  Value quick;
+  auto bar = buildBar(quick);
+  auto settings = sub(*bar, 5), tools = sub(*bar, 6);
+  EXPECT_EQ(settings->cargo.asArray()->size(), 26u);
+  MENUHELP(1, Value(rt::ObjectPtr(settings)));
+  EXPECT_EQ(status->caption(), "Grafikus vagy DOS módú nyomtatás");
+  MENUHELP(27, Value(rt::ObjectPtr(settings)));  // no help entry: cleared
+  EXPECT_EQ(status->caption(), "");
+  MENUHELP(1, Value(rt::ObjectPtr(tools)));
+  EXPECT_EQ(status->caption(), "~Naptár");
+  MENUHELP(3, Value(rt::ObjectPtr(tools)));  // name days: empty entry
+  EXPECT_EQ(status->caption(), "");
+  // A processing item shows its help line and leaves its call text with the status bar.
+  auto partners = sub(*sub(*bar, 2), 1);
+  MENUHELP(1, Value(rt::ObjectPtr(partners)));
+  EXPECT_EQ(status->caption(), "Partnerek karbantartása (\"B\")");
+  EXPECT_EQ(status->cargo.asString(), "Partner()");
+  MENUHELP(2, Value(rt::ObjectPtr(partners)));  // separator: cleared, cargo kept
+  EXPECT_EQ(status->caption(), "");
+  EXPECT_EQ(status->cargo.asString(), "Partner()");
+  status->destroy();
+}
+
+// On a seeded menu table: items open their windows in threads of their own while the main
+// window and other items stay usable; the log gets its rows; refusals are shown.
+TEST_F(MainBarTest, ItemsStartTheirFunctionsInThreadsOfTheirOwn) {
+  makeTable(fixture());
+  makeLog();
+  rt::publics::set("nIllKulcs", Value("AB"));
+  define("PARTNER", [this](rt::Args) {
+    ABLAKNYIT(Value::array({Value(5), Value(5), Value(10), Value(30)}), Value("Partnerek"));
+    gui::waitUntil([this] { return release; });
+    ABLAKZAR();
+    return Value();
+  });
+  define("SZAMLA", [this](rt::Args) {
+    ABLAKNYIT(Value::array({Value(5), Value(5), Value(10), Value(30)}), Value("Számlák"));
+    gui::waitUntil([this] { return release; });
+    ABLAKZAR();
+    return Value();
+  });
+  Value quick;
+  auto bar = buildBar(quick);
+  auto proc = sub(*bar, 2);
+  ASSERT_TRUE(sub(*proc, 1)->selectItem(1));  // Partnerek
+  runMainQueue();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return threads().size() == 1 && !rt::isEmpty(threads()[0]->oLastWin); }));
+  // The main window's menus still answer: a second item opens beside the first.
+  ASSERT_TRUE(sub(*proc, 3)->selectItem(1));  // Számlák
+  runMainQueue();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return threads().size() == 2 && !rt::isEmpty(threads()[1]->oLastWin); }));
+  EXPECT_EQ(threads()[0]->cargo.asArray()->at(2).asString(), "Partnerek");
+  auto rows = logRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], ZT_U_NEV() + "/VAB");
+  EXPECT_EQ(rows[0][4], "Partner()");
+  EXPECT_EQ(rows[0][3], "");
+  // A user without the item's right, and an item whose function does not exist.
+  rt::publics::set("nIllKulcs", Value("AC"));
+  ASSERT_TRUE(sub(*proc, 1)->selectItem(1));
+  runMainQueue();
+  rt::publics::set("nIllKulcs", Value(9));
+  ASSERT_TRUE(proc->selectItem(4));  // Cikkek: Cikk() does not exist
+  runMainQueue();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Illetékességi szint hiba|Az adott funkció kezdeményezésére nem illetékes !",
+                                             "|A kívánt funkció nem aktivizálható !"}));
+  EXPECT_EQ(threads().size(), 2u);
+  EXPECT_EQ(logRows().size(), 2u);
+  release = true;
+  for (auto& t : threads()) gui::wakeTask(*t->task());
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !threads()[0]->running() && !threads()[1]->running(); }));
+  EXPECT_EQ(logRows()[0][3].size(), 8u);
+}
+
+}  // namespace
+}  // namespace vab::testing
