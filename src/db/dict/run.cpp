@@ -94,7 +94,9 @@ void FILES() {
   describeArticles(run);
   describeBanks(run);
   describeInvoiceHeaders(run);
+  describeInvoiceLines(run);
   closeInvoiceHeaders();
+  finishInvoiceLines();
 }
 
 VAB_REGISTER(dict_run) {

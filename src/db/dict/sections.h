@@ -20,6 +20,10 @@ void describeContracts(const DictRun& run);
 // Invoice headers (invoices.cpp); the header table stays open for the line sections.
 void describeInvoiceHeaders(const DictRun& run);
 void closeInvoiceHeaders();
+// Invoice lines (invoice_lines.cpp): described while the header table is open; finished (the
+// VAT-code field and its job) after the header table is closed.
+void describeInvoiceLines(const DictRun& run);
+void finishInvoiceLines();
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 

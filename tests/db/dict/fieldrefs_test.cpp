@@ -157,8 +157,10 @@ std::vector<FieldRef> missingFields(const std::vector<FieldRef>& refs, const Cat
     const std::string alias = upper(r.alias);
     if (alias == "M" || alias == "MEMVAR") continue;
     if (alias.empty() || alias == "FIELD" || alias == "_FIELD") {
-      const bool any = std::any_of(cat.tables().begin(), cat.tables().end(),
-                                   [&](const CatalogueTable& t) { return t.fieldPos(r.field) > 0; });
+      auto has = [&](const CatalogueTable& t) { return t.fieldPos(r.field) > 0; };
+      // Another layout of a table's file names its own fields.
+      const bool any = std::any_of(cat.tables().begin(), cat.tables().end(), has) ||
+                       std::any_of(cat.variants().begin(), cat.variants().end(), has);
       if (!any) missing.push_back(r);
       continue;
     }
