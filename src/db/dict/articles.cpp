@@ -18,10 +18,7 @@ namespace pub = rt::publics;
 
 namespace {
 
-table::WorkArea* articleArea() {
-  auto& areas = table::workAreas();
-  return areas.area(areas.areaOf("AGTOR"));
-}
+table::WorkArea* articleArea() { return openArea("AGTOR"); }
 
 // The width of a field's value as text (DATATOSTR's length).
 int valueWidth(const Value& v) {

@@ -189,6 +189,11 @@ bool PFLSKIEG(int pos, const std::string& title, const std::string& heading) {
 
 bool openForLook(const Value& desc) { return DBSELECT(desc, Value(false), Value(1)); }
 
+table::WorkArea* openArea(std::string_view alias) {
+  auto& areas = table::workAreas();
+  return areas.area(areas.areaOf(alias));
+}
+
 int fieldPosHere(std::string_view name) {
   table::WorkArea* a = table::workAreas().currentArea();
   return a ? a->fieldPos(name) : 0;

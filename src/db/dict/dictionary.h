@@ -18,6 +18,10 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::db {
 
 // ---- languages -------------------------------------------------------------------------------
@@ -120,6 +124,8 @@ bool openForLook(const rt::Value& desc);
 // The number at the start of the first line of a marker file found on the data path list;
 // nothing when the file is not found.
 std::optional<double> markerNumber(std::string_view file);
+// The calling task's work area of a table alias, nullptr when the table is not open.
+table::WorkArea* openArea(std::string_view alias);
 // FIELDPOS of the current work area; 0 when none is open.
 int fieldPosHere(std::string_view name);
 // Closes the current work area (DBCLOSEAREA).

@@ -26,10 +26,7 @@ namespace {
 
 const char* const kVatJobPending = "AFABEALL.PND";
 
-table::WorkArea* lineArea() {
-  auto& areas = table::workAreas();
-  return areas.area(areas.areaOf("SZLATET"));
-}
+table::WorkArea* lineArea() { return openArea("SZLATET"); }
 
 int fieldOfLines(std::string_view name) {
   table::WorkArea* a = lineArea();

@@ -16,10 +16,7 @@ namespace pub = rt::publics;
 
 namespace {
 
-table::WorkArea* headerArea() {
-  auto& areas = table::workAreas();
-  return areas.area(areas.areaOf("SZLAFEJ"));
-}
+table::WorkArea* headerArea() { return openArea("SZLAFEJ"); }
 
 // Inserts a title and a heading at position n, moving the later ones on (a position past the
 // end pads first).

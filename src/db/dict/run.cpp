@@ -95,8 +95,10 @@ void FILES() {
   describeBanks(run);
   describeInvoiceHeaders(run);
   describeInvoiceLines(run);
+  describeInvoiceItems(run);
   closeInvoiceHeaders();
   finishInvoiceLines();
+  describeOrderHeaders(run);
 }
 
 VAB_REGISTER(dict_run) {

@@ -24,6 +24,10 @@ void closeInvoiceHeaders();
 // VAT-code field and its job) after the header table is closed.
 void describeInvoiceLines(const DictRun& run);
 void finishInvoiceLines();
+// Invoice item list and report sets (invoice_items.cpp), built while the line table is open.
+void describeInvoiceItems(const DictRun& run);
+// Order and offer headers (orders.cpp).
+void describeOrderHeaders(const DictRun& run);
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 

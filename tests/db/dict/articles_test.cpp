@@ -22,9 +22,8 @@ class ArticleTest : public testing::DictTest {
  protected:
   // The article table: the 19 fields of every layout, the article number as given, then `extra`.
   void articles(FieldDef number, std::vector<FieldDef> extra = {}) {
-    const db::CatalogueTable* t = db::Catalogue::builtin().table("AGTOR");
-    std::vector<FieldDef> f{number};
-    for (size_t i = 1; i < 19; ++i) f.push_back({t->fields[i].name, t->fields[i].type, t->fields[i].width, t->fields[i].decimals});
+    std::vector<FieldDef> f = catalogueFields("AGTOR", 19);
+    f[0] = number;
     f.insert(f.end(), extra.begin(), extra.end());
     remake("AGTOR", f);
   }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "db/data_dir_fixture.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/task.h"
 #include "platform/table/dbf.h"
 #include "platform/table/table.h"
 
@@ -89,14 +92,44 @@ class DictTest : public DataDirTest {
 
   // The table made with the catalogue's layout (an optional table a new data directory leaves out).
   void makeFromCatalogue(const std::string& file) {
-    const db::CatalogueTable* t = db::Catalogue::builtin().table(file);
-    ASSERT_NE(t, nullptr);
-    std::vector<table::FieldDef> f;
-    for (const db::CatalogueField& c : t->fields) f.push_back({c.name, c.type, c.width, c.decimals});
-    remake(file, f);
+    ASSERT_NE(db::Catalogue::builtin().table(file), nullptr);
+    remake(file, catalogueFields(file));
   }
 
   // The start-up's two steps (a program runs them once: the warehouse key is installed anew).
+  // The catalogue's fields of a table, the first `n` of them.
+  std::vector<table::FieldDef> catalogueFields(const std::string& file, size_t n = SIZE_MAX) {
+    const db::CatalogueTable* t = db::Catalogue::builtin().table(file);
+    std::vector<table::FieldDef> f;
+    for (size_t i = 0; t && i < t->fields.size() && i < n; ++i)
+      f.push_back({t->fields[i].name, t->fields[i].type, t->fields[i].width, t->fields[i].decimals});
+    return f;
+  }
+
+  // A file of the data directory, byte for byte.
+  std::string bytes(const std::string& name) {
+    std::ifstream in(root_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Another workstation holding a table open (shared) while it lives.
+  class OtherStation {
+   public:
+    OtherStation(const std::string& dir, const rt::Value& desc) : task_("other") {
+      rt::TaskScope scope(task_);
+      rt::setTaskDataDir(dir);
+      opened = DBSELECT(desc, rt::Value(false), rt::Value(1));
+    }
+    ~OtherStation() {
+      rt::TaskScope scope(task_);
+      table::workAreas().closeAll();
+    }
+    bool opened = false;
+
+   private:
+    rt::Task task_;
+  };
+
   void runAll() {
     db::keys_detail::resetForTests();
     db::FILESTPH();
@@ -130,7 +163,9 @@ inline void checkDescriptorsAgainstCatalogue(int atLeast) {
     ++seen;
     EXPECT_EQ(desc.file(), t.file);
     EXPECT_FALSE(desc.lockFlag());
-    if (holders[&db::titlesOf(d)] == 1) EXPECT_LE(db::titlesOf(d).size(), t.fields.size());
+    if (holders[&db::titlesOf(d)] == 1) {
+      EXPECT_LE(db::titlesOf(d).size(), t.fields.size());
+    }
     // The catalogue's own indexes first, in order; then indexes of its conditional ones.
     std::vector<const db::CatalogueIndex*> own, conditional;
     for (const db::CatalogueIndex& ix : t.indexes) (ix.when.empty() ? own : conditional).push_back(&ix);

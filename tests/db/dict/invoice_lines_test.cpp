@@ -25,13 +25,7 @@ class InvoiceLineTest : public testing::DictTest {
     engine_detail::setConvertStepHook({});
     DictTest::TearDown();
   }
-  // The catalogue's first `n` fields of SZLATET.
-  std::vector<FieldDef> lineFields(size_t n) {
-    const db::CatalogueTable* t = db::Catalogue::builtin().table("SZLATET");
-    std::vector<FieldDef> f;
-    for (size_t i = 0; i < n; ++i) f.push_back({t->fields[i].name, t->fields[i].type, t->fields[i].width, t->fields[i].decimals});
-    return f;
-  }
+  std::vector<FieldDef> lineFields(size_t n) { return catalogueFields("SZLATET", n); }
   std::vector<std::string> titles() {
     std::vector<std::string> r;
     for (const Value& v : db::titlesOf(pub("szlatet")).items) r.push_back(v.asString());
@@ -211,21 +205,13 @@ TEST_F(InvoiceLineTest, ALineTableHeldElsewhereIsNotConvertedAndNotTitled) {
   table::workAreas().closeAll();
   marker("SZTAFA.TXT");
   withJob();
-  rt::Task other("other");
-  {
-    rt::TaskScope scope(other);
-    rt::setTaskDataDir(root_);
-    ASSERT_TRUE(DBSELECT(pub("szlatet"), Value(false), Value(1)));
-  }
+  OtherStation other(root_, pub("szlatet"));
+  ASSERT_TRUE(other.opened);
   runAll();
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(titles().size(), 12u);
   EXPECT_EQ(jobRuns, 0);
   EXPECT_FALSE(pending());
-  {
-    rt::TaskScope scope(other);
-    table::workAreas().closeAll();
-  }
 }
 
 }  // namespace

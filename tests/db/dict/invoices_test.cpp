@@ -2,6 +2,7 @@
 // the order-number index and type, and the signed totals of the header list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -19,24 +20,14 @@ class InvoiceHeaderTest : public testing::DictTest {
  protected:
   // The catalogue's fields of SZLAFEJ without those named, then `extra`.
   std::vector<FieldDef> headerFields(std::initializer_list<const char*> without, std::vector<FieldDef> extra = {}) {
-    const db::CatalogueTable* t = db::Catalogue::builtin().table("SZLAFEJ");
     std::vector<FieldDef> f;
-    for (const auto& c : t->fields) {
-      bool skip = false;
-      for (const char* w : without) skip = skip || c.name == w;
-      if (!skip) f.push_back({c.name, c.type, c.width, c.decimals});
-    }
+    for (const FieldDef& c : catalogueFields("SZLAFEJ"))
+      if (std::none_of(without.begin(), without.end(), [&](const char* w) { return c.name == w; })) f.push_back(c);
     f.insert(f.end(), extra.begin(), extra.end());
     return f;
   }
   std::string title(int n) { return db::titlesOf(pub("szlafej")).at(n).asString(); }
   std::string heading(int n) { return db::headingsOf(pub("szlafej"))->at(n).asString(); }
-  std::string bytes(const std::string& name) {
-    std::ifstream in(root_ + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 };
 
 TEST_F(InvoiceHeaderTest, ANewHeaderTableIsTitledFieldByField) {
@@ -175,9 +166,7 @@ TEST_F(InvoiceHeaderTest, AnOlderTableGainsThePrintedCopiesOnceAndCreditNotesLis
 }
 
 TEST_F(InvoiceHeaderTest, ExportArticlesAddTheCurrencyColumns) {
-  std::vector<FieldDef> f;
-  const db::CatalogueTable* t = db::Catalogue::builtin().table("AGTOR");
-  for (const auto& c : t->fields) f.push_back({c.name, c.type, c.width, c.decimals});
+  std::vector<FieldDef> f = catalogueFields("AGTOR");
   f.push_back({"AFOKSZE", 'C', 9, 0});
   remake("AGTOR", f);
   language(3);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "db/dict/dict_fixture.h"
 #include "platform/rt/strings.h"
@@ -25,13 +24,7 @@ std::vector<int> numbers(const Value& set) {
 class PartnerTest : public testing::DictTest {
  protected:
   // A partner table of an older layout: the first `n` fields of the catalogue's.
-  void olderPartner(size_t n = 22, int codeWidth = 4) {
-    const db::CatalogueTable* t = db::Catalogue::builtin().table("PARTNER");
-    std::vector<table::FieldDef> f;
-    for (size_t i = 0; i < n; ++i) f.push_back({t->fields[i].name, t->fields[i].type, t->fields[i].width, t->fields[i].decimals});
-    f[0].len = codeWidth;
-    remake("PARTNER", f);
-  }
+  void olderPartner(size_t n = 22) { remake("PARTNER", catalogueFields("PARTNER", n)); }
   // The partner descriptor as the run makes it.
   Value describe() {
     runAll();
@@ -39,12 +32,6 @@ class PartnerTest : public testing::DictTest {
   }
   std::string title(int n) { return db::titlesOf(pub("partner")).at(n).asString(); }
   std::string heading(int n) { return db::headingsOf(pub("partner"))->at(n).asString(); }
-  std::string bytes(const std::string& name) {
-    std::ifstream in(root_ + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 };
 
 TEST_F(PartnerTest, TheNameKeyTakesTheLengthOfItsMarkerFile) {
@@ -129,10 +116,7 @@ TEST_F(PartnerTest, FieldsTheTableHasGetTheirColumnsOnce) {
 }
 
 TEST_F(PartnerTest, PriceTypeRetitlesTheAgentField) {
-  olderPartner();
-  std::vector<table::FieldDef> f;
-  const db::CatalogueTable* t = db::Catalogue::builtin().table("PARTNER");
-  for (size_t i = 0; i < 22; ++i) f.push_back({t->fields[i].name, t->fields[i].type, t->fields[i].width, t->fields[i].decimals});
+  std::vector<table::FieldDef> f = catalogueFields("PARTNER", 22);
   f[0].len = 6;
   f.push_back({"PKAT3", 'N', 1, 0});
   remake("PARTNER", f);
@@ -217,24 +201,14 @@ TEST_F(PartnerTest, APartnerTableHeldElsewhereKeepsItsLayoutAndItsTitles) {
   table::workAreas().closeAll();
   makeFromCatalogue("EUORSZAG");
   const std::string before = bytes("PARTNER.DBF");
-  rt::Task other("other");
-  {
-    rt::TaskScope scope(other);
-    rt::setTaskDataDir(root_);
-    table::OpenSpec os;
-    os.file = root_ + "/PARTNER.DBF";
-    os.alias = "P";
-    ASSERT_GT(table::workAreas().use(os), 0);
-  }
+  auto other = std::make_unique<OtherStation>(root_, pub("partner"));
+  ASSERT_TRUE(other->opened);
   runAll();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("PARTNER"), std::string::npos) << boxes[0];
   EXPECT_EQ(bytes("PARTNER.DBF"), before);
   EXPECT_EQ(title(23), "Fiz.mód");  // no EU tax number title for a field the table lacks
-  {
-    rt::TaskScope scope(other);
-    table::workAreas().closeAll();
-  }
+  other.reset();
   // The next start converts it.
   boxes.clear();
   runAll();
