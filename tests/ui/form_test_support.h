@@ -12,6 +12,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/utf8.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 

@@ -50,11 +50,12 @@ class GetDataClass : public rt::Object {
   rt::ObjectPtr self() { return GETDATA(); }
 };
 
-// The thread object holding a function thread's values; null in thread 1 and in a background
-// thread, which has no thread object.
+// The system's thread object of a function thread; null in thread 1, in a background thread and
+// in a thread started without the system's thread class.
 std::shared_ptr<gui::FunctionThread> threadObject() {
   if (gui::threadNumber() == 1) return nullptr;
-  return gui::currentThread();
+  auto th = gui::currentThread();
+  return th && rt::upperName(th->className()) == "THREAD_R" ? th : nullptr;
 }
 
 // A thread whose object does not carry the four members (a thread started without the system's
