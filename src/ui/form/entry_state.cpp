@@ -11,6 +11,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/form/form_values.h"
 
 namespace vab::form {
 
@@ -30,10 +31,6 @@ struct MainValues {
 };
 MainValues& mainValues() {
   static MainValues v;
-  return v;
-}
-Value& remarks() {
-  static Value v;
   return v;
 }
 
@@ -172,15 +169,15 @@ void SETOGETACTIVE(const Value& get) { writeValue(&MainValues::getActive, "oGetA
 Value NLASTKEY() { return readValue(&MainValues::lastKey, "nLastKey"); }
 void SETGETLASTKEY(const Value& key) { writeValue(&MainValues::lastKey, "nLastKey", key); }
 
-Value remarkList() { return remarks(); }
-void setRemarkList(const Value& list) { remarks() = list; }
+Value remarkList() { return vab::remarkArray(); }
+void setRemarkList(const Value& list) { vab::setRemarkArray(list); }
 
 // ---------------------------------------------------------------- nested forms, clean-up
 
 Value GETARRAYSAVE() {
   Value aGet;
   if (!rt::findVar("AGET", aGet)) return {};
-  return Value::array({aGet, remarks(), OGETDATA()});
+  return Value::array({aGet, remarkList(), OGETDATA()});
 }
 
 void GETARRAYREST(const Value& save) {
@@ -188,7 +185,7 @@ void GETARRAYREST(const Value& save) {
   const rt::Array& a = *save.asArray();
   auto item = [&](int i) { return i <= static_cast<int>(a.size()) ? a.at(i) : Value(); };
   rt::assignVar("AGET", item(1));
-  remarks() = item(2);
+  setRemarkList(item(2));
   SETOGETDATA(item(3));
 }
 
@@ -253,7 +250,6 @@ void reset() {
     std::lock_guard lock(fallbackMutex);
     fallbackValues().clear();
   }
-  remarks() = Value();
 }
 }  // namespace entry_state_detail
 

@@ -2,17 +2,17 @@
 // touch-screen keys, a second row, F11/F12), and value buttons beside entry fields.
 #include "ui/form/buttons.h"
 #include "ui/form/window_size.h"
-#include "ui/form_test_support.h"
+#include "ui/entry_form_support.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 namespace {
 
 using rt::Value;
 
-class ButtonsTest : public FormTest {
+class ButtonsTest : public EntryFormTest {
  protected:
   void SetUp() override {
-    FormTest::SetUp();
+    EntryFormTest::SetUp();
     stand("PBYSIZEMOD", [](rt::Args) { return Value::number(1.15, 2); });
     stand("SETKEY_R", [this](rt::Args a) {
       auto it = hotKeys.find(static_cast<int>(a[1].asInt()));
@@ -194,4 +194,4 @@ TEST_F(ButtonsTest, ValueButtonsBesideAnEntry) {
 }
 
 }  // namespace
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form

@@ -16,7 +16,7 @@
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 
 // An entry field with the members the form engine uses; its value keeps its type.
 class FakeGet : public gui::EntryField {
@@ -167,7 +167,7 @@ inline void registerFakeWindowStack() {
   });
 }
 
-class FormTest : public ::testing::Test {
+class EntryFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
@@ -216,4 +216,4 @@ class FormTest : public ::testing::Test {
   std::vector<std::string> standIns_;
 };
 
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form
