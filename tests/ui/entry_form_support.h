@@ -52,6 +52,10 @@ class FakeGet : public gui::EntryField {
     if (n == "GETEDITBUFFER") return text();
     if (n == "KEYBOARD") return keyboard(static_cast<int>(args[1].numberOr(0)));
     if (n == "GETEDITPOS") return caret();
+    if (n == "SETCHANGED") {
+      members["CHANGED"] = args[1];
+      return {};
+    }
     if (n == "UNDO") {
       setText(typed.isString() ? typed.asString() : rt::debugString(typed));
       return {};
