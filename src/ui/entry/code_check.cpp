@@ -142,6 +142,32 @@ bool locate(int fieldNo, const Value& value) {
   return false;
 }
 
+// A searched code: found, its description is shown, the caller's block runs in the caller's
+// area and the field counts as unchanged; not found, the data-error box. The search's answer.
+bool settle(const Value& field, bool found, const std::function<void()>& showDescription, const Value& after,
+            int callerArea) {
+  if (!found) {
+    callIfExists("GET_ERROR", {field, Value(errorText())});
+    return false;
+  }
+  showDescription();
+  if (after.isBlock()) {
+    table::workAreas().select(callerArea);
+    rt::evalBlock(after);
+  }
+  field.asObject()->setMember("cOriginal", Value(editText(field)));
+  return true;
+}
+
+// The end of every check that ran: the outcome remembered, the caller's area selected again, the
+// focus kept on a refused field.
+bool finish(bool array, const Value& field, const std::string& start, bool result, int callerArea) {
+  remember(array, field, start, result);
+  table::workAreas().select(callerArea);
+  if (!result) focus(field);
+  return result;
+}
+
 }  // namespace
 
 bool KODELL(Args a) {
@@ -242,23 +268,12 @@ bool KODELL(Args a) {
           found = w->seek(key, rt::isEmpty(a[7]) ? std::optional<bool>() : std::optional<bool>(true));
         }
       }
-      if (found) {
+      result = settle(field, found, [&] {
         if (describeIt) label(DATATOSTR(describe(describeHow)));
-        if (a[5].isBlock()) {
-          restoreArea();
-          rt::evalBlock(a[5]);
-        }
-        field.asObject()->setMember("cOriginal", Value(editText(field)));
-      } else {
-        callIfExists("GET_ERROR", {field, Value(errorText())});
-        result = false;
-      }
+      }, a[5], callerArea);
     }
   }
-  remember(false, field, start, result);
-  restoreArea();
-  if (!result) focus(field);
-  return result;
+  return finish(false, field, start, result, callerArea);
 }
 
 bool AKODELL(Args a) {
@@ -345,23 +360,12 @@ bool AKODELL(Args a) {
     if (isEdited(field) || editText(field) != original) {
       if (!rt::isEmpty(a[9]) && search.isString()) search = Value(std::string(rt::rtrim(search.asString())));
       const Value row = rowOf(search);
-      if (!row.isNil()) {
+      result = settle(field, !row.isNil(), [&] {
         if (describeIt) label(row);
-        if (a[7].isBlock()) {
-          table::workAreas().select(callerArea);
-          rt::evalBlock(a[7]);
-        }
-        field.asObject()->setMember("cOriginal", Value(editText(field)));
-      } else {
-        callIfExists("GET_ERROR", {field, Value(errorText())});
-        result = false;
-      }
+      }, a[7], callerArea);
     }
   }
-  remember(true, field, start, result);
-  table::workAreas().select(callerArea);
-  if (!result) focus(field);
-  return result;
+  return finish(true, field, start, result, callerArea);
 }
 
 namespace code_check_detail {
