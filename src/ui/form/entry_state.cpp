@@ -11,6 +11,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/form/form_values.h"
 
 namespace vab::form {
 
@@ -32,10 +33,6 @@ MainValues& mainValues() {
   static MainValues v;
   return v;
 }
-Value& remarks() {
-  static Value v;
-  return v;
-}
 
 class GetDataClass : public rt::Object {
  public:
@@ -50,11 +47,12 @@ class GetDataClass : public rt::Object {
   rt::ObjectPtr self() { return GETDATA(); }
 };
 
-// The thread object holding a function thread's values; null in thread 1 and in a background
-// thread, which has no thread object.
+// The system's thread object of a function thread; null in thread 1, in a background thread and
+// in a thread started without the system's thread class.
 std::shared_ptr<gui::FunctionThread> threadObject() {
   if (gui::threadNumber() == 1) return nullptr;
-  return gui::currentThread();
+  auto th = gui::currentThread();
+  return th && rt::upperName(th->className()) == "THREAD_R" ? th : nullptr;
 }
 
 // A thread whose object does not carry the four members (a thread started without the system's
@@ -171,15 +169,15 @@ void SETOGETACTIVE(const Value& get) { writeValue(&MainValues::getActive, "oGetA
 Value NLASTKEY() { return readValue(&MainValues::lastKey, "nLastKey"); }
 void SETGETLASTKEY(const Value& key) { writeValue(&MainValues::lastKey, "nLastKey", key); }
 
-Value remarkList() { return remarks(); }
-void setRemarkList(const Value& list) { remarks() = list; }
+Value remarkList() { return vab::remarkArray(); }
+void setRemarkList(const Value& list) { vab::setRemarkArray(list); }
 
 // ---------------------------------------------------------------- nested forms, clean-up
 
 Value GETARRAYSAVE() {
   Value aGet;
   if (!rt::findVar("AGET", aGet)) return {};
-  return Value::array({aGet, remarks(), OGETDATA()});
+  return Value::array({aGet, remarkList(), OGETDATA()});
 }
 
 void GETARRAYREST(const Value& save) {
@@ -187,7 +185,7 @@ void GETARRAYREST(const Value& save) {
   const rt::Array& a = *save.asArray();
   auto item = [&](int i) { return i <= static_cast<int>(a.size()) ? a.at(i) : Value(); };
   rt::assignVar("AGET", item(1));
-  remarks() = item(2);
+  setRemarkList(item(2));
   SETOGETDATA(item(3));
 }
 
@@ -252,7 +250,6 @@ void reset() {
     std::lock_guard lock(fallbackMutex);
     fallbackValues().clear();
   }
-  remarks() = Value();
 }
 }  // namespace entry_state_detail
 

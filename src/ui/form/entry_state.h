@@ -46,8 +46,8 @@ void SETOGETACTIVE(const rt::Value& get);
 rt::Value NLASTKEY();
 void SETGETLASTKEY(const rt::Value& key);
 
-// The remark list of the form engine: one program-wide place that the form generator and the
-// save and restore of the form state share.
+// The remark list of the form engine (the form generator's own), as the save and restore of
+// the form state copy it.
 rt::Value remarkList();
 void setRemarkList(const rt::Value& list);
 
@@ -66,7 +66,7 @@ rt::Value callObj(const rt::Value& obj, std::string_view method, std::vector<rt:
 rt::Value objMember(const rt::Value& obj, std::string_view name);
 
 namespace entry_state_detail {
-// Puts thread 1's values and the remembered remark list back to NIL (tests).
+// Puts thread 1's values back to NIL (tests).
 void reset();
 }  // namespace entry_state_detail
 

@@ -1,14 +1,14 @@
 // Reading and setting the fields of the form being read by their subscript, the description
 // label beside a field, and the check of every field before a form is accepted.
 #include "ui/entry/field_access.h"
-#include "ui/form_test_support.h"
+#include "ui/entry_form_support.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 namespace {
 
 using rt::Value;
 
-class FieldAccessTest : public FormTest {
+class FieldAccessTest : public EntryFormTest {
  protected:
   std::shared_ptr<FakeGet> field(int sub, Value value, Value when = {}, Value valid = {}) {
     auto var = std::make_shared<Value>(value);
@@ -148,4 +148,4 @@ TEST_F(FieldAccessTest, OneLabelPerControlPaddedOrCutOnLaterCalls) {
 }
 
 }  // namespace
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form

@@ -1,13 +1,13 @@
 // The per-thread entry state in thread 1 and in a function thread, the form state object, the
 // save and restore around a nested window, the clean-up of a GET list and the small helpers.
-#include "ui/form_test_support.h"
+#include "ui/entry_form_support.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 namespace {
 
 using rt::Value;
 
-class EntryStateTest : public FormTest {};
+class EntryStateTest : public EntryFormTest {};
 
 TEST_F(EntryStateTest, GetListFallsBackToThePrivateGetListOnlyInThreadOne) {
   rt::PrivateScope scope;
@@ -155,4 +155,4 @@ TEST_F(EntryStateTest, ClassTestFocusAndArrayHelpers) {
 }
 
 }  // namespace
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form

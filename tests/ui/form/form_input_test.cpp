@@ -67,6 +67,7 @@ class GeneratedForm : public testing::FormTest {
       return Value(rt::ObjectPtr(b));
     });
     standIn("GPUSHBGEN", [](rt::Args) { return Value::array(); });
+    standIn("INFOGOMB", [](rt::Args) { return Value(); });
     standIn("WINSIZEELL", [](rt::Args) { return Value(); });
     standIn("STATUSBAR", [this](rt::Args) {
       status_ = gui::makeControl<gui::Static>(win_->drawingArea(), gui::Point{0, 0}, gui::Size{600, 18});

@@ -2,21 +2,21 @@
 // accepting on the last field, and the stepping keys of dates and numbers.
 #include "platform/rt/clock.h"
 #include "ui/form/form_keys.h"
-#include "ui/form_test_support.h"
+#include "ui/entry_form_support.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 namespace {
 
 using rt::Date;
 using rt::Value;
 
-class FormKeysTest : public FormTest {
+class FormKeysTest : public EntryFormTest {
  protected:
   void TearDown() override {
     form::form_keys_detail::reset();
     gui::setKeyState({});
     rt::clock::setFixed(std::nullopt);
-    FormTest::TearDown();
+    EntryFormTest::TearDown();
   }
   std::shared_ptr<FakeGet> dateField(Date d) {
     auto var = std::make_shared<Value>(Value(d));
@@ -159,4 +159,4 @@ TEST_F(FormKeysTest, EmptyDateStepsToTodayNumbersOnlyOnTouchScreens) {
 }
 
 }  // namespace
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form

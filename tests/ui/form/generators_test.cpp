@@ -1,13 +1,13 @@
 // Placing texts and entry fields on the text grid: positions, widths and pictures, the
 // remembered position, the helpers of the entry fields.
-#include "ui/form_test_support.h"
+#include "ui/entry_form_support.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 namespace {
 
 using rt::Value;
 
-class GeneratorsTest : public FormTest {
+class GeneratorsTest : public EntryFormTest {
  protected:
   Value say(Value row, Value col, Value value, Value picture = {}) {
     std::vector<Value> a(9);
@@ -181,4 +181,4 @@ TEST_F(GeneratorsTest, RememberedPositionIsPerThread) {
 }
 
 }  // namespace
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form

@@ -2,14 +2,14 @@
 // on the field's last character, on-screen Esc undoing and physical Esc not, numeric pad, and the
 // calendar key for date fields; the search and step buttons.
 #include "ui/form/screen_keyboard.h"
-#include "ui/form_test_support.h"
+#include "ui/entry_form_support.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 namespace {
 
 using rt::Value;
 
-class ScreenKeyboardTest : public FormTest {
+class ScreenKeyboardTest : public EntryFormTest {
  protected:
   // Runs TGETBILL in a function thread over a field holding `value`; the field appears in
   // `field`, the keyboard window is returned (null when none opened).
@@ -44,7 +44,7 @@ class ScreenKeyboardTest : public FormTest {
   bool closed() { return gui::test::waitThreadEnd(*thread, 2000); }
   void TearDown() override {
     if (formWin) formWin->destroy();
-    FormTest::TearDown();
+    EntryFormTest::TearDown();
   }
 
   std::shared_ptr<Value> start;
@@ -141,4 +141,4 @@ TEST_F(ScreenKeyboardTest, SearchEmptiesTheFieldThenEnter) {
 }
 
 }  // namespace
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form

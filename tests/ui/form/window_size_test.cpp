@@ -1,14 +1,14 @@
 // Row counts of generated forms, resizing with status frames and tab pages, widening to a
 // wanted width or the last button, moving by rows, tab offsets and the focus on tab activation.
 #include "ui/form/window_size.h"
-#include "ui/form_test_support.h"
+#include "ui/entry_form_support.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 namespace {
 
 using rt::Value;
 
-class WindowSizeTest : public FormTest {
+class WindowSizeTest : public EntryFormTest {
  protected:
   std::shared_ptr<gui::Static> frame(double x, double width, double y = 0) {
     return gui::makeControl<gui::Static>(area(), gui::Point{x, y}, gui::Size{width, 20}, 13);
@@ -139,4 +139,4 @@ TEST_F(WindowSizeTest, TabOffsetsActivationAndFocus) {
 }
 
 }  // namespace
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form

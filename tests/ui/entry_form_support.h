@@ -12,10 +12,11 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/utf8.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 
-namespace vab::testing {
+namespace vab::testing::entry_form {
 
 // An entry field with the members the form engine uses; its value keeps its type.
 class FakeGet : public gui::EntryField {
@@ -51,6 +52,10 @@ class FakeGet : public gui::EntryField {
     if (n == "GETEDITBUFFER") return text();
     if (n == "KEYBOARD") return keyboard(static_cast<int>(args[1].numberOr(0)));
     if (n == "GETEDITPOS") return caret();
+    if (n == "SETCHANGED") {
+      members["CHANGED"] = args[1];
+      return {};
+    }
     if (n == "UNDO") {
       setText(typed.isString() ? typed.asString() : rt::debugString(typed));
       return {};
@@ -166,7 +171,7 @@ inline void registerFakeWindowStack() {
   });
 }
 
-class FormTest : public ::testing::Test {
+class EntryFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
@@ -215,4 +220,4 @@ class FormTest : public ::testing::Test {
   std::vector<std::string> standIns_;
 };
 
-}  // namespace vab::testing
+}  // namespace vab::testing::entry_form
