@@ -25,6 +25,7 @@
 #include "platform/table/table.h"
 #include "ui/errorhandler.h"
 #include "ui/msgbox.h"
+#include "util/timed_file.h"
 
 namespace vab {
 
@@ -265,13 +266,7 @@ std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
     rt::setErrorBlock(kept);
   }
   std::string path;
-  int fd = -1;
-  for (int attempt = 0; attempt <= 999 && fd < 0 && !dir.empty(); ++attempt) {
-    std::string ext = attempt ? rt::padl(std::to_string(attempt), 3, "0") : std::string("LOG");
-    std::string name = "XP" + rt::strtran(rt::clock::timeString(), ":") + "." + ext;
-    path = dir + "/" + name;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  }
+  int fd = util::createTimedFile(dir, "XP", path);
   if (fd < 0) {
     RMESSAGEBOX({}, {}, "Unable to open error log file");
     setProgramExitCode(1);
