@@ -20,6 +20,7 @@ namespace vab::testing {
 struct SeenBox {
   std::string title;
   std::vector<std::string> lines;
+  std::vector<std::string> buttons;
 };
 
 // Reads and answers the windows of a task: each new one is recorded and gets the next key of
@@ -33,6 +34,7 @@ class BoxAnswerer {
       done_.insert(w);
       SeenBox b{w->title(), {}};
       for (auto& c : gui::test::controls(*w, gui::ControlKind::Static)) b.lines.push_back(gui::test::textOf(*c));
+      for (auto& c : gui::test::controls(*w, gui::ControlKind::PushButton)) b.buttons.push_back(gui::test::textOf(*c));
       seen.push_back(b);
       if (!pngName.empty() && !gui::test::pngDir().empty())
         gui::test::savePng(*w, gui::test::pngDir() + "/" + pngName + "-" + std::to_string(seen.size()) + ".png");
