@@ -251,22 +251,10 @@ void composeLog(const rt::ErrorInfo& e, int startLevel, std::string& t) {
 
 std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
   VAB_PROC("ERRORLOG");
-  // The log goes to the work directory, never wherever the process happens to stand. A name
-  // that exists is never overwritten: the next extension is tried, so no earlier log is lost.
-  // While the file is being made an error only means "no log file": the task's error block is
-  // set aside so that it escapes to here instead of reaching the handler.
-  std::string dir;
-  {
-    Value kept = rt::setErrorBlock(Value());
-    try {
-      dir = rt::workDir();
-    } catch (const rt::RuntimeError&) {
-      dir.clear();
-    }
-    rt::setErrorBlock(kept);
-  }
+  // The log goes to the work directory; a name that exists is never overwritten: the next
+  // extension is tried, so no earlier log is lost.
   std::string path;
-  int fd = util::createTimedFile(dir, "XP", path);
+  int fd = util::createTimedWorkFile("XP", path);
   if (fd < 0) {
     RMESSAGEBOX({}, {}, "Unable to open error log file");
     setProgramExitCode(1);

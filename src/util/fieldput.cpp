@@ -26,18 +26,8 @@ namespace {
 void writeFailureTrace(table::WorkArea& wa, int field, const Value& value) {
   const std::string text = wa.alias() + " állomány " + std::to_string(wa.recNo()) + " rekod " + std::to_string(field) +
                            " mező értékadás " + std::string(rt::ltrim(DATATOSTR(value))) + " sikertelen";
-  std::string dir;
-  {
-    Value kept = rt::setErrorBlock(Value());
-    try {
-      dir = rt::workDir();
-    } catch (const rt::RuntimeError&) {
-      dir.clear();
-    }
-    rt::setErrorBlock(kept);
-  }
   std::string path;
-  const int fd = util::createTimedFile(dir, "XF", path);
+  const int fd = util::createTimedWorkFile("XF", path);
   if (fd < 0) return;
   rt::writeAll(fd, rt::fromUtf8Subst(text, rt::CodePage::Cp852));
   ::close(fd);

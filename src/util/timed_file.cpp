@@ -5,11 +5,23 @@
 #include <cerrno>
 
 #include "platform/rt/clock.h"
+#include "platform/rt/error.h"
+#include "platform/rt/files.h"
 #include "platform/rt/strings.h"
 
 namespace vab::util {
 
-int createTimedFile(const std::string& dir, std::string_view prefix, std::string& path) {
+int createTimedWorkFile(std::string_view prefix, std::string& path) {
+  std::string dir;
+  {
+    rt::Value kept = rt::setErrorBlock(rt::Value());
+    try {
+      dir = rt::workDir();
+    } catch (const rt::RuntimeError&) {
+      dir.clear();
+    }
+    rt::setErrorBlock(kept);
+  }
   if (dir.empty()) return -1;
   const std::string stem = std::string(prefix) + rt::strtran(rt::clock::timeString(), ":") + ".";
   for (int attempt = 0; attempt <= 999; ++attempt) {

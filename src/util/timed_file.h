@@ -7,8 +7,10 @@
 
 namespace vab::util {
 
-// Creates the file new in `dir`; returns its descriptor (-1 when no name could be created)
-// and its path.
-int createTimedFile(const std::string& dir, std::string_view prefix, std::string& path);
+// Creates the file new in the work directory, never wherever the process happens to stand;
+// returns its descriptor (-1 when no name could be created, or the work directory cannot be
+// had) and its path. While it works a runtime error only means "no file": the task's error
+// block is set aside so that it never reaches the handler from here.
+int createTimedWorkFile(std::string_view prefix, std::string& path);
 
 }  // namespace vab::util

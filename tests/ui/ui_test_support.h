@@ -32,7 +32,8 @@ class BoxAnswerer {
     for (auto& w : gui::Window::windowsOf(task)) {
       if (done_.count(w)) continue;
       done_.insert(w);
-      SeenBox b{w->title(), {}};
+      SeenBox b;
+      b.title = w->title();
       for (auto& c : gui::test::controls(*w, gui::ControlKind::Static)) b.lines.push_back(gui::test::textOf(*c));
       for (auto& c : gui::test::controls(*w, gui::ControlKind::PushButton)) b.buttons.push_back(gui::test::textOf(*c));
       seen.push_back(b);
