@@ -25,6 +25,7 @@
 #include "platform/table/table.h"
 #include "ui/errorhandler.h"
 #include "ui/msgbox.h"
+#include "util/timed_file.h"
 
 namespace vab {
 
@@ -250,28 +251,10 @@ void composeLog(const rt::ErrorInfo& e, int startLevel, std::string& t) {
 
 std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
   VAB_PROC("ERRORLOG");
-  // The log goes to the work directory, never wherever the process happens to stand. A name
-  // that exists is never overwritten: the next extension is tried, so no earlier log is lost.
-  // While the file is being made an error only means "no log file": the task's error block is
-  // set aside so that it escapes to here instead of reaching the handler.
-  std::string dir;
-  {
-    Value kept = rt::setErrorBlock(Value());
-    try {
-      dir = rt::workDir();
-    } catch (const rt::RuntimeError&) {
-      dir.clear();
-    }
-    rt::setErrorBlock(kept);
-  }
+  // The log goes to the work directory; a name that exists is never overwritten: the next
+  // extension is tried, so no earlier log is lost.
   std::string path;
-  int fd = -1;
-  for (int attempt = 0; attempt <= 999 && fd < 0 && !dir.empty(); ++attempt) {
-    std::string ext = attempt ? rt::padl(std::to_string(attempt), 3, "0") : std::string("LOG");
-    std::string name = "XP" + rt::strtran(rt::clock::timeString(), ":") + "." + ext;
-    path = dir + "/" + name;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  }
+  int fd = util::createTimedWorkFile("XP", path);
   if (fd < 0) {
     RMESSAGEBOX({}, {}, "Unable to open error log file");
     setProgramExitCode(1);

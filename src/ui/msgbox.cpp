@@ -118,6 +118,18 @@ std::atomic<int> centreMarker{-1};
 
 }  // namespace
 
+std::shared_ptr<gui::Window> openBoxWindow(rt::Array& win, const std::string& title) {
+  const gui::Grid g = gui::grid();
+  double top = num(win.at(1)), left = num(win.at(2)), bottom = num(win.at(3)), right = num(win.at(4));
+  gui::Size size{(right - left + 1) * g.cellWidth, (bottom - top + 1) * g.cellHeight};
+  auto w = gui::Window::createDialog(title, {0, 0}, size, gui::Window::topWindowOf(rt::currentTask()));
+  w->setModal(true);
+  w->setMinButton(false);
+  w->setMaxButton(false);
+  placeBox(*w, win, g);
+  return w;
+}
+
 Value defaultMsgWindow() { return Value::array({21, 2, 23, 40, Value(), true, 5, 3}); }
 
 bool MSGCENTER() {
@@ -277,15 +289,7 @@ std::string MESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, V
     if (r.isObject()) w = std::dynamic_pointer_cast<gui::Window>(r.asObject());
     viaService = w != nullptr;
   }
-  if (!w) {
-    double top = num(win.at(1)), left = num(win.at(2)), bottom = num(win.at(3)), right = num(win.at(4));
-    gui::Size size{(right - left + 1) * cw, (bottom - top + 1) * ch};
-    w = gui::Window::createDialog(title, {0, 0}, size, gui::Window::topWindowOf(rt::currentTask()));
-    w->setModal(true);
-    w->setMinButton(false);
-    w->setMaxButton(false);
-    placeBox(*w, win, g);
-  }
+  if (!w) w = openBoxWindow(win, title);
   gui::Control& area = w->drawingArea();
   if (xBackColor.isNumeric())
     area.setColorBG(static_cast<long>(xBackColor.asInt()));

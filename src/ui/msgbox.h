@@ -3,12 +3,17 @@
 // letter of the answer: the button pressed, the letter typed, or " " when left with Esc.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rt/value.h"
 
 namespace vab {
+
+namespace gui {
+class Window;
+}
 
 // RMESSAGEBOX(aWin, cTitle, cText, cCaptions, cLetters, @nEscKey, xBackColor, xPosition).
 // An empty aWin is the default window array {21, 2, 23, 40, NIL, .T., 5, 3}, an empty title the
@@ -39,6 +44,10 @@ struct MessageBoxPlan {
 };
 MessageBoxPlan planMessageBox(rt::Array& win, const rt::Value& cText, const rt::Value& cCaptions,
                               const rt::Value& cLetters);
+
+// A modal dialog window of the calling task sized and placed by a window array (rows and
+// columns; element 7 the placement), for boxes opened without the window service.
+std::shared_ptr<gui::Window> openBoxWindow(rt::Array& win, const std::string& title);
 
 // The default window array, a new array each call.
 rt::Value defaultMsgWindow();

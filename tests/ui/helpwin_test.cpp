@@ -138,7 +138,9 @@ TEST_F(HelpWindowTest, ChangeKeptOnlyAfterTheQuestion) {
     meditAnswer = c.edited;
     auto seen = testing::runAnsweringBoxes([] { HELPDISP(Value(1)); }, c.keys);
     ASSERT_EQ(seen.size(), c.questions);
-    if (c.questions) EXPECT_EQ(seen[0].lines, std::vector<std::string>{"A változtatást megőrzi ?"});
+    if (c.questions) {
+      EXPECT_EQ(seen[0].lines, std::vector<std::string>{"A változtatást megőrzi ?"});
+    }
     EXPECT_EQ(field(1, 3), c.stored);
   }
   // The window was given the stored text and the help line as its title.

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace vab::testing {
 struct SeenBox {
   std::string title;
   std::vector<std::string> lines;
+  std::vector<std::string> buttons;
 };
 
 // Reads and answers the windows of a task: each new one is recorded and gets the next key of
@@ -31,8 +33,10 @@ class BoxAnswerer {
     for (auto& w : gui::Window::windowsOf(task)) {
       if (done_.count(w)) continue;
       done_.insert(w);
-      SeenBox b{w->title(), {}};
+      SeenBox b;
+      b.title = w->title();
       for (auto& c : gui::test::controls(*w, gui::ControlKind::Static)) b.lines.push_back(gui::test::textOf(*c));
+      for (auto& c : gui::test::controls(*w, gui::ControlKind::PushButton)) b.buttons.push_back(gui::test::textOf(*c));
       seen.push_back(b);
       if (!pngName.empty() && !gui::test::pngDir().empty())
         gui::test::savePng(*w, gui::test::pngDir() + "/" + pngName + "-" + std::to_string(seen.size()) + ".png");
@@ -65,27 +69,26 @@ inline std::vector<SeenBox> runAnsweringBoxes(const std::function<void()>& body,
   return a.seen;
 }
 
-// The system's thread class as far as these tests need it: the last key, the window stack.
+// The system's thread class as these tests need it: its exported variables (nLastKey,
+// oLastWin, aAblak, lToolTip, and whatever the window layer keeps there) start as NIL.
 class TestThreadR : public gui::FunctionThread {
  public:
   std::string className() const override { return "THREAD_R"; }
   rt::Value getMember(std::string_view name) override {
     const std::string n = rt::upperName(name);
+    if (n == "CARGO") return gui::FunctionThread::getMember(name);
     if (n == "NLASTKEY") return nLastKey;
-    if (n == "OLASTWIN") return oLastWin;
-    if (n == "AABLAK") return aAblak;
-    if (n == "LTOOLTIP") return lToolTip;
-    return gui::FunctionThread::getMember(name);
+    auto it = members.find(n);
+    return it == members.end() ? rt::Value() : it->second;
   }
   void setMember(std::string_view name, const rt::Value& v) override {
     const std::string n = rt::upperName(name);
-    if (n == "NLASTKEY") nLastKey = v;
-    else if (n == "OLASTWIN") oLastWin = v;
-    else if (n == "AABLAK") aAblak = v;
-    else if (n == "LTOOLTIP") lToolTip = v;
-    else gui::FunctionThread::setMember(name, v);
+    if (n == "CARGO") gui::FunctionThread::setMember(name, v);
+    else if (n == "NLASTKEY") nLastKey = v;
+    else members[n] = v;
   }
-  rt::Value nLastKey, oLastWin, aAblak, lToolTip;
+  rt::Value nLastKey;
+  std::map<std::string, rt::Value> members;
 };
 
 // Runs `body` in a function thread (a THREAD_R when none is given), answering its windows.
