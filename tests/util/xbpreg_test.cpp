@@ -2,6 +2,8 @@
 // second object, the read that comes one open late, lists, deletions, moving in the tree; and
 // the network cache switch, which writes nothing here.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/gui/testdriver.h"
 #include "platform/os/registry_hive.h"
@@ -167,6 +169,24 @@ TEST_F(XbpRegTest, ListsDeletionsAndMoves) {
   gone.Create();
   EXPECT_TRUE(gone.Status());
   EXPECT_TRUE(XbpReg(Value("HKEY_CURRENT_USER\\Nincs")).Status());
+}
+
+TEST_F(XbpRegTest, AnotherProcessSeesTheValues) {
+  // A second workstation's program writes; this one reads what it wrote, and the other way.
+  XbpReg{Value("HKEY_CURRENT_USER\\Software\\VAB"), Value(true)}.SetValue("Elso", Value(1));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    XbpReg other{Value("HKEY_CURRENT_USER\\Software\\VAB")};
+    const bool saw = other.GetValue("Elso").numberOr(0) == 1;
+    const bool wrote = other.SetValue("Masodik", Value("másik gép")) == 0;
+    ::_exit(saw && wrote ? 0 : 1);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  XbpReg k{Value("HKEY_CURRENT_USER\\Software\\VAB")};
+  EXPECT_EQ(k.GetValue("Masodik").stringOr("?"), "másik gép");
 }
 
 TEST_F(XbpRegTest, ScreenResolutionFromTheScreen) {
