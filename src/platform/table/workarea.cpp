@@ -297,6 +297,7 @@ bool WorkArea::loadEntry(OrderRef& o) {
     if (beyond) entryBeyondEnd(o, r);
   }
   load(r);
+  file_->prefetchRecord(ord.recnoAhead(8));  // a walk goes on there: its memory comes meanwhile
   at_ = {o.order, r, std::string(ord.currentKey())};
   bool forOk = true;
   std::string key;
