@@ -154,25 +154,24 @@ std::string resolveFileName(std::string_view name, std::string_view ext) {
 }
 
 namespace {
-// The memo file's name next to a table file: the extension follows the case of the table's.
-std::string memoPath(const std::string& dbf, bool fpt) {
+// A file beside a table: its stem with `ext` (upper case), in lower case when the table's own
+// extension is.
+std::string besideTable(const std::string& dbf, std::string ext) {
   size_t dot = dbf.rfind('.');
   size_t slash = dbf.rfind('/');
   std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? dbf : dbf.substr(0, dot);
   bool lower = dot != std::string::npos && dot + 1 < dbf.size() && std::islower(static_cast<unsigned char>(dbf[dot + 1]));
-  std::string ext = fpt ? (lower ? ".fpt" : ".FPT") : (lower ? ".dbt" : ".DBT");
-  return resolveFileName(stem + ext, "");
+  if (lower)
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return stem + ext;
 }
+
+// The memo file's name next to a table file.
+std::string memoPath(const std::string& dbf, bool fpt) { return resolveFileName(besideTable(dbf, fpt ? ".FPT" : ".DBT"), ""); }
 
 // The note a pack leaves beside its table while it replaces the table and memo files: a head
 // line, one line "new name<TAB>old name" per file (the memo file first), an end line.
-std::string packNotePath(const std::string& dbf) {
-  size_t dot = dbf.rfind('.');
-  size_t slash = dbf.rfind('/');
-  std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? dbf : dbf.substr(0, dot);
-  bool lower = dot != std::string::npos && dot + 1 < dbf.size() && std::islower(static_cast<unsigned char>(dbf[dot + 1]));
-  return stem + (lower ? ".pck" : ".PCK");
-}
+std::string packNotePath(const std::string& dbf) { return besideTable(dbf, ".PCK"); }
 constexpr std::string_view kNoteHead = "VAB PACK 1\n";
 constexpr std::string_view kNoteEnd = "END\n";
 std::string baseNameOf(const std::string& p) {
