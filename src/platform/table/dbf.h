@@ -160,6 +160,7 @@ class DbfFile {
 
  private:
   DbfFile() = default;
+  const char* eng() const { return engineName(engine_); }  // errors name the table's engine
   void parseHeader(const std::vector<uint8_t>& head, off_t fileSize);
   void touchDate();
   void writeCount(uint32_t count);
