@@ -805,6 +805,11 @@ void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
         while (r < n) {
           ++r;
           file_->readRecord(r, rec.data());
+          if (o.direct && !o.forCond) {
+            o.direct->keyInto(*file_, rec.data(), o.order->keyType(), formatOf(engine()), key);
+            recno = r;
+            return true;
+          }
           bool ok = true;
           key = keyOf(o, rec, &ok);
           if (!ok) continue;
