@@ -2,7 +2,9 @@
 // Appends (exclusive) vs inserts in one transaction; index build vs CREATE INDEX (through the order
 // API and through the work area, which evaluates the key expression per record); random seeks vs
 // indexed look-ups; a full walk in key order vs an ordered scan through the index; appends in
-// shared mode with a lock per record vs one transaction per insert.
+// shared mode with a lock per record vs one transaction per insert. The work-area build, the
+// shared appends and the walk in index order of a table held exclusively carry their goals in
+// their labels, beside the figures of another engine on the same machine.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -314,6 +316,7 @@ void BM_TableIndexCreate(benchmark::State& st) {
   }
   workAreas().close(a);
   st.SetItemsProcessed(int64_t(st.iterations() * kRecords));
+  st.SetLabel("goal: at most 1.1x BM_IndexBuild of this run; another engine 220-300 ms");
 }
 BENCHMARK(BM_TableIndexCreate)->Arg(0)->Arg(1)->ArgName("cdx")->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -351,6 +354,7 @@ void BM_TableSkip(benchmark::State& st) {
   }
   workAreas().close(a);
   st.SetItemsProcessed(int64_t(st.iterations() * kRecords));
+  st.SetLabel("exclusive; goal: within 3x BM_TableSkipNatural of this run");
 }
 BENCHMARK(BM_TableSkip)->Arg(0)->Arg(1)->ArgName("cdx")->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -404,6 +408,7 @@ void BM_TableSharedAppend(benchmark::State& st) {
     st.ResumeTiming();
   }
   st.SetItemsProcessed(int64_t(st.iterations() * kSharedAppends));
+  st.SetLabel("goal: at most 140 ms; another engine 140-190 ms");
 }
 BENCHMARK(BM_TableSharedAppend)->Arg(0)->Arg(1)->ArgName("cdx")->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,6 +1,7 @@
 #include "platform/table/dbf.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,20 +60,21 @@ bool ofdLockBounded(int fd, off_t start, int tries, short type = F_WRLCK) {
 
 Engine g_defaultEngine = Engine::DbfNtx;
 
-[[noreturn]] void fileError(int gen, const std::string& op, const std::string& path, const std::string& what,
-                            int osCode = 0) {
-  rt::ErrorInfo e = rt::makeError(gen, op, what, {}, "DBFNTX");
+// Errors name the engine of the file they come from.
+[[noreturn]] void fileError(const char* eng, int gen, const std::string& op, const std::string& path,
+                            const std::string& what, int osCode = 0) {
+  rt::ErrorInfo e = rt::makeError(gen, op, what, {}, eng);
   e.fileName = path;
   e.osCode = osCode;
   rt::throwError(std::move(e));
 }
 
-void preadAll(int fd, void* buf, size_t n, off_t off, const std::string& path) {
+void preadAll(const char* eng, int fd, void* buf, size_t n, off_t off, const std::string& path) {
   auto* p = static_cast<uint8_t*>(buf);
   while (n > 0) {
     ssize_t r = ::pread(fd, p, n, off);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) fileError(rt::EG_READ, "read", path, "Read error", errno);
+    if (r < 0) fileError(eng, rt::EG_READ, "read", path, "Read error", errno);
     if (r == 0) {  // beyond the end: blanks
       std::memset(p, 0, n);
       return;
@@ -83,12 +85,12 @@ void preadAll(int fd, void* buf, size_t n, off_t off, const std::string& path) {
   }
 }
 
-void pwriteAll(int fd, const void* buf, size_t n, off_t off, const std::string& path) {
+void pwriteAll(const char* eng, int fd, const void* buf, size_t n, off_t off, const std::string& path) {
   const auto* p = static_cast<const uint8_t*>(buf);
   while (n > 0) {
     ssize_t r = ::pwrite(fd, p, n, off);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) fileError(rt::EG_WRITE, "write", path, "Write error", errno);
+    if (r <= 0) fileError(eng, rt::EG_WRITE, "write", path, "Write error", errno);
     p += r;
     n -= static_cast<size_t>(r);
     off += r;
@@ -153,25 +155,24 @@ std::string resolveFileName(std::string_view name, std::string_view ext) {
 }
 
 namespace {
-// The memo file's name next to a table file: the extension follows the case of the table's.
-std::string memoPath(const std::string& dbf, bool fpt) {
+// A file beside a table: its stem with `ext` (upper case), in lower case when the table's own
+// extension is.
+std::string besideTable(const std::string& dbf, std::string ext) {
   size_t dot = dbf.rfind('.');
   size_t slash = dbf.rfind('/');
   std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? dbf : dbf.substr(0, dot);
   bool lower = dot != std::string::npos && dot + 1 < dbf.size() && std::islower(static_cast<unsigned char>(dbf[dot + 1]));
-  std::string ext = fpt ? (lower ? ".fpt" : ".FPT") : (lower ? ".dbt" : ".DBT");
-  return resolveFileName(stem + ext, "");
+  if (lower)
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return stem + ext;
 }
+
+// The memo file's name next to a table file.
+std::string memoPath(const std::string& dbf, bool fpt) { return resolveFileName(besideTable(dbf, fpt ? ".FPT" : ".DBT"), ""); }
 
 // The note a pack leaves beside its table while it replaces the table and memo files: a head
 // line, one line "new name<TAB>old name" per file (the memo file first), an end line.
-std::string packNotePath(const std::string& dbf) {
-  size_t dot = dbf.rfind('.');
-  size_t slash = dbf.rfind('/');
-  std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? dbf : dbf.substr(0, dot);
-  bool lower = dot != std::string::npos && dot + 1 < dbf.size() && std::islower(static_cast<unsigned char>(dbf[dot + 1]));
-  return stem + (lower ? ".pck" : ".PCK");
-}
+std::string packNotePath(const std::string& dbf) { return besideTable(dbf, ".PCK"); }
 constexpr std::string_view kNoteHead = "VAB PACK 1\n";
 constexpr std::string_view kNoteEnd = "END\n";
 std::string baseNameOf(const std::string& p) {
@@ -237,8 +238,8 @@ constexpr int kFoxBacklink = 263;
 
 std::string fieldOp(const DbfFile::FieldInfo& f) { return f.name; }
 
-[[noreturn]] void typeError(const DbfFile::FieldInfo& f, const Value& v) {
-  rt::throwError(rt::makeError(rt::EG_DATATYPE, fieldOp(f), "Data type error", {v}, "DBFNTX"));
+[[noreturn]] void typeError(const char* eng, const DbfFile::FieldInfo& f, const Value& v) {
+  rt::throwError(rt::makeError(rt::EG_DATATYPE, fieldOp(f), "Data type error", {v}, eng));
 }
 
 // Fields that hold a block of the memo file: memos, FoxPro's general and picture fields, and
@@ -274,21 +275,21 @@ namespace {
 // Puts one entry, laid out as the memo format wants, at the first free block (never below
 // `firstBlock`) under the header lock, and moves the free-block pointer (the header's first
 // four bytes, big-endian in FPT files) past it. Returns the entry's block.
-uint32_t appendMemoEntry(int fd, const std::string& path, std::string entry, uint32_t blockSize,
+uint32_t appendMemoEntry(const char* eng, int fd, const std::string& path, std::string entry, uint32_t blockSize,
                          uint32_t firstBlock, bool bigEndian) {
-  if (!ofdLockBounded(fd, kHeaderLock, 4000)) fileError(rt::EG_LOCK, "memo write", path, "Memo file lock failed");
+  if (!ofdLockBounded(fd, kHeaderLock, 4000)) fileError(eng, rt::EG_LOCK, "memo write", path, "Memo file lock failed");
   uint8_t head[4];
-  preadAll(fd, head, 4, 0, path);
+  preadAll(eng, fd, head, 4, 0, path);
   uint32_t next = std::max<uint32_t>(bigEndian ? be32(head) : le32(head), firstBlock);
   size_t blocks = (entry.size() + blockSize - 1) / blockSize;
   entry.resize(blocks * blockSize, '\0');
-  pwriteAll(fd, entry.data(), entry.size(), off_t(next) * blockSize, path);
+  pwriteAll(eng, fd, entry.data(), entry.size(), off_t(next) * blockSize, path);
   uint32_t after = next + static_cast<uint32_t>(blocks);
   if (bigEndian)
     putBe32(head, after);
   else
     putLe32(head, after);
-  pwriteAll(fd, head, 4, 0, path);
+  pwriteAll(eng, fd, head, 4, 0, path);
   ofdLock(fd, F_UNLCK, kHeaderLock, 1);
   return next;
 }
@@ -297,6 +298,7 @@ class DbtMemo : public MemoFile {
  public:
   static constexpr uint32_t kBlock = 512;
   DbtMemo(int fd, std::string path) : path_(std::move(path)) { fd_ = fd; }
+  static const char* eng() { return "DBFNTX"; }
 
   std::string read(uint32_t block) override {
     if (block == 0) return {};
@@ -322,7 +324,7 @@ class DbtMemo : public MemoFile {
     if (bytes.empty()) return 0;
     std::string entry(bytes);
     entry += "\x1A\x1A";
-    return appendMemoEntry(fd_, path_, std::move(entry), kBlock, 1, false);
+    return appendMemoEntry(eng(), fd_, path_, std::move(entry), kBlock, 1, false);
   }
 
   std::string entry(uint32_t block) override {
@@ -338,15 +340,16 @@ class DbtMemo : public MemoFile {
 class FptMemo : public MemoFile {
  public:
   FptMemo(int fd, std::string path, uint32_t blockSize) : path_(std::move(path)), bs_(blockSize) { fd_ = fd; }
+  static const char* eng() { return "FOXCDX"; }
 
   std::string read(uint32_t block) override {
     if (block == 0) return {};
     uint8_t head[8];
-    preadAll(fd_, head, 8, off_t(block) * bs_, path_);
+    preadAll(eng(), fd_, head, 8, off_t(block) * bs_, path_);
     uint32_t len = be32(head + 4);
     if (len > (64u << 20)) return {};  // damaged entry
     std::string out(len, '\0');
-    preadAll(fd_, out.data(), len, off_t(block) * bs_ + 8, path_);
+    preadAll(eng(), fd_, out.data(), len, off_t(block) * bs_ + 8, path_);
     return out;
   }
 
@@ -356,17 +359,17 @@ class FptMemo : public MemoFile {
     putBe32(reinterpret_cast<uint8_t*>(entry.data()), 1);  // 1: text
     putBe32(reinterpret_cast<uint8_t*>(entry.data()) + 4, static_cast<uint32_t>(bytes.size()));
     entry += bytes;
-    return appendMemoEntry(fd_, path_, std::move(entry), bs_, (512 + bs_ - 1) / bs_, true);
+    return appendMemoEntry(eng(), fd_, path_, std::move(entry), bs_, (512 + bs_ - 1) / bs_, true);
   }
 
   std::string entry(uint32_t block) override {
     if (block == 0) return {};
     std::string out(8, '\0');
-    preadAll(fd_, out.data(), 8, off_t(block) * bs_, path_);
+    preadAll(eng(), fd_, out.data(), 8, off_t(block) * bs_, path_);
     uint32_t len = be32(reinterpret_cast<const uint8_t*>(out.data()) + 4);
     if (len == 0 || len > (64u << 20)) return {};  // empty or damaged
     out.resize(8 + size_t(len));
-    preadAll(fd_, out.data() + 8, len, off_t(block) * bs_ + 8, path_);
+    preadAll(eng(), fd_, out.data() + 8, len, off_t(block) * bs_ + 8, path_);
     return out;
   }
   uint32_t blockSize() const override { return bs_; }
@@ -378,8 +381,9 @@ class FptMemo : public MemoFile {
 }  // namespace
 
 void MemoFile::create(const std::string& path, bool fpt) {
+  auto eng = [fpt] { return fpt ? "FOXCDX" : "DBFNTX"; };
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fileError(rt::EG_CREATE, "create", path, "Create error", errno);
+  if (fd < 0) fileError(eng(), rt::EG_CREATE, "create", path, "Create error", errno);
   std::vector<uint8_t> head(512, 0);
   if (fpt) {
     constexpr uint32_t bs = 64;
@@ -390,16 +394,17 @@ void MemoFile::create(const std::string& path, bool fpt) {
     putLe32(head.data(), 1);
     head[16] = 0x03;  // dBASE III memo
   }
-  pwriteAll(fd, head.data(), head.size(), 0, path);
+  pwriteAll(eng(), fd, head.data(), head.size(), 0, path);
   ::close(fd);
 }
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, bool fpt, bool readOnly) {
+  auto eng = [fpt] { return fpt ? "FOXCDX" : "DBFNTX"; };
   int fd = openDataFile(path, readOnly ? O_RDONLY : O_RDWR);
-  if (fd < 0) fileError(rt::EG_OPEN, "open", path, "Open error: memo file", errno);
+  if (fd < 0) fileError(eng(), rt::EG_OPEN, "open", path, "Open error: memo file", errno);
   if (!fpt) return std::make_unique<DbtMemo>(fd, path);
   uint8_t head[8];
-  preadAll(fd, head, 8, 0, path);
+  preadAll(eng(), fd, head, 8, 0, path);
   uint32_t bs = (uint32_t(head[6]) << 8) | head[7];
   if (bs == 0) bs = 64;
   return std::make_unique<FptMemo>(fd, path, bs);
@@ -418,6 +423,7 @@ DbfFile::~DbfFile() {
 }
 
 void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, Engine engine) {
+  auto eng = [engine] { return engineName(engine); };
   bool fox = engine == Engine::FoxCdx;
   if (in.empty() || in.size() > 1024)
     rt::throwError(rt::makeError(rt::EG_ARG, "DBCREATE", "Table structure has no fields", {}, engineName(engine)));
@@ -480,14 +486,14 @@ void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, E
   head[static_cast<size_t>(headerLen)] = 0x1A;
   // An existing table is replaced only when nobody has it open.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fileError(rt::EG_CREATE, "create", path, "Create error", errno);
+  if (fd < 0) fileError(eng(), rt::EG_CREATE, "create", path, "Create error", errno);
   if (!ofdLock(fd, F_WRLCK, kOpenLock, 1)) {
     ::close(fd);
-    fileError(rt::EG_SHARED, "create", path, "Table in use");
+    fileError(eng(), rt::EG_SHARED, "create", path, "Table in use");
   }
   try {
-    if (::ftruncate(fd, 0) != 0) fileError(rt::EG_CREATE, "create", path, "Create error", errno);
-    pwriteAll(fd, head.data(), head.size(), 0, path);
+    if (::ftruncate(fd, 0) != 0) fileError(eng(), rt::EG_CREATE, "create", path, "Create error", errno);
+    pwriteAll(eng(), fd, head.data(), head.size(), 0, path);
   } catch (...) {
     ::close(fd);
     throw;
@@ -503,6 +509,7 @@ void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, E
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, bool exclusive, bool readOnly,
                                        bool* shared) {
+  auto eng = [engine] { return engineName(engine); };
   if (shared) *shared = false;
   std::string path = resolveFileName(name, ".DBF");
   if (!finishPack(path)) {  // a pack is replacing the files right now
@@ -517,7 +524,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
     writableFd = false;
     fd = openDataFile(path, O_RDONLY);
   }
-  if (fd < 0) fileError(rt::EG_OPEN, "open", path, "Open error", errno);
+  if (fd < 0) fileError(eng(), rt::EG_OPEN, "open", path, "Open error", errno);
   std::unique_ptr<DbfFile> f(new DbfFile);
   f->fd_ = fd;
   f->path_ = path;
@@ -546,15 +553,15 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
     return nullptr;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0) fileError(rt::EG_OPEN, "open", path, "Open error", errno);
+  if (::fstat(fd, &st) != 0) fileError(eng(), rt::EG_OPEN, "open", path, "Open error", errno);
   std::vector<uint8_t> head(32);
-  if (st.st_size < 32) fileError(rt::EG_CORRUPTION, "open", path, "Corruption detected: table header is cut short");
-  preadAll(fd, head.data(), 32, 0, path);
+  if (st.st_size < 32) fileError(eng(), rt::EG_CORRUPTION, "open", path, "Corruption detected: table header is cut short");
+  preadAll(eng(), fd, head.data(), 32, 0, path);
   int headerLen = le16(head.data() + 8);
   if (headerLen < 33 || headerLen > st.st_size)
-    fileError(rt::EG_CORRUPTION, "open", path, "Corruption detected: bad table header length");
+    fileError(eng(), rt::EG_CORRUPTION, "open", path, "Corruption detected: bad table header length");
   head.resize(static_cast<size_t>(headerLen));
-  preadAll(fd, head.data() + 32, static_cast<size_t>(headerLen - 32), 32, path);
+  preadAll(eng(), fd, head.data() + 32, static_cast<size_t>(headerLen - 32), 32, path);
   f->parseHeader(head, st.st_size);
   f->private_ = exclusive && !readOnly;
   f->diskCount_ = f->recCount_;
@@ -568,7 +575,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
 
 void DbfFile::parseHeader(const std::vector<uint8_t>& head, off_t fileSize) {
   auto bad = [&](const std::string& what) {
-    fileError(rt::EG_CORRUPTION, "open", path_, "Corruption detected: " + what);
+    fileError(eng(), rt::EG_CORRUPTION, "open", path_, "Corruption detected: " + what);
   };
   version_ = head[0];
   if (!knownVersion(version_)) bad("unknown table version byte");
@@ -624,14 +631,14 @@ int DbfFile::fieldIndex(std::string_view name) const {
 
 rt::Date DbfFile::lastUpdate() const {
   uint8_t d[4];
-  preadAll(fd_, d, 4, 0, path_);
+  preadAll(eng(), fd_, d, 4, 0, path_);
   return rt::Date::fromYmd(1900 + d[1], d[2], d[3]);
 }
 
 uint32_t DbfFile::refreshCount() {
   if (private_) return recCount_;  // nobody else can change the file
   uint8_t c[4];
-  preadAll(fd_, c, 4, 4, path_);
+  preadAll(eng(), fd_, c, 4, 4, path_);
   struct stat st;
   uint32_t count = le32(c);
   // Only a count beyond what the file was seen to hold needs a look at its size.
@@ -646,16 +653,62 @@ uint32_t DbfFile::refreshCount() {
 namespace {
 constexpr size_t kWriteBuffer = size_t(1) << 20;  // bytes of appended records held back
 constexpr size_t kReadBlock = size_t(64) << 10;   // bytes read at once when walking in order
+constexpr size_t kPageBytes = size_t(32) << 10;   // the page cache's unit
+constexpr uint64_t kCacheBytes = uint64_t(128) << 20;  // tables with more records go without it
 }  // namespace
+
+DbfFile::Region::~Region() {
+  if (p) ::munmap(p, size);
+}
+
+bool DbfFile::readCached(uint32_t recno, uint8_t* buf) {
+  const uint32_t onDisk = private_ ? diskCount_ : recCount_;
+  const size_t len = static_cast<size_t>(recordLen_);
+  if (recno < 1 || recno > onDisk || uint64_t(onDisk) * len > kCacheBytes) return false;
+  const uint64_t at = uint64_t(recno - 1) * len;
+  if (!cache_ || at + len > cache_->size) {
+    // Made (again) for the records on disk now, with room for some to come.
+    size_t size = (static_cast<size_t>(uint64_t(onDisk) * len * 5 / 4) / kPageBytes + 1) * kPageBytes;
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    ::madvise(p, size, MADV_HUGEPAGE);
+    cache_ = std::make_unique<Region>();
+    cache_->p = static_cast<uint8_t*>(p);
+    cache_->size = size;
+    filled_.assign(size / kPageBytes, false);
+  }
+  for (size_t page = at / kPageBytes; page <= (at + len - 1) / kPageBytes; ++page) {
+    if (filled_[page]) continue;
+    preadAll(eng(), fd_, cache_->p + page * kPageBytes, kPageBytes, headerLen_ + off_t(page * kPageBytes), path_);
+    filled_[page] = true;
+  }
+  std::memcpy(buf, cache_->p + at, len);
+  return true;
+}
+
+void DbfFile::prefetchRecord(uint32_t recno) const {
+  if (!cache_ || recno == 0) return;
+  const uint64_t at = uint64_t(recno - 1) * uint64_t(recordLen_);
+  if (at + uint64_t(recordLen_) > cache_->size || !filled_[at / kPageBytes]) return;
+  __builtin_prefetch(cache_->p + at);
+  __builtin_prefetch(cache_->p + at + uint64_t(recordLen_) - 1);
+}
+
+void DbfFile::dropPagesFrom(uint64_t dataOffset) {
+  for (size_t page = static_cast<size_t>(dataOffset / kPageBytes); page < filled_.size(); ++page) filled_[page] = false;
+}
 
 void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
   size_t len = static_cast<size_t>(recordLen_);
-  if (!private_) {
-    preadAll(fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+  if (!exclusive_) {
+    preadAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
     return;
   }
-  if (recno > diskCount_ && recno <= recCount_) {
+  if (private_ && recno > diskCount_ && recno <= recCount_) {
     std::memcpy(buf, pending_.data() + size_t(recno - diskCount_ - 1) * len, len);
+  } else if (readCached(recno, buf)) {  // served by the page cache
+  } else if (!private_) {
+    preadAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
   } else if (blockCount_ > 0 && recno >= blockFirst_ && recno - blockFirst_ < blockCount_) {
     std::memcpy(buf, block_.data() + size_t(recno - blockFirst_) * len, len);
   } else if (recno >= 1 && recno <= diskCount_ && lastRead_ != 0 && (recno == lastRead_ + 1 || recno + 1 == lastRead_)) {
@@ -665,12 +718,12 @@ void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
     uint32_t n = std::min(per, diskCount_ - first + 1);
     block_.resize(size_t(n) * len);
     blockCount_ = 0;
-    preadAll(fd_, block_.data(), block_.size(), headerLen_ + off_t(first - 1) * recordLen_, path_);
+    preadAll(eng(), fd_, block_.data(), block_.size(), headerLen_ + off_t(first - 1) * recordLen_, path_);
     blockFirst_ = first;
     blockCount_ = n;
     std::memcpy(buf, block_.data() + size_t(recno - first) * len, len);
   } else {
-    preadAll(fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    preadAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
   }
   lastRead_ = recno;
 }
@@ -680,25 +733,33 @@ void DbfFile::touchDate() {
   rt::Date today = rt::clock::today();
   uint8_t d[3] = {static_cast<uint8_t>(today.year() - 1900), static_cast<uint8_t>(today.month()),
                   static_cast<uint8_t>(today.day())};
-  pwriteAll(fd_, d, 3, 1, path_);
+  pwriteAll(eng(), fd_, d, 3, 1, path_);
   dateTouched_ = true;
 }
 
 void DbfFile::writeCount(uint32_t count) {
   uint8_t c[4];
   putLe32(c, count);
-  pwriteAll(fd_, c, 4, 4, path_);
+  pwriteAll(eng(), fd_, c, 4, 4, path_);
 }
 
 void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
-  if (readOnly_) fileError(rt::EG_READONLY, "write", path_, "Table is read-only");
+  if (readOnly_) fileError(eng(), rt::EG_READONLY, "write", path_, "Table is read-only");
   size_t len = static_cast<size_t>(recordLen_);
   if (private_ && recno > diskCount_ && recno <= recCount_) {
     std::memcpy(pending_.data() + size_t(recno - diskCount_ - 1) * len, buf, len);
   } else {
-    pwriteAll(fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    pwriteAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
     if (blockCount_ > 0 && recno >= blockFirst_ && recno - blockFirst_ < blockCount_)
       std::memcpy(block_.data() + size_t(recno - blockFirst_) * len, buf, len);
+    // The cached pages follow (a record may lie across two).
+    const uint64_t at = uint64_t(recno - 1) * len;
+    if (cache_ && at + len <= cache_->size)
+      for (size_t page = at / kPageBytes; page <= (at + len - 1) / kPageBytes; ++page) {
+        if (!filled_[page]) continue;
+        uint64_t from = std::max<uint64_t>(at, page * kPageBytes), to = std::min<uint64_t>(at + len, (page + 1) * kPageBytes);
+        std::memcpy(cache_->p + from, buf + (from - at), to - from);
+      }
   }
   touchDate();
 }
@@ -723,7 +784,7 @@ void DbfFile::unlockHeader() {
 }
 
 uint32_t DbfFile::appendRecord(const uint8_t* buf) {
-  if (readOnly_) fileError(rt::EG_READONLY, "append", path_, "Table is read-only");
+  if (readOnly_) fileError(eng(), rt::EG_READONLY, "append", path_, "Table is read-only");
   if (private_) {
     // A full buffer goes out first, so a failing write leaves no half-made append behind.
     if (pending_.size() + size_t(recordLen_) > kWriteBuffer) writeBack();
@@ -739,7 +800,7 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
     data.push_back(0x1A);
     // The record first, then the count: a writer killed in between leaves the header short,
     // never pointing at a half-written record.
-    pwriteAll(fd_, data.data(), data.size(), headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    pwriteAll(eng(), fd_, data.data(), data.size(), headerLen_ + off_t(recno - 1) * recordLen_, path_);
     sizeHolds_ = std::max(sizeHolds_, recno);
     writeCount(recno);
     touchDate();
@@ -755,6 +816,7 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
 void DbfFile::writeBack() {
   if (!private_ || pending_.empty()) return;
   // As for a single append: the records (and the end-of-file mark) first, then the count.
+  dropPagesFrom(uint64_t(diskCount_) * recordLen_);  // pages read when the file ended there
   pending_.push_back(0x1A);
   const off_t at = headerLen_ + off_t(diskCount_) * recordLen_;
   size_t done = 0;
@@ -783,7 +845,7 @@ void DbfFile::writeBack() {
       }
     } catch (...) {  // the first failure is the one to report
     }
-    fileError(rt::EG_WRITE, "write", path_, "Write error", err);
+    fileError(eng(), rt::EG_WRITE, "write", path_, "Write error", err);
   }
   pending_.pop_back();
   writeCount(recCount_);
@@ -804,14 +866,14 @@ uint32_t DbfFile::dropUnwritten() {
 }
 
 void DbfFile::zap() {
-  if (readOnly_) fileError(rt::EG_READONLY, "zap", path_, "Table is read-only");
+  if (readOnly_) fileError(eng(), rt::EG_READONLY, "zap", path_, "Table is read-only");
   pending_.clear();
   dropReadBlock();
   writeCount(0);
   diskCount_ = 0;
   uint8_t eof = 0x1A;
-  pwriteAll(fd_, &eof, 1, headerLen_, path_);
-  if (::ftruncate(fd_, headerLen_ + 1) != 0) fileError(rt::EG_WRITE, "zap", path_, "Write error", errno);
+  pwriteAll(eng(), fd_, &eof, 1, headerLen_, path_);
+  if (::ftruncate(fd_, headerLen_ + 1) != 0) fileError(eng(), rt::EG_WRITE, "zap", path_, "Write error", errno);
   recCount_ = sizeHolds_ = 0;
   if (memo_) {
     std::string mp = memoPath(path_, isFoxVersion(version_));
@@ -852,17 +914,17 @@ uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)
   off_t memoAt = 0;
   std::unordered_map<uint32_t, uint32_t> moved;
   auto flushMemo = [&] {
-    pwriteAll(memoFd, memoBuf.data(), memoBuf.size(), memoAt, newMemoPath);
+    pwriteAll(eng(), memoFd, memoBuf.data(), memoBuf.size(), memoAt, newMemoPath);
     memoAt += off_t(memoBuf.size());
     memoBuf.clear();
   };
   if (memo_) {
     memoFd = ::open(newMemoPath.c_str(), O_RDWR | O_CLOEXEC);
-    if (memoFd < 0) fileError(rt::EG_CREATE, "pack", newMemoPath, "Create error", errno);
+    if (memoFd < 0) fileError(eng(), rt::EG_CREATE, "pack", newMemoPath, "Create error", errno);
     bs = memo_->blockSize();
     next = memo_->firstBlock();
     memoBuf.assign(size_t(next) * bs, '\0');
-    preadAll(memo_->fd(), memoBuf.data(), std::min<size_t>(memoBuf.size(), 512), 0, path_);
+    preadAll(eng(), memo_->fd(), memoBuf.data(), std::min<size_t>(memoBuf.size(), 512), 0, path_);
   }
   auto copyMemo = [&](uint32_t block) -> uint32_t {
     if (block == 0) return 0;
@@ -882,7 +944,7 @@ uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)
   };
 
   std::vector<uint8_t> out(static_cast<size_t>(headerLen_));
-  preadAll(fd_, out.data(), out.size(), 0, path_);
+  preadAll(eng(), fd_, out.data(), out.size(), 0, path_);
   rt::Date today = rt::clock::today();
   out[1] = static_cast<uint8_t>(today.year() - 1900);
   out[2] = static_cast<uint8_t>(today.month());
@@ -900,18 +962,18 @@ uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)
     out.insert(out.end(), rec.begin(), rec.end());
     ++count;
     if (out.size() >= kWriteBuffer) {
-      pwriteAll(tableFd, out.data(), out.size(), tableAt, tablePath);
+      pwriteAll(eng(), tableFd, out.data(), out.size(), tableAt, tablePath);
       tableAt += off_t(out.size());
       out.clear();
     }
   }
   dropReadBlock();
   out.push_back(0x1A);
-  pwriteAll(tableFd, out.data(), out.size(), tableAt, tablePath);
+  pwriteAll(eng(), tableFd, out.data(), out.size(), tableAt, tablePath);
   uint8_t c[4];
   putLe32(c, count);
-  pwriteAll(tableFd, c, 4, 4, tablePath);
-  if (::fsync(tableFd) != 0) fileError(rt::EG_WRITE, "pack", tablePath, "Write error", errno);
+  pwriteAll(eng(), tableFd, c, 4, 4, tablePath);
+  if (::fsync(tableFd) != 0) fileError(eng(), rt::EG_WRITE, "pack", tablePath, "Write error", errno);
   if (memoFd >= 0) {
     flushMemo();
     uint8_t head[4];
@@ -919,14 +981,14 @@ uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)
       putBe32(head, next);
     else
       putLe32(head, next);
-    pwriteAll(memoFd, head, 4, 0, newMemoPath);
-    if (::fsync(memoFd) != 0) fileError(rt::EG_WRITE, "pack", newMemoPath, "Write error", errno);
+    pwriteAll(eng(), memoFd, head, 4, 0, newMemoPath);
+    if (::fsync(memoFd) != 0) fileError(eng(), rt::EG_WRITE, "pack", newMemoPath, "Write error", errno);
   }
   return count;
 }
 
 uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep) {
-  if (readOnly_) fileError(rt::EG_READONLY, "pack", path_, "Table is read-only");
+  if (readOnly_) fileError(eng(), rt::EG_READONLY, "pack", path_, "Table is read-only");
   writeBack();
   const bool fpt = isFoxVersion(version_);
   const std::string dir = dirOf(path_);
@@ -939,29 +1001,29 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
   try {
     if (memo_) newMemo = rt::createUniqueFile(dir, "VABPACK", ".TMP");
     tfd = openDataFile(newTable, O_RDWR);
-    if (tfd < 0) fileError(rt::EG_CREATE, "pack", newTable, "Create error", errno);
+    if (tfd < 0) fileError(eng(), rt::EG_CREATE, "pack", newTable, "Create error", errno);
     // The new table carries this handle's exclusive hold from the moment its name is the table's.
     ofdLock(tfd, F_WRLCK, kOpenLock, 1);
     const uint32_t out = writePacked(keep, tfd, newTable, newMemo);
     packStep(1);
     // The note: from here on the new pair is the table, whatever happens to this process.
     nfd = ::open(note.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (nfd < 0) fileError(rt::EG_CREATE, "pack", note, "Create error", errno);
+    if (nfd < 0) fileError(eng(), rt::EG_CREATE, "pack", note, "Create error", errno);
     ofdLock(nfd, F_WRLCK, 0, 1);
     std::string text(kNoteHead);
     if (memo_) text += baseNameOf(newMemo) + "\t" + baseNameOf(oldMemo) + "\n";
     text += baseNameOf(newTable) + "\t" + baseNameOf(path_) + "\n";
     text += kNoteEnd;
-    pwriteAll(nfd, text.data(), text.size(), 0, note);
-    if (::fsync(nfd) != 0) fileError(rt::EG_WRITE, "pack", note, "Write error", errno);
+    pwriteAll(eng(), nfd, text.data(), text.size(), 0, note);
+    if (::fsync(nfd) != 0) fileError(eng(), rt::EG_WRITE, "pack", note, "Write error", errno);
     rt::syncDir(dir);
     noted = true;
     packStep(2);
     if (memo_) {
-      if (::rename(newMemo.c_str(), oldMemo.c_str()) != 0) fileError(rt::EG_WRITE, "pack", oldMemo, "Write error", errno);
+      if (::rename(newMemo.c_str(), oldMemo.c_str()) != 0) fileError(eng(), rt::EG_WRITE, "pack", oldMemo, "Write error", errno);
       packStep(3);
     }
-    if (::rename(newTable.c_str(), path_.c_str()) != 0) fileError(rt::EG_WRITE, "pack", path_, "Write error", errno);
+    if (::rename(newTable.c_str(), path_.c_str()) != 0) fileError(eng(), rt::EG_WRITE, "pack", path_, "Write error", errno);
     rt::syncDir(dir);
     packStep(4);
     ::unlink(note.c_str());
@@ -1088,7 +1150,7 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
   auto len = static_cast<size_t>(f.len);
   switch (f.type) {
     case 'C': {
-      if (!v.isString()) typeError(f, v);
+      if (!v.isString()) typeError(eng(), f, v);
       std::string b = utf8ToCp852(v.asString());
       b.resize(len, ' ');  // one byte per character on disk: cut to the width in characters
       std::memcpy(p, b.data(), len);
@@ -1096,58 +1158,58 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
     }
     case 'N':
     case 'F': {
-      if (!v.isNumeric()) typeError(f, v);
+      if (!v.isNumeric()) typeError(eng(), f, v);
       double d = v.asNumber();
       std::string s = std::isfinite(d) ? formatNumber(d, f.len, f.dec) : std::string(len + 1, '*');
       if (s.size() > len)
-        rt::throwError(rt::makeError(rt::EG_DATAWIDTH, fieldOp(f), "Data width error", {v}, "DBFNTX"));
+        rt::throwError(rt::makeError(rt::EG_DATAWIDTH, fieldOp(f), "Data width error", {v}, eng()));
       std::memcpy(p, s.data(), len);
       return;
     }
     case 'D': {
-      if (!v.isDate()) typeError(f, v);
+      if (!v.isDate()) typeError(eng(), f, v);
       std::string s = v.asDate().dtos();
       std::memcpy(p, s.data(), 8);
       return;
     }
     case 'L':
-      if (!v.isLogical()) typeError(f, v);
+      if (!v.isLogical()) typeError(eng(), f, v);
       *p = v.asLogical() ? 'T' : 'F';
       return;
     case 'M': {
-      if (!v.isString()) typeError(f, v);
-      if (!memo_) fileError(rt::EG_WRITE, "write", path_, "No memo file");
+      if (!v.isString()) typeError(eng(), f, v);
+      if (!memo_) fileError(eng(), rt::EG_WRITE, "write", path_, "No memo file");
       putMemoBlock(f, rec, memo_->write(utf8ToCp852(v.asString())));
       return;
     }
     case 'I': {
-      if (!v.isNumeric()) typeError(f, v);
+      if (!v.isNumeric()) typeError(eng(), f, v);
       double d = std::round(v.asNumber());
       if (d < INT32_MIN || d > INT32_MAX)
-        rt::throwError(rt::makeError(rt::EG_DATAWIDTH, fieldOp(f), "Data width error", {v}, "DBFNTX"));
+        rt::throwError(rt::makeError(rt::EG_DATAWIDTH, fieldOp(f), "Data width error", {v}, eng()));
       putLe32(p, static_cast<uint32_t>(static_cast<int32_t>(d)));
       return;
     }
     case 'B': {
-      if (!v.isNumeric()) typeError(f, v);
+      if (!v.isNumeric()) typeError(eng(), f, v);
       double d = v.asNumber();
       std::memcpy(p, &d, 8);
       return;
     }
     case 'Y': {
-      if (!v.isNumeric()) typeError(f, v);
+      if (!v.isNumeric()) typeError(eng(), f, v);
       auto c = static_cast<int64_t>(std::llround(v.asNumber() * 10000.0));
       std::memcpy(p, &c, 8);
       return;
     }
     case 'T': {
-      if (!v.isDate()) typeError(f, v);
+      if (!v.isDate()) typeError(eng(), f, v);
       putLe32(p, static_cast<uint32_t>(v.asDate().julian()));
       putLe32(p + 4, 0);
       return;
     }
     default:
-      rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, fieldOp(f), "Field type not supported", {v}, "DBFNTX"));
+      rt::throwError(rt::makeError(rt::EG_UNSUPPORTED, fieldOp(f), "Field type not supported", {v}, eng()));
   }
 }
 

@@ -92,11 +92,16 @@ class DbfFile {
   // writing a record and the header leaves a record the header does not count).
   // A table held exclusively for writing (nobody else can see the file) keeps appended records
   // in memory until writeBack(), and reads records in blocks when walked in natural order; the
-  // header count then claims only records on disk.
+  // header count then claims only records on disk. Any table held exclusively reads its records
+  // through a page cache (a walk in index order reads each page once); shared tables read each
+  // record fresh.
   uint32_t recCount() const { return recCount_; }
   uint32_t refreshCount();
 
   void readRecord(uint32_t recno, uint8_t* buf);
+  // A hint: record `recno` is to be read soon (a table held exclusively brings it into the
+  // processor's cache when its page is cached).
+  void prefetchRecord(uint32_t recno) const;
   void writeRecord(uint32_t recno, const uint8_t* buf);
   // Appends a record under the header lock; returns its number.
   uint32_t appendRecord(const uint8_t* buf);
@@ -155,10 +160,18 @@ class DbfFile {
 
  private:
   DbfFile() = default;
+  const char* eng() const { return engineName(engine_); }  // errors name the table's engine
   void parseHeader(const std::vector<uint8_t>& head, off_t fileSize);
   void touchDate();
   void writeCount(uint32_t count);
-  void dropReadBlock() { blockCount_ = 0; }
+  void dropReadBlock() {
+    blockCount_ = 0;
+    filled_.assign(filled_.size(), false);
+  }
+  // Exclusive tables: the record through the page cache; false when the table is too big for it.
+  bool readCached(uint32_t recno, uint8_t* buf);
+  // Forgets the cached pages from the one holding the byte `dataOffset` of the records on.
+  void dropPagesFrom(uint64_t dataOffset);
   // pack(): writes the kept records to `tablePath` and their memos to `memoPath` (new files).
   uint32_t writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, int tableFd,
                        const std::string& tablePath, const std::string& memoPath);
@@ -189,6 +202,17 @@ class DbfFile {
   uint32_t blockFirst_ = 0;
   uint32_t blockCount_ = 0;
   uint32_t lastRead_ = 0;
+  // Page cache of a table held exclusively (nobody else writes it): the record area in one
+  // region (huge pages where the system has them: a walk in index order jumps all over it), read
+  // in pages of kPageBytes when first needed and kept while the table is open, for tables whose
+  // records fit in kCacheBytes.
+  struct Region {
+    uint8_t* p = nullptr;
+    size_t size = 0;
+    ~Region();
+  };
+  std::unique_ptr<Region> cache_;
+  std::vector<bool> filled_;  // by page
 };
 
 // Memo files: DBT (512-byte blocks, text ended by 0x1A 0x1A) or FPT (block size in the

@@ -175,11 +175,19 @@ std::shared_ptr<const DirectKey> DirectKey::compile(std::string_view text, const
 }
 
 std::string DirectKey::key(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format) const {
-  const ByteTables& t = tables();
-  if (pieces_.size() == 1 && pieces_[0].kind == DirectKeyPiece::Value)
-    return encodeKey(file.getField(rec, pieces_[0].field), type, format);
   std::string out;
-  out.reserve(type.length);
+  keyInto(file, rec, type, format, out);
+  return out;
+}
+
+void DirectKey::keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,
+                        std::string& out) const {
+  const ByteTables& t = tables();
+  if (pieces_.size() == 1 && pieces_[0].kind == DirectKeyPiece::Value) {
+    out = encodeKey(file.getField(rec, pieces_[0].field), type, format);
+    return;
+  }
+  out.clear();
   for (const DirectKeyPiece& p : pieces_) {
     const auto& f = file.fields()[size_t(p.field)];
     const auto& map = p.upper ? t.upper : t.same;
@@ -199,7 +207,7 @@ std::string DirectKey::key(DbfFile& file, const uint8_t* rec, const KeyType& typ
       case DirectKeyPiece::Value: break;  // not joined (compile refuses it)
     }
   }
-  return keyenc::textKey(std::move(out), type, format);
+  keyenc::textKeyInPlace(out, type, format);
 }
 
 }  // namespace vab::table

@@ -31,6 +31,8 @@ class DirectKey {
 
   // The key bytes encodeKey gives for the value the expression has for record `rec`.
   std::string key(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format) const;
+  // The same into `out` (its room is used again: a build calls it for every record).
+  void keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format, std::string& out) const;
 
  private:
   std::vector<DirectKeyPiece> pieces_;

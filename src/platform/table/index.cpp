@@ -695,6 +695,11 @@ bool TreeOrder::seekImpl(std::string_view key, bool soft, bool last) {
 
 bool TreeOrder::gotoEntryImpl(std::string_view key, uint32_t recno) {
   checkFresh();
+  // A walk comes back to the entry it stands on: no descent needed.
+  if (onEntry_ && curValid_ && curGen_ == gen_ && curRecno_ == recno && key == curKey_) {
+    eof_ = bof_ = false;
+    return true;
+  }
   std::string k = normKey(key);
   Path p;
   bool ok = pLocate({k, recno, Mode::Exact}, p);
@@ -706,6 +711,14 @@ bool TreeOrder::gotoEntryImpl(std::string_view key, uint32_t recno) {
   }
   setEof();
   return false;
+}
+
+uint32_t TreeOrder::recnoAhead(unsigned ahead) const {
+  if (!onEntry_ || !curValid_ || curGen_ != gen_ || cur_.empty()) return 0;
+  const NodePtr* n = cache_.find(cur_.back().page);
+  if (!n || !(*n)->leaf) return 0;
+  const long i = descending() ? long(cur_.back().idx) - long(ahead) : long(cur_.back().idx) + long(ahead);
+  return i >= 0 && i < long((*n)->items.size()) ? (*n)->items[size_t(i)].recno : 0;
 }
 
 bool TreeOrder::first() { return guarded([&] { return firstImpl(); }); }

@@ -162,6 +162,7 @@ class TreeOrder : public Order {
   bool bof() const override { return bof_; }
   std::string_view currentKey() const override { return onEntry_ ? std::string_view(curKey_) : std::string_view(); }
   uint32_t currentRecno() const override { return onEntry_ ? curRecno_ : 0; }
+  uint32_t recnoAhead(unsigned ahead) const override;
   void build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) override;
   void zap() override;
   VerifyResult verify() override;

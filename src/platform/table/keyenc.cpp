@@ -60,10 +60,16 @@ double cdxDoubleValue(std::string_view key) {
   return std::bit_cast<double>(b);
 }
 
-std::string textKey(std::string s, const KeyType& key, IndexFormat format, bool pad) {
+void textKeyInPlace(std::string& s, const KeyType& key, IndexFormat format, bool pad) {
   if (s.size() > key.length) s.resize(key.length);
   if (pad && s.size() < key.length) s.append(key.length - s.size(), ' ');
-  return format == IndexFormat::Cdx ? collation::transform(s) : s;
+  if (format == IndexFormat::Cdx)
+    for (char& c : s) c = static_cast<char>(collation::weight(static_cast<uint8_t>(c)));
+}
+
+std::string textKey(std::string s, const KeyType& key, IndexFormat format, bool pad) {
+  textKeyInPlace(s, key, format, pad);
+  return s;
 }
 
 }  // namespace keyenc

@@ -12,6 +12,7 @@ namespace vab::table::keyenc {
 // A character key from its code page 852 bytes: cut (and with `pad`, padded with blanks) to the
 // key length; CDX keys mapped through the collation weights.
 std::string textKey(std::string cp852, const KeyType& key, IndexFormat format, bool pad = true);
+void textKeyInPlace(std::string& cp852, const KeyType& key, IndexFormat format, bool pad = true);
 
 // NTX numeric key: the number as Str(n, width, decimals) with leading blanks as zeros; a negative
 // number has every character but the point complemented below "0", so bytewise order is numeric

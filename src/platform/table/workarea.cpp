@@ -297,6 +297,7 @@ bool WorkArea::loadEntry(OrderRef& o) {
     if (beyond) entryBeyondEnd(o, r);
   }
   load(r);
+  file_->prefetchRecord(ord.recnoAhead(8));  // a walk goes on there: its memory comes meanwhile
   at_ = {o.order, r, std::string(ord.currentKey())};
   bool forOk = true;
   std::string key;
@@ -804,6 +805,11 @@ void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
         while (r < n) {
           ++r;
           file_->readRecord(r, rec.data());
+          if (o.direct && !o.forCond) {
+            o.direct->keyInto(*file_, rec.data(), o.order->keyType(), formatOf(engine()), key);
+            recno = r;
+            return true;
+          }
           bool ok = true;
           key = keyOf(o, rec, &ok);
           if (!ok) continue;

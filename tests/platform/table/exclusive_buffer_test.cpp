@@ -183,6 +183,50 @@ TEST_P(ExclusiveBuffer, KilledWriterLeavesTheLastCommit) {
   }
 }
 
+// Walks in index order read through the page cache: records lying across two pages, records
+// changed after their page was read, records appended behind a page read while the file ended
+// there, and a pack all read back as written.
+TEST_P(ExclusiveBuffer, WalkInIndexOrderReadsThroughThePageCache) {
+  makeTable("P", 91);  // records of 110 (DBT) or 104 (FPT) bytes: some lie across two 32 KiB pages
+  WorkArea& a = open("P", false, GetParam());
+  const int n = 1500;
+  for (int i = 1; i <= n; ++i) put(a, i, false);
+  a.commit();
+  WorkArea::IndexCreate c;
+  c.bagPath = path("PTXT");
+  c.tag = "TXT";
+  c.keyText = "STR(1000000-SEQ,7)";  // the index order is the record order backwards
+  a.createIndex(c);
+  auto walk = [&](int expectLast) {
+    int expect = expectLast, seen = 0;
+    for (a.goTop(); !a.eof(); a.skip(), --expect, ++seen) {
+      ASSERT_EQ(a.recNo(), uint32_t(expect));
+      ASSERT_EQ(rtrim(a.fieldGet("TXT").asString()), textOf(int(a.fieldGet("SEQ").asInt())));
+    }
+    EXPECT_EQ(seen, expectLast);
+  };
+  walk(n);
+  for (uint32_t r : {1u, 298u, 316u, 1000u, 1500u}) {  // 298 / 316 lie across the first page boundary
+    a.goTo(r);
+    ASSERT_TRUE(a.rlock());
+    a.fieldPut("TXT", Value(textOf(int(r))));  // the same text, written again
+    a.fieldPut("SEQ", Value(int(r)));
+  }
+  for (int i = n + 1; i <= n + 40; ++i) put(a, i, false);
+  a.commit();
+  walk(n + 40);
+  rt::currentTask().settings.deleted = true;
+  for (uint32_t r = 2; r <= uint32_t(n + 40); r += 2) {
+    a.goTo(r);
+    a.deleteRecord();
+  }
+  a.pack();
+  int seen = 0;
+  for (a.goTop(); !a.eof(); a.skip(), ++seen) ASSERT_EQ(a.fieldGet("SEQ").asInt() % 2, 1);
+  EXPECT_EQ(seen, (n + 40) / 2);
+  rt::currentTask().settings.deleted = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ExclusiveBuffer, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 

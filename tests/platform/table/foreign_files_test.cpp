@@ -176,3 +176,29 @@ TEST_F(ForeignFiles, FoxTableWithoutFieldOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Errors name the engine of the file they come from: the table's, the index format's.
+TEST_F(ForeignFiles, ErrorsNameTheEngineOfTheirFile) {
+  for (Engine e : {Engine::DbfNtx, Engine::FoxCdx}) {
+    SCOPED_TRACE(engineName(e));
+    writeOriginals(e);
+    rt::ErrorInfo typeErr = errorInfo([&] {
+      WorkArea& a = open("T", false, e);
+      a.goTo(1);
+      a.fieldPut("KOD", Value("text"));
+    });
+    workAreas().closeAll();
+    EXPECT_EQ(typeErr.genCode, rt::EG_DATATYPE);
+    EXPECT_EQ(typeErr.subSystem, engineName(e));
+    std::string cut = readFile(path("T.DBF")).substr(0, 20);
+    writeFile(path("T.DBF"), cut);
+    rt::ErrorInfo damaged = errorInfo([&] { open("T", true, e); });
+    EXPECT_EQ(damaged.genCode, rt::EG_CORRUPTION);
+    EXPECT_EQ(damaged.subSystem, engineName(e));
+    for (const char* f : {"T.DBF", "T.DBT", "T.FPT", "T.NTX", "T.CDX"}) std::filesystem::remove(path(f));
+  }
+}
+
+}  // namespace
