@@ -36,6 +36,13 @@ const PlanRow kPlan[] = {
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
+    {"MENU1", "Feldolgozás napló", "FldNaplLst()", 9, "A programban indított funkciók naplója", "Verarbeitungsprotokoll",
+     "Protokoll der gestarteten Funktionen", "Processing log", "Log of the started functions"},
+    {"MENU1", "Feldolgozás napló leválogatás", "FldNaplLev()", 9, "A napló sorai feltételek szerint",
+     "Verarbeitungsprotokoll Auswahl", "Protokollreihen nach Bedingungen", "Processing log selection",
+     "Log rows by criteria"},
+    {"MENU1", "Illetékesség módosítása", "MenuIEdit()", 9, "A menüpontok illetékességi szintjének módosítása",
+     "Befugnisse ändern", "Befugnisstufe der Menüpunkte", "Change rights", "Right level of the menu items"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

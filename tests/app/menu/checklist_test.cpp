@@ -24,7 +24,7 @@ class ChecklistTest : public MenuTest {
     const std::string path = (dir_ / "START.DBF").string();
     table::createTable(path, {{"STHIVAS", 'C', 40, 0}, {"STLEIRAS", 'C', 40, 0}, {"STKESZ", 'L', 1, 0}, {"STFAJLOK", 'C', 40, 0}});
     table::WorkAreas& areas = table::workAreas();
-    const int n = areas.use(table::OpenSpec{path, "STFIX"}, areas.freeArea());
+    const int n = openFixture(path, "STFIX");
     for (const auto& [call, text, done, files] : rows) {
       table::WorkArea* w = areas.area(n);
       w->append();
@@ -39,7 +39,7 @@ class ChecklistTest : public MenuTest {
   std::vector<bool> doneFlags() {
     std::vector<bool> out;
     table::WorkAreas& areas = table::workAreas();
-    const int n = areas.use(table::OpenSpec{(dir_ / "START.DBF").string(), "STREAD"}, areas.freeArea());
+    const int n = openFixture((dir_ / "START.DBF").string(), "STREAD");
     table::WorkArea* w = areas.area(n);
     for (w->goTop(); !w->eof(); w->skip(1)) out.push_back(w->fieldGet(3).logicalOr(false));
     areas.close(n);

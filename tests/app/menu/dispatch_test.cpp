@@ -113,7 +113,9 @@ TEST_F(DispatchTest, EveryDispatchIsCheckedAndTakesTheMenuRowsRight) {
     gui::test::pumpUntil([&] { return ran > before; }, c.runs ? 3000 : 50);
     EXPECT_EQ(ran > before, c.runs) << rt::debugString(c.user) << " " << rt::debugString(c.required);
     EXPECT_EQ(boxes.empty(), c.runs);
-    if (!c.runs) EXPECT_EQ(boxes, std::vector<std::string>{kNoRight});
+    if (!c.runs) {
+      EXPECT_EQ(boxes, std::vector<std::string>{kNoRight});
+    }
   }
   // The start-up's background task is the one call without a check.
   rt::publics::set("nIllKulcs", Value(1));

@@ -7,6 +7,7 @@
 
 #include "app/menu/dispatch.h"
 #include "app/menu/hotkeys.h"
+#include "app/menu/loglists.h"
 #include "app/menu/menutable.h"
 #include "app/menu/proclog.h"
 #include "app/app_test_support.h"
@@ -17,6 +18,15 @@
 #include "platform/table/table.h"
 
 namespace vab::testing {
+
+// Opens a fixture table of a test in a free work area of the current task; returns the area.
+inline int openFixture(const std::string& path, const char* alias) {
+  table::OpenSpec spec;
+  spec.file = path;
+  spec.alias = alias;
+  table::WorkAreas& areas = table::workAreas();
+  return areas.use(spec, areas.freeArea());
+}
 
 class MenuTest : public ShellTest {
  protected:
@@ -39,6 +49,7 @@ class MenuTest : public ShellTest {
         if (t->running()) return false;
       return true;
     }, 3000);
+    table::workAreas().closeAll();  // what a test left open in the main task
     if (savedBox_.fn) rt::registerFunction(savedBox_.name, savedBox_.fn, savedBox_.minArgs, savedBox_.maxArgs);
     for (const auto& n : extraFunctions_) rt::unregisterFunction(n);
     resetMenu();
@@ -50,6 +61,7 @@ class MenuTest : public ShellTest {
     dispatch_detail::reset();
     hotkeys_detail::reset();
     menutable_detail::reset();
+    loglists_detail::reset();
   }
   // A test function, removed after the test.
   void define(const std::string& name, rt::NativeFn fn) {
@@ -78,7 +90,7 @@ class MenuTest : public ShellTest {
     std::vector<std::vector<std::string>> rows;
     table::WorkAreas& areas = table::workAreas();
     const int back = areas.current();
-    const int n = areas.use(table::OpenSpec{(dir_ / "FELDNAPL.DBF").string(), "LOGREAD"}, areas.freeArea());
+    const int n = openFixture((dir_ / "FELDNAPL.DBF").string(), "LOGREAD");
     table::WorkArea* w = areas.area(n);
     for (uint32_t r = 1; r <= w->lastRec(); ++r) {
       w->goTo(r);

@@ -39,7 +39,7 @@ class MenuTableTest : public MenuTest {
                               {"MENUSZOVD", 'C', 30, 0}, {"MENUHELPD", 'C', 30, 0},  {"MNKIEGMENU", 'C', 1, 0},
                               {"MENUGROUP", 'C', 5, 0}});
     table::WorkAreas& areas = table::workAreas();
-    const int n = areas.use(table::OpenSpec{path, "MKFIX"}, areas.freeArea());
+    const int n = openFixture(path, "MKFIX");
     table::WorkArea* w = areas.area(n);
     for (const Row& r : rows) {
       w->append();
@@ -196,14 +196,15 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   table::WorkAreas& areas = table::workAreas();
-  const int n = areas.use(table::OpenSpec{(dir_ / "MENUDBF.DBF").string(), "MKREAD"}, areas.freeArea());
+  const int n = openFixture((dir_ / "MENUDBF.DBF").string(), "MKREAD");
   EXPECT_EQ(areas.area(n)->lastRec(), menugen_detail::planRows());
   areas.close(n);
   // The menus are then built from the generated rows.
   Value quick;
   auto bar = build(quick);
   EXPECT_EQ(sub(*bar, 2)->title(), "~Feldolgozások");
-  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 1)), (std::vector<std::string>{"Menüfunkciók ellenőrzése"}));
+  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 1)), (std::vector<std::string>{"Menüfunkciók ellenőrzése", "Feldolgozás napló",
+                                                                        "Feldolgozás napló leválogatás", "Illetékesség módosítása"}));
 }
 
 

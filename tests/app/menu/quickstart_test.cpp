@@ -57,8 +57,12 @@ TEST_F(QuickStartTest, RowsStartAtTheGapAndFullRowsAreSpread) {
     double sum = 0;
     for (auto& b : row) sum += b->size().width;
     const double end = row.back()->position().x + row.back()->size().width;
-    if (sum > W * 2 / 3 && row.size() > 1) EXPECT_NEAR(end, W - g, 1.0) << "row at " << y;
-    else if (row.size() > 1) EXPECT_EQ(row[1]->position().x, row[0]->position().x + row[0]->size().width + g);
+    if (row.size() < 2) continue;
+    if (sum > W * 2 / 3) {
+      EXPECT_NEAR(end, W - g, 1.0) << "row at " << y;
+    } else {
+      EXPECT_EQ(row[1]->position().x, row[0]->position().x + row[0]->size().width + g);
+    }
   }
   // Rows stack upwards from the lowest.
   EXPECT_EQ(rows.begin()->second.front()->caption(), " Kilépés ");

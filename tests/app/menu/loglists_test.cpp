@@ -1,0 +1,84 @@
+// The processing log lists: the finished flag, the menu caption of a call text, and the browse
+// of the log with its columns.
+#include "app/menu/loglists.h"
+#include "app/menu/menutable.h"
+#include "menu_test_support.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+
+class LogListTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    loglists_detail::reset();
+  }
+  void makeMenu(const std::vector<std::pair<const char*, const char*>>& rows) {
+    const std::string path = (dir_ / "MENUDBF.DBF").string();
+    table::createTable(path, {{"MENUAZON", 'C', 10, 0}, {"MENUSZOVEG", 'C', 30, 0}, {"MENUPROC", 'C', 40, 0}});
+    table::WorkAreas& areas = table::workAreas();
+    const int n = openFixture(path, "MKFIX");
+    for (const auto& [caption, call] : rows) {
+      areas.area(n)->append();
+      areas.area(n)->fieldPut(1, Value("MENU"));
+      areas.area(n)->fieldPut(2, Value(caption));
+      areas.area(n)->fieldPut(3, Value(call));
+    }
+    areas.area(n)->commit();
+    areas.close(n);
+  }
+};
+
+TEST_F(LogListTest, MenuCaptionOfACallText) {
+  makeMenu({{"Feldolgozások", ""}, {"Számlák", "Szamla()"}, {"Partnerek karbantartása", "Partner()"}});
+  EXPECT_EQ(FELDMENUNEV("Szamla()  "), rt::padr("Számlák", 23));
+  EXPECT_EQ(FELDMENUNEV("Nincs()"), std::string(23, ' '));
+  EXPECT_EQ(FELDMENUNEV("szamla()"), std::string(23, ' '));  // exact comparison
+  EXPECT_EQ(table::workAreas().areaOf("MENUDBF"), 0);
+  loglists_detail::reset();
+  std::filesystem::remove(dir_ / "MENUDBF.DBF");
+  std::filesystem::remove(dir_ / "MENUAZON.NTX");
+  makeMenu({{"Feldolgozások", ""}});
+  EXPECT_EQ(FELDMENUNEV("Szamla()"), std::string(60, ' '));
+}
+
+TEST_F(LogListTest, TheBrowseShowsFiveFieldsTheCaptionAndTheNotes) {
+  makeLog();
+  makeMenu({{"Feldolgozások", ""}, {"Számlák", "Szamla()"}});
+  const Value rec = FLDNAPLOZ(Value("Szamla()"));
+  Value seenColumns, seenTitle;
+  std::vector<std::string> finished;
+  std::string caption;
+  define("KODBROWSE", [&](rt::Args a) {
+    seenColumns = a[4];
+    seenTitle = a[3];
+    finished.push_back(BEFOK());
+    caption = std::string(rt::rtrim(rt::evalBlock(a[4].asArray()->at(6).asArray()->at(2)).asString()));
+    return Value();
+  });
+  FLDNAPLLST();
+  ASSERT_TRUE(seenColumns.isArray());
+  EXPECT_EQ(seenColumns.asArray()->size(), 7u);
+  EXPECT_EQ(seenTitle.asArray()->at(1).asString(), "Feldolgozás napló");
+  const Value nameCol = seenColumns.asArray()->at(6);
+  EXPECT_EQ(nameCol.asArray()->at(1).asString(), "Feldolgozás neve");
+  EXPECT_EQ(caption, "Számlák");
+  FLDNAPLOZ(rec);
+  FLDNAPLLST();
+  EXPECT_EQ(finished, (std::vector<std::string>{"N", "I"}));
+}
+
+TEST_F(LogListTest, NoLogTableNoList) {
+  bool called = false;
+  define("KODBROWSE", [&](rt::Args) { called = true; return Value(); });
+  define("GENLEV", [&](rt::Args) { called = true; return Value(); });
+  FLDNAPLLST();
+  FLDNAPLLEV();
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+}  // namespace vab::testing
