@@ -58,6 +58,44 @@ size_t upgradeOrderLines(const Value& rendtet) {
 // Quantity still to deliver: ordered less delivered, never below 0.
 const char* const kToDeliver = "IIF(FieldGet(4)>FieldGet(7),FieldGet(4)-FieldGet(7),0)";
 
+// The computed columns the line and item sets share.
+struct LineValues {
+  Value toDeliver, netValue, valueToDeliver;
+};
+
+// The item list and report sets of orders (prefix "Rend", header `rendfej`) or offers ("Aj",
+// `rendfeja`): each item with data of its header, found by the line's field 1.
+void describeItemSets(const DictRun& run, const std::string& prefix, const char* header, const LineValues& v,
+                      bool lwc) {
+  const Value head = pub::get(header), partner = pub::get("partner");
+  auto fromHeader = [&](const Value& returned) { return fld::lookup(head, Value(1), returned); };
+  auto yearMonth = [&](const std::string& heading, int field) {
+    return fld::computed(heading, "EVHO(KODKIF(" + std::string(header) + ",FieldGet(1)," + std::to_string(field) + ",.F.))", "C");
+  };
+  const Value fo = Value::array(
+      {fld::field(1), fld::field(2), fld::field(3), fld::lookup(pub::get("agtor"), Value(3), Value(2)),
+       fromHeader(fld::lookup(partner, Value(6), Value(3))), fld::field(4), fld::field(7), v.toDeliver,
+       fromHeader(Value(8)), fromHeader(fld::lookup(pub::get("szallmod"), Value(11), Value(2), Value(""))),
+       fromHeader(fld::lookup(partner, Value(7), Value(3), Value(""))),
+       fromHeader(fld::lookup(pub::get("fizmod"), Value(9), Value(2), Value(""))), fld::field(5), v.netValue,
+       v.valueToDeliver, yearMonth(run.megrEvHo, 3), yearMonth(run.hIdoEvHo, 8), fromHeader(Value(15)),
+       fromHeader(Value(16))});
+  const rt::Array& f = *fo.asArray();
+  const Value kim = Value::array({f.at(5), articleListsByCode() ? fld::field(3) : f.at(4), f.at(6), fld::field(5),
+                                  f.at(14), fld::field(7), f.at(8), f.at(15), fromHeader(Value(3)), f.at(9),
+                                  fld::field(1), fromHeader(Value(15)), fromHeader(Value(16))});
+  if (lwc)
+    for (int n : {12, 13, 14}) {
+      fo.asArray()->items.emplace_back(n);
+      kim.asArray()->items.emplace_back(n);
+    }
+  pub::set(prefix + "FoSp", fo);
+  pub::set(prefix + "LstSp", fo);
+  pub::set(prefix + "SumSp", elementsOf(fo, {6, 7, 8, 14, 15}));
+  pub::set(prefix + "KimSp", kim);
+  pub::set(prefix + "KimSumSp", elementsOf(kim, {3, 5, 6, 7, 8}));
+}
+
 }  // namespace
 
 void describeOrderHeaders(const DictRun& run) {
@@ -166,7 +204,8 @@ void describeOrderLines(const DictRun& run) {
   const Value fo = Value::array({fld::field(1), fld::field(2), fld::field(3), name, fld::field(4), fld::field(5),
                                  fld::field(6), netUnit, netValue, fld::field(7), toDeliver, valueToDeliver,
                                  fld::lookup(rendfej, Value(1), Value(15)), fld::lookup(rendfej, Value(1), Value(16))});
-  if (switchOn("LW_C")) {
+  const bool lwc = switchOn("LW_C");
+  if (lwc) {
     const int n = addCatalogueIndex(rendtet, "RTET_SFT", 0, "switch LW_C");
     setIndexTitle(rendtet, n, Value("Száll.megr."));
     addFieldColumn(rendtet, fo, 12, "Ig.hét");
@@ -193,6 +232,9 @@ void describeOrderLines(const DictRun& run) {
   pub::set("AjtetFoSp", aj);
   pub::set("AjtetLstSp", aj);
   pub::set("AjtetSumSp", elementsOf(aj, {5, 9, 10}));
+  const LineValues values{toDeliver, netValue, valueToDeliver};
+  describeItemSets(run, "Rend", "rendfej", values, lwc);
+  describeItemSets(run, "Aj", "rendfeja", values, false);
 }
 
 void describeOfferLines() {

@@ -100,6 +100,45 @@ TEST_F(OrderLineTest, VariantsAndTheOfferCopy) {
   EXPECT_EQ(TableDesc(pub("rendtet")).index(4).name, "RTET_SFT");
 }
 
+TEST_F(OrderLineTest, ItemSetsShowTheirHeader) {
+  struct Case {
+    bool lwc, byCode;
+    size_t list, report;
+  } cases[] = {{false, false, 19, 13}, {true, true, 22, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lwc);
+    switchTo("LW_C", c.lwc);
+    std::filesystem::remove(std::filesystem::path(root_) / "ACIKKSOR.TXT");
+    if (c.byCode) marker("ACIKKSOR.TXT");
+    runAll();
+    const Value fo = pub("RendFoSp"), kim = pub("RendKimSp"), aj = pub("AjFoSp");
+    ASSERT_EQ(fo.asArray()->size(), c.list);
+    ASSERT_EQ(kim.asArray()->size(), c.report);
+    ASSERT_EQ(aj.asArray()->size(), 19u);
+    EXPECT_EQ(pub("AjKimSp").asArray()->size(), 13u);
+    EXPECT_EQ(pub("RendLstSp").asArray(), fo.asArray());
+    EXPECT_EQ(pub("RendSumSp").asArray()->at(5).asArray(), fo.asArray()->at(15).asArray());
+    EXPECT_EQ(pub("RendKimSumSp").asArray()->at(2).asArray(), fo.asArray()->at(14).asArray());
+    EXPECT_EQ(kim.asArray()->at(1).asArray(), fo.asArray()->at(5).asArray());
+    EXPECT_EQ(kim.asArray()->at(2).isNumeric(), c.byCode);
+    // The customer through the header: {rendfej, 1, {partner, 6, 3}}; offers through theirs.
+    const rt::Array& customer = *fo.asArray()->at(5).asArray();
+    EXPECT_EQ(customer.at(1).asArray(), pub("rendfej").asArray());
+    EXPECT_EQ(customer.at(3).asArray()->at(1).asArray(), pub("partner").asArray());
+    EXPECT_EQ(aj.asArray()->at(5).asArray()->at(1).asArray(), pub("rendfeja").asArray());
+    EXPECT_EQ(pub("AjKimSp").asArray()->at(9).asArray()->at(1).asArray(), pub("rendfeja").asArray());
+  }
+  // Year and month of the offer's deadline, from the offer header.
+  std::string asked;
+  stand("KODKIF", [&asked](rt::Args a) -> Value {
+    asked = TableDesc(a[1]).alias() + " " + std::to_string(a[3].asInt());
+    return Value(rt::Date::fromYmd(2019, 3, 15));
+  });
+  const Value deadline = pub("AjFoSp").asArray()->at(17);
+  EXPECT_EQ((*deadline.asArray()->at(2).asBlock())().asString(), "2019.03");
+  EXPECT_EQ(asked, "RENDFEJA 8");
+}
+
 const char* kRead = R"PY(
 import sys, dbf
 t = dbf.Table(sys.argv[1])
