@@ -214,6 +214,10 @@ std::string firmName() {
   return rt::upper(rt::callFunction("FELHNEV").stringOr(""));
 }
 
+bool articleListsByCode() {
+  return rt::functionExists("AGLSTSOR") ? rt::callFunction("AGLSTSOR").numberOr(2) == 1 : VANFILE("ACIKKSOR.TXT");
+}
+
 bool beginsWith(std::string_view text, std::string_view code) { return text.substr(0, code.size()) == code; }
 
 VAB_REGISTER(dict_colsets) {

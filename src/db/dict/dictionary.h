@@ -135,6 +135,8 @@ void closeCurrentArea();
 bool switchOn(const char* name, bool dflt = false);
 // The user firm name in upper case (FELHNEV, else "").
 std::string firmName();
+// Whether article lists are ordered by article code (AGLSTSOR gives 1; without it, the marker file).
+bool articleListsByCode();
 // The prefix test of the system's "=": `text` begins with `code`.
 bool beginsWith(std::string_view text, std::string_view code);
 

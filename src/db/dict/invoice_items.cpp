@@ -37,7 +37,7 @@ void describeInvoiceItems(const DictRun&) {
   pub::set("SzlaFoSp", fo);
   pub::set("SzlaLstSp", fo);
   pub::set("SzlaSumSp", elementsOf(fo, {6, 10, 11}));
-  const bool byCode = rt::functionExists("AGLSTSOR") ? rt::callFunction("AGLSTSOR").numberOr(2) == 1 : VANFILE("ACIKKSOR.TXT");
+  const bool byCode = articleListsByCode();
   const Value kim = Value::array({headerInto(partner, 5, 3), headerInto(partner, 5, 4), fo.asArray()->at(12), fo.asArray()->at(13),
                                   byCode ? fld::field(3) : articleName, byCode ? articleName : fld::field(3),
                                   lines.asArray()->at(4), fo.asArray()->at(9), fo.asArray()->at(10), fo.asArray()->at(11),

@@ -101,7 +101,7 @@ void describeInvoiceLines(const DictRun& run) {
   pub::create("nDev_Sz", Value());
   // The line column sets.
   const Value agtor = pub::get("agtor");
-  const bool byCode = rt::functionExists("AGLSTSOR") ? rt::callFunction("AGLSTSOR").numberOr(2) == 1 : VANFILE("ACIKKSOR.TXT");
+  const bool byCode = articleListsByCode();
   const std::string qtyHeading = db::headingsOf(szlatet)->at(4).asString();
   const Value qty = fld::computed(qtyHeading, "VALTRANSFORM(IIF(FieldGet(5)<0,0,FieldGet(4)),Sz_MePic)", "N");
   const Value unit = fld::computed(run.szEgysegar, std::string("Val(SZFTSZAME(0,") + kRate + "))", "N");

@@ -1,11 +1,13 @@
-// The customer order and offer header tables: the offer header is a copy of the order header
-// taken after the order header's installation titles, with its own number and date titles.
+// The customer order and offer tables: the offer header and line tables are copies of the
+// order ones taken after their installation titles, with their own number titles and index files.
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
 #include "db/dict/dictionary.h"
 #include "db/dict/sections.h"
+#include "db/engine/engine.h"
 #include "platform/rt/arrays.h"
 #include "platform/rt/memvar.h"
+#include "platform/table/table.h"
 
 namespace vab::db {
 
@@ -23,6 +25,76 @@ void retitle(const Value& desc, int n, const std::string& title, const std::stri
 }
 
 Value deepCopy(const Value& v) { return v.isArray() ? Value(rt::aclone(*v.asArray())) : v; }
+
+// The offer table: its head, then copies of the order table's elements as they now stand, with
+// the offer's own index files from the catalogue.
+Value offerCopy(const Value& order, std::string_view file, const Tri& title) {
+  const Value offer = describe(file, title, {});
+  auto& items = offer.asArray()->items;
+  items.resize(1);
+  for (size_t i = 2; i <= order.asArray()->size(); ++i) items.push_back(deepCopy(order.asArray()->at(static_cast<int64_t>(i))));
+  const TableDesc d(offer);
+  const std::vector<CatalogueIndex>& own = Catalogue::builtin().table(file)->indexes;
+  for (int i = 1; i <= d.indexCount() && static_cast<size_t>(i) <= own.size(); ++i)
+    d.indexArray(i).at(1) = Value(own[static_cast<size_t>(i) - 1].name);
+  return offer;
+}
+
+// The invoiced-value field of the order lines: appended when the table has fewer than 11 fields.
+// Gives the number of fields the table has afterwards; 0 when it did not open (then it is
+// neither measured nor converted).
+size_t upgradeOrderLines(const Value& rendtet) {
+  if (!openForLook(rendtet)) return 0;
+  std::vector<table::FieldDef> st = table::workAreas().need("FILES").structure();
+  const bool due = st.size() < 11 && fieldPosHere("RTKISZAML") == 0;
+  closeCurrentArea();
+  if (!due) return st.size();
+  st.push_back({"RTKISZAML", 'N', 11, 0});
+  if (!DBCONV(rendtet, table::structureToArray(st))) return st.size() - 1;
+  DB_CLOSEALL();
+  return st.size();
+}
+
+// Quantity still to deliver: ordered less delivered, never below 0.
+const char* const kToDeliver = "IIF(FieldGet(4)>FieldGet(7),FieldGet(4)-FieldGet(7),0)";
+
+// The computed columns the line and item sets share.
+struct LineValues {
+  Value toDeliver, netValue, valueToDeliver;
+};
+
+// The item list and report sets of orders (prefix "Rend", header `rendfej`) or offers ("Aj",
+// `rendfeja`): each item with data of its header, found by the line's field 1.
+void describeItemSets(const DictRun& run, const std::string& prefix, const char* header, const LineValues& v,
+                      bool lwc) {
+  const Value head = pub::get(header), partner = pub::get("partner");
+  auto fromHeader = [&](const Value& returned) { return fld::lookup(head, Value(1), returned); };
+  auto yearMonth = [&](const std::string& heading, int field) {
+    return fld::computed(heading, "EVHO(KODKIF(" + std::string(header) + ",FieldGet(1)," + std::to_string(field) + ",.F.))", "C");
+  };
+  const Value fo = Value::array(
+      {fld::field(1), fld::field(2), fld::field(3), fld::lookup(pub::get("agtor"), Value(3), Value(2)),
+       fromHeader(fld::lookup(partner, Value(6), Value(3))), fld::field(4), fld::field(7), v.toDeliver,
+       fromHeader(Value(8)), fromHeader(fld::lookup(pub::get("szallmod"), Value(11), Value(2), Value(""))),
+       fromHeader(fld::lookup(partner, Value(7), Value(3), Value(""))),
+       fromHeader(fld::lookup(pub::get("fizmod"), Value(9), Value(2), Value(""))), fld::field(5), v.netValue,
+       v.valueToDeliver, yearMonth(run.megrEvHo, 3), yearMonth(run.hIdoEvHo, 8), fromHeader(Value(15)),
+       fromHeader(Value(16))});
+  const rt::Array& f = *fo.asArray();
+  const Value kim = Value::array({f.at(5), articleListsByCode() ? fld::field(3) : f.at(4), f.at(6), fld::field(5),
+                                  f.at(14), fld::field(7), f.at(8), f.at(15), fromHeader(Value(3)), f.at(9),
+                                  fld::field(1), fromHeader(Value(15)), fromHeader(Value(16))});
+  if (lwc)
+    for (int n : {12, 13, 14}) {
+      fo.asArray()->items.emplace_back(n);
+      kim.asArray()->items.emplace_back(n);
+    }
+  pub::set(prefix + "FoSp", fo);
+  pub::set(prefix + "LstSp", fo);
+  pub::set(prefix + "SumSp", elementsOf(fo, {6, 7, 8, 14, 15}));
+  pub::set(prefix + "KimSp", kim);
+  pub::set(prefix + "KimSumSp", elementsOf(kim, {3, 5, 6, 7, 8}));
+}
 
 }  // namespace
 
@@ -64,17 +136,9 @@ void describeOrderHeaders(const DictRun& run) {
     retitle(rendfej, 8, "Száll.határidő", "");
   }
   // The offer header: copies of the order header's lists and indexes.
-  const Value rendfeja = describe("RENDFEJA", {"Ajánlatfej", "Angebotsköpfe", "Offer header"}, {});
-  auto& items = rendfeja.asArray()->items;
-  items.resize(1);
-  for (size_t i = 2; i <= rendfej.asArray()->size(); ++i) items.push_back(deepCopy(rendfej.asArray()->at(static_cast<int64_t>(i))));
+  const Value rendfeja = offerCopy(rendfej, "RENDFEJA", {"Ajánlatfej", "Angebotsköpfe", "Offer header"});
   retitle(rendfeja, 2, tr({"Ajánlatszám", "Angebotsnummer", "Offer number"}), tr({"Aj.szám", "Ang.nr", "Offer nr"}));
   retitle(rendfeja, 3, tr({"Ajánlat kelte", "Angebotsdatum", "Offer date"}), tr({"Aj.kelte", "Ang.datum", "Offer date"}));
-  // The offer's own index files, from the catalogue.
-  const TableDesc offer(rendfeja);
-  const std::vector<CatalogueIndex>& own = Catalogue::builtin().table("RENDFEJA")->indexes;
-  for (int i = 1; i <= offer.indexCount() && static_cast<size_t>(i) <= own.size(); ++i)
-    offer.indexArray(i).at(1) = Value(own[static_cast<size_t>(i) - 1].name);
   if (rigep) {
     retitle(rendfeja, 19, "Érvényes", "Érvényes");
     retitle(rendfeja, 20, "Döntés dátuma", "Döntés dátuma");
@@ -91,6 +155,93 @@ void describeOrderHeaders(const DictRun& run) {
   pub::set("RendfejFoSp", fo);
   pub::set("RendfejLstSp", fo);
   pub::set("RendfejSumSp", Value::array());
+}
+
+void describeOrderLines(const DictRun& run) {
+  const Value rendtet = describe(
+      "RENDTET", {"Rendelés tétel", "Bestellungsposten", "Order items"},
+      {{{"Rendelésszám", "Bestell Nr.", "Order Nr"}, {"Rendelés-;szám", "Best.Nr.", "Order Nr"}},
+       {{"Tételszám", "Postennr", "Item Nr"}, {"Tét.", "P.", "Item Nr"}},
+       {{"Cikkszám", "Artikel Nr.", "Article code"}, {"Áru", "Art.", "Article;code"}},
+       {{"Rendelt mennyiség", "Bestellte Menge", "Amount"}, {"Rendelt;menny.", "Best.Me.", "Amount"}},
+       {{"Egységár", "Einzelpreis", "Unit price"}, {"Egységár", "Einz.P.", "Unit;price"}},
+       {{"Árengedmény", "Rabatt", "Discount"}, {"ÁE.", "Rab.", "Disc."}},
+       {{"Szállított mennyiség", "Ausgelieferte Menge", "Delivered amount"}, {"Szállított;menny.", "Ausgelief.Me.", "Delivered;amount"}},
+       {{"Csomag.kód", "Verpackungskode", "Packing code"}, {"Csom.;mód", "Verpack.", "Packing;code"}},
+       {{"Szállító kódja", "Lieferantkode", "Customer code"}, {"Szl.", "Lief.", "Customer;code"}},
+       {{"S.rend.F.+T.", "E.Best.K.+P.", "Own order H+I."}, {"SrendF.+T.", "E.Best.K+P", "Own;order H+I."}},
+       {{"Hét", "Woche", "Week"}}},
+      true);
+  titleIndexByField(rendtet, 1, 1);
+  setIndexTitle(rendtet, 2, Value(tr({"Rend.+tét.szám", "Best.+Postennr.", "Order+Item nr"})));
+  titleIndexByField(rendtet, 3, 3);
+  const TableDesc lines(rendtet);
+  lines.indexArray(3).at(5) = pub::get("bV_ARUNN");
+  if (LADSDBE(rendtet))
+    lines.indexArray(2).at(2) = Value(pub::get("cRendIndTip").stringOr("") == "N" ? "Str(RTRENDSZAM,10)+Str(RTTETSZ,2)"
+                                                                                  : "RTRENDSZAM+Str(RTTETSZ,2)");
+  const rt::Array& invoiceTitles = titlesOf(pub::get("szlafej"));
+  const std::string notes = invoiceTitles.size() >= 17 ? invoiceTitles.at(17).asString() : "";
+  auto both = [&](int n, const std::string& t) { retitle(rendtet, n, t, t); };
+  if (VANFILE("KOLTSEGV.TXT")) {
+    both(9, "Költséghely");
+    both(10, "Szorzószám");
+    both(11, notes);
+  }
+  if (switchOn("RIZEVAZIT")) {
+    both(8, "Tömeg");
+    retitle(rendtet, 9, "Rendelésszám", "Rendel.;szám");
+    FTOMBKIEG(pub::get("agtor"), 5, "Rajzszám", "Rajzszám");
+  }
+  // The line columns; values are rounded as numbers to the decimals they show.
+  const Value agtor = pub::get("agtor"), rendfej = pub::get("rendfej"), rendfeja = pub::get("rendfeja");
+  const Value netUnit = fld::computed(run.eladasiAr, "Round(KEREK1AR(),2)", "N");
+  const Value netValue = fld::computed(run.tetelErteke, "Round(NET1AR(),2)", "N");
+  const Value toDeliver = fld::computed(run.szallitando, std::string("Round(") + kToDeliver + ",3)", "N");
+  const Value valueToDeliver =
+      fld::computed(run.szMeErteke, std::string("Round(KEREK1AR()*") + kToDeliver + ",2)", "N");
+  const Value name = fld::lookup(agtor, Value(3), Value(2));
+  const Value fo = Value::array({fld::field(1), fld::field(2), fld::field(3), name, fld::field(4), fld::field(5),
+                                 fld::field(6), netUnit, netValue, fld::field(7), toDeliver, valueToDeliver,
+                                 fld::lookup(rendfej, Value(1), Value(15)), fld::lookup(rendfej, Value(1), Value(16))});
+  const bool lwc = switchOn("LW_C");
+  if (lwc) {
+    const int n = addCatalogueIndex(rendtet, "RTET_SFT", 0, "switch LW_C");
+    setIndexTitle(rendtet, n, Value("Száll.megr."));
+    addFieldColumn(rendtet, fo, 12, "Ig.hét");
+    addFieldColumn(rendtet, fo, 13, "Ig.szám");
+    addFieldColumn(rendtet, fo, 14, notes);
+  }
+  if (switchOn("RIGEP")) {
+    both(9, notes);
+    retitle(rendtet, 10, "Telj.dátuma", "Teljesít.;dátuma");
+    fo.asArray()->items.emplace_back(10);
+    // The invoiced value is titled and listed only where the table has the field.
+    if (upgradeOrderLines(rendtet) >= 11) {
+      both(11, "Kiszámlázott");
+      fo.asArray()->items.emplace_back(11);
+    }
+  }
+  pub::set("RendtetFoSp", fo);
+  pub::set("RendtetLstSp", fo);
+  pub::set("RendtetSumSp", elementsOf(fo, {5, 9, 10, 11, 12}));
+  const rt::Array& f = *fo.asArray();
+  const Value aj = Value::array({f.at(1), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6), f.at(7), netUnit, netValue,
+                                 fld::field(7), fld::lookup(rendfeja, Value(1), Value(15)),
+                                 fld::lookup(rendfeja, Value(1), Value(16))});
+  pub::set("AjtetFoSp", aj);
+  pub::set("AjtetLstSp", aj);
+  pub::set("AjtetSumSp", elementsOf(aj, {5, 9, 10}));
+  const LineValues values{toDeliver, netValue, valueToDeliver};
+  describeItemSets(run, "Rend", "rendfej", values, lwc);
+  describeItemSets(run, "Aj", "rendfeja", values, false);
+}
+
+void describeOfferLines() {
+  const Value rendteta = offerCopy(pub::get("rendtet"), "RENDTETA", {"Ajánlat tétel", "Angebotsposten", "Offer items"});
+  retitle(rendteta, 1, tr({"Ajánlatszám", "Angebotsnummer", "Offer number"}), tr({"Aj.szám", "Ang.Nummer", "Offer nr"}));
+  retitle(rendteta, 4, tr({"Ajánlott mennyiség", "Angebotene Menge", "Offered amount"}),
+          tr({"Aj.menny.", "Ang.Menge", "Offrd amnt"}));
 }
 
 }  // namespace vab::db

@@ -99,6 +99,8 @@ void FILES() {
   closeInvoiceHeaders();
   finishInvoiceLines();
   describeOrderHeaders(run);
+  describeOrderLines(run);
+  describeOfferLines();
 }
 
 VAB_REGISTER(dict_run) {

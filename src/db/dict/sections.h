@@ -28,6 +28,9 @@ void finishInvoiceLines();
 void describeInvoiceItems(const DictRun& run);
 // Order and offer headers (orders.cpp).
 void describeOrderHeaders(const DictRun& run);
+// Order and offer lines, their column sets and item sets (orders.cpp); the offer line table last.
+void describeOrderLines(const DictRun& run);
+void describeOfferLines();
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 

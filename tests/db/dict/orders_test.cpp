@@ -103,7 +103,7 @@ TEST_F(OrderHeaderTest, HeaderColumns) {
   EXPECT_EQ(fo.asArray()->at(6).asArray()->size(), 3u);
   EXPECT_EQ(fo.asArray()->at(12).asArray()->size(), 4u);
   EXPECT_EQ(fo.asArray()->at(8).asArray()->at(1).asArray(), pub("fizmod").asArray());
-  testing::checkDescriptorsAgainstCatalogue(20);
+  testing::checkDescriptorsAgainstCatalogue(22);
 }
 
 }  // namespace
