@@ -18,8 +18,16 @@ namespace vab::print {
 
 namespace {
 
-std::mutex gResolverMutex;
-PortResolver gResolver;
+// Function-local: a resolver is installed by another module's start-up registration, which may
+// run before this file's globals are made.
+std::mutex& resolverMutex() {
+  static std::mutex m;
+  return m;
+}
+PortResolver& resolver() {
+  static PortResolver r;
+  return r;
+}
 
 [[noreturn]] void deviceError(const std::string& text) {
   rt::throwError(rt::makeError(rt::EG_PRINT, "PRINTER", text, {}, "PRINT"));
@@ -64,9 +72,9 @@ DeviceSlot& slot() {
 }
 
 std::optional<RawTarget> resolve(const std::string& port) {
-  std::lock_guard lock(gResolverMutex);
-  if (!gResolver) return std::nullopt;
-  return gResolver(port);
+  std::lock_guard lock(resolverMutex());
+  if (!resolver()) return std::nullopt;
+  return resolver()(port);
 }
 
 // The output, opened on first use for the default port and the mapped ports.
@@ -90,8 +98,8 @@ void closeSlot(DeviceSlot& s) {
 }  // namespace
 
 void setPortResolver(PortResolver resolver) {
-  std::lock_guard lock(gResolverMutex);
-  gResolver = std::move(resolver);
+  std::lock_guard lock(resolverMutex());
+  vab::print::resolver() = std::move(resolver);
 }
 
 bool isPortName(std::string_view name) {
