@@ -4,6 +4,7 @@
 #include "platform/print/printer_device.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/error.h"
+#include "platform/rt/task.h"
 #include "util/codepage_conv.h"
 #include "print/graphic/printer_params.h"
 #include "print/job/job.h"
@@ -191,6 +192,53 @@ TEST_F(TextOutTest, UnmappedPortIsAPrintError) {
   rt::publics::set("SMGrafic", Value(false));
   SETPRTO(Value());
   EXPECT_THROW(R_SAY(0, 0, Value("A")), rt::RuntimeError);
+}
+
+}  // namespace
+}  // namespace vab::test
+
+namespace vab::test {
+namespace {
+
+class TwoTasksTest : public PrintTest {};
+
+TEST_F(TwoTasksTest, TwoTasksPrintingAtOnceKeepTheirOwnOutputAndPosition) {
+  // Two function threads print rows into their own files, interleaving row by row.
+  rt::publics::set("SMGrafic", rt::Value(false));
+  rt::publics::set("SMPrKod", rt::Value(852));
+  rt::Task a("threadA"), b("threadB");
+  const std::string dir = dir_.string() + "/";
+  {
+    rt::TaskScope in(a);
+    rt::setTaskDataDir(dir);
+    SETPRTO(rt::Value(file("a.prn")));
+  }
+  {
+    rt::TaskScope in(b);
+    rt::setTaskDataDir(dir);
+    SETPRTO(rt::Value(file("b.prn")));
+  }
+  for (int row = 0; row < 3; ++row) {
+    {
+      rt::TaskScope in(a);
+      R_SAY(row, 1, rt::Value("a"));
+    }
+    {
+      rt::TaskScope in(b);
+      R_SAY(row, 2, rt::Value("b"));
+      EXPECT_EQ(print::PrinterDevice::pcol(), 3);
+    }
+  }
+  for (rt::Task* t : {&a, &b}) {
+    rt::TaskScope in(*t);
+    SETPRTO(rt::Value());
+  }
+  auto read = [&](const std::string& name) {
+    std::ifstream in(file(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  EXPECT_EQ(read("a.prn"), " a\r\n a\r\n a");
+  EXPECT_EQ(read("b.prn"), "  b\r\n  b\r\n  b");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "print/graphic/printer_params.h"
 #include "print/job/print_state.h"
 #include "ui/texts/lang.h"
@@ -37,11 +38,7 @@ PrinterProvider systemPrinters() {
   return p;
 }
 
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t i = s.find_first_not_of(' ');
-  return i == std::string::npos ? std::string() : s.substr(i);
-}
+std::string trim(std::string_view s) { return std::string(rt::alltrim(s)); }
 
 // The number at the front of a font specification ("12.Courier New" -> 12); 0 without one.
 double leadingNumber(const std::string& spec) {
@@ -73,7 +70,6 @@ Value segList(const std::vector<int>& v) {
   return Value::array(std::move(out));
 }
 
-void message(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
 }  // namespace
 
@@ -102,11 +98,11 @@ void RPrinter::create(bool fullSettings, bool landscapeFlag) {
   if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
     // A configured printer that is gone is never replaced without the user knowing it.
     if (!def.empty())
-      message(txt("A beállított nyomtató (" + name + ") nem található,|helyette az alapértelmezett nyomtató: " + def,
+      printMessage(txt("A beállított nyomtató (" + name + ") nem található,|helyette az alapértelmezett nyomtató: " + def,
                   "Der eingestellte Drucker (" + name + ") fehlt,|statt dessen der Standarddrucker: " + def,
                   "The printer set up (" + name + ") is not installed,|the default printer is used: " + def));
     else
-      message(txt("A beállított nyomtató (" + name + ") nem található, és nincs más nyomtató.",
+      printMessage(txt("A beállított nyomtató (" + name + ") nem található, és nincs más nyomtató.",
                   "Der eingestellte Drucker (" + name + ") fehlt, und es gibt keinen anderen Drucker.",
                   "The printer set up (" + name + ") is not installed, and there is no other printer."));
     name.clear();

@@ -60,10 +60,9 @@ void RPRINTINIT(const Value& fullSettings, const Value& landscapeArg, const Valu
       return;
     }
     // No PDF back end: the job goes to the graphic printer, and the user is told so.
-    util::callIfExists("RMESSAGEBOX", {Value(), Value(),
-                                       Value(txt("PDF készítés nem lehetséges, a nyomtatás a nyomtatóra megy.",
-                                                 "PDF-Ausgabe ist nicht möglich, es wird auf den Drucker gedruckt.",
-                                                 "PDF output is not available, printing goes to the printer."))});
+    printMessage(txt("PDF készítés nem lehetséges, a nyomtatás a nyomtatóra megy.",
+                     "PDF-Ausgabe ist nicht möglich, es wird auf den Drucker gedruckt.",
+                     "PDF output is not available, printing goes to the printer."));
   }
   const bool full = fullSettings.isLogical() ? fullSettings.asLogical() : true;
   auto p = std::make_shared<RPrinter>();

@@ -5,16 +5,13 @@
 #include "platform/print/printer_device.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 
 namespace vab {
 
 namespace {
 
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+std::string trim(std::string_view s) { return std::string(rt::alltrim(s)); }
 
 std::optional<print::RawTarget> mapPort(const std::string& portIn) {
   const std::string port = portIn.empty() || portIn == "PRN" ? std::string("LPT1") : portIn;

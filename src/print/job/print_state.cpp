@@ -7,6 +7,7 @@
 #include "platform/print/printer_device.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
+#include "util/byname.h"
 
 namespace vab {
 
@@ -38,6 +39,10 @@ int SETBALMARGO(const rt::Value& mm) {
     if (rt::currentTask().name() == "main") gStartMargin = v;
   }
   return static_cast<int>(std::trunc(leftMarginTenthMm() / 10));
+}
+
+void printMessage(const std::string& text) {
+  util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)});
 }
 
 VAB_REGISTER(print_state) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/rt/value.h"
 
@@ -25,5 +26,8 @@ double leftMarginTenthMm();
 // SETBALMARGO: a number sets the margin in millimetres (in the main task also the program's
 // start-up value); returns the margin in whole millimetres.
 int SETBALMARGO(const rt::Value& mm = {});
+
+// A message of the print routines to the user (the system's message box, by name).
+void printMessage(const std::string& text);
 
 }  // namespace vab

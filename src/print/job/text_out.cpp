@@ -8,6 +8,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "print/graphic/rprinter.h"
 #include "print/job/job.h"
@@ -41,10 +42,6 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 
 double len(const std::string& s) { return static_cast<double>(rt::utf8Length(s)); }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 int codeOf(const std::string& two) {
   // VAL of the two characters: leading blanks, then digits; anything else 0.
@@ -214,7 +211,7 @@ void R_SAY(double row, double col, const Value& value, const Value& picture) {
     }
     double c = col;
     if (text.front() == ' ') text = LLEVAG(text, c);
-    text = rtrim(text);
+    text = std::string(rt::rtrim(text));
     KIIR(c + 1, row + 1, TO_852(text));
     return;
   }

@@ -9,10 +9,12 @@
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "print/graphic/rprinter.h"
 #include "print/job/job.h"
+#include "print/job/print_state.h"
 #include "print/preview/printing_window.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
@@ -34,13 +36,7 @@ SpoolSender sender() {
             const std::string& name) { print::printPages(doc, printer, pages, copies, QString::fromStdString(name)); };
 }
 
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-void message(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+std::string trim(std::string_view s) { return std::string(rt::alltrim(s)); }
 
 // Between pages: the events that came meanwhile go to their windows; Esc or the stop button of
 // the printing window asks to stop.
@@ -78,7 +74,7 @@ bool PRINTIT(const Value& parent, const Value& sel, const Value& copiesArg, cons
   if (!p) return false;
   QPrinter* printer = p->printer();
   if (!printer) {
-    message(txt("Nincs nyomtató, a nyomtatás nem lehetséges.", "Kein Drucker vorhanden, Drucken ist nicht möglich.",
+    printMessage(txt("Nincs nyomtató, a nyomtatás nem lehetséges.", "Kein Drucker vorhanden, Drucken ist nicht möglich.",
                 "There is no printer: nothing can be printed."));
     return false;
   }
@@ -127,7 +123,7 @@ bool PRINTIT(const Value& parent, const Value& sel, const Value& copiesArg, cons
     }
   } catch (const rt::RuntimeError&) {
     ok = false;
-    message(txt("A nyomtatás nem sikerült: " + p->devName(), "Drucken fehlgeschlagen: " + p->devName(),
+    printMessage(txt("A nyomtatás nem sikerült: " + p->devName(), "Drucken fehlgeschlagen: " + p->devName(),
                 "Printing failed on the printer " + p->devName()));
   }
   if (ownWindow) util::callIfExists("ABLAKZAR");
