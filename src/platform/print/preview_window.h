@@ -62,6 +62,13 @@ class PreviewWindow : public QWidget {
   QRectF paperRect() const;
   QRectF printAreaRect() const;
   QSize frameSize() const;
+  // The gap unit around the paper (12, or 6 on a screen narrower than 700) and the margins
+  // between the paper's edge and the print area at zoom 1, in pixels.
+  int gap() const { return keret_; }
+  int marginX() const { return margoX_; }
+  int marginY() const { return margoY_; }
+  QSizeF paperSize0() const { return paper0_; }
+  QSizeF printAreaSize0() const { return area0_; }
   QScrollBar* verticalBar() const { return scrollV_; }
   QScrollBar* horizontalBar() const { return scrollH_; }
 

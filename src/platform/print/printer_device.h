@@ -1,0 +1,58 @@
+// The runtime's printer device of a task: where printer output goes (SET PRINTER TO: a file, a
+// device, a raw printer queue, or the default port) and the device's own row and column, moved by
+// positioned output (DEVPOS, DEVOUT, EJECT) as a character printer's head moves. Each task has its
+// own device, so two function threads printing at once never write into each other's output.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/print/raw_printer.h"
+#include "platform/rt/task.h"
+#include "platform/rt/value.h"
+
+namespace vab::print {
+
+// Where a printer port name ("LPT1".."LPT4", "COM1".."COM4", "PRN", or "" for the default port)
+// sends its bytes; nothing when the port is mapped to no printer. Installed by the print area
+// (the mapping is a user setting); without a resolver no port is mapped.
+using PortResolver = std::function<std::optional<RawTarget>(const std::string& port)>;
+void setPortResolver(PortResolver resolver);
+// True for the names that stand for a printer port rather than a file.
+bool isPortName(std::string_view name);
+
+// The printer output of the current task.
+class PrinterDevice {
+ public:
+  // SET PRINTER TO: closes the current output (handing a spooled job to its queue), then sends
+  // output to `target`: "" the default port; a port name its mapped printer; any other text a
+  // file (or a device under /dev), created or replaced unless `append`. A file that cannot be
+  // made raises a print error naming it.
+  static void setPrintFile(const std::string& target, bool append = false);
+  // SET PRINTER TO a printer object: output goes to that printer's raw queue.
+  static void setPrintQueue(const std::string& queue);
+  // The current target as SET PRINTER TO was given it ("" for the default port).
+  static std::string printFile();
+  // Closes the output (SET PRINTER TO with nothing).
+  static void close();
+
+  // Positioned output. Row and column count from 0; a row above the current one starts a new page.
+  static void devPos(double row, double col);
+  // Text as it is in memory (UTF-8 for code page 852 letters); written in code page 852.
+  static void devOut(std::string_view text);
+  static void eject();
+  static int prow();
+  static int pcol();
+  static void setPrc(int row, int col);
+  // Control strings go out as they are, without moving the column (bytes, not characters).
+  static void writeRaw(std::string_view bytes);
+};
+
+// The print job state that the print routines above this layer keep for the current task; it
+// lives beside the task's printer device.
+std::unique_ptr<rt::TaskSlot>& taskJobSlot();
+
+}  // namespace vab::print
