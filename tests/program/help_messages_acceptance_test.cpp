@@ -1,10 +1,12 @@
 // Messages, help and common services together, as the program runs them: a new data directory
 // (as `vab --create-data` makes it) with FOXCDX.TXT and a delivered help supplement, the start
-// hooks in their order, German; then a function thread's delete question and date check,
-// answered through the test driver, each box saved as a picture (VAB_GUI_PNG_DIR).
+// hooks in their order, German; then a function thread's delete question and date check, the
+// removal of deleted records behind its waiting window, and the exit question, answered through
+// the test driver, each box saved as a picture (VAB_GUI_PNG_DIR).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +19,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "ui/ui_test_support.h"
+#include "util/deleted_records.h"
 
 namespace vab {
 namespace {
@@ -39,6 +42,7 @@ class HelpMessagesAcceptance : public ::testing::Test {
     rt::publics::set("lHun", false);
   }
   void TearDown() override {
+    engine_detail::setPackStepHook({});
     table::workAreas().closeAll();
     engine_detail::resetForTests();
     table::setDefaultEngine(table::Engine::DbfNtx);
@@ -64,6 +68,46 @@ class HelpMessagesAcceptance : public ::testing::Test {
     wa->fieldPut(3, Value("A számla sorszáma."));
     wa->commit();
     table::workAreas().close(area);
+  }
+  // A stock table of 100 records entered with falling codes (record and index order differ),
+  // every code ending in 1, 3, 5 or 7 marked deleted: 40 of them. Made with the default engine.
+  Value stockTable() {
+    table::createTable((dir_ / "RAKTAR.DBF").string(), {{"KOD", 'N', 5, 0}});
+    table::OpenSpec spec;
+    spec.file = (dir_ / "RAKTAR.DBF").string();
+    const int area = table::workAreas().use(spec);
+    table::WorkArea* wa = table::workAreas().area(area);
+    for (int i = 100; i >= 1; --i) {
+      EXPECT_TRUE(wa->append());
+      wa->fieldPut(1, Value(i));
+      if (i % 10 == 1 || i % 10 == 3 || i % 10 == 5 || i % 10 == 7) wa->deleteRecord();
+    }
+    wa->commit();
+    table::workAreas().close(area);
+    IndexSpec byCode;
+    byCode.name = "RAKTAR1";
+    byCode.key = "KOD";
+    Value d = makeDescriptor(TableHead{"RAKTAR", "Raktár", false, {}}, {}, {}, {byCode});
+    rt::publics::set("RAKTAR", d);
+    return d;
+  }
+  // Codes in record order, deleted ones negative; each live one must be found by the index.
+  std::vector<int> stockCodes(const Value& d) {
+    std::vector<int> out;
+    EXPECT_TRUE(DBSELECT(d, Value(false), Value(1)));
+    table::WorkArea* wa = table::workAreas().area(table::workAreas().areaOf("RAKTAR"));
+    if (!wa) return out;
+    rt::currentTask().settings.deleted = false;
+    for (uint32_t r = 1; r <= wa->lastRec(); ++r) {
+      wa->goTo(r);
+      const int k = static_cast<int>(wa->fieldGet(1).numberOr(0));
+      out.push_back(wa->deleted() ? -k : k);
+    }
+    rt::currentTask().settings.deleted = true;
+    for (int k : out)
+      if (k > 0) EXPECT_TRUE(wa->seek(Value(k))) << k;
+    DB_IO(d, DBIO_CLOSE);
+    return out;
   }
   fs::path dir_;
 };
@@ -109,6 +153,37 @@ TEST_F(HelpMessagesAcceptance, StartUpThenQuestionsInAFunctionThread) {
   EXPECT_EQ(seen[1].title, "Falsches Datum ?!");
   EXPECT_EQ(seen[1].lines, std::vector<std::string>{"Bestätigen ?"});
   EXPECT_TRUE(ok.logicalOr(false));
+
+  // Removing the deleted records, behind the waiting window (read while the pack runs).
+  const Value stock = stockTable();
+  const std::vector<int> before = stockCodes(stock);
+  ASSERT_EQ(before.size(), 100u);
+  std::vector<int> kept;
+  std::copy_if(before.begin(), before.end(), std::back_inserter(kept), [](int k) { return k > 0; });
+  ASSERT_EQ(kept.size(), 60u);
+  std::vector<std::string> during;
+  engine_detail::setPackStepHook([&](int step) {
+    if (step != 1) return;
+    auto win = gui::Window::topWindowOf(rt::currentTask());
+    if (!win) return;
+    during = gui::test::texts(*win);
+    if (!gui::test::pngDir().empty()) gui::test::savePng(*win, gui::test::pngDir() + "/accept13-fiztorlo.png");
+  });
+  rt::callFunction("FIZTORLO", {stock});
+  engine_detail::setPackStepHook({});
+  EXPECT_NE(std::find(during.begin(), during.end(), "Az állományban kijelölt rekordok fizikai törlése folyik."),
+            during.end());
+  EXPECT_EQ(gui::Window::topWindowOf(rt::currentTask()), nullptr);  // the waiting window is gone
+  EXPECT_EQ(stockCodes(stock), kept);
+
+  // The exit question, answered "N".
+  Value leave(true);
+  seen = testing::runInThreadAnsweringBoxes([&] { leave = rt::callFunction("KILEPMSG"); }, {'N'}, nullptr,
+                                            "accept13-exit");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(std::find(seen[0].lines.begin(), seen[0].lines.end(), "Program beenden ?"), seen[0].lines.end());
+  EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"Ja", "Nein"}));
+  EXPECT_FALSE(leave.logicalOr(true));
 }
 
 }  // namespace
