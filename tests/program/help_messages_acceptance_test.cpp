@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "db/access/access.h"
+#include "db/data_dir_fixture.h"
 #include "db/dict/create.h"
 #include "db/engine/engine.h"
 #include "platform/rt/clock.h"
@@ -73,9 +74,7 @@ class HelpMessagesAcceptance : public ::testing::Test {
   // every code ending in 1, 3, 5 or 7 marked deleted: 40 of them. Made with the default engine.
   Value stockTable() {
     table::createTable((dir_ / "RAKTAR.DBF").string(), {{"KOD", 'N', 5, 0}});
-    table::OpenSpec spec;
-    spec.file = (dir_ / "RAKTAR.DBF").string();
-    const int area = table::workAreas().use(spec);
+    const int area = table::workAreas().use(testing::openSpec((dir_ / "RAKTAR.DBF").string()));
     table::WorkArea* wa = table::workAreas().area(area);
     for (int i = 100; i >= 1; --i) {
       EXPECT_TRUE(wa->append());
@@ -84,30 +83,9 @@ class HelpMessagesAcceptance : public ::testing::Test {
     }
     wa->commit();
     table::workAreas().close(area);
-    IndexSpec byCode;
-    byCode.name = "RAKTAR1";
-    byCode.key = "KOD";
-    Value d = makeDescriptor(TableHead{"RAKTAR", "Raktár", false, {}}, {}, {}, {byCode});
+    Value d = makeDescriptor(TableHead{"RAKTAR", "Raktár", false, {}}, {}, {}, {testing::ix("RAKTAR1", "KOD")});
     rt::publics::set("RAKTAR", d);
     return d;
-  }
-  // Codes in record order, deleted ones negative; each live one must be found by the index.
-  std::vector<int> stockCodes(const Value& d) {
-    std::vector<int> out;
-    EXPECT_TRUE(DBSELECT(d, Value(false), Value(1)));
-    table::WorkArea* wa = table::workAreas().area(table::workAreas().areaOf("RAKTAR"));
-    if (!wa) return out;
-    rt::currentTask().settings.deleted = false;
-    for (uint32_t r = 1; r <= wa->lastRec(); ++r) {
-      wa->goTo(r);
-      const int k = static_cast<int>(wa->fieldGet(1).numberOr(0));
-      out.push_back(wa->deleted() ? -k : k);
-    }
-    rt::currentTask().settings.deleted = true;
-    for (int k : out)
-      if (k > 0) EXPECT_TRUE(wa->seek(Value(k))) << k;
-    DB_IO(d, DBIO_CLOSE);
-    return out;
   }
   fs::path dir_;
 };
@@ -156,7 +134,7 @@ TEST_F(HelpMessagesAcceptance, StartUpThenQuestionsInAFunctionThread) {
 
   // Removing the deleted records, behind the waiting window (read while the pack runs).
   const Value stock = stockTable();
-  const std::vector<int> before = stockCodes(stock);
+  const std::vector<int> before = testing::recordCodes(stock, "RAKTAR");
   ASSERT_EQ(before.size(), 100u);
   std::vector<int> kept;
   std::copy_if(before.begin(), before.end(), std::back_inserter(kept), [](int k) { return k > 0; });
@@ -174,7 +152,7 @@ TEST_F(HelpMessagesAcceptance, StartUpThenQuestionsInAFunctionThread) {
   EXPECT_NE(std::find(during.begin(), during.end(), "Az állományban kijelölt rekordok fizikai törlése folyik."),
             during.end());
   EXPECT_EQ(gui::Window::topWindowOf(rt::currentTask()), nullptr);  // the waiting window is gone
-  EXPECT_EQ(stockCodes(stock), kept);
+  EXPECT_EQ(testing::recordCodes(stock, "RAKTAR"), kept);
 
   // The exit question, answered "N".
   Value leave(true);
