@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "db/access/access.h"
 #include "platform/rt/files.h"
@@ -34,6 +35,30 @@ inline table::OpenSpec openSpec(const std::string& file, const std::string& alia
   s.file = file;
   s.alias = alias;
   return s;
+}
+
+// The first numeric field of a table in record order, deleted records negative; each live value
+// must be found by the table's first index. The table is opened through its descriptor and
+// closed again.
+inline std::vector<int> recordCodes(const rt::Value& desc, const std::string& alias) {
+  std::vector<int> out;
+  EXPECT_TRUE(DBSELECT(desc, rt::Value(false), rt::Value(1)));
+  table::WorkArea* wa = table::workAreas().area(table::workAreas().areaOf(alias));
+  if (!wa) return out;
+  rt::currentTask().settings.deleted = false;
+  for (uint32_t r = 1; r <= wa->lastRec(); ++r) {
+    wa->goTo(r);
+    const int k = static_cast<int>(wa->fieldGet(1).numberOr(0));
+    out.push_back(wa->deleted() ? -k : k);
+  }
+  rt::currentTask().settings.deleted = true;
+  for (int k : out) {
+    if (k > 0) {
+      EXPECT_TRUE(wa->seek(rt::Value(k))) << k;
+    }
+  }
+  DB_IO(desc, DBIO_CLOSE);
+  return out;
 }
 
 class DataDirTest : public ::testing::Test {

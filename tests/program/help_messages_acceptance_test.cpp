@@ -1,14 +1,17 @@
 // Messages, help and common services together, as the program runs them: a new data directory
 // (as `vab --create-data` makes it) with FOXCDX.TXT and a delivered help supplement, the start
-// hooks in their order, German; then a function thread's delete question and date check,
-// answered through the test driver, each box saved as a picture (VAB_GUI_PNG_DIR).
+// hooks in their order, German; then a function thread's delete question and date check, the
+// removal of deleted records behind its waiting window, and the exit question, answered through
+// the test driver, each box saved as a picture (VAB_GUI_PNG_DIR).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "db/access/access.h"
+#include "db/data_dir_fixture.h"
 #include "db/dict/create.h"
 #include "db/engine/engine.h"
 #include "platform/rt/clock.h"
@@ -17,6 +20,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "ui/ui_test_support.h"
+#include "util/deleted_records.h"
 
 namespace vab {
 namespace {
@@ -39,6 +43,7 @@ class HelpMessagesAcceptance : public ::testing::Test {
     rt::publics::set("lHun", false);
   }
   void TearDown() override {
+    engine_detail::setPackStepHook({});
     table::workAreas().closeAll();
     engine_detail::resetForTests();
     table::setDefaultEngine(table::Engine::DbfNtx);
@@ -64,6 +69,23 @@ class HelpMessagesAcceptance : public ::testing::Test {
     wa->fieldPut(3, Value("A számla sorszáma."));
     wa->commit();
     table::workAreas().close(area);
+  }
+  // A stock table of 100 records entered with falling codes (record and index order differ),
+  // every code ending in 1, 3, 5 or 7 marked deleted: 40 of them. Made with the default engine.
+  Value stockTable() {
+    table::createTable((dir_ / "RAKTAR.DBF").string(), {{"KOD", 'N', 5, 0}});
+    const int area = table::workAreas().use(testing::openSpec((dir_ / "RAKTAR.DBF").string()));
+    table::WorkArea* wa = table::workAreas().area(area);
+    for (int i = 100; i >= 1; --i) {
+      EXPECT_TRUE(wa->append());
+      wa->fieldPut(1, Value(i));
+      if (i % 10 == 1 || i % 10 == 3 || i % 10 == 5 || i % 10 == 7) wa->deleteRecord();
+    }
+    wa->commit();
+    table::workAreas().close(area);
+    Value d = makeDescriptor(TableHead{"RAKTAR", "Raktár", false, {}}, {}, {}, {testing::ix("RAKTAR1", "KOD")});
+    rt::publics::set("RAKTAR", d);
+    return d;
   }
   fs::path dir_;
 };
@@ -109,6 +131,37 @@ TEST_F(HelpMessagesAcceptance, StartUpThenQuestionsInAFunctionThread) {
   EXPECT_EQ(seen[1].title, "Falsches Datum ?!");
   EXPECT_EQ(seen[1].lines, std::vector<std::string>{"Bestätigen ?"});
   EXPECT_TRUE(ok.logicalOr(false));
+
+  // Removing the deleted records, behind the waiting window (read while the pack runs).
+  const Value stock = stockTable();
+  const std::vector<int> before = testing::recordCodes(stock, "RAKTAR");
+  ASSERT_EQ(before.size(), 100u);
+  std::vector<int> kept;
+  std::copy_if(before.begin(), before.end(), std::back_inserter(kept), [](int k) { return k > 0; });
+  ASSERT_EQ(kept.size(), 60u);
+  std::vector<std::string> during;
+  engine_detail::setPackStepHook([&](int step) {
+    if (step != 1) return;
+    auto win = gui::Window::topWindowOf(rt::currentTask());
+    if (!win) return;
+    during = gui::test::texts(*win);
+    if (!gui::test::pngDir().empty()) gui::test::savePng(*win, gui::test::pngDir() + "/accept13-fiztorlo.png");
+  });
+  rt::callFunction("FIZTORLO", {stock});
+  engine_detail::setPackStepHook({});
+  EXPECT_NE(std::find(during.begin(), during.end(), "Az állományban kijelölt rekordok fizikai törlése folyik."),
+            during.end());
+  EXPECT_EQ(gui::Window::topWindowOf(rt::currentTask()), nullptr);  // the waiting window is gone
+  EXPECT_EQ(testing::recordCodes(stock, "RAKTAR"), kept);
+
+  // The exit question, answered "N".
+  Value leave(true);
+  seen = testing::runInThreadAnsweringBoxes([&] { leave = rt::callFunction("KILEPMSG"); }, {'N'}, nullptr,
+                                            "accept13-exit");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(std::find(seen[0].lines.begin(), seen[0].lines.end(), "Program beenden ?"), seen[0].lines.end());
+  EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"Ja", "Nein"}));
+  EXPECT_FALSE(leave.logicalOr(true));
 }
 
 }  // namespace

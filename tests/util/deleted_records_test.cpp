@@ -43,22 +43,7 @@ class DeletedRecordsTest : public testing::DataDirTest {
     return d;
   }
   // Codes in record order (deleted ones negative); each live one found through the index.
-  std::vector<int> codes(const Value& d) {
-    std::vector<int> out;
-    EXPECT_TRUE(DBSELECT(d, Value(false), Value(1)));
-    auto* wa = table::workAreas().area(table::workAreas().areaOf("RAKTAR"));
-    rt::currentTask().settings.deleted = false;
-    for (uint32_t r = 1; r <= wa->lastRec(); ++r) {
-      wa->goTo(r);
-      const int k = static_cast<int>(wa->fieldGet(1).numberOr(0));
-      out.push_back(wa->deleted() ? -k : k);
-    }
-    rt::currentTask().settings.deleted = true;
-    for (int k : out)
-      if (k > 0) EXPECT_TRUE(wa->seek(Value(k))) << k;
-    DB_IO(d, DBIO_CLOSE);
-    return out;
-  }
+  std::vector<int> codes(const Value& d) { return testing::recordCodes(d, "RAKTAR"); }
   static std::vector<int> live(const std::vector<int>& all) {
     std::vector<int> out;
     for (int k : all)
