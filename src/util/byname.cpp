@@ -36,4 +36,10 @@ rt::Value readSetting(std::string_view name) {
   return value;
 }
 
+int languageIndex() {
+  rt::Value v = callIfExists("R_NYELVM");
+  int i = v.isNumeric() ? static_cast<int>(v.asInt()) : 1;
+  return i < 1 || i > 3 ? 1 : i;
+}
+
 }  // namespace vab::util

@@ -21,4 +21,7 @@ bool markerFileFound(std::string_view file);
 // missing setting with its default; NIL when it neither exists nor can be made.
 rt::Value readSetting(std::string_view name);
 
+// R_NYELVM by name: the index (1-3) into three-variant texts; 1 while no such routine exists.
+int languageIndex();
+
 }  // namespace vab::util

@@ -18,12 +18,6 @@ using rt::Value;
 
 namespace {
 
-int langIndex() {
-  Value v = util::callIfExists("R_NYELVM");
-  int i = v.isNumeric() ? static_cast<int>(v.asInt()) : 1;
-  return i < 1 || i > 3 ? 1 : i;
-}
-
 const char* pick(int i, const char* hu, const char* de, const char* en) { return i == 2 ? de : i == 3 ? en : hu; }
 
 bool yes(const Value& answer) {
@@ -65,7 +59,7 @@ std::string setFormat(const std::string& format) {
 
 Value DAT_MSG(const Value& message, const Value& letters) {
   VAB_PROC("DAT_MSG");
-  const int i = langIndex();
+  const int i = util::languageIndex();
   std::string title;
   std::string text = pick(i, "Jóváhagyja ?", "Bestätigen ?", "Accept ?");
   bool colour = false;
@@ -119,7 +113,7 @@ bool DATELL2(const Value& from, const Value& to) {
 
 bool DATELL3(const Value& reference, const Value& dateV, Value* yearGapCheck) {
   VAB_PROC("DATELL3");
-  const int i = langIndex();
+  const int i = util::languageIndex();
   const rt::Date date = dateV.isDate() ? dateV.asDate() : rt::Date();
   const rt::Date ref = reference.isDate() ? reference.asDate() : rt::Date();
   if (acceptedByPageDown() && !date.empty()) return true;

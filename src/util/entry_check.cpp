@@ -16,12 +16,6 @@ using rt::Value;
 
 namespace {
 
-int langIndex() {
-  Value v = util::callIfExists("R_NYELVM");
-  int i = v.isNumeric() ? static_cast<int>(v.asInt()) : 1;
-  return i < 1 || i > 3 ? 1 : i;
-}
-
 std::mutex gCountMutex;
 Value gLastCount;  // program-wide: shared by every thread and progress window
 
@@ -48,7 +42,7 @@ std::string LMEGALLIT() {
       {"Benutzer Anhalt", "Wollen Sie wirklich verlassen ? ", "Weiter/Verlassen/Listen", "WVL"},
       {"User interrupt", "Do You really want to exit ?", "Continue/Exit/List", "CEL"},
   };
-  const auto& r = t[langIndex() - 1];
+  const auto& r = t[util::languageIndex() - 1];
   return util::callIfExists("RMESSAGEBOX", {Value(), Value(r[0]), Value(r[1]), Value(r[2]), Value(r[3])}).stringOr(" ");
 }
 
@@ -59,7 +53,7 @@ void KIVDBIR(const Value& position, const Value& count, const Value& text, Value
     const bool same = !rt::isEmpty(gLastCount) && count.isNumeric() && gLastCount.isNumeric() &&
                       gLastCount.asNumber() == count.asNumber();
     if (!same) {
-      const int i = langIndex();
+      const int i = util::languageIndex();
       static const char* const unit[] = {" db ", " Rekord ", " record "};
       static const char* const selected[] = {"kiválasztott", "ausgewählt", "selected"};
       shown = Value(LTRIMSTR(count) + unit[i - 1] + (rt::isEmpty(text) ? std::string(selected[i - 1]) : text.stringOr("")));

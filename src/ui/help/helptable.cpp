@@ -26,15 +26,8 @@ namespace {
 
 std::atomic<bool> gHelpOn{true};
 
-constexpr int kAltF1 = 589936;
-
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 
-Value helpDescriptor() {
-  Value v;
-  rt::publics::tryGet("Help", v);
-  return v;
-}
 
 // The key as stored: upper case, cut or padded to the key field's width.
 std::string helpKey(const std::string& key, table::WorkArea& wa) {
@@ -113,6 +106,12 @@ std::string fieldNameOf(table::WorkArea* wa, int pos) {
 }
 
 }  // namespace
+
+Value helpDescriptor() {
+  Value v;
+  rt::publics::tryGet("Help", v);
+  return v;
+}
 
 int helpLanguageColumn(std::string_view base) {
   table::WorkArea* wa = current();

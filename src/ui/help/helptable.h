@@ -10,6 +10,11 @@
 
 namespace vab {
 
+// Alt+F1: help editing.
+inline constexpr int kAltF1 = 589936;
+// The help table's descriptor (the PUBLIC "Help"); NIL before the help is set up.
+rt::Value helpDescriptor();
+
 // Start-up: the PUBLIC descriptor Help, the collection switch, the merge of a delivered
 // supplement HELPKIEG (deleted once merged), and Alt+F1 for the help-line editor.
 void HELPSET(const rt::Value& lCollect, const rt::Value& lNtx = {});

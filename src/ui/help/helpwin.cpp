@@ -25,15 +25,8 @@ using rt::Value;
 
 namespace {
 
-constexpr int kAltF1 = 589936;
-
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 
-Value helpDescriptor() {
-  Value v;
-  rt::publics::tryGet("Help", v);
-  return v;
-}
 
 int keyWidth() { return current()->structure().at(0).len; }
 
