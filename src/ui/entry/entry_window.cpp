@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QLocale>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -98,8 +99,10 @@ void DEMOXKEYS(int key, const Value& field, const Value& window) {
 }
 
 void TDMTQ() {
+  // Bounded: a timer that keeps firing must not hold the thread here.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   Value mp1, mp2, target;
-  while (gui::appEvent(mp1, mp2, target, 1) != gui::ev::None) {
+  while (gui::appEvent(mp1, mp2, target, 1) != gui::ev::None && std::chrono::steady_clock::now() < until) {
   }
 }
 
@@ -303,10 +306,6 @@ void setLocaleSeparator(const std::string& sep) {
 void registerEntryWindowFunctions() {
   rt::registerFunction("DEMOXKEYS", [](rt::Args a) {
     DEMOXKEYS(static_cast<int>(a[1].numberOr(0)), a[2], a[3]);
-    return Value();
-  });
-  rt::registerFunction("TDMTQ", [](rt::Args) {
-    TDMTQ();
     return Value();
   });
   rt::registerFunction("GETAGETLIST", [](rt::Args) { return GETAGETLIST(); });
