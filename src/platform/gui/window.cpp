@@ -349,6 +349,7 @@ void Control::setColorFG(long n) {
 }
 
 void Control::setColorBG(long n) {
+  bg_ = n;
   if (!widget_) return;
   QPalette p = widget_->palette();
   bool transparent = n == colour::Transparent;
@@ -416,7 +417,15 @@ rt::Value Control::evalOwned(const rt::Value& block, std::vector<rt::Value> args
 bool Control::handleEvent(int code, const rt::Value& mp1, const rt::Value& mp2) {
   if (destroyed()) return false;
   if (code > 0 && code < ev::Base) return keyboard(code);
-  if (code == ev::Keyboard) return mp1.isNumeric() && keyboard(static_cast<int>(mp1.asInt()));
+  if (code == ev::Keyboard) {
+    // A key handed on by an entry field carries the field as second value: the window's key
+    // handler needs it to know where the focus moves from.
+    if (!mp2.isNil() && keyboardBlock.isBlock() && mp1.isNumeric()) {
+      evalOwned(keyboardBlock, {mp1, mp2, rt::Value(rt::ObjectPtr(self()))});
+      return true;
+    }
+    return mp1.isNumeric() && keyboard(static_cast<int>(mp1.asInt()));
+  }
   if (code == ev::Activate) {
     if (!activateBlock.isBlock()) return false;
     evalOwned(activateBlock, {mp1, mp2, rt::Value(rt::ObjectPtr(self()))});

@@ -101,6 +101,8 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
   // Colour numbers (see colorFromNumber); colour::Default restores the default.
   void setColorFG(long colourNumber);
   void setColorBG(long colourNumber);
+  // The background colour number last set (colour::Default when none was).
+  long colorBG() const { return bg_; }
   void setTooltipText(const std::string& text);
   std::string tooltipText() const;
   // System pointer shapes: 1 arrow, 2 text beam, 3 wait, 4 cross, 5 up arrow, 6..9 sizing,
@@ -171,6 +173,7 @@ class Control : public rt::Object, public std::enable_shared_from_this<Control> 
   std::string caption_;
   std::string fontName_;
   int pointer_ = 1;
+  long bg_ = colour::Default;
   std::vector<std::pair<int, rt::Value>> eventBlocks_;
   bool gone_ = false;
 

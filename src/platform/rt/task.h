@@ -23,6 +23,7 @@ struct Settings {
   bool century = true;                 // SET CENTURY
   bool fixed = false;                  // SET FIXED
   std::string device = "SCREEN";       // SET DEVICE: "SCREEN", or "PRINTER" while output goes to the printer
+  bool insert = false;                 // SET(29): entry fields insert (true) or overstrike typed characters
 };
 
 // One entry of the call stack: routine name and current line.

@@ -1,0 +1,428 @@
+#include "ui/entry/xget.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/error.h"
+#include "platform/rt/get.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "ui/entry/entry_window.h"
+#include "ui/form/entry_state.h"
+#include "ui/form/form_values.h"
+
+namespace vab::entry::xget_test {
+
+using rt::Value;
+
+constexpr long kHighlight = (1L << 24) | 0xAAFAFA;
+
+Value fnBlock(std::function<Value(rt::Args)> fn, std::string src = {}) {
+  return Value(rt::CodeBlock::fromFunction(std::move(fn), std::move(src)));
+}
+
+// A key that the field handed on: the key, the second value and whom it was posted to.
+struct Posted {
+  int key;
+  Value second;
+  Value target;
+};
+
+class XgetFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    registerXgetFunctions();
+    rt::registerFunction("AKTINDEXCOLOR", [](rt::Args) { return Value::number(static_cast<double>(kHighlight)); });
+    form::entry_state_detail::reset();
+    entry_window_detail::reset();
+    entry_window_detail::setLocaleSeparator(".");
+    wasInsert = rt::insertMode();
+    rt::setInsertMode(false);
+    win = gui::Window::createDialog("entry", {0, 0}, {640, 400});
+    win->show();
+    gui::clearEvents();
+  }
+  void TearDown() override {
+    rt::unregisterFunction("AKTINDEXCOLOR");
+    win->destroy();
+    gui::clearEvents();
+    rt::setInsertMode(wasInsert);
+    form::entry_state_detail::reset();
+    entry_window_detail::reset();
+    rt::publics::clearAll();
+  }
+  // An entry field over a variable holding `start`; `extra` sets further TDXGET values by position.
+  std::shared_ptr<TdcXget> field(Value start, std::string pic = {}, std::map<int, Value> extra = {}) {
+    auto var = std::make_shared<Value>(std::move(start));
+    vars.push_back(var);
+    std::vector<Value> a(29);
+    a[0] = Value::number(static_cast<double>(2 + vars.size()));
+    a[1] = Value::number(2);
+    a[2] = fnBlock([var](rt::Args x) {
+      if (x.count() >= 1) *var = x[1];
+      return *var;
+    });
+    a[3] = Value(rt::ObjectPtr(win->drawingAreaPtr()));
+    a[4] = Value::number(10);
+    a[5] = Value(rt::ObjectPtr(win));
+    if (!pic.empty()) a[6] = Value(pic);
+    for (auto& [pos, v] : extra) a[pos - 1] = v;
+    Value f = rt::callFunction("TDXGET", a);
+    auto x = f.isObject() ? std::dynamic_pointer_cast<TdcXget>(f.asObject()) : nullptr;
+    if (x) x->setData();
+    return x;
+  }
+  Value& var(size_t i = 0) { return *vars.at(i); }
+  // The keyboard events now waiting in the queue (taken from it).
+  std::vector<Posted> posted() {
+    std::vector<Posted> out;
+    Value mp1, mp2, target;
+    while (int code = gui::appEvent(mp1, mp2, target, 1))
+      if (code == gui::ev::Keyboard) out.push_back({static_cast<int>(mp1.numberOr(0)), mp2, target});
+    return out;
+  }
+  static void type(TdcXget& f, const std::string& s) {
+    for (unsigned char c : s) f.keyboard(c);
+  }
+  Value winValue() { return Value(rt::ObjectPtr(win)); }
+
+  std::shared_ptr<gui::Window> win;
+  std::vector<std::shared_ptr<Value>> vars;
+  bool wasInsert = false;
+};
+
+TEST(XgetPickList, RowsAndScrollBar) {
+  struct Case {
+    int items;
+    Value rows;
+    double shown;
+    bool scroll;
+  };
+  const Case cases[] = {{3, {}, 2.7, false}, {5, {}, 4.25, false}, {8, {}, 6.0, false},
+                        {20, {}, 10, true},  {10, Value(3), 3, true}, {10, Value(8), 8, false}};
+  for (const auto& c : cases) {
+    const PickListLayout l = pickListLayout(c.items, c.rows, 12);
+    EXPECT_NEAR(l.rows, c.shown, 1e-9) << c.items;
+    EXPECT_EQ(l.scroll, c.scroll) << c.items;
+    EXPECT_NEAR(l.width, c.scroll ? 13.8 : 12, 1e-9) << c.items;
+  }
+}
+
+TEST_F(XgetFieldTest, PickListFieldHasHiddenListAndButton) {
+  auto items = Value::array({Value("alma"), Value("körte"), Value("szilva")});
+  auto f = field(Value(std::string(10, ' ')), {}, {{11, items}});
+  ASSERT_TRUE(f);
+  auto lb = std::dynamic_pointer_cast<gui::ListBox>(f->member("oListBox").asObject());
+  ASSERT_TRUE(lb);
+  EXPECT_EQ(lb->count(), 3);
+  EXPECT_FALSE(lb->isVisible());
+  EXPECT_TRUE(f->member("oBttn").isObject());
+  EXPECT_TRUE(f->member("lUseList").asLogical());
+  // Alt+Down on a text that matches an item opens the list on it; Enter takes the chosen item.
+  f->setData(Value("körte"));
+  f->keyboard(327720);
+  EXPECT_TRUE(f->member("lListVisible").asLogical());
+  EXPECT_EQ(lb->selected(), std::vector<int>{2});
+  lb->select(3);
+  f->keyboard(13);
+  EXPECT_EQ(f->getEditBuffer(), "szilva    ");
+  EXPECT_FALSE(f->member("lListVisible").asLogical());
+  EXPECT_EQ(f->member("cOriginal").asString(), "körte     ");  // "listbox" keeps the original
+  EXPECT_TRUE(f->changed());
+}
+
+TEST_F(XgetFieldTest, EscWithListOpenClosesOnlyTheList) {
+  auto f = field(Value("   "), {}, {{11, Value::array({Value("a"), Value("b")})}});
+  f->openList();
+  posted();
+  f->keyboard(27);
+  EXPECT_TRUE(f->member("lEscList").asLogical());
+  EXPECT_FALSE(f->member("lListVisible").asLogical());
+  EXPECT_TRUE(posted().empty());  // nothing reached the window
+  EXPECT_FALSE(win->destroyed());
+  f->keyboard(27);                // without the list: the window gets Esc
+  auto p = posted();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].key, 27);
+}
+
+TEST_F(XgetFieldTest, BarcodePictureWidensTheField) {
+  auto f = field(Value(""), {}, {{28, Value("9999999999999")}});
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->bufferLength(), 13);
+  EXPECT_EQ(f->member("cPicture").asString(), "9999999999999");
+  EXPECT_TRUE(f->member("lVonalkod").asLogical());
+  EXPECT_DOUBLE_EQ(f->size().width, TDCALCWD(14) * 8);
+  auto g = field(Value("          "), "XXXXXXXXXX", {{28, Value("9999999999")}});
+  EXPECT_TRUE(g->member("lVonalkod").asLogical());
+  EXPECT_EQ(g->member("cPicture").asString(), "XXXXXXXXXX");
+  EXPECT_EQ(g->bufferLength(), 10);
+}
+
+TEST_F(XgetFieldTest, WhenDecidesTheFocus) {
+  bool answer = false;
+  auto f = field(Value("abc"), {}, {{9, fnBlock([&](rt::Args) { return Value(answer); })}});
+  f->setColorBG(0);
+  EXPECT_FALSE(f->receiveFocus(13));
+  EXPECT_EQ(f->background(), 15);
+  f->setColorBG(gui::colour::Red);
+  EXPECT_FALSE(f->receiveFocus(13));
+  EXPECT_EQ(f->background(), gui::colour::Red);  // another background stays
+  answer = true;
+  EXPECT_TRUE(f->receiveFocus(13));
+  EXPECT_EQ(f->background(), 0);
+  // An error inside the WHEN refuses the focus and leaves the background.
+  auto g = field(Value("abc"), {}, {{9, fnBlock([](rt::Args) -> Value {
+                   rt::throwError(rt::makeError(1, "+", "argument error"));
+                 })}});
+  g->setColorBG(0);
+  EXPECT_FALSE(g->receiveFocus(13));
+  EXPECT_EQ(g->background(), 0);
+  // A read-only field refuses without asking.
+  auto h = field(Value("abc"), {}, {{15, Value(false)}});
+  EXPECT_FALSE(h->receiveFocus(13));
+}
+
+TEST_F(XgetFieldTest, FocusMovesWithWrapAroundAndSkipsReadOnlyFields) {
+  std::vector<int> asked;
+  auto when = [&](int i) { return fnBlock([&asked, i](rt::Args) { asked.push_back(i); return Value(true); }); };
+  auto f1 = field(Value("a"), {}, {{9, when(1)}});
+  auto f2 = field(Value("b"), {}, {{15, Value(false)}});
+  auto f3 = field(Value("c"), {}, {{9, when(3)}});
+  form::SETAGETLIST(Value::array({Value(rt::ObjectPtr(f1)), Value(rt::ObjectPtr(f2)), Value(rt::ObjectPtr(f3))}));
+  DEMOXKEYS(13, Value(rt::ObjectPtr(f1)), winValue());
+  DEMOXKEYS(9, Value(rt::ObjectPtr(f3)), winValue());
+  DEMOXKEYS(65574, Value(rt::ObjectPtr(f3)), winValue());
+  DEMOXKEYS(131081, Value(rt::ObjectPtr(f1)), winValue());
+  DEMOXKEYS(65570, Value(rt::ObjectPtr(f1)), winValue());  // Page Down moves nothing
+  EXPECT_EQ(asked, (std::vector<int>{3, 1, 1, 3}));
+  // A field that refuses everywhere: each other field is asked once, the focus stays.
+  asked.clear();
+  auto no = fnBlock([&](rt::Args) { asked.push_back(9); return Value(false); });
+  f1->setMember("bWhen", no);
+  f3->setMember("bWhen", no);
+  DEMOXKEYS(13, Value(rt::ObjectPtr(f1)), winValue());
+  EXPECT_EQ(asked.size(), 2u);
+  // The highlight of the field the key came from is cleared.
+  f1->setColorBG(kHighlight);
+  DEMOXKEYS(65, Value(rt::ObjectPtr(f1)), winValue());
+  EXPECT_EQ(f1->background(), 0);
+  // Esc closes the window unless a field shows its pick list.
+  f3->setOwnMember("lListVisible", true);
+  DEMOXKEYS(27, Value(rt::ObjectPtr(f1)), winValue());
+  EXPECT_FALSE(win->destroyed());
+  f3->setOwnMember("lListVisible", false);
+  DEMOXKEYS(27, Value(rt::ObjectPtr(f1)), winValue());
+  EXPECT_TRUE(win->destroyed());
+}
+
+TEST_F(XgetFieldTest, FirstDigitReplacesTheNumberAndSeparatorsJumpToDecimals) {
+  for (const char* sep : {",", "."}) {
+    auto f = field(Value(1234.5, 2), "9999999.99");
+    f->tdGetSet();
+    type(*f, std::string("5") + sep + "2");
+    EXPECT_EQ(f->getEditBuffer(), "      5.20") << sep;
+    EXPECT_DOUBLE_EQ(var(vars.size() - 1).asNumber(), 5.2) << sep;
+  }
+  // After a cursor key typing no longer clears the number.
+  auto g = field(Value(1234.5, 2), "9999999.99");
+  g->tdGetSet();
+  g->keyboard(65575);  // Right
+  g->keyboard(65575);
+  g->keyboard(65575);
+  g->keyboard('9');
+  EXPECT_EQ(g->getEditBuffer(), "   9234.50");
+}
+
+TEST_F(XgetFieldTest, NationalKeysTypeDigitsInNumbersAndBarcodes) {
+  auto n = field(Value(0.0, 0), "99999");
+  n->tdGetSet();
+  for (int key : {148, 153, 142, 132}) n->keyboard(key);
+  EXPECT_EQ(n->getEditBuffer(), "0099 ");
+  auto b = field(Value("    "), {}, {{28, Value("XXXX")}});
+  b->tdGetSet();
+  for (int key : {148, 142}) b->keyboard(key);
+  EXPECT_EQ(b->getEditBuffer().substr(0, 2), "09");
+  auto c = field(Value("    "));
+  c->tdGetSet();
+  c->keyboard(148);
+  EXPECT_NE(c->getEditBuffer().substr(0, 1), "0");
+}
+
+TEST_F(XgetFieldTest, MarkingInInsertAndOverstrikeMode) {
+  auto f = field(Value("abcdefghij"));
+  rt::setInsertMode(true);
+  f->getEditPos(Value(5));
+  f->setMarkedRange({5, 5});
+  f->keyboard(196647);  // Shift+Right
+  EXPECT_EQ(f->queryMarked(), (Marked{5, 6}));
+  EXPECT_EQ(f->getEditPos(), 6);
+  f->keyboard(196645);  // Shift+Left
+  EXPECT_EQ(f->queryMarked(), (Marked{5, 5}));
+  EXPECT_EQ(f->getEditPos(), 5);
+  rt::setInsertMode(false);
+  f->keyboard(65575);   // Right: one character marked at the cursor
+  f->keyboard(65573);   // Left
+  EXPECT_EQ(f->queryMarked(), (Marked{5, 6}));
+  f->keyboard(196647);
+  EXPECT_EQ(f->queryMarked(), (Marked{5, 7}));
+  f->keyboard(1);       // Ctrl+A
+  EXPECT_EQ(f->queryMarked(), (Marked{1, 11}));
+  EXPECT_EQ(f->getEditPos(), 10);
+  f->keyboard(196647);  // at the buffer's end nothing changes
+  EXPECT_EQ(f->queryMarked(), (Marked{1, 11}));
+}
+
+TEST_F(XgetFieldTest, SecretFieldKeepsTypedTextForItsVariable) {
+  auto f = field(Value("    "), {}, {});
+  f->setOwnMember("lSecret", true);
+  f->tdGetSet();
+  type(*f, "ab c");
+  EXPECT_EQ(f->getEditBuffer(), "** *");
+  EXPECT_EQ(f->member("cSecDataBuf").asString(), "ab c");
+  EXPECT_EQ(var().asString(), "ab c");
+  EXPECT_EQ(f->getData().asString(), "ab c");
+}
+
+TEST_F(XgetFieldTest, AutoTabPostsEnterOrTabToTheFieldItself) {
+  auto f = field(Value("   "), {}, {{18, Value(true)}});
+  f->tdGetSet();
+  type(*f, "ab");
+  EXPECT_TRUE(posted().empty());
+  type(*f, "c");
+  auto p = posted();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].key, 13);
+  EXPECT_EQ(p[0].target.asObject(), f);
+  // Typing in an earlier cell of a full field does not fire.
+  f->getEditPos(Value(1));
+  f->keyboard('x');
+  EXPECT_TRUE(posted().empty());
+  auto g = field(Value("  "), {}, {{18, Value(true)}, {14, Value(false)}});
+  g->tdGetSet();
+  type(*g, "xy");
+  p = posted();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].key, 9);
+}
+
+TEST_F(XgetFieldTest, EnterOffLeavesOnlyWithTab) {
+  auto f = field(Value("abc"), {}, {{14, Value(false)}});
+  for (int key : {13, 65570, 65576, 65574}) f->keyboard(key);
+  EXPECT_TRUE(posted().empty());
+  f->keyboard(9);
+  auto p = posted();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].key, 9);
+  EXPECT_EQ(p[0].target.asObject(), win);
+  EXPECT_EQ(p[0].second.asObject(), f);
+}
+
+TEST_F(XgetFieldTest, FalseValidHighlightsAndNextCharacterClears) {
+  bool ok = false;
+  std::vector<int> keys;
+  auto f = field(Value("abc"), {}, {{8, fnBlock([&](rt::Args a) {
+                   keys.push_back(static_cast<int>(a[2].numberOr(0)));
+                   return Value(ok);
+                 })}});
+  f->keyboard(13);
+  EXPECT_EQ(f->background(), kHighlight);
+  EXPECT_TRUE(posted().empty());
+  f->keyboard('x');
+  EXPECT_EQ(f->background(), 0);
+  ok = true;
+  f->keyboard(65576);
+  auto p = posted();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].key, 65576);
+  EXPECT_EQ(keys, (std::vector<int>{13, 65576}));
+  EXPECT_EQ(form::NLASTKEY().numberOr(0), 65576);
+}
+
+TEST_F(XgetFieldTest, ImpossibleDateCannotBeLeft) {
+  auto f = field(Value(rt::Date()));
+  f->tdGetSet();
+  type(*f, "20260230");
+  f->keyboard(13);
+  f->keyboard(9);
+  EXPECT_TRUE(posted().empty());
+  f->keyboard(27);  // Esc still reaches the window
+  EXPECT_EQ(posted().size(), 1u);
+  f->keyboard(65572);
+  type(*f, "20260228");
+  f->keyboard(13);
+  EXPECT_EQ(posted().size(), 1u);
+  EXPECT_EQ(rt::dtoc(var().asDate(), "yyyy.mm.dd"), "2026.02.28");
+}
+
+TEST_F(XgetFieldTest, LongPasteIntoMemoFieldGoesToTheMemoClipboard) {
+  auto f = field(Value("          "), {}, {{8, fnBlock([](rt::Args) { return Value(true); }, "{|o,k| Eval(bMemo,o,k)}")}});
+  vab::setMemoClipboard("");
+  const std::string text = "first line\r\nsecond line that is long";
+  gui::setClipboardText(text);
+  f->keyboard(22);
+  EXPECT_EQ(vab::memoClipboard(), text);
+  auto p = posted();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].key, 65576);
+  EXPECT_EQ(p[0].target.asObject(), f);
+  EXPECT_EQ(f->getEditBuffer(), "          ");
+  // A short text is pasted in place, its line breaks removed.
+  gui::setClipboardText("x\r\ny");
+  f->keyboard(22);
+  EXPECT_EQ(f->getEditBuffer().substr(0, 2), "xy");
+}
+
+TEST_F(XgetFieldTest, HotKeyWithExitFlagStopsTheKey) {
+  auto f = field(Value("abc"));
+  int runs = 0;
+  f->setOwnMember("aHotKeys",
+                  Value::array({Value::array({Value(65), fnBlock([&](rt::Args a) {
+                                                ++runs;
+                                                std::vector<Value> on{Value(true)};
+                                                rt::evalBlock(a[2], on);
+                                                return Value();
+                                              })})}));
+  f->keyboard(65);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(f->getEditBuffer(), "abc");
+}
+
+TEST_F(XgetFieldTest, SetDataKeepsOriginalAndCursor) {
+  auto f = field(Value("abcdef"));
+  f->setData(Value("xyz   "), {}, Value(5));
+  EXPECT_EQ(f->member("cOriginal").asString(), "xyz   ");
+  EXPECT_EQ(f->queryMarked(), (Marked{5, 6}));  // overstrike
+  rt::setInsertMode(true);
+  f->setData(Value("qqq   "), Value("listbox"), Value(5));
+  EXPECT_EQ(f->member("cOriginal").asString(), "xyz   ");
+  EXPECT_EQ(f->queryMarked(), (Marked{5, 5}));
+  EXPECT_EQ(var().asString(), "qqq   ");
+  // GetData hands the converted buffer, whatever the link answers.
+  auto n = field(Value(3.0, 0), "999");
+  EXPECT_DOUBLE_EQ(n->getData().asNumber(), 3);
+  EXPECT_EQ(n->type(), "N");
+  f->destroy();
+  EXPECT_NE(f->innerGet(), nullptr);
+}
+
+TEST_F(XgetFieldTest, UndoAndPopMenu) {
+  auto f = field(Value("abc"));
+  f->tdGetSet();
+  f->keyboard('x');
+  EXPECT_TRUE(f->changed());
+  EXPECT_TRUE(f->popMenuState()[0]);
+  f->popSelect(1);  // undo
+  EXPECT_EQ(f->getEditBuffer(), "abc");
+  EXPECT_EQ(var().asString(), "abc");
+  EXPECT_FALSE(f->changed());
+  EXPECT_FALSE(f->popMenuState()[0]);
+}
+
+}  // namespace vab::entry::xget_test
