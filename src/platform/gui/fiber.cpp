@@ -31,6 +31,7 @@
 extern "C" {
 void __sanitizer_start_switch_fiber(void** fake_stack_save, const void* bottom, size_t size);
 void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_old, size_t* size_old);
+void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
 }
 #endif
 
@@ -126,7 +127,14 @@ struct RecordingStack {
     f->stackSize = sc.size;
     return sc;
   }
-  void deallocate(ctx::stack_context& sc) noexcept { inner.deallocate(sc); }
+  void deallocate(ctx::stack_context& sc) noexcept {
+#ifdef VAB_ASAN
+    // A fiber's frames leave their redzones marked when it ends inside them; the stack goes back
+    // to the system, and memory mapped there later must not inherit those marks.
+    __asan_unpoison_memory_region(static_cast<char*>(sc.sp) - sc.size, sc.size);
+#endif
+    inner.deallocate(sc);
+  }
 };
 
 void resume(const std::shared_ptr<Fiber>& f) {
