@@ -93,6 +93,11 @@ class FormTest : public ::testing::Test {
     rt::registerFunction(name, std::move(fn));
     standIns_.push_back(name);
   }
+  // Takes the program's function of that name away for the test; it comes back at the end.
+  void withdraw(const std::string& name) {
+    if (const rt::FunctionInfo* f = rt::findFunction(name)) replaced_.push_back(*f);
+    rt::unregisterFunction(name);
+  }
 
   // The cell metrics (8 x 16, rows 18 apart from the top less 13), field titles from the
   // descriptor, texts unchanged by the code-page step.

@@ -213,6 +213,7 @@ TEST_F(FormValues, EncipheredFieldRoundTripAndChecksumWrittenLast) {
 }
 
 TEST_F(FormValues, CipherSwitchedOnWithoutItsServiceIsReported) {
+  withdraw("ENCRYPTKELL");
   rt::publics::set("aEncrypt", Value::array({}));
   auto& p = openPartner();
   ASSERT_TRUE(p.append());
