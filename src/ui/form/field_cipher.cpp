@@ -48,9 +48,12 @@ std::string shiftText(std::string_view text, std::string_view key, int sign) {
   return rt::cp852ToUtf8(bytes);
 }
 
-// Fields left out of the checksum besides RCHKSUM itself and memos.
+// The checksum's field, in the tables that carry one.
+constexpr std::string_view kChecksumField = "RCHKSUM";
+
+// Fields left out of the checksum besides the checksum itself and memos.
 bool excludedFromChecksum(const std::string& name) {
-  return name == "RCHKSUM" || name == "SZPELDANY" || name == "SZLAPLD" || name == "SZFELADSZ";
+  return name == kChecksumField || name == "SZPELDANY" || name == "SZLAPLD" || name == "SZFELADSZ";
 }
 
 // The checksum's own digit mapping for deleted records: its own inverse, never the digit itself.
@@ -120,7 +123,7 @@ bool ENCRYPTKELL(std::string_view alias, Value& fields) {
 
 std::string R_CHKSUM(const Value& addend) {
   table::WorkArea* a = table::workAreas().currentArea();
-  if (!a || a->fieldPos("RCHKSUM") <= 0) return {};
+  if (!a || a->fieldPos(kChecksumField) <= 0) return {};
   std::string text;
   const auto defs = a->structure();
   for (size_t i = 0; i < defs.size(); ++i) {
