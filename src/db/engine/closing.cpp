@@ -1,17 +1,15 @@
 // Closing every table of a task, and the pack that removes records marked as deleted.
 //
-// The pack never touches the table in place: the kept records go to a uniquely named work copy,
-// from there to a new file beside the table, and that file replaces the table in one rename
-// while the table is still held exclusively. The memo file is not rewritten (the kept records
-// point at the same blocks), so the rename is the only step that changes what a reader sees. The
-// old index files are removed before the rename; an index that is missing is rebuilt when the
-// table opens, so a crash at any point leaves the old or the new table whole with sound indexes.
-#include <fcntl.h>
+// The pack never touches the table in place: the table engine writes the kept records, in the
+// active order, and only their memos to a new table and memo file beside the old pair, which
+// replace it by renames under a note the next open finishes, while the table is still held
+// exclusively; the memo file thus shrinks to the live entries. The old index files are removed
+// once the new pair is on disk and before it is put in place; an index that is missing is
+// rebuilt when the table opens, so a crash at any point leaves the old or the new table whole
+// with sound indexes.
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -44,57 +42,12 @@ void uiCall(std::string_view name, std::vector<Value> args) {
   if (rt::functionExists(name)) rt::callFunction(name, std::move(args));
 }
 
-[[noreturn]] void packError(const std::string& what, const std::string& file) {
-  rt::ErrorInfo e = rt::makeError(rt::EG_WRITE, "FIZTORLOT", what, {}, "DBCMD");
-  e.fileName = file;
-  e.osCode = errno;
-  rt::throwError(e);
-}
-
-// Copies a whole file into a new file (already created) and syncs it.
-void copyFile(const std::string& from, const std::string& to) {
-  int in = ::open(from.c_str(), O_RDONLY);
-  if (in < 0) packError("Cannot read the work copy", from);
-  int out = ::open(to.c_str(), O_WRONLY | O_TRUNC);
-  if (out < 0) {
-    ::close(in);
-    packError("Cannot write the new table", to);
-  }
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t r = ::read(in, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      ok = r == 0;
-      break;
-    }
-    if (!rt::writeAll(out, buf, static_cast<size_t>(r))) {
-      ok = false;
-      break;
-    }
-  }
-  ok = ok && ::fsync(out) == 0;
-  ::close(in);
-  ::close(out);
-  if (!ok) packError("Cannot write the new table", to);
-}
-
-// The kept records of the area as a DBF file: the table's own header with the new count, the
-// records byte for byte, the end mark. Every record not marked as deleted is kept, whatever the
-// area's filter, scope or order hides (a unique order holds one record of each key); they come
+// The records the pack keeps, in the order they are written: every record not marked as deleted,
+// whatever the area's filter, scope or order hides (a unique order holds one record of each key),
 // in the active order's sequence, records the order does not tell apart in their order of entry.
-void writeKeptRecords(table::WorkArea& wa, const std::string& path) {
+std::vector<uint32_t> keptSequence(table::WorkArea& wa) {
   wa.flushRecord();
   table::DbfFile& f = wa.file();
-  const int headerLen = f.headerLen();
-  std::vector<uint8_t> header(static_cast<size_t>(headerLen));
-  int in = ::open(f.path().c_str(), O_RDONLY);
-  if (in < 0 || ::pread(in, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
-    if (in >= 0) ::close(in);
-    packError("Cannot read the table header", f.path());
-  }
-  ::close(in);
   std::vector<uint8_t> rec(static_cast<size_t>(f.recordLen()));
   std::vector<std::pair<std::string, uint32_t>> kept;
   const uint32_t total = f.refreshCount();
@@ -104,22 +57,10 @@ void writeKeptRecords(table::WorkArea& wa, const std::string& path) {
     kept.emplace_back(wa.sortKeyOf(rec), r);
   }
   std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  int out = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-  if (out < 0) packError("Cannot write the work copy", path);
-  bool ok = rt::writeAll(out, header.data(), header.size());
-  uint32_t count = 0;
-  for (const auto& k : kept) {
-    if (!ok) break;
-    f.readRecord(k.second, rec.data());
-    ok = rt::writeAll(out, rec.data(), rec.size());
-    ++count;
-  }
-  const uint8_t eofMark = 0x1A;
-  ok = ok && rt::writeAll(out, &eofMark, 1);
-  uint8_t n[4] = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
-  ok = ok && ::pwrite(out, n, 4, 4) == 4 && ::fsync(out) == 0;
-  ::close(out);
-  if (!ok) packError("Cannot write the work copy", path);
+  std::vector<uint32_t> out;
+  out.reserve(kept.size());
+  for (const auto& k : kept) out.push_back(k.second);
+  return out;
 }
 
 }  // namespace
@@ -170,35 +111,22 @@ void PACKKEPT(const Value& aDBase, table::WorkArea& waIn, const std::function<vo
   };
   table::WorkArea* wa = &waIn;
   tell(0);
-  const std::string tablePath = wa->file().path();
-  const std::string dir = std::filesystem::path(tablePath).parent_path().string();
-  std::string work = rt::createWorkFile("DBWORK", ".DBF");
-  std::string fresh;
-  try {
-    writeKeptRecords(*wa, work);
-    packStep(1);
-    tell(1);
-    fresh = rt::createUniqueFile(dir, "DBWORK", ".TMP");
-    copyFile(work, fresh);
-    packStep(2);
-  } catch (...) {
-    std::remove(work.c_str());
-    if (!fresh.empty()) std::remove(fresh.c_str());
-    throw;
-  }
-  std::remove(work.c_str());
-
+  const std::string dir = std::filesystem::path(wa->file().path()).parent_path().string();
+  const std::vector<uint32_t> sequence = keptSequence(*wa);
+  packStep(1);
+  tell(1);
   std::set<std::string> bags;
   for (int i = 1; i <= wa->orderCount(); ++i) bags.insert(wa->orderBag(i));
-  for (const auto& b : bags)
-    if (!b.empty()) ::unlink(b.c_str());
-  rt::syncDir(dir);
-  packStep(3);
-  if (::rename(fresh.c_str(), tablePath.c_str()) != 0) {
-    std::remove(fresh.c_str());
-    packError("Cannot replace the table", tablePath);
-  }
-  rt::syncDir(dir);
+  wa->file().pack([](uint32_t, const uint8_t* rec) { return rec[0] != '*'; }, &sequence, [&](int s) {
+    if (s != 1) return;
+    // The new pair is on disk but not yet the table: the old indexes go now, so whichever pair
+    // the table is after a crash has its indexes rebuilt when it opens.
+    packStep(2);
+    for (const auto& b : bags)
+      if (!b.empty()) ::unlink(b.c_str());
+    rt::syncDir(dir);
+    packStep(3);
+  });
   packStep(4);
   tell(4);
 

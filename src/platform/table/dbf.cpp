@@ -897,8 +897,9 @@ void packStep(int step) {
 
 void DbfFile::setPackStepHook(std::function<void(int step)> hook) { packStepHook() = std::move(hook); }
 
-uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, int tableFd,
-                              const std::string& tablePath, const std::string& newMemoPath) {
+uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep,
+                              const std::vector<uint32_t>* sequence, int tableFd, const std::string& tablePath,
+                              const std::string& newMemoPath) {
   // The memo file: the old header (block size and whatever else its writer keeps there), then
   // the entries of the kept records in their order, each once.
   int memoFd = -1;
@@ -953,7 +954,10 @@ uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)
   std::vector<uint8_t> rec(static_cast<size_t>(recordLen_));
   const uint32_t n = refreshCount();
   uint32_t count = 0;
-  for (uint32_t r = 1; r <= n; ++r) {
+  const size_t steps = sequence ? sequence->size() : n;
+  for (size_t i = 0; i < steps; ++i) {
+    const uint32_t r = sequence ? (*sequence)[i] : static_cast<uint32_t>(i + 1);
+    if (r < 1 || r > n) continue;
     readRecord(r, rec.data());
     if (!keep(r, rec.data())) continue;
     if (memo_)
@@ -987,7 +991,12 @@ uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)
   return count;
 }
 
-uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep) {
+uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence,
+                       const std::function<void(int step)>& step) {
+  auto done = [&step](int s) {
+    packStep(s);
+    if (step) step(s);
+  };
   if (readOnly_) fileError(eng(), rt::EG_READONLY, "pack", path_, "Table is read-only");
   writeBack();
   const bool fpt = isFoxVersion(version_);
@@ -1004,8 +1013,8 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
     if (tfd < 0) fileError(eng(), rt::EG_CREATE, "pack", newTable, "Create error", errno);
     // The new table carries this handle's exclusive hold from the moment its name is the table's.
     ofdLock(tfd, F_WRLCK, kOpenLock, 1);
-    const uint32_t out = writePacked(keep, tfd, newTable, newMemo);
-    packStep(1);
+    const uint32_t out = writePacked(keep, sequence, tfd, newTable, newMemo);
+    done(1);
     // The note: from here on the new pair is the table, whatever happens to this process.
     nfd = ::open(note.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (nfd < 0) fileError(eng(), rt::EG_CREATE, "pack", note, "Create error", errno);
@@ -1018,19 +1027,19 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
     if (::fsync(nfd) != 0) fileError(eng(), rt::EG_WRITE, "pack", note, "Write error", errno);
     rt::syncDir(dir);
     noted = true;
-    packStep(2);
+    done(2);
     if (memo_) {
       if (::rename(newMemo.c_str(), oldMemo.c_str()) != 0) fileError(eng(), rt::EG_WRITE, "pack", oldMemo, "Write error", errno);
-      packStep(3);
+      done(3);
     }
     if (::rename(newTable.c_str(), path_.c_str()) != 0) fileError(eng(), rt::EG_WRITE, "pack", path_, "Write error", errno);
     rt::syncDir(dir);
-    packStep(4);
+    done(4);
     ::unlink(note.c_str());
     rt::syncDir(dir);
     ::close(nfd);
     nfd = -1;
-    packStep(5);
+    done(5);
     ::close(fd_);  // the old file; the new one holds the exclusive lock already
     fd_ = tfd;
     tfd = -1;

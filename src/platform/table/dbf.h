@@ -112,8 +112,11 @@ class DbfFile {
   // to a new table and memo file beside the old ones, which replace the old pair by renames once
   // both are on disk. A note beside the table names the new pair from then until the renames are
   // done: a process killed between them leaves the note, and the next open of the table finishes
-  // the renames, so the table never meets the wrong memo file.
-  uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep);
+  // the renames, so the table never meets the wrong memo file. With `sequence`, the records are
+  // written in its order (only those it names, when keep() also holds them) instead of the file's;
+  // `step` hears the same steps as the hook below.
+  uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence = nullptr,
+                const std::function<void(int step)>& step = {});
   // Tests: called after each step of a pack (1: new pair written, 2: note written, 3: memo file
   // replaced, 4: table replaced, 5: note removed).
   static void setPackStepHook(std::function<void(int step)> hook);
@@ -173,8 +176,8 @@ class DbfFile {
   // Forgets the cached pages from the one holding the byte `dataOffset` of the records on.
   void dropPagesFrom(uint64_t dataOffset);
   // pack(): writes the kept records to `tablePath` and their memos to `memoPath` (new files).
-  uint32_t writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, int tableFd,
-                       const std::string& tablePath, const std::string& memoPath);
+  uint32_t writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence,
+                       int tableFd, const std::string& tablePath, const std::string& memoPath);
 
   std::string path_;
   Engine engine_ = Engine::DbfNtx;

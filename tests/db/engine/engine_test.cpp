@@ -22,6 +22,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/collation.h"
+#include "platform/table/python_reader.h"
 #include "platform/table/table.h"
 
 using namespace vab;
@@ -289,6 +290,53 @@ TEST_F(PackTest, KeepsLiveRecordsInIndexOrder) {
   // No work file left beside the table.
   for (const auto& e : fs::directory_iterator(root_))
     EXPECT_EQ(e.path().filename().string().find("DBWORK"), std::string::npos) << e.path();
+}
+
+// A memo file whose memos were rewritten many times shrinks to the kept records' memos, which
+// read back here and through an independent reader, in the index order.
+TEST_F(PackTest, ShrinksTheMemoFileToTheKeptMemos) {
+  Value d = makeTable(12);
+  {
+    table::OpenSpec s;
+    s.file = root_ + "/RAKTAR.DBF";
+    auto* wa = table::workAreas().area(table::workAreas().use(s));
+    for (int round = 0; round < 20; ++round)
+      for (uint32_t r = 1; r <= wa->lastRec(); ++r) {
+        wa->goTo(r);
+        ASSERT_TRUE(wa->rlock());
+        const int k = static_cast<int>(wa->fieldGet(1).numberOr(0));
+        wa->fieldPut(3, Value(round == 19 ? "memo " + std::to_string(k) : std::string(size_t(200 + 40 * round), 'x')));
+      }
+    wa->commit();
+    table::workAreas().closeAll();
+  }
+  std::string memo;
+  for (const auto& e : fs::directory_iterator(root_))
+    if (e.path().extension() == ".DBT" || e.path().extension() == ".FPT") memo = e.path().string();
+  ASSERT_FALSE(memo.empty());
+  const auto before = fs::file_size(memo);
+  ASSERT_TRUE(DBSELECT(d, Value(false), Value(1)));
+  FIZTORLOT(d);
+  DB_IO(d, DBIO_CLOSE);
+  const auto after = fs::file_size(memo);
+  EXPECT_LT(after * 20, before) << before << " -> " << after;
+  EXPECT_EQ(codes(d), (std::vector<int>{1, 2, 4, 5, 7, 8, 10, 11}));  // each memo read back
+  EXPECT_FALSE(fs::exists(root_ + "/RAKTAR.PCK"));
+  const std::string dump = root_ + "/dump.txt";
+  ASSERT_EQ(table::testing::runPython(root_ + "/dump.py", R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+with open(sys.argv[2], 'w') as out:
+    for rec in t:
+        out.write('%d|%s\n' % (rec['kod'], rec['megj'] or ''))
+t.close()
+)PY", {root_ + "/RAKTAR.DBF", dump}), 0);
+  std::ifstream in(dump);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string want;
+  for (int k : {1, 2, 4, 5, 7, 8, 10, 11}) want += std::to_string(k) + "|memo " + std::to_string(k) + "\n";
+  EXPECT_EQ(text, want);
 }
 
 // Whatever the area hides or orders by, every record not marked deleted stays.
