@@ -1,0 +1,34 @@
+// Typing in a browse: which keys search, and date keys searched by typing digits only. The
+// digits of a date key are typed as yyyymmdd under the long date format ("yyyy.mm.dd") and as
+// yymmdd under the short one ("yy.mm.dd").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/rt/value.h"
+
+namespace vab::entry {
+
+// True when the key may start or continue an incremental search: a code 1..255 (code page 852)
+// whose character is a digit, a letter, or, upper-cased, one of "ÁÉÍÓÖŐÚÜŰ/$#% _.,-@"; and
+// Backspace. "-" is refused while MINUSZNEM() holds.
+bool ISSEARCHCH(int key);
+// True when the variable SMINUSZNEM exists and is not empty (selection browses that use "-" to
+// unmark records declare it).
+bool MINUSZNEM();
+
+// Length of the current date format text (10 with four-digit years, 8 with two).
+int DATFORMLEN();
+// The typed date digits with dots inserted for display.
+std::string CDATDISP(std::string_view digits);
+// Whether a key of the type letter with the current key value is searched as a date.
+bool L_DAT(std::string_view type, const rt::Value& keyValue);
+// The date to seek for the typed date digits: the first valid date at or after what they begin.
+// A year alone gives its 1 January; a lone month digit 0 gives January, 1 October, 2 to 9 the
+// next 1 January; a lone day digit its first day in the month, or the next month's first when
+// the month has no such day. Empty when the digits are no date at all (none typed, a non-digit,
+// too many, or past the last date).
+rt::Date DTOCSEARCH(std::string_view digits);
+
+}  // namespace vab::entry

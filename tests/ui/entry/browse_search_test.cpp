@@ -1,0 +1,112 @@
+#include "ui/entry/browse_search.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rt/dates.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/task.h"
+
+namespace vab::entry::browse_search_test {
+
+using rt::Date;
+using rt::Value;
+
+// Runs with a date format under epoch 1950 and gives the previous settings back.
+class BrowseSearchDates : public ::testing::Test {
+ protected:
+  void SetUp() override { rt::currentTask().settings.epoch = 1950; }
+  void TearDown() override { rt::currentTask().settings = saved_; }
+  static void use(const std::string& format) { rt::setDateFormat(rt::currentTask().settings, format); }
+  rt::Settings saved_ = rt::currentTask().settings;
+};
+
+TEST(BrowseSearchKeys, SearchCharacters) {
+  struct Case {
+    int key;
+    bool searches;
+  };
+  const Case cases[] = {{'A', true},  {'z', true},   {'0', true},  {' ', true},   {'@', true},  {8, true},
+                        {'-', true},  {'/', true},   {'%', true},  {13, false},   {27, false},  {65575, false},
+                        {0, false},   {256, false},  {'*', false}, {'(', false},  {0xB5, true},  // Á
+                        {0x8B, true},  // ő, through its capital Ő
+                        {0xA0, true},  // á
+                        {0xE1, false}};  // ß: a letter, but none of the Hungarian capitals
+  for (const Case& c : cases) EXPECT_EQ(ISSEARCHCH(c.key), c.searches) << c.key;
+}
+
+TEST(BrowseSearchKeys, MinusRefusedWhileDeclaredNotEmpty) {
+  EXPECT_FALSE(MINUSZNEM());
+  rt::PrivateScope s;
+  s.declare("SMINUSZNEM", Value(""));
+  EXPECT_FALSE(MINUSZNEM());
+  EXPECT_TRUE(ISSEARCHCH('-'));
+  s.declare("SMINUSZNEM", Value(true));
+  EXPECT_TRUE(MINUSZNEM());
+  EXPECT_FALSE(ISSEARCHCH('-'));
+  EXPECT_TRUE(ISSEARCHCH('A'));
+}
+
+TEST_F(BrowseSearchDates, DisplayAndDateKeys) {
+  use("yyyy.mm.dd");
+  EXPECT_EQ(DATFORMLEN(), 10);
+  const std::pair<const char*, const char*> longCases[] = {
+      {"", ""}, {"202", "202"}, {"2024", "2024."}, {"20241", "2024.1"}, {"202412", "2024.12."},
+      {"2024123", "2024.12.3"}, {"20241231", "2024.12.31"}};
+  for (const auto& [in, out] : longCases) EXPECT_EQ(CDATDISP(in), out) << in;
+  EXPECT_TRUE(L_DAT("D", Value()));
+  // The text test asks for dots at the 5th and 7th characters, so a stored date text
+  // ("yyyy.mm.dd", dots at 5 and 8) is not searched as a date.
+  EXPECT_FALSE(L_DAT("C", Value("2024.12.31")));
+  EXPECT_TRUE(L_DAT("C", Value("2024.1.231")));
+  EXPECT_FALSE(L_DAT("C", Value("24.1.2.31")));
+  EXPECT_FALSE(L_DAT("N", Value(20241231.0, 0)));
+
+  use("yy.mm.dd");
+  EXPECT_EQ(DATFORMLEN(), 8);
+  const std::pair<const char*, const char*> shortCases[] = {
+      {"2", "2"}, {"24", "24."}, {"241", "24.1"}, {"2412", "24.12."}, {"24123", "24.12.3"}};
+  for (const auto& [in, out] : shortCases) EXPECT_EQ(CDATDISP(in), out) << in;
+  EXPECT_FALSE(L_DAT("C", Value("24.12.31")));  // likewise: dots at 3 and 5 are asked for
+  EXPECT_TRUE(L_DAT("C", Value("24.1.231")));
+  EXPECT_FALSE(L_DAT("C", Value("2024.1.231")));
+}
+
+TEST_F(BrowseSearchDates, DigitsCompleteToTheFirstValidDateAtOrAfterThem) {
+  struct Case {
+    const char* format;
+    const char* digits;
+    Date date;
+  };
+  const Case cases[] = {
+      {"yyyy.mm.dd", "2024", Date::fromYmd(2024, 1, 1)},
+      {"yyyy.mm.dd", "20240", Date::fromYmd(2024, 1, 1)},   // lone month digit 0: January
+      {"yyyy.mm.dd", "20241", Date::fromYmd(2024, 10, 1)},  // 1: October (10 to 12)
+      {"yyyy.mm.dd", "20242", Date::fromYmd(2025, 1, 1)},   // 2 to 9: no such month this year
+      {"yyyy.mm.dd", "20249", Date::fromYmd(2025, 1, 1)},
+      {"yyyy.mm.dd", "99992", Date()},                      // past the last date
+      {"yyyy.mm.dd", "202402", Date::fromYmd(2024, 2, 1)},
+      {"yyyy.mm.dd", "202400", Date::fromYmd(2024, 1, 1)},
+      {"yyyy.mm.dd", "202413", Date::fromYmd(2025, 1, 1)},
+      {"yyyy.mm.dd", "2024021", Date::fromYmd(2024, 2, 10)},  // lone day digit: its first day
+      {"yyyy.mm.dd", "2024020", Date::fromYmd(2024, 2, 1)},
+      {"yyyy.mm.dd", "2024023", Date::fromYmd(2024, 3, 1)},   // no 30th of February
+      {"yyyy.mm.dd", "2024123", Date::fromYmd(2024, 12, 30)},
+      {"yyyy.mm.dd", "2024124", Date::fromYmd(2025, 1, 1)},
+      {"yyyy.mm.dd", "20240229", Date::fromYmd(2024, 2, 29)},
+      {"yyyy.mm.dd", "21000229", Date::fromYmd(2100, 3, 1)},  // 2100 is no leap year
+      {"yyyy.mm.dd", "", Date()},
+      {"yyyy.mm.dd", "2024a", Date()},
+      {"yyyy.mm.dd", "202401011", Date()},
+      {"yy.mm.dd", "24", Date::fromYmd(2024, 1, 1)},
+      {"yy.mm.dd", "241", Date::fromYmd(2024, 10, 1)},
+      {"yy.mm.dd", "245", Date::fromYmd(2025, 1, 1)},
+      {"yy.mm.dd", "995", Date::fromYmd(2000, 1, 1)},  // 1999 under epoch 1950, then its next year
+      {"yy.mm.dd", "240615", Date::fromYmd(2024, 6, 15)},
+  };
+  for (const Case& c : cases) {
+    use(c.format);
+    EXPECT_EQ(DTOCSEARCH(c.digits), c.date) << c.format << " " << c.digits;
+  }
+}
+
+}  // namespace vab::entry::browse_search_test
