@@ -4,10 +4,13 @@
 
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/table/table.h"
 #include "util/cp852_chars.h"
 #include "util/hungarian.h"
+#include "util/value_text.h"
 
 namespace vab::entry {
 
@@ -42,6 +45,23 @@ bool ISSEARCHCH(int key) {
   const std::string upper = H_UPPER(ch);
   static constexpr std::string_view kOthers = "ÁÉÍÓÖŐÚÜŰ/$#% _.,-@";
   return !upper.empty() && kOthers.find(upper) != std::string_view::npos;
+}
+
+rt::Value INDXTIP(int area, bool asText) {
+  table::WorkAreas& areas = table::workAreas();
+  const int caller = areas.current();
+  areas.select(area);
+  rt::Value result(0);
+  if (table::WorkArea* w = areas.area(areas.current()); w && w->order() != 0) {
+    if (rt::alltrim(w->orderKey()).empty()) {
+      result = rt::Value();
+    } else {
+      result = w->keyValue();
+      if (asText) result = rt::Value(DATATOSTR(result));
+    }
+  }
+  areas.select(caller);
+  return result;
 }
 
 int DATFORMLEN() { return static_cast<int>(rt::currentTask().settings.dateFormat.size()); }

@@ -18,6 +18,11 @@ bool ISSEARCHCH(int key);
 // unmark records declare it).
 bool MINUSZNEM();
 
+// The key of the area's active order for its current record (its text form, DATATOSTR, when
+// `asText`): 0 without an active order, NIL when the order has no key expression. The selected
+// area is selected again.
+rt::Value INDXTIP(int area, bool asText = false);
+
 // Length of the current date format text (10 with four-digit years, 8 with two).
 int DATFORMLEN();
 // The typed date digits with dots inserted for display.

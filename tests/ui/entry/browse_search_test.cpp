@@ -5,6 +5,11 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/task.h"
+#include "platform/table/table.h"
+
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace vab::entry::browse_search_test {
 
@@ -12,6 +17,35 @@ using rt::Date;
 using rt::Value;
 
 // Runs with a date format under epoch 1950 and gives the previous settings back.
+TEST(BrowseSearchKeys, ActiveOrderKeyOfAnArea) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vab_browsesearch_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "SZAMLA.DBF").string();
+  table::createTable(file, {{"SZAM", 'N', 6, 0}});
+  table::OpenSpec spec;
+  spec.file = file;
+  const int caller = table::workAreas().current();
+  const int area = table::workAreas().use(spec, 0);
+  table::WorkArea* a = table::workAreas().area(area);
+  for (int n : {17, 123}) {
+    a->append();
+    a->fieldPut("SZAM", Value(n));
+  }
+  table::workAreas().select(caller);
+  EXPECT_EQ(INDXTIP(area).asNumber(), 0);  // no active order
+  table::WorkArea::IndexCreate ic;
+  ic.bagPath = (dir / "SZAMLA1").string();
+  ic.keyText = "SZAM";
+  a->createIndex(ic);
+  a->goTo(2);
+  table::workAreas().select(caller);
+  EXPECT_EQ(INDXTIP(area).asNumber(), 123);
+  EXPECT_EQ(INDXTIP(area, true).asString(), "   123");  // the key's width
+  EXPECT_EQ(table::workAreas().current(), caller);
+  table::workAreas().close(area);
+  std::filesystem::remove_all(dir);
+}
+
 class BrowseSearchDates : public ::testing::Test {
  protected:
   void SetUp() override { rt::currentTask().settings.epoch = 1950; }
