@@ -4,6 +4,7 @@
 
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -24,7 +25,103 @@ int number(std::string_view s) {
   return n;
 }
 
+// The value a typed key is sought as in an order on `expr`. INDEXCONV, the index key conversion,
+// is called by name; where it is not there the key is sought as typed.
+rt::Value keyForm(const rt::Value& key, const std::string& orderKey) {
+  std::string expr = orderKey;
+  for (char& c : expr) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (expr.starts_with("PNK(") || expr.starts_with("SUBSTR("))
+    return key.isString() ? rt::Value(HUPPER(key.asString())) : key;
+  if (expr.find("DATIDO") != std::string::npos) return key;
+  return rt::functionExists("INDEXCONV") ? rt::callFunction("INDEXCONV", {key}) : key;
+}
+
+// Whether a key value is the sought one: texts begin with it, other values equal it.
+bool keyMatches(const rt::Value& value, const rt::Value& sought) {
+  if (value.isString() && sought.isString()) return value.asString().starts_with(sought.asString());
+  if (value.type() != sought.type()) return false;
+  return rt::compareValues(value, sought) == 0;
+}
+
+bool holds(const rt::Value& block, bool otherwise) {
+  return block.type() == rt::Type::Block ? rt::evalBlock(block).logicalOr(false) : otherwise;
+}
+
+// 1-based place of the record number in the limited list, 0 when not listed.
+int listed(const rt::Value& list, uint32_t recno) {
+  if (!list.isArray()) return 0;
+  const auto& items = list.asArray()->items;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].isNumeric() && static_cast<uint32_t>(items[i].asNumber()) == recno) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 }  // namespace
+
+bool SEARCH(const rt::Value& key, rt::Object& browseData) {
+  table::WorkAreas& areas = table::workAreas();
+  const int caller = areas.current();
+  const int area = static_cast<int>(browseData.getMember("NDBWORK").asNumber());
+  if (INDXTIP(area).isNil()) return false;
+  areas.select(area);
+  table::WorkArea* w = areas.area(area);
+  if (!w) {
+    areas.select(caller);
+    return false;
+  }
+  const uint32_t start = w->recNo();
+  const rt::Value indKeys = browseData.getMember("AINDKEY");
+  const rt::Value list = browseData.getMember("CWBFILENEV");
+  // The selected area follows the browse when it shows a linked table.
+  auto follow = [&] {
+    if (area == caller) return;
+    if (table::WorkArea* linked = areas.area(caller)) {
+      const rt::Value recno = w->fieldGet(1);
+      if (recno.isNumeric()) linked->goTo(static_cast<uint32_t>(recno.asNumber()));
+    }
+  };
+  if (indKeys.isArray() && !indKeys.asArray()->items.empty()) {
+    const auto& keys = indKeys.asArray()->items;
+    const rt::Value& first = keys.front();
+    const rt::Value sought = first.isNumeric() || first.isDate() ? key : keyForm(key, w->orderKey());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (!keyMatches(keys[i], sought)) continue;
+      if (list.isArray() && i < list.asArray()->size()) {
+        w->goTo(static_cast<uint32_t>(list.asArray()->items[i].asNumber()));
+        browseData.setMember("NROW", rt::Value(static_cast<int>(i) + 1));
+        follow();
+      }
+      break;
+    }
+    areas.select(caller);
+    return w->recNo() != start;
+  }
+  rt::Value sought = keyForm(key, w->orderKey());
+  if (key.isString() && rt::functionExists("LADSDBE") &&
+      rt::callFunction("LADSDBE", {browseData.getMember("ADATABASE")}).logicalOr(false) &&
+      H_UPPER(w->orderKey()).starts_with("UPPER"))
+    sought = rt::Value(H_UPPER(rt::functionExists("INDEXCONV") ? rt::callFunction("INDEXCONV", {key}).asString()
+                                                               : key.asString()));
+  w->seek(sought, true);
+  const rt::Value filter = browseData.getMember("BFILTER");
+  const bool limited = rt::isEmpty(filter) && list.isArray() && !list.asArray()->items.empty();
+  int place = 0;
+  if (!rt::isEmpty(filter)) {
+    while (!w->eof() && !holds(filter, true)) w->skip();
+  } else if (limited) {
+    while (!w->eof() && (place = listed(list, w->recNo())) == 0 && keyMatches(w->keyValue(), sought)) w->skip();
+    place = w->eof() ? 0 : listed(list, w->recNo());
+  }
+  if (holds(browseData.getMember("BEOF"), w->eof()) || holds(browseData.getMember("BBOF"), w->bof())) {
+    w->goTo(start);
+  } else {
+    if (limited && place == 0) w->goTo(start);
+    else if (limited) browseData.setMember("NROW", rt::Value(place));
+    follow();
+  }
+  areas.select(caller);
+  return w->recNo() != start;
+}
 
 bool MINUSZNEM() {
   // An absent variable reads as empty; reading it never raises.

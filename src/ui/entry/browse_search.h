@@ -23,6 +23,14 @@ bool MINUSZNEM();
 // area is selected again.
 rt::Value INDXTIP(int area, bool asText = false);
 
+// Seeks the typed key (text, number or date) in the browse of `browseData` (its members
+// NDBWORK, AINDKEY, CWBFILENEV: the limited list's record numbers, BFILTER, BEOF, BBOF; NROW is
+// written) on its work area's active order. True when the browse's record moved; a key not
+// found, or found only outside the limited list, leaves it where it was. When the browse shows
+// another area than the selected one, the selected area follows to the record number in field 1
+// of the browse's record. The selected area is selected again.
+bool SEARCH(const rt::Value& key, rt::Object& browseData);
+
 // Length of the current date format text (10 with four-digit years, 8 with two).
 int DATFORMLEN();
 // The typed date digits with dots inserted for display.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 namespace vab::entry::browse_search_test {
 
@@ -42,6 +44,76 @@ TEST(BrowseSearchKeys, ActiveOrderKeyOfAnArea) {
   EXPECT_EQ(INDXTIP(area).asNumber(), 123);
   EXPECT_EQ(INDXTIP(area, true).asString(), "   123");  // the key's width
   EXPECT_EQ(table::workAreas().current(), caller);
+  table::workAreas().close(area);
+  std::filesystem::remove_all(dir);
+}
+
+// The browse's state object as the search reads and writes it.
+class BrowseDataStandIn : public rt::Object {
+ public:
+  std::string className() const override { return "BROWSEDATA"; }
+  Value getMember(std::string_view name) override {
+    auto it = members.find(rt::upperName(name));
+    return it == members.end() ? Value() : it->second;
+  }
+  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
+  std::map<std::string, Value> members;
+};
+
+Value numbers(std::vector<int> ns) {
+  std::vector<Value> items(ns.begin(), ns.end());
+  return Value::array(std::move(items));
+}
+
+TEST(BrowseSearchKeys, SeekOnTheBrowsesOrder) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vab_browseseek_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "GYUMOLCS.DBF").string();
+  table::createTable(file, {{"KOD", 'C', 6, 0}});
+  table::OpenSpec spec;
+  spec.file = file;
+  const int caller = table::workAreas().current();
+  const int area = table::workAreas().use(spec, 0);
+  table::WorkArea* a = table::workAreas().area(area);
+  for (const char* k : {"ALMA", "BARACK", "BODZA", "CITROM"}) {
+    a->append();
+    a->fieldPut("KOD", Value(k));
+  }
+  struct Case {
+    const char* order;
+    const char* typed;
+    Value filter, list, keys;
+    bool moved;
+    int recno;
+    Value row;
+  };
+  Value onlyBodza = Value(rt::CodeBlock::fromFunction([a](rt::Args) { return Value(a->recNo() == 3); }));
+  const Case cases[] = {
+      {"KOD", "B", {}, {}, {}, true, 2, {}},
+      {"KOD", "ZZ", {}, {}, {}, false, 1, {}},  // past the end: stays
+      {"KOD", "b", {}, {}, {}, false, 1, {}},   // sought as typed
+      {"SUBSTR(HUPPER(KOD),1,6)", "b", {}, {}, {}, true, 2, {}},  // sought as its collation key
+      {"KOD", "B", onlyBodza, {}, {}, true, 3, {}},
+      {"KOD", "B", {}, numbers({4, 3}), {}, true, 3, Value(2)},  // BARACK is not listed
+      {"KOD", "B", {}, numbers({1}), {}, false, 1, {}},        // no B listed
+      {"KOD", "BO", {}, numbers({4, 3}), Value::array({Value("CITROM"), Value("BODZA ")}), true, 3, Value(2)},
+      {"KOD", "X", {}, numbers({4, 3}), Value::array({Value("CITROM"), Value("BODZA ")}), false, 1, {}},
+  };
+  for (const Case& c : cases) {
+    table::workAreas().select(area);
+    table::WorkArea::IndexCreate ic;
+    ic.bagPath = (dir / "GYUMOLCS1").string();
+    ic.keyText = c.order;
+    a->createIndex(ic);
+    a->goTo(1);
+    table::workAreas().select(caller);
+    BrowseDataStandIn data;
+    data.members = {{"NDBWORK", Value(area)}, {"BFILTER", c.filter}, {"CWBFILENEV", c.list}, {"AINDKEY", c.keys}};
+    EXPECT_EQ(SEARCH(Value(c.typed), data), c.moved) << c.order << " " << c.typed;
+    EXPECT_EQ(a->recNo(), static_cast<uint32_t>(c.recno)) << c.order << " " << c.typed;
+    EXPECT_TRUE(rt::valuesEqual(data.getMember("NROW"), c.row, true)) << c.order << " " << c.typed;
+    EXPECT_EQ(table::workAreas().current(), caller);
+  }
   table::workAreas().close(area);
   std::filesystem::remove_all(dir);
 }
