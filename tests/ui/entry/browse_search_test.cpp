@@ -18,34 +18,52 @@ namespace vab::entry::browse_search_test {
 using rt::Date;
 using rt::Value;
 
-// Runs with a date format under epoch 1950 and gives the previous settings back.
-TEST(BrowseSearchKeys, ActiveOrderKeyOfAnArea) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vab_browsesearch_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "SZAMLA.DBF").string();
-  table::createTable(file, {{"SZAM", 'N', 6, 0}});
-  table::OpenSpec spec;
-  spec.file = file;
-  const int caller = table::workAreas().current();
-  const int area = table::workAreas().use(spec, 0);
-  table::WorkArea* a = table::workAreas().area(area);
-  for (int n : {17, 123}) {
-    a->append();
-    a->fieldPut("SZAM", Value(n));
+// A one-field table of the given values, open in a work area of its own while it lives; the
+// selected area stays the caller's.
+struct ScratchTable {
+  ScratchTable(const std::string& name, table::FieldDef field, const std::vector<Value>& values)
+      : dir(std::filesystem::temp_directory_path() / ("vab_browsesearch_" + std::to_string(::getpid()) + "_" + name)) {
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / (name + ".DBF")).string();
+    table::createTable(file, {field});
+    table::OpenSpec spec;
+    spec.file = file;
+    area = table::workAreas().use(spec, 0);
+    a = table::workAreas().area(area);
+    for (const Value& v : values) {
+      a->append();
+      a->fieldPut(1, v);
+    }
+    table::workAreas().select(caller);
   }
-  table::workAreas().select(caller);
+  ~ScratchTable() {
+    table::workAreas().close(area);
+    std::filesystem::remove_all(dir);
+  }
+  // Makes an index on `key` the area's active order.
+  void order(const std::string& key) {
+    table::workAreas().select(area);
+    table::WorkArea::IndexCreate ic;
+    ic.bagPath = (dir / "ORDER1").string();
+    ic.keyText = key;
+    a->createIndex(ic);
+    table::workAreas().select(caller);
+  }
+  std::filesystem::path dir;
+  int caller = table::workAreas().current();
+  int area = 0;
+  table::WorkArea* a = nullptr;
+};
+
+TEST(BrowseSearchKeys, ActiveOrderKeyOfAnArea) {
+  ScratchTable t("SZAMLA", {"SZAM", 'N', 6, 0}, {Value(17), Value(123)});
+  const int caller = t.caller, area = t.area;
   EXPECT_EQ(INDXTIP(area).asNumber(), 0);  // no active order
-  table::WorkArea::IndexCreate ic;
-  ic.bagPath = (dir / "SZAMLA1").string();
-  ic.keyText = "SZAM";
-  a->createIndex(ic);
-  a->goTo(2);
-  table::workAreas().select(caller);
+  t.order("SZAM");
+  t.a->goTo(2);
   EXPECT_EQ(INDXTIP(area).asNumber(), 123);
   EXPECT_EQ(INDXTIP(area, true).asString(), "   123");  // the key's width
   EXPECT_EQ(table::workAreas().current(), caller);
-  table::workAreas().close(area);
-  std::filesystem::remove_all(dir);
 }
 
 // The browse's state object as the search reads and writes it.
@@ -66,19 +84,9 @@ Value numbers(std::vector<int> ns) {
 }
 
 TEST(BrowseSearchKeys, SeekOnTheBrowsesOrder) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vab_browseseek_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "GYUMOLCS.DBF").string();
-  table::createTable(file, {{"KOD", 'C', 6, 0}});
-  table::OpenSpec spec;
-  spec.file = file;
-  const int caller = table::workAreas().current();
-  const int area = table::workAreas().use(spec, 0);
-  table::WorkArea* a = table::workAreas().area(area);
-  for (const char* k : {"ALMA", "BARACK", "BODZA", "CITROM"}) {
-    a->append();
-    a->fieldPut("KOD", Value(k));
-  }
+  ScratchTable t("GYUMOLCS", {"KOD", 'C', 6, 0}, {Value("ALMA"), Value("BARACK"), Value("BODZA"), Value("CITROM")});
+  const int caller = t.caller, area = t.area;
+  table::WorkArea* a = t.a;
   struct Case {
     const char* order;
     const char* typed;
@@ -100,13 +108,8 @@ TEST(BrowseSearchKeys, SeekOnTheBrowsesOrder) {
       {"KOD", "X", {}, numbers({4, 3}), Value::array({Value("CITROM"), Value("BODZA ")}), false, 1, {}},
   };
   for (const Case& c : cases) {
-    table::workAreas().select(area);
-    table::WorkArea::IndexCreate ic;
-    ic.bagPath = (dir / "GYUMOLCS1").string();
-    ic.keyText = c.order;
-    a->createIndex(ic);
+    t.order(c.order);
     a->goTo(1);
-    table::workAreas().select(caller);
     BrowseDataStandIn data;
     data.members = {{"NDBWORK", Value(area)}, {"BFILTER", c.filter}, {"CWBFILENEV", c.list}, {"AINDKEY", c.keys}};
     EXPECT_EQ(SEARCH(Value(c.typed), data), c.moved) << c.order << " " << c.typed;
@@ -114,10 +117,9 @@ TEST(BrowseSearchKeys, SeekOnTheBrowsesOrder) {
     EXPECT_TRUE(rt::valuesEqual(data.getMember("NROW"), c.row, true)) << c.order << " " << c.typed;
     EXPECT_EQ(table::workAreas().current(), caller);
   }
-  table::workAreas().close(area);
-  std::filesystem::remove_all(dir);
 }
 
+// Runs with a date format under epoch 1950 and gives the previous settings back.
 class BrowseSearchDates : public ::testing::Test {
  protected:
   void SetUp() override { rt::currentTask().settings.epoch = 1950; }
