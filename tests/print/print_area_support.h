@@ -19,6 +19,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "print/graphic/rprinter.h"
+#include "print/job/job.h"
 #include "print/job/print_state.h"
 #include "print/job/text_out.h"
 
@@ -115,6 +116,13 @@ class PrintTest : public ::testing::Test {
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
   std::shared_ptr<RPrinter> printer() { return currentRPrinter(); }
+  // A graphic job with one open page and segment.
+  std::shared_ptr<RPrinter> open() {
+    RPRINTINIT();
+    RPAGEINIT(rt::Value(1));
+    ZTEGMENTINIT(rt::Value("10.Courier New"));
+    return printer();
+  }
 
   // The texts of the recorded page `page` (1-based) of the current graphic job.
   std::vector<TextAt> texts(int page) {

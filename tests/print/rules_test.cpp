@@ -15,12 +15,6 @@ struct LineAt {
 
 class RulesTest : public PrintTest {
  protected:
-  std::shared_ptr<RPrinter> open() {
-    RPRINTINIT();
-    RPAGEINIT(Value(1));
-    ZTEGMENTINIT(Value("10.Courier New"));
-    return printer();
-  }
   std::vector<LineAt> closeAndReadLines() {
     RPAGECLOSE();
     std::vector<LineAt> out;

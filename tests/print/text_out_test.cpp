@@ -17,13 +17,6 @@ using rt::Value;
 
 class TextOutTest : public PrintTest {
  protected:
-  // A graphic job with one open page and segment.
-  std::shared_ptr<RPrinter> open() {
-    RPRINTINIT();
-    RPAGEINIT(Value(1));
-    ZTEGMENTINIT(Value("10.Courier New"));
-    return printer();
-  }
   std::vector<TextAt> closeAndRead() {
     RPAGECLOSE();
     return texts(static_cast<int>(printer()->aPages.size()));
