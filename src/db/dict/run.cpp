@@ -101,6 +101,7 @@ void FILES() {
   describeOrderHeaders(run);
   describeOrderLines(run);
   describeOfferLines();
+  [[maybe_unused]] const int supplyIdWidth = describeIncomingSupplies(run);
 }
 
 VAB_REGISTER(dict_run) {

@@ -31,6 +31,9 @@ void describeOrderHeaders(const DictRun& run);
 // Order and offer lines, their column sets and item sets (orders.cpp); the offer line table last.
 void describeOrderLines(const DictRun& run);
 void describeOfferLines();
+// Incoming supply headers and items (supplies.cpp); gives the width of the supply identifier as
+// text, which the supply-batch keys use.
+int describeIncomingSupplies(const DictRun& run);
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 
