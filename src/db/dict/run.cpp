@@ -102,6 +102,7 @@ void FILES() {
   describeOrderLines(run);
   describeOfferLines();
   [[maybe_unused]] const int supplyIdWidth = describeIncomingSupplies(run);
+  describeSupplierOrders(run);
 }
 
 VAB_REGISTER(dict_run) {
