@@ -20,14 +20,13 @@ namespace {
 
 table::WorkArea* articleArea() { return openArea("AGTOR"); }
 
-// The width of a field's value as text (DATATOSTR's length).
+}  // namespace
+
 int valueWidth(const Value& v) {
   if (v.isNumeric()) return static_cast<int>(rt::strDefault(v.asNumeric()).size());
   if (v.isString()) return static_cast<int>(rt::utf8Length(v.asString()));
   return 0;
 }
-
-}  // namespace
 
 int AGFLSKIEG(std::string_view field, const std::string& title, const std::string& heading) {
   const Value agtor = pub::get("agtor"), set = pub::get("AgtorFoSp");

@@ -137,6 +137,8 @@ bool switchOn(const char* name, bool dflt = false);
 std::string firmName();
 // Whether article lists are ordered by article code (AGLSTSOR gives 1; without it, the marker file).
 bool articleListsByCode();
+// The width of a field's value as text (DATATOSTR's length).
+int valueWidth(const rt::Value& v);
 // The prefix test of the system's "=": `text` begins with `code`.
 bool beginsWith(std::string_view text, std::string_view code);
 

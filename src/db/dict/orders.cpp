@@ -16,30 +16,6 @@ namespace pub = rt::publics;
 
 namespace {
 
-// Title and heading of field n, where the lists reach that far.
-void retitle(const Value& desc, int n, const std::string& title, const std::string& heading) {
-  rt::Array& t = titlesOf(desc);
-  rt::Array& h = *headingsOf(desc);
-  if (static_cast<size_t>(n) <= t.size()) t.at(n) = Value(title);
-  if (!heading.empty() && static_cast<size_t>(n) <= h.size()) h.at(n) = Value(heading);
-}
-
-Value deepCopy(const Value& v) { return v.isArray() ? Value(rt::aclone(*v.asArray())) : v; }
-
-// The offer table: its head, then copies of the order table's elements as they now stand, with
-// the offer's own index files from the catalogue.
-Value offerCopy(const Value& order, std::string_view file, const Tri& title) {
-  const Value offer = describe(file, title, {});
-  auto& items = offer.asArray()->items;
-  items.resize(1);
-  for (size_t i = 2; i <= order.asArray()->size(); ++i) items.push_back(deepCopy(order.asArray()->at(static_cast<int64_t>(i))));
-  const TableDesc d(offer);
-  const std::vector<CatalogueIndex>& own = Catalogue::builtin().table(file)->indexes;
-  for (int i = 1; i <= d.indexCount() && static_cast<size_t>(i) <= own.size(); ++i)
-    d.indexArray(i).at(1) = Value(own[static_cast<size_t>(i) - 1].name);
-  return offer;
-}
-
 // The invoiced-value field of the order lines: appended when the table has fewer than 11 fields.
 // Gives the number of fields the table has afterwards; 0 when it did not open (then it is
 // neither measured nor converted).
@@ -97,6 +73,37 @@ void describeItemSets(const DictRun& run, const std::string& prefix, const char*
 }
 
 }  // namespace
+
+// Title and heading of field n, where the lists reach that far.
+void retitle(const Value& desc, int n, const std::string& title, const std::string& heading) {
+  rt::Array& t = titlesOf(desc);
+  rt::Array& h = *headingsOf(desc);
+  if (static_cast<size_t>(n) <= t.size()) t.at(n) = Value(title);
+  if (!heading.empty() && static_cast<size_t>(n) <= h.size()) h.at(n) = Value(heading);
+}
+
+// The offer table: its head, then copies of the order table's elements as they now stand, with
+// the offer's own index files from the catalogue.
+Value offerCopy(const Value& order, std::string_view file, const Tri& title) {
+  const Value offer = describe(file, title, {});
+  auto& items = offer.asArray()->items;
+  items.resize(1);
+  for (size_t i = 2; i <= order.asArray()->size(); ++i) {
+    const Value& v = order.asArray()->at(static_cast<int64_t>(i));
+    items.push_back(v.isArray() ? Value(rt::aclone(*v.asArray())) : v);
+  }
+  const TableDesc d(offer);
+  const std::vector<CatalogueIndex>& own = Catalogue::builtin().table(file)->indexes;
+  for (int i = 1; i <= d.indexCount() && static_cast<size_t>(i) <= own.size(); ++i)
+    d.indexArray(i).at(1) = Value(own[static_cast<size_t>(i) - 1].name);
+  return offer;
+}
+
+std::string serverItemKey(const char* orderField, const char* itemField) {
+  const std::string item = std::string("+Str(") + itemField + ",2)";
+  return pub::get("cRendIndTip").stringOr("") == "N" ? std::string("Str(") + orderField + ",10)" + item
+                                                     : orderField + item;
+}
 
 void describeOrderHeaders(const DictRun& run) {
   std::vector<FieldTitle> fields{
@@ -178,8 +185,7 @@ void describeOrderLines(const DictRun& run) {
   const TableDesc lines(rendtet);
   lines.indexArray(3).at(5) = pub::get("bV_ARUNN");
   if (LADSDBE(rendtet))
-    lines.indexArray(2).at(2) = Value(pub::get("cRendIndTip").stringOr("") == "N" ? "Str(RTRENDSZAM,10)+Str(RTTETSZ,2)"
-                                                                                  : "RTRENDSZAM+Str(RTTETSZ,2)");
+    lines.indexArray(2).at(2) = Value(serverItemKey("RTRENDSZAM", "RTTETSZ"));
   const rt::Array& invoiceTitles = titlesOf(pub::get("szlafej"));
   const std::string notes = invoiceTitles.size() >= 17 ? invoiceTitles.at(17).asString() : "";
   auto both = [&](int n, const std::string& t) { retitle(rendtet, n, t, t); };

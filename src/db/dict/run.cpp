@@ -101,6 +101,8 @@ void FILES() {
   describeOrderHeaders(run);
   describeOrderLines(run);
   describeOfferLines();
+  [[maybe_unused]] const int supplyIdWidth = describeIncomingSupplies(run);
+  describeSupplierOrders(run);
 }
 
 VAB_REGISTER(dict_run) {
