@@ -38,7 +38,7 @@ bool LEKMMG(const Value& related, Value* use) {
   const std::string code = args[1].stringOr("");
   if (use) *use = Value(true);
 
-  // The spec is the list routine's variable; taken from the saved query it stays with this
+  // The field list is the list routine's variable; taken from the saved query it stays with this
   // call when the routine has none, so no other window sees it.
   Value spec;
   rt::findVar("cLekFldSpec", spec);

@@ -48,7 +48,7 @@ constexpr Row kRows[] = {
     {0x80004014, "A Remote activation was necessary but the server name provided was invalid."},
     {0x80004015, "The class is configured to run as a security id different from the caller."},
     {0x80004016, "Use of Ole1 services requiring DDE windows is disabled."},
-    {0x80004017, "A RunAs specification must be <domain name>\\<user name> or simply <user name>."},
+    {0x80004017, "A RunAs entry must be <domain name>\\<user name> or simply <user name>."},
     {0x80004018, "The server process could not be started. The pathname may be incorrect."},
     {0x80004019, "The server process could not be started as the configured identity. The pathname may be incorrect or unavailable."},
     {0x8000401A, "The server process could not be started because the configured identity is incorrect. Check the username and password."},

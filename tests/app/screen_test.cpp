@@ -150,7 +150,7 @@ TEST_F(ScreenTest, NoQuitFlag) {
   }
 }
 
-TEST_F(ScreenTest, WindowSizeFromTheSpecification) {
+TEST_F(ScreenTest, WindowSizeFromThePlan) {
   makeRoot({0, 40}, {1024, 700});
   struct Case {
     const char* font;
@@ -177,7 +177,7 @@ TEST_F(ScreenTest, WindowSizeFromTheSpecification) {
     ABLAKZAR();
     EXPECT_EQ(GETLASTWIN1(), nullptr);
     EXPECT_EQ(GETWIN(), ROOTWINDOW());
-    // The closed window's specification stays.
+    // The closed window's plan stays.
     EXPECT_EQ(el(GETABLAK(), 3), 16);
     EXPECT_EQ(GETABLAK().asArray()->size(), 7u);
   }
@@ -251,7 +251,7 @@ TEST_F(ScreenTest, EventsPostedByName) {
   w->destroy();
 }
 
-TEST_F(ScreenTest, CentredSpecification) {
+TEST_F(ScreenTest, CentredPlan) {
   RMAXROW(25);
   RMAXCOL(80);
   auto list = [](const Value& v) {
@@ -298,7 +298,7 @@ TEST_F(ScreenTest, TextsWrittenIntoTheWindowAreReused) {
   EXPECT_EQ(statics().size(), 2u);
   ABLAKZAR();
 
-  // In a function thread the row is centred within the specification's width.
+  // In a function thread the row is centred within the plan's width.
   auto t = std::make_shared<ThreadR>();
   std::vector<std::pair<std::string, Value>> seen;
   t->start([&] {

@@ -186,7 +186,7 @@ TEST_F(JobTest, SecondFontKeepsTheNominalGrid) {
   EXPECT_EQ(p->nNominalFontSize, 10);
   EXPECT_TRUE(p->font().bold);
   VARYFONT(*p, 6);
-  EXPECT_FALSE(p->font().bold);  // code 6 drops the " Bold" of the specification
+  EXPECT_FALSE(p->font().bold);  // code 6 drops the " Bold" of the font text
 }
 
 TEST_F(JobTest, StoredSettingsAreSharedByNameSafeVariants) {

@@ -22,7 +22,7 @@ class QueryPromptTest : public ::testing::Test {
       return Value("Kunden Kriterien auch ?");
     });
     rt::registerFunction("LEVVEZSTR", [](rt::Args a) {
-      // The spec names PARTNER with entries, AGTOR without.
+      // The field list names PARTNER with entries, AGTOR without.
       return Value(a[1].stringOr("") == "PARTNER" ? "PNEV" : "");
     });
   }

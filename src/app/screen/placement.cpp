@@ -1,4 +1,4 @@
-// Placement of a new window from its specification, texts written into a window at a row and
+// Placement of a new window from its window plan, texts written into a window at a row and
 // column, and the system-metric readers.
 #include <cmath>
 
@@ -164,7 +164,7 @@ void CENTER(int row, const std::string& text) {
 VAB_REGISTER(app_screen_placement) {
   using rt::Args;
   rt::registerFunction("ABLAKIGAZIT", [](Args a) {
-    // Either order: the specification and the window.
+    // Either order: the window plan and the window.
     if (a[1].isArray()) ABLAKIGAZIT(a[1], windowOf(a[2]));
     else ABLAKIGAZIT(a[2], windowOf(a[1]));
     return Value();

@@ -23,7 +23,7 @@ namespace {
 
 using rt::Value;
 
-// The top window and specification of a thread that keeps them here (the main thread, and
+// The top window and window plan of a thread that keeps them here (the main thread, and
 // function threads of another class than THREAD_R), by task id.
 struct StackSlot {
   Value lastWin;
@@ -169,7 +169,7 @@ std::shared_ptr<gui::Window> ABLAKNYIT(const Value& spec, const Value& title, co
   std::string text = t.isString() ? trimmed(t.asString()) : std::string();
   if (!text.empty()) text = util::callIfExists("TO_852", {Value(text)}).stringOr(text);
   const bool isDialog = dialog.isLogical() ? dialog.asLogical() : true;
-  if (!spec.isArray()) rt::throwError(rt::makeError(rt::EG_ARG, "ABLAKNYIT", "the window specification is not an array"));
+  if (!spec.isArray()) rt::throwError(rt::makeError(rt::EG_ARG, "ABLAKNYIT", "the window plan is not an array"));
   rt::Array& a = *spec.asArray();
   while (a.size() < 7) a.items.push_back(Value());
   a.at(3) = Value::number(num(a, 3) + 1);

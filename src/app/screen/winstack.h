@@ -1,7 +1,7 @@
-// The window stack of every thread: ABLAKNYIT opens a window from a window specification (rows
+// The window stack of every thread: ABLAKNYIT opens a window from a window plan (rows
 // and columns of the screen grid) on top of the calling thread's stack, ABLAKZAR closes the top
 // one; the owner of a new window is the thread's top window (the root window when it has none).
-// A THREAD_R thread keeps its top window and specification in its members oLastWin and aAblak;
+// A THREAD_R thread keeps its top window and window plan in its members oLastWin and aAblak;
 // the main thread (and a function thread of another class) keeps them here.
 #pragma once
 
@@ -38,7 +38,7 @@ std::shared_ptr<gui::Window> ABLAKNYIT(const rt::Value& spec, const rt::Value& t
                                        const rt::Value& onTop = {});
 void ABLAKZAR();
 std::shared_ptr<gui::Window> WINOWNERGET(bool& disabledOwner);
-// Elements 1 to 7 of the thread's last specification.
+// Elements 1 to 7 of the thread's last window plan.
 rt::Value GETABLAK();
 std::shared_ptr<gui::Window> GETWIN();
 std::shared_ptr<gui::Window> GETLASTWIN1();
@@ -46,7 +46,7 @@ rt::Value WINDEF(int rows, int cols, const rt::Value& x3 = {}, const rt::Value& 
 
 // The application window (the one GETWIN answers).
 void setApplicationWindow(const std::shared_ptr<gui::Window>& w);
-// The calling thread's top window and last specification (NIL when none).
+// The calling thread's top window and last window plan (NIL when none).
 rt::Value lastWindowOfThread();
 rt::Value lastSpecOfThread();
 

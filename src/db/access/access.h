@@ -121,7 +121,7 @@ bool singleUser();
 
 // Finds the table on the data path list and opens it in a new work area (exclusive when lExcl).
 bool DBOPEN(const rt::Value& aTable, bool lExcl, rt::Value* nArea = nullptr);
-// Makes sure every index exists and holds its spec's key, rebuilds what does not (all of them
+// Makes sure every index exists and holds its entry's key, rebuilds what does not (all of them
 // when lReindex is not empty), attaches them and sets the order.
 bool DBOPENIND(const rt::Value& aDBase, const rt::Value& nOrder, const rt::Value& lReindex = {});
 // The index extension with its point for a work area (0: the current one) and a descriptor.

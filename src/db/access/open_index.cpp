@@ -35,7 +35,7 @@ bool sameKey(std::string_view a, std::string_view b) {
   return rt::upper(rt::alltrim(a)) == rt::upper(rt::alltrim(b));
 }
 
-// The stored key of a single index file equals the index spec's key.
+// The stored key of a single index file equals the index entry's key.
 bool ntxKeyMatches(const std::string& key, const std::string& path) {
   if (rt::functionExists("INDKULCSELL")) return rt::callFunction("INDKULCSELL", {Value(key), Value(path)}).logicalOr(false);
   try {
@@ -63,7 +63,7 @@ bool ntxWidthMatches(table::WorkArea& wa, const std::string& key, const std::str
   }
 }
 
-// Every index spec's tag is in the compound file with the index spec's key.
+// Every index entry's tag is in the compound file with that entry's key.
 bool cdxKeysMatch(const Value& aDBase, const std::string& path) {
   if (rt::functionExists("INDKULCSELLC"))
     return rt::callFunction("INDKULCSELLC", {aDBase, Value(path)}).logicalOr(false);
@@ -253,7 +253,7 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
 
   bool reopened = false, progressOpen = false, rebuiltAny = false;
   bool cdxVerdict = true;
-  // Whether the index of spec element i exists with the spec's key (the compound file's verdict
+  // Whether the index of entry i exists with the entry's key (the compound file's verdict
   // is decided at the first spec and holds for all).
   auto judge = [&](int i) {
     IndexSpec spec = d.index(i - 3);

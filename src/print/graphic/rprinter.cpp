@@ -40,7 +40,7 @@ PrinterProvider systemPrinters() {
 
 std::string trim(std::string_view s) { return std::string(rt::alltrim(s)); }
 
-// The number at the front of a font specification ("12.Courier New" -> 12); 0 without one.
+// The number at the front of a font text ("12.Courier New" -> 12); 0 without one.
 double leadingNumber(const std::string& spec) {
   const std::string t = trim(spec);
   size_t i = 0;

@@ -67,12 +67,12 @@ class RPrinter : public rt::Object {
   const print::PrintFont& font() const { return font_; }
   double fontWidth() const { return fontWidth_; }
   double fontHeight() const { return fontHeight_; }
-  // Configures the font from a specification (width and height back to the face's own).
+  // Configures the font from its text (width and height back to the face's own).
   void configureFont(const std::string& spec);
   void setFontWidth(double w);
   void setFontHeight(double h);
   void setFontAttributes(bool underscore, bool strikeout, int codePage);
-  // The font's size as written at the front of its specification, and its face with style words.
+  // The font's size as written at the front of its text, and its face with style words.
   double nominalPointSize() const { return font_.pointSize; }
   std::string compoundName() const;
 

@@ -1,5 +1,5 @@
 // Small helpers of the list printers: row spacing and paper class defaults, a title printed word
-// by word at its own columns, the extra-columns test and the comparison of column specifications.
+// by word at its own columns, the extra-columns test and the comparison of column lists.
 #pragma once
 
 #include <string>

@@ -29,7 +29,7 @@ struct FormCall {
 
 int AGETINP(FormCall& call);
 
-// The window of a form before it opens: grows the spec's bottom row and right column in place,
+// The window of a form before it opens: grows the window plan's bottom row and right column in place,
 // normalises lBrows, deals the fields out to the tab pages and splits the title. Returns the
 // key-help text (empty when none); `title` gets the title.
 struct FormWindowPlan {

@@ -17,7 +17,7 @@ using test::TempDir;
 constexpr double kPtPerTenthMm = 72.0 / 254.0;
 const char* kHungarian = "árvíztűrő tükörfúrógép ŐŰ";
 
-TEST(PrintFontTest, ParsesSpecifications) {
+TEST(PrintFontTest, ParsesFontTexts) {
   struct Case {
     const char* spec;
     double size;
