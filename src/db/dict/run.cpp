@@ -103,6 +103,8 @@ void FILES() {
   describeOfferLines();
   [[maybe_unused]] const int supplyIdWidth = describeIncomingSupplies(run);
   describeSupplierOrders(run);
+  describeStock(run);
+  describeMovements(run);
 }
 
 VAB_REGISTER(dict_run) {

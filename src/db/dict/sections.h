@@ -46,6 +46,10 @@ void describeOfferLines();
 // Incoming supply headers and items (supplies.cpp); gives the width of the supply identifier as
 // text, which the supply-batch keys use.
 int describeIncomingSupplies(const DictRun& run);
+// The stock table with the stock key (stock.cpp), after the storage warehouse is known.
+void describeStock(const DictRun& run);
+// Movement codes, movement lines and their remarks (movements.cpp).
+void describeMovements(const DictRun& run);
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 

@@ -14,6 +14,21 @@ rt::Value RAKSTRBLOCK(int nLen);
 // number as key text. Without a block installed, and for a later block (the first one stays), NIL.
 rt::Value RAKSTR(const rt::Value& x);
 
+// ---- stock key -------------------------------------------------------------------------------
+
+// A stock-key builder: {|nRaktar, cAnyag|} giving Str(warehouse, nRakLen) and the article code as
+// passed; with an article width (numeric article codes) Str(article, nAgszLen) instead.
+rt::Value RAKKBLOCK(int nRakLen, int nAgszLen = 0);
+// A builder of a two-wide warehouse number and a numeric article of width nLen.
+rt::Value RAKBLOCK(int nLen);
+// The first call with a builder installs it for the run (returns NIL); from then on the stock
+// key of warehouse and article. Without a builder installed, NIL; an installed one stays.
+rt::Value RAKKULCS(const rt::Value& nRaktar, const rt::Value& xAnyag = {});
+// The storage warehouse's key of partner and article: Str(partner, 4) followed by a character
+// article code; a numeric article gives partner * 10^(article width) + article. The builder is
+// chosen by the first call's article and kept for the run.
+rt::Value RAKKULCSP(const rt::Value& nPart, const rt::Value& xAnyag);
+
 // ---- sales documents ---------------------------------------------------------------------------
 
 // Position of SZFENG (the header discount %) in the current work area's table, 0 without it.
@@ -36,8 +51,9 @@ double FOGYAR1(const rt::Value& code);
 std::string ANEV(const rt::Value& code);
 
 namespace keys_detail {
-// Forgets the installed block (tests).
+// Forgets the installed blocks (tests).
 void resetForTests();
+void resetStockKeysForTests();
 }  // namespace keys_detail
 
 }  // namespace vab::db

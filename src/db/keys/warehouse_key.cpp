@@ -39,8 +39,11 @@ Value RAKSTR(const Value& x) {
 
 namespace keys_detail {
 void resetForTests() {
-  std::lock_guard<std::mutex> lock(mu);
-  installed = Value();
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    installed = Value();
+  }
+  resetStockKeysForTests();
 }
 }  // namespace keys_detail
 

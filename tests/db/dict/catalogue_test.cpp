@@ -216,6 +216,9 @@ const std::set<std::string> kKeyFunctions = {
     "DEV_IND",
 };
 
+// Program-wide variables that conditions may read.
+const std::set<std::string> kKeyVariables = {"NTAROLORAK"};
+
 std::string upper(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return s;
@@ -240,7 +243,7 @@ std::vector<std::string> unknownNames(const std::string& expr, const CatalogueTa
       std::size_t k = j;
       while (k < expr.size() && expr[k] == ' ') ++k;
       const bool call = k < expr.size() && expr[k] == '(';
-      if (!dotted && (call ? !kKeyFunctions.count(name) : !t.fieldPos(name))) bad.push_back(name);
+      if (!dotted && (call ? !kKeyFunctions.count(name) : !t.fieldPos(name) && !kKeyVariables.count(name))) bad.push_back(name);
       i = j;
       continue;
     }
