@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rt/dates.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -205,6 +206,25 @@ rt::Date DTOCSEARCH(std::string_view digits) {
     if (++month > 12) ++year, month = 1;
   }
   return rt::Date::fromYmd(year, month, day);
+}
+
+VAB_REGISTER(entry_browse_search) {
+  using rt::Args;
+  using rt::Value;
+  rt::registerFunction("ISSEARCHCH", [](Args a) { return Value(ISSEARCHCH(static_cast<int>(a[1].numberOr(0)))); }, 0, 1);
+  rt::registerFunction("MINUSZNEM", [](Args) { return Value(MINUSZNEM()); }, 0, 0);
+  // The protected reads never raise; the handler stays for callers that install it.
+  rt::registerFunction("MINUSZERROR", [](Args) -> Value { throw rt::BreakSignal{}; }, 0, 1);
+  rt::registerFunction("INDXTIP", [](Args a) {
+    return INDXTIP(static_cast<int>(a[1].numberOr(0)), a.count() >= 2);
+  }, 0, 2);
+  rt::registerFunction("SEARCH", [](Args a) {
+    return a[2].isObject() ? Value(SEARCH(a[1], *a[2].asObject())) : Value(false);
+  }, 0, 2);
+  rt::registerFunction("DATFORMLEN", [](Args) { return Value(DATFORMLEN()); }, 0, 0);
+  rt::registerFunction("CDATDISP", [](Args a) { return Value(CDATDISP(a[1].stringOr(""))); }, 0, 1);
+  rt::registerFunction("L_DAT", [](Args a) { return Value(L_DAT(a[1].stringOr(""), a[2])); }, 0, 2);
+  rt::registerFunction("DTOCSEARCH", [](Args a) { return Value(DTOCSEARCH(a[1].stringOr(""))); }, 0, 1);
 }
 
 }  // namespace vab::entry

@@ -119,6 +119,52 @@ TEST(BrowseSearchKeys, SeekOnTheBrowsesOrder) {
   }
 }
 
+// A browse over a work table whose field 1 holds the record number of the table selected by the
+// caller: the caller's table follows every move of the browse and stays where it was when the
+// browse does not move.
+TEST(BrowseSearchKeys, TheLinkedTableFollowsTheBrowse) {
+  ScratchTable linked("TETEL", {"NEV", 'C', 6, 0}, {Value("E1"), Value("E2"), Value("E3")});
+  table::WorkAreas& areas = table::workAreas();
+  const std::string file = (linked.dir / "MUNKA.DBF").string();
+  table::createTable(file, {{"REC", 'N', 4, 0}, {"KOD", 'C', 6, 0}});
+  table::OpenSpec spec;
+  spec.file = file;
+  const int area = areas.use(spec, 0);
+  table::WorkArea* b = areas.area(area);
+  const std::pair<int, const char*> rows[] = {{3, "ALMA"}, {1, "BODZA"}, {2, "CITROM"}};
+  for (const auto& [rec, kod] : rows) {
+    b->append();
+    b->fieldPut(1, Value(rec));
+    b->fieldPut(2, Value(kod));
+  }
+  table::WorkArea::IndexCreate ic;
+  ic.bagPath = (linked.dir / "MUNKA1").string();
+  ic.keyText = "KOD";
+  b->createIndex(ic);
+  areas.select(linked.area);
+  struct Case {
+    const char* typed;
+    Value list;
+    uint32_t browseRec, linkedRec;
+  } cases[] = {
+      {"B", {}, 2, 1},
+      {"C", numbers({3}), 3, 2},
+      {"B", numbers({1}), 1, 3},  // only outside the list: neither moves
+      {"ZZ", {}, 1, 3},           // past the end: neither moves
+  };
+  for (const Case& c : cases) {
+    b->goTo(1);
+    linked.a->goTo(3);  // the record that belongs to the browse's first row
+    BrowseDataStandIn data;
+    data.members = {{"NDBWORK", Value(area)}, {"CWBFILENEV", c.list}};
+    SEARCH(Value(c.typed), data);
+    EXPECT_EQ(b->recNo(), c.browseRec) << c.typed;
+    EXPECT_EQ(linked.a->recNo(), c.linkedRec) << c.typed;
+    EXPECT_EQ(areas.current(), linked.area);
+  }
+  areas.close(area);
+}
+
 // Runs with a date format under epoch 1950 and gives the previous settings back.
 class BrowseSearchDates : public ::testing::Test {
  protected:
