@@ -67,6 +67,16 @@ std::shared_ptr<gui::ListBox> listOf(const Value& v) {
   return v.isObject() ? std::dynamic_pointer_cast<gui::ListBox>(v.asObject()) : nullptr;
 }
 
+// The edit menu shared by all entry fields, and the field it was last shown for.
+struct PopMenuState {
+  std::shared_ptr<gui::Menu> menu;
+  std::weak_ptr<gui::Control> cargo;
+};
+PopMenuState& popState() {
+  static PopMenuState s;
+  return s;
+}
+
 }  // namespace
 
 PickListLayout pickListLayout(int items, const Value& listRows, double listWidth) {
@@ -141,6 +151,12 @@ std::shared_ptr<TdcXget> TdcXget::init(rt::Args a) {
   f->dataLink = a[3];
   f->setBufferLength(static_cast<int>(nBufLen));
   f->setTabStop(lTabStop);
+  // A click only asks for the focus (LbDown), so that the WHEN block decides; the edit menu is
+  // the field's own (RbUp).
+  if (QWidget* w = f->widget()) {
+    w->setFocusPolicy(Qt::FocusPolicy(w->focusPolicy() & ~Qt::ClickFocus));
+    w->setContextMenuPolicy(Qt::PreventContextMenu);
+  }
   f->setOwnMember("cPicture", cPicture);
   f->setOwnMember("lVonalkod", lVonalkod);
   f->setOwnMember("lAutoTab", lAutoTab);
@@ -427,6 +443,86 @@ std::array<bool, 8> TdcXget::popMenuState() const {
 
 void TdcXget::popSelect(int item) {
   if (const int key = popMenuKey(item)) keyboard(key);
+  // After a choice the next right click builds a fresh menu.
+  auto& s = popState();
+  if (auto m = std::move(s.menu)) m->destroy();
+  s.cargo.reset();
+}
+
+std::shared_ptr<gui::Menu> popMenu() { return popState().menu; }
+
+void tdPopGetMenu(TdcXget& field) {
+  auto& s = popState();
+  // The choice of a menu goes to the thread that made it: a menu left by another (perhaps ended)
+  // thread is made anew in this one.
+  if (s.menu && (s.menu->destroyed() || s.menu->ownerTask() != &rt::currentTask())) {
+    if (!s.menu->destroyed()) s.menu->destroy();
+    s.menu.reset();
+  }
+  if (!s.menu) {
+    auto m = std::make_shared<gui::Menu>();
+    const auto& items = popMenuItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].empty()) {
+        m->addItem("", Value(), gui::menu::Separator);
+        continue;
+      }
+      m->addItem(items[i], Value(rt::CodeBlock::fromFunction([](rt::Args a) {
+                   auto f = std::dynamic_pointer_cast<TdcXget>(popState().cargo.lock());
+                   if (f && !f->destroyed()) f->popSelect(static_cast<int>(a[1].numberOr(0)));
+                   return Value();
+                 })));
+    }
+    s.menu = m;
+  }
+  s.cargo = field.self();
+  const auto on = field.popMenuState();
+  for (int i = 1; i <= 8; ++i) {
+    if (popMenuItems()[i - 1].empty()) continue;
+    on[i - 1] ? s.menu->enableItem(i) : s.menu->disableItem(i);
+  }
+}
+
+void TdcXget::lbDown() {
+  if (!hasFocus()) receiveFocus();
+}
+
+void TdcXget::lbUp() {
+  if (!get_) return;
+  // The control may have marked by dragging: its marking becomes the field's.
+  const auto [from, to] = EntryField::marked();
+  Marked m = from != to ? Marked{from, to} : Marked{caret(), caret()};
+  get_->setPos(m.first);
+  if (m.second == m.first && !rt::insertMode()) m.second = m.first + 1;
+  setMarkedRange(m);
+}
+
+void TdcXget::rbDown() {
+  if (!hasFocus()) receiveFocus();
+}
+
+void TdcXget::rbUp(gui::Point position) {
+  if (!hasFocus()) return;
+  tdPopGetMenu(*this);
+  if (auto m = popState().menu) m->popup(*this, position);
+}
+
+bool TdcXget::handleEvent(int code, const Value& mp1, const Value& mp2) {
+  if (destroyed()) return false;
+  auto point = [](const Value& p) {
+    gui::Point pt{0, 0};
+    if (p.isArray() && p.asArray()->size() >= 2) pt = {p.asArray()->at(1).numberOr(0), p.asArray()->at(2).numberOr(0)};
+    return pt;
+  };
+  switch (code) {
+    case gui::ev::LbDown: lbDown(); break;
+    case gui::ev::LbUp: lbUp(); break;
+    case gui::ev::RbDown: rbDown(); break;
+    case gui::ev::RbUp: rbUp(point(mp1)); break;
+    case gui::ev::LbDblClick: lbDblClick(); break;
+    default: break;
+  }
+  return EntryField::handleEvent(code, mp1, mp2);
 }
 
 void TdcXget::postTo(const Value& target, int key, const Value& second) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/menu.h"
 #include "platform/rt/get.h"
 #include "ui/entry/get_util.h"
 
@@ -42,6 +43,14 @@ class TdcXget : public gui::EntryField {
   // Keys (every key reaches here).
   bool keyboard(int keyCode) override;
   void lbDblClick();
+
+  // Mouse: a press on a field without the focus only asks for it (and its WHEN); a release
+  // takes the control's marking into the Get; the right button shows the edit menu.
+  void lbDown();
+  void lbUp();
+  void rbDown();
+  void rbUp(gui::Point position);
+  bool handleEvent(int code, const rt::Value& mp1, const rt::Value& mp2) override;
 
   // Pick list.
   void openList(int position = 0, const rt::Value& other = {});
@@ -82,6 +91,11 @@ class TdcXget : public gui::EntryField {
   std::map<std::string, rt::Value> members_;
   Marked mark_{1, 1};
 };
+
+// The right-click edit menu that all entry fields share: prepared for `field` (enabling and
+// cargo) on every right click, made anew after a choice.
+void tdPopGetMenu(TdcXget& field);
+std::shared_ptr<gui::Menu> popMenu();
 
 // TDXGET(p1, ..., p29): a new entry field.
 rt::Value TDXGET(rt::Args a);

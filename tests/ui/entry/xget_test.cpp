@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <map>
 #include <memory>
 
@@ -423,6 +425,97 @@ TEST_F(XgetFieldTest, UndoAndPopMenu) {
   EXPECT_EQ(var().asString(), "abc");
   EXPECT_FALSE(f->changed());
   EXPECT_FALSE(f->popMenuState()[0]);
+}
+
+// Real mouse input through Qt, then the events it queued, dispatched as the thread's loop does.
+void mouse(gui::Control& c, QEvent::Type type, Qt::MouseButton b, int x = 3) {
+  QWidget* w = c.widget();
+  const QPointF at(x, w->height() / 2);
+  QMouseEvent e(type, at, w->mapToGlobal(at), b, type == QEvent::MouseButtonRelease ? Qt::NoButton : b, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+void dispatchQueued() {
+  for (gui::Event e = gui::peekEvent(); e.code != gui::ev::None; e = gui::peekEvent()) gui::dispatchEvent(gui::nextEvent(0));
+}
+
+TEST_F(XgetFieldTest, ClickAsksForTheFocusThroughTheWhenBlock) {
+  auto a = field(Value("abc"));
+  bool allow = false;
+  auto b = field(Value("def"), {}, {{9, fnBlock([&](rt::Args) { return Value(allow); })}});
+  a->setFocus();
+  gui::test::pumpUntil([&] { return a->hasFocus(); }, 1000);
+  dispatchQueued();
+  mouse(*b, QEvent::MouseButtonPress, Qt::LeftButton);
+  mouse(*b, QEvent::MouseButtonRelease, Qt::LeftButton);
+  dispatchQueued();
+  EXPECT_TRUE(a->hasFocus());
+  EXPECT_EQ(b->background(), 15);
+  allow = true;
+  mouse(*b, QEvent::MouseButtonPress, Qt::RightButton);
+  dispatchQueued();
+  gui::test::pumpUntil([&] { return b->hasFocus(); }, 1000);
+  EXPECT_TRUE(b->hasFocus());
+  EXPECT_EQ(b->background(), 0);
+}
+
+TEST_F(XgetFieldTest, ReleaseTakesTheCaretIntoTheGet) {
+  auto f = field(Value("abcdef"));
+  f->setFocus();
+  gui::test::pumpUntil([&] { return f->hasFocus(); }, 1000);
+  dispatchQueued();
+  f->setCaret(4);  // where a click put the cursor
+  f->lbUp();
+  EXPECT_EQ(f->innerGet()->pos(), 4);
+  EXPECT_EQ(f->queryMarked(), (Marked{4, 5}));  // overstrike shows the character as marked
+  rt::setInsertMode(true);
+  f->setCaret(2);
+  f->lbUp();
+  EXPECT_EQ(f->queryMarked(), (Marked{2, 2}));
+  f->EntryField::setMarked(2, 5);  // dragged
+  f->lbUp();
+  EXPECT_EQ(f->queryMarked(), (Marked{2, 5}));
+  EXPECT_EQ(f->innerGet()->pos(), 2);
+}
+
+TEST_F(XgetFieldTest, RightClickShowsTheSharedEditMenuOnlyOnTheFocusedField) {
+  auto f = field(Value("abcdef"));
+  auto g = field(Value("xyz"));
+  gui::setClipboardText("");
+  f->rbUp({5, 5});
+  EXPECT_EQ(popMenu(), nullptr);  // no focus: no menu
+  f->setFocus();
+  gui::test::pumpUntil([&] { return f->hasFocus(); }, 1000);
+  dispatchQueued();
+  f->setMarkedRange({2, 4});
+  mouse(*f, QEvent::MouseButtonPress, Qt::RightButton);
+  mouse(*f, QEvent::MouseButtonRelease, Qt::RightButton);
+  dispatchQueued();
+  auto m = popMenu();
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->isOpen());
+  // Unchanged field and empty clipboard: no undo, no paste; something marked: cut, copy, delete.
+  const std::vector<bool> want{false, false, true, true, false, true, false, true};
+  for (int i : {1, 3, 4, 5, 6, 8}) EXPECT_EQ(m->isItemEnabled(i), want[i - 1]) << i;
+  m->close();
+  // Closed without a choice: the same menu serves the next right click, enabled anew.
+  g->setFocus();
+  gui::test::pumpUntil([&] { return g->hasFocus(); }, 1000);
+  dispatchQueued();
+  g->setMarkedRange({1, 4});
+  g->rbUp({5, 5});
+  EXPECT_EQ(popMenu(), m);
+  EXPECT_FALSE(m->isItemEnabled(8));  // all marked
+  m->close();
+  f->setFocus();
+  gui::test::pumpUntil([&] { return f->hasFocus(); }, 1000);
+  dispatchQueued();
+  f->setMarkedRange({2, 4});
+  f->rbUp({5, 5});
+  ASSERT_TRUE(m->selectItem(4));  // copy
+  dispatchQueued();
+  EXPECT_EQ(gui::clipboardText(), "bc");
+  EXPECT_EQ(popMenu(), nullptr);  // made anew on the next right click
+  EXPECT_TRUE(m->destroyed());
 }
 
 }  // namespace vab::entry::xget_test
