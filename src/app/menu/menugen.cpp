@@ -43,6 +43,22 @@ const PlanRow kPlan[] = {
      "Log rows by criteria"},
     {"MENU1", "Illetékesség módosítása", "MenuIEdit()", 9, "A menüpontok illetékességi szintjének módosítása",
      "Befugnisse ändern", "Befugnisstufe der Menüpunkte", "Change rights", "Right level of the menu items"},
+    {"MENU1", "*", "", 0, "", "", "", "", ""},
+    {"MENU1", "Felhasználó felvétele", "IlletekFelv(1)", 9, "Új felhasználó jelszóval és illetékességi szinttel",
+     "Neuer Benutzer", "Neuer Benutzer mit Passwort und Befugnisstufe", "New user", "New user with password and right level"},
+    {"MENU1", "Felhasználó módosítása", "IlletekMod(1,1)", 9, "Felhasználó adatai, szintje, jelszava",
+     "Benutzer ändern", "Daten, Stufe und Passwort eines Benutzers", "Change a user", "A user's data, level and password"},
+    {"MENU1", "Felhasználók listája", "IlletekLst(1,1)", 9, "A felvett felhasználók", "Benutzerliste",
+     "Die erfassten Benutzer", "List of users", "The users entered"},
+    {"MENU1", "*", "", 0, "", "", "", "", ""},
+    {"MENU1", "Indexek újraépítése", "ReInd(1)", 9, "Az adatállomány minden indexének újraépítése", "Indexe neu aufbauen",
+     "Alle Indexe der Daten neu aufbauen", "Rebuild indexes", "Rebuild every index of the data"},
+    {"MENU1", "Adatmentés", "MentTolt(1)", 9, "Az adatállomány mentése a MENTES mappába", "Datensicherung",
+     "Sicherung der Daten in den Ordner MENTES", "Backup", "Backup of the data into the folder MENTES"},
+    {"MENU1", "Adatmentés visszatöltése", "MentTolt(2)", 9, "Egy korábbi mentés visszatöltése",
+     "Datensicherung zurückladen", "Eine frühere Sicherung zurückladen", "Restore a backup", "Restore an earlier backup"},
+    {"MENU1", "Év archiválása", "DBFArchiv()", 9, "Az adatállomány másolása egy év archív mappájába", "Jahr archivieren",
+     "Kopie der Daten in den Archivordner eines Jahres", "Archive a year", "Copy of the data into a year's archive folder"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -44,6 +44,13 @@ bool fullRights() {
 
 }  // namespace
 
+bool fullRightsOrSay() {
+  if (fullRights()) return true;
+  util::callIfExists("RMESSAGEBOX", {Value(), Value("Illetékességi szint hiba"),
+                                     Value("Az adott funkció kezdeményezésére nem illetékes !")});
+  return false;
+}
+
 void MENUKIEG() {
   rt::PrivateScope scope;
   const Value desc = scope.declare("menudbf", MENUDBF());
@@ -96,11 +103,7 @@ std::vector<std::string> deletePersonalMenus() {
 
 void MENUIEDIT() {
   // Rights are changed only by the unrestricted level, whoever starts the editor.
-  if (!fullRights()) {
-    util::callIfExists("RMESSAGEBOX", {Value(), Value("Illetékességi szint hiba"),
-                                       Value("Az adott funkció kezdeményezésére nem illetékes !")});
-    return;
-  }
+  if (!fullRightsOrSay()) return;
   rt::PrivateScope scope;
   Value& desc = scope.declare("MenuDbf", MENUDBF());
   const Value titles = Value::array({Value("Menü"), Value("Feldolgozás"), Value(""), Value(""), Value("Szint"), Value("")});

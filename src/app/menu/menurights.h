@@ -13,6 +13,8 @@ namespace vab {
 void MENUKIEG();
 // The rights editor: only the unrestricted level (9) may change rights.
 void MENUIEDIT();
+// Whether the user has the unrestricted level 9; tells the user when not.
+bool fullRightsOrSay();
 // Edits the right level of a menu row in the picker's cell and stores it.
 void MENUGET(const rt::Value& browse, int column, int record);
 // Deletes the personal menu tables ("MENU*.DBF" but MENUDBF*) of the task's data directory;

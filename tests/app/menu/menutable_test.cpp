@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "app/menu/calltext.h"
 #include "app/menu/mainbar.h"
 #include "app/menu/menutable.h"
 #include "platform/gui/events.h"
@@ -203,8 +204,14 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
   Value quick;
   auto bar = build(quick);
   EXPECT_EQ(sub(*bar, 2)->title(), "~Feldolgozások");
-  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 1)), (std::vector<std::string>{"Menüfunkciók ellenőrzése", "Feldolgozás napló",
-                                                                        "Feldolgozás napló leválogatás", "Illetékesség módosítása"}));
+  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 1)),
+            (std::vector<std::string>{"Menüfunkciók ellenőrzése", "Feldolgozás napló", "Feldolgozás napló leválogatás",
+                                      "Illetékesség módosítása", "-", "Felhasználó felvétele", "Felhasználó módosítása",
+                                      "Felhasználók listája", "-", "Indexek újraépítése", "Adatmentés",
+                                      "Adatmentés visszatöltése", "Év archiválása"}));
+  // Every call text of the plan names a registered function.
+  for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
+    if (e.isArray() && e.asArray()->size() >= 2) EXPECT_TRUE(rt::functionExists(callTextName(e.asArray()->at(2).asString()))) << e.asArray()->at(2).asString();
 }
 
 

@@ -1,0 +1,403 @@
+#include "app/menu/lib_dialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/events.h"
+#include "platform/gui/window.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/task.h"
+#include "ui/texts/lang.h"
+
+namespace vab::libdlg {
+
+using rt::Value;
+namespace key = gui::key;
+namespace ev = gui::ev;
+
+namespace {
+
+constexpr double kButtonHeight = 26, kButtonWidth = 90, kMargin = 10;
+
+// What a box's own handler makes of an event: nothing (the default work follows), accept, leave.
+enum class Step { Go, Accept, Leave, Used };
+
+struct Buttons {
+  std::shared_ptr<gui::PushButton> ok, cancel;
+};
+
+Buttons okCancel(gui::Window& w) {
+  gui::Control& area = w.drawingArea();
+  const double width = area.size().width;
+  Buttons b;
+  b.ok = gui::makeControl<gui::PushButton>(area, gui::Point{width / 2 - kButtonWidth - 5, kMargin},
+                                           gui::Size{kButtonWidth, kButtonHeight});
+  b.ok->setCaption("~OK");
+  b.cancel = gui::makeControl<gui::PushButton>(area, gui::Point{width / 2 + 5, kMargin}, gui::Size{kButtonWidth, kButtonHeight});
+  b.cancel->setCaption(txt("~Mégse", "~Abbrechen", "~Cancel"));
+  return b;
+}
+
+// The box's loop: Enter and OK accept, Esc, Cancel and the close box leave; `own` sees every
+// event first.
+bool runBox(const Buttons& b, const std::function<Step(const gui::Event&, int key)>& own) {
+  for (;;) {
+    const gui::Event e = gui::nextEvent();
+    const int k = gui::keyOf(e);
+    switch (own(e, k)) {
+      case Step::Accept: return true;
+      case Step::Leave: return false;
+      case Step::Used: continue;
+      case Step::Go: break;
+    }
+    if (e.code == ev::Close || k == key::Esc) return false;
+    if (e.code == ev::Activate && e.target == b.cancel) return false;
+    if (e.code == ev::Activate && e.target == b.ok) return true;
+    if (k == key::Enter && e.target != b.cancel) return true;
+    gui::dispatchEvent(e);
+  }
+}
+
+struct Closer {
+  std::shared_ptr<gui::Window> w;
+  ~Closer() {
+    if (w) w->destroy();
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<gui::Window> openDialog(const std::string& title, double width, double height) {
+  auto owner = gui::Window::topWindowOf(rt::currentTask());
+  auto w = gui::Window::createDialog(title, {0, 0}, {width, height}, owner);
+  w->setModal(true);
+  w->setMinButton(false);
+  w->setMaxButton(false);
+  w->centre();
+  return w;
+}
+
+int choiceBox(const std::string& title, const std::vector<std::string>& items, int current) {
+  const double rows = std::clamp<double>(static_cast<double>(items.size()), 3, 15);
+  auto w = openDialog(title, 360, rows * 20 + 90);
+  Closer closer{w};
+  gui::Control& area = w->drawingArea();
+  auto list = gui::makeControl<gui::ListBox>(area, gui::Point{kMargin, kMargin * 2 + kButtonHeight},
+                                             gui::Size{area.size().width - 2 * kMargin, rows * 20 + 8});
+  for (const auto& it : items) list->addItem(it);
+  if (current >= 1 && current <= static_cast<int>(items.size())) list->select(current);
+  else if (!items.empty()) list->select(1);
+  const Buttons b = okCancel(*w);
+  w->show();
+  list->setFocus();
+  const bool ok = runBox(b, [&](const gui::Event& e, int) {
+    if ((e.code == ev::ItemSelected || e.code == ev::LbDblClick) && e.target == list) return Step::Accept;
+    return Step::Go;
+  });
+  if (!ok) return 0;
+  const auto sel = list->selected();
+  return sel.empty() ? 0 : sel.front();
+}
+
+std::optional<std::vector<int>> markBox(const std::string& title, const std::vector<std::string>& items,
+                                        const std::vector<int>& marked) {
+  const double rows = std::clamp<double>(static_cast<double>(items.size()), 3, 18);
+  auto w = openDialog(title, 460, rows * 20 + 90);
+  Closer closer{w};
+  gui::Control& area = w->drawingArea();
+  auto list = gui::makeControl<gui::ListBox>(area, gui::Point{kMargin, kMargin * 2 + kButtonHeight},
+                                             gui::Size{area.size().width - 2 * kMargin, rows * 20 + 8});
+  list->setMultiSelect(true);
+  for (const auto& it : items) list->addItem(it);
+  for (int m : marked) list->select(m);
+  const Buttons b = okCancel(*w);
+  w->show();
+  list->setFocus();
+  // Enter in the list is the acceptance, not an item's activation.
+  if (!runBox(b, [&](const gui::Event& e, int) { return e.code == ev::ItemSelected ? Step::Used : Step::Go; }))
+    return std::nullopt;
+  auto sel = list->selected();
+  std::sort(sel.begin(), sel.end());
+  return sel;
+}
+
+std::optional<std::vector<std::string>> textBox(const std::string& title, const std::vector<TextPrompt>& prompts) {
+  size_t promptWidth = 4;
+  int fieldWidth = 8;
+  for (const auto& p : prompts) {
+    promptWidth = std::max(promptWidth, p.prompt.size());
+    fieldWidth = std::max(fieldWidth, p.width);
+  }
+  const double labelW = static_cast<double>(promptWidth) * 7 + 10, fieldW = std::min(60, fieldWidth) * 8.0 + 12;
+  const double height = static_cast<double>(prompts.size()) * 30 + 70;
+  auto w = openDialog(title, labelW + fieldW + 3 * kMargin, height);
+  Closer closer{w};
+  gui::Control& area = w->drawingArea();
+  std::vector<std::shared_ptr<gui::EntryField>> fields;
+  double y = area.size().height - 34;
+  for (const auto& p : prompts) {
+    auto s = gui::makeControl<gui::Static>(area, gui::Point{kMargin, y}, gui::Size{labelW, 22});
+    s->setCaption(p.prompt);
+    auto f = gui::makeControl<gui::EntryField>(area, gui::Point{kMargin * 2 + labelW, y}, gui::Size{fieldW, 24});
+    f->setBufferLength(p.width);
+    f->setUnreadable(p.secret);
+    f->setText(p.value);
+    fields.push_back(f);
+    y -= 30;
+  }
+  const Buttons b = okCancel(*w);
+  w->show();
+  if (!fields.empty()) fields.front()->setFocus();
+  const bool ok = runBox(b, [&](const gui::Event& e, int k) {
+    if (k != key::Enter && k != key::Tab) return Step::Go;
+    // Enter and Tab go on to the next field; Enter in the last accepts.
+    auto at = std::find(fields.begin(), fields.end(), e.target);
+    if (at == fields.end()) return Step::Go;
+    if (at + 1 != fields.end()) {
+      (*(at + 1))->setFocus();
+      return Step::Used;
+    }
+    return k == key::Enter ? Step::Accept : Step::Go;
+  });
+  if (!ok) return std::nullopt;
+  std::vector<std::string> out;
+  for (auto& f : fields) out.push_back(f->text());
+  return out;
+}
+
+rt::Date calendarBox(const std::string& title, rt::Date start) {
+  rt::Date day = start.empty() ? rt::clock::today() : start;
+  constexpr double cellW = 40, cellH = 24;
+  auto w = openDialog(title, cellW * 7 + 2 * kMargin, cellH * 8 + kButtonHeight + 3 * kMargin);
+  Closer closer{w};
+  gui::Control& area = w->drawingArea();
+  const double top = area.size().height - kMargin - cellH;
+  auto heading = gui::makeControl<gui::Static>(area, gui::Point{kMargin, top}, gui::Size{cellW * 7, cellH});
+  heading->setAlignment(gui::align::Centre | gui::align::VCentre);
+  static const char* const dayNames[3][7] = {{"H", "K", "Sze", "Cs", "P", "Szo", "V"},
+                                             {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"},
+                                             {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"}};
+  for (int c = 0; c < 7; ++c) {
+    auto s = gui::makeControl<gui::Static>(area, gui::Point{kMargin + c * cellW, top - cellH}, gui::Size{cellW, cellH});
+    s->setAlignment(gui::align::Centre | gui::align::VCentre);
+    s->setCaption(dayNames[std::clamp(R_NYELVM(), 1, 3) - 1][c]);
+  }
+  // Six weeks of day cells, Monday first; each cell's cargo is its date.
+  std::vector<std::shared_ptr<gui::Static>> cells;
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 7; ++c) {
+      auto s = gui::makeControl<gui::Static>(area, gui::Point{kMargin + c * cellW, top - (r + 2) * cellH}, gui::Size{cellW, cellH});
+      s->setAlignment(gui::align::Centre | gui::align::VCentre);
+      cells.push_back(s);
+    }
+  static const char* const months[] = {"január", "február", "március", "április", "május", "június",
+                                       "július", "augusztus", "szeptember", "október", "november", "december"};
+  auto show = [&] {
+    heading->setCaption(std::to_string(day.year()) + ". " + months[day.month() - 1]);
+    const rt::Date first = rt::Date::fromYmd(day.year(), day.month(), 1);
+    const int mondayBased = (first.dow() + 5) % 7;  // dow: 1 Sunday
+    const rt::Date from = first - mondayBased;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const rt::Date d = from + static_cast<int64_t>(i);
+      cells[i]->cargo = Value(d);
+      cells[i]->setCaption(d.month() == day.month() ? std::to_string(d.day()) : std::string());
+      cells[i]->setColorBG(d == day ? gui::colour::Cyan : gui::colour::Default);
+    }
+  };
+  auto addMonths = [](rt::Date d, int n) {
+    int m = d.month() - 1 + n, y = d.year();
+    y += m >= 0 ? m / 12 : -((11 - m) / 12);
+    m = ((m % 12) + 12) % 12 + 1;
+    int dd = d.day();
+    while (dd > 28 && !rt::Date::validYmd(y, m, dd)) --dd;
+    const rt::Date r = rt::Date::fromYmd(y, m, dd);
+    return r.empty() ? d : r;
+  };
+  show();
+  const Buttons b = okCancel(*w);
+  w->show();
+  const bool ok = runBox(b, [&](const gui::Event& e, int k) {
+    if (e.code == ev::LbClick || e.code == ev::LbDblClick) {
+      auto at = std::find(cells.begin(), cells.end(), e.target);
+      if (at != cells.end() && !(*at)->caption().empty()) {
+        day = (*at)->cargo.asDate();
+        show();
+        return e.code == ev::LbDblClick ? Step::Accept : Step::Used;
+      }
+      return Step::Go;
+    }
+    const rt::Date before = day;
+    switch (k) {
+      case key::Left: day = day - 1; break;
+      case key::Right: day = day + 1; break;
+      case key::Up: day = day - 7; break;
+      case key::Down: day = day + 7; break;
+      case key::PgUp: day = addMonths(day, -1); break;
+      case key::PgDn: day = addMonths(day, 1); break;
+      case key::Home: day = rt::clock::today(); break;
+      default: return Step::Go;
+    }
+    if (day.empty()) day = before;
+    show();
+    return Step::Used;
+  });
+  return ok ? day : rt::Date();
+}
+
+}  // namespace vab::libdlg
+
+namespace vab::libdlg {
+
+namespace {
+
+class Arith {
+ public:
+  explicit Arith(std::string_view t) : t_(t) {}
+  std::optional<double> run() {
+    auto v = sum();
+    skip();
+    if (!v || i_ != t_.size()) return std::nullopt;
+    return v;
+  }
+
+ private:
+  void skip() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t')) ++i_;
+  }
+  bool eat(char c) {
+    skip();
+    if (i_ < t_.size() && t_[i_] == c) {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+  std::optional<double> sum() {
+    auto v = product();
+    while (v) {
+      if (eat('+')) {
+        auto r = product();
+        if (!r) return std::nullopt;
+        *v += *r;
+      } else if (eat('-')) {
+        auto r = product();
+        if (!r) return std::nullopt;
+        *v -= *r;
+      } else {
+        break;
+      }
+    }
+    return v;
+  }
+  std::optional<double> product() {
+    auto v = unary();
+    while (v) {
+      if (eat('*')) {
+        auto r = unary();
+        if (!r) return std::nullopt;
+        *v *= *r;
+      } else if (eat('/')) {
+        auto r = unary();
+        if (!r || *r == 0) return std::nullopt;
+        *v /= *r;
+      } else {
+        break;
+      }
+    }
+    return v;
+  }
+  std::optional<double> unary() {
+    if (++depth_ > 200) return std::nullopt;
+    std::optional<double> v;
+    if (eat('-')) {
+      v = unary();
+      if (v) *v = -*v;
+    } else if (eat('+')) {
+      v = unary();
+    } else if (eat('(')) {
+      v = sum();
+      if (v && !eat(')')) v.reset();
+    } else {
+      v = number();
+    }
+    --depth_;
+    return v;
+  }
+  std::optional<double> number() {
+    skip();
+    std::string digits;
+    bool point = false;
+    while (i_ < t_.size()) {
+      const char c = t_[i_];
+      if (c >= '0' && c <= '9') {
+        digits += c;
+      } else if ((c == '.' || c == ',') && !point) {
+        digits += '.';
+        point = true;
+      } else {
+        break;
+      }
+      ++i_;
+    }
+    if (digits.empty() || digits == ".") return std::nullopt;
+    return std::stod(digits);
+  }
+  std::string_view t_;
+  size_t i_ = 0;
+  int depth_ = 0;
+};
+
+std::string shown(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.10f", v);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+}  // namespace
+
+std::optional<double> calcValue(std::string_view text) { return Arith(text).run(); }
+
+std::optional<double> calculatorBox(const std::string& title, double start) {
+  auto w = openDialog(title, 320, 130);
+  Closer closer{w};
+  gui::Control& area = w->drawingArea();
+  auto field = gui::makeControl<gui::EntryField>(area, gui::Point{kMargin, 90}, gui::Size{300, 24});
+  field->setBufferLength(60);
+  field->setText(start == 0 ? std::string() : shown(start));
+  auto result = gui::makeControl<gui::Static>(area, gui::Point{kMargin, 55}, gui::Size{300, 24});
+  result->setAlignment(gui::align::Right | gui::align::VCentre);
+  const Buttons b = okCancel(*w);
+  w->show();
+  field->setFocus();
+  std::optional<double> value;
+  std::string computedFrom = "\x01";
+  auto compute = [&] {
+    computedFrom = field->text();
+    value = calcValue(computedFrom);
+    result->setCaption(value ? "= " + shown(*value) : txt("Hibás művelet !", "Fehlerhafte Operation !", "Invalid operation !"));
+  };
+  const bool ok = runBox(b, [&](const gui::Event& e, int k) {
+    if (k == key::Enter) {
+      // Enter shows the value of a changed sum; on a shown value it takes it.
+      if (field->text() != computedFrom) {
+        compute();
+        return Step::Used;
+      }
+      return value ? Step::Accept : Step::Used;
+    }
+    if (e.code == ev::Activate && e.target == b.ok) {
+      if (field->text() != computedFrom) compute();
+      return value ? Step::Accept : Step::Used;
+    }
+    return Step::Go;
+  });
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+}  // namespace vab::libdlg

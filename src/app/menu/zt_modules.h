@@ -1,0 +1,43 @@
+// The maker's utility and base libraries as modules of this program (see libentries.h for how
+// they are reached): ZT_UTIL with the calendar, the calculator and the name days; ZT_BASE with
+// the settings boxes of printing and display, the quick-start marks, the reindex run, backup and
+// restore of the data directory, the year archive, table conversion and the user rights.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rt/registry.h"
+#include "platform/rt/value.h"
+
+namespace vab::zt {
+
+// The Hungarian name days of a day ("" when none).
+std::string nameDays(int month, int day);
+
+// Backup of the data directory's files into one archive; the archive's path, "" on failure
+// (reported to the user).
+std::string backupDataDir(const std::string& dataDir, const std::string& archive);
+// Restores the files of an archive into the data directory; false on failure (reported). Only
+// plain file names are taken from the archive.
+bool restoreDataDir(const std::string& archive, const std::string& dataDir);
+// The backups of a data directory, newest first.
+std::vector<std::string> backupsOf(const std::string& dataDir);
+// The folder backups go to: "MENTES" in the data directory.
+std::string backupFolder(const std::string& dataDir);
+
+// Copies the data directory's files into the archived-year folder of `year` ("A" + year);
+// the folder, "" on failure.
+std::string archiveYear(const std::string& dataDir, int year, bool overwrite);
+
+// A password's salted hash as the rights table keeps it, and its check.
+std::string passwordHash(const std::string& password);
+bool passwordMatches(const std::string& password, const std::string& stored);
+
+// The base module's entries of backup, restore and the year archive, and of the user rights.
+void addDataEntries(std::map<std::string, rt::NativeFn>& entries);
+void addRightsEntries(std::map<std::string, rt::NativeFn>& entries);
+
+}  // namespace vab::zt
