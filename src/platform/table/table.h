@@ -58,6 +58,8 @@ class WorkArea {
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
   bool found() const { return found_; }
+  // LOCATE and the searches built on it answer FOUND() themselves.
+  void setFound(bool f) { found_ = f; }
   uint32_t recNo() const { return recno_; }
   uint32_t lastRec();  // re-reads the header: sees records appended by others
   // Seeks in the controlling order; false (at eof) without an order. softSeek: nullopt = SET
