@@ -1,0 +1,68 @@
+// Shared helpers of the browse tests: a clean task and data folder (UtilTest), a numbered test
+// table, and a per-thread hot-key table standing in for the menu system's.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/rt/registry.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "util/util_test_support.h"
+
+namespace vab::testing {
+
+class BrowseTest : public UtilTest {
+ protected:
+  void SetUp() override {
+    UtilTest::SetUp();
+    table::setDefaultEngine(table::Engine::DbfNtx);
+    provide("SETKEY_R", [this](rt::Args a) {
+      const int key = static_cast<int>(a[1].numberOr(0));
+      rt::Value prev = hotKeys[key];
+      if (a.count() >= 2) {
+        if (rt::isEmpty(a[2])) hotKeys.erase(key);
+        else hotKeys[key] = a[2];
+      }
+      return prev;
+    });
+  }
+
+  // A table NAME of `count` records: field 1 N (its record number unless `values` says), KOD
+  // text, LOG logical; an index on `key` when given (made after the records).
+  int makeTable(const std::string& name, int count, const std::string& key = {}, int area = 0,
+                std::function<double(int)> values = {}) {
+    const std::string file = (dir_ / (name + ".DBF")).string();
+    table::createTable(file, {{"N", 'N', 10, 0}, {"KOD", 'C', 10, 0}, {"LOG", 'L', 1, 0}, {"AMT", 'N', 12, 5}},
+                       table::Engine::DbfNtx);
+    table::OpenSpec spec;
+    spec.file = file;
+    const int n = table::workAreas().use(spec, area);
+    table::WorkArea& a = *table::workAreas().area(n);
+    for (int i = 1; i <= count; ++i) {
+      EXPECT_TRUE(a.append());
+      a.fieldPut(1, rt::Value::number(values ? values(i) : static_cast<double>(i), 0));
+      a.fieldPut(2, rt::Value("K" + std::to_string(i)));
+      a.fieldPut(3, rt::Value(i % 2 == 0));
+    }
+    a.unlockAll();
+    if (!key.empty()) {
+      table::WorkArea::IndexCreate ic;
+      ic.bagPath = (dir_ / (name + "_X")).string();
+      ic.keyText = key;
+      a.createIndex(ic);
+    }
+    table::workAreas().select(n);
+    a.goTop();
+    return n;
+  }
+  static table::WorkArea& wa(int n) { return *table::workAreas().area(n); }
+
+  std::map<int, rt::Value> hotKeys;
+};
+
+inline rt::Value blk(std::function<rt::Value(rt::Args)> fn) { return rt::Value(rt::CodeBlock::fromFunction(std::move(fn))); }
+inline rt::Value arr(std::vector<rt::Value> v) { return rt::Value::array(std::move(v)); }
+
+}  // namespace vab::testing
