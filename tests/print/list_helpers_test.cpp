@@ -1,6 +1,8 @@
 // The list printers' small helpers.
 #include "print/job/job.h"
 #include "print/job/list_helpers.h"
+
+#include "platform/rt/error.h"
 #include "print_area_support.h"
 
 namespace vab::test {
@@ -55,6 +57,37 @@ TEST_F(ListHelpersTest, ExtraColumnsAndColumnSpecs) {
   EXPECT_FALSE(FLDEGYEZIK(a, b));
   EXPECT_TRUE(FLDEGYEZIK(a, a));
   EXPECT_FALSE(FLDEGYEZIK(Value("AB"), Value("A")));
+}
+
+TEST_F(ListHelpersTest, RunningTotalsReadGuarded) {
+  const Value before(rt::errorHandlerBlock([](rt::ErrorInfo&) { return Value(false); }));
+  rt::setErrorBlock(before);
+  auto row = [](int a, int b) { return Value::array({Value(a), Value(b)}); };
+  const Value table = Value::array({row(1, 2), row(3, 4), row(5, 6)});
+  struct Case {
+    Value table;
+    int keyLevels, level;
+    int column;
+    double want;
+  };
+  const Case cases[] = {
+      {table, 1, 2, 2, 6},  // key column first: summed column 2 is row 3
+      {table, 0, 1, 1, 1},
+      {table, 1, 3, 1, 0},  // no such level
+      {table, 2, 1, 2, 0},  // no such column
+      {Value("x"), 0, 1, 1, 0},
+      {Value(), 0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    setListTotals(c.table, c.keyLevels, c.level);
+    EXPECT_EQ(LSTSUMARRAY(Value(c.column)).asNumber(), c.want) << c.keyLevels << " " << c.level << " " << c.column;
+    EXPECT_EQ(rt::setErrorBlock(before).asBlock(), before.asBlock());
+  }
+  // By name, as a print expression calls it; the second argument plays no part.
+  setListTotals(table, 1, 2);
+  EXPECT_EQ(rt::callFunction("LSTSUMARRAY", {Value(1), Value(99)}).asNumber(), 4);
+  rt::setErrorBlock(Value());
+  setListTotals(Value(), 0, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/print/print_job.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -496,6 +497,19 @@ void saveAsPdf(const RecordedDocument& doc, const std::string& path) {
   writer.setResolution(1200);
   writer.setPageLayout(doc.setup.layout());
   replayOnto(doc, writer, selectPages(static_cast<int>(doc.pages.size()), {}), "the PDF file " + path);
+}
+
+std::string pdfBytes(const RecordedDocument& doc) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("vab"));
+    writer.setResolution(1200);
+    writer.setPageLayout(doc.setup.layout());
+    replayOnto(doc, writer, selectPages(static_cast<int>(doc.pages.size()), {}), "a PDF document");
+  }
+  return buffer.data().toStdString();
 }
 
 }  // namespace vab::print

@@ -227,5 +227,7 @@ void printPages(const RecordedDocument& doc, QPrinter& printer, const std::vecto
                 const QString& jobName = {});
 // Writes the recorded document as a PDF file.
 void saveAsPdf(const RecordedDocument& doc, const std::string& path);
+// The recorded document as the bytes of a PDF file (fonts embedded).
+std::string pdfBytes(const RecordedDocument& doc);
 
 }  // namespace vab::print

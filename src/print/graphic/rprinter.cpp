@@ -340,6 +340,12 @@ Value RPrinter::callMethod(std::string_view name, rt::Args args) {
     return Value();
   }
   if (n == "SETORIENTATION") return Value(landscape() ? 2 : 1);
+  if (n == "SETNUMCOPIES") {
+    // Asked without an argument: the printer's setting (nothing without a printer).
+    if (!printer_) return Value();
+    if (args[1].isNumeric()) printer_->setCopyCount(std::max(1, static_cast<int>(args[1].asNumber())));
+    return Value(printer_->copyCount());
+  }
   if (n == "DEVNAME") return Value(devName_);
   if (n == "PAPERSIZE") return numbers(aSize);
   return Object::callMethod(name, args);

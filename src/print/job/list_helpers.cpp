@@ -1,5 +1,9 @@
 #include "print/job/list_helpers.h"
 
+#include <mutex>
+
+#include "platform/rt/error.h"
+
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -55,6 +59,51 @@ bool FLDEGYEZIK(const Value& a, const Value& b) {
   return rt::valuesEqual(a, b, true);
 }
 
+namespace {
+struct ListTotals {
+  std::mutex m;
+  Value table;
+  int keyLevels = 0;
+  int level = 0;
+};
+ListTotals& listTotals() {
+  static ListTotals t;
+  return t;
+}
+}  // namespace
+
+void setListTotals(const Value& table, int keyLevels, int level) {
+  ListTotals& t = listTotals();
+  std::lock_guard lock(t.m);
+  t.table = table;
+  t.keyLevels = keyLevels;
+  t.level = level;
+}
+
+void ARR_ERROR() { rt::breakSequence(); }
+
+Value LSTSUMARRAY(const Value& n) {
+  Value table;
+  int i = 0, j = 0;
+  {
+    ListTotals& t = listTotals();
+    std::lock_guard lock(t.m);
+    table = t.table;
+    i = static_cast<int>(n.numberOr(0)) + t.keyLevels;
+    j = t.level;
+  }
+  Value result(0);
+  const Value old = rt::setErrorBlock(Value(rt::errorHandlerBlock([](rt::ErrorInfo&) -> Value { ARR_ERROR(); })));
+  try {
+    rt::beginSequence([&] { result = table.asArray()->at(i).asArray()->at(j); });
+  } catch (...) {
+    rt::setErrorBlock(old);
+    throw;
+  }
+  rt::setErrorBlock(old);
+  return result;
+}
+
 VAB_REGISTER(print_list_helpers) {
   using rt::Args;
   rt::registerFunction("SOREMELL", [](Args a) { return SOREMELL(a[1]); }, 0, 1, true);
@@ -64,6 +113,8 @@ VAB_REGISTER(print_list_helpers) {
     return Value();
   }, 0, 3);
   rt::registerFunction("VANSEMICOLUMN", [](Args) { return Value(VANSEMICOLUMN()); }, 0, 0);
+  rt::registerFunction("LSTSUMARRAY", [](Args a) { return LSTSUMARRAY(a[1]); }, 0, 2);
+  rt::registerFunction("ARR_ERROR", [](Args) -> Value { ARR_ERROR(); }, 0, 0);
   rt::registerFunction("FLDEGYEZIK", [](Args a) { return Value(FLDEGYEZIK(a[1], a[2])); }, 2, 2, true);
 }
 

@@ -14,4 +14,13 @@ void CIMFELD(const std::string& text, const rt::Value& col = {}, const rt::Value
 bool VANSEMICOLUMN();
 bool FLDEGYEZIK(const rt::Value& a, const rt::Value& b);
 
+// The running totals of the list being printed, as the subtotal printer keeps them program-wide:
+// the table (indexed by summed column, key columns counted first, then by subtotal level), the
+// number of key levels and the level being printed.
+void setListTotals(const rt::Value& table, int keyLevels, int level);
+// The total of summed column n at the level being printed; 0 when the table has no such element.
+rt::Value LSTSUMARRAY(const rt::Value& n);
+// The error block of LSTSUMARRAY's guarded read: ends the read at once, quietly.
+[[noreturn]] void ARR_ERROR();
+
 }  // namespace vab

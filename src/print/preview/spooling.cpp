@@ -69,24 +69,8 @@ std::string spoolJobName() {
   return name.substr(0, pos) + H_LOWER(name.substr(pos));
 }
 
-bool PRINTIT(const Value& parent, const Value& sel, const Value& copiesArg, const Value& noWindow) {
-  auto p = currentRPrinter();
-  if (!p) return false;
-  QPrinter* printer = p->printer();
-  if (!printer) {
-    printMessage(txt("Nincs nyomtató, a nyomtatás nem lehetséges.", "Kein Drucker vorhanden, Drucken ist nicht möglich.",
-                "There is no printer: nothing can be printed."));
-    return false;
-  }
-  const int last = static_cast<int>(p->aPages.size());
-  Value spool;
-  const bool perPage = !(rt::findVar("SMSpool", spool) && spool.logicalOr(false));
-  Value window;
-  const bool ownWindow = rt::isEmpty(noWindow);
-  if (ownWindow) window = PRNTJELZ(Value(true), Value(true));
-  const int copies = std::max(1, static_cast<int>(copiesArg.numberOr(1)));
-  const std::string name = spoolJobName();
-  int start = 1, step = 1, end = last;
+std::vector<int> printItPages(const Value& sel, int pageCount) {
+  int start = 1, step = 1, end = pageCount;
   if (sel.isLogical()) {
     start = sel.asLogical() ? 2 : 1;
     step = 2;
@@ -95,6 +79,32 @@ bool PRINTIT(const Value& parent, const Value& sel, const Value& copiesArg, cons
   }
   std::vector<int> pages;
   for (int pg = start; pg <= end; pg += step) pages.push_back(pg);
+  return pages;
+}
+
+bool PRINTIT(const Value& parent, const Value& sel, const Value& copiesArg, const Value& noWindow) {
+  auto p = currentRPrinter();
+  if (!p) return false;
+  return spoolPages(parent, printItPages(sel, static_cast<int>(p->aPages.size())),
+                    static_cast<int>(copiesArg.numberOr(1)), noWindow);
+}
+
+bool spoolPages(const Value& parent, const std::vector<int>& pages, int copiesIn, const Value& noWindow) {
+  auto p = currentRPrinter();
+  if (!p) return false;
+  QPrinter* printer = p->printer();
+  if (!printer) {
+    printMessage(txt("Nincs nyomtató, a nyomtatás nem lehetséges.", "Kein Drucker vorhanden, Drucken ist nicht möglich.",
+                "There is no printer: nothing can be printed."));
+    return false;
+  }
+  Value spool;
+  const bool perPage = !(rt::findVar("SMSpool", spool) && spool.logicalOr(false));
+  Value window;
+  const bool ownWindow = rt::isEmpty(noWindow);
+  if (ownWindow) window = PRNTJELZ(Value(true), Value(true));
+  const int copies = std::max(1, copiesIn);
+  const std::string name = spoolJobName();
   const print::RecordedDocument doc = p->document();
   bool ok = true;
   try {

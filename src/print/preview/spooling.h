@@ -23,6 +23,12 @@ void setSpoolSender(SpoolSender sender);
 // there is nothing to print on, the printer failed (a message names it) or the user stopped.
 bool PRINTIT(const rt::Value& parent, const rt::Value& pages, const rt::Value& copies, const rt::Value& noWindow = {});
 
+// The pages PRINTIT sends for its selection: NIL all, a number that page, .F. the odd, .T. the
+// even ones.
+std::vector<int> printItPages(const rt::Value& selection, int pageCount);
+// PRINTIT for a list of pages (1-based).
+bool spoolPages(const rt::Value& parent, const std::vector<int>& pages, int copies, const rt::Value& noWindow = {});
+
 // The job name: the program's title (FeldNev) or SpoolNev, first letter kept, the rest lower case.
 std::string spoolJobName();
 
