@@ -728,6 +728,18 @@ void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
   lastRead_ = recno;
 }
 
+void DbfFile::readRecords(uint32_t first, uint32_t count, uint8_t* buf) {
+  if (count == 0) return;
+  const size_t len = static_cast<size_t>(recordLen_);
+  // Records on disk are read from it (a table held exclusively writes changed records through,
+  // so the file is as new as its page cache); those held back come from memory.
+  const uint32_t onDisk = private_ ? diskCount_ : std::max(recCount_, first + count - 1);
+  const uint32_t fromDisk = first > onDisk ? 0 : std::min(count, onDisk - first + 1);
+  if (fromDisk > 0)
+    preadAll(eng(), fd_, buf, size_t(fromDisk) * len, headerLen_ + off_t(first - 1) * recordLen_, path_);
+  for (uint32_t i = fromDisk; i < count; ++i) readRecord(first + i, buf + size_t(i) * len);
+}
+
 void DbfFile::touchDate() {
   if (dateTouched_ || readOnly_) return;
   rt::Date today = rt::clock::today();

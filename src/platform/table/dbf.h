@@ -99,6 +99,9 @@ class DbfFile {
   uint32_t refreshCount();
 
   void readRecord(uint32_t recno, uint8_t* buf);
+  // Records first .. first+count-1 (all within recCount()) into `buf`, one after another, in
+  // as few reads as it takes: a walk over the whole table (an index build) reads so.
+  void readRecords(uint32_t first, uint32_t count, uint8_t* buf);
   // A hint: record `recno` is to be read soon (a table held exclusively brings it into the
   // processor's cache when its page is cached).
   void prefetchRecord(uint32_t recno) const;

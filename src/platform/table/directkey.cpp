@@ -1,12 +1,15 @@
 #include "platform/table/directkey.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cctype>
 #include <optional>
 
 #include "platform/rt/codepage.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "platform/table/collation.h"
 #include "platform/table/keyenc.h"
 
 namespace vab::table {
@@ -19,6 +22,8 @@ namespace {
 // leaves the direct way closed.
 struct ByteTables {
   std::array<uint8_t, 256> same{}, upper{};
+  // The same followed by the collation weight, for the compound-index format.
+  std::array<uint8_t, 256> sameWeight{}, upperWeight{};
   bool ok = true;
   ByteTables() {
     for (int b = 0; b < 256; ++b) {
@@ -29,6 +34,10 @@ struct ByteTables {
       if (back.size() != 1 || up.size() != 1) ok = false;
       same[size_t(b)] = back.empty() ? 0 : uint8_t(back[0]);
       upper[size_t(b)] = up.empty() ? 0 : uint8_t(up[0]);
+    }
+    for (size_t b = 0; b < 256; ++b) {
+      sameWeight[b] = collation::weight(same[b]);
+      upperWeight[b] = collation::weight(upper[b]);
     }
   }
 };
@@ -171,6 +180,8 @@ std::shared_ptr<const DirectKey> DirectKey::compile(std::string_view text, const
   if (!Parser(text, file).parse(k->pieces_, type)) return nullptr;
   // Anything but a text is a single field's value.
   if (type != 'C' && k->pieces_.size() != 1) return nullptr;
+  k->textOnly_ = std::all_of(k->pieces_.begin(), k->pieces_.end(),
+                             [](const DirectKeyPiece& p) { return p.kind == DirectKeyPiece::Text; });
   return k;
 }
 
@@ -183,6 +194,22 @@ std::string DirectKey::key(DbfFile& file, const uint8_t* rec, const KeyType& typ
 void DirectKey::keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,
                         std::string& out) const {
   const ByteTables& t = tables();
+  if (textOnly_ && type.type == 'C') {
+    // Field bytes mapped straight into the key, cut and padded to its length.
+    const bool cdx = format == IndexFormat::Cdx;
+    out.resize(type.length);
+    char* o = out.data();
+    size_t n = 0;
+    for (const DirectKeyPiece& p : pieces_) {
+      const auto& f = file.fields()[size_t(p.field)];
+      const auto& map = cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
+      const uint8_t* b = rec + f.offset;
+      const size_t take = std::min(size_t(f.len), out.size() - n);
+      for (size_t i = 0; i < take; ++i) o[n++] = static_cast<char>(map[b[i]]);
+    }
+    if (n < out.size()) std::memset(o + n, cdx ? collation::weight(' ') : ' ', out.size() - n);
+    return;
+  }
   if (pieces_.size() == 1 && pieces_[0].kind == DirectKeyPiece::Value) {
     out = encodeKey(file.getField(rec, pieces_[0].field), type, format);
     return;

@@ -36,6 +36,7 @@ class DirectKey {
 
  private:
   std::vector<DirectKeyPiece> pieces_;
+  bool textOnly_ = false;  // every piece a text field's bytes
 };
 
 }  // namespace vab::table

@@ -192,13 +192,28 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
     }
     return rec[a.idx] < rec[b.idx];
   });
-  s.order.reserve(n);
+  // The keys and record numbers gathered in sorted order, so that the bulk load reads them in
+  // turn; the gather fetches a few entries ahead (the keys lie all over the stream's order).
+  constexpr size_t kAhead = 16;
+  std::string sorted(n * keyLen, '\0');
+  std::vector<uint32_t> recnos(n);
+  size_t m = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (unique && !s.order.empty() &&
-        std::memcmp(base + size_t(s.order.back()) * keyLen, base + size_t(v[i].idx) * keyLen, keyLen) == 0)
-      continue;
-    s.order.push_back(v[i].idx);
+    if (i + kAhead < n) {
+      __builtin_prefetch(base + size_t(v[i + kAhead].idx) * keyLen);
+      __builtin_prefetch(&rec[v[i + kAhead].idx]);
+    }
+    const char* k = base + size_t(v[i].idx) * keyLen;
+    char* to = sorted.data() + m * keyLen;
+    if (unique && m > 0 && std::memcmp(to - keyLen, k, keyLen) == 0) continue;
+    std::memcpy(to, k, keyLen);
+    recnos[m++] = rec[v[i].idx];
   }
+  sorted.resize(m * keyLen);
+  recnos.resize(m);
+  storage.swap(sorted);
+  s.keys = storage.data();
+  s.recnos = std::move(recnos);
   return s;
 }
 

@@ -132,13 +132,12 @@ struct Target {
 
 // A sorted run of entries for a bulk load.
 struct SortedKeys {
-  const char* keys = nullptr;  // n keys of keyLen bytes, concatenated, in the order of `order`
+  const char* keys = nullptr;  // the keys of keyLen bytes, concatenated, in sorted order
   uint16_t keyLen = 0;
-  std::vector<uint32_t> order;   // index into keys/recnos
-  std::vector<uint32_t> recnos;
-  std::string_view key(size_t i) const { return {keys + size_t(order[i]) * keyLen, keyLen}; }
-  uint32_t recno(size_t i) const { return recnos[order[i]]; }
-  size_t size() const { return order.size(); }
+  std::vector<uint32_t> recnos;  // theirs, in the same order
+  std::string_view key(size_t i) const { return {keys + i * keyLen, keyLen}; }
+  uint32_t recno(size_t i) const { return recnos[i]; }
+  size_t size() const { return recnos.size(); }
 };
 
 class TreeOrder : public Order {

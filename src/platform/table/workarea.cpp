@@ -797,19 +797,31 @@ void WorkArea::clearIndexes() {
 
 void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
   file_->writeBack();  // the records before the keys that name them
-  uint32_t n = file_->refreshCount();
-  uint32_t r = 0;
-  std::vector<uint8_t> rec(buf_.size());
+  const uint32_t n = file_->refreshCount();
+  const size_t len = buf_.size();
+  // The records are read a block at a time.
+  const uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, (size_t(64) << 10) / len));
+  std::vector<uint8_t> block(size_t(per) * len), rec(len);
+  uint32_t r = 0, blockFirst = 1, blockCount = 0;
+  const bool direct = o.direct && !o.forCond;
+  const KeyType type = o.order->keyType();
+  const IndexFormat fmt = formatOf(engine());
   o.order->build(
       [&](std::string& key, uint32_t& recno) {
         while (r < n) {
           ++r;
-          file_->readRecord(r, rec.data());
-          if (o.direct && !o.forCond) {
-            o.direct->keyInto(*file_, rec.data(), o.order->keyType(), formatOf(engine()), key);
+          if (r >= blockFirst + blockCount) {
+            blockFirst = r;
+            blockCount = std::min(per, n - r + 1);
+            file_->readRecords(blockFirst, blockCount, block.data());
+          }
+          const uint8_t* at = block.data() + size_t(r - blockFirst) * len;
+          if (direct) {
+            o.direct->keyInto(*file_, at, type, fmt, key);
             recno = r;
             return true;
           }
+          std::memcpy(rec.data(), at, len);
           bool ok = true;
           key = keyOf(o, rec, &ok);
           if (!ok) continue;
