@@ -653,49 +653,44 @@ uint32_t DbfFile::refreshCount() {
 namespace {
 constexpr size_t kWriteBuffer = size_t(1) << 20;  // bytes of appended records held back
 constexpr size_t kReadBlock = size_t(64) << 10;   // bytes read at once when walking in order
-constexpr size_t kPageBytes = size_t(32) << 10;   // the page cache's unit
-constexpr uint64_t kCacheBytes = uint64_t(128) << 20;  // tables with more records go without it
 }  // namespace
 
 DbfFile::Region::~Region() {
   if (p) ::munmap(p, size);
 }
 
+bool DbfFile::mapRecords(uint32_t count) {
+  const uint64_t len = uint64_t(recordLen_);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || st.st_size < headerLen_) return false;
+  count = static_cast<uint32_t>(std::min<uint64_t>(count, uint64_t(st.st_size - headerLen_) / len));
+  const uint64_t need = uint64_t(headerLen_) + uint64_t(count) * len;
+  if (!map_ || need > map_->size) {
+    // Room for a quarter more: records appended later are read without mapping again.
+    const size_t size = static_cast<size_t>(need + need / 4 + (uint64_t(1) << 20));
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) return false;
+    map_ = std::make_unique<Region>();
+    map_->p = static_cast<uint8_t*>(p);
+    map_->size = size;
+  }
+  mapped_ = count;
+  return true;
+}
+
 bool DbfFile::readCached(uint32_t recno, uint8_t* buf) {
   const uint32_t onDisk = private_ ? diskCount_ : recCount_;
-  const size_t len = static_cast<size_t>(recordLen_);
-  if (recno < 1 || recno > onDisk || uint64_t(onDisk) * len > kCacheBytes) return false;
-  const uint64_t at = uint64_t(recno - 1) * len;
-  if (!cache_ || at + len > cache_->size) {
-    // Made (again) for the records on disk now, with room for some to come.
-    size_t size = (static_cast<size_t>(uint64_t(onDisk) * len * 5 / 4) / kPageBytes + 1) * kPageBytes;
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    ::madvise(p, size, MADV_HUGEPAGE);
-    cache_ = std::make_unique<Region>();
-    cache_->p = static_cast<uint8_t*>(p);
-    cache_->size = size;
-    filled_.assign(size / kPageBytes, false);
-  }
-  for (size_t page = at / kPageBytes; page <= (at + len - 1) / kPageBytes; ++page) {
-    if (filled_[page]) continue;
-    preadAll(eng(), fd_, cache_->p + page * kPageBytes, kPageBytes, headerLen_ + off_t(page * kPageBytes), path_);
-    filled_[page] = true;
-  }
-  std::memcpy(buf, cache_->p + at, len);
+  if (recno < 1 || recno > onDisk) return false;
+  if (recno > mapped_ && (!mapRecords(onDisk) || recno > mapped_)) return false;
+  std::memcpy(buf, map_->p + headerLen_ + uint64_t(recno - 1) * uint64_t(recordLen_), size_t(recordLen_));
   return true;
 }
 
 void DbfFile::prefetchRecord(uint32_t recno) const {
-  if (!cache_ || recno == 0) return;
-  const uint64_t at = uint64_t(recno - 1) * uint64_t(recordLen_);
-  if (at + uint64_t(recordLen_) > cache_->size || !filled_[at / kPageBytes]) return;
-  __builtin_prefetch(cache_->p + at);
-  __builtin_prefetch(cache_->p + at + uint64_t(recordLen_) - 1);
-}
-
-void DbfFile::dropPagesFrom(uint64_t dataOffset) {
-  for (size_t page = static_cast<size_t>(dataOffset / kPageBytes); page < filled_.size(); ++page) filled_[page] = false;
+  if (recno == 0 || recno > mapped_) return;
+  const uint8_t* at = map_->p + headerLen_ + uint64_t(recno - 1) * uint64_t(recordLen_);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + recordLen_ - 1);
 }
 
 void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
@@ -764,14 +759,6 @@ void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
     pwriteAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
     if (blockCount_ > 0 && recno >= blockFirst_ && recno - blockFirst_ < blockCount_)
       std::memcpy(block_.data() + size_t(recno - blockFirst_) * len, buf, len);
-    // The cached pages follow (a record may lie across two).
-    const uint64_t at = uint64_t(recno - 1) * len;
-    if (cache_ && at + len <= cache_->size)
-      for (size_t page = at / kPageBytes; page <= (at + len - 1) / kPageBytes; ++page) {
-        if (!filled_[page]) continue;
-        uint64_t from = std::max<uint64_t>(at, page * kPageBytes), to = std::min<uint64_t>(at + len, (page + 1) * kPageBytes);
-        std::memcpy(cache_->p + from, buf + (from - at), to - from);
-      }
   }
   touchDate();
 }
@@ -828,7 +815,6 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
 void DbfFile::writeBack() {
   if (!private_ || pending_.empty()) return;
   // As for a single append: the records (and the end-of-file mark) first, then the count.
-  dropPagesFrom(uint64_t(diskCount_) * recordLen_);  // pages read when the file ended there
   pending_.push_back(0x1A);
   const off_t at = headerLen_ + off_t(diskCount_) * recordLen_;
   size_t done = 0;

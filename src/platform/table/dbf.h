@@ -93,8 +93,9 @@ class DbfFile {
   // A table held exclusively for writing (nobody else can see the file) keeps appended records
   // in memory until writeBack(), and reads records in blocks when walked in natural order; the
   // header count then claims only records on disk. Any table held exclusively reads its records
-  // through a page cache (a walk in index order reads each page once); shared tables read each
-  // record fresh.
+  // on disk through a read-only mapping of the file (a walk in index order costs no system call
+  // per record; this handle's own writes go through the file, which the mapping shows at once);
+  // shared tables read each record fresh.
   uint32_t recCount() const { return recCount_; }
   uint32_t refreshCount();
 
@@ -103,7 +104,7 @@ class DbfFile {
   // as few reads as it takes: a walk over the whole table (an index build) reads so.
   void readRecords(uint32_t first, uint32_t count, uint8_t* buf);
   // A hint: record `recno` is to be read soon (a table held exclusively brings it into the
-  // processor's cache when its page is cached).
+  // processor's cache when it is mapped).
   void prefetchRecord(uint32_t recno) const;
   void writeRecord(uint32_t recno, const uint8_t* buf);
   // Appends a record under the header lock; returns its number.
@@ -170,14 +171,16 @@ class DbfFile {
   void parseHeader(const std::vector<uint8_t>& head, off_t fileSize);
   void touchDate();
   void writeCount(uint32_t count);
+  // Before the file is cut or replaced: forgets what was read ahead and the mapping.
   void dropReadBlock() {
     blockCount_ = 0;
-    filled_.assign(filled_.size(), false);
+    map_.reset();
+    mapped_ = 0;
   }
-  // Exclusive tables: the record through the page cache; false when the table is too big for it.
+  // Exclusive tables: the record through the mapping; false when it cannot be mapped.
   bool readCached(uint32_t recno, uint8_t* buf);
-  // Forgets the cached pages from the one holding the byte `dataOffset` of the records on.
-  void dropPagesFrom(uint64_t dataOffset);
+  // Maps the file through record `count` (those it holds); false when it cannot.
+  bool mapRecords(uint32_t count);
   // pack(): writes the kept records to `tablePath` and their memos to `memoPath` (new files).
   uint32_t writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence,
                        int tableFd, const std::string& tablePath, const std::string& memoPath);
@@ -208,17 +211,15 @@ class DbfFile {
   uint32_t blockFirst_ = 0;
   uint32_t blockCount_ = 0;
   uint32_t lastRead_ = 0;
-  // Page cache of a table held exclusively (nobody else writes it): the record area in one
-  // region (huge pages where the system has them: a walk in index order jumps all over it), read
-  // in pages of kPageBytes when first needed and kept while the table is open, for tables whose
-  // records fit in kCacheBytes.
+  // A table held exclusively (nobody else writes or cuts the file): the file mapped for reading,
+  // with room for records to come; records 1 .. mapped_ lie within the file.
   struct Region {
     uint8_t* p = nullptr;
     size_t size = 0;
     ~Region();
   };
-  std::unique_ptr<Region> cache_;
-  std::vector<bool> filled_;  // by page
+  std::unique_ptr<Region> map_;
+  uint32_t mapped_ = 0;
 };
 
 // Memo files: DBT (512-byte blocks, text ended by 0x1A 0x1A) or FPT (block size in the

@@ -730,20 +730,62 @@ bool TreeOrder::gotoEntryImpl(std::string_view key, uint32_t recno) {
 
 uint32_t TreeOrder::recnoAhead(unsigned ahead) const {
   if (!onEntry_ || !curValid_ || curGen_ != gen_ || cur_.empty()) return 0;
+  auto cached = [&](uint32_t off) -> const Node* {
+    const NodePtr* p = cache_.find(off);
+    return p ? p->get() : nullptr;
+  };
+  const Node* leaf = cached(cur_.back().page);
+  if (!leaf || !leaf->leaf) return 0;
+  const bool forward = !descending();
+  const long n = long(leaf->items.size());
+  const long i = forward ? long(cur_.back().idx) + long(ahead) : long(cur_.back().idx) - long(ahead);
+  if (i >= 0 && i < n) return leaf->items[size_t(i)].recno;
+  // Beyond this page: the neighbouring leaf when it is at hand (NTX: after the branch entry that
+  // lies between the two leaves).
+  long over = forward ? i - n : -1 - i;  // entries past the page in the walk's direction, from 0
+  const Node* next = nullptr;
+  if (bplus()) {
+    next = cached(forward ? leaf->rightSib : leaf->leftSib);
+  } else if (cur_.size() >= 2) {
+    const Pos& up = cur_[cur_.size() - 2];
+    const Node* parent = cached(up.page);
+    const long b = forward ? long(up.idx) : long(up.idx) - 1;
+    if (!parent || b < 0 || b >= long(parent->items.size())) return 0;
+    if (over == 0) return parent->items[size_t(b)].recno;
+    --over;
+    next = cached(child(*parent, size_t(forward ? b + 1 : b)));
+  }
+  if (!next || !next->leaf || over >= long(next->items.size())) return 0;
+  return next->items[size_t(forward ? over : long(next->items.size()) - 1 - over)].recno;
+}
+
+bool TreeOrder::stepInLeaf(bool forward) {
+  if (!onEntry_ || !curValid_ || curGen_ != gen_ || cur_.empty() || shared()) return false;
   const NodePtr* n = cache_.find(cur_.back().page);
-  if (!n || !(*n)->leaf) return 0;
-  const long i = descending() ? long(cur_.back().idx) - long(ahead) : long(cur_.back().idx) + long(ahead);
-  return i >= 0 && i < long((*n)->items.size()) ? (*n)->items[size_t(i)].recno : 0;
+  if (!n || !(*n)->leaf) return false;
+  const Node& node = **n;
+  const int i = forward ? cur_.back().idx + 1 : cur_.back().idx - 1;
+  if (i < 0 || i >= int(node.items.size())) return false;
+  cur_.back().idx = i;
+  curKey_.assign(node.items[size_t(i)].key);
+  curRecno_ = node.items[size_t(i)].recno;
+  eof_ = bof_ = false;
+  return true;
 }
 
 bool TreeOrder::first() { return guarded([&] { return firstImpl(); }); }
 bool TreeOrder::last() { return guarded([&] { return lastImpl(); }); }
-bool TreeOrder::next() { return guarded([&] { return nextImpl(); }); }
-bool TreeOrder::prev() { return guarded([&] { return prevImpl(); }); }
+bool TreeOrder::next() { return stepInLeaf(!descending()) || guarded([&] { return nextImpl(); }); }
+bool TreeOrder::prev() { return stepInLeaf(descending()) || guarded([&] { return prevImpl(); }); }
 bool TreeOrder::seek(std::string_view key, bool soft, bool last) {
   return guarded([&] { return seekImpl(key, soft, last); });
 }
 bool TreeOrder::gotoEntry(std::string_view key, uint32_t recno) {
+  // A walk comes back to the entry it stands on in a file nobody else changes: nothing to do.
+  if (!shared() && onEntry_ && curValid_ && curGen_ == gen_ && curRecno_ == recno && key == curKey_) {
+    eof_ = bof_ = false;
+    return true;
+  }
   return guarded([&] { return gotoEntryImpl(key, recno); });
 }
 

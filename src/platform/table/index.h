@@ -112,7 +112,8 @@ class Order {
   virtual std::string_view currentKey() const = 0;  // empty at eof/bof
   virtual uint32_t currentRecno() const = 0;        // 0 at eof/bof
   // The record number `ahead` entries further on in the walk's direction when it is at hand
-  // (on the page the order stands on), else 0: a hint for reading ahead.
+  // (on the page the order stands on or the next one, when that is in memory), else 0: a hint
+  // for reading ahead.
   virtual uint32_t recnoAhead(unsigned ahead) const = 0;
 
   // Replaces the order's content with the keys the stream yields (next returns false at the

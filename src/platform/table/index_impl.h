@@ -74,19 +74,20 @@ using NodePtr = std::shared_ptr<Node>;
 // and the list of pages changed since the last write.
 class PageCache {
  public:
-  explicit PageCache(uint32_t unit) : unit_(unit) {}
+  // `unit`: a power of two.
+  explicit PageCache(uint32_t unit) : shift_(static_cast<uint32_t>(__builtin_ctz(unit))) {}
   const NodePtr* find(uint32_t off) const {
-    size_t i = off / unit_;
+    size_t i = off >> shift_;
     return i < v_.size() && v_[i] ? &v_[i] : nullptr;
   }
   void put(uint32_t off, NodePtr n) {
-    size_t i = off / unit_;
+    size_t i = off >> shift_;
     if (i >= v_.size()) v_.resize(std::max(i + 1, v_.size() * 2));
     if (!v_[i]) ++count_;
     v_[i] = std::move(n);
   }
   void erase(uint32_t off) {
-    size_t i = off / unit_;
+    size_t i = off >> shift_;
     if (i < v_.size() && v_[i]) {
       v_[i].reset();
       --count_;
@@ -109,7 +110,7 @@ class PageCache {
   }
 
  private:
-  uint32_t unit_;
+  uint32_t shift_;
   std::vector<NodePtr> v_;
   std::vector<uint32_t> dirty_;
   size_t count_ = 0;
@@ -264,6 +265,9 @@ class TreeOrder : public Order {
   // Brings the cursor path up to date after changes; false when the cursor is off any entry.
   void revalidate();
   bool settle(bool ok);  // copies the current entry, sets eof
+  // A handle that alone uses the file, standing on an entry nothing has moved since: one step
+  // within the leaf page (`forward` in the page's order). False when the step needs the full way.
+  bool stepInLeaf(bool forward);
   void setEof();
   // Runs a reading operation; see ReadGuard.
   template <class F>

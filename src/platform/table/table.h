@@ -241,6 +241,7 @@ class WorkArea {
     uint32_t recno = 0;
     std::string key;
   } at_;
+  std::string entryKey_;  // room for the key loadEntry checks
 };
 
 // The work areas of one task (its table slot).

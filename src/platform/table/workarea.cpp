@@ -298,11 +298,17 @@ bool WorkArea::loadEntry(OrderRef& o) {
   }
   load(r);
   file_->prefetchRecord(ord.recnoAhead(8));  // a walk goes on there: its memory comes meanwhile
-  at_ = {o.order, r, std::string(ord.currentKey())};
+  at_.order = o.order;
+  at_.recno = r;
+  at_.key.assign(ord.currentKey());
   bool forOk = true;
-  std::string key;
+  std::string& key = entryKey_;
   try {
-    key = keyOf(o, buf_, &forOk);
+    if (o.direct && !o.forCond) {
+      o.direct->keyInto(*file_, buf_.data(), ord.keyType(), formatOf(engine()), key);
+    } else {
+      key = keyOf(o, buf_, &forOk);
+    }
   } catch (const rt::RuntimeError&) {
     return true;  // a key that cannot be had here (it reads another area): the entry is taken as it is
   }

@@ -183,11 +183,11 @@ TEST_P(ExclusiveBuffer, KilledWriterLeavesTheLastCommit) {
   }
 }
 
-// Walks in index order read through the page cache: records lying across two pages, records
-// changed after their page was read, records appended behind a page read while the file ended
-// there, and a pack all read back as written.
-TEST_P(ExclusiveBuffer, WalkInIndexOrderReadsThroughThePageCache) {
-  makeTable("P", 91);  // records of 110 (DBT) or 104 (FPT) bytes: some lie across two 32 KiB pages
+// Walks in index order read through the mapped file: records lying across two memory pages,
+// records changed after they were read, records appended beyond the end the file had when it
+// was mapped, a pack and a zap all read back as written.
+TEST_P(ExclusiveBuffer, WalkInIndexOrderReadsThroughTheMappedFile) {
+  makeTable("P", 91);  // records of 110 (DBT) or 104 (FPT) bytes: some lie across two pages
   WorkArea& a = open("P", false, GetParam());
   const int n = 1500;
   for (int i = 1; i <= n; ++i) put(a, i, false);
@@ -225,6 +225,11 @@ TEST_P(ExclusiveBuffer, WalkInIndexOrderReadsThroughThePageCache) {
   for (a.goTop(); !a.eof(); a.skip(), ++seen) ASSERT_EQ(a.fieldGet("SEQ").asInt() % 2, 1);
   EXPECT_EQ(seen, (n + 40) / 2);
   rt::currentTask().settings.deleted = false;
+  // Emptied and filled again: nothing of the old file is read back.
+  a.zap();
+  for (int i = 1; i <= 30; ++i) put(a, i, false);
+  a.commit();
+  walk(30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExclusiveBuffer, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),

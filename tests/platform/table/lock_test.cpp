@@ -146,6 +146,45 @@ TEST_P(LockProcesses, ProcessesAndTasksAppendAndUpdateUnderLocks) {
   verify(processes * threadsEach, index, e);
 }
 
+// A walk in index order over a shared table reads every step of the order and every record
+// afresh: an entry another handle inserted just ahead of the walk and records it rewrote, ahead
+// of the walk and behind it, are all met as they are now.
+TEST_P(LockProcesses, SharedWalkInIndexOrderSeesAnotherHandlesWrites) {
+  const std::string index = makeCounterTable(true, GetParam());
+  WorkArea& w = open("CNT", true, GetParam(), "W");
+  w.addIndexFile(index);
+  for (const char* t : {"b", "d", "f", "h"}) add(w, {Value(t), Value(1)});  // records 2 to 5
+  WorkArea& r = open("CNT", true, GetParam(), "R");
+  r.addIndexFile(index);
+  r.setOrder(1);
+  auto at = [&] { return rtrim(r.fieldGet("TAG").asString()) + std::to_string(r.fieldGet("WHO").asInt()); };
+  auto rewrite = [&](uint32_t recno, int who) {
+    w.goTo(recno);
+    ASSERT_TRUE(w.rlock());
+    w.fieldPut("WHO", Value(who));
+    w.unlockAll();
+  };
+  r.goTop();
+  EXPECT_EQ(at(), "b1");
+  add(w, {Value("c"), Value(2)});  // right after the reader's entry, in the same page
+  rewrite(4, 7);                    // "f", ahead of the reader
+  r.skip();
+  EXPECT_EQ(at(), "c2");
+  r.skip();
+  EXPECT_EQ(at(), "counter0");
+  r.skip();
+  EXPECT_EQ(at(), "d1");
+  rewrite(3, 9);  // "d", the reader's own record
+  r.skip();
+  EXPECT_EQ(at(), "f7");
+  r.skip(-1);
+  EXPECT_EQ(at(), "d9");
+  r.skip(2);
+  EXPECT_EQ(at(), "h1");
+  r.skip();
+  EXPECT_TRUE(r.eof());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LockProcesses, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 
