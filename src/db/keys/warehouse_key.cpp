@@ -44,6 +44,7 @@ void resetForTests() {
     installed = Value();
   }
   resetStockKeysForTests();
+  resetBatchKeysForTests();
 }
 }  // namespace keys_detail
 
