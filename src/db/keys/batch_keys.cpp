@@ -1,9 +1,8 @@
 // The keys of the purchase-batch table: the batch source key (supply identifier and item) and the
 // batch availability key (warehouse, article, whether stock is left, batch order text). The
 // dictionary run installs both once, for the widths of the installation.
-#include <mutex>
-
 #include "db/access/access.h"
+#include "db/keys/installed_block.h"
 #include "db/keys/keys.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
@@ -17,9 +16,8 @@ using rt::Value;
 
 namespace {
 
-std::mutex mu;
-Value sourceBlock;        // BSZT's, NIL until installed
-Value availabilityBlock;  // BSZM's
+InstalledBlock sourceBlock;        // BSZT's
+InstalledBlock availabilityBlock;  // BSZM's
 
 // Right-aligned in w characters, as Str(n, w).
 std::string right(const Value& v, int w) { return rt::str(v.numberOr(0), w, 0); }
@@ -30,21 +28,6 @@ table::WorkArea* batchArea() {
   const std::string alias = TableDesc::isDescriptor(d) ? TableDesc(d).alias() : "BESZALL";
   auto& areas = table::workAreas();
   return areas.area(areas.areaOf(alias));
-}
-
-// Installs a block on the first call that brings one; afterwards applies the installed block.
-Value installOrApply(Value& slot, const Value& x, const Value& y) {
-  Value blk;
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    if (slot.isNil()) {
-      if (x.isBlock()) slot = x;
-      return Value();
-    }
-    if (x.isBlock()) return Value();  // never replaced
-    blk = slot;
-  }
-  return (*blk.asBlock())(x, y);
 }
 
 }  // namespace
@@ -71,14 +54,13 @@ Value BSZMBLOCK(int r, int a) {
   }));
 }
 
-Value BSZT(const Value& x, const Value& y) { return installOrApply(sourceBlock, x, y); }
-Value BSZM(const Value& x, const Value& y) { return installOrApply(availabilityBlock, x, y); }
+Value BSZT(const Value& x, const Value& y) { return sourceBlock.installOrApply({x, y}); }
+Value BSZM(const Value& x, const Value& y) { return availabilityBlock.installOrApply({x, y}); }
 
 namespace keys_detail {
 void resetBatchKeysForTests() {
-  std::lock_guard<std::mutex> lock(mu);
-  sourceBlock = Value();
-  availabilityBlock = Value();
+  sourceBlock.reset();
+  availabilityBlock.reset();
 }
 }  // namespace keys_detail
 

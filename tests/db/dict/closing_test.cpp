@@ -25,26 +25,6 @@ class ClosingTest : public testing::DictTest {
     for (const Value& v : db::titlesOf(pub(desc)).items) r.push_back(v.asString());
     return r;
   }
-  // Records appended to a table of the data directory, each a list of field values.
-  void fill(const std::string& file, const std::vector<std::vector<Value>>& recs, bool deleteFirst = false) {
-    table::OpenSpec os;
-    os.file = root_ + "/" + file + ".DBF";
-    os.alias = "FILL";
-    const int n = table::workAreas().use(os);
-    ASSERT_GT(n, 0);
-    table::WorkArea& a = *table::workAreas().area(n);
-    for (const auto& r : recs) {
-      ASSERT_TRUE(a.append());
-      for (size_t i = 0; i < r.size(); ++i) a.fieldPut(static_cast<int>(i + 1), r[i]);
-    }
-    if (deleteFirst) {
-      a.goTo(1);
-      ASSERT_TRUE(a.dbrlock());
-      a.deleteRecord();
-    }
-    a.commit();
-    table::workAreas().close(n);
-  }
 };
 
 TEST_F(ClosingTest, AgentsAlwaysDescribed) {
@@ -70,7 +50,11 @@ TEST_F(ClosingTest, PartnerDiscountTitlesFromTheGroups) {
   runAll();
   EXPECT_EQ(titles("partkedv"), std::vector<std::string>{"Partnerkód"});
   // A deleted group still titles its field, since deleted records are not hidden yet.
-  fill("ARUCSOP", {{Value("01"), Value("Gone")}, {Value("02"), Value("  Csavar  ")}, {Value("03"), Value("Anya")}}, true);
+  rows("ARUCSOP",
+       {{{"ACSOPKOD", Value("01")}, {"ACSOPNEV", Value("Gone")}},
+        {{"ACSOPKOD", Value("02")}, {"ACSOPNEV", Value("  Csavar  ")}},
+        {{"ACSOPKOD", Value("03")}, {"ACSOPNEV", Value("Anya")}}},
+       {1});
   runAll();
   EXPECT_EQ(titles("partkedv"), (std::vector<std::string>{"Partnerkód", "Gone", "Csavar", "Anya"}));
   EXPECT_EQ(db::headingsOf(pub("partkedv")), &db::titlesOf(pub("partkedv")));
@@ -137,7 +121,7 @@ TEST_F(ClosingTest, ClassificationTablesOfOneInstallation) {
     EXPECT_TRUE(rt::publics::exists(t)) << t;
   EXPECT_EQ(TableDesc(pub("iorszkod")).title(), "S5 országkód kód");
   // The monthly rates in calendar order across years.
-  fill("DEVIZAM", {{Value(2020), Value(1), Value::number(1.5)}, {Value(2019), Value(12), Value::number(1.4)}});
+  rows("DEVIZAM", {{{"DYEAR", Value(2020)}, {"DMONTH", Value(1)}}, {{"DYEAR", Value(2019)}, {"DMONTH", Value(12)}}});
   ASSERT_TRUE(DBSELECT(pub("devizam"), Value(false), Value(1)));
   table::WorkArea& a = table::workAreas().need("test");
   a.goTop();

@@ -38,11 +38,12 @@ TEST_F(UpgradeTest, FieldAddedWithEveryRecordOnce) {
   struct Case {
     const char* file;
     const char* field;
+    const char* key;  // the first field
     std::function<void()> installation;
     std::vector<Value> firsts;
   } cases[] = {
-      {"RAKTAR", "RAPSZAM", [&] { marker("TRAKTKOD.TXT", "12"); }, {Value(1), Value(12), Value(12)}},
-      {"AGTOR", "AVONALKOD",
+      {"RAKTAR", "RAPSZAM", "RAKSZAM", [&] { marker("TRAKTKOD.TXT", "12"); }, {Value(1), Value(12), Value(12)}},
+      {"AGTOR", "AVONALKOD", "ASZAM",
        [&] {
          firm("NEPO KFT");
          rt::clock::setFixedLocal(2014, 1, 2);
@@ -54,21 +55,7 @@ TEST_F(UpgradeTest, FieldAddedWithEveryRecordOnce) {
     std::vector<FieldDef> f = catalogueFields(c.file);
     f.erase(std::remove_if(f.begin(), f.end(), [&](const FieldDef& d) { return d.name == c.field; }), f.end());
     remake(c.file, f);
-    {
-      table::OpenSpec os;
-      os.file = root_ + "/" + c.file + ".DBF";
-      os.alias = "FILL";
-      table::WorkArea& a = *table::workAreas().area(table::workAreas().use(os));
-      for (const Value& v : c.firsts) {
-        ASSERT_TRUE(a.append());
-        a.fieldPut(1, v);
-      }
-      a.goTo(2);
-      ASSERT_TRUE(a.dbrlock());
-      a.deleteRecord();
-      a.commit();
-      table::workAreas().closeAll();
-    }
+    rows(c.file, {{{c.key, c.firsts[0]}}, {{c.key, c.firsts[1]}}, {{c.key, c.firsts[2]}}}, {2});
     c.installation();
     runAll();
     EXPECT_EQ(boxes, std::vector<std::string>{});
