@@ -5,6 +5,7 @@
 
 #include "db/dict/dict_fixture.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/task.h"
 
 namespace vab {
 namespace {
@@ -78,6 +79,23 @@ TEST_F(ClosingTest, ArticleExtras) {
   EXPECT_EQ(TableDesc(pub("MCikk")).index(1).key, "MC(MSVEVO,MSCIKK)");
   // The price index title stays what field 1 was called when it was made.
   EXPECT_EQ(TableDesc(pub("specar")).index(1).title.asString(), "Árukód");
+}
+
+// A partner's price lists by starting date, whatever date format the task uses.
+TEST_F(ClosingTest, PriceListKeyIsTheSameInEveryTask) {
+  makeFromCatalogue("PARTAR");
+  runAll();
+  rt::currentTask().settings.dateFormat = "dd/mm/yy";
+  rows("PARTAR", {{{"PAPARTKOD", Value(7)}, {"PACIKKSZ", Value("A")}, {"PAKEZDDAT", Value(rt::Date::fromYmd(2024, 1, 1))}},
+                  {{"PAPARTKOD", Value(7)}, {"PACIKKSZ", Value("A")}, {"PAKEZDDAT", Value(rt::Date::fromYmd(2023, 12, 31))}}});
+  ASSERT_TRUE(DBSELECT(pub("PartAr"), Value(false), Value(3)));
+  table::WorkArea& a = table::workAreas().need("test");
+  a.goTop();
+  EXPECT_EQ(a.recNo(), 2u);  // 2023.12.31 before 2024.01.01
+  a.skip();
+  EXPECT_EQ(a.recNo(), 1u);
+  table::workAreas().closeAll();
+  rt::currentTask().settings.dateFormat = "yyyy.mm.dd";
 }
 
 TEST_F(ClosingTest, SecondaryArticleKeyCountsItsOwnTable) {
