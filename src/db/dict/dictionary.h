@@ -114,8 +114,10 @@ void createSharedValues(const DictRun& run);
 
 // The whole run; once per program start, after FILESTPH.
 void FILES();
-// The site table, its number width and the warehouse key text.
-void FILESTPH();
+// The site table, its number width and the warehouse key text. False when the site table could
+// not be opened (the access layer has shown why): without it warehouses have no key width, so the
+// start-up cannot go on.
+bool FILESTPH();
 
 // ---- helpers of the sections ---------------------------------------------------------------
 

@@ -1,7 +1,11 @@
-// Functions that index keys of the catalogue call by name, for as long as the subsystems that
+// Functions that index keys of the catalogue call by name (the order-item key, the bill of
+// materials' name key, the secondary article numbers' key), for as long as the subsystems that
 // own them are not built. Each is registered only when nobody has registered it: the owner's
 // registration replaces this one whichever static initialiser runs first.
 #include <atomic>
+
+#include "db/access/access.h"
+#include "db/dict/catalogue.h"
 
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -9,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
+#include "platform/table/table.h"
 
 namespace vab::db {
 
@@ -47,11 +52,31 @@ rt::Value ank(rt::Args a) {
   return rt::functionExists("HUPPER") ? rt::callFunction("HUPPER", {key}) : key;
 }
 
+// MC(partner, article): the key of the secondary article numbers: the partner as text, then the
+// article in five places where the secondary-number table has four fields. The field count is
+// that table's own (its work area in this task, else its catalogue layout), never the current
+// area's.
+rt::Value mc(rt::Args a) {
+  const rt::Value& partner = a[1];
+  std::string key = partner.isNumeric() ? rt::strDefault(partner.asNumeric()) : partner.stringOr("");
+  int fields = 0;
+  rt::Value d;
+  if (rt::findVar("MCikk", d) && TableDesc::isDescriptor(d)) {
+    auto& areas = table::workAreas();
+    if (table::WorkArea* w = areas.area(areas.areaOf(TableDesc(d).alias()))) fields = w->fieldCount();
+  }
+  if (fields == 0)
+    if (const CatalogueTable* t = Catalogue::builtin().table("MCIKK")) fields = static_cast<int>(t->fields.size());
+  if (fields == 4) key += a[2].isNumeric() ? rt::str(a[2].asNumber(), 5, 0) : a[2].stringOr("");
+  return rt::Value(std::move(key));
+}
+
 }  // namespace
 
 VAB_REGISTER(db_keyfuncs) {
   if (!rt::findFunction("IND_KIF")) rt::registerFunction("IND_KIF", indKif, 2, 2, true);
   if (!rt::findFunction("ANK")) rt::registerFunction("ANK", ank, 1, 1);
+  if (!rt::findFunction("MC")) rt::registerFunction("MC", mc, 2, 2);
 }
 
 }  // namespace vab::db

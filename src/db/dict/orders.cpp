@@ -84,12 +84,15 @@ void retitle(const Value& desc, int n, const std::string& title, const std::stri
 
 // The offer table: its head, then copies of the order table's elements as they now stand, with
 // the offer's own index files from the catalogue.
-Value offerCopy(const Value& order, std::string_view file, const Tri& title) {
+Value copyDescriptor(const Value& from, std::string_view file, const Tri& title, std::initializer_list<int> elements) {
   const Value offer = describe(file, title, {});
   auto& items = offer.asArray()->items;
   items.resize(1);
-  for (size_t i = 2; i <= order.asArray()->size(); ++i) {
-    const Value& v = order.asArray()->at(static_cast<int64_t>(i));
+  std::vector<int> which(elements);
+  if (which.empty())
+    for (int i = 2; i <= static_cast<int>(from.asArray()->size()); ++i) which.push_back(i);
+  for (int i : which) {
+    const Value& v = from.asArray()->at(i);
     items.push_back(v.isArray() ? Value(rt::aclone(*v.asArray())) : v);
   }
   const TableDesc d(offer);
@@ -143,7 +146,7 @@ void describeOrderHeaders(const DictRun& run) {
     retitle(rendfej, 8, "Száll.határidő", "");
   }
   // The offer header: copies of the order header's lists and indexes.
-  const Value rendfeja = offerCopy(rendfej, "RENDFEJA", {"Ajánlatfej", "Angebotsköpfe", "Offer header"});
+  const Value rendfeja = copyDescriptor(rendfej, "RENDFEJA", {"Ajánlatfej", "Angebotsköpfe", "Offer header"});
   retitle(rendfeja, 2, tr({"Ajánlatszám", "Angebotsnummer", "Offer number"}), tr({"Aj.szám", "Ang.nr", "Offer nr"}));
   retitle(rendfeja, 3, tr({"Ajánlat kelte", "Angebotsdatum", "Offer date"}), tr({"Aj.kelte", "Ang.datum", "Offer date"}));
   if (rigep) {
@@ -244,7 +247,7 @@ void describeOrderLines(const DictRun& run) {
 }
 
 void describeOfferLines() {
-  const Value rendteta = offerCopy(pub::get("rendtet"), "RENDTETA", {"Ajánlat tétel", "Angebotsposten", "Offer items"});
+  const Value rendteta = copyDescriptor(pub::get("rendtet"), "RENDTETA", {"Ajánlat tétel", "Angebotsposten", "Offer items"});
   retitle(rendteta, 1, tr({"Ajánlatszám", "Angebotsnummer", "Offer number"}), tr({"Aj.szám", "Ang.Nummer", "Offer nr"}));
   retitle(rendteta, 4, tr({"Ajánlott mennyiség", "Angebotene Menge", "Offered amount"}),
           tr({"Aj.menny.", "Ang.Menge", "Offrd amnt"}));

@@ -101,10 +101,13 @@ void FILES() {
   describeOrderHeaders(run);
   describeOrderLines(run);
   describeOfferLines();
-  [[maybe_unused]] const int supplyIdWidth = describeIncomingSupplies(run);
+  const int supplyIdWidth = describeIncomingSupplies(run);
   describeSupplierOrders(run);
   describeStock(run);
   describeMovements(run);
+  describeGroups(run);
+  describeDeliveryNotes(run);
+  describeClosingSection(run, supplyIdWidth);
 }
 
 VAB_REGISTER(dict_run) {

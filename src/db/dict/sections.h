@@ -31,9 +31,10 @@ void finishInvoiceLines();
 void describeInvoiceItems(const DictRun& run);
 // Title and heading of field n, where the lists reach that far (orders.cpp).
 void retitle(const rt::Value& desc, int n, const std::string& title, const std::string& heading);
-// An offer table: its head, then copies of the order table's elements as they now stand, with
-// the offer's own index files from the catalogue (orders.cpp).
-rt::Value offerCopy(const rt::Value& order, std::string_view file, const Tri& title);
+// A descriptor of `file` made of copies of another's elements as they now stand (`elements`, by
+// number from 2; empty: all), with its own index tags from the catalogue, in order (orders.cpp).
+rt::Value copyDescriptor(const rt::Value& from, std::string_view file, const Tri& title,
+                         std::initializer_list<int> elements = {});
 // The key of an order-plus-item index on a database server, by the order-number type (orders.cpp).
 std::string serverItemKey(const char* orderField, const char* itemField);
 // Supplier orders and offers, the VAT-rate table, the storage warehouse (supplier_orders.cpp).
@@ -50,6 +51,25 @@ int describeIncomingSupplies(const DictRun& run);
 void describeStock(const DictRun& run);
 // Movement codes, movement lines and their remarks (movements.cpp).
 void describeMovements(const DictRun& run);
+// Journal periods, groups, postcodes, counters; the site number and the finance switch (groups.cpp).
+void describeGroups(const DictRun& run);
+// Ledger posting; the delivery notes as copies of the invoice descriptors (delivery_notes.cpp).
+void describeDeliveryNotes(const DictRun& run);
+// The last section of the run, from the agents to its end (closing.cpp); the width of the supply
+// identifier as text keys the batches.
+void describeClosingSection(const DictRun& run, int supplyIdWidth);
+// Agents; secondary article numbers, barcodes, stock-taking lines, prices, partner discounts
+// (extras.cpp).
+void describeAgents(const DictRun& run);
+void describeArticleExtras(const DictRun& run);
+// The batch tables and keys for the supply identifier's width (batches.cpp).
+void BSZFILES(int supplyIdWidth);
+// Classification codes with the monthly rates; interest rates and receivables; contact persons;
+// the mail tables (classification.cpp).
+void describeClassificationCodes(const DictRun& run);
+void describeRatesAndReceivables(const DictRun& run);
+void describeContacts(const DictRun& run);
+void describeMail(const DictRun& run);
 // The site-number width nTphLen (site.cpp).
 void readSiteNumberWidth();
 

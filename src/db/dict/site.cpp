@@ -27,7 +27,7 @@ int siteNumberWidth() {
 
 }  // namespace
 
-void FILESTPH() {
+bool FILESTPH() {
   const Value tphely = describe("TPHELY", {"Telephely", "Sitz", "Site codes"},
                                 {{{"Telep sorszáma", "Sitz Nr", "Site nr"}, {"Tel.;kód", "Sitz Nr.", "Site;nr"}},
                                  {{"Telephely", "Plz.,Ort", "Site name"}},
@@ -42,13 +42,13 @@ void FILESTPH() {
                                 true);
   titleIndexByField(tphely, 1, 1);
   if (!FILEPATH("TPNEVIS.TXT").empty()) addCatalogueIndex(tphely, "TP_NEV", 2);
-  // Without the site table there is no width to key warehouses by: the start-up stops on the
-  // access layer's message, and nothing is installed here.
-  if (!openForLook(tphely)) return;
+  // Without the site table there is no width to key warehouses by: nothing is installed here.
+  if (!openForLook(tphely)) return false;
   const int width = siteNumberWidth();
   pub::set("nRakLen", Value(width));
   RAKSTR(RAKSTRBLOCK(width));
   closeCurrentArea();
+  return true;
 }
 
 void readSiteNumberWidth() {
@@ -59,7 +59,7 @@ void readSiteNumberWidth() {
 }
 
 VAB_REGISTER(dict_site) {
-  rt::registerFunction("FILESTPH", [](rt::Args) { FILESTPH(); return Value(); }, 0, 0);
+  rt::registerFunction("FILESTPH", [](rt::Args) { return Value(FILESTPH()); }, 0, 0);
 }
 
 }  // namespace vab::db

@@ -86,10 +86,10 @@ void describeSupplierOrders(const DictRun& run) {
   pub::set("SRendKimSp", kim);
   pub::set("SRendKimSumSp", elementsOf(kim, {6, 7, 8, 9}));
 
-  const Value srendfja = offerCopy(srendfej, "SRENDFJA", {"Ajánlatfej", "Angebotskopf", "Offer header"});
+  const Value srendfja = copyDescriptor(srendfej, "SRENDFJA", {"Ajánlatfej", "Angebotskopf", "Offer header"});
   retitle(srendfja, 2, tr({"Ajánlatszám", "Angebotsnummer", "Offer nr."}), tr({"Aj.szám", "Ang.nummer", "Offer nr"}));
   retitle(srendfja, 3, tr({"Ajánlat kelte", "Angebotsdatum", "Offer date"}), tr({"Aj.kelte", "Ang.dat.", "Offr date"}));
-  const Value srendtta = offerCopy(srendtet, "SRENDTTA", {"Ajánlat tétel", "Angebotsposten", "Offer items"});
+  const Value srendtta = copyDescriptor(srendtet, "SRENDTTA", {"Ajánlat tétel", "Angebotsposten", "Offer items"});
   retitle(srendtta, 1, tr({"Ajánlatszám", "Angebotsnummer", "Offer nr."}), tr({"Aj.szám", "Ang.nr", "Offer nr"}));
   retitle(srendtta, 4, tr({"Ajánlott menyiség", "Ang.Menge", "Offer amount"}), tr({"Aj.menny.", "Ang.Menge", "Offer amnt"}));
 

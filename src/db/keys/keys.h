@@ -29,6 +29,20 @@ rt::Value RAKKULCS(const rt::Value& nRaktar, const rt::Value& xAnyag = {});
 // chosen by the first call's article and kept for the run.
 rt::Value RAKKULCSP(const rt::Value& nPart, const rt::Value& xAnyag);
 
+// ---- batch keys ----------------------------------------------------------------------------
+
+// {|x, y|} giving x right-aligned in w and y in 3: the batch source key of document x, item y.
+rt::Value BSZTBLOCK(int w);
+// The same for a text source number, taken as it is.
+rt::Value BSZTBLOCK1();
+// {|x, y|} giving warehouse x right-aligned in r, the article y (right-aligned in a when a > 0,
+// else as passed), then the availability mark ("1" when received exceeds used, else a blank) and
+// the batch order text, both of the batch table's record, whichever table is current.
+rt::Value BSZMBLOCK(int r, int a = 0);
+// The first call with a block installs it (returns NIL); then the key of (x, y). Never replaced.
+rt::Value BSZT(const rt::Value& x, const rt::Value& y = {});
+rt::Value BSZM(const rt::Value& x, const rt::Value& y = {});
+
 // ---- sales documents ---------------------------------------------------------------------------
 
 // Position of SZFENG (the header discount %) in the current work area's table, 0 without it.
@@ -54,6 +68,7 @@ namespace keys_detail {
 // Forgets the installed blocks (tests).
 void resetForTests();
 void resetStockKeysForTests();
+void resetBatchKeysForTests();
 }  // namespace keys_detail
 
 }  // namespace vab::db

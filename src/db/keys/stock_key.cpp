@@ -4,6 +4,7 @@
 // its builder at its first call.
 #include <mutex>
 
+#include "db/keys/installed_block.h"
 #include "db/keys/keys.h"
 #include "platform/rt/error.h"
 #include "platform/rt/macro.h"
@@ -19,7 +20,7 @@ using rt::Value;
 namespace {
 
 std::mutex mu;
-Value stockBuilder;    // RAKKULCS's builder, NIL until installed
+InstalledBlock stockBuilder;  // RAKKULCS's
 Value partnerBuilder;  // RAKKULCSP's builder, NIL until its first call
 
 Value block(const std::string& text) { return Value(rt::macroBlock(text)); }
@@ -34,20 +35,7 @@ Value RAKKBLOCK(int nRakLen, int nAgszLen) {
 
 Value RAKBLOCK(int nLen) { return block("{|nRaktar,nAnyag|Str(nRaktar,2)+Str(nAnyag," + std::to_string(nLen) + ")}"); }
 
-Value RAKKULCS(const Value& nRaktar, const Value& xAnyag) {
-  Value blk;
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    if (stockBuilder.isNil()) {
-      // Only a builder is installed; a key asked for before the run settled the layout is none.
-      if (nRaktar.isBlock()) stockBuilder = nRaktar;
-      return Value();
-    }
-    if (nRaktar.isBlock()) return Value();  // never replaced
-    blk = stockBuilder;
-  }
-  return (*blk.asBlock())(nRaktar, xAnyag);
-}
+Value RAKKULCS(const Value& nRaktar, const Value& xAnyag) { return stockBuilder.installOrApply({nRaktar, xAnyag}); }
 
 Value RAKKULCSP(const Value& nPart, const Value& xAnyag) {
   Value blk;
@@ -73,8 +61,8 @@ Value RAKKULCSP(const Value& nPart, const Value& xAnyag) {
 
 namespace keys_detail {
 void resetStockKeysForTests() {
+  stockBuilder.reset();
   std::lock_guard<std::mutex> lock(mu);
-  stockBuilder = Value();
   partnerBuilder = Value();
 }
 }  // namespace keys_detail

@@ -1,7 +1,6 @@
 // The warehouse (site) number as key text, at the width of the site-number field. The block is
 // installed once by the site-table step and read by every thread afterwards.
-#include <mutex>
-
+#include "db/keys/installed_block.h"
 #include "db/keys/keys.h"
 #include "platform/rt/error.h"
 #include "platform/rt/macro.h"
@@ -13,37 +12,21 @@ using rt::Value;
 
 namespace {
 
-std::mutex mu;
-Value installed;  // the conversion block, NIL until installed
+// Only a block is installed: a number handed over before the site table was read must not become
+// the conversion.
+InstalledBlock installed;
 
 }  // namespace
 
 Value RAKSTRBLOCK(int nLen) { return Value(rt::macroBlock("{|x|Str(x," + std::to_string(nLen) + ")}")); }
 
-Value RAKSTR(const Value& x) {
-  Value blk;
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    if (installed.isNil()) {
-      // Only a block is installed: a number handed over before the site table was read
-      // must not become the conversion.
-      if (x.isBlock()) installed = x;
-      return Value();
-    }
-    // Never replaced: a later block is no site number to convert.
-    if (x.isBlock()) return Value();
-    blk = installed;
-  }
-  return (*blk.asBlock())(x);
-}
+Value RAKSTR(const Value& x) { return installed.installOrApply({x}); }
 
 namespace keys_detail {
 void resetForTests() {
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    installed = Value();
-  }
+  installed.reset();
   resetStockKeysForTests();
+  resetBatchKeysForTests();
 }
 }  // namespace keys_detail
 

@@ -159,6 +159,15 @@ std::string WorkArea::keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* 
     buf_ = buf;
   }
   std::string key;
+  // A key belongs to the index, not to the task: a date a key writes as text (DToC) reads the same
+  // whatever date format the task that updates the index has set.
+  rt::Settings& settings = rt::currentTask().settings;
+  struct KeyDateFormat {
+    rt::Settings& s;
+    std::string saved;
+    explicit KeyDateFormat(rt::Settings& st) : s(st), saved(st.dateFormat) { s.dateFormat = "yyyy.mm.dd"; }
+    ~KeyDateFormat() { s.dateFormat = saved; }
+  } keyDateFormat(settings);
   try {
     Value k = evalHere(o.key);
     if (forOk) {

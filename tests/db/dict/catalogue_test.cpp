@@ -388,10 +388,15 @@ TEST(Catalogue, BuiltinHoldsTheIndexesAndFieldsTheSystemReadsBy) {
     ASSERT_NE(c.table(opt), nullptr) << opt;
     EXPECT_TRUE(c.table(opt)->optional) << opt;
   }
-  // The marker-dependent delivery-note index is recorded as the invoice header's is.
-  const std::string_view text = Catalogue::builtinText();
-  EXPECT_NE(text.find("# when SZLAFRSZ.TXT: index SZALF_RS key RENDSZAM"), std::string_view::npos);
-  EXPECT_NE(text.find("index SZALF_RS key Str(KTELEPKOD,2)+RENDSZAM"), std::string_view::npos);
+  // The marker-dependent order-number index: the invoice header's and the delivery note's alike.
+  for (const auto& [file, tag] : {std::pair{"SZLAFEJ", "SZLAF_RS"}, std::pair{"SZALLFEJ", "SZALF_RS"}}) {
+    std::vector<std::string> keys;
+    for (const CatalogueIndex& ix : c.table(file)->indexes)
+      if (!ix.when.empty()) keys.push_back(ix.name + " " + ix.key + " " + ix.when);
+    EXPECT_EQ(keys, (std::vector<std::string>{std::string(tag) + " RENDSZAM SZLAFRSZ.TXT",
+                                              std::string(tag) + " Str(KTELEPKOD,2)+RENDSZAM SZLAF_RS.TXT (and no SZLAFRSZ.TXT)"}))
+        << file;
+  }
 }
 
 TEST(Catalogue, BuiltinTextIsTheSourceFile) {

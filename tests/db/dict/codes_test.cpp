@@ -52,7 +52,7 @@ TEST_F(SiteTest, TheWarehouseKeyTextHasTheWidthOfTheSiteNumber) {
 TEST_F(SiteTest, OnlyABlockBecomesTheConversion) {
   EXPECT_TRUE(db::RAKSTR(Value(7)).isNil());  // before the site table: nothing to convert with
   EXPECT_TRUE(db::RAKSTR(Value(7)).isNil());
-  db::FILESTPH();
+  EXPECT_TRUE(db::FILESTPH());
   EXPECT_EQ(db::RAKSTR(Value(25)).asString(), " 25");
   EXPECT_TRUE(db::RAKSTR(db::RAKSTRBLOCK(5)).isNil());  // the first block stays
   EXPECT_EQ(db::RAKSTR(Value(25)).asString(), " 25");
@@ -85,7 +85,8 @@ TEST_F(SiteTest, TheNameIndexComesWithItsMarkerFile) {
 
 TEST_F(SiteTest, WithoutTheSiteTableNothingIsInstalled) {
   removeTable("TPHELY");
-  db::FILESTPH();
+  // The start-up learns that it cannot go on.
+  EXPECT_FALSE(rt::callFunction("FILESTPH").asLogical());
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(rt::publics::exists("nRakLen"));
   EXPECT_TRUE(db::RAKSTR(Value(7)).isNil());

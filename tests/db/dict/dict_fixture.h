@@ -106,6 +106,29 @@ class DictTest : public DataDirTest {
     return f;
   }
 
+  // Appends records to a table of the data directory: each row gives field name -> value; the
+  // records numbered in `deleted` are marked deleted.
+  void rows(const std::string& file, const std::vector<std::vector<std::pair<const char*, rt::Value>>>& recs,
+            std::initializer_list<uint32_t> deleted = {}) {
+    table::OpenSpec os;
+    os.file = root_ + "/" + file + ".DBF";
+    os.alias = "FILL";
+    const int n = table::workAreas().use(os);
+    ASSERT_GT(n, 0);
+    table::WorkArea& a = *table::workAreas().area(n);
+    for (const auto& r : recs) {
+      ASSERT_TRUE(a.append());
+      for (const auto& [f, v] : r) a.fieldPut(f, v);
+    }
+    for (uint32_t r : deleted) {
+      a.goTo(r);
+      ASSERT_TRUE(a.dbrlock());
+      a.deleteRecord();
+    }
+    a.commit();
+    table::workAreas().close(n);
+  }
+
   // A file of the data directory, byte for byte.
   std::string bytes(const std::string& name) {
     std::ifstream in(root_ + "/" + name, std::ios::binary);

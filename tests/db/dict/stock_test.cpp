@@ -83,7 +83,9 @@ TEST_F(StockTest, EveryRecordFoundByItsKey) {
       ASSERT_TRUE(a.seek(key)) << key.asString();
       EXPECT_EQ(a.recNo(), r);
     }
-    if (c.numeric) EXPECT_EQ(rt::callFunction("RAKKULCS", {Value(1), Value(471)}).asString(), "  1   471");
+    if (c.numeric) {
+      EXPECT_EQ(rt::callFunction("RAKKULCS", {Value(1), Value(471)}).asString(), "  1   471");
+    }
     table::workAreas().closeAll();
   }
 }
@@ -284,7 +286,9 @@ TEST_F(StockTest, IncreaseAndDecreaseByMovementType) {
       const Value v = eval("FORGFoSp", col);
       EXPECT_DOUBLE_EQ(v.asNumber(), expected[col - 7]) << col;
       // Zeros carry the decimals of what they stand for.
-      if (v.asNumber() == 0) EXPECT_EQ(v.asNumeric().decimals, 2) << col;
+      if (v.asNumber() == 0) {
+        EXPECT_EQ(v.asNumeric().decimals, 2) << col;
+      }
     }
   }
   table::workAreas().closeAll();

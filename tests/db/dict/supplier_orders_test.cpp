@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "db/dict/dict_fixture.h"
+#include "db/dict/sections.h"
 
 namespace vab {
 namespace {
@@ -22,7 +23,9 @@ TEST_F(SupplierOrderTest, StorageWarehouseMarker) {
     runAll();
     const Value v = pub("nTaroloRak");
     EXPECT_EQ(v.isNil(), c.expected.isNil());
-    if (!c.expected.isNil()) EXPECT_DOUBLE_EQ(v.asNumber(), c.expected.asNumber());
+    if (!c.expected.isNil()) {
+      EXPECT_DOUBLE_EQ(v.asNumber(), c.expected.asNumber());
+    }
   }
 }
 
@@ -73,6 +76,23 @@ TEST_F(SupplierOrderTest, ValuesRoundAsNumbers) {
   }
   table::workAreas().closeAll();
   EXPECT_EQ(pub("SRendKimSumSp").asArray()->at(2).asArray(), pub("SrendtetFoSp").asArray()->at(7).asArray());
+}
+
+// On a database server the order-plus-item keys are written out by the order number's type.
+TEST_F(SupplierOrderTest, ServerItemKeys) {
+  struct Case {
+    const char* type;
+    const char* order;
+    const char* item;
+    const char* key;
+  } cases[] = {{"N", "STRENDSZAM", "STTETSZ", "Str(STRENDSZAM,10)+Str(STTETSZ,2)"},
+               {"C", "STRENDSZAM", "STTETSZ", "STRENDSZAM+Str(STTETSZ,2)"},
+               {"C", "RTRENDSZAM", "RTTETSZ", "RTRENDSZAM+Str(RTTETSZ,2)"},
+               {"N", "RTRENDSZAM", "RTTETSZ", "Str(RTRENDSZAM,10)+Str(RTTETSZ,2)"}};
+  for (const Case& c : cases) {
+    rt::publics::set("cRendIndTip", Value(c.type));
+    EXPECT_EQ(db::serverItemKey(c.order, c.item), c.key);
+  }
 }
 
 }  // namespace

@@ -16,21 +16,6 @@ using rt::Value;
 
 class DocumentValueTest : public testing::DictTest {
  protected:
-  // Appends records to a table of the data directory: each row gives field name -> value.
-  void rows(const std::string& file, const std::vector<std::vector<std::pair<const char*, Value>>>& recs) {
-    table::OpenSpec os;
-    os.file = root_ + "/" + file + ".DBF";
-    os.alias = "FILL";
-    const int n = table::workAreas().use(os);
-    ASSERT_GT(n, 0);
-    table::WorkArea& a = *table::workAreas().area(n);
-    for (const auto& r : recs) {
-      ASSERT_TRUE(a.append());
-      for (const auto& [f, v] : r) a.fieldPut(f, v);
-    }
-    a.commit();
-    table::workAreas().close(n);
-  }
   table::WorkArea& open(const std::string& file, const std::string& alias) {
     table::OpenSpec os;
     os.file = root_ + "/" + file + ".DBF";
