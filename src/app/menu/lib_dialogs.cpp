@@ -109,18 +109,32 @@ std::optional<std::vector<int>> markBox(const std::string& title, const std::vec
   gui::Control& area = w->drawingArea();
   auto list = gui::makeControl<gui::ListBox>(area, gui::Point{kMargin, kMargin * 2 + kButtonHeight},
                                              gui::Size{area.size().width - 2 * kMargin, rows * 20 + 8});
-  list->setMultiSelect(true);
-  for (const auto& it : items) list->addItem(it);
-  for (int m : marked) list->select(m);
+  // The marks are shown in the items' text: "* " marked, two blanks not.
+  std::vector<bool> on(items.size(), false);
+  for (int m : marked)
+    if (m >= 1 && m <= static_cast<int>(items.size())) on[static_cast<size_t>(m - 1)] = true;
+  auto text = [&](size_t i) { return std::string(on[i] ? "* " : "  ") + items[i]; };
+  for (size_t i = 0; i < items.size(); ++i) list->addItem(text(i));
+  if (!items.empty()) list->select(1);
   const Buttons b = okCancel(*w);
   w->show();
   list->setFocus();
-  // Enter in the list is the acceptance, not an item's activation.
-  if (!runBox(b, [&](const gui::Event& e, int) { return e.code == ev::ItemSelected ? Step::Used : Step::Go; }))
-    return std::nullopt;
-  auto sel = list->selected();
-  std::sort(sel.begin(), sel.end());
-  return sel;
+  // Space and a double click turn the current item's mark over; Enter accepts.
+  const bool ok = runBox(b, [&](const gui::Event& e, int k) {
+    if (e.target != list || (k != key::Space && e.code != ev::ItemSelected)) return Step::Go;
+    const auto sel = list->selected();
+    if (!sel.empty()) {
+      const size_t i = static_cast<size_t>(sel.front() - 1);
+      on[i] = !on[i];
+      list->setItem(sel.front(), text(i));
+    }
+    return Step::Used;
+  });
+  if (!ok) return std::nullopt;
+  std::vector<int> out;
+  for (size_t i = 0; i < on.size(); ++i)
+    if (on[i]) out.push_back(static_cast<int>(i) + 1);
+  return out;
 }
 
 std::optional<std::vector<std::string>> textBox(const std::string& title, const std::vector<TextPrompt>& prompts) {

@@ -19,7 +19,8 @@ namespace vab::libdlg {
 
 // The 1-based item chosen, 0 when the box was left.
 int choiceBox(const std::string& title, const std::vector<std::string>& items, int current = 1);
-// The items marked when accepted (1-based, ascending), nullopt when left; Space marks.
+// The items marked when accepted (1-based, ascending), nullopt when left; Space or a double
+// click turns the current item's mark over.
 std::optional<std::vector<int>> markBox(const std::string& title, const std::vector<std::string>& items,
                                         const std::vector<int>& marked);
 // One line of text per prompt; nullopt when left. Secret prompts show no characters.

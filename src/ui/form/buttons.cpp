@@ -16,6 +16,7 @@
 #include "ui/form/generators.h"
 #include "ui/form/screen_keyboard.h"
 #include "ui/form/window_size.h"
+#include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 #include "util/environment.h"
@@ -76,6 +77,22 @@ int functionKeyNumber(const std::string& item) {
 
 bool beginsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
 
+// The text of a standard picture button: 11 accept, 12 cancel, 13 help, 14 to 17 first,
+// previous, next and last record, 18 info; other numbers as they are.
+std::string pictureCaption(int64_t n) {
+  switch (n) {
+    case 11: return "OK";
+    case 12: return txt("Mégse", "Abbrechen", "Cancel");
+    case 13: return txt("Súgó", "Hilfe", "Help");
+    case 14: return txt("Első", "Erste", "First");
+    case 15: return txt("Előző", "Vorige", "Previous");
+    case 16: return txt("Következő", "Nächste", "Next");
+    case 17: return txt("Utolsó", "Letzte", "Last");
+    case 18: return "i";
+    default: return std::to_string(n);
+  }
+}
+
 }  // namespace
 
 Value BUTTONGEN(Args a) {
@@ -125,7 +142,8 @@ Value BUTTONGEN(Args a) {
         n - 10 <= static_cast<int64_t>(pictures.asArray()->size()))
       entry = pictures.asArray()->at(n - 10);
     if (rt::isEmpty(entry) || !entry.isArray() || entry.asArray()->size() < 2) {
-      captionValue = Value(std::to_string(n));
+      // Without the picture file the button says what it does.
+      captionValue = Value(" " + TO_852(pictureCaption(n)) + " ");
     } else {
       cargo = entry;
       captionValue = entry.asArray()->at(rt::isEmpty(alternative) ? 1 : 2);

@@ -16,6 +16,7 @@
 #include "platform/rt/clock.h"
 #include "ui/entry/xget.h"
 #include "ui/form/entry_state.h"
+#include "util/libraries.h"
 
 namespace vab::testing {
 namespace {
@@ -424,6 +425,71 @@ TEST_F(RightsTest, NewUserIsStoredWithTheHashOnly) {
   gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*again->task()) != nullptr; }, 2000);
   gui::test::sendKey(*again, key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*again));
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// This workstation is the second of the list: its marks are the second character of MENURET.
+TEST_F(ZtTest, QuickStartMarksOfThisWorkstation) {
+  const db::CatalogueTable* ct = db::Catalogue::builtin().table("MENUDBF");
+  std::vector<table::FieldDef> fields;
+  for (const auto& f : ct->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+  table::createTable((dir_ / "MENUDBF.DBF").string(), fields);
+  const std::string stations = "AAAA|" + RNETID();
+  struct R {
+    const char *id, *caption, *call, *marks;
+  } rows[] = {{"MENU", "Menü", "", ""},
+              {"MENU", "Törzsek", "", ""},
+              {"MENU1", "Partnerek", "Partner()", " *"},
+              {"MENU1", "*", "", ""},
+              {"MENU1", "Számlák", "Szamla()", "* "}};
+  const int n = openFixture((dir_ / "MENUDBF.DBF").string(), "MFIX");
+  for (const R& r : rows) {
+    table::WorkArea* w = table::workAreas().area(n);
+    w->append();
+    w->fieldPut("MENUAZON", Value(r.id));
+    w->fieldPut("MENUSZOVEG", Value(r.caption));
+    w->fieldPut("MENUPROC", Value(r.call));
+    w->fieldPut("MENURET", Value(r.marks));
+    if (std::string(r.id) == "MENU" && std::string(r.caption) == "Menü") w->fieldPut("MENUHELP", Value(stations));
+  }
+  table::workAreas().area(n)->commit();
+  table::workAreas().close(n);
+
+  auto t = run([] { rt::callFunction("BOOKMARKEDIT", {Value(1)}); }, "Gyorsindítás beállítása");
+  auto list = std::dynamic_pointer_cast<gui::ListBox>(first(gui::ControlKind::ListBox));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1), "* Partnerek");
+  EXPECT_EQ(list->item(2), "  Számlák");
+  for (int k : {key::Space, key::Down, key::Space}) gui::test::sendKey(list, k);
+  gui::test::sendKey(list, key::Enter);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  std::vector<std::string> marks;
+  const int m = openFixture((dir_ / "MENUDBF.DBF").string(), "MREAD");
+  for (uint32_t r : {3u, 5u}) {
+    table::workAreas().area(m)->goTo(r);
+    marks.emplace_back(rt::rtrim(table::workAreas().area(m)->fieldGet("MENURET").asString()));
+  }
+  table::workAreas().close(m);
+  // Only the second position changed: the first workstation keeps its marks.
+  EXPECT_EQ(marks, (std::vector<std::string>{"", "**"}));
+}
+
+// The conversion entry of the base module restructures the table through the engine.
+TEST_F(ZtTest, ConversionEntryRestructuresTheTable) {
+  table::createTable((dir_ / "KODOK.DBF").string(), {{"KOD", 'N', 3, 0}});
+  const Value desc = makeDescriptor(TableHead{"KODOK", "Kódok", false, Value()});
+  const Value wider = Value::array({Value::array({Value("KOD"), Value("N"), Value(3), Value(0)}),
+                                    Value::array({Value("NEV"), Value("C"), Value(20), Value(0)})});
+  EXPECT_TRUE(libraryCall(DLLLOAD_R(Value("ZT_BASE")), "DBConv_", {desc, wider, Value(true), Value()}).logicalOr(false));
+  const int n = openFixture((dir_ / "KODOK.DBF").string(), "KREAD");
+  EXPECT_EQ(table::workAreas().area(n)->fieldPos("NEV"), 2);
+  table::workAreas().close(n);
 }
 
 }  // namespace

@@ -80,8 +80,11 @@ TEST_F(ButtonsTest, PicturesAndColours) {
   EXPECT_EQ(info->size().width, 3 * cellW);
 
   rt::publics::set("aTransBmp", Value::array(std::vector<Value>(8)));
+  // Without the picture file a picture button says what it does.
   auto missing = as<gui::PushButton>(button({Value(12), Value(), Value(5), Value(), obj(win)}));
-  EXPECT_EQ(missing->caption(), "12");
+  EXPECT_EQ(missing->caption(), " Mégse ");
+  EXPECT_EQ(as<gui::PushButton>(button({Value(11), Value(), Value(5), Value(), obj(win)}))->caption(), " OK ");
+  EXPECT_EQ(as<gui::PushButton>(button({Value(19), Value(), Value(5), Value(), obj(win)}))->caption(), " 19 ");
 }
 
 TEST_F(ButtonsTest, StatusLineIsARecessedFrameWithCentredText) {
