@@ -24,6 +24,7 @@ struct Settings {
   bool fixed = false;                  // SET FIXED
   std::string device = "SCREEN";       // SET DEVICE: "SCREEN", or "PRINTER" while output goes to the printer
   bool insert = false;                 // SET(29): entry fields insert (true) or overstrike typed characters
+  bool wrap = false;                   // SET(35): menus wrap around from the last choice to the first
 };
 
 // One entry of the call stack: routine name and current line.

@@ -121,6 +121,8 @@ void GetData::create(Args args) {
   vars_[9] = Value(table::workAreas().current());
   vars_[12] = Value::array();
   vars_[15] = Value::array();
+  lastMove = Value();
+  lastMoveRecord = 0;
 }
 
 void GetData::clear() {

@@ -29,6 +29,11 @@ class GetData : public rt::Object, public std::enable_shared_from_this<GetData> 
   rt::Value& var(int index1) { return vars_[index1 - 1]; }
   static int indexOf(std::string_view name);
 
+  // GET_MOVE's repeat guard: the last move of this form and the record it started from. A new
+  // form starts without one, so its first move never repeats another form's.
+  rt::Value lastMove;
+  uint32_t lastMoveRecord = 0;
+
  private:
   rt::Value vars_[kVars];
 };
