@@ -153,6 +153,8 @@ VAB_REGISTER(macro) {
         return Value(macroType(a[1].asString()));
       },
       1, 1);
+  // Inside a compiled block: how many arguments the block was called with.
+  registerFunction("PCOUNT", [](Args) { return Value(currentTask().blockArgCount); }, 0, 0, true);
 }
 
 }  // namespace vab::rt

@@ -145,6 +145,12 @@ class MacroBlock : public CodeBlock {
   const std::string& source() const override { return node_->source; }
   Value call(Args args) override {
     Ctx c{&currentTask(), fieldHook(), captured_.get(), owner_.get()};
+    struct ArgCount {
+      Task* t;
+      int prev;
+      ~ArgCount() { t->blockArgCount = prev; }
+    } count{c.task, c.task->blockArgCount};
+    c.task->blockArgCount = static_cast<int>(args.count());
     std::shared_ptr<Env> env;
     if (node_->nparams) {
       env = std::make_shared<Env>(node_->nparams, captured_);

@@ -62,6 +62,8 @@ class Task {
   // against a text that runs itself; it lives here because each fiber has its own stack).
   int macroLevels = 0;
   int macroNesting = 0;
+  // PCOUNT() inside a compiled block: the arguments the innermost running block was given.
+  int blockArgCount = 0;
 
   // Slots: work areas (table engine), windows and events (GUI layer), anything else.
   std::unique_ptr<TaskSlot> tableSlot;

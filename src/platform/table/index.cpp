@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "platform/rt/error.h"
@@ -788,6 +789,66 @@ bool TreeOrder::gotoEntry(std::string_view key, uint32_t recno) {
   }
   return guarded([&] { return gotoEntryImpl(key, recno); });
 }
+
+// ---- relative position, from the pages ----
+
+double TreeOrder::positionImpl() {
+  revalidate();
+  if (!onEntry_ || cur_.empty()) return 0;
+  double fraction = 0, scale = 1;
+  for (size_t level = 0; level < cur_.size(); ++level) {
+    const Node& n = nodeRef(cur_[level].page);
+    const double idx = cur_[level].idx;
+    if (n.leaf) {
+      const size_t cnt = n.items.size();
+      fraction += cnt > 1 ? scale * idx / double(cnt - 1) : 0;
+      break;
+    }
+    const double cc = double(childCount(n));
+    if (level + 1 == cur_.size()) {  // on an entry of a branch page: it follows child idx
+      fraction += scale * (idx + 1) / cc;
+      break;
+    }
+    fraction += scale * idx / cc;
+    scale /= cc;
+  }
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  return descending() ? 1 - fraction : fraction;
+}
+
+bool TreeOrder::goPositionImpl(double fraction) {
+  checkFresh();
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  if (descending()) fraction = 1 - fraction;
+  Path p;
+  uint32_t off = root_;
+  for (;;) {
+    if (int(p.size()) > kMaxDepth) corruptHere("page cycle");
+    const Node& n = nodeRef(off);
+    checkLevel(n, p.size());
+    if (n.leaf) {
+      const size_t cnt = n.items.size();
+      if (cnt == 0) {
+        if (!p.empty()) corruptHere("empty page");
+        cur_.clear();
+        return settle(false);
+      }
+      p.push_back({off, int(std::lround(fraction * double(cnt - 1)))});
+      break;
+    }
+    const size_t cc = childCount(n);
+    if (cc == 0) corruptHere("empty branch page");
+    const size_t i = std::min(size_t(fraction * double(cc)), cc - 1);
+    fraction = std::clamp(fraction * double(cc) - double(i), 0.0, 1.0);
+    p.push_back({off, int(i)});
+    off = child(n, i);
+  }
+  cur_ = std::move(p);
+  return settle(true);
+}
+
+double TreeOrder::position() { return guarded([&] { return positionImpl(); }); }
+bool TreeOrder::goPosition(double fraction) { return guarded([&] { return goPositionImpl(fraction); }); }
 
 bool TreeOrder::contains(std::string_view key, uint32_t recno) {
   return guarded([&] {

@@ -105,6 +105,13 @@ class Order {
   virtual bool prev() = 0;
   // Positions on exactly (key, recno); false (and eof) when absent.
   virtual bool gotoEntry(std::string_view key, uint32_t recno) = 0;
+  // Where the order stands, as a fraction from 0 (first entry) to 1 (last entry) in its
+  // logical direction, worked out from the pages above the current entry: nothing is counted,
+  // so it is exact only for an evenly filled tree. 0 off an entry.
+  virtual double position() { return 0; }
+  // Positions on the entry at about that fraction, read down the pages the same way; false
+  // (eof) when the order is empty.
+  virtual bool goPosition(double fraction) { return fraction < 0.5 ? first() : last(); }
 
   virtual bool eof() const = 0;  // past the end (or the order is empty)
   // A prev() ran off the beginning: the order then stays on the first entry, as SKIP -1 does.

@@ -158,6 +158,8 @@ class TreeOrder : public Order {
   bool next() override;
   bool prev() override;
   bool gotoEntry(std::string_view key, uint32_t recno) override;
+  double position() override;
+  bool goPosition(double fraction) override;
   bool eof() const override { return eof_; }
   bool bof() const override { return bof_; }
   std::string_view currentKey() const override { return onEntry_ ? std::string_view(curKey_) : std::string_view(); }
@@ -279,6 +281,8 @@ class TreeOrder : public Order {
   bool seekImpl(std::string_view key, bool soft, bool last);
   bool gotoEntryImpl(std::string_view key, uint32_t recno);
   VerifyResult verifyImpl();
+  double positionImpl();
+  bool goPositionImpl(double fraction);
 
   ReadGuard guard_;
   uint64_t freshHold_ = 0;  // the hold of the writers' lock in which the counter was last read

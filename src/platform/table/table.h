@@ -150,6 +150,16 @@ class WorkArea {
   std::string orderBag(int n = -1) const;
   // The controlling order's key value of the current record (NIL without an order).
   rt::Value keyValue();
+  // DBPOSITION(): the current record's place in the controlling order (without one, in record
+  // order) as a percentage from 0 (first) to 100 (last; also at eof), read from the index pages
+  // above the record: no record is counted or read.
+  double position();
+  // DBGOPOSITION(): to the record at about that percentage, read down the pages the same way;
+  // a hidden record there gives way to the next visible one (the last when none follows).
+  void goPosition(double percent);
+
+  // DBCARGO(): any value the program keeps with the work area while it is open.
+  rt::Value cargo;
   // Scope of the controlling order: which 0 = top, 1 = bottom; NIL clears that bound.
   void setScope(int which, const rt::Value& bound);
   // The key type an index on `keyText` gets in this area, from the key of a blank record (an
