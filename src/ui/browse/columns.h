@@ -25,7 +25,10 @@ class BrowseColumnR : public rt::Object, public std::enable_shared_from_this<Bro
 
   // The grid column this object describes; the browse adopts it when the column is added.
   gui::BrowseColumnPtr column() const { return col_; }
-  void adopt(gui::BrowseColumnPtr col) { col_ = std::move(col); }
+  void adopt(gui::BrowseColumnPtr col) {
+    col_ = std::move(col);
+    col_->object = weak_from_this();
+  }
 
   rt::Value xFldSpec, aSzazalek, cDataType;
   // The colour block: returns a {foreground, background} pair of palette indexes, or NIL.

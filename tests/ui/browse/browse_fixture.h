@@ -59,7 +59,25 @@ class BrowseTest : public UtilTest {
   }
   static table::WorkArea& wa(int n) { return *table::workAreas().area(n); }
 
+  void TearDown() override {
+    UtilTest::TearDown();
+    // Routines replaced for the test are registered again.
+    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) {
+      if (it->fn) rt::registerFunction(it->name, it->fn, it->minArgs, it->maxArgs, it->pure);
+      else rt::unregisterFunction(it->name);
+    }
+  }
+  // Registers a stand-in for the test's length; a routine of that name comes back afterwards.
+  void provide(const std::string& name, rt::NativeFn fn) {
+    const rt::FunctionInfo* old = rt::findFunction(name);
+    replaced_.push_back(old ? *old : rt::FunctionInfo{name, nullptr});
+    rt::registerFunction(name, std::move(fn));
+  }
+
   std::map<int, rt::Value> hotKeys;
+
+ private:
+  std::vector<rt::FunctionInfo> replaced_;
 };
 
 inline rt::Value blk(std::function<rt::Value(rt::Args)> fn) { return rt::Value(rt::CodeBlock::fromFunction(std::move(fn))); }
