@@ -230,6 +230,8 @@ void OSZLOPSZURBE(const Value& column, const Value& textMode, Value* savedColour
   Value colours = savedColours ? *savedColours : Value();
   (*d)[B::aNavigBlk] = SETLIMITED(found.listMode ? Value::array(found.rows) : Value(), Value(false), Value(false), Value(rt::ObjectPtr(d)),
                                   condition, Value(), &colours);
+  // The browse keeps the heading colours itself, so that Alt+S puts them back after Ctrl+S too.
+  (*d)[B::aFejSzinSav] = colours;
   if (savedColours) *savedColours = colours;
   if (grid) grid->refreshAll();
 
@@ -262,8 +264,9 @@ void OSZLOPSZURKI(const Value& column, const Value& savedColours) {
       }
     }
   if (rt::isEmpty((*d)[B::aNavigBlk])) return;
-  Value colours = savedColours;
+  Value colours = rt::isEmpty(savedColours) ? (*d)[B::aFejSzinSav] : savedColours;
   SETLIMITED((*d)[B::aNavigBlk], Value(true), Value(), Value(rt::ObjectPtr(d)), Value(), Value(), &colours);
+  (*d)[B::aFejSzinSav] = Value();
   (*d)[B::aIndKey] = Value();
   if (grid) grid->refreshAll();
 }

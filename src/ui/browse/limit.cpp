@@ -50,8 +50,10 @@ Value SETLIMITED(const Value& list, const Value& restore, const Value& intersect
   gui::Browse* grid = gridOf(s[B::oBrowse]);
 
   if (!rt::isEmpty(restore)) {
-    if (!list.isArray() || list.asArray()->size() < 15) return {};
-    const auto& saved = list.asArray()->items;
+    // Held here: the caller's copy (aNavigBlk) is replaced on the way.
+    const Value state = list;
+    if (!state.isArray() || state.asArray()->size() < 15) return {};
+    const auto& saved = state.asArray()->items;
     Value nav = navArray(s);
     auto& blocks = nav.asArray()->items;
     blocks = std::vector<Value>(blocks);
