@@ -97,7 +97,7 @@ TEST_F(MenusTest, SortingARowListReordersItInPlace) {
 }
 
 TEST_F(MenusTest, RowMenuEntriesFollowSumsBoundsAndMail) {
-  const Value self(Value(rt::ObjectPtr(d)));
+  const Value self{rt::ObjectPtr(d)};
   Value fourDesc = arr({Value(), Value(), Value(), Value("index")});
   auto m = browse::CONTEXTMENU(self, Value(), fourDesc, Value(), Value());
   EXPECT_EQ(captions(m), (std::vector<std::string>{" ~Nyomtat ( Ctrl+P )", " ~Rendezettséget vált ( F8 )",
