@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -28,8 +30,10 @@ struct Fixture {
   std::filesystem::path dir;
   int area = 0;
   std::shared_ptr<browse::BrowseData> state;
+  std::shared_ptr<gui::BrowseControl> grid;
   Value column;
   Fixture() {
+    gui::test::app();
     dir = std::filesystem::temp_directory_path() / ("vab_browse_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "T.DBF").string();
@@ -56,6 +60,9 @@ struct Fixture {
     auto col = browse::newColumn(false);
     col->column()->dataBlock = rt::CodeBlock::fromFunction([this](rt::Args) { return table::workAreas().area(area)->fieldGet(2); });
     col->xFldSpec = Value(2);
+    grid = std::make_shared<gui::BrowseControl>();
+    col->adopt(grid->browse().addColumn(*col->column()));
+    (*state)[browse::BrowseData::oBrowse] = Value(rt::ObjectPtr(grid));
     column = Value(rt::ObjectPtr(col));
     // The dialog answers "contains 77": about 2 % of the records.
     rt::registerFunction("AGETINP", [](rt::Args) {

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/browse/browsedata.h"
+#include "ui/browse/columns.h"
+#include "ui/browse/navigation.h"
 #include "util/util_test_support.h"
 
 namespace vab::testing {
@@ -74,7 +79,35 @@ class BrowseTest : public UtilTest {
     rt::registerFunction(name, std::move(fn));
   }
 
+  // A browse window over `area` whose grid shows the given fields (number, heading), with its
+  // state object `d`; the thread's table browse (GETKBROWSDATA) is this one.
+  void openBrowse(int area, const std::vector<std::pair<int, std::string>>& shown) {
+    gui::test::app();
+    win = gui::Window::createDialog("t", {0, 0}, {400, 300});
+    ctl = gui::makeControl<gui::BrowseControl>(win->drawingArea(), {0, 40}, {400, 250});
+    std::vector<rt::Value> specs;
+    for (const auto& s : shown) specs.emplace_back(s.first);
+    d = std::make_shared<browse::BrowseData>();
+    d->Create(rt::Value(), rt::Value(area), rt::Value(), rt::Value::array(specs), rt::Value());
+    (*d)[browse::BrowseData::oBrowse] = rt::Value(rt::ObjectPtr(ctl));
+    for (const auto& [field, heading] : shown) {
+      auto c = browse::newColumn(false);
+      c->column()->heading = heading;
+      const int f = field;
+      c->column()->dataBlock = rt::CodeBlock::fromFunction([area, f](rt::Args) { return wa(area).fieldGet(f); });
+      c->adopt(ctl->browse().addColumn(*c->column()));
+      c->xFldSpec = rt::Value(f);
+      columns.push_back(rt::Value(rt::ObjectPtr(c)));
+    }
+    browse::navBuild(*d, area, rt::Value(), rt::Value());
+    provide("GETKBROWSDATA", [this](rt::Args) { return rt::Value(rt::ObjectPtr(d)); });
+  }
+
   std::map<int, rt::Value> hotKeys;
+  std::shared_ptr<gui::Window> win;
+  std::shared_ptr<gui::BrowseControl> ctl;
+  std::shared_ptr<browse::BrowseData> d;
+  std::vector<rt::Value> columns;
 
  private:
   std::vector<rt::FunctionInfo> replaced_;

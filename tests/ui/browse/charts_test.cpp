@@ -30,21 +30,7 @@ class ChartTest : public BrowseTest {
     gui::test::app();
     ::setenv("VAB_WORK_DIR", (dir_ / "work").c_str(), 1);
     area = makeTable("T", 10, {}, 0, [](int i) { return i * 10; });
-    win = gui::Window::createDialog("t", {0, 0}, {400, 300});
-    ctl = gui::makeControl<gui::BrowseControl>(win->drawingArea(), {0, 40}, {400, 250});
-    d = std::make_shared<BrowseData>();
-    d->Create(Value(), Value(area), Value(), arr({}), Value());
-    (*d)[BrowseData::oBrowse] = Value(rt::ObjectPtr(ctl));
-    const std::pair<int, const char*> shown[] = {{2, "Kód"}, {1, "Szám;érték"}, {4, "Összeg"}};
-    for (auto [f, h] : shown) {
-      auto c = browse::newColumn(false);
-      c->column()->heading = h;
-      const int field = f;
-      c->column()->dataBlock = rt::CodeBlock::fromFunction([this, field](rt::Args) { return wa(area).fieldGet(field); });
-      c->adopt(ctl->browse().addColumn(*c->column()));
-      columns.push_back(Value(rt::ObjectPtr(c)));
-    }
-    provide("GETKBROWSDATA", [this](rt::Args) { return Value(rt::ObjectPtr(d)); });
+    openBrowse(area, {{2, "Kód"}, {1, "Szám;érték"}, {4, "Összeg"}});
     provide("RMESSAGEBOX", [this](rt::Args a) {
       messages.push_back(a[3].stringOr(""));
       return Value();
@@ -73,10 +59,6 @@ class ChartTest : public BrowseTest {
     return out;
   }
   int area = 0;
-  std::shared_ptr<gui::Window> win;
-  std::shared_ptr<gui::BrowseControl> ctl;
-  std::shared_ptr<BrowseData> d;
-  std::vector<Value> columns;
   std::vector<std::string> messages;
 };
 

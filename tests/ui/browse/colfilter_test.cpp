@@ -32,21 +32,7 @@ class ColumnFilterTest : public BrowseTest {
       wa(area).createIndex(ic);
     }
     wa(area).goTop();
-    win = gui::Window::createDialog("t", {0, 0}, {400, 300});
-    ctl = gui::makeControl<gui::BrowseControl>(win->drawingArea(), {0, 40}, {400, 250});
-    d = std::make_shared<BrowseData>();
-    d->Create(Value(), Value(area), Value(), arr({Value(1), Value(2)}), Value());
-    (*d)[BrowseData::oBrowse] = Value(rt::ObjectPtr(ctl));
-    for (int f = 1; f <= 2; ++f) {
-      auto c = browse::newColumn(false);
-      c->column()->heading = f == 1 ? "Szám" : "Kód";
-      c->column()->dataBlock = rt::CodeBlock::fromFunction([this, f](rt::Args) { return wa(area).fieldGet(f); });
-      c->adopt(ctl->browse().addColumn(*c->column()));
-      c->xFldSpec = Value(f);
-      columns.push_back(Value(rt::ObjectPtr(c)));
-    }
-    browse::navBuild(*d, area, Value(), Value());
-    provide("GETKBROWSDATA", [this](rt::Args) { return Value(rt::ObjectPtr(d)); });
+    openBrowse(area, {{1, "Szám"}, {2, "Kód"}});
     provide("FEJGEN", [](rt::Args a) { return Value(a[2].asNumber() == 1 ? "Szám" : "Kód"); });
     provide("CADATGEN", [this](rt::Args a) {
       Value v = wa(area).fieldGet(static_cast<int>(a[1].asNumber()));
@@ -82,10 +68,6 @@ class ColumnFilterTest : public BrowseTest {
     return out;
   }
   int area = 0;
-  std::shared_ptr<gui::Window> win;
-  std::shared_ptr<gui::BrowseControl> ctl;
-  std::shared_ptr<BrowseData> d;
-  std::vector<Value> columns;
   std::vector<int> messages;
   std::vector<std::string> progress;
   int steps = 0;

@@ -66,7 +66,6 @@ class GeneratorTest : public BrowseTest {
     return c;
   }
   gui::Browse& grid() { return std::dynamic_pointer_cast<gui::BrowseControl>(oBrowse.asObject())->browse(); }
-  std::shared_ptr<gui::Window> win;
   std::string winSpec;
   Value oBrowse, oWin, oState;
 };

@@ -32,34 +32,12 @@ class LimitTest : public BrowseTest {
     d->Create(Value(), Value(area), Value(), arr({}), Value());
     (*d)[BrowseData::oBrowse] = Value(rt::ObjectPtr(ctl));
     browse::navBuild(*d, area, Value(), Value());
-    provideRowSkips(*this);
-  }
-  static void provideRowSkips(LimitTest& t) {
-    t.provide("ASKIPGOTO", [](rt::Args a) {
-      auto s = browse::asBrowseData(a[1]);
-      const auto& list = (*s)[BrowseData::cWBFileNev];
-      if (list.isArray() && !list.asArray()->items.empty())
-        wa(s->num(BrowseData::nFile))
-            .goTo(static_cast<uint32_t>(list.asArray()->at(s->num(BrowseData::nRow) + static_cast<int>(a[2].numberOr(0))).asNumber()));
-      return Value();
-    });
-    t.provide("ASKIPPER", [](rt::Args a) {
-      auto s = browse::asBrowseData(a[1]);
-      const auto count = static_cast<int>((*s)[BrowseData::cWBFileNev].asArray()->size());
-      const int row = s->num(BrowseData::nRow);
-      const int n = std::clamp(row + static_cast<int>(a[2].numberOr(0)), 1, std::max(count, 1)) - row;
-      rt::callFunction("ASKIPGOTO", {a[1], Value(n)});
-      return Value(n);
-    });
   }
   Value skip(int n) {
     Value arg(n);
     return rt::evalBlock(Value(ctl->browse().source().skipBlock), std::span<Value>(&arg, 1));
   }
   int area = 0;
-  std::shared_ptr<gui::Window> win;
-  std::shared_ptr<gui::BrowseControl> ctl;
-  std::shared_ptr<BrowseData> d;
 };
 
 TEST_F(LimitTest, RowListStartsAtItsFirstRowAndNeverLeavesIt) {

@@ -26,21 +26,7 @@ class MenusTest : public BrowseTest {
     browse::menus_detail::reset();
     gui::test::app();
     area = makeTable("T", 30, "N", 0, [](int i) { return 1000 * (31 - i) + 0.5; });
-    win = gui::Window::createDialog("t", {0, 0}, {400, 300});
-    ctl = gui::makeControl<gui::BrowseControl>(win->drawingArea(), {0, 40}, {400, 250});
-    d = std::make_shared<BrowseData>();
-    d->Create(Value(), Value(area), Value(), arr({Value(1), Value(2)}), Value());
-    (*d)[BrowseData::oBrowse] = Value(rt::ObjectPtr(ctl));
-    for (int f = 1; f <= 2; ++f) {
-      auto c = browse::newColumn(false);
-      c->column()->heading = f == 1 ? "Szám" : "Kód";
-      c->column()->dataBlock = rt::CodeBlock::fromFunction([this, f](rt::Args) { return wa(area).fieldGet(f); });
-      c->adopt(ctl->browse().addColumn(*c->column()));
-      c->xFldSpec = Value(f);
-      columns.push_back(Value(rt::ObjectPtr(c)));
-    }
-    browse::navBuild(*d, area, Value(), Value());
-    provide("GETKBROWSDATA", [this](rt::Args) { return Value(rt::ObjectPtr(d)); });
+    openBrowse(area, {{1, "Szám"}, {2, "Kód"}});
     provide("CADATGEN", [this](rt::Args a) { return Value(a[1].asNumber() == 1 ? "  30000.50" : "K1"); });
   }
   void TearDown() override {
@@ -60,10 +46,6 @@ class MenusTest : public BrowseTest {
     return out;
   }
   int area = 0;
-  std::shared_ptr<gui::Window> win;
-  std::shared_ptr<gui::BrowseControl> ctl;
-  std::shared_ptr<BrowseData> d;
-  std::vector<Value> columns;
 };
 
 TEST_F(MenusTest, HeaderMenuEnablesByColumnTypeAndFilter) {
