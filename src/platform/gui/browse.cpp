@@ -224,7 +224,11 @@ class BrowseView : public QAbstractScrollArea {
       for (auto& s : sl)
         if (auto col = b_->getColumn(s.col); col && col->headingColor >= 0)
           p.fillRect(QRect(s.x, 0, s.w, hh), colorFromRgb(col->headingColor));
-      for (auto& s : sl) drawLines(p, QRect(s.x, 0, s.w, hh), b_->headingText(s.col), Qt::AlignLeft);
+      for (auto& s : sl) {
+        auto col = b_->getColumn(s.col);
+        drawLines(p, QRect(s.x, 0, s.w, hh), b_->headingText(s.col), Qt::AlignLeft,
+                  col ? std::vector<long>{col->headingFg, col->headingFg2} : std::vector<long>{});
+      }
       p.setPen(grid.darker(120));
       p.drawLine(0, hh - 1, viewport()->width(), hh - 1);
     }
@@ -378,11 +382,15 @@ class BrowseView : public QAbstractScrollArea {
     return n;
   }
 
-  void drawLines(QPainter& p, QRect r, const std::string& text, Qt::Alignment al) {
-    p.setPen(palette().color(QPalette::WindowText));
+  // `pens`: colour numbers of the first lines (colour::Default: the window text colour).
+  void drawLines(QPainter& p, QRect r, const std::string& text, Qt::Alignment al, std::vector<long> pens = {}) {
     int lh = lineHeight();
     int y = r.y() + 3;
+    size_t line = 0;
     for (auto& l : splitLines(text)) {
+      const long pen = line < pens.size() ? pens[line] : colour::Default;
+      ++line;
+      p.setPen(pen == colour::Default ? palette().color(QPalette::WindowText) : colorFromNumber(pen));
       p.drawText(QRect(r.x() + 3, y, r.width() - 6, lh), al | Qt::AlignVCenter, QString::fromStdString(l));
       y += lh;
     }
@@ -1158,6 +1166,7 @@ rt::Value BrowseControl::callMethod(std::string_view name, rt::Args args) {
   if (n == "GETCOLUMN") {
     auto col = b.getColumn(static_cast<int>(args[1].numberOr(0)));
     if (!col) return {};
+    if (auto own = col->object.lock()) return rt::Value(own);
     return rt::Value(rt::ObjectPtr(std::make_shared<BrowseColumnObject>(self(), col)));
   }
   if (n == "SETLEFTFROZEN") {

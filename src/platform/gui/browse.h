@@ -47,6 +47,12 @@ struct BrowseColumn {
   rt::Value cargo;
   rt::Value headingCargo;  // e.g. the key of the order this column sorts by
   long headingColor = -1;  // RGB number of the heading's background; -1 the default
+  // Colour numbers of the heading's first and second text lines (colour::Default: the default).
+  long headingFg = colour::Default;
+  long headingFg2 = colour::Default;
+  // The object that stands for the column in compiled texts, when a higher layer made one:
+  // GETCOLUMN answers it.
+  std::weak_ptr<rt::Object> object;
   std::string headingTooltip;
   std::string dataTooltip;
 };

@@ -108,7 +108,11 @@ rt::ObjectPtr MultiLineColumnRClass() {
   return cls;
 }
 
-std::shared_ptr<BrowseColumnR> newColumn(bool multiLine) { return std::make_shared<BrowseColumnR>(multiLine); }
+std::shared_ptr<BrowseColumnR> newColumn(bool multiLine) {
+  auto c = std::make_shared<BrowseColumnR>(multiLine);
+  c->adopt(c->column());
+  return c;
+}
 
 std::shared_ptr<BrowseColumnR> asColumn(const Value& v) {
   return v.isObject() ? std::dynamic_pointer_cast<BrowseColumnR>(v.asObject()) : nullptr;

@@ -25,11 +25,19 @@ class BrowseColumnR : public rt::Object, public std::enable_shared_from_this<Bro
 
   // The grid column this object describes; the browse adopts it when the column is added.
   gui::BrowseColumnPtr column() const { return col_; }
-  void adopt(gui::BrowseColumnPtr col) { col_ = std::move(col); }
+  void adopt(gui::BrowseColumnPtr col) {
+    col_ = std::move(col);
+    col_->object = weak_from_this();
+  }
 
   rt::Value xFldSpec, aSzazalek, cDataType;
   // The colour block: returns a {foreground, background} pair of palette indexes, or NIL.
   rt::Value colorBlock;
+  // What the generator gave the column: the data-area width, the footing area's colour
+  // (0: none) and the data rows' height in pixels (0: the font's).
+  int dataAreaWidth = 0;
+  long footingColour = 0;
+  double rowHeight = 0;
 
   void Destroy();
   // colorBlock := a block returning BR_SZINCONV(bColor) (bColor runs at every cell paint).

@@ -38,6 +38,15 @@ int activeOrder(int area) {
   return a ? a->order() : 0;
 }
 
+// A block that runs `fn` on the state object, read at every call (nothing once it is gone).
+template <class F>
+Value withState(std::weak_ptr<BrowseData> weak, F fn) {
+  return blockOf([weak, fn](Args a) -> Value {
+    auto s = weak.lock();
+    return s ? fn(*s, a) : Value();
+  });
+}
+
 }  // namespace
 
 double relativePosition(int area) {
@@ -98,16 +107,48 @@ void navInstall(BrowseData& data, const Value& nav) {
   ctl->browse().setSource(std::move(src));
 }
 
+Value rowListBlocks(BrowseData& d) {
+  using B = BrowseData;
+  std::weak_ptr<BrowseData> weak = d.shared_from_this();
+  auto with = [weak](auto fn) { return withState(weak, fn); };
+  std::vector<Value> nav(kNavCount);
+  auto set = [&](int i, Value v) { nav[static_cast<size_t>(i - 1)] = std::move(v); };
+  auto me = [](B& s) { return Value(rt::ObjectPtr(s.shared_from_this())); };
+  set(kSkip, with([me](B& s, Args a) {
+    Value n = util::callIfExists("ASKIPPER", {me(s), a[1]});
+    const double moved = n.numberOr(0);
+    s[B::nRow] = Value::number(s[B::nRow].numberOr(1) + moved);
+    return Value(static_cast<int>(moved));
+  }));
+  set(kGoTop, with([me](B& s, Args) {
+    s[B::nRow] = 1;
+    util::callIfExists("ASKIPGOTO", {me(s), Value(0)});
+    return Value();
+  }));
+  set(kGoBottom, with([me](B& s, Args) {
+    s[B::nRow] = s[B::cWBFileNev].isArray() ? s[B::cWBFileNev].asArray()->size() : 0u;
+    util::callIfExists("ASKIPGOTO", {me(s), Value(0)});
+    return Value();
+  }));
+  Value row = with([](B& s, Args) { return s[B::nRow]; });
+  set(kPhyPos, row);
+  set(kPos, row);
+  set(kGoPos, with([](B& s, Args a) {
+    s[B::nRow] = a[1];
+    return Value();
+  }));
+  set(kLastPos, with([](B& s, Args) {
+    return Value(s[B::cWBFileNev].isArray() ? s[B::cWBFileNev].asArray()->size() : 0u);
+  }));
+  set(kFirstPos, blockOf([](Args) { return Value(1); }));
+  return Value::array(std::move(nav));
+}
+
 Value navBuild(BrowseData& d, int ownArea, const Value& lowerBound, const Value& upperBound) {
   using B = BrowseData;
   std::weak_ptr<BrowseData> weak = d.shared_from_this();
   // Each block reads the state object when it runs, so later handlers steer it.
-  auto with = [weak](auto fn) {
-    return blockOf([weak, fn](Args a) -> Value {
-      auto s = weak.lock();
-      return s ? fn(*s, a) : Value();
-    });
-  };
+  auto with = [weak](auto fn) { return withState(weak, fn); };
   std::vector<Value> nav(kNavCount);
   auto set = [&](int i, Value v) { nav[static_cast<size_t>(i - 1)] = std::move(v); };
   set(kFirstPos, blockOf([](Args) { return Value(0); }));
@@ -182,34 +223,7 @@ Value navBuild(BrowseData& d, int ownArea, const Value& lowerBound, const Value&
       return Value();
     }));
   } else {
-    auto me = [](B& s) { return Value(rt::ObjectPtr(s.shared_from_this())); };
-    set(kSkip, with([me](B& s, Args a) {
-      Value n = util::callIfExists("ASKIPPER", {me(s), a[1]});
-      const double moved = n.numberOr(0);
-      s[B::nRow] = Value::number(s[B::nRow].numberOr(1) + moved);
-      return Value(static_cast<int>(moved));
-    }));
-    set(kGoTop, with([me](B& s, Args) {
-      s[B::nRow] = 1;
-      util::callIfExists("ASKIPGOTO", {me(s), Value(0)});
-      return Value();
-    }));
-    set(kGoBottom, with([me](B& s, Args) {
-      s[B::nRow] = s[B::cWBFileNev].isArray() ? s[B::cWBFileNev].asArray()->size() : 0u;
-      util::callIfExists("ASKIPGOTO", {me(s), Value(0)});
-      return Value();
-    }));
-    Value row = with([](B& s, Args) { return s[B::nRow]; });
-    set(kPhyPos, row);
-    set(kPos, row);
-    set(kGoPos, with([](B& s, Args a) {
-      s[B::nRow] = a[1];
-      return Value();
-    }));
-    set(kLastPos, with([](B& s, Args) {
-      return Value(s[B::cWBFileNev].isArray() ? s[B::cWBFileNev].asArray()->size() : 0u);
-    }));
-    set(kFirstPos, blockOf([](Args) { return Value(1); }));
+    nav = rowListBlocks(d).asArray()->items;
     d[B::nRow] = 1;
     d[B::bBof] = lowerBound;
     d[B::bEof] = upperBound;

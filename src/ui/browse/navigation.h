@@ -14,6 +14,9 @@ enum NavBlock { kSkip = 1, kGoTop, kGoBottom, kPhyPos, kPos, kGoPos, kFirstPos, 
 // area that was selected when the generator began; bounds are the generator's lower and upper
 // bound blocks. In row-list mode the table must stand on the first record of the range.
 rt::Value navBuild(BrowseData& data, int ownArea, const rt::Value& lowerBound, const rt::Value& upperBound);
+// The blocks of the row-list mode: they walk cWBFileNev by nRow and move the table to the
+// listed record.
+rt::Value rowListBlocks(BrowseData& data);
 // Makes `nav` the browse's blocks (the grid gets those it reads) and keeps the whole set.
 void navInstall(BrowseData& data, const rt::Value& nav);
 // The set installed last (NIL before any).

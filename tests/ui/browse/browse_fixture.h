@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/browse/browsedata.h"
+#include "ui/browse/columns.h"
+#include "ui/browse/navigation.h"
 #include "util/util_test_support.h"
 
 namespace vab::testing {
@@ -59,7 +64,53 @@ class BrowseTest : public UtilTest {
   }
   static table::WorkArea& wa(int n) { return *table::workAreas().area(n); }
 
+  void TearDown() override {
+    UtilTest::TearDown();
+    // Routines replaced for the test are registered again.
+    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) {
+      if (it->fn) rt::registerFunction(it->name, it->fn, it->minArgs, it->maxArgs, it->pure);
+      else rt::unregisterFunction(it->name);
+    }
+  }
+  // Registers a stand-in for the test's length; a routine of that name comes back afterwards.
+  void provide(const std::string& name, rt::NativeFn fn) {
+    const rt::FunctionInfo* old = rt::findFunction(name);
+    replaced_.push_back(old ? *old : rt::FunctionInfo{name, nullptr});
+    rt::registerFunction(name, std::move(fn));
+  }
+
+  // A browse window over `area` whose grid shows the given fields (number, heading), with its
+  // state object `d`; the thread's table browse (GETKBROWSDATA) is this one.
+  void openBrowse(int area, const std::vector<std::pair<int, std::string>>& shown) {
+    gui::test::app();
+    win = gui::Window::createDialog("t", {0, 0}, {400, 300});
+    ctl = gui::makeControl<gui::BrowseControl>(win->drawingArea(), {0, 40}, {400, 250});
+    std::vector<rt::Value> specs;
+    for (const auto& s : shown) specs.emplace_back(s.first);
+    d = std::make_shared<browse::BrowseData>();
+    d->Create(rt::Value(), rt::Value(area), rt::Value(), rt::Value::array(specs), rt::Value());
+    (*d)[browse::BrowseData::oBrowse] = rt::Value(rt::ObjectPtr(ctl));
+    for (const auto& [field, heading] : shown) {
+      auto c = browse::newColumn(false);
+      c->column()->heading = heading;
+      const int f = field;
+      c->column()->dataBlock = rt::CodeBlock::fromFunction([area, f](rt::Args) { return wa(area).fieldGet(f); });
+      c->adopt(ctl->browse().addColumn(*c->column()));
+      c->xFldSpec = rt::Value(f);
+      columns.push_back(rt::Value(rt::ObjectPtr(c)));
+    }
+    browse::navBuild(*d, area, rt::Value(), rt::Value());
+    provide("GETKBROWSDATA", [this](rt::Args) { return rt::Value(rt::ObjectPtr(d)); });
+  }
+
   std::map<int, rt::Value> hotKeys;
+  std::shared_ptr<gui::Window> win;
+  std::shared_ptr<gui::BrowseControl> ctl;
+  std::shared_ptr<browse::BrowseData> d;
+  std::vector<rt::Value> columns;
+
+ private:
+  std::vector<rt::FunctionInfo> replaced_;
 };
 
 inline rt::Value blk(std::function<rt::Value(rt::Args)> fn) { return rt::Value(rt::CodeBlock::fromFunction(std::move(fn))); }

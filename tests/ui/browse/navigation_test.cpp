@@ -11,27 +11,6 @@ namespace {
 
 class NavigationTest : public BrowseTest {
  protected:
-  void SetUp() override {
-    BrowseTest::SetUp();
-    // The table browse's row-list skip routines, as that subsystem states them.
-    provide("ASKIPGOTO", [](rt::Args a) {
-      auto d = browse::asBrowseData(a[1]);
-      const auto& list = (*d)[BrowseData::cWBFileNev];
-      if (list.isArray() && !list.asArray()->items.empty()) {
-        const auto pos = static_cast<int64_t>(d->num(BrowseData::nRow) + a[2].numberOr(0));
-        wa(d->num(BrowseData::nFile)).goTo(static_cast<uint32_t>(list.asArray()->at(pos).asNumber()));
-      }
-      return Value();
-    });
-    provide("ASKIPPER", [](rt::Args a) {
-      auto d = browse::asBrowseData(a[1]);
-      const auto count = static_cast<int>((*d)[BrowseData::cWBFileNev].asArray()->size());
-      const int row = d->num(BrowseData::nRow);
-      const int n = std::clamp(row + static_cast<int>(a[2].numberOr(0)), 1, std::max(count, 1)) - row;
-      rt::callFunction("ASKIPGOTO", {a[1], Value(n)});
-      return Value(n);
-    });
-  }
   // Evaluates navigation block `which` of `nav`.
   static Value run(const Value& nav, int which, Value arg = {}) {
     const Value& b = nav.asArray()->at(which);

@@ -1,0 +1,33 @@
+// The header menu (right click on a column heading) and the row context menu (right click on
+// the data area) of a table browse.
+#pragma once
+
+#include <memory>
+
+#include "platform/gui/menu.h"
+#include "platform/rt/value.h"
+
+namespace vab::browse {
+
+// Builds the header menu for column nCol of the browse (entries enabled as the column allows)
+// without showing it; HEADERMENU shows it at aPos.
+std::shared_ptr<gui::Menu> headerMenu(int nCol, const rt::Value& browse, const rt::Value& dbWork);
+void HEADERMENU(const rt::Value& pos, int nCol, const rt::Value& browse, const rt::Value& dbWork);
+void CCONCONTEXTMENU(gui::Menu& menu);
+void BMITEMSELECTED(int item, const rt::Value& column, const rt::Value& dbWork);
+void OSZLOPTAG(const rt::Value& column);
+std::shared_ptr<gui::Menu> CONTEXTMENU(const rt::Value& browseData, const rt::Value& workFlag, const rt::Value& descriptor,
+                                       const rt::Value& sumSpec, const rt::Value& window);
+// Adds the e-mail entry when mail can be sent: the mail module's MailKuld is registered and
+// its settings table ZT_MAIL exists (decided once per run).
+void BRADDMAILMENU(gui::Menu& menu, const rt::Value& browse);
+
+// The key of a command posted to the browse as a keyboard event.
+void postKeyTo(const rt::Value& browse, int key);
+
+namespace menus_detail {
+// Forgets whether mail can be sent (tests).
+void reset();
+}  // namespace menus_detail
+
+}  // namespace vab::browse
