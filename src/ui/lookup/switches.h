@@ -1,0 +1,25 @@
+// Installation switches read from marker files in the data directory, the user firm name or a
+// table file: the site's warehouse code, the retail site and its special value, one customer's
+// variant switches, the order of article lists and whether goods groups are kept. All but the
+// warehouse code are worked out on the first call and kept for the rest of the run.
+#pragma once
+
+#include "platform/rt/value.h"
+
+namespace vab::lookup {
+
+double TELEP_KOD();
+double KISKERTPH();
+double SPECKISKER(const rt::Value& nTelep);
+bool BUSUT();
+bool BUSUTKOZP();
+bool BUSUTKIREND();
+int AGLSTSOR();
+bool VANARUCSOP();
+
+namespace switches_detail {
+// Forgets the kept values (tests only: a run keeps them to its end).
+void reset();
+}  // namespace switches_detail
+
+}  // namespace vab::lookup
