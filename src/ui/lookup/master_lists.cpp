@@ -15,6 +15,7 @@
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
+#include "ui/lookup/lookup_common.h"
 #include "ui/lookup/switches.h"
 #include "ui/msgbox.h"
 #include "ui/texts/keyhelp.h"
@@ -30,24 +31,9 @@ namespace vab::lookup {
 
 using rt::Value;
 using util::callIfExists;
+using namespace common;
 
 namespace {
-
-// Hot-key codes of the thread's hot-key table.
-constexpr int F3 = -2, F4 = -3, F5 = -4, F7 = -6, F8 = -7, F9 = -8;
-
-Value block(std::function<Value()> fn, std::string src) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, std::move(src)));
-}
-
-Value var(std::string_view name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
-}
-
-Value setKey(int key, const Value& blk) { return callIfExists("SETKEY_R", {Value(key), blk}); }
-Value keyOf(int key) { return callIfExists("SETKEY_R", {Value(key)}); }
 
 Value fullWindow() {
   return Value::array({Value(0), Value(0), Value::number(callIfExists("RMAXROW").numberOr(24)), Value(79), Value(), Value(true),
@@ -65,12 +51,7 @@ Value outsideRoutine(const char* name, std::vector<Value> args) {
   return {};
 }
 
-table::WorkArea* current() { return table::workAreas().currentArea(); }
-
-Value codeOfRow() {
-  table::WorkArea* wa = current();
-  return wa ? wa->fieldGet(1) : Value();
-}
+Value codeOfRow() { return fieldOfRow(1); }
 
 // What the article and partner lists share: never inside itself, hot keys saved, the active
 // entry field of a form given its focus back.
@@ -92,7 +73,6 @@ std::string orderTitle(const Value& desc, int n) {
   return n <= d.indexCount() ? d.index(n).title.stringOr("") : std::string();
 }
 
-Value& descTitle(const Value& desc) { return TableDesc(desc).head().at(2); }
 
 }  // namespace
 
@@ -138,8 +118,7 @@ Value AGLIST() {
       return callIfExists("BRKSZLSZUR", {Value::number(TELEP_KOD()), inStock, skip, top});
     }, "{||BRKSZLSZUR(TELEP_KOD(),bKeszl,@bSkip,@bTop)}"));
     const Value colours = Value::array(
-        {Value(), Value(), block([] { return callIfExists("KSZELL").logicalOr(false) ? Value::array({Value(1), Value(2)})
-                                                                                    : Value::array({Value(3), Value(4)}); },
+        {Value(), Value(), block([] { return colourPair(callIfExists("KSZELL").logicalOr(false)); },
                                  "{||IIF(KSZELL(),{1,2},{3,4})}")});
     const Value enter = block([] { return callIfExists("AGTOR_KARB", {codeOfRow(), Value(4)}); }, "{||AGTOR_KARB(ASZAM,4)}");
     std::vector<Value> noEdit(7, Value(false));

@@ -23,6 +23,7 @@ struct Kept {
   std::optional<double> kisker, speckisker;
   std::optional<bool> busut, kozp, kirend, arucsop;
   std::optional<int> lstsor;
+  std::optional<ArticlePickerMarkers> picker;
 };
 Kept& kept() {
   static Kept k;
@@ -105,6 +106,13 @@ bool VANARUCSOP() {
   return once(&Kept::arucsop, [] { return VANDBFILE("ARUCSOP"); });
 }
 
+ArticlePickerMarkers articlePickerMarkers() {
+  return once(&Kept::picker, [] {
+    auto found = [](const char* f) { return !FILEPATH(f).empty(); };
+    return ArticlePickerMarkers{found("KESZLNEM.TXT"), found("BRUTELAR.TXT"), found("MEEGYNEM.TXT"), found("CIKKKSZL.TXT")};
+  });
+}
+
 namespace switches_detail {
 void reset() {
   std::lock_guard lock(kept().m);
@@ -116,6 +124,7 @@ void reset() {
   k.kirend.reset();
   k.arucsop.reset();
   k.lstsor.reset();
+  k.picker.reset();
 }
 }  // namespace switches_detail
 

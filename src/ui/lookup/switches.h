@@ -17,6 +17,15 @@ bool BUSUTKIREND();
 int AGLSTSOR();
 bool VANARUCSOP();
 
+// The marker files of the article picker's layout, looked for once per run.
+struct ArticlePickerMarkers {
+  bool noStock = false;     // KESZLNEM.TXT
+  bool gross = false;       // BRUTELAR.TXT
+  bool unitLayout = false;  // MEEGYNEM.TXT
+  bool stockEarly = false;  // CIKKKSZL.TXT
+};
+ArticlePickerMarkers articlePickerMarkers();
+
 namespace switches_detail {
 // Forgets the kept values (tests only: a run keeps them to its end).
 void reset();
