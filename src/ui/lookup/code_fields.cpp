@@ -7,6 +7,7 @@
 #include "ui/entry/code_check.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
+#include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/lookup/pickers.h"
 #include "ui/lookup/switches.h"
@@ -56,7 +57,7 @@ bool KODELLOEDIT(const Value& table, const Value& emptyOk, const Value& showText
     const Value value = form::callObj(field, "GetData");
     if (!rt::isEmpty(value)) {
       const Value foksz = var("foksz");
-      const Value ledger = callIfExists("KODKIF", {foksz, value, Value(3), Value(false)});
+      const Value ledger = KODKIF(foksz, value, Value(3), Value(false));
       if (ledger.isLogical() && !ledger.asLogical()) {
         // A collective account: one of its sub-accounts is chosen in its place.
         if (TableDesc::isDescriptor(foksz)) {

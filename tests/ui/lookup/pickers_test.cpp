@@ -165,10 +165,6 @@ TEST_F(Pickers, CollectiveAccountIsReplacedByAChosenSubAccount) {
                                                      {ix((std::string(name) + "1").c_str(), "FSZAM")}));
     fill(name, {{Value("38"), Value("Pénzeszközök"), Value(false)}, {Value("381"), Value("Pénztár"), Value(true)}});
   }
-  // The code look-up as the look-up routine answers it.
-  stand("KODKIF", [](rt::Args a) {
-    return Value(std::string(rt::rtrim(a[2].stringOr(""))) != "38");
-  });
   std::vector<std::string> starts;
   stand("OSZTEDIT", [&](rt::Args a) {
     starts.push_back(a[4].isNil() ? "<none>" : a[4].stringOr(""));
