@@ -50,4 +50,7 @@ inline rt::Value colourPair(bool highlighted) {
   return highlighted ? rt::Value::array({rt::Value(1), rt::Value(2)}) : rt::Value::array({rt::Value(3), rt::Value(4)});
 }
 
+// A message in the standard box, default window and title.
+inline void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
+
 }  // namespace vab::lookup::common

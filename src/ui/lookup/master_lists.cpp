@@ -44,8 +44,7 @@ Value fullWindow() {
 // told where it was asked for, and the answer is NIL.
 Value outsideRoutine(const char* name, std::vector<Value> args) {
   if (rt::functionExists(name)) return rt::callFunction(name, rt::Args{std::span<Value>(args)});
-  RMESSAGEBOX({}, {},
-              Value(txt("A(z) \"", "Die Funktion \"", "The routine \"") + name +
+  say((txt("A(z) \"", "Die Funktion \"", "The routine \"") + name +
                     txt("\" ebben a telepítésben nem érhető el.", "\" ist in dieser Installation nicht vorhanden.",
                         "\" is not available in this installation.")));
   return {};
@@ -152,7 +151,8 @@ Value ACSOPLIST(const Value& cCsop, const Value& aFldSpec, const Value& lFromPic
   const Value top = callIfExists("GETABLAK");
   std::string help = WMG("K8");
   rt::PrivateScope scope;
-  Value& aOrdNev = scope.declare("aOrdNev", Value::array());
+  // PRIVATE slots move as callees declare theirs: the name is written, never a reference kept.
+  scope.declare("aOrdNev", Value::array());
   const Value agtor = var("agtor");
   if (!TableDesc::isDescriptor(agtor)) return {};
   const std::string agtorAlias = rt::upper(TableDesc(agtor).alias());
@@ -208,7 +208,7 @@ Value ACSOPLIST(const Value& cCsop, const Value& aFldSpec, const Value& lFromPic
     }, "{||AVONALKOD}"));
     names.push_back(Value("Vonalkód"));
   }
-  aOrdNev = Value::array(names);
+  rt::assignVar("aOrdNev", Value::array(names));
 
   Value area;
   int groupArea = 0;
@@ -227,7 +227,7 @@ Value ACSOPLIST(const Value& cCsop, const Value& aFldSpec, const Value& lFromPic
       area = nArea;
       groupArea = static_cast<int>(nArea.numberOr(0));
       current()->goTop();
-      aOrdNev = Value::array({Value(orderTitle(acsopind, 1)), Value(orderTitle(acsopind, 2))});
+      rt::assignVar("aOrdNev", Value::array({Value(orderTitle(acsopind, 1)), Value(orderTitle(acsopind, 2))}));
     }
     table::workAreas().select(articleArea);
   } else {
@@ -264,7 +264,7 @@ Value ACSOPLIST(const Value& cCsop, const Value& aFldSpec, const Value& lFromPic
         help += ",F3:Készletek";
       }
     }
-    const Value oldF8 = setKey(F8, callIfExists("ORDVALTBLK", {area, aOrdNev}));
+    const Value oldF8 = setKey(F8, callIfExists("ORDVALTBLK", {area, var("aOrdNev")}));
     Value& title = descTitle(agtor);
     const Value oldTitle = title;
     title = Value(oldTitle.stringOr("") + " " + std::string(rt::alltrim(cCsop.stringOr(""))) + " árucsoport");

@@ -10,6 +10,7 @@
 #include "ui/entry/code_check.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
+#include "ui/lookup/field_rules.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/lookup/master_lists.h"
 #include "ui/lookup/switches.h"
@@ -74,12 +75,14 @@ Value KODEDIT(rt::Args a) {
   const Value window = KODEDITABL(a[4]);
   const bool maintain = a[3].logicalOr(true);
   std::string help = WMG(maintain ? "KVBM" : "KV");
-  const Value editable = a[6].isNil() ? callIfExists("KODELLGEN", {table}) : a[6];
+  Value editable = a[6];
   const Value codeField = a[9].isNil() ? Value(1) : a[9];
   const Value order = a[2].isNumeric() ? a[2] : Value(1);
   Value result;
   Value save;
   if (TableDesc::isDescriptor(table) && DBSET(table, save, order)) {
+    // The rules look at the table's structure: it is current now.
+    if (editable.isNil()) editable = KODELLGEN(table);
     if (!VOLTPROC(Value::array({Value("GKODKERES")}), Value(1))) current()->goTop();
     const Value retField = a[7].isNil() ? Value(2) : a[7];
     // Under the list generator several codes are marked for its criterion.

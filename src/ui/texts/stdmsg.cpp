@@ -34,6 +34,8 @@ std::string ask(const Value& title, const std::string& text) {
   return RMESSAGEBOX({}, title, Value(text), Value(INGEN(1)), Value(INGEN(2)));
 }
 
+}  // namespace
+
 // The delete trace entry of the current record: {alias, record, first field as text}.
 void traceDelete() {
   if (!util::logicalIfExists("TRACEKELL", {}, false)) return;
@@ -43,6 +45,8 @@ void traceDelete() {
                             Value(std::string(rt::ltrim(DATATOSTR(wa->fieldGet(1)))))});
   util::callIfExists("GTRACE", {key, Value("T")});
 }
+
+namespace {
 
 // Whether the no-data notice shows: always in the main thread; in a function thread unless the
 // user left the query with Esc.

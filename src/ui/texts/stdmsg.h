@@ -19,6 +19,9 @@ std::string LMG(int n, const rt::Value& flag = {});
 // Column heading 1..29; "" outside.
 std::string R_IDSTR(int n);
 
+// Writes the change-trace entry of deleting the current record (when tracing is on).
+void traceDelete();
+
 namespace detail {
 // Forgets the word list LMG keeps for the run (tests of several languages).
 void resetLmg();
