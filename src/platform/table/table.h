@@ -45,9 +45,6 @@ class WorkArea {
 
   int number() const { return number_; }
   const std::string& alias() const { return alias_; }
-  // The work area's cargo: whatever the system keeps with an open table (a browse's list of
-  // marked codes); the engine never reads it.
-  rt::Value cargo;
   DbfFile& file() { return *file_; }
   Engine engine() const { return file_->engine(); }
   bool shared() const { return !file_->exclusive(); }
