@@ -23,8 +23,7 @@ constexpr std::string_view kKeyedBySecond = "RENDFEJA SRENDFEJ SRENDFJA BSZFEJ";
 
 // The kind of a trace entry: "F" for the entry of a newly recorded record.
 Value kindOf(WorkArea& t) {
-  int pos = t.fieldPos("TRJELL");
-  if (pos < 1) pos = t.fieldPos("TRJELEG");
+  const int pos = t.fieldPos("TRJELL");
   return pos > 0 ? t.fieldGet(pos) : Value();
 }
 
