@@ -39,18 +39,12 @@ void setLastType(std::string t) {
   lastTypes()[rt::currentTask().id()] = std::move(t);
 }
 
-// The empty value of a field's value (EMPTYVALGEN of the list generator); while that is not
-// there, the field as the end-of-file record holds it (blanks, 0, the empty date).
-Value emptyOf(const Value& v) {
-  if (rt::functionExists("EMPTYVALGEN")) return rt::callFunction("EMPTYVALGEN", {v});
-  return v;
-}
 
 WorkArea& current(const char* op) { return workAreas().need(op); }
 
 Value fieldValue(int n, bool found) {
   Value v = current("KODKIF").fieldGet(n);
-  return found ? v : emptyOf(v);
+  return found ? v : emptyValue(v);
 }
 
 // The area of a table reference in this task (0 when not open): a descriptor by its plain file
@@ -101,6 +95,16 @@ void selectRef(const Value& area) {
 }
 
 }  // namespace
+
+Value emptyValue(const Value& v) {
+  if (rt::functionExists("EMPTYVALGEN")) return rt::callFunction("EMPTYVALGEN", {v});
+  switch (v.type()) {
+    case rt::Type::Numeric: return Value(0);
+    case rt::Type::Character: return Value(std::string(rt::utf8Length(v.asString()), ' '));
+    case rt::Type::Date: return Value(rt::Date());
+    default: return Value();
+  }
+}
 
 std::string kodkifLastType() {
   std::lock_guard lock(lastTypeMutex);

@@ -19,6 +19,10 @@ namespace vab::lookup {
 rt::Value KODKIF(const rt::Value& table, const rt::Value& code, const rt::Value& selector = {},
                  const rt::Value& textMode = {}, rt::Value* codeWidth = nullptr);
 
+// The empty value of a value's type as the list generator's EMPTYVALGEN gives it (called by name
+// when it is there): 0, blanks as long as the text, the empty date, NIL for any other type.
+rt::Value emptyValue(const rt::Value& v);
+
 // The type letter of the last value KODKIF returned in value mode, in this task ("" before any).
 std::string kodkifLastType();
 
