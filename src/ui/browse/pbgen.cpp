@@ -1,0 +1,276 @@
+#include "ui/browse/pbgen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/gui/events.h"
+#include "platform/gui/window.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "ui/browse/barlayout.h"
+#include "ui/browse/browsedata.h"
+#include "ui/browse/buttons.h"
+#include "ui/browse/menus.h"
+#include "util/byname.h"
+#include "util/callstack.h"
+
+namespace vab::browse {
+
+using rt::Args;
+using rt::Value;
+
+namespace {
+
+Value blockOf(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
+
+std::string lang4(std::vector<const char*> four) {
+  std::vector<Value> v;
+  for (const char* s : four) v.emplace_back(s);
+  return util::callIfExists("R_NYELV", {Value::array(std::move(v))}).stringOr(four[0]);
+}
+
+Value postBlock(const Value& owner, int key) {
+  return blockOf([owner, key](Args) {
+    postKeyTo(owner, key);
+    return Value();
+  });
+}
+
+// The classic code of Fn (F1 28, F2..F10 -1..-9, F11 -40, F12 -41).
+int classicFKey(int n) { return n == 1 ? 28 : n <= 10 ? 1 - n : n == 11 ? -40 : -41; }
+
+gui::Size buttonSize(gui::Control* area, const std::string& caption) {
+  Value s = area ? util::callIfExists("PBSIZECALC", {Value(rt::ObjectPtr(area->self())), Value(caption)}) : Value();
+  if (s.isArray() && s.asArray()->size() >= 2) return {s.asArray()->items[0].numberOr(0), s.asArray()->items[1].numberOr(0)};
+  return {12.5 * util::callIfExists("DEF_FONTWIDTH").numberOr(8), 1.25 * fontHeight() + 1};
+}
+
+}  // namespace
+
+void KEYPOST(const Value& key, const Value& target) {
+  util::callIfExists("TDMTQ");
+  Value to = target;
+  if (rt::isEmpty(to)) {
+    const Value thread = util::callIfExists("THREADOBJECT");
+    if (thread.isObject()) to = thread.asObject()->getMember("oGetActive");
+  }
+  postKeyTo(to, static_cast<int>(key.numberOr(0)));
+}
+
+Value PBGEN(PbGenCall& c) {
+  auto state = asBrowseData(c.browseData);
+  const Value owner = state ? (*state)[BrowseData::oBrowse] : Value();
+  auto win = std::dynamic_pointer_cast<gui::Window>(controlOf(c.window));
+  gui::Control* area = win ? &win->drawingArea() : nullptr;
+  const double areaWidth = area ? area->size().width : 0;
+  const bool lineItems = c.footing.isLogical();
+  const bool pda = rt::varExists("PDA");
+  const bool pad = rt::procName(1) == "BRNAVIGAL";
+  const bool search = !rt::isEmpty(c.search);
+  std::vector<Value> result;
+  double x = 5;
+  int row = 1;
+  if (c.oneRow) *c.oneRow = Value(c.oneRow->isNil() || !rt::isEmpty(*c.oneRow));
+  if (c.widen) *c.widen = Value(false);
+  double barWidth = 0;
+
+  std::vector<std::string> entries;
+  for (size_t p = 0;;) {
+    const size_t q = c.keyList.find(',', p);
+    entries.emplace_back(rt::alltrim(c.keyList.substr(p, q == std::string::npos ? std::string::npos : q - p)));
+    if (q == std::string::npos) break;
+    p = q + 1;
+  }
+  const size_t count = entries.size();
+
+  if (!rt::varExists("TScreen") && win) {
+    Value info = util::callIfExists("INFOGOMB", {util::callIfExists("THREADOBJECT"), c.window, Value::number(x), Value(false)});
+    if (auto b = controlOf(info)) {
+      result.push_back(info);
+      x += b->size().width + 5;
+    }
+  }
+  double reserve = 0;
+  if (search) reserve = 22 * util::callIfExists("DEF_FONTWIDTH").numberOr(8) + 15 + (util::logicalIfExists("LUJWINDOWS", {}, false) ? 6 : 0);
+
+  auto fitA = [&](double width, double rowReserve) {
+    if (x + width <= areaWidth - 10 - rowReserve) return;
+    if (count > 2) {
+      if (areaWidth > 600 || x > 500 || pda) *c.oneRow = Value(false);
+      else *c.widen = Value(true);
+      x = 5;
+      ++row;
+    } else if (win) {
+      const double overflow = (x + width) - ((areaWidth - rowReserve) - 20);
+      win->setSize({win->size().width + overflow, win->size().height});
+    }
+  };
+  auto fitB = [&](double width, double rowReserve) {
+    if (x + width <= areaWidth - 10 - rowReserve) return;
+    if (areaWidth > 600 || x > 500) *c.oneRow = Value(false);
+    else *c.widen = Value(true);
+    x = 5;
+    ++row;
+  };
+  Value dummyOne, dummyWiden;
+  if (!c.oneRow) c.oneRow = &dummyOne;
+  if (!c.widen) c.widen = &dummyWiden;
+
+  auto make = [&](const std::string& caption, const Value& action, const Value& colour, bool courier) {
+    return colour.isArray() || colour.isNumeric()
+               ? Value(rt::ObjectPtr(BUTTONGENM1(c.window, caption, action, x, Value(true), Value(), Value(row), Value(courier), colour)))
+               : Value(rt::ObjectPtr(BUTTONGEN1(c.window, caption, action, x, Value(true), Value(), Value(row), Value(courier))));
+  };
+  auto addButton = [&](const Value& b, const Value& tooltip, const std::string& caption) {
+    auto ctl = controlOf(b);
+    if (!ctl) return;
+    ctl->setTooltipText(util::callIfExists("R_TOOL", {tooltip, Value(caption)}).stringOr(""));
+    result.push_back(b);
+    barWidth = std::max(barWidth, x + ctl->size().width);
+    x += ctl->size().width + 5;
+  };
+
+  Value action;
+  bool takeLeaveSeen = false;
+  for (size_t i = 1; i <= count; ++i) {
+    std::string caption = entries[i - 1];
+    if (caption.empty()) continue;
+    const std::string up = rt::upper(caption);
+    Value tooltip(22);
+    const double rowReserve = search && row == 1 ? reserve : 0;
+    const Value colour = c.colours.isArray() && i <= c.colours.asArray()->size() ? c.colours.asArray()->items[i - 1] : Value();
+    bool skip = false;
+    if (up.find("CTRL+ENTER") != std::string::npos) {
+      action = postBlock(owner, 10);
+      tooltip = VOLTPROC(Value("TETBROWSE")) && !takeLeaveSeen ? Value::array({Value(30), Value(34)}) : Value(30);
+    } else if (up.find("ENTER") != std::string::npos) {
+      if (pda && caption.find(':') != std::string::npos) caption = caption.substr(0, caption.find(':'));
+      action = postBlock(owner, 13);
+    } else if (up.find("ESC") != std::string::npos) {
+      if (pda) caption = "Kilép";
+      std::weak_ptr<gui::Window> w = win;
+      action = blockOf([w](Args) {
+        if (auto me = w.lock()) gui::postEvent(me, gui::ev::Close);
+        return Value();
+      });
+      tooltip = Value(23);
+    } else if (up == rt::upper(lang4({"Módosít", "Ändern", "Change", "Ispravka"})) ||
+               up == rt::upper(lang4({"Bővít", "Neu", "New", "Dodati"}))) {
+      const int mode = up == rt::upper(lang4({"Módosít", "Ändern", "Change", "Ispravka"})) ? 2 : 1;
+      const Value data = c.browseData, footing = c.footing;
+      action = blockOf([=](Args) {
+        return lineItems ? util::callIfExists("TBRekEdit1", {data, Value(mode), footing})
+                         : util::callIfExists("RRekEdit", {data, Value(mode)});
+      });
+      tooltip = Value(mode == 2 ? 31 : 32);
+    } else if (up.find("+/-") != std::string::npos) {
+      takeLeaveSeen = true;
+      const std::string take = lang4({"Beválaszt", "Nehmen", "Take it", "Dodavanje"}) + " +";
+      fitB(buttonSize(area, take).width, rowReserve);
+      const bool generator = VOLTPROC(Value("GENLEV"));
+      const bool settlement = VOLTPROC(Value::array({Value("SZLASEL"), Value("BSZLASEL")}));
+      Value takeButton = colour.isNumeric()
+                             ? Value(rt::ObjectPtr(BUTTONGENM1(c.window, take, postBlock(owner, 43), x, Value(true), Value(), Value(row), Value(), colour)))
+                             : Value(rt::ObjectPtr(BUTTONGEN1(c.window, take, postBlock(owner, 43), x, Value(true), Value(), Value(row))));
+      auto tip = [&](int id) {
+        return settlement ? Value::array({Value(id), Value(33)}) : generator ? Value::array({Value(id), Value(27)}) : Value(id);
+      };
+      addButton(takeButton, tip(25), take);
+      caption = lang4({"Kivesz", "Lassen", "Leave it", "Izbaciti"}) + " -";
+      action = postBlock(owner, 45);
+      tooltip = tip(26);
+    } else if (up.starts_with("F8")) {
+      bool sortable = !state || rt::isEmpty((*state)[BrowseData::bEof]) ||
+                      state->num(BrowseData::nFile) == state->num(BrowseData::nDBWork);
+      if (!sortable && state)
+        if (table::WorkArea* w = table::workAreas().area(state->num(BrowseData::nDBWork))) sortable = w->orderCount() > 0;
+      skip = !sortable;
+      caption = "F8:" + lang4({"Sorrend", "Reihenfolge", "Order", "Zamena redova"});
+      action = postBlock(owner, 65655);
+    } else if (up.starts_with("CTRL+P:")) {
+      caption = lang4({"Nyomtat", "Drucken", "Print", "Stampa"}) + ":Ctrl+P";
+      action = postBlock(owner, 16);
+      tooltip = Value(24);
+    } else if (up.find("CTRL+Q") != std::string::npos) {
+      caption = lang4({"Állományba nyomtat", "Speichern unter ..", "Print to file", "Stampa u file"}) + ":Ctrl+Q";
+      action = postBlock(owner, 17);
+    } else if (up.find("CTRL+X") != std::string::npos) {
+      caption = lang4({"Excelbe ment", "Speichern unter xls", "Save to xls", "Stampa u xls"}) + ":Ctrl+X";
+      action = postBlock(owner, 24);
+    } else if (up.find("CTRL+FEL") != std::string::npos || up.find("CTRL+LE") != std::string::npos) {
+      const bool upKey = up.find("CTRL+FEL") != std::string::npos;
+      const size_t colon = caption.find(':');
+      static const char* const ups[] = {"Fel", "Hoch", "Up"};
+      static const char* const downs[] = {"Le", "Runter", "Down"};
+      const int l = util::languageIndex();
+      caption = (colon == std::string::npos ? caption : caption.substr(colon + 1)) + " : Ctrl+" + (upKey ? ups[l - 1] : downs[l - 1]);
+      action = postBlock(owner, upKey ? 589862 : 589864);
+    } else if ((up.size() > 1 && up[0] == 'F' && std::atof(up.c_str() + 1) > 0) || up.find(":F") != std::string::npos) {
+      int n;
+      if (up[0] == 'F' && std::atof(up.c_str() + 1) > 0) {
+        n = std::atoi(up.c_str() + 1);
+        caption = caption.substr(n > 9 ? 4 : 3) + ":F" + std::to_string(n);
+      } else {
+        n = std::atoi(up.c_str() + up.find(":F") + 2);
+      }
+      if (n >= 1 && n <= 12) {
+        const int code = classicFKey(n);
+        action = blockOf([code, owner](Args) {
+          KEYPOST(Value(code), owner);
+          return Value();
+        });
+      }
+    }
+    if (skip) continue;
+    if (!pda) caption = rt::strtran(caption, ":", " : ");
+    const gui::Size size = buttonSize(area, caption);
+    fitA(size.width, search && row == 1 ? reserve : 0);
+    addButton(make(caption, action, colour, false), tooltip, caption);
+  }
+
+  if (state && (*state)[BrowseData::aSumSpec].isArray() && win && win->size().width > x + 150 && !pad) {
+    const std::string caption = lang4({"Összegez", "Summen", "Totalize", "Sumirati"}) + " : Ctrl+O";
+    fitB(buttonSize(area, caption).width, 0);
+    Value totals = Value(rt::ObjectPtr(BUTTONGEN1(c.window, caption, blockOf([owner](Args) {
+                                                    KEYPOST(Value(15), owner);
+                                                    return Value();
+                                                  }),
+                                                  x, Value(true), Value(), Value(row))));
+    addButton(totals, Value(23), caption);
+  }
+  if (row > 1 && !pad) util::callIfExists("SETLABKETSOR", {c.window, owner, Value(false)});
+  if (c.width) *c.width = Value::number(barWidth);
+  return Value::array(std::move(result));
+}
+
+VAB_REGISTER(browse_pbgen) {
+  rt::registerFunction("PBGEN", [](Args a) {
+    PbGenCall c;
+    Value oneRow = a[5], width, widen;
+    c.window = a[1];
+    c.keyList = a[2].stringOr("");
+    c.browseData = a[3];
+    c.footing = a[4];
+    c.oneRow = &oneRow;
+    c.search = a[6];
+    c.width = &width;
+    c.widen = &widen;
+    c.colours = a[9];
+    Value r = PBGEN(c);
+    if (a.count() >= 5) a.ref(5) = oneRow;
+    if (a.count() >= 7) a.ref(7) = width;
+    if (a.count() >= 8) a.ref(8) = widen;
+    return r;
+  }, 2, 9);
+  rt::registerFunction("KEYPOST", [](Args a) {
+    KEYPOST(a[1], a[2]);
+    return Value();
+  }, 1, 2);
+}
+
+}  // namespace vab::browse
