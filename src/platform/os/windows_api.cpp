@@ -148,8 +148,6 @@ bool startCommand(const std::vector<std::string>& argv) {
   return QProcess::startDetached(QString::fromStdString(argv[0]), args);
 }
 
-std::vector<std::string> openFileCommand(const std::string& path) { return {"xdg-open", path}; }
-
 bool SHELLOPENFILE(const std::string& path) { return startCommand(openFileCommand(path)); }
 
 std::vector<std::string> printCommand(const std::string& path) { return {"lp", "--", path}; }
