@@ -154,7 +154,7 @@ struct SortedKeys {
 
 class TreeOrder : public Order {
  public:
-  const OrderSpec& spec() const override { return spec_; }
+  const OrderSpec& spec() const final { return spec_; }
   void setKeyType(char type) override { spec_.key.type = type; }
 
   bool insert(std::string_view key, uint32_t recno) override;
