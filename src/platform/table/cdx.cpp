@@ -26,7 +26,9 @@ int bitsFor(uint32_t v) {
 
 // What the whole file shares: the pages, the free list and the update counter.
 struct CdxStore {
-  CdxStore(const std::string& path, bool create, const OpenOptions& o) : f(IndexFormat::Cdx, path, create, o.readOnly), opts(o) {}
+  CdxStore(const std::string& path, bool create, const OpenOptions& o) : f(IndexFormat::Cdx, path, create, o.readOnly), opts(o) {
+    f.setReadAhead(!o.shared);
+  }
   PageFile f;
   OpenOptions opts;
   uint64_t fileSize = 0;

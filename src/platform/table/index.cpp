@@ -57,6 +57,29 @@ PageFile::~PageFile() {
 
 void PageFile::read(uint64_t off, void* buf, size_t n) const {
   auto* p = static_cast<char*>(buf);
+  if (readAhead_) {
+    if (off >= aheadOff_ && off + n <= aheadOff_ + ahead_.size()) {
+      std::memcpy(p, ahead_.data() + (off - aheadOff_), n);
+      return;
+    }
+    const bool onward = lastRead_ != ~uint64_t(0) && off > lastRead_ && off - lastRead_ <= 2 * uint64_t(n);
+    lastRead_ = off;
+    if (onward) {
+      constexpr size_t kRun = size_t(64) << 10;
+      ahead_.resize(std::max(kRun, n));
+      ssize_t r;
+      do {
+        r = ::pread(fd_, ahead_.data(), ahead_.size(), static_cast<off_t>(off));
+      } while (r < 0 && errno == EINTR);
+      if (r >= 0 && size_t(r) >= n) {
+        ahead_.resize(size_t(r));
+        aheadOff_ = off;
+        std::memcpy(p, ahead_.data(), n);
+        return;
+      }
+      ahead_.clear();  // the end of the file or an error: the plain read below tells which
+    }
+  }
   while (n > 0) {
     ssize_t r = ::pread(fd_, p, n, static_cast<off_t>(off));
     if (r < 0) {
@@ -76,6 +99,7 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
     e.fileName = path_;
     rt::throwError(std::move(e));
   }
+  if (!ahead_.empty() && off < aheadOff_ + ahead_.size() && off + n > aheadOff_) ahead_.clear();
   const auto* p = static_cast<const char*>(buf);
   while (n > 0) {
     ssize_t r = ::pwrite(fd_, p, n, static_cast<off_t>(off));
@@ -96,6 +120,7 @@ uint64_t PageFile::size() const {
 }
 
 void PageFile::truncate(uint64_t size) {
+  ahead_.clear();
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fileError(format_, rt::EG_WRITE, path_, "TRUNCATE", errno);
 }
 

@@ -42,12 +42,23 @@ class PageFile {
   bool readOnly() const { return readOnly_; }
   // See IndexFile::setBeforeStore.
   std::function<void()> beforeStore;
+  // For a handle that alone uses the file: a read just beyond the one before (a walk through
+  // the leaves of a bulk-loaded tree reads the file forwards) reads a run of pages at once and
+  // serves the next reads from it.
+  void setReadAhead(bool on) {
+    readAhead_ = on;
+    ahead_.clear();
+  }
 
  private:
   IndexFormat format_;
   std::string path_;
   int fd_ = -1;
   bool readOnly_ = false;
+  bool readAhead_ = false;
+  mutable std::vector<uint8_t> ahead_;  // the bytes from aheadOff_ on
+  mutable uint64_t aheadOff_ = 0;
+  mutable uint64_t lastRead_ = ~uint64_t(0);
 };
 
 struct Item {
@@ -143,7 +154,7 @@ struct SortedKeys {
 
 class TreeOrder : public Order {
  public:
-  const OrderSpec& spec() const override { return spec_; }
+  const OrderSpec& spec() const final { return spec_; }
   void setKeyType(char type) override { spec_.key.type = type; }
 
   bool insert(std::string_view key, uint32_t recno) override;

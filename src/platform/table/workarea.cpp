@@ -236,7 +236,7 @@ void WorkArea::flushRecord() {
 
 // -- navigation -------------------------------------------------------------------------------
 void WorkArea::load(uint32_t recno) {
-  flushRecord();
+  if (dirty_ || appended_) flushRecord();
   at_.order = nullptr;
   if (recno > file_->recCount()) file_->refreshCount();
   file_->readRecord(recno, buf_.data());
@@ -266,6 +266,7 @@ bool WorkArea::visible() {
 
 // Scopes bound the order in its own direction: in a descending order the top is the greater key.
 bool WorkArea::inScope(std::string_view key) const {
+  if (scopeTop_.empty() && scopeBottom_.empty()) return true;
   const OrderRef* o = orderAt(-1);
   int dir = o && o->order->descending() ? -1 : 1;
   if (!scopeTop_.empty() && dir * key.substr(0, scopeTop_.size()).compare(scopeTop_) < 0) return false;
@@ -310,18 +311,19 @@ bool WorkArea::loadEntry(OrderRef& o) {
   at_.order = o.order;
   at_.recno = r;
   at_.key.assign(ord.currentKey());
+  const KeyType& type = ord.keyType();
   bool forOk = true;
   std::string& key = entryKey_;
   try {
     if (o.direct && !o.forCond) {
-      o.direct->keyInto(*file_, buf_.data(), ord.keyType(), formatOf(engine()), key);
+      o.direct->keyInto(*file_, buf_.data(), type, formatOf(engine()), key);
     } else {
       key = keyOf(o, buf_, &forOk);
     }
   } catch (const rt::RuntimeError&) {
     return true;  // a key that cannot be had here (it reads another area): the entry is taken as it is
   }
-  key.resize(at_.key.size(), ord.keyType().type == 'C' ? ' ' : '\0');
+  key.resize(at_.key.size(), type.type == 'C' ? ' ' : '\0');
   return forOk && key == at_.key;
 }
 
