@@ -99,6 +99,10 @@ void describeInvoiceHeaders(const DictRun& run) {
   openForLook(szlafej);
   if (table::WorkArea* a = headerArea(); a && a->fieldCount() >= 22)
     pub::set("cRendIndTip", Value(std::string(1, a->structure()[21].type)));
+  // 5. The online ledger posting's flag index, where the table has the flag (an index on a field
+  // it lacks could not be built); taken up by the table's next opening.
+  if (table::WorkArea* a = headerArea(); a && a->fieldPos("SZFELJEL") > 0 && switchOn("ONLFELAD"))
+    setIndexTitle(szlafej, addCatalogueIndex(szlafej, "SZLAFJEL"), Value("Feladás jel"));
   // 8. An older table without the cash customer: the later titles move down.
   if (table::WorkArea* a = headerArea(); a && a->fieldPos("SZKPVEVO") == 0) {
     for (size_t i = 24; i + 1 <= titles.size(); ++i) {

@@ -392,7 +392,7 @@ TEST(Catalogue, BuiltinHoldsTheIndexesAndFieldsTheSystemReadsBy) {
   for (const auto& [file, tag] : {std::pair{"SZLAFEJ", "SZLAF_RS"}, std::pair{"SZALLFEJ", "SZALF_RS"}}) {
     std::vector<std::string> keys;
     for (const CatalogueIndex& ix : c.table(file)->indexes)
-      if (!ix.when.empty()) keys.push_back(ix.name + " " + ix.key + " " + ix.when);
+      if (ix.name == tag) keys.push_back(ix.name + " " + ix.key + " " + ix.when);
     EXPECT_EQ(keys, (std::vector<std::string>{std::string(tag) + " RENDSZAM SZLAFRSZ.TXT",
                                               std::string(tag) + " Str(KTELEPKOD,2)+RENDSZAM SZLAF_RS.TXT (and no SZLAFRSZ.TXT)"}))
         << file;

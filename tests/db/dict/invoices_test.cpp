@@ -58,7 +58,7 @@ TEST_F(InvoiceHeaderTest, WithoutTheCashCustomerTheLaterTitlesMoveDown) {
   std::vector<FieldDef> extra;
   for (int i = 24; i <= 28; ++i) extra.push_back({"X" + std::to_string(i), 'C', 1, 0});
   extra.push_back({"SZLAPLD", 'N', 1, 0});
-  std::vector<FieldDef> f = headerFields({"KTELEPKOD", "SZKPVEVO", "SZFENG", "SZUGYNOK", "SZPTARGEP", "SZERZSZAM", "SZLAPLD", "SZSZALLMOD"}, extra);
+  std::vector<FieldDef> f = headerFields({"KTELEPKOD", "SZKPVEVO", "SZFENG", "SZUGYNOK", "SZPTARGEP", "SZERZSZAM", "SZLAPLD", "SZSZALLMOD", "SZFELAZON", "SZFELJEL"}, extra);
   f.insert(f.begin() + 22, {"KTELEPKOD", 'N', 2, 0});
   remake("SZLAFEJ", f);
   runAll();
@@ -67,6 +67,31 @@ TEST_F(InvoiceHeaderTest, WithoutTheCashCustomerTheLaterTitlesMoveDown) {
   EXPECT_EQ(title(27), "Szerződésszám");
   EXPECT_EQ(title(28), "Szerződésszám");  // the last entry twice
   EXPECT_EQ(title(29), "Ny.pld");
+}
+
+TEST_F(InvoiceHeaderTest, PostingFlagIndexOfTheOnlineLedgerPosting) {
+  struct Case {
+    bool online, fields;
+    bool index;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  language(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.online) + std::to_string(c.fields));
+    remake("SZLAFEJ", c.fields ? catalogueFields("SZLAFEJ") : headerFields({"SZFELAZON", "SZFELJEL"}));
+    switchTo("ONLFELAD", c.online);
+    runAll();
+    const TableDesc d(pub("szlafej"));
+    ASSERT_EQ(d.indexCount(), c.index ? 7 : 6);
+    if (c.index) {
+      EXPECT_EQ(d.index(7).key, "SZFELJEL");
+      EXPECT_EQ(d.index(7).title.asString(), "Feladás jel");
+      ASSERT_TRUE(DBSELECT(pub("szlafej"), Value(false), Value(7)));
+      table::workAreas().closeAll();
+    }
+    EXPECT_TRUE(boxes.empty());
+    // The delivery notes never take it over.
+    EXPECT_FALSE(rt::publics::exists("szallfej"));
+  }
 }
 
 TEST_F(InvoiceHeaderTest, OrderNumberIndexAndType) {
@@ -106,7 +131,7 @@ t.close()
 )PY";
 
 TEST_F(InvoiceHeaderTest, AnOlderTableGainsThePrintedCopiesOnceAndCreditNotesListNegative) {
-  remake("SZLAFEJ", headerFields({"SZLAPLD", "SZSZALLMOD"}));
+  remake("SZLAFEJ", headerFields({"SZLAPLD", "SZSZALLMOD", "SZFELAZON", "SZFELJEL"}));
   const struct {
     const char* number;
     const char* reference;
