@@ -9,6 +9,7 @@
 #include "platform/gui/window.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/task.h"
+#include "ui/dates_words.h"
 #include "ui/texts/lang.h"
 
 namespace vab::libdlg {
@@ -206,10 +207,8 @@ rt::Date calendarBox(const std::string& title, rt::Date start) {
       s->setAlignment(gui::align::Centre | gui::align::VCentre);
       cells.push_back(s);
     }
-  static const char* const months[] = {"január", "február", "március", "április", "május", "június",
-                                       "július", "augusztus", "szeptember", "október", "november", "december"};
   auto show = [&] {
-    heading->setCaption(std::to_string(day.year()) + ". " + months[day.month() - 1]);
+    heading->setCaption(std::to_string(day.year()) + ". " + MCMONTH(Value(day.month())));
     const rt::Date first = rt::Date::fromYmd(day.year(), day.month(), 1);
     const int mondayBased = (first.dow() + 5) % 7;  // dow: 1 Sunday
     const rt::Date from = first - mondayBased;
@@ -288,40 +287,19 @@ class Arith {
     }
     return false;
   }
-  std::optional<double> sum() {
-    auto v = product();
+  // A chain of one level's operators: "+-" over products, "*/" over signed terms.
+  std::optional<double> chain(bool sums) {
+    auto v = sums ? chain(false) : unary();
     while (v) {
-      if (eat('+')) {
-        auto r = product();
-        if (!r) return std::nullopt;
-        *v += *r;
-      } else if (eat('-')) {
-        auto r = product();
-        if (!r) return std::nullopt;
-        *v -= *r;
-      } else {
-        break;
-      }
+      const char op = sums ? (eat('+') ? '+' : eat('-') ? '-' : 0) : (eat('*') ? '*' : eat('/') ? '/' : 0);
+      if (!op) break;
+      const auto r = sums ? chain(false) : unary();
+      if (!r || (op == '/' && *r == 0)) return std::nullopt;
+      *v = op == '+' ? *v + *r : op == '-' ? *v - *r : op == '*' ? *v * *r : *v / *r;
     }
     return v;
   }
-  std::optional<double> product() {
-    auto v = unary();
-    while (v) {
-      if (eat('*')) {
-        auto r = unary();
-        if (!r) return std::nullopt;
-        *v *= *r;
-      } else if (eat('/')) {
-        auto r = unary();
-        if (!r || *r == 0) return std::nullopt;
-        *v /= *r;
-      } else {
-        break;
-      }
-    }
-    return v;
-  }
+  std::optional<double> sum() { return chain(true); }
   std::optional<double> unary() {
     if (++depth_ > 200) return std::nullopt;
     std::optional<double> v;
