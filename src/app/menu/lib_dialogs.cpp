@@ -80,13 +80,24 @@ std::shared_ptr<gui::Window> openDialog(const std::string& title, double width, 
   return w;
 }
 
-int choiceBox(const std::string& title, const std::vector<std::string>& items, int current) {
-  const double rows = std::clamp<double>(static_cast<double>(items.size()), 3, 15);
-  auto w = openDialog(title, 360, rows * 20 + 90);
-  Closer closer{w};
+namespace {
+
+// A list box dialog: as many rows as items (3 to maxRows) above the OK and Cancel row.
+std::pair<std::shared_ptr<gui::Window>, std::shared_ptr<gui::ListBox>> listDialog(const std::string& title, double width,
+                                                                                 size_t items, double maxRows) {
+  const double rows = std::clamp<double>(static_cast<double>(items), 3, maxRows);
+  auto w = openDialog(title, width, rows * 20 + 90);
   gui::Control& area = w->drawingArea();
   auto list = gui::makeControl<gui::ListBox>(area, gui::Point{kMargin, kMargin * 2 + kButtonHeight},
                                              gui::Size{area.size().width - 2 * kMargin, rows * 20 + 8});
+  return {w, list};
+}
+
+}  // namespace
+
+int choiceBox(const std::string& title, const std::vector<std::string>& items, int current) {
+  auto [w, list] = listDialog(title, 360, items.size(), 15);
+  Closer closer{w};
   for (const auto& it : items) list->addItem(it);
   if (current >= 1 && current <= static_cast<int>(items.size())) list->select(current);
   else if (!items.empty()) list->select(1);
@@ -104,12 +115,8 @@ int choiceBox(const std::string& title, const std::vector<std::string>& items, i
 
 std::optional<std::vector<int>> markBox(const std::string& title, const std::vector<std::string>& items,
                                         const std::vector<int>& marked) {
-  const double rows = std::clamp<double>(static_cast<double>(items.size()), 3, 18);
-  auto w = openDialog(title, 460, rows * 20 + 90);
+  auto [w, list] = listDialog(title, 460, items.size(), 18);
   Closer closer{w};
-  gui::Control& area = w->drawingArea();
-  auto list = gui::makeControl<gui::ListBox>(area, gui::Point{kMargin, kMargin * 2 + kButtonHeight},
-                                             gui::Size{area.size().width - 2 * kMargin, rows * 20 + 8});
   // The marks are shown in the items' text: "* " marked, two blanks not.
   std::vector<bool> on(items.size(), false);
   for (int m : marked)
