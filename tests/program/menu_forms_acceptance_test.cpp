@@ -2,7 +2,8 @@
 // entry fields: a new data directory with its dictionary, a seeded menu table and the processing
 // log; the root window's menus; a menu item and a quick-start button start the maintenance of
 // the payment modes in a function thread of their own; its generated form shows labels, entry
-// fields and its buttons, PgDn writes the record, Esc leaves it unchanged and a failing VALID
+// fields and its buttons, F2 in a numeric entry brings the calculator whose sum lands in the
+// entry, PgDn writes the record, Esc leaves it unchanged and a failing VALID
 // turns the field pale yellow and keeps the form open. Pictures go to VAB_GUI_PNG_DIR.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -295,11 +296,26 @@ TEST_F(MenuFormsAcceptance, MenuItemAndQuickStartOpenTheGeneratedFormWithRealEnt
   ASSERT_TRUE(gui::test::pumpUntil([&] { return name->colorBG() == kPaleYellow; }));
   EXPECT_TRUE(threads()[0]->running());
   png(*form, "fizmod-valid");
-  // Corrected, PgDn writes the record and the form ends with its end row.
   gui::test::sendKeys(name, "Bankkártya");
-  gui::test::sendKey(name, key::PgDn);
+  // F2 in the numeric entry opens the calculator; its sum lands in the entry.
+  auto days = fields[3];
+  days->setFocus();
+  gui::test::sendKey(days, key::fn(2));
+  std::shared_ptr<gui::Window> calc;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    calc = gui::Window::topWindowOf(*threads()[0]->task());
+    return calc && calc->title() == "Számológép";
+  }));
+  auto sum = gui::test::controls(*calc, gui::ControlKind::EntryField).front();
+  gui::test::sendKeys(sum, "3*4+3");
+  gui::test::sendKey(sum, key::Enter);
+  gui::test::sendKey(sum, key::Enter);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return rt::alltrim(days->getEditBuffer()) == "15"; }));
+  // Corrected, PgDn writes the record and the form ends with its end row.
+  gui::test::sendKey(days, key::PgDn);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !threads()[0]->running(); }));
   EXPECT_EQ(row("FIZMOD", 1)[1], "Bankkártya");
+  EXPECT_EQ(row("FIZMOD", 1)[3], "15");
   EXPECT_EQ(row("FIZMOD", 2)[1], "Átutalás");
   log = row("FELDNAPL", 1);
   EXPECT_EQ(log[3].size(), 8u);
@@ -323,6 +339,7 @@ TEST_F(MenuFormsAcceptance, MenuItemAndQuickStartOpenTheGeneratedFormWithRealEnt
   gui::test::sendKey(fields[1], key::Esc);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !threads()[0]->running(); }));
   EXPECT_EQ(row("FIZMOD", 1)[1], "Bankkártya");
+  EXPECT_EQ(row("FIZMOD", 1)[3], "15");
   EXPECT_EQ(rows("FELDNAPL"), 2u);
   EXPECT_EQ(row("FELDNAPL", 2)[4], "FizModKarb()");
 }

@@ -9,6 +9,7 @@
 #include "platform/gui/window.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/task.h"
+#include "ui/dates_words.h"
 #include "ui/texts/lang.h"
 
 namespace vab::libdlg {
@@ -79,13 +80,24 @@ std::shared_ptr<gui::Window> openDialog(const std::string& title, double width, 
   return w;
 }
 
-int choiceBox(const std::string& title, const std::vector<std::string>& items, int current) {
-  const double rows = std::clamp<double>(static_cast<double>(items.size()), 3, 15);
-  auto w = openDialog(title, 360, rows * 20 + 90);
-  Closer closer{w};
+namespace {
+
+// A list box dialog: as many rows as items (3 to maxRows) above the OK and Cancel row.
+std::pair<std::shared_ptr<gui::Window>, std::shared_ptr<gui::ListBox>> listDialog(const std::string& title, double width,
+                                                                                 size_t items, double maxRows) {
+  const double rows = std::clamp<double>(static_cast<double>(items), 3, maxRows);
+  auto w = openDialog(title, width, rows * 20 + 90);
   gui::Control& area = w->drawingArea();
   auto list = gui::makeControl<gui::ListBox>(area, gui::Point{kMargin, kMargin * 2 + kButtonHeight},
                                              gui::Size{area.size().width - 2 * kMargin, rows * 20 + 8});
+  return {w, list};
+}
+
+}  // namespace
+
+int choiceBox(const std::string& title, const std::vector<std::string>& items, int current) {
+  auto [w, list] = listDialog(title, 360, items.size(), 15);
+  Closer closer{w};
   for (const auto& it : items) list->addItem(it);
   if (current >= 1 && current <= static_cast<int>(items.size())) list->select(current);
   else if (!items.empty()) list->select(1);
@@ -103,12 +115,8 @@ int choiceBox(const std::string& title, const std::vector<std::string>& items, i
 
 std::optional<std::vector<int>> markBox(const std::string& title, const std::vector<std::string>& items,
                                         const std::vector<int>& marked) {
-  const double rows = std::clamp<double>(static_cast<double>(items.size()), 3, 18);
-  auto w = openDialog(title, 460, rows * 20 + 90);
+  auto [w, list] = listDialog(title, 460, items.size(), 18);
   Closer closer{w};
-  gui::Control& area = w->drawingArea();
-  auto list = gui::makeControl<gui::ListBox>(area, gui::Point{kMargin, kMargin * 2 + kButtonHeight},
-                                             gui::Size{area.size().width - 2 * kMargin, rows * 20 + 8});
   // The marks are shown in the items' text: "* " marked, two blanks not.
   std::vector<bool> on(items.size(), false);
   for (int m : marked)
@@ -206,10 +214,8 @@ rt::Date calendarBox(const std::string& title, rt::Date start) {
       s->setAlignment(gui::align::Centre | gui::align::VCentre);
       cells.push_back(s);
     }
-  static const char* const months[] = {"január", "február", "március", "április", "május", "június",
-                                       "július", "augusztus", "szeptember", "október", "november", "december"};
   auto show = [&] {
-    heading->setCaption(std::to_string(day.year()) + ". " + months[day.month() - 1]);
+    heading->setCaption(std::to_string(day.year()) + ". " + MCMONTH(Value(day.month())));
     const rt::Date first = rt::Date::fromYmd(day.year(), day.month(), 1);
     const int mondayBased = (first.dow() + 5) % 7;  // dow: 1 Sunday
     const rt::Date from = first - mondayBased;
@@ -288,40 +294,19 @@ class Arith {
     }
     return false;
   }
-  std::optional<double> sum() {
-    auto v = product();
+  // A chain of one level's operators: "+-" over products, "*/" over signed terms.
+  std::optional<double> chain(bool sums) {
+    auto v = sums ? chain(false) : unary();
     while (v) {
-      if (eat('+')) {
-        auto r = product();
-        if (!r) return std::nullopt;
-        *v += *r;
-      } else if (eat('-')) {
-        auto r = product();
-        if (!r) return std::nullopt;
-        *v -= *r;
-      } else {
-        break;
-      }
+      const char op = sums ? (eat('+') ? '+' : eat('-') ? '-' : 0) : (eat('*') ? '*' : eat('/') ? '/' : 0);
+      if (!op) break;
+      const auto r = sums ? chain(false) : unary();
+      if (!r || (op == '/' && *r == 0)) return std::nullopt;
+      *v = op == '+' ? *v + *r : op == '-' ? *v - *r : op == '*' ? *v * *r : *v / *r;
     }
     return v;
   }
-  std::optional<double> product() {
-    auto v = unary();
-    while (v) {
-      if (eat('*')) {
-        auto r = unary();
-        if (!r) return std::nullopt;
-        *v *= *r;
-      } else if (eat('/')) {
-        auto r = unary();
-        if (!r || *r == 0) return std::nullopt;
-        *v /= *r;
-      } else {
-        break;
-      }
-    }
-    return v;
-  }
+  std::optional<double> sum() { return chain(true); }
   std::optional<double> unary() {
     if (++depth_ > 200) return std::nullopt;
     std::optional<double> v;

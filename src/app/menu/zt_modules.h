@@ -2,6 +2,13 @@
 // they are reached): ZT_UTIL with the calendar, the calculator and the name days; ZT_BASE with
 // the settings boxes of printing and display, the quick-start marks, the reindex run, backup and
 // restore of the data directory, the year archive, table conversion and the user rights.
+//
+// The arguments the module functions take: ReInd_ (any): every table of the data directory;
+// BMEdit (any): this workstation's marks; MentTolt_ (2): restore, (anything else): backup;
+// PrKdKer_ (none used); EzrMod1_ (.T.): the years of lists, (anything else): of data entry;
+// DBFArch and DBArch_ (year, overwrite): NIL asks the year, .T. overwrites an archive that is
+// there (DBArch_'s other three are not used); DBConv_ (descriptor, new structure); IllFelv_,
+// IllMod_, IllLst_ and IllBe_: none of theirs are used.
 #pragma once
 
 #include <map>

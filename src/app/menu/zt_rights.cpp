@@ -107,7 +107,7 @@ class RightsTable {
   // The record of a user code, 0 when none.
   uint32_t find(int code) {
     for (w_->goTop(); !w_->eof(); w_->skip(1))
-      if (w_->fieldGet("FKOD").numberOr(-1) == code) return w_->recNo();
+      if (!w_->deleted() && w_->fieldGet("FKOD").numberOr(-1) == code) return w_->recNo();
     return 0;
   }
 
@@ -275,7 +275,7 @@ Value logIn() {
     const uint32_t rec = code > 0 ? t.find(code) : 0;
     if (rec && t.hasPasswords()) {
       t.w().goTo(rec);
-      if (!t.w().deleted() && passwordMatches((*got)[1], t.w().fieldGet("FJELSZO").stringOr(""))) {
+      if (passwordMatches((*got)[1], t.w().fieldGet("FJELSZO").stringOr(""))) {
         const Value level = Value(static_cast<int>(t.w().fieldGet("FSZINT").numberOr(kLowestLevel)));
         if (rt::publics::exists("nRogz")) rt::publics::set("nRogz", t.w().fieldGet("FROGZKOD"));
         return level.asInt() > 0 ? level : Value(kLowestLevel);

@@ -10,6 +10,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "ui/dates_words.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "ui/texts/lang.h"
@@ -76,7 +77,6 @@ void calendar(const Value& given) {
 
 // Today's name days and those of the next six days.
 void nameDayBox() {
-  static const char* const days[] = {"vasárnap", "hétfő", "kedd", "szerda", "csütörtök", "péntek", "szombat"};
   std::string text;
   const rt::Date today = rt::clock::today();
   for (int i = 0; i < 7; ++i) {
@@ -84,7 +84,7 @@ void nameDayBox() {
     char head[16];
     std::snprintf(head, sizeof head, "%02d.%02d. ", d.month(), d.day());
     if (!text.empty()) text += "|";
-    text += head + std::string(days[d.dow() - 1]) + ": " + nameDays(d.month(), d.day());
+    text += head + RNAPNEV(d.dow()) + ": " + nameDays(d.month(), d.day());
   }
   util::callIfExists("RMESSAGEBOX", {Value(), Value("Névnapok"), Value(text)});
 }

@@ -14,6 +14,7 @@
 #include "menu_test_support.h"
 #include "platform/gui/events.h"
 #include "platform/rt/clock.h"
+#include "ui/dates_words.h"
 #include "ui/entry/xget.h"
 #include "ui/form/entry_state.h"
 #include "util/libraries.h"
@@ -34,6 +35,7 @@ class ZtTest : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
+    rt::publics::set("R_Nyelv", Value(1));
     entry::registerXgetFunctions();
   }
   void TearDown() override {
@@ -86,7 +88,9 @@ TEST(Calculator, SumsAreReadNeverCompiled) {
     std::optional<double> value;
   } cases[] = {{"12.5+3*2", 18.5}, {"1,5*2", 3},       {"-(2)*3", -6}, {"(1+2)*(3+4)/7", 3}, {" 10 / 4 ", 2.5},
                {"1/0", {}},        {"2+", {}},         {"", {}},       {"X(1)", {}},         {"1;2", {}},
-               {"(1+2", {}},       {"1.2.3", {}},      {"--4", 4}};
+               {"(1+2", {}},       {"1.2.3", {}},      {"--4", 4},     {"8/2/2", 2},         {"7-2-1", 4}};
+  // Deep nesting is refused, not followed down the stack.
+  EXPECT_FALSE(libdlg::calcValue(std::string(100000, '(') + "1" + std::string(100000, ')')));
   for (const Case& c : cases) {
     const auto v = libdlg::calcValue(c.text);
     ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
@@ -116,7 +120,7 @@ TEST_F(ZtTest, ChosenDateLandsInTheDateEntry) {
   auto t = run(calendar, "Naptár");
   ASSERT_TRUE(f);
   const auto shown = gui::test::texts(*window_);
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "2026. március"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "2026. " + MCMONTH(Value(3))), shown.end());
   for (int k : {key::Right, key::Down, key::PgDn}) gui::test::sendKey(*t, k);
   gui::test::sendKey(*t, key::Enter);
   ASSERT_TRUE(gui::test::waitThreadEnd(*t));
