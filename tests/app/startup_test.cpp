@@ -424,6 +424,20 @@ TEST_F(StartupTest, CompanyWindowFromTheMenu) {
   EXPECT_EQ(runMain(steps), 0);
 }
 
+TEST_F(StartupTest, FirmNameAndSiteNameFromTheSiteTable) {
+  std::vector<Step> steps = {
+      {"started", started,
+       [] {
+         EXPECT_EQ(rt::publics::get("TelepSzam").numberOr(0), 1);
+         EXPECT_EQ(rt::publics::get("KFTNEV").stringOr("").rfind("Demo Kft.", 0), 0u)
+             << rt::publics::get("KFTNEV").stringOr("(not a text)");
+         EXPECT_EQ(rt::publics::get("Felhnev").stringOr(""), "Demo Kft.");
+         postQuit();
+       }},
+  };
+  EXPECT_EQ(runMain(steps), 0);
+}
+
 TEST_F(StartupTest, HotKeyF11RunsAndTheKeyReachesItsTarget) {
   int hot = 0, reached = 0;
   std::vector<Step> steps = {
