@@ -211,7 +211,8 @@ void setConvertStepHook(std::function<void(int)> hook) { convertHook() = std::mo
 }  // namespace engine_detail
 
 VAB_REGISTER(db_convert) {
-  rt::registerFunction("DBCONV", [](rt::Args a) { return Value(DBCONV(a[1], a[2])); }, 2, 2);
+  // A third and fourth argument (kept by callers of older tables) select nothing here.
+  rt::registerFunction("DBCONV", [](rt::Args a) { return Value(DBCONV(a[1], a[2])); }, 2, 4);
 }
 
 }  // namespace vab

@@ -13,6 +13,7 @@
 #include "db/data_dir_fixture.h"
 #include "db/engine/engine.h"
 #include "platform/rt/error.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/dbf.h"
 #include "platform/table/python_reader.h"
@@ -128,6 +129,11 @@ TEST_F(ConvertTest, EveryRecordMarkAndMemoIsKeptAndTheIndexesServe) {
   const std::string after = bytes("CONV.DBF");
   EXPECT_TRUE(DBCONV(desc, newStructure()));
   EXPECT_EQ(bytes("CONV.DBF"), after);
+}
+
+TEST_F(ConvertTest, CalledByNameWithTheOlderCallersExtraArgumentsConvertsAlike) {
+  rt::callFunction("DBCONV", {desc, newStructure(), Value(true), Value(false)});
+  EXPECT_EQ(dump(), kNew);
 }
 
 TEST_F(ConvertTest, ATableHeldElsewhereIsNotConverted) {
