@@ -13,7 +13,7 @@
 #include "db/data_dir_fixture.h"
 #include "db/engine/engine.h"
 #include "platform/rt/error.h"
-#include "platform/rt/registry.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/task.h"
 #include "platform/table/dbf.h"
 #include "platform/table/python_reader.h"
@@ -132,7 +132,8 @@ TEST_F(ConvertTest, EveryRecordMarkAndMemoIsKeptAndTheIndexesServe) {
 }
 
 TEST_F(ConvertTest, CalledByNameWithTheOlderCallersExtraArgumentsConvertsAlike) {
-  rt::callFunction("DBCONV", {desc, newStructure(), Value(true), Value(false)});
+  // As compiled code calls it: the call is checked against the registered number of arguments.
+  (*rt::macroBlock("{|d, s| DBCONV(d, s, .T., .F.)}"))(desc, newStructure());
   EXPECT_EQ(dump(), kNew);
 }
 
