@@ -1,5 +1,7 @@
 #include "platform/print/printer_device.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <cctype>
@@ -96,6 +98,20 @@ void closeSlot(DeviceSlot& s) {
 }
 
 }  // namespace
+
+bool isPrinterReady(const std::string& port) {
+  const std::optional<RawTarget> t = resolve(port.empty() ? std::string("LPT1") : upper(port));
+  if (!t) return false;
+  switch (t->kind) {
+    case RawTarget::Spooler: {
+      const QueueState st = queueState(t->name);
+      return st.exists && st.accepting && !st.stopped;
+    }
+    case RawTarget::Device: return ::access(t->name.c_str(), W_OK) == 0;
+    case RawTarget::File: return true;
+  }
+  return false;
+}
 
 void setPortResolver(PortResolver resolver) {
   std::lock_guard lock(resolverMutex());
@@ -214,6 +230,7 @@ VAB_REGISTER(platform_printer_device) {
     return Value();
   }, 2, 3);
   rt::registerFunction("PROW", [](Args) { return Value(PrinterDevice::prow()); }, 0, 0);
+  rt::registerFunction("ISPRINTER", [](Args a) { return Value(isPrinterReady(a[1].stringOr(""))); }, 0, 1);
   rt::registerFunction("PCOL", [](Args) { return Value(PrinterDevice::pcol()); }, 0, 0);
   rt::registerFunction("SETPRC", [](Args a) {
     PrinterDevice::setPrc(static_cast<int>(a[1].numberOr(0)), static_cast<int>(a[2].numberOr(0)));

@@ -24,6 +24,21 @@ void setPortResolver(PortResolver resolver);
 // True for the names that stand for a printer port rather than a file.
 bool isPortName(std::string_view name);
 
+// The state of a printer queue as the spooler tells it.
+struct QueueState {
+  bool exists = false;
+  bool accepting = false;
+  bool stopped = false;
+};
+// Reads a queue's state (the spooler's lpstat unless a test puts its own).
+using QueueStateReader = std::function<QueueState(const std::string& queue)>;
+void setQueueStateReader(QueueStateReader reader);
+QueueState queueState(const std::string& queue);
+// ISPRINTER: the printer behind a port ("" the default port) is ready: a queue that exists,
+// accepts jobs and is not stopped, or a device that can be written. A port mapped to nothing is
+// not ready.
+bool isPrinterReady(const std::string& port = {});
+
 // The printer output of the current task.
 class PrinterDevice {
  public:

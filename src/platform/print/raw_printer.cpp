@@ -97,7 +97,8 @@ void RawPrinter::close() {
   if (!open_) return;
   open_ = false;
   if (target_.kind == RawTarget::Spooler) {
-    sendToSpooler();
+    // A job that received nothing is no job: the queue gets no empty print-out.
+    if (!buffer_.empty()) sendToSpooler();
     return;
   }
   int fd = fd_;

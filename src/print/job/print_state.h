@@ -15,6 +15,11 @@ struct PrintTaskState {
   rt::Value col;  // remembered print column
   std::optional<double> margin;  // left margin in tenths of a millimetre, once the task set one
   rt::Value spoolStore;          // SMSpool as the user had it before a duplex job turned it on
+  // Character printing: the last pitch code asked for (1 or 2, 0 none) and the LX-300's bold,
+  // condensed and bold-held-back switches.
+  int lastPitch = 0;
+  bool lxBold = false, lxCondensed = false, lxBoldHeld = false;
+  rt::Value savedPageLength;  // SMSor_Lap before a print set its own page length
 };
 
 // The current task's state, made on first use.

@@ -127,6 +127,14 @@ TEST(RawPrinterTest, SpoolerFailureIsReportedWithItsMessage) {
   }
 }
 
+TEST(RawPrinterTest, EmptySpoolerJobIsNotSent) {
+  TempDir dir;
+  FakeSpooler lp(dir, 1);
+  RawPrinter p(RawTarget::spooler("nincs"));
+  EXPECT_NO_THROW(p.close());
+  EXPECT_EQ(lp.args(), "");
+}
+
 TEST(RawPrinterTest, SpoolerProgramMissingOrQueueNameUnusable) {
   TempDir dir;
   RawTarget t = RawTarget::spooler("q");
