@@ -45,6 +45,20 @@ void printMessage(const std::string& text) {
   util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)});
 }
 
+int printChoice(const std::vector<std::string>& entries, const std::vector<std::string>& descriptions,
+                const std::string& title, int start, const rt::Value& windowSpec) {
+  if (!rt::functionExists("BOXMENU")) return 0;
+  std::vector<rt::Value> e, d;
+  for (const auto& s : entries) e.push_back(rt::Value::array({rt::Value(s)}));
+  for (const auto& s : descriptions) d.push_back(rt::Value(s));
+  const int choice = static_cast<int>(rt::callFunction("BOXMENU", {rt::Value::array(e),
+                                                                   descriptions.empty() ? rt::Value() : rt::Value::array(d),
+                                                                   rt::Value(title), rt::Value(start), windowSpec})
+                                          .numberOr(0));
+  util::callIfExists("ABLAKZAR");
+  return choice;
+}
+
 VAB_REGISTER(print_state) {
   rt::registerFunction("SETBALMARGO", [](rt::Args a) { return rt::Value(SETBALMARGO(a[1])); }, 0, 1);
 }

@@ -5,10 +5,18 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/rt/value.h"
 
 namespace vab {
+
+// What the paper fit decided for the list being printed: landscape, and the page length of a
+// landscape text list (0: the list keeps its own).
+struct ListLayout {
+  bool landscape = false;
+  int pageLength = 0;
+};
 
 struct PrintTaskState {
   rt::Value row;  // remembered print row; NIL until the first page or output
@@ -20,6 +28,7 @@ struct PrintTaskState {
   int lastPitch = 0;
   bool lxBold = false, lxCondensed = false, lxBoldHeld = false;
   rt::Value savedPageLength;  // SMSor_Lap before a print set its own page length
+  ListLayout listLayout;
 };
 
 // The current task's state, made on first use.
@@ -34,5 +43,10 @@ int SETBALMARGO(const rt::Value& mm = {});
 
 // A message of the print routines to the user (the system's message box, by name).
 void printMessage(const std::string& text);
+// A choice box of the print routines (BOXMENU, by name): one entry per text, the descriptions
+// (none: the entries serve), the title, the start entry and the window spec; the box window is
+// closed afterwards. The chosen entry, 0 on Esc or without the box.
+int printChoice(const std::vector<std::string>& entries, const std::vector<std::string>& descriptions,
+                const std::string& title, int start, const rt::Value& windowSpec);
 
 }  // namespace vab

@@ -308,19 +308,13 @@ void GPREGZAKT() {
   if (!rt::tryResolvePath(dir.empty() ? rt::taskDataDir() : dir, "EGZ_IRAS.TXT", path)) return;
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec);
-  const Value entries = Value::array({Value::array({Value("Soronkénti nyomtatás")}),
-                                      Value::array({Value("Karakterenkénti nyomtatás")})});
-  const Value descriptions = Value::array(
-      {Value("Gyorsabb, soronkénti nyomtatás"), Value("Elcsúszott nyomtatási kép esetén alkalmazandó")});
   const Value spec = Value::array({Value(6), Value(15), Value(16), Value(55), Value(), Value(true), Value(9), Value(1),
                                    Value::number(-1.0)});
-  if (!rt::functionExists("BOXMENU")) return;
-  const int choice = static_cast<int>(
-      rt::callFunction("BOXMENU", {entries, descriptions, Value("Grafikus nyomtatás beállítása"), Value(exists ? 2 : 1), spec})
-          .numberOr(0));
+  const int choice = printChoice({"Soronkénti nyomtatás", "Karakterenkénti nyomtatás"},
+                                 {"Gyorsabb, soronkénti nyomtatás", "Elcsúszott nyomtatási kép esetén alkalmazandó"},
+                                 "Grafikus nyomtatás beállítása", exists ? 2 : 1, spec);
   if (choice == 1) std::filesystem::remove(path, ec);
   else if (choice == 2) rt::writeFileAtomic(path, "");
-  util::callIfExists("ABLAKZAR");
 }
 
 namespace detail {
