@@ -71,13 +71,15 @@ int RMAXCOL(double n) {
   return gCols;
 }
 
+std::string zoomFileName() {
+  const std::string base = util::callIfExists("SETMEMFILE").stringOr("MENT");
+  const size_t m = base.find("MENT");
+  return (m == std::string::npos ? base : base.substr(0, m) + "TORZ" + base.substr(m + 4)) + ".TXT";
+}
+
 std::pair<int, int> RTORZFELD() {
   std::pair<int, int> out{100, 100};
-  std::string base = util::callIfExists("SETMEMFILE").stringOr("MENT");
-  const size_t m = base.find("MENT");
-  std::string name = m == std::string::npos ? base : base.substr(0, m) + "TORZ" + base.substr(m + 4);
-  name += ".TXT";
-  std::string found = util::callIfExists("FILEPATH", {Value(name)}).stringOr("");
+  std::string found = util::callIfExists("FILEPATH", {Value(zoomFileName())}).stringOr("");
   if (found.empty()) return out;
   std::string text;
   if (!rt::readFile(rt::resolveTaskPath(found), text)) return out;
