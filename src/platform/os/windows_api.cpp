@@ -1,14 +1,12 @@
 #include "platform/os/windows_api.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
 #include <QProcess>
-#include <QUrl>
 #include <QWidget>
 #include <map>
 #include <mutex>
@@ -127,25 +125,40 @@ void BRINGFORWARD(const std::string& title) {
   }
 }
 
-bool SHELLOPENFILE(const std::string& path) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+namespace {
+std::mutex gStarterMutex;
+CommandStarter gStarter;
+}  // namespace
+
+void setCommandStarter(CommandStarter starter) {
+  std::lock_guard lock(gStarterMutex);
+  gStarter = std::move(starter);
 }
+
+bool startCommand(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  CommandStarter starter;
+  {
+    std::lock_guard lock(gStarterMutex);
+    starter = gStarter;
+  }
+  if (starter) return starter(argv);
+  QStringList args;
+  for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
+  return QProcess::startDetached(QString::fromStdString(argv[0]), args);
+}
+
+std::vector<std::string> openFileCommand(const std::string& path) { return {"xdg-open", path}; }
+
+bool SHELLOPENFILE(const std::string& path) { return startCommand(openFileCommand(path)); }
 
 std::vector<std::string> printCommand(const std::string& path) { return {"lp", "--", path}; }
 
 std::vector<std::string> openUrlCommand(const std::string& address) { return {"xdg-open", address}; }
 
-bool OPENURL(const std::string& address) {
-  const auto argv = openUrlCommand(address);
-  return QProcess::startDetached(QString::fromStdString(argv[0]), {QString::fromStdString(argv[1])});
-}
+bool OPENURL(const std::string& address) { return startCommand(openUrlCommand(address)); }
 
-bool SHELLPRINTFILE(const std::string& path) {
-  const auto argv = printCommand(path);
-  QStringList args;
-  for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
-  return QProcess::startDetached(QString::fromStdString(argv[0]), args);
-}
+bool SHELLPRINTFILE(const std::string& path) { return startCommand(printCommand(path)); }
 
 std::string SingleInstance::keyFor(const std::string& programCode, const std::string& user) {
   std::string k = "vab-";
