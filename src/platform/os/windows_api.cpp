@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/os/file_opener.h"
+
 namespace vab::os {
 namespace {
 
@@ -147,8 +149,6 @@ bool startCommand(const std::vector<std::string>& argv) {
   for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
   return QProcess::startDetached(QString::fromStdString(argv[0]), args);
 }
-
-std::vector<std::string> openFileCommand(const std::string& path) { return {"xdg-open", path}; }
 
 bool SHELLOPENFILE(const std::string& path) { return startCommand(openFileCommand(path)); }
 

@@ -34,8 +34,6 @@ void BRINGFORWARD(const std::string& title);
 // Opens or prints a file with the desktop's handler; false when it could not be handed over.
 bool SHELLOPENFILE(const std::string& path);
 bool SHELLPRINTFILE(const std::string& path);
-// The argument vector that opens a file in the desktop's viewer ("xdg-open" with it).
-std::vector<std::string> openFileCommand(const std::string& path);
 // Starts an outside program from its argument vector without waiting for it; false when it did
 // not start. Tests put their own starter in place.
 using CommandStarter = std::function<bool(const std::vector<std::string>& argv)>;
