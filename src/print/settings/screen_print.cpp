@@ -60,14 +60,7 @@ void printImage(const QImage& image) {
                      "There is no printer: nothing can be printed."));
     return;
   }
-  if (auto s = print::PrinterSettings::fromValue(SMPRINTPAR(name))) {
-    print::PrinterSettings apply = *s;
-    if (apply.printToFile && *apply.printToFile) apply.printToFile.reset();
-    try {
-      print::applySettings(*printer, apply, true);
-    } catch (const rt::RuntimeError&) {
-    }
-  }
+  applyStoredSettings(*printer, name, true);
   const print::PageSetup setup = print::pageSetupOf(*printer);
   const std::vector<double> box = screenPrintBox(setup.paperSizeTenthMm(), setup.orientation == QPageLayout::Portrait);
   try {
