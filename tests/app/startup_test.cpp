@@ -86,7 +86,8 @@ void postQuit() { gui::postEvent(rt::currentTask(), gui::Event{gui::ev::Quit, {}
 class StartupTest : public testing::ShellTest {
  protected:
   // Functions the tests stand in for; the program's own ones come back after each test.
-  static constexpr const char* kStandIns[] = {"MENUKIEG", "ONLSZLADAT", "OnlSzlaTask", "MDOPROC", "OsFeladEll"};
+  static constexpr const char* kStandIns[] = {"MENUKIEG", "ONLSZLADAT", "OnlSzlaTask", "MDOPROC", "OsFeladEll",
+                                              "PRINTSCREEN"};
   std::vector<rt::FunctionInfo> kept_;
   void SetUp() override {
     ShellTest::SetUp();
@@ -400,6 +401,11 @@ TEST_F(StartupTest, SplashWindowAndProgressLine) {
 }
 
 TEST_F(StartupTest, CompanyWindowFromTheMenu) {
+  int screenPrints = 0;
+  rt::registerFunction("PRINTSCREEN", [&](rt::Args) {
+    ++screenPrints;
+    return Value();
+  }, 0, 2);
   std::vector<Step> steps = {
       {"started", started,
        [] {
@@ -412,7 +418,7 @@ TEST_F(StartupTest, CompanyWindowFromTheMenu) {
          EXPECT_EQ(spec.asArray()->at(1).numberOr(0), 5);
          EXPECT_EQ(spec.asArray()->at(3).numberOr(0), 16);  // rows 5 to 15, one added by the stack
          EXPECT_NE(allTexts(*windowTitled("Céginfo")).find("Minta Szoftver Kft."), std::string::npos);
-         gui::postKey(windowTitled("Céginfo"), 16);  // Ctrl+P keeps the window
+         gui::postKey(windowTitled("Céginfo"), 16);  // Ctrl+P prints the screen and keeps the window
        }},
       {"after Ctrl+P", [ticks = 0]() mutable { return ++ticks > 10; },
        [] {
@@ -422,6 +428,7 @@ TEST_F(StartupTest, CompanyWindowFromTheMenu) {
       {"closed", [] { return windowTitled("Céginfo") == nullptr; }, [] { postQuit(); }},
   };
   EXPECT_EQ(runMain(steps), 0);
+  EXPECT_EQ(screenPrints, 1);
 }
 
 TEST_F(StartupTest, FirmNameAndSiteNameFromTheSiteTable) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/print/print_test_util.h"
+#include "platform/gui/fiber.h"
+#include "platform/gui/testdriver.h"
 #include "platform/print/printer_device.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
@@ -290,6 +292,34 @@ TEST_F(PrinterCodesTest, StopQuestionAndSwitches) {
   choice = 1;
   GPREGZAKT();
   EXPECT_FALSE(std::filesystem::exists(file("EGZ_IRAS.TXT")));
+}
+
+// Two function threads printing at once: each keeps its own LX-300 switches and last pitch.
+TEST_F(PrinterCodesTest, ThreadsKeepTheirOwnPrinterState) {
+  makePrintdef();
+  useType("EPSON LX-300");
+  bool aCondensed = false, bDone = false;
+  std::string aBold, bBold, bAfter4;
+  auto a = gui::test::startThread([&] {
+    PR_V(3);
+    aCondensed = true;
+    while (!gui::waitUntil([&] { return bDone; }, 10)) {
+    }
+    aBold = PR_V(5);  // still condensed here: no bold
+  });
+  auto b = gui::test::startThread([&] {
+    while (!gui::waitUntil([&] { return aCondensed; }, 10)) {
+    }
+    bBold = PR_V(5);  // this thread never went condensed
+    PR_V(2);
+    bAfter4 = PR_V(4);
+    bDone = true;
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*a));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*b));
+  EXPECT_EQ(aBold, "");
+  EXPECT_EQ(bBold, escp("ESC E"));
+  EXPECT_EQ(bAfter4, escp("DC2"));
 }
 
 }  // namespace

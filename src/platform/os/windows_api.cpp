@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/os/file_opener.h"
+
 namespace vab::os {
 namespace {
 

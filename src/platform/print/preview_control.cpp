@@ -11,6 +11,19 @@ PreviewControl::PreviewControl(PreviewWindow* w) : Control(gui::ControlKind::Cus
   preview_->setCloseHandler([this] {
     if (!destroyed()) post(gui::ev::Close);
   });
+  // A click runs its print or page action in the task that owns the preview (its print job and
+  // print position), not in whatever task the GUI thread happens to serve.
+  preview_->setActionRouter([this](int index1) {
+    if (!destroyed()) post(kButtonEvent, rt::Value(index1));
+  });
+}
+
+bool PreviewControl::handleEvent(int code, const rt::Value& mp1, const rt::Value& mp2) {
+  if (code == kButtonEvent) {
+    if (preview_) preview_->runButton(static_cast<int>(mp1.numberOr(0)));
+    return true;
+  }
+  return Control::handleEvent(code, mp1, mp2);
 }
 
 PreviewControl::~PreviewControl() = default;

@@ -25,6 +25,9 @@ class PreviewControl : public gui::Control {
 
   // The keyboard block, then the preview's own keys.
   bool keyboard(int keyCode) override;
+  // A clicked button comes back through the owner task's queue and runs there.
+  bool handleEvent(int code, const rt::Value& mp1, const rt::Value& mp2) override;
+  static constexpr int kButtonEvent = gui::ev::User + 17;
 
  private:
   explicit PreviewControl(PreviewWindow* w);

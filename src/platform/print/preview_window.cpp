@@ -177,8 +177,8 @@ void PreviewWindow::buildButtons() {
     b->installEventFilter(this);
     int index = static_cast<int>(buttons_.size());
     QObject::connect(b, &QPushButton::clicked, this, [this, index] {
-      buttonPos_ = index + 1;
-      actions_[index]();
+      if (actionRouter_) actionRouter_(index + 1);
+      else runButton(index + 1);
     });
     buttons_.push_back(b);
     captions_.push_back(caption);
@@ -311,6 +311,12 @@ QString PreviewWindow::pageCounterText() const { return counter_->text(); }
 
 void PreviewWindow::showCounter() {
   counter_->setText(QStringLiteral("%1 / %2. ").arg(page_).arg(pageCount()) + tr3(lang_, "lap", "Seite", "page"));
+}
+
+void PreviewWindow::runButton(int index1) {
+  if (index1 < 1 || index1 > buttonCount() || !buttons_[index1 - 1]->isEnabled()) return;
+  buttonPos_ = index1;
+  actions_[index1 - 1]();
 }
 
 QPushButton* PreviewWindow::button(int index1) const {

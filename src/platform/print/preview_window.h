@@ -37,6 +37,12 @@ class PreviewWindow : public QWidget {
   void setPrintHandler(PrintHandler h) { printHandler_ = std::move(h); }
   void setPrinter(QPrinter* printer) { printer_ = printer; }
   void setCloseHandler(std::function<void()> h) { closeHandler_ = std::move(h); }
+  // Where a clicked button's action goes: with a router the click is handed on (so that it runs
+  // in the task that owns the preview) and the router's owner calls runButton; without one it
+  // runs at once.
+  void setActionRouter(std::function<void(int index1)> r) { actionRouter_ = std::move(r); }
+  // Runs the action of button index1 (1-based) when the button is enabled.
+  void runButton(int index1);
   // A print run that fails is reported here (default: a message box over the preview).
   void setErrorHandler(std::function<void(const std::string&)> h) { errorHandler_ = std::move(h); }
 
@@ -120,6 +126,7 @@ class PreviewWindow : public QWidget {
   QPrinter* printer_ = nullptr;
   PrintHandler printHandler_;
   std::function<void()> closeHandler_;
+  std::function<void(int)> actionRouter_;
   std::function<void(const std::string&)> errorHandler_;
 
   int page_ = 1;

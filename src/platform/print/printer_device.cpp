@@ -176,9 +176,9 @@ void PrinterDevice::devPos(double row, double col) {
   if (!bytes.empty()) output(s).write(bytes);
 }
 
-void PrinterDevice::devOut(std::string_view text) {
+void PrinterDevice::devOut(std::string_view text, rt::CodePage cp) {
   DeviceSlot& s = slot();
-  output(s).write(rt::fromUtf8Subst(text, rt::CodePage::Cp852));
+  output(s).write(rt::fromUtf8Subst(text, cp));
   s.col += static_cast<int>(rt::utf8Length(text));
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/print/raw_printer.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"
 
@@ -56,8 +57,8 @@ class PrinterDevice {
 
   // Positioned output. Row and column count from 0; a row above the current one starts a new page.
   static void devPos(double row, double col);
-  // Text as it is in memory (UTF-8 for code page 852 letters); written in code page 852.
-  static void devOut(std::string_view text);
+  // Text as it is in memory (UTF-8); written in the printer's code page (852 unless told).
+  static void devOut(std::string_view text, rt::CodePage cp = rt::CodePage::Cp852);
   static void eject();
   static int prow();
   static int pcol();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/print/printer_device.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "util/byname.h"
@@ -42,6 +43,19 @@ std::string printerParamVariable(const std::string& printerName) { return "SM" +
 void SMPRINTSAV(const std::string& printerName, const Value& settings) {
   rt::publics::set(printerParamVariable(printerName), settings);
   util::callIfExists("PARSAV");
+}
+
+std::optional<print::PrinterSettings> applyStoredSettings(QPrinter& printer, const std::string& printerName,
+                                                          bool fullSettings) {
+  std::optional<print::PrinterSettings> s = print::PrinterSettings::fromValue(SMPRINTPAR(printerName));
+  if (!s) return s;
+  print::PrinterSettings apply = *s;
+  if (apply.printToFile && *apply.printToFile) apply.printToFile.reset();
+  try {
+    print::applySettings(printer, apply, fullSettings);
+  } catch (const rt::RuntimeError&) {
+  }
+  return s;
 }
 
 Value SMPRINTPAR(const std::string& printerName) {

@@ -2,8 +2,10 @@
 // printer among the user settings) and the small setting readers of the list printers.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/print/printer_settings.h"
 #include "platform/rt/value.h"
 
 namespace vab {
@@ -12,6 +14,10 @@ namespace vab {
 std::string printerParamVariable(const std::string& printerName);
 // Stores the array for the printer and saves the user settings.
 void SMPRINTSAV(const std::string& printerName, const rt::Value& settings);
+// Applies the printer's stored settings to it and gives them back (nothing when none are
+// stored). Printing to a file stays the printer's own: the stored settings carry no file name.
+std::optional<print::PrinterSettings> applyStoredSettings(QPrinter& printer, const std::string& printerName,
+                                                          bool fullSettings);
 // The stored array, or NIL.
 rt::Value SMPRINTPAR(const std::string& printerName);
 rt::Value S_DBOSSZ();

@@ -117,15 +117,7 @@ void RPrinter::create(bool fullSettings, bool landscapeFlag) {
   }
   if (printer_) devName_ = printer_->printerName().toStdString().empty() ? name : printer_->printerName().toStdString();
   if (printer_) {
-    if (auto s = print::PrinterSettings::fromValue(SMPRINTPAR(devName_))) {
-      print::PrinterSettings apply = *s;
-      // Printing to a file needs a file name, which the stored settings do not carry: the
-      // printer's own output stays.
-      if (apply.printToFile && *apply.printToFile) apply.printToFile.reset();
-      try {
-        print::applySettings(*printer_, apply, fullSettings);
-      } catch (const rt::RuntimeError&) {
-      }
+    if (auto s = applyStoredSettings(*printer_, devName_, fullSettings)) {
       if (s->hasDuplex) {
         PrintTaskState& st = printState();
         if (!st.spoolStore.isLogical()) st.spoolStore = rt::publics::get("SMSpool");

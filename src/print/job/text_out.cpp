@@ -216,16 +216,19 @@ void R_SAY(double row, double col, const Value& value, const Value& picture) {
     return;
   }
   print::PrinterDevice::devPos(row, col);
+  // A code page 437 printer gets the 437 forms of the Hungarian letters, in its own bytes.
+  const bool cp437 = rt::publics::get("SMPrKod").numberOr(0) == 437;
+  const rt::CodePage cp = cp437 ? rt::CodePage::Cp437 : rt::CodePage::Cp852;
   Value v = value;
   if (v.isString()) {
     std::string s = v.asString();
-    if (rt::publics::get("SMPrKod").numberOr(0) == 437) s = TO_437(s);
+    if (cp437) s = TO_437(s);
     if (strip) s = EKTELEN(s);
     v = Value(s);
   }
-  if (picture.isString() && !picture.asString().empty()) print::PrinterDevice::devOut(rt::transform(v, picture.asString()));
-  else if (v.isString()) print::PrinterDevice::devOut(v.asString());
-  else print::PrinterDevice::devOut(rt::transform(v, ""));
+  if (picture.isString() && !picture.asString().empty()) print::PrinterDevice::devOut(rt::transform(v, picture.asString()), cp);
+  else if (v.isString()) print::PrinterDevice::devOut(v.asString(), cp);
+  else print::PrinterDevice::devOut(rt::transform(v, ""), cp);
 }
 
 namespace detail {
