@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
 #include "platform/gui/window.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "ui/browse/browsedata.h"
@@ -192,6 +195,19 @@ double FWCALC(const Value& rows, const Value& lengths, const Value& all) {
   return total;
 }
 
+void FOOTINGFRISS(const Value& browse, const Value& state, const Value& footing) {
+  if (footing.isArray()) return;
+  auto ctl = browse.isObject() ? std::dynamic_pointer_cast<gui::BrowseControl>(browse.asObject()) : nullptr;
+  auto s = asPickerData(state);
+  if (!ctl || !s || ctl->browse().colCount() == 0) return;
+  const Value& rows = (*s)[ABrowseData::aArray];
+  const double total = FWCALC(rows, (*s)[ABrowseData::aFldLen], Value());
+  static const char* const label[] = {"Kijelölt :", "Ausgewählt", "Selected"};
+  const std::string amount = rt::isEmpty(footing) ? rt::str(total, 4) : rt::transform(Value::number(total), footing.stringOr(""));
+  ctl->browse().getColumn(ctl->browse().colCount())->footing = label[util::languageIndex() - 1] + amount;
+  ctl->browse().refreshAll();
+}
+
 std::string CSUM() {
   static const char* const t[] = {"Össz.", "Summ. ", "Summ. "};
   return t[util::languageIndex() - 1];
@@ -221,6 +237,10 @@ VAB_REGISTER(browse_abrowsedata) {
   registerFunction("TCOLOR", [](Args a) { return TCOLOR(static_cast<int>(a[1].numberOr(0))); }, 1, 1);
   registerFunction("GETAVROW", [](Args) { return GETAVROW(); }, 0, 0);
   registerFunction("FWCALC", [](Args a) { return Value::number(FWCALC(a[1], a[2], a[4])); }, 2, 4);
+  registerFunction("FOOTINGFRISS", [](Args a) {
+    FOOTINGFRISS(a[1], a[2], a[3]);
+    return Value();
+  }, 2, 3);
   registerFunction("CSUM", [](Args) { return Value(CSUM()); }, 0, 0);
   registerFunction("CNUM", [](Args) { return Value(CNUM()); }, 0, 0);
   registerFunction("FONTMERETELL", [](Args a) { return Value(FONTMERETELL(a[1].stringOr(""))); }, 1, 1);

@@ -45,6 +45,9 @@ rt::Value ABROWSEBLOCK(const rt::Value& state, int column);
 rt::Value TCOLOR(int column);
 rt::Value GETAVROW();
 double FWCALC(const rt::Value& rows, const rt::Value& lengths, const rt::Value& all = {});
+// The selected total in the footing of the browse's last column (per-column footings, given
+// as an array, are left alone).
+void FOOTINGFRISS(const rt::Value& browse, const rt::Value& state, const rt::Value& footing);
 std::string CSUM();
 std::string CNUM();
 std::string FONTMERETELL(const std::string& fontName);

@@ -94,3 +94,25 @@ TEST_F(PickerStateTest, CellsSkipsTotalsAndLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PickerStateTest, FootingShowsTheSelectedTotal) {
+  gui::test::app();
+  auto grid = std::make_shared<gui::BrowseControl>();
+  grid->browse().addColumn(gui::BrowseColumn{});
+  grid->browse().addColumn(gui::BrowseColumn{});
+  auto p = std::make_shared<ABrowseData>();
+  p->Create(Value(), rows(), 3);
+  (*p)[ABrowseData::aFldLen] = arr({Value(10), Value(20), Value(30), Value(40)});
+  const Value b{rt::ObjectPtr(grid)}, s{rt::ObjectPtr(p)};
+  browse::FOOTINGFRISS(b, s, Value());
+  EXPECT_EQ(grid->browse().getColumn(2)->footing, "Kijelölt :  60");
+  browse::FOOTINGFRISS(b, s, Value("999.99"));
+  EXPECT_EQ(grid->browse().getColumn(2)->footing, "Kijelölt : 60.00");
+  grid->browse().getColumn(2)->footing = "x";
+  browse::FOOTINGFRISS(b, s, arr({}));
+  EXPECT_EQ(grid->browse().getColumn(2)->footing, "x") << "per-column footings stay";
+}
+
+}  // namespace
