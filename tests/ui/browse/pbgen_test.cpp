@@ -16,10 +16,7 @@ class BarTest : public BrowseTest {
  protected:
   void SetUp() override {
     BrowseTest::SetUp();
-    gui::test::app();
-    provide("DEF_FONTHEIGHT", [](rt::Args) { return Value(16); });
-    provide("DEF_FONTWIDTH", [](rt::Args) { return Value(7); });
-    provide("LUJWINDOWS", [](rt::Args) { return Value(false); });
+    provideFontMetrics();
     // Buttons as wide as ten pixels a character plus ten.
     provide("PBSIZECALC", [](rt::Args a) {
       return arr({Value::number(10.0 * rt::utf8Length(a[2].stringOr("")) + 10, 0), Value(24)});
