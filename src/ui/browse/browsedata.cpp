@@ -119,14 +119,7 @@ BrowseData& BrowseData::Create(const Value& dataBase, const Value& dbWork, const
     vars_[aFldSpecSav].asArray()->items[i] = fldSpec.asArray()->items[i];
   }
   if (sumSpec.isArray()) vars_[aSumSpecW] = Value::array(sumSpec.asArray()->items);
-  std::vector<Value> keys;
-  for (const SavedKey& k : savedKeys()) {
-    const Value block = util::callIfExists("SETKEY_R", {Value(k.oldCode)});
-    if (rt::isEmpty(block)) continue;
-    keys.push_back(Value::array({Value(k.oldCode), block}));
-    keys.push_back(Value::array({Value(k.guiCode), block}));
-  }
-  vars_[aKeys] = Value::array(std::move(keys));
+  vars_[aKeys] = functionKeyBlocks();
   return *this;
 }
 
@@ -138,9 +131,22 @@ BrowseData& BrowseData::Destroy() {
   return *this;
 }
 
-Value BrowseData::KeyBlock(const Value& key) const {
-  if (!vars_[aKeys].isArray() || !key.isNumeric()) return {};
-  for (const Value& pair : vars_[aKeys].asArray()->items)
+Value BrowseData::KeyBlock(const Value& key) const { return keyBlockOf(vars_[aKeys], key); }
+
+Value functionKeyBlocks() {
+  std::vector<Value> keys;
+  for (const SavedKey& k : savedKeys()) {
+    const Value block = util::callIfExists("SETKEY_R", {Value(k.oldCode)});
+    if (rt::isEmpty(block)) continue;
+    keys.push_back(Value::array({Value(k.oldCode), block}));
+    keys.push_back(Value::array({Value(k.guiCode), block}));
+  }
+  return Value::array(std::move(keys));
+}
+
+Value keyBlockOf(const Value& keys, const Value& key) {
+  if (!keys.isArray() || !key.isNumeric()) return {};
+  for (const Value& pair : keys.asArray()->items)
     if (pair.isArray() && pair.asArray()->size() >= 2 && pair.asArray()->items[0].isNumeric() &&
         pair.asArray()->items[0].asNumber() == key.asNumber())
       return pair.asArray()->items[1];

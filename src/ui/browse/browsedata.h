@@ -50,6 +50,12 @@ class BrowseData : public rt::Object, public std::enable_shared_from_this<Browse
   std::array<rt::Value, kVarCount> vars_;
 };
 
+// The hot-key blocks set now for F2 to F12, each under its old and its GUI code: {{code, block},
+// ...} in the order F10 down to F2, then F12 and F11. Keys without a block are left out.
+rt::Value functionKeyBlocks();
+// The block saved for a key code in such a list, or NIL.
+rt::Value keyBlockOf(const rt::Value& keys, const rt::Value& key);
+
 // The class object BROWSEDATA() answers (New, INITCLASS).
 rt::ObjectPtr BROWSEDATA();
 // The state object behind a value, or null.

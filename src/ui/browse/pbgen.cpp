@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "platform/rt/memvar.h"
@@ -44,10 +45,82 @@ Value postBlock(const Value& owner, int key) {
 // The classic code of Fn (F1 28, F2..F10 -1..-9, F11 -40, F12 -41).
 int classicFKey(int n) { return n == 1 ? 28 : n <= 10 ? 1 - n : n == 11 ? -40 : -41; }
 
+struct KeyEntry {
+  bool matched = false;
+  bool keepAction = false;
+  std::string caption;
+  Value action;
+  Value tooltip = Value(22);
+};
+
 gui::Size buttonSize(gui::Control* area, const std::string& caption) {
   Value s = area ? util::callIfExists("PBSIZECALC", {Value(rt::ObjectPtr(area->self())), Value(caption)}) : Value();
   if (s.isArray() && s.asArray()->size() >= 2) return {s.asArray()->items[0].numberOr(0), s.asArray()->items[1].numberOr(0)};
   return {12.5 * util::callIfExists("DEF_FONTWIDTH").numberOr(8), 1.25 * fontHeight() + 1};
+}
+
+// The entries both bars know: Enter, Esc, print, export, moves of a column and function keys.
+KeyEntry keyEntry(const std::string& entry, const Value& owner, const std::shared_ptr<gui::Window>& win, bool pda,
+                  bool picker) {
+  KeyEntry k;
+  k.caption = entry;
+  const std::string up = rt::upper(entry);
+  k.matched = true;
+  if (up.find("ENTER") != std::string::npos) {
+    if (pda && entry.find(':') != std::string::npos) k.caption = entry.substr(0, entry.find(':'));
+    k.action = postBlock(owner, 13);
+  } else if (up.find("ESC") != std::string::npos) {
+    if (pda) k.caption = "Kilép";
+    std::weak_ptr<gui::Window> w = win;
+    k.action = blockOf([w](Args) {
+      if (auto me = w.lock()) gui::postEvent(me, gui::ev::Close);
+      return Value();
+    });
+    k.tooltip = Value(23);
+  } else if (up.starts_with("CTRL+P:")) {
+    k.caption = lang4({"Nyomtat", "Drucken", "Print", "Stampa"}) + ":Ctrl+P";
+    k.action = postBlock(owner, 16);
+    if (!picker) k.tooltip = Value(24);
+  } else if (up.find("CTRL+Q") != std::string::npos) {
+    k.caption = lang4({"Állományba nyomtat", "Speichern unter ..", "Print to file", "Stampa u file"}) + ":Ctrl+Q";
+    k.action = postBlock(owner, 17);
+  } else if (up.find("CTRL+X") != std::string::npos) {
+    k.caption = lang4({"Excelbe ment", "Speichern unter xls", "Save to xls", "Stampa u xls"}) + ":Ctrl+X";
+    k.action = postBlock(owner, 24);
+  } else if (up.find("CTRL+FEL") != std::string::npos || up.find("CTRL+LE") != std::string::npos) {
+    const bool upKey = up.find("CTRL+FEL") != std::string::npos;
+    const size_t colon = entry.find(':');
+    static const char* const ups[] = {"Fel", "Hoch", "Up"};
+    static const char* const downs[] = {"Le", "Runter", "Down"};
+    const int l = util::languageIndex();
+    k.caption = (colon == std::string::npos ? entry : entry.substr(colon + 1)) + " : Ctrl+" + (upKey ? ups[l - 1] : downs[l - 1]);
+    k.action = postBlock(owner, upKey ? 589862 : 589864);
+  } else if ((up.size() > 1 && up[0] == 'F' && std::atof(up.c_str() + 1) > 0) || up.find(":F") != std::string::npos) {
+    int n;
+    if (up[0] == 'F' && std::atof(up.c_str() + 1) > 0) {
+      n = std::atoi(up.c_str() + 1);
+      k.caption = entry.substr(std::min(entry.size(), static_cast<size_t>(n > 9 ? 4 : 3))) + ":F" + std::to_string(n);
+    } else {
+      n = std::atoi(up.c_str() + up.find(":F") + 2);
+    }
+    if (n >= 1 && n <= 12) {
+      const int code = classicFKey(n);
+      k.action = blockOf([code, owner](Args) {
+        KEYPOST(Value(code), owner);
+        return Value();
+      });
+    } else {
+      // Keys beyond F12: the button keeps the action of the entry before it.
+      k.keepAction = true;
+    }
+  } else if (picker && up.find(":+") != std::string::npos) {
+    k.action = postBlock(owner, 43);
+  } else if (picker && up.find(":*") != std::string::npos) {
+    k.action = postBlock(owner, 42);
+  } else {
+    k.matched = false;
+  }
+  return k;
 }
 
 }  // namespace
@@ -148,17 +221,10 @@ Value PBGEN(PbGenCall& c) {
     if (up.find("CTRL+ENTER") != std::string::npos) {
       action = postBlock(owner, 10);
       tooltip = VOLTPROC(Value("TETBROWSE")) && !takeLeaveSeen ? Value::array({Value(30), Value(34)}) : Value(30);
-    } else if (up.find("ENTER") != std::string::npos) {
-      if (pda && caption.find(':') != std::string::npos) caption = caption.substr(0, caption.find(':'));
-      action = postBlock(owner, 13);
-    } else if (up.find("ESC") != std::string::npos) {
-      if (pda) caption = "Kilép";
-      std::weak_ptr<gui::Window> w = win;
-      action = blockOf([w](Args) {
-        if (auto me = w.lock()) gui::postEvent(me, gui::ev::Close);
-        return Value();
-      });
-      tooltip = Value(23);
+    } else if (KeyEntry k = keyEntry(caption, owner, win, pda, false); k.matched) {
+      caption = k.caption;
+      if (!k.action.isNil() || !k.keepAction) action = k.action;
+      tooltip = k.tooltip;
     } else if (up == rt::upper(lang4({"Módosít", "Ändern", "Change", "Ispravka"})) ||
                up == rt::upper(lang4({"Bővít", "Neu", "New", "Dodati"}))) {
       const int mode = up == rt::upper(lang4({"Módosít", "Ändern", "Change", "Ispravka"})) ? 2 : 1;
@@ -192,39 +258,6 @@ Value PBGEN(PbGenCall& c) {
       skip = !sortable;
       caption = "F8:" + lang4({"Sorrend", "Reihenfolge", "Order", "Zamena redova"});
       action = postBlock(owner, 65655);
-    } else if (up.starts_with("CTRL+P:")) {
-      caption = lang4({"Nyomtat", "Drucken", "Print", "Stampa"}) + ":Ctrl+P";
-      action = postBlock(owner, 16);
-      tooltip = Value(24);
-    } else if (up.find("CTRL+Q") != std::string::npos) {
-      caption = lang4({"Állományba nyomtat", "Speichern unter ..", "Print to file", "Stampa u file"}) + ":Ctrl+Q";
-      action = postBlock(owner, 17);
-    } else if (up.find("CTRL+X") != std::string::npos) {
-      caption = lang4({"Excelbe ment", "Speichern unter xls", "Save to xls", "Stampa u xls"}) + ":Ctrl+X";
-      action = postBlock(owner, 24);
-    } else if (up.find("CTRL+FEL") != std::string::npos || up.find("CTRL+LE") != std::string::npos) {
-      const bool upKey = up.find("CTRL+FEL") != std::string::npos;
-      const size_t colon = caption.find(':');
-      static const char* const ups[] = {"Fel", "Hoch", "Up"};
-      static const char* const downs[] = {"Le", "Runter", "Down"};
-      const int l = util::languageIndex();
-      caption = (colon == std::string::npos ? caption : caption.substr(colon + 1)) + " : Ctrl+" + (upKey ? ups[l - 1] : downs[l - 1]);
-      action = postBlock(owner, upKey ? 589862 : 589864);
-    } else if ((up.size() > 1 && up[0] == 'F' && std::atof(up.c_str() + 1) > 0) || up.find(":F") != std::string::npos) {
-      int n;
-      if (up[0] == 'F' && std::atof(up.c_str() + 1) > 0) {
-        n = std::atoi(up.c_str() + 1);
-        caption = caption.substr(n > 9 ? 4 : 3) + ":F" + std::to_string(n);
-      } else {
-        n = std::atoi(up.c_str() + up.find(":F") + 2);
-      }
-      if (n >= 1 && n <= 12) {
-        const int code = classicFKey(n);
-        action = blockOf([code, owner](Args) {
-          KEYPOST(Value(code), owner);
-          return Value();
-        });
-      }
     }
     if (skip) continue;
     if (!pda) caption = rt::strtran(caption, ":", " : ");
@@ -248,7 +281,91 @@ Value PBGEN(PbGenCall& c) {
   return Value::array(std::move(result));
 }
 
+Value APBGEN(const Value& window, const Value& target, const std::string& keyListArg, bool chooser, Value& oneRow,
+             const Value& browse) {
+  auto win = std::dynamic_pointer_cast<gui::Window>(controlOf(window));
+  gui::Control* area = win ? &win->drawingArea() : nullptr;
+  const double areaWidth = area ? area->size().width : 0;
+  double limit = util::callIfExists("ABLAKKERET").numberOr(6);
+  if (auto grid = target.isObject() ? std::dynamic_pointer_cast<gui::BrowseControl>(target.asObject()) : nullptr)
+    for (int i = 1; i <= grid->browse().colCount(); ++i) limit += grid->browse().columnPixelWidth(i) + 4;
+  const Value startOneRow = oneRow;
+  std::vector<Value> buttons;
+  double x = 5;
+  int row = 1;
+  Value info = util::callIfExists("INFOGOMB", {util::callIfExists("THREADOBJECT"), window, Value::number(x), Value(false)});
+  if (auto b = controlOf(info)) {
+    buttons.push_back(info);
+    x += b->size().width + 5;
+  }
+  std::string keyList = keyListArg;
+  const bool plusMinus = keyList.find("+/-") != std::string::npos;
+  if (plusMinus) {
+    const std::string select = util::callIfExists("WMG", {Value("+")}).stringOr("");
+    if (!select.empty()) keyList = rt::strtran(keyList, select, "");
+  }
+  const double room = std::min(areaWidth, limit);
+  auto wrap = [&](const std::string& caption) {
+    if (x + buttonSize(area, caption).width <= room - 10) return;
+    util::callIfExists("BUTTONELOSZT", {Value::array(buttons), Value::number(room + 10)});
+    x = 5;
+    oneRow = Value(false);
+    ++row;
+  };
+  auto add = [&](const std::string& caption, const Value& action, const Value& rowArg, const Value& tooltip, bool advance) {
+    auto b = BUTTONGEN1(window, caption, action, x, Value(true), Value(), rowArg);
+    b->setTooltipText(util::callIfExists("R_TOOL", {tooltip, Value(b->caption())}).stringOr(""));
+    buttons.emplace_back(rt::ObjectPtr(b));
+    if (advance) x += b->size().width + 5;
+  };
+  Value action;
+  for (size_t p = 0; p <= keyList.size();) {
+    size_t q = keyList.find(',', p);
+    if (q == std::string::npos) q = keyList.size();
+    const std::string line(rt::alltrim(keyList.substr(p, q - p)));
+    p = q + 1;
+    if (line.empty()) continue;
+    std::string caption = line;
+    Value tooltip(22);
+    if (KeyEntry k = keyEntry(line, target, win, false, true); k.matched) {
+      caption = k.caption;
+      if (!k.keepAction) action = k.action;
+      tooltip = k.tooltip;
+    }
+    caption = rt::strtran(caption, ":", " : ");
+    wrap(caption);
+    add(caption, action, Value(row), tooltip, true);
+  }
+  if (chooser || plusMinus) {
+    const std::string more = lang4({"Tovább", "Weiter", "Proceed", "Nastaviti"});
+    wrap(more);
+    std::weak_ptr<gui::Control> to = controlOf(target);
+    Value proceed = plusMinus ? postBlock(target, 13) : blockOf([to](Args) {
+      if (auto t = to.lock()) gui::postEvent(t, gui::ev::Close);
+      return Value();
+    });
+    add(more, proceed, Value(row), Value(29), true);
+    const std::string take = lang4({"Bevon", "Nehmen", "Take it", "Dodavanje"}) + " +";
+    wrap(take);
+    add(take, postBlock(target, 43), Value(!oneRow.logicalOr(true)),
+        chooser ? Value::array({Value(25), Value(28)}) : Value(25), true);
+    const std::string leave = lang4({"Eldob", "Lassen", "Leave it", "Izbaciti"}) + " -";
+    wrap(leave);
+    add(leave, postBlock(target, 45), Value(!oneRow.logicalOr(true)),
+        chooser ? Value::array({Value(26), Value(28)}) : Value(26), false);
+  }
+  if (oneRow.logicalOr(true) != startOneRow.logicalOr(true)) util::callIfExists("SETLABKETSOR", {window, browse, Value(false)});
+  return Value::array(std::move(buttons));
+}
+
 VAB_REGISTER(browse_pbgen) {
+  rt::registerFunction("APBGEN", [](Args a) {
+    Value oneRow = a[5];
+    Value r = APBGEN(a[1], a[2], a[3].stringOr(""), a[4].logicalOr(false), oneRow, a[6]);
+    if (a.count() >= 5) a.ref(5) = oneRow;
+    return r;
+  }, 3, 6);
+  rt::registerFunction("ABRTOOL", [](Args a) { return util::callIfExists("R_TOOL", {a[1], a[2]}); }, 1, 2);
   rt::registerFunction("PBGEN", [](Args a) {
     PbGenCall c;
     Value oneRow = a[5], width, widen;

@@ -22,6 +22,11 @@ struct PbGenCall {
 
 // PBGEN: the buttons made, in bar order (created, not yet visible).
 rt::Value PBGEN(PbGenCall& call);
+// APBGEN(window, key target, key list, column-chooser flag, one-row flag by reference, browse):
+// the array picker's bar; the tooltip button first, then one button per entry, then for a
+// multi-choice picker or the column chooser "Tovább", "Bevon +" and "Eldob -".
+rt::Value APBGEN(const rt::Value& window, const rt::Value& target, const std::string& keyList, bool chooser,
+                 rt::Value& oneRow, const rt::Value& browse);
 // KEYPOST(key, target): drops the thread's pending events, then posts the key to the target
 // (the active entry field when none is given).
 void KEYPOST(const rt::Value& key, const rt::Value& target = {});

@@ -103,7 +103,16 @@ class BrowseTest : public UtilTest {
     provide("GETKBROWSDATA", [this](rt::Args) { return rt::Value(rt::ObjectPtr(d)); });
   }
 
+  // The font cell of the bar tests: 16 pixels high, 7 wide; `newerWindows` answers LUJWINDOWS.
+  void provideFontMetrics() {
+    gui::test::app();
+    provide("DEF_FONTHEIGHT", [](rt::Args) { return rt::Value(16); });
+    provide("DEF_FONTWIDTH", [](rt::Args) { return rt::Value(7); });
+    provide("LUJWINDOWS", [this](rt::Args) { return rt::Value(newerWindows); });
+  }
+
   std::map<int, rt::Value> hotKeys;
+  bool newerWindows = false;
   std::shared_ptr<gui::Window> win;
   std::shared_ptr<gui::BrowseControl> ctl;
   std::shared_ptr<browse::BrowseData> d;

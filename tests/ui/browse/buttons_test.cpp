@@ -14,15 +14,11 @@ class BarButtonsTest : public BrowseTest {
  protected:
   void SetUp() override {
     BrowseTest::SetUp();
-    gui::test::app();
-    provide("DEF_FONTHEIGHT", [](rt::Args) { return Value(16); });
-    provide("DEF_FONTWIDTH", [](rt::Args) { return Value(7); });
-    provide("LUJWINDOWS", [this](rt::Args) { return Value(newer); });
+    provideFontMetrics();
     rt::publics::set("cZTFont", Value("12.Arial"));
     win = gui::Window::createDialog("t", {0, 0}, {600, 300});
   }
   Value window() { return Value(rt::ObjectPtr(win)); }
-  bool newer = false;
 };
 
 TEST_F(BarButtonsTest, CaptionsKeyHintsAndPlaces) {
@@ -54,7 +50,7 @@ TEST_F(BarButtonsTest, CaptionsKeyHintsAndPlaces) {
                       {Value(2), Value(), false, 4 + 28},     {Value(1), Value(true), false, 4 + 1.75 * 16},
                       {Value(1), Value(2), false, 4 + 3.5 * 16}};
   for (const Row& r : rows) {
-    newer = r.newer;
+    newerWindows = r.newer;
     EXPECT_DOUBLE_EQ(browse::BUTTONGEN1(window(), "x", Value(), 5, Value(), r.shift, r.row)->position().y, r.y)
         << rt::debugString(r.row) << " " << rt::debugString(r.shift) << " " << r.newer;
   }

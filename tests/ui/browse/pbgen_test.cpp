@@ -16,10 +16,7 @@ class BarTest : public BrowseTest {
  protected:
   void SetUp() override {
     BrowseTest::SetUp();
-    gui::test::app();
-    provide("DEF_FONTHEIGHT", [](rt::Args) { return Value(16); });
-    provide("DEF_FONTWIDTH", [](rt::Args) { return Value(7); });
-    provide("LUJWINDOWS", [](rt::Args) { return Value(false); });
+    provideFontMetrics();
     // Buttons as wide as ten pixels a character plus ten.
     provide("PBSIZECALC", [](rt::Args a) {
       return arr({Value::number(10.0 * rt::utf8Length(a[2].stringOr("")) + 10, 0), Value(24)});
@@ -109,6 +106,67 @@ TEST_F(BarTest, SmallScreenCaptions) {
   Value b = bar(640, "Kilép:Esc,Enter:Módosít");
   EXPECT_EQ(at(b, 2)->caption(), " Kilép ");
   EXPECT_EQ(at(b, 3)->caption(), " Enter ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BarTest, PickerBarCaptionsCodesAndExtraButtons) {
+  openBrowse(1, {{1, "Szám"}, {2, "Kód"}});
+  const Value window{rt::ObjectPtr(win)}, target{rt::ObjectPtr(ctl)};
+  Value oneRow(true);
+  Value b = browse::APBGEN(window, target, "Választ:Enter,Kilép:Esc,F4:Részletek,Ctrl+P:Nyomtat", false, oneRow, target);
+  ASSERT_EQ(b.asArray()->size(), 5u);
+  EXPECT_EQ(at(b, 1)->caption(), "i");
+  EXPECT_EQ(at(b, 2)->caption(), " Választ : Enter ");
+  EXPECT_EQ(at(b, 3)->caption(), " Kilép : Esc ");
+  EXPECT_EQ(at(b, 4)->caption(), " Részletek : F4 ");
+  EXPECT_EQ(at(b, 5)->caption(), " Nyomtat : Ctrl+P ");
+  struct Case {
+    size_t button;
+    int code, key;
+  };
+  for (const Case& k : {Case{2, gui::ev::Keyboard, 13}, Case{3, gui::ev::Close, 0}, Case{4, gui::ev::Keyboard, -3},
+                        Case{5, gui::ev::Keyboard, 16}}) {
+    gui::clearEvents();
+    rt::evalBlock(at(b, k.button)->activateBlock);
+    const gui::Event e = gui::peekEvent();
+    EXPECT_EQ(e.code, k.code) << k.button;
+    EXPECT_EQ(e.mp1.numberOr(0), k.key) << k.button;
+    EXPECT_EQ(e.target.get(), k.code == gui::ev::Close ? static_cast<gui::Control*>(win.get()) : ctl.get()) << k.button;
+  }
+
+  // A multi-choice picker: the select entry gives no button; Tovább, Bevon + and Eldob - end the bar.
+  provide("WMG", [](rt::Args) { return Value("Választ:+/-,"); });
+  b = browse::APBGEN(window, target, "Választ:+/-,Kilép:Esc", false, oneRow, target);
+  ASSERT_EQ(b.asArray()->size(), 5u);
+  EXPECT_EQ(at(b, 3)->caption(), " Tovább ");
+  EXPECT_EQ(at(b, 4)->caption(), " Bevon + ");
+  EXPECT_EQ(at(b, 5)->caption(), " Eldob - ");
+  gui::clearEvents();
+  rt::evalBlock(at(b, 3)->activateBlock);
+  EXPECT_EQ(gui::peekEvent().mp1.numberOr(0), 13) << "Tovább posts Enter";
+  // The column chooser without +/-: Tovább closes.
+  b = browse::APBGEN(window, target, "Kilép:Esc", true, oneRow, target);
+  gui::clearEvents();
+  rt::evalBlock(at(b, 3)->activateBlock);
+  EXPECT_EQ(gui::peekEvent().code, gui::ev::Close);
+}
+
+TEST_F(BarTest, PickerBarWrapsAtItsColumnsWidth) {
+  openBrowse(1, {{1, "Szám"}});
+  int spreads = 0;
+  provide("BUTTONELOSZT", [&](rt::Args) {
+    ++spreads;
+    return Value();
+  });
+  Value oneRow(true);
+  const Value window{rt::ObjectPtr(win)}, target{rt::ObjectPtr(ctl)};
+  browse::APBGEN(window, target, "Első gomb:F2,Második gomb:F3,Harmadik gomb:F4", false, oneRow, target);
+  EXPECT_FALSE(oneRow.asLogical()) << "a narrow browse wraps the bar even in a wide window";
+  EXPECT_GE(spreads, 1);
+  EXPECT_EQ(secondRows, 1);
 }
 
 }  // namespace

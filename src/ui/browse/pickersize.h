@@ -1,0 +1,21 @@
+// The array picker's window fitted to its columns, rows and button rows within the screen, and
+// kept fitted while the user resizes it.
+#pragma once
+
+#include "platform/gui/browse.h"
+#include "platform/gui/window.h"
+#include "platform/rt/value.h"
+
+namespace vab::browse {
+
+// WINCALC(dialog, browse, buttons, rows, footing, -, lEgySor, row-height factor): sizes and
+// moves the dialog; returns the width it computed.
+double WINCALC(gui::Window& dialog, gui::BrowseControl& browse, const rt::Value& buttons, const rt::Value& rows,
+               bool footing, bool oneRow, const rt::Value& factor = {});
+// BROWCALC: the browse fitted into the drawing area above the button rows.
+void BROWCALC(gui::Window& dialog, gui::BrowseControl& browse, bool oneRow);
+// The drawing area's resize handling: the browse fills the area, the buttons re-flow when the
+// width changed.
+void pickerResize(gui::Control& area, gui::BrowseControl& browse, bool& oneRow);
+
+}  // namespace vab::browse
