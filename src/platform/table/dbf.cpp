@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -659,6 +661,53 @@ DbfFile::Region::~Region() {
   if (p) ::munmap(p, size);
 }
 
+namespace {
+
+// A mapped file cut short by a program that ignores the locks: a read past its new end raises
+// SIGBUS. While a thread copies from a mapping it names the mapping here; the handler puts blank
+// memory over the rest of the mapping, marks the read cut, and the copy goes on; the reader
+// then reports a read error.
+thread_local const uint8_t* t_mapFrom = nullptr;
+thread_local const uint8_t* t_mapTo = nullptr;
+thread_local volatile sig_atomic_t t_mapCut = 0;
+struct sigaction g_oldBus;
+
+void onBus(int sig, siginfo_t* info, void* ctx) {
+  const auto* at = static_cast<const uint8_t*>(info->si_addr);
+  if (t_mapFrom && at >= t_mapFrom && at < t_mapTo) {
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = uintptr_t(at) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(t_mapTo) + page - 1) & ~(page - 1);
+    if (::mmap(reinterpret_cast<void*>(from), to - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      t_mapCut = 1;
+      return;
+    }
+  }
+  // Not ours: what was there before.
+  if (g_oldBus.sa_flags & SA_SIGINFO) {
+    g_oldBus.sa_sigaction(sig, info, ctx);
+  } else if (g_oldBus.sa_handler != SIG_DFL && g_oldBus.sa_handler != SIG_IGN) {
+    g_oldBus.sa_handler(sig);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);  // the fault comes again and ends the process as it would have
+  }
+}
+
+void catchBusOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = onBus;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGBUS, &sa, &g_oldBus);
+  });
+}
+
+}  // namespace
+
 bool DbfFile::mapRecords(uint32_t count) {
   const uint64_t len = uint64_t(recordLen_);
   struct stat st;
@@ -668,6 +717,7 @@ bool DbfFile::mapRecords(uint32_t count) {
   if (!map_ || need > map_->size) {
     // Room for a quarter more: records appended later are read without mapping again.
     const size_t size = static_cast<size_t>(need + need / 4 + (uint64_t(1) << 20));
+    catchBusOnce();
     void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) return false;
     map_ = std::make_unique<Region>();
@@ -682,7 +732,17 @@ bool DbfFile::readCached(uint32_t recno, uint8_t* buf) {
   const uint32_t onDisk = private_ ? diskCount_ : recCount_;
   if (recno < 1 || recno > onDisk) return false;
   if (recno > mapped_ && (!mapRecords(onDisk) || recno > mapped_)) return false;
+  t_mapFrom = map_->p;
+  t_mapTo = map_->p + map_->size;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(buf, map_->p + headerLen_ + uint64_t(recno - 1) * uint64_t(recordLen_), size_t(recordLen_));
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_mapFrom = t_mapTo = nullptr;
+  if (t_mapCut) {
+    t_mapCut = 0;
+    dropReadBlock();
+    fileError(eng(), rt::EG_READ, "read", path_, "Read error", EIO);
+  }
   return true;
 }
 

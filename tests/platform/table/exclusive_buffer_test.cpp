@@ -232,6 +232,39 @@ TEST_P(ExclusiveBuffer, WalkInIndexOrderReadsThroughTheMappedFile) {
   walk(30);
 }
 
+// A program that ignores the locks cuts the file of a table held here exclusively: the read past
+// the new end is a read error naming the table, not a crash; the records still in the file read
+// as before.
+TEST_P(ExclusiveBuffer, FileCutByAnotherProgramIsAReadError) {
+  makeTable("CUT");
+  WorkArea& a = open("CUT", false, GetParam());
+  const int n = 3000;
+  for (int i = 1; i <= n; ++i) put(a, i, false);
+  a.commit();
+  WorkArea::IndexCreate c;
+  c.bagPath = path("CUTX");
+  c.tag = "TXT";
+  c.keyText = "STR(1000000-SEQ,7)";
+  a.createIndex(c);
+  a.goTop();
+  ASSERT_EQ(a.recNo(), uint32_t(n));
+  const auto head = readBytes(path("CUT.DBF"));
+  uint16_t headerLen = 0, recordLen = 0;
+  std::memcpy(&headerLen, head.data() + 8, 2);
+  std::memcpy(&recordLen, head.data() + 10, 2);
+  ASSERT_EQ(::truncate(path("CUT.DBF").c_str(), off_t(headerLen) + 100 * off_t(recordLen)), 0);
+  try {
+    a.goTo(2999);
+    ADD_FAILURE() << "a record read from beyond the end of the file";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_EQ(e.info().genCode, rt::EG_READ);
+    EXPECT_NE(e.info().fileName.find("CUT"), std::string::npos);
+  }
+  a.goTo(50);
+  EXPECT_EQ(a.fieldGet("SEQ").asInt(), 50);
+  EXPECT_EQ(rtrim(a.fieldGet("TXT").asString()), textOf(50));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ExclusiveBuffer, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 
