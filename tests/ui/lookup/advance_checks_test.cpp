@@ -7,6 +7,7 @@
 
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
+#include "ui/lookup/lookup_stands.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -107,22 +108,14 @@ class AdvanceChecks : public vab::testing::DataDirTest {
     table::workAreas().close(t);
   }
   void TearDown() override {
-    for (auto& n : standIns) rt::unregisterFunction(n);
     if (win) win->destroy();
     DataDirTest::TearDown();
   }
-  void stand(const std::string& name, rt::NativeFn fn) {
-    rt::registerFunction(name, std::move(fn));
-    standIns.push_back(name);
-  }
   // The reference field of a header being entered for `customer`, holding `text`.
   std::shared_ptr<FakeGet> reference(const std::string& customer, const std::string& text, rt::PrivateScope& scope) {
-    auto f = gui::makeControl<FakeGet>(win->drawingArea(), gui::Point{10, 10}, gui::Size{80, 20});
-    f->typed = Value(rt::padr(text, 20));
-    f->setText(rt::padr(text, 20));
+    auto f = vab::testing::activeField(*win, Value(rt::padr(text, 20)));
     f->setMember("changed", Value(true));
     f->setMember("subscript", Value::array({Value(7)}));
-    form::SETOGETACTIVE(Value(rt::ObjectPtr(f)));
     form::SETAGETLIST(Value::array({Value(rt::ObjectPtr(f))}));
     std::vector<Value> aGet(7);
     aGet[4] = Value(rt::padr(customer, 6));
@@ -139,7 +132,8 @@ class AdvanceChecks : public vab::testing::DataDirTest {
   }
 
   std::shared_ptr<gui::Window> win;
-  std::vector<std::string> standIns, boxes, offered;
+  vab::testing::StandIns stand;
+  std::vector<std::string> boxes, offered;
   Value pick = Value::array({Value("E1        ")});
   int workDeleted = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
+#include "ui/lookup/lookup_stands.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -54,13 +55,8 @@ class ArticleCheck : public vab::testing::DataDirTest {
     table::workAreas().area(line)->append();
   }
   void TearDown() override {
-    for (auto& n : standIns) rt::unregisterFunction(n);
     if (win) win->destroy();
     DataDirTest::TearDown();
-  }
-  void stand(const std::string& name, rt::NativeFn fn) {
-    rt::registerFunction(name, std::move(fn));
-    standIns.push_back(name);
   }
   void makeArticles(char barcodeType) {
     std::vector<table::FieldDef> f{{"ASZAM", 'C', 6, 0}, {"ANEV", 'C', 20, 0}};
@@ -90,12 +86,9 @@ class ArticleCheck : public vab::testing::DataDirTest {
   }
   // The active article field holding `text`, changed or not, left with `key`.
   std::shared_ptr<FakeGet> field(const std::string& text, bool changed, int key = 13) {
-    auto f = gui::makeControl<FakeGet>(win->drawingArea(), gui::Point{10, 10}, gui::Size{80, 20});
-    f->typed = Value(text);
-    f->setText(text);
+    auto f = vab::testing::activeField(*win, Value(text));
     f->setMember("cOriginal", Value(changed ? "" : text));
     f->setMember("Changed", Value(changed));
-    form::SETOGETACTIVE(Value(rt::ObjectPtr(f)));
     form::SETGETLASTKEY(Value(key));
     table::workAreas().select(line);
     return f;
@@ -110,7 +103,7 @@ class ArticleCheck : public vab::testing::DataDirTest {
   }
 
   std::shared_ptr<gui::Window> win;
-  std::vector<std::string> standIns;
+  vab::testing::StandIns stand;
   std::vector<std::string> messages;
   int line = 0;
 };

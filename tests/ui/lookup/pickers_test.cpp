@@ -9,6 +9,7 @@
 
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
+#include "ui/lookup/lookup_stands.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -80,13 +81,8 @@ class Pickers : public vab::testing::DataDirTest {
     fill("TPHELY", {{"01", "Központ"}, {"02", "Raktár"}});
   }
   void TearDown() override {
-    for (auto& n : standIns) rt::unregisterFunction(n);
     if (win) win->destroy();
     DataDirTest::TearDown();
-  }
-  void stand(const std::string& name, rt::NativeFn fn) {
-    rt::registerFunction(name, std::move(fn));
-    standIns.push_back(name);
   }
   void fill(const std::string& file, std::vector<std::vector<Value>> rows) {
     const int a = table::workAreas().use(openSpec(root_ + "/" + file + ".DBF", "FILL"));
@@ -98,12 +94,9 @@ class Pickers : public vab::testing::DataDirTest {
   }
   // The active entry field of the form, holding `text`, edited, left with Enter.
   std::shared_ptr<FakeGet> active(const std::string& text) {
-    auto f = gui::makeControl<FakeGet>(win->drawingArea(), gui::Point{10, 10}, gui::Size{80, 20});
-    f->typed = Value(text);
-    f->setText(text);
+    auto f = vab::testing::activeField(*win, Value(text));
     f->setMember("cOriginal", Value(""));
     f->setMember("changed", Value(true));
-    form::SETOGETACTIVE(Value(rt::ObjectPtr(f)));
     form::SETGETLASTKEY(Value(13));
     return f;
   }
@@ -121,7 +114,7 @@ class Pickers : public vab::testing::DataDirTest {
   }
 
   std::shared_ptr<gui::Window> win;
-  std::vector<std::string> standIns;
+  vab::testing::StandIns stand;
   std::vector<Browse> browses;
   Value pick = Value::array();
   int errors = 0, keySaves = 0, keyRestores = 0;

@@ -10,6 +10,7 @@
 
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
+#include "ui/lookup/lookup_stands.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -27,12 +28,7 @@ class TableMaint : public vab::testing::DataDirTest {
   explicit TableMaint(std::string answer = "I") : DataDirTest("maint", std::move(answer), [](int) {}) {}
   void SetUp() override {
     DataDirTest::SetUp();
-    stand("SETKEY_R", [this](rt::Args a) {
-      const int k = static_cast<int>(a[1].numberOr(0));
-      Value old = keys[k];
-      if (a.count() >= 2) keys[k] = a[2];
-      return old;
-    });
+    vab::testing::standInHotKeys(stand, keys);
     stand("KODBROWSE", [this](rt::Args a) {
       window = a[2];
       help = a[3].asArray()->at(2).stringOr("");
@@ -67,13 +63,8 @@ class TableMaint : public vab::testing::DataDirTest {
     });
   }
   void TearDown() override {
-    for (auto& n : standIns) rt::unregisterFunction(n);
     switches_detail::reset();
     DataDirTest::TearDown();
-  }
-  void stand(const std::string& name, rt::NativeFn fn) {
-    rt::registerFunction(name, std::move(fn));
-    standIns.push_back(name);
   }
   Value codeTable(const std::string& name, std::vector<table::FieldDef> fields, std::vector<int> codes, int titles = 2) {
     table::createTable(root_ + "/" + name + ".DBF", fields);
@@ -106,7 +97,7 @@ class TableMaint : public vab::testing::DataDirTest {
     return n;
   }
 
-  std::vector<std::string> standIns;
+  vab::testing::StandIns stand;
   std::map<int, Value> keys;
   std::vector<int> script;
   std::vector<std::string> boxes;
@@ -141,8 +132,7 @@ TEST_F(TableMaint, WideWindowSiteCodeAndLanguageTitles) {
   const Value fizmod = codeTable("FIZMOD", {{"KOD", 'C', 2, 0}, kName, {"X", 'C', 1, 0}, {"Y", 'C', 1, 0}, {"NEVA", 'C', 20, 0},
                                             {"NEVN", 'C', 20, 0}},
                                  {}, 4);
-  rt::registerFunction("NYELVGEN", [](rt::Args) { return Value("idegen nyelven"); });
-  standIns.push_back("NYELVGEN");
+  stand("NYELVGEN", [](rt::Args) { return Value("idegen nyelven"); });
   DBKARB(fizmod);
   EXPECT_EQ(window.asArray()->at(4).numberOr(0), 78);
   const auto& titles = fizmod.asArray()->at(2).asArray()->items;
