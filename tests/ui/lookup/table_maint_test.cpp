@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "db/access/access.h"
@@ -16,6 +17,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "ui/lookup/switches.h"
+#include "ui/texts/keyhelp.h"
 
 namespace vab::lookup::table_maint_test {
 
@@ -180,6 +182,54 @@ TEST_F(TableMaintInUse, PackWaitsWhileTheTableIsInUse) {
   EXPECT_EQ(records("SZFAJTA"), (std::pair<int, int>{2, 1}));
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes.back().find("rejtve"), std::string::npos);
+}
+
+TEST_F(TableMaintInUse, DeleteWithoutQuestionNeedsTheRecordLock) {
+  const Value d = codeTable("SZFAJTA", {kCode, kName}, {1, 2});
+  const int other = table::workAreas().use(openSpec(root_ + "/SZFAJTA.DBF", "OTHER"));
+  table::workAreas().area(other)->goTo(1);
+  ASSERT_TRUE(table::workAreas().area(other)->rlock());
+  ASSERT_TRUE(DBSELECT(d, Value(false), Value(0)));
+  table::workAreas().currentArea()->goTo(1);
+  rt::PrivateScope scope;
+  scope.declare("lTorolt", Value(false));
+  RTOROL1(d);
+  EXPECT_FALSE(table::workAreas().currentArea()->deleted());
+  Value torolt;
+  rt::findVar("lTorolt", torolt);
+  EXPECT_FALSE(torolt.logicalOr(true));
+  table::workAreas().close(other);
+  RTOROL1(d);
+  EXPECT_TRUE(table::workAreas().currentArea()->deleted());
+  rt::findVar("lTorolt", torolt);
+  EXPECT_TRUE(torolt.logicalOr(false));
+}
+
+TEST_F(TableMaint, ChartOfAccountsKeptElsewhereHasNoDelete) {
+  rt::publics::set("foksz", makeDescriptor(TableHead{"FOKSZ", "Számlatükör", false, {}},
+                                           Value::array({Value("Szám"), Value("Név"), Value("Karton"), Value("X")}),
+                                           Value::array({Value("Szám"), Value("Név"), Value("Karton"), Value("X")}),
+                                           {ix("FOKSZ1", "FSZAM"), ix("FOKSZ2", "FNEV")}));
+  // Here: names, numbers and deletion.
+  table::createTable(root_ + "/FOKSZ.DBF", {{"FSZAM", 'C', 9, 0}, {"FNEV", 'C', 30, 0}, {"FKARTON", 'L', 1, 0}, {"FX", 'C', 1, 0}});
+  FOKSZKARB();
+  EXPECT_TRUE(help.ends_with(",F9:Töröl"));
+  EXPECT_TRUE(keys[-8].isNil());  // given back on leaving
+  bool deleteBound = false;
+  stand("KODBROWSE", [&](rt::Args a) {
+    help = a[3].asArray()->at(2).stringOr("");
+    deleteBound = !keys[-8].isNil();
+    return Value::array();
+  });
+  FOKSZKARB();
+  EXPECT_TRUE(deleteBound);
+  // Kept in another directory of the path list: back and change only, no F9 at all.
+  table::workAreas().closeAll();
+  std::filesystem::create_directories(root_ + "/kozos");
+  std::filesystem::rename(root_ + "/FOKSZ.DBF", root_ + "/kozos/FOKSZ.DBF");
+  FOKSZKARB();
+  EXPECT_EQ(help, WMG("KM"));
+  EXPECT_FALSE(deleteBound);
 }
 
 }  // namespace vab::lookup::table_maint_test
