@@ -1,0 +1,233 @@
+#include "ui/browse/kodbrowse.h"
+
+#include "platform/gui/browse.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/memvar.h"
+#include "ui/browse/browse_fixture.h"
+#include "ui/browse/browsedata.h"
+#include "ui/browse/kbrowse_registry.h"
+
+using namespace vab;
+using namespace vab::testing;
+using browse::BrowseData;
+using rt::Value;
+
+namespace {
+
+class KodBrowseTest : public BrowseTest {
+ protected:
+  void SetUp() override {
+    BrowseTest::SetUp();
+    gui::test::app();
+    provide("RMAXROW", [](rt::Args) { return Value(30); });
+    provide("APPDESKTOPY", [](rt::Args) { return Value(800); });
+  }
+  // The test table T (see makeTable) with KOD values "AA1", "AB2", "AC3", ... and its
+  // descriptor; `indexed` adds an order on KOD and its index entry.
+  Value openTable(int count, bool indexed) {
+    const int n = makeTable("T", count, indexed ? "KOD" : "");
+    for (int i = 1; i <= count; ++i) {
+      wa(n).goTo(static_cast<uint32_t>(i));
+      wa(n).fieldPut(2, Value(std::string("A") + static_cast<char>('A' + i - 1) + std::to_string(i)));
+    }
+    wa(n).unlockAll();
+    wa(n).goTop();
+    std::vector<Value> d{arr({Value("T.DBF")}), arr({}), arr({Value("Szám"), Value("Kód"), Value("Log"), Value("Össz")})};
+    if (indexed) d.push_back(arr({Value("T_X"), Value("KOD")}));
+    return Value::array(std::move(d));
+  }
+  static browse::KodBrowseCall call(const Value& desc, const std::string& title) {
+    browse::KodBrowseCall c;
+    c.aDataBase = desc;
+    c.aAblak = arr({Value(1), Value(1), Value(15), Value(60), Value(), Value(true), Value(1), Value(1)});
+    c.title = Value(title);
+    c.nKodFNo = Value(1);
+    return c;
+  }
+  // Runs `fn` in a function thread; `drive` acts on the browse window once it shows.
+  void run(const std::function<void()>& fn, const std::string& title,
+           const std::function<void(gui::FunctionThread&, gui::Window&)>& drive) {
+    auto t = gui::test::startThread(fn);
+    auto w = gui::test::waitWindow(*t, title);
+    ASSERT_TRUE(w);
+    drive(*t, *w);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  }
+  static std::shared_ptr<gui::BrowseControl> gridOf(gui::Window& w) {
+    for (auto& c : gui::test::controls(w))
+      if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) return g;
+    return nullptr;
+  }
+  static std::shared_ptr<gui::EntryField> seekFieldOf(gui::Window& w) {
+    for (auto& c : gui::test::controls(w))
+      if (auto e = std::dynamic_pointer_cast<gui::EntryField>(c)) return e;
+    return nullptr;
+  }
+};
+
+TEST_F(KodBrowseTest, EnterInTheFirstColumnPicksTheCodeAndTheReturnFields) {
+  const Value date = Value(rt::Date::fromYmd(2026, 12, 17));
+  struct Case {
+    Value retFld;
+    std::vector<Value> want;
+  } cases[] = {
+      {Value(), {Value::number(2, 0)}},
+      {Value(2), {Value::number(2, 0), Value("AB2")}},
+      {arr({Value(2), blk([date](rt::Args) { return date; })}), {Value::number(2, 0), Value("AB2"), date}},
+  };
+  for (const Case& k : cases) {
+    Value result;
+    run([&] {
+          browse::KodBrowseCall c = call(openTable(3, false), "Kódok");
+          c.retFld = k.retFld;
+          result = browse::KODBROWSE(c);
+        },
+        "Kódok", [&](gui::FunctionThread& t, gui::Window& w) {
+          auto g = gridOf(w);
+          ASSERT_TRUE(g);
+          gui::test::sendKey(t, gui::key::Down);
+          gui::test::sendKey(t, gui::key::Enter);
+        });
+    ASSERT_TRUE(result.isArray());
+    ASSERT_EQ(result.asArray()->size(), k.want.size()) << rt::debugString(result);
+    for (size_t i = 0; i < k.want.size(); ++i) EXPECT_TRUE(rt::valuesEqual(result.asArray()->items[i], k.want[i], true)) << i;
+  }
+}
+
+TEST_F(KodBrowseTest, EscReturnsNothingAndWithoutCodeFieldsEnterPicksNothing) {
+  for (bool codeField : {true, false}) {
+    Value result = Value(1);
+    Value after = Value(1);
+    run([&] {
+          browse::KodBrowseCall c = call(openTable(3, false), "Kódok");
+          if (!codeField) c.nKodFNo = Value();
+          result = browse::KODBROWSE(c);
+          after = browse::GETKBROWS();
+        },
+        "Kódok", [&](gui::FunctionThread& t, gui::Window&) {
+          if (!codeField) gui::test::sendKey(t, gui::key::Enter);  // stays open
+          gui::test::sendKey(t, gui::key::Esc);
+        });
+    ASSERT_TRUE(result.isArray());
+    EXPECT_EQ(result.asArray()->size(), 0u);
+    EXPECT_TRUE(after.isNil());  // the registry is empty again
+  }
+}
+
+TEST_F(KodBrowseTest, DoubleClickOnAFirstColumnCellPicks) {
+  Value result;
+  run([&] {
+        browse::KodBrowseCall c = call(openTable(3, false), "Kódok");
+        result = browse::KODBROWSE(c);
+      },
+      "Kódok",
+      [&](gui::FunctionThread&, gui::Window& w) {
+        auto g = gridOf(w);
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() == 3; }));
+        gui::Point at{-1, -1};
+        for (int y = 0; y < 400 && at.x < 0; ++y) {
+          auto h = g->browse().hitTest({5, static_cast<double>(y)});
+          if (h.area == gui::Browse::Hit::Data && h.row == 1 && h.col == 1) at = {5, static_cast<double>(y)};
+        }
+        ASSERT_GE(at.x, 0);
+        gui::postEvent(g, gui::ev::LbDblClick, arr({Value::number(at.x), Value::number(at.y)}));
+      });
+  ASSERT_TRUE(result.isArray());
+  ASSERT_EQ(result.asArray()->size(), 1u);
+  EXPECT_EQ(result.asArray()->items[0].numberOr(0), 1);
+}
+
+TEST_F(KodBrowseTest, KeysTypedBeforeTheWindowStartTheSearch) {
+  Value result;
+  run([&] {
+        Value desc = openTable(5, true);
+        gui::postKey(rt::currentTask(), 'a');
+        gui::postKey(rt::currentTask(), 'c');
+        browse::KodBrowseCall c = call(desc, "Kódok");
+        c.nKodFNo = Value(2);
+        result = browse::KODBROWSE(c);
+      },
+      "Kódok", [&](gui::FunctionThread& t, gui::Window& w) {
+        auto seek = seekFieldOf(w);
+        ASSERT_TRUE(seek);
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "AC"; })) << seek->text();
+        gui::test::sendKey(t, 8);  // Backspace: "A"
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "A"; })) << seek->text();
+        gui::test::sendKey(t, 'c');
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "AC"; })) << seek->text();
+        gui::test::sendKey(t, gui::key::Enter);
+      });
+  ASSERT_TRUE(result.isArray());
+  ASSERT_EQ(result.asArray()->size(), 1u);
+  EXPECT_EQ(result.asArray()->items[0].stringOr(""), "AC3       ");
+}
+
+TEST_F(KodBrowseTest, ANestedBrowseRestoresTheRegistryAndTheOuterSearchText) {
+  Value outerGrid, insideGrid, afterGrid, afterSearch, innerResult;
+  hotKeys[11] = blk([&](rt::Args) {
+    outerGrid = browse::GETKBROWS();
+    Value desc = arr({arr({Value("T.DBF")}), arr({}), arr({Value("Szám")})});
+    browse::KodBrowseCall c = call(desc, "Belső");
+    c.title = arr({Value("Belső"), Value(), Value(), blk([&](rt::Args) {
+                     insideGrid = browse::GETKBROWS();
+                     return Value();
+                   })});
+    innerResult = browse::KODBROWSE(c);
+    afterGrid = browse::GETKBROWS();
+    afterSearch = browse::asBrowseData(browse::GETKBROWSDATA())->getMember("cSearch");
+    return Value();
+  });
+  run([&] {
+        Value desc = openTable(5, true);
+        gui::postKey(rt::currentTask(), 'a');
+        gui::postKey(rt::currentTask(), 'b');
+        browse::KodBrowseCall c = call(desc, "Külső");
+        browse::KODBROWSE(c);
+      },
+      "Külső", [&](gui::FunctionThread& t, gui::Window& w) {
+        auto seek = seekFieldOf(w);
+        ASSERT_TRUE(seek);
+        ASSERT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "AB"; }));
+        gui::test::sendKey(t, 11);
+        ASSERT_TRUE(gui::test::waitWindow(t, "Belső"));
+        gui::test::sendKey(t, gui::key::Esc);
+        ASSERT_TRUE(gui::test::pumpUntil([&] { return !afterGrid.isNil(); }));
+        EXPECT_EQ(seek->text(), "AB");
+        gui::test::sendKey(t, gui::key::Esc);
+      });
+  ASSERT_TRUE(outerGrid.isObject());
+  ASSERT_TRUE(insideGrid.isObject());
+  EXPECT_NE(insideGrid.asObject(), outerGrid.asObject());
+  ASSERT_TRUE(afterGrid.isObject());
+  EXPECT_EQ(afterGrid.asObject(), outerGrid.asObject());
+  EXPECT_EQ(afterSearch.stringOr(""), "AB");
+  EXPECT_EQ(innerResult.asArray()->size(), 0u);
+}
+
+TEST_F(KodBrowseTest, F8RunsItsBlockOnlyInAnUnboundedBrowse) {
+  for (bool bounded : {false, true}) {
+    int calls = 0;
+    hotKeys[-7] = blk([&](rt::Args) {
+      ++calls;
+      return Value(false);
+    });
+    run([&] {
+          browse::KodBrowseCall c = call(openTable(3, false), "Kódok");
+          if (bounded) {
+            c.bBof = blk([](rt::Args) { return Value(false); });
+            c.bEof = blk([](rt::Args) { return Value(false); });
+          }
+          browse::KODBROWSE(c);
+        },
+        "Kódok", [&](gui::FunctionThread& t, gui::Window&) {
+          gui::test::sendKey(t, -7);
+          gui::test::sendKey(t, gui::key::Esc);
+        });
+    EXPECT_EQ(calls, bounded ? 0 : 1) << bounded;
+  }
+}
+
+}  // namespace
