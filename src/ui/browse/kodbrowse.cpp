@@ -511,7 +511,7 @@ void Browse::loop() {
         (!ctl || ctl == std::static_pointer_cast<gui::Control>(grid) || ctl.get() == window.get())) {
       const int key = static_cast<int>(mp1.numberOr(0));
       handled = keyboard(key, code, obj);
-      if (!handled && hasSearchField() && !callIfExists("ISSEARCHCH", {Value(key)}).logicalOr(false) &&
+      if (hasSearchField() && !callIfExists("ISSEARCHCH", {Value(key)}).logicalOr(false) &&
           key < gui::ev::Base && !search().empty())
         setSearch("");
     }

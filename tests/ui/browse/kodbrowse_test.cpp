@@ -23,6 +23,11 @@ class KodBrowseTest : public BrowseTest {
     gui::test::app();
     provide("RMAXROW", [](rt::Args) { return Value(30); });
     provide("APPDESKTOPY", [](rt::Args) { return Value(800); });
+    // The window stack stands above this layer: a plain dialog in the calling thread.
+    provide("ABLAKNYIT", [](rt::Args a) {
+      auto w = gui::Window::createDialog(a[2].asArray()->items[0].stringOr(""), {0, 0}, {640, 400});
+      return Value(rt::ObjectPtr(w));
+    });
   }
   // The test table T (see makeTable) with KOD values "AA1", "AB2", "AC3", ... and its
   // descriptor; `indexed` adds an order on KOD and its index entry.
@@ -30,6 +35,7 @@ class KodBrowseTest : public BrowseTest {
     const int n = makeTable("T", count, indexed ? "KOD" : "");
     for (int i = 1; i <= count; ++i) {
       wa(n).goTo(static_cast<uint32_t>(i));
+      wa(n).rlock();
       wa(n).fieldPut(2, Value(std::string("A") + static_cast<char>('A' + i - 1) + std::to_string(i)));
     }
     wa(n).unlockAll();
@@ -49,11 +55,21 @@ class KodBrowseTest : public BrowseTest {
   // Runs `fn` in a function thread; `drive` acts on the browse window once it shows.
   void run(const std::function<void()>& fn, const std::string& title,
            const std::function<void(gui::FunctionThread&, gui::Window&)>& drive) {
-    auto t = gui::test::startThread(fn);
+    std::string failure;
+    auto t = gui::test::startThread([&] {
+      try {
+        fn();
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    });
     auto w = gui::test::waitWindow(*t, title);
-    ASSERT_TRUE(w);
+    ASSERT_TRUE(w) << failure;
+    // Input that comes before the browse takes its state (its window's cargo) is drained.
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return w->cargo.isObject(); }));
     drive(*t, *w);
     ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+    EXPECT_EQ(failure, "");
   }
   static std::shared_ptr<gui::BrowseControl> gridOf(gui::Window& w) {
     for (auto& c : gui::test::controls(w))
@@ -74,8 +90,8 @@ TEST_F(KodBrowseTest, EnterInTheFirstColumnPicksTheCodeAndTheReturnFields) {
     std::vector<Value> want;
   } cases[] = {
       {Value(), {Value::number(2, 0)}},
-      {Value(2), {Value::number(2, 0), Value("AB2")}},
-      {arr({Value(2), blk([date](rt::Args) { return date; })}), {Value::number(2, 0), Value("AB2"), date}},
+      {Value(2), {Value::number(2, 0), Value("AB2       ")}},
+      {arr({Value(2), blk([date](rt::Args) { return date; })}), {Value::number(2, 0), Value("AB2       "), date}},
   };
   for (const Case& k : cases) {
     Value result;
@@ -144,8 +160,8 @@ TEST_F(KodBrowseTest, KeysTypedBeforeTheWindowStartTheSearch) {
   Value result;
   run([&] {
         Value desc = openTable(5, true);
-        gui::postKey(rt::currentTask(), 'a');
-        gui::postKey(rt::currentTask(), 'c');
+        gui::postKey(rt::currentTask(), 'a');  // upper-cased on the way in
+        gui::postKey(rt::currentTask(), 'C');
         browse::KodBrowseCall c = call(desc, "Kódok");
         c.nKodFNo = Value(2);
         result = browse::KODBROWSE(c);
@@ -156,7 +172,7 @@ TEST_F(KodBrowseTest, KeysTypedBeforeTheWindowStartTheSearch) {
         EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "AC"; })) << seek->text();
         gui::test::sendKey(t, 8);  // Backspace: "A"
         EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "A"; })) << seek->text();
-        gui::test::sendKey(t, 'c');
+        gui::test::sendKey(t, 'C');
         EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "AC"; })) << seek->text();
         gui::test::sendKey(t, gui::key::Enter);
       });
@@ -167,6 +183,7 @@ TEST_F(KodBrowseTest, KeysTypedBeforeTheWindowStartTheSearch) {
 
 TEST_F(KodBrowseTest, ANestedBrowseRestoresTheRegistryAndTheOuterSearchText) {
   Value outerGrid, insideGrid, afterGrid, afterSearch, innerResult;
+  std::string afterField;
   hotKeys[11] = blk([&](rt::Args) {
     outerGrid = browse::GETKBROWS();
     Value desc = arr({arr({Value("T.DBF")}), arr({}), arr({Value("Szám")})});
@@ -177,13 +194,15 @@ TEST_F(KodBrowseTest, ANestedBrowseRestoresTheRegistryAndTheOuterSearchText) {
                    })});
     innerResult = browse::KODBROWSE(c);
     afterGrid = browse::GETKBROWS();
-    afterSearch = browse::asBrowseData(browse::GETKBROWSDATA())->getMember("cSearch");
+    auto outer = browse::asBrowseData(browse::GETKBROWSDATA());
+    afterSearch = outer->getMember("cSearch");
+    afterField = std::dynamic_pointer_cast<gui::EntryField>((*outer)[BrowseData::oRendKeres].asObject())->text();
     return Value();
   });
   run([&] {
         Value desc = openTable(5, true);
         gui::postKey(rt::currentTask(), 'a');
-        gui::postKey(rt::currentTask(), 'b');
+        gui::postKey(rt::currentTask(), 'B');
         browse::KodBrowseCall c = call(desc, "Külső");
         browse::KODBROWSE(c);
       },
@@ -192,10 +211,11 @@ TEST_F(KodBrowseTest, ANestedBrowseRestoresTheRegistryAndTheOuterSearchText) {
         ASSERT_TRUE(seek);
         ASSERT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "AB"; }));
         gui::test::sendKey(t, 11);
-        ASSERT_TRUE(gui::test::waitWindow(t, "Belső"));
+        auto inner = gui::test::waitWindow(t, "Belső");
+        ASSERT_TRUE(inner);
+        ASSERT_TRUE(gui::test::pumpUntil([&] { return inner->cargo.isObject(); }));
         gui::test::sendKey(t, gui::key::Esc);
         ASSERT_TRUE(gui::test::pumpUntil([&] { return !afterGrid.isNil(); }));
-        EXPECT_EQ(seek->text(), "AB");
         gui::test::sendKey(t, gui::key::Esc);
       });
   ASSERT_TRUE(outerGrid.isObject());
@@ -204,6 +224,7 @@ TEST_F(KodBrowseTest, ANestedBrowseRestoresTheRegistryAndTheOuterSearchText) {
   ASSERT_TRUE(afterGrid.isObject());
   EXPECT_EQ(afterGrid.asObject(), outerGrid.asObject());
   EXPECT_EQ(afterSearch.stringOr(""), "AB");
+  EXPECT_EQ(afterField, "AB");
   EXPECT_EQ(innerResult.asArray()->size(), 0u);
 }
 
