@@ -129,6 +129,7 @@ struct Browse {
   bool fKey(int key);
   bool list(int key);
   void pickOrEdit(int& code, const Value& obj, bool keyboardEnter);
+  void editMemo(gui::BrowseColumn& column, size_t colPos);
 };
 
 }  // namespace
@@ -380,6 +381,29 @@ bool Browse::keyboard(int key, int& code, const Value& obj) {
   return handled;
 }
 
+// A memo cell opens the memo editor on the field's whole text; it is editable only when the column
+// has no edit mark and the record lock is had, and the lock is given back however the editor ends.
+void Browse::editMemo(gui::BrowseColumn& column, size_t colPos) {
+  table::WorkArea* cur = table::workAreas().currentArea();
+  const Value field = elem(*call.fldSpec, colPos);
+  if (!cur || !field.isNumeric()) return;
+  const Value text = cur->fieldGet(static_cast<int>(field.asNumber()));
+  const Value areaNo = Value(table::workAreas().current());
+  const bool locked = elem(call.mezoEdit, colPos).isNil() && callIfExists("DB_IO", {areaNo, Value(4)}).logicalOr(false);
+  std::string title = column.heading;
+  if (size_t semi = title.find(';'); semi != std::string::npos) title.resize(semi);
+  const Value win = arr({Value(6), Value(5), Value(18), Value(75), Value(), Value(true), Value(3), Value(1)});
+  const Value edited = callIfExists("MEDIT", {text, win, Value(title), Value(locked)});
+  if (locked) {
+    if (!edited.isNil() && column.dataBlock) {
+      (*column.dataBlock)(edited);
+      callIfExists("DB_IO", {areaNo, Value(7)});
+      g().refreshCurrent();
+    }
+    callIfExists("DB_IO", {areaNo, Value(6)});
+  }
+}
+
 void Browse::pickOrEdit(int& code, const Value& obj, bool keyboardEnter) {
   if (!search().empty()) setSearch("");
   if (lAppend.logicalOr(false)) {
@@ -387,6 +411,13 @@ void Browse::pickOrEdit(int& code, const Value& obj, bool keyboardEnter) {
     return;
   }
   if (g().colPos() > BRCOLMOD()) {
+    const int colPos = g().colPos();
+    const auto column = g().getColumn(colPos);
+    if (column && (column->cargo.isString() ||
+                   (column->dataBlock && column->dataBlock->source().find("MemoJelz(") != std::string::npos))) {
+      editMemo(*column, static_cast<size_t>(colPos));
+      return;
+    }
     Value key = eval(cellEdit);
     if (rt::isEmpty(key)) return;
     const Value& marks = call.mezoEdit;

@@ -174,11 +174,13 @@ TEST_F(KodBrowseTest, KeysTypedBeforeTheWindowStartTheSearch) {
         EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "A"; })) << seek->text();
         gui::test::sendKey(t, 'C');
         EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text() == "AC"; })) << seek->text();
+        gui::test::sendKey(t, gui::key::Up);  // no search key: the text goes, the cursor moves
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return seek->text().empty(); })) << seek->text();
         gui::test::sendKey(t, gui::key::Enter);
       });
   ASSERT_TRUE(result.isArray());
   ASSERT_EQ(result.asArray()->size(), 1u);
-  EXPECT_EQ(result.asArray()->items[0].stringOr(""), "AC3       ");
+  EXPECT_EQ(result.asArray()->items[0].stringOr(""), "AB2       ");
 }
 
 TEST_F(KodBrowseTest, ANestedBrowseRestoresTheRegistryAndTheOuterSearchText) {
@@ -249,6 +251,120 @@ TEST_F(KodBrowseTest, F8RunsItsBlockOnlyInAnUnboundedBrowse) {
         });
     EXPECT_EQ(calls, bounded ? 0 : 1) << bounded;
   }
+}
+
+TEST_F(KodBrowseTest, EnterInALaterColumnEditsAndMovesRightOverTheEditableColumns) {
+  std::vector<int> edited;
+  Value result;
+  run([&] {
+        browse::KodBrowseCall c = call(openTable(3, false), "Kódok");
+        Value specs = arr({Value(1), Value(2), Value(3), Value(4)});
+        c.fldSpec = &specs;
+        c.mezoEdit = arr({Value(), Value(), Value(), Value(false)});  // NIL: edited in place; .F.: not edited
+        c.cellEdit = blk([&](rt::Args) {
+          edited.push_back(browse::GETKBROWS().asObject()->getMember("COLPOS").numberOr(0));
+          return Value(13);
+        });
+        result = browse::KODBROWSE(c);
+      },
+      "Kódok", [&](gui::FunctionThread& t, gui::Window&) {
+        gui::test::sendKey(t, gui::key::Right);
+        gui::test::sendKey(t, gui::key::Enter);
+        gui::test::sendKey(t, gui::key::Esc);
+      });
+  EXPECT_EQ(edited, (std::vector<int>{2, 3}));
+  EXPECT_EQ(result.asArray()->size(), 0u);
+}
+
+TEST_F(KodBrowseTest, AMemoCellIsEditableOnlyUnderTheRecordLock) {
+  for (bool lockFree : {true, false}) {
+    std::vector<int> ops;
+    Value shownEditable, stored;
+    provide("DB_IO", [&](rt::Args a) {
+      const int op = static_cast<int>(a[2].numberOr(0));
+      ops.push_back(op);
+      table::WorkArea& area = *table::workAreas().area(static_cast<int>(a[1].numberOr(0)));
+      if (op == 4 && lockFree) area.rlock();
+      if (op == 6) area.unlockAll();
+      return Value(op != 4 || lockFree);
+    });
+    provide("MEDIT", [&](rt::Args a) {
+      shownEditable = a[4];
+      EXPECT_EQ(a[1].stringOr(""), "régi szöveg");
+      return a[4].logicalOr(false) ? Value("új szöveg") : Value();
+    });
+    run([&] {
+          const std::string file = (dir_ / "M.DBF").string();
+          table::createTable(file, {{"N", 'N', 5, 0}, {"MEGJ", 'M', 10, 0}}, table::Engine::DbfNtx);
+          table::OpenSpec spec;
+          spec.file = file;
+          const int n = table::workAreas().use(spec, 0);
+          wa(n).append();
+          wa(n).fieldPut(1, Value(1));
+          wa(n).fieldPut(2, Value("régi szöveg"));
+          wa(n).unlockAll();
+          table::workAreas().select(n);
+          wa(n).goTop();
+          browse::KodBrowseCall c = call(arr({arr({Value("M.DBF")}), arr({}), arr({Value("Szám"), Value("Megj")})}), "Memo");
+          Value specs = arr({Value(1), Value(2)});
+          c.fldSpec = &specs;
+          browse::KODBROWSE(c);
+          stored = wa(n).fieldGet(2);
+        },
+        "Memo", [&](gui::FunctionThread& t, gui::Window&) {
+          gui::test::sendKey(t, gui::key::Right);
+          gui::test::sendKey(t, gui::key::Enter);
+          gui::test::sendKey(t, gui::key::Esc);
+        });
+    EXPECT_EQ(shownEditable.logicalOr(true), lockFree);
+    EXPECT_EQ(ops, lockFree ? (std::vector<int>{4, 7, 6}) : (std::vector<int>{4}));
+    EXPECT_EQ(stored.stringOr(""), lockFree ? "új szöveg" : "régi szöveg");
+  }
+}
+
+TEST_F(KodBrowseTest, ADigitWithoutAnOrderAsksForARecordNumber) {
+  for (int end : {13, 27}) {
+    provide("RECNOADATBE", [end](rt::Args a) {
+      a.ref(2) = Value(3);
+      return Value(end);
+    });
+    Value result;
+    run([&] {
+          Value desc = openTable(4, false);
+          desc.asArray()->items.push_back(arr({Value("T_X"), Value("KOD")}));  // an order named, none open
+          browse::KodBrowseCall c = call(desc, "Kódok");
+          result = browse::KODBROWSE(c);
+        },
+        "Kódok", [&](gui::FunctionThread& t, gui::Window&) {
+          gui::test::sendKey(t, '3');
+          gui::test::sendKey(t, gui::key::Enter);
+        });
+    ASSERT_EQ(result.asArray()->size(), 1u);
+    EXPECT_EQ(result.asArray()->items[0].numberOr(0), end == 13 ? 3 : 1) << end;
+  }
+}
+
+TEST_F(KodBrowseTest, APrintedListLeavesTheCursorWhereItWas) {
+  Value listKey;
+  provide("LISTAZ", [&](rt::Args a) {
+    listKey = a[10];
+    return Value();
+  });
+  Value result;
+  run([&] {
+        rt::PrivateScope scope;
+        scope.declare("Felhnev", Value("Próba Kft."));
+        browse::KodBrowseCall c = call(openTable(4, false), "Kódok");
+        result = browse::KODBROWSE(c);
+      },
+      "Kódok", [&](gui::FunctionThread& t, gui::Window&) {
+        gui::test::sendKey(t, gui::key::Down);
+        gui::test::sendKey(t, 16);  // Ctrl+P
+        gui::test::sendKey(t, gui::key::Enter);
+      });
+  EXPECT_EQ(listKey.numberOr(0), 16);
+  ASSERT_EQ(result.asArray()->size(), 1u);
+  EXPECT_EQ(result.asArray()->items[0].numberOr(0), 2);
 }
 
 }  // namespace
