@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
@@ -189,6 +190,19 @@ Value GETGEN(Args a) {
   const Value get = callIfExists("TDXGET", std::move(args));
   if (!get.isObject()) return get;
 
+  // Text fields take stored text snippets on F2 while the snippet table is declared.
+  if (current.isString() && rt::varExists("SZMINTA")) {
+    std::weak_ptr<rt::Object> weak = get.asObject();
+    get.asObject()->setMember(
+        "aHotKeys", Value::array({Value::array({Value(gui::key::F1 + 1), Value(rt::CodeBlock::fromFunction([weak](Args b) {
+                                                  if (auto o = weak.lock()) {
+                                                    std::vector<Value> argv{Value(rt::ObjectPtr(o)), b[2]};
+                                                    rt::callFunction("SZM2", Args(std::span<Value>(argv)));
+                                                    if (b.count() >= 2) b.ref(2) = argv[1];
+                                                  }
+                                                  return Value();
+                                                }))})}));
+  }
   HELPHOTKEY(get);
   if (auto c = controlOf(get)) {
     std::weak_ptr<gui::Control> weak = c;
