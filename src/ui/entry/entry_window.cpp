@@ -1,5 +1,7 @@
 #include "ui/entry/entry_window.h"
 
+#include <QApplication>
+
 #include <QAbstractScrollArea>
 #include <QLocale>
 #include <algorithm>
@@ -96,6 +98,12 @@ void DEMOXKEYS(int key, const Value& field, const Value& window) {
     i = (i - 1 + step + count) % count + 1;
     if (offerFocus((*items)[i - 1], key)) return;
   }
+}
+
+std::shared_ptr<gui::Control> focusControl() {
+  if (QWidget* w = QApplication::focusWidget())
+    if (gui::Control* c = gui::Control::fromWidget(w)) return c->self();
+  return nullptr;
 }
 
 void TDMTQ() {

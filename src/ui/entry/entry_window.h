@@ -20,6 +20,8 @@ namespace vab::entry {
 void DEMOXKEYS(int key, const rt::Value& field, const rt::Value& window);
 // Drops the calling thread's pending events.
 void TDMTQ();
+// The control that has the input focus (null when none of ours has it), to give it back later.
+std::shared_ptr<gui::Control> focusControl();
 rt::Value GETAGETLIST();
 // The text an entry field shows for the Get's buffer: a "-" of a zero value stands only where
 // the picture has one.

@@ -1,7 +1,5 @@
 #include "ui/entry/in_cell.h"
 
-#include <QApplication>
-
 #include <cmath>
 #include <map>
 
@@ -58,11 +56,6 @@ Value evalWith(const Value& block, std::vector<Value> args = {}) {
   return rt::evalBlock(block, std::span<Value>(args));
 }
 
-std::shared_ptr<gui::Control> focusOwner() {
-  if (QWidget* w = QApplication::focusWidget())
-    if (gui::Control* c = gui::Control::fromWidget(w)) return c->self();
-  return nullptr;
-}
 
 std::shared_ptr<gui::FunctionThread> threadR() {
   if (gui::threadNumber() == 1) return nullptr;
@@ -208,7 +201,7 @@ Value GETGEN_B(const Value& parent, const Value& when, const Value& valid, const
   })));
   c->setEventBlock(gui::ev::KillFocus, Value(rt::CodeBlock::fromFunction([weakC](Args) {
     if (auto f = weakC.lock()) {
-      const Value self(rt::ObjectPtr(f));
+      const Value self{rt::ObjectPtr(f)};
       f->setMember("lEscList", Value(false));
       if (!objMember(self, "aHelpmsg").isNil()) callObj(self, "clrHelp");
     }
@@ -306,7 +299,7 @@ Value editCell(const Value& browse, const Value& descriptor, bool append, bool t
   const Value get = GETGEN_B(area, when, valid, data, picture, rect);
   auto field = controlOf(get);
   if (!field) return finish();
-  const std::shared_ptr<gui::Control> before = focusOwner();
+  const std::shared_ptr<gui::Control> before = focusControl();
   field->setFocus();
   TDMTQ();
   Value previousActive;

@@ -1,7 +1,5 @@
 #include "ui/entry/memo_editor.h"
 
-#include <QApplication>
-
 #include <algorithm>
 #include <cmath>
 
@@ -61,11 +59,6 @@ Value blockOf(std::function<void()> fn) {
   }));
 }
 
-std::shared_ptr<gui::Control> focusOwner() {
-  if (QWidget* w = QApplication::focusWidget())
-    if (gui::Control* c = gui::Control::fromWidget(w)) return c->self();
-  return nullptr;
-}
 
 // The browse the text came from: the thread's code-table browse, else its line-item browse,
 // when its cargo names the text's table.
@@ -171,7 +164,7 @@ Value MEDIT(const Value& memoArg, const Value& spec, const Value& titleArg, cons
   const bool editable = editableArg.logicalOr(false);
   const Value work = meditWindow(spec, title, memo->stringOr(""));
 
-  const std::shared_ptr<gui::Control> before = focusOwner();
+  const std::shared_ptr<gui::Control> before = focusControl();
   std::vector<Value> open{work, Value(std::string(rt::alltrim(title))), Value(), Value(),
                           Value(keepOpen.logicalOr(false) ? 3 : 4), Value(true)};
   const Value winValue = rt::callFunction("ABLAKNYIT", Args(std::span<Value>(open)));
@@ -234,7 +227,7 @@ Value MEDIT(const Value& memoArg, const Value& spec, const Value& titleArg, cons
   if (editable && !loaded.empty()) edit->setCaret(static_cast<int>(rt::utf8Length(rt::rtrim(loaded))) + 1);
   edit->setFocus();
 
-  const Value editValue(rt::ObjectPtr(edit));
+  const Value editValue{rt::ObjectPtr(edit)};
   for (;;) {
     const gui::Event e = gui::nextEvent();
     if (e.code == gui::ev::Close) {

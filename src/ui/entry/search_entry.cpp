@@ -1,7 +1,5 @@
 #include "ui/entry/search_entry.h"
 
-#include <QApplication>
-
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
@@ -15,6 +13,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "ui/entry/browse_search.h"
+#include "ui/entry/entry_window.h"
 #include "ui/form/generators.h"
 #include "util/byname.h"
 
@@ -24,11 +23,6 @@ using rt::Value;
 
 namespace {
 
-std::shared_ptr<gui::Control> focusOwner() {
-  if (QWidget* w = QApplication::focusWidget())
-    if (gui::Control* c = gui::Control::fromWidget(w)) return c->self();
-  return nullptr;
-}
 
 // A push button of the browse's button bar that types its letters into the search field.
 bool isLetterButton(const gui::Control& c) {
@@ -51,7 +45,7 @@ Value runEntry(rt::Object& data, double& result, const Value& start, EntryKind k
   if (!field) return {};
   const int area = static_cast<int>(data.getMember("NDBWORK").numberOr(0));
   const std::string keyText = kind.numeric ? INDXTIP(area, true).stringOr("") : std::string();
-  const std::shared_ptr<gui::Control> focus = focusOwner();
+  const std::shared_ptr<gui::Control> focus = focusControl();
 
   std::string text;
   if (kind.numeric && start.isString() && !start.asString().empty()) {
