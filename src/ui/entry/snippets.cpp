@@ -5,6 +5,7 @@
 #include "db/access/access.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -67,7 +68,12 @@ void SZM2(const Value& control, Value* changed, const Value& key) {
   table::WorkAreas& areas = table::workAreas();
   const int caller = areas.current();
   if (tableMissing()) return;
-  const Value subscript = objMember(control, "subscript");
+  // Only entry fields have a subscript; a multi-line edit answers none.
+  Value subscript;
+  try {
+    subscript = objMember(control, "subscript");
+  } catch (const rt::RuntimeError&) {
+  }
   const Value fieldNo = elem(subscript, 1);
   bool memo = !rt::isEmpty(subscript) && !rt::isEmpty(fieldNo) && memoField(areas.area(caller), static_cast<int>(fieldNo.numberOr(0)));
   const Value desc = descriptor();

@@ -2,6 +2,7 @@
 // choice box (chosen, or left without a change), blanks before the caret dropped, a key with no
 // text and a missing table changing nothing.
 #include "ui/entry/snippets.h"
+#include "ui/entry/memo_editor.h"
 
 #include <filesystem>
 
@@ -154,6 +155,30 @@ TEST_F(Snippets, NoTableNoSnippets) {
   makeTable({{304, "B", "első"}});
   run("abc", 2, kAltB);
   EXPECT_EQ(field->text(), "abc");
+}
+
+// In the memo editor Alt+letter puts the stored text at the caret, which stands after the text.
+TEST_F(Snippets, MemoEditorTakesTheStoredText) {
+  makeTable({{286, "Alt+A", "alma"}});
+  Value result;
+  auto th = std::make_shared<FakeThreadR>();
+  th->start([&] {
+    rt::setTaskDataDir(root.string());
+    rt::publics::set("szminta", makeDescriptor({"SZMINTA", "Szövegminták"}, {}, {},
+                                               {{"SZMIN_K", "KOD"}, {"SZMIN_B", "KNEV"}}));
+    result = entry::MEDIT(Value("régi "), Value::array({Value(2), Value(1), Value(12), Value(76)}), Value("M"),
+                          Value(true));
+    table::workAreas().closeAll();
+  });
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !openedWindows().empty() && openedWindows().back()->isVisible(); }));
+  gui::test::pump(30);
+  for (int k : {gui::key::altLetter('A'), gui::key::ctrlLetter('W')}) {
+    gui::test::sendKey(*th, k);
+    gui::test::pump(20);
+  }
+  ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+  EXPECT_EQ(th->lastError(), "");
+  EXPECT_EQ(result.stringOr(""), "régialma ");
 }
 
 // Text fields made while the snippet table is declared take F2, which runs SZM2 on them.
