@@ -1,0 +1,54 @@
+// Plain spreadsheet files: a list written as one sheet, and the cells of a workbook's first sheet
+// read back. A workbook read comes from outside: every fault in it (no zip, a missing or broken
+// part, a part larger than the limit, a cell beyond the sheet's bounds) is an error text, never a
+// crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vab::office {
+
+struct SheetCell {
+  enum class Kind { Empty, Number, Text };
+  Kind kind = Kind::Empty;
+  double number = 0;
+  std::string text;  // UTF-8
+
+  static SheetCell num(double v) { return {Kind::Number, v, {}}; }
+  static SheetCell str(std::string s) { return {Kind::Text, 0, std::move(s)}; }
+  bool empty() const { return kind == Kind::Empty; }
+};
+
+// The cells of one sheet by (row, column), both counted from 0; cells not stored are empty.
+struct SheetData {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell> cells;
+  std::uint32_t rows = 0;     // one past the last row holding a cell
+  std::uint32_t columns = 0;  // one past the last column holding a cell
+
+  const SheetCell& at(std::uint32_t row, std::uint32_t col) const;
+};
+
+// Bounds of a workbook read; the defaults are the sheet bounds of the format and a part size that
+// no list of this system comes near.
+struct SheetReadLimits {
+  std::uint32_t maxRows = 1048576;
+  std::uint32_t maxColumns = 16384;
+  std::size_t maxCells = 2000000;
+  std::uint64_t maxPartBytes = 64ull << 20;  // uncompressed size of any one part read
+};
+
+// Reads the cells of the first sheet (in the workbook's sheet order) of the .xlsx at `path`.
+// Empty on success, else what went wrong.
+std::string readFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits = {});
+
+// Writes `rows` as the only sheet, named `sheetName`, of a new workbook at `path` (replacing a
+// file there). Empty on success, else what went wrong.
+std::string writeSheetWorkbook(const std::string& path, const std::string& sheetName,
+                               const std::vector<std::vector<SheetCell>>& rows);
+
+}  // namespace vab::office

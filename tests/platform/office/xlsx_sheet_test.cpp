@@ -1,0 +1,208 @@
+#include "platform/office/xlsx_sheet.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace vab::office {
+namespace {
+
+namespace fs = std::filesystem;
+
+class XlsxSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> n{0};
+    dir_ = fs::temp_directory_path() / ("vab-office-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+  // A package made by hand, part by part.
+  std::string makeZip(const std::string& name, const std::map<std::string, std::string>& parts) const {
+    const std::string path = file(name);
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(z, nullptr);
+    for (const auto& [part, body] : parts) {
+      zip_source_t* src = zip_source_buffer(z, body.data(), body.size(), 0);
+      EXPECT_GE(zip_file_add(z, part.c_str(), src, ZIP_FL_OVERWRITE), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+const std::string kRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+// Two sheets; the first in the workbook's order is kept in sheet2.xml.
+const std::string kWorkbook =
+    R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="Lista" sheetId="2" r:id="rId7"/><sheet name="Other" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const std::string kWorkbookRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/../worksheets/sheet2.xml"/>)"
+    R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+const std::string kShared =
+    R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<si><t>ASZAM</t></si><si><r><t>Bruttó </t></r><r><rPr><b/></rPr><t>ár</t></r><rPh><t>x</t></rPh></si></sst>)";
+
+std::string sheetXml(const std::string& rows) {
+  return R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+         rows + "</sheetData></worksheet>";
+}
+
+std::map<std::string, std::string> package(const std::string& firstSheetRows) {
+  return {{"_rels/.rels", kRels},
+          {"xl/workbook.xml", kWorkbook},
+          {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+          {"xl/sharedStrings.xml", kShared},
+          {"xl/worksheets/sheet1.xml", sheetXml(R"(<row r="1"><c r="A1"><v>99</v></c></row>)")},
+          {"xl/worksheets/sheet2.xml", sheetXml(firstSheetRows)}};
+}
+
+TEST_F(XlsxSheet, ListWrittenIsReadBack) {
+  const std::vector<std::vector<SheetCell>> rows = {
+      {SheetCell::str("ASZAM"), SheetCell::str("Megnevezés"), SheetCell::str("Ár")},
+      {SheetCell::str("0001"), {}, SheetCell::num(999.99)},
+      {},
+      {SheetCell::num(-3), SheetCell::str(""), SheetCell::num(1270)},
+  };
+  const std::string path = file("agtorar.xlsx");
+  ASSERT_EQ(writeSheetWorkbook(path, "Lista", rows), "");
+  SheetData s;
+  ASSERT_EQ(readFirstSheet(path, s), "");
+  EXPECT_EQ(s.rows, 4u);
+  EXPECT_EQ(s.columns, 3u);
+  EXPECT_EQ(s.at(0, 0).text, "ASZAM");
+  EXPECT_EQ(s.at(0, 1).text, "Megnevezés");
+  EXPECT_EQ(s.at(1, 0).kind, SheetCell::Kind::Text);
+  EXPECT_EQ(s.at(1, 0).text, "0001");  // a numeric-looking text stays text
+  EXPECT_TRUE(s.at(1, 1).empty());
+  EXPECT_EQ(s.at(1, 2).kind, SheetCell::Kind::Number);
+  EXPECT_DOUBLE_EQ(s.at(1, 2).number, 999.99);
+  EXPECT_TRUE(s.at(2, 0).empty());
+  EXPECT_DOUBLE_EQ(s.at(3, 0).number, -3);
+  EXPECT_DOUBLE_EQ(s.at(3, 2).number, 1270);
+  EXPECT_TRUE(s.at(100, 100).empty());
+}
+
+TEST_F(XlsxSheet, HeadingOnlyAndEmptySheets) {
+  SheetData s;
+  ASSERT_EQ(writeSheetWorkbook(file("one.xlsx"), "Lista", {{SheetCell::str("ASZAM")}}), "");
+  ASSERT_EQ(readFirstSheet(file("one.xlsx"), s), "");
+  EXPECT_EQ(s.rows, 1u);
+  ASSERT_EQ(writeSheetWorkbook(file("none.xlsx"), "Lista", {}), "");
+  ASSERT_EQ(readFirstSheet(file("none.xlsx"), s), "");
+  EXPECT_EQ(s.rows, 0u);
+  EXPECT_TRUE(s.cells.empty());
+}
+
+TEST_F(XlsxSheet, FirstSheetByWorkbookOrderWithEveryKindOfCell) {
+  const std::string path = makeZip("mixed.xlsx", package(
+      R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" s="3"/></row>)"
+      R"(<row r="3"><c t="inlineStr"><is><t>kézi</t></is></c><c t="b"><v>1</v></c><c t="str"><v>képlet</v></c>)"
+      R"(<c r="AA3"><v>1.5E3</v></c></row><row><c><v> 7 </v></c></row>)"));
+  SheetData s;
+  ASSERT_EQ(readFirstSheet(path, s), "");
+  EXPECT_EQ(s.at(0, 0).text, "ASZAM");
+  EXPECT_EQ(s.at(0, 1).text, "Bruttó ár");  // runs joined, the phonetic hint left out
+  EXPECT_TRUE(s.at(0, 2).empty());            // styled only
+  EXPECT_EQ(s.at(2, 0).text, "kézi");
+  EXPECT_DOUBLE_EQ(s.at(2, 1).number, 1);
+  EXPECT_EQ(s.at(2, 2).text, "képlet");
+  EXPECT_DOUBLE_EQ(s.at(2, 26).number, 1500);
+  EXPECT_DOUBLE_EQ(s.at(3, 0).number, 7);  // a row without a number follows the one before
+  EXPECT_EQ(s.rows, 4u);
+  EXPECT_EQ(s.columns, 27u);
+}
+
+// Workbooks come from outside: each fault is a message and an empty result.
+TEST_F(XlsxSheet, HostileWorkbooksGiveAMessage) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> parts;
+    SheetReadLimits limits;
+    const char* message;
+  };
+  auto with = [](std::map<std::string, std::string> p, const std::string& part, const std::string& body) {
+    if (body.empty()) p.erase(part);
+    else p[part] = body;
+    return p;
+  };
+  const auto good = package(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c></row>)");
+  SheetReadLimits small;
+  small.maxPartBytes = 100;
+  SheetReadLimits twoCells;
+  twoCells.maxCells = 2;
+  const Case cases[] = {
+      {"no_workbook", with(good, "xl/workbook.xml", ""), {}, "has no part xl/workbook.xml"},
+      {"no_sheet_part", with(good, "xl/worksheets/sheet2.xml", ""), {}, "has no part xl/worksheets/sheet2.xml"},
+      {"no_rels", with(good, "xl/_rels/workbook.xml.rels", ""), {}, "has no part xl/_rels/workbook.xml.rels"},
+      {"no_sheets", with(good, "xl/workbook.xml", "<workbook><sheets/></workbook>"), {}, "has no sheet"},
+      {"bad_xml", with(good, "xl/worksheets/sheet2.xml", "<worksheet><sheetData><row>"), {}, "is not valid XML"},
+      {"entities", with(good, "xl/worksheets/sheet2.xml",
+                        R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>)"
+                        R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>&b;</t></is></c></row></sheetData></worksheet>)"),
+       {}, "carries a document type"},
+      {"shared_index", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="A1" t="s"><v>2</v></c></row>)")), {},
+       "names a missing shared text"},
+      {"negative_shared", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="A1" t="s"><v>-1</v></c></row>)")), {},
+       "names a missing shared text"},
+      {"column_too_far", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="XFE1"><v>1</v></c></row>)")), {},
+       "bad cell reference: XFE1"},
+      {"row_too_far", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="A1048577"><v>1</v></c></row>)")), {},
+       "bad cell reference"},
+      {"huge_row_number", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row r="99999999999999999999"/>)")), {},
+       "bad row number"},
+      {"bad_ref", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="1A"><v>1</v></c></row>)")), {},
+       "bad cell reference: 1A"},
+      {"bad_number", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="B2"><v>12a</v></c></row>)")), {},
+       "cell B2 holds a bad number"},
+      {"part_too_large", good, small, "is too large"},
+      {"too_many_cells", good, twoCells, "more cells than allowed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetData s;
+    s.rows = 5;
+    const std::string err = readFirstSheet(makeZip(std::string(c.name) + ".xlsx", c.parts), s, c.limits);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_TRUE(s.cells.empty());
+    EXPECT_EQ(s.rows, 0u);
+  }
+}
+
+TEST_F(XlsxSheet, FilesThatAreNoWorkbook) {
+  SheetData s;
+  EXPECT_NE(readFirstSheet(file("missing.xlsx"), s).find("cannot open"), std::string::npos);
+  std::ofstream(file("text.xlsx")) << "ASZAM;Ar\n0001;1000\n";
+  EXPECT_NE(readFirstSheet(file("text.xlsx"), s).find("is not an .xlsx workbook"), std::string::npos);
+}
+
+// A small file that inflates past the part limit is refused before it is inflated.
+TEST_F(XlsxSheet, PartInflatingPastTheLimitIsRefused) {
+  auto parts = package("");
+  parts["xl/worksheets/sheet2.xml"] = std::string((64u << 20) + 1, ' ');
+  const std::string path = makeZip("bomb.xlsx", parts);
+  EXPECT_LT(fs::file_size(path), 1u << 20);
+  SheetData s;
+  EXPECT_NE(readFirstSheet(path, s).find("xl/worksheets/sheet2.xml is too large"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vab::office
