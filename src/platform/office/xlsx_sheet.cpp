@@ -37,6 +37,31 @@ class Package {
 
   bool has(const std::string& name) const { return locate(name) >= 0; }
 
+  // Puts `bytes` (kept alive by the caller until close) in place of the part.
+  bool replace(const std::string& name, const std::string& bytes) {
+    const zip_int64_t idx = locate(name);
+    zip_source_t* src = zip_source_buffer(zip_.get(), bytes.data(), bytes.size(), 0);
+    if (idx < 0 || !src) {
+      if (src) zip_source_free(src);
+      return false;
+    }
+    if (zip_file_replace(zip_.get(), static_cast<zip_uint64_t>(idx), src, 0) != 0) {
+      zip_source_free(src);
+      return false;
+    }
+    return true;
+  }
+
+  // Writes the changes back (the file is replaced as a whole only when all went well).
+  std::string close(const std::string& path) {
+    if (zip_close(zip_.get()) != 0) {
+      const std::string err = std::string(zip_strerror(zip_.get())) + ": " + path;
+      return err;  // the destructor discards the changes
+    }
+    zip_.release();
+    return {};
+  }
+
   // The part's bytes; false with `err` set when it is missing, too large or cannot be read.
   bool read(const std::string& name, std::string& bytes, std::string& err) const {
     const zip_int64_t idx = locate(name);
@@ -282,21 +307,9 @@ std::string readSheet(const Package& pkg, const std::string& sheetPart, const st
   return {};
 }
 
-}  // namespace
-
-std::string readFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits) {
-  out = SheetData();
-  xmlInitParser();
-  int zerr = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &zerr);
-  if (!z) {
-    if (zerr == ZIP_ER_NOENT || zerr == ZIP_ER_OPEN || zerr == ZIP_ER_READ) return "cannot open " + path;
-    return path + " is not an .xlsx workbook";
-  }
-  const Package pkg(z, limits);
+// Where the first sheet (in the workbook's order) and the shared texts are kept.
+std::string locateParts(const Package& pkg, std::string& sheetPart, std::string& sharedPart) {
   std::string err;
-
-  // The workbook part, as the package's relationships name it.
   std::string workbook = "xl/workbook.xml";
   if (pkg.has("_rels/.rels")) {
     const Doc rels = pkg.parse("_rels/.rels", err);
@@ -316,7 +329,6 @@ std::string readFirstSheet(const std::string& path, SheetData& out, const SheetR
 
   const Doc wbRels = pkg.parse(relsOf(workbook), err);
   if (!wbRels) return err;
-  std::string sheetPart, sharedPart;
   for (const xmlNode* n = xmlDocGetRootElement(wbRels.get())->children; n; n = n->next) {
     if (!named(n, "Relationship")) continue;
     const std::string type = attr(n, "Type");
@@ -324,6 +336,78 @@ std::string readFirstSheet(const std::string& path, SheetData& out, const SheetR
     else if (endsWith(type, "/sharedStrings")) sharedPart = resolve(folderOf(workbook), attr(n, "Target"));
   }
   if (sheetPart.empty()) return "the workbook does not say where its first sheet is";
+  return {};
+}
+
+std::string openPackage(const std::string& path, int flags, zip_t*& z) {
+  xmlInitParser();
+  int zerr = 0;
+  z = zip_open(path.c_str(), flags, &zerr);
+  if (z) return {};
+  if (zerr == ZIP_ER_NOENT || zerr == ZIP_ER_OPEN || zerr == ZIP_ER_READ) return "cannot open " + path;
+  return path + " is not an .xlsx workbook";
+}
+
+std::string columnName(std::uint32_t col) {
+  std::string s;
+  for (std::uint64_t c = std::uint64_t(col) + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
+  return s;
+}
+
+std::string numberText(double v) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+
+xmlNode* newElement(xmlNode* parent, const char* name) {
+  return xmlNewDocNode(parent->doc, parent->ns, reinterpret_cast<const xmlChar*>(name), nullptr);
+}
+
+// Puts `node` before `before`, or last when there is none.
+void place(xmlNode* parent, xmlNode* node, xmlNode* before) {
+  if (before) xmlAddPrevSibling(before, node);
+  else xmlAddChild(parent, node);
+}
+
+void setAttr(xmlNode* n, const char* name, const std::string& v) {
+  xmlSetProp(n, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(v.c_str()));
+}
+
+// The cell's value replaced; its style stays.
+void putValue(xmlNode* c, const SheetCell& cell) {
+  while (c->children) {
+    xmlNode* k = c->children;
+    xmlUnlinkNode(k);
+    xmlFreeNode(k);
+  }
+  xmlUnsetProp(c, reinterpret_cast<const xmlChar*>("t"));
+  if (cell.kind == SheetCell::Kind::Number) {
+    xmlNode* v = newElement(c, "v");
+    xmlAddChild(c, v);
+    xmlNodeAddContent(v, reinterpret_cast<const xmlChar*>(numberText(cell.number).c_str()));
+  } else if (cell.kind == SheetCell::Kind::Text) {
+    setAttr(c, "t", "inlineStr");
+    xmlNode* is = newElement(c, "is");
+    xmlAddChild(c, is);
+    xmlNode* t = newElement(is, "t");
+    xmlAddChild(is, t);
+    xmlNodeSetSpacePreserve(t, 1);
+    xmlNodeAddContent(t, reinterpret_cast<const xmlChar*>(cell.text.c_str()));
+  }
+}
+
+}  // namespace
+
+std::string readFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits) {
+  out = SheetData();
+  zip_t* z = nullptr;
+  std::string err = openPackage(path, ZIP_RDONLY, z);
+  if (!err.empty()) return err;
+  const Package pkg(z, limits);
+  std::string sheetPart, sharedPart;
+  err = locateParts(pkg, sheetPart, sharedPart);
+  if (!err.empty()) return err;
 
   std::vector<std::string> shared;
   if (!sharedPart.empty()) {
@@ -335,6 +419,85 @@ std::string readFirstSheet(const std::string& path, SheetData& out, const SheetR
   err = readSheet(pkg, sheetPart, shared, limits, out);
   if (!err.empty()) out = SheetData();
   return err;
+}
+
+std::string updateFirstSheet(const std::string& path, const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>& cells,
+                             const SheetReadLimits& limits) {
+  for (const auto& [pos, cell] : cells)
+    if (pos.first >= limits.maxRows || pos.second >= limits.maxColumns) return "a cell outside the sheet cannot be written";
+  zip_t* z = nullptr;
+  std::string err = openPackage(path, 0, z);
+  if (!err.empty()) return err;
+  Package pkg(z, limits);
+  std::string sheetPart, sharedPart;
+  err = locateParts(pkg, sheetPart, sharedPart);
+  if (!err.empty()) return err;
+  const Doc doc = pkg.parse(sheetPart, err);
+  if (!doc) return err;
+  xmlNode* root = xmlDocGetRootElement(doc.get());
+  xmlNode* data = const_cast<xmlNode*>(child(root, "sheetData"));
+  if (!data) {
+    data = newElement(root, "sheetData");
+    xmlAddChild(root, data);
+  }
+  // Rows and cells are kept in order; one not there is made at its place, with its reference.
+  for (const auto& [pos, cell] : cells) {
+    const auto [row, col] = pos;
+    xmlNode* rowNode = nullptr;
+    xmlNode* nextRowNode = nullptr;
+    std::uint64_t nextRow = 0;
+    for (xmlNode* r = data->children; r; r = r->next) {
+      if (!named(r, "row")) continue;
+      double v = static_cast<double>(nextRow + 1);
+      const std::string rAttr = attr(r, "r");
+      if (!rAttr.empty() && !parseNumber(rAttr, v)) return "the first sheet has a bad row number: " + rAttr.substr(0, 20);
+      const std::uint64_t idx = v < 1 ? 0 : static_cast<std::uint64_t>(v) - 1;
+      nextRow = idx + 1;
+      if (idx == row) rowNode = r;
+      if (idx > row) {
+        nextRowNode = r;
+        break;
+      }
+      if (rowNode) break;
+    }
+    if (!rowNode) {
+      rowNode = newElement(data, "row");
+      place(data, rowNode, nextRowNode);
+      setAttr(rowNode, "r", std::to_string(row + 1));
+    }
+    xmlNode* cellNode = nullptr;
+    xmlNode* nextCellNode = nullptr;
+    std::uint64_t nextCol = 0;
+    for (xmlNode* c = rowNode->children; c; c = c->next) {
+      if (!named(c, "c")) continue;
+      std::uint32_t cr = row, cc = static_cast<std::uint32_t>(nextCol);
+      const std::string ref = attr(c, "r");
+      if (!ref.empty() && !cellRef(ref, limits, cr, cc)) return "the first sheet has a bad cell reference: " + ref.substr(0, 20);
+      nextCol = std::uint64_t(cc) + 1;
+      if (cc == col) {
+        cellNode = c;
+        break;
+      }
+      if (cc > col) {
+        nextCellNode = c;
+        break;
+      }
+    }
+    if (!cellNode) {
+      cellNode = newElement(rowNode, "c");
+      place(rowNode, cellNode, nextCellNode);
+      setAttr(cellNode, "r", columnName(col) + std::to_string(row + 1));
+    }
+    putValue(cellNode, cell);
+  }
+  xmlChar* buf = nullptr;
+  int size = 0;
+  xmlDocDumpMemoryEnc(doc.get(), &buf, &size, "UTF-8");
+  if (!buf) return "the first sheet cannot be written: " + path;
+  const std::string bytes(reinterpret_cast<const char*>(buf), static_cast<size_t>(size));
+  xmlFree(buf);
+  if (!pkg.replace(sheetPart, bytes)) return "the first sheet cannot be written: " + path;
+  return pkg.close(path);
 }
 
 std::string writeSheetWorkbook(const std::string& path, const std::string& sheetName,

@@ -46,6 +46,13 @@ struct SheetReadLimits {
 // Empty on success, else what went wrong.
 std::string readFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits = {});
 
+// Writes `cells` (by row, column from 0) into the first sheet of the .xlsx at `path`, in place:
+// a cell keeps its style, and every other cell and part of the file stays as it was. An empty
+// cell given clears the value. Empty on success, else what went wrong (the file then unchanged).
+std::string updateFirstSheet(const std::string& path,
+                             const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>& cells,
+                             const SheetReadLimits& limits = {});
+
 // Writes `rows` as the only sheet, named `sheetName`, of a new workbook at `path` (replacing a
 // file there). Empty on success, else what went wrong.
 std::string writeSheetWorkbook(const std::string& path, const std::string& sheetName,

@@ -42,6 +42,24 @@ class XlsxSheet : public ::testing::Test {
     return path;
   }
 
+  static std::string part(const std::string& path, const std::string& name) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!z) return "<no zip>";
+    zip_stat_t st;
+    std::string bytes;
+    if (zip_stat(z, name.c_str(), 0, &st) == 0) {
+      bytes.resize(st.size);
+      zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+      if (f) {
+        zip_fread(f, bytes.data(), bytes.size());
+        zip_fclose(f);
+      }
+    }
+    zip_discard(z);
+    return bytes;
+  }
+
   fs::path dir_;
 };
 
@@ -202,6 +220,69 @@ TEST_F(XlsxSheet, PartInflatingPastTheLimitIsRefused) {
   EXPECT_LT(fs::file_size(path), 1u << 20);
   SheetData s;
   EXPECT_NE(readFirstSheet(path, s).find("xl/worksheets/sheet2.xml is too large"), std::string::npos);
+}
+
+// The web-shop list is written in place: the cells given change, styles and everything else stay.
+TEST_F(XlsxSheet, CellsWrittenInPlaceKeepEverythingElse) {
+  const auto parts = package(
+      R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" s="2"><v>5</v></c><c r="C1"><v>7</v></c></row>)"
+      R"(<row r="3"><c r="C3" s="4"><f>A1*2</f><v>10</v></c></row>)");
+  const std::string path = makeZip("shop.xlsx", parts);
+  const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell> cells = {
+      {{0, 1}, SheetCell::num(1270)},       // an existing styled number
+      {{2, 2}, SheetCell::str("kész")},     // a formula replaced by a text
+      {{1, 0}, SheetCell::num(990)},        // a new row between two
+      {{0, 3}, SheetCell::num(999.99)},     // a new cell at a row's end
+      {{0, 0}, SheetCell()},                // a value cleared
+      {{4, 4}, SheetCell::str(" két  ")},   // a new last row, spaces kept
+  };
+  ASSERT_EQ(updateFirstSheet(path, cells), "");
+  SheetData s;
+  ASSERT_EQ(readFirstSheet(path, s), "");
+  EXPECT_TRUE(s.at(0, 0).empty());
+  EXPECT_DOUBLE_EQ(s.at(0, 1).number, 1270);
+  EXPECT_DOUBLE_EQ(s.at(0, 2).number, 7);
+  EXPECT_DOUBLE_EQ(s.at(0, 3).number, 999.99);
+  EXPECT_DOUBLE_EQ(s.at(1, 0).number, 990);
+  EXPECT_EQ(s.at(2, 2).text, "kész");
+  EXPECT_EQ(s.at(4, 4).text, " két  ");
+  EXPECT_EQ(s.cells.size(), 6u);
+  const std::string sheet = part(path, "xl/worksheets/sheet2.xml");
+  EXPECT_NE(sheet.find(R"(<c r="B1" s="2"><v>1270</v>)"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find(R"(<c r="C3" s="4" t="inlineStr">)"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("<f>"), std::string::npos);
+  EXPECT_LT(sheet.find(R"(<row r="2">)"), sheet.find(R"(<row r="3">)"));
+  for (const char* other : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml", "_rels/.rels"})
+    EXPECT_EQ(part(path, other), parts.at(other)) << other;
+}
+
+TEST_F(XlsxSheet, WrittenListUpdatedAndReadBack) {
+  const std::string path = file("list.xlsx");
+  ASSERT_EQ(writeSheetWorkbook(path, "Lista", {{SheetCell::str("ASZAM"), SheetCell::str("BQ")},
+                                                {SheetCell::str("0001"), SheetCell::num(1000)}}),
+            "");
+  ASSERT_EQ(updateFirstSheet(path, {{{1, 1}, SheetCell::num(1270)}}), "");
+  SheetData s;
+  ASSERT_EQ(readFirstSheet(path, s), "");
+  EXPECT_EQ(s.at(0, 1).text, "BQ");
+  EXPECT_EQ(s.at(1, 0).text, "0001");
+  EXPECT_DOUBLE_EQ(s.at(1, 1).number, 1270);
+}
+
+TEST_F(XlsxSheet, UpdateOfABrokenWorkbookChangesNothing) {
+  const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell> cell = {{{0, 0}, SheetCell::num(1)}};
+  std::ofstream(file("text.xlsx")) << "ASZAM;Ar\n";
+  EXPECT_NE(updateFirstSheet(file("text.xlsx"), cell).find("is not an .xlsx workbook"), std::string::npos);
+  std::ifstream in(file("text.xlsx"));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "ASZAM;Ar");
+
+  const auto bad = makeZip("bad.xlsx", package(R"(<row r="1"><c r="A1"><v>1</v></c></row><row>)"));
+  const auto before = fs::file_size(bad);
+  EXPECT_NE(updateFirstSheet(bad, cell).find("is not valid XML"), std::string::npos);
+  EXPECT_EQ(fs::file_size(bad), before);
+  EXPECT_NE(updateFirstSheet(bad, {{{1048576, 0}, SheetCell::num(1)}}).find("outside the sheet"), std::string::npos);
 }
 
 }  // namespace
