@@ -113,6 +113,7 @@ ABrowseData& ABrowseData::Destroy() {
       c && !c->destroyed())
     c->cargo = Value();
   for (Value& v : vars_) v = Value();
+  savedBySort = false;
   return *this;
 }
 

@@ -29,6 +29,10 @@ class ABrowseData : public rt::Object, public std::enable_shared_from_this<ABrow
   ABrowseData& Destroy();
   rt::Value KeyBlock(const rt::Value& key) const;
 
+  // aArraySav holds the rows of a sort (the same rows in their earlier order, to be put back
+  // into aArray in place) rather than the array a filter replaced.
+  bool savedBySort = false;
+
  private:
   std::array<rt::Value, kVarCount> vars_;
 };
