@@ -43,6 +43,12 @@ std::shared_ptr<ABrowseData> asPickerData(const rt::Value& v);
 // a function thread the thread object's oABrowseData, in the first thread one slot.
 rt::Value ASZBRDATAGET();
 void setPickerSlot(const rt::Value& state);
+// True in a function thread whose thread object holds a picker.
+bool ABDATAVAN();
+// The rows of the picker that hot-key blocks work on: the thread's when ABDATAVAN, else the
+// first thread's; SETAVTOMB replaces them (a block that rebuilt the list).
+rt::Value GETAVTOMB();
+void SETAVTOMB(const rt::Value& rows);
 
 int ASKIPTEST(const ABrowseData& s, int skip);
 rt::Value ABROWSEBLOCK(const rt::Value& state, int column);
