@@ -113,6 +113,7 @@ ABrowseData& ABrowseData::Destroy() {
       c && !c->destroyed())
     c->cargo = Value();
   for (Value& v : vars_) v = Value();
+  savedBySort = false;
   return *this;
 }
 
@@ -144,6 +145,21 @@ void setPickerSlot(const Value& state) {
     return;
   }
   if (auto th = gui::currentThread()) th->setMember("oABrowseData", state);
+}
+
+bool ABDATAVAN() { return gui::threadNumber() > 1 && !rt::isEmpty(ASZBRDATAGET()); }
+
+namespace {
+std::shared_ptr<ABrowseData> listOwner() { return asPickerData(ABDATAVAN() ? ASZBRDATAGET() : mainSlot()); }
+}  // namespace
+
+Value GETAVTOMB() {
+  auto s = listOwner();
+  return s ? (*s)[ABrowseData::aArray] : Value();
+}
+
+void SETAVTOMB(const Value& rows) {
+  if (auto s = listOwner()) (*s)[ABrowseData::aArray] = rows;
 }
 
 int ASKIPTEST(const ABrowseData& s, int skip) {
@@ -229,6 +245,12 @@ VAB_REGISTER(browse_abrowsedata) {
   using rt::registerFunction;
   registerFunction("ABROWSEDATA", [](Args) { return Value(ABROWSEDATA()); }, 0, 0);
   registerFunction("ASZBRDATAGET", [](Args) { return ASZBRDATAGET(); }, 0, 0);
+  registerFunction("ABDATAVAN", [](Args) { return Value(ABDATAVAN()); }, 0, 0);
+  registerFunction("GETAVTOMB", [](Args) { return GETAVTOMB(); }, 0, 0);
+  registerFunction("SETAVTOMB", [](Args a) {
+    SETAVTOMB(a[1]);
+    return Value();
+  }, 1, 1);
   registerFunction("ASKIPTEST", [](Args a) {
     auto s = asPickerData(a[1]);
     return Value(s ? ASKIPTEST(*s, static_cast<int>(a[2].numberOr(0))) : 0);

@@ -29,6 +29,10 @@ class ABrowseData : public rt::Object, public std::enable_shared_from_this<ABrow
   ABrowseData& Destroy();
   rt::Value KeyBlock(const rt::Value& key) const;
 
+  // aArraySav holds the rows of a sort (the same rows in their earlier order, to be put back
+  // into aArray in place) rather than the array a filter replaced.
+  bool savedBySort = false;
+
  private:
   std::array<rt::Value, kVarCount> vars_;
 };
@@ -39,6 +43,12 @@ std::shared_ptr<ABrowseData> asPickerData(const rt::Value& v);
 // a function thread the thread object's oABrowseData, in the first thread one slot.
 rt::Value ASZBRDATAGET();
 void setPickerSlot(const rt::Value& state);
+// True in a function thread whose thread object holds a picker.
+bool ABDATAVAN();
+// The rows of the picker that hot-key blocks work on: the thread's when ABDATAVAN, else the
+// first thread's; SETAVTOMB replaces them (a block that rebuilt the list).
+rt::Value GETAVTOMB();
+void SETAVTOMB(const rt::Value& rows);
 
 int ASKIPTEST(const ABrowseData& s, int skip);
 rt::Value ABROWSEBLOCK(const rt::Value& state, int column);

@@ -30,11 +30,6 @@ struct ScanResult {
   int order = 0;         // the index order that was active during a table scan
 };
 
-std::string progressTitle() {
-  static const char* const t[] = {"Adatszűrés", "Datenfilterung", "Data filter"};
-  return t[util::languageIndex() - 1];
-}
-
 // Shows the progress; true when the user asked to stop.
 bool progress(double done, double count) {
   if (!rt::functionExists("KIVDBIR")) return false;
@@ -59,7 +54,7 @@ ScanResult scanList(BrowseData& d, const Value& condition, gui::Browse* grid) {
   const size_t n = list.size();
   const bool shown = n >= 500;
   const size_t step = std::max<size_t>(1, n / 100);
-  if (shown) util::callIfExists("MOZIZ", {Value("E"), Value(progressTitle()), Value(), Value(), Value(n)});
+  if (shown) util::callIfExists("MOZIZ", {Value("E"), Value(filterProgressTitle()), Value(), Value(), Value(n)});
   for (size_t i = 1; i <= n && !r.stopped; ++i) {
     own->goTo(static_cast<uint32_t>(list[i - 1].numberOr(0)));
     if (test(condition)) {
@@ -137,7 +132,7 @@ ScanResult scanTable(BrowseData& d, const Value& condition) {
   };
   std::vector<Found> found;
   found.push_back({work->recNo(), keyNow(), own->recNo()});
-  util::callIfExists("MOZIZ", {Value("E"), Value(progressTitle()), Value(), Value(), Value::number(count, 0)});
+  util::callIfExists("MOZIZ", {Value("E"), Value(filterProgressTitle()), Value(), Value(), Value::number(count, 0)});
   const auto step = static_cast<uint64_t>(std::max(1.0, std::floor(count / 100)));
   uint64_t scanned = 0;
   work->skip(1);
@@ -183,12 +178,17 @@ long markFor(const gui::BrowseColumn& col) {
   return bg == AKTINDEXCOLOR() || bg == -53 ? kMarkGreen : kMarkNeutral;
 }
 
-bool hasSecondRow(const gui::BrowseColumn& col) {
+}  // namespace
+
+bool headingHasSecondRow(const gui::BrowseColumn& col) {
   const size_t semi = col.heading.find(';');
   return semi != std::string::npos && semi + 1 < col.heading.size();
 }
 
-}  // namespace
+std::string filterProgressTitle() {
+  static const char* const t[] = {"Adatszűrés", "Datenfilterung", "Data filter"};
+  return t[util::languageIndex() - 1];
+}
 
 std::shared_ptr<BrowseData> SZBRDATAGET(const Value& column) {
   auto k = asBrowseData(util::callIfExists("GETKBROWSDATA"));
@@ -225,7 +225,7 @@ void OSZLOPSZURBE(const Value& column, const Value& textMode, Value* savedColour
       if (auto c = grid->getColumn(static_cast<int>(n.numberOr(0)))) marked.push_back(c);
   }
   for (auto& c : marked) c->headingFg = markFor(*c);
-  if (!marked.empty() && hasSecondRow(*marked.back())) marked.back()->headingFg2 = marked.back()->headingFg;
+  if (!marked.empty() && headingHasSecondRow(*marked.back())) marked.back()->headingFg2 = marked.back()->headingFg;
 
   Value colours = savedColours ? *savedColours : Value();
   (*d)[B::aNavigBlk] = SETLIMITED(found.listMode ? Value::array(found.rows) : Value(), Value(false), Value(false), Value(rt::ObjectPtr(d)),
@@ -260,7 +260,7 @@ void OSZLOPSZURKI(const Value& column, const Value& savedColours) {
       gui::BrowseColumn& c = *grid->getColumn(i);
       if (c.headingFg == kMarkNeutral || c.headingFg == kMarkGreen) {
         c.headingFg = kMarkOff;
-        if (hasSecondRow(c)) c.headingFg2 = kMarkOff;
+        if (headingHasSecondRow(c)) c.headingFg2 = kMarkOff;
       }
     }
   if (rt::isEmpty((*d)[B::aNavigBlk])) return;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+
+#include "platform/gui/browse.h"
 
 #include "platform/rt/value.h"
 #include "ui/browse/browsedata.h"
@@ -19,5 +22,9 @@ bool SZURESAKTIV(const rt::Value& column);
 
 // The heading marks: the foreground colour numbers of heading rows 1 and 2 of a grid column.
 constexpr long kMarkGreen = 4, kMarkNeutral = 7, kMarkOff = 1;
+// True when the column's heading has text in its second row.
+bool headingHasSecondRow(const gui::BrowseColumn& col);
+// The caption of the filter's progress window.
+std::string filterProgressTitle();
 
 }  // namespace vab::browse

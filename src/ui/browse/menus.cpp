@@ -53,6 +53,31 @@ void postKeyTo(const Value& browse, int key) {
   if (c) gui::postEvent(c, gui::ev::Keyboard, Value(key));
 }
 
+std::string menuText(std::vector<const char*> four) {
+  std::vector<Value> v;
+  for (const char* s : four) v.emplace_back(s);
+  return util::callIfExists("R_NYELV", {Value::array(std::move(v))}).stringOr(four[0]);
+}
+
+Value postKeyBlock(const Value& browse, int key) {
+  return blockOf([browse, key](Args) {
+    postKeyTo(browse, key);
+    return Value();
+  });
+}
+
+void addLayoutEntries(gui::Menu& menu, const Value& state, const Value& window) {
+  menu.addItem(" " + menuText({"~Lista formátum megőrzés", "Listeformat speichern", "~Save list form", "~Save list form"}) +
+                   "  ( Alt+F )",
+               blockOf([state](Args) { return util::callIfExists("SAVEFLDSEL", {state}); }));
+  menu.addItem(" " + menuText({"Lista ~formátum betöltés", "Listeformat laden", "~Load list form", "~Load list form"}) +
+                   "  ( Ctrl+F )",
+               blockOf([state, window](Args) {
+                 const Value win = rt::isEmpty(window) ? util::callIfExists("GETWIN") : window;
+                 return util::callIfExists("LOADFLDSEL", {state, win});
+               }));
+}
+
 void CCONCONTEXTMENU(gui::Menu& menu) {
   const int lang = util::languageIndex();
   static const char* const titles[] = {"Opciók", "Möglichkeiten", "Options"};
@@ -188,17 +213,8 @@ std::shared_ptr<gui::Menu> CONTEXTMENU(const Value& browseData, const Value& wor
   auto menu = std::make_shared<gui::Menu>();
   auto d = asBrowseData(browseData);
   const Value browse = d ? (*d)[BrowseData::oBrowse] : Value();
-  auto text = [](std::vector<const char*> four) {
-    std::vector<Value> v;
-    for (const char* s : four) v.emplace_back(s);
-    return util::callIfExists("R_NYELV", {Value::array(std::move(v))}).stringOr(four[0]);
-  };
-  auto post = [browse](int key) {
-    return blockOf([browse, key](Args) {
-      postKeyTo(browse, key);
-      return Value();
-    });
-  };
+  auto text = [](std::vector<const char*> four) { return menuText(std::move(four)); };
+  auto post = [browse](int key) { return postKeyBlock(browse, key); };
   const size_t descLen = descriptor.isArray() ? descriptor.asArray()->size() : 0;
   menu->addItem(" ~" + text({"Nyomtat", "Drucken", "Print", "Stampa"}) + " ( Ctrl+P )", post(16));
   if (!rt::isEmpty(sumSpec)) menu->addItem(" ~" + text({"Összesít", "Summen", "Totalize", "Sumirati"}) + " ( Ctrl+O )", post(15));
@@ -209,17 +225,8 @@ std::shared_ptr<gui::Menu> CONTEXTMENU(const Value& browseData, const Value& wor
     menu->addItem(" ~" + text({"Lista oszlopot választ", "Kolumne wählen", "Select columns", "Odabran kolona"}) + " ( Ctrl+L )",
                   post(12));
   if (util::logicalIfExists("VANDBFILE", {Value("KIMUTVEZ")}, false) &&
-      !VOLTPROC(Value::array({Value("KIMLST"), Value("SLIST")}))) {
-    menu->addItem(" " + text({"~Lista formátum megőrzés", "Listeformat speichern", "~Save list form", "~Save list form"}) +
-                      "  ( Alt+F )",
-                  blockOf([browseData](Args) { return util::callIfExists("SAVEFLDSEL", {browseData}); }));
-    menu->addItem(" " + text({"Lista ~formátum betöltés", "Listeformat laden", "~Load list form", "~Load list form"}) +
-                      "  ( Ctrl+F )",
-                  blockOf([browseData](Args) {
-                    Value win = util::callIfExists("GETWIN");
-                    return util::callIfExists("LOADFLDSEL", {browseData, win});
-                  }));
-  }
+      !VOLTPROC(Value::array({Value("KIMLST"), Value("SLIST")})))
+    addLayoutEntries(*menu, browseData, Value());
   menu->addItem(" ~" + text({"Állományba nyomtat", "Speichern unter ..", "Print to file", "Stampa u file"}) + " ( Ctrl+Q )",
                 post(17));
   BRADDMAILMENU(*menu, browse);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gui/menu.h"
 #include "platform/rt/value.h"
@@ -24,6 +26,13 @@ void BRADDMAILMENU(gui::Menu& menu, const rt::Value& browse);
 
 // The key of a command posted to the browse as a keyboard event.
 void postKeyTo(const rt::Value& browse, int key);
+// A block posting the key to the browse (a menu entry's action).
+rt::Value postKeyBlock(const rt::Value& browse, int key);
+// The caption in the user's language from {Hungarian, German, English, Serbian}.
+std::string menuText(std::vector<const char*> four);
+// The entries saving and loading a column layout (the window: the layout picker's parent,
+// the current window when NIL).
+void addLayoutEntries(gui::Menu& menu, const rt::Value& state, const rt::Value& window);
 
 namespace menus_detail {
 // Forgets whether mail can be sent (tests).

@@ -29,19 +29,6 @@ namespace {
 
 Value blockOf(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
 
-std::string lang4(std::vector<const char*> four) {
-  std::vector<Value> v;
-  for (const char* s : four) v.emplace_back(s);
-  return util::callIfExists("R_NYELV", {Value::array(std::move(v))}).stringOr(four[0]);
-}
-
-Value postBlock(const Value& owner, int key) {
-  return blockOf([owner, key](Args) {
-    postKeyTo(owner, key);
-    return Value();
-  });
-}
-
 // The classic code of Fn (F1 28, F2..F10 -1..-9, F11 -40, F12 -41).
 int classicFKey(int n) { return n == 1 ? 28 : n <= 10 ? 1 - n : n == 11 ? -40 : -41; }
 
@@ -68,7 +55,7 @@ KeyEntry keyEntry(const std::string& entry, const Value& owner, const std::share
   k.matched = true;
   if (up.find("ENTER") != std::string::npos) {
     if (pda && entry.find(':') != std::string::npos) k.caption = entry.substr(0, entry.find(':'));
-    k.action = postBlock(owner, 13);
+    k.action = postKeyBlock(owner, 13);
   } else if (up.find("ESC") != std::string::npos) {
     if (pda) k.caption = "Kilép";
     std::weak_ptr<gui::Window> w = win;
@@ -78,15 +65,15 @@ KeyEntry keyEntry(const std::string& entry, const Value& owner, const std::share
     });
     k.tooltip = Value(23);
   } else if (up.starts_with("CTRL+P:")) {
-    k.caption = lang4({"Nyomtat", "Drucken", "Print", "Stampa"}) + ":Ctrl+P";
-    k.action = postBlock(owner, 16);
+    k.caption = menuText({"Nyomtat", "Drucken", "Print", "Stampa"}) + ":Ctrl+P";
+    k.action = postKeyBlock(owner, 16);
     if (!picker) k.tooltip = Value(24);
   } else if (up.find("CTRL+Q") != std::string::npos) {
-    k.caption = lang4({"Állományba nyomtat", "Speichern unter ..", "Print to file", "Stampa u file"}) + ":Ctrl+Q";
-    k.action = postBlock(owner, 17);
+    k.caption = menuText({"Állományba nyomtat", "Speichern unter ..", "Print to file", "Stampa u file"}) + ":Ctrl+Q";
+    k.action = postKeyBlock(owner, 17);
   } else if (up.find("CTRL+X") != std::string::npos) {
-    k.caption = lang4({"Excelbe ment", "Speichern unter xls", "Save to xls", "Stampa u xls"}) + ":Ctrl+X";
-    k.action = postBlock(owner, 24);
+    k.caption = menuText({"Excelbe ment", "Speichern unter xls", "Save to xls", "Stampa u xls"}) + ":Ctrl+X";
+    k.action = postKeyBlock(owner, 24);
   } else if (up.find("CTRL+FEL") != std::string::npos || up.find("CTRL+LE") != std::string::npos) {
     const bool upKey = up.find("CTRL+FEL") != std::string::npos;
     const size_t colon = entry.find(':');
@@ -94,7 +81,7 @@ KeyEntry keyEntry(const std::string& entry, const Value& owner, const std::share
     static const char* const downs[] = {"Le", "Runter", "Down"};
     const int l = util::languageIndex();
     k.caption = (colon == std::string::npos ? entry : entry.substr(colon + 1)) + " : Ctrl+" + (upKey ? ups[l - 1] : downs[l - 1]);
-    k.action = postBlock(owner, upKey ? 589862 : 589864);
+    k.action = postKeyBlock(owner, upKey ? 589862 : 589864);
   } else if ((up.size() > 1 && up[0] == 'F' && std::atof(up.c_str() + 1) > 0) || up.find(":F") != std::string::npos) {
     int n;
     if (up[0] == 'F' && std::atof(up.c_str() + 1) > 0) {
@@ -114,9 +101,9 @@ KeyEntry keyEntry(const std::string& entry, const Value& owner, const std::share
       k.keepAction = true;
     }
   } else if (picker && up.find(":+") != std::string::npos) {
-    k.action = postBlock(owner, 43);
+    k.action = postKeyBlock(owner, 43);
   } else if (picker && up.find(":*") != std::string::npos) {
-    k.action = postBlock(owner, 42);
+    k.action = postKeyBlock(owner, 42);
   } else {
     k.matched = false;
   }
@@ -219,15 +206,15 @@ Value PBGEN(PbGenCall& c) {
     const Value colour = c.colours.isArray() && i <= c.colours.asArray()->size() ? c.colours.asArray()->items[i - 1] : Value();
     bool skip = false;
     if (up.find("CTRL+ENTER") != std::string::npos) {
-      action = postBlock(owner, 10);
+      action = postKeyBlock(owner, 10);
       tooltip = VOLTPROC(Value("TETBROWSE")) && !takeLeaveSeen ? Value::array({Value(30), Value(34)}) : Value(30);
     } else if (KeyEntry k = keyEntry(caption, owner, win, pda, false); k.matched) {
       caption = k.caption;
       if (!k.action.isNil() || !k.keepAction) action = k.action;
       tooltip = k.tooltip;
-    } else if (up == rt::upper(lang4({"Módosít", "Ändern", "Change", "Ispravka"})) ||
-               up == rt::upper(lang4({"Bővít", "Neu", "New", "Dodati"}))) {
-      const int mode = up == rt::upper(lang4({"Módosít", "Ändern", "Change", "Ispravka"})) ? 2 : 1;
+    } else if (up == rt::upper(menuText({"Módosít", "Ändern", "Change", "Ispravka"})) ||
+               up == rt::upper(menuText({"Bővít", "Neu", "New", "Dodati"}))) {
+      const int mode = up == rt::upper(menuText({"Módosít", "Ändern", "Change", "Ispravka"})) ? 2 : 1;
       const Value data = c.browseData, footing = c.footing;
       action = blockOf([=](Args) {
         return lineItems ? util::callIfExists("TBRekEdit1", {data, Value(mode), footing})
@@ -236,19 +223,19 @@ Value PBGEN(PbGenCall& c) {
       tooltip = Value(mode == 2 ? 31 : 32);
     } else if (up.find("+/-") != std::string::npos) {
       takeLeaveSeen = true;
-      const std::string take = lang4({"Beválaszt", "Nehmen", "Take it", "Dodavanje"}) + " +";
+      const std::string take = menuText({"Beválaszt", "Nehmen", "Take it", "Dodavanje"}) + " +";
       fitB(buttonSize(area, take).width, rowReserve);
       const bool generator = VOLTPROC(Value("GENLEV"));
       const bool settlement = VOLTPROC(Value::array({Value("SZLASEL"), Value("BSZLASEL")}));
       Value takeButton = colour.isNumeric()
-                             ? Value(rt::ObjectPtr(BUTTONGENM1(c.window, take, postBlock(owner, 43), x, Value(true), Value(), Value(row), Value(), colour)))
-                             : Value(rt::ObjectPtr(BUTTONGEN1(c.window, take, postBlock(owner, 43), x, Value(true), Value(), Value(row))));
+                             ? Value(rt::ObjectPtr(BUTTONGENM1(c.window, take, postKeyBlock(owner, 43), x, Value(true), Value(), Value(row), Value(), colour)))
+                             : Value(rt::ObjectPtr(BUTTONGEN1(c.window, take, postKeyBlock(owner, 43), x, Value(true), Value(), Value(row))));
       auto tip = [&](int id) {
         return settlement ? Value::array({Value(id), Value(33)}) : generator ? Value::array({Value(id), Value(27)}) : Value(id);
       };
       addButton(takeButton, tip(25), take);
-      caption = lang4({"Kivesz", "Lassen", "Leave it", "Izbaciti"}) + " -";
-      action = postBlock(owner, 45);
+      caption = menuText({"Kivesz", "Lassen", "Leave it", "Izbaciti"}) + " -";
+      action = postKeyBlock(owner, 45);
       tooltip = tip(26);
     } else if (up.starts_with("F8")) {
       bool sortable = !state || rt::isEmpty((*state)[BrowseData::bEof]) ||
@@ -256,8 +243,8 @@ Value PBGEN(PbGenCall& c) {
       if (!sortable && state)
         if (table::WorkArea* w = table::workAreas().area(state->num(BrowseData::nDBWork))) sortable = w->orderCount() > 0;
       skip = !sortable;
-      caption = "F8:" + lang4({"Sorrend", "Reihenfolge", "Order", "Zamena redova"});
-      action = postBlock(owner, 65655);
+      caption = "F8:" + menuText({"Sorrend", "Reihenfolge", "Order", "Zamena redova"});
+      action = postKeyBlock(owner, 65655);
     }
     if (skip) continue;
     if (!pda) caption = rt::strtran(caption, ":", " : ");
@@ -267,7 +254,7 @@ Value PBGEN(PbGenCall& c) {
   }
 
   if (state && (*state)[BrowseData::aSumSpec].isArray() && win && win->size().width > x + 150 && !pad) {
-    const std::string caption = lang4({"Összegez", "Summen", "Totalize", "Sumirati"}) + " : Ctrl+O";
+    const std::string caption = menuText({"Összegez", "Summen", "Totalize", "Sumirati"}) + " : Ctrl+O";
     fitB(buttonSize(area, caption).width, 0);
     Value totals = Value(rt::ObjectPtr(BUTTONGEN1(c.window, caption, blockOf([owner](Args) {
                                                     KEYPOST(Value(15), owner);
@@ -337,21 +324,21 @@ Value APBGEN(const Value& window, const Value& target, const std::string& keyLis
     add(caption, action, Value(row), tooltip, true);
   }
   if (chooser || plusMinus) {
-    const std::string more = lang4({"Tovább", "Weiter", "Proceed", "Nastaviti"});
+    const std::string more = menuText({"Tovább", "Weiter", "Proceed", "Nastaviti"});
     wrap(more);
     std::weak_ptr<gui::Control> to = controlOf(target);
-    Value proceed = plusMinus ? postBlock(target, 13) : blockOf([to](Args) {
+    Value proceed = plusMinus ? postKeyBlock(target, 13) : blockOf([to](Args) {
       if (auto t = to.lock()) gui::postEvent(t, gui::ev::Close);
       return Value();
     });
     add(more, proceed, Value(row), Value(29), true);
-    const std::string take = lang4({"Bevon", "Nehmen", "Take it", "Dodavanje"}) + " +";
+    const std::string take = menuText({"Bevon", "Nehmen", "Take it", "Dodavanje"}) + " +";
     wrap(take);
-    add(take, postBlock(target, 43), Value(!oneRow.logicalOr(true)),
+    add(take, postKeyBlock(target, 43), Value(!oneRow.logicalOr(true)),
         chooser ? Value::array({Value(25), Value(28)}) : Value(25), true);
-    const std::string leave = lang4({"Eldob", "Lassen", "Leave it", "Izbaciti"}) + " -";
+    const std::string leave = menuText({"Eldob", "Lassen", "Leave it", "Izbaciti"}) + " -";
     wrap(leave);
-    add(leave, postBlock(target, 45), Value(!oneRow.logicalOr(true)),
+    add(leave, postKeyBlock(target, 45), Value(!oneRow.logicalOr(true)),
         chooser ? Value::array({Value(26), Value(28)}) : Value(26), false);
   }
   if (oneRow.logicalOr(true) != startOneRow.logicalOr(true)) util::callIfExists("SETLABKETSOR", {window, browse, Value(false)});

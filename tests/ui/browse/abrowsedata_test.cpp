@@ -1,6 +1,9 @@
 #include "ui/browse/abrowsedata.h"
 
 #include "platform/gui/events.h"
+#include "platform/gui/fiber.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/types.h"
 #include "platform/rt/memvar.h"
 #include "ui/browse/browse_fixture.h"
 
@@ -113,6 +116,59 @@ TEST_F(PickerStateTest, FootingShowsTheSelectedTotal) {
   grid->browse().getColumn(2)->footing = "x";
   browse::FOOTINGFRISS(b, s, arr({}));
   EXPECT_EQ(grid->browse().getColumn(2)->footing, "x") << "per-column footings stay";
+}
+
+}  // namespace
+
+namespace {
+
+// A function thread whose thread object keeps its picker, as the menu system's threads do.
+class PickerThread : public gui::FunctionThread {
+ public:
+  Value getMember(std::string_view name) override {
+    return rt::upperName(name) == "OABROWSEDATA" ? picker : gui::FunctionThread::getMember(name);
+  }
+  void setMember(std::string_view name, const Value& v) override {
+    if (rt::upperName(name) == "OABROWSEDATA") picker = v;
+    else gui::FunctionThread::setMember(name, v);
+  }
+  Value picker;
+};
+
+// Hot-key blocks find the rows of the picker of their own thread; a function thread without a
+// picker of its own reaches the first thread's.
+TEST_F(PickerStateTest, ListAccessFollowsTheThreadsPicker) {
+  gui::test::app();
+  auto outer = std::make_shared<ABrowseData>();
+  outer->Create(Value(), rows(), 3);
+  browse::setPickerSlot(Value(rt::ObjectPtr(outer)));
+  EXPECT_FALSE(browse::ABDATAVAN()) << "the first thread";
+  EXPECT_EQ(browse::GETAVTOMB().asArray(), (*outer)[ABrowseData::aArray].asArray());
+  bool before = true, during = false, after = true;
+  Value fromOuter, fromInner;
+  Value innerRows = arr({arr({Value("x")})});
+  auto t = std::make_shared<PickerThread>();
+  t->start([&] {
+    before = browse::ABDATAVAN();
+    fromOuter = browse::GETAVTOMB();
+    auto inner = std::make_shared<ABrowseData>();
+    inner->Create(Value(), arr({arr({Value("y")})}), 1);
+    browse::setPickerSlot(Value(rt::ObjectPtr(inner)));
+    during = browse::ABDATAVAN();
+    browse::SETAVTOMB(innerRows);
+    fromInner = browse::GETAVTOMB();
+    browse::setPickerSlot(Value());
+    after = browse::ABDATAVAN();
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(during);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(fromOuter.asArray(), (*outer)[ABrowseData::aArray].asArray());
+  EXPECT_EQ(fromInner.asArray(), innerRows.asArray());
+  EXPECT_NE((*outer)[ABrowseData::aArray].asArray(), innerRows.asArray()) << "the first thread's rows stay";
+  browse::SETAVTOMB(innerRows);
+  EXPECT_EQ((*outer)[ABrowseData::aArray].asArray(), innerRows.asArray());
 }
 
 }  // namespace
