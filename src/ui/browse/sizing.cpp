@@ -211,14 +211,6 @@ VAB_REGISTER(ui_browse_sizing) {
     if (w && g) BRSIZE(*g, *w, a[3].logicalOr(true), a[4].logicalOr(false));
     return Value();
   }, 0, 4);
-  rt::registerFunction("SIZE", [](Args a) {
-    auto area = controlOf(a[2]);
-    if (!area) return Value();
-    bool one = a[4].logicalOr(true);
-    SIZE(a[1], *area, a[3], one, a[5], a[6].logicalOr(false));
-    if (a.count() >= 4) a.ref(4) = Value(one);
-    return Value();
-  }, 0, 6);
 }
 
 }  // namespace vab::browse
