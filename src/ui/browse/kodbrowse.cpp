@@ -23,6 +23,7 @@
 #include "ui/browse/kbrowse_registry.h"
 #include "ui/browse/kodbrowgen.h"
 #include "ui/browse/pbgen.h"
+#include "ui/browse/sizing.h"
 #include "util/byname.h"
 
 namespace vab::browse {
@@ -750,11 +751,12 @@ Value KODBROWSE(KodBrowseCall& call) {
   } else {
     d[BrowseData::cSearch] = Value("");
   }
+  // The window's own resize handling (private to the table browse, not a registered routine).
   area.setEventBlock(gui::ev::Resize, Value(rt::CodeBlock::fromFunction([self](Args a) {
-    std::vector<Value> args{a[1], a[3], a[2], self->lEgysor, self->oData,
-                            (*self->data)[BrowseData::lVanKereses]};
-    if (const rt::FunctionInfo* f = rt::findFunction("SIZE")) f->fn(Args(std::span<Value>(args)));
-    self->lEgysor = args[3];
+    bool one = self->lEgysor.logicalOr(true);
+    if (self->window && !self->window->destroyed())
+      SIZE(a[1], self->window->drawingArea(), a[2], one, self->oData, (*self->data)[BrowseData::lVanKereses].logicalOr(false));
+    self->lEgysor = Value(one);
     return Value();
   })));
   auto fitWindow = [&] {
@@ -814,6 +816,7 @@ Value KODBROWSE(KodBrowseCall& call) {
     b.loop();
   } catch (...) {
     restoreKBrowse(outer);
+    b.window->drawingArea().setEventBlock(gui::ev::Resize, Value());
     callIfExists("ABLAKZAR", {b.oWin});
     throw;
   }
@@ -828,6 +831,7 @@ Value KODBROWSE(KodBrowseCall& call) {
     }
   }
   restoreKBrowse(outer);
+  b.window->drawingArea().setEventBlock(gui::ev::Resize, Value());  // it refers to this call's state
   b.window->hide();
   d.Destroy();
   if (rt::functionExists("ABLAKZAR")) callIfExists("ABLAKZAR", {b.oWin});

@@ -367,4 +367,33 @@ TEST_F(KodBrowseTest, APrintedListLeavesTheCursorWhereItWas) {
   EXPECT_EQ(result.asArray()->items[0].numberOr(0), 2);
 }
 
+TEST_F(KodBrowseTest, OpeningAndPagingReadOnlyTheVisibleRows) {
+  std::vector<long> reads;
+  int rows = 0;
+  run([&] {
+        const int n = makeTable("T", 5000, "N");
+        (void)n;
+        Value desc = arr({arr({Value("T.DBF")}), arr({}), arr({Value("Szám"), Value("Kód")}), arr({Value("T_X"), Value("N")})});
+        browse::KodBrowseCall c = call(desc, "Nagy");
+        browse::KODBROWSE(c);
+      },
+      "Nagy", [&](gui::FunctionThread& t, gui::Window& w) {
+        auto g = gridOf(w);
+        ASSERT_TRUE(g);
+        rows = g->browse().rowCount();
+        reads.push_back(g->browse().rowsRead());
+        for (int key : {gui::key::PgDn, gui::key::ctrl(gui::key::PgDn), gui::key::PgUp}) {
+          const long before = g->browse().rowsRead();
+          gui::test::sendKey(t, key);
+          ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().rowsRead() != before; }));
+          gui::test::pump(20);
+          reads.push_back(g->browse().rowsRead() - before);
+        }
+        gui::test::sendKey(t, gui::key::Esc);
+      });
+  ASSERT_GT(rows, 0);
+  ASSERT_EQ(reads.size(), 4u);
+  for (long r : reads) EXPECT_LE(r, 2 * rows + 2);
+}
+
 }  // namespace
