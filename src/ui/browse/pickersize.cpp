@@ -14,28 +14,23 @@ namespace vab::browse {
 using rt::Args;
 using rt::Value;
 
-namespace {
-
-double metric(std::string_view name, double def, std::vector<Value> args = {}) {
+double sizeMetric(std::string_view name, double def, std::vector<Value> args) {
   return util::callIfExists(name, std::move(args)).numberOr(def);
 }
 
-// Lines of a heading or footing text (";" separates them); 0 for an empty text.
-int linesOf(const std::string& text) {
+int headingLines(const std::string& text) {
   if (text.empty()) return 0;
   return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
 }
 
-}  // namespace
-
 double WINCALC(gui::Window& dialog, gui::BrowseControl& browse, const Value& buttons, const Value& rows, bool footing,
                bool oneRow, const Value& factor) {
   const double fh = fontHeight();
-  const double fw = metric("DEF_FONTWIDTH", 8);
-  double w = metric("ABLAKKERET", 6);
+  const double fw = sizeMetric("DEF_FONTWIDTH", 8);
+  double w = sizeMetric("ABLAKKERET", 6);
   double r = footing ? fh + 2 : fh + 3;
   double y = BRKEZDY(oneRow);
-  double maxRows = metric("RMAXROW", 25) - 5;
+  double maxRows = sizeMetric("RMAXROW", 25) - 5;
   gui::Browse& grid = browse.browse();
   y = browse.position().y;
   auto first = grid.colCount() > 0 ? grid.getColumn(1) : nullptr;
@@ -44,10 +39,10 @@ double WINCALC(gui::Window& dialog, gui::BrowseControl& browse, const Value& but
   for (int i = 1; i <= grid.colCount(); ++i) w += grid.columnPixelWidth(i) + 4;
   if (grid.rowHeight() > 0) r = grid.rowHeight();
   const double line = fh + 4;
-  double hf = (first ? std::max(1, linesOf(first->heading)) : 1) * line;
-  if (footing) hf += (first ? std::max(1, linesOf(first->footing)) : 1) * line;
-  hf += metric("BGETSYSTEMMETRICS", 17, {Value(3)}) + 2;
-  w += metric("BGETSYSTEMMETRICS", 17, {Value(2)}) + 7;
+  double hf = (first ? std::max(1, headingLines(first->heading)) : 1) * line;
+  if (footing) hf += (first ? std::max(1, headingLines(first->footing)) : 1) * line;
+  hf += sizeMetric("BGETSYSTEMMETRICS", 17, {Value(3)}) + 2;
+  w += sizeMetric("BGETSYSTEMMETRICS", 17, {Value(2)}) + 7;
   if (multi) maxRows -= 1;
   if (buttons.isArray())
     for (const Value& b : buttons.asArray()->items)
@@ -76,7 +71,7 @@ double WINCALC(gui::Window& dialog, gui::BrowseControl& browse, const Value& but
   if (w != d.width) {
     const bool border = util::logicalIfExists("LXP_OS", {}, false) || util::logicalIfExists("LUJWINDOWS", {}, false);
     const double allowance = border ? d.width - da.width - 8 : 0;
-    w = std::min(w, metric("RMAXCOL", 80) * fw) + allowance;
+    w = std::min(w, sizeMetric("RMAXCOL", 80) * fw) + allowance;
     d.width = w;
     changed = true;
   }

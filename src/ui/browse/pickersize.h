@@ -8,6 +8,11 @@
 
 namespace vab::browse {
 
+// A screen metric asked of its function by name (def while that function is missing), and the lines
+// of a heading or footing text (";" separates them; 0 for an empty text): shared by the window sizings.
+double sizeMetric(std::string_view name, double def, std::vector<rt::Value> args = {});
+int headingLines(const std::string& text);
+
 // WINCALC(dialog, browse, buttons, rows, footing, -, lEgySor, row-height factor): sizes and
 // moves the dialog; returns the width it computed.
 double WINCALC(gui::Window& dialog, gui::BrowseControl& browse, const rt::Value& buttons, const rt::Value& rows,

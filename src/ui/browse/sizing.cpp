@@ -13,6 +13,7 @@
 #include "ui/browse/browsedata.h"
 #include "ui/browse/columns.h"
 #include "ui/browse/kbrowse_registry.h"
+#include "ui/browse/pickersize.h"
 #include "util/byname.h"
 
 namespace vab::browse {
@@ -22,17 +23,8 @@ using rt::Value;
 
 namespace {
 
-double metric(std::string_view name, double def, std::vector<Value> args = {}) {
-  return util::callIfExists(name, std::move(args)).numberOr(def);
-}
-
 Value elem(const Value& a, size_t i) {
   return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
-}
-
-int linesOf(const std::string& text) {
-  if (text.empty()) return 0;
-  return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
 }
 
 bool twoLineFirstColumn(gui::Browse& grid) {
@@ -50,7 +42,7 @@ int browseRows(const Value& wanted, int fitting, bool twoLine, double screenRows
   if (rt::isEmpty(wanted)) return fitting;
   double maxRows = twoLine ? 17 : 18;
   if (screenRows >= 30)
-    maxRows = std::floor((rootHeight - rowHeight - headingHeight) / (metric("DEF_FONTHEIGHT", 16) + 3) + 0.5) - 7;
+    maxRows = std::floor((rootHeight - rowHeight - headingHeight) / (sizeMetric("DEF_FONTHEIGHT", 16) + 3) + 0.5) - 7;
   return static_cast<int>(std::min(std::max(wanted.numberOr(0), 5.0), maxRows));
 }
 
@@ -62,8 +54,8 @@ int BGETSYSTEMMETRICS(int index) {
 
 double SIZECALC(gui::Window& window, gui::BrowseControl& browse, const Value& rows, const Value& minWidth,
                 bool footing, const Value& layout, bool search, bool oneRow) {
-  const double fh = metric("DEF_FONTHEIGHT", 16), fw = metric("DEF_FONTWIDTH", 8);
-  double width = metric("ABLAKKERET", 6);
+  const double fh = sizeMetric("DEF_FONTHEIGHT", 16), fw = sizeMetric("DEF_FONTWIDTH", 8);
+  double width = sizeMetric("ABLAKKERET", 6);
   double rowHeight = fh + 3;
   gui::Browse& grid = browse.browse();
   const double offset = browse.position().y;
@@ -72,8 +64,8 @@ double SIZECALC(gui::Window& window, gui::BrowseControl& browse, const Value& ro
   if (grid.rowHeight() > 0) rowHeight = grid.rowHeight();
   auto first = grid.colCount() > 0 ? grid.getColumn(1) : nullptr;
   const double line = fh + 4;
-  double heading = (first ? std::max(1, linesOf(first->heading)) : 1) * line;
-  if (footing) heading += (first ? std::max(1, linesOf(first->footing)) : 1) * line;
+  double heading = (first ? std::max(1, headingLines(first->heading)) : 1) * line;
+  if (footing) heading += (first ? std::max(1, headingLines(first->footing)) : 1) * line;
   heading += BGETSYSTEMMETRICS(3) + 2;
   width += BGETSYSTEMMETRICS(2) + 7;
   if (!rt::isEmpty(minWidth)) width = std::max(width, minWidth.numberOr(0) + 5);
@@ -93,7 +85,7 @@ double SIZECALC(gui::Window& window, gui::BrowseControl& browse, const Value& ro
   gui::Point pos = window.position();
   const double frame = size.height - area.size().height;
   const int fitting = static_cast<int>(std::floor((size.height - (heading + frame + offset)) / rowHeight));
-  const int n = browseRows(rows, fitting, twoLine, metric("RMAXROW", 25),
+  const int n = browseRows(rows, fitting, twoLine, sizeMetric("RMAXROW", 25),
                            util::callIfExists("APPDESKTOPY").numberOr(gui::Window::desktopSize().height), rowHeight,
                            heading);
   double height = rowHeight * n + heading + frame + offset;
@@ -110,7 +102,7 @@ double SIZECALC(gui::Window& window, gui::BrowseControl& browse, const Value& ro
   if (width != size.width && !(placement.isNumeric() && placement.asNumber() == 8)) {
     const bool border = util::logicalIfExists("LXP_OS", {}, false) || util::logicalIfExists("LUJWINDOWS", {}, false);
     const double excess = border ? size.width - area.size().width - 8 : 0;
-    width = std::min(width, metric("RMAXCOL", 80) * fw) + excess;
+    width = std::min(width, sizeMetric("RMAXCOL", 80) * fw) + excess;
     size.width = width;
     changed = true;
   }
