@@ -218,6 +218,39 @@ TEST_F(PrinterDialogTest, WithoutDuplexSevenElementsUnderTheDeviceName) {
   EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "file FILE:"), 1);
 }
 
+TEST_F(PrinterDialogTest, QtPrinterObjectReadsBackWhatIsSet) {
+  auto qp = std::make_unique<QPrinter>();
+  qp->setOutputFormat(QPrinter::PdfFormat);
+  print::QtPrinterObject p(std::move(qp), "Not Installed");
+  EXPECT_EQ(p.devName(), "Not Installed");
+  EXPECT_FALSE(ISDUPLEX(&p));  // no queue that prints on both sides
+  EXPECT_FALSE(p.offers(Op::PaperBins));
+  EXPECT_TRUE(p.forms().empty());
+  p.setOrientation(2);
+  p.setNumCopies(3);
+  p.setColorMode(2);
+  p.setFormSize(8);  // the Windows code of A3
+  p.setPrintFile("FILE:");
+  EXPECT_EQ(p.orientation(), 2);
+  EXPECT_EQ(p.numCopies(), 3);
+  EXPECT_EQ(p.colorMode(), 2);
+  EXPECT_EQ(p.formSize(), 8);
+  EXPECT_EQ(p.printFile(), "FILE:");
+  p.setPrintFile("");
+  EXPECT_EQ(p.printFile(), "");
+  // Configured through the dialog: what the object cannot list stays out of the stored array.
+  PrinterConfigDialog d(nullptr, "", &p);
+  d.create();
+  d.setData(&p);
+  EXPECT_FALSE(d.forms->isEnabled());
+  EXPECT_TRUE(d.landscape->checked());
+  d.getData("");
+  const Value a = stored("Not Installed");
+  ASSERT_TRUE(a.isArray());
+  EXPECT_EQ(rt::debugString(a), "{NIL, NIL, NIL, 3, 2, .F., 2}");
+  d.destroy();
+}
+
 // The printer selection dialog over three installed printers.
 class PrinterSelectTest : public PrinterDialogTest {
  protected:

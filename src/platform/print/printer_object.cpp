@@ -45,50 +45,27 @@ std::optional<int> QtPrinterObject::orientation() const {
   return printer_->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
 }
 
-void QtPrinterObject::apply(const PrinterSettings& s) { applySettings(*printer_, s, true); }
+void QtPrinterObject::apply(const std::function<void(PrinterSettings&)>& fill) {
+  PrinterSettings s;
+  fill(s);
+  applySettings(*printer_, s, true);
+}
 
-void QtPrinterObject::setFormSize(int id) {
-  PrinterSettings s;
-  s.form = PrinterListEntry{id, {}};
-  apply(s);
-}
-void QtPrinterObject::setPaperBin(int id) {
-  PrinterSettings s;
-  s.bin = PrinterListEntry{id, {}};
-  apply(s);
-}
-void QtPrinterObject::setResolution(Resolution r) {
-  PrinterSettings s;
-  s.resolution = r;
-  apply(s);
-}
-void QtPrinterObject::setNumCopies(int n) {
-  PrinterSettings s;
-  s.copies = n;
-  apply(s);
-}
-void QtPrinterObject::setColorMode(int mode) {
-  PrinterSettings s;
-  s.colorMode = mode;
-  apply(s);
-}
+void QtPrinterObject::setFormSize(int id) { apply([&](PrinterSettings& s) { s.form = PrinterListEntry{id, {}}; }); }
+void QtPrinterObject::setPaperBin(int id) { apply([&](PrinterSettings& s) { s.bin = PrinterListEntry{id, {}}; }); }
+void QtPrinterObject::setResolution(Resolution r) { apply([&](PrinterSettings& s) { s.resolution = r; }); }
+void QtPrinterObject::setNumCopies(int n) { apply([&](PrinterSettings& s) { s.copies = n; }); }
+void QtPrinterObject::setColorMode(int mode) { apply([&](PrinterSettings& s) { s.colorMode = mode; }); }
 void QtPrinterObject::setPrintFile(const std::string& name) {
   printFile_ = name;
-  if (!name.empty()) return;
-  PrinterSettings s;
-  s.printToFile = false;
-  apply(s);
+  if (name.empty()) apply([](PrinterSettings& s) { s.printToFile = false; });
 }
-void QtPrinterObject::setOrientation(int o) {
-  PrinterSettings s;
-  s.orientation = o;
-  apply(s);
-}
+void QtPrinterObject::setOrientation(int o) { apply([&](PrinterSettings& s) { s.orientation = o; }); }
 void QtPrinterObject::setDuplexMode(int mode) {
-  PrinterSettings s;
-  s.hasDuplex = true;
-  s.duplex = mode;
-  apply(s);
+  apply([&](PrinterSettings& s) {
+    s.hasDuplex = true;
+    s.duplex = mode;
+  });
 }
 
 }  // namespace vab::print

@@ -4,6 +4,7 @@
 
 #include <QPrinter>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,7 +80,8 @@ class QtPrinterObject : public PrinterObject {
   QPrinter& printer() { return *printer_; }
 
  private:
-  void apply(const PrinterSettings& s);
+  // Applies the one setting `fill` writes.
+  void apply(const std::function<void(PrinterSettings&)>& fill);
   std::unique_ptr<QPrinter> printer_;
   std::string name_;
   std::string printFile_;
