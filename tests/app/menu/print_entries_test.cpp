@@ -81,14 +81,19 @@ t.close()
 )";
   ASSERT_EQ(table::testing::runPython((dir_ / "mk.py").string(), makeTable, {(dir_ / "PRINTDEF.DBF").string()}), 0);
   int browsed = 0;
+  struct Restore {
+    std::optional<rt::FunctionInfo> old;
+    ~Restore() {
+      if (old) rt::registerFunction(old->name, old->fn, old->minArgs, old->maxArgs, old->pure);
+      else rt::unregisterFunction("KODBROWSE");
+    }
+  } restore;
+  if (const rt::FunctionInfo* f = rt::findFunction("KODBROWSE")) restore.old = *f;
   rt::registerFunction("KODBROWSE", [&](rt::Args a) {
     ++browsed;
     rt::evalBlock(a[12]);  // Enter on the row shown
     return Value();
   });
-  struct Unregister {
-    ~Unregister() { rt::unregisterFunction("KODBROWSE"); }
-  } unregister;
   auto t = run("PO_Rend_");
   ASSERT_TRUE(gt::waitThreadEnd(*t));
   EXPECT_EQ(browsed, 1);
