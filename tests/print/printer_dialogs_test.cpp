@@ -162,7 +162,9 @@ TEST_F(PrinterDialogTest, StoredSettingsFillTheControls) {
 }
 
 TEST_F(PrinterDialogTest, OkAppliesAndStoresCancelDoesNothing) {
-  for (bool ok : {false, true}) {
+  enum Way { CancelButton, CloseBox, OkButton };
+  for (Way way : {CancelButton, CloseBox, OkButton}) {
+    const bool ok = way == OkButton;
     FakePrinter p;
     p.withForms = false;
     p.withDuplex = true;
@@ -173,8 +175,10 @@ TEST_F(PrinterDialogTest, OkAppliesAndStoresCancelDoesNothing) {
     run.dialog->numCopies->setNumber(120);  // held to 99
     run.dialog->landscape->setChecked(true);
     run.dialog->duplex->select(2);
-    (ok ? run.dialog->btnOK : run.dialog->btnCancel)->click();
+    if (way == CloseBox) run.dialog->window->post(gui::ev::Close);
+    else (ok ? run.dialog->btnOK : run.dialog->btnCancel)->click();
     ASSERT_TRUE(run.finish());
+    EXPECT_FALSE(run.dialog->window->isVisible()) << way;
     if (!ok) {
       EXPECT_TRUE(stored("Shown Name").isNil());
       EXPECT_TRUE(p.calls.empty());
