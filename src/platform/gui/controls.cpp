@@ -1122,11 +1122,14 @@ std::optional<std::string> fileDialog(const FileDialogOptions& o, Window* owner)
   return r;
 }
 
-std::optional<std::string> fontDialog(const std::string& initial, Window* owner) {
+std::optional<std::string> fontDialog(const std::string& initial, Window* owner, const FontDialogOptions& options) {
   auto* dlg = new QFontDialog(owner && owner->widget() ? owner->widget() : nullptr);
   QPointer<QFontDialog> guard(dlg);
   DialogScope scope{dlg};
   dlg->setOption(QFontDialog::DontUseNativeDialog, true);
+  dlg->setOption(QFontDialog::MonospacedFonts, options.fixedPitchOnly);
+  dlg->setOption(QFontDialog::ScalableFonts, options.scalableOnly);
+  if (!options.title.empty()) dlg->setWindowTitle(qs(options.title));
   FontSpec spec = parseFontName(initial);
   dlg->setCurrentFont(makeFont(initial));
   bool accepted = waitDialog(dlg);

@@ -394,7 +394,14 @@ struct FileDialogOptions {
 // Shows a file dialog and waits for it with our own loop; nullopt when cancelled.
 std::optional<std::string> fileDialog(const FileDialogOptions& o, Window* owner = nullptr);
 // A font dialog; answers a compound name ("10.Arial Bold"), nullopt when cancelled.
-std::optional<std::string> fontDialog(const std::string& initial, Window* owner = nullptr);
+// What a font dialog offers: its title, fixed-pitch faces only, scalable faces only.
+struct FontDialogOptions {
+  std::string title;
+  bool fixedPitchOnly = false;
+  bool scalableOnly = false;
+};
+std::optional<std::string> fontDialog(const std::string& initial, Window* owner = nullptr,
+                                      const FontDialogOptions& options = {});
 // The dialog currently waited on (for the test driver); null when none.
 QWidget* activeStandardDialog();
 

@@ -40,6 +40,7 @@ constexpr int Activate = Base + 33;   // 1048609, push button activation
 constexpr int SetFocus = Base + 40;   // a control received the input focus
 constexpr int KillFocus = Base + 41;  // a control lost the input focus
 constexpr int Resize = Base + 43;     // mp1 = old size {w, h}, mp2 = new size
+constexpr int ItemMarked = Base + 44;    // list: an item was marked, mp1 = item (1-based)
 constexpr int ItemSelected = Base + 45;  // list/combo: mp1 = item (1-based)
 constexpr int Timer = Base + 50;      // 1048626
 constexpr int Quit = Base + 56;       // 1048632: quit of a loop, close box of a window
