@@ -128,6 +128,10 @@ struct Browse {
   bool keyboard(int key, int& code, const Value& obj);
   bool incrementalSearch(int key);
   bool fKey(int key);
+  // The active order changed: search text, cargo, state, heading colours and rows follow it.
+  void orderSwitched();
+  // A double click on the heading of column `col` sorts by the order its heading names.
+  void headingDoubleClick(int col);
   bool list(int key);
   void pickOrEdit(int& code, const Value& obj, bool keyboardEnter);
   void editMemo(gui::BrowseColumn& column, size_t colPos);
@@ -215,21 +219,45 @@ bool Browse::incrementalSearch(int key) {
   return handled;
 }
 
+void Browse::orderSwitched() {
+  (*data)[BrowseData::cSearch] = callIfExists("RENDNEVSET", {oData});
+  table::WorkArea* wa = area();
+  const Value ord = Value(wa ? wa->order() : 0);
+  if (rt::Value* cg = &grid->cargo; cg->isArray() && cg->asArray()->size() >= 2) cg->asArray()->items[1] = ord;
+  (*data)[BrowseData::nOrdNr] = ord;
+  if (data->num(BrowseData::nDBWork) == table::workAreas().current()) callIfExists("HEADINGCOLORVALT", {oBrowse});
+  refreshAll();
+}
+
+void Browse::headingDoubleClick(int col) {
+  const gui::BrowseColumnPtr c = g().getColumn(col);
+  if (!c || !c->headingCargo.isString() || rt::isEmpty(c->headingCargo)) return;
+  const std::string key = c->headingCargo.asString();
+  table::WorkArea* wa = area();
+  if (!wa) return;
+  int last = 0;
+  if (data->num(BrowseData::nDBWork) == table::workAreas().current()) {
+    if (wa->order() > 0 && wa->orderKey() == key) return;  // already sorted by this column
+    last = call.aDataBase.isArray() ? static_cast<int>(call.aDataBase.asArray()->size()) - 3 : 0;
+  } else {
+    last = wa->fieldCount() - 1;
+  }
+  last = std::min(last, wa->orderCount());
+  for (int i = 1; i <= last; ++i)
+    if (wa->orderKey(i) == key) {
+      wa->setOrder(i);
+      orderSwitched();
+      return;
+    }
+}
+
 bool Browse::fKey(int key) {
   if (!callIfExists("FKEY_1_12", {Value(key)}).logicalOr(false)) return false;
   const Value b = data->KeyBlock(Value(key));
   if (b.isNil()) return false;
   if (key == -7 || key == 65655) {
     if (lScope) return true;  // bounded: the order and the filter stay
-    if (eval(b, {call.aAblak, call.aDataBase}).logicalOr(false)) {
-      (*data)[BrowseData::cSearch] = callIfExists("RENDNEVSET", {oData});
-      table::WorkArea* wa = area();
-      const Value ord = Value(wa ? wa->order() : 0);
-      if (rt::Value* cg = &grid->cargo; cg->isArray() && cg->asArray()->size() >= 2) cg->asArray()->items[1] = ord;
-      (*data)[BrowseData::nOrdNr] = ord;
-      if (data->num(BrowseData::nDBWork) == table::workAreas().current()) callIfExists("HEADINGCOLORVALT", {oBrowse});
-      refreshAll();
-    }
+    if (eval(b, {call.aAblak, call.aDataBase}).logicalOr(false)) orderSwitched();
     return true;
   }
   Value& work = (*data)[BrowseData::aFldSpecW];
@@ -491,6 +519,11 @@ void Browse::loop() {
           callIfExists("ADATKERES", {oData, elem(call.aDataBase, i)});
           continue;
         }
+      }
+    } else if (code == gui::brw::HeaderClick && ctl == std::static_pointer_cast<gui::Control>(grid)) {
+      if (mp2.numberOr(0) == 2) {
+        headingDoubleClick(static_cast<int>(mp1.numberOr(0)));
+        continue;
       }
     } else if (code == gui::ev::LbClick) {
       if (touch && isDataArea(obj, mp1) && g().colPos() <= 2 && (*data)[BrowseData::bEdit].isNil()) {

@@ -5,9 +5,15 @@
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/browsedata.h"
 #include "ui/browse/kbrowse_registry.h"
+#include "ui/browse/headings.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
 
 using namespace vab;
 using namespace vab::testing;
@@ -394,6 +400,75 @@ TEST_F(KodBrowseTest, OpeningAndPagingReadOnlyTheVisibleRows) {
   ASSERT_GT(rows, 0);
   ASSERT_EQ(reads.size(), 4u);
   for (long r : reads) EXPECT_LE(r, 2 * rows + 2);
+}
+
+TEST_F(KodBrowseTest, AHeadingDoubleClickSwitchesToTheColumnsOrder) {
+  // Order 1 on KOD keeps record order; order 2 on N, stored in reverse, turns it round.
+  std::string orderAfter;
+  int ordNr = 0;
+  Value cargoOrd;
+  std::vector<std::string> before, after;
+  long activeFirst = 0, activeSecond = 0, activeSecondAfter = 0;
+  run([&] {
+        Value desc = openTable(3, true);
+        const int n = table::workAreas().current();
+        for (int i = 1; i <= 3; ++i) {
+          wa(n).goTo(static_cast<uint32_t>(i));
+          wa(n).rlock();
+          wa(n).fieldPut(1, Value::number(10 - i, 0));
+        }
+        wa(n).unlockAll();
+        table::WorkArea::IndexCreate ic;
+        ic.bagPath = (dir_ / "T_Y").string();
+        ic.keyText = "N";
+        wa(n).createIndex(ic);
+        wa(n).setOrder(1);
+        wa(n).goTop();
+        desc.asArray()->items.push_back(arr({Value("T_Y"), Value("N")}));
+        browse::KodBrowseCall c = call(desc, "Kódok");
+        browse::KODBROWSE(c);
+        orderAfter = wa(n).orderKey();
+      },
+      "Kódok", [&](gui::FunctionThread& t, gui::Window& w) {
+        auto g = gridOf(w);
+        ASSERT_TRUE(g);
+        gui::Browse& b = g->browse();
+        ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 3; }));
+        ASSERT_TRUE(b.getColumn(1)->headingCargo.isString());
+        ASSERT_EQ(b.getColumn(1)->headingCargo.asString(), "N");
+        auto rows = [&] {
+          std::vector<std::string> r;
+          for (int i = 1; i <= 3; ++i) r.emplace_back(rt::alltrim(b.cellText(i, 2)));
+          return r;
+        };
+        before = rows();
+        activeFirst = browse::headingBG(*b.getColumn(1));
+        activeSecond = browse::headingBG(*b.getColumn(2));
+        // A real double click on the first column's heading.
+        QWidget* vp = static_cast<QAbstractScrollArea*>(b.widget())->viewport();
+        const QRect cell = b.cellRect(1, 1);
+        const QPointF at(cell.left() - vp->geometry().left() + 5, 4);
+        QMouseEvent e(QEvent::MouseButtonDblClick, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+        auto data = std::dynamic_pointer_cast<BrowseData>(w.cargo.asObject());
+        ASSERT_TRUE(data);
+        ASSERT_TRUE(gui::test::pumpUntil([&] { return data->num(BrowseData::nOrdNr) == 2; }));
+        gui::test::pump(20);
+        ordNr = data->num(BrowseData::nOrdNr);
+        cargoOrd = g->cargo.isArray() && g->cargo.asArray()->size() >= 2 ? g->cargo.asArray()->items[1] : Value();
+        after = rows();
+        activeSecondAfter = browse::headingBG(*b.getColumn(1));
+        EXPECT_NE(browse::headingBG(*b.getColumn(2)), browse::AKTINDEXCOLOR());
+        gui::test::sendKey(t, gui::key::Esc);
+      });
+  EXPECT_EQ(activeSecond, browse::AKTINDEXCOLOR());
+  EXPECT_NE(activeFirst, browse::AKTINDEXCOLOR());
+  EXPECT_EQ(before, (std::vector<std::string>{"AA1", "AB2", "AC3"}));
+  EXPECT_EQ(ordNr, 2);
+  EXPECT_EQ(cargoOrd.numberOr(0), 2);
+  EXPECT_EQ(after, (std::vector<std::string>{"AC3", "AB2", "AA1"}));
+  EXPECT_EQ(activeSecondAfter, browse::AKTINDEXCOLOR());
+  EXPECT_EQ(orderAfter, "N");
 }
 
 }  // namespace
