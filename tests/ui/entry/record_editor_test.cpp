@@ -23,16 +23,7 @@ using rt::Value;
 using vab::makeDescriptor;
 using vab::TableHead;
 
-class BrowseData : public rt::Object {
- public:
-  std::string className() const override { return "BROWSEDATA"; }
-  Value getMember(std::string_view name) override {
-    auto it = members.find(rt::upperName(name));
-    return it == members.end() ? Value() : it->second;
-  }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members;
-};
+using BrowseData = testing::BrowseDataStandIn;
 
 class Refreshed : public gui::Static {
  public:

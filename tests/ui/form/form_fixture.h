@@ -56,6 +56,14 @@ class StateStandIn : public rt::Object, public Members {
   }
 };
 
+// A browse's data object (BrowseData): members by name, NIL when unset.
+class BrowseDataStandIn : public rt::Object, public Members {
+ public:
+  std::string className() const override { return "BROWSEDATA"; }
+  rt::Value getMember(std::string_view name) override { return get(name, [] { return rt::Value(); }); }
+  void setMember(std::string_view name, const rt::Value& v) override { members[rt::upperName(name)] = v; }
+};
+
 class DialogStandIn : public gui::Window, public Members {
  public:
   static std::shared_ptr<DialogStandIn> make(const std::string& title = "Form",
