@@ -551,7 +551,12 @@ void editableControls(FormRun& run, FormCall& c, const std::string& keyHelp, con
         gc->setEventBlock(gui::ev::LbDblClick, Value(DISPADATBLK(caption, 1)));
       }
       if (slot.isDate() && !elem(spec, 3).isBlock())
-        setMemberOf(get, "bValid", Value(rt::CodeBlock::fromFunction([](rt::Args) { return call("D_JODAT"); })));
+        // The date check of the criteria windows; while it is missing the entry field's own refusal of
+        // an impossible date stands.
+        setMemberOf(get, "bValid", Value(rt::CodeBlock::fromFunction([](rt::Args) {
+                      const Value ok = callIf("D_JODAT");
+                      return ok.isNil() ? Value(true) : ok;
+                    })));
       Value hotList = memberOf(get, "aHotKeys");
       if (!hotList.isArray()) {
         hotList = Value::array();

@@ -32,7 +32,7 @@ class EntryFormEndToEnd : public EntryFormTest {
     root = std::filesystem::temp_directory_path() / ("vab_form_e2e_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
     stand("HELPCOLL", [](rt::Args) { return Value(""); });  // no help table here
-    stand("D_JODAT", [](rt::Args) { return Value(true); });  // the date check, not built here
+    rt::unregisterFunction("D_JODAT");  // the date check is not built: the form must work without it
     // The window stack in brief: the form window the program's dialog class would give.
     stand("ABLAKNYIT", [this](rt::Args a) {
       forms.push_back(testing::DialogStandIn::make(a[2].stringOr("")));
