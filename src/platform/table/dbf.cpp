@@ -754,6 +754,7 @@ void DbfFile::prefetchRecord(uint32_t recno) const {
 }
 
 void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
+  countReads(1);
   size_t len = static_cast<size_t>(recordLen_);
   if (!exclusive_) {
     preadAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
@@ -790,8 +791,10 @@ void DbfFile::readRecords(uint32_t first, uint32_t count, uint8_t* buf) {
   // so the file is as new as its page cache); those held back come from memory.
   const uint32_t onDisk = private_ ? diskCount_ : std::max(recCount_, first + count - 1);
   const uint32_t fromDisk = first > onDisk ? 0 : std::min(count, onDisk - first + 1);
-  if (fromDisk > 0)
+  if (fromDisk > 0) {
     preadAll(eng(), fd_, buf, size_t(fromDisk) * len, headerLen_ + off_t(first - 1) * recordLen_, path_);
+    countReads(fromDisk);
+  }
   for (uint32_t i = fromDisk; i < count; ++i) readRecord(first + i, buf + size_t(i) * len);
 }
 

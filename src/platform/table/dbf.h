@@ -2,6 +2,7 @@
 // field descriptors, records and byte-range locks. Work areas (table.h) sit on top of it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,6 +104,9 @@ class DbfFile {
   // Records first .. first+count-1 (all within recCount()) into `buf`, one after another, in
   // as few reads as it takes: a walk over the whole table (an index build) reads so.
   void readRecords(uint32_t first, uint32_t count, uint8_t* buf);
+  // Records read through this handle so far (readRecord and readRecords, each record once), for
+  // checks that a screenful costs only its rows. Readable from another thread.
+  uint64_t recordReads() const { return recordReads_.load(std::memory_order_relaxed); }
   // A hint: record `recno` is to be read soon (a table held exclusively brings it into the
   // processor's cache when it is mapped).
   void prefetchRecord(uint32_t recno) const;
@@ -194,6 +198,9 @@ class DbfFile {
   int headerLen_ = 0;
   int recordLen_ = 0;
   uint32_t recCount_ = 0;
+  // One writer (the handle's user); a load and a store, no read-modify-write, keep it cheap.
+  std::atomic<uint64_t> recordReads_{0};
+  void countReads(uint32_t n) { recordReads_.store(recordReads_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed); }
   bool dateTouched_ = false;
   std::vector<FieldInfo> fields_;
   std::unique_ptr<MemoFile> memo_;

@@ -19,10 +19,6 @@ namespace {
 
 Value blockOf(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
 
-// Above this many records the position in an index order is estimated from the record number:
-// counting the keys would cost a walk through the order at every move of the cursor.
-constexpr uint32_t kCountLimit = 20000;
-
 table::WorkArea* areaOf(int n) { return table::workAreas().area(n); }
 
 // Moves the browse's table to the record named in field 1 of the work table.
@@ -49,22 +45,15 @@ Value withState(std::weak_ptr<BrowseData> weak, F fn) {
 
 }  // namespace
 
+// The place of the current row as a percentage of the records (the first at 0, the last at
+// (count - 1) / count), taken from the index pages: no record is counted or read, whatever the
+// size of the table.
 double relativePosition(int area) {
   table::WorkArea* a = areaOf(area);
   if (!a) return 0;
   const uint32_t count = a->lastRec();
   if (count == 0 || a->eof()) return a->eof() && count ? 100 : 0;
-  uint32_t index = a->recNo() - 1;
-  if (a->order() > 0 && count <= kCountLimit) {
-    const uint32_t at = a->recNo();
-    index = 0;
-    a->skip(-1);
-    while (!a->bof()) {
-      ++index;
-      a->skip(-1);
-    }
-    a->goTo(at);
-  }
+  const double index = std::round(a->position() / 100.0 * (count - 1));
   return 100.0 * index / count;
 }
 
@@ -73,14 +62,8 @@ void goRelativePosition(int area, double percent) {
   if (!a) return;
   const uint32_t count = a->lastRec();
   if (count == 0) return a->goTop();
-  const auto index = static_cast<uint32_t>(std::clamp<double>(std::round(percent * count / 100.0), 0, count - 1));
-  if (a->order() > 0) {
-    a->goTop();
-    a->skip(index);
-    if (a->eof()) a->goBottom();
-  } else {
-    a->goTo(index + 1);
-  }
+  const double index = std::clamp<double>(std::round(percent * count / 100.0), 0, count - 1);
+  a->goPosition(count > 1 ? 100.0 * index / (count - 1) : 0);
 }
 
 Value navCurrent(const BrowseData& data) {

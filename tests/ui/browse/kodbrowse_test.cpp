@@ -374,11 +374,17 @@ TEST_F(KodBrowseTest, APrintedListLeavesTheCursorWhereItWas) {
 }
 
 TEST_F(KodBrowseTest, OpeningAndPagingReadOnlyTheVisibleRows) {
+  // Per step: the grid's rows read and the table engine's record reads (the browse's own cursor
+  // moves and the key look-ups read records too, so a small allowance over the rows).
   std::vector<long> reads;
+  std::vector<uint64_t> engineReads;
   int rows = 0;
+  const table::DbfFile* file = nullptr;
+  uint64_t atOpen = 0;
   run([&] {
         const int n = makeTable("T", 5000, "N");
-        (void)n;
+        file = &wa(n).file();
+        atOpen = file->recordReads();
         Value desc = arr({arr({Value("T.DBF")}), arr({}), arr({Value("Szám"), Value("Kód")}), arr({Value("T_X"), Value("N")})});
         browse::KodBrowseCall c = call(desc, "Nagy");
         browse::KODBROWSE(c);
@@ -388,18 +394,26 @@ TEST_F(KodBrowseTest, OpeningAndPagingReadOnlyTheVisibleRows) {
         ASSERT_TRUE(g);
         rows = g->browse().rowCount();
         reads.push_back(g->browse().rowsRead());
+        engineReads.push_back(file->recordReads() - atOpen);
         for (int key : {gui::key::PgDn, gui::key::ctrl(gui::key::PgDn), gui::key::PgUp}) {
           const long before = g->browse().rowsRead();
+          const uint64_t engineBefore = file->recordReads();
           gui::test::sendKey(t, key);
           ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().rowsRead() != before; }));
           gui::test::pump(20);
           reads.push_back(g->browse().rowsRead() - before);
+          engineReads.push_back(file->recordReads() - engineBefore);
         }
         gui::test::sendKey(t, gui::key::Esc);
       });
   ASSERT_GT(rows, 0);
   ASSERT_EQ(reads.size(), 4u);
-  for (long r : reads) EXPECT_LE(r, 2 * rows + 2);
+  ASSERT_EQ(engineReads.size(), 4u);
+  for (size_t i = 0; i < reads.size(); ++i) {
+    EXPECT_LE(reads[i], 2 * rows + 2) << i;
+    EXPECT_GT(engineReads[i], 0u) << i;
+    EXPECT_LE(engineReads[i], uint64_t(4 * rows + 8)) << i;
+  }
 }
 
 TEST_F(KodBrowseTest, AHeadingDoubleClickSwitchesToTheColumnsOrder) {
