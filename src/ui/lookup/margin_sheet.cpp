@@ -1,0 +1,165 @@
+#include "ui/lookup/margin_sheet.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "platform/gui/controls.h"
+#include "platform/office/xlsx_sheet.h"
+#include "platform/rt/codepage.h"
+#include "platform/rt/files.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "ui/lookup/lookup_common.h"
+
+namespace vab::lookup {
+
+using office::SheetCell;
+using rt::Value;
+using namespace common;
+
+namespace {
+
+// Article table fields by position.
+constexpr int kNumber = 1, kName = 2, kGroup = 8, kPurchase = 9, kCurrency = 10, kMargin1 = 24, kRounding = 28;
+constexpr int kPriceField[4] = {7, 15, 16, 17};
+// Sheet columns of the margins (E to H) and the rounding (I).
+constexpr std::uint32_t kColMargin1 = 4, kColRounding = 8;
+
+SheetCell cellOf(const Value& v) {
+  if (v.isNumeric()) return SheetCell::num(v.numberOr(0));
+  return SheetCell::str(std::string(rt::rtrim(v.stringOr(""))));
+}
+
+// The text of a key or name cell; a leading apostrophe that marks text in a sheet is dropped.
+std::string cellText(const SheetCell& c) {
+  if (c.kind == SheetCell::Kind::Number) return std::string(rt::alltrim(rt::str(c.number, 20, 0)));
+  if (!c.text.empty() && c.text[0] == '\'') return c.text.substr(1);
+  return c.text;
+}
+
+bool sameNumber(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+bool selectArticles() { return DBSELECT(var("agtor"), Value(false), Value(1)) && current(); }
+
+}  // namespace
+
+void OPENERROR(const std::string& description) {
+  say("Az excel file megnyitásakor hiba lépet fel !" + (description.empty() ? std::string() : "|" + description));
+}
+
+void AGTORAREXP() {
+  VAB_PROC("AGTORAREXP");
+  if (!selectArticles()) return;
+  table::WorkArea* wa = current();
+  constexpr int kFields[10] = {kNumber, kName, kGroup, kPurchase, 24, 25, 26, 27, kRounding, kCurrency};
+  std::vector<std::vector<SheetCell>> rows;
+  rows.emplace_back();
+  for (int f : kFields) rows.back().push_back(SheetCell::str(wa->fieldName(f)));
+  for (wa->goTop(); !wa->eof(); wa->skip()) {
+    if (wa->deleted()) continue;
+    rows.emplace_back();
+    // The article number goes as a text cell, so the sheet keeps its leading zeros and blanks.
+    rows.back().push_back(SheetCell::str(std::string(rt::rtrim(wa->fieldGet(kNumber).stringOr("")))));
+    for (int i = 1; i < 10; ++i) rows.back().push_back(cellOf(wa->fieldGet(kFields[i])));
+  }
+  const std::string file = (std::filesystem::path(rt::taskDataDir()) / "agtorar.xlsx").string();
+  // A failed save ends the export without a confirmation.
+  if (office::writeSheetWorkbook(file, "agtorar", rows).empty()) say(file + "|állomány mentése megtörtént.");
+}
+
+void AGTORARIMP() {
+  VAB_PROC("AGTORARIMP");
+  gui::FileDialogOptions o;
+  o.title = "Megnyitás";
+  o.filters = {{"Haszonkulcs táblázat (*.XLSX)", "*.XLSX;*.xlsx"}};
+  const std::optional<std::string> file = gui::fileDialog(o);
+  if (!file || file->empty()) {
+    say("Nem választott ki állományt !");
+    return;
+  }
+  agtorarImport(*file);
+}
+
+void agtorarImport(const std::string& path) {
+  VAB_PROC("AGTORARIMP");
+  const bool recompute =
+      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az eladási árakat újraszámítja az új haszonkulcs alapján ?"),
+                                         Value(), Value("IN")})
+          .stringOr("") == "I";
+  office::SheetData sheet;
+  if (std::string err = office::readFirstSheet(path, sheet); !err.empty()) {
+    OPENERROR(err);
+    return;
+  }
+  if (cellText(sheet.at(0, 0)) != "ASZAM" || cellText(sheet.at(0, 1)) != "ANEV" || cellText(sheet.at(0, 4)) != "AHASZON1") {
+    say("A táblázat nem megfelelő adatokat tartalmaz !|A feldolgozás befejeződik !");
+    return;
+  }
+  if (!selectArticles()) return;
+  table::WorkArea* wa = current();
+  const std::vector<table::FieldDef> fields = wa->structure();
+  if (fields.size() < static_cast<size_t>(kRounding)) return;
+  const size_t width = static_cast<size_t>(fields[kNumber - 1].len);
+  const Value agtor = var("agtor");
+  // The log is created only once the sheet is known good, so a bad workbook leaves the last one.
+  std::ofstream log;
+  if (recompute) log.open(std::filesystem::path(rt::taskDataDir()) / "ARVALT.TXT", std::ios::binary | std::ios::trunc);
+  auto write = [&log](const std::string& line) {
+    if (log.is_open()) log << rt::fromUtf8Subst(line, rt::CodePage::Cp1250) << "\r\n";
+  };
+  auto priceText = [&fields](int field, double v) {
+    return rt::str(v, fields[field - 1].len, fields[field - 1].dec);
+  };
+  long count = 0;
+  for (std::uint32_t r = 1; r < sheet.rows; ++r) {
+    const std::string key = cellText(sheet.at(r, 0));
+    if (rt::alltrim(key).empty()) continue;
+    const std::string number = rt::padr(key, width);
+    if (!wa->seek(Value(number), false)) continue;
+    std::string line = number + " " + cellText(sheet.at(r, 1));
+    // An empty or non-numeric margin or rounding leaves the article as it is.
+    bool numeric = true, same = true;
+    for (std::uint32_t c = kColMargin1; c <= kColRounding; ++c) {
+      const SheetCell& cell = sheet.at(r, c);
+      if (cell.kind != SheetCell::Kind::Number) numeric = false;
+      else if (!sameNumber(cell.number, wa->fieldGet(kMargin1 + static_cast<int>(c - kColMargin1)).numberOr(0))) same = false;
+    }
+    if (!numeric) {
+      write(line + "  hibás haszonkulcs adat, nem módosult");
+      continue;
+    }
+    if (same) continue;
+    if (!DB_IO(agtor, DBIO_RLOCK)) {
+      write(line);
+      continue;
+    }
+    const double purchase = wa->fieldGet(kPurchase).numberOr(0);
+    const std::string currency = wa->fieldGet(kCurrency).stringOr("");
+    const bool reprice = recompute && (currency == "HUF" || currency == "Ft ") && purchase > 0;
+    const int d = static_cast<int>(sheet.at(r, kColRounding).number);
+    for (int k = 0; k < 4; ++k) {
+      const double margin = sheet.at(r, kColMargin1 + k).number;
+      if (sameNumber(margin, wa->fieldGet(kMargin1 + k).numberOr(0))) continue;
+      wa->fieldPut(kMargin1 + k, Value::number(margin));
+      if (!reprice) continue;
+      const int pf = kPriceField[k];
+      const double price = rt::roundHalfAway(purchase * (100 + margin) / 100, d);
+      line += "  Ár" + std::to_string(k + 1) + priceText(pf, wa->fieldGet(pf).numberOr(0)) + " -> " + priceText(pf, price);
+      wa->fieldPut(pf, Value::number(price));
+    }
+    const double rounding = sheet.at(r, kColRounding).number;
+    if (!sameNumber(rounding, wa->fieldGet(kRounding).numberOr(0))) wa->fieldPut(kRounding, Value::number(rounding));
+    DB_IO(agtor, DBIO_COMMIT);
+    DB_IO(agtor, DBIO_UNLOCK);
+    ++count;
+    write(line);
+  }
+  log.close();
+  say(std::string(rt::alltrim(rt::str(static_cast<double>(count), 6, 0))) + " árutörzs adatmódosítás történt !");
+}
+
+}  // namespace vab::lookup

@@ -1,0 +1,189 @@
+// The margin table exchanged with a spreadsheet file: the export read back, the import's stored
+// margins and recomputed prices with their log, and the workbooks it refuses.
+#include "ui/lookup/margin_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "db/access/access.h"
+#include "db/data_dir_fixture.h"
+#include "platform/office/xlsx_sheet.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/table/table.h"
+#include "ui/lookup/lookup_stands.h"
+
+namespace vab::lookup::margin_sheet_test {
+
+using office::SheetCell;
+using rt::Value;
+using vab::testing::ix;
+using vab::testing::openSpec;
+
+constexpr int kPrice1 = 7, kGroup = 8, kPurchase = 9, kCurrency = 10, kPrice2 = 15, kMargin1 = 24, kRounding = 28;
+
+class MarginSheet : public vab::testing::DataDirTest {
+ protected:
+  MarginSheet() : DataDirTest("margins", "N", [](int) {}) {}
+  void SetUp() override {
+    DataDirTest::SetUp();
+    stand("RMESSAGEBOX", [this](rt::Args a) {
+      messages.push_back(a[3].stringOr(""));
+      return Value(answer);
+    });
+    std::vector<table::FieldDef> f;
+    for (int i = 1; i <= kRounding; ++i) f.push_back({"F" + std::to_string(i), 'N', 10, 2});
+    f[0] = {"ASZAM", 'C', 6, 0};
+    f[1] = {"ANEV", 'C', 20, 0};
+    f[kGroup - 1] = {"ACSOP", 'C', 4, 0};
+    f[kCurrency - 1] = {"ADEVIZA", 'C', 3, 0};
+    for (int k = 0; k < 4; ++k) f[kMargin1 - 1 + k] = {"AHASZON" + std::to_string(k + 1), 'N', 6, 2};
+    f[kRounding - 1] = {"AKEREKIT", 'N', 2, 0};
+    table::createTable(root_ + "/AGTOR.DBF", f);
+    rt::publics::set("agtor", makeDescriptor(TableHead{"AGTOR", "Árutörzs", false, {}}, {}, {}, {ix("AGTOR_SZ", "ASZAM")}));
+    // number, name, group, purchase price, currency, margin 2, price II
+    add("2", "Körte", "A", 800, "HUF", 20, 960);
+    add("1", "Alma", "B", 800, "EUR", 20, 960);
+    add("3", "Szilva", "A", 0, "HUF", 20, 960);
+  }
+  void add(const char* no, const char* name, const char* group, double purchase, const char* cur, double m2, double p2) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+    table::WorkArea* wa = table::workAreas().currentArea();
+    wa->append();
+    wa->fieldPut(1, Value(rt::padr(no, 6)));
+    wa->fieldPut(2, Value(name));
+    wa->fieldPut(kGroup, Value(group));
+    wa->fieldPut(kPurchase, Value::number(purchase));
+    wa->fieldPut(kCurrency, Value(cur));
+    wa->fieldPut(kMargin1 + 1, Value::number(m2));
+    wa->fieldPut(kPrice2, Value::number(p2));
+    wa->fieldPut(kPrice1, Value::number(100));
+    wa->unlockAll();
+    wa->commit();
+  }
+  // Field `pos` of article `no`.
+  double field(const char* no, int pos) {
+    const int a = table::workAreas().use(openSpec(root_ + "/AGTOR.DBF", "LOOK"));
+    table::WorkArea* wa = table::workAreas().area(a);
+    double v = -1;
+    for (uint32_t r = 1; r <= wa->lastRec(); ++r) {
+      wa->goTo(r);
+      if (rt::rtrim(wa->fieldGet(1).stringOr("")) == no) v = wa->fieldGet(pos).numberOr(-1);
+    }
+    table::workAreas().close(a);
+    return v;
+  }
+  // A margin workbook: the heading row, then one row per article {number, margins 1-4, rounding}.
+  std::string sheet(std::vector<std::vector<SheetCell>> data, std::string a1 = "ASZAM") {
+    std::vector<std::vector<SheetCell>> rows{{SheetCell::str(a1), SheetCell::str("ANEV"), SheetCell::str("x"), SheetCell::str("y"),
+                                              SheetCell::str("AHASZON1"), SheetCell::str("anything")}};
+    for (auto& d : data) rows.push_back(std::move(d));
+    const std::string path = root_ + "/in.xlsx";
+    EXPECT_EQ(office::writeSheetWorkbook(path, "S", rows), "");
+    return path;
+  }
+  static std::vector<SheetCell> row(const char* no, const char* name, SheetCell m2, double rounding = 0) {
+    return {SheetCell::str(no), SheetCell::str(name), {}, {}, SheetCell::num(0), m2, SheetCell::num(0), SheetCell::num(0),
+            SheetCell::num(rounding)};
+  }
+  std::string logText() {
+    std::ifstream in(root_ + "/ARVALT.TXT", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  vab::testing::StandIns stand;
+  std::vector<std::string> messages;
+  std::string answer = "I";
+};
+
+TEST_F(MarginSheet, ExportListsArticlesInNumberOrder) {
+  AGTORAREXP();
+  const std::string file = root_ + "/agtorar.xlsx";
+  ASSERT_EQ(messages, std::vector<std::string>{file + "|állomány mentése megtörtént."});
+  office::SheetData s;
+  ASSERT_EQ(office::readFirstSheet(file, s), "");
+  ASSERT_EQ(s.rows, 4u);
+  EXPECT_EQ(s.at(0, 0).text, "ASZAM");
+  EXPECT_EQ(s.at(0, 4).text, "AHASZON1");
+  EXPECT_EQ(s.at(0, 8).text, "AKEREKIT");
+  EXPECT_EQ(s.at(0, 9).text, "ADEVIZA");
+  for (uint32_t r = 1; r <= 3; ++r) EXPECT_EQ(s.at(r, 0).text, std::to_string(r));
+  EXPECT_EQ(s.at(1, 1).text, "Alma");
+  EXPECT_EQ(s.at(1, 2).text, "B");
+  EXPECT_EQ(s.at(1, 3).number, 800);
+  EXPECT_EQ(s.at(1, 5).number, 20);
+  EXPECT_EQ(s.at(1, 9).text, "EUR");
+}
+
+TEST_F(MarginSheet, ChangedMarginRecomputesOnlyHufPricesWithAPurchasePrice) {
+  agtorarImport(sheet({row("1", "Alma", SheetCell::num(25)), row("2", "Körte", SheetCell::num(25)),
+                       row("3", "Szilva", SheetCell::num(25)), row("9", "Nincs", SheetCell::num(25))}));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages.back(), "3 árutörzs adatmódosítás történt !");
+  EXPECT_EQ(field("2", kPrice2), 1000);
+  EXPECT_EQ(field("1", kPrice2), 960);  // EUR
+  EXPECT_EQ(field("3", kPrice2), 960);  // no purchase price
+  for (const char* no : {"1", "2", "3"}) EXPECT_EQ(field(no, kMargin1 + 1), 25);
+  EXPECT_EQ(field("2", kPrice1), 100);  // margin 1 unchanged, its price too
+  EXPECT_EQ(logText(), "1      Alma\r\n2      K\xf6rte  \xc1r2    960.00 ->    1000.00\r\n3      Szilva\r\n");
+}
+
+TEST_F(MarginSheet, DeclinedRecomputationStoresMarginsAndWritesNoLog) {
+  answer = "N";
+  agtorarImport(sheet({row("2", "Körte", SheetCell::num(25), 1)}));
+  EXPECT_EQ(field("2", kMargin1 + 1), 25);
+  EXPECT_EQ(field("2", kRounding), 1);
+  EXPECT_EQ(field("2", kPrice2), 960);
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/ARVALT.TXT"));
+}
+
+TEST_F(MarginSheet, EmptyOrTextMarginLeavesTheArticleAndIsLogged) {
+  agtorarImport(sheet({row("2", "Körte", SheetCell{}), row("1", "Alma", SheetCell::str("25"))}));
+  EXPECT_EQ(messages.back(), "0 árutörzs adatmódosítás történt !");
+  EXPECT_EQ(field("2", kMargin1 + 1), 20);
+  EXPECT_EQ(field("1", kMargin1 + 1), 20);
+  EXPECT_NE(logText().find("2      K\xf6rte  hib"), std::string::npos);
+  EXPECT_NE(logText().find("1      Alma  hib"), std::string::npos);
+}
+
+TEST_F(MarginSheet, ArticleHeldElsewhereIsLeftUnchanged) {
+  const int other = table::workAreas().use(openSpec(root_ + "/AGTOR.DBF", "OTHER"));
+  table::workAreas().area(other)->goTo(1);  // article "2"
+  ASSERT_TRUE(table::workAreas().area(other)->rlock());
+  agtorarImport(sheet({row("2", "Körte", SheetCell::num(25))}));
+  table::workAreas().close(other);
+  EXPECT_EQ(messages.back(), "0 árutörzs adatmódosítás történt !");
+  EXPECT_EQ(field("2", kMargin1 + 1), 20);
+  EXPECT_EQ(field("2", kPrice2), 960);
+  EXPECT_EQ(logText(), "2      K\xf6rte\r\n");
+}
+
+TEST_F(MarginSheet, RefusedWorkbooksChangeNothing) {
+  const std::string garbage = root_ + "/bad.xlsx";
+  std::ofstream(garbage) << "not a workbook";
+  struct Case {
+    std::string path;
+    std::string messageStart;
+  } cases[] = {
+      {root_ + "/missing.xlsx", "Az excel file megnyitásakor hiba lépet fel !|"},
+      {garbage, "Az excel file megnyitásakor hiba lépet fel !|"},
+      {sheet({row("2", "Körte", SheetCell::num(25))}, "ASZ"), "A táblázat nem megfelelő adatokat tartalmaz !|A feldolgozás befejeződik !"},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    agtorarImport(c.path);
+    ASSERT_EQ(messages.size(), 2u) << c.path;
+    EXPECT_EQ(messages[1].rfind(c.messageStart, 0), 0u) << messages[1];
+    if (c.messageStart.back() == '|') EXPECT_GT(messages[1].size(), c.messageStart.size());  // the reader's text
+    EXPECT_EQ(field("2", kMargin1 + 1), 20);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/ARVALT.TXT"));
+  }
+}
+
+}  // namespace vab::lookup::margin_sheet_test
