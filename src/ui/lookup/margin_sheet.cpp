@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,19 @@ bool sameNumber(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
 bool selectArticles() { return DBSELECT(var("agtor"), Value(false), Value(1)) && current(); }
 
+// The workbook the user picks; nothing, after telling so, when none was chosen.
+std::optional<std::string> chooseWorkbook(const std::string& description) {
+  gui::FileDialogOptions o;
+  o.title = "Megnyitás";
+  o.filters = {{description, "*.XLSX;*.xlsx"}};
+  std::optional<std::string> file = gui::fileDialog(o);
+  if (!file || file->empty()) {
+    say("Nem választott ki állományt !");
+    return std::nullopt;
+  }
+  return file;
+}
+
 }  // namespace
 
 void OPENERROR(const std::string& description) {
@@ -73,15 +87,53 @@ void AGTORAREXP() {
 
 void AGTORARIMP() {
   VAB_PROC("AGTORARIMP");
-  gui::FileDialogOptions o;
-  o.title = "Megnyitás";
-  o.filters = {{"Haszonkulcs táblázat (*.XLSX)", "*.XLSX;*.xlsx"}};
-  const std::optional<std::string> file = gui::fileDialog(o);
-  if (!file || file->empty()) {
-    say("Nem választott ki állományt !");
+  if (const auto file = chooseWorkbook("Haszonkulcs táblázat (*.XLSX)")) agtorarImport(*file);
+}
+
+void WEBSHOP() {
+  VAB_PROC("WEBSHOP");
+  if (const auto file = chooseWorkbook("Webáruház terméklista (*.XLSX)")) webshopUpdate(*file);
+}
+
+void webshopUpdate(const std::string& path) {
+  VAB_PROC("WEBSHOP");
+  office::SheetData sheet;
+  if (std::string err = office::readFirstSheet(path, sheet); !err.empty()) {
+    OPENERROR(err);
     return;
   }
-  agtorarImport(*file);
+  if (!selectArticles()) return;
+  table::WorkArea* wa = current();
+  const size_t width = static_cast<size_t>(wa->structure()[kNumber - 1].len);
+  const int roundingPos = wa->fieldPos("AKEREKIT");
+  // Columns from 0: AK, AL, BN, BO, BP, BQ, BR, CC.
+  constexpr std::uint32_t AK = 36, AL = 37, BN = 65, BO = 66, BP = 67, BQ = 68, BR = 69, CC = 80;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell> put;
+  long count = 0;
+  for (std::uint32_t r = 1; r < sheet.rows; ++r) {
+    const std::string key = cellText(sheet.at(r, 0));
+    SheetCell bq = sheet.at(r, BQ);
+    if (!rt::alltrim(key).empty() && wa->seek(Value(rt::padr(key, width)), false)) {
+      const double price = wa->fieldGet(kPriceField[0]).numberOr(0);
+      const int d = roundingPos > 0 ? static_cast<int>(wa->fieldGet(roundingPos).numberOr(0)) : 0;
+      put[{r, AL}] = SheetCell::num(price);
+      put[{r, AK}] = SheetCell::num(rt::roundHalfAway(price * 1.27, d));
+      put[{r, BN}] = SheetCell::num(rt::roundHalfAway(price * 0.99, d));
+      put[{r, BO}] = SheetCell::num(rt::roundHalfAway(price * 0.97, d));
+      put[{r, BP}] = SheetCell::num(rt::roundHalfAway(price * 0.95, d));
+      bq = SheetCell::num(wa->fieldGet(kPriceField[2]).numberOr(0));
+      put[{r, BQ}] = bq;
+      const Value stock = util::callIfExists("AKTKESZCCE", {Value(1), wa->fieldGet(kNumber), Value(true)});
+      if (stock.isNumeric()) put[{r, CC}] = SheetCell::num(stock.numberOr(0));
+      ++count;
+    }
+    put[{r, BR}] = bq;
+  }
+  if (std::string err = office::updateFirstSheet(path, put); !err.empty()) {
+    OPENERROR(err);
+    return;
+  }
+  say(std::to_string(count) + " / " + std::to_string(sheet.rows > 0 ? sheet.rows - 1 : 0) + " tétel aktualizálása megtörtént");
 }
 
 void agtorarImport(const std::string& path) {

@@ -8,6 +8,11 @@
 
 namespace vab::lookup {
 
+// Asks for the web shop's product list and brings it up to date.
+void WEBSHOP();
+// The update of the product list at `path` in place: prices, price variants and stock of every
+// known article; only the written cells change.
+void webshopUpdate(const std::string& path);
 // Writes "agtorar.xlsx" in the task's data directory.
 void AGTORAREXP();
 // Asks for the workbook and imports it.

@@ -1,5 +1,5 @@
 // The margin table exchanged with a spreadsheet file: the export read back, the import's stored
-// margins and recomputed prices with their log, and the workbooks it refuses.
+// margins and recomputed prices with their log, the workbooks it refuses, and the web shop's list.
 #include "ui/lookup/margin_sheet.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +184,53 @@ TEST_F(MarginSheet, RefusedWorkbooksChangeNothing) {
     EXPECT_EQ(field("2", kMargin1 + 1), 20);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/ARVALT.TXT"));
   }
+}
+
+TEST_F(MarginSheet, WebShopListUpdatesKnownArticlesOnly) {
+  const auto setPrices = [](const char* no, double p1, double p3) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+    table::WorkArea* wa = table::workAreas().currentArea();
+    ASSERT_TRUE(wa->seek(Value(rt::padr(no, 6)), false));
+    ASSERT_TRUE(wa->rlock());
+    wa->fieldPut(kPrice1, Value::number(p1));
+    wa->fieldPut(16, Value::number(p3));
+    wa->unlockAll();
+    wa->commit();
+  };
+  webshopUpdate(root_ + "/missing.xlsx");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Az excel file megnyitásakor hiba lépet fel !|", 0), 0u);
+  messages.clear();
+  setPrices("1", 1000, 800);
+  setPrices("2", 999.99, 700);
+  stand("AKTKESZCCE", [](rt::Args a) { return Value::number(a[1].numberOr(0) == 1 && a[3].logicalOr(false) ? 7 : -1); });
+  // Columns from 0: AK 36, AL 37, BN 65 .. BR 69, CC 80.
+  std::vector<std::vector<SheetCell>> rows(4, std::vector<SheetCell>(81));
+  rows[0][0] = SheetCell::str("Cikkszám");
+  const char* keys[] = {"1", "2", "9"};
+  for (int r = 1; r <= 3; ++r) {
+    rows[r][0] = SheetCell::str(keys[r - 1]);
+    rows[r][1] = SheetCell::str("leírás");
+    for (int c : {36, 37, 65, 66, 67, 68, 80}) rows[r][c] = SheetCell::num(5);
+    rows[r][68] = SheetCell::num(44);
+  }
+  const std::string path = root_ + "/shop.xlsx";
+  ASSERT_EQ(office::writeSheetWorkbook(path, "Termékek", rows), "");
+  webshopUpdate(path);
+  EXPECT_EQ(messages, std::vector<std::string>{"2 / 3 tétel aktualizálása megtörtént"});
+  office::SheetData s;
+  ASSERT_EQ(office::readFirstSheet(path, s), "");
+  const auto num = [&s](uint32_t r, uint32_t c) { return s.at(r, c).number; };
+  // AL, AK, BN, BO, BP, BQ, BR, CC
+  const std::vector<double> want[] = {{1000, 1270, 990, 970, 950, 800, 800, 7},
+                                      {999.99, 1270, 990, 970, 950, 700, 700, 7},
+                                      {5, 5, 5, 5, 5, 44, 44, 5}};
+  for (uint32_t r = 1; r <= 3; ++r) {
+    const std::vector<double> got{num(r, 37), num(r, 36), num(r, 65), num(r, 66), num(r, 67), num(r, 68), num(r, 69), num(r, 80)};
+    EXPECT_EQ(got, want[r - 1]) << "row " << r;
+    EXPECT_EQ(s.at(r, 1).text, "leírás");
+  }
+  EXPECT_EQ(s.at(0, 0).text, "Cikkszám");
 }
 
 }  // namespace vab::lookup::margin_sheet_test
