@@ -105,7 +105,8 @@ void webshopUpdate(const std::string& path) {
   if (!selectArticles()) return;
   table::WorkArea* wa = current();
   const size_t width = static_cast<size_t>(wa->structure()[kNumber - 1].len);
-  const int roundingPos = wa->fieldPos("AKEREKIT");
+  // The rounding decimals, by position as the margin import has them; none without the field.
+  const int roundingPos = wa->fieldCount() >= kRounding ? kRounding : 0;
   // Columns from 0: AK, AL, BN, BO, BP, BQ, BR, CC.
   constexpr std::uint32_t AK = 36, AL = 37, BN = 65, BO = 66, BP = 67, BQ = 68, BR = 69, CC = 80;
   std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell> put;
