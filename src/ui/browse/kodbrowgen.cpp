@@ -42,7 +42,7 @@ Value varOr(std::string_view name) {
   return rt::findVar(name, v) ? v : Value();
 }
 
-// CADATGEN: the cell text of a specification on the current record and its type letter.
+// CADATGEN: the cell text of a column description on the current record and its type letter.
 std::string cellText(const Value& spec, std::string& type) {
   std::vector<Value> argv{spec, Value()};
   std::string text;

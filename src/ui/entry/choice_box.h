@@ -14,7 +14,7 @@ namespace vab::entry {
 // the user left or no entry is shown. Element 9 of the window spec gets the result.
 int BOXMENU(const rt::Value& items, const rt::Value& messages, const rt::Value& title, const rt::Value& start,
             const rt::Value& winSpec);
-// MENUZAR(aWinSpec): closes the thread's top window and marks the spec closed (element 9 -1).
+// MENUZAR(aWinSpec): closes the thread's top window and marks its window array closed (element 9 -1).
 void MENUZAR(const rt::Value& winSpec);
 // MITEMRET(aItems, nChoice, nElem): element nElem of the entry shown at place nChoice; NIL when
 // no entry is shown there or it has fewer elements.

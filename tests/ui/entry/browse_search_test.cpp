@@ -6,6 +6,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "ui/form/form_fixture.h"
 
 #include <unistd.h>
 
@@ -66,17 +67,7 @@ TEST(BrowseSearchKeys, ActiveOrderKeyOfAnArea) {
   EXPECT_EQ(table::workAreas().current(), caller);
 }
 
-// The browse's state object as the search reads and writes it.
-class BrowseDataStandIn : public rt::Object {
- public:
-  std::string className() const override { return "BROWSEDATA"; }
-  Value getMember(std::string_view name) override {
-    auto it = members.find(rt::upperName(name));
-    return it == members.end() ? Value() : it->second;
-  }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members;
-};
+using BrowseDataStandIn = testing::BrowseDataStandIn;
 
 Value numbers(std::vector<int> ns) {
   std::vector<Value> items(ns.begin(), ns.end());

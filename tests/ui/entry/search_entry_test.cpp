@@ -16,22 +16,14 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
+#include "ui/form/form_fixture.h"
 
 namespace vab::entry::search_entry_test {
 namespace {
 
 using rt::Value;
 
-class BrowseData : public rt::Object {
- public:
-  std::string className() const override { return "BROWSEDATA"; }
-  Value getMember(std::string_view name) override {
-    auto it = members.find(rt::upperName(name));
-    return it == members.end() ? Value() : it->second;
-  }
-  void setMember(std::string_view name, const Value& v) override { members[rt::upperName(name)] = v; }
-  std::map<std::string, Value> members;
-};
+using BrowseData = testing::BrowseDataStandIn;
 
 Value obj(const std::shared_ptr<gui::Control>& c) { return Value(rt::ObjectPtr(c)); }
 
