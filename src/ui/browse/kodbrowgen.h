@@ -1,4 +1,4 @@
-// KODBROWGEN: the browse window of a table from its descriptor and column specifications: the
+// KODBROWGEN: the browse window of a table from its descriptor and column descriptions: the
 // window, the browse with its columns, navigation, menus and tooltips, and the state object.
 #pragma once
 
@@ -12,7 +12,7 @@ struct BrowGenCall {
   rt::Value aDataBase;               // 2 the table descriptor
   rt::Value aWin;                    // 3 the window plan (elements 1, 3 and 5 changed in place)
   rt::Value title;                   // 4 a text or {title, second text}
-  rt::Value* fldSpecs = nullptr;     // 5 in/out: the column specifications
+  rt::Value* fldSpecs = nullptr;     // 5 in/out: the column descriptions
   rt::Value sumSpec;                 // 6
   rt::Value codeField;               // 7 (not used)
   rt::Value colorBlocks;             // 8 per column
