@@ -118,6 +118,93 @@ TEST_F(MemoEditor, HowTheEditorEnds) {
   }
 }
 
+// A browse the text came from: its cargo names its table; it counts its moves.
+class BrowseStandIn : public rt::Object {
+ public:
+  explicit BrowseStandIn(std::string file) : file(std::move(file)) {}
+  std::string className() const override { return "TBROWSE"; }
+  Value getMember(std::string_view name) override {
+    if (rt::upperName(name) == "CARGO") return Value::array({Value(), Value(), Value(file)});
+    return rt::Object::getMember(name);
+  }
+  Value callMethod(std::string_view name, rt::Args args) override {
+    const std::string n = rt::upperName(name);
+    if (n == "UP" || n == "DOWN") {
+      moves += n == "UP" ? "u" : "d";
+      row += n == "UP" ? -1 : 1;
+      return {};
+    }
+    if (n == "FORCESTABLE") return {};
+    return rt::Object::callMethod(name, args);
+  }
+  std::string file, moves;
+  int row = 1;
+};
+
+// Ctrl+Up and Ctrl+Down in a read-only editor with a step block move the browse the text came
+// from (the code-table browse first, else the line-item browse, whichever names the text's table)
+// and show the record it reached; otherwise the keys step nothing.
+TEST_F(MemoEditor, CtrlUpDownStepTheLinkedBrowse) {
+  using gui::key::ctrl;
+  const int up = ctrl(gui::key::Up), down = ctrl(gui::key::Down), accept = gui::key::ctrlLetter('W');
+  struct Case {
+    const char* what;
+    const char* kFile;  // nullptr: the thread has no such browse
+    const char* tFile;
+    bool editable, withStep;
+    std::vector<int> keys;
+    std::string kMoves, tMoves;
+    const char* result;
+  } cases[] = {
+      {"the code-table browse names the table", "PARTNER", "SZLATET", false, true, {down, down, up, accept}, "ddu", "",
+       "sor 2"},
+      {"else the line-item browse", "MASIK", "PARTNER", false, true, {down, accept}, "", "d", "sor 2"},
+      {"no browse of the table", "MASIK", nullptr, false, true, {down, accept}, "", "", "eredeti"},
+      {"an editable editor does not step", "PARTNER", nullptr, true, true, {down, accept}, "", "", "eredeti"},
+      {"nor one without a step block", "PARTNER", nullptr, false, false, {down, accept}, "", "", "eredeti"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto k = c.kFile ? std::make_shared<BrowseStandIn>(c.kFile) : nullptr;
+    auto t = c.tFile ? std::make_shared<BrowseStandIn>(c.tFile) : nullptr;
+    stand("GETKBROWS", [k](rt::Args) { return k ? Value(rt::ObjectPtr(k)) : Value(); });
+    stand("GETTBROWS", [t](rt::Args) { return t ? Value(rt::ObjectPtr(t)) : Value(); });
+    // The step block reads the record the browse reached, as the callers' blocks do.
+    int stepKeys = 0;
+    const Value step = c.withStep ? Value(block([&, k, t](rt::Args a) {
+      stepKeys += a[1].numberOr(0) == up || a[1].numberOr(0) == down ? 1 : 0;
+      const auto& moved = k && !k->moves.empty() ? k : t;
+      return Value("sor " + std::to_string(moved ? moved->row : 0));
+    }))
+                                  : Value();
+    const Value desc = Value::array({Value::array({Value("PARTNER")})});
+    Value result;
+    std::string shown;
+    auto th = std::make_shared<FakeThreadR>();
+    th->start([&] {
+      result = entry::MEDIT(Value("eredeti"), plan(2, 1, 12, 76), Value("M"), Value(c.editable), Value(), Value(), step,
+                            desc);
+    });
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return !openedWindows().empty() && openedWindows().back()->isVisible(); }));
+    auto win = openedWindows().back();
+    gui::test::pump(30);
+    for (int key : c.keys) {
+      if (key == accept) {  // what the edit shows before it is accepted
+        auto edits = gui::test::controls(win->drawingArea(), gui::ControlKind::Mle);
+        shown = edits.empty() ? "" : gui::test::textOf(*edits.front());
+      }
+      gui::test::sendKey(*th, key);
+      gui::test::pump(20);
+    }
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    EXPECT_EQ(k ? k->moves : "", c.kMoves);
+    EXPECT_EQ(t ? t->moves : "", c.tMoves);
+    EXPECT_EQ(stepKeys, static_cast<int>(c.kMoves.size() + c.tMoves.size()));
+    EXPECT_EQ(shown, c.result);
+    EXPECT_EQ(result.stringOr(""), c.result);
+  }
+}
+
 TEST_F(MemoEditor, CtrlPPrintsWithoutThePrintButton) {
   edit(Value("szöveg"), false, {16, 27});
   EXPECT_EQ(printTests, 1);

@@ -9,6 +9,7 @@
 #include "db/access/access.h"
 #include "platform/rt/files.h"
 #include "platform/table/table.h"
+#include "ui/form/form_values.h"
 #include "ui/entry_form_support.h"
 
 namespace vab::testing::entry_form {
@@ -57,11 +58,12 @@ class Snippets : public EntryFormTest {
     EntryFormTest::TearDown();
     std::filesystem::remove_all(root);
   }
-  void makeTable(const std::vector<Row>& rows) {
+  // The text-pattern table; its text field a character field of 20 or a memo.
+  void makeTable(const std::vector<Row>& rows, char textType = 'C') {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
     const std::string file = (root / "SZMINTA.DBF").string();
-    table::createTable(file, {{"KOD", 'N', 3, 0}, {"KNEV", 'C', 10, 0}, {"SZMINTA", 'C', 20, 0}});
+    table::createTable(file, {{"KOD", 'N', 3, 0}, {"KNEV", 'C', 10, 0}, {"SZMINTA", textType, textType == 'M' ? 10 : 20, 0}});
     table::OpenSpec spec;
     spec.file = file;
     table::WorkAreas& areas = table::workAreas();
@@ -143,6 +145,70 @@ TEST_F(Snippets, AltLetterInsertsAtTheCaret) {
     if (c.newCaret) EXPECT_EQ(field->caret(), c.newCaret);
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(field->sets, c.changed ? 1 : 0);
+    field->destroy();
+  }
+}
+
+// A form's state with its remark list.
+class RemarkState : public rt::Object {
+ public:
+  std::string className() const override { return "GetData"; }
+  Value getMember(std::string_view name) override { return rt::upperName(name) == "AMEGJ" ? remarks : Value(); }
+  Value remarks;
+};
+
+// A memo field of the form's record, shown as a one-line entry: a stored text of several lines
+// comes in with "|" for its line breaks, only when the stored texts are memos too; when the form
+// keeps remarks up to the field and the text grew, the form's memo clipboard gets the text with
+// its line breaks and the field a Down key (which opens the remark).
+TEST_F(Snippets, MemoFieldTakesTheTextOnOneLine) {
+  const std::string rest(27, ' ');
+  struct Case {
+    const char* what;
+    char storedType;  // the text-pattern table's text field
+    int fieldNo;      // the entry's field in the form's table: 2 is the memo
+    size_t remarks;   // entries of the form's remark list
+    std::string text;
+    bool handedOn;
+  } cases[] = {
+      {"memo into memo, remarks up to the field", 'M', 2, 2, "ab x|y" + rest, true},
+      {"remarks short of the field", 'M', 2, 1, "ab x|y" + rest, false},
+      {"stored texts not memos", 'C', 2, 2, "ab x\r\ny" + rest, false},
+      {"the field not a memo", 'M', 1, 2, "ab x\r\ny" + rest, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    makeTable({{304, "B", "x\r\ny"}}, c.storedType);
+    table::createTable((root / "KARTON.DBF").string(), {{"NEV", 'C', 10, 0}, {"MEGJ", 'M', 10, 0}});
+    std::string clip;
+    bool downToField = false;
+    auto th = std::make_shared<FakeThreadR>();
+    th->start([&] {
+      rt::setTaskDataDir(root.string());
+      rt::publics::set("szminta", makeDescriptor({"SZMINTA", "Szövegminták"}, {}, {},
+                                                 {{"SZMIN_K", "KOD"}, {"SZMIN_B", "KNEV"}}));
+      table::OpenSpec form;
+      form.file = (root / "KARTON.DBF").string();
+      table::workAreas().select(table::workAreas().use(form, 0));
+      auto state = std::make_shared<RemarkState>();
+      state->remarks = Value::array(std::vector<Value>(c.remarks, Value("")));
+      form::SETOGETDATA(Value(rt::ObjectPtr(state)));
+      vab::setMemoClipboard("");
+      field = gui::makeControl<CaretGet>(win->drawingArea(), gui::Point{10, 10}, gui::Size{200, 20});
+      field->members["SUBSCRIPT"] = Value::array({Value(c.fieldNo)});
+      field->setText("ab" + std::string(28, ' '));
+      field->setCaret(4);
+      Value changedFlag(false);
+      entry::SZM2(obj(field), &changedFlag, Value(kAltB));
+      clip = vab::memoClipboard();
+      const gui::Event e = gui::nextEvent(50);
+      downToField = e.code == gui::ev::Keyboard && e.target == field && gui::keyOf(e) == gui::key::Down;
+      table::workAreas().closeAll();
+    });
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    EXPECT_EQ(field->text(), c.text);
+    EXPECT_EQ(clip, c.handedOn ? "ab x\r\ny" + rest : "");
+    EXPECT_EQ(downToField, c.handedOn);
     field->destroy();
   }
 }
