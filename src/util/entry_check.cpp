@@ -47,6 +47,7 @@ std::string LMEGALLIT() {
 }
 
 void KIVDBIR(const Value& position, const Value& count, const Value& text, Value* result) {
+  VAB_PROC("KIVDBIR");  // the progress window looks at the user's input for this caller
   Value shown;
   {
     std::lock_guard lk(gCountMutex);

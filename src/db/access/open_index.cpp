@@ -113,6 +113,7 @@ std::string indexText(const IndexSpec& s) {
 }  // namespace
 
 void INDJELZ(const Value& aDBase, int i, bool lNew) {
+  VAB_PROC("INDJELZ");  // the progress window takes its index title from this caller
   TableDesc d(aDBase);
   int lang = ai::textLanguage();
   std::string text = lang == 1 ? "" : "Building index of ";
