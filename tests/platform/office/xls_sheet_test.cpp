@@ -1,22 +1,18 @@
 #include "platform/office/xls_sheet.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 
+#include "platform/office/sheet_dir.h"
 #include "platform/office/xls_fixture.h"
 
 namespace vab::office {
 namespace {
 
-namespace fs = std::filesystem;
 using Cells = std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>;
 
 // The first sheet's cells: accented texts in both of the format's text forms (Latin-1 and
@@ -27,22 +23,15 @@ const char* const kSheets =
     " (2,2):-800, (2,3):1234567.891, (3,1):'', (5,1):'Körte'}),"
     " ('Other', {(0,0):'nope', (9,9):1})]";
 
-class XlsSheet : public ::testing::Test {
+class XlsSheet : public testing::SheetDir {
  protected:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    dir_ = fs::temp_directory_path() / ("vab-xls-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
+    SheetDir::SetUp();
     if (!testing::haveXlwt(dir_.string())) GTEST_SKIP() << "/usr/bin/python3 has no xlwt module (python3-xlwt)";
     // Named as the newer format: the content decides.
     good_ = file("list.xlsx");
     ASSERT_TRUE(testing::makeXls(good_, kSheets));
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string file(const std::string& name) const { return (dir_ / name).string(); }
   static std::string bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -52,7 +41,6 @@ class XlsSheet : public ::testing::Test {
     return file(name);
   }
 
-  fs::path dir_;
   std::string good_;
 };
 
@@ -144,17 +132,9 @@ TEST_F(XlsSheet, HostileFilesGiveAMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SheetData s;
-    s.rows = 5;
-    s.name = "x";
-    const std::string err = readFirstSheet(write(std::string(c.name) + ".xls", c.content), s, c.limits);
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_TRUE(s.cells.empty());
-    EXPECT_EQ(s.rows, 0u);
-    EXPECT_EQ(s.name, "");
+    expectRefused(write(std::string(c.name) + ".xls", c.content), c.limits, c.message);
   }
-  SheetData s;
-  EXPECT_NE(readFirstSheet(file("missing.xls"), s).find("cannot open"), std::string::npos);
+  expectRefused(file("missing.xls"), {}, "cannot open");
 }
 
 }  // namespace
