@@ -1,5 +1,7 @@
 #include "platform/office/xlsx_sheet.h"
 
+#include "platform/office/xls_sheet.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <xlsxwriter.h>
@@ -307,8 +309,9 @@ std::string readSheet(const Package& pkg, const std::string& sheetPart, const st
   return {};
 }
 
-// Where the first sheet (in the workbook's order) and the shared texts are kept.
-std::string locateParts(const Package& pkg, std::string& sheetPart, std::string& sharedPart) {
+// Where the first sheet (in the workbook's order) and the shared texts are kept, and the sheet's
+// name.
+std::string locateParts(const Package& pkg, std::string& sheetPart, std::string& sharedPart, std::string* sheetName = nullptr) {
   std::string err;
   std::string workbook = "xl/workbook.xml";
   if (pkg.has("_rels/.rels")) {
@@ -326,6 +329,7 @@ std::string locateParts(const Package& pkg, std::string& sheetPart, std::string&
   const xmlNode* first = sheets ? child(sheets, "sheet") : nullptr;
   if (!first) return "the workbook has no sheet";
   const std::string firstId = attr(first, "id");
+  if (sheetName) *sheetName = attr(first, "name");
 
   const Doc wbRels = pkg.parse(relsOf(workbook), err);
   if (!wbRels) return err;
@@ -400,13 +404,14 @@ void putValue(xmlNode* c, const SheetCell& cell) {
 }  // namespace
 
 std::string readFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits) {
+  if (isXlsWorkbook(path)) return readXlsFirstSheet(path, out, limits);
   out = SheetData();
   zip_t* z = nullptr;
   std::string err = openPackage(path, ZIP_RDONLY, z);
   if (!err.empty()) return err;
   const Package pkg(z, limits);
-  std::string sheetPart, sharedPart;
-  err = locateParts(pkg, sheetPart, sharedPart);
+  std::string sheetPart, sharedPart, sheetName;
+  err = locateParts(pkg, sheetPart, sharedPart, &sheetName);
   if (!err.empty()) return err;
 
   std::vector<std::string> shared;
@@ -418,6 +423,7 @@ std::string readFirstSheet(const std::string& path, SheetData& out, const SheetR
   }
   err = readSheet(pkg, sheetPart, shared, limits, out);
   if (!err.empty()) out = SheetData();
+  else out.name = sheetName;
   return err;
 }
 
@@ -425,6 +431,7 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
                              const SheetReadLimits& limits) {
   for (const auto& [pos, cell] : cells)
     if (pos.first >= limits.maxRows || pos.second >= limits.maxColumns) return "a cell outside the sheet cannot be written";
+  if (isXlsWorkbook(path)) return path + " is an .xls workbook, which cannot be written";
   zip_t* z = nullptr;
   std::string err = openPackage(path, 0, z);
   if (!err.empty()) return err;
@@ -500,8 +507,11 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
   return pkg.close(path);
 }
 
-std::string writeSheetWorkbook(const std::string& path, const std::string& sheetName,
-                               const std::vector<std::vector<SheetCell>>& rows) {
+namespace {
+
+// A new workbook of one sheet; `fill` is handed the call that puts one cell by row and column.
+template <class Fill>
+std::string writeWorkbook(const std::string& path, const std::string& sheetName, Fill fill) {
   lxw_workbook* wb = workbook_new(path.c_str());
   if (!wb) return "cannot create " + path;
   lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.empty() ? nullptr : sheetName.c_str());
@@ -509,16 +519,30 @@ std::string writeSheetWorkbook(const std::string& path, const std::string& sheet
     workbook_close(wb);
     return "bad sheet name: " + sheetName;
   }
-  for (size_t r = 0; r < rows.size(); ++r)
-    for (size_t c = 0; c < rows[r].size(); ++c) {
-      const SheetCell& cell = rows[r][c];
-      const auto row = static_cast<lxw_row_t>(r);
-      const auto col = static_cast<lxw_col_t>(c);
-      if (cell.kind == SheetCell::Kind::Number) worksheet_write_number(ws, row, col, cell.number, nullptr);
-      else if (cell.kind == SheetCell::Kind::Text) worksheet_write_string(ws, row, col, cell.text.c_str(), nullptr);
-    }
+  fill([ws](std::uint32_t r, std::uint32_t c, const SheetCell& cell) {
+    const auto row = static_cast<lxw_row_t>(r);
+    const auto col = static_cast<lxw_col_t>(c);
+    if (cell.kind == SheetCell::Kind::Number) worksheet_write_number(ws, row, col, cell.number, nullptr);
+    else if (cell.kind == SheetCell::Kind::Text) worksheet_write_string(ws, row, col, cell.text.c_str(), nullptr);
+  });
   const lxw_error err = workbook_close(wb);
   return err == LXW_NO_ERROR ? std::string() : std::string(lxw_strerror(err)) + ": " + path;
+}
+
+}  // namespace
+
+std::string writeSheetWorkbook(const std::string& path, const std::string& sheetName,
+                               const std::vector<std::vector<SheetCell>>& rows) {
+  return writeWorkbook(path, sheetName, [&rows](const auto& put) {
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t c = 0; c < rows[r].size(); ++c) put(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), rows[r][c]);
+  });
+}
+
+std::string writeSheetWorkbook(const std::string& path, const SheetData& sheet) {
+  return writeWorkbook(path, sheet.name, [&sheet](const auto& put) {
+    for (const auto& [pos, cell] : sheet.cells) put(pos.first, pos.second, cell);
+  });
 }
 
 }  // namespace vab::office

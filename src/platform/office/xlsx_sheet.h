@@ -29,6 +29,7 @@ struct SheetData {
   std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell> cells;
   std::uint32_t rows = 0;     // one past the last row holding a cell
   std::uint32_t columns = 0;  // one past the last column holding a cell
+  std::string name;           // the sheet's name
 
   const SheetCell& at(std::uint32_t row, std::uint32_t col) const;
 };
@@ -42,13 +43,14 @@ struct SheetReadLimits {
   std::uint64_t maxPartBytes = 64ull << 20;  // uncompressed size of any one part read
 };
 
-// Reads the cells of the first sheet (in the workbook's sheet order) of the .xlsx at `path`.
-// Empty on success, else what went wrong.
+// Reads the cells of the first sheet (in the workbook's sheet order) of the workbook at `path`: an
+// .xlsx, or an .xls (told by its content, see xls_sheet.h). Empty on success, else what went wrong.
 std::string readFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits = {});
 
 // Writes `cells` (by row, column from 0) into the first sheet of the .xlsx at `path`, in place:
 // a cell keeps its style, and every other cell and part of the file stays as it was. An empty
-// cell given clears the value. Empty on success, else what went wrong (the file then unchanged).
+// cell given clears the value. Empty on success, else what went wrong (the file then unchanged);
+// an .xls is never written.
 std::string updateFirstSheet(const std::string& path,
                              const std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell>& cells,
                              const SheetReadLimits& limits = {});
@@ -57,5 +59,7 @@ std::string updateFirstSheet(const std::string& path,
 // file there). Empty on success, else what went wrong.
 std::string writeSheetWorkbook(const std::string& path, const std::string& sheetName,
                                const std::vector<std::vector<SheetCell>>& rows);
+// The same with the cells of `sheet`, under its name.
+std::string writeSheetWorkbook(const std::string& path, const SheetData& sheet);
 
 }  // namespace vab::office

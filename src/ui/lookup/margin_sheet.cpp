@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gui/controls.h"
+#include "platform/office/xls_sheet.h"
 #include "platform/office/xlsx_sheet.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
@@ -50,7 +51,7 @@ bool selectArticles() { return DBSELECT(var("agtor"), Value(false), Value(1)) &&
 std::optional<std::string> chooseWorkbook(const std::string& description) {
   gui::FileDialogOptions o;
   o.title = "Megnyitás";
-  o.filters = {{description, "*.XLSX;*.xlsx"}};
+  o.filters = {{description, "*.XLS;*.XLSX"}};
   std::optional<std::string> file = gui::fileDialog(o);
   if (!file || file->empty()) {
     say("Nem választott ki állományt !");
@@ -87,12 +88,12 @@ void AGTORAREXP() {
 
 void AGTORARIMP() {
   VAB_PROC("AGTORARIMP");
-  if (const auto file = chooseWorkbook("Haszonkulcs táblázat (*.XLSX)")) agtorarImport(*file);
+  if (const auto file = chooseWorkbook("Haszonkulcs táblázat (*.XLS)")) agtorarImport(*file);
 }
 
 void WEBSHOP() {
   VAB_PROC("WEBSHOP");
-  if (const auto file = chooseWorkbook("Webáruház terméklista (*.XLSX)")) webshopUpdate(*file);
+  if (const auto file = chooseWorkbook("Webáruház terméklista (*.XLS)")) webshopUpdate(*file);
 }
 
 void webshopUpdate(const std::string& path) {
@@ -130,11 +131,26 @@ void webshopUpdate(const std::string& path) {
     }
     put[{r, BR}] = bq;
   }
-  if (std::string err = office::updateFirstSheet(path, put); !err.empty()) {
+  std::string done = std::to_string(count) + " / " + std::to_string(sheet.rows > 0 ? sheet.rows - 1 : 0) + " tétel aktualizálása megtörtént";
+  if (office::isXlsWorkbook(path)) {
+    // Nothing here writes the older format: the list stays as it is and its first sheet is saved,
+    // updated, as an .xlsx beside it (values only).
+    for (auto& [pos, cell] : put) {
+      if (cell.empty()) sheet.cells.erase(pos);
+      else sheet.cells[pos] = std::move(cell);
+    }
+    std::filesystem::path target = std::filesystem::path(path).replace_extension(".xlsx");
+    if (target == std::filesystem::path(path)) target += ".xlsx";
+    if (std::string err = office::writeSheetWorkbook(target.string(), sheet); !err.empty()) {
+      OPENERROR(err);
+      return;
+    }
+    done += "|" + target.string() + "|állomány mentése megtörtént.";
+  } else if (std::string err = office::updateFirstSheet(path, put); !err.empty()) {
     OPENERROR(err);
     return;
   }
-  say(std::to_string(count) + " / " + std::to_string(sheet.rows > 0 ? sheet.rows - 1 : 0) + " tétel aktualizálása megtörtént");
+  say(done);
 }
 
 void agtorarImport(const std::string& path) {

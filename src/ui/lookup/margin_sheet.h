@@ -11,7 +11,8 @@ namespace vab::lookup {
 // Asks for the web shop's product list and brings it up to date.
 void WEBSHOP();
 // The update of the product list at `path` in place: prices, price variants and stock of every
-// known article; only the written cells change.
+// known article; only the written cells change. An .xls list is left as it is and saved updated
+// as an .xlsx beside it, named in the closing message.
 void webshopUpdate(const std::string& path);
 // Writes "agtorar.xlsx" in the task's data directory.
 void AGTORAREXP();

@@ -1,32 +1,22 @@
 #include "platform/office/xlsx_sheet.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include "platform/office/sheet_dir.h"
 
 namespace vab::office {
 namespace {
 
 namespace fs = std::filesystem;
 
-class XlsxSheet : public ::testing::Test {
+class XlsxSheet : public testing::SheetDir {
  protected:
-  void SetUp() override {
-    static std::atomic<int> n{0};
-    dir_ = fs::temp_directory_path() / ("vab-office-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
   // A package made by hand, part by part.
   std::string makeZip(const std::string& name, const std::map<std::string, std::string>& parts) const {
@@ -59,8 +49,6 @@ class XlsxSheet : public ::testing::Test {
     zip_discard(z);
     return bytes;
   }
-
-  fs::path dir_;
 };
 
 const std::string kRels =
@@ -196,12 +184,7 @@ TEST_F(XlsxSheet, HostileWorkbooksGiveAMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SheetData s;
-    s.rows = 5;
-    const std::string err = readFirstSheet(makeZip(std::string(c.name) + ".xlsx", c.parts), s, c.limits);
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_TRUE(s.cells.empty());
-    EXPECT_EQ(s.rows, 0u);
+    expectRefused(makeZip(std::string(c.name) + ".xlsx", c.parts), c.limits, c.message);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
+#include "platform/office/xls_fixture.h"
 #include "platform/office/xlsx_sheet.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
@@ -77,21 +78,72 @@ class MarginSheet : public vab::testing::DataDirTest {
     table::workAreas().close(a);
     return v;
   }
-  // A margin workbook: the heading row, then one row per article {number, margins 1-4, rounding}.
-  std::string sheet(std::vector<std::vector<SheetCell>> data, std::string a1 = "ASZAM") {
+  // A margin workbook: the heading row, then one row per article {number, margins 1-4, rounding};
+  // an .xls when `xls`.
+  std::string sheet(std::vector<std::vector<SheetCell>> data, std::string a1 = "ASZAM", bool xls = false) {
     std::vector<std::vector<SheetCell>> rows{{SheetCell::str(a1), SheetCell::str("ANEV"), SheetCell::str("x"), SheetCell::str("y"),
                                               SheetCell::str("AHASZON1"), SheetCell::str("anything")}};
     for (auto& d : data) rows.push_back(std::move(d));
-    const std::string path = root_ + "/in.xlsx";
-    EXPECT_EQ(office::writeSheetWorkbook(path, "S", rows), "");
+    const std::string path = root_ + (xls ? "/in.xls" : "/in.xlsx");
+    if (xls) EXPECT_TRUE(office::testing::makeXls(path, "[('S', " + office::testing::pyCells(rows) + ")]"));
+    else EXPECT_EQ(office::writeSheetWorkbook(path, "S", rows), "");
     return path;
   }
   static std::vector<SheetCell> row(const char* no, const char* name, SheetCell m2, double rounding = 0) {
     return {SheetCell::str(no), SheetCell::str(name), {}, {}, SheetCell::num(0), m2, SheetCell::num(0), SheetCell::num(0),
             SheetCell::num(rounding)};
   }
-  std::string logText() {
-    std::ifstream in(root_ + "/ARVALT.TXT", std::ios::binary);
+  std::string logText() { return bytes(root_ + "/ARVALT.TXT"); }
+
+  // Web shop: prices of articles 1 and 2 and a stock stand-in.
+  void prepareShop() {
+    const auto setPrices = [](const char* no, double p1, double p3) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+      table::WorkArea* wa = table::workAreas().currentArea();
+      ASSERT_TRUE(wa->seek(Value(rt::padr(no, 6)), false));
+      ASSERT_TRUE(wa->rlock());
+      wa->fieldPut(kPrice1, Value::number(p1));
+      wa->fieldPut(16, Value::number(p3));
+      wa->unlockAll();
+      wa->commit();
+    };
+    setPrices("1", 1000, 800);
+    setPrices("2", 999.99, 700);
+    stand("AKTKESZCCE", [](rt::Args a) { return Value::number(a[1].numberOr(0) == 1 && a[3].logicalOr(false) ? 7 : -1); });
+  }
+  // A product list: a heading, then articles 1, 2 and the unknown 9.
+  static std::vector<std::vector<SheetCell>> shopRows() {
+    // Columns from 0: AK 36, AL 37, BN 65 .. BR 69, CC 80.
+    std::vector<std::vector<SheetCell>> rows(4, std::vector<SheetCell>(81));
+    rows[0][0] = SheetCell::str("Cikkszám");
+    const char* keys[] = {"1", "2", "9"};
+    for (int r = 1; r <= 3; ++r) {
+      rows[r][0] = SheetCell::str(keys[r - 1]);
+      rows[r][1] = SheetCell::str("leírás");
+      for (int c : {36, 37, 65, 66, 67, 68, 80}) rows[r][c] = SheetCell::num(5);
+      rows[r][68] = SheetCell::num(44);
+    }
+    return rows;
+  }
+  // The list after the update.
+  static void checkShop(const std::string& path) {
+    office::SheetData s;
+    ASSERT_EQ(office::readFirstSheet(path, s), "");
+    const auto num = [&s](uint32_t r, uint32_t c) { return s.at(r, c).number; };
+    // AL, AK, BN, BO, BP, BQ, BR, CC
+    const std::vector<double> want[] = {{1000, 1270, 990, 970, 950, 800, 800, 7},
+                                        {999.99, 1270, 990, 970, 950, 700, 700, 7},
+                                        {5, 5, 5, 5, 5, 44, 44, 5}};
+    for (uint32_t r = 1; r <= 3; ++r) {
+      const std::vector<double> got{num(r, 37), num(r, 36), num(r, 65), num(r, 66), num(r, 67), num(r, 68), num(r, 69), num(r, 80)};
+      EXPECT_EQ(got, want[r - 1]) << "row " << r;
+      EXPECT_EQ(s.at(r, 1).text, "leírás");
+    }
+    EXPECT_EQ(s.at(0, 0).text, "Cikkszám");
+    EXPECT_EQ(s.name, "Termékek");
+  }
+  static std::string bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -187,50 +239,54 @@ TEST_F(MarginSheet, RefusedWorkbooksChangeNothing) {
 }
 
 TEST_F(MarginSheet, WebShopListUpdatesKnownArticlesOnly) {
-  const auto setPrices = [](const char* no, double p1, double p3) {
-    ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
-    table::WorkArea* wa = table::workAreas().currentArea();
-    ASSERT_TRUE(wa->seek(Value(rt::padr(no, 6)), false));
-    ASSERT_TRUE(wa->rlock());
-    wa->fieldPut(kPrice1, Value::number(p1));
-    wa->fieldPut(16, Value::number(p3));
-    wa->unlockAll();
-    wa->commit();
-  };
   webshopUpdate(root_ + "/missing.xlsx");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("Az excel file megnyitásakor hiba lépet fel !|", 0), 0u);
   messages.clear();
-  setPrices("1", 1000, 800);
-  setPrices("2", 999.99, 700);
-  stand("AKTKESZCCE", [](rt::Args a) { return Value::number(a[1].numberOr(0) == 1 && a[3].logicalOr(false) ? 7 : -1); });
-  // Columns from 0: AK 36, AL 37, BN 65 .. BR 69, CC 80.
-  std::vector<std::vector<SheetCell>> rows(4, std::vector<SheetCell>(81));
-  rows[0][0] = SheetCell::str("Cikkszám");
-  const char* keys[] = {"1", "2", "9"};
-  for (int r = 1; r <= 3; ++r) {
-    rows[r][0] = SheetCell::str(keys[r - 1]);
-    rows[r][1] = SheetCell::str("leírás");
-    for (int c : {36, 37, 65, 66, 67, 68, 80}) rows[r][c] = SheetCell::num(5);
-    rows[r][68] = SheetCell::num(44);
-  }
+  prepareShop();
   const std::string path = root_ + "/shop.xlsx";
-  ASSERT_EQ(office::writeSheetWorkbook(path, "Termékek", rows), "");
+  ASSERT_EQ(office::writeSheetWorkbook(path, "Termékek", shopRows()), "");
   webshopUpdate(path);
   EXPECT_EQ(messages, std::vector<std::string>{"2 / 3 tétel aktualizálása megtörtént"});
-  office::SheetData s;
-  ASSERT_EQ(office::readFirstSheet(path, s), "");
-  const auto num = [&s](uint32_t r, uint32_t c) { return s.at(r, c).number; };
-  // AL, AK, BN, BO, BP, BQ, BR, CC
-  const std::vector<double> want[] = {{1000, 1270, 990, 970, 950, 800, 800, 7},
-                                      {999.99, 1270, 990, 970, 950, 700, 700, 7},
-                                      {5, 5, 5, 5, 5, 44, 44, 5}};
-  for (uint32_t r = 1; r <= 3; ++r) {
-    const std::vector<double> got{num(r, 37), num(r, 36), num(r, 65), num(r, 66), num(r, 67), num(r, 68), num(r, 69), num(r, 80)};
-    EXPECT_EQ(got, want[r - 1]) << "row " << r;
-    EXPECT_EQ(s.at(r, 1).text, "leírás");
+  checkShop(path);
+}
+
+// An .xls list stays as it is; its update is saved as an .xlsx beside it.
+TEST_F(MarginSheet, WebShopXlsListIsSavedUpdatedAsXlsxBesideIt) {
+  if (!office::testing::haveXlwt(root_)) GTEST_SKIP() << "/usr/bin/python3 has no xlwt module (python3-xlwt)";
+  prepareShop();
+  const std::string path = root_ + "/shop.xls";
+  ASSERT_TRUE(office::testing::makeXls(path, "[('Termékek', " + office::testing::pyCells(shopRows()) + ")]"));
+  const std::string before = bytes(path);
+  webshopUpdate(path);
+  EXPECT_EQ(messages, std::vector<std::string>{"2 / 3 tétel aktualizálása megtörtént|" + root_ +
+                                               "/shop.xlsx|állomány mentése megtörtént."});
+  EXPECT_EQ(bytes(path), before);
+  checkShop(root_ + "/shop.xlsx");
+}
+
+// The margin import reads an .xls as it reads an .xlsx; a broken .xls changes nothing.
+TEST_F(MarginSheet, XlsMarginTableImportedAndBrokenOnesRefused) {
+  if (!office::testing::haveXlwt(root_)) GTEST_SKIP() << "/usr/bin/python3 has no xlwt module (python3-xlwt)";
+  const std::string good = bytes(sheet({row("2", "Körte", SheetCell::num(25))}, "ASZAM", true));
+  const std::string broken[] = {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(3000, 'x'),
+                                good.substr(0, good.size() - 1000)};
+  for (const std::string& content : broken) {
+    const std::string path = root_ + "/broken.xls";
+    std::ofstream(path, std::ios::binary) << content;
+    messages.clear();
+    agtorarImport(path);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].rfind("Az excel file megnyitásakor hiba lépet fel !|", 0), 0u) << messages[1];
+    EXPECT_EQ(field("2", kMargin1 + 1), 20);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/ARVALT.TXT"));
   }
-  EXPECT_EQ(s.at(0, 0).text, "Cikkszám");
+  messages.clear();
+  agtorarImport(root_ + "/in.xls");
+  EXPECT_EQ(messages.back(), "1 árutörzs adatmódosítás történt !");
+  EXPECT_EQ(field("2", kMargin1 + 1), 25);
+  EXPECT_EQ(field("2", kPrice2), 1000);
+  EXPECT_EQ(logText(), "2      K\xf6rte  \xc1r2    960.00 ->    1000.00\r\n");
 }
 
 }  // namespace vab::lookup::margin_sheet_test
