@@ -232,7 +232,9 @@ TEST_F(MarginSheet, RefusedWorkbooksChangeNothing) {
     agtorarImport(c.path);
     ASSERT_EQ(messages.size(), 2u) << c.path;
     EXPECT_EQ(messages[1].rfind(c.messageStart, 0), 0u) << messages[1];
-    if (c.messageStart.back() == '|') EXPECT_GT(messages[1].size(), c.messageStart.size());  // the reader's text
+    if (c.messageStart.back() == '|') {
+      EXPECT_GT(messages[1].size(), c.messageStart.size());  // the reader's text
+    }
     EXPECT_EQ(field("2", kMargin1 + 1), 20);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/ARVALT.TXT"));
   }
