@@ -1,0 +1,493 @@
+#include "ui/browse/picker.h"
+
+#include <QTimer>
+
+#include "platform/gui/browse.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/error.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "ui/browse/abrowsedata.h"
+#include "ui/browse/browse_fixture.h"
+#include "ui/browse/columns.h"
+#include "ui/browse/pickermenus.h"
+#include "ui/ui_test_support.h"
+
+using namespace vab;
+using namespace vab::testing;
+using browse::ABrowseData;
+using rt::Value;
+namespace key = gui::key;
+
+namespace {
+
+// A close request to the picker's window instead of a key.
+constexpr int kClose = -1000;
+
+class PickerTest : public BrowseTest {
+ protected:
+  void SetUp() override {
+    BrowseTest::SetUp();
+    gui::test::app();
+    provide("RMAXROW", [](rt::Args) { return Value(30); });
+    // The window stack stands above this layer: a plain dialog in the calling thread.
+    provide("ABLAKNYIT", [this](rt::Args a) {
+      auto w = gui::Window::createDialog(a[2].stringOr("?"), {0, 0}, {640, 400});
+      opened.push_back(w);
+      return Value(rt::ObjectPtr(w));
+    });
+    // The column filter's condition dialog: amounts up to `upTo`.
+    provide("AGETINP", [this](rt::Args) {
+      rt::varRef("aGet")->asArray()->items[2] = Value::number(upTo);
+      return Value(3);
+    });
+  }
+  void TearDown() override {
+    browse::setPickerSlot(Value());
+    rt::currentTask().errorBlock = Value();
+    BrowseTest::TearDown();
+  }
+
+  // Rows {name, amount, mark}.
+  static Value rowsOf(std::vector<std::pair<std::string, double>> v, bool marks = true) {
+    std::vector<Value> r;
+    for (auto& [name, amount] : v) {
+      std::vector<Value> row{Value(name), Value::number(amount)};
+      if (marks) row.emplace_back(false);
+      r.push_back(Value::array(row));
+    }
+    return Value::array(r);
+  }
+  static Value fruit(bool marks = true) { return rowsOf({{"alma", 10}, {"körte", 20}, {"szilva", 30}}, marks); }
+  static browse::PickerCall call(const Value& rows, const Value& mode, const Value& title = Value("Gyümölcs")) {
+    browse::PickerCall c;
+    c.aWindow = arr({Value(1), Value(0), Value(23), Value(79), Value(), Value(true), Value(3), Value(1)});
+    c.xTitle = title;
+    c.aHeadings = arr({Value("Név"), Value("Összeg")});
+    c.xResultMode = mode;
+    c.aArray = rows;
+    return c;
+  }
+  static std::vector<std::string> flags(const Value& rows) {
+    std::vector<std::string> out;
+    for (const Value& r : rows.asArray()->items)
+      if (r.asArray()->items.back().logicalOr(false)) out.push_back(r.asArray()->items[0].asString());
+    return out;
+  }
+  static std::vector<std::string> names(const Value& rows) {
+    std::vector<std::string> out;
+    for (const Value& r : rows.asArray()->items) out.push_back(r.asArray()->items[0].asString());
+    return out;
+  }
+  static std::shared_ptr<gui::BrowseControl> gridIn(gui::Window& w) {
+    for (auto& c : gui::test::controls(w))
+      if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) return g;
+    return nullptr;
+  }
+  static std::shared_ptr<ABrowseData> stateOf(gui::Window& w) { return browse::asPickerData(w.cargo); }
+
+  // Runs `body` in a function thread whose thread object keeps picker links; `drive` acts on the
+  // picker's window once its state is in place, then the thread must end.
+  void run(const std::function<void()>& body, const std::function<void(gui::FunctionThread&, gui::Window&)>& drive,
+           std::shared_ptr<TestThreadR> th = nullptr) {
+    std::string failure;
+    if (!th) th = std::make_shared<TestThreadR>();
+    th->start([&] {
+      try {
+        body();
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    });
+    auto w = gui::test::waitWindow(*th);
+    ASSERT_TRUE(w) << failure;
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return w->cargo.isObject() && gridIn(*w) && gridIn(*w)->isVisible(); }));
+    drive(*th, *w);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th));
+    EXPECT_EQ(failure, "");
+  }
+  // The keys in turn, each after the previous one has been read: work queued behind each key
+  // runs when the picker next waits, and the next key waits for it.
+  static void press(gui::FunctionThread& t, gui::Window& w, std::vector<int> keys) {
+    for (int k : keys) {
+      if (!t.running()) return;
+      if (k == kClose) gui::postEvent(std::static_pointer_cast<gui::Control>(w.self()), gui::ev::Quit);
+      else gui::test::sendKey(t, k);
+      auto read = std::make_shared<bool>(false);
+      gui::postWork(*t.task(), [read] { *read = true; });
+      gui::test::pumpUntil([&] { return !t.running() || *read; }, 3000);
+    }
+  }
+
+  std::vector<std::shared_ptr<gui::Window>> opened;
+  double upTo = 0;
+};
+
+TEST_F(PickerTest, EnterGivesTheResultOfTheModeAndLeavingGivesFalse) {
+  struct Case {
+    Value mode;
+    bool columnValue;
+    std::vector<int> keys;
+    Value want;
+  } cases[] = {
+      {Value(true), false, {key::Down, key::Enter}, Value(true)},
+      {Value(false), false, {key::Down, key::Enter}, Value("körte")},
+      {Value(false), true, {key::Down, key::Right, key::Enter}, Value::number(20)},
+      {Value(), false, {key::Down, key::Down, key::Enter}, Value(3)},
+      {Value("x"), false, {key::Down, key::Enter}, Value(2)},
+      {Value(true), false, {key::Down, key::Esc}, Value(false)},
+      {Value(), false, {key::Esc}, Value(false)},
+      {Value(false), false, {key::Down, kClose}, Value(false)},
+  };
+  for (const Case& k : cases) {
+    Value result;
+    std::shared_ptr<gui::Window> w;
+    run([&] {
+          browse::PickerCall c = call(fruit(), k.mode);
+          c.lColumnValue = Value(k.columnValue);
+          result = browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& win) { press(t, win, k.keys); });
+    EXPECT_TRUE(rt::valuesEqual(result, k.want, true)) << rt::debugString(result) << " for " << rt::debugString(k.want);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_TRUE(opened.back()->destroyed()) << "the window is closed";
+  }
+}
+
+TEST_F(PickerTest, PlusMarksAndMovesDownMinusUnmarksAndTheFootingFollows) {
+  Value rows = fruit();
+  Value result;
+  std::vector<std::string> footings;
+  run([&] {
+        browse::PickerCall c = call(rows, Value());
+        c.xFooting = Value("9999");
+        result = browse::AVALASZT(c);
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) {
+        auto g = gridIn(w);
+        auto footing = [&] { return g->browse().getColumn(g->browse().colCount())->footing; };
+        press(t, w, {'+', '+'});
+        footings.push_back(footing());
+        press(t, w, {'+', '+'});  // the last row stays the current one
+        footings.push_back(footing());
+        press(t, w, {key::Up, '-'});
+        footings.push_back(footing());
+        press(t, w, {key::Enter});
+      });
+  EXPECT_EQ(footings, (std::vector<std::string>{"Kijelölt :  30", "Kijelölt :  60", "Kijelölt :  40"}));
+  EXPECT_EQ(flags(rows), (std::vector<std::string>{"alma", "szilva"}));
+  EXPECT_TRUE(rt::valuesEqual(result, Value(3), true)) << "'-' moved the cursor down again";
+}
+
+TEST_F(PickerTest, CtrlDownMovesTheRowAndItsParallelElementInTheFirstColumnOnly) {
+  struct Case {
+    bool with;
+    std::vector<int> keys;
+    std::vector<std::string> want;
+    std::vector<double> wantWith;
+  } cases[] = {
+      {true, {gui::key::ctrl(key::Down), gui::key::ctrl(key::Down), gui::key::ctrl(key::Down), key::ctrl(key::Up)},
+       {"körte", "alma", "szilva"}, {2, 1, 3}},
+      {true, {key::Right, gui::key::ctrl(key::Down)}, {"alma", "körte", "szilva"}, {1, 2, 3}},
+      {false, {gui::key::ctrl(key::Down)}, {"alma", "körte", "szilva"}, {}},
+  };
+  for (const Case& k : cases) {
+    Value rows = fruit(false);
+    Value with = k.with ? arr({Value(1), Value(2), Value(3)}) : Value();
+    run([&] {
+          browse::PickerCall c = call(rows, Value());
+          c.aMoveWith = with;
+          browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          press(t, w, k.keys);
+          press(t, w, {key::Esc});
+        });
+    EXPECT_EQ(names(rows), k.want);
+    for (size_t i = 0; i < k.wantWith.size(); ++i) EXPECT_EQ(with.asArray()->items[i].numberOr(0), k.wantWith[i]) << i;
+  }
+}
+
+TEST_F(PickerTest, CursorFollowsAMovedRow) {
+  Value rows = fruit(false);
+  Value result;
+  run([&] {
+        browse::PickerCall c = call(rows, Value());
+        c.aMoveWith = arr({Value(1), Value(2), Value(3)});
+        result = browse::AVALASZT(c);
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) {
+        press(t, w, {key::ctrl(key::Down), key::ctrl(key::Down), key::ctrl(key::Down)});
+        press(t, w, {key::Enter});
+      });
+  EXPECT_EQ(names(rows), (std::vector<std::string>{"körte", "szilva", "alma"}));
+  EXPECT_TRUE(rt::valuesEqual(result, Value(3), true)) << rt::debugString(result);
+}
+
+// aAVGet {edit spec {own value, argument, when}, edit block, move}: Enter edits the cell, and an
+// edit ended with Enter opens the next cell in the move's direction until the rows end.
+TEST_F(PickerTest, EnterEditsCellsInAChainAlongTheMove) {
+  struct Case {
+    const char* what;
+    int column;          // the column aAVGet describes
+    int ends;            // what the edit block answers
+    int skipRow;         // a row whose when-block refuses (0 none)
+    std::vector<int> edited;
+  } cases[] = {
+      {"down to the last row", 1, key::Enter, 0, {1, 2, 3}},
+      {"a refused row is passed over", 1, key::Enter, 2, {1, 3}},
+      {"an edit left with Esc stays", 1, key::Esc, 0, {1}},
+      {"no description for the column", 2, key::Enter, 0, {}},
+  };
+  for (const Case& k : cases) {
+    Value rows = fruit(false);
+    std::vector<int> edited;
+    Value result = Value(1);
+    run([&] {
+          rt::PrivateScope scope;
+          const int skip = k.skipRow;
+          const Value when = blk([skip](rt::Args) { return Value(browse::GETAVROW().numberOr(0) != skip); });
+          const int ends = k.ends;
+          const Value edit = blk([&edited, ends](rt::Args a) {
+            const int r = static_cast<int>(browse::GETAVROW().numberOr(0));
+            edited.push_back(r);
+            browse::GETAVTOMB().asArray()->items[static_cast<size_t>(r - 1)].asArray()->items[0] = a[2];
+            return Value(ends);
+          });
+          std::vector<Value> desc(static_cast<size_t>(k.column));
+          desc.back() = arr({arr({Value(), Value("új"), when}), edit, Value(key::Down)});
+          scope.declare("aAVGet", Value::array(desc));
+          browse::PickerCall c = call(rows, Value());
+          result = browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          press(t, w, {key::Enter});
+          gui::test::pumpUntil([&] { return edited.size() >= k.edited.size(); }, 2000);
+          gui::test::pump(50);
+          press(t, w, {key::Esc});
+        });
+    EXPECT_EQ(edited, k.edited) << k.what;
+    for (int r : k.edited) EXPECT_EQ(rows.asArray()->items[static_cast<size_t>(r - 1)].asArray()->items[0].asString(), "új") << k.what;
+    EXPECT_TRUE(rt::valuesEqual(result, Value(false), true)) << k.what << ": Enter does not close an editing picker";
+  }
+}
+
+TEST_F(PickerTest, ACallersFunctionKeyRunsOnceWithTheRow) {
+  struct Case {
+    int classic;
+    int gui;
+  } cases[] = {{-2, key::fn(3)}, {-9, key::fn(10)}, {-41, key::fn(12)}, {-40, -40}};
+  for (const Case& k : cases) {
+    Value rows = fruit();
+    std::vector<std::vector<Value>> calls;
+    hotKeys.clear();
+    hotKeys[k.classic] = blk([&](rt::Args a) {
+      calls.push_back({a[1], a[2], a[3]});
+      return Value();
+    });
+    run([&] {
+          browse::PickerCall c = call(rows, Value());
+          browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) { press(t, w, {key::Down, k.gui, key::Esc}); });
+    ASSERT_EQ(calls.size(), 1u) << k.gui;
+    EXPECT_EQ(calls[0][0].asArray(), rows.asArray()->items[1].asArray()) << "the current row";
+    EXPECT_TRUE(std::dynamic_pointer_cast<gui::BrowseControl>(calls[0][1].asObject()) != nullptr);
+    EXPECT_EQ(calls[0][2].numberOr(0), 2);
+  }
+}
+
+// A fault in a caller's block reaches the error block; whatever it answers, the picker puts the
+// thread's links and the withheld font back and closes its window.
+TEST_F(PickerTest, AFaultInAHotKeyLeavesNothingOfThePickerBehind) {
+  for (bool breaks : {false, true}) {
+    hotKeys.clear();
+    hotKeys[-1] = blk([](rt::Args) -> Value {
+      rt::throwError(rt::makeError(rt::EG_ARG, "+", "Argument error"));
+    });
+    int seen = 0;
+    std::string caught;
+    Value fontDuring;
+    auto th = std::make_shared<TestThreadR>();
+    th->members["OABROWSEDATA"] = Value("outer state");
+    th->members["OABROWSE"] = Value("outer browse");
+    run([&] {
+          rt::PrivateScope scope;
+          scope.declare("cZTAVFont", Value("12.Arial"));
+          rt::currentTask().errorBlock = blk([&](rt::Args) -> Value {
+            ++seen;
+            if (breaks) throw rt::BreakSignal{Value()};
+            return Value(false);
+          });
+          browse::PickerCall c = call(fruit(), Value(), arr({Value("Hiba"), Value(""), blk([&](rt::Args) {
+                                                                fontDuring = Value("unset");
+                                                                rt::findVar("cZTAVFont", fontDuring);
+                                                                return Value();
+                                                              })}));
+          try {
+            browse::AVALASZT(c);
+          } catch (const rt::RuntimeError&) {
+            caught = "error";
+          } catch (const rt::BreakSignal&) {
+            caught = "break";
+          }
+          Value font;
+          rt::findVar("cZTAVFont", font);
+          EXPECT_EQ(font.stringOr("?"), "12.Arial");
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          EXPECT_EQ(t.getMember("oABrowseData").asObject(), w.cargo.asObject()) << "published while open";
+          press(t, w, {key::fn(2)});
+        },
+        th);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(caught, breaks ? "break" : "error");
+    EXPECT_TRUE(fontDuring.isNil()) << "withheld while the picker runs";
+    EXPECT_EQ(th->members["OABROWSEDATA"].stringOr(""), "outer state");
+    EXPECT_EQ(th->members["OABROWSE"].stringOr(""), "outer browse");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_TRUE(opened.back()->destroyed());
+  }
+}
+
+// A picker opened from a hot key of another one gives the outer one its links back, in the first
+// thread as in function threads; the font for pickers is withheld from the inner one.
+TEST_F(PickerTest, ANestedPickerGivesTheOuterOneItsPlaceBack) {
+  for (bool firstThread : {true, false}) {
+    Value outerRows = fruit(), innerRows = rowsOf({{"x", 1}});
+    Value outerState, afterInner, rowsAfterInner, innerFont = Value("?"), innerResult = Value(1), outerResult, before, after;
+    Value font;
+    hotKeys.clear();
+    hotKeys[-1] = blk([&](rt::Args) {
+      browse::PickerCall inner = call(innerRows, Value(true), arr({Value("Belső"), Value(""), blk([&](rt::Args) {
+                                                                   rt::findVar("cZTAVFont", innerFont);
+                                                                   gui::postKey(rt::currentTask(), key::Esc);
+                                                                   return Value();
+                                                                 })}));
+      innerResult = browse::AVALASZT(inner);
+      afterInner = browse::ASZBRDATAGET();
+      rowsAfterInner = browse::GETAVTOMB();
+      gui::postKey(rt::currentTask(), key::Esc);
+      return Value();
+    });
+    auto body = [&] {
+      rt::PrivateScope scope;
+      scope.declare("cZTAVFont", Value("12.Arial"));
+      before = browse::ASZBRDATAGET();
+      browse::PickerCall outer = call(outerRows, Value(), arr({Value("Külső"), Value(""), blk([&](rt::Args) {
+                                                              outerState = browse::ASZBRDATAGET();
+                                                              gui::postKey(rt::currentTask(), key::fn(2));
+                                                              return Value();
+                                                            })}));
+      outerResult = browse::AVALASZT(outer);
+      after = browse::ASZBRDATAGET();
+      rt::findVar("cZTAVFont", font);
+    };
+    if (firstThread) {
+      // Should the loop not end, the window's close request ends it.
+      QTimer guard;
+      guard.setSingleShot(true);
+      QObject::connect(&guard, &QTimer::timeout, [] { gui::postEvent(rt::currentTask(), gui::Event{gui::ev::Quit, Value(), Value(), nullptr}); });
+      guard.start(5000);
+      body();
+    } else {
+      auto th = std::make_shared<TestThreadR>();
+      th->start(body);
+      ASSERT_TRUE(gui::test::waitThreadEnd(*th));
+    }
+    ASSERT_TRUE(outerState.isObject()) << firstThread;
+    EXPECT_TRUE(afterInner.isObject() && afterInner.asObject() == outerState.asObject()) << firstThread;
+    EXPECT_TRUE(rowsAfterInner.isArray() && rowsAfterInner.asArray() == outerRows.asArray()) << firstThread;
+    EXPECT_TRUE(innerFont.isNil()) << firstThread;
+    EXPECT_TRUE(innerResult.isLogical() && !innerResult.asLogical()) << "Esc gives .F.";
+    EXPECT_TRUE(outerResult.isLogical() && !outerResult.asLogical());
+    EXPECT_TRUE(after.isNil() && before.isNil()) << firstThread;
+    EXPECT_EQ(font.stringOr(""), "12.Arial") << firstThread;
+  }
+}
+
+// While a filter and then a sort show other rows, the row number is the row's place in the
+// caller's array, and marks reach the caller's rows.
+TEST_F(PickerTest, RowNumbersAndMarksUnderAFilterAndASortAreTheCallers) {
+  struct Case {
+    Value mode;
+    std::vector<int> keys;
+    Value want;
+    std::vector<std::string> marked;
+  } cases[] = {
+      {Value(), {key::Enter}, Value(4), {}},
+      {Value(), {key::Down, key::Enter}, Value(5), {}},
+      {Value(true), {key::Down, '+', key::Enter}, Value(true), {"r5"}},
+  };
+  for (const Case& k : cases) {
+    Value rows = rowsOf({{"r1", 5}, {"r2", 3}, {"r3", 4}, {"r4", 1}, {"r5", 2}});
+    Value result;
+    std::vector<std::string> shown;
+    upTo = 3;
+    run([&] {
+          browse::PickerCall c = call(rows, k.mode, arr({Value("Szűrt"), Value(""), blk([&](rt::Args) {
+                                                         auto s = browse::asPickerData(browse::ASZBRDATAGET());
+                                                         const Value amount = (*s)[ABrowseData::aColumn].asArray()->items[1];
+                                                         browse::AOSZLOPSZURBE(amount);
+                                                         browse::AOSZLOPSORT(amount);
+                                                         shown = names((*s)[ABrowseData::aArray]);
+                                                         return Value();
+                                                       })}));
+          result = browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) { press(t, w, k.keys); });
+    EXPECT_EQ(shown, (std::vector<std::string>{"r4", "r5", "r2"}));
+    EXPECT_TRUE(rt::valuesEqual(result, k.want, true)) << rt::debugString(result);
+    EXPECT_EQ(flags(rows), k.marked);
+    EXPECT_EQ(names(rows), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5"})) << "the caller's order";
+  }
+}
+
+TEST_F(PickerTest, ColourBlocksReachThePublicEntryOnlyForMultiChoiceOrWhenKept) {
+  struct Case {
+    const char* keys;
+    Value keep;
+    bool coloured;
+  } cases[] = {{"Választ:Enter", Value(), false}, {"Jelöl:+/-", Value(), true}, {"Választ:Enter", Value(true), true}};
+  for (const Case& k : cases) {
+    Value colour, result = Value(1);
+    run([&] {
+          const Value start = blk([&](rt::Args) {
+            auto s = browse::asPickerData(browse::ASZBRDATAGET());
+            colour = browse::asColumn((*s)[ABrowseData::aColumn].asArray()->items[0])->colorBlock;
+            return Value();
+          });
+          std::vector<Value> a{call(fruit(), Value()).aWindow, arr({Value("Lista"), Value(k.keys), start}), fruit(),
+                               arr({Value("Név"), Value("Összeg")}), Value(true),
+                               arr({Value("{|x|if(TColor(3),{7,8},{15,8})}")}), Value(), Value(), k.keep};
+          result = rt::callFunction("BVALASZT", rt::Args(std::span<Value>(a)));
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) { press(t, w, {key::Esc}); });
+    EXPECT_EQ(colour.isBlock(), k.coloured) << k.keys;
+    EXPECT_TRUE(result.isLogical() && !result.asLogical());
+  }
+}
+
+// Offscreen: a multi-choice list marks with "+", Enter returns, Esc gives .F.
+TEST_F(PickerTest, AMultiChoiceListThroughThePublicEntry) {
+  for (int last : {key::Enter, key::Esc}) {
+    Value rows = fruit(), result;
+    run([&] {
+          std::vector<Value> a{call(rows, Value()).aWindow, arr({Value("Választható gyümölcsök"), Value("Választ:Enter,Kilép:Esc,Jelöl:+/-")}),
+                               rows, arr({Value("Név"), Value("Összeg")}), Value(true)};
+          result = rt::callFunction("BVALASZT", rt::Args(std::span<Value>(a)));
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          press(t, w, {'+', key::Down, '+'});
+          if (const std::string dir = gui::test::pngDir(); !dir.empty() && last == key::Enter)
+            gui::test::savePng(w, dir + "/picker_multi_choice.png");
+          press(t, w, {last});
+        });
+    EXPECT_EQ(flags(rows), (std::vector<std::string>{"alma", "szilva"}));
+    EXPECT_TRUE(rt::valuesEqual(result, Value(last == key::Enter), true)) << rt::debugString(result);
+  }
+}
+
+}  // namespace
