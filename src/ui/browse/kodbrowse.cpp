@@ -608,6 +608,7 @@ void Browse::loop() {
 // ------------------------------------------------------------------------------ open and close
 
 Value KODBROWSE(KodBrowseCall& call) {
+  VAB_PROC("KODBROWSE");  // the column chooser and the key help ask who opened them
   Browse b(call);
   Value localSpecs, localSums, localFit;
   if (!call.fldSpec) call.fldSpec = &localSpecs;

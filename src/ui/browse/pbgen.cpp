@@ -17,6 +17,7 @@
 #include "ui/browse/browsedata.h"
 #include "ui/browse/buttons.h"
 #include "ui/browse/menus.h"
+#include "ui/browse/touchbar.h"
 #include "util/byname.h"
 #include "util/callstack.h"
 
@@ -123,6 +124,7 @@ void KEYPOST(const Value& key, const Value& target) {
 }
 
 Value PBGEN(PbGenCall& c) {
+  VAB_PROC("PBGEN");  // the navigation window is told by its caller's name
   auto state = asBrowseData(c.browseData);
   const Value owner = state ? (*state)[BrowseData::oBrowse] : Value();
   auto win = std::dynamic_pointer_cast<gui::Window>(controlOf(c.window));
@@ -139,16 +141,19 @@ Value PBGEN(PbGenCall& c) {
   if (c.widen) *c.widen = Value(false);
   double barWidth = 0;
 
+  const bool touch = rt::varExists("TScreen");
+  const TouchBars bars = touch ? touchBars(pda, pad, search) : TouchBars{};
   std::vector<std::string> entries;
+  const std::string keyList = c.keyList + bars.words;
   for (size_t p = 0;;) {
-    const size_t q = c.keyList.find(',', p);
-    entries.emplace_back(rt::alltrim(c.keyList.substr(p, q == std::string::npos ? std::string::npos : q - p)));
+    const size_t q = keyList.find(',', p);
+    entries.emplace_back(rt::alltrim(keyList.substr(p, q == std::string::npos ? std::string::npos : q - p)));
     if (q == std::string::npos) break;
     p = q + 1;
   }
   const size_t count = entries.size();
 
-  if (!rt::varExists("TScreen") && win) {
+  if (!touch && win) {
     Value info = util::callIfExists("INFOGOMB", {util::callIfExists("THREADOBJECT"), c.window, Value::number(x), Value(false)});
     if (auto b = controlOf(info)) {
       result.push_back(info);
@@ -196,6 +201,7 @@ Value PBGEN(PbGenCall& c) {
   };
 
   Value action;
+  Value oversized;  // a letter bar wider than the window: made in place, listed last
   bool takeLeaveSeen = false;
   for (size_t i = 1; i <= count; ++i) {
     std::string caption = entries[i - 1];
@@ -205,7 +211,14 @@ Value PBGEN(PbGenCall& c) {
     const double rowReserve = search && row == 1 ? reserve : 0;
     const Value colour = c.colours.isArray() && i <= c.colours.asArray()->size() ? c.colours.asArray()->items[i - 1] : Value();
     bool skip = false;
-    if (up.find("CTRL+ENTER") != std::string::npos) {
+    bool courier = false;
+    std::optional<TouchEntry> touchWord;
+    if (touch) touchWord = touchEntry(bars, caption, pda, pad, owner, c.browseData);
+    if (touchWord) {
+      caption = touchWord->caption;
+      if (!touchWord->action.isNil()) action = touchWord->action;
+      courier = touchWord->courier;
+    } else if (up.find("CTRL+ENTER") != std::string::npos) {
       action = postKeyBlock(owner, 10);
       tooltip = VOLTPROC(Value("TETBROWSE")) && !takeLeaveSeen ? Value::array({Value(30), Value(34)}) : Value(30);
     } else if (KeyEntry k = keyEntry(caption, owner, win, pda, false); k.matched) {
@@ -248,9 +261,21 @@ Value PBGEN(PbGenCall& c) {
     }
     if (skip) continue;
     if (!pda) caption = rt::strtran(caption, ":", " : ");
-    const gui::Size size = buttonSize(area, caption);
+    gui::Size size = buttonSize(area, caption);
+    if (courier) size.width = COURIERSIZE(caption);
     fitA(size.width, search && row == 1 ? reserve : 0);
-    addButton(make(caption, action, colour, false), tooltip, caption);
+    if (courier && win && x + size.width > win->size().width + 10) {
+      oversized = colour.isNumeric()
+                      ? Value(rt::ObjectPtr(BUTTONGENM1(c.window, caption, action, x, Value(true), Value(), Value(row), Value(true), colour)))
+                      : Value(rt::ObjectPtr(BUTTONGEN1(c.window, caption, action, x, Value(true), Value(), Value(row), Value(true))));
+      continue;
+    }
+    addButton(make(caption, action, colour, courier), tooltip, caption);
+    if (touch && wantsDigitEnter(bars, caption)) {
+      fitB(buttonSize(area, "Enter").width, search && row == 1 ? reserve : 0);
+      addButton(Value(rt::ObjectPtr(BUTTONGEN1(c.window, "Enter", digitEnterBlock(c.browseData), x, Value(true), Value(), Value(row)))),
+                Value(22), "Enter");
+    }
   }
 
   if (state && (*state)[BrowseData::aSumSpec].isArray() && win && win->size().width > x + 150 && !pad) {
@@ -263,6 +288,7 @@ Value PBGEN(PbGenCall& c) {
                                                   x, Value(true), Value(), Value(row))));
     addButton(totals, Value(23), caption);
   }
+  if (!oversized.isNil()) result.push_back(oversized);
   if (row > 1 && !pad) util::callIfExists("SETLABKETSOR", {c.window, owner, Value(false)});
   if (c.width) *c.width = Value::number(barWidth);
   return Value::array(std::move(result));
