@@ -234,7 +234,6 @@ void Picker::build(const Value& avFont) {
     const std::string firstLine =
         BRFEJSPLIT(converted, semi == std::string::npos ? 0 : static_cast<int>(rt::utf8Length(converted.substr(0, semi))) + 1,
                    &second, &headWidth);
-    if (semi == std::string::npos) headWidth = static_cast<int>(rt::utf8Length(firstLine));
     const Value sample = elem(first, i);
     std::string sampleText = DATATOSTR(sample);
     const Value pic = pictureMode ? elem(pictures, i) : Value();
