@@ -173,4 +173,21 @@ VAB_REGISTER(ui_browse_event_log) {
       1, 6);
 }
 
+void runKeyBlock(Value& keyBlock) {
+  if (keyBlock.isBlock()) {
+    const Value b = keyBlock;
+    keyBlock = Value();
+    rt::evalBlock(b);
+  } else if (keyBlock.isArray()) {
+    auto& items = keyBlock.asArray()->items;
+    if (items.empty()) {
+      keyBlock = Value();
+      return;
+    }
+    const Value first = items.front();
+    items.erase(items.begin());
+    if (first.isBlock()) rt::evalBlock(first);
+  }
+}
+
 }  // namespace vab::browse

@@ -23,6 +23,10 @@ int R_APPEVENT(const rt::Value& grid, rt::Value& mp1, rt::Value& mp2, rt::Value&
 void GORGET(const rt::Value& drag, const rt::Value& grid);
 // At a browse's end: the log text written whole to "Event.txt" in the task's own directory.
 void writeEventLog(const rt::Value& text);
+// The deferred actions that hot-key code leaves in a browse state's bKeyBlock, one per pass of a
+// loop: a block runs once and is cleared; of an array the first block runs and leaves it, and
+// an empty array is cleared.
+void runKeyBlock(rt::Value& keyBlock);
 
 namespace event_log_detail {
 // Forgets the switches and the previous event (tests).

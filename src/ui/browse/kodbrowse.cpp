@@ -584,21 +584,7 @@ void Browse::loop() {
       if (ctl) ctl->handleEvent(code, mp1, mp2);
       else gui::dispatchEvent({code, mp1, mp2, nullptr});
     }
-    Value& kb = (*data)[BrowseData::bKeyBlock];
-    if (kb.isBlock()) {
-      Value b = kb;
-      kb = Value();
-      eval(b);
-    } else if (kb.isArray()) {
-      auto& items = kb.asArray()->items;
-      if (items.empty()) {
-        kb = Value();
-      } else {
-        Value first = items.front();
-        items.erase(items.begin());
-        eval(first);
-      }
-    }
+    runKeyBlock((*data)[BrowseData::bKeyBlock]);
   } while (code != gui::ev::Quit);
   if (!mp1.isNil() || !mp2.isNil())
     if (auto ctl = obj.isObject() ? std::dynamic_pointer_cast<gui::Control>(obj.asObject()) : nullptr)

@@ -21,6 +21,7 @@
 #include "ui/browse/abrowsedata.h"
 #include "ui/browse/barlayout.h"
 #include "ui/browse/clipboard.h"
+#include "ui/browse/event_log.h"
 #include "ui/browse/columns.h"
 #include "ui/browse/footers.h"
 #include "ui/browse/headings.h"
@@ -234,7 +235,6 @@ void Picker::build(const Value& avFont) {
     const std::string firstLine =
         BRFEJSPLIT(converted, semi == std::string::npos ? 0 : static_cast<int>(rt::utf8Length(converted.substr(0, semi))) + 1,
                    &second, &headWidth);
-    if (semi == std::string::npos) headWidth = static_cast<int>(rt::utf8Length(firstLine));
     const Value sample = elem(first, i);
     std::string sampleText = DATATOSTR(sample);
     const Value pic = pictureMode ? elem(pictures, i) : Value();
@@ -597,21 +597,7 @@ void Picker::loop() {
       if (ctl) ctl->handleEvent(code, mp1, mp2);
       else gui::dispatchEvent({code, mp1, mp2, nullptr});
     }
-    Value& kb = (*state)[S::bKeyBlock];
-    if (kb.isBlock()) {
-      const Value b = kb;
-      kb = Value();
-      eval(b);
-    } else if (kb.isArray()) {
-      auto& items = kb.asArray()->items;
-      if (items.empty()) {
-        kb = Value();
-      } else {
-        const Value f = items.front();
-        items.erase(items.begin());
-        eval(f);
-      }
-    }
+    runKeyBlock((*state)[S::bKeyBlock]);
   } while (code != gui::ev::Quit);
 }
 

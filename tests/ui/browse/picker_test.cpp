@@ -12,8 +12,10 @@
 #include "ui/browse/abrowsedata.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/columns.h"
+#include "ui/browse/headings.h"
 #include "ui/browse/pickermenus.h"
 #include "ui/ui_test_support.h"
+#include "util/codepage_conv.h"
 
 using namespace vab;
 using namespace vab::testing;
@@ -487,6 +489,213 @@ TEST_F(PickerTest, AMultiChoiceListThroughThePublicEntry) {
         });
     EXPECT_EQ(flags(rows), (std::vector<std::string>{"alma", "szilva"}));
     EXPECT_TRUE(rt::valuesEqual(result, Value(last == key::Enter), true)) << rt::debugString(result);
+  }
+}
+
+// The window plan's bottom row follows the rows and the heading lines; the mark element and
+// missing headings take columns away; one two-line heading makes every heading two-line.
+TEST_F(PickerTest, LayoutFollowsTheRowsHeadingsAndMarks) {
+  auto many = [](size_t n) {
+    std::vector<std::pair<std::string, double>> v;
+    for (size_t i = 1; i <= n; ++i) v.emplace_back("r" + std::to_string(i), static_cast<double>(i));
+    return rowsOf(v);
+  };
+  struct Case {
+    Value rows;
+    Value headings;
+    Value autoSize;
+    double bottom;
+    int columns;
+    bool multiLine;
+  } cases[] = {
+      {many(1), arr({Value("Név"), Value("Összeg"), Value("Jel")}), Value(), 10, 2, false},
+      {many(40), arr({Value("Név"), Value("Összeg")}), Value(), 28, 2, false},
+      {many(3), arr({Value("Név"), Value("Bruttó;érték")}), Value(), 12, 2, true},
+      {many(3), arr({Value("Név"), Value("Összeg")}), Value(false), 25, 2, false},
+      {arr({arr({Value("a"), Value(1), arr({Value("rejtett")})})}), arr({Value("Név"), Value("Összeg"), Value("X")}), Value(), 10, 2, false},
+      {arr({arr({Value("a"), Value(1), Value("z")})}), arr({Value("Név"), Value("Összeg"), Value("Z")}), Value(), 10, 3, false},
+      {arr({arr({Value("a"), Value(1), Value("z")})}), arr({Value("Név")}), Value(), 10, 1, false},
+  };
+  for (const Case& k : cases) {
+    int columns = 0;
+    bool multi = false;
+    Value plan;
+    run([&] {
+          browse::PickerCall c = call(k.rows, Value(), arr({Value("Elrendezés"), Value(""), blk([&](rt::Args) {
+                                                              auto s = browse::asPickerData(browse::ASZBRDATAGET());
+                                                              columns = browse::gridOf((*s)[ABrowseData::oBrowse])->colCount();
+                                                              multi = browse::asColumn((*s)[ABrowseData::aColumn].asArray()->items[0])->multiLine();
+                                                              return Value();
+                                                            })}));
+          c.aHeadings = k.headings;
+          c.lAutoSize = k.autoSize;
+          plan = c.aWindow;
+          browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) { press(t, w, {key::Esc}); });
+    EXPECT_EQ(plan.asArray()->items[2].numberOr(0), k.bottom) << rt::debugString(k.headings);
+    EXPECT_EQ(columns, k.columns) << rt::debugString(k.headings);
+    EXPECT_EQ(multi, k.multiLine) << rt::debugString(k.headings);
+  }
+}
+
+// Opened by the column chooser: total-length and switch footings, "+" and "-" on column 2 turn
+// the sum switch, "-" in column 1 also turns it back, and Ctrl+L does not open the chooser again.
+TEST_F(PickerTest, TheColumnChoosersPicker) {
+  std::vector<std::string> called;
+  provide("BRFLDSPEC", [&](rt::Args) {
+    called.push_back("BRFLDSPEC");
+    return Value(true);
+  });
+  Value rows = arr({arr({Value("Cikkszám"), Value("Szám "), Value(10), Value(true)}),
+                    arr({Value("Név"), Value("Össz."), Value(20), Value(false)}),
+                    arr({Value("Ár"), Value("Össz."), Value(30), Value(true)})});
+  std::vector<std::string> footings;
+  std::string total;
+  run([&] {
+        VAB_PROC("FIELDSEL");
+        browse::PickerCall c = call(rows, Value());
+        c.aHeadings = arr({Value("Oszlop"), Value("Összegez"), Value("Hossz")});
+        c.aFldLen = arr({Value(10), Value(20), Value(30)});
+        browse::AVALASZT(c);
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) {
+        auto g = gridIn(w);
+        for (int i = 1; i <= g->browse().colCount(); ++i) footings.push_back(g->browse().getColumn(i)->footing);
+        press(t, w, {key::Right, '+', key::Down, '-', key::Left, key::Down, '-', key::ctrlLetter('L')});
+        total = g->browse().getColumn(3)->footing;
+        press(t, w, {key::Esc});
+      });
+  EXPECT_EQ(footings, (std::vector<std::string>{"Össz.karakter :  60", "Ki/Be", "Kijelölt :  40"}));
+  EXPECT_EQ(total, "Kijelölt :  10");
+  EXPECT_EQ(names(rows), (std::vector<std::string>{"Cikkszám", "Név", "Ár"}));
+  std::vector<std::string> switches;
+  for (const Value& r : rows.asArray()->items) switches.push_back(r.asArray()->items[1].asString());
+  EXPECT_EQ(switches, (std::vector<std::string>{"Össz.", "Szám ", "Szám "}));
+  EXPECT_EQ(flags(rows), (std::vector<std::string>{"Cikkszám"}));
+  EXPECT_TRUE(called.empty());
+}
+
+// The older form of the Hungarian letters is put right in the shown columns of the caller's rows.
+TEST_F(PickerTest, ShownTextCellsAreConvertedInTheCallersRows) {
+  const std::string old = TO_437("tőkeű");
+  ASSERT_NE(old, "tőkeű");
+  Value rows = arr({arr({Value(old), Value(1), Value(old)})});
+  run([&] {
+        browse::PickerCall c = call(rows, Value());
+        browse::AVALASZT(c);
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) { press(t, w, {key::Esc}); });
+  EXPECT_EQ(rows.asArray()->items[0].asArray()->items[0].asString(), "tőkeű");
+  EXPECT_EQ(rows.asArray()->items[0].asArray()->items[2].asString(), old) << "a column without heading is not shown";
+}
+
+// A double click on a cell runs the caller's double-click block once, with the row (not also as
+// an event handler), and marks the row; a double click on a heading does neither.
+TEST_F(PickerTest, DoubleClicksMarkOrRunTheCallersBlockOnce) {
+  struct Case {
+    bool handler;
+    bool onHeading;
+    std::vector<std::string> marked;
+    size_t calls;
+  } cases[] = {{false, false, {"alma"}, 0}, {false, true, {}, 0}, {true, false, {"alma"}, 1}, {true, true, {}, 0}};
+  for (const Case& k : cases) {
+    Value rows = fruit();
+    std::vector<Value> calls;
+    run([&] {
+          const Value before = gui::setEventHandler(gui::ev::LbDblClick, k.handler ? blk([&](rt::Args a) {
+            calls.push_back(a[1]);
+            return Value();
+          }) : Value());
+          browse::PickerCall c = call(rows, Value());
+          browse::AVALASZT(c);
+          gui::setEventHandler(gui::ev::LbDblClick, before);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          auto g = gridIn(w);
+          ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() == 3; }));
+          const auto want = k.onHeading ? gui::Browse::Hit::Heading : gui::Browse::Hit::Data;
+          gui::Point at{-1, -1};
+          for (int y = 0; y < 400 && at.x < 0; ++y)
+            if (g->browse().hitTest({5, static_cast<double>(y)}).area == want) at = {5, static_cast<double>(y)};
+          ASSERT_GE(at.x, 0);
+          gui::postEvent(g, gui::ev::LbDblClick, arr({Value::number(at.x), Value::number(at.y)}));
+          press(t, w, {key::Esc});
+        });
+    EXPECT_EQ(flags(rows), k.marked) << k.handler << k.onHeading;
+    ASSERT_EQ(calls.size(), k.calls);
+    if (k.calls) EXPECT_EQ(calls[0].asArray(), rows.asArray()->items[0].asArray());
+  }
+}
+
+// Deferred actions that a hot key leaves in bKeyBlock run one per pass, in order.
+TEST_F(PickerTest, DeferredActionsRunOnePerPass) {
+  std::string ran;
+  hotKeys.clear();
+  hotKeys[-1] = blk([&](rt::Args) {
+    auto s = browse::asPickerData(browse::ASZBRDATAGET());
+    (*s)[ABrowseData::bKeyBlock] = arr({blk([&](rt::Args) {
+                                          ran += "1";
+                                          gui::postKey(rt::currentTask(), key::Down);
+                                          return Value();
+                                        }),
+                                        blk([&](rt::Args) {
+                                          ran += "2";
+                                          gui::postKey(rt::currentTask(), key::Enter);
+                                          return Value();
+                                        })});
+    return Value();
+  });
+  Value result;
+  run([&] {
+        browse::PickerCall c = call(fruit(), Value());
+        result = browse::AVALASZT(c);
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) { press(t, w, {key::fn(2)}); });
+  EXPECT_EQ(ran, "12");
+  EXPECT_TRUE(rt::valuesEqual(result, Value(2), true)) << "the first action's Down came before the second's Enter";
+}
+
+// Keys whose commands live in other parts of the system reach them by name.
+TEST_F(PickerTest, KeysReachTheirServicesByName) {
+  std::vector<std::string> called;
+  auto record = [&](const std::string& name, Value answer = Value()) {
+    provide(name, [&called, name, answer](rt::Args a) {
+      called.push_back(name + (a.count() >= 7 ? ":" + std::to_string(static_cast<int>(a[7].numberOr(0))) : ""));
+      return answer;
+    });
+  };
+  struct Case {
+    int key;
+    const char* user;
+    std::vector<std::string> want;
+  } cases[] = {
+      {key::ctrlLetter('Q'), "JANI", {"RMESSAGEBOX"}},  // no list output yet: a message says so
+      {key::ctrlLetter('F'), "", {"LOADFLDSEL"}},
+      {key::altLetter('F'), "", {"SAVEFLDSEL"}},
+      {key::altLetter('P'), "", {"PRINTSCREEN"}},
+      {key::ctrlLetter('L'), "", {"BRFLDSPEC", "BROSZLUPDATE"}},
+      {key::ctrlLetter('P'), "JANI", {"ALISTAZ:16"}},
+      {key::ctrlLetter('X'), "JANI", {"ALISTAZ:24"}},
+      {key::ctrlLetter('X'), "", {}},
+  };
+  for (const char* n : {"RMESSAGEBOX", "LOADFLDSEL", "SAVEFLDSEL", "PRINTSCREEN", "BROSZLUPDATE"}) record(n);
+  record("BRFLDSPEC", Value(true));
+  bool listing = false;
+  for (const Case& k : cases) {
+    if (!listing && k.want == std::vector<std::string>{"ALISTAZ:16"}) {
+      record("ALISTAZ");
+      listing = true;
+    }
+    called.clear();
+    run([&] {
+          rt::PrivateScope scope;
+          scope.declare("Felhnev", Value(k.user));
+          browse::PickerCall c = call(fruit(), Value());
+          browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) { press(t, w, {k.key, key::Esc}); });
+    EXPECT_EQ(called, k.want) << k.key;
   }
 }
 
