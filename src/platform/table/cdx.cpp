@@ -330,20 +330,24 @@ class CdxTag : public TreeOrder {
     n->leaf = (attr & 2) != 0;
     n->leftSib = CdxStore::noPage(le32(pg + kLeft));
     n->rightSib = CdxStore::noPage(le32(pg + kRight));
+    n->hasItems = false;
     if (!n->leaf) {
       if (count == 0 || count > maxBranch_) corrupt(IndexFormat::Cdx, s_.f.path(), "bad item count");
-      n->items.resize(count);
+      n->flatKeys.resize(size_t(count) * k_);
+      n->flatRecnos.resize(count);
+      n->flatChildren.resize(count);
       for (uint16_t i = 0; i < count; ++i) {
         const uint8_t* p = pg + kBranchItems + i * (k_ + 8u);
-        Item& it = n->items[i];
-        it.key.assign(reinterpret_cast<const char*>(p), k_);
-        it.recno = be32(p + k_);
-        it.child = be32(p + k_ + 4);
-        if (it.child == off || !s_.validPage(it.child)) {
+        std::memcpy(n->flatKeys.data() + size_t(i) * k_, p, k_);
+        n->flatRecnos[i] = be32(p + k_);
+        const uint32_t child = be32(p + k_ + 4);
+        n->flatChildren[i] = child;
+        if (child == off || !s_.validPage(child)) {
           s_.fileSize = s_.f.size();
-          if (it.child == off || !s_.validPage(it.child)) corrupt(IndexFormat::Cdx, s_.f.path(), "bad child page");
+          if (child == off || !s_.validPage(child)) corrupt(IndexFormat::Cdx, s_.f.path(), "bad child page");
         }
       }
+      n->flatValid = true;
       return n;
     }
     int recBits = pg[kRecBits], dupBits = pg[kDupBits], trailBits = pg[kTrailBits], bytes = pg[kEntryBytes];
@@ -351,27 +355,31 @@ class CdxTag : public TreeOrder {
         recBits + dupBits + trailBits > bytes * 8)
       corrupt(IndexFormat::Cdx, s_.f.path(), "bad leaf layout");
     if (uint32_t(count) * uint32_t(bytes) > kLeafSpace) corrupt(IndexFormat::Cdx, s_.f.path(), "bad item count");
-    n->items.resize(count);
+    n->flatKeys.resize(size_t(count) * k_);
+    n->flatRecnos.resize(count);
+    char* keys = n->flatKeys.data();
     uint32_t keyEnd = kPageSize;
     const uint32_t entriesEnd = kLeafItems + uint32_t(count) * uint32_t(bytes);
+    const uint64_t recMask = (uint64_t(1) << recBits) - 1, dupMask = (uint64_t(1) << dupBits) - 1,
+                   trailMask = (uint64_t(1) << trailBits) - 1;
     for (uint16_t i = 0; i < count; ++i) {
       uint64_t v = 0;
       const uint8_t* p = pg + kLeafItems + i * bytes;
       for (int b = bytes - 1; b >= 0; --b) v = (v << 8) | p[b];
-      uint32_t recno = uint32_t(v & ((uint64_t(1) << recBits) - 1));
-      uint32_t dup = uint32_t((v >> recBits) & ((uint64_t(1) << dupBits) - 1));
-      uint32_t trail = uint32_t((v >> (recBits + dupBits)) & ((uint64_t(1) << trailBits) - 1));
+      uint32_t recno = uint32_t(v & recMask);
+      uint32_t dup = uint32_t((v >> recBits) & dupMask);
+      uint32_t trail = uint32_t((v >> (recBits + dupBits)) & trailMask);
       if (dup + trail > k_ || (i == 0 && dup != 0)) corrupt(IndexFormat::Cdx, s_.f.path(), "bad key compression");
       uint32_t frag = k_ - dup - trail;
       if (keyEnd < entriesEnd + frag) corrupt(IndexFormat::Cdx, s_.f.path(), "keys overlap entries");
       keyEnd -= frag;
-      Item& it = n->items[i];
-      it.recno = recno;
-      it.key.resize(k_);
-      if (dup) std::memcpy(it.key.data(), n->items[i - 1].key.data(), dup);
-      std::memcpy(it.key.data() + dup, pg + keyEnd, frag);
-      std::memset(it.key.data() + dup + frag, trail_, trail);
+      n->flatRecnos[i] = recno;
+      char* key = keys + size_t(i) * k_;
+      if (dup) std::memcpy(key, key - k_, dup);
+      std::memcpy(key + dup, pg + keyEnd, frag);
+      std::memset(key + dup + frag, trail_, trail);
     }
+    n->flatValid = true;
     return n;
   }
 

@@ -25,6 +25,7 @@ struct ByteTables {
   // The same followed by the collation weight, for the compound-index format.
   std::array<uint8_t, 256> sameWeight{}, upperWeight{};
   bool ok = true;
+  bool sameIsIdentity = true;  // every byte comes back as itself
   ByteTables() {
     for (int b = 0; b < 256; ++b) {
       std::string one(1, static_cast<char>(b));
@@ -36,6 +37,7 @@ struct ByteTables {
       upper[size_t(b)] = up.empty() ? 0 : uint8_t(up[0]);
     }
     for (size_t b = 0; b < 256; ++b) {
+      if (same[b] != b) sameIsIdentity = false;
       sameWeight[b] = collation::weight(same[b]);
       upperWeight[b] = collation::weight(upper[b]);
     }
@@ -189,6 +191,39 @@ std::string DirectKey::key(DbfFile& file, const uint8_t* rec, const KeyType& typ
   std::string out;
   keyInto(file, rec, type, format, out);
   return out;
+}
+
+bool DirectKey::matches(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,
+                        std::string_view stored) const {
+  const char pad = type.type == 'C' ? ' ' : '\0';
+  if (textOnly_ && type.type == 'C' && stored.size() == type.length) {
+    // As keyInto maps the bytes, compared as they come.
+    const ByteTables& t = tables();
+    const bool cdx = format == IndexFormat::Cdx;
+    const auto* s = reinterpret_cast<const uint8_t*>(stored.data());
+    size_t n = 0;
+    for (const DirectKeyPiece& p : pieces_) {
+      const auto& f = file.fields()[size_t(p.field)];
+      const auto& map = cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
+      const uint8_t* b = rec + f.offset;
+      const size_t take = std::min(size_t(f.len), stored.size() - n);
+      if (&map == &t.same && t.sameIsIdentity) {
+        if (std::memcmp(b, s + n, take) != 0) return false;
+        n += take;
+        continue;
+      }
+      for (size_t i = 0; i < take; ++i, ++n)
+        if (map[b[i]] != s[n]) return false;
+    }
+    const uint8_t blank = cdx ? collation::weight(' ') : uint8_t(' ');
+    for (; n < stored.size(); ++n)
+      if (s[n] != blank) return false;
+    return true;
+  }
+  std::string key;
+  keyInto(file, rec, type, format, key);
+  key.resize(stored.size(), pad);
+  return key == stored;
 }
 
 void DirectKey::keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,

@@ -33,6 +33,10 @@ class DirectKey {
   std::string key(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format) const;
   // The same into `out` (its room is used again: a build calls it for every record).
   void keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format, std::string& out) const;
+  // Whether record `rec` has the key `stored` (an entry's key; the record's key padded to its
+  // length): a walk checks each entry so.
+  bool matches(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,
+               std::string_view stored) const;
 
  private:
   std::vector<DirectKeyPiece> pieces_;

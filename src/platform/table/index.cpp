@@ -243,12 +243,43 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
   return s;
 }
 
-// ---- cache ----
+// ---- pages and cache ----
 
-NodePtr TreeOrder::node(uint32_t off) {
+void Node::makeFlat(size_t keyLen) const {
+  const size_t n = items.size();
+  flatKeys.assign(n * keyLen, '\0');
+  flatRecnos.resize(n);
+  flatChildren.clear();
+  if (!leaf) flatChildren.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    std::memcpy(flatKeys.data() + i * keyLen, items[i].key.data(), std::min(keyLen, items[i].key.size()));
+    flatRecnos[i] = items[i].recno;
+    if (!leaf) flatChildren[i] = items[i].child;
+  }
+  flatValid = true;
+}
+
+void Node::makeItems(size_t keyLen) {
+  const size_t n = flatRecnos.size();
+  items.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    items[i].key.assign(flatKeys.data() + i * keyLen, keyLen);
+    items[i].recno = flatRecnos[i];
+    items[i].child = leaf ? 0 : flatChildren[i];
+  }
+  hasItems = true;
+}
+
+NodePtr TreeOrder::loaded(uint32_t off) {
   if (const NodePtr* p = cache_.find(off)) return *p;
   NodePtr n = loadNode(off);
   cache_.put(off, n);
+  return n;
+}
+
+NodePtr TreeOrder::node(uint32_t off) {
+  NodePtr n = loaded(off);
+  if (!n->hasItems) n->makeItems(spec_.key.length);
   return n;
 }
 
@@ -402,17 +433,8 @@ int TreeOrder::cmpAt(const Node& n, size_t i, const Target& t) const {
 }
 
 size_t TreeOrder::lowerBound(const Node& n, const Target& t) const {
-  const size_t klen = spec_.key.length;
-  if (!n.flatValid) {
-    n.flatKeys.assign(n.items.size() * klen, '\0');
-    n.flatRecnos.resize(n.items.size());
-    for (size_t i = 0; i < n.items.size(); ++i) {
-      std::memcpy(n.flatKeys.data() + i * klen, n.items[i].key.data(), std::min(klen, n.items[i].key.size()));
-      n.flatRecnos[i] = n.items[i].recno;
-    }
-    n.flatValid = true;
-  }
-  size_t lo = 0, hi = n.items.size();
+  if (!n.flatValid) n.makeFlat(spec_.key.length);
+  size_t lo = 0, hi = n.size();
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
     if (cmpAt(n, mid, t) < 0) lo = mid + 1;
@@ -435,14 +457,14 @@ bool TreeOrder::descend(const Target& t, Path& path) {
     const Node* n = &nodeRef(off);
     checkLevel(*n, size_t(depth));
     size_t i = lowerBound(*n, t);
-    bool hit = i < n->items.size() && cmpAt(*n, i, t) == 0;
+    bool hit = i < n->size() && cmpAt(*n, i, t) == 0;
     if (n->leaf) {
       path.push_back({off, int(i)});
       return hit;
     }
     if (bplus()) {
-      if (n->items.empty()) corruptHere("empty branch page");
-      if (i == n->items.size()) i = n->items.size() - 1;
+      if (n->size() == 0) corruptHere("empty branch page");
+      if (i == n->size()) i = n->size() - 1;
     } else if (hit && t.mode == Mode::Exact) {
       path.push_back({off, int(i)});
       return true;
@@ -461,7 +483,7 @@ bool TreeOrder::descendLeftmost(uint32_t off, Path& p) {
     checkLevel(*n, p.size());
     p.push_back({off, 0});
     if (n->leaf) {
-      if (n->items.empty()) {
+      if (n->size() == 0) {
         if (p.size() == 1) return false;
         corruptHere("empty page");
       }
@@ -478,14 +500,14 @@ bool TreeOrder::descendRightmost(uint32_t off, Path& p) {
     const Node* n = &nodeRef(off);
     checkLevel(*n, p.size());
     if (n->leaf) {
-      if (n->items.empty()) {
+      if (n->size() == 0) {
         if (p.empty()) {
           p.push_back({off, 0});
           return false;
         }
         corruptHere("empty page");
       }
-      p.push_back({off, int(n->items.size()) - 1});
+      p.push_back({off, int(n->size()) - 1});
       return true;
     }
     size_t cc = childCount(*n);
@@ -501,11 +523,11 @@ bool TreeOrder::climbNext(Path& p) {
     const Node* n = &nodeRef(p.back().page);
     int ci = p.back().idx;
     if (bplus()) {
-      if (ci + 1 < int(n->items.size())) {
+      if (ci + 1 < int(n->size())) {
         p.back().idx = ci + 1;
         return descendLeftmost(child(*n, size_t(ci + 1)), p);
       }
-    } else if (ci < int(n->items.size())) {
+    } else if (ci < int(n->size())) {
       return true;  // the branch entry after the child we leave
     }
     p.pop_back();
@@ -535,7 +557,7 @@ bool TreeOrder::pLocate(const Target& t, Path& p) {
   descend(t, p);
   const Node* n = &nodeRef(p.back().page);
   if (!n->leaf) return true;  // an exact hit in a branch page (NTX)
-  if (p.back().idx < int(n->items.size())) return true;
+  if (p.back().idx < int(n->size())) return true;
   return climbNext(p);
 }
 
@@ -556,7 +578,7 @@ bool TreeOrder::pNext(Path& p) {
     p.back().idx = i + 1;
     return descendLeftmost(child(*n, size_t(i + 1)), p);
   }
-  if (i + 1 < int(n->items.size())) {
+  if (i + 1 < int(n->size())) {
     p.back().idx = i + 1;
     return true;
   }
@@ -579,9 +601,9 @@ bool TreeOrder::pPrev(Path& p) {
 bool TreeOrder::entryAt(const Path& p, std::string_view& key, uint32_t& recno) {
   const Node* n = &nodeRef(p.back().page);
   size_t i = size_t(p.back().idx);
-  if (i >= n->items.size()) return false;
-  key = n->items[i].key;
-  recno = n->items[i].recno;
+  if (i >= n->size()) return false;
+  key = flatKey(*n, i);
+  recno = n->flatRecnos[i];
   return true;
 }
 
@@ -754,47 +776,55 @@ bool TreeOrder::gotoEntryImpl(std::string_view key, uint32_t recno) {
   return false;
 }
 
-uint32_t TreeOrder::recnoAhead(unsigned ahead) const {
-  if (!onEntry_ || !curValid_ || curGen_ != gen_ || cur_.empty()) return 0;
-  auto cached = [&](uint32_t off) -> const Node* {
-    const NodePtr* p = cache_.find(off);
-    return p ? p->get() : nullptr;
-  };
-  const Node* leaf = cached(cur_.back().page);
-  if (!leaf || !leaf->leaf) return 0;
-  const bool forward = !descending();
-  const long n = long(leaf->items.size());
-  const long i = forward ? long(cur_.back().idx) + long(ahead) : long(cur_.back().idx) - long(ahead);
-  if (i >= 0 && i < n) return leaf->items[size_t(i)].recno;
-  // Beyond this page: the neighbouring leaf when it is at hand (NTX: after the branch entry that
-  // lies between the two leaves).
-  long over = forward ? i - n : -1 - i;  // entries past the page in the walk's direction, from 0
-  const Node* next = nullptr;
-  if (bplus()) {
-    next = cached(forward ? leaf->rightSib : leaf->leftSib);
-  } else if (cur_.size() >= 2) {
-    const Pos& up = cur_[cur_.size() - 2];
-    const Node* parent = cached(up.page);
-    const long b = forward ? long(up.idx) : long(up.idx) - 1;
-    if (!parent || b < 0 || b >= long(parent->items.size())) return 0;
-    if (over == 0) return parent->items[size_t(b)].recno;
-    --over;
-    next = cached(child(*parent, size_t(forward ? b + 1 : b)));
+size_t TreeOrder::peek(bool forward, size_t max, std::string& keys, std::vector<uint32_t>& recnos) {
+  keys.clear();
+  recnos.clear();
+  if (shared() || !onEntry_ || !curValid_ || curGen_ != gen_ || cur_.empty()) return 0;
+  const bool physical = descending() ? !forward : forward;
+  const size_t klen = spec_.key.length;
+  Path p = cur_;
+  try {
+    for (;;) {
+      // The rest of a leaf page in one go.
+      const Node& n = nodeRef(p.back().page);
+      const size_t i = size_t(p.back().idx);
+      if (n.leaf && i < n.size()) {
+        if (physical) {
+          const size_t take = std::min(n.size() - i - 1, max - recnos.size());
+          keys.append(n.flatKeys.data() + (i + 1) * klen, take * klen);
+          recnos.insert(recnos.end(), n.flatRecnos.begin() + long(i + 1), n.flatRecnos.begin() + long(i + 1 + take));
+          p.back().idx += int(take);
+        } else {
+          const size_t take = std::min(i, max - recnos.size());
+          for (size_t k = 1; k <= take; ++k) {
+            keys.append(flatKey(n, i - k));
+            recnos.push_back(n.flatRecnos[i - k]);
+          }
+          p.back().idx -= int(take);
+        }
+      }
+      if (recnos.size() >= max || !(physical ? pNext(p) : pPrev(p))) break;
+      std::string_view k;
+      uint32_t r = 0;
+      if (!entryAt(p, k, r)) break;
+      keys.append(k);
+      recnos.push_back(r);
+    }
+  } catch (const rt::RuntimeError&) {  // a damaged page: the walk reports it when it gets there
   }
-  if (!next || !next->leaf || over >= long(next->items.size())) return 0;
-  return next->items[size_t(forward ? over : long(next->items.size()) - 1 - over)].recno;
+  return recnos.size();
 }
 
 bool TreeOrder::stepInLeaf(bool forward) {
   if (!onEntry_ || !curValid_ || curGen_ != gen_ || cur_.empty() || shared()) return false;
   const NodePtr* n = cache_.find(cur_.back().page);
-  if (!n || !(*n)->leaf) return false;
+  if (!n || !(*n)->leaf || !(*n)->flatValid) return false;
   const Node& node = **n;
   const int i = forward ? cur_.back().idx + 1 : cur_.back().idx - 1;
-  if (i < 0 || i >= int(node.items.size())) return false;
+  if (i < 0 || i >= int(node.size())) return false;
   cur_.back().idx = i;
-  curKey_.assign(node.items[size_t(i)].key);
-  curRecno_ = node.items[size_t(i)].recno;
+  curKey_.assign(flatKey(node, size_t(i)));
+  curRecno_ = node.flatRecnos[size_t(i)];
   eof_ = bof_ = false;
   return true;
 }
@@ -825,7 +855,7 @@ double TreeOrder::positionImpl() {
     const Node& n = nodeRef(cur_[level].page);
     const double idx = cur_[level].idx;
     if (n.leaf) {
-      const size_t cnt = n.items.size();
+      const size_t cnt = n.size();
       fraction += cnt > 1 ? scale * idx / double(cnt - 1) : 0;
       break;
     }
@@ -852,7 +882,7 @@ bool TreeOrder::goPositionImpl(double fraction) {
     const Node& n = nodeRef(off);
     checkLevel(n, p.size());
     if (n.leaf) {
-      const size_t cnt = n.items.size();
+      const size_t cnt = n.size();
       if (cnt == 0) {
         if (!p.empty()) corruptHere("empty page");
         cur_.clear();

@@ -118,10 +118,15 @@ class Order {
   virtual bool bof() const = 0;
   virtual std::string_view currentKey() const = 0;  // empty at eof/bof
   virtual uint32_t currentRecno() const = 0;        // 0 at eof/bof
-  // The record number `ahead` entries further on in the walk's direction when it is at hand
-  // (on the page the order stands on or the next one, when that is in memory), else 0: a hint
-  // for reading ahead.
-  virtual uint32_t recnoAhead(unsigned ahead) const = 0;
+  // For a handle that alone uses the file, standing on an entry: copies up to `max` entries
+  // that follow it in the walk's direction (`forward`: in the order's logical direction) to
+  // `keys` (key length bytes each, side by side) and `recnos`, and returns how many; the order
+  // itself does not move. The copy stays true while changes() gives the same number. Stops
+  // early at the end of the order or at a page it cannot read (the walk meets that page
+  // itself); 0 in shared use or off an entry.
+  virtual size_t peek(bool forward, size_t max, std::string& keys, std::vector<uint32_t>& recnos) = 0;
+  // A number that moves with every change of the entries seen through this handle.
+  virtual uint64_t changes() const = 0;
 
   // Replaces the order's content with the keys the stream yields (next returns false at the
   // end). The caller passes only records that satisfy the FOR condition.

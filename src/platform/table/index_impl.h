@@ -67,17 +67,28 @@ struct Item {
   uint32_t child = 0;  // page offset of the child (branch pages)
 };
 
+// A page of the tree. Its entries are held in one of two forms: flat (the keys side by side in
+// one buffer, the record numbers and children in arrays: few allocations and cache lines per
+// page, for the binary search and the walks), or as items, which the updates work on. A page read
+// from the file is flat only; TreeOrder::node gives it items before a change. Items, where a page
+// has them, are what the page holds: the flat form is rebuilt from them after a change
+// (markDirty/cacheNew clear it).
 struct Node {
   bool leaf = true;
+  bool hasItems = true;  // false: the flat form alone holds the entries
   std::vector<Item> items;
   uint32_t rightChild = 0;  // NTX: the child after the last item
   uint32_t leftSib = kNoPage, rightSib = kNoPage;  // CDX: neighbours on the same level
   bool dirty = false;
-  // The keys and record numbers side by side for the binary search (few cache lines per page);
-  // rebuilt after a change (markDirty/cacheNew clear it).
-  mutable std::string flatKeys;
-  mutable std::vector<uint32_t> flatRecnos;
+  mutable std::string flatKeys;              // entry i at i * key length
+  mutable std::vector<uint32_t> flatRecnos;  // one per entry
+  mutable std::vector<uint32_t> flatChildren;  // branch pages: the child of each entry
   mutable bool flatValid = false;
+  size_t size() const { return hasItems ? items.size() : flatRecnos.size(); }
+  // The flat form (from the items when it is not valid).
+  void makeFlat(size_t keyLen) const;
+  // The items (from the flat form when the page has none).
+  void makeItems(size_t keyLen);
 };
 using NodePtr = std::shared_ptr<Node>;
 
@@ -175,7 +186,8 @@ class TreeOrder : public Order {
   bool bof() const override { return bof_; }
   std::string_view currentKey() const override { return onEntry_ ? std::string_view(curKey_) : std::string_view(); }
   uint32_t currentRecno() const override { return onEntry_ ? curRecno_ : 0; }
-  uint32_t recnoAhead(unsigned ahead) const override;
+  size_t peek(bool forward, size_t max, std::string& keys, std::vector<uint32_t>& recnos) override;
+  uint64_t changes() const override { return gen_; }
   void build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) override;
   void zap() override;
   VerifyResult verify() override;
@@ -220,21 +232,28 @@ class TreeOrder : public Order {
   virtual PageFile& pageFile() = 0;
 
   // Cache and helpers for the formats.
+  // A page to change: with its items (see Node).
   NodePtr node(uint32_t off);
-  // The same without the reference count, for reading within one operation (pages are only
-  // evicted between operations).
+  // A page to read, in its flat form, without the reference count, for reading within one
+  // operation (pages are only evicted between operations).
   const Node& nodeRef(uint32_t off) {
-    if (const NodePtr* p = cache_.find(off)) return **p;
-    return *node(off);
+    const NodePtr* p = cache_.find(off);
+    const Node& n = p ? **p : *loaded(off);
+    if (!n.flatValid) n.makeFlat(spec_.key.length);
+    return n;
   }
   void cacheNew(uint32_t off, NodePtr n);
   void markDirty(uint32_t off, const NodePtr& n);
   void dropPage(uint32_t off);
   void dropCache();
-  size_t childCount(const Node& n) const { return bplus() ? n.items.size() : n.items.size() + 1; }
+  size_t childCount(const Node& n) const { return bplus() ? n.size() : n.size() + 1; }
   uint32_t child(const Node& n, size_t i) const {
-    if (!bplus() && i == n.items.size()) return n.rightChild;
-    return n.items[i].child;
+    if (!bplus() && i == n.size()) return n.rightChild;
+    return n.hasItems ? n.items[i].child : n.flatChildren[i];
+  }
+  // Entry i of a page in its flat form (see nodeRef).
+  std::string_view flatKey(const Node& n, size_t i) const {
+    return {n.flatKeys.data() + i * spec_.key.length, spec_.key.length};
   }
   // Entry i of a page against a target (<0, 0, >0) on the flat copy, which lowerBound builds.
   int cmpAt(const Node& n, size_t i, const Target& t) const;
@@ -264,6 +283,8 @@ class TreeOrder : public Order {
   bool modified_ = false;
 
  private:
+  // The page as cached (read when it is not), in whatever form it is.
+  NodePtr loaded(uint32_t off);
   void checkLevel(const Node& n, size_t level);
   bool pLocate(const Target& t, Path& p);
   bool pFirst(Path& p);

@@ -155,7 +155,11 @@ class NtxOrder : public TreeOrder {
     auto n = std::make_shared<Node>();
     uint16_t count = le16(pg);
     if (count > maxItems_) corrupt(IndexFormat::Ntx, f_.path(), "bad item count");
-    n->items.resize(count);
+    const size_t klen = spec_.key.length;
+    n->hasItems = false;
+    n->flatKeys.resize(count * klen);
+    n->flatRecnos.resize(count);
+    uint32_t children[kPageSize / 2];  // the header bounds the items well below this
     int withChild = 0;
     for (uint16_t i = 0; i <= count; ++i) {
       uint16_t io = le16(pg + 2 + 2 * i);
@@ -169,17 +173,17 @@ class NtxOrder : public TreeOrder {
         }
         ++withChild;
       }
-      if (i == count) {
-        n->rightChild = childOff;
-      } else {
-        Item& it = n->items[i];
-        it.child = childOff;
-        it.recno = le32(pg + io + 4);
-        it.key.assign(reinterpret_cast<const char*>(pg + io + 8), spec_.key.length);
+      children[i] = childOff;
+      if (i < count) {
+        n->flatRecnos[i] = le32(pg + io + 4);
+        std::memcpy(n->flatKeys.data() + i * klen, pg + io + 8, klen);
       }
     }
     if (withChild != 0 && withChild != count + 1) corrupt(IndexFormat::Ntx, f_.path(), "mixed page");
     n->leaf = withChild == 0;
+    n->rightChild = children[count];
+    if (!n->leaf) n->flatChildren.assign(children, children + count);
+    n->flatValid = true;
     return n;
   }
 

@@ -197,6 +197,14 @@ class WorkArea {
   // the entry's key (or fails its FOR condition): a stale entry, which walks pass over. An entry
   // beyond the table's end raises EG_CORRUPTION naming the index file.
   bool loadEntry(OrderRef& o);
+  // Whether the record in the buffer carries the key of the entry at_ names (and passes the FOR
+  // condition).
+  bool carriesKey(OrderRef& o, const KeyType& type);
+  // The next entry of the run whose record carries its key, loaded as loadEntry does; false when
+  // the run does not go on from the current record or ends first (the general way goes on).
+  bool fromRun(OrderRef& o, bool forward);
+  // Copies the entries ahead from the order, which stands on the current record's entry.
+  void fillRun(OrderRef& o, bool forward);
   [[noreturn]] void entryBeyondEnd(OrderRef& o, uint32_t recno);
   // From where the order stands (`on`: on an entry), the first entry in the walk's direction
   // within the scope whose record carries its key; false at the end.
@@ -252,6 +260,18 @@ class WorkArea {
     std::string key;
   } at_;
   std::string entryKey_;  // room for the key loadEntry checks
+  // A table held alone: the entries ahead of the current one in a walk, copied from the order
+  // (see Order::peek). True while the order's changes() stays the same and the current record
+  // is the entry `last`, the one last taken (or the one the copy was made on).
+  struct Run {
+    Order* order = nullptr;
+    bool forward = true;
+    uint64_t changes = 0;
+    std::string keys;
+    std::vector<uint32_t> recnos;
+    size_t next = 0;  // the entry to take next
+    uint32_t last = 0;
+  } run_;
 };
 
 // The work areas of one task (its table slot).

@@ -307,24 +307,68 @@ bool WorkArea::loadEntry(OrderRef& o) {
     if (beyond) entryBeyondEnd(o, r);
   }
   load(r);
-  file_->prefetchRecord(ord.recnoAhead(8));  // a walk goes on there: its memory comes meanwhile
   at_.order = o.order;
   at_.recno = r;
   at_.key.assign(ord.currentKey());
-  const KeyType& type = ord.keyType();
+  return carriesKey(o, ord.keyType());
+}
+
+bool WorkArea::carriesKey(OrderRef& o, const KeyType& type) {
   bool forOk = true;
   std::string& key = entryKey_;
   try {
-    if (o.direct && !o.forCond) {
-      o.direct->keyInto(*file_, buf_.data(), type, formatOf(engine()), key);
-    } else {
-      key = keyOf(o, buf_, &forOk);
-    }
+    if (o.direct && !o.forCond) return o.direct->matches(*file_, buf_.data(), type, formatOf(engine()), at_.key);
+    key = keyOf(o, buf_, &forOk);
   } catch (const rt::RuntimeError&) {
     return true;  // a key that cannot be had here (it reads another area): the entry is taken as it is
   }
   key.resize(at_.key.size(), type.type == 'C' ? ' ' : '\0');
   return forOk && key == at_.key;
+}
+
+namespace {
+// A walk brings the records this many entries on into memory while it reads the current one.
+constexpr size_t kRunAhead = 8;
+}  // namespace
+
+bool WorkArea::fromRun(OrderRef& o, bool forward) {
+  Run& run = run_;
+  if (run.order != o.order || run.forward != forward || run.next >= run.recnos.size() || at_.order != o.order ||
+      at_.recno != recno_ || run.last != recno_ || run.changes != o.order->changes())
+    return false;
+  const KeyType& type = o.order->keyType();
+  const size_t klen = type.length;
+  const bool scoped = !scopeTop_.empty() || !scopeBottom_.empty();
+  while (run.next < run.recnos.size()) {
+    const size_t i = run.next;
+    const uint32_t r = run.recnos[i];
+    const std::string_view key(run.keys.data() + i * klen, klen);
+    // The end of the scope or of the table: the general way decides.
+    if (r == 0 || r > file_->recCount() || (scoped && !inScope(key))) return false;
+    ++run.next;
+    if (i + kRunAhead < run.recnos.size()) file_->prefetchRecord(run.recnos[i + kRunAhead]);
+    load(r);
+    at_.order = o.order;
+    at_.recno = r;
+    at_.key.assign(key);
+    run.last = r;
+    if (carriesKey(o, type)) return true;
+  }
+  return false;
+}
+
+void WorkArea::fillRun(OrderRef& o, bool forward) {
+  // Enough entries that the page descent which finds the place again after them costs little
+  // per entry, few enough that a short walk copies little.
+  constexpr size_t kRun = 128;
+  run_.order = o.order;
+  run_.forward = forward;
+  run_.changes = o.order->changes();
+  run_.next = 0;
+  run_.last = recno_;
+  o.order->peek(forward, kRun, run_.keys, run_.recnos);
+  // The first records of the run come into memory meanwhile.
+  for (size_t i = 0; i < run_.recnos.size() && i < kRunAhead; ++i) file_->prefetchRecord(run_.recnos[i]);
 }
 
 bool WorkArea::landOn(OrderRef& o, bool forward, bool on) {
@@ -376,8 +420,16 @@ bool WorkArea::nextRaw(bool forward) {
     return true;
   }
   if (eof_) return forward ? false : firstRaw(false);
+  // A table held alone walks on through a copy of the entries ahead, without asking the order
+  // for each step.
+  const bool alone = !shared();
+  if (alone && fromRun(*o, forward)) return true;
   Order& ord = *o->order;
   bool exact = positionOrderOnCurrent(*o);
+  if (alone && exact) {
+    fillRun(*o, forward);
+    if (fromRun(*o, forward)) return true;
+  }
   bool on;
   if (forward) {
     on = exact ? ord.next() : !ord.eof();
@@ -804,6 +856,7 @@ void WorkArea::clearIndexes() {
   file_->writeBack();  // records before the index entries that point at them
   releaseIndexPages();
   for (auto& b : bags_) b->flush();
+  run_.order = nullptr;
   orders_.clear();
   bags_.clear();
   order_ = 0;
@@ -881,6 +934,7 @@ void WorkArea::dropBag(IndexFile* bag, bool discard) {
   for (size_t i = 0; i < bags_.size(); ++i) {
     if (bags_[i].get() != bag) continue;
     if (discard) bag->discard();
+    run_.order = nullptr;
     orders_.erase(std::remove_if(orders_.begin(), orders_.end(), [&](const OrderRef& o) { return o.bag == bag; }),
                   orders_.end());
     bags_.erase(bags_.begin() + static_cast<long>(i));
