@@ -17,7 +17,6 @@
 
 #include "app/menu/dispatch.h"
 #include "db/access/access.h"
-#include "db/dict/create.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/files.h"
@@ -26,6 +25,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "program/new_data_dir.h"
 #include "ui/entry/xget.h"
 #include "ui/form/window_size.h"
 #include "ui/help/helptable.h"
@@ -112,22 +112,14 @@ class EntryScreenAcceptance : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
-    dir_ = fs::temp_directory_path() / ("vab-accept15-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    db::createDataDir({dir_.string(), "Demo Kft.", 1});
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
-    seed(rt::publics::get("fizmod"), {{Value("01"), Value("Készpénz"), Value("Fizetve"), Value(0)}});
-    seed(helpDescriptor(), {{Value("BEFFIZMOD"), Value("A fizetési mód kódja"),
+    dir_ = testing::startInNewDataDir("vab-accept15");
+    testing::seed(rt::publics::get("fizmod"), {{Value("01"), Value("Készpénz"), Value("Fizetve"), Value(0)}});
+    testing::seed(helpDescriptor(), {{Value("BEFFIZMOD"), Value("A fizetési mód kódja"),
                              Value("Üres mezőben Enter: választás a fizetési módok közül.")}});
     // The text patterns' description belongs to the finance tables, not built yet.
     rt::publics::set("szminta", makeDescriptor({"SZMINTA", "Szövegminták"}, {}, {},
                                                {{"SZMIN_K", "KOD"}, {"SZMIN_B", "KNEV"}, {"SZMIN_S", "HUpper(SZMINTA)"}}));
-    seed(rt::publics::get("szminta"), {{Value(304), Value("Alt+B"), Value("Postán")},
+    testing::seed(rt::publics::get("szminta"), {{Value(304), Value("Alt+B"), Value("Postán")},
                                        {Value(304), Value("Alt+B"), Value("Futárral")}});
     // The start-up's picture file is not here: the info button's two pictures, blank.
     std::vector<Value> pictures(8);
@@ -151,18 +143,6 @@ class EntryScreenAcceptance : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  // Rows written through the access layer, so that the indexes know them.
-  static void seed(const Value& desc, const std::vector<std::vector<Value>>& rows) {
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (size_t i = 0; i < r.size(); ++i) w->fieldPut(static_cast<int>(i) + 1, r[i]);
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
-  }
 
   // Starts the screen in a function thread of its own and waits for its fields.
   std::shared_ptr<gui::Window> start() {
