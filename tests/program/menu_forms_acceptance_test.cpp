@@ -20,7 +20,6 @@
 #include "app/screen/winstack.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
-#include "db/dict/create.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/testdriver.h"
@@ -29,6 +28,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "program/new_data_dir.h"
 #include "ui/entry/xget.h"
 #include "ui/form/form_input.h"
 #include "ui/form/form_values.h"
@@ -46,15 +46,7 @@ class MenuFormsAcceptance : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
-    dir_ = fs::temp_directory_path() / ("vab-accept14-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    db::createDataDir({dir_.string(), "Demo Kft.", 1});
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
+    dir_ = testing::startInNewDataDir("vab-accept14");
     // Services of subsystems not built yet: the highlight colour of the browse construction
     // and the field headings of the code tables, as their descriptions give them.
     rt::registerFunction("AKTINDEXCOLOR", [](rt::Args) { return Value::number(static_cast<double>(kPaleYellow)); });
@@ -65,9 +57,9 @@ class MenuFormsAcceptance : public ::testing::Test {
         return list.asArray()->at(n);
       return Value(" ");
     });
-    seed(rt::publics::get("fizmod"), {{Value("01"), Value("Készpénz"), Value("Fizetve"), Value(0)},
+    testing::seed(rt::publics::get("fizmod"), {{Value("01"), Value("Készpénz"), Value("Fizetve"), Value(0)},
                     {Value("02"), Value("Átutalás"), Value("Banki átutalással"), Value(8)}});
-    seed(MENUDBF(), {{Value("MENU"), Value("Menü")},
+    testing::seed(MENUDBF(), {{Value("MENU"), Value("Menü")},
                      {Value("MENU"), Value("Törzsek")},
                      {Value("MENU1"), Value("Fizetési módok"), Value("FizModKarb()"), Value("*"), Value(3)},
                      {Value("MENU1"), Value("Hiányzó"), Value("Nincsilyen()"), Value(" "), Value(0)},
@@ -99,18 +91,6 @@ class MenuFormsAcceptance : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  // Rows written through the access layer, so that the indexes know them.
-  void seed(const Value& desc, const std::vector<std::vector<Value>>& rows) {
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (size_t i = 0; i < r.size(); ++i) w->fieldPut(static_cast<int>(i) + 1, r[i]);
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
-  }
   std::vector<std::string> row(const std::string& file, uint32_t rec) {
     table::OpenSpec spec;
     spec.file = (dir_ / (file + ".DBF")).string();

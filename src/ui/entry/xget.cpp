@@ -41,7 +41,7 @@ const std::set<std::string>& ownMembers() {
       "BVALID",   "BWHEN",   "AHOTKEYS",    "LAUTOOPEN", "LESCLIST",     "AHELPMSG",  "OPARENTDLG",
       "LENTERON", "BINSKEY", "LAUTOTAB",    "SUBSCRIPT", "NAME",         "LSECRET",   "CSECDATABUF",
       "LVONALKOD", "CVONALKODPIC", "CORIGINAL", "CPICTURE", "LCURSMOVED", "CEURO",     "OBTTN",
-      "OLISTBOX", "AITEMS",  "LLISTVISIBLE", "LUSELIST"};
+      "OLISTBOX", "AITEMS",  "LLISTVISIBLE", "LUSELIST", "HELPLINK"};
   return names;
 }
 

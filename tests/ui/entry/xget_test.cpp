@@ -116,6 +116,31 @@ TEST(XgetPickList, RowsAndScrollBar) {
   }
 }
 
+// The field declares its help link: empty at first, and a form's GET list with real fields is
+// cleared when its window closes, the help link destroyed with the field.
+TEST_F(XgetFieldTest, HelpLinkIsAMemberAndGoesWithTheGetList) {
+  class HelpLink : public rt::Object {
+   public:
+    std::string className() const override { return "HelpLink"; }
+    Value callMethod(std::string_view name, rt::Args args) override {
+      if (rt::upperName(name) == "DESTROY") return Value(++destroyed);
+      return rt::Object::callMethod(name, args);
+    }
+    int destroyed = 0;
+  };
+  auto plain = field(Value("a"));
+  auto linked = field(Value("b"));
+  EXPECT_TRUE(plain->getMember("helpLink").isNil());
+  auto link = std::make_shared<HelpLink>();
+  linked->setMember("helpLink", Value(rt::ObjectPtr(link)));
+  const Value list = Value::array({Value(rt::ObjectPtr(plain)), Value(rt::ObjectPtr(linked))});
+  form::GETLISTCLEAR(list);
+  EXPECT_EQ(link->destroyed, 1);
+  EXPECT_TRUE(plain->destroyed());
+  EXPECT_TRUE(linked->destroyed());
+  EXPECT_TRUE(list.asArray()->at(1).isNil());
+}
+
 TEST_F(XgetFieldTest, PickListFieldHasHiddenListAndButton) {
   auto items = Value::array({Value("alma"), Value("körte"), Value("szilva")});
   auto f = field(Value(std::string(10, ' ')), {}, {{11, items}});
