@@ -10,7 +10,6 @@
 #include "app/menu/dispatch.h"
 #include "app/screen/rootwin.h"
 #include "db/access/access.h"
-#include "db/dict/create.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
@@ -21,6 +20,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "program/demo_data.h"
 #include "ui/entry/xget.h"
 #include "ui/form/form_input.h"
 #include "ui/form/form_values.h"
@@ -47,14 +47,7 @@ class EntryLookupAcceptance : public ::testing::Test {
   void SetUp() override {
     gui::test::app();
     dir_ = fs::temp_directory_path() / ("vab-accept16-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    db::createDataDir({dir_.string(), "Demo Kft.", 1});
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
+    testing::startDemoDataDir(dir_);
     rt::clock::setFixedLocal(2019, 3, 4, 10, 0, 0);
     entry::registerXgetFunctions();
     root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});

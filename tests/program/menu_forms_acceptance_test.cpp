@@ -20,7 +20,6 @@
 #include "app/screen/winstack.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
-#include "db/dict/create.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/testdriver.h"
@@ -29,6 +28,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "program/demo_data.h"
 #include "ui/entry/xget.h"
 #include "ui/form/form_input.h"
 #include "ui/form/form_values.h"
@@ -47,14 +47,7 @@ class MenuFormsAcceptance : public ::testing::Test {
   void SetUp() override {
     gui::test::app();
     dir_ = fs::temp_directory_path() / ("vab-accept14-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    db::createDataDir({dir_.string(), "Demo Kft.", 1});
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
+    testing::startDemoDataDir(dir_);
     // Services of subsystems not built yet: the highlight colour of the browse construction
     // and the field headings of the code tables, as their descriptions give them.
     rt::registerFunction("AKTINDEXCOLOR", [](rt::Args) { return Value::number(static_cast<double>(kPaleYellow)); });
