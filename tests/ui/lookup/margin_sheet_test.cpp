@@ -16,6 +16,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "platform/table/python_reader.h"
 #include "ui/lookup/lookup_stands.h"
 
 namespace vab::lookup::margin_sheet_test {
@@ -171,6 +172,25 @@ TEST_F(MarginSheet, ExportListsArticlesInNumberOrder) {
   EXPECT_EQ(s.at(1, 3).number, 800);
   EXPECT_EQ(s.at(1, 5).number, 20);
   EXPECT_EQ(s.at(1, 9).text, "EUR");
+}
+
+// Another program reads the export: Debian's python3-openpyxl sees the heading in A1 and the
+// articles in article-number order, the numbers as text cells and the prices as numbers.
+TEST_F(MarginSheet, ExportIsReadBackByAnotherProgram) {
+  AGTORAREXP();
+  static const char* const kScript = R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    for row in ws.iter_rows(values_only=True):
+        out.write("|".join("" if v is None else repr(v) for v in row[:5]) + "\n")
+)";
+  const std::string outFile = root_ + "/read.txt";
+  ASSERT_EQ(table::testing::runPython(root_ + "/read.py", kScript, {root_ + "/agtorar.xlsx", outFile}), 0);
+  std::ifstream in(outFile);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{"'ASZAM'|'ANEV'|'ACSOP'|'F9'|'AHASZON1'", "'1'|'Alma'|'B'|800|0",
+                                             "'2'|'Körte'|'A'|800|0", "'3'|'Szilva'|'A'|0|0"}));
 }
 
 TEST_F(MarginSheet, ChangedMarginRecomputesOnlyHufPricesWithAPurchasePrice) {
