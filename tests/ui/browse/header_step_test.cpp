@@ -5,8 +5,8 @@
 #include "platform/gui/window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
-#include "ui/browse/browse_fixture.h"
 #include "ui/browse/footers.h"
+#include "ui/browse/line_fixture.h"
 
 using namespace vab;
 using namespace vab::testing;
@@ -23,86 +23,22 @@ Value var(const char* name) {
 
 constexpr int kShiftUp = 196646, kShiftDown = 196648, kAltDown = 327720, kCtrlUp = 589862, kCtrlDown = 589864;
 
-class HeaderStepTest : public BrowseTest {
+class HeaderStepTest : public LineTableTest {
  protected:
   void SetUp() override {
-    BrowseTest::SetUp();
-    gui::test::app();
-    // Lines: header 000101 has 2, 000102 has 40, 000103 has 1 (in that order on disk and on
-    // order 1); headers: the three of them.
-    table::createTable((dir_ / "SZLATET.DBF").string(), {{"SZSZAM", 'C', 6, 0}, {"SOR", 'N', 3, 0}}, table::Engine::DbfNtx);
-    table::createTable((dir_ / "SZLAFEJ.DBF").string(), {{"SZSZAM", 'C', 6, 0}, {"NEV", 'C', 10, 0}}, table::Engine::DbfNtx);
-    fej = open("SZLAFEJ", {{"000101", 0}, {"000102", 0}, {"000103", 0}});
-    std::vector<std::pair<std::string, int>> lines{{"000101", 1}, {"000101", 2}};
-    for (int i = 1; i <= 40; ++i) lines.emplace_back("000102", i);
-    lines.emplace_back("000103", 1);
-    tet = open("SZLATET", lines);
-    desc = arr({arr({Value("SZLATET"), Value("Számla 000101 tételei")}), arr({})});
-  }
-  int open(const std::string& name, const std::vector<std::pair<std::string, int>>& rows) {
-    table::OpenSpec spec;
-    spec.file = (dir_ / (name + ".DBF")).string();
-    const int n = table::workAreas().use(spec, 0);
-    table::WorkArea& a = wa(n);
-    for (const auto& [key, line] : rows) {
-      EXPECT_TRUE(a.append());
-      a.fieldPut(1, Value(key));
-      a.fieldPut(2, name == "SZLATET" ? Value::number(line, 0) : Value("x"));
-    }
-    a.unlockAll();
-    table::WorkArea::IndexCreate ic;
-    ic.bagPath = (dir_ / (name + "_1")).string();
-    ic.keyText = "SZSZAM";
-    a.createIndex(ic);
-    return n;
-  }
-  // A grid over `area` in its own window; bounded to one header's lines when `key` is given.
-  struct Grid {
-    std::shared_ptr<gui::Window> win;
-    std::shared_ptr<gui::BrowseControl> ctl;
-    std::shared_ptr<BrowseData> data;
-    Value value() const { return Value(rt::ObjectPtr(ctl)); }
-  };
-  Grid grid(int area, const std::string& alias, const std::string& key = {}) {
-    Grid g;
-    g.win = gui::Window::createDialog("Számla 000101 tételei, 000101", {0, 0}, {400, 300});
-    g.ctl = gui::makeControl<gui::BrowseControl>(g.win->drawingArea(), {0, 40}, {400, 250});
-    table::workAreas().select(area);
-    g.data = std::make_shared<BrowseData>();
-    g.data->Create(desc, Value(area), Value(), arr({Value(1), Value(2)}), Value());
-    (*g.data)[BrowseData::oBrowse] = g.value();
-    for (int f : {1, 2}) {
-      auto c = browse::newColumn(false);
-      c->column()->heading = f == 1 ? "Szám" : "Sor";
-      c->column()->dataBlock = rt::CodeBlock::fromFunction([area, f](rt::Args) { return wa(area).fieldGet(f); });
-      c->adopt(g.ctl->browse().addColumn(*c->column()));
-    }
-    Value lo, hi;
-    wa(area).setOrder(1);
-    wa(area).goTop();
-    if (!key.empty()) {
-      wa(area).seek(Value(key), false);
-      hi = blk([area, key](rt::Args) { return Value(wa(area).eof() || wa(area).fieldGet(1).asString() != key); });
-      lo = blk([area](rt::Args) { return Value(wa(area).bof()); });
-    }
-    browse::navBuild(*g.data, area, lo, hi);
-    g.ctl->cargo = arr({Value(area), Value(1), Value(alias)});
-    g.ctl->browse().refreshAll();
-    g.ctl->browse().stabilize();
-    return g;
-  }
-  std::vector<int> listed(const Grid& g) {
-    std::vector<int> out;
-    for (const Value& v : (*g.data)[BrowseData::cWBFileNev].asArray()->items) out.push_back(static_cast<int>(v.asInt()));
-    return out;
+    LineTableTest::SetUp();
+    // Header 000101 has 2 lines, 000102 has 40, 000103 has 1 (in that order on disk and on
+    // order 1).
+    std::vector<Line> lines{{"000101", 1}, {"000101", 2}};
+    for (int i = 1; i <= 40; ++i) lines.push_back({"000102", i});
+    lines.push_back({"000103", 1});
+    makeTables(lines, {"000101", "000102", "000103"});
   }
   std::vector<int> range(int from, int to) {
     std::vector<int> out;
     for (int i = from; i <= to; ++i) out.push_back(i);
     return out;
   }
-  int fej = 0, tet = 0;
-  Value desc;
 };
 
 TEST_F(HeaderStepTest, HeaderAliasOfALineTable) {
