@@ -492,7 +492,8 @@ void LineBrowse::loop() {
             continue;
           }
         }
-      } else if (code == gui::ev::LbClick && cls == "XbpPushButton" && ctl) {
+      } else if ((code == gui::ev::LbClick || code == gui::ev::Activate) && cls == "XbpPushButton" && ctl) {
+        // The layer reports a button's activation as its own event; both are taken.
         const std::string cap = std::string(rt::alltrim(ctl->caption()));
         if (!cap.empty() && cap == lang("Módosít", "Ändern", "Change", "Ispravka")) {
           lineEditor(2);

@@ -6,7 +6,9 @@
 
 #include "db/access/access.h"
 #include "platform/gui/testdriver.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "ui/browse/kbrowse_registry.h"
 #include "ui/browse/line_fixture.h"
 
 using namespace vab;
@@ -209,6 +211,107 @@ TEST_F(TetBrowseTest, UnderAHeaderFormTheWindowHangsFromTheGivenTop) {
     EXPECT_EQ(browse::placeUnder(300, c.height, 20, &shrink), c.bottom) << c.height;
     EXPECT_EQ(shrink, c.shrink) << c.height;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An invoice's lines as the user works with them: the footers total the quantities; Enter in an
+// editable cell edits it and moves right; "Bővít" opens the line form and the saved line shows
+// in the footers; Alt+Down steps to the next invoice of the list the invoice came from (its
+// lines, title and footers); Tab returns with the window open and a second call goes on.
+TEST_F(TetBrowseTest, InvoiceLinesAtWork) {
+  Value first, second, lastKey;
+  size_t windowsBetween = 0;
+  int forms = 0;
+  std::string png = gui::test::pngDir();
+  provide("GETUPDATE", [](rt::Args) { return Value(); });
+  // The in-place editor: the quantity becomes 7 and Enter ends it; the price is left with Esc.
+  std::vector<int> cellsEdited;
+  provide("DOGET", [&](rt::Args a) {
+    const int col = static_cast<int>(a[1].asObject()->getMember("COLPOS").numberOr(0));
+    cellsEdited.push_back(col);
+    if (col != 2) return Value(27);
+    table::WorkArea& w = *table::workAreas().currentArea();
+    w.rlock();
+    w.fieldPut(3, Value::number(7, 2));
+    w.unlockAll();
+    return Value(13);
+  });
+  provide("AGETINP", [&](rt::Args a) {
+    ++forms;
+    if (a[5].numberOr(0) != 1 || forms > 1) return Value(27);
+    rt::varRef("aGet")->asArray()->items[2] = Value::number(4, 2);  // the quantity typed
+    return Value(3);
+  });
+  run(
+      [&] {
+        openLines();
+        // The totals of the shown invoice, read through a handle of its own.
+        const int sums = open("SZLATET", "OSSZ");
+        rt::PrivateScope scope;
+        scope.declare("aTetSumBlock", arr({arr({Value(2), blk([sums](rt::Args) {
+                                                double total = 0;
+                                                const Value list = browse::GETTBROWSDATA().asObject()->getMember("CWBFILENEV");
+                                                for (const Value& r : list.asArray()->items) {
+                                                  wa(sums).goTo(static_cast<uint32_t>(r.asInt()));
+                                                  total += wa(sums).fieldGet(3).numberOr(0);
+                                                }
+                                                return Value::number(total, 2);
+                                              })})}));
+        scope.declare("aFejGet", arr({}));
+        scope.declare("nTBRecMove", Value(0));
+        // The list of lines the invoice was opened from.
+        Grid list = grid(tet, "SZLATET");
+        browse::registerKBrowse(list.value(), list.state());
+        wa(tet).seek(Value("000101"), false);
+        Value browseVar;
+        browse::TetBrowseCall c = lineCall(&browseVar, &lastKey, arr({Value("Számla 000101 tételei"), Value("Bővít,Kilép:Esc")}));
+        specs = arr({Value(2), Value(3), Value(4)});
+        c.mezoEdit = arr({Value(false), Value(), Value()});
+        first = browse::TETBROWSE(c);
+        windowsBetween = openWindows();
+        browse::TetBrowseCall again = lineCall(&browseVar, &lastKey);
+        second = browse::TETBROWSE(again);
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) {
+        std::shared_ptr<gui::BrowseControl> g;
+        for (auto& c : gui::test::controls(w))
+          if (auto b = std::dynamic_pointer_cast<gui::BrowseControl>(c)) g = b;
+        ASSERT_TRUE(g);
+        auto footer = [&] { return std::string(rt::alltrim(g->browse().footingText(2))); };
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return footer() == "5.00"; })) << footer();
+        if (!png.empty()) gui::test::savePng(w, png + "/line-browse-1-totals.png");
+        // Enter in the quantity: edited, then on to the price.
+        gui::test::sendKey(t, gui::key::Right);
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return g->browse().colPos() == 2; }));
+        gui::test::sendKey(t, gui::key::Enter);
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return g->browse().colPos() == 3; })) << g->browse().colPos();
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return footer() == "10.00"; })) << footer();
+        EXPECT_EQ(cellsEdited, (std::vector<int>{2, 3}));
+        if (!png.empty()) gui::test::savePng(w, png + "/line-browse-2-edited.png");
+        // "Bővít": the line form; the saved line shows in the footers.
+        std::shared_ptr<gui::Control> add;
+        for (auto& b : gui::test::controls(w, gui::ControlKind::PushButton))
+          if (rt::alltrim(gui::test::textOf(*b)) == "Bővít") add = b;
+        ASSERT_TRUE(add) << ::testing::PrintToString(gui::test::texts(w));
+        gui::postEvent(add, gui::ev::Activate);
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return footer() == "14.00"; })) << footer();
+        EXPECT_EQ(forms, 2);  // the new line, then the next one left
+        // Alt+Down: the next invoice.
+        gui::test::sendKey(t, 327720);
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return w.title().find("000102") != std::string::npos; })) << w.title();
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return footer() == "5.00"; })) << footer();
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() == 1; })) << g->browse().filledRows();
+        if (!png.empty()) gui::test::savePng(w, png + "/line-browse-3-next-invoice.png");
+        gui::test::sendKey(t, gui::key::Tab);
+        gui::test::sendKey(t, gui::key::Esc);
+      });
+  EXPECT_EQ(first.numberOr(0), 9);
+  EXPECT_EQ(windowsBetween, 1u);  // the line browse stays shown
+  EXPECT_TRUE(second.isNil());
+  EXPECT_EQ(lastKey.numberOr(0), 27);
 }
 
 }  // namespace
