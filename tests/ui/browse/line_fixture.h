@@ -48,9 +48,11 @@ class LineTableTest : public BrowseTest {
     }
     desc = arr({arr({rt::Value("SZLATET"), rt::Value("Számla 000101 tételei"), rt::Value(false)}), arr({}), arr({})});
   }
-  int open(const std::string& name) {
+  // Opens a table (under another alias: a second handle).
+  int open(const std::string& name, const std::string& alias = {}) {
     table::OpenSpec spec;
     spec.file = (dir_ / (name + ".DBF")).string();
+    spec.alias = alias;
     return table::workAreas().use(spec, 0);
   }
 
