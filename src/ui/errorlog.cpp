@@ -105,7 +105,7 @@ std::string FELTTOSTR(const Value& row) {
   return item(1) + " - " + item(2);
 }
 
-std::string DBFENV() {
+std::string DBFENV(LogTables tables) {
   VAB_PROC("DBFENV");
   std::string out;
   auto& areas = table::workAreas();
@@ -158,8 +158,9 @@ std::string DBFENV() {
     }
     out += line + kCrlf;
   }
-  // Nothing more is to be written to the tables of a task that failed.
-  areas.closeAll();
+  // Nothing more is to be written to the tables of a task that failed; a task that caught its
+  // fault and goes on keeps them.
+  if (tables == LogTables::Close) areas.closeAll();
   out += std::string(14, ' ') + "Összes file=" + rt::padl(num(total), 3) + kCrlf;
 
   Value aFelt;
@@ -184,7 +185,7 @@ std::string DBFENV() {
 namespace {
 // The text of the log, gathered into `t` (which keeps what was gathered when a further error
 // cuts it short).
-void composeLog(const rt::ErrorInfo& e, int startLevel, std::string& t) {
+void composeLog(const rt::ErrorInfo& e, int startLevel, LogTables tables, std::string& t) {
   auto line = [&t](const std::string& s) { t += kCrlf + s; };
   const std::string rule(78, '-');
   line(textIfExists("NNETWHOAMI") + "   " + textIfExists("NNETSTAID"));
@@ -244,12 +245,12 @@ void composeLog(const rt::ErrorInfo& e, int startLevel, std::string& t) {
     line("Hívó rutin : " + std::string(rt::rtrim(name)) + "(" + ln + ")");
   }
   line("");
-  for (const auto& l : rt::memoLines(DBFENV(), 79)) line(std::string(rt::rtrim(l)));
+  for (const auto& l : rt::memoLines(DBFENV(tables), 79)) line(std::string(rt::rtrim(l)));
   t += kCrlf;
 }
 }  // namespace
 
-std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
+std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel, LogTables tables) {
   VAB_PROC("ERRORLOG");
   // The log goes to the work directory; a name that exists is never overwritten: the next
   // extension is tried, so no earlier log is lost.
@@ -273,7 +274,7 @@ std::string ERRORLOG(const rt::ErrorInfo& e, int startLevel) {
     fd = -1;
   };
   try {
-    composeLog(e, startLevel, t);
+    composeLog(e, startLevel, tables, t);
   } catch (...) {
     t += kCrlf + "*** A further error occurred while this log was written; it ends here." + kCrlf;
     flush();

@@ -170,6 +170,40 @@ void SIZE(const Value&, gui::Control& area, const Value& newSize, bool& oneRow, 
   if (browse->size().height != h) browse->setSize({newW - 2, h});
 }
 
+void SETLABKETSOR(gui::Window& window, gui::BrowseControl& grid, bool search) {
+  const double fh = sizeMetric("DEF_FONTHEIGHT", 16);
+  double extra = 2 * fh + 2;
+  auto root = std::dynamic_pointer_cast<gui::Window>(controlOf(util::callIfExists("ROOTWINDOW")));
+  const double rootY = root ? root->position().y : 0;
+  const double rootH = root ? root->size().height : gui::Window::desktopSize().height;
+  gui::Point pos = window.position();
+  gui::Size size = window.size();
+  if (pos.y > rootY + extra) {
+    if (rootH > 800) extra /= 2;
+    pos.y -= extra;
+    size.height += extra;
+    window.setPosAndSize(pos, size);
+  }
+  gui::Control& area = window.drawingArea();
+  const ControlList kids = childrenOf(area);
+  const double oldY = grid.position().y;
+  const double y = BRKEZDY(false, &kids, search);
+  if (y > area.size().height - y - 2) {
+    // The button area would be taller than the browse above it: the window grows, half of
+    // it downwards.
+    const double grow = y - oldY;
+    pos = window.position();
+    size = window.size();
+    size.height += grow;
+    pos.y -= std::floor(grow / 2);
+    window.setPosAndSize(pos, size);
+  }
+  grid.setPosAndSize({grid.position().x, y}, {grid.size().width, area.size().height - y - 2});
+  size = window.size();
+  size.height += 0.625 * fh;
+  window.setSize(size);
+}
+
 bool BROWSEPOS(const Value& control, const Value& pos) {
   auto grid = control.isObject() ? std::dynamic_pointer_cast<gui::BrowseControl>(control.asObject()) : nullptr;
   if (!grid) return false;
@@ -197,6 +231,12 @@ VAB_REGISTER(ui_browse_sizing) {
     if (!w || !g) return Value();
     return Value::number(SIZECALC(*w, *g, a[3], a[4], a[5].logicalOr(false), a[6], a[7].logicalOr(false), a[8].logicalOr(true)));
   }, 0, 8);
+  rt::registerFunction("SETLABKETSOR", [](Args a) {
+    auto w = std::dynamic_pointer_cast<gui::Window>(controlOf(a[1]));
+    auto g = std::dynamic_pointer_cast<gui::BrowseControl>(controlOf(a[2]));
+    if (w && g) SETLABKETSOR(*w, *g, a[3].logicalOr(false));
+    return Value();
+  }, 3, 3);
   rt::registerFunction("BRSIZE", [](Args a) {
     auto g = std::dynamic_pointer_cast<gui::BrowseControl>(controlOf(a[1]));
     auto w = std::dynamic_pointer_cast<gui::Window>(controlOf(a[2]));
