@@ -27,6 +27,7 @@ class PickerTest : public BrowseTest {
       windowSpecs.push_back(a[1]);
       gui::test::app();
       auto w = gui::Window::createDialog(a[2].stringOr(""), {0, 0}, {640, 400});
+      windows.push_back(w);
       return rt::Value(rt::ObjectPtr(w));
     });
     // The workstation list: the number of the first line that begins with the id.
@@ -114,8 +115,8 @@ class PickerTest : public BrowseTest {
   }
   // The menu of the picker tests: the header listing two workstations, the root menu with a
   // submenu, a separator, an item marked at position 1, a second submenu; their rows.
-  int sampleMenu() {
-    return menuTable({{"MENU", "", "", "", 0, "WS1|WS2"},
+  int sampleMenu(const std::string& stations = "WS1|WS2") {
+    return menuTable({{"MENU", "", "", "", 0, stations},
                       {"MENU", "Törzsadatok", "", "", 0, ""},
                       {"MENU", "*---", "", "", 0, ""},
                       {"MENU", "Számlázás", "SZAMLA()", "*", 2, ""},
@@ -153,6 +154,7 @@ class PickerTest : public BrowseTest {
   }
 
   std::vector<rt::Value> windowSpecs;
+  std::vector<std::shared_ptr<gui::Window>> windows;
 };
 
 }  // namespace vab::testing
