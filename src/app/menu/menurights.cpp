@@ -11,6 +11,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
@@ -102,6 +103,7 @@ std::vector<std::string> deletePersonalMenus() {
 }
 
 void MENUIEDIT() {
+  VAB_PROC("MENUIEDIT");  // the picker chooses its key line by its caller
   // Rights are changed only by the unrestricted level, whoever starts the editor.
   if (!fullRightsOrSay()) return;
   rt::PrivateScope scope;

@@ -61,6 +61,7 @@ bool MEELL(const Value& quantity) { return creditNote() || quantity.numberOr(0) 
 bool ARELL(const Value& price) { return creditNote() || price.numberOr(0) >= 0; }
 
 void OSZTKODKER() {
+  VAB_PROC("OSZTKODKER");  // the picker chooses its key line by its caller
   table::WorkAreas& areas = table::workAreas();
   const int back = areas.current();
   table::WorkArea* w = areas.currentArea();
