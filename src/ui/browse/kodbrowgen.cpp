@@ -395,13 +395,8 @@ bool KODBROWGEN(BrowGenCall& c) {
     }
   }
   grid.configure();
-  if (w) {
-    try {
-      w->setMember("setInputFocus", ZT_SETBRFOCUS(browseValue));
-    } catch (const rt::RuntimeError&) {
-      // A window without the member: the browse takes the focus when it is shown.
-    }
-  }
+  // The window hands the input focus on to the browse.
+  if (w) w->setEventBlock(gui::ev::SetFocus, ZT_SETBRFOCUS(browseValue));
   return true;
 }
 

@@ -699,4 +699,84 @@ TEST_F(PickerTest, KeysReachTheirServicesByName) {
   }
 }
 
+// Ctrl+S filters on the cursor's column while no filter is on; Alt+S ends the filter.
+TEST_F(PickerTest, CtrlSFiltersTheCursorsColumnAndAltSEndsIt) {
+  Value rows = rowsOf({{"r1", 5}, {"r2", 3}, {"r3", 4}, {"r4", 1}});
+  upTo = 3;
+  std::vector<std::vector<std::string>> shown;
+  Value result;
+  run([&] {
+        browse::PickerCall c = call(rows, Value());
+        result = browse::AVALASZT(c);
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) {
+        auto now = [&] { shown.push_back(names((*stateOf(w))[ABrowseData::aArray])); };
+        press(t, w, {key::Right, key::ctrlLetter('S')});
+        now();
+        upTo = 1;
+        press(t, w, {key::ctrlLetter('S')});  // a filter is on: no second one
+        now();
+        press(t, w, {key::altLetter('S')});
+        now();
+        press(t, w, {key::Down, key::Enter});
+      });
+  using V = std::vector<std::string>;
+  EXPECT_EQ(shown, (std::vector<V>{V{"r2", "r4"}, V{"r2", "r4"}, V{"r1", "r2", "r3", "r4"}}));
+  EXPECT_TRUE(rt::valuesEqual(result, Value(2), true)) << rt::debugString(result);
+}
+
+// bAVEnterBlk takes Enter, and in touch mode a click on a cell, with the row; the picker stays.
+TEST_F(PickerTest, TheEnterBlockTakesEnterAndATouch) {
+  struct Case {
+    bool touch;
+    bool click;
+    std::vector<int> rows;
+  } cases[] = {{false, false, {2}}, {true, true, {1}}, {false, true, {}}};
+  for (const Case& k : cases) {
+    std::vector<int> ran;
+    Value result = Value(1);
+    run([&] {
+          rt::PrivateScope scope;
+          if (k.touch) scope.declare("TScreen", Value(true));
+          scope.declare("bAVEnterBlk", blk([&](rt::Args a) {
+            ran.push_back(static_cast<int>(a[3].numberOr(0)));
+            return Value();
+          }));
+          browse::PickerCall c = call(fruit(), Value());
+          result = browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          if (!k.click) {
+            press(t, w, {key::Down, key::Enter, key::Esc});
+            return;
+          }
+          auto g = gridIn(w);
+          ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() == 3; }));
+          gui::Point at{-1, -1};
+          for (int y = 0; y < 400 && at.x < 0; ++y)
+            if (g->browse().hitTest({5, static_cast<double>(y)}).area == gui::Browse::Hit::Data) at = {5, static_cast<double>(y)};
+          ASSERT_GE(at.x, 0);
+          gui::postEvent(g, gui::ev::LbClick, arr({Value::number(at.x), Value::number(at.y)}));
+          press(t, w, {key::Esc});
+        });
+    EXPECT_EQ(ran, k.rows) << k.touch << k.click;
+    EXPECT_TRUE(rt::valuesEqual(result, Value(false), true));
+  }
+}
+
+// In a code look-up a double click picks the row, also on a heading, when no block is registered.
+TEST_F(PickerTest, UnderTheCodeLookUpADoubleClickPicks) {
+  Value result;
+  run([&] {
+        VAB_PROC("AKODELL");
+        browse::PickerCall c = call(fruit(), Value(false));
+        result = browse::AVALASZT(c);
+      },
+      [&](gui::FunctionThread&, gui::Window& w) {
+        auto g = gridIn(w);
+        gui::postEvent(g, gui::ev::LbDblClick, arr({Value(-50), Value(-50)}));
+      });
+  EXPECT_TRUE(rt::valuesEqual(result, Value("alma"), true)) << rt::debugString(result);
+}
+
 }  // namespace
