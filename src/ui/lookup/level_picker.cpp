@@ -14,6 +14,7 @@
 #include "platform/table/table.h"
 #include "ui/browse/barlayout.h"
 #include "ui/entry/entry_window.h"
+#include "ui/form/form_values.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/lookup/picker_levels.h"
 #include "util/byname.h"
@@ -26,11 +27,6 @@ using rt::Args;
 using rt::Value;
 
 namespace {
-
-const Value& elem(const Value& arr, size_t i1) {
-  static const Value nil;
-  return arr.isArray() && i1 >= 1 && i1 <= arr.asArray()->size() ? arr.asArray()->items[i1 - 1] : nil;
-}
 
 // The level's row array and current row, as the level's PRIVATEs hold them.
 Value rows() { return common::var("aArray"); }

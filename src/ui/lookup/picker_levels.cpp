@@ -20,6 +20,7 @@
 #include "ui/browse/sizing.h"
 #include "ui/form/form_keys.h"
 #include "ui/lookup/index_key.h"
+#include "ui/form/form_values.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
@@ -34,11 +35,6 @@ using rt::Args;
 using rt::Value;
 
 namespace {
-
-const Value& elem(const Value& arr, size_t i1) {
-  static const Value nil;
-  return arr.isArray() && i1 >= 1 && i1 <= arr.asArray()->size() ? arr.asArray()->items[i1 - 1] : nil;
-}
 
 // Field i of the field list (field i of the table without a list).
 int listedField(const Value& aFldSpec, int i) {
@@ -234,6 +230,7 @@ bool KODKERESGEN(LevelBuild& b) {
 
   const Value first = elem(rows, 1);
   const int shown = retLast ? nTo - 1 : nTo;
+  std::vector<Value> columns;  // the column objects live as long as the browse
   for (int i = 1; i <= shown; ++i) {
     rt::assignVar("nACol", Value(i));
     Value heading;
@@ -254,7 +251,9 @@ bool KODKERESGEN(LevelBuild& b) {
     if (b.aColorBlk.isArray() && colour.isBlock()) col->colorBlock = COLCOLOR(colour);
     if (menu && cell.isNumeric()) gc.picture = "9";
     col->adopt(grid.addColumn(gc));
+    columns.emplace_back(rt::ObjectPtr(col));
   }
+  ctl->cargo = Value::array(std::move(columns));
   grid.configure();
   return true;
 }

@@ -84,16 +84,18 @@ TEST_F(LevelPickerTest, ATargetCodeIsReachedLevelByLevel) {
   EXPECT_TRUE(windows[0]->destroyed());
 }
 
-TEST_F(LevelPickerTest, EnterOnARowWithoutDescendantsReturnsIt) {
+TEST_F(LevelPickerTest, EnterOrADoubleClickOnARowWithoutDescendantsReturnsIt) {
   struct Case {
     Value fields;
     int titleCol;
     int downs;
+    bool doubleClick;
     std::vector<std::string> want;
   } cases[] = {
-      {arr({Value(1), Value(2), Value(3), Value(true)}), 2, 3, {"4", "Négy", "\x18\x18\x18", "e4"}},
+      {arr({Value(1), Value(2), Value(3), Value(true)}), 2, 3, false, {"4", "Négy", "\x18\x18\x18", "e4"}},
       // A description column beyond the row: the second one.
-      {arr({Value(1), Value(2), Value(3)}), 5, 0, {"1", "Egy", ""}},
+      {arr({Value(1), Value(2), Value(3)}), 5, 0, false, {"1", "Egy", ""}},
+      {arr({Value(1), Value(2)}), 2, 1, true, {"2", "Kettő", "\x18"}},
   };
   for (const Case& k : cases) {
     Value result;
@@ -105,7 +107,17 @@ TEST_F(LevelPickerTest, EnterOnARowWithoutDescendantsReturnsIt) {
         },
         [&](gui::FunctionThread&, gui::Window& w) {
           for (int i = 0; i < k.downs; ++i) key(w, gui::key::Down);
-          key(w, gui::key::Enter);
+          if (!k.doubleClick) {
+            key(w, gui::key::Enter);
+            return;
+          }
+          auto g = shown(w);
+          ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().rowPos() == k.downs + 1; }));
+          gui::Point at{-1, -1};
+          for (int y = 0; y < 400 && at.x < 0; ++y)
+            if (g->browse().hitTest({5, static_cast<double>(y)}).area == gui::Browse::Hit::Data) at = {5, static_cast<double>(y)};
+          ASSERT_GE(at.x, 0);
+          gui::postEvent(g, gui::ev::LbDblClick, arr({Value::number(at.x), Value::number(at.y)}));
         });
     ASSERT_TRUE(result.isArray());
     EXPECT_EQ(texts(result), k.want);

@@ -2,6 +2,7 @@
 
 #include "platform/gui/events.h"
 #include "platform/rt/registry.h"
+#include "ui/browse/columns.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/lookup/picker_fixture.h"
 
@@ -209,6 +210,90 @@ TEST_F(PickerLevelsTest, TheButtonBarFollowsTheKeyLine) {
       if (k.posts[i][0] == gui::ev::Keyboard) EXPECT_EQ(mp1.numberOr(0), k.posts[i][1]) << k.captions[i];
       EXPECT_EQ(target.asObject(), k.posts[i][2] ? owner.asObject() : browse.asObject()) << k.captions[i];
     }
+  }
+}
+
+TEST_F(PickerLevelsTest, OnlyAnArrayOfBlocksColoursColumns) {
+  gui::test::app();
+  auto win = gui::Window::createDialog("Kódok", {0, 0}, {500, 300});
+  // The colours of a row whose last read field is true, as the program-wide level colour does.
+  const Value colour = blk([](rt::Args) {
+    const Value rows = lookup::common::var("aArray");
+    const Value row = rows.asArray()->at(static_cast<int64_t>(lookup::common::var("n").numberOr(1)));
+    return row.asArray()->at(static_cast<int64_t>(lookup::common::var("nTo").numberOr(0))).logicalOr(false)
+               ? arr({Value(5), Value(6)})
+               : arr({Value(3), Value(4)});
+  });
+  struct Case {
+    Value blocks;
+    bool coloured;
+  } cases[] = {{arr({colour}), true}, {colour, false}};
+  for (const Case& k : cases) {
+    codeTable({{"1", "Egy", ""}, {"2", "Kettő", ""}});
+    rt::PrivateScope scope;
+    levelVars(scope);
+    Value browse, window{rt::ObjectPtr(win)};
+    lookup::LevelBuild b;
+    b.oBrowse = &browse;
+    b.oWin = &window;
+    b.aFldSpec = arr({Value(1), Value(2)});
+    b.aColorBlk = k.blocks;
+    ASSERT_TRUE(lookup::KODKERESGEN(b));
+    auto g = std::dynamic_pointer_cast<gui::BrowseControl>(browse.asObject());
+    auto first = browse::asColumn(Value(g->browse().getColumn(1)->object.lock()));
+    auto second = browse::asColumn(Value(g->browse().getColumn(2)->object.lock()));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->colorBlock.isBlock(), k.coloured);
+    EXPECT_FALSE(second->colorBlock.isBlock());
+    if (k.coloured) {
+      // Row 1's last field is a text, so the normal colours, which leave the browse's own.
+      EXPECT_EQ(rt::debugString(rt::evalBlock(first->colorBlock)), "{NIL, NIL}");
+      lookup::common::var("aArray").asArray()->at(1).asArray()->at(2) = Value(true);
+      EXPECT_EQ(rt::debugString(rt::evalBlock(first->colorBlock)), "{14, 15}");
+    }
+    g->destroy();
+    table::workAreas().close(table::workAreas().current());
+    std::filesystem::remove(dir_ / "CODES.DBF");
+  }
+}
+
+TEST_F(PickerLevelsTest, TheWindowTakesTheColumnsWidthAndTheBrowsesFollowTheArea) {
+  provideFontMetrics();
+  auto win = gui::Window::createDialog("Kódok", {0, 0}, {300, 300});
+  gui::Control& area = win->drawingArea();
+  const gui::Size s = area.size();
+  auto grid = gui::makeControl<gui::BrowseControl>(area, {0, 33}, {s.width, s.height - 33});
+  for (int width : {40, 30}) {
+    gui::BrowseColumn c;
+    c.heading = "Oszlop";
+    c.width = width;
+    grid->browse().addColumn(c);
+  }
+  grid->browse().configure();
+  const Value w{rt::ObjectPtr(win)}, g{rt::ObjectPtr(grid)};
+  const double need = lookup::KKSIZECALC(w, g, false);
+  EXPECT_EQ(win->size().width, 300);  // asked only
+  ASSERT_GT(need, 320);
+  struct Case {
+    int maxCol;
+    double width;
+  } cases[] = {{40, 320}, {200, need}};
+  for (const Case& k : cases) {
+    provide("RMAXCOL", [&k](rt::Args) { return Value(k.maxCol); });
+    const double before = win->size().width, gridBefore = grid->size().width;
+    EXPECT_EQ(lookup::KKSIZECALC(w, g, true), k.width);
+    EXPECT_EQ(win->size().width, k.width);
+    EXPECT_EQ(grid->size().width - gridBefore, k.width - before);
+  }
+  // A resized area: every browse fills it above one button row, its top edge where it was.
+  auto hidden = gui::makeControl<gui::BrowseControl>(area, {0, 33}, {100, 100});
+  hidden->hide();
+  for (auto& b : {grid, hidden}) {
+    const double top = b->position().y + b->size().height;
+    lookup::KSIZE(area, {400, 250});
+    EXPECT_EQ(b->size().width, 398);
+    EXPECT_EQ(b->size().height, 250 - 33);
+    EXPECT_EQ(b->position().y + b->size().height, top);
   }
 }
 
