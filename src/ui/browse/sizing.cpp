@@ -170,6 +170,21 @@ void SIZE(const Value&, gui::Control& area, const Value& newSize, bool& oneRow, 
   if (browse->size().height != h) browse->setSize({newW - 2, h});
 }
 
+void SETLABKETSOR(gui::Window& window, gui::BrowseControl& browse) {
+  const double fh = sizeMetric("DEF_FONTHEIGHT", 16);
+  double grow = 2 * fh + 2;
+  if (util::callIfExists("APPDESKTOPY").numberOr(gui::Window::desktopSize().height) > 800) grow /= 2;
+  gui::Size size = window.size();
+  size.height += grow;
+  window.setSize(size);
+  gui::Control& area = window.drawingArea();
+  const ControlList kids = childrenOf(area);
+  const double y = BRKEZDY(false, &kids);
+  browse.setPosAndSize({browse.position().x, y}, {browse.size().width, area.size().height - y - 2});
+  size.height += 0.625 * fh;
+  window.setSize(size);
+}
+
 bool BROWSEPOS(const Value& control, const Value& pos) {
   auto grid = control.isObject() ? std::dynamic_pointer_cast<gui::BrowseControl>(control.asObject()) : nullptr;
   if (!grid) return false;
@@ -186,6 +201,12 @@ void KBRGOBOTTOM() {
 
 VAB_REGISTER(ui_browse_sizing) {
   rt::registerFunction("BGETSYSTEMMETRICS", [](Args a) { return Value(BGETSYSTEMMETRICS(static_cast<int>(a[1].numberOr(0)))); }, 0, 1);
+  rt::registerFunction("SETLABKETSOR", [](Args a) {
+    auto w = std::dynamic_pointer_cast<gui::Window>(controlOf(a[1]));
+    auto g = std::dynamic_pointer_cast<gui::BrowseControl>(controlOf(a[2]));
+    if (w && g) SETLABKETSOR(*w, *g);
+    return Value();
+  }, 2, 3);
   rt::registerFunction("BROWSEPOS", [](Args a) { return Value(BROWSEPOS(a[1], a[2])); });
   rt::registerFunction("KBRGOBOTTOM", [](Args) {
     KBRGOBOTTOM();

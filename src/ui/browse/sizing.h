@@ -23,6 +23,9 @@ void BRSIZE(gui::BrowseControl& grid, gui::Window& window, bool oneRow, bool sea
 // SIZE: the drawing area's resize handling of a table browse window.
 void SIZE(const rt::Value& oldSize, gui::Control& area, const rt::Value& newSize, bool& oneRow,
           const rt::Value& browseData, bool search);
+// SETLABKETSOR: makes room for a second button row: the window grows, the browse starts above
+// the last button and is shrunk to fit.
+void SETLABKETSOR(gui::Window& window, gui::BrowseControl& browse);
 // BGETSYSTEMMETRICS: 2 the width of a vertical scroll bar, 3 the height of a horizontal one.
 int BGETSYSTEMMETRICS(int index);
 // BROWSEPOS: whether a mouse position {x, y} on the control lies in a browse's data rows.

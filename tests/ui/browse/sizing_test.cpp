@@ -1,5 +1,7 @@
 #include "ui/browse/sizing.h"
 
+#include "ui/browse/barlayout.h"
+
 #include "platform/gui/events.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/kbrowse_registry.h"
@@ -48,6 +50,29 @@ TEST_F(SizingTest, GoingToTheLastRecordIsAskedOfTheThreadsBrowse) {
   EXPECT_EQ(e.code, gui::ev::Keyboard);
   EXPECT_EQ(e.mp1.numberOr(0), 589858);
   EXPECT_EQ(e.target, ctl);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SizingTest, ASecondButtonRowGetsRoomBelowTheBrowse) {
+  provideFontMetrics();
+  const int area = makeTable("T", 3);
+  openBrowse(area, {{1, "Szám"}});
+  for (double y : {4.0, 4 + browse::PBSORNOVELY()}) gui::makeControl<gui::PushButton>(win->drawingArea(), {5, y}, {60, 24});
+  struct Case {
+    double desktop, grow;
+  } cases[] = {{768, 2 * 16 + 2}, {1080, (2 * 16 + 2) / 2.0}};
+  for (const Case& k : cases) {
+    provide("APPDESKTOPY", [k](rt::Args) { return Value::number(k.desktop); });
+    win->setSize({400, 300});
+    ctl->setPosAndSize({0, 20}, {398, 270});
+    browse::SETLABKETSOR(*win, *ctl);
+    EXPECT_EQ(win->size().height, 300 + k.grow + 10) << k.desktop;
+    EXPECT_EQ(ctl->position().y, 2 * 16 + 26) << "above both rows";
+    EXPECT_LE(ctl->position().y + ctl->size().height, win->drawingArea().size().height);
+  }
 }
 
 }  // namespace
