@@ -306,11 +306,14 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
       tableOp(desc, DBIO_COMMIT);
       written = true;
       if (nJel == 1) {
+        // A browse over a record list shows the new line also when it was the first one.
         const Value list = member(state, "CWBFILENEV");
-        if (list.isArray() && !list.asArray()->items.empty()) WBADD(list);
+        const bool first = list.isArray() && list.asArray()->items.empty();
+        if (list.isArray()) WBADD(list);
         else t.skip(-1);
         if (g) {
-          g->browse().down();
+          if (first) g->browse().refreshAll();
+          else g->browse().down();
           settle(g->browse());
         }
         callIfExists("TDMTQ");

@@ -345,9 +345,9 @@ bool LineBrowse::enterOrOpen(const Value& obj, const Value&, bool handled, bool&
 }
 
 bool LineBrowse::keyTable(int key, int& code) {
-  if (callIfExists("FKEY_1_12", {Value(key)}).logicalOr(false)) {
-    const Value b = data->KeyBlock(Value(key));
-    if (b.isNil()) return false;
+  // A function key with the block it had when the browse began (without one it goes on down).
+  if (const Value b = callIfExists("FKEY_1_12", {Value(key)}).logicalOr(false) ? data->KeyBlock(Value(key)) : Value();
+      !b.isNil()) {
     if (key == -7 || key == 65655) {
       if (bounded) return false;  // the order of a header's lines stays
       if (eval(b, {call.aAblak, call.aDataBase}).logicalOr(false)) {

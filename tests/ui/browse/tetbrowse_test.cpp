@@ -187,6 +187,45 @@ TEST_F(TetBrowseTest, TotalsBlockAtStartEndsOrReturns) {
   }
 }
 
+TEST_F(TetBrowseTest, AnEmptyDocumentOpensItsFirstLineAtOnce) {
+  std::vector<int> modes;
+  provide("AGETINP", [&](rt::Args a) {
+    modes.push_back(static_cast<int>(a[5].numberOr(0)));
+    if (modes.size() > 1) return Value(27);
+    rt::varRef("aGet")->asArray()->items[2] = Value::number(6, 2);
+    return Value(3);
+  });
+  size_t shownRows = 0;
+  uint32_t written = 0;
+  run(
+      [&] {
+        openLines();
+        rt::PrivateScope scope;
+        scope.declare("TBAzonBlk", arr({arr({Value(1), blk([](rt::Args) { return Value("000103"); })})}));
+        wa(tet).seek(Value("000103"), false);  // no lines yet: the table stands at its end
+        Value browseVar, lastKey;
+        browse::TetBrowseCall c = lineCall(&browseVar, &lastKey);
+        c.lAuto = Value(true);
+        c.action = Value(0);
+        const int area = tet;
+        c.bEof = blk([area](rt::Args) { return Value(wa(area).eof() || wa(area).fieldGet(1).asString() != "000103"); });
+        browse::TETBROWSE(c);
+        written = wa(tet).lastRec();
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) {
+        std::shared_ptr<gui::BrowseControl> g;
+        for (auto& c : gui::test::controls(w))
+          if (auto b = std::dynamic_pointer_cast<gui::BrowseControl>(c)) g = b;
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() == 1; }));
+        shownRows = static_cast<size_t>(g->browse().filledRows());
+        gui::test::sendKey(t, gui::key::Esc);
+      });
+  EXPECT_EQ(modes, (std::vector<int>{1, 1}));  // a new line, then the next one left
+  EXPECT_EQ(written, 4u);
+  EXPECT_EQ(shownRows, 1u);  // the first line shows in the browse
+}
+
 TEST_F(TetBrowseTest, AShortBrowseGrowsItsWindowDown) {
   struct Case {
     int rows;
