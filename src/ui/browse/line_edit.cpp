@@ -21,6 +21,7 @@
 #include "ui/entry/xget.h"
 #include "ui/entry/yesno.h"
 #include "ui/texts/lang.h"
+#include "ui/form/form_values.h"
 #include "util/byname.h"
 
 namespace vab::browse {
@@ -31,15 +32,6 @@ using util::callIfExists;
 
 namespace {
 
-Value elem(const Value& a, size_t i) {
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
-}
-void setElem(const Value& a, size_t i, const Value& v) {
-  if (!a.isArray()) return;
-  auto& items = a.asArray()->items;
-  if (items.size() < i) items.resize(i);
-  items[i - 1] = v;
-}
 Value member(const Value& obj, std::string_view name) { return obj.isObject() ? obj.asObject()->getMember(name) : Value(); }
 Value visibleVar(std::string_view name) {
   Value v;

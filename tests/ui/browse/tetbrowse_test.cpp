@@ -159,9 +159,15 @@ TEST_F(TetBrowseTest, CtrlEnterBlockKeepsEndsOrReturns) {
 TEST_F(TetBrowseTest, TotalsBlockAtStartEndsOrReturns) {
   struct Case {
     int seeded;
+    const char* caller;  // the routine that opens the browse
     Value want;
     size_t windows;
-  } cases[] = {{27, Value(), 0}, {9, Value(9), 1}};
+    int runs;  // totals block runs: at each start, never from the invoice selection
+  } cases[] = {
+      {27, "SZLATETEL", Value(), 0, 1},
+      {9, "SZLATETEL", Value(9), 1, 2},
+      {27, "BSZLASEL", Value(), 0, 0},  // opened from the invoice selection: Esc ends it
+  };
   for (const Case& k : cases) {
     Value result, lastKey;
     size_t windows = 9;
@@ -169,21 +175,24 @@ TEST_F(TetBrowseTest, TotalsBlockAtStartEndsOrReturns) {
     run(
         [&] {
           openLines();
+          rt::ProcFrame caller(k.caller);
           Value browseVar;
-          const Value totals = blk([&](rt::Args) { return ++runs == 1 ? Value(k.seeded) : Value(); });
-          browse::TetBrowseCall c = lineCall(&browseVar, &lastKey, arr({Value("Számla 000101 tételei"), Value("Kilép:Esc"), totals}));
+          const Value title = arr({Value("Számla 000101 tételei"), Value("Kilép:Esc"),
+                                   blk([&](rt::Args) { return ++runs == 1 ? Value(k.seeded) : Value(); })});
+          browse::TetBrowseCall c = lineCall(&browseVar, &lastKey, title);
+          if (std::string(k.caller) == "BSZLASEL") gui::postKey(rt::currentTask(), gui::key::Esc);
           result = browse::TETBROWSE(c);
           windows = openWindows();
           if (windows) {
-            browse::TetBrowseCall again = lineCall(&browseVar, &lastKey, arr({Value("Számla 000101 tételei"), Value("Kilép:Esc"), totals}));
+            browse::TetBrowseCall again = lineCall(&browseVar, &lastKey, title);
             gui::postKey(rt::currentTask(), gui::key::Esc);
             browse::TETBROWSE(again);
           }
         },
         nullptr);
-    EXPECT_TRUE(rt::valuesEqual(result, k.want, true)) << k.seeded;
-    EXPECT_EQ(windows, k.windows) << k.seeded;
-    EXPECT_EQ(runs, k.seeded == 9 ? 2 : 1) << k.seeded;
+    EXPECT_TRUE(rt::valuesEqual(result, k.want, true)) << k.seeded << k.caller;
+    EXPECT_EQ(windows, k.windows) << k.seeded << k.caller;
+    EXPECT_EQ(runs, k.runs) << k.seeded << k.caller;
   }
 }
 
