@@ -235,6 +235,47 @@ TEST_F(TetBrowseTest, AnEmptyDocumentOpensItsFirstLineAtOnce) {
   EXPECT_EQ(shownRows, 1u);  // the first line shows in the browse
 }
 
+TEST_F(TetBrowseTest, EnterOnAReadOnlyCellActsByTheThirdButton) {
+  struct Case {
+    const char* keys;
+    bool viewBlock;
+    std::vector<int> forms;  // modes of the line forms shown
+    int views;               // view block runs
+  } cases[] = {
+      {"Bővít,Megnéz,Kilép:Esc", false, {4}, 0},
+      {"Bővít,Megnéz,Kilép:Esc", true, {}, 1},
+      {"Bővít,Módosít,Kilép:Esc", false, {2}, 0},
+  };
+  for (const Case& k : cases) {
+    std::vector<int> forms;
+    int views = 0;
+    std::string third;
+    provide("AGETINP", [&](rt::Args a) {
+      forms.push_back(static_cast<int>(a[5].numberOr(0)));
+      return Value(27);
+    });
+    run(
+        [&] {
+          openLines();
+          Value browseVar, lastKey;
+          browse::TetBrowseCall c = lineCall(&browseVar, &lastKey, arr({Value("Számla 000101 tételei"), Value(k.keys)}));
+          if (k.viewBlock) c.view = blk([&](rt::Args) {
+            ++views;
+            return Value();
+          });
+          browse::TETBROWSE(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          auto buttons = gui::test::controls(w, gui::ControlKind::PushButton);
+          ASSERT_GE(buttons.size(), 3u);
+          gui::test::sendKey(t, gui::key::Enter);
+          gui::test::sendKey(t, gui::key::Esc);
+        });
+    EXPECT_EQ(forms, k.forms) << k.keys << k.viewBlock;
+    EXPECT_EQ(views, k.views) << k.keys << k.viewBlock;
+  }
+}
+
 TEST_F(TetBrowseTest, AShortBrowseGrowsItsWindowDown) {
   struct Case {
     int rows;
