@@ -9,6 +9,7 @@
 #include "platform/table/table.h"
 #include "ui/browse/footers.h"
 #include "ui/browse/record_list.h"
+#include "ui/form/form_values.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -20,9 +21,6 @@ using util::callIfExists;
 
 namespace {
 
-Value elem(const Value& a, size_t i) {
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
-}
 Value member(const Value& obj, std::string_view name) { return obj.isObject() ? obj.asObject()->getMember(name) : Value(); }
 Value send(const Value& obj, std::string_view method) {
   return obj.isObject() ? obj.asObject()->callMethod(method, Args()) : Value();

@@ -22,7 +22,9 @@
 #include "ui/browse/event_log.h"
 #include "ui/browse/kbrowse_registry.h"
 #include "ui/browse/kodbrowgen.h"
+#include "ui/browse/order_switch.h"
 #include "ui/browse/pbgen.h"
+#include "ui/browse/seek_controls.h"
 #include "ui/browse/sizing.h"
 #include "util/byname.h"
 
@@ -219,37 +221,9 @@ bool Browse::incrementalSearch(int key) {
   return handled;
 }
 
-void Browse::orderSwitched() {
-  (*data)[BrowseData::cSearch] = callIfExists("RENDNEVSET", {oData});
-  table::WorkArea* wa = area();
-  const Value ord = Value(wa ? wa->order() : 0);
-  if (rt::Value* cg = &grid->cargo; cg->isArray() && cg->asArray()->size() >= 2) cg->asArray()->items[1] = ord;
-  (*data)[BrowseData::nOrdNr] = ord;
-  if (data->num(BrowseData::nDBWork) == table::workAreas().current()) callIfExists("HEADINGCOLORVALT", {oBrowse});
-  refreshAll();
-}
+void Browse::orderSwitched() { browse::orderSwitched(*data, *grid, oData); }
 
-void Browse::headingDoubleClick(int col) {
-  const gui::BrowseColumnPtr c = g().getColumn(col);
-  if (!c || !c->headingCargo.isString() || rt::isEmpty(c->headingCargo)) return;
-  const std::string key = c->headingCargo.asString();
-  table::WorkArea* wa = area();
-  if (!wa) return;
-  int last = 0;
-  if (data->num(BrowseData::nDBWork) == table::workAreas().current()) {
-    if (wa->order() > 0 && wa->orderKey() == key) return;  // already sorted by this column
-    last = call.aDataBase.isArray() ? static_cast<int>(call.aDataBase.asArray()->size()) - 3 : 0;
-  } else {
-    last = wa->fieldCount() - 1;
-  }
-  last = std::min(last, wa->orderCount());
-  for (int i = 1; i <= last; ++i)
-    if (wa->orderKey(i) == key) {
-      wa->setOrder(i);
-      orderSwitched();
-      return;
-    }
-}
+void Browse::headingDoubleClick(int col) { headingOrder(*data, *grid, oData, call.aDataBase, col); }
 
 bool Browse::fKey(int key) {
   if (!callIfExists("FKEY_1_12", {Value(key)}).logicalOr(false)) return false;
@@ -742,32 +716,8 @@ Value KODBROWSE(KodBrowseCall& call) {
   }
   gui::Control& area = b.window->drawingArea();
   if (search) {
-    const double W = area.size().width;
-    const double cw = callIfExists("DEF_FONTWIDTH").numberOr(8), ch = callIfExists("DEF_FONTHEIGHT").numberOr(16);
-    const bool newWin = callIfExists("LUJWINDOWS").logicalOr(false);
-    const int w = static_cast<int>(10 * cw + 10);
     if (!ordNames.isNil()) d[BrowseData::aBRendNev] = ordNames;
-    int x = static_cast<int>(W - w - 2 * cw - (newWin ? 6 : 0));
-    int y = static_cast<int>(ch / 4) + (newWin ? 1 : 0);
-    auto sle = gui::makeControl<gui::EntryField>(area, {x, y}, {w, static_cast<int>(ch) + 2});
-    sle->setReadOnly(true);
-    sle->disable();
-    sle->cargo = Value::number(W - x);
-    d[BrowseData::oRendKeres] = Value(rt::ObjectPtr(sle));
-    x -= w + 5;
-    auto caption = gui::makeControl<gui::Static>(area, {x, y}, {w, static_cast<int>(ch) + 2});
-    caption->hide();
-    caption->setTooltipText(callIfExists("R_TOOL", {Value(20)}).stringOr(""));
-    caption->cargo = Value::number(W - x);
-    d[BrowseData::oRendSzov] = Value(rt::ObjectPtr(caption));
-    y -= 1;
-    auto button = gui::makeControl<gui::PushButton>(area, {x, y}, {w, static_cast<int>(ch) + 4});
-    button->hide();
-    button->setTooltipText(callIfExists("R_TOOL", {Value(21)}).stringOr(""));
-    button->cargo = Value::number(W - x);
-    d[BrowseData::oRendButton] = Value(rt::ObjectPtr(button));
-    d[BrowseData::cSearch] = callIfExists("RENDNEVSET", {b.oData});
-    if (!d[BrowseData::cSearch].isString()) d[BrowseData::cSearch] = Value("");
+    makeSeekControls(area, d, b.oData, true);
   } else {
     d[BrowseData::cSearch] = Value("");
   }

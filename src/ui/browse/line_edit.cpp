@@ -21,6 +21,7 @@
 #include "ui/entry/xget.h"
 #include "ui/entry/yesno.h"
 #include "ui/texts/lang.h"
+#include "ui/form/form_values.h"
 #include "util/byname.h"
 
 namespace vab::browse {
@@ -31,15 +32,6 @@ using util::callIfExists;
 
 namespace {
 
-Value elem(const Value& a, size_t i) {
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
-}
-void setElem(const Value& a, size_t i, const Value& v) {
-  if (!a.isArray()) return;
-  auto& items = a.asArray()->items;
-  if (items.size() < i) items.resize(i);
-  items[i - 1] = v;
-}
 Value member(const Value& obj, std::string_view name) { return obj.isObject() ? obj.asObject()->getMember(name) : Value(); }
 Value visibleVar(std::string_view name) {
   Value v;
@@ -306,11 +298,14 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
       tableOp(desc, DBIO_COMMIT);
       written = true;
       if (nJel == 1) {
+        // A browse over a record list shows the new line also when it was the first one.
         const Value list = member(state, "CWBFILENEV");
-        if (list.isArray() && !list.asArray()->items.empty()) WBADD(list);
+        const bool first = list.isArray() && list.asArray()->items.empty();
+        if (list.isArray()) WBADD(list);
         else t.skip(-1);
         if (g) {
-          g->browse().down();
+          if (first) g->browse().refreshAll();
+          else g->browse().down();
           settle(g->browse());
         }
         callIfExists("TDMTQ");

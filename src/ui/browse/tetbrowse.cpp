@@ -19,13 +19,17 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "ui/browse/browsedata.h"
+#include "ui/browse/event_log.h"
 #include "ui/browse/footers.h"
 #include "ui/browse/header_step.h"
 #include "ui/browse/kbrowse_registry.h"
 #include "ui/browse/kodbrowgen.h"
 #include "ui/browse/line_edit.h"
+#include "ui/browse/order_switch.h"
 #include "ui/browse/pbgen.h"
+#include "ui/browse/seek_controls.h"
 #include "ui/browse/sizing.h"
+#include "ui/form/form_values.h"
 #include "util/byname.h"
 
 namespace vab::browse {
@@ -36,9 +40,6 @@ using util::callIfExists;
 
 namespace {
 
-Value elem(const Value& a, size_t i) {
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
-}
 Value memvar(std::string_view name) {
   Value v;
   return rt::findVar(name, v) ? v : Value();
@@ -157,7 +158,6 @@ struct LineBrowse {
   void inPlace();
   bool incrementalSearch(int key);
   bool keyTable(int key, int& code);
-  void headingDoubleClick(int col);
 };
 
 // The automatic first line: a document without lines (or with one empty line) opens its line
@@ -235,35 +235,6 @@ bool LineBrowse::incrementalSearch(int key) {
     stabilize();
   }
   return true;
-}
-
-void LineBrowse::headingDoubleClick(int col) {
-  const gui::BrowseColumnPtr c = g().getColumn(col);
-  if (!c || !c->headingCargo.isString() || rt::isEmpty(c->headingCargo)) return;
-  const std::string key = c->headingCargo.asString();
-  table::WorkArea* wa = area();
-  if (!wa) return;
-  const bool own = data->num(BrowseData::nDBWork) == table::workAreas().current();
-  int last = 0;
-  if (own) {
-    if (wa->order() > 0 && wa->orderKey() == key) return;
-    last = call.aDataBase.isArray() ? static_cast<int>(call.aDataBase.asArray()->size()) - 3 : 0;
-  } else {
-    last = wa->fieldCount() - 1;
-  }
-  last = std::min(last, wa->orderCount());
-  for (int i = 1; i <= last; ++i)
-    if (wa->orderKey(i) == key) {
-      wa->setOrder(i);
-      (*data)[BrowseData::nOrdNr] = Value(i);
-      if (grid->cargo.isArray() && grid->cargo.asArray()->size() >= 2) grid->cargo.asArray()->items[1] = Value(i);
-      const Value s = callIfExists("RENDNEVSET", {oData});
-      (*data)[BrowseData::cSearch] = s.isString() ? s : Value("");
-      if (own) callIfExists("HEADINGCOLORVALT", {oBrowse});
-      g().refreshAll();
-      stabilize();
-      return;
-    }
 }
 
 // Enter in an editable cell: the in-place editor, moving right while Enter ends the edit and the
@@ -345,22 +316,12 @@ bool LineBrowse::enterOrOpen(const Value& obj, const Value&, bool handled, bool&
 }
 
 bool LineBrowse::keyTable(int key, int& code) {
-  if (callIfExists("FKEY_1_12", {Value(key)}).logicalOr(false)) {
-    const Value b = data->KeyBlock(Value(key));
-    if (b.isNil()) return false;
+  // A function key with the block it had when the browse began (without one it goes on down).
+  if (const Value b = callIfExists("FKEY_1_12", {Value(key)}).logicalOr(false) ? data->KeyBlock(Value(key)) : Value();
+      !b.isNil()) {
     if (key == -7 || key == 65655) {
       if (bounded) return false;  // the order of a header's lines stays
-      if (eval(b, {call.aAblak, call.aDataBase}).logicalOr(false)) {
-        const Value s = callIfExists("RENDNEVSET", {oData});
-        (*data)[BrowseData::cSearch] = s.isString() ? s : Value("");
-        table::WorkArea* wa = area();
-        const Value ord = Value(wa ? wa->order() : 0);
-        (*data)[BrowseData::nOrdNr] = ord;
-        if (grid->cargo.isArray() && grid->cargo.asArray()->size() >= 2) grid->cargo.asArray()->items[1] = ord;
-        g().refreshAll();
-        stabilize();
-        if (data->num(BrowseData::nDBWork) == table::workAreas().current()) callIfExists("HEADINGCOLORVALT", {oBrowse});
-      }
+      if (eval(b, {call.aAblak, call.aDataBase}).logicalOr(false)) orderSwitched(*data, *grid, oData);
       return true;
     }
     eval(b);
@@ -509,7 +470,7 @@ void LineBrowse::loop() {
         }
       }
       if (code == gui::brw::HeaderClick && ctl == std::static_pointer_cast<gui::Control>(grid) && mp2.numberOr(0) == 2) {
-        headingDoubleClick(static_cast<int>(mp1.numberOr(0)));
+        headingOrder(*data, *grid, oData, call.aDataBase, static_cast<int>(mp1.numberOr(0)));
         continue;
       }
       if ((!handled && code == gui::ev::LbDblClick && dataHit(obj, mp1)) ||
@@ -560,21 +521,7 @@ void LineBrowse::loop() {
     } else if (!handled && seededNow && code == gui::ev::Keyboard) {
       grid->handleEvent(code, mp1, mp2);
     }
-    Value& kb = (*data)[BrowseData::bKeyBlock];
-    if (kb.isBlock()) {
-      Value b = kb;
-      kb = Value();
-      eval(b);
-    } else if (kb.isArray()) {
-      auto& items = kb.asArray()->items;
-      if (items.empty()) {
-        kb = Value();
-      } else {
-        Value first = items.front();
-        items.erase(items.begin());
-        eval(first);
-      }
-    }
+    runKeyBlock((*data)[BrowseData::bKeyBlock]);
   } while (code != gui::ev::Quit);
   if (!mp1.isNil() || !mp2.isNil())
     if (auto ctl = obj.isObject() ? std::dynamic_pointer_cast<gui::Control>(obj.asObject()) : nullptr)
@@ -724,7 +671,7 @@ Value TETBROWSE(TetBrowseCall& call) {
   Value lEgysor = Value(true);
   if (!resuming) {
     gui::Control& area = b.window->drawingArea();
-    const double fh = callIfExists("DEF_FONTHEIGHT").numberOr(16), fw = callIfExists("DEF_FONTWIDTH").numberOr(8);
+    const double fh = callIfExists("DEF_FONTHEIGHT").numberOr(16);
     const double cell = b.g().rowHeight() > 0 ? b.g().rowHeight() : fh + 3;
     const double rowHeight = std::min(cell, 1.5 * fh);
     // Few lines: the window reaches down to show more of them.
@@ -735,11 +682,10 @@ Value TETBROWSE(TetBrowseCall& call) {
                               {b.window->size().width, b.window->size().height + by});
       b.grid->setSize({b.grid->size().width, b.grid->size().height + by});
     }
-    const Value width = callIfExists("SIZECALC", {b.oWin, b.oBrowse, Value(), Value(), Value(b.footers)});
+    callIfExists("SIZECALC", {b.oWin, b.oBrowse, Value(), Value(), Value(b.footers)});
     const Value help = elem(call.title, 2);
     if (call.title.isArray() && !rt::isEmpty(help)) {
       Value widest, secondRow;
-      Value bar = Value(true);
       PbGenCall pb;
       pb.window = b.oWin;
       pb.keyList = help.stringOr("");
@@ -753,35 +699,13 @@ Value TETBROWSE(TetBrowseCall& call) {
         callIfExists("SIZECALC", {b.oWin, b.oBrowse, Value(), Value::number(widest.numberOr(0) + 5), Value(b.footers)});
       call.totals = elem(call.title, 3);
     }
-    (void)width;
     d[BrowseData::lSortWork] = Value(work != current);
     if (search) {
-      const double W = area.size().width;
-      const bool newWin = callIfExists("LUJWINDOWS").logicalOr(false);
-      const int w = static_cast<int>(10 * fw + 10);
-      int x = static_cast<int>(W - w - 2 * fw - (newWin ? 6 : 0));
-      int y = static_cast<int>(fh / 4) + (newWin ? 1 : 0);
-      auto sle = gui::makeControl<gui::EntryField>(area, {x, y}, {w, static_cast<int>(fh) + 2});
-      sle->setReadOnly(true);
-      sle->disable();
-      sle->cargo = Value::number(W - x);
-      d[BrowseData::oRendKeres] = Value(rt::ObjectPtr(sle));
-      x -= w + 5;
-      auto caption = gui::makeControl<gui::Static>(area, {x, y}, {w, static_cast<int>(fh) + 2});
-      caption->hide();
-      caption->cargo = Value::number(W - x);
-      d[BrowseData::oRendSzov] = Value(rt::ObjectPtr(caption));
-      auto button = gui::makeControl<gui::PushButton>(area, {x, y - 1}, {w, static_cast<int>(fh) + 4});
-      button->hide();
-      button->cargo = Value::number(W - x);
-      d[BrowseData::oRendButton] = Value(rt::ObjectPtr(button));
       if (!ordNames.isNil()) d[BrowseData::aBRendNev] = ordNames;
-      const Value s = callIfExists("RENDNEVSET", {b.oData});
-      d[BrowseData::cSearch] = s.isString() ? s : Value("");
+      makeSeekControls(area, d, b.oData, false);
     } else {
       d[BrowseData::cSearch] = Value("");
     }
-    LineBrowse* self = &b;
     auto oneRow = std::make_shared<Value>(lEgysor);
     const Value stateRef = b.oData;
     const std::weak_ptr<gui::Window> winRef = b.window;
@@ -793,7 +717,6 @@ Value TETBROWSE(TetBrowseCall& call) {
       *oneRow = Value(one);
       return Value();
     })));
-    (void)self;
     callIfExists("ABLAKIGAZIT", {call.aAblak, b.oWin});
     callIfExists("BRSIZE", {b.oBrowse, b.oWin, lEgysor, Value(search)});
     if (Value top = memvar("nTBKezdPosY"); top.isNumeric() && !rt::isEmpty(top)) {

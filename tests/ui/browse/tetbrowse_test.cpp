@@ -159,9 +159,15 @@ TEST_F(TetBrowseTest, CtrlEnterBlockKeepsEndsOrReturns) {
 TEST_F(TetBrowseTest, TotalsBlockAtStartEndsOrReturns) {
   struct Case {
     int seeded;
+    const char* caller;  // the routine that opens the browse
     Value want;
     size_t windows;
-  } cases[] = {{27, Value(), 0}, {9, Value(9), 1}};
+    int runs;  // totals block runs: at each start, never from the invoice selection
+  } cases[] = {
+      {27, "SZLATETEL", Value(), 0, 1},
+      {9, "SZLATETEL", Value(9), 1, 2},
+      {27, "BSZLASEL", Value(), 0, 0},  // opened from the invoice selection: Esc ends it
+  };
   for (const Case& k : cases) {
     Value result, lastKey;
     size_t windows = 9;
@@ -169,21 +175,104 @@ TEST_F(TetBrowseTest, TotalsBlockAtStartEndsOrReturns) {
     run(
         [&] {
           openLines();
+          rt::ProcFrame caller(k.caller);
           Value browseVar;
-          const Value totals = blk([&](rt::Args) { return ++runs == 1 ? Value(k.seeded) : Value(); });
-          browse::TetBrowseCall c = lineCall(&browseVar, &lastKey, arr({Value("Számla 000101 tételei"), Value("Kilép:Esc"), totals}));
+          const Value title = arr({Value("Számla 000101 tételei"), Value("Kilép:Esc"),
+                                   blk([&](rt::Args) { return ++runs == 1 ? Value(k.seeded) : Value(); })});
+          browse::TetBrowseCall c = lineCall(&browseVar, &lastKey, title);
+          if (std::string(k.caller) == "BSZLASEL") gui::postKey(rt::currentTask(), gui::key::Esc);
           result = browse::TETBROWSE(c);
           windows = openWindows();
           if (windows) {
-            browse::TetBrowseCall again = lineCall(&browseVar, &lastKey, arr({Value("Számla 000101 tételei"), Value("Kilép:Esc"), totals}));
+            browse::TetBrowseCall again = lineCall(&browseVar, &lastKey, title);
             gui::postKey(rt::currentTask(), gui::key::Esc);
             browse::TETBROWSE(again);
           }
         },
         nullptr);
-    EXPECT_TRUE(rt::valuesEqual(result, k.want, true)) << k.seeded;
-    EXPECT_EQ(windows, k.windows) << k.seeded;
-    EXPECT_EQ(runs, k.seeded == 9 ? 2 : 1) << k.seeded;
+    EXPECT_TRUE(rt::valuesEqual(result, k.want, true)) << k.seeded << k.caller;
+    EXPECT_EQ(windows, k.windows) << k.seeded << k.caller;
+    EXPECT_EQ(runs, k.runs) << k.seeded << k.caller;
+  }
+}
+
+TEST_F(TetBrowseTest, AnEmptyDocumentOpensItsFirstLineAtOnce) {
+  std::vector<int> modes;
+  provide("AGETINP", [&](rt::Args a) {
+    modes.push_back(static_cast<int>(a[5].numberOr(0)));
+    if (modes.size() > 1) return Value(27);
+    rt::varRef("aGet")->asArray()->items[2] = Value::number(6, 2);
+    return Value(3);
+  });
+  size_t shownRows = 0;
+  uint32_t written = 0;
+  run(
+      [&] {
+        openLines();
+        rt::PrivateScope scope;
+        scope.declare("TBAzonBlk", arr({arr({Value(1), blk([](rt::Args) { return Value("000103"); })})}));
+        wa(tet).seek(Value("000103"), false);  // no lines yet: the table stands at its end
+        Value browseVar, lastKey;
+        browse::TetBrowseCall c = lineCall(&browseVar, &lastKey);
+        c.lAuto = Value(true);
+        c.action = Value(0);
+        const int area = tet;
+        c.bEof = blk([area](rt::Args) { return Value(wa(area).eof() || wa(area).fieldGet(1).asString() != "000103"); });
+        browse::TETBROWSE(c);
+        written = wa(tet).lastRec();
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) {
+        std::shared_ptr<gui::BrowseControl> g;
+        for (auto& c : gui::test::controls(w))
+          if (auto b = std::dynamic_pointer_cast<gui::BrowseControl>(c)) g = b;
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() == 1; }));
+        shownRows = static_cast<size_t>(g->browse().filledRows());
+        gui::test::sendKey(t, gui::key::Esc);
+      });
+  EXPECT_EQ(modes, (std::vector<int>{1, 1}));  // a new line, then the next one left
+  EXPECT_EQ(written, 4u);
+  EXPECT_EQ(shownRows, 1u);  // the first line shows in the browse
+}
+
+TEST_F(TetBrowseTest, EnterOnAReadOnlyCellActsByTheThirdButton) {
+  struct Case {
+    const char* keys;
+    bool viewBlock;
+    std::vector<int> forms;  // modes of the line forms shown
+    int views;               // view block runs
+  } cases[] = {
+      {"Bővít,Megnéz,Kilép:Esc", false, {4}, 0},
+      {"Bővít,Megnéz,Kilép:Esc", true, {}, 1},
+      {"Bővít,Módosít,Kilép:Esc", false, {2}, 0},
+  };
+  for (const Case& k : cases) {
+    std::vector<int> forms;
+    int views = 0;
+    std::string third;
+    provide("AGETINP", [&](rt::Args a) {
+      forms.push_back(static_cast<int>(a[5].numberOr(0)));
+      return Value(27);
+    });
+    run(
+        [&] {
+          openLines();
+          Value browseVar, lastKey;
+          browse::TetBrowseCall c = lineCall(&browseVar, &lastKey, arr({Value("Számla 000101 tételei"), Value(k.keys)}));
+          if (k.viewBlock) c.view = blk([&](rt::Args) {
+            ++views;
+            return Value();
+          });
+          browse::TETBROWSE(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          auto buttons = gui::test::controls(w, gui::ControlKind::PushButton);
+          ASSERT_GE(buttons.size(), 3u);
+          gui::test::sendKey(t, gui::key::Enter);
+          gui::test::sendKey(t, gui::key::Esc);
+        });
+    EXPECT_EQ(forms, k.forms) << k.keys << k.viewBlock;
+    EXPECT_EQ(views, k.views) << k.keys << k.viewBlock;
   }
 }
 
