@@ -2,6 +2,7 @@
 // time and status lines, the stop button and Esc, nesting, reuse, and one stack per thread.
 #include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -344,6 +345,18 @@ TEST_F(ProgressTest, EachThreadHasItsOwnWindows) {
   ASSERT_EQ(progressWindowsOfThread().size(), 1u);
   EXPECT_EQ(top()->oCsik->size().width, 1);  // the main thread's bar saw none of their steps
   EXPECT_EQ(lines(*top()).front(), "main folyik ...");
+}
+
+TEST_F(ProgressTest, ARunOffTheGuiThreadShowsNothing) {
+  bool opened = true;
+  std::thread worker([&] {
+    opened = MOZIZ(Value("E"), Value("háttér"), Value(), Value(true), Value(10)) || !progressWindowsOfThread().empty();
+    MOZIZ(Value::number(10, 0));
+    MOZIZ(Value("U"));
+  });
+  worker.join();
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(titles.empty());  // no window was asked for
 }
 
 }  // namespace
