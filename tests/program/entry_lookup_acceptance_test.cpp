@@ -236,7 +236,8 @@ TEST_F(EntryLookupAcceptance, NumberDateAndWarehouseCode) {
   gui::test::sendKey(e[1], key::Home);
   gui::test::sendKeys(e[1], "20190230");
   gui::test::sendKey(e[1], key::Enter);
-  gui::test::pump(200);
+  // Once the form's thread has taken the Enter it has dealt with it.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::keyOf(gui::lastEventOfThread(thread_->number())) == key::Enter; }));
   EXPECT_EQ(focused(e, 2), 2);
   EXPECT_EQ(e[1]->getEditBuffer(), "2019.02.30");
   png(*form, "february-30");

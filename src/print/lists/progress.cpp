@@ -326,6 +326,9 @@ Mozi& Mozi::Destroy() {
 
 bool MOZIZ(const Value& code, const Value& text, const Value& area, const Value& stop, const Value& count,
            const Value& reuseFlag, const Value& defaultText) {
+  // Windows live on the GUI thread only: a run without one (a background thread, a command-line
+  // job without the GUI) goes on without showing its progress.
+  if (!gui::onGuiThread()) return false;
   const std::string caller = rt::procName(0);
   VAB_PROC("MOZIZ");
   if (code.isNumeric()) return update(code.asNumber(), text, defaultText, caller);

@@ -2,6 +2,7 @@
 // time and status lines, the stop button and Esc, nesting, reuse, and one stack per thread.
 #include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
@@ -210,6 +211,30 @@ TEST_F(ProgressTest, TimeAndStatusLines) {
   EXPECT_EQ(m->oKivDb->caption(), "alap");
 }
 
+TEST_F(ProgressTest, RunAcrossMidnightStopsTheClockButNotTheBar) {
+  rt::clock::setFixedLocal(2026, 3, 2, 23, 59, 58);
+  MOZIZ(Value("E"), Value("x"), Value(), Value(), Value(400));
+  auto m = top();
+  rt::clock::advance(1500ms);
+  step(100);
+  EXPECT_EQ(m->oIdoIro->caption(), "Eltelt idő :  0:01        Várható hátralévő :  0:05");
+  rt::clock::advance(1s);  // past midnight: the elapsed time would be negative
+  step(200);
+  EXPECT_EQ(m->oCsik->size().width, 200);
+  EXPECT_EQ(m->oIdoIro->caption(), "Eltelt idő :  0:01        Várható hátralévő :  0:05");
+}
+
+TEST_F(ProgressTest, CallerMovesTheWindowByItsVariables) {
+  MOZIZ(Value("E"), Value("x"), Value(), Value(), Value(10));
+  const gui::Point plain = top()->window->position();
+  MOZIZ(Value("U"));
+  rt::PrivateScope scope;
+  scope.declare("nMoziYEltol", Value(30));
+  scope.declare("nMoziXEltol", Value(-12));
+  MOZIZ(Value("E"), Value("x"), Value(), Value(), Value(10));
+  EXPECT_EQ(top()->window->position(), (gui::Point{plain.x - 12, plain.y + 30}));
+}
+
 TEST_F(ProgressTest, NestedWindowsAndReuse) {
   MOZIZ(Value("E"), Value("Külső"), Value(), Value(), Value(100));
   auto outer = top();
@@ -344,6 +369,18 @@ TEST_F(ProgressTest, EachThreadHasItsOwnWindows) {
   ASSERT_EQ(progressWindowsOfThread().size(), 1u);
   EXPECT_EQ(top()->oCsik->size().width, 1);  // the main thread's bar saw none of their steps
   EXPECT_EQ(lines(*top()).front(), "main folyik ...");
+}
+
+TEST_F(ProgressTest, ARunOffTheGuiThreadShowsNothing) {
+  bool opened = true;
+  std::thread worker([&] {
+    opened = MOZIZ(Value("E"), Value("háttér"), Value(), Value(true), Value(10)) || !progressWindowsOfThread().empty();
+    MOZIZ(Value::number(10, 0));
+    MOZIZ(Value("U"));
+  });
+  worker.join();
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(titles.empty());  // no window was asked for
 }
 
 }  // namespace

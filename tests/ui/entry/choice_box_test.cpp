@@ -35,9 +35,19 @@ class ChoiceBox : public EntryFormTest {
       if (!openedWindows().empty())
         for (auto& c : gui::test::controls(openedWindows().back()->drawingArea())) caps.push_back(c->caption());
     });
-    if (shows)
+    if (shows) {
       EXPECT_TRUE(gui::test::pumpUntil([&] { return !openedWindows().empty() && openedWindows().back()->isVisible(); }));
-    gui::test::pump(150);  // the box settles (pending events let through)
+      // The box gives its first choice the focus, then drops what was typed before it showed
+      // (for at most 0.2 second): keys sent earlier could be dropped on a busy machine.
+      gui::test::pumpUntil([&] {
+        for (auto& c : gui::test::controls(openedWindows().back()->drawingArea()))
+          if (c->hasFocus()) return true;
+        return !th->running();
+      });
+      gui::test::pump(250);
+    } else {
+      gui::test::pump(150);  // pending events let through
+    }
     if (th->running()) {
       shown = gui::test::controls(openedWindows().back()->drawingArea());
       tips.clear();
