@@ -153,6 +153,7 @@ class EntryScreenAcceptance : public ::testing::Test {
       w = top();
       return w && w->title() == "Befizetés" && fields(*w).size() == 3 && fields(*w)[0]->hasFocus();
     });
+    gui::test::pump(100);  // the reader drains the keys that come before its loop runs
     return shown ? w : nullptr;
   }
   std::shared_ptr<gui::Window> top() { return th_->task() ? gui::Window::topWindowOf(*th_->task()) : nullptr; }
