@@ -357,11 +357,11 @@ bool Browse::keyboard(int key, int& code, const Value& obj) {
     return true;
   }
   if (key == 19) {
-    if (rt::isEmpty((*data)[BrowseData::aNavigBlk])) callIfExists("OSZLOPSZURBE", {Value(g().colPos()), oData});
+    if (rt::isEmpty((*data)[BrowseData::aNavigBlk])) callIfExists("OSZLOPSZURBE", {columnOf(oBrowse, static_cast<size_t>(g().colPos()))});
     return true;
   }
   if (key == 327763) {
-    if (!rt::isEmpty((*data)[BrowseData::aNavigBlk])) callIfExists("OSZLOPSZURKI", {Value(g().colPos()), oData});
+    if (!rt::isEmpty((*data)[BrowseData::aNavigBlk])) callIfExists("OSZLOPSZURKI", {columnOf(oBrowse, static_cast<size_t>(g().colPos()))});
     return true;
   }
   if (fKey(key)) return true;
@@ -772,10 +772,14 @@ Value KODBROWSE(KodBrowseCall& call) {
     d[BrowseData::cSearch] = Value("");
   }
   // The window's own resize handling (private to the table browse, not a registered routine).
-  area.setEventBlock(gui::ev::Resize, Value(rt::CodeBlock::fromFunction([self](Args a) {
+  // The resize event comes to the window; the layout follows its drawing area's new size.
+  b.window->setEventBlock(gui::ev::Resize, Value(rt::CodeBlock::fromFunction([self](Args a) {
     bool one = self->lEgysor.logicalOr(true);
-    if (self->window && !self->window->destroyed())
-      SIZE(a[1], self->window->drawingArea(), a[2], one, self->oData, (*self->data)[BrowseData::lVanKereses].logicalOr(false));
+    if (self->window && !self->window->destroyed()) {
+      gui::Control& drawn = self->window->drawingArea();
+      const Value now = Value::array({Value::number(drawn.size().width), Value::number(drawn.size().height)});
+      SIZE(a[1], drawn, now, one, self->oData, (*self->data)[BrowseData::lVanKereses].logicalOr(false));
+    }
     self->lEgysor = Value(one);
     return Value();
   })));
@@ -836,7 +840,7 @@ Value KODBROWSE(KodBrowseCall& call) {
     b.loop();
   } catch (...) {
     restoreKBrowse(outer);
-    b.window->drawingArea().setEventBlock(gui::ev::Resize, Value());
+    b.window->setEventBlock(gui::ev::Resize, Value());
     callIfExists("ABLAKZAR", {b.oWin});
     throw;
   }
@@ -851,7 +855,7 @@ Value KODBROWSE(KodBrowseCall& call) {
     }
   }
   restoreKBrowse(outer);
-  b.window->drawingArea().setEventBlock(gui::ev::Resize, Value());  // it refers to this call's state
+  b.window->setEventBlock(gui::ev::Resize, Value());  // it refers to this call's state
   b.window->hide();
   d.Destroy();
   if (rt::functionExists("ABLAKZAR")) callIfExists("ABLAKZAR", {b.oWin});

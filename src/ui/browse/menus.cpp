@@ -137,7 +137,12 @@ std::shared_ptr<gui::Menu> headerMenu(int nCol, const Value& browse, const Value
 void HEADERMENU(const Value& pos, int nCol, const Value& browse, const Value& dbWork) {
   auto menu = headerMenu(nCol, browse, dbWork);
   auto over = browse.isObject() ? std::dynamic_pointer_cast<gui::Control>(browse.asObject()) : nullptr;
-  if (over) menu->popup(*over, gui::pointFromValue(pos));
+  if (!over) return;
+  // The popup returns at once: the menu must outlive this call until the next one replaces it.
+  // The holder is never destroyed: at exit the windowing system may already be gone.
+  static auto* shown = new std::shared_ptr<gui::Menu>();
+  *shown = menu;
+  menu->popup(*over, gui::pointFromValue(pos));
 }
 
 void BMITEMSELECTED(int item, const Value& column, const Value& dbWork) {
