@@ -265,6 +265,7 @@ class WorkArea {
   // is the entry `last`, the one last taken (or the one the copy was made on).
   struct Run {
     Order* order = nullptr;
+    KeyType type;  // the order's
     bool forward = true;
     uint64_t changes = 0;
     std::string keys;
