@@ -272,6 +272,7 @@ class WorkArea {
     std::vector<uint32_t> recnos;
     size_t next = 0;  // the entry to take next
     uint32_t last = 0;
+    size_t size = 0;  // entries asked for
   } run_;
 };
 

@@ -359,16 +359,20 @@ bool WorkArea::fromRun(OrderRef& o, bool forward) {
 }
 
 void WorkArea::fillRun(OrderRef& o, bool forward) {
-  // Enough entries that the page descent which finds the place again after them costs little
-  // per entry, few enough that a short walk copies little.
-  constexpr size_t kRun = 256;
+  // A walk that used up the run before gets one twice as long, up to enough entries that the
+  // page descent which finds the place again after them costs little per entry; a step after a
+  // seek or a jump copies few.
+  constexpr size_t kFirstRun = 16, kLongestRun = 256;
+  const bool goingOn = run_.order == o.order && run_.forward == forward && !run_.recnos.empty() &&
+                       run_.next == run_.recnos.size() && run_.last == recno_;
+  run_.size = goingOn ? std::min(run_.size * 2, kLongestRun) : kFirstRun;
   run_.order = o.order;
   run_.type = o.order->keyType();
   run_.forward = forward;
   run_.changes = o.order->changes();
   run_.next = 0;
   run_.last = recno_;
-  o.order->peek(forward, kRun, run_.keys, run_.recnos);
+  o.order->peek(forward, run_.size, run_.keys, run_.recnos);
   // The first records of the run come into memory meanwhile.
   for (size_t i = 0; i < run_.recnos.size() && i < kRunAhead; ++i) file_->prefetchRecord(run_.recnos[i]);
 }
