@@ -21,9 +21,9 @@ namespace {
 // conversions, so both ways agree byte for byte; a byte that does not come back as one byte
 // leaves the direct way closed.
 struct ByteTables {
-  std::array<uint8_t, 256> same{}, upper{};
+  DirectKey::ByteMap same{}, upper{};
   // The same followed by the collation weight, for the compound-index format.
-  std::array<uint8_t, 256> sameWeight{}, upperWeight{};
+  DirectKey::ByteMap sameWeight{}, upperWeight{};
   bool ok = true;
   bool sameIsIdentity = true;  // every byte comes back as itself
   ByteTables() {
@@ -193,6 +193,20 @@ std::string DirectKey::key(DbfFile& file, const uint8_t* rec, const KeyType& typ
   return out;
 }
 
+template <class F>
+bool DirectKey::eachText(const DbfFile& file, const uint8_t* rec, size_t length, bool cdx, F&& f) const {
+  const ByteTables& t = tables();
+  size_t n = 0;
+  for (const DirectKeyPiece& p : pieces_) {
+    const auto& field = file.fields()[size_t(p.field)];
+    const ByteMap& map = cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
+    const size_t take = std::min(size_t(field.len), length - n);
+    if (!f(rec + field.offset, take, map)) return false;
+    n += take;
+  }
+  return true;
+}
+
 bool DirectKey::matches(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,
                         std::string_view stored) const {
   const char pad = type.type == 'C' ? ' ' : '\0';
@@ -202,19 +216,17 @@ bool DirectKey::matches(DbfFile& file, const uint8_t* rec, const KeyType& type, 
     const bool cdx = format == IndexFormat::Cdx;
     const auto* s = reinterpret_cast<const uint8_t*>(stored.data());
     size_t n = 0;
-    for (const DirectKeyPiece& p : pieces_) {
-      const auto& f = file.fields()[size_t(p.field)];
-      const auto& map = cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
-      const uint8_t* b = rec + f.offset;
-      const size_t take = std::min(size_t(f.len), stored.size() - n);
+    const bool equal = eachText(file, rec, stored.size(), cdx, [&](const uint8_t* b, size_t take, const ByteMap& map) {
       if (&map == &t.same && t.sameIsIdentity) {
         if (std::memcmp(b, s + n, take) != 0) return false;
         n += take;
-        continue;
+        return true;
       }
       for (size_t i = 0; i < take; ++i, ++n)
         if (map[b[i]] != s[n]) return false;
-    }
+      return true;
+    });
+    if (!equal) return false;
     const uint8_t blank = cdx ? collation::weight(' ') : uint8_t(' ');
     for (; n < stored.size(); ++n)
       if (s[n] != blank) return false;
@@ -235,13 +247,10 @@ void DirectKey::keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, 
     out.resize(type.length);
     char* o = out.data();
     size_t n = 0;
-    for (const DirectKeyPiece& p : pieces_) {
-      const auto& f = file.fields()[size_t(p.field)];
-      const auto& map = cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
-      const uint8_t* b = rec + f.offset;
-      const size_t take = std::min(size_t(f.len), out.size() - n);
+    eachText(file, rec, out.size(), cdx, [&](const uint8_t* b, size_t take, const ByteMap& map) {
       for (size_t i = 0; i < take; ++i) o[n++] = static_cast<char>(map[b[i]]);
-    }
+      return true;
+    });
     if (n < out.size()) std::memset(o + n, cdx ? collation::weight(' ') : ' ', out.size() - n);
     return;
   }

@@ -3,6 +3,7 @@
 // key bytes without the macro compiler: index builds and updates take this way when they can.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ struct DirectKeyPiece {
 
 class DirectKey {
  public:
+  // What a key makes of each byte of a text field.
+  using ByteMap = std::array<uint8_t, 256>;
+
   // nullptr when the text is not of those forms (or names what is not a field of `file`).
   static std::shared_ptr<const DirectKey> compile(std::string_view text, const DbfFile& file);
 
@@ -39,6 +43,11 @@ class DirectKey {
                std::string_view stored) const;
 
  private:
+  // The text pieces in turn (textOnly_): a field's bytes as far as a key of `length` reaches
+  // and the map the key takes them through, to f(bytes, count, map); stops when f returns false.
+  template <class F>
+  bool eachText(const DbfFile& file, const uint8_t* rec, size_t length, bool cdx, F&& f) const;
+
   std::vector<DirectKeyPiece> pieces_;
   bool textOnly_ = false;  // every piece a text field's bytes
 };

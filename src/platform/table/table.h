@@ -265,12 +265,14 @@ class WorkArea {
   // is the entry `last`, the one last taken (or the one the copy was made on).
   struct Run {
     Order* order = nullptr;
+    KeyType type;  // the order's
     bool forward = true;
     uint64_t changes = 0;
     std::string keys;
     std::vector<uint32_t> recnos;
     size_t next = 0;  // the entry to take next
     uint32_t last = 0;
+    size_t size = 0;  // entries asked for
   } run_;
 };
 

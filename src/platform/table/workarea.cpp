@@ -336,7 +336,7 @@ bool WorkArea::fromRun(OrderRef& o, bool forward) {
   if (run.order != o.order || run.forward != forward || run.next >= run.recnos.size() || at_.order != o.order ||
       at_.recno != recno_ || run.last != recno_ || run.changes != o.order->changes())
     return false;
-  const KeyType& type = o.order->keyType();
+  const KeyType& type = run.type;
   const size_t klen = type.length;
   const bool scoped = !scopeTop_.empty() || !scopeBottom_.empty();
   while (run.next < run.recnos.size()) {
@@ -350,7 +350,8 @@ bool WorkArea::fromRun(OrderRef& o, bool forward) {
     load(r);
     at_.order = o.order;
     at_.recno = r;
-    at_.key.assign(key);
+    if (at_.key.size() == klen) std::memcpy(at_.key.data(), key.data(), klen);
+    else at_.key.assign(key);
     run.last = r;
     if (carriesKey(o, type)) return true;
   }
@@ -358,15 +359,20 @@ bool WorkArea::fromRun(OrderRef& o, bool forward) {
 }
 
 void WorkArea::fillRun(OrderRef& o, bool forward) {
-  // Enough entries that the page descent which finds the place again after them costs little
-  // per entry, few enough that a short walk copies little.
-  constexpr size_t kRun = 128;
+  // A walk that used up the run before gets one twice as long, up to enough entries that the
+  // page descent which finds the place again after them costs little per entry; a step after a
+  // seek or a jump copies few.
+  constexpr size_t kFirstRun = 16, kLongestRun = 256;
+  const bool goingOn = run_.order == o.order && run_.forward == forward && !run_.recnos.empty() &&
+                       run_.next == run_.recnos.size() && run_.last == recno_;
+  run_.size = goingOn ? std::min(run_.size * 2, kLongestRun) : kFirstRun;
   run_.order = o.order;
+  run_.type = o.order->keyType();
   run_.forward = forward;
   run_.changes = o.order->changes();
   run_.next = 0;
   run_.last = recno_;
-  o.order->peek(forward, kRun, run_.keys, run_.recnos);
+  o.order->peek(forward, run_.size, run_.keys, run_.recnos);
   // The first records of the run come into memory meanwhile.
   for (size_t i = 0; i < run_.recnos.size() && i < kRunAhead; ++i) file_->prefetchRecord(run_.recnos[i]);
 }
@@ -784,7 +790,10 @@ void WorkArea::addOrdersOf(IndexFile* bag) {
     try {
       Value k = evalHere(ref.key);
       char t = k.isNumeric() ? 'N' : k.isDate() ? 'D' : k.isLogical() ? 'L' : k.isString() ? 'C' : 0;
-      if (t != 0 && t != ord.keyType().type) ord.setKeyType(t);
+      if (t != 0 && t != ord.keyType().type) {
+        ord.setKeyType(t);
+        run_.order = nullptr;  // its copy of the key type is out of date
+      }
     } catch (const rt::RuntimeError&) {
       // a key that reads other areas: keep what the file says
     }
