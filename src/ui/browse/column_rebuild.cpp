@@ -5,7 +5,6 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
-#include "ui/browse/browsedata.h"
 #include "ui/browse/columns.h"
 #include "ui/browse/footers.h"
 #include "util/byname.h"
@@ -56,9 +55,10 @@ void COLPARSET1(const Value& column, const Value& record) {
 
 void BROSZLUPDATE(const Value& browseData, const Value& sums) {
   VAB_PROC("BROSZLUPDATE");
-  auto d = asBrowseData(browseData);
-  if (!d) return;
-  const Value oBrowse = (*d)[BrowseData::oBrowse];
+  // The table browse's state and the array browse's share these members.
+  if (!browseData.isObject()) return;
+  rt::Object& d = *browseData.asObject();
+  const Value oBrowse = d.getMember("OBROWSE");
   auto control = oBrowse.isObject() ? std::dynamic_pointer_cast<gui::BrowseControl>(oBrowse.asObject()) : nullptr;
   if (!control) return;
   gui::Browse& b = control->browse();
@@ -72,11 +72,14 @@ void BROSZLUPDATE(const Value& browseData, const Value& sums) {
     }
 
   control->hide();
-  const Value work = (*d)[BrowseData::aFldSpecW];
-  const Value full = (*d)[BrowseData::aFldSpec];
-  const Value columns = (*d)[BrowseData::aColumn];
-  Value& params = (*d)[BrowseData::aColumnParam];
-  if (!params.isArray()) params = Value::array();
+  const Value work = d.getMember("AFLDSPECW");
+  const Value full = d.getMember("AFLDSPEC");
+  const Value columns = d.getMember("ACOLUMN");
+  Value params = d.getMember("ACOLUMNPARAM");
+  if (!params.isArray()) {
+    params = Value::array();
+    d.setMember("ACOLUMNPARAM", params);
+  }
   auto& records = params.asArray()->items;
   if (lengthOf(work) > 0) {
     auto firstColumn = asColumn(elem(columns, 1));
