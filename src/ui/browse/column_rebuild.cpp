@@ -1,5 +1,6 @@
 #include "ui/browse/column_rebuild.h"
 
+#include "db/common/helpers.h"
 #include "platform/gui/browse.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -16,9 +17,6 @@ using rt::Value;
 
 namespace {
 
-Value elem(const Value& a, size_t i) {
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
-}
 size_t lengthOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
 
 // The heading's second line (after the first ";"), and a heading with it replaced.
@@ -44,13 +42,13 @@ void COLPARSET1(const Value& column, const Value& record) {
   auto c = asColumn(column);
   if (!c || lengthOf(record) < 6) return;
   gui::BrowseColumn& g = *c->column();
-  c->xFldSpec = elem(record, 1);
-  c->aSzazalek = elem(record, 2);
-  c->cDataType = elem(record, 3);
-  const Value block = elem(record, 4);
+  c->xFldSpec = ELEME(record, 1);
+  c->aSzazalek = ELEME(record, 2);
+  c->cDataType = ELEME(record, 3);
+  const Value block = ELEME(record, 4);
   g.dataBlock = block.isBlock() ? block.asBlock() : nullptr;
-  g.headingCargo = elem(record, 5);
-  if (!rt::isEmpty(elem(record, 6))) g.heading = withSecondLine(g.heading, elem(record, 6).stringOr(""));
+  g.headingCargo = ELEME(record, 5);
+  if (!rt::isEmpty(ELEME(record, 6))) g.heading = withSecondLine(g.heading, ELEME(record, 6).stringOr(""));
 }
 
 void BROSZLUPDATE(const Value& browseData, const Value& sums) {
@@ -82,14 +80,14 @@ void BROSZLUPDATE(const Value& browseData, const Value& sums) {
   }
   auto& records = params.asArray()->items;
   if (lengthOf(work) > 0) {
-    auto firstColumn = asColumn(elem(columns, 1));
+    auto firstColumn = asColumn(ELEME(columns, 1));
     const bool twoLine = firstColumn && firstColumn->multiLine();
     if (b.colPos() > 1) b.panHome();
     // A column that leaves the browse keeps its settings for a later return; taken once.
     auto remove = [&](int k) {
       if (records.size() < static_cast<size_t>(k)) records.resize(static_cast<size_t>(k));
       if (rt::isEmpty(records[static_cast<size_t>(k - 1)]))
-        records[static_cast<size_t>(k - 1)] = COLPARSAV1(elem(columns, static_cast<size_t>(k)), twoLine);
+        records[static_cast<size_t>(k - 1)] = COLPARSAV1(ELEME(columns, static_cast<size_t>(k)), twoLine);
       b.delColumn(k);
     };
     const int count = static_cast<int>(lengthOf(work));
@@ -97,12 +95,12 @@ void BROSZLUPDATE(const Value& browseData, const Value& sums) {
       for (int k = b.colCount(); k > count; --k) remove(k);
     bool prefix = true;
     for (int i = 1; i <= count; ++i) {
-      const Value spec = elem(work, static_cast<size_t>(i));
+      const Value spec = ELEME(work, static_cast<size_t>(i));
       int j = 0;
       for (size_t p = 1; p <= lengthOf(full) && j == 0; ++p)
-        if (util::logicalIfExists("FLDEGYEZIK", {elem(full, p), spec}, false)) j = static_cast<int>(p);
+        if (util::logicalIfExists("FLDEGYEZIK", {ELEME(full, p), spec}, false)) j = static_cast<int>(p);
       if (j == 0) continue;
-      auto object = asColumn(elem(columns, static_cast<size_t>(j)));
+      auto object = asColumn(ELEME(columns, static_cast<size_t>(j)));
       gui::BrowseColumnPtr shown = i <= b.colCount() ? b.getColumn(i) : nullptr;
       const bool stays = prefix && i == j && shown && object && shown->object.lock() == object;
       if (!stays) {
@@ -112,7 +110,7 @@ void BROSZLUPDATE(const Value& browseData, const Value& sums) {
         }
         if (object) {
           object->adopt(b.addColumn(*object->column()));
-          COLPARSET1(elem(columns, static_cast<size_t>(j)), records.size() >= static_cast<size_t>(j) ? records[static_cast<size_t>(j - 1)] : Value());
+          COLPARSET1(ELEME(columns, static_cast<size_t>(j)), records.size() >= static_cast<size_t>(j) ? records[static_cast<size_t>(j - 1)] : Value());
         }
       }
       if (footers)

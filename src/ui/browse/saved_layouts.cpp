@@ -1,6 +1,7 @@
 #include "ui/browse/saved_layouts.h"
 
 #include "db/access/access.h"
+#include "db/common/helpers.h"
 #include "platform/gui/fiber.h"
 #include "platform/gui/window.h"
 #include "platform/rt/error.h"
@@ -16,6 +17,7 @@
 #include "platform/table/table.h"
 #include "ui/browse/column_rebuild.h"
 #include "ui/lookup/column_text.h"
+#include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -27,14 +29,7 @@ using util::callIfExists;
 
 namespace {
 
-Value elem(const Value& a, size_t i) {
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
-}
 size_t lengthOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
-const char* tri(const char* hu, const char* de, const char* en) {
-  const int l = util::languageIndex();
-  return l == 2 ? de : l == 3 ? en : hu;
-}
 
 // The array browse's state is the one with a window title of its own (cCim).
 bool isArrayBrowse(rt::Object& state) { return state.className() == "ABrowseData"; }
@@ -44,7 +39,7 @@ bool sameSpec(const Value& a, const Value& b) { return util::logicalIfExists("FL
 // 1-based position of the spec in the base list, 0 when it is not there.
 size_t positionIn(const Value& full, const Value& spec) {
   for (size_t p = 1; p <= lengthOf(full); ++p)
-    if (sameSpec(elem(full, p), spec)) return p;
+    if (sameSpec(ELEME(full, p), spec)) return p;
   return 0;
 }
 
@@ -52,14 +47,14 @@ size_t positionIn(const Value& full, const Value& spec) {
 // table browse's descriptor title [1][2].
 std::string titleOf(rt::Object& state) {
   if (isArrayBrowse(state)) return member(state, "CCIM").stringOr("");
-  return elem(elem(member(state, "ADATABASE"), 1), 2).stringOr("");
+  return ELEME(ELEME(member(state, "ADATABASE"), 1), 2).stringOr("");
 }
 void setTitleOf(rt::Object& state, const std::string& title) {
   if (isArrayBrowse(state)) {
     state.setMember("CCIM", Value(title));
     return;
   }
-  const Value head = elem(member(state, "ADATABASE"), 1);
+  const Value head = ELEME(member(state, "ADATABASE"), 1);
   if (lengthOf(head) >= 2) head.asArray()->items[1] = Value(title);
 }
 
@@ -97,18 +92,23 @@ class SavedLists {
 
 std::string fieldText(table::WorkArea& t, int n) { return t.fieldGet(n).stringOr(""); }
 
+// A member of the function thread's object (cProc, aLekerd of the menu system's threads); NIL
+// in the main thread and for a thread object without it.
+Value threadMember(const char* name) {
+  auto t = gui::threadNumber() > 1 ? gui::currentThread() : nullptr;
+  if (!t) return {};
+  try {
+    return t->getMember(name);
+  } catch (const rt::RuntimeError&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 std::string KIMUTPROCN() {
   VAB_PROC("KIMUTPROCN");
-  if (gui::threadNumber() > 1)
-    if (auto t = gui::currentThread()) {
-      try {
-        return t->getMember("CPROC").stringOr("");
-      } catch (const rt::RuntimeError&) {
-        return {};
-      }
-    }
+  if (gui::threadNumber() > 1 && gui::currentThread()) return threadMember("CPROC").stringOr("");
   for (int level = 1;; ++level) {
     const std::string name = rt::procName(level);
     if (name.empty()) break;
@@ -119,16 +119,7 @@ std::string KIMUTPROCN() {
   return rt::procName(2);
 }
 
-Value LEVPARAM() {
-  if (gui::threadNumber() <= 1) return {};
-  auto t = gui::currentThread();
-  if (!t) return {};
-  try {
-    return t->getMember("ALEKERD");
-  } catch (const rt::RuntimeError&) {
-    return {};
-  }
-}
+Value LEVPARAM() { return threadMember("ALEKERD"); }
 
 bool FIELDEGYEZIK(const Value& browseData) {
   if (!browseData.isObject()) return false;
@@ -136,7 +127,7 @@ bool FIELDEGYEZIK(const Value& browseData) {
   const Value full = member(s, "AFLDSPEC"), work = member(s, "AFLDSPECW");
   if (lengthOf(full) != lengthOf(work)) return false;
   for (size_t i = 1; i <= lengthOf(work); ++i)
-    if (positionIn(full, elem(work, i)) != i) return false;
+    if (positionIn(full, ELEME(work, i)) != i) return false;
   return true;
 }
 
@@ -145,13 +136,13 @@ std::string NEVBEKER(const std::string& proposal, bool& isPrivate) {
   if (!rt::functionExists("AGETINP")) return {};
   Value kimutvez;
   rt::findVar("kimutvez", kimutvez);
-  const int language = util::languageIndex();
+  const int language = R_NYELVM();
   // The field titles serve as the form's labels while it runs.
-  Value titles = elem(kimutvez, 2);
+  Value titles = ELEME(kimutvez, 2);
   std::vector<Value> kept = titles.isArray() ? titles.asArray()->items : std::vector<Value>{};
   if (lengthOf(titles) >= 2) {
-    titles.asArray()->items[0] = Value(tri("Cím", "Titel", "Title"));
-    titles.asArray()->items[1] = Value(tri("Mindenki számára elérhető/Saját célra", "Public (P)/Privat (R)",
+    titles.asArray()->items[0] = Value(txt("Cím", "Titel", "Title"));
+    titles.asArray()->items[1] = Value(txt("Mindenki számára elérhető/Saját célra", "Public (P)/Privat (R)",
                                            "Public (P)/Private (R)"));
   }
   const std::string letters = language == 1 ? "MS" : "PR";
@@ -168,14 +159,14 @@ std::string NEVBEKER(const std::string& proposal, bool& isPrivate) {
   const Value key = callIfExists(
       "AGETINP", {kimutvez,
                   Value::array({Value(5), Value(8), Value(17), Value(72), Value(), Value(true), Value(3), Value(1)}),
-                  Value(tri("Kimutatás címe", "Titel der Liste", "Title of list")), fields, Value(1),
+                  Value(txt("Kimutatás címe", "Titel der Liste", "Title of list")), fields, Value(1),
                   Value::array({Value(), Value::array({Value(1), Value(0), Value(true)})}), Value(true)});
   std::string name;
   if (key.numberOr(0) == 3) {
     Value cur;
     rt::findVar("aGet", cur);
-    name = elem(cur, 1).stringOr("");
-    const std::string letter = elem(cur, 2).stringOr("");
+    name = ELEME(cur, 1).stringOr("");
+    const std::string letter = ELEME(cur, 2).stringOr("");
     isPrivate = letter == "S" || letter == "R";
   }
   callIfExists("AGETMEGJR");
@@ -187,19 +178,19 @@ std::string NEVBEKER(const std::string& proposal, bool& isPrivate) {
 std::string criteriaText(const Value& rows, const Value& entries, const Value& sortFields) {
   std::vector<std::string> lines;
   for (size_t r = 1; r <= lengthOf(rows); ++r) {
-    const Value row = elem(rows, r);
-    if (!elem(row, 4).logicalOr(false)) continue;
-    const Value entry = elem(entries, r);
+    const Value row = ELEME(rows, r);
+    if (!ELEME(row, 4).logicalOr(false)) continue;
+    const Value entry = ELEME(entries, r);
     if (!entry.isArray()) continue;
     auto& items = entry.asArray()->items;
     // Further value pairs that are both empty are dropped (from the kept criteria too).
     if (items.size() >= 4 && items[3].isArray()) {
       auto& pairs = items[3].asArray()->items;
       for (size_t k = pairs.size(); k-- > 0;)
-        if (rt::isEmpty(elem(pairs[k], 1)) && rt::isEmpty(elem(pairs[k], 2))) pairs.erase(pairs.begin() + static_cast<long>(k));
+        if (rt::isEmpty(ELEME(pairs[k], 1)) && rt::isEmpty(ELEME(pairs[k], 2))) pairs.erase(pairs.begin() + static_cast<long>(k));
       if (pairs.empty()) items.resize(3);
     }
-    const long n = static_cast<long>(rt::val(std::string(rt::alltrim(elem(row, 1).stringOr("")))).value);
+    const long n = static_cast<long>(rt::val(std::string(rt::alltrim(ELEME(row, 1).stringOr("")))).value);
     lines.push_back(std::to_string(n) + ":" + rt::literalText(entry));
   }
   if (sortFields.isArray()) lines.push_back("S:" + rt::literalText(sortFields));
@@ -223,7 +214,7 @@ void SAVEFLDSEL(const Value& browseData) {
     const std::string answer =
         callIfExists("RMESSAGEBOX",
                      {Value(), Value(),
-                      Value(tri("Nem változtatott a lista oszlopainak|elrendezésén (Ctrl+L) !|Ennek ellenére elmenti a "
+                      Value(txt("Nem változtatott a lista oszlopainak|elrendezésén (Ctrl+L) !|Ennek ellenére elmenti a "
                                 "formátumot ?",
                                 "Keine Kolumnenänderung gefunden (Ctrl+L) !| Trotzdem mit dem Speichern fortfahren ?",
                                 "No changes made to columns order (Ctrl+L) !| Proceed with saving anyway ?")),
@@ -251,12 +242,12 @@ void SAVEFLDSEL(const Value& browseData) {
   const Value sums = arrayBrowse ? Value() : member(state, "ASUMSPECW");
   std::string columns;
   for (size_t i = 1; i <= lengthOf(work); ++i) {
-    const size_t p = positionIn(full, elem(work, i));
+    const size_t p = positionIn(full, ELEME(work, i));
     if (p == 0) continue;
     columns += "," + std::to_string(p);
     if (sums.isArray())
       for (const Value& s : sums.asArray()->items)
-        if (sameSpec(s, elem(full, p))) {
+        if (sameSpec(s, ELEME(full, p))) {
           columns += "*";
           break;
         }
@@ -273,10 +264,10 @@ void SAVEFLDSEL(const Value& browseData) {
     double sortSum = 0;
     std::vector<long> sortNumbers;
     if (!groups.empty() && lengthOf(groups.back()) == 2) {
-      sortChoice = elem(groups.back(), 2);
+      sortChoice = ELEME(groups.back(), 2);
       groups.pop_back();
       for (size_t k = 1; k <= lengthOf(sortChoice); ++k) {
-        const Value s = elem(sortChoice, k);
+        const Value s = ELEME(sortChoice, k);
         const double n = s.isNumeric() ? s.asNumber() : rt::val(s.stringOr("")).value;
         sortSum += n;
         sortNumbers.push_back(static_cast<long>(n));
@@ -286,7 +277,7 @@ void SAVEFLDSEL(const Value& browseData) {
     const int width = groups.size() > 99 ? 3 : 2;
     long running = 0;
     for (const Value& group : groups) {
-      const std::string descName = elem(group, 3).stringOr("");
+      const std::string descName = ELEME(group, 3).stringOr("");
       criteriaFields += descName;
       Value descriptor;
       // The descriptor is a variable of that name; the name is never compiled.
@@ -295,12 +286,12 @@ void SAVEFLDSEL(const Value& browseData) {
         rt::findVar(descName, descriptor);
       }
       table::workAreas().select(saved.prev());
-      const Value fields = elem(group, 1), entries = elem(group, 2);
+      const Value fields = ELEME(group, 1), entries = ELEME(group, 2);
       bool first = true;
       for (size_t k = 1; k <= lengthOf(fields); ++k) {
         ++running;
-        const Value entry = elem(entries, k);
-        const bool filled = !rt::isEmpty(elem(entry, 1)) || !rt::isEmpty(elem(entry, 2)) || lengthOf(entry) > 2;
+        const Value entry = ELEME(entries, k);
+        const bool filled = !rt::isEmpty(ELEME(entry, 1)) || !rt::isEmpty(ELEME(entry, 2)) || lengthOf(entry) > 2;
         const bool sorted = sortChoice.isArray() &&
                             std::find(sortNumbers.begin(), sortNumbers.end(), running) != sortNumbers.end();
         if (filled || sorted) {
@@ -308,10 +299,10 @@ void SAVEFLDSEL(const Value& browseData) {
           first = false;
         }
         if (criteriaOn && filled) {
-          const std::string heading = lookup::FEJGEN(descriptor, elem(fields, k));
+          const std::string heading = lookup::FEJGEN(descriptor, ELEME(fields, k));
           rows.asArray()->items.push_back(Value::array({Value(rt::padl(std::to_string(running), static_cast<size_t>(width)) + "." + heading),
-                                                        Value(DATATOSTR(elem(entry, 1))),
-                                                        Value(DATATOSTR(elem(entry, 2))), Value(true)}));
+                                                        Value(DATATOSTR(ELEME(entry, 1))),
+                                                        Value(DATATOSTR(ELEME(entry, 2))), Value(true)}));
           notes.asArray()->items.push_back(entry);
         }
       }
@@ -330,12 +321,12 @@ void SAVEFLDSEL(const Value& browseData) {
     callIfExists("BVALASZT",
                  {Value::array({Value(1), Value(2), Value(23), Value(50), callIfExists("ABROWSESZIN"), Value(true), Value(3),
                                 Value(1)}),
-                  Value::array({Value(tri("Megőrzendő tartalmak", "Daten zum behalten", "Data to keep")),
+                  Value::array({Value(txt("Megőrzendő tartalmak", "Daten zum behalten", "Data to keep")),
                                 callIfExists("WMG", {Value("K+")})}),
                   rows,
-                  Value::array({Value(tri("Leválogatási szempont", "Auswahlsaspekt", "Selection aspect")),
-                                Value(tri("-tól tartalom", "-von Inhalt", "-from content")),
-                                Value(tri("-ig tartalom", "-bis Inhalt", "-to content")), Value("")}),
+                  Value::array({Value(txt("Leválogatási szempont", "Auswahlsaspekt", "Selection aspect")),
+                                Value(txt("-tól tartalom", "-von Inhalt", "-from content")),
+                                Value(txt("-ig tartalom", "-bis Inhalt", "-to content")), Value("")}),
                   Value(true), Value::array({Value("{|x|if(TColor(4),{7,8},{15,8})}")})});
   }
   const std::string felt = criteriaOn ? criteriaText(rows, notes, sortFields) : std::string();
@@ -356,9 +347,9 @@ void SAVEFLDSEL(const Value& browseData) {
       if (fieldText(*t, 2) == kimNev) byName = t->recNo();
     }
   if (byParams || byName) {
-    const std::string question = std::string(tri("Az adott ", "Mit ", "With ")) +
-                                 (byParams ? tri("paraméterekkel", "Parametern", "parameters") : tri("névvel", "Name", "name")) +
-                                 tri(" már létezik|elmentett lista !|Felülírja ?", " es existiert|schon eine Liste !|Überschreiben ?",
+    const std::string question = txt("Az adott ", "Mit ", "With ") +
+                                 (byParams ? txt("paraméterekkel", "Parametern", "parameters") : txt("névvel", "Name", "name")) +
+                                 txt(" már létezik|elmentett lista !|Felülírja ?", " es existiert|schon eine Liste !|Überschreiben ?",
                                      " a saved list|already exists !|Overwrite ?");
     const std::string answer = callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}).stringOr("");
     if (answer == "N") {
@@ -402,7 +393,7 @@ void KIMOSZLSEL(const Value& browseData, const Value& window) {
   std::string name;
   Value v;
   const Value cargo = gui::threadNumber() > 1 && gui::currentThread() ? gui::currentThread()->cargo : Value();
-  if (lengthOf(elem(cargo, 3)) > 0) name = elem(elem(cargo, 3), 3).stringOr("");
+  if (lengthOf(ELEME(cargo, 3)) > 0) name = ELEME(ELEME(cargo, 3), 3).stringOr("");
   else if (rt::findVar("cKimNev", v)) name = v.stringOr("");
 
   std::string spec;
@@ -417,10 +408,10 @@ void KIMOSZLSEL(const Value& browseData, const Value& window) {
     const double p = rt::val(line).value;
     if (p >= 1 && p <= static_cast<double>(count)) {
       const size_t k = static_cast<size_t>(p);
-      work.asArray()->items.push_back(elem(full, k));
-      order.asArray()->items.push_back(elem(full, k));
+      work.asArray()->items.push_back(ELEME(full, k));
+      order.asArray()->items.push_back(ELEME(full, k));
       used[k] = true;
-      if (totals && line.ends_with("*")) sums.asArray()->items.push_back(elem(full, k));
+      if (totals && line.ends_with("*")) sums.asArray()->items.push_back(ELEME(full, k));
     }
     if (comma == std::string::npos) {
       ++lines;
@@ -431,7 +422,7 @@ void KIMOSZLSEL(const Value& browseData, const Value& window) {
   // The column chooser offers the shown columns first, then the hidden ones.
   if (lines < count)
     for (size_t k = 1; k <= count; ++k)
-      if (!used[k]) order.asArray()->items.push_back(elem(full, k));
+      if (!used[k]) order.asArray()->items.push_back(ELEME(full, k));
 
   const std::string old = titleOf(state);
   const size_t cut = old.find(char255());
@@ -461,7 +452,7 @@ void LOADFLDSEL(const Value& browseData, const Value& window) {
     const std::string key = layoutKey(lengthOf(full), proc);
     if (!t->seek(Value(key))) {
       callIfExists("RMESSAGEBOX", {Value(), Value(),
-                                   Value(tri("Nincs korábban legenerált és|megőrzött lista formátum !",
+                                   Value(txt("Nincs korábban legenerált és|megőrzött lista formátum !",
                                              "Keine früher erschaffene|und gespeicherte Listenformat !",
                                              "No formerly created and|saved list format !"))});
     } else {
@@ -475,7 +466,7 @@ void LOADFLDSEL(const Value& browseData, const Value& window) {
         if (names.back().starts_with("*")) names.back().insert(0, " ");
         lists.emplace_back(rt::alltrim(fieldText(*t, 4)));
       }
-      names.emplace_back(tri("Minden oszlop", "Alle Kolumne", "All columns"));
+      names.emplace_back(txt("Minden oszlop", "Alle Kolumne", "All columns"));
       if (names.size() > 1) {
         std::vector<Value> items, help;
         for (const std::string& n : names) {
@@ -484,7 +475,7 @@ void LOADFLDSEL(const Value& browseData, const Value& window) {
         }
         chosen = static_cast<size_t>(
             callIfExists("BOXMENU",
-                         {Value::array(items), Value::array(help), Value(tri("A lista kiválasztása", "Listenwahl", "List selection")),
+                         {Value::array(items), Value::array(help), Value(txt("A lista kiválasztása", "Listenwahl", "List selection")),
                           Value(1),
                           Value::array({Value(6), Value(14), Value(16), Value(56), Value(), Value(true), Value(9), Value(1),
                                         Value(-1)})})
@@ -529,7 +520,7 @@ void LST_FLDSEL(const Value& browseData) {
   const Value kimutvez = scope.declare("kimutvez", callIfExists("KIMUTFILE"));
   if (!kimutvez.isArray() || !VANDBFILE("KIMUTVEZ")) return;
   for (size_t part : {2, 3}) {
-    const Value titles = elem(kimutvez, part);
+    const Value titles = ELEME(kimutvez, part);
     if (lengthOf(titles) >= 2) {
       titles.asArray()->items[0] = Value("Feldolg.hívása");
       titles.asArray()->items[1] = Value("Kimutatás címe");

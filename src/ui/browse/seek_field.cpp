@@ -1,5 +1,6 @@
 #include "ui/browse/seek_field.h"
 
+#include "db/common/helpers.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/controls.h"
 #include "platform/rt/memvar.h"
@@ -24,9 +25,6 @@ using rt::Value;
 
 namespace {
 
-Value elem(const Value& a, size_t i) {
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
-}
 
 template <class T>
 std::shared_ptr<T> control(const Value& v) {
@@ -152,9 +150,9 @@ Value RENDNEVSET(const Value& browseData) {
 
   if (!sortWork && rt::isEmpty(names)) {
     if (cur && cur->order() > 0) {
-      const Value spec = elem(db, 3 + static_cast<size_t>(cur->order()));
-      const Value block = elem(spec, 5);
-      const std::string text = captionText(elem(spec, 3).stringOr(""));
+      const Value spec = ELEME(db, 3 + static_cast<size_t>(cur->order()));
+      const Value block = ELEME(spec, 5);
+      const std::string text = captionText(ELEME(spec, 3).stringOr(""));
       if (!rt::isEmpty(block)) c.showButton(text, ADATKERESBLK(browseData, block));
       else c.showCaption(text);
       return SEEKFELTOLT(browseData);
@@ -175,12 +173,12 @@ Value RENDNEVSET(const Value& browseData) {
     const int n = cur ? cur->fieldCount() : 0;
     for (int i = 1; i <= n && !sortField.empty(); ++i) {
       if (cur->fieldName(i) != sortField) continue;
-      text = captionText(elem(elem(db, 2), static_cast<size_t>(i)).stringOr(""));
+      text = captionText(ELEME(ELEME(db, 2), static_cast<size_t>(i)).stringOr(""));
       Value block;
       if (db.isArray())
         for (size_t s = 4; s <= db.asArray()->size() && block.isNil(); ++s) {
           const Value spec = db.asArray()->items[s - 1];
-          if (elem(spec, 2).stringOr("") == sortField && !rt::isEmpty(elem(spec, 5))) block = elem(spec, 5);
+          if (ELEME(spec, 2).stringOr("") == sortField && !rt::isEmpty(ELEME(spec, 5))) block = ELEME(spec, 5);
         }
       if (block.isNil()) c.showCaption(text, false);
       else c.showButton(text, ADATKERESBLK(browseData, block), false);
@@ -192,7 +190,7 @@ Value RENDNEVSET(const Value& browseData) {
       Value descriptor, sortFields;
       if (cur && rt::findVar(cur->alias(), descriptor)) {
         rt::findVar("aSortField", sortFields);
-        const Value first = elem(sortFields, 1);
+        const Value first = ELEME(sortFields, 1);
         c.showCaption(captionText(lookup::FEJGEN(descriptor, first)), false);
         c.colourFirst([&](const Value& spec) { return util::logicalIfExists("FKERES", {spec, first}, false); },
                       AKTINDEXCOLOR());
@@ -222,14 +220,14 @@ Value RENDNEVSET(const Value& browseData) {
   const Value keyList = Value::array(std::move(keyValues));
   Value result;
   for (size_t i = 1; i <= keys.size(); ++i) {
-    const Value name = elem(names, i);
-    const std::string shown = name.isArray() ? elem(name, 1).stringOr("") : name.stringOr("");
+    const Value name = ELEME(names, i);
+    const std::string shown = name.isArray() ? ELEME(name, 1).stringOr("") : name.stringOr("");
     if (i == exact || (exact == 0 && i == partial)) {
       if (name.isString()) {
         c.showCaption(shown);
         c.colourByHeading(shown, AKTINDEXCOLOR());
       } else if (name.isArray()) {
-        c.showButton(shown, ADATKERESBLK(browseData, elem(name, 2)));
+        c.showButton(shown, ADATKERESBLK(browseData, ELEME(name, 2)));
         c.colourByHeading(shown, AKTINDEXCOLOR());
       }
       result = SEEKFELTOLT(browseData);
@@ -252,7 +250,7 @@ void ADATKERES(const Value& browseData, const Value& searchBlock) {
   const uint32_t rec = cur ? cur->recNo() : 0;
   // The order caption's double click hands over the order's index spec: its search block is
   // element 5.
-  const Value block = searchBlock.isArray() ? elem(searchBlock, 5) : searchBlock;
+  const Value block = searchBlock.isArray() ? ELEME(searchBlock, 5) : searchBlock;
   const Value answer = block.isBlock() ? rt::evalBlock(block) : Value();
   areas.select(area);
   cur = areas.currentArea();
