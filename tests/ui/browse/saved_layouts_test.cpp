@@ -390,4 +390,49 @@ TEST_F(SavedLayoutsTest, TwoProcessesSavingOneNameLeaveOneRow) {
   for (const auto& [name, n] : count) EXPECT_EQ(n, 1) << name;
 }
 
+// The name form: the labels stand in the descriptor's titles while it runs, the name comes
+// pre-filled and padded to 60, the letter "M"; accepted with "S" the layout is private.
+TEST_F(SavedLayoutsTest, TheNameFormAsksForNameAndAvailability) {
+  rt::PrivateScope scope;
+  const Value kimutvez = scope.declare("kimutvez", rt::callFunction("KIMUTFILE"));
+  struct Case {
+    int key;
+    const char* typed;
+    const char* letter;
+    const char* want;
+    bool wantPrivate;
+  } cases[] = {{3, "  Saját lista  ", "S", "Saját lista", true}, {3, "Közös", "M", "Közös", false}, {27, "Más", "S", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string labelDuring, prefill, letter;
+    Value valid;
+    provide("AGETGEN", [](rt::Args) { return Value(); });
+    provide("AGETINP", [&](rt::Args a) {
+      labelDuring = a[1].asArray()->items[1].asArray()->items[1].stringOr("");
+      Value aGet;
+      rt::findVar("aGet", aGet);
+      prefill = aGet.asArray()->items[0].stringOr("");
+      letter = aGet.asArray()->items[1].stringOr("");
+      valid = a[4].asArray()->items[1].asArray()->items[2];
+      aGet.asArray()->items[0] = Value(std::string(c.typed));
+      aGet.asArray()->items[1] = Value(std::string(c.letter));
+      return Value(c.key);
+    });
+    provide("AGETMEGJR", [](rt::Args) { return Value(); });
+    provide("ABLAKZAR", [](rt::Args) { return Value(); });
+    bool isPrivate = false;
+    EXPECT_EQ(browse::NEVBEKER("Javaslat", isPrivate), c.want);
+    EXPECT_EQ(isPrivate, c.wantPrivate);
+    EXPECT_EQ(labelDuring, "Mindenki számára elérhető/Saját célra");
+    EXPECT_EQ(prefill, rt::padr("Javaslat", 60));
+    EXPECT_EQ(letter, "M");
+    EXPECT_EQ(kimutvez.asArray()->items[1].asArray()->items[1].stringOr(""), "Kimutatás neve");
+    // The letter's check accepts M and S only.
+    for (const auto& [typed, ok] : std::vector<std::pair<const char*, bool>>{{"M", true}, {"S", true}, {"X", false}}) {
+      provide("GETVAR", [typed](rt::Args) { return Value(std::string(typed)); });
+      EXPECT_EQ(rt::evalBlock(valid).logicalOr(!ok), ok) << typed;
+    }
+  }
+}
+
 }  // namespace
