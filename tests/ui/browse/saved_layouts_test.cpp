@@ -435,4 +435,40 @@ TEST_F(SavedLayoutsTest, TheNameFormAsksForNameAndAvailability) {
   }
 }
 
+// The list of the browse's saved lists: a table browse over the rows of its key, whose bound
+// blocks stop at the key's first and last row; without rows, a message.
+TEST_F(SavedLayoutsTest, TheSavedListsOfABrowseAreListed) {
+  makeSavedLists();
+  auto s = state(4, {2, 1}, {}, "T");
+  for (const char* name : {"Egy", "Kettő"}) {
+    saveName = name;
+    saveFrom("LISTAZO", s);
+  }
+  saveFrom("MASIK", s);
+  std::vector<std::string> seen;
+  Value columns;
+  provide("KODBROWSE", [&](rt::Args a) {
+    columns = a[4];
+    table::WorkArea* t = table::workAreas().currentArea();
+    // Walk the rows as the browse's bound blocks allow.
+    for (bool more = t->seek(Value("4LISTAZO")); more && !rt::evalBlock(a[11]).logicalOr(true); more = (t->skip(1), true))
+      seen.emplace_back(rt::alltrim(t->fieldGet(2).stringOr("")));
+    return Value::array({});
+  });
+  {
+    rt::ProcFrame outer("LISTAZO", 1);
+    rt::ProcFrame browseFn("KODBROWSE", 1);
+    browse::LST_FLDSEL(Value(rt::ObjectPtr(s)));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Egy", "Kettő"}));
+  EXPECT_EQ(numbers(columns), (std::vector<int>{1, 2}));
+  questions.clear();
+  {
+    rt::ProcFrame outer("HARMADIK", 1);
+    rt::ProcFrame browseFn("KODBROWSE", 1);
+    browse::LST_FLDSEL(Value(rt::ObjectPtr(s)));
+  }
+  EXPECT_EQ(questions, std::vector<std::string>{"Nincs ilyen kimutatás"});
+}
+
 }  // namespace
