@@ -390,4 +390,85 @@ TEST_F(SavedLayoutsTest, TwoProcessesSavingOneNameLeaveOneRow) {
   for (const auto& [name, n] : count) EXPECT_EQ(n, 1) << name;
 }
 
+// The name form: the labels stand in the descriptor's titles while it runs, the name comes
+// pre-filled and padded to 60, the letter "M"; accepted with "S" the layout is private.
+TEST_F(SavedLayoutsTest, TheNameFormAsksForNameAndAvailability) {
+  rt::PrivateScope scope;
+  const Value kimutvez = scope.declare("kimutvez", rt::callFunction("KIMUTFILE"));
+  struct Case {
+    int key;
+    const char* typed;
+    const char* letter;
+    const char* want;
+    bool wantPrivate;
+  } cases[] = {{3, "  Saját lista  ", "S", "Saját lista", true}, {3, "Közös", "M", "Közös", false}, {27, "Más", "S", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string labelDuring, prefill, letter;
+    Value valid;
+    provide("AGETGEN", [](rt::Args) { return Value(); });
+    provide("AGETINP", [&](rt::Args a) {
+      labelDuring = a[1].asArray()->items[1].asArray()->items[1].stringOr("");
+      Value aGet;
+      rt::findVar("aGet", aGet);
+      prefill = aGet.asArray()->items[0].stringOr("");
+      letter = aGet.asArray()->items[1].stringOr("");
+      valid = a[4].asArray()->items[1].asArray()->items[2];
+      aGet.asArray()->items[0] = Value(std::string(c.typed));
+      aGet.asArray()->items[1] = Value(std::string(c.letter));
+      return Value(c.key);
+    });
+    provide("AGETMEGJR", [](rt::Args) { return Value(); });
+    provide("ABLAKZAR", [](rt::Args) { return Value(); });
+    bool isPrivate = false;
+    EXPECT_EQ(browse::NEVBEKER("Javaslat", isPrivate), c.want);
+    EXPECT_EQ(isPrivate, c.wantPrivate);
+    EXPECT_EQ(labelDuring, "Mindenki számára elérhető/Saját célra");
+    EXPECT_EQ(prefill, rt::padr("Javaslat", 60));
+    EXPECT_EQ(letter, "M");
+    EXPECT_EQ(kimutvez.asArray()->items[1].asArray()->items[1].stringOr(""), "Kimutatás neve");
+    // The letter's check accepts M and S only.
+    for (const auto& [typed, ok] : std::vector<std::pair<const char*, bool>>{{"M", true}, {"S", true}, {"X", false}}) {
+      provide("GETVAR", [typed](rt::Args) { return Value(std::string(typed)); });
+      EXPECT_EQ(rt::evalBlock(valid).logicalOr(!ok), ok) << typed;
+    }
+  }
+}
+
+// The list of the browse's saved lists: a table browse over the rows of its key, whose bound
+// blocks stop at the key's first and last row; without rows, a message.
+TEST_F(SavedLayoutsTest, TheSavedListsOfABrowseAreListed) {
+  makeSavedLists();
+  auto s = state(4, {2, 1}, {}, "T");
+  for (const char* name : {"Egy", "Kettő"}) {
+    saveName = name;
+    saveFrom("LISTAZO", s);
+  }
+  saveFrom("MASIK", s);
+  std::vector<std::string> seen;
+  Value columns;
+  provide("KODBROWSE", [&](rt::Args a) {
+    columns = a[4];
+    table::WorkArea* t = table::workAreas().currentArea();
+    // Walk the rows as the browse's bound blocks allow.
+    for (bool more = t->seek(Value("4LISTAZO")); more && !rt::evalBlock(a[11]).logicalOr(true); more = (t->skip(1), true))
+      seen.emplace_back(rt::alltrim(t->fieldGet(2).stringOr("")));
+    return Value::array({});
+  });
+  {
+    rt::ProcFrame outer("LISTAZO", 1);
+    rt::ProcFrame browseFn("KODBROWSE", 1);
+    browse::LST_FLDSEL(Value(rt::ObjectPtr(s)));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Egy", "Kettő"}));
+  EXPECT_EQ(numbers(columns), (std::vector<int>{1, 2}));
+  questions.clear();
+  {
+    rt::ProcFrame outer("HARMADIK", 1);
+    rt::ProcFrame browseFn("KODBROWSE", 1);
+    browse::LST_FLDSEL(Value(rt::ObjectPtr(s)));
+  }
+  EXPECT_EQ(questions, std::vector<std::string>{"Nincs ilyen kimutatás"});
+}
+
 }  // namespace
