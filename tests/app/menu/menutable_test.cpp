@@ -179,6 +179,12 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
     kid = ::fork();
     if (kid == 0) {
       rt::PrivateScope scope;
+      // A lock wait that runs long on a loaded machine retries instead of asking nobody.
+      rt::registerFunction("MESSAGEBOX", [](rt::Args a) {
+        const std::string letters = a[5].stringOr("");
+        return rt::Value(letters.empty() ? std::string(" ") : letters.substr(0, 1));
+      });
+      ::alarm(120);
       const Value desc = scope.declare("MenuDbf", MENUDBF());
       bool ok = DBSELECT(desc, Value(false), Value(1));
       char c = 'r';

@@ -297,6 +297,12 @@ TEST_F(LevelPickerTest, TwoWorkstationsRegisteringAndMarkingOneRowKeepBothChange
     if (kids[i] == 0) {
       const std::string id = "WS" + std::to_string(i + 3);
       rt::registerFunction("RNETID", [id](rt::Args) { return Value(id); });
+      // A lock wait that runs long on a loaded machine retries instead of asking nobody.
+      rt::registerFunction("MESSAGEBOX", [](rt::Args a) {
+        const std::string letters = a[5].stringOr("");
+        return rt::Value(letters.empty() ? std::string(" ") : letters.substr(0, 1));
+      });
+      ::alarm(120);
       menuTable({});
       char c = 'r';
       // Each step starts in both at once, while a third handle holds the row it writes.
