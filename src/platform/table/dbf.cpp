@@ -51,6 +51,17 @@ bool ofdLock(int fd, short type, off_t start, off_t len) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Whether a write lock of byte `start` could be had now (nobody else holds it).
+bool ofdFree(int fd, off_t start) {
+  struct flock probe;
+  std::memset(&probe, 0, sizeof probe);
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = start;
+  probe.l_len = 1;
+  return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+}
+
 // Waits a bounded time for a short-held lock (header, memo allocation).
 bool ofdLockBounded(int fd, off_t start, int tries, short type = F_WRLCK) {
   for (int i = 0; i < tries; ++i) {
@@ -540,13 +551,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
     // open, and afterwards treated as shared (a shared opener may still come), so nothing is
     // cached as if nobody else wrote.
     f->exclusive_ = false;
-    struct flock probe;
-    std::memset(&probe, 0, sizeof probe);
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kOpenLock;
-    probe.l_len = 1;
-    held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK && ofdLock(fd, F_RDLCK, kOpenLock, 1);
+    held = ofdFree(fd, kOpenLock) && ofdLock(fd, F_RDLCK, kOpenLock, 1);
   } else {
     held = ofdLock(fd, exclusive ? F_WRLCK : F_RDLCK, kOpenLock, 1);
   }
@@ -856,8 +861,21 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
     return ++recCount_;
   }
   if (!lockHeader()) return 0;
+  // The new record's lock comes before the record: a file lock of another handle refuses the
+  // append with nothing written. No other handle can hold the lock of a record not yet written
+  // (lockRecord refuses those), and appenders take their turns under the header lock.
+  uint32_t recno = 0;
+  bool ownLock = false;
   try {
-    uint32_t recno = refreshCount() + 1;
+    recno = refreshCount() + 1;
+    if (!fileLocked_) {
+      if (!ofdLock(fd_, F_WRLCK, kRecordBase + recno, 1)) {
+        unlockHeader();
+        return 0;
+      }
+      locked_.insert(recno);
+      ownLock = true;
+    }
     std::vector<uint8_t> data(buf, buf + recordLen_);
     data.push_back(0x1A);
     // The record first, then the count: a writer killed in between leaves the header short,
@@ -870,9 +888,15 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
     unlockHeader();
     return recno;
   } catch (...) {
+    if (ownLock) unlockRecord(recno);
     unlockHeader();
     throw;
   }
+}
+
+bool DbfFile::appendable() {
+  if (private_ || exclusive_ || fileLocked_) return true;
+  return ofdFree(fd_, kRecordBase + refreshCount() + 1);
 }
 
 void DbfFile::writeBack() {
@@ -1286,9 +1310,20 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
 // -- locks ------------------------------------------------------------------------------------
 bool DbfFile::lockRecord(uint32_t recno) {
   if (exclusive_ || fileLocked_ || locked_.count(recno)) return true;
-  if (!ofdLock(fd_, readOnly_ ? F_RDLCK : F_WRLCK, kRecordBase + recno, 1)) return false;
-  locked_.insert(recno);
-  return true;
+  if (recno == 0) return false;
+  if (recno <= recCount_) {  // the count never shrinks while the table is shared
+    if (!ofdLock(fd_, readOnly_ ? F_RDLCK : F_WRLCK, kRecordBase + recno, 1)) return false;
+    locked_.insert(recno);
+    return true;
+  }
+  // Maybe appended by another handle since the count was read: the header lock keeps appenders
+  // out while the count is read again, so a record not there is never locked, not even for a
+  // moment (an appender would find its new record's lock taken).
+  if (!lockHeader()) return false;
+  bool ok = recno <= refreshCount() && ofdLock(fd_, readOnly_ ? F_RDLCK : F_WRLCK, kRecordBase + recno, 1);
+  if (ok) locked_.insert(recno);
+  unlockHeader();
+  return ok;
 }
 
 void DbfFile::unlockRecord(uint32_t recno) {

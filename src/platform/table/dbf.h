@@ -111,8 +111,14 @@ class DbfFile {
   // processor's cache when it is mapped).
   void prefetchRecord(uint32_t recno) const;
   void writeRecord(uint32_t recno, const uint8_t* buf);
-  // Appends a record under the header lock; returns its number.
+  // Appends a record under the header lock; returns its number. A shared table gives the new
+  // record its lock (a file lock held here covers it already); when the header lock or the new
+  // record's lock (another handle's file lock holds it) cannot be had, nothing is written and
+  // 0 is returned.
   uint32_t appendRecord(const uint8_t* buf);
+  // Under the header lock: whether appendRecord would have the new record's lock now (no other
+  // handle holds a file lock), for work that goes before the record.
+  bool appendable();
   // Empties the table (exclusive use).
   void zap();
   // Keeps the records for which keep(recno, buffer) is true (exclusive use); returns the new count.
@@ -148,8 +154,9 @@ class DbfFile {
   void blankRecord(uint8_t* rec) const;
   rt::Value blankValue(int index) const;
 
-  // Locks. All report failure by returning false; nothing waits. An exclusive table is always
-  // locked.
+  // Locks. All report failure by returning false; nothing waits (but for the header lock while
+  // a record beyond the known count is looked for). An exclusive table is always locked; a
+  // shared table locks no record that does not exist.
   bool lockRecord(uint32_t recno);
   void unlockRecord(uint32_t recno);
   bool lockFile();

@@ -569,17 +569,19 @@ bool WorkArea::append() {
   if (orders_.empty()) {
     r = file_->appendRecord(blank.data());
   } else {
-    // One hold of the header lock for the index pages and the record.
+    // One hold of the header lock for the index pages and the record; an append that will be
+    // refused reserves no pages.
     HeaderLock lock(*file_, "DBAPPEND");
-    reserveIndexPagesLocked();
-    r = file_->appendRecord(blank.data());
+    if (file_->appendable()) {
+      reserveIndexPagesLocked();
+      r = file_->appendRecord(blank.data());
+    }
   }
   if (r == 0) {
     owner_.neterr_ = true;
     return false;
   }
-  owner_.neterr_ = false;
-  file_->lockRecord(r);
+  owner_.neterr_ = false;  // the new record came locked
   buf_ = blank;
   orig_ = blank;
   recno_ = r;

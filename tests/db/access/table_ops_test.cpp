@@ -122,18 +122,18 @@ TEST_F(TableOpsTest, SingleUserOpensExclusiveAndFileLocksSucceedAtOnce) {
   EXPECT_TRUE(waits.empty());
 }
 
-// Another task (another window) holds record 1 of PARTNER.
+// Another task (another window) holds record 1 of PARTNER, or the whole file.
 struct OtherHolder {
   rt::Task task{"other"};
   int area = 0;
-  OtherHolder(const std::string& file) {
+  explicit OtherHolder(const std::string& file, bool fileLock = false) {
     rt::TaskScope s(task);
     tb::OpenSpec o;
     o.file = file;
     area = tb::workAreas().use(o);
     auto* wa = tb::workAreas().area(area);
     wa->goTo(1);
-    EXPECT_TRUE(wa->rlock());
+    EXPECT_TRUE(fileLock ? wa->flock() : wa->rlock());
   }
   void release() {
     rt::TaskScope s(task);
@@ -293,6 +293,36 @@ TEST_F(TableOpsTest, AppendAndCommitThroughDbIo) {
   EXPECT_TRUE(DB_IO(d, DBIO_COMMIT));
   EXPECT_TRUE(DB_IO(d, DBIO_UNLOCK));
   EXPECT_FALSE(wa->isLocked(2));
+}
+
+// An append beside another task's file lock is refused: retried, then the plain message (no
+// question); nothing is added. Once the lock goes, the retried append succeeds.
+TEST_F(TableOpsTest, AppendRefusedBesideAFileLockInformsAndSucceedsOnceItGoes) {
+  makeTable("partner.dbf", 2);
+  Value d = partnerDesc();
+  ASSERT_TRUE(DBSELECT(d));
+  auto* wa = tb::workAreas().currentArea();
+  wa->goTo(1);
+  OtherHolder other(path("partner.dbf"), true);
+  EXPECT_FALSE(DB_IO(d, DBIO_APPEND));
+  EXPECT_TRUE(tb::workAreas().neterr());
+  EXPECT_EQ(waits.size(), 11u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].letters, "");
+  EXPECT_EQ(boxes[0].text, "A Partnerek (PARTNER) állomány bővítésekor|hiba lépett fel !");
+  EXPECT_EQ(wa->file().refreshCount(), 2u);
+  EXPECT_EQ(wa->recNo(), 1u);
+
+  waits.clear();
+  boxes.clear();
+  onWait = [&](size_t n) {
+    if (n == 3) other.release();
+  };
+  ASSERT_TRUE(DB_IO(d, DBIO_APPEND));
+  EXPECT_EQ(waits.size(), 3u);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(wa->recNo(), 3u);
+  EXPECT_TRUE(wa->isLocked(3));
 }
 
 TEST_F(TableOpsTest, NeveloArticles) {

@@ -33,9 +33,11 @@ std::string tagOf(int who, int seq) {
 constexpr int kAppends = 30;
 
 // One worker: its own task and work area. Appends kAppends records (TAG, WHO, SEQ, a memo) and
-// after each bumps the HITS counter of record 1 under its record lock. Returns false on any
-// fault.
-bool worker(const std::string& table, const std::string& index, int who, Engine engine = Engine::DbfNtx) {
+// after each bumps the HITS counter of record 1 under its record lock. With `fileLock` each
+// append is made under a file lock, held a moment longer so that others meet it, and released
+// by the unlock after the record. Returns false on any fault.
+bool worker(const std::string& table, const std::string& index, int who, Engine engine = Engine::DbfNtx,
+            bool fileLock = false) {
   try {
     rt::Task task("worker");
     rt::TaskScope scope(task);
@@ -47,8 +49,10 @@ bool worker(const std::string& table, const std::string& index, int who, Engine 
     if (!index.empty()) a.addIndexFile(index);
     for (int i = 1; i <= kAppends; ++i) {
       bool ok = false;
-      for (int t = 0; t < 5000 && !(ok = a.append()); ++t) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      for (int t = 0; t < 5000 && !(ok = (!fileLock || a.flock()) && a.append()); ++t)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (!ok) return false;
+      if (fileLock) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       a.fieldPut("TAG", Value(tagOf(who, i)));
       a.fieldPut("WHO", Value(who));
       a.fieldPut("SEQ", Value(i));
@@ -562,6 +566,123 @@ TEST_F(LockShared, TagsAddedAndReplacedOnASharedCompoundIndexBesideAnAppender) {
     }
     workAreas().closeAll();
   }
+}
+
+// ---- appends beside a file lock ----------------------------------------------------------------
+
+// Another process holds the file lock: an append here is refused (NETERR) with nothing written
+// and the area where it was. The holder itself appends under its file lock; once it unlocks,
+// the next append here succeeds with its record locked.
+TEST_P(LockProcesses, AppendRefusedWhileAnotherProcessHoldsTheFileLock) {
+  const Engine e = GetParam();
+  const std::string index = makeCounterTable(true, e);
+  int up[2], down[2];
+  ASSERT_EQ(::pipe(up), 0);
+  ASSERT_EQ(::pipe(down), 0);
+  auto say = [](int fd, char c) { return ::write(fd, &c, 1) == 1; };
+  auto hear = [](int fd) {
+    char c = 0;
+    return ::read(fd, &c, 1) == 1 ? c : '\0';
+  };
+  pid_t pid = forkWorker([&] {
+    ::close(up[0]);
+    ::close(down[1]);
+    WorkArea& h = open("CNT", true, e, "HOLDER");
+    h.addIndexFile(index);
+    if (!h.flock() || !say(up[1], 'L') || hear(down[0]) != 'A') return false;
+    if (!h.append() || !h.isLocked(h.recNo())) return false;
+    h.fieldPut("TAG", Value("holder"));
+    h.commit();
+    if (!h.file().fileLocked() || !say(up[1], 'H') || hear(down[0]) != 'U') return false;
+    h.unlockAll();
+    return say(up[1], 'F') && hear(down[0]) == 'X';
+  });
+  ASSERT_GT(pid, 0);
+  ::close(up[1]);
+  ::close(down[0]);
+  WorkArea& a = open("CNT", true, e, "A");
+  a.addIndexFile(index);
+  a.goTo(1);
+  auto refused = [&](uint32_t count) {
+    const auto dbf = readBytes(a.file().path()), idx = readBytes(index);
+    workAreas().setNeterr(false);
+    EXPECT_FALSE(a.append());
+    EXPECT_TRUE(workAreas().neterr());
+    EXPECT_EQ(readBytes(a.file().path()), dbf);
+    EXPECT_EQ(readBytes(index), idx);
+    EXPECT_EQ(a.file().refreshCount(), count);
+    EXPECT_EQ(a.recNo(), 1u);
+    EXPECT_FALSE(a.eof());
+    EXPECT_EQ(rtrim(a.fieldGet("TAG").asString()), "counter");
+  };
+  ASSERT_EQ(hear(up[0]), 'L');
+  refused(1);
+  ASSERT_TRUE(say(down[1], 'A'));
+  ASSERT_EQ(hear(up[0]), 'H');
+  refused(2);  // the holder's own record changes nothing for the others
+  ASSERT_TRUE(say(down[1], 'U'));
+  ASSERT_EQ(hear(up[0]), 'F');
+  ASSERT_TRUE(a.append());
+  EXPECT_FALSE(workAreas().neterr());
+  EXPECT_EQ(a.recNo(), 3u);
+  EXPECT_TRUE(a.isLocked(3));
+  a.fieldPut("TAG", Value("after"));
+  a.unlockAll();
+  ASSERT_TRUE(say(down[1], 'X'));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(up[0]);
+  ::close(down[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  a.setOrder(1);
+  std::vector<std::string> tags;
+  for (a.goTop(); !a.eof(); a.skip()) tags.push_back(rtrim(a.fieldGet("TAG").asString()));
+  EXPECT_EQ(tags, (std::vector<std::string>{"after", "counter", "holder"}));
+}
+
+// Two appending processes and one that appends under file locks: every record is there once,
+// whole, and in the index.
+TEST_P(LockProcesses, AppendersAndAFileLockHolderLoseNothing) {
+  const Engine e = GetParam();
+  const std::string index = makeCounterTable(true, e);
+  const int workers = 3;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int w = 0; w < workers; ++w) {
+    children.push_back(forkWorker([&, w] {
+      ::close(start[1]);
+      char c;
+      if (::read(start[0], &c, 1) != 0) return false;  // all start together
+      return worker(path("CNT"), index, w, e, w == workers - 1);
+    }));
+    ASSERT_GT(children.back(), 0);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  verify(workers, index, e);
+}
+
+// No handle locks a record that is not written yet, so no such lock can stand in the way of an
+// append; a record another handle appended since the count was read is locked as any other.
+TEST_F(LockShared, NoHandleLocksARecordNotYetWritten) {
+  makeCounterTable(false);
+  WorkArea& a = open("CNT", true, std::nullopt, "A");
+  WorkArea& b = open("CNT", true, std::nullopt, "B");
+  for (uint32_t r : {2u, 3u, 1000u}) EXPECT_FALSE(b.dbrlock(r)) << r;
+  add(a, {Value("second")});
+  ASSERT_TRUE(a.append());  // record 3, A's lock
+  EXPECT_FALSE(b.dbrlock(3));
+  a.unlockAll();
+  EXPECT_TRUE(b.dbrlock(3));
+  EXPECT_TRUE(b.isLocked(3));
+  EXPECT_FALSE(b.dbrlock(4));
+  EXPECT_FALSE(a.dbrlock(3));
 }
 
 }  // namespace
