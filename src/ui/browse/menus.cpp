@@ -136,6 +136,10 @@ std::shared_ptr<gui::Menu> headerMenu(int nCol, const Value& browse, const Value
 
 void HEADERMENU(const Value& pos, int nCol, const Value& browse, const Value& dbWork) {
   auto menu = headerMenu(nCol, browse, dbWork);
+  popupHeadingMenu(menu, browse, pos);
+}
+
+void popupHeadingMenu(const std::shared_ptr<gui::Menu>& menu, const Value& browse, const Value& pos) {
   auto over = browse.isObject() ? std::dynamic_pointer_cast<gui::Control>(browse.asObject()) : nullptr;
   if (!over) return;
   // The popup returns at once: the menu must outlive this call until the next one replaces it.

@@ -24,6 +24,10 @@ std::shared_ptr<gui::Menu> CONTEXTMENU(const rt::Value& browseData, const rt::Va
 // its settings table ZT_MAIL exists (decided once per run).
 void BRADDMAILMENU(gui::Menu& menu, const rt::Value& browse);
 
+// Pops a heading menu up over the browse at `pos`; the menu is kept alive after the call
+// returns, until the next heading menu replaces it.
+void popupHeadingMenu(const std::shared_ptr<gui::Menu>& menu, const rt::Value& browse, const rt::Value& pos);
+
 // The key of a command posted to the browse as a keyboard event.
 void postKeyTo(const rt::Value& browse, int key);
 // A block posting the key to the browse (a menu entry's action).

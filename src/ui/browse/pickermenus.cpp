@@ -176,9 +176,7 @@ std::shared_ptr<gui::Menu> aHeaderMenu(int nCol, const Value& browse) {
 }
 
 void AHEADERMENU(const Value& pos, int nCol, const Value& browse) {
-  auto menu = aHeaderMenu(nCol, browse);
-  auto over = browse.isObject() ? std::dynamic_pointer_cast<gui::Control>(browse.asObject()) : nullptr;
-  if (over) menu->popup(*over, gui::pointFromValue(pos));
+  popupHeadingMenu(aHeaderMenu(nCol, browse), browse, pos);
 }
 
 void AMITEMSELECTED(int item, const Value& column) {

@@ -1,5 +1,8 @@
 #include "ui/browse/menus.h"
 
+#include <QApplication>
+#include <QMenu>
+
 #include "platform/gui/browse.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/testdriver.h"
@@ -119,6 +122,19 @@ TEST_F(MenusTest, AltSAfterCtrlSPutsTheHeadingsBack) {
   EXPECT_NE(browse::headingBG(*ctl->browse().getColumn(1)), browse::AKTINDEXCOLOR());
   browse::OSZLOPSZURKI(columns[0]);  // Alt+S
   EXPECT_EQ(browse::headingBG(*ctl->browse().getColumn(1)), browse::AKTINDEXCOLOR());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenusTest, TheHeadingMenuStaysShownAfterTheRightClickIsHandled) {
+  win->show();
+  browse::HEADERMENU(arr({Value(5), Value(200)}), 1, Value(rt::ObjectPtr(ctl)), Value(area));
+  QMenu* shown = nullptr;
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return (shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  EXPECT_EQ(shown->title().toStdString(), "Opciók");
+  shown->hide();
 }
 
 }  // namespace

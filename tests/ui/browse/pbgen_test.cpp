@@ -40,13 +40,14 @@ class BarTest : public BrowseTest {
     });
     makeTable("T", 3);
   }
-  Value bar(double width, const std::string& keys, Value* oneRow = nullptr, Value* widen = nullptr) {
+  Value bar(double width, const std::string& keys, Value* oneRow = nullptr, Value* widen = nullptr, bool search = false) {
     openBrowse(1, {{1, "Szám"}});
     win->setSize({width, 300});
     browse::PbGenCall c;
     c.window = Value(rt::ObjectPtr(win));
     c.keyList = keys;
     c.browseData = Value(rt::ObjectPtr(d));
+    c.search = Value(search);
     Value one, wid, wide;
     c.oneRow = oneRow ? oneRow : &one;
     c.width = &wid;
@@ -200,18 +201,7 @@ class TouchBarTest : public BarTest {
                  bool search = true) {
     table::workAreas().closeAll();
     makeTable("T", 5, key);
-    openBrowse(1, {{1, "Szám"}});
-    win->setSize({width, 300});
-    browse::PbGenCall c;
-    c.window = Value(rt::ObjectPtr(win));
-    c.keyList = keys;
-    c.browseData = Value(rt::ObjectPtr(d));
-    c.search = Value(search);
-    Value one, wid, wide;
-    c.oneRow = &one;
-    c.width = &wid;
-    c.widen = &wide;
-    return browse::PBGEN(c);
+    return bar(width, keys, nullptr, nullptr, search);
   }
   static std::vector<std::string> captions(const Value& b) {
     std::vector<std::string> out;
