@@ -5,7 +5,6 @@
 // heading's right click opens its menu, Ctrl+S filters on a value and Alt+S ends it, Ctrl+L opens
 // the column chooser, and a click on a button acts like its key. Pictures go to VAB_GUI_PNG_DIR.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMenu>
@@ -15,17 +14,16 @@
 
 #include "app/menu/dispatch.h"
 #include "db/access/access.h"
-#include "db/dict/create.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
-#include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "ui/browse/kodbrowse.h"
 #include "ui/entry/xget.h"
+#include "new_data_dir.h"
 
 namespace vab {
 namespace {
@@ -38,49 +36,16 @@ class BrowseAcceptance : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
-    dir_ = fs::temp_directory_path() / ("vab-accept-browse-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    db::createDataDir({dir_.string(), "Demo Kft.", 1});
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
-    const Value desc = rt::publics::get("foksz");
-    ASSERT_TRUE(DBSELECT(desc));
+    dir_ = testing::startInNewDataDir("vab-accept-browse");
     static const char* const accounts[][2] = {
         {"311", "Vevők"},          {"381", "Pénztár"},        {"384", "Bankszámla"},     {"454", "Szállítók"},
         {"466", "Előzetes ÁFA"},   {"467", "Fizetendő ÁFA"},  {"511", "Anyagköltség"},   {"529", "Egyéb szolgáltatás"},
         {"811", "Értékcsökkenés"}, {"861", "Egyéb ráfordítás"}, {"911", "Belföldi árbevétel"}, {"971", "Kapott kamatok"}};
-    for (const auto& a : accounts) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->fieldPut(1, Value(a[0]));
-      w->fieldPut(2, Value(a[1]));
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
-    // The array picker belongs to another part of the program; while it is not there, a plain
-    // window with the chooser's title stands in for it.
-    if (!rt::functionExists("AVALASZT")) {
-      standInPicker_ = true;
-      rt::registerFunction("AVALASZT", [](rt::Args a) {
-        auto w = gui::Window::createDialog(a[2].stringOr(""), {100, 100}, {300, 200});
-        w->show();
-        for (;;) {
-          const gui::Event e = gui::nextEvent();
-          if (e.code == gui::ev::Close || gui::keyOf(e) == key::Esc) break;
-          gui::dispatchEvent(e);
-        }
-        w->destroy();
-        return Value(false);
-      });
-    }
+    std::vector<std::vector<Value>> rows;
+    for (const auto& a : accounts) rows.push_back({Value(a[0]), Value(a[1])});
+    testing::seed(rt::publics::get("foksz"), rows);
   }
   void TearDown() override {
-    if (standInPicker_) rt::unregisterFunction("AVALASZT");
     table::workAreas().closeAll();
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");
@@ -123,7 +88,6 @@ class BrowseAcceptance : public ::testing::Test {
   }
 
   fs::path dir_;
-  bool standInPicker_ = false;
 };
 
 TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
@@ -221,6 +185,9 @@ TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
   gui::test::sendKey(grid, 12);
   auto chooser = windowOf(*t, "Lista oszlopok kiválasztása");
   ASSERT_TRUE(chooser);
+  auto rows = gridOf(*chooser);
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return rows->browse().filledRows() == 3; })) << "a row per column";
   png(*chooser, "chooser");
   gui::test::sendKey(*t, key::Esc);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return chooser->destroyed() || !chooser->isVisible(); }));
