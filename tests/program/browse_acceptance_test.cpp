@@ -180,6 +180,7 @@ TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
   png(*w, "filtered");
   gui::test::sendKey(grid, key::altLetter('S'));
   EXPECT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 12; })) << grid->browse().filledRows();
+  EXPECT_EQ(code->headingColor, 250 + (250 << 8) + (170 << 16)) << "the headings come back with the rows";
 
   // Ctrl+L opens the column chooser.
   gui::test::sendKey(grid, 12);
