@@ -41,11 +41,18 @@ using rt::Value;
 // The VAT-rate picker as the documents call it.
 const char* const kPicker = "{||KodBrowse(fado,{ 1, 1,23,45,,.t. ,1 ,1 },{'ÁFA kulcsok',WMG('KV')},,,1,1,,.F.)}";
 
-IndexSpec ix(const char* name, const char* keyText) {
-  IndexSpec s;
-  s.name = name;
-  s.key = keyText;
-  return s;
+// The controls of type T in a window.
+template <class T>
+std::vector<std::shared_ptr<T>> controlsOf(gui::Control& root) {
+  std::vector<std::shared_ptr<T>> out;
+  for (auto& c : gui::test::controls(root))
+    if (auto x = std::dynamic_pointer_cast<T>(c)) out.push_back(x);
+  return out;
+}
+template <class T>
+std::shared_ptr<T> firstOf(gui::Control& root) {
+  auto all = controlsOf<T>(root);
+  return all.empty() ? nullptr : all.front();
 }
 
 class CodeBrowseAcceptance : public ::testing::Test {
@@ -60,9 +67,9 @@ class CodeBrowseAcceptance : public ::testing::Test {
     // The rates by code and by rate.
     fado_ = rt::publics::get("fado");
     ASSERT_TRUE(TableDesc::isDescriptor(fado_));
-    fado_.asArray()->items.push_back(makeIndexSpec(ix("FADO1", "FAKOD")));
-    fado_.asArray()->items.push_back(makeIndexSpec(ix("FADO2", "FASZAZ")));
-    seed(fado_, {{Value("AA"), Value::number(0, 2)},
+    fado_.asArray()->items.push_back(makeIndexSpec({.name = "FADO1", .key = "FAKOD"}));
+    fado_.asArray()->items.push_back(makeIndexSpec({.name = "FADO2", .key = "FASZAZ"}));
+    testing::seed(fado_, {{Value("AA"), Value::number(0, 2)},
                  {Value("27"), Value::number(27, 2)},
                  {Value("AB"), Value::number(5, 2)},
                  {Value("05"), Value::number(18, 2)},
@@ -70,7 +77,7 @@ class CodeBrowseAcceptance : public ::testing::Test {
     table::createTable((dir_ / "TETEL.DBF").string(), {{"AFA", 'C', 2, 0}, {"MEGJ", 'C', 10, 0}});
     lines_ = makeDescriptor(TableHead{"TETEL", "Tételek", false, {}}, Value::array({Value("ÁFA kód"), Value("Megjegyzés")}),
                             Value::array({Value("ÁFA"), Value("Megj.")}));
-    seed(lines_, {{Value("  "), Value("")}});
+    testing::seed(lines_, {{Value("  "), Value("")}});
   }
   void TearDown() override {
     if (thread_ && thread_->running()) {
@@ -87,18 +94,6 @@ class CodeBrowseAcceptance : public ::testing::Test {
     rt::publics::clearAll();
     fs::remove_all(dir_);
   }
-  static void seed(const Value& desc, const std::vector<std::vector<Value>>& rows) {
-    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    for (const auto& r : rows) {
-      ASSERT_TRUE(w->append());
-      for (size_t i = 0; i < r.size(); ++i) w->fieldPut(static_cast<int>(i) + 1, r[i]);
-      w->unlockAll();
-    }
-    w->commit();
-    DB_IO(desc, DBIO_CLOSE);
-  }
-
   // A form over the line with the VAT field first. Its check, as a document line's: an empty
   // field opens the picker over the rates from the top and takes the picked code; the field's
   // label shows the code's text.
@@ -145,38 +140,23 @@ class CodeBrowseAcceptance : public ::testing::Test {
       DB_IO(lines_, DBIO_CLOSE);
     });
   }
-  std::shared_ptr<gui::Window> formWindow() {
-    std::shared_ptr<gui::Window> w;
+  // The form started, once its two entries are there and the first has the focus; its entries.
+  std::vector<std::shared_ptr<entry::TdcXget>> startForm() {
+    runForm();
+    std::vector<std::shared_ptr<entry::TdcXget>> e;
     const bool ok = gui::test::pumpUntil([&] {
-      w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
-      return w && w->title().find("Tétel") != std::string::npos && entries(*w).size() == 2;
+      form_ = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
+      e = form_ && form_->title().find("Tétel") != std::string::npos ? controlsOf<entry::TdcXget>(*form_)
+                                                                    : decltype(e){};
+      return e.size() == 2 && e[0]->hasFocus();
     });
-    return ok ? w : nullptr;
+    if (!ok) ADD_FAILURE() << "no form: " << thread_->lastError();
+    return ok ? e : decltype(e){};
   }
-  static std::vector<std::shared_ptr<entry::TdcXget>> entries(gui::Window& w) {
-    std::vector<std::shared_ptr<entry::TdcXget>> out;
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
-    return out;
-  }
-  // The picker, once it shows and its browse has its state.
-  std::shared_ptr<gui::Window> picker() {
-    std::shared_ptr<gui::Window> w;
-    gui::test::pumpUntil([&] {
-      w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
-      return w && w->title().find("ÁFA kulcsok") != std::string::npos && w->cargo.isObject();
-    });
-    return w && w->cargo.isObject() ? w : nullptr;
-  }
-  static std::shared_ptr<gui::BrowseControl> gridOf(gui::Window& w) {
-    for (auto& c : gui::test::controls(w))
-      if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) return g;
-    return nullptr;
-  }
-  static std::shared_ptr<gui::EntryField> seekFieldOf(gui::Window& w) {
-    for (auto& c : gui::test::controls(w))
-      if (auto e = std::dynamic_pointer_cast<gui::EntryField>(c)) return e;
-    return nullptr;
+  // Enter in the empty VAT field: the picker, once its browse has its state.
+  std::shared_ptr<gui::Window> openPicker(const std::shared_ptr<entry::TdcXget>& field) {
+    gui::test::sendKey(field, key::Enter);
+    return topTitled("ÁFA kulcsok");
   }
   // The code in the cursor's row, and the codes of the shown rows.
   static std::string cursorCode(gui::Browse& b) { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))); }
@@ -184,6 +164,31 @@ class CodeBrowseAcceptance : public ::testing::Test {
     std::vector<std::string> out;
     for (int r = 1; r <= b.filledRows(); ++r) out.emplace_back(rt::alltrim(b.cellText(r, 1)));
     return out;
+  }
+  static std::vector<std::string> headings(gui::Browse& b) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= b.colCount(); ++k) out.push_back(b.headingText(k));
+    return out;
+  }
+  // The top window of the form's thread once its title holds `title` (and, for a browse, once it
+  // has its state).
+  std::shared_ptr<gui::Window> topTitled(const std::string& title, bool browse = true) {
+    std::shared_ptr<gui::Window> w;
+    const bool ok = gui::test::pumpUntil([&] {
+      w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
+      return w && w->title().find(title) != std::string::npos && (!browse || w->cargo.isObject());
+    });
+    return ok ? w : nullptr;
+  }
+  // The column chooser of the browse in `w` (Ctrl+L), given `keys`, then left with Esc.
+  void choose(const std::shared_ptr<gui::Window>& w, const std::string& name, const std::vector<int>& keys) {
+    gui::test::sendKey(*thread_, 12);
+    auto chooser = topTitled("Lista oszlopok");
+    ASSERT_TRUE(chooser);
+    for (int k : keys) gui::test::sendKey(*thread_, k);
+    png(*chooser, name);
+    gui::test::sendKey(*thread_, key::Esc);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*thread_->task()) == w; }));
   }
   // The label the field's check put beside it.
   static std::string label(const std::shared_ptr<entry::TdcXget>& e) {
@@ -197,6 +202,7 @@ class CodeBrowseAcceptance : public ::testing::Test {
   fs::path dir_;
   std::shared_ptr<gui::Window> root_;
   std::shared_ptr<THREAD_R> thread_;
+  std::shared_ptr<gui::Window> form_;
   Value fado_, lines_;
   std::vector<Value> picked_;
 };
@@ -206,16 +212,13 @@ class CodeBrowseAcceptance : public ::testing::Test {
 // Enter picks: the code comes back first and the field shows the code and its rate. A code that
 // is not in the table shows the look-up's error text beside it.
 TEST_F(CodeBrowseAcceptance, VatRatePickedFromAForm) {
-  runForm();
-  auto form = formWindow();
-  ASSERT_TRUE(form) << thread_->lastError();
-  auto e = entries(*form);
-  gui::test::pumpUntil([&] { return e[0]->hasFocus(); });
+  auto e = startForm();
+  ASSERT_EQ(e.size(), 2u);
+  auto form = form_;
   png(*form, "form");
 
   // Esc: nothing.
-  gui::test::sendKey(e[0], key::Enter);
-  auto w = picker();
+  auto w = openPicker(e[0]);
   ASSERT_TRUE(w);
   gui::test::sendKey(*thread_, key::Esc);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return picked_.size() == 1 && gui::Window::topWindowOf(*thread_->task()) == form; }));
@@ -225,11 +228,10 @@ TEST_F(CodeBrowseAcceptance, VatRatePickedFromAForm) {
   EXPECT_TRUE(gui::test::pumpUntil([&] { return e[0]->hasFocus(); }));
 
   // The search in the seek field.
-  gui::test::sendKey(e[0], key::Enter);
-  w = picker();
+  w = openPicker(e[0]);
   ASSERT_TRUE(w);
-  auto g = gridOf(*w);
-  auto seek = seekFieldOf(*w);
+  auto g = firstOf<gui::BrowseControl>(*w);
+  auto seek = firstOf<gui::EntryField>(*w);
   ASSERT_TRUE(g && seek);
   gui::Browse& b = g->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 5; })) << b.filledRows() << ::testing::PrintToString(codes(b));
@@ -269,15 +271,11 @@ TEST_F(CodeBrowseAcceptance, VatRatePickedFromAForm) {
 // In the picker a double click on the rate's heading lists the rates by rate; the column
 // chooser (Ctrl+L) takes two columns away and then gives one of them back.
 TEST_F(CodeBrowseAcceptance, PickerOrderByHeadingAndColumnsByChooser) {
-  runForm();
-  auto form = formWindow();
-  ASSERT_TRUE(form) << thread_->lastError();
-  auto e = entries(*form);
-  gui::test::pumpUntil([&] { return e[0]->hasFocus(); });
-  gui::test::sendKey(e[0], key::Enter);
-  auto w = picker();
+  auto e = startForm();
+  ASSERT_EQ(e.size(), 2u);
+  auto w = openPicker(e[0]);
   ASSERT_TRUE(w);
-  auto g = gridOf(*w);
+  auto g = firstOf<gui::BrowseControl>(*w);
   ASSERT_TRUE(g);
   gui::Browse& b = g->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 5; }));
@@ -292,29 +290,12 @@ TEST_F(CodeBrowseAcceptance, PickerOrderByHeadingAndColumnsByChooser) {
       << ::testing::PrintToString(codes(b));
   png(*w, "picker-by-rate");
 
-  auto headings = [&] {
-    std::vector<std::string> out;
-    for (int k = 1; k <= b.colCount(); ++k) out.push_back(b.headingText(k));
-    return out;
-  };
-  auto choose = [&](const std::string& name, const std::vector<int>& keys) {
-    gui::test::sendKey(*thread_, 12);
-    std::shared_ptr<gui::Window> chooser;
-    ASSERT_TRUE(gui::test::pumpUntil([&] {
-      chooser = gui::Window::topWindowOf(*thread_->task());
-      return chooser && chooser->title().find("Lista oszlopok") != std::string::npos && chooser->cargo.isObject();
-    }));
-    for (int k : keys) gui::test::sendKey(*thread_, k);
-    png(*chooser, name);
-    gui::test::sendKey(*thread_, key::Esc);
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*thread_->task()) == w; }));
-  };
-  choose("chooser-two-away", {key::Down, key::Down, '-', '-'});
-  EXPECT_TRUE(gui::test::pumpUntil([&] { return b.colCount() == 3; })) << ::testing::PrintToString(headings());
-  EXPECT_EQ(headings(), (std::vector<std::string>{"Kód", "Adókulcs %", "Passzív"}));
-  choose("chooser-one-back", {key::Down, key::Down, key::Down, '+'});
-  EXPECT_TRUE(gui::test::pumpUntil([&] { return b.colCount() == 4; })) << ::testing::PrintToString(headings());
-  EXPECT_EQ(headings(), (std::vector<std::string>{"Kód", "Adókulcs %", "Ki fők.sz.", "Passzív"}));
+  choose(w, "chooser-two-away", {key::Down, key::Down, '-', '-'});
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return b.colCount() == 3; })) << ::testing::PrintToString(headings(b));
+  EXPECT_EQ(headings(b), (std::vector<std::string>{"Kód", "Adókulcs %", "Passzív"}));
+  choose(w, "chooser-one-back", {key::Down, key::Down, key::Down, '+'});
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return b.colCount() == 4; })) << ::testing::PrintToString(headings(b));
+  EXPECT_EQ(headings(b), (std::vector<std::string>{"Kód", "Adókulcs %", "Ki fők.sz.", "Passzív"}));
   EXPECT_EQ(codes(b), (std::vector<std::string>{"AA", "AB", "AM", "05", "27"}));  // still by rate
   png(*w, "picker-column-added");
   gui::test::sendKey(*thread_, key::Esc);
