@@ -1,12 +1,14 @@
 // The VAT-rate picker as a form uses it: an entry form in a function thread of its own with the
 // real entry fields, whose VAT field opens the table browse over the VAT rates; the browse's
 // seek field, its order switch by heading and its column chooser, with the code and its rate
-// shown beside the field afterwards. Pictures go to VAB_GUI_PNG_DIR.
+// shown beside the field afterwards, and the columns kept under a name and brought back.
+// Pictures go to VAB_GUI_PNG_DIR.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/menu/dispatch.h"
@@ -70,10 +72,10 @@ class CodeBrowseAcceptance : public ::testing::Test {
     fado_.asArray()->items.push_back(makeIndexSpec({.name = "FADO1", .key = "FAKOD"}));
     fado_.asArray()->items.push_back(makeIndexSpec({.name = "FADO2", .key = "FASZAZ"}));
     testing::seed(fado_, {{Value("AA"), Value::number(0, 2)},
-                 {Value("27"), Value::number(27, 2)},
-                 {Value("AB"), Value::number(5, 2)},
-                 {Value("05"), Value::number(18, 2)},
-                 {Value("AM"), Value::number(12, 2)}});
+                          {Value("27"), Value::number(27, 2)},
+                          {Value("AB"), Value::number(5, 2)},
+                          {Value("05"), Value::number(18, 2)},
+                          {Value("AM"), Value::number(12, 2)}});
     table::createTable((dir_ / "TETEL.DBF").string(), {{"AFA", 'C', 2, 0}, {"MEGJ", 'C', 10, 0}});
     lines_ = makeDescriptor(TableHead{"TETEL", "Tételek", false, {}}, Value::array({Value("ÁFA kód"), Value("Megjegyzés")}),
                             Value::array({Value("ÁFA"), Value("Megj.")}));
@@ -300,6 +302,69 @@ TEST_F(CodeBrowseAcceptance, PickerOrderByHeadingAndColumnsByChooser) {
   png(*w, "picker-column-added");
   gui::test::sendKey(*thread_, key::Esc);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return picked_.size() == 1; }));
+}
+
+// Alt+F keeps the chosen columns under a name; Ctrl+F in a picker opened afterwards offers that
+// name and brings the columns back.
+TEST_F(CodeBrowseAcceptance, ColumnsSavedWithAltFComeBackWithCtrlF) {
+  // The saved-lists table belongs to the list generator, which this program does not have yet:
+  // its descriptor, and its file (a new data directory has none) as the generator makes them.
+  rt::registerFunction("KIMUTFILE", [](rt::Args) {
+    const Value titles = Value::array({Value(""), Value("Kimutatás neve"), Value(""), Value(""), Value(""), Value(""), Value("")});
+    return makeDescriptor({"KIMUTVEZ", "Kimutatások", false, {}}, titles, titles,
+                          {{.name = "KIMUTPRC", .key = "KVPROC"}, {.name = "KIMUTNEV", .key = "UPPER(KVKIMNEV)"}});
+  });
+  struct Unregister {
+    ~Unregister() { rt::unregisterFunction("KIMUTFILE"); }
+  } unregister;
+  table::createTable((dir_ / "KIMUTVEZ.DBF").string(), {{"KVPROC", 'C', 40, 0}, {"KVKIMNEV", 'C', 50, 0},
+                                                        {"KVLEVMEZO", 'C', 100, 0}, {"KVLSTMEZO", 'C', 200, 0},
+                                                        {"KVUSER", 'C', 4, 0}, {"KVFELT", 'M', 10, 0},
+                                                        {"KVBOOKM", 'C', 20, 0}});
+  auto e = startForm();
+  ASSERT_EQ(e.size(), 2u);
+  auto w = openPicker(e[0]);
+  ASSERT_TRUE(w);
+  auto g = firstOf<gui::BrowseControl>(*w);
+  ASSERT_TRUE(g && gui::test::pumpUntil([&] { return g->browse().colCount() == 5; }));
+  choose(w, "chooser-for-saving", {key::Down, key::Down, '-'});
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().colCount() == 4; }));
+  // Alt+F: the name form proposes the browse's title; PgDn keeps it for everyone.
+  gui::test::sendKey(*thread_, 327750);
+  auto named = topTitled("Kimutatás címe", false);
+  ASSERT_TRUE(named) << thread_->lastError();
+  png(*named, "layout-name");
+  gui::test::sendKey(*thread_, key::PgDn);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*thread_->task()) == w; }));
+  gui::test::sendKey(*thread_, key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return picked_.size() == 1; }));
+
+  // A new picker shows every column; Ctrl+F and the saved name bring the four back.
+  w = openPicker(e[0]);
+  ASSERT_TRUE(w);
+  g = firstOf<gui::BrowseControl>(*w);
+  ASSERT_TRUE(g && gui::test::pumpUntil([&] { return g->browse().colCount() == 5; }));
+  gui::test::sendKey(*thread_, 6);
+  auto box = topTitled("A lista kiválasztása", false);
+  ASSERT_TRUE(box);
+  const std::vector<std::string> offered = gui::test::texts(*box);
+  EXPECT_TRUE(std::ranges::any_of(offered, [](const std::string& t) { return rt::alltrim(t) == "Forgalmiadó-kulcsok"; }))
+      << ::testing::PrintToString(offered);
+  png(*box, "layout-choice");
+  // The box drops what comes in its first 0.2 seconds, once a choice has the focus.
+  gui::test::pumpUntil([&] {
+    for (auto& c : gui::test::controls(*box))
+      if (c->hasFocus()) return true;
+    return false;
+  });
+  gui::test::pump(250);
+  gui::test::sendKey(*thread_, key::Enter);
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return g->browse().colCount() == 4; })) << g->browse().colCount();
+  EXPECT_EQ(headings(g->browse()), (std::vector<std::string>{"Kód", "Adókulcs %", "Ki fők.sz.", "Passzív"}));
+  EXPECT_NE(w->title().find("Forgalmiadó-kulcsok"), std::string::npos) << w->title();
+  png(*w, "layout-applied");
+  gui::test::sendKey(*thread_, key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return picked_.size() == 2; }));
 }
 
 }  // namespace

@@ -149,7 +149,10 @@ std::string NEVBEKER(const std::string& proposal, bool& isPrivate) {
   const Value valid = Value(rt::macroBlock("{||GetVar()$'" + letters + "'}"));
   const Value fields = Value::array({Value::array({Value(1)}), Value::array({Value(2), Value(), valid, Value("!")})});
   rt::PrivateScope scope;
-  Value& aGet = scope.declare("aGet", Value::array({}));
+  // One slot per field of the saved-lists table (the current one), as the form engine fills it.
+  const table::WorkArea* lists = table::workAreas().currentArea();
+  Value& aGet = scope.declare(
+      "aGet", Value::array(std::vector<Value>(static_cast<size_t>(std::max(lists ? lists->fieldCount() : 0, 2)))));
   callIfExists("AGETGEN", {kimutvez, fields, Value(1)});
   rt::findVar("aGet", aGet);
   if (!aGet.isArray()) aGet = Value::array({});
