@@ -486,6 +486,13 @@ Browse::~Browse() {
 
 QWidget* Browse::widget() const { return view_.data(); }
 
+QWidget* Browse::viewport() const { return view_ ? view_->viewport() : nullptr; }
+
+void Browse::shownBy(BrowseColumn& c) const {
+  c.shownIn = control_ ? control_->weak_from_this() : std::weak_ptr<Control>();
+  c.dataArea.reset();  // a copy of another grid's column starts without that grid's area
+}
+
 rt::Task* Browse::ownerTask() const { return link_ ? link_->task : nullptr; }
 
 void Browse::setSource(BrowseSource src) {
@@ -499,6 +506,7 @@ void Browse::setSource(BrowseSource src) {
 
 BrowseColumnPtr Browse::addColumn(BrowseColumn c) {
   auto p = std::make_shared<BrowseColumn>(std::move(c));
+  shownBy(*p);
   cols_.push_back(p);
   configure();
   return p;
@@ -506,12 +514,18 @@ BrowseColumnPtr Browse::addColumn(BrowseColumn c) {
 
 void Browse::insColumn(int pos, BrowseColumn c) {
   pos = std::clamp(pos, 1, colCount() + 1);
-  cols_.insert(cols_.begin() + (pos - 1), std::make_shared<BrowseColumn>(std::move(c)));
+  auto p = std::make_shared<BrowseColumn>(std::move(c));
+  shownBy(*p);
+  cols_.insert(cols_.begin() + (pos - 1), p);
   configure();
 }
 
 void Browse::delColumn(int pos) {
   if (pos < 1 || pos > colCount()) return;
+  BrowseColumn& gone = *cols_[pos - 1];
+  if (auto area = gone.dataArea.lock()) area->destroy();
+  gone.shownIn.reset();
+  gone.dataArea.reset();
   cols_.erase(cols_.begin() + (pos - 1));
   colPos_ = std::clamp(colPos_, 1, std::max(1, colCount()));
   frozen_ = std::min(frozen_, colCount());
@@ -1041,6 +1055,7 @@ BrowseControl::BrowseControl() : BrowseControl(std::make_unique<Browse>()) {}
 
 BrowseControl::BrowseControl(std::unique_ptr<Browse> b)
     : Control(ControlKind::Custom, b->widget()), browse_(std::move(b)) {
+  browse_->control_ = this;
   if (browse_->view_) watchWidget(browse_->view_->viewport());
   browse_->setNoticeSink([this](BrowseNotice n, const rt::Value& mp1, const rt::Value& mp2) {
     if (destroyed()) return;
@@ -1088,6 +1103,10 @@ class BrowseColumnObject : public rt::Object {
     if (n == "HEADINGCARGO") return c.headingCargo;
     if (n == "DATALINK") return c.dataBlock ? rt::Value(c.dataBlock) : rt::Value();
     if (n == "COLORBLOCK") return c.colorBlock ? rt::Value(c.colorBlock) : rt::Value();
+    if (n == "DATAAREA") {
+      auto area = columnDataArea(col_);
+      return area ? rt::Value(rt::ObjectPtr(area)) : rt::Value();
+    }
     return rt::Object::getMember(name);
   }
 
@@ -1182,6 +1201,59 @@ rt::Value BrowseControl::callMethod(std::string_view name, rt::Args args) {
   if (n == "ROWPOS" || n == "COLPOS" || n == "ROWCOUNT" || n == "COLCOUNT" || n == "HITTOP" || n == "HITBOTTOM")
     return getMember(n);
   return Control::callMethod(name, args);
+}
+
+// ---------------------------------------------------------------- BrowseDataArea
+
+BrowseDataArea::BrowseDataArea(const std::shared_ptr<BrowseControl>& grid, const BrowseColumnPtr& col)
+    : Control(ControlKind::Custom, new QWidget), grid_(grid), col_(col) {
+  // The area's own widget is never seen: it neither paints nor takes a click.
+  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget* BrowseDataArea::clientWidget() const {
+  auto grid = grid_.lock();
+  QWidget* vp = grid && !grid->destroyed() ? grid->browse().viewport() : nullptr;
+  return vp ? vp : widget();
+}
+
+std::array<int, 4> BrowseDataArea::cellRect(int row) const {
+  auto grid = grid_.lock();
+  auto col = col_.lock();
+  if (!grid || grid->destroyed() || !col) return {0, 0, 0, 0};
+  Browse& b = grid->browse();
+  QWidget* vp = b.viewport();
+  for (int i = 1; vp && i <= b.colCount(); ++i) {
+    if (b.getColumn(i) != col) continue;
+    QRect r = b.cellRect(row, i);
+    if (r.isEmpty()) break;
+    r.translate(-vp->geometry().topLeft());
+    const Point low = fromQtRect(r, vp->height());
+    const int x = static_cast<int>(low.x), y = static_cast<int>(low.y);
+    return {x, y, x + r.width(), y + r.height()};
+  }
+  return {0, 0, 0, 0};
+}
+
+rt::Value BrowseDataArea::callMethod(std::string_view name, rt::Args args) {
+  if (rt::upperName(name) == "CELLRECT") {
+    const auto r = cellRect(static_cast<int>(args[1].numberOr(0)));
+    return rt::Value::array({rt::Value(r[0]), rt::Value(r[1]), rt::Value(r[2]), rt::Value(r[3])});
+  }
+  return Control::callMethod(name, args);
+}
+
+std::shared_ptr<BrowseDataArea> columnDataArea(const BrowseColumnPtr& col) {
+  if (!col) return nullptr;
+  if (auto area = std::dynamic_pointer_cast<BrowseDataArea>(col->dataArea.lock()); area && !area->destroyed()) return area;
+  auto grid = std::dynamic_pointer_cast<BrowseControl>(col->shownIn.lock());
+  if (!grid || grid->destroyed()) return nullptr;
+  auto area = std::make_shared<BrowseDataArea>(grid, col);
+  QWidget* vp = grid->browse().viewport();
+  area->attach(grid.get(), {0, 0}, vp ? Size{double(vp->width()), double(vp->height())} : Size{}, false);
+  col->dataArea = area;
+  return area;
 }
 
 }  // namespace vab::gui

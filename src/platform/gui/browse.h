@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QRect>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,10 @@ struct BrowseColumn {
   std::weak_ptr<rt::Object> object;
   std::string headingTooltip;
   std::string dataTooltip;
+  // The browse control showing the column (set when a browse control's grid adds it) and the
+  // column's data area there, made on first use (columnDataArea).
+  std::weak_ptr<Control> shownIn;
+  std::weak_ptr<Control> dataArea;
 };
 using BrowseColumnPtr = std::shared_ptr<BrowseColumn>;
 
@@ -88,6 +93,8 @@ class Browse {
   Browse& operator=(const Browse&) = delete;
 
   QWidget* widget() const;
+  // The widget the rows are painted on (the scroll area's viewport).
+  QWidget* viewport() const;
   // Null once the owner task has ended: the browse then only shows what it has read.
   rt::Task* ownerTask() const;
 
@@ -227,7 +234,11 @@ class Browse {
   void notify(BrowseNotice n, const rt::Value& mp1, const rt::Value& mp2 = {});
   int visibleRows() const;
 
+  // The columns learn the control that shows them (their data areas are made on it).
+  void shownBy(BrowseColumn& c) const;
+
   std::shared_ptr<struct TaskLink> link_;
+  Control* control_ = nullptr;  // the browse control owning this grid, if any
   QPointer<BrowseView> view_;
   BrowseSource src_;
   std::vector<BrowseColumnPtr> cols_;
@@ -276,5 +287,27 @@ class BrowseControl : public Control {
   explicit BrowseControl(std::unique_ptr<Browse> b);
   std::unique_ptr<Browse> browse_;
 };
+
+// The data cells of one column of a browse control ("XbpCellGroup"): in-place editors are
+// made on it and lie over the grid's rows (its children go on the grid's viewport, so the grid
+// keeps its own clicks and keys). CellRect(row) answers where the column's cell in visible row
+// `row` lies, as {x1, y1, x2, y2} from the viewport's lower-left corner, y up: the position and
+// far corner a child placed there takes; {0, 0, 0, 0} when the cell is not in view.
+class BrowseDataArea : public Control {
+ public:
+  BrowseDataArea(const std::shared_ptr<BrowseControl>& grid, const BrowseColumnPtr& col);
+  std::string className() const override { return "XbpCellGroup"; }
+  QWidget* clientWidget() const override;
+  std::array<int, 4> cellRect(int row) const;
+  rt::Value callMethod(std::string_view name, rt::Args args) override;
+
+ private:
+  std::weak_ptr<BrowseControl> grid_;
+  std::weak_ptr<BrowseColumn> col_;
+};
+
+// The data area of a column of a browse control, made on first use; null when the column is
+// in no (living) browse control.
+std::shared_ptr<BrowseDataArea> columnDataArea(const BrowseColumnPtr& col);
 
 }  // namespace vab::gui

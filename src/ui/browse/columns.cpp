@@ -42,6 +42,10 @@ Value BrowseColumnR::getMember(std::string_view name) {
   if (n == "HEADINGCARGO") return col_->headingCargo;
   if (n == "DATALINK") return col_->dataBlock ? Value(col_->dataBlock) : Value();
   if (n == "COLORBLOCK") return colorBlock;
+  if (n == "DATAAREA") {
+    auto area = gui::columnDataArea(col_);
+    return area ? Value(rt::ObjectPtr(area)) : Value();
+  }
   return rt::Object::getMember(name);
 }
 

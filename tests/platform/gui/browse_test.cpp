@@ -836,4 +836,76 @@ TEST(BrowseControlTest, BrowseMembersAndMethodsByName) {
   win->destroy();
 }
 
+// A column's data area: a control placed at its CellRect covers that cell of the grid, clicks
+// beside it still reach the grid, it follows the column when columns scroll, and it goes with
+// its column.
+TEST(BrowseControlTest, BrowseDataAreaPlacesAChildOverACell) {
+  app();
+  Synthetic d{50};
+  auto win = Window::createDialog("Cella", {0, 0}, {200, 300});
+  win->show();
+  auto c = makeControl<BrowseControl>(win->drawingArea(), {0, 0}, {200, 300});
+  c->browse().setSource(d.source());
+  for (const char* h : {"Egy", "Kettő", "Három"}) {
+    BrowseColumn col;
+    col.heading = h;
+    col.width = 8;
+    col.dataBlock = d.value();
+    c->browse().addColumn(col);
+  }
+  c->browse().stabilize();
+  QWidget* vp = c->browse().viewport();
+  auto over = [&](int row, int col) {
+    std::vector<rt::Value> arg{col};
+    rt::Value column = c->callMethod("GetColumn", rt::Args(std::span<rt::Value>(arg)));
+    arg = {row};
+    rt::Value area = column.asObject()->getMember("DataArea");
+    EXPECT_EQ(area.asObject()->className(), "XbpCellGroup");
+    const rt::Value r = area.asObject()->callMethod("CellRect", rt::Args(std::span<rt::Value>(arg)));
+    auto at = [&](size_t i) { return r.asArray()->at(i).numberOr(0); };
+    auto field = makeControl<EntryField>(*std::dynamic_pointer_cast<Control>(area.asObject()), {at(1), at(2)},
+                                         {at(3) - at(1), at(4) - at(2)});
+    return std::pair{field, r};
+  };
+  struct Case {
+    int row, col;
+    bool panEnd;  // the grid scrolled to its last column first
+  } cases[] = {{1, 1, false}, {3, 2, false}, {2, 3, true}};
+  for (const Case& k : cases) {
+    if (k.panEnd) {
+      c->browse().panEnd();
+      c->browse().stabilize();
+    }
+    auto [field, r] = over(k.row, k.col);
+    EXPECT_EQ(field->widget()->parentWidget(), vp);
+    EXPECT_EQ(field->widget()->geometry().translated(vp->geometry().topLeft()), c->browse().cellRect(k.row, k.col))
+        << k.row << "," << k.col << " " << rt::debugString(r);
+    field->destroy();
+  }
+  // A click beside the field is the grid's: row 4 becomes the cursor row.
+  c->browse().panHome();
+  c->browse().stabilize();
+  auto [field, r] = over(1, 1);
+  ASSERT_FALSE(field->widget()->geometry().isEmpty());
+  const QPoint beside = c->browse().cellRect(4, 1).center() - vp->geometry().topLeft();
+  QMouseEvent press(QEvent::MouseButtonPress, beside, vp->mapToGlobal(beside), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, beside, vp->mapToGlobal(beside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &release);
+  Event e;
+  while ((e = nextEvent(0)).code != ev::None) dispatchEvent(e);
+  c->browse().stabilize();
+  EXPECT_EQ(c->browse().rowPos(), 4);
+  // The column leaves: its area and the field on it go; a column in no control has none.
+  auto gone = c->browse().getColumn(1);
+  auto area = columnDataArea(gone);
+  ASSERT_TRUE(area);
+  c->browse().delColumn(1);
+  EXPECT_TRUE(area->destroyed());
+  EXPECT_TRUE(field->destroyed());
+  EXPECT_EQ(columnDataArea(gone), nullptr);
+  EXPECT_EQ(columnDataArea(std::make_shared<BrowseColumn>()), nullptr);
+  win->destroy();
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/rt/task.h"
 #include "ui/browse/kbrowse_registry.h"
 #include "ui/browse/line_fixture.h"
+#include "ui/entry/in_cell.h"
 
 using namespace vab;
 using namespace vab::testing;
@@ -316,18 +317,6 @@ TEST_F(TetBrowseTest, InvoiceLinesAtWork) {
   int forms = 0;
   std::string png = gui::test::pngDir();
   provide("GETUPDATE", [](rt::Args) { return Value(); });
-  // The in-place editor: the quantity becomes 7 and Enter ends it; the price is left with Esc.
-  std::vector<int> cellsEdited;
-  provide("DOGET", [&](rt::Args a) {
-    const int col = static_cast<int>(a[1].asObject()->getMember("COLPOS").numberOr(0));
-    cellsEdited.push_back(col);
-    if (col != 2) return Value(27);
-    table::WorkArea& w = *table::workAreas().currentArea();
-    w.rlock();
-    w.fieldPut(3, Value::number(7, 2));
-    w.unlockAll();
-    return Value(13);
-  });
   provide("AGETINP", [&](rt::Args a) {
     ++forms;
     if (a[5].numberOr(0) != 1 || forms > 1) return Value(27);
@@ -372,13 +361,43 @@ TEST_F(TetBrowseTest, InvoiceLinesAtWork) {
         auto footer = [&] { return std::string(rt::alltrim(g->browse().footingText(2))); };
         EXPECT_TRUE(gui::test::pumpUntil([&] { return footer() == "5.00"; })) << footer();
         if (!png.empty()) gui::test::savePng(w, png + "/line-browse-1-totals.png");
-        // Enter in the quantity: edited, then on to the price.
+        // Enter in the quantity opens the editor over its cell; 7 and Enter store it and the
+        // editor moves on to the price, where Esc leaves what was typed unstored.
         gui::test::sendKey(t, gui::key::Right);
         EXPECT_TRUE(gui::test::pumpUntil([&] { return g->browse().colPos() == 2; }));
         gui::test::sendKey(t, gui::key::Enter);
-        EXPECT_TRUE(gui::test::pumpUntil([&] { return g->browse().colPos() == 3; })) << g->browse().colPos();
+        std::shared_ptr<gui::Control> editor;
+        // The editor over column `col`, once it takes keys (events before that are dropped).
+        auto editorOver = [&](int col) {
+          return gui::test::pumpUntil([&] {
+            const Value active = entry::BRGETGET();
+            editor = active.isObject() ? std::dynamic_pointer_cast<gui::Control>(active.asObject()) : nullptr;
+            return editor && !editor->destroyed() && editor->widget()->hasFocus() && g->browse().colPos() == col;
+          });
+        };
+        auto placeOf = [&](const gui::Control& c) {
+          return c.widget()->geometry().translated(g->browse().viewport()->geometry().topLeft());
+        };
+        ASSERT_TRUE(editorOver(2));
+        EXPECT_EQ(placeOf(*editor), g->browse().cellRect(1, 2));
+        gui::test::sendKeys(editor, "7");
+        gui::test::sendKey(editor, gui::key::Enter);
+        ASSERT_TRUE(editorOver(3)) << g->browse().colPos();
+        EXPECT_EQ(placeOf(*editor), g->browse().cellRect(1, 3));
         EXPECT_TRUE(gui::test::pumpUntil([&] { return footer() == "10.00"; })) << footer();
-        EXPECT_EQ(cellsEdited, (std::vector<int>{2, 3}));
+        if (!png.empty()) gui::test::savePng(w, png + "/line-browse-2-editing.png");
+        gui::test::sendKeys(editor, "9");
+        gui::test::sendKey(editor, gui::key::Esc);
+        EXPECT_TRUE(gui::test::pumpUntil([&] { return editor->destroyed(); }));
+        {
+          // What the browse wrote, read by this task through a handle of its own.
+          const int other = open("SZLATET", "MASIK");
+          wa(other).goTo(1);
+          EXPECT_EQ(wa(other).fieldGet(3).numberOr(0), 7);
+          EXPECT_EQ(wa(other).fieldGet(4).numberOr(-1), 0);
+          table::workAreas().close(other);
+        }
+        EXPECT_EQ(g->browse().colPos(), 3);
         if (!png.empty()) gui::test::savePng(w, png + "/line-browse-2-edited.png");
         // "Bővít": the line form; the saved line shows in the footers.
         std::shared_ptr<gui::Control> add;
