@@ -436,9 +436,14 @@ bool Picker::enter(int& code, bool& nextPass) {
         }
       }
     } else if (!rt::isEmpty(move)) {
-      if (move.numberOr(0) == gui::key::Up) g().up();
-      else g().down();
-      again();
+      // A refused cell is passed over; at the first or last row there is none to go to and
+      // the chain stops (posting Enter again would edit nothing, round and round).
+      const bool up = move.numberOr(0) == gui::key::Up;
+      if (up ? row() > 1 : row() < rowCount()) {
+        if (up) g().up();
+        else g().down();
+        again();
+      }
     }
     col.cargo = kept;
     return true;

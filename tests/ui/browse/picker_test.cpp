@@ -1,6 +1,7 @@
 #include "ui/browse/picker.h"
 
 #include <QTimer>
+#include <map>
 
 #include "platform/gui/browse.h"
 #include "platform/gui/controls.h"
@@ -9,6 +10,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "ui/browse/abrowsedata.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/columns.h"
@@ -240,17 +242,23 @@ TEST_F(PickerTest, EnterEditsCellsInAChainAlongTheMove) {
   } cases[] = {
       {"down to the last row", 1, key::Enter, 0, {1, 2, 3}},
       {"a refused row is passed over", 1, key::Enter, 2, {1, 3}},
+      {"a refused last row ends the chain", 1, key::Enter, 3, {1, 2}},
       {"an edit left with Esc stays", 1, key::Esc, 0, {1}},
       {"no description for the column", 2, key::Enter, 0, {}},
   };
   for (const Case& k : cases) {
     Value rows = fruit(false);
     std::vector<int> edited;
+    std::map<int, int> asked;  // when-block calls by row
     Value result = Value(1);
     run([&] {
           rt::PrivateScope scope;
           const int skip = k.skipRow;
-          const Value when = blk([skip](rt::Args) { return Value(browse::GETAVROW().numberOr(0) != skip); });
+          const Value when = blk([skip, &asked](rt::Args) {
+            const int r = static_cast<int>(browse::GETAVROW().numberOr(0));
+            ++asked[r];
+            return Value(r != skip);
+          });
           const int ends = k.ends;
           const Value edit = blk([&edited, ends](rt::Args a) {
             const int r = static_cast<int>(browse::GETAVROW().numberOr(0));
@@ -271,9 +279,59 @@ TEST_F(PickerTest, EnterEditsCellsInAChainAlongTheMove) {
           press(t, w, {key::Esc});
         });
     EXPECT_EQ(edited, k.edited) << k.what;
+    for (auto [row, n] : asked) EXPECT_EQ(n, 1) << k.what << ": row " << row << " asked again";
     for (int r : k.edited) EXPECT_EQ(rows.asArray()->items[static_cast<size_t>(r - 1)].asArray()->items[0].asString(), "új") << k.what;
     EXPECT_TRUE(rt::valuesEqual(result, Value(false), true)) << k.what << ": Enter does not close an editing picker";
   }
+}
+
+// The chain with the program's own cell editor: Enter opens it over the cell, the text typed
+// there and Enter store it in the row, the editor opens on the next row, and Esc there stores
+// nothing.
+TEST_F(PickerTest, TheCellEditorOfTheChainStoresTypedTextAndEscStoresNothing) {
+  Value rows = fruit(false);
+  auto th = std::make_shared<TestThreadR>();
+  std::vector<QRect> places, cells;
+  run([&] {
+        rt::PrivateScope scope;
+        const Value edit = blk([](rt::Args a) { return rt::callFunction("DOGETA", {a[1], a[2]}); });
+        const Value when = blk([](rt::Args) { return Value(true); });
+        scope.declare("aAVGet", arr({arr({arr({Value(), Value(), when}), edit, Value(key::Down)})}));
+        browse::PickerCall c = call(rows, Value());
+        browse::AVALASZT(c);
+      },
+      [&](gui::FunctionThread& t, gui::Window& w) {
+        auto g = gridIn(w);
+        std::shared_ptr<gui::Control> editor;
+        // The editor once it takes keys (keys before that are dropped), over visible row `row`.
+        auto editorAt = [&](int row) {
+          const bool up = gui::test::pumpUntil([&] {
+            const Value active = th->members["OGETACTIVE"];
+            editor = active.isObject() ? std::dynamic_pointer_cast<gui::Control>(active.asObject()) : nullptr;
+            return editor && !editor->destroyed() && g->browse().rowPos() == row;
+          });
+          if (up) {
+            places.push_back(editor->widget()->geometry().translated(g->browse().viewport()->geometry().topLeft()));
+            cells.push_back(g->browse().cellRect(row, 1));
+          }
+          return up;
+        };
+        press(t, w, {key::Enter});
+        ASSERT_TRUE(editorAt(1));
+        gui::test::sendKey(editor, 25);  // Ctrl+Y empties the field
+        gui::test::sendKeys(editor, "dió");
+        gui::test::sendKey(editor, key::Enter);
+        ASSERT_TRUE(editorAt(2));
+        gui::test::sendKeys(editor, "xx");
+        gui::test::sendKey(editor, key::Esc);
+        ASSERT_TRUE(gui::test::pumpUntil([&] { return editor->destroyed(); }));
+        press(t, w, {key::Esc});
+      },
+      th);
+  std::vector<std::string> shown;
+  for (const std::string& n : names(rows)) shown.emplace_back(rt::rtrim(n));
+  EXPECT_EQ(shown, (std::vector<std::string>{"dió", "körte", "szilva"}));
+  EXPECT_EQ(places, cells);
 }
 
 TEST_F(PickerTest, ACallersFunctionKeyRunsOnceWithTheRow) {
