@@ -9,6 +9,7 @@
 #include "platform/table/table.h"
 #include "ui/browse/footers.h"
 #include "ui/browse/record_list.h"
+#include "ui/browse/values.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -21,7 +22,6 @@ using util::callIfExists;
 
 namespace {
 
-Value member(const Value& obj, std::string_view name) { return obj.isObject() ? obj.asObject()->getMember(name) : Value(); }
 Value send(const Value& obj, std::string_view method) {
   return obj.isObject() ? obj.asObject()->callMethod(method, Args()) : Value();
 }
@@ -31,7 +31,7 @@ Value* cargoOf(const Value& grid) {
 }
 Value cargo(const Value& grid) {
   const Value* c = cargoOf(grid);
-  return c ? *c : member(grid, "CARGO");
+  return c ? *c : memberOf(grid, "CARGO");
 }
 std::string aliasOf(const Value& grid) { return rt::upper(elem(cargo(grid), 3).stringOr("")); }
 // The system's non-exact comparison: the alias begins with the name.
@@ -114,7 +114,7 @@ bool SZLAMOVE(const Value& keyArg, const Value& win, const Value& browseData, co
               const Value& fejGetData) {
   const Value sums = visibleVar("aTetSumBlock");
   const bool footers = sums.isArray();
-  const Value grid = member(browseData, "OBROWSE");
+  const Value grid = memberOf(browseData, "OBROWSE");
   Value fejArea, fejGet, list;
   if (!FEJTETLIST(grid, win4, win5, fejArea, fejGet, list)) return false;
   if (!rt::varExists("aFejGet")) return false;
@@ -147,7 +147,7 @@ bool SZLAMOVE(const Value& keyArg, const Value& win, const Value& browseData, co
       BRFEJGOTO(newKey);
       const Value getData = callIfExists("OGETDATA");
       callIfExists("GETUPDATE", {getData, visibleVar("aFejGet")});
-      callIfExists("TITLEELL", {member(getData, "OWIN")});
+      callIfExists("TITLEELL", {memberOf(getData, "OWIN")});
       areas.select(lineArea);
     }
   }
@@ -159,7 +159,7 @@ bool SZLAMOVE(const Value& keyArg, const Value& win, const Value& browseData, co
   if (auto w = win.isObject() ? std::dynamic_pointer_cast<gui::Window>(win.asObject()) : nullptr;
       w && !oldText.empty() && w->title().find(oldText) != std::string::npos)
     GTITLEUPDATE(win, Value(oldText), newKey);
-  const Value desc = member(browseData, "ADATABASE");
+  const Value desc = memberOf(browseData, "ADATABASE");
   const Value head = elem(desc, 1);
   if (head.isArray() && elem(head, 2).isString() && !oldText.empty()) {
     const std::string t = elem(head, 2).asString();

@@ -26,6 +26,7 @@
 #include "ui/browse/pbgen.h"
 #include "ui/browse/seek_controls.h"
 #include "ui/browse/sizing.h"
+#include "ui/browse/values.h"
 #include "util/byname.h"
 
 namespace vab::browse {
@@ -40,16 +41,8 @@ Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 Value elem(const Value& a, size_t i) {
   return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
 }
-Value memvar(std::string_view name) {
-  Value v;
-  return rt::findVar(name, v) ? v : Value();
-}
 std::string upper(const std::string& s) { return callIfExists("H_UPPER", {Value(s)}).stringOr(rt::upper(s)); }
 
-Value eval(const Value& block, std::vector<Value> args = {}) {
-  if (!block.isBlock()) return {};
-  return rt::evalBlock(block, std::span<Value>(args));
-}
 
 std::string charOf(int key) {
   std::string s;
@@ -106,10 +99,10 @@ struct Browse {
   // Fills the result and ends the loop (the keyboard event itself becomes the end event).
   void pick(int& code, bool keyboard) {
     if (!canPick()) return;
-    eval(collector, {call.nKodFNo});
-    if (call.retFld.isNumeric()) eval(collector, {call.retFld});
+    evalOrNil(collector, {call.nKodFNo});
+    if (call.retFld.isNumeric()) evalOrNil(collector, {call.retFld});
     else if (call.retFld.isArray())
-      for (const Value& v : call.retFld.asArray()->items) eval(collector, {v});
+      for (const Value& v : call.retFld.asArray()->items) evalOrNil(collector, {v});
     if (keyboard) code = gui::ev::Quit;
     else gui::postEvent(window, gui::ev::Quit);
   }
@@ -122,7 +115,7 @@ struct Browse {
     if (rt::functionExists("BROWSEPOS")) return callIfExists("BROWSEPOS", {obj, mp1, oBrowse}).logicalOr(false);
     const Value x = elem(mp1, 1), y = elem(mp1, 2);
     if (!x.isNumeric() || !y.isNumeric()) return true;
-    return g().hitTest({static_cast<int>(x.asNumber()), static_cast<int>(y.asNumber())}).area ==
+    return g().hitTest({x.asNumber(), y.asNumber()}).area ==
            gui::Browse::Hit::Data;
   }
 
@@ -231,11 +224,11 @@ bool Browse::fKey(int key) {
   if (b.isNil()) return false;
   if (key == -7 || key == 65655) {
     if (lScope) return true;  // bounded: the order and the filter stay
-    if (eval(b, {call.aAblak, call.aDataBase}).logicalOr(false)) orderSwitched();
+    if (evalOrNil(b, {call.aAblak, call.aDataBase}).logicalOr(false)) orderSwitched();
     return true;
   }
   Value& work = (*data)[BrowseData::aFldSpecW];
-  eval(b, {work});
+  evalOrNil(b, {work});
   Value& specs = (*data)[BrowseData::aFldSpec];
   Value& saved = (*data)[BrowseData::aFldSpecSav];
   Value& cols = (*data)[BrowseData::aColumn];
@@ -267,7 +260,7 @@ bool Browse::list(int key) {
   if (g().source().goTopBlock) (*g().source().goTopBlock)();
   const Value b = callIfExists("SETKEY_R", {Value(key)});
   if (b.isBlock()) {
-    eval(b);
+    evalOrNil(b);
   } else if (key == 15) {
     callIfExists("SLIST", {oData, call.aAblak, nSListFaj, call.pictures, call.title});
   } else {
@@ -363,7 +356,7 @@ bool Browse::keyboard(int key, int& code, const Value& obj) {
     if (!handled) {
       const Value b = callIfExists("SETKEY_R", {Value(key)});
       if (b.isBlock()) {
-        eval(b);
+        evalOrNil(b);
         handled = true;
       }
     }
@@ -378,7 +371,7 @@ bool Browse::keyboard(int key, int& code, const Value& obj) {
     code = gui::ev::Quit;
   } else {
     const Value b = callIfExists("SETKEY_R", {Value(key)});
-    if (b.isBlock()) eval(b);
+    if (b.isBlock()) evalOrNil(b);
   }
   (void)obj;
   return handled;
@@ -410,7 +403,7 @@ void Browse::editMemo(gui::BrowseColumn& column, size_t colPos) {
 void Browse::pickOrEdit(int& code, const Value& obj, bool keyboardEnter) {
   if (!search().empty()) setSearch("");
   if (lAppend.logicalOr(false)) {
-    eval(cellEdit);
+    evalOrNil(cellEdit);
     return;
   }
   if (g().colPos() > BRCOLMOD()) {
@@ -421,7 +414,7 @@ void Browse::pickOrEdit(int& code, const Value& obj, bool keyboardEnter) {
       editMemo(*column, static_cast<size_t>(colPos));
       return;
     }
-    Value key = eval(cellEdit);
+    Value key = evalOrNil(cellEdit);
     if (rt::isEmpty(key)) return;
     const Value& marks = call.mezoEdit;
     auto nextEditable = [&]() {
@@ -434,7 +427,7 @@ void Browse::pickOrEdit(int& code, const Value& obj, bool keyboardEnter) {
     while (key.numberOr(0) == 13 && g().colPos() < g().colCount() && nextEditable()) {
       g().right();
       if (callIfExists("PROGNEV").stringOr("") == "LUD") g().stabilize();
-      key = eval(cellEdit);
+      key = evalOrNil(cellEdit);
     }
     const int k = static_cast<int>(key.numberOr(0));
     const double move = memvar("nBrMove").numberOr(0);
@@ -457,7 +450,7 @@ void Browse::pickOrEdit(int& code, const Value& obj, bool keyboardEnter) {
     return;
   }
   if (keyboardEnter || isDataArea(obj, Value())) {
-    eval((*data)[BrowseData::bEdit]);
+    evalOrNil((*data)[BrowseData::bEdit]);
     g().refreshCurrent();
   }
 }
@@ -480,12 +473,12 @@ void Browse::loop() {
     const std::string cls = ctl ? ctl->className() : std::string();
     if (code == gui::ev::LbDblClick) {
       if (ctl && ctl->eventBlock(gui::ev::LbDblClick).isBlock()) {
-        eval(ctl->eventBlock(gui::ev::LbDblClick), {mp1, mp2, obj});
+        evalOrNil(ctl->eventBlock(gui::ev::LbDblClick), {mp1, mp2, obj});
         continue;
       }
       if (isDataArea(obj, mp1) && g().colPos() == 1 && !rt::isEmpty((*data)[BrowseData::bEdit])) {
         if (!search().empty()) setSearch("");
-        eval((*data)[BrowseData::bEdit]);
+        evalOrNil((*data)[BrowseData::bEdit]);
         handled = true;
       } else if (cls == "XbpStatic") {
         const size_t i = 3 + static_cast<size_t>(area() ? area()->order() : 0);
@@ -518,7 +511,7 @@ void Browse::loop() {
           callIfExists("RREKEDIT", {oData, Value(1)});
           handled = true;
         } else if (rt::upper(cap).find("ENTER") != std::string::npos && (*data)[BrowseData::bEdit].isBlock()) {
-          eval((*data)[BrowseData::bEdit]);
+          evalOrNil((*data)[BrowseData::bEdit]);
           if (!rt::varExists("BEDITNEMVAR")) callIfExists("TDMTQ");
           grid->setFocus();
           continue;
@@ -578,7 +571,7 @@ Value KODBROWSE(KodBrowseCall& call) {
   b.collector = Value(rt::CodeBlock::fromFunction([aRetKod](Args a) {
     if (a[1].isNil()) return Value();
     const Value v = a[1].isNumeric() ? table::workAreas().currentArea()->fieldGet(static_cast<int>(a[1].asNumber()))
-                                    : eval(a[1]);
+                                    : evalOrNil(a[1]);
     aRetKod.asArray()->items.push_back(v);
     return Value();
   }));
@@ -749,7 +742,7 @@ Value KODBROWSE(KodBrowseCall& call) {
     for (const Value& p : d[BrowseData::aPushButton].asArray()->items)
       if (auto c = p.isObject() ? std::dynamic_pointer_cast<gui::Control>(p.asObject()) : nullptr) c->show();
   registerKBrowse(b.oBrowse, b.oData);
-  eval(elem(call.title, 4));
+  evalOrNil(elem(call.title, 4));
   if (Value v = memvar("nSListFaj"); v.isNumeric()) b.nSListFaj = v;
   Value keptLayout;
   bool layoutApplied = false;
@@ -774,7 +767,7 @@ Value KODBROWSE(KodBrowseCall& call) {
     if (c == gui::ev::Keyboard && m1.isNumeric() && m1.asNumber() >= 32 && m1.asNumber() < 256)
       b.typedAhead.push_back(static_cast<int>(m1.asNumber()));
   }
-  eval(elem(call.title, 3));
+  evalOrNil(elem(call.title, 3));
   if (rt::functionExists("DUMEKAV") && callIfExists("DUMEKAV").logicalOr(false)) callIfExists("KBRGOBOTTOM");
   b.window->cargo = b.oData;
   callIfExists("NORMALICON", {prevPointer});

@@ -18,6 +18,7 @@
 #include "platform/table/table.h"
 #include "ui/browse/footers.h"
 #include "ui/browse/record_list.h"
+#include "ui/browse/values.h"
 #include "ui/entry/xget.h"
 #include "ui/entry/yesno.h"
 #include "ui/texts/lang.h"
@@ -32,11 +33,6 @@ using util::callIfExists;
 
 namespace {
 
-Value member(const Value& obj, std::string_view name) { return obj.isObject() ? obj.asObject()->getMember(name) : Value(); }
-Value visibleVar(std::string_view name) {
-  Value v;
-  return rt::findVar(name, v) ? v : Value();
-}
 Value eval(const Value& block, std::vector<Value> args = {}) {
   if (!block.isBlock()) return block;
   return rt::evalBlock(block, std::span<Value>(args));
@@ -57,9 +53,9 @@ std::atomic<int> gConfirmSwitch{-1};
 // text heading as display-only entries over values added to aGet; look-up columns and "Áru"
 // columns stay out.
 Value fieldsFromColumns(const Value& state, table::WorkArea& w, const Value& aGet) {
-  const Value specs = member(state, "AFLDSPEC");
-  const Value marks = member(state, "ABMEZOEDIT");
-  auto grid = gridOf(member(state, "OBROWSE"));
+  const Value specs = memberOf(state, "AFLDSPEC");
+  const Value marks = memberOf(state, "ABMEZOEDIT");
+  auto grid = gridOf(memberOf(state, "OBROWSE"));
   std::vector<Value> out;
   const size_t n = specs.isArray() ? specs.asArray()->size() : 0;
   for (size_t i = 1; i <= n; ++i) {
@@ -68,7 +64,7 @@ Value fieldsFromColumns(const Value& state, table::WorkArea& w, const Value& aGe
       const int field = static_cast<int>(spec.asNumber());
       Value f = Value::array({spec, Value(), callIfExists("ELEME", {marks, Value(static_cast<long long>(i))})});
       if (field >= 1 && field <= w.fieldCount() && rt::upper(w.fieldName(field)).find("CIKKSZ") != std::string::npos)
-        setElem(f, 5, Value::array({visibleVar("agtor"), Value(2)}));
+        setElem(f, 5, Value::array({memvar("agtor"), Value(2)}));
       out.push_back(f);
       continue;
     }
@@ -90,7 +86,7 @@ Value fieldsFromColumns(const Value& state, table::WorkArea& w, const Value& aGe
 // The caller's field list with its function keys: the help texts for the key-help line, and
 // each {help, key, block} installed on its key.
 std::string applyFunctionKeys() {
-  const Value keys = visibleVar("TBFnBlock");
+  const Value keys = memvar("TBFnBlock");
   std::string help;
   if (!keys.isArray()) return help;
   bool first = true;
@@ -165,12 +161,12 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   Value finishedLocal, posLocal;
   Value& lFinished = lFinishedArg ? *lFinishedArg : finishedLocal;
   Value& xWinPos = xWinPosArg ? *xWinPosArg : posLocal;
-  const Value grid = member(state, "OBROWSE");
+  const Value grid = memberOf(state, "OBROWSE");
   auto g = gridOf(grid);
-  const Value desc = member(state, "ADATABASE");
+  const Value desc = memberOf(state, "ADATABASE");
   int titleMode = nJel;
   const Value savedActive = callIfExists("OGETACTIVE");
-  const Value azon = visibleVar("TBAzonBlk");
+  const Value azon = memvar("TBAzonBlk");
   const bool hasAzon = azon.isArray() && !rt::isEmpty(azon);
   const bool repeat = rt::varExists("aTEIsmetel") && rt::varExists("aGet_Sav");
   const Value savedGetList = callIfExists("AGETLIST");
@@ -182,7 +178,7 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   double lineNo = 0;
   if (nJel == 1) {
     key = w.fieldGet(1);
-    if (const Value list = member(state, "CWBFILENEV"); list.isArray() && !list.asArray()->items.empty())
+    if (const Value list = memberOf(state, "CWBFILENEV"); list.isArray() && !list.asArray()->items.empty())
       w.goTo(static_cast<uint32_t>(list.asArray()->items.back().numberOr(0)));
     for (; !w.eof() && rt::valuesEqual(w.fieldGet(1), key, true); w.skip(1))
       lineNo = std::max(lineNo, w.fieldGet(2).numberOr(0));
@@ -207,7 +203,7 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   const Value savedKeys = callIfExists("SAVSETK");
   auto restoreKeys = [&] { callIfExists("RESTSETK", {savedKeys}); };
 
-  Value fields = visibleVar("TBFldVez");
+  Value fields = memvar("TBFldVez");
   std::string help;
   if (fields.isArray() && !rt::isEmpty(fields)) help = applyFunctionKeys();
   else fields = fieldsFromColumns(state, w, aGet);
@@ -233,15 +229,15 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
     if (empty) titleMode = 1;  // the title announces a new entry
   }
   vals[0] = !rt::isEmpty(key) ? key : w.fieldGet(1);
-  const Value listBlock = visibleVar("TBLstBlock");
+  const Value listBlock = memvar("TBLstBlock");
   if (listBlock.isBlock()) eval(listBlock, {Value(nJel)});
-  const Value positions = visibleVar("TBFldPos");
+  const Value positions = memvar("TBFldPos");
   NEMMOD(first);
 
   if (nJel == 1) {
-    if (elem(member(state, "AFLDSPEC"), 1).numberOr(0) == 2) vals[1] = Value::number(lineNo, 0);
+    if (elem(memberOf(state, "AFLDSPEC"), 1).numberOr(0) == 2) vals[1] = Value::number(lineNo, 0);
     if (g && g->browse().rowPos() < g->browse().rowCount()) g->browse().goBottom();
-    const Value again = visibleVar("aTEIsmetel"), saved = visibleVar("aGet_Sav");
+    const Value again = memvar("aTEIsmetel"), saved = memvar("aGet_Sav");
     if (repeat && again.isArray() && saved.isArray() && VANELOZOGET(saved))
       for (const Value& f : again.asArray()->items) {
         const auto i = static_cast<size_t>(f.numberOr(0));
@@ -294,12 +290,12 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
           const int f = static_cast<int>(elem(pair, 1).numberOr(0));
           if (f >= 1 && f <= t.fieldCount()) t.fieldPut(f, eval(elem(pair, 2)));
         }
-      if (Value b = visibleVar("TBGetFeldBlk"); b.isBlock()) eval(b);
+      if (Value b = memvar("TBGetFeldBlk"); b.isBlock()) eval(b);
       tableOp(desc, DBIO_COMMIT);
       written = true;
       if (nJel == 1) {
         // A browse over a record list shows the new line also when it was the first one.
-        const Value list = member(state, "CWBFILENEV");
+        const Value list = memberOf(state, "CWBFILENEV");
         const bool first = list.isArray() && list.asArray()->items.empty();
         if (list.isArray()) WBADD(list);
         else t.skip(-1);
@@ -323,9 +319,9 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   Value result = Value(code);
   if (code == 3 && nJel < 3 && !written) result = Value(27);  // refused: no hooks, nothing to follow
   if (written) {
-    if (Value b = visibleVar("bTEditBlock"); b.isBlock() && lFinished.logicalOr(false)) eval(b);
-    if (Value b = visibleVar("bTEvalBlock"); b.isBlock()) eval(b, {Value(nJel)});
-    if (lFooting.logicalOr(false)) TFOOTINGFRISS(grid, visibleVar("aTetSumBlock"));
+    if (Value b = memvar("bTEditBlock"); b.isBlock() && lFinished.logicalOr(false)) eval(b);
+    if (Value b = memvar("bTEvalBlock"); b.isBlock()) eval(b, {Value(nJel)});
+    if (lFooting.logicalOr(false)) TFOOTINGFRISS(grid, memvar("aTetSumBlock"));
     if (lFinished.logicalOr(false) && KERDEZ(grid)) {
       if (g) gui::postKey(g, 10);
       result = Value(27);
@@ -338,8 +334,8 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
 Value TBREKEDIT(const Value& state, int nJel, const Value& lFooting, const Value& xWinPosArg, const Value& bLineEdit) {
   VAB_PROC("TBREKEDIT");
   table::WorkAreas& areas = table::workAreas();
-  auto g = gridOf(member(state, "OBROWSE"));
-  const int file = static_cast<int>(member(state, "NFILE").numberOr(0));
+  auto g = gridOf(memberOf(state, "OBROWSE"));
+  const int file = static_cast<int>(memberOf(state, "NFILE").numberOr(0));
   if (file > 0 && file != areas.current()) {
     areas.select(file);
     if (g) g->browse().refreshAll();
@@ -355,7 +351,7 @@ Value TBREKEDIT(const Value& state, int nJel, const Value& lFooting, const Value
     }
     const int k = static_cast<int>(key.numberOr(27));
     if (k == 27) break;
-    if (Value sums = visibleVar("aTetSumBlock"); rt::varExists("aTetSumBlock")) TFOOTINGFRISS(member(state, "OBROWSE"), sums);
+    if (Value sums = memvar("aTetSumBlock"); rt::varExists("aTetSumBlock")) TFOOTINGFRISS(memberOf(state, "OBROWSE"), sums);
     if (nJel == 2) break;
     if (g && (k == 18 || k == 3)) {
       if (k == 18) g->browse().up();

@@ -29,6 +29,7 @@
 #include "ui/browse/pbgen.h"
 #include "ui/browse/pickermenus.h"
 #include "ui/browse/pickersize.h"
+#include "ui/browse/values.h"
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/codepage_conv.h"
@@ -49,14 +50,6 @@ Value elem(const Value& a, size_t i) {
   return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
 }
 size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
-Value memvar(std::string_view name) {
-  Value v;
-  return rt::findVar(name, v) ? v : Value();
-}
-Value eval(const Value& block, std::vector<Value> args = {}) {
-  if (!block.isBlock()) return {};
-  return rt::evalBlock(block, std::span<Value>(args));
-}
 Value blockOf(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
 bool isKey(int k, std::initializer_list<int> codes) { return std::find(codes.begin(), codes.end(), k) != codes.end(); }
 std::shared_ptr<gui::Control> controlOfValue(const Value& v) {
@@ -265,7 +258,7 @@ void Picker::build(const Value& avFont) {
           col->footingColour = -31;
         } else {
           if (i == 1) col->footingColour = -31;
-          const Value v = eval(elem(entry, 2));
+          const Value v = evalOrNil(elem(entry, 2));
           if (!v.isString()) col->footingColour = -31;
           else if (elem(entry, 3).stringOr("") == "N") col->footingColour = 2;
           text = v.stringOr("");
@@ -398,14 +391,14 @@ bool Picker::enter(int& code, bool& nextPass) {
     gui::BrowseColumn& col = *g().getColumn(g().colPos());
     const Value kept = col.cargo;
     col.cargo = spec;
-    const bool editable = !spec.isArray() || spec.asArray()->size() < 3 || eval(elem(spec, 3)).logicalOr(false);
+    const bool editable = !spec.isArray() || spec.asArray()->size() < 3 || evalOrNil(elem(spec, 3)).logicalOr(false);
     auto again = [&] {
       settle();
       gui::postKey(grid, gui::key::Enter);
       nextPass = true;
     };
     if (editable) {
-      const Value ended = eval(editBlock, {gridValue, elem(spec, 2)});
+      const Value ended = evalOrNil(editBlock, {gridValue, elem(spec, 2)});
       if (ended.numberOr(0) == gui::key::Enter && !rt::isEmpty(move)) {
         if (move.isArray()) {
           for (const Value& k : move.asArray()->items) {
@@ -449,7 +442,7 @@ bool Picker::enter(int& code, bool& nextPass) {
     return true;
   }
   if (enterBlock) {
-    eval(memvar("bAVEnterBlk"), rowArgs());
+    evalOrNil(memvar("bAVEnterBlk"), rowArgs());
     return true;
   }
   code = gui::ev::Quit;
@@ -482,7 +475,7 @@ bool Picker::dispatch(int key, int& code, bool& nextPass) {
   if (key == k::classic::F1 || key == k::F1) {
     const Value b = callIfExists("SETKEY_R", {Value(k::classic::F1)});
     if (b.isBlock()) {
-      eval(b);
+      evalOrNil(b);
       return true;
     }
     return false;
@@ -501,7 +494,7 @@ bool Picker::dispatch(int key, int& code, bool& nextPass) {
     }
     const Value b = callIfExists("SETKEY_R", {Value(key)});
     if (b.isBlock()) {
-      eval(b);
+      evalOrNil(b);
       return true;
     }
     return BRPBKERES(stateValue, key);
@@ -531,7 +524,7 @@ bool Picker::dispatch(int key, int& code, bool& nextPass) {
     }
     return false;
   } else {
-    eval(callIfExists("SETKEY_R", {Value(key)}));
+    evalOrNil(callIfExists("SETKEY_R", {Value(key)}));
     return false;
   }
   return true;
@@ -566,7 +559,7 @@ void Picker::loop() {
     if (code == gui::ev::LbDblClick) {
       if (!dblClick.isNil()) {
         if (cellClick) {
-          eval(dblClick, rowArgs());
+          evalOrNil(dblClick, rowArgs());
           handled = true;
         }
       } else if (VOLTPROC(Value("AKODELL"))) {
@@ -578,7 +571,7 @@ void Picker::loop() {
     bool hotKeyRan = false;
     if (key != 0) {
       if (const Value b = state->KeyBlock(Value(key)); b.isBlock()) {
-        eval(b, rowArgs());
+        evalOrNil(b, rowArgs());
         handled = hotKeyRan = true;
       }
     }
@@ -586,7 +579,7 @@ void Picker::loop() {
     if (cellClick && touch && code == gui::ev::LbClick && enterBlock) {
       ctl->handleEvent(code, mp1, mp2);
       settle();
-      eval(memvar("bAVEnterBlk"), rowArgs());
+      evalOrNil(memvar("bAVEnterBlk"), rowArgs());
     }
     if (code == gui::ev::LbDblClick && cellClick) key = '+';
     else if (code == gui::ev::RbDblClick && cellClick) key = '-';
@@ -725,7 +718,7 @@ Value AVALASZT(PickerCall& call) {
   // The window hands the input focus on to the browse.
   p.window->setEventBlock(gui::ev::SetFocus, ZT_SETBRFOCUS(p.gridValue));
   if (!rt::isEmpty(memvar("cKimFldSpec"))) callIfExists("KIMOSZLSEL", {p.stateValue, p.windowValue});
-  eval(p.preShowBlock);
+  evalOrNil(p.preShowBlock);
   p.grid->cargo = Value::array({Value(), Value(), Value()});
   if (rt::varExists("SMFREEZE")) {
     const Value f = memvar("SMFREEZE");
@@ -736,7 +729,7 @@ Value AVALASZT(PickerCall& call) {
   p.window->show();
   p.grid->setFocus();
   if (p.chooser || p.footing) FOOTINGFRISS(p.gridValue, p.stateValue, call.xFooting);
-  eval(p.startBlock);
+  evalOrNil(p.startBlock);
   p.enterBlock = memvar("bAVEnterBlk").isBlock();
   p.loop();
   return p.result();

@@ -29,6 +29,7 @@
 #include "ui/browse/pbgen.h"
 #include "ui/browse/seek_controls.h"
 #include "ui/browse/sizing.h"
+#include "ui/browse/values.h"
 #include "ui/form/form_values.h"
 #include "util/byname.h"
 
@@ -40,14 +41,6 @@ using util::callIfExists;
 
 namespace {
 
-Value memvar(std::string_view name) {
-  Value v;
-  return rt::findVar(name, v) ? v : Value();
-}
-Value eval(const Value& block, std::vector<Value> args = {}) {
-  if (!block.isBlock()) return {};
-  return rt::evalBlock(block, std::span<Value>(args));
-}
 std::string upper(const std::string& s) { return callIfExists("H_UPPER", {Value(s)}).stringOr(rt::upper(s)); }
 std::string charOf(int key) {
   std::string s;
@@ -178,7 +171,7 @@ void LineBrowse::firstLines() {
     Value r;
     if (!rt::isEmpty(call.lineEdit)) {
       table::WorkArea* w = table::workAreas().currentArea();
-      r = eval(call.lineEdit, {w ? w->fieldGet(1) : Value(), Value(mode), w ? w->fieldGet(2) : Value()});
+      r = evalOrNil(call.lineEdit, {w ? w->fieldGet(1) : Value(), Value(mode), w ? w->fieldGet(2) : Value()});
     } else {
       r = TBREKEDIT1(oData, mode, Value(footers), &stop, &second);
     }
@@ -291,21 +284,21 @@ bool LineBrowse::enterOrOpen(const Value& obj, const Value&, bool handled, bool&
     const std::string view = lang("Megnéz", "Ansehen", "View", "Videti");
     const std::string overview = lang("Áttekintés", "Ansehen", "View", "Videti");
     if (startsWith(caption, change)) {
-      if (action.isBlock()) eval(action);
-      else if (call.view.isBlock()) eval(call.view);
+      if (action.isBlock()) evalOrNil(action);
+      else if (call.view.isBlock()) evalOrNil(call.view);
       else lineEditor(2);
       handled = true;
     } else if (caption == add) {
       lineEditor(1);
       handled = true;
     } else if ((startsWith(caption, view) || startsWith(caption, overview)) && (!fromSelection || col == 1)) {
-      if (call.view.isBlock()) eval(call.view);
+      if (call.view.isBlock()) evalOrNil(call.view);
       else lineEditor(4);
       handled = true;
     }
     if (fromSelection && !handled) {
       callIfExists("DOGET", {oBrowse, call.aDataBase, Value(false)});
-      eval(call.totals);
+      evalOrNil(call.totals);
       next = true;
       return handled;
     }
@@ -321,14 +314,14 @@ bool LineBrowse::keyTable(int key, int& code) {
       !b.isNil()) {
     if (key == -7 || key == 65655) {
       if (bounded) return false;  // the order of a header's lines stays
-      if (eval(b, {call.aAblak, call.aDataBase}).logicalOr(false)) orderSwitched(*data, *grid, oData);
+      if (evalOrNil(b, {call.aAblak, call.aDataBase}).logicalOr(false)) orderSwitched(*data, *grid, oData);
       return true;
     }
-    eval(b);
+    evalOrNil(b);
     return true;
   }
   if (key == 237) {
-    eval(action);
+    evalOrNil(action);
     return false;
   }
   if (isKey(key, {16, 17, 15, 24})) {
@@ -337,7 +330,7 @@ bool LineBrowse::keyTable(int key, int& code) {
     const Value row = (*data)[BrowseData::nRow];
     if (g().source().goTopBlock) (*g().source().goTopBlock)();
     const Value b = callIfExists("SETKEY_R", {Value(key)});
-    if (b.isBlock()) eval(b);
+    if (b.isBlock()) evalOrNil(b);
     else if (key == 15) callIfExists("SLIST", {oData, call.aAblak, Value(), Value(), call.title});
     else callIfExists("LISTAZ", {oData, Value(), memvar("Felhnev"), {}, {}, {}, {}, {}, {}, Value(key)});
     (*data)[BrowseData::nRow] = row;
@@ -375,7 +368,7 @@ bool LineBrowse::keyTable(int key, int& code) {
     return true;
   }
   if (key == 10) {
-    const Value r = eval(call.ctrlEnter);
+    const Value r = evalOrNil(call.ctrlEnter);
     if (r.isNumeric() && r.asNumber() == 9) {
       returned = true;
       returnedKey = Value(9);
@@ -398,11 +391,11 @@ bool LineBrowse::keyTable(int key, int& code) {
     return false;
   }
   if (key == 13) {
-    if (lAppend.logicalOr(false) || (g().colPos() > 1 && call.lAuto.logicalOr(false))) eval(action);
+    if (lAppend.logicalOr(false) || (g().colPos() > 1 && call.lAuto.logicalOr(false))) evalOrNil(action);
     return false;
   }
   const Value b = callIfExists("SETKEY_R", {Value(key)});
-  if (b.isBlock()) eval(b);
+  if (b.isBlock()) evalOrNil(b);
   return false;
 }
 
@@ -410,7 +403,7 @@ void LineBrowse::loop() {
   firstLines();
   int seeded = 0;
   if (call.totals.isBlock() && !fromSelection) {
-    const Value r = eval(call.totals);
+    const Value r = evalOrNil(call.totals);
     if (r.isNumeric()) seeded = static_cast<int>(r.asNumber());
   }
   refreshFooters();
@@ -437,19 +430,19 @@ void LineBrowse::loop() {
     if (!seededNow) {
       if (code == gui::ev::LbDblClick) {
         if (ctl && ctl->eventBlock(gui::ev::LbDblClick).isBlock()) {
-          eval(ctl->eventBlock(gui::ev::LbDblClick), {mp1, mp2, obj});
+          evalOrNil(ctl->eventBlock(gui::ev::LbDblClick), {mp1, mp2, obj});
           continue;
         }
         if (dataHit(obj, mp1)) {
           if (g().colPos() == 1) {
             if (call.view.isBlock()) {
-              eval(call.view);
+              evalOrNil(call.view);
               grid->setFocus();
               handled = true;
             }
           } else if (fromSelection) {
             callIfExists("DOGET", {oBrowse, call.aDataBase, Value(false)});
-            eval(call.totals);
+            evalOrNil(call.totals);
             continue;
           }
         }
@@ -464,7 +457,7 @@ void LineBrowse::loop() {
           handled = true;
         } else if (startsWith(cap, lang("Megnéz", "Ansehen", "View", "Videti")) ||
                    startsWith(cap, lang("Áttekintés", "Ansehen", "View", "Videti"))) {
-          if (call.view.isBlock()) eval(call.view);
+          if (call.view.isBlock()) evalOrNil(call.view);
           else lineEditor(4);
           handled = true;
         }
@@ -749,7 +742,7 @@ Value TETBROWSE(TetBrowseCall& call) {
     b.window->drawingArea().cargo = Value::array(std::move(follow));
     b.window->cargo = b.oData;
     registerLineBrowse(b.oBrowse, b.oData, b.oWin);
-    eval(elem(call.title, 4));
+    evalOrNil(elem(call.title, 4));
     callIfExists("TDMTQ");
     b.window->show();
   } else if (call.title.isArray()) {
