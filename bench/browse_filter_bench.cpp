@@ -61,7 +61,7 @@ struct Fixture {
     col->column()->dataBlock = rt::CodeBlock::fromFunction([this](rt::Args) { return table::workAreas().area(area)->fieldGet(2); });
     col->xFldSpec = Value(2);
     grid = std::make_shared<gui::BrowseControl>();
-    col->adopt(grid->browse().addColumn(*col->column()));
+    col->adopt(grid->browse().addColumn(*col->column()), grid->browse());
     (*state)[browse::BrowseData::oBrowse] = Value(rt::ObjectPtr(grid));
     column = Value(rt::ObjectPtr(col));
     // The dialog answers "contains 77": about 2 % of the records.

@@ -550,6 +550,13 @@ void Browse::setColors(std::vector<BrowseColor> table) {
   if (view_) view_->viewport()->update();
 }
 
+int Browse::colorEntry(const BrowseColor& c) {
+  for (size_t i = 0; i < colors_.size(); ++i)
+    if (colors_[i].fg == c.fg && colors_[i].bg == c.bg) return static_cast<int>(i) + 1;
+  colors_.push_back(c);
+  return static_cast<int>(colors_.size());
+}
+
 void Browse::setFont(const QFont& f) {
   if (view_) view_->setFont(f);
   widthsDone_ = false;

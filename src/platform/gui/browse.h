@@ -112,6 +112,9 @@ class Browse {
   // Colours: entry 1 is normal cells, 2 the cursor cell; blocks may name further entries.
   void setColors(std::vector<BrowseColor> table);
   const std::vector<BrowseColor>& colors() const { return colors_; }
+  // The 1-based entry holding these colours; appended when the table has none (a colour block
+  // may call it while its row is read).
+  int colorEntry(const BrowseColor& c);
   // Called with no argument for each row read; returns {normal, cursor} like a column's block.
   void setRowColorBlock(rt::BlockPtr b) { rowColorBlock_ = std::move(b); }
 

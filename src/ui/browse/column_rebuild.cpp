@@ -109,7 +109,7 @@ void BROSZLUPDATE(const Value& browseData, const Value& sums) {
           prefix = false;
         }
         if (object) {
-          object->adopt(b.addColumn(*object->column()));
+          object->adopt(b.addColumn(*object->column()), b);
           COLPARSET1(ELEME(columns, static_cast<size_t>(j)), records.size() >= static_cast<size_t>(j) ? records[static_cast<size_t>(j - 1)] : Value());
         }
       }

@@ -85,6 +85,29 @@ void BrowseColumnR::Destroy() {
   xFldSpec = aSzazalek = cDataType = col_->headingCargo = Value();
 }
 
+void BrowseColumnR::adopt(gui::BrowseColumnPtr col, gui::Browse& grid) {
+  col_ = std::move(col);
+  col_->object = weak_from_this();
+  std::weak_ptr<BrowseColumnR> self = weak_from_this();
+  gui::Browse* g = &grid;
+  col_->colorBlock = rt::CodeBlock::fromFunction([self, g](Args args) -> Value {
+    auto me = self.lock();
+    if (!me || !me->colorBlock.isBlock()) return Value();
+    const Value pair = rt::evalBlock(me->colorBlock, args.span());
+    if (!pair.isArray() || pair.asArray()->size() != 2) return Value();
+    // A NIL or unusable colour number keeps the default of its part.
+    auto colourOf = [](const Value& n, const QColor& fallback) {
+      const QColor c = n.isNumeric() ? gui::colorFromNumber(static_cast<long>(n.asInt())) : QColor();
+      return c.isValid() ? c : fallback;
+    };
+    const Value fg = pair.asArray()->items[0];
+    const Value bg = pair.asArray()->items[1];
+    if (!fg.isNumeric() && !bg.isNumeric()) return Value();
+    const gui::BrowseColor normal = g->colors().front();
+    return Value(g->colorEntry({colourOf(fg, normal.fg), colourOf(bg, normal.bg)}));
+  });
+}
+
 void BrowseColumnR::SetColorBlk(const Value& bColor) {
   colorBlock = Value(rt::CodeBlock::fromFunction([bColor](Args) { return BR_SZINCONV(bColor); }));
 }
@@ -114,7 +137,7 @@ rt::ObjectPtr MultiLineColumnRClass() {
 
 std::shared_ptr<BrowseColumnR> newColumn(bool multiLine) {
   auto c = std::make_shared<BrowseColumnR>(multiLine);
-  c->adopt(c->column());
+  c->column()->object = c;
   return c;
 }
 

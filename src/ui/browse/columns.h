@@ -25,13 +25,13 @@ class BrowseColumnR : public rt::Object, public std::enable_shared_from_this<Bro
 
   // The grid column this object describes; the browse adopts it when the column is added.
   gui::BrowseColumnPtr column() const { return col_; }
-  void adopt(gui::BrowseColumnPtr col) {
-    col_ = std::move(col);
-    col_->object = weak_from_this();
-  }
+  // Takes `col`, the column `grid` made of this one, and paints its cells in the colours that
+  // colorBlock gives (the grid outlives the column's place in it).
+  void adopt(gui::BrowseColumnPtr col, gui::Browse& grid);
 
   rt::Value xFldSpec, aSzazalek, cDataType;
-  // The colour block: returns a {foreground, background} pair of palette indexes, or NIL.
+  // The colour block: returns a {foreground, background} pair of colour numbers, or NIL; a
+  // NIL element keeps the browse's default for that part, a NIL pair both.
   rt::Value colorBlock;
   // What the generator gave the column: the data-area width, the footing area's colour
   // (0: none) and the data rows' height in pixels (0: the font's).

@@ -353,7 +353,7 @@ bool KODBROWGEN(BrowGenCall& c) {
     } else if (format.isString()) {
       gc.picture = format.asString();
     }
-    col->adopt(grid.addColumn(gc));
+    col->adopt(grid.addColumn(gc), grid);
     columns.push_back(Value(rt::ObjectPtr(col)));
   }
   if (touch) grid.setRowHeight(static_cast<int>(std::atof(font.c_str()) * 2.5));

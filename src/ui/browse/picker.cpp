@@ -285,7 +285,7 @@ void Picker::build(const Value& avFont) {
       col->colorBlock = bMemo;
     }
     if (pic.isString()) gc.picture = pic.asString();
-    col->adopt(g().addColumn(gc));
+    col->adopt(g().addColumn(gc), g());
     columns.push_back(col);
     secondLines.push_back(second);
   }

@@ -250,7 +250,7 @@ bool KODKERESGEN(LevelBuild& b) {
     const Value colour = elem(b.aColorBlk, static_cast<size_t>(i));
     if (b.aColorBlk.isArray() && colour.isBlock()) col->colorBlock = COLCOLOR(colour);
     if (menu && cell.isNumeric()) gc.picture = "9";
-    col->adopt(grid.addColumn(gc));
+    col->adopt(grid.addColumn(gc), grid);
     columns.emplace_back(rt::ObjectPtr(col));
   }
   ctl->cargo = Value::array(std::move(columns));

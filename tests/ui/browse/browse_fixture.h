@@ -95,7 +95,7 @@ class BrowseTest : public UtilTest {
       c->column()->heading = heading;
       const int f = field;
       c->column()->dataBlock = rt::CodeBlock::fromFunction([area, f](rt::Args) { return wa(area).fieldGet(f); });
-      c->adopt(ctl->browse().addColumn(*c->column()));
+      c->adopt(ctl->browse().addColumn(*c->column()), ctl->browse());
       c->xFldSpec = rt::Value(f);
       columns.push_back(rt::Value(rt::ObjectPtr(c)));
     }

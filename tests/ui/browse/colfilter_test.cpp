@@ -160,7 +160,7 @@ TEST_F(ColumnFilterTest, ASlowFirstMatchGivesARowList) {
     rt::clock::advance(std::chrono::milliseconds(600));
     return wa(area).fieldGet(1);
   });
-  slowCol->adopt(ctl->browse().addColumn(*slowCol->column()));
+  slowCol->adopt(ctl->browse().addColumn(*slowCol->column()), ctl->browse());
   slowCol->xFldSpec = Value(1);
   browse::OSZLOPSZURBE(Value(rt::ObjectPtr(slowCol)));
   rt::clock::setFixed(std::nullopt);

@@ -96,6 +96,51 @@ TEST_F(GeneratorTest, NilSpecsTakeTheFieldsThatHaveHeadingsAndTheWindowFitsTheRe
   EXPECT_EQ(rt::debugString(std::dynamic_pointer_cast<gui::Control>(oBrowse.asObject())->cargo), "{" + std::to_string(area) + ", 0, \"T.DBF\"}");
 }
 
+TEST_F(GeneratorTest, ColumnColourBlocksPaintTheRowsTheyMark) {
+  // Record 2 answers the case's pair, every other record {1, 4}, which keeps the defaults; the
+  // second column's block answers NIL throughout.
+  const int area = makeTable("T", 3);
+  const QColor black(0, 0, 0), white(255, 255, 255);
+  struct Case {
+    Value answer;
+    QColor fg, bg;  // invalid: the default entry
+  } cases[] = {
+      {arr({Value(1), Value(2)}), gui::colorFromNumber(gui::colour::Neutral), gui::colorFromNumber(gui::colour::PaleGray)},
+      {arr({Value(), Value(2)}), black, gui::colorFromNumber(gui::colour::PaleGray)},
+      {arr({Value(3), Value(6)}), gui::colorFromNumber(gui::colour::Brown), gui::colorFromNumber(gui::colour::PaleGray)},
+      {arr({Value(4), Value(8)}), gui::colorFromNumber(gui::colour::Green), gui::colorFromNumber(gui::colour::DarkGray)},
+      {arr({Value(1), Value(4)}), {}, {}},
+      {Value(), {}, {}},
+  };
+  for (const Case& k : cases) {
+    const Value answer = k.answer;
+    const Value marks = blk([answer](rt::Args) {
+      return table::workAreas().currentArea()->fieldGet(1).asNumber() == 2 ? answer : arr({Value(1), Value(4)});
+    });
+    Value specs = arr({Value(1), Value(2)}), fit(false);
+    auto c = call(descriptor({"Szám", "Kód"}, 0), &specs, &fit);
+    c.colorBlocks = arr({marks, blk([](rt::Args) { return Value(); })});
+    wa(area).goTop();
+    ASSERT_TRUE(browse::KODBROWGEN(c));
+    gui::Browse& g = grid();
+    g.forceStable();
+    const std::string what = rt::debugString(k.answer);
+    ASSERT_EQ(g.cellColorIndex(3, 1), 1) << what;
+    EXPECT_EQ(g.cellColorIndex(1, 1), 2) << "the cursor keeps its colours " << what;
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(g.cellColorIndex(row, 2), 1) << what;
+    const gui::BrowseColor& painted = g.colors()[static_cast<size_t>(g.cellColorIndex(2, 1) - 1)];
+    if (!k.fg.isValid()) {
+      EXPECT_EQ(g.cellColorIndex(2, 1), 1) << what;
+    } else {
+      EXPECT_GT(g.cellColorIndex(2, 1), 1) << what;
+      EXPECT_EQ(painted.fg, k.fg) << what;
+      EXPECT_EQ(painted.bg, k.bg) << what;
+    }
+    EXPECT_EQ(g.colors()[0].fg, black);
+    EXPECT_EQ(g.colors()[0].bg, white);
+  }
+}
+
 TEST_F(GeneratorTest, FittingRows) {
   struct Case {
     double records, top, bottom;

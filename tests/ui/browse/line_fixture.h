@@ -90,7 +90,7 @@ class LineTableTest : public BrowseTest {
       col->column()->dataBlock = rt::CodeBlock::fromFunction([area, spec, value](rt::Args) {
         return value ? value() : wa(area).fieldGet(static_cast<int>(spec.asNumber()));
       });
-      col->adopt(g.ctl->browse().addColumn(*col->column()));
+      col->adopt(g.ctl->browse().addColumn(*col->column()), g.ctl->browse());
     }
     rt::Value lo, hi;
     wa(area).setOrder(1);

@@ -63,7 +63,7 @@ class PickerMenusTest : public BrowseTest {
       auto c = browse::newColumn(i == 2);
       c->column()->heading = i == 1 ? "Név" : "Össz;eg";
       c->column()->dataBlock = browse::ABROWSEBLOCK(state, i).asBlock();
-      c->adopt(ctl->browse().addColumn(*c->column()));
+      c->adopt(ctl->browse().addColumn(*c->column()), ctl->browse());
       columns.push_back(Value(rt::ObjectPtr(c)));
     }
     browse::setPickerSlot(state);

@@ -243,6 +243,19 @@ TEST_F(PickerLevelsTest, OnlyAnArrayOfBlocksColoursColumns) {
     auto first = browse::asColumn(Value(g->browse().getColumn(1)->object.lock()));
     auto second = browse::asColumn(Value(g->browse().getColumn(2)->object.lock()));
     ASSERT_TRUE(first && second);
+    // The picker moves over the rows through `n` once built; a two-row stand-in does so here.
+    gui::BrowseSource src;
+    auto row = [] { return static_cast<int64_t>(lookup::common::var("n").numberOr(1)); };
+    auto go = [](int64_t to) { return rt::CodeBlock::fromFunction([to](rt::Args) { rt::assignVar("n", Value(to)); return Value(); }); };
+    src.skipBlock = rt::CodeBlock::fromFunction([row](rt::Args a) {
+      const int64_t from = row(), to = std::clamp<int64_t>(from + static_cast<int64_t>(a[1].numberOr(0)), 1, 2);
+      rt::assignVar("n", Value(to));
+      return Value(to - from);
+    });
+    src.goTopBlock = go(1);
+    src.goBottomBlock = go(2);
+    rt::assignVar("n", Value(1));
+    g->browse().setSource(src);
     EXPECT_EQ(first->colorBlock.isBlock(), k.coloured);
     EXPECT_FALSE(second->colorBlock.isBlock());
     if (k.coloured) {
@@ -250,6 +263,20 @@ TEST_F(PickerLevelsTest, OnlyAnArrayOfBlocksColoursColumns) {
       EXPECT_EQ(rt::debugString(rt::evalBlock(first->colorBlock)), "{NIL, NIL}");
       lookup::common::var("aArray").asArray()->at(1).asArray()->at(2) = Value(true);
       EXPECT_EQ(rt::debugString(rt::evalBlock(first->colorBlock)), "{14, 15}");
+      // On screen: the second row turns brown on pale grey once its last field is true.
+      gui::Browse& grid = g->browse();
+      grid.forceStable();
+      EXPECT_EQ(grid.cellColorIndex(2, 1), 1);
+      lookup::common::var("aArray").asArray()->at(2).asArray()->at(2) = Value(true);
+      grid.refreshAll();
+      grid.forceStable();
+      const gui::BrowseColor& painted = grid.colors()[static_cast<size_t>(grid.cellColorIndex(2, 1) - 1)];
+      EXPECT_EQ(painted.fg, gui::colorFromNumber(gui::colour::Brown));
+      EXPECT_EQ(painted.bg, gui::colorFromNumber(gui::colour::PaleGray));
+      EXPECT_EQ(grid.cellColorIndex(2, 2), 1);
+    } else {
+      g->browse().forceStable();
+      EXPECT_EQ(g->browse().cellColorIndex(2, 1), 1);
     }
     g->destroy();
     table::workAreas().close(table::workAreas().current());
