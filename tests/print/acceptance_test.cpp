@@ -120,6 +120,7 @@ TEST_F(AcceptanceTest, PreviewThenPrintToAFilePrinter) {
   ASSERT_TRUE(gt::pumpUntil([&] { return pv.pageCounterText() == "2 / 3. lap"; }));
   pv.setCopies(2);
   pv.button(print::PreviewWindow::PrintAll)->click();
+  ASSERT_TRUE(gt::waitReading(*t));  // the print run drains what came meanwhile
   pv.button(pv.closeButtonIndex())->click();
   ASSERT_TRUE(gt::waitThreadEnd(*t));
   ASSERT_TRUE(result.has_value());

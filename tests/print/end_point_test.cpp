@@ -191,8 +191,13 @@ struct PreviewRun {
     ASSERT_TRUE(control);
   }
   print::PreviewWindow& pv() { return control->preview(); }
-  bool key(int code, const std::function<bool()>& until) {
+  // A key typed once the preview (or a box it opened) reads: earlier ones are drained.
+  void type(int code) {
+    EXPECT_TRUE(gt::waitReading(*thread));
     gt::sendKey(control, code);
+  }
+  bool key(int code, const std::function<bool()>& until) {
+    type(code);
     return gt::pumpUntil(until);
   }
   bool finish() { return gt::waitThreadEnd(*thread); }
@@ -238,7 +243,7 @@ TEST_F(EndPointTest, PreviewResultTable) {
       EXPECT_EQ(r.pv().buttonCount(), 7);
       EXPECT_EQ(r.pv().focusedButton(), print::PreviewWindow::PrintAll);
     }
-    for (int k : c.keys) gt::sendKey(r.control, k);
+    for (int k : c.keys) r.type(k);
     ASSERT_TRUE(r.finish());
     ASSERT_TRUE(r.result.has_value());
     EXPECT_EQ(*r.result, c.want) << c.keys.size();
@@ -259,7 +264,7 @@ TEST_F(EndPointTest, EnglishLettersAndCopies) {
   const double zoom = pv.zoom();
   ASSERT_TRUE(r.key('+', [&] { return pv.zoom() > zoom; }));
   ASSERT_TRUE(r.key('o', [&] { return pv.zoom() == zoom; }));  // "Zoom ~out", the first "~O"
-  gt::sendKey(r.control, 'c');
+  r.type('c');
   ASSERT_TRUE(r.finish());
   EXPECT_FALSE(*r.result);
 }

@@ -25,11 +25,12 @@ struct SeenBox {
 };
 
 // Reads and answers the windows of a task: each new one is recorded and gets the next key of
-// the script (Esc when it runs out). One window per call.
+// the script (Esc when it runs out) once the task reads input. One window per call.
 class BoxAnswerer {
  public:
   explicit BoxAnswerer(std::vector<int> keys) : keys_(std::move(keys)) {}
   void poll(rt::Task& task) {
+    if (!gui::test::readsInput(task)) return;  // a key posted before the box reads would be drained
     for (auto& w : gui::Window::windowsOf(task)) {
       if (done_.count(w)) continue;
       done_.insert(w);

@@ -374,6 +374,10 @@ void recordMotion(Control& c, rt::Value pos) {
   lastEvents()[threadNumberOfTask(task)] = LastEvent{ev::Motion, std::move(pos), {}, c.weak_from_this()};
 }
 
+namespace {
+constexpr int kReadingWaitMs = 50;
+}
+
 Event nextEvent(int timeoutMs) {
   rt::Task& task = rt::currentTask();
   guiState(task);
@@ -382,12 +386,15 @@ Event nextEvent(int timeoutMs) {
   Event e;
   for (;;) {
     int left = timeoutMs < 0 ? -1 : std::max<int>(0, timeoutMs - static_cast<int>(clock.elapsed()));
+    // A loop reading input waits long or without limit; a drain of pending events waits briefly.
+    guiState(task).readingInput = timeoutMs < 0 || timeoutMs >= kReadingWaitMs;
     bool got = waitUntil(
         [&task] {
           auto* st = guiStateIf(task);
           return st && !st->queue.empty();
         },
         left);
+    if (auto* st = guiStateIf(task)) st->readingInput = false;
     if (!got) return {};
     GuiTaskState& st = guiState(task);
     QueueEntry q = std::move(st.queue.front());

@@ -39,6 +39,7 @@ struct GuiTaskState : rt::TaskSlot {
   std::vector<std::shared_ptr<Window>> windows;  // open windows, oldest first
   Fiber* fiber = nullptr;  // the fiber running this task, if any
   int lastKey = 0;         // the last key taken from the queue (LASTKEY)
+  bool readingInput = false;  // waiting long or without limit for an event (its loop reads)
 };
 
 // The task with this number while it has a GUI state; null otherwise. GUI thread only: the

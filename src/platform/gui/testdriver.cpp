@@ -52,17 +52,27 @@ bool waitThreadEnd(const FunctionThread& t, int timeoutMs) {
   return pumpUntil([&t] { return !t.running(); }, timeoutMs);
 }
 
+bool readsInput(const rt::Task& task) {
+  const GuiTaskState* st = guiStateIf(task);
+  return st && st->readingInput && st->queue.empty();
+}
+
+bool waitReading(const FunctionThread& t, int timeoutMs) {
+  return pumpUntil([&t] { return t.task() && readsInput(*t.task()); }, timeoutMs);
+}
+
 std::shared_ptr<Window> waitWindow(const FunctionThread& t, const std::string& title, int timeoutMs) {
   std::shared_ptr<Window> found;
-  pumpUntil(
+  const bool ready = pumpUntil(
       [&] {
+        found = nullptr;
         if (!t.task()) return false;
         for (auto& w : Window::windowsOf(*t.task()))
           if (w->isVisible() && (title.empty() || w->title().find(title) != std::string::npos)) found = w;
-        return found != nullptr;
+        return found != nullptr && readsInput(*t.task());
       },
       timeoutMs);
-  return found;
+  return ready ? found : nullptr;
 }
 
 void sendKey(const std::shared_ptr<Control>& target, int keyCode) { postKey(target, keyCode); }

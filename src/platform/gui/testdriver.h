@@ -29,7 +29,13 @@ bool pumpUntil(const std::function<bool()>& ready, int timeoutMs = 5000);
 void pump(int ms);
 // Waits until the thread's run has ended.
 bool waitThreadEnd(const FunctionThread& t, int timeoutMs = 5000);
-// Waits until the task has a visible window (whose title contains `title`, when given).
+// Whether the task waits for an event (without limit, or long: not a brief drain wait) and none is queued: its loop reads,
+// past any drain of pending events, so a key posted now reaches that loop.
+bool readsInput(const rt::Task& task);
+// Waits until the thread's task reads input (see readsInput).
+bool waitReading(const FunctionThread& t, int timeoutMs = 5000);
+// Waits until the task has a visible window (whose title contains `title`, when given) and
+// reads input; null when that does not happen in time.
 std::shared_ptr<Window> waitWindow(const FunctionThread& t, const std::string& title = {}, int timeoutMs = 5000);
 
 // Keys and events, addressed as the user's input would be.

@@ -103,6 +103,37 @@ TEST(EventKeys, ClassicAndGuiCodingsConvert) {
   EXPECT_EQ(key::ctrlLetter('C'), 3);
 }
 
+// A task reads input while it waits long or without limit on an empty queue; a brief wait (a
+// drain of pending events) or a queued event does not count.
+TEST(EventKeys, ReadsInputOnlyInALongWaitOnAnEmptyQueue) {
+  test::app();
+  struct Case {
+    int waitMs;
+    bool reads;
+  };
+  for (const Case& c : {Case{-1, true}, Case{500, true}, Case{10, false}}) {
+    SCOPED_TRACE(c.waitMs);
+    bool stop = false;
+    auto t = test::startThread([&] {
+      while (!stop) nextEvent(c.waitMs);
+    });
+    ASSERT_TRUE(test::pumpUntil([&] { return t->task() != nullptr; }));
+    EXPECT_EQ(test::waitReading(*t, 300), c.reads);
+    stop = true;
+    postKey(*t->task(), 'x');
+    ASSERT_TRUE(test::waitThreadEnd(*t));
+  }
+  bool stop = false;
+  auto t = test::startThread([&] {
+    while (!stop) nextEvent();
+  });
+  ASSERT_TRUE(test::waitReading(*t));
+  stop = true;
+  postKey(*t->task(), 'x');
+  EXPECT_FALSE(test::readsInput(*t->task()));  // the key is queued, not yet taken
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+}
+
 TEST(EventKeys, PostedKeysReachTheRightControl) {
   test::app();
   std::shared_ptr<EntryField> f1, f2;

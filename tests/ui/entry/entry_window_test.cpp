@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
@@ -117,12 +119,43 @@ TEST_F(EntryWindowHelpers, ListBoxMarkModes) {
   w->destroy();
 }
 
-TEST_F(EntryWindowHelpers, DrainDropsPendingEvents) {
-  gui::postAppEvent(gui::ev::Keyboard, Value(65));
+// Keys that piled up are taken and dropped: none reaches the window they were posted to.
+TEST_F(EntryWindowHelpers, DrainDropsPendingEventsWithoutHandingThemOn) {
+  auto w = gui::Window::createDialog("drain", {0, 0}, {200, 100});
+  int handled = 0;
+  w->keyboardBlock = Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+    ++handled;
+    return Value();
+  }));
+  gui::postKey(w, 'A');
+  gui::dispatchEvent(gui::nextEvent(0));
+  ASSERT_EQ(handled, 1);  // a dispatched key is seen, so a drained one would be
+  gui::postKey(w, 'B');
+  gui::postKey(w, 'C');
   gui::postAppEvent(gui::ev::Keyboard, Value(66));
-  ASSERT_GE(gui::pendingEvents(), 2u);
+  ASSERT_EQ(gui::pendingEvents(), 3u);
   TDMTQ();
   EXPECT_EQ(gui::pendingEvents(), 0u);
+  EXPECT_EQ(handled, 1);
+  w->destroy();
+}
+
+// It returns once a short wait finds nothing, well before its time bound, and a key that another
+// thread posts after it returned stays queued for the next reader.
+TEST_F(EntryWindowHelpers, DrainEndsWhenQuietAndKeepsLaterKeys) {
+  for (int pending : {0, 5}) {
+    SCOPED_TRACE(pending);
+    for (int i = 0; i < pending; ++i) gui::postAppEvent(gui::ev::Keyboard, Value(65 + i));
+    const auto start = std::chrono::steady_clock::now();
+    TDMTQ();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(150));
+    EXPECT_EQ(gui::pendingEvents(), 0u);
+  }
+  std::thread other([task = &rt::currentTask()] { gui::postKey(*task, 'Z'); });
+  other.join();
+  ASSERT_TRUE(gui::test::pumpUntil([] { return gui::pendingEvents() == 1; }, 2000));
+  EXPECT_EQ(gui::keyOf(gui::nextEvent(0)), 'Z');
 }
 
 }  // namespace vab::entry::entry_window_test

@@ -42,8 +42,10 @@ class ModalReaderTest : public EntryFormTest {
       }
     });
     ASSERT_TRUE(gui::test::pumpUntil([&] { return form && form->isVisible(); }));
+    ASSERT_TRUE(gui::test::waitReading(*thread));  // input sent earlier would be drained
   }
   void key(int k) {
+    EXPECT_TRUE(gui::test::waitReading(*thread));  // keys typed before the reader reads are drained
     gui::test::sendKey(*thread, k);
     gui::test::pump(30);
   }
