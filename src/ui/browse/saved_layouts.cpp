@@ -150,12 +150,14 @@ std::string NEVBEKER(const std::string& proposal, bool& isPrivate) {
   const Value fields = Value::array({Value::array({Value(1)}), Value::array({Value(2), Value(), valid, Value("!")})});
   rt::PrivateScope scope;
   // One slot per field of the saved-lists table (the current one), as the form engine fills it.
+  // Privates live in one growing list: hold them by name, never by reference.
   const table::WorkArea* lists = table::workAreas().currentArea();
-  Value& aGet = scope.declare(
-      "aGet", Value::array(std::vector<Value>(static_cast<size_t>(std::max(lists ? lists->fieldCount() : 0, 2)))));
+  scope.declare("aGet",
+                Value::array(std::vector<Value>(static_cast<size_t>(std::max(lists ? lists->fieldCount() : 0, 2)))));
   callIfExists("AGETGEN", {kimutvez, fields, Value(1)});
+  Value aGet;
   rt::findVar("aGet", aGet);
-  if (!aGet.isArray()) aGet = Value::array({});
+  if (!aGet.isArray()) scope.declare("aGet", aGet = Value::array({}));
   if (aGet.asArray()->size() < 2) aGet.asArray()->items.resize(2);
   aGet.asArray()->items[0] = Value(rt::padr(proposal, 60));
   aGet.asArray()->items[1] = Value(language == 1 ? "M" : "P");
@@ -209,7 +211,7 @@ void SAVEFLDSEL(const Value& browseData) {
   const std::string proc = KIMUTPROCN();
   rt::PrivateScope scope;
   const Value kimutvez = scope.declare("kimutvez", callIfExists("KIMUTFILE"));
-  Value& cMakro = scope.declare("cMakro");
+  scope.declare("cMakro");
   if (!kimutvez.isArray() || !VANDBFILE("KIMUTVEZ")) return;
   const bool arrayBrowse = isArrayBrowse(state);
 
@@ -285,7 +287,7 @@ void SAVEFLDSEL(const Value& browseData) {
       Value descriptor;
       // The descriptor is a variable of that name; the name is never compiled.
       if (criteriaOn && !descName.empty()) {
-        cMakro = Value(descName);
+        scope.declare("cMakro", Value(descName));
         rt::findVar(descName, descriptor);
       }
       table::workAreas().select(saved.prev());
@@ -442,8 +444,8 @@ void LOADFLDSEL(const Value& browseData, const Value& window) {
   const std::string proc = KIMUTPROCN();
   rt::PrivateScope scope;
   const Value kimutvez = scope.declare("kimutvez", callIfExists("KIMUTFILE"));
-  Value& fldSpec = scope.declare("cKimFldSpec", Value(""));
-  Value& kimNev = scope.declare("cKimNev", Value(""));
+  scope.declare("cKimFldSpec", Value(""));
+  scope.declare("cKimNev", Value(""));
   if (!kimutvez.isArray() || !VANDBFILE("KIMUTVEZ")) return;
   const Value full = member(state, "AFLDSPEC");
   std::vector<std::string> names, lists;
@@ -497,8 +499,8 @@ void LOADFLDSEL(const Value& browseData, const Value& window) {
     BROSZLUPDATE(browseData);
     return;
   }
-  fldSpec = Value(lists[chosen - 1]);
-  kimNev = Value(names[chosen - 1]);
+  scope.declare("cKimFldSpec", Value(lists[chosen - 1]));
+  scope.declare("cKimNev", Value(names[chosen - 1]));
   KIMOSZLSEL(browseData, window);
 }
 
