@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "db/access/access.h"
+#include "db/engine/engine.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/literal.h"
 #include "platform/rt/memvar.h"
@@ -45,6 +46,7 @@ class SavedListsTest : public testing::UtilTest {
   void TearDown() override {
     table::workAreas().closeAll();
     access_detail::resetForTests();
+    engine_detail::resetForTests();
     UtilTest::TearDown();
   }
   // KIMUTVEZ with the first `count` of the seven fields and the given (proc, name, marks) rows.
@@ -94,6 +96,11 @@ TEST_F(SavedListsTest, TheDescriptorSpeaksTheLanguageOfTheRun) {
     EXPECT_EQ(byKey.name + " " + byKey.key + " " + byKey.title.stringOr(""), "KIMUTPRC KVPROC " + c.keyTitle);
     EXPECT_EQ(byName.name + " " + byName.key + " " + byName.title.stringOr(""), "KIMUTNEV HUpper(KVKIMNEV) " + c.nameTitle);
   }
+  // On the database server the name order folds case with the server's own function.
+  setDefaultEngineName("ADSDBE");
+  const IndexSpec onServer = indexSpecFrom(KIMUTFILE().asArray()->at(5));
+  engine_detail::resetForTests();
+  EXPECT_EQ(onServer.key, "Upper(KVKIMNEV)");
   // A new array each time: a caller's change does not reach the next one.
   const Value a = KIMUTFILE();
   a.asArray()->at(1).asArray()->at(2) = Value("changed");
