@@ -530,6 +530,34 @@ TEST_F(PickerTest, ColourBlocksReachThePublicEntryOnlyForMultiChoiceOrWhenKept) 
   }
 }
 
+// The caller's colour block gets the cell's value: "körte" is painted brown on pale grey, the
+// other rows (NIL) keep the browse's colours; a block text does the same.
+TEST_F(PickerTest, ColourBlocksPaintTheCellsTheyMark) {
+  const Value asBlock = blk([](rt::Args a) { return a[1].stringOr("") == "körte" ? arr({Value(14), Value(15)}) : Value(); });
+  for (const Value& colour : {asBlock, Value("{|x| iif(x == 'körte', {14, 15}, NIL)}")}) {
+    int plain = 0, marked = 0;
+    gui::BrowseColor painted;
+    run([&] {
+          browse::PickerCall c = call(fruit(), Value(), arr({Value("Színek"), Value(""), blk([&](rt::Args) {
+                                                           auto s = browse::asPickerData(browse::ASZBRDATAGET());
+                                                           gui::Browse& g = *browse::gridOf((*s)[ABrowseData::oBrowse]);
+                                                           g.forceStable();
+                                                           plain = g.cellColorIndex(3, 1);
+                                                           marked = g.cellColorIndex(2, 1);
+                                                           if (marked > 0) painted = g.colors()[static_cast<size_t>(marked - 1)];
+                                                           return Value();
+                                                         })}));
+          c.aColorBlocks = arr({colour});
+          browse::AVALASZT(c);
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) { press(t, w, {key::Esc}); });
+    EXPECT_EQ(plain, 1) << rt::debugString(colour);
+    ASSERT_GT(marked, 1) << rt::debugString(colour);
+    EXPECT_EQ(painted.fg, gui::colorFromNumber(gui::colour::Brown));
+    EXPECT_EQ(painted.bg, gui::colorFromNumber(gui::colour::PaleGray));
+  }
+}
+
 // Offscreen: a multi-choice list marks with "+", Enter returns, Esc gives .F.
 TEST_F(PickerTest, AMultiChoiceListThroughThePublicEntry) {
   for (int last : {key::Enter, key::Esc}) {
