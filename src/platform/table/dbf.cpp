@@ -654,7 +654,14 @@ uint32_t DbfFile::refreshCount() {
     count = std::min(count, sizeHolds_);
   }
   recCount_ = count;
+  countHold_ = holdId_;
   return recCount_;
+}
+
+uint32_t DbfFile::heldCount() {
+  // No other handle changes the count while this one holds the header lock.
+  if (holdId_ != 0 && countHold_ == holdId_) return recCount_;
+  return refreshCount();
 }
 
 namespace {
@@ -867,13 +874,16 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
   uint32_t recno = 0;
   bool ownLock = false;
   try {
-    recno = refreshCount() + 1;
+    recno = heldCount() + 1;
     if (!fileLocked_) {
-      if (!ofdLock(fd_, F_WRLCK, kRecordBase + recno, 1)) {
-        unlockHeader();
-        return 0;
+      // appendable() may have taken it already during this hold.
+      if (!locked_.count(recno)) {
+        if (!ofdLock(fd_, F_WRLCK, kRecordBase + recno, 1)) {
+          unlockHeader();
+          return 0;
+        }
+        locked_.insert(recno);
       }
-      locked_.insert(recno);
       ownLock = true;
     }
     std::vector<uint8_t> data(buf, buf + recordLen_);
@@ -896,7 +906,12 @@ uint32_t DbfFile::appendRecord(const uint8_t* buf) {
 
 bool DbfFile::appendable() {
   if (private_ || exclusive_ || fileLocked_) return true;
-  return ofdFree(fd_, kRecordBase + refreshCount() + 1);
+  // The new record's lock, taken now under the caller's header lock; appendRecord finds it held.
+  const uint32_t next = heldCount() + 1;
+  if (locked_.count(next)) return true;
+  if (!ofdLock(fd_, F_WRLCK, kRecordBase + next, 1)) return false;
+  locked_.insert(next);
+  return true;
 }
 
 void DbfFile::writeBack() {

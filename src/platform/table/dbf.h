@@ -99,6 +99,8 @@ class DbfFile {
   // shared tables read each record fresh.
   uint32_t recCount() const { return recCount_; }
   uint32_t refreshCount();
+  // The count, read from the file unless it was already read during this hold of the header lock.
+  uint32_t heldCount();
 
   void readRecord(uint32_t recno, uint8_t* buf);
   // Records first .. first+count-1 (all within recCount()) into `buf`, one after another, in
@@ -116,8 +118,8 @@ class DbfFile {
   // record's lock (another handle's file lock holds it) cannot be had, nothing is written and
   // 0 is returned.
   uint32_t appendRecord(const uint8_t* buf);
-  // Under the header lock: whether appendRecord would have the new record's lock now (no other
-  // handle holds a file lock), for work that goes before the record.
+  // Under the header lock, for work that goes before the record: takes the new record's lock
+  // (false when another handle's file lock holds it); appendRecord in the same hold finds it held.
   bool appendable();
   // Empties the table (exclusive use).
   void zap();
@@ -215,6 +217,7 @@ class DbfFile {
   bool fileLocked_ = false;
   int headerDepth_ = 0;
   uint64_t holdId_ = 0, holds_ = 0;
+  uint64_t countHold_ = 0;  // the header-lock hold during which the count was last read
   uint32_t sizeHolds_ = 0;  // records the file was last seen to hold (it never shrinks while shared)
   bool writableFd_ = false;  // fd_ is open for writing (read-only tables opened shared are not)
   // Exclusive and writable: the buffering below is allowed.

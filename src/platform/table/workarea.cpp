@@ -573,8 +573,14 @@ bool WorkArea::append() {
     // refused reserves no pages.
     HeaderLock lock(*file_, "DBAPPEND");
     if (file_->appendable()) {
-      reserveIndexPagesLocked();
-      r = file_->appendRecord(blank.data());
+      try {
+        reserveIndexPagesLocked();
+        r = file_->appendRecord(blank.data());
+      } catch (...) {
+        // The lock appendable() took on the record that was not written goes too.
+        if (!file_->fileLocked()) file_->unlockAll();
+        throw;
+      }
     }
   }
   if (r == 0) {
