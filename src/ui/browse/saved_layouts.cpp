@@ -36,7 +36,7 @@ bool isArrayBrowse(rt::Object& state) { return state.className() == "ABrowseData
 Value member(rt::Object& state, const char* name) { return state.getMember(name); }
 
 bool sameSpec(const Value& a, const Value& b) { return util::logicalIfExists("FLDEGYEZIK", {a, b}, false); }
-// 1-based position of the spec in the base list, 0 when it is not there.
+// 1-based position of the column description in the base list, 0 when it is not there.
 size_t positionIn(const Value& full, const Value& spec) {
   for (size_t p = 1; p <= lengthOf(full); ++p)
     if (sameSpec(ELEME(full, p), spec)) return p;
