@@ -24,19 +24,22 @@ namespace vab::zt {
 // The Hungarian name days of a day ("" when none).
 std::string nameDays(int month, int day);
 
-// Backup of the data directory's files into one archive; the archive's path, "" on failure
-// (reported to the user).
+// Backup of the data directory's files into one archive, each table copied under its file
+// lock; the archive's path, "" on failure (reported to the user, the table named).
 std::string backupDataDir(const std::string& dataDir, const std::string& archive);
-// Restores the files of an archive into the data directory; false on failure (reported). Only
-// plain file names are taken from the archive.
-bool restoreDataDir(const std::string& archive, const std::string& dataDir);
+// Restores the files of an archive into the data directory; false on failure (reported), and
+// then the directory is as it was. Only plain file names are taken from the archive; nothing
+// is replaced while a table is open elsewhere. The catalogue's files that the archive does not
+// hold are moved into a dated folder of the data directory, whose path goes to `setAside`
+// ("" when there were none).
+bool restoreDataDir(const std::string& archive, const std::string& dataDir, std::string* setAside = nullptr);
 // The backups of a data directory, newest first.
 std::vector<std::string> backupsOf(const std::string& dataDir);
 // The folder backups go to: "MENTES" in the data directory.
 std::string backupFolder(const std::string& dataDir);
 
-// Copies the data directory's files into the archived-year folder of `year` ("A" + year);
-// the folder, "" on failure.
+// Copies the data directory's files into the archived-year folder of `year` ("A" + year),
+// the tables held exclusively; a folder that is a link is refused. The folder, "" on failure.
 std::string archiveYear(const std::string& dataDir, int year, bool overwrite);
 
 // A password's salted hash as the rights table keeps it, and its check.

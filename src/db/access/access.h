@@ -107,6 +107,13 @@ bool DBSELECT(const rt::Value& xTable, const rt::Value& lLock = {}, const rt::Va
 // nArea the work area. False when the operation failed and the user gave up.
 bool DB_IO(const rt::Value& xTable, int nOp, rt::Value* cAnswer = nullptr, rt::Value* nArea = nullptr);
 
+// Opens the table file at `path` (a full path, not looked for on the data path list) in a free
+// work area of the calling task under `alias`: shared and read-only, or exclusive; tried as
+// DB_IO tries an open, then its error box naming `path`'s file. The work area, 0 when the
+// table stayed in use elsewhere. Jobs that work on the data directory's files whole (backup,
+// restore, the year archive) hold its tables this way.
+int openTableFile(const std::string& path, const std::string& alias, bool exclusive);
+
 // The error box of a failed operation (9: file not found), with its error log file
 // "XA"+hhmmss+".LOG" in the task's data directory. Returns the letter chosen.
 std::string DB_ERROR(const rt::Value& xTable, int nOp);

@@ -228,6 +228,35 @@ bool DB_IO(const Value& xTable, int nOp, Value* cAnswer, Value* nArea) {
   return false;
 }
 
+int openTableFile(const std::string& path, const std::string& alias, bool exclusive) {
+  VAB_PROC("DB_IO");
+  auto& areas = table::workAreas();
+  const int back = areas.current();
+  table::OpenSpec spec;
+  spec.file = path;
+  spec.alias = alias;
+  spec.shared = !exclusive;
+  spec.readOnly = true;  // held, never written through
+  const int op = exclusive ? DBIO_OPEN_EXCLUSIVE : DBIO_OPEN_SHARED;
+  auto cut = path.find_last_of('/');
+  const Value name(cut == std::string::npos ? path : path.substr(cut + 1));
+  double counter = 1;
+  while (counter > 0) {
+    if (const int got = areas.use(spec, 0)) {
+      areas.select(back);
+      return got;
+    }
+    ai::retryWait(100);
+    counter -= 0.1;
+    if (counter <= 0) {
+      std::string ans = DB_ERROR(name, op);
+      if (!ans.empty() && rt::upper(ans).substr(0, 1) == ai::yesLetter()) counter = 1;
+    }
+  }
+  areas.select(back);
+  return 0;
+}
+
 bool DBSELECT(const Value& xTable, const Value& lLock, const Value& nOrder, const Value& lReindex, Value* nArea) {
   VAB_PROC("DBSELECT");
   if (!ai::pathListBuilt()) PATHGEN();
