@@ -530,18 +530,23 @@ std::string archiveYear(const std::string& dataDir, int year, bool overwrite) {
   DirFd dir(folder, true);
   if (dir.fd < 0) return fail(folder.string() + ": " + errnoText(errno));
   const std::vector<fs::path> files = dataFiles(dataDir);
+  // Only regular files of the folder are ever replaced; anything else there stops the archive
+  // before a file is copied.
+  auto notAFile = [&](const std::string& name) {
+    struct stat st;
+    return ::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+  };
+  for (const fs::path& f : files)
+    if (notAFile(f.filename().string()))
+      return fail((folder / f.filename()).string() + ": " + txt("nem fájl", "keine Datei", "not a file"));
   // Nothing is copied while another station or window has a table open.
   for (const fs::path& f : files)
     if (isTableFile(f.filename().string()))
       if (std::string why = holds.take(f, true); !why.empty()) return fail(why);
   for (const fs::path& f : files) {
     const std::string name = f.filename().string();
-    struct stat st;
-    if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISREG(st.st_mode))
-        return fail((folder / name).string() + ": " + txt("nem fájl", "keine Datei", "not a file"));
-      if (!overwrite) continue;
-    }
+    if (notAFile(name)) return fail((folder / name).string() + ": " + txt("nem fájl", "keine Datei", "not a file"));
+    if (!overwrite && ::faccessat(dir.fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) continue;
     // A new file under a name of its own, then renamed over the old: nothing is written
     // through a link or into a file that others share.
     std::string made;
