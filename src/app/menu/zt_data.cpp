@@ -546,7 +546,8 @@ std::string archiveYear(const std::string& dataDir, int year, bool overwrite) {
   for (const fs::path& f : files) {
     const std::string name = f.filename().string();
     if (notAFile(name)) return fail((folder / name).string() + ": " + txt("nem fájl", "keine Datei", "not a file"));
-    if (!overwrite && ::faccessat(dir.fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    struct stat st;
+    if (!overwrite && ::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
     // A new file under a name of its own, then renamed over the old: nothing is written
     // through a link or into a file that others share.
     std::string made;

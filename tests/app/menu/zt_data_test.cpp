@@ -146,7 +146,9 @@ class DataJobTest : public MenuTest {
     for (const auto& e : entries) keep_.push_back(e.second);
     for (size_t i = 0; i < entries.size(); ++i) {
       zip_source_t* src = zip_source_buffer(z, keep_[i].data(), keep_[i].size(), 0);
-      EXPECT_GE(zip_file_add(z, entries[i].first.c_str(), src, 0), 0) << entries[i].first;
+      const zip_int64_t at = zip_file_add(z, entries[i].first.c_str(), src, 0);
+      EXPECT_GE(at, 0) << entries[i].first;
+      zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);  // the bytes as they are
     }
     EXPECT_EQ(zip_close(z), 0);
     return path;
@@ -341,8 +343,8 @@ TEST_F(DataJobTest, RestoreAndYearArchiveRefuseWhileAnotherWindowHasATableOpen) 
   ASSERT_TRUE(gui::test::waitThreadEnd(*holder));
 }
 
-// An archive that names a file twice (in any case) or names a folder of the data directory
-// leaves every file as it was, with no temporaries.
+// An archive that names a file twice (in any case), names a folder of the data directory or
+// has a damaged entry leaves every file as it was, with no temporaries.
 TEST_F(DataJobTest, AHostileArchiveLeavesEveryFileAsItWas) {
   makeTable(data_ / "A.DBF", 1, "old");
   makeTable(data_ / "B.DBF", 1, "old");
@@ -362,8 +364,17 @@ TEST_F(DataJobTest, AHostileArchiveLeavesEveryFileAsItWas) {
     std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
     return zip;
   };
+  // A byte of the last entry's data changed: its check sum no longer holds.
+  auto damaged = [&] {
+    const fs::path zip = archiveOf({{"A.DBF", fresh}, {"B.DBF", fresh}});
+    std::string bytes = bytesOf(zip);
+    bytes[bytes.rfind("new4")] = 'N';
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+    return zip;
+  };
   const std::vector<std::pair<const char*, std::function<fs::path()>>> cases{
       {"twice", twice},
+      {"damaged", damaged},
       {"twice in another case", [&] { return archiveOf({{"A.DBF", fresh}, {"B.DBF", fresh}, {"b.dbf", fresh}}); }},
       {"the backups' folder", [&] { return archiveOf({{"A.DBF", fresh}, {"B.DBF", fresh}, {"MENTES", "x"}}); }},
       {"a year's folder", [&] { return archiveOf({{"A.DBF", fresh}, {"B.DBF", fresh}, {"A2025", "x"}}); }},
