@@ -12,6 +12,7 @@
 #include "app/menu/zt_modules.h"
 #include "db/access/access.h"
 #include "menu_test_support.h"
+#include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/task.h"
@@ -455,25 +456,33 @@ TEST_F(DataJobTest, YearArchiveWritesNothingOutsideTheDataDirectory) {
 }
 
 // A restore leaves the directory as it was backed up: the catalogue's tables made since go
-// into a dated folder (nothing deleted); other files stay.
+// into a dated folder (nothing deleted) that the closing message names; other files stay.
 TEST_F(DataJobTest, RestoreSetsAsideTheTablesTheBackupDoesNotHold) {
-  makeTable(data_ / "PARTNER.DBF", 2);
-  const std::string partner = bytesOf(data_ / "PARTNER.DBF");
-  const std::string made = zt::backupDataDir(data_.string(), (dir_ / "VAB_1.ZIP").string());
-  ASSERT_FALSE(made.empty());
-  makeTable(data_ / "ILLETEK.DBF", 1);
-  const std::string rights = bytesOf(data_ / "ILLETEK.DBF");
-  makeTable(data_ / "PARTNER.DBF", 4);
-  std::ofstream(data_ / "NOTES.TXT") << "notes";
-  std::string aside;
-  ASSERT_TRUE(zt::restoreDataDir(made, data_.string(), &aside));
-  EXPECT_EQ(bytesOf(data_ / "PARTNER.DBF"), partner);
-  EXPECT_FALSE(fs::exists(data_ / "ILLETEK.DBF"));
-  ASSERT_FALSE(aside.empty());
-  EXPECT_EQ(fs::path(aside).parent_path(), data_);
-  EXPECT_EQ(bytesOf(fs::path(aside) / "ILLETEK.DBF"), rights);
-  EXPECT_EQ(bytesOf(data_ / "NOTES.TXT"), "notes");
-  for (const auto& e : fs::directory_iterator(data_)) EXPECT_NE(e.path().filename().string().rfind(".restore", 0), 0u);
+  makeTable(dir_ / "PARTNER.DBF", 2);
+  const std::string partner = bytesOf(dir_ / "PARTNER.DBF");
+  rt::callFunction("MENTTOLT", {Value(1)});
+  ASSERT_EQ(zt::backupsOf(dir_.string()).size(), 1u);
+  makeTable(dir_ / "ILLETEK.DBF", 1);
+  const std::string rights = bytesOf(dir_ / "ILLETEK.DBF");
+  makeTable(dir_ / "PARTNER.DBF", 4);
+  std::ofstream(dir_ / "NOTES.TXT") << "notes";
+  boxes.clear();
+  boxAnswer = "I";  // "Go on ?"
+  auto t = gui::test::startThread([] { rt::callFunction("MENTTOLT", {Value(2)}); });
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Adatmentés visszatöltése"));
+  gui::test::sendKey(*t, gui::key::Enter);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_EQ(bytesOf(dir_ / "PARTNER.DBF"), partner);
+  EXPECT_FALSE(fs::exists(dir_ / "ILLETEK.DBF"));
+  EXPECT_EQ(bytesOf(dir_ / "NOTES.TXT"), "notes");
+  ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+  const std::string closing = boxes[1];
+  EXPECT_NE(closing.find("befejeződött"), std::string::npos) << closing;
+  const auto at = closing.rfind('|');
+  const fs::path aside = closing.substr(at + 1);
+  EXPECT_EQ(aside.parent_path(), dir_);
+  EXPECT_EQ(bytesOf(aside / "ILLETEK.DBF"), rights);
+  for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename().string().rfind(".restore", 0), 0u);
 }
 
 }  // namespace
