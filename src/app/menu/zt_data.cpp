@@ -520,7 +520,13 @@ std::string archiveYear(const std::string& dataDir, int year, bool overwrite) {
     return std::string();
   };
   if (std::string why = archiveFolderFault(folder); !why.empty()) return fail(why);
+  const std::vector<fs::path> files = dataFiles(dataDir);
+  // Nothing is copied while another station or window has a table open.
+  for (const fs::path& f : files)
+    if (isTableFile(f.filename().string()))
+      if (std::string why = holds.take(f, true); !why.empty()) return fail(why);
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    holds.release();
     say(txt("Az archív mappa nem hozható létre:", "Der Archivordner kann nicht erstellt werden:", "The archive folder cannot be made:") +
         "|" + folder.string());
     return {};
@@ -529,7 +535,6 @@ std::string archiveYear(const std::string& dataDir, int year, bool overwrite) {
   // followed.
   DirFd dir(folder, true);
   if (dir.fd < 0) return fail(folder.string() + ": " + errnoText(errno));
-  const std::vector<fs::path> files = dataFiles(dataDir);
   // Only regular files of the folder are ever replaced; anything else there stops the archive
   // before a file is copied.
   auto notAFile = [&](const std::string& name) {
@@ -539,10 +544,6 @@ std::string archiveYear(const std::string& dataDir, int year, bool overwrite) {
   for (const fs::path& f : files)
     if (notAFile(f.filename().string()))
       return fail((folder / f.filename()).string() + ": " + txt("nem fájl", "keine Datei", "not a file"));
-  // Nothing is copied while another station or window has a table open.
-  for (const fs::path& f : files)
-    if (isTableFile(f.filename().string()))
-      if (std::string why = holds.take(f, true); !why.empty()) return fail(why);
   for (const fs::path& f : files) {
     const std::string name = f.filename().string();
     if (notAFile(name)) return fail((folder / name).string() + ": " + txt("nem fájl", "keine Datei", "not a file"));

@@ -336,9 +336,7 @@ TEST_F(DataJobTest, RestoreAndYearArchiveRefuseWhileAnotherWindowHasATableOpen) 
   // Nothing replaced, nothing copied (the error boxes' logs aside).
   auto after = treeOf(dir_);
   std::erase_if(after, [](const auto& e) { return e.first.rfind("XA", 0) == 0; });
-  after.erase("A2025");
   EXPECT_EQ(after, before);
-  EXPECT_TRUE(!fs::exists(dir_ / "A2025") || fs::is_empty(dir_ / "A2025"));
   release = true;
   gui::wakeTask(*holder->task());
   ASSERT_TRUE(gui::test::waitThreadEnd(*holder));
