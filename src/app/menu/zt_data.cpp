@@ -168,9 +168,13 @@ class TableHolds {
     const std::string inUse = name + ": " +
                               txt("használatban van (másik munkaállomáson vagy ablakban)", "wird benutzt (an einem anderen Arbeitsplatz oder Fenster)",
                                   "is in use (at another workstation or in another window)");
+    // Under the table's own name, so the access layer's box names it, unless this task has
+    // that alias open already.
+    std::string alias = rt::upper(file.stem().string());
+    if (table::workAreas().areaOf(alias) != 0) alias = "ZTHOLD" + std::to_string(++serial);
     int area = 0;
     try {
-      area = openTableFile(file.string(), "ZTHOLD" + std::to_string(++serial), exclusive);
+      area = openTableFile(file.string(), alias, exclusive);
     } catch (const rt::RuntimeError& e) {
       if (e.info().genCode == rt::EG_CORRUPTION) return {};
       return name + ": " + e.info().description;
