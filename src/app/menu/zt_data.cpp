@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/menu/lib_dialogs.h"
+#include "app/menu/menurights.h"
 #include "app/menu/zt_modules.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -58,6 +59,7 @@ std::string stamp() {
 std::string zipError(zip_t* z) { return z ? zip_strerror(z) : std::string("zip"); }
 
 void backupJob() {
+  if (!fullRightsOrSay()) return;
   const std::string dir = rt::taskDataDir();
   const std::string folder = backupFolder(dir);
   std::error_code ec;
@@ -70,6 +72,7 @@ void backupJob() {
 }
 
 void restoreJob() {
+  if (!fullRightsOrSay()) return;
   const std::string dir = rt::taskDataDir();
   const auto backups = backupsOf(dir);
   if (backups.empty()) {
@@ -95,6 +98,7 @@ void restoreJob() {
 // archive already there is overwritten only when the second argument is true or the user
 // agrees.
 void archiveJob(const Value& yearArg, const Value& overwriteArg) {
+  if (!fullRightsOrSay()) return;
   int year = yearArg.isNumeric() ? static_cast<int>(yearArg.asInt()) : 0;
   const int thisYear = rt::clock::today().year();
   if (year <= 0) {

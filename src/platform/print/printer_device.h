@@ -24,6 +24,12 @@ using PortResolver = std::function<std::optional<RawTarget>(const std::string& p
 void setPortResolver(PortResolver resolver);
 // True for the names that stand for a printer port rather than a file.
 bool isPortName(std::string_view name);
+// A character device under /dev named without "." or ".." steps (when it exists, it must be a
+// character device): the only paths printing opens as a device.
+bool isDevicePath(std::string_view path);
+// What a port may be mapped to (a setting any station can write): such a device, or the name
+// of a printer queue (no path separators, no control characters). Nothing else.
+bool isPrinterPortTarget(std::string_view target);
 
 // The state of a printer queue as the spooler tells it.
 struct QueueState {

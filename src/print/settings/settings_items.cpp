@@ -123,10 +123,10 @@ void GETFONTMOD() {
 
 VAB_REGISTER(print_settings_items) {
   using rt::Args;
-  rt::registerFunction("PRTIPSET", [](Args) { PRTIPSET(); return Value(); }, 0, 0);
-  rt::registerFunction("SETSPOOL", [](Args) { SETSPOOL(); return Value(); }, 0, 0);
-  rt::registerFunction("TAGOLMOD", [](Args) { TAGOLMOD(); return Value(); }, 0, 0);
-  rt::registerFunction("TTIPVAN", [](Args) { TTIPVAN(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("PRTIPSET", [](Args) { PRTIPSET(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("SETSPOOL", [](Args) { SETSPOOL(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("TAGOLMOD", [](Args) { TAGOLMOD(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("TTIPVAN", [](Args) { TTIPVAN(); return Value(); }, 0, 0);
   rt::registerFunction("GETFONTMOD", [](Args) { GETFONTMOD(); return Value(); }, 0, 0);
 }
 

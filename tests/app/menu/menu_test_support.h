@@ -63,9 +63,9 @@ class MenuTest : public ShellTest {
     menutable_detail::reset();
     loglists_detail::reset();
   }
-  // A test function, removed after the test.
+  // A test function that menu rows may start (an entry point), removed after the test.
   void define(const std::string& name, rt::NativeFn fn) {
-    rt::registerFunction(name, std::move(fn));
+    rt::registerEntryPoint(name, std::move(fn));
     extraFunctions_.push_back(name);
   }
   std::vector<std::shared_ptr<THREAD_R>> threads() {
