@@ -109,6 +109,7 @@ class StartupTest : public testing::ShellTest {
   void TearDown() override {
     for (const char* f : kStandIns) rt::unregisterFunction(f);
     for (const rt::FunctionInfo& f : kept_) rt::registerFunction(f);
+    zt::rights_detail::logOut();
     ::unsetenv("HCIM");
     rt::clock::setFixed(std::nullopt);
     gui::setHotKey(-40, Value());
@@ -609,7 +610,6 @@ TEST_F(StartupTest, UsersInTheRightsTableLogInAndTheAdministratorReachesTheUsers
       {"left", [&] { return !job->running(); }, [] { postQuit(); }},
   };
   EXPECT_EQ(runMain(steps), 0);
-  zt::rights_detail::logOut();
 }
 
 TEST_F(StartupTest, ALeftLogInOrAnUnreadableRightsTableEndsTheProgram) {

@@ -37,6 +37,7 @@ class ZtTest : public MenuTest {
     MenuTest::SetUp();
     rt::publics::set("R_Nyelv", Value(1));
     rt::publics::set("nIllKulcs", Value(9));  // the administrator: the data jobs need level 9
+    zt::rights_detail::logOut();              // no user of an earlier start is logged in
     entry::registerXgetFunctions();
   }
   void TearDown() override {
