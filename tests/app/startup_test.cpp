@@ -629,6 +629,19 @@ TEST_F(StartupTest, ALeftLogInOrAnUnreadableRightsTableEndsTheProgram) {
   }
   EXPECT_EQ(runMain(wrong), 1);
 
+  // A rights table held by another station is told and gives no level.
+  rt::publics::clearAll();
+  table::OpenSpec held = testing::openSpec((dir_ / "ILLETEK.DBF").string());
+  held.shared = false;
+  held.alias = "HELD";
+  const int heldArea = table::workAreas().use(held, table::workAreas().freeArea());
+  ASSERT_GT(heldArea, 0);
+  EXPECT_EQ(runMain({{"the message", [] { return windowWithText("nem nyitható meg") != nullptr; },
+                      [] { press(windowWithText("nem nyitható meg"), "O"); }}}),
+            1);
+  EXPECT_NE(rt::publics::get("nIllKulcs").numberOr(0), 9);
+  table::workAreas().close(heldArea);
+
   // A damaged rights table is told and gives no level.
   rt::publics::clearAll();
   touch("ILLETEK.DBF", "not a table");
