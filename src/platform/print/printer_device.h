@@ -22,6 +22,8 @@ namespace vab::print {
 // (the mapping is a user setting); without a resolver no port is mapped.
 using PortResolver = std::function<std::optional<RawTarget>(const std::string& port)>;
 void setPortResolver(PortResolver resolver);
+// The resolver installed now (tests that stand in for it put it back).
+PortResolver portResolver();
 // True for the names that stand for a printer port rather than a file.
 bool isPortName(std::string_view name);
 // A character device under /dev named without "." or ".." steps (when it exists, it must be a
