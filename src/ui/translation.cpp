@@ -248,8 +248,8 @@ void ZTARRAYSAV(const Value& rows, const std::string& file) {
 
 VAB_REGISTER(translation) {
   using rt::Args;
-  rt::registerFunction("DBFLSTSAV1", [](Args) { DBFLSTSAV1(); return Value(); }, 0, 1);
-  rt::registerFunction("DBFLSTSAVI", [](Args) { DBFLSTSAVI(); return Value(); }, 0, 1);
+  rt::registerEntryPoint("DBFLSTSAV1", [](Args) { DBFLSTSAV1(); return Value(); }, 0, 1);
+  rt::registerEntryPoint("DBFLSTSAVI", [](Args) { DBFLSTSAVI(); return Value(); }, 0, 1);
   rt::registerFunction("SDBFERROR", [](Args a) -> Value { SDBFERROR(a[1]); }, 0, 1);
   rt::registerFunction("HELPKERES", [](Args a) {
     return Value(HELPKERES(static_cast<int>(a[1].numberOr(0)), a[2].stringOr("")));

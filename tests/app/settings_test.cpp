@@ -5,6 +5,8 @@
 #include "app_test_support.h"
 #include "db/access/access.h"
 #include "platform/rt/files.h"
+#include "platform/rt/memfile.h"
+#include "ui/texts/lang.h"
 
 namespace vab {
 namespace {
@@ -98,6 +100,103 @@ TEST_F(SettingsTest, CharacterPrinterPortReapplied) {
     rt::publics::set("SMNetPrinter", c.net);
     PARLOAD();
     EXPECT_EQ(printerOutput(), c.output);
+  }
+}
+
+// Any station can write the settings file: only the settings PARSAV writes come back, each
+// of its default's type; everything else is skipped, named in the error log, and the start
+// goes on with the defaults.
+TEST_F(SettingsTest, APlantedSettingsFileRestoresOnlyGenuineSettings) {
+  settings_detail::setPrinterList(std::vector<std::string>{"Pult"});
+  const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "_outside");
+  const Value helpDescriptor = Value::array(
+      {Value::array({Value("HELP"), Value("Súgó")}), Value::array({Value("Név")}), Value::array({Value("Név")}),
+       Value::array({Value::array({Value("HELP"), Value("HELPNEV+IF(RUNCMD('sh -c \"id > owned.txt\"'),'','')")})})});
+  struct Case {
+    const char* name;
+    Value planted;
+    bool restored;
+  } cases[] = {
+      {"nIllKulcs", Value(9), false},
+      {"nRogz", Value(77), false},
+      {"Help", helpDescriptor, false},
+      {"cRegiDir", Value(outside.string()), false},
+      {"R_Nyelv", Value(-100000), false},
+      {"SMPortLPT1", Value("/dev/../x"), false},
+      {"SMSor_Lap", Value("hatvan"), false},
+      {"SMSzin", Value(1), false},
+      {"SMTagol", Value(false), true},
+      {"SMPortLPT2", Value("/dev/usb/lp0"), true},
+      {"SMPortLPT3", Value("Pult"), true},
+      {"SMPULT", Value::array({Value(9), Value(7)}), true},
+      {"SMNetPrinter", Value("Pult"), true},
+  };
+  rt::NamedValues vars;
+  for (const Case& c : cases) vars.emplace_back(c.name, c.planted);
+  ASSERT_TRUE(rt::writeFileAtomic((dir_ / "MENTT1.XPF").string(), rt::encodeMemFile(vars)));
+  SMGEN();
+  for (const Case& c : cases) {
+    Value got;
+    const bool there = rt::publics::tryGet(c.name, got);
+    if (c.restored)
+      EXPECT_EQ(rt::debugString(got), rt::debugString(c.planted)) << c.name;
+    else
+      EXPECT_TRUE(!there || rt::debugString(got) != rt::debugString(c.planted)) << c.name;
+  }
+  EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 60);
+  EXPECT_EQ(rt::publics::get("SMSzin").logicalOr(false), true);
+  EXPECT_EQ(R_NYELVM(), 1);
+  // The skipped names are in one error log of this run.
+  bool logged = false;
+  for (const auto& e : fs::directory_iterator(rt::workDir())) {
+    if (e.path().filename().string().rfind("XP", 0) != 0) continue;
+    std::string text;
+    if (!rt::readFile(e.path().string(), text) || text.find(dir_.filename().string()) == std::string::npos) continue;
+    logged = true;
+    for (const char* n : {"NILLKULCS", "NROGZ", "HELP", "CREGIDIR", "R_NYELV", "SMPORTLPT1", "SMSOR_LAP", "SMSZIN"})
+      EXPECT_NE(text.find(std::string(" ") + n), std::string::npos) << n;
+    EXPECT_EQ(text.find("SMTAGOL"), std::string::npos);
+    fs::remove(e.path());
+  }
+  EXPECT_TRUE(logged);
+
+  // A genuine setting still round-trips.
+  rt::publics::set("SMSor_Lap", Value(72));
+  PARSAV();
+  rt::publics::clearAll();
+  SMGEN();
+  EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 72);
+  EXPECT_FALSE(rt::publics::get("SMTagol").logicalOr(true));
+}
+
+// The settings, font and stop files stay in the data directory whatever the start directory.
+TEST_F(SettingsTest, StationFilesStayInTheDataDirectory) {
+  const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "_outside");
+  fs::create_directories(outside);
+  rt::publics::set("cRegiDir", Value(outside.string()));
+  SMGEN();
+  rt::publics::set("SMSor_Lap", Value(66));
+  PARSAV();
+  rt::publics::set("cZTFont", Value("10.Arial Bold"));
+  ZTBETUSAV();
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(fs::exists(dir_ / "MENTT1.XPF"));
+  EXPECT_TRUE(fs::exists(dir_ / "FONTT1.TXT"));
+  EXPECT_EQ(fs::path(dataDirFile("../x.TXT")).lexically_normal(), (dir_ / "x.TXT").lexically_normal());
+  EXPECT_EQ(fs::path(dataDirFile("ALT\\x.TXT")).lexically_normal(), (dir_ / "ALT" / "x.TXT").lexically_normal());
+  fs::remove_all(outside);
+}
+
+TEST_F(SettingsTest, LanguageIndexIsOneToThreeWhateverTheVariableHolds) {
+  struct Case {
+    Value code;
+    int index;
+  } cases[] = {{Value(-100000), 1}, {Value(0), 1}, {Value(1), 1}, {Value(2), 2}, {Value(3), 3},
+               {Value(4), 3},       {Value(5), 1}, {Value(100000), 1}, {Value("x"), 1}};
+  for (const Case& c : cases) {
+    rt::publics::set("R_Nyelv", c.code);
+    EXPECT_EQ(R_NYELVM(), c.index) << rt::debugString(c.code);
+    EXPECT_EQ(txt("a", "b", "c"), std::string(1, "abc"[c.index - 1]));
   }
 }
 

@@ -6,18 +6,22 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/menu/dispatch.h"
 #include "app/menu/hotkeys.h"
+#include "app/menu/zt_modules.h"
 #include "app/start/program.h"
 #include "app/start/startup.h"
 #include "app_test_support.h"
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
+#include "db/dict/catalogue.h"
 #include "db/dict/create.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
+#include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "util/identity.h"
 
@@ -104,7 +108,8 @@ class StartupTest : public testing::ShellTest {
   }
   void TearDown() override {
     for (const char* f : kStandIns) rt::unregisterFunction(f);
-    for (const rt::FunctionInfo& f : kept_) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
+    for (const rt::FunctionInfo& f : kept_) rt::registerFunction(f);
+    zt::rights_detail::logOut();
     ::unsetenv("HCIM");
     rt::clock::setFixed(std::nullopt);
     gui::setHotKey(-40, Value());
@@ -115,6 +120,25 @@ class StartupTest : public testing::ShellTest {
     fs::remove_all(dir_);
   }
   void touch(const std::string& name, const std::string& text = "x") { rt::writeFileAtomic((dir_ / name).string(), text); }
+  // The rights table, with one user (code 1, password "titok") at `level` when level > 0.
+  void makeRights(int level) {
+    const db::CatalogueTable* ct = db::Catalogue::builtin().table("ILLETEK");
+    std::vector<table::FieldDef> fields;
+    for (const auto& f : ct->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    const std::string path = (dir_ / "ILLETEK.DBF").string();
+    table::createTable(path, fields);
+    if (level <= 0) return;
+    const int n = table::workAreas().use(testing::openSpec(path));
+    table::WorkArea* w = table::workAreas().area(n);
+    w->append();
+    w->fieldPut("FKOD", Value(1));
+    w->fieldPut("FNEV", Value("Admin"));
+    w->fieldPut("FSZINT", Value(level));
+    w->fieldPut("FROGZKOD", Value(4));
+    w->fieldPut("FJELSZO", Value(zt::passwordHash("titok")));
+    w->commit();
+    table::workAreas().close(n);
+  }
 
   // Runs MAIN while the steps run one after another from the event loop, each when it is ready.
   int runMain(std::vector<Step> steps, const std::string& site = {}, const std::string& lang = {}) {
@@ -495,7 +519,7 @@ TEST_F(StartupTest, DatedStepsBackgroundTaskAndRights) {
   rt::publics::clearAll();
   rt::clock::setFixedLocal(2018, 8, 31, 10);
   touch("OSTSTOP.TXT");
-  touch("ILLETEK.DBF", "");
+  makeRights(0);
   double level = 0, rogz = -1;
   bool exitBlock = true;
   EXPECT_EQ(runMain({{"started", started,
@@ -510,9 +534,121 @@ TEST_F(StartupTest, DatedStepsBackgroundTaskAndRights) {
   EXPECT_EQ(started_, 1);
   EXPECT_EQ(checks, 1);
   EXPECT_FALSE(exitBlock);
-  // With the rights table the log-in sets the level and the recording user.
-  EXPECT_EQ(level, 1);
+  // A rights table without users: a single-user installation with every right, no log-in.
+  EXPECT_EQ(level, 9);
   EXPECT_EQ(rogz, 0);
+}
+
+// The log-in window's two entries typed and confirmed.
+void typeLogIn(const std::string& code, const std::string& password) {
+  auto w = windowTitled("Belépés");
+  ASSERT_TRUE(w);
+  auto fields = gui::test::controls(*w, gui::ControlKind::EntryField);
+  ASSERT_EQ(fields.size(), 2u);
+  gui::test::sendKeys(fields[0], code);
+  gui::test::sendKey(fields[0], gui::key::Enter);
+  gui::test::sendKeys(fields[1], password);
+  gui::test::sendKey(fields[1], gui::key::Enter);
+}
+
+// The processing menu's item under "Rendszer".
+bool selectSystemItem(const std::string& caption) {
+  auto root = ROOTWINDOW();
+  auto bar = root ? gui::MenuBar::of(*root) : nullptr;
+  if (!bar) return false;
+  auto plain = [](std::string c) {
+    std::erase(c, '~');
+    return std::string(rt::alltrim(c));
+  };
+  for (int i = 1; i <= bar->numItems(); ++i) {
+    auto m = bar->getItem(i)->submenu;
+    if (!m || plain(m->title()) != "Feldolgozások") continue;
+    for (int j = 1; j <= m->numItems(); ++j) {
+      auto sub = m->getItem(j)->submenu;
+      if (!sub || (plain(m->getItem(j)->caption) != "Rendszer" && plain(sub->title()) != "Rendszer")) continue;
+      for (int k = 1; k <= sub->numItems(); ++k)
+        if (plain(sub->getItem(k)->caption) == caption) return sub->selectItem(k);
+    }
+  }
+  return false;
+}
+
+std::shared_ptr<THREAD_R> threadWithWindow(const std::string& title) {
+  const Value reg = rt::publics::get("aThread");
+  if (!reg.isArray()) return nullptr;
+  for (const Value& v : reg.asArray()->items) {
+    auto t = std::dynamic_pointer_cast<THREAD_R>(v.isObject() ? v.asObject() : nullptr);
+    if (!t || !t->task()) continue;
+    for (auto& w : gui::Window::windowsOf(*t->task()))
+      if (w->isVisible() && w->title() == title) return t;
+  }
+  return nullptr;
+}
+
+TEST_F(StartupTest, UsersInTheRightsTableLogInAndTheAdministratorReachesTheUsers) {
+  makeRights(9);
+  std::shared_ptr<THREAD_R> job;
+  std::vector<Step> steps = {
+      {"the log-in", [] { return windowTitled("Belépés") != nullptr; }, [] { typeLogIn("1", "rossz"); }},
+      {"refused", [] { return windowWithText("Hibás felhasználó kód vagy jelszó") != nullptr; },
+       [] {
+         EXPECT_EQ(rt::publics::get("nIllKulcs").numberOr(0), 1);
+         press(windowWithText("Hibás felhasználó kód vagy jelszó"), "O");
+       }},
+      {"asked again", [] { return windowTitled("Belépés") != nullptr && !windowWithText("Hibás"); },
+       [] { typeLogIn("1", "titok"); }},
+      {"started", started,
+       [] {
+         EXPECT_EQ(rt::publics::get("nIllKulcs").numberOr(0), 9);
+         EXPECT_EQ(rt::publics::get("nRogz").numberOr(0), 4);
+         // The finance set-up's own log-in finds the user logged in.
+         EXPECT_EQ(rt::callFunction("ILLETEKBE", {Value(), Value()}).numberOr(0), 9);
+         EXPECT_TRUE(selectSystemItem("Felhasználó felvétele"));
+       }},
+      {"the new-user form", [&] { return (job = threadWithWindow("Új felhasználó")) != nullptr; },
+       [&] { gui::test::sendKey(*job, gui::key::Esc); }},
+      {"left", [&] { return !job->running(); }, [] { postQuit(); }},
+  };
+  EXPECT_EQ(runMain(steps), 0);
+}
+
+TEST_F(StartupTest, ALeftLogInOrAnUnreadableRightsTableEndsTheProgram) {
+  makeRights(9);
+  EXPECT_EQ(runMain({{"the log-in", [] { return windowTitled("Belépés") != nullptr; },
+                      [] { gui::postKey(windowTitled("Belépés"), gui::key::Esc); }}}),
+            1);
+  EXPECT_NE(rt::publics::get("nIllKulcs").numberOr(0), 9);
+
+  // Three wrong passwords.
+  rt::publics::clearAll();
+  std::vector<Step> wrong;
+  for (int i = 0; i < 3; ++i) {
+    wrong.push_back({"the log-in", [] { return windowTitled("Belépés") != nullptr; }, [] { typeLogIn("1", "rossz"); }});
+    wrong.push_back({"refused", [] { return windowWithText("Hibás felhasználó kód vagy jelszó") != nullptr; },
+                     [] { press(windowWithText("Hibás felhasználó kód vagy jelszó"), "O"); }});
+  }
+  EXPECT_EQ(runMain(wrong), 1);
+
+  // A rights table held by another station is told and gives no level.
+  rt::publics::clearAll();
+  table::OpenSpec held = testing::openSpec((dir_ / "ILLETEK.DBF").string());
+  held.shared = false;
+  held.alias = "HELD";
+  const int heldArea = table::workAreas().use(held, table::workAreas().freeArea());
+  ASSERT_GT(heldArea, 0);
+  EXPECT_EQ(runMain({{"the message", [] { return windowWithText("nem nyitható meg") != nullptr; },
+                      [] { press(windowWithText("nem nyitható meg"), "O"); }}}),
+            1);
+  EXPECT_NE(rt::publics::get("nIllKulcs").numberOr(0), 9);
+  table::workAreas().close(heldArea);
+
+  // A damaged rights table is told and gives no level.
+  rt::publics::clearAll();
+  touch("ILLETEK.DBF", "not a table");
+  EXPECT_EQ(runMain({{"the message", [] { return windowWithText("nem nyitható meg") != nullptr; },
+                      [] { press(windowWithText("nem nyitható meg"), "O"); }}}),
+            1);
+  EXPECT_NE(rt::publics::get("nIllKulcs").numberOr(0), 9);
 }
 
 TEST_F(StartupTest, VersionFile) {

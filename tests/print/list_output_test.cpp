@@ -18,6 +18,7 @@ class ListOutputTest : public PrintTest {
  protected:
   void SetUp() override {
     PrintTest::SetUp();
+    pdfLibrary_ = libraryModuleFunctions("QPDF_XPP");
     fns_.push_back(std::make_unique<StandIn>("GETGEN", [this](rt::Args a) {
       blocks.push_back(a[8]);
       valids.push_back(a[7]);
@@ -48,8 +49,10 @@ class ListOutputTest : public PrintTest {
   }
   void TearDown() override {
     fns_.clear();
+    if (!pdfLibrary_.empty()) registerLibraryModule("QPDF_XPP", pdfLibrary_);  // a case took it away
     PrintTest::TearDown();
   }
+  std::map<std::string, rt::NativeFn> pdfLibrary_;
   // NYOMFILE with four or five arguments; PDF available unless told.
   struct Result {
     Value ret, name, dest, text, delimited;

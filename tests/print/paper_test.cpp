@@ -18,6 +18,7 @@ class PaperTest : public PrintTest {
     PrintTest::SetUp();
     detail::resetPrinterCodes();
     listLayout() = ListLayout{};
+    ports_ = print::portResolver();
     box_ = std::make_unique<StandIn>("MESSAGEBOX", [this](rt::Args a) {
       questions.push_back({a[3].stringOr(""), a[4].stringOr(""), a[5].stringOr("")});
       std::string r = replies.empty() ? "" : replies.front();
@@ -38,6 +39,7 @@ class PaperTest : public PrintTest {
     box_.reset();
     saves_.reset();
     detail::resetPrinterCodes();
+    print::setPortResolver(ports_);  // the stand-ins write into this test's files
     PrintTest::TearDown();
   }
   void textPrinter(const std::string& printFile) {
@@ -57,6 +59,7 @@ class PaperTest : public PrintTest {
 
  private:
   std::unique_ptr<StandIn> box_, saves_;
+  print::PortResolver ports_;
 };
 
 TEST_F(PaperTest, TextPitchForTheWidth) {

@@ -168,11 +168,26 @@ TEST_F(PdfTest, OutputNameWithoutDialog) {
   Value& k = s.declare("lPdfNNemK", Value(true));
   EXPECT_EQ(OUTPDFFILE(Value("C:\\LISTA\\ARU.PDF"), Value("pdf")), "ARU");
   s.declare("lPdfNNemKPT", Value());
-  EXPECT_EQ(OUTPDFFILE(Value("C:\\LISTA\\ARU.PDF"), Value("pdf")), "C:\\LISTA\\ARU.PDF");
+  EXPECT_EQ(OUTPDFFILE(Value("LISTA\\ARU.PDF"), Value("pdf")), "LISTA\\ARU.PDF");
   s.declare("cPdfName", Value("OTHER"));
   EXPECT_EQ(OUTPDFFILE(Value("C:\\LISTA\\ARU.PDF"), Value()), "OTHER");
   (void)k;
   EXPECT_TRUE(offered.empty());
+}
+
+// The dialog is skipped for a name inside the data directory only: a name planted elsewhere
+// is offered in the dialog, bare.
+TEST_F(PdfTest, ANameOutsideTheDataDirectoryGoesThroughTheDialog) {
+  rt::PrivateScope s;
+  s.declare("lPdfNNemKPT", Value());
+  const std::string outside = (dir_.parent_path() / "planted.pdf").string();
+  for (const std::string& planted : {outside, std::string("../planted.pdf"), std::string("C:\\LISTA\\ARU.PDF")}) {
+    s.declare("cPdfName", Value(planted));
+    offered.clear();
+    answers = {file("chosen.pdf")};
+    EXPECT_EQ(OUTPDFFILE(Value("x.pdf"), Value("pdf")), file("chosen.pdf")) << planted;
+    EXPECT_EQ(offered.size(), 1u) << planted;
+  }
 }
 
 TEST_F(PdfTest, OutputNameDialog) {

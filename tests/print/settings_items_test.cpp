@@ -103,7 +103,14 @@ TEST_F(SettingsItemsTest, PrintModeRedirection) {
   choices = {2};
   PRTIPSET();
   EXPECT_EQ(PrinterDevice::printFile(), file("dos.prn"));
-  EXPECT_EQ(saved, 6);
+  // A file outside the data directory (a planted setting) is never made the print file.
+  const std::string outside = (dir_.parent_path() / (dir_.filename().string() + "_victim.txt")).string();
+  rt::publics::set("SMPrinter", Value(outside));
+  choices = {2};
+  PRTIPSET();
+  EXPECT_EQ(PrinterDevice::printFile(), "");
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_EQ(saved, 7);
 }
 
 TEST_F(SettingsItemsTest, OnOffItems) {

@@ -5,6 +5,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "platform/rt/error.h"
+#include "platform/rt/files.h"
 #include "platform/rt/task.h"
 #include "print/job/job.h"
 #include "print/preview/printing_window.h"
@@ -217,6 +218,33 @@ TEST_F(PortTest, PortsMapBySettingToADeviceOrAQueue) {
   SETPRTO(rt::Value("LPT3"));
   EXPECT_THROW(R_SAY(0, 0, rt::Value("A")), rt::RuntimeError);
   SETPRTO(rt::Value());
+}
+
+// Any station can write the mapping: only a device under /dev or a queue name is printed to.
+TEST_F(PortTest, APortMapsToADeviceOrAQueueOnly) {
+  struct Case {
+    std::string target;
+    bool port;
+  } cases[] = {
+      {"/dev/../x", false}, {"/dev/usb/lp0", true}, {"Pult", true},        {"/dev/null", true},  {"/dev/./null", false},
+      {"/dev//null", false}, {"/dev/", false},      {"/tmp/x", false},     {"../x", false},      {"a/b", false},
+      {"a\\b", false},      {"", false},           {"HP_LaserJet-2", true}, {"..", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(print::isPrinterPortTarget(c.target), c.port) << c.target;
+
+  // A user's file reached through /dev/.. is never opened, neither by the port nor by name.
+  const std::string victim = (dir_ / "victim.txt").string();
+  rt::writeFileAtomic(victim, "keep");
+  rt::publics::set("SMGrafic", rt::Value(false));
+  rt::publics::set("SMPortLPT1", rt::Value("/dev/.." + victim));
+  SETPRTO(rt::Value("LPT1"));
+  EXPECT_THROW(R_SAY(0, 0, rt::Value("A")), rt::RuntimeError);
+  SETPRTO(rt::Value());
+  EXPECT_THROW(SETPRTO(rt::Value("/dev/.." + victim)), rt::RuntimeError);
+  SETPRTO(rt::Value());
+  std::string text;
+  ASSERT_TRUE(rt::readFile(victim, text));
+  EXPECT_EQ(text, "keep");
 }
 
 }  // namespace

@@ -119,9 +119,10 @@ class MenuFormsAcceptance : public ::testing::Test {
   }
 
   // The maintenance of a payment mode as the business code does it: the record, aGet, the form,
-  // and on acceptance the write-back under the record lock. The name must not be empty.
+  // and on acceptance the write-back under the record lock. The name must not be empty. Menu
+  // rows start it: an entry point.
   void registerMaintenance() {
-    rt::registerFunction("FIZMODKARB", [](rt::Args) {
+    rt::registerEntryPoint("FIZMODKARB", [](rt::Args) {
       const Value desc = rt::publics::get("fizmod");
       if (!DBSELECT(desc, Value(false), Value(1))) return Value();
       table::workAreas().currentArea()->goTop();

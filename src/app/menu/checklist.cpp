@@ -212,7 +212,7 @@ VAB_REGISTER(menu_checklist) {
   using rt::Args;
   rt::registerFunction("STARTFILES", [](Args) { STARTFILES(); return Value(); }, 0, 0);
   rt::registerFunction("STARTELL", [](Args) { STARTELL(); return Value(); }, 0, 0);
-  rt::registerFunction("STARTSEGIT", [](Args) { STARTSEGIT(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("STARTSEGIT", [](Args) { STARTSEGIT(); return Value(); }, 0, 0);
   rt::registerFunction("OKELL", [](Args a) { OKELL(a[1].stringOr("")); return Value(); }, 0, 1);
   rt::registerFunction("FDMAIELL", [](Args) { FDMAIELL(); return Value(); }, 0, 3);
 }

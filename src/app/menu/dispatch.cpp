@@ -48,14 +48,10 @@ const MemberEntry kMembers[] = {
 };
 
 std::mutex gRightsMutex;
-std::map<std::string, Value> gMenuRights;  // call text (upper case, blanks dropped) -> right
+std::map<std::string, Value> gMenuRights;  // function name (upper case) -> right
 
-std::string rightKey(std::string_view call) {
-  std::string k;
-  for (char c : rt::upper(call))
-    if (c != ' ') k += c;
-  return k;
-}
+// Rights belong to the function a call starts, not to the spelling of its arguments.
+std::string rightKey(std::string_view call) { return rt::upperName(callTextName(call)); }
 
 Value publicSetting(const char* name) {
   Value v;
@@ -71,15 +67,19 @@ bool isMenu(const Value& v) {
   return c && c->cargo.isArray();
 }
 
-// The rights check of every dispatch: the call's own right, else the right of the menu row
-// with the same call text; no right at all is no requirement. The user's right missing or
-// empty is no right.
-bool rightAllows(Value required, std::string_view callText) {
-  if (rt::isEmpty(required)) required = menuRightOf(callText);
+// The rights check of every dispatch: the right the caller gives (a menu row's or a quick-start
+// button's own right, even when that is none), else the strictest right the menu rows give the
+// function; no right at all is no requirement. The user's right missing or empty is no right.
+bool rightAllows(Value required, bool ownRight, std::string_view callText) {
+  if (!ownRight) required = menuRightOf(callText);
+  // A level written as text ("5" in a character MENUILL, a quick-start button's "0") is that
+  // level; a letter right stays a letter, which a numeric user does not hold.
+  if (required.isString()) {
+    const std::string t(rt::alltrim(required.asString()));
+    if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) required = Value(rt::val(t));
+  }
   if (rt::isEmpty(required)) return true;
-  const Value user = publicSetting("nIllKulcs");
-  if (user.isNumeric() && required.isString()) required = Value(rt::val(required.asString()));
-  return ILLVIZSG(required, user);
+  return ILLVIZSG(required, publicSetting("nIllKulcs"));
 }
 
 void refuseRights() {
@@ -105,7 +105,8 @@ bool prepare(const Value& call, Prepared& out) {
   }
   out.text = call.stringOr("");
   auto parsed = parseCallText(out.text);
-  if (!parsed || !rt::functionExists(parsed->name)) return false;
+  // A call text may come from a table any workstation writes: it starts entry points only.
+  if (!parsed || !rt::functionExists(parsed->name) || !rt::isEntryPoint(parsed->name)) return false;
   out.block = Value(callTextBlock(*parsed, out.text));
   return true;
 }
@@ -196,7 +197,10 @@ bool ILLVIZSG(const Value& required, const Value& user) {
 void recordMenuRight(std::string_view call, const Value& right) {
   std::lock_guard lock(gRightsMutex);
   const std::string k = rightKey(call);
-  if (!k.empty() && !gMenuRights.count(k)) gMenuRights[k] = right;
+  if (k.empty() || rt::isEmpty(right)) return;
+  auto it = gMenuRights.find(k);
+  if (it == gMenuRights.end()) gMenuRights[k] = right;
+  else if (it->second.isNumeric() && right.isNumeric() && right.asNumber() > it->second.asNumber()) it->second = right;
 }
 
 Value menuRightOf(std::string_view call) {
@@ -218,25 +222,32 @@ void MDOPROC(const Value& call, const Value& source, const Value& item, const Va
   std::string caption;
   Value params = Value::array();
   Value required;
+  bool ownRight = false;
   if (isMenu(source)) {
     auto* menu = dynamic_cast<gui::MenuBase*>(source.asObject().get());
     const int pos = static_cast<int>(item.numberOr(0));
     if (menu)
       if (const gui::MenuItem* it = menu->getItem(pos)) caption = it->caption;
     const rt::Array& cargo = *static_cast<gui::Control*>(menu)->cargo.asArray();
-    if (pos >= 1 && pos <= static_cast<int>(cargo.size()) && cargo.at(pos).isArray() && cargo.at(pos).asArray()->size() >= 3)
+    if (pos >= 1 && pos <= static_cast<int>(cargo.size()) && cargo.at(pos).isArray() && cargo.at(pos).asArray()->size() >= 3) {
       required = cargo.at(pos).asArray()->at(3);
+      ownRight = true;
+    }
   } else {
     if (source.isString()) caption = source.asString();
     else if (source.isArray()) params = source;
-    if (item.isString() || item.isNumeric()) required = item;
+    if (item.isString() || item.isNumeric()) {
+      required = item;
+      ownRight = true;
+    }
   }
   (void)check;  // every dispatch is checked; the fourth argument no longer switches it off
   Prepared p;
   const Value callValue = call.isBlock() ? call : Value(call.stringOr(""));
   const std::string text = call.isBlock() ? call.asBlock()->source() : call.stringOr("");
-  // The start-up's background task is the one dispatch without a check.
-  if (rt::isEmpty(background) && !rightAllows(required, text)) {
+  // The start-up's background task is the one dispatch without a check. Stored call texts never
+  // reach this flag: MDOPROC is no entry point.
+  if (rt::isEmpty(background) && !rightAllows(required, ownRight, text)) {
     refuseRights();
     return;
   }
@@ -270,7 +281,7 @@ void DOPROC(const Value& call, const Value& noLog) {
   scope.declare("cProc", call);
   Prepared p;
   const std::string text = call.isBlock() ? call.asBlock()->source() : call.stringOr("");
-  if (!rightAllows(Value(), text)) {
+  if (!rightAllows(Value(), false, text)) {
     refuseRights();
     return;
   }

@@ -1,6 +1,7 @@
 // Function dispatch: every business function starts through MDOPROC in a function thread of its
-// own (THREAD_R), after the rights check and the test that the named function exists, with a
-// start and an end row in the processing log. Idle thread objects are reused.
+// own (THREAD_R), after the rights check and the test that a call text names an entry point
+// (rt::registerEntryPoint), with a start and an end row in the processing log. Idle thread
+// objects are reused.
 #pragma once
 
 #include <memory>
@@ -46,8 +47,10 @@ rt::Value MDOPROCBLK(const rt::Value& call, const rt::Value& caption, const rt::
 rt::Value MDOPROCBLKM(const rt::Value& call);
 rt::Value MDOPROCBLKS(const rt::Value& call);
 
-// The right of the menu row whose call text is `call` (NIL when no row has it). The processing
-// menu records its rows here as it builds them; a call without a right of its own takes it.
+// The right the menu rows give the function that `call` starts, whatever its arguments and
+// spelling (NIL when no row gives one; of several numeric levels the highest). The processing
+// menu records its rows here as it builds them; a call without a right of its own (a checklist
+// button, DOPROC) takes it, while a menu row or a quick-start button keeps its own, even none.
 void recordMenuRight(std::string_view call, const rt::Value& right);
 rt::Value menuRightOf(std::string_view call);
 

@@ -44,29 +44,33 @@ VAB_REGISTER(menu_libentries) {
     const std::string entry = u.entry;
     // The calendar and the calculator write into the entry field they are given (F2 and a
     // double click in an entry hand it over), else into the thread's active one.
-    rt::registerFunction(u.name, [entry](Args a) {
+    rt::registerEntryPoint(u.name, [entry](Args a) {
       std::vector<Value> args;
       if (a.count() >= 1) args.push_back(a[1]);
       utilityEntry(entry.c_str(), std::move(args));
       return Value();
     }, 0, 1);
   }
-  // Base entries: the entry name and how many of the caller's arguments go on.
+  // Base entries: the entry name, how many of the caller's arguments go on, and whether menu
+  // rows start it (the system and settings items; the rest are called by the program itself).
   struct Base {
     const char* name;
     const char* entry;
     int args;
+    bool menu;
   };
-  for (const Base& b : {Base{"REIND", "ReInd_", 1}, Base{"PRINTSETUP", "PSetup", 0}, Base{"FONTSET", "FntSet", 0},
-                        Base{"BOOKMARKEDIT", "BMEdit", 1}, Base{"MENTTOLT", "MentTolt_", 1},
-                        Base{"PRKODKER", "PrKdKer_", 1}, Base{"PO_REND", "PO_Rend_", 0}, Base{"OUTPUTMOD", "OutMod_", 0},
-                        Base{"SORSZ_MOD", "SorSz_Mod_", 0}, Base{"MARGOMOD", "MargoMod_", 0},
-                        Base{"TMPDRVMOD", "TmpDrvMod_", 0}, Base{"EZREDMOD1", "EzrMod1_", 1},
-                        Base{"DBFARCHIV", "DBFArch", 2}, Base{"ILLETEKFELV", "IllFelv_", 1},
-                        Base{"ILLETEKMOD", "IllMod_", 2}, Base{"ILLETEKLST", "IllLst_", 2}, Base{"DBARCHIV", "DBArch_", 5}}) {
+  for (const Base& b : {Base{"REIND", "ReInd_", 1, true}, Base{"PRINTSETUP", "PSetup", 0, false},
+                        Base{"FONTSET", "FntSet", 0, false}, Base{"BOOKMARKEDIT", "BMEdit", 1, false},
+                        Base{"MENTTOLT", "MentTolt_", 1, true}, Base{"PRKODKER", "PrKdKer_", 1, false},
+                        Base{"PO_REND", "PO_Rend_", 0, true}, Base{"OUTPUTMOD", "OutMod_", 0, true},
+                        Base{"SORSZ_MOD", "SorSz_Mod_", 0, true}, Base{"MARGOMOD", "MargoMod_", 0, true},
+                        Base{"TMPDRVMOD", "TmpDrvMod_", 0, true}, Base{"EZREDMOD1", "EzrMod1_", 1, true},
+                        Base{"DBFARCHIV", "DBFArch", 2, true}, Base{"ILLETEKFELV", "IllFelv_", 1, true},
+                        Base{"ILLETEKMOD", "IllMod_", 2, true}, Base{"ILLETEKLST", "IllLst_", 2, true},
+                        Base{"DBARCHIV", "DBArch_", 5, false}}) {
     const std::string entry = b.entry;
     const int n = b.args;
-    rt::registerFunction(b.name, [entry, n](Args a) {
+    rt::NativeFn fn = [entry, n](Args a) {
       std::vector<Value> args;
       for (int i = 1; i <= n; ++i) args.push_back(i <= static_cast<int>(a.count()) ? a[i] : Value());
       if (n <= 4) {
@@ -75,7 +79,9 @@ VAB_REGISTER(menu_libentries) {
         libraryCall(h, entry, std::move(args));
       }
       return Value();
-    }, 0, n);
+    };
+    if (b.menu) rt::registerEntryPoint(b.name, std::move(fn), 0, n);
+    else rt::registerFunction(b.name, std::move(fn), 0, n);
   }
   // The table conversion is the engine's DBCONV itself (registered by the engine under that
   // name); the base module's DBConv_ reaches it.

@@ -194,8 +194,8 @@ VAB_REGISTER(menu_loglists) {
   using rt::Args;
   rt::registerFunction("BEFOK", [](Args) { return Value(BEFOK()); }, 0, 0);
   rt::registerFunction("FELDMENUNEV", [](Args a) { return Value(FELDMENUNEV(a[1].stringOr(""))); }, 0, 1);
-  rt::registerFunction("FLDNAPLLST", [](Args) { FLDNAPLLST(); return Value(); }, 0, 0);
-  rt::registerFunction("FLDNAPLLEV", [](Args) { FLDNAPLLEV(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("FLDNAPLLST", [](Args) { FLDNAPLLST(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("FLDNAPLLEV", [](Args) { FLDNAPLLEV(); return Value(); }, 0, 0);
 }
 
 }  // namespace vab

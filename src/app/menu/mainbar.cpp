@@ -266,6 +266,16 @@ void DBKARBSZM() {
   DB_CLOSEALL();
 }
 
+namespace mainbar_detail {
+std::vector<std::string> dispatchedCalls() {
+  std::vector<std::string> out;
+  for (const SettingsItem& it : kSettings)
+    if (it.call) out.emplace_back(it.call);
+  for (const char* c : {"RFontNagyit()", "Napt_()", "Calc_()", "ZtNevNap_()", "DBKarbSzM()", "StartSegit()"}) out.emplace_back(c);
+  return out;
+}
+}  // namespace mainbar_detail
+
 VAB_REGISTER(menu_mainbar) {
   rt::registerFunction("CREATEMENUSYSTEM", [](rt::Args a) {
     auto bar = a[1].isObject() ? std::dynamic_pointer_cast<gui::MenuBar>(a[1].asObject()) : nullptr;
@@ -274,7 +284,7 @@ VAB_REGISTER(menu_mainbar) {
     if (a.count() >= 2) a.ref(2) = quick;
     return last;
   }, 1, 3);
-  rt::registerFunction("DBKARBSZM", [](rt::Args) { DBKARBSZM(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("DBKARBSZM", [](rt::Args) { DBKARBSZM(); return Value(); }, 0, 0);
 }
 
 }  // namespace vab

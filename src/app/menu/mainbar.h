@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -17,5 +18,10 @@ class MenuBar;
 rt::Value CREATEMENUSYSTEM(const std::shared_ptr<gui::MenuBar>& bar, rt::Value& quick, const std::string& rootId = {});
 // The text-pattern table's maintenance browse, then every table of the thread closed.
 void DBKARBSZM();
+
+namespace mainbar_detail {
+// The call texts the settings and tools menus hand the dispatcher.
+std::vector<std::string> dispatchedCalls();
+}  // namespace mainbar_detail
 
 }  // namespace vab

@@ -101,6 +101,12 @@ void MenuGen() {
 
 namespace menugen_detail {
 size_t planRows() { return std::size(kPlan); }
+std::vector<std::string> planCalls() {
+  std::vector<std::string> out;
+  for (const PlanRow& r : kPlan)
+    if (*r.call) out.emplace_back(r.call);
+  return out;
+}
 }  // namespace menugen_detail
 
 // The menu module of this program ("VAB" + "MENU").

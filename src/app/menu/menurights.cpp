@@ -171,7 +171,7 @@ void MENUGET(const Value& browse, int column, int record) {
 VAB_REGISTER(menu_rights) {
   using rt::Args;
   rt::registerFunction("MENUKIEG", [](Args) { MENUKIEG(); return Value(); }, 0, 0);
-  rt::registerFunction("MENUIEDIT", [](Args) { MENUIEDIT(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("MENUIEDIT", [](Args) { MENUIEDIT(); return Value(); }, 0, 0);
   rt::registerFunction("MENUGET", [](Args a) {
     MENUGET(a[1], static_cast<int>(a[2].numberOr(0)), static_cast<int>(a[3].numberOr(0)));
     return Value();

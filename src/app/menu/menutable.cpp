@@ -373,7 +373,7 @@ VAB_REGISTER(menu_table) {
   rt::registerFunction("FELHNETID", [](Args a) { return Value(FELHNETID(a[1].stringOr(""), a[2].stringOr(""))); }, 2, 2, true);
   rt::registerFunction("VALIDSTR", [](Args a) { return Value(VALIDSTR(a[1].stringOr(""))); }, 1, 1, true);
   rt::registerFunction("MENUKETNYELV", [](Args) { return Value(MENUKETNYELV()); }, 0, 0);
-  rt::registerFunction("MENUFUNCELL", [](Args) { MENUFUNCELL(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("MENUFUNCELL", [](Args) { MENUFUNCELL(); return Value(); }, 0, 0);
   rt::registerFunction("MENUFELD", [](Args a) {
     auto bar = a[2].isObject() ? std::dynamic_pointer_cast<gui::MenuBase>(a[2].asObject()) : nullptr;
     if (!bar) return Value();

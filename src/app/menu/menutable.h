@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -45,4 +46,6 @@ void reset();
 namespace vab::menugen_detail {
 // The number of rows the menu module writes into an empty table.
 size_t planRows();
+// The call texts of the plan's function rows.
+std::vector<std::string> planCalls();
 }  // namespace vab::menugen_detail

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/menu/lib_dialogs.h"
+#include "app/menu/menurights.h"
 #include "app/menu/menutable.h"
 #include "app/menu/zt_modules.h"
 #include "app/settings/settings.h"
@@ -172,6 +173,7 @@ uint32_t recordCountOf(const std::string& path) {
 // the rebuild flag, which rebuilds each of its indexes. The run's table list is aDbfList.
 void reindexRun() {
   VAB_PROC("REIND");
+  if (!fullRightsOrSay()) return;
   rt::PrivateScope scope;
   std::vector<Value> list;
   std::vector<Value> descs;

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "app/menu/lib_dialogs.h"
+#include "app/menu/menurights.h"
 #include "app/menu/zt_modules.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
@@ -233,6 +234,7 @@ const std::set<std::string>& catalogueFiles() {
 }
 
 void backupJob() {
+  if (!fullRightsOrSay()) return;
   const std::string dir = rt::taskDataDir();
   const std::string folder = backupFolder(dir);
   std::error_code ec;
@@ -245,6 +247,7 @@ void backupJob() {
 }
 
 void restoreJob() {
+  if (!fullRightsOrSay()) return;
   const std::string dir = rt::taskDataDir();
   const auto backups = backupsOf(dir);
   if (backups.empty()) {
@@ -275,6 +278,7 @@ void restoreJob() {
 // archive already there is overwritten only when the second argument is true or the user
 // agrees.
 void archiveJob(const Value& yearArg, const Value& overwriteArg) {
+  if (!fullRightsOrSay()) return;
   int year = yearArg.isNumeric() ? static_cast<int>(yearArg.asInt()) : 0;
   const int thisYear = rt::clock::today().year();
   if (year <= 0) {

@@ -46,6 +46,17 @@ std::string archiveYear(const std::string& dataDir, int year, bool overwrite);
 std::string passwordHash(const std::string& password);
 bool passwordMatches(const std::string& password, const std::string& stored);
 
+// The start-up's log-in. Without a rights table, or with one that holds no users, the full
+// level 9; else the level of the user whose code and password match (nRogz is set to the
+// user's recording code). nullopt when the program must not go on: the log-in was left, three
+// passwords were wrong, or the rights table cannot be read (told to the user). The user stays
+// logged in for the run: IllBe_ then answers that level without asking.
+std::optional<int> startLogIn();
+namespace rights_detail {
+// Forgets the logged-in user (tests).
+void logOut();
+}  // namespace rights_detail
+
 // The base module's entries of backup, restore and the year archive, and of the user rights.
 void addDataEntries(std::map<std::string, rt::NativeFn>& entries);
 void addRightsEntries(std::map<std::string, rt::NativeFn>& entries);

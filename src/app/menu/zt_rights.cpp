@@ -1,19 +1,22 @@
 // The base module's user rights over the rights table ILLETEK: new user (IllFelv_), change
 // (IllMod_), list (IllLst_) and the log-in (IllBe_). Passwords are kept only as a salted hash
 // (PBKDF2 with SHA-256); the administration is refused below the unrestricted level 9, whoever
-// starts it; a log-in that fails or is left gives the lowest level 1, never an empty right.
+// starts it; a log-in that fails or is left gives the lowest level 1, never an empty right. The
+// start-up logs the user in once (startLogIn); later log-ins of the run find that user.
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "app/menu/lib_dialogs.h"
 #include "app/menu/menurights.h"
 #include "app/menu/zt_modules.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
+#include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -32,6 +35,11 @@ namespace {
 constexpr int kIterations = 20000;
 constexpr size_t kSaltBytes = 16, kHashBytes = 32;
 constexpr int kLowestLevel = 1;
+constexpr int kFullLevel = 9;
+
+// The user the start-up logged in: the level of the run (none before the log-in).
+std::mutex gSessionMutex;
+std::optional<int> gSessionLevel;
 
 std::string hex(const unsigned char* p, size_t n) {
   static const char* digits = "0123456789abcdef";
@@ -147,14 +155,19 @@ std::optional<UserInput> askUser(const std::string& title, UserInput start, bool
     u.name = std::string(rt::alltrim((*got)[i++]));
     u.level = number((*got)[i++], 0);
     u.remark = std::string(rt::alltrim((*got)[i++]));
-    u.recCode = number((*got)[i++], 0);
+    const std::string recText((*got)[i++]);
+    u.recCode = number(recText, -1);
     u.password = (*got)[i++];
     const std::string again = (*got)[i++];
     std::string fault;
     if (isNew && (*code <= 0)) fault = txt("A kód 1 és 999 közötti szám !", "Der Kode ist eine Zahl von 1 bis 999 !", "The code is a number from 1 to 999 !");
     else if (u.level < 1 || u.level > 9) fault = txt("A szint 1 és 9 közötti szám !", "Die Stufe ist eine Zahl von 1 bis 9 !", "The level is a number from 1 to 9 !");
+    else if (u.recCode < 0 && !rt::alltrim(recText).empty())
+      fault = txt("A rögzítő kód 0 és 999 közötti szám !", "Der Erfasser-Kode ist eine Zahl von 0 bis 999 !",
+                  "The recording code is a number from 0 to 999 !");
     else if (u.password != again) fault = txt("A két jelszó nem egyezik !", "Die Passwörter stimmen nicht überein !", "The passwords differ !");
     else if (isNew && u.password.empty()) fault = txt("A jelszó nem lehet üres !", "Das Passwort darf nicht leer sein !", "The password must not be empty !");
+    if (u.recCode < 0) u.recCode = 0;
     if (fault.empty()) return u;
     say(fault);
     start = u;
@@ -179,12 +192,24 @@ bool tableWithPasswords(RightsTable& t) {
 void newUser() {
   if (!fullRightsOrSay()) return;
   RightsTable t;
-  if (!t.open(true) || !tableWithPasswords(t)) return;
+  // The table is made only when a user is saved: an empty rights table would ask a log-in that
+  // nobody can pass.
+  bool opened = t.open(false);
+  if (opened && !tableWithPasswords(t)) return;
   int code = 0;
   UserInput start;
   for (;;) {
     const auto u = askUser(txt("Új felhasználó", "Neuer Benutzer", "New user"), start, true, &code);
     if (!u) return;
+    if (!opened) {
+      if (!t.open(true)) {
+        say(txt("A jogosultsági tábla nem nyitható meg !", "Die Rechtetabelle kann nicht geöffnet werden !",
+                "The rights table cannot be opened !"));
+        return;
+      }
+      opened = true;
+      if (!tableWithPasswords(t)) return;
+    }
     // The code is tested and the row appended under the table lock, so two administrators
     // never give one code twice.
     if (!t.w().flock()) {
@@ -261,9 +286,35 @@ void listUsers() {
       text.empty() ? txt("Nincs felhasználó felvéve !", "Es gibt keinen Benutzer !", "There are no users !") : text);
 }
 
+// Asks the code and the password, three tries at most; the level of the user who matched.
+std::optional<int> askLogIn(RightsTable& t) {
+  for (int tries = 0; tries < 3; ++tries) {
+    const auto got = libdlg::textBox(txt("Belépés", "Anmeldung", "Log-in"),
+                                     {{txt("Felhasználó kód", "Benutzerkode", "User code"), "", 3},
+                                      {txt("Jelszó", "Passwort", "Password"), "", 30, true}});
+    if (!got) return std::nullopt;
+    const int code = number((*got)[0], 0);
+    const uint32_t rec = code > 0 ? t.find(code) : 0;
+    if (rec) {
+      t.w().goTo(rec);
+      if (passwordMatches((*got)[1], t.w().fieldGet("FJELSZO").stringOr(""))) {
+        const int level = static_cast<int>(t.w().fieldGet("FSZINT").numberOr(kLowestLevel));
+        rt::publics::set("nRogz", Value(static_cast<int>(t.w().fieldGet("FROGZKOD").numberOr(0))));
+        return level >= 1 && level <= kFullLevel ? level : kLowestLevel;
+      }
+    }
+    say(txt("Hibás felhasználó kód vagy jelszó !", "Falscher Benutzerkode oder Passwort !", "Wrong user code or password !"));
+  }
+  return std::nullopt;
+}
+
 // The log-in: the user's level when the code and the password match; without a rights table
-// the unrestricted level, as at start-up.
+// the unrestricted level, as at start-up; the level of the run once the start-up logged in.
 Value logIn() {
+  {
+    std::lock_guard lock(gSessionMutex);
+    if (gSessionLevel) return Value(*gSessionLevel);
+  }
   RightsTable t;
   if (!t.open(false)) return Value(9);
   for (int tries = 0; tries < 3; ++tries) {
@@ -287,6 +338,49 @@ Value logIn() {
 }
 
 }  // namespace
+
+std::optional<int> startLogIn() {
+  {
+    std::lock_guard lock(gSessionMutex);
+    gSessionLevel.reset();
+  }
+  auto logged = [](int level) {
+    std::lock_guard lock(gSessionMutex);
+    gSessionLevel = level;
+    return std::optional<int>(level);
+  };
+  if (FILEPATH("ILLETEK.DBF").empty()) return logged(kFullLevel);
+  RightsTable t;
+  bool opened = false;
+  try {
+    opened = t.open(false);
+  } catch (const rt::RuntimeError&) {
+    opened = false;  // damaged: no rights can be read from it
+  }
+  if (!opened) {
+    say(txt("Illetékességi szint hiba", "Befugnissfehler", "Insufficient privileges"),
+        txt("A jogosultsági tábla (ILLETEK.DBF) nem nyitható meg, belépés nem lehetséges !",
+            "Die Rechtetabelle (ILLETEK.DBF) kann nicht geöffnet werden, keine Anmeldung möglich !",
+            "The rights table (ILLETEK.DBF) cannot be opened, no log-in is possible !"));
+    return std::nullopt;
+  }
+  bool users = false;
+  for (t.w().goTop(); !t.w().eof() && !users; t.w().skip(1))
+    if (!t.w().deleted()) users = true;
+  // Without users the installation is a single-user one with every right.
+  if (!users) return logged(kFullLevel);
+  if (!tableWithPasswords(t)) return std::nullopt;
+  const std::optional<int> level = askLogIn(t);
+  if (!level) return std::nullopt;
+  return logged(*level);
+}
+
+namespace rights_detail {
+void logOut() {
+  std::lock_guard lock(gSessionMutex);
+  gSessionLevel.reset();
+}
+}  // namespace rights_detail
 
 std::string passwordHash(const std::string& password) {
   unsigned char salt[kSaltBytes];

@@ -1,11 +1,16 @@
 #include "app/settings/settings.h"
 
+#include <unistd.h>
+
 #include <QFontDatabase>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "app/start/program.h"
 #include "platform/gui/geometry.h"
+#include "platform/print/printer_device.h"
 #include "platform/print/printer_settings.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
@@ -17,6 +22,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "util/byname.h"
+#include "util/timed_file.h"
 #include "util/environment.h"
 #include "util/hungarian.h"
 #include "util/identity.h"
@@ -25,6 +31,7 @@ namespace vab {
 namespace {
 
 using rt::Value;
+namespace fs = std::filesystem;
 
 std::mutex gMutex;
 std::optional<std::vector<std::string>> gPrinters;
@@ -122,14 +129,69 @@ std::string PRNEVTRAN(std::string_view name) {
   return out;
 }
 
-void PARSAV() { rt::saveMemFile(rt::resolveTaskPath(memFile()), "SM*"); }
+std::string dataDirFile(std::string_view stored) {
+  const std::string resolved = rt::resolveTaskPath(stored);
+  if (rt::insideTaskDataDir(stored)) return resolved;
+  return (fs::path(rt::taskDataDir()) / fs::path(resolved).filename()).string();
+}
+
+void PARSAV() { rt::saveMemFile(dataDirFile(memFile()), "SM*"); }
+
+namespace {
+
+// Settings that no start-up step gives a default, or whose default is NIL: the type a stored
+// value must have. "SMPort" + a port name is checked as a printer port.
+struct SettingType {
+  const char* name;  // upper case
+  char type;
+};
+constexpr SettingType kSettingTypes[] = {
+    {"SMPRTIP_G", 'C'},  {"SMNETPRINTER", 'C'}, {"SMPBIZKELL", 'L'}, {"SMPLSZOV", 'C'},   {"SMFREEZE", 'N'},
+    {"SMINUSZNEM", 'L'}, {"SMILLTIP", 'C'},     {"SMLINEWIDTH", 'N'}, {"SMPRLANDSC", 'L'}, {"SMNOCONV", 'L'},
+    {"SMPDFSAV", 'L'},
+};
+
+// Whether a value from the settings file may be restored: only a setting PARSAV writes ("SM"
+// names), of its default's type. The printers' settings hold a switch or their parameter array.
+bool restorable(const std::string& name, const Value& v, const std::vector<std::string>& printerSettings) {
+  if (name.size() <= 2 || name.compare(0, 2, "SM") != 0) return false;
+  if (name.compare(0, 6, "SMPORT") == 0 && name.size() > 6)
+    return v.isString() && (trim(v.asString()).empty() || print::isPrinterPortTarget(trim(v.asString())));
+  if (std::find(printerSettings.begin(), printerSettings.end(), name) != printerSettings.end())
+    return v.isLogical() || v.isArray();
+  for (const SettingType& t : kSettingTypes)
+    if (name == t.name) return v.isNil() || rt::valType(v) == t.type;
+  Value def;
+  if (!rt::publics::tryGet(name, def) || def.isNil()) return false;
+  return rt::valType(def) == rt::valType(v);
+}
+
+}  // namespace
 
 void PARLOAD() {
-  const std::string path = rt::resolveTaskPath(memFile());
-  std::string probe;
-  if (rt::readFile(path, probe)) {
+  const std::string path = dataDirFile(memFile());
+  std::string bytes;
+  if (rt::readFile(path, bytes)) {
     try {
-      rt::restoreMemFile(path);
+      std::vector<std::string> printerSettings;
+      for (const std::string& p : installedPrinters()) printerSettings.push_back(rt::upperName(trim("SM" + PRNEVTRAN(p))));
+      std::vector<std::string> skipped;
+      for (const auto& [nameIn, value] : rt::decodeMemFile(bytes)) {
+        const std::string name = rt::upperName(nameIn);
+        if (restorable(name, value, printerSettings)) rt::assignVar(name, value);
+        else skipped.push_back(name);
+      }
+      // Any station can write the file: what PARSAV does not write is left out, and named.
+      if (!skipped.empty()) {
+        std::string text = "PARLOAD: " + path + "\r\nSkipped (not a setting of this workstation):";
+        for (const std::string& n : skipped) text += " " + n;
+        text += "\r\n";
+        std::string log;
+        if (const int fd = util::createTimedWorkFile("XP", log); fd >= 0) {
+          rt::writeAll(fd, text);
+          ::close(fd);
+        }
+      }
     } catch (const rt::RuntimeError&) {
       // A damaged settings file leaves the defaults.
     }
@@ -215,7 +277,7 @@ void ZTBETULOAD() {
   std::string font = defaultFontName();
   std::string text;
   // A text without "." names no size: it is ignored whatever it holds.
-  if (rt::readFile(rt::resolveTaskPath(stationFileName("FONT")), text) && text.find('.') != std::string::npos) {
+  if (rt::readFile(dataDirFile(stationFileName("FONT")), text) && text.find('.') != std::string::npos) {
     const std::string tail = text.size() > 2 ? text.substr(2) : std::string();
     if (!tail.empty() && font.find(tail) != std::string::npos) {
       font = text;
@@ -232,7 +294,7 @@ void ZTBETULOAD() {
 }
 
 void ZTBETUSAV() {
-  rt::writeFileAtomic(rt::resolveTaskPath(stationFileName("FONT")), rt::publics::get("cZTFont").stringOr(""));
+  rt::writeFileAtomic(dataDirFile(stationFileName("FONT")), rt::publics::get("cZTFont").stringOr(""));
 }
 
 namespace settings_detail {

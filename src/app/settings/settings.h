@@ -25,7 +25,14 @@ std::string memFileBaseFrom(const StationNameInputs& in);
 std::string SETMEMFILE();
 std::string KEZDODIR();
 void PARSAV();
+// Loads the settings file over the defaults: only the "SM" settings PARSAV writes, each of its
+// default's type (a printer port only when it is one); anything else is skipped and named in
+// the error log.
 void PARLOAD();
+// A per-workstation file (settings, font, stop and log files) in the data directory: the name
+// resolved against it, or, when that leads out of it (a start directory elsewhere, ".."), the
+// bare file name in it.
+std::string dataDirFile(std::string_view stored);
 // Letters (upper case, accents off) and digits of a printer name.
 std::string PRNEVTRAN(std::string_view name);
 // The per-workstation file named with `word` in place of "MENT" + ".TXT" (FONT, STOP, F_N_...).

@@ -103,7 +103,7 @@ void STOPEXE() {
   Value user;
   if (rt::findVar("cRogzNev", user) && !rt::isEmpty(user)) note += DATATOSTR(user) + "\r\n";
   note += openFunctions();
-  rt::writeFileAtomic(rt::resolveTaskPath(stationFileName("STOP")), note);
+  rt::writeFileAtomic(dataDirFile(stationFileName("STOP")), note);
   endProgram(0);
 }
 

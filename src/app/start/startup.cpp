@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "app/menu/zt_modules.h"
 #include "app/screen/metrics.h"
 #include "app/screen/rootwin.h"
 #include "app/screen/winstack.h"
@@ -288,9 +289,12 @@ int MAIN(const std::string& site, const std::string& language) {
     if (programEnding()) throw ProgramEnd{endExitCode()};
     // 22-25.
     if (pub::get("lVerzValt").logicalOr(false)) call("UFCONV");
-    // The user's right level and recording code come from the log-in when the rights table is
-    // there; without it every user has the full level.
-    if (!onPath("ILLETEK.DBF")) pub::set("nIllKulcs", Value(9));
+    // The user's right level and recording code come from the log-in when the rights table
+    // holds users; without users every user has the full level. A log-in that is left or
+    // failed, or a rights table that cannot be read, ends the program.
+    const std::optional<int> level = zt::startLogIn();
+    if (!level) throw ProgramEnd{1};
+    pub::set("nIllKulcs", Value(*level));
     if (pub::get("lPenzugy").logicalOr(false)) {
       call("FILES_KP");
       if (!pub::get("SMPBizKell").isLogical()) call("SZPBVAL");
@@ -449,7 +453,7 @@ bool APPQUIT(const Value& noQuestionArg) {
   if (rt::findVar("cFileNaplo", log) && !rt::isEmpty(log)) {
     std::string name = SETMEMFILE();
     if (name.rfind("MENT", 0) == 0 && name.size() > 4) name = name.substr(4);
-    rt::writeFileAtomic(rt::resolveTaskPath("F_N_" + name + ".TXT"), log.stringOr(""));
+    rt::writeFileAtomic(dataDirFile("F_N_" + name + ".TXT"), log.stringOr(""));
   }
   if (answer != 6) return true;
   if (call("VANFILE", {Value("MENTESEX.TXT")}).logicalOr(false)) {

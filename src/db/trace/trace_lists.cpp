@@ -514,7 +514,7 @@ VAB_REGISTER(db_trace_lists) {
     if (a.count() >= 5) a.ref(5) = spec;
     return Value();
   }, 0, 5);
-  rt::registerFunction("TRTKARB", [](Args) { TRTKARB(); return Value(); }, 0, 1);
+  rt::registerEntryPoint("TRTKARB", [](Args) { TRTKARB(); return Value(); }, 0, 1);
   rt::registerFunction("TRMOVEF5", [](Args a) { TRMOVEF5(a[1], static_cast<int>(a[2].numberOr(0))); return Value(); }, 0, 2);
   rt::registerFunction("TRMOVEF4", [](Args a) {
     Value spec = a[4];
@@ -526,9 +526,9 @@ VAB_REGISTER(db_trace_lists) {
   rt::registerFunction("TRLIST1MOVE", [](Args a) { TRLIST1MOVE(a[1], static_cast<int>(a[2].numberOr(0))); return Value(); }, 0, 2);
   rt::registerFunction("TRFEJLEV2", [](Args a) { return TRFEJLEV2(a[1], a[2], a[3]); }, 0, 3);
   rt::registerFunction("TRTETLEV2", [](Args a) { return TRTETLEV2(a[1], a[2], a[3]); }, 0, 3);
-  rt::registerFunction("TRFEJLEV", [](Args) { TRFEJLEV(); return Value(); }, 0, 0);
-  rt::registerFunction("TRTETLEV", [](Args) { TRTETLEV(); return Value(); }, 0, 0);
-  rt::registerFunction("TRANZDISP", [](Args) { TRANZDISP(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("TRFEJLEV", [](Args) { TRFEJLEV(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("TRTETLEV", [](Args) { TRTETLEV(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("TRANZDISP", [](Args) { TRANZDISP(); return Value(); }, 0, 0);
   rt::registerFunction("TRLIST1", [](Args a) {
     Value spec = a[2];
     TRLIST1(a[1], &spec);

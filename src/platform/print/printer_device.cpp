@@ -1,5 +1,6 @@
 #include "platform/print/printer_device.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,10 +119,39 @@ void setPortResolver(PortResolver resolver) {
   vab::print::resolver() = std::move(resolver);
 }
 
+PortResolver portResolver() {
+  std::lock_guard lock(resolverMutex());
+  return vab::print::resolver();
+}
+
 bool isPortName(std::string_view name) {
   const std::string u = upper(name);
   if (u.empty() || u == "PRN") return true;
   return u.size() == 4 && (u.starts_with("LPT") || u.starts_with("COM")) && u[3] >= '1' && u[3] <= '4';
+}
+
+bool isDevicePath(std::string_view path) {
+  if (!path.starts_with("/dev/") || path.size() <= 5) return false;
+  size_t from = 5;
+  while (from <= path.size()) {
+    size_t slash = path.find('/', from);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view step = path.substr(from, slash - from);
+    if (step.empty() || step == "." || step == "..") return false;
+    from = slash + 1;
+  }
+  struct stat st {};
+  const std::string p(path);
+  if (::stat(p.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) return false;
+  return true;
+}
+
+bool isPrinterPortTarget(std::string_view target) {
+  if (target.starts_with("/")) return isDevicePath(target);
+  if (target.empty() || target == "." || target == "..") return false;
+  return std::none_of(target.begin(), target.end(), [](char c) {
+    return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
 }
 
 void PrinterDevice::setPrintFile(const std::string& target, bool append) {
@@ -135,6 +165,8 @@ void PrinterDevice::setPrintFile(const std::string& target, bool append) {
     return;  // opened on first output
   }
   const std::string path = rt::resolveTaskPath(t);
+  // A path that names /dev but steps out of it (or is no character device) is never opened.
+  if (path.starts_with("/dev/") && !isDevicePath(path)) deviceError("Not a printer device: " + path);
   RawTarget rt = path.starts_with("/dev/") ? RawTarget::device(path) : RawTarget::file(path, append);
   s.out = std::make_unique<RawPrinter>(rt);
   s.given = t;

@@ -22,8 +22,16 @@ namespace vab::print {
 // (the mapping is a user setting); without a resolver no port is mapped.
 using PortResolver = std::function<std::optional<RawTarget>(const std::string& port)>;
 void setPortResolver(PortResolver resolver);
+// The resolver installed now (tests that stand in for it put it back).
+PortResolver portResolver();
 // True for the names that stand for a printer port rather than a file.
 bool isPortName(std::string_view name);
+// A character device under /dev named without "." or ".." steps (when it exists, it must be a
+// character device): the only paths printing opens as a device.
+bool isDevicePath(std::string_view path);
+// What a port may be mapped to (a setting any station can write): such a device, or the name
+// of a printer queue (no path separators, no control characters). Nothing else.
+bool isPrinterPortTarget(std::string_view target);
 
 // The state of a printer queue as the spooler tells it.
 struct QueueState {

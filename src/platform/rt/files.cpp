@@ -399,6 +399,19 @@ void setTaskDataDir(std::string_view dir) {
 
 std::string resolveTaskPath(std::string_view stored) { return resolvePath(taskDataDir(), stored); }
 
+bool insideTaskDataDir(std::string_view stored) {
+  namespace fs = std::filesystem;
+  std::string resolved;
+  if (!tryResolvePath(taskDataDir(), stored, resolved)) return false;
+  std::error_code ec;
+  const fs::path dir = fs::weakly_canonical(fs::path(taskDataDir()), ec);
+  if (ec) return false;
+  const fs::path p = fs::weakly_canonical(fs::path(resolved), ec);
+  if (ec) return false;
+  const fs::path rel = p.lexically_relative(dir);
+  return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
 // ---- work files ----
 
 std::string workDir() {

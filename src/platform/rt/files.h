@@ -62,6 +62,9 @@ void setTaskDataDir(std::string_view dir);
 void setDefaultDataDir(std::string_view dir);
 // resolvePath(taskDataDir(), stored).
 std::string resolveTaskPath(std::string_view stored);
+// True when the path (resolved against the task's data directory, symbolic links followed as
+// far as they exist) lies inside that directory.
+bool insideTaskDataDir(std::string_view stored);
 
 // ---- work files --------------------------------------------------------------------------
 

@@ -44,6 +44,23 @@ void registerFunction(std::string_view name, NativeFn fn, int minArgs, int maxAr
   fi.pure = pure;
   add(std::move(fi));
 }
+void registerEntryPoint(std::string_view name, NativeFn fn, int minArgs, int maxArgs) {
+  FunctionInfo fi;
+  fi.name = upperName(name);
+  fi.fn = std::move(fn);
+  fi.minArgs = minArgs;
+  fi.maxArgs = maxArgs;
+  fi.entry = true;
+  add(std::move(fi));
+}
+void registerFunction(FunctionInfo fi) {
+  fi.name = upperName(fi.name);
+  add(std::move(fi));
+}
+bool isEntryPoint(std::string_view name) {
+  const FunctionInfo* fi = findFunction(name);
+  return fi && fi->entry;
+}
 void unregisterFunction(std::string_view name) {
   auto& r = reg();
   std::unique_lock lk(r.mu);

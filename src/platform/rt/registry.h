@@ -19,6 +19,7 @@ struct FunctionInfo {
   int minArgs = 0;
   int maxArgs = -1;  // -1: any
   bool pure = false;  // side-effect free: allowed in restricted texts
+  bool entry = false;  // an entry point: stored call texts may start it
 };
 
 // Registers (or replaces) a function. Names are case-insensitive. At start-up (inside a
@@ -26,6 +27,14 @@ struct FunctionInfo {
 // one name two meanings would leave whichever registered last.
 void registerFunction(std::string_view name, NativeFn fn, int minArgs = 0, int maxArgs = -1, bool pure = false);
 void unregisterFunction(std::string_view name);
+// Registers a function that call texts kept in shared tables (menu rows, start-up checklist
+// rows, quick-start buttons, saved lists) may start: an entry point. registerFunction never makes
+// one. Nothing that runs commands, writes or deletes files, or compiles text is an entry point.
+void registerEntryPoint(std::string_view name, NativeFn fn, int minArgs = 0, int maxArgs = -1);
+// Registers (or replaces) a function as described, flags included (tests put saved entries back).
+void registerFunction(FunctionInfo fi);
+// True when the name is registered as an entry point.
+bool isEntryPoint(std::string_view name);
 
 // The registered function, or nullptr. Does not record the name as missing.
 const FunctionInfo* findFunction(std::string_view name);

@@ -216,7 +216,9 @@ std::string OUTPDFFILE(const Value& nameArg, const Value& extArg) {
   if (rt::findVar("cPdfName", override) && override.isString() && !override.asString().empty())
     name = override.asString();
   if (!name.empty()) {
-    if (varExists("lPdfNNemKPT")) return name;
+    // A name given in a variable skips the dialog only inside the data directory; anything
+    // else is offered in the dialog.
+    if (varExists("lPdfNNemKPT") && rt::insideTaskDataDir(name)) return name;
     // Directory first, so a dot in a folder name does not cut the name.
     if (const size_t sep = lastSeparator(name); sep != std::string::npos) name = name.substr(sep + 1);
     if (const size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);

@@ -134,7 +134,7 @@ double ZTBETUSIZE() {
 VAB_REGISTER(print_font_zoom) {
   using rt::Args;
   rt::registerFunction("RFONTMERET", [](Args) { RFONTMERET(); return Value(); }, 0, 0);
-  rt::registerFunction("RFONTNAGYIT", [](Args) { RFONTNAGYIT(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("RFONTNAGYIT", [](Args) { RFONTNAGYIT(); return Value(); }, 0, 0);
   rt::registerFunction("TORZFELD", [](Args a) {
     std::vector<std::string> p;
     if (a[1].isArray())

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/print/printer_device.h"
+#include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -82,7 +83,11 @@ void PRTIPSET() {
     const std::string net = trim(rt::publics::get("SMNetPrinter").stringOr(""));
     const std::string printer = trim(rt::publics::get("SMPrinter").stringOr(""));
     if (!net.empty()) print::PrinterDevice::setPrintQueue(net);
-    else if (!printer.empty() && rt::upper(printer) != "LPT1") print::PrinterDevice::setPrintFile(printer);
+    // A print file named by the setting stays in the data directory; ports and devices are
+    // checked where they are opened.
+    else if (!printer.empty() && rt::upper(printer) != "LPT1" &&
+             (print::isPortName(printer) || printer.starts_with("/dev/") || rt::insideTaskDataDir(printer)))
+      print::PrinterDevice::setPrintFile(printer);
   }
   util::callIfExists("PARSAV");
 }
@@ -123,10 +128,10 @@ void GETFONTMOD() {
 
 VAB_REGISTER(print_settings_items) {
   using rt::Args;
-  rt::registerFunction("PRTIPSET", [](Args) { PRTIPSET(); return Value(); }, 0, 0);
-  rt::registerFunction("SETSPOOL", [](Args) { SETSPOOL(); return Value(); }, 0, 0);
-  rt::registerFunction("TAGOLMOD", [](Args) { TAGOLMOD(); return Value(); }, 0, 0);
-  rt::registerFunction("TTIPVAN", [](Args) { TTIPVAN(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("PRTIPSET", [](Args) { PRTIPSET(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("SETSPOOL", [](Args) { SETSPOOL(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("TAGOLMOD", [](Args) { TAGOLMOD(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("TTIPVAN", [](Args) { TTIPVAN(); return Value(); }, 0, 0);
   rt::registerFunction("GETFONTMOD", [](Args) { GETFONTMOD(); return Value(); }, 0, 0);
 }
 

@@ -281,7 +281,7 @@ VAB_REGISTER(print_paper) {
   using rt::Args;
   rt::registerFunction("PAPIRSZEL", [](Args a) { return Value(PAPIRSZEL(a[1])); }, 0, 1);
   rt::registerFunction("PAPIRVALT", [](Args) { PAPIRVALT(); return Value(); }, 0, 0);
-  rt::registerFunction("SORVALT", [](Args) { SORVALT(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("SORVALT", [](Args) { SORVALT(); return Value(); }, 0, 0);
 }
 
 }  // namespace vab

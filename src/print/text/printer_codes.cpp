@@ -343,7 +343,7 @@ VAB_REGISTER(print_printer_codes) {
   rt::registerFunction("FMEGALLIT", [](Args) { return Value(FMEGALLIT()); }, 0, 0);
   rt::registerFunction("VANBLOKK", [](Args) { return Value(VANBLOKK()); }, 0, 0);
   rt::registerFunction("VANLANDSCAPE", [](Args) { return Value(VANLANDSCAPE()); }, 0, 0);
-  rt::registerFunction("GPREGZAKT", [](Args) { GPREGZAKT(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("GPREGZAKT", [](Args) { GPREGZAKT(); return Value(); }, 0, 0);
 }
 
 }  // namespace vab

@@ -13,6 +13,7 @@
 #include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "ui/lookup/lookup_common.h"
@@ -229,6 +230,13 @@ void agtorarImport(const std::string& path) {
   }
   log.close();
   say(std::string(rt::alltrim(rt::str(static_cast<double>(count), 6, 0))) + " árutörzs adatmódosítás történt !");
+}
+
+// Started from the processing menu, each in a function thread of its own.
+VAB_REGISTER(lookup_margin_sheet) {
+  rt::registerEntryPoint("WEBSHOP", [](rt::Args) { WEBSHOP(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("AGTORAREXP", [](rt::Args) { AGTORAREXP(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("AGTORARIMP", [](rt::Args) { AGTORARIMP(); return Value(); }, 0, 0);
 }
 
 }  // namespace vab::lookup

@@ -270,9 +270,9 @@ double DBFSIZE() {
 
 VAB_REGISTER(lookup_table_maint) {
   using rt::Args;
-  rt::registerFunction("DBKARB", [](Args a) { DBKARB(a[1], a[2], a[3]); return Value(); }, 1, 3);
-  rt::registerFunction("FOKSZKARB", [](Args) { FOKSZKARB(); return Value(); }, 0, 0);
-  rt::registerFunction("KSHKARB", [](Args) { return KSHKARB(); }, 0, 0);
+  rt::registerEntryPoint("DBKARB", [](Args a) { DBKARB(a[1], a[2], a[3]); return Value(); }, 1, 3);
+  rt::registerEntryPoint("FOKSZKARB", [](Args) { FOKSZKARB(); return Value(); }, 0, 0);
+  rt::registerEntryPoint("KSHKARB", [](Args) { return KSHKARB(); }, 0, 0);
   rt::registerFunction("RTOROL1", [](Args a) { RTOROL1(a[1]); return Value(); }, 0, 1);
   rt::registerFunction("RVISSZA1", [](Args a) { RVISSZA1(a[1]); return Value(); }, 0, 1);
   rt::registerFunction("MUKJELZ", [](Args a) { MUKJELZ(a[1], a[2]); return Value(); }, 0, 2);

@@ -71,7 +71,13 @@ std::string R_NYELV(const Value& texts) {
   return pick(v);
 }
 
-int R_NYELVM() { return std::min(3, R_NYELV_KOD()); }
+int R_NYELVM() {
+  // Every three-variant table is indexed with this: Serbian (4) reads the English texts, and
+  // a code outside the four languages (a planted R_Nyelv) counts as Hungarian.
+  const int code = R_NYELV_KOD();
+  if (code < 1 || code > 4) return 1;
+  return std::min(3, code);
+}
 
 std::string txt(std::string_view hu, std::string_view de, std::string_view en) {
   switch (R_NYELVM()) {

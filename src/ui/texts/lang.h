@@ -16,7 +16,8 @@ int R_NYELV_KOD();
 std::string R_NYELV(std::string_view hu, std::string_view de, std::string_view en, std::string_view sr = {});
 // The same for a four-element array of texts (missing or non-text elements count as empty).
 std::string R_NYELV(const rt::Value& texts);
-// Index into three-variant texts: the code capped at 3.
+// Index into three-variant texts, always 1 to 3: the code capped at 3; a code outside 1 to 4
+// counts as 1.
 int R_NYELVM();
 
 // A text in the three interface languages, picked by R_NYELVM().

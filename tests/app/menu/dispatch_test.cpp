@@ -1,7 +1,12 @@
 // Function dispatch: the rights rule, the reading of call texts, the choice and reuse of thread
 // objects, and the start and end rows of the processing log.
+#include <filesystem>
+
 #include "app/menu/calltext.h"
+#include "app/menu/mainbar.h"
 #include "menu_test_support.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/events.h"
 #include "platform/rt/clock.h"
 
 namespace vab::testing {
@@ -291,6 +296,137 @@ TEST_F(DispatchTest, DoprocRunsHereWithOrWithoutLogRows) {
   DOPROC(Value("Here(x)"));
   EXPECT_EQ(boxes, std::vector<std::string>{kNotFound});
   EXPECT_EQ(logRows().size(), 1u);
+}
+
+// A menu whose rows all start `call` with the rights given, one row each.
+std::shared_ptr<gui::Menu> menuOf(const std::string& call, std::vector<Value> rights) {
+  auto menu = std::make_shared<gui::Menu>();
+  menu->cargo = Value::array();
+  for (const Value& r : rights) {
+    menu->addItem("Sor", MDOPROCBLKM(Value(call)));
+    menu->cargo.asArray()->items.push_back(Value::array({Value("help"), Value(call), r}));
+    recordMenuRight(call, r);
+  }
+  return menu;
+}
+
+// Picks a row as the user does: the menu's event, handled by the event loop of this thread.
+bool choose(gui::Menu& menu, int pos) {
+  if (!menu.selectItem(pos)) return false;
+  while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
+  return true;
+}
+
+TEST_F(DispatchTest, AMenuRowStartsEntryPointsOnly) {
+  makeLog();
+  rt::publics::set("nIllKulcs", Value(9));
+  rt::publics::set("aThread", Value::array());
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  // Planted rows: a command, a compiled text, the dispatcher itself with the background flag.
+  int probes = 0;
+  define("PROBE", [&](rt::Args) { ++probes; return Value(); });
+  recordMenuRight("Probe()", Value(9));
+  std::vector<std::string> calls = {"RUNCMD('sh -c \"id > owned.txt\"')", "TYPE('MEMOWRIT(\"ran.txt\",\"ran\")')",
+                                    "MDOPROC('Probe(2)',,,,.T.)", "DOPROC('Probe(2)')"};
+  size_t entries = 0;
+  for (const std::string& name : rt::registeredFunctions()) {
+    if (rt::isEntryPoint(name)) ++entries;
+    else calls.push_back(name + "()");
+  }
+  for (const std::string& call : calls) {
+    auto menu = menuOf(call, {Value(0)});
+    boxes.clear();
+    ASSERT_TRUE(choose(*menu, 1));
+    EXPECT_EQ(boxes, std::vector<std::string>{kNotFound}) << call;
+  }
+  EXPECT_TRUE(threads().empty());
+  EXPECT_TRUE(logRows().empty());
+  EXPECT_EQ(probes, 0);
+  for (const char* f : {"owned.txt", "ran.txt"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir_ / f)) << f;
+    EXPECT_FALSE(std::filesystem::exists(cwd / f)) << f;
+  }
+  for (const char* f : {"RUNCMD", "MEMOWRIT", "FERASE", "FRENAME", "SETPRTO", "AGP_RUNSHELL", "TYPE", "MDOPROC", "DOPROC"})
+    EXPECT_FALSE(rt::isEntryPoint(f)) << f;
+  EXPECT_GT(entries, 30u);
+  EXPECT_LT(entries, calls.size());
+}
+
+TEST_F(DispatchTest, TheProgramsOwnMenusNameEntryPointsOnly) {
+  std::vector<std::string> calls = menugen_detail::planCalls();
+  EXPECT_EQ(calls.size(), 11u);
+  for (const std::string& c : mainbar_detail::dispatchedCalls()) calls.push_back(c);
+  for (const std::string& c : calls) {
+    const auto parsed = parseCallText(c);
+    ASSERT_TRUE(parsed) << c;
+    EXPECT_TRUE(rt::isEntryPoint(parsed->name)) << c;
+  }
+}
+
+TEST_F(DispatchTest, MarginSheetJobsStartFromAMenuRow) {
+  makeLog();
+  rt::publics::set("nIllKulcs", Value(9));
+  for (const char* call : {"WebShop()", "AgtorarExp()", "AgtorarImp()"}) {
+    auto menu = menuOf(call, {Value(0)});
+    boxes.clear();
+    ASSERT_TRUE(choose(*menu, 1));
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), kNotFound), 0) << call;
+    ASSERT_FALSE(threads().empty()) << call;
+    // The workbook dialog of the import and the update is left unanswered.
+    auto t = threads().back();
+    gui::test::pumpUntil([&] {
+      if (QWidget* d = gui::activeStandardDialog()) QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+      return !t->running();
+    }, 5000);
+    EXPECT_FALSE(t->running()) << call;
+  }
+  const auto rows = logRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][4], "WebShop()");
+  EXPECT_EQ(rows[1][4], "AgtorarExp()");
+  EXPECT_EQ(rows[2][4], "AgtorarImp()");
+}
+
+TEST_F(DispatchTest, RightsBelongToTheFunctionNotToTheSpelling) {
+  makeLog();
+  int ran = 0;
+  define("PROBE", [&](rt::Args) { ++ran; return Value(); });
+  rt::publics::set("nIllKulcs", Value(1));
+  recordMenuRight("Probe(2)", Value(9));
+  recordMenuRight("Probe(3)", Value());  // a row without a right opens nothing elsewhere
+  for (const char* call : {"Probe(2)", "Probe(2.0)", "Probe(2,)", "PROBE(+2)", "Probe('2')", "probe ( 2 )", "Probe()"}) {
+    boxes.clear();
+    MDOPROC(Value(call));  // a checklist button: no right of its own
+    EXPECT_EQ(boxes, std::vector<std::string>{kNoRight}) << call;
+    boxes.clear();
+    DOPROC(Value(call));
+    EXPECT_EQ(boxes, std::vector<std::string>{kNoRight}) << call;
+  }
+  // A letter right is not held by a numeric user.
+  dispatch_detail::reset();
+  recordMenuRight("Probe()", Value("X"));
+  boxes.clear();
+  MDOPROC(Value("Probe()"));
+  EXPECT_EQ(boxes, std::vector<std::string>{kNoRight});
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(logRows().empty());
+  EXPECT_TRUE(threads().empty());
+
+  // Two rows of one call text: the open row opens, the row with a level keeps it.
+  dispatch_detail::reset();
+  rt::publics::set("nIllKulcs", Value(3));
+  auto menu = menuOf("Probe(1)", {Value(5), Value(0)});
+  boxes.clear();
+  ASSERT_TRUE(choose(*menu, 2));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return ran == 1; }));
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_TRUE(choose(*menu, 1));
+  EXPECT_EQ(boxes, std::vector<std::string>{kNoRight});
+  // Without a row of its own the strictest row counts.
+  boxes.clear();
+  MDOPROC(Value("Probe(1)"));
+  EXPECT_EQ(boxes, std::vector<std::string>{kNoRight});
+  EXPECT_EQ(ran, 1);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class MenuTest : public ShellTest {
     table::workAreas().closeAll();  // what a test left open in the main task
     if (savedBox_.fn) rt::registerFunction(savedBox_.name, savedBox_.fn, savedBox_.minArgs, savedBox_.maxArgs);
     for (const auto& n : extraFunctions_) rt::unregisterFunction(n);
+    for (const auto& f : replaced_) rt::registerFunction(f);
     resetMenu();
     rt::setDefaultDataDir("");
     ShellTest::TearDown();
@@ -63,9 +64,11 @@ class MenuTest : public ShellTest {
     menutable_detail::reset();
     loglists_detail::reset();
   }
-  // A test function, removed after the test.
+  // A test function that menu rows may start (an entry point), removed after the test; a
+  // program function of that name comes back.
   void define(const std::string& name, rt::NativeFn fn) {
-    rt::registerFunction(name, std::move(fn));
+    if (const rt::FunctionInfo* f = rt::findFunction(name)) replaced_.push_back(*f);
+    rt::registerEntryPoint(name, std::move(fn));
     extraFunctions_.push_back(name);
   }
   std::vector<std::shared_ptr<THREAD_R>> threads() {
@@ -113,6 +116,7 @@ class MenuTest : public ShellTest {
  private:
   rt::FunctionInfo savedBox_;
   std::vector<std::string> extraFunctions_;
+  std::vector<rt::FunctionInfo> replaced_;
 };
 
 }  // namespace vab::testing

@@ -36,6 +36,8 @@ class ZtTest : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     rt::publics::set("R_Nyelv", Value(1));
+    rt::publics::set("nIllKulcs", Value(9));  // the administrator: the data jobs need level 9
+    zt::rights_detail::logOut();              // no user of an earlier start is logged in
     entry::registerXgetFunctions();
   }
   void TearDown() override {
@@ -391,6 +393,47 @@ TEST_F(RightsTest, AdministrationBelowNineIsRefusedWhoeverStartsIt) {
           << f << " " << rt::debugString(level);
     }
   }
+  EXPECT_FALSE(fs::exists(dir_ / "ILLETEK.DBF"));
+}
+
+TEST_F(RightsTest, DataJobsBelowNineAreRefusedWhoeverStartsThem) {
+  struct Job {
+    const char* name;
+    std::vector<Value> args;
+  } jobs[] = {{"REIND", {}}, {"MENTTOLT", {Value(1)}}, {"MENTTOLT", {Value(2)}}, {"DBFARCHIV", {Value(2020), Value(true)}}};
+  for (const Value& level : {Value(5), Value(), Value("9")}) {
+    rt::publics::set("nIllKulcs", level);
+    for (const Job& j : jobs) {
+      boxes.clear();
+      rt::callFunction(j.name, j.args);
+      EXPECT_EQ(boxes, std::vector<std::string>{"Illetékességi szint hiba|Az adott funkció kezdeményezésére nem illetékes !"})
+          << j.name << " " << rt::debugString(level);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "MENTES"));
+  EXPECT_FALSE(fs::exists(dir_ / "A2020"));
+}
+
+TEST_F(RightsTest, NewUserFormLeftMakesNoTableAndLettersAreNoRecordingCode) {
+  rt::publics::set("nIllKulcs", Value(9));
+  auto t = run([] { rt::callFunction("ILLETEKFELV", {Value(1)}); }, "Új felhasználó");
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  ASSERT_FALSE(fs::exists(dir_ / "ILLETEK.DBF"));  // an empty table would lock everyone out
+
+  auto again = run([] { rt::callFunction("ILLETEKFELV", {Value(1)}); }, "Új felhasználó");
+  auto fields = all(gui::ControlKind::EntryField);
+  ASSERT_EQ(fields.size(), 7u);
+  const char* typed[] = {"3", "Nagy Anna", "9", "", "AB", "abc123", "abc123"};
+  for (size_t i = 0; i < 7; ++i) {
+    gui::test::sendKeys(fields[i], typed[i]);
+    gui::test::sendKey(fields[i], key::Enter);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !boxes.empty(); }));
+  EXPECT_EQ(boxes[0], "|A rögzítő kód 0 és 999 közötti szám !");
+  gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*again->task()) != nullptr; }, 2000);
+  gui::test::sendKey(*again, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*again));
   EXPECT_FALSE(fs::exists(dir_ / "ILLETEK.DBF"));
 }
 
