@@ -14,7 +14,9 @@
 #include "menu_test_support.h"
 #include "platform/gui/events.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/numeric_locale.h"
 #include "ui/dates_words.h"
+#include "ui/entry/entry_window.h"
 #include "ui/entry/xget.h"
 #include "ui/form/entry_state.h"
 #include "util/libraries.h"
@@ -25,6 +27,7 @@ namespace {
 using rt::Value;
 namespace key = gui::key;
 namespace fs = std::filesystem;
+using vab::testing::NumericLocale;
 
 std::string bytesOf(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -96,6 +99,29 @@ TEST(Calculator, SumsAreReadNeverCompiled) {
     ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
     if (v) EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
   }
+}
+
+// The calculator under a Hungarian and the C number locale alike: a comma or a point is the
+// decimal sign, the sum is exact to the shown places, and the result shows in the program's
+// number format (its decimal separator, here the comma), never the C library's.
+TEST(Calculator, SameResultsUnderEveryLocale) {
+  if (!NumericLocale("hu_HU.UTF-8").ok()) GTEST_SKIP() << "hu_HU.UTF-8 is not installed (./dev generates it)";
+  const std::string previous = entry::TDDECSEP();
+  entry::TDDECSEP(Value(","));
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {{"0,1+0,2", "0,3"}, {"1234567,5*2", "2469135"}, {"10/4", "2,5"}, {"1.5+1", "2,5"},
+               {"-7,25*3", "-21,75"}, {"1/3", "0,3333333333"}, {"0,1*3-0,3", "0"}};
+  for (const char* name : {"hu_HU.UTF-8", "C"}) {
+    NumericLocale locale(name);
+    for (const Case& c : cases) {
+      const auto v = libdlg::calcValue(c.text);
+      ASSERT_TRUE(v) << name << ": " << c.text;
+      EXPECT_EQ(libdlg::calcShown(*v), c.shown) << name << ": " << c.text;
+    }
+  }
+  entry::TDDECSEP(Value(previous));
 }
 
 TEST(NameDays, HungarianCalendarFromTheBuiltInList) {
