@@ -173,7 +173,8 @@ TEST_F(ZtTest, ComputedSumLandsInTheActiveNumericEntry) {
   gui::test::sendKey(input, key::Enter);
   ASSERT_TRUE(gui::test::pumpUntil([&] {
     const auto shown = gui::test::texts(*window_);
-    return std::find(shown.begin(), shown.end(), "= 18.5") != shown.end();
+    // In the program's number format: its decimal separator follows the regional settings.
+    return std::find(shown.begin(), shown.end(), "= 18" + entry::TDDECSEP() + "5") != shown.end();
   }));
   EXPECT_DOUBLE_EQ(var_->numberOr(-1), 0);  // shown, not yet taken
   gui::test::sendKey(input, key::Enter);
