@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/rt/registry.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 
 namespace vab {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <clocale>
 
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"

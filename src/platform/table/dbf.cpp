@@ -1019,10 +1019,17 @@ bool readNumberField(std::string_view raw, double& out) {
     else return false;
   }
   if (digits == 0 || points > 1) return false;
-  std::string text;
-  if (body[0] == '.') text = "0";  // from_chars wants a digit first
-  text.append(body);
-  if (text.back() == '.') text.pop_back();
+  // A point at either end ("  .5", "12.") is read as the digits with a 0 beside it.
+  char buf[64];
+  std::string_view text = body;
+  if ((body.front() == '.' || body.back() == '.') && body.size() + 2 < sizeof buf) {
+    size_t len = 0;
+    if (body.front() == '.') buf[len++] = '0';
+    std::memcpy(buf + len, body.data(), body.size());
+    len += body.size();
+    if (buf[len - 1] == '.') buf[len++] = '0';
+    text = std::string_view(buf, len);
+  }
   auto r = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
   if (neg) out = -out;
