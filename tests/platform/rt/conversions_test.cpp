@@ -105,6 +105,7 @@ TEST(Conversions, ClassicRuntimeRules) {
       // TRANSFORM.
       {"Transform(Val('100.2'), '')", "100.2"},
       {"Transform(Val('100.20'), '@')", "100.20"},
+      {"Transform(Val('100.2'), NIL)", "100.2"},
       {"Transform(100.2, '')", "       100.2"},
       {"Transform('Hall', 'ZQA9!')", "ZQll"},
       {"Transform('Hallo   ', '!AAA')", "Hall"},
