@@ -78,7 +78,7 @@ TEST(Conversions, TextGivesTheLanguagesResult) {
 }
 
 // The classic runtime's rules for number widths and decimals, VAL and pictures, which stored
-// reports and pictures rely on; each with the published runtime test suite's expected result.
+// reports and pictures rely on; each with the result the classic runtime gives.
 TEST(Conversions, ClassicRuntimeRules) {
   struct Case {
     const char* text;
