@@ -12,6 +12,7 @@
 
 #include "app/start/startup.h"
 #include "db/dict/create.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 
 namespace {
@@ -105,6 +106,12 @@ int main(int argc, char** argv) {
     return createData(spec);
   }
   QApplication app(argc, argv);
+  // Qt has handed the environment's locale to the C library; numbers in tables, keys and compiled
+  // texts keep their point on every station whatever its language.
+  if (!vab::rt::keepNumbersLocaleFree()) {
+    std::fprintf(stderr, "vab: the C library's number format cannot be set to the decimal point\n");
+    return 1;
+  }
   vab::runStartHooks();
   const int code = vab::MAIN(params.size() > 0 ? params[0] : std::string(), params.size() > 1 ? params[1] : std::string());
   std::fflush(nullptr);

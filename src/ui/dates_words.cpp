@@ -56,7 +56,7 @@ std::string MCMONTH(const Value& month, const Value& capital, const Value& langu
     if (!gMonthsBuilt) {
       gMonths = kMonths;
       const QLocale loc;
-      if (loc.monthName(1).toStdString() != "január")
+      if (loc.language() == QLocale::Hungarian && loc.monthName(1).toStdString() != "január")
         for (int m = 1; m <= 12; ++m) gMonths[0][static_cast<size_t>(m - 1)] = loc.monthName(m).toStdString();
       gMonthsBuilt = true;
     }
@@ -79,7 +79,7 @@ std::string RNAPNEV(int day, const Value& language) {
       gDays = kDays;
       const QLocale loc;
       // QLocale counts Monday 1 .. Sunday 7.
-      if (loc.dayName(7).toStdString() != "vasárnap")
+      if (loc.language() == QLocale::Hungarian && loc.dayName(7).toStdString() != "vasárnap")
         for (int d = 1; d <= 7; ++d) gDays[0][static_cast<size_t>(d - 1)] = loc.dayName(d == 1 ? 7 : d - 1).toStdString();
       gDaysBuilt = true;
     }

@@ -1,6 +1,7 @@
 // Dates in words: month and weekday names in the three interface languages and the long
-// Hungarian-style date. The Hungarian names come from the regional settings (the default
-// QLocale) when those differ from the built-in ones; the tables are made at the first call.
+// Hungarian-style date. The names follow the program's language (R_Nyelv), never the system's: the
+// Hungarian ones come from Hungarian regional settings (the default QLocale) when those spell
+// them otherwise than the built-in ones; the tables are made at the first call.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/table/dbf.h"
 #include "ui/errorlog.h"
 #include "ui/msgbox.h"
 
@@ -181,6 +182,18 @@ void ERRORSYS() {
   rt::setErrorBlock(handler);
   // Every thread started from now on gets the handler too.
   rt::setStartErrorBlock(handler);
+  // A number field whose bytes are no number reads as empty; the log says where, once per table,
+  // and the task goes on with its tables.
+  table::DbfFile::setBadNumberHook([](const std::string& path, const std::string& field, const std::string& bytes) {
+    rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, field, "Not a number: \"" + bytes + "\" (read as empty)", {}, "DBFNTX");
+    e.fileName = path;
+    e.severity = rt::Severity::Warning;
+    try {
+      ERRORLOG(e, 2, LogTables::Keep);
+    } catch (const rt::RuntimeError&) {
+      // The log could not be written: the read goes on with the empty value.
+    }
+  });
 }
 
 VAB_REGISTER(errorhandler) {

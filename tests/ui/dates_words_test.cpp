@@ -1,5 +1,5 @@
 // Month and weekday names and the long date, with the regional settings fixed to Hungarian and
-// then to German (whose names then stand in the Hungarian column).
+// then to others (the names still follow the program's language).
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -47,13 +47,19 @@ TEST_F(DatesWordsTest, NamesUnderHungarianSettings) {
   EXPECT_EQ(g.substr(g.find_first_not_of(' ')), "2024. Dezember 24.");
 }
 
-TEST_F(DatesWordsTest, OtherRegionalSettingsFillTheHungarianColumn) {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  resetDateNames();
-  EXPECT_EQ(MCMONTH(Value(3), Value(), Value(1)), "März");
-  EXPECT_EQ(RNAPNEV(1, Value(1)), "Sonntag");
-  EXPECT_EQ(RNAPNEV(2, Value(1)), "Montag");
-  EXPECT_EQ(MCMONTH(Value(3), Value(), Value(3)), "March");  // the other columns stay
+TEST_F(DatesWordsTest, OtherRegionalSettingsLeaveTheHungarianNames) {
+  for (const QLocale& system : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                QLocale(QLocale::German, QLocale::Germany)}) {
+    QLocale::setDefault(system);
+    resetDateNames();
+    EXPECT_EQ(MCMONTH(Value(12), Value(true)), "December") << system.name().toStdString();
+    EXPECT_EQ(MCMONTH(Value(3), Value(), Value(1)), "március") << system.name().toStdString();
+    EXPECT_EQ(RNAPNEV(6, Value(1)), "péntek") << system.name().toStdString();
+    EXPECT_EQ(RNAPNEV(2), "hétfő") << system.name().toStdString();
+    const std::string d = MDAT(rt::Date::fromYmd(2026, 12, 18));
+    EXPECT_EQ(d.substr(d.find_first_not_of(' ')), "2026. december 18.") << system.name().toStdString();
+    EXPECT_EQ(MCMONTH(Value(3), Value(), Value(3)), "March");  // the other columns stay
+  }
 }
 
 }  // namespace

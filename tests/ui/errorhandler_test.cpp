@@ -16,6 +16,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
+#include "platform/table/dbf.h"
 #include "platform/table/table.h"
 #include "ui/errorhandler.h"
 #include "ui/errorlog.h"
@@ -451,6 +452,56 @@ TEST_F(ErrorHandlerTest, SessionErrorIsShownAfterTheThreadLine) {
   rt::unregisterFunction("ADSSESSION");
   ASSERT_EQ(logs().size(), 1u);
   EXPECT_NE(readLog(logs()[0]).find("oError:cargo        : {NIL, 7008, \"The table"), std::string::npos) << readLog(logs()[0]);
+}
+
+// A number field whose bytes are no number: the read goes on with the empty value, and the error
+// log names the table, the field and the bytes, once for the table.
+TEST_F(ErrorHandlerTest, NumberFieldWithBadBytesIsLoggedOnceAndReadsEmpty) {
+  Value prev = rt::setErrorBlock({});
+  ERRORSYS();
+  rt::setErrorBlock(prev);
+  auto& areas = table::workAreas();
+  table::createTable((dir_ / "data" / "TET").string(), {{"OSSZ", 'N', 8, 2}});
+  table::OpenSpec spec;
+  spec.file = (dir_ / "data" / "TET").string();
+  int n = areas.use(spec);
+  ASSERT_GT(n, 0);
+  std::string file;
+  {
+    table::WorkArea& a = *areas.area(n);
+    file = a.file().path();
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(a.append());
+      a.fieldPut(1, Value(1.5, 2));
+    }
+    a.unlockAll();
+  }
+  areas.close(n);
+  {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    unsigned char h[12];
+    io.read(reinterpret_cast<char*>(h), sizeof h);
+    const unsigned header = h[8] | h[9] << 8, record = h[10] | h[11] << 8;
+    io.seekp(header + 1);
+    io.write("     nan", 8);
+    io.seekp(header + record + 1);
+    io.write("********", 8);
+  }
+  n = areas.use(spec);
+  ASSERT_GT(n, 0);
+  double sum = 0;
+  for (uint32_t r = 1; r <= 2; ++r) {
+    areas.area(n)->goTo(r);
+    sum += areas.area(n)->fieldGet(1).asNumber();
+  }
+  areas.close(n);
+  table::DbfFile::setBadNumberHook({});
+  EXPECT_EQ(sum, 0);
+  ASSERT_EQ(logs().size(), 1u);
+  const std::string log = readLog(logs()[0]);
+  EXPECT_NE(log.find("Not a number: \"     nan\""), std::string::npos) << log;
+  EXPECT_NE(log.find("OSSZ"), std::string::npos) << log;
+  EXPECT_NE(log.find(fs::path(file).filename().string()), std::string::npos) << log;
 }
 
 TEST_F(ErrorHandlerTest, DivisionByZeroThroughTheRuntimeGivesZero) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 
@@ -67,7 +68,7 @@ struct Reader {
     }
     if (digits + decimals == 0) return false;
     const std::string num(s.substr(i, j - i));
-    out = Value(std::strtod(num.c_str(), nullptr), static_cast<int>(decimals));
+    out = Value(rt::parseNumber(num), static_cast<int>(decimals));
     i = j;
     return true;
   }

@@ -8,8 +8,10 @@
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/task.h"
 #include "ui/dates_words.h"
+#include "ui/entry/entry_window.h"
 #include "ui/texts/lang.h"
 
 namespace vab::libdlg {
@@ -341,25 +343,27 @@ class Arith {
       ++i_;
     }
     if (digits.empty() || digits == ".") return std::nullopt;
-    return std::stod(digits);
+    return rt::parseNumber(digits);
   }
   std::string_view t_;
   size_t i_ = 0;
   int depth_ = 0;
 };
 
-std::string shown(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.10f", v);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
-
 }  // namespace
 
 std::optional<double> calcValue(std::string_view text) { return Arith(text).run(); }
+
+std::string calcShown(double v) {
+  // Ten decimals rounded on the decimal value, so the binary noise of 0.1+0.2 never shows.
+  std::string s = rt::fixedText(rt::roundHalfAway(v, 10), 10);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0" || s.empty()) return "0";
+  const size_t point = s.find('.');
+  if (point != std::string::npos) s.replace(point, 1, entry::TDDECSEP());
+  return s;
+}
 
 std::optional<double> calculatorBox(const std::string& title, double start) {
   auto w = openDialog(title, 320, 130);
@@ -367,7 +371,7 @@ std::optional<double> calculatorBox(const std::string& title, double start) {
   gui::Control& area = w->drawingArea();
   auto field = gui::makeControl<gui::EntryField>(area, gui::Point{kMargin, 90}, gui::Size{300, 24});
   field->setBufferLength(60);
-  field->setText(start == 0 ? std::string() : shown(start));
+  field->setText(start == 0 ? std::string() : calcShown(start));
   auto result = gui::makeControl<gui::Static>(area, gui::Point{kMargin, 55}, gui::Size{300, 24});
   result->setAlignment(gui::align::Right | gui::align::VCentre);
   const Buttons b = okCancel(*w);
@@ -378,7 +382,7 @@ std::optional<double> calculatorBox(const std::string& title, double start) {
   auto compute = [&] {
     computedFrom = field->text();
     value = calcValue(computedFrom);
-    result->setCaption(value ? "= " + shown(*value) : txt("Hibás művelet !", "Fehlerhafte Operation !", "Invalid operation !"));
+    result->setCaption(value ? "= " + calcShown(*value) : txt("Hibás művelet !", "Fehlerhafte Operation !", "Invalid operation !"));
   };
   const bool ok = runBox(b, [&](const gui::Event& e, int k) {
     if (k == key::Enter) {

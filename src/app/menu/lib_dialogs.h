@@ -37,6 +37,9 @@ rt::Date calendarBox(const std::string& title, rt::Date start);
 // The value of an arithmetic text: numbers (point or comma), + - * /, parentheses, signs;
 // nullopt for anything else and for a division by zero. Never compiled as code.
 std::optional<double> calcValue(std::string_view text);
+// A value as the calculator shows it: up to ten decimals, none trailing, the program's decimal
+// separator (TDDECSEP), never the C library's locale.
+std::string calcShown(double v);
 // The calculator: the user types a sum, Enter shows its value, Enter again (or OK) takes it;
 // nullopt when left.
 std::optional<double> calculatorBox(const std::string& title, double start);

@@ -17,6 +17,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
@@ -66,7 +67,7 @@ void STOPEXE() {
   if (!minFile.empty()) {
     std::string text;
     if (rt::readFile(rt::resolveTaskPath(minFile), text)) {
-      const double m = std::atof(text.c_str());
+      const double m = rt::parseNumber(text);
       if (m > 1) delay = m * 60;
     }
   }

@@ -21,6 +21,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -47,9 +48,7 @@ std::string trimS(std::string_view s) { return std::string(rt::alltrim(s)); }
 // The numeric value of a text as VAL() reads it: leading blanks, a sign, digits, a fraction.
 double valOf(std::string_view s) {
   const std::string t(rt::alltrim(s));
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
-  return end == t.c_str() ? 0 : v;
+  return rt::parseNumber(t);
 }
 
 bool beginsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }

@@ -19,6 +19,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 
 namespace vab::gui {
@@ -47,9 +48,7 @@ int charCount(const std::string& s) {
 }
 
 std::string numberText(double d, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 15), d);
-  return buf;
+  return rt::fixedText(d, std::clamp(decimals, 0, 15));
 }
 
 // The cell text: the picture through TRANSFORM; without one numbers show their decimals

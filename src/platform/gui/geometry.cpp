@@ -8,6 +8,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/rt/numbers.h"
+
 namespace vab::gui {
 
 namespace {
@@ -93,11 +95,7 @@ FontSpec parseFontName(std::string_view name) {
   if (!num.empty() && num.back() == '.') num.pop_back();
   // "10.5.Arial": a fractional size; the last dot belongs to the separator.
   if (!num.empty()) {
-    try {
-      f.pointSize = std::stod(num);
-    } catch (...) {
-      f.pointSize = 0;
-    }
+    f.pointSize = rt::parseNumber(num);  // a point whatever the C library's locale
   }
   std::string face = trim(s.substr(i));
   // Style words at the end of the face.
@@ -127,7 +125,7 @@ std::string fontName(const FontSpec& f) {
     double ip;
     if (std::modf(f.pointSize, &ip) == 0) r = std::to_string(static_cast<int>(ip));
     else {
-      r = std::to_string(f.pointSize);
+      r = rt::fixedText(f.pointSize, 6);
       while (!r.empty() && r.back() == '0') r.pop_back();
     }
     r += ".";

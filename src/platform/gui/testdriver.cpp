@@ -9,6 +9,7 @@
 
 #include "platform/gui/events.h"
 #include "platform/gui/taskstate.h"
+#include "platform/rt/numbers.h"
 
 namespace vab::gui::test {
 
@@ -19,6 +20,7 @@ QApplication& app() {
     static char name[] = "vab_gui_tests";
     static char* argv[] = {name, nullptr};
     auto* created = new QApplication(argc, argv);
+    rt::keepNumbersLocaleFree();  // as the program does once its application exists
     QApplication::setQuitOnLastWindowClosed(false);
     return created;
   }();

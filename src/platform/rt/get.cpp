@@ -287,7 +287,7 @@ double Get::numericValue(int* decimals) const {
   }
   if (decimals) *decimals = decPos_ ? length() - decPos_ : 0;
   (void)dec;
-  double v = digits.empty() || digits == "." ? 0.0 : std::strtod(digits.c_str(), nullptr);
+  double v = digits.empty() || digits == "." ? 0.0 : parseNumber(digits);
   return neg ? -v : v;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/rt/arrays.h"
+#include "platform/rt/numbers.h"
 
 namespace vab::rt {
 
@@ -20,7 +21,7 @@ void appendNumber(std::string& out, const Number& n) {
   char buf[64];
   if (n.decimals > 0 && n.decimals < 20) {
     auto r = std::to_chars(buf, buf + sizeof buf, n.value, std::chars_format::fixed, n.decimals);
-    if (r.ec == std::errc() && std::strtod(std::string(buf, r.ptr).c_str(), nullptr) == n.value) {
+    if (r.ec == std::errc() && parseNumber(std::string_view(buf, static_cast<size_t>(r.ptr - buf))) == n.value) {
       out.append(buf, r.ptr);
       return;
     }
@@ -219,7 +220,7 @@ struct Reader {
       while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j, ++decimals;
     }
     if (digits + decimals == 0) return false;
-    out = Value(std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr), static_cast<int>(decimals));
+    out = Value(parseNumber(s.substr(i, j - i)), static_cast<int>(decimals));
     i = j;
     return true;
   }

@@ -170,6 +170,11 @@ class MacroBlock : public CodeBlock {
 };
 
 int maxDec(const Value& a, const Value& b) { return std::max(a.decimals(), b.decimals()); }
+// A whole number without decimals, as the language keeps integers apart from other numbers.
+bool integral(const Value& v) {
+  const double d = v.asNumber();
+  return v.decimals() == 0 && std::fabs(d) < 9.2e18 && d == std::trunc(d);
+}
 
 }  // namespace
 
@@ -351,13 +356,22 @@ Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c) {
     case Op::Div:
       if (ta == Type::Numeric && tb == Type::Numeric) {
         if (b.asNumber() == 0) return raiseSubstitutable(makeError(EG_ZERODIV, opText, "Zero divisor", {a, b}));
+        // An exact quotient of two integers is an integer (STR(4/2) is "         2"); any other
+        // quotient has the SET DECIMALS places.
+        if (integral(a) && integral(b)) {
+          const auto x = static_cast<int64_t>(a.asNumber()), y = static_cast<int64_t>(b.asNumber());
+          if (y != -1 && x % y == 0) return Value(static_cast<double>(x / y), 0);
+          if (y == -1) return Value(-a.asNumber(), 0);
+        }
         return Value(a.asNumber() / b.asNumber(), c.task->settings.decimals);
       }
       break;
     case Op::Mod:
       if (ta == Type::Numeric && tb == Type::Numeric) {
         if (b.asNumber() == 0) return raiseSubstitutable(makeError(EG_ZERODIV, opText, "Zero divisor", {a, b}));
-        return Value(std::fmod(a.asNumber(), b.asNumber()), maxDec(a, b));
+        // Integers give an integer; with decimals on either side the SET DECIMALS places.
+        const int dec = a.decimals() == 0 && b.decimals() == 0 ? 0 : c.task->settings.decimals;
+        return Value(std::fmod(a.asNumber(), b.asNumber()), dec);
       }
       break;
     case Op::Pow:

@@ -126,10 +126,11 @@ class Lexer {
     if (i_ < s_.size() && identStart(static_cast<unsigned char>(s_[i_]))) fail(i_, "bad number");
     t.type = T::Number;
     t.decimals = decimals;
-    // A number written wider than the ten places of the default is as wide as written, with a
-    // place for the sign: STR(5000000000) is " 5000000000".
+    // A number written wider than the ten places of the default is as wide as written: an
+    // integer with a place for the sign (STR(5000000000) is " 5000000000"), a number with
+    // decimals without one (STR(5000000000.0) is "5000000000.0").
     int wholeDigits = count - decimals;
-    t.width = wholeDigits >= 10 ? wholeDigits + 1 + (decimals > 0 ? decimals + 1 : 0) : 0;
+    t.width = wholeDigits < 10 ? 0 : decimals > 0 ? wholeDigits + decimals + 1 : wholeDigits + 1;
     // Up to 15 digits the integer and the power of ten are exact, so one division rounds right.
     if (count <= 15) {
       static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,12 +105,13 @@ bool numberText(double value, int decimals, TextBuf& buf, const char*& start, co
     start = p;
     return true;
   }
-  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return false;
+  auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return false;
+  int n = static_cast<int>(res.ptr - buf);
   start = buf;
-  end = buf + n;
+  end = res.ptr;
   // "-0.00" of a small negative number rounded away shows no sign.
-  if (start[0] == '-' && std::strspn(start + 1, "0.") == static_cast<size_t>(n - 1)) ++start;
+  if (start[0] == '-' && std::string_view(start + 1, static_cast<size_t>(n - 1)).find_first_not_of("0.") == std::string_view::npos) ++start;
   return true;
 }
 }  // namespace
@@ -186,7 +188,8 @@ std::string strZero(double value, int width, int decimals) {
 
 Number val(std::string_view s) {
   size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  // Lines read from imported files and memos may begin with a line break.
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
   size_t from = i;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
@@ -224,6 +227,52 @@ Number val(std::string_view s) {
   if (point != std::string_view::npos)
     n.decimals = static_cast<int>(std::min<size_t>(utf8Length(s.substr(point + 1)), kMaxDecimals));
   return n;
+}
+
+std::string fixedText(double value, int decimals) {
+  char buf[kTextMax + 8];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, kMaxDecimals));
+  return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string();
+}
+
+double parseNumber(std::string_view s, size_t* used) {
+  if (used) *used = 0;
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  // from_chars takes no '+', no hexadecimal and no leading point; the digits are checked here.
+  std::string_view rest = s.substr(i);
+  std::string tmp;
+  if (!rest.empty() && rest[0] == '.') {
+    if (rest.size() < 2 || rest[1] < '0' || rest[1] > '9') return 0;
+    tmp = "0";
+    tmp.append(rest);
+    rest = tmp;
+  }
+  double v = 0;
+  auto res = std::from_chars(rest.data(), rest.data() + rest.size(), v, std::chars_format::general);
+  if (res.ptr == rest.data()) return 0;
+  if (res.ec == std::errc::result_out_of_range) {
+    // from_chars leaves v alone here; strtod's answers are HUGE_VAL or 0 by the exponent's size.
+    std::string_view t(rest.data(), static_cast<size_t>(res.ptr - rest.data()));
+    size_t e = t.find_first_of("eE");
+    bool tiny = e != std::string_view::npos ? e + 1 < t.size() && t[e + 1] == '-'
+                                            : t.substr(0, t.find('.')).find_first_not_of('0') == std::string_view::npos;
+    v = tiny ? 0.0 : HUGE_VAL;
+  }
+  size_t read = static_cast<size_t>(res.ptr - rest.data()) - (tmp.empty() ? 0 : 1);
+  if (used) *used = i + read;
+  return neg ? -v : v;
+}
+
+bool keepNumbersLocaleFree() {
+  std::setlocale(LC_NUMERIC, "C");
+  const lconv* lc = std::localeconv();
+  if (!lc || std::strcmp(lc->decimal_point, ".") != 0) return false;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.2f", 7.25);
+  return std::strcmp(buf, "7.25") == 0 && std::strtod("7.25", nullptr) == 7.25;
 }
 
 namespace {
@@ -290,7 +339,8 @@ VAB_REGISTER(rt_numbers) {
   registerFunction("STRZERO", strZeroFn, 1, 3, true);
   registerFunction("VAL", [](Args a) { return Value(val(strArg(a, 1, "VAL"))); }, 1, 1, true);
   registerFunction("ROUND", roundFn, 2, 2, true);
-  // INT keeps the width of its argument's whole part, ABS the whole width and the decimals.
+  // INT keeps the width of its argument's whole part; ABS keeps the decimals and takes a fresh
+  // width (STR(ABS(VAL("-150"))) is "       150"), as the language's result of a computation.
   registerFunction(
       "INT",
       [](Args a) {
@@ -303,7 +353,7 @@ VAB_REGISTER(rt_numbers) {
       "ABS",
       [](Args a) {
         const Number& n = numberArg(a, 1, "ABS");
-        return Value(Number{std::fabs(n.value), n.decimals, n.width});
+        return Value(Number{std::fabs(n.value), n.decimals, 0});
       },
       1, 1, true);
   registerFunction("MOD", modFn, 2, 2, true);

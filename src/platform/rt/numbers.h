@@ -29,10 +29,23 @@ std::string strDefault(const Number& n);
 // STRZERO: STR with leading zeros; a minus sign goes in front ("-005").
 std::string strZero(double value, int width, int decimals = 0);
 
-// VAL: leading blanks, an optional sign, digits, an optional point and digits; reading stops at
+// VAL: leading blanks (tabs and line breaks too), an optional sign, digits, an optional point and digits; reading stops at
 // the first character that does not fit. The number is as wide as the text, and its decimals
 // are the characters of the text after the point ("15.001 " gives 15.001 shown as "15.0010").
 // A number too large for a double gives an infinite value (shown as stars), never 0.
 Number val(std::string_view s);
+
+// Number text that never follows the C library's locale (LC_NUMERIC): the point is always '.',
+// whatever the workstation's language, since files, keys and texts that are compiled are shared
+// with stations under other locales. Display in the user's own form is the caller's business.
+// fixedText: as printf's "%.*f" (decimals clamped to 0..60), "inf"/"nan" for those.
+std::string fixedText(double value, int decimals);
+// parseNumber: as strtod would in the C locale: leading blanks, a sign, digits with one point and
+// an exponent, "inf"/"nan"; `used` (when given) receives the characters read, 0 when none.
+double parseNumber(std::string_view s, size_t* used = nullptr);
+// Puts the C library's number format (LC_NUMERIC) back to "C" after the GUI library has taken the
+// environment's locale, and checks that it holds: a point in both directions. False when it
+// does not (the program then refuses to start rather than write "7,25" into shared tables).
+bool keepNumbersLocaleFree();
 
 }  // namespace vab::rt

@@ -122,6 +122,8 @@ std::string numberTemplate(double v, bool sign, const Picture& p) {
         if (digitMask(m) || m == ',') {
           out[j] = '-';
           placed = true;
+          // A sign standing on a separator leaves the '$' place before it blank ("$$ -123,456.78").
+          if (m == ',' && j > 0 && slots[j - 1].mask == '$') out[j - 1] = ' ';
           break;
         }
       }
@@ -156,7 +158,8 @@ std::string numberPicture(const Number& n, const Picture& p) {
   int dec = n.decimals;
   std::string s;
   if (p.tmpl.empty()) {
-    Number shown{signBySuffix ? std::fabs(n.value) : n.value, n.decimals};
+    // The number's own width, as STR gives it: TRANSFORM(VAL("100.2"), "") is "100.2".
+    Number shown{signBySuffix ? std::fabs(n.value) : n.value, n.decimals, n.width};
     s = strDefault(shown);
     if (p.european)
       for (char& c : s) c = c == '.' ? ',' : c;
@@ -197,6 +200,8 @@ std::string textPicture(std::string_view text, const Picture& p) {
   s.reserve(p.tmpl.size() + text.size());
   size_t pos = 0;
   for (const Slot& sl : slots) {
+    // Without @R the result ends with the value; with it the template is filled out with blanks.
+    if (!p.insertLiterals && pos >= text.size()) break;
     if (sl.mask == '\0') {
       s.append(sl.lit);
       // Without @R a literal stands over the value's character at that place.
@@ -210,7 +215,10 @@ std::string textPicture(std::string_view text, const Picture& p) {
     size_t n = utf8CharLen(text, pos);
     std::string_view ch = text.substr(pos, n);
     pos += n;
-    if (sl.mask == '!' || p.upper) {
+    if (sl.mask == 'Y') {
+      // A yes/no place: "Y" for a character that means yes (T or Y), else "N".
+      s.push_back(ch.size() == 1 && std::string_view("tTyY").find(ch[0]) != std::string_view::npos ? 'Y' : 'N');
+    } else if (sl.mask == '!' || p.upper) {
       size_t q = 0;
       utf8Append(s, upperChar(utf8Decode(ch, q)));
     } else {
@@ -235,7 +243,7 @@ std::string datePicture(Date d, const Picture& p) {
 
 std::string logicalPicture(bool b, const Picture& p) {
   if (p.tmpl.empty()) return b ? "T" : "F";
-  std::vector<Slot> slots = slotsOf(p.tmpl, "LY#9X!ANY");
+  std::vector<Slot> slots = slotsOf(p.tmpl, "LlYy#9X!ANY");
   std::string s;
   bool done = false;
   for (const Slot& sl : slots) {
@@ -244,7 +252,7 @@ std::string logicalPicture(bool b, const Picture& p) {
     } else if (done) {
       s.push_back(' ');
     } else {
-      s.push_back(sl.mask == 'Y' ? (b ? 'Y' : 'N') : (b ? 'T' : 'F'));
+      s.push_back(sl.mask == 'Y' || sl.mask == 'y' ? (b ? 'Y' : 'N') : (b ? 'T' : 'F'));
       done = true;
     }
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/task.h"
 
 namespace vab::rt {
@@ -297,9 +298,7 @@ std::string debugString(const Value& v) {
     case Type::Nil: return "NIL";
     case Type::Logical: return v.asLogical() ? ".T." : ".F.";
     case Type::Numeric: {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%.*f", v.decimals(), v.asNumber());
-      return buf;
+      return fixedText(v.asNumber(), v.decimals());
     }
     case Type::Character: return "\"" + v.asString() + "\"";
     case Type::Date: {

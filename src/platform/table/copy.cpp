@@ -6,6 +6,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/table/table.h"
 
 namespace vab::table {
@@ -58,9 +59,7 @@ std::optional<Value> convertFor(const Value& v, const FieldDef& to) {
     case 'M':
       if (v.isString()) return to.type == 'M' ? Value(trimRight(v.asString())) : v;
       if (v.isNumeric()) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", v.decimals(), v.asNumber());
-        return Value(std::string(buf));
+        return Value(rt::fixedText(v.asNumber(), v.decimals()));
       }
       if (v.isDate()) return Value(v.asDate().dtos());
       if (v.isLogical()) return Value(v.asLogical() ? "T" : "F");
@@ -71,7 +70,7 @@ std::optional<Value> convertFor(const Value& v, const FieldDef& to) {
     case 'B':
     case 'Y':
       if (v.isNumeric()) return v;
-      if (v.isString()) return Value(std::strtod(trimBoth(v.asString()).c_str(), nullptr), to.dec);
+      if (v.isString()) return Value(rt::parseNumber(trimBoth(v.asString())), to.dec);
       return std::nullopt;
     case 'D':
       if (v.isDate()) return v;

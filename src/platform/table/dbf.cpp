@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -21,6 +23,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 
 namespace vab::table {
 
@@ -986,6 +989,65 @@ void DbfFile::zap() {
 }
 
 namespace {
+using BadNumberHook = std::function<void(const std::string&, const std::string&, const std::string&)>;
+BadNumberHook& badNumberHook() {
+  static BadNumberHook hook;
+  return hook;
+}
+}  // namespace
+
+void DbfFile::setBadNumberHook(BadNumberHook hook) { badNumberHook() = std::move(hook); }
+
+namespace {
+// A number field as written by any xBase program: blanks, then a sign, digits and at most one
+// point, then blanks. Read without the C library's locale, which would take the point for a
+// stranger under a decimal-comma language. All blanks is the empty value (true, 0). Anything
+// else ("nan", "1e999", "0x1F", "*****" of an overflow, "-12-3.45") is no number: false.
+bool readNumberField(std::string_view raw, double& out) {
+  size_t i = 0, n = raw.size();
+  while (i < n && (raw[i] == ' ' || raw[i] == '\0')) ++i;
+  while (n > i && (raw[n - 1] == ' ' || raw[n - 1] == '\0')) --n;
+  out = 0;
+  if (i == n) return true;
+  bool neg = false;
+  if (raw[i] == '-' || raw[i] == '+') neg = raw[i++] == '-';
+  std::string_view body = raw.substr(i, n - i);
+  size_t digits = 0, points = 0;
+  for (char c : body) {
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c == '.') ++points;
+    else return false;
+  }
+  if (digits == 0 || points > 1) return false;
+  // A point at either end ("  .5", "12.") is read as the digits with a 0 beside it.
+  char buf[64];
+  std::string_view text = body;
+  if ((body.front() == '.' || body.back() == '.') && body.size() + 2 < sizeof buf) {
+    size_t len = 0;
+    if (body.front() == '.') buf[len++] = '0';
+    std::memcpy(buf + len, body.data(), body.size());
+    len += body.size();
+    if (buf[len - 1] == '.') buf[len++] = '0';
+    text = std::string_view(buf, len);
+  }
+  auto r = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+  if (neg) out = -out;
+  return true;
+}
+
+void reportBadNumber(const std::string& table, const std::string& field, std::string_view raw) {
+  static std::mutex mu;
+  static std::set<std::string> told;
+  {
+    std::lock_guard lk(mu);
+    if (!told.insert(table).second) return;
+  }
+  if (badNumberHook()) badNumberHook()(table, field, cp852ToUtf8(raw));
+}
+}  // namespace
+
+namespace {
 std::function<void(int)>& packStepHook() {
   static std::function<void(int)> hook;
   return hook;
@@ -1200,10 +1262,11 @@ Value DbfFile::getField(const uint8_t* rec, int index) {
     case 'C': return Value(cp852ToUtf8(raw));
     case 'N':
     case 'F': {
-      std::string s(raw);
-      char* end = nullptr;
-      double d = std::strtod(s.c_str(), &end);
-      if (end == s.c_str()) d = 0;  // blank or "****": empty
+      double d = 0;
+      if (!readNumberField(raw, d)) {
+        d = 0;
+        reportBadNumber(path_, f.name, raw);
+      }
       return Value(rt::Number{d, f.dec, f.len});
     }
     case 'D': return Value(rt::Date::stod(raw));
@@ -1241,14 +1304,18 @@ std::string formatNumber(double v, int len, int dec) {
   double r;
   if (std::fabs(scaled) < 1e15) {
     char tmp[64];
-    std::snprintf(tmp, sizeof tmp, "%.15g", scaled);
-    r = std::round(std::strtod(tmp, nullptr));
+    auto t = std::to_chars(tmp, tmp + sizeof tmp, scaled, std::chars_format::general, 15);
+    double back = scaled;
+    std::from_chars(tmp, t.ptr, back);
+    r = std::round(back);
   } else {
     r = std::round(scaled);
   }
   if (r == 0) r = 0;  // no "-0"
-  char out[400];
-  std::snprintf(out, sizeof out, "%*.*f", len, dec, r / std::pow(10.0, dec));
+  // Never the C library's locale: under a decimal-comma language it would write "7,25", which
+  // every other station reads as 7.
+  std::string out = rt::fixedText(r / std::pow(10.0, dec), dec);
+  if (out.size() < static_cast<size_t>(len)) out.insert(0, static_cast<size_t>(len) - out.size(), ' ');
   return out;
 }
 }  // namespace

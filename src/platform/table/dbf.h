@@ -136,6 +136,10 @@ class DbfFile {
   // Tests: called after each step of a pack (1: new pair written, 2: note written, 3: memo file
   // replaced, 4: table replaced, 5: note removed).
   static void setPackStepHook(std::function<void(int step)> hook);
+  // Hears a number field whose bytes are not a number ("nan", "1e999", "0x1F", "****", "-12-3"):
+  // the field reads as its empty value, and the hook is told once per table and process (the
+  // program writes it to the error log). Takes the table's path, the field's name and its bytes.
+  static void setBadNumberHook(std::function<void(const std::string& table, const std::string& field, const std::string& bytes)> hook);
   // Writes buffered records, then the header count (no sync); flush() also asks the disk. When
   // the disk is full, the whole records that fit are kept and counted, the others stay held
   // back, and the write error (naming the table) is raised.

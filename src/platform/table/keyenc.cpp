@@ -8,6 +8,7 @@
 
 #include "platform/rt/codepage.h"
 #include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
 #include "platform/table/collation.h"
 #include "platform/table/index.h"
 
@@ -19,10 +20,10 @@ std::string ntxNumber(double v, int width, int decimals) {
   if (width <= 0) return {};
   if (v == 0 || std::isnan(v)) v = 0;  // no negative zero
   bool neg = v < 0;
-  char buf[512];
-  int n = std::snprintf(buf, sizeof buf, "%0*.*f", width, decimals, std::fabs(v));
-  if (n < 0 || n > width || std::isinf(v)) return std::string(size_t(width), '*');
-  std::string s(buf, size_t(n));
+  if (std::isinf(v)) return std::string(size_t(width), '*');
+  std::string s = rt::fixedText(std::fabs(v), decimals);
+  if (s.empty() || s.size() > size_t(width)) return std::string(size_t(width), '*');
+  s.insert(0, size_t(width) - s.size(), '0');
   if (s.find_first_not_of("0.") == std::string::npos) neg = false;  // rounded to zero
   if (neg)
     for (char& c : s)
@@ -39,7 +40,7 @@ double ntxNumberValue(std::string_view key) {
     for (char& c : s)
       if (c != '.') c = static_cast<char>(0x5C - c);
   if (s.find('*') != std::string::npos) return 0;
-  double d = std::strtod(s.c_str(), nullptr);
+  double d = rt::parseNumber(s);
   return neg ? -d : d;
 }
 

@@ -14,7 +14,9 @@
 #include "menu_test_support.h"
 #include "platform/gui/events.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/numeric_locale.h"
 #include "ui/dates_words.h"
+#include "ui/entry/entry_window.h"
 #include "ui/entry/xget.h"
 #include "ui/form/entry_state.h"
 #include "util/libraries.h"
@@ -25,6 +27,7 @@ namespace {
 using rt::Value;
 namespace key = gui::key;
 namespace fs = std::filesystem;
+using vab::testing::NumericLocale;
 
 std::string bytesOf(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -100,6 +103,29 @@ TEST(Calculator, SumsAreReadNeverCompiled) {
   }
 }
 
+// The calculator under a Hungarian and the C number locale alike: a comma or a point is the
+// decimal sign, the sum is exact to the shown places, and the result shows in the program's
+// number format (its decimal separator, here the comma), never the C library's.
+TEST(Calculator, SameResultsUnderEveryLocale) {
+  if (!NumericLocale("hu_HU.UTF-8").ok()) GTEST_SKIP() << "hu_HU.UTF-8 is not installed (./dev generates it)";
+  const std::string previous = entry::TDDECSEP();
+  entry::TDDECSEP(Value(","));
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {{"0,1+0,2", "0,3"}, {"1234567,5*2", "2469135"}, {"10/4", "2,5"}, {"1.5+1", "2,5"},
+               {"-7,25*3", "-21,75"}, {"1/3", "0,3333333333"}, {"0,1*3-0,3", "0"}};
+  for (const char* name : {"hu_HU.UTF-8", "C"}) {
+    NumericLocale locale(name);
+    for (const Case& c : cases) {
+      const auto v = libdlg::calcValue(c.text);
+      ASSERT_TRUE(v) << name << ": " << c.text;
+      EXPECT_EQ(libdlg::calcShown(*v), c.shown) << name << ": " << c.text;
+    }
+  }
+  entry::TDDECSEP(Value(previous));
+}
+
 TEST(NameDays, HungarianCalendarFromTheBuiltInList) {
   EXPECT_EQ(zt::nameDays(1, 1), "Fruzsina");
   EXPECT_EQ(zt::nameDays(12, 24), "Ádám, Éva");
@@ -149,7 +175,8 @@ TEST_F(ZtTest, ComputedSumLandsInTheActiveNumericEntry) {
   gui::test::sendKey(input, key::Enter);
   ASSERT_TRUE(gui::test::pumpUntil([&] {
     const auto shown = gui::test::texts(*window_);
-    return std::find(shown.begin(), shown.end(), "= 18.5") != shown.end();
+    // In the program's number format: its decimal separator follows the regional settings.
+    return std::find(shown.begin(), shown.end(), "= 18" + entry::TDDECSEP() + "5") != shown.end();
   }));
   EXPECT_DOUBLE_EQ(var_->numberOr(-1), 0);  // shown, not yet taken
   gui::test::sendKey(input, key::Enter);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/gui/pspace.h"
+#include "platform/rt/numeric_locale.h"
 #include "platform/gui/testdriver.h"
 
 namespace vab::gui {
@@ -79,6 +80,11 @@ TEST(FontNames, CompoundNamesParseAndMap) {
   for (const auto& c : cases) {
     EXPECT_EQ(parseFontName(c.name), c.spec) << c.name;
     EXPECT_EQ(parseFontName(fontName(c.spec)), c.spec) << c.name;
+  }
+  // A fractional size keeps its point under a decimal-comma C library locale.
+  if (vab::testing::NumericLocale hu("hu_HU.UTF-8"); hu.ok()) {
+    EXPECT_EQ(parseFontName("10.5.Arial").pointSize, 10.5);
+    EXPECT_EQ(fontName({10.5, "Arial", false, false}), "10.5.Arial");
   }
   EXPECT_EQ(fontPointSize("16.Arial"), 16);
   EXPECT_EQ(mapFace("Times New Roman CE"), "Liberation Serif");

@@ -42,7 +42,7 @@ TEST(Conversions, TextGivesTheLanguagesResult) {
       {"Str(Month(STOD('19990305')))", "  3"},
       {"Str(Day(STOD('19990305')))", "  5"},
       {"Str(Int(Val('  -12.75')))", "  -12"},
-      {"Str(Abs(Val('  -12.75')))", "   12.75"},
+      {"Str(Abs(Val('  -12.75')))", "        12.75"},  // ABS's result takes a fresh width
       {"Str(Exp(0))", "         1.00"},
       {"Str(Log(1))", "         0.00"},
       {"Str(Sqrt(4))", "         2.00"},
@@ -71,6 +71,64 @@ TEST(Conversions, TextGivesTheLanguagesResult) {
     try {
       Value v = macroEval(c.text);
       EXPECT_EQ(v.isString() ? v.asString() : debugString(v), c.want);
+    } catch (const RuntimeError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+// The classic runtime's rules for number widths and decimals, VAL and pictures, which stored
+// reports and pictures rely on; each with the result the classic runtime gives.
+TEST(Conversions, ClassicRuntimeRules) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      // An exact quotient of two integers is an integer; other quotients have SET DECIMALS places.
+      {"Str(4 / 2)", "         2"},
+      {"Str(100 / 10)", "        10"},
+      {"Str(Int(5000000000) / 100000)", "     50000"},
+      {"Str(2 / 4)", "         0.50"},
+      {"Str(4 / 2.0)", "         2.00"},
+      {"Str(-9 / 3)", "        -3"},
+      // % of integers is an integer; with decimals on either side SET DECIMALS places.
+      {"Str(4 % 2.0)", "         0.00"},
+      {"Str(2 % 4.0)", "         2.00"},
+      {"Str(4 % 2)", "         0"},
+      {"Str(-3 % 2)", "        -1"},
+      // ABS: a fresh width.
+      {"Str(Abs(Val('-150')))", "       150"},
+      {"Str(Abs(-10.50))", "        10.50"},
+      // VAL skips leading line breaks as it skips blanks.
+      {"Str(Val(Chr(10) + '12'))", " 12"},
+      {"Str(Val(Chr(13) + Chr(10) + '7.5'))", "  7.5"},
+      // TRANSFORM.
+      {"Transform(Val('100.2'), '')", "100.2"},
+      {"Transform(Val('100.20'), '@')", "100.20"},
+      {"Transform(Val('100.2'), NIL)", "100.2"},
+      {"Transform(100.2, '')", "       100.2"},
+      {"Transform('Hall', 'ZQA9!')", "ZQll"},
+      {"Transform('Hallo   ', '!AAA')", "Hall"},
+      {"Transform('Hi', '@R !!!')", "HI "},
+      {"Transform('t', 'Y')", "Y"},
+      {"Transform('a', '@! Y')", "N"},
+      {"Transform('y', '@! Y')", "Y"},
+      {"Transform(.T., 'l')", "T"},
+      {"Transform(.F., 'l')", "F"},
+      {"Transform(-123456.78, '$$$,$$$,$$$.$$')", "$$ -123,456.78"},
+      {"Transform(-123456.78, '***,***,***.**')", "***-123,456.78"},
+      {"Transform(-15, '$999')", "$-15"},
+      // A number with decimals written wider than ten places is as wide as written.
+      {"Str(5000000000.0)", "5000000000.0"},
+      {"Str(-5000000000.0)", "         -5000000000.0"},
+      {"Str(50000000000)", " 50000000000"},
+  };
+  Task t("classic");
+  TaskScope scope(t);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      EXPECT_EQ(macroEval(c.text).asString(), c.want);
     } catch (const RuntimeError& e) {
       ADD_FAILURE() << e.what();
     }

@@ -53,9 +53,10 @@ TEST(MacroEval, ExpressionsGiveTheLanguagesValues) {
       {"10 - 4 - 3", "3"}, {"2 * 3 > 5 .AND. 1 + 1 = 2", ".T."}, {"1 < 2 = .T.", ".T."},
       {".F. .AND. .F. .OR. .T.", ".T."}, {".T. .OR. .F. .AND. .F.", ".T."}, {".NOT. 1 = 2", ".T."},
       {"!\"A\" $ \"BC\"", ".T."}, {"!.T. .OR. .T.", ".T."}, {"-(1 + 2)", "-3"}, {"+4", "4"},
-      // decimals follow the operands; division takes SET DECIMALS
+      // decimals follow the operands; division takes SET DECIMALS unless it is an exact quotient of
+      // integers, % of numbers with decimals takes SET DECIMALS
       {"1 + 2", "3"}, {"1.5 + 1.25", "2.75"}, {"1.5 * 2", "3.0"}, {"1.25 * 1.5", "1.875"}, {"10 / 4", "2.50"},
-      {"10 / 2", "5.00"}, {"7 % 3", "1"}, {"7.5 % 2", "1.5"}, {"2 ** -1", "0.50"}, {"2.5 - 0.5", "2.0"},
+      {"10 / 2", "5"}, {"7 % 3", "1"}, {"7.5 % 2", "1.50"}, {"2 ** -1", "0.50"}, {"2.5 - 0.5", "2.0"},
       // texts
       {"\"ab\" + \"cd\"", "\"abcd\""}, {"\"ab  \" - \"cd \"", "\"abcd   \""}, {"\"bc\" $ \"abcd\"", ".T."},
       {"\"x\" $ \"abcd\"", ".F."}, {"\"\" $ \"abcd\"", ".F."},

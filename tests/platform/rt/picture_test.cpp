@@ -62,7 +62,8 @@ TEST(Picture, TextsDatesAndLogicals) {
       {Value("12345678"), "@R 9999-99-99", "1234-56-78"},
       {Value("árvíztűrő"), "@R XX.XX", "ár.ví"},
       {Value("abcdef"), "XX-XX", "ab-de"},  // without @R the literal stands over "c"
-      {Value("ab"), "XXXX", "ab  "},
+      {Value("ab"), "XXXX", "ab"},  // without @R the text ends with the value
+      {Value("ab"), "@R XXXX", "ab  "},
       {Value("abc"), "@S2", "abc"},
       {Value(Date::fromYmd(2024, 5, 1)), "", "2024.05.01"},
       {Value(Date::fromYmd(2024, 5, 1)), "@E", "01/05/2024"},
