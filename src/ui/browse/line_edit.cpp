@@ -227,7 +227,13 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
 
   if (nJel == 2) {
     const bool locked = tableOp(desc, DBIO_RLOCK);
-    const bool gone = locked && entry::recordGone(table::workAreas().need("TBREKEDIT1"));
+    // Read again under the lock: a line moved to another header is out of the browse's range.
+    auto outside = [&] {
+      for (const char* bound : {"BBOF", "BEOF"})
+        if (const Value b = memberOf(state, bound); b.isBlock() && eval(b).logicalOr(false)) return true;
+      return false;
+    };
+    const bool gone = locked && entry::recordGone(table::workAreas().need("TBREKEDIT1"), outside());
     if (gone) {
       tableOp(desc, DBIO_UNLOCK);
       if (g) {

@@ -103,11 +103,16 @@ Value rowListBlocks(BrowseData& d) {
       s[B::nRow] = Value::number(s[B::nRow].numberOr(1) + moved);
       return moved;
     };
-    // A listed record another workstation has deleted since (or that left the filter or scope)
-    // is passed over: it is no row. Each step reads one listed record, never the whole table.
+    // A listed record another workstation has deleted since (or that left the filter, the scope
+    // or the list's range) is passed over: it is no row. Each step reads one listed record,
+    // never the whole table.
     auto hidden = [&] {
       table::WorkArea* w = areaOf(s.num(B::nFile));
-      return w && w->hidden();
+      if (!w || w->eof()) return false;
+      if (w->hidden()) return true;
+      for (const Value& bound : {s[B::bBof], s[B::bEof]})
+        if (bound.isBlock() && rt::evalBlock(bound).logicalOr(false)) return true;
+      return false;
     };
     auto backTo = [&](double row) {
       s[B::nRow] = Value::number(row);

@@ -105,8 +105,8 @@ Value dataOf(const Value& column) {
 
 }  // namespace
 
-bool recordGone(table::WorkArea& w) {
-  if (w.eof() || !w.hidden()) return false;
+bool recordGone(table::WorkArea& w, bool outside) {
+  if (!outside && (w.eof() || !w.hidden())) return false;
   callIfExists("RMESSAGEBOX",
                {Value(), Value(),
                 Value(txt("Az adatsort közben egy másik munkahely törölte vagy megváltoztatta, nem módosítható !",

@@ -34,8 +34,9 @@ rt::Value BRGETGET();
 
 // After an edit's record lock, which reads the record again: true, with a message to the user,
 // when another workstation has meanwhile deleted the record or moved it out of the filter or
-// scope. The edit is then refused and the browse refreshed.
-bool recordGone(table::WorkArea& w);
+// scope. `outside`: the caller has found it out of the browse's own range. The edit is then
+// refused and the browse refreshed.
+bool recordGone(table::WorkArea& w, bool outside = false);
 
 // While one lives, MEMOJELZ in this thread gives editors the whole memo.
 class FullMemoRead {

@@ -171,35 +171,50 @@ TEST_F(LineEditTest, TwoStationsAddingLinesToOneInvoiceNeverShareANumber) {
   EXPECT_TRUE(wa(tet).lockList().empty());
 }
 
-// A change of a line that another workstation deleted after the browse read it is refused with
-// a message once the lock has read the line again: no form, nothing written, the browse shows
-// the lines left.
-TEST_F(LineEditTest, AChangeOfALineDeletedElsewhereIsRefused) {
-  rt::PrivateScope scope;
-  hooks(scope);
-  Grid g = grid(tet, "SZLATET", "000101");
-  ASSERT_EQ(listed(g), (std::vector<int>{1, 3, 2}));
-  wa(tet).goTo(1);
-  elsewhere([](table::WorkArea& t) {
-    t.goTo(1);
-    ASSERT_TRUE(t.rlock());
-    t.deleteRecord();
-  });
-  wa(tet).goTo(1);
-  script = {{3, 9}};
-  EXPECT_EQ(browse::TBREKEDIT1(g.state(), 2, Value(false), nullptr, nullptr).numberOr(0), 27);
-  EXPECT_TRUE(shown.empty());
-  EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(evalModes.empty());
-  EXPECT_TRUE(wa(tet).lockList().empty());
-  rt::currentTask().settings.deleted = false;
-  wa(tet).goTo(1);
-  EXPECT_EQ(wa(tet).fieldGet(3).numberOr(0), 1);
-  rt::currentTask().settings.deleted = true;
-  gui::Browse& b = g.ctl->browse();
-  std::string rows;
-  for (int r = 1; r <= b.filledRows(); ++r) rows += std::string(rt::alltrim(b.cellText(r, 1))) + " ";
-  EXPECT_EQ(rows, "3 5 ");
+// A change of a line that another workstation deleted, or moved to another invoice, after the
+// browse read it is refused with a message once the lock has read the line again: no form,
+// nothing written, the browse shows the lines left.
+TEST_F(LineEditTest, AChangeOfALineGoneElsewhereIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(table::WorkArea&)> change;
+  } cases[] = {
+      {"deleted", [](table::WorkArea& t) { t.deleteRecord(); }},
+      {"moved to another invoice", [](table::WorkArea& t) { t.fieldPut(1, Value("000102")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table::workAreas().closeAll();
+    makeTables({{"000101", 1, 1}, {"000101", 5, 2}, {"000101", 3, 0}, {"000102", 1, 4}}, {"000101", "000102"});
+    shown.clear();
+    boxes.clear();
+    rt::PrivateScope scope;
+    hooks(scope);
+    Grid g = grid(tet, "SZLATET", "000101");
+    ASSERT_EQ(listed(g), (std::vector<int>{1, 3, 2}));
+    wa(tet).goTo(1);
+    elsewhere([&](table::WorkArea& t) {
+      t.goTo(1);
+      ASSERT_TRUE(t.rlock());
+      c.change(t);
+    });
+    wa(tet).goTo(1);
+    script = {{3, 9}};
+    EXPECT_EQ(browse::TBREKEDIT1(g.state(), 2, Value(false), nullptr, nullptr).numberOr(0), 27);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(evalModes.empty());
+    EXPECT_TRUE(wa(tet).lockList().empty());
+    gui::Browse& b = g.ctl->browse();
+    std::string rows;
+    for (int r = 1; r <= b.filledRows(); ++r) rows += std::string(rt::alltrim(b.cellText(r, 1))) + " ";
+    EXPECT_EQ(rows, "3 5 ");
+    rt::currentTask().settings.deleted = false;
+    wa(tet).goTo(1);
+    EXPECT_EQ(wa(tet).fieldGet(3).numberOr(0), 1);
+    rt::currentTask().settings.deleted = true;
+    g.win->destroy();
+  }
 }
 
 TEST_F(LineEditTest, NewLineOfAHeaderWithoutLinesTakesTheKeyFromTheLinkBlock) {
