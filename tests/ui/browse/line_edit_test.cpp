@@ -1,6 +1,7 @@
-// The line editor: new lines numbered after the header's highest, written with the header key
-// and added to the browse's record list; changes under the record lock; refused locks, appends
-// and keyless lines write nothing; the form's title, place and the finish question.
+// The line editor: new lines numbered after the header's highest (taken again after the append,
+// so two workstations never share one), written with the header key and added to the browse's
+// record list; changes under the record lock, refused for a line gone elsewhere; refused locks,
+// appends and keyless lines write nothing; the form's title, place and the finish question.
 #include "ui/browse/line_edit.h"
 
 #include <deque>

@@ -1,7 +1,8 @@
 // In-cell editing over a stand-in browse: the edit marks, the numeric picture without group
 // separators, rounding in array browses, a refused VALID (value and running total back, record
-// unlocked), Up accepting under GetElfFL, two threads' totals kept apart; the memo preview, the
-// value conversion and the key translation.
+// unlocked), Up accepting under GetElfFL, two threads' totals kept apart, giving up writing
+// nothing, an edit of a record gone at another workstation refused; the memo preview, the value
+// conversion and the key translation.
 #include "ui/entry/in_cell.h"
 
 #include <filesystem>
