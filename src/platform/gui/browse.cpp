@@ -696,6 +696,25 @@ int Browse::skip(int n) {
   return static_cast<int>(n > 0 ? std::clamp<long long>(got, 0, n) : std::clamp<long long>(got, n, 0));
 }
 
+void Browse::resync() {
+  if (!src_.skipBlock) return;
+  OwnerScope ts(ownerTask());
+  if (!ts) return;
+  Busy busy(*this);
+  (*src_.skipBlock)(0);
+}
+
+void Browse::checkLanded() {
+  if (rowPos_ < 1 || rowPos_ > static_cast<int>(rows_.size())) return;
+  Row r = readRow();
+  Row& cached = rows_[static_cast<size_t>(rowPos_ - 1)];
+  if (r.texts == cached.texts && r.colors == cached.colors) {
+    cached = std::move(r);
+    return;
+  }
+  refill(rowPos_);
+}
+
 Browse::Row Browse::readRow() {
   OwnerScope ts(ownerTask());
   Row row;
@@ -752,6 +771,7 @@ void Browse::refillPage(int want) {
     rowPos_ = 1;
     return;
   }
+  resync();
   int count = visibleRows();
   want = std::clamp(want, 1, count);
   int back = -skip(-(want - 1));
@@ -834,6 +854,7 @@ void Browse::down() {
   int count = visibleRows();
   if (rowPos_ < static_cast<int>(rows_.size())) {
     ++rowPos_;
+    checkLanded();
   } else {
     Row r = readBack(-1);
     if (static_cast<int>(rows_.size()) < count) {
@@ -855,6 +876,7 @@ void Browse::up() {
   }
   if (rowPos_ > 1) {
     --rowPos_;
+    checkLanded();
   } else {
     rows_.insert(rows_.begin(), readBack(1));
     if (static_cast<int>(rows_.size()) > visibleRows()) rows_.pop_back();
@@ -911,6 +933,7 @@ void Browse::setRowPos(int row) {
   if (row < 1 || row > static_cast<int>(rows_.size()) || row == rowPos_) return;
   int moved = skip(row - rowPos_);
   rowPos_ += moved;
+  if (moved != 0) checkLanded();
   afterMove();
 }
 

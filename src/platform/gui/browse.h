@@ -227,6 +227,12 @@ class Browse {
 
   bool emptySource();
   int skip(int n);
+  // Asks the source to stand on a row it shows (its skip block with 0): a refresh moves off a
+  // record that has become invisible since it was read.
+  void resync();
+  // After a move over cached rows: rebuilds the page when the row the source landed on is not
+  // the cached one (records deleted, added or re-keyed by another workstation meanwhile).
+  void checkLanded();
   Row readRow();
   Row readBack(int back);
   void refill(int want);

@@ -86,7 +86,19 @@ class WorkArea {
   void deleteRecord();
   void recall();
   bool deleted() const { return !buf_.empty() && buf_[0] == '*'; }
+  // Whether a walk passes over the current record: deleted while SET DELETED hides them, failing
+  // the filter, outside the scope, or left out by the controlling order's FOR condition.
+  bool hidden();
   void commit();  // writes the pending record and syncs the files
+  // The current record as it stands in memory; an editor that gives up puts it back with
+  // restoreImage, so that what it typed is never written.
+  struct RecordImage {
+    uint32_t recno = 0;
+    std::vector<uint8_t> bytes;
+    bool dirty = false;
+  };
+  RecordImage recordImage() const { return {recno_, buf_, dirty_}; }
+  void restoreImage(const RecordImage& image);  // only onto the record it was taken of
   // Exclusive use only (EG_SHARED otherwise). Indexes are rebuilt / emptied with the table.
   void pack();
   void zap();
@@ -100,6 +112,11 @@ class WorkArea {
   void dbrunlock(uint32_t recno = 0);
   bool flock();
   void unlockAll();
+  // The header lock that appends and index updates take, held across work that must not
+  // interleave with another handle's appends (numbering by the highest number so far). Nests.
+  // False when it cannot be had.
+  bool lockHeader();
+  void unlockHeader();
   bool isLocked(uint32_t recno) const { return file_->isRecordLocked(recno); }
   std::vector<uint32_t> lockList() const { return file_->lockedRecords(); }
 

@@ -264,6 +264,24 @@ bool WorkArea::visible() {
   return true;
 }
 
+bool WorkArea::hidden() {
+  if (eof_) return false;
+  if (!visible()) return true;
+  if (OrderRef* o = controlling()) {
+    bool forOk = true;
+    const std::string key = keyOf(*o, buf_, &forOk);
+    if (!forOk || !inScope(key)) return true;
+  }
+  return false;
+}
+
+void WorkArea::restoreImage(const RecordImage& image) {
+  if (eof_ || image.recno != recno_ || image.bytes.size() != buf_.size()) return;
+  buf_ = image.bytes;
+  // Changes made before the image was taken are still to be written; none made since.
+  if (!image.dirty && !appended_) dirty_ = false;
+}
+
 // Scopes bound the order in its own direction: in a descending order the top is the greater key.
 bool WorkArea::inScope(std::string_view key) const {
   if (scopeTop_.empty() && scopeBottom_.empty()) return true;
@@ -688,6 +706,10 @@ bool WorkArea::flock() {
   if (!eof_) load(recno_);
   return true;
 }
+
+bool WorkArea::lockHeader() { return file_->lockHeader(g_indexLockTries.load()); }
+
+void WorkArea::unlockHeader() { file_->unlockHeader(); }
 
 void WorkArea::unlockAll() {
   if ((dirty_ || appended_) && !orders_.empty() && shared()) {

@@ -19,6 +19,7 @@
 #include "ui/browse/footers.h"
 #include "ui/browse/record_list.h"
 #include "ui/browse/values.h"
+#include "ui/entry/in_cell.h"
 #include "ui/entry/xget.h"
 #include "ui/entry/yesno.h"
 #include "ui/texts/lang.h"
@@ -111,6 +112,21 @@ Value windowLiftFromFile() {
   return n != 0 ? Value::number(n) : Value();
 }
 
+// The highest line number of header `key`: walked from record `from` (0: from where the table
+// stands) while field 1 holds the key, and from the key's first line in the controlling order
+// (which keeps a header's lines together) when the key is a text. Record `skip` does not count.
+double highestLine(table::WorkArea& w, const Value& key, uint32_t from = 0, uint32_t skip = 0) {
+  double highest = 0;
+  auto walk = [&] {
+    for (; !w.eof() && rt::valuesEqual(w.fieldGet(1), key, true); w.skip(1))
+      if (w.recNo() != skip) highest = std::max(highest, w.fieldGet(2).numberOr(0));
+  };
+  if (from != 0) w.goTo(from);
+  walk();
+  if (skip != 0 && key.isString() && w.order() > 0 && w.seek(key, false)) walk();
+  return highest;
+}
+
 // The access layer's table operation, by name like the form engine's routines.
 bool tableOp(const Value& desc, int op) { return util::logicalIfExists("DB_IO", {desc, Value(op)}, false); }
 
@@ -176,13 +192,13 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   table::WorkArea& w = table::workAreas().need("TBREKEDIT1");
   Value key;
   double lineNo = 0;
+  uint32_t walkFrom = 0;  // where the walk for the highest line number starts
   if (nJel == 1) {
     key = w.fieldGet(1);
     if (const Value list = memberOf(state, "CWBFILENEV"); list.isArray() && !list.asArray()->items.empty())
       w.goTo(static_cast<uint32_t>(list.asArray()->items.back().numberOr(0)));
-    for (; !w.eof() && rt::valuesEqual(w.fieldGet(1), key, true); w.skip(1))
-      lineNo = std::max(lineNo, w.fieldGet(2).numberOr(0));
-    lineNo += 1;
+    walkFrom = w.eof() ? 0 : w.recNo();
+    lineNo = highestLine(w, key) + 1;
     if (hasAzon) key = eval(elem(elem(azon, 1), 2));
     // A line that would belong to no header is never written.
     if (rt::isEmpty(key)) {
@@ -210,7 +226,22 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   const Value first = elem(fields, 1);
 
   if (nJel == 2) {
-    if (!tableOp(desc, DBIO_RLOCK)) {
+    const bool locked = tableOp(desc, DBIO_RLOCK);
+    // Read again under the lock: a line moved to another header is out of the browse's range.
+    auto outside = [&] {
+      for (const char* bound : {"BBOF", "BEOF"})
+        if (const Value b = memberOf(state, bound); b.isBlock() && eval(b).logicalOr(false)) return true;
+      return false;
+    };
+    const bool gone = locked && entry::recordGone(table::workAreas().need("TBREKEDIT1"), outside());
+    if (gone) {
+      tableOp(desc, DBIO_UNLOCK);
+      if (g) {
+        g->browse().refreshAll();
+        settle(g->browse());
+      }
+    }
+    if (!locked || gone) {
       restoreGetList();
       restoreKeys();
       reactivate(savedActive);
@@ -282,14 +313,38 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
     if (nJel == 1) held = tableOp(desc, DBIO_APPEND);
     if (held) {
       table::WorkArea& t = table::workAreas().need("TBREKEDIT1");
+      // The number shown in the form was worked out before it opened; another workstation may
+      // have added a line of the header since. The number is taken again now, after the append
+      // and under the header lock, and written before the lock goes, so that two stations
+      // adding lines at once never give both the same number.
+      const bool numbered = nJel == 1 && elem(memberOf(state, "AFLDSPEC"), 1).numberOr(0) == 2;
+      struct HeaderHold {
+        table::WorkArea* t = nullptr;
+        ~HeaderHold() {
+          if (t) t->unlockHeader();
+        }
+      } hold;
+      if (numbered && t.lockHeader()) hold.t = &t;
+      if (numbered) {
+        const uint32_t own = t.recNo();
+        const double highest = highestLine(t, key, walkFrom, own);
+        t.goTo(own);
+        vals[1] = Value::number(highest + 1, 0);
+      }
       if (nJel == 1) t.fieldPut(1, key);
       callIfExists("AGETFELD", {fields, Value(nJel)});
+      if (numbered) t.fieldPut(2, vals[1]);
       if (repeat) rt::assignVar("aGet_Sav", Value(rt::aclone(*aGet.asArray())));
       if (nJel == 1 && hasAzon)
         for (const Value& pair : azon.asArray()->items) {
           const int f = static_cast<int>(elem(pair, 1).numberOr(0));
           if (f >= 1 && f <= t.fieldCount()) t.fieldPut(f, eval(elem(pair, 2)));
         }
+      if (hold.t) {
+        tableOp(desc, DBIO_COMMIT);
+        t.unlockHeader();
+        hold.t = nullptr;
+      }
       if (Value b = memvar("TBGetFeldBlk"); b.isBlock()) eval(b);
       tableOp(desc, DBIO_COMMIT);
       written = true;

@@ -98,10 +98,53 @@ Value rowListBlocks(BrowseData& d) {
   auto set = [&](int i, Value v) { nav[static_cast<size_t>(i - 1)] = std::move(v); };
   auto me = [](B& s) { return Value(rt::ObjectPtr(s.shared_from_this())); };
   set(kSkip, with([me](B& s, Args a) {
-    Value n = util::callIfExists("ASKIPPER", {me(s), a[1]});
-    const double moved = n.numberOr(0);
-    s[B::nRow] = Value::number(s[B::nRow].numberOr(1) + moved);
-    return Value(static_cast<int>(moved));
+    auto step = [&](int n) {
+      const int moved = static_cast<int>(util::callIfExists("ASKIPPER", {me(s), Value(n)}).numberOr(0));
+      s[B::nRow] = Value::number(s[B::nRow].numberOr(1) + moved);
+      return moved;
+    };
+    // A listed record another workstation has deleted since (or that left the filter, the scope
+    // or the list's range) is passed over: it is no row. Each step reads one listed record,
+    // never the whole table.
+    auto hidden = [&] {
+      table::WorkArea* w = areaOf(s.num(B::nFile));
+      if (!w || w->eof()) return false;
+      if (w->hidden()) return true;
+      for (const Value& bound : {s[B::bBof], s[B::bEof]})
+        if (bound.isBlock() && rt::evalBlock(bound).logicalOr(false)) return true;
+      return false;
+    };
+    auto backTo = [&](double row) {
+      s[B::nRow] = Value::number(row);
+      util::callIfExists("ASKIPGOTO", {me(s), Value(0)});
+    };
+    const int want = static_cast<int>(a[1].numberOr(0));
+    if (want == 0) {
+      step(0);
+      if (!hidden()) return Value(0);
+      const double from = s[B::nRow].numberOr(1);
+      for (int dir : {1, -1}) {
+        backTo(from);
+        while (step(dir) != 0)
+          if (!hidden()) return Value(0);
+      }
+      backTo(from);
+      return Value(0);
+    }
+    const int dir = want > 0 ? 1 : -1;
+    int rows = 0;
+    double lastShown = s[B::nRow].numberOr(1);
+    while (rows != want) {
+      if (step(dir) == 0) {
+        // The end of the list: back on the last row shown.
+        if (s[B::nRow].numberOr(1) != lastShown) backTo(lastShown);
+        break;
+      }
+      if (hidden()) continue;
+      rows += dir;
+      lastShown = s[B::nRow].numberOr(1);
+    }
+    return Value(rows);
   }));
   set(kGoTop, with([me](B& s, Args) {
     s[B::nRow] = 1;

@@ -346,6 +346,10 @@ void SAVEFLDSEL(const Value& browseData) {
   if (t->seek(Value(key)))
     for (; !t->eof() && fieldText(*t, 1) == key; t->skip(1)) {
       if (t->deleted()) continue;
+      // A private save sees this station's rows and the public ones, never another station's
+      // private layout of the same name.
+      const std::string rowOwner = t->fieldCount() > 4 ? std::string(rt::alltrim(fieldText(*t, 5))) : std::string();
+      if (isPrivate && !rowOwner.empty() && rowOwner != rt::alltrim(owner)) continue;
       const bool ownerOk = !isPrivate || t->fieldCount() <= 4 || fieldText(*t, 5) == rt::padr(owner, 4);
       if (fieldText(*t, 3) == levMezo && fieldText(*t, 4) == lstMezo && fieldText(*t, 2) == kimNev && ownerOk)
         byParams = t->recNo();

@@ -92,6 +92,12 @@ int SKIPPER(int n, bool append, rt::Object& state, const Value& order) {
     // an empty table: nowhere to go
   } else if (n == 0) {
     shown.skip(0);
+    // A refresh: a record another workstation has deleted (or changed out of the filter or
+    // scope) since the browse read it is left for the next one shown, or the one before.
+    if (!m.through() && shown.hidden()) {
+      m.skip(1);
+      if (workGen ? m.nav.eof() : bound(bEof, m.nav.eof())) m.skip(-1);
+    }
   } else if (n > 0) {
     const bool atEnd = append ? m.nav.eof() : bound(bEof, m.nav.eof());
     while (!atEnd && skipped < n) {
@@ -171,6 +177,11 @@ int FSKIPPER(int n, rt::Object& state, const Value& order) {
   int skipped = 0;
   if (n == 0) {
     shown.skip(0);
+    if (!m.through() && shown.hidden()) {
+      memo = 0;
+      search(1);
+      if (bound(bEof, m.nav.eof()) || !passes()) backTo(-1);
+    }
   } else if (n > 0) {
     if (!bound(bEof, m.nav.eof())) {
       while (skipped < n) {

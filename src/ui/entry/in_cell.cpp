@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "db/access/access.h"
 #include "platform/gui/controls.h"
@@ -21,6 +22,7 @@
 #include "ui/form/entry_state.h"
 #include "ui/form/form_values.h"
 #include "ui/form/generators.h"
+#include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -102,6 +104,17 @@ Value dataOf(const Value& column) {
 }
 
 }  // namespace
+
+bool recordGone(table::WorkArea& w, bool outside) {
+  if (!outside && (w.eof() || !w.hidden())) return false;
+  callIfExists("RMESSAGEBOX",
+               {Value(), Value(),
+                Value(txt("Az adatsort közben egy másik munkahely törölte vagy megváltoztatta, nem módosítható !",
+                          "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht oder geändert, "
+                          "er kann nicht geändert werden !",
+                          "Another workstation has meanwhile deleted or changed the record, it cannot be changed !"))});
+  return true;
+}
 
 FullMemoRead::FullMemoRead() { ++fullReads()[rt::currentTask().id()]; }
 FullMemoRead::~FullMemoRead() {
@@ -233,6 +246,11 @@ Value editCell(const Value& browse, const Value& descriptor, bool append, bool t
   const bool tableLocked = table && descriptor.isArray() && descriptor.asArray()->size() >= 1 &&
                            vab::elem(descriptor.asArray()->at(1), 3).logicalOr(false);
   if (table && !tableLocked && !DB_IO(descriptor, 4)) return {};
+  if (table && w && recordGone(*w)) {
+    if (!tableLocked) DB_IO(descriptor, 6);
+    callObj(browse, "RefreshAll");
+    return {};
+  }
 
   bool written = false;
   Value lastKey;
@@ -311,11 +329,19 @@ Value editCell(const Value& browse, const Value& descriptor, bool append, bool t
     mainActive() = get;
   }
   const Value original = evalWith(data);
+  // Giving up writes nothing: the record gets back the very bytes it had (a value shown through
+  // a picture, or bytes no number reads, would not survive a round trip through the text).
+  std::optional<table::WorkArea::RecordImage> image;
+  if (table && w) image = w->recordImage();
   if (rt::varExists("xGetOriginal")) rt::assignVar("xGetOriginal", original);
   const Value savedList = form::AGETLIST();
   form::SETAGETLIST(Value::array({get}));
 
-  auto restore = [&] { evalWith(data, {VCONV(objMember(get, "cOriginal").stringOr(""), type)}); };
+  auto restore = [&] {
+    if (image) w->restoreImage(*image);
+    // A cell of another area or of an array: its value before the edit, only when it changed.
+    if (!rt::valuesEqual(evalWith(data), original, true)) evalWith(data, {original});
+  };
   gui::Event last;
   int keptKey = 0;
   for (;;) {
@@ -352,7 +378,7 @@ Value editCell(const Value& browse, const Value& descriptor, bool append, bool t
             if (table && rt::functionExists("R_MODELL")) rt::callFunction("R_MODELL", {objMember(column, "xFldSpec")});
           }
         } else {
-          evalWith(data, {original});
+          restore();
           total.restore();
           if (elf && key == gui::key::Up) callObj(browse, "Up");
           if (elf && key == gui::key::Down) callObj(browse, "Down");

@@ -7,6 +7,10 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::entry {
 
 // DOGET(oBrowse, aDataBase, lAppend, nKodFNo): edits the current cell of a table browse; the
@@ -27,6 +31,12 @@ rt::Value KEYTRANS(int key);
 std::string MEMOJELZ(const std::string& memo, int width, bool full = false, bool browseWidth = false);
 // BRGETGET(): the thread's active in-cell entry field, NIL outside an edit.
 rt::Value BRGETGET();
+
+// After an edit's record lock, which reads the record again: true, with a message to the user,
+// when another workstation has meanwhile deleted the record or moved it out of the filter or
+// scope. `outside`: the caller has found it out of the browse's own range. The edit is then
+// refused and the browse refreshed.
+bool recordGone(table::WorkArea& w, bool outside = false);
 
 // While one lives, MEMOJELZ in this thread gives editors the whole memo.
 class FullMemoRead {

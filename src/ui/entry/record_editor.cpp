@@ -13,6 +13,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/entry/in_cell.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/form_input.h"
 #include "ui/form/form_values.h"
@@ -183,6 +184,11 @@ void RREKEDIT(const Value& data, int mode) {
   bool locked = false;
   if (mode == 2) {
     if (!DB_IO(desc, 4)) return;
+    if (w && recordGone(*w)) {
+      DB_IO(desc, 6);
+      done();
+      return;
+    }
     locked = true;
     if (count(list) > 1) {
       Value first = list.asArray()->at(1);

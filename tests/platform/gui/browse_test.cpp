@@ -97,9 +97,10 @@ TEST_F(BrowseFixture, BrowseMillionRowsReadsOnlyVisibleRows) {
     long maxReads;
   };
   const Move moves[] = {
-      {"down inside page", &Browse::down, 2, 2, 0},
+      // A move inside the page reads the row it lands on (to see that it is the row shown).
+      {"down inside page", &Browse::down, 2, 2, 1},
       {"page down keeps the cursor row", &Browse::pageDown, 12, 2, 10},
-      {"up", &Browse::up, 11, 1, 0},
+      {"up", &Browse::up, 11, 1, 1},
       {"up scrolls", &Browse::up, 10, 1, 1},
       {"page up", &Browse::pageUp, 1, 1, 10},
       {"bottom", &Browse::goBottom, 1'000'000, 10, 10},
@@ -456,6 +457,7 @@ TEST(BrowseControlTest, BlocksRunInTheOwnersFiberWhateverAsksForRows) {
   int number = 0;
   std::vector<std::string> outside;  // blocks that ran elsewhere
   bool quitNext = false;
+  long rowsDone = 0;  // rows read to the end: the owner waits for input again after a move's read
   std::shared_ptr<BrowseControl> brw;
   bool ready = false;
   auto t = test::startThread([&] {
@@ -485,6 +487,7 @@ TEST(BrowseControlTest, BlocksRunInTheOwnersFiberWhateverAsksForRows) {
     });
     c.colorBlock = block([&](rt::Args) {
       mine("colour");
+      ++rowsDone;
       return rt::Value(1);
     });
     b.addColumn(c);
@@ -507,11 +510,14 @@ TEST(BrowseControlTest, BlocksRunInTheOwnersFiberWhateverAsksForRows) {
   QFontMetrics fm(b.font());
   QPointF at(10, fm.height() + 6 + 3 * (fm.height() + 4) + 2);
   QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  // Each move reads the row it lands on; input that comes while a block waits is not taken.
+  long done = rowsDone;
   QApplication::sendEvent(vp, &press);
-  ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 4; }));
+  ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 4 && rowsDone > done; }));
   QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  done = rowsDone;
   QApplication::sendEvent(vp, &wheel);
-  ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 7; }));
+  ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 7 && rowsDone >= done + 3; }));
   area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   ASSERT_TRUE(test::pumpUntil([&] { return data.pos == 17; }));
   EXPECT_EQ(b.rowPos(), 7);

@@ -119,6 +119,74 @@ TEST_F(WorkAreaTest, FiltersHideRecordsAndDeletedRecordsStayHiddenOrShown) {
   EXPECT_EQ(walk(a).size(), 8u);
 }
 
+// Whether a walk would pass over the current record: deleted under SET DELETED, out of the
+// filter, the scope or the order's FOR condition. And a record image put back leaves the record
+// as it was, with nothing written.
+TEST_F(WorkAreaTest, HiddenRecordsAndARecordImagePutBack) {
+  WorkArea& a = makeTable("H", 6, {2});
+  struct Case {
+    const char* what;
+    std::function<void()> set, clear;
+    uint32_t hidden, shown;
+  } cases[] = {
+      {"deleted", [] {}, [] {}, 2, 1},
+      {"filter",
+       [&] {
+         a.setFilter(rt::CodeBlock::fromFunction([&a](rt::Args) { return Value(a.fieldGet(1).asInt() % 2 == 0); }),
+                     "KOD % 2 = 0");
+       },
+       [&] { a.clearFilter(); }, 3, 4},
+      {"scope",
+       [&] {
+         a.setOrder(1);
+         a.setScope(0, Value(3));
+         a.setScope(1, Value(4));
+       },
+       [&] {
+         a.setScope(0, Value());
+         a.setScope(1, Value());
+         a.setOrder(0);
+       },
+       5, 3},
+      {"FOR condition", [&] { a.setOrder(2); }, [&] { a.setOrder(0); }, 5, 4},
+  };
+  WorkArea::IndexCreate byKod;
+  byKod.bagPath = path("H_KOD");
+  byKod.keyText = "KOD";
+  a.createIndex(byKod);
+  WorkArea::IndexCreate below;
+  below.bagPath = path("H_KIS");
+  below.keyText = "KOD";
+  below.forText = "KOD < 5";
+  a.createIndex(below);
+  a.setOrder(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    a.goTo(c.hidden);
+    EXPECT_TRUE(a.hidden());
+    a.goTo(c.shown);
+    EXPECT_FALSE(a.hidden());
+    c.clear();
+    a.goTo(c.hidden);
+    EXPECT_EQ(a.hidden(), c.hidden == 2);  // only the deleted one stays hidden
+  }
+  rt::currentTask().settings.deleted = false;
+  a.goTo(2);
+  EXPECT_FALSE(a.hidden());
+  rt::currentTask().settings.deleted = true;
+
+  a.goTo(1);
+  ASSERT_TRUE(a.rlock());
+  const WorkArea::RecordImage image = a.recordImage();
+  const std::vector<uint8_t> before = readBytes(path("H.DBF"));
+  a.fieldPut(2, Value("X"));
+  a.restoreImage(image);
+  EXPECT_EQ(a.fieldGet(2).asString(), "N1      ");
+  a.unlockAll();
+  EXPECT_TRUE(readBytes(path("H.DBF")) == before);
+}
+
 TEST_F(WorkAreaTest, RelationByRecordNumberAndByFieldText) {
   WorkArea& child = makeTable("CHILD", 5);
   createTable(path("PARENT"), {{"KOD", 'N', 5, 0}});

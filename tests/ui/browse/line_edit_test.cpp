@@ -1,6 +1,7 @@
-// The line editor: new lines numbered after the header's highest, written with the header key
-// and added to the browse's record list; changes under the record lock; refused locks, appends
-// and keyless lines write nothing; the form's title, place and the finish question.
+// The line editor: new lines numbered after the header's highest (taken again after the append,
+// so two workstations never share one), written with the header key and added to the browse's
+// record list; changes under the record lock, refused for a line gone elsewhere; refused locks,
+// appends and keyless lines write nothing; the form's title, place and the finish question.
 #include "ui/browse/line_edit.h"
 
 #include <deque>
@@ -9,6 +10,8 @@
 #include "db/access/access.h"
 #include "platform/gui/events.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
 #include "ui/browse/line_fixture.h"
 #include "ui/texts/stdmsg.h"
 
@@ -42,6 +45,7 @@ class LineEditTest : public LineTableTest {
       if (script.empty()) return Value(27);
       Step step = script.front();
       script.pop_front();
+      if (step.during) step.during();
       if (aGet && step.qty >= 0) aGet->asArray()->items[2] = Value::number(step.qty, 2);
       a.ref(18) = Value(step.finish);
       a.ref(19) = arr({Value(40), Value(60)});  // where the user left the form
@@ -63,7 +67,32 @@ class LineEditTest : public LineTableTest {
     int code;
     double qty = -1;  // typed into the quantity, when not negative
     bool finish = false;
+    std::function<void()> during = {};  // what happens elsewhere while the form is open
   };
+  // A second workstation: its own task, with its own handles of the line table and its index.
+  void elsewhere(const std::function<void(table::WorkArea&)>& change) {
+    const std::string bag = wa(tet).orderBag(1);
+    rt::Task other("station 2");
+    rt::TaskScope in(other);
+    table::OpenSpec spec;
+    spec.file = (dir_ / "SZLATET.DBF").string();
+    table::WorkArea& t = *table::workAreas().area(table::workAreas().use(spec, 0));
+    t.addIndexFile(bag);
+    t.setOrder(1);
+    change(t);
+    t.commit();
+    t.unlockAll();
+    table::workAreas().closeAll();
+  }
+  // The line numbers of header `key`, in record order.
+  std::vector<int> lineNumbers(const std::string& key) {
+    std::vector<int> out;
+    for (uint32_t r = 1; r <= wa(tet).lastRec(); ++r) {
+      wa(tet).goTo(r);
+      if (wa(tet).fieldGet(1).asString() == key) out.push_back(static_cast<int>(wa(tet).fieldGet(2).asInt()));
+    }
+    return out;
+  }
   struct Shown {
     std::string title, help;
     Value fields, winPos;
@@ -115,6 +144,78 @@ TEST_F(LineEditTest, NewLineTakesTheHighestNumberPlusOneAndJoinsTheList) {
   EXPECT_EQ(evalModes, (std::vector<int>{1}));
   EXPECT_EQ(footerRuns, 1);
   EXPECT_EQ(pos.asArray()->items[0].numberOr(0), 40);  // the form's place comes back
+}
+
+// Another workstation adds line 6 to the invoice while this one's new-line form is open (it
+// showed 6 too): the number is taken again after the append, so this line becomes 7.
+TEST_F(LineEditTest, TwoStationsAddingLinesToOneInvoiceNeverShareANumber) {
+  rt::PrivateScope scope;
+  hooks(scope);
+  Grid g = grid(tet, "SZLATET", "000101");
+  wa(tet).goTo(1);
+  script = {{3, 7}};
+  script.front().during = [this] {
+    elsewhere([](table::WorkArea& t) {
+      ASSERT_TRUE(t.append());
+      t.fieldPut(1, Value("000101"));
+      t.fieldPut(2, Value::number(6, 0));
+      t.fieldPut(3, Value::number(2, 2));
+    });
+  };
+  EXPECT_EQ(browse::TBREKEDIT1(g.state(), 1, Value(true), nullptr, nullptr).numberOr(0), 3);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].values[1].numberOr(0), 6);  // what the form showed
+  EXPECT_EQ(lineNumbers("000101"), (std::vector<int>{1, 5, 3, 6, 7}));
+  EXPECT_EQ(lineNumbers("000102"), (std::vector<int>{1}));
+  wa(tet).goTo(6);
+  EXPECT_EQ(wa(tet).fieldGet(3).numberOr(0), 7);  // this station's line, with what was typed
+  EXPECT_TRUE(wa(tet).lockList().empty());
+}
+
+// A change of a line that another workstation deleted, or moved to another invoice, after the
+// browse read it is refused with a message once the lock has read the line again: no form,
+// nothing written, the browse shows the lines left.
+TEST_F(LineEditTest, AChangeOfALineGoneElsewhereIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(table::WorkArea&)> change;
+  } cases[] = {
+      {"deleted", [](table::WorkArea& t) { t.deleteRecord(); }},
+      {"moved to another invoice", [](table::WorkArea& t) { t.fieldPut(1, Value("000102")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table::workAreas().closeAll();
+    makeTables({{"000101", 1, 1}, {"000101", 5, 2}, {"000101", 3, 0}, {"000102", 1, 4}}, {"000101", "000102"});
+    shown.clear();
+    boxes.clear();
+    rt::PrivateScope scope;
+    hooks(scope);
+    Grid g = grid(tet, "SZLATET", "000101");
+    ASSERT_EQ(listed(g), (std::vector<int>{1, 3, 2}));
+    wa(tet).goTo(1);
+    elsewhere([&](table::WorkArea& t) {
+      t.goTo(1);
+      ASSERT_TRUE(t.rlock());
+      c.change(t);
+    });
+    wa(tet).goTo(1);
+    script = {{3, 9}};
+    EXPECT_EQ(browse::TBREKEDIT1(g.state(), 2, Value(false), nullptr, nullptr).numberOr(0), 27);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(evalModes.empty());
+    EXPECT_TRUE(wa(tet).lockList().empty());
+    gui::Browse& b = g.ctl->browse();
+    std::string rows;
+    for (int r = 1; r <= b.filledRows(); ++r) rows += std::string(rt::alltrim(b.cellText(r, 1))) + " ";
+    EXPECT_EQ(rows, "3 5 ");
+    rt::currentTask().settings.deleted = false;
+    wa(tet).goTo(1);
+    EXPECT_EQ(wa(tet).fieldGet(3).numberOr(0), 1);
+    rt::currentTask().settings.deleted = true;
+    g.win->destroy();
+  }
 }
 
 TEST_F(LineEditTest, NewLineOfAHeaderWithoutLinesTakesTheKeyFromTheLinkBlock) {

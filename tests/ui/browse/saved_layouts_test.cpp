@@ -331,6 +331,43 @@ TEST_F(SavedLayoutsTest, ANameSavedAgainIsOverwrittenOnlyWhenAllowed) {
   EXPECT_EQ(rows().size(), 1u);
 }
 
+// Another workstation (a second process) keeps a private layout under the name this one then
+// saves privately: each keeps its own row, nothing is asked, and the other's columns stay.
+TEST_F(SavedLayoutsTest, APrivateSaveLeavesAnotherStationsPrivateLayoutOfTheSameName) {
+  if (::access(table::testing::kPython, X_OK) != 0) GTEST_SKIP() << "no python3";
+  makeSavedLists();
+  saveName = "Saját";
+  savePrivate = true;
+  table::workAreas().closeAll();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rt::registerFunction("RNETID", [](rt::Args) { return Value("WS02"); });
+    try {
+      saveFrom("LISTAZO", state(4, {4, 3}, {}, "T"));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "workstation 2: %s\n", e.what());
+      ::_exit(4);
+    }
+    table::workAreas().closeAll();
+    ::_exit(0);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  saveFrom("LISTAZO", state(4, {2, 1}, {}, "T"));
+  EXPECT_TRUE(questions.empty());
+  std::map<std::string, std::string> byOwner;
+  for (const std::string& r : rows()) byOwner[split(r, "|").at(4)] = split(r, "|").at(3);
+  EXPECT_EQ(byOwner, (std::map<std::string, std::string>{{"WS01", "2,1"}, {"WS02", "4,3"}}));
+  // Saved again on this station, its own row is the one asked about and overwritten.
+  saveFrom("LISTAZO", state(4, {1}, {}, "T"));
+  EXPECT_EQ(questions.size(), 1u);
+  byOwner.clear();
+  for (const std::string& r : rows()) byOwner[split(r, "|").at(4)] = split(r, "|").at(3);
+  EXPECT_EQ(byOwner, (std::map<std::string, std::string>{{"WS01", "1"}, {"WS02", "4,3"}}));
+}
+
 // Two workstations saving one name at the same moment leave one row: the look for the row and
 // the write run under one lock.
 TEST_F(SavedLayoutsTest, TwoProcessesSavingOneNameLeaveOneRow) {

@@ -8,6 +8,7 @@
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/task.h"
 #include "platform/table/table.h"
 
 namespace vab::testing {
@@ -175,6 +176,48 @@ TEST_F(SkipperTest, FilteredSkipsAndJumps) {
   EXPECT_TRUE(w().eof());
   FGOBOTTOM(none);
   EXPECT_EQ(kod(), 1);
+}
+
+// A refresh (a skip of 0) on a record another workstation has deleted since it was read moves
+// on to the next record shown, or back to the one before at the end of the range.
+TEST_F(SkipperTest, ARefreshLeavesARecordDeletedElsewhere) {
+  auto elsewhere = [this](int code, bool del) {
+    rt::Task other("station 2");
+    rt::TaskScope in(other);
+    table::WorkArea& t = *table::workAreas().area(table::workAreas().use(openSpec(root_ + "/KODOK.DBF"), 0));
+    t.goTo(static_cast<uint32_t>(code));
+    ASSERT_TRUE(t.rlock());
+    if (del) t.deleteRecord();
+    else t.recall();
+    t.unlockAll();
+    table::workAreas().closeAll();
+  };
+  Value even = block([this] { return Value(!w().eof() && kod() % 2 == 0); });
+  struct Case {
+    const char* what;
+    int on;
+    bool bounds, filtered;
+    int landed;
+  } cases[] = {
+      {"unbounded", 4, false, false, 5},
+      {"at the end of the range", 8, true, false, 7},
+      {"filtered", 4, false, true, 6},
+      {"filtered, the last match", 10, false, true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.m["BBOF"] = block([] { return Value(table::workAreas().need("t").bof()); });
+    state.m["BEOF"] = block([] { return Value(table::workAreas().need("t").eof()); });
+    if (c.bounds) bounded();
+    state.m["BFILTER"] = c.filtered ? even : Value();
+    w().seek(Value(c.on));
+    ASSERT_EQ(kod(), c.on);
+    elsewhere(c.on, true);
+    EXPECT_EQ(c.filtered ? FSKIPPER(0, state) : SKIPPER(0, false, state), 0);
+    EXPECT_EQ(kod(), c.landed);
+    EXPECT_FALSE(w().deleted());
+    elsewhere(c.on, false);
+  }
 }
 
 TEST_F(SkipperTest, RecordList) {

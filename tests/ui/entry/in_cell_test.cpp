@@ -1,13 +1,16 @@
 // In-cell editing over a stand-in browse: the edit marks, the numeric picture without group
 // separators, rounding in array browses, a refused VALID (value and running total back, record
-// unlocked), Up accepting under GetElfFL, two threads' totals kept apart; the memo preview, the
-// value conversion and the key translation.
+// unlocked), Up accepting under GetElfFL, two threads' totals kept apart, giving up writing
+// nothing, an edit of a record gone at another workstation refused; the memo preview, the value
+// conversion and the key translation.
 #include "ui/entry/in_cell.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "db/access/access.h"
 #include "platform/rt/files.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "ui/entry_form_support.h"
@@ -80,11 +83,12 @@ class BrowseStandIn : public gui::Static {
     if (n == "GETCOLUMN") return Value(column);
     if (n == "COLPOS") return Value(1);
     if (n == "REFRESHCURRENT") return ++refreshes, Value();
+    if (n == "REFRESHALL") return ++refreshAlls, Value();
     if (n == "UP" || n == "DOWN") return moves.push_back(n), Value();
     return gui::Static::callMethod(name, args);
   }
   std::shared_ptr<Column> column = std::make_shared<Column>();
-  int refreshes = 0;
+  int refreshes = 0, refreshAlls = 0;
   std::vector<std::string> moves;
 };
 
@@ -338,6 +342,225 @@ TEST_F(InCell, EditMarksOfATableBrowse) {
     EXPECT_TRUE(rt::valuesEqual(key, c.key, true)) << rt::debugString(key);
     EXPECT_EQ(cell, c.cell);
     EXPECT_EQ(locked, c.lockedDuring);
+  }
+  std::filesystem::remove_all(root);
+}
+
+// The entry field as the real one behaves: it shows the value through the picture, and every
+// key typed goes on into the variable.
+class PictureGet : public CellGet {
+ public:
+  Value callMethod(std::string_view name, rt::Args args) override {
+    const Value r = CellGet::callMethod(name, args);
+    if (rt::upperName(name) == "SETDATA") {
+      setText(rt::transform(loaded, picture));
+      members["CORIGINAL"] = Value(text());
+    }
+    return r;
+  }
+  bool keyboard(int keyCode) override {
+    const bool r = CellGet::keyboard(keyCode);
+    if (!destroyed()) {
+      Value typed = entry::VCONV(text(), "N");
+      rt::evalBlock(dataLink, std::span<Value>(&typed, 1));
+    }
+    return r;
+  }
+  std::string picture;
+};
+
+std::string fileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Esc, a navigation key or a click elsewhere gives the edit up and writes nothing: a rate shown
+// through a two-decimal picture keeps its four decimals, and bytes no number reads (another
+// program's overflow stars) stay as they are, also when something was typed first.
+TEST_F(InCell, GivingUpWritesNothing) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("vab_incellesc_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root);
+  const std::filesystem::path file = root / "ARFOLYAM.DBF";
+  stand("TDXGET", [this](rt::Args a) -> Value {
+    auto g = gui::makeControl<PictureGet>(*form::controlOf(a[4]), gui::Point{0, 0}, gui::Size{10, 10});
+    g->dataLink = a[3];
+    g->picture = a[7].stringOr("");
+    return obj(g);
+  });
+  struct Case {
+    const char* what;
+    uint32_t record;
+    std::vector<int> keys;
+    int key;
+  } cases[] = {
+      {"rate, Esc", 1, {27}, 27},
+      {"rate, typed, then Esc", 1, {gui::key::Home, '5', 27}, 27},
+      {"rate, typed, then PgDn", 1, {gui::key::Home, '5', gui::key::PgDn}, gui::key::PgDn},
+      {"stars, Esc", 2, {27}, 27},
+      {"stars, typed, then Ctrl+Down", 2, {gui::key::Home, '5', gui::key::ctrl(gui::key::Down)},
+       gui::key::ctrl(gui::key::Down)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    table::createTable(file.string(), {{"ARF", 'N', 12, 4}});
+    {
+      table::OpenSpec spec;
+      spec.file = file.string();
+      const int n = table::workAreas().use(spec, 0);
+      table::WorkArea& t = *table::workAreas().area(n);
+      for (double v : {392.1234, 1.0}) {
+        ASSERT_TRUE(t.append());
+        t.fieldPut(1, Value::number(v, 4));
+      }
+      table::workAreas().close(n);
+    }
+    // Another program left record 2 overflowing.
+    {
+      std::string bytes = fileBytes(file);
+      const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+      bytes.replace(header + 13 + 1, 12, std::string(12, '*'));
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    const std::string before = fileBytes(file);
+    auto th = std::make_shared<FakeThreadR>();
+    std::shared_ptr<BrowseStandIn> browse;
+    bool ready = false, lockedAfter = true;
+    Value key;
+    th->start([&] {
+      rt::setTaskDataDir(root.string());
+      const Value desc = makeDescriptor({"ARFOLYAM", "Árfolyamok"});
+      ASSERT_TRUE(DBSELECT(desc));
+      table::WorkArea* w = table::workAreas().area(table::workAreas().current());
+      w->goTo(c.record);
+      auto win = gui::Window::createDialog("browse", {0, 0}, {300, 200});
+      browse = gui::makeControl<BrowseStandIn>(win->drawingArea(), gui::Point{0, 0}, gui::Size{300, 200});
+      auto area = gui::makeControl<DataArea>(*browse, gui::Point{0, 0}, gui::Size{300, 200});
+      const Value data(rt::CodeBlock::fromFunction([w](rt::Args a) {
+        if (a.count() >= 1 && !a[1].isNil()) w->fieldPut(1, a[1]);
+        return w->fieldGet(1);
+      }));
+      browse->column->members = {{"DATAAREA", obj(area)}, {"DATALINK", data}, {"CARGO", Value(false)},
+                                 {"CDATATYPE", Value("N")}, {"PICTURE", Value("999,999.99")}};
+      win->show();
+      ready = true;
+      key = entry::DOGET(obj(browse), desc, false);
+      lockedAfter = w->isLocked(c.record);
+      table::workAreas().closeAll();
+      win->destroy();
+    });
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return ready && !th->members["OGETACTIVE"].isNil(); }));
+    gui::test::pump(30);
+    for (int k : c.keys) {
+      gui::test::sendKey(*th, k);
+      gui::test::pump(15);
+    }
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    EXPECT_EQ(key.numberOr(0), c.key);
+    EXPECT_FALSE(lockedAfter);
+    EXPECT_TRUE(fileBytes(file) == before);
+  }
+  std::filesystem::remove_all(root);
+}
+
+// Another workstation deletes the record under the cursor, or changes it out of the browse's
+// filter, after the browse read it: the lock reads it again, the edit is refused with a
+// message, nothing is written and the browse is refreshed.
+TEST_F(InCell, ARecordGoneFromTheBrowseRefusesTheEdit) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("vab_incellgone_" + std::to_string(::getpid()));
+  std::vector<std::string> boxes;
+  stand("RMESSAGEBOX", [&](rt::Args a) {
+    boxes.push_back(a[3].stringOr(""));
+    return Value();
+  });
+  struct Case {
+    const char* what;
+    std::function<void(table::WorkArea&)> elsewhere;
+    bool refused;
+  } cases[] = {
+      {"deleted", [](table::WorkArea& t) { t.deleteRecord(); }, true},
+      {"out of the filter", [](table::WorkArea& t) { t.fieldPut(2, Value("R")); }, true},
+      {"changed, still shown", [](table::WorkArea& t) { t.fieldPut(1, Value("Vevők")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    table::createTable((root / "PARTNER.DBF").string(), {{"NEV", 'C', 20, 0}, {"ALLAPOT", 'C', 1, 0}});
+    auto th = std::make_shared<FakeThreadR>();
+    std::shared_ptr<BrowseStandIn> browse;
+    bool ready = false, lockedAfter = true;
+    Value key = Value("unset");
+    th->start([&] {
+      rt::setTaskDataDir(root.string());
+      const Value desc = makeDescriptor({"PARTNER", "Partnerek"});
+      ASSERT_TRUE(DBSELECT(desc));
+      table::WorkArea* w = table::workAreas().area(table::workAreas().current());
+      for (const char* name : {"Vevő", "Szállító"}) {
+        ASSERT_TRUE(w->append());
+        w->fieldPut(1, Value(name));
+        w->fieldPut(2, Value("A"));
+      }
+      w->unlockAll();
+      w->setFilter(rt::CodeBlock::fromFunction([w](rt::Args) { return Value(w->fieldGet(2).stringOr("") == "A"); }),
+                   "ALLAPOT=\"A\"");
+      w->goTo(1);  // the browse has read the row
+      {
+        // The second workstation: its own task and its own handle of the table.
+        rt::Task other("station 2");
+        rt::TaskScope in(other);
+        table::OpenSpec spec;
+        spec.file = (root / "PARTNER.DBF").string();
+        const int n = table::workAreas().use(spec, 0);
+        table::WorkArea& t = *table::workAreas().area(n);
+        t.goTo(1);
+        ASSERT_TRUE(t.rlock());
+        c.elsewhere(t);
+        t.commit();
+        table::workAreas().closeAll();
+      }
+      auto win = gui::Window::createDialog("browse", {0, 0}, {300, 200});
+      browse = gui::makeControl<BrowseStandIn>(win->drawingArea(), gui::Point{0, 0}, gui::Size{300, 200});
+      auto area = gui::makeControl<DataArea>(*browse, gui::Point{0, 0}, gui::Size{300, 200});
+      const Value data(rt::CodeBlock::fromFunction([w](rt::Args a) {
+        if (a.count() >= 1 && !a[1].isNil()) w->fieldPut(1, a[1]);
+        return Value(std::string(rt::rtrim(w->fieldGet(1).stringOr(""))));
+      }));
+      browse->column->members = {{"DATAAREA", obj(area)}, {"DATALINK", data}, {"CARGO", Value(false)}};
+      win->show();
+      ready = true;
+      key = entry::DOGET(obj(browse), desc, false);
+      lockedAfter = w->isLocked(1);
+      table::workAreas().closeAll();
+      win->destroy();
+    });
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return ready; }));
+    gui::test::pump(60);
+    if (!c.refused) {
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return !th->members["OGETACTIVE"].isNil(); }));
+      for (int k : {int(gui::key::End), int('x'), 13}) {
+        gui::test::sendKey(*th, k);
+        gui::test::pump(15);
+      }
+    }
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    EXPECT_EQ(boxes.size(), c.refused ? 1u : 0u);
+    EXPECT_TRUE(rt::valuesEqual(key, c.refused ? Value() : Value(13), true)) << rt::debugString(key);
+    EXPECT_FALSE(lockedAfter);
+    EXPECT_EQ(browse->refreshAlls, c.refused ? 1 : 0);
+    // What another station reads now.
+    table::OpenSpec spec;
+    spec.file = (root / "PARTNER.DBF").string();
+    const int n = table::workAreas().use(spec, 0);
+    table::WorkArea& t = *table::workAreas().area(n);
+    rt::currentTask().settings.deleted = false;
+    t.goTo(1);
+    EXPECT_EQ(std::string(rt::rtrim(t.fieldGet(1).stringOr(""))), c.refused ? "Vevő" : "Vevőkx");
+    rt::currentTask().settings.deleted = true;
+    table::workAreas().close(n);
   }
   std::filesystem::remove_all(root);
 }

@@ -209,6 +209,35 @@ TEST_F(RecordEditor, OwnFormCodesKeyFieldAndRefusedLock) {
     rt::TaskScope s(other);
     table::workAreas().closeAll();
   }
+
+  // Another workstation deleted the record after the browse read it: the lock reads it again,
+  // no form opens, the user is told, the record stays deleted as it was and the browse refreshes.
+  closeForms();
+  std::filesystem::remove(file);
+  make(true);
+  std::vector<std::string> boxes;
+  stand("RMESSAGEBOX", [&](rt::Args a) {
+    boxes.push_back(a[3].stringOr(""));
+    return Value();
+  });
+  seen->clear();
+  *armed = true;
+  const Value untouched = edit(true, {2}, Value(), [&] {
+    rt::TaskScope s(other);
+    table::OpenSpec o;
+    o.file = file.string();
+    table::WorkArea& t = *table::workAreas().area(table::workAreas().use(o));
+    t.goTo(1);
+    ASSERT_TRUE(t.rlock());
+    t.deleteRecord();
+    t.commit();
+    table::workAreas().closeAll();
+  }).first;
+  *armed = false;
+  EXPECT_TRUE(seen->empty());
+  EXPECT_TRUE(forms.empty());
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(untouched.numberOr(0), 7);
   access_detail::setRetryWait(nullptr);
 }
 
