@@ -33,6 +33,10 @@ using rt::Value;
 //   kOpenLock          shared opens hold a read lock, an exclusive open a write lock
 //   kHeaderLock        appends and header count updates (and index updates) write-lock it
 //   kRecordBase + n    the lock of record n; a file lock write-locks the whole record range
+//   kWriteBase + n     held only while record n's bytes are written (write lock) or read
+//                      (read lock) on a shared table: Linux keeps no read from seeing part of a
+//                      write, and a record read half old, half new would show an amount never
+//                      saved and a memo pointer naming another record's text
 // The memo file uses its own kHeaderLock to allocate blocks.
 namespace {
 constexpr off_t kLockBase = off_t(1) << 40;
@@ -40,6 +44,7 @@ constexpr off_t kOpenLock = kLockBase;
 constexpr off_t kHeaderLock = kLockBase + 1;
 constexpr off_t kRecordBase = kLockBase + 16;
 constexpr off_t kRecordSpan = off_t(1) << 32;
+constexpr off_t kWriteBase = kLockBase + (off_t(1) << 34);
 
 bool ofdLock(int fd, short type, off_t start, off_t len) {
   struct flock fl;
@@ -49,6 +54,20 @@ bool ofdLock(int fd, short type, off_t start, off_t len) {
   fl.l_start = start;
   fl.l_len = len;
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Waits for a lock held only for the span of one read or write.
+bool ofdWait(int fd, short type, off_t start, off_t len) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  for (;;) {
+    if (fcntl(fd, F_OFD_SETLKW, &fl) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 // Whether a write lock of byte `start` could be had now (nobody else holds it).
@@ -821,25 +840,24 @@ void DbfFile::prefetchRecord(uint32_t recno) const {
   __builtin_prefetch(at + recordLen_ - 1);
 }
 
-void DbfFile::readShared(uint8_t* buf, size_t n, off_t off) {
-  // Linux keeps no read from seeing part of another handle's write of the same bytes: a record
-  // read while a writer rewrites it may be half old, half new (a memo pointer among them, which
-  // then names any block). Read until two reads agree.
-  preadAll(eng(), fd_, buf, n, off, path_);
-  check_.resize(n);
-  for (int i = 0; i < 1000; ++i) {
-    preadAll(eng(), fd_, check_.data(), n, off, path_);
-    if (std::memcmp(buf, check_.data(), n) == 0) return;
-    std::memcpy(buf, check_.data(), n);
-  }
-  fileError(eng(), rt::EG_READ, "read", path_, "Read error: the record changes while it is read");
+void DbfFile::readShared(uint32_t first, uint32_t count, uint8_t* buf) {
+  const size_t n = size_t(count) * size_t(recordLen_);
+  const off_t at = headerLen_ + off_t(first - 1) * recordLen_;
+  if (!ofdWait(fd_, F_RDLCK, kWriteBase + first, count))
+    fileError(eng(), rt::EG_READ, "read", path_, "Read error", errno);
+  struct Unlock {
+    int fd;
+    off_t from, len;
+    ~Unlock() { ofdLock(fd, F_UNLCK, from, len); }
+  } unlock{fd_, kWriteBase + first, count};
+  preadAll(eng(), fd_, buf, n, at, path_);
 }
 
 void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
   countReads(1);
   size_t len = static_cast<size_t>(recordLen_);
   if (!exclusive_) {
-    readShared(buf, len, headerLen_ + off_t(recno - 1) * recordLen_);
+    readShared(recno, 1, buf);
     return;
   }
   if (private_ && recno > diskCount_ && recno <= recCount_) {
@@ -874,11 +892,10 @@ void DbfFile::readRecords(uint32_t first, uint32_t count, uint8_t* buf) {
   const uint32_t onDisk = private_ ? diskCount_ : std::max(recCount_, first + count - 1);
   const uint32_t fromDisk = first > onDisk ? 0 : std::min(count, onDisk - first + 1);
   if (fromDisk > 0) {
-    const off_t at = headerLen_ + off_t(first - 1) * recordLen_;
     if (exclusive_)
-      preadAll(eng(), fd_, buf, size_t(fromDisk) * len, at, path_);
+      preadAll(eng(), fd_, buf, size_t(fromDisk) * len, headerLen_ + off_t(first - 1) * recordLen_, path_);
     else
-      readShared(buf, size_t(fromDisk) * len, at);
+      readShared(first, fromDisk, buf);
     countReads(fromDisk);
   }
   for (uint32_t i = fromDisk; i < count; ++i) readRecord(first + i, buf + size_t(i) * len);
@@ -905,6 +922,15 @@ void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
   if (private_ && recno > diskCount_ && recno <= recCount_) {
     std::memcpy(pending_.data() + size_t(recno - diskCount_ - 1) * len, buf, len);
   } else {
+    if (!exclusive_ && !ofdWait(fd_, F_WRLCK, kWriteBase + recno, 1))
+      fileError(eng(), rt::EG_WRITE, "write", path_, "Write error", errno);
+    struct Unlock {
+      int fd;
+      off_t at;  // 0: nothing held
+      ~Unlock() {
+        if (at) ofdLock(fd, F_UNLCK, at, 1);
+      }
+    } unlock{fd_, exclusive_ ? 0 : kWriteBase + recno};
     pwriteAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
     if (blockCount_ > 0 && recno >= blockFirst_ && recno - blockFirst_ < blockCount_)
       std::memcpy(block_.data() + size_t(recno - blockFirst_) * len, buf, len);

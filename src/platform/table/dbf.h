@@ -191,8 +191,8 @@ class DbfFile {
   void parseHeader(const std::vector<uint8_t>& head, off_t fileSize);
   void touchDate();
   void writeCount(uint32_t count);
-  // Shared tables: `n` bytes at `off` as one write left them, never parts of two.
-  void readShared(uint8_t* buf, size_t n, off_t off);
+  // Shared tables: records first .. first+count-1 as writes left them, never part of a write.
+  void readShared(uint32_t first, uint32_t count, uint8_t* buf);
   // Before the file is cut or replaced: forgets what was read ahead and the mapping.
   void dropReadBlock() {
     blockCount_ = 0;
@@ -237,7 +237,6 @@ class DbfFile {
   bool private_ = false;
   uint32_t diskCount_ = 0;           // records the header counts (private_ only)
   std::vector<uint8_t> pending_;     // records diskCount_+1 .. recCount_ (private_ only)
-  std::vector<uint8_t> check_;       // readShared's second read
   std::vector<uint8_t> block_;       // read-ahead: records blockFirst_ .. +blockCount_-1
   uint32_t blockFirst_ = 0;
   uint32_t blockCount_ = 0;
