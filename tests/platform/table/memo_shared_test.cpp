@@ -168,8 +168,10 @@ TEST_P(MemoShared, FailedMemoWriteLeavesAnotherProcessWriting) {
       ::signal(SIGXFSZ, SIG_IGN);
       struct rlimit rl {memoSize, memoSize};
       ::setrlimit(RLIMIT_FSIZE, &rl);
-      try {
-        setMemo(1, std::string(2000, 'x'));
+      std::vector<uint8_t> rec(size_t(f->recordLen()));
+      f->readRecord(1, rec.data());
+      try {  // the handle stays open after the failure
+        f->putField(rec.data(), f->fieldIndex("MEGJ"), Value(std::string(2000, 'x')));
       } catch (const rt::RuntimeError& e) {
         r = e.info().fileName == memoFile() ? 1 : 2;
       }
