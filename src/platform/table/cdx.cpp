@@ -68,10 +68,17 @@ struct CdxStore {
     counter = le32(b + kCounter);
     if (freeList != kNoPage && !validPage(freeList)) corrupt(IndexFormat::Cdx, f.path(), "bad free list");
   }
-  uint32_t diskCounter() const {
-    uint8_t b[4];
-    f.read(kCounter, b, 4);
-    return le32(b);
+  // The counter on disk now; `marked` tells whether the file carried the update mark.
+  uint32_t diskCounter() {
+    uint8_t h[kMark + 4];
+    f.read(0, h, sizeof h);
+    marked = isMark(h + kMark);
+    return le32(h + kCounter);
+  }
+  bool marked = false;
+  void clearMark() {
+    const uint8_t none[4] = {};
+    f.write(kMark, none, sizeof none);
   }
   // Bumps the counter in the file header (with the free list) and returns it.
   uint32_t bump() {
@@ -192,6 +199,7 @@ class CdxTag : public TreeOrder {
   uint32_t storeHeader() override {
     writeTagHeader();
     s_.bump();
+    s_.clearMark();  // the update has ended
     return s_.epoch;
   }
 
@@ -200,7 +208,17 @@ class CdxTag : public TreeOrder {
   bool shared() const override { return s_.opts.shared; }
   size_t cacheLimit() const override { return s_.opts.cachePages; }
   // Tags share the file's counter; only writes by other handles make a tag's pages stale.
-  uint32_t diskCounter() override { return s_.poll(); }
+  uint32_t diskCounter() override {
+    uint32_t e = s_.poll();
+    markSeen_ = s_.marked;
+    return e;
+  }
+  bool unchangedOnDisk() override {
+    uint32_t c = s_.diskCounter();
+    markSeen_ = s_.marked;
+    return !s_.marked && c == s_.counter && s_.epoch == seenCounter_;
+  }
+  void markUpdate() override { s_.f.putMark(kMark); }
   void reloadHeader() override {
     if (dirCheck_) dirCheck_();
     if (removed_) {
@@ -840,6 +858,10 @@ class CdxFile : public IndexFile {
     store_.f.truncate(0);
   }
   void setBeforeStore(std::function<void()> hook) override { store_.f.beforeStore = std::move(hook); }
+  bool interrupted() override {
+    store_.diskCounter();
+    return store_.marked;
+  }
 
  private:
   // Tags are matched by name: a handle holding a tag that another handle replaced follows it to

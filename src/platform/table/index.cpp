@@ -17,6 +17,18 @@ std::unique_ptr<IndexFile> IndexFile::create(const std::string& path, IndexForma
   return format == IndexFormat::Ntx ? detail::createNtx(path) : detail::createCdx(path);
 }
 
+namespace {
+std::function<void()>& writeHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+// Set while the orders of a file are rebuilt after an interrupted update: their own reads meet
+// the mark until the rebuild ends it.
+thread_local bool t_repairing = false;
+}  // namespace
+
+void IndexFile::setWriteHook(std::function<void()> hook) { writeHook() = std::move(hook); }
+
 std::unique_ptr<IndexFile> IndexFile::open(const std::string& path, IndexFormat format, const OpenOptions& options) {
   return format == IndexFormat::Ntx ? detail::openNtx(path, options) : detail::openCdx(path, options);
 }
@@ -99,6 +111,7 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
     e.fileName = path_;
     rt::throwError(std::move(e));
   }
+  if (writeHook()) writeHook()();
   if (!ahead_.empty() && off < aheadOff_ + ahead_.size() && off + n > aheadOff_) ahead_.clear();
   const auto* p = static_cast<const char*>(buf);
   while (n > 0) {
@@ -312,6 +325,9 @@ void TreeOrder::dropCache() {
 
 void TreeOrder::flushOrder() {
   if (cache_.hasDirty() || modified_) beforeStore();
+  // Readers (and the next opener, should this process die before the header goes out) know the
+  // pages below from an unfinished update.
+  if (modified_) markUpdate();
   cache_.takeDirty([&](uint32_t o, Node& n) {
     storeNode(o, n);
     n.dirty = false;
@@ -330,7 +346,10 @@ void TreeOrder::checkFresh() {
   if (cache_.size() >= cacheLimit()) {
     // Keep memory bounded: write what is dirty and start over. Done between operations only, so
     // no operation ever holds a page that was evicted and loaded again.
-    if (cache_.hasDirty()) beforeStore();
+    if (cache_.hasDirty()) {
+      beforeStore();
+      markUpdate();  // taken away when the header goes out
+    }
     cache_.takeDirty([&](uint32_t o, Node& n) {
       storeNode(o, n);
       n.dirty = false;
@@ -347,6 +366,27 @@ void TreeOrder::checkFresh() {
     seenCounter_ = c;
   }
   freshHold_ = hold;
+  // Nobody else writes while this handle holds the writers' lock: a mark now is a dead writer's
+  // (or one of this handle's own updates that failed half-way).
+  if (markSeen_ && hold != 0) {
+    freshHold_ = 0;
+    repairInterrupted();
+  }
+}
+
+void TreeOrder::repairInterrupted() {
+  if (t_repairing) return;
+  if (!guard_.repair) corruptHere("index update interrupted");
+  t_repairing = true;
+  try {
+    guard_.repair();
+  } catch (...) {
+    t_repairing = false;
+    throw;
+  }
+  t_repairing = false;
+  reread();
+  if (markSeen_) corruptHere("index update interrupted");
 }
 
 void TreeOrder::reread() {
@@ -357,7 +397,7 @@ void TreeOrder::reread() {
 
 template <class F>
 auto TreeOrder::guarded(F&& f) -> decltype(f()) {
-  if (!shared() || !guard_.lock) return f();
+  if (!shared()) return f();
   struct Saved {
     Path cur;
     uint64_t curGen;
@@ -365,20 +405,42 @@ auto TreeOrder::guarded(F&& f) -> decltype(f()) {
     std::string curKey;
     uint32_t curRecno;
   } saved{cur_, curGen_, onEntry_, eof_, bof_, curValid_, curKey_, curRecno_};
-  try {
+  auto restore = [&] {
+    cur_ = saved.cur;
+    curGen_ = saved.curGen;
+    onEntry_ = saved.onEntry;
+    eof_ = saved.eof;
+    bof_ = saved.bof;
+    curValid_ = saved.curValid;
+    curKey_ = saved.curKey;
+    curRecno_ = saved.curRecno;
+  };
+  // Within a hold of the writers' lock nobody else writes: what was read stands.
+  const bool held = guard_.hold && *guard_.hold != 0;
+  // Otherwise a writer may have been at work meanwhile: the answer stands only when the file
+  // shows no update begun, ended or in progress since the counter was read.
+  constexpr int kTries = 8;
+  for (int attempt = 0; attempt < (held ? 1 : kTries); ++attempt) {
+    try {
+      auto r = f();
+      if (held || unchangedOnDisk()) return r;
+    } catch (const rt::RuntimeError& e) {
+      if (e.info().genCode != rt::EG_CORRUPTION) throw;
+    }
+    restore();
+    try {
+      reread();
+    } catch (const rt::RuntimeError& e) {  // a header half-written: the next try, or the lock
+      if (e.info().genCode != rt::EG_CORRUPTION) throw;
+    }
+  }
+  if (!guard_.lock) {  // nothing to wait on: the last answer, under no one's word
+    restore();
+    reread();
     return f();
-  } catch (const rt::RuntimeError& e) {
-    if (e.info().genCode != rt::EG_CORRUPTION) throw;
   }
   // Writers hold the lock for a whole update: under it every page is whole.
-  cur_ = std::move(saved.cur);
-  curGen_ = saved.curGen;
-  onEntry_ = saved.onEntry;
-  eof_ = saved.eof;
-  bof_ = saved.bof;
-  curValid_ = saved.curValid;
-  curKey_ = std::move(saved.curKey);
-  curRecno_ = saved.curRecno;
+  restore();
   if (!guard_.lock()) {
     rt::ErrorInfo e = rt::makeError(rt::EG_LOCK, "INDEX", "Index lock failed", {}, engineOf(format_));
     e.fileName = fileName_;
@@ -389,6 +451,10 @@ auto TreeOrder::guarded(F&& f) -> decltype(f()) {
     ~Unlock() { g.unlock(); }
   } unlock{guard_};
   reread();
+  if (markSeen_) {
+    repairInterrupted();
+    restore();
+  }
   return f();
 }
 
@@ -966,6 +1032,7 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
   SortedKeys s = sortStream(next, progress, spec_.key.length, spec_.key.type == 'C' ? ' ' : '\0', spec_.unique,
                             storage);
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });  // the old tree goes away whole
+  markUpdate();
   clearTree();
   dropCache();
   bulkLoad(s);
@@ -977,6 +1044,7 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
 void TreeOrder::zap() {
   checkFresh();
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });
+  markUpdate();
   clearTree();
   dropCache();
   modified_ = true;
