@@ -36,6 +36,7 @@ struct CdxStore {
   uint32_t counter = 0;
   uint32_t epoch = 0;  // bumped whenever another handle is found to have written
   std::vector<uint32_t> reserved;  // pages set aside for inserts, known only to this handle
+  bool leaking = false;            // repairing: the old trees' pages are left unused (see beginRepair)
 
   // Notices writes by other handles: re-reads the file header and moves the epoch on. Within
   // one hold of the writers' lock (see Order::ReadGuard) nobody else writes: one look is enough.
@@ -191,6 +192,7 @@ class CdxTag : public TreeOrder {
 
   // Frees the tag's pages and its header.
   void destroy() {
+    markUpdate();  // until the directory without the tag is written
     clearTreePages();
     s_.release(hdr_);
     s_.release(hdr_ + kPageSize);
@@ -649,6 +651,11 @@ class CdxTag : public TreeOrder {
   }
 
   void clearTreePages() {
+    if (s_.leaking) {
+      dropCache();
+      modified_ = true;
+      return;
+    }
     std::vector<uint32_t> pages;
     std::unordered_set<uint32_t> seen;
     collectPages(root_, pages, seen, 0);
@@ -849,6 +856,7 @@ class CdxFile : public IndexFile {
     if (!store_.opts.shared) release();
     for (auto& t : tags_) t->flushOrder();
     dir_->flushOrder();
+    store_.leaking = false;
   }
   void release() override {
     if (!discarded_) dir_->release();
@@ -861,6 +869,11 @@ class CdxFile : public IndexFile {
   bool interrupted() override {
     store_.diskCounter();
     return store_.marked;
+  }
+  void beginRepair() override {
+    store_.freeList = kNoPage;
+    store_.reserved.clear();
+    store_.leaking = true;
   }
 
  private:

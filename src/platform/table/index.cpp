@@ -313,6 +313,7 @@ void TreeOrder::markDirty(uint32_t off, const NodePtr& n) {
 }
 
 void TreeOrder::dropPage(uint32_t off) {
+  markUpdate();  // the page is written as free at once, while the tree on disk may still name it
   cache_.erase(off);
   freePage(off);
   modified_ = true;
@@ -368,7 +369,7 @@ void TreeOrder::checkFresh() {
   freshHold_ = hold;
   // Nobody else writes while this handle holds the writers' lock: a mark now is a dead writer's
   // (or one of this handle's own updates that failed half-way).
-  if (markSeen_ && hold != 0) {
+  if (markSeen_ && hold != 0 && !replacing_) {
     freshHold_ = 0;
     repairInterrupted();
   }
@@ -1027,7 +1028,15 @@ bool TreeOrder::erase(std::string_view key, uint32_t recno) {
 }
 
 void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) {
-  checkFresh();
+  // The tree is replaced whole: a half-done update of a dead writer is nothing to repair first.
+  replacing_ = true;
+  try {
+    checkFresh();
+  } catch (...) {
+    replacing_ = false;
+    throw;
+  }
+  replacing_ = false;
   std::string storage;
   SortedKeys s = sortStream(next, progress, spec_.key.length, spec_.key.type == 'C' ? ' ' : '\0', spec_.unique,
                             storage);
@@ -1042,7 +1051,14 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
 }
 
 void TreeOrder::zap() {
-  checkFresh();
+  replacing_ = true;
+  try {
+    checkFresh();
+  } catch (...) {
+    replacing_ = false;
+    throw;
+  }
+  replacing_ = false;
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });
   markUpdate();
   clearTree();

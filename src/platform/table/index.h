@@ -209,6 +209,10 @@ class IndexFile {
   // Whether the file carries the mark of an update that has not ended (see Order::ReadGuard):
   // under the writers' lock, a writer died half-way through it.
   virtual bool interrupted() = 0;
+  // Before the orders of an interrupted file are built again: nothing the dead writer left is
+  // trusted, neither its pages nor the free list (it may have taken pages off it and written
+  // them): the builds write new pages and leave the old ones unused.
+  virtual void beginRepair() = 0;
   // Tests: called before each write to an index file (a kill point).
   static void setWriteHook(std::function<void()> hook);
 };

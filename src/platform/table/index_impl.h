@@ -233,6 +233,7 @@ class TreeOrder : public Order {
   virtual bool unchangedOnDisk() = 0;
   // Set by diskCounter: the file carried the update mark.
   bool markSeen_ = false;
+  bool replacing_ = false;  // build/zap: the tree goes away whole, marked or not
   virtual void insertEntry(std::string_view key, uint32_t recno) = 0;  // not present yet
   virtual bool eraseEntry(std::string_view key, uint32_t recno) = 0;
   // Replaces the tree with the sorted keys (the cache is already empty).

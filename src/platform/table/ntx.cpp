@@ -544,6 +544,7 @@ class NtxFile : public IndexFile {
   }
   void setBeforeStore(std::function<void()> hook) override { file_.beforeStore = std::move(hook); }
   bool interrupted() override { return order_ && !discarded_ && order_->interrupted(); }
+  void beginRepair() override {}  // a build starts the file afresh
 
  private:
   std::string path_;

@@ -866,6 +866,8 @@ void WorkArea::repairBag(IndexFile* bag) {
     rt::throwError(std::move(e));
   }
   HeaderLock lock(*file_, "INDEX");
+  if (!bag->interrupted()) return;  // another station repaired it already
+  bag->beginRepair();
   for (auto& o : orders_)
     if (o.bag == bag) rebuildOrder(o);
   bag->flush();
