@@ -210,6 +210,51 @@ TEST_P(IndexUpdate, NextOpenerRepairsAnInterruptedUpdate) {
   EXPECT_FALSE(IndexFile::open(indexFile(), fmt)->interrupted());
 }
 
+// A writer paused before each of its index writes in turn (here: in this process, between two
+// writes): a reader beside it, reading the pages as they are on disk, never answers from a
+// half-written update. Its seek of a key near the spot finds the key or, since the writer holds
+// the lock it would wait for, says the index is locked; it never misses the key.
+TEST_P(IndexUpdate, ReaderBesideAWriterHalfWayNeverMissesAKey) {
+  makeTable();
+  const IndexFormat fmt = engine() == Engine::FoxCdx ? IndexFormat::Cdx : IndexFormat::Ntx;
+  WorkArea& writer = openIndexed("W");
+  int writes = 0, refused = 0, misses = 0, inside = 0;
+  bool checking = false;
+  IndexFile::setWriteHook([&] {
+    if (checking) return;
+    checking = true;
+    ++writes;
+    OpenOptions o;
+    o.readOnly = true;
+    auto bag = IndexFile::open(indexFile(), fmt, o);
+    inside += bag->interrupted() ? 1 : 0;
+    Order& ord = *bag->findOrder("KOD");
+    ord.setReadGuard({[] { return false; }, [] {}, nullptr, {}});
+    // The stable keys in and around the spot: their pages split and merge.
+    for (int r = 112; r <= 132; ++r) {
+      try {
+        if (!ord.seek(encodeKey(Value(stableKey(r)), ord.keyType(), fmt), false, false) || ord.currentRecno() != uint32_t(r))
+          ++misses;
+      } catch (const rt::RuntimeError&) {
+        ++refused;
+      }
+    }
+    checking = false;
+  });
+  for (int pass = 0; pass < 2; ++pass)
+    for (int m = 1; m <= kMovers; ++m) {
+      writer.goTo(uint32_t(kStable + m));
+      if (!writer.rlock()) break;
+      writer.fieldPut("KOD", Value(pass == 0 ? spotKey(m) : homeKey(m)));
+      writer.unlockAll();
+    }
+  IndexFile::setWriteHook({});
+  EXPECT_EQ(misses, 0) << "in " << writes << " writes";
+  EXPECT_GT(inside, writes / 2);
+  EXPECT_GT(refused, 0);
+  expectStableKeys(writer);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, IndexUpdate, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 
