@@ -86,6 +86,7 @@ TEST_P(MemoShared, SharedReadNeverMixesTwoWritesOfARecord) {
     add(a, {Value(std::string(250, 'A'))});
     a.goTo(1);
     ASSERT_TRUE(a.rlock());
+    for (int i = 1; i < 48; ++i) a.fieldPut("T" + std::to_string(i), Value(std::string(250, 'A')));
     a.fieldPut("MEGJ", Value(std::string(300, 'A')));
     workAreas().closeAll();
   }
@@ -116,7 +117,8 @@ TEST_P(MemoShared, SharedReadNeverMixesTwoWritesOfARecord) {
   auto f = openShared();
   const int memo = f->fieldIndex("MEGJ");
   std::vector<uint8_t> rec(size_t(f->recordLen()));
-  int mixed = 0, changes = 0, memosRead = 0;
+  int mixed = 0, otherMemo = 0, changes = 0, memosRead = 0;
+  std::string example;
   char last = 0;
   // Enough reads to have met the writer often: at least 400 rewrites seen (bounded).
   for (int n = 0; n < 2000000 && (changes < 400 || n < 4000); ++n) {
@@ -132,7 +134,10 @@ TEST_P(MemoShared, SharedReadNeverMixesTwoWritesOfARecord) {
       // The memo goes with the record: written with this letter or one of the seven before it.
       bool own = m.size() == 300 && std::all_of(m.begin(), m.end(), [&](char x) { return x == m[0]; }) &&
                  (c - m[0] + 26) % 26 < 8;
-      if (!own) ++mixed;
+      if (!own) {
+        ++otherMemo;
+        if (example.empty()) example = std::string(1, c) + " with " + m.substr(0, 8) + " (" + std::to_string(m.size()) + ")";
+      }
     }
   }
   ::kill(pid, SIGKILL);
@@ -142,6 +147,7 @@ TEST_P(MemoShared, SharedReadNeverMixesTwoWritesOfARecord) {
   EXPECT_GE(changes, 400);
   EXPECT_GT(memosRead, 0);
   EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(otherMemo, 0) << example;
 }
 
 // A station whose memo write failed (its disk full) and which stays open keeps nobody else from
