@@ -63,7 +63,7 @@ WorkArea& openIndexed(const std::string& base, Engine e, const std::string& alia
   vab::rt::Task task("writer");
   vab::rt::TaskScope scope(task);
   WorkArea& w = openIndexed(base, e, "W");
-  std::mt19937 gen(unsigned(n));
+  std::mt19937 gen{unsigned(n)};
   for (;;) {
     uint32_t r = uint32_t(kStable + n * kMoversEach + int(gen() % kMoversEach) + 1);
     w.goTo(r);
