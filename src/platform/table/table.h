@@ -233,7 +233,8 @@ class WorkArea {
   void guardReads(Order& ord);
   // An index file whose writer died half-way through an update (its mark still there under the
   // header lock): its orders are built again from the table, and the repair is reported.
-  void repairBag(IndexFile* bag);
+  // `known`: the mark was seen (and may be gone since: a new tag's build ends it).
+  void repairBag(IndexFile* bag, bool known = false);
   void addOrdersOf(IndexFile* bag);  // the orders of a bag not yet in the list
   void adoptNewOrders();
   OrderRef* controlling() { return order_ > 0 ? &orders_[static_cast<size_t>(order_ - 1)] : nullptr; }

@@ -858,7 +858,7 @@ void WorkArea::guardReads(Order& ord) {
                     }});
 }
 
-void WorkArea::repairBag(IndexFile* bag) {
+void WorkArea::repairBag(IndexFile* bag, bool known) {
   if (file_->readOnly()) {
     rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, "INDEX", "Corruption detected", {}, engineName(engine()));
     e.fileName = bag->path();
@@ -866,7 +866,7 @@ void WorkArea::repairBag(IndexFile* bag) {
     rt::throwError(std::move(e));
   }
   HeaderLock lock(*file_, "INDEX");
-  if (!bag->interrupted()) return;  // another station repaired it already
+  if (!known && !bag->interrupted()) return;  // another station repaired it already
   bag->beginRepair();
   for (auto& o : orders_)
     if (o.bag == bag) rebuildOrder(o);
@@ -1041,8 +1041,11 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   // directory of a file that others update under the same lock.
   HeaderLock lock(*file_, "INDEX ON");
   std::unique_ptr<IndexFile> bag;
+  bool interrupted = false;  // the other tags of the file are built again once they are ours
   if (fmt == IndexFormat::Cdx && ::access(path.c_str(), F_OK) == 0) {
     bag = IndexFile::open(path, fmt, opt);
+    interrupted = bag->interrupted();
+    if (interrupted) bag->beginRepair();
   } else {
     bag = IndexFile::create(path, fmt);
   }
@@ -1083,6 +1086,7 @@ void WorkArea::createIndex(const IndexCreate& spec) {
     guardReads(o);
     if (&o == &made) order_ = static_cast<int>(before + i) + 1;
   }
+  if (interrupted) repairBag(raw, true);
   goTop();
 }
 
