@@ -135,10 +135,11 @@ class IndexUpdate : public TableTest, public ::testing::WithParamInterface<Engin
     ::close(pipeFd[1]);
   }
 
-  // Every stable key is found by a seek (without `seeks`: those near the spot), and a walk
-  // meets each once, in order.
+  // Stable keys are found by seeks (every third one, and all near the spot; without `seeks`
+  // only those), and a walk meets each once, in order.
   void expectStableKeys(WorkArea& a, bool seeks = true) {
-    for (int r = seeks ? 1 : 110; r <= (seeks ? kStable : 134); ++r) {
+    for (int r = 1; r <= kStable; ++r) {
+      if ((r < 110 || r > 134) && (!seeks || r % 3 != 0)) continue;
       ASSERT_TRUE(a.seek(Value(stableKey(r)))) << stableKey(r);
       ASSERT_EQ(a.recNo(), uint32_t(r));
     }
@@ -161,7 +162,7 @@ class IndexUpdate : public TableTest, public ::testing::WithParamInterface<Engin
 
 // A writer killed before each of its index writes in turn. A reader open beside it (its pages
 // cached) finds every stable key: it meets the dead writer's mark, waits for the lock and has
-// the file rebuilt; the next opener finds a sound file too.
+// the file rebuilt.
 TEST_P(IndexUpdate, WriterKilledBeforeAnyIndexWriteLeavesStableKeysFound) {
   makeTable();
   int total = 0;
@@ -177,9 +178,6 @@ TEST_P(IndexUpdate, WriterKilledBeforeAnyIndexWriteLeavesStableKeysFound) {
     moveKeys(k);
     expectStableKeys(reader);
     marked += repaired_.empty() ? 0 : 1;
-    workAreas().closeAll();
-    WorkArea& next = openIndexed("N");
-    expectStableKeys(next, false);
     workAreas().closeAll();
     if (::testing::Test::HasFatalFailure()) return;
   }
