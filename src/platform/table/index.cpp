@@ -22,8 +22,8 @@ std::function<void()>& writeHook() {
   static std::function<void()> hook;
   return hook;
 }
-// Set while the orders of a file are rebuilt after an interrupted update: their own reads meet
-// the mark until the rebuild ends it.
+// Set while repairInterrupted has the guard rebuild the file: the rebuild's own reads meet the
+// mark until it ends it.
 thread_local bool t_repairing = false;
 }  // namespace
 
@@ -285,6 +285,7 @@ void Node::makeItems(size_t keyLen) {
 
 NodePtr TreeOrder::loaded(uint32_t off) {
   if (const NodePtr* p = cache_.find(off)) return *p;
+  ++loads_;
   NodePtr n = loadNode(off);
   cache_.put(off, n);
   return n;
@@ -421,10 +422,13 @@ auto TreeOrder::guarded(F&& f) -> decltype(f()) {
   // Otherwise a writer may have been at work meanwhile: the answer stands only when the file
   // shows no update begun, ended or in progress since the counter was read.
   constexpr int kTries = 8;
+  // An answer from cached pages alone is the file as it was when they were read (an operation
+  // that read pages was checked then).
   for (int attempt = 0; attempt < (held ? 1 : kTries); ++attempt) {
     try {
+      const uint64_t loads = loads_;
       auto r = f();
-      if (held || unchangedOnDisk()) return r;
+      if (held || loads_ == loads || unchangedOnDisk()) return r;
     } catch (const rt::RuntimeError& e) {
       if (e.info().genCode != rt::EG_CORRUPTION) throw;
     }

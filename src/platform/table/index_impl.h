@@ -332,6 +332,7 @@ class TreeOrder : public Order {
   bool goPositionImpl(double fraction);
 
   ReadGuard guard_;
+  uint64_t loads_ = 0;  // pages read from the file so far
   uint64_t freshHold_ = 0;  // the hold of the writers' lock in which the counter was last read
 
   PageCache cache_;
