@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -223,14 +224,47 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
   }
   const char* base = storage.data();
   const auto& rec = s.recnos;
-  std::sort(v.begin(), v.end(), [&](const Sk& a, const Sk& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (keyLen > 8) {
-      int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
-      if (c != 0) return c < 0;
+  // The prefixes in order by a radix sort, least significant byte first: no comparison per pair,
+  // and stable, so equal prefixes keep the stream's order. A byte alike in every entry (the
+  // blanks that pad short keys) costs no pass.
+  {
+    std::vector<std::array<uint32_t, 256>> counts(8);
+    for (auto& c : counts) c.fill(0);
+    for (const Sk& x : v)
+      for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(x.prefix >> (8 * b)) & 0xFF];
+    std::vector<Sk> out(n);
+    for (int b = 0; b < 8 && n > 1; ++b) {
+      auto& c = counts[size_t(b)];
+      if (c[(v[0].prefix >> (8 * b)) & 0xFF] == n) continue;
+      uint32_t at = 0;
+      for (auto& k : c) {
+        uint32_t here = k;
+        k = at;
+        at += here;
+      }
+      for (const Sk& x : v) out[c[(x.prefix >> (8 * b)) & 0xFF]++] = x;
+      v.swap(out);
     }
-    return rec[a.idx] < rec[b.idx];
-  });
+  }
+  // Runs of equal prefix: ordered on the rest of the key, and on the record number where the
+  // stream did not come in record order.
+  bool inRecordOrder = true;
+  for (size_t i = 1; i < n && inRecordOrder; ++i) inRecordOrder = rec[i - 1] < rec[i];
+  if (keyLen > 8 || !inRecordOrder) {
+    auto less = [&](const Sk& a, const Sk& b) {
+      if (keyLen > 8) {
+        int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
+        if (c != 0) return c < 0;
+      }
+      return rec[a.idx] < rec[b.idx];
+    };
+    for (size_t i = 0; i < n;) {
+      size_t j = i + 1;
+      while (j < n && v[j].prefix == v[i].prefix) ++j;
+      if (j - i > 1) std::sort(v.begin() + long(i), v.begin() + long(j), less);
+      i = j;
+    }
+  }
   // The keys and record numbers gathered in sorted order, so that the bulk load reads them in
   // turn; the gather fetches a few entries ahead (the keys lie all over the stream's order).
   constexpr size_t kAhead = 16;
