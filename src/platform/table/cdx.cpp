@@ -36,6 +36,7 @@ struct CdxStore {
   uint32_t counter = 0;
   uint32_t epoch = 0;  // bumped whenever another handle is found to have written
   std::vector<uint32_t> reserved;  // pages set aside for inserts, known only to this handle
+  bool leaking = false;            // repairing: the old trees' pages are left unused (see beginRepair)
 
   // Notices writes by other handles: re-reads the file header and moves the epoch on. Within
   // one hold of the writers' lock (see Order::ReadGuard) nobody else writes: one look is enough.
@@ -68,10 +69,17 @@ struct CdxStore {
     counter = le32(b + kCounter);
     if (freeList != kNoPage && !validPage(freeList)) corrupt(IndexFormat::Cdx, f.path(), "bad free list");
   }
-  uint32_t diskCounter() const {
-    uint8_t b[4];
-    f.read(kCounter, b, 4);
-    return le32(b);
+  // The counter on disk now; `marked` tells whether the file carried the update mark.
+  uint32_t diskCounter() {
+    uint8_t h[kMark + 4];
+    f.read(0, h, sizeof h);
+    marked = isMark(h + kMark);
+    return le32(h + kCounter);
+  }
+  bool marked = false;
+  void clearMark() {
+    const uint8_t none[4] = {};
+    f.write(kMark, none, sizeof none);
   }
   // Bumps the counter in the file header (with the free list) and returns it.
   uint32_t bump() {
@@ -184,6 +192,7 @@ class CdxTag : public TreeOrder {
 
   // Frees the tag's pages and its header.
   void destroy() {
+    markUpdate();  // until the directory without the tag is written
     clearTreePages();
     s_.release(hdr_);
     s_.release(hdr_ + kPageSize);
@@ -192,6 +201,7 @@ class CdxTag : public TreeOrder {
   uint32_t storeHeader() override {
     writeTagHeader();
     s_.bump();
+    s_.clearMark();  // the update has ended
     return s_.epoch;
   }
 
@@ -200,7 +210,17 @@ class CdxTag : public TreeOrder {
   bool shared() const override { return s_.opts.shared; }
   size_t cacheLimit() const override { return s_.opts.cachePages; }
   // Tags share the file's counter; only writes by other handles make a tag's pages stale.
-  uint32_t diskCounter() override { return s_.poll(); }
+  uint32_t diskCounter() override {
+    uint32_t e = s_.poll();
+    markSeen_ = s_.marked;
+    return e;
+  }
+  bool unchangedOnDisk() override {
+    uint32_t c = s_.diskCounter();
+    markSeen_ = s_.marked;
+    return !s_.marked && c == s_.counter && s_.epoch == seenCounter_;
+  }
+  void markUpdate() override { s_.f.putMark(kMark); }
   void reloadHeader() override {
     if (dirCheck_) dirCheck_();
     if (removed_) {
@@ -631,6 +651,11 @@ class CdxTag : public TreeOrder {
   }
 
   void clearTreePages() {
+    if (s_.leaking) {
+      dropCache();
+      modified_ = true;
+      return;
+    }
     std::vector<uint32_t> pages;
     std::unordered_set<uint32_t> seen;
     collectPages(root_, pages, seen, 0);
@@ -831,6 +856,7 @@ class CdxFile : public IndexFile {
     if (!store_.opts.shared) release();
     for (auto& t : tags_) t->flushOrder();
     dir_->flushOrder();
+    store_.leaking = false;
   }
   void release() override {
     if (!discarded_) dir_->release();
@@ -840,6 +866,15 @@ class CdxFile : public IndexFile {
     store_.f.truncate(0);
   }
   void setBeforeStore(std::function<void()> hook) override { store_.f.beforeStore = std::move(hook); }
+  bool interrupted() override {
+    store_.diskCounter();
+    return store_.marked;
+  }
+  void beginRepair() override {
+    store_.freeList = kNoPage;
+    store_.reserved.clear();
+    store_.leaking = true;
+  }
 
  private:
   // Tags are matched by name: a handle holding a tag that another handle replaced follows it to

@@ -22,6 +22,7 @@ enum HeaderOffset : uint32_t {
   kKeyLen = 12,      // uint16
   kOptions = 14,     // byte: see Option
   kSignature = 15,   // byte, 1
+  kMark = 488,       // file header only: kUpdateMark (see index.h) while an update is in progress
   kKeyType = 500,    // byte: 'C', 'N', 'D', 'L' (0 in files from elsewhere: 'C')
   kDescending = 502, // uint16: 1 descending
   kForPos = 504,     // uint16 offset of the FOR expression in the pool

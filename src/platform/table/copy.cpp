@@ -225,8 +225,21 @@ void restructure(const std::string& path0, const std::vector<FieldDef>& fields, 
   std::string tmpStem = stem + "_rs" + std::to_string(::getpid());
   std::string tmp = tmpStem + path.substr(path.rfind('.'));
   DbfFile::create(tmp, fields, engine);
+  // Swap the files: memo first, then the table (a table without memo fields drops its memo).
+  bool hasMemo = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) {
+    return f.type == 'M' || f.type == 'm';
+  });
+  bool lower = path.size() >= 4 && std::islower(static_cast<unsigned char>(path[path.size() - 3]));
+  auto memoExt = [lower](bool fpt) { return fpt ? (lower ? ".fpt" : ".FPT") : (lower ? ".dbt" : ".DBT"); };
+  std::string ext = memoExt(engine == Engine::FoxCdx);
+  std::string oldExt = memoExt(fox);
+  bool swapping = false;
   try {
+    // The new table stays open (exclusively) through the swap: its hold and the old table's keep
+    // every other station out until both files are in place, and a process killed between the
+    // renames leaves a note that the next open finishes.
     auto to = DbfFile::open(tmp, engine, true, false, &shared);
+    if (!to) rt::throwError(rt::makeError(rt::EG_SHARED, "restructure", "Table in use", {Value(tmp)}));
     auto pairs = matchFields(*from, *to);
     std::vector<uint8_t> src(static_cast<size_t>(from->recordLen()));
     std::vector<uint8_t> dst(static_cast<size_t>(to->recordLen()));
@@ -237,24 +250,18 @@ void restructure(const std::string& path0, const std::vector<FieldDef>& fields, 
       to->appendRecord(dst.data());
     }
     to->flush();
+    swapping = true;  // from here on replaceWith() cleans up after itself
+    from->replaceWith(tmp, hasMemo ? tmpStem + ext : std::string(), stem + ext);
   } catch (...) {
-    ::unlink(tmp.c_str());
+    if (!swapping) {
+      ::unlink(tmp.c_str());
+      ::unlink((tmpStem + ext).c_str());
+    }
     throw;
   }
-  // Swap the files: memo first, then the table (a table without memo fields drops its memo).
-  bool hasMemo = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) {
-    return f.type == 'M' || f.type == 'm';
-  });
-  bool lower = path.size() >= 4 && std::islower(static_cast<unsigned char>(path[path.size() - 3]));
-  std::string ext = engine == Engine::FoxCdx ? (lower ? ".fpt" : ".FPT") : (lower ? ".dbt" : ".DBT");
   from.reset();
-  if (hasMemo) {
-    ::rename((tmpStem + ext).c_str(), (stem + ext).c_str());
-  } else {
-    ::unlink((stem + ext).c_str());
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0)
-    rt::throwError(rt::makeError(rt::EG_WRITE, "restructure", "Cannot replace the table", {Value(path)}));
+  if (!hasMemo) ::unlink((stem + ext).c_str());
+  if (!hasMemo || oldExt != ext) ::unlink((stem + oldExt).c_str());
 }
 
 }  // namespace vab::table

@@ -36,6 +36,10 @@ using rt::Value;
 //   kOpenLock          shared opens hold a read lock, an exclusive open a write lock
 //   kHeaderLock        appends and header count updates (and index updates) write-lock it
 //   kRecordBase + n    the lock of record n; a file lock write-locks the whole record range
+//   kWriteBase + n     held only while record n's bytes are written (write lock) or read
+//                      (read lock) on a shared table: Linux keeps no read from seeing part of a
+//                      write, and a record read half old, half new would show an amount never
+//                      saved and a memo pointer naming another record's text
 // The memo file uses its own kHeaderLock to allocate blocks.
 namespace {
 constexpr off_t kLockBase = off_t(1) << 40;
@@ -43,6 +47,7 @@ constexpr off_t kOpenLock = kLockBase;
 constexpr off_t kHeaderLock = kLockBase + 1;
 constexpr off_t kRecordBase = kLockBase + 16;
 constexpr off_t kRecordSpan = off_t(1) << 32;
+constexpr off_t kWriteBase = kLockBase + (off_t(1) << 34);
 
 bool ofdLock(int fd, short type, off_t start, off_t len) {
   struct flock fl;
@@ -52,6 +57,20 @@ bool ofdLock(int fd, short type, off_t start, off_t len) {
   fl.l_start = start;
   fl.l_len = len;
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Waits for a lock held only for the span of one read or write.
+bool ofdWait(int fd, short type, off_t start, off_t len) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  for (;;) {
+    if (fcntl(fd, F_OFD_SETLKW, &fl) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 // Whether a write lock of byte `start` could be had now (nobody else holds it).
@@ -288,26 +307,59 @@ MemoFile::~MemoFile() {
 }
 
 namespace {
-// Puts one entry, laid out as the memo format wants, at the first free block (never below
+// The longest text a memo keeps: every reader here returns that much whole, and an FPT length
+// fits it easily. A longer text is refused rather than stored to read back cut.
+constexpr size_t kMemoMax = size_t(64) << 20;
+
+[[noreturn]] void memoDamaged(const char* eng, const std::string& path, const std::string& what) {
+  fileError(eng, rt::EG_CORRUPTION, "memo read", path, "Corruption detected: " + what);
+}
+
+// Reads up to `n` bytes; fewer only at the end of the file.
+size_t preadSome(const char* eng, int fd, void* buf, size_t n, off_t off, const std::string& path) {
+  auto* p = static_cast<uint8_t*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd, p + done, n - done, off + off_t(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) fileError(eng, rt::EG_READ, "read", path, "Read error", errno);
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+// Puts one entry, laid out as the memo format wants, at the end of the file (never below
 // `firstBlock`) under the header lock, and moves the free-block pointer (the header's first
-// four bytes, big-endian in FPT files) past it. Returns the entry's block.
+// four bytes, big-endian in FPT files) past it. Returns the entry's block. The header's own
+// free-block pointer is not trusted for the place: pointing inside the file (damage, or a writer
+// killed between its entry and the header) it would put the entry over live ones, pointing far
+// beyond it would leave a hole of terabytes.
 uint32_t appendMemoEntry(const char* eng, int fd, const std::string& path, std::string entry, uint32_t blockSize,
                          uint32_t firstBlock, bool bigEndian) {
   if (!ofdLockBounded(fd, kHeaderLock, 4000)) fileError(eng, rt::EG_LOCK, "memo write", path, "Memo file lock failed");
-  uint8_t head[4];
-  preadAll(eng, fd, head, 4, 0, path);
-  uint32_t next = std::max<uint32_t>(bigEndian ? be32(head) : le32(head), firstBlock);
-  size_t blocks = (entry.size() + blockSize - 1) / blockSize;
-  entry.resize(blocks * blockSize, '\0');
+  // Given back on every path: a failed write must not keep other stations from writing memos.
+  struct Unlock {
+    int fd;
+    ~Unlock() { ofdLock(fd, F_UNLCK, kHeaderLock, 1); }
+  } unlock{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fileError(eng, rt::EG_WRITE, "memo write", path, "Write error", errno);
+  if (st.st_size < 512) memoDamaged(eng, path, "memo file header is cut short");
+  const uint64_t end = (uint64_t(st.st_size) + blockSize - 1) / blockSize;
+  const uint64_t next = std::max<uint64_t>(end, firstBlock);
+  const uint64_t blocks = (entry.size() + blockSize - 1) / blockSize;
+  if (next + blocks > UINT32_MAX) fileError(eng, rt::EG_LIMIT, "memo write", path, "Memo file full");
+  entry.resize(size_t(blocks) * blockSize, '\0');
   pwriteAll(eng, fd, entry.data(), entry.size(), off_t(next) * blockSize, path);
-  uint32_t after = next + static_cast<uint32_t>(blocks);
+  uint8_t head[4];
+  const auto after = static_cast<uint32_t>(next + blocks);
   if (bigEndian)
     putBe32(head, after);
   else
     putLe32(head, after);
   pwriteAll(eng, fd, head, 4, 0, path);
-  ofdLock(fd, F_UNLCK, kHeaderLock, 1);
-  return next;
+  return static_cast<uint32_t>(next);
 }
 
 class DbtMemo : public MemoFile {
@@ -320,24 +372,28 @@ class DbtMemo : public MemoFile {
     if (block == 0) return {};
     std::string out;
     off_t off = off_t(block) * kBlock;
-    char buf[kBlock];
+    char buf[8192];
     for (;;) {
-      ssize_t r = ::pread(fd_, buf, sizeof buf, off);
-      if (r <= 0) break;
-      const char* end = static_cast<const char*>(std::memchr(buf, 0x1A, static_cast<size_t>(r)));
+      size_t r = preadSome(eng(), fd_, buf, sizeof buf, off, path_);
+      const char* end = static_cast<const char*>(std::memchr(buf, 0x1A, r));
       if (end) {
         out.append(buf, static_cast<size_t>(end - buf));
         break;
       }
-      out.append(buf, static_cast<size_t>(r));
-      off += r;
-      if (out.size() > (64u << 20)) break;  // damaged: no terminator
+      if (r < sizeof buf) memoDamaged(eng(), path_, "memo entry crosses the end of the file");
+      out.append(buf, r);
+      off += off_t(r);
+      if (out.size() > kMemoMax) memoDamaged(eng(), path_, "memo entry without its end mark");
     }
     return out;
   }
 
   uint32_t write(std::string_view bytes) override {
     if (bytes.empty()) return 0;
+    // The end mark ends the text for every reader of the file: a text holding it would read back cut.
+    if (bytes.size() > kMemoMax) fileError(eng(), rt::EG_LIMIT, "memo write", path_, "Memo text too long");
+    if (bytes.find('\x1A') != std::string_view::npos)
+      fileError(eng(), rt::EG_DATATYPE, "memo write", path_, "Memo text holds an end-of-file character (Ctrl-Z)");
     std::string entry(bytes);
     entry += "\x1A\x1A";
     return appendMemoEntry(eng(), fd_, path_, std::move(entry), kBlock, 1, false);
@@ -359,33 +415,35 @@ class FptMemo : public MemoFile {
   static const char* eng() { return "FOXCDX"; }
 
   std::string read(uint32_t block) override {
-    if (block == 0) return {};
-    uint8_t head[8];
-    preadAll(eng(), fd_, head, 8, off_t(block) * bs_, path_);
-    uint32_t len = be32(head + 4);
-    if (len > (64u << 20)) return {};  // damaged entry
-    std::string out(len, '\0');
-    preadAll(eng(), fd_, out.data(), len, off_t(block) * bs_ + 8, path_);
-    return out;
+    std::string out = entry(block);
+    return out.empty() ? out : out.substr(8);
   }
 
   uint32_t write(std::string_view bytes) override {
     if (bytes.empty()) return 0;
+    if (bytes.size() > kMemoMax) fileError(eng(), rt::EG_LIMIT, "memo write", path_, "Memo text too long");
     std::string entry(8, '\0');
     putBe32(reinterpret_cast<uint8_t*>(entry.data()), 1);  // 1: text
     putBe32(reinterpret_cast<uint8_t*>(entry.data()) + 4, static_cast<uint32_t>(bytes.size()));
     entry += bytes;
-    return appendMemoEntry(eng(), fd_, path_, std::move(entry), bs_, (512 + bs_ - 1) / bs_, true);
+    return appendMemoEntry(eng(), fd_, path_, std::move(entry), bs_, firstBlock(), true);
   }
 
+  // The whole entry, head included; empty for block 0 and for an empty entry. An entry in the
+  // header or running past the end of the file is damage, never text.
   std::string entry(uint32_t block) override {
     if (block == 0) return {};
+    if (block < firstBlock()) memoDamaged(eng(), path_, "memo entry inside the memo file header");
     std::string out(8, '\0');
-    preadAll(eng(), fd_, out.data(), 8, off_t(block) * bs_, path_);
+    const off_t at = off_t(block) * bs_;
+    if (preadSome(eng(), fd_, out.data(), 8, at, path_) < 8)
+      memoDamaged(eng(), path_, "memo entry crosses the end of the file");
     uint32_t len = be32(reinterpret_cast<const uint8_t*>(out.data()) + 4);
-    if (len == 0 || len > (64u << 20)) return {};  // empty or damaged
+    if (len == 0) return {};
+    if (len > kMemoMax) memoDamaged(eng(), path_, "memo entry too long");
     out.resize(8 + size_t(len));
-    preadAll(eng(), fd_, out.data() + 8, len, off_t(block) * bs_ + 8, path_);
+    if (preadSome(eng(), fd_, out.data() + 8, len, at + 8, path_) < len)
+      memoDamaged(eng(), path_, "memo entry crosses the end of the file");
     return out;
   }
   uint32_t blockSize() const override { return bs_; }
@@ -418,12 +476,29 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, bool fpt, bool
   auto eng = [fpt] { return fpt ? "FOXCDX" : "DBFNTX"; };
   int fd = openDataFile(path, readOnly ? O_RDONLY : O_RDWR);
   if (fd < 0) fileError(eng(), rt::EG_OPEN, "open", path, "Open error: memo file", errno);
-  if (!fpt) return std::make_unique<DbtMemo>(fd, path);
-  uint8_t head[8];
-  preadAll(eng(), fd, head, 8, 0, path);
-  uint32_t bs = (uint32_t(head[6]) << 8) | head[7];
-  if (bs == 0) bs = 64;
-  return std::make_unique<FptMemo>(fd, path, bs);
+  struct CloseOnThrow {
+    int fd;
+    bool keep = false;
+    ~CloseOnThrow() {
+      if (!keep) ::close(fd);
+    }
+  } guard{fd};
+  // A file shorter than its header has lost what the header says (the FPT block size with it).
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fileError(eng(), rt::EG_OPEN, "open", path, "Open error: memo file", errno);
+  if (st.st_size < 512) fileError(eng(), rt::EG_CORRUPTION, "open", path, "Corruption detected: memo file header is cut short");
+  std::unique_ptr<MemoFile> m;
+  if (!fpt) {
+    m = std::make_unique<DbtMemo>(fd, path);
+  } else {
+    uint8_t head[8];
+    preadAll(eng(), fd, head, 8, 0, path);
+    uint32_t bs = (uint32_t(head[6]) << 8) | head[7];
+    if (bs == 0) fileError(eng(), rt::EG_CORRUPTION, "open", path, "Corruption detected: memo block size 0");
+    m = std::make_unique<FptMemo>(fd, path, bs);
+  }
+  guard.keep = true;
+  return m;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -768,11 +843,24 @@ void DbfFile::prefetchRecord(uint32_t recno) const {
   __builtin_prefetch(at + recordLen_ - 1);
 }
 
+void DbfFile::readShared(uint32_t first, uint32_t count, uint8_t* buf) {
+  const size_t n = size_t(count) * size_t(recordLen_);
+  const off_t at = headerLen_ + off_t(first - 1) * recordLen_;
+  if (!ofdWait(fd_, F_RDLCK, kWriteBase + first, count))
+    fileError(eng(), rt::EG_READ, "read", path_, "Read error", errno);
+  struct Unlock {
+    int fd;
+    off_t from, len;
+    ~Unlock() { ofdLock(fd, F_UNLCK, from, len); }
+  } unlock{fd_, kWriteBase + first, count};
+  preadAll(eng(), fd_, buf, n, at, path_);
+}
+
 void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
   countReads(1);
   size_t len = static_cast<size_t>(recordLen_);
   if (!exclusive_) {
-    preadAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+    readShared(recno, 1, buf);
     return;
   }
   if (private_ && recno > diskCount_ && recno <= recCount_) {
@@ -807,7 +895,10 @@ void DbfFile::readRecords(uint32_t first, uint32_t count, uint8_t* buf) {
   const uint32_t onDisk = private_ ? diskCount_ : std::max(recCount_, first + count - 1);
   const uint32_t fromDisk = first > onDisk ? 0 : std::min(count, onDisk - first + 1);
   if (fromDisk > 0) {
-    preadAll(eng(), fd_, buf, size_t(fromDisk) * len, headerLen_ + off_t(first - 1) * recordLen_, path_);
+    if (exclusive_)
+      preadAll(eng(), fd_, buf, size_t(fromDisk) * len, headerLen_ + off_t(first - 1) * recordLen_, path_);
+    else
+      readShared(first, fromDisk, buf);
     countReads(fromDisk);
   }
   for (uint32_t i = fromDisk; i < count; ++i) readRecord(first + i, buf + size_t(i) * len);
@@ -834,6 +925,15 @@ void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
   if (private_ && recno > diskCount_ && recno <= recCount_) {
     std::memcpy(pending_.data() + size_t(recno - diskCount_ - 1) * len, buf, len);
   } else {
+    if (!exclusive_ && !ofdWait(fd_, F_WRLCK, kWriteBase + recno, 1))
+      fileError(eng(), rt::EG_WRITE, "write", path_, "Write error", errno);
+    struct Unlock {
+      int fd;
+      off_t at;  // 0: nothing held
+      ~Unlock() {
+        if (at) ofdLock(fd, F_UNLCK, at, 1);
+      }
+    } unlock{fd_, exclusive_ ? 0 : kWriteBase + recno};
     pwriteAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
     if (blockCount_ > 0 && recno >= blockFirst_ && recno - blockFirst_ < blockCount_)
       std::memcpy(block_.data() + size_t(recno - blockFirst_) * len, buf, len);
@@ -1177,31 +1277,9 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
     ofdLock(tfd, F_WRLCK, kOpenLock, 1);
     const uint32_t out = writePacked(keep, sequence, tfd, newTable, newMemo);
     done(1);
-    // The note: from here on the new pair is the table, whatever happens to this process.
-    nfd = ::open(note.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (nfd < 0) fileError(eng(), rt::EG_CREATE, "pack", note, "Create error", errno);
-    ofdLock(nfd, F_WRLCK, 0, 1);
-    std::string text(kNoteHead);
-    if (memo_) text += baseNameOf(newMemo) + "\t" + baseNameOf(oldMemo) + "\n";
-    text += baseNameOf(newTable) + "\t" + baseNameOf(path_) + "\n";
-    text += kNoteEnd;
-    pwriteAll(eng(), nfd, text.data(), text.size(), 0, note);
-    if (::fsync(nfd) != 0) fileError(eng(), rt::EG_WRITE, "pack", note, "Write error", errno);
-    rt::syncDir(dir);
-    noted = true;
-    done(2);
-    if (memo_) {
-      if (::rename(newMemo.c_str(), oldMemo.c_str()) != 0) fileError(eng(), rt::EG_WRITE, "pack", oldMemo, "Write error", errno);
-      done(3);
-    }
-    if (::rename(newTable.c_str(), path_.c_str()) != 0) fileError(eng(), rt::EG_WRITE, "pack", path_, "Write error", errno);
-    rt::syncDir(dir);
-    done(4);
-    ::unlink(note.c_str());
-    rt::syncDir(dir);
+    replaceFiles(newTable, newMemo, oldMemo, nfd, noted, done);
     ::close(nfd);
     nfd = -1;
-    done(5);
     ::close(fd_);  // the old file; the new one holds the exclusive lock already
     fd_ = tfd;
     tfd = -1;
@@ -1227,10 +1305,62 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
   }
 }
 
+void DbfFile::replaceFiles(const std::string& newTable, const std::string& newMemo, const std::string& memoName, int& nfd,
+                           bool& noted, const std::function<void(int)>& done) {
+  const std::string dir = dirOf(path_);
+  const std::string note = packNotePath(path_);
+  // The note: from here on the new pair is the table, whatever happens to this process.
+  nfd = ::open(note.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (nfd < 0) fileError(eng(), rt::EG_CREATE, "pack", note, "Create error", errno);
+  ofdLock(nfd, F_WRLCK, 0, 1);
+  std::string text(kNoteHead);
+  if (!newMemo.empty()) text += baseNameOf(newMemo) + "\t" + baseNameOf(memoName) + "\n";
+  text += baseNameOf(newTable) + "\t" + baseNameOf(path_) + "\n";
+  text += kNoteEnd;
+  pwriteAll(eng(), nfd, text.data(), text.size(), 0, note);
+  if (::fsync(nfd) != 0) fileError(eng(), rt::EG_WRITE, "pack", note, "Write error", errno);
+  rt::syncDir(dir);
+  noted = true;
+  done(2);
+  if (!newMemo.empty()) {
+    if (::rename(newMemo.c_str(), memoName.c_str()) != 0) fileError(eng(), rt::EG_WRITE, "pack", memoName, "Write error", errno);
+    done(3);
+  }
+  if (::rename(newTable.c_str(), path_.c_str()) != 0) fileError(eng(), rt::EG_WRITE, "pack", path_, "Write error", errno);
+  rt::syncDir(dir);
+  done(4);
+  ::unlink(note.c_str());
+  rt::syncDir(dir);
+  done(5);
+}
+
+void DbfFile::replaceWith(const std::string& newTable, const std::string& newMemo, const std::string& memoName) {
+  if (!exclusive_ || readOnly_) fileError(eng(), rt::EG_SHARED, "restructure", path_, "Table in use");
+  int nfd = -1;
+  bool noted = false;
+  struct CloseNote {
+    int& fd;
+    ~CloseNote() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeNote{nfd};
+  try {
+    replaceFiles(newTable, newMemo, memoName, nfd, noted, [](int s) { packStep(s); });
+  } catch (...) {
+    if (!noted) {  // the old pair stays the table
+      ::unlink(newTable.c_str());
+      if (!newMemo.empty()) ::unlink(newMemo.c_str());
+      ::unlink(packNotePath(path_).c_str());
+    }
+    throw;
+  }
+}
+
 void DbfFile::flush() {
   writeBack();
-  if (fd_ >= 0 && !readOnly_) ::fdatasync(fd_);
+  // The memo file first: no record on disk may point at memo blocks that never reached it.
   if (memo_ && memo_->fd() >= 0 && !readOnly_) ::fdatasync(memo_->fd());
+  if (fd_ >= 0 && !readOnly_) ::fdatasync(fd_);
 }
 
 void DbfFile::blankRecord(uint8_t* rec) const {
@@ -1402,9 +1532,12 @@ bool DbfFile::lockRecord(uint32_t recno) {
   // out while the count is read again, so a record not there is never locked, not even for a
   // moment (an appender would find its new record's lock taken).
   if (!lockHeader()) return false;
+  struct Unlock {
+    DbfFile* f;
+    ~Unlock() { f->unlockHeader(); }
+  } unlock{this};  // a failing read of the count gives it back too
   bool ok = recno <= refreshCount() && ofdLock(fd_, readOnly_ ? F_RDLCK : F_WRLCK, kRecordBase + recno, 1);
   if (ok) locked_.insert(recno);
-  unlockHeader();
   return ok;
 }
 

@@ -133,8 +133,15 @@ class DbfFile {
   // `step` hears the same steps as the hook below.
   uint32_t pack(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence = nullptr,
                 const std::function<void(int step)>& step = {});
-  // Tests: called after each step of a pack (1: new pair written, 2: note written, 3: memo file
-  // replaced, 4: table replaced, 5: note removed).
+  // Puts `newTable` and `newMemo` (none when empty; it takes the name `memoName`) in place of
+  // this table's files as pack() does, under this handle's exclusive hold, which must reach the
+  // new table too (its handle held open exclusively by the caller until this returns): a process
+  // killed between the renames leaves the note for the next open. The old memo file, when
+  // `memoName` is another name, stays for the caller to remove. Failing before the note, it
+  // removes the new files and the old pair stays the table.
+  void replaceWith(const std::string& newTable, const std::string& newMemo, const std::string& memoName);
+  // Tests: called after each step of a pack or replaceWith (1: new pair written, 2: note
+  // written, 3: memo file replaced, 4: table replaced, 5: note removed).
   static void setPackStepHook(std::function<void(int step)> hook);
   // Hears a number field whose bytes are not a number ("nan", "1e999", "0x1F", "****", "-12-3"):
   // the field reads as its empty value, and the hook is told once per table and process (the
@@ -188,6 +195,8 @@ class DbfFile {
   void parseHeader(const std::vector<uint8_t>& head, off_t fileSize);
   void touchDate();
   void writeCount(uint32_t count);
+  // Shared tables: records first .. first+count-1 as writes left them, never part of a write.
+  void readShared(uint32_t first, uint32_t count, uint8_t* buf);
   // Before the file is cut or replaced: forgets what was read ahead and the mapping.
   void dropReadBlock() {
     blockCount_ = 0;
@@ -198,6 +207,10 @@ class DbfFile {
   bool readCached(uint32_t recno, uint8_t* buf);
   // Maps the file through record `count` (those it holds); false when it cannot.
   bool mapRecords(uint32_t count);
+  // The renames of pack() and replaceWith(), from the note on; `nfd` is the note's descriptor
+  // (the caller closes it), `noted` tells whether the note is whole.
+  void replaceFiles(const std::string& newTable, const std::string& newMemo, const std::string& memoName, int& nfd,
+                    bool& noted, const std::function<void(int)>& done);
   // pack(): writes the kept records to `tablePath` and their memos to `memoPath` (new files).
   uint32_t writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence,
                        int tableFd, const std::string& tablePath, const std::string& memoPath);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,18 @@ namespace vab::table {
 std::unique_ptr<IndexFile> IndexFile::create(const std::string& path, IndexFormat format) {
   return format == IndexFormat::Ntx ? detail::createNtx(path) : detail::createCdx(path);
 }
+
+namespace {
+std::function<void()>& writeHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+// Set while repairInterrupted has the guard rebuild the file: the rebuild's own reads meet the
+// mark until it ends it.
+thread_local bool t_repairing = false;
+}  // namespace
+
+void IndexFile::setWriteHook(std::function<void()> hook) { writeHook() = std::move(hook); }
 
 std::unique_ptr<IndexFile> IndexFile::open(const std::string& path, IndexFormat format, const OpenOptions& options) {
   return format == IndexFormat::Ntx ? detail::openNtx(path, options) : detail::openCdx(path, options);
@@ -99,6 +112,7 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
     e.fileName = path_;
     rt::throwError(std::move(e));
   }
+  if (writeHook()) writeHook()();
   if (!ahead_.empty() && off < aheadOff_ + ahead_.size() && off + n > aheadOff_) ahead_.clear();
   const auto* p = static_cast<const char*>(buf);
   while (n > 0) {
@@ -210,14 +224,47 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
   }
   const char* base = storage.data();
   const auto& rec = s.recnos;
-  std::sort(v.begin(), v.end(), [&](const Sk& a, const Sk& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (keyLen > 8) {
-      int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
-      if (c != 0) return c < 0;
+  // The prefixes in order by a radix sort, least significant byte first: no comparison per pair,
+  // and stable, so equal prefixes keep the stream's order. A byte alike in every entry (the
+  // blanks that pad short keys) costs no pass.
+  {
+    std::vector<std::array<uint32_t, 256>> counts(8);
+    for (auto& c : counts) c.fill(0);
+    for (const Sk& x : v)
+      for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(x.prefix >> (8 * b)) & 0xFF];
+    std::vector<Sk> out(n);
+    for (int b = 0; b < 8 && n > 1; ++b) {
+      auto& c = counts[size_t(b)];
+      if (c[(v[0].prefix >> (8 * b)) & 0xFF] == n) continue;
+      uint32_t at = 0;
+      for (auto& k : c) {
+        uint32_t here = k;
+        k = at;
+        at += here;
+      }
+      for (const Sk& x : v) out[c[(x.prefix >> (8 * b)) & 0xFF]++] = x;
+      v.swap(out);
     }
-    return rec[a.idx] < rec[b.idx];
-  });
+  }
+  // Runs of equal prefix: ordered on the rest of the key, and on the record number where the
+  // stream did not come in record order.
+  bool inRecordOrder = true;
+  for (size_t i = 1; i < n && inRecordOrder; ++i) inRecordOrder = rec[i - 1] < rec[i];
+  if (keyLen > 8 || !inRecordOrder) {
+    auto less = [&](const Sk& a, const Sk& b) {
+      if (keyLen > 8) {
+        int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
+        if (c != 0) return c < 0;
+      }
+      return rec[a.idx] < rec[b.idx];
+    };
+    for (size_t i = 0; i < n;) {
+      size_t j = i + 1;
+      while (j < n && v[j].prefix == v[i].prefix) ++j;
+      if (j - i > 1) std::sort(v.begin() + long(i), v.begin() + long(j), less);
+      i = j;
+    }
+  }
   // The keys and record numbers gathered in sorted order, so that the bulk load reads them in
   // turn; the gather fetches a few entries ahead (the keys lie all over the stream's order).
   constexpr size_t kAhead = 16;
@@ -272,6 +319,7 @@ void Node::makeItems(size_t keyLen) {
 
 NodePtr TreeOrder::loaded(uint32_t off) {
   if (const NodePtr* p = cache_.find(off)) return *p;
+  ++loads_;
   NodePtr n = loadNode(off);
   cache_.put(off, n);
   return n;
@@ -300,6 +348,7 @@ void TreeOrder::markDirty(uint32_t off, const NodePtr& n) {
 }
 
 void TreeOrder::dropPage(uint32_t off) {
+  markUpdate();  // the page is written as free at once, while the tree on disk may still name it
   cache_.erase(off);
   freePage(off);
   modified_ = true;
@@ -312,6 +361,9 @@ void TreeOrder::dropCache() {
 
 void TreeOrder::flushOrder() {
   if (cache_.hasDirty() || modified_) beforeStore();
+  // Readers (and the next opener, should this process die before the header goes out) know the
+  // pages below from an unfinished update.
+  if (modified_) markUpdate();
   cache_.takeDirty([&](uint32_t o, Node& n) {
     storeNode(o, n);
     n.dirty = false;
@@ -330,7 +382,10 @@ void TreeOrder::checkFresh() {
   if (cache_.size() >= cacheLimit()) {
     // Keep memory bounded: write what is dirty and start over. Done between operations only, so
     // no operation ever holds a page that was evicted and loaded again.
-    if (cache_.hasDirty()) beforeStore();
+    if (cache_.hasDirty()) {
+      beforeStore();
+      markUpdate();  // taken away when the header goes out
+    }
     cache_.takeDirty([&](uint32_t o, Node& n) {
       storeNode(o, n);
       n.dirty = false;
@@ -347,6 +402,27 @@ void TreeOrder::checkFresh() {
     seenCounter_ = c;
   }
   freshHold_ = hold;
+  // Nobody else writes while this handle holds the writers' lock: a mark now is a dead writer's
+  // (or one of this handle's own updates that failed half-way).
+  if (markSeen_ && hold != 0 && !replacing_) {
+    freshHold_ = 0;
+    repairInterrupted();
+  }
+}
+
+void TreeOrder::repairInterrupted() {
+  if (t_repairing) return;
+  if (!guard_.repair) corruptHere("index update interrupted");
+  t_repairing = true;
+  try {
+    guard_.repair();
+  } catch (...) {
+    t_repairing = false;
+    throw;
+  }
+  t_repairing = false;
+  reread();
+  if (markSeen_) corruptHere("index update interrupted");
 }
 
 void TreeOrder::reread() {
@@ -357,7 +433,7 @@ void TreeOrder::reread() {
 
 template <class F>
 auto TreeOrder::guarded(F&& f) -> decltype(f()) {
-  if (!shared() || !guard_.lock) return f();
+  if (!shared()) return f();
   struct Saved {
     Path cur;
     uint64_t curGen;
@@ -365,20 +441,45 @@ auto TreeOrder::guarded(F&& f) -> decltype(f()) {
     std::string curKey;
     uint32_t curRecno;
   } saved{cur_, curGen_, onEntry_, eof_, bof_, curValid_, curKey_, curRecno_};
-  try {
+  auto restore = [&] {
+    cur_ = saved.cur;
+    curGen_ = saved.curGen;
+    onEntry_ = saved.onEntry;
+    eof_ = saved.eof;
+    bof_ = saved.bof;
+    curValid_ = saved.curValid;
+    curKey_ = saved.curKey;
+    curRecno_ = saved.curRecno;
+  };
+  // Within a hold of the writers' lock nobody else writes: what was read stands.
+  const bool held = guard_.hold && *guard_.hold != 0;
+  // Otherwise a writer may have been at work meanwhile: the answer stands only when the file
+  // shows no update begun, ended or in progress since the counter was read.
+  constexpr int kTries = 8;
+  // An answer from cached pages alone is the file as it was when they were read (an operation
+  // that read pages was checked then).
+  for (int attempt = 0; attempt < (held ? 1 : kTries); ++attempt) {
+    try {
+      const uint64_t loads = loads_;
+      auto r = f();
+      if (held || loads_ == loads || unchangedOnDisk()) return r;
+    } catch (const rt::RuntimeError& e) {
+      if (e.info().genCode != rt::EG_CORRUPTION) throw;
+    }
+    restore();
+    try {
+      reread();
+    } catch (const rt::RuntimeError& e) {  // a header half-written: the next try, or the lock
+      if (e.info().genCode != rt::EG_CORRUPTION) throw;
+    }
+  }
+  if (!guard_.lock) {  // nothing to wait on: the last answer, under no one's word
+    restore();
+    reread();
     return f();
-  } catch (const rt::RuntimeError& e) {
-    if (e.info().genCode != rt::EG_CORRUPTION) throw;
   }
   // Writers hold the lock for a whole update: under it every page is whole.
-  cur_ = std::move(saved.cur);
-  curGen_ = saved.curGen;
-  onEntry_ = saved.onEntry;
-  eof_ = saved.eof;
-  bof_ = saved.bof;
-  curValid_ = saved.curValid;
-  curKey_ = std::move(saved.curKey);
-  curRecno_ = saved.curRecno;
+  restore();
   if (!guard_.lock()) {
     rt::ErrorInfo e = rt::makeError(rt::EG_LOCK, "INDEX", "Index lock failed", {}, engineOf(format_));
     e.fileName = fileName_;
@@ -389,6 +490,10 @@ auto TreeOrder::guarded(F&& f) -> decltype(f()) {
     ~Unlock() { g.unlock(); }
   } unlock{guard_};
   reread();
+  if (markSeen_) {
+    repairInterrupted();
+    restore();
+  }
   return f();
 }
 
@@ -961,11 +1066,20 @@ bool TreeOrder::erase(std::string_view key, uint32_t recno) {
 }
 
 void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) {
-  checkFresh();
+  // The tree is replaced whole: a half-done update of a dead writer is nothing to repair first.
+  replacing_ = true;
+  try {
+    checkFresh();
+  } catch (...) {
+    replacing_ = false;
+    throw;
+  }
+  replacing_ = false;
   std::string storage;
   SortedKeys s = sortStream(next, progress, spec_.key.length, spec_.key.type == 'C' ? ' ' : '\0', spec_.unique,
                             storage);
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });  // the old tree goes away whole
+  markUpdate();
   clearTree();
   dropCache();
   bulkLoad(s);
@@ -975,8 +1089,16 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
 }
 
 void TreeOrder::zap() {
-  checkFresh();
+  replacing_ = true;
+  try {
+    checkFresh();
+  } catch (...) {
+    replacing_ = false;
+    throw;
+  }
+  replacing_ = false;
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });
+  markUpdate();
   clearTree();
   dropCache();
   modified_ = true;

@@ -149,10 +149,18 @@ class Order {
   // report damage only when it is still there. lock returns false when it cannot be had.
   // `hold` names the current hold of that lock (0 while it is not held): within one hold
   // nobody else writes the file, so the order reads the file's update counter once per hold.
+  //
+  // Writers mark the file before their first page write of an update and clear the mark with
+  // the header write that ends it. A reading operation that ran while the mark was there, or
+  // while the update counter moved, is run again (a few times, then under the lock): no answer
+  // comes from pages of an unfinished update. A mark still there under the lock was left by a
+  // writer that died half-way: `repair` (rebuilding the file's orders from the table, under the
+  // lock) is called, or without it the file is reported damaged.
   struct ReadGuard {
     std::function<bool()> lock;
     std::function<void()> unlock;
     const uint64_t* hold = nullptr;
+    std::function<void()> repair;
   };
   virtual void setReadGuard(ReadGuard guard) = 0;
 };
@@ -198,7 +206,19 @@ class IndexFile {
   // refuses it as damaged (EG_CORRUPTION, which the access layer answers with a rebuild) rather
   // than reading a part of it as the whole. The handle writes nothing more.
   virtual void discard() = 0;
+  // Whether the file carries the mark of an update that has not ended (see Order::ReadGuard):
+  // under the writers' lock, a writer died half-way through it.
+  virtual bool interrupted() = 0;
+  // Before the orders of an interrupted file are built again: nothing the dead writer left is
+  // trusted, neither its pages nor the free list (it may have taken pages off it and written
+  // them): the builds write new pages and leave the old ones unused.
+  virtual void beginRepair() = 0;
+  // Tests: called before each write to an index file (a kill point).
+  static void setWriteHook(std::function<void()> hook);
 };
+
+// The bytes that mark an index file as being updated.
+inline constexpr char kUpdateMark[4] = {'V', 'U', 'P', 'D'};
 
 // Key encoding (keyenc.cpp).
 //

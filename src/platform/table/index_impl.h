@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ class PageFile {
   // A short read is a damaged file (EG_CORRUPTION).
   void read(uint64_t off, void* buf, size_t n) const;
   void write(uint64_t off, const void* buf, size_t n);
+  // Puts the update mark (see kUpdateMark) at `off`.
+  void putMark(uint64_t off) { write(off, kUpdateMark, sizeof kUpdateMark); }
   uint64_t size() const;
   void truncate(uint64_t size);
   const std::string& path() const { return path_; }
@@ -220,8 +223,17 @@ class TreeOrder : public Order {
   virtual uint32_t diskCounter() = 0;
   // Re-reads the header (root, free list...) after another handle changed the file.
   virtual void reloadHeader() = 0;
-  // Writes the header with a bumped counter; returns the new counter.
+  // Writes the header with a bumped counter, which ends an update (and takes its mark away);
+  // returns the new counter.
   virtual uint32_t storeHeader() = 0;
+  // Marks the file as being updated, before the first page write of an update.
+  virtual void markUpdate() = 0;
+  // False when the file on disk now carries the update mark or another counter than the one
+  // last read: pages may have changed since.
+  virtual bool unchangedOnDisk() = 0;
+  // Set by diskCounter: the file carried the update mark.
+  bool markSeen_ = false;
+  bool replacing_ = false;  // build/zap: the tree goes away whole, marked or not
   virtual void insertEntry(std::string_view key, uint32_t recno) = 0;  // not present yet
   virtual bool eraseEntry(std::string_view key, uint32_t recno) = 0;
   // Replaces the tree with the sorted keys (the cache is already empty).
@@ -306,6 +318,9 @@ class TreeOrder : public Order {
   // Runs a reading operation; see ReadGuard.
   template <class F>
   auto guarded(F&& f) -> decltype(f());
+  // Under the writers' lock, the mark of a writer that died half-way: repairs through the guard
+  // or reports the damage.
+  void repairInterrupted();
   bool firstImpl();
   bool lastImpl();
   bool nextImpl();
@@ -317,6 +332,7 @@ class TreeOrder : public Order {
   bool goPositionImpl(double fraction);
 
   ReadGuard guard_;
+  uint64_t loads_ = 0;  // pages read from the file so far
   uint64_t freshHold_ = 0;  // the hold of the writers' lock in which the counter was last read
 
   PageCache cache_;
@@ -331,6 +347,8 @@ class TreeOrder : public Order {
   uint32_t curRecno_ = 0;
   friend class TreeOrderAccess;
 };
+
+inline bool isMark(const uint8_t* p) { return std::memcmp(p, kUpdateMark, sizeof kUpdateMark) == 0; }
 
 // Little-endian and big-endian field access.
 inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }

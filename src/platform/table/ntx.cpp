@@ -51,7 +51,14 @@ class NtxOrder : public TreeOrder {
   void openExisting() {
     spec_.key.type = 0;  // not yet known: guessed from the decimals
     reloadHeader();
-    seenCounter_ = version_;
+    seenCounter_ = counter();
+  }
+
+  // Whether the file on disk carries the update mark now.
+  bool interrupted() {
+    uint8_t m[4];
+    f_.read(kMark, m, 4);
+    return isMark(m);
   }
 
   uint32_t maxItem() const { return maxItems_; }
@@ -67,11 +74,25 @@ class NtxOrder : public TreeOrder {
     half_ = uint16_t(maxItems_ / 2);
   }
 
+  // The 16-bit counter other engines keep, with our 32-bit continuation: a cache survives
+  // no number of changes short of 2^32 (the two move together; another engine moves only the
+  // first, which changes the sum as well).
+  static uint32_t counterOf(uint16_t version, uint32_t seq) { return seq ^ (uint32_t(version) << 16); }
+  uint32_t counter() const { return counterOf(version_, seq_); }
+
   uint32_t diskCounter() override {
-    uint8_t b[2];
-    f_.read(kVersion, b, 2);
-    return le16(b);
+    uint8_t h[kSeq + 4];
+    f_.read(0, h, sizeof h);
+    markSeen_ = isMark(h + kMark);
+    return counterOf(le16(h + kVersion), le32(h + kSeq));
   }
+
+  bool unchangedOnDisk() override {
+    uint32_t c = diskCounter();
+    return !markSeen_ && c == seenCounter_;
+  }
+
+  void markUpdate() override { f_.putMark(kMark); }
 
   void reloadHeader() override {
     uint8_t h[kPageSize];
@@ -82,6 +103,8 @@ class NtxOrder : public TreeOrder {
     uint16_t sig = le16(h + kSig);
     if ((sig & 0xFF) != kSignature && (sig & 0xFF) != kSignature + 1) corrupt(IndexFormat::Ntx, f_.path(), "bad signature");
     version_ = le16(h + kVersion);
+    seq_ = le32(h + kSeq);
+    markSeen_ = isMark(h + kMark);
     root_ = le32(h + kRoot);
     freeList_ = le32(h + kFree);
     if (freeList_ == kNoPage) freeList_ = 0;  // -1 as well as 0 stands for "no free page"
@@ -136,7 +159,11 @@ class NtxOrder : public TreeOrder {
     // Once the file holds this header, updates change only the counter, root and free list.
     f_.write(0, h, headerType_ == spec_.key.type ? kKeyDec : kPageSize);
     headerType_ = spec_.key.type;
-    return version_;
+    // Then the update ends: the mark goes, the long counter moves on.
+    uint8_t end[8] = {};
+    put32(end + 4, ++seq_);
+    f_.write(kMark, end, sizeof end);
+    return counter();
   }
 
   bool validPage(uint32_t off) const {
@@ -466,6 +493,7 @@ class NtxOrder : public TreeOrder {
   uint32_t freeList_ = 0;
   std::vector<uint32_t> reserved_;  // pages set aside for inserts, known only to this handle
   uint16_t version_ = 0;
+  uint32_t seq_ = 0;
   char headerType_ = 0;  // the key type the header on disk notes (0: none, or not known)
   uint16_t itemSize_ = 0, maxItems_ = 0, half_ = 0;
 };
@@ -515,6 +543,8 @@ class NtxFile : public IndexFile {
     file_.truncate(0);
   }
   void setBeforeStore(std::function<void()> hook) override { file_.beforeStore = std::move(hook); }
+  bool interrupted() override { return order_ && !discarded_ && order_->interrupted(); }
+  void beginRepair() override {}  // a build starts the file afresh
 
  private:
   std::string path_;

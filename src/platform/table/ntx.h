@@ -28,6 +28,11 @@ enum HeaderOffset : uint32_t {
   kForExpr = 282,  // 256 bytes, NUL-terminated
   // Our own note of the key type in the unused end of the header: kTypeMark, then 'C', 'N', 'D'
   // or 'L'. Files from elsewhere lack it: their type is guessed (decimals: 'N', else 'C').
+  // An update in progress: kUpdateMark (see index.h) at kMark from before the first page write
+  // until the header write that ends it, which also moves on kSeq, the 32-bit continuation of
+  // the 16-bit counter. Other engines ignore this part of the header.
+  kMark = 1000,      // 4 bytes
+  kSeq = 1004,       // uint32
   kTypeMark = 1020,  // "KT"
   kKeyType = 1022,   // byte
 };

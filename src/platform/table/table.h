@@ -248,6 +248,10 @@ class WorkArea {
   // Shared tables: an order that meets a page a writer is rewriting reads again under the header
   // lock before it calls the file damaged.
   void guardReads(Order& ord);
+  // An index file whose writer died half-way through an update (its mark still there under the
+  // header lock): its orders are built again from the table, and the repair is reported.
+  // `known`: the mark was seen (and may be gone since: a new tag's build ends it).
+  void repairBag(IndexFile* bag, bool known = false);
   void addOrdersOf(IndexFile* bag);  // the orders of a bag not yet in the list
   void adoptNewOrders();
   OrderRef* controlling() { return order_ > 0 ? &orders_[static_cast<size_t>(order_ - 1)] : nullptr; }
@@ -353,6 +357,11 @@ class AreaScope {
 // How long index updates and builds wait for a table's header lock, in tries of about 1 ms
 // (default 20000).
 void setIndexLockTries(int tries);
+
+// Hears of each index file the engine rebuilt on its own because a writer died half-way through
+// an update (the file's path and what was done). The application's error log listens; until
+// something is set, a line goes to standard error.
+void setRepairNotice(std::function<void(const std::string& file, const std::string& what)> notice);
 
 // Creates a table from a structure (DBCREATE). The engine decides DBT or FPT memos.
 void createTable(const std::string& path, const std::vector<FieldDef>& fields,

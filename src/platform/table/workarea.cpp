@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
@@ -27,6 +28,14 @@ void bumpGeneration() {
 }
 
 std::atomic<int> g_indexLockTries{20000};
+
+std::function<void(const std::string&, const std::string&)>& repairNotice() {
+  static std::function<void(const std::string&, const std::string&)> notice = [](const std::string& file,
+                                                                                   const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), what.c_str());
+  };
+  return notice;
+}
 
 // Holds the table's header lock for a scope: index updates and builds run under it.
 class HeaderLock {
@@ -863,8 +872,28 @@ KeyType WorkArea::keyTypeFor(const std::string& keyText) {
 void WorkArea::guardReads(Order& ord) {
   if (!shared()) return;
   DbfFile* f = file_.get();
+  Order* o = &ord;
   ord.setReadGuard({[f] { return f->lockHeader(g_indexLockTries.load()); }, [f] { f->unlockHeader(); },
-                    f->headerHold()});
+                    f->headerHold(), [this, o] {
+                      for (auto& r : orders_)
+                        if (r.order == o) return repairBag(r.bag);
+                    }});
+}
+
+void WorkArea::repairBag(IndexFile* bag, bool known) {
+  if (file_->readOnly()) {
+    rt::ErrorInfo e = rt::makeError(rt::EG_CORRUPTION, "INDEX", "Corruption detected", {}, engineName(engine()));
+    e.fileName = bag->path();
+    e.cargo = Value("index update interrupted");
+    rt::throwError(std::move(e));
+  }
+  HeaderLock lock(*file_, "INDEX");
+  if (!known && !bag->interrupted()) return;  // another station repaired it already
+  bag->beginRepair();
+  for (auto& o : orders_)
+    if (o.bag == bag) rebuildOrder(o);
+  bag->flush();
+  repairNotice()(bag->path(), "index rebuilt from the table: an update was interrupted");
 }
 
 void WorkArea::holdKeysBehindRecords(IndexFile& bag) {
@@ -887,6 +916,8 @@ void WorkArea::addIndexFile(const std::string& path) {
   bags_.push_back(std::move(bag));
   size_t before = orders_.size();
   addOrdersOf(raw);
+  // Under the lock no writer is at work: a mark left on the file is a dead writer's.
+  if (raw->interrupted()) repairBag(raw);
   if (order_ == 0 && orders_.size() > before) order_ = static_cast<int>(before) + 1;
 }
 
@@ -1032,8 +1063,11 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   // directory of a file that others update under the same lock.
   HeaderLock lock(*file_, "INDEX ON");
   std::unique_ptr<IndexFile> bag;
+  bool interrupted = false;  // the other tags of the file are built again once they are ours
   if (fmt == IndexFormat::Cdx && ::access(path.c_str(), F_OK) == 0) {
     bag = IndexFile::open(path, fmt, opt);
+    interrupted = bag->interrupted();
+    if (interrupted) bag->beginRepair();
   } else {
     bag = IndexFile::create(path, fmt);
   }
@@ -1074,10 +1108,15 @@ void WorkArea::createIndex(const IndexCreate& spec) {
     guardReads(o);
     if (&o == &made) order_ = static_cast<int>(before + i) + 1;
   }
+  if (interrupted) repairBag(raw, true);
   goTop();
 }
 
 void setIndexLockTries(int tries) { g_indexLockTries = std::max(1, tries); }
+
+void setRepairNotice(std::function<void(const std::string& file, const std::string& what)> notice) {
+  repairNotice() = std::move(notice);
+}
 
 // ---------------------------------------------------------------------------------------------
 WorkAreas::~WorkAreas() {

@@ -1,4 +1,7 @@
 // COPY TO, APPEND FROM, restructure and structure arrays.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
 #include "table_fixture.h"
@@ -138,6 +141,53 @@ TEST_F(TableCopy, RestructureCarriesValuesByName) {
   WorkArea& fox = open("FOX", true, Engine::FoxCdx);
   EXPECT_EQ(fox.file().version(), 0x30);
   EXPECT_TRUE(std::filesystem::exists(path("FOX.FPT")));
+}
+
+// A restructure killed at any step of its swap leaves one whole pair: the next open finds the
+// new table with its own memos; a station opening during the swap finds the table in use.
+TEST_F(TableCopy, RestructureKilledDuringTheSwapLeavesAWholePair) {
+  const std::vector<FieldDef> wider = {{"KOD", 'N', 4, 0}, {"NEV", 'C', 8, 0}, {"UJ", 'C', 2, 0}, {"MEGJ", 'M', 10, 0}};
+  const S after = {"1;név1;;memo 1 again;", "*2;név2;;;", "3;név3;;memo 3;", "4;név4;;;", "*5;név5;;memo 5;", "6;név6;;;"};
+  for (int step = 2; step <= 5; ++step) {
+    SCOPED_TRACE("killed after step " + std::to_string(step));
+    for (const char* f : {"SRC.DBF", "SRC.DBT"}) std::filesystem::remove(path(f));
+    WorkArea& a = source();
+    a.goTo(1);
+    ASSERT_TRUE(a.rlock());
+    a.fieldPut("MEGJ", Value("memo 1 again"));  // the old memo file's blocks differ from the new one's
+    workAreas().closeAll();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      DbfFile::setPackStepHook([step](int s) {
+        if (s == step) ::_exit(0);
+      });
+      try {
+        restructure(path("SRC"), wider);
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(rows("SRC"), after);
+    EXPECT_FALSE(std::filesystem::exists(path("SRC.PCK")));
+  }
+  int checked = 0;
+  DbfFile::setPackStepHook([&](int s) {
+    if (s != 2 && s != 3) return;
+    bool shared = false;
+    EXPECT_EQ(DbfFile::open(path("SRC"), Engine::DbfNtx, false, true, &shared), nullptr);
+    EXPECT_TRUE(shared);
+    ++checked;
+  });
+  restructure(path("SRC"), {{"KOD", 'N', 4, 0}, {"MEGJ", 'M', 10, 0}});
+  DbfFile::setPackStepHook({});
+  EXPECT_EQ(checked, 2);
+  EXPECT_EQ(rows("SRC").front(), "1;memo 1 again;");
 }
 
 TEST_F(TableCopy, StructureArraysRoundTrip) {
