@@ -72,6 +72,7 @@ TEST(TextOrder, ExactOnIgnoresTrailingBlanks) {
   EXPECT_EQ(shown("'Ő  ' <= 'Ő'"), ".T.");
   EXPECT_EQ(shown("'Őa' > 'Ő '"), ".T.");
   EXPECT_EQ(shown("'Ábc' > 'Áb'"), ".T.");
+  EXPECT_EQ(shown("'Ábc  ' > 'Ő '"), ".T.");  // 181 against 138
   s.exact = was;
 }
 
