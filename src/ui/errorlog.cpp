@@ -291,10 +291,12 @@ VAB_REGISTER(errorlog) {
   rt::registerFunction(
       "ERRORLOG",
       [](rt::Args a) {
-        if (rt::ErrorInfo* e = rt::errorFromValue(a[1])) ERRORLOG(*e, static_cast<int>(a[2].numberOr(2)));
+        // A third argument .T. writes a quiet log: the task goes on with its tables.
+        if (rt::ErrorInfo* e = rt::errorFromValue(a[1]))
+          ERRORLOG(*e, static_cast<int>(a[2].numberOr(2)), a[3].logicalOr(false) ? LogTables::Keep : LogTables::Close);
         return Value();
       },
-      1, 2);
+      1, 3);
 }
 
 }  // namespace vab

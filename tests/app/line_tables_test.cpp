@@ -3,9 +3,13 @@
 #include "app/start/line_tables.h"
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
+#include "db/engine/engine.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 
 namespace vab {
@@ -20,11 +24,16 @@ class LineTablesTest : public testing::DataDirTest {
   void SetUp() override {
     gui::test::app();
     DataDirTest::SetUp();
+    for (const char* f : {"KODKERES", "DBCONV"})
+      if (const rt::FunctionInfo* fi = rt::findFunction(f)) saved_.push_back(*fi);
   }
   void TearDown() override {
+    // Stand-ins go; the program's own routines come back for the tests that follow.
     for (const char* f : {"KODKERES", "DBCONV"}) rt::unregisterFunction(f);
+    for (const auto& fi : saved_) rt::registerFunction(fi.name, fi.fn, fi.minArgs, fi.maxArgs, fi.pure);
     DataDirTest::TearDown();
   }
+  std::vector<rt::FunctionInfo> saved_;
 };
 
 TEST_F(LineTablesTest, QuantityAndPriceChecks) {
@@ -107,6 +116,60 @@ TEST_F(LineTablesTest, InvoiceHeaderWidenedOnce) {
   table::createTable(root_ + "/SZLAFEJ.DBF", fields);
   KPVEVOCONV();
   EXPECT_EQ(calls, 1);
+}
+
+// The real conversion: field 24 (and 17) of the invoice header from 30 characters to 60, every
+// record's values kept; the next start finds it done and converts nothing.
+TEST_F(LineTablesTest, InvoiceHeaderWidenedByTheRealConversion) {
+  ASSERT_NE(rt::findFunction("DBCONV"), nullptr);
+  std::vector<table::FieldDef> fields;
+  for (int i = 1; i <= 24; ++i) fields.push_back({"F" + std::to_string(i), 'C', i == 24 || i == 17 ? 30 : 5, 0});
+  table::createTable(root_ + "/SZLAFEJ.DBF", fields);
+  const Value szlafej = makeDescriptor({"SZLAFEJ", "Számlák", false, {}}, {}, {}, {ix("SZLAF_SZ", "F1")});
+  rt::publics::set("szlafej", szlafej);
+  auto value = [](int rec, int field) {
+    std::string v = "r" + std::to_string(rec) + "f" + std::to_string(field);
+    if (field == 24 || field == 17)  // the whole 30 characters, accented ones among them
+      while (rt::utf8Length(v) < 29) v += "ő";
+    if (field == 24 || field == 17) v += "x";
+    return v;
+  };
+  {
+    ASSERT_TRUE(DBSELECT(szlafej));
+    table::WorkArea& w = table::workAreas().need("test");
+    for (int r = 1; r <= 17; ++r) {
+      ASSERT_TRUE(w.append());
+      for (int f = 1; f <= 24; ++f) w.fieldPut(f, Value(value(r, f).substr(0, f == 24 || f == 17 ? std::string::npos : 5)));
+    }
+    w.commit();
+    DB_IO(szlafej, DBIO_CLOSE);
+  }
+  int steps = 0;
+  engine_detail::setConvertStepHook([&](int) { ++steps; });
+  KPVEVOCONV();
+  EXPECT_GT(steps, 0);
+  table::workAreas().closeAll();
+  ASSERT_TRUE(DBSELECT(szlafej));
+  {
+    table::WorkArea& w = table::workAreas().need("test");
+    const auto st = w.structure();
+    ASSERT_EQ(st.size(), 24u);
+    EXPECT_EQ(st[23].len, 60);
+    EXPECT_EQ(st[16].len, 60);
+    EXPECT_EQ(st[0].len, 5);
+    ASSERT_EQ(w.lastRec(), 17u);
+    for (int r = 1; r <= 17; ++r) {
+      w.goTo(static_cast<uint32_t>(r));
+      EXPECT_EQ(w.fieldGet(24).asString(), rt::padr(value(r, 24), 60)) << r;
+      EXPECT_EQ(w.fieldGet(17).asString(), rt::padr(value(r, 17), 60)) << r;
+      EXPECT_EQ(w.fieldGet(1).asString(), rt::padr(value(r, 1).substr(0, 5), 5)) << r;
+    }
+  }
+  DB_IO(szlafej, DBIO_CLOSE);
+  steps = 0;
+  KPVEVOCONV();
+  engine_detail::setConvertStepHook({});
+  EXPECT_EQ(steps, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app_test_support.h"
 #include "db/access/access.h"
+#include "db/engine/opentime.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/menu.h"
 #include "platform/rt/files.h"
@@ -315,6 +316,21 @@ TEST_F(ScreenTest, TextsWrittenIntoTheWindowAreReused) {
   EXPECT_EQ(el(seen[0].second, 2), 0);
   EXPECT_EQ(seen[1].first, std::string(60, 'b'));
   EXPECT_EQ(el(seen[1].second, 2), 20);
+}
+
+TEST_F(ScreenTest, OpenNoticeIsShownWithItsCaption) {
+  makeRoot({0, 40}, {1024, 700});
+  ROPENJELZ(makeDescriptor(TableHead{"PARTNER", "Partnerek", false, {}}));
+  const Value top = lastWindowOfThread();
+  ASSERT_TRUE(top.isObject());
+  auto* w = dynamic_cast<gui::Window*>(top.asObject().get());
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->title(), "Állomány nyitás");
+  std::vector<std::string> captions;
+  for (auto& c : gui::test::controls(w->drawingArea(), gui::ControlKind::Static)) captions.push_back(c->caption());
+  EXPECT_EQ(captions, std::vector<std::string>{"Partnerek állomány megnyitása"});
+  ABLAKZAR();
 }
 
 TEST_F(ScreenTest, DisablingAndEnablingTheWindowBelow) {

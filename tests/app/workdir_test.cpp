@@ -12,6 +12,7 @@
 #include "app_test_support.h"
 #include "db/access/access.h"
 #include "platform/rt/files.h"
+#include "platform/rt/registry.h"
 #include "util/identity.h"
 
 namespace vab {
@@ -90,6 +91,28 @@ TEST_F(WorkDirTest, TheUsersDriveFirst) {
   EXPECT_EQ(XGETDRIVETYPE("D:"), 3);
   EXPECT_EQ(XGETDRIVETYPE("Q:"), 1);
   EXPECT_EQ(TEMPDIRPATH().size(), 261u);
+}
+
+// The test table is looked for through the data path list; when it is not found there (here an
+// archive year is selected, so the list points into its folder), the test fails quietly: no
+// "not found" box while the work directory is chosen.
+TEST_F(WorkDirTest, ATestTableNotFoundShowsNoBox) {
+  fs::create_directories(base_ / "good");
+  const rt::FunctionInfo* had = rt::findFunction("MESSAGEBOX");
+  const std::optional<rt::FunctionInfo> saved = had ? std::optional<rt::FunctionInfo>(*had) : std::nullopt;
+  int boxes = 0;
+  rt::registerFunction("MESSAGEBOX", [&](rt::Args) {
+    ++boxes;
+    return Value("N");
+  });
+  SETARCHIV(Value("A2019\\"), Value("_"));
+  const std::string got = TEMPDIRELL((base_ / "good").string());
+  SETARCHIV();
+  rt::unregisterFunction("MESSAGEBOX");
+  if (saved) rt::registerFunction(saved->name, saved->fn, saved->minArgs, saved->maxArgs, saved->pure);
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(got, "");
+  EXPECT_FALSE(fs::exists(base_ / "good" / ("vab-" + user()) / "WRKTESZT.DBF"));
 }
 
 }  // namespace

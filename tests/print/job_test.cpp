@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "platform/rt/memfile.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "print/graphic/printer_params.h"
 #include "print/job/job.h"
 #include "print/job/print_state.h"
+#include "print/job/text_out.h"
 #include "print_area_support.h"
 
 namespace vab::test {
@@ -129,6 +131,22 @@ TEST_F(JobTest, SegmentsOfAPageAndTheFooter) {
   EXPECT_NEAR(t.back().xTenthMm, 10, 0.01);  // the larger of the margin (0) and 10
   EXPECT_NEAR(t.back().yTenthMm, 10, 0.01);
   EXPECT_TRUE(t.back().font.italic);
+}
+
+TEST_F(JobTest, SegmentOpenedByTheCallersNameSetsItsFont) {
+  // Memo and list printing open their segments as RSEGMENTINIT, by name.
+  RPRINTINIT();
+  RPAGEINIT(Value(1));
+  rt::callFunction("RSEGMENTINIT", {Value("10.Courier New Bold")});
+  R_SAY(1, 1, Value("félkövér"));
+  rt::callFunction("RSEGMENTCLOSE");
+  RPAGECLOSE(Value(), Value(), false);
+  EXPECT_EQ(printer()->aPages.at(0).size(), 1u);
+  auto t = texts(1);
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.front().text, "félkövér");
+  EXPECT_TRUE(t.front().font.bold);
+  EXPECT_EQ(t.front().font.pointSize, 10);
 }
 
 TEST_F(JobTest, EmptyFooterTextStillTakesItsSegment) {

@@ -63,6 +63,9 @@ bool listed(const Value& list, const std::string& prefix) {
 }  // namespace
 
 std::string TEMPDIRELL(const std::string& candidate) {
+  // Named on the call stack: the table open that tests the directory says nothing when it
+  // does not find the test table.
+  VAB_PROC("TEMPDIRELL");
   if (candidate.empty()) return candidate;
   std::error_code ec;
   std::string dir;

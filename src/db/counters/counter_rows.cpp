@@ -34,8 +34,16 @@ bool selectSaving(const Value& descriptor, int order, AreaSave& s) {
     s.rec = wa->recNo();
     s.order = wa->order();
   }
-  Value got;
-  if (!DBSELECT(descriptor, Value(d.lockFlag()), Value(order), {}, &got)) return false;
+  if (area != 0) {
+    // Already open in this task: selected as it is. The descriptor's lock flag is shared by
+    // every thread, so it says nothing about how this task holds the table.
+    areas.select(area);
+    auto* wa = areas.area(area);
+    if (d.indexCount() > 0 && wa->order() != order && order <= d.indexCount()) wa->setOrder(order);
+  } else if (Value got; !DBSELECT(descriptor, Value(false), Value(order), {}, &got)) {
+    // A counter table is always opened shared; its rows are locked one by one.
+    return false;
+  }
   s.area = areas.areaOf(d.alias());
   if (!s.wasOpen) s.order = -1;
   return s.area != 0;
@@ -120,6 +128,31 @@ std::optional<double> advanceCounter(const CounterRow& row, double count, double
     DB_IO(Value(row.area), DBIO_UNLOCK);
     return next;
   }
+}
+
+bool setCounter(const CounterRow& row, double value) {
+  auto& areas = table::workAreas();
+  table::WorkArea* wa = areas.area(row.area);
+  if (!wa) return false;
+  areas.select(row.area);
+  std::optional<CreationLock> guard;
+  if (!wa->seek(Value(row.key), false)) {
+    guard.emplace(wa->file().path());
+    if (!takeCreationLock(*guard, row.area)) return false;
+  }
+  // Looked for again under the creation lock: another workstation may have made the row.
+  if (wa->seek(Value(row.key), false)) {
+    guard.reset();
+    if (!DB_IO(Value(row.area), DBIO_RLOCK)) return false;
+  } else {
+    if (!DB_IO(Value(row.area), DBIO_APPEND)) return false;
+    wa->fieldPut(row.nameField, Value(row.name));
+    if (row.yearField > 0 && row.year) wa->fieldPut(row.yearField, Value(*row.year));
+  }
+  wa->fieldPut(row.counterField, Value::number(value));
+  DB_IO(Value(row.area), DBIO_COMMIT);
+  DB_IO(Value(row.area), DBIO_UNLOCK);
+  return true;
 }
 
 }  // namespace vab::counters_internal

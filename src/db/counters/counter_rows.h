@@ -60,4 +60,9 @@ struct CounterRow {
 // nullopt when the user cancelled the wait.
 std::optional<double> advanceCounter(const CounterRow& row, double count, double start);
 
+// Sets the counter to `value` under its row lock, creating the row under the creation lock
+// when it is missing (a row another workstation made meanwhile is set, not added to). False
+// when a lock was refused.
+bool setCounter(const CounterRow& row, double value);
+
 }  // namespace vab::counters_internal

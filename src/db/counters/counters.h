@@ -33,9 +33,14 @@ rt::Value VANALLOMANY(rt::Value* yearField = nullptr, rt::Value* counterField = 
                       rt::Value* alreadyOpen = nullptr);
 // The next identifier of a named counter; peek NIL takes it, anything else only reads.
 // Without a counter table: the last key of the current table plus one, taken under a lock.
+// 0 when a take was refused (the user gave up a lock wait): never an identifier.
 double AZONGEN2(const rt::Value& name, const rt::Value& peek = {}, const rt::Value& date = {});
 // Loads the counter named after the table from the table's last key.
 void KULCSTOLT2(const rt::Value& aDBase, const rt::Value& date = {}, const rt::Value& digits = {});
+// When document counters live in ALLOMANY (lKulcsDbf) and it has no row named after the
+// table's file: adds that row with the table's last serial (field `field` of its last record in
+// order 1, the whole number) and, with a date field, that record's year.
+void KULCSTOLT(const rt::Value& aTable, const rt::Value& field, const rt::Value& dateField = {});
 
 namespace counters_detail {
 // Forgets the choice of counter table.

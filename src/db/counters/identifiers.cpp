@@ -1,10 +1,13 @@
 // Running identifiers: counters that number records, kept in KULCSOK when the installation has
 // it, else in ALLOMANY; without either, the last key of the caller's table plus one.
+#include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "db/access/access.h"
 #include "db/counters/counter_rows.h"
 #include "db/counters/counters.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -211,22 +214,10 @@ void KULCSTOLT2(const Value& aDBase, const Value& date, const Value& digits) {
     if (ci::selectSaving(d, 1, cs)) {
       table::WorkArea* ca = areas.area(cs.area);
       ci::CounterRow row = counterRow(*ca, cs.area, name, d, yf, cf, date);
-      // The row is written when missing or when it differs from the last key; advanceCounter
-      // adds to what is there, so the start is chosen to land on the last key.
+      // The row is written when missing or when it differs from the last key.
       areas.select(cs.area);
       bool found = ca->seek(Value(row.key), false);
-      double cur = found ? ca->fieldGet(row.counterField).numberOr(0) : 0;
-      if (!found || cur != *last) {
-        if (found) {
-          if (DB_IO(Value(cs.area), DBIO_RLOCK)) {
-            ca->fieldPut(row.counterField, Value::number(*last));
-            DB_IO(Value(cs.area), DBIO_COMMIT);
-            DB_IO(Value(cs.area), DBIO_UNLOCK);
-          }
-        } else {
-          ci::advanceCounter(row, *last, 0);
-        }
-      }
+      if (!found || ca->fieldGet(row.counterField).numberOr(0) != *last) ci::setCounter(row, *last);
     }
     ci::restoreArea(cs);
     if (!open.logicalOr(false)) DB_IO(d, DBIO_CLOSE);
@@ -234,6 +225,62 @@ void KULCSTOLT2(const Value& aDBase, const Value& date, const Value& digits) {
   DB_IO(Value(save.area), DBIO_COMMIT);
   DB_IO(Value(save.area), DBIO_UNLOCK);
   ci::restoreArea(save);
+}
+
+void KULCSTOLT(const Value& aTable, const Value& fieldV, const Value& dateField) {
+  VAB_PROC("KULCSTOLT");
+  if (!rt::publics::get("lKulcsDbf").logicalOr(false) || !TableDesc::isDescriptor(aTable)) return;
+  Value allomany;
+  if (!rt::findVar("allomany", allomany) || !TableDesc::isDescriptor(allomany)) return;
+  const TableDesc t(aTable);
+  const std::string name = rt::padr(rt::upper(t.file()).substr(0, 8), 8);
+  auto& areas = table::workAreas();
+  const bool counterOpen = areas.areaOf(TableDesc(allomany).alias()) != 0;
+  const bool tableOpen = areas.areaOf(t.alias()) != 0;
+  ci::AreaSave cs;
+  if (!ci::selectSaving(allomany, 1, cs)) {
+    ci::restoreArea(cs);
+    return;
+  }
+  table::WorkArea* ca = areas.area(cs.area);
+  std::optional<ci::CreationLock> guard;
+  bool missing = !ca->seek(Value(name), false);
+  if (missing) {
+    // Looked for again under the creation lock, so two stations never add the row twice.
+    guard.emplace(ca->file().path());
+    missing = ci::takeCreationLock(*guard, cs.area) && !ca->seek(Value(name), false);
+  }
+  if (missing) {
+    double serial = 0;
+    Value year = Value(rt::clock::today().year());
+    ci::AreaSave ts;
+    if (ci::selectSaving(aTable, t.indexCount() > 0 ? 1 : 0, ts)) {
+      table::WorkArea* wa = areas.area(ts.area);
+      wa->goBottom();
+      if (!wa->eof()) {
+        // The whole serial: a serial of more than five digits keeps its leading digits.
+        const Value v = wa->fieldGet(static_cast<int>(fieldV.numberOr(1)));
+        serial = v.isNumeric() ? std::trunc(v.asNumber()) : rt::val(rt::alltrim(v.stringOr(""))).value;
+        if (!dateField.isNil()) {
+          const Value d = wa->fieldGet(static_cast<int>(dateField.numberOr(0)));
+          year = Value(d.isDate() && !d.asDate().empty() ? d.asDate().year() : 0);
+        }
+      }
+    }
+    ci::restoreArea(ts);
+    if (!tableOpen && areas.areaOf(t.alias()) != 0) DB_IO(aTable, DBIO_CLOSE);
+    areas.select(cs.area);
+    if (DB_IO(Value(cs.area), DBIO_APPEND)) {
+      ca->fieldPut(1, Value(name));
+      ca->fieldPut(2, Value::number(serial));
+      if (!dateField.isNil()) ca->fieldPut(3, year);
+      DB_IO(Value(cs.area), DBIO_COMMIT);
+      DB_IO(Value(cs.area), DBIO_UNLOCK);
+    }
+  }
+  guard.reset();
+  ci::restoreArea(cs);
+  if (!counterOpen) DB_IO(allomany, DBIO_CLOSE);
 }
 
 namespace counters_detail {
@@ -256,6 +303,7 @@ VAB_REGISTER(db_identifiers) {
   }, 0, 3);
   rt::registerFunction("AZONGEN2", [](Args a) { return Value::number(AZONGEN2(a[1], a[2], a[3])); }, 1, 3);
   rt::registerFunction("KULCSTOLT2", [](Args a) { KULCSTOLT2(a[1], a[2], a[3]); return Value(); }, 1, 3);
+  rt::registerFunction("KULCSTOLT", [](Args a) { KULCSTOLT(a[1], a[2], a[3]); return Value(); }, 2, 3);
 }
 
 }  // namespace vab

@@ -1,19 +1,23 @@
-// Bringing a table up to a newer structure: fields appended at the end of its records.
+// Bringing a table up to a newer structure: wider text or number fields, more decimals, fields
+// added anywhere, memo fields kept. A structure that would cut or lose a stored value is
+// refused, naming the table, the field and the record, and the table is left as it is.
 //
 // The table is taken exclusively and stays held until its new file is in place. Its structure is
-// read again under that hold (another workstation may have converted it meanwhile). The records
-// go byte for byte, deletion marks and memo references included, into a uniquely named work
-// copy with the new fields blank; the copy is read back and compared with the table, then copied
+// read again under that hold (another workstation may have converted it meanwhile). Each record
+// goes field by field, deletion mark and memo references included, into a uniquely named work
+// copy, new fields blank; the copy is read back and compared with the table, then copied
 // beside the table and put in its place in one rename. The memo file is not rewritten (the
 // records point at the same blocks), so the rename is the only step a reader sees: a crash at
-// any point leaves the old or the new table whole. The indexes are rebuilt afterwards; their
-// keys and record numbers did not change, so a crash before that leaves them sound too.
+// any point leaves the old or the new table whole. The indexes are rebuilt afterwards.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "db/access/access.h"
 #include "db/engine/engine.h"
@@ -51,10 +55,135 @@ bool sameField(const table::FieldDef& a, const table::FieldDef& b) {
          a.dec == b.dec;
 }
 
-bool hasField(const std::vector<table::FieldDef>& fields, const std::string& name) {
-  for (const auto& f : fields)
-    if (rt::upper(f.name) == rt::upper(name)) return true;
-  return false;
+bool sameStructure(const std::vector<table::FieldDef>& a, const std::vector<table::FieldDef>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!sameField(a[i], b[i])) return false;
+  return true;
+}
+
+bool blank(const uint8_t* p, int len) {
+  for (int i = 0; i < len; ++i)
+    if (p[i] != ' ' && p[i] != 0) return false;
+  return true;
+}
+
+// No value in the field: blanks, or a memo reference to no block.
+bool emptyValue(char type, const uint8_t* p, int len) {
+  if (std::toupper(type) != 'M') return blank(p, len);
+  for (int i = 0; i < len; ++i)
+    if (p[i] != ' ' && p[i] != 0 && p[i] != '0') return false;
+  return true;
+}
+
+bool numeric(char t) { return t == 'N' || t == 'F'; }
+
+// The text of a number in a field of `len` and `dec`; empty when it does not fit.
+std::string numberText(double v, int len, int dec) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, "%*.*f", len, dec, v);
+  if (n < 0 || n > len) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+// How one field of the new structure is filled from the old record.
+struct FieldMove {
+  int to = 0, toLen = 0, toDec = 0;
+  char toType = 'C';
+  int from = -1, fromLen = 0, fromDec = 0;  // from < 0: a new field, blank
+  char fromType = 'C';
+  std::string name;
+};
+
+// Fills the new field from the old record; false when its value would be cut or lost.
+bool moveField(const FieldMove& m, const uint8_t* src, uint8_t* dst) {
+  uint8_t* out = dst + m.to;
+  if (m.from < 0) return true;  // blank already
+  const uint8_t* in = src + m.from;
+  if (m.fromType == m.toType && m.fromLen == m.toLen && m.fromDec == m.toDec) {
+    std::memcpy(out, in, static_cast<size_t>(m.toLen));
+    return true;
+  }
+  // An empty value is kept by an empty field of any type (binary fields have no empty form).
+  if (std::string_view("CNFDLM").find(m.fromType) != std::string_view::npos && emptyValue(m.fromType, in, m.fromLen)) return true;
+  if (m.fromType == 'C' && m.toType == 'C') {
+    // Text: the part past the new width must be blank.
+    if (m.fromLen > m.toLen && !blank(in + m.toLen, m.fromLen - m.toLen)) return false;
+    std::memset(out, ' ', static_cast<size_t>(m.toLen));
+    std::memcpy(out, in, static_cast<size_t>(std::min(m.fromLen, m.toLen)));
+    return true;
+  }
+  if (numeric(m.fromType) && numeric(m.toType)) {
+    const std::string text(reinterpret_cast<const char*>(in), static_cast<size_t>(m.fromLen));
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    // Something that is not a number (an overflow's asterisks) has no value to carry over.
+    if (end == text.c_str() || std::string_view(end).find_first_not_of(' ') != std::string_view::npos) return false;
+    const std::string now = numberText(v, m.toLen, m.toDec);
+    // Fewer decimals keep the value only when the dropped digits are zeros.
+    if (now.empty() || numberText(std::strtod(now.c_str(), nullptr), 40, m.fromDec) != numberText(v, 40, m.fromDec)) return false;
+    std::memcpy(out, now.data(), now.size());
+    return true;
+  }
+  return false;  // another type: the value would not survive
+}
+
+std::vector<FieldMove> planMoves(const table::DbfFile& from, const table::DbfFile& to) {
+  std::vector<FieldMove> moves;
+  for (const auto& f : to.fields()) {
+    FieldMove m;
+    m.to = f.offset;
+    m.toLen = f.len;
+    m.toDec = f.dec;
+    m.toType = static_cast<char>(std::toupper(f.type));
+    m.name = f.name;
+    const int i = from.fieldIndex(f.name);
+    if (i >= 0) {
+      const auto& o = from.fields()[static_cast<size_t>(i)];
+      m.from = o.offset;
+      m.fromLen = o.len;
+      m.fromDec = o.dec;
+      m.fromType = static_cast<char>(std::toupper(o.type));
+    }
+    moves.push_back(m);
+  }
+  return moves;
+}
+
+// The fields of the table that the new structure leaves out: each must be empty in every record.
+std::vector<const table::DbfFile::FieldInfo*> droppedFields(const table::DbfFile& from, const table::DbfFile& to) {
+  std::vector<const table::DbfFile::FieldInfo*> out;
+  for (const auto& f : from.fields())
+    if (to.fieldIndex(f.name) < 0) out.push_back(&f);
+  return out;
+}
+
+// Builds record `r` of the new table into `dst`; on a value that would not survive, names the
+// field in `field` and answers false.
+bool convertRecord(const std::vector<FieldMove>& moves, const std::vector<const table::DbfFile::FieldInfo*>& dropped,
+                   const table::DbfFile& to, const uint8_t* src, uint8_t* dst, std::string& field) {
+  to.blankRecord(dst);
+  dst[0] = src[0];  // the deletion mark
+  for (const auto& m : moves) {
+    if (!moveField(m, src, dst)) {
+      field = m.name;
+      return false;
+    }
+  }
+  for (const auto* f : dropped) {
+    if (!emptyValue(f->type, src + f->offset, f->len)) {
+      field = f->name;
+      return false;
+    }
+  }
+  return true;
+}
+
+[[noreturn]] void refuse(const std::string& table, const std::string& field, uint32_t recno, const Value& aStruct) {
+  rt::throwError(rt::makeError(rt::EG_DATAWIDTH, "DBCONV",
+                               "The new structure of " + table + " would not keep the value of field " + field +
+                                   " in record " + std::to_string(recno) + "; the table is left as it is",
+                               {aStruct}, "DBCMD"));
 }
 
 void copyWhole(const std::string& from, const std::string& to) {
@@ -78,21 +207,28 @@ std::string memoPathOf(const std::string& dbfPath, table::Engine engine) {
   return dbfPath.substr(0, dbfPath.rfind('.')) + ext;
 }
 
-// Writes the work copy: the new header, each record of `from` followed by the new fields blank.
-void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path) {
+// Writes the work copy: each record of `from` in the new structure. A value that would not
+// survive refuses the whole conversion (the work copy is removed by the caller).
+void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path,
+               const std::string& table, const Value& aStruct) {
   const table::Engine engine = from.engine();
   // The copy's own (empty) memo file goes with it: the table keeps its memo file.
   table::DbfFile::create(path, fields, engine);
   bool shared = false;
   auto to = table::DbfFile::open(path, engine, true, false, &shared);
   if (!to) convertError("Cannot write the work copy", path);
+  const auto moves = planMoves(from, *to);
+  const auto dropped = droppedFields(from, *to);
   std::vector<uint8_t> src(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> dst(static_cast<size_t>(to->recordLen()));
   const uint32_t n = from.refreshCount();
+  std::string field;
   for (uint32_t r = 1; r <= n; ++r) {
     from.readRecord(r, src.data());
-    to->blankRecord(dst.data());
-    std::memcpy(dst.data(), src.data(), src.size());
+    if (!convertRecord(moves, dropped, *to, src.data(), dst.data(), field)) {
+      to.reset();
+      refuse(table, field, r, aStruct);
+    }
     to->appendRecord(dst.data());
   }
   to->flush();
@@ -108,23 +244,30 @@ void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields,
   if (!ok) convertError("Cannot write the work copy", path);
 }
 
-// The copy holds the new structure and every record of the table, byte for byte in front.
+// The copy holds the new structure and every record of the table as converted.
 bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path) {
   bool shared = false;
   auto copy = table::DbfFile::open(path, from.engine(), false, true, &shared);
   if (!copy || copy->fields().size() != fields.size()) return false;
   for (size_t i = 0; i < fields.size(); ++i) {
     const auto& f = copy->fields()[i];
-    if (rt::upper(f.name) != rt::upper(fields[i].name) || f.type != std::toupper(fields[i].type)) return false;
+    if (rt::upper(f.name) != rt::upper(fields[i].name) || f.type != std::toupper(fields[i].type) || f.len != fields[i].len ||
+        f.dec != fields[i].dec)
+      return false;
   }
   const uint32_t n = from.refreshCount();
   if (copy->refreshCount() != n) return false;
+  const auto moves = planMoves(from, *copy);
+  const auto dropped = droppedFields(from, *copy);
   std::vector<uint8_t> a(static_cast<size_t>(from.recordLen()));
+  std::vector<uint8_t> want(static_cast<size_t>(copy->recordLen()));
   std::vector<uint8_t> b(static_cast<size_t>(copy->recordLen()));
+  std::string field;
   for (uint32_t r = 1; r <= n; ++r) {
     from.readRecord(r, a.data());
     copy->readRecord(r, b.data());
-    if (std::memcmp(a.data(), b.data(), a.size()) != 0) return false;
+    if (!convertRecord(moves, dropped, *copy, a.data(), want.data(), field)) return false;
+    if (std::memcmp(want.data(), b.data(), want.size()) != 0) return false;
   }
   return true;
 }
@@ -148,22 +291,14 @@ bool DBCONV(const Value& aDBase, const Value& aStruct) {
 
   table::DbfFile& from = wa->file();
   const std::vector<table::FieldDef> now = wa->structure();
-  bool done = true;
-  for (const auto& f : wanted) done = done && hasField(now, f.name);
-  if (done) return true;  // converted meanwhile
-  // Only fields appended after the ones the table has: nothing else can keep every record whole.
-  bool appended = wanted.size() > now.size();
-  for (size_t i = 0; appended && i < now.size(); ++i) appended = sameField(now[i], wanted[i]);
-  if (!appended)
-    rt::throwError(rt::makeError(rt::EG_ARG, "DBCONV", "The new structure does not keep the fields of " + d.file(),
-                                 {aStruct}, "DBCMD"));
+  if (sameStructure(now, wanted)) return true;  // converted meanwhile
 
   const std::string tablePath = from.path();
   const std::string dir = std::filesystem::path(tablePath).parent_path().string();
   std::string work = rt::createWorkFile("DBCONV", ".DBF");
   std::string fresh;
   try {
-    writeCopy(from, wanted, work);
+    writeCopy(from, wanted, work, d.file(), aStruct);
     if (!copyAgrees(from, wanted, work)) convertError("The work copy does not hold every record", work);
     convertStep(1);
     fresh = rt::createUniqueFile(dir, "DBCONV", ".TMP");

@@ -90,11 +90,13 @@ rt::Value ILLCNVCTON(std::string_view cUser, std::string_view cCode);
 // ---- structure upgrades ----------------------------------------------------------------------
 
 // Brings the table of the descriptor to the structure given ({name, type, width, decimals}
-// each): the table's fields followed by new ones. Takes it exclusively (held elsewhere: the
-// access layer's box, false, nothing changed); a table that has every field already is left
-// as it is (true). Every record, deletion mark and memo reference is kept; the file is replaced
-// in one rename and the indexes rebuilt; the table is closed afterwards. A structure that does
-// not keep the table's fields in front raises an argument error.
+// each): fields matched by name may be wider, have more decimals or move; new fields come in
+// blank anywhere. Takes it exclusively (held elsewhere: the access layer's box, false, nothing
+// changed); a table whose structure equals the one given is left as it is (true). Every record,
+// value, deletion mark and memo reference is kept; the file is replaced in one rename and the
+// indexes rebuilt; the table is closed afterwards. A structure that would cut or lose a stored
+// value (a longer text, a number that does not fit, another type, a left-out field holding a
+// value) raises an error naming the table, the field and the record, the table untouched.
 bool DBCONV(const rt::Value& aDBase, const rt::Value& aStruct);
 
 namespace engine_detail {

@@ -109,9 +109,10 @@ bool ADSADT(const Value& aDBase) {
 }
 
 void COLLATSET() {
-  // The weights live in the table engine, which orders compound-index keys by them; here they
-  // only become the run's active collation.
+  // The weights live in the table engine, which orders compound-index keys by them; text
+  // comparisons of the run follow the same weights from now on.
   state().collation = 16;
+  rt::setTextCollation(table::collation::weights());
 }
 
 int activeCollation() { return state().collation; }
@@ -147,6 +148,7 @@ void resetEngineState() {
     s.adtMode = -1;
   }
   s.collation = 0;
+  rt::setTextCollation(nullptr);
   table::setDefaultEngine(table::Engine::DbfNtx);
 }
 }  // namespace engine_detail

@@ -176,9 +176,14 @@ std::string openNoticeCaption(const Value& aDBase) {
 void ROPENJELZ(const Value& aDBase) {
   static const char* titles[] = {"Állomány nyitás", "Öffnung Datei", "Opening file"};
   Value spec = Value::array({Value(10), Value(19), Value(15), Value(60), Value(), Value(true), Value(3), Value(1)});
-  // The window and its centred caption belong to the window stack; the caption goes as the
-  // window's text line.
-  ai::callIfExists("ABLAKNYIT", {spec, Value(titles[ai::textLanguage() - 1]), Value(openNoticeCaption(aDBase))});
+  // The window and its centred text line belong to the window stack, reached by name.
+  const Value window = ai::callIfExists("ABLAKNYIT", {spec, Value(titles[ai::textLanguage() - 1])});
+  ai::callIfExists("ABLAKCENTER", {Value(2), Value(openNoticeCaption(aDBase))});
+  ai::callIfExists("TDMTQ");
+  if (window.isObject()) {
+    window.asObject()->callMethod("show", {});
+    window.asObject()->callMethod("setFocus", {});
+  }
 }
 
 namespace opentime_detail {

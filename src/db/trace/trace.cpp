@@ -61,6 +61,20 @@ table::WorkArea* current() { return table::workAreas().currentArea(); }
 
 bool isEmptyValue(const Value& v) { return rt::isEmpty(v); }
 
+// A change that could not be traced goes to the error log, the tables left open.
+void untraced(const Value& entry, const std::string& kind) {
+  const rt::Array& e = *entry.asArray();
+  std::string what = "The change was not traced (no trace identifier): table " + text(e.size() >= 1 ? e.at(1) : Value()) +
+                     ", record " + std::to_string(static_cast<long long>(e.size() >= 2 ? e.at(2).numberOr(0) : 0)) + ", identifier " +
+                     ltrim(text(e.size() >= 3 ? e.at(3) : Value())) + ", kind " + kind;
+  for (size_t i = 4; i <= e.size(); ++i) {
+    const Value& ch = e.at(static_cast<int64_t>(i));
+    if (ch.isArray() && !ch.asArray()->items.empty()) what += ", field " + std::to_string(static_cast<long long>(ch.asArray()->at(1).numberOr(0)));
+  }
+  rt::ErrorInfo info = rt::makeError(rt::EG_WRITE, "GTRACE", what, {entry}, "TRACE");
+  byName("ERRORLOG", {rt::errorValue(info), Value(2), Value(true)});
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> traceWindows(const std::string& oldText, const std::string& newText) {
@@ -118,11 +132,18 @@ void TRACEFGEN() {
 
 bool TRACEKELL() {
   bool available;
+  bool decided;
+  {
+    std::lock_guard lock(gMutex);
+    decided = gAvailable.has_value();
+  }
+  // The file test may open the table list (a lock wait, a box): not under the lock.
+  const bool found = decided ? false : VANDBFILE("TRANZF");
   {
     std::lock_guard lock(gMutex);
     if (!gAvailable) {
-      gAvailable = VANDBFILE("TRANZF");
-      if (*gAvailable) gSuspended = Value(false);
+      gAvailable = found;
+      if (found) gSuspended = Value(false);
     }
     available = *gAvailable;
   }
@@ -243,7 +264,15 @@ void GTRACE(const Value& entryIn, const Value& kindIn) {
   if (dbset(tranzf, save, 1)) {
     table::WorkArea* h = current();
     const std::string prog = byName("PROGNEV").stringOr("V");
-    Value id = Value::number(AZONGEN2(Value("TRANZF" + prog.substr(0, 1))));
+    const double taken = AZONGEN2(Value("TRANZF" + prog.substr(0, 1)));
+    if (taken <= 0) {
+      // The counter was refused: an entry under identifier 0 would mix with every other such
+      // entry, so none is written and the log says which change went untraced.
+      dbrest(save);
+      untraced(entry, kind);
+      return;
+    }
+    Value id = Value::number(taken);
     idTaken = true;
     const table::FieldDef* idField = nullptr;
     const auto fields = h->structure();
@@ -316,16 +345,23 @@ void GTRACE(const Value& entryIn, const Value& kindIn) {
 
 Value TRFELHNEV(const Value& user) {
   if (user.isString()) return user;
-  std::lock_guard lock(gMutex);
-  if (!gUsers) {
+  bool built;
+  {
+    std::lock_guard lock(gMutex);
+    built = gUsers.has_value();
+  }
+  if (!built) {
+    // Read without the lock held: opening the user table may wait for a lock or ask the user,
+    // and that lets another function thread of this OS thread run, which may ask for a name too.
     std::vector<std::string> names;
+    std::string blank;
     int highest = 0;
     const Value illetek = publicOr("illetek");
     Value save;
     if (illetek.isArray() && dbset(illetek, save, 1)) {
       if (table::WorkArea* w = current()) {
         const auto fields = w->structure();
-        gBlankUser = std::string(fields.size() >= 2 ? static_cast<size_t>(fields[1].len) : 0, ' ');
+        blank = std::string(fields.size() >= 2 ? static_cast<size_t>(fields[1].len) : 0, ' ');
         const int code = w->fieldPos("FKOD");
         names.resize(50);
         for (; !w->eof(); w->skip(1)) {
@@ -340,9 +376,15 @@ Value TRFELHNEV(const Value& user) {
     }
     names.resize(static_cast<size_t>(highest));
     for (auto& n : names)
-      if (n.empty()) n = gBlankUser;
-    gUsers = std::move(names);
+      if (n.empty()) n = blank;
+    std::lock_guard lock(gMutex);
+    // The first list made is kept: another thread may have made it meanwhile.
+    if (!gUsers) {
+      gUsers = std::move(names);
+      gBlankUser = std::move(blank);
+    }
   }
+  std::lock_guard lock(gMutex);
   const double c = user.numberOr(0);
   if (c > 0 && c <= static_cast<double>(gUsers->size())) return Value((*gUsers)[static_cast<size_t>(c) - 1]);
   return Value(gBlankUser);

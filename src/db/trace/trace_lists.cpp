@@ -215,14 +215,21 @@ void TRTLIST(const Value& nAzon, const Value& title, const Value& all, const Val
     show = !recnos.empty();
     if (show) t->goTo(static_cast<uint32_t>(recnos.front().asNumber()));
   } else {
-    const double id = nAzon.numberOr(0);
-    topBlk = block([id] {
+    // The identifier field is numeric or text: rows are compared in the field's own type. A
+    // text identifier's rows stand together in the index, so a row past them differs from it.
+    const Value id = nAzon;
+    auto outside = [id](const Value& v, int side) {
+      if (v.isNumeric()) return side < 0 ? v.asNumber() < id.numberOr(0) : v.asNumber() > id.numberOr(0);
+      const std::string want = id.isNumeric() ? std::to_string(static_cast<long long>(id.asNumber())) : id.stringOr("");
+      return rt::rtrim(v.stringOr("")) != rt::rtrim(rt::ltrim(want));
+    };
+    topBlk = block([outside] {
       table::WorkArea* w = current();
-      return Value(!w || w->bof() || w->fieldGet(1).numberOr(0) < id);
+      return Value(!w || w->bof() || outside(w->fieldGet(1), -1));
     }, "{||TRTAZON<nAzon.or.Bof()}");
-    bottomBlk = block([id] {
+    bottomBlk = block([outside] {
       table::WorkArea* w = current();
-      return Value(!w || w->eof() || w->fieldGet(1).numberOr(0) > id);
+      return Value(!w || w->eof() || outside(w->fieldGet(1), 1));
     }, "{||TRTAZON>nAzon.or.Eof()}");
     const std::string base = rt::isEmpty(title) ? ltrimText(nAzon) + " bejegyzései" : title.stringOr("");
     setDescTitle(tranzt, Value(base + " tételesen"));

@@ -40,7 +40,7 @@ int typeRank(Type t) {
   }
 }
 
-// The default order of ASORT: by type, then by value; texts byte-wise on their whole length.
+// The default order of ASORT: by type, then by value; texts in text order on their whole length.
 bool defaultLess(const Value& x, const Value& y) {
   int rx = typeRank(x.type()), ry = typeRank(y.type());
   if (rx != ry) return rx < ry;
@@ -48,7 +48,7 @@ bool defaultLess(const Value& x, const Value& y) {
     case Type::Logical: return !x.asLogical() && y.asLogical();
     case Type::Numeric: return x.asNumber() < y.asNumber();
     case Type::Date: return x.asDate() < y.asDate();
-    case Type::Character: return x.asString() < y.asString();
+    case Type::Character: return compareTexts(x.asString(), y.asString()) < 0;
     default: return false;
   }
 }

@@ -293,6 +293,12 @@ std::string toUtf8(std::string_view bytes, CodePage cp) {
   return out;
 }
 
+int codePageByte(uint32_t codePoint, CodePage cp) {
+  if (codePoint < 0x80) return static_cast<int>(codePoint);
+  uint8_t b = encodeCp(tablesFor(cp).enc, codePoint);
+  return b ? b : -1;
+}
+
 ConvStatus fromUtf8(std::string_view utf8, CodePage cp, std::string& out) { return encode(utf8, cp, out, false); }
 
 std::string fromUtf8Subst(std::string_view utf8, CodePage cp, ConvStatus* status) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ inline void cp852ToUtf8(std::string_view bytes, std::string& out) { toUtf8(bytes
 inline ConvStatus utf8ToCp852(std::string_view utf8, std::string& out) {
   return fromUtf8(utf8, CodePage::Cp852, out);
 }
+
+// The byte of one code point in a page, or -1 when the page does not hold it.
+int codePageByte(uint32_t codePoint, CodePage cp);
 
 // Checks UTF-8 well-formedness; returns the byte offset of the first bad sequence, or npos.
 size_t findInvalidUtf8(std::string_view s);

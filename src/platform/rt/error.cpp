@@ -99,6 +99,10 @@ ErrorInfo* errorFromValue(const Value& v) {
   return eo ? eo->info() : nullptr;
 }
 
+Value errorValue(ErrorInfo e) {
+  return Value(std::static_pointer_cast<Object>(std::make_shared<ErrorObject>(std::make_shared<ErrorInfo>(std::move(e)))));
+}
+
 BlockPtr errorHandlerBlock(std::function<Value(ErrorInfo&)> fn) { return std::make_shared<HandlerBlock>(std::move(fn)); }
 
 ErrorAnswer signalError(ErrorInfo& e, Value* substitute) {

@@ -135,6 +135,8 @@ BlockPtr errorHandlerBlock(std::function<Value(ErrorInfo&)> fn);
 // The error record passed to an error block made by errorHandlerBlock (as an object value); the
 // object shares the record, so the pointer stays good while `v` (or a copy of it) lives.
 ErrorInfo* errorFromValue(const Value& v);
+// A record as that object value, for routines that take it by name (the error log).
+Value errorValue(ErrorInfo e);
 
 // Convenience for argument errors: "Argument error" with the operation's name.
 [[noreturn]] void argError(std::string operation, std::vector<Value> args = {});

@@ -1,11 +1,16 @@
 #include "platform/rt/value.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/rt/codepage.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/task.h"
+#include "platform/rt/utf8.h"
 
 namespace vab::rt {
 
@@ -263,6 +268,58 @@ bool valuesEqual(const Value& a, const Value& b, bool exactOp) {
   return false;
 }
 
+namespace {
+std::atomic<const uint8_t*> activeWeights{nullptr};
+
+// The place of one character in the order: its code page 852 byte, or that byte's collation
+// weight; characters the page lacks come after every byte, by code point.
+inline uint32_t charRank(std::string_view s, size_t& pos, const uint8_t* weights) {
+  char32_t cp = utf8Decode(s, pos);
+  int b = codePageByte(static_cast<uint32_t>(cp), CodePage::Cp852);
+  if (b < 0) return 256 + static_cast<uint32_t>(cp);
+  return weights ? weights[b] : static_cast<uint32_t>(b);
+}
+
+// Orders two texts. With `prefixOnly`, a left text that runs on past the end of the right one
+// compares equal (SET EXACT off).
+int orderTexts(std::string_view l, std::string_view r, bool prefixOnly) {
+  const uint8_t* weights = activeWeights.load(std::memory_order_relaxed);
+  size_t i = 0, j = 0;
+  for (;;) {
+    // Equal bytes are equal characters: skip the common run at once.
+    size_t n = std::min(l.size() - i, r.size() - j);
+    size_t k = 0;
+    while (k < n && l[i + k] == r[j + k]) ++k;
+    i += k;
+    j += k;
+    if (j == r.size()) return i == l.size() || prefixOnly ? 0 : 1;
+    if (i == l.size()) return -1;
+    auto x = static_cast<unsigned char>(l[i]);
+    auto y = static_cast<unsigned char>(r[j]);
+    // Plain ASCII on either side: byte order is code page order (every other character
+    // has a code of 128 or more).
+    if (!weights && (x < 0x80 || y < 0x80)) return x < y ? -1 : 1;
+    // Back to the start of the character the difference falls in (the bytes before it are the
+    // same on both sides).
+    while (k > 0 && (utf8IsContinuation(x) || utf8IsContinuation(y))) {
+      --i;
+      --j;
+      --k;
+      x = static_cast<unsigned char>(l[i]);
+      y = static_cast<unsigned char>(r[j]);
+    }
+    uint32_t a = charRank(l, i, weights);
+    uint32_t b = charRank(r, j, weights);
+    if (a != b) return a < b ? -1 : 1;
+  }
+}
+}  // namespace
+
+void setTextCollation(const uint8_t* weights) { activeWeights.store(weights, std::memory_order_relaxed); }
+const uint8_t* textCollation() { return activeWeights.load(std::memory_order_relaxed); }
+
+int compareTexts(std::string_view l, std::string_view r) { return orderTexts(l, r, false); }
+
 int compareValues(const Value& a, const Value& b) {
   if (a.type() != b.type()) compareFault(a, b, "<");
   switch (a.type()) {
@@ -278,16 +335,9 @@ int compareValues(const Value& a, const Value& b) {
     case Type::Character: {
       std::string_view l = a.asString();
       std::string_view r = b.asString();
-      int c;
-      if (currentTask().settings.exact) {
-        // As "=" does under SET EXACT ON: trailing blanks do not count.
-        c = withoutTrailingBlanks(l).compare(withoutTrailingBlanks(r));
-      } else if (l.size() >= r.size()) {
-        c = l.compare(0, r.size(), r);
-      } else {
-        c = l.compare(r);
-      }
-      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+      // As "=" does under SET EXACT ON: trailing blanks do not count.
+      if (currentTask().settings.exact) return orderTexts(withoutTrailingBlanks(l), withoutTrailingBlanks(r), false);
+      return orderTexts(l, r, true);
     }
     default: compareFault(a, b, "<");
   }

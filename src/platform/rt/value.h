@@ -216,9 +216,16 @@ Value evalBlock(const Value& block, std::span<Value> args = {});
 // Comparing different types raises a runtime error (argument error), except NIL which only
 // equals NIL.
 bool valuesEqual(const Value& a, const Value& b, bool exactOp);
-// <0, 0, >0; texts compare byte-wise on their UTF-8 (with SET EXACT off, only the right
-// operand's length of the left one is compared).
+// <0, 0, >0; texts compare character by character in code page 852 order, or by the active
+// collation's weights (with SET EXACT off, only the right operand's length of the left one is
+// compared).
 int compareValues(const Value& a, const Value& b);
+// Two whole texts in that order.
+int compareTexts(std::string_view l, std::string_view r);
+// The collation that orders texts: 256 weights, one per code page 852 byte (kept alive by the
+// caller for the run), or nullptr for the code page's own byte order. Process-wide.
+void setTextCollation(const uint8_t* weights);
+const uint8_t* textCollation();
 
 // A debug rendering ("{1, "a"}", ".T.", "NIL"), for messages and logs.
 std::string debugString(const Value& v);

@@ -55,6 +55,7 @@ const Tables& tables() {
 
 }  // namespace
 
+const uint8_t* weights() { return tables().weight.data(); }
 uint8_t weight(uint8_t c) { return tables().weight[c]; }
 uint8_t canonical(uint8_t w) { return tables().canonical[w]; }
 

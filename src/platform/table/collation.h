@@ -9,6 +9,8 @@
 
 namespace vab::table::collation {
 
+// All 256 weights, indexed by code page 852 byte; they live for the run.
+const uint8_t* weights();
 // The weight of a code page 852 byte.
 uint8_t weight(uint8_t cp852);
 // The byte that stands for a weight when a key is read back: the upper-case letter for letter

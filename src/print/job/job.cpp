@@ -180,6 +180,9 @@ VAB_REGISTER(print_job) {
   }, 0, 1);
   rt::registerFunction("ZTEGMENTINIT", [](Args a) { return Value(ZTEGMENTINIT(a[1], a[2])); }, 0, 2);
   rt::registerFunction("ZTEGMENTCLOSE", [](Args) { return Value(); }, 0, 0);
+  // The callers elsewhere (memo and list printing) know the segment routines by these names.
+  rt::registerFunction("RSEGMENTINIT", [](Args a) { return Value(ZTEGMENTINIT(a[1], a[2])); }, 0, 2);
+  rt::registerFunction("RSEGMENTCLOSE", [](Args) { return Value(); }, 0, 0);
   rt::registerFunction("RPAGECLOSE", [](Args a) {
     RPAGECLOSE(a[1], a[2], a.count() >= 2);
     return Value();

@@ -112,7 +112,12 @@ TEST_F(OpenTimeTest, NoticeListOnlyInTheMainTask) {
   std::vector<std::string> opened;
   int closed = 0;
   rt::registerFunction("ABLAKNYIT", [&](rt::Args a) {
-    opened.push_back(a[2].stringOr("") + "/" + a[3].stringOr(""));
+    opened.push_back(a[2].stringOr("") + "/");
+    return Value();
+  });
+  // The caption is the window's centred text line.
+  rt::registerFunction("ABLAKCENTER", [&](rt::Args a) {
+    if (!opened.empty()) opened.back() += a[2].stringOr("");
     return Value();
   });
   rt::registerFunction("ABLAKZAR", [&](rt::Args) {
@@ -140,6 +145,7 @@ TEST_F(OpenTimeTest, NoticeListOnlyInTheMainTask) {
     EXPECT_FALSE(BDBF(partner));
   }
   rt::unregisterFunction("ABLAKNYIT");
+  rt::unregisterFunction("ABLAKCENTER");
   rt::unregisterFunction("ABLAKZAR");
 }
 

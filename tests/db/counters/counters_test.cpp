@@ -14,8 +14,10 @@
 #include <set>
 
 #include "db/access/access.h"
+#include "db/counters/counter_rows.h"
 #include "db/data_dir_fixture.h"
 #include "db/engine/engine.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -363,6 +365,104 @@ TEST_F(CounterTest, KulcstoltLoadsTheLastKeyDigits) {
   KULCSTOLT2(rt::publics::get("szamla"), Value(rt::Date::fromYmd(2021, 2, 2)), Value(5));
   EXPECT_EQ(rows("SZAMLA", 2021), std::vector<double>{123});
   EXPECT_EQ(rows("SZAMLA"), std::vector<double>{123});
+}
+
+TEST_F(CounterTest, KulcstoltLoadsTheWholeLastSerial) {
+  makeAllomany();
+  rt::publics::set("lKulcsDbf", Value(true));
+  table::createTable(root_ + "/BESZALL.DBF", {{"BSZSORSZ", 'N', 8, 0}, {"BSZDAT", 'D', 8, 0}});
+  const Value beszall = makeDescriptor(TableHead{"BESZALL", "Batches", false, {}}, {}, {}, {ix("BESZALL1", "BSZSORSZ")});
+  ASSERT_TRUE(DBSELECT(beszall));
+  table::WorkArea& b = table::workAreas().need("test");
+  for (double k : {99999.0, 1234567.0}) {
+    ASSERT_TRUE(b.append());
+    b.fieldPut(1, Value::number(k));
+    b.fieldPut(2, Value(rt::Date::fromYmd(2023, 4, 5)));
+  }
+  b.commit();
+  DB_IO(beszall, DBIO_CLOSE);
+  KULCSTOLT(beszall, Value(1));
+  // Its last five characters would give 34567: the next batch would repeat a number.
+  EXPECT_EQ(rows("BESZALL"), std::vector<double>{1234567});
+  // A row that exists is left alone; tables that were not open are closed again.
+  KULCSTOLT(beszall, Value(1));
+  EXPECT_EQ(rows("BESZALL"), std::vector<double>{1234567});
+  EXPECT_EQ(table::workAreas().usedAreas(), std::vector<int>{});
+  // With the date field the row carries the last record's year; an empty table loads 0.
+  table::createTable(root_ + "/KGYKSZL.DBF", {{"KSZ", 'C', 10, 0}, {"KDAT", 'D', 8, 0}});
+  const Value empty = makeDescriptor(TableHead{"KGYKSZL", "Uses", false, {}}, {}, {}, {ix("KGYKSZL1", "KSZ")});
+  rt::clock::setFixedLocal(2024, 5, 6, 10, 0, 0);
+  KULCSTOLT(empty, Value(1), Value(2));
+  rt::clock::setFixed(std::nullopt);
+  EXPECT_EQ(rows("KGYKSZL", 2024), std::vector<double>{0});
+  KULCSTOLT(beszall, Value(1), Value(2));  // its row exists already (yearless)
+  EXPECT_EQ(rows("BESZALL", 2023), std::vector<double>{});
+  // Without counters in ALLOMANY nothing happens.
+  rt::publics::set("lKulcsDbf", Value(false));
+  table::createTable(root_ + "/OTHER.DBF", {{"K", 'N', 5, 0}});
+  KULCSTOLT(makeDescriptor(TableHead{"OTHER", "o", false, {}}), Value(1));
+  EXPECT_EQ(rows("OTHER"), std::vector<double>{});
+}
+
+TEST_F(CounterTest, KulcstoltTwoSetsARowAnotherStationMadeMeanwhile) {
+  makeAllomany();
+  table::createTable(root_ + "/SZAMLA.DBF", {{"SZAM", 'N', 7, 0}});
+  const Value szamla = makeDescriptor(TableHead{"SZAMLA", "Inv", false, {}}, {}, {}, {ix("SZAMLA1", "SZAM")});
+  ASSERT_TRUE(DBSELECT(szamla));
+  ASSERT_TRUE(table::workAreas().need("test").append());
+  table::workAreas().need("test").fieldPut(1, Value::number(123));
+  DB_IO(szamla, DBIO_CLOSE);
+  // The other station holds the creation lock and writes the row (counter 500) while this one
+  // waits for it.
+  rt::Task other("station2");
+  auto station2 = std::make_unique<counters_internal::CreationLock>(root_ + "/ALLOMANY.DBF");
+  ASSERT_TRUE(station2->tryLock());
+  int waits = 0;
+  access_detail::setRetryWait([&](int) {
+    if (waits++ > 0) return;
+    rt::TaskScope in(other);
+    rt::setTaskDataDir(root_);
+    const Value all = rt::publics::get("allomany");
+    ASSERT_TRUE(DBSELECT(all));
+    ASSERT_TRUE(DB_IO(all, DBIO_APPEND));
+    table::WorkArea& a = table::workAreas().need("test");
+    a.fieldPut(1, Value("SZAMLA  "));
+    a.fieldPut(2, Value::number(500));
+    DB_IO(all, DBIO_COMMIT);
+    DB_IO(all, DBIO_UNLOCK);
+    station2.reset();
+  });
+  KULCSTOLT2(szamla);
+  EXPECT_GT(waits, 0);
+  EXPECT_EQ(rows("SZAMLA"), std::vector<double>{123});  // set to the last key, not 500 + 123
+  rt::TaskScope in(other);
+  table::workAreas().closeAll();
+}
+
+TEST_F(CounterTest, CounterTableOpensSharedWhateverTheLockFlagSays) {
+  makeAllomany();
+  setRow("TRANZFV", 41);
+  // Another function thread holds the counter table locked: the descriptor, shared by all
+  // threads, says "locked".
+  rt::Task other("thread2");
+  const Value all = rt::publics::get("allomany");
+  {
+    rt::TaskScope in(other);
+    rt::setTaskDataDir(root_);
+    ASSERT_TRUE(DBSELECT(all));
+    ASSERT_TRUE(DB_IO(all, DBIO_FLOCK));
+  }
+  ASSERT_TRUE(TableDesc(all).lockFlag());
+  int asked = 0;
+  rt::registerFunction("MESSAGEBOX", [&](rt::Args) {
+    ++asked;
+    return Value("N");
+  });
+  // Reading the next identifier needs no lock: no exclusive open, no retry question.
+  EXPECT_EQ(AZONGEN2(Value("TRANZFV"), Value(true)), 42);
+  EXPECT_EQ(asked, 0);
+  rt::TaskScope in(other);
+  table::workAreas().closeAll();
 }
 
 // Without a counter table: the last key plus one, and two processes never get the same number.

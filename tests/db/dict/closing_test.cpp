@@ -237,6 +237,8 @@ TEST_F(ClosingTest, BatchCounterFilledOncePerDataDirectory) {
   makeFromCatalogue("KGYKSZL");
   marker("EGZAKTAR.TXT");
   // Without the filling routine there is nothing to mark.
+  stand("KULCSTOLT", [](rt::Args) { return Value(); });
+  rt::unregisterFunction("KULCSTOLT");
   runAll();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root_) / "BSZKTOLT.TXT"));
   int calls = 0;

@@ -50,6 +50,9 @@ class DictTest : public DataDirTest {
 
   void TearDown() override {
     for (const std::string& f : registered_) rt::unregisterFunction(f);
+    // The program's own routines that a test stood in for come back for the tests that follow.
+    for (const auto& fi : replaced_) rt::registerFunction(fi.name, fi.fn, fi.minArgs, fi.maxArgs, fi.pure);
+    replaced_.clear();
     DataDirTest::TearDown();
   }
 
@@ -61,6 +64,8 @@ class DictTest : public DataDirTest {
 
   // A stand-in registered for this test only.
   void stand(const char* name, rt::NativeFn fn) {
+    if (const rt::FunctionInfo* had = rt::findFunction(name))
+      if (std::find(registered_.begin(), registered_.end(), name) == registered_.end()) replaced_.push_back(*had);
     rt::registerFunction(name, std::move(fn));
     registered_.push_back(name);
   }
@@ -165,6 +170,7 @@ class DictTest : public DataDirTest {
 
  private:
   std::vector<std::string> registered_;
+  std::vector<rt::FunctionInfo> replaced_;
 };
 
 // Every PUBLIC that holds a descriptor of a catalogue table agrees with the catalogue: it is

@@ -14,6 +14,7 @@
 #include "db/engine/engine.h"
 #include "platform/rt/error.h"
 #include "platform/rt/macro.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/dbf.h"
 #include "platform/table/python_reader.h"
@@ -162,6 +163,127 @@ TEST_F(ConvertTest, AStructureThatDropsFieldsIsRefused) {
   EXPECT_THROW(DBCONV(desc, shorter), rt::RuntimeError);
   EXPECT_EQ(bytes("CONV.DBF"), before);
   EXPECT_EQ(table::workAreas().usedAreas(), std::vector<int>{});
+}
+
+// Structures that keep every stored value convert, field by field; the table then has exactly
+// the structure given, and converting to it again changes nothing.
+TEST_F(ConvertTest, WiderFieldsMoreDecimalsAndFieldsAnywhereKeepEveryValue) {
+  table::createTable(root_ + "/ARU.DBF", {{"KOD", 'N', 4, 0}, {"NEV", 'C', 6, 0}, {"AR", 'N', 7, 2}, {"MEGJ", 'M', 10, 0},
+                                          {"DAT", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"URES", 'C', 3, 0}});
+  const Value aru = makeDescriptor(TableHead{"ARU", "Áruk", false, {}}, {}, {}, {testing::ix("ARU_K", "NEV")});
+  ASSERT_TRUE(DBSELECT(aru, Value(false), Value(1)));
+  table::WorkArea& a = table::workAreas().need("t");
+  const struct {
+    int kod;
+    const char* nev;
+    double ar;
+    const char* megj;
+  } rows[] = {{1, "őrölt", -12.5, "első"}, {2, "ÁBCDEF", 1234.56, ""}, {3, "", 0, "harmadik"}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(a.append());
+    a.fieldPut(1, Value(r.kod));
+    a.fieldPut(2, Value(r.nev));
+    a.fieldPut(3, Value::number(r.ar, 2));
+    a.fieldPut(4, Value(r.megj));
+    a.fieldPut(5, Value(rt::Date::fromYmd(2024, 2, 29)));
+    a.fieldPut(6, Value(r.kod == 2));
+  }
+  a.deleteRecord();
+  a.commit();
+  DB_IO(aru, DBIO_CLOSE);
+  auto f = [](const char* n, const char* t, int w, int d) { return Value::array({Value(n), Value(t), Value(w), Value(d)}); };
+  // A field in front and one in the middle; wider text and number, more decimals; a field left
+  // out that holds nothing; memo, date and logical as they were.
+  const Value wider = Value::array({f("UJ", "C", 2, 0), f("KOD", "N", 6, 0), f("NEV", "C", 20, 0), f("KOZEP", "N", 3, 0),
+                                    f("AR", "N", 12, 4), f("MEGJ", "M", 10, 0), f("DAT", "D", 8, 0), f("OK", "L", 1, 0)});
+  EXPECT_TRUE(DBCONV(aru, wider));
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  ASSERT_TRUE(DBSELECT(aru, Value(false), Value(1)));
+  table::WorkArea& b = table::workAreas().need("t");
+  const auto st = b.structure();
+  ASSERT_EQ(st.size(), 8u);
+  EXPECT_EQ(st[2].len, 20);
+  EXPECT_EQ(st[4].len, 12);
+  EXPECT_EQ(st[4].dec, 4);
+  rt::currentTask().settings.deleted = false;
+  for (int i = 0; i < 3; ++i) {
+    b.goTo(static_cast<uint32_t>(i + 1));
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b.fieldGet("UJ").asString(), "  ");
+    EXPECT_EQ(b.fieldGet("KOD").asNumber(), rows[i].kod);
+    EXPECT_EQ(b.fieldGet("NEV").asString(), rt::padr(rows[i].nev, 20));
+    EXPECT_EQ(b.fieldGet("KOZEP").asNumber(), 0);
+    EXPECT_DOUBLE_EQ(b.fieldGet("AR").asNumber(), rows[i].ar);
+    EXPECT_EQ(b.fieldGet("MEGJ").asString(), rows[i].megj);
+    EXPECT_EQ(b.fieldGet("DAT").asDate(), rt::Date::fromYmd(2024, 2, 29));
+    EXPECT_EQ(b.fieldGet("OK").asLogical(), rows[i].kod == 2);
+    EXPECT_EQ(b.deleted(), i == 2);
+  }
+  rt::currentTask().settings.deleted = true;
+  EXPECT_TRUE(b.seek(Value("őrölt")));  // the index was built on the wider key
+  EXPECT_EQ(b.recNo(), 1u);
+  DB_IO(aru, DBIO_CLOSE);
+  const std::string after = bytes("ARU.DBF");
+  EXPECT_TRUE(DBCONV(aru, wider));
+  EXPECT_EQ(bytes("ARU.DBF"), after);
+}
+
+// A structure that would cut or lose a stored value is refused, naming the table, the field
+// and the record; the table stays as it was.
+TEST_F(ConvertTest, AStructureThatWouldLoseAValueIsRefusedByFieldAndRecord) {
+  auto f = [](const char* n, const char* t, int w, int d) { return Value::array({Value(n), Value(t), Value(w), Value(d)}); };
+  struct Case {
+    Value structure;
+    const char* names;  // what the message names
+  } cases[] = {
+      // "három" is five characters: three do not hold it
+      {Value::array({f("KOD", "N", 4, 0), f("NEV", "C", 3, 0), f("MEGJ", "M", 10, 0)}), "field NEV in record 1"},
+      {Value::array({f("KOD", "D", 8, 0), f("NEV", "C", 10, 0), f("MEGJ", "M", 10, 0)}), "field KOD in record 1"},
+      {Value::array({f("KOD", "N", 4, 0), f("NEV", "N", 10, 0), f("MEGJ", "M", 10, 0)}), "field NEV in record 1"},
+      // the memo of record 2 would be lost
+      {Value::array({f("KOD", "N", 4, 0), f("NEV", "C", 10, 0)}), "field MEGJ in record 2"},
+  };
+  const std::string before = bytes("CONV.DBF");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    try {
+      DBCONV(desc, c.structure);
+      ADD_FAILURE() << "converted";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_NE(e.info().description.find("CONV"), std::string::npos) << e.info().description;
+      EXPECT_NE(e.info().description.find(c.names), std::string::npos) << e.info().description;
+    }
+    EXPECT_EQ(bytes("CONV.DBF"), before);
+    EXPECT_EQ(table::workAreas().usedAreas(), std::vector<int>{});
+    for (const auto& e : std::filesystem::directory_iterator(root_))
+      EXPECT_EQ(e.path().filename().string().find("DBCONV"), std::string::npos) << e.path();
+  }
+  EXPECT_EQ(dump(), kOld);
+  // Numbers: fewer decimals that drop only zeros keep the value; a narrower field that does not
+  // hold it, or decimals that would be rounded away, do not.
+  table::createTable(root_ + "/DEC.DBF", {{"AR", 'N', 9, 3}});
+  const Value dec = makeDescriptor(TableHead{"DEC", "d", false, {}});
+  ASSERT_TRUE(DBSELECT(dec, Value(false)));
+  for (double v : {2.0, 12345.5}) {
+    ASSERT_TRUE(table::workAreas().need("t").append());
+    table::workAreas().need("t").fieldPut(1, Value::number(v, 3));
+  }
+  DB_IO(dec, DBIO_CLOSE);
+  const std::string decBefore = bytes("DEC.DBF");
+  for (const Value& s : {Value::array({f("AR", "N", 6, 1)}), Value::array({f("AR", "N", 9, 0)})}) {
+    try {
+      DBCONV(dec, s);
+      ADD_FAILURE() << "converted";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_NE(e.info().description.find("field AR in record 2"), std::string::npos) << e.info().description;
+    }
+    EXPECT_EQ(bytes("DEC.DBF"), decBefore);
+  }
+  EXPECT_TRUE(DBCONV(dec, Value::array({f("AR", "N", 7, 1)})));
+  ASSERT_TRUE(DBSELECT(dec, Value(false)));
+  table::workAreas().need("t").goTo(2);
+  EXPECT_EQ(table::workAreas().need("t").fieldGet(1).asNumber(), 12345.5);
+  DB_IO(dec, DBIO_CLOSE);
 }
 
 TEST_F(ConvertTest, AFirstMemoFieldGetsItsMemoFile) {

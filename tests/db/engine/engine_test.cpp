@@ -16,7 +16,9 @@
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
 #include "platform/rt/error.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -134,6 +136,38 @@ TEST_F(EngineTest, CollationIsActivatedWithHungarianOrder) {
   EXPECT_LT(weight(153), weight(138));  // Ö before Ő
   EXPECT_LT(weight(138), weight('P'));
   EXPECT_GT(weight('['), weight('z'));
+}
+
+TEST_F(EngineTest, CollationOrdersTheRunsTextComparisons) {
+  auto shown = [](const char* text) { return rt::debugString(rt::macroEval(text)); };
+  EXPECT_EQ(shown("'Á' < 'B'"), ".F.");  // code page order: Á is 181
+  rt::callFunction("COLLATSET");
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"'Á' < 'B'", ".T."},
+      {"'Á' > 'A'", ".T."},
+      {"'Ö' > 'O'", ".T."},
+      {"'Ödön' < 'Pál'", ".T."},
+      {"'Ő' > 'Ö'", ".T."},
+      {"'árvíz' < 'Béla'", ".T."},
+      {"'a' <= 'A' .AND. 'A' <= 'a'", ".T."},
+      // equality keeps its meaning
+      {"'a' = 'A'", ".F."},
+      {"'a' == 'A'", ".F."},
+      {"ASort({'Zoltán', 'ödön', 'Olga', 'Bea', 'ábel'})", "{\"ábel\", \"Bea\", \"Olga\", \"ödön\", \"Zoltán\"}"},
+      {"Max('Ödön', 'Pál')", "\"Pál\""},
+      {"Min('Ödön', 'Pál')", "\"Ödön\""},
+      // the range up to the last byte still takes every accented key
+      {"'Ábel' <= '' + Chr(255) .AND. 'Ödön' <= Chr(255) .AND. 'Zoltán' <= Chr(255)", ".T."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
+  // The same order as the compound-index keys.
+  using table::collation::compare;
+  EXPECT_LT(compare(rt::fromUtf8Subst("Ödön", rt::CodePage::Cp852), rt::fromUtf8Subst("Pál", rt::CodePage::Cp852)), 0);
+  engine_detail::resetForTests();
+  EXPECT_EQ(shown("'Á' < 'B'"), ".F.");
 }
 
 TEST_F(EngineTest, IndexKeyMustBeEqualNotContained) {

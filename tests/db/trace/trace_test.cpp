@@ -1,13 +1,18 @@
 // The change trace: on only with its tables, suspended for the run, entries written with their
 // kind and item rows, the first filling of a record or a document's first line counted as
 // created, the value windows, the deletion checksum, the user names of the lists.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "db/data_dir_fixture.h"
 #include "db/access/access.h"
+#include "db/counters/counters.h"
 #include "db/trace/trace.h"
 #include "db/trace/trace_lists.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
@@ -177,6 +182,54 @@ TEST_F(TraceTest, EntryOfASavedForm) {
   EXPECT_EQ(mode.numberOr(0), 1);
 }
 
+TEST_F(TraceTest, ARefusedIdentifierWritesNoEntryAndTheLogNamesTheChange) {
+  makeTraceTables();
+  ASSERT_TRUE(TRACEKELL());
+  // The trace counter in ALLOMANY, its row held by another workstation; the user gives up.
+  table::createTable(root_ + "/ALLOMANY.DBF", {{"ALLNEV", 'C', 8, 0}, {"ALLSORSZ", 'N', 10, 0}, {"ALLEV", 'N', 4, 0}});
+  rt::publics::set("allomany", makeDescriptor({"ALLOMANY", "Counters", false, {}}, {}, {}, {testing::ix("ALL_NEV", "ALLNEV")}));
+  counters_detail::resetForTests();
+  const Value allomany = rt::publics::get("allomany");
+  ASSERT_TRUE(DBSELECT(allomany));
+  ASSERT_TRUE(DB_IO(allomany, DBIO_APPEND));
+  table::workAreas().need("test").fieldPut(1, Value("TRANZFV"));
+  table::workAreas().need("test").fieldPut(2, Value(7));
+  DB_IO(allomany, DBIO_COMMIT);
+  DB_IO(allomany, DBIO_CLOSE);
+  rt::Task other("station2");
+  {
+    rt::TaskScope in(other);
+    table::workAreas().use(testing::openSpec(root_ + "/ALLOMANY.DBF", "HOLDER"));
+    table::workAreas().need("test").goTo(1);
+    ASSERT_TRUE(table::workAreas().need("test").rlock());
+  }
+  rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+  std::vector<std::string> logged;
+  rt::registerFunction("ERRORLOG", [&](rt::Args a) {
+    rt::ErrorInfo* e = rt::errorFromValue(a[1]);
+    logged.push_back(e ? e->description : "?");
+    EXPECT_TRUE(a[3].logicalOr(false));  // the tables stay open
+    return Value();
+  }, 1, 3);
+  openTraced();
+  GTRACE(Value::array({Value("PARTNER"), Value(1), Value("P1"), change(2, Value("a"), Value("b"))}), Value("M"));
+  rt::unregisterFunction("ERRORLOG");
+  EXPECT_EQ(rows("TRANZF.DBF"), std::vector<std::string>{});
+  EXPECT_EQ(rows("TRANZT.DBF"), std::vector<std::string>{});
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("PARTNER"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("P1"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("field 2"), std::string::npos) << logged[0];
+  // The traced table is current again and on its record.
+  EXPECT_EQ(table::workAreas().need("test").alias(), "PARTNER");
+  EXPECT_EQ(table::workAreas().need("test").recNo(), 1u);
+  {
+    rt::TaskScope in(other);
+    table::workAreas().closeAll();
+  }
+  counters_detail::resetForTests();
+}
+
 TEST_F(TraceTest, UserNamesOfTheLists) {
   table::createTable(root_ + "/ILLETEK.DBF", {{"FKOD", 'N', 3, 0}, {"FNEV", 'C', 12, 0}});
   {
@@ -195,6 +248,60 @@ TEST_F(TraceTest, UserNamesOfTheLists) {
   EXPECT_EQ(TRFELHNEV(Value(5)).stringOr("?"), std::string(12, ' '));
   EXPECT_EQ(TRFELHNEV(Value(99)).stringOr("?"), std::string(12, ' '));
   EXPECT_EQ(TRFELHNEV(Value("kovacs")).stringOr(""), "kovacs");
+}
+
+// Two function threads on one OS thread: the first waits for the user table (another station
+// has it alone), its wait lets the second run, and the second asks for a name too. Holding a
+// lock across the wait would freeze both (and the whole program): the run happens in a child
+// process whose alarm turns such a freeze into a failure instead of a hang.
+TEST_F(TraceTest, TwoFunctionThreadsAskForANameWhileTheUserTableIsHeld) {
+  table::createTable(root_ + "/ILLETEK.DBF", {{"FKOD", 'N', 3, 0}, {"FNEV", 'C', 12, 0}});
+  {
+    table::workAreas().use(testing::openSpec(root_ + "/ILLETEK.DBF"));
+    table::WorkArea& w = table::workAreas().need("test");
+    w.append();
+    w.fieldPut(1, Value(7));
+    w.fieldPut(2, Value("Béla"));
+    w.commit();
+    table::workAreas().close(w.number());
+  }
+  rt::publics::set("illetek", makeDescriptor({"ILLETEK", "Jogok", false, {}}, {}, {}, {testing::ix("ILL_KOD", "FKOD")}));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("illetek")));  // its index
+  DB_IO(rt::publics::get("illetek"), DBIO_CLOSE);
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(60);
+    rt::Task station2("station2"), second("thread2");
+    {
+      rt::TaskScope in(station2);
+      table::OpenSpec alone = testing::openSpec(root_ + "/ILLETEK.DBF", "HOLDER");
+      alone.shared = false;
+      if (table::workAreas().use(alone) == 0) ::_exit(2);
+    }
+    int waits = 0;
+    std::string secondGot;
+    access_detail::setRetryWait([&](int) {
+      if (++waits == 1) {
+        // The first thread's wait: the second function thread runs now.
+        rt::TaskScope in(second);
+        rt::setTaskDataDir(root_);
+        secondGot = TRFELHNEV(Value(7)).stringOr("");
+        table::workAreas().closeAll();
+      } else if (waits == 2) {
+        rt::TaskScope in(station2);  // the other station lets the table go
+        table::workAreas().closeAll();
+      }
+    });
+    const std::string firstGot = TRFELHNEV(Value(7)).stringOr("");
+    table::workAreas().closeAll();
+    ::_exit(firstGot == "Béla        " && secondGot == firstGot && waits >= 2 ? 0 : 1);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_FALSE(WIFSIGNALED(st)) << "froze: signal " << WTERMSIG(st);
+  EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
 }  // namespace
@@ -296,6 +403,31 @@ TEST_F(TraceListTest, ItemsOfOneEntry) {
   TRTLIST(Value(123));  // no item rows: nothing opens, nothing is said
   EXPECT_EQ(browses, 1);
   EXPECT_EQ(message, "");
+}
+
+TEST_F(TraceListTest, ItemsOfOneEntryUnderATextIdentifier) {
+  // TRAZON and TRTAZON as text: the view of entry 1 ends where entry 10's rows begin.
+  table::createTable(root_ + "/TRANZF.DBF", {{"TRAZON", 'C', 10, 0}, {"TRFILE", 'C', 8, 0}, {"TRREKORD", 'N', 8, 0},
+                                             {"TRKULCS", 'C', 20, 0}, {"TRJELL", 'C', 1, 0}, {"TRSZEMELY", 'N', 4, 0},
+                                             {"TRDATUM", 'D', 8, 0}, {"TRIDO", 'C', 5, 0}});
+  table::createTable(root_ + "/TRANZT.DBF", {{"TRTAZON", 'C', 10, 0}, {"TRTMEZO", 'N', 3, 0}, {"TRTREGI", 'C', 15, 0},
+                                             {"TRTUJ", 'C', 15, 0}, {"TRTFILE", 'C', 8, 0}});
+  openTraced();
+  for (int i = 1; i <= 10; ++i)
+    GTRACE(Value::array({Value("PARTNER"), Value(1), Value("P1"), change(2, Value("a"), Value("b")), change(3, Value("c"), Value("d"))}),
+           Value("M"));
+  TRTLIST(Value("1         "));
+  ASSERT_EQ(browses, 1);
+  ASSERT_TRUE(top.isBlock() && bottom.isBlock());
+  table::workAreas().select(table::workAreas().areaOf("TRANZT"));
+  table::WorkArea& t = table::workAreas().need("test");
+  std::vector<std::string> seen;
+  for (t.setOrder(1), t.goTop(); !t.eof(); t.skip(1)) {
+    const bool in = !rt::evalBlock(top).asLogical() && !rt::evalBlock(bottom).asLogical();
+    seen.push_back(std::string(rt::rtrim(t.fieldGet(1).asString())) + (in ? "+" : "-"));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1+", "1+", "10-", "10-", "2-", "2-", "3-", "3-", "4-", "4-", "5-", "5-", "6-",
+                                            "6-", "7-", "7-", "8-", "8-", "9-", "9-"}));
 }
 
 TEST_F(TraceListTest, TraceOfTheRecordUnderTheCursor) {
