@@ -111,6 +111,7 @@ class DataJobTest : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     rt::publics::set("R_Nyelv", Value(1));
+    rt::publics::set("nIllKulcs", Value(9));  // the administrator: the data jobs need level 9
     data_ = dir_ / "data";
     fs::create_directories(data_);
     // The access layer's error box, answered as the recorder answers: no retry.
