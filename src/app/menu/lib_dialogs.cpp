@@ -1,6 +1,7 @@
 #include "app/menu/lib_dialogs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 
@@ -341,7 +342,11 @@ class Arith {
       ++i_;
     }
     if (digits.empty() || digits == ".") return std::nullopt;
-    return std::stod(digits);
+    // Digits past the range of a number are no number (std::stod would throw past the handler).
+    double v = 0;
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (r.ec != std::errc()) return std::nullopt;
+    return v;
   }
   std::string_view t_;
   size_t i_ = 0;

@@ -117,7 +117,8 @@ VAB_REGISTER(db_document_values) {
     return Value(EVHO(a[1].asDate()));
   }, 1, 1);
   rt::registerFunction("FOGYAR1", [](Args a) { return Value(FOGYAR1(a[1]), 2); }, 1, 1);
-  rt::registerFunction("ANEV", [](Args a) { return Value(ANEV(a[1])); }, 1, 1);
+  // Reads the article table only: index keys call it.
+  rt::registerFunction("ANEV", [](Args a) { return Value(ANEV(a[1])); }, 1, 1, true);
   rt::registerFunction("VANTERMSZAM", [](Args) { return Value(false); }, 0, -1, true);
   rt::registerFunction("KATOCIKKSZ", [](Args) { return Value(false); }, 0, -1, true);
   rt::registerFunction("VEVOENG", [](Args) { return Value(true); }, 0, -1, true);

@@ -616,11 +616,9 @@ class Parser {
     c->name = std::move(name);
     c->restricted = restricted_;
     if (restricted_) {
+      // A refused name is not recorded as a missing function: a hostile text could fill the list.
       const FunctionInfo* fi = findFunction(c->name);
-      if (!fi) {
-        functionExists(c->name);
-        lex_.fail(pos, "undefined function " + c->name);
-      }
+      if (!fi) lex_.fail(pos, "undefined function " + c->name.substr(0, 64));
       if (!fi->pure) lex_.fail(pos, "function " + c->name + " is not allowed in this text");
     }
     parseArgs(c->args, c->byRef, c->anyByRef);
