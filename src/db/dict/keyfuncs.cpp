@@ -6,6 +6,7 @@
 
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
+#include "db/keys/areas_kept.h"
 
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -38,8 +39,10 @@ rt::Value indKif(rt::Args a) {
 rt::Value ank(rt::Args a) {
   std::string name;
   rt::Value agtor;
-  if (rt::functionExists("KODKIF") && rt::findVar("agtor", agtor) && agtor.isArray())
+  if (rt::functionExists("KODKIF") && rt::findVar("agtor", agtor) && agtor.isArray()) {
+    AreasKept kept;
     name = rt::callFunction("KODKIF", {agtor, a[1], rt::Value(2), rt::Value(false)}).stringOr("");
+  }
   rt::Value key(rt::padr(rt::utf8Left(name, 15), 15));
   return rt::functionExists("HUPPER") ? rt::callFunction("HUPPER", {key}) : key;
 }
@@ -67,7 +70,8 @@ rt::Value mc(rt::Args a) {
 
 VAB_REGISTER(db_keyfuncs) {
   if (!rt::findFunction("IND_KIF")) rt::registerFunction("IND_KIF", indKif, 2, 2, true);
-  // Both only read (another table's row, a descriptor): index keys call them.
+  // Both only read (the article table, leaving the work areas as they were; a descriptor):
+  // index keys call them.
   if (!rt::findFunction("ANK")) rt::registerFunction("ANK", ank, 1, 1, true);
   if (!rt::findFunction("MC")) rt::registerFunction("MC", mc, 2, 2, true);
 }

@@ -274,7 +274,7 @@ class Parser {
   }
   [[noreturn]] void unexpected() {
     if (tok_.type == T::End) lex_.fail(tok_.pos, "unexpected end of text");
-    lex_.fail(tok_.pos, "unexpected '" + std::string(tok_.src) + "'");
+    lex_.fail(tok_.pos, "unexpected '" + std::string(tok_.src.substr(0, 64)) + "'");
   }
   void refuse(size_t pos, const std::string& what) {
     if (restricted_) lex_.fail(pos, what + " is not allowed in this text");
