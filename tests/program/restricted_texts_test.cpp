@@ -57,6 +57,8 @@ class RestrictedTexts : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
+    // Errors are answers here, not boxes for a user (a test before may have left the handler).
+    savedErrorBlock_ = rt::setErrorBlock(Value());
     dir_ = testing::startInNewDataDir("vab-restricted");
     for (const char* box : {"MESSAGEBOX", "RMESSAGEBOX"}) {
       if (const rt::FunctionInfo* f = rt::findFunction(box)) saved_.push_back(*f);
@@ -87,6 +89,7 @@ class RestrictedTexts : public ::testing::Test {
     rt::setDefaultDataDir("");
     rt::publics::clearAll();
     fs::remove_all(dir_);
+    rt::setErrorBlock(savedErrorBlock_);
   }
 
   // Everything a pure function must leave as it was.
@@ -123,6 +126,7 @@ class RestrictedTexts : public ::testing::Test {
   table::WorkArea* area_ = nullptr;
   int boxes_ = 0;
   std::vector<rt::FunctionInfo> saved_;
+  Value savedErrorBlock_;
 };
 
 // Every function flagged pure, called with sample arguments, changes no file, variable, SET,
