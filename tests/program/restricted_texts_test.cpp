@@ -43,6 +43,13 @@ std::string changes(const std::string& before, const std::string& after) {
   return out;
 }
 
+// A sanitizer keeps freed memory aside for a while: the peak says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeasured = false;
+#else
+constexpr bool kPeakMeasured = true;
+#endif
+
 int errorOf(const std::function<void()>& f, std::string* description = nullptr) {
   try {
     f();
@@ -220,7 +227,7 @@ TEST_F(RestrictedTexts, HostileTextsAreRefusedOrEndInAnError) {
     EXPECT_EQ(errorOf([&] { rt::macroEval(c.text, rt::MacroMode::Restricted); }, &d), c.error) << d;
   }
   ::getrusage(RUSAGE_SELF, &u);
-  EXPECT_LT(u.ru_maxrss - peak, 100 * 1024);
+  if (kPeakMeasured) EXPECT_LT(u.ru_maxrss - peak, 100 * 1024);
   EXPECT_FALSE(fs::exists(owned));
   EXPECT_EQ(changes(before, state()), "");
   // The dictionary's own keys stay allowed.

@@ -85,7 +85,7 @@ size_t macroCacheBytes();
 // (calls and operators): past either it raises EG_LIMIT, so that a hostile text cannot hold the
 // program or its memory.
 constexpr size_t kRestrictedBytes = size_t{16} << 20;
-constexpr uint64_t kRestrictedSteps = 1000000;
+constexpr uint64_t kRestrictedSteps = 100000;
 // Counts bytes that a function is about to allocate against the budget of the restricted
 // evaluation running on the current task; raises EG_LIMIT past it. Nothing outside one. Every
 // function that can build a value much larger than its arguments calls it before it allocates.

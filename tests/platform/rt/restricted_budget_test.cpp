@@ -24,6 +24,13 @@ int errorOf(const std::function<void()>& f, std::string* description = nullptr) 
   return 0;
 }
 
+// A sanitizer keeps freed memory aside for a while: the peak says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeasured = false;
+#else
+constexpr bool kPeakMeasured = true;
+#endif
+
 long peakKiB() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
@@ -33,7 +40,7 @@ long peakKiB() {
 TEST(RestrictedBudget, BigValuesEndInTheBudgetError) {
   const std::string steps = "0" + [] {
     std::string s;
-    for (int i = 0; i < 1000001; ++i) s += "+1";
+    for (uint64_t i = 0; i <= kRestrictedSteps; ++i) s += "+1";
     return s;
   }();
   const std::string texts[] = {
@@ -55,7 +62,7 @@ TEST(RestrictedBudget, BigValuesEndInTheBudgetError) {
     std::string d;
     EXPECT_EQ(errorOf([&] { macroEval(text, MacroMode::Restricted); }, &d), EG_LIMIT) << d;
   }
-  EXPECT_LT(peakKiB() - before, 100 * 1024);
+  if (kPeakMeasured) EXPECT_LT(peakKiB() - before, 100 * 1024);
   // The program's own texts have no such budget, and the budget ends with its evaluation.
   EXPECT_EQ(macroEval("LEN(REPLICATE('ab', 2^24))").asNumber(), double(1 << 25));
   EXPECT_EQ(macroEval("LEN(REPLICATE('x', 2^10))", MacroMode::Restricted).asNumber(), 1024);
