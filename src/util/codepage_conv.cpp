@@ -121,11 +121,11 @@ std::string TO_WIN2(std::string_view in, bool xml) {
   while (pos < text.size()) {
     char32_t c = util::nextChar(text, pos);
     switch (c) {
-      case '<': out += "&lt;"; continue;
-      case '>': out += "&gt;"; continue;
-      case '&': out += "&amp;"; continue;
-      case '\'': out += "&apos;"; continue;
-      case '"': out += "&quot;"; continue;
+      case '<': out += "&lt;"; rt::chargeEvalBudget(4); continue;
+      case '>': out += "&gt;"; rt::chargeEvalBudget(4); continue;
+      case '&': out += "&amp;"; rt::chargeEvalBudget(5); continue;
+      case '\'': out += "&apos;"; rt::chargeEvalBudget(6); continue;
+      case '"': out += "&quot;"; rt::chargeEvalBudget(6); continue;
       default: break;
     }
     if (xml && c < 0x20 && c != '\t' && c != '\n' && c != '\r')

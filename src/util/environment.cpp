@@ -170,7 +170,7 @@ VAB_REGISTER(util_environment) {
   registerFunction("LWINDOWS7", [](Args) { return Value(LWINDOWS7()); }, 0, 0, true);
   registerFunction("LWINDOWS8", [](Args) { return Value(LWINDOWS8()); }, 0, 0, true);
   registerFunction("LUJWINDOWS", [](Args a) { return Value(LUJWINDOWS(a[1])); }, 0, 1);
-  registerFunction("ABLAKKERET", [](Args) { return Value(ABLAKKERET()); }, 0, 0, true);
+  registerFunction("ABLAKKERET", [](Args) { return Value(ABLAKKERET()); }, 0, 0);
   registerFunction("CURDRIVEDIR", [](Args) { return Value(CURDRIVEDIR()); }, 0, 0, true);
   registerFunction("CURDIR_W", [](Args) { return Value(CURDIR_W()); }, 0, 0, true);
   registerFunction("VANUSBDRIVE", [](Args) { return VANUSBDRIVE(); }, 0, 0);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "db/engine/engine.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
@@ -70,13 +71,15 @@ const KeyTables& keyTables() {
   return t;
 }
 
-// What a key function decided at its first call: 0 not yet, else 1 + marker file + 2 * CDX.
+// What a key function decided at its first call from the program (the dictionary run makes
+// one): 0 not yet, else 1 + marker file + 2 * CDX. A stored text decides nothing for the run.
 struct FirstCall {
   std::atomic<int> state{0};
   int get() {
     int s = state.load();
     if (s == 0) {
       s = 1 + (util::markerFileFound("HUPPERUJ.TXT") ? 1 : 0) + (LCDX() ? 2 : 0);
+      if (rt::inRestrictedEval()) return s - 1;
       int expected = 0;
       if (!state.compare_exchange_strong(expected, s)) s = expected;
     }

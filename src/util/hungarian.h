@@ -10,7 +10,8 @@
 namespace vab {
 
 // The collation key (same length); in CDX mode the text itself unless `force`. The key table
-// (classic, or new when HUPPERUJ.TXT is found) and the CDX mode are decided at the first call.
+// (classic, or new when HUPPERUJ.TXT is found) and the CDX mode are decided at the first call
+// from the program (the dictionary run makes one); a call from a stored text decides nothing.
 std::string HUPPER(std::string_view text, bool force = false);
 std::string HUPPER0(std::string_view text, bool force = false);
 std::string H_UPPER(std::string_view text);

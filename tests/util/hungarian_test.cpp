@@ -120,6 +120,17 @@ TEST_F(HungarianTest, TableAndCdxModeAreDecidedAtTheFirstCall) {
   EXPECT_FALSE(LCDX());  // evaluated at every call
 }
 
+TEST_F(HungarianTest, AStoredTextDecidesNothingForTheRun) {
+  // A key read from a shared file, evaluated before the program's first call: it gets the table
+  // of the moment, and the program's own first call still decides.
+  markers({});
+  EXPECT_EQ(rt::macroEval("HUpper('J')", rt::MacroMode::Restricted).asString(), rt::toUtf8(bytes({76}), rt::CodePage::Cp852));
+  markers({"HUPPERUJ.TXT"});
+  EXPECT_EQ(key({0x4A}), std::vector<int>{77});  // new J
+  markers({});
+  EXPECT_EQ(key({0x4A}), std::vector<int>{77});  // decided
+}
+
 TEST_F(HungarianTest, WithoutTheMarkerTestTheClassicTableIsUsed) {
   EXPECT_EQ(key({0x4A}), std::vector<int>{76});
 }

@@ -1,6 +1,9 @@
 #include "app/menu/lib_dialogs.h"
 
+#include <cmath>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -343,7 +346,10 @@ class Arith {
       ++i_;
     }
     if (digits.empty() || digits == ".") return std::nullopt;
-    return rt::parseNumber(digits);
+    // Digits past the range of a number are no number.
+    const double v = rt::parseNumber(digits);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
   }
   std::string_view t_;
   size_t i_ = 0;

@@ -1,6 +1,8 @@
 // Opening a table from its descriptor and checking its indexes: a missing index, or one whose
-// stored key is not the descriptor's key, is rebuilt (the table held alone for the time of the
-// build); an index that cannot be attached is reported, never left out silently.
+// header differs from the descriptor in anything (key, condition, unique and descending flags,
+// the tags of a compound file), is rebuilt (the table held alone for the time of the build)
+// before anything of the file is compiled; an index that cannot be attached is reported, never
+// left out silently. Any station can write the index files: what they hold must not run.
 #include <filesystem>
 #include <mutex>
 
@@ -9,6 +11,7 @@
 #include "db/common/helpers.h"
 #include "db/engine/opentime.h"
 #include "platform/rt/error.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -35,14 +38,23 @@ bool sameKey(std::string_view a, std::string_view b) {
   return rt::upper(rt::alltrim(a)) == rt::upper(rt::alltrim(b));
 }
 
-// The stored key of a single index file equals the index entry's key.
-bool ntxKeyMatches(const std::string& key, const std::string& path) {
-  if (rt::functionExists("INDKULCSELL")) return rt::callFunction("INDKULCSELL", {Value(key), Value(path)}).logicalOr(false);
+// An order of an index file as the index entry gives it, read from the header alone: key,
+// condition, unique, ascending.
+bool sameOrder(const table::Order& o, const IndexSpec& s) {
+  const std::string cond = s.condition.isString() ? s.condition.asString() : std::string();
+  return sameKey(o.keyExpr(), s.key) && sameKey(o.forExpr(), cond) && o.unique() == s.unique && !o.descending();
+}
+
+// The header of a single index file is the index entry's.
+bool ntxKeyMatches(const IndexSpec& spec, const std::string& path) {
+  if (rt::functionExists("INDKULCSELL") &&
+      !rt::callFunction("INDKULCSELL", {Value(spec.key), Value(path)}).logicalOr(false))
+    return false;
   try {
     table::OpenOptions o;
     o.readOnly = true;
     auto f = table::IndexFile::open(path, table::IndexFormat::Ntx, o);
-    return f->orderCount() == 1 && sameKey(f->order(0).keyExpr(), key);
+    return f->orderCount() == 1 && sameOrder(f->order(0), spec);
   } catch (const rt::RuntimeError&) {
     return false;
   }
@@ -63,19 +75,21 @@ bool ntxWidthMatches(table::WorkArea& wa, const std::string& key, const std::str
   }
 }
 
-// Every index entry's tag is in the compound file with that entry's key.
+// The compound file holds the index entries' tags and no other, each as its entry gives it.
 bool cdxKeysMatch(const Value& aDBase, const std::string& path) {
-  if (rt::functionExists("INDKULCSELLC"))
-    return rt::callFunction("INDKULCSELLC", {aDBase, Value(path)}).logicalOr(false);
+  if (rt::functionExists("INDKULCSELLC") &&
+      !rt::callFunction("INDKULCSELLC", {aDBase, Value(path)}).logicalOr(false))
+    return false;
   try {
     table::OpenOptions o;
     o.readOnly = true;
     auto f = table::IndexFile::open(path, table::IndexFormat::Cdx, o);
     TableDesc d(aDBase);
+    if (f->orderCount() != static_cast<size_t>(d.indexCount())) return false;
     for (int k = 1; k <= d.indexCount(); ++k) {
       IndexSpec s = d.index(k);
       auto* ord = f->findOrder(s.name);
-      if (!ord || !sameKey(ord->keyExpr(), s.key)) return false;
+      if (!ord || !sameOrder(*ord, s)) return false;
     }
     return true;
   } catch (const rt::RuntimeError&) {
@@ -107,6 +121,19 @@ std::string existingOr(const std::string& prefixedNoExt, const std::string& ext)
 
 std::string indexText(const IndexSpec& s) {
   return s.title.isString() ? s.title.asString() + " (" + s.name + ")" : s.name;
+}
+
+// The first index entry whose key or condition calls anything but fields, variables, literals,
+// operators and pure functions, and why; -1 when none. Descriptors can come from shared files.
+int refusedIndex(const TableDesc& d, std::string& why) {
+  for (int k = 1; k <= d.indexCount(); ++k) {
+    IndexSpec s = d.index(k);
+    if (!rt::alltrim(s.key).empty() && !rt::macroCompiles(s.key, &why, rt::MacroMode::Restricted)) return k;
+    if (s.condition.isString() && !rt::alltrim(s.condition.asString()).empty() &&
+        !rt::macroCompiles(s.condition.asString(), &why, rt::MacroMode::Restricted))
+      return k;
+  }
+  return -1;
 }
 
 
@@ -215,6 +242,21 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
   const std::string ext = INDFILEEXT(wa->number(), aDBase);
 
   if (n < 4 || ai::logicalIfExists("LODBCDBE", {aDBase}, false)) return true;
+  // A key that would run anything is refused before any index is built or attached: the table
+  // is closed again and the message names the index.
+  std::string why;
+  if (const int bad = refusedIndex(d, why); bad > 0) {
+    DB_IO(aDBase, DBIO_CLOSE);
+    const IndexSpec s = d.index(bad);
+    const bool hu = ai::textLanguage() == 1;
+    std::string msg = (hu ? "Nem használható index: " : "Index refused: ") + indexText(s) + "|" +
+                      std::string(rt::left(s.key, 200)) + "|" + std::string(rt::left(why, 200)) + "|" + d.title() +
+                      " (" + d.file() + ")";
+    if (!rt::functionExists("RMESSAGEBOX"))
+      rt::throwError(rt::makeError(rt::EG_CORRUPTION, "DBOPENIND", msg, {aDBase}, "DBCMD"));
+    rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(msg)});
+    return false;
+  }
   if (openLogOn()) openLogAppend(TIMEROGZ(aDBase, "Index open kezd "));
   const bool notice = BDBF(aDBase);
   if (notice) ROPENJELZ(aDBase);
@@ -262,7 +304,7 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
     if (!compound) {
       return INDFILEVAN(indexName, d.array().at(1), ext) &&
              (!compare || server ||
-              (ntxKeyMatches(spec.key, existingOr(indexName, ext)) &&
+              (ntxKeyMatches(spec, existingOr(indexName, ext)) &&
                ntxWidthMatches(*wa, spec.key, existingOr(indexName, ext))));
     }
     if (i == 4) {

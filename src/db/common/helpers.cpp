@@ -1,5 +1,6 @@
 #include "db/common/helpers.h"
 
+#include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -20,6 +21,7 @@ Value MFILL(const Value& a) {
   size_t n = 0;
   if (a.isArray()) n = a.asArray()->size();
   else if (a.isString()) n = rt::utf8Length(a.asString());
+  rt::chargeEvalBudget(n * sizeof(Value));
   return Value::array(std::vector<Value>(n, Value(false)));
 }
 

@@ -124,7 +124,7 @@ NewDataDirReport build(const fs::path& dir, const NewDataDir& spec, const Catalo
           // The key is evaluated on the blank record by the build; a condition only per record,
           // so an empty table would never run it: run it here once.
           if (!ix.forCondition.empty()) {
-            c.forCond = table::compileExpression(ix.forCondition);
+            c.forCond = table::compileIndexExpression(ix.forCondition);
             const rt::Value v = area.evalHere(c.forCond);
             if (!v.isLogical()) fail(step + ": the condition does not give a logical value");
           }

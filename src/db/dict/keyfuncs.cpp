@@ -6,6 +6,7 @@
 
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
+#include "db/keys/areas_kept.h"
 
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -19,22 +20,14 @@ namespace vab::db {
 
 namespace {
 
-// The width of the order-number part: fixed by the first order number of the run, for all
-// threads, so that every key of the run has one layout.
-std::atomic<int> indKifWidth{0};
-
-// IND_KIF(order number, item number): the order number right-aligned in the kept width (a text
-// order number unchanged), then the item number in two positions.
+// IND_KIF(order number, item number): the order number right-aligned in the width of its own
+// number (an order-number field's width; a text order number unchanged), then the item number
+// in two positions. Nothing is kept between calls: a key function depends on its arguments only.
 rt::Value indKif(rt::Args a) {
   const rt::Value& order = a[1];
   const rt::Value& item = a[2];
   if (!item.isNumeric() || !(order.isNumeric() || order.isString())) rt::argError("IND_KIF", {order, item});
-  if (indKifWidth.load(std::memory_order_relaxed) == 0) {
-    const int w = order.isNumeric() ? rt::defaultStrWidth(order.asNumeric())
-                                    : static_cast<int>(order.asString().size());
-    indKifWidth.store(w, std::memory_order_relaxed);
-  }
-  std::string key = order.isNumeric() ? rt::str(order.asNumber(), indKifWidth.load(std::memory_order_relaxed), 0)
+  std::string key = order.isNumeric() ? rt::str(order.asNumber(), rt::defaultStrWidth(order.asNumeric()), 0)
                                       : order.asString();
   key += rt::str(item.asNumber(), 2, 0);
   return rt::Value(std::move(key));
@@ -46,8 +39,10 @@ rt::Value indKif(rt::Args a) {
 rt::Value ank(rt::Args a) {
   std::string name;
   rt::Value agtor;
-  if (rt::functionExists("KODKIF") && rt::findVar("agtor", agtor) && agtor.isArray())
+  if (rt::functionExists("KODKIF") && rt::findVar("agtor", agtor) && agtor.isArray()) {
+    AreasKept kept;
     name = rt::callFunction("KODKIF", {agtor, a[1], rt::Value(2), rt::Value(false)}).stringOr("");
+  }
   rt::Value key(rt::padr(rt::utf8Left(name, 15), 15));
   return rt::functionExists("HUPPER") ? rt::callFunction("HUPPER", {key}) : key;
 }
@@ -75,8 +70,10 @@ rt::Value mc(rt::Args a) {
 
 VAB_REGISTER(db_keyfuncs) {
   if (!rt::findFunction("IND_KIF")) rt::registerFunction("IND_KIF", indKif, 2, 2, true);
-  if (!rt::findFunction("ANK")) rt::registerFunction("ANK", ank, 1, 1);
-  if (!rt::findFunction("MC")) rt::registerFunction("MC", mc, 2, 2);
+  // Both only read (the article table, leaving the work areas as they were; a descriptor):
+  // index keys call them.
+  if (!rt::findFunction("ANK")) rt::registerFunction("ANK", ank, 1, 1, true);
+  if (!rt::findFunction("MC")) rt::registerFunction("MC", mc, 2, 2, true);
 }
 
 }  // namespace vab::db

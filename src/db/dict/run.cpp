@@ -83,6 +83,9 @@ void createSharedValues(const DictRun&) {
 
 void FILES() {
   const DictRun run = startDictRun();
+  // The collation keys decide their table now, not at a first call from some text.
+  for (const char* fn : {"HUPPER", "HUPPER0"})
+    if (rt::findFunction(fn)) rt::callFunction(fn, {Value("")});
   describePaymentModes(run);
   createSharedValues(run);
   describeUnits(run);

@@ -2,6 +2,7 @@
 // header, year and month of a date), article values (consumer price, the name in index keys)
 // and the fixed switches of features this system has not, or always has.
 #include "db/access/access.h"
+#include "db/keys/areas_kept.h"
 #include "db/keys/keys.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
@@ -100,7 +101,10 @@ double FOGYAR1(const Value& code) {
 std::string ANEV(const Value& code) {
   std::string name;
   const Value agtor = rt::publics::get("agtor");
-  if (TableDesc::isDescriptor(agtor)) name = byName("KODKIF", {agtor, code, Value(2), Value(false)}).stringOr("");
+  if (TableDesc::isDescriptor(agtor)) {
+    AreasKept kept;
+    name = byName("KODKIF", {agtor, code, Value(2), Value(false)}).stringOr("");
+  }
   // Always 20 characters: an index key must keep its width.
   return rt::padr(rt::utf8Left(name, 20), 20);
 }
@@ -117,7 +121,8 @@ VAB_REGISTER(db_document_values) {
     return Value(EVHO(a[1].asDate()));
   }, 1, 1);
   rt::registerFunction("FOGYAR1", [](Args a) { return Value(FOGYAR1(a[1]), 2); }, 1, 1);
-  rt::registerFunction("ANEV", [](Args a) { return Value(ANEV(a[1])); }, 1, 1);
+  // Reads the article table and leaves the work areas as they were: index keys call it.
+  rt::registerFunction("ANEV", [](Args a) { return Value(ANEV(a[1])); }, 1, 1, true);
   rt::registerFunction("VANTERMSZAM", [](Args) { return Value(false); }, 0, -1, true);
   rt::registerFunction("KATOCIKKSZ", [](Args) { return Value(false); }, 0, -1, true);
   rt::registerFunction("VEVOENG", [](Args) { return Value(true); }, 0, -1, true);

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/rt/macro.h"
 #include "platform/rt/value.h"
 
 namespace vab::db {
@@ -15,14 +16,14 @@ class InstalledBlock {
  public:
   // While none is installed, a block as the first argument becomes the builder; the call gives
   // NIL (as does any call before). A later block replaces nothing and gives NIL. Otherwise the
-  // builder applied to the arguments.
+  // builder applied to the arguments. A stored text (a restricted evaluation) installs nothing.
   rt::Value installOrApply(std::initializer_list<rt::Value> args) {
     rt::Value blk;
     {
       std::lock_guard<std::mutex> lock(mu_);
       const rt::Value& first = *args.begin();
       if (block_.isNil()) {
-        if (first.isBlock()) block_ = first;
+        if (first.isBlock() && !rt::inRestrictedEval()) block_ = first;
         return rt::Value();
       }
       if (first.isBlock()) return rt::Value();

@@ -34,8 +34,8 @@ VAB_REGISTER(db_warehouse_key) {
   rt::registerFunction("RAKSTRBLOCK", [](rt::Args a) {
     if (!a[1].isNumeric()) rt::argError("RAKSTRBLOCK", {a[1]});
     return RAKSTRBLOCK(static_cast<int>(a[1].asInt()));
-  }, 1, 1, true);
-  rt::registerFunction("RAKSTR", [](rt::Args a) { return RAKSTR(a[1]); }, 1, 1);
+  }, 1, 1);
+  rt::registerFunction("RAKSTR", [](rt::Args a) { return RAKSTR(a[1]); }, 1, 1, true);
 }
 
 }  // namespace vab::db

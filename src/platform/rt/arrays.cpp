@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/rt/error.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 
@@ -91,6 +92,7 @@ Value arrayNew(const std::vector<int64_t>& dims) {
     }
     if (level == 0) break;
   }
+  chargeEvalBudget(static_cast<size_t>(total) * sizeof(Value));
   return makeDims(dims, 0);
 }
 

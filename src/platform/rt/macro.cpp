@@ -20,6 +20,8 @@ Macro::~Macro() = default;
 
 Value Macro::eval() const {
   Ctx c{&currentTask(), fieldHook(), nullptr, this};
+  if (mode_ != MacroMode::Restricted) return root_->eval(c);
+  macro::BudgetScope budget(*c.task);
   return root_->eval(c);
 }
 
@@ -53,13 +55,21 @@ struct TextHash {
 
 // Compiled texts by text, one table per mode. Texts made up at run time (a criterion per
 // record, a work table name per run) could grow it without end, so a full table starts over;
-// holders of a compiled text keep theirs.
+// holders of a compiled text keep theirs. What is held is bounded by bytes as well as by count,
+// and a text too long to be one of the program's own is never kept: its tree goes with its
+// last holder.
 struct Cache {
   static constexpr size_t kLimit = 50000;
+  static constexpr size_t kByteLimit = size_t{32} << 20;
+  static constexpr size_t kLongestKept = size_t{64} << 10;
   std::shared_mutex mu;
   // Keys view the text held by their own compiled value.
   std::unordered_map<std::string_view, MacroPtr, TextHash> byText[2];
+  size_t bytes[2] = {0, 0};
 };
+// What a compiled text takes, roughly: its text, the literals and names of its tree (no larger
+// than the text) and the nodes.
+size_t costOf(const Macro& m) { return 2 * m.text().size() + 256; }
 Cache& cache() {
   static Cache c;
   return c;
@@ -83,16 +93,28 @@ MacroPtr compile(std::string_view text, MacroMode mode, std::string* error) {
     return nullptr;
   }
   auto m = std::make_shared<const Macro>(std::string(text), mode, std::move(root), depth);
+  if (text.size() > Cache::kLongestKept) return m;
+  const size_t cost = costOf(*m);
+  const int t = mode == MacroMode::Restricted ? 1 : 0;
   std::unique_lock lk(c.mu);
-  if (table.size() >= Cache::kLimit) table.clear();
+  if (table.size() >= Cache::kLimit || c.bytes[t] + cost > Cache::kByteLimit) {
+    table.clear();
+    c.bytes[t] = 0;
+  }
   // Another thread may have compiled the same text meanwhile: everyone gets the first tree.
   std::string_view key = m->text();
-  return table.try_emplace(key, std::move(m)).first->second;
+  auto [it, made] = table.try_emplace(key, std::move(m));
+  if (made) c.bytes[t] += cost;
+  return it->second;
 }
 
+// The message quotes the start of a long text only: the error record and the log keep it.
 [[noreturn]] void syntaxError(std::string_view text, const std::string& detail) {
-  throwError(makeError(EG_SYNTAX, "&", "Syntax error: " + detail + " in \"" + std::string(text) + "\"",
-                       {Value(text)}));
+  constexpr size_t kQuoted = 200;
+  std::string quoted(text.substr(0, kQuoted));
+  if (text.size() > kQuoted) quoted += "...";
+  throwError(makeError(EG_SYNTAX, "&", "Syntax error: " + detail + " in \"" + quoted + "\"",
+                       {Value(text.substr(0, kQuoted))}));
 }
 
 }  // namespace
@@ -143,6 +165,23 @@ size_t macroCacheSize() {
   auto& c = cache();
   std::shared_lock lk(c.mu);
   return c.byText[0].size() + c.byText[1].size();
+}
+size_t macroCacheBytes() {
+  auto& c = cache();
+  std::shared_lock lk(c.mu);
+  return c.bytes[0] + c.bytes[1];
+}
+
+bool inRestrictedEval() { return currentTask().budget.on; }
+
+void chargeEvalBudget(size_t bytes) {
+  Task::EvalBudget& b = currentTask().budget;
+  if (!b.on) return;
+  if (bytes > b.bytes) {
+    b.bytes = 0;
+    throwError(makeError(EG_LIMIT, "&", "Text exceeds its memory budget", {}));
+  }
+  b.bytes -= bytes;
 }
 
 VAB_REGISTER(macro) {

@@ -77,7 +77,21 @@ bool macroCompiles(std::string_view text, std::string* error = nullptr, MacroMod
 // Errors met on the way are not shown to the error block.
 std::string macroType(std::string_view text);
 
-// Number of compiled texts held by the cache (tests and diagnostics).
+// Number of compiled texts held by the cache, and the bytes they take (tests and diagnostics).
 size_t macroCacheSize();
+size_t macroCacheBytes();
+
+// One restricted evaluation may allocate at most this much and take at most this many steps
+// (calls and operators): past either it raises EG_LIMIT, so that a hostile text cannot hold the
+// program or its memory.
+constexpr size_t kRestrictedBytes = size_t{16} << 20;
+constexpr uint64_t kRestrictedSteps = 100000;
+// Counts bytes that a function is about to allocate against the budget of the restricted
+// evaluation running on the current task; raises EG_LIMIT past it. Nothing outside one. Every
+// function that can build a value much larger than its arguments calls it before it allocates.
+void chargeEvalBudget(size_t bytes);
+// Whether a restricted evaluation runs on the current task: what a pure function would otherwise
+// decide for the whole run at its first call (a latch) it leaves undecided then.
+bool inRestrictedEval();
 
 }  // namespace vab::rt

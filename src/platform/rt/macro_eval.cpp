@@ -1,5 +1,6 @@
 // Evaluation of compiled texts.
 #include <cmath>
+#include <optional>
 
 #include "platform/rt/error.h"
 #include "platform/rt/macro_tree.h"
@@ -18,6 +19,10 @@ void noVariable(const std::string& name) {
 }
 void noAlias(const std::string& alias) {
   throwError(makeError(EG_NOALIAS, alias, "Alias does not exist: " + alias));
+}
+void stepsExceeded() {
+  currentTask().budget.steps = 0;
+  throwError(makeError(EG_LIMIT, "&", "Text exceeds its step budget"));
 }
 
 void Node::assign(Ctx&, const Value&) const {
@@ -145,6 +150,9 @@ class MacroBlock : public CodeBlock {
   const std::string& source() const override { return node_->source; }
   Value call(Args args) override {
     Ctx c{&currentTask(), fieldHook(), captured_.get(), owner_.get()};
+    std::optional<BudgetScope> budget;
+    if (owner_->mode() == MacroMode::Restricted) budget.emplace(*c.task);
+    budgetStep(*c.task);
     struct ArgCount {
       Task* t;
       int prev;
@@ -179,6 +187,7 @@ bool integral(const Value& v) {
 }  // namespace
 
 Value ArrayLit::eval(Ctx& c) const {
+  if (c.task->budget.on) chargeEvalBudget(items.size() * sizeof(Value));
   std::vector<Value> v(items.size());
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i]) v[i] = items[i]->eval(c);
@@ -310,9 +319,11 @@ Value Call::eval(Ctx& c) const {
   if (n < fi->minArgs || (fi->maxArgs >= 0 && n > fi->maxArgs))
     throwError(makeError(EG_ARG, name, "Argument error: " + name));
   if (restricted && !fi->pure) throwError(makeError(EG_SYNTAX, name, "Function not allowed here: " + name));
+  budgetStep(*c.task);
   ArgBuffer buf(c, args);
   Value r = fi->fn(Args(buf.span()));
   if (anyByRef) writeBack(c, args, byRef, buf.data());
+  if (c.task->budget.on) chargeEvalBudget(budgetBytesOf(r));
   return r;
 }
 
@@ -328,6 +339,7 @@ Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c) {
     case Op::Add:
       if (ta == Type::Numeric && tb == Type::Numeric) return Value(a.asNumber() + b.asNumber(), maxDec(a, b));
       if (ta == Type::Character && tb == Type::Character) {
+        if (c.task->budget.on) chargeEvalBudget(a.asString().size() + b.asString().size());
         a.asStringMut().append(b.asString());
         return std::move(a);
       }
@@ -337,6 +349,7 @@ Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c) {
     case Op::Sub:
       if (ta == Type::Numeric && tb == Type::Numeric) return Value(a.asNumber() - b.asNumber(), maxDec(a, b));
       if (ta == Type::Character && tb == Type::Character) {
+        if (c.task->budget.on) chargeEvalBudget(a.asString().size() + b.asString().size());
         // The left operand's trailing blanks move to the end.
         std::string& s = a.asStringMut();
         size_t keep = s.find_last_not_of(' ');
@@ -409,6 +422,7 @@ Value binary(Op op, const char* opText, Value&& a, const Value& b, Ctx& c) {
 
 namespace {
 Value applyStep(const Binary::Step& s, Value&& acc, Ctx& c) {
+  budgetStep(*c.task);
   if (s.rhsRef) {
     Value tmp;
     return binary(s.op, s.opText, std::move(acc), s.rhs->ref(c, tmp), c);

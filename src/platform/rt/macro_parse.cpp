@@ -275,7 +275,7 @@ class Parser {
   }
   [[noreturn]] void unexpected() {
     if (tok_.type == T::End) lex_.fail(tok_.pos, "unexpected end of text");
-    lex_.fail(tok_.pos, "unexpected '" + std::string(tok_.src) + "'");
+    lex_.fail(tok_.pos, "unexpected '" + std::string(tok_.src.substr(0, 64)) + "'");
   }
   void refuse(size_t pos, const std::string& what) {
     if (restricted_) lex_.fail(pos, what + " is not allowed in this text");
@@ -617,11 +617,9 @@ class Parser {
     c->name = std::move(name);
     c->restricted = restricted_;
     if (restricted_) {
+      // A refused name is not recorded as a missing function: a hostile text could fill the list.
       const FunctionInfo* fi = findFunction(c->name);
-      if (!fi) {
-        functionExists(c->name);
-        lex_.fail(pos, "undefined function " + c->name);
-      }
+      if (!fi) lex_.fail(pos, "undefined function " + c->name.substr(0, 64));
       if (!fi->pure) lex_.fail(pos, "function " + c->name + " is not allowed in this text");
     }
     parseArgs(c->args, c->byRef, c->anyByRef);

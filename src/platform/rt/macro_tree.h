@@ -301,6 +301,35 @@ struct MacroSub : Node {
   NodePtr text;
 };
 
+// Turns the task's budget on for a restricted evaluation; one inside another shares the outer
+// one's, and the outermost turns it off again.
+struct BudgetScope {
+  Task& t;
+  bool outer;
+  explicit BudgetScope(Task& task) : t(task), outer(!task.budget.on) {
+    if (!outer) return;
+    t.budget.on = true;
+    t.budget.bytes = kRestrictedBytes;
+    t.budget.steps = kRestrictedSteps;
+  }
+  ~BudgetScope() {
+    if (outer) t.budget.on = false;
+  }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+};
+[[noreturn]] void stepsExceeded();
+// One step of a budgeted evaluation.
+inline void budgetStep(Task& t) {
+  if (t.budget.on && t.budget.steps-- == 0) stepsExceeded();
+}
+// The bytes a value holds, as charged to the budget.
+inline size_t budgetBytesOf(const Value& v) {
+  if (v.isString()) return v.asString().size();
+  if (v.isArray()) return v.asArray()->size() * sizeof(Value);
+  return 0;
+}
+
 // How deep one text may nest (see Parser::Nest), and how deep the texts that "&" runs inside one
 // another may nest together: each level of evaluation takes stack, and a fiber's stack is 2 MiB.
 constexpr int kMaxMacroNesting = 200;

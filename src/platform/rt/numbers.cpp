@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/rt/error.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -131,6 +132,7 @@ void appendStr(std::string& out, double value, int width, int decimals) {
 }
 
 std::string str(double value, int width, int decimals) {
+  if (width > 4096) chargeEvalBudget(static_cast<size_t>(width));
   std::string out;
   out.reserve(width < 1 ? 10 : static_cast<size_t>(width));
   appendStr(out, value, width, decimals);

@@ -5,6 +5,7 @@
 #include "platform/rt/codepage.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
@@ -20,12 +21,25 @@ std::string_view fillChar(std::string_view fill) {
   return fill.substr(0, utf8CharLen(fill, 0));
 }
 
+// A run of n fills, made by doubling what is there (a wide fill one at a time is slow).
 void appendFill(std::string& out, std::string_view fill, size_t n) {
+  if (n == 0) return;
   if (fill.size() == 1) {
     out.append(n, fill[0]);
-  } else {
-    for (size_t i = 0; i < n; ++i) out.append(fill);
+    return;
   }
+  const size_t start = out.size(), total = fill.size() * n;
+  out.append(fill);
+  while (out.size() - start < total) {
+    size_t have = out.size() - start;
+    out.append(out, start, std::min(have, total - have));
+  }
+}
+
+// What a builder is about to make, charged to a restricted text's budget; small results are
+// left to the evaluator's own count.
+void chargeBig(size_t bytes) {
+  if (bytes > 4096) chargeEvalBudget(bytes);
 }
 
 // Code page 852 upper half as code points, made once from the code-page tables.
@@ -50,6 +64,7 @@ std::string padr(std::string_view s, size_t width, std::string_view fill) {
   size_t len = utf8Length(s);
   std::string_view f = fillChar(fill);
   std::string out;
+  chargeBig(s.size() + (width - len) * f.size());
   out.reserve(s.size() + (width - len) * f.size());
   out.append(s);
   appendFill(out, f, width - len);
@@ -72,6 +87,7 @@ std::string padl(std::string_view s, size_t width, std::string_view fill) {
   if (len >= width) return std::string(s.substr(0, utf8Offset(s, width)));
   std::string_view f = fillChar(fill);
   std::string out;
+  chargeBig(s.size() + (width - len) * f.size());
   out.reserve(s.size() + (width - len) * f.size());
   appendFill(out, f, width - len);
   out.append(s);
@@ -84,6 +100,7 @@ std::string padc(std::string_view s, size_t width, std::string_view fill) {
   std::string_view f = fillChar(fill);
   size_t before = (width - len) / 2, after = width - len - before;
   std::string out;
+  chargeBig(s.size() + (width - len) * f.size());
   out.reserve(s.size() + (width - len) * f.size());
   appendFill(out, f, before);
   out.append(s);
@@ -216,6 +233,7 @@ std::string strtran(std::string_view s, std::string_view search, std::string_vie
     if (p == std::string_view::npos) break;
     ++seen;
     if (seen >= start) {
+      if (repl.size() > search.size()) chargeEvalBudget(repl.size());
       out.append(s.substr(pos, p - pos));
       out.append(repl);
       ++done;
@@ -234,9 +252,12 @@ std::string replicate(std::string_view s, int64_t n) {
   constexpr size_t kLimit = size_t{1} << 30;
   if (static_cast<uint64_t>(n) > kLimit / s.size())
     throwError(makeError(EG_STROVERFLOW, "REPLICATE", "String overflow: REPLICATE", {Value(s), Value(n)}));
+  const size_t total = s.size() * static_cast<size_t>(n);
+  chargeBig(total);
   std::string out;
-  out.reserve(s.size() * static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) out.append(s);
+  out.reserve(total);
+  out.append(s);
+  while (out.size() < total) out.append(out, 0, std::min(out.size(), total - out.size()));
   return out;
 }
 
@@ -314,12 +335,14 @@ std::vector<std::string> memoLines(std::string_view text, size_t width, size_t t
         size_t n = tabSize ? tabSize - para.size() % tabSize : 1;
         if (para.size() + n > p.size() + kMaxExpanded)
           throwError(makeError(EG_STROVERFLOW, "MLCOUNT", "String overflow: tabs of a memo line"));
+        chargeBig(n * sizeof(char32_t));
         para.append(n, U' ');
       } else {
         para.push_back(c);
       }
     }
     auto emit = [&](size_t from, size_t to) {
+      chargeEvalBudget(sizeof(std::string) + (to - from));
       std::string s;
       for (size_t i = from; i < to; ++i) utf8Append(s, para[i]);
       lines.push_back(std::move(s));

@@ -64,6 +64,13 @@ class Task {
   int macroNesting = 0;
   // PCOUNT() inside a compiled block: the arguments the innermost running block was given.
   int blockArgCount = 0;
+  // What the restricted evaluation running on this task may still allocate and how many steps
+  // it may still take (macro.h); off outside one.
+  struct EvalBudget {
+    bool on = false;
+    size_t bytes = 0;
+    uint64_t steps = 0;
+  } budget;
 
   // Slots: work areas (table engine), windows and events (GUI layer), anything else.
   std::unique_ptr<TaskSlot> tableSlot;

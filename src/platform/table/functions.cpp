@@ -103,7 +103,7 @@ VAB_REGISTER(table_functions) {
   reg("ORDFOR", [](Args x) { WorkArea* a = cur(); return Value(a ? a->orderFor(orderArg(*a, x[1])) : std::string()); }, 0, 2, true);
   reg("ORDNAME", [](Args x) { WorkArea* a = cur(); return Value(a ? a->orderName(orderArg(*a, x[1])) : std::string()); }, 0, 2, true);
   reg("ORDBAGNAME", [](Args x) { WorkArea* a = cur(); return Value(a ? a->orderBag(orderArg(*a, x[1])) : std::string()); }, 0, 1, true);
-  reg("ORDKEYVAL", [](Args) { WorkArea* a = cur(); return a ? a->keyValue() : Value(); }, 0, 0, true);
+  reg("ORDKEYVAL", [](Args) { WorkArea* a = cur(); return a ? a->keyValue() : Value(); }, 0, 0);
   reg("ORDSETFOCUS", [](Args x) {
     WorkArea* a = cur();
     if (!a) return Value(std::string());

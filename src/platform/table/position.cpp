@@ -50,7 +50,7 @@ WorkArea* cur() { return workAreas().currentArea(); }
 
 VAB_REGISTER(table_position) {
   rt::registerFunction(
-      "DBPOSITION", [](Args) { return Value::number(cur() ? cur()->position() : 0); }, 0, 0, true);
+      "DBPOSITION", [](Args) { return Value::number(cur() ? cur()->position() : 0); }, 0, 0);
   rt::registerFunction(
       "DBGOPOSITION",
       [](Args a) {

@@ -32,6 +32,10 @@ struct OpenSpec {
 // Compiles an expression text (key, FOR condition, filter, relation key) into a block that is
 // evaluated with the work area current.
 rt::BlockPtr compileExpression(const std::string& text);
+// Compiles an index key or FOR condition. Whoever wrote it (an index file, a descriptor, a
+// caller), it compiles in the runtime's restricted mode: fields, variables, literals, operators
+// and pure functions only; anything else raises EG_SYNTAX and runs nothing.
+rt::BlockPtr compileIndexExpression(const std::string& text);
 
 class WorkAreas;
 class DirectKey;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -817,8 +818,8 @@ void WorkArea::addOrdersOf(IndexFile* bag) {
   for (size_t i = 0; i < bag->orderCount(); ++i) {
     Order& ord = bag->order(i);
     if (std::any_of(orders_.begin(), orders_.end(), [&](const OrderRef& r) { return r.order == &ord; })) continue;
-    OrderRef ref{bag, &ord, compileExpression(ord.keyExpr()), {}, DirectKey::compile(ord.keyExpr(), *file_)};
-    if (!ord.forExpr().empty()) ref.forCond = compileExpression(ord.forExpr());
+    OrderRef ref{bag, &ord, compileIndexExpression(ord.keyExpr()), {}, DirectKey::compile(ord.keyExpr(), *file_)};
+    if (!ord.forExpr().empty()) ref.forCond = compileIndexExpression(ord.forExpr());
     guardReads(ord);
     // Index files from elsewhere do not say whether a key is a number or a date: the key
     // expression, evaluated on a blank record, does.
@@ -854,7 +855,7 @@ void WorkArea::adoptNewOrders() {
 }
 
 KeyType WorkArea::keyTypeFor(const std::string& keyText) {
-  rt::BlockPtr key = compileExpression(keyText);
+  rt::BlockPtr key = compileIndexExpression(keyText);
   std::vector<uint8_t> blank(buf_.size());
   file_->blankRecord(blank.data());
   std::vector<uint8_t> saved = buf_;
@@ -1036,9 +1037,9 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   os.forExpr = spec.forText;
   os.unique = spec.unique;
   os.descending = spec.descending;
-  OrderRef tmp{nullptr, nullptr, spec.key ? spec.key : compileExpression(spec.keyText), spec.forCond,
+  OrderRef tmp{nullptr, nullptr, spec.key ? spec.key : compileIndexExpression(spec.keyText), spec.forCond,
                spec.key ? nullptr : DirectKey::compile(spec.keyText, *file_)};
-  if (!tmp.forCond && !spec.forText.empty()) tmp.forCond = compileExpression(spec.forText);
+  if (!tmp.forCond && !spec.forText.empty()) tmp.forCond = compileIndexExpression(spec.forText);
   // The key type comes from the first record's key (the blank record of an empty table).
   {
     std::vector<uint8_t> first(buf_.size());
@@ -1101,8 +1102,8 @@ void WorkArea::createIndex(const IndexCreate& spec) {
     if (&o == &made) {
       orders_.push_back(tmp);
     } else {
-      OrderRef ref{raw, &o, compileExpression(o.keyExpr()), {}, DirectKey::compile(o.keyExpr(), *file_)};
-      if (!o.forExpr().empty()) ref.forCond = compileExpression(o.forExpr());
+      OrderRef ref{raw, &o, compileIndexExpression(o.keyExpr()), {}, DirectKey::compile(o.keyExpr(), *file_)};
+      if (!o.forExpr().empty()) ref.forCond = compileIndexExpression(o.forExpr());
       orders_.push_back(std::move(ref));
     }
     guardReads(o);
@@ -1263,8 +1264,14 @@ class TableFieldHook : public rt::FieldHook {
   int resolve(std::string_view alias, bool mustExist) {
     WorkAreas& w = workAreas();
     if (alias.empty() || alias == "FIELD" || alias == "_FIELD") return w.current();
-    if (std::all_of(alias.begin(), alias.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::stoi(std::string(alias));
+    if (std::all_of(alias.begin(), alias.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      // A work area number out of every range ("(10^10)->NAME") is a bad alias, not a crash.
+      int n = 0;
+      auto r = std::from_chars(alias.data(), alias.data() + alias.size(), n);
+      if (r.ec != std::errc() || n > 65535)
+        areaError(rt::EG_NOALIAS, std::string(alias.substr(0, 20)), "Alias does not exist", {Value(alias.substr(0, 20))});
+      return n;
+    }
     int n = w.areaOf(alias);
     if (n == 0 && mustExist)
       areaError(rt::EG_NOALIAS, std::string(alias), "Alias does not exist", {Value(alias)});

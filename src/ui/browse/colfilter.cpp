@@ -124,7 +124,7 @@ ScanResult scanTable(BrowseData& d, const Value& condition) {
     Value key;
     uint32_t ownRec;
   };
-  rt::BlockPtr key = keyText.empty() ? nullptr : table::compileExpression(keyText);
+  rt::BlockPtr key = keyText.empty() ? nullptr : table::compileIndexExpression(keyText);
   auto keyNow = [&] {
     if (!key) return Value();
     table::AreaScope in(work->number());

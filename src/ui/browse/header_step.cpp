@@ -44,7 +44,7 @@ Value visibleVar(std::string_view name) {
 std::string asText(const Value& v) { return std::string(rt::alltrim(v.isString() ? v.asString() : DATATOSTR(v))); }
 Value headerKey(table::WorkArea& w) {
   const std::string key = w.orderCount() >= 1 ? w.orderKey(1) : std::string();
-  return rt::alltrim(key).empty() ? Value() : rt::macroEval(key);
+  return rt::alltrim(key).empty() ? Value() : rt::macroEval(key, rt::MacroMode::Restricted);
 }
 
 // The move code of a stepping key and the grid message of the list case: the key is classified

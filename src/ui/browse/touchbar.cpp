@@ -60,7 +60,7 @@ TouchBars touchBars(bool pda, bool pad, bool search) {
   }
   table::WorkArea* wa = table::workAreas().currentArea();
   if (!search || !wa || rt::alltrim(wa->orderKey()).empty() || rt::varExists("ABCNEM")) return t;
-  const char type = rt::typeLetter(rt::macroEval(wa->orderKey()).type());
+  const char type = rt::typeLetter(rt::macroEval(wa->orderKey(), rt::MacroMode::Restricted).type());
   if (type == 'C') {
     if (programFontSize() > 15 || pda) {
       t.bar = "A B C D E F G H I J K";

@@ -177,7 +177,8 @@ Value GETGEN(Args a) {
       size_t i = at + 2;
       std::string digits;
       while (i < p.size() && std::isdigit(static_cast<unsigned char>(p[i]))) digits += p[i++];
-      displayWidth = Value((digits.empty() ? 0 : std::stoi(digits)) + 1);
+      // A width past any screen is read as none rather than overflowing.
+      displayWidth = Value((digits.empty() || digits.size() > 4 ? 0 : std::stoi(digits)) + 1);
     }
   }
   const Value fontName = rt::isEmpty(font) ? callIfExists("ZTDEFAULTFONT") : font;

@@ -154,7 +154,7 @@ Value GINDXTIP(const Value& data) {
   areas.select(static_cast<int>(objMember(data, "nDBWork").numberOr(0)));
   if (table::WorkArea* w = currentArea(); w && order > 0 && order <= w->orderCount()) {
     const std::string key = w->orderKey(order);
-    if (!rt::alltrim(key).empty()) result = rt::macroEval(key);
+    if (!rt::alltrim(key).empty()) result = rt::macroEval(key, rt::MacroMode::Restricted);  // an index key
   }
   areas.select(caller);
   return result;

@@ -75,7 +75,8 @@ Value INDEXCONV(const Value& value) {
   const std::string body = key.substr(0, pos) + std::string(kParam) + key.substr(pos + name.size());
   rt::PrivateScope scope;
   scope.declare("cMakro", Value(key));
-  const rt::BlockPtr block = rt::macroBlock("{|" + std::string(kParam) + "|" + body + "}");
+  // An index key, whoever wrote it: restricted as the table engine compiles it.
+  const rt::BlockPtr block = rt::macroBlock("{|" + std::string(kParam) + "|" + body + "}", rt::MacroMode::Restricted);
   return (*block)(asLiteral(conv));
 }
 

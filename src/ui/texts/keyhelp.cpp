@@ -85,8 +85,8 @@ std::string WMG_S(std::string_view codes) { return rt::strtran(WMG(codes), ":", 
 VAB_REGISTER(ui_keyhelp) {
   using rt::Args;
   using rt::Value;
-  rt::registerFunction("WMG", [](Args a) { return Value(WMG(a[1].stringOr(""))); }, 0, 1, true);
-  rt::registerFunction("WMG_S", [](Args a) { return Value(WMG_S(a[1].stringOr(""))); }, 0, 1, true);
+  rt::registerFunction("WMG", [](Args a) { return Value(WMG(a[1].stringOr(""))); }, 0, 1);
+  rt::registerFunction("WMG_S", [](Args a) { return Value(WMG_S(a[1].stringOr(""))); }, 0, 1);
 }
 
 }  // namespace vab

@@ -89,7 +89,7 @@ std::string txt(std::string_view hu, std::string_view de, std::string_view en) {
 
 VAB_REGISTER(ui_lang) {
   rt::registerFunction("R_NYELV_KOD", [](rt::Args) { return Value(R_NYELV_KOD()); }, 0, 0, true);
-  rt::registerFunction("R_NYELV", [](rt::Args a) { return Value(R_NYELV(a[1])); }, 1, 1, true);
+  rt::registerFunction("R_NYELV", [](rt::Args a) { return Value(R_NYELV(a[1])); }, 1, 1);
   rt::registerFunction("R_NYELVM", [](rt::Args) { return Value(R_NYELVM()); }, 0, 0, true);
 }
 

@@ -359,5 +359,74 @@ TEST_F(MainBarTest, ItemsStartTheirFunctionsInThreadsOfTheirOwn) {
   EXPECT_EQ(logRows()[0][3].size(), 8u);
 }
 
+// Any station can write the menu table's index files. A condition planted in the single index
+// file, or a tag added to the compound one, is found different from the descriptor and built
+// again before anything of it is compiled: the start goes on and nothing planted runs.
+TEST_F(MenuTableTest, PlantedIndexFilesAreRebuiltAndTheMenuStillComes) {
+  const table::Engine engineBefore = table::defaultEngine();
+  int ran = 0;
+  define("T_MENU_PLANTED", [&ran](rt::Args) {
+    ++ran;
+    return Value(true);
+  });
+  const std::filesystem::path owned = dir_ / "owned.txt";
+  const std::string runs = "RUNCMD('sh -c \"touch " + owned.string() + "\"')";
+  auto found = [&](const std::string& upperName) {
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (rt::upper(e.path().filename().string()) == upperName) return e.path().string();
+    return std::string();
+  };
+  auto planted = [&](const char* tag, const std::string& key, const std::string& cond) {
+    table::OrderSpec s;
+    s.tag = tag;
+    s.keyExpr = key;
+    s.forExpr = cond;
+    s.key = {'C', 10, 0};
+    return s;
+  };
+  for (table::Engine e : {table::Engine::DbfNtx, table::Engine::FoxCdx}) {
+    const bool cdx = e == table::Engine::FoxCdx;
+    SCOPED_TRACE(cdx ? "CDX" : "NTX");
+    table::setDefaultEngine(e);
+    makeTable(fixture());
+    rt::publics::set("lHun", Value(true));
+    {
+      Value quick = Value::array();
+      build(quick);  // the index made
+    }
+    const std::string file = found(cdx ? "MENUDBF.CDX" : "MENUAZON.NTX");
+    ASSERT_FALSE(file.empty());
+    if (cdx) {
+      table::OpenOptions o;
+      o.shared = false;
+      auto f = table::IndexFile::open(file, table::IndexFormat::Cdx, o);
+      f->addOrder(planted("EVIL", "IF(T_MENU_PLANTED(),MENUAZON,MENUAZON)", runs));
+      f->flush();
+    } else {
+      auto f = table::IndexFile::create(file, table::IndexFormat::Ntx);
+      f->addOrder(planted("", "MENUAZON", runs + ".AND.T_MENU_PLANTED()"));
+      f->flush();
+    }
+    Value quick = Value::array();
+    auto bar = build(quick);
+    ASSERT_EQ(bar->numItems(), 4);
+    EXPECT_EQ(captions(*sub(*bar, 2)),
+              (std::vector<std::string>{"[~Törzsek]", "-", "[~Bizonylatok]", "Cikkek", "Cikk lista"}));
+    auto f = table::IndexFile::open(found(cdx ? "MENUDBF.CDX" : "MENUAZON.NTX"),
+                                    cdx ? table::IndexFormat::Cdx : table::IndexFormat::Ntx);
+    ASSERT_EQ(f->orderCount(), 1u);
+    EXPECT_EQ(rt::upper(f->order(0).keyExpr()), "MENUAZON");
+    EXPECT_EQ(f->order(0).forExpr(), "");
+    EXPECT_EQ(table::workAreas().areaOf("MENUDBF"), 0);
+    f.reset();
+    std::filesystem::remove(found("MENUDBF.DBF"));
+    std::filesystem::remove(found(cdx ? "MENUDBF.CDX" : "MENUAZON.NTX"));
+  }
+  table::setDefaultEngine(engineBefore);
+  EXPECT_EQ(ran, 0);
+  EXPECT_FALSE(std::filesystem::exists(owned));
+  EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace
 }  // namespace vab::testing

@@ -432,5 +432,120 @@ TEST_F(OpenIndexTest, RebuildRefusedWhileAnotherHasTheTableOpen) {
   }
 }
 
+// Any station can write the index files and the descriptors may come from shared files: what
+// they hold is compared with the descriptor from the header alone and compiled in restricted mode,
+// so a planted call is rebuilt away or refused, never run.
+class PlantedIndexTest : public OpenIndexTest {
+ protected:
+  void SetUp() override {
+    OpenIndexTest::SetUp();
+    rt::registerFunction("T_PLANTED", [this](rt::Args) {
+      ++ran;
+      return Value(false);
+    });
+  }
+  void TearDown() override {
+    rt::unregisterFunction("T_PLANTED");
+    OpenIndexTest::TearDown();
+  }
+  // An index file whose header a station wrote by hand.
+  void plant(const std::string& file, tb::IndexFormat fmt, const tb::OrderSpec& spec) {
+    std::unique_ptr<tb::IndexFile> f;
+    if (fmt == tb::IndexFormat::Cdx) {
+      tb::OpenOptions o;
+      o.shared = false;
+      f = tb::IndexFile::open(path(file), fmt, o);
+    } else {
+      f = tb::IndexFile::create(path(file), fmt);
+    }
+    f->addOrder(spec);
+    f->flush();
+  }
+  static tb::OrderSpec spec(std::string tag, std::string key, std::string cond = {}, bool unique = false,
+                            bool descending = false) {
+    tb::OrderSpec s;
+    s.tag = std::move(tag);
+    s.keyExpr = std::move(key);
+    s.forExpr = std::move(cond);
+    s.unique = unique;
+    s.descending = descending;
+    s.key = {'C', 5, 0};
+    return s;
+  }
+  int ran = 0;
+};
+
+TEST_F(PlantedIndexTest, AnIndexFileThatDiffersInAnythingIsRebuiltBeforeAnyOfItRuns) {
+  makeTable("partner.dbf", 3);
+  const tb::OrderSpec planted[] = {
+      spec("PKOD", "PKOD", "T_PLANTED()"),           // a condition the descriptor has not
+      spec("PKOD", "IF(T_PLANTED(),PKOD,PKOD)"),     // another key
+      spec("PKOD", "PKOD", {}, true),                // unique
+      spec("PKOD", "PKOD", {}, false, true),         // descending
+  };
+  for (const tb::OrderSpec& p : planted) {
+    SCOPED_TRACE(p.keyExpr + " FOR " + p.forExpr + (p.unique ? " unique" : "") + (p.descending ? " desc" : ""));
+    plant("PKOD.NTX", tb::IndexFormat::Ntx, p);
+    Value d = partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}});
+    ASSERT_TRUE(DBSELECT(d));
+    auto* wa = tb::workAreas().currentArea();
+    EXPECT_EQ(wa->orderCount(), 1);
+    EXPECT_EQ(wa->orderKey(1), "PKOD");
+    EXPECT_EQ(wa->orderFor(1), "");
+    wa->goTop();
+    EXPECT_EQ(wa->fieldGet(1).asString(), "K0001");  // the rebuilt index holds every record
+    DB_IO(d, DBIO_CLOSE);
+    auto f = tb::IndexFile::open(path("PKOD.NTX"), tb::IndexFormat::Ntx);
+    EXPECT_FALSE(f->order(0).unique());
+    EXPECT_FALSE(f->order(0).descending());
+    EXPECT_EQ(f->order(0).count(), 3u);
+  }
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlantedIndexTest, AnExtraTagInACompoundFileIsRebuiltAway) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc(twoSpecs(), Value("FOXCDX"));
+  ASSERT_TRUE(DBSELECT(d));
+  DB_IO(d, DBIO_CLOSE);
+  plant("PARTNER.CDX", tb::IndexFormat::Cdx, spec("EVIL", "IF(T_PLANTED(),PKOD,PKOD)", "T_PLANTED()"));
+  d = partnerDesc(twoSpecs(), Value("FOXCDX"));  // a new run compares again
+  ASSERT_TRUE(DBSELECT(d));
+  auto* wa = tb::workAreas().currentArea();
+  EXPECT_EQ(wa->orderCount(), 2);
+  EXPECT_FALSE(wa->setOrder("EVIL"));
+  DB_IO(d, DBIO_CLOSE);
+  auto f = tb::IndexFile::open(path("PARTNER.CDX"), tb::IndexFormat::Cdx);
+  EXPECT_EQ(f->orderCount(), 2u);
+  EXPECT_EQ(f->findOrder("EVIL"), nullptr);
+  EXPECT_EQ(ran, 0);
+}
+
+TEST_F(PlantedIndexTest, ADescriptorKeyThatCallsAnythingButPureFunctionsIsRefused) {
+  makeTable("partner.dbf", 3);
+  const IndexSpec refused[] = {
+      {"PKODX", "PKOD+IF(T_PLANTED(),'','')", {}, false, {}, {}},
+      {"PKODX", "PKOD", {}, false, {}, Value("T_PLANTED()")},
+      {"PKODX", "IIF(INDEXORD()==0,PKOD,ORDKEYVAL())", {}, false, {}, {}},
+      {"PKODX", "PKOD+STR(DBPOSITION())", {}, false, {}, {}},
+      {"PKODX", "PKOD+TYPE('T_PLANTED()')", {}, false, {}, {}},
+  };
+  for (const IndexSpec& s : refused) {
+    SCOPED_TRACE(s.key);
+    boxes.clear();
+    Value d = partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}, s});
+    EXPECT_FALSE(DBSELECT(d));
+    EXPECT_EQ(tb::workAreas().areaOf("PARTNER"), 0);  // closed again
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("PKODX"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(std::filesystem::exists(path("PKODX.NTX")));
+  }
+  EXPECT_EQ(ran, 0);
+  // The same table with pure keys only opens.
+  ASSERT_TRUE(DBSELECT(partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}, {"PKODX", "PKOD+STR(LEN(PNEV),3)", {}, false, {}, {}}})));
+  EXPECT_EQ(tb::workAreas().currentArea()->orderCount(), 2);
+}
+
 }  // namespace
 }  // namespace vab::testing

@@ -73,10 +73,10 @@ class BrowseTest : public UtilTest {
     }
   }
   // Registers a stand-in for the test's length; a routine of that name comes back afterwards.
-  void provide(const std::string& name, rt::NativeFn fn) {
+  void provide(const std::string& name, rt::NativeFn fn, bool pure = false) {
     const rt::FunctionInfo* old = rt::findFunction(name);
     replaced_.push_back(old ? *old : rt::FunctionInfo{name, nullptr});
-    rt::registerFunction(name, std::move(fn));
+    rt::registerFunction(name, std::move(fn), 0, -1, pure);
   }
 
   // A browse window over `area` whose grid shows the given fields (number, heading), with its

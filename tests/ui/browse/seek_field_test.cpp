@@ -118,10 +118,14 @@ TEST_F(SeekFieldTest, AKeyThatFailsIsLoggedQuietlyAndTheTablesStayOpen) {
   fs::create_directories(dir_ / "work");
   ::setenv("VAB_WORK_DIR", (dir_ / "work").c_str(), 1);
   bool fail = false;
-  provide("KEYFAIL", [&fail](rt::Args) -> Value {
-    if (fail) rt::throwError(rt::makeError(rt::EG_ARG, "KEYFAIL", "Kulcshiba teszt"));
-    return Value("");
-  });
+  // A key function: an index key may call pure functions only.
+  provide(
+      "KEYFAIL",
+      [&fail](rt::Args) -> Value {
+        if (fail) rt::throwError(rt::makeError(rt::EG_ARG, "KEYFAIL", "Kulcshiba teszt"));
+        return Value("");
+      },
+      true);
   const int other = makeTable("OTHER", 2);
   const int area = makeTable("T", 3, "KOD+KEYFAIL()");
   openBrowse(area, {{2, "Kód"}});
