@@ -1,6 +1,5 @@
 #include "app/menu/lib_dialogs.h"
 
-#include <cmath>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
