@@ -59,6 +59,8 @@ class TableDesc {
 
   std::string file() const;
   std::string title() const;
+  // The lock state of the calling task's work area of this table (false when it is not open
+  // there); the descriptor is shared by every window, so the state is not kept in it.
   bool lockFlag() const;
   void setLockFlag(bool on) const;
   // Head element 4, NIL when absent.

@@ -1,6 +1,7 @@
 // Typed access to the descriptor arrays.
 #include "db/access/access.h"
 #include "platform/rt/error.h"
+#include "platform/table/table.h"
 
 namespace vab {
 
@@ -45,8 +46,18 @@ TableDesc::TableDesc(const Value& descriptor) : v_(descriptor) {
 rt::Array& TableDesc::head() const { return *array().at(1).asArray(); }
 std::string TableDesc::file() const { return head().at(1).stringOr(""); }
 std::string TableDesc::title() const { return head().at(2).stringOr(""); }
-bool TableDesc::lockFlag() const { return head().at(3).logicalOr(false); }
-void TableDesc::setLockFlag(bool on) const { head().at(3) = Value(on); }
+static table::WorkArea* ownArea(const TableDesc& d) {
+  auto& areas = table::workAreas();
+  const int n = areas.areaOf(d.alias());
+  return n == 0 ? nullptr : areas.area(n);
+}
+bool TableDesc::lockFlag() const {
+  const auto* wa = ownArea(*this);
+  return wa && wa->lockWanted;
+}
+void TableDesc::setLockFlag(bool on) const {
+  if (auto* wa = ownArea(*this)) wa->lockWanted = on;
+}
 Value TableDesc::engine() const { return head().size() >= 4 ? head().at(4) : Value(); }
 bool TableDesc::verified() const { return head().size() >= 5; }
 void TableDesc::markVerified() const {

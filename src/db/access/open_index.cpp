@@ -289,8 +289,8 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
   }
   const bool big = wa->lastRec() > 200;
 
+  // This window's own directory; the main thread's stays as it is.
   std::string indDir = AKTPATH();
-  ai::setMainAktPath(indDir);
   indDir += archiveDir();
   const bool compare = !d.verified();
 

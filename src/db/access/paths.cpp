@@ -36,8 +36,15 @@ struct PathState {
   // The data path list each function thread's task started with (taken at its first look-up):
   // switching the program to an archived year does not change the list under a running window.
   std::map<int, std::vector<std::string>> taskData;
-  std::string archDir, archSuffix;
+  // The archived year each task works in (directory, alias suffix): a window that turns to an
+  // archive moves no other window, nor the main thread. No entry: the current year.
+  std::map<int, std::pair<std::string, std::string>> taskArch;
 };
+
+std::pair<std::string, std::string>* taskArchLocked(PathState& s) {
+  auto it = s.taskArch.find(rt::currentTask().id());
+  return it == s.taskArch.end() ? nullptr : &it->second;
+}
 
 // The list the calling task works with: the main thread's is the program-wide one. Called with
 // the lock held and the list built.
@@ -255,25 +262,33 @@ void SETPATH(const Value& list) {
 void SETARCHIV(const Value& dir, const Value& suffix) {
   auto& s = state();
   std::lock_guard lk(s.m);
-  s.archDir = dir.stringOr("");
-  s.archSuffix = suffix.stringOr("");
+  std::pair<std::string, std::string> arch{dir.stringOr(""), suffix.stringOr("")};
+  if (arch.first.empty() && arch.second.empty()) s.taskArch.erase(rt::currentTask().id());
+  else s.taskArch[rt::currentTask().id()] = std::move(arch);
 }
 
 std::string GETARCHIV(const Value* suffix) {
   auto& s = state();
   std::lock_guard lk(s.m);
-  if (suffix) s.archSuffix = suffix->stringOr("");
-  return s.archDir;
+  if (suffix) {
+    std::string want = suffix->stringOr("");
+    if (auto* a = taskArchLocked(s)) a->second = std::move(want);
+    else if (!want.empty()) s.taskArch[rt::currentTask().id()] = {std::string(), std::move(want)};
+  }
+  const auto* a = taskArchLocked(s);
+  return a ? a->first : std::string();
 }
 
 std::string archiveDir() {
   std::lock_guard lk(state().m);
-  return state().archDir;
+  const auto* a = taskArchLocked(state());
+  return a ? a->first : std::string();
 }
 
 std::string archiveSuffix() {
   std::lock_guard lk(state().m);
-  return state().archSuffix;
+  const auto* a = taskArchLocked(state());
+  return a ? a->second : std::string();
 }
 
 bool ARCHIVNEM(int mode) {
@@ -311,8 +326,7 @@ void resetPathsForTests() {
   s.mainAkt.clear();
   s.taskAkt.clear();
   s.taskData.clear();
-  s.archDir.clear();
-  s.archSuffix.clear();
+  s.taskArch.clear();
 }
 }  // namespace access_detail
 

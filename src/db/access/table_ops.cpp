@@ -163,8 +163,18 @@ bool DB_IO(const Value& xTable, int nOp, Value* cAnswer, Value* nArea) {
   auto& areas = table::workAreas();
   std::string fileName;
   int area = 0;
+  table::OpenSpec spec;
   if (nOp == DBIO_OPEN_SHARED || nOp == DBIO_OPEN_EXCLUSIVE) {
     fileName = isDesc ? TableDesc(xTable).file() : xTable.stringOr("");
+    // Resolved once: every retry opens the file that was asked for, whatever directory this or
+    // another window turns to while this one waits.
+    spec.file = realPath(AKTPATH() + archiveDir() + fileName);
+    if (spec.file.empty()) spec.file = rt::resolveTaskPath(AKTPATH() + archiveDir() + fileName);
+    // A file name given with a directory still gets a bare alias.
+    auto cut = fileName.find_last_of("\\/:");
+    spec.alias = rt::upper(cut == std::string::npos ? fileName : fileName.substr(cut + 1)) + archiveSuffix();
+    spec.shared = nOp == DBIO_OPEN_SHARED;
+    spec.engine = engineFor(xTable);
   } else {
     if (xTable.isNumeric()) area = static_cast<int>(xTable.asInt());
     else if (isDesc) area = areas.areaOf(TableDesc(xTable).alias());
@@ -175,14 +185,6 @@ bool DB_IO(const Value& xTable, int nOp, Value* cAnswer, Value* nArea) {
   while (counter > 0) {
     bool ok = true;
     if (nOp == DBIO_OPEN_SHARED || nOp == DBIO_OPEN_EXCLUSIVE) {
-      table::OpenSpec spec;
-      spec.file = realPath(AKTPATH() + archiveDir() + fileName);
-      if (spec.file.empty()) spec.file = rt::resolveTaskPath(AKTPATH() + archiveDir() + fileName);
-      // A file name given with a directory still gets a bare alias.
-      auto cut = fileName.find_last_of("\\/:");
-      spec.alias = rt::upper(cut == std::string::npos ? fileName : fileName.substr(cut + 1)) + archiveSuffix();
-      spec.shared = nOp == DBIO_OPEN_SHARED;
-      spec.engine = engineFor(xTable);
       int got = areas.use(spec, 0);
       ok = got != 0;
       if (nArea) *nArea = Value(areas.current());
@@ -211,9 +213,9 @@ bool DB_IO(const Value& xTable, int nOp, Value* cAnswer, Value* nArea) {
       }
     }
     if (ok) {
-      if (isDesc) {
-        if (nOp == DBIO_OPEN_EXCLUSIVE || nOp == DBIO_FLOCK) TableDesc(xTable).setLockFlag(true);
-        else if (nOp == DBIO_CLOSE) TableDesc(xTable).setLockFlag(false);
+      // The area that holds the lock keeps the flag (a close takes it with the area).
+      if (isDesc && (nOp == DBIO_OPEN_EXCLUSIVE || nOp == DBIO_FLOCK)) {
+        if (auto* held = nOp == DBIO_FLOCK ? areas.area(area) : areas.currentArea()) held->lockWanted = true;
       }
       return true;
     }

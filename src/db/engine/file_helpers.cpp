@@ -147,9 +147,13 @@ int runProgram(const std::vector<std::string>& argv) {
                                                    : posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return -1;
+  // The other windows keep running while the program runs.
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  for (;;) {
+    const pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid) break;
+    if (got < 0 && errno != EINTR) return -1;
+    rt::taskSleep(20);
   }
   if (WIFEXITED(status)) {
     int code = WEXITSTATUS(status);

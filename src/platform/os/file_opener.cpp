@@ -1,8 +1,11 @@
 #include "platform/os/file_opener.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
+
+#include "platform/rt/task.h"
 
 namespace vab::os {
 
@@ -18,7 +21,17 @@ std::string openFileWithDesktop(const std::string& path) {
   for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
   p.start(QString::fromStdString(argv[0]), args);
   if (!p.waitForStarted(10000)) return argv[0] + " could not be started for " + path;
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+  // The other windows keep running while the opener works (at most a minute).
+  QElapsedTimer clock;
+  clock.start();
+  // A finish seen during a wait leaves the process not running (waitForFinished then says false).
+  while (p.state() != QProcess::NotRunning && !p.waitForFinished(5) && clock.elapsed() < 60000) rt::taskSleep(20);
+  const bool finished = p.state() == QProcess::NotRunning;
+  if (!finished) {
+    p.kill();
+    p.waitForFinished(1000);
+  }
+  if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
     return argv[0] + " could not open " + path;
   return {};
 }

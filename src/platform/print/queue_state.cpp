@@ -1,9 +1,11 @@
 // The state of a printer queue as the spooler tells it.
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <mutex>
 
 #include "platform/print/printer_device.h"
+#include "platform/rt/task.h"
 
 namespace vab::print {
 
@@ -15,7 +17,17 @@ QueueState lpstatState(const std::string& queue) {
   auto run = [&](const char* option, QString& out) {
     QProcess p;
     p.start(QStringLiteral("lpstat"), {QString::fromLatin1(option), QString::fromStdString(queue)});
-    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    // The other windows keep running while the spooler answers (at most five seconds).
+    QElapsedTimer clock;
+    clock.start();
+    // A finish seen during a wait leaves the process not running (waitForFinished then says false).
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(5) && clock.elapsed() < 5000) rt::taskSleep(20);
+    const bool finished = p.state() == QProcess::NotRunning;
+    if (!finished) {
+      p.kill();
+      p.waitForFinished(1000);
+    }
+    if (!finished || p.error() == QProcess::FailedToStart || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
     out = QString::fromUtf8(p.readAllStandardOutput());
     return true;
   };

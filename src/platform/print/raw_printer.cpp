@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
+#include "platform/rt/task.h"
 
 extern char** environ;
 
@@ -137,9 +140,20 @@ void RawPrinter::sendToSpooler() {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) rawError("Cannot start the spooler program " + target_.program, rc);
 
+  // The other windows keep running meanwhile; a spooler that hangs is given up after a minute.
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) rawError("Lost the spooler program " + target_.program, errno);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid) break;
+    if (got < 0 && errno != EINTR) rawError("Lost the spooler program " + target_.program, errno);
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      rawError("The spooler program " + target_.program + " did not finish for " + targetText(target_));
+    }
+    rt::taskSleep(20);
   }
   buffer_.clear();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -24,6 +24,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/task.h"
 
 namespace vab::table {
 
@@ -84,13 +85,17 @@ bool ofdFree(int fd, off_t start) {
   return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
 }
 
-// Waits a bounded time for a short-held lock (header, memo allocation).
+// Waits a bounded time for a short-held lock (header, memo allocation): a short spin, as the
+// lock is mostly held for a moment, then waits that let the other windows run (another station
+// may hold it for a whole index build). Gives up after `tries` tries and about `tries` ms.
 bool ofdLockBounded(int fd, off_t start, int tries, short type = F_WRLCK) {
-  for (int i = 0; i < tries; ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(tries);
+  for (int i = 0;; ++i) {
     if (ofdLock(fd, type, start, 1)) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(i < 50 ? 50 : 1000));
+    if (i + 1 >= tries && std::chrono::steady_clock::now() >= until) return false;
+    if (i < 50) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    else rt::taskSleep(1);
   }
-  return false;
 }
 
 Engine g_defaultEngine = Engine::DbfNtx;

@@ -181,6 +181,9 @@ class WorkArea {
 
   // DBCARGO(): any value the program keeps with the work area while it is open.
   rt::Value cargo;
+  // Whether the program holds this table locked through this area (an exclusive open or a file
+  // lock asked for by name): kept with the area, so each window's state is its own.
+  bool lockWanted = false;
   // Scope of the controlling order: which 0 = top, 1 = bottom; NIL clears that bound.
   void setScope(int which, const rt::Value& bound);
   // The key type an index on `keyText` gets in this area, from the key of a blank record (an

@@ -255,6 +255,127 @@ TEST_F(TableOpsTest, ExclusiveOpenRefusedAsksFileLockAsks) {
   EXPECT_EQ(waits.size(), 22u);
 }
 
+// A second window: a task of its own working in the same data directory.
+struct Window {
+  rt::Task task{"window"};
+  explicit Window(const std::string& dataDir) {
+    rt::TaskScope s(task);
+    rt::setTaskDataDir(dataDir);
+  }
+  template <class F>
+  void operator()(F&& fn) {
+    rt::TaskScope s(task);
+    fn();
+  }
+  ~Window() {
+    rt::TaskScope s(task);
+    tb::workAreas().closeAll();
+    SETARCHIV();
+    rt::setTaskDataDir("");
+  }
+};
+
+// Two windows on one table through the one descriptor every window shares: each window's
+// lock and unlock are its own.
+TEST_F(TableOpsTest, EachWindowLocksAndUnlocksOnlyItsOwnArea) {
+  makeTable("partner.dbf", 3);
+  Value d = partnerDesc();
+  auto area = [&] { return tb::workAreas().area(tb::workAreas().areaOf("PARTNER")); };
+  struct Case {
+    const char* what;
+    std::function<void(Window&)> run;
+  };
+  const Case cases[] = {
+      {"another window's re-select does not lose this window's file lock",
+       [&](Window& b) {
+         ASSERT_TRUE(DBSELECT(d, Value(true)));
+         ASSERT_TRUE(area()->file().fileLocked());
+         b([&] { ASSERT_TRUE(DBSELECT(d)); });
+         ASSERT_TRUE(DBSELECT(d, Value(false)));
+         EXPECT_FALSE(area()->file().fileLocked());
+         b([&] { EXPECT_TRUE(DBSELECT(d, Value(true))); });  // the file is free again
+       }},
+      {"a lock wanted while another window holds the file is refused, not pretended",
+       [&](Window& b) {
+         ASSERT_TRUE(DBSELECT(d, Value(true)));
+         b([&] {
+           EXPECT_FALSE(DBSELECT(d, Value(true)));
+           EXPECT_FALSE(area()->file().fileLocked());
+           EXPECT_FALSE(TableDesc(d).lockFlag());
+         });
+         EXPECT_TRUE(TableDesc(d).lockFlag());
+         EXPECT_EQ(boxes.size(), 1u);  // asked to retry
+       }},
+      {"another window's lock and unlock leave this window's record lock",
+       [&](Window& b) {
+         ASSERT_TRUE(DBSELECT(d, Value(true)));
+         ASSERT_TRUE(DB_IO(d, DBIO_UNLOCK));
+         b([&] {
+           area()->goTo(2);
+           ASSERT_TRUE(DB_IO(d, DBIO_RLOCK));
+           ASSERT_TRUE(DBSELECT(d, Value(false)));
+           EXPECT_TRUE(area()->isLocked(2));
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    Window b(dir.string());
+    ASSERT_TRUE(DBSELECT(d));
+    b([&] { ASSERT_TRUE(DBSELECT(d)); });
+    c.run(b);
+    tb::workAreas().closeAll();
+  }
+}
+
+// The main thread waits to open the current year's table while a window turns to an archived
+// year and opens its table: the main thread's retry still opens what it asked for.
+TEST_F(TableOpsTest, RetryOpensTheTableAskedForWhileAWindowTurnsToAnArchivedYear) {
+  makeTable("partner.dbf", 2);
+  makeTable("partner.dbf", 5, "A2019");
+  makeNtx("A2019/partner.dbf", "A2019/PKOD.NTX", "PKOD");
+  Value d = partnerDesc({{"PKOD", "PKOD", {}, false, {}, {}}});
+  struct Case {
+    const char* what;
+    std::function<void()> toArchive;
+  };
+  const Case cases[] = {{"the window's data path", [] { AKTPATH(Value("A2019\\")); }},
+                        {"the window's archive selection", [] { SETARCHIV(Value("A2019\\"), Value("_")); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window window(dir.string());
+    auto holder = std::make_unique<OtherHolder>(path("partner.dbf"));  // the exclusive open waits
+    size_t windowArea = 0;
+    onWait = [&](size_t n) {
+      if (n == 1) {
+        window([&] {
+          c.toArchive();
+          Value got;
+          ASSERT_TRUE(DB_IO(d, DBIO_OPEN_SHARED, nullptr, &got));
+          ASSERT_TRUE(DBOPENIND(d, Value(1), Value()));
+          windowArea = static_cast<size_t>(got.asInt());
+          EXPECT_EQ(tb::workAreas().area(static_cast<int>(windowArea))->lastRec(), 5u);
+        });
+      }
+      if (n == 3) holder.reset();
+    };
+    waits.clear();
+    ASSERT_TRUE(DBSELECT(d, Value(true)));
+    onWait = nullptr;
+    EXPECT_NE(windowArea, 0u);
+    auto* wa = tb::workAreas().currentArea();
+    ASSERT_NE(wa, nullptr);
+    EXPECT_EQ(wa->alias(), "PARTNER");
+    EXPECT_EQ(wa->lastRec(), 2u);  // the current year's table
+    EXPECT_FALSE(wa->shared());
+    EXPECT_EQ(AKTPATH(), "");
+    EXPECT_EQ(archiveDir(), "");
+    EXPECT_TRUE(std::filesystem::exists(path("PKOD.NTX")));  // its index beside it
+    tb::workAreas().closeAll();
+  }
+}
+
 TEST_F(TableOpsTest, CloseOfATableNotOpenDoesNothingAndClearsTheFlag) {
   Value d = partnerDesc();
   TableDesc(d).setLockFlag(true);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/fiber.h"
 #include "platform/rt/error.h"
 #include "print_test_util.h"
 
@@ -133,6 +134,40 @@ TEST(RawPrinterTest, EmptySpoolerJobIsNotSent) {
   RawPrinter p(RawTarget::spooler("nincs"));
   EXPECT_NO_THROW(p.close());
   EXPECT_EQ(lp.args(), "");
+}
+
+// While one window hands its job to the spooler, the other windows keep running: here the
+// spooler waits (a bounded time) for a file that another window makes.
+TEST(RawPrinterTest, SpoolerWaitLetsTheOtherWindowsRun) {
+  test::app();
+  TempDir dir;
+  const std::string marker = dir.file("go"), script = dir.file("slow-lp");
+  std::ofstream(script) << "#!/bin/sh\ncat > /dev/null\n"
+                        << "i=0\nwhile [ $i -lt 500 ]; do [ -e '" << marker << "' ] && exit 0; sleep 0.01; i=$((i+1)); done\n"
+                        << "echo 'no go' >&2\nexit 3\n";
+  ::chmod(script.c_str(), 0755);
+  RawTarget t = RawTarget::spooler("q");
+  t.program = script;
+  bool closing = false, stop = false, sent = false;
+  int ticksWhileClosing = 0;
+  auto heartbeat = gui::test::startThread([&] {
+    while (!stop) {
+      if (closing && ++ticksWhileClosing == 5) std::ofstream(marker) << "";
+      gui::yield();
+    }
+  });
+  auto window = gui::test::startThread([&] {
+    RawPrinter p(t);
+    p.write("abc");
+    closing = true;
+    p.close();
+    sent = true;
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*window, 60000));
+  stop = true;
+  ASSERT_TRUE(gui::test::waitThreadEnd(*heartbeat, 60000));
+  EXPECT_TRUE(sent) << window->lastError();
+  EXPECT_GE(ticksWhileClosing, 5);
 }
 
 TEST(RawPrinterTest, SpoolerProgramMissingOrQueueNameUnusable) {
