@@ -442,8 +442,7 @@ TEST_F(CounterTest, KulcstoltTwoSetsARowAnotherStationMadeMeanwhile) {
 TEST_F(CounterTest, CounterTableOpensSharedWhateverTheLockFlagSays) {
   makeAllomany();
   setRow("TRANZFV", 41);
-  // Another function thread holds the counter table locked: the descriptor, shared by all
-  // threads, says "locked".
+  // Another function thread holds the counter table locked: its lock flag says "locked".
   rt::Task other("thread2");
   const Value all = rt::publics::get("allomany");
   {
@@ -451,8 +450,8 @@ TEST_F(CounterTest, CounterTableOpensSharedWhateverTheLockFlagSays) {
     rt::setTaskDataDir(root_);
     ASSERT_TRUE(DBSELECT(all));
     ASSERT_TRUE(DB_IO(all, DBIO_FLOCK));
+    ASSERT_TRUE(TableDesc(all).lockFlag());
   }
-  ASSERT_TRUE(TableDesc(all).lockFlag());
   int asked = 0;
   rt::registerFunction("MESSAGEBOX", [&](rt::Args) {
     ++asked;
