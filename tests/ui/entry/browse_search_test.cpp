@@ -172,11 +172,17 @@ TEST(BrowseSearchKeys, SearchCharacters) {
   };
   const Case cases[] = {{'A', true},  {'z', true},   {'0', true},  {' ', true},   {'@', true},  {8, true},
                         {'-', true},  {'/', true},   {'%', true},  {13, false},   {27, false},  {65575, false},
-                        {0, false},   {256, false},  {'*', false}, {'(', false},  {0xB5, true},  // Á
-                        {0x8B, true},  // ő, through its capital Ő
-                        {0xA0, true},  // á
-                        {0xE1, false}};  // ß: a letter, but none of the Hungarian capitals
+                        {0, false},   {'*', false}, {'(', false},
+                        {0xDF, false},   // ß: a letter, but none of the Hungarian capitals
+                        {0x100, false},  // Ā
+                        {0x94, false},   // a control character (ö's byte in code page 852)
+                        {0xB5, false}};  // µ (Á's byte in code page 852)
   for (const Case& c : cases) EXPECT_EQ(ISSEARCHCH(c.key), c.searches) << c.key;
+}
+
+// Every Hungarian letter, as the keyboard gives it (its code point), starts a search.
+TEST(BrowseSearchKeys, EveryHungarianLetterSearches) {
+  for (char32_t ch : std::u32string(U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ")) EXPECT_TRUE(ISSEARCHCH(static_cast<int>(ch))) << static_cast<int>(ch);
 }
 
 TEST(BrowseSearchKeys, MinusRefusedWhileDeclaredNotEmpty) {
