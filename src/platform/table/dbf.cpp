@@ -138,24 +138,23 @@ std::string cp852ToUtf8(std::string_view bytes) { return rt::cp852ToUtf8(bytes);
 std::string utf8ToCp852(std::string_view text) { return rt::fromUtf8Subst(text, rt::CodePage::Cp852); }
 
 namespace {
-std::atomic<uint64_t> gSubstituted{0};
 // A text to the table's code page; what the page cannot hold is stored as "?" and counted
 // (the entry fields refuse such characters before they get here).
-std::string encodeText(std::string_view text, rt::CodePage cp) {
+std::string encodeText(std::string_view text, rt::CodePage cp, std::atomic<uint64_t>& substituted) {
   rt::ConvStatus st;
   std::string out = rt::fromUtf8Subst(text, cp, &st);
-  if (st.replaced) gSubstituted.fetch_add(st.replaced, std::memory_order_relaxed);
+  if (st.replaced) substituted.fetch_add(st.replaced, std::memory_order_relaxed);
   return out;
 }
 }  // namespace
 
-uint64_t substitutedCharacters() { return gSubstituted.load(std::memory_order_relaxed); }
-
 std::optional<rt::CodePage> codePageOfDriver(uint8_t driver) {
   switch (driver) {
     case 0x00:
-    case 0x64: return rt::CodePage::Cp852;
-    case 0x01: return rt::CodePage::Cp437;
+    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64:  // Czech, Hungarian, Polish, Romanian OEM, Eastern European
+      return rt::CodePage::Cp852;
+    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19: case 0x1B:
+      return rt::CodePage::Cp437;  // U.S. MS-DOS and the Western OEM drivers
     case 0xC8: return rt::CodePage::Cp1250;
     default: return std::nullopt;
   }
@@ -1291,7 +1290,7 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
   switch (f.type) {
     case 'C': {
       if (!v.isString()) typeError(eng(), f, v);
-      std::string b = encodeText(v.asString(), codePage_);
+      std::string b = encodeText(v.asString(), codePage_, substituted_);
       b.resize(len, ' ');  // one byte per character on disk: cut to the width in characters
       std::memcpy(p, b.data(), len);
       return;
@@ -1319,7 +1318,7 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
     case 'M': {
       if (!v.isString()) typeError(eng(), f, v);
       if (!memo_) fileError(eng(), rt::EG_WRITE, "write", path_, "No memo file");
-      putMemoBlock(f, rec, memo_->write(encodeText(v.asString(), codePage_)));
+      putMemoBlock(f, rec, memo_->write(encodeText(v.asString(), codePage_, substituted_)));
       return;
     }
     case 'I': {

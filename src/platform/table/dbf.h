@@ -42,13 +42,11 @@ std::string cp852ToUtf8(std::string_view bytes);
 // Characters that code page 852 lacks become '?'.
 std::string utf8ToCp852(std::string_view text);
 
-// The code page of a table's texts by its header's language driver byte (byte 29): 0x64 code
-// page 852, 0x01 code page 437, 0xC8 Windows-1250; 0 (no driver) is the system's 852. Another
-// byte gives nothing: such a table is not opened.
+// The code page of a table's texts by its header's language driver byte (byte 29): the drivers
+// of code page 852 (0x64 and the national ones, 0x22 Hungarian), of code page 437 (0x01 and the
+// Western OEM ones) and 0xC8 Windows-1250; 0 (no driver) is the system's 852. Another byte gives
+// nothing: such a table is not opened.
 std::optional<rt::CodePage> codePageOfDriver(uint8_t driver);
-// Characters that a table's code page could not hold and that were stored as "?", since the
-// program started (the error log shows the count).
-uint64_t substitutedCharacters();
 
 // Resolves a table file name: '\' becomes '/', the extension `ext` is added when the name has
 // none, and a file that exists under another case of its last component is found.
@@ -91,6 +89,9 @@ class DbfFile {
   bool readOnly() const { return readOnly_; }
   uint8_t version() const { return version_; }
   rt::CodePage codePage() const { return codePage_; }
+  // Characters written through this handle that the code page could not hold (stored as "?");
+  // the error log shows them.
+  uint64_t substituted() const { return substituted_.load(std::memory_order_relaxed); }
   const std::vector<FieldInfo>& fields() const { return fields_; }
   int fieldIndex(std::string_view name) const;  // 0-based, -1 when missing
   int headerLen() const { return headerLen_; }
@@ -216,6 +217,7 @@ class DbfFile {
   bool readOnly_ = false;
   uint8_t version_ = 3;
   rt::CodePage codePage_ = rt::CodePage::Cp852;
+  std::atomic<uint64_t> substituted_{0};
   int headerLen_ = 0;
   int recordLen_ = 0;
   uint32_t recCount_ = 0;

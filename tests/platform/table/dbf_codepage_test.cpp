@@ -66,6 +66,7 @@ TEST_F(DbfCodePage, TextsAreReadAndWrittenInTheTablesOwnPage) {
   const Case cases[] = {
       {0xC8, rt::CodePage::Cp1250, "Árvíztűrő tükörfúrógép", "ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP", "cp1250"},
       {0x01, rt::CodePage::Cp437, "Ünnepi öröm: Ébredés", "ÜNNEPI ÖRÖM á é í ó ú ü", "cp437"},
+      {0x22, rt::CodePage::Cp852, "Árvíztűrő tükörfúrógép", "ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP", "cp852"},
       {0x00, rt::CodePage::Cp852, "Árvíztűrő tükörfúrógép", "ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP", nullptr},
   };
   for (const Case& c : cases) {
@@ -123,9 +124,8 @@ TEST_F(DbfCodePage, UnknownLanguageDriverIsRefused) {
 TEST_F(DbfCodePage, UnstorableCharactersAreCountedAndDecomposedLettersStored) {
   createTable(path("t.dbf"), {{"NEV", 'C', 10, 0}});
   WorkArea& a = open("t.dbf");
-  const uint64_t before = substitutedCharacters();
   add(a, {Value("5€ o\xCC\x8B")});
-  EXPECT_EQ(substitutedCharacters(), before + 1);
+  EXPECT_EQ(a.file().substituted(), 1u);
   EXPECT_EQ(rtrim(a.fieldGet("NEV").asString()), "5? ő");
   workAreas().closeAll();
 }
