@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/task.h"
@@ -180,9 +187,28 @@ TEST(BrowseSearchKeys, SearchCharacters) {
   for (const Case& c : cases) EXPECT_EQ(ISSEARCHCH(c.key), c.searches) << c.key;
 }
 
-// Every Hungarian letter, as the keyboard gives it (its code point), starts a search.
+// Every Hungarian letter starts a search, as the keyboard gives it: a key press on a control
+// becomes the key code the GUI layer queues.
 TEST(BrowseSearchKeys, EveryHungarianLetterSearches) {
-  for (char32_t ch : std::u32string(U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ")) EXPECT_TRUE(ISSEARCHCH(static_cast<int>(ch))) << static_cast<int>(ch);
+  gui::test::app();
+  auto w = gui::Window::createDialog("keres", {50, 50}, {300, 150});
+  auto f = gui::makeControl<gui::EntryField>(*w, {10, 60}, {200, 24});
+  w->show();
+  gui::clearEvents();
+  const std::u32string letters = U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ";
+  for (char32_t ch : letters) {
+    QKeyEvent e(QEvent::KeyPress, static_cast<int>(QChar::toUpper(ch)),
+                QChar::isUpper(ch) ? Qt::ShiftModifier : Qt::NoModifier, QString::fromUcs4(&ch, 1));
+    QCoreApplication::sendEvent(f->widget(), &e);
+  }
+  std::vector<int> codes;
+  Value mp1, mp2, target;
+  while (int code = gui::appEvent(mp1, mp2, target, 1))
+    if (code == gui::ev::Keyboard) codes.push_back(static_cast<int>(mp1.numberOr(0)));
+  w->destroy();
+  gui::clearEvents();
+  ASSERT_EQ(codes.size(), letters.size());
+  for (int code : codes) EXPECT_TRUE(ISSEARCHCH(code)) << code;
 }
 
 TEST(BrowseSearchKeys, MinusRefusedWhileDeclaredNotEmpty) {
