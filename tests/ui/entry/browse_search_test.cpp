@@ -7,6 +7,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
+#include "platform/gui/taskstate.h"
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "platform/rt/dates.h"
@@ -202,9 +203,12 @@ TEST(BrowseSearchKeys, EveryHungarianLetterSearches) {
     QCoreApplication::sendEvent(f->widget(), &e);
   }
   std::vector<int> codes;
+  int& last = gui::guiState(rt::currentTask()).lastKey;  // put back afterwards: other tests read it
+  const int lastBefore = last;
   Value mp1, mp2, target;
   while (int code = gui::appEvent(mp1, mp2, target, 1))
     if (code == gui::ev::Keyboard) codes.push_back(static_cast<int>(mp1.numberOr(0)));
+  last = lastBefore;
   w->destroy();
   gui::clearEvents();
   ASSERT_EQ(codes.size(), letters.size());

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/gui/events.h"
+#include "platform/gui/taskstate.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
@@ -104,9 +105,13 @@ class XgetFieldTest : public ::testing::Test {
       QKeyEvent e(QEvent::KeyPress, qtKey, shift ? Qt::ShiftModifier : Qt::NoModifier, t);
       QCoreApplication::sendEvent(f.widget(), &e);
     }
+    // The task's last key is put back afterwards: other tests read it.
+    int& last = gui::guiState(rt::currentTask()).lastKey;
+    const int lastBefore = last;
     Value mp1, mp2, target;
     while (int code = gui::appEvent(mp1, mp2, target, 1))
       if (code == gui::ev::Keyboard) f.keyboard(static_cast<int>(mp1.numberOr(0)));
+    last = lastBefore;
   }
 
   std::shared_ptr<gui::Window> win;
@@ -301,6 +306,8 @@ TEST_F(XgetFieldTest, NationalKeysTypeDigitsInNumbersAndBarcodes) {
 // becomes ő; a character code page 852 cannot hold is refused with a message naming it.
 TEST_F(XgetFieldTest, HungarianLettersTypedAreStoredAndUnstorableOnesRefused) {
   std::vector<std::string> errors;
+  const rt::FunctionInfo* real = rt::findFunction("GET_ERROR");
+  const std::optional<rt::FunctionInfo> saved = real ? std::optional(*real) : std::nullopt;
   rt::registerFunction("GET_ERROR", [&](rt::Args a) {
     errors.push_back(a[2].stringOr(""));
     return Value();
@@ -308,7 +315,8 @@ TEST_F(XgetFieldTest, HungarianLettersTypedAreStoredAndUnstorableOnesRefused) {
   auto f = field(Value(std::string(24, ' ')));
   f->tdGetSet();
   press(*f, U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ€o\u030B");
-  rt::unregisterFunction("GET_ERROR");
+  if (saved) rt::registerFunction(saved->name, saved->fn, saved->minArgs, saved->maxArgs, saved->pure);
+  else rt::unregisterFunction("GET_ERROR");
   EXPECT_EQ(f->getEditBuffer(), "áéíóöőúüűÁÉÍÓÖŐÚÜŰő     ");
   EXPECT_EQ(var(0).stringOr(""), "áéíóöőúüűÁÉÍÓÖŐÚÜŰő     ");
   ASSERT_EQ(errors.size(), 1u);
