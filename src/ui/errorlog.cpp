@@ -156,6 +156,8 @@ std::string DBFENV(LogTables tables) {
       line += "  Lock:";
       for (size_t i = 0; i < locks.size(); ++i) line += (i ? "," : "") + num(locks[i]);
     }
+    // Characters the table's code page could not hold, stored as "?".
+    if (const uint64_t lost = a->file().substituted()) line += "  ?:" + num(static_cast<int64_t>(lost));
     out += line + kCrlf;
   }
   // Nothing more is to be written to the tables of a task that failed; a task that caught its

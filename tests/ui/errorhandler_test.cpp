@@ -429,6 +429,21 @@ TEST_F(ErrorHandlerTest, EnvironmentDumpListsTheOpenTablesAndClosesThem) {
   EXPECT_TRUE(areas.usedAreas().empty());
 }
 
+// Characters a table's code page could not hold (stored as "?") are counted on its line.
+TEST_F(ErrorHandlerTest, EnvironmentDumpCountsCharactersStoredAsQuestionMarks) {
+  auto& areas = table::workAreas();
+  std::string data = (dir_ / "data").string();
+  table::createTable(data + "/ARU.DBF", {table::FieldDef{"NEV", 'C', 20, 0}});
+  ASSERT_EQ(areas.use(openSpec(data + "/ARU.DBF"), 1), 1);
+  table::WorkArea* a = areas.area(1);
+  ASSERT_TRUE(a->append());
+  a->fieldPut("NEV", Value("5€ és 7€"));
+  a->commit();
+  a->unlockAll();
+  const std::string dump = DBFENV();
+  EXPECT_NE(dump.find("\r\n-> 1: ARU              1.R  1                    1  ?:2\r\n"), std::string::npos) << dump;
+}
+
 TEST_F(ErrorHandlerTest, SessionErrorIsShownAfterTheThreadLine) {
   struct Session : rt::Object {
     std::string className() const override { return "DacSession"; }

@@ -85,6 +85,14 @@ constexpr int shift(int k) { return k + ShiftMod; }
 constexpr int altLetter(char c) { return AltMod + Virtual + (c >= 'a' ? c - 32 : c); }
 constexpr int ctrlLetter(char c) { return (c >= 'a' ? c - 'a' : c - 'A') + 1; }
 
+// Whether a key code stands for a typed character: its Unicode code point, printable (no
+// control character) and below the virtual keys. This is the one rule wherever a key is taken
+// as a character (entry fields, hot letters, searches).
+constexpr bool isChar(int code) {
+  return code >= 32 && code < Virtual && code != 127 && !(code >= 0x80 && code < 0xA0) &&
+         !(code >= 0xD800 && code < 0xE000);
+}
+
 // The older (character-mode) coding of the keys that differ.
 namespace classic {
 constexpr int Up = 5, Down = 24, Left = 19, Right = 4, PgUp = 18, PgDn = 3, Home = 1, End = 6;

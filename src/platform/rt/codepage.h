@@ -42,6 +42,13 @@ std::string toUtf8(std::string_view bytes, CodePage cp);
 // The same into `out` (replaced; its capacity is reused).
 void toUtf8(std::string_view bytes, CodePage cp, std::string& out);
 
+// The precomposed letter of a letter and a combining mark (o + U+030B -> ő), for the letters
+// the code pages hold; 0 when there is none.
+char32_t composeMark(char32_t base, char32_t mark);
+// The text with each letter + combining mark that has a precomposed letter above replaced by it
+// (the composed form of the texts the code pages can hold).
+std::string composed(std::string_view utf8);
+
 // UTF-8 to page bytes, strict: stops at the first unmappable character or invalid sequence and
 // reports it; `out` then holds the bytes converted before it.
 ConvStatus fromUtf8(std::string_view utf8, CodePage cp, std::string& out);

@@ -164,6 +164,29 @@ int openDataFile(const std::string& path, int flags, unsigned mode) {
 std::string cp852ToUtf8(std::string_view bytes) { return rt::cp852ToUtf8(bytes); }
 std::string utf8ToCp852(std::string_view text) { return rt::fromUtf8Subst(text, rt::CodePage::Cp852); }
 
+namespace {
+// A text to the table's code page; what the page cannot hold is stored as "?" and counted
+// (the entry fields refuse such characters before they get here).
+std::string encodeText(std::string_view text, rt::CodePage cp, std::atomic<uint64_t>& substituted) {
+  rt::ConvStatus st;
+  std::string out = rt::fromUtf8Subst(text, cp, &st);
+  if (st.replaced) substituted.fetch_add(st.replaced, std::memory_order_relaxed);
+  return out;
+}
+}  // namespace
+
+std::optional<rt::CodePage> codePageOfDriver(uint8_t driver) {
+  switch (driver) {
+    case 0x00:
+    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64:  // Czech, Hungarian, Polish, Romanian OEM, Eastern European
+      return rt::CodePage::Cp852;
+    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19: case 0x1B:
+      return rt::CodePage::Cp437;  // U.S. MS-DOS and the Western OEM drivers
+    case 0xC8: return rt::CodePage::Cp1250;
+    default: return std::nullopt;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 Engine engineByName(std::string_view name) {
   std::string n = upper(name);
@@ -669,6 +692,13 @@ void DbfFile::parseHeader(const std::vector<uint8_t>& head, off_t fileSize) {
   };
   version_ = head[0];
   if (!knownVersion(version_)) bad("unknown table version byte");
+  if (const auto cp = codePageOfDriver(head[29])) {
+    codePage_ = *cp;
+  } else {
+    char what[96];
+    std::snprintf(what, sizeof what, "Unknown code page: language driver %02X (known: 852, 437, 1250)", head[29]);
+    fileError(eng(), rt::EG_OPEN, "open", path_, what);
+  }
   headerLen_ = le16(head.data() + 8);
   recordLen_ = le16(head.data() + 10);
   if (recordLen_ < 2) bad("bad record length");
@@ -1394,7 +1424,7 @@ Value DbfFile::getField(const uint8_t* rec, int index) {
   const char* p = reinterpret_cast<const char*>(rec + f.offset);
   std::string_view raw(p, static_cast<size_t>(f.len));
   switch (f.type) {
-    case 'C': return Value(cp852ToUtf8(raw));
+    case 'C': return Value(rt::toUtf8(raw, codePage_));
     case 'N':
     case 'F': {
       double d = 0;
@@ -1409,7 +1439,7 @@ Value DbfFile::getField(const uint8_t* rec, int index) {
     case 'M': {
       uint32_t block = memoBlockOf(f, rec);
       if (!memo_ || block == 0) return Value(std::string());
-      return Value(cp852ToUtf8(memo_->read(block)));
+      return Value(rt::toUtf8(memo_->read(block), codePage_));
     }
     case 'I': return Value(static_cast<int>(static_cast<int32_t>(le32(rec + f.offset))));
     case 'B': {
@@ -1462,7 +1492,7 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
   switch (f.type) {
     case 'C': {
       if (!v.isString()) typeError(eng(), f, v);
-      std::string b = utf8ToCp852(v.asString());
+      std::string b = encodeText(v.asString(), codePage_, substituted_);
       b.resize(len, ' ');  // one byte per character on disk: cut to the width in characters
       std::memcpy(p, b.data(), len);
       return;
@@ -1490,7 +1520,7 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
     case 'M': {
       if (!v.isString()) typeError(eng(), f, v);
       if (!memo_) fileError(eng(), rt::EG_WRITE, "write", path_, "No memo file");
-      putMemoBlock(f, rec, memo_->write(utf8ToCp852(v.asString())));
+      putMemoBlock(f, rec, memo_->write(encodeText(v.asString(), codePage_, substituted_)));
       return;
     }
     case 'I': {

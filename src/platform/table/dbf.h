@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/rt/codepage.h"
 #include "platform/rt/value.h"
 
 namespace vab::table {
@@ -39,6 +41,12 @@ struct FieldDef {
 std::string cp852ToUtf8(std::string_view bytes);
 // Characters that code page 852 lacks become '?'.
 std::string utf8ToCp852(std::string_view text);
+
+// The code page of a table's texts by its header's language driver byte (byte 29): the drivers
+// of code page 852 (0x64 and the national ones, 0x22 Hungarian), of code page 437 (0x01 and the
+// Western OEM ones) and 0xC8 Windows-1250; 0 (no driver) is the system's 852. Another byte gives
+// nothing: such a table is not opened.
+std::optional<rt::CodePage> codePageOfDriver(uint8_t driver);
 
 // Resolves a table file name: '\' becomes '/', the extension `ext` is added when the name has
 // none, and a file that exists under another case of its last component is found.
@@ -80,6 +88,10 @@ class DbfFile {
   bool exclusive() const { return exclusive_; }
   bool readOnly() const { return readOnly_; }
   uint8_t version() const { return version_; }
+  rt::CodePage codePage() const { return codePage_; }
+  // Characters written through this handle that the code page could not hold (stored as "?");
+  // the error log shows them.
+  uint64_t substituted() const { return substituted_.load(std::memory_order_relaxed); }
   const std::vector<FieldInfo>& fields() const { return fields_; }
   int fieldIndex(std::string_view name) const;  // 0-based, -1 when missing
   int headerLen() const { return headerLen_; }
@@ -221,6 +233,8 @@ class DbfFile {
   bool exclusive_ = false;
   bool readOnly_ = false;
   uint8_t version_ = 3;
+  rt::CodePage codePage_ = rt::CodePage::Cp852;
+  std::atomic<uint64_t> substituted_{0};
   int headerLen_ = 0;
   int recordLen_ = 0;
   uint32_t recCount_ = 0;

@@ -177,6 +177,7 @@ class Parser {
 
 std::shared_ptr<const DirectKey> DirectKey::compile(std::string_view text, const DbfFile& file) {
   if (!tables().ok) return nullptr;
+  if (file.codePage() != rt::CodePage::Cp852) return nullptr;  // the byte tables are code page 852's
   auto k = std::make_shared<DirectKey>();
   char type = 0;
   if (!Parser(text, file).parse(k->pieces_, type)) return nullptr;

@@ -151,11 +151,26 @@ ScanResult scanTable(BrowseData& d, const Value& condition) {
     putBack();
     return r;
   }
-  if (key)
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-      const int c = a.key.type() == b.key.type() ? rt::compareValues(a.key, b.key) : 0;
-      return c != 0 ? c < 0 : a.ownRec < b.ownRec;
+  if (key) {
+    // The list goes in the order's own sequence: by the bytes its index holds for each record
+    // (code page collation, descending orders turned), records of one key by record number, as
+    // the index walk gives them.
+    work->setOrder(order);
+    std::vector<uint8_t> rec(static_cast<size_t>(work->file().recordLen()));
+    std::vector<std::pair<std::string, size_t>> keyed;
+    keyed.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+      work->file().readRecord(found[i].workRec, rec.data());
+      keyed.emplace_back(work->sortKeyOf(rec), i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : found[a.second].workRec < found[b.second].workRec;
     });
+    std::vector<Found> sorted;
+    sorted.reserve(found.size());
+    for (const auto& k : keyed) sorted.push_back(found[k.second]);
+    found = std::move(sorted);
+  }
   std::vector<Value> keys;
   for (const Found& f : found) {
     r.rows.emplace_back(f.ownRec);

@@ -764,7 +764,8 @@ Value KODBROWSE(KodBrowseCall& call) {
     Value m1, m2, o;
     const int c = gui::appEvent(m1, m2, o, 1);
     if (c == 0) break;
-    if (c == gui::ev::Keyboard && m1.isNumeric() && m1.asNumber() >= 32 && m1.asNumber() < 256)
+    if (c == gui::ev::Keyboard && m1.isNumeric() && m1.asNumber() >= 0 && m1.asNumber() < gui::key::Virtual &&
+        gui::key::isChar(static_cast<int>(m1.asNumber())))
       b.typedAhead.push_back(static_cast<int>(m1.asNumber()));
   }
   evalOrNil(elem(call.title, 3));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/events.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
@@ -9,6 +10,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "util/cp852_chars.h"
 #include "util/hungarian.h"
@@ -132,14 +134,14 @@ bool MINUSZNEM() {
 
 bool ISSEARCHCH(int key) {
   if (key == 8) return true;
-  if (key <= 0 || key >= 256) return false;
+  if (!gui::key::isChar(key)) return false;  // the key is the character's code point
   if (key == '-' && MINUSZNEM()) return false;
   if (key < 128) {
     const char c = static_cast<char>(key);
     if (isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
   }
   std::string ch;
-  util::appendCp852(ch, static_cast<uint8_t>(key));
+  rt::utf8Append(ch, static_cast<char32_t>(key));
   const std::string upper = H_UPPER(ch);
   static constexpr std::string_view kOthers = "ÁÉÍÓÖŐÚÜŰ/$#% _.,-@";
   return !upper.empty() && kOthers.find(upper) != std::string_view::npos;

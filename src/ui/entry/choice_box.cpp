@@ -282,7 +282,7 @@ int RADIOMENUTO(const Value& shown, const Value& start, const Value& window) {
         choice = pos;
         break;
       }
-      if (key >= 47 && key <= 255)
+      if (key >= 47 && gui::key::isChar(key))
         if (const int p = r.byLetter(keyChar(key)); p > 0) {
           choice = p;
           break;

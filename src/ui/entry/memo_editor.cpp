@@ -8,6 +8,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "platform/rt/arrays.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -297,9 +298,17 @@ void SZOVKARB(const Value& titleArg, const Value& fileArg) {
   if (name.find('.') == std::string::npos) name += ".TXT";
   const std::string found = FILEPATH(name);
   std::string path, text;
+  // The file keeps its code page and its line ends: code page 852 and CRLF as DOS editors
+  // write them, unless it is already UTF-8 or has bare LF line ends.
+  bool utf8File = false, crlf = true;
   if (!found.empty()) {
     path = rt::resolveTaskPath(found);
-    rt::readFile(path, text);
+    std::string raw;
+    rt::readFile(path, raw);
+    utf8File = rt::findInvalidUtf8(raw) == std::string::npos &&
+               std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    crlf = raw.find('\n') == std::string::npos || raw.find("\r\n") != std::string::npos;
+    text = utf8File ? raw : rt::toUtf8(raw, rt::CodePage::Cp852);
   } else {
     path = rt::resolveTaskPath(name);
   }
@@ -307,8 +316,23 @@ void SZOVKARB(const Value& titleArg, const Value& fileArg) {
   const Value result = MEDIT(Value(text), spec, Value(title + " (" + rt::upper(found.empty() ? name : path) + ")"),
                              Value(true), Value(false));
   if (!result.isString()) return;
+  std::string edited;  // the file's own line ends
+  for (size_t i = 0; i < result.asString().size(); ++i) {
+    const char c = result.asString()[i];
+    if (c == '\r' && i + 1 < result.asString().size() && result.asString()[i + 1] == '\n') continue;
+    if (c == '\n' && crlf) edited += '\r';
+    edited += c;
+  }
+  std::string bytes = edited;
+  if (!utf8File) {
+    const rt::ConvStatus st = rt::fromUtf8(edited, rt::CodePage::Cp852, bytes);
+    if (!st.ok()) {  // nothing is lost silently: the file stays as it was
+      callIfExists("RMESSAGEBOX", {Value(), Value(), Value(path + ": " + rt::describe(st, edited, rt::CodePage::Cp852))});
+      return;
+    }
+  }
   std::string error;
-  if (!rt::writeFileAtomic(path, result.asString(), &error))
+  if (!rt::writeFileAtomic(path, bytes, &error))
     callIfExists("RMESSAGEBOX", {Value(), Value(), Value(path + ": " + error)});
 }
 

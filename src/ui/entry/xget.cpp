@@ -4,9 +4,11 @@
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "platform/gui/events.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/picture.h"
@@ -18,6 +20,7 @@
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 #include "util/byname.h"
+#include "util/cp852_chars.h"
 
 namespace vab::entry {
 
@@ -56,7 +59,7 @@ std::string utf8Sub(const std::string& s, int from1, int count = -1) {
   return std::string(rt::utf8Mid(s, static_cast<size_t>(from1 - 1), count < 0 ? SIZE_MAX : static_cast<size_t>(count)));
 }
 
-// The character of a key code (code page 852 for the upper half, as the keyboard delivers it).
+// The character of a key code (its code point).
 std::string keyChar(int key) {
   std::string s;
   rt::utf8Append(s, static_cast<char32_t>(key));
@@ -575,9 +578,11 @@ void TdcXget::character(int key, bool& autoTab, int& typedAt, bool& pickHook) {
   if (background() == highlight()) setColorBG(0);
   const char t = get_->type();
   const bool moved = member("lCursMoved").logicalOr(false);
+  // The Hungarian keyboard has ö where 0 is and Ä/ä (AltGr) near 9: typed in a number they
+  // mean the digit.
   auto national = [&](int& kk) {
-    if (kk == 148 || kk == 153) kk = 48;
-    else if (kk == 142 || kk == 132) kk = 57;
+    if (kk == U'ö' || kk == U'Ö') kk = '0';
+    else if (kk == U'Ä' || kk == U'ä') kk = '9';
   };
   if (t == 'N') {
     national(key);
@@ -595,7 +600,34 @@ void TdcXget::character(int key, bool& autoTab, int& typedAt, bool& pickHook) {
     if (pic.find('K') != std::string::npos && !moved) get_->delEnd();
   }
   if (t == 'C' && member("lVonalkod").logicalOr(false)) national(key);
-  const std::string ch = keyChar(key);
+  std::string ch = keyChar(key);
+  if (t == 'C' && !readOnly()) {
+    // A combining mark (from some input methods) joins the letter before the cursor: o + ˝ is ő.
+    if (key >= 0x300 && key <= 0x36F && get_->pos() > 1) {
+      const std::string before = utf8Sub(get_->buffer(), get_->pos() - 1, 1);
+      size_t at = 0;
+      if (const char32_t joined = rt::composeMark(rt::utf8Decode(before, at), static_cast<char32_t>(key))) {
+        key = static_cast<int>(joined);
+        ch = keyChar(key);
+        get_->left();
+        if (!secret() && get_->overstrike(ch)) {
+          typedAt = get_->pos() - 1;
+          setOwnMember("lCursMoved", true);
+          return;
+        }
+        get_->right();
+      }
+    }
+    // Texts are stored in code page 852: a character it cannot hold is refused here, by name,
+    // rather than stored as "?".
+    if (util::cp852Byte(static_cast<char32_t>(key)) < 0) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(key));
+      util::callIfExists("GET_ERROR", {selfValue(), Value("A(z) \"" + ch + "\" (" + code + ") karakter nem tárolható")});
+      typedAt = -1;
+      return;
+    }
+  }
   if (!readOnly()) {
     const bool ins = rt::insertMode();
     if (t == 'C') {
@@ -824,7 +856,7 @@ bool TdcXget::keyboard(int key) {
       if (editable) { get_->delWordLeft(); setOwnMember("lCursMoved", true); }
       break;
     default:
-      if (key >= 32 && key <= 255) {
+      if (gui::key::isChar(key)) {
         int typedAt = 0;
         character(key, autoTab, typedAt, pickHook);
         if (typedAt < 0) return true;  // a hook dropped the character

@@ -156,3 +156,33 @@ TEST(CodePage, LongMixedTextsCrossTheAsciiFastPath) {
   EXPECT_EQ(codePageByNumber(1250), CodePage::Cp1250);
   EXPECT_FALSE(codePageByNumber(850).has_value());
 }
+
+// Letters given decomposed (letter + combining mark) are stored as the page's letter; a mark
+// without a precomposed letter in the page stays a problem.
+TEST(CodePage, DecomposedLettersAreComposedBeforeEncoding) {
+  struct Case {
+    const char* name;
+    std::string input;
+    CodePage cp;
+    std::string bytes;  // substituting encoder
+    bool ok;            // strict encoder
+  };
+  const Case cases[] = {
+      {"o + double acute in 852", "o\xCC\x8B", CodePage::Cp852, "\x8B", true},
+      {"U + double acute, a + acute in 1250", "U\xCC\x8B" "a\xCC\x81", CodePage::Cp1250, "\xDB\xE1", true},
+      {"all letters of a word", "A\xCC\x81rvi\xCC\x81ztu\xCC\x8Bro\xCC\x8B", CodePage::Cp852, "\xB5rv\xA1zt\xFBr\x8B", true},
+      {"mark at the start", "\xCC\x8Bo", CodePage::Cp852, "?o", false},
+      {"mark with no composed letter", "q\xCC\x8B", CodePage::Cp852, "q?", false},
+      {"ő not in 437 even composed", "o\xCC\x8B", CodePage::Cp437, "?", false},
+      {"composed stays", "ő", CodePage::Cp852, "\x8B", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fromUtf8Subst(c.input, c.cp), c.bytes);
+    std::string out;
+    EXPECT_EQ(fromUtf8(c.input, c.cp, out).ok(), c.ok);
+  }
+  EXPECT_EQ(composed("o\xCC\x8B" "E\xCC\x81"), "őÉ");
+  EXPECT_EQ(composeMark(U'u', 0x30B), U'ű');
+  EXPECT_EQ(composeMark(U'q', 0x30B), 0u);
+}

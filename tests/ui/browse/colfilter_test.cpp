@@ -107,6 +107,32 @@ TEST_F(ColumnFilterTest, LargeTableGetsARowListInKeyOrder) {
   EXPECT_TRUE((*d)[BrowseData::cWBFileNev].isNil());
 }
 
+// Hungarian names: the row list comes in the order's own sequence, as the index walk gives it,
+// not in the order of the characters' code points.
+TEST_F(ColumnFilterTest, RowListOfHungarianNamesFollowsTheIndexWalk) {
+  open(1001, "");
+  const char* names[] = {"béla", "Ágnes", "alma", "ágota", "Őrs", "zoli", "Ödön", "öt", "Éva", "ezer"};
+  table::WorkArea& a = wa(area);
+  for (uint32_t i = 0; i < std::size(names); ++i) {
+    a.goTo(i + 1);
+    ASSERT_TRUE(a.rlock());
+    a.fieldPut("KOD", Value(names[i]));
+  }
+  a.unlockAll();
+  table::WorkArea::IndexCreate ic;
+  ic.bagPath = (dir_ / "T_KOD").string();
+  ic.keyText = "KOD";
+  a.createIndex(ic);
+  std::vector<double> walk;
+  for (a.goTop(); !a.eof(); a.skip(1))
+    if (a.fieldGet("N").asNumber() <= 10) walk.push_back(a.recNo());
+  ASSERT_EQ(walk.size(), 10u);
+  a.goTop();
+  answer({Value(0), Value(0), Value(10)});  // N <= 10
+  browse::OSZLOPSZURBE(columns[0]);
+  EXPECT_EQ(list(), walk);
+}
+
 TEST_F(ColumnFilterTest, WithoutAnOrderTheListIsPhysical) {
   open(1001, "", [](int i) { return 1002 - i; });
   answer({Value(0), Value(0), Value(3)});

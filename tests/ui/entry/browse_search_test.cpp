@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/events.h"
+#include "platform/gui/taskstate.h"
+#include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/task.h"
@@ -172,11 +180,39 @@ TEST(BrowseSearchKeys, SearchCharacters) {
   };
   const Case cases[] = {{'A', true},  {'z', true},   {'0', true},  {' ', true},   {'@', true},  {8, true},
                         {'-', true},  {'/', true},   {'%', true},  {13, false},   {27, false},  {65575, false},
-                        {0, false},   {256, false},  {'*', false}, {'(', false},  {0xB5, true},  // Á
-                        {0x8B, true},  // ő, through its capital Ő
-                        {0xA0, true},  // á
-                        {0xE1, false}};  // ß: a letter, but none of the Hungarian capitals
+                        {0, false},   {'*', false}, {'(', false},
+                        {0xDF, false},   // ß: a letter, but none of the Hungarian capitals
+                        {0x100, false},  // Ā
+                        {0x94, false},   // a control character (ö's byte in code page 852)
+                        {0xB5, false}};  // µ (Á's byte in code page 852)
   for (const Case& c : cases) EXPECT_EQ(ISSEARCHCH(c.key), c.searches) << c.key;
+}
+
+// Every Hungarian letter starts a search, as the keyboard gives it: a key press on a control
+// becomes the key code the GUI layer queues.
+TEST(BrowseSearchKeys, EveryHungarianLetterSearches) {
+  gui::test::app();
+  auto w = gui::Window::createDialog("keres", {50, 50}, {300, 150});
+  auto f = gui::makeControl<gui::EntryField>(*w, {10, 60}, {200, 24});
+  w->show();
+  gui::clearEvents();
+  const std::u32string letters = U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ";
+  for (char32_t ch : letters) {
+    QKeyEvent e(QEvent::KeyPress, static_cast<int>(QChar::toUpper(ch)),
+                QChar::isUpper(ch) ? Qt::ShiftModifier : Qt::NoModifier, QString::fromUcs4(&ch, 1));
+    QCoreApplication::sendEvent(f->widget(), &e);
+  }
+  std::vector<int> codes;
+  int& last = gui::guiState(rt::currentTask()).lastKey;  // put back afterwards: other tests read it
+  const int lastBefore = last;
+  Value mp1, mp2, target;
+  while (int code = gui::appEvent(mp1, mp2, target, 1))
+    if (code == gui::ev::Keyboard) codes.push_back(static_cast<int>(mp1.numberOr(0)));
+  last = lastBefore;
+  w->destroy();
+  gui::clearEvents();
+  ASSERT_EQ(codes.size(), letters.size());
+  for (int code : codes) EXPECT_TRUE(ISSEARCHCH(code)) << code;
 }
 
 TEST(BrowseSearchKeys, MinusRefusedWhileDeclaredNotEmpty) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
 #include "ui/entry_form_support.h"
 
@@ -266,6 +267,19 @@ TEST_F(MemoEditor, TextFileMaintenance) {
   };
   run("kszlhiba", {'!', gui::key::ctrlLetter('W')});
   EXPECT_EQ(read(root / "KSZLHIBA.TXT"), "hiba 1!");
+  // A code page 852 file with CRLF line ends comes back in its code page and line ends, changed
+  // only by the edit; a character the page cannot hold is refused and the file stays.
+  const std::string dos = rt::fromUtf8Subst("Árvíztűrő\r\ntükörfúrógép ŐŰ", rt::CodePage::Cp852);
+  { std::ofstream(root / "DOS.TXT", std::ios::binary) << dos; }
+  run("DOS", {U'ő', gui::key::ctrlLetter('W')});
+  EXPECT_EQ(read(root / "DOS.TXT"), rt::fromUtf8Subst("Árvíztűrő\r\ntükörfúrógép ŐŰő", rt::CodePage::Cp852));
+  boxes.clear();
+  run("DOS", {0x20AC, gui::key::ctrlLetter('W')});
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(read(root / "DOS.TXT"), rt::fromUtf8Subst("Árvíztűrő\r\ntükörfúrógép ŐŰő", rt::CodePage::Cp852));
+  { std::ofstream(root / "UNIX.TXT", std::ios::binary) << "első\nmásodik"; }
+  run("UNIX", {'!', gui::key::ctrlLetter('W')});
+  EXPECT_EQ(read(root / "UNIX.TXT"), "első\nmásodik!");
   run("UJ", {'u', 27});  // left: nothing written
   EXPECT_FALSE(std::filesystem::exists(root / "UJ.TXT"));
   run("UJ", {'u', gui::key::ctrlLetter('W')});  // a new file goes to the data directory

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <map>
 #include <memory>
 
 #include "platform/gui/events.h"
+#include "platform/gui/taskstate.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
@@ -93,6 +95,24 @@ class XgetFieldTest : public ::testing::Test {
     for (unsigned char c : s) f.keyboard(c);
   }
   Value winValue() { return Value(rt::ObjectPtr(win)); }
+  // Types `text` as the keyboard does: a key press per character goes to the field's widget,
+  // the GUI layer turns it into the key code it queues, and the field takes the queued codes.
+  static void press(TdcXget& f, const std::u32string& text) {
+    for (char32_t ch : text) {
+      const QString t = QString::fromUcs4(&ch, 1);
+      const int qtKey = static_cast<int>(QChar::toUpper(ch));  // as Qt names a key by its character
+      const bool shift = QChar::isUpper(ch);
+      QKeyEvent e(QEvent::KeyPress, qtKey, shift ? Qt::ShiftModifier : Qt::NoModifier, t);
+      QCoreApplication::sendEvent(f.widget(), &e);
+    }
+    // The task's last key is put back afterwards: other tests read it.
+    int& last = gui::guiState(rt::currentTask()).lastKey;
+    const int lastBefore = last;
+    Value mp1, mp2, target;
+    while (int code = gui::appEvent(mp1, mp2, target, 1))
+      if (code == gui::ev::Keyboard) f.keyboard(static_cast<int>(mp1.numberOr(0)));
+    last = lastBefore;
+  }
 
   std::shared_ptr<gui::Window> win;
   std::vector<std::shared_ptr<Value>> vars;
@@ -270,16 +290,38 @@ TEST_F(XgetFieldTest, FirstDigitReplacesTheNumberAndSeparatorsJumpToDecimals) {
 TEST_F(XgetFieldTest, NationalKeysTypeDigitsInNumbersAndBarcodes) {
   auto n = field(Value(0.0, 0), "99999");
   n->tdGetSet();
-  for (int key : {148, 153, 142, 132}) n->keyboard(key);
+  press(*n, U"öÖÄä");
   EXPECT_EQ(n->getEditBuffer(), "0099 ");
   auto b = field(Value("    "), {}, {{28, Value("XXXX")}});
   b->tdGetSet();
-  for (int key : {148, 142}) b->keyboard(key);
+  press(*b, U"öÄ");
   EXPECT_EQ(b->getEditBuffer().substr(0, 2), "09");
   auto c = field(Value("    "));
   c->tdGetSet();
-  c->keyboard(148);
-  EXPECT_NE(c->getEditBuffer().substr(0, 1), "0");
+  press(*c, U"ö");
+  EXPECT_EQ(c->getEditBuffer(), "ö   ");
+}
+
+// Every Hungarian letter typed is stored as it is; a decomposed ő (o + combining double acute)
+// becomes ő; a character code page 852 cannot hold is refused with a message naming it.
+TEST_F(XgetFieldTest, HungarianLettersTypedAreStoredAndUnstorableOnesRefused) {
+  std::vector<std::string> errors;
+  const rt::FunctionInfo* real = rt::findFunction("GET_ERROR");
+  const std::optional<rt::FunctionInfo> saved = real ? std::optional(*real) : std::nullopt;
+  rt::registerFunction("GET_ERROR", [&](rt::Args a) {
+    errors.push_back(a[2].stringOr(""));
+    return Value();
+  });
+  auto f = field(Value(std::string(24, ' ')));
+  f->tdGetSet();
+  press(*f, U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ€o\u030B");
+  if (saved) rt::registerFunction(saved->name, saved->fn, saved->minArgs, saved->maxArgs, saved->pure);
+  else rt::unregisterFunction("GET_ERROR");
+  EXPECT_EQ(f->getEditBuffer(), "áéíóöőúüűÁÉÍÓÖŐÚÜŰő     ");
+  EXPECT_EQ(var(0).stringOr(""), "áéíóöőúüűÁÉÍÓÖŐÚÜŰő     ");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("€"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("U+20AC"), std::string::npos) << errors[0];
 }
 
 TEST_F(XgetFieldTest, MarkingInInsertAndOverstrikeMode) {
