@@ -26,7 +26,7 @@ struct ByteTables {
   DirectKey::ByteMap sameWeight{}, upperWeight{};
   bool ok = true;
   bool sameIsIdentity = true;  // every byte comes back as itself
-  ByteTables() {
+  [[gnu::noinline]] ByteTables() {  // out of line: the look-up per key stays a plain load
     for (int b = 0; b < 256; ++b) {
       std::string one(1, static_cast<char>(b));
       std::string utf8 = rt::cp852ToUtf8(one);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -217,53 +218,49 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
   };
   std::vector<Sk> v(n);
   for (size_t i = 0; i < n; ++i) {
-    uint64_t pf = 0;
     const auto* k = reinterpret_cast<const uint8_t*>(storage.data() + i * keyLen);
-    for (int b = 0; b < 8; ++b) pf = (pf << 8) | (b < keyLen ? k[b] : 0);
+    uint64_t pf = 0;
+    if (keyLen >= 8) {
+      std::memcpy(&pf, k, 8);
+      if constexpr (std::endian::native == std::endian::little) pf = __builtin_bswap64(pf);
+    } else {
+      for (int b = 0; b < 8; ++b) pf = (pf << 8) | (b < keyLen ? k[b] : 0);
+    }
     v[i] = {pf, static_cast<uint32_t>(i)};
   }
   const char* base = storage.data();
   const auto& rec = s.recnos;
-  // The prefixes in order by a radix sort, least significant byte first: no comparison per pair,
-  // and stable, so equal prefixes keep the stream's order. A byte alike in every entry (the
-  // blanks that pad short keys) costs no pass.
-  {
-    std::vector<std::array<uint32_t, 256>> counts(8);
-    for (auto& c : counts) c.fill(0);
-    for (const Sk& x : v)
-      for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(x.prefix >> (8 * b)) & 0xFF];
+  // Whole keys compared: prefix, the rest of the key, then the record number (the stream need
+  // not come in record order).
+  auto less = [&](const Sk& a, const Sk& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (keyLen > 8) {
+      int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
+      if (c != 0) return c < 0;
+    }
+    return rec[a.idx] < rec[b.idx];
+  };
+  // One pass deals the entries into buckets on the highest bits in which the prefixes differ
+  // (bits alike in all, such as a common leading text, pick no bucket); each bucket, a few
+  // entries in cache, is then sorted on its own. Far less memory traffic than a pass per byte.
+  uint64_t differ = 0;
+  for (const Sk& x : v) differ |= x.prefix ^ v[0].prefix;
+  const int bits = std::clamp(int(std::bit_width(n)) - 4, 0, 16);
+  if (bits < 8 || differ == 0) {
+    std::sort(v.begin(), v.end(), less);
+  } else {
+    const int top = 63 - std::countl_zero(differ);
+    const int shift = std::max(0, top - (bits - 1));
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
+    std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
+    for (const Sk& x : v) ++start[((x.prefix >> shift) & mask) + 1];
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    std::vector<uint32_t> at(start.begin(), start.end() - 1);
     std::vector<Sk> out(n);
-    for (int b = 0; b < 8 && n > 1; ++b) {
-      auto& c = counts[size_t(b)];
-      if (c[(v[0].prefix >> (8 * b)) & 0xFF] == n) continue;
-      uint32_t at = 0;
-      for (auto& k : c) {
-        uint32_t here = k;
-        k = at;
-        at += here;
-      }
-      for (const Sk& x : v) out[c[(x.prefix >> (8 * b)) & 0xFF]++] = x;
-      v.swap(out);
-    }
-  }
-  // Runs of equal prefix: ordered on the rest of the key, and on the record number where the
-  // stream did not come in record order.
-  bool inRecordOrder = true;
-  for (size_t i = 1; i < n && inRecordOrder; ++i) inRecordOrder = rec[i - 1] < rec[i];
-  if (keyLen > 8 || !inRecordOrder) {
-    auto less = [&](const Sk& a, const Sk& b) {
-      if (keyLen > 8) {
-        int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
-        if (c != 0) return c < 0;
-      }
-      return rec[a.idx] < rec[b.idx];
-    };
-    for (size_t i = 0; i < n;) {
-      size_t j = i + 1;
-      while (j < n && v[j].prefix == v[i].prefix) ++j;
-      if (j - i > 1) std::sort(v.begin() + long(i), v.begin() + long(j), less);
-      i = j;
-    }
+    for (const Sk& x : v) out[at[(x.prefix >> shift) & mask]++] = x;
+    v.swap(out);
+    for (size_t b = 0; b + 1 < start.size(); ++b)
+      if (start[b + 1] - start[b] > 1) std::sort(v.begin() + long(start[b]), v.begin() + long(start[b + 1]), less);
   }
   // The keys and record numbers gathered in sorted order, so that the bulk load reads them in
   // turn; the gather fetches a few entries ahead (the keys lie all over the stream's order).
