@@ -70,6 +70,7 @@ PageFile::~PageFile() {
 }
 
 void PageFile::read(uint64_t off, void* buf, size_t n) const {
+  if (!held_.empty() && off < heldOff_ + held_.size() && off + n > heldOff_) flushHeld();
   auto* p = static_cast<char*>(buf);
   if (readAhead_) {
     if (off >= aheadOff_ && off + n <= aheadOff_ + ahead_.size()) {
@@ -116,6 +117,26 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
   if (writeHook()) writeHook()();
   if (!ahead_.empty() && off < aheadOff_ + ahead_.size() && off + n > aheadOff_) ahead_.clear();
   const auto* p = static_cast<const char*>(buf);
+  constexpr size_t kHeldMax = size_t(256) << 10;
+  if (gather_) {
+    if (!held_.empty() && off >= heldOff_ && off <= heldOff_ + held_.size()) {
+      const size_t at = size_t(off - heldOff_);
+      if (at + n > held_.size()) held_.resize(at + n);
+      std::memcpy(held_.data() + at, p, n);
+      if (held_.size() >= kHeldMax) flushHeld();
+      return;
+    }
+    flushHeld();
+    if (n < kHeldMax) {
+      heldOff_ = off;
+      held_.assign(p, p + n);
+      return;
+    }
+  }
+  put(off, p, n);
+}
+
+void PageFile::put(uint64_t off, const char* p, size_t n) const {
   while (n > 0) {
     ssize_t r = ::pwrite(fd_, p, n, static_cast<off_t>(off));
     if (r < 0) {
@@ -128,13 +149,27 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
   }
 }
 
+void PageFile::flushHeld() const {
+  if (held_.empty()) return;
+  std::vector<uint8_t> out;
+  out.swap(held_);  // gone whether or not the write succeeds: a failure is reported once
+  put(heldOff_, reinterpret_cast<const char*>(out.data()), out.size());
+}
+
+void PageFile::gatherWrites(bool on) {
+  if (!on) flushHeld();
+  gather_ = on;
+}
+
 uint64_t PageFile::size() const {
+  flushHeld();
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fileError(format_, rt::EG_READ, path_, "STAT", errno);
   return static_cast<uint64_t>(st.st_size);
 }
 
 void PageFile::truncate(uint64_t size) {
+  flushHeld();
   ahead_.clear();
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fileError(format_, rt::EG_WRITE, path_, "TRUNCATE", errno);
 }
@@ -1079,7 +1114,14 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
   markUpdate();
   clearTree();
   dropCache();
-  bulkLoad(s);
+  pageFile().gatherWrites(true);
+  try {
+    bulkLoad(s);
+    pageFile().gatherWrites(false);
+  } catch (...) {
+    pageFile().dropGathered();
+    throw;
+  }
   modified_ = true;
   setEof();
   flushOrder();
