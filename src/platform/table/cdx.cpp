@@ -1,6 +1,7 @@
 #include "platform/table/cdx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -18,11 +19,7 @@ namespace {
 
 constexpr uint32_t kLeafSpace = kPageSize - kLeafItems;  // 488
 
-int bitsFor(uint32_t v) {
-  int b = 0;
-  while (b < 32 && (uint64_t(1) << b) <= v) ++b;
-  return std::max(b, 1);
-}
+int bitsFor(uint32_t v) { return std::max(int(std::bit_width(v)), 1); }
 
 // What the whole file shares: the pages, the free list and the update counter.
 struct CdxStore {
@@ -312,6 +309,16 @@ class CdxTag : public TreeOrder {
   }
   uint32_t dupCount(const std::string& prev, const std::string& key, uint32_t trail) const {
     uint32_t d = 0, lim = k_ - trail;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time: the first differing byte is the lowest differing one of the word.
+      const size_t whole = std::min({size_t(lim), prev.size(), key.size()});
+      for (; d + 8 <= whole; d += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, prev.data() + d, 8);
+        std::memcpy(&b, key.data() + d, 8);
+        if (a != b) return d + uint32_t(std::countr_zero(a ^ b) / 8);
+      }
+    }
     while (d < lim && prev[d] == key[d]) ++d;
     return d;
   }
