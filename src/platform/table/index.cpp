@@ -129,7 +129,8 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
     flushHeld();
     if (n < kHeldMax) {
       heldOff_ = off;
-      held_.assign(p, p + n);
+      held_.resize(n);
+      std::memcpy(held_.data(), p, n);
       return;
     }
   }
@@ -151,9 +152,11 @@ void PageFile::put(uint64_t off, const char* p, size_t n) const {
 
 void PageFile::flushHeld() const {
   if (held_.empty()) return;
-  std::vector<uint8_t> out;
-  out.swap(held_);  // gone whether or not the write succeeds: a failure is reported once
-  put(heldOff_, reinterpret_cast<const char*>(out.data()), out.size());
+  struct Clear {  // gone whether or not the write succeeds: a failure is reported once
+    std::vector<uint8_t>& v;
+    ~Clear() { v.clear(); }
+  } clear{held_};
+  put(heldOff_, reinterpret_cast<const char*>(held_.data()), held_.size());
 }
 
 void PageFile::gatherWrites(bool on) {
@@ -229,6 +232,47 @@ void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, ui
 
 // ---- sorting a key stream ----
 
+namespace {
+
+// A key in the sort: its first eight bytes as a big-endian number, and where it lies.
+struct Sk {
+  uint64_t prefix;
+  uint32_t idx;
+};
+
+// Deals the entries into buckets on the highest bits in which their prefixes differ (bits alike
+// in all, such as a common leading text, pick no bucket), and each bucket again the same way,
+// until a bucket is a few entries, sorted then by `less`. A pass over the entries per level
+// instead of a comparison per pair; the buckets soon fit in cache. `tmp` holds as many.
+template <class Less>
+void dealSort(Sk* v, Sk* tmp, size_t n, const Less& less) {
+  constexpr size_t kFew = 48;
+  if (n <= kFew) {
+    std::sort(v, v + n, less);
+    return;
+  }
+  uint64_t differ = 0;
+  for (size_t i = 1; i < n; ++i) differ |= v[i].prefix ^ v[0].prefix;
+  if (differ == 0) {  // the same prefix throughout: the rest of the keys decide
+    std::sort(v, v + n, less);
+    return;
+  }
+  const int bits = std::clamp(int(std::bit_width(n)) - 3, 1, 16);
+  const int top = 63 - std::countl_zero(differ);
+  const int shift = std::max(0, top - (bits - 1));
+  const uint64_t mask = (uint64_t(1) << bits) - 1;
+  std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
+  for (size_t i = 0; i < n; ++i) ++start[((v[i].prefix >> shift) & mask) + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<uint32_t> at(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < n; ++i) tmp[at[(v[i].prefix >> shift) & mask]++] = v[i];
+  std::memcpy(v, tmp, n * sizeof(Sk));
+  for (size_t b = 0; b + 1 < start.size(); ++b)
+    if (start[b + 1] - start[b] > 1) dealSort(v + start[b], tmp + start[b], start[b + 1] - start[b], less);
+}
+
+}  // namespace
+
 SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,
                       uint16_t keyLen, char pad, bool unique, std::string& storage) {
   SortedKeys s;
@@ -246,11 +290,7 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
   }
   const size_t n = s.recnos.size();
   s.keys = storage.data();
-  // Sort on an 8-byte big-endian prefix first: most comparisons end there.
-  struct Sk {
-    uint64_t prefix;
-    uint32_t idx;
-  };
+  // Sort on an 8-byte big-endian prefix first: most entries are placed by it alone.
   std::vector<Sk> v(n);
   for (size_t i = 0; i < n; ++i) {
     const auto* k = reinterpret_cast<const uint8_t*>(storage.data() + i * keyLen);
@@ -275,28 +315,8 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
     }
     return rec[a.idx] < rec[b.idx];
   };
-  // One pass deals the entries into buckets on the highest bits in which the prefixes differ
-  // (bits alike in all, such as a common leading text, pick no bucket); each bucket, a few
-  // entries in cache, is then sorted on its own. Far less memory traffic than a pass per byte.
-  uint64_t differ = 0;
-  for (const Sk& x : v) differ |= x.prefix ^ v[0].prefix;
-  const int bits = std::clamp(int(std::bit_width(n)) - 4, 0, 16);
-  if (bits < 8 || differ == 0) {
-    std::sort(v.begin(), v.end(), less);
-  } else {
-    const int top = 63 - std::countl_zero(differ);
-    const int shift = std::max(0, top - (bits - 1));
-    const uint64_t mask = (uint64_t(1) << bits) - 1;
-    std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
-    for (const Sk& x : v) ++start[((x.prefix >> shift) & mask) + 1];
-    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    std::vector<uint32_t> at(start.begin(), start.end() - 1);
-    std::vector<Sk> out(n);
-    for (const Sk& x : v) out[at[(x.prefix >> shift) & mask]++] = x;
-    v.swap(out);
-    for (size_t b = 0; b + 1 < start.size(); ++b)
-      if (start[b + 1] - start[b] > 1) std::sort(v.begin() + long(start[b]), v.begin() + long(start[b + 1]), less);
-  }
+  std::vector<Sk> scratch(n);
+  dealSort(v.data(), scratch.data(), n, less);
   // The keys and record numbers gathered in sorted order, so that the bulk load reads them in
   // turn; the gather fetches a few entries ahead (the keys lie all over the stream's order).
   constexpr size_t kAhead = 16;
