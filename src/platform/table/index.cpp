@@ -242,11 +242,12 @@ struct Sk {
 
 // Deals the entries into buckets on the highest bits in which their prefixes differ (bits alike
 // in all, such as a common leading text, pick no bucket), and each bucket again the same way,
-// until a bucket is a few entries, sorted then by `less`. A pass over the entries per level
-// instead of a comparison per pair; the buckets soon fit in cache. `tmp` holds as many.
+// until a bucket is small enough to sort by `less` in cache (a level more costs about what the
+// comparisons save below that). A pass over the entries per level instead of a comparison per
+// pair. `tmp` holds as many.
 template <class Less>
 void dealSort(Sk* v, Sk* tmp, size_t n, const Less& less) {
-  constexpr size_t kFew = 48;
+  constexpr size_t kFew = 1024;
   if (n <= kFew) {
     std::sort(v, v + n, less);
     return;
@@ -322,6 +323,8 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
   constexpr size_t kAhead = 16;
   std::string sorted(n * keyLen, '\0');
   std::vector<uint32_t> recnos(n);
+  const char* const end = base + n * keyLen;
+  const char* const sortedEnd = sorted.data() + sorted.size();
   size_t m = 0;
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
@@ -331,7 +334,11 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
     const char* k = base + size_t(v[i].idx) * keyLen;
     char* to = sorted.data() + m * keyLen;
     if (unique && m > 0 && std::memcmp(to - keyLen, k, keyLen) == 0) continue;
-    std::memcpy(to, k, keyLen);
+    // Short keys copied as 16 bytes: the bytes past the key are the next one's, written later.
+    if (keyLen <= 16 && k + 16 <= end && to + 16 <= sortedEnd)
+      std::memcpy(to, k, 16);
+    else
+      std::memcpy(to, k, keyLen);
     recnos[m++] = rec[v[i].idx];
   }
   sorted.resize(m * keyLen);
