@@ -1,6 +1,7 @@
 #include "platform/table/cdx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -18,11 +19,7 @@ namespace {
 
 constexpr uint32_t kLeafSpace = kPageSize - kLeafItems;  // 488
 
-int bitsFor(uint32_t v) {
-  int b = 0;
-  while (b < 32 && (uint64_t(1) << b) <= v) ++b;
-  return std::max(b, 1);
-}
+int bitsFor(uint32_t v) { return std::max(int(std::bit_width(v)), 1); }
 
 // What the whole file shares: the pages, the free list and the update counter.
 struct CdxStore {
@@ -312,6 +309,16 @@ class CdxTag : public TreeOrder {
   }
   uint32_t dupCount(const std::string& prev, const std::string& key, uint32_t trail) const {
     uint32_t d = 0, lim = k_ - trail;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time: the first differing byte is the lowest differing one of the word.
+      const size_t whole = std::min({size_t(lim), prev.size(), key.size()});
+      for (; d + 8 <= whole; d += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, prev.data() + d, 8);
+        std::memcpy(&b, key.data() + d, 8);
+        if (a != b) return d + uint32_t(std::countr_zero(a ^ b) / 8);
+      }
+    }
     while (d < lim && prev[d] == key[d]) ++d;
     return d;
   }
@@ -418,7 +425,21 @@ class CdxTag : public TreeOrder {
         putBe32(p + k_ + 4, n.items[i].child);
       }
     } else {
-      LeafShape sh = shape(n.items, 0, n.items.size());
+      // Trailing and shared bytes worked out once per entry: for the page's shape and its entries.
+      const size_t cnt = n.items.size();
+      std::vector<std::pair<uint32_t, uint32_t>> td(cnt);
+      uint32_t maxRec = 1, fragAll = 0;
+      for (size_t i = 0; i < cnt; ++i) {
+        maxRec = std::max(maxRec, n.items[i].recno);
+        uint32_t t = trailCount(n.items[i].key);
+        uint32_t d = i ? dupCount(n.items[i - 1].key, n.items[i].key, t) : 0;
+        td[i] = {t, d};
+        fragAll += k_ - d - t;
+      }
+      LeafShape sh;
+      sh.bytes = (bitsFor(maxRec) + 2 * dBits_ + 7) / 8;
+      sh.recBits = sh.bytes * 8 - 2 * dBits_;
+      sh.used = uint32_t(sh.bytes) * uint32_t(cnt) + fragAll;
       if (sh.used > kLeafSpace) corrupt(IndexFormat::Cdx, s_.f.path(), "leaf page overflow");
       put16(pg + kLeafFree, uint16_t(kLeafSpace - sh.used));
       put32(pg + kRecMask, uint32_t((uint64_t(1) << std::min(sh.recBits, 32)) - 1));
@@ -431,8 +452,7 @@ class CdxTag : public TreeOrder {
       uint32_t keyEnd = kPageSize;
       for (size_t i = 0; i < n.items.size(); ++i) {
         const std::string& key = n.items[i].key;
-        uint32_t t = trailCount(key);
-        uint32_t d = i ? dupCount(n.items[i - 1].key, key, t) : 0;
+        const auto [t, d] = td[i];
         uint32_t frag = k_ - d - t;
         keyEnd -= frag;
         std::memcpy(pg + keyEnd, key.data() + d, frag);

@@ -26,7 +26,7 @@ struct ByteTables {
   DirectKey::ByteMap sameWeight{}, upperWeight{};
   bool ok = true;
   bool sameIsIdentity = true;  // every byte comes back as itself
-  ByteTables() {
+  [[gnu::noinline]] ByteTables() {  // out of line: the look-up per key stays a plain load
     for (int b = 0; b < 256; ++b) {
       std::string one(1, static_cast<char>(b));
       std::string utf8 = rt::cp852ToUtf8(one);
@@ -249,7 +249,12 @@ void DirectKey::keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, 
     char* o = out.data();
     size_t n = 0;
     eachText(file, rec, out.size(), cdx, [&](const uint8_t* b, size_t take, const ByteMap& map) {
-      for (size_t i = 0; i < take; ++i) o[n++] = static_cast<char>(map[b[i]]);
+      char* to = o + n;
+      if (&map == &t.same && t.sameIsIdentity)
+        std::memcpy(to, b, take);
+      else
+        for (size_t i = 0; i < take; ++i) to[i] = static_cast<char>(map[b[i]]);
+      n += take;
       return true;
     });
     if (n < out.size()) std::memset(o + n, cdx ? collation::weight(' ') : ' ', out.size() - n);

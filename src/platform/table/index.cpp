@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -69,6 +70,7 @@ PageFile::~PageFile() {
 }
 
 void PageFile::read(uint64_t off, void* buf, size_t n) const {
+  if (!held_.empty() && off < heldOff_ + held_.size() && off + n > heldOff_) flushHeld();
   auto* p = static_cast<char*>(buf);
   if (readAhead_) {
     if (off >= aheadOff_ && off + n <= aheadOff_ + ahead_.size()) {
@@ -115,6 +117,27 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
   if (writeHook()) writeHook()();
   if (!ahead_.empty() && off < aheadOff_ + ahead_.size() && off + n > aheadOff_) ahead_.clear();
   const auto* p = static_cast<const char*>(buf);
+  constexpr size_t kHeldMax = size_t(256) << 10;
+  if (gather_) {
+    if (!held_.empty() && off >= heldOff_ && off <= heldOff_ + held_.size()) {
+      const size_t at = size_t(off - heldOff_);
+      if (at + n > held_.size()) held_.resize(at + n);
+      std::memcpy(held_.data() + at, p, n);
+      if (held_.size() >= kHeldMax) flushHeld();
+      return;
+    }
+    flushHeld();
+    if (n < kHeldMax) {
+      heldOff_ = off;
+      held_.resize(n);
+      std::memcpy(held_.data(), p, n);
+      return;
+    }
+  }
+  put(off, p, n);
+}
+
+void PageFile::put(uint64_t off, const char* p, size_t n) const {
   while (n > 0) {
     ssize_t r = ::pwrite(fd_, p, n, static_cast<off_t>(off));
     if (r < 0) {
@@ -127,13 +150,29 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
   }
 }
 
+void PageFile::flushHeld() const {
+  if (held_.empty()) return;
+  struct Clear {  // gone whether or not the write succeeds: a failure is reported once
+    std::vector<uint8_t>& v;
+    ~Clear() { v.clear(); }
+  } clear{held_};
+  put(heldOff_, reinterpret_cast<const char*>(held_.data()), held_.size());
+}
+
+void PageFile::gatherWrites(bool on) {
+  if (!on) flushHeld();
+  gather_ = on;
+}
+
 uint64_t PageFile::size() const {
+  flushHeld();
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fileError(format_, rt::EG_READ, path_, "STAT", errno);
   return static_cast<uint64_t>(st.st_size);
 }
 
 void PageFile::truncate(uint64_t size) {
+  flushHeld();
   ahead_.clear();
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fileError(format_, rt::EG_WRITE, path_, "TRUNCATE", errno);
 }
@@ -193,6 +232,48 @@ void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, ui
 
 // ---- sorting a key stream ----
 
+namespace {
+
+// A key in the sort: its first eight bytes as a big-endian number, and where it lies.
+struct Sk {
+  uint64_t prefix;
+  uint32_t idx;
+};
+
+// Deals the entries into buckets on the highest bits in which their prefixes differ (bits alike
+// in all, such as a common leading text, pick no bucket), and each bucket again the same way,
+// until a bucket is small enough to sort by `less` in cache (a level more costs about what the
+// comparisons save below that). A pass over the entries per level instead of a comparison per
+// pair. `tmp` holds as many.
+template <class Less>
+void dealSort(Sk* v, Sk* tmp, size_t n, const Less& less) {
+  constexpr size_t kFew = 1024;
+  if (n <= kFew) {
+    std::sort(v, v + n, less);
+    return;
+  }
+  uint64_t differ = 0;
+  for (size_t i = 1; i < n; ++i) differ |= v[i].prefix ^ v[0].prefix;
+  if (differ == 0) {  // the same prefix throughout: the rest of the keys decide
+    std::sort(v, v + n, less);
+    return;
+  }
+  const int bits = std::clamp(int(std::bit_width(n)) - 3, 1, 16);
+  const int top = 63 - std::countl_zero(differ);
+  const int shift = std::max(0, top - (bits - 1));
+  const uint64_t mask = (uint64_t(1) << bits) - 1;
+  std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
+  for (size_t i = 0; i < n; ++i) ++start[((v[i].prefix >> shift) & mask) + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<uint32_t> at(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < n; ++i) tmp[at[(v[i].prefix >> shift) & mask]++] = v[i];
+  std::memcpy(v, tmp, n * sizeof(Sk));
+  for (size_t b = 0; b + 1 < start.size(); ++b)
+    if (start[b + 1] - start[b] > 1) dealSort(v + start[b], tmp + start[b], start[b + 1] - start[b], less);
+}
+
+}  // namespace
+
 SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,
                       uint16_t keyLen, char pad, bool unique, std::string& storage) {
   SortedKeys s;
@@ -210,66 +291,40 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
   }
   const size_t n = s.recnos.size();
   s.keys = storage.data();
-  // Sort on an 8-byte big-endian prefix first: most comparisons end there.
-  struct Sk {
-    uint64_t prefix;
-    uint32_t idx;
-  };
+  // Sort on an 8-byte big-endian prefix first: most entries are placed by it alone.
   std::vector<Sk> v(n);
   for (size_t i = 0; i < n; ++i) {
-    uint64_t pf = 0;
     const auto* k = reinterpret_cast<const uint8_t*>(storage.data() + i * keyLen);
-    for (int b = 0; b < 8; ++b) pf = (pf << 8) | (b < keyLen ? k[b] : 0);
+    uint64_t pf = 0;
+    if (keyLen >= 8) {
+      std::memcpy(&pf, k, 8);
+      if constexpr (std::endian::native == std::endian::little) pf = __builtin_bswap64(pf);
+    } else {
+      for (int b = 0; b < 8; ++b) pf = (pf << 8) | (b < keyLen ? k[b] : 0);
+    }
     v[i] = {pf, static_cast<uint32_t>(i)};
   }
   const char* base = storage.data();
   const auto& rec = s.recnos;
-  // The prefixes in order by a radix sort, least significant byte first: no comparison per pair,
-  // and stable, so equal prefixes keep the stream's order. A byte alike in every entry (the
-  // blanks that pad short keys) costs no pass.
-  {
-    std::vector<std::array<uint32_t, 256>> counts(8);
-    for (auto& c : counts) c.fill(0);
-    for (const Sk& x : v)
-      for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(x.prefix >> (8 * b)) & 0xFF];
-    std::vector<Sk> out(n);
-    for (int b = 0; b < 8 && n > 1; ++b) {
-      auto& c = counts[size_t(b)];
-      if (c[(v[0].prefix >> (8 * b)) & 0xFF] == n) continue;
-      uint32_t at = 0;
-      for (auto& k : c) {
-        uint32_t here = k;
-        k = at;
-        at += here;
-      }
-      for (const Sk& x : v) out[c[(x.prefix >> (8 * b)) & 0xFF]++] = x;
-      v.swap(out);
+  // Whole keys compared: prefix, the rest of the key, then the record number (the stream need
+  // not come in record order).
+  auto less = [&](const Sk& a, const Sk& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (keyLen > 8) {
+      int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
+      if (c != 0) return c < 0;
     }
-  }
-  // Runs of equal prefix: ordered on the rest of the key, and on the record number where the
-  // stream did not come in record order.
-  bool inRecordOrder = true;
-  for (size_t i = 1; i < n && inRecordOrder; ++i) inRecordOrder = rec[i - 1] < rec[i];
-  if (keyLen > 8 || !inRecordOrder) {
-    auto less = [&](const Sk& a, const Sk& b) {
-      if (keyLen > 8) {
-        int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
-        if (c != 0) return c < 0;
-      }
-      return rec[a.idx] < rec[b.idx];
-    };
-    for (size_t i = 0; i < n;) {
-      size_t j = i + 1;
-      while (j < n && v[j].prefix == v[i].prefix) ++j;
-      if (j - i > 1) std::sort(v.begin() + long(i), v.begin() + long(j), less);
-      i = j;
-    }
-  }
+    return rec[a.idx] < rec[b.idx];
+  };
+  std::vector<Sk> scratch(n);
+  dealSort(v.data(), scratch.data(), n, less);
   // The keys and record numbers gathered in sorted order, so that the bulk load reads them in
   // turn; the gather fetches a few entries ahead (the keys lie all over the stream's order).
   constexpr size_t kAhead = 16;
   std::string sorted(n * keyLen, '\0');
   std::vector<uint32_t> recnos(n);
+  const char* const end = base + n * keyLen;
+  const char* const sortedEnd = sorted.data() + sorted.size();
   size_t m = 0;
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
@@ -279,7 +334,11 @@ SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, 
     const char* k = base + size_t(v[i].idx) * keyLen;
     char* to = sorted.data() + m * keyLen;
     if (unique && m > 0 && std::memcmp(to - keyLen, k, keyLen) == 0) continue;
-    std::memcpy(to, k, keyLen);
+    // Short keys copied as 16 bytes: the bytes past the key are the next one's, written later.
+    if (keyLen <= 16 && k + 16 <= end && to + 16 <= sortedEnd)
+      std::memcpy(to, k, 16);
+    else
+      std::memcpy(to, k, keyLen);
     recnos[m++] = rec[v[i].idx];
   }
   sorted.resize(m * keyLen);
@@ -1082,7 +1141,14 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
   markUpdate();
   clearTree();
   dropCache();
-  bulkLoad(s);
+  pageFile().gatherWrites(true);
+  try {
+    bulkLoad(s);
+    pageFile().gatherWrites(false);
+  } catch (...) {
+    pageFile().dropGathered();
+    throw;
+  }
   modified_ = true;
   setEof();
   flushOrder();

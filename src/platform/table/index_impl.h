@@ -52,8 +52,19 @@ class PageFile {
     readAhead_ = on;
     ahead_.clear();
   }
+  // While on, a write that continues the gathered bytes or lands within them joins them; they go
+  // out in one write when they grow large, when a write lands elsewhere, before the file is read,
+  // sized or cut, and when gathering ends. A bulk load writes its pages in turn: one system call
+  // per run of pages instead of two per page. dropGathered forgets them (a failed build).
+  void gatherWrites(bool on);
+  void dropGathered() {
+    held_.clear();
+    gather_ = false;
+  }
 
  private:
+  void flushHeld() const;
+  void put(uint64_t off, const char* p, size_t n) const;
   IndexFormat format_;
   std::string path_;
   int fd_ = -1;
@@ -62,6 +73,9 @@ class PageFile {
   mutable std::vector<uint8_t> ahead_;  // the bytes from aheadOff_ on
   mutable uint64_t aheadOff_ = 0;
   mutable uint64_t lastRead_ = ~uint64_t(0);
+  bool gather_ = false;
+  mutable std::vector<uint8_t> held_;  // gathered writes: the bytes from heldOff_ on
+  mutable uint64_t heldOff_ = 0;
 };
 
 struct Item {

@@ -56,6 +56,56 @@ TEST_P(IndexBuild, WalkMatchesAReferenceSort) {
   }
 }
 
+// Enough keys for the sort to deal buckets within buckets and for the pages to go out in several
+// runs; few letters, so keys repeat and share prefixes of every length, some end in blanks.
+// Plain, unique, descending and FOR orders walk as a sort of the encoded keys puts them.
+TEST_P(IndexBuild, ManyKeysInEveryKindOfOrderMatchAReferenceSort) {
+  const Engine e = GetParam();
+  const IndexFormat fmt = e == Engine::FoxCdx ? IndexFormat::Cdx : IndexFormat::Ntx;
+  createTable(path("M"), {{"KULCS", 'C', 10, 0}}, e);
+  std::mt19937 rng(4545);
+  std::vector<std::string> rows;
+  WorkArea& a = open("M", false, e);
+  for (int i = 0; i < 40000; ++i) {
+    std::string k;
+    for (size_t n = 6 + rng() % 5; k.size() < n;) k += "ABCD"[rng() % 4];
+    rows.push_back(k);
+    add(a, {Value(k)});
+  }
+  struct Case {
+    const char* tag;
+    bool unique, descending;
+    const char* forText;
+  };
+  for (const Case& c : {Case{"SIMA", false, false, ""}, Case{"EGYEDI", true, false, ""},
+                        Case{"FORDITOTT", false, true, ""}, Case{"SZURT", false, false, "KULCS >= \"B\""}}) {
+    SCOPED_TRACE(c.tag);
+    WorkArea::IndexCreate ic;
+    ic.bagPath = path(std::string(c.tag) + (e == Engine::FoxCdx ? ".CDX" : ".NTX"));
+    ic.tag = c.tag;
+    ic.keyText = "KULCS";
+    ic.unique = c.unique;
+    ic.descending = c.descending;
+    ic.forText = c.forText;
+    a.createIndex(ic);
+    OpenOptions ro;
+    ro.readOnly = true;
+    const KeyType kt = IndexFile::open(ic.bagPath, fmt, ro)->findOrder(c.tag)->keyType();
+    std::vector<std::pair<std::string, uint32_t>> ref;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (!*c.forText || rows[i] >= "B") ref.push_back({encodeKey(Value(rows[i]), kt, fmt), uint32_t(i + 1)});
+    std::stable_sort(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    if (c.unique)
+      ref.erase(std::unique(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                ref.end());
+    if (c.descending) std::reverse(ref.begin(), ref.end());
+    size_t n = 0;
+    for (a.goTop(); !a.eof() && n < ref.size(); a.skip(), ++n) ASSERT_EQ(a.recNo(), ref[n].second) << "entry " << n;
+    EXPECT_TRUE(a.eof());
+    EXPECT_EQ(n, ref.size());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, IndexBuild, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 
