@@ -237,6 +237,24 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
     libraryCall(DLLLOAD_R(Value("VABMENU")), "MenuGen", {});
     DB_IO(desc, DBIO_CLOSE);
   }
+  {
+    // Every separator row carries "*" in each caption; the first one is then made as an older
+    // generator wrote it, its German caption empty: it stays a separator all the same.
+    const int n = openFixture((dir_ / "MENUDBF.DBF").string(), "MKSEP");
+    table::WorkArea* w = table::workAreas().area(n);
+    int separators = 0;
+    for (w->goTop(); !w->eof(); w->skip(1)) {
+      if (std::string(rt::rtrim(w->fieldGet("MENUSZOVEG").stringOr(""))) != "*") continue;
+      ++separators;
+      EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVD").stringOr(""))), "*");
+      EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVE").stringOr(""))), "*");
+      if (separators == 1 && w->rlock()) w->fieldPut("MENUSZOVD", Value(""));
+    }
+    EXPECT_EQ(separators, 2);
+    w->commit();
+    w->unlockAll();
+    table::workAreas().close(n);
+  }
   struct Case {
     int lang;
     const char* code;
