@@ -350,7 +350,12 @@ TEST_F(PrinterSelectTest, CaptionsFitAndEscCloses) {
   }
   if (!gt::pngDir().empty()) gt::savePng(*window, gt::pngDir() + "/printer-select-hu.png");
   gt::sendKey(*thread, gui::key::Esc);
-  ASSERT_TRUE(gt::waitThreadEnd(*thread));
+  const bool closed = gt::waitThreadEnd(*thread);
+  EXPECT_TRUE(closed) << "Esc left the dialog open";
+  if (!closed) {
+    press("Kilép");
+    ASSERT_TRUE(gt::waitThreadEnd(*thread));
+  }
   EXPECT_TRUE(window->destroyed());
   EXPECT_EQ(rt::publics::get("SMPRTIP_G").asString(), "Third Printer");
 }
