@@ -1,6 +1,7 @@
 // The start-up, the event loop and quitting, run as the program runs: MAIN on a data directory
 // made as `vab --create-data` makes it, offscreen, with a script of steps that reads the windows
 // and answers them from the event loop.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
@@ -678,6 +679,18 @@ TEST_F(StartupTest, VersionFile) {
   EXPECT_EQ(FELDNEV(0), " KERESKEDELMI RENDSZER ");
   EXPECT_EQ(FELDNEV(2), " HANDELSSYSTEM ");
   EXPECT_EQ(PROGNEV(), "VAB");
+}
+
+// Qt's own dialogs and buttons follow the interface language the program chose.
+TEST(QtTranslation, QtsOwnTextsSpeakTheInterfaceLanguage) {
+  gui::test::app();
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(); };
+  if (!useQtTranslation(1)) GTEST_SKIP() << "Qt's translations (qt6-translations-l10n) are not installed";
+  EXPECT_EQ(cancel(), "Mégse");
+  ASSERT_TRUE(useQtTranslation(2));
+  EXPECT_EQ(cancel(), "Abbrechen");
+  EXPECT_FALSE(useQtTranslation(3));
+  EXPECT_EQ(cancel(), "Cancel");
 }
 
 }  // namespace

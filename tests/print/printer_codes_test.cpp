@@ -222,6 +222,25 @@ TEST_F(PrinterCodesTest, PrinterTypeBrowse) {
   EXPECT_EQ(seen[2].asArray()->at(2).stringOr("").find(",Enter"), std::string::npos);
 }
 
+// Without the DOS printers' table the item says so in plain words and opens nothing.
+TEST_F(PrinterCodesTest, PrinterTypeBrowseWithoutTheTableSaysWhatIsMissing) {
+  int browsed = 0;
+  std::vector<std::string> said;
+  StandIn browse("KODBROWSE", [&](rt::Args) {
+    ++browsed;
+    return Value();
+  });
+  StandIn box("RMESSAGEBOX", [&](rt::Args a) {
+    said.push_back(a[3].stringOr(""));
+    return Value();
+  });
+  PR_DEF();
+  EXPECT_EQ(browsed, 0);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("PRINTDEF.DBF"), std::string::npos) << said[0];
+  EXPECT_EQ(said[0].find("Tranzakció"), std::string::npos) << said[0];
+}
+
 TEST_F(PrinterCodesTest, ReadyQuestion) {
   bool ready = false;
   StandIn isPrinter("ISPRINTER", [&](rt::Args) { return Value(ready); });

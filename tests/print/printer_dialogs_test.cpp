@@ -333,6 +333,33 @@ TEST_F(PrinterSelectTest, PrinterSetupOpensTheMarkedPrinter) {
   EXPECT_EQ(rt::publics::get("SMPRTIP_G").asString(), "Second Printer");
 }
 
+// In Hungarian every caption has its whole width in its button, whatever the font; Esc closes
+// the dialog without changing the setting.
+TEST_F(PrinterSelectTest, CaptionsFitAndEscCloses) {
+  rt::publics::set("R_Nyelv", Value(1));
+  rt::publics::set("SMPRTIP_G", Value("Third Printer"));
+  thread = gt::startThread([] { PSETUP(); });
+  window = gt::waitWindow(*thread, "Nyomtató kiválasztás");
+  ASSERT_TRUE(window);
+  const auto buttons = gt::controls(*window, gui::ControlKind::PushButton);
+  ASSERT_EQ(buttons.size(), 3u);
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(gt::textOf(*b));
+    EXPECT_GE(b->size().width, b->widget()->sizeHint().width());
+    EXPECT_LE(b->position().x + b->size().width, window->drawingArea().size().width);
+  }
+  if (!gt::pngDir().empty()) gt::savePng(*window, gt::pngDir() + "/printer-select-hu.png");
+  gt::sendKey(*thread, gui::key::Esc);
+  const bool closed = gt::waitThreadEnd(*thread);
+  EXPECT_TRUE(closed) << "Esc left the dialog open";
+  if (!closed) {
+    press("Kilép");
+    ASSERT_TRUE(gt::waitThreadEnd(*thread));
+  }
+  EXPECT_TRUE(window->destroyed());
+  EXPECT_EQ(rt::publics::get("SMPRTIP_G").asString(), "Third Printer");
+}
+
 TEST_F(PrinterSelectTest, TooltipsSuspendedOnlyWhenActive) {
   struct Tip : rt::Object {
     bool suspended = false;

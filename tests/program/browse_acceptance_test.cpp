@@ -205,5 +205,15 @@ TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
   EXPECT_EQ(rt::alltrim(result.asArray()->items[0].stringOr("")), "381");
 }
 
+// A new data directory's text patterns table is described, so that the tools menu's
+// "Szövegminták" opens it.
+TEST_F(BrowseAcceptance, TheTextPatternsTableOfANewDataDirectoryIsDescribed) {
+  ASSERT_TRUE(fs::exists(dir_ / "SZMINTA.DBF"));
+  const Value desc = rt::publics::get("szminta");
+  ASSERT_TRUE(desc.isArray());
+  EXPECT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+  DB_IO(desc, DBIO_CLOSE);
+}
+
 }  // namespace
 }  // namespace vab

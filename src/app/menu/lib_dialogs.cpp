@@ -1,11 +1,15 @@
 #include "app/menu/lib_dialogs.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
+#include "app/screen/winstack.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
@@ -65,11 +69,21 @@ bool runBox(const Buttons& b, const std::function<Step(const gui::Event&, int ke
   }
 }
 
+// The box is the thread's top window while it is open, like every function window: the quit
+// of the program sees it and asks.
 struct Closer {
-  std::shared_ptr<gui::Window> w;
-  ~Closer() {
-    if (w) w->destroy();
+  explicit Closer(std::shared_ptr<gui::Window> win) : w(std::move(win)), below(lastWindowOfThread()) {
+    if (w) setLastWindowOfThread(Value(rt::ObjectPtr(w)));
   }
+  ~Closer() {
+    if (!w) return;
+    setLastWindowOfThread(below);
+    w->destroy();
+  }
+  Closer(const Closer&) = delete;
+  Closer& operator=(const Closer&) = delete;
+  std::shared_ptr<gui::Window> w;
+  Value below;
 };
 
 }  // namespace
@@ -86,14 +100,25 @@ std::shared_ptr<gui::Window> openDialog(const std::string& title, double width, 
 
 namespace {
 
+// A list row's height in the list's font: the accents of capitals (Ő, Ű) reach above the
+// font's ascent in some fonts, and a row cut to the line spacing loses them.
+double listRowHeight() {
+  const QFontMetrics fm(QApplication::font("QListWidget"));
+  const QRect glyphs = fm.boundingRect(QString::fromUtf8("ŐŰÁÉÍÓÚÖÜgjpqy"));
+  const int above = std::max(fm.ascent(), -glyphs.top()), below = std::max(fm.descent(), glyphs.bottom() + 1);
+  return std::max(20, above + below + 4);
+}
+
 // A list box dialog: as many rows as items (3 to maxRows) above the OK and Cancel row.
 std::pair<std::shared_ptr<gui::Window>, std::shared_ptr<gui::ListBox>> listDialog(const std::string& title, double width,
                                                                                  size_t items, double maxRows) {
   const double rows = std::clamp<double>(static_cast<double>(items), 3, maxRows);
-  auto w = openDialog(title, width, rows * 20 + 90);
+  const double row = listRowHeight();
+  auto w = openDialog(title, width, rows * row + 90);
   gui::Control& area = w->drawingArea();
   auto list = gui::makeControl<gui::ListBox>(area, gui::Point{kMargin, kMargin * 2 + kButtonHeight},
-                                             gui::Size{area.size().width - 2 * kMargin, rows * 20 + 8});
+                                             gui::Size{area.size().width - 2 * kMargin, rows * row + 8});
+  list->setItemHeight(static_cast<int>(row));
   return {w, list};
 }
 

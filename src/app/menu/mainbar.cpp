@@ -262,6 +262,12 @@ Value CREATEMENUSYSTEM(const std::shared_ptr<gui::MenuBar>& bar, Value& quick, c
 void DBKARBSZM() {
   Value patterns;
   rt::findVar("szminta", patterns);
+  if (!patterns.isArray()) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(txt("A szövegminták táblája (SZMINTA) nincs leírva az adatszótárban !",
+                                                                   "Die Tabelle der Textformeln (SZMINTA) ist nicht beschrieben !",
+                                                                   "The table of text patterns (SZMINTA) is not described !"))});
+    return;
+  }
   callOrSay("DBKARB", {patterns}, "Szövegminták");
   DB_CLOSEALL();
 }

@@ -18,7 +18,7 @@ using rt::Value;
 
 struct PlanRow {
   const char* id;       // MENUAZON: the menu the row belongs to
-  const char* caption;  // Hungarian; "*" separator
+  const char* caption;  // Hungarian; "*" separator, in every language's caption too
   const char* call;     // call text; empty for a submenu or a separator
   int right;            // required level, 0 none
   const char* help;
@@ -43,14 +43,14 @@ const PlanRow kPlan[] = {
      "Log rows by criteria"},
     {"MENU1", "Illetékesség módosítása", "MenuIEdit()", 9, "A menüpontok illetékességi szintjének módosítása",
      "Befugnisse ändern", "Befugnisstufe der Menüpunkte", "Change rights", "Right level of the menu items"},
-    {"MENU1", "*", "", 0, "", "", "", "", ""},
+    {"MENU1", "*", "", 0, "", "*", "", "*", ""},
     {"MENU1", "Felhasználó felvétele", "IlletekFelv(1)", 9, "Új felhasználó jelszóval és illetékességi szinttel",
      "Neuer Benutzer", "Neuer Benutzer mit Passwort und Befugnisstufe", "New user", "New user with password and right level"},
     {"MENU1", "Felhasználó módosítása", "IlletekMod(1,1)", 9, "Felhasználó adatai, szintje, jelszava",
      "Benutzer ändern", "Daten, Stufe und Passwort eines Benutzers", "Change a user", "A user's data, level and password"},
     {"MENU1", "Felhasználók listája", "IlletekLst(1,1)", 9, "A felvett felhasználók", "Benutzerliste",
      "Die erfassten Benutzer", "List of users", "The users entered"},
-    {"MENU1", "*", "", 0, "", "", "", "", ""},
+    {"MENU1", "*", "", 0, "", "*", "", "*", ""},
     {"MENU1", "Indexek újraépítése", "ReInd(1)", 9, "Az adatállomány minden indexének újraépítése", "Indexe neu aufbauen",
      "Alle Indexe der Daten neu aufbauen", "Rebuild indexes", "Rebuild every index of the data"},
     {"MENU1", "Adatmentés", "MentTolt(1)", 9, "Az adatállomány mentése a MENTES mappába", "Datensicherung",

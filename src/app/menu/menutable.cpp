@@ -159,7 +159,10 @@ class Builder {
     }
     r.right = w_.fieldGet(5);
     if (illChar_ && !rt::isEmpty(r.right)) r.help += " (\"" + trimmed(r.right) + "\")";
-    r.separator = !r.caption.empty() && r.caption[0] == '*';
+    // Tables written before separators carried "*" in every language have the foreign caption
+    // empty there: the Hungarian "*" still makes a separator, not a blank item.
+    const std::string own = trimmed(w_.fieldGet(captionField_));
+    r.separator = (!own.empty() && own[0] == '*') || (own.empty() && !hunCaption.empty() && hunCaption[0] == '*');
     r.proc = trimmed(w_.fieldGet(3));
     if (kiegPos_ > 0) r.code = trimmed(w_.fieldGet(kiegPos_));
     return r;

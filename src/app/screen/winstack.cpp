@@ -137,6 +137,8 @@ Value lastWindowOfThread() {
   return it == gSlots.end() ? Value() : it->second.lastWin;
 }
 
+void setLastWindowOfThread(const Value& win) { setTop(win, nullptr); }
+
 Value lastSpecOfThread() {
   if (auto t = threadR()) return t->getMember("aAblak");
   std::lock_guard lock(gMutex);

@@ -49,6 +49,9 @@ void setApplicationWindow(const std::shared_ptr<gui::Window>& w);
 // The calling thread's top window and last window plan (NIL when none).
 rt::Value lastWindowOfThread();
 rt::Value lastSpecOfThread();
+// Makes a window the calling thread's top window (NIL: none) without opening or closing one:
+// for dialogs built outside ABLAKNYIT, so that the program's quit counts them too.
+void setLastWindowOfThread(const rt::Value& win);
 
 namespace winstack_detail {
 // Forgets the main thread's stack and the application window.

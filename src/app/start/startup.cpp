@@ -1,5 +1,8 @@
 #include "app/start/startup.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
@@ -186,6 +189,25 @@ void runStartHooks() {
   APPSYS();
 }
 
+bool useQtTranslation(int languageCode) {
+  static QTranslator* installed = nullptr;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  const char* name = languageCode == 1 ? "qtbase_hu" : languageCode == 2 ? "qtbase_de" : nullptr;
+  if (!name || !QCoreApplication::instance()) return false;
+  auto* t = new QTranslator;
+  if (!t->load(QString::fromLatin1(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return false;
+  }
+  QCoreApplication::installTranslator(t);
+  installed = t;
+  return true;
+}
+
 // ---------------------------------------------------------------- MAIN
 
 int MAIN(const std::string& site, const std::string& language) {
@@ -207,6 +229,7 @@ int MAIN(const std::string& site, const std::string& language) {
     static const char* const no[] = {"~Nem", "~Nein", "~No"};
     static const char* const cancel[] = {"~Mégse", "~Abbrechen", "~Cancel"};
     gui::setStandardButtonCaptions(yes[lang.code - 1], no[lang.code - 1], "~OK", cancel[lang.code - 1]);
+    useQtTranslation(lang.code);
     // 4-6: program-wide variables.
     STARTDISP(txt("Belső változók létrehozása", "Erschaffen innere Variablen", "Creating internal variables"));
     pub::set("TelepSzam", Value());

@@ -26,6 +26,9 @@ std::string shortFirmName(const std::string& name);
 
 // Runs the start hooks in their order: ERRORSYS, DBESYS, APPSYS.
 void runStartHooks();
+// Qt's own dialogs (file and font dialogs, standard buttons) in the interface language: 1
+// Hungarian, 2 German, anything else English. False when Qt's translation is not installed.
+bool useQtTranslation(int languageCode);
 void APPSYS();
 // The entry function: returns the exit code when the program ends.
 int MAIN(const std::string& site = {}, const std::string& language = {});

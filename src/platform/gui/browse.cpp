@@ -572,6 +572,11 @@ void Browse::setRowCount(int rows) {
 
 int Browse::rowCount() const { return visibleRows(); }
 
+int Browse::dataRowPixelHeight() const { return view_ ? view_->rowHeight() : rowHeightPx_; }
+int Browse::headingPixelHeight() const { return view_ ? view_->headerHeight() : 0; }
+int Browse::footingPixelHeight() const { return view_ ? view_->footerHeight() : 0; }
+int Browse::framePixelHeight() const { return view_ ? 2 * view_->frameWidth() : 0; }
+
 void Browse::setRowHeight(int px) {
   rowHeightPx_ = std::max(0, px);
   refreshAll();

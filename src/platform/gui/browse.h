@@ -126,6 +126,12 @@ class Browse {
   void setRowHeight(int px);
   int rowHeight() const { return rowHeightPx_; }
   int rowCount() const;
+  // What the grid measures with its font, in pixels: a data row, the heading and the footing
+  // areas (0 without lines), and its frame above and below the drawn rows together.
+  int dataRowPixelHeight() const;
+  int headingPixelHeight() const;
+  int footingPixelHeight() const;
+  int framePixelHeight() const;
 
   // Navigation. Each move leaves the source on the cursor row.
   void up();

@@ -34,6 +34,8 @@ std::string lower(std::string_view s) {
   return r;
 }
 
+const QImage& metricsDevice();
+
 // The state a page is drawn with; every page starts by setting it in full, so any page can be
 // replayed alone.
 class Replayer {
@@ -51,7 +53,11 @@ class Replayer {
 
   void operator()(const cmd::Font& c) {
     font_ = c.font;
-    p_.setFont(makeQFont(font_, dpiY_));
+    // The underline is drawn below by the page's own measure: Qt's own one takes its thickness
+    // from the device's pixels, a bar on a coarse preview and a hairline on the printer.
+    QFont f = makeQFont(font_, dpiY_);
+    f.setUnderline(false);
+    p_.setFont(f);
   }
   void operator()(const cmd::Pen& c) {
     pen_ = c;
@@ -64,6 +70,15 @@ class Replayer {
     if (font_.stretch != 100) p_.scale(font_.stretch / 100, 1);
     p_.setBrush(Qt::NoBrush);
     p_.drawText(QPointF(0, 0), c.text);
+    if (font_.underline) {
+      // Position and thickness as the font gives them in points, whatever the device.
+      PrintFont plain = font_;
+      plain.underline = false;
+      const QImage& dev = metricsDevice();
+      const QFontMetricsF fm(makeQFont(plain, dev.logicalDpiY()), &dev);
+      const qreal thickness = std::max<qreal>(fm.lineWidth(), kUnitsPerPoint / 4);
+      p_.fillRect(QRectF(0, fm.underlinePos(), fm.horizontalAdvance(c.text), thickness), pen_.color);
+    }
     p_.restore();
   }
   void operator()(const cmd::Line& c) {

@@ -106,14 +106,30 @@ void PRINT1SET(const std::vector<std::shared_ptr<gui::PushButton>>& buttons, con
   for (const auto& b : buttons) b->enable();
 }
 
+namespace {
+// The buttons' common size: 105 × 30, larger when a caption needs it in the button's font.
+gui::Size buttonSize(const std::vector<std::shared_ptr<gui::Control>>& buttons) {
+  gui::Size size{105, 30};
+  for (const auto& b : buttons)
+    if (QWidget* w = b ? b->widget() : nullptr) {
+      const QSize hint = w->sizeHint();
+      size.width = std::max<double>(size.width, hint.width());
+      size.height = std::max<double>(size.height, hint.height());
+    }
+  return size;
+}
+}  // namespace
+
 void LAYOUTCHILDS(gui::Window& dialog, const std::vector<std::shared_ptr<gui::Control>>& c) {
   if (c.size() < 5) return;
   const gui::Size area = dialog.drawingArea().size();
   const double w = area.width, h = area.height;
-  c[2]->setPosAndSize({w - 120, h - 45}, {105, 30});
-  c[3]->setPosAndSize({w - 120, 10}, {105, 30});
-  c[4]->setPosAndSize({w - 120, 90}, {105, 30});
-  c[0]->setPosAndSize({15, 10}, {w - 150, h - 20});
+  const gui::Size b = buttonSize({c[2], c[3], c[4]});
+  const double x = w - b.width - 15;
+  c[2]->setPosAndSize({x, h - b.height - 15}, b);
+  c[3]->setPosAndSize({x, 10}, b);
+  c[4]->setPosAndSize({x, 90}, b);
+  c[0]->setPosAndSize({15, 10}, {x - 30, h - 20});
   const gui::Size group = c[0]->size();
   c[1]->setPosAndSize({15, 10}, {group.width - 30, group.height - 30});
   if (QWidget* a = dialog.drawingArea().widget()) a->update();
@@ -157,6 +173,11 @@ void PSETUP() {
     if (auto l = weakList.lock(); l && !l->destroyed()) gui::postEvent(l, gui::ev::ItemMarked);
   });
 
+  // Captions longer than the standard buttons widen the dialog instead of being cut.
+  if (const double extra = buttonSize({back, setup, select}).width - 105; extra > 0) {
+    dialog->setSize({size.width + extra, size.height});
+    dialog->setPos(centredOn(root, dialog->size()));
+  }
   LAYOUTCHILDS(*dialog, children);
   dialog->setModal(true);
   dialog->show();
@@ -165,6 +186,7 @@ void PSETUP() {
     gui::Event e = gui::nextEvent(500);
     if (e.code == gui::ev::None) continue;
     if (e.code == gui::ev::Close && e.target == dialog) break;
+    if (gui::keyOf(e) == gui::key::Esc) break;
     if (e.code == gui::ev::ItemMarked && e.target == list) {
       CONFIGUREPRINTER(*list, printer);
       continue;

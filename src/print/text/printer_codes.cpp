@@ -201,6 +201,16 @@ void PR_DEF(const Value& any) {
   const int area = areas.current();
   const std::string type = setting("SMPRTIP");
   PR_DB_GEN();
+  // The DOS printers' table comes with an installation that prints through them; a data
+  // directory without it is told so instead of a failed open.
+  if (util::callIfExists("FILEPATH", {Value("PRINTDEF.DBF")}).stringOr("").empty()) {
+    util::callIfExists("RMESSAGEBOX",
+                       {Value(), Value(), Value(txt("A DOS nyomtatók leírása (PRINTDEF.DBF) nincs az adatkönyvtárban:|a szöveges nyomtatás a beépített vezérlőkódokkal megy.",
+                                                    "Die DOS-Druckerbeschreibung (PRINTDEF.DBF) fehlt im Datenverzeichnis:|der Textdruck nutzt die eingebauten Steuercodes.",
+                                                    "The DOS printer table (PRINTDEF.DBF) is not in the data directory:|text printing uses the built-in control codes."))});
+    areas.select(area);
+    return;
+  }
   const Value desc = rt::publics::get("Printdef");
   if (!DBSELECT(desc, Value(false), Value(1))) return;
   table::WorkArea* wa = areas.currentArea();

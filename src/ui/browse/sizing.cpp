@@ -61,11 +61,11 @@ double SIZECALC(gui::Window& window, gui::BrowseControl& browse, const Value& ro
   const double offset = browse.position().y;
   const bool twoLine = twoLineFirstColumn(grid);
   for (int i = 1; i <= grid.colCount(); ++i) width += grid.columnPixelWidth(i) + 4;
-  if (grid.rowHeight() > 0) rowHeight = grid.rowHeight();
-  auto first = grid.colCount() > 0 ? grid.getColumn(1) : nullptr;
-  const double line = fh + 4;
-  double heading = (first ? std::max(1, headingLines(first->heading)) : 1) * line;
-  if (footing) heading += (first ? std::max(1, headingLines(first->footing)) : 1) * line;
+  // Rows and headings as the grid measures them with its own font: cell sizes taken from the
+  // character cell would give fewer rows than wanted under another font.
+  if (grid.dataRowPixelHeight() > 0) rowHeight = grid.dataRowPixelHeight();
+  double heading = grid.headingPixelHeight() + grid.framePixelHeight();
+  if (footing) heading += grid.footingPixelHeight();
   heading += BGETSYSTEMMETRICS(3) + 2;
   width += BGETSYSTEMMETRICS(2) + 7;
   if (!rt::isEmpty(minWidth)) width = std::max(width, minWidth.numberOr(0) + 5);

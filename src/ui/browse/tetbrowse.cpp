@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "platform/gui/browse.h"
@@ -46,6 +47,11 @@ std::string charOf(int key) {
   std::string s;
   rt::utf8Append(s, static_cast<char32_t>(key));
   return s;
+}
+// Column i of the grid as compiled texts see it: the column filter takes the column itself.
+Value columnOf(const Value& grid, int i) {
+  Value args[] = {Value::number(i)};
+  return grid.isObject() ? grid.asObject()->callMethod("GETCOLUMN", rt::Args(std::span<Value>(args))) : Value();
 }
 bool isKey(int k, std::initializer_list<int> codes) { return std::find(codes.begin(), codes.end(), k) != codes.end(); }
 std::string lang(const char* hu, const char* de, const char* en, const char* sr) {
@@ -344,12 +350,12 @@ bool LineBrowse::keyTable(int key, int& code) {
   if (isKey(key, {29, 589860})) return callIfExists("BRCLIPBOARD", {oBrowse, oData, Value(false)}), true;
   if (isKey(key, {281, 327760})) return callIfExists("PRINTSCREEN", {Value(true)}), true;
   if (key == 19) {
-    if (rt::isEmpty((*data)[BrowseData::aNavigBlk])) callIfExists("OSZLOPSZURBE", {Value(g().colPos()), oData});
+    if (rt::isEmpty((*data)[BrowseData::aNavigBlk])) callIfExists("OSZLOPSZURBE", {columnOf(oBrowse, g().colPos())});
     return true;
   }
   if (key >= 327745 && key <= 327770) {
     if (key == 327763 && !rt::isEmpty((*data)[BrowseData::aNavigBlk])) {
-      callIfExists("OSZLOPSZURKI", {Value(g().colPos()), oData});
+      callIfExists("OSZLOPSZURKI", {columnOf(oBrowse, g().colPos())});
       return true;
     }
     return callIfExists("BRPBKERES", {oData, Value(key)}).logicalOr(false);

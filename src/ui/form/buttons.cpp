@@ -144,6 +144,12 @@ Value BUTTONGEN(Args a) {
     if (rt::isEmpty(entry) || !entry.isArray() || entry.asArray()->size() < 2) {
       // Without the picture file the button says what it does.
       captionValue = Value(" " + TO_852(pictureCaption(n)) + " ");
+      // The info button keeps its picture's narrow place: the status line beside it leaves
+      // only that much room.
+      if (n == 18) {
+        size = {3 * fw, std::round(fh * factor) + 1};
+        autoSize = false;
+      }
     } else {
       cargo = entry;
       captionValue = entry.asArray()->at(rt::isEmpty(alternative) ? 1 : 2);

@@ -239,7 +239,8 @@ bool KODKERESGEN(LevelBuild& b) {
     std::string text = heading.isString() ? heading.asString() : " ";
     const Value cell = elem(first, static_cast<size_t>(i));
     // An empty level has no first row: its columns are as wide as their headings.
-    const size_t len = count ? rt::utf8Length(DATATOSTR(cell)) : std::max<size_t>(1, rt::utf8Length(text));
+    // A column is never narrower than its heading: a heading cut to its data reads as nonsense.
+    const size_t len = std::max<size_t>(count ? rt::utf8Length(DATATOSTR(cell)) : 1, rt::utf8Length(rt::rtrim(text)));
     text = rt::padr(text, len);
     auto col = browse::newColumn(false);
     gui::BrowseColumn& gc = *col->column();

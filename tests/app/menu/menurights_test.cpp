@@ -99,5 +99,21 @@ TEST_F(MenuRightsTest, TheEditorRefusesLevelsBelowNineAndDeletesOnlyAfterYes) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "MENUDBF.DBF"));
 }
 
+// The picker heads the editor's columns in their order, the level column with "Szint".
+TEST_F(MenuRightsTest, TheEditorsColumnsHaveTheirHeadings) {
+  makeMenu({{"MENU", ""}});
+  rt::publics::set("nIllKulcs", Value(9));
+  boxAnswer = "N";
+  std::vector<Value> got;
+  define("KODKERES", [&](rt::Args a) {
+    got = {a[3], a[5]};
+    return Value();
+  });
+  MENUIEDIT();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(rt::debugString(got[0]), "{1, 2, 3, 5}");
+  EXPECT_EQ(rt::debugString(got[1]), "{\"Menü\", \"Feldolgozás\", \"\", \"Szint\"}");
+}
+
 }  // namespace
 }  // namespace vab::testing

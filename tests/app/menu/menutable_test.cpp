@@ -221,6 +221,65 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
 }
 
 
+// The generated menu table in the three languages: its separators stay separators, never
+// blank items, under the German and English captions too.
+TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
+  table::createTable((dir_ / "MENUDBF.DBF").string(),
+                     {{"MENUAZON", 'C', 10, 0},  {"MENUSZOVEG", 'C', 50, 0}, {"MENUPROC", 'C', 80, 0},
+                      {"MENURET", 'C', 20, 0},   {"MENUILL", 'N', 1, 0},     {"MENUSKIP", 'L', 1, 0},
+                      {"MENUHELP", 'C', 200, 0}, {"MENUSZOVD", 'C', 50, 0},  {"MENUHELPD", 'C', 100, 0},
+                      {"MENUSZOVE", 'C', 50, 0}, {"MENUHELPE", 'C', 100, 0}, {"MNKIEGMENU", 'C', 1, 0},
+                      {"MENUGROUP", 'C', 10, 0}});
+  {
+    rt::PrivateScope scope;
+    const Value desc = scope.declare("MenuDbf", MENUDBF());
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+    libraryCall(DLLLOAD_R(Value("VABMENU")), "MenuGen", {});
+    DB_IO(desc, DBIO_CLOSE);
+  }
+  {
+    // Every separator row carries "*" in each caption; the first one is then made as an older
+    // generator wrote it, its German caption empty: it stays a separator all the same.
+    const int n = openFixture((dir_ / "MENUDBF.DBF").string(), "MKSEP");
+    table::WorkArea* w = table::workAreas().area(n);
+    int separators = 0;
+    for (w->goTop(); !w->eof(); w->skip(1)) {
+      if (std::string(rt::rtrim(w->fieldGet("MENUSZOVEG").stringOr(""))) != "*") continue;
+      ++separators;
+      EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVD").stringOr(""))), "*");
+      EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVE").stringOr(""))), "*");
+      if (separators == 1 && w->rlock()) w->fieldPut("MENUSZOVD", Value(""));
+    }
+    EXPECT_EQ(separators, 2);
+    w->commit();
+    w->unlockAll();
+    table::workAreas().close(n);
+  }
+  struct Case {
+    int lang;
+    const char* code;
+    const char* first;
+  } cases[] = {{1, "", "Menüfunkciók ellenőrzése"}, {2, "D", "Menüfunktionen prüfen"}, {3, "E", "Check menu functions"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    menutable_detail::reset();
+    rt::publics::set("R_Nyelv", Value(c.lang));
+    rt::publics::set("lHun", Value(c.lang == 1));
+    rt::publics::set("cNyelvKod", Value(c.code));
+    Value quick;
+    auto bar = build(quick);
+    auto system = sub(*sub(*bar, 2), 1);
+    ASSERT_TRUE(system);
+    const std::vector<std::string> items = captions(*system);
+    ASSERT_EQ(items.size(), 13u);
+    EXPECT_EQ(items[0], c.first);
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i] == "-", i == 4 || i == 8) << i << " " << items[i];
+    for (const std::string& item : items) EXPECT_FALSE(item.empty() || item.front() == '[');
+    root_->destroy();
+  }
+}
+
+
 // ---- the main menu bar ---------------------------------------------------------------------
 
 class MainBarTest : public MenuTableTest {

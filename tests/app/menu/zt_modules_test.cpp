@@ -161,6 +161,27 @@ TEST_F(ZtTest, ChosenDateLandsInTheDateEntry) {
   EXPECT_EQ(var_->asDate(), rt::Date::fromYmd(2026, 5, 7));
 }
 
+// The calendar started from the menu is its thread's top window while it is open, so that
+// closing the main window lists the function and asks; left, it is no more.
+TEST_F(ZtTest, TheCalendarIsOnItsThreadsWindowStackWhileOpen) {
+  MDOPROC(Value("Napt_()"));
+  std::shared_ptr<THREAD_R> fn;
+  std::shared_ptr<gui::Window> box;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    for (auto& t : threads())
+      if (auto w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr; w && w->title() == "Naptár" && w->isVisible()) {
+        fn = t;
+        box = w;
+      }
+    return box != nullptr;
+  }));
+  const Value top = fn->getMember("oLastWin");
+  EXPECT_TRUE(top.isObject() && top.asObject() == box);
+  gui::test::sendKey(*fn, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*fn));
+  EXPECT_TRUE(rt::isEmpty(fn->getMember("oLastWin")));
+}
+
 TEST_F(ZtTest, ComputedSumLandsInTheActiveNumericEntry) {
   auto f = field(Value::number(0, 2), "99999.99");
   ASSERT_TRUE(f);

@@ -283,6 +283,33 @@ TEST(PrintJobTest, PreviewRenderingMatchesThePdfRendering) {
   }
 }
 
+// An underline is a thin line on the preview too, not a bar: at screen resolution (96 dpi) it is
+// at most two pixels thick below the baseline of "EEEE", which has nothing else there.
+TEST(PrintJobTest, UnderlineIsThinOnThePreview) {
+  test::app();
+  PageSetup setup;
+  setup.margins = QMarginsF(0, 0, 0, 0);
+  auto job = openPreviewJob(setup);
+  job->setCoordinates(Unit::Point, Origin::TopLeft);
+  PrintFont font = PrintFont::parse("12.Courier New");
+  font.underline = true;
+  job->setFont(font);
+  job->text(72, 72, "EEEEEEEE");
+  job->end();
+  const double scale = 96.0 / 72;
+  QImage img((setup.paperPoints() * scale).toSize(), QImage::Format_Grayscale8);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  replayPage(job->document().pages[0], p, QSizeF(scale, scale));
+  p.end();
+  const int x = static_cast<int>((72 + 3 * 7.2) * scale), baseline = static_cast<int>(72 * scale);
+  int dark = 0;
+  for (int y = baseline + 1; y <= baseline + static_cast<int>(5 * scale); ++y)
+    if (qGray(img.pixel(x, y)) < 160) ++dark;
+  EXPECT_GE(dark, 1) << "no underline";
+  EXPECT_LE(dark, 2);
+}
+
 TEST(PrintJobTest, BoxesLinesAndImagesLandWhereAsked) {
   test::app();
   TempDir dir;

@@ -8,6 +8,7 @@
 #include "platform/gui/testdriver.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "ui/browse/browsedata.h"
 #include "ui/browse/kbrowse_registry.h"
 #include "ui/browse/line_fixture.h"
 #include "ui/entry/in_cell.h"
@@ -275,6 +276,33 @@ TEST_F(TetBrowseTest, EnterOnAReadOnlyCellActsByTheThirdButton) {
     EXPECT_EQ(forms, k.forms) << k.keys << k.viewBlock;
     EXPECT_EQ(views, k.views) << k.keys << k.viewBlock;
   }
+}
+
+// Ctrl+S filters the current column and Alt+S ends the filter: both get the column itself, as
+// the table browse gives it, never its position or the browse state.
+TEST_F(TetBrowseTest, CtrlSAndAltSGetTheCurrentColumn) {
+  std::vector<std::string> got;
+  auto record = [&](const char* what, rt::Args a, bool on) {
+    const Value col = a[1];
+    got.push_back(std::string(what) + " " + std::to_string(a.count()) + " " +
+                  (col.isObject() ? col.asObject()->getMember("heading").stringOr("?") : rt::debugString(col)));
+    if (auto d = browse::asBrowseData(browse::GETTBROWSDATA())) (*d)[browse::BrowseData::aNavigBlk] = on ? Value(true) : Value();
+    return Value();
+  };
+  provide("OSZLOPSZURBE", [&](rt::Args a) { return record("on", a, true); });
+  provide("OSZLOPSZURKI", [&](rt::Args a) { return record("off", a, false); });
+  run(
+      [&] {
+        openLines();
+        Value browseVar, lastKey;
+        browse::TetBrowseCall c = lineCall(&browseVar, &lastKey);
+        browse::TETBROWSE(c);
+      },
+      [&](gui::FunctionThread& t, gui::Window&) {
+        for (int k : {gui::key::Right, gui::key::ctrlLetter('S'), gui::key::altLetter('S'), gui::key::Esc})
+          gui::test::sendKey(t, k);
+      });
+  EXPECT_EQ(got, (std::vector<std::string>{"on 1 Mennyiség", "off 1 Mennyiség"}));
 }
 
 TEST_F(TetBrowseTest, AShortBrowseGrowsItsWindowDown) {

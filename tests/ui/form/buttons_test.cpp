@@ -87,6 +87,19 @@ TEST_F(ButtonsTest, PicturesAndColours) {
   EXPECT_EQ(as<gui::PushButton>(button({Value(19), Value(), Value(5), Value(), obj(win)}))->caption(), " 19 ");
 }
 
+// The info button says "i" without its picture, in the picture's place: the status line
+// beside it (four character widths from the left) is not written over.
+TEST_F(ButtonsTest, TheTextInfoButtonStaysLeftOfTheStatusLine) {
+  rt::publics::set("aTransBmp", Value::array(std::vector<Value>(8)));
+  win->setSize({640, 400});
+  auto info = as<gui::PushButton>(form::INFOGOMB(Value(), obj(win), Value::number(cellW / 2.0), Value(false), Value()));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->caption(), " i ");
+  auto text = as<gui::Static>(form::STATUSBAR(obj(win), Value(), Value()));
+  ASSERT_TRUE(text);
+  EXPECT_LE(info->position().x + info->size().width, text->parent()->position().x);
+}
+
 TEST_F(ButtonsTest, StatusLineIsARecessedFrameWithCentredText) {
   win->setSize({640, 400});
   auto text = as<gui::Static>(form::STATUSBAR(obj(win), Value(), Value()));

@@ -115,6 +115,31 @@ TEST_F(PickerLevelsTest, ALevelReadsItsRowsAndShowsTheListedFields) {
   table::workAreas().close(n);
 }
 
+// A heading longer than its column's data widens the column instead of being cut.
+TEST_F(PickerLevelsTest, AHeadingLongerThanItsDataIsShownWhole) {
+  gui::test::app();
+  auto win = gui::Window::createDialog("Kódok", {0, 0}, {500, 300});
+  const int n = codeTable({{"1", "Egy", ""}, {"2", "Kettő", ""}});
+  rt::PrivateScope scope;
+  levelVars(scope);
+  Value browse, window{rt::ObjectPtr(win)};
+  bool retLast = false;
+  lookup::LevelBuild b;
+  b.oBrowse = &browse;
+  b.oWin = &window;
+  b.aFldSpec = arr({Value(1), Value(2)});
+  b.aHeader = arr({Value("Főkönyvi kódszám"), Value("Név")});
+  b.lRetLast = &retLast;
+  ASSERT_TRUE(lookup::KODKERESGEN(b));
+  auto g = std::dynamic_pointer_cast<gui::BrowseControl>(browse.asObject());
+  EXPECT_EQ(g->browse().getColumn(1)->heading, "Főkönyvi kódszám");
+  EXPECT_GE(g->browse().getColumn(1)->width, 16);
+  EXPECT_EQ(g->browse().getColumn(2)->heading, "Név                 ");
+  g->destroy();
+  table::workAreas().close(n);
+  win->destroy();
+}
+
 TEST_F(PickerLevelsTest, AMenuLevelListsItsItemsWithTheirMarksAndSubmenus) {
   gui::test::app();
   auto win = gui::Window::createDialog("Menü", {0, 0}, {500, 300});
