@@ -53,6 +53,13 @@ void unregisterLibraryModule(std::string_view name) {
   l.byName.erase(moduleKey(name));
 }
 
+std::map<std::string, rt::NativeFn> libraryModuleFunctions(std::string_view name) {
+  auto& l = libs();
+  std::lock_guard lk(l.m);
+  auto it = l.byName.find(moduleKey(name));
+  return it == l.byName.end() ? std::map<std::string, rt::NativeFn>{} : it->second.functions;
+}
+
 int64_t DLLLOAD_R(const Value& name) {
   if (!name.isString()) return 0;
   auto& l = libs();

@@ -19,6 +19,8 @@ namespace vab {
 // do not matter). Its functions are called by name through libraryCall.
 void registerLibraryModule(std::string_view name, std::map<std::string, rt::NativeFn> functions);
 void unregisterLibraryModule(std::string_view name);
+// The functions of a registered module (empty when there is none), to register it again.
+std::map<std::string, rt::NativeFn> libraryModuleFunctions(std::string_view name);
 
 // DLLLOAD_R (name): the handle of the registered library module, 0 when there is none.
 int64_t DLLLOAD_R(const rt::Value& name);

@@ -48,6 +48,7 @@ class ListOutputTest : public PrintTest {
   }
   void TearDown() override {
     fns_.clear();
+    if (!pdfLibrary_.empty()) registerLibraryModule("QPDF_XPP", pdfLibrary_);  // the program's own comes back
     PrintTest::TearDown();
   }
   // NYOMFILE with four or five arguments; PDF available unless told.
@@ -55,7 +56,10 @@ class ListOutputTest : public PrintTest {
     Value ret, name, dest, text, delimited;
   };
   Result run(bool withT, bool pdf = true) {
-    if (!pdf) unregisterLibraryModule("QPDF_XPP");  // the PDF library cannot be loaded
+    if (!pdf) {  // the PDF library cannot be loaded
+      if (pdfLibrary_.empty()) pdfLibrary_ = libraryModuleFunctions("QPDF_XPP");
+      unregisterLibraryModule("QPDF_XPP");
+    }
     blocks.clear();
     valids.clear();
     std::vector<Value> args{Value("x"), Value("Q"), Value(), Value(pdf ? 1 : 0)};
@@ -73,6 +77,7 @@ class ListOutputTest : public PrintTest {
 
  private:
   std::vector<std::unique_ptr<StandIn>> fns_;
+  std::map<std::string, rt::NativeFn> pdfLibrary_;
 };
 
 TEST_F(ListOutputTest, RememberedNameOffered) {

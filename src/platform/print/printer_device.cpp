@@ -118,6 +118,11 @@ void setPortResolver(PortResolver resolver) {
   vab::print::resolver() = std::move(resolver);
 }
 
+PortResolver portResolver() {
+  std::lock_guard lock(resolverMutex());
+  return vab::print::resolver();
+}
+
 bool isPortName(std::string_view name) {
   const std::string u = upper(name);
   if (u.empty() || u == "PRN") return true;

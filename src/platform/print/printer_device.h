@@ -22,6 +22,7 @@ namespace vab::print {
 // (the mapping is a user setting); without a resolver no port is mapped.
 using PortResolver = std::function<std::optional<RawTarget>(const std::string& port)>;
 void setPortResolver(PortResolver resolver);
+PortResolver portResolver();  // the one installed (to put it back)
 // True for the names that stand for a printer port rather than a file.
 bool isPortName(std::string_view name);
 

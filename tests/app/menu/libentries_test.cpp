@@ -21,6 +21,7 @@ class LibEntryTest : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     for (const char* module : {"ZT_UTIL", "ZT_BASE"}) {
+      kept_[module] = libraryModuleFunctions(module);
       std::map<std::string, rt::NativeFn> fns;
       for (const char* e : {"Calc", "Naptar", "ZT_NevNap", "ReInd_", "PSetup", "FntSet", "BMEdit", "MentTolt_", "PrKdKer_",
                             "PO_Rend_", "OutMod_", "SorSz_Mod_", "MargoMod_", "TmpDrvMod_", "EzrMod1_", "DBFArch", "IllFelv_",
@@ -37,6 +38,15 @@ class LibEntryTest : public MenuTest {
       registerLibraryModule(module, std::move(fns));
     }
   }
+  // The program's own modules come back: the stand-ins hold this test.
+  void TearDown() override {
+    for (const auto& [module, fns] : kept_) {
+      if (fns.empty()) unregisterLibraryModule(module);
+      else registerLibraryModule(module, fns);
+    }
+    MenuTest::TearDown();
+  }
+  std::map<std::string, std::map<std::string, rt::NativeFn>> kept_;
   std::vector<Call> calls;
   std::vector<bool> inThread;
 };

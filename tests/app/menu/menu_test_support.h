@@ -2,6 +2,7 @@
 // replaced by a recorder, and the module-wide state of the menu system fresh around each test.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,12 @@ class MenuTest : public ShellTest {
       return true;
     }, 3000);
     table::workAreas().closeAll();  // what a test left open in the main task
-    if (savedBox_.fn) rt::registerFunction(savedBox_.name, savedBox_.fn, savedBox_.minArgs, savedBox_.maxArgs);
-    for (const auto& n : extraFunctions_) rt::unregisterFunction(n);
+    if (savedBox_.fn) rt::registerFunction(savedBox_.name, savedBox_.fn, savedBox_.minArgs, savedBox_.maxArgs, savedBox_.pure);
+    // Test functions go; a program function one stood in for comes back.
+    for (auto it = extraFunctions_.rbegin(); it != extraFunctions_.rend(); ++it) rt::unregisterFunction(*it);
+    for (const rt::FunctionInfo& f : replaced_) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
+    extraFunctions_.clear();
+    replaced_.clear();
     resetMenu();
     rt::setDefaultDataDir("");
     ShellTest::TearDown();
@@ -65,6 +70,9 @@ class MenuTest : public ShellTest {
   }
   // A test function, removed after the test.
   void define(const std::string& name, rt::NativeFn fn) {
+    const bool first = std::none_of(extraFunctions_.begin(), extraFunctions_.end(),
+                                    [&](const std::string& n) { return rt::upperName(n) == rt::upperName(name); });
+    if (const rt::FunctionInfo* f = rt::findFunction(name); f && first) replaced_.push_back(*f);
     rt::registerFunction(name, std::move(fn));
     extraFunctions_.push_back(name);
   }
@@ -113,6 +121,7 @@ class MenuTest : public ShellTest {
  private:
   rt::FunctionInfo savedBox_;
   std::vector<std::string> extraFunctions_;
+  std::vector<rt::FunctionInfo> replaced_;  // program functions a test function stands in for
 };
 
 }  // namespace vab::testing
