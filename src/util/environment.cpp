@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/gui/controls.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -155,6 +156,11 @@ bool PROGAKTIV(const Value& text) {
   return false;
 }
 
+void SETPBMULTILINE(const Value& button) {
+  if (!button.isObject()) return;
+  if (auto b = std::dynamic_pointer_cast<gui::PushButton>(button.asObject())) b->setMultiLine(true);
+}
+
 namespace detail {
 void resetEnvironmentFlags() {
   gNewWindows.store(0);
@@ -178,6 +184,10 @@ VAB_REGISTER(util_environment) {
   registerFunction("WORKDBE", [](Args a) { return WORKDBE(a[1]); }, 0, 1);
   registerFunction("RMENTESLEHET", [](Args) { return Value(RMENTESLEHET()); }, 0, 0);
   registerFunction("PROGAKTIV", [](Args a) { return Value(PROGAKTIV(a[1])); }, 0, 1);
+  registerFunction("SETPBMULTILINE", [](Args a) {
+    SETPBMULTILINE(a[1]);
+    return Value();
+  }, 1, 1);
 }
 
 }  // namespace vab

@@ -39,6 +39,8 @@ bool VANHOTFIX13();
 rt::Value WORKDBE(const rt::Value& drive = {});
 bool RMENTESLEHET();
 bool PROGAKTIV(const rt::Value& text);
+// SETPBMULTILINE(oButton): the push button's caption wraps onto several lines.
+void SETPBMULTILINE(const rt::Value& button);
 
 namespace detail {
 // Forgets the flags kept for the run (tests).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -64,6 +65,13 @@ std::string inWords(Lang lang, double amount, const Value& currency) {
   const Words& w = lang == Lang::Hu ? kHu : lang == Lang::De ? kDe : kEn;
   const double absolute = std::fabs(amount);
   const std::string f = rt::str(absolute, 15, 2);  // 12 integer characters, ".", 2 decimals
+  // Twelve integer digits are all the groups hold: a larger amount would come out as nonsense.
+  if (!std::isfinite(amount) || f.size() != 15 || f[12] != '.' || f.find('*') != std::string::npos) {
+    const char* fn = lang == Lang::Hu ? "BETUVEL" : lang == Lang::De ? "BETUVELD" : "BETUVELA";
+    const std::string shown(rt::alltrim(rt::str(amount, 30, 2)));
+    rt::throwError(rt::makeError(1, fn, "Az összeg betűvel nem írható ki (legfeljebb 999 999 999 999,99): " + shown,
+                                 {Value::number(amount)}));
+  }
   std::string text;
   for (int g = 0; g < 4; ++g) {
     const std::string part = f.substr(static_cast<size_t>(g * 3), 3);

@@ -151,7 +151,8 @@ class StartupTest : public testing::ShellTest {
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       if (programEnding()) return;
-      if (next < steps.size() && steps[next].ready()) {
+      // A step acts once the program reads: the start-up lets through what came before.
+      if (next < steps.size() && gui::test::readsInput(rt::currentTask()) && steps[next].ready()) {
         Step s = steps[next++];
         s.act();
         return;
@@ -468,6 +469,28 @@ TEST_F(StartupTest, FirmNameAndSiteNameFromTheSiteTable) {
        }},
   };
   EXPECT_EQ(runMain(steps), 0);
+}
+
+// Without its site table the program cannot know its firm: the start-up stops after the box.
+TEST_F(StartupTest, AnUnopenableSiteTableStopsTheStartUp) {
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (QString::fromStdString(e.path().filename().string()).toUpper().startsWith("TPHELY.")) fs::remove(e.path());
+  std::string said;
+  std::vector<Step> steps = {
+      {"the access layer's box", [] { return windowTitled("Tranzakció hiba") != nullptr; },
+       [&] {
+         auto box = windowTitled("Tranzakció hiba");
+         said = allTexts(*box);
+         auto buttons = gui::test::controls(*box, gui::ControlKind::PushButton);
+         ASSERT_FALSE(buttons.empty());
+         std::static_pointer_cast<gui::PushButton>(buttons.front())->click();
+       }},
+  };
+  EXPECT_EQ(runMain(steps), 1);
+  EXPECT_NE(said.find("TPHELY"), std::string::npos) << said;
+  EXPECT_FALSE(windowTitled("Tranzakció hiba"));
+  // The data dictionary did not run: no table of it is described.
+  EXPECT_FALSE(rt::publics::exists("partner"));
 }
 
 TEST_F(StartupTest, HotKeyF11RunsAndTheKeyReachesItsTarget) {

@@ -175,6 +175,27 @@ TEST_F(AcceptanceTest, PrintAtOnceAndToPdf) {
   const QString text = print::test::pdfText(pdf);
   EXPECT_EQ(text.count(QString::fromUtf8(kRow)), 9) << text.toStdString();
   EXPECT_TRUE(text.contains(QString::fromUtf8("Cikkek listája")));
+  // Each code switches back where its line says: every page holds the bold heading and plain rows,
+  // and only the column heading is condensed.
+  for (int page = 1; page <= 3; ++page) {
+    const QString p = QString::number(page);
+    const QStringList faces =
+        print::test::runTool("pdffonts", {"-f", p, "-l", p, QString::fromStdString(pdf)}).split('\n').mid(2);
+    EXPECT_EQ(faces.filter("Bold").size(), 1) << page << faces.join('\n').toStdString();
+    EXPECT_EQ(faces.filter(QRegularExpression("^\\S+\\s")).size() - faces.filter("Bold").size(), 1)
+        << page << faces.join('\n').toStdString();
+    double heading = 0, columns = 0, row = 0;
+    for (const auto& w : print::test::pdfWords(pdf)) {
+      if (w.page != page) continue;
+      const double perChar = (w.xMax - w.xMin) / w.text.size();
+      if (w.text == "Cikkek") heading = perChar;
+      if (w.text == "Megnevezés") columns = perChar;
+      if (w.text == "Árvíztűrő") row = perChar;
+    }
+    ASSERT_GT(row, 0) << page;
+    EXPECT_NEAR(heading, row, row * 0.05) << page;
+    EXPECT_LT(columns, row * 0.8) << page;
+  }
 }
 
 TEST_F(AcceptanceTest, CharacterPrinterBytes) {

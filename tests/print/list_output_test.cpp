@@ -52,13 +52,15 @@ class ListOutputTest : public PrintTest {
     if (!pdfLibrary_.empty()) registerLibraryModule("QPDF_XPP", pdfLibrary_);  // a case took it away
     PrintTest::TearDown();
   }
-  std::map<std::string, rt::NativeFn> pdfLibrary_;
   // NYOMFILE with four or five arguments; PDF available unless told.
   struct Result {
     Value ret, name, dest, text, delimited;
   };
   Result run(bool withT, bool pdf = true) {
-    if (!pdf) unregisterLibraryModule("QPDF_XPP");  // the PDF library cannot be loaded
+    if (!pdf) {  // the PDF library cannot be loaded
+      if (pdfLibrary_.empty()) pdfLibrary_ = libraryModuleFunctions("QPDF_XPP");
+      unregisterLibraryModule("QPDF_XPP");
+    }
     blocks.clear();
     valids.clear();
     std::vector<Value> args{Value("x"), Value("Q"), Value(), Value(pdf ? 1 : 0)};
@@ -76,6 +78,7 @@ class ListOutputTest : public PrintTest {
 
  private:
   std::vector<std::unique_ptr<StandIn>> fns_;
+  std::map<std::string, rt::NativeFn> pdfLibrary_;
 };
 
 TEST_F(ListOutputTest, RememberedNameOffered) {

@@ -17,6 +17,7 @@
 #include "platform/print/print_job.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/print/printer_device.h"
 #include "platform/rt/registry.h"
 #include "print/graphic/rprinter.h"
 #include "print/job/job.h"
@@ -62,6 +63,7 @@ class PrintTest : public ::testing::Test {
     rt::publics::set("SMSpool", rt::Value(false));
     rt::publics::set("SMPdf", rt::Value(false));
     setPrinterProvider(noPrinters());
+    portResolver_ = print::portResolver();
     detail::resetExactCache();
     detail::resetAccentFlag();
     EGZAKTIRKELL(rt::Value(false));
@@ -79,6 +81,8 @@ class PrintTest : public ::testing::Test {
   void TearDown() override {
     scope_.reset();
     messages_.reset();
+    print::PrinterDevice::close();  // no output target is left for the next test
+    print::setPortResolver(portResolver_);  // the program's port mapping comes back
     setPrinterProvider({});
     rt::setTaskDataDir(oldDir_);
     std::error_code ec;
@@ -148,6 +152,7 @@ class PrintTest : public ::testing::Test {
   std::string oldDir_;
   std::unique_ptr<StandIn> messages_;
   std::unique_ptr<rt::PrivateScope> scope_;
+  print::PortResolver portResolver_;
 };
 
 }  // namespace vab::test

@@ -143,8 +143,12 @@ TEST_F(PrinterCodesTest, GraphicAndPdfBackEnds) {
   EXPECT_EQ(PR_VEZ(3), "");
   auto pdf = std::make_shared<QPdf>("A4");
   rt::assignVar("oPrint", Value(rt::ObjectPtr(pdf)));
-  EXPECT_EQ(PR_V(2), "");
-  EXPECT_EQ(PR_V(5), "");
+  // PDF: the codes travel as markers, applied where the line is written.
+  const double pitch = pdf->nBetuSzel;
+  const std::string line = PR_V(2) + PR_V(5) + "x";
+  EXPECT_EQ(line, "#| 2#| 5x");
+  EXPECT_EQ(pdf->nBetuSzel, pitch);
+  KIIRPDF(0, 0, line);
   EXPECT_EQ(pdf->nBetuSzel, pdf->nBetuSzel0 / 1.2);
   EXPECT_EQ(pdf->callMethod("SelectedFont", {}).asNumber(), QPdf::kCourierB);
   rt::assignVar("oPrint", Value());

@@ -8,6 +8,7 @@
 #include "util/codepage_conv.h"
 #include "print/graphic/printer_params.h"
 #include "print/job/job.h"
+#include "print/text/printer_codes.h"
 #include "print_area_support.h"
 
 namespace vab::test {
@@ -139,6 +140,37 @@ TEST_F(TextOutTest, PdfPiecesWithNoBreakSpace) {
   EXPECT_EQ(std::get<2>(pdf->drawn[1]), "C");
   EXPECT_EQ(std::get<0>(pdf->drawn[1]), 20 + 4 * 6);
   EXPECT_EQ(R_P_COL().asNumber(), 5);  // printed characters only
+}
+
+TEST_F(TextOutTest, PdfFontCodesSwitchWhereTheyStandInTheLine) {
+  struct Pdf : rt::Object {
+    std::vector<std::string> calls;
+    std::string className() const override { return "QPDF"; }
+    Value getMember(std::string_view n) override {
+      const std::string u = rt::upperName(n);
+      if (u == "NBETUSZEL" || u == "NBETUSZEL0") return Value(6);
+      if (u == "NBETUMAG") return Value(10);
+      if (u == "NCOURIER") return Value("regular");
+      if (u == "NCOURIERB") return Value("bold");
+      return Value();
+    }
+    Value callMethod(std::string_view n, rt::Args a) override {
+      const std::string u = rt::upperName(n);
+      if (u == "DRAWTEXT") calls.push_back(a[3].asString());
+      if (u == "SELECTFONT") calls.push_back("font " + a[1].stringOr(""));
+      if (u == "SETTEXTUNDERLINE") calls.push_back("underline " + std::to_string(a[1].asInt()));
+      return Value();
+    }
+  };
+  StandIn mx("PDFMARGOX", [](rt::Args) { return Value(20); });
+  StandIn my("PDFMARGOY", [](rt::Args) { return Value(30); });
+  auto pdf = std::make_shared<Pdf>();
+  rt::assignVar("oPrint", Value(rt::ObjectPtr(pdf)));
+  R_SAY(0, 0, Value(PR_V(5) + "Cikkek" + PR_V(6)));
+  R_SAY(1, 0, Value(PR_V(7) + "Total" + PR_V(8)));
+  R_SAY(2, 0, Value("Sor"));
+  EXPECT_EQ(pdf->calls, (std::vector<std::string>{"font bold", "Cikkek", "font regular", "underline 1", "Total",
+                                                  "underline 0", "Sor"}));
 }
 
 TEST_F(TextOutTest, DocumentFont) {

@@ -84,7 +84,8 @@ class BrowseAcceptance : public ::testing::Test {
       if (w && w->title().find(title) != std::string::npos) found = w;
       return found != nullptr;
     });
-    return found;
+    // Keys go once the window reads: it lets through what came before.
+    return found && gui::test::waitReading(t) ? found : nullptr;
   }
 
   fs::path dir_;
@@ -121,7 +122,7 @@ TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
   ASSERT_TRUE(grid);
 
   // The height fits the twelve rows; the code column is the active order's.
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 12; }));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 12; })) << grid->browse().filledRows() << " of " << grid->browse().rowCount();
   EXPECT_LE(grid->browse().rowCount(), 14);
   auto code = grid->browse().getColumn(1);
   EXPECT_EQ(code->headingColor, 250 + (250 << 8) + (170 << 16));
@@ -174,6 +175,7 @@ TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
     return !fields.empty();
   }));
   fields[0]->setFocus();
+  ASSERT_TRUE(gui::test::waitReading(*t));
   gui::test::sendKeys(fields[0], "384");
   gui::test::sendKey(fields[0], key::PgDn);
   EXPECT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 1; })) << grid->browse().filledRows();
@@ -192,6 +194,7 @@ TEST_F(BrowseAcceptance, ACodeTableBrowseWithItsBarMenusFilterAndChooser) {
   png(*chooser, "chooser");
   gui::test::sendKey(*t, key::Esc);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return chooser->destroyed() || !chooser->isVisible(); }));
+  ASSERT_TRUE(gui::test::waitReading(*t));
 
   // A click on a button acts like its key: from the top one row down, Választ picks the second
   // account.

@@ -153,6 +153,8 @@ class CodeBrowseAcceptance : public ::testing::Test {
       return e.size() == 2 && e[0]->hasFocus();
     });
     if (!ok) ADD_FAILURE() << "no form: " << thread_->lastError();
+    // Keys go once the form reads: it lets through what came before.
+    if (ok && !gui::test::waitReading(*thread_)) ADD_FAILURE() << "the form does not read";
     return ok ? e : decltype(e){};
   }
   // Enter in the empty VAT field: the picker, once its browse has its state.
@@ -180,7 +182,7 @@ class CodeBrowseAcceptance : public ::testing::Test {
       w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
       return w && w->title().find(title) != std::string::npos && (!browse || w->cargo.isObject());
     });
-    return ok ? w : nullptr;
+    return ok && gui::test::waitReading(*thread_) ? w : nullptr;
   }
   // The column chooser of the browse in `w` (Ctrl+L), given `keys`, then left with Esc.
   void choose(const std::shared_ptr<gui::Window>& w, const std::string& name, const std::vector<int>& keys) {
@@ -191,6 +193,7 @@ class CodeBrowseAcceptance : public ::testing::Test {
     png(*chooser, name);
     gui::test::sendKey(*thread_, key::Esc);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*thread_->task()) == w; }));
+    ASSERT_TRUE(gui::test::waitReading(*thread_));
   }
   // The label the field's check put beside it.
   static std::string label(const std::shared_ptr<entry::TdcXget>& e) {
@@ -224,6 +227,7 @@ TEST_F(CodeBrowseAcceptance, VatRatePickedFromAForm) {
   ASSERT_TRUE(w);
   gui::test::sendKey(*thread_, key::Esc);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return picked_.size() == 1 && gui::Window::topWindowOf(*thread_->task()) == form; }));
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
   ASSERT_TRUE(picked_[0].isArray());
   EXPECT_EQ(picked_[0].asArray()->size(), 0u);
   EXPECT_EQ(rt::alltrim(e[0]->getEditBuffer()), "");
@@ -336,6 +340,7 @@ TEST_F(CodeBrowseAcceptance, ColumnsSavedWithAltFComeBackWithCtrlF) {
   png(*named, "layout-name");
   gui::test::sendKey(*thread_, key::PgDn);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*thread_->task()) == w; }));
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
   gui::test::sendKey(*thread_, key::Esc);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return picked_.size() == 1; }));
 

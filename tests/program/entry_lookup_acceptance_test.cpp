@@ -147,7 +147,8 @@ class EntryLookupAcceptance : public ::testing::Test {
       w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
       return w && w->title().find(title) != std::string::npos && entries(*w).size() == fields;
     });
-    return ok ? w : nullptr;
+    // Keys go once the form reads: it lets through what came before.
+    return ok && gui::test::waitReading(*thread_) ? w : nullptr;
   }
   static std::vector<std::shared_ptr<entry::TdcXget>> entries(gui::Window& w) {
     std::vector<std::shared_ptr<entry::TdcXget>> out;
@@ -169,7 +170,7 @@ class EntryLookupAcceptance : public ::testing::Test {
       w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
       return w && w != besides;
     }, 3000);
-    return w && w != besides ? w : nullptr;
+    return w && w != besides && gui::test::waitReading(*thread_) ? w : nullptr;
   }
   // The window's title and texts, with the rows of its browse.
   static std::string allTexts(gui::Window& w) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "app/menu/dispatch.h"
 #include "db/access/access.h"
@@ -153,8 +154,8 @@ class EntryScreenAcceptance : public ::testing::Test {
       w = top();
       return w && w->title() == "Befizetés" && fields(*w).size() == 3 && fields(*w)[0]->hasFocus();
     });
-    gui::test::pump(100);  // the reader drains the keys that come before its loop runs
-    return shown ? w : nullptr;
+    // The reader drains the keys that come before its loop runs: keys go once it reads.
+    return shown && gui::test::waitReading(*th_) ? w : nullptr;
   }
   std::shared_ptr<gui::Window> top() { return th_->task() ? gui::Window::topWindowOf(*th_->task()) : nullptr; }
   // The thread's top window once it has this title and takes keys: a window that opens drops
@@ -162,8 +163,7 @@ class EntryScreenAcceptance : public ::testing::Test {
   std::shared_ptr<gui::Window> waitTop(const std::string& title) {
     std::shared_ptr<gui::Window> w;
     if (!gui::test::pumpUntil([&] { return (w = top()) && w->title() == title && w->isVisible(); })) return nullptr;
-    gui::test::pump(100);
-    return w;
+    return gui::test::waitReading(*th_) ? w : nullptr;
   }
   static std::vector<std::shared_ptr<entry::TdcXget>> fields(gui::Window& w) {
     std::vector<std::shared_ptr<entry::TdcXget>> out;
@@ -270,16 +270,23 @@ TEST_F(EntryScreenAcceptance, CodeCheckDateStepChoiceBoxMemoAndAccept) {
   auto code = fs[0], date = fs[1], name = fs[2];
 
   // An unknown code: the data-error box with the code and the hint. The field is two characters
-  // wide: the second one typed leaves it.
+  // wide: the second one typed leaves it; a Tab typed ahead goes with the box, it does not check
+  // the code a second time.
   gui::test::sendKeys(code, "99");
+  type(code, {key::Tab});
   auto box = waitTop("Adathiba !");
   ASSERT_TRUE(box);
+  std::set<std::shared_ptr<gui::Window>> errorBoxes{box};  // held: no address comes twice
   const auto lines = statics(*box);
   for (const char* line : {"> 99 <", "Hibás kód !", "Visszatérés után javíthat,", "vagy Enterrel táblázatból választhat !"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
   png(*box, "data-error");
   gui::test::sendKey(*th_, key::Enter);
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return top() == form && code->hasFocus(); }));
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    if (auto w = top(); w && w->title() == "Adathiba !") errorBoxes.insert(w);
+    return top() == form && code->hasFocus();
+  }));
+  EXPECT_EQ(errorBoxes.size(), 1u);
 
   // Left again with the same code: the pick list; left without a choice, the field keeps it.
   type(code, {key::Tab});

@@ -221,6 +221,7 @@ TEST_F(MenuFormsAcceptance, MenuItemAndQuickStartOpenTheGeneratedFormWithRealEnt
   ASSERT_TRUE(gui::test::pumpUntil([&] { return threads().size() == 1; }));
   auto form = formOf(threads()[0]);
   ASSERT_TRUE(form);
+  ASSERT_TRUE(gui::test::waitReading(*threads()[0]));
   const auto shown = gui::test::texts(*form);
   for (const char* label : {"Kód", "Fizetési mód", "Kiírt szöveg", "Banki nap"})
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& s) { return rt::alltrim(s) == label; })) << label;
@@ -249,7 +250,9 @@ TEST_F(MenuFormsAcceptance, MenuItemAndQuickStartOpenTheGeneratedFormWithRealEnt
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       auto w = gui::Window::topWindowOf(task);
-      if (!w || w == root_ || !seen.insert(w).second) return;
+      // Answered once it reads: a box lets through what came before.
+      if (!w || w == root_ || seen.count(w) || !gui::test::readsInput(task)) return;
+      seen.insert(w);
       std::string all = w->title();
       for (auto& c : gui::test::controls(*w, gui::ControlKind::Static)) all += "|" + gui::test::textOf(*c);
       boxes.push_back(all);
@@ -287,12 +290,14 @@ TEST_F(MenuFormsAcceptance, MenuItemAndQuickStartOpenTheGeneratedFormWithRealEnt
     calc = gui::Window::topWindowOf(*threads()[0]->task());
     return calc && calc->title() == "Számológép";
   }));
+  ASSERT_TRUE(gui::test::waitReading(*threads()[0]));
   auto sum = gui::test::controls(*calc, gui::ControlKind::EntryField).front();
   gui::test::sendKeys(sum, "3*4+3");
   gui::test::sendKey(sum, key::Enter);
   gui::test::sendKey(sum, key::Enter);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return rt::alltrim(days->getEditBuffer()) == "15"; }));
   // Corrected, PgDn writes the record and the form ends with its end row.
+  ASSERT_TRUE(gui::test::waitReading(*threads()[0]));
   gui::test::sendKey(days, key::PgDn);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !threads()[0]->running(); }));
   EXPECT_EQ(row("FIZMOD", 1)[1], "Bankkártya");
@@ -314,6 +319,7 @@ TEST_F(MenuFormsAcceptance, MenuItemAndQuickStartOpenTheGeneratedFormWithRealEnt
   ASSERT_TRUE(gui::test::pumpUntil([&] { return threads().size() == 1 && threads()[0]->running(); }));
   form = formOf(threads()[0]);
   ASSERT_TRUE(form);
+  ASSERT_TRUE(gui::test::waitReading(*threads()[0]));
   fields = entries(*form);
   fields[1]->setFocus();
   gui::test::sendKeys(fields[1], "XYZ");

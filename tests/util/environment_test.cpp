@@ -1,6 +1,12 @@
 #include <string>
 #include <vector>
 
+#include <QFontMetrics>
+#include <QPushButton>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
 #include "util/environment.h"
 #include "util_test_support.h"
 
@@ -152,4 +158,29 @@ TEST_F(EnvironmentTest, ProgramActiveByWindowTitle) {
   EXPECT_TRUE(PROGAKTIV(Value("jegyzettömb")));
   EXPECT_FALSE(PROGAKTIV(Value("Word")));
   EXPECT_TRUE(rt::callFunction("PROGAKTIV", {Value("excel")}).asLogical());
+}
+
+TEST_F(EnvironmentTest, PushButtonCaptionWrapsOntoLines) {
+  gui::test::app();
+  auto win = gui::Window::createDialog("gombok", {0, 0}, {600, 300});
+  win->show();
+  const std::string caption = "Árvíztűrő tükörfúrógép és a többi";
+  auto button = gui::makeControl<gui::PushButton>(win->drawingArea(), {10, 10}, {100, 30});
+  auto* qt = static_cast<QPushButton*>(button->widget());
+  const QFontMetrics fm(qt->font());
+  const double width = fm.horizontalAdvance(QString::fromUtf8("Árvíztűrő tükör")) + 2 * fm.horizontalAdvance('x');
+  button->setSize({width, 4.0 * fm.height()});
+  button->setCaption(caption);
+  EXPECT_EQ(qt->text().toStdString(), caption);
+  EXPECT_TRUE(rt::callFunction("SETPBMULTILINE", {Value(rt::ObjectPtr(button))}).isNil());
+  const QStringList lines = qt->text().split('\n');
+  EXPECT_GE(lines.size(), 2);
+  for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line), width) << line.toStdString();
+  EXPECT_EQ(lines.join(' ').toStdString(), caption);
+  // A new caption wraps too; a button wide enough shows it on one line.
+  button->setCaption("Egy két három négy öt hat hét nyolc");
+  EXPECT_GE(qt->text().split('\n').size(), 2);
+  button->setSize({fm.horizontalAdvance(QString::fromUtf8("Egy két három négy öt hat hét nyolc")) * 2.0 + 40, 4.0 * fm.height()});
+  EXPECT_EQ(qt->text().toStdString(), "Egy két három négy öt hat hét nyolc");
+  win->destroy();
 }

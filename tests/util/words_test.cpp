@@ -2,6 +2,9 @@
 // cutting a text for two printed lines.
 #include <gtest/gtest.h>
 
+#include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/value.h"
 #include "util/words.h"
 
@@ -56,6 +59,22 @@ TEST(WordsTest, AmountsInWords) {
     const Value cur = c.currency ? Value(c.currency) : Value();
     const std::string got = c.lang == 'H' ? BETUVEL(c.amount, cur) : c.lang == 'D' ? BETUVELD(c.amount, cur) : BETUVELA(c.amount, cur);
     EXPECT_EQ(got, c.want) << c.lang << " " << c.amount;
+  }
+}
+
+TEST(WordsTest, AmountsBeyondTwelveDigitsAreAnError) {
+  using Fn = std::string (*)(double, const Value&);
+  for (Fn fn : {Fn(&BETUVEL), Fn(&BETUVELD), Fn(&BETUVELA)}) {
+    EXPECT_NE(fn(999999999999.99, Value()), "");
+    for (double amount : {1e12, -1e12, 999999999999.996, 5e15}) {
+      try {
+        fn(amount, Value());
+        ADD_FAILURE() << amount;
+      } catch (const rt::RuntimeError& e) {
+        EXPECT_NE(e.info().description.find(std::string(rt::alltrim(rt::str(amount, 30, 2)))), std::string::npos)
+            << e.info().description;
+      }
+    }
   }
 }
 

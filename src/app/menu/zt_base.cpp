@@ -15,6 +15,7 @@
 #include "app/shell/basemenu.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
+#include "db/dict/create.h"
 #include "db/engine/engine.h"
 #include "platform/gui/menu.h"
 #include "platform/print/printer_settings.h"
@@ -169,6 +170,20 @@ uint32_t recordCountOf(const std::string& path) {
   return h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<uint32_t>(h[7]) << 24);
 }
 
+// A descriptor of a catalogue table that has none set up (the menu table, tables the dictionary
+// does not describe): its engine and the catalogue's indexes, those that only a marker or a
+// switch adds when their index file is there.
+Value catalogueDescriptor(const db::CatalogueTable& t) {
+  std::vector<IndexSpec> indexes;
+  for (const db::CatalogueIndex& ix : t.indexes) {
+    if (!db::createdInNewDataDir(ix) && FILEPATH(ix.name + ".NTX").empty()) continue;
+    indexes.push_back(IndexSpec{ix.name, ix.key, Value(), ix.unique, Value(),
+                                ix.forCondition.empty() ? Value() : Value(ix.forCondition)});
+  }
+  const Value engine = t.engine == db::CatalogueEngine::Default ? Value() : Value(db::catalogueEngineName(t.engine));
+  return makeDescriptor(TableHead{t.file, t.file, false, engine}, Value(), Value(), indexes);
+}
+
 // The reindex run: every table of the catalogue that this data directory holds is opened with
 // the rebuild flag, which rebuilds each of its indexes. The run's table list is aDbfList.
 void reindexRun() {
@@ -178,10 +193,10 @@ void reindexRun() {
   std::vector<Value> list;
   std::vector<Value> descs;
   for (const db::CatalogueTable& t : db::Catalogue::builtin().tables()) {
-    Value desc;
-    if (!rt::publics::tryGet(t.alias, desc) || !desc.isArray()) continue;
     const std::string path = FILEPATH(t.file + ".DBF");
     if (path.empty()) continue;
+    Value desc;
+    if (!rt::publics::tryGet(t.alias, desc) || !desc.isArray()) desc = catalogueDescriptor(t);
     const std::string real = realPath(path);
     list.push_back(Value::array({Value(t.file + ".DBF"), Value(), Value(), Value(), Value(),
                                  Value(std::to_string(recordCountOf(real.empty() ? path : real))), Value(true)}));

@@ -259,8 +259,10 @@ int MAIN(const std::string& site, const std::string& language) {
     pub::set("lElszAr", Value(true));
     const bool siteTable = rt::functionExists("FILESTPH");
     if (siteTable) {
-      call("FILESTPH");
-      call("DBSELECT", {pub::get("tphely"), Value(false), Value(1)});
+      // Without the site table neither the firm nor the width of site numbers can be known: the
+      // access layer has said why it cannot be opened, and the start-up goes no further.
+      if (!call("FILESTPH").logicalOr(false) || !call("DBSELECT", {pub::get("tphely"), Value(false), Value(1)}).logicalOr(false))
+        throw ProgramEnd{1};
     }
     if (!pub::get("TelepSzam").isString()) pub::set("TelepSzam", Value("1"));
     pub::set("TelepSzam", Value::number(valOf(pub::get("TelepSzam").asString())));

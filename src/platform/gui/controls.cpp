@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -257,7 +258,67 @@ QImage Static::bitmap() const {
 
 // ---------------------------------------------------------------- PushButton
 
-PushButton::PushButton() : Control(ControlKind::PushButton, new QPushButton) {
+namespace {
+// A push button whose caption may wrap onto several lines at word boundaries, to the button's
+// width (a plain button draws its caption on one line and clips it).
+class WrapButton : public QPushButton {
+ public:
+  void setSource(const QString& text) {
+    source_ = text;
+    rewrap();
+  }
+  void setMultiLine(bool on) {
+    multiLine_ = on;
+    rewrap();
+  }
+  bool multiLine() const { return multiLine_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QPushButton::resizeEvent(e);
+    if (multiLine_) rewrap();
+  }
+
+ private:
+  void rewrap() {
+    if (!multiLine_) {
+      setText(source_);
+      return;
+    }
+    const QFontMetrics fm(font());
+    // The frame and the padding of the style take about one character each side.
+    const int room = std::max(1, width() - 2 * fm.horizontalAdvance(QLatin1Char('x')));
+    auto shown = [](QString t) { return t.remove(QRegularExpression("&(?!&)")); };
+    QStringList lines;
+    QString line;
+    for (const QString& word : source_.split(' ', Qt::SkipEmptyParts)) {
+      const QString next = line.isEmpty() ? word : line + ' ' + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(shown(next)) > room) {
+        lines << line;
+        line = word;
+      } else {
+        line = next;
+      }
+    }
+    if (!line.isEmpty()) lines << line;
+    setText(lines.join('\n'));
+  }
+
+  QString source_;
+  bool multiLine_ = false;
+};
+}  // namespace
+
+void PushButton::setMultiLine(bool on) {
+  if (auto* b = dynamic_cast<WrapButton*>(widget_.data())) b->setMultiLine(on);
+}
+
+bool PushButton::multiLine() const {
+  auto* b = dynamic_cast<WrapButton*>(widget_.data());
+  return b && b->multiLine();
+}
+
+PushButton::PushButton() : Control(ControlKind::PushButton, new WrapButton) {
   auto* b = static_cast<QPushButton*>(widget_.data());
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, b, [this] { post(ev::Activate); });
@@ -286,7 +347,7 @@ void PushButton::setCaption(const std::string& text) {
     hasBitmap_ = false;
     b->setIcon(QIcon());
   }
-  b->setText(qs(qtMnemonic(text)));
+  static_cast<WrapButton*>(b)->setSource(qs(qtMnemonic(text)));
 }
 
 namespace {
@@ -326,10 +387,10 @@ void PushButton::setBitmap(const QImage& img, long transparentRgb) {
     QPixmap pm = pixmapOf(img, transparentRgb);
     b->setIcon(QIcon(pm));
     b->setIconSize(pm.size());
-    b->setText(QString());
+    static_cast<WrapButton*>(b)->setSource(QString());
   } else {
     b->setIcon(QIcon());
-    b->setText(qs(qtMnemonic(caption_)));
+    static_cast<WrapButton*>(b)->setSource(qs(qtMnemonic(caption_)));
   }
 }
 
@@ -373,17 +434,62 @@ rt::Value PushButton::callMethod(std::string_view name, rt::Args args) {
 // ---------------------------------------------------------------- EntryField
 
 namespace {
+// A line edit that shows its marking only while it has the focus: a form marks the first
+// character of every field it fills, and only the field being edited may show it. A marking
+// given without the focus is kept and shown when the focus comes.
+class MarkLineEdit : public QLineEdit {
+ public:
+  void mark(int start, int length) {
+    if (hasFocus()) {
+      pending_ = {-1, 0};
+      setSelection(start, length);
+    } else {
+      deselect();
+      pending_ = {start, length};
+    }
+  }
+  void unmark() {
+    pending_ = {-1, 0};
+    deselect();
+  }
+  // The marking as start and length, shown or kept.
+  std::pair<int, int> marking() const {
+    if (!hasFocus() && pending_.first >= 0) return pending_;
+    if (!hasSelectedText()) return {-1, 0};
+    return {selectionStart(), static_cast<int>(selectedText().size())};
+  }
+  void forget() { pending_ = {-1, 0}; }
+  // A key handed to the field works on its marking, focus or not.
+  void showMarking() {
+    if (pending_.first < 0) return;
+    setSelection(pending_.first, pending_.second);
+    pending_ = {-1, 0};
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    showMarking();
+  }
+
+ private:
+  std::pair<int, int> pending_{-1, 0};
+};
+
 QLineEdit* le(const QPointer<QWidget>& w) { return static_cast<QLineEdit*>(w.data()); }
+MarkLineEdit* markEdit(const QPointer<QWidget>& w) { return static_cast<MarkLineEdit*>(w.data()); }
 }  // namespace
 
-EntryField::EntryField() : Control(ControlKind::EntryField, new QLineEdit) {
+EntryField::EntryField() : Control(ControlKind::EntryField, new MarkLineEdit) {
   auto* e = le(widget_);
   QObject::connect(e, &QLineEdit::textEdited, e, [this] { changed_ = true; });
 }
 
 std::string EntryField::text() const { return widget_ ? le(widget_)->text().toStdString() : std::string(); }
 void EntryField::setText(const std::string& t) {
-  if (widget_) le(widget_)->setText(qs(t));
+  if (!widget_) return;
+  markEdit(widget_)->forget();  // a new text drops the marking, as the edit itself does
+  le(widget_)->setText(qs(t));
 }
 void EntryField::setValue(const rt::Value& v) {
   if (v.isString()) setText(v.asString());
@@ -402,20 +508,21 @@ void EntryField::setCaret(int pos1) {
   if (widget_) le(widget_)->setCursorPosition(std::max(0, pos1 - 1));
 }
 std::pair<int, int> EntryField::marked() const {
-  if (!widget_ || !le(widget_)->hasSelectedText()) return {0, 0};
-  int s = le(widget_)->selectionStart();
-  return {s + 1, s + 1 + static_cast<int>(le(widget_)->selectedText().size())};
+  if (!widget_) return {0, 0};
+  const auto [s, n] = markEdit(widget_)->marking();
+  if (s < 0 || n <= 0) return {0, 0};
+  return {s + 1, s + 1 + n};
 }
 void EntryField::setMarked(int from1, int to1) {
   if (!widget_) return;
   if (from1 <= 0 || to1 <= from1) {
-    le(widget_)->deselect();
+    markEdit(widget_)->unmark();
     return;
   }
-  le(widget_)->setSelection(from1 - 1, to1 - from1);
+  markEdit(widget_)->mark(from1 - 1, to1 - from1);
 }
 void EntryField::clearMarked() {
-  if (widget_) le(widget_)->deselect();
+  if (widget_) markEdit(widget_)->unmark();
 }
 
 void EntryField::setReadOnly(bool on) {
@@ -467,6 +574,7 @@ bool EntryField::keyboard(int keyCode) {
   }
   bool printable = qtKeyFromCode(keyCode).text >= 32;  // Shift+Space types a blank too
   if (printable && e->isReadOnly()) return false;
+  markEdit(widget_)->showMarking();
   // Overwrite: the typed character replaces the one under the caret.
   if (printable && !insert_ && !e->hasSelectedText() && e->cursorPosition() < e->text().size())
     e->cursorForward(true, 1);

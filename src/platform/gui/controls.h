@@ -108,6 +108,9 @@ class PushButton : public Control {
   void setDefault(bool on);
   // Sizes the button to its caption (keeps the position).
   void autoSize();
+  // The caption wraps onto several lines at word boundaries to fit the button's width.
+  void setMultiLine(bool on);
+  bool multiLine() const;
   // Posts ev::Activate as a click would.
   void click();
   bool keyboard(int keyCode) override;

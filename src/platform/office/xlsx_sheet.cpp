@@ -4,11 +4,14 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace vab::office {
@@ -129,6 +132,54 @@ class Package {
     return doc;
   }
 
+  // The part read as a stream of XML nodes, each handed to `onNode` (which answers an error text
+  // to stop): the part is never held whole, so its size in memory is what `onNode` keeps.
+  std::string stream(const std::string& name, const std::function<std::string(xmlTextReaderPtr)>& onNode) const {
+    const zip_int64_t idx = locate(name);
+    if (idx < 0) return "the workbook has no part " + name;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_.get(), static_cast<zip_uint64_t>(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      return "the workbook's part " + name + " cannot be read";
+    if (st.size > limits_.maxPartBytes)
+      return "the workbook's part " + name + " is too large (" + std::to_string(st.size) + " bytes)";
+    std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip_.get(), static_cast<zip_uint64_t>(idx), 0));
+    if (!f) return "the workbook's part " + name + " cannot be read";
+    struct Source {
+      zip_file_t* f;
+      zip_uint64_t left;
+      bool damaged = false;
+    } src{f.get(), st.size};
+    // A part that inflates to more than it says is refused.
+    auto readCb = [](void* ctx, char* buf, int len) -> int {
+      auto* s = static_cast<Source*>(ctx);
+      if (len <= 0) return 0;
+      const zip_int64_t n = zip_fread(s->f, buf, static_cast<zip_uint64_t>(len));
+      if (n < 0 || static_cast<zip_uint64_t>(n) > s->left) {
+        s->damaged = true;
+        return -1;
+      }
+      s->left -= static_cast<zip_uint64_t>(n);
+      return static_cast<int>(n);
+    };
+    std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
+        xmlReaderForIO(readCb, nullptr, &src, name.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeTextReader);
+    if (!reader) return "the workbook's part " + name + " cannot be read";
+    int r;
+    while ((r = xmlTextReaderRead(reader.get())) == 1) {
+      // Parts never carry a document type: one is refused before any entity of it can expand.
+      if (xmlTextReaderNodeType(reader.get()) == XML_READER_TYPE_DOCUMENT_TYPE)
+        return "the workbook's part " + name + " carries a document type";
+      std::string err = onNode(reader.get());
+      if (!err.empty()) return err;
+    }
+    if (r != 0 || src.damaged || src.left != 0)
+      return src.damaged || src.left != 0 ? "the workbook's part " + name + " is damaged"
+                                          : "the workbook's part " + name + " is not valid XML";
+    return {};
+  }
+
  private:
   zip_int64_t locate(const std::string& name) const {
     zip_int64_t idx = zip_name_locate(zip_.get(), name.c_str(), 0);
@@ -152,31 +203,10 @@ std::string attr(const xmlNode* n, const char* name) {
   return s;
 }
 
-std::string content(const xmlNode* n) {
-  std::string s;
-  for (const xmlNode* c = n->children; c; c = c->next)
-    if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-      s += reinterpret_cast<const char*>(c->content);
-  return s;
-}
-
 const xmlNode* child(const xmlNode* n, const char* local) {
   for (const xmlNode* c = n->children; c; c = c->next)
     if (named(c, local)) return c;
   return nullptr;
-}
-
-// The text of a shared or inline string: its own <t>, or the <t> of every run; phonetic hints
-// are not part of it.
-std::string stringItem(const xmlNode* item) {
-  std::string s;
-  for (const xmlNode* c = item->children; c; c = c->next) {
-    if (named(c, "t")) s += content(c);
-    else if (named(c, "r"))
-      for (const xmlNode* t = c->children; t; t = t->next)
-        if (named(t, "t")) s += content(t);
-  }
-  return s;
 }
 
 // A relationship's target taken relative to the folder of the part that names it.
@@ -242,71 +272,160 @@ bool parseNumber(const std::string& s, double& v) {
   if (b < e && *b == '+') ++b;
   if (b == e) return false;
   const auto res = std::from_chars(b, e, v);
-  return res.ec == std::errc() && res.ptr == e;
+  // "nan" and "inf" are no numbers a cell may hold.
+  return res.ec == std::errc() && res.ptr == e && std::isfinite(v);
+}
+
+std::string localName(xmlTextReaderPtr r) {
+  const xmlChar* n = xmlTextReaderConstLocalName(r);
+  return n ? reinterpret_cast<const char*>(n) : std::string();
+}
+
+std::string readerAttr(xmlTextReaderPtr r, const char* name) {
+  xmlChar* v = xmlTextReaderGetAttribute(r, reinterpret_cast<const xmlChar*>(name));
+  if (!v) return {};
+  std::string s(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return s;
+}
+
+bool isText(xmlTextReaderPtr r) {
+  const int t = xmlTextReaderNodeType(r);
+  return t == XML_READER_TYPE_TEXT || t == XML_READER_TYPE_CDATA || t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
+         t == XML_READER_TYPE_WHITESPACE;
+}
+
+// The open elements of a streamed part, by local name, with the text of the innermost.
+struct ElementPath {
+  std::vector<std::string> open;
+  // Follows one node; answers 1 when an element opened, -1 when one closed (an empty element
+  // gives both, opened first: call `closeEmpty` after handling the opening), 0 otherwise.
+  int follow(xmlTextReaderPtr r) {
+    const int t = xmlTextReaderNodeType(r);
+    if (t == XML_READER_TYPE_ELEMENT) {
+      open.push_back(localName(r));
+      return 1;
+    }
+    if (t == XML_READER_TYPE_END_ELEMENT) return -1;
+    return 0;
+  }
+  bool at(std::initializer_list<const char*> tail) const {
+    if (open.size() < tail.size()) return false;
+    size_t i = open.size() - tail.size();
+    for (const char* n : tail)
+      if (open[i++] != n) return false;
+    return true;
+  }
+};
+
+// The shared texts, read as a stream and refused beyond the limit on their number.
+std::string readSharedStrings(const Package& pkg, const std::string& part, const SheetReadLimits& lim,
+                              std::vector<std::string>& shared) {
+  ElementPath path;
+  bool inItem = false;
+  return pkg.stream(part, [&](xmlTextReaderPtr r) -> std::string {
+    const int step = path.follow(r);
+    const bool empty = step == 1 && xmlTextReaderIsEmptyElement(r);
+    if (step == 1 && path.open.size() == 2 && path.open.back() == "si") {
+      if (shared.size() >= lim.maxStrings) return "the workbook has more shared texts than allowed";
+      shared.emplace_back();
+      inItem = true;
+    }
+    if (step == 0 && inItem && isText(r) && (path.at({"si", "t"}) || path.at({"si", "r", "t"}))) {
+      const xmlChar* v = xmlTextReaderConstValue(r);
+      if (v) shared.back() += reinterpret_cast<const char*>(v);
+    }
+    if (step == -1 || empty) {
+      if (path.open.size() == 2 && path.open.back() == "si") inItem = false;
+      if (!path.open.empty()) path.open.pop_back();
+    }
+    return {};
+  });
 }
 
 std::string readSheet(const Package& pkg, const std::string& sheetPart, const std::vector<std::string>& shared,
                       const SheetReadLimits& lim, SheetData& out) {
-  std::string err;
-  const Doc doc = pkg.parse(sheetPart, err);
-  if (!doc) return err;
-  const xmlNode* data = child(xmlDocGetRootElement(doc.get()), "sheetData");
-  if (!data) return {};  // a sheet without cells
-  std::uint64_t nextRow = 0;
-  for (const xmlNode* r = data->children; r; r = r->next) {
-    if (!named(r, "row")) continue;
-    std::uint64_t row = nextRow;
-    const std::string rAttr = attr(r, "r");
-    if (!rAttr.empty()) {
-      double v = 0;
-      if (!parseNumber(rAttr, v) || v < 1 || v > lim.maxRows || v != static_cast<double>(static_cast<std::uint64_t>(v)))
-        return "the first sheet has a bad row number: " + rAttr.substr(0, 20);
-      row = static_cast<std::uint64_t>(v) - 1;
+  ElementPath path;
+  std::uint64_t nextRow = 0, row = 0, nextCol = 0;
+  // The cell being read.
+  struct Cell {
+    std::string ref, type, value, inlineText;
+    bool hasValue = false, hasInline = false;
+  } cell;
+  auto finishCell = [&]() -> std::string {
+    std::uint32_t cr = static_cast<std::uint32_t>(row), cc = 0;
+    const std::string& ref = cell.ref;
+    if (!ref.empty()) {
+      if (!cellRef(ref, lim, cr, cc)) return "the first sheet has a bad cell reference: " + ref.substr(0, 20);
+    } else {
+      if (nextCol >= lim.maxColumns) return "the first sheet has more columns than allowed";
+      cc = static_cast<std::uint32_t>(nextCol);
     }
-    if (row >= lim.maxRows) return "the first sheet has more rows than allowed";
-    nextRow = row + 1;
-    std::uint64_t nextCol = 0;
-    for (const xmlNode* c = r->children; c; c = c->next) {
-      if (!named(c, "c")) continue;
-      std::uint32_t cr = static_cast<std::uint32_t>(row), cc = 0;
-      const std::string ref = attr(c, "r");
-      if (!ref.empty()) {
-        if (!cellRef(ref, lim, cr, cc)) return "the first sheet has a bad cell reference: " + ref.substr(0, 20);
-      } else {
-        if (nextCol >= lim.maxColumns) return "the first sheet has more columns than allowed";
-        cc = static_cast<std::uint32_t>(nextCol);
-      }
-      nextCol = static_cast<std::uint64_t>(cc) + 1;
-      const std::string type = attr(c, "t");
-      const xmlNode* v = child(c, "v");
-      SheetCell cell;
-      if (type == "inlineStr") {
-        if (const xmlNode* is = child(c, "is")) cell = SheetCell::str(stringItem(is));
-      } else if (!v) {
-        continue;  // styled but empty
-      } else if (type == "s") {
-        double idx = -1;
-        if (!parseNumber(content(v), idx) || idx < 0 || idx >= static_cast<double>(shared.size()) ||
-            idx != static_cast<double>(static_cast<size_t>(idx)))
-          return "the first sheet's cell " + ref.substr(0, 20) + " names a missing shared text";
-        cell = SheetCell::str(shared[static_cast<size_t>(idx)]);
-      } else if (type == "str" || type == "e" || type == "d") {
-        cell = SheetCell::str(content(v));
-      } else {  // "n", "b" or none
-        double num = 0;
-        if (!parseNumber(content(v), num))
-          return "the first sheet's cell " + ref.substr(0, 20) + " holds a bad number";
-        cell = SheetCell::num(num);
-      }
-      if (cell.empty()) continue;
-      auto [it, added] = out.cells.insert_or_assign({cr, cc}, std::move(cell));
-      (void)it;
-      if (added && out.cells.size() > lim.maxCells) return "the first sheet has more cells than allowed";
-      out.rows = std::max(out.rows, cr + 1);
-      out.columns = std::max(out.columns, cc + 1);
+    nextCol = static_cast<std::uint64_t>(cc) + 1;
+    SheetCell value;
+    if (cell.type == "inlineStr") {
+      if (cell.hasInline) value = SheetCell::str(cell.inlineText);
+    } else if (!cell.hasValue) {
+      return {};  // styled but empty
+    } else if (cell.type == "s") {
+      double idx = -1;
+      if (!parseNumber(cell.value, idx) || idx < 0 || idx >= static_cast<double>(shared.size()) ||
+          idx != static_cast<double>(static_cast<size_t>(idx)))
+        return "the first sheet's cell " + ref.substr(0, 20) + " names a missing shared text";
+      value = SheetCell::str(shared[static_cast<size_t>(idx)]);
+    } else if (cell.type == "str" || cell.type == "e" || cell.type == "d") {
+      value = SheetCell::str(cell.value);
+    } else {  // "n", "b" or none
+      double num = 0;
+      if (!parseNumber(cell.value, num)) return "the first sheet's cell " + ref.substr(0, 20) + " holds a bad number";
+      value = SheetCell::num(num);
     }
-  }
-  return {};
+    if (value.empty()) return {};
+    auto [it, added] = out.cells.insert_or_assign({cr, cc}, std::move(value));
+    (void)it;
+    if (added && out.cells.size() > lim.maxCells) return "the first sheet has more cells than allowed";
+    out.rows = std::max(out.rows, cr + 1);
+    out.columns = std::max(out.columns, cc + 1);
+    return {};
+  };
+  return pkg.stream(sheetPart, [&](xmlTextReaderPtr r) -> std::string {
+    const int step = path.follow(r);
+    const bool empty = step == 1 && xmlTextReaderIsEmptyElement(r);
+    std::string err;
+    if (step == 1) {
+      if (path.at({"sheetData", "row"}) && path.open.size() == 3) {
+        row = nextRow;
+        const std::string rAttr = readerAttr(r, "r");
+        if (!rAttr.empty()) {
+          double v = 0;
+          if (!parseNumber(rAttr, v) || v < 1 || v > lim.maxRows || v != static_cast<double>(static_cast<std::uint64_t>(v)))
+            return "the first sheet has a bad row number: " + rAttr.substr(0, 20);
+          row = static_cast<std::uint64_t>(v) - 1;
+        }
+        if (row >= lim.maxRows) return "the first sheet has more rows than allowed";
+        nextRow = row + 1;
+        nextCol = 0;
+      } else if (path.at({"sheetData", "row", "c"}) && path.open.size() == 4) {
+        cell = Cell();
+        cell.ref = readerAttr(r, "r");
+        cell.type = readerAttr(r, "t");
+      } else if (path.at({"row", "c", "v"}) && path.open.size() == 5) {
+        cell.hasValue = true;
+      } else if (path.at({"row", "c", "is"}) && path.open.size() == 5) {
+        cell.hasInline = true;
+      }
+    } else if (step == 0 && isText(r) && path.open.size() >= 5 && path.open[3] == "c") {
+      const xmlChar* v = xmlTextReaderConstValue(r);
+      const char* text = v ? reinterpret_cast<const char*>(v) : "";
+      if (path.at({"c", "v"})) cell.value += text;
+      else if (path.at({"c", "is", "t"}) || path.at({"c", "is", "r", "t"})) cell.inlineText += text;
+    }
+    if (step == -1 || empty) {
+      if (path.at({"sheetData", "row", "c"}) && path.open.size() == 4) err = finishCell();
+      if (!path.open.empty()) path.open.pop_back();
+    }
+    return err;
+  });
 }
 
 // Where the first sheet (in the workbook's order) and the shared texts are kept, and the sheet's
@@ -416,10 +535,8 @@ std::string readFirstSheet(const std::string& path, SheetData& out, const SheetR
 
   std::vector<std::string> shared;
   if (!sharedPart.empty()) {
-    const Doc sst = pkg.parse(sharedPart, err);
-    if (!sst) return err;
-    for (const xmlNode* n = xmlDocGetRootElement(sst.get())->children; n; n = n->next)
-      if (named(n, "si")) shared.push_back(stringItem(n));
+    err = readSharedStrings(pkg, sharedPart, limits, shared);
+    if (!err.empty()) return err;
   }
   err = readSheet(pkg, sheetPart, shared, limits, out);
   if (!err.empty()) out = SheetData();
@@ -448,10 +565,10 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
     xmlAddChild(root, data);
   }
   // Rows and cells are kept in order; one not there is made at its place, with its reference.
-  for (const auto& [pos, cell] : cells) {
-    const auto [row, col] = pos;
-    xmlNode* rowNode = nullptr;
-    xmlNode* nextRowNode = nullptr;
+  // The rows are looked up in one map, and the cells of a row in one map made when the first
+  // cell of that row is written (the cells come sorted), so a long sheet costs no more per cell.
+  std::map<std::uint64_t, xmlNode*> rows;
+  {
     std::uint64_t nextRow = 0;
     for (xmlNode* r = data->children; r; r = r->next) {
       if (!named(r, "row")) continue;
@@ -460,40 +577,45 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
       if (!rAttr.empty() && !parseNumber(rAttr, v)) return "the first sheet has a bad row number: " + rAttr.substr(0, 20);
       const std::uint64_t idx = v < 1 ? 0 : static_cast<std::uint64_t>(v) - 1;
       nextRow = idx + 1;
-      if (idx == row) rowNode = r;
-      if (idx > row) {
-        nextRowNode = r;
-        break;
-      }
-      if (rowNode) break;
+      rows.emplace(idx, r);  // the first of a number stands
     }
-    if (!rowNode) {
+  }
+  xmlNode* cellsOf = nullptr;
+  std::map<std::uint64_t, xmlNode*> rowCells;
+  for (const auto& [pos, cell] : cells) {
+    const auto [row, col] = pos;
+    xmlNode* rowNode = nullptr;
+    if (auto it = rows.find(row); it != rows.end()) {
+      rowNode = it->second;
+    } else {
+      auto next = rows.upper_bound(row);
       rowNode = newElement(data, "row");
-      place(data, rowNode, nextRowNode);
+      place(data, rowNode, next == rows.end() ? nullptr : next->second);
       setAttr(rowNode, "r", std::to_string(row + 1));
+      rows.emplace(row, rowNode);
+    }
+    if (cellsOf != rowNode) {
+      cellsOf = rowNode;
+      rowCells.clear();
+      std::uint64_t nextCol = 0;
+      for (xmlNode* c = rowNode->children; c; c = c->next) {
+        if (!named(c, "c")) continue;
+        std::uint32_t cr = row, cc = static_cast<std::uint32_t>(nextCol);
+        const std::string ref = attr(c, "r");
+        if (!ref.empty() && !cellRef(ref, limits, cr, cc)) return "the first sheet has a bad cell reference: " + ref.substr(0, 20);
+        nextCol = std::uint64_t(cc) + 1;
+        rowCells.emplace(cc, c);
+      }
     }
     xmlNode* cellNode = nullptr;
-    xmlNode* nextCellNode = nullptr;
-    std::uint64_t nextCol = 0;
-    for (xmlNode* c = rowNode->children; c; c = c->next) {
-      if (!named(c, "c")) continue;
-      std::uint32_t cr = row, cc = static_cast<std::uint32_t>(nextCol);
-      const std::string ref = attr(c, "r");
-      if (!ref.empty() && !cellRef(ref, limits, cr, cc)) return "the first sheet has a bad cell reference: " + ref.substr(0, 20);
-      nextCol = std::uint64_t(cc) + 1;
-      if (cc == col) {
-        cellNode = c;
-        break;
-      }
-      if (cc > col) {
-        nextCellNode = c;
-        break;
-      }
-    }
-    if (!cellNode) {
+    if (auto it = rowCells.find(col); it != rowCells.end()) {
+      cellNode = it->second;
+    } else {
+      auto next = rowCells.upper_bound(col);
       cellNode = newElement(rowNode, "c");
-      place(rowNode, cellNode, nextCellNode);
+      place(rowNode, cellNode, next == rowCells.end() ? nullptr : next->second);
       setAttr(cellNode, "r", columnName(col) + std::to_string(row + 1));
+      rowCells.emplace(col, cellNode);
     }
     putValue(cellNode, cell);
   }

@@ -40,6 +40,7 @@ struct SheetReadLimits {
   std::uint32_t maxRows = 1048576;
   std::uint32_t maxColumns = 16384;
   std::size_t maxCells = 2000000;
+  std::size_t maxStrings = 1000000;  // shared texts of a workbook
   std::uint64_t maxPartBytes = 64ull << 20;  // uncompressed size of any one part read
 };
 

@@ -49,7 +49,8 @@ class PrivateScope {
   ~PrivateScope();
   PrivateScope(const PrivateScope&) = delete;
   PrivateScope& operator=(const PrivateScope&) = delete;
-  // PRIVATE name := value. A second declaration of the same name in this scope reassigns.
+  // PRIVATE name := value. A second declaration of the same name in this scope reassigns. The
+  // reference stays valid until this scope ends, whatever callees declare meanwhile.
   Value& declare(std::string_view name, const Value& init = Value());
 
  private:

@@ -3,6 +3,7 @@
 // block; the table engine and the GUI layer attach their own state through slots.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,7 +57,9 @@ class Task {
 
   Settings settings;
   std::vector<CallFrame> callStack;
-  std::vector<PrivateVar> privates;  // searched from the back
+  // Searched from the back. A deque, so that a variable declared by a routine stays where it is
+  // while its callees declare their own (callers keep the reference `declare` hands back).
+  std::deque<PrivateVar> privates;
   Value errorBlock;                  // the current ERRORBLOCK(), NIL when none
   // Texts run through "&" inside one another: how many, and their nesting added up (the guard
   // against a text that runs itself; it lives here because each fiber has its own stack).

@@ -166,7 +166,7 @@ void KIIRPDF(double col, double row, const std::string& text) {
   double offset = 0;
   PrintTaskState& st = printState();
   for (size_t k = 0; k < split.pieces.size(); ++k) {
-    for (int code : split.groups[k]) WIN_PR_V(code);
+    for (int code : split.groups[k]) util::callIfExists("VARYPDFFONT", {currentPrintObject(), Value(code)});
     std::string piece = split.pieces[k];
     if (piece.empty()) continue;
     // The no-break space of code page 852 prints as a blank.

@@ -180,7 +180,12 @@ std::string PR_VEZ(int oldCode) {
   switch (oldCode) {
     case 1: return PR_V(1);
     case 2: return PR_V(2);
-    case 3: return PR_V(1) + PR_V(3);
+    case 3: {
+      // Pica first, then condensed: one statement each, as the order matters.
+      std::string codes = PR_V(1);
+      codes += PR_V(3);
+      return codes;
+    }
     case 4: return PR_V(20);
     case 5: return PR_V(5);
     case 6: return PR_V(6);
@@ -191,10 +196,9 @@ std::string PR_VEZ(int oldCode) {
   }
 }
 
-std::string PDF_PR_V_GEN(int code) {
-  VARYPDFFONT(currentPrintObject(), Value(code));
-  return {};
-}
+// The switch travels in the text as a marker that the PDF writer applies where it stands: in
+// PR_V(5) + text + PR_V(6) the calls may run in any order.
+std::string PDF_PR_V_GEN(int code) { return WIN_PR_V_GEN(code); }
 
 void PR_DEF(const Value& any) {
   table::WorkAreas& areas = table::workAreas();

@@ -27,6 +27,7 @@
 #include "ui/browse/seek_controls.h"
 #include "ui/browse/sizing.h"
 #include "ui/browse/values.h"
+#include "ui/entry/in_cell.h"
 #include "util/byname.h"
 
 namespace vab::browse {
@@ -379,13 +380,19 @@ bool Browse::keyboard(int key, int& code, const Value& obj) {
 
 // A memo cell opens the memo editor on the field's whole text; it is editable only when the column
 // has no edit mark and the record lock is had, and the lock is given back however the editor ends.
+// The field and its edit mark come from the column itself: once the user has chosen other columns,
+// the grid's column positions no longer match the field list the browse was called with.
 void Browse::editMemo(gui::BrowseColumn& column, size_t colPos) {
   table::WorkArea* cur = table::workAreas().currentArea();
-  const Value field = elem(*call.fldSpec, colPos);
-  if (!cur || !field.isNumeric()) return;
-  const Value text = cur->fieldGet(static_cast<int>(field.asNumber()));
+  if (!cur || !column.dataBlock) return;
+  Value text;
+  {
+    entry::FullMemoRead reading;
+    text = (*column.dataBlock)();
+  }
   const Value areaNo = Value(table::workAreas().current());
-  const bool locked = elem(call.mezoEdit, colPos).isNil() && callIfExists("DB_IO", {areaNo, Value(4)}).logicalOr(false);
+  const bool editable = column.cargo.isString() ? column.cargo.asString() == "I" : elem(call.mezoEdit, colPos).isNil();
+  const bool locked = editable && callIfExists("DB_IO", {areaNo, Value(4)}).logicalOr(false);
   std::string title = column.heading;
   if (size_t semi = title.find(';'); semi != std::string::npos) title.resize(semi);
   const Value win = arr({Value(6), Value(5), Value(18), Value(75), Value(), Value(true), Value(3), Value(1)});

@@ -317,6 +317,10 @@ void registerEntryWindowFunctions() {
     return Value();
   });
   rt::registerFunction("GETAGETLIST", [](rt::Args) { return GETAGETLIST(); });
+  rt::registerFunction("TDMTQ", [](rt::Args) {
+    TDMTQ();
+    return Value();
+  }, 0, 0);
   rt::registerFunction("TDDECSEP", [](rt::Args a) { return Value(TDDECSEP(a[1])); });
   rt::registerFunction("TDSETFONT", [](rt::Args a) { return Value(TDSETFONT(a[1])); });
   rt::registerFunction("TDSETPARENT", [](rt::Args a) { return TDSETPARENT(a[1]); });

@@ -27,6 +27,9 @@ const char* kNoAdvance = "Az adott vásárlónak nincs előleg számlája";
 
 std::string text(const Value& v) { return v.stringOr(""); }
 
+// Codes compare as values of their own type: a customer code may be numeric.
+bool sameCode(const Value& a, const Value& b) { return a.type() == b.type() && rt::valuesEqual(a, b, true); }
+
 // The work table of the pick list goes on every way out.
 struct WorkTable {
   std::string name;
@@ -62,8 +65,7 @@ bool ELOLEGELL() {
   const std::string number = std::string(rt::utf8Mid(text(value), 2));
   Value aGet = var("aGet");
   const Value customer = aGet.isArray() && aGet.asArray()->size() >= 5 ? aGet.asArray()->at(5) : Value();
-  const std::string customerText = text(customer);
-  auto sameCustomer = [&]() { return text(current()->fieldGet(5)) == customerText; };
+  auto sameCustomer = [&]() { return sameCode(current()->fieldGet(5), customer); };
 
   if (rt::alltrim(number).empty()) {
     head->setOrder(3);
@@ -137,7 +139,7 @@ bool ELOSZLA() {
   if (DBSET(var("szlatet"), save, Value(1))) {
     table::WorkArea* lines = current();
     if (lines->seek(number, false))
-      for (; !lines->eof() && text(lines->fieldGet(1)) == text(number) && !result; lines->skip())
+      for (; !lines->eof() && sameCode(lines->fieldGet(1), number) && !result; lines->skip())
         result = util::logicalIfExists("ELOLEGKOD", {lines->fieldGet(3)}, false) &&
                  lines->fieldGet(4).numberOr(0) * lines->fieldGet(5).numberOr(0) > 0;
   }
@@ -177,7 +179,7 @@ bool JOVAIRT(const Value& number, const Value& key, Value* mark) {
   bool result = false;
   const std::string doc = text(number);
   const std::string docTrim(rt::rtrim(doc));
-  for (; !wa->eof() && text(wa->fieldGet(5)) == text(key); wa->skip()) {
+  for (; !wa->eof() && sameCode(wa->fieldGet(5), key); wa->skip()) {
     if (wa->deleted()) continue;
     const std::string ref = text(wa->fieldGet(17));
     const bool refers = std::string(rt::utf8Mid(ref, 2)).starts_with(doc) || ref.find(docTrim + " sz.") != std::string::npos;

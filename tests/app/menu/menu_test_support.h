@@ -2,6 +2,7 @@
 // replaced by a recorder, and the module-wide state of the menu system fresh around each test.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,12 @@ class MenuTest : public ShellTest {
       return true;
     }, 3000);
     table::workAreas().closeAll();  // what a test left open in the main task
-    if (savedBox_.fn) rt::registerFunction(savedBox_.name, savedBox_.fn, savedBox_.minArgs, savedBox_.maxArgs);
-    for (const auto& n : extraFunctions_) rt::unregisterFunction(n);
-    for (const auto& f : replaced_) rt::registerFunction(f);
+    if (savedBox_.fn) rt::registerFunction(savedBox_);
+    // Test functions go; a program function one stood in for comes back with its flags.
+    for (auto it = extraFunctions_.rbegin(); it != extraFunctions_.rend(); ++it) rt::unregisterFunction(*it);
+    for (const rt::FunctionInfo& f : replaced_) rt::registerFunction(f);
+    extraFunctions_.clear();
+    replaced_.clear();
     resetMenu();
     rt::setDefaultDataDir("");
     ShellTest::TearDown();
@@ -67,7 +71,9 @@ class MenuTest : public ShellTest {
   // A test function that menu rows may start (an entry point), removed after the test; a
   // program function of that name comes back.
   void define(const std::string& name, rt::NativeFn fn) {
-    if (const rt::FunctionInfo* f = rt::findFunction(name)) replaced_.push_back(*f);
+    const bool first = std::none_of(extraFunctions_.begin(), extraFunctions_.end(),
+                                    [&](const std::string& n) { return rt::upperName(n) == rt::upperName(name); });
+    if (const rt::FunctionInfo* f = rt::findFunction(name); f && first) replaced_.push_back(*f);
     rt::registerEntryPoint(name, std::move(fn));
     extraFunctions_.push_back(name);
   }
@@ -116,7 +122,7 @@ class MenuTest : public ShellTest {
  private:
   rt::FunctionInfo savedBox_;
   std::vector<std::string> extraFunctions_;
-  std::vector<rt::FunctionInfo> replaced_;
+  std::vector<rt::FunctionInfo> replaced_;  // program functions a test function stands in for
 };
 
 }  // namespace vab::testing

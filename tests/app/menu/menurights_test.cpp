@@ -79,7 +79,13 @@ TEST_F(MenuRightsTest, OnlyPersonalMenuTablesAreDeleted) {
 TEST_F(MenuRightsTest, TheEditorRefusesLevelsBelowNineAndDeletesOnlyAfterYes) {
   makeMenu({{"MENU", ""}});
   int pickers = 0;
-  define("KODKERES", [&](rt::Args) { ++pickers; return Value(); });
+  // The picker declares PRIVATEs of its own, as the real one does: the editor's own stay put.
+  define("KODKERES", [&](rt::Args) {
+    rt::PrivateScope scope;
+    for (int i = 0; i < 300; ++i) scope.declare("nPick" + std::to_string(i), Value(i));
+    ++pickers;
+    return Value();
+  });
   std::ofstream(dir_ / "MENUKATA.DBF") << "x";
   for (Value level : {Value(8), Value("ABC"), Value()}) {
     rt::publics::release("nIllKulcs");
@@ -92,6 +98,7 @@ TEST_F(MenuRightsTest, TheEditorRefusesLevelsBelowNineAndDeletesOnlyAfterYes) {
   boxAnswer = "N";
   MENUIEDIT();
   EXPECT_EQ(pickers, 1);
+  EXPECT_EQ(table::workAreas().areaOf("MENUDBF"), 0);  // closed through the editor's descriptor
   EXPECT_TRUE(std::filesystem::exists(dir_ / "MENUKATA.DBF"));
   boxAnswer = "I";
   MENUIEDIT();

@@ -5,12 +5,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "app/menu/lib_dialogs.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
+#include "db/dict/create.h"
 #include "menu_test_support.h"
 #include "platform/gui/events.h"
 #include "platform/rt/clock.h"
@@ -294,6 +296,22 @@ TEST_F(ZtTest, ReindexRunRebuildsEveryIndex) {
   for (const T& t : tables) EXPECT_TRUE(seeks(t)) << t.file;
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("2 tábla"), std::string::npos) << boxes[0];
+}
+
+// A new data directory, its descriptors not set up: every index of every table comes back.
+TEST_F(ZtTest, ReindexRunRebuildsEveryIndexOfANewDataDirectory) {
+  const db::NewDataDirReport made = db::createDataDir({dir_.string(), "Próba Kft.", 1});
+  std::vector<fs::path> indexes;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    const std::string ext = rt::upper(e.path().extension().string());
+    if (ext == ".NTX" || ext == ".CDX") indexes.push_back(e.path());
+  }
+  ASSERT_TRUE(std::any_of(indexes.begin(), indexes.end(), [](const fs::path& p) { return p.filename() == "MENUAZON.NTX"; }));
+  for (const fs::path& p : indexes) fs::remove(p);
+  rt::callFunction("REIND", {Value(1)});
+  for (const fs::path& p : indexes) EXPECT_TRUE(fs::exists(p)) << p.filename();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("|" + std::to_string(made.tables) + " tábla"), std::string::npos) << boxes[0];
 }
 
 TEST_F(ZtTest, BackupThenRestoreGivesEqualTables) {

@@ -21,6 +21,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "util/identity.h"
 
 namespace vab::testing {
 
@@ -40,6 +41,7 @@ class AccessTest : public ::testing::Test {
     dir = tmpl;
     rt::setTaskDataDir(dir.string());
     access_detail::resetForTests();
+    detail::resetIdentity();  // single or network use is decided again, for this directory
     rt::publics::clearAll();
     table::setDefaultEngine(table::Engine::DbfNtx);
     rt::clock::setFixedLocal(2026, 12, 17, 9, 30, 15);

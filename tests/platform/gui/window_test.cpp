@@ -110,6 +110,32 @@ TEST(WindowGeometry, ControlsSitFromTheLowerLeftAndFollowResizes) {
   w->destroy();
 }
 
+// A form marks the first character of every field it fills; only the focused field shows it.
+TEST(ControlEntryField, MarkingShowsOnlyWithTheFocus) {
+  test::app();
+  auto w = Window::createDialog("Mezők", {0, 0}, {300, 120});
+  auto first = makeControl<EntryField>(*w, {10, 10}, {200, 24});
+  auto second = makeControl<EntryField>(*w, {10, 50}, {200, 24});
+  w->show();
+  w->widget()->activateWindow();
+  QApplication::setActiveWindow(w->widget());
+  ASSERT_TRUE(first->setFocus());
+  ASSERT_TRUE(test::pumpUntil([&] { return first->hasFocus(); }, 2000));
+  for (auto& f : {first, second}) {
+    f->setText("Budapest");
+    f->setMarked(1, 2);
+    EXPECT_EQ(f->marked(), (std::pair<int, int>{1, 2}));
+  }
+  auto shown = [](const std::shared_ptr<EntryField>& f) { return static_cast<QLineEdit*>(f->widget()); };
+  EXPECT_EQ(shown(first)->selectedText().toStdString(), "B");
+  EXPECT_FALSE(shown(second)->hasSelectedText());
+  ASSERT_TRUE(second->setFocus());
+  ASSERT_TRUE(test::pumpUntil([&] { return second->hasFocus(); }, 2000));
+  EXPECT_EQ(shown(second)->selectedText().toStdString(), "B");
+  EXPECT_EQ(second->marked(), (std::pair<int, int>{1, 2}));
+  w->destroy();
+}
+
 TEST(ControlEntryField, CaretSelectionOverwriteUndoAndReadOnly) {
   test::app();
   auto w = Window::createDialog("Mező", {0, 0}, {300, 100});

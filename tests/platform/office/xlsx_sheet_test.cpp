@@ -155,6 +155,8 @@ TEST_F(XlsxSheet, HostileWorkbooksGiveAMessage) {
   small.maxPartBytes = 100;
   SheetReadLimits twoCells;
   twoCells.maxCells = 2;
+  SheetReadLimits oneText;
+  oneText.maxStrings = 1;
   const Case cases[] = {
       {"no_workbook", with(good, "xl/workbook.xml", ""), {}, "has no part xl/workbook.xml"},
       {"no_sheet_part", with(good, "xl/worksheets/sheet2.xml", ""), {}, "has no part xl/worksheets/sheet2.xml"},
@@ -179,7 +181,14 @@ TEST_F(XlsxSheet, HostileWorkbooksGiveAMessage) {
        "bad cell reference: 1A"},
       {"bad_number", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="B2"><v>12a</v></c></row>)")), {},
        "cell B2 holds a bad number"},
+      {"nan", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="B2"><v>nan</v></c></row>)")), {},
+       "cell B2 holds a bad number"},
+      {"inf", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="B2"><v>inf</v></c></row>)")), {},
+       "cell B2 holds a bad number"},
+      {"minus_infinity", with(good, "xl/worksheets/sheet2.xml", sheetXml(R"(<row><c r="B2"><v>-infinity</v></c></row>)")),
+       {}, "cell B2 holds a bad number"},
       {"part_too_large", good, small, "is too large"},
+      {"too_many_texts", good, oneText, "more shared texts than allowed"},
       {"too_many_cells", good, twoCells, "more cells than allowed"},
   };
   for (const Case& c : cases) {
@@ -203,6 +212,72 @@ TEST_F(XlsxSheet, PartInflatingPastTheLimitIsRefused) {
   EXPECT_LT(fs::file_size(path), 1u << 20);
   SheetData s;
   EXPECT_NE(readFirstSheet(path, s).find("xl/worksheets/sheet2.xml is too large"), std::string::npos);
+}
+
+// Peak memory of this process in bytes, counted from now on (Linux resets the peak on request).
+long peakBytes() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+  return -1;
+}
+long peakFromNow() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return peakBytes();
+}
+
+// A small workbook of very many tiny shared texts is refused without its texts taking the memory.
+TEST_F(XlsxSheet, ManyTinySharedTextsAreRefusedInLittleMemory) {
+  auto parts = package(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+  {
+    std::string sst = R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    sst.reserve(2500000 * 16 + 100);
+    for (int i = 0; i < 2500000; ++i) sst += "<si><t>a</t></si>";
+    parts["xl/sharedStrings.xml"] = sst + "</sst>";
+  }
+  const std::string path = makeZip("texts.xlsx", parts);
+  parts.clear();
+  EXPECT_LT(fs::file_size(path), 1u << 20);
+  const long before = peakFromNow();
+  ASSERT_GT(before, 0);
+  SheetData s;
+  EXPECT_NE(readFirstSheet(path, s).find("more shared texts than allowed"), std::string::npos);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps freed memory aside
+  EXPECT_LT(peakBytes() - before, 100l << 20);
+#endif
+  // Within the limit the texts are read.
+  SheetReadLimits enough;
+  enough.maxStrings = 3000000;
+  EXPECT_EQ(readFirstSheet(path, s, enough), "");
+  EXPECT_EQ(s.at(0, 0).text, "a");
+}
+
+// Many rows written at once, new ones among the old, each cell at its place.
+TEST_F(XlsxSheet, ManyRowsUpdatedInOrder) {
+  std::string rows;
+  for (int r = 1; r <= 3000; r += 2) rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r) + "\"><v>1</v></c></row>";
+  const std::string path = makeZip("rows.xlsx", package(rows));
+  std::map<std::pair<std::uint32_t, std::uint32_t>, SheetCell> cells;
+  for (std::uint32_t r = 0; r < 3000; ++r) {
+    cells[{r, 0}] = SheetCell::num(r);
+    cells[{r, 2}] = SheetCell::str("x" + std::to_string(r));
+  }
+  ASSERT_EQ(updateFirstSheet(path, cells), "");
+  SheetData s;
+  ASSERT_EQ(readFirstSheet(path, s), "");
+  EXPECT_EQ(s.cells.size(), 6000u + 1500u);
+  for (std::uint32_t r = 0; r < 3000; ++r) {
+    EXPECT_DOUBLE_EQ(s.at(r, 0).number, r);
+    EXPECT_EQ(s.at(r, 1).number, r % 2 == 0 ? 1 : 0) << r;
+    EXPECT_EQ(s.at(r, 2).text, "x" + std::to_string(r));
+  }
+  const std::string sheet = part(path, "xl/worksheets/sheet2.xml");
+  size_t at = 0;
+  for (int r = 1; r <= 3000; ++r) {
+    const size_t p = sheet.find("<row r=\"" + std::to_string(r) + "\"", at);
+    ASSERT_NE(p, std::string::npos) << r;
+    at = p;
+  }
 }
 
 // The web-shop list is written in place: the cells given change, styles and everything else stay.

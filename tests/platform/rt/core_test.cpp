@@ -33,6 +33,25 @@ TEST(Core, PrivateHidesPublicAndIsReleased) {
   EXPECT_EQ(publics::get("ncore").asNumber(), 1);
 }
 
+// A caller keeps what `declare` hands back while the routines it calls declare their own.
+static void declaresMany() {
+  PrivateScope s;
+  for (int i = 0; i < 500; ++i) s.declare("NCALLEE" + std::to_string(i), i);
+}
+
+TEST(Core, DeclaredPrivateStaysValidWhileCalleesDeclare) {
+  PrivateScope s;
+  Value& first = s.declare("NFIRST", 1);
+  Value* seen = varRef("NFIRST");
+  declaresMany();
+  first = Value(7);
+  Value v;
+  ASSERT_TRUE(findVar("NFIRST", v));
+  EXPECT_EQ(v.asNumber(), 7);
+  EXPECT_EQ(seen, &first);
+  EXPECT_FALSE(varExists("NCALLEE0"));
+}
+
 TEST(Core, ErrorBlockRetryDefaultAndBreak) {
   int attempts = 0;
   Value prev = setErrorBlock(Value(errorHandlerBlock([](ErrorInfo& e) { return Value(e.tries < 2); })));

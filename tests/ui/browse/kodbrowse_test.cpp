@@ -328,6 +328,62 @@ TEST_F(KodBrowseTest, AMemoCellIsEditableOnlyUnderTheRecordLock) {
   }
 }
 
+TEST_F(KodBrowseTest, AMemoEditAfterTheColumnsChangeReadsAndWritesTheColumnsOwnField) {
+  provide("DB_IO", [&](rt::Args a) {
+    table::WorkArea& area = *table::workAreas().area(static_cast<int>(a[1].numberOr(0)));
+    const int op = static_cast<int>(a[2].numberOr(0));
+    if (op == 4) area.rlock();
+    if (op == 6) area.unlockAll();
+    return Value(true);
+  });
+  // The chooser keeps the first and the third field: the grid loses its second column.
+  provide("BRFLDSPEC", [](rt::Args a) {
+    a[1].asObject()->setMember("aFldSpecW", arr({Value(1), Value(3)}));
+    return Value(true);
+  });
+  provide("BROSZLUPDATE", [](rt::Args a) {
+    const Value grid = a[1].asObject()->getMember("OBROWSE");
+    std::dynamic_pointer_cast<gui::BrowseControl>(grid.asObject())->browse().delColumn(2);
+    return Value();
+  });
+  Value shown;
+  provide("MEDIT", [&](rt::Args a) {
+    shown = a[1];
+    return Value("új szöveg");
+  });
+  Value first, second;
+  run([&] {
+        const std::string file = (dir_ / "M2.DBF").string();
+        table::createTable(file, {{"N", 'N', 5, 0}, {"MEGJ", 'M', 10, 0}, {"MEGJ2", 'M', 10, 0}}, table::Engine::DbfNtx);
+        table::OpenSpec spec;
+        spec.file = file;
+        const int n = table::workAreas().use(spec, 0);
+        wa(n).append();
+        wa(n).fieldPut(1, Value(1));
+        wa(n).fieldPut(2, Value("első"));
+        wa(n).fieldPut(3, Value("második"));
+        wa(n).unlockAll();
+        table::workAreas().select(n);
+        wa(n).goTop();
+        browse::KodBrowseCall c =
+            call(arr({arr({Value("M2.DBF")}), arr({}), arr({Value("Szám"), Value("Megj"), Value("Megj2")})}), "Memo");
+        Value specs = arr({Value(1), Value(2), Value(3)});
+        c.fldSpec = &specs;
+        browse::KODBROWSE(c);
+        first = wa(n).fieldGet(2);
+        second = wa(n).fieldGet(3);
+      },
+      "Memo", [&](gui::FunctionThread& t, gui::Window&) {
+        gui::test::sendKey(t, 12);  // Ctrl+L: the column chooser
+        gui::test::sendKey(t, gui::key::Right);
+        gui::test::sendKey(t, gui::key::Enter);
+        gui::test::sendKey(t, gui::key::Esc);
+      });
+  EXPECT_EQ(shown.stringOr(""), "második");
+  EXPECT_EQ(first.stringOr(""), "első");
+  EXPECT_EQ(second.stringOr(""), "új szöveg");
+}
+
 TEST_F(KodBrowseTest, ADigitWithoutAnOrderAsksForARecordNumber) {
   for (int end : {13, 27}) {
     provide("RECNOADATBE", [end](rt::Args a) {

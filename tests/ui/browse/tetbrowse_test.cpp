@@ -182,16 +182,19 @@ TEST_F(TetBrowseTest, TotalsBlockAtStartEndsOrReturns) {
           const Value title = arr({Value("Számla 000101 tételei"), Value("Kilép:Esc"),
                                    blk([&](rt::Args) { return ++runs == 1 ? Value(k.seeded) : Value(); })});
           browse::TetBrowseCall c = lineCall(&browseVar, &lastKey, title);
-          if (std::string(k.caller) == "BSZLASEL") gui::postKey(rt::currentTask(), gui::key::Esc);
           result = browse::TETBROWSE(c);
           windows = openWindows();
           if (windows) {
             browse::TetBrowseCall again = lineCall(&browseVar, &lastKey, title);
-            gui::postKey(rt::currentTask(), gui::key::Esc);
             browse::TETBROWSE(again);
           }
         },
-        nullptr);
+        // A browse that reads keys is left with Esc once it reads (it lets through what came before).
+        k.windows > 0 || std::string(k.caller) == "BSZLASEL"
+            ? std::function<void(gui::FunctionThread&, gui::Window&)>([](gui::FunctionThread& t, gui::Window&) {
+                gui::test::sendKey(t, gui::key::Esc);
+              })
+            : nullptr);
     EXPECT_TRUE(rt::valuesEqual(result, k.want, true)) << k.seeded << k.caller;
     EXPECT_EQ(windows, k.windows) << k.seeded << k.caller;
     EXPECT_EQ(runs, k.runs) << k.seeded << k.caller;

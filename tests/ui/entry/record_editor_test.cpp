@@ -5,10 +5,13 @@
 // without a GET list, shown and stored as Windows-1251 bytes in a code page 852 table.
 #include "ui/entry/record_editor.h"
 
+#include <QTimer>
+
 #include <filesystem>
 
 #include "db/access/access.h"
 #include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
 #include "platform/rt/files.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
@@ -140,8 +143,13 @@ TEST_F(RecordEditor, OwnFormCodesKeyFieldAndRefusedLock) {
                        {"OBROWSE", obj(browse)},
                        {"AFLDSPEC", withName ? Value::array({Value(1), Value(2)}) : Value::array({Value(1)})}};
       for (int mode : modes) {
-        gui::postWork(rt::currentTask(), [seen, armed] {
-          if (!*armed) return;
+        // The form is read and left once it reads keys: it lets through what came before.
+        QTimer timer;
+        timer.setInterval(10);
+        bool done = false;
+        QObject::connect(&timer, &QTimer::timeout, [&done, seen, armed] {
+          if (done || !*armed || !gui::test::readsInput(rt::currentTask())) return;
+          done = true;
           Seen s;
           Value aGet;
           if (rt::findVar("aGet", aGet)) s.code = vab::elem(aGet, 1);
@@ -153,7 +161,9 @@ TEST_F(RecordEditor, OwnFormCodesKeyFieldAndRefusedLock) {
           seen->push_back(s);
           gui::postKey(rt::currentTask(), gui::key::Esc);
         });
+        timer.start();
         entry::RREKEDIT(Value(rt::ObjectPtr(data)), mode);
+        timer.stop();
       }
       after = w->fieldGet(1);
       Value next;

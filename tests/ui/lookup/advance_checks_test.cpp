@@ -67,7 +67,8 @@ class AdvanceChecks : public vab::testing::DataDirTest {
     stand("KODBROWSE", [this](rt::Args) { return pick; });
 
     std::vector<table::FieldDef> f{{"SZSZAM", 'C', 10, 0}};
-    for (int i = 2; i <= 18; ++i) f.push_back({"F" + std::to_string(i), 'C', i == 5 ? 6 : i == 7 ? 20 : i == 17 ? 30 : 1, 0});
+    for (int i = 2; i <= 18; ++i) f.push_back({"F" + std::to_string(i), 'C', i == 5 ? 4 : i == 7 ? 20 : i == 17 ? 30 : 1, 0});
+    f[4].type = 'N';  // VEVOKOD is numeric in the dictionary
     f.push_back({"VRENDSZAM", 'C', 20, 0});
     table::createTable(root_ + "/SZLAFEJ.DBF", f);
     rt::publics::set("szlafej", makeDescriptor(TableHead{"SZLAFEJ", "Számlák", false, {}}, {}, {},
@@ -77,23 +78,23 @@ class AdvanceChecks : public vab::testing::DataDirTest {
     rt::publics::set("szlatet", makeDescriptor(TableHead{"SZLATET", "Tételek", false, {}}, {}, {}, {ix("SZTET1", "SZAM")}));
     struct H {
       const char* number;
-      const char* customer;
+      double customer;
       const char* ref;
       const char* corrects;
       const char* article;
       double price;
-    } heads[] = {{"E1", "V1", "", "", "ELO", 1000},         {"E2", "V1", "Felhasznált", "", "ELO", 500},
-                 {"N1", "V1", "", "", "ALMA", 10},           {"M1", "V1", "E:E1", "", "ELO", -1000},
-                 {"S1", "V1", "", "S:N1", "ALMA", -10},      {"E3", "V2", "", "", "ELO", 700},
-                 {"N4", "V4", "Sajat", "", "ALMA", 5},      {"H4", "V4", "", "N4 sz. számla helyesbítése", "ALMA", 1},
-                 {"N5", "V5", "", "", "ALMA", 5}};
+    } heads[] = {{"E1", 1, "", "", "ELO", 1000},         {"E2", 1, "Felhasznált", "", "ELO", 500},
+                 {"N1", 1, "", "", "ALMA", 10},           {"M1", 1, "E:E1", "", "ELO", -1000},
+                 {"S1", 1, "", "S:N1", "ALMA", -10},      {"E3", 2, "", "", "ELO", 700},
+                 {"N4", 4, "Sajat", "", "ALMA", 5},      {"H4", 4, "", "N4 sz. számla helyesbítése", "ALMA", 1},
+                 {"N5", 5, "", "", "ALMA", 5},            {"S2", 2, "", "S:E3", "ALMA", -700}};
     const int h = table::workAreas().use(openSpec(root_ + "/SZLAFEJ.DBF", "FILLH"));
     const int t = table::workAreas().use(openSpec(root_ + "/SZLATET.DBF", "FILLT"));
     for (const auto& r : heads) {
       auto* wa = table::workAreas().area(h);
       wa->append();
       wa->fieldPut(1, Value(r.number));
-      wa->fieldPut(5, Value(r.customer));
+      wa->fieldPut(5, Value::number(r.customer));
       wa->fieldPut(7, Value(r.ref));
       wa->fieldPut(17, Value(r.corrects));
       wa->fieldPut(19, Value(r.ref));
@@ -112,13 +113,13 @@ class AdvanceChecks : public vab::testing::DataDirTest {
     DataDirTest::TearDown();
   }
   // The reference field of a header being entered for `customer`, holding `text`.
-  std::shared_ptr<FakeGet> reference(const std::string& customer, const std::string& text, rt::PrivateScope& scope) {
+  std::shared_ptr<FakeGet> reference(double customer, const std::string& text, rt::PrivateScope& scope) {
     auto f = vab::testing::activeField(*win, Value(rt::padr(text, 20)));
     f->setMember("changed", Value(true));
     f->setMember("subscript", Value::array({Value(7)}));
     form::SETAGETLIST(Value::array({Value(rt::ObjectPtr(f))}));
     std::vector<Value> aGet(7);
-    aGet[4] = Value(rt::padr(customer, 6));
+    aGet[4] = Value::number(customer);
     aGet[6] = Value(rt::padr(text, 20));
     scope.declare("aGet", Value::array(aGet));
     return f;
@@ -140,14 +141,14 @@ class AdvanceChecks : public vab::testing::DataDirTest {
 
 TEST_F(AdvanceChecks, PickListOffersTheCustomersAdvanceInvoices) {
   rt::PrivateScope scope;
-  auto f = reference("V1", "E:", scope);
+  auto f = reference(1, "E:", scope);
   EXPECT_TRUE(ELOLEGELL());
   EXPECT_EQ(offered, (std::vector<std::string>{"E1"}));
   EXPECT_EQ(f->typed.stringOr(""), rt::padr("E:E1", 20));
   EXPECT_EQ(workDeleted, 1);
   // Left without a choice: refused, the work table gone all the same.
   pick = Value::array();
-  reference("V1", "E:", scope);
+  reference(1, "E:", scope);
   EXPECT_FALSE(ELOLEGELL());
   EXPECT_EQ(workDeleted, 2);
   EXPECT_TRUE(boxes.empty());
@@ -155,17 +156,18 @@ TEST_F(AdvanceChecks, PickListOffersTheCustomersAdvanceInvoices) {
 
 TEST_F(AdvanceChecks, ReferenceMessages) {
   struct Case {
-    const char* customer;
+    double customer;
     const char* text;
     bool ok;
     const char* box;
-  } cases[] = {{"V5", "E:", false, "Az adott vásárlónak nincs előleg számlája"},
-               {"V9", "E:", false, "Az adott vásárlónak nincs előleg számlája"},
-               {"V1", "E:E3", false, "A számlaszám nem a hivatkozott ügyfél előlegszámlája !"},
-               {"V1", "E:N1", false, "A számlaszám nem a hivatkozott ügyfél előlegszámlája !"},
-               {"V1", "E:ZZ", false, "A hivatkozott számlaszám nem található !"},
-               {"V1", "E:E1", true, ""},
-               {"V1", "Szerződés", true, ""}};
+  } cases[] = {{5, "E:", false, "Az adott vásárlónak nincs előleg számlája"},
+               {9, "E:", false, "Az adott vásárlónak nincs előleg számlája"},
+               {1, "E:E3", false, "A számlaszám nem a hivatkozott ügyfél előlegszámlája !"},
+               {1, "E:N1", false, "A számlaszám nem a hivatkozott ügyfél előlegszámlája !"},
+               {1, "E:ZZ", false, "A hivatkozott számlaszám nem található !"},
+               {1, "E:E1", true, ""},
+               {2, "E:E3", true, ""},
+               {1, "Szerződés", true, ""}};
   for (const auto& c : cases) {
     rt::PrivateScope scope;
     boxes.clear();
@@ -191,17 +193,19 @@ TEST_F(AdvanceChecks, AdvanceInvoicesAndTheirDeduction) {
 TEST_F(AdvanceChecks, CreditedAndCorrectedMarks) {
   struct Case {
     const char* number;
-    const char* customer;
+    double customer;
     bool credited;
     std::string mark;
-  } cases[] = {{"N1", "V1", true, rt::padr("! Jóváírt !", 20)},
-               {"N4", "V4", true, rt::padr("! Helyesb.!", 20)},
-               {"N5", "V5", false, std::string(20, ' ')}};
+  } cases[] = {{"N1", 1, true, rt::padr("! Jóváírt !", 20)},
+               {"N4", 4, true, rt::padr("! Helyesb.!", 20)},
+               {"N5", 5, false, std::string(20, ' ')},
+               {"E3", 2, true, rt::padr("! Jóváírt !", 20)},
+               {"N1", 9, false, std::string(20, ' ')}};  // another customer's documents are no credit
   for (const auto& c : cases) {
     table::WorkArea* wa = header(c.number);
     const uint32_t rec = wa->recNo();
     Value mark;
-    EXPECT_EQ(JOVAIRT(Value(rt::padr(c.number, 10)), Value(rt::padr(c.customer, 6)), &mark), c.credited) << c.number;
+    EXPECT_EQ(JOVAIRT(Value(rt::padr(c.number, 10)), Value::number(c.customer), &mark), c.credited) << c.number;
     EXPECT_EQ(mark.stringOr("?"), c.mark) << c.number;
     EXPECT_EQ(wa->recNo(), rec);
     EXPECT_EQ(wa->order(), 1);
