@@ -96,7 +96,7 @@ TEST_F(EntryFormEndToEnd, NewRecordTypedRefusedPutRightAndSaved) {
   const rt::Date day = rt::Date::fromYmd(2024, 2, 28);
   // While the form is open: the code shown; an accept with the name empty is refused and the
   // focus goes to the name; the name typed, the date stepped with "+" twice, then accepted.
-  gui::postWork(rt::currentTask(), [&] {
+  WhenReading fill([&] {
     Value aGet;
     if (rt::findVar("aGet", aGet)) {
       seen.code = vab::elem(aGet, 1);
@@ -135,7 +135,7 @@ TEST_F(EntryFormEndToEnd, NewRecordTypedRefusedPutRightAndSaved) {
   }
 
   // A second new record left with Esc: nothing written, the next code not used up twice.
-  gui::postWork(rt::currentTask(), [&] {
+  WhenReading leave([&] {
     keys(entryOf(2), {'B', key::Esc});
   });
   entry::RREKEDIT(Value(rt::ObjectPtr(data)), 1);

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <QTimer>
+
 #include "platform/gui/controls.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -24,6 +28,32 @@
 #include "ui/form/form_values.h"
 
 namespace vab::testing {
+
+// Hands `fn` to the task's own loop once that loop reads input. What is posted before a form
+// reads is drained with the window's pending events, as typed-ahead keys are, so a test that
+// drives a form from the same task waits for it to read first. One run per object; the object
+// must outlive the form's call.
+class WhenReading {
+ public:
+  explicit WhenReading(std::function<void()> fn) : fn_(std::move(fn)), task_(&rt::currentTask()) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (done_ || !gui::test::readsInput(*task_)) return;
+      done_ = true;
+      timer_.stop();
+      gui::postWork(*task_, fn_);
+    });
+    timer_.start();
+  }
+  WhenReading(const WhenReading&) = delete;
+  WhenReading& operator=(const WhenReading&) = delete;
+
+ private:
+  std::function<void()> fn_;
+  rt::Task* task_;
+  QTimer timer_;
+  bool done_ = false;
+};
 // The generated form's fixture has names of its own: other form tests linked into the same
 // program have a FormTest of their own.
 inline namespace generated_form {

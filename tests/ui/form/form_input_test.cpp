@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "form_fixture.h"
 #include "platform/gui/controls.h"
@@ -131,7 +132,7 @@ TEST_F(GeneratedForm, EditAcceptWriteBackAndLeave) {
 
   // Esc: nothing is written.
   FormCall c = formCall(fields, 2);
-  gui::postKey(rt::currentTask(), key::Esc);
+  testing::WhenReading esc([] { gui::postKey(rt::currentTask(), key::Esc); });
   EXPECT_EQ(AGETINP(c), 27);
   ASSERT_TRUE(win_);
   EXPECT_EQ(win_->title(), "Partner karbantartás");
@@ -152,13 +153,15 @@ TEST_F(GeneratedForm, EditAcceptWriteBackAndLeave) {
   // A failing VALID keeps the form open; after the correction PgDn accepts.
   aGet.asArray()->at(2) = Value(std::string(20, ' '));
   c = formCall(fields, 2);
-  gui::postKey(rt::currentTask(), key::PgDn);
   Value noShow;
-  gui::postWork(rt::currentTask(), [&] {
-    rt::findVar("WIN_NO_SHOW", noShow);  // windows opened from the running form show
-    gets_[1]->setText("Új név");
-    gets_[1]->setData();
+  testing::WhenReading accept([&] {
     gui::postKey(rt::currentTask(), key::PgDn);
+    gui::postWork(rt::currentTask(), [&] {
+      rt::findVar("WIN_NO_SHOW", noShow);  // windows opened from the running form show
+      gets_[1]->setText("Új név");
+      gets_[1]->setData();
+      gui::postKey(rt::currentTask(), key::PgDn);
+    });
   });
   EXPECT_EQ(AGETINP(c), 3);
   EXPECT_EQ(validRuns, 2);
@@ -224,7 +227,7 @@ TEST_F(GeneratedForm, WhatEachKindOfFieldGets) {
   });
   FormCall c = formCall(fields, 2);
   c.nMemo = Value(5);
-  gui::postKey(rt::currentTask(), key::Esc);
+  testing::WhenReading esc([] { gui::postKey(rt::currentTask(), key::Esc); });
   EXPECT_EQ(AGETINP(c), 27);
   // Five controls: the display-only value without a slot gets none; one display-only entry.
   ASSERT_EQ(gets_.size(), 5u);
@@ -279,7 +282,8 @@ TEST_F(GeneratedForm, PushButtonsByModeAndHooks) {
     call.lBrows = c.lBrows;
     call.lNoWait = c.lNoWait;
     call.cCim = c.cCim;
-    if (c.key) gui::postKey(rt::currentTask(), c.key);
+    std::optional<testing::WhenReading> press;
+    if (c.key) press.emplace([k = c.key] { gui::postKey(rt::currentTask(), k); });
     AGETINP(call);
     EXPECT_EQ(buttonCaptions(), c.buttons) << c.what;
     win_->destroy();
@@ -307,7 +311,7 @@ TEST_F(GeneratedForm, TabPagesCountRowsFromThePreviousPage) {
   AGETGEN(descriptor(), fields, 2);
   FormCall call = formCall(fields, 2);
   call.aTabs = Value::array({Value::array({Value("Egy"), Value(3)}), Value::array({Value("Kettő"), Value(2)})});
-  gui::postKey(rt::currentTask(), key::Esc);
+  testing::WhenReading esc([] { gui::postKey(rt::currentTask(), key::Esc); });
   EXPECT_EQ(AGETINP(call), 27);
   ASSERT_EQ(placed.size(), 5u);
   EXPECT_EQ(placed[3].first, 1);  // field 4: row 4 of the form, row 1 of the second page
@@ -344,7 +348,7 @@ TEST_F(GeneratedForm, ChangeTraceAtAcceptAndTheRememberedPlace) {
     rt::PrivateScope inner;
     if (c.specTrace) inner.declare("SpecTrace", Value(true));
     FormCall call = formCall(fields, 2);
-    gui::postWork(rt::currentTask(), [&] {
+    testing::WhenReading edit([&] {
       aGet.asArray()->at(2) = Value("módosított");  // the copy taken at the start stays
       win_->setPos(moved);
       gui::postKey(rt::currentTask(), c.key);
@@ -357,7 +361,7 @@ TEST_F(GeneratedForm, ChangeTraceAtAcceptAndTheRememberedPlace) {
   // The same title opens where the user left it.
   FormCall again = formCall(fields, 2);
   gui::Point opened;
-  gui::postWork(rt::currentTask(), [&] {
+  testing::WhenReading look([&] {
     opened = win_->position();
     gui::postKey(rt::currentTask(), key::Esc);
   });
