@@ -35,21 +35,24 @@ void add(FunctionInfo fi) {
 }
 }  // namespace
 
-void registerFunction(std::string_view name, NativeFn fn, int minArgs, int maxArgs, bool pure) {
+namespace {
+FunctionInfo infoOf(std::string_view name, NativeFn fn, int minArgs, int maxArgs) {
   FunctionInfo fi;
   fi.name = upperName(name);
   fi.fn = std::move(fn);
   fi.minArgs = minArgs;
   fi.maxArgs = maxArgs;
+  return fi;
+}
+}  // namespace
+
+void registerFunction(std::string_view name, NativeFn fn, int minArgs, int maxArgs, bool pure) {
+  FunctionInfo fi = infoOf(name, std::move(fn), minArgs, maxArgs);
   fi.pure = pure;
   add(std::move(fi));
 }
 void registerEntryPoint(std::string_view name, NativeFn fn, int minArgs, int maxArgs) {
-  FunctionInfo fi;
-  fi.name = upperName(name);
-  fi.fn = std::move(fn);
-  fi.minArgs = minArgs;
-  fi.maxArgs = maxArgs;
+  FunctionInfo fi = infoOf(name, std::move(fn), minArgs, maxArgs);
   fi.entry = true;
   add(std::move(fi));
 }

@@ -50,24 +50,24 @@ constexpr off_t kRecordBase = kLockBase + 16;
 constexpr off_t kRecordSpan = off_t(1) << 32;
 constexpr off_t kWriteBase = kLockBase + (off_t(1) << 34);
 
-bool ofdLock(int fd, short type, off_t start, off_t len) {
+struct flock lockRange(short type, off_t start, off_t len) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
   fl.l_len = len;
+  return fl;
+}
+
+bool ofdLock(int fd, short type, off_t start, off_t len) {
+  struct flock fl = lockRange(type, start, len);
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
 // Waits for a lock held only for the span of one read or write.
 bool ofdWait(int fd, short type, off_t start, off_t len) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
+  struct flock fl = lockRange(type, start, len);
   for (;;) {
     if (fcntl(fd, F_OFD_SETLKW, &fl) == 0) return true;
     if (errno != EINTR) return false;
@@ -76,12 +76,7 @@ bool ofdWait(int fd, short type, off_t start, off_t len) {
 
 // Whether a write lock of byte `start` could be had now (nobody else holds it).
 bool ofdFree(int fd, off_t start) {
-  struct flock probe;
-  std::memset(&probe, 0, sizeof probe);
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = start;
-  probe.l_len = 1;
+  struct flock probe = lockRange(F_WRLCK, start, 1);
   return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
 }
 

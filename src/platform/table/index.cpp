@@ -1124,8 +1124,9 @@ bool TreeOrder::erase(std::string_view key, uint32_t recno) {
   return true;
 }
 
-void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) {
-  // The tree is replaced whole: a half-done update of a dead writer is nothing to repair first.
+// Before a build or zap: the tree is replaced whole, so a dead writer's half-done update is
+// nothing to repair first.
+void TreeOrder::checkFreshReplacing() {
   replacing_ = true;
   try {
     checkFresh();
@@ -1134,6 +1135,10 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
     throw;
   }
   replacing_ = false;
+}
+
+void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) {
+  checkFreshReplacing();
   std::string storage;
   SortedKeys s = sortStream(next, progress, spec_.key.length, spec_.key.type == 'C' ? ' ' : '\0', spec_.unique,
                             storage);
@@ -1155,14 +1160,7 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
 }
 
 void TreeOrder::zap() {
-  replacing_ = true;
-  try {
-    checkFresh();
-  } catch (...) {
-    replacing_ = false;
-    throw;
-  }
-  replacing_ = false;
+  checkFreshReplacing();
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });
   markUpdate();
   clearTree();

@@ -291,6 +291,7 @@ class TreeOrder : public Order {
   // After an operation in shared mode: write through and note the new counter.
   void commit();
   void checkFresh();
+  void checkFreshReplacing();  // checkFresh before the tree is replaced whole
   // Forgets every cached page and the header, as after a write by another handle.
   virtual void reread();
   // Pages an insert may take: a split takes one new page per level (two when a CDX page is cut
