@@ -31,6 +31,7 @@ class ErrorHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
+    gui::test::resetLastKey();  // the log shows LASTKEY: no key an earlier test took
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
            ("vab-eh-" + std::to_string(::getpid()) + "-" + info->name());
