@@ -41,8 +41,16 @@ class ErrorHandlerTest : public ::testing::Test {
     ::setenv("VAB_WORK_DIR", (dir_ / "work").c_str(), 1);
     rt::setDefaultDataDir((dir_ / "data").string());
     setProgramExitCode(0);
+    // ERRORSYS installs the handler for this task and for every task started later, and the
+    // hook for unreadable numbers: all put back at the end.
+    savedErrorBlock_ = rt::setErrorBlock(Value());
+    rt::setErrorBlock(savedErrorBlock_);
+    savedStartErrorBlock_ = rt::startErrorBlock();
   }
   void TearDown() override {
+    rt::setErrorBlock(savedErrorBlock_);
+    rt::setStartErrorBlock(savedStartErrorBlock_);
+    table::DbfFile::setBadNumberHook(nullptr);
     rt::clock::setFixed(std::nullopt);
     rt::setDefaultDataDir("");
     ::unsetenv("VAB_WORK_DIR");
@@ -62,6 +70,7 @@ class ErrorHandlerTest : public ::testing::Test {
     return rt::cp852ToUtf8(ss.str());
   }
   fs::path dir_;
+  Value savedErrorBlock_, savedStartErrorBlock_;
 };
 
 rt::ErrorInfo record(int gen, bool retry, bool def, int os = 0) {
