@@ -269,7 +269,12 @@ TEST_F(ErrorHandlerTest, QuitInTheMainThreadEndsTheProgramWithItsExitCode) {
 
 TEST_F(ErrorHandlerTest, LogHoldsTheRecordAndTheCallStack) {
   rt::ErrorInfo e = record(rt::EG_OPEN, true, false, 5);
-  e.args = {Value(12), Value("SZLAFEJ"), Value(true), Value(rt::ObjectPtr(gui::Window::createDialog("x", {0, 0}, {10, 10})))};
+  auto dialog = gui::Window::createDialog("x", {0, 0}, {10, 10});
+  struct Closed {
+    std::shared_ptr<gui::Window> w;
+    ~Closed() { w->destroy(); }  // no window of this test stays open for the next
+  } closed{dialog};
+  e.args = {Value(12), Value("SZLAFEJ"), Value(true), Value(rt::ObjectPtr(dialog))};
   e.tries = 2;
   std::string path = ERRORLOG(e, 2);
   EXPECT_EQ(fs::path(path).parent_path(), dir_ / "work");
