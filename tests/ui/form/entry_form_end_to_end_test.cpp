@@ -67,6 +67,7 @@ class EntryFormEndToEnd : public EntryFormTest {
     table::workAreas().closeAll();
     rt::setTaskDataDir("");
     for (auto& f : forms) f->destroy();
+    gui::clearEvents();  // no key of this test is left queued for the next
     EntryFormTest::TearDown();
     std::filesystem::remove_all(root);
   }
