@@ -20,7 +20,7 @@ class RegistryGuard : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     for (const std::string& name : vab::rt::registeredFunctions())
       if (!kept_.count(name)) vab::rt::unregisterFunction(name);
-    for (const auto& [name, f] : kept_) vab::rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
+    for (const auto& [name, f] : kept_) vab::rt::registerFunction(f);  // entry points stay entry points
     kept_.clear();
   }
 

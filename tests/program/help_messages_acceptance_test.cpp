@@ -15,9 +15,12 @@
 #include "db/dict/create.h"
 #include "db/engine/engine.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/task.h"
+#include "platform/table/dbf.h"
 #include "platform/table/table.h"
 #include "ui/ui_test_support.h"
 #include "util/deleted_records.h"
@@ -41,8 +44,16 @@ class HelpMessagesAcceptance : public ::testing::Test {
     rt::setDefaultDataDir(dir_.string());
     rt::publics::set("R_Nyelv", 2);
     rt::publics::set("lHun", false);
+    // ERRORSYS installs the error handler for this task and every task started later, and the
+    // hook for unreadable numbers: all put back at the end.
+    savedErrorBlock_ = rt::setErrorBlock(Value());
+    rt::setErrorBlock(savedErrorBlock_);
+    savedStartErrorBlock_ = rt::startErrorBlock();
   }
   void TearDown() override {
+    rt::setErrorBlock(savedErrorBlock_);
+    rt::setStartErrorBlock(savedStartErrorBlock_);
+    table::DbfFile::setBadNumberHook(nullptr);
     engine_detail::setPackStepHook({});
     table::workAreas().closeAll();
     engine_detail::resetForTests();
@@ -88,6 +99,7 @@ class HelpMessagesAcceptance : public ::testing::Test {
     return d;
   }
   fs::path dir_;
+  Value savedErrorBlock_, savedStartErrorBlock_;
 };
 
 TEST_F(HelpMessagesAcceptance, StartUpThenQuestionsInAFunctionThread) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
@@ -190,6 +191,7 @@ class EntryFormTest : public ::testing::Test {
     for (auto& n : standIns_) rt::unregisterFunction(n);
     for (auto& w : openedWindows()) w->destroy();
     openedWindows().clear();
+    gui::clearEvents();  // focus and key events a test left queued do not reach the next
     reset();
   }
   static void reset() {

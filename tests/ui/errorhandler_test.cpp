@@ -31,6 +31,7 @@ class ErrorHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
+    gui::test::resetLastKey();  // the log shows LASTKEY: no key an earlier test took
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
            ("vab-eh-" + std::to_string(::getpid()) + "-" + info->name());
@@ -40,8 +41,16 @@ class ErrorHandlerTest : public ::testing::Test {
     ::setenv("VAB_WORK_DIR", (dir_ / "work").c_str(), 1);
     rt::setDefaultDataDir((dir_ / "data").string());
     setProgramExitCode(0);
+    // ERRORSYS installs the handler for this task and for every task started later, and the
+    // hook for unreadable numbers: all put back at the end.
+    savedErrorBlock_ = rt::setErrorBlock(Value());
+    rt::setErrorBlock(savedErrorBlock_);
+    savedStartErrorBlock_ = rt::startErrorBlock();
   }
   void TearDown() override {
+    rt::setErrorBlock(savedErrorBlock_);
+    rt::setStartErrorBlock(savedStartErrorBlock_);
+    table::DbfFile::setBadNumberHook(nullptr);
     rt::clock::setFixed(std::nullopt);
     rt::setDefaultDataDir("");
     ::unsetenv("VAB_WORK_DIR");
@@ -61,6 +70,7 @@ class ErrorHandlerTest : public ::testing::Test {
     return rt::cp852ToUtf8(ss.str());
   }
   fs::path dir_;
+  Value savedErrorBlock_, savedStartErrorBlock_;
 };
 
 rt::ErrorInfo record(int gen, bool retry, bool def, int os = 0) {
@@ -259,7 +269,12 @@ TEST_F(ErrorHandlerTest, QuitInTheMainThreadEndsTheProgramWithItsExitCode) {
 
 TEST_F(ErrorHandlerTest, LogHoldsTheRecordAndTheCallStack) {
   rt::ErrorInfo e = record(rt::EG_OPEN, true, false, 5);
-  e.args = {Value(12), Value("SZLAFEJ"), Value(true), Value(rt::ObjectPtr(gui::Window::createDialog("x", {0, 0}, {10, 10})))};
+  auto dialog = gui::Window::createDialog("x", {0, 0}, {10, 10});
+  struct Closed {
+    std::shared_ptr<gui::Window> w;
+    ~Closed() { w->destroy(); }  // no window of this test stays open for the next
+  } closed{dialog};
+  e.args = {Value(12), Value("SZLAFEJ"), Value(true), Value(rt::ObjectPtr(dialog))};
   e.tries = 2;
   std::string path = ERRORLOG(e, 2);
   EXPECT_EQ(fs::path(path).parent_path(), dir_ / "work");

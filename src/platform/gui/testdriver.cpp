@@ -59,6 +59,10 @@ bool readsInput(const rt::Task& task) {
   return st && st->readingInput && st->queue.empty();
 }
 
+void resetLastKey() {
+  if (GuiTaskState* st = guiStateIf(rt::currentTask())) st->lastKey = 0;
+}
+
 bool waitReading(const FunctionThread& t, int timeoutMs) {
   return pumpUntil([&t] { return t.task() && readsInput(*t.task()); }, timeoutMs);
 }

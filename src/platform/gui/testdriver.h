@@ -38,6 +38,10 @@ bool waitReading(const FunctionThread& t, int timeoutMs = 5000);
 // reads input; null when that does not happen in time.
 std::shared_ptr<Window> waitWindow(const FunctionThread& t, const std::string& title = {}, int timeoutMs = 5000);
 
+// Forgets the last key of the current task (LASTKEY answers 0 again, as before the first key):
+// a test that reads it starts from the state a fresh program has.
+void resetLastKey();
+
 // Keys and events, addressed as the user's input would be.
 void sendKey(const std::shared_ptr<Control>& target, int keyCode);
 void sendKeys(const std::shared_ptr<Control>& target, const std::string& text);

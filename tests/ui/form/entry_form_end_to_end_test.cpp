@@ -3,6 +3,8 @@
 // VALID (the form stays open on that field), the name put right, a date stepped by key, and the
 // accepted record read back from the table. Esc on a second form writes nothing.
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "db/access/access.h"
 #include "platform/gui/events.h"
@@ -43,11 +45,29 @@ class EntryFormEndToEnd : public EntryFormTest {
       if (!forms.empty()) forms.back()->destroy(), forms.pop_back();
       return Value();
     });
+    // The form drains what is queued (TDMTQ) before its loop reads: the test's work is posted
+    // when a drain is over, and waits for the next one when it ran inside a drain.
+    const rt::FunctionInfo* drain = rt::findFunction("TDMTQ");
+    stand("TDMTQ", [this, realDrain = drain ? drain->fn : rt::NativeFn()](rt::Args a) {
+      draining = true;
+      const Value r = realDrain ? realDrain(a) : Value();
+      draining = false;
+      if (pending) gui::postWork(rt::currentTask(), std::exchange(pending, {}));
+      return r;
+    });
+  }
+  // Runs `work` in the form's own loop (not in a drain before it).
+  void whenReading(std::function<void()> work) {
+    pending = [this, work] {
+      if (draining) return whenReading(work);
+      work();
+    };
   }
   void TearDown() override {
     table::workAreas().closeAll();
     rt::setTaskDataDir("");
     for (auto& f : forms) f->destroy();
+    gui::clearEvents();  // no key of this test is left queued for the next
     EntryFormTest::TearDown();
     std::filesystem::remove_all(root);
   }
@@ -65,6 +85,8 @@ class EntryFormEndToEnd : public EntryFormTest {
   }
   std::filesystem::path root;
   std::vector<std::shared_ptr<testing::DialogStandIn>> forms;
+  std::function<void()> pending;  // posted when the next drain is over
+  bool draining = false;
 };
 
 TEST_F(EntryFormEndToEnd, NewRecordTypedRefusedPutRightAndSaved) {
@@ -96,7 +118,7 @@ TEST_F(EntryFormEndToEnd, NewRecordTypedRefusedPutRightAndSaved) {
   const rt::Date day = rt::Date::fromYmd(2024, 2, 28);
   // While the form is open: the code shown; an accept with the name empty is refused and the
   // focus goes to the name; the name typed, the date stepped with "+" twice, then accepted.
-  WhenReading fill([&] {
+  whenReading([&] {
     Value aGet;
     if (rt::findVar("aGet", aGet)) {
       seen.code = vab::elem(aGet, 1);
@@ -135,7 +157,7 @@ TEST_F(EntryFormEndToEnd, NewRecordTypedRefusedPutRightAndSaved) {
   }
 
   // A second new record left with Esc: nothing written, the next code not used up twice.
-  WhenReading leave([&] {
+  whenReading([&] {
     keys(entryOf(2), {'B', key::Esc});
   });
   entry::RREKEDIT(Value(rt::ObjectPtr(data)), 1);

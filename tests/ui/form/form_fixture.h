@@ -208,7 +208,7 @@ class FormTest : public ::testing::Test {
     scope_.reset();
     task_.reset();
     for (const auto& n : standIns_) rt::unregisterFunction(n);
-    for (const auto& f : replaced_) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
+    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) rt::registerFunction(*it);  // the oldest last
     rt::publics::clearAll();
     form_detail::resetAllTaskState();
     if (!root_.empty()) std::filesystem::remove_all(root_);

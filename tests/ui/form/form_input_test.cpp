@@ -43,6 +43,8 @@ class GeneratedForm : public testing::FormTest {
         return Value();
       });
     standIn("SETGETLASTKEY", [](rt::Args) { return Value(); });
+    // The drain of queued events before the loop reads would take the keys a test posts first.
+    standIn("TDMTQ", [](rt::Args) { return Value(); });
     standIn("ABLAKSOR", [](rt::Args a) { return Value(static_cast<int>(a[1].asArray()->size())); });
     standIn("GETDATA", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<ClassStandIn>())); });
     standIn("GETLASTWIN1", [](rt::Args) { return Value(); });
