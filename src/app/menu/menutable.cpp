@@ -357,7 +357,8 @@ void MENUFUNCELL() {
     if (proc.empty()) continue;
     const size_t open = proc.find('(');
     const std::string name(rt::rtrim(open == std::string::npos ? std::string_view() : std::string_view(proc).substr(0, open)));
-    if (name.empty() || !rt::functionExists(name)) missing += name + "\r\n";
+    // A row starts only an entry point: any other name is as good as missing.
+    if (name.empty() || !rt::isEntryPoint(name)) missing += name + "\r\n";
   }
   if (!missing.empty()) util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(missing + "rutin hiányzik !")});
   DB_IO(desc, DBIO_CLOSE);

@@ -221,6 +221,19 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
 }
 
 
+// The menu check lists each row whose function a menu cannot start: an unknown name and a
+// registered function that is no entry point alike; rows naming entry points pass.
+TEST_F(MenuTableTest, TheMenuCheckListsRowsNamingNoEntryPoint) {
+  makeTable({{"MENU", "Főmenü"},
+             {"MENU", "Jogok", "MenuIEdit()"},
+             {"MENU", "Tábla", "MenuDbf()"},
+             {"MENU", "Nincs", "NincsIlyen(1)"},
+             {"MENU", "Törzsek"}});
+  MENUFUNCELL();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "|MenuDbf\r\nNincsIlyen\r\nrutin hiányzik !");
+}
+
 // The generated menu table in the three languages: its separators stay separators, never
 // blank items, under the German and English captions too.
 TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
