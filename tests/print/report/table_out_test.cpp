@@ -55,6 +55,33 @@ TEST_F(TableOutTest, TableListFieldsFromTheColumns) {
   EXPECT_EQ(structure(plain), (std::vector<std::string>{"W1 N12.2"}));
 }
 
+// Another program reads the list's table: its structure and a row the list wrote.
+const char* kReadBack = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open()
+spec = '|'.join(s.replace(' ', '').upper() for s in t.structure())
+r = t[0]
+ok = spec == sys.argv[2] and r[0].strip() == 'Csavar' and abs(r[1] - 12.5) < 1e-9 and r[2] is True
+
+sys.exit(0 if ok else 1)
+)";
+
+TEST_F(TableOutTest, AnotherProgramReadsTheTable) {
+  makeTable("cikk", {{"NEV", 'C', 30, 0}, {"AR", 'N', 11, 2}, {"AKTIV", 'L', 1, 0}},
+            {{Value("Csavar"), Value(12.5, 2), Value(true)}});
+  const Value area = DBFGEN("kimenet", arr({Value(1), Value(2), Value(3)}), arr({Value(2)}), "D");
+  ASSERT_TRUE(area.isNumeric());
+  table::WorkArea& t = *table::workAreas().area(static_cast<int>(area.asInt()));
+  ASSERT_TRUE(t.append());
+  t.fieldPut(1, Value("Csavar"));
+  t.fieldPut(2, Value(12.5, 2));
+  t.fieldPut(3, Value(true));
+  table::workAreas().close(static_cast<int>(area.asInt()));
+  const std::string path = dir_.string() + "/" + *rt::findInDir(dir_.string(), "kimenet.dbf");
+  EXPECT_EQ(table::testing::runPython(file("read.py"), kReadBack, {path, "W1C(31)|W2N(17,2)|W3L"}), 0);
+}
+
 TEST_F(TableOutTest, OtherKindsGoToTheWorkFolder) {
   const std::string work = file("work") + "/";
   std::filesystem::create_directories(work);
