@@ -154,6 +154,27 @@ TEST_F(SumsTest, GrandTotalRuleBytesByLevelCount) {
   }
 }
 
+TEST_F(SumsTest, FiveLevelRulesAreTheSameBytesUnderBothCodePages) {
+  rt::publics::set("SMTagol", Value(false));
+  rt::publics::set("SMAlaHuz", Value(false));
+  for (int kod : {852, 437}) {
+    rt::publics::set("SMPrKod", Value(kod));
+    // Every level ends, with sums that differ from level to level: five rows, innermost first.
+    const int work = setUpList(5, {Value("B"), Value("B"), Value("B"), Value("B"), Value("B")},
+                               {Value("A"), Value("A"), Value("A"), Value("A"), Value("A")}, {15, 15, 14, 13, 12, 11});
+    const size_t from = written().size();
+    print::PrinterDevice::setPrc(5, 0);
+    sumRow(work);
+    const std::string raw = written().substr(from);
+    std::vector<char> rules;
+    for (size_t p = 0; (p = raw.find("\r\n", p)) != std::string::npos; p += 2)
+      if (raw.compare(p + 2, 18, std::string(18, raw[p + 2])) == 0 && raw[p + 2] != '\x1b') rules.push_back(raw[p + 2]);
+    // Innermost level blank, then byte 250, "-", 196 and 205 for the outermost.
+    EXPECT_EQ(rules, (std::vector<char>{' ', '\xFA', '-', '\xC4', '\xCD'})) << kod;
+    table::workAreas().closeAll();
+  }
+}
+
 TEST_F(SumsTest, OnlySubtotalsRowsShowKeyTexts) {
   rt::publics::set("SMTagol", Value(false));
   // Two key columns and the sum: the inner row repeats the outer one, so the outer row shows
