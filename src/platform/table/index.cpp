@@ -439,9 +439,19 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   for (size_t p0 = 0; p0 < places && !full && buckets < n; p0 += 4) {
     const size_t m = std::min<size_t>(4, places - p0);
     std::array<std::array<uint8_t, 256>, 4> seen{};
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* k = base + i * keyLen + p0;
-      for (size_t j = 0; j < m; ++j) seen[j][k[j]] = 1;
+    if (m == 4) {
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* k = base + i * keyLen + p0;
+        seen[0][k[0]] = 1;
+        seen[1][k[1]] = 1;
+        seen[2][k[2]] = 1;
+        seen[3][k[3]] = 1;
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* k = base + i * keyLen + p0;
+        for (size_t j = 0; j < m; ++j) seen[j][k[j]] = 1;
+      }
     }
     for (size_t j = 0; j < m && buckets < n; ++j) {
       size_t distinct = 0;
