@@ -322,6 +322,14 @@ class CdxTag : public TreeOrder {
     while (d < lim && prev[d] == key[d]) ++d;
     return d;
   }
+  // A page for the bulk load, which writes it soon: one at the end of the file is not written
+  // empty first.
+  uint32_t allocLoaded() {
+    if (s_.freeList != kNoPage || !s_.reserved.empty()) return s_.alloc(kPageSize);
+    const uint32_t off = static_cast<uint32_t>(s_.fileSize);
+    s_.fileSize += kPageSize;
+    return off;
+  }
   // Leading bytes two keys share, up to `lim`.
   static uint32_t sharedBytes(const char* prev, const char* key, uint32_t lim) {
     uint32_t d = 0;
@@ -751,9 +759,14 @@ class CdxTag : public TreeOrder {
       pg[kTrailBits] = uint8_t(dBits);
       pg[kEntryBytes] = uint8_t(bytes);
       uint8_t* p = pg + kLeafItems;
+      const uint8_t* const fieldsEnd = p + ents.size() * size_t(bytes);
       for (const Ent& e : ents) {
         const uint64_t v = uint64_t(e.recno) | (uint64_t(e.dup) << recBits) | (uint64_t(e.trail) << (recBits + dBits));
-        for (int b = 0; b < bytes; ++b) p[b] = uint8_t(v >> (8 * b));
+        if (std::endian::native == std::endian::little && p + 8 <= fieldsEnd) {
+          std::memcpy(p, &v, 8);  // the bytes past the field are the next entries', written next
+        } else {
+          for (int b = 0; b < bytes; ++b) p[b] = uint8_t(v >> (8 * b));
+        }
         p += bytes;
       }
       s_.f.write(curOff, pg, kPageSize);
@@ -768,7 +781,7 @@ class CdxTag : public TreeOrder {
       uint32_t d = prev ? sharedBytes(prev, key, k_ - t) : 0;
       uint32_t f = k_ - d - t;
       if (prev && used(std::max(maxRec, rec), frag + f, ents.size() + 1) > kLeafSpace) {
-        uint32_t nextOff = s_.alloc(kPageSize);
+        uint32_t nextOff = allocLoaded();
         finish(nextOff, false);
         level.push_back({curOff, std::string(prev, kl), ents.back().recno});
         prevOff = curOff;

@@ -274,13 +274,14 @@ void DirectKey::keysInto(DbfFile& file, const uint8_t* recs, size_t count, size_
       const uint8_t* rec = recs + r * recLen;
       auto* o = reinterpret_cast<uint8_t*>(out + r * keyLen);
       for (size_t p = 0; p < pieces; ++p) {
-        const Span& sp = spans[p];
+        const Span sp = spans[p];  // a copy: the byte stores below may alias it
         const uint8_t* b = rec + sp.from;
+        uint8_t* to = o + sp.at;
         if (!sp.map) {
-          std::memcpy(o + sp.at, b, sp.take);
+          std::memcpy(to, b, sp.take);
         } else {
-          const ByteMap& map = *sp.map;
-          for (size_t i = 0; i < sp.take; ++i) o[sp.at + i] = map[b[i]];
+          const uint8_t* map = sp.map->data();
+          for (size_t i = 0; i < sp.take; ++i) to[i] = map[b[i]];
         }
       }
       if (n < keyLen) std::memset(o + n, blank, keyLen - n);
