@@ -322,6 +322,28 @@ class CdxTag : public TreeOrder {
     while (d < lim && prev[d] == key[d]) ++d;
     return d;
   }
+  // A page for the bulk load, which writes it soon: one at the end of the file is not written
+  // empty first.
+  uint32_t allocLoaded() {
+    if (s_.freeList != kNoPage || !s_.reserved.empty()) return s_.alloc(kPageSize);
+    const uint32_t off = static_cast<uint32_t>(s_.fileSize);
+    s_.fileSize += kPageSize;
+    return off;
+  }
+  // Leading bytes two keys share, up to `lim`.
+  static uint32_t sharedBytes(const char* prev, const char* key, uint32_t lim) {
+    uint32_t d = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; d + 8 <= lim; d += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, prev + d, 8);
+        std::memcpy(&b, key + d, 8);
+        if (a != b) return d + uint32_t(std::countr_zero(a ^ b) / 8);
+      }
+    }
+    while (d < lim && prev[d] == key[d]) ++d;
+    return d;
+  }
   LeafShape shape(const std::vector<Item>& items, size_t from, size_t to) const {
     uint32_t maxRec = 1;
     uint32_t frag = 0;
@@ -695,49 +717,93 @@ class CdxTag : public TreeOrder {
     if (n == 0) return;
     s_.release(root_);
     // Leaves: filled greedily, linked left to right; each closed leaf names its successor.
+    // Written straight from the sorted keys: an entry's key bytes go to the page's end as it
+    // comes, its field once the page is full (the field's width follows the page's greatest
+    // record number).
     struct Up {
       uint32_t off;
       std::string key;
       uint32_t recno;
     };
+    struct Ent {
+      uint32_t recno, dup, trail;
+    };
     std::vector<Up> level;
-    Node cur;
-    cur.leaf = true;
+    std::vector<Ent> ents;
+    ents.reserve(kLeafSpace);
+    uint8_t pg[kPageSize] = {};
     uint32_t curOff = s_.alloc(kPageSize), prevOff = kNoPage;
-    uint32_t frag = 0, maxRec = 1;
+    uint32_t frag = 0, maxRec = 1, keyEnd = kPageSize;
+    const uint8_t trail = static_cast<uint8_t>(trail_);
+    const int dBits = dBits_;
     auto used = [&](uint32_t mr, uint32_t fr, size_t cnt) {
-      int bytes = (bitsFor(mr) + 2 * dBits_ + 7) / 8;
+      int bytes = (bitsFor(mr) + 2 * dBits + 7) / 8;
       return uint32_t(bytes) * uint32_t(cnt) + fr;
     };
+    // The leaf's head and entry fields, as storeNode lays them out; the page goes out.
+    auto finish = [&](uint32_t rightSib, bool root) {
+      put16(pg + kAttr, uint16_t(2 | (root ? 1 : 0)));
+      put16(pg + kCount, uint16_t(ents.size()));
+      put32(pg + kLeft, prevOff);
+      put32(pg + kRight, rightSib);
+      const int bytes = (bitsFor(maxRec) + 2 * dBits + 7) / 8;
+      const int recBits = bytes * 8 - 2 * dBits;
+      const uint32_t use = uint32_t(bytes) * uint32_t(ents.size()) + frag;
+      if (use > kLeafSpace) corrupt(IndexFormat::Cdx, s_.f.path(), "leaf page overflow");
+      put16(pg + kLeafFree, uint16_t(kLeafSpace - use));
+      put32(pg + kRecMask, uint32_t((uint64_t(1) << std::min(recBits, 32)) - 1));
+      pg[kDupMask] = uint8_t((1u << dBits) - 1);
+      pg[kTrailMask] = uint8_t((1u << dBits) - 1);
+      pg[kRecBits] = uint8_t(recBits);
+      pg[kDupBits] = uint8_t(dBits);
+      pg[kTrailBits] = uint8_t(dBits);
+      pg[kEntryBytes] = uint8_t(bytes);
+      uint8_t* p = pg + kLeafItems;
+      const uint8_t* const fieldsEnd = p + ents.size() * size_t(bytes);
+      for (const Ent& e : ents) {
+        const uint64_t v = uint64_t(e.recno) | (uint64_t(e.dup) << recBits) | (uint64_t(e.trail) << (recBits + dBits));
+        if (std::endian::native == std::endian::little && p + 8 <= fieldsEnd) {
+          std::memcpy(p, &v, 8);  // the bytes past the field are the next entries', written next
+        } else {
+          for (int b = 0; b < bytes; ++b) p[b] = uint8_t(v >> (8 * b));
+        }
+        p += bytes;
+      }
+      s_.f.write(curOff, pg, kPageSize);
+    };
+    const size_t kl = s.keyLen;
+    const char* prev = nullptr;  // the key before on this leaf
     for (size_t i = 0; i < n; ++i) {
-      std::string key(s.key(i));
-      uint32_t rec = s.recno(i);
-      uint32_t t = trailCount(key);
-      uint32_t d = cur.items.empty() ? 0 : dupCount(cur.items.back().key, key, t);
+      const char* key = s.keys + i * kl;
+      const uint32_t rec = s.recno(i);
+      uint32_t t = 0;
+      while (t < k_ && static_cast<uint8_t>(key[k_ - 1 - t]) == trail) ++t;
+      uint32_t d = prev ? sharedBytes(prev, key, k_ - t) : 0;
       uint32_t f = k_ - d - t;
-      if (!cur.items.empty() && used(std::max(maxRec, rec), frag + f, cur.items.size() + 1) > kLeafSpace) {
-        uint32_t nextOff = s_.alloc(kPageSize);
-        cur.leftSib = prevOff;
-        cur.rightSib = nextOff;
-        storeNode(curOff, cur);
-        level.push_back({curOff, cur.items.back().key, cur.items.back().recno});
+      if (prev && used(std::max(maxRec, rec), frag + f, ents.size() + 1) > kLeafSpace) {
+        uint32_t nextOff = allocLoaded();
+        finish(nextOff, false);
+        level.push_back({curOff, std::string(prev, kl), ents.back().recno});
         prevOff = curOff;
         curOff = nextOff;
-        cur.items.clear();
+        std::memset(pg, 0, kPageSize);
+        ents.clear();
         frag = 0;
         maxRec = 1;
+        keyEnd = kPageSize;
         d = 0;
         f = k_ - t;
       }
-      cur.items.push_back(Item{std::move(key), rec, 0});
+      keyEnd -= f;
+      std::memcpy(pg + keyEnd, key + d, f);
+      ents.push_back({rec, d, t});
       frag += f;
       maxRec = std::max(maxRec, rec);
+      prev = key;
     }
-    cur.leftSib = prevOff;
-    cur.rightSib = kNoPage;
     if (level.empty()) root_ = curOff;
-    storeNode(curOff, cur);
-    level.push_back({curOff, cur.items.back().key, cur.items.back().recno});
+    finish(kNoPage, level.empty());
+    level.push_back({curOff, std::string(prev, kl), ents.back().recno});
     // Branch levels until one page holds them all.
     while (level.size() > 1) {
       std::vector<Up> upper;

@@ -10,6 +10,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/table/collation.h"
+#include "platform/table/index_impl.h"
 #include "platform/table/keyenc.h"
 
 namespace vab::table {
@@ -237,6 +238,65 @@ bool DirectKey::matches(DbfFile& file, const uint8_t* rec, const KeyType& type, 
   keyInto(file, rec, type, format, key);
   key.resize(stored.size(), pad);
   return key == stored;
+}
+
+void DirectKey::keysInto(DbfFile& file, const uint8_t* recs, size_t count, size_t recLen, const KeyType& type,
+                         IndexFormat format, char* out) const {
+  const size_t keyLen = type.length;
+  const ByteTables& t = tables();
+  const bool cdx = format == IndexFormat::Cdx;
+  if (textOnly_ && type.type == 'C') {
+    // As keyInto, with each piece's place and map worked out once for the block.
+    struct Span {
+      size_t from, at, take;
+      const ByteMap* map;  // nullptr: the bytes as they are
+    };
+    std::array<Span, 8> few;
+    std::vector<Span> many;
+    Span* spans = few.data();
+    if (pieces_.size() > few.size()) {
+      many.resize(pieces_.size());
+      spans = many.data();
+    }
+    size_t pieces = 0, n = 0;
+    eachText(file, recs, keyLen, cdx, [&](const uint8_t* b, size_t take, const ByteMap& map) {
+      spans[pieces++] = {size_t(b - recs), n, take, &map == &t.same && t.sameIsIdentity ? nullptr : &map};
+      n += take;
+      return true;
+    });
+    const uint8_t blank = cdx ? collation::weight(' ') : uint8_t(' ');
+    if (pieces == 1 && !spans[0].map && n == keyLen) {  // a text field as it stands: a plain copy
+      const size_t from = spans[0].from;
+      for (size_t r = 0; r < count; ++r) detail::copyKey(out + r * keyLen, recs + r * recLen + from, keyLen);
+      return;
+    }
+    for (size_t r = 0; r < count; ++r) {
+      const uint8_t* rec = recs + r * recLen;
+      auto* o = reinterpret_cast<uint8_t*>(out + r * keyLen);
+      for (size_t p = 0; p < pieces; ++p) {
+        const Span sp = spans[p];  // a copy: the byte stores below may alias it
+        const uint8_t* b = rec + sp.from;
+        uint8_t* to = o + sp.at;
+        if (!sp.map) {
+          std::memcpy(to, b, sp.take);
+        } else {
+          const uint8_t* map = sp.map->data();
+          for (size_t i = 0; i < sp.take; ++i) to[i] = map[b[i]];
+        }
+      }
+      if (n < keyLen) std::memset(o + n, blank, keyLen - n);
+    }
+    return;
+  }
+  const char pad = type.type == 'C' ? ' ' : '\0';
+  std::string key;
+  for (size_t r = 0; r < count; ++r) {
+    keyInto(file, recs + r * recLen, type, format, key);
+    char* o = out + r * keyLen;
+    const size_t have = std::min(key.size(), keyLen);
+    std::memcpy(o, key.data(), have);
+    std::memset(o + have, pad, keyLen - have);
+  }
 }
 
 void DirectKey::keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,

@@ -37,6 +37,10 @@ class DirectKey {
   std::string key(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format) const;
   // The same into `out` (its room is used again: a build calls it for every record).
   void keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format, std::string& out) const;
+  // The keys of `count` records that lie side by side (`recLen` bytes each) into `out`, side by
+  // side, each of the key's length: keyInto's bytes, padded as an index pads a short key.
+  void keysInto(DbfFile& file, const uint8_t* recs, size_t count, size_t recLen, const KeyType& type,
+                IndexFormat format, char* out) const;
   // Whether record `rec` has the key `stored` (an entry's key; the record's key padded to its
   // length): a walk checks each entry so.
   bool matches(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,

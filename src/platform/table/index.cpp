@@ -272,79 +272,271 @@ void dealSort(Sk* v, Sk* tmp, size_t n, const Less& less) {
     if (start[b + 1] - start[b] > 1) dealSort(v + start[b], tmp + start[b], start[b + 1] - start[b], less);
 }
 
-}  // namespace
+// The keys (keyLen bytes each, side by side) and their record numbers, sorted by key, then
+// record number.
+class KeySorter {
+ public:
+  KeySorter(size_t keyLen) : keyLen_(keyLen), key_(keyLen, '\0') {}
 
-SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,
-                      uint16_t keyLen, char pad, bool unique, std::string& storage) {
-  SortedKeys s;
-  s.keyLen = keyLen;
-  storage.clear();
-  std::string key;
-  uint32_t recno = 0;
-  uint64_t done = 0;
-  while (next(key, recno)) {
-    if (key.size() < keyLen) key.append(keyLen - key.size(), pad);
-    storage.append(key.data(), keyLen);
-    s.recnos.push_back(recno);
-    ++done;
-    if (progress.every && progress.callback && done % progress.every == 0) progress.callback(done);
+  // Sorts entries [from, to).
+  void sort(char* keys, uint32_t* recnos, size_t from, size_t to) {
+    const size_t n = to - from;
+    if (n < 2) return;
+    char* k = keys + from * keyLen_;
+    uint32_t* r = recnos + from;
+    if (n <= 16) {
+      insertion(k, r, n);
+      return;
+    }
+    // By an 8-byte big-endian prefix first (see dealSort), then moved into that order.
+    v_.resize(n);
+    tmp_.resize(n);
+    for (size_t i = 0; i < n; ++i) v_[i] = {prefixOf(k + i * keyLen_), static_cast<uint32_t>(i)};
+    const size_t len = keyLen_;
+    auto less = [&](const Sk& a, const Sk& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      if (len > 8) {
+        int c = std::memcmp(k + size_t(a.idx) * len + 8, k + size_t(b.idx) * len + 8, len - 8);
+        if (c != 0) return c < 0;
+      }
+      return r[a.idx] < r[b.idx];
+    };
+    dealSort(v_.data(), tmp_.data(), n, less);
+    keys_.assign(k, n * keyLen_);
+    recs_.assign(r, r + n);
+    for (size_t i = 0; i < n; ++i) {
+      std::memcpy(k + i * keyLen_, keys_.data() + size_t(v_[i].idx) * keyLen_, keyLen_);
+      r[i] = recs_[v_[i].idx];
+    }
   }
-  const size_t n = s.recnos.size();
-  s.keys = storage.data();
-  // Sort on an 8-byte big-endian prefix first: most entries are placed by it alone.
-  std::vector<Sk> v(n);
-  for (size_t i = 0; i < n; ++i) {
-    const auto* k = reinterpret_cast<const uint8_t*>(storage.data() + i * keyLen);
+
+  uint64_t prefixOf(const char* key) const {
+    const auto* k = reinterpret_cast<const uint8_t*>(key);
     uint64_t pf = 0;
-    if (keyLen >= 8) {
+    if (keyLen_ >= 8) {
       std::memcpy(&pf, k, 8);
       if constexpr (std::endian::native == std::endian::little) pf = __builtin_bswap64(pf);
     } else {
-      for (int b = 0; b < 8; ++b) pf = (pf << 8) | (b < keyLen ? k[b] : 0);
+      for (size_t b = 0; b < 8; ++b) pf = (pf << 8) | (b < keyLen_ ? k[b] : 0);
     }
-    v[i] = {pf, static_cast<uint32_t>(i)};
+    return pf;
   }
-  const char* base = storage.data();
-  const auto& rec = s.recnos;
-  // Whole keys compared: prefix, the rest of the key, then the record number (the stream need
-  // not come in record order).
-  auto less = [&](const Sk& a, const Sk& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (keyLen > 8) {
-      int c = std::memcmp(base + size_t(a.idx) * keyLen + 8, base + size_t(b.idx) * keyLen + 8, keyLen - 8u);
-      if (c != 0) return c < 0;
+
+ private:
+  bool less(const char* a, uint32_t ra, const char* b, uint32_t rb) const {
+    if (keyLen_ >= 8) {  // a word at a time, the last one overlapping
+      for (size_t i = 0;; i += 8) {
+        const size_t at = std::min(i, keyLen_ - 8);
+        uint64_t x, y;
+        std::memcpy(&x, a + at, 8);
+        std::memcpy(&y, b + at, 8);
+        if (x != y) {
+          if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(x) < __builtin_bswap64(y);
+          return x < y;
+        }
+        if (at == keyLen_ - 8) break;
+      }
+      return ra < rb;
     }
-    return rec[a.idx] < rec[b.idx];
-  };
-  std::vector<Sk> scratch(n);
-  dealSort(v.data(), scratch.data(), n, less);
-  // The keys and record numbers gathered in sorted order, so that the bulk load reads them in
-  // turn; the gather fetches a few entries ahead (the keys lie all over the stream's order).
-  constexpr size_t kAhead = 16;
-  std::string sorted(n * keyLen, '\0');
-  std::vector<uint32_t> recnos(n);
-  const char* const end = base + n * keyLen;
-  const char* const sortedEnd = sorted.data() + sorted.size();
-  size_t m = 0;
+    const int c = std::memcmp(a, b, keyLen_);
+    return c != 0 ? c < 0 : ra < rb;
+  }
+  void insertion(char* k, uint32_t* r, size_t n) {
+    for (size_t i = 1; i < n; ++i) {
+      if (!less(k + i * keyLen_, r[i], k + (i - 1) * keyLen_, r[i - 1])) continue;
+      std::memcpy(key_.data(), k + i * keyLen_, keyLen_);
+      const uint32_t rec = r[i];
+      size_t j = i;
+      for (; j > 0 && less(key_.data(), rec, k + (j - 1) * keyLen_, r[j - 1]); --j) {
+        std::memcpy(k + j * keyLen_, k + (j - 1) * keyLen_, keyLen_);
+        r[j] = r[j - 1];
+      }
+      std::memcpy(k + j * keyLen_, key_.data(), keyLen_);
+      r[j] = rec;
+    }
+  }
+
+  size_t keyLen_;
+  std::string key_;
+  std::vector<Sk> v_, tmp_;
+  std::string keys_;
+  std::vector<uint32_t> recs_;
+};
+
+}  // namespace
+
+namespace {
+
+// A buffer of `T` whose room is not cleared: every element is written before it is read.
+template <class T>
+struct RawBuf {
+  std::unique_ptr<T[]> p;
+  size_t cap = 0;
+  // Room for `n`, keeping the first `keep`.
+  void room(size_t n, size_t keep) {
+    if (n <= cap) return;
+    const size_t c = std::max(n, cap * 2);
+    std::unique_ptr<T[]> q(new T[c]);
+    if (keep) std::memcpy(q.get(), p.get(), keep * sizeof(T));
+    p = std::move(q);
+    cap = c;
+  }
+};
+
+// Bucket numbers from up to four byte places (see sortStream), the places and their weights
+// fixed for the loop.
+template <int Places>
+void bucketsOf(const uint8_t* keys, size_t n, size_t keyLen, const size_t* place, const uint32_t* const* weight,
+               uint32_t* bucketOf, uint32_t* count) {
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      __builtin_prefetch(base + size_t(v[i + kAhead].idx) * keyLen);
-      __builtin_prefetch(&rec[v[i + kAhead].idx]);
-    }
-    const char* k = base + size_t(v[i].idx) * keyLen;
-    char* to = sorted.data() + m * keyLen;
-    if (unique && m > 0 && std::memcmp(to - keyLen, k, keyLen) == 0) continue;
-    // Short keys copied as 16 bytes: the bytes past the key are the next one's, written later.
-    if (keyLen <= 16 && k + 16 <= end && to + 16 <= sortedEnd)
-      std::memcpy(to, k, 16);
-    else
-      std::memcpy(to, k, keyLen);
-    recnos[m++] = rec[v[i].idx];
+    const uint8_t* k = keys + i * keyLen;
+    uint32_t b = weight[0][k[place[0]]];
+    if constexpr (Places > 1) b += weight[1][k[place[1]]];
+    if constexpr (Places > 2) b += weight[2][k[place[2]]];
+    if constexpr (Places > 3) b += weight[3][k[place[3]]];
+    bucketOf[i] = b;
+    ++count[b + 1];
   }
-  sorted.resize(m * keyLen);
+}
+
+}  // namespace
+
+SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
+                      bool unique, std::unique_ptr<char[]>& storage) {
+  SortedKeys s;
+  s.keyLen = keyLen;
+  // The keys come straight into the buffer a block at a time.
+  constexpr size_t kBlock = 4096;
+  RawBuf<char> in;
+  RawBuf<uint32_t> rec;
+  in.room((expected + kBlock) * keyLen, 0);
+  rec.room(expected + kBlock, 0);
+  size_t n = 0;
+  uint64_t reported = 0;
+  for (;;) {
+    in.room((n + kBlock) * keyLen, n * keyLen);
+    rec.room(n + kBlock, n);
+    const size_t got = std::min(next(in.p.get() + n * keyLen, rec.p.get() + n, kBlock), kBlock);
+    if (got == 0) break;
+    n += got;
+    if (progress.every && progress.callback)
+      for (uint64_t k = reported + progress.every; k <= n; k += progress.every) progress.callback(reported = k);
+  }
+  const auto* base = reinterpret_cast<const uint8_t*>(in.p.get());
+
+  // Each key gets a bucket from its leading bytes: a byte place that differs among the keys
+  // is a digit worth as many values as the place holds distinct bytes (in their order), so
+  // about as many buckets as keys are told apart by a few bytes, whatever the alphabet. Keys
+  // go straight to their bucket's place in the output, in stream order; buckets that got
+  // more than one key are sorted on their own afterwards.
+  // At most two buckets a key (and 16M in all); the first 16 byte places looked at, four a pass.
+  const size_t cap = std::clamp<size_t>(2 * n, 256, size_t(1) << 24);
+  const size_t places = std::min<size_t>(keyLen, 16);
+  std::vector<size_t> place;
+  std::vector<std::array<uint32_t, 256>> weight;  // a byte's rank times the digit's place value
+  size_t buckets = 1;
+  bool full = false;
+  for (size_t p0 = 0; p0 < places && !full && buckets < n; p0 += 4) {
+    const size_t m = std::min<size_t>(4, places - p0);
+    std::array<std::array<uint8_t, 256>, 4> seen{};
+    if (m == 4) {
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* k = base + i * keyLen + p0;
+        seen[0][k[0]] = 1;
+        seen[1][k[1]] = 1;
+        seen[2][k[2]] = 1;
+        seen[3][k[3]] = 1;
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* k = base + i * keyLen + p0;
+        for (size_t j = 0; j < m; ++j) seen[j][k[j]] = 1;
+      }
+    }
+    for (size_t j = 0; j < m && buckets < n; ++j) {
+      size_t distinct = 0;
+      for (uint8_t x : seen[j]) distinct += x;
+      if (distinct < 2) continue;  // alike in all keys
+      if (buckets * distinct > cap) {
+        full = true;
+        break;
+      }
+      std::array<uint32_t, 256> w;
+      uint32_t rank = 0;
+      for (size_t b = 0; b < 256; ++b) {
+        w[b] = rank;
+        rank += seen[j][b];
+      }
+      for (auto& e : weight)  // the earlier digits move up by this one's values
+        for (uint32_t& x : e) x *= uint32_t(distinct);
+      place.push_back(p0 + j);
+      weight.push_back(w);
+      buckets *= distinct;
+    }
+  }
+  RawBuf<uint32_t> bucketOf;
+  bucketOf.room(n, 0);
+  std::vector<uint32_t> at(buckets + 1, 0);
+  {
+    std::vector<const uint32_t*> w;
+    for (auto& e : weight) w.push_back(e.data());
+    uint32_t* bo = bucketOf.p.get();
+    switch (place.size()) {
+      case 0: std::fill(bo, bo + n, 0u); at[1] = uint32_t(n); break;
+      case 1: bucketsOf<1>(base, n, keyLen, place.data(), w.data(), bo, at.data()); break;
+      case 2: bucketsOf<2>(base, n, keyLen, place.data(), w.data(), bo, at.data()); break;
+      case 3: bucketsOf<3>(base, n, keyLen, place.data(), w.data(), bo, at.data()); break;
+      case 4: bucketsOf<4>(base, n, keyLen, place.data(), w.data(), bo, at.data()); break;
+      default:
+        for (size_t i = 0; i < n; ++i) {
+          uint32_t b = 0;
+          for (size_t d = 0; d < place.size(); ++d) b += w[d][base[i * keyLen + place[d]]];
+          bo[i] = b;
+          ++at[b + 1];
+        }
+    }
+  }
+  // Where each bucket starts, and the buckets of more than one key.
+  std::vector<uint32_t> several;
+  for (size_t b = 1; b <= buckets; ++b) {
+    if (at[b] > 1) several.push_back(uint32_t(b - 1));
+    at[b] += at[b - 1];
+  }
+  storage.reset(new char[n * keyLen + 16]);
+  char* const sorted = storage.get();
+  std::vector<uint32_t> recnos(n);
+  {
+    const uint32_t* bo = bucketOf.p.get();
+    const uint32_t* r = rec.p.get();
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t to = at[bo[i]]++;
+      copyKey(sorted + size_t(to) * keyLen, base + i * keyLen, keyLen);
+      recnos[to] = r[i];
+    }
+  }
+  // at[b] now ends bucket b.
+  bucketOf = {};
+  rec = {};
+  in = {};
+  {
+    KeySorter sorter(keyLen);
+    for (uint32_t b : several) sorter.sort(sorted, recnos.data(), b ? at[b - 1] : 0, at[b]);
+  }
+  size_t m = n;
+  if (unique && n > 0) {  // the first record of each key stays
+    m = 1;
+    for (size_t i = 1; i < n; ++i) {
+      const char* k = sorted + i * keyLen;
+      if (std::memcmp(sorted + (m - 1) * keyLen, k, keyLen) == 0) continue;
+      if (m != i) {
+        std::memcpy(sorted + m * keyLen, k, keyLen);
+        recnos[m] = recnos[i];
+      }
+      ++m;
+    }
+  }
   recnos.resize(m);
-  storage.swap(sorted);
-  s.keys = storage.data();
+  s.keys = sorted;
   s.recnos = std::move(recnos);
   return s;
 }
@@ -1138,10 +1330,27 @@ void TreeOrder::checkFreshReplacing() {
 }
 
 void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) {
+  const size_t keyLen = spec_.key.length;
+  const char pad = spec_.key.type == 'C' ? ' ' : '\0';
+  std::string key;
+  buildBlocks(
+      [&](char* keys, uint32_t* recnos, size_t room) {
+        size_t got = 0;
+        for (; got < room && next(key, recnos[got]); ++got) {
+          char* to = keys + got * keyLen;
+          const size_t have = std::min(key.size(), keyLen);
+          std::memcpy(to, key.data(), have);
+          std::memset(to + have, pad, keyLen - have);
+        }
+        return got;
+      },
+      0, progress);
+}
+
+void TreeOrder::buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress) {
   checkFreshReplacing();
-  std::string storage;
-  SortedKeys s = sortStream(next, progress, spec_.key.length, spec_.key.type == 'C' ? ' ' : '\0', spec_.unique,
-                            storage);
+  std::unique_ptr<char[]> storage;
+  SortedKeys s = sortStream(next, expected, progress, spec_.key.length, spec_.unique, storage);
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });  // the old tree goes away whole
   markUpdate();
   clearTree();

@@ -132,6 +132,11 @@ class Order {
   // end). The caller passes only records that satisfy the FOR condition.
   virtual void build(const std::function<bool(std::string& key, uint32_t& recno)>& next,
                      const BuildProgress& progress = {}) = 0;
+  // The same with the keys a block at a time: next(keys, recnos, room) writes up to `room` keys
+  // of exactly the key length side by side (padded as the order pads them) and their record
+  // numbers, and returns how many (0 at the end). `expected`: about how many keys will come.
+  using KeyBlocks = std::function<size_t(char* keys, uint32_t* recnos, size_t room)>;
+  virtual void buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress = {}) = 0;
   // Removes every entry.
   virtual void zap() = 0;
 

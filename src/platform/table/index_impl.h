@@ -206,6 +206,7 @@ class TreeOrder : public Order {
   size_t peek(bool forward, size_t max, std::string& keys, std::vector<uint32_t>& recnos) override;
   uint64_t changes() const override { return gen_; }
   void build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) override;
+  void buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress) override;
   void zap() override;
   VerifyResult verify() override;
   void refresh() override;
@@ -386,9 +387,25 @@ void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, ui
 bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fileSize, uint32_t pageSize,
                       const std::function<void(uint32_t)>& freePage);
 
-// Sorts (key, recno) pairs from a stream; unique keeps the first record of each key.
-SortedKeys sortStream(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress,
-                      uint16_t keyLen, char pad, bool unique, std::string& storage);
+// Sorts (key, recno) pairs that come a block at a time (see Order::buildBlocks); unique keeps
+// the first record of each key. The sorted keys live in `storage`.
+SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
+                      bool unique, std::unique_ptr<char[]>& storage);
+
+// Copies a key of `n` bytes: keys of 8 to 16 bytes as two overlapping words, without a call.
+inline void copyKey(void* to, const void* from, size_t n) {
+  auto* d = static_cast<char*>(to);
+  const auto* s = static_cast<const char*>(from);
+  if (n >= 8 && n <= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else {
+    std::memcpy(d, s, n);
+  }
+}
 
 std::unique_ptr<IndexFile> createNtx(const std::string& path);
 std::unique_ptr<IndexFile> openNtx(const std::string& path, const OpenOptions& o);

@@ -229,6 +229,31 @@ class NtxOrder : public TreeOrder {
     f_.write(off, pg, kPageSize);
   }
 
+  // A page the caller writes at once: a page at the end of the file is not written empty first.
+  uint32_t allocLoaded() {
+    if (freeList_ != 0 || !reserved_.empty()) return allocPage();
+    modified_ = true;
+    uint32_t off = static_cast<uint32_t>(fileSize_);
+    fileSize_ += kPageSize;
+    return off;
+  }
+
+  // A leaf of the bulk load, entries [from, from + count) of the sorted keys, laid out as
+  // storeNode lays it out.
+  void storeLeaf(uint32_t off, const SortedKeys& s, size_t from, size_t count) {
+    uint8_t pg[kPageSize] = {};
+    const uint32_t base = itemBase();
+    put16(pg, uint16_t(count));
+    for (uint32_t i = 0; i <= maxItems_; ++i) put16(pg + 2 + 2 * i, uint16_t(base + i * itemSize_));
+    const size_t len = spec_.key.length;
+    uint8_t* p = pg + base;
+    for (size_t i = from; i < from + count; ++i, p += itemSize_) {
+      put32(p + 4, s.recno(i));
+      copyKey(p + 8, s.keys + i * len, len);
+    }
+    f_.write(off, pg, kPageSize);
+  }
+
   uint32_t popFree() {
     uint32_t off = freeList_;
     uint8_t b[4];
@@ -461,9 +486,10 @@ class NtxOrder : public TreeOrder {
   uint32_t buildSub(const SortedKeys& s, size_t& pos, size_t n, int h, const std::vector<uint64_t>& cap) {
     Node nd;
     if (h == 1) {
-      nd.leaf = true;
-      nd.items.reserve(n);
-      for (size_t i = 0; i < n; ++i, ++pos) nd.items.push_back(Item{std::string(s.key(pos)), s.recno(pos), 0});
+      uint32_t off = allocLoaded();
+      storeLeaf(off, s, pos, n);
+      pos += n;
+      return off;
     } else {
       nd.leaf = false;
       uint64_t c = cap[size_t(h) - 1];

@@ -947,6 +947,21 @@ void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
   const bool direct = o.direct && !o.forCond;
   const KeyType type = o.order->keyType();
   const IndexFormat fmt = formatOf(engine());
+  if (direct) {
+    // The keys of a block of records written straight into the build's buffer.
+    o.order->buildBlocks(
+        [&](char* keys, uint32_t* recnos, size_t room) {
+          const uint32_t count = static_cast<uint32_t>(std::min<size_t>({room, per, n - r}));
+          if (count == 0) return size_t(0);
+          file_->readRecords(r + 1, count, block.data());
+          o.direct->keysInto(*file_, block.data(), count, len, type, fmt, keys);
+          for (uint32_t i = 0; i < count; ++i) recnos[i] = r + 1 + i;
+          r += count;
+          return size_t(count);
+        },
+        n, progress);
+    return;
+  }
   o.order->build(
       [&](std::string& key, uint32_t& recno) {
         while (r < n) {
@@ -957,11 +972,6 @@ void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
             file_->readRecords(blockFirst, blockCount, block.data());
           }
           const uint8_t* at = block.data() + size_t(r - blockFirst) * len;
-          if (direct) {
-            o.direct->keyInto(*file_, at, type, fmt, key);
-            recno = r;
-            return true;
-          }
           std::memcpy(rec.data(), at, len);
           bool ok = true;
           key = keyOf(o, rec, &ok);

@@ -196,6 +196,46 @@ TEST(CdxModel, SmallCacheKeepsEveryUpdate) {
   EXPECT_EQ(readTagIndependently(bytes, dir[1].second, ' '), modelEntries(m2));
 }
 
+// A built tag marks its root page alone as the root: every other page of the tree, down to
+// the first leaf, carries the leaf mark or none.
+TEST(CdxLayout, BuiltTreeMarksItsRootPageAlone) {
+  TempDir tmp;
+  std::string path = tmp.file("R.CDX");
+  std::mt19937 rng(12);
+  {
+    auto f = IndexFile::create(path, IndexFormat::Cdx);
+    Order& o = f->addOrder(spec("R", 10));
+    uint32_t r = 0;
+    o.build([&](std::string& k, uint32_t& rec) {
+      if (r == 20000) return false;
+      k = randomKey(rng, 10, 12);
+      rec = ++r;
+      return true;
+    });
+  }
+  std::string b = readFile(path);
+  Entries dir = readTagIndependently(b, 0, ' ');
+  ASSERT_EQ(dir.size(), 1u);
+  const uint32_t hdr = dir[0].second, root = le32(b, hdr);
+  const uint16_t keyLen = le16(b, hdr + 12);
+  size_t pages = 0, leaves = 0;
+  std::function<void(uint32_t, int)> visit = [&](uint32_t page, int depth) {
+    ASSERT_LT(depth, 10);
+    ++pages;
+    const uint16_t attr = le16(b, page);
+    EXPECT_EQ(attr & 1, page == root ? 1 : 0) << "page " << page;
+    if (attr & 2) {
+      ++leaves;
+      return;
+    }
+    for (uint16_t i = 0; i < le16(b, page + 2); ++i) visit(be32s(b, page + 12 + i * (keyLen + 8u) + keyLen + 4), depth + 1);
+  };
+  visit(root, 0);
+  EXPECT_GT(leaves, 2u);
+  EXPECT_GT(pages, leaves);  // a branch root above them
+  EXPECT_EQ(readTagIndependently(b, hdr, ' ').size(), 20000u);
+}
+
 TEST(CdxModel, BuildUniqueDescendingAndTagReplace) {
   TempDir tmp;
   std::string path = tmp.file("B.CDX");

@@ -106,6 +106,43 @@ TEST_P(IndexBuild, ManyKeysInEveryKindOfOrderMatchAReferenceSort) {
   }
 }
 
+// Keys read straight from the records, a block at a time, come out as the evaluated key
+// expression gives them: each order walks as the same order built through a FOR condition
+// that holds for every record (which takes the general way). Keys joined from several fields,
+// under UPPER(), numbers and their STR(), keys shorter than eight bytes, accents and blanks.
+TEST_P(IndexBuild, KeysReadStraightFromRecordsMatchTheEvaluatedKeys) {
+  const Engine e = GetParam();
+  const char* ext = e == Engine::FoxCdx ? ".CDX" : ".NTX";
+  createTable(path("D"), {{"KOD", 'C', 10, 0}, {"NEV", 'C', 20, 0}, {"ERTEK", 'N', 10, 2}, {"R", 'C', 3, 0}}, e);
+  std::mt19937 rng(454545);
+  WorkArea& a = open("D", false, e);
+  const char* names[] = {"alma", "ÁRVÍZTŰRŐ", "tükörfúrógép", "Zöld", "zold", "", "KOZOS ELOTAG", "b"};
+  for (int i = 0; i < 6000; ++i) {
+    std::string k;
+    for (size_t n = rng() % 11; k.size() < n;) k += "AB01É "[rng() % 6];
+    add(a, {Value(k), Value(std::string(names[rng() % 8]) + std::to_string(rng() % 30)),
+            Value(double(int(rng() % 20000) - 10000) / 100, 2), Value(std::string(1, "xyz"[rng() % 3]))});
+  }
+  int n = 0;
+  for (const char* key : {"KOD", "UPPER(NEV)", "KOD+NEV", "UPPER(NEV)+KOD", "ERTEK", "STR(ERTEK,10,2)+R", "R"}) {
+    SCOPED_TRACE(key);
+    std::vector<std::vector<uint32_t>> walks;
+    for (const char* forText : {"", ".T."}) {
+      WorkArea::IndexCreate ic;
+      ic.bagPath = path("K" + std::to_string(n++) + ext);
+      ic.tag = "K";
+      ic.keyText = key;
+      ic.forText = forText;
+      a.createIndex(ic);
+      walks.emplace_back();
+      for (a.goTop(); !a.eof(); a.skip()) walks.back().push_back(a.recNo());
+      a.clearIndexes();
+    }
+    EXPECT_EQ(walks[0].size(), 6000u);
+    EXPECT_EQ(walks[0], walks[1]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, IndexBuild, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
 
