@@ -363,3 +363,44 @@ TEST_F(SelectInvoiceTest, ListInTheKeyScanGoesOnWithTheNextInvoice) {
 
 }  // namespace
 }  // namespace vab::test
+
+namespace vab::test {
+namespace {
+
+// A computed column is sized by its first record's text; a longer value later is stored whole.
+TEST_F(SelectTest, AComputedColumnGrowsForALongerValue) {
+  const Value trimmed(rt::CodeBlock::fromFunction(
+      [](rt::Args) { return Value(std::string(rt::rtrim(table::workAreas().need("t").fieldGet(1).stringOr("")))); }));
+  const Value cols = arr({arr({Value("Név"), trimmed}), Value(2)});
+  std::string name = "130000";
+  QueryOptions o = silent();
+  const Value area = TEMPLSTGEN(sor({"1"}), arr({row({}), row(Value(25), Value(40))}), name, cols, o);
+  ASSERT_TRUE(area.isNumeric());
+  const int a = static_cast<int>(area.asInt());
+  EXPECT_EQ(column(a, 2), (Names{"Anna", "Bela", "Cecil", "XCD"}));
+  EXPECT_EQ(table::workAreas().area(a)->orderKey(1), "HUpper(WORK1)");
+  EXPECT_GE(table::workAreas().area(a)->structure()[1].len, 5);
+}
+
+// Each task reads the sort columns of its own last work table.
+TEST_F(SelectTest, EachTaskHasItsOwnSortColumns) {
+  std::vector<table::FieldDef> s;
+  TEMPSTRUGEN(sor({"1"}), fields(), s);
+  {
+    rt::Task other("other");
+    rt::TaskScope in(other);
+    makeBase({{"X", 1, date(2024, 1, 1), true}}, "MASIK");
+    TEMPSTRUGEN(sor({"2", "3", "4"}), fields(), s);
+    Value mine;
+    ASSERT_TRUE(rt::findVar("aSortField", mine));
+    EXPECT_EQ(mine.asArray()->size(), 3u);
+    table::workAreas().closeAll();
+  }
+  Value mine;
+  ASSERT_TRUE(rt::findVar("aSortField", mine));
+  EXPECT_EQ(mine.asArray()->size(), 1u);
+  EXPECT_FALSE(rt::publics::exists("aSortField"));
+}
+
+}  // namespace
+}  // namespace vab::test
