@@ -216,6 +216,7 @@ struct WorkTable {
   std::vector<Column> cols;
 
   void widenFor(const std::vector<Value>& values) {
+    if (!own || std::none_of(cols.begin(), cols.end(), [](const Column& c) { return c.growable; })) return;
     bool grow = false;
     std::vector<table::FieldDef> defs;
     for (size_t j = 0; j < cols.size(); ++j) {
@@ -244,13 +245,17 @@ struct WorkTable {
     spec.shared = false;
     spec.engine = engine;
     was.use(spec, area);
-    if (!key.empty()) {
-      table::WorkArea::IndexCreate ic;
-      ic.bagPath = indexPath;
-      ic.keyText = key;
-      was.area(area)->createIndex(ic);
-    }
     was.select(back);
+  }
+
+  // The sort index, built once over what was copied: sorting the rows at the end costs far less
+  // than keeping the index up to date row by row.
+  void buildIndex() {
+    if (!own || key.empty()) return;
+    table::WorkArea::IndexCreate ic;
+    ic.bagPath = indexPath;
+    ic.keyText = key;
+    table::workAreas().area(area)->createIndex(ic);
   }
 
   // Closes and deletes what this run made.
@@ -333,12 +338,8 @@ Value TEMPLSTGEN(const Value& aSor, const Value& aFelt, std::string& name, Value
     if (defs.size() > 1) {
       wt.key = sortKey(defs);
       if (!wt.key.empty()) {
-        table::WorkArea* t = was.area(wt.area);
-        wt.indexPath = rt::resolveTaskPath(dir + "WI" + name + t->indexExtension());
-        table::WorkArea::IndexCreate ic;
-        ic.bagPath = wt.indexPath;
-        ic.keyText = wt.key;
-        t->createIndex(ic);
+        wt.indexPath = rt::resolveTaskPath(dir + "WI" + name + was.area(wt.area)->indexExtension());
+        table::compileIndexExpression(wt.key);  // a key that cannot be built fails before the scan
       }
     }
   }
@@ -487,6 +488,7 @@ Value TEMPLSTGEN(const Value& aSor, const Value& aFelt, std::string& name, Value
   }
 
   if (show) KIVDBIR(Value(static_cast<long long>(base.lastRec())), Value(copied), Value(), &stop);
+  wt.buildIndex();
   table::WorkArea& t = *was.area(wt.area);
   t.commit();
   if (progressOpen) MOZIZ(Value("U"));
