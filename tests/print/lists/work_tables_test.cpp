@@ -295,7 +295,7 @@ TEST_F(WorkTablesTest, StartUpCleanUpErasesEarlierDaysWorkFilesOnly) {
   }
   // A table of an earlier day that a handle still holds, with its index: both stay.
   table::createTable((work_ / "WD000009.DBF").string(), {{"REKSZAM", 'N', 6, 0}});
-  const int held = table::workAreas().use({(work_ / "WD000009.DBF").string(), "HELD", false});
+  const int held = table::workAreas().use({(work_ / "WD000009.DBF").string(), "HELD", false, false, std::nullopt});
   ASSERT_GT(held, 0);
   plant(work_, "W1000009.NTX", true);
   struct utimbuf t{yesterday, yesterday};
