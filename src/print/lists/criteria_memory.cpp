@@ -4,6 +4,7 @@
 
 #include "platform/gui/fiber.h"
 #include "platform/rt/arrays.h"
+#include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -40,9 +41,15 @@ Store& store() {
   return s;
 }
 
+// A member of the function thread's object; NIL for a thread object without it.
 Value threadMember(const char* name) {
   auto t = gui::threadNumber() > 1 ? gui::currentThread() : nullptr;
-  return t ? t->getMember(name) : Value();
+  if (!t) return {};
+  try {
+    return t->getMember(name);
+  } catch (const rt::RuntimeError&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -248,7 +255,11 @@ void logQuery(const Value& specs, const Value& rows, const std::string& dataBase
       if (e.isArray() && e.asArray()->size() == 3 && elem(e, 3).isString() && elem(e, 3).asString() == dataBase) restart = true;
   if (restart) {
     log = Value::array();
-    t->setMember("ALEKERD", log);
+    try {
+      t->setMember("ALEKERD", log);
+    } catch (const rt::RuntimeError&) {
+      return;
+    }
   }
   log.asArray()->items.push_back(Value::array({specs, rows, Value(dataBase)}));
 }
