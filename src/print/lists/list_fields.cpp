@@ -331,15 +331,15 @@ void LST_MOVE(int nAction, const Value& oBrowse, const Value& aFields, const Val
     a->setOrder(static_cast<int>(elem(cargo, 2).asInt()));
   }
   rt::Object& b = *oBrowse.asObject();
-  auto call = [&b](const char* m) { b.callMethod(m, rt::Args{}); };
+  auto browseStep = [&b](const char* m) { b.callMethod(m, rt::Args{}); };
   if (!rt::isEmpty(nWheelEvent)) {
     const bool down = elem(aWheelParam, 2).numberOr(0) < 0;
-    for (int i = 0; i < 10; ++i) call(down ? "Down" : "Up");
+    for (int i = 0; i < 10; ++i) browseStep(down ? "Down" : "Up");
   } else {
     static const char* const methods[] = {"Up", "Down", "PageUp", "PageDown", "GoTop", "GoBottom"};
-    if (nAction >= 1 && nAction <= 6) call(methods[nAction - 1]);
+    if (nAction >= 1 && nAction <= 6) browseStep(methods[nAction - 1]);
   }
-  call("RefreshAll");
+  browseStep("RefreshAll");
   const uint32_t after = a ? a->recNo() : 0;
   was.select(home);
   if (oldOrder >= 0 && a) a->setOrder(oldOrder);

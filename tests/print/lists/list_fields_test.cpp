@@ -225,6 +225,7 @@ TEST_F(ListFieldsTest, TheDeletedMarkIsAddedOnceAndRemovedAfterRecall) {
   table::WorkArea& a = *table::workAreas().area(src);
   const Value winV{rt::ObjectPtr(win)};
   a.goTo(1);
+  ASSERT_TRUE(a.rlock());
   a.deleteRecord();
   TITLEELL(winV);
   TITLEELL(winV);

@@ -67,7 +67,7 @@ class WorkTablesFixture : public ::testing::Test {
     const std::string path = (data_ / "SRC.DBF").string();
     table::createTable(path, {{"KOD", 'C', 6, 0}, {"NEV", 'C', 10, 0}, {"AR", 'N', 10, 2}, {"DATUM", 'D', 8, 0},
                               {"OK", 'L', 1, 0}});
-    const int area = table::workAreas().use({path, "SRC", false, false, std::nullopt});
+    const int area = table::workAreas().use({path, "SRC", true, false, std::nullopt});
     table::WorkArea& w = *table::workAreas().area(area);
     for (int i = 1; i <= n; ++i) {
       w.append();
