@@ -4,6 +4,8 @@
 // runs nothing and is reported.
 #include <gtest/gtest.h>
 
+#include "app/menu/dispatch.h"
+#include "app/menu/proclog.h"
 #include "new_data_dir.h"
 #include "platform/gui/fiber.h"
 #include "platform/gui/testdriver.h"
@@ -23,6 +25,9 @@ class SavedListsAcceptance : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
+    // The processing log and the menu rights are found afresh in this data directory.
+    proclog_detail::reset();
+    dispatch_detail::reset();
     dir_ = testing::startInNewDataDir("vab-savedruns");
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));
@@ -60,6 +65,7 @@ class SavedListsAcceptance : public ::testing::Test {
   }
   void TearDown() override {
     table::workAreas().closeAll();
+    proclog_detail::reset();
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");
     rt::publics::clearAll();
