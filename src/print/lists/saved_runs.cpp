@@ -187,7 +187,11 @@ void KIMLST(const Value& kind, const Value& own) {
   const bool hadDeleted = rt::findVar("lTorolt", keptDeleted);
   if (!hadDeleted) scope.declare("lTorolt", Value(false));
 
-  if (!DBSELECT(desc, Value(false), Value(2))) return;
+  // A menu row may name the browse where the table is missing: there is nothing to show.
+  if (!VANKIMUT() || !DBSELECT(desc, Value(false), Value(2))) {
+    say(txt("Nincs bejegyzés létrehozva !", "Es gibt keine Liste !", "There are no lists !"));
+    return;
+  }
   table::WorkArea* w = table::workAreas().currentArea();
   const bool pins = w->fieldCount() > 6;
   const int pos = pins ? FELHNEVPOS() : 0;
@@ -339,7 +343,7 @@ Value KIMFELD(const Value& key, const Value& kind, const Value& all, const Value
   const Value desc = scope.declare("KIMUTVEZ", KIMUTFILE());
   scope.declare("cMakro");
   Value result;
-  if (DBSELECT(desc, Value(false), Value(1))) {
+  if (VANKIMUT() && DBSELECT(desc, Value(false), Value(1))) {
     table::WorkArea* w = areas.currentArea();
     const std::string k = rt::padr(rt::utf8Left(key.stringOr(""), 40), 40);
     const std::string me = station();

@@ -368,6 +368,13 @@ TEST_F(SavedRunsTest, ColumnSetPick) {
   EXPECT_EQ(rt::debugString(KIMFELD(Value("5{||Lista()}"), Value(2), all, Value(), nullptr, 3)), "{\"a\"}");
   EXPECT_TRUE(offered.empty());
   EXPECT_TRUE(KIMFELD(Value("6{||Lista()}"), Value(2), all, Value(), nullptr, 3).isNil());
+  // Without the table: no value, no error, the caller's area current again.
+  table::workAreas().closeAll();
+  std::filesystem::remove(dir_ / "KIMUTVEZ.DBF");
+  EXPECT_TRUE(KIMFELD(Value(key), Value(2), all, Value(), nullptr, 3).isNil());
+  boxes.clear();
+  KIMLST(Value(1));
+  EXPECT_EQ(boxes, (S{"Nincs bejegyzés létrehozva !"}));
 }
 
 // Two workstations pin one saved list at the same time at their own positions: both pins stay.
