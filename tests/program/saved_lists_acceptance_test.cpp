@@ -8,12 +8,16 @@
 #include "app/menu/proclog.h"
 #include "new_data_dir.h"
 #include "platform/gui/fiber.h"
+#include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
+#include "ui/entry/xget.h"
 #include "platform/rt/strings.h"
 #include "print/lists/criteria_memory.h"
 #include "print/lists/query_fields.h"
 #include "print/lists/saved_lists.h"
 #include "print/lists/saved_runs.h"
+#include "print/lists/sort_dialog.h"
 
 namespace vab {
 namespace {
@@ -118,6 +122,70 @@ TEST_F(SavedListsAcceptance, TheBrowsesRunStartsAThreadWithTheRunContext) {
   EXPECT_EQ(boxes, (std::vector<std::string>{"A kívánt funkció nem aktivizálható !"}));
   gui::test::pump(50);
   EXPECT_EQ(probes.size(), 1u);
+}
+
+// The sort-order dialog with the real entry fields: a repeated number is refused at once, PgDn
+// accepts, Esc gives blank levels; the thread's query log gets the answer.
+TEST_F(SavedListsAcceptance, SortOrderDialogWithRealEntryFields) {
+  namespace key = gui::key;
+  auto run = [&](const std::function<void(gui::Window&, std::vector<std::shared_ptr<entry::TdcXget>>&)>& keys) {
+    Value sor, log;
+    auto th = std::make_shared<THREAD_R>();
+    th->aLekerd = Value::array();
+    THREAD_R* self = th.get();
+    th->start([&, self] {
+      std::vector<Value> args{Value(), Value(12)};
+      rt::callFunction("SORTBEKER", rt::Args(std::span<Value>(args)));
+      sor = args[0];
+      log = self->aLekerd;  // the thread's members go when it ends
+    });
+    std::shared_ptr<gui::Window> w;
+    std::vector<std::shared_ptr<entry::TdcXget>> fields;
+    const bool shown = gui::test::pumpUntil([&] {
+      w = th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr;
+      if (!w || w->title() != "Rendezettség beállítás") return false;
+      fields.clear();
+      for (auto& c : gui::test::controls(*w))
+        if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) fields.push_back(x);
+      return fields.size() == 3 && fields[0]->hasFocus();
+    });
+    EXPECT_TRUE(shown && gui::test::waitReading(*th));
+    if (shown) keys(*w, fields);
+    for (int i = 0; i < 5 && th->running(); ++i) {
+      if (!gui::test::pumpUntil([&] { return !th->running(); }, 1000)) gui::test::sendKey(*th, key::Esc);
+    }
+    EXPECT_TRUE(gui::test::waitThreadEnd(*th));
+    std::vector<std::string> out;
+    if (sor.isArray())
+      for (const Value& v : sor.asArray()->items) out.push_back(v.stringOr("?"));
+    return std::make_pair(out, log);
+  };
+
+  auto [levels, log] = run([&](gui::Window&, std::vector<std::shared_ptr<entry::TdcXget>>& f) {
+    gui::test::sendKeys(f[0], "5");
+    gui::test::sendKey(f[0], key::Tab);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->hasFocus(); }));
+    gui::test::sendKeys(f[1], "5");
+    gui::test::sendKey(f[1], key::Tab);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return boxes.size() == 1; }));
+    EXPECT_EQ(boxes[0], "A rendezési sorrend száma nem ismétlődhet !");
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->hasFocus(); }));
+    for (int k : {key::Home, key::Del, key::Del}) gui::test::sendKey(f[1], k);
+    gui::test::sendKeys(f[1], "3");
+    gui::test::sendKey(f[1], key::PgDn);
+  });
+  EXPECT_EQ(rt::alltrim(levels.at(0)), "5");
+  EXPECT_EQ(rt::alltrim(levels.at(1)), "3");
+  EXPECT_EQ(rt::alltrim(levels.at(2)), "");
+  ASSERT_TRUE(log.isArray());
+  ASSERT_EQ(log.asArray()->size(), 1u);
+  EXPECT_EQ(log.asArray()->at(1).asArray()->at(1).stringOr(""), "Sort");
+
+  auto [blank, log2] = run([&](gui::Window&, std::vector<std::shared_ptr<entry::TdcXget>>& f) {
+    gui::test::sendKeys(f[0], "2");
+    gui::test::sendKey(f[0], key::Esc);
+  });
+  EXPECT_EQ(blank, (std::vector<std::string>{"  ", "  ", "  "}));
 }
 
 }  // namespace
