@@ -3,6 +3,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "print/lists/criteria_entry.h"
@@ -81,6 +82,8 @@ Value enumerationWindowSpec(const Value& win) {
 
 void FELSOROL(const Value& table, const Value& specs, const Value& controls, const Value& toCol, const Value& rows,
               const Value& win, const Value& type) {
+  // On the call stack the nested criteria window sees that it runs in here.
+  VAB_PROC("FELSOROL");
   const Value get = form::OGETACTIVE();
   if (!get.isObject()) return;
   const Value sub = get.asObject()->getMember("Subscript");

@@ -3,6 +3,7 @@
 
 #include "lists_test_support.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/task.h"
 #include "print/lists/criteria_entry.h"
 #include "ui/form/entry_state.h"
 #include "util/util_test_support.h"
@@ -89,6 +90,7 @@ TEST_F(CriteriaChecksTest, EnumerationWindow) {
   Value answer;
   int closed = 0;
   provide("GENLEV", [&](rt::Args a) {
+    EXPECT_EQ(rt::procName(0), "FELSOROL");  // the nested window knows where it runs
     calls.emplace_back(a.span().begin(), a.span().end());
     return answer;
   });

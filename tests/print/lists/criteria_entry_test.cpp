@@ -180,5 +180,21 @@ TEST_F(CriteriaEntryTest, HelpKeysAndTooltips) {
   EXPECT_EQ(LEVTOOLTIP(Value("Súgó"), Value("N"), check), R_TOOL(arr({10, 16, 17, 18}), Value("Súgó")));
 }
 
+// The calling function's F11 and F12 keep working in the criteria fields.
+TEST_F(CriteriaEntryTest, HotKeysOfTheCaller) {
+  Value f11, f12;
+  provide("SETKEY_R", [&](rt::Args a) {
+    const int k = static_cast<int>(a[1].numberOr(0));
+    return k == -40 ? f11 : k == -41 ? f12 : Value();
+  });
+  EXPECT_EQ(len(criteriaHotKeys()), 0u);
+  f12 = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }, "{||F12()}"));
+  const Value keys = criteriaHotKeys();
+  ASSERT_EQ(len(keys), 1u);
+  EXPECT_TRUE(at(at(keys, 1), 2).isBlock());
+  f11 = f12;
+  EXPECT_EQ(len(criteriaHotKeys()), 2u);
+}
+
 }  // namespace
 }  // namespace vab::test
