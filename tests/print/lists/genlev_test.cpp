@@ -291,6 +291,11 @@ TEST_F(GenlevTest, EscAndCloseReturnNothingButCloseAcceptsASavedListsLaterTable)
     gui::postEvent(w.drawingAreaPtr(), gui::ev::Close);
   });
   EXPECT_EQ(accepted.asArray()->size(), 1u);
+  // Its first table (no offset): closing leaves.
+  const Value left = run(standard(Value::array({Value(1)}), Value()), [](gui::FunctionThread&, CriteriaDialog& w) {
+    gui::postEvent(w.drawingAreaPtr(), gui::ev::Close);
+  });
+  EXPECT_EQ(left.asArray()->size(), 0u);
 }
 
 TEST_F(GenlevTest, WhatTheWindowChangedIsRestored) {
