@@ -344,6 +344,34 @@ TEST_F(GenlevTest, PreviousCriteriaAddTheThirdButton) {
   EXPECT_EQ(rt::rtrim(again.asArray()->at(1).asArray()->at(1).asString()), "XY");
 }
 
+// Three criteria on one tab page: the bottom row gets 2.5 rows more; two ranges whose "to" fields
+// would overlap their "from" fields move right together, past the widest "from" field.
+TEST_F(GenlevTest, TabPageBottomAndMovedRangeFields) {
+  fields[0] = {"N", "   0.00", Value(0.0, 2)};
+  fields[1] = {"N", "         0.00", Value(0.0, 2)};
+  const Value win = Value::array({Value(5), Value(1), Value(12), Value(60)});
+  std::vector<Value> args = standard(Value::array({Value(1), Value(2), Value(3)}), Value(), win);
+  args[6] = Value(1);  // "to" one column right of the entry column
+  args.push_back(Value());
+  args.push_back(Value::array({Value::array({Value("Első"), Value(3)})}));
+  std::vector<std::pair<double, double>> from, to;  // x and right edge
+  run(args, [&](gui::FunctionThread& t, CriteriaDialog&) {
+    for (auto& c : gui::test::controls(windows.back()->drawingArea())) {
+      auto x = std::dynamic_pointer_cast<gui::Control>(c);
+      if (rt::upperName(x->className()) != "TDCXGET") continue;
+      const Value sub = x->getMember("Subscript");
+      if (sub.asArray()->at(1).asNumber() > 2) continue;
+      (sub.asArray()->at(2).asNumber() == 1 ? from : to).push_back({x->position().x, x->position().x + x->size().width});
+    }
+    gui::test::sendKey(t, key::PgDn);
+  });
+  EXPECT_EQ(win.asArray()->at(3).asNumber(), 15.5);
+  ASSERT_EQ(from.size(), 2u);
+  ASSERT_EQ(to.size(), 2u);
+  EXPECT_EQ(to[0].first, to[1].first);  // together
+  EXPECT_GT(to[0].first, std::max(from[0].second, from[1].second));
+}
+
 TEST_F(GenlevTest, TouchScreenKeys) {
   privates = {{"TScreen", Value(true)}};
   run(standard(Value::array({Value(1)}), Value()), [](gui::FunctionThread& t, CriteriaDialog&) {
