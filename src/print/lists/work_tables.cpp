@@ -6,7 +6,6 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <span>
 
 #include "db/access/access.h"
 #include "db/engine/engine.h"
@@ -21,6 +20,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "print/lists/work_name.h"
 #include "util/byname.h"
 #include "util/entry_check.h"
 #include "util/value_text.h"
@@ -55,10 +55,9 @@ std::string nameText(const Value& cWork) {
 
 // Claims a free name "WD" + digits in dir (counting the digits up) and leaves it in cWork.
 void claimName(const std::string& dir, Value& cWork) {
-  cWork = Value(nameText(cWork));
-  Value args[2] = {Value(dir + "WD"), cWork};
-  rt::callFunction("WDBNEVELL", rt::Args(std::span<Value>(args)));
-  if (args[1].isString() && !args[1].asString().empty()) cWork = args[1];
+  std::string name = nameText(cWork);
+  WDBNEVELL(dir + "WD", name);
+  cWork = Value(name);
 }
 
 // A new area for a work table: never the caller's current one, even while that holds no table,

@@ -1,14 +1,12 @@
 // A data directory and a separate work directory per test, a source table, and stand-ins for
 // the progress window (recording its refreshes, reporting a stop where the test asks), the
-// interrupt question and the free-name finder.
+// interrupt question.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,26 +52,6 @@ class WorkTablesFixture : public ::testing::Test {
       ++questions;
       return Value(answer);
     });
-    // The free-name finder: names claimed by an exclusive create, counting up.
-    rt::registerFunction("WDBNEVELL", [](rt::Args a) {
-      const std::string prefix = a[1].stringOr("");
-      std::string name = a[2].stringOr("");
-      for (int guard = 0; guard < 100000; ++guard) {
-        int fd = ::open((prefix + name + ".DBF").c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-          ::close(fd);
-          break;
-        }
-        if (errno != EEXIST) break;
-        const size_t keep = name.size() > 6 ? 2 : 0;
-        const std::string digits = name.substr(keep);
-        std::string next = std::to_string(std::stoll(digits.empty() ? "0" : digits) + 1);
-        if (next.size() < digits.size()) next.insert(0, digits.size() - next.size(), '0');
-        name = name.substr(0, keep) + next;
-      }
-      a.ref(2) = Value(name);
-      return Value();
-    }, 2, 2);
   }
   void TearDown() override {
     table::workAreas().closeAll();
@@ -89,7 +67,7 @@ class WorkTablesFixture : public ::testing::Test {
     const std::string path = (data_ / "SRC.DBF").string();
     table::createTable(path, {{"KOD", 'C', 6, 0}, {"NEV", 'C', 10, 0}, {"AR", 'N', 10, 2}, {"DATUM", 'D', 8, 0},
                               {"OK", 'L', 1, 0}});
-    const int area = table::workAreas().use({path, "SRC", false});
+    const int area = table::workAreas().use({path, "SRC", true, false, std::nullopt});
     table::WorkArea& w = *table::workAreas().area(area);
     for (int i = 1; i <= n; ++i) {
       w.append();

@@ -4,6 +4,8 @@
 #include "print/lists/work_tables.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <ctime>
@@ -293,20 +295,44 @@ TEST_F(WorkTablesTest, StartUpCleanUpErasesEarlierDaysWorkFilesOnly) {
       plant(dir, n, true);
     for (const char* n : {"WD000005.DBF", "WI000005.NTX"}) plant(dir, n, false);
   }
-  // A table of an earlier day that a handle still holds, with its index: both stay.
+  // A table of an earlier day that a handle of this process still holds, with its index: both stay.
   table::createTable((work_ / "WD000009.DBF").string(), {{"REKSZAM", 'N', 6, 0}});
-  const int held = table::workAreas().use({(work_ / "WD000009.DBF").string(), "HELD", false});
+  const int held = table::workAreas().use({(work_ / "WD000009.DBF").string(), "HELD", false, false, std::nullopt});
   ASSERT_GT(held, 0);
   plant(work_, "W1000009.NTX", true);
   struct utimbuf t{yesterday, yesterday};
   ::utime((work_ / "WD000009.DBF").c_str(), &t);
 
+  // Another workstation's table of an earlier day, open in its process.
+  table::createTable((work_ / "WD000008.DBF").string(), {{"REKSZAM", 'N', 6, 0}});
+  ::utime((work_ / "WD000008.DBF").c_str(), &t);
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    bool shared = false;
+    auto f = table::DbfFile::open((work_ / "WD000008.DBF").string(), table::Engine::DbfNtx, false, false, &shared);
+    char c = f ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+
   WORKDELOLD();
   const std::vector<std::string> kept{"WA000003.DBF", "WD000005.DBF", "WI000005.NTX"};
   EXPECT_EQ(filesIn(data_), kept);
-  EXPECT_EQ(filesIn(work_), (std::vector<std::string>{"W1000009.NTX", "WA000003.DBF", "WD000005.DBF", "WD000009.DBF",
-                                                      "WI000005.NTX"}));
+  EXPECT_EQ(filesIn(work_), (std::vector<std::string>{"W1000009.NTX", "WA000003.DBF", "WD000005.DBF", "WD000008.DBF",
+                                                      "WD000009.DBF", "WI000005.NTX"}));
   table::workAreas().close(held);
+  (void)!::write(done[1], "x", 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   WORKDELOLD();
   EXPECT_EQ(filesIn(work_), kept);
 }
