@@ -6,6 +6,7 @@
 
 #include "app/menu/dispatch.h"
 #include "app/menu/proclog.h"
+#include "db/dict/catalogue.h"
 #include "new_data_dir.h"
 #include "platform/gui/fiber.h"
 #include "platform/gui/events.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/window.h"
 #include "ui/entry/xget.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "print/lists/criteria_memory.h"
 #include "print/lists/query_fields.h"
 #include "print/lists/saved_lists.h"
@@ -186,6 +188,115 @@ TEST_F(SavedListsAcceptance, SortOrderDialogWithRealEntryFields) {
     gui::test::sendKey(f[0], key::Esc);
   });
   EXPECT_EQ(blank, (std::vector<std::string>{"  ", "  ", "  "}));
+}
+
+// A list function over the processing log with the real criteria window and sort dialog: a
+// reversed date range is refused, the sort dialog refuses a repeated level, and the window
+// opened again from the same place offers the accepted criteria with F3.
+TEST_F(SavedListsAcceptance, CriteriaWindowChecksSortsAndRepeats) {
+  namespace key = gui::key;
+  std::vector<table::FieldDef> log;
+  for (const auto& fd : db::Catalogue::builtin().table("FELDNAPL")->fields) log.push_back({fd.name, fd.type, fd.width, fd.decimals});
+  table::createTable((dir_ / "FELDNAPL.DBF").string(), log);
+  std::vector<std::string> sorted;
+  // The list function: criteria (user, start date as a range, call text), the sort order, twice.
+  rt::registerEntryPoint("PROBELIST", [&](rt::Args) {
+    VAB_PROC("PROBELIST");
+    const Value desc = makeDescriptor(TableHead{"FELDNAPL", "Napló", false, Value("DBFNTX")},
+                                      Value::array({"Felhasználó", "Dátum", "Kezdés", "Befejezés", "Funkció"}),
+                                      Value::array({"Felhasználó", "Dátum", "Kezdés", "Befejezés", "Funkció"}),
+                                      {IndexSpec{"FNAPLDAT", "DtoS(FNDATUM)", Value(), false, Value(), Value()}});
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<Value> args{Value(0), desc, Value::array({1, 1, 12, 60, Value(), true, 3, 1}), Value("Próba lista"),
+                              Value::array({1, 2, 5}), Value::array({Value(), Value::array({true}), Value()}), Value(18),
+                              Value(35), Value(1), Value(1), Value("")};
+      const Value felt = rt::callFunction("GENLEV", rt::Args(std::span<Value>(args)));
+      if (rt::isEmpty(felt)) {
+        rt::callFunction("ABLAKZAR");
+        return Value();
+      }
+      std::vector<Value> sortArgs{Value(), Value(static_cast<int>(felt.asArray()->size()))};
+      rt::callFunction("SORTBEKER", rt::Args(std::span<Value>(sortArgs)));
+      rt::callFunction("ABLAKZAR");
+      std::string levels;
+      for (const Value& l : sortArgs[0].asArray()->items) levels += "[" + l.stringOr("?") + "]";
+      sorted.push_back(levels);
+    }
+    return Value();
+  }, 0, 0);
+  auto th = std::make_shared<THREAD_R>();
+  th->start([] { rt::callFunction("PROBELIST"); });
+  auto top = [&] { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; };
+  auto fieldsOf = [](gui::Window& w) {
+    std::vector<std::shared_ptr<entry::TdcXget>> out;
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
+    return out;
+  };
+  auto waitTop = [&](const std::string& title) {
+    std::shared_ptr<gui::Window> w;
+    if (!gui::test::pumpUntil([&] { return (w = top()) && w->title() == title && w->isVisible(); })) return std::shared_ptr<gui::Window>();
+    return gui::test::waitReading(*th) ? w : nullptr;
+  };
+  auto focus = [](const std::shared_ptr<entry::TdcXget>& f) {
+    f->setFocus();
+    return gui::test::pumpUntil([&] { return f->hasFocus(); });
+  };
+  struct Finish {
+    std::shared_ptr<THREAD_R> th;
+    ~Finish() {
+      for (int i = 0; i < 8 && th->running(); ++i)
+        if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
+      EXPECT_TRUE(gui::test::waitThreadEnd(*th));
+    }
+  } finish{th};
+
+  auto win = waitTop("Próba lista");
+  ASSERT_TRUE(win) << th->lastError();
+  auto f = fieldsOf(*win);
+  ASSERT_EQ(f.size(), 4u);  // user, date from and to, call text
+  ASSERT_TRUE(focus(f[1]));
+  gui::test::sendKeys(f[1], "20240201");
+  ASSERT_TRUE(focus(f[2]));
+  gui::test::sendKeys(f[2], "20240131");
+  gui::test::sendKey(f[2], key::Tab);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !boxes.empty(); })) << th->lastError();
+  EXPECT_EQ(boxes.front(), "Adatsorrend hiba !");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[2]->hasFocus(); }));
+  gui::test::sendKey(f[2], key::Home);
+  gui::test::sendKeys(f[2], "20240229");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[2]->getEditBuffer() == "2024.02.29"; })) << f[2]->getEditBuffer();
+  gui::test::sendKey(f[2], key::PgDn);
+
+  auto sort = waitTop("Rendezettség beállítás");
+  ASSERT_TRUE(sort) << th->lastError();
+  auto levels = fieldsOf(*sort);
+  ASSERT_EQ(levels.size(), 3u);
+  boxes.clear();
+  gui::test::sendKeys(levels[0], "2");
+  ASSERT_TRUE(focus(levels[1]));
+  gui::test::sendKeys(levels[1], "2");
+  gui::test::sendKey(levels[1], key::Tab);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !boxes.empty(); }));
+  EXPECT_EQ(boxes.front(), "A rendezési sorrend száma nem ismétlődhet !");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return levels[1]->hasFocus(); }));
+  gui::test::sendKey(levels[1], key::Home);
+  gui::test::sendKeys(levels[1], "3");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return rt::alltrim(levels[1]->getEditBuffer()) == "3"; }));
+  gui::test::sendKey(levels[1], key::PgDn);
+
+  // The same place again: the accepted criteria come back with F3.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return sorted.size() == 1; })) << th->lastError();
+  EXPECT_EQ(sorted[0], "[2 ][3 ][  ]");
+  win = waitTop("Próba lista");
+  ASSERT_TRUE(win);
+  f = fieldsOf(*win);
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_EQ(f[1]->getEditBuffer(), "    .  .  ");
+  gui::test::sendKey(f[0], key::fn(3));
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return f[1]->getEditBuffer() == "2024.02.01" && f[2]->getEditBuffer() == "2024.02.29"; }))
+      << f[1]->getEditBuffer() << " / " << f[2]->getEditBuffer();
+  gui::test::sendKey(f[0], key::Esc);
 }
 
 }  // namespace
