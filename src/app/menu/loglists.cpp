@@ -137,8 +137,9 @@ void FLDNAPLLEV() {
   const Value specs = Value::array({Value(), Value::array({Value(true)}), Value::array({Value(true)}), Value::array({Value(true)}),
                                     Value(), Value(),
                                     Value::array({Value(), Value(rt::CodeBlock::fromFunction([](rt::Args a) {
-                                                    return util::callIfExists("GLELL", {a[1], Value(" IYJN")});
-                                                  }, "{|x|GLell(x,' IYJN')}")),
+                                                    (void)a;  // the check reads the active entry field itself
+                                                    return util::callIfExists("GLELL", {Value(" IYJN"), Value(true)});
+                                                  }, "{|x|GLell(' IYJN',.T.)}")),
                                                   Value("!")})});
   if (!rt::functionExists("GENLEV")) {
     callOrSay("GENLEV", {}, kListTitle);

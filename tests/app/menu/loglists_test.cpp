@@ -1,5 +1,7 @@
 // The processing log lists: the finished flag, the menu caption of a call text, and the browse
 // of the log with its columns.
+#include <atomic>
+
 #include "app/menu/dispatch.h"
 #include "app/menu/loglists.h"
 #include "app/menu/menutable.h"
@@ -98,6 +100,35 @@ TEST_F(LogListTest, TheSelectionOpensTheCriteriaWindow) {
   EXPECT_EQ(t->lastError(), "");
   EXPECT_TRUE(boxes.empty());
 }
+
+// With every criterion left empty, PgDn accepts the window (the I/N criterion takes a blank):
+// the sort order is asked next.
+TEST_F(LogListTest, TheEmptySelectionIsAccepted) {
+  makeLog();
+  makeMenu({{"Feldolgozások", ""}, {"Számlák", "Szamla()"}});
+  define("HELPCOLL", [](rt::Args) { return Value(""); });
+  std::atomic<bool> sortAsked{false};
+  define("SORTBEKER", [&](rt::Args) { sortAsked = true; return Value(); });
+  define("TEMPLSTGEN", [](rt::Args) { return Value(); });  // nothing selected
+  define("MMG", [](rt::Args) { return Value(); });
+  const std::string dir = dir_.string() + "/";
+  auto t = std::make_shared<THREAD_R>();
+  t->start([dir] {
+    rt::setTaskDataDir(dir);
+    FLDNAPLLEV();
+  });
+  ASSERT_TRUE(gui::test::waitWindow(*t, "napló leválogatás")) << t->lastError();
+  gui::test::waitReading(*t);
+  gui::test::sendKey(*t, gui::key::PgDn);
+  // Nothing selected: the criteria window comes again, and Esc ends the list.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return sortAsked.load(); }, 5000));
+  ASSERT_TRUE(gui::test::waitWindow(*t, "napló leválogatás")) << t->lastError();
+  gui::test::waitReading(*t);
+  gui::test::sendKey(*t, 27);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_EQ(t->lastError(), "");
+}
+
 
 TEST_F(LogListTest, NoLogTableNoList) {
   bool called = false;
