@@ -1,0 +1,102 @@
+// What the list printers (LISTAZ, ALISTAZ) share around their rows: the settings a run changes
+// and puts back on every way out, the list-type and key-count choices, the names of their output
+// files, the delimited text file and the completion of a spreadsheet output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/rt/value.h"
+
+namespace vab::report {
+
+// The program-wide settings a list run changes for itself: the rows per page, the count line,
+// graphic and PDF printing, the line spacing and the print file. Saved when made; the destructor
+// puts back every one that differs, whichever way the run ends. A print file put back is
+// continued, never emptied.
+class RunSettings {
+ public:
+  RunSettings();
+  ~RunSettings();
+  RunSettings(const RunSettings&) = delete;
+  RunSettings& operator=(const RunSettings&) = delete;
+
+  const rt::Value& sorLap() const { return sorLap_; }
+  const rt::Value& dbOssz() const { return dbOssz_; }
+  const rt::Value& pdf() const { return pdf_; }
+  const std::string& printFile() const { return printFile_; }
+  // Puts the print file back now (the runs do so before their completion).
+  void restorePrintFile();
+  // Puts back the paging settings (rows per page and count line) now.
+  void restorePaging();
+
+ private:
+  rt::Value sorLap_, dbOssz_, grafic_, pdf_, sorem_;
+  std::string printFile_;
+};
+
+// A setting the run reads and writes: the visible variable (a PRIVATE of the caller wins).
+rt::Value setting(const char* name);
+void setSetting(const char* name, const rt::Value& v);
+// A hook of the calling list: the variable's value, NIL when it does not exist.
+rt::Value hook(const char* name);
+bool hookExists(const char* name);
+
+// The list-type choice: 1 without subtotals, 2 with subtotals, 3 with a page per group, 4 only
+// subtotals; items 3 and 4 only for printed output. 0 when cancelled.
+int listTypeDialog(bool printed);
+// The stripes choice after the list type: nothing when cancelled, else whether rows get stripes.
+std::optional<bool> stripesDialog();
+// How many of `levels` sort keys are totalled; 0 when cancelled.
+int keyCountDialog(int levels);
+
+// The column separator of delimited text: SMTabChar when set, else the tab.
+std::string columnSeparator();
+// The delimited text file of `stem`: ".CSV" for the separator ";", else ".TXT".
+std::string delimitedFileName(const std::string& stem, const std::string& separator);
+// A table output's name: accents taken out; a name that does not begin with a letter gets an "X"
+// in front and, when that makes it longer than 9 characters, is cut to 8.
+std::string tableOutputName(const std::string& name);
+
+// The work drive of work files: RDRIVE when the system has it and it answers a folder, else the
+// program's work directory; always with a closing separator.
+std::string workDrive();
+// The stem of a spreadsheet output, "IW" followed by the time of day (hhmmss), claimed in `dir`
+// so that no other run or station gets it (a letter is added while one is taken); the claim is
+// the empty spreadsheet file, which finishSpreadsheet fills or removes.
+std::string claimSpreadsheetStem(const std::string& dir);
+
+// The delimited text of a list: rows written in the Windows code page, each ended by CR LF.
+class DelimitedText {
+ public:
+  DelimitedText() = default;
+  ~DelimitedText();
+  DelimitedText(const DelimitedText&) = delete;
+  DelimitedText& operator=(const DelimitedText&) = delete;
+  // Creates (or replaces) the file; false after a message when it cannot be made.
+  bool create(const std::string& path);
+  // Writes into a file the caller opened (its descriptor); the caller closes it.
+  void adopt(int fd);
+  bool open() const { return fd_ >= 0; }
+  // One row (UTF-8 in memory), converted and ended by CR LF.
+  bool writeRow(const std::string& row);
+  void close();
+  // The file's descriptor as the column layout gets it to write the heading rows; NIL when closed.
+  rt::Value handleValue() const;
+
+ private:
+  int fd_ = -1;
+  bool owned_ = false;
+};
+
+// The spreadsheet of a table output: the table file `stem`.DBF (stem with its folder) becomes
+// `stem`.xlsx through the spreadsheet module's ExcelSav; the table and its memo file are erased
+// only when the spreadsheet was written, else a message names the table, which stays. With
+// `mail`, unless the caller defined SPValtBlock, the spreadsheet is sent when the mail settings
+// table exists and erased only after the mail module reported the send. The spreadsheet's path
+// when it was written (gone again after a reported send), else empty.
+std::string finishSpreadsheet(const std::string& stem, const rt::Value& colHeads, const std::string& title,
+                              int64_t records, const rt::Value& structure, bool mail);
+
+}  // namespace vab::report
