@@ -32,14 +32,19 @@ namespace vab::report {
 
 using rt::Value;
 
-Value setting(const char* name) {
+Value byName(std::string_view name, std::vector<Value>& argv) {
+  if (!rt::functionExists(name)) return Value();
+  return rt::callFunction(name, rt::Args(std::span<Value>(argv)));
+}
+
+Value setting(const char* name) { return rt::publics::get(name); }
+
+void setSetting(const char* name, const Value& v) { rt::publics::set(name, v); }
+
+Value hook(const char* name) {
   Value v;
   return rt::findVar(name, v) ? v : Value();
 }
-
-void setSetting(const char* name, const Value& v) { rt::assignVar(name, v); }
-
-Value hook(const char* name) { return setting(name); }
 
 bool hookExists(const char* name) { return rt::varExists(name); }
 

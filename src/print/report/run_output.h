@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -36,7 +38,11 @@ class RunSettings {
   std::string printFile_;
 };
 
-// A setting the run reads and writes: the visible variable (a PRIVATE of the caller wins).
+// Calls a routine by name when it exists, with `argv` as its arguments: what it writes into an
+// argument passed by reference lands in argv. NIL when no such routine exists.
+rt::Value byName(std::string_view name, std::vector<rt::Value>& argv);
+
+// A program-wide setting the run reads and writes (SMGrafic, SMSor_Lap, ...).
 rt::Value setting(const char* name);
 void setSetting(const char* name, const rt::Value& v);
 // A hook of the calling list: the variable's value, NIL when it does not exist.
