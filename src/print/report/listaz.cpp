@@ -166,7 +166,6 @@ class ListRun {
   bool listTypeSetUp();
   void rebuildKeyColumns();
   bool prepareOutput();
-  bool openJob();
   void firstPage();
   void loop();
   void closing();
@@ -474,42 +473,6 @@ void ListRun::rebuildKeyColumns() {
   if (withPics) aPicture = Value::array(std::move(pics));
 }
 
-bool ListRun::openJob() {
-  ListState& ls = listState();
-  auto setJob = [](const Value& p, const Value& w, const Value& l) {
-    rt::assignVar("oPrint", p);
-    rt::assignVar("oWin", w);
-    rt::assignVar("oLapTxt", l);
-  };
-  auto newJob = [&] {
-    rt::assignVar("oWin", PRNTJELZ(Value(true)));
-    RPRINTINIT(Value(true), Value(isSet(landscape)));
-    if (xJob.isLogical() && xJob.asLogical())
-      xJob = Value::array({hook("oPrint"), hook("oWin"), hook("oLapTxt")});
-  };
-  if (r().lNewJob) {
-    if (xJob.isArray() && sizeOf(xJob) == 3) {
-      setJob(elementOf(xJob, 1), elementOf(xJob, 2), elementOf(xJob, 3));
-      const Value p = hook("oPrint");
-      if (LPDF(p)) {
-        rt::Object& o = *p.asObject();
-        o.callMethod("NewPage", {});
-        Value scale = Value::number(num(o.getMember("nBetuSzel")) * num(o.getMember("nBetuSzel0")) / 100);
-        o.callMethod("SetTextScaling", Args(std::span<Value>(&scale, 1)));
-      }
-    } else {
-      newJob();
-    }
-  } else if (xJob.isArray() && sizeOf(xJob) == 3) {
-    setJob(elementOf(xJob, 1), elementOf(xJob, 2), elementOf(xJob, 3));
-  } else {
-    setJob(ls.oJobPrint, ls.oJobWin, ls.oJobLapTxt);
-  }
-  // A continued job that is not there any more: the list starts its own.
-  if (!hook("oPrint").isObject()) newJob();
-  return hook("oPrint").isObject();
-}
-
 bool ListRun::prepareOutput() {
   ListRunState& run = r();
   ListState& ls = listState();
@@ -527,7 +490,7 @@ bool ListRun::prepareOutput() {
     return true;
   }
   if (!run.lOutPrint) return true;
-  if (graphic()) return openJob();
+  if (graphic()) return openListJob(xJob, r().lNewJob, landscape);
   if (ls.lToPrinter) {
     if (!PRINTEROK()) return false;
   } else {
@@ -877,34 +840,9 @@ void ListRun::complete() {
     if (workTable()) followWork();
     else if (recordList.isArray()) work->goTo(startListedRec);
   }
-  const bool jobGiven = isSet(xJob);
   if (graphicPrinted()) {
-    if (run.lClose) {
-      RPAGECLOSE();
-      const Value p = hook("oPrint");
-      if (LPDF(p)) {
-        if (!jobGiven) {
-          closeProgress();
-          if (hook("oWin").isObject()) util::callIfExists("ABLAKZAR");
-          if (!run.lPrFilePar) run.cOutFile = OUTPDFFILE(Value(run.cOutFile), Value());
-          if (!run.cOutFile.empty()) PDFSAVE(Value(run.cOutFile));
-          p.asObject()->callMethod("Destroy", {});
-          rt::assignVar("oPrint", Value());
-          setSetting("SMPdf", hook("SMPdfSav"));
-          if (!hookExists("lPdfNNemKPT") && !run.cOutFile.empty()) NYOMTATPDF(run.cOutFile);
-        }
-      } else if (!jobGiven) {
-        RPREVIEW(Value(direct), Value(), cAnswer);
-        RPRINTCLOSE();
-        if (hook("oWin").isObject()) util::callIfExists("ABLAKZAR");
-        ls.oJobPrint = ls.oJobWin = ls.oJobLapTxt = Value();
-      }
-    } else {
-      ls.oJobPrint = hook("oPrint");
-      ls.oJobWin = hook("oWin");
-      ls.oJobLapTxt = hook("oLapTxt");
-      if (jobGiven) xJob = Value::array({ls.oJobPrint, ls.oJobWin, ls.oJobLapTxt});
-    }
+    if (run.lClose && !isSet(xJob) && LPDF(hook("oPrint"))) progressOpen = false;
+    finishListJob(xJob, run.lClose, direct, cAnswer, run.lPrFilePar, run.cOutFile);
   } else if (run.lOutPrint) {
     if (ls.lToPrinter) {
       PRINTCODES(PR_VEZ(1));

@@ -22,6 +22,13 @@
 #include "print/graphic/printer_params.h"
 #include "print/job/list_helpers.h"
 #include "print/job/print_state.h"
+#include "print/graphic/rprinter.h"
+#include "print/job/job.h"
+#include "print/pdf/pdf_output.h"
+#include "print/pdf/pdf_view.h"
+#include "print/preview/end_point.h"
+#include "print/preview/printing_window.h"
+#include "print/report/run_context.h"
 #include "ui/browse/charts.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
@@ -265,6 +272,77 @@ std::string finishSpreadsheet(const std::string& stem, const Value& colHeads, co
   if (mail && !hookExists("SPValtBlock") && VANDBFILE("ZT_MAIL") && MAILKULD_(sheet, Value(title)))
     fs::remove(sheet, ec);
   return sheet;
+}
+
+namespace {
+
+void setJob(const Value& p, const Value& w, const Value& l) {
+  rt::assignVar("oPrint", p);
+  rt::assignVar("oWin", w);
+  rt::assignVar("oLapTxt", l);
+}
+
+bool isJobArray(const Value& v) { return v.isArray() && v.asArray()->size() == 3; }
+
+}  // namespace
+
+bool openListJob(Value& xJob, bool newJob, const Value& landscape) {
+  ListState& ls = listState();
+  auto startJob = [&] {
+    rt::assignVar("oWin", PRNTJELZ(Value(true)));
+    RPRINTINIT(Value(true), Value(!rt::isEmpty(landscape)));
+    if (xJob.isLogical() && xJob.asLogical()) xJob = Value::array({hook("oPrint"), hook("oWin"), hook("oLapTxt")});
+  };
+  if (newJob) {
+    if (isJobArray(xJob)) {
+      const auto& j = *xJob.asArray();
+      setJob(j.at(1), j.at(2), j.at(3));
+      const Value p = hook("oPrint");
+      if (LPDF(p)) {
+        rt::Object& o = *p.asObject();
+        o.callMethod("NewPage", {});
+        Value scale = Value::number(o.getMember("nBetuSzel").numberOr(0) * o.getMember("nBetuSzel0").numberOr(0) / 100);
+        o.callMethod("SetTextScaling", rt::Args(std::span<Value>(&scale, 1)));
+      }
+    } else {
+      startJob();
+    }
+  } else if (isJobArray(xJob)) {
+    const auto& j = *xJob.asArray();
+    setJob(j.at(1), j.at(2), j.at(3));
+  } else {
+    setJob(ls.oJobPrint, ls.oJobWin, ls.oJobLapTxt);
+  }
+  if (!hook("oPrint").isObject()) startJob();
+  return hook("oPrint").isObject();
+}
+
+void finishListJob(Value& xJob, bool close, bool direct, const Value& answer, bool named, std::string& outFile) {
+  ListState& ls = listState();
+  const bool jobGiven = !rt::isEmpty(xJob);
+  if (!close) {
+    ls.oJobPrint = hook("oPrint");
+    ls.oJobWin = hook("oWin");
+    ls.oJobLapTxt = hook("oLapTxt");
+    if (jobGiven) xJob = Value::array({ls.oJobPrint, ls.oJobWin, ls.oJobLapTxt});
+    return;
+  }
+  RPAGECLOSE();
+  if (jobGiven) return;
+  const Value p = hook("oPrint");
+  if (hook("oWin").isObject()) util::callIfExists("ABLAKZAR");
+  if (LPDF(p)) {
+    if (!named) outFile = OUTPDFFILE(Value(outFile), Value());
+    if (!outFile.empty()) PDFSAVE(Value(outFile));
+    p.asObject()->callMethod("Destroy", {});
+    rt::assignVar("oPrint", Value());
+    setSetting("SMPdf", hook("SMPdfSav"));
+    if (!hookExists("lPdfNNemKPT") && !outFile.empty()) NYOMTATPDF(outFile);
+  } else {
+    RPREVIEW(Value(direct), Value(), answer);
+    RPRINTCLOSE();
+  }
+  ls.oJobPrint = ls.oJobWin = ls.oJobLapTxt = Value();
 }
 
 }  // namespace vab::report

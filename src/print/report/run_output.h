@@ -105,4 +105,16 @@ class DelimitedText {
 std::string finishSpreadsheet(const std::string& stem, const rt::Value& colHeads, const std::string& title,
                               int64_t records, const rt::Value& structure, bool mail);
 
+// The graphic or PDF job of a list (in the PRIVATE oPrint, oWin, oLapTxt of the run): a new job,
+// the one the caller hands in xJob ({oPrint, oWin, oLapTxt}), or the one the last list of the
+// document kept. xJob .T. receives a new job's three. A continued job that is gone is replaced by
+// a new one. False when no print object could be had.
+bool openListJob(rt::Value& xJob, bool newJob, const rt::Value& landscape);
+
+// The end of a list's graphic or PDF job. With `close`: the page is closed; a PDF is saved under
+// `outFile` (asked first unless `named`) and offered for viewing unless lPdfNNemKPT exists; a
+// printer job is previewed or printed and ended. Without `close` the job is kept for the next list
+// of the document (and handed back in a non-empty xJob). A job the caller handed in stays his.
+void finishListJob(rt::Value& xJob, bool close, bool direct, const rt::Value& answer, bool named, std::string& outFile);
+
 }  // namespace vab::report
