@@ -242,7 +242,7 @@ static bool excelModuleSave(Args a) {
   std::vector<std::vector<office::SheetCell>> rows;
   if (a[3].isArray()) {
     std::vector<office::SheetCell> head;
-    for (const Value& h : *a[3].asArray()) head.push_back(office::SheetCell::str(h.isString() ? h.asString() : DATATOSTR(h)));
+    for (const Value& h : a[3].asArray()->items) head.push_back(office::SheetCell::str(h.isString() ? h.asString() : DATATOSTR(h)));
     rows.push_back(std::move(head));
   }
   auto& areas = table::workAreas();
