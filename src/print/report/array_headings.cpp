@@ -87,7 +87,7 @@ ArrayHeadings arrayHeadings(const Value& xHead, const Value& rows, bool printed,
       twoLines = true;
     }
     const int headWidth = std::max(len(first), len(second));
-    const bool textColumn = sample.isString() || sample.isNil();
+    const bool textColumn = c.sample.isString() || c.sample.isNil();  // a number keeps its side under a picture
     const std::string sampleText = sample.isString() ? sample.asString() : DATATOSTR(sample);
     const int excess = len(sampleText) - headWidth;
     if (twoLines) {
