@@ -829,17 +829,18 @@ void ListRun::complete() {
   ListRunState& run = r();
   ListState& ls = listState();
   auto& areas = table::workAreas();
+  // Every list leaves the tables on the records it started on.
+  if (table::WorkArea* work = areas.area(workArea())) {
+    work->goTo(startRec);
+    if (workTable()) followWork();
+    else if (recordList.isArray()) work->goTo(startListedRec);
+  }
   if (run.lTextOut) {
     text.close();
     if (!graphic() || (hook("oWin").isObject() && !hookExists("TFileName"))) closeProgress();
     return;
   }
   run.lClose = LAPDOB(aFeed, Value(2), nullptr).logicalOr(true);
-  if (table::WorkArea* work = areas.area(workArea())) {
-    work->goTo(startRec);
-    if (workTable()) followWork();
-    else if (recordList.isArray()) work->goTo(startListedRec);
-  }
   if (graphicPrinted()) {
     if (run.lClose && !isSet(xJob) && LPDF(hook("oPrint"))) progressOpen = false;
     finishListJob(xJob, run.lClose, direct, cAnswer, run.lPrFilePar, run.cOutFile);
