@@ -316,7 +316,16 @@ TEST_F(ListazTest, EscAnsweredWithStopEndsTheListWithItsNote) {
   StandIn ask("RMESSAGEBOX", [](rt::Args a) {
     return Value(a[3].stringOr("").find("kilép") != std::string::npos ? "K" : "N");
   });
-  gui::postKey(rt::currentTask(), 27);
+  // Esc is pressed while the first row prints (the row-emphasis hook runs for every row).
+  rt::PrivateScope scope;
+  int rows = 0;
+  scope.declare("L_PrnVezS", Value(rt::CodeBlock::fromFunction([&rows](rt::Args) {
+    if (++rows == 1) {
+      gui::clearEvents();
+      gui::postKey(rt::currentTask(), 27);
+    }
+    return Value(false);
+  })));
   listaz({descriptor, Value(listed), Value("Cég"), arr({name}), {}, {}, {}, {}, Value(1)});
   const std::string out = printed();
   EXPECT_NE(out.find("Megszakított lista"), std::string::npos);
