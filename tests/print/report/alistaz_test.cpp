@@ -1,0 +1,140 @@
+// The array report ALISTAZ: rows with their marks on a text printer, the row filter, and the
+// spreadsheet of the Ctrl+X key with the browse's column order.
+#include "print/report/alistaz.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "platform/office/xlsx_sheet.h"
+#include "platform/rt/codepage.h"
+#include "platform/rt/strings.h"
+#include "print/report/run_output.h"
+#include "report_support.h"
+
+namespace vab::test {
+namespace {
+
+using rt::Value;
+namespace fs = std::filesystem;
+
+Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The array browse's state as the report reads it: the data and the column order.
+class ArrayState : public rt::Object {
+ public:
+  ArrayState(Value rows, Value order) : rows_(std::move(rows)), order_(std::move(order)) {}
+  std::string className() const override { return "ABROWSEDATA"; }
+  Value getMember(std::string_view name) override {
+    if (rt::upper(name) == "AARRAY") return rows_;
+    if (rt::upper(name) == "AFLDSPECW") return order_;
+    return Value();
+  }
+
+ private:
+  Value rows_, order_;
+};
+
+class AlistazTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    work_ = file("work");
+    fs::create_directories(work_);
+    ::setenv("VAB_WORK_DIR", work_.c_str(), 1);
+    rt::publics::set("SMSor_Lap", Value(60));
+    rt::publics::set("SMDbOssz", Value(true));
+    rt::publics::set("SMnSorem", Value(1));
+    rows = arr({arr({Value("Alma"), Value(10, 0)}), arr({Value("Körte"), Value(20, 0)}),
+                arr({Value("Szilva"), Value(30, 0)}), arr({Value("Dió"), Value(40, 0)})});
+  }
+  void TearDown() override {
+    ::unsetenv("VAB_WORK_DIR");
+    ReportTest::TearDown();
+  }
+  void alistaz(std::vector<Value> argv) {
+    argv.resize(10);
+    rt::callFunction("ALISTAZ", rt::Args(std::span<Value>(argv)));
+  }
+  std::string text() { return rt::toUtf8(raw_ = written(), rt::CodePage::Cp852); }
+  Value rows;
+  std::string work_, raw_;
+};
+
+TEST_F(AlistazTest, RowMarksBoldAndPageBreaks) {
+  rt::PrivateScope scope;
+  // Mark 2: a new page after the row, not bold; .T.: bold; 1: bold and a new page after it.
+  scope.declare("BVPrnVezS", arr({Value(2), Value(true), Value(1), Value()}));
+  alistaz({arr({Value("Gyümölcs"), Value("Db")}), rows, Value("Árulista"), Value("Cég Kft."), Value(60)});
+  const std::string out = text();
+  EXPECT_EQ(count(out, "Cég Kft."), 3u) << out;
+  EXPECT_EQ(count(raw_, PR_V(5)), 2u);
+  EXPECT_EQ(count(raw_, PR_V(6)), 2u);
+  // The bold rows are Körte and Szilva.
+  const size_t bold = raw_.find(PR_V(5));
+  EXPECT_LT(bold, raw_.find(rt::fromUtf8Subst("Körte", rt::CodePage::Cp852)));
+  EXPECT_GT(bold, raw_.find("Alma"));
+  EXPECT_LT(out.find("Alma"), out.find("Dió"));
+}
+
+TEST_F(AlistazTest, ColumnMarksBoldOnlyTheirColumnAndTheFilterLeavesRowsOut) {
+  rt::PrivateScope scope;
+  scope.declare("BVPrnVezO", arr({Value(), Value(true)}));
+  scope.declare("bFilter", Value(rt::CodeBlock::fromFunction([](rt::Args a) {
+    return Value(a[1].asArray()->at(2).numberOr(0) > 15);
+  })));
+  alistaz({arr({Value("Gyümölcs"), Value("Db")}), rows, Value("Árulista"), Value("Cég Kft."), Value(60)});
+  const std::string out = text();
+  EXPECT_EQ(out.find("Alma"), std::string::npos);
+  EXPECT_NE(out.find("Dió"), std::string::npos);
+  EXPECT_EQ(count(raw_, PR_V(5)), 3u);  // the Db column of the three rows shown
+  const size_t on = raw_.find(PR_V(5));
+  EXPECT_GT(on, raw_.find(rt::fromUtf8Subst("Körte", rt::CodePage::Cp852))) << "the name column is not bold";
+}
+
+TEST_F(AlistazTest, CtrlXWritesTheSpreadsheetInThePrintedColumnOrder) {
+  // The table output stood in: one field per printed column, typed from the first row.
+  std::string made;
+  StandIn dbf("ADBFGEN", [&](rt::Args a) {
+    made = a[1].stringOr("");
+    const std::string path = report::workDrive() + made + ".DBF";
+    table::createTable(path, {{"DB", 'N', 6, 0}, {"NEV", 'C', 10, 0}}, table::Engine::DbfNtx);
+    table::OpenSpec spec;
+    spec.file = path;
+    spec.alias = "AOUT";
+    return Value(table::workAreas().use(spec, 0));
+  });
+  const Value state(rt::ObjectPtr(std::make_shared<ArrayState>(rows, arr({Value(2), Value(1)}))));
+  alistaz({arr({Value("Gyümölcs"), Value("Db")}), state, Value("Árulista"), Value("Cég Kft."), Value(60), Value(), Value(24)});
+  ASSERT_TRUE(std::regex_match(made, std::regex("IW[0-9]{6}[A-Z]?"))) << made;
+  EXPECT_FALSE(fs::exists(report::workDrive() + made + ".DBF"));
+  office::SheetData s;
+  ASSERT_EQ(office::readFirstSheet(report::workDrive() + made + ".xlsx", s), "");
+  EXPECT_EQ(s.at(0, 0).text, "Db");
+  EXPECT_EQ(s.at(0, 1).text, "Gyümölcs");
+  EXPECT_DOUBLE_EQ(s.at(2, 0).number, 20);
+  EXPECT_EQ(s.at(2, 1).text, "Körte");
+  EXPECT_EQ(s.rows, 5u);
+  EXPECT_EQ(text().find("Alma"), std::string::npos) << "nothing printed";
+  EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 60);
+  EXPECT_TRUE(rt::publics::get("SMDbOssz").logicalOr(false));
+}
+
+TEST_F(AlistazTest, TheBrowsesCallsReachTheRegisteredReports) {
+  for (const char* name : {"LISTAZ", "ALISTAZ", "AFEJLECGEN", "AVDATJAV"}) {
+    const rt::FunctionInfo* f = rt::findFunction(name);
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_FALSE(f->entry) << name << " writes files: no menu row may start it";
+  }
+  EXPECT_GE(rt::findFunction("LISTAZ")->maxArgs, 17);
+  EXPECT_GE(rt::findFunction("ALISTAZ")->maxArgs, 10);
+}
+
+}  // namespace
+}  // namespace vab::test
