@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <regex>
 
+#include <QImage>
+
 #include "platform/office/xlsx_sheet.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/strings.h"
+#include "print/pdf/pdf_output.h"
 #include "print/report/run_output.h"
 #include "report_support.h"
 
@@ -134,6 +137,47 @@ TEST_F(AlistazTest, TheBrowsesCallsReachTheRegisteredReports) {
   }
   EXPECT_GE(rt::findFunction("LISTAZ")->maxArgs, 17);
   EXPECT_GE(rt::findFunction("ALISTAZ")->maxArgs, 10);
+}
+
+// PDF files named by the caller: nothing is asked, and marked rows get the row picture behind them.
+class ArrayPdfTest : public AlistazTest {
+ protected:
+  void SetUp() override {
+    AlistazTest::SetUp();
+    setSaveDialog([this](const SaveDialogRequest&) {
+      ++asked;
+      return std::optional<std::string>();
+    });
+  }
+  void TearDown() override {
+    setSaveDialog({});
+    AlistazTest::TearDown();
+  }
+  int imagesIn(const std::string& pdf) {
+    const QString list = print::test::runTool("pdfimages", {"-list", QString::fromStdString(pdf)});
+    return static_cast<int>(list.split('\n', Qt::SkipEmptyParts).size()) - 2;  // two heading lines
+  }
+  int asked = 0;
+};
+
+TEST_F(ArrayPdfTest, MarkedRowsGetTheRowPictureInANamedPdf) {
+  QImage picture(40, 10, QImage::Format_RGB32);
+  picture.fill(QColor(230, 230, 250));
+  ASSERT_TRUE(picture.save(QString::fromStdString(file("SORMINTA.BMP")), "BMP"));
+  for (const auto& [marks, images] : std::vector<std::pair<Value, int>>{{Value(), 0}, {arr({Value(true), Value(), Value(true)}), 2}}) {
+    const std::string pdf = file(marks.isNil() ? "plain.pdf" : "marked.pdf");
+    rt::PrivateScope scope;
+    scope.declare("aPrFilePar", arr({Value(pdf), Value(true)}));
+    scope.declare("lPdfNNemKPT", Value(true));
+    if (!marks.isNil()) scope.declare("BVPrnVezS", marks);
+    alistaz({arr({Value("Gyümölcs"), Value("Db")}), rows, Value("Árulista"), Value("Cég Kft."), Value(60)});
+    ASSERT_TRUE(fs::exists(pdf)) << pdf;
+    EXPECT_EQ(imagesIn(pdf), images) << pdf;
+    EXPECT_NE(print::test::pdfText(pdf).toStdString().find("Szilva"), std::string::npos);
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(rt::publics::get("SMPdf").logicalOr(true));
+  EXPECT_FALSE(rt::publics::get("SMGrafic").logicalOr(true));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
 #include "platform/rt/strings.h"
+#include "print/pdf/pdf_output.h"
 #include "print/report/keys.h"
 #include "print/report/run_output.h"
 #include "report_support.h"
@@ -101,6 +102,10 @@ class ListazTest : public ReportTest {
     const int area = makeTable("WDTEST" + std::to_string(++n), fields, rows);
     table::workAreas().select(keep);
     return area;
+  }
+  static Value hookValue(const char* n) {
+    Value v;
+    return rt::findVar(n, v) ? v : Value();
   }
   void expectSettingsBack() {
     EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 60);
@@ -357,6 +362,33 @@ TEST_F(ListazTest, SpreadsheetOfTheCtrlXKeyLandsOnTheWorkDrive) {
   EXPECT_EQ(s.at(1, 0).text, "Kiss");
   EXPECT_DOUBLE_EQ(s.at(3, 1).number, 100);
   EXPECT_EQ(printed().find("Kiss"), std::string::npos);
+  expectSettingsBack();
+}
+
+TEST_F(ListazTest, APdfNamedByTheCallerIsWrittenWithoutAskingAnything) {
+  int asked = 0;
+  setSaveDialog([&](const SaveDialogRequest&) {
+    ++asked;
+    return std::optional<std::string>();
+  });
+  const std::string pdf = file("vevok.pdf");
+  {
+    rt::PrivateScope scope;
+    scope.declare("aPrFilePar", arr({Value(pdf), Value(true), Value(1)}));
+    scope.declare("lPdfNNemKPT", Value(true));
+    listaz({descriptor, Value(listed), Value("Cég Kft."), arr({name, amount}), arr({amount})});
+    EXPECT_TRUE(hookValue("aPrFilePar").isNil()) << "the run consumes it";
+  }
+  setSaveDialog({});
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(boxes.empty()) << "the list type came with the file name";
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = print::test::pdfText(pdf).toStdString();
+  EXPECT_NE(text.find("Cég Kft."), std::string::npos);
+  EXPECT_NE(text.find("Kovács"), std::string::npos);
+  EXPECT_NE(text.find("Db:3"), std::string::npos);
+  EXPECT_EQ(sumCalls, std::vector<std::string>{"total"});
+  EXPECT_FALSE(rt::publics::get("SMPdf").logicalOr(true));
   expectSettingsBack();
 }
 
