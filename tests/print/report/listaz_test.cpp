@@ -392,5 +392,36 @@ TEST_F(ListazTest, APdfNamedByTheCallerIsWrittenWithoutAskingAnything) {
   expectSettingsBack();
 }
 
+TEST_F(ListazTest, ThreeRunsMakeOneDocument) {
+  const std::string pdf = file("harom.pdf");
+  int asked = 0;
+  setSaveDialog([&](const SaveDialogRequest&) {
+    ++asked;
+    return std::optional<std::string>(pdf);
+  });
+  rt::publics::set("SMPdf", Value(true));
+  rt::PrivateScope scope;
+  scope.declare("lPdfNNemKPT", Value(true));
+  Value page(0);
+  const std::vector<std::pair<const char*, Value>> runs = {{"Első lista", arr({Value(true), Value(false)})},
+                                                           {"Második lista", arr({Value(false), Value(false)})},
+                                                           {"Harmadik lista", arr({Value(false), Value(true)})}};
+  for (const auto& [title, feed] : runs) {
+    table::workAreas().area(listed)->goTop();
+    listaz({arr({arr({Value("VEVO"), Value(title)})}), Value(listed), Value("Cég Kft."), arr({name, amount}), {}, {}, feed,
+            {}, {}, {}, {}, {}, {}, {}, {}, {}, page});
+    page = nPageBack;
+    EXPECT_EQ(asked, std::string(title) == "Harmadik lista" ? 1 : 0) << "only the last run ends the document";
+  }
+  setSaveDialog({});
+  EXPECT_EQ(page.numberOr(0), 1);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(print::test::pdfPageCount(pdf), 1);
+  const std::string text = print::test::pdfText(pdf).toStdString();
+  for (const char* t : {"Első lista", "Második lista", "Harmadik lista"}) EXPECT_NE(text.find(t), std::string::npos) << t;
+  EXPECT_TRUE(report::listState().oJobPrint.isNil());
+  EXPECT_TRUE(rt::publics::get("SMPdf").logicalOr(false));
+}
+
 }  // namespace
 }  // namespace vab::test
