@@ -10,6 +10,7 @@
 #include "platform/rt/types.h"
 #include "print/job/job.h"
 #include "print/job/text_out.h"
+#include "print/report/task_part.h"
 
 namespace vab {
 
@@ -66,10 +67,8 @@ struct ListTotals {
   int keyLevels = 0;
   int level = 0;
 };
-ListTotals& listTotals() {
-  static ListTotals t;
-  return t;
-}
+// Each task's list has its own totals: two function threads listing at once read their own.
+ListTotals& listTotals() { return report::taskPart<ListTotals>(); }
 }  // namespace
 
 void setListTotals(const Value& table, int keyLevels, int level) {

@@ -14,7 +14,7 @@ void CIMFELD(const std::string& text, const rt::Value& col = {}, const rt::Value
 bool VANSEMICOLUMN();
 bool FLDEGYEZIK(const rt::Value& a, const rt::Value& b);
 
-// The running totals of the list being printed, as the subtotal printer keeps them program-wide:
+// The running totals of the calling task's list, as its subtotal printer keeps them:
 // the table (indexed by summed column, key columns counted first, then by subtotal level), the
 // number of key levels and the level being printed.
 void setListTotals(const rt::Value& table, int keyLevels, int level);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/rt/codepage.h"
+#include "ui/browse/kbrowse_registry.h"
 #include "report_support.h"
 
 namespace vab::test {
@@ -79,6 +80,58 @@ TEST_F(LayoutTest, TwoRowHeadingsMemoAndPictures) {
   EXPECT_EQ(L.cHeadLine2, "   db     kód     ");
   EXPECT_EQ(align.asArray()->at(3).asString(), "10");  // a memo is as wide as its heading
   EXPECT_EQ(L.aColHeads.asArray()->at(2).asString(), "Vevő\nkód");
+}
+
+// A table browse of the thread as the layout sees it: its cargo and its columns' footings.
+struct FakeGrid : rt::Object {
+  std::string file;
+  std::vector<std::string> footings;
+  struct Column : rt::Object {
+    std::string footing;
+    std::string className() const override { return "XbpColumn"; }
+    Value getMember(std::string_view n) override { return rt::upperName(n) == "FOOTING" ? Value(footing) : Value(); }
+  };
+  std::string className() const override { return "XbpBrowse"; }
+  Value getMember(std::string_view n) override {
+    return rt::upperName(n) == "CARGO" ? arr({Value(1), Value(1), Value(file)}) : Value();
+  }
+  Value callMethod(std::string_view n, rt::Args a) override {
+    if (rt::upperName(n) == "COLCOUNT") return Value(static_cast<int>(footings.size()));
+    if (rt::upperName(n) == "GETCOLUMN") {
+      auto c = std::make_shared<Column>();
+      const int64_t i = a[1].asInt();
+      if (i >= 1 && i <= static_cast<int64_t>(footings.size())) c->footing = footings[i - 1];
+      return Value(rt::ObjectPtr(c));
+    }
+    return Value();
+  }
+};
+
+TEST_F(LayoutTest, BrowseFootingsWidenTheirColumns) {
+  makeTable("cikk", {{"NEV", 'C', 4, 0}}, {{Value("abcd")}});
+  const browse::KBrowseSlots saved = browse::saveKBrowse();
+  auto grid = std::make_shared<FakeGrid>();
+  grid->file = "CIKK";
+  grid->footings = {"", "  1234567.00 "};
+  browse::registerKBrowse(Value(rt::ObjectPtr(grid)), Value());
+  const Value price = column("Ár", Value(12.5, 2), "N", "9999.99");
+  ctx().layout.aFields = arr({column("Név", Value("ab"), "C"), price});
+  const Value desc = arr({arr({Value("CIKK"), Value("Cikkek")})});
+  Value browse, footing;
+  FEJLECGEN(desc, arr({price}), false, Value(false), Value(), nullptr, Value(), &browse, &footing);
+  browse::restoreKBrowse(saved);
+  EXPECT_TRUE(footing.asLogical());
+  EXPECT_TRUE(browse.isObject());
+  // The number heading is padded on the left to the footing's trimmed length.
+  EXPECT_EQ(ctx().layout.cHeadLine1, "Név         Ár");
+  EXPECT_EQ(ctx().layout.aColWidth.asArray()->at(2).asArray()->at(1).asNumber(), 11);
+  // Another table's browse is not consulted.
+  grid->file = "MASIK";
+  browse::registerKBrowse(Value(rt::ObjectPtr(grid)), Value());
+  FEJLECGEN(desc, arr({price}), false, Value(false), Value(), nullptr, Value(), &browse, &footing);
+  browse::restoreKBrowse(saved);
+  EXPECT_FALSE(footing.asLogical());
+  EXPECT_EQ(ctx().layout.cHeadLine1, "Név      Ár");
 }
 
 TEST_F(LayoutTest, TextFileHeadings) {

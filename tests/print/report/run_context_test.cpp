@@ -1,5 +1,7 @@
 #include "print/report/run_context.h"
 
+#include "print/job/list_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <barrier>
@@ -52,6 +54,33 @@ TEST(ReportRunContext, NestedRunGetsFreshStateAndGivesTheOuterBack) {
     ReportRun next;
     EXPECT_EQ(next.ctx().layout.cHeadLine1, "");
   }).join();
+}
+
+}  // namespace
+}  // namespace vab::report
+
+namespace vab::report {
+namespace {
+
+TEST(ReportRunContext, SumAccessorReadsTheCallingTasksTotals) {
+  std::barrier sync(2);
+  double seen[2] = {0, 0};
+  auto list = [&](int i) {
+    ReportRun run;
+    // One sum column with a grand total and one level: 10 / 20 in one thread, 30 / 40 in the other.
+    run.ctx().keys.nKeyLevels = 0;
+    run.ctx().layout.aColSums =
+        rt::Value::array({rt::Value::array({rt::Value(10 + 20 * i), rt::Value(20 + 20 * i)})});
+    setSumLevel(2);
+    sync.arrive_and_wait();
+    seen[i] = LSTSUMARRAY(rt::Value(1)).asNumber();
+    sync.arrive_and_wait();
+  };
+  std::thread a(list, 0), b(list, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(seen[0], 20);
+  EXPECT_EQ(seen[1], 40);
 }
 
 }  // namespace
