@@ -130,7 +130,6 @@ class ListazTest : public ReportTest {
   // What reached the printer, as text (the printer gets code page 852).
   std::string printed() { return rt::toUtf8(written(), rt::CodePage::Cp852); }
 
- private:
   std::unique_ptr<StandIn> boxes_, sums_;
 };
 
@@ -421,6 +420,23 @@ TEST_F(ListazTest, ThreeRunsMakeOneDocument) {
   for (const char* t : {"Első lista", "Második lista", "Harmadik lista"}) EXPECT_NE(text.find(t), std::string::npos) << t;
   EXPECT_TRUE(report::listState().oJobPrint.isNil());
   EXPECT_TRUE(rt::publics::get("SMPdf").logicalOr(false));
+}
+
+TEST_F(ListazTest, GroupSubtotalsAndGrandTotalOnPaper) {
+  sums_.reset();  // the report generator's own sum rows
+  listaz({descriptor, Value(listed), Value("Cég Kft."), arr({name, amount}), arr({amount}), {}, {}, {}, Value(2)});
+  const std::string out = printed();
+  const std::regex groupA(R"(1,?244\.75)"), groupB(R"(100\.00)"), total(R"(1,?344\.75)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, groupA)) << out;
+  const size_t a = static_cast<size_t>(m.position());
+  ASSERT_TRUE(std::regex_search(out, m, total)) << out;
+  const size_t t = static_cast<size_t>(m.position());
+  EXPECT_LT(out.find("Nagy"), a) << "group A's subtotal after its rows";
+  EXPECT_LT(a, out.find("Kovács")) << "and before group B";
+  EXPECT_LT(out.find("Kovács"), t);
+  EXPECT_NE(out.find("Db:3"), std::string::npos);
+  expectSettingsBack();
 }
 
 }  // namespace
