@@ -179,7 +179,11 @@ std::string tableOutputName(const std::string& name) {
 
 std::string workDrive() {
   std::string dir;
-  if (rt::functionExists("RDRIVE")) dir = util::callIfExists("RDRIVE").stringOr("");
+  if (rt::functionExists("RDRIVE")) {
+    dir = util::callIfExists("RDRIVE").stringOr("");
+    // No work folder set up: the current data directory, as the table output then uses.
+    if (dir.empty()) dir = rt::taskDataDir();
+  }
   if (dir.empty()) dir = rt::workDir();
   if (dir.back() != '/' && dir.back() != '\\') dir += '/';
   return dir;

@@ -65,8 +65,8 @@ std::string delimitedFileName(const std::string& stem, const std::string& separa
 // in front and, when that makes it longer than 9 characters, is cut to 8.
 std::string tableOutputName(const std::string& name);
 
-// The work drive of work files: RDRIVE when the system has it and it answers a folder, else the
-// program's work directory; always with a closing separator.
+// The work drive of work files: RDRIVE's folder; the current data directory when RDRIVE has
+// none; the program's work directory while the system has no RDRIVE. With a closing separator.
 std::string workDrive();
 // The stem of a spreadsheet output, "IW" followed by the time of day (hhmmss), claimed in `dir`
 // so that no other run or station gets it (a letter is added while one is taken); the claim is

@@ -102,19 +102,14 @@ TEST_F(AlistazTest, ColumnMarksBoldOnlyTheirColumnAndTheFilterLeavesRowsOut) {
 }
 
 TEST_F(AlistazTest, CtrlXWritesTheSpreadsheetInThePrintedColumnOrder) {
-  // The table output stood in: one field per printed column, typed from the first row.
-  std::string made;
-  StandIn dbf("ADBFGEN", [&](rt::Args a) {
-    made = a[1].stringOr("");
-    const std::string path = report::workDrive() + made + ".DBF";
-    table::createTable(path, {{"DB", 'N', 6, 0}, {"NEV", 'C', 10, 0}}, table::Engine::DbfNtx);
-    table::OpenSpec spec;
-    spec.file = path;
-    spec.alias = "AOUT";
-    return Value(table::workAreas().use(spec, 0));
-  });
+  const std::string drive = work_ + "/";
+  StandIn temp("C_TEMPDIR", [drive](rt::Args) { return Value(drive); });
+  ASSERT_EQ(report::workDrive(), drive);
   const Value state(rt::ObjectPtr(std::make_shared<ArrayState>(rows, arr({Value(2), Value(1)}))));
   alistaz({arr({Value("Gyümölcs"), Value("Db")}), state, Value("Árulista"), Value("Cég Kft."), Value(60), Value(), Value(24)});
+  std::string made;
+  for (const auto& e : fs::directory_iterator(report::workDrive()))
+    if (e.path().extension() == ".xlsx") made = e.path().stem().string();
   ASSERT_TRUE(std::regex_match(made, std::regex("IW[0-9]{6}[A-Z]?"))) << made;
   EXPECT_FALSE(fs::exists(report::workDrive() + made + ".DBF"));
   office::SheetData s;

@@ -338,21 +338,13 @@ TEST_F(ListazTest, EscAnsweredWithStopEndsTheListWithItsNote) {
 }
 
 TEST_F(ListazTest, SpreadsheetOfTheCtrlXKeyLandsOnTheWorkDrive) {
-  // The table output stood in: the list's columns as fields on the work drive.
-  std::string made;
-  StandIn dbf("DBFGEN", [&](rt::Args a) {
-    made = a[1].stringOr("");
-    const std::string path = report::workDrive() + made + ".DBF";
-    table::createTable(path, {{"NEV", 'C', 10, 0}, {"OSSZEG", 'N', 10, 2}}, table::Engine::DbfNtx);
-    table::OpenSpec spec;
-    spec.file = path;
-    spec.alias = "LISTOUT";
-    const int keep = table::workAreas().current();
-    const int n = table::workAreas().use(spec, 0);
-    table::workAreas().select(keep);
-    return Value(n);
-  });
+  const std::string drive = work_ + "/";
+  StandIn temp("C_TEMPDIR", [drive](rt::Args) { return Value(drive); });
+  ASSERT_EQ(report::workDrive(), drive);
   listaz({descriptor, Value(listed), Value("Cég"), arr({name, amount}), arr({amount}), {}, {}, {}, Value(1), Value(24)});
+  std::string made;
+  for (const auto& e : fs::directory_iterator(report::workDrive()))
+    if (e.path().extension() == ".xlsx") made = e.path().stem().string();
   ASSERT_TRUE(std::regex_match(made, std::regex("IW[0-9]{6}[A-Z]?"))) << made;
   const std::string sheet = report::workDrive() + made + ".xlsx";
   EXPECT_FALSE(fs::exists(report::workDrive() + made + ".DBF"));
