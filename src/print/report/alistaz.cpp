@@ -306,15 +306,17 @@ void ArrayRun::run() {
   ReportRun reportRun;
   struct Finally {
     ArrayRun& run;
+    int selected = table::workAreas().current();
     ~Finally() {
       try {
+        table::workAreas().select(selected);
         run.closeProgress();
         if (run.a_.count() >= 9) run.a_.ref(9) = run.xJob;
         if (run.a_.count() >= 10) run.a_.ref(10) = run.nPage;
       } catch (...) {
       }
     }
-  } finally{*this};
+  } finally{*this, table::workAreas().current()};
   ls.lToPrinter = true;
   listLayout() = ListLayout{};
   // 4. A PDF file named by the caller.

@@ -902,15 +902,18 @@ void ListRun::run() {
   direct = hookExists("DIREKTPRNT");
   struct Finally {
     ListRun& run;
+    int selected = table::workAreas().current();
     ~Finally() {
       try {
+        // The caller's area is selected again, whatever the routines of the run selected.
+        table::workAreas().select(selected);
         run.closeProgress();
         run.writeBackJob();
         run.writeBackPage();
       } catch (...) {
       }
     }
-  } finally{*this};
+  } finally{*this, table::workAreas().current()};
   if (!setUp()) return;
   if (!prepareOutput()) return;
   ListRunState& runState = r();
