@@ -379,7 +379,7 @@ void ArrayRun::run() {
     if (ls.lToPrinter) {
       if (!PRINTEROK()) return;
     } else {
-      SETPRTO(Value(rt::resolveTaskPath(std::string(rt::alltrim(cPrintFile)))));
+      SETPRTO(Value(printFilePath(cPrintFile)));
     }
   }
   if (lOutPrint && hook("FuSpPrintK").isBlock()) rt::evalBlock(hook("FuSpPrintK"));

@@ -494,7 +494,7 @@ bool ListRun::prepareOutput() {
   if (ls.lToPrinter) {
     if (!PRINTEROK()) return false;
   } else {
-    SETPRTO(Value(rt::resolveTaskPath(std::string(rt::alltrim(run.cPrintFile)))));
+    SETPRTO(Value(printFilePath(run.cPrintFile)));
   }
   return true;
 }

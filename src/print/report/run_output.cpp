@@ -177,6 +177,12 @@ std::string tableOutputName(const std::string& name) {
   return n;
 }
 
+std::string printFilePath(const std::string& name) {
+  std::string file(rt::alltrim(name));
+  if (std::filesystem::path(file).extension().empty()) file += ".PRN";
+  return rt::resolveTaskPath(file);
+}
+
 std::string workDrive() {
   std::string dir;
   if (rt::functionExists("RDRIVE")) {

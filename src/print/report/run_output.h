@@ -65,6 +65,10 @@ std::string delimitedFileName(const std::string& stem, const std::string& separa
 // in front and, when that makes it longer than 9 characters, is cut to 8.
 std::string tableOutputName(const std::string& name);
 
+// The print file of a list printed into a file: the name in the current data directory, with
+// ".PRN" when it has no extension (as the output dialog's overwrite check expects).
+std::string printFilePath(const std::string& name);
+
 // The work drive of work files: RDRIVE's folder; the current data directory when RDRIVE has
 // none; the program's work directory while the system has no RDRIVE. With a closing separator.
 std::string workDrive();

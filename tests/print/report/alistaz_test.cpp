@@ -10,6 +10,7 @@
 
 #include "platform/office/xlsx_sheet.h"
 #include "platform/rt/codepage.h"
+#include "platform/rt/files.h"
 #include "platform/rt/strings.h"
 #include "print/pdf/pdf_output.h"
 #include "print/report/run_output.h"
@@ -122,6 +123,54 @@ TEST_F(AlistazTest, CtrlXWritesTheSpreadsheetInThePrintedColumnOrder) {
   EXPECT_EQ(text().find("Alma"), std::string::npos) << "nothing printed";
   EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 60);
   EXPECT_TRUE(rt::publics::get("SMDbOssz").logicalOr(false));
+}
+
+// The output dialog answered with a file name and a kind, as the user types them.
+class OutputDialog {
+ public:
+  OutputDialog(std::string name, std::string kind)
+      : help_("HELPCOLLECT", [](rt::Args) { return Value(); }),
+        gets_("GETGEN", [](rt::Args a) { return a[8]; }),
+        read_("READMODALR", [name, kind](rt::Args a) {
+          const auto& gets = a[1].asArray()->items;
+          Value n(name), k(kind);
+          rt::evalBlock(gets.at(0), std::span<Value>(&n, 1));
+          rt::evalBlock(gets.at(1), std::span<Value>(&k, 1));
+          return Value(3);
+        }) {}
+
+ private:
+  StandIn help_, gets_, read_;
+};
+
+TEST_F(AlistazTest, ProcessedFileHasNoPageBreaksInTextModeAndTheSettingsComeBack) {
+  rt::publics::set("SMGrafic", Value(true));
+  std::vector<Value> many;
+  for (int i = 1; i <= 70; ++i) many.push_back(arr({Value("Sor " + std::to_string(i)), Value(i)}));
+  Value seenRows, seenGrafic;
+  rt::PrivateScope scope;
+  scope.declare("FuSpPrintK", Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+    seenRows = rt::publics::get("SMSor_Lap");
+    seenGrafic = rt::publics::get("SMGrafic");
+    return Value();
+  })));
+  {
+    OutputDialog dialog("KIMENET", "F");
+    alistaz({arr({Value("Sor"), Value("Szám")}), Value::array(std::move(many)), Value("Hosszú lista"), Value("Cég Kft."),
+             Value(60), Value(), Value(17)});
+  }
+  EXPECT_EQ(seenRows.numberOr(0), 1000000) << "one endless page while it runs";
+  EXPECT_FALSE(seenGrafic.logicalOr(true)) << "a processed file is text";
+  std::string bytes;
+  ASSERT_TRUE(rt::readFile(file("KIMENET.PRN"), bytes));
+  const std::string out = rt::toUtf8(bytes, rt::CodePage::Cp852);
+  EXPECT_EQ(count(out, "Cég Kft."), 1u);
+  EXPECT_NE(out.find("Sor 70"), std::string::npos);
+  EXPECT_EQ(out.find('\f'), std::string::npos);
+  EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 60);
+  EXPECT_TRUE(rt::publics::get("SMDbOssz").logicalOr(false));
+  EXPECT_TRUE(rt::publics::get("SMGrafic").logicalOr(false));
+  EXPECT_EQ(print::PrinterDevice::printFile(), "LPT1");
 }
 
 TEST_F(AlistazTest, TheBrowsesCallsReachTheRegisteredReports) {
