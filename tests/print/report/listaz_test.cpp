@@ -195,7 +195,7 @@ TEST_F(ListazTest, DelimitedTextIsCsvForSemicolonsWithDecimalCommas) {
   EXPECT_NE(bytes.find("Kiss\t\r\n"), std::string::npos) << bytes;
 }
 
-TEST_F(ListazTest, GivenKeyCountTotalsThatManyLevelsWithoutAsking) {
+TEST_F(ListazTest, TotalledKeyLevelsGivenOrAsked) {
   const int work = workTable({{Value(1), Value("A"), Value("1"), Value("x"), Value("p")},
                               {Value(2), Value("A"), Value("1"), Value("x"), Value("q")},
                               {Value(3), Value("B"), Value("1"), Value("x"), Value("p")}},
@@ -217,6 +217,18 @@ TEST_F(ListazTest, GivenKeyCountTotalsThatManyLevelsWithoutAsking) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(levels, 3);
   EXPECT_TRUE(chosen);
+
+  // Asked for (the key 14): one choice per sort key; the user takes two.
+  boxAnswer = 2;
+  table::workAreas().area(work)->goTop();
+  listaz({descriptor, Value(work), Value("Cég"), arr({name, amount}), arr({amount}), {}, {}, {}, Value(2), Value(true)});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Összegzés típus");
+  EXPECT_EQ(boxes[0].items, (std::vector<std::string>{"Összegző kulcsok száma 1", "Összegző kulcsok száma 2",
+                                                      "Összegző kulcsok száma 3", "Összegző kulcsok száma 4"}));
+  EXPECT_EQ(levels, 2);
+  EXPECT_TRUE(chosen);
+  boxes.clear();
 
   // Asked for, with one sort key: nothing to ask.
   const int one = workTable({{Value(1), Value("A")}, {Value(3), Value("B")}}, 1);
