@@ -68,32 +68,6 @@ bool same(const Value& a, const Value& b) {
 
 Value cloneOf(const Value& a) { return a.isArray() ? Value(rt::aclone(*a.asArray())) : a; }
 
-// The list title kept in the descriptor (element 1, position 2) for the run; the saved one comes
-// back whichever way the run ends.
-class TitleGuard {
- public:
-  explicit TitleGuard(const Value& descriptor) {
-    const Value head = elementOf(descriptor, 1);
-    if (head.isArray() && head.asArray()->size() >= 2) {
-      head_ = head;
-      saved_ = head.asArray()->at(2);
-    }
-  }
-  ~TitleGuard() { restore(); }
-  TitleGuard(const TitleGuard&) = delete;
-  TitleGuard& operator=(const TitleGuard&) = delete;
-  std::string saved() const { return saved_.isString() ? saved_.asString() : std::string(); }
-  void set(const std::string& t) {
-    if (head_.isArray()) head_.asArray()->items[1] = Value(t);
-  }
-  void restore() {
-    if (head_.isArray()) head_.asArray()->items[1] = saved_;
-  }
-
- private:
-  Value head_, saved_;
-};
-
 // A field value of a work area without changing the selected one.
 Value fieldOf(int area, int field) {
   table::WorkArea* wa = table::workAreas().area(area);
@@ -919,11 +893,10 @@ void ListRun::run() {
   ListRunState& runState = r();
   ListState& ls = listState();
   if (runState.lOutPrint && hook("FuSpPrintK").isBlock()) rt::evalBlock(hook("FuSpPrintK"));
-  TitleGuard titleGuard(aDataBase);
-  titleSaved = titleGuard.saved();
+  // The run's title goes to the page headings; the descriptor, which other windows share, keeps its own.
+  titleSaved = elementOf(elementOf(aDataBase, 1), 2).stringOr("");
   title = titleSaved;
   if (isSet(bTitleAdd)) title += rt::evalBlock(bTitleAdd).stringOr("");
-  titleGuard.set(title);
   std::vector<Value> argv = {aDataBase, aSum, Value(c().keys.lKeyTexts), Value(runState.lOutPrint), aPicture,
                              Value(), runState.nHandle, Value(), Value(false)};
   const Value align = byName("FEJLECGEN", argv);

@@ -155,8 +155,12 @@ TEST_F(ListazTest, ListTypesOfferedByOutputAndACancelledChoicePutsEverythingBack
 }
 
 TEST_F(ListazTest, PrintedListRowsTotalAndCountLine) {
-  listaz({descriptor, Value(listed), Value("Cég Kft."), arr({name, amount}), arr({amount}), {}, {}, {}, Value(1)});
+  const Value titleAdd(rt::CodeBlock::fromFunction([](rt::Args) { return Value(" 2024"); }));
+  listaz({descriptor, Value(listed), Value("Cég Kft."), arr({name, amount}), arr({amount}), {}, {}, {}, Value(1), {}, {}, {},
+          titleAdd});
   const std::string out = printed();
+  EXPECT_NE(out.find("Vevők listája 2024"), std::string::npos);
+  EXPECT_EQ(descriptor.asArray()->at(1).asArray()->at(2).asString(), "Vevők listája") << "the shared descriptor keeps its title";
   EXPECT_TRUE(boxes.empty()) << "the caller gave the list type";
   EXPECT_NE(out.find("Cég Kft."), std::string::npos);
   EXPECT_NE(out.find("Vevők listája"), std::string::npos);
