@@ -102,6 +102,8 @@ class ArrayRun {
   int tableArea = 0;
   std::string rowPattern;
   RunSettings* saved_ = nullptr;
+  bool claimed = false;
+  std::string claimDir;
 
   bool graphic() const { return setting("SMGrafic").logicalOr(false); }
   bool graphicPrinted() const { return lOutPrint && graphic(); }
@@ -134,7 +136,9 @@ bool ArrayRun::outputChoice() {
     lConvert = k == "D" || k == "X";
   } else {
     lPageSave = true;
-    cOutFile = claimSpreadsheetStem(workDrive());
+    claimDir = workDrive();
+    cOutFile = claimSpreadsheetStem(claimDir);
+    claimed = true;
     cOutKind = Value("X");
     lOutPrint = false;
   }
@@ -280,11 +284,6 @@ void ArrayRun::complete() {
     }
     tableArea = 0;
   }
-  if (cOutKind.stringOr("") == "X") {
-    std::error_code ec;
-    const std::string claim = workDrive() + cOutFile + ".xlsx";
-    if (std::filesystem::exists(claim, ec) && std::filesystem::file_size(claim, ec) == 0) std::filesystem::remove(claim, ec);
-  }
 }
 
 void ArrayRun::run() {
@@ -310,6 +309,7 @@ void ArrayRun::run() {
     ~Finally() {
       try {
         table::workAreas().select(selected);
+        if (run.claimed) releaseSpreadsheetClaim(run.claimDir, run.cOutFile);
         run.closeProgress();
         if (run.a_.count() >= 9) run.a_.ref(9) = run.xJob;
         if (run.a_.count() >= 10) run.a_.ref(10) = run.nPage;

@@ -113,6 +113,8 @@ class ListRun {
   DelimitedText text;
   bool progressOpen = false;
   RunSettings* saved_ = nullptr;
+  bool claimed = false;
+  std::string claimDir;
 
   // Loop values.
   int nListed = 0, groups = 0;
@@ -311,7 +313,9 @@ bool ListRun::outputChoice() {
       run.cOutFile = ex.stringOr("");
       rt::assignVar("ExFileName", Value(""));
     } else {
-      run.cOutFile = claimSpreadsheetStem(workDrive());
+      claimDir = workDrive();
+      run.cOutFile = claimSpreadsheetStem(claimDir);
+      claimed = true;
     }
     run.cOutKind = Value("X");
     run.lOutPrint = false;
@@ -848,12 +852,6 @@ void ListRun::complete() {
     }
     run.nTableArea = 0;
   }
-  // The claim of a spreadsheet name that no spreadsheet filled.
-  if (run.cOutKind.stringOr("") == "X") {
-    std::error_code ec;
-    const std::string claim = workDrive() + run.cOutFile + ".xlsx";
-    if (std::filesystem::exists(claim, ec) && std::filesystem::file_size(claim, ec) == 0) std::filesystem::remove(claim, ec);
-  }
   if (isSet(hook("SMBrExit")) && run.oBrowse.isObject())
     util::callIfExists("POSTAPPEVENT", {Value(1048580), Value(27), Value(), run.oBrowse});
 }
@@ -881,6 +879,7 @@ void ListRun::run() {
       try {
         // The caller's area is selected again, whatever the routines of the run selected.
         table::workAreas().select(selected);
+        if (run.claimed) releaseSpreadsheetClaim(run.claimDir, run.r().cOutFile);
         run.closeProgress();
         run.writeBackJob();
         run.writeBackPage();

@@ -220,6 +220,14 @@ std::string claimSpreadsheetStem(const std::string& dir) {
   return file.substr(0, file.size() - 5);
 }
 
+void releaseSpreadsheetClaim(const std::string& dir, const std::string& stem) {
+  if (stem.empty()) return;
+  std::error_code ec;
+  const std::string claim = dir + stem + ".xlsx";
+  if (std::filesystem::is_regular_file(claim, ec) && std::filesystem::file_size(claim, ec) == 0)
+    std::filesystem::remove(claim, ec);
+}
+
 DelimitedText::~DelimitedText() { close(); }
 
 bool DelimitedText::create(const std::string& path) {

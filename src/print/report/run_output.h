@@ -76,6 +76,8 @@ std::string workDrive();
 // so that no other run or station gets it (a letter is added while one is taken); the claim is
 // the empty spreadsheet file, which finishSpreadsheet fills or removes.
 std::string claimSpreadsheetStem(const std::string& dir);
+// Gives a claimed name back when no spreadsheet filled it (the run ended before or without one).
+void releaseSpreadsheetClaim(const std::string& dir, const std::string& stem);
 
 // The delimited text of a list: rows written in the Windows code page, each ended by CR LF.
 class DelimitedText {

@@ -357,6 +357,11 @@ TEST_F(ListazTest, SpreadsheetOfTheCtrlXKeyLandsOnTheWorkDrive) {
   const std::string drive = work_ + "/";
   StandIn temp("C_TEMPDIR", [drive](rt::Args) { return Value(drive); });
   ASSERT_EQ(report::workDrive(), drive);
+  // Given up at the list type: the claimed name is given back, nothing is left.
+  boxAnswer = 0;
+  listaz({descriptor, Value(listed), Value("Cég"), arr({name, amount}), arr({amount}), {}, {}, {}, {}, Value(24)});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(fs::is_empty(drive));
   listaz({descriptor, Value(listed), Value("Cég"), arr({name, amount}), arr({amount}), {}, {}, {}, Value(1), Value(24)});
   std::string made;
   for (const auto& e : fs::directory_iterator(report::workDrive()))
