@@ -414,7 +414,8 @@ void ListRun::rebuildKeyColumns() {
     if (col.isNil()) {
       const std::string head = field ? lookup::FEJGEN(aDataBase, Value(field)) : std::string();
       const std::string expr = keys.cKeyExpr;
-      col = Value::array({Value(head), Value(rt::CodeBlock::fromFunction([expr](Args) { return rt::macroEval(expr); }))});
+      const rt::BlockPtr key = table::compileIndexExpression(expr);
+      col = Value::array({Value(head), Value(rt::CodeBlock::fromFunction([key](Args) { return key->call({}); }))});
     }
     cols.push_back(col);
     pics.push_back(pictureOf(col));
@@ -494,7 +495,8 @@ bool ListRun::keyChanged() {
   Value value;
   {
     table::AreaScope in(workArea());
-    value = keys.cKeyExpr.empty() ? Value() : rt::macroEval(keys.cKeyExpr);
+    // Compiled as index keys are, the same way the key state takes its values.
+    value = keys.cKeyExpr.empty() ? Value() : table::compileIndexExpression(keys.cKeyExpr)->call({});
   }
   if (same(value, keys.xKeyValue)) return false;
   bool counts = true;

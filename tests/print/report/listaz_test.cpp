@@ -311,6 +311,17 @@ TEST_F(ListazTest, SubtotalsOnlyListCountsRecordsAndGroups) {
   EXPECT_EQ(count(out, "Kiss"), 0u) << "no record rows";
 }
 
+TEST_F(ListazTest, SubtotalsOnlyOfTheTableItselfShowItsKeyField) {
+  sums_.reset();
+  const Value full = arr({arr({Value("VEVO"), Value("Vevők listája")}), arr({Value("Név"), Value("Vevőkód"), Value("Összeg")}),
+                          arr({Value("Név"), Value("Kód"), Value("Összeg")})});
+  listaz({full, Value(listed), Value("Cég"), arr({name, amount}), arr({amount}), {}, {}, {}, Value(4)});
+  const std::string out = printed();
+  EXPECT_NE(out.find("Kód"), std::string::npos) << out;  // the key field's heading
+  EXPECT_NE(out.find("Db:3/2"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Kiss"), std::string::npos);
+}
+
 TEST_F(ListazTest, PageHeadingsOfTypeThreeFollowTheGivenKeyLevels) {
   const int work = workTable({{Value(1), Value("A"), Value("1")},
                               {Value(2), Value("A"), Value("2")},
