@@ -4,6 +4,7 @@
 
 #include "platform/gui/browse.h"
 #include "platform/office/xlsx_chart.h"
+#include "platform/office/xlsx_sheet.h"
 #include "platform/os/file_opener.h"
 #include "platform/rt/files.h"
 #include "platform/rt/registry.h"
@@ -223,6 +224,59 @@ std::string chartModuleChart(Args a) {
   return file;
 }
 
+// A sheet name the workbook accepts: no []:*?/\ and at most 31 characters; "Lista" when empty.
+static std::string sheetNameOf(const std::string& title) {
+  std::string clean;
+  for (char c : rt::strtran(title, rt::chr(255), " "))
+    if (std::string_view("[]:*?/\\").find(c) == std::string_view::npos) clean += c;
+  clean = std::string(rt::alltrim(rt::left(clean, 31)));
+  return clean.empty() ? std::string("Lista") : clean;
+}
+
+static bool excelModuleSave(Args a) {
+  // (table file, spreadsheet file, column headings, title, record count, structure): the table
+  // written as one sheet, the headings as its first row. Deleted records are not part of a list.
+  const std::string source = a[1].stringOr("");
+  const std::string target = a[2].stringOr("");
+  if (source.empty() || target.empty()) return false;
+  std::vector<std::vector<office::SheetCell>> rows;
+  if (a[3].isArray()) {
+    std::vector<office::SheetCell> head;
+    for (const Value& h : a[3].asArray()->items) head.push_back(office::SheetCell::str(h.isString() ? h.asString() : DATATOSTR(h)));
+    rows.push_back(std::move(head));
+  }
+  auto& areas = table::workAreas();
+  const int selected = areas.current();
+  int n = 0;
+  try {
+    table::OpenSpec spec;
+    spec.file = source;
+    spec.alias = "EXCELSAV" + std::to_string(areas.freeArea());
+    spec.readOnly = true;
+    spec.shared = true;
+    n = areas.use(spec, 0);
+    table::WorkArea& t = *areas.area(n);
+    for (t.goTop(); !t.eof(); t.skip(1)) {
+      if (t.deleted()) continue;
+      std::vector<office::SheetCell> row;
+      for (int i = 1; i <= t.fieldCount(); ++i) {
+        const Value v = t.fieldGet(i);
+        if (v.isNumeric()) row.push_back(office::SheetCell::num(v.asNumber()));
+        else if (v.isString()) row.push_back(office::SheetCell::str(std::string(rt::rtrim(v.asString()))));
+        else row.push_back(office::SheetCell::str(DATATOSTR(v)));
+      }
+      rows.push_back(std::move(row));
+    }
+  } catch (const rt::RuntimeError&) {
+    if (n) areas.close(n);
+    areas.select(selected);
+    return false;
+  }
+  areas.close(n);
+  areas.select(selected);
+  return office::writeSheetWorkbook(target, sheetNameOf(a[4].stringOr("")), rows).empty();
+}
+
 VAB_REGISTER(browse_charts) {
   rt::registerFunction("ZTEXCELLOADHIBA", [](Args a) {
     int64_t h = 0;
@@ -242,7 +296,8 @@ VAB_REGISTER(browse_charts) {
     MEXCELGRAF();
     return Value();
   }, 0, 4);
-  registerLibraryModule("ZT_EXCEL", {{"Chart", [](Args a) { return Value(chartModuleChart(a)); }}});
+  registerLibraryModule("ZT_EXCEL", {{"Chart", [](Args a) { return Value(chartModuleChart(a)); }},
+                                     {"ExcelSav", [](Args a) { return Value(excelModuleSave(a)); }}});
 }
 
 }  // namespace vab::browse

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/gui/browse.h"
 #include "platform/gui/controls.h"
@@ -35,14 +36,16 @@ class ChartTest : public BrowseTest {
       messages.push_back(a[3].stringOr(""));
       return Value();
     });
+    module_ = libraryModuleFunctions("ZT_EXCEL");
   }
   void TearDown() override {
     ::unsetenv("VAB_FILE_OPENER");
     ::unsetenv("VAB_WORK_DIR");
-    // The program's own chart module again.
-    registerLibraryModule("ZT_EXCEL", {{"Chart", [](rt::Args a) { return Value(browse::chartModuleChart(a)); }}});
+    // The program's own spreadsheet module again, with all its functions.
+    registerLibraryModule("ZT_EXCEL", module_);
     BrowseTest::TearDown();
   }
+  std::map<std::string, rt::NativeFn> module_;
   // An opener that records its arguments and answers with `exitCode`.
   std::string opener(int exitCode) {
     const std::string script = (dir_ / "opener.sh").string();
