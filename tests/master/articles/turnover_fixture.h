@@ -82,6 +82,7 @@ class TurnoverTest : public ::testing::Test {
     rt::publics::set("lHun", true);
     rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
+    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
     rt::clock::setFixedLocal(2024, 3, 31, 12);
     standIns();
   }
