@@ -164,6 +164,11 @@ TEST_F(TurnoverCard, AllSitesOpenPerSiteWithStockAndBalancesRestartPerSite) {
   EXPECT_EQ(rows[4].sign, 1);
   EXPECT_DOUBLE_EQ(rows[4].qtyBal, 3);
   EXPECT_EQ(rows[5].kod, "Törölt moz") << "kind 2 has no row in the movement-kind table; cut to the field";
+  const auto kinds = articles::turnover_detail::movementNames();
+  ASSERT_EQ(kinds.size(), 5u);  // codes 1..3, then purchase and sale
+  EXPECT_EQ(kinds[1], "Törölt mozg.nem");
+  EXPECT_EQ(kinds[3], "Beszerzés ");
+  EXPECT_EQ(kinds[4], "Eladás    ");
   EXPECT_EQ(rows[5].sign, 1);
   EXPECT_EQ(rows[5].biz, "12");
 
@@ -288,6 +293,22 @@ TEST_F(TurnoverRetail, RetailAndTobaccoInvoicesAsTheSwitchesSay) {
     }
     EXPECT_EQ(archiveDir(), "") << "the archive selection is reset";
   }
+}
+
+TEST_F(TurnoverCard, AnEnglishUserGetsEnglishTexts) {
+  rt::publics::set("R_Nyelv", 3);
+  openings[1] = {2, 20};
+  seed("szlafej", {invoiceHead("E1", ymd(2024, 2, 1), 1)});
+  seed("szlatet", {invoiceLine("E1", kArticle, 1, 1, 1)});
+  q1();
+  EXPECT_EQ(browseTitle, "Csavar M6 turnover (2024.01.01-2024.03.31)");
+  EXPECT_NE(browseHelp.find(",Enter:Voucher,F4:Turnover"), std::string::npos) << browseHelp;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].kod, "Op. amount");
+  EXPECT_EQ(rows[1].kod, "Selling   ");
+  ASSERT_TRUE(columns.isArray());
+  EXPECT_EQ(columns.asArray()->at(7).asArray()->at(1).stringOr(""), "Amount with;sign");
+  rt::publics::set("R_Nyelv", 1);
 }
 
 TEST_F(TurnoverCard, DatesSortInEveryDateFormatAndAnEmptyEndIsToday) {
