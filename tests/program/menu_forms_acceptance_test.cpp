@@ -205,11 +205,12 @@ class MenuFormsAcceptance : public ::testing::Test {
 TEST_F(MenuFormsAcceptance, MenuItemAndQuickStartOpenTheGeneratedFormWithRealEntryFields) {
   Value quick;
   auto bar = buildMenus(quick);
-  // Info, processing, settings, tools.
-  ASSERT_EQ(bar->numItems(), 4);
+  // Info, processing, settings, tools, and the saved lists (a new data directory has their table).
+  ASSERT_EQ(bar->numItems(), 5);
   EXPECT_EQ(sub(*bar, 2)->title(), "~Menü");
   EXPECT_EQ(sub(*bar, 3)->title(), "~Beállítások");
   EXPECT_EQ(sub(*bar, 4)->title(), "~Segédeszközök");
+  EXPECT_EQ(sub(*bar, 5)->title(), "~Listák, kimutatások");
   png(*root_, "root");
   auto masters = sub(*sub(*bar, 2), 1);
   ASSERT_TRUE(masters);

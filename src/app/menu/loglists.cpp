@@ -178,6 +178,8 @@ void FLDNAPLLEV() {
                              util::callIfExists("GLEVSORT", {desc, criteria, sor}).stringOr("")));
     browse(desc, columns, area);
     setDescTitle(desc, kept);
+    // The run's work table goes as soon as its list is closed.
+    util::callIfExists("WORKDEL", {tempArgs[2], area});
   }
 }
 

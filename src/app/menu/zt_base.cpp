@@ -103,6 +103,23 @@ void codePageBox() {
                  {"852 (Latin-2)", Value(852)}});
 }
 
+// WMenuFeldB (menu id, items, flag): the quick-start items as the menu builder collects them from
+// the menu table under that root, with the pinned saved lists after them, appended to `items`.
+void quickStartItems(const Value& root, const Value& items) {
+  if (!items.isArray()) return;
+  Value quick = Value::array();
+  auto scratch = std::make_shared<gui::Menu>();
+  const std::string id(rt::alltrim(root.stringOr("")));
+  MENUFELD(id.empty() ? std::string("MENU") : id, scratch, quick);
+  if (rt::functionExists("KIMUTFELD") && util::logicalIfExists("VANKIMUT", {}, false)) {
+    std::vector<Value> args{quick};
+    rt::callFunction("KIMUTFELD", rt::Args(std::span<Value>(args)));
+    if (args[0].isArray()) quick = args[0];
+  }
+  if (quick.isArray())
+    for (const Value& item : quick.asArray()->items) items.asArray()->items.push_back(item);
+}
+
 // BMEdit: the quick-start marks of this workstation's position in the menu table.
 void quickStartMarks() {
   rt::PrivateScope scope;
@@ -151,14 +168,8 @@ void quickStartMarks() {
   // The buttons of the root window follow the new marks: the quick-start list as the menu
   // builder makes it, with the saved lists after it.
   if (rt::functionExists("BOOKMARKPUSHB")) {
-    Value quick = Value::array();
-    auto scratch = std::make_shared<gui::Menu>();
-    MENUFELD("MENU", scratch, quick);
-    if (rt::functionExists("KIMUTFELD")) {
-      std::vector<Value> args{quick};
-      rt::callFunction("KIMUTFELD", rt::Args(std::span<Value>(args)));
-      if (args[0].isArray()) quick = args[0];
-    }
+    const Value quick = Value::array();
+    quickStartItems(Value("MENU"), quick);
     rt::callFunction("BOOKMARKPUSHB", {quick, Value(true)});
   }
 }
@@ -233,6 +244,7 @@ VAB_REGISTER(menu_zt_base) {
       {"FntSet", [](Args) { return printEngine("FNTSET", txt("Grafikus betűtípus", "Graphische Schriftart", "Graphic font")); }},
       {"PO_Rend_", [](Args) { return printEngine("PR_DEF", txt("Nyomtató tulajdonságok (Dos)", "DOS Drucker Einstellungen", "DOS printer options")); }},
       {"BMEdit", [](Args) { quickStartMarks(); return Value(); }},
+      {"WMenuFeldB", [](Args a) { quickStartItems(a[1], a[2]); return Value(); }},
       {"ReInd_", [](Args) { reindexRun(); return Value(); }},
       // DBConv_ (table descriptor, new structure, ...): the engine's restructure.
       {"DBConv_", [](Args a) { return Value(DBCONV(a[1], a[2])); }},

@@ -4,7 +4,8 @@
 // restore of the data directory, the year archive, table conversion and the user rights.
 //
 // The arguments the module functions take: ReInd_ (any): every table of the data directory;
-// BMEdit (any): this workstation's marks; MentTolt_ (2): restore, (anything else): backup;
+// BMEdit (any): this workstation's marks; WMenuFeldB (menu id, items, flag): the quick-start items
+// appended to items; MentTolt_ (2): restore, (anything else): backup;
 // PrKdKer_ (none used); EzrMod1_ (.T.): the years of lists, (anything else): of data entry;
 // DBFArch and DBArch_ (year, overwrite): NIL asks the year, .T. overwrites an archive that is
 // there (DBArch_'s other three are not used); DBConv_ (descriptor, new structure); IllFelv_,

@@ -621,6 +621,14 @@ void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, E
   }
 }
 
+bool tableHeld(const std::string& path) {
+  int fd = openDataFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  const bool held = !ofdFree(fd, kOpenLock);
+  ::close(fd);
+  return held;
+}
+
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, bool exclusive, bool readOnly,
                                        bool* shared) {
   auto eng = [engine] { return engineName(engine); };

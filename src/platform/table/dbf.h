@@ -56,6 +56,11 @@ std::string resolveFileName(std::string_view name, std::string_view ext);
 // file's owner allows it (every read of a file just written would otherwise write its inode).
 int openDataFile(const std::string& path, int flags, unsigned mode = 0666);
 
+// Whether some handle (of this process or another) has the table at `path` open: its open lock
+// is held. Linux lets a file be erased under an open handle, so clean-ups ask here first. False
+// when the file cannot be opened.
+bool tableHeld(const std::string& path);
+
 class MemoFile;
 
 // An open DBF file. Not thread-safe: one work area uses one DbfFile; other work areas (other

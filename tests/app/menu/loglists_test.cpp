@@ -1,8 +1,12 @@
 // The processing log lists: the finished flag, the menu caption of a call text, and the browse
 // of the log with its columns.
+#include "app/menu/dispatch.h"
 #include "app/menu/loglists.h"
 #include "app/menu/menutable.h"
 #include "menu_test_support.h"
+#include "platform/gui/fiber.h"
+#include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
 
 namespace vab::testing {
 namespace {
@@ -68,6 +72,31 @@ TEST_F(LogListTest, TheBrowseShowsFiveFieldsTheCaptionAndTheNotes) {
   FLDNAPLOZ(rec);
   FLDNAPLLST();
   EXPECT_EQ(finished, (std::vector<std::string>{"N", "I"}));
+}
+
+// The selection opens the list generator's criteria window over the log: numbered labels, the
+// "to" fields of the date and time ranges; Esc closes it and ends the selection.
+TEST_F(LogListTest, TheSelectionOpensTheCriteriaWindow) {
+  makeLog();
+  makeMenu({{"Feldolgozások", ""}, {"Számlák", "Szamla()"}});
+  define("HELPCOLL", [](rt::Args) { return Value(""); });  // no help table here
+  const std::string dir = dir_.string() + "/";
+  auto t = std::make_shared<THREAD_R>();
+  t->start([dir] {
+    rt::setTaskDataDir(dir);
+    FLDNAPLLEV();
+  });
+  auto w = gui::test::waitWindow(*t, "napló leválogatás");
+  ASSERT_TRUE(w) << t->lastError() << " " << ::testing::PrintToString(boxes);
+  std::vector<std::string> labels;
+  for (const std::string& s : gui::test::texts(w->drawingArea()))
+    if (s.size() > 4 && s[2] == '.' && s[3] == ' ') labels.push_back(s.substr(0, 4));
+  EXPECT_GE(labels.size(), 7u);
+  EXPECT_EQ(labels.front(), " 1. ");
+  gui::test::sendKey(*t, 27);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_EQ(t->lastError(), "");
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(LogListTest, NoLogTableNoList) {

@@ -593,6 +593,57 @@ TEST_F(ZtTest, QuickStartMarksOfThisWorkstation) {
   EXPECT_EQ(marks, (std::vector<std::string>{"", "**"}));
 }
 
+// The base module's item collection: the menu rows pinned at this workstation's position, then
+// the saved lists pinned there, into the caller's array.
+TEST_F(ZtTest, QuickStartItemsOfTheMenuAndTheSavedLists) {
+  const db::CatalogueTable* ct = db::Catalogue::builtin().table("MENUDBF");
+  std::vector<table::FieldDef> fields;
+  for (const auto& f : ct->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+  table::createTable((dir_ / "MENUDBF.DBF").string(), fields);
+  const std::string stations = "AAAA|" + RNETID();
+  struct R {
+    const char *id, *caption, *call, *marks;
+  } rows[] = {{"MENU", "Menü", "", ""},
+              {"MENU", "Törzsek", "", ""},
+              {"MENU1", "Partnerek", "Partner()", " *"},
+              {"MENU1", "Számlák", "Szamla()", "* "}};
+  const int n = openFixture((dir_ / "MENUDBF.DBF").string(), "MFIX");
+  for (const R& r : rows) {
+    table::WorkArea* w = table::workAreas().area(n);
+    w->append();
+    w->fieldPut("MENUAZON", Value(r.id));
+    w->fieldPut("MENUSZOVEG", Value(r.caption));
+    w->fieldPut("MENUPROC", Value(r.call));
+    w->fieldPut("MENURET", Value(r.marks));
+    if (std::string(r.caption) == "Menü") w->fieldPut("MENUHELP", Value(stations));
+  }
+  table::workAreas().area(n)->commit();
+  table::workAreas().close(n);
+  const db::CatalogueTable* kt = db::Catalogue::builtin().table("KIMUTVEZ");
+  fields.clear();
+  for (const auto& f : kt->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+  table::createTable((dir_ / "KIMUTVEZ.DBF").string(), fields);
+  const int k = openFixture((dir_ / "KIMUTVEZ.DBF").string(), "KFIX");
+  for (const char* marks : {" *", "* "}) {
+    table::WorkArea* w = table::workAreas().area(k);
+    w->append();
+    w->fieldPut("KVPROC", Value("3{||Lista()}"));
+    w->fieldPut("KVKIMNEV", Value(std::string("Mentett ") + marks));
+    w->fieldPut("KVBOOKM", Value(marks));
+  }
+  table::workAreas().area(k)->commit();
+  table::workAreas().close(k);
+
+  const Value items = Value::array();
+  bool found = false;
+  libraryCall(DLLLOAD_R(Value("ZT_BASE")), "WMenuFeldB", {Value("MENU"), items, Value(true)}, &found);
+  ASSERT_TRUE(found);
+  std::vector<std::string> captions;
+  for (const Value& it : items.asArray()->items) captions.push_back(it.asArray()->at(1).stringOr("?"));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Partnerek", "Mentett  *"}));
+  EXPECT_EQ(items.asArray()->at(2).asArray()->at(2).stringOr(""), "KimProc(1)");
+}
+
 // The conversion entry of the base module restructures the table through the engine.
 TEST_F(ZtTest, ConversionEntryRestructuresTheTable) {
   table::createTable((dir_ / "KODOK.DBF").string(), {{"KOD", 'N', 3, 0}});
