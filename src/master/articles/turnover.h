@@ -35,6 +35,8 @@ void BIZMEGT(const rt::Value& number, const rt::Value& kind, const rt::Value& si
 // Calls a routine of a subsystem that is not there yet by name; without it the user is told that
 // `what` is not available (the box goes through the registry like every box of the card).
 rt::Value callOrSay(const char* name, std::vector<rt::Value> args, const std::string& what);
+// The multi-year turnover report of the processing menu.
+void EVESFRGKIM();
 // The lot-number installation: the user firm name begins with "ZAVOBU MED".
 bool ZAVOBUMED();
 
