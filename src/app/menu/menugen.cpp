@@ -33,6 +33,7 @@ struct PlanRow {
 const PlanRow kPlan[] = {
     {"MENU", "Feldolgozások", "", 0, "", "Verarbeitungen", "", "Processing", ""},
     {"MENU", "Rendszer", "", 0, "", "System", "", "System", ""},
+    {"MENU", "Áruk", "", 0, "", "Waren", "", "Articles", ""},
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
@@ -59,6 +60,9 @@ const PlanRow kPlan[] = {
      "Datensicherung zurückladen", "Eine frühere Sicherung zurückladen", "Restore a backup", "Restore an earlier backup"},
     {"MENU1", "Év archiválása", "DBFArchiv()", 9, "Az adatállomány másolása egy év archív mappájába", "Jahr archivieren",
      "Kopie der Daten in den Archivordner eines Jahres", "Archive a year", "Copy of the data into a year's archive folder"},
+    {"MENU2", "Éves forgalmi statisztika", "EvesFrgKim()", 1, "Eladott mennyiségek áruként, évenként",
+     "Jahresumsatzstatistik", "Verkaufte Mengen je Artikel und Jahr", "Yearly turnover statistics",
+     "Quantities sold per article and year"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
