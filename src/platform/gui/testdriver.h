@@ -23,6 +23,14 @@ QApplication& app();
 // Starts `fn` as a function thread (a fiber with its own task).
 std::shared_ptr<FunctionThread> startThread(std::function<void()> fn);
 
+// The number the next function thread object gets. Numbers only grow while a program runs, and
+// the single-instance guard scans threads 1 to 10 only: a test program puts the series back
+// after each test (rewindThreadNumbers), so that a test's threads are numbered as in a fresh
+// program. The series goes back no further than past every number still held by a thread
+// object or a background thread.
+int nextThreadNumber();
+void rewindThreadNumbers(int next);
+
 // Runs the event loop until `ready` holds or the time-out passes; returns `ready`'s answer.
 bool pumpUntil(const std::function<bool()>& ready, int timeoutMs = 5000);
 // Runs the event loop for a while.
