@@ -14,6 +14,10 @@
 
 class QApplication;
 
+namespace vab::gui {
+class Browse;
+}
+
 namespace vab::gui::test {
 
 // The one QApplication of the process, made on first use with the offscreen platform unless
@@ -71,6 +75,13 @@ std::vector<std::string> texts(Control& root);
 // Answers the task's top window by letter: activates the push button whose "~" letter it is
 // (case-insensitive), else types the letter. False when the task has no window.
 bool answer(const FunctionThread& t, const std::string& letter);
+
+// What of a control's caption the user does not see ("" when it shows whole): for push, radio
+// and check buttons, the caption's text (without the spaces round it) in the control's font
+// against the room its style leaves for the text.
+std::string captionCut(Control& c);
+// The same for each heading line of a browse's columns against the column's painted width.
+std::string headingsCut(Browse& b);
 
 // Saves a picture of a window or control as PNG.
 bool savePng(Control& c, const std::string& path);
