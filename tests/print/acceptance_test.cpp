@@ -142,7 +142,9 @@ TEST_F(AcceptanceTest, PreviewThenPrintToAFilePrinter) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_NEAR(first[i]->yMax, second[i]->yMax, 0.5);
     EXPECT_NEAR(second[i]->xMin - first[i]->xMin, 10 * column, 1.0);
-    if (i > 0) EXPECT_GT(first[i]->yMin, first[i - 1]->yMin);
+    if (i > 0) {
+      EXPECT_GT(first[i]->yMin, first[i - 1]->yMin);
+    }
     EXPECT_NEAR(first[i]->xMin, first[0]->xMin, 0.5);
   }
   const QString fonts = print::test::runTool("pdffonts", {QString::fromStdString(pdf)});

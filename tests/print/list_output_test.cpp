@@ -109,7 +109,9 @@ TEST_F(ListOutputTest, LettersOfEachLanguage) {
     EXPECT_EQ(r.dest.stringOr(""), c.want) << c.lang << c.typed;
     EXPECT_EQ(r.ret.logicalOr(!c.ret), c.ret) << c.lang << c.typed;
     // N and F keep the eight-character name.
-    if (c.want == "N" || c.want == "F") EXPECT_EQ(r.name.stringOr(""), "LIST    ");
+    if (c.want == "N" || c.want == "F") {
+      EXPECT_EQ(r.name.stringOr(""), "LIST    ");
+    }
   }
   rt::publics::set("R_Nyelv", Value(3));
   run(true);

@@ -220,7 +220,9 @@ TEST_F(PdfTest, OutputNameDialog) {
     });
     EXPECT_EQ(OUTPDFFILE(Value("x"), Value()), c.want);
     EXPECT_EQ(offered.size(), c.replies.size());
-    if (offered.size() == 2) EXPECT_EQ(offered[1], "old.pdf");
+    if (offered.size() == 2) {
+      EXPECT_EQ(offered[1], "old.pdf");
+    }
   }
   // Only the extension of the request changes the filter.
   rt::publics::set("R_Nyelv", Value(3));

@@ -70,7 +70,7 @@ TEST_F(PdfViewTest, ImagesByBaseName) {
   std::ofstream(file("other/SORMINTA.GIF")) << "g";
   std::ofstream(file("LOGO.JPG")) << "j";
   StandIn path("FILEPATH", [this](rt::Args a) {
-    for (const std::string d : {file(""), file("other/")})
+    for (const std::string& d : {file(""), file("other/")})
       if (std::filesystem::exists(d + a[1].stringOr(""))) return Value(d + a[1].stringOr(""));
     return Value("");
   });

@@ -227,7 +227,9 @@ TEST_F(RestrictedTexts, HostileTextsAreRefusedOrEndInAnError) {
     EXPECT_EQ(errorOf([&] { rt::macroEval(c.text, rt::MacroMode::Restricted); }, &d), c.error) << d;
   }
   ::getrusage(RUSAGE_SELF, &u);
-  if (kPeakMeasured) EXPECT_LT(u.ru_maxrss - peak, 100 * 1024);
+  if (kPeakMeasured) {
+    EXPECT_LT(u.ru_maxrss - peak, 100 * 1024);
+  }
   EXPECT_FALSE(fs::exists(owned));
   EXPECT_EQ(changes(before, state()), "");
   // The dictionary's own keys stay allowed.

@@ -34,7 +34,8 @@ struct FakeGet : rt::Object {
 };
 
 struct Row {
-  std::string key, line, memo, lineN;
+  std::string key, line, memo;
+  std::string lineN{};  // optional
 };
 
 class HelpTableTest : public testing::DataDirTest {

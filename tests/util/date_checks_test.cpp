@@ -121,7 +121,9 @@ TEST_F(DateChecksTest, RangeAndReference) {
     EXPECT_EQ(DATELL3(c.ref, c.date, &gap), c.want);
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(gap.isNil(), c.gapAfter.isNil());
-    if (!c.gapAfter.isNil()) EXPECT_EQ(gap.logicalOr(true), c.gapAfter.logicalOr(true));
+    if (!c.gapAfter.isNil()) {
+      EXPECT_EQ(gap.logicalOr(true), c.gapAfter.logicalOr(true));
+    }
   }
 }
 

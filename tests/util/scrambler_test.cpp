@@ -26,7 +26,7 @@ std::string all256() {
 
 TEST_F(ScramblerTest, RoundTripsAndTheCycle) {
   EXPECT_EQ(ENCRYPT("", 1), "");
-  for (const std::string text : {std::string("12345"), std::string("árvíztűrő tükörfúrógép"), all256()}) {
+  for (const std::string& text : {std::string("12345"), std::string("árvíztűrő tükörfúrógép"), all256()}) {
     const std::string s = ENCRYPT(text, 1);
     EXPECT_NE(s, text);
     EXPECT_EQ(rt::utf8Length(s), rt::utf8Length(text));

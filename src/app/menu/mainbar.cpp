@@ -148,7 +148,7 @@ class BarBuilder {
   }
   void separator(gui::Menu& m, bool withHelp = true) {
     m.addItem(gui::MenuItem{"", Value(), gui::menu::Separator, attribute_, nullptr, {}});
-    if (status_ && withHelp) m.cargo.asArray()->items.push_back(Value());
+    if (status_ && withHelp) m.cargo.asArray()->items.emplace_back();
   }
 
   gui::MenuBar& bar_;

@@ -120,8 +120,9 @@ void MENUIEDIT() {
   callOrSay("KODKERES",
             {Value::array({Value(1), Value(12), Value(23), Value(68), Value(), Value(true), Value(3), Value(1)}),
              Value("Illetékesség módosítása"), Value::array({Value(1), Value(2), Value(3), Value(5)}), Value("MENU"),
-             // The picker heads its columns in their order: fields 1, 2, 3 and the level, field 5.
-             Value::array({Value("Menü"), Value("Feldolgozás"), Value(""), Value("Szint")}),
+             // The picker heads the columns it shows, in their order: the caption, the
+             // workstation's mark and the level.
+             Value::array({Value("Menü"), Value("Feldolgozás"), Value("Szint")}),
              Value(1), Value(2), Value(), Value(), Value(), Value(), Value(), Value::array({Value(), Value(), edit})},
             "Illetékesség módosítása");
   const std::string answer =

@@ -173,7 +173,7 @@ std::shared_ptr<gui::Window> ABLAKNYIT(const Value& spec, const Value& title, co
   const bool isDialog = dialog.isLogical() ? dialog.asLogical() : true;
   if (!spec.isArray()) rt::throwError(rt::makeError(rt::EG_ARG, "ABLAKNYIT", "the window plan is not an array"));
   rt::Array& a = *spec.asArray();
-  while (a.size() < 7) a.items.push_back(Value());
+  if (a.size() < 7) a.items.resize(7);
   a.at(3) = Value::number(num(a, 3) + 1);
   a.at(4) = Value::number(num(a, 4) + 1);
   const double rows = num(a, 3) - num(a, 1), cols = num(a, 4) - num(a, 2);

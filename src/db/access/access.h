@@ -23,20 +23,20 @@ namespace vab {
 
 // One index of a table, as element 4.. of a descriptor holds it.
 struct IndexSpec {
-  std::string name;      // [1] NTX file name (no extension) or CDX tag
-  std::string key;       // [2] key expression text
-  rt::Value title;       // [3] title in the sort-order choice, or NIL
-  bool unique = false;   // [4] .T. only
-  rt::Value extra;       // [5] not read by this layer
-  rt::Value condition;   // [6] condition text, or NIL
+  std::string name;       // [1] NTX file name (no extension) or CDX tag
+  std::string key;        // [2] key expression text
+  rt::Value title{};      // [3] title in the sort-order choice, or NIL
+  bool unique = false;    // [4] .T. only
+  rt::Value extra{};      // [5] not read by this layer
+  rt::Value condition{};  // [6] condition text, or NIL
 };
 
 // The head of a descriptor, element 1.
 struct TableHead {
-  std::string file;   // [1] file name without path or extension, upper case; also the alias
-  std::string title;  // [2] in the current language
-  bool lock = false;  // [3] held exclusively or under a file lock taken through the layer
-  rt::Value engine;   // [4] engine name text or a server session object; NIL: default engine
+  std::string file;    // [1] file name without path or extension, upper case; also the alias
+  std::string title;   // [2] in the current language
+  bool lock = false;   // [3] held exclusively or under a file lock taken through the layer
+  rt::Value engine{};  // [4] engine name text or a server session object; NIL: default engine
 };
 
 // Builds the array of a descriptor.

@@ -618,6 +618,10 @@ void Browse::computeWidths() {
       chars = std::max(chars, 1);
     }
     widthsPx_[i] = chars * cw + 6;
+    // A heading is never cut: in a proportional font its letters can be wider than the digits
+    // the column is counted in.
+    for (auto& l : splitLines(c.heading))
+      widthsPx_[i] = std::max(widthsPx_[i], fm.horizontalAdvance(QString::fromStdString(l).trimmed()) + 6);
   }
   widthsDone_ = !rows_.empty();
 }

@@ -9,7 +9,10 @@
 #include <atomic>
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include <sys/syscall.h>
@@ -64,6 +67,14 @@ namespace {
 Fiber* running = nullptr;  // GUI thread only
 rt::Task* mainContextTask = nullptr;  // the main context's task while a fiber runs
 std::atomic<int> nextThreadNumber{2};
+// Numbers held by thread objects alive now, and the highest given to a background OS thread:
+// the series only goes back below numbers nobody holds (see test::rewindThreadNumbers).
+std::mutex numbersMutex;
+std::multiset<int>& liveNumbers() {
+  static auto* numbers = new std::multiset<int>;  // outlives thread objects held in statics
+  return *numbers;
+}
+std::atomic<int> highestBackgroundNumber{0};
 std::vector<QEventLoop*> mainLoops;       // nested waits of the main context, innermost last
 std::vector<std::weak_ptr<Fiber>> allFibers;
 
@@ -184,10 +195,17 @@ std::vector<std::string> threadCallStack(int number) {
 
 // ---------------------------------------------------------------- FunctionThread
 
-FunctionThread::FunctionThread() : number_(nextThreadNumber++) {}
+FunctionThread::FunctionThread() {
+  std::lock_guard lock(numbersMutex);
+  number_ = nextThreadNumber++;
+  liveNumbers().insert(number_);
+}
 
 FunctionThread::~FunctionThread() {
   if (fiber_) fiber_->thread = nullptr;
+  std::lock_guard lock(numbersMutex);
+  auto& live = liveNumbers();
+  if (auto it = live.find(number_); it != live.end()) live.erase(it);
 }
 
 bool FunctionThread::running() const { return fiber_ && !fiber_->finished; }
@@ -298,7 +316,12 @@ bool onMainThread() {
 
 // Background OS threads get numbers of their own, from the same series as function threads.
 int backgroundNumber() {
-  thread_local int n = nextThreadNumber++;
+  thread_local int n = [] {
+    std::lock_guard lock(numbersMutex);
+    const int k = nextThreadNumber++;
+    highestBackgroundNumber = std::max(highestBackgroundNumber.load(), k);
+    return k;
+  }();
   return n;
 }
 }  // namespace
@@ -419,6 +442,19 @@ void postToGui(std::function<void()> fn) {
 }
 
 }  // namespace vab::gui
+
+namespace vab::gui::test {
+
+int nextThreadNumber() { return gui::nextThreadNumber; }
+
+void rewindThreadNumbers(int next) {
+  std::lock_guard lock(numbersMutex);
+  const auto& live = liveNumbers();
+  next = std::max({next, 2, highestBackgroundNumber + 1, live.empty() ? 0 : *live.rbegin() + 1});
+  if (next < gui::nextThreadNumber) gui::nextThreadNumber = next;
+}
+
+}  // namespace vab::gui::test
 
 namespace vab::gui {
 namespace {

@@ -1,12 +1,18 @@
 #include "platform/gui/testdriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QThread>
 #include <cstdlib>
 
+#include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/taskstate.h"
 #include "platform/rt/numbers.h"
@@ -163,6 +169,40 @@ bool answer(const FunctionThread& t, const std::string& letter) {
   }
   for (char32_t ch : QString::fromStdString(letter).toUcs4()) postKey(*t.task(), static_cast<int>(ch));
   return true;
+}
+
+std::string captionCut(Control& c) {
+  auto* button = qobject_cast<QAbstractButton*>(c.widget());
+  if (!button || !button->isVisible()) return {};
+  const QString text = button->text().trimmed();
+  if (text.isEmpty()) return {};
+  QStyleOptionButton opt;
+  opt.initFrom(button);
+  opt.text = text;
+  QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+  if (qobject_cast<QRadioButton*>(button)) contents = QStyle::SE_RadioButtonContents;
+  else if (qobject_cast<QCheckBox*>(button)) contents = QStyle::SE_CheckBoxContents;
+  const QRect room = button->style()->subElementRect(contents, &opt, button);
+  const QSize need = button->fontMetrics().size(Qt::TextShowMnemonic, text);
+  if (need.width() <= room.width() && need.height() <= room.height()) return {};
+  return "\"" + text.toStdString() + "\" needs " + std::to_string(need.width()) + "x" + std::to_string(need.height()) +
+         " px, has " + std::to_string(room.width()) + "x" + std::to_string(room.height());
+}
+
+std::string headingsCut(Browse& b) {
+  const QFontMetrics fm(b.font());
+  std::string cut;
+  for (int col = 1; col <= b.colCount(); ++col) {
+    // The heading's lines are drawn 3 pixels in from each side of the column.
+    const int room = b.columnPixelWidth(col) - 6;
+    for (const QString& line : QString::fromStdString(b.headingText(col)).split(';')) {
+      const QString text = line.trimmed();
+      if (!text.isEmpty() && fm.horizontalAdvance(text) > room)
+        cut += "column " + std::to_string(col) + " \"" + text.toStdString() + "\" needs " +
+               std::to_string(fm.horizontalAdvance(text)) + " px, has " + std::to_string(room) + "; ";
+    }
+  }
+  return cut;
 }
 
 bool savePng(Control& c, const std::string& path) {

@@ -14,6 +14,10 @@
 
 class QApplication;
 
+namespace vab::gui {
+class Browse;
+}
+
 namespace vab::gui::test {
 
 // The one QApplication of the process, made on first use with the offscreen platform unless
@@ -22,6 +26,14 @@ QApplication& app();
 
 // Starts `fn` as a function thread (a fiber with its own task).
 std::shared_ptr<FunctionThread> startThread(std::function<void()> fn);
+
+// The number the next function thread object gets. Numbers only grow while a program runs, and
+// the single-instance guard scans threads 1 to 10 only: a test program puts the series back
+// after each test (rewindThreadNumbers), so that a test's threads are numbered as in a fresh
+// program. The series goes back no further than past every number still held by a thread
+// object or a background thread.
+int nextThreadNumber();
+void rewindThreadNumbers(int next);
 
 // Runs the event loop until `ready` holds or the time-out passes; returns `ready`'s answer.
 bool pumpUntil(const std::function<bool()>& ready, int timeoutMs = 5000);
@@ -63,6 +75,13 @@ std::vector<std::string> texts(Control& root);
 // Answers the task's top window by letter: activates the push button whose "~" letter it is
 // (case-insensitive), else types the letter. False when the task has no window.
 bool answer(const FunctionThread& t, const std::string& letter);
+
+// What of a control's caption the user does not see ("" when it shows whole): for push, radio
+// and check buttons, the caption's text (without the spaces round it) in the control's font
+// against the room its style leaves for the text.
+std::string captionCut(Control& c);
+// The same for each heading line of a browse's columns against the column's painted width.
+std::string headingsCut(Browse& b);
 
 // Saves a picture of a window or control as PNG.
 bool savePng(Control& c, const std::string& path);

@@ -19,7 +19,7 @@ bool isBarButton(const gui::Control& c) {
   const std::string n = c.className();
   return !n.empty() && std::string("XbpPushButton FlatButton").find(n) != std::string::npos;
 }
-int px(double v) { return static_cast<int>(std::lround(v)); }
+double px(double v) { return std::round(v); }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ void PBRESIZE(gui::Control& area, gui::Control& browse, bool& oneRow, double wid
     }
   }
   if (static_cast<int>(c.size()) > last) {
-    const int t = a.height - at(last + 1).size().height;
+    const double t = px(a.height - at(last + 1).size().height);
     for (int i = last + 1; i <= static_cast<int>(c.size()); ++i) at(i).setPos({at(i).position().x, t});
   }
   gui::Point bp = browse.position();

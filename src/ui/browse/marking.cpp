@@ -168,7 +168,7 @@ void GLFELDOLG() {
   if (r < 1 || r > static_cast<int64_t>(felt.asArray()->size())) return;
   Value& row = felt.asArray()->at(r);
   if (!row.isArray()) return;
-  while (row.asArray()->size() < 4) row.asArray()->items.push_back(Value());
+  if (row.asArray()->size() < 4) row.asArray()->items.resize(4);
   row.asArray()->items[3] = Value::array(std::move(pairs));
 }
 

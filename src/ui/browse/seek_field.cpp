@@ -90,7 +90,7 @@ std::string captionText(const std::string& title) { return rt::strtran(rt::strtr
 Value SEEKFELTOLT(const Value& browseData, std::string* type) {
   VAB_PROC("SEEKFELTOLT");
   auto d = asBrowseData(browseData);
-  if (type) *type = "U";
+  if (type) type->assign(1, 'U');
   if (!d) return {};
   SeekControls c{*d};
   const int file = d->num(BrowseData::nFile), work = d->num(BrowseData::nDBWork);

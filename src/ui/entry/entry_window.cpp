@@ -59,11 +59,6 @@ bool offerFocus(const Value& field, int key) {
   return field.asObject()->callMethod("receiveFocus", rt::Args(std::span<Value>(&arg, 1))).logicalOr(false);
 }
 
-double parentHeight(const Value& parent) {
-  auto c = form::controlOf(parent);
-  return c ? c->size().height : 0;
-}
-
 }  // namespace
 
 Value GETAGETLIST() { return form::AGETLIST(); }

@@ -147,7 +147,7 @@ std::string MEMOJELZ(const std::string& memo, int widthArg, bool full, bool brow
   const int width = browseWidth ? widthArg : std::max(widthArg, 40);
   if (rt::isEmpty(Value(memo))) return std::string(static_cast<size_t>(std::max(0, width)), ' ');
   std::string t = MEMORTRIM(memo);
-  for (size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, "|");
+  for (size_t p; (p = t.find("\r\n")) != std::string::npos;) t.replace(p, 2, 1, '|');
   const std::string trimmed(rt::rtrim(t));
   if (static_cast<int>(rt::utf8Length(trimmed)) > width - 3)
     return std::string(rt::utf8Left(trimmed, static_cast<size_t>(std::max(0, width - 3)))) + "...";

@@ -42,7 +42,9 @@ Value deletedColour() {
 }
 
 Value noEdit(const Value& columns) {
-  return Value::array(std::vector<Value>(columns.isArray() ? columns.asArray()->size() : 0, Value(false)));
+  std::vector<Value> flags(columns.isArray() ? columns.asArray()->size() : 0);
+  for (Value& f : flags) f = Value(false);
+  return Value::array(std::move(flags));
 }
 
 // A record block for the browse: the record editor runs the form routine on the current row.

@@ -106,7 +106,8 @@ TEST_F(MenuRightsTest, TheEditorRefusesLevelsBelowNineAndDeletesOnlyAfterYes) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "MENUDBF.DBF"));
 }
 
-// The picker heads the editor's columns in their order, the level column with "Szint".
+// The picker heads the editor's columns in their order (the caption, the workstation's mark and
+// the level), the level column with "Szint".
 TEST_F(MenuRightsTest, TheEditorsColumnsHaveTheirHeadings) {
   makeMenu({{"MENU", ""}});
   rt::publics::set("nIllKulcs", Value(9));
@@ -119,7 +120,7 @@ TEST_F(MenuRightsTest, TheEditorsColumnsHaveTheirHeadings) {
   MENUIEDIT();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(rt::debugString(got[0]), "{1, 2, 3, 5}");
-  EXPECT_EQ(rt::debugString(got[1]), "{\"Menü\", \"Feldolgozás\", \"\", \"Szint\"}");
+  EXPECT_EQ(rt::debugString(got[1]), "{\"Menü\", \"Feldolgozás\", \"Szint\"}");
 }
 
 }  // namespace

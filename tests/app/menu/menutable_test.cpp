@@ -217,7 +217,9 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Adatmentés visszatöltése", "Év archiválása"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
-    if (e.isArray() && e.asArray()->size() >= 2) EXPECT_TRUE(rt::functionExists(callTextName(e.asArray()->at(2).asString()))) << e.asArray()->at(2).asString();
+    if (e.isArray() && e.asArray()->size() >= 2) {
+      EXPECT_TRUE(rt::functionExists(callTextName(e.asArray()->at(2).asString()))) << e.asArray()->at(2).asString();
+    }
 }
 
 

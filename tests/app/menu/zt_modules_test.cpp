@@ -101,7 +101,9 @@ TEST(Calculator, SumsAreReadNeverCompiled) {
   for (const Case& c : cases) {
     const auto v = libdlg::calcValue(c.text);
     ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
-    if (v) EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+    if (v) {
+      EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+    }
   }
 }
 

@@ -60,7 +60,9 @@ TEST_F(SupplyTest, HeaderVariants) {
     const TableDesc d(pub("bszfej"));
     ASSERT_EQ(d.indexCount(), c.financeIndex ? 5 : 4);
     EXPECT_EQ(d.index(4).title.stringOr(""), "Szállítókód");
-    if (c.financeIndex) EXPECT_EQ(d.index(5).title.stringOr(""), "Számlaszám a pénzügyben");
+    if (c.financeIndex) {
+      EXPECT_EQ(d.index(5).title.stringOr(""), "Számlaszám a pénzügyben");
+    }
     EXPECT_EQ(pub("lNum_Azon").asLogical(), c.numeric);
     EXPECT_EQ(db::describeIncomingSupplies(db::startDictRun()), c.width);
     testing::checkDescriptorsAgainstCatalogue(10);

@@ -237,11 +237,12 @@ TEST(BrowseColumns, WidthsAndPicturesInCellTexts) {
     EXPECT_EQ(b.headingText(i + 1), cases[i].heading);
   }
   // Widths count characters of the grid font: the heading sets a width of 0 ("Megnevezés" is
-  // ten characters, as wide as the width-10 column).
+  // ten characters, as wide as the width-10 column), and no heading is cut where its letters
+  // are wider than the digits counted (3 pixels of room each side).
   QFontMetrics fm(b.font());
   int cw = fm.horizontalAdvance(QLatin1Char('0'));
   EXPECT_EQ(b.columnPixelWidth(1) - b.columnPixelWidth(3), 5 * cw);
-  EXPECT_EQ(b.columnPixelWidth(4), b.columnPixelWidth(1));
+  EXPECT_EQ(b.columnPixelWidth(4), std::max(b.columnPixelWidth(1), fm.horizontalAdvance(QString("Megnevezés")) + 6));
   b.getColumn(2)->widthPixels = 33;
   b.configure();
   EXPECT_EQ(b.columnPixelWidth(2), 33);

@@ -62,7 +62,9 @@ TEST(RestrictedBudget, BigValuesEndInTheBudgetError) {
     std::string d;
     EXPECT_EQ(errorOf([&] { macroEval(text, MacroMode::Restricted); }, &d), EG_LIMIT) << d;
   }
-  if (kPeakMeasured) EXPECT_LT(peakKiB() - before, 100 * 1024);
+  if (kPeakMeasured) {
+    EXPECT_LT(peakKiB() - before, 100 * 1024);
+  }
   // The program's own texts have no such budget, and the budget ends with its evaluation.
   EXPECT_EQ(macroEval("LEN(REPLICATE('ab', 2^24))").asNumber(), double(1 << 25));
   EXPECT_EQ(macroEval("LEN(REPLICATE('x', 2^10))", MacroMode::Restricted).asNumber(), 1024);

@@ -108,14 +108,18 @@ TEST_P(ExclusiveWalk, LandsWhereTheSharedWalkLands) {
         both("key " + k, [&](WorkArea& a) {
           if (a.eof()) return;
           // A table held alone is written without a lock (a lock reads the record again).
-          if (a.shared()) ASSERT_TRUE(a.rlock());
+          if (a.shared()) {
+            ASSERT_TRUE(a.rlock());
+          }
           a.fieldPut("KOD", Value(k));
           a.unlockAll();
         });
       } else if (op == 1) {
         both("delete", [](WorkArea& a) {
           if (a.eof()) return;
-          if (a.shared()) ASSERT_TRUE(a.rlock());
+          if (a.shared()) {
+            ASSERT_TRUE(a.rlock());
+          }
           a.deleteRecord();
           a.unlockAll();
         });

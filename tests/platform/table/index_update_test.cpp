@@ -130,7 +130,9 @@ class IndexUpdate : public TableTest, public ::testing::WithParamInterface<Engin
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), killAt == 0 ? 1 : 0);
-    if (counted) ASSERT_EQ(::read(pipeFd[0], counted, sizeof *counted), ssize_t(sizeof *counted));
+    if (counted) {
+      ASSERT_EQ(::read(pipeFd[0], counted, sizeof *counted), ssize_t(sizeof *counted));
+    }
     ::close(pipeFd[0]);
     ::close(pipeFd[1]);
   }

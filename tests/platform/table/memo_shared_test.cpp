@@ -237,7 +237,7 @@ TEST_P(MemoShared, DamagedMemoFileNeverServesOrOverwritesAnotherText) {
   for (const Case& c : cases) {
     if (c.fptOnly && !fpt) continue;
     SCOPED_TRACE(c.name);
-    for (const std::string& ext : {".DBF", ".DBT", ".FPT"}) std::filesystem::remove(path("T" + ext));
+    for (const char* ext : {".DBF", ".DBT", ".FPT"}) std::filesystem::remove(path(std::string("T") + ext));
     createTable(path("T"), {{"KOD", 'C', 4, 0}, {"MEGJ", 'M', 10, 0}}, engine());
     {
       WorkArea& a = open("T", true, engine());
@@ -265,7 +265,9 @@ TEST_P(MemoShared, DamagedMemoFileNeverServesOrOverwritesAnotherText) {
     EXPECT_EQ(w.genCode, 0) << w.description;
     EXPECT_EQ(memoOf(2), "new second");
     EXPECT_EQ(memoOf(1), texts[0]);
-    if (!c.thirdFails) EXPECT_EQ(memoOf(3), texts[2]);
+    if (!c.thirdFails) {
+      EXPECT_EQ(memoOf(3), texts[2]);
+    }
     EXPECT_LT(std::filesystem::file_size(memoFile()), m.size() + 4096) << "no hole";
   }
 }

@@ -285,7 +285,9 @@ TEST_P(WorkAreaIndex, ThirteenDigitCodesAreKeysOfTheirFullWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.seek));
     EXPECT_EQ(a.seek(Value(c.seek, 0), false), c.recno != 0);
-    if (c.recno) EXPECT_EQ(a.recNo(), c.recno);
+    if (c.recno) {
+      EXPECT_EQ(a.recNo(), c.recno);
+    }
   }
   EXPECT_EQ(walk(a), (std::vector<uint32_t>{4, 1, 2, 3}));
   if (engine() == Engine::DbfNtx) {

@@ -710,7 +710,9 @@ TEST_F(PickerTest, DoubleClicksMarkOrRunTheCallersBlockOnce) {
         });
     EXPECT_EQ(flags(rows), k.marked) << k.handler << k.onHeading;
     ASSERT_EQ(calls.size(), k.calls);
-    if (k.calls) EXPECT_EQ(calls[0].asArray(), rows.asArray()->items[0].asArray());
+    if (k.calls) {
+      EXPECT_EQ(calls[0].asArray(), rows.asArray()->items[0].asArray());
+    }
   }
 }
 

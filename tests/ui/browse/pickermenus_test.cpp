@@ -157,7 +157,9 @@ TEST_F(PickerMenusTest, LongListsShowProgressAboutEveryHundredthRow) {
     EXPECT_EQ((*s)[ABrowseData::aArray].asArray()->size(), static_cast<size_t>(c.rows));
     EXPECT_EQ(updates.size(), c.updates) << c.rows;
     EXPECT_EQ(progress.size(), c.updates ? 2u : 0u) << c.rows;
-    if (c.updates) EXPECT_EQ(progress.front() + progress.back(), "EU");
+    if (c.updates) {
+      EXPECT_EQ(progress.front() + progress.back(), "EU");
+    }
     if (c.updates) {
       EXPECT_EQ(updates.front(), c.first);
       EXPECT_EQ(updates.back(), c.rows) << "once more at the end";

@@ -371,8 +371,14 @@ TEST_F(TetBrowseTest, InvoiceLinesAtWork) {
                                               })})}));
         scope.declare("aFejGet", arr({}));
         scope.declare("nTBRecMove", Value(0));
-        // The list of lines the invoice was opened from.
+        // The list of lines the invoice was opened from; that list's browse ends with this
+        // thread, so its registration goes with it (a thread without the browse members keeps
+        // it in the main thread's slots, where later tests would find it).
         Grid list = grid(tet, "SZLATET");
+        struct ListRegistered {
+          browse::KBrowseSlots kept = browse::saveKBrowse();
+          ~ListRegistered() { browse::restoreKBrowse(kept); }
+        } registered;
         browse::registerKBrowse(list.value(), list.state());
         wa(tet).seek(Value("000101"), false);
         Value browseVar;

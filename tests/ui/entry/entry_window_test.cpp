@@ -74,7 +74,9 @@ TEST_F(EntryWindowHelpers, DefaultFontTable) {
     rt::publics::create("cZTFont", Value(c.zt));
     const Value f = ZTDEFAULTFONT();
     EXPECT_EQ(f.isNil(), c.font.isNil()) << c.smget << " " << c.zt;
-    if (!c.font.isNil()) EXPECT_EQ(f.stringOr(""), c.font.asString()) << c.smget << " " << c.zt;
+    if (!c.font.isNil()) {
+      EXPECT_EQ(f.stringOr(""), c.font.asString()) << c.smget << " " << c.zt;
+    }
   }
   // The "New" choice is settled by the first call.
   rt::publics::set("SMGETFONT", Value("10.Courier New"));

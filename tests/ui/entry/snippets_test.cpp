@@ -142,7 +142,9 @@ TEST_F(Snippets, AltLetterInsertsAtTheCaret) {
     run(c.buffer, c.caret, c.key, c.keys);
     EXPECT_EQ(boxOpened, c.box);
     EXPECT_EQ(field->text(), c.text);
-    if (c.newCaret) EXPECT_EQ(field->caret(), c.newCaret);
+    if (c.newCaret) {
+      EXPECT_EQ(field->caret(), c.newCaret);
+    }
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(field->sets, c.changed ? 1 : 0);
     field->destroy();

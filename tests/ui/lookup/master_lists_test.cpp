@@ -213,7 +213,9 @@ TEST_F(MasterLists, PickWritesIntoThePickerFieldOnlyWhenTypesAgree) {
       ACSOPLIST(Value("GY  "), Value::array({Value(1), Value(2)}), Value(true));
     }
     EXPECT_EQ(field->value.isString() && field->value.asString() == "A3    ", c.written);
-    if (!c.written) EXPECT_EQ(art->recNo(), 2u);  // back on the record it was on
+    if (!c.written) {  // back on the record it was on
+      EXPECT_EQ(art->recNo(), 2u);
+    }
   }
   // Outside the picker nothing is written.
   auto field = std::make_shared<StubField>(Value("      "));

@@ -232,7 +232,9 @@ TEST_F(PickerLevelsTest, TheButtonBarFollowsTheKeyLine) {
       rt::evalBlock(b->activateBlock);
       Value mp1, mp2, target;
       EXPECT_EQ(gui::appEvent(mp1, mp2, target, 10), k.posts[i][0]) << k.captions[i];
-      if (k.posts[i][0] == gui::ev::Keyboard) EXPECT_EQ(mp1.numberOr(0), k.posts[i][1]) << k.captions[i];
+      if (k.posts[i][0] == gui::ev::Keyboard) {
+        EXPECT_EQ(mp1.numberOr(0), k.posts[i][1]) << k.captions[i];
+      }
       EXPECT_EQ(target.asObject(), k.posts[i][2] ? owner.asObject() : browse.asObject()) << k.captions[i];
     }
   }
