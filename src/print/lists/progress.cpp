@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
@@ -288,12 +289,42 @@ bool update(double n, const Value& text, const Value& defaultText, const std::st
   return false;
 }
 
+// The calling thread's top window as its window stack keeps it (null: none); nothing when the
+// stack cannot be asked.
+std::optional<std::shared_ptr<gui::Window>> stackTop() {
+  Value top;
+  try {
+    if (gui::threadNumber() > 1) {
+      auto th = gui::currentThread();
+      if (!th || rt::upperName(th->className()) != "THREAD_R") return std::nullopt;
+      top = th->getMember("oLastWin");
+    } else {
+      if (!rt::functionExists("GETLASTWIN1")) return std::nullopt;
+      top = rt::callFunction("GETLASTWIN1");
+    }
+  } catch (const rt::RuntimeError&) {
+    return std::nullopt;
+  }
+  if (top.isObject()) return std::dynamic_pointer_cast<gui::Window>(top.asObject());
+  if (top.isNil()) return std::shared_ptr<gui::Window>();
+  return std::nullopt;
+}
+
 void close(const Value& keep) {
   if (!rt::isEmpty(keep)) return;
   auto m = currentWindow();
   if (!m) return;
   if (m->oElozoWindow) util::callIfExists("NORMALICON", {Value(rt::ObjectPtr(m->oElozoWindow))});
-  if (m->window) util::callIfExists("ABLAKZAR");
+  if (m->window) {
+    // ABLAKZAR closes the thread's top window: that is this one unless the job opened another
+    // window since, which stays up; then only this window goes.
+    const auto top = stackTop();
+    if (!top || *top == m->window) util::callIfExists("ABLAKZAR");
+    else if (!m->window->destroyed()) {
+      m->window->hide();
+      m->window->destroy();
+    }
+  }
   m->Destroy();
   pop();
 }

@@ -80,12 +80,13 @@ struct Criterion {
 };
 
 bool termHolds(const Term& t, const Value& column) {
-  Value left = column;
+  Value folded;
   if (t.fold) {
-    if (column.isNil()) left = Value("");
-    else if (column.isString()) left = Value(H_UPPER(column.asString()));
+    if (column.isNil()) folded = Value("");
+    else if (column.isString()) folded = Value(H_UPPER(column.asString()));
     else rt::argError("H_UPPER", {column});
   }
+  const Value& left = t.fold ? folded : column;
   switch (t.kind) {
     case Term::Contains:
       if (!left.isString()) rt::argError("$", {t.value, left});
@@ -104,8 +105,9 @@ bool termHolds(const Term& t, const Value& column) {
 }
 
 bool criterionHolds(const Criterion& c, const Value& p) {
-  Value column = p;
-  if (c.valOfColumn && p.isString()) column = Value(rt::val(p.asString()));
+  Value converted;
+  if (c.valOfColumn && p.isString()) converted = Value(rt::val(p.asString()));
+  const Value& column = c.valOfColumn && p.isString() ? converted : p;
   bool result = c.any.empty();  // a criterion that tests nothing keeps every record
   for (const auto& conj : c.any) {
     bool all = true;

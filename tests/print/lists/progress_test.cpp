@@ -275,6 +275,32 @@ TEST_F(ProgressTest, NestedWindowsAndReuse) {
   EXPECT_TRUE(progressWindowsOfThread().empty());
 }
 
+// Closing goes to the progress window itself: a window the job opened after it stays up.
+TEST_F(ProgressTest, CloseTakesItsOwnWindowWhenAnotherIsOnTop) {
+  StandIn stackTop("GETLASTWIN1", [this](rt::Args) {
+    auto& mine = windows[rt::currentTask().id()];
+    return mine.empty() ? Value() : Value(rt::ObjectPtr(mine.back()));
+  });
+  MOZIZ(Value("E"), Value("Job"), Value(), Value(), Value(10));
+  auto progress = top()->window;
+  rt::callFunction("ABLAKNYIT", {Value::array({Value(5), Value(5), Value(10), Value(30)}), Value::array({Value("Later")})});
+  auto later = windows[rt::currentTask().id()].back();
+  ASSERT_NE(later, progress);
+  MOZIZ(Value("U"));
+  EXPECT_TRUE(progress->destroyed());
+  EXPECT_FALSE(later->destroyed());
+  EXPECT_TRUE(progressWindowsOfThread().empty());
+  // On top, it is closed through the window stack as before.
+  windows[rt::currentTask().id()].pop_back();
+  later->destroy();
+  MOZIZ(Value("E"), Value("Again"), Value(), Value(), Value(10));
+  auto again = top()->window;
+  const size_t before = windows[rt::currentTask().id()].size();
+  MOZIZ(Value("U"));
+  EXPECT_TRUE(again->destroyed());
+  EXPECT_EQ(windows[rt::currentTask().id()].size(), before - 1);
+}
+
 TEST_F(ProgressTest, StopButtonAndEscOnAFunctionThread) {
   auto t = std::make_shared<WorkerThread>();
   std::vector<bool> results;

@@ -10,6 +10,7 @@
 #include "db/engine/engine.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "util/util_test_support.h"
 
