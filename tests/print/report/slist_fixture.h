@@ -31,7 +31,7 @@ class SlistTest : public ::testing::Test {
  protected:
   // What the screen-list browse was shown.
   struct Shown {
-    Value title, columns, rowAction, colours, pictures, window;
+    Value title, columns, rowAction, colours, pictures, window, bTop, bBottom, dbWork, descTitle;
     std::vector<std::vector<Value>> rows;
     std::string alias;
     std::vector<std::string> workFiles;
@@ -81,17 +81,22 @@ class SlistTest : public ::testing::Test {
       shown.colours = a[8];
       shown.rowAction = a[12];
       shown.pictures = a[16];
+      shown.bTop = a[10];
+      shown.bBottom = a[11];
+      shown.dbWork = a[13];
+      if (a[1].isArray() && a[1].asArray()->at(1).isArray()) shown.descTitle = Value(a[1].asArray()->at(1).asArray()->at(2).stringOr(""));
       table::WorkArea* w = table::workAreas().currentArea();
       shown.alias = w ? w->alias() : "";
       shown.rows.clear();
       if (w) {
+        const uint32_t keep = w->recNo();
         for (uint32_t r = 1; r <= w->lastRec(); ++r) {
           w->goTo(r);
           std::vector<Value> row;
           for (int f = 1; f <= w->fieldCount(); ++f) row.push_back(w->fieldGet(f));
           shown.rows.push_back(row);
         }
-        w->goTop();
+        w->goTo(keep);
       }
       shown.workFiles = filesIn(work_);
       if (inBrowse) inBrowse();

@@ -214,5 +214,35 @@ TEST_F(SlistTest, TwoListsInOneSecondGetTwoNamesAndTheInnerLeavesTheOuterState) 
   EXPECT_TRUE(filesIn(work_).empty());
 }
 
+TEST_F(SlistTest, EnterOpensTheGroupsRecordsAndCtrlOThereListsWithoutAsking) {
+  makeSource(30, 10, true);
+  int depth = 0;
+  std::vector<std::string> titles, helps;
+  std::vector<size_t> rows;
+  inBrowse = [&] {
+    titles.push_back(shown.title.isArray() ? shown.title.asArray()->at(1).stringOr("") : std::string());
+    helps.push_back(keyHelp());
+    rows.push_back(shown.rows.size());
+    const int d = depth++;
+    if (d == 0) {
+      table::workAreas().currentArea()->goTo(2);
+      ASSERT_TRUE(shown.rowAction.isBlock());
+      shown.rowAction.asBlock()->call({});
+    } else if (d == 1) {
+      // Ctrl+O in the drill-down: the browse state there is the same object.
+      table::workAreas().select("SRC");
+      SLIST(Value(rt::ObjectPtr(data)), kWin, Value(), Value(), Value());
+    }
+  };
+  SLIST(browseData(arr({num(3)})), kWin, Value(), Value(), arr({Value("Forrás"), Value("Kilép:Esc")}));
+  ASSERT_EQ(titles.size(), 3u);
+  EXPECT_EQ(choices, 1);  // asked once, by the outer list only
+  EXPECT_EQ(titles[1], "Forrás részlista" + rt::chr(255) + "K01");
+  EXPECT_EQ(helps[2].find(":F5"), std::string::npos) << helps[2];
+  EXPECT_EQ(helps[2].find("Enter:"), std::string::npos);
+  EXPECT_NE(helps[2].find(",F9:"), std::string::npos);
+  EXPECT_TRUE(filesIn(work_).empty());
+}
+
 }  // namespace
 }  // namespace vab::test
