@@ -320,15 +320,14 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
       }
     }
     // The work table gets the listed table's index of this order, keyed on its first field.
-    if (s.nKeyLevels == 1 && TableDesc::isDescriptor(aDatabase)) {
-      const TableDesc desc(aDatabase);
-      for (int i = 1; i <= desc.indexCount(); ++i) {
-        IndexSpec spec = desc.index(i);
-        if (upper(trim(spec.key)) == upper(s.cKeyExpr)) {
-          spec.key = "W1";
-          indexEntry = makeIndexSpec(spec);
-          break;
-        }
+    if (s.nKeyLevels == 1) {
+      for (int64_t i = 4; i <= sizeOf(aDatabase); ++i) {
+        const Value entry = elem(aDatabase, i);
+        if (!entry.isArray() || upper(trim(elem(entry, 2).stringOr(""))) != upper(s.cKeyExpr)) continue;
+        IndexSpec spec = indexSpecFrom(entry);
+        spec.key = "W1";
+        indexEntry = makeIndexSpec(spec);
+        break;
       }
     }
   }
@@ -377,7 +376,7 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
   const std::string cID = claimWorkName(dir);
   cIDVar = Value(cID);
   done.tablePath = dir + cID + ".DBF";
-  const std::string title = TableDesc::isDescriptor(aDatabase) ? TableDesc(aDatabase).title() : std::string();
+  const std::string title = elem(elem(aDatabase, 1), 2).stringOr("");
   const std::string wTitle = title + rt::chr(255) +
                              (s.nKeyLevels > 0 ? pick(nLang, "(Összegek)", "(Subtotals)", "(Subtotals)")
                                                : pick(nLang, "(Végösszegek)", "(Totals)", "(Totals)"));
