@@ -1,5 +1,9 @@
 #include "print/report/slist.h"
 
+#include <barrier>
+#include <mutex>
+#include <thread>
+
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "print/report/slist_table.h"
@@ -241,6 +245,77 @@ TEST_F(SlistTest, EnterOpensTheGroupsRecordsAndCtrlOThereListsWithoutAsking) {
   EXPECT_EQ(helps[2].find(":F5"), std::string::npos) << helps[2];
   EXPECT_EQ(helps[2].find("Enter:"), std::string::npos);
   EXPECT_NE(helps[2].find(",F9:"), std::string::npos);
+  EXPECT_TRUE(filesIn(work_).empty());
+}
+
+TEST_F(SlistTest, TwoThreadsBuildingAtOnceEachGetTheirOwnList) {
+  // Both builds stop at their first progress report until the other has got there too, so
+  // their states and work tables exist at the same time.
+  std::barrier sync(2);
+  std::mutex m;
+  thread_local int me = -1;
+  thread_local bool waited = false;
+  std::vector<std::vector<double>> sums(2);
+  std::vector<std::string> names(2);
+  rt::registerFunction("MOZIZ", [&](rt::Args a) {
+    if (a[1].isNumeric() && !waited) {
+      waited = true;
+      sync.arrive_and_wait();
+    }
+    return Value(false);
+  });
+  rt::registerFunction("KODBROWSE", [&](rt::Args) {
+    table::WorkArea* w = table::workAreas().currentArea();
+    std::lock_guard lock(m);
+    names[static_cast<size_t>(me)] = w->alias();
+    for (uint32_t r = 1; r <= w->lastRec(); ++r) {
+      w->goTo(r);
+      sums[static_cast<size_t>(me)].push_back(w->fieldGet(2).numberOr(0));
+    }
+    return Value::array();
+  });
+  auto run = [&](int i) {
+    me = i;
+    rt::setTaskDataDir(data_.string() + "/");
+    const std::string name = "SRC" + std::to_string(i);
+    const std::string path = (data_ / (name + ".DBF")).string();
+    table::createTable(path, {{"KOD", 'C', 6, 0}, {"AR", 'N', 10, 2}});
+    table::OpenSpec open;
+    open.file = path;
+    open.alias = name;
+    open.shared = false;
+    const int area = table::workAreas().use(open);
+    table::WorkArea& w = *table::workAreas().area(area);
+    const int n = 30 + 10 * i;
+    for (int r = 1; r <= n; ++r) {
+      w.append();
+      w.fieldPut(1, Value("K" + std::to_string((r - 1) / 10)));
+      w.fieldPut(2, Value::number(r * (i + 1), 2));
+    }
+    table::WorkArea::IndexCreate ic;
+    ic.bagPath = (data_ / (name + ".NTX")).string();
+    ic.keyText = "KOD";
+    w.createIndex(ic);
+    w.goTop();
+    auto d = std::make_shared<browse::BrowseData>();
+    (*d)[browse::BrowseData::aDataBase] =
+        makeDescriptor(TableHead{name, "Forrás", false, Value()}, arr({Value("Kód"), Value("Ár")}), Value(),
+                       {IndexSpec{name, "KOD", Value(), false, Value(), Value()}});
+    (*d)[browse::BrowseData::aFldSpecW] = arr({num(1), num(2)});
+    (*d)[browse::BrowseData::aSumSpecW] = arr({num(2)});
+    SLIST(Value(rt::ObjectPtr(d)), kWin, num(1), Value(), Value());
+    table::workAreas().closeAll();
+  };
+  std::thread a(run, 0), b(run, 1);
+  a.join();
+  b.join();
+  ASSERT_EQ(sums[0].size(), 4u);
+  ASSERT_EQ(sums[1].size(), 5u);
+  EXPECT_EQ(sums[0][0], 55);       // 1 + ... + 10
+  EXPECT_EQ(sums[0][3], 465);      // 1 + ... + 30
+  EXPECT_EQ(sums[1][0], 110);      // 2 * (1 + ... + 10)
+  EXPECT_EQ(sums[1][4], 2 * 820);  // 2 * (1 + ... + 40)
+  EXPECT_NE(names[0], names[1]);
   EXPECT_TRUE(filesIn(work_).empty());
 }
 
