@@ -270,7 +270,7 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
         const Value probe = table::compileIndexExpression(expr)->call({});
         rt::BlockPtr compiled = table::compileIndexExpression(expr);
         keyCol = arr({Value(heading), block([compiled](rt::Args) { return compiled->call({}); }, "{|| &(cKeyExpr)}"),
-                      Value(std::string(1, probe.isString() ? 'C' : probe.isNumeric() ? 'N' : probe.isDate() ? 'D' : 'L'))});
+                      Value(std::string(1, probe.isString() ? 'C' : probe.isNumeric() ? 'N' : probe.isDate() ? 'D' : probe.isLogical() ? 'L' : 'C'))});
       }
       items(s.aFields).push_back(keyCol);
     } else {
