@@ -248,6 +248,44 @@ TEST_F(SlistTest, EnterOpensTheGroupsRecordsAndCtrlOThereListsWithoutAsking) {
   EXPECT_TRUE(filesIn(work_).empty());
 }
 
+TEST_F(SlistTest, CodesQuestionWhenTheKeyColumnIsACodeLookUp) {
+  // The browse shows the key field through a look-up of its description (field 2 of table CT).
+  const Value lookupTable = arr({arr({Value("CT"), Value("Kódtábla"), Value(false)})});
+  const Value lookUp = arr({lookupTable, num(1), num(2)});
+  struct Case {
+    std::string answer;
+    size_t columns;
+    bool keyReplaced;
+  } cases[] = {{"I", 4, false}, {"N", 3, true}};
+  makeSource(20, 10, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    codesAnswer = c.answer;
+    questions.clear();
+    SLIST(browseData(arr({num(3)}), arr({lookUp, num(3)})), kWin, num(1), Value(), Value());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "A kódokat is listázza ?");
+    ASSERT_EQ(shown.columns.asArray()->size(), c.columns);
+    const Value first = shown.columns.asArray()->at(1);
+    if (c.keyReplaced) {
+      // Only the description, in the key column's place, over the work table's key field.
+      ASSERT_TRUE(first.isArray());
+      EXPECT_EQ(first.asArray()->at(1).asArray(), lookupTable.asArray());
+      EXPECT_EQ(first.asArray()->at(2).numberOr(0), 1);
+      EXPECT_EQ(first.asArray()->at(3).numberOr(0), 2);
+    } else {
+      // The code, then its description.
+      EXPECT_EQ(first.numberOr(0), 1);
+      const Value second = shown.columns.asArray()->at(2);
+      ASSERT_TRUE(second.isArray());
+      EXPECT_EQ(second.asArray()->at(1).asArray(), lookupTable.asArray());
+      EXPECT_EQ(second.asArray()->at(3).numberOr(0), 2);
+    }
+    // The rows keep the bare codes.
+    EXPECT_EQ(std::string(rt::rtrim(shown.rows[0][0].stringOr(""))), "K00");
+  }
+}
+
 TEST_F(SlistTest, TwoThreadsBuildingAtOnceEachGetTheirOwnList) {
   // Both builds stop at their first progress report until the other has got there too, so
   // their states and work tables exist at the same time.
