@@ -302,12 +302,14 @@ TEST_F(GenlevTest, WhatTheWindowChangedIsRestored) {
   const int src = table::workAreas().areaOf("SRC");
   table::WorkArea& a = *table::workAreas().area(src);
   a.goTo(3);
+  const std::string kept = rt::currentTask().settings.dateFormat;
   rt::currentTask().settings.dateFormat = "yy.mm.dd";
   std::string inside;
   run(standard(Value::array({Value(1)}), Value()), [&](gui::FunctionThread& t, CriteriaDialog&) {
     gui::test::sendKey(t, key::PgDn);
   });
   EXPECT_EQ(rt::currentTask().settings.dateFormat, "yy.mm.dd");
+  rt::currentTask().settings.dateFormat = kept;  // the main task's format for the tests after
   EXPECT_EQ(table::workAreas().current(), src);
   EXPECT_EQ(a.recNo(), 3u);
 }
