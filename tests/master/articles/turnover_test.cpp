@@ -525,3 +525,42 @@ TEST_F(TurnoverRetail, RetailCopiesBesideDocumentsInTheParentFolder) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// Another window starts a card while this one shows its rows: it is turned away by the work
+// table's lock, and this card's F4 still lists its own site, article and period.
+TEST_F(TurnoverCard, AnotherWindowsCardLeavesThisRunsPeriodAlone) {
+  openings[1] = {1, 1};
+  std::vector<std::vector<Value>> lists;
+  rt::registerFunction("FORGLISTA", [&](rt::Args a) {
+    lists.push_back({a[1], a[2], a[3]});
+    return Value();
+  });
+  uint32_t afterOther = 0;
+  onBrowse = [&] {
+    const Value f4 = hotKeys[-3];
+    {
+      rt::Task other("other window");
+      rt::TaskScope in(other);
+      rt::setTaskDataDir(data_.string());
+      card(2, "CSAVAR2", ymd(2024, 2, 1), ymd(2024, 2, 29));
+      table::workAreas().closeAll();
+    }
+    afterOther = table::workAreas().currentArea()->lastRec();
+    rt::evalBlock(f4);
+  };
+  q1(1);
+  EXPECT_TRUE(std::count(boxes.begin(), boxes.end(),
+                         "A munkaterületet már más hasznája,|a feldolgozás nem indítható !|Próbálja meg később !"));
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0][0].numberOr(0), 1);
+  EXPECT_EQ(rt::rtrim(lists[0][1].stringOr("")), kArticle);
+  EXPECT_EQ(lists[0][2].asArray()->at(1).asDate(), ymd(2024, 1, 1));
+  EXPECT_EQ(lists[0][2].asArray()->at(2).asDate(), ymd(2024, 3, 31));
+  EXPECT_EQ(afterOther, 1u) << "this card's rows are untouched";
+}
+
+}  // namespace
+}  // namespace vab::testing
