@@ -23,6 +23,7 @@ class TurnoverWindow : public TurnoverTest {
     TurnoverTest::SetUp();
     // The real windows here.
     useReal("ABLAKZAR");
+    useReal("MUKJELZ");
     entry::registerXgetFunctions();
     root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});
     root_->show();
