@@ -124,7 +124,17 @@ class TurnoverTest : public ::testing::Test {
     SETARCHIV();
   }
 
+  // Puts a routine the fixture stood in for back to the program's own.
+  void useReal(const char* name) {
+    auto it = realFns.find(rt::upper(name));
+    if (it != realFns.end()) rt::registerFunction(it->second);
+    else rt::unregisterFunction(name);
+  }
+
   void standIns() {
+    for (const char* n : {"MNYITO", "MOZIZ", "KIVDBIR", "MUKJELZ", "ABLAKZAR", "INKEY", "RMESSAGEBOX", "MESSAGEBOX", "SAVSETK",
+                          "RESTSETK", "SETKEY_R", "KODBROWSE"})
+      if (const rt::FunctionInfo* f = rt::findFunction(n)) realFns[rt::upper(n)] = *f;
     rt::registerFunction("MNYITO", [this](rt::Args a) {
       const int site = static_cast<int>(a[2].numberOr(0));
       openingAsked.push_back(site);
@@ -225,6 +235,7 @@ class TurnoverTest : public ::testing::Test {
     return nullptr;
   }
 
+  std::map<std::string, rt::FunctionInfo> realFns;
   std::filesystem::path dir_, data_;
   std::map<int, std::pair<double, double>> openings;  // MNYITO's answer per site
   std::vector<int> openingAsked;

@@ -487,3 +487,80 @@ TEST_F(TurnoverCard, EnterOpensTheRowsDocumentAndF4TheTurnoverListsOfTheRun) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// An installation whose documents lie one level up (the data path list goes on with "..\"): the
+// retail copies are read from "..\KKER\", found whatever case the folder is written in, and not
+// from a "KKER\" beside the data.
+TEST_F(TurnoverRetail, RetailCopiesBesideDocumentsInTheParentFolder) {
+  table::workAreas().closeAll();
+  for (const auto& e : std::filesystem::directory_iterator(data_)) {
+    const std::string f = rt::upper(e.path().filename().string());
+    if (f.starts_with("SZLAF") || f.starts_with("SZLAT")) std::filesystem::remove(e.path());
+  }
+  makeCatalogueTable("SZLAFEJ", (dir_ / "SZLAFEJ.DBF").string());
+  makeCatalogueTable("SZLATET", (dir_ / "SZLATET.DBF").string());
+  std::filesystem::create_directories(dir_ / "kker");
+  makeCatalogueTable("SZLAFEJ", (dir_ / "kker" / "szlafej.dbf").string());
+  makeCatalogueTable("SZLATET", (dir_ / "kker" / "szlatet.dbf").string());
+  ASSERT_TRUE(rt::writeFileAtomic((data_ / "SETPATH.DEF").string(), "..\\\r\n"));
+  access_detail::resetForTests();
+  access_detail::setRetryWait([](int) {});
+  ASSERT_EQ(FILEPATH("SZLAFEJ.DBF"), "..\\SZLAFEJ.DBF");
+  seed("szlafej", {{{"SZAMLSZAM", Value("P1")}, {"SZALLDAT", Value(ymd(2024, 2, 1))}, {"KTELEPKOD", Value(1)}}});
+  seed("szlatet", {{{"SZAMLSZM", Value("P1")}, {"CIKKSZAM", Value("CSAVAR")}, {"ELMENNY", Value::number(1, 2)}}});
+  seedCopy("..\\KKER\\", "K", "szlafej", {{{"SZAMLSZAM", Value("K1")}, {"SZALLDAT", Value(ymd(2024, 2, 2))}, {"KTELEPKOD", Value(1)}}});
+  seedCopy("..\\KKER\\", "K", "szlatet", {{{"SZAMLSZM", Value("K1")}, {"CIKKSZAM", Value("CSAVAR")}, {"ELMENNY", Value::number(1, 2)}}});
+  seedCopy("KKER\\", "K", "szlafej", {{{"SZAMLSZAM", Value("K9")}, {"SZALLDAT", Value(ymd(2024, 2, 3))}, {"KTELEPKOD", Value(1)}}});
+  seedCopy("KKER\\", "K", "szlatet", {{{"SZAMLSZM", Value("K9")}, {"CIKKSZAM", Value("CSAVAR")}, {"ELMENNY", Value::number(1, 2)}}});
+  rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(true); });
+  card(1, "CSAVAR", ymd(2024, 1, 1), ymd(2024, 3, 31));
+  std::vector<std::string> got;
+  for (size_t i = 1; i < rows.size(); ++i) got.push_back(rows[i].biz);
+  EXPECT_EQ(got, (std::vector<std::string>{"P1", "K1k"}));
+  EXPECT_EQ(archiveDir(), "");
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// Another window starts a card while this one shows its rows: it is turned away by the work
+// table's lock, and this card's F4 still lists its own site, article and period.
+TEST_F(TurnoverCard, AnotherWindowsCardLeavesThisRunsPeriodAlone) {
+  openings[1] = {1, 1};
+  std::vector<std::vector<Value>> lists;
+  rt::registerFunction("FORGLISTA", [&](rt::Args a) {
+    lists.push_back({a[1], a[2], a[3]});
+    return Value();
+  });
+  uint32_t afterOther = 0;
+  onBrowse = [&] {
+    const Value f4 = hotKeys[-3];
+    {
+      rt::Task other("other window");
+      rt::TaskScope in(other);
+      rt::setTaskDataDir(data_.string());
+      card(2, "CSAVAR2", ymd(2024, 2, 1), ymd(2024, 2, 29));
+      table::workAreas().closeAll();
+    }
+    afterOther = table::workAreas().currentArea()->lastRec();
+    rt::evalBlock(f4);
+  };
+  q1(1);
+  EXPECT_TRUE(std::count(boxes.begin(), boxes.end(),
+                         "A munkaterületet már más hasznája,|a feldolgozás nem indítható !|Próbálja meg később !"));
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0][0].numberOr(0), 1);
+  EXPECT_EQ(rt::rtrim(lists[0][1].stringOr("")), kArticle);
+  EXPECT_EQ(lists[0][2].asArray()->at(1).asDate(), ymd(2024, 1, 1));
+  EXPECT_EQ(lists[0][2].asArray()->at(2).asDate(), ymd(2024, 3, 31));
+  EXPECT_EQ(afterOther, 1u) << "this card's rows are untouched";
+}
+
+}  // namespace
+}  // namespace vab::testing

@@ -7,6 +7,7 @@
 #include "app/menu/dispatch.h"
 #include "app/screen/rootwin.h"
 #include "master/articles/turnover_fixture.h"
+#include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "ui/entry/xget.h"
@@ -21,7 +22,8 @@ class TurnoverWindow : public TurnoverTest {
   void SetUp() override {
     TurnoverTest::SetUp();
     // The real windows here.
-    rt::unregisterFunction("ABLAKZAR");
+    useReal("ABLAKZAR");
+    useReal("MUKJELZ");
     entry::registerXgetFunctions();
     root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});
     root_->show();
@@ -112,6 +114,87 @@ TEST_F(TurnoverWindow, WithoutParametersAllThreeRowsAndNoAcceptWhileTheArticleIs
   ASSERT_TRUE(finished());
   EXPECT_EQ(browses, 0);
   EXPECT_TRUE(openingAsked.empty()) << "Esc in the window ends the card at once";
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The whole card over a stock row with the real browse: its title, columns and balances as
+// drawn; Enter opens the row's invoice, F4 the turnover lists of the card's site and period.
+TEST_F(TurnoverWindow, TheCardsBrowseOverAStockRow) {
+  for (const char* n : {"KODBROWSE", "SAVSETK", "RESTSETK", "SETKEY_R"}) useReal(n);
+  seed("Bszfej", {{{"BSZLSZAM", Value(1)}, {"BSZLDAT", Value(ymd(2024, 2, 10))}, {"BTELEPKOD", Value(2)}}});
+  seed("Bsztet", {{{"BSZLSZM", Value(1)}, {"BCIKKSZAM", Value("CSAVAR")}, {"BEMENNY", Value::number(5, 2)},
+                   {"BEELSZAR", Value::number(120, 2)}}});
+  seed("szlafej", {{{"SZAMLSZAM", Value("SZ-1")}, {"SZALLDAT", Value(ymd(2024, 3, 1))}, {"KTELEPKOD", Value(2)}}});
+  seed("szlatet", {{{"SZAMLSZM", Value("SZ-1")}, {"CIKKSZAM", Value("CSAVAR")}, {"ELMENNY", Value::number(3, 2)},
+                    {"ELSZAMAR", Value::number(120, 2)}}});
+  openings[2] = {10, 1000};
+  std::vector<Value> invoices, lists;
+  rt::registerFunction("SZAMLAKARB", [&](rt::Args a) {
+    invoices.push_back(a[1]);
+    return Value(true);
+  });
+  rt::registerFunction("FORGLISTA", [&](rt::Args a) {
+    lists.push_back(a[3]);
+    return Value();
+  });
+  start({Value(2), Value("CSAVAR")});
+  ASSERT_EQ(entries().size(), 2u);
+  gui::test::sendKey(*thread_, key::PgDn);
+  gui::Browse* b = nullptr;
+  std::shared_ptr<gui::BrowseControl> bc;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    auto w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
+    if (!w || w->title().find("Csavar M6 áru forgalma (2024.01.01-2024.03.31)") == std::string::npos) return false;
+    for (auto& c : gui::test::controls(*w))
+      if (auto x = std::dynamic_pointer_cast<gui::BrowseControl>(c)) {
+        bc = x;
+        b = &x->browse();
+      }
+    return b && b->filledRows() == 3;
+  })) << thread_->lastError() << " running " << thread_->running() << " top "
+      << (thread_->task() && gui::Window::topWindowOf(*thread_->task()) ? gui::Window::topWindowOf(*thread_->task())->title() : "-")
+      << " rows " << (b ? b->filledRows() : -1) << " boxes " << (boxes.empty() ? "" : boxes.back());
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
+  std::vector<std::string> heads;
+  for (int k = 1; k <= b->colCount(); ++k) heads.push_back(b->headingText(k));
+  ASSERT_EQ(heads.size(), 11u);
+  EXPECT_EQ(heads[6], "Előjeles;mennyiség");
+  EXPECT_EQ(heads[9], "Egyenleg;(menny.)");
+  EXPECT_EQ(rt::alltrim(b->cellText(1, 6)), "Nyitókészl");
+  EXPECT_EQ(rt::alltrim(b->cellText(2, 6)), "Beszerzés");
+  EXPECT_EQ(rt::alltrim(b->cellText(3, 6)), "Eladás");
+  EXPECT_EQ(rt::alltrim(b->cellText(3, 7)), "-3.000");
+  EXPECT_EQ(rt::alltrim(b->cellText(3, 10)), "12.000");
+  EXPECT_EQ(rt::alltrim(b->cellText(3, 11)), "1240.00");
+  gui::test::sendKey(bc, key::Down);
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
+  gui::test::sendKey(bc, key::Down);
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
+  gui::test::sendKey(bc, key::Enter);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !invoices.empty(); }));
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
+  EXPECT_EQ(invoices[0].stringOr(""), "SZ-1      ");
+  gui::test::sendKey(bc, key::fn(4));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !lists.empty(); }));
+  ASSERT_TRUE(lists[0].isArray());
+  EXPECT_EQ(lists[0].asArray()->at(1).asDate(), ymd(2024, 1, 1));
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
+  gui::test::sendKey(*thread_, key::Esc);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(thread_->lastError(), "");
+  // The work table is empty and free for the next card.
+  table::OpenSpec spec;
+  spec.file = (data_ / "AFWORK.DBF").string();
+  spec.alias = "AFWORKCHK";
+  spec.shared = false;
+  const int area = table::workAreas().use(spec);
+  ASSERT_GT(area, 0);
+  EXPECT_EQ(table::workAreas().area(area)->lastRec(), 0u);
 }
 
 }  // namespace
