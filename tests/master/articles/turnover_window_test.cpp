@@ -32,8 +32,15 @@ class TurnoverWindow : public TurnoverTest {
     seed("tphely", {{{"TPSZAM", Value(2)}, {"TPNEV", Value("Kettes")}}});
     openings[2] = {4, 40};
     openings[1] = {1, 10};
+    // Amounts without thousand separators, whatever an earlier list left in the setting.
+    hadTagol_ = rt::publics::tryGet("SMTagol", tagol_);
+    rt::publics::set("SMTagol", Value(false));
   }
   void TearDown() override {
+    if (hadTagol_)
+      rt::publics::set("SMTagol", tagol_);
+    else
+      rt::publics::release("SMTagol");
     for (int i = 0; i < 5 && thread_ && thread_->running(); ++i) {
       gui::test::sendKey(*thread_, key::Esc);
       gui::test::pump(50);
@@ -42,6 +49,8 @@ class TurnoverWindow : public TurnoverTest {
     ROOTWINDOW(nullptr);
     TurnoverTest::TearDown();
   }
+  bool hadTagol_ = false;
+  Value tagol_;
   void start(std::vector<Value> args) {
     thread_ = std::make_shared<THREAD_R>();
     thread_->start([this, args] {
