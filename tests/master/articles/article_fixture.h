@@ -57,6 +57,11 @@ class ArticleTest : public ::testing::Test {
       answers.pop_front();
       return Value(ans);
     });
+    // The access layer's error box: give up at once.
+    rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
+      errorBoxes.push_back(a[3].stringOr(""));
+      return Value("N");
+    });
   }
 
   void TearDown() override {
@@ -103,6 +108,7 @@ class ArticleTest : public ::testing::Test {
   std::filesystem::path dir_, data_;
   std::vector<std::string> boxes;
   std::vector<Value> boxSpecs;
+  std::vector<std::string> errorBoxes;
   std::deque<std::string> answers;
   bool deletedWas_ = true;
 };
