@@ -1,5 +1,6 @@
 #include "master/articles/stock_sites.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ Value articleCode() {
   return aGet.asArray()->at(1);
 }
 
+// The foreign article master is another system's file, not a table of the data directory, so its
+// field names stand here rather than in the dictionary.
+constexpr const char* kForeign[] = {"BESTAND_LA", "BESTAND_AU", "BESTAND_BE", "VERPACKUNG"};
+constexpr const char* kForeignLabels[] = {"Aktuális készlet", "Vevői megrendelés", "Száll.megrendelés", "Csomagolási egység"};
+
 // The foreign article master, when this installation keeps one and its file is on the path.
 bool foreignRows(const Value& code, std::vector<Value>& rows) {
   if (!util::logicalIfExists("LAARTST", {}, false) || FILEPATH("AARTST.DBF").empty()) return false;
@@ -46,10 +52,11 @@ bool foreignRows(const Value& code, std::vector<Value>& rows) {
   if (!DBSELECT(aartst, Value(false), Value(1))) return false;
   table::WorkArea* wa = table::workAreas().currentArea();
   if (wa && wa->seek(code, false)) {
-    rows.push_back(row(label("Aktuális készlet"), fieldText(wa->fieldGet("BESTAND_LA"))));
-    rows.push_back(row(label("Vevői megrendelés"), fieldText(wa->fieldGet("BESTAND_AU"))));
-    rows.push_back(row(label("Száll.megrendelés"), fieldText(wa->fieldGet("BESTAND_BE"))));
-    rows.push_back(row(label("Csomagolási egység"), "  " + fieldText(wa->fieldGet("VERPACKUNG"))));
+    for (size_t i = 0; i < std::size(kForeign); ++i) {
+      const Value v = wa->fieldPos(kForeign[i]) > 0 ? wa->fieldGet(kForeign[i]) : Value();
+      // The packaging unit is set off by two blanks.
+      rows.push_back(row(label(kForeignLabels[i]), (i == 3 ? "  " : "") + fieldText(v)));
+    }
   } else {
     rows.push_back(row("Cikkszám nem található !", quantity(0)));
   }
