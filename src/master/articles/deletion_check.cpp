@@ -77,8 +77,11 @@ bool TOROLHETO(const Value& code) {
     Value save;
     if (!DBSET(desc, save, Value(u.order))) {
       areas.select(caller);
-      if (&u == &kUses[0]) return false;
-      continue;
+      if (&u != &kUses[0]) continue;
+      // Refused, and said why: the clerk would otherwise see the deletion simply not happen.
+      rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(hun ? "Az áru felhasználása nem ellenőrizhető !|Nem törölhető !"
+                                                                     : "Verwendung nicht prüfbar !|Nicht löschbar !")});
+      return false;
     }
     table::WorkArea* wa = areas.currentArea();
     if (wa && wa->seek(code, false)) {

@@ -97,7 +97,7 @@ TEST_F(DeletionCheckTest, CallerStateAndSetDeletedStayAsTheyWere) {
   EXPECT_EQ(table::workAreas().areaOf("RAKTAR"), 0);
 }
 
-TEST_F(DeletionCheckTest, FirstTableMissingIsFalseWithoutItsMessage) {
+TEST_F(DeletionCheckTest, FirstTableMissingIsFalseAndSaysSo) {
   use(5, "A-1");
   std::filesystem::remove(data_ / "SRENDTET.DBF");
   rt::currentTask().settings.deleted = false;
@@ -105,8 +105,9 @@ TEST_F(DeletionCheckTest, FirstTableMissingIsFalseWithoutItsMessage) {
   EXPECT_FALSE(articles::TOROLHETO(code("B-1")));
   EXPECT_FALSE(rt::currentTask().settings.deleted);
   EXPECT_EQ(table::workAreas().current(), before);
-  EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(errorBoxes.empty());  // the access layer said why
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Az áru felhasználása nem ellenőrizhető !|Nem törölhető !");
 }
 
 }  // namespace
