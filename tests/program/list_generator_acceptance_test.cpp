@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/menu/dispatch.h"
@@ -24,6 +25,8 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "print/lists/saved_lists.h"
+#include "print/lists/saved_runs.h"
 #include "print/lists/work_tables.h"
 #include "ui/entry/xget.h"
 
@@ -50,7 +53,8 @@ class ListGeneratorAcceptance : public ::testing::Test {
     dir_ = testing::startInNewDataDir("vab-listgen");
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));
-      return Value("O");
+      // Saving a list whose columns are as they came is meant.
+      return Value(boxes.back().starts_with("Nem változtatott") ? "I" : "O");
     });
     std::vector<table::FieldDef> log;
     for (const auto& fd : db::Catalogue::builtin().table("FELDNAPL")->fields) log.push_back({fd.name, fd.type, fd.width, fd.decimals});
@@ -96,7 +100,9 @@ class ListGeneratorAcceptance : public ::testing::Test {
       runName = name.stringOr("");
       return area;
     }, 4, 4);
-    // The browse: its title, and the users of the rows in the work table's order.
+  }
+  // The browse: its title, and the users of the rows in the work table's order.
+  void browseStandIn() {
     rt::registerFunction("KODBROWSE", [this](rt::Args a) {
       table::WorkArea* logArea = table::workAreas().currentArea();
       table::WorkArea* work = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
@@ -155,6 +161,7 @@ std::vector<std::shared_ptr<entry::TdcXget>> fieldsOf(gui::Window& w) {
 }
 
 TEST_F(ListGeneratorAcceptance, TheLogSelectionChecksSortsListsAndRepeats) {
+  browseStandIn();
   const std::string dir = dir_.string() + "/";
   auto th = std::make_shared<THREAD_R>();
   th->start([dir] {
@@ -252,6 +259,7 @@ TEST_F(ListGeneratorAcceptance, TheLogSelectionChecksSortsListsAndRepeats) {
 // A run whose workstation went down while its list was open leaves its work table behind; the
 // start-up of the next day erases it, and a work file written that day stays.
 TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
+  browseStandIn();
   rt::registerFunction("WORKDEL", [](rt::Args a) {  // the clean-up never comes: only the area goes
     table::workAreas().close(static_cast<int>(a[2].numberOr(0)));
     return Value();
@@ -305,6 +313,129 @@ TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
   for (const std::string& f : left) EXPECT_FALSE(fs::exists(f)) << f;
   for (const std::string& f : today) EXPECT_TRUE(fs::exists(f)) << f;
   for (const std::string& f : today) fs::remove(f);
+}
+
+// The list started from the menu, in the real browse: Alt+F saves it with its criteria and sort
+// order; the saved list runs again in a thread of its own with only the kept criteria, filled,
+// and the sort order pre-filled.
+TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
+  rt::publics::set("nIllKulcs", Value(9));
+  std::vector<std::shared_ptr<gui::FunctionThread>> runs;
+  rt::registerEntryPoint("FLDNAPLLEV", [&](rt::Args) {
+    runs.push_back(gui::currentThread());
+    FLDNAPLLEV();
+    return Value();
+  }, 0, 0);
+  auto waitTop = [&](const std::shared_ptr<gui::FunctionThread>& th, const std::function<bool(const std::string&)>& title) {
+    std::shared_ptr<gui::Window> w;
+    if (!gui::test::pumpUntil([&] {
+          w = th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr;
+          return w && title(w->title()) && w->isVisible();
+        }))
+      return std::shared_ptr<gui::Window>();
+    return gui::test::waitReading(*th) ? w : nullptr;
+  };
+  auto titled = [](const std::string& t) { return [t](const std::string& s) { return s == t; }; };
+  const std::string title = "Feldogozás napló leválogatás";
+  auto isList = [&](const std::string& s) { return s != title && s.find("napló leválogatás") != std::string::npos; };
+  auto finish = [&](const std::shared_ptr<gui::FunctionThread>& th) {
+    for (int i = 0; i < 8 && th->running(); ++i)
+      if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
+    return gui::test::waitThreadEnd(*th);
+  };
+  struct Finish {
+    std::vector<std::shared_ptr<gui::FunctionThread>>& runs;
+    std::function<bool(const std::shared_ptr<gui::FunctionThread>&)> finish;
+    ~Finish() {
+      for (const auto& th : runs)
+        if (th) EXPECT_TRUE(finish(th));
+    }
+  } finishAll{runs, finish};
+
+  MDOPROC(Value("FldNaplLev()"));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return runs.size() == 1; })) << ::testing::PrintToString(boxes);
+  auto th = runs[0];
+  auto win = waitTop(th, titled(title));
+  ASSERT_TRUE(win) << th->lastError();
+  auto f = fieldsOf(*win);
+  ASSERT_EQ(f.size(), 10u);
+  f[1]->setFocus();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->hasFocus(); }));
+  gui::test::sendKeys(f[1], "20240201");
+  f[2]->setFocus();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[2]->hasFocus(); }));
+  gui::test::sendKeys(f[2], "20240229");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[2]->getEditBuffer() == "2024.02.29"; }));
+  gui::test::sendKey(f[2], key::PgDn);
+  auto sort = waitTop(th, titled("Rendezettség beállítás"));
+  ASSERT_TRUE(sort) << th->lastError();
+  auto levels = fieldsOf(*sort);
+  ASSERT_EQ(levels.size(), 3u);
+  gui::test::sendKeys(levels[0], "2");
+  levels[1]->setFocus();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return levels[1]->hasFocus(); }));
+  gui::test::sendKeys(levels[1], "1");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return rt::alltrim(levels[1]->getEditBuffer()) == "1"; }));
+  gui::test::sendKey(levels[1], key::PgDn);
+
+  auto list = waitTop(th, isList);
+  ASSERT_TRUE(list) << th->lastError() << ::testing::PrintToString(boxes);
+  EXPECT_NE(list->title().find("2024.02.01 - 2024.02.29"), std::string::npos) << list->title();
+  gui::test::sendKey(*th, 327750);  // Alt+F
+  auto named = waitTop(th, titled("Kimutatás címe"));
+  ASSERT_TRUE(named) << th->lastError() << ::testing::PrintToString(boxes);
+  gui::test::sendKey(*th, key::PgDn);
+  // What to keep: the date criterion is offered, marked; "Tovább" (Enter) keeps it.
+  ASSERT_TRUE(waitTop(th, titled("Megőrzendő tartalmak"))) << th->lastError();
+  gui::test::sendKey(*th, key::Enter);
+  ASSERT_TRUE(waitTop(th, isList)) << th->lastError();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return boxes.size() == 1; }));  // saving the columns as they came
+  gui::test::sendKey(*th, key::Esc);
+  ASSERT_TRUE(waitTop(th, titled(title)));
+  gui::test::sendKey(*th, key::Esc);
+  ASSERT_TRUE(finish(th));
+  EXPECT_EQ(th->lastError(), "");
+
+  ASSERT_TRUE(DBSELECT(KIMUTFILE(), Value(false), Value(1)));
+  table::WorkArea* saved = table::workAreas().currentArea();
+  saved->goTop();
+  ASSERT_FALSE(saved->eof());
+  EXPECT_EQ(fieldText(*saved, 1), "7{||FldNaplLev()}");
+  EXPECT_EQ(fieldText(*saved, 2), title);
+  EXPECT_EQ(fieldText(*saved, 3), "FELDNAPL1,2");  // the sorted user and the filled, sorted date
+  EXPECT_EQ(fieldText(*saved, 4), "1,2,3,4,5,6,7");
+  EXPECT_EQ(fieldText(*saved, 6), "2:{STOD(\"20240201\"),STOD(\"20240229\")}\r\nS:{\"2 \",\"1 \",\"  \"}");
+
+  // "Kimutatások": the entry runs again in a new thread.
+  KIMDOPROC(Value(1));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return runs.size() == 2; })) << ::testing::PrintToString(boxes);
+  th = runs[1];
+  ASSERT_TRUE(th);  // a function thread, not the caller's
+  win = waitTop(th, titled(title));
+  ASSERT_TRUE(win) << th->lastError();
+  // Only the kept criteria: the sorted user, empty, and the date range, filled.
+  std::vector<std::string> labels;
+  for (const std::string& s : gui::test::texts(win->drawingArea()))
+    if (s.size() > 4 && s[2] == '.' && s[3] == ' ') labels.emplace_back(rt::rtrim(s));
+  EXPECT_EQ(labels, (std::vector<std::string>{" 1. Felhaszn", " 2. Dátum"}));
+  std::vector<std::string> shown;
+  for (auto& x : fieldsOf(*win)) shown.push_back(x->getEditBuffer());
+  EXPECT_EQ(shown, (std::vector<std::string>{std::string(30, ' '), "2024.02.01", "2024.02.29"}));
+  gui::test::sendKey(*th, key::PgDn);
+  sort = waitTop(th, titled("Rendezettség beállítás"));
+  ASSERT_TRUE(sort) << th->lastError();
+  shown.clear();
+  for (auto& x : fieldsOf(*sort)) shown.push_back(x->getEditBuffer());
+  EXPECT_EQ(shown, (std::vector<std::string>{" 2", " 1", "  "}));
+  gui::test::sendKey(*th, key::PgDn);
+  list = waitTop(th, isList);
+  ASSERT_TRUE(list) << th->lastError() << ::testing::PrintToString(boxes);
+  EXPECT_NE(list->title().find("2024.02.01 - 2024.02.29"), std::string::npos) << list->title();
+  gui::test::sendKey(*th, key::Esc);
+  ASSERT_TRUE(waitTop(th, titled(title)));
+  gui::test::sendKey(*th, key::Esc);
+  ASSERT_TRUE(finish(th));
+  EXPECT_EQ(th->lastError(), "");
 }
 
 }  // namespace
