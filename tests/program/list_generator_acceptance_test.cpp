@@ -348,7 +348,9 @@ TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
     std::function<bool(const std::shared_ptr<gui::FunctionThread>&)> finish;
     ~Finish() {
       for (const auto& th : runs)
-        if (th) EXPECT_TRUE(finish(th));
+        if (th) {
+          EXPECT_TRUE(finish(th));
+        }
     }
   } finishAll{runs, finish};
 
