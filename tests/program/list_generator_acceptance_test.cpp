@@ -2,10 +2,10 @@
 // 2024.03.31: the selection's criteria window with its numbered labels and date ranges, a
 // reversed range refused, the sort-order dialog refusing a repeated level, the list sorted
 // under its criteria and sort headings, the window offering the accepted criteria again with
-// F3, and the start-up of a later day erasing the work files a run left behind. The query
-// builder is a stand-in over the real work tables; the saved-list runs are in
-// saved_lists_acceptance_test.cpp, the article turnover card in
-// tests/master/articles/turnover_window_test.cpp.
+// F3; Alt+F on the list saving it with its criteria, "Kimutatások" running it again with them
+// and pinning it to the quick-start bar, whose button runs it; the start-up of a later day
+// erasing the work files a run left behind. The query builder is a stand-in over the real work
+// tables. The article turnover card is shown in tests/master/articles/turnover_window_test.cpp.
 #include <gtest/gtest.h>
 #include <utime.h>
 
@@ -15,8 +15,11 @@
 #include "app/menu/dispatch.h"
 #include "app/menu/loglists.h"
 #include "app/menu/proclog.h"
+#include "app/menu/quickstart.h"
+#include "app/screen/rootwin.h"
 #include "db/dict/catalogue.h"
 #include "new_data_dir.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/fiber.h"
 #include "platform/gui/testdriver.h"
@@ -316,8 +319,9 @@ TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
 }
 
 // The list started from the menu, in the real browse: Alt+F saves it with its criteria and sort
-// order; the saved list runs again in a thread of its own with only the kept criteria, filled,
-// and the sort order pre-filled.
+// order; from "Kimutatások" the saved list runs again in a thread of its own with only the kept
+// criteria, filled, and the sort order pre-filled; "+" there pins it to the quick-start bar,
+// whose button runs it with its criteria.
 TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
   rt::publics::set("nIllKulcs", Value(9));
   std::vector<std::shared_ptr<gui::FunctionThread>> runs;
@@ -343,16 +347,24 @@ TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
       if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
     return gui::test::waitThreadEnd(*th);
   };
+  std::vector<std::shared_ptr<gui::FunctionThread>> others;
+  std::shared_ptr<gui::Window> root;
   struct Finish {
     std::vector<std::shared_ptr<gui::FunctionThread>>& runs;
+    std::vector<std::shared_ptr<gui::FunctionThread>>& others;
+    std::shared_ptr<gui::Window>& root;
     std::function<bool(const std::shared_ptr<gui::FunctionThread>&)> finish;
     ~Finish() {
-      for (const auto& th : runs)
-        if (th) {
-          EXPECT_TRUE(finish(th));
-        }
+      for (auto* list : {&runs, &others})
+        for (const auto& th : *list)
+          if (th) {
+            EXPECT_TRUE(finish(th));
+          }
+      if (root) root->destroy();
+      ROOTWINDOW(nullptr);
+      quickstart_detail::reset();
     }
-  } finishAll{runs, finish};
+  } finishAll{runs, others, root, finish};
 
   MDOPROC(Value("FldNaplLev()"));
   ASSERT_TRUE(gui::test::pumpUntil([&] { return runs.size() == 1; })) << ::testing::PrintToString(boxes);
@@ -408,9 +420,31 @@ TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
   EXPECT_EQ(fieldText(*saved, 4), "1,2,3,4,5,6,7");
   EXPECT_EQ(fieldText(*saved, 6), "2:{STOD(\"20240201\"),STOD(\"20240229\")}\r\nS:{\"2 \",\"1 \",\"  \"}");
 
-  // "Kimutatások": the entry runs again in a new thread.
-  KIMDOPROC(Value(1));
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return runs.size() == 2; })) << ::testing::PrintToString(boxes);
+  table::workAreas().closeAll();
+
+  // "Kimutatások" (the menu's item runs the browse of the saved reports; here in a thread of
+  // the test's): "+" pins the entry for this workstation, Enter runs it in a new thread.
+  auto lists = std::make_shared<THREAD_R>();
+  others.push_back(lists);
+  const std::string dir = dir_.string() + "/";
+  lists->start([dir] {
+    rt::setTaskDataDir(dir);
+    KIMLST(Value(1));
+  });
+  auto browse = waitTop(lists, [](const std::string& t) { return t.find("Kimutatások") != std::string::npos; });
+  ASSERT_TRUE(browse) << lists->lastError() << ::testing::PrintToString(boxes);
+  gui::test::sendKey(*lists, '+');
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    if (!DBSELECT(KIMUTFILE(), Value(false), Value(1))) return false;
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTop();
+    const bool pinned = fieldText(*w, 7).find('*') != std::string::npos;
+    table::workAreas().closeAll();
+    return pinned;
+  }));
+  ASSERT_TRUE(gui::test::waitReading(*lists));
+  gui::test::sendKey(*lists, key::Enter);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return runs.size() == 2; })) << ::testing::PrintToString(boxes) << lists->lastError();
   th = runs[1];
   ASSERT_TRUE(th);  // a function thread, not the caller's
   win = waitTop(th, titled(title));
@@ -435,6 +469,32 @@ TEST_F(ListGeneratorAcceptance, SavedWithItsCriteriaAndRunAgain) {
   EXPECT_NE(list->title().find("2024.02.01 - 2024.02.29"), std::string::npos) << list->title();
   gui::test::sendKey(*th, key::Esc);
   ASSERT_TRUE(waitTop(th, titled(title)));
+  gui::test::sendKey(*th, key::Esc);
+  ASSERT_TRUE(finish(th));
+  EXPECT_EQ(th->lastError(), "");
+  // The quick-start bar: the pinned entry is a button, which runs the list with its criteria.
+  root = gui::Window::createDialog("VAB", {0, 0}, {900, 600});
+  root->show();
+  ROOTWINDOW(root);
+  Value items = Value::array();
+  KIMUTFELD(items);
+  ASSERT_EQ(items.asArray()->size(), 1u);
+  EXPECT_EQ(items.asArray()->at(1).asArray()->at(2).stringOr(""), "KimProc(1)");
+  BOOKMARKPUSHB(items);
+  std::shared_ptr<gui::PushButton> button;
+  for (auto& c : gui::test::controls(*root, gui::ControlKind::PushButton))
+    if (c->caption().find("napló leválogatás") != std::string::npos) button = std::dynamic_pointer_cast<gui::PushButton>(c);
+  ASSERT_TRUE(button);
+  button->click();
+  while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return runs.size() == 3; })) << ::testing::PrintToString(boxes);
+  th = runs[2];
+  ASSERT_TRUE(th);
+  win = waitTop(th, titled(title));
+  ASSERT_TRUE(win) << th->lastError();
+  shown.clear();
+  for (auto& x : fieldsOf(*win)) shown.push_back(x->getEditBuffer());
+  EXPECT_EQ(shown, (std::vector<std::string>{std::string(30, ' '), "2024.02.01", "2024.02.29"}));
   gui::test::sendKey(*th, key::Esc);
   ASSERT_TRUE(finish(th));
   EXPECT_EQ(th->lastError(), "");
