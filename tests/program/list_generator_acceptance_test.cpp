@@ -10,13 +10,16 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "app/menu/dispatch.h"
 #include "app/menu/loglists.h"
 #include "app/menu/proclog.h"
 #include "app/menu/quickstart.h"
 #include "app/screen/rootwin.h"
+#include "app/shell/workdir.h"
 #include "db/dict/catalogue.h"
 #include "new_data_dir.h"
 #include "platform/gui/controls.h"
@@ -54,6 +57,12 @@ class ListGeneratorAcceptance : public ::testing::Test {
     dispatch_detail::reset();
     loglists_detail::reset();
     dir_ = testing::startInNewDataDir("vab-listgen");
+    // A work directory of the test's own: the next day's clean-up sweeps it whole, and no
+    // other program's sweep of the shared one takes the files this test dates back.
+    if (const char* t = std::getenv("TEMP")) keptTemp_ = t;
+    fs::create_directories(dir_ / "tmp");
+    ::setenv("TEMP", (dir_ / "tmp").c_str(), 1);
+    workdir_detail::reset();
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));
       // Saving a list whose columns are as they came is meant.
@@ -127,6 +136,9 @@ class ListGeneratorAcceptance : public ::testing::Test {
     proclog_detail::reset();
     loglists_detail::reset();
     rt::clock::setFixed(std::nullopt);
+    if (keptTemp_) ::setenv("TEMP", keptTemp_->c_str(), 1);
+    else ::unsetenv("TEMP");
+    workdir_detail::reset();
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");
     rt::publics::clearAll();
@@ -138,6 +150,7 @@ class ListGeneratorAcceptance : public ::testing::Test {
     std::vector<std::string> users, files;
   };
   fs::path dir_;
+  std::optional<std::string> keptTemp_;
   std::vector<std::string> boxes;
   std::vector<Listed> lists;
   std::string runName;
@@ -289,6 +302,7 @@ TEST_F(ListGeneratorAcceptance, TheNextDaysStartUpErasesTheRunsWorkFiles) {
 
   const std::vector<std::string> left = runFiles();
   ASSERT_FALSE(left.empty());
+  ASSERT_TRUE(left.front().starts_with((dir_ / "tmp").string())) << left.front();
   // Written on the run's day, 2024.03.31; a work file of 2024.04.01 beside them.
   auto stamp = [](const std::string& path, int day) {
     std::tm tm{};
