@@ -1,0 +1,408 @@
+// The partner record form run against a real data directory; the form window itself is a
+// stand-in that looks at the value array and fills it as a clerk would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <iostream>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "db/access/access.h"
+#include "db/dict/create.h"
+#include "master/partners/partner_form.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/table/table.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+namespace fs = std::filesystem;
+
+class PartnerForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    rt::publics::clearAll();
+    access_detail::resetForTests();
+    access_detail::setRetryWait([](int) {});
+    dir_ = fs::temp_directory_path() / ("vab-partnerform-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    data_ = dir_ / "DATA";
+    db::createDataDir({data_.string(), "Demo Kft.", 1});
+    rt::setTaskDataDir(data_.string());
+    rt::setDefaultDataDir(data_.string());
+    rt::publics::set("R_Nyelv", 1);
+    rt::publics::set("lHun", true);
+    rt::callFunction("FILESTPH");
+    rt::callFunction("FILES");
+    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
+      boxes.push_back(a[3].stringOr(""));
+      return Value("");
+    });
+    rt::registerFunction("MMG", [this](rt::Args) { return Value(confirm); });
+    rt::registerFunction("ABLAKZAR", [](rt::Args) { return Value(); });
+    rt::registerFunction("SAVSETK", [](rt::Args) { return Value::array(); });
+    rt::registerFunction("RESTSETK", [](rt::Args) { return Value(); });
+    rt::registerFunction("SETKEY_R", [this](rt::Args a) {
+      hotKeys.push_back(static_cast<int>(a[1].numberOr(0)));
+      return Value();
+    });
+    rt::registerFunction("REFRESHBROWSE", [this](rt::Args a) {
+      refreshedAll.push_back(a[3].logicalOr(false));
+      return Value();
+    });
+    rt::registerFunction("AGETINP", [this](rt::Args a) {
+      ++forms;
+      title = a[3];
+      fields = a[4];
+      pos = a[6];
+      Value aGet;
+      rt::findVar("aGet", aGet);
+      return Value(clerk ? clerk(*aGet.asArray()) : 27);
+    });
+  }
+
+  void TearDown() override {
+    table::workAreas().closeAll();
+    rt::setTaskDataDir("");
+    rt::setDefaultDataDir("");
+    rt::publics::clearAll();
+    access_detail::setRetryWait({});
+    access_detail::resetForTests();
+    fs::remove_all(dir_);
+  }
+
+  // Partners written by field name.
+  void seed(const std::vector<std::vector<std::pair<const char*, Value>>>& rows) {
+    const Value desc = rt::publics::get("partner");
+    ASSERT_TRUE(DBSELECT(desc));
+    for (const auto& r : rows) {
+      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
+      for (const auto& [name, v] : r) table::workAreas().currentArea()->fieldPut(name, v);
+    }
+    DB_IO(desc, DBIO_COMMIT);
+    DB_IO(desc, DBIO_UNLOCK);
+  }
+
+  void deleteFirst() {
+    table::WorkArea* wa = partners();
+    wa->goTo(1);
+    ASSERT_TRUE(wa->rlock());
+    wa->deleteRecord();
+    wa->commit();
+    wa->unlockAll();
+  }
+
+  table::WorkArea* partners() {
+    DBSELECT(rt::publics::get("partner"));
+    return table::workAreas().currentArea();
+  }
+
+  std::string text(int field) {
+    table::WorkArea* wa = partners();
+    return std::string(rt::rtrim(wa->fieldGet(field).stringOr("")));
+  }
+
+  int nGetLen() const { return static_cast<int>(TableDesc(rt::publics::get("partner")).array().at(2).asArray()->size()); }
+
+  // Fills a new partner as the clerk would.
+  std::function<int(rt::Array&)> newPartner(std::string name, std::string country = "H  ") {
+    return [this, name, country](rt::Array& g) {
+      proposed.push_back(g.at(1).numberOr(0));
+      accounts = {g.at(12).stringOr(""), g.at(22).stringOr("")};
+      defaultCountry = g.at(4).stringOr("");
+      g.at(2) = Value(name);
+      g.at(3) = Value(name.substr(0, 5));
+      g.at(4) = Value(country);
+      const int n = nGetLen();
+      g.at(static_cast<size_t>(n + 1)) = Value("Budapest");
+      g.at(static_cast<size_t>(n + 2)) = Value("1111");
+      g.at(static_cast<size_t>(n + 3)) = Value("Fő u. 1.");
+      return 3;
+    };
+  }
+
+  void writeFile(const std::string& name, const std::string& content) { std::ofstream(data_ / name, std::ios::binary) << content; }
+  std::string readFile(const std::string& name) {
+    std::ifstream in(data_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_, data_;
+  std::vector<std::string> boxes;
+  std::vector<int> hotKeys;
+  std::vector<bool> refreshedAll;
+  std::vector<double> proposed;
+  std::pair<std::string, std::string> accounts;
+  std::string defaultCountry;
+  Value title, fields, pos;
+  Value confirm{false};
+  int forms = 0;
+  std::function<int(rt::Array&)> clerk;
+};
+
+TEST_F(PartnerForm, WindowTitlesInEachLanguage) {
+  struct Case {
+    int lang;
+    const char* code;
+    const char* want;
+  } cases[] = {{1, "1", "Partnertörzs adat "}, {2, "1", "Kundendaten "},       {3, "1", "Customer record "},
+               {1, "3", "Nemlétező partnerkód"}, {2, "3", "Falsche Kundennummer"}, {3, "3", "Customer record does not exist"},
+               {1, "2", "Partner megjegyzések"}, {1, "5", "Partnertörzs leválogatás"}, {2, "6", "Kundenauswahl"},
+               {1, "4", ""},                     {3, "x", ""}};
+  for (const Case& c : cases) {
+    rt::publics::set("R_Nyelv", c.lang);
+    EXPECT_EQ(partners::P_WMG(c.code), c.want) << c.lang << " " << c.code;
+  }
+}
+
+TEST_F(PartnerForm, ANewPartnerGetsTheNextCodeTheDefaultsAndItsAddressJoined) {
+  clerk = newPartner("Első Kft.");
+  EXPECT_TRUE(partners::PARTKARB(Value(0), 1));
+  ASSERT_EQ(proposed.size(), 1u);
+  EXPECT_EQ(proposed[0], 1);
+  EXPECT_EQ(accounts.first, "311      ");
+  EXPECT_EQ(accounts.second, "454      ");
+  EXPECT_EQ(defaultCountry, "H  ");
+  // Without manual codes the code entry cannot be entered.
+  const Value when = fields.asArray()->at(1).asArray()->at(2);
+  ASSERT_TRUE(when.isBlock());
+  EXPECT_FALSE((*when.asBlock())().logicalOr(true));
+  table::WorkArea* wa = partners();
+  ASSERT_EQ(wa->lastRec(), 1u);
+  wa->goTo(1);
+  EXPECT_EQ(wa->fieldGet("PSZAM").numberOr(0), 1);
+  EXPECT_EQ(text(wa->fieldPos("PCIM")), "Budapest|1111|Fő u. 1.||");
+  EXPECT_EQ(text(wa->fieldPos("PVFOLY")), "311");
+  EXPECT_EQ(text(wa->fieldPos("PSZFOLY")), "454");
+  EXPECT_FALSE(wa->isLocked(1));
+  // The accounts of the domestic partner are the next defaults.
+  EXPECT_EQ(readFile("PARTFOK.TXT"), "311      \r\n454      ");
+  clerk = newPartner("Második Kft.");
+  EXPECT_TRUE(partners::PARTKARB(Value(0), 1));
+  EXPECT_EQ(proposed.back(), 2);
+}
+
+TEST_F(PartnerForm, AccountDefaultsFileIsReadOnlyForUsableLinesAndRewrittenForDomesticPartnersOnly) {
+  struct Case {
+    const char* file;
+    const char* customer;
+    const char* supplier;
+  } cases[] = {{"361\r\n455\r\n", "361      ", "455      "},
+               {"0\r\n455\r\n", "311      ", "455      "},
+               {"A12\r\n1\r\n", "311      ", "454      "},
+               {"\r\n3612345678901\r\n", "311      ", "361234567"}};
+  for (const Case& c : cases) {
+    writeFile("PARTFOK.TXT", c.file);
+    clerk = newPartner("Külföldi GmbH", "D  ");
+    EXPECT_TRUE(partners::PARTKARB(Value(0), 1));
+    EXPECT_EQ(accounts.first, c.customer) << c.file;
+    EXPECT_EQ(accounts.second, c.supplier) << c.file;
+    // A foreign partner leaves the defaults alone.
+    EXPECT_EQ(readFile("PARTFOK.TXT"), c.file);
+  }
+  writeFile("PARTFOK.TXT", "361\r\n455\r\n");
+  clerk = newPartner("Hazai Kft.");
+  EXPECT_TRUE(partners::PARTKARB(Value(0), 1));
+  EXPECT_EQ(readFile("PARTFOK.TXT"), "361      \r\n455      ");
+}
+
+TEST_F(PartnerForm, AnAbandonedNewFormLeavesNoRecordAndNoDefaultsFile) {
+  clerk = [](rt::Array&) { return 27; };
+  EXPECT_FALSE(partners::PARTKARB(Value(0), 1));
+  EXPECT_EQ(partners()->lastRec(), 0u);
+  EXPECT_FALSE(fs::exists(data_ / "PARTFOK.TXT"));
+}
+
+TEST_F(PartnerForm, AnAddressWithEmptyLinesRoundTrips) {
+  seed({{{"PSZAM", Value(7)}, {"PNEV", Value("Régi Bt.")}, {"PRNEV", Value("Régi")}, {"PCIM", Value("A|1111|B||")}}});
+  std::vector<std::string> lines;
+  clerk = [&](rt::Array& g) {
+    const int n = nGetLen();
+    for (int k = 1; k <= 5; ++k) lines.push_back(g.at(static_cast<size_t>(n + k)).stringOr(""));
+    return 3;
+  };
+  EXPECT_TRUE(partners::PARTKARB(Value(7), 2));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], std::string("A") + std::string(24, ' '));
+  EXPECT_EQ(lines[1], std::string("1111") + std::string(6, ' '));
+  EXPECT_EQ(lines[3], std::string(10, ' '));
+  EXPECT_EQ(text(partners()->fieldPos("PCIM")), "A|1111|B||");
+  ASSERT_EQ(refreshedAll.size(), 1u);
+  EXPECT_FALSE(refreshedAll[0]);  // the name did not change: only the row
+  EXPECT_FALSE(partners()->isLocked(1));
+}
+
+TEST_F(PartnerForm, AddressSplitAndJoin) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"A|1111|B||", "A|1111|B||"}, {"", "||||"}, {"Pécs", "Pécs||||"}, {" x |  | y|1|2|extra", "x||y|1|2"}};
+  for (const Case& c : cases) EXPECT_EQ(partners::joinAddress(partners::splitAddress(c.in)), c.out) << c.in;
+}
+
+TEST_F(PartnerForm, AnUnknownOrDeletedCodeSaysSoWithoutAForm) {
+  seed({{{"PSZAM", Value(3)}, {"PNEV", Value("Törölt")}}});
+  deleteFirst();
+  for (int mode : {2, 3, 4})
+    for (int code : {3, 99}) {
+      boxes.clear();
+      EXPECT_FALSE(partners::PARTKARB(Value(code), mode));
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], "Nemlétező partnerkód");
+    }
+  EXPECT_EQ(forms, 0);
+}
+
+TEST_F(PartnerForm, DeletionAnsweredNoKeepsTheRecordAndUnlocksIt) {
+  seed({{{"PSZAM", Value(1)}, {"PNEV", Value("Marad Kft.")}}});
+  clerk = [](rt::Array&) { return 3; };
+  confirm = Value(false);
+  EXPECT_FALSE(partners::PARTKARB(Value(1), 3));
+  table::WorkArea* wa = partners();
+  wa->goTo(1);
+  EXPECT_FALSE(wa->deleted());
+  EXPECT_FALSE(wa->isLocked(1));
+  confirm = Value(true);
+  rt::PrivateScope scope;
+  scope.declare("lTor", Value(false));
+  EXPECT_TRUE(partners::PARTKARB(Value(1), 3));
+  wa = partners();
+  wa->goTo(1);
+  EXPECT_TRUE(wa->deleted());
+  EXPECT_FALSE(wa->isLocked(1));
+  Value tor;
+  rt::findVar("lTor", tor);
+  EXPECT_TRUE(tor.logicalOr(false));
+}
+
+TEST_F(PartnerForm, AManualCodeOfADeletedPartnerIsRefused) {
+  seed({{{"PSZAM", Value(5)}, {"PNEV", Value("Volt Kft.")}}});
+  deleteFirst();
+  rt::registerFunction("PARTMANUAL", [](rt::Args) { return Value(true); });
+  rt::PrivateScope scope;
+  Value& aGet = scope.declare("aGet", Value::array({Value(5)}));
+  bool& hide = rt::currentTask().settings.deleted;
+  const bool hid = hide;
+  hide = true;
+  EXPECT_FALSE(partners::PARTKELL(1));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Van már ilyen azonosító !");
+  EXPECT_TRUE(hide);
+  aGet.asArray()->at(1) = Value(6);
+  EXPECT_TRUE(partners::PARTKELL(1));
+  EXPECT_EQ(boxes.size(), 1u);
+  hide = hid;
+}
+
+TEST_F(PartnerForm, TwoWorkstationsSavingAtOnceGetDifferentCodes) {
+  table::workAreas().closeAll();
+  int toChild[2], toParent[2];
+  ASSERT_EQ(::pipe(toChild), 0);
+  ASSERT_EQ(::pipe(toParent), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The other workstation: shows its form with the same proposal, saves once told to.
+    clerk = [&](rt::Array& g) {
+      newPartner("Másik Kft.")(g);
+      char c = 'r';
+      (void)!::write(toParent[1], &c, 1);
+      (void)!::read(toChild[0], &c, 1);
+      return 3;
+    };
+    const bool ok = partners::PARTKARB(Value(0), 1);
+    char c = ok && proposed.size() == 1 && proposed[0] == 1 ? 'y' : 'n';
+    (void)!::write(toParent[1], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  clerk = newPartner("Egyik Kft.");
+  EXPECT_TRUE(partners::PARTKARB(Value(0), 1));
+  EXPECT_EQ(proposed.back(), 1);
+  (void)!::write(toChild[1], "g", 1);
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  table::WorkArea* wa = partners();
+  ASSERT_EQ(wa->lastRec(), 2u);
+  std::vector<double> codes;
+  for (uint32_t r = 1; r <= 2; ++r) {
+    wa->goTo(r);
+    codes.push_back(wa->fieldGet("PSZAM").numberOr(0));
+  }
+  EXPECT_NE(codes[0], codes[1]);
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// Field numbers of the list entries; an address line as 100 + its line.
+std::vector<int> entryFields(const Value& list) {
+  std::vector<int> out;
+  for (const Value& e : list.asArray()->items) {
+    const Value& f = e.asArray()->at(1);
+    out.push_back(f.isArray() ? 100 + std::stoi(f.asArray()->at(5).stringOr("CIM0").substr(3)) : static_cast<int>(f.numberOr(0)));
+  }
+  return out;
+}
+
+TEST_F(PartnerForm, TheOptionalFieldsOfTheTableJoinTheList) {
+  clerk = [](rt::Array&) { return 27; };
+  partners::PARTKARB(Value(0), 1);
+  ASSERT_TRUE(fields.isArray());
+  table::WorkArea* wa = partners();
+  const std::vector<int> got = entryFields(fields);
+  std::string shown;
+  for (int n : got) shown += std::to_string(n) + " ";
+  const int eu = wa->fieldPos("PEUADO");
+  // The EU tax number follows the tax number.
+  const auto tax = std::find(got.begin(), got.end(), 10);
+  ASSERT_NE(tax, got.end()) << shown;
+  EXPECT_EQ(*(tax + 1), eu) << shown;
+  // Payment mode, price category, e-mail, fax and paying firm are appended; each field once.
+  for (const char* name : {"PFIZMOD", "PARTIP", "PMAIL", "PFAX", "PFIZKOD"})
+    EXPECT_EQ(std::count(got.begin(), got.end(), wa->fieldPos(name)), 1) << name << ": " << shown;
+  std::vector<int> sorted = got;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << shown;
+}
+
+TEST_F(PartnerForm, AStoredFieldChoicePutsTheAddressAfterTheCounty) {
+  writeFile("PARTNPAR.TXT", "{'PNEV','PMEGYE','PADO'}");
+  rt::registerFunction("ROGZFLDSEL", [](rt::Args a) {
+    // The stored names, in the file's order: name, county, tax number.
+    std::vector<Value> kept;
+    for (int want : {2, 5, 10})
+      for (const Value& e : a[2].asArray()->items)
+        if (e.asArray()->at(1).isNumeric() && e.asArray()->at(1).numberOr(0) == want) kept.push_back(e);
+    return Value::array(std::move(kept));
+  });
+  clerk = [](rt::Array&) { return 27; };
+  partners::PARTKARB(Value(0), 1);
+  EXPECT_EQ(entryFields(fields), (std::vector<int>{2, 5, 101, 102, 103, 104, 105, 10}));
+  EXPECT_TRUE(pos.isNil());
+}
+
+}  // namespace
+}  // namespace vab::testing
