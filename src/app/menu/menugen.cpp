@@ -66,6 +66,9 @@ const PlanRow kPlan[] = {
      "Quantities sold per article and year"},
     {"MENU4", "Partner felvétele", "PartFelv()", 1, "Új partnerek rögzítése egymás után", "Kunden erfassen",
      "Neue Kunden nacheinander erfassen", "New customers", "New customers one after the other"},
+    {"MENU4", "Törölt partnerek kiürítése", "PartClear()", 9, "A törlésre jelölt partnerek végleges eltávolítása",
+     "Gelöschte Kunden entfernen", "Zum Löschen markierte Kunden endgültig entfernen", "Purge deleted customers",
+     "Remove the customers marked deleted for good"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

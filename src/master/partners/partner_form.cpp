@@ -1,5 +1,7 @@
 #include "master/partners/partner_form.h"
 
+#include "master/partners/partner_deletion.h"
+
 #include <cctype>
 
 #include "db/access/access.h"
@@ -247,6 +249,11 @@ bool PARTKARB(const Value& code, int nJel) {
     const bool here = !wa->eof() && rt::valuesEqual(wa->fieldGet(1), code, true);
     if ((!here && !wa->seek(code, false)) || wa->deleted()) {
       callIfExists("RMESSAGEBOX", {Value(), callIfExists("WMG", {Value("H")}), Value(P_WMG("3"))});
+      DBREST(save);
+      return false;
+    }
+    // A partner that documents refer to is not offered for deletion at all.
+    if (nJel == 3 && !PTOROLHETO(wa->fieldGet(1))) {
       DBREST(save);
       return false;
     }

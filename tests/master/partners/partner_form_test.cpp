@@ -152,6 +152,7 @@ class PartnerForm : public ::testing::Test {
   std::string defaultCountry;
   Value title, fields, pos;
   Value confirm{false};
+  std::string answer;
   int forms = 0;
   std::function<int(rt::Array&)> clerk;
 };
@@ -402,6 +403,132 @@ TEST_F(PartnerForm, AStoredFieldChoicePutsTheAddressAfterTheCounty) {
   partners::PARTKARB(Value(0), 1);
   EXPECT_EQ(entryFields(fields), (std::vector<int>{2, 5, 101, 102, 103, 104, 105, 10}));
   EXPECT_TRUE(pos.isNil());
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+#include "master/partners/partner_deletion.h"
+
+namespace vab::testing {
+namespace {
+
+class PartnerDeletion : public PartnerForm {
+ protected:
+  void refer(const char* descName, std::vector<std::pair<const char*, Value>> row) {
+    const Value desc = rt::publics::get(descName);
+    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << descName;
+    ASSERT_TRUE(DBSELECT(desc));
+    ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
+    for (const auto& [name, v] : row) table::workAreas().currentArea()->fieldPut(name, v);
+    DB_IO(desc, DBIO_COMMIT);
+    DB_IO(desc, DBIO_UNLOCK);
+    DB_IO(desc, DBIO_CLOSE);
+  }
+  bool isOpen(const char* alias) { return table::workAreas().areaOf(alias) > 0; }
+};
+
+TEST_F(PartnerDeletion, ReferencesAreNamedInOneMessage) {
+  refer("szlafej", {{"SZAMLSZAM", Value("S1")}, {"VEVOKOD", Value(9)}, {"FIZETOKOD", Value(5)}});
+  refer("srendfej", {{"SRENDSZAM", Value(1)}, {"SSZALLKOD", Value(6)}});
+  refer("szlafej", {{"SZAMLSZAM", Value("S2")}, {"VEVOKOD", Value(6)}});
+  struct Case {
+    int code;
+    bool hun;
+    bool ok;
+    const char* text;
+  } cases[] = {{5, true, false, "A partnerre számlában|hivatkozás van, nem törölhető !"},
+               {6, true, false, "A partnerre szállítói rendelésben, számlában|hivatkozás van, nem törölhető !"},
+               {5, false, false, "Es gibt Rechnung datei|Nicht löschbar !"},
+               {7, true, true, ""}};
+  for (const Case& c : cases) {
+    rt::publics::set("lHun", c.hun);
+    boxes.clear();
+    EXPECT_EQ(partners::PTOROLHETO(Value(c.code)), c.ok) << c.code;
+    if (c.ok) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], c.text);
+    }
+  }
+  // Tables opened for the search are closed again; one the caller had open stays open.
+  EXPECT_FALSE(isOpen("SZLAFEJ"));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej")));
+  const int area = table::workAreas().currentArea()->number();
+  partners()->goTop();
+  EXPECT_FALSE(partners::PTOROLHETO(Value(5)));
+  EXPECT_EQ(table::workAreas().areaOf("SZLAFEJ"), area);
+  EXPECT_FALSE(isOpen("SRENDFEJ"));
+}
+
+TEST_F(PartnerDeletion, MarkingTwiceUnmarksAndAReferencedPartnerIsNotMarked) {
+  seed({{{"PSZAM", Value(1)}, {"PNEV", Value("Egy")}}, {{"PSZAM", Value(2)}, {"PNEV", Value("Kettő")}}});
+  refer("rendfej", {{"RRENDSZAM", Value(1)}, {"RVEVOKOD", Value(2)}});
+  bool& hide = rt::currentTask().settings.deleted;
+  const bool hid = hide;
+  hide = false;
+  table::WorkArea* wa = partners();
+  wa->goTo(1);
+  partners::PARTTOROL();
+  wa = partners();
+  wa->goTo(1);
+  EXPECT_TRUE(wa->deleted());
+  partners::PARTTOROL();
+  wa = partners();
+  wa->goTo(1);
+  EXPECT_FALSE(wa->deleted());
+  EXPECT_FALSE(wa->isLocked(1));
+  wa->goTo(2);
+  boxes.clear();
+  partners::PARTTOROL();
+  wa = partners();
+  wa->goTo(2);
+  EXPECT_FALSE(wa->deleted());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "A partnerre vevői rendelésben|hivatkozás van, nem törölhető !");
+  hide = hid;
+  // The record form does not open a deletion of it either.
+  boxes.clear();
+  EXPECT_FALSE(partners::PARTKARB(Value(2), 3));
+  EXPECT_EQ(forms, 0);
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(PartnerDeletion, PhysicalRemovalKeepsReferencedPartnersAndNamesThem) {
+  seed({{{"PSZAM", Value(1)}, {"PNEV", Value("Megy Kft.")}}, {{"PSZAM", Value(2)}, {"PNEV", Value("Marad Kft.")}}, {{"PSZAM", Value(3)}, {"PNEV", Value("Él Kft.")}}});
+  table::WorkArea* wa = partners();
+  for (uint32_t r : {1u, 2u}) {
+    wa->goTo(r);
+    ASSERT_TRUE(wa->rlock());
+    wa->deleteRecord();
+  }
+  wa->commit();
+  wa->unlockAll();
+  // Since it was marked, an invoice came to refer to partner 2.
+  refer("szlafej", {{"SZAMLSZAM", Value("S1")}, {"VEVOKOD", Value(2)}});
+  table::workAreas().closeAll();
+  rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
+    boxes.push_back(a[3].stringOr(""));
+    return Value(boxes.size() == 1 ? answer : "");
+  });
+  answer = "N";
+  partners::PARTCLEAR();
+  EXPECT_EQ(partners()->lastRec(), 3u);
+  table::workAreas().closeAll();
+  boxes.clear();
+  answer = "I";
+  partners::PARTCLEAR();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Hivatkozás miatt nem törölt partnerek:|2 Marad Kft.");
+  wa = partners();
+  ASSERT_EQ(wa->lastRec(), 2u);
+  std::vector<double> codes;
+  for (wa->goTop(); !wa->eof(); wa->skip()) {
+    EXPECT_FALSE(wa->deleted());
+    codes.push_back(wa->fieldGet(1).numberOr(0));
+  }
+  EXPECT_EQ(codes, (std::vector<double>{2, 3}));
 }
 
 }  // namespace
