@@ -21,6 +21,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
 
 namespace vab::testing {
@@ -529,6 +530,96 @@ TEST_F(PartnerDeletion, PhysicalRemovalKeepsReferencedPartnersAndNamesThem) {
     codes.push_back(wa->fieldGet(1).numberOr(0));
   }
   EXPECT_EQ(codes, (std::vector<double>{2, 3}));
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+#include "master/partners/partner_criteria.h"
+
+namespace vab::testing {
+namespace {
+
+class PartnerCriteria : public PartnerForm {
+ protected:
+  void SetUp() override {
+    PartnerForm::SetUp();
+    rt::registerFunction("GENLEV", [this](rt::Args a) {
+      genlevArgs.assign(a.count() >= 11 ? 11 : a.count(), Value());
+      for (size_t i = 1; i <= genlevArgs.size(); ++i) genlevArgs[i - 1] = a[i];
+      if (a.count() >= 11) a.ref(11) = Value("Partnerkód: 1-5");
+      return criteria;
+    });
+  }
+  std::vector<int> numbers(const Value& list) {
+    std::vector<int> out;
+    for (const Value& v : list.asArray()->items) out.push_back(static_cast<int>(v.numberOr(0)));
+    return out;
+  }
+  std::vector<Value> genlevArgs;
+  Value criteria = Value::array();
+};
+
+TEST_F(PartnerCriteria, ThePartnerRowsAndTheWindowByCaller) {
+  const int eu = partners()->fieldPos("PEUADO"), mail = partners()->fieldPos("PMAIL");
+  table::workAreas().closeAll();
+  criteria = Value::array({Value::array({Value(1), Value(5)})});
+  const Value r = partners::PART_LEV2(Value(0), false);
+  ASSERT_EQ(genlevArgs.size(), 11u);
+  std::vector<int> want{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21, 12, 22, 13, 14, 15, 16, 17, 18, 19, 20, eu, mail};
+  EXPECT_EQ(numbers(genlevArgs[4]), want);
+  EXPECT_EQ(genlevArgs[5].asArray()->size(), want.size());
+  EXPECT_EQ(genlevArgs[2].asArray()->at(2).numberOr(0), 10);
+  EXPECT_EQ(genlevArgs[2].asArray()->at(4).numberOr(0), 67);
+  EXPECT_EQ(genlevArgs[6].numberOr(0), 13);
+  EXPECT_EQ(genlevArgs[7].numberOr(0), 35);
+  EXPECT_EQ(genlevArgs[3].stringOr(""), "Partnertörzs leválogatás");
+  // The from-to rows: code, statistical number, the two dates and the EU tax number.
+  const rt::Array& specs = *genlevArgs[5].asArray();
+  for (size_t i : {1u, 9u, 21u, 22u, 23u}) EXPECT_TRUE(specs.at(i).isArray() && specs.at(i).asArray()->at(1).logicalOr(false)) << i;
+  EXPECT_TRUE(specs.at(24).isArray() && specs.at(24).asArray()->at(1).isNil());
+  ASSERT_EQ(r.asArray()->size(), 4u);
+  EXPECT_EQ(r.asArray()->at(1).asArray()->size(), 1u);
+  EXPECT_EQ(numbers(r.asArray()->at(2)), want);
+  EXPECT_EQ(r.asArray()->at(4).stringOr(""), "Partnerkód: 1-5");
+  // From an item list: beside the caller's criteria, narrower text fields.
+  partners::PART_LEV2(Value(6), true);
+  EXPECT_EQ(genlevArgs[0].numberOr(0), 6);
+  EXPECT_EQ(genlevArgs[2].asArray()->at(2).numberOr(0), 30);
+  EXPECT_EQ(genlevArgs[2].asArray()->at(4).numberOr(0), 77);
+  EXPECT_EQ(numbers(genlevArgs[2].asArray()->at(7)), (std::vector<int>{15, 0}));
+  EXPECT_EQ(genlevArgs[7].numberOr(0), 25);
+  // With LVOZOVE: no statistical check, and field 34 after the e-mail.
+  rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(true); });
+  partners::PART_LEV2(Value(0), false);
+  const std::vector<int> got = numbers(genlevArgs[4]);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[got.size() - 2], mail);
+  EXPECT_EQ(got.back(), 34);
+  EXPECT_TRUE(genlevArgs[5].asArray()->at(9).isNil());
+  // Left with Esc: no criteria.
+  criteria = Value::array();
+  EXPECT_TRUE(rt::isEmpty(partners::PART_LEV2(Value(0), false).asArray()->at(1)));
+}
+
+TEST_F(PartnerCriteria, TheExtraPartnerFields) {
+  struct Case {
+    int asked;
+    int left;
+    std::vector<int> seventh;
+  } cases[] = {{0, 15, {}}, {6, 30, {15, 0}}, {30, 30, {20, 0}}};
+  for (const Case& c : cases) {
+    const Value r = partners::PART_LEV22(Value(c.asked));
+    EXPECT_EQ(numbers(genlevArgs[4]), (std::vector<int>{27, 25, 28, 30, 34, 29, 31, 32, 33, 35, 36, 37}));
+    EXPECT_EQ(genlevArgs[5].asArray()->size(), 12u);
+    EXPECT_EQ(genlevArgs[2].asArray()->at(2).numberOr(0), c.left) << c.asked;
+    if (c.seventh.empty())
+      EXPECT_EQ(genlevArgs[2].asArray()->at(7).numberOr(0), 3);
+    else
+      EXPECT_EQ(numbers(genlevArgs[2].asArray()->at(7)), c.seventh);
+    EXPECT_EQ(genlevArgs[7].numberOr(0), 25);
+    EXPECT_EQ(r.asArray()->at(3).stringOr(""), "SUTU partnertörzs mezők");
+  }
 }
 
 }  // namespace
