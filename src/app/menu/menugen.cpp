@@ -69,6 +69,8 @@ const PlanRow kPlan[] = {
     {"MENU4", "Törölt partnerek kiürítése", "PartClear()", 9, "A törlésre jelölt partnerek végleges eltávolítása",
      "Gelöschte Kunden entfernen", "Zum Löschen markierte Kunden endgültig entfernen", "Purge deleted customers",
      "Remove the customers marked deleted for good"},
+    {"MENU4", "Szerződések leválogatása", "SzerzLev()", 1, "A partnerek szerződései feltételek szerint",
+     "Verträge auswählen", "Verträge der Kunden nach Bedingungen", "Contract selection", "The customers' contracts by criteria"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <span>
 
 #include "db/access/access.h"
 #include "master/articles/turnover.h"
@@ -321,7 +322,112 @@ void SZERZLST(const Value& code) {
   callIfExists("RESTSETK", {keys});
 }
 
+void SZERZLEV() {
+  const Value desc = contracts();
+  if (!TableDesc::isDescriptor(desc)) return;
+  const std::string kTitle = "Szerződések leválogatása";
+  if (!rt::functionExists("GENLEV") || !rt::functionExists("TEMPLSTGEN")) {
+    articles::callOrSay("GENLEV", {}, kTitle);
+    return;
+  }
+  Value save;
+  if (!DBSET(desc, save, Value(1))) {
+    DBREST(save);
+    return;
+  }
+  table::WorkArea* wa = current();
+  const Layout l = layoutOf(wa);
+  const int contractArea = wa->number();
+  // Criteria: partner (from-to, checked against the partners), the contract fields, the dates.
+  std::vector<Value> fields, specs;
+  for (int n = 1; n <= wa->fieldCount(); ++n) {
+    fields.push_back(Value(n));
+    if (n == l.partner) {
+      specs.push_back(Value::array({Value(true), block([] {
+                                      const Value d = rt::publics::get("partner");
+                                      if (!TableDesc::isDescriptor(d)) return Value(true);
+                                      return Value(util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(), Value(2), Value(), Value(2)}, true));
+                                    }, "{||KODELLEDIT(partner,.F.,.T.,,2,,2)}")}));
+    } else {
+      const char t = wa->structure()[static_cast<size_t>(n - 1)].type;
+      specs.push_back(t == 'D' || t == 'N' ? Value::array({Value(true)}) : Value());
+    }
+  }
+  const Value criteriaFields = Value::array(std::move(fields));
+  const Value criteriaSpecs = Value::array(std::move(specs));
+  Value order = Value::array();
+  for (;;) {
+    table::workAreas().select(contractArea);
+    std::vector<Value> args{Value(0), desc, Value::array({Value(0), Value(15), Value(23), Value(77), Value(), Value(true), Value(3), Value(1)}),
+                            Value(kTitle), criteriaFields, criteriaSpecs, Value(13), Value(35), Value(), Value(), Value("")};
+    const Value felt = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
+    if (rt::isEmpty(felt)) {
+      callIfExists("ABLAKZAR");
+      break;
+    }
+    std::vector<Value> sortArgs{order, Value(felt.isArray() ? static_cast<int>(felt.asArray()->size()) : 0)};
+    if (rt::functionExists("SORTBEKER")) {
+      rt::callFunction("SORTBEKER", Args(std::span<Value>(sortArgs)));
+      order = sortArgs[0];
+    }
+    callIfExists("ABLAKZAR");
+    std::string stamp = rt::clock::timeString().substr(0, 8);
+    std::erase(stamp, ':');
+    std::vector<Value> tempArgs{order, felt, Value(stamp), criteriaFields};
+    const Value area = rt::callFunction("TEMPLSTGEN", Args(std::span<Value>(tempArgs)));
+    table::WorkArea* work = area.isNumeric() ? table::workAreas().area(static_cast<int>(area.asInt())) : nullptr;
+    if (!work || work->lastRec() == 0) {
+      callIfExists("MMG", {Value(2)});
+      callIfExists("WORKDEL", {tempArgs[2], area});
+      continue;
+    }
+    const Value keys = callIfExists("SAVSETK");
+    std::string help = callIfExists("WMG", {Value("KS")}).stringOr("") + ",F4:Módosítás,F9:Törlés";
+    auto onRow = [](int mode) {
+      return block([mode] {
+        table::WorkArea* w = current();
+        return Value(PSZERZKARB(w ? w->fieldGet(1) : Value(), mode));
+      }, "{||PSzerzKarb(FieldGet(1)," + std::to_string(mode) + ")}");
+    };
+    callIfExists("SETKEY_R", {Value(kF4), onRow(2)});
+    callIfExists("SETKEY_R", {Value(kF9), onRow(3)});
+    if (l.document > 0) {
+      const int docField = l.document;
+      callIfExists("SETKEY_R", {Value(kF5), block([docField] {
+                                  table::WorkArea* w = current();
+                                  const std::string doc = w ? std::string(rt::alltrim(w->fieldGet(docField).stringOr(""))) : "";
+                                  if (viewableDocument(doc))
+                                    articles::callOrSay("DOKUDISP", {Value(rt::resolveTaskPath(doc))}, "A dokumentum megjelenítése");
+                                  else
+                                    say("A szerződéshez nem tartozik megnyitható dokumentum.");
+                                  return Value();
+                                }, "{||DokuDisp(FieldGet(7))}")});
+      help += ",F5:Megtekint";
+    }
+    Value& titleSlot = TableDesc(desc).head().at(2);
+    const Value oldTitle = titleSlot;
+    titleSlot = Value(kTitle + callIfExists("GLEVSORT", {desc, criteriaFields, order}).stringOr(""));
+    std::vector<Value> cols;
+    for (int n = 1; n <= current()->fieldCount() && n <= wa->fieldCount(); ++n) cols.push_back(Value(n));
+    const Value maxRow = callIfExists("RMAXROW");
+    const Value win = Value::array({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(77), Value(), Value(true), Value(3), Value(1)});
+    const Value cellEdit = rt::functionExists("VARKODELL") ? callIfExists("VARKODELL", {Value::array(cols)}) : Value();
+    table::workAreas().select(contractArea);
+    callIfExists("KODBROWSE", {desc, win, Value::array({titleSlot, Value(help)}), Value::array(cols), Value(), Value(), Value(), Value(), Value(),
+                               Value(), Value(), onRow(4), area, cellEdit});
+    TableDesc(desc).head().at(2) = oldTitle;
+    callIfExists("RESTSETK", {keys});
+    callIfExists("WORKDEL", {tempArgs[2], area});
+  }
+  table::workAreas().select(contractArea);
+  DBREST(save);
+}
+
 VAB_REGISTER(partners_contracts) {
+  rt::registerEntryPoint("SZERZLEV", [](Args) {
+    SZERZLEV();
+    return Value();
+  }, 0, 0);
   rt::registerEntryPoint("SZERZLST", [](Args a) {
     SZERZLST(a[1]);
     return Value();

@@ -10,6 +10,8 @@ namespace vab::partners {
 
 // The list of a partner's contracts (all of them for an empty code).
 void SZERZLST(const rt::Value& partnerCode);
+// The selective list of all contracts, in passes until the criteria window is left.
+void SZERZLEV();
 // The contract form: 1 new (for the partner), 2 change, 3 delete, 4 view the current contract.
 bool PSZERZKARB(const rt::Value& partnerCode, int nJel);
 // The document of the current contract from the template its document field names.

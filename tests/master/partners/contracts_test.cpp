@@ -284,3 +284,75 @@ TEST_F(Contracts, OnlyAnExistingDocumentFileIsOpened) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(Contracts, TheSelectiveListAsksAgainUntilLeftAndSaysWhenNothingMatches) {
+  std::vector<Value> specsSeen;
+  std::vector<std::string> titles;
+  int asked = 0, noData = 0;
+  rt::registerFunction("GENLEV", [&](rt::Args a) {
+    titles.push_back(a[4].stringOr(""));
+    specsSeen.push_back(a[6]);
+    return ++asked == 1 ? Value::array({Value::array({Value(9), Value(9)})}) : Value::array();
+  });
+  rt::registerFunction("SORTBEKER", [](rt::Args) { return Value(); });
+  rt::registerFunction("TEMPLSTGEN", [](rt::Args) { return Value(); });
+  rt::registerFunction("MMG", [&](rt::Args a) {
+    if (a[1].numberOr(0) == 2) ++noData;
+    return Value();
+  });
+  rt::registerFunction("WORKDEL", [](rt::Args) { return Value(); });
+  partners::SZERZLEV();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(noData, 1);
+  EXPECT_EQ(browses, 0);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "Szerződések leválogatása");
+  // The partner and the dates are asked from-to.
+  table::WorkArea* wa = contracts();
+  const rt::Array& specs = *specsSeen[0].asArray();
+  for (const char* f : {"SZPARTNER", "SZDATUM"}) {
+    const Value& s = specs.at(static_cast<size_t>(wa->fieldPos(f)));
+    EXPECT_TRUE(s.isArray() && s.asArray()->at(1).logicalOr(false)) << f;
+  }
+  EXPECT_TRUE(specs.at(static_cast<size_t>(wa->fieldPos("SZSZAM"))).isNil());
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(Contracts, TheSelectiveListShowsTheSelectedContractsWithTheirKeys) {
+  clerk = [](rt::Array& g) {
+    g.at(12) = Value("");
+    return 3;
+  };
+  EXPECT_TRUE(partners::PSZERZKARB(Value(1), 1));
+  int asked = 0, deleted = 0;
+  rt::registerFunction("GENLEV", [&](rt::Args) { return ++asked == 1 ? Value::array({Value::array({Value(1), Value(1)})}) : Value::array(); });
+  rt::registerFunction("SORTBEKER", [](rt::Args) { return Value(); });
+  rt::registerFunction("TEMPLSTGEN", [](rt::Args) {
+    // The selection: the contracts table itself stands in for the work table.
+    return Value(table::workAreas().areaOf("SZERZOD"));
+  });
+  rt::registerFunction("WORKDEL", [&](rt::Args) {
+    ++deleted;
+    return Value();
+  });
+  const Value oldTitle = TableDesc(rt::publics::get("Szerzod")).head().at(2);
+  partners::SZERZLEV();
+  EXPECT_EQ(browses, 1);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(browseTitle.rfind("Szerződések leválogatása", 0), 0u) << browseTitle;
+  EXPECT_NE(browseHelp.find(",F4:Módosítás,F9:Törlés,F5:Megtekint"), std::string::npos) << browseHelp;
+  EXPECT_TRUE(keys.count(-3) && keys.count(-8) && keys.count(-4));
+  EXPECT_FALSE(keys.count(-2));  // no new contract from the selection
+  EXPECT_TRUE(rt::valuesEqual(TableDesc(rt::publics::get("Szerzod")).head().at(2), oldTitle, true));
+}
+
+}  // namespace
+}  // namespace vab::testing
