@@ -98,6 +98,13 @@ void defaultTitle(const Value& desc, int n, const char* title) {
   }
 }
 
+// Field n of the open table is a text field of the width (0: any width).
+bool textField(table::WorkArea* wa, int n, int width = 0) {
+  if (!wa || n < 1 || n > wa->fieldCount()) return false;
+  const auto& f = wa->structure()[static_cast<size_t>(n - 1)];
+  return f.type == 'C' && (width == 0 || f.len == width);
+}
+
 }  // namespace
 
 void assembleFieldSet(FieldSet& s) {
@@ -136,17 +143,50 @@ void assembleFieldSet(FieldSet& s) {
     if (first.size() < 5) first.resize(5);
     first[4] = block([nJel] { return callIfExists("Ut_Part", {Value(nJel)}); }, "{||Ut_Part(nJel)}");
   }
+  // 5: plant protection: the tax identifier after the tax number, the certificate after the bank
+  // account (where the table has them).
+  if (on("NOVENYVED") && pos("PADOJEL") > 0 && pos("POSTERM") > 0 && f.size() >= 16) {
+    l.insert(15, spec(pos("PADOJEL")), col(46));
+    l.insert(17, spec(pos("POSTERM")), col(46, true));
+  }
   // 6: payment mode and price category.
   const int fizmod = pos("PFIZMOD"), partip = pos("PARTIP");
+  int route = 0;
   if (fizmod > 0 && !csakbido) {
     defaultTitle(s.desc, fizmod, "Fiz.mód");
-    if (partip > 0) {
+    if (partip > 0 && on("LVOZOVE")) {
+      l.append(spec(partip));
+      l.setPos(f.size(), col(58, true));
+      l.append(payment());
+      l.appendPos(Value());
+      // The ledger accounts: entered (with their check) only where the recording mode asks for
+      // them, otherwise shown read-only.
+      const double nRogz = rt::publics::get("nRogz").numberOr(0);
+      if (nRogz != 1 && nRogz != 6)
+        for (int account : {12, 22})
+          if (const size_t i = l.indexOf(account); i > 0) {
+            auto& items = f[i - 1].asArray()->items;
+            if (items.size() < 2) items.resize(2);
+            items[1] = block([] { return Value(false); }, "{||.F.}");
+          }
+      route = pos("PJARAT");
+      defaultTitle(s.desc, partip, "Ártípus");
+    } else if (partip > 0) {
       if (!s.fesem) l.append(payment());
       l.append(spec(partip, Value(), block([topPrice] { return Value(getvar().numberOr(0) <= topPrice); }, "{||GETVAR()<=4}")));
       l.setPos(f.size(), col(55, true));
       defaultTitle(s.desc, partip, "Ártípus");
     } else if (const size_t i = l.indexOf(11); i > 0) {
       l.insert(i + 1, payment(), col(44, true));
+    }
+  }
+  // 7: discount, and its second rate where the table has it.
+  if (const int disc = pos("PARENGEDM"); disc > 0 && f.size() >= 13) {
+    if (pos("PARENGERV") > 0) {
+      l.insert(13, spec(disc + 1), col(53));
+      l.insert(12, spec(disc), col(53, true));
+    } else {
+      l.insert(13, spec(disc), col(59, true));
     }
   }
   // 8: partner limit.
@@ -181,6 +221,18 @@ void assembleFieldSet(FieldSet& s) {
   // 12: telephones and fax.
   for (const char* n : {"PTEL1", "PTEL2", "PTEL3", "PFAX"})
     if (pos(n) > 0) l.append(spec(pos(n)));
+  // 13: partner categories from their code table.
+  if (!on("LVOZOVE") && !s.fesem && util::logicalIfExists("VANDBFILE", {Value("PKATKOD")}, false))
+    if (const size_t i = l.indexOf(13); i > 0) {
+      auto& items = f[i - 1].asArray()->items;
+      if (items.size() < 5) items.resize(5);
+      items[2] = block([] {
+        const Value d = var("pkatkod");
+        if (!TableDesc::isDescriptor(d)) return Value(true);
+        return Value(util::logicalIfExists("KODELLEDIT", {d, Value(true), Value(false), Value(true)}, true));
+      }, "{||KODELLEDIT(pkatkod,.T.,.F.,.T.)}");
+      items[4] = Value::array({var("pkatkod"), Value(2)});
+    }
   // 15: mailing-list flags, the first and the two after it.
   if (const int z = pos("PZOLUJSAG"); z > 0) {
     const Value at[] = {Value(), col(25), col(50)};
@@ -253,17 +305,27 @@ void assembleFieldSet(FieldSet& s) {
     l.setPos(i, col(21, true));
     l.setPos(i + 1, col(51, true));
   }
+  // 19: an installation's own list and layout.
+  if (on("LBIPIVO") && rt::functionExists("BipivoPtGt")) {
+    const Value list = callIfExists("BipivoPtGt", {Value(nJel)});
+    if (list.isArray()) {
+      s.fields = list;
+      s.pos = callIfExists("BipivoPtPs", {list});
+    }
+  }
   // 21: route and paying firm.
+  std::vector<Value>& f2 = s.fields.asArray()->items;
+  Lists l2{f2, s.pos};
   if (!csakbido) {
     const int jarat = on("LVOZOVE") ? 0 : pos("PJARAT");
     if (jarat > 0) {
-      l.append(spec(jarat, Value(), Value(), Value("999")));
-      l.setPos(f.size(), col(30, true));
+      l2.append(spec(jarat, Value(), Value(), Value("999")));
+      l2.setPos(f2.size(), col(30, true));
     }
     if (const int fk = pos("PFIZKOD"); fk > 0) {
-      l.append(spec(fk, Value(), block([] { return Value(util::logicalIfExists("V_PARTNK", {}, true)); }, "{||V_PARTNK()}"), Value(),
+      l2.append(spec(fk, Value(), block([] { return Value(util::logicalIfExists("V_PARTNK", {}, true)); }, "{||V_PARTNK()}"), Value(),
                     Value::array({rt::publics::get("partner"), Value(2)})));
-      if (jarat > 0) l.setPos(f.size(), col(45, true));
+      if (jarat > 0) l2.setPos(f2.size(), col(45, true));
     }
   }
   // 22: an installation's own field list.
@@ -299,7 +361,20 @@ void assembleFieldSet(FieldSet& s) {
   // 29, 30, 32: messenger, shop code, critical mark.
   if (pos("PSKYPE") > 0) e.append(spec(pos("PSKYPE")));
   if (pos("PBOLTKOD") > 0) e.insert(2, spec(pos("PBOLTKOD")), col(43));
+  // 24: the partner kind, where field 24 is that one-letter field.
+  if (on("LKATOZE") && textField(wa, 24, 1)) e.append(spec(24, Value(), letters("VBSM", "{||aGet[24]$'VBSM'}"), Value("!")));
+  // 31: the route up front.
+  if (route > 0)
+    e.insert(2, spec(route, Value(), block([] {
+                   const Value d = var("jarat");
+                   if (!TableDesc::isDescriptor(d)) return Value(true);
+                   return Value(util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(true)}, true));
+                 }, "{||KODELLEDIT(jarat,.F.,.T.,.T.)}"),
+                   Value(), Value::array({var("jarat"), Value(2)})),
+             col(46));
   if (pos("PKRITIKUS") > 0) e.append(spec(pos("PKRITIKUS"), Value(), letters(" I", "{||GETVAR()$' I'}"), Value("!")));
+  // 33: the top-customer mark.
+  if (pos("PTOPVEVO") > 0 && wa->fieldCount() >= 34 && g.size() >= 9) e.insert(9, spec(34, Value(), Value(), Value("@!")), col(35));
 }
 
 }  // namespace vab::partners

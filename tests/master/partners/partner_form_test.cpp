@@ -624,3 +624,47 @@ TEST_F(PartnerCriteria, TheExtraPartnerFields) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The WHEN and VALID of the entry of field n in the form's list.
+std::pair<Value, Value> checksOf(const Value& list, int n) {
+  for (const Value& e : list.asArray()->items) {
+    const rt::Array& a = *e.asArray();
+    if (a.at(1).isNumeric() && a.at(1).numberOr(0) == n) return {a.size() >= 2 ? a.at(2) : Value(), a.size() >= 3 ? a.at(3) : Value()};
+  }
+  ADD_FAILURE() << "no entry for field " << n;
+  return {};
+}
+
+TEST_F(PartnerForm, WithRouteInstallationsTheAccountsAreEnteredOnlyInTheirRecordingModes) {
+  rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(true); });
+  clerk = [](rt::Array&) { return 27; };
+  struct Case {
+    double nRogz;
+    bool entered;
+  } cases[] = {{1, true}, {6, true}, {3, false}, {0, false}};
+  for (const Case& c : cases) {
+    rt::publics::set("nRogz", Value::number(c.nRogz));
+    partners::PARTKARB(Value(0), 1);
+    for (int account : {12, 22}) {
+      const auto [when, valid] = checksOf(fields, account);
+      // The account check stays wherever the account is entered.
+      EXPECT_TRUE(valid.isBlock()) << c.nRogz;
+      EXPECT_EQ(valid.isBlock() ? valid.asBlock()->source() : "", "{||P_FOKELL()}");
+      if (c.entered)
+        EXPECT_TRUE(when.isNil()) << c.nRogz;
+      else
+        EXPECT_FALSE(when.isBlock() && (*when.asBlock())().logicalOr(true)) << c.nRogz;
+    }
+  }
+  // Field 24 of this table is the EU tax number, not a one-letter kind: the kind switch leaves it.
+  rt::registerFunction("LKATOZE", [](rt::Args) { return Value(true); });
+  partners::PARTKARB(Value(0), 1);
+  const auto [when, valid] = checksOf(fields, 24);
+  EXPECT_TRUE(when.isBlock());  // the EU entry's own WHEN
+}
+
+}  // namespace
+}  // namespace vab::testing
