@@ -101,7 +101,7 @@ void defaultTitle(const Value& desc, int n, const char* title) {
 // Field n of the open table is a text field of the width (0: any width).
 bool textField(table::WorkArea* wa, int n, int width = 0) {
   if (!wa || n < 1 || n > wa->fieldCount()) return false;
-  const auto& f = wa->structure()[static_cast<size_t>(n - 1)];
+  const table::FieldDef f = wa->structure()[static_cast<size_t>(n - 1)];
   return f.type == 'C' && (width == 0 || f.len == width);
 }
 
