@@ -34,6 +34,7 @@ const PlanRow kPlan[] = {
     {"MENU", "Feldolgozások", "", 0, "", "Verarbeitungen", "", "Processing", ""},
     {"MENU", "Rendszer", "", 0, "", "System", "", "System", ""},
     {"MENU", "Áruk", "", 0, "", "Waren", "", "Articles", ""},
+    {"MENU", "Partnerek", "", 0, "", "Kunden", "", "Customers", ""},
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
@@ -63,6 +64,13 @@ const PlanRow kPlan[] = {
     {"MENU2", "Éves forgalmi statisztika", "EvesFrgKim()", 1, "Eladott mennyiségek áruként, évenként",
      "Jahresumsatzstatistik", "Verkaufte Mengen je Artikel und Jahr", "Yearly turnover statistics",
      "Quantities sold per article and year"},
+    {"MENU4", "Partner felvétele", "PartFelv()", 1, "Új partnerek rögzítése egymás után", "Kunden erfassen",
+     "Neue Kunden nacheinander erfassen", "New customers", "New customers one after the other"},
+    {"MENU4", "Törölt partnerek kiürítése", "PartClear()", 9, "A törlésre jelölt partnerek végleges eltávolítása",
+     "Gelöschte Kunden entfernen", "Zum Löschen markierte Kunden endgültig entfernen", "Purge deleted customers",
+     "Remove the customers marked deleted for good"},
+    {"MENU4", "Szerződések leválogatása", "SzerzLev()", 1, "A partnerek szerződései feltételek szerint",
+     "Verträge auswählen", "Verträge der Kunden nach Bedingungen", "Contract selection", "The customers' contracts by criteria"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
