@@ -1,0 +1,227 @@
+// One list's road in a new data directory: invoice lines selected by their header's date and an
+// article prefix into a work table sorted by article, in a function thread as a business list
+// runs it; the report generator prints it as a PDF with subtotals per article and writes it as a
+// ";"-separated text file; the work table goes away with the list.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "new_data_dir.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/print/print_test_util.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/strings.h"
+#include "print/lists/query_select.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+Value row(Value from, Value to = {}) { return arr({std::move(from), std::move(to), Value(), Value()}); }
+
+// A column that shows field `name` of the record the list stands on.
+Value fieldColumn(const char* head, std::string name, const char* type) {
+  return arr({Value(head), Value(rt::CodeBlock::fromFunction([name](rt::Args) {
+                return table::workAreas().currentArea()->fieldGet(name);
+              })),
+              Value(type)});
+}
+
+struct Line {
+  uint32_t rec;
+  std::string invoice, article;
+  int qty;
+  rt::Date date;
+};
+
+class ListRoadAcceptance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    dir_ = testing::startInNewDataDir("vab-listroad");
+    rt::publics::set("SMGrafic", Value(false));
+    rt::publics::set("SMPdf", Value(false));
+    rt::publics::set("SMSor_Lap", Value(60));
+    rt::publics::set("SMDbOssz", Value(true));
+    rt::publics::set("SMnSorem", Value(1));
+    // 40 headers a week apart from 2024-01-01; 300 lines over them, of six articles.
+    const rt::Date first = rt::Date::fromYmd(2024, 1, 1);
+    std::vector<std::vector<Value>> heads;
+    for (int i = 0; i < 40; ++i) {
+      heads.push_back({Value(invoice(i)), Value((first + 7 * i))});
+      dates_.push_back((first + 7 * i));
+    }
+    testing::seed(rt::publics::get("SZLAFEJ"), heads);
+    static const char* const kArticles[] = {"A100", "B200", "A210", "C300", "A105", "AB10"};
+    std::vector<std::vector<Value>> lines;
+    for (int j = 0; j < 300; ++j) {
+      Line l{static_cast<uint32_t>(j + 1), invoice(j % 40), kArticles[(j * 7) % 6], j % 9 + 1, dates_[static_cast<size_t>(j % 40)]};
+      lines.push_back({Value(l.invoice), Value(j / 40 + 1), Value(l.article), Value(l.qty)});
+      all_.push_back(l);
+    }
+    testing::seed(rt::publics::get("SZLATET"), lines);
+    work_ = std::string(rt::callFunction("C_TEMPDIR").stringOr(""));
+  }
+  void TearDown() override {
+    table::workAreas().closeAll();
+    rt::setTaskDataDir("");
+    rt::setDefaultDataDir("");
+    rt::publics::clearAll();
+    fs::remove_all(dir_);
+  }
+  static std::string fixed2(int n) { return std::to_string(n) + ".00"; }
+  static std::string invoice(int i) {
+    std::string n = std::to_string(i + 1);
+    return "S" + std::string(4 - n.size(), '0') + n;
+  }
+  // The work files of the query named `name` (table, indexes) in the shared work folder, where
+  // other programs keep theirs.
+  std::vector<std::string> workFiles(const std::string& name) const {
+    std::vector<std::string> out;
+    if (work_.empty() || !fs::is_directory(work_)) return out;
+    for (const auto& e : fs::directory_iterator(work_)) {
+      const std::string n = e.path().filename().string();
+      if (n.size() == name.size() + 6 && n[0] == 'W' && n.compare(2, name.size(), name) == 0) out.push_back(n);
+    }
+    return out;
+  }
+  fs::path dir_;
+  std::string work_;
+  std::vector<rt::Date> dates_;
+  std::vector<Line> all_;
+};
+
+TEST_F(ListRoadAcceptance, SelectedLinesSortedByArticlePrintWithHandSummedSubtotalsAndAsCsv) {
+  const rt::Date from = rt::Date::fromYmd(2024, 3, 1), to = rt::Date::fromYmd(2024, 4, 30);
+  // The hand selection: lines of headers dated in the range whose article starts with "A".
+  std::vector<Line> want;
+  for (const auto& l : all_)
+    if (l.date >= from && l.date <= to && l.article.rfind("A", 0) == 0) want.push_back(l);
+  std::stable_sort(want.begin(), want.end(), [](const Line& a, const Line& b) { return a.article < b.article; });
+  std::map<std::string, int> subtotal;
+  int total = 0;
+  for (const auto& l : want) {
+    subtotal[l.article] += l.qty;
+    total += l.qty;
+  }
+  ASSERT_GE(subtotal.size(), 3u);
+  ASSERT_LT(want.size(), all_.size() / 4);
+
+  const std::string pdf = (dir_ / "tetelek.pdf").string(), csvStem = (dir_ / "tetelek").string();
+  std::string failure, name = "340000";
+  std::vector<std::string> articles, filesDuring, filesAfter;
+  std::vector<uint32_t> records;
+  auto t = gui::test::startThread([&] {
+    try {
+      const Value szlatet = rt::publics::get("SZLATET");
+      if (!DBSELECT(szlatet)) throw std::runtime_error("SZLATET does not open");
+      // Article, the header's date, quantity and invoice number; sorted by the article.
+      const Value fields = arr({Value(3), arr({rt::publics::get("SZLAFEJ"), Value(1), Value(2)}), Value(4), Value(1)});
+      const Value crit = arr({row(Value("A")), row(Value(from), Value(to)), row({}), row({})});
+      QueryOptions opt;
+      opt.silent = Value(true);
+      const Value area = TEMPLSTGEN(arr({Value("1")}), crit, name, fields, opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      table::WorkArea& w = *table::workAreas().area(static_cast<int>(area.asNumber()));
+      table::WorkArea& base = *table::workAreas().currentArea();
+      for (w.goTop(); !w.eof(); w.skip()) {
+        records.push_back(static_cast<uint32_t>(w.fieldGet(1).numberOr(0)));
+        base.goTo(records.back());
+        articles.emplace_back(rt::rtrim(base.fieldGet("CIKKSZAM").stringOr("")));
+      }
+      w.goTop();  // the list starts where the work table stands
+      filesDuring = workFiles(name);
+      const Value menny = fieldColumn("Mennyiség", "ELMENNY", "N");
+      const Value columns = arr({fieldColumn("Számla", "SZAMLSZM", "C"), fieldColumn("Cikk", "CIKKSZAM", "C"), menny});
+      auto list = [&](rt::PrivateScope&) {
+        std::vector<Value> argv = {arr({arr({Value("SZLATET"), Value("Számla tételek")})}), area, Value("Próba Kft."), columns,
+                                   arr({menny})};
+        argv.resize(17);
+        rt::callFunction("LISTAZ", rt::Args(std::span<Value>(argv)));
+      };
+      {
+        rt::PrivateScope scope;
+        scope.declare("aPrFilePar", arr({Value(pdf), Value(true), Value(2)}));
+        scope.declare("lPdfNNemKPT", Value(true));
+        list(scope);
+      }
+      {
+        rt::PrivateScope scope;
+        scope.declare("TFileName", Value(csvStem));
+        scope.declare("SMTabChar", Value(";"));
+        list(scope);
+      }
+      rt::callFunction("WORKDEL", {Value(name), area});
+      filesAfter = workFiles(name);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  // The text file's run asks the list type: the second, subtotals.
+  ASSERT_TRUE(gui::test::waitWindow(*t, "A nyomtatott lista típusa", 60000)) << failure;
+  gui::test::sendKey(*t, gui::key::Down);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::Enter);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  ASSERT_EQ(failure, "");
+  // Only the matching lines, sorted by article (lines of one article in record order).
+  std::vector<uint32_t> wantRecords;
+  std::vector<std::string> wantArticles;
+  for (const auto& l : want) {
+    wantRecords.push_back(l.rec);
+    wantArticles.push_back(l.article);
+  }
+  EXPECT_EQ(articles, wantArticles);
+  std::vector<uint32_t> sortedGot = records, sortedWant = wantRecords;
+  std::sort(sortedGot.begin(), sortedGot.end());
+  std::sort(sortedWant.begin(), sortedWant.end());
+  EXPECT_EQ(sortedGot, sortedWant);
+  EXPECT_GE(filesDuring.size(), 2u) << ::testing::PrintToString(filesDuring);  // the table and its index
+  EXPECT_TRUE(filesAfter.empty()) << (filesAfter.empty() ? "" : filesAfter[0]);
+
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = print::test::pdfText(pdf).toStdString();
+  for (const char* shown : {"Próba Kft.", "Számla tételek", "1.lap", "Számla", "Cikk", "Mennyiség", "Db:"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_NE(text.find(rt::dtoc(rt::clock::today())), std::string::npos) << text;
+  EXPECT_NE(text.find("Db:" + std::to_string(want.size())), std::string::npos) << text;
+  // The subtotal under each article's last line, then the total, as summed by hand.
+  size_t at = 0;
+  for (const auto& [article, sum] : subtotal) {
+    at = text.find(article, at);
+    ASSERT_NE(at, std::string::npos) << article << "\n" << text;
+    at = text.find(fixed2(sum), at);
+    ASSERT_NE(at, std::string::npos) << article << " " << sum << "\n" << text;
+    const size_t next = text.find("S0", at);  // the next group's first line
+    EXPECT_EQ(text.substr(at, next == std::string::npos ? std::string::npos : next - at).find_first_not_of(" \n\f0123456789.:Db"), std::string::npos);
+  }
+  EXPECT_NE(text.find(fixed2(total), at), std::string::npos) << text;
+
+  // The ";" text file as python's csv module reads it: the heading row and every line.
+  const fs::path csv = dir_ / "tetelek.CSV";
+  ASSERT_TRUE(fs::exists(csv));
+  QProcess py;
+  py.start("python3", {"-c",
+                       "import csv,sys\n"
+                       "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',errors='replace',newline=''),delimiter=';'))\n"
+                       "body=[r for r in rows if len(r)>=3 and r[1].strip().startswith('A')]\n"
+                       "print(len(body), round(sum(float(r[2].replace(',','.')) for r in body)))\n",
+                       QString::fromStdString(csv.string())});
+  ASSERT_TRUE(py.waitForFinished(60000));
+  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(),
+            std::to_string(want.size()) + " " + std::to_string(total));
+}
+
+}  // namespace
+}  // namespace vab
