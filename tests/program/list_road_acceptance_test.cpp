@@ -6,6 +6,8 @@
 
 #include <QProcess>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
+#include "print/lists/progress.h"
 #include "print/lists/query_select.h"
 
 namespace vab {
@@ -221,6 +224,78 @@ TEST_F(ListRoadAcceptance, SelectedLinesSortedByArticlePrintWithHandSummedSubtot
   EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
   EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(),
             std::to_string(want.size()) + " " + std::to_string(total));
+}
+
+// The selection under the progress window: the texts it shows while it runs, and Esc in the
+// middle asks whether to go on, leave or list what is selected so far; going on selects all.
+TEST_F(ListRoadAcceptance, ProgressWindowReportsAndAStopOffersContinueExitList) {
+  std::string failure, name = "340100";
+  std::vector<std::string> shown;
+  std::string title, timeLine, selectedLine, percent;
+  double selected = -1;
+  auto t = gui::test::startThread([&] {
+    try {
+      if (!DBSELECT(rt::publics::get("SZLATET"))) throw std::runtime_error("SZLATET does not open");
+      const Value fields = arr({Value(3), Value(4)});
+      const Value crit = arr({row(Value("A")), row({})});
+      QueryOptions opt;
+      int copies = 0;
+      auto started = std::chrono::steady_clock::now();
+      opt.afterCopy = Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+        ++copies;
+        if (copies == 1) started = std::chrono::steady_clock::now();
+        // The time line shows from the first whole second on: the 20th copy comes after it.
+        if (copies == 19)
+          while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(2100))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (copies == 31) {
+          auto m = progressWindowsOfThread();
+          if (m.empty() || !m.back()->window) throw std::runtime_error("no progress window");
+          title = m.back()->window->title();
+          for (auto& st : m.back()->aStatic) shown.push_back(st->caption());
+          timeLine = m.back()->oIdoIro ? m.back()->oIdoIro->caption() : "";
+          selectedLine = m.back()->oKivDb ? m.back()->oKivDb->caption() : "";
+          if (m.back()->oTxtFG && m.back()->oTxtFG->isVisible()) percent = m.back()->oTxtFG->caption();
+          else if (m.back()->oTxtBG) percent = m.back()->oTxtBG->caption();
+          gui::postKey(rt::currentTask(), gui::key::Esc);
+        }
+        return Value();
+      }));
+      const Value area = TEMPLSTGEN(arr({Value("1")}), crit, name, fields, opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      selected = table::workAreas().area(static_cast<int>(area.asNumber()))->lastRec();
+      rt::callFunction("WORKDEL", {Value(name), area});
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  auto box = gui::test::waitWindow(*t, "Felhasználói megszakítás", 60000);
+  ASSERT_TRUE(box) << failure;
+  const std::vector<std::string> boxTexts = gui::test::texts(*box);
+  for (const char* choice : {"Folytat", "Kilép", "Listáz"})
+    EXPECT_TRUE(std::any_of(boxTexts.begin(), boxTexts.end(), [&](const std::string& x) { return x.find(choice) != std::string::npos; }))
+        << choice << " " << ::testing::PrintToString(boxTexts);
+  ASSERT_TRUE(gui::test::answer(*t, "F"));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  ASSERT_EQ(failure, "");
+  size_t prefixed = 0;
+  for (const auto& l : all_) prefixed += l.article.rfind("A", 0) == 0;
+  EXPECT_EQ(selected, static_cast<double>(prefixed)) << "going on selects every matching line";
+  EXPECT_NE(title, "");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0].rfind("Adatok kigyűjtése folyik ...", 0), 0u) << ::testing::PrintToString(shown);
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& x) { return x.find(" db ") != std::string::npos; }))
+      << ::testing::PrintToString(shown);
+  EXPECT_NE(timeLine.find("Eltelt idő"), std::string::npos) << timeLine;
+  EXPECT_NE(timeLine.find("Várható hátralévő"), std::string::npos) << timeLine;
+  // The count as last redrawn: at least the 20th copy's, which came after the wait.
+  const size_t db = selectedLine.find(" db kiválasztott");
+  ASSERT_NE(db, std::string::npos) << selectedLine;
+  const int count = std::stoi(selectedLine.substr(0, db));
+  EXPECT_GE(count, 20);
+  EXPECT_LE(count, 30);
+  EXPECT_NE(percent.find('%'), std::string::npos) << percent;
+  EXPECT_TRUE(workFiles(name).empty());
 }
 
 }  // namespace
