@@ -20,8 +20,10 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
+#include "platform/gui/browse.h"
 #include "print/lists/progress.h"
 #include "print/lists/query_select.h"
+#include "ui/browse/kodbrowse.h"
 
 namespace vab {
 namespace {
@@ -296,6 +298,154 @@ TEST_F(ListRoadAcceptance, ProgressWindowReportsAndAStopOffersContinueExitList) 
   EXPECT_LE(count, 30);
   EXPECT_NE(percent.find('%'), std::string::npos) << percent;
   EXPECT_TRUE(workFiles(name).empty());
+}
+
+// The selection in the list's browse: only the matching lines, by article; Ctrl+O condenses them
+// into one row per article with its total ("(Összegek)"), F5 sorts by the current column, F6
+// adds the percentages, Enter shows the lines of a group; closing leaves no work file.
+TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
+  std::string failure, name = "340200";
+  std::vector<std::string> wsBefore;
+  auto wsFiles = [this] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(work_))
+      if (e.path().filename().string().rfind("WS", 0) == 0) out.push_back(e.path().filename().string());
+    return out;
+  };
+  wsBefore = wsFiles();
+  std::vector<std::string> filesAfter;
+  auto t = gui::test::startThread([&] {
+    try {
+      rt::PrivateScope scope;
+      scope.declare("SLFajta", Value::number(1));  // subtotals, without the kind choice
+      scope.declare("Felhnev", Value("Próba Kft."));
+      const Value szlatet = rt::publics::get("SZLATET");
+      if (!DBSELECT(szlatet)) throw std::runtime_error("SZLATET does not open");
+      const Value crit = arr({row(Value("A")), row({}), row({})});
+      QueryOptions opt;
+      opt.silent = Value(true);
+      const Value area = TEMPLSTGEN(arr({Value("1")}), crit, name, arr({Value(3), Value(4), Value(1)}), opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      Value specs = arr({Value(3), Value(4), Value(1)}), sums = arr({Value(4)});
+      browse::KodBrowseCall c;
+      c.aDataBase = szlatet;
+      c.aAblak = arr({Value(1), Value(1), Value(20), Value(60), Value(), Value(true), Value(1), Value(1)});
+      c.title = Value("Kijelölt tételek");
+      c.fldSpec = &specs;
+      c.sumSpec = &sums;
+      c.bEdit = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }));
+      c.dbWork = area;
+      browse::KODBROWSE(c);
+      rt::callFunction("WORKDEL", {Value(name), area});
+      filesAfter = workFiles(name);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  auto grid = [](gui::Window& w) -> std::shared_ptr<gui::BrowseControl> {
+    for (auto& c : gui::test::controls(w))
+      if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) return g;
+    return nullptr;
+  };
+  auto column = [](gui::BrowseControl& g, int col) {
+    std::vector<std::string> out;
+    for (int r = 1; r <= g.browse().filledRows(); ++r) out.emplace_back(rt::alltrim(g.browse().cellText(r, col)));
+    return out;
+  };
+  auto w = gui::test::waitWindow(*t, "Kijelölt tételek", 60000);
+  ASSERT_TRUE(w) << failure;
+  auto g = grid(*w);
+  ASSERT_TRUE(g);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() > 3; }));
+  const std::vector<std::string> shown = column(*g, 1);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
+  for (const auto& a : shown) EXPECT_EQ(a.substr(0, 1), "A") << ::testing::PrintToString(shown);
+
+  gui::test::sendKey(*t, 15);  // Ctrl+O
+  auto s = gui::test::waitWindow(*t, "(Összegek)", 60000);
+  ASSERT_TRUE(s) << failure;
+  auto sg = grid(*s);
+  ASSERT_TRUE(sg);
+  // The work table of the screen list: a WS file that was not there before.
+  std::vector<std::string> wsMade;
+  for (const auto& f : wsFiles())
+    if (std::find(wsBefore.begin(), wsBefore.end(), f) == wsBefore.end()) wsMade.push_back(f);
+  EXPECT_FALSE(wsMade.empty());
+  // Amounts as digits only: the separators are the display's business.
+  auto digits = [](const std::string& x) {
+    std::string d;
+    for (char ch : x)
+      if (ch >= '0' && ch <= '9') d += ch;
+    return d;
+  };
+  std::map<std::string, int> sums;
+  int total = 0;
+  for (const auto& l : all_)
+    if (l.article.rfind("A", 0) == 0) {
+      sums[l.article] += l.qty;
+      total += l.qty;
+    }
+  std::vector<std::string> groups = column(*sg, 1), amounts = column(*sg, 2);
+  ASSERT_EQ(groups.size(), sums.size() + 1) << ::testing::PrintToString(groups);
+  size_t i = 0;
+  for (const auto& [article, sum] : sums) {
+    EXPECT_EQ(groups[i], article);
+    EXPECT_EQ(digits(amounts[i]), std::to_string(sum) + "00") << article;
+    ++i;
+  }
+  EXPECT_EQ(groups.back(), "Összesen:");
+  EXPECT_EQ(digits(amounts.back()), std::to_string(total) + "00");
+
+  // F5 on the amount column: the groups by their totals, the total row stays last.
+  gui::test::sendKey(*t, gui::key::Right);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::fn(5));
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  amounts = column(*sg, 2);
+  std::vector<int> byAmount;  // in cents
+  for (size_t r = 0; r + 1 < amounts.size(); ++r) byAmount.push_back(std::stoi(digits(amounts[r])));
+  EXPECT_TRUE(std::is_sorted(byAmount.begin(), byAmount.end())) << ::testing::PrintToString(amounts);
+  EXPECT_EQ(column(*sg, 1).back(), "Összesen:");
+
+  // F6: the share of each group in a "Százalék" column.
+  gui::test::sendKey(*t, gui::key::fn(6));
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  int percentCol = 0;
+  for (int c = 1; c <= sg->browse().colCount(); ++c)
+    if (sg->browse().headingText(c).find("Százalék") != std::string::npos) percentCol = c;
+  ASSERT_GT(percentCol, 0);
+  const std::vector<std::string> percents = column(*sg, percentCol);
+  ASSERT_EQ(percents.size(), amounts.size());
+  for (size_t r = 0; r + 1 < percents.size(); ++r) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%.0f", std::round(byAmount[r] * 100.0 / total));
+    EXPECT_EQ(std::stoi(digits(percents[r])), std::stoi(want)) << percents[r];
+  }
+  EXPECT_EQ(digits(percents.back()), "10000");
+
+  // Enter on the first column shows the lines of the group the cursor stands on.
+  gui::test::sendKey(*t, gui::key::Left);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  const std::string group(rt::alltrim(sg->browse().cellText(sg->browse().rowPos(), 1)));
+  gui::test::sendKey(*t, gui::key::Enter);
+  std::shared_ptr<gui::Window> d;
+  ASSERT_TRUE(gui::test::pumpUntil([&] { d = gui::test::waitWindow(*t, "", 200); return d && d != s; }, 30000));
+  auto dg = grid(*d);
+  ASSERT_TRUE(dg);
+  const std::vector<std::string> lines = column(*dg, 1);
+  ASSERT_FALSE(lines.empty());
+  for (const auto& l : lines) EXPECT_EQ(l, group);
+
+  // Esc three times: the lines, the screen list, the browse.
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitWindow(*t, "(Összegek)", 30000));
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Kijelölt tételek", 30000));
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  EXPECT_EQ(failure, "");
+  for (const auto& f : wsMade) EXPECT_FALSE(fs::exists(fs::path(work_) / f)) << f;
+  EXPECT_TRUE(filesAfter.empty()) << ::testing::PrintToString(filesAfter);
 }
 
 }  // namespace
