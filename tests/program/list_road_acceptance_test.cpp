@@ -1,7 +1,8 @@
 // One list's road in a new data directory: invoice lines selected by their header's date and an
 // article prefix into a work table sorted by article, in a function thread as a business list
-// runs it; the report generator prints it as a PDF with subtotals per article and writes it as a
-// ";"-separated text file; the work table goes away with the list.
+// runs it, under the progress window; the report generator prints it as a PDF with subtotals per
+// article and writes it as a ";"-separated text file; the list's browse and its screen list show
+// it; the work tables go away with the list.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -308,6 +309,7 @@ TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   std::vector<std::string> wsBefore;
   auto wsFiles = [this] {
     std::vector<std::string> out;
+    if (work_.empty() || !fs::is_directory(work_)) return out;  // made with the first work file
     for (const auto& e : fs::directory_iterator(work_))
       if (e.path().filename().string().rfind("WS", 0) == 0) out.push_back(e.path().filename().string());
     return out;
