@@ -1,0 +1,454 @@
+// One list's road in a new data directory: invoice lines selected by their header's date and an
+// article prefix into a work table sorted by article, in a function thread as a business list
+// runs it, under the progress window; the report generator prints it as a PDF with subtotals per
+// article and writes it as a ";"-separated text file; the list's browse and its screen list show
+// it; the work tables go away with the list.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "new_data_dir.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/print/print_test_util.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/strings.h"
+#include "platform/gui/browse.h"
+#include "print/lists/progress.h"
+#include "print/lists/query_select.h"
+#include "ui/browse/kodbrowse.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+Value row(Value from, Value to = {}) { return arr({std::move(from), std::move(to), Value(), Value()}); }
+
+// A column that shows field `name` of the record the list stands on.
+Value fieldColumn(const char* head, std::string name, const char* type) {
+  return arr({Value(head), Value(rt::CodeBlock::fromFunction([name](rt::Args) {
+                return table::workAreas().currentArea()->fieldGet(name);
+              })),
+              Value(type)});
+}
+
+struct Line {
+  uint32_t rec;
+  std::string invoice, article;
+  int qty;
+  rt::Date date;
+};
+
+class ListRoadAcceptance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    dir_ = testing::startInNewDataDir("vab-listroad");
+    rt::publics::set("SMGrafic", Value(false));
+    rt::publics::set("SMPdf", Value(false));
+    rt::publics::set("SMSor_Lap", Value(60));
+    rt::publics::set("SMDbOssz", Value(true));
+    rt::publics::set("SMnSorem", Value(1));
+    // 40 headers a week apart from 2024-01-01; 300 lines over them, of six articles.
+    const rt::Date first = rt::Date::fromYmd(2024, 1, 1);
+    std::vector<std::vector<Value>> heads;
+    for (int i = 0; i < 40; ++i) {
+      heads.push_back({Value(invoice(i)), Value((first + 7 * i))});
+      dates_.push_back((first + 7 * i));
+    }
+    testing::seed(rt::publics::get("SZLAFEJ"), heads);
+    static const char* const kArticles[] = {"A100", "B200", "A210", "C300", "A105", "AB10"};
+    std::vector<std::vector<Value>> lines;
+    for (int j = 0; j < 300; ++j) {
+      Line l{static_cast<uint32_t>(j + 1), invoice(j % 40), kArticles[(j * 7) % 6], j % 9 + 1, dates_[static_cast<size_t>(j % 40)]};
+      lines.push_back({Value(l.invoice), Value(j / 40 + 1), Value(l.article), Value(l.qty)});
+      all_.push_back(l);
+    }
+    testing::seed(rt::publics::get("SZLATET"), lines);
+    work_ = std::string(rt::callFunction("C_TEMPDIR").stringOr(""));
+  }
+  void TearDown() override {
+    table::workAreas().closeAll();
+    rt::setTaskDataDir("");
+    rt::setDefaultDataDir("");
+    rt::publics::clearAll();
+    fs::remove_all(dir_);
+  }
+  static std::string fixed2(int n) { return std::to_string(n) + ".00"; }
+  static std::string invoice(int i) {
+    std::string n = std::to_string(i + 1);
+    return "S" + std::string(4 - n.size(), '0') + n;
+  }
+  // The work files of the query named `name` (table, indexes) in the shared work folder, where
+  // other programs keep theirs.
+  std::vector<std::string> workFiles(const std::string& name) const {
+    std::vector<std::string> out;
+    if (work_.empty() || !fs::is_directory(work_)) return out;
+    for (const auto& e : fs::directory_iterator(work_)) {
+      const std::string n = e.path().filename().string();
+      if (n.size() == name.size() + 6 && n[0] == 'W' && n.compare(2, name.size(), name) == 0) out.push_back(n);
+    }
+    return out;
+  }
+  fs::path dir_;
+  std::string work_;
+  std::vector<rt::Date> dates_;
+  std::vector<Line> all_;
+};
+
+TEST_F(ListRoadAcceptance, SelectedLinesSortedByArticlePrintWithHandSummedSubtotalsAndAsCsv) {
+  const rt::Date from = rt::Date::fromYmd(2024, 3, 1), to = rt::Date::fromYmd(2024, 4, 30);
+  // The hand selection: lines of headers dated in the range whose article starts with "A".
+  std::vector<Line> want;
+  for (const auto& l : all_)
+    if (l.date >= from && l.date <= to && l.article.rfind("A", 0) == 0) want.push_back(l);
+  std::stable_sort(want.begin(), want.end(), [](const Line& a, const Line& b) { return a.article < b.article; });
+  std::map<std::string, int> subtotal;
+  int total = 0;
+  for (const auto& l : want) {
+    subtotal[l.article] += l.qty;
+    total += l.qty;
+  }
+  ASSERT_GE(subtotal.size(), 3u);
+  ASSERT_LT(want.size(), all_.size() / 4);
+
+  const std::string pdf = (dir_ / "tetelek.pdf").string(), csvStem = (dir_ / "tetelek").string();
+  std::string failure, name = "340000";
+  std::vector<std::string> articles, filesDuring, filesAfter;
+  std::vector<uint32_t> records;
+  auto t = gui::test::startThread([&] {
+    try {
+      const Value szlatet = rt::publics::get("SZLATET");
+      if (!DBSELECT(szlatet)) throw std::runtime_error("SZLATET does not open");
+      // Article, the header's date, quantity and invoice number; sorted by the article.
+      const Value fields = arr({Value(3), arr({rt::publics::get("SZLAFEJ"), Value(1), Value(2)}), Value(4), Value(1)});
+      const Value crit = arr({row(Value("A")), row(Value(from), Value(to)), row({}), row({})});
+      QueryOptions opt;
+      opt.silent = Value(true);
+      const Value area = TEMPLSTGEN(arr({Value("1")}), crit, name, fields, opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      table::WorkArea& w = *table::workAreas().area(static_cast<int>(area.asNumber()));
+      table::WorkArea& base = *table::workAreas().currentArea();
+      for (w.goTop(); !w.eof(); w.skip()) {
+        records.push_back(static_cast<uint32_t>(w.fieldGet(1).numberOr(0)));
+        base.goTo(records.back());
+        articles.emplace_back(rt::rtrim(base.fieldGet("CIKKSZAM").stringOr("")));
+      }
+      w.goTop();  // the list starts where the work table stands
+      filesDuring = workFiles(name);
+      const Value menny = fieldColumn("Mennyiség", "ELMENNY", "N");
+      const Value columns = arr({fieldColumn("Számla", "SZAMLSZM", "C"), fieldColumn("Cikk", "CIKKSZAM", "C"), menny});
+      auto list = [&](rt::PrivateScope&) {
+        std::vector<Value> argv = {arr({arr({Value("SZLATET"), Value("Számla tételek")})}), area, Value("Próba Kft."), columns,
+                                   arr({menny})};
+        argv.resize(17);
+        rt::callFunction("LISTAZ", rt::Args(std::span<Value>(argv)));
+      };
+      {
+        rt::PrivateScope scope;
+        scope.declare("aPrFilePar", arr({Value(pdf), Value(true), Value(2)}));
+        scope.declare("lPdfNNemKPT", Value(true));
+        list(scope);
+      }
+      {
+        rt::PrivateScope scope;
+        scope.declare("TFileName", Value(csvStem));
+        scope.declare("SMTabChar", Value(";"));
+        list(scope);
+      }
+      rt::callFunction("WORKDEL", {Value(name), area});
+      filesAfter = workFiles(name);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  // The text file's run asks the list type: the second, subtotals.
+  ASSERT_TRUE(gui::test::waitWindow(*t, "A nyomtatott lista típusa", 60000)) << failure;
+  gui::test::sendKey(*t, gui::key::Down);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::Enter);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  ASSERT_EQ(failure, "");
+  // Only the matching lines, sorted by article (lines of one article in record order).
+  std::vector<uint32_t> wantRecords;
+  std::vector<std::string> wantArticles;
+  for (const auto& l : want) {
+    wantRecords.push_back(l.rec);
+    wantArticles.push_back(l.article);
+  }
+  EXPECT_EQ(articles, wantArticles);
+  std::vector<uint32_t> sortedGot = records, sortedWant = wantRecords;
+  std::sort(sortedGot.begin(), sortedGot.end());
+  std::sort(sortedWant.begin(), sortedWant.end());
+  EXPECT_EQ(sortedGot, sortedWant);
+  EXPECT_GE(filesDuring.size(), 2u) << ::testing::PrintToString(filesDuring);  // the table and its index
+  EXPECT_TRUE(filesAfter.empty()) << (filesAfter.empty() ? "" : filesAfter[0]);
+
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = print::test::pdfText(pdf).toStdString();
+  for (const char* shown : {"Próba Kft.", "Számla tételek", "1.lap", "Számla", "Cikk", "Mennyiség", "Db:"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_NE(text.find(rt::dtoc(rt::clock::today())), std::string::npos) << text;
+  EXPECT_NE(text.find("Db:" + std::to_string(want.size())), std::string::npos) << text;
+  // The subtotal under each article's last line, then the total, as summed by hand.
+  size_t at = 0;
+  for (const auto& [article, sum] : subtotal) {
+    at = text.find(article, at);
+    ASSERT_NE(at, std::string::npos) << article << "\n" << text;
+    at = text.find(fixed2(sum), at);
+    ASSERT_NE(at, std::string::npos) << article << " " << sum << "\n" << text;
+    const size_t next = text.find("S0", at);  // the next group's first line
+    EXPECT_EQ(text.substr(at, next == std::string::npos ? std::string::npos : next - at).find_first_not_of(" \n\f0123456789.:Db"), std::string::npos);
+  }
+  EXPECT_NE(text.find(fixed2(total), at), std::string::npos) << text;
+
+  // The ";" text file as python's csv module reads it: the heading row and every line.
+  const fs::path csv = dir_ / "tetelek.CSV";
+  ASSERT_TRUE(fs::exists(csv));
+  QProcess py;
+  py.start("python3", {"-c",
+                       "import csv,sys\n"
+                       "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',errors='replace',newline=''),delimiter=';'))\n"
+                       "body=[r for r in rows if len(r)>=3 and r[1].strip().startswith('A')]\n"
+                       "print(len(body), round(sum(float(r[2].replace(',','.')) for r in body)))\n",
+                       QString::fromStdString(csv.string())});
+  ASSERT_TRUE(py.waitForFinished(60000));
+  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(),
+            std::to_string(want.size()) + " " + std::to_string(total));
+}
+
+// The selection under the progress window: the texts it shows while it runs, and Esc in the
+// middle asks whether to go on, leave or list what is selected so far; going on selects all.
+TEST_F(ListRoadAcceptance, ProgressWindowReportsAndAStopOffersContinueExitList) {
+  std::string failure, name = "340100";
+  std::vector<std::string> shown;
+  std::string title, timeLine, selectedLine, percent;
+  double selected = -1;
+  auto t = gui::test::startThread([&] {
+    try {
+      if (!DBSELECT(rt::publics::get("SZLATET"))) throw std::runtime_error("SZLATET does not open");
+      const Value fields = arr({Value(3), Value(4)});
+      const Value crit = arr({row(Value("A")), row({})});
+      QueryOptions opt;
+      int copies = 0;
+      auto started = std::chrono::steady_clock::now();
+      opt.afterCopy = Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+        ++copies;
+        if (copies == 1) started = std::chrono::steady_clock::now();
+        // The time line shows from the first whole second on: the 20th copy comes after it.
+        if (copies == 19)
+          while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(2100))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (copies == 31) {
+          auto m = progressWindowsOfThread();
+          if (m.empty() || !m.back()->window) throw std::runtime_error("no progress window");
+          title = m.back()->window->title();
+          for (auto& st : m.back()->aStatic) shown.push_back(st->caption());
+          timeLine = m.back()->oIdoIro ? m.back()->oIdoIro->caption() : "";
+          selectedLine = m.back()->oKivDb ? m.back()->oKivDb->caption() : "";
+          if (m.back()->oTxtFG && m.back()->oTxtFG->isVisible()) percent = m.back()->oTxtFG->caption();
+          else if (m.back()->oTxtBG) percent = m.back()->oTxtBG->caption();
+          gui::postKey(rt::currentTask(), gui::key::Esc);
+        }
+        return Value();
+      }));
+      const Value area = TEMPLSTGEN(arr({Value("1")}), crit, name, fields, opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      selected = table::workAreas().area(static_cast<int>(area.asNumber()))->lastRec();
+      rt::callFunction("WORKDEL", {Value(name), area});
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  auto box = gui::test::waitWindow(*t, "Felhasználói megszakítás", 60000);
+  ASSERT_TRUE(box) << failure;
+  const std::vector<std::string> boxTexts = gui::test::texts(*box);
+  for (const char* choice : {"Folytat", "Kilép", "Listáz"})
+    EXPECT_TRUE(std::any_of(boxTexts.begin(), boxTexts.end(), [&](const std::string& x) { return x.find(choice) != std::string::npos; }))
+        << choice << " " << ::testing::PrintToString(boxTexts);
+  ASSERT_TRUE(gui::test::answer(*t, "F"));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  ASSERT_EQ(failure, "");
+  size_t prefixed = 0;
+  for (const auto& l : all_) prefixed += l.article.rfind("A", 0) == 0;
+  EXPECT_EQ(selected, static_cast<double>(prefixed)) << "going on selects every matching line";
+  EXPECT_NE(title, "");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0].rfind("Adatok kigyűjtése folyik ...", 0), 0u) << ::testing::PrintToString(shown);
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& x) { return x.find(" db ") != std::string::npos; }))
+      << ::testing::PrintToString(shown);
+  EXPECT_NE(timeLine.find("Eltelt idő"), std::string::npos) << timeLine;
+  EXPECT_NE(timeLine.find("Várható hátralévő"), std::string::npos) << timeLine;
+  // The count as last redrawn: at least the 20th copy's, which came after the wait.
+  const size_t db = selectedLine.find(" db kiválasztott");
+  ASSERT_NE(db, std::string::npos) << selectedLine;
+  const int count = std::stoi(selectedLine.substr(0, db));
+  EXPECT_GE(count, 20);
+  EXPECT_LE(count, 30);
+  EXPECT_NE(percent.find('%'), std::string::npos) << percent;
+  EXPECT_TRUE(workFiles(name).empty());
+}
+
+// The selection in the list's browse: only the matching lines, by article; Ctrl+O condenses them
+// into one row per article with its total ("(Összegek)"), F5 sorts by the current column, F6
+// adds the percentages, Enter shows the lines of a group; closing leaves no work file.
+TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
+  std::string failure, name = "340200";
+  std::vector<std::string> wsBefore;
+  auto wsFiles = [this] {
+    std::vector<std::string> out;
+    if (work_.empty() || !fs::is_directory(work_)) return out;  // made with the first work file
+    for (const auto& e : fs::directory_iterator(work_))
+      if (e.path().filename().string().rfind("WS", 0) == 0) out.push_back(e.path().filename().string());
+    return out;
+  };
+  wsBefore = wsFiles();
+  std::vector<std::string> filesAfter;
+  auto t = gui::test::startThread([&] {
+    try {
+      rt::PrivateScope scope;
+      scope.declare("SLFajta", Value::number(1));  // subtotals, without the kind choice
+      scope.declare("Felhnev", Value("Próba Kft."));
+      const Value szlatet = rt::publics::get("SZLATET");
+      if (!DBSELECT(szlatet)) throw std::runtime_error("SZLATET does not open");
+      const Value crit = arr({row(Value("A")), row({}), row({})});
+      QueryOptions opt;
+      opt.silent = Value(true);
+      const Value area = TEMPLSTGEN(arr({Value("1")}), crit, name, arr({Value(3), Value(4), Value(1)}), opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      Value specs = arr({Value(3), Value(4), Value(1)}), sums = arr({Value(4)});
+      browse::KodBrowseCall c;
+      c.aDataBase = szlatet;
+      c.aAblak = arr({Value(1), Value(1), Value(20), Value(60), Value(), Value(true), Value(1), Value(1)});
+      c.title = Value("Kijelölt tételek");
+      c.fldSpec = &specs;
+      c.sumSpec = &sums;
+      c.bEdit = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }));
+      c.dbWork = area;
+      browse::KODBROWSE(c);
+      rt::callFunction("WORKDEL", {Value(name), area});
+      filesAfter = workFiles(name);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  auto grid = [](gui::Window& w) -> std::shared_ptr<gui::BrowseControl> {
+    for (auto& c : gui::test::controls(w))
+      if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) return g;
+    return nullptr;
+  };
+  auto column = [](gui::BrowseControl& g, int col) {
+    std::vector<std::string> out;
+    for (int r = 1; r <= g.browse().filledRows(); ++r) out.emplace_back(rt::alltrim(g.browse().cellText(r, col)));
+    return out;
+  };
+  auto w = gui::test::waitWindow(*t, "Kijelölt tételek", 60000);
+  ASSERT_TRUE(w) << failure;
+  auto g = grid(*w);
+  ASSERT_TRUE(g);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() > 3; }));
+  const std::vector<std::string> shown = column(*g, 1);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
+  for (const auto& a : shown) EXPECT_EQ(a.substr(0, 1), "A") << ::testing::PrintToString(shown);
+
+  gui::test::sendKey(*t, 15);  // Ctrl+O
+  auto s = gui::test::waitWindow(*t, "(Összegek)", 60000);
+  ASSERT_TRUE(s) << failure;
+  auto sg = grid(*s);
+  ASSERT_TRUE(sg);
+  // The work table of the screen list: a WS file that was not there before.
+  std::vector<std::string> wsMade;
+  for (const auto& f : wsFiles())
+    if (std::find(wsBefore.begin(), wsBefore.end(), f) == wsBefore.end()) wsMade.push_back(f);
+  EXPECT_FALSE(wsMade.empty());
+  // Amounts as digits only: the separators are the display's business.
+  auto digits = [](const std::string& x) {
+    std::string d;
+    for (char ch : x)
+      if (ch >= '0' && ch <= '9') d += ch;
+    return d;
+  };
+  std::map<std::string, int> sums;
+  int total = 0;
+  for (const auto& l : all_)
+    if (l.article.rfind("A", 0) == 0) {
+      sums[l.article] += l.qty;
+      total += l.qty;
+    }
+  std::vector<std::string> groups = column(*sg, 1), amounts = column(*sg, 2);
+  ASSERT_EQ(groups.size(), sums.size() + 1) << ::testing::PrintToString(groups);
+  size_t i = 0;
+  for (const auto& [article, sum] : sums) {
+    EXPECT_EQ(groups[i], article);
+    EXPECT_EQ(digits(amounts[i]), std::to_string(sum) + "00") << article;
+    ++i;
+  }
+  EXPECT_EQ(groups.back(), "Összesen:");
+  EXPECT_EQ(digits(amounts.back()), std::to_string(total) + "00");
+
+  // F5 on the amount column: the groups by their totals, the total row stays last.
+  gui::test::sendKey(*t, gui::key::Right);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::fn(5));
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  amounts = column(*sg, 2);
+  std::vector<int> byAmount;  // in cents
+  for (size_t r = 0; r + 1 < amounts.size(); ++r) byAmount.push_back(std::stoi(digits(amounts[r])));
+  EXPECT_TRUE(std::is_sorted(byAmount.begin(), byAmount.end())) << ::testing::PrintToString(amounts);
+  EXPECT_EQ(column(*sg, 1).back(), "Összesen:");
+
+  // F6: the share of each group in a "Százalék" column.
+  gui::test::sendKey(*t, gui::key::fn(6));
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  int percentCol = 0;
+  for (int c = 1; c <= sg->browse().colCount(); ++c)
+    if (sg->browse().headingText(c).find("Százalék") != std::string::npos) percentCol = c;
+  ASSERT_GT(percentCol, 0);
+  const std::vector<std::string> percents = column(*sg, percentCol);
+  ASSERT_EQ(percents.size(), amounts.size());
+  for (size_t r = 0; r + 1 < percents.size(); ++r) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%.0f", std::round(byAmount[r] * 100.0 / total));
+    EXPECT_EQ(std::stoi(digits(percents[r])), std::stoi(want)) << percents[r];
+  }
+  EXPECT_EQ(digits(percents.back()), "10000");
+
+  // Enter on the first column shows the lines of the group the cursor stands on.
+  gui::test::sendKey(*t, gui::key::Left);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  const std::string group(rt::alltrim(sg->browse().cellText(sg->browse().rowPos(), 1)));
+  gui::test::sendKey(*t, gui::key::Enter);
+  std::shared_ptr<gui::Window> d;
+  ASSERT_TRUE(gui::test::pumpUntil([&] { d = gui::test::waitWindow(*t, "", 200); return d && d != s; }, 30000));
+  auto dg = grid(*d);
+  ASSERT_TRUE(dg);
+  const std::vector<std::string> lines = column(*dg, 1);
+  ASSERT_FALSE(lines.empty());
+  for (const auto& l : lines) EXPECT_EQ(l, group);
+
+  // Esc three times: the lines, the screen list, the browse.
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitWindow(*t, "(Összegek)", 30000));
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Kijelölt tételek", 30000));
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  EXPECT_EQ(failure, "");
+  for (const auto& f : wsMade) EXPECT_FALSE(fs::exists(fs::path(work_) / f)) << f;
+  EXPECT_TRUE(filesAfter.empty()) << ::testing::PrintToString(filesAfter);
+}
+
+}  // namespace
+}  // namespace vab
