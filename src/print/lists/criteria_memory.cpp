@@ -10,6 +10,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/lists/criteria_entry.h"
+#include "print/lists/lists_util.h"
 #include "print/lists/query_fields.h"
 
 namespace vab {
@@ -18,10 +19,7 @@ using rt::Value;
 
 namespace {
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(i)) : nil;
-}
+using lists_detail::elem;
 
 Value deepCopy(const Value& v) {
   if (!v.isArray()) return v;
