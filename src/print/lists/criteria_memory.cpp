@@ -12,6 +12,7 @@
 #include "print/lists/criteria_entry.h"
 #include "print/lists/lists_util.h"
 #include "print/lists/query_fields.h"
+#include "ui/browse/saved_layouts.h"
 
 namespace vab {
 
@@ -37,17 +38,6 @@ struct Store {
 Store& store() {
   static Store s;
   return s;
-}
-
-// A member of the function thread's object; NIL for a thread object without it.
-Value threadMember(const char* name) {
-  auto t = gui::threadNumber() > 1 ? gui::currentThread() : nullptr;
-  if (!t) return {};
-  try {
-    return t->getMember(name);
-  } catch (const rt::RuntimeError&) {
-    return {};
-  }
 }
 
 }  // namespace
@@ -246,7 +236,7 @@ void storePreviousCriteria(const Value& rows, const std::string& key, int thread
 void logQuery(const Value& specs, const Value& rows, const std::string& dataBase) {
   auto t = gui::threadNumber() > 1 ? gui::currentThread() : nullptr;
   if (!t) return;
-  Value log = threadMember("ALEKERD");
+  Value log = browse::LEVPARAM();
   bool restart = !log.isArray();
   if (!restart)
     for (const Value& e : log.asArray()->items)
