@@ -152,6 +152,17 @@ class SlistTest : public ScratchDirsTest {
     return Value(rt::ObjectPtr(d));
   }
 
+  // A new table `name` of the given fields in `dir`, open exclusively under its name; its area.
+  int openNewTable(const fs::path& dir, const std::string& name, const std::vector<table::FieldDef>& fields) {
+    const std::string path = (dir / (name + ".DBF")).string();
+    table::createTable(path, fields);
+    table::OpenSpec open;
+    open.file = path;
+    open.alias = name;
+    open.shared = false;
+    return table::workAreas().use(open);
+  }
+
   static Value block(std::function<Value()> fn, std::string text = {}) {
     return Value(rt::CodeBlock::fromFunction([fn](rt::Args) { return fn(); }, std::move(text)));
   }
