@@ -18,8 +18,7 @@ using rt::Value;
 
 namespace {
 
-using lists_detail::elem;
-using lists_detail::call;
+using lists_detail::elem, lists_detail::call;
 
 // The empty value of a criterion's type; a text slot is filled to the field's width later.
 Value emptyOfType(const Value& v) {

@@ -24,8 +24,7 @@ using rt::Date;
 
 namespace {
 
-using lists_detail::elem;
-using lists_detail::call;
+using lists_detail::elem, lists_detail::call;
 
 void extend(const Value& a, size_t n) {
   if (a.isArray() && a.asArray()->size() < n) a.asArray()->items.resize(n);

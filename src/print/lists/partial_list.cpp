@@ -27,9 +27,7 @@ using util::callIfExists;
 
 namespace {
 
-using report::detail::elem;
-using report::detail::upper;
-using report::detail::byName;
+using report::detail::elem, report::detail::upper, report::detail::byName;
 
 bool sameType(const Value& a, const Value& b) { return a.type() == b.type(); }
 

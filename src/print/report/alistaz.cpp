@@ -39,9 +39,7 @@ using rt::Value;
 
 namespace {
 
-using detail::isSet;
-using detail::elementOf;
-using detail::num;
+using detail::isSet, detail::elementOf, detail::num;
 
 size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
 

@@ -29,9 +29,7 @@ using rt::Value;
 
 namespace {
 
-using detail::elem;
-using detail::len;
-using detail::isSumColumn;
+using detail::elem, detail::len, detail::isSumColumn;
 
 void push(Value& a, const Value& v) { a.asArray()->items.push_back(v); }
 

@@ -46,10 +46,7 @@ using rt::Value;
 
 namespace {
 
-using detail::isSet;
-using detail::elementOf;
-using detail::num;
-using detail::len;
+using detail::isSet, detail::elementOf, detail::num, detail::len;
 
 size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
 

@@ -38,11 +38,7 @@ using util::callIfExists;
 
 namespace {
 
-using detail::elem;
-using detail::sizeOf;
-using detail::sameValue;
-using detail::byName;
-using detail::upper;
+using detail::elem, detail::sizeOf, detail::sameValue, detail::byName, detail::upper;
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 Value num(double d) { return Value::number(d); }
 std::vector<Value>& items(Value& a) { return a.asArray()->items; }

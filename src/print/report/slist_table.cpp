@@ -26,9 +26,7 @@ using rt::Value;
 
 namespace {
 
-using detail::elem;
-using detail::sizeOf;
-using detail::sameValue;
+using detail::elem, detail::sizeOf, detail::sameValue;
 
 // Digits after the first "." of a number's display text.
 int decimalsOf(const std::string& text) {

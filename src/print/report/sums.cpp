@@ -30,8 +30,7 @@ using rt::Value;
 
 namespace {
 
-using detail::elem;
-using detail::len;
+using detail::elem, detail::len;
 double row() { return R_P_ROW().numberOr(0); }
 double col() { return R_P_COL().numberOr(0); }
 bool graphic() { return rt::publics::get("SMGrafic").logicalOr(false); }

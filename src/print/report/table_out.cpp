@@ -26,9 +26,7 @@ using rt::Value;
 
 namespace {
 
-using detail::elem;
-using detail::len;
-using detail::isSumColumn;
+using detail::elem, detail::len, detail::isSumColumn;
 
 int decimalsOf(const std::string& text) {
   const size_t dot = text.find('.');
