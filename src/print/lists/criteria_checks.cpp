@@ -7,6 +7,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "print/lists/criteria_entry.h"
+#include "print/lists/lists_util.h"
 #include "ui/form/entry_state.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
@@ -17,15 +18,7 @@ using rt::Value;
 
 namespace {
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(i)) : nil;
-}
-
-Value call(const Value& obj, const char* method, std::vector<Value> args = {}) {
-  if (!obj.isObject()) return {};
-  return obj.asObject()->callMethod(method, rt::Args(std::span<Value>(args)));
-}
+using lists_detail::elem, lists_detail::call;
 
 // The empty value of a criterion's type; a text slot is filled to the field's width later.
 Value emptyOfType(const Value& v) {

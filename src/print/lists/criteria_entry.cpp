@@ -12,6 +12,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "print/lists/lists_util.h"
 #include "ui/form/form_keys.h"
 #include "ui/tips/tooltip_texts.h"
 #include "util/byname.h"
@@ -23,18 +24,10 @@ using rt::Date;
 
 namespace {
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(i)) : nil;
-}
+using lists_detail::elem, lists_detail::call;
 
 void extend(const Value& a, size_t n) {
   if (a.isArray() && a.asArray()->size() < n) a.asArray()->items.resize(n);
-}
-
-Value call(const Value& obj, const char* method, std::vector<Value> args = {}) {
-  if (!obj.isObject()) return {};
-  return obj.asObject()->callMethod(method, rt::Args(std::span<Value>(args)));
 }
 
 Value member(const Value& obj, const char* name) { return obj.isObject() ? obj.asObject()->getMember(name) : Value(); }

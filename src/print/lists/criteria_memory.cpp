@@ -10,7 +10,9 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/lists/criteria_entry.h"
+#include "print/lists/lists_util.h"
 #include "print/lists/query_fields.h"
+#include "ui/browse/saved_layouts.h"
 
 namespace vab {
 
@@ -18,10 +20,7 @@ using rt::Value;
 
 namespace {
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(i)) : nil;
-}
+using lists_detail::elem;
 
 Value deepCopy(const Value& v) {
   if (!v.isArray()) return v;
@@ -39,17 +38,6 @@ struct Store {
 Store& store() {
   static Store s;
   return s;
-}
-
-// A member of the function thread's object; NIL for a thread object without it.
-Value threadMember(const char* name) {
-  auto t = gui::threadNumber() > 1 ? gui::currentThread() : nullptr;
-  if (!t) return {};
-  try {
-    return t->getMember(name);
-  } catch (const rt::RuntimeError&) {
-    return {};
-  }
 }
 
 }  // namespace
@@ -248,7 +236,7 @@ void storePreviousCriteria(const Value& rows, const std::string& key, int thread
 void logQuery(const Value& specs, const Value& rows, const std::string& dataBase) {
   auto t = gui::threadNumber() > 1 ? gui::currentThread() : nullptr;
   if (!t) return;
-  Value log = threadMember("ALEKERD");
+  Value log = browse::LEVPARAM();
   bool restart = !log.isArray();
   if (!restart)
     for (const Value& e : log.asArray()->items)

@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "print/lists/lists_util.h"
 #include "print/lists/query_filter.h"
 
 namespace vab {
@@ -20,10 +21,7 @@ using rt::Value;
 
 namespace {
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : nil;
-}
+using lists_detail::elem;
 
 bool sameType(const Value& v, char type) { return type == 'N' ? v.isNumeric() : v.isDate(); }
 

@@ -5,6 +5,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "print/lists/lists_util.h"
 #include "ui/lookup/column_text.h"
 #include "ui/texts/lang.h"
 #include "util/value_text.h"
@@ -18,10 +19,7 @@ namespace {
 // Character 255 of code page 852.
 constexpr const char* kNbsp = "\u00A0";
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(i)) : nil;
-}
+using lists_detail::elem;
 
 bool sameValue(const Value& a, const Value& b) {
   if (a.type() != b.type()) return false;

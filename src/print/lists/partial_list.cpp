@@ -15,6 +15,7 @@
 #include "platform/table/table.h"
 #include "print/lists/expr_text.h"
 #include "print/lists/work_tables.h"
+#include "print/report/report_util.h"
 #include "util/byname.h"
 #include "util/hungarian.h"
 #include "util/value_text.h"
@@ -26,21 +27,7 @@ using util::callIfExists;
 
 namespace {
 
-Value elem(const Value& a, int64_t i) {
-  if (!a.isArray() || i < 1 || i > static_cast<int64_t>(a.asArray()->size())) return {};
-  return a.asArray()->at(i);
-}
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-Value byName(std::string_view name, std::vector<Value>& args) {
-  const rt::FunctionInfo* f = rt::findFunction(name);
-  if (!f) return {};
-  return f->fn(rt::Args(std::span<Value>(args)));
-}
+using report::detail::elem, report::detail::upper, report::detail::byName;
 
 bool sameType(const Value& a, const Value& b) { return a.type() == b.type(); }
 

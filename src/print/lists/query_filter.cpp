@@ -13,6 +13,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "print/lists/lists_util.h"
 #include "ui/browse/datablocks.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/column_text.h"
@@ -26,10 +27,7 @@ using rt::Value;
 
 namespace {
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : nil;
-}
+using lists_detail::elem;
 
 bool startsStar(const Value& v) {
   return v.isString() && v.asString().starts_with('*') && rt::utf8Length(rt::alltrim(v.asString())) > 1;

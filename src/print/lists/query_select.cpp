@@ -17,6 +17,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/lists/fast_range.h"
+#include "print/lists/lists_util.h"
 #include "print/lists/progress.h"
 #include "print/lists/query_filter.h"
 #include "print/lists/work_name.h"
@@ -35,10 +36,7 @@ using rt::Value;
 
 namespace {
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : nil;
-}
+using lists_detail::elem;
 
 // The work directory with its separator: RDRIVE's when it gives one, else the user's own.
 std::string workDirectory() {

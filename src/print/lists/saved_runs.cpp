@@ -16,6 +16,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "print/lists/lists_util.h"
 #include "print/lists/saved_lists.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
@@ -32,10 +33,7 @@ namespace {
 
 constexpr const char* kNotFound = "A kívánt funkció nem aktivizálható !";
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(i)) : nil;
-}
+using lists_detail::elem;
 
 std::string fieldText(table::WorkArea& w, int n) { return n <= w.fieldCount() ? w.fieldGet(n).stringOr("") : std::string(); }
 

@@ -11,6 +11,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "print/lists/criteria_memory.h"
+#include "print/lists/lists_util.h"
 #include "ui/form/generators.h"
 #include "ui/msgbox.h"
 #include "ui/texts/keyhelp.h"
@@ -24,10 +25,7 @@ using rt::Value;
 
 namespace {
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(i)) : nil;
-}
+using lists_detail::elem;
 
 // A level's number; texts read as numbers, so " 5" and "5 " are the same level.
 double levelNumber(const Value& v) {

@@ -3,6 +3,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "print/job/list_helpers.h"
+#include "print/lists/lists_util.h"
 
 namespace vab {
 
@@ -16,10 +17,7 @@ Value byName(const Value& name) {
   return v;
 }
 
-const Value& elem(const Value& a, size_t i) {
-  static const Value nil;
-  return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->at(static_cast<int64_t>(i)) : nil;
-}
+using lists_detail::elem;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "print/job/job.h"
 #include "print/job/list_helpers.h"
 #include "print/job/text_out.h"
+#include "print/report/report_util.h"
 #include "print/report/run_context.h"
 #include "print/text/printer_codes.h"
 #include "ui/lookup/column_text.h"
@@ -21,11 +22,7 @@ using rt::Value;
 
 namespace {
 
-// Element i of an array value, NIL when there is none.
-Value elem(const Value& a, int64_t i) {
-  if (!a.isArray() || i < 1 || i > static_cast<int64_t>(a.asArray()->size())) return {};
-  return a.asArray()->at(i);
-}
+using detail::elem;
 
 // Makes an array value hold at least n elements.
 void ensureSize(Value& a, int n) {

@@ -15,6 +15,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/job/list_helpers.h"
+#include "print/report/report_util.h"
 #include "print/report/run_context.h"
 #include "print/text/paper.h"
 #include "ui/browse/kbrowse_registry.h"
@@ -28,12 +29,7 @@ using rt::Value;
 
 namespace {
 
-Value elem(const Value& a, int64_t i) {
-  if (!a.isArray() || i < 1 || i > static_cast<int64_t>(a.asArray()->size())) return {};
-  return a.asArray()->at(i);
-}
-
-int len(std::string_view s) { return static_cast<int>(rt::utf8Length(s)); }
+using detail::elem, detail::len, detail::isSumColumn;
 
 void push(Value& a, const Value& v) { a.asArray()->items.push_back(v); }
 
@@ -80,13 +76,6 @@ std::string delimiter() {
 void writeLine(const Value& handle, const std::string& line) {
   const std::string bytes = rt::fromUtf8Subst(TO_WIN(line), rt::CodePage::Cp1250) + "\r\n";
   rt::writeAll(static_cast<int>(handle.numberOr(-1)), bytes);
-}
-
-bool isSumColumn(const Value& spec, const Value& aSum) {
-  if (!aSum.isArray()) return false;
-  for (const Value& s : aSum.asArray()->items)
-    if (s.type() == spec.type() && FLDEGYEZIK(s, spec)) return true;
-  return false;
 }
 
 // One column's heading parts, sample text and type placed into the heading rows (the steps the

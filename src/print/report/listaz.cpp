@@ -27,6 +27,7 @@
 #include "print/pdf/pdf_view.h"
 #include "print/preview/end_point.h"
 #include "print/preview/printing_window.h"
+#include "print/report/report_util.h"
 #include "print/report/run_context.h"
 #include "print/report/run_output.h"
 #include "print/text/paper.h"
@@ -45,18 +46,9 @@ using rt::Value;
 
 namespace {
 
-bool isSet(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-
-Value elementOf(const Value& a, size_t i) {
-  if (!a.isArray() || i < 1 || i > a.asArray()->size()) return Value();
-  return a.asArray()->at(i);
-}
+using detail::isSet, detail::elementOf, detail::num, detail::len;
 
 size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
-
-int len(std::string_view s) { return static_cast<int>(rt::utf8Length(s)); }
-
-double num(const Value& v, double def = 0) { return v.isNumeric() ? v.asNumber() : def; }
 
 // Equal values of one type ("=="); values of different types differ.
 bool same(const Value& a, const Value& b) {

@@ -19,6 +19,7 @@
 #include "print/lists/work_name.h"
 #include "print/lists/work_tables.h"
 #include "print/report/keys.h"
+#include "print/report/report_util.h"
 #include "print/report/slist_table.h"
 #include "print/screen_size.h"
 #include "ui/browse/browsedata.h"
@@ -37,42 +38,19 @@ using util::callIfExists;
 
 namespace {
 
-Value elem(const Value& a, int64_t i) {
-  if (!a.isArray() || i < 1 || i > static_cast<int64_t>(a.asArray()->size())) return {};
-  return a.asArray()->at(i);
-}
-int64_t sizeOf(const Value& a) { return a.isArray() ? static_cast<int64_t>(a.asArray()->size()) : 0; }
+using detail::elem, detail::sizeOf, detail::sameValue, detail::byName, detail::upper;
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 Value num(double d) { return Value::number(d); }
 std::vector<Value>& items(Value& a) { return a.asArray()->items; }
 
-// A routine called by name with arguments the callee may change (by reference); NIL when
-// nothing of that name is registered.
-Value byName(std::string_view name, std::vector<Value>& args) {
-  const rt::FunctionInfo* f = rt::findFunction(name);
-  if (!f) return {};
-  return f->fn(rt::Args(std::span<Value>(args)));
-}
-
 Value block(std::function<Value(rt::Args)> fn, const char* text) {
   return Value(rt::CodeBlock::fromFunction(std::move(fn), text));
-}
-
-bool sameValue(const Value& a, const Value& b) {
-  if (a.type() != b.type()) return false;
-  if (a.isArray()) return a.asArray() == b.asArray();
-  if (a.isBlock()) return a.asBlock() == b.asBlock();
-  return rt::valuesEqual(a, b, true);
 }
 
 const char* pick(int lang, const char* hu, const char* de, const char* en) {
   return lang == 2 ? de : (lang == 3 ? en : hu);
 }
 
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 std::string trim(std::string_view s) { return std::string(rt::alltrim(s)); }
 
 // Function keys as the hot-key table numbers them (F2 = -1 ... F10 = -9).

@@ -13,6 +13,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/job/list_helpers.h"
+#include "print/report/report_util.h"
 #include "print/report/task_part.h"
 #include "ui/lookup/column_text.h"
 #include "util/byname.h"
@@ -25,20 +26,7 @@ using rt::Value;
 
 namespace {
 
-Value elem(const Value& a, int64_t i) {
-  if (!a.isArray() || i < 1 || i > static_cast<int64_t>(a.asArray()->size())) return {};
-  return a.asArray()->at(i);
-}
-
-int64_t sizeOf(const Value& a) { return a.isArray() ? static_cast<int64_t>(a.asArray()->size()) : 0; }
-
-// Same type and exactly equal; arrays and blocks only when they are the same one.
-bool sameValue(const Value& a, const Value& b) {
-  if (a.type() != b.type()) return false;
-  if (a.isArray()) return a.asArray() == b.asArray();
-  if (a.isBlock()) return a.asBlock() == b.asBlock();
-  return rt::valuesEqual(a, b, true);
-}
+using detail::elem, detail::sizeOf, detail::sameValue;
 
 // Digits after the first "." of a number's display text.
 int decimalsOf(const std::string& text) {

@@ -19,6 +19,7 @@
 #include "print/job/text_out.h"
 #include "print/report/keys.h"
 #include "print/report/page_heading.h"
+#include "print/report/report_util.h"
 #include "print/report/run_context.h"
 #include "print/report/setting_recovery.h"
 #include "print/text/printer_codes.h"
@@ -29,11 +30,7 @@ using rt::Value;
 
 namespace {
 
-Value elem(const Value& a, int64_t i) {
-  if (!a.isArray() || i < 1 || i > static_cast<int64_t>(a.asArray()->size())) return {};
-  return a.asArray()->at(i);
-}
-int len(std::string_view s) { return static_cast<int>(rt::utf8Length(s)); }
+using detail::elem, detail::len;
 double row() { return R_P_ROW().numberOr(0); }
 double col() { return R_P_COL().numberOr(0); }
 bool graphic() { return rt::publics::get("SMGrafic").logicalOr(false); }

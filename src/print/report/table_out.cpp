@@ -14,6 +14,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/job/list_helpers.h"
+#include "print/report/report_util.h"
 #include "ui/lookup/column_text.h"
 #include "util/byname.h"
 #include "util/files_paths.h"
@@ -25,11 +26,7 @@ using rt::Value;
 
 namespace {
 
-Value elem(const Value& a, int64_t i) {
-  if (!a.isArray() || i < 1 || i > static_cast<int64_t>(a.asArray()->size())) return {};
-  return a.asArray()->at(i);
-}
-int len(std::string_view s) { return static_cast<int>(rt::utf8Length(s)); }
+using detail::elem, detail::len, detail::isSumColumn;
 
 int decimalsOf(const std::string& text) {
   const size_t dot = text.find('.');
@@ -66,13 +63,6 @@ Value createAndOpen(const std::string& path, const std::vector<table::FieldDef>&
   return result;
 }
 
-bool isSum(const Value& spec, const Value& aSum) {
-  if (!aSum.isArray()) return false;
-  for (const Value& s : aSum.asArray()->items)
-    if (s.type() == spec.type() && FLDEGYEZIK(s, spec)) return true;
-  return false;
-}
-
 // The declared field of a column that shows a field of the current table, when it is one.
 const table::FieldDef* declaredField(const Value& spec, std::vector<table::FieldDef>& structure) {
   if (!spec.isNumeric()) return nullptr;
@@ -106,7 +96,7 @@ Value DBFGEN(const std::string& cName, const Value& aFields, const Value& aSum, 
         if (type == "N") decimals = f->dec;
       }
     }
-    const int extra = type == "N" && isSum(spec, aSum) ? 5 : 0;
+    const int extra = type == "N" && isSumColumn(spec, aSum) ? 5 : 0;
     table::FieldDef d;
     d.name = "W" + std::to_string(i);
     if (type == "M") {

@@ -49,6 +49,33 @@ class ZtTest : public MenuTest {
     if (win_) win_->destroy();
     MenuTest::TearDown();
   }
+  // An empty table of the catalogue's structure in the data folder.
+  void createCatalogued(const std::string& name) {
+    const db::CatalogueTable* ct = db::Catalogue::builtin().table(name);
+    std::vector<table::FieldDef> fields;
+    for (const auto& f : ct->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    table::createTable((dir_ / (name + ".DBF")).string(), fields);
+  }
+  // MENUDBF holding `rows`; the main "Menü" row lists the workstations AAAA and this one.
+  struct MenuRow {
+    const char *id, *caption, *call, *marks;
+  };
+  void makeMenu(std::initializer_list<MenuRow> rows) {
+    createCatalogued("MENUDBF");
+    const std::string stations = "AAAA|" + RNETID();
+    const int n = openFixture((dir_ / "MENUDBF.DBF").string(), "MFIX");
+    for (const MenuRow& r : rows) {
+      table::WorkArea* w = table::workAreas().area(n);
+      w->append();
+      w->fieldPut("MENUAZON", Value(r.id));
+      w->fieldPut("MENUSZOVEG", Value(r.caption));
+      w->fieldPut("MENUPROC", Value(r.call));
+      w->fieldPut("MENURET", Value(r.marks));
+      if (std::string(r.id) == "MENU" && std::string(r.caption) == "Menü") w->fieldPut("MENUHELP", Value(stations));
+    }
+    table::workAreas().area(n)->commit();
+    table::workAreas().close(n);
+  }
   // A real entry field over a variable holding `start`.
   std::shared_ptr<entry::TdcXget> field(Value start, const std::string& picture = {}) {
     if (!win_) {
@@ -402,10 +429,7 @@ TEST(PasswordHash, SaltedAndNeverThePassword) {
 class RightsTest : public ZtTest {
  protected:
   void makeRights() {
-    const db::CatalogueTable* ct = db::Catalogue::builtin().table("ILLETEK");
-    std::vector<table::FieldDef> fields;
-    for (const auto& f : ct->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-    table::createTable((dir_ / "ILLETEK.DBF").string(), fields);
+    createCatalogued("ILLETEK");
     const int n = openFixture((dir_ / "ILLETEK.DBF").string(), "ILL");
     table::WorkArea* w = table::workAreas().area(n);
     w->append();
@@ -550,30 +574,11 @@ namespace {
 
 // This workstation is the second of the list: its marks are the second character of MENURET.
 TEST_F(ZtTest, QuickStartMarksOfThisWorkstation) {
-  const db::CatalogueTable* ct = db::Catalogue::builtin().table("MENUDBF");
-  std::vector<table::FieldDef> fields;
-  for (const auto& f : ct->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-  table::createTable((dir_ / "MENUDBF.DBF").string(), fields);
-  const std::string stations = "AAAA|" + RNETID();
-  struct R {
-    const char *id, *caption, *call, *marks;
-  } rows[] = {{"MENU", "Menü", "", ""},
-              {"MENU", "Törzsek", "", ""},
-              {"MENU1", "Partnerek", "Partner()", " *"},
-              {"MENU1", "*", "", ""},
-              {"MENU1", "Számlák", "Szamla()", "* "}};
-  const int n = openFixture((dir_ / "MENUDBF.DBF").string(), "MFIX");
-  for (const R& r : rows) {
-    table::WorkArea* w = table::workAreas().area(n);
-    w->append();
-    w->fieldPut("MENUAZON", Value(r.id));
-    w->fieldPut("MENUSZOVEG", Value(r.caption));
-    w->fieldPut("MENUPROC", Value(r.call));
-    w->fieldPut("MENURET", Value(r.marks));
-    if (std::string(r.id) == "MENU" && std::string(r.caption) == "Menü") w->fieldPut("MENUHELP", Value(stations));
-  }
-  table::workAreas().area(n)->commit();
-  table::workAreas().close(n);
+  makeMenu({{"MENU", "Menü", "", ""},
+            {"MENU", "Törzsek", "", ""},
+            {"MENU1", "Partnerek", "Partner()", " *"},
+            {"MENU1", "*", "", ""},
+            {"MENU1", "Számlák", "Szamla()", "* "}});
 
   auto t = run([] { rt::callFunction("BOOKMARKEDIT", {Value(1)}); }, "Gyorsindítás beállítása");
   auto list = std::dynamic_pointer_cast<gui::ListBox>(first(gui::ControlKind::ListBox));
@@ -598,33 +603,11 @@ TEST_F(ZtTest, QuickStartMarksOfThisWorkstation) {
 // The base module's item collection: the menu rows pinned at this workstation's position, then
 // the saved lists pinned there, into the caller's array.
 TEST_F(ZtTest, QuickStartItemsOfTheMenuAndTheSavedLists) {
-  const db::CatalogueTable* ct = db::Catalogue::builtin().table("MENUDBF");
-  std::vector<table::FieldDef> fields;
-  for (const auto& f : ct->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-  table::createTable((dir_ / "MENUDBF.DBF").string(), fields);
-  const std::string stations = "AAAA|" + RNETID();
-  struct R {
-    const char *id, *caption, *call, *marks;
-  } rows[] = {{"MENU", "Menü", "", ""},
-              {"MENU", "Törzsek", "", ""},
-              {"MENU1", "Partnerek", "Partner()", " *"},
-              {"MENU1", "Számlák", "Szamla()", "* "}};
-  const int n = openFixture((dir_ / "MENUDBF.DBF").string(), "MFIX");
-  for (const R& r : rows) {
-    table::WorkArea* w = table::workAreas().area(n);
-    w->append();
-    w->fieldPut("MENUAZON", Value(r.id));
-    w->fieldPut("MENUSZOVEG", Value(r.caption));
-    w->fieldPut("MENUPROC", Value(r.call));
-    w->fieldPut("MENURET", Value(r.marks));
-    if (std::string(r.caption) == "Menü") w->fieldPut("MENUHELP", Value(stations));
-  }
-  table::workAreas().area(n)->commit();
-  table::workAreas().close(n);
-  const db::CatalogueTable* kt = db::Catalogue::builtin().table("KIMUTVEZ");
-  fields.clear();
-  for (const auto& f : kt->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-  table::createTable((dir_ / "KIMUTVEZ.DBF").string(), fields);
+  makeMenu({{"MENU", "Menü", "", ""},
+            {"MENU", "Törzsek", "", ""},
+            {"MENU1", "Partnerek", "Partner()", " *"},
+            {"MENU1", "Számlák", "Szamla()", "* "}});
+  createCatalogued("KIMUTVEZ");
   const int k = openFixture((dir_ / "KIMUTVEZ.DBF").string(), "KFIX");
   for (const char* marks : {" *", "* "}) {
     table::WorkArea* w = table::workAreas().area(k);

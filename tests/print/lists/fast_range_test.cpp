@@ -14,14 +14,7 @@ class FastRangeTest : public InvoiceQueryTest {
  protected:
   void SetUp() override {
     InvoiceQueryTest::SetUp();
-    makeInvoices({{"S001", date(2024, 1, 10), 100},
-                  {"S002", date(2024, 3, 5), 200},
-                  {"S003", date(2024, 2, 1), 300},
-                  {"S004", date(2024, 2, 20), 400, true},
-                  {"S005", date(2024, 4, 1), 500},
-                  {"S006", date(2024, 2, 1), 600}},
-                 2);
-    table::workAreas().select(itemArea);
+    makeSampleInvoices(2);
   }
   // The criteria with `r` in row `at` (1 CIKK, 2 date, 3 amount, 4 customer) and `also` in row 1.
   Value criteria(int at, const Value& r, const Value& also = row({})) {

@@ -20,6 +20,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "print/lists/criteria_memory.h"
+#include "print/lists/list_dialog_fixture.h"
 #include "print/lists/list_fields.h"
 #include "print/lists/work_tables_fixture.h"
 
@@ -28,33 +29,7 @@ namespace {
 
 namespace key = gui::key;
 
-class CriteriaDialog : public gui::Window {
- public:
-  static std::shared_ptr<CriteriaDialog> make(const std::string& title) {
-    auto w = std::shared_ptr<CriteriaDialog>(new CriteriaDialog());
-    gui::Window::setUpDialog(w, title, gui::Point{0, 0}, gui::Size{700, 500}, nullptr);
-    return w;
-  }
-  std::string className() const override { return "XbpDialogR"; }
-  Value getMember(std::string_view name) override {
-    const std::string n = rt::upperName(name);
-    if (n == "ASLE") return aSle;
-    if (n == "ASTATIC") return aStatic;
-    if (n == "AKODKIF") return aKodKif;
-    return gui::Window::getMember(name);
-  }
-  void setMember(std::string_view name, const Value& v) override {
-    const std::string n = rt::upperName(name);
-    if (n == "ASLE") aSle = v;
-    else if (n == "ASTATIC") aStatic = v;
-    else if (n == "AKODKIF") aKodKif = v;
-    else gui::Window::setMember(name, v);
-  }
-  Value aSle = Value::array(), aStatic = Value::array(), aKodKif = Value::array();
-
- private:
-  CriteriaDialog() : gui::Window(gui::ControlKind::Dialog, new QWidget(nullptr, Qt::Window)) {}
-};
+using CriteriaDialog = ListDialog;
 
 // The program's thread object in brief: its members by name.
 class ListThread : public gui::FunctionThread {
@@ -104,7 +79,7 @@ class GenlevTest : public WorkTablesFixture {
     rt::registerFunction("FEJGEN", [](rt::Args a) { return Value("Mező" + std::to_string(a[2].asInt())); });
     rt::registerFunction("ABLAKNYIT", [this](rt::Args a) {
       specs.push_back(a[1]);
-      auto w = CriteriaDialog::make(a[2].asArray()->at(1).stringOr(""));
+      auto w = CriteriaDialog::make(a[2].asArray()->at(1).stringOr(""), gui::Size{700, 500});
       windows.push_back(w);
       return Value(rt::ObjectPtr(w));
     });

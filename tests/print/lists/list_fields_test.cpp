@@ -11,39 +11,14 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "print/lists/list_dialog_fixture.h"
 #include "print/lists/work_tables_fixture.h"
 
 namespace vab::test {
 namespace {
 
-// The program's dialog in brief: a dialog with its three control lists.
-class PanelDialog : public gui::Window {
- public:
-  static std::shared_ptr<PanelDialog> make() {
-    auto w = std::shared_ptr<PanelDialog>(new PanelDialog());
-    gui::Window::setUpDialog(w, "Lista", gui::Point{0, 0}, gui::Size{800, 2600}, nullptr);
-    return w;
-  }
-  std::string className() const override { return "XbpDialogR"; }
-  Value getMember(std::string_view name) override {
-    const std::string n = rt::upperName(name);
-    if (n == "ASLE") return aSle;
-    if (n == "ASTATIC") return aStatic;
-    if (n == "AKODKIF") return aKodKif;
-    return gui::Window::getMember(name);
-  }
-  void setMember(std::string_view name, const Value& v) override {
-    const std::string n = rt::upperName(name);
-    if (n == "ASLE") aSle = v;
-    else if (n == "ASTATIC") aStatic = v;
-    else if (n == "AKODKIF") aKodKif = v;
-    else gui::Window::setMember(name, v);
-  }
-  Value aSle = Value::array(), aStatic = Value::array(), aKodKif = Value::array();
-
- private:
-  PanelDialog() : gui::Window(gui::ControlKind::Dialog, new QWidget(nullptr, Qt::Window)) {}
-};
+using PanelDialog = ListDialog;
+const gui::Size kPanelSize{800, 2600};
 
 // A browse as LST_MOVE sees it: moves its table's record and counts its calls.
 class FakeBrowse : public rt::Object {
@@ -79,7 +54,7 @@ class ListFieldsTest : public WorkTablesFixture {
     WorkTablesFixture::SetUp();
     gui::test::app();
     list_fields_detail::resetMoves();
-    win = PanelDialog::make();
+    win = PanelDialog::make("Lista", kPanelSize);
     // Positions: column × 10 pixels, row r at 2000 − 20 r.
     rt::registerFunction("AXBPPOS", [](rt::Args a) {
       return Value::array({Value::number(a[3].numberOr(0) * 10), Value::number(2000 - a[2].numberOr(0) * 20)});
@@ -142,13 +117,13 @@ TEST_F(ListFieldsTest, OffsetShownNumbersAndRowStep) {
   LISTFIELDS(Value(), {}, {}, Value(1), Value(true), fieldList(2), Value(12), Value(2), Value(1), {}, winV);
   EXPECT_TRUE(captions()[0].starts_with("13. ")) << captions()[0];
   EXPECT_EQ(rowOf(control(win->aStatic, 2)), 4);
-  auto other = PanelDialog::make();
+  auto other = PanelDialog::make("Lista", kPanelSize);
   const Value otherV{rt::ObjectPtr(other)};
   LISTFIELDS(Value(), {}, {}, Value(1), Value(true), fieldList(2), Value(12), Value(1), Value(1), {}, otherV,
              Value::array({Value(3), Value(7)}));
   EXPECT_TRUE(std::dynamic_pointer_cast<gui::Control>(other->aStatic.asArray()->at(2).asObject())->caption().starts_with("19. "));
   // Not numbered: the title alone; the result has no room for numbers.
-  auto plain = PanelDialog::make();
+  auto plain = PanelDialog::make("Lista", kPanelSize);
   EXPECT_EQ(LISTFIELDS(Value(), {}, {}, Value(1), Value(false), fieldList(2), {}, {}, Value(1), {},
                        Value(rt::ObjectPtr(plain))),
             1 + 5 + 2);

@@ -14,13 +14,7 @@ class PartialListTest : public SlistTest {
  protected:
   int makeTable(const std::string& name, const std::vector<table::FieldDef>& fields,
                 const std::vector<std::vector<Value>>& rows) {
-    const std::string path = (work_ / (name + ".DBF")).string();
-    table::createTable(path, fields);
-    table::OpenSpec open;
-    open.file = path;
-    open.alias = name;
-    open.shared = false;
-    const int area = table::workAreas().use(open);
+    const int area = openNewTable(work_, name, fields);
     table::WorkArea& w = *table::workAreas().area(area);
     for (const auto& r : rows) {
       w.append();

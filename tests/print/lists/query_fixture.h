@@ -143,6 +143,18 @@ class InvoiceQueryTest : public QueryTest {
     rt::publics::set("SZLAFEJ", makeDescriptor(TableHead{"SZLAFEJ", "Számlák", false, Value()}, Value::array(), Value(),
                                                {byNumber, byDate, byCustomer}));
   }
+  // The six invoices of the range, selection and pipeline tests (S004 deleted, S003 and S006 of
+  // one day), linesEach lines each; the lines' table is selected.
+  void makeSampleInvoices(int linesEach) {
+    makeInvoices({{"S001", date(2024, 1, 10), 100},
+                  {"S002", date(2024, 3, 5), 200},
+                  {"S003", date(2024, 2, 1), 300},
+                  {"S004", date(2024, 2, 20), 400, true},
+                  {"S005", date(2024, 4, 1), 500},
+                  {"S006", date(2024, 2, 1), 600}},
+                 linesEach);
+    table::workAreas().select(itemArea);
+  }
   void index(table::WorkArea& w, const std::string& bag, const std::string& key) {
     table::WorkArea::IndexCreate ic;
     ic.bagPath = (dir_ / (bag + ".NTX")).string();

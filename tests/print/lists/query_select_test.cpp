@@ -309,14 +309,7 @@ class SelectInvoiceTest : public InvoiceQueryTest {
     detail::resetKivdbir();
     std::filesystem::create_directories(dir_ / "wrk");
     support_ = std::make_unique<SelectSupport>((dir_ / "wrk").string() + "/");
-    makeInvoices({{"S001", date(2024, 1, 10), 100},
-                  {"S002", date(2024, 3, 5), 200},
-                  {"S003", date(2024, 2, 1), 300},
-                  {"S004", date(2024, 2, 20), 400, true},
-                  {"S005", date(2024, 4, 1), 500},
-                  {"S006", date(2024, 2, 1), 600}},
-                 3);
-    table::workAreas().select(itemArea);
+    makeSampleInvoices(3);
   }
   void TearDown() override {
     support_.reset();

@@ -17,6 +17,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "print/lists/saved_lists_fixture.h"
 #include "ui/browse/browsedata.h"
 #include "ui/browse/saved_layouts.h"
 #include "util/util_test_support.h"
@@ -27,28 +28,13 @@ namespace {
 using rt::Value;
 using BD = browse::BrowseData;
 
-const std::vector<table::FieldDef> kSevenFields{{"KVPROC", 'C', 40, 0},   {"KVKIMNEV", 'C', 50, 0},
-                                                {"KVLEVMEZO", 'C', 100, 0}, {"KVLSTMEZO", 'C', 200, 0},
-                                                {"KVUSER", 'C', 4, 0},     {"KVFELT", 'M', 10, 0},
-                                                {"KVBOOKM", 'C', 20, 0}};
+const auto& kSevenFields = kSavedListFields;
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 std::string str(const Value& a, size_t i) { return a.asArray()->at(i).stringOr("?"); }
 
-class SavedListsTest : public testing::UtilTest {
+class SavedListsTest : public SavedListsBase {
  protected:
-  void SetUp() override {
-    gui::test::app();
-    UtilTest::SetUp();
-    access_detail::resetForTests();
-    table::setDefaultEngine(table::Engine::DbfNtx);
-  }
-  void TearDown() override {
-    table::workAreas().closeAll();
-    access_detail::resetForTests();
-    engine_detail::resetForTests();
-    UtilTest::TearDown();
-  }
   // KIMUTVEZ with the first `count` of the seven fields and the given (proc, name, marks) rows.
   void makeSavedLists(size_t count, const std::vector<std::array<std::string, 3>>& rows = {}) {
     const std::string file = (dir_ / "KIMUTVEZ.DBF").string();
@@ -139,14 +125,8 @@ TEST_F(SavedListsTest, ThePresenceTestWantsTheFileOnThePathAndAtHome) {
 // gives 1. The caller's table, order and record are as they were.
 TEST_F(SavedListsTest, TheWorkstationPositionIsItsLineInTheMenuList) {
   EXPECT_EQ(FELHNEVPOS(), 1);  // nothing to read the list from
-  table::createTable((dir_ / "MENUDBF.DBF").string(),
-                     {{"MENUAZON", 'C', 10, 0}, {"MENUSZOVEG", 'C', 40, 0}, {"MENUPROC", 'C', 40, 0}, {"MENURET", 'C', 20, 0},
-                      {"MENUILL", 'C', 10, 0}, {"MENUSKIP", 'L', 1, 0}, {"MENUHELP", 'M', 10, 0}},
-                     table::Engine::DbfNtx);
   {
-    table::OpenSpec spec;
-    spec.file = (dir_ / "MENUDBF.DBF").string();
-    table::WorkArea& m = *table::workAreas().area(table::workAreas().use(spec, 0));
+    table::WorkArea& m = createMenuTable();
     ASSERT_TRUE(m.append());
     m.fieldPut(1, Value("ZZ"));  // record 1 sorts last in the id order
     m.fieldPut(7, Value("WS01\r\nWS02\r\nWS03"));
@@ -156,15 +136,7 @@ TEST_F(SavedListsTest, TheWorkstationPositionIsItsLineInTheMenuList) {
     m.unlockAll();
     table::workAreas().closeAll();
   }
-  provide("MENUDBF", [](rt::Args) {
-    return makeDescriptor({"MENUDBF", "Menü", false, {}}, {}, {}, {IndexSpec{"MENUAZON", "MENUAZON", Value(), false, Value(), Value()}});
-  });
-  provide("FELHNETID", [](rt::Args a) {
-    const auto lines = rt::memoLines(a[2].stringOr(""), 79);
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (rt::rtrim(lines[i]) == a[1].stringOr("")) return Value(static_cast<int>(i + 1));
-    return Value(0);
-  });
+  provideMenuLookups();
   std::string station;
   provide("RNETID", [&station](rt::Args) { return Value(station); });
   makeSavedLists(7, {{"1A", "b", ""}, {"2B", "a", ""}, {"3C", "c", ""}});

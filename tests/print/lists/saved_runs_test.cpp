@@ -15,6 +15,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "print/lists/saved_lists.h"
+#include "print/lists/saved_lists_fixture.h"
 #include "util/libraries.h"
 #include "util/util_test_support.h"
 
@@ -24,32 +25,19 @@ namespace {
 using rt::Value;
 using S = std::vector<std::string>;
 
-const std::vector<table::FieldDef> kFields{{"KVPROC", 'C', 40, 0},   {"KVKIMNEV", 'C', 50, 0}, {"KVLEVMEZO", 'C', 100, 0},
-                                           {"KVLSTMEZO", 'C', 200, 0}, {"KVUSER", 'C', 4, 0},   {"KVFELT", 'M', 10, 0},
-                                           {"KVBOOKM", 'C', 20, 0}};
+const auto& kFields = kSavedListFields;
 
 struct Row {
   std::string proc, name, query, columns, owner, felt, marks;
   bool deleted = false;
 };
 
-class SavedRunsTest : public testing::UtilTest {
+class SavedRunsTest : public SavedListsBase {
  protected:
   void SetUp() override {
-    gui::test::app();
-    UtilTest::SetUp();
-    access_detail::resetForTests();
-    table::setDefaultEngine(table::Engine::DbfNtx);
+    SavedListsBase::SetUp();
     provide("RNETID", [this](rt::Args) { return Value(station); });
-    provide("MENUDBF", [](rt::Args) {
-      return makeDescriptor({"MENUDBF", "Menü", false, {}}, {}, {}, {IndexSpec{"MENUAZON", "MENUAZON", Value(), false, Value(), Value()}});
-    });
-    provide("FELHNETID", [](rt::Args a) {
-      const auto lines = rt::memoLines(a[2].stringOr(""), 79);
-      for (size_t i = 0; i < lines.size(); ++i)
-        if (rt::rtrim(lines[i]) == a[1].stringOr("")) return Value(static_cast<int>(i + 1));
-      return Value(0);
-    });
+    provideMenuLookups();
     provide("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));
       return Value("O");
@@ -69,21 +57,9 @@ class SavedRunsTest : public testing::UtilTest {
     });
     makeMenu(25);
   }
-  void TearDown() override {
-    table::workAreas().closeAll();
-    access_detail::resetForTests();
-    engine_detail::resetForTests();
-    UtilTest::TearDown();
-  }
   // The menu table whose record 1 lists the workstations WS01 .. WSnn.
   void makeMenu(int stations) {
-    table::createTable((dir_ / "MENUDBF.DBF").string(),
-                       {{"MENUAZON", 'C', 10, 0}, {"MENUSZOVEG", 'C', 40, 0}, {"MENUPROC", 'C', 40, 0}, {"MENURET", 'C', 20, 0},
-                        {"MENUILL", 'C', 10, 0}, {"MENUSKIP", 'L', 1, 0}, {"MENUHELP", 'M', 10, 0}},
-                       table::Engine::DbfNtx);
-    table::OpenSpec spec;
-    spec.file = (dir_ / "MENUDBF.DBF").string();
-    table::WorkArea& m = *table::workAreas().area(table::workAreas().use(spec, 0));
+    table::WorkArea& m = createMenuTable();
     m.append();
     m.fieldPut(1, Value("MENU"));
     std::string list;

@@ -17,23 +17,17 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "print/scratch_dirs_fixture.h"
 
 namespace vab::test {
 
 namespace fs = std::filesystem;
 using rt::Value;
 
-class WorkTablesFixture : public ::testing::Test {
+class WorkTablesFixture : public ScratchDirsTest {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    base_ = fs::temp_directory_path() / ("vab-wt-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    data_ = base_ / "data";
-    work_ = base_ / "work";
-    fs::create_directories(data_);
-    fs::create_directories(work_);
-    oldDir_ = rt::taskDataDir();
-    rt::setTaskDataDir(data_.string() + "/");
+    openDirs("vab-wt-");
     rt::clock::setFixedLocal(2024, 3, 31, 10, 0, 0);
     rt::registerFunction("C_TEMPDIR", [this](rt::Args) { return Value(workDir); }, 0, 1);
     rt::registerFunction("MOZIZ", [this](rt::Args a) -> Value {
@@ -57,9 +51,7 @@ class WorkTablesFixture : public ::testing::Test {
     table::workAreas().closeAll();
     rt::publics::release("aSortField");
     rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir(oldDir_);
-    std::error_code ec;
-    fs::remove_all(base_, ec);
+    closeDirs();
   }
 
   // SRC.DBF in the data directory, n records: KOD "K" + number, NEV, AR = i * 1.25, DATUM, OK.
@@ -90,16 +82,8 @@ class WorkTablesFixture : public ::testing::Test {
   }
   static Value always() { return block([] { return Value(true); }); }
 
-  std::vector<std::string> filesIn(const fs::path& dir) const {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 
-  fs::path base_, data_, work_;
   std::string workDir = "";  // what C_TEMPDIR answers; set to work_ by tests that want one
-  std::string oldDir_;
   std::vector<long> refreshes;
   std::vector<std::string> events;
   std::vector<long> stopAt;  // refresh positions that report a stop

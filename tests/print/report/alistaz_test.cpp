@@ -45,22 +45,12 @@ class ArrayState : public rt::Object {
   Value rows_, order_;
 };
 
-class AlistazTest : public ReportTest {
+class AlistazTest : public ListRunTest {
  protected:
   void SetUp() override {
-    ReportTest::SetUp();
-    work_ = file("work");
-    fs::create_directories(work_);
-    ::setenv("VAB_WORK_DIR", work_.c_str(), 1);
-    rt::publics::set("SMSor_Lap", Value(60));
-    rt::publics::set("SMDbOssz", Value(true));
-    rt::publics::set("SMnSorem", Value(1));
+    ListRunTest::SetUp();
     rows = arr({arr({Value("Alma"), Value(10, 0)}), arr({Value("Körte"), Value(20, 0)}),
                 arr({Value("Szilva"), Value(30, 0)}), arr({Value("Dió"), Value(40, 0)})});
-  }
-  void TearDown() override {
-    ::unsetenv("VAB_WORK_DIR");
-    ReportTest::TearDown();
   }
   void alistaz(std::vector<Value> argv) {
     argv.resize(10);
@@ -68,7 +58,7 @@ class AlistazTest : public ReportTest {
   }
   std::string text() { return rt::toUtf8(raw_ = written(), rt::CodePage::Cp852); }
   Value rows;
-  std::string work_, raw_;
+  std::string raw_;
 };
 
 TEST_F(AlistazTest, RowMarksBoldAndPageBreaks) {

@@ -39,14 +39,7 @@ class ListPipelineTest : public InvoiceQueryTest {
     rt::publics::set("SMSor_Lap", Value(60));
     rt::publics::set("SMDbOssz", Value(true));
     rt::publics::set("SMnSorem", Value(1));
-    makeInvoices({{"S001", date(2024, 1, 10), 100},
-                  {"S002", date(2024, 3, 5), 200},
-                  {"S003", date(2024, 2, 1), 300},
-                  {"S004", date(2024, 2, 20), 400, true},
-                  {"S005", date(2024, 4, 1), 500},
-                  {"S006", date(2024, 2, 1), 600}},
-                 3);
-    table::workAreas().select(itemArea);
+    makeSampleInvoices(3);
   }
   std::vector<std::string> workFiles() {
     std::vector<std::string> out;

@@ -41,16 +41,10 @@ size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class ListazTest : public ReportTest {
+class ListazTest : public ListRunTest {
  protected:
   void SetUp() override {
-    ReportTest::SetUp();
-    work_ = file("work");
-    fs::create_directories(work_);
-    ::setenv("VAB_WORK_DIR", work_.c_str(), 1);
-    rt::publics::set("SMSor_Lap", Value(60));
-    rt::publics::set("SMDbOssz", Value(true));
-    rt::publics::set("SMnSorem", Value(1));
+    ListRunTest::SetUp();
     boxes_ = std::make_unique<StandIn>("BOXMENU", [this](rt::Args a) {
       std::vector<std::string> items;
       for (const Value& e : a[1].asArray()->items) items.push_back(e.isArray() ? e.asArray()->at(1).stringOr("") : "");
@@ -83,8 +77,7 @@ class ListazTest : public ReportTest {
   void TearDown() override {
     sums_.reset();
     boxes_.reset();
-    ::unsetenv("VAB_WORK_DIR");
-    ReportTest::TearDown();
+    ListRunTest::TearDown();
   }
   // LISTAZ with its arguments; nPage and xJob passed by reference come back in them.
   void listaz(std::vector<Value> argv) {
@@ -126,7 +119,6 @@ class ListazTest : public ReportTest {
   bool onlyTotalsFlag = false;
   int listed = 0;
   Value name, amount, descriptor, nPageBack, jobBack;
-  std::string work_;
   // What reached the printer, as text (the printer gets code page 852).
   std::string printed() { return rt::toUtf8(written(), rt::CodePage::Cp852); }
 

@@ -2,6 +2,8 @@
 // the test folder, a fresh list context, and small tables made through the engine.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,26 @@ class ReportTest : public PrintTest {
 
  private:
   std::unique_ptr<report::ReportRun> run_;
+};
+
+// The list runners' tests: a work folder of their own (VAB_WORK_DIR) and the page settings
+// both runners read (60 rows a page).
+class ListRunTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    work_ = file("work");
+    std::filesystem::create_directories(work_);
+    ::setenv("VAB_WORK_DIR", work_.c_str(), 1);
+    rt::publics::set("SMSor_Lap", rt::Value(60));
+    rt::publics::set("SMDbOssz", rt::Value(true));
+    rt::publics::set("SMnSorem", rt::Value(1));
+  }
+  void TearDown() override {
+    ::unsetenv("VAB_WORK_DIR");
+    ReportTest::TearDown();
+  }
+  std::string work_;
 };
 
 }  // namespace vab::test

@@ -20,6 +20,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
+#include "print/scratch_dirs_fixture.h"
 #include "ui/browse/browsedata.h"
 
 namespace vab::test {
@@ -27,7 +28,7 @@ namespace vab::test {
 namespace fs = std::filesystem;
 using rt::Value;
 
-class SlistTest : public ::testing::Test {
+class SlistTest : public ScratchDirsTest {
  protected:
   // What the screen-list browse was shown.
   struct Shown {
@@ -39,14 +40,7 @@ class SlistTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    base_ = fs::temp_directory_path() / ("vab-sl-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    data_ = base_ / "data";
-    work_ = base_ / "work";
-    fs::create_directories(data_);
-    fs::create_directories(work_);
-    oldDir_ = rt::taskDataDir();
-    rt::setTaskDataDir(data_.string() + "/");
+    openDirs("vab-sl-");
     rt::clock::setFixedLocal(2026, 12, 18, 10, 11, 12);
     const std::string work = work_.string();
     rt::registerFunction("C_TEMPDIR", [work](rt::Args) { return Value(work); }, 0, 1);
@@ -106,9 +100,7 @@ class SlistTest : public ::testing::Test {
   void TearDown() override {
     table::workAreas().closeAll();
     rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir(oldDir_);
-    std::error_code ec;
-    fs::remove_all(base_, ec);
+    closeDirs();
   }
 
   // SRC.DBF: n records, KOD "K" + (i - 1) / perKey (two digits), AR = i * 1.25, DB = 1, DATUM;
@@ -160,16 +152,21 @@ class SlistTest : public ::testing::Test {
     return Value(rt::ObjectPtr(d));
   }
 
+  // A new table `name` of the given fields in `dir`, open exclusively under its name; its area.
+  int openNewTable(const fs::path& dir, const std::string& name, const std::vector<table::FieldDef>& fields) {
+    const std::string path = (dir / (name + ".DBF")).string();
+    table::createTable(path, fields);
+    table::OpenSpec open;
+    open.file = path;
+    open.alias = name;
+    open.shared = false;
+    return table::workAreas().use(open);
+  }
+
   static Value block(std::function<Value()> fn, std::string text = {}) {
     return Value(rt::CodeBlock::fromFunction([fn](rt::Args) { return fn(); }, std::move(text)));
   }
 
-  std::vector<std::string> filesIn(const fs::path& dir) const {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
   std::string keyHelp() const {
     return shown.title.isArray() && shown.title.asArray()->size() >= 2 ? shown.title.asArray()->at(2).stringOr("") : "";
   }
@@ -189,8 +186,6 @@ class SlistTest : public ::testing::Test {
   std::vector<std::string> questions, progress;
   std::function<void()> inBrowse;
   Shown shown;
-  fs::path base_, data_, work_;
-  std::string oldDir_;
 };
 
 }  // namespace vab::test

@@ -16,13 +16,7 @@ class SlistTableTest : public SlistTest {
  protected:
   // A work table of the given fields, open exclusively and selected; its area.
   int makeWork(const std::string& name, const std::vector<table::FieldDef>& fields) {
-    const std::string path = (work_ / (name + ".DBF")).string();
-    table::createTable(path, fields);
-    table::OpenSpec open;
-    open.file = path;
-    open.alias = name;
-    open.shared = false;
-    return table::workAreas().use(open);
+    return openNewTable(work_, name, fields);
   }
   void TearDown() override {
     screenListState() = report::ScreenListState();

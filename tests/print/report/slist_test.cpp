@@ -316,13 +316,7 @@ TEST_F(SlistTest, TwoThreadsBuildingAtOnceEachGetTheirOwnList) {
     me = i;
     rt::setTaskDataDir(data_.string() + "/");
     const std::string name = "SRC" + std::to_string(i);
-    const std::string path = (data_ / (name + ".DBF")).string();
-    table::createTable(path, {{"KOD", 'C', 6, 0}, {"AR", 'N', 10, 2}});
-    table::OpenSpec open;
-    open.file = path;
-    open.alias = name;
-    open.shared = false;
-    const int area = table::workAreas().use(open);
+    const int area = openNewTable(data_, name, {{"KOD", 'C', 6, 0}, {"AR", 'N', 10, 2}});
     table::WorkArea& w = *table::workAreas().area(area);
     const int n = 30 + 10 * i;
     for (int r = 1; r <= n; ++r) {
