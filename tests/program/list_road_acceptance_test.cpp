@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "app/shell/workdir.h"
 #include "new_data_dir.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
@@ -55,6 +57,12 @@ class ListRoadAcceptance : public ::testing::Test {
   void SetUp() override {
     gui::test::app();
     dir_ = testing::startInNewDataDir("vab-listroad");
+    // A work folder of the test's own: the shared one is tested and swept by every other
+    // program starting at the same time, and its test table has one fixed name.
+    if (const char* t = std::getenv("TEMP")) keptTemp_ = t;
+    fs::create_directories(dir_ / "tmp");
+    ::setenv("TEMP", (dir_ / "tmp").c_str(), 1);
+    workdir_detail::reset();
     rt::publics::set("SMGrafic", Value(false));
     rt::publics::set("SMPdf", Value(false));
     rt::publics::set("SMSor_Lap", Value(60));
@@ -80,11 +88,17 @@ class ListRoadAcceptance : public ::testing::Test {
   }
   void TearDown() override {
     table::workAreas().closeAll();
+    if (keptTemp_)
+      ::setenv("TEMP", keptTemp_->c_str(), 1);
+    else
+      ::unsetenv("TEMP");
+    workdir_detail::reset();
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");
     rt::publics::clearAll();
     fs::remove_all(dir_);
   }
+  std::optional<std::string> keptTemp_;
   static std::string fixed2(int n) { return std::to_string(n) + ".00"; }
   static std::string invoice(int i) {
     std::string n = std::to_string(i + 1);
