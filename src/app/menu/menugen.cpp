@@ -63,6 +63,8 @@ const PlanRow kPlan[] = {
     {"MENU2", "Éves forgalmi statisztika", "EvesFrgKim()", 1, "Eladott mennyiségek áruként, évenként",
      "Jahresumsatzstatistik", "Verkaufte Mengen je Artikel und Jahr", "Yearly turnover statistics",
      "Quantities sold per article and year"},
+    {"MENU2", "Partnerek", "PartMod(4)", 1, "A partnertörzs böngészése, karbantartása", "Partner", "Partnerstamm durchsehen, pflegen",
+     "Partners", "Browse and maintain the partner master"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
