@@ -65,6 +65,8 @@ const PlanRow kPlan[] = {
      "Quantities sold per article and year"},
     {"MENU2", "Partnerek", "PartMod(4)", 1, "A partnertörzs böngészése, karbantartása", "Partner", "Partnerstamm durchsehen, pflegen",
      "Partners", "Browse and maintain the partner master"},
+    {"MENU2", "Árutörzs", "Agtor_Mod(4)", 1, "Az árutörzs böngészése készlettel, árakkal", "Warenstamm",
+     "Warenstamm mit Beständen und Preisen", "Articles", "Browse the articles with stock and prices"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
