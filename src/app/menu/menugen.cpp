@@ -67,6 +67,9 @@ const PlanRow kPlan[] = {
      "Partners", "Browse and maintain the partner master"},
     {"MENU2", "Árutörzs", "Agtor_Mod(4)", 1, "Az árutörzs böngészése készlettel, árakkal", "Warenstamm",
      "Warenstamm mit Beständen und Preisen", "Articles", "Browse the articles with stock and prices"},
+    {"MENU2", "Árukészlet lista", "AgKeszlLst()", 1, "Készlet a telephelyen, nettó és bruttó eladási árak",
+     "Lagerstand Liste", "Bestand am Standort, Netto- und Bruttopreise", "Stock list",
+     "Stock at the site, net and gross sale prices"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -2,9 +2,11 @@
 // the arguments and the installation's fields and switches, the key-help line, the stock colour
 // rule, deleted articles only when deleting; and the price pick-up and write.
 #include "master/articles/article_browse.h"
+#include "master/articles/stock_list.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ struct Shown {
   std::vector<std::string> types;
   std::vector<Value> colours, sums;
   int bottom = 0;
-  std::string help;
+  std::string help, title, descTitle;
   bool deletedHidden = true;
   std::vector<std::string> rows;  // code + colour of the stock column's rule, in browse order
 };
@@ -52,12 +54,15 @@ class ArticleBrowse : public vab::testing::DataDirTest {
         }
       }
       if (a[5].isArray()) s.sums = a[5].asArray()->items;
-      s.colours = a[8].asArray()->items;
+      if (a[8].isArray()) s.colours = a[8].asArray()->items;
       s.bottom = static_cast<int>(a[2].asArray()->at(3).numberOr(-1));
       s.help = a[3].asArray()->at(2).stringOr("");
+      s.title = a[3].asArray()->at(1).stringOr("");
+      s.descTitle = TableDesc(a[1]).title();
+      if (inside) inside();
       s.deletedHidden = rt::currentTask().settings.deleted;
       table::WorkArea* wa = table::workAreas().currentArea();
-      for (wa->goTop(); !wa->eof(); wa->skip()) {
+      for (wa->goTop(); !wa->eof() && !s.colours.empty(); wa->skip()) {
         std::string row(rt::rtrim(wa->fieldGet(1).stringOr("")));
         row += std::to_string(rt::evalBlock(s.colours.at(0), {}).asArray()->at(1).asInt());
         if (s.colours.size() >= 3 && s.colours.back().isBlock())
@@ -94,6 +99,7 @@ class ArticleBrowse : public vab::testing::DataDirTest {
   }
 
   std::vector<Shown> shown;
+  std::function<void()> inside;
 };
 
 TEST_F(ArticleBrowse, ColumnsAndWindowFollowTheArguments) {
@@ -207,6 +213,42 @@ TEST_F(ArticleBrowse, PricesPickedUpAndWrittenIntoAnotherArticle) {
   EXPECT_TRUE(AGARBEIR(Value(1)));
   EXPECT_EQ(wa->fieldGet(13).numberOr(0), 7.5);
   EXPECT_EQ(wa->fieldGet(7).numberOr(0), 10);
+}
+
+TEST_F(ArticleBrowse, StockListColumnsKeysAndItsOwnTitle) {
+  makeArticles();
+  std::vector<std::string> calls;
+  for (const char* f : {"RAKT_LST", "ARUKESZLE"})
+    rt::registerFunction(f, [&calls, f](rt::Args a) {
+      std::string c = f;
+      for (size_t i = 1; i <= a.count(); ++i) c += "|" + rt::debugString(a[i]);
+      calls.push_back(c);
+      return Value();
+    }, 0, 4);
+  rt::callFunction("AGKESZLLST");
+  rt::publics::set("lEgzaktAr", Value(true));
+  rt::publics::set("nTphKod", Value(7));
+  rt::registerFunction("VANARUCSOP", [](rt::Args) { return Value(true); }, 0, 0);
+  inside = [] {
+    rt::evalBlock(rt::callFunction("SETKEY_R", {Value(-2)}), {});
+  };
+  rt::callFunction("AGKESZLLST");
+  ASSERT_EQ(shown.size(), 2u);
+  const std::string enter = WMG("K") + ",Enter:Telepi készletek";
+  EXPECT_EQ(shown[0].help, enter);
+  EXPECT_EQ(shown[1].help, enter + ",F5:Hasonló áruk,F3:Árak");
+  EXPECT_EQ(shown[0].heads, (std::vector<std::string>{"1", "2", "3", "Aktuális;mennyiség", "7", "6", "Fogyasztói;  árI. ", "15",
+                                                      "Fogyasztói;  árII.", "16", "Fogyasztói;  árIII.", "17",
+                                                      "Fogyasztói;  árIV."}));
+  // The list's title reaches its browse; the shared descriptor keeps the table's own, during
+  // the list and after.
+  EXPECT_EQ(shown[0].title, "Árukészlet lista");
+  EXPECT_EQ(shown[0].descTitle, "Árutörzs");
+  EXPECT_EQ(TableDesc(rt::publics::get("agtor")).title(), "Árutörzs");
+  // F3 passes the start-up site number.
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].substr(0, 12), "ARUKESZLE|7|");
+  EXPECT_EQ(rt::callFunction("SETKEY_R", {Value(-2)}).isNil(), true);
 }
 
 }  // namespace vab::articles::browse_test
