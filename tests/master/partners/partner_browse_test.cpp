@@ -308,4 +308,18 @@ TEST_F(PartnerBrowse, OneColumnWithAnInCellEdit) {
   EXPECT_EQ(rt::publics::get("PartLstSp").asArray()->size(), 3u);
 }
 
+TEST_F(PartnerBrowse, CategoryCheckAsksTheCodeTablePicker) {
+  rt::publics::set("pkatkod", Value("category table"));
+  std::vector<std::string> asked;
+  rt::registerFunction("KODELLEDIT", [&asked](rt::Args a) {
+    asked.push_back(rt::debugString(a[1]) + "/" + rt::debugString(a[2]) + "/" + rt::debugString(a[3]) + "/" +
+                    rt::debugString(a[4]));
+    return Value(asked.size() == 1);
+  }, 0, 12);
+  EXPECT_TRUE(rt::callFunction("PKATELL").logicalOr(false));
+  EXPECT_FALSE(rt::callFunction("PKATELL").logicalOr(true));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], rt::debugString(Value("category table")) + "/.T./.T./NIL");
+}
+
 }  // namespace vab::partners::browse_test
