@@ -188,16 +188,16 @@ TEST_F(MemoEditor, CtrlUpDownStepTheLinkedBrowse) {
     });
     ASSERT_TRUE(gui::test::pumpUntil([&] { return !openedWindows().empty() && openedWindows().back()->isVisible(); }));
     auto win = openedWindows().back();
-    gui::test::pump(30);
     for (int key : c.keys) {
+      // Each key once the editor reads again, so the one before has had its effect.
+      ASSERT_TRUE(gui::test::waitReading(*th));
       if (key == accept) {  // what the edit shows before it is accepted
         auto edits = gui::test::controls(win->drawingArea(), gui::ControlKind::Mle);
         shown = edits.empty() ? "" : gui::test::textOf(*edits.front());
       }
       gui::test::sendKey(*th, key);
-      gui::test::pump(20);
     }
-    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 10000));
     EXPECT_EQ(k ? k->moves : "", c.kMoves);
     EXPECT_EQ(t ? t->moves : "", c.tMoves);
     EXPECT_EQ(stepKeys, static_cast<int>(c.kMoves.size() + c.tMoves.size()));
