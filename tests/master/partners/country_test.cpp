@@ -18,6 +18,7 @@
 #include "db/dict/catalogue.h"
 #include "db/dict/create.h"
 #include "master/partners/country.h"
+#include "master/partners/partner_fixture.h"
 #include "platform/gui/testdriver.h"
 #include "platform/net/vies.h"
 #include "platform/rt/files.h"
@@ -36,48 +37,11 @@ namespace {
 using rt::Value;
 namespace fs = std::filesystem;
 
-// An entry field as the check sees it: only whether it was changed in this visit.
-class FakeEntry : public rt::Object {
- public:
-  explicit FakeEntry(bool changed) : changed_(changed) {}
-  std::string className() const override { return "FAKEENTRY"; }
-  Value getMember(std::string_view name) override {
-    return rt::upper(name) == "CHANGED" ? Value(changed_) : Value();
-  }
-
- private:
-  bool changed_;
-};
-
-class Country : public ::testing::Test {
+class Country : public PartnerTest {
  protected:
   void SetUp() override {
-    gui::test::app();
-    rt::publics::clearAll();
-    access_detail::resetForTests();
-    access_detail::setRetryWait([](int) {});
+    PartnerTest::SetUp();
     partners::country_detail::resetForTests();
-    dir_ = fs::temp_directory_path() /
-           ("vab-country-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    data_ = dir_ / "DATA";
-    db::createDataDir({data_.string(), "Demo Kft.", 1});
-    makeEuTable();
-    rt::setTaskDataDir(data_.string());
-    rt::setDefaultDataDir(data_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
-    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
-      boxes.push_back(a[3].stringOr(""));
-      letters.push_back(a[5].stringOr(""));
-      if (answers.empty()) return Value("");
-      const std::string r = answers.front();
-      answers.pop_front();
-      return Value(r);
-    });
     rt::registerFunction("DBKARB", [this](rt::Args) {
       ++maintained;
       if (onMaintain) onMaintain();
@@ -87,55 +51,24 @@ class Country : public ::testing::Test {
   }
 
   void TearDown() override {
-    form::SETOGETACTIVE(Value());
     unregisterLibraryModule("ZTEUADO");
     if (!savedModule_.empty()) registerLibraryModule("ZTEUADO", savedModule_);
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    access_detail::setRetryWait({});
-    access_detail::resetForTests();
     partners::country_detail::resetForTests();
-    fs::remove_all(dir_);
+    PartnerTest::TearDown();
   }
 
-  void makeEuTable() {
-    for (const auto& t : db::Catalogue::builtin().tables()) {
-      if (t.file != "EUORSZAG") continue;
-      std::vector<table::FieldDef> fields;
-      for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-      table::createTable((data_ / "EUORSZAG.DBF").string(), fields);
-      return;
-    }
-    FAIL() << "no EUORSZAG in the catalogue";
-  }
-
-  static void seed(const char* descName, const std::vector<std::vector<std::pair<const char*, Value>>>& rows) {
-    const Value desc = rt::publics::get(descName);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << descName;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (const auto& [name, v] : r) w->fieldPut(name, v);
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
-  }
   static void patterns(const std::vector<std::pair<const char*, const char*>>& rows) {
-    std::vector<std::vector<std::pair<const char*, Value>>> r;
+    std::vector<FieldValues> r;
     for (const auto& [code, pattern] : rows) r.push_back({{"EUORKOD", Value(code)}, {"EUADOSZ", Value(pattern)}});
     seed("euorszag", r);
   }
 
   // The partner form's values: the country at 4, the EU VAT number at 24.
   Value& form(const std::string& country, const std::string& number, bool changed = true) {
-    Value& get = scope_.declare("aGet", Value::array(std::vector<Value>(30)));
+    Value& get = values(30);
     get.asArray()->at(4) = Value(country);
     get.asArray()->at(24) = Value(number);
-    form::SETOGETACTIVE(Value(rt::ObjectPtr(std::make_shared<FakeEntry>(changed))));
+    activate(changed);
     return get;
   }
   bool check() { return partners::EUASZELL(Value(4), Value(24)); }
@@ -148,11 +81,7 @@ class Country : public ::testing::Test {
                                        }}});
   }
 
-  fs::path dir_, data_;
-  rt::PrivateScope scope_;
   std::map<std::string, rt::NativeFn> savedModule_;
-  std::vector<std::string> boxes, letters;
-  std::deque<std::string> answers;
   int maintained = 0;
   std::function<void()> onMaintain;
   std::vector<Value> sent;
