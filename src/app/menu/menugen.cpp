@@ -34,6 +34,7 @@ const PlanRow kPlan[] = {
     {"MENU", "Feldolgozások", "", 0, "", "Verarbeitungen", "", "Processing", ""},
     {"MENU", "Rendszer", "", 0, "", "System", "", "System", ""},
     {"MENU", "Áruk", "", 0, "", "Waren", "", "Articles", ""},
+    {"MENU", "Partnerek", "", 0, "", "Partner", "", "Partners", ""},
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
@@ -63,6 +64,9 @@ const PlanRow kPlan[] = {
     {"MENU2", "Éves forgalmi statisztika", "EvesFrgKim()", 1, "Eladott mennyiségek áruként, évenként",
      "Jahresumsatzstatistik", "Verkaufte Mengen je Artikel und Jahr", "Yearly turnover statistics",
      "Quantities sold per article and year"},
+    {"MENU3", "Személyek leválogatása", "SzemLev()", 1, "A partnerek kapcsolattartói feltételek szerint",
+     "Kontaktpersonen Auswahl", "Kontaktpersonen der Partner nach Bedingungen", "Contact persons selection",
+     "Contact persons of the partners by criteria"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -56,6 +56,8 @@ class PartnerTest : public ::testing::Test {
     data_ = dir_ / "DATA";
     db::createDataDir({data_.string(), "Demo Kft.", 1});
     makeCatalogueTable("EUORSZAG");
+    makeCatalogueTable("PSZEMELY");
+    extraTables();
     rt::setTaskDataDir(data_.string());
     rt::setDefaultDataDir(data_.string());
     rt::publics::set("R_Nyelv", 1);
@@ -84,11 +86,16 @@ class PartnerTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  void makeCatalogueTable(const std::string& file) {
+  // Tables a test wants made or replaced before the dictionary runs.
+  virtual void extraTables() {}
+
+  void makeCatalogueTable(const std::string& file, const std::vector<table::FieldDef>& extra = {}) {
     for (const auto& t : db::Catalogue::builtin().tables()) {
       if (t.file != file) continue;
       std::vector<table::FieldDef> fields;
       for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+      fields.insert(fields.end(), extra.begin(), extra.end());
+      std::filesystem::remove(data_ / (file + ".DBF"));
       table::createTable((data_ / (file + ".DBF")).string(), fields);
       return;
     }
