@@ -69,15 +69,18 @@ const PlanRow kPlan[] = {
     {"MENU2", "Árukészlet lista", "AgKeszlLst()", 1, "Készlet a telephelyen, nettó és bruttó eladási árak",
      "Lagerstand Liste", "Bestand am Standort, Netto- und Bruttopreise", "Stock list",
      "Stock at the site, net and gross sale prices"},
-    {"MENU4", "Partnerek", "PartMod(4)", 1, "A partnertörzs böngészése, karbantartása", "Partner", "Partnerstamm durchsehen, pflegen",
+    {"MENU3", "Partnerek", "PartMod(4)", 1, "A partnertörzs böngészése, karbantartása", "Partner", "Partnerstamm durchsehen, pflegen",
      "Partners", "Browse and maintain the partner master"},
-    {"MENU4", "Partner felvétele", "PartFelv()", 1, "Új partnerek rögzítése egymás után", "Kunden erfassen",
+    {"MENU3", "Partner felvétele", "PartFelv()", 1, "Új partnerek rögzítése egymás után", "Kunden erfassen",
      "Neue Kunden nacheinander erfassen", "New customers", "New customers one after the other"},
-    {"MENU4", "Törölt partnerek kiürítése", "PartClear()", 9, "A törlésre jelölt partnerek végleges eltávolítása",
+    {"MENU3", "Törölt partnerek kiürítése", "PartClear()", 9, "A törlésre jelölt partnerek végleges eltávolítása",
      "Gelöschte Kunden entfernen", "Zum Löschen markierte Kunden endgültig entfernen", "Purge deleted customers",
      "Remove the customers marked deleted for good"},
-    {"MENU4", "Szerződések leválogatása", "SzerzLev()", 1, "A partnerek szerződései feltételek szerint",
+    {"MENU3", "Szerződések leválogatása", "SzerzLev()", 1, "A partnerek szerződései feltételek szerint",
      "Verträge auswählen", "Verträge der Kunden nach Bedingungen", "Contract selection", "The customers' contracts by criteria"},
+    {"MENU3", "Személyek leválogatása", "SzemLev()", 1, "A partnerek kapcsolattartói feltételek szerint",
+     "Kontaktpersonen Auswahl", "Kontaktpersonen der Partner nach Bedingungen", "Contact persons selection",
+     "Contact persons of the partners by criteria"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -215,6 +215,12 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Illetékesség módosítása", "-", "Felhasználó felvétele", "Felhasználó módosítása",
                                       "Felhasználók listája", "-", "Indexek újraépítése", "Adatmentés",
                                       "Adatmentés visszatöltése", "Év archiválása"}));
+  // The business rows stand under their own submenus.
+  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
+            (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista"}));
+  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
+            (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
+                                      "Szerződések leválogatása", "Személyek leválogatása"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {

@@ -1,0 +1,45 @@
+// The library module "ZTEUADO": its NetEUAdoszEll asks the EU VAT-number service whether a
+// number is registered. The service address is the setting VAB_VIES_ENDPOINT (the European
+// Commission's service when unset). A number: true when registered, false when the service says
+// it is not (with a message), NIL with a message when the service cannot be asked. The logical
+// false (the clerk does not want the check): nothing.
+#include <cstdlib>
+
+#include "platform/net/vies.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "util/libraries.h"
+
+namespace vab::partners {
+
+using rt::Value;
+
+namespace {
+
+std::string endpoint() {
+  const char* e = std::getenv("VAB_VIES_ENDPOINT");
+  return e && *e ? std::string(e) : net::viesDefaultEndpoint();
+}
+
+void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+
+Value netEuAdoszEll(rt::Args a) {
+  if (!a[1].isString()) return {};
+  const std::string number(rt::alltrim(a[1].asString()));
+  const net::ViesAnswer answer = net::viesCheck(endpoint(), number);
+  switch (answer.status) {
+    case net::ViesStatus::Valid: return Value(true);
+    case net::ViesStatus::Invalid:
+      say("A(z) " + number + " EU adószám|a nemzetközi adatbázis szerint érvénytelen !");
+      return Value(false);
+    case net::ViesStatus::Unavailable: break;
+  }
+  say("A nemzetközi adatbázis nem érhető el,|az adószámot nem ellenőrizte.|" + answer.detail);
+  return {};
+}
+
+}  // namespace
+
+VAB_REGISTER(partners_eu_vat_online) { registerLibraryModule("ZTEUADO", {{"NetEUAdoszEll", netEuAdoszEll}}); }
+
+}  // namespace vab::partners
