@@ -58,6 +58,13 @@ bool flag(const char* name) { return var(name).logicalOr(false); }
 
 }  // namespace
 
+bool openArticleList(const Value& agtor, const Value& keys, Value& save) {
+  if (TableDesc::isDescriptor(agtor) && DBSET(agtor, save, Value(lookup::AGLSTSOR()))) return true;
+  if (save.isArray()) DBREST(save);
+  callIfExists("RESTSETK", {keys});
+  return false;
+}
+
 void AGTOR_LST(const Value& nKodArg, const Value& second, bool withOrders) {
   VAB_PROC("AGTOR_LST");
   const int nKod = nKodArg.isNumeric() ? static_cast<int>(nKodArg.asInt()) : 4;
@@ -97,11 +104,7 @@ void AGTOR_LST(const Value& nKodArg, const Value& second, bool withOrders) {
 
   const Value agtor = var("agtor");
   Value save;
-  if (!TableDesc::isDescriptor(agtor) || !DBSET(agtor, save, Value(lookup::AGLSTSOR()))) {
-    if (save.isArray()) DBREST(save);
-    callIfExists("RESTSETK", {keys});
-    return;
-  }
+  if (!openArticleList(agtor, keys, save)) return;
   table::WorkArea* art = current();
   art->goTop();
   if (const int p = art->fieldPos("AVAMTARIFA"); p > 0) cols.emplace_back(p);

@@ -16,4 +16,9 @@ void AGARFELSZ(const rt::Value& settlement = {});
 // without picked-up prices or the lock.
 bool AGARBEIR(const rt::Value& settlement = {});
 
+// The article table (descriptor `agtor`) current in the order the article lists use, its state
+// before kept in `save` for DBREST; false when it cannot be opened, with that state and the
+// function keys saved in `keys` (SAVSETK) put back.
+bool openArticleList(const rt::Value& agtor, const rt::Value& keys, rt::Value& save);
+
 }  // namespace vab::articles

@@ -4,6 +4,8 @@
 // the table's own title.
 #include "master/articles/stock_list.h"
 
+#include "master/articles/article_browse.h"
+
 #include <string>
 #include <vector>
 
@@ -52,11 +54,7 @@ void AGKESZLLST() {
   const Value keys = callIfExists("SAVSETK");
   const Value agtor = var("agtor");
   Value save;
-  if (!TableDesc::isDescriptor(agtor) || !DBSET(agtor, save, Value(lookup::AGLSTSOR()))) {
-    if (save.isArray()) DBREST(save);
-    callIfExists("RESTSETK", {keys});
-    return;
-  }
+  if (!openArticleList(agtor, keys, save)) return;
   current()->goTop();
   const Value enter = block([] { return callIfExists("RAKT_LST", {Value(0), code(), Value(4), Value(true)}); },
                             "{||RAKT_LST(0,ASZAM,4,.T.)}");

@@ -254,6 +254,25 @@ bool PSZERZKARB(const Value& partnerCode, int nJel) {
   return result;
 }
 
+namespace {
+
+// F5 shows the contract's document where the table has a document field; its hint joins `help`.
+void documentKey(int docField, std::string& help) {
+  if (docField <= 0) return;
+  callIfExists("SETKEY_R", {Value(kF5), block([docField] {
+                              table::WorkArea* w = current();
+                              const std::string doc = w ? std::string(rt::alltrim(w->fieldGet(docField).stringOr(""))) : "";
+                              if (viewableDocument(doc))
+                                articles::callOrSay("DOKUDISP", {Value(rt::resolveTaskPath(doc))}, "A dokumentum megjelenítése");
+                              else
+                                say("A szerződéshez nem tartozik megnyitható dokumentum.");
+                              return Value();
+                            }, "{||DokuDisp(FieldGet(7))}")});
+  help += ",F5:Megtekint";
+}
+
+}  // namespace
+
 void SZERZLST(const Value& code) {
   const Value desc = contracts();
   if (!TableDesc::isDescriptor(desc)) return;
@@ -295,19 +314,7 @@ void SZERZLST(const Value& code) {
       callIfExists("SETKEY_R", {Value(kF3), onRow(1)});
       callIfExists("SETKEY_R", {Value(kF4), onRow(2)});
       callIfExists("SETKEY_R", {Value(kF9), onRow(3)});
-      if (l.document > 0) {
-        const int docField = l.document;
-        callIfExists("SETKEY_R", {Value(kF5), block([docField] {
-                                    table::WorkArea* w = current();
-                                    const std::string doc = w ? std::string(rt::alltrim(w->fieldGet(docField).stringOr(""))) : "";
-                                    if (viewableDocument(doc))
-                                      articles::callOrSay("DOKUDISP", {Value(rt::resolveTaskPath(doc))}, "A dokumentum megjelenítése");
-                                    else
-                                      say("A szerződéshez nem tartozik megnyitható dokumentum.");
-                                    return Value();
-                                  }, "{||DokuDisp(FieldGet(7))}")});
-        help += ",F5:Megtekint";
-      }
+      documentKey(l.document, help);
       std::vector<Value> cols;
       for (int n = 1; n <= wa->fieldCount(); ++n) cols.push_back(Value(n));
       const Value maxRow = callIfExists("RMAXROW");
@@ -391,19 +398,7 @@ void SZERZLEV() {
     };
     callIfExists("SETKEY_R", {Value(kF4), onRow(2)});
     callIfExists("SETKEY_R", {Value(kF9), onRow(3)});
-    if (l.document > 0) {
-      const int docField = l.document;
-      callIfExists("SETKEY_R", {Value(kF5), block([docField] {
-                                  table::WorkArea* w = current();
-                                  const std::string doc = w ? std::string(rt::alltrim(w->fieldGet(docField).stringOr(""))) : "";
-                                  if (viewableDocument(doc))
-                                    articles::callOrSay("DOKUDISP", {Value(rt::resolveTaskPath(doc))}, "A dokumentum megjelenítése");
-                                  else
-                                    say("A szerződéshez nem tartozik megnyitható dokumentum.");
-                                  return Value();
-                                }, "{||DokuDisp(FieldGet(7))}")});
-      help += ",F5:Megtekint";
-    }
+    documentKey(l.document, help);
     Value& titleSlot = TableDesc(desc).head().at(2);
     const Value oldTitle = titleSlot;
     titleSlot = Value(kTitle + callIfExists("GLEVSORT", {desc, criteriaFields, order}).stringOr(""));

@@ -4,6 +4,7 @@
 
 #include "db/access/access.h"
 #include "master/partners/partner_form.h"
+#include "master/partners/partner_blocks.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -19,15 +20,8 @@ using util::callIfExists;
 
 namespace {
 
-Value block(std::function<Value()> fn, std::string src) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }, std::move(src)));
-}
-
-Value var(std::string_view name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
-}
+using detail::block;
+using detail::var;
 
 Value col(double c, bool third = false) {
   return third ? Value::array({Value(0), Value::number(c), Value(true)}) : Value::array({Value(0), Value::number(c)});

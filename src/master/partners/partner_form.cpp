@@ -1,5 +1,6 @@
 #include "master/partners/partner_form.h"
 
+#include "master/partners/partner_blocks.h"
 #include "master/partners/partner_deletion.h"
 
 #include <cctype>
@@ -26,15 +27,8 @@ using util::callIfExists;
 
 namespace {
 
-Value block(std::function<Value()> fn, std::string src) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }, std::move(src)));
-}
-
-Value var(std::string_view name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
-}
+using detail::block;
+using detail::var;
 
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "db/access/access.h"
-#include "db/dict/create.h"
-#include "platform/gui/testdriver.h"
+#include "master/master_fixture.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -27,25 +26,11 @@ namespace vab::testing {
 using rt::Value;
 using ArticleRow = std::map<std::string, Value>;
 
-class ArticleTest : public ::testing::Test {
+class ArticleTest : public MasterTest {
  protected:
   void SetUp() override {
-    gui::test::app();
-    rt::publics::clearAll();
-    access_detail::resetForTests();
-    access_detail::setRetryWait([](int) {});
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vab-articles-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    data_ = dir_ / "DATA";
-    db::createDataDir({data_.string(), "Demo Kft.", 1});
-    rt::setTaskDataDir(data_.string());
-    rt::setDefaultDataDir(data_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+    makeDataDir("articles");
+    openDataDir();
     rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
     rt::clock::setFixedLocal(2024, 3, 31, 12);
     deletedWas_ = rt::currentTask().settings.deleted;
@@ -68,32 +53,12 @@ class ArticleTest : public ::testing::Test {
     table::workAreas().closeAll();
     rt::currentTask().settings.deleted = deletedWas_;
     rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    access_detail::setRetryWait({});
-    access_detail::resetForTests();
-    std::filesystem::remove_all(dir_);
+    closeDataDir();
   }
 
-  // Rows written by field name through the access layer (the indexes know them); `deleted`
-  // marks every row written as deleted.
+  // Rows written by field name; `deleted` marks every row written as deleted.
   static void seed(const char* descName, const std::vector<ArticleRow>& rows, bool deleted = false) {
-    const Value desc = rt::publics::get(descName);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << descName;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (const auto& [name, v] : r) {
-        ASSERT_GT(w->fieldPos(name), 0) << descName << "." << name;
-        w->fieldPut(name, v);
-      }
-      if (deleted) w->deleteRecord();
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
+    seedTable(descName, rows, deleted);
   }
 
   // The article table current on the article `code` (index by code).
@@ -105,7 +70,6 @@ class ArticleTest : public ::testing::Test {
     return w;
   }
 
-  std::filesystem::path dir_, data_;
   std::vector<std::string> boxes;
   std::vector<Value> boxSpecs;
   std::vector<std::string> errorBoxes;

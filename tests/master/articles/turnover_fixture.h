@@ -15,10 +15,8 @@
 #include <vector>
 
 #include "db/access/access.h"
-#include "db/dict/catalogue.h"
-#include "db/dict/create.h"
 #include "master/articles/turnover.h"
-#include "platform/gui/testdriver.h"
+#include "master/master_fixture.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -43,45 +41,19 @@ struct CardRow {
   int fejfile = 0, tetfile = 0;
 };
 
-// A catalogue table made empty at `path` (its own layout).
-inline void makeCatalogueTable(const std::string& file, const std::string& path) {
-  for (const auto& t : db::Catalogue::builtin().tables()) {
-    if (t.file != file) continue;
-    std::vector<table::FieldDef> fields;
-    for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-    table::createTable(path, fields);
-    return;
-  }
-  ADD_FAILURE() << "no catalogue table " << file;
-}
-
-class TurnoverTest : public ::testing::Test {
+class TurnoverTest : public MasterTest {
  protected:
   // Tables made before the dictionary runs, relative to the data directory ("SZALLFEJ.DBF"...).
   virtual std::vector<std::pair<std::string, std::string>> extraTables() const { return {}; }
 
   void SetUp() override {
-    gui::test::app();
-    rt::publics::clearAll();
-    access_detail::resetForTests();
-    access_detail::setRetryWait([](int) {});
     articles::turnover_detail::resetForTests();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vab-turnover-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    data_ = dir_ / "DATA";
-    db::createDataDir({data_.string(), "Demo Kft.", 1});
+    makeDataDir("turnover");
     for (const auto& [file, rel] : extraTables()) {
       std::filesystem::create_directories((data_ / rel).parent_path());
       makeCatalogueTable(file, (data_ / rel).string());
     }
-    rt::setTaskDataDir(data_.string());
-    rt::setDefaultDataDir(data_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+    openDataDir();
     rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
     rt::clock::setFixedLocal(2024, 3, 31, 12);
     standIns();
@@ -91,32 +63,12 @@ class TurnoverTest : public ::testing::Test {
     table::workAreas().closeAll();
     rt::clock::setFixed(std::nullopt);
     SETARCHIV();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    access_detail::setRetryWait({});
-    access_detail::resetForTests();
+    closeDataDir();
     articles::turnover_detail::resetForTests();
-    std::filesystem::remove_all(dir_);
   }
 
   // Rows written by field name through the access layer (the indexes know them).
-  static void seed(const char* descName, const std::vector<Row>& rows) {
-    const Value desc = rt::publics::get(descName);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << descName;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (const auto& [name, v] : r) {
-        ASSERT_GT(w->fieldPos(name), 0) << descName << "." << name;
-        w->fieldPut(name, v);
-      }
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
-  }
+  static void seed(const char* descName, const std::vector<Row>& rows) { seedTable(descName, rows); }
   // The same into a retail or tobacco copy.
   static void seedCopy(const char* dir, const char* suffix, const char* descName, const std::vector<Row>& rows) {
     SETARCHIV(Value(dir), Value(suffix));
@@ -236,7 +188,6 @@ class TurnoverTest : public ::testing::Test {
   }
 
   std::map<std::string, rt::FunctionInfo> realFns;
-  std::filesystem::path dir_, data_;
   std::map<int, std::pair<double, double>> openings;  // MNYITO's answer per site
   std::vector<int> openingAsked;
   std::vector<std::string> captions;

@@ -9,10 +9,8 @@
 #include <functional>
 
 #include "db/access/access.h"
-#include "db/dict/catalogue.h"
-#include "db/dict/create.h"
+#include "master/master_fixture.h"
 #include "master/partners/contracts.h"
-#include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -26,30 +24,12 @@ namespace {
 using rt::Value;
 namespace fs = std::filesystem;
 
-class Contracts : public ::testing::Test {
+class Contracts : public MasterTest {
  protected:
   void SetUp() override {
-    gui::test::app();
-    rt::publics::clearAll();
-    access_detail::resetForTests();
-    access_detail::setRetryWait([](int) {});
-    dir_ = fs::temp_directory_path() / ("vab-contracts-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    data_ = dir_ / "DATA";
-    db::createDataDir({data_.string(), "Demo Kft.", 1});
-    for (const auto& t : db::Catalogue::builtin().tables()) {
-      if (t.file != "SZERZOD") continue;
-      std::vector<table::FieldDef> fields;
-      for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-      table::createTable((data_ / "SZERZOD.DBF").string(), fields);
-    }
-    rt::setTaskDataDir(data_.string());
-    rt::setDefaultDataDir(data_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+    makeDataDir("contracts");
+    makeCatalogueTable("SZERZOD", (data_ / "SZERZOD.DBF").string());
+    openDataDir(false);
     rt::clock::setFixedLocal(2024, 1, 15, 12);
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));
@@ -91,12 +71,7 @@ class Contracts : public ::testing::Test {
   void TearDown() override {
     table::workAreas().closeAll();
     rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    access_detail::setRetryWait({});
-    access_detail::resetForTests();
-    fs::remove_all(dir_);
+    closeDataDir();
   }
 
   void seedPartner(int code, const char* shortName) {
@@ -126,7 +101,6 @@ class Contracts : public ::testing::Test {
     };
   }
 
-  fs::path dir_, data_;
   std::vector<std::string> boxes, letters;
   std::deque<std::string> answers;
   std::map<int, Value> keys;

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "db/access/access.h"
-#include "db/dict/catalogue.h"
-#include "db/dict/create.h"
-#include "platform/gui/testdriver.h"
+#include "master/master_fixture.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -42,28 +40,14 @@ class FakeEntry : public rt::Object {
   Value value_;
 };
 
-class PartnerTest : public ::testing::Test {
+class PartnerTest : public MasterTest {
  protected:
   void SetUp() override {
-    gui::test::app();
-    rt::publics::clearAll();
-    access_detail::resetForTests();
-    access_detail::setRetryWait([](int) {});
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vab-partner-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    data_ = dir_ / "DATA";
-    db::createDataDir({data_.string(), "Demo Kft.", 1});
+    makeDataDir("partner");
     makeCatalogueTable("EUORSZAG");
     makeCatalogueTable("PSZEMELY");
     extraTables();
-    rt::setTaskDataDir(data_.string());
-    rt::setDefaultDataDir(data_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+    openDataDir();
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       titles.push_back(a[2].stringOr(""));
       boxes.push_back(a[3].stringOr(""));
@@ -77,47 +61,19 @@ class PartnerTest : public ::testing::Test {
 
   void TearDown() override {
     form::SETOGETACTIVE(Value());
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    access_detail::setRetryWait({});
-    access_detail::resetForTests();
-    std::filesystem::remove_all(dir_);
+    closeDataDir();
   }
 
   // Tables a test wants made or replaced before the dictionary runs.
   virtual void extraTables() {}
 
+  // A catalogue table made anew in the data directory, with `extra` fields after its own.
   void makeCatalogueTable(const std::string& file, const std::vector<table::FieldDef>& extra = {}) {
-    for (const auto& t : db::Catalogue::builtin().tables()) {
-      if (t.file != file) continue;
-      std::vector<table::FieldDef> fields;
-      for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-      fields.insert(fields.end(), extra.begin(), extra.end());
-      std::filesystem::remove(data_ / (file + ".DBF"));
-      table::createTable((data_ / (file + ".DBF")).string(), fields);
-      return;
-    }
-    FAIL() << "no " << file << " in the catalogue";
+    std::filesystem::remove(data_ / (file + ".DBF"));
+    ::vab::testing::makeCatalogueTable(file, (data_ / (file + ".DBF")).string(), extra);
   }
 
-  static void seed(const char* descName, const std::vector<FieldValues>& rows) {
-    const Value desc = rt::publics::get(descName);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << descName;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (const auto& [name, v] : r) {
-        ASSERT_GT(w->fieldPos(name), 0) << descName << "." << name;
-        w->fieldPut(name, v);
-      }
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
-  }
+  static void seed(const char* descName, const std::vector<FieldValues>& rows) { seedTable(descName, rows); }
 
   // The running form's PRIVATE aGet with `size` places.
   Value& values(size_t size) { return scope_.declare("aGet", Value::array(std::vector<Value>(size))); }
@@ -128,7 +84,6 @@ class PartnerTest : public ::testing::Test {
     std::ofstream((data_ / name).string(), std::ios::binary) << content;
   }
 
-  std::filesystem::path dir_, data_;
   rt::PrivateScope scope_;
   std::vector<std::string> titles, boxes, letters;
   std::deque<std::string> answers;

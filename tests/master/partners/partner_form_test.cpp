@@ -13,9 +13,8 @@
 #include <sstream>
 
 #include "db/access/access.h"
-#include "db/dict/create.h"
+#include "master/master_fixture.h"
 #include "master/partners/partner_form.h"
-#include "platform/gui/testdriver.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -30,25 +29,11 @@ namespace {
 using rt::Value;
 namespace fs = std::filesystem;
 
-class PartnerForm : public ::testing::Test {
+class PartnerForm : public MasterTest {
  protected:
   void SetUp() override {
-    gui::test::app();
-    rt::publics::clearAll();
-    access_detail::resetForTests();
-    access_detail::setRetryWait([](int) {});
-    dir_ = fs::temp_directory_path() / ("vab-partnerform-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    data_ = dir_ / "DATA";
-    db::createDataDir({data_.string(), "Demo Kft.", 1});
-    rt::setTaskDataDir(data_.string());
-    rt::setDefaultDataDir(data_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+    makeDataDir("partnerform");
+    openDataDir();
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));
       return Value("");
@@ -76,15 +61,7 @@ class PartnerForm : public ::testing::Test {
     });
   }
 
-  void TearDown() override {
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    access_detail::setRetryWait({});
-    access_detail::resetForTests();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { closeDataDir(); }
 
   // Partners written by field name.
   void seed(const std::vector<std::vector<std::pair<const char*, Value>>>& rows) {
@@ -144,7 +121,6 @@ class PartnerForm : public ::testing::Test {
     return s.str();
   }
 
-  fs::path dir_, data_;
   std::vector<std::string> boxes;
   std::vector<int> hotKeys;
   std::vector<bool> refreshedAll;
