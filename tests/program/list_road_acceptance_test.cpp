@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "new_data_dir.h"
@@ -22,6 +23,8 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 #include "platform/gui/browse.h"
+#include "platform/os/windows_api.h"
+#include "print/pdf/pdf_output.h"
 #include "print/lists/progress.h"
 #include "print/lists/query_select.h"
 #include "ui/browse/kodbrowse.h"
@@ -448,6 +451,115 @@ TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   EXPECT_EQ(failure, "");
   for (const auto& f : wsMade) EXPECT_FALSE(fs::exists(fs::path(work_) / f)) << f;
   EXPECT_TRUE(filesAfter.empty()) << ::testing::PrintToString(filesAfter);
+}
+
+// Ctrl+P in the list's browse with PDF output on: the list type is asked (the second, subtotals),
+// then the file name, and the written PDF goes to the desktop's viewer.
+TEST_F(ListRoadAcceptance, CtrlPInTheBrowsePrintsAPdfTheViewerGets) {
+  std::map<std::string, int> subtotal;
+  int total = 0;
+  size_t count = 0;
+  for (const auto& l : all_)
+    if (l.article.rfind("A", 0) == 0) {
+      subtotal[l.article] += l.qty;
+      total += l.qty;
+      ++count;
+    }
+  const std::string chosen = (dir_ / "ctrlp.pdf").string();
+  std::vector<std::string> asked;
+  std::vector<std::vector<std::string>> started;
+  std::mutex m;
+  setSaveDialog([&](const SaveDialogRequest& r) -> std::optional<std::string> {
+    std::lock_guard lock(m);
+    asked.push_back(r.title);
+    return chosen;
+  });
+  os::setCommandStarter([&](const std::vector<std::string>& argv) {
+    std::lock_guard lock(m);
+    started.push_back(argv);
+    return true;
+  });
+  struct Restore {
+    ~Restore() {
+      setSaveDialog({});
+      os::setCommandStarter({});
+    }
+  } restore;
+  rt::publics::set("SMPdf", Value(true));
+  std::string failure, name = "340300";
+  std::vector<std::string> filesAfter;
+  auto t = gui::test::startThread([&] {
+    try {
+      rt::PrivateScope scope;
+      scope.declare("Felhnev", Value("Próba Kft."));
+      const Value szlatet = rt::publics::get("SZLATET");
+      if (!DBSELECT(szlatet)) throw std::runtime_error("SZLATET does not open");
+      QueryOptions opt;
+      opt.silent = Value(true);
+      const Value area = TEMPLSTGEN(arr({Value("1")}), arr({row(Value("A")), row({}), row({})}), name,
+                                    arr({Value(3), Value(4), Value(1)}), opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      Value specs = arr({Value(1), Value(3), Value(4)}), sums = arr({Value(4)});
+      browse::KodBrowseCall c;
+      c.aDataBase = szlatet;
+      c.aAblak = arr({Value(1), Value(1), Value(20), Value(60), Value(), Value(true), Value(1), Value(1)});
+      c.title = Value("Kijelölt tételek");
+      c.fldSpec = &specs;
+      c.sumSpec = &sums;
+      c.bEdit = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }));
+      c.dbWork = area;
+      browse::KODBROWSE(c);
+      rt::callFunction("WORKDEL", {Value(name), area});
+      filesAfter = workFiles(name);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Kijelölt tételek", 60000)) << failure;
+  gui::test::sendKey(*t, 16);  // Ctrl+P
+  ASSERT_TRUE(gui::test::waitWindow(*t, "A nyomtatott lista típusa", 60000)) << failure;
+  gui::test::sendKey(*t, gui::key::Down);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::Enter);
+  // The written file is offered to be viewed or printed: view it.
+  std::shared_ptr<gui::Window> box;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    box = gui::test::waitWindow(*t, "", 200);
+    if (!box) return false;
+    for (const auto& x : gui::test::texts(*box))
+      if (x.find("PDF") != std::string::npos) return true;
+    return false;
+  }, 60000)) << failure;
+  ASSERT_TRUE(gui::test::answer(*t, "M"));
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Kijelölt tételek", 60000)) << failure;
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  ASSERT_EQ(failure, "");
+  EXPECT_TRUE(filesAfter.empty()) << ::testing::PrintToString(filesAfter);
+  std::lock_guard lock(m);
+  EXPECT_EQ(asked, std::vector<std::string>{"Mentés"});
+  ASSERT_EQ(started.size(), 1u);
+  ASSERT_FALSE(started[0].empty());
+  const std::string viewed = started[0].back();
+  EXPECT_EQ(fs::weakly_canonical(viewed), fs::weakly_canonical(chosen)) << ::testing::PrintToString(started[0]);
+  ASSERT_TRUE(fs::exists(viewed));
+  const std::string text = print::test::pdfText(viewed).toStdString();
+  // The firm, the table's title and the fields' headings, as the browse state gives them.
+  for (const char* shown : {"Próba Kft.", "Számla tételek", "   1.lap", "Szlaszám", "Árukód", "Menny.", "Db:"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_NE(text.find(rt::dtoc(rt::clock::today())), std::string::npos) << text;
+  EXPECT_NE(text.find("Db:" + std::to_string(count)), std::string::npos) << text;
+  size_t at = 0;
+  for (const auto& [article, sum] : subtotal) {
+    at = text.find(article, at);
+    ASSERT_NE(at, std::string::npos) << article << "\n" << text;
+    at = text.find(fixed2(sum), at);
+    ASSERT_NE(at, std::string::npos) << article << " " << sum << "\n" << text;
+  }
+  // The total in thousands, as the amount column shows it.
+  std::string grouped = std::to_string(total);
+  for (int p = static_cast<int>(grouped.size()) - 3; p > 0; p -= 3) grouped.insert(static_cast<size_t>(p), ",");
+  EXPECT_NE(text.find(grouped + ".00", at), std::string::npos) << text;
 }
 
 }  // namespace
