@@ -11,10 +11,12 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
 
+#include "app/menu/dispatch.h"
 #include "new_data_dir.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
@@ -560,6 +562,85 @@ TEST_F(ListRoadAcceptance, CtrlPInTheBrowsePrintsAPdfTheViewerGets) {
   std::string grouped = std::to_string(total);
   for (int p = static_cast<int>(grouped.size()) - 3; p > 0; p -= 3) grouped.insert(static_cast<size_t>(p), ",");
   EXPECT_NE(text.find(grouped + ".00", at), std::string::npos) << text;
+}
+
+// Text mode (SMGrafic .F.) to a print file chosen in the output dialog ("F", without paging):
+// the file's bytes are the fixture's, the day's date blanked in both.
+TEST_F(ListRoadAcceptance, TextModeListToAPrintFileEqualsTheFixture) {
+  std::string failure, name = "340400";
+  const std::string today(rt::dtoc(rt::clock::today()));
+  // A function thread of the program, as the menu starts one: the output dialog is a form of it.
+  auto t = std::make_shared<THREAD_R>();
+  t->start([&] {
+    try {
+      if (!DBSELECT(rt::publics::get("SZLATET"))) throw std::runtime_error("SZLATET does not open");
+      const rt::Date from = rt::Date::fromYmd(2024, 3, 1), to = rt::Date::fromYmd(2024, 3, 31);
+      const Value fields = arr({Value(3), arr({rt::publics::get("SZLAFEJ"), Value(1), Value(2)}), Value(4), Value(1)});
+      QueryOptions opt;
+      opt.silent = Value(true);
+      const Value area = TEMPLSTGEN(arr({Value("1")}), arr({row(Value("A1")), row(Value(from), Value(to)), row({}), row({})}),
+                                    name, fields, opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      table::workAreas().area(static_cast<int>(area.asNumber()))->goTop();
+      const Value menny = fieldColumn("Mennyiség", "ELMENNY", "N");
+      std::vector<Value> argv = {arr({arr({Value("SZLATET"), Value("Számla tételek")})}), area, Value("Próba Kft."),
+                                 arr({fieldColumn("Számla", "SZAMLSZM", "C"), fieldColumn("Cikk", "CIKKSZAM", "C"), menny}),
+                                 arr({menny})};
+      argv.resize(17);
+      argv[9] = Value(17);  // the key of the output dialog
+      rt::callFunction("LISTAZ", rt::Args(std::span<Value>(argv)));
+      rt::callFunction("WORKDEL", {Value(name), area});
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Lista eredmény irányítása", 60000)) << failure;
+  for (char ch : std::string("TETELEK")) gui::test::sendKey(*t, ch);
+  gui::test::sendKey(*t, gui::key::Enter);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, 'F');
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::PgDn);
+  ASSERT_TRUE(gui::test::waitWindow(*t, "A nyomtatott lista típusa", 60000)) << failure;
+  gui::test::sendKey(*t, gui::key::Down);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::Enter);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  ASSERT_EQ(failure, "");
+  // Lines of the two articles of March whose code starts with "A1", in the print code page, with
+  // a subtotal under each and the total; no page breaks and no count in a print file.
+  static const std::string kFixture =
+    "\r\n"
+    "Pr\xA2" "ba Kft.                    1.lap\r\n"
+    "          Sz\xA0mla t\x82telek\r\n"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n"
+    "Sz\xA0mla     Cikk           Mennyis\x82g\r\n"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\r\n"
+    "S0013      A100                4.00\r\n"
+    "S0011      A100                1.00\r\n"
+    "S0013      A100                7.00\r\n"
+    "S0011      A100                4.00\r\n"
+    "S0013      A100                1.00\r\n"
+    "                              17.00\r\n"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n"
+    "S0011      A105                2.00\r\n"
+    "S0013      A105                8.00\r\n"
+    "S0011      A105                5.00\r\n"
+    "S0013      A105                2.00\r\n"
+    "S0011      A105                8.00\r\n"
+    "S0013      A105                5.00\r\n"
+    "                              30.00\r\n"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\r\n"
+    "                              47.00";
+  std::ifstream in(dir_ / "TETELEK.PRN", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string want = kFixture;
+  for (std::string* x : {&got, &want})
+    for (const std::string& day : {today, std::string(rt::dtoc(rt::clock::today()))})
+      for (size_t at = 0; (at = x->find(day, at)) != std::string::npos; at += day.size()) x->replace(at, day.size(), std::string(day.size(), ' '));
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
