@@ -4,6 +4,7 @@
 // article and writes it as a ";"-separated text file; the list's browse and its screen list show
 // it; the work tables go away with the list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QProcess>
 #include <algorithm>
@@ -311,15 +312,6 @@ TEST_F(ListRoadAcceptance, ProgressWindowReportsAndAStopOffersContinueExitList) 
 // adds the percentages, Enter shows the lines of a group; closing leaves no work file.
 TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   std::string failure, name = "340200";
-  std::vector<std::string> wsBefore;
-  auto wsFiles = [this] {
-    std::vector<std::string> out;
-    if (work_.empty() || !fs::is_directory(work_)) return out;  // made with the first work file
-    for (const auto& e : fs::directory_iterator(work_))
-      if (e.path().filename().string().rfind("WS", 0) == 0) out.push_back(e.path().filename().string());
-    return out;
-  };
-  wsBefore = wsFiles();
   std::vector<std::string> filesAfter;
   auto t = gui::test::startThread([&] {
     try {
@@ -373,10 +365,22 @@ TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   ASSERT_TRUE(s) << failure;
   auto sg = grid(*s);
   ASSERT_TRUE(sg);
-  // The work table of the screen list: a WS file that was not there before.
+  // The work table of the screen list: the WS file this process has open (other programs keep
+  // theirs in the same folder, and a name one of them frees may be taken again).
   std::vector<std::string> wsMade;
-  for (const auto& f : wsFiles())
-    if (std::find(wsBefore.begin(), wsBefore.end(), f) == wsBefore.end()) wsMade.push_back(f);
+  std::vector<ino_t> wsInodes;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(fd.path(), ec);
+    if (ec || fs::weakly_canonical(target.parent_path(), ec) != fs::weakly_canonical(work_, ec)) continue;
+    const std::string f = target.filename().string();
+    struct stat st{};
+    if (f.rfind("WS", 0) == 0 && std::find(wsMade.begin(), wsMade.end(), f) == wsMade.end() &&
+        ::stat(target.c_str(), &st) == 0) {
+      wsMade.push_back(f);
+      wsInodes.push_back(st.st_ino);
+    }
+  }
   EXPECT_FALSE(wsMade.empty());
   // Amounts as digits only: the separators are the display's business.
   auto digits = [](const std::string& x) {
@@ -451,7 +455,11 @@ TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   gui::test::sendKey(*t, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
   EXPECT_EQ(failure, "");
-  for (const auto& f : wsMade) EXPECT_FALSE(fs::exists(fs::path(work_) / f)) << f;
+  // Gone; a file of that name now is another program's (another file).
+  for (size_t k = 0; k < wsMade.size(); ++k) {
+    struct stat st{};
+    EXPECT_FALSE(::stat((fs::path(work_) / wsMade[k]).c_str(), &st) == 0 && st.st_ino == wsInodes[k]) << wsMade[k];
+  }
   EXPECT_TRUE(filesAfter.empty()) << ::testing::PrintToString(filesAfter);
 }
 
