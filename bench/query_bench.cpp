@@ -1,7 +1,9 @@
 // The query selection over 1,000,000 invoice lines of 100,000 invoices: a criterion on a line
 // field selecting 1 % (every line tested, the matches copied into an indexed work table) against
 // the bare walk over the same field, and a header date criterion selecting 1 % of the invoices
-// through the header index (only their lines visited).
+// through the header index (only their lines visited); and the screen list of the lines by
+// invoice or by article (one key level, a subtotal row per group) against the bare walk in the
+// same order.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,10 +14,13 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "print/lists/query_select.h"
+#include "print/report/slist.h"
+#include "ui/browse/browsedata.h"
 #include "util/hungarian.h"
 
 namespace {
@@ -71,9 +76,15 @@ struct Fixture {
       }
     t.commit();
     index(t, "SZT1", "SZAMLSZAM");
+    index(t, "SZT2", "CIKK");
     t.setOrder(1);
     IndexSpec byNumber{"SZF1", "SZAMLSZAM", Value(), false, Value(), Value()};
     IndexSpec byDate{"SZF2", "TELJDAT", Value(), false, Value(), Value()};
+    IndexSpec linesByNumber{"SZT1", "SZAMLSZAM", Value(), false, Value(), Value()};
+    IndexSpec linesByArticle{"SZT2", "CIKK", Value(), false, Value(), Value()};
+    rt::publics::set("SZLATET", makeDescriptor(TableHead{"SZLATET", "Számla tételek", false, Value()},
+                                               Value::array({Value("Számla"), Value("Cikk"), Value("Menny.")}), Value(),
+                                               {linesByNumber, linesByArticle}));
     rt::publics::set("SZLAFEJ", makeDescriptor(TableHead{"SZLAFEJ", "Számlák", false, Value()}, Value::array(), Value(),
                                                {byNumber, byDate}));
   }
@@ -146,6 +157,64 @@ void BM_SelectByHeaderDateFastPath(benchmark::State& st) {
   st.counters["selected"] = static_cast<double>(n);
 }
 BENCHMARK(BM_SelectByHeaderDateFastPath)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every line read in invoice (1) or article (2) order with its key and quantity: what the screen
+// list reads at least.
+void BM_BareWalkInKeyOrder(benchmark::State& st) {
+  Fixture& f = fixture();
+  table::WorkArea& t = *table::workAreas().area(f.item);
+  double sum = 0;
+  size_t groups = 0;
+  for (auto _ : st) {
+    sum = 0;
+    groups = 0;
+    Value last;
+    t.setOrder(static_cast<int>(st.range(0)));
+    for (t.goTop(); !t.eof(); t.skip()) {
+      const Value key = t.fieldGet(static_cast<int>(st.range(0)));
+      if (!key.isString() || !last.isString() || key.asString() != last.asString()) ++groups;
+      last = key;
+      sum += t.fieldGet(3).numberOr(0);
+    }
+    t.setOrder(1);
+  }
+  st.counters["groups"] = static_cast<double>(groups);
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_BareWalkInKeyOrder)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The screen list of the lines by invoice (1) or article (2), one key level with subtotals: the
+// summing scan and its work table (100,001 or 5,001 rows) with their index. The windows round it (progress, the list's
+// browse) stand aside, as the selections above run silent.
+void BM_ScreenListOneLevel(benchmark::State& st) {
+  Fixture& f = fixture();
+  size_t rows = 0;
+  rt::registerFunction("MOZIZ", [](rt::Args) { return Value(false); });
+  rt::registerFunction("ABLAKZAR", [](rt::Args) { return Value(); });
+  rt::registerFunction("KODBROWSE", [&rows](rt::Args) {
+    table::WorkArea* w = table::workAreas().currentArea();
+    rows = w ? w->lastRec() : 0;
+    return Value::array();
+  });
+  auto d = std::make_shared<browse::BrowseData>();
+  (*d)[browse::BrowseData::aDataBase] = rt::publics::get("SZLATET");
+  (*d)[browse::BrowseData::aFldSpecW] = arr({Value(1), Value(2), Value(3)});
+  (*d)[browse::BrowseData::aSumSpecW] = arr({Value(3)});
+  (*d)[browse::BrowseData::oBrowse] = Value(true);
+  const Value data{rt::ObjectPtr(d)};
+  table::WorkArea& t = *table::workAreas().area(f.item);
+  for (auto _ : st) {
+    table::workAreas().select(f.item);
+    t.setOrder(static_cast<int>(st.range(0)));
+    t.goTop();
+    rt::PrivateScope scope;
+    scope.declare("SLFajta", Value::number(1));  // subtotals, without the kind choice
+    report::SLIST(data, arr({Value(2), Value(2), Value(22), Value(70)}), Value(), Value(), Value("Tételek"));
+  }
+  table::workAreas().area(f.item)->setOrder(1);
+  st.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ScreenListOneLevel)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -53,9 +53,14 @@ std::string programFileName() {
     std::lock_guard lock(gMutex);
     if (gProgram) return *gProgram;
   }
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
+  // The running program's file does not change while it runs; the language look-up asks for it
+  // on every text, so the link is read once.
+  static const std::string self = [] {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+  }();
+  return self;
 }
 
 void setProgramFileName(std::string name) {

@@ -4,6 +4,7 @@
 // article and writes it as a ";"-separated text file; the list's browse and its screen list show
 // it; the work tables go away with the list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QProcess>
 #include <algorithm>
@@ -11,10 +12,13 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
+#include "app/menu/dispatch.h"
 #include "app/shell/workdir.h"
 #include "new_data_dir.h"
 #include "platform/gui/events.h"
@@ -24,6 +28,8 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 #include "platform/gui/browse.h"
+#include "platform/os/windows_api.h"
+#include "print/pdf/pdf_output.h"
 #include "print/lists/progress.h"
 #include "print/lists/query_select.h"
 #include "ui/browse/kodbrowse.h"
@@ -320,15 +326,6 @@ TEST_F(ListRoadAcceptance, ProgressWindowReportsAndAStopOffersContinueExitList) 
 // adds the percentages, Enter shows the lines of a group; closing leaves no work file.
 TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   std::string failure, name = "340200";
-  std::vector<std::string> wsBefore;
-  auto wsFiles = [this] {
-    std::vector<std::string> out;
-    if (work_.empty() || !fs::is_directory(work_)) return out;  // made with the first work file
-    for (const auto& e : fs::directory_iterator(work_))
-      if (e.path().filename().string().rfind("WS", 0) == 0) out.push_back(e.path().filename().string());
-    return out;
-  };
-  wsBefore = wsFiles();
   std::vector<std::string> filesAfter;
   auto t = gui::test::startThread([&] {
     try {
@@ -382,10 +379,22 @@ TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   ASSERT_TRUE(s) << failure;
   auto sg = grid(*s);
   ASSERT_TRUE(sg);
-  // The work table of the screen list: a WS file that was not there before.
+  // The work table of the screen list: the WS file this process has open (other programs keep
+  // theirs in the same folder, and a name one of them frees may be taken again).
   std::vector<std::string> wsMade;
-  for (const auto& f : wsFiles())
-    if (std::find(wsBefore.begin(), wsBefore.end(), f) == wsBefore.end()) wsMade.push_back(f);
+  std::vector<ino_t> wsInodes;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(fd.path(), ec);
+    if (ec || fs::weakly_canonical(target.parent_path(), ec) != fs::weakly_canonical(work_, ec)) continue;
+    const std::string f = target.filename().string();
+    struct stat st{};
+    if (f.rfind("WS", 0) == 0 && std::find(wsMade.begin(), wsMade.end(), f) == wsMade.end() &&
+        ::stat(target.c_str(), &st) == 0) {
+      wsMade.push_back(f);
+      wsInodes.push_back(st.st_ino);
+    }
+  }
   EXPECT_FALSE(wsMade.empty());
   // Amounts as digits only: the separators are the display's business.
   auto digits = [](const std::string& x) {
@@ -460,8 +469,200 @@ TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   gui::test::sendKey(*t, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
   EXPECT_EQ(failure, "");
-  for (const auto& f : wsMade) EXPECT_FALSE(fs::exists(fs::path(work_) / f)) << f;
+  // Gone; a file of that name now is another program's (another file).
+  for (size_t k = 0; k < wsMade.size(); ++k) {
+    struct stat st{};
+    EXPECT_FALSE(::stat((fs::path(work_) / wsMade[k]).c_str(), &st) == 0 && st.st_ino == wsInodes[k]) << wsMade[k];
+  }
   EXPECT_TRUE(filesAfter.empty()) << ::testing::PrintToString(filesAfter);
+}
+
+// Ctrl+P in the list's browse with PDF output on: the list type is asked (the second, subtotals),
+// then the file name, and the written PDF goes to the desktop's viewer.
+TEST_F(ListRoadAcceptance, CtrlPInTheBrowsePrintsAPdfTheViewerGets) {
+  std::map<std::string, int> subtotal;
+  int total = 0;
+  size_t count = 0;
+  for (const auto& l : all_)
+    if (l.article.rfind("A", 0) == 0) {
+      subtotal[l.article] += l.qty;
+      total += l.qty;
+      ++count;
+    }
+  const std::string chosen = (dir_ / "ctrlp.pdf").string();
+  std::vector<std::string> asked;
+  std::vector<std::vector<std::string>> started;
+  std::mutex m;
+  setSaveDialog([&](const SaveDialogRequest& r) -> std::optional<std::string> {
+    std::lock_guard lock(m);
+    asked.push_back(r.title);
+    return chosen;
+  });
+  os::setCommandStarter([&](const std::vector<std::string>& argv) {
+    std::lock_guard lock(m);
+    started.push_back(argv);
+    return true;
+  });
+  struct Restore {
+    ~Restore() {
+      setSaveDialog({});
+      os::setCommandStarter({});
+    }
+  } restore;
+  rt::publics::set("SMPdf", Value(true));
+  std::string failure, name = "340300";
+  std::vector<std::string> filesAfter;
+  auto t = gui::test::startThread([&] {
+    try {
+      rt::PrivateScope scope;
+      scope.declare("Felhnev", Value("Próba Kft."));
+      const Value szlatet = rt::publics::get("SZLATET");
+      if (!DBSELECT(szlatet)) throw std::runtime_error("SZLATET does not open");
+      QueryOptions opt;
+      opt.silent = Value(true);
+      const Value area = TEMPLSTGEN(arr({Value("1")}), arr({row(Value("A")), row({}), row({})}), name,
+                                    arr({Value(3), Value(4), Value(1)}), opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      Value specs = arr({Value(1), Value(3), Value(4)}), sums = arr({Value(4)});
+      browse::KodBrowseCall c;
+      c.aDataBase = szlatet;
+      c.aAblak = arr({Value(1), Value(1), Value(20), Value(60), Value(), Value(true), Value(1), Value(1)});
+      c.title = Value("Kijelölt tételek");
+      c.fldSpec = &specs;
+      c.sumSpec = &sums;
+      c.bEdit = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }));
+      c.dbWork = area;
+      browse::KODBROWSE(c);
+      rt::callFunction("WORKDEL", {Value(name), area});
+      filesAfter = workFiles(name);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Kijelölt tételek", 60000)) << failure;
+  gui::test::sendKey(*t, 16);  // Ctrl+P
+  ASSERT_TRUE(gui::test::waitWindow(*t, "A nyomtatott lista típusa", 60000)) << failure;
+  gui::test::sendKey(*t, gui::key::Down);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::Enter);
+  // The written file is offered to be viewed or printed: view it.
+  std::shared_ptr<gui::Window> box;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    box = gui::test::waitWindow(*t, "", 200);
+    if (!box) return false;
+    for (const auto& x : gui::test::texts(*box))
+      if (x.find("PDF") != std::string::npos) return true;
+    return false;
+  }, 60000)) << failure;
+  ASSERT_TRUE(gui::test::answer(*t, "M"));
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Kijelölt tételek", 60000)) << failure;
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  ASSERT_EQ(failure, "");
+  EXPECT_TRUE(filesAfter.empty()) << ::testing::PrintToString(filesAfter);
+  std::lock_guard lock(m);
+  EXPECT_EQ(asked, std::vector<std::string>{"Mentés"});
+  ASSERT_EQ(started.size(), 1u);
+  ASSERT_FALSE(started[0].empty());
+  const std::string viewed = started[0].back();
+  EXPECT_EQ(fs::weakly_canonical(viewed), fs::weakly_canonical(chosen)) << ::testing::PrintToString(started[0]);
+  ASSERT_TRUE(fs::exists(viewed));
+  const std::string text = print::test::pdfText(viewed).toStdString();
+  // The firm, the table's title and the fields' headings, as the browse state gives them.
+  for (const char* shown : {"Próba Kft.", "Számla tételek", "   1.lap", "Szlaszám", "Árukód", "Menny.", "Db:"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_NE(text.find(rt::dtoc(rt::clock::today())), std::string::npos) << text;
+  EXPECT_NE(text.find("Db:" + std::to_string(count)), std::string::npos) << text;
+  size_t at = 0;
+  for (const auto& [article, sum] : subtotal) {
+    at = text.find(article, at);
+    ASSERT_NE(at, std::string::npos) << article << "\n" << text;
+    at = text.find(fixed2(sum), at);
+    ASSERT_NE(at, std::string::npos) << article << " " << sum << "\n" << text;
+  }
+  // The total in thousands, as the amount column shows it.
+  std::string grouped = std::to_string(total);
+  for (int p = static_cast<int>(grouped.size()) - 3; p > 0; p -= 3) grouped.insert(static_cast<size_t>(p), ",");
+  EXPECT_NE(text.find(grouped + ".00", at), std::string::npos) << text;
+}
+
+// Text mode (SMGrafic .F.) to a print file chosen in the output dialog ("F", without paging):
+// the file's bytes are the fixture's, the day's date blanked in both.
+TEST_F(ListRoadAcceptance, TextModeListToAPrintFileEqualsTheFixture) {
+  std::string failure, name = "340400";
+  const std::string today(rt::dtoc(rt::clock::today()));
+  // A function thread of the program, as the menu starts one: the output dialog is a form of it.
+  auto t = std::make_shared<THREAD_R>();
+  t->start([&] {
+    try {
+      if (!DBSELECT(rt::publics::get("SZLATET"))) throw std::runtime_error("SZLATET does not open");
+      const rt::Date from = rt::Date::fromYmd(2024, 3, 1), to = rt::Date::fromYmd(2024, 3, 31);
+      const Value fields = arr({Value(3), arr({rt::publics::get("SZLAFEJ"), Value(1), Value(2)}), Value(4), Value(1)});
+      QueryOptions opt;
+      opt.silent = Value(true);
+      const Value area = TEMPLSTGEN(arr({Value("1")}), arr({row(Value("A1")), row(Value(from), Value(to)), row({}), row({})}),
+                                    name, fields, opt);
+      if (!area.isNumeric()) throw std::runtime_error("no work table: " + rt::debugString(area));
+      table::workAreas().area(static_cast<int>(area.asNumber()))->goTop();
+      const Value menny = fieldColumn("Mennyiség", "ELMENNY", "N");
+      std::vector<Value> argv = {arr({arr({Value("SZLATET"), Value("Számla tételek")})}), area, Value("Próba Kft."),
+                                 arr({fieldColumn("Számla", "SZAMLSZM", "C"), fieldColumn("Cikk", "CIKKSZAM", "C"), menny}),
+                                 arr({menny})};
+      argv.resize(17);
+      argv[9] = Value(17);  // the key of the output dialog
+      rt::callFunction("LISTAZ", rt::Args(std::span<Value>(argv)));
+      rt::callFunction("WORKDEL", {Value(name), area});
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  ASSERT_TRUE(gui::test::waitWindow(*t, "Lista eredmény irányítása", 60000)) << failure;
+  for (char ch : std::string("TETELEK")) gui::test::sendKey(*t, ch);
+  gui::test::sendKey(*t, gui::key::Enter);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, 'F');
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::PgDn);
+  ASSERT_TRUE(gui::test::waitWindow(*t, "A nyomtatott lista típusa", 60000)) << failure;
+  gui::test::sendKey(*t, gui::key::Down);
+  ASSERT_TRUE(gui::test::waitReading(*t));
+  gui::test::sendKey(*t, gui::key::Enter);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  ASSERT_EQ(failure, "");
+  // Lines of the two articles of March whose code starts with "A1", in the print code page, with
+  // a subtotal under each and the total; no page breaks and no count in a print file.
+  static const std::string kFixture =
+    "\r\n"
+    "Pr\xA2" "ba Kft.                    1.lap\r\n"
+    "          Sz\xA0mla t\x82telek\r\n"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n"
+    "Sz\xA0mla     Cikk           Mennyis\x82g\r\n"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\r\n"
+    "S0013      A100                4.00\r\n"
+    "S0011      A100                1.00\r\n"
+    "S0013      A100                7.00\r\n"
+    "S0011      A100                4.00\r\n"
+    "S0013      A100                1.00\r\n"
+    "                              17.00\r\n"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n"
+    "S0011      A105                2.00\r\n"
+    "S0013      A105                8.00\r\n"
+    "S0011      A105                5.00\r\n"
+    "S0013      A105                2.00\r\n"
+    "S0011      A105                8.00\r\n"
+    "S0013      A105                5.00\r\n"
+    "                              30.00\r\n"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\r\n"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\r\n"
+    "                              47.00";
+  std::ifstream in(dir_ / "TETELEK.PRN", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string want = kFixture;
+  for (std::string* x : {&got, &want})
+    for (const std::string& day : {today, std::string(rt::dtoc(rt::clock::today()))})
+      for (size_t at = 0; (at = x->find(day, at)) != std::string::npos; at += day.size()) x->replace(at, day.size(), std::string(day.size(), ' '));
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
