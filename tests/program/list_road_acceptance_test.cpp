@@ -425,21 +425,35 @@ TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   gui::test::sendKey(*t, gui::key::Right);
   ASSERT_TRUE(gui::test::waitReading(*t));
   gui::test::sendKey(*t, gui::key::fn(5));
-  ASSERT_TRUE(gui::test::waitReading(*t));
-  amounts = column(*sg, 2);
+  // The rows are read once the browse has shown them in their new order: a read while the
+  // list is still being redrawn would see old and new rows side by side.
   std::vector<int> byAmount;  // in cents
-  for (size_t r = 0; r + 1 < amounts.size(); ++r) byAmount.push_back(std::stoi(digits(amounts[r])));
-  EXPECT_TRUE(std::is_sorted(byAmount.begin(), byAmount.end())) << ::testing::PrintToString(amounts);
+  auto sortedShown = [&] {
+    amounts = column(*sg, 2);
+    byAmount.clear();
+    for (size_t r = 0; r + 1 < amounts.size(); ++r) byAmount.push_back(std::stoi(digits(amounts[r])));
+    return amounts.size() == groups.size() && std::is_sorted(byAmount.begin(), byAmount.end());
+  };
+  EXPECT_TRUE(gui::test::pumpUntil(sortedShown, 10000)) << ::testing::PrintToString(amounts);
+  ASSERT_TRUE(gui::test::waitReading(*t));
   EXPECT_EQ(column(*sg, 1).back(), "Összesen:");
 
   // F6: the share of each group in a "Százalék" column.
   gui::test::sendKey(*t, gui::key::fn(6));
-  ASSERT_TRUE(gui::test::waitReading(*t));
   int percentCol = 0;
-  for (int c = 1; c <= sg->browse().colCount(); ++c)
-    if (sg->browse().headingText(c).find("Százalék") != std::string::npos) percentCol = c;
+  std::vector<std::string> percents;
+  // As above: the column is read once the browse shows it whole.
+  EXPECT_TRUE(gui::test::pumpUntil([&] {
+    percentCol = 0;
+    for (int c = 1; c <= sg->browse().colCount(); ++c)
+      if (sg->browse().headingText(c).find("Százalék") != std::string::npos) percentCol = c;
+    if (percentCol == 0) return false;
+    percents = column(*sg, percentCol);
+    return percents.size() == amounts.size() && digits(percents.back()) == "10000";
+  }, 10000));
+  ASSERT_TRUE(gui::test::waitReading(*t));
   ASSERT_GT(percentCol, 0);
-  const std::vector<std::string> percents = column(*sg, percentCol);
+  percents = column(*sg, percentCol);
   ASSERT_EQ(percents.size(), amounts.size());
   for (size_t r = 0; r + 1 < percents.size(); ++r) {
     char want[16];
