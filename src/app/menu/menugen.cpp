@@ -81,6 +81,8 @@ const PlanRow kPlan[] = {
     {"MENU3", "Személyek leválogatása", "SzemLev()", 1, "A partnerek kapcsolattartói feltételek szerint",
      "Kontaktpersonen Auswahl", "Kontaktpersonen der Partner nach Bedingungen", "Contact persons selection",
      "Contact persons of the partners by criteria"},
+    {"MENU3", "Partnerek leválogatása", "PartLev()", 1, "A partnerek listája feltételek szerint", "Kundenauswahl",
+     "Kunden nach Bedingungen", "Partner selection", "The partners by criteria"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

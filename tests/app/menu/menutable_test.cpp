@@ -220,7 +220,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
-                                      "Szerződések leválogatása", "Személyek leválogatása"}));
+                                      "Szerződések leválogatása", "Személyek leválogatása", "Partnerek leválogatása"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {
