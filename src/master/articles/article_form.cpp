@@ -101,7 +101,7 @@ struct Lists {
   }
   void append(Value e) {
     f.push_back(std::move(e));
-    p.resize(f.size());
+    if (p.size() < f.size()) p.resize(f.size());
   }
   void insert(size_t at, Value e) {  // 1-based position
     f.insert(f.begin() + static_cast<long>(at - 1), std::move(e));
@@ -213,10 +213,14 @@ bool AGTOR_KARB(const Value& code, int nJel) {
                   const std::string v(rt::alltrim(getvar().stringOr(rt::fixedText(getvar().numberOr(-1), 0))));
                   return Value(v == "0" || v == "1" || v == "9");
                 }, "{||AllTrim(GETVAR())$'0|1|9'}")));
-  p.assign(f.size(), Value());
+  // Default layout by list position; entries inserted later push these along.
+  p.assign(26, Value());
   p[14] = col(35);
   p[15] = col(50);
   p[16] = col(65);
+  p[21] = col(36, true);
+  p[23] = col(36);
+  p[25] = col(36);
 
   auto pos = [wa](const char* name) { return wa->fieldPos(name); };
   if (util::logicalIfExists("VANARUCSOP", {}, false)) {
@@ -252,7 +256,7 @@ bool AGTOR_KARB(const Value& code, int nJel) {
     if (pos("AKEREKIT") > 0) l.append(spec(pos("AKEREKIT")));
     if (pos("AFOKSZK") > 0) {
       l.append(spec(pos("AFOKSZK"), Value(), account()));
-      p.back() = Value();
+      p[f.size() - 1] = Value();
     }
     if (pos("ABESZALL") > 0) {
       const Value partner = var("partner");
@@ -262,9 +266,6 @@ bool AGTOR_KARB(const Value& code, int nJel) {
       p[l.indexOf(pos("ABESZALL")) - 1] = col(34);
     }
   }
-  // Default positions of the entries after the base list.
-  for (size_t at : {22u, 24u, 26u})
-    if (p.size() >= at && p[at - 1].isNil()) p[at - 1] = at == 22 ? col(36, true) : col(36);
 
   // The record: found and, for a change or deletion, locked for the whole form.
   if (nJel >= 2) {

@@ -231,6 +231,14 @@ TEST_F(ArticleForm, StoredFieldChoiceIsFilledWhenEmptyThenObeyed) {
   clerk = [](rt::Array&) { return 27; };
   articles::AGTOR_KARB(Value(0), 1);
   const std::vector<int> all = entryFields();
+  // The whole list keeps the default layout: prices II to IV beside price I, entry 22 on its row.
+  ASSERT_EQ(pos.asArray()->size(), all.size());
+  ASSERT_GE(all.size(), 22u);
+  for (size_t k : {15u, 16u, 17u, 22u}) ASSERT_TRUE(pos.asArray()->at(k).isArray()) << k;
+  EXPECT_EQ(pos.asArray()->at(15).asArray()->at(2).numberOr(0), 35);
+  EXPECT_EQ(pos.asArray()->at(17).asArray()->at(2).numberOr(0), 65);
+  EXPECT_EQ(pos.asArray()->at(22).asArray()->at(2).numberOr(0), 36);
+  EXPECT_TRUE(pos.asArray()->at(14).isNil());
   const std::string filled = readFile("AGTORPAR.TXT");
   EXPECT_TRUE(filled.starts_with("{'ASZAM','ANEV',")) << filled;
   EXPECT_TRUE(filled.ends_with("'}")) << filled;
