@@ -307,6 +307,11 @@ bool AGTOR_KARB(const Value& code, int nJel) {
     l2.append(spec(pos("AMESZORZ")));
     p.back() = col(36, true);
   }
+  if (abto) {
+    p.resize(f.size());
+    for (size_t k : {1u, 3u, 5u})
+      if (p.size() >= k) p[p.size() - k] = col(34);
+  }
   for (int n : {15, 16, 17}) title(n) = Value("");
   title(7) = Value(lang() == 2 ? "Verkaufspreise" : lang() == 3 ? "Selling prices" : "Eladási árak");
   const Value fields = Value::array(f);
