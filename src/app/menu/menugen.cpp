@@ -69,6 +69,8 @@ const PlanRow kPlan[] = {
     {"MENU2", "Árukészlet lista", "AgKeszlLst()", 1, "Készlet a telephelyen, nettó és bruttó eladási árak",
      "Lagerstand Liste", "Bestand am Standort, Netto- und Bruttopreise", "Stock list",
      "Stock at the site, net and gross sale prices"},
+    {"MENU2", "Áru felvétele", "Agtor_Felv()", 1, "Új áruk rögzítése egymás után", "Artikel erfassen",
+     "Neue Artikel nacheinander erfassen", "New articles", "New articles one after the other"},
     {"MENU3", "Partnerek", "PartMod(4)", 1, "A partnertörzs böngészése, karbantartása", "Partner", "Partnerstamm durchsehen, pflegen",
      "Partners", "Browse and maintain the partner master"},
     {"MENU3", "Partner felvétele", "PartFelv()", 1, "Új partnerek rögzítése egymás után", "Kunden erfassen",
