@@ -336,7 +336,7 @@ void assembleFieldSet(FieldSet& s) {
     std::vector<Value> address;
     for (const Value& e : s.fields.asArray()->items)
       if (e.isArray() && e.asArray()->at(1).isArray()) address.push_back(e);
-    const Value chosen = callIfExists("ROGZFLDSEL", {Value(stored + "PARTNPAR.TXT"), s.fields});
+    const Value chosen = callIfExists("ROGZFLDSEL", {Value(stored), s.fields});
     if (chosen.isArray()) {
       s.fields = chosen;
       s.pos = Value();

@@ -368,7 +368,9 @@ TEST_F(PartnerForm, TheOptionalFieldsOfTheTableJoinTheList) {
 
 TEST_F(PartnerForm, AStoredFieldChoicePutsTheAddressAfterTheCounty) {
   writeFile("PARTNPAR.TXT", "{'PNEV','PMEGYE','PADO'}");
-  rt::registerFunction("ROGZFLDSEL", [](rt::Args a) {
+  std::string file;
+  rt::registerFunction("ROGZFLDSEL", [&file](rt::Args a) {
+    file = a[1].stringOr("");
     // The stored names, in the file's order: name, county, tax number.
     std::vector<Value> kept;
     for (int want : {2, 5, 10})
@@ -380,6 +382,8 @@ TEST_F(PartnerForm, AStoredFieldChoicePutsTheAddressAfterTheCounty) {
   partners::PARTKARB(Value(0), 1);
   EXPECT_EQ(entryFields(fields), (std::vector<int>{2, 5, 101, 102, 103, 104, 105, 10}));
   EXPECT_TRUE(pos.isNil());
+  // The selection gets the stored file as it was found on the path, its name once.
+  EXPECT_EQ(std::filesystem::path(file).filename().string(), "PARTNPAR.TXT") << file;
 }
 
 }  // namespace
