@@ -15,7 +15,7 @@ namespace vab {
 // The call text a list key holds: blanks trimmed, the column count and "{||" dropped when "{"
 // stands in characters 1 to 4, the last character ("}") dropped.
 std::string savedCallText(const std::string& listKey);
-// The criteria text and the sort specification of a KVFELT memo; `sort` stays NIL without a
+// The criteria text and the sort order of a KVFELT memo; `sort` stays NIL without a
 // readable "S:{" line.
 std::string splitSavedCriteria(const std::string& memo, rt::Value& sort);
 // Positions named in a saved column or query-field text ("{2,4}", "1,3*,4", "SZLAFEJ1,3"):

@@ -1,4 +1,4 @@
-// The query field specification: which criteria of a table's window a saved report offers, and
+// The query field list: which criteria of a table's window a saved report offers, and
 // the sort translation entries that go with them.
 #include "print/lists/query_fields.h"
 

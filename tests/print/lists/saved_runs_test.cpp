@@ -151,7 +151,7 @@ TEST_F(SavedRunsTest, AnEntryRunsThroughTheDispatcherOrInPlace) {
   EXPECT_EQ(seen["aSortSpec"], "NIL");
   EXPECT_EQ(seen["cLekFldSpec"], "\"FLDNAPLO1,3\"");
   EXPECT_EQ(seen["aSortEltol"], "{}");
-  // Query fields without a digit: an empty specification.
+  // Query fields without a digit: an empty field list.
   w->goTo(2);
   KIMDOPROC(Value(1), Value(true));
   EXPECT_EQ(seen["cLekFldSpec"], "\"\"");
