@@ -20,6 +20,12 @@ bool markerFileFound(std::string_view file) {
   return logicalIfExists("VANFILE", {rt::Value(file)}, false);
 }
 
+rt::Value varValue(std::string_view name) {
+  rt::Value v;
+  rt::findVar(name, v);
+  return v;
+}
+
 rt::Value readSetting(std::string_view name) {
   rt::Value value;
   rt::Value previous;

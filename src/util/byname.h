@@ -17,6 +17,9 @@ bool logicalIfExists(std::string_view name, std::vector<rt::Value> args, bool de
 // exists.
 bool markerFileFound(std::string_view file);
 
+// The value of the memory variable `name` as this routine sees it; NIL when there is none.
+rt::Value varValue(std::string_view name);
+
 // A user setting read with the settings' error handler (SMERROR) in place, which creates a
 // missing setting with its default; NIL when it neither exists nor can be made.
 rt::Value readSetting(std::string_view name);

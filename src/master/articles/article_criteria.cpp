@@ -21,17 +21,12 @@ namespace vab::articles {
 using rt::Args;
 using rt::Value;
 using util::callIfExists;
+using util::varValue;
 
 namespace {
 
-Value var(std::string_view name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
-}
-
 int lang() {
-  const int n = static_cast<int>(var("R_Nyelv").numberOr(1));
+  const int n = static_cast<int>(varValue("R_Nyelv").numberOr(1));
   return n == 2 || n == 3 ? n : 1;
 }
 
@@ -51,7 +46,7 @@ Value block(std::function<Value()> fn, std::string src) {
 // A code-table check by the table's variable name; a table that is not there checks nothing.
 Value codeCheck(const char* fn, const char* table, std::function<std::vector<Value>()> rest, std::string src) {
   return check([fn, table, rest = std::move(rest)] {
-    const Value d = var(table);
+    const Value d = varValue(table);
     if (!TableDesc::isDescriptor(d)) return true;
     std::vector<Value> args{d};
     for (Value& v : rest()) args.push_back(std::move(v));
@@ -73,13 +68,13 @@ Value codeExists() {
 
 Value unitCheck() {
   return codeCheck("KODELLEDIT", "meegys", [] {
-    return std::vector<Value>{Value(false), Value(true), Value(true), Value(), callIfExists("MEFLDSPEC"), var("nMEMezo")};
+    return std::vector<Value>{Value(false), Value(true), Value(true), Value(), callIfExists("MEFLDSPEC"), varValue("nMEMezo")};
   }, "{||KODELLEDIT(meegys,.F.,.T.,.T.,,MEFLDSPEC(),nMEMezo)}");
 }
 
 Value accountCheck(bool showText) {
   return codeCheck("KODELLOEDIT", "FOKSZ", [showText] {
-    return std::vector<Value>{Value(true), showText ? Value(true) : Value(), var("nFSzMezo")};
+    return std::vector<Value>{Value(true), showText ? Value(true) : Value(), varValue("nFSzMezo")};
   }, showText ? "{||KODELLOEDIT(FOKSZ,.T.,.T.,nFSzMezo)}" : "{||KODELLOEDIT(FOKSZ,.T.,,nFSzMezo)}");
 }
 
@@ -125,7 +120,7 @@ TableShape shapeOf(const Value& desc) {
   return s;
 }
 
-bool firmStarts(const char* prefix) { return rt::upper(var("FelhNev").stringOr("")).rfind(prefix, 0) == 0; }
+bool firmStarts(const char* prefix) { return rt::upper(varValue("FelhNev").stringOr("")).rfind(prefix, 0) == 0; }
 
 std::string upToSlash(const std::string& s) {
   const size_t slash = s.find('/');
@@ -145,7 +140,7 @@ ArticleCriteriaPlan articleCriteria(const Value& asked, const Value& tableChoice
   if (articles) {
     for (int n : {1, 2, 3, 8, 4, 5, 6, 9, 10, 11, 12, 13, 14, 7, 15, 16, 17, 18, 19}) fields.push_back(Value(n));
     const Value range = spec(Value(true));
-    specs = {spec(Value(true), codeExists(), var("P_ASZAM_")),
+    specs = {spec(Value(true), codeExists(), varValue("P_ASZAM_")),
              Value(),
              spec(Value(), unitCheck(), Value("@!")),
              spec(Value(), check([] { return util::logicalIfExists("ACSOPELL", {Value(true), Value(true)}, true); }, "{||ACSOPELL(.T.,.T.)}"),
@@ -167,7 +162,7 @@ ArticleCriteriaPlan articleCriteria(const Value& asked, const Value& tableChoice
     specs = {spec(Value(true), codeExists()), Value(), spec(Value(), unitCheck(), Value("@!")),
              spec(Value(), accountCheck(true), Value("999999999")), Value(), spec(Value(true)), spec(Value(true))};
   }
-  if (articles && var("lAgExport").logicalOr(false)) {
+  if (articles && varValue("lAgExport").logicalOr(false)) {
     fields.push_back(Value(20));
     specs.push_back(spec(Value(), accountCheck(true), Value("999999999")));
     w.at(1) = Value::number(w.at(1).numberOr(1) - 1);

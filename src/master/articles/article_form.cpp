@@ -25,6 +25,7 @@ namespace vab::articles {
 using rt::Args;
 using rt::Value;
 using util::callIfExists;
+using util::varValue;
 
 namespace {
 
@@ -35,12 +36,6 @@ Value memory;  // the previous article, program-wide
 
 Value block(std::function<Value()> fn, std::string src) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }, std::move(src)));
-}
-
-Value var(std::string_view name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
 }
 
 bool on(const char* name) { return util::logicalIfExists(name, {}, false); }
@@ -66,9 +61,9 @@ Value codeCheck(const char* fn, std::vector<Value> args, std::string src) {
   return block([fn, args] { return Value(util::logicalIfExists(fn, args, true)); }, std::move(src));
 }
 
-Value meegys() { return codeCheck("KODELLEDIT", {var("meegys"), var("MEFLDSPEC"), Value(false), Value(true)}, "{||KODELLEDIT(meegys,MEFLDSPEC,.F.,.T.)}"); }
-Value fado() { return codeCheck("KODELLEDIT", {var("fado"), Value(), Value(false), Value(true)}, "{||KODELLEDIT(fado,,.F.,.T.)}"); }
-Value account() { return codeCheck("KODELLOEDIT", {var("foksz"), Value(false), Value(true), var("nFSzMezo")}, "{||KODELLOEDIT(foksz,.F.,.T.,nFSzMezo)}"); }
+Value meegys() { return codeCheck("KODELLEDIT", {varValue("meegys"), varValue("MEFLDSPEC"), Value(false), Value(true)}, "{||KODELLEDIT(meegys,MEFLDSPEC,.F.,.T.)}"); }
+Value fado() { return codeCheck("KODELLEDIT", {varValue("fado"), Value(), Value(false), Value(true)}, "{||KODELLEDIT(fado,,.F.,.T.)}"); }
+Value account() { return codeCheck("KODELLOEDIT", {varValue("foksz"), Value(false), Value(true), varValue("nFSzMezo")}, "{||KODELLOEDIT(foksz,.F.,.T.,nFSzMezo)}"); }
 Value notNegative() { return block([] { return Value(getvar().numberOr(0) >= 0); }, "{||GETVAR()>=0}"); }
 
 bool textCode(const Value& v) { return v.isString(); }
@@ -160,7 +155,7 @@ bool AGTOR_KARB(const Value& code, int nJel) {
   table::WorkArea* caller = table::workAreas().currentArea();
   const bool archive = caller && caller->alias() == "RAGTOR";
   const Value agtor = rt::publics::get("agtor");
-  const Value desc = archive ? var("ragtor") : agtor;
+  const Value desc = archive ? varValue("ragtor") : agtor;
   if (!TableDesc::isDescriptor(desc) || !TableDesc::isDescriptor(agtor)) return false;
   const Value titles = TableDesc(agtor).array().at(2);
   const size_t nGet = titles.isArray() ? titles.asArray()->size() : 0;
@@ -183,18 +178,18 @@ bool AGTOR_KARB(const Value& code, int nJel) {
   std::vector<Value> f, p;
   Lists l{f, p};
   const Value codeEntry = Value::array({Value(1), block([nJel] { return Value(nJel == 1); }, "{||nJel==1}"),
-                                        block([] { return Value(VANAG()); }, "{||VanAg()}"), var("P_ASZAM_"), Value(), Value(),
+                                        block([] { return Value(VANAG()); }, "{||VanAg()}"), varValue("P_ASZAM_"), Value(), Value(),
                                         Value(autoCode)});
   const Value razun = block([] { return Value(CSAKRAZUN()); }, "{||CsakRazun()}");
   l.append(codeEntry);
   l.append(spec(2, razun, block([] { return Value(!rt::isEmpty(getvar())); }, "{||!Empty(GETVAR())}")));
-  l.append(spec(3, razun, meegys(), Value("@!"), Value::array({var("meegys"), var("nMEMezo")})));
+  l.append(spec(3, razun, meegys(), Value("@!"), Value::array({varValue("meegys"), varValue("nMEMezo")})));
   l.append(spec(8, Value(), Value(), Value("@!")));
-  l.append(spec(4, Value(), account(), Value("999999999"), Value::array({var("foksz"), var("nFSzMezo")})));
+  l.append(spec(4, Value(), account(), Value("999999999"), Value::array({varValue("foksz"), varValue("nFSzMezo")})));
   l.append(spec(5));
-  l.append(spec(6, Value(), fado(), Value("99"), Value::array({var("fado"), Value(2)})));
+  l.append(spec(6, Value(), fado(), Value("99"), Value::array({varValue("fado"), Value(2)})));
   l.append(spec(9, Value(), Value(), Value(true)));
-  l.append(spec(10, Value(), codeCheck("KODELLEDIT", {var("deviza"), Value::array({Value(1), Value(2), Value(3), Value(4)}), Value(true), Value(true)},
+  l.append(spec(10, Value(), codeCheck("KODELLEDIT", {varValue("deviza"), Value::array({Value(1), Value(2), Value(3), Value(4)}), Value(true), Value(true)},
                                         "{||KODELLEDIT(deviza,{1,2,3,4},.T.,.T.)}"),
                 Value("@!")));
   l.append(spec(11, Value(), block([] {
@@ -203,7 +198,7 @@ bool AGTOR_KARB(const Value& code, int nJel) {
                 }, "{||GETVAR()<=Date()}")));
   l.append(spec(12, Value(), Value(), Value(true)));
   l.append(spec(13, block([nJel] {
-                  const Value level = var("nIllKulcs");
+                  const Value level = varValue("nIllKulcs");
                   return Value((level.isNumeric() && level.numberOr(0) == 9) || nJel == 1 || rt::isEmpty(getvar()));
                 }, "{||(ValType(nIllKulcs)=='N'.and.nIllKulcs==9).or.nJel==1.or.Empty(GETVAR())}"),
                 notNegative(), Value(true)));
@@ -228,29 +223,29 @@ bool AGTOR_KARB(const Value& code, int nJel) {
                                                     util::logicalIfExists("AGFOKSET", {}, true)); },
                                   "{||ACsopEll(.T.,.T.).and.AgFokSet()}")
                           : codeCheck("ACSOPELL", {Value(true), Value(true)}, "{||ACsopEll(.T.,.T.)}");
-    f[3] = spec(8, Value(), valid, Value("@!"), Value::array({var("arucsop"), Value(2)}));
+    f[3] = spec(8, Value(), valid, Value("@!"), Value::array({varValue("arucsop"), Value(2)}));
   }
   if (pos("AVONALKOD") > 0) {
     Value e = spec(pos("AVONALKOD"));
     auto& items = e.asArray()->items;
     items.resize(10);
-    items[9] = var("cVKodGetPic");
+    items[9] = varValue("cVKodGetPic");
     l.append(e);
   }
   if (!bido) {
     for (const char* name : {"AMIN", "ANEVN", "ANEVA", "ATIPUS"})
       if (pos(name) > 0) l.append(spec(pos(name)));
-    if (pos("AFOKSZE") > 0) l.append(spec(pos("AFOKSZE"), Value(), account(), Value(), Value::array({var("foksz"), var("nFSzMezo")})));
+    if (pos("AFOKSZE") > 0) l.append(spec(pos("AFOKSZE"), Value(), account(), Value(), Value::array({varValue("foksz"), varValue("nFSzMezo")})));
     for (const char* name : {"AMERET", "AJUTALEK", "AAMEESZ"})
       if (pos(name) > 0) l.append(spec(pos(name), Value(), notNegative()));
     if (pos("AAMEE") > 0)
       l.append(spec(pos("AAMEE"), Value(),
-                    codeCheck("KODELLEDIT", {var("meegys"), var("MEFLDSPEC"), Value(true), Value(true)}, "{||KODELLEDIT(meegys,MEFLDSPEC,.T.,.T.)}"),
-                    Value("@!"), Value::array({var("meegys"), var("nMEMezo")})));
+                    codeCheck("KODELLEDIT", {varValue("meegys"), varValue("MEFLDSPEC"), Value(true), Value(true)}, "{||KODELLEDIT(meegys,MEFLDSPEC,.T.,.T.)}"),
+                    Value("@!"), Value::array({varValue("meegys"), varValue("nMEMezo")})));
     if (pos("AELADEGYS") > 0) l.append(spec(pos("AELADEGYS"), Value(), notNegative()));
     if (pos("AVAMTARIFA") > 0) l.append(spec(pos("AVAMTARIFA"), Value(), Value(), Value("9999999999")));
     if (pos("ATOMEG") > 0) l.append(spec(pos("ATOMEG")));
-    if (pos("AAFAE") > 0) l.append(spec(pos("AAFAE"), Value(), fado(), Value("99"), Value::array({var("fado"), Value(2)})));
+    if (pos("AAFAE") > 0) l.append(spec(pos("AAFAE"), Value(), fado(), Value("99"), Value::array({varValue("fado"), Value(2)})));
     if (const int n = pos("AHASZON1"); n > 0)
       for (int k = 0; k < 4; ++k) l.append(spec(n + k));
     if (pos("AKEREKIT") > 0) l.append(spec(pos("AKEREKIT")));
@@ -259,7 +254,7 @@ bool AGTOR_KARB(const Value& code, int nJel) {
       p[f.size() - 1] = Value();
     }
     if (pos("ABESZALL") > 0) {
-      const Value partner = var("partner");
+      const Value partner = varValue("partner");
       Value valid = codeCheck("KODELLEDIT", {partner, Value(), Value(true), Value(true), Value(2), Value(), Value(), Value(2)},
                               "{||KODELLEDIT(partner,,.T.,.T.,2,,,2)}");
       l.insert(l.indexOf(11) + 1, spec(pos("ABESZALL"), Value(), valid, Value(), Value::array({partner, Value(2)})));
@@ -359,7 +354,7 @@ bool AGTOR_KARB(const Value& code, int nJel) {
   if (nJel == 1) {
     callIfExists("SETKEY_R", {Value(kF6), block([] { return callIfExists("AGGYROGZ"); }, "{||AgGyRogz()}")});
     help += ",F6:Gyors rögzítés listából";
-    if (!var("ragtor").isNil()) {
+    if (!varValue("ragtor").isNil()) {
       callIfExists("SETKEY_R", {Value(kF7), block([] { return callIfExists("AGGYROGZA"); }, "{||AgGyRogzA()}")});
       help += ",F7:Átvétel archívumból";
     }

@@ -15,10 +15,4 @@ inline rt::Value block(std::function<rt::Value()> fn, std::string src) {
   return rt::Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, std::move(src)));
 }
 
-inline rt::Value var(std::string_view name) {
-  rt::Value v;
-  rt::findVar(name, v);
-  return v;
-}
-
 }  // namespace vab::partners::detail

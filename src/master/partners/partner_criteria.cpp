@@ -18,14 +18,9 @@ namespace vab::partners {
 using rt::Args;
 using rt::Value;
 using util::callIfExists;
+using util::varValue;
 
 namespace {
-
-Value var(std::string_view name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
-}
 
 Value check(std::function<bool()> fn, std::string src) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return Value(fn()); }, std::move(src)));
@@ -34,7 +29,7 @@ Value check(std::function<bool()> fn, std::string src) {
 // A code-table check by the table's variable name; a table that is not there checks nothing.
 Value codeCheck(const char* fn, const char* table, std::vector<Value> rest, std::string src) {
   return check([fn, table, rest] {
-    const Value d = var(table);
+    const Value d = varValue(table);
     if (!TableDesc::isDescriptor(d)) return true;
     std::vector<Value> args{d};
     args.insert(args.end(), rest.begin(), rest.end());
@@ -109,7 +104,7 @@ CriteriaPlan partnerCriteria(const Value& asked, bool itemList) {
     if (!TableDesc::isDescriptor(d)) return true;
     return util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(), Value(2), Value(), Value(2)}, true);
   }, "{||KODELLEDIT(partner,.F.,.T.,,2,aOszlop,2)}");
-  const Value account = codeCheck("KODELLOEDIT", "FOKSZ", {Value(true), Value(true), var("nFSzMezo")}, "{||KODELLOEDIT(FOKSZ,.T.,.T.,nFSzMezo)}");
+  const Value account = codeCheck("KODELLOEDIT", "FOKSZ", {Value(true), Value(true), varValue("nFSzMezo")}, "{||KODELLOEDIT(FOKSZ,.T.,.T.,nFSzMezo)}");
   std::vector<Value> specs{spec(Value(true), partnerCode),
                            Value(),
                            Value(),
@@ -122,7 +117,7 @@ CriteriaPlan partnerCriteria(const Value& asked, bool itemList) {
                                          : spec(Value(true), codeCheck("KODELLOEDIT", "kshkod", {Value(true)}, "{||KODELLOEDIT(kshkod,.T.)}"), Value("9999")),
                            spec(Value(), Value(), Value("999999999999")),
                            spec(Value(), Value(), Value("@!")),
-                           var("lJovedeki").logicalOr(false) ? Value() : spec(Value(), edit("bank")),
+                           varValue("lJovedeki").logicalOr(false) ? Value() : spec(Value(), edit("bank")),
                            spec(Value(), account, Value("999999999")),
                            spec(Value(), account, Value("999999999")),
                            spec(Value(), check([] { return util::logicalIfExists("VCSOPELL", {Value(true), Value(true)}, true); }, "{||VCSOPELL(.T.,.T.)}"),
@@ -192,12 +187,12 @@ CriteriaPlan extraPartnerCriteria(const Value& asked) {
   std::vector<Value> fields;
   for (int n : {27, 25, 28, 30, 34, 29, 31, 32, 33, 35, 36, 37}) fields.push_back(Value(n));
   const Value payment = check([] {
-    const Value d = var("fizmod");
+    const Value d = varValue("fizmod");
     if (!TableDesc::isDescriptor(d)) return true;
-    return util::logicalIfExists("KODELL", {d, Value(), Value(true), Value(true), Value(), var("nFMMezo"), Value(true)}, true);
+    return util::logicalIfExists("KODELL", {d, Value(), Value(true), Value(true), Value(), varValue("nFMMezo"), Value(true)}, true);
   }, "{||KODELL(fizmod,...)}");
   const Value currency = check([] {
-    const Value d = var("aDevFile");
+    const Value d = varValue("aDevFile");
     if (!TableDesc::isDescriptor(d)) return true;
     return util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(), Value(), Value::array({Value(1), Value(2), Value(3)})}, true);
   }, "{||KODELLEDIT(aDevFile,.F.,.T.,NIL,,{1,2,3})}");

@@ -21,7 +21,7 @@ using util::callIfExists;
 namespace {
 
 using detail::block;
-using detail::var;
+using util::varValue;
 
 Value col(double c, bool third = false) {
   return third ? Value::array({Value(0), Value::number(c), Value(true)}) : Value::array({Value(0), Value::number(c)});
@@ -113,19 +113,19 @@ void assembleFieldSet(FieldSet& s) {
 
   // The payment mode with its code table and explanation.
   auto payment = [&]() {
-    const Value fm = var("fizmod");
-    const Value nFm = var("nFMMezo");
+    const Value fm = varValue("fizmod");
+    const Value nFm = varValue("nFMMezo");
     return spec(pos("PFIZMOD"), Value(),
                 block([] {
-                  const Value d = var("fizmod");
+                  const Value d = varValue("fizmod");
                   if (!TableDesc::isDescriptor(d)) return Value(true);
-                  return Value(util::logicalIfExists("KODELL", {d, Value(), Value(true), Value(true), Value(), var("nFMMezo"), Value(true)}, true));
+                  return Value(util::logicalIfExists("KODELL", {d, Value(), Value(true), Value(true), Value(), varValue("nFMMezo"), Value(true)}, true));
                 }, "{||KODELL(fizmod,...)}"),
                 Value("@!"), Value::array({fm, nFm}));
   };
 
   // 1-2: licence number and credit limit.
-  if (var("lJovedeki").logicalOr(false) || on("NOVENYVED")) l.append(spec(21));
+  if (varValue("lJovedeki").logicalOr(false) || on("NOVENYVED")) l.append(spec(21));
   if (const int hk = pos("PHKERET"); hk > 0) {
     const Value titles = TableDesc::isDescriptor(s.desc) ? TableDesc(s.desc).array().at(2) : Value();
     if (titles.isArray() && titles.asArray()->size() >= static_cast<size_t>(hk))
@@ -221,11 +221,11 @@ void assembleFieldSet(FieldSet& s) {
       auto& items = f[i - 1].asArray()->items;
       if (items.size() < 5) items.resize(5);
       items[2] = block([] {
-        const Value d = var("pkatkod");
+        const Value d = varValue("pkatkod");
         if (!TableDesc::isDescriptor(d)) return Value(true);
         return Value(util::logicalIfExists("KODELLEDIT", {d, Value(true), Value(false), Value(true)}, true));
       }, "{||KODELLEDIT(pkatkod,.T.,.F.,.T.)}");
-      items[4] = Value::array({var("pkatkod"), Value(2)});
+      items[4] = Value::array({varValue("pkatkod"), Value(2)});
     }
   // 15: mailing-list flags, the first and the two after it.
   if (const int z = pos("PZOLUJSAG"); z > 0) {
@@ -250,7 +250,7 @@ void assembleFieldSet(FieldSet& s) {
     }
     if (const int dev = pos("PDEVNEM"); dev > 0) {
       const Value c = spec(dev, Value(), block([] {
-                             const Value d = var("aDevFile");
+                             const Value d = varValue("aDevFile");
                              if (!TableDesc::isDescriptor(d)) return Value(true);
                              return Value(util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true)}, true));
                            }, "{||KODELLEDIT(aDevFile,.F.,.T.)}"),
@@ -360,11 +360,11 @@ void assembleFieldSet(FieldSet& s) {
   // 31: the route up front.
   if (route > 0)
     e.insert(2, spec(route, Value(), block([] {
-                   const Value d = var("jarat");
+                   const Value d = varValue("jarat");
                    if (!TableDesc::isDescriptor(d)) return Value(true);
                    return Value(util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(true)}, true));
                  }, "{||KODELLEDIT(jarat,.F.,.T.,.T.)}"),
-                   Value(), Value::array({var("jarat"), Value(2)})),
+                   Value(), Value::array({varValue("jarat"), Value(2)})),
              col(46));
   if (pos("PKRITIKUS") > 0) e.append(spec(pos("PKRITIKUS"), Value(), letters(" I", "{||GETVAR()$' I'}"), Value("!")));
   // 33: the top-customer mark.

@@ -28,7 +28,7 @@ using util::callIfExists;
 namespace {
 
 using detail::block;
-using detail::var;
+using util::varValue;
 
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 
@@ -79,7 +79,7 @@ Value notEmpty() {
 
 Value codeCheck(const char* desc, bool a, bool b, bool c) {
   return block([desc, a, b, c] {
-    const Value d = var(desc);
+    const Value d = varValue(desc);
     if (!TableDesc::isDescriptor(d)) return Value(true);
     return Value(util::logicalIfExists("KODELLEDIT", {d, Value(a), Value(b), Value(c)}, true));
   }, std::string("{||KODELLEDIT(") + desc + ")}");
@@ -105,15 +105,15 @@ void baseLists(int nJel, int nGetLen, bool noKsh, Value& fields, Value& pos) {
                     block([nJel] { return Value(PARTKELL(nJel)); }, "{||PARTKELL(nJel)}")));
   f.push_back(entry(2, Value(), notEmpty()));
   f.push_back(entry(3, Value(), notEmpty()));
-  f.push_back(entry(4, Value(), codeCheck("orszag", true, false, true), Value("@!"), Value::array({var("orszag"), Value(2)})));
+  f.push_back(entry(4, Value(), codeCheck("orszag", true, false, true), Value("@!"), Value::array({varValue("orszag"), Value(2)})));
   f.push_back(addressEntry(1, nGetLen, checkBlock("VAROSELL", {}, "{||VAROSELL()}")));
   f.push_back(entry(5, Value(), block([] {
-                      const Value aGet = var("aGet");
+                      const Value aGet = varValue("aGet");
                       const bool hu = aGet.isArray() && aGet.asArray()->size() >= 4 && aGet.asArray()->at(4).stringOr("").starts_with("H");
-                      if (!hu || !TableDesc::isDescriptor(var("megye"))) return Value(true);
-                      return Value(util::logicalIfExists("KODELLEDIT", {var("megye"), Value(true), Value(true), Value(true)}, true));
+                      if (!hu || !TableDesc::isDescriptor(varValue("megye"))) return Value(true);
+                      return Value(util::logicalIfExists("KODELLEDIT", {varValue("megye"), Value(true), Value(true), Value(true)}, true));
                     }, "{||If(aGet[4]='H',KODELLEDIT(megye),.T.)}"),
-                    Value("@!"), Value::array({var("megye"), Value(2)})));
+                    Value("@!"), Value::array({varValue("megye"), Value(2)})));
   f.push_back(addressEntry(2, nGetLen, checkBlock("IRSZELLN", {Value(nGetLen + 2)}, "{||IRSZELLN(nGetLen+2)}")));
   f.push_back(addressEntry(3, nGetLen));
   f.push_back(addressEntry(4, nGetLen));
@@ -124,14 +124,14 @@ void baseLists(int nJel, int nGetLen, bool noKsh, Value& fields, Value& pos) {
     f.push_back(entry(9));
   else
     f.push_back(entry(9, Value(), block([] {
-                        const Value d = var("kshkod");
+                        const Value d = varValue("kshkod");
                         if (!TableDesc::isDescriptor(d)) return Value(true);
                         return Value(util::logicalIfExists("KODELLOEDIT", {d, Value(true), Value(true)}, true));
                       }, "{||KODELLOEDIT(kshkod,.T.,.T.)}"),
-                      Value("9999"), Value::array({var("kshkod"), Value(2)})));
+                      Value("9999"), Value::array({varValue("kshkod"), Value(2)})));
   f.push_back(entry(10, Value(), checkBlock("P_VANADO", {}, "{||P_VANADO()}")));
   f.push_back(entry(11, Value(), Value(), Value("@!")));
-  const Value accountExpl = Value::array({var("foksz"), var("nFSzMezo")});
+  const Value accountExpl = Value::array({varValue("foksz"), varValue("nFSzMezo")});
   f.push_back(entry(12, Value(), checkBlock("P_FOKELL", {}, "{||P_FOKELL()}"), Value("999999999"), accountExpl, Value(kCustomerAccount)));
   f.push_back(entry(22, Value(), checkBlock("P_FOKELL", {}, "{||P_FOKELL()}"), Value("999999999"), accountExpl, Value(kSupplierAccount)));
   f.push_back(entry(13, Value(), Value(), Value("@!"), Value()));
@@ -190,7 +190,7 @@ std::string joinAddress(const std::vector<std::string>& lines) {
 }
 
 bool PARTKELL(int nJel) {
-  const Value aGet0 = var("aGet");
+  const Value aGet0 = varValue("aGet");
   if (nJel == 2 && aGet0.isArray() && !aGet0.asArray()->items.empty() && rt::valuesEqual(aGet0.asArray()->at(1), editingCode, true))
     return true;
   Value save;
@@ -198,7 +198,7 @@ bool PARTKELL(int nJel) {
     DBREST(save);
     return false;
   }
-  const Value aGet = var("aGet");
+  const Value aGet = varValue("aGet");
   const Value code = aGet.isArray() && !aGet.asArray()->items.empty() ? aGet.asArray()->at(1) : Value();
   bool& hideDeleted = rt::currentTask().settings.deleted;
   const bool wasHiding = hideDeleted;
@@ -212,7 +212,7 @@ bool PARTKELL(int nJel) {
 
 bool PARTKARB(const Value& code, int nJel) {
   const bool archive = current() && current()->alias() == "RPARTNER";
-  const Value desc = archive ? var("rpartner") : rt::publics::get("partner");
+  const Value desc = archive ? varValue("rpartner") : rt::publics::get("partner");
   if (!TableDesc::isDescriptor(desc)) return false;
   int nGetLen = static_cast<int>(TableDesc(desc).array().at(2).isArray() ? TableDesc(desc).array().at(2).asArray()->size() : 0);
   const bool noKsh = util::logicalIfExists("LRAZUN", {}, false) || util::logicalIfExists("LVOZOVE", {}, false);
@@ -321,7 +321,7 @@ bool PARTKARB(const Value& code, int nJel) {
     callIfExists("SETKEY_R", {Value(kF6), block([codeOfRow] { return util::callIfExists("SZERZLST", {codeOfRow()}); }, "{||SZERZLST(FieldGet(1))}")});
     help = ",F6:Szerződések listája";
   }
-  if (rt::publics::get("rpartner").isArray() || var("rpartner").isArray()) {
+  if (rt::publics::get("rpartner").isArray() || varValue("rpartner").isArray()) {
     const Value fieldsRef = fields;
     callIfExists("SETKEY_R", {Value(kF7), block([nGetLen, fieldsRef] { return util::callIfExists("PARTROGZR", {Value(nGetLen), fieldsRef}); },
                                                "{||PARTROGZR(nGetLen,aFieldVez)}")});
