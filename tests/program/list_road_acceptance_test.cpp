@@ -469,17 +469,23 @@ TEST_F(ListRoadAcceptance, BrowseOfTheSelectionAndItsScreenList) {
   gui::test::sendKey(*t, gui::key::Enter);
   std::shared_ptr<gui::Window> d;
   ASSERT_TRUE(gui::test::pumpUntil([&] { d = gui::test::waitWindow(*t, "", 200); return d && d != s; }, 30000));
+  ASSERT_TRUE(gui::test::waitReading(*t, 30000));
   auto dg = grid(*d);
   ASSERT_TRUE(dg);
   const std::vector<std::string> lines = column(*dg, 1);
   ASSERT_FALSE(lines.empty());
   for (const auto& l : lines) EXPECT_EQ(l, group);
 
-  // Esc three times: the lines, the screen list, the browse.
+  // Esc three times: the lines, the screen list, the browse; each once the window below reads.
+  ASSERT_TRUE(gui::test::waitReading(*t, 30000));
   gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != d; }, 30000));
   ASSERT_TRUE(gui::test::waitWindow(*t, "(Összegek)", 30000));
+  ASSERT_TRUE(gui::test::waitReading(*t, 30000));
   gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != s; }, 30000));
   ASSERT_TRUE(gui::test::waitWindow(*t, "Kijelölt tételek", 30000));
+  ASSERT_TRUE(gui::test::waitReading(*t, 30000));
   gui::test::sendKey(*t, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
   EXPECT_EQ(failure, "");
