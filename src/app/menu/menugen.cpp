@@ -35,6 +35,8 @@ const PlanRow kPlan[] = {
     {"MENU", "Rendszer", "", 0, "", "System", "", "System", ""},
     {"MENU", "Áruk", "", 0, "", "Waren", "", "Articles", ""},
     {"MENU", "Partnerek", "", 0, "", "Kunden", "", "Customers", ""},
+    {"MENU", "Készlet", "", 0, "", "Lager", "", "Stock", ""},
+    {"MENU", "Árak", "", 0, "", "Preise", "", "Prices", ""},
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
