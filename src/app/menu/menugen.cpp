@@ -87,6 +87,11 @@ const PlanRow kPlan[] = {
      "Contact persons of the partners by criteria"},
     {"MENU3", "Partnerek leválogatása", "PartLev()", 1, "A partnerek listája feltételek szerint", "Kundenauswahl",
      "Kunden nach Bedingungen", "Partner selection", "The partners by criteria"},
+    {"MENU5", "Akciós ártábla rögzítés", "SpecArRogz()", 1, "Egy árucsoport akciós árai egy érvényességi időszakra",
+     "Aktionspreise erfassen", "Aktionspreise einer Warengruppe für einen Zeitraum", "Promotional prices entry",
+     "Promotional prices of an article group for one period"},
+    {"MENU5", "Akciós eladási árak", "SpecArLst()", 1, "Az akciós árak listája cikkszám szerint", "Aktionspreise",
+     "Liste der Aktionspreise nach Artikelnummer", "Promotional prices", "List of the promotional prices by article"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
