@@ -9,6 +9,9 @@
 #include <functional>
 #include <map>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "master/master_fixture.h"
 #include "master/prices/promo_prices.h"
 #include "platform/rt/clock.h"
@@ -83,6 +86,7 @@ class PromoTest : public MasterTest {
         if (auto t = typed.find(code); t != typed.end())
           for (const auto& [field, v] : t->second) w->fieldPut(field, Value::number(v, 2));
       }
+      if (duringBrowse) duringBrowse();
       return Value::array();
     });
     seedTable("agtor", std::vector<Row>{
@@ -128,6 +132,7 @@ class PromoTest : public MasterTest {
   rt::Date from = d(3, 1), to = d(3, 31);
   std::vector<std::string> boxes;
   std::function<int()> form;
+  std::function<void()> duringBrowse;
   int reads = 0;
   Value entries, columns, marks;
   std::string workFile;
@@ -284,6 +289,38 @@ TEST_F(PromoTest, GrossModeShowsWithVatAndStoresOnlyEditedCellsBackNet) {
   EXPECT_EQ(net["A-1"], (std::vector<double>{200, 99.99, 0}));
   EXPECT_EQ(net["B-1"], (std::vector<double>{0, 100, 0}));
   EXPECT_EQ(net["A-10"], (std::vector<double>{0, 0, 100}));
+}
+
+// Two workstations enter the same period: the one that writes second finds the record the first
+// one added meanwhile and overwrites it instead of adding a second record of that day.
+TEST_F(PromoTest, ASecondWorkstationWritingTheSamePeriodOverwritesInsteadOfDoubling) {
+  int prepared[2], go[2];
+  ASSERT_EQ(::pipe(prepared), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(120);
+    typed["A-1"] = {{2, 60}};
+    duringBrowse = [&] {
+      char c = 'p';
+      (void)!::write(prepared[1], &c, 1);
+      (void)!::read(go[0], &c, 1);
+    };
+    prices::SPECARROGZ();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(prepared[0], &c, 1), 1);
+  typed["A-1"] = {{2, 40}, {3, 7}};
+  prices::SPECARROGZ();
+  ASSERT_EQ(stored().size(), 1u);
+  table::workAreas().closeAll();
+  (void)!::write(go[1], "g", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  using T = std::tuple<std::string, rt::Date, rt::Date, double, double>;
+  EXPECT_EQ(stored(), (std::vector<T>{T{"A-1", d(3, 1), d(3, 31), 60, 0}}));
 }
 
 TEST(PromoGross, ToOneDecimalBothWays) {
