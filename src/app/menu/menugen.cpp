@@ -92,6 +92,12 @@ const PlanRow kPlan[] = {
      "Promotional prices of an article group for one period"},
     {"MENU5", "Akciós eladási árak", "SpecArLst()", 1, "Az akciós árak listája cikkszám szerint", "Aktionspreise",
      "Liste der Aktionspreise nach Artikelnummer", "Promotional prices", "List of the promotional prices by article"},
+    {"MENU5", "Beszerzési árak rögzítése", "BSzAr_Felv()", 1, "Szállítói beszerzési árak felvétele egymás után",
+     "Einkaufspreise erfassen", "Einkaufspreise der Lieferanten nacheinander erfassen", "Purchase prices entry",
+     "Suppliers' purchase prices one after the other"},
+    {"MENU5", "Beszerzési árak leválogatása", "BSzAr_Lev()", 1, "Szállítói beszerzési árak feltételek szerint",
+     "Einkaufspreise Auswahl", "Einkaufspreise der Lieferanten nach Bedingungen", "Purchase prices selection",
+     "Suppliers' purchase prices by criteria"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

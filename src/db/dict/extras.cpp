@@ -66,6 +66,10 @@ void describeArticleExtras(const DictRun&) {
     titleIndexByField(specar, 1, 1);
   }
 
+  // Supplier purchase prices: article, supplier, date and forint price.
+  if (VANDBFILE("BSZARAK"))
+    describe("BSZARAK", {"Beszerzési árak"}, {{{"Árukód"}}, {{"Szállító"}}, {{"Dátum"}}, {{"Egységár"}}});
+
   if (VANDBFILE("PARTAR")) {
     const Value partar = describe("PARTAR", {"Eladási árak"},
                                   {{{"Partner"}},
