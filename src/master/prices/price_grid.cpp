@@ -243,12 +243,12 @@ void dropPriceGridTable(PriceGridTable& t) {
 
 VAB_REGISTER(prices_grid) {
   auto n = [](const Value& v) { return static_cast<int>(v.numberOr(0)); };
-  rt::registerFunction("ARUNEV", [](rt::Args) { return Value(ARUNEV()); }, 0, 0, true);
-  rt::registerFunction("ELADAR", [](rt::Args) { return Value::number(ELADAR(), 2); }, 0, 0, true);
-  rt::registerFunction("ELADAR4", [](rt::Args) { return Value::number(ELADAR4(), 2); }, 0, 0, true);
-  rt::registerFunction("BEAR", [n](rt::Args a) { return Value::number(BEAR(n(a[1])), 2); }, 0, 1, true);
+  rt::registerFunction("ARUNEV", [](rt::Args) { return Value(ARUNEV()); }, 0, 0);
+  rt::registerFunction("ELADAR", [](rt::Args) { return Value::number(ELADAR(), 2); }, 0, 0);
+  rt::registerFunction("ELADAR4", [](rt::Args) { return Value::number(ELADAR4(), 2); }, 0, 0);
+  rt::registerFunction("BEAR", [n](rt::Args a) { return Value::number(BEAR(n(a[1])), 2); }, 0, 1);
   rt::registerFunction("BRUTTOAR", [](rt::Args) { return Value::number(BRUTTOAR(), 1); }, 0, 0);
-  rt::registerFunction("HKULCS", [n](rt::Args a) { return Value::number(HKULCS(n(a[1]), n(a[2])), 2); }, 0, 2, true);
+  rt::registerFunction("HKULCS", [n](rt::Args a) { return Value::number(HKULCS(n(a[1]), n(a[2])), 2); }, 0, 2);
   rt::registerFunction("ARVALTL", [n](rt::Args a) { return Value(ARVALTL(n(a[1]))); }, 1, 1);
   rt::registerFunction("NEMBELF", [n](rt::Args a) { return Value(NEMBELF(n(a[1]), n(a[2]))); }, 0, 2);
   rt::registerFunction("ARKARB", [n](rt::Args a) {
