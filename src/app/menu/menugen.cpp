@@ -98,6 +98,11 @@ const PlanRow kPlan[] = {
     {"MENU5", "Beszerzési árak leválogatása", "BSzAr_Lev()", 1, "Szállítói beszerzési árak feltételek szerint",
      "Einkaufspreise Auswahl", "Einkaufspreise der Lieferanten nach Bedingungen", "Purchase prices selection",
      "Suppliers' purchase prices by criteria"},
+    {"MENU5", "Beszerzési árak felgyűjtése", "BSzArFeld()", 1, "Árak a zárás utáni beszállításokból",
+     "Einkaufspreise sammeln", "Preise aus den Lieferungen nach dem Abschluss", "Collect purchase prices",
+     "Prices from the supplies after the closing date"},
+    {"MENU5", "Beszerzési árak törlése", "BSzArTorl()", 9, "Árak törlése egy dátumig, a zárás dátuma előre lép",
+     "Einkaufspreise löschen", "Preise bis zu einem Datum löschen", "Delete purchase prices", "Delete prices up to a date"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
