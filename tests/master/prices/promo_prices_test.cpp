@@ -323,6 +323,23 @@ TEST_F(PromoTest, ASecondWorkstationWritingTheSamePeriodOverwritesInsteadOfDoubl
   EXPECT_EQ(stored(), (std::vector<T>{T{"A-1", d(3, 1), d(3, 31), 60, 0}}));
 }
 
+TEST_F(PromoTest, ListShowsEveryRecordReadOnly) {
+  promos({{"A-1", d(3, 1), d(3, 31), 100}, {"B-1", d(3, 1), d(3, 31), 5}});
+  Value title;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    title = a[3].asArray()->at(1);
+    columns = a[4];
+    marks = a[14];
+    EXPECT_EQ(table::workAreas().currentArea()->alias(), "SPECAR");
+    return Value();
+  });
+  rt::callFunction("SPECARLST");
+  EXPECT_EQ(title.stringOr(""), "Akciós eladási árak");
+  ASSERT_EQ(columns.asArray()->size(), 8u);
+  EXPECT_EQ(columns.asArray()->at(8).numberOr(0), 3);  // the last day last
+  for (const Value& m : marks.asArray()->items) EXPECT_FALSE(m.logicalOr(true));
+}
+
 TEST(PromoGross, ToOneDecimalBothWays) {
   const struct {
     double in, rate, gross, net;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 
 #include "master/master_fixture.h"
 #include "master/prices/purchase_prices.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -34,6 +36,7 @@ class PurchasePriceTest : public MasterTest {
  protected:
   void SetUp() override {
     makeDataDir("bszar");
+    beforeOpen();
     if (!std::filesystem::exists(data_ / "BSZARAK.DBF")) makeCatalogueTable("BSZARAK", (data_ / "BSZARAK.DBF").string());
     openDataDir();
     ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("BSZARAK")));
@@ -65,6 +68,7 @@ class PurchasePriceTest : public MasterTest {
       // The rows the browse can reach: from where it opens, within its top and bottom conditions.
       rows.clear();
       const Value top = a[10], bottom = a[11];
+      if (a[3].isArray() && a[3].asArray()->size() >= 4 && a[3].asArray()->at(4).isBlock()) rt::evalBlock(a[3].asArray()->at(4));
       for (; w && !w->eof(); w->skip()) {
         if (bottom.isBlock() && rt::evalBlock(bottom).logicalOr(false)) break;
         if (top.isBlock() && rt::evalBlock(top).logicalOr(false)) continue;
@@ -78,6 +82,8 @@ class PurchasePriceTest : public MasterTest {
                                          {{"DEVKOD", Value("USD")}, {"DEVEGYS", Value(100)}, {"DEVARF", Value::number(0, 4)}},
                                          {{"DEVKOD", Value("JPY")}, {"DEVEGYS", Value(100)}, {"DEVARF", Value::number(250, 4)}}});
   }
+  virtual void beforeOpen() {}
+
   void TearDown() override {
     rt::currentTask().settings.deleted = deletedWas_;
     closeDataDir();
@@ -212,6 +218,112 @@ TEST_F(PurchasePriceTest, ForintPriceInACurrency) {
     EXPECT_DOUBLE_EQ(prices::DEVSZAR(Value(c.currency), c.price), c.want) << c.currency;
     EXPECT_EQ(table::workAreas().current(), area);
   }
+}
+
+TEST_F(PurchasePriceTest, CriteriaSelectionListsEachResultUntilTheCriteriaAreLeft) {
+  prices({{"A-1", 1, d(1, 1), 10}});
+  int rounds = 0, dropped = 0, noData = 0;
+  Value fields, specs;
+  rt::registerFunction("GENLEV", [&](rt::Args a) {
+    ++rounds;
+    EXPECT_EQ(a[4].stringOr(""), "Beszerzési árak leválogatása");
+    fields = a[5];
+    specs = a[6];
+    a.ref(11) = Value(" (A-1)");
+    return rounds <= 2 ? Value::array({Value("feltétel")}) : Value();
+  });
+  rt::registerFunction("SORTBEKER", [](rt::Args) { return Value(); });
+  rt::registerFunction("GLEVSORT", [](rt::Args) { return Value(" cikkszám szerint"); });
+  rt::registerFunction("MMG", [&](rt::Args a) { return noData += a[1].numberOr(0) == 2, Value(); });
+  rt::registerFunction("WORKDEL", [&](rt::Args) { return ++dropped, Value(); });
+  rt::registerFunction("TEMPLSTGEN", [&](rt::Args) {
+    // The first query finds nothing, the second the one record.
+    if (rounds == 1) return Value();
+    Value a;
+    DBSELECT(rt::publics::get("BSZARAK"), Value(false), Value(1), Value(), &a);
+    return a;
+  });
+  std::string title;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    ++browses;
+    title = a[3].asArray()->at(1).stringOr("");
+    browseArgs.assign(a.span().begin(), a.span().end());
+    return Value();
+  });
+  rt::callFunction("BSZAR_LEV");
+  EXPECT_EQ(rounds, 3);
+  EXPECT_EQ(noData, 1);
+  EXPECT_EQ(browses, 1);
+  EXPECT_EQ(dropped, 2);
+  EXPECT_EQ(title, "Beszerzési árak leválogatása (A-1) cikkszám szerint");
+  EXPECT_EQ(TableDesc(rt::publics::get("BSZARAK")).title(), "Beszerzési árak");
+  // Article (from-to), its name, supplier (one value), its name, date and price (from-to).
+  ASSERT_EQ(fields.asArray()->size(), 6u);
+  EXPECT_EQ(fields.asArray()->at(3).numberOr(0), 2);
+  EXPECT_TRUE(specs.asArray()->at(1).asArray()->at(1).logicalOr(false));
+  EXPECT_FALSE(specs.asArray()->at(3).asArray()->at(1).logicalOr(true));
+  EXPECT_TRUE(specs.asArray()->at(2).isNil());
+  // Enter views the record.
+  forms.clear();
+  rt::evalBlock(browseArgs[11]);
+  EXPECT_EQ(titles.back(), "Beszállító ár adat megjelenítése");
+}
+
+// Batch tracking: the lots of the supplies tell which purchase prices still have stock behind
+// them; the lot-number installation lists only those.
+class LotStockTest : public PurchasePriceTest {
+ protected:
+  void beforeOpen() override {
+    std::ofstream(data_ / "EGZAKTAR.TXT") << "";
+    makeCatalogueTable("BESZALL", (data_ / "BESZALL.DBF").string());
+  }
+  void SetUp() override {
+    PurchasePriceTest::SetUp();
+    ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("beszall")));
+    seedTable("bszfej", std::vector<Row>{{{"BSZLSZAM", Value(1)}, {"BSZLDAT", Value(d(3, 1))}},
+                                         {{"BSZLSZAM", Value(2)}, {"BSZLDAT", Value(d(3, 2))}}});
+    seedTable("bsztet", std::vector<Row>{{{"BSZLSZM", Value(1)}, {"BTETSZ", Value(1)}, {"BCIKKSZAM", Value("A-1")}},
+                                         {{"BSZLSZM", Value(2)}, {"BTETSZ", Value(1)}, {"BCIKKSZAM", Value("A-1")}},
+                                         {{"BSZLSZM", Value(2)}, {"BTETSZ", Value(2)}, {"BCIKKSZAM", Value("A-2")}}});
+    auto lot = [](int id, int item, const char* code, double in, double out) {
+      return Row{{"BSZBSZLA", Value(id)}, {"BSZBSZTET", Value(item)}, {"BSZCIKK", Value(code)}, {"BSZMENNY", Value::number(in, 3)},
+                 {"BSZKMENNY", Value::number(out, 3)}};
+    };
+    seedTable("beszall", std::vector<Row>{lot(1, 1, "A-1", 5, 5), lot(2, 1, "A-1", 5, 2)});
+  }
+};
+
+TEST_F(LotStockTest, StockLeftOnALotOfTheDay) {
+  EXPECT_DOUBLE_EQ(prices::BSZLOTKESZL(Value(2), Value(1)), 3);
+  EXPECT_DOUBLE_EQ(prices::BSZLOTKESZL(Value(1), Value(1)), 0);
+  EXPECT_DOUBLE_EQ(prices::BSZLOTKESZL(Value(9), Value(1)), 0);
+  const struct {
+    const char* code;
+    rt::Date date;
+    bool left;
+  } cases[] = {{"A-1", d(3, 2), true}, {"A-1", d(3, 1), false}, {"A-2", d(3, 2), false}, {"A-1", d(3, 3), false}, {"A", d(3, 2), false}};
+  for (const auto& c : cases) {
+    const int area = table::workAreas().current();
+    EXPECT_EQ(prices::VANLOTKESZL(Value(c.code), Value(c.date)), c.left) << c.code << " " << rt::dtoc(c.date);
+    EXPECT_EQ(table::workAreas().current(), area);
+  }
+}
+
+TEST_F(LotStockTest, TheLotInstallationListsThePricesWithStockLeftOrAllWhenNone) {
+  prices({{"A-1", 1, d(3, 1), 10}, {"A-1", 2, d(3, 2), 11}, {"A-2", 1, d(3, 2), 12}, {"A-1", 3, d(3, 2), 13}});
+  rt::registerFunction("ZAVOBUMED", [](rt::Args) { return Value(true); });
+  Value limited;
+  rt::registerFunction("SETLIMITED", [&](rt::Args a) { return limited = a[1], Value(); });
+  prices::BSZAR_LIST(Value(4), Value("A-1"));
+  ASSERT_TRUE(limited.isArray());
+  std::vector<double> recs;
+  for (const Value& r : limited.asArray()->items) recs.push_back(r.numberOr(0));
+  EXPECT_EQ(recs, (std::vector<double>{2, 4}));
+  EXPECT_EQ(rows.front(), (std::pair<std::string, double>{"A-1", 11}));  // opens on the first taken
+  limited = Value();
+  prices::BSZAR_LIST(Value(4), Value("A-2"));
+  EXPECT_TRUE(limited.isNil());
+  EXPECT_EQ(rows.size(), 1u);
 }
 
 }  // namespace
