@@ -91,6 +91,7 @@ class PriceLinesTest : public MasterTest {
   static std::string shown(const Value& v) {
     if (v.isString()) return "\"" + v.asString() + "\"";
     if (v.isNumeric()) return rt::fixedText(v.asNumber(), 2);
+    if (v.isLogical()) return v.logicalOr(false) ? ".T." : ".F.";
     return "?";
   }
 };
