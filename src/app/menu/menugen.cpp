@@ -87,6 +87,11 @@ const PlanRow kPlan[] = {
      "Contact persons of the partners by criteria"},
     {"MENU3", "Partnerek leválogatása", "PartLev()", 1, "A partnerek listája feltételek szerint", "Kundenauswahl",
      "Kunden nach Bedingungen", "Partner selection", "The partners by criteria"},
+    {"MENU5", "Partner kedvezmény rögzítés", "PKedvFelv()", 1, "Partnerek termékcsoport-kedvezményeinek rögzítése egymás után",
+     "Kundenrabatt erfassen", "Rabatte der Kunden je Warengruppe nacheinander erfassen", "Partner discount entry",
+     "Partners' discounts per product group, one after the other"},
+    {"MENU5", "Partner kedvezmény lista", "PKedvLst(2)", 1, "A partnerek kedvezményei: módosítás, felvitel", "Kundenrabatt Liste",
+     "Rabatte der Kunden: ändern, erfassen", "Partner discount list", "Partner discounts: change, add"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
