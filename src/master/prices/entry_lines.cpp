@@ -114,6 +114,7 @@ double GBRUTTOSZAM(int kind, const Value& rate, const Value& altField, const Val
       const int back = table::workAreas().current();
       code = lookup::KODKIF(agtor, article, altField, Value(false));
       table::workAreas().select(back);
+      if (rt::functionExists("AFAELL2006")) code = rt::callFunction("AFAELL2006", {code});
     }
   } else {
     code = Value(" 0");

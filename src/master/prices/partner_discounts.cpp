@@ -231,29 +231,30 @@ void PKEDVLST(int mode) {
   const Value colours = arr({Value(rt::macroBlock("{||IIF(Deleted(),{1,2},{3,4})}"))});
   Value edit;
   if (!util::logicalIfExists("FOFADO", {}, false)) edit = Value::array(std::vector<Value>(cols.asArray()->size(), Value(false)));
-  // Deleted rows show in the viewing and deleting lists, in their own colours.
-  rt::Settings& settings = rt::currentTask().settings;
-  const bool hidden = settings.deleted;
-  if (mode != 2) settings.deleted = false;
+  // Deleted rows show in the viewing and deleting lists, in their own colours; the setting and
+  // F3 are put back however the list ends.
+  struct ListState {
+    rt::Settings& settings = rt::currentTask().settings;
+    bool hidden = settings.deleted;
+    bool f3 = false;
+    Value oldF3;
+    ~ListState() {
+      settings.deleted = hidden;
+      if (f3) SETKEY_R(-2, oldF3);
+    }
+  } state;
+  if (mode != 2) state.settings.deleted = false;
   wa->goTop();
-  Value oldF3;
   if (mode == 2) {
-    oldF3 = SETKEY_R(-2);
+    state.oldF3 = SETKEY_R(-2);
+    state.f3 = true;
     SETKEY_R(-2, Value(rt::macroBlock("{||PARTKEDV(1)}")));
   }
   const std::string help = call("WMG", {Value("K")}).stringOr("") + (mode == 2 ? ",F3:Felvitel," : ",") +
                            call("LMG", {Value(mode - 1)}).stringOr("");
-  try {
-    call("KODBROWSE", {desc, window(1, 5, 24, 75), arr({Value(TableDesc(desc).title()), Value(help)}), cols, Value(), Value(), Value(),
-                       colours, Value(), Value(), Value(), Value(rt::macroBlock("{||PARTKEDV(" + std::to_string(mode) + ")}")),
-                       Value(table::workAreas().current()), edit});
-  } catch (...) {
-    settings.deleted = hidden;
-    if (mode == 2) SETKEY_R(-2, oldF3);
-    throw;
-  }
-  settings.deleted = hidden;
-  if (mode == 2) SETKEY_R(-2, oldF3);
+  call("KODBROWSE", {desc, window(1, 5, 24, 75), arr({Value(TableDesc(desc).title()), Value(help)}), cols, Value(), Value(), Value(),
+                     colours, Value(), Value(), Value(), Value(rt::macroBlock("{||PARTKEDV(" + std::to_string(mode) + ")}")),
+                     Value(table::workAreas().current()), edit});
   DBREST(save);
 }
 

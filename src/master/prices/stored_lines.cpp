@@ -178,8 +178,15 @@ std::string BRUTTSZAM(int kind) {
   table::WorkArea& a = line("BRUTTSZAM");
   const double net = NET1AR();
   const bool dom = BELFREND(a);
+  // The line's VAT at the document date; while that service is missing, the code as stored.
   double percent = 0;
-  if (!storedLineVat(a, percent)) percent = vatPercentOf(articleField(a, 6));
+  if (rt::functionExists("SZLAAFA")) {
+    const int back = table::workAreas().current();
+    percent = vatPercentOf(rt::callFunction("SZLAAFA"));
+    table::workAreas().select(back);
+  } else if (!storedLineVat(a, percent)) {
+    percent = vatPercentOf(articleField(a, 6));
+  }
   const double vat = vatOf(net, percent, dom);
   return amountText(kind == 1 ? net + vat : vat);
 }

@@ -45,6 +45,9 @@ class PartnerDiscounts : public PartnerTest {
   }
   void SetUp() override {
     PartnerTest::SetUp();
+    // Deleted records hidden, as the start-up sets it.
+    hiddenBefore_ = rt::currentTask().settings.deleted;
+    rt::currentTask().settings.deleted = true;
     rt::registerFunction("AGETINP", [this](rt::Args a) {
       FormSeen seen;
       seen.window = a[2];
@@ -82,6 +85,11 @@ class PartnerDiscounts : public PartnerTest {
     return out;
   }
 
+  void TearDown() override {
+    rt::currentTask().settings.deleted = hiddenBefore_;
+    PartnerTest::TearDown();
+  }
+
   // The delete form on the first row.
   bool deleteRow() {
     EXPECT_TRUE(DBSELECT(rt::publics::get("partkedv"), Value(false), Value(1)));
@@ -93,6 +101,7 @@ class PartnerDiscounts : public PartnerTest {
   std::deque<std::pair<int, std::vector<std::pair<size_t, Value>>>> typing;
   bool deleteAnswer = false;
   int deleteQuestions = 0;
+  bool hiddenBefore_ = true;
 };
 
 TEST_F(PartnerDiscounts, WithoutTheTableTheMenuEntriesSaySo) {
