@@ -108,6 +108,12 @@ const PlanRow kPlan[] = {
      "Prices from the supplies after the closing date"},
     {"MENU5", "Beszerzési árak törlése", "BSzArTorl()", 9, "Árak törlése egy dátumig, a zárás dátuma előre lép",
      "Einkaufspreise löschen", "Preise bis zu einem Datum löschen", "Delete purchase prices", "Delete prices up to a date"},
+    {"MENU5", "Partner ártábla rögzítés", "PartArRogz()", 1, "Egy partner árai egy érvényességi kezdőnapra, táblázatban",
+     "Kundenpreise erfassen", "Preise eines Kunden ab einem Tag, in einer Tabelle", "Partner price entry",
+     "A partner's prices from one day, in a grid"},
+    {"MENU5", "Ártábla leválogatás", "FArRogz()", 1, "Kiválasztott áruk I. eladási ára táblázatban",
+     "Preistabelle Auswahl", "Verkaufspreis I der ausgewählten Artikel in einer Tabelle", "Price table selection",
+     "Sale price I of selected articles in a grid"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

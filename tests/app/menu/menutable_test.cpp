@@ -223,7 +223,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Szerződések leválogatása", "Személyek leválogatása", "Partnerek leválogatása"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 5)), (std::vector<std::string>{"Partner kedvezmény rögzítés", "Partner kedvezmény lista", "Akciós ártábla rögzítés",
                                       "Akciós eladási árak", "Beszerzési árak rögzítése", "Beszerzési árak leválogatása",
-                                      "Beszerzési árak felgyűjtése", "Beszerzési árak törlése"}));
+                                      "Beszerzési árak felgyűjtése", "Beszerzési árak törlése",
+                                      "Partner ártábla rögzítés", "Ártábla leválogatás"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {
