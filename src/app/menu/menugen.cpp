@@ -114,6 +114,11 @@ const PlanRow kPlan[] = {
     {"MENU5", "Ártábla leválogatás", "FArRogz()", 1, "Kiválasztott áruk I. eladási ára táblázatban",
      "Preistabelle Auswahl", "Verkaufspreis I der ausgewählten Artikel in einer Tabelle", "Price table selection",
      "Sale price I of selected articles in a grid"},
+    {"MENU5", "Partner ártábla lista", "PartArList()", 1, "Egy partner árai egy napon, fogyasztói árral",
+     "Kundenpreisliste", "Preise eines Kunden an einem Tag, mit Bruttopreis", "Partner price list",
+     "A partner's prices on a day, with the consumer price"},
+    {"MENU5", "Partner ártáblák", "PartArLst()", 1, "Az ártáblák: módosítás, új felvitel, megtekintés, törlés", "Kundenpreistabellen",
+     "Preistabellen: ändern, erfassen, ansehen, löschen", "Partner price tables", "Price tables: change, add, view, delete"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -224,7 +224,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 5)), (std::vector<std::string>{"Partner kedvezmény rögzítés", "Partner kedvezmény lista", "Akciós ártábla rögzítés",
                                       "Akciós eladási árak", "Beszerzési árak rögzítése", "Beszerzési árak leválogatása",
                                       "Beszerzési árak felgyűjtése", "Beszerzési árak törlése",
-                                      "Partner ártábla rögzítés", "Ártábla leválogatás"}));
+                                      "Partner ártábla rögzítés", "Ártábla leválogatás",
+                                      "Partner ártábla lista", "Partner ártáblák"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {
