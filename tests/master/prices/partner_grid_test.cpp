@@ -201,5 +201,36 @@ TEST_F(PartnerGridTest, ArticleSelectionChangesPriceIOfStillMatchingArticles) {
   EXPECT_EQ(price1, (std::vector<double>{110, 1000, 10}));
 }
 
+TEST_F(PartnerGridTest, ArticleSelectionWithoutCriteriaOpensTheGridOnEveryArticleOnce) {
+  int rounds = 0, noData = 0, dropped = 0;
+  Value specs;
+  rt::registerFunction("GENLEV", [&](rt::Args a) {
+    ++rounds;
+    EXPECT_EQ(a[4].stringOr(""), "Ártábla leválogatás");
+    specs = a[6];
+    return rounds <= 2 ? Value::array({Value()}) : Value();
+  });
+  rt::registerFunction("SORTBEKER", [](rt::Args) { return Value(); });
+  rt::registerFunction("MMG", [&](rt::Args a) { return noData += a[1].numberOr(0) == 2, Value(); });
+  rt::registerFunction("WORKDEL", [&](rt::Args) { return ++dropped, Value(); });
+  // The first query is stopped; the second has neither criterion nor order: the article table.
+  rt::registerFunction("TEMPLSTGEN", [&](rt::Args) {
+    if (rounds == 1) return Value();
+    Value a;
+    DBSELECT(rt::publics::get("agtor"), Value(false), Value(1), Value(), &a);
+    return a;
+  });
+  answer = "N";
+  rt::callFunction("FARROGZ");
+  EXPECT_EQ(rounds, 3);
+  EXPECT_EQ(noData, 1);
+  EXPECT_EQ(browses, 1);
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown["B-1"], (std::vector<double>{10, 0, 3}));
+  EXPECT_EQ(dropped, 0);  // the article table is never dropped as a selection
+  ASSERT_EQ(specs.asArray()->size(), 3u);
+  EXPECT_TRUE(specs.asArray()->at(2).asArray()->at(7).logicalOr(false));
+}
+
 }  // namespace
 }  // namespace vab::testing
