@@ -73,6 +73,8 @@ const PlanRow kPlan[] = {
      "Stock at the site, net and gross sale prices"},
     {"MENU2", "Áru felvétele", "Agtor_Felv()", 1, "Új áruk rögzítése egymás után", "Artikel erfassen",
      "Neue Artikel nacheinander erfassen", "New articles", "New articles one after the other"},
+    {"MENU2", "Áruk leválogatása", "Agtor_Lev(1)", 1, "Az áruk készlettel, feltételek szerint", "Artikelauswahl",
+     "Artikel mit Beständen nach Bedingungen", "Article selection", "The articles with stock by criteria"},
     {"MENU3", "Partnerek", "PartMod(4)", 1, "A partnertörzs böngészése, karbantartása", "Partner", "Partnerstamm durchsehen, pflegen",
      "Partners", "Browse and maintain the partner master"},
     {"MENU3", "Partner felvétele", "PartFelv()", 1, "Új partnerek rögzítése egymás után", "Kunden erfassen",
