@@ -3,6 +3,7 @@
 #include "db/access/access.h"
 #include "master/articles/article_form.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/rt/task.h"
@@ -99,7 +100,9 @@ bool AGFOKSET() {
   const Value groupAccount = lookup::KODKIF(groups, group, Value(3), Value(false));
   if (account > 0) getSet(account, groupAccount, explain);
   if (exportAccount > 0) {
-    const Value groupExport = lookup::KODKIF(groups, group, Value(4), Value(false));
+    Value groupExport = lookup::KODKIF(groups, group, Value(4), Value(false));
+    // The group table keeps the export account as a number; the entry holds account texts.
+    if (groupExport.isNumeric()) groupExport = groupExport.asNumber() == 0 ? Value("") : Value(rt::fixedText(groupExport.asNumber(), 0));
     if (!rt::isEmpty(groupExport)) getSet(exportAccount, groupExport, explain);
   }
   table::workAreas().select(wa->number());

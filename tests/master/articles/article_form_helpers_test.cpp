@@ -173,6 +173,25 @@ TEST_F(ArticleCopyKeys, TheGroupBringsItsAccountOnlyWhenChanged) {
   EXPECT_TRUE(articles::AGFOKSET());
   EXPECT_TRUE(sets.empty());
   EXPECT_TRUE(rt::callFunction("AGFOKSET", std::vector<Value>{}).logicalOr(false));
+  // A table with the export account: filled too where the group gives one.
+  table::workAreas().closeAll();
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (e.path().filename().string().starts_with("AGTOR")) std::filesystem::remove(e.path());
+  makeCatalogueTable("AGTOR", (data_ / "AGTOR.DBF").string(), {{"AFOKSZE", 'C', 9, 0}});
+  openDataDir();
+  seed("agtor", {{{"ASZAM", Value("A-1")}}});
+  seed("arucsop", {{{"ACSOPKOD", Value("G2")}, {"ACSOPFOK", Value("2622")}, {"ACSOPMENNY", Value::number(466, 2)}}});
+  struct Case {
+    const char* group;
+    std::vector<Set> want;
+  } cases[] = {{"G1  ", {{4, "2621", false}}}, {"G2  ", {{4, "2622", false}, {24, "466", false}}}};
+  for (const Case& c : cases) {
+    sets.clear();
+    onArticle("A-1");
+    active = Value(rt::ObjectPtr(std::make_shared<FakeEntry>(true, Value(c.group))));
+    articles::AGFOKSET();
+    EXPECT_EQ(sets, c.want) << c.group;
+  }
 }
 
 TEST_F(ArticleFormHelpers, VanagRefusesEmptyAndUsedCodesDeletedOnesToo) {
