@@ -138,6 +138,45 @@ void storedChoice(std::vector<Value>& f, std::vector<Value>& p, table::WorkArea*
   }
 }
 
+// The entries and layout of the installation whose article table carries the base fields 19 to
+// 38: its extra fields around the base ones, then its own layout, the price row kept.
+void bidoEntries(std::vector<Value>& f, std::vector<Value>& p) {
+  Lists l{f, p};
+  auto at = [&f](size_t pos) { return std::min(pos, f.size() + 1); };
+  l.insert(at(7), spec(21));
+  l.insert(at(6), spec(20, Value(), account(), Value(), Value::array({varValue("foksz"), varValue("nFSzMezo")})));
+  for (int n : {38, 24, 23}) l.insert(at(3), spec(n));
+  for (int n : {26, 25}) l.insert(at(2), spec(n));
+  l.append(spec(19, Value(), notNegative()));
+  l.append(spec(27));
+  l.append(spec(28, Value(), block([] {
+                  const std::string v = rt::padr(getvar().stringOr(""), 3);
+                  return Value(v == "   " || v == "SG2" || v == "SG3");
+                }, "{||GETVAR()$'   |SG2|SG3'}"),
+                Value("@!")));
+  for (int n = 29; n <= 37; ++n) l.append(spec(n));
+  const size_t n = f.size();
+  std::vector<Value> layout(n);
+  // The price row, moved along by the insertions.
+  if (const size_t price = l.indexOf(7); price > 0) {
+    const double cols[] = {35, 50, 65};
+    for (size_t k = 0; k < 3 && price + k < n; ++k) layout[price + k] = col(cols[k]);
+  }
+  auto put = [&layout, n](size_t pos, Value v) {
+    if (pos >= 1 && pos <= n) layout[pos - 1] = std::move(v);
+  };
+  put(2, col(30));
+  put(3, col(55));
+  put(8, col(48));
+  put(13, col(40));
+  put(16, col(40));
+  put(19, col(38));
+  put(26, col(37, true));
+  for (size_t back : {8u, 6u, 4u, 2u, 0u})
+    if (n > back) put(n - back, col(38));
+  p = std::move(layout);
+}
+
 }  // namespace
 
 Value previousArticle() {
@@ -292,6 +331,7 @@ bool AGTOR_KARB(const Value& code, int nJel) {
     p[n - 1] = Value();
     for (size_t k = 1; k <= 3 && n + k <= p.size(); ++k) p[n + k - 1] = col(k == 1 ? 35 : k == 2 ? 50 : 65, true);
   }
+  if (bido) bidoEntries(f, p);
   const size_t abto = lsulava && pos("ABTO") > 0 ? static_cast<size_t>(pos("ABTO")) : 0;
   if (abto) {
     const Value letters = block([] { return Value(std::string(" I").find(getvar().stringOr("?").substr(0, 1)) != std::string::npos); },

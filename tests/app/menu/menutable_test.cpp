@@ -217,7 +217,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Adatmentés visszatöltése", "Év archiválása"}));
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
-            (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele"}));
+            (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
+                                      "Partner cikkszámok"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
                                       "Szerződések leválogatása", "Személyek leválogatása", "Partnerek leválogatása"}));

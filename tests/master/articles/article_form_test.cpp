@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "db/counters/counters.h"
@@ -259,6 +260,48 @@ TEST_F(ArticleForm, StoredFieldChoiceIsFilledWhenEmptyThenObeyed) {
   EXPECT_TRUE(p[2].isNil());
   EXPECT_EQ(p[3].asArray()->at(2).numberOr(0), 35);
   EXPECT_EQ(p[5].asArray()->at(2).numberOr(0), 65);
+}
+
+TEST_F(ArticleForm, TheCinemaInstallationsOwnEntriesAndLayout) {
+  // That installation's article table: base fields 19 to 38 of its own.
+  std::vector<table::FieldDef> st;
+  for (const auto& t : db::Catalogue::builtin().tables())
+    if (t.file == "AGTOR" && st.empty())
+      for (size_t i = 0; i < 19; ++i) st.push_back({t.fields[i].name, t.fields[i].type, t.fields[i].width, t.fields[i].decimals});
+  st.push_back({"AFOKSZE", 'C', 9, 0});
+  for (const char* n : {"X21", "X22", "X23", "X24"}) st.push_back({n, 'C', 10, 0});
+  for (const char* n : {"ASZAMIS", "ASZAMASW", "ADIAM", "ASGTIP", "AHEAT", "ADOB", "ABEVONAT", "ADOBTIP", "ABRUTTO", "ANETTO",
+                        "AVOZOVE", "AVOZOVES", "ABETA", "ASUTULEIR"})
+    st.push_back({n, 'C', 10, 0});
+  ASSERT_EQ(st.size(), 38u);
+  table::workAreas().closeAll();
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (e.path().filename().string().starts_with("AGTOR")) std::filesystem::remove(e.path());
+  table::createTable((data_ / "AGTOR.DBF").string(), st);
+  rt::registerFunction("CSAKBIDOMOZI", [](rt::Args) { return Value(true); }, 0, 0);
+  openDataDir();
+  clerk = [](rt::Array&) { return 27; };
+  articles::AGTOR_KARB(Value(0), 1);
+  ASSERT_EQ(forms, 1);
+  std::vector<int> want{1, 25, 26, 2, 23, 24, 38, 3, 8, 4, 20, 5, 21, 6, 9, 10, 11, 12, 13, 14, 7, 15, 16, 17, 18, 19};
+  for (int n = 27; n <= 37; ++n) want.push_back(n);
+  EXPECT_EQ(entryFields(), want);
+  // The layout: {0, column} by position, with the third element where it is set.
+  std::map<size_t, std::pair<int, bool>> layout;
+  const auto& p = pos.asArray()->items;
+  ASSERT_EQ(p.size(), want.size());
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i].isArray()) layout[i + 1] = {static_cast<int>(p[i].asArray()->at(2).numberOr(0)), p[i].asArray()->size() >= 3};
+  const std::map<size_t, std::pair<int, bool>> wantLayout{
+      {2, {30, false}},  {3, {55, false}},  {8, {48, false}},  {13, {40, false}}, {16, {40, false}}, {19, {38, false}},
+      {22, {35, false}}, {23, {50, false}}, {24, {65, false}}, {26, {37, true}},  {29, {38, false}}, {31, {38, false}},
+      {33, {38, false}}, {35, {38, false}}, {37, {38, false}}};
+  EXPECT_EQ(layout, wantLayout);
+  // The entry rules of its own fields.
+  for (const auto& [typed, ok] : std::vector<std::pair<const char*, bool>>{{"SG2", true}, {"SG3", true}, {"", true}, {"SG4", false}, {"G2|", false}})
+    EXPECT_EQ(rule(28, 3, Value(typed)), ok) << typed;
+  EXPECT_FALSE(rule(19, 3, Value::number(-1)));
+  EXPECT_TRUE(rule(19, 3, Value::number(0)));
 }
 
 TEST_F(ArticleForm, ChangeHoldsTheLockDeleteAsksTheCheckViewTakesNone) {

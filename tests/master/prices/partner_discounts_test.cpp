@@ -163,6 +163,11 @@ TEST_F(PartnerDiscounts, TheRowFormNewChangedAndDeleted) {
   makeDiscountTable(2);
   seed("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Első Kft.")}}, {{"PSZAM", Value(3)}, {"PNEV", Value("Harmadik")}}});
   seed("partkedv", {{{"PARTKOD", Value(1)}, {"PKEDV1", Value(5.0, 2)}}});
+  int refreshed = 0;
+  rt::registerFunction("REFRESHBROWSE", [&refreshed](rt::Args) {
+    ++refreshed;
+    return Value();
+  });
   // A partner that has a row: the form changes it.
   typing = {{3, {{3, Value(8.0, 2)}}}};
   EXPECT_TRUE(rt::callFunction("PARTKEDV", {Value(1), Value(1)}).logicalOr(false));
@@ -173,6 +178,7 @@ TEST_F(PartnerDiscounts, TheRowFormNewChangedAndDeleted) {
   EXPECT_TRUE(forms[0].fields.asArray()->at(1).asArray()->at(7).logicalOr(false));
   EXPECT_EQ(forms[0].window.asArray()->at(4).numberOr(0), 61);
   EXPECT_TRUE(forms[0].positions.isNil());
+  EXPECT_EQ(refreshed, 1);
   // New rows one after the other until a form is left.
   forms.clear();
   typing = {{3, {{1, Value(3)}, {2, Value(2.5, 2)}}}, {27, {}}};
@@ -183,8 +189,10 @@ TEST_F(PartnerDiscounts, TheRowFormNewChangedAndDeleted) {
   // Deleting asks only when the form is accepted.
   typing = {{27, {}}};
   deleteAnswer = true;
+  refreshed = 0;
   EXPECT_FALSE(deleteRow());
   EXPECT_EQ(deleteQuestions, 0);
+  EXPECT_EQ(refreshed, 0) << "a form left with Esc refreshes nothing";
   EXPECT_EQ(rows().size(), 2u);
   typing = {{3, {}}};
   deleteAnswer = false;

@@ -6,14 +6,6 @@
 
 namespace vab::testing {
 
-namespace {
-Fields lineOf(const Value& number, const char* article, double qty, double price, double discount,
-              const char* vat = nullptr) {
-  Fields f{{nullptr, number}, {"", Value(article)}, {"", Value(qty, 2)}, {"", Value(price, 2)}, {"", Value(discount, 1)}};
-  if (vat) f.push_back({"SZTAFA", Value(vat)});
-  return f;
-}
-}  // namespace
 
 TEST_F(PriceLinesTest, StoredLinesToTheFiller) {
   struct Case {
@@ -78,14 +70,16 @@ TEST_F(PriceLinesTest, StoredLinesToTheFiller) {
   };
   for (const Case& c : cases) {
     setDomesticUnitDecimals(c.szekerek);
-    Fields f = lineOf(c.number, "A-1", c.qty, c.price, c.discount, c.vat);
     Value desc = rt::publics::get(c.table);
     ASSERT_TRUE(DBSELECT(desc));
     table::WorkArea* w = table::workAreas().currentArea();
     // Positions 1, 3, 4, 5 and 6 as every line table keeps them.
-    const int pos[] = {1, 3, 4, 5, 6};
     ASSERT_TRUE(w->append());
-    for (size_t i = 0; i < 5; ++i) w->fieldPut(pos[i], f[i].second);
+    w->fieldPut(1, c.number);
+    w->fieldPut(3, Value("A-1"));
+    w->fieldPut(4, Value(c.qty, 2));
+    w->fieldPut(5, Value(c.price, 2));
+    w->fieldPut(6, Value(c.discount, 1));
     if (c.vat) w->fieldPut("SZTAFA", Value(c.vat));
     if (c.deleted) w->deleteRecord();
     w->commit();
