@@ -87,6 +87,8 @@ const PlanRow kPlan[] = {
      "Contact persons of the partners by criteria"},
     {"MENU3", "Partnerek leválogatása", "PartLev()", 1, "A partnerek listája feltételek szerint", "Kundenauswahl",
      "Kunden nach Bedingungen", "Partner selection", "The partners by criteria"},
+    {"MENU4", "Készlet adat felvétele", "Rakt_Felv()", 1, "Új készletadatok rögzítése egymás után", "Lagerbestand erfassen",
+     "Neue Lagerbestände nacheinander erfassen", "New stock records", "New stock records one after the other"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
