@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -53,6 +54,7 @@ class StockFormTest : public MasterTest {
 
   void SetUp() override {
     makeDataDir("stockform");
+    extraTables();
     openDataDir();
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       titles.push_back(a[2].stringOr(""));
@@ -111,6 +113,17 @@ class StockFormTest : public MasterTest {
     closeDataDir();
   }
 
+  // Tables a test wants made or replaced before the dictionary runs.
+  virtual void extraTables() {}
+
+  // Every file under the test's folder (a work table left behind shows here).
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   static void seed(const char* descName, const std::vector<FieldValues>& rows, bool deleted = false) {
     seedTable(descName, rows, deleted);
   }
@@ -120,8 +133,15 @@ class StockFormTest : public MasterTest {
   }
   // Sites 1 and 2 and three articles.
   static void seedMasters() {
-    seed("tphely", {{{"TPSZAM", Value(1)}, {"TPNEV", Value("Központ")}}, {{"TPSZAM", Value(2)}, {"TPNEV", Value("Bolt")}},
-                    {{"TPSZAM", Value(5)}, {"TPNEV", Value("Bértároló")}}});
+    // Site 1 comes with the new data directory: it gets its name.
+    const Value tphely = rt::publics::get("tphely");
+    ASSERT_TRUE(DBSELECT(tphely, Value(false), Value(1)));
+    ASSERT_TRUE(table::workAreas().currentArea()->seek(Value(1), false));
+    ASSERT_TRUE(DB_IO(tphely, DBIO_RLOCK));
+    table::workAreas().currentArea()->fieldPut("TPNEV", Value("Központ"));
+    DB_IO(tphely, DBIO_COMMIT);
+    DB_IO(tphely, DBIO_UNLOCK);
+    seed("tphely", {{{"TPSZAM", Value(2)}, {"TPNEV", Value("Bolt")}}, {{"TPSZAM", Value(5)}, {"TPNEV", Value("Bértároló")}}});
     seed("agtor", {{{"ASZAM", Value("A-100")}, {"ANEV", Value("Csavar")}, {"ACSOP", Value("VAS")}},
                    {{"ASZAM", Value("B-200")}, {"ANEV", Value("Anya")}, {"ACSOP", Value("VAS")}},
                    {{"ASZAM", Value("C-300")}, {"ANEV", Value("Alátét")}, {"ACSOP", Value("KIS")}}});
