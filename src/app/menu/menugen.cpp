@@ -89,6 +89,15 @@ const PlanRow kPlan[] = {
      "Kunden nach Bedingungen", "Partner selection", "The partners by criteria"},
     {"MENU4", "Készlet adat felvétele", "Rakt_Felv()", 1, "Új készletadatok rögzítése egymás után", "Lagerbestand erfassen",
      "Neue Lagerbestände nacheinander erfassen", "New stock records", "New stock records one after the other"},
+    {"MENU4", "Készlet adat módosítása", "Rakt_Mod(2)", 1, "Egy készletadat módosítása raktár és cikkszám szerint",
+     "Lagerbestand ändern", "Einen Lagerbestand nach Lager und Artikel ändern", "Change stock records",
+     "Change a stock record by warehouse and article"},
+    {"MENU4", "Készlet adat törlése", "Rakt_Mod(3)", 1, "Egy készletadat törlése raktár és cikkszám szerint",
+     "Lagerbestand löschen", "Einen Lagerbestand nach Lager und Artikel löschen", "Delete stock records",
+     "Delete a stock record by warehouse and article"},
+    {"MENU4", "Készlet adat áttekintése", "Rakt_Mod(4)", 1, "Készletadatok böngészése raktár vagy cikkszám szerint",
+     "Lagerbestand Übersicht", "Lagerbestände nach Lager oder Artikel durchsehen", "View stock records",
+     "Browse the stock records by warehouse or article"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
