@@ -98,6 +98,8 @@ const PlanRow kPlan[] = {
     {"MENU4", "Készlet adat áttekintése", "Rakt_Mod(4)", 1, "Készletadatok böngészése raktár vagy cikkszám szerint",
      "Lagerbestand Übersicht", "Lagerbestände nach Lager oder Artikel durchsehen", "View stock records",
      "Browse the stock records by warehouse or article"},
+    {"MENU4", "Készlet leválogatás", "Rakt_Lev()", 1, "A készletadatok listája feltételek szerint", "Bestandselektion",
+     "Lagerbestände nach Bedingungen", "Stocks selection", "The stock records by criteria"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

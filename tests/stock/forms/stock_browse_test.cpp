@@ -31,11 +31,6 @@ std::vector<std::string> columnNames(const Value& set) {
   for (const Value& c : set.asArray()->items) r.push_back(columnName(c));
   return r;
 }
-std::vector<std::string> articles(const std::vector<std::vector<Value>>& rows) {
-  std::vector<std::string> r;
-  for (const auto& row : rows) r.push_back(std::to_string(row[0].asInt()) + "/" + std::string(rt::rtrim(row[1].stringOr(""))));
-  return r;
-}
 
 class StockBrowse : public StockFormTest {
  protected:

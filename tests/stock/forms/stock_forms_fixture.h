@@ -37,6 +37,13 @@ class StockEntry : public rt::Object {
   Value value;
 };
 
+// Browse rows as "warehouse/article".
+inline std::vector<std::string> articles(const std::vector<std::vector<Value>>& rows) {
+  std::vector<std::string> r;
+  for (const auto& row : rows) r.push_back(std::to_string(row[0].asInt()) + "/" + std::string(rt::rtrim(row[1].stringOr(""))));
+  return r;
+}
+
 class StockFormTest : public MasterTest {
  protected:
   struct FormSeen {
