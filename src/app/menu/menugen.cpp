@@ -100,6 +100,9 @@ const PlanRow kPlan[] = {
      "Browse the stock records by warehouse or article"},
     {"MENU4", "Készlet leválogatás", "Rakt_Lev()", 1, "A készletadatok listája feltételek szerint", "Bestandselektion",
      "Lagerbestände nach Bedingungen", "Stocks selection", "The stock records by criteria"},
+    {"MENU4", "Beszállítás adminisztráció", "BeszjList()", 9, "A beszerzési tételek böngészése, felhasználatlan tétel törlése",
+     "Beszállítás adminisztráció", "A beszerzési tételek böngészése, felhasználatlan tétel törlése", "Beszállítás adminisztráció",
+     "A beszerzési tételek böngészése, felhasználatlan tétel törlése"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
