@@ -103,6 +103,12 @@ const PlanRow kPlan[] = {
     {"MENU4", "Beszállítás adminisztráció", "BeszjList()", 9, "A beszerzési tételek böngészése, felhasználatlan tétel törlése",
      "Beszállítás adminisztráció", "A beszerzési tételek böngészése, felhasználatlan tétel törlése", "Beszállítás adminisztráció",
      "A beszerzési tételek böngészése, felhasználatlan tétel törlése"},
+    {"MENU4", "Elszámolóár betöltés", "SutuUjAr()", 9, "Elszámoló árak betöltése Excel munkafüzetből, készletérték átértékelés",
+     "Elszámolóár betöltés", "Elszámoló árak betöltése Excel munkafüzetből", "Load settlement prices",
+     "Settlement prices from a workbook, stock values revalued"},
+    {"MENU4", "Elszámolóár az árutörzsből", "SutuUjAr0()", 9, "Az áruk elszámoló ára minden készletadatba",
+     "Elszámolóár az árutörzsből", "Az áruk elszámoló ára minden készletadatba", "Settlement prices from the articles",
+     "The articles' settlement price into every stock record"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
