@@ -109,6 +109,9 @@ const PlanRow kPlan[] = {
     {"MENU4", "Elszámolóár az árutörzsből", "SutuUjAr0()", 9, "Az áruk elszámoló ára minden készletadatba",
      "Elszámolóár az árutörzsből", "Az áruk elszámoló ára minden készletadatba", "Settlement prices from the articles",
      "The articles' settlement price into every stock record"},
+    {"MENU4", "Elszámoló árak frissítése", "SutuEarSet()", 9, "A készletadatok elszámoló árai a bizonylatok tételeibe",
+     "Elszámoló árak frissítése", "A készletadatok elszámoló árai a bizonylatok tételeibe", "Refresh settlement prices",
+     "The stock records' settlement prices into the document lines"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

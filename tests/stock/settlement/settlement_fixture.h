@@ -48,6 +48,7 @@ class SettlementTest : public StockFormTest {
     remake("SZALLTET", {{"ELSZAMAR2", 'N', 10, 2}, {"ELSZAMAR3", 'N', 10, 2}});
     remake("BSZTET", {{"BEELSZAR2", 'N', 10, 2}, {"BEELSZAR3", 'N', 10, 2}});
     remake("FORG", {{"FAR2", 'N', 12, 2}, {"FAR3", 'N', 12, 2}});
+    remake("NAPLO", {});
   }
   void SetUp() override {
     StockFormTest::SetUp();
