@@ -71,6 +71,15 @@ TEST_F(StockRecordForm, NewRecordsOneAfterAnotherUntilAFormIsLeft) {
   EXPECT_EQ(rows[2], std::make_tuple(2, std::string("A-100"), 2.0, false));
 }
 
+TEST_F(StockRecordForm, ARecordMadeElsewhereWhileTheFormWasOpenIsNotMadeTwice) {
+  // Another workstation posts the same warehouse and article while the clerk types.
+  inForm = [] { seed("raktar", {stock(1, "B-200", 3)}); };
+  typing = {{3, {{1, Value(1)}, {2, Value("B-200")}, {3, Value::number(7)}}}};
+  EXPECT_FALSE(stock::RAKT_KARB(Value(0), Value(0), Value(1)));
+  EXPECT_EQ(stockRows(), (std::vector<std::tuple<int, std::string, double, bool>>{{1, "B-200", 3.0, false}}));
+  EXPECT_EQ(boxes, std::vector<std::string>{"Van már ilyen áru ezen a telepen, nem vihető fel újra !"});
+}
+
 TEST_F(StockRecordForm, RowsAndTheirChecks) {
   seed("raktar", {stock(1, "A-100", 4)});
   rt::PrivateScope scope;
