@@ -145,7 +145,18 @@ bool VANTAROLO() {
       form::callObj(entry, "SetData", {chosen.asArray()->at(1)});
       // The chosen warehouse cannot give more than it holds: the quantity is typed again.
       table::workAreas().select(stockArea);
-      if (wanted > currentQuantity()) line->fieldPut(4, Value(0));
+      if (wanted > currentQuantity()) {
+        // The line's own lock when its editor holds none; a line another workstation holds keeps it.
+        const uint32_t rec = line->recNo();
+        const bool own = line->shared() && !line->isLocked(rec);
+        if (!own || line->dbrlock(rec)) {
+          line->fieldPut(4, Value(0));
+          if (own) {
+            line->commit();
+            line->dbrunlock(rec);
+          }
+        }
+      }
       form::callObj(util::callIfExists("GETTBROWS"), "RefreshCurrent");
       result = true;
     }

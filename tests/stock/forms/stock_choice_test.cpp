@@ -113,6 +113,8 @@ class WarehousePicker : public StockFormTest {
     spec.alias = "SORTET";
     table::workAreas().use(spec);
     table::workAreas().currentArea()->append();
+    table::workAreas().currentArea()->commit();
+    table::workAreas().currentArea()->unlockAll();  // the line editor holds no lock of its own
     lineArea = table::workAreas().current();
     // The picker chooses the warehouse `pick` (0: leaves without a choice), standing on its record.
     inBrowse = [this]() -> Value {
@@ -129,8 +131,11 @@ class WarehousePicker : public StockFormTest {
   }
   void line(const char* article, double quantity) {
     table::WorkArea* wa = table::workAreas().area(lineArea);
+    ASSERT_TRUE(wa->dbrlock(1));
     wa->fieldPut(3, Value(article));
     wa->fieldPut(4, Value::number(quantity));
+    wa->commit();
+    wa->dbrunlock(1);
     table::workAreas().select(lineArea);
   }
   double quantity() { return table::workAreas().area(lineArea)->fieldGet(4).numberOr(-1); }
