@@ -248,8 +248,6 @@ bool loadSettlementPrices(const std::string& path, SettlementLoadCount* count) {
   }
   // Every sheet is read before anything changes: a workbook that cannot be read whole changes nothing.
   std::vector<office::SheetData> sheets(kSheets);
-  office::SheetReadLimits limits;
-  limits.maxRows = kLastRow + 1;
   for (int i = 0; i < kSheets; ++i)
     if (const std::string err = office::readSheet(path, static_cast<unsigned>(i), sheets[static_cast<size_t>(i)]); !err.empty()) {
       say(path + "|A munkafüzet nem olvasható: " + err);

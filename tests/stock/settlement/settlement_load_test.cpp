@@ -79,6 +79,20 @@ TEST_F(SettlementLoad, CellsOfFourSheetsBecomePricesAndDates) {
   EXPECT_TRUE(std::filesystem::exists(data_ / "RA190301_2.DBF"));
 }
 
+TEST_F(SettlementLoad, RowsTwoToTenThousandOnly) {
+  SheetRows rows{kHeader};
+  for (int r = 2; r < 10000; ++r) rows.push_back(row(9.0, std::string("Z")));
+  rows.push_back(row(1.0, std::string("A-100"), 5.0, 20190131.0));   // row 10000
+  rows.push_back(row(1.0, std::string("C-300"), 99.0, 20190131.0));  // row 10001
+  rows.push_back(row(1.0, std::string("C-300"), 98.0, 20190131.0));  // a longer sheet is read all the same
+  writeWorkbook(book, {rows, {}, {}, {}});
+  stock::SettlementLoadCount count;
+  ASSERT_TRUE(stock::loadSettlementPrices(book, &count));
+  EXPECT_EQ(count.loaded, 1);
+  EXPECT_EQ(stockFields(1, "A-100", {"RELSZAR1"})[0].numberOr(-1), 5);
+  EXPECT_EQ(stockFields(1, "C-300", {"RELSZAR1"})[0].numberOr(-1), 0);
+}
+
 TEST_F(SettlementLoad, RevaluationOverTheArticlesLinesFromTheNewDate) {
   const rt::Date from = day(2019, 1, 31);
   seed("szlafej", {{{"SZAMLSZAM", Value("SZ1")}, {"SZALLDAT", Value(from)}},
