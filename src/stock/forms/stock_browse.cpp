@@ -181,7 +181,8 @@ void RAKT_LST(const Value& nRsz, const Value& nSzam, const Value& nKod, const Va
       table::workAreas().select(stockArea);
     }
     table::WorkArea* list = area.isNumeric() ? table::workAreas().area(static_cast<int>(area.asNumber())) : nullptr;
-    if (list && list->lastRec() > 0) {
+    const bool listed = list && list->lastRec() > 0;
+    if (listed) {
       const Value colSet = arr(cols);
       const std::string title = std::string(rt::rtrim(lookupText(tphely, nRsz, 2))) + " " + byLanguage({"készlete", "Lagerstand", "stocks"});
       const Value order = rt::functionExists("ORDVALTBLK")
@@ -200,7 +201,7 @@ void RAKT_LST(const Value& nRsz, const Value& nSzam, const Value& nKod, const Va
       WORKDEL(work, area);
       table::workAreas().select(stockArea);
     }
-    if (!found || !list || list->lastRec() == 0)
+    if (!found || !listed)
       call("RMESSAGEBOX", {Value(), Value(), Value(byLanguage({"Nincs árukészlet a telepen !", "Keine Ware auf Lager !", "No stocks in depot !"}))});
   } else if (!warehouseGiven && articleGiven) {
     const bool only = lCsakMenny.logicalOr(false);
