@@ -159,7 +159,7 @@ std::string INPEXCFILE() {
     gui::FileDialogOptions o;
     o.title = "Betöltés";
     o.directory = rt::taskDataDir();
-    o.filters = {{"Excel (*.xls;*.xlsx)", "*.xls;*.xlsx"}};
+    o.filters = {{"Excel", "*.xls;*.xlsx"}};
     const std::optional<std::string> file = gui::fileDialog(o);
     if (file && !file->empty()) return *file;
     const std::string answer = rt::upper(call("RMESSAGEBOX", {Value(), Value(), Value("Nem adott meg állománynevet !|Kilép ?"), Value(), Value("IN")})

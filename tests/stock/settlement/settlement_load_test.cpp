@@ -6,6 +6,12 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/types.h"
 #include "stock/settlement/settlement_fixture.h"
@@ -196,6 +202,31 @@ TEST_F(SettlementLoad, AWorkbookThatCannotBeReadChangesNothing) {
   }
   EXPECT_EQ(stockFields(1, "A-100", {"RELSZAR1"})[0].numberOr(-1), 0);
   EXPECT_FALSE(std::filesystem::exists(data_ / "RA190301.DBF")) << "no backup either";
+}
+
+TEST_F(SettlementLoad, WorkbookDialogAsksAgainUntilTheClerkGivesUp) {
+  const auto cwd = std::filesystem::current_path();
+  answers = {"N", "I"};
+  std::string picked = "unset";
+  auto t = gui::test::startThread([&] { picked = stock::INPEXCFILE(); });
+  QPointer<QWidget> previous;
+  for (int i = 0; i < 2; ++i) {
+    // The next dialog the thread shows (not the one just closed).
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      QWidget* d = gui::activeStandardDialog();
+      return d && d != previous.data();
+    }, 60000)) << i;
+    previous = gui::activeStandardDialog();
+    auto* d = qobject_cast<QFileDialog*>(previous.data());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->nameFilters().join("|").toStdString(), "Excel (*.xls *.xlsx)");
+    EXPECT_EQ(std::filesystem::path(d->directory().absolutePath().toStdString()), std::filesystem::path(data_));
+    d->reject();
+  }
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000));
+  EXPECT_EQ(picked, "");
+  EXPECT_EQ(boxes, std::vector<std::string>(2, "Nem adott meg állománynevet !|Kilép ?"));
+  EXPECT_EQ(std::filesystem::current_path(), cwd) << "no directory switch";
 }
 
 TEST_F(SettlementLoad, ArticlePriceCopiedIntoEveryRecord) {
