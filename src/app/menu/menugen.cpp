@@ -87,6 +87,17 @@ const PlanRow kPlan[] = {
      "Contact persons of the partners by criteria"},
     {"MENU3", "Partnerek leválogatása", "PartLev()", 1, "A partnerek listája feltételek szerint", "Kundenauswahl",
      "Kunden nach Bedingungen", "Partner selection", "The partners by criteria"},
+    {"MENU3", "Címkejelölések törlése", "EtikInit()", 1, "Minden partner címkejelölésének törlése", "Etikettmarken löschen",
+     "Die Etikettmarken aller Kunden löschen", "Clear label marks", "Clear the label marks of every customer"},
+    {"MENU3", "Partnerek jelölése címkéhez", "EtikVal()", 1, "Partnerek megjelölése betűvel a címkenyomtatáshoz",
+     "Kunden für Etiketten markieren", "Kunden mit einem Buchstaben für den Etikettendruck markieren", "Mark customers for labels",
+     "Mark customers with a letter for label printing"},
+    {"MENU3", "Címkék jelölés szerint", "EtikPrint()", 1, "Címkék az adott betűvel jelölt partnereknek",
+     "Etiketten nach Markierung", "Etiketten der mit einem Buchstaben markierten Kunden", "Labels by mark",
+     "Labels of the customers marked with a letter"},
+    {"MENU3", "Címkék kiadványlista szerint", "EtikPrintV()", 1, "Címkék egy kiadványlista személyeinek és partnereinek",
+     "Etiketten nach Versandliste", "Etiketten der Personen und Kunden einer Versandliste", "Labels by mailing list",
+     "Labels of the persons and customers of a mailing list"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

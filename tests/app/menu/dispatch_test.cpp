@@ -354,7 +354,7 @@ TEST_F(DispatchTest, AMenuRowStartsEntryPointsOnly) {
 
 TEST_F(DispatchTest, TheProgramsOwnMenusNameEntryPointsOnly) {
   std::vector<std::string> calls = menugen_detail::planCalls();
-  EXPECT_EQ(calls.size(), 21u);
+  EXPECT_EQ(calls.size(), 25u);
   for (const std::string& c : mainbar_detail::dispatchedCalls()) calls.push_back(c);
   for (const std::string& c : calls) {
     const auto parsed = parseCallText(c);

@@ -220,7 +220,9 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
-                                      "Szerződések leválogatása", "Személyek leválogatása", "Partnerek leválogatása"}));
+                                      "Szerződések leválogatása", "Személyek leválogatása", "Partnerek leválogatása",
+                                      "Címkejelölések törlése", "Partnerek jelölése címkéhez", "Címkék jelölés szerint",
+                                      "Címkék kiadványlista szerint"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {
