@@ -81,6 +81,8 @@ class WorkArea {
   void fieldPut(int pos, const rt::Value& v);
   void fieldPut(std::string_view name, const rt::Value& v);
   std::vector<FieldDef> structure() const;
+  // One field of the structure (1-based), without copying the whole of it.
+  FieldDef fieldDef(int pos) const;
 
   // -- records ----------------------------------------------------------------------------------
   // Appends a blank record, makes it current and locks it (releasing the other record locks; a

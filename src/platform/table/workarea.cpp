@@ -96,6 +96,11 @@ std::vector<FieldDef> WorkArea::structure() const {
   return out;
 }
 
+FieldDef WorkArea::fieldDef(int pos) const {
+  const auto& f = file_->fields().at(static_cast<size_t>(pos - 1));
+  return FieldDef{f.name, f.type, f.len, f.dec};
+}
+
 Value WorkArea::fieldGet(int pos) {
   if (pos < 1 || pos > fieldCount()) return Value();
   return file_->getField(buf_.data(), pos - 1);

@@ -40,7 +40,7 @@ int declaredWidth(const Value& spec) {
   if (!a || !spec.isNumeric()) return 0;
   const int n = static_cast<int>(spec.asNumber());
   if (n < 1 || n > a->fieldCount()) return 0;
-  return a->structure()[n - 1].len;
+  return a->fieldDef(n).len;
 }
 
 // Gives field `pos` of the table open in `area` the width `len`: the table is rebuilt with the
@@ -79,7 +79,7 @@ void widenField(int area, int pos, int len, int dec) {
 void putWhole(int area, int pos, const Value& v) {
   table::WorkArea* wa = table::workAreas().area(area);
   if (!wa || pos < 1 || pos > wa->fieldCount()) return;
-  const table::FieldDef f = wa->structure()[pos - 1];
+  const table::FieldDef f = wa->fieldDef(pos);
   if (f.type == 'C' && v.isString()) {
     const int need = static_cast<int>(rt::utf8Length(rt::rtrim(v.asString())));
     if (need > f.len) widenField(area, pos, need, 0);
@@ -227,7 +227,9 @@ void WDBAPPEND(int nTemp, int nLevel, bool lHasExpl, bool lIndexed) {
   ScreenListState& s = screenListState();
   table::WorkAreas& areas = table::workAreas();
   const int prev = areas.current();
-  const int nLang = util::languageIndex();
+  // The language is asked once a run: it is a call by name, and this runs once a group.
+  if (s.nLang == 0) s.nLang = util::languageIndex();
+  const int nLang = s.nLang;
   areas.select(nTemp);
   DB_IO(Value::number(nTemp), DBIO_APPEND);
   table::WorkArea* wa = areas.area(nTemp);
@@ -235,20 +237,20 @@ void WDBAPPEND(int nTemp, int nLevel, bool lHasExpl, bool lIndexed) {
     areas.select(prev);
     return;
   }
-  const std::vector<table::FieldDef> st = wa->structure();
   const int levels = s.nKeyLevels;
-  const bool firstChar = !st.empty() && st[0].type == 'C';
-  const std::string label = screenListLabel(nLang, levels > 0 && firstChar ? st[0].len : -1);
+  const table::FieldDef first = wa->fieldCount() > 0 ? wa->fieldDef(1) : table::FieldDef{};
+  const bool firstChar = wa->fieldCount() > 0 && first.type == 'C';
+  const std::string label = screenListLabel(nLang, levels > 0 && firstChar ? first.len : -1);
   const std::string prefix = nLevel == 1 ? label : (lHasExpl ? std::string() : std::string(static_cast<size_t>(std::max(nLevel - 2, 0) * 2), ' '));
   if (levels == 1) {
-    const char t = st[0].type;
+    const char t = first.type;
     if (nLevel == 1) {
       if (lIndexed) {
         // A key that sorts after every group's, so that the total stays the last row.
         if (t == 'C') {
           putWhole(nTemp, 1, Value(rt::chr(255) + label));
         } else if (t == 'N') {
-          const int digits = std::max(st[0].len - (st[0].dec > 0 ? st[0].dec + 1 : 0), 1);
+          const int digits = std::max(first.len - (first.dec > 0 ? first.dec + 1 : 0), 1);
           putWhole(nTemp, 1, Value::number(std::pow(10.0, digits) - 1));
         } else if (t == 'D') {
           putWhole(nTemp, 1, Value(rt::Date::fromYmd(2999, 12, 31)));

@@ -22,6 +22,7 @@ struct ScreenListState {
   rt::Value aKeyTexts = rt::Value::array();    // per level, the key column's text of the group
   rt::Value aSumAcc;                           // per sum column and the count: nKeyLevels + 1 numbers
   std::vector<int> aSumDec;                    // decimals shown of each sum column
+  int nLang = 0;                               // the run's language (1-3), 0: not taken yet
 };
 
 // The calling task's screen-list state.
