@@ -112,7 +112,7 @@ class MasterDataAcceptance : public ::testing::Test {
     if (optOut.has_parent_path()) fs::create_directories(optOut.parent_path());
     std::ofstream(optOut.string()) << "";
 
-    for (const char* n : {"ABLAKZAR", "SAVSETK", "RESTSETK"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+    rt::registerFunction("ABLAKZAR", [](rt::Args) { return Value(); });
     rt::registerFunction("MMG", [this](rt::Args a) {
       boxes.push_back("MMG " + std::to_string(static_cast<int>(a[1].numberOr(0))));
       return Value(true);
