@@ -193,7 +193,7 @@ TEST_F(Labels, PersonsOnTheListGetTheLabelsElseThePartnerByItsOwnFlag) {
                    {{"PSZAM", Value(100)}, {"PNEV", Value(longName)}, {"PCIM", Value("Gyor|9021|Ut 2.||")}},
                    {{"PSZAM", Value(150)}, {"PNEV", Value("Csak Sajat")}, {"PZOLUJSAG", Value(true)}},
                    {{"PSZAM", Value(160)}, {"PNEV", Value("Senki Sem")}, {"PZOLUJSAG", Value(true)}},
-                   {{"PSZAM", Value(200)}, {"PNEV", Value("Hatar Felso")}, {"PZOLUJSAG", Value(true)}},
+                   {{"PSZAM", Value(200)}, {"PNEV", Value("Hatar Felso Kereskedelmi es Szolgaltato Kft.")}, {"PZOLUJSAG", Value(true)}},
                    {{"PSZAM", Value(201)}, {"PNEV", Value("Kivul Felso")}, {"PZOLUJSAG", Value(true)}}});
   seed("pszemely", {{{"SZKOD", Value(100)}, {"VEZETEKNEV", Value("Kiss")}, {"SZEMNEV", Value("Anna")}, {"BEOSZTAS", Value("vezeto")},
                      {"ZOLDUJSAG", Value(true)}},
@@ -219,8 +219,10 @@ TEST_F(Labels, PersonsOnTheListGetTheLabelsElseThePartnerByItsOwnFlag) {
   EXPECT_EQ(p[0][1], rest + std::string(rt::rtrim(rest)));
   EXPECT_EQ(p[0][2], "     " + rt::padr("Kiss Anna vezeto", 38) + "     Toth Cili");
   EXPECT_EQ(p[0][3], "          " + rt::padr("Gyor", 33) + "          Gyor");
-  // Row 2: the partners without persons whose own flag is set, side by side.
-  EXPECT_EQ(p[0][9], "     " + rt::padr("Csak Sajat", 38) + "     Hatar Felso");
+  // Row 2: the partners without persons whose own flag is set, side by side; the rest of a
+  // long name stands under its own label.
+  EXPECT_EQ(p[0][9], "     " + rt::padr("Csak Sajat", 38) + "Hatar Felso Kereskedelmi es Szolgaltato");
+  EXPECT_EQ(p[0][10], std::string(43 + 5, ' ') + "Kft.");
   EXPECT_EQ(p[0].size(), 9u + 6u);
 }
 
@@ -400,6 +402,44 @@ TEST_F(LabelWindows, TheMailingListLetterAndCodeRangeReachThePrinter) {
     for (size_t i = 0; i < 3; ++i)
       EXPECT_EQ(rt::evalBlock(valids[i]).logicalOr(!ok[i]), ok[i]) << c.letter << " " << c.from << " " << c.to << " entry " << i + 1;
   }
+}
+
+TEST_F(LabelWindows, PrintingByMarkSaysWhenNobodyCarriesTheLetterAndAsksAgain) {
+  std::vector<std::string> queried;
+  std::vector<int> messages;
+  std::vector<uint32_t> printed;
+  int workDeleted = 0;
+  // The query: a work table listing the partners that carry the letter asked for.
+  rt::registerFunction("TEMPLSTGEN", [&](rt::Args a) {
+    const std::string letter = a[2].asArray()->at(1).asArray()->at(1).stringOr("");
+    queried.push_back(letter);
+    std::vector<int> recs;
+    for (uint32_t r = 1; r <= 4; ++r) {
+      partners_->goTo(r);
+      if (partners_->fieldGet("PJEL").stringOr("") == letter) recs.push_back(static_cast<int>(r));
+    }
+    workList(recs, 1);
+    return Value(table::workAreas().areaOf("WD123456"));
+  });
+  rt::registerFunction("MMG", [&](rt::Args a) {
+    messages.push_back(static_cast<int>(a[1].numberOr(0)));
+    return Value();
+  });
+  rt::registerFunction("WORKDEL", [&](rt::Args a) {
+    ++workDeleted;
+    table::workAreas().close(static_cast<int>(a[2].numberOr(0)));
+    return Value();
+  });
+  rt::registerFunction("ETIKETT", [&](rt::Args a) {
+    printed.push_back(table::workAreas().area(static_cast<int>(a[2].numberOr(0)))->lastRec());
+    return Value();
+  });
+  script = {{{Value("q")}, 3}, {{Value("c")}, 3}, {{}, 27}};
+  partners::ETIKPRINT();
+  EXPECT_EQ(queried, (std::vector<std::string>{"Q", "C"}));
+  EXPECT_EQ(messages, std::vector<int>{2}) << "the no-data message for the letter nobody carries";
+  EXPECT_EQ(printed, std::vector<uint32_t>{1});
+  EXPECT_EQ(workDeleted, 2) << "no work table is left behind";
 }
 
 }  // namespace
