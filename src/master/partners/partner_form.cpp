@@ -279,6 +279,12 @@ bool PARTKARB(const Value& code, int nJel) {
   const int countryWidth = wa->fieldCount() >= 4 ? wa->file().fields()[3].len : 3;
   const std::string country = countryWidth == 3 ? "H  " : "HU";
   std::string nameBefore;
+  Value kindBefore;
+  // The group selection files follow a saved or deleted partner, on the record just written.
+  auto updateGroups = [&] {
+    if (util::logicalIfExists("FOFADO", {}, false) || util::logicalIfExists("KATOZESZUKIT", {}, false))
+      callIfExists("PARTKIVUPD", {kindBefore});
+  };
   if (nJel == 1) {
     if (!manualCodes(nJel)) {
       if (rt::publics::get("lKulcsDbf").logicalOr(false)) {
@@ -304,6 +310,9 @@ bool PARTKARB(const Value& code, int nJel) {
     }
   } else {
     nameBefore = wa->fieldGet(2).stringOr("");
+    // The customer/supplier kind before the change, for the group selection files.
+    if ((util::logicalIfExists("FOFADO", {}, false) || util::logicalIfExists("LKATOZE", {}, false)) && wa->fieldPos("PVEVOSZALL") > 0)
+      kindBefore = wa->fieldGet("PVEVOSZALL");
     if (cim > 0) {
       const std::vector<std::string> lines = splitAddress(wa->fieldGet(cim).stringOr(""));
       for (int k = 1; k <= 5; ++k) slot(nGetLen + k) = Value(padTo(lines[static_cast<size_t>(k - 1)], k == 1 || k == 3 ? 25 + extra : 10));
@@ -369,6 +378,7 @@ bool PARTKARB(const Value& code, int nJel) {
       }
       DB_IO(desc, DBIO_COMMIT);
       if (util::logicalIfExists("ZAFATLINE", {}, false) && slot(1).numberOr(0) < 99000) callIfExists("GDPARTUPDATE", {Value(nJel)});
+      updateGroups();
       result = true;
     }
   } else if (!accepted && nJel != 3) {
@@ -382,6 +392,7 @@ bool PARTKARB(const Value& code, int nJel) {
       result = true;
       Value tor;
       if (rt::findVar("lTor", tor)) rt::assignVar("lTor", Value(true));
+      updateGroups();
     }
   }
   if (nJel >= 3) callIfExists("AGETMEGJR");

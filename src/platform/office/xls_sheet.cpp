@@ -41,6 +41,10 @@ bool isXlsWorkbook(const std::string& path) {
 }
 
 std::string readXlsFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits) {
+  return readXlsSheet(path, 0, out, limits);
+}
+
+std::string readXlsSheet(const std::string& path, unsigned index, SheetData& out, const SheetReadLimits& limits) {
   out = SheetData();
   Handle wb;
   if (const int rc = freexl_open(path.c_str(), &wb.h); rc != FREEXL_OK) return openError(rc, path);
@@ -48,16 +52,17 @@ std::string readXlsFirstSheet(const std::string& path, SheetData& out, const She
   if (freexl_get_info(wb.h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
     return path + " is protected by a password";
   // A sheet whose declared bounds the reader refused is left out of the count.
-  if (freexl_get_info(wb.h, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0 ||
-      freexl_select_active_worksheet(wb.h, 0) != FREEXL_OK)
-    return "the workbook has no sheet";
+  if (freexl_get_info(wb.h, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0) return "the workbook has no sheet";
+  if (index >= info || freexl_select_active_worksheet(wb.h, static_cast<unsigned short>(index)) != FREEXL_OK)
+    return "the workbook has no sheet " + std::to_string(index + 1);
   unsigned int rows = 0;
   unsigned short columns = 0;
   if (freexl_worksheet_dimensions(wb.h, &rows, &columns) != FREEXL_OK) return "the first sheet cannot be read";
   if (rows > limits.maxRows) return "the first sheet has more rows than allowed";
   if (columns > limits.maxColumns) return "the first sheet has more columns than allowed";
   SheetData data;
-  if (const char* name = nullptr; freexl_get_worksheet_name(wb.h, 0, &name) == FREEXL_OK && name) data.name = name;
+  if (const char* name = nullptr; freexl_get_worksheet_name(wb.h, static_cast<unsigned short>(index), &name) == FREEXL_OK && name)
+    data.name = name;
   for (unsigned int r = 0; r < rows; ++r)
     for (unsigned short c = 0; c < columns; ++c) {
       FreeXL_CellValue v;

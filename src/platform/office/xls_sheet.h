@@ -16,5 +16,7 @@ bool isXlsWorkbook(const std::string& path);
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS" text), sparse cells. Empty on success, else
 // what went wrong: a damaged, truncated or password-protected file, or a sheet beyond the limits.
 std::string readXlsFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits = {});
+// The same for sheet `index` (from 0); a workbook with fewer sheets is an error.
+std::string readXlsSheet(const std::string& path, unsigned index, SheetData& out, const SheetReadLimits& limits = {});
 
 }  // namespace vab::office

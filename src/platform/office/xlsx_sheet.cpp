@@ -428,9 +428,10 @@ std::string readSheet(const Package& pkg, const std::string& sheetPart, const st
   });
 }
 
-// Where the first sheet (in the workbook's order) and the shared texts are kept, and the sheet's
-// name.
-std::string locateParts(const Package& pkg, std::string& sheetPart, std::string& sharedPart, std::string* sheetName = nullptr) {
+// Where sheet `index` (from 0, in the workbook's order) and the shared texts are kept, and the
+// sheet's name.
+std::string locateParts(const Package& pkg, std::string& sheetPart, std::string& sharedPart, std::string* sheetName = nullptr,
+                        unsigned index = 0) {
   std::string err;
   std::string workbook = "xl/workbook.xml";
   if (pkg.has("_rels/.rels")) {
@@ -447,6 +448,11 @@ std::string locateParts(const Package& pkg, std::string& sheetPart, std::string&
   const xmlNode* sheets = child(xmlDocGetRootElement(wb.get()), "sheets");
   const xmlNode* first = sheets ? child(sheets, "sheet") : nullptr;
   if (!first) return "the workbook has no sheet";
+  for (unsigned i = 0; i < index && first; ++i) {
+    do first = first->next;
+    while (first && !named(first, "sheet"));
+  }
+  if (!first) return "the workbook has no sheet " + std::to_string(index + 1);
   const std::string firstId = attr(first, "id");
   if (sheetName) *sheetName = attr(first, "name");
 
@@ -458,7 +464,7 @@ std::string locateParts(const Package& pkg, std::string& sheetPart, std::string&
     if (attr(n, "Id") == firstId && !firstId.empty()) sheetPart = resolve(folderOf(workbook), attr(n, "Target"));
     else if (endsWith(type, "/sharedStrings")) sharedPart = resolve(folderOf(workbook), attr(n, "Target"));
   }
-  if (sheetPart.empty()) return "the workbook does not say where its first sheet is";
+  if (sheetPart.empty()) return "the workbook does not say where its sheet " + std::to_string(index + 1) + " is";
   return {};
 }
 
@@ -523,14 +529,18 @@ void putValue(xmlNode* c, const SheetCell& cell) {
 }  // namespace
 
 std::string readFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits) {
-  if (isXlsWorkbook(path)) return readXlsFirstSheet(path, out, limits);
+  return readSheet(path, 0, out, limits);
+}
+
+std::string readSheet(const std::string& path, unsigned index, SheetData& out, const SheetReadLimits& limits) {
+  if (isXlsWorkbook(path)) return readXlsSheet(path, index, out, limits);
   out = SheetData();
   zip_t* z = nullptr;
   std::string err = openPackage(path, ZIP_RDONLY, z);
   if (!err.empty()) return err;
   const Package pkg(z, limits);
   std::string sheetPart, sharedPart, sheetName;
-  err = locateParts(pkg, sheetPart, sharedPart, &sheetName);
+  err = locateParts(pkg, sheetPart, sharedPart, &sheetName, index);
   if (!err.empty()) return err;
 
   std::vector<std::string> shared;

@@ -47,6 +47,9 @@ struct SheetReadLimits {
 // Reads the cells of the first sheet (in the workbook's sheet order) of the workbook at `path`: an
 // .xlsx, or an .xls (told by its content, see xls_sheet.h). Empty on success, else what went wrong.
 std::string readFirstSheet(const std::string& path, SheetData& out, const SheetReadLimits& limits = {});
+// The same for sheet `index` (from 0, in the workbook's order); a workbook with fewer sheets is an
+// error.
+std::string readSheet(const std::string& path, unsigned index, SheetData& out, const SheetReadLimits& limits = {});
 
 // Writes `cells` (by row, column from 0) into the first sheet of the .xlsx at `path`, in place:
 // a cell keeps its style, and every other cell and part of the file stays as it was. An empty
