@@ -123,7 +123,7 @@ std::string DB_ERROR(const rt::Value& xTable, int nOp);
 // The Hungarian definite article before a word ("Az " / "A "); other languages: the word.
 std::string NEVELO(std::string_view word);
 
-// Single-user mode: the PUBLIC lNetwork is .F.
+// Single-user mode: lNetwork as the calling task sees it (its PRIVATE, else the PUBLIC) is .F.
 bool singleUser();
 
 // ---- opening tables and checking indexes ---------------------------------------------------

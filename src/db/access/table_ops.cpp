@@ -25,7 +25,10 @@ using rt::Value;
 namespace ai = access_internal;
 
 bool singleUser() {
-  Value v = rt::publics::get("lNetwork");
+  // A run that needs the tables to itself declares a PRIVATE lNetwork := .F.: the mode then
+  // belongs to its task (and what it calls), never to the other windows of the program.
+  Value v;
+  if (!rt::findVar("lNetwork", v)) return false;
   return v.isLogical() && !v.asLogical();
 }
 
