@@ -1,0 +1,139 @@
+// Document totals to the fillér: per-code nets with the forint rounding remainder, VAT per code,
+// the header discount, a currency document in the currency and in forints, the stored net and
+// packed breakdowns written back and the stored-total shortcut, the cache of each task, and the
+// rewrite of the lines' stored values in a workstation's work copy.
+#include "sales/invoices/totals.h"
+
+#include "platform/gui/testdriver.h"
+#include "sales/invoices/invoice_fixture.h"
+
+namespace vab::testing {
+namespace {
+
+class TotalsTest : public InvoiceTest {
+ protected:
+  // The result of a call text, with the currency amount PRIVATE nDev receives.
+  std::string eval(const std::string& text) {
+    rt::PrivateScope scope;
+    Value& dev = scope.declare("nDev", Value());
+    const std::string r = fill(rt::macroEval(text));
+    lastDev = dev.isNumeric() ? fill(dev) : "-";
+    return r;
+  }
+  std::string lastDev;
+};
+
+TEST_F(TotalsTest, FiguresToTheFiller) {
+  invoice("K", {{"SZOSSZEG", Value(351.0, 2)}});
+  for (const char* vat : {"27", "18", " 5"}) line("K", "A27", 1, 100.4, vat);
+  invoice("D", {{"SZFENG", Value(10.0, 1)}});
+  line("D", "A27", 1, 1000, "27");
+  invoice("E", {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(390.12345, 5)}, {"DEVOSSZEG", Value(156.78, 2)}});
+  line("E", "A27", 1, 123.45, "27");
+  invoice("Z");
+  line("Z", "A27", 1, 100, "27");
+  line("Z", "A27", 0, 50, "27");
+  line("Z", "A27", 1, 70, "27", true);
+  struct Case {
+    const char* kerekit;
+    const char* call;
+    const char* result;
+    const char* dev;  // what @nDev received, "-" nothing
+  } cases[] = {
+      {"0", "SZLAOSSZ('K', .T., '27')", "101.00", "-"},
+      {"0", "SZLAOSSZ('K', .T., '18')", "100.00", "-"},
+      {"0", "SZLAOSSZ('K', .T., ' 5')", "100.00", "-"},
+      {"0", "SZLAOSSZ('K', .F., '27')", "27.00", "-"},
+      {"0", "SZLAOSSZ('K', .F., '18')", "18.00", "-"},
+      {"0", "SZLAOSSZ('K', .F., ' 5')", "5.00", "-"},
+      {"0", "SZLAOSSZ('K', .F., '99')", "0.00", "-"},
+      {"0", "SZLAOSSZ('K', .T.)", "301.00", "-"},
+      {"0", "SZLAOSSZ('K', .T., .T.)", "301.00", "-"},
+      {"0", "SZLAOSSZ('K')", "351.00", "-"},
+      {nullptr, "SZLAOSSZ('K', .T., '27', .T.)", "101.20", "-"},
+      {nullptr, "SZLAOSSZ('K', .F., NIL, .T.)", "351.20", "-"},
+      {"0", "SZLAOSSZ('D', .T., NIL, .T.)", "900.00", "-"},
+      {"0", "SZLAOSSZ('D', .F., '27')", "243.00", "-"},
+      {"0", "SZLAOSSZ('D', .F.)", "1143.00", "-"},
+      {nullptr, "SZLAOSSZ('E', .F., NIL, .T., NIL, @nDev)", "61163.60", "156.78"},
+      {nullptr, "SZLAOSSZ('E', .F., '27', NIL, NIL, @nDev)", "13002.80", "33.33"},
+      {nullptr, "SZLAOSSZ('E', .T., '27', NIL, NIL, @nDev)", "48160.70", "123.45"},
+      {nullptr, "SZLAOSSZ('E', .T., NIL, NIL, NIL, @nDev)", "48160.70", "123.45"},
+      {nullptr, "SZLAOSSZ('E', .F., NIL, .T., NIL, @nDev, 400)", "62712.00", "156.78"},
+      {nullptr, "SZLAOSSZ('E', .F., NIL, .T., NIL, @nDev, NIL, .T.)", "156.80", "-"},
+      {"0", "SZLAOSSZ('Z', .T., NIL, .T.)", "100.00", "-"},
+      {"0", "SZLAOSSZ('NINCS', .F., NIL, .T.)", "0.00", "-"},
+  };
+  ASSERT_TRUE(DBSELECT(rt::publics::get("partner")));
+  for (const Case& c : cases) {
+    setKerekit(c.kerekit);
+    EXPECT_EQ(eval(c.call), c.result) << c.call << " KEREKIT " << (c.kerekit ? c.kerekit : "none");
+    EXPECT_EQ(lastDev, c.dev) << c.call;
+  }
+}
+
+TEST_F(TotalsTest, TheHeaderKeepsItsNetAndBreakdownsAndAnswersFromThem) {
+  invoice("E", {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(390.12345, 5)}, {"DEVOSSZEG", Value(156.78, 2)}});
+  line("E", "A27", 1, 123.45, "27");
+  invoice("K", {{"SZOSSZEG", Value(351.0, 2)}});
+  for (const char* vat : {"27", "18", " 5"}) line("K", "A27", 1, 100.4, vat);
+  setKerekit("0");
+  standOnHeader("K");
+  EXPECT_EQ(eval("SZLAOSSZ('K', .F., NIL, .T., .T.)"), "351.00");
+  EXPECT_EQ(fill(headerField("K", "SZFNETTO")), "301.00");
+  EXPECT_EQ(headerField("K", "SZFAFABONT").stringOr(""), rt::padr("301.00 27%101.00;27.00 18%100.00;18.00  5%100.00;5.00 ", 120));
+  setKerekit(nullptr);
+  standOnHeader("E");
+  EXPECT_EQ(eval("SZLAOSSZ('E', .F., NIL, .T., .T., @nDev)"), "61163.60");
+  EXPECT_EQ(fill(headerField("E", "SZFNETTO")), "48160.74");
+  EXPECT_EQ(fill(headerField("E", "SZFNETTOD")), "123.45");
+  EXPECT_EQ(headerField("E", "SZFAFABONT").stringOr(""), rt::padr("48160.74 27%48160.74;13002.81 ", 120));
+  EXPECT_EQ(headerField("E", "SZFAFABNTD").stringOr(""), rt::padr("123.45 27%123.45;33.33 ", 120));
+
+  // Without the cache and with the lines changed, the stored figures answer from the header,
+  // rounded as the lines' own figures are.
+  line("E", "A27", 5, 10, "27");
+  line("K", "A27", 5, 10, "27");
+  sales::totals_detail::forgetCaches();
+  standOnHeader("E");
+  EXPECT_EQ(eval("SZLAOSSZ('E', .F., NIL, NIL, NIL, @nDev)"), "61163.60");
+  EXPECT_EQ(lastDev, "156.78");
+  setKerekit("0");
+  standOnHeader("K");
+  EXPECT_EQ(eval("SZLAOSSZ('K', .T.)"), "301.00");
+  EXPECT_EQ(eval("SZLAOSSZ('K', .F.)"), "351.00");
+  // A forced total reads the lines and writes the net and the breakdown afresh.
+  EXPECT_EQ(eval("SZLAOSSZ('K', .T., NIL, .T.)"), "351.00");
+  EXPECT_EQ(headerField("K", "SZFAFABONT").stringOr(""),
+            rt::padr("351.00 27%151.00;41.00 18%100.00;18.00  5%100.00;5.00 ", 120));
+  EXPECT_EQ(fill(headerField("K", "SZFNETTO")), "351.00");
+}
+
+TEST_F(TotalsTest, EachTaskKeepsItsOwnDocument) {
+  invoice("A");
+  line("A", "A27", 1, 1000, "27");
+  invoice("B");
+  line("B", "A27", 1, 2000, "27");
+  setKerekit("0");
+  ASSERT_TRUE(DBSELECT(rt::publics::get("partner")));
+  EXPECT_EQ(eval("SZLAOSSZ('A', .T., NIL, .T.)"), "1000.00");
+  // A's line changes: the same task's next call answers from its cache, as before.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  ASSERT_TRUE(w->seek(Value(rt::padr("A", 10)), false));
+  ASSERT_TRUE(w->rlock());
+  w->fieldPut("ELMENNY", Value(2.0, 2));
+  w->commit();
+  w->unlockAll();
+  std::string other;
+  auto t = gui::test::startThread([&] { other = fill(rt::macroEval("SZLAOSSZ('B', .T., NIL, .T.)")); });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_EQ(other, "2000.00");
+  ASSERT_TRUE(DBSELECT(rt::publics::get("partner")));
+  EXPECT_EQ(eval("SZLAOSSZ('A', .F., '27')"), "270.00");
+  EXPECT_EQ(eval("SZLAOSSZ('A', .T.)"), "1000.00");
+  EXPECT_EQ(eval("SZLAOSSZ('A', .T., NIL, .T.)"), "2000.00");
+}
+
+}  // namespace
+}  // namespace vab::testing
