@@ -34,7 +34,9 @@ double round(double v, int places) { return rt::roundHalfAway(v, places); }
 bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
 std::string trimmed(const Value& v) { return v.isString() ? std::string(rt::rtrim(v.asString())) : std::string(); }
 bool beginsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-double num(table::WorkArea& a, int pos) { return pos > 0 ? a.fieldGet(pos).numberOr(0) : 0; }
+// A field of a table that may be shorter than the header layout (a work copy).
+Value field(table::WorkArea& a, int pos) { return pos > 0 && pos <= a.fieldCount() ? a.fieldGet(pos) : Value(); }
+double num(table::WorkArea& a, int pos) { return field(a, pos).numberOr(0); }
 
 // The cache of each task: one window's totals never become another's.
 std::mutex gCacheMutex;
@@ -157,7 +159,7 @@ double SZLAOSSZ(const TotalsCall& call) {
     if (!storeTotal) {
       double amount;
       double rate = 0;
-      if (forintDocument(caller->fieldGet(19))) {
+      if (forintDocument(field(*caller, 19))) {
         amount = call.net ? num(*caller, netPos) : num(*caller, 12);
       } else {
         const double gross = num(*caller, 21);
