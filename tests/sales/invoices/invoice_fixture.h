@@ -31,6 +31,13 @@ class InvoiceTest : public MasterTest {
       const std::string n = rt::upper(e.path().filename().string());
       if (n.rfind("SZLAF", 0) == 0 && n != "SZLAFEJ.DBF") std::filesystem::remove(e.path());
     }
+    // Articles with the export VAT code, the unit weight and a second unit of measure.
+    for (const auto& e : std::filesystem::directory_iterator(data_)) {
+      const std::string n = rt::upper(e.path().filename().string());
+      if (n.rfind("AGTOR_", 0) == 0) std::filesystem::remove(e.path());
+    }
+    makeCatalogueTable("AGTOR", (data_ / "AGTOR.DBF").string(),
+                       {{"AAFAE", 'C', 2, 0}, {"ATOMEG", 'N', 10, 3}, {"AALTME", 'C', 3, 0}, {"AALTMENNY", 'N', 10, 3}});
     makeCatalogueTable("SZLAFEJ", (data_ / "SZLAFEJ.DBF").string(),
                        {{"SZFNETTO", 'N', 14, 2}, {"SZFNETTOD", 'N', 14, 2}, {"SZFAFABONT", 'C', 120, 0},
                         {"SZFAFABNTD", 'C', 120, 0}});
@@ -43,7 +50,8 @@ class InvoiceTest : public MasterTest {
     sales::signed_detail::forget();
     seedTable("partner", std::vector<Fields>{{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}, {"PORSZ", Value("H")}},
                                              {{"PSZAM", Value(2)}, {"PNEV", Value("Test GmbH")}, {"PORSZ", Value("D")}}});
-    seedTable("agtor", std::vector<Fields>{{{"ASZAM", Value("A27")}, {"AAFA", Value("27")}},
+    seedTable("agtor", std::vector<Fields>{{{"ASZAM", Value("A27")}, {"AAFA", Value("27")}, {"AAFAE", Value("K ")},
+                                            {"ATOMEG", Value(1.5, 3)}, {"AALTME", Value("M3")}, {"AALTMENNY", Value(0.2, 3)}},
                                            {{"ASZAM", Value("A18")}, {"AAFA", Value("18")}},
                                            {{"ASZAM", Value("A05")}, {"AAFA", Value(" 5")}}});
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) { return boxes.push_back(a[3].stringOr("")), Value(""); });

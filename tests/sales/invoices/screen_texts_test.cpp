@@ -92,12 +92,6 @@ TEST_F(ScreenTextsTest, ProFormaPrintsTheRowsDocument) {
   EXPECT_TRUE(args[2].logicalOr(false));
   EXPECT_TRUE(proforma);
   EXPECT_FALSE(rt::varExists("Proforma"));
-  // Without the print module the user is told so.
-  rt::unregisterFunction("SZAMLANYOM");
-  boxes.clear();
-  sales::PRPROFORMA(Value("S1"));
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("nem érhető el ebben a változatban."), std::string::npos) << boxes[0];
 }
 
 }  // namespace

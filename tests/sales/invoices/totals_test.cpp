@@ -209,5 +209,32 @@ TEST_F(TotalsTest, WorkCopyLinesAreRewrittenToAddUp) {
   EXPECT_EQ(written(), "27:100.40/27.11 27:100.40/27.11 ");
 }
 
+// Codes from the articles at the final invoice's date even where the lines keep their own; a
+// payer abroad gets the export code whatever it holds; weight and volume for a caller that
+// keeps them, leaving out empty and deleted lines.
+TEST_F(TotalsTest, ArticleCodesWeightAndVolume) {
+  invoice("G1");
+  line("G1", "A27", 1, 100, "18");
+  invoice("G2", {{"VEVOKOD", Value(2)}, {"FIZETOKOD", Value(2)}});
+  line("G2", "A27", 3, 100, "27");
+  line("G2", "A18", 0, 100, "18");
+  line("G2", "A27", 2, 100, "27", true);
+  setKerekit("0");
+  ASSERT_TRUE(DBSELECT(rt::publics::get("partner")));
+  EXPECT_EQ(eval("SZLAOSSZ('G1', .F., '18', .T.)"), "18.00");
+  {
+    rt::PrivateScope scope;
+    scope.declare("dTeljDatV", Value(rt::Date::fromYmd(2025, 3, 10)));
+    EXPECT_EQ(eval("SZLAOSSZ('G1', .F., '27', .T.)"), "27.00");
+    EXPECT_EQ(eval("SZLAOSSZ('G1', .F., '18')"), "0.00");
+    scope.declare("OsszTomeg", Value(99));
+    scope.declare("OsszM3", Value(99));
+    EXPECT_EQ(eval("SZLAOSSZ('G2', .T., 'K ', .T.)"), "300.00");
+    EXPECT_EQ(eval("SZLAOSSZ('G2', .F.)"), "300.00");
+    EXPECT_EQ(fill(rt::macroEval("OsszTomeg")), "4.50");
+    EXPECT_EQ(fill(rt::macroEval("OsszM3")), "0.60");
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing
