@@ -4,6 +4,9 @@
 // rewrite of the lines' stored values in a workstation's work copy.
 #include "sales/invoices/totals.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/gui/testdriver.h"
 #include "sales/invoices/invoice_fixture.h"
 
@@ -234,6 +237,40 @@ TEST_F(TotalsTest, ArticleCodesWeightAndVolume) {
     EXPECT_EQ(fill(rt::macroEval("OsszTomeg")), "4.50");
     EXPECT_EQ(fill(rt::macroEval("OsszM3")), "0.60");
   }
+}
+
+// Two workstations total two documents of one header table at once: each writes its own
+// document's stored net and breakdown, and each sees the other's.
+TEST_F(TotalsTest, TwoWorkstationsWriteTheirOwnHeaders) {
+  invoice("K");
+  for (const char* vat : {"27", "18", " 5"}) line("K", "A27", 1, 100.4, vat);
+  invoice("D", {{"SZFENG", Value(10.0, 1)}});
+  line("D", "A27", 1, 1000, "27");
+  setKerekit("0");
+  table::workAreas().closeAll();
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    standOnHeader("K");
+    char c = 'r';
+    bool ok = ::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1;
+    ok = ok && rt::macroEval("SZLAOSSZ('K', .F., NIL, .T.)").numberOr(0) == 351;
+    ::_exit(ok ? 0 : 1);
+  }
+  standOnHeader("D");
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  EXPECT_EQ(eval("SZLAOSSZ('D', .F., NIL, .T.)"), "1143.00");
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(fill(headerField("K", "SZFNETTO")), "301.00");
+  EXPECT_EQ(fill(headerField("D", "SZFNETTO")), "900.00");
+  EXPECT_EQ(headerField("K", "SZFAFABONT").stringOr(""), rt::padr("301.00 27%101.00;27.00 18%100.00;18.00  5%100.00;5.00 ", 120));
+  EXPECT_EQ(headerField("D", "SZFAFABONT").stringOr(""), rt::padr("900.00 27%900.00;243.00 ", 120));
 }
 
 }  // namespace
