@@ -19,6 +19,13 @@ class ClosedPeriodTest : public InvoiceTest {
     add("naplo", {{"NKEZDNAP", Value(d(2025, 1, 20))}, {"NVEGNAP", Value(d(2025, 2, 10))}});
   }
   void branch() {
+    // The hand-over log is described by the branch transfer module; here as it describes it.
+    if (!TableDesc::isDescriptor(rt::publics::get("muszak"))) {
+      IndexSpec ix;
+      ix.name = "MUSZAK";
+      ix.key = "MSORSZ";
+      rt::publics::set("muszak", makeDescriptor({"MUSZAK", "Továbbítás", false, {}}, {}, {}, {ix}));
+    }
     rt::registerFunction("LRAZUN", [](rt::Args) { return Value(true); }, 0, 0);
     rt::registerFunction("UTBIZDAT", [](rt::Args) { return Value(d(2025, 3, 1)); }, 0, 0);
   }

@@ -107,7 +107,7 @@ class InvoiceTest : public MasterTest {
     return w->fieldGet(field);
   }
   // Makes the invoice header current, standing on the document, as the lists call from it.
-  void standOnHeader(const char* number) { headerField(number, "SZAMLSZM"); }
+  void standOnHeader(const char* number) { headerField(number, "SZAMLSZAM"); }
 
   // A number to the fillér.
   static std::string fill(const Value& v) { return v.isNumeric() ? rt::fixedText(v.asNumber(), 2) : "?"; }

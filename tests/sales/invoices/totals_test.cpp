@@ -253,10 +253,14 @@ TEST_F(TotalsTest, TwoWorkstationsWriteTheirOwnHeaders) {
   ASSERT_EQ(::pipe(go), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    standOnHeader("K");
-    char c = 'r';
-    bool ok = ::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1;
-    ok = ok && rt::macroEval("SZLAOSSZ('K', .F., NIL, .T.)").numberOr(0) == 351;
+    bool ok = false;
+    try {
+      standOnHeader("K");
+      char c = 'r';
+      ok = ::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1;
+      ok = ok && rt::macroEval("SZLAOSSZ('K', .F., NIL, .T.)").numberOr(0) == 351;
+    } catch (...) {
+    }
     ::_exit(ok ? 0 : 1);
   }
   standOnHeader("D");
