@@ -277,5 +277,20 @@ TEST_F(TotalsTest, TwoWorkstationsWriteTheirOwnHeaders) {
   EXPECT_EQ(headerField("D", "SZFAFABONT").stringOr(""), rt::padr("900.00 27%900.00;243.00 ", 120));
 }
 
+// Called from a delivery-note header, the delivery-note lines count, not an invoice's of the
+// same number.
+TEST_F(TotalsTest, ADeliveryNoteHeaderTotalsDeliveryNoteLines) {
+  invoice("N1");
+  line("N1", "A27", 1, 1000, "27");
+  add("szallfej", {{"SZAMLSZAM", Value("N1")}, {"FIZETOKOD", Value(1)}});
+  add("szalltet", {{"SZAMLSZM", Value("N1")}, {"CIKKSZAM", Value("A27")}, {"ELMENNY", Value(2.0, 2)},
+                   {"ELEGYSAR", Value(50.0, 2)}, {"SZTAFA", Value("27")}});
+  setKerekit("0");
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szallfej")));
+  EXPECT_EQ(eval("SZLAOSSZ('N1', .F., NIL, .T.)"), "127.00");
+  ASSERT_TRUE(DBSELECT(rt::publics::get("partner")));
+  EXPECT_EQ(eval("SZLAOSSZ('N1', .F., NIL, .T.)"), "1270.00");
+}
+
 }  // namespace
 }  // namespace vab::testing
