@@ -37,6 +37,7 @@ const PlanRow kPlan[] = {
     {"MENU", "Partnerek", "", 0, "", "Kunden", "", "Customers", ""},
     {"MENU", "Készlet", "", 0, "", "Lager", "", "Stock", ""},
     {"MENU", "Árak", "", 0, "", "Preise", "", "Prices", ""},
+    {"MENU", "Számlázás", "", 0, "", "Fakturierung", "", "Invoicing", ""},
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
@@ -160,6 +161,20 @@ const PlanRow kPlan[] = {
      "A partner's prices on a day, with the consumer price"},
     {"MENU5", "Partner ártáblák", "PartArLst()", 1, "Az ártáblák: módosítás, új felvitel, megtekintés, törlés", "Kundenpreistabellen",
      "Preistabellen: ändern, erfassen, ansehen, löschen", "Partner price tables", "Price tables: change, add, view, delete"},
+    {"MENU6", "Számla felvétele", "SzfFelv(.F.,.F.,.F.)", 1, "Új kimenő számla fejléce, tételei, nyomtatása",
+     "Rechnung erfassen", "Kopf, Posten und Druck einer neuen Rechnung", "New invoice", "Header, lines and print of a new invoice"},
+    {"MENU6", "Jóváíró számla felvétele", "SzfFelv(.T.,.F.,.F.)", 1, "Új jóváíró számla egy korábbi számlához",
+     "Gutschrift erfassen", "Neue Gutschrift zu einer Rechnung", "New credit note", "New credit note to an invoice"},
+    {"MENU6", "Számla módosítása", "SzlaFMod(2)", 1, "Egy tárolt számla fejlécének és tételeinek módosítása",
+     "Rechnung ändern", "Kopf und Posten einer Rechnung ändern", "Change an invoice", "Header and lines of a stored invoice"},
+    {"MENU6", "Számla sztornózása", "SzlaFMod(3)", 9, "Egy tárolt számla sztornózása, a száma megmarad",
+     "Rechnung stornieren", "Eine Rechnung stornieren, ihre Nummer bleibt", "Cancel an invoice",
+     "Cancel a stored invoice, its number stays"},
+    {"MENU6", "Számlák áttekintése", "SzlaFMod(4)", 1, "A tárolt számlák böngészése", "Rechnungen ansehen",
+     "Die gespeicherten Rechnungen durchsehen", "View invoices", "Browse the stored invoices"},
+    {"MENU6", "Számlák nyomtatása", "SzlaFMod(.T.)", 1, "Tárolt számlák nyomtatása, borítékok, beállítások",
+     "Rechnungen drucken", "Gespeicherte Rechnungen, Umschläge, Einstellungen", "Print invoices",
+     "Print stored invoices, envelopes, settings"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
