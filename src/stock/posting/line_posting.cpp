@@ -28,6 +28,9 @@ using rt::Value;
 
 namespace {
 
+// A line's settlement prices 2 and 3 (fields of the settlement-price layout).
+constexpr const char* kLinePrices[] = {"ELSZAMAR2", "ELSZAMAR3"};
+
 bool yes(const Value& answer) {
   const std::string a = rt::upper(answer.stringOr(""));
   return !a.empty() && (a[0] == 'I' || a[0] == 'J' || a[0] == 'Y');
@@ -229,11 +232,11 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
     if (p.direction > 0) {
       if (!sutu) {
         wa->fieldPut("ELSZAMAR", Value::number(facts.price));
-      } else if (wa->fieldPos("ELSZAMAR2") > 0 && rt::isEmpty(wa->fieldGet("ELSZAMAR2"))) {
+      } else if (const int pos2 = wa->fieldPos(kLinePrices[0]); pos2 > 0 && rt::isEmpty(wa->fieldGet(pos2))) {
         const Value lineWarehouse = posStraktar > 0 ? wa->fieldGet(posStraktar) : warehouse;
         wa->fieldPut("ELSZAMAR", Value::number(SUTUELSZAR(lineWarehouse, article, prices)));
-        wa->fieldPut("ELSZAMAR2", prices.asArray()->at(1));
-        wa->fieldPut("ELSZAMAR3", prices.asArray()->at(2));
+        wa->fieldPut(pos2, prices.asArray()->at(1));
+        if (const int pos3 = wa->fieldPos(kLinePrices[1]); pos3 > 0) wa->fieldPut(pos3, prices.asArray()->at(2));
       }
       wa->fieldPut("CFAJTA", Value("1"));
       if (returnsVariant && delivery && p.creditNote) {

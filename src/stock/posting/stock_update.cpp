@@ -27,6 +27,9 @@ using rt::Value;
 
 namespace {
 
+// The stock record's three settlement prices (fields of the settlement-price layout).
+constexpr const char* kRecordPrices[] = {"RELSZAR1", "RELSZAR2", "RELSZAR3"};
+
 std::mutex switchMutex;
 std::optional<bool> switchOff;
 std::atomic<unsigned long> generation{0};
@@ -207,9 +210,9 @@ double SUTUELSZAR(const Value& warehouse, const Value& article, const Value& pri
   if (DBSET(rt::publics::get("raktar"), save, Value(1))) {
     table::WorkArea* wa = table::workAreas().currentArea();
     if (wa->seek(db::RAKKULCS(warehouse, article), false)) {
-      result = num(*wa, wa->fieldPos("RELSZAR1"));
-      p2 = num(*wa, wa->fieldPos("RELSZAR2"));
-      p3 = num(*wa, wa->fieldPos("RELSZAR3"));
+      result = num(*wa, wa->fieldPos(kRecordPrices[0]));
+      p2 = num(*wa, wa->fieldPos(kRecordPrices[1]));
+      p3 = num(*wa, wa->fieldPos(kRecordPrices[2]));
     }
   }
   DBREST(save);
@@ -318,9 +321,9 @@ bool KESZALL(StockMove& m, const PostingContext& ctx) {
   }
 
   if (sutu && !ctx.rebuild && got == Got::Existing) {
-    v = q * num(*wa, wa->fieldPos("RELSZAR1"));
-    w2 = q * num(*wa, wa->fieldPos("RELSZAR2"));
-    w3 = q * num(*wa, wa->fieldPos("RELSZAR3"));
+    v = q * num(*wa, wa->fieldPos(kRecordPrices[0]));
+    w2 = q * num(*wa, wa->fieldPos(kRecordPrices[1]));
+    w3 = q * num(*wa, wa->fieldPos(kRecordPrices[2]));
   }
   applyTurnover(*wa, got == Got::Appended, m.in, m.ordinary, q, v);
   if (sutu && got == Got::Existing) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/rt/codepage.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "stock/maintenance/stock_correction.h"
 #include "stock/maintenance/stock_fold.h"
@@ -327,6 +328,38 @@ TEST_F(StockRebuild, CorrectionListsTheDifferencesAndRevaluesOnRequest) {
   EXPECT_EQ(value(1, "B-200"), 0);
   EXPECT_FALSE(stock::runMarkStands());
   for (const auto& f : files()) EXPECT_EQ(f.find("/WS"), std::string::npos) << f;
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The menu entry asks the date, then a confirmation; only then does it fold.
+TEST_F(StockFold, MenuEntryAsksTheDateAndConfirms) {
+  seed("raktar", {stock(1, "A-100", 10, 5)});
+  for (const char* n : {"ABLAKNYIT", "SAYGEN", "GETGEN"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+  int key = 27;
+  rt::registerFunction("READMODALR", [&key](rt::Args) {
+    rt::assignVar("dHalmDat", Value(day(6, 1)));
+    return Value(key);
+  });
+  const struct {
+    int key;
+    const char* answer;
+    double opening;
+  } cases[] = {{27, "I", 10}, {3, "N", 10}, {3, "I", 15}};
+  for (const auto& c : cases) {
+    key = c.key;
+    answers = {c.answer};
+    titles.clear();
+    table::workAreas().closeAll();
+    rt::callFunction("KESZLHALMM");
+    EXPECT_EQ(titles.size(), c.key == 3 ? 1u : 0u);
+    EXPECT_EQ(openings()[0].substr(0, 10), std::string("1/A-100 ") + (c.opening == 15 ? "15" : "10")) << c.key << c.answer;
+  }
+  EXPECT_EQ(boxes.back(), "A forgalom " + rt::dtoc(day(6, 1)) + "-ig a nyitókészletbe kerül.|Indítható ?");
 }
 
 }  // namespace
