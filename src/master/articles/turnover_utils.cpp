@@ -110,10 +110,8 @@ void ATELEPVALT(Value& site, Value& total1, Value& total2) {
   total2 = Value(0);
 }
 
-bool ZAVOBUMED() {
-  const std::string firm = rt::upper(util::callIfExists("FELHNEV").stringOr(""));
-  return firm.starts_with("ZAVOBU MED");
-}
+// The installation switch, asked by name of the variant registry.
+bool ZAVOBUMED() { return util::logicalIfExists("ZAVOBUMED", {}, false); }
 
 VAB_REGISTER(articles_turnover_utils) {
   using rt::Args;
@@ -133,7 +131,6 @@ VAB_REGISTER(articles_turnover_utils) {
     if (a.count() >= 3) a.ref(3) = t2;
     return Value();
   }, 0, 3);
-  rt::registerFunction("ZAVOBUMED", [](Args) { return Value(ZAVOBUMED()); }, 0, 0);
 }
 
 }  // namespace vab::articles
