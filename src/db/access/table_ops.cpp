@@ -25,10 +25,9 @@ using rt::Value;
 namespace ai = access_internal;
 
 bool singleUser() {
-  // A run that needs the tables to itself declares a PRIVATE lNetwork := .F.: the mode then
-  // belongs to its task (and what it calls), never to the other windows of the program.
+  // A maintenance run declares a PRIVATE lNetwork: single-user mode for its own task only.
   Value v;
-  if (!rt::findVar("lNetwork", v)) return false;
+  rt::findVar("lNetwork", v);
   return v.isLogical() && !v.asLogical();
 }
 

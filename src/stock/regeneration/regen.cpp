@@ -17,6 +17,7 @@
 #include "platform/rt/task.h"
 #include "print/lists/work_tables.h"
 #include "stock/forms/stock_common.h"
+#include "stock/maintenance/stock_rebuild.h"
 #include "stock/regeneration/batch_prep.h"
 #include "stock/regeneration/collect.h"
 #include "stock/regeneration/regen_dialog.h"
@@ -33,8 +34,6 @@ using namespace regen;
 
 namespace {
 
-constexpr const char* kMark = "REGENFUT.TXT";
-
 bool yes(const std::string& a) {
   const std::string u = rt::upper(a);
   return u == "I" || u == "J" || u == "Y";
@@ -46,15 +45,7 @@ std::string ask(const std::string& text) {
 
 void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
-// The message that a run was not carried out and must be repeated.
-void notDone() {
-  if (rt::functionExists("MHIBA")) {
-    rt::callFunction("MHIBA");
-    return;
-  }
-  say(byLanguage({"A feldolgozás nem futott le, meg kell ismételni !", "Prozess unterbrochen, muss nochmals wiederholt werden !",
-                  "Process interrupted, must be run again !"}));
-}
+void notDone() { MHIBA(); }
 
 bool flag(const char* name) {
   Value v;
@@ -168,9 +159,6 @@ bool partsThere(const Run& run) {
 
 }  // namespace
 
-std::string regenMarkPath() { return rt::resolveTaskPath(kMark); }
-bool regenMarkStands() { return std::filesystem::exists(regenMarkPath()); }
-
 void REGEN() {
   VAB_PROC("REGEN");
   rt::PrivateScope scope;
@@ -191,11 +179,8 @@ void REGEN() {
   scope.declare("DbNev", Value(""));
   scope.declare("BeszallW", Value());
 
-  if (regenMarkStands()) notDone();
-  if (util::markerFileFound("KESZLETN.TXT")) {
-    say("A készletkönyvelés ki van kapcsolva (KESZLETN.TXT), a regenerálás nem indítható !");
-    return;
-  }
+  if (runMarkStands()) notDone();  // the run before broke off: this one repeats it
+  if (!maintenanceAllowed()) return;
   if (!partsThere(run)) return;
 
   const Value earliest(earliestDate());
@@ -233,14 +218,7 @@ void REGEN() {
   } dropWork{run};
   scope.declare(rt::upper(util::varValue("cID").stringOr("WS")), run.workDesc);
   // The first change is near: until the run's end the mark tells that it must be repeated.
-  {
-    std::ofstream mark(regenMarkPath(), std::ios::trunc);
-    mark << rt::dtoc(rt::clock::today()) << " " << rt::clock::timeString() << "\r\n";
-    if (!mark) {
-      say("A jelzőfájl nem írható: " + regenMarkPath());
-      return;
-    }
-  }
+  RunMark mark("REGEN");
   if (femir && !emptyStockTable(run)) return;
 
   run.agtor = selectTable(pub("agtor"), false, 1);
@@ -275,7 +253,7 @@ void REGEN() {
   HIBADOK();
   HIBAIR();
   if (run.list) listPrint(written);
-  std::filesystem::remove(regenMarkPath(), ec);
+  mark.done();
 }
 
 VAB_REGISTER(stock_regen) { rt::registerEntryPoint("REGEN", [](Args) { REGEN(); return Value(); }, 0, 0); }

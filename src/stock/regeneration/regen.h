@@ -11,9 +11,4 @@ namespace vab::stock {
 // REGEN(): the menu entry.
 void REGEN();
 
-// The mark a started run leaves in the data directory until it ends; while it stands the run
-// has to be repeated.
-std::string regenMarkPath();
-bool regenMarkStands();
-
 }  // namespace vab::stock

@@ -41,7 +41,7 @@ class Regen : public RegenTest {
     seed("szlatet", {{{"SZAMLSZM", Value("H1")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(3)},
                       {"ELEGYSAR", Value::number(100)}}});
   }
-  bool markThere() const { return std::filesystem::exists(data_ / "REGENFUT.TXT"); }
+  bool markThere() const { return std::filesystem::exists(data_ / "KESZLFUT.TXT"); }
   std::optional<rt::Date> start = ymd(2024, 3, 1);
 };
 
@@ -92,7 +92,7 @@ TEST_F(Regen, StopsBeforeChangingAnything) {
 }
 
 TEST_F(Regen, AStandingMarkAsksForARerun) {
-  std::ofstream((data_ / "REGENFUT.TXT").string()) << "";
+  std::ofstream((data_ / "KESZLFUT.TXT").string()) << "";
   start = std::nullopt;
   stock::REGEN();
   EXPECT_EQ(boxes, std::vector<std::string>{"A feldolgozás nem futott le, meg kell ismételni !"});
@@ -106,7 +106,7 @@ TEST_F(Regen, AStandingMarkAsksForARerun) {
 TEST_F(Regen, StockPostingOffRefuses) {
   std::ofstream((data_ / "KESZLETN.TXT").string()) << "";
   stock::REGEN();
-  EXPECT_EQ(boxes, std::vector<std::string>{"A készletkönyvelés ki van kapcsolva (KESZLETN.TXT), a regenerálás nem indítható !"});
+  EXPECT_EQ(boxes, std::vector<std::string>{"A készletkezelés ki van kapcsolva (KESZLETN.TXT), a feldolgozás nem indítható !"});
   EXPECT_TRUE(postings.empty());
 }
 
