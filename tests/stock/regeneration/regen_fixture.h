@@ -23,7 +23,7 @@ namespace vab::testing {
 
 inline rt::Date ymd(int y, int m, int d) { return rt::Date::fromYmd(y, m, d); }
 
-struct Posting {
+struct RegenPosting {
   int warehouse;
   std::string article;
   double quantity, price;
@@ -50,7 +50,7 @@ class RegenTest : public StockFormTest {
     for (const char* n : {"MOZIZ", "KIVDBIR", "ABLAKNYIT", "SAYGEN", "HELPCOLLECT", "HELPCLOSE", "PRNTJELZ"})
       rt::registerFunction(n, [](rt::Args) { return Value(); });
     rt::registerFunction("KESZALL", [this](rt::Args a) {
-      Posting p{static_cast<int>(a[1].numberOr(0)), std::string(rt::rtrim(a[2].stringOr(""))), a[3].numberOr(0), a[4].numberOr(0),
+      RegenPosting p{static_cast<int>(a[1].numberOr(0)), std::string(rt::rtrim(a[2].stringOr(""))), a[3].numberOr(0), a[4].numberOr(0),
                 a[5].stringOr(""), a[13]};
       postings.push_back(p);
       if (issuePrice && p.direction == "-" && a.count() >= 4) a.ref(4) = Value::number(*issuePrice, 2);
@@ -131,7 +131,7 @@ class RegenTest : public StockFormTest {
   }
 
   bool exact = false, deliveryNotes = false;
-  std::vector<Posting> postings;
+  std::vector<RegenPosting> postings;
   std::vector<double> receipts;
   std::optional<double> issuePrice;
   double covered = 1e9, batchValue = 0;

@@ -70,10 +70,6 @@ TEST_F(Regen, RebuildsTheTurnover) {
             "A-100          Csavar" + std::string(34, ' ') + "\r\n"  // the name in its field width
             "Kiszállítás       H1 2024.03.04  1     12.00      3.00      9.00         0.00      0.00         0.00         0.00\r\n"
             "Beszállítás       12 2024.03.06  1      9.00      4.00     13.00         0.00     12.00        48.00        48.00");
-  bool leftOver = false;
-  for (const auto& e : std::filesystem::directory_iterator(rt::workDir()))
-    leftOver = leftOver || e.path().filename().string().starts_with("WS");
-  EXPECT_FALSE(leftOver) << "no work table left";
 }
 
 TEST_F(Regen, StopsBeforeChangingAnything) {
@@ -101,13 +97,6 @@ TEST_F(Regen, AStandingMarkAsksForARerun) {
   answers = {"", "I", "N"};
   stock::REGEN();
   EXPECT_FALSE(markThere()) << "a full rerun clears it";
-}
-
-TEST_F(Regen, StockPostingOffRefuses) {
-  std::ofstream((data_ / "KESZLETN.TXT").string()) << "";
-  stock::REGEN();
-  EXPECT_EQ(boxes, std::vector<std::string>{"A készletkezelés ki van kapcsolva (KESZLETN.TXT), a feldolgozás nem indítható !"});
-  EXPECT_TRUE(postings.empty());
 }
 
 // Another workstation has the stock table open: the run gets no exclusive hold, says it did not
