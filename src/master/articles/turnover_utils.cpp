@@ -118,8 +118,10 @@ Value callOrSay(const char* name, std::vector<Value> args, const std::string& wh
   return Value();
 }
 
-// The installation switch, asked by name of the variant registry.
-bool ZAVOBUMED() { return util::logicalIfExists("ZAVOBUMED", {}, false); }
+bool ZAVOBUMED() {
+  const std::string firm = rt::upper(util::callIfExists("FELHNEV").stringOr(""));
+  return firm.starts_with("ZAVOBU MED");
+}
 
 VAB_REGISTER(articles_turnover_utils) {
   using rt::Args;
@@ -139,6 +141,7 @@ VAB_REGISTER(articles_turnover_utils) {
     if (a.count() >= 3) a.ref(3) = t2;
     return Value();
   }, 0, 3);
+  rt::registerFunction("ZAVOBUMED", [](Args) { return Value(ZAVOBUMED()); }, 0, 0);
 }
 
 }  // namespace vab::articles
