@@ -110,14 +110,6 @@ void ATELEPVALT(Value& site, Value& total1, Value& total2) {
   total2 = Value(0);
 }
 
-Value callOrSay(const char* name, std::vector<Value> args, const std::string& what) {
-  if (rt::functionExists(name)) return rt::callFunction(name, std::move(args));
-  util::callIfExists("RMESSAGEBOX", {Value(), Value(),
-                                     Value(what + "|" + db::tr({"nem érhető el ebben a változatban.", "ist in dieser Version nicht verfügbar.",
-                                                                "is not available in this version."}))});
-  return Value();
-}
-
 bool ZAVOBUMED() {
   const std::string firm = rt::upper(util::callIfExists("FELHNEV").stringOr(""));
   return firm.starts_with("ZAVOBU MED");
