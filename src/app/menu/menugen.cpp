@@ -93,6 +93,8 @@ const PlanRow kPlan[] = {
     {"MENU3", "Csoportindex kialakítása", "PartKivGen(.T.)", 9, "A partnercsoport állományok újraépítése a partnertörzsből",
      "Kundengruppen neu aufbauen", "Die Kundengruppendateien aus dem Kundenstamm neu aufbauen", "Rebuild partner groups",
      "Rebuild the partner group files from the partner master"},
+    {"MENU3", "Archív partnerek", "RPartList()", 1, "Az archív partnertörzs böngészése kapcsolattartókkal", "Archivkunden",
+     "Archivierte Kunden mit Kontaktpersonen", "Archived partners", "Browse the archived partners with their contacts"},
     {"MENU3", "Partnerek leválogatása", "PartLev()", 1, "A partnerek listája feltételek szerint", "Kundenauswahl",
      "Kunden nach Bedingungen", "Partner selection", "The partners by criteria"},
     {"MENU3", "Címkejelölések törlése", "EtikInit()", 1, "Minden partner címkejelölésének törlése", "Etikettmarken löschen",

@@ -221,7 +221,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Partner cikkszámok"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
-                                      "Szerződések leválogatása", "Személyek leválogatása", "Csoportindex kialakítása", "Partnerek leválogatása",
+                                      "Szerződések leválogatása", "Személyek leválogatása", "Csoportindex kialakítása", "Archív partnerek", "Partnerek leválogatása",
                                       "Címkejelölések törlése", "Partnerek jelölése címkéhez", "Címkék jelölés szerint",
                                       "Címkék kiadványlista szerint"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 5)), (std::vector<std::string>{"Partner kedvezmény rögzítés", "Partner kedvezmény lista", "Akciós ártábla rögzítés",
