@@ -218,7 +218,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
-                                      "Partner cikkszámok"}));
+                                      "Cikktörzs ellenőrzés", "Partner cikkszámok"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
                                       "Szerződések leválogatása", "Személyek leválogatása", "Csoportindex kialakítása", "Archív partnerek", "Partnerek leválogatása",
