@@ -221,7 +221,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Cikktörzs ellenőrzés", "Partner cikkszámok"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
-                                      "Szerződések leválogatása", "Személyek leválogatása", "Csoportindex kialakítása", "Archív partnerek", "Partnerek leválogatása",
+                                      "Szerződések leválogatása", "Személyek leválogatása", "Csoportindex kialakítása",
+                                      "Archív partnerek", "Partnercím-táblázat rendezése", "Partnerek leválogatása",
                                       "Címkejelölések törlése", "Partnerek jelölése címkéhez", "Címkék jelölés szerint",
                                       "Címkék kiadványlista szerint"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 5)), (std::vector<std::string>{"Partner kedvezmény rögzítés", "Partner kedvezmény lista", "Akciós ártábla rögzítés",
