@@ -4,6 +4,7 @@
 #include "master/partners/partner_turnover.h"
 
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,10 +37,11 @@ using util::callIfExists;
 
 namespace {
 
-// The customer-or-payer choice of the run: fixed by the first call, shared by every window.
+// The customer-or-payer choice: fixed by the first call in a window (task) and kept for that
+// window, so one clerk's answer never decides another window's card.
 struct Choice {
   std::mutex m;
-  std::optional<bool> byCustomer;
+  std::map<int, bool> byCustomer;  // by task
 };
 Choice& choice() {
   static Choice c;
@@ -242,11 +244,12 @@ void supplies(Card& c) {
 // Whether the chosen choice is by customer: the run's, else the caller's, else asked.
 bool customerOrPayer(Value* arg) {
   auto& c = choice();
+  const int task = rt::currentTask().id();
   {
     std::lock_guard lk(c.m);
-    if (c.byCustomer) {
-      if (arg) *arg = Value(*c.byCustomer);
-      return *c.byCustomer;
+    if (const auto it = c.byCustomer.find(task); it != c.byCustomer.end()) {
+      if (arg) *arg = Value(it->second);
+      return it->second;
     }
   }
   bool byCustomer;
@@ -261,9 +264,9 @@ bool customerOrPayer(Value* arg) {
     byCustomer = rt::upper(answer.stringOr("")) == "V";
   }
   std::lock_guard lk(c.m);
-  if (!c.byCustomer) c.byCustomer = byCustomer;
-  if (arg) *arg = Value(*c.byCustomer);
-  return *c.byCustomer;
+  const bool kept = c.byCustomer.emplace(task, byCustomer).first->second;
+  if (arg) *arg = Value(kept);
+  return kept;
 }
 
 }  // namespace
@@ -400,7 +403,7 @@ void PARTFORG(const Value& code, Value* byCustomer) {
 namespace turnover_detail {
 void resetForTests() {
   std::lock_guard lk(choice().m);
-  choice().byCustomer.reset();
+  choice().byCustomer.clear();
 }
 }  // namespace turnover_detail
 

@@ -17,7 +17,7 @@ bool ESZFIZNINCS();
 bool ESZFIZKES();
 
 // The card of the partner `code`; `byCustomer` (by reference) the customer-or-payer choice (true:
-// by customer code), which the first call of a run fixes for every later one.
+// by customer code), which the first call in a window fixes for its later ones.
 void PARTFORG(const rt::Value& code, rt::Value* byCustomer = nullptr);
 // The settled amount of the current sales invoice header, signed; in forints unless
 // `inCurrency` is true.

@@ -252,11 +252,22 @@ TEST_F(PartnerTurnoverTest, TheCardGathersInvoicesNotesAndSupplies) {
   EXPECT_EQ(table::workAreas().areaOf("SZLAFEJ"), 0);
   EXPECT_EQ(table::workAreas().areaOf("BSZFEJ"), 0);
 
-  // The choice stays for the run: a caller's "by payer" is overridden and nothing is asked.
+  // The choice stays for the window: a caller's "by payer" is overridden and nothing is asked.
   Value payer(false);
   partners::PARTFORG(Value(1), &payer);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(payer.asLogical());
+  // Another window makes its own choice: there the caller's "by payer" stands.
+  {
+    rt::Task other("other");
+    rt::TaskScope in(other);
+    rt::setTaskDataDir(data_.string());
+    Value byPayer(false);
+    partners::PARTFORG(Value(1), &byPayer);
+    EXPECT_FALSE(byPayer.asLogical());
+    table::workAreas().closeAll();
+  }
+  EXPECT_EQ(boxes.size(), 1u);
   expectNoWorkFiles();
 }
 
