@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "master/master_fixture.h"
@@ -269,6 +270,35 @@ TEST_F(PartnerTurnoverTest, TheCardGathersInvoicesNotesAndSupplies) {
   }
   EXPECT_EQ(boxes.size(), 1u);
   expectNoWorkFiles();
+}
+
+TEST_F(PartnerTurnoverTest, InJanuaryLastYearsCopyAddsItsEarlierInvoices) {
+  rt::clock::setFixedLocal(2025, 1, 15, 12);
+  rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(true); });
+  seedTable("szlafej", std::vector<Row>{invoice("2025/00001", 1, 100, 0), invoice("2024/00009", 1, 50, 0)});
+  auto numbers = [this] {
+    std::set<std::string> out;
+    for (const Shown& s : shown) out.insert(s.number);
+    return out;
+  };
+  partners::PARTFORG(Value(1));  // no copy yet: skipped
+  EXPECT_EQ(numbers(), (std::set<std::string>{"2025/00001", "2024/00009"}));
+  // The copy, its indexes made when the card opens it.
+  const std::string copy = (data_ / "SZLAFEJK.DBF").string();
+  ::vab::testing::makeCatalogueTable("SZLAFEJ", copy);
+  auto& areas = table::workAreas();
+  const int a = areas.use({copy, "KCOPY", false, false, std::nullopt});
+  table::WorkArea& w = *areas.area(a);
+  for (const auto& [number, customer] : {std::pair{"2024/00007", 1}, std::pair{"2025/00002", 1}, std::pair{"2024/00008", 2}}) {
+    ASSERT_TRUE(w.append());
+    w.fieldPut("SZAMLSZAM", Value(number));
+    w.fieldPut("VEVOKOD", Value(customer));
+    w.fieldPut("SZOSSZEG", Value::number(10, 2));
+  }
+  w.commit();
+  areas.close(a);
+  partners::PARTFORG(Value(1));
+  EXPECT_EQ(numbers(), (std::set<std::string>{"2024/00007", "2025/00001", "2024/00009"}));
 }
 
 TEST_F(PartnerTurnoverTest, ByPayerTheNotesWithoutAPayerOrderGoByCustomer) {
