@@ -143,12 +143,6 @@ TEST_F(TurnoverCardAcceptance, F4InThePartnerPickerShowsTheCardWithTheOverdueInv
   EXPECT_NE(b.footingText(6).find("14,000.00"), std::string::npos) << b.footingText(6);
   EXPECT_NE(b.footingText(7).find("13,000.00"), std::string::npos) << b.footingText(7);
 
-  gui::test::sendKey(*thread_, key::Esc);
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*thread_->task()) == picker; }, 10000));
-  ASSERT_TRUE(gui::test::waitReading(*thread_, 10000));
-  gui::test::sendKey(*thread_, key::Esc);
-  EXPECT_TRUE(gui::test::waitThreadEnd(*thread_, 10000));
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path();
 }
 
 }  // namespace

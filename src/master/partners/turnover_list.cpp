@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "db/access/access.h"
-#include "master/articles/turnover.h"
 #include "master/partners/partner_turnover.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
@@ -232,7 +231,7 @@ void PFORGLIST(const Value& rows, const Value& partnerName, const Value& withPay
   const Value open = blockOf([work] {
     table::WorkArea* c = table::workAreas().area(work);
     if (!c || c->eof()) return Value();
-    return articles::callOrSay("VBIZDISP", {c->fieldGet(2), c->fieldGet(8)}, txt("A bizonylat megtekintése", "Die Belegansicht", "The document view"));
+    return util::callOrSay("VBIZDISP", {c->fieldGet(2), c->fieldGet(8)}, txt("A bizonylat megtekintése", "Die Belegansicht", "The document view"));
   });
   Value columns = Value::array(std::move(cols));
   Value browse;
@@ -251,7 +250,7 @@ void PFORGLIST(const Value& rows, const Value& partnerName, const Value& withPay
                           Value(wt.area),
                           Value::array(std::vector<Value>(columns.asArray()->size(), Value(false)))};
   areas.select(wt.area);
-  articles::callOrSay("TETBROWSE", std::move(args), txt("A tételes lista", "Die Postenliste", "The item list"));
+  util::callOrSay("TETBROWSE", std::move(args), txt("A tételes lista", "Die Postenliste", "The item list"));
 }
 
 VAB_REGISTER(partners_turnover_list) {
