@@ -5,8 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QDialog>
+
 #include "master/partners/form_aids.h"
 #include "master/partners/partner_fixture.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/testdriver.h"
 
 namespace vab::testing {
 namespace {
@@ -130,6 +134,25 @@ TEST_F(FormAids, ADocumentEntryThatHoldsANameIsLeftWithoutADialog) {
   Value& get = values(8);
   get.asArray()->at(7) = Value("Szerz/a.doc");
   EXPECT_TRUE(partners::DOCBEVALASZT(Value(7)));
+}
+
+TEST_F(FormAids, AnEmptyDocumentEntryIsLeftOnlyWhenConfirmed) {
+  gui::test::app();
+  for (const auto& [answer, leaves] : std::vector<std::pair<const char*, bool>>{{"N", false}, {"I", true}}) {
+    boxes.clear();
+    answers = {answer};
+    bool left = !leaves;
+    auto t = gui::test::startThread([&left] {
+      rt::PrivateScope scope;
+      scope.declare("aGet", Value::array(std::vector<Value>(8)));
+      left = partners::DOCBEVALASZT(Value(7));
+    });
+    ASSERT_TRUE(gui::test::pumpUntil([] { return gui::activeStandardDialog() != nullptr; }));
+    static_cast<QDialog*>(gui::activeStandardDialog())->reject();
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+    EXPECT_EQ(left, leaves) << answer;
+    EXPECT_EQ(boxes, std::vector<std::string>{"Nem választott be állománynevet !|Mégis kilép ?"});
+  }
 }
 
 TEST_F(FormAids, OnlyAnExistingDocumentIsHandedToTheDesktop) {
