@@ -416,8 +416,11 @@ void installationRules(FieldSet& s, table::WorkArea* wa) {
   auto pos = [wa](std::string_view name) { return wa->fieldPos(name); };
   // The entry of field n with its WHEN, VALID and picture (NIL keeps what it has); the form
   // carries it at the end when its layout had no place for it.
+  const Value titles = TableDesc::isDescriptor(s.desc) ? TableDesc(s.desc).array().at(2) : Value();
+  const int titled = titles.isArray() ? static_cast<int>(titles.asArray()->size()) : 0;
   auto rule = [&](int n, Value when, Value valid, Value picture = {}) {
-    if (n < 1 || n > wa->fieldCount()) return;
+    // Only fields the descriptor describes can be entered.
+    if (n < 1 || n > wa->fieldCount() || n > titled) return;
     size_t i = e.indexOf(n);
     if (i == 0) {
       e.append(spec(n));
@@ -431,7 +434,7 @@ void installationRules(FieldSet& s, table::WorkArea* wa) {
     if (!picture.isNil()) items[3] = std::move(picture);
   };
   if (on("CSAKBIDOMOZI")) {
-    if (wa->fieldCount() >= 27) {
+    if (wa->fieldCount() >= 27 && titled >= 27) {
       const Value pay = paymentEntry(27);
       if (const size_t i = e.indexOf(27); i > 0)
         g[i - 1] = pay;

@@ -768,3 +768,57 @@ TEST_F(PartnerCriteria, ThePartnerCodeIsPickedWithTheInstallationsColumns) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The classifying installation's extra fields (30 to 37) join the form with their rules.
+TEST_F(PartnerForm, TheClassifyingInstallationsExtraFields) {
+  table::workAreas().closeAll();
+  for (const auto& e : fs::directory_iterator(data_))
+    if (rt::upper(e.path().filename().string()).starts_with("PART")) fs::remove(e.path());
+  std::vector<table::FieldDef> extra;
+  for (int n = 30; n <= 37; ++n) extra.push_back({"PX" + std::to_string(n), 'C', 2, 0});
+  makeCatalogueTable("PARTNER", (data_ / "PARTNER.DBF").string(), extra);
+  rt::callFunction("FILES", rt::Args{});
+  rt::registerFunction("CSAKBIDOMOZI", [](rt::Args) { return Value(true); });
+  clerk = [](rt::Array&) { return 27; };
+  // Fields the dictionary does not describe stay off the form.
+  partners::PARTKARB(Value(0), 1);
+  ASSERT_TRUE(fields.isArray());
+  for (const Value& e : fields.asArray()->items) EXPECT_LT(e.asArray()->at(1).numberOr(0), 30);
+  // The installation's dictionary describes its extra fields.
+  for (size_t k : {size_t{2}, size_t{3}}) {
+    auto& titles = TableDesc(rt::publics::get("partner")).array().at(k).asArray()->items;
+    for (int n = static_cast<int>(titles.size()) + 1; n <= 37; ++n) titles.push_back(Value("Mező " + std::to_string(n)));
+  }
+  rt::registerFunction("CSAKBIDOMOZI", [](rt::Args) { return Value(true); });
+  for (const char* t : {"iabc", "iszkod", "imarket", "ielado", "ivevotip", "iorszkod", "ivcsop"}) rt::publics::set(t, rt::publics::get("orszag"));
+  std::vector<std::string> asked;
+  rt::registerFunction("KODELLEDIT", [&asked](rt::Args a) {
+    asked.push_back(a[3].logicalOr(false) && a[4].logicalOr(false) ? "empty shown" : "other");
+    return Value(true);
+  });
+  Value typed;
+  rt::registerFunction("GETVAR", [&typed](rt::Args) { return typed; });
+  clerk = [](rt::Array&) { return 27; };
+  partners::PARTKARB(Value(0), 1);
+  ASSERT_EQ(partners()->fieldCount(), 37);
+  for (int n : {30, 31, 32, 33, 34, 35}) {
+    asked.clear();
+    const Value valid = checksOf(fields, n).second;
+    ASSERT_TRUE(valid.isBlock()) << n;
+    EXPECT_TRUE((*valid.asBlock())().logicalOr(false));
+    EXPECT_EQ(asked, std::vector<std::string>{"empty shown"}) << n;
+  }
+  const Value letters = checksOf(fields, 37).second;
+  ASSERT_TRUE(letters.isBlock());
+  for (const auto& [v, ok] : std::vector<std::pair<const char*, bool>>{{" ", true}, {"E", true}, {"W", true}, {"X", false}}) {
+    typed = Value(v);
+    EXPECT_EQ((*letters.asBlock())().logicalOr(false), ok) << v;
+  }
+  EXPECT_TRUE(checksOf(fields, 36).second.isNil());
+}
+
+}  // namespace
+}  // namespace vab::testing
