@@ -261,7 +261,9 @@ bool PARTKARB(const Value& code, int nJel) {
   }
   // Tax numbers checked where the installation asks for it.
   if (util::logicalIfExists("ADOSZELLKELL", {}, false)) {
-    const int taxField = static_cast<int>(callIfExists("ADOSZPOS").numberOr(10));
+    // Where the invoice module is not installed, the tax number is PADO, or PADOSZAM without it.
+    const int own = wa->fieldPos("PADO") > 0 ? wa->fieldPos("PADO") : wa->fieldPos("PADOSZAM");
+    const int taxField = static_cast<int>(callIfExists("ADOSZPOS").numberOr(own > 0 ? own : 10));
     for (Value& e : fields.asArray()->items) {
       if (!e.isArray() || e.asArray()->at(1).numberOr(0) != taxField) continue;
       auto& items = e.asArray()->items;
