@@ -1,5 +1,6 @@
 #include "master/partners/partner_form.h"
 
+#include "master/partners/archive_partners.h"
 #include "master/partners/partner_blocks.h"
 #include "master/partners/partner_deletion.h"
 
@@ -224,6 +225,8 @@ bool PARTKARB(const Value& code, int nJel) {
   const bool fesem = rt::upper(trimmed(callIfExists("FELHNEV").stringOr(""))).starts_with("FESEM-");
   rt::PrivateScope scope;
   Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(static_cast<size_t>(nGetLen + 5))));
+  // Archive contact persons taken over with F7 wait here for the partner's final code.
+  scope.declare(kArchivePersons, Value());
   if (callIfExists("ARCHIVNEM", {Value(nJel)}).logicalOr(false)) return false;
   Value save;
   if (!DBSET(desc, save, Value(1))) {
@@ -377,6 +380,7 @@ bool PARTKARB(const Value& code, int nJel) {
         if (!listed) wa->fieldPut(4, Value(country));
       }
       DB_IO(desc, DBIO_COMMIT);
+      if (const Value persons = varValue(kArchivePersons); persons.isArray()) writeArchivePersons(persons, slot(1));
       if (util::logicalIfExists("ZAFATLINE", {}, false) && slot(1).numberOr(0) < 99000) callIfExists("GDPARTUPDATE", {Value(nJel)});
       updateGroups();
       result = true;

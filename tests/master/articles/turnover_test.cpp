@@ -389,7 +389,7 @@ TEST_F(TurnoverCard, DeliveredEightFieldWorkTableIsUpgradedOnce) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_DOUBLE_EQ(rows[0].valueBal, 20);
   // The lot-number installation adds its field on top.
-  rt::registerFunction("ZAVOBUMED", [](rt::Args) { return Value(true); });
+  rt::registerFunction("FELHNEV", [](rt::Args) { return Value("Zavobu Med Kft."); });
   q1();
   ASSERT_EQ(structure.size(), 12u);
   EXPECT_EQ(structure[11].name, "GYARISZAM");
