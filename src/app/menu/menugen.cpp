@@ -173,6 +173,8 @@ const PlanRow kPlan[] = {
     {"MENU4", "Raktárközi árumozgás feldolgozása", "AtadFeld()", 1, "A másik telepről továbbított árumozgás állományok bevételezése",
      "Lagerbewegungen einlesen", "Von einem anderen Sitz übermittelte Warenbewegungen einbuchen", "Import forwarded movements",
      "Receive the movement files forwarded by another site"},
+    {"MENU4", "Telephely lista", "Tph_Lst()", 1, "A telephelyek: készlet lista, forgalom lista",
+     "Sitzliste", "Die Sitze: Bestandsliste, Umsatzliste", "Site list", "The sites: stock list, turnover list"},
     {"MENU4", "Beszállítás adminisztráció", "BeszjList()", 9, "A beszerzési tételek böngészése, felhasználatlan tétel törlése",
      "Einkaufsposten Verwaltung", "Einkaufsposten durchsehen, unbenutzte Posten löschen", "Purchase batches",
      "Browse the purchase batches, delete an unused one"},

@@ -12,7 +12,7 @@
 namespace vab::testing {
 namespace {
 
-class Transfer : public MovementTest {
+class TransferVoucher : public MovementTest {
  protected:
   struct Line {
     const char* article;
@@ -60,7 +60,7 @@ class Transfer : public MovementTest {
   int works_ = 0;
 };
 
-TEST_F(Transfer, LinesPostedUnderOneVoucher) {
+TEST_F(TransferVoucher, LinesPostedUnderOneVoucher) {
   seed("raktar", {opening(1, "A-100", 10, 100), opening(1, "B-200", 10, 100)});
   const std::string voucher =
       stock::postTransferLines(head(1, 2), Value("H"), {}, {}, Value(1), {}, workTable({{"A-100", 2}, {"B-200", 5}}));
@@ -75,7 +75,7 @@ TEST_F(Transfer, LinesPostedUnderOneVoucher) {
   EXPECT_EQ(postings.back().direction, "-");
 }
 
-TEST_F(Transfer, ZeroLinesAndBlends) {
+TEST_F(TransferVoucher, ZeroLinesAndBlends) {
   seed("raktar", {opening(5, "A-100", 10, 100), opening(5, "B-200", 10, 100)});
   EXPECT_EQ(stock::postTransferLines(head(1, 2), Value("H"), {}, {}, Value(1), {}, workTable({{"A-100", 0}})), "");
   EXPECT_TRUE(rows().empty());
@@ -90,7 +90,7 @@ TEST_F(Transfer, ZeroLinesAndBlends) {
   EXPECT_DOUBLE_EQ(balance(5, "A-100").qty, 7);
 }
 
-TEST_F(Transfer, ALineThatFailsIsNamedAndNotKept) {
+TEST_F(TransferVoucher, ALineThatFailsIsNamedAndNotKept) {
   seed("raktar", {opening(1, "A-100", 10, 100), opening(1, "B-200", 10, 100)});
   refuseAt = 3;  // the issue of the second line
   const std::string v =
@@ -102,7 +102,7 @@ TEST_F(Transfer, ALineThatFailsIsNamedAndNotKept) {
   EXPECT_DOUBLE_EQ(balance(1, "B-200").qty, 10);
 }
 
-TEST_F(Transfer, TwoVouchersAtOnce) {
+TEST_F(TransferVoucher, TwoVouchersAtOnce) {
   seed("raktar", {opening(1, "A-100", 50, 500)});
   rt::publics::set("lKulcsDbf", Value(true));
   table::workAreas().closeAll();
@@ -137,7 +137,7 @@ TEST_F(Transfer, TwoVouchersAtOnce) {
   EXPECT_DOUBLE_EQ(balance(2, "A-100").qty, 12);
 }
 
-TEST_F(Transfer, ConfirmationAndTheWorkTable) {
+TEST_F(TransferVoucher, ConfirmationAndTheWorkTable) {
   seed("raktar", {opening(1, "A-100", 10, 100)});
   std::string workFile;
   rt::registerFunction("TETBROWSE", [&](rt::Args a) {
@@ -160,7 +160,7 @@ TEST_F(Transfer, ConfirmationAndTheWorkTable) {
   EXPECT_EQ(rows().size(), 1u);
 }
 
-TEST_F(Transfer, HeaderChecks) {
+TEST_F(TransferVoucher, HeaderChecks) {
   rt::PrivateScope scope;
   scope.declare("aGet", Value::array(std::vector<Value>(15)));
   Value get = util::varValue("aGet");
