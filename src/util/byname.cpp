@@ -49,3 +49,15 @@ int languageIndex() {
 }
 
 }  // namespace vab::util
+
+namespace vab::util {
+
+rt::Value callOrSay(const char* name, std::vector<rt::Value> args, const std::string& what) {
+  if (rt::functionExists(name)) return rt::callFunction(name, std::move(args));
+  static const char* const missing[] = {"nem érhető el ebben a változatban.", "ist in dieser Version nicht verfügbar.",
+                                        "is not available in this version."};
+  callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(what + "|" + missing[languageIndex() - 1])});
+  return rt::Value();
+}
+
+}  // namespace vab::util

@@ -2,6 +2,7 @@
 // registry's exists test, as the system itself asks for optional routines.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +27,14 @@ rt::Value readSetting(std::string_view name);
 
 // R_NYELVM by name: the index (1-3) into three-variant texts; 1 while no such routine exists.
 int languageIndex();
+
+}  // namespace vab::util
+
+namespace vab::util {
+
+// Calls `name` when it exists; otherwise tells the user that `what` is not available in this
+// edition ("… nem érhető el ebben a változatban.") and answers NIL: a key or run that needs a
+// missing subsystem never succeeds silently.
+rt::Value callOrSay(const char* name, std::vector<rt::Value> args, const std::string& what);
 
 }  // namespace vab::util

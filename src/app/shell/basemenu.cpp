@@ -33,13 +33,6 @@ std::string setting(const char* name) {
 
 }  // namespace
 
-Value callOrSay(const char* name, std::vector<Value> args, const std::string& what) {
-  if (rt::functionExists(name)) return rt::callFunction(name, std::move(args));
-  RMESSAGEBOX({}, {}, Value(what + "|" + txt("nem érhető el ebben a változatban.", "ist in dieser Version nicht verfügbar.",
-                                              "is not available in this version.")));
-  return Value();
-}
-
 bool OWNERDRAWN() {
   if (gOwnerDrawn == 0) {
     // Qt draws its menus in one style; the image menus are chosen by the marker file alone.

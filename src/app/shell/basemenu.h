@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "util/byname.h"
 
 namespace vab {
 
@@ -16,9 +17,7 @@ class MenuBar;
 
 void ALAPMENU(const std::shared_ptr<gui::MenuBar>& bar);
 bool OWNERDRAWN();
-// Calls a routine of a module that is not there yet by name; without it the user is told that
-// `what` is not available, never left without an answer.
-rt::Value callOrSay(const char* name, std::vector<rt::Value> args, const std::string& what);
+using util::callOrSay;
 
 namespace basemenu_detail {
 void reset();

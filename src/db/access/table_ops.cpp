@@ -25,7 +25,9 @@ using rt::Value;
 namespace ai = access_internal;
 
 bool singleUser() {
-  Value v = rt::publics::get("lNetwork");
+  // A maintenance run declares a PRIVATE lNetwork: single-user mode for its own task only.
+  Value v;
+  rt::findVar("lNetwork", v);
   return v.isLogical() && !v.asLogical();
 }
 

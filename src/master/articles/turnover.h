@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "util/byname.h"
 
 namespace vab::articles {
 
@@ -32,9 +33,7 @@ int KIMINDEX(const rt::Value& date, int firstYear);
 std::string PARTKIF(int width);
 // Opens the source document of a turnover row read-only.
 void BIZMEGT(const rt::Value& number, const rt::Value& kind, const rt::Value& site, const rt::Value& article);
-// Calls a routine of a subsystem that is not there yet by name; without it the user is told that
-// `what` is not available (the box goes through the registry like every box of the card).
-rt::Value callOrSay(const char* name, std::vector<rt::Value> args, const std::string& what);
+using util::callOrSay;
 // The multi-year turnover report of the processing menu.
 void EVESFRGKIM();
 // The lot-number installation: the user firm name begins with "ZAVOBU MED".

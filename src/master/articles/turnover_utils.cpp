@@ -110,18 +110,8 @@ void ATELEPVALT(Value& site, Value& total1, Value& total2) {
   total2 = Value(0);
 }
 
-Value callOrSay(const char* name, std::vector<Value> args, const std::string& what) {
-  if (rt::functionExists(name)) return rt::callFunction(name, std::move(args));
-  util::callIfExists("RMESSAGEBOX", {Value(), Value(),
-                                     Value(what + "|" + db::tr({"nem érhető el ebben a változatban.", "ist in dieser Version nicht verfügbar.",
-                                                                "is not available in this version."}))});
-  return Value();
-}
-
-bool ZAVOBUMED() {
-  const std::string firm = rt::upper(util::callIfExists("FELHNEV").stringOr(""));
-  return firm.starts_with("ZAVOBU MED");
-}
+// The installation switch, asked by name of the variant registry.
+bool ZAVOBUMED() { return util::logicalIfExists("ZAVOBUMED", {}, false); }
 
 VAB_REGISTER(articles_turnover_utils) {
   using rt::Args;
@@ -141,7 +131,6 @@ VAB_REGISTER(articles_turnover_utils) {
     if (a.count() >= 3) a.ref(3) = t2;
     return Value();
   }, 0, 3);
-  rt::registerFunction("ZAVOBUMED", [](Args) { return Value(ZAVOBUMED()); }, 0, 0);
 }
 
 }  // namespace vab::articles

@@ -214,11 +214,12 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
             (std::vector<std::string>{"Menüfunkciók ellenőrzése", "Feldolgozás napló", "Feldolgozás napló leválogatás",
                                       "Illetékesség módosítása", "-", "Felhasználó felvétele", "Felhasználó módosítása",
                                       "Felhasználók listája", "-", "Indexek újraépítése", "Adatmentés",
-                                      "Adatmentés visszatöltése", "Év archiválása"}));
+                                      "Adatmentés visszatöltése", "Év archiválása", "Könyvek zárása", "Zárási napló"}));
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
-                                      "Partner cikkszámok"}));
+                                      "Partner cikkszámok", "Árváltozás címkék", "Cikkszám ellenőrzés",
+                                      "Árucsoport törzs rendezése", "Árucsoport törzs létrehozása"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
                                       "Szerződések leválogatása", "Személyek leválogatása", "Partnerek leválogatása",
@@ -303,7 +304,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
     auto system = sub(*sub(*bar, 2), 1);
     ASSERT_TRUE(system);
     const std::vector<std::string> items = captions(*system);
-    ASSERT_EQ(items.size(), 13u);
+    ASSERT_EQ(items.size(), 15u);
     EXPECT_EQ(items[0], c.first);
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i] == "-", i == 4 || i == 8) << i << " " << items[i];
     for (const std::string& item : items) EXPECT_FALSE(item.empty() || item.front() == '[');

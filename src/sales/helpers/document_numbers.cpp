@@ -1,0 +1,226 @@
+#include "sales/helpers/document_numbers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "db/counters/counters.h"
+#include "platform/rt/arrays.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/task.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "ui/lookup/code_lookup.h"
+#include "util/byname.h"
+#include "util/value_text.h"
+
+namespace vab::sales {
+
+using rt::Value;
+
+namespace {
+
+bool fourDigitYears() { return util::varValue("lEv2000").logicalOr(false); }
+
+Value currentField(const Value& nField) {
+  table::WorkArea* a = table::workAreas().currentArea();
+  const int n = static_cast<int>(nField.numberOr(0));
+  if (!a || n < 1 || n > a->fieldCount()) return Value();
+  return a->fieldGet(n);
+}
+
+// The article's tariff field for a document of that date; none before 1999.
+Value tariffFor(const Value& date, const Value& nField) {
+  if (!date.isDate() || date.asDate() <= rt::Date::fromYmd(1998, 12, 31)) return Value("");
+  const Value v = util::callIfExists("AGKIF", {nField});
+  return v.isNil() ? Value("") : v;
+}
+
+// The last numbers reserved without a counter table, per year and site, in a small text file
+// beside the header table ("key counter" per line), read and written under an exclusive lock on
+// that file which other workstations' reservations wait for.
+class Reservations {
+ public:
+  explicit Reservations(const std::string& tablePath) {
+    path_ = std::filesystem::path(tablePath).replace_extension(".NUM").string();
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0)
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::pread(fd_, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;) text.append(buf, n);
+    std::istringstream in(text);
+    std::string key, count;
+    while (in >> key >> count) last_[key] = static_cast<long>(rt::parseNumber(count));
+  }
+  ~Reservations() {
+    if (fd_ >= 0) ::close(fd_);  // closing the description drops its lock
+  }
+  bool held() const { return fd_ >= 0; }
+  long last(const std::string& key) const {
+    const auto it = last_.find(key);
+    return it == last_.end() ? 0 : it->second;
+  }
+  void keep(const std::string& key, long counter) {
+    last_[key] = counter;
+    std::string text;
+    for (const auto& [k, c] : last_) text += k + " " + std::to_string(c) + "\n";
+    if (::pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
+      [[maybe_unused]] const int rc = ::ftruncate(fd_, static_cast<off_t>(text.size()));
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::map<std::string, long> last_;
+};
+
+}  // namespace
+
+std::string SZLA_PIC() { return fourDigitYears() ? "9999999999" : "99999999"; }
+
+std::string CAZON(const Value& nField) { return DATATOSTR(currentField(nField)); }
+
+int EVELL(int nYear, std::string_view cNumber) {
+  std::string number(rt::alltrim(cNumber));
+  // A numeric field of a year 2000 to 2009 lost its leading zero.
+  if (!number.empty() && number.size() < 8) number = std::string(8 - number.size(), '0') + number;
+  const bool twoDigits = number.starts_with("9") || number.size() <= 8;
+  if (!twoDigits) {
+    if (number.starts_with(rt::strZero(nYear, 4))) return nYear;
+    return static_cast<int>(rt::val(number.substr(0, 4)).value);
+  }
+  const int yy = static_cast<int>(rt::val(number.substr(0, 2)).value);
+  if (number.starts_with(rt::strZero(((nYear % 100) + 100) % 100, 2))) return nYear;
+  // The century that puts the year nearest the given one.
+  int year = nYear - ((nYear % 100) + 100) % 100 + yy;
+  if (year > nYear + 50) year -= 100;
+  else if (year < nYear - 50) year += 100;
+  return year;
+}
+
+Value SZTVTSZ(const Value& nField) {
+  if (rt::isEmpty(nField)) return Value("");
+  Value headers = util::varValue("szlafej");
+  if (headers.isNil()) headers = Value("SZLAFEJ");
+  const Value date = lookup::KODKIF(headers, currentField(Value(1)), Value(2), Value(false));
+  return tariffFor(date, nField);
+}
+
+Value FORGVTSZ(const Value& nField) {
+  if (rt::isEmpty(nField)) return Value("");
+  return tariffFor(currentField(Value(5)), nField);
+}
+
+bool SZLASZGENP(const Value& nMode, const Value& aGet, const Value& nElem, const Value& nField, const Value& dDate,
+                const Value& nDateField, const Value& nOrder, const Value& lReserve) {
+  VAB_PROC("SZLASZGENP");
+  if (nMode.numberOr(0) != 1) return true;
+  table::WorkAreas& areas = table::workAreas();
+  table::WorkArea* wa = areas.currentArea();
+  rt::Array* form = aGet.isArray() ? aGet.asArray().get() : nullptr;
+  const int elem = static_cast<int>(nElem.numberOr(0));
+  const int field = static_cast<int>(nField.numberOr(0));
+  if (!wa || !form || elem < 1 || static_cast<size_t>(elem) > form->size() || field < 1 || field > wa->fieldCount())
+    return true;
+  const Value current = wa->fieldGet(field);
+  const bool text = current.isString();
+  const int width = static_cast<int>(DATATOSTR(current).size());
+  const bool fourDigits = width > 8;
+  const int year = dDate.isDate() && !dDate.asDate().empty() ? dDate.asDate().year() : rt::clock::today().year();
+  const int yearPart = fourDigits ? year : year % 100;
+  const std::string site(rt::alltrim(util::varValue("cTphKod").stringOr("")));
+  const int yearDigits = fourDigits ? 4 : 2;
+
+  if (util::varValue("lKulcsDbf").logicalOr(false)) {
+    const std::string kind = rt::upper(wa->alias()) + (site.empty() || site == "1" ? "" : site);
+    const Value got = UJSORSZ(Value(kind), Value(1), dDate, Value(lReserve.logicalOr(false)), Value(true), Value(site));
+    // The counter's number in the field's own layout: its last 8 (10) digits.
+    std::string digits = got.isString() ? std::string(rt::alltrim(got.asString())) : rt::fixedText(got.numberOr(0), 0);
+    const size_t keep = fourDigits ? 10 : 8;
+    if (digits.size() > keep) digits = digits.substr(digits.size() - keep);
+    form->at(elem) = text ? Value(rt::padr(digits, width)) : Value::number(rt::val(digits).value);
+    return true;
+  }
+
+  // Last-number mode: the last number of the year and site, deleted records included.
+  const uint32_t recno = wa->recNo();
+  const int order = wa->order();
+  bool& hideDeleted = rt::currentTask().settings.deleted;
+  const bool hid = hideDeleted;
+  hideDeleted = false;
+  wa->setOrder(static_cast<int>(nOrder.numberOr(1)));
+
+  const std::string prefix = rt::strZero(yearPart, yearDigits) + site;
+  const double siteNumber = site.empty() ? 0 : rt::val(site).value;
+  const double Y = std::pow(10.0, std::min(width, 8) - 2), S = std::pow(10.0, width - yearDigits - 1);
+  const double base = yearPart * Y + (site.empty() ? 0 : siteNumber * S);
+  Value key;
+  if (text) key = Value(rt::padr(prefix, static_cast<size_t>(yearDigits + 3), "9"));
+  else key = Value::number(site.empty() ? yearPart * Y + Y - 1 : base + S - 1);
+  long counter = 1;
+  wa->seek(key, true);
+  wa->skip(-1);
+  while (!wa->eof()) {
+    // The year a record belongs to: its date's year when its number begins with that year.
+    const Value recordDate = currentField(nDateField);
+    const int dated = recordDate.isDate() && !recordDate.asDate().empty() ? recordDate.asDate().year() : year;
+    const std::string number = CAZON(Value(field));
+    if (EVELL(dated, number) != year) break;
+    if (!site.empty() && number.substr(static_cast<size_t>(yearDigits), site.size()) != site) break;
+    if (text)
+      counter = static_cast<long>(rt::val(number.substr(prefix.size())).value) + 1;
+    else
+      counter = static_cast<long>(wa->fieldGet(field).numberOr(0) - base) + 1;
+    wa->skip(1);
+  }
+  if (lReserve.logicalOr(false)) {
+    Reservations kept(wa->file().path());
+    if (kept.held()) {
+      const std::string slot = prefix.empty() ? "-" : prefix;
+      counter = std::max(counter, kept.last(slot) + 1);
+      kept.keep(slot, counter);
+    }
+  }
+  wa->setOrder(order);
+  wa->goTo(recno);
+  hideDeleted = hid;
+
+  if (text)
+    form->at(elem) = Value(rt::padr(prefix + rt::strZero(static_cast<double>(counter), 5), static_cast<size_t>(width)));
+  else
+    form->at(elem) = Value::number(base + static_cast<double>(counter));
+  return true;
+}
+
+VAB_REGISTER(sales_document_numbers) {
+  using rt::Args;
+  rt::registerFunction("SZLA_PIC", [](Args) { return Value(SZLA_PIC()); }, 0, 0, true);
+  rt::registerFunction("CAZON", [](Args a) { return Value(CAZON(a[1])); }, 1, 1, true);
+  rt::registerFunction(
+      "EVELL", [](Args a) { return Value::number(EVELL(static_cast<int>(a[1].numberOr(0)), a[2].stringOr(""))); }, 2, 2,
+      true);
+  rt::registerFunction("SZTVTSZ", [](Args a) { return SZTVTSZ(a[1]); }, 0, 1);
+  rt::registerFunction("FORGVTSZ", [](Args a) { return FORGVTSZ(a[1]); }, 0, 1);
+  rt::registerFunction(
+      "SZLASZGENP", [](Args a) { return Value(SZLASZGENP(a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[10])); }, 0, 10);
+}
+
+}  // namespace vab::sales

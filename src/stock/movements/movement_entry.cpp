@@ -1,0 +1,438 @@
+#include "stock/movements/movement_entry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/basemenu.h"
+#include "db/access/access.h"
+#include "db/counters/counters.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "stock/forms/stock_common.h"
+#include "stock/forms/stock_record_form.h"
+#include "stock/movements/movement_posting.h"
+#include "stock/movements/movement_rules.h"
+#include "stock/movements/movement_state.h"
+#include "stock/movements/stock_check.h"
+#include "ui/entry/field_access.h"
+#include "util/byname.h"
+#include "util/workarea_save.h"
+
+namespace vab::stock {
+
+using rt::Args;
+using rt::Value;
+
+namespace {
+
+Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+
+void say(const std::string& text) { call("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+
+Value entrySpec(Value ref, Value when = {}, Value valid = {}, Value picture = {}, Value expl = {}) {
+  return Value::array({std::move(ref), std::move(when), std::move(valid), std::move(picture), std::move(expl)});
+}
+
+void setSpec(const Value& spec, size_t n, const Value& v) {
+  auto& items = spec.asArray()->items;
+  if (items.size() < n) items.resize(n);
+  items[n - 1] = v;
+}
+
+Value typed() { return entry::GETVAR(); }
+bool flag(const char* name) { return util::varValue(name).logicalOr(false); }
+
+// A material-consumption (bill-of-materials) movement code; false while that module is missing.
+bool materialCode(const Value& code) { return util::logicalIfExists("L_BEEMOZG", {code}, false); }
+
+// Stock keeping switched off for the article in aGet[6] (with its message); the article's own
+// switch while the ledger module's check is missing.
+bool stockKeepingOff() {
+  if (rt::functionExists("KESZLKI")) return call("KESZLKI").logicalOr(false);
+  const Value keeping = call("KODKIF", {rt::publics::get("agtor"), getAt(6), Value(18), Value(false)});
+  if (rt::isEmpty(keeping) || rt::alltrim(keeping.stringOr("")) == "0" || rt::alltrim(keeping.stringOr("")) == "I") return false;
+  say("Az árunál kikapcsolt készletkezelés van beállítva !|Áruforgalom erre a termékre nem rögzíthető !");
+  return true;
+}
+
+// The quantity that the material warehouse can make of the article; NIL when the movement is
+// no material consumption of an article with a bill of materials.
+std::optional<double> producible() {
+  if (!materialCode(getAt(2)) || !util::logicalIfExists("VANBEE", {getAt(6)}, false)) return std::nullopt;
+  const Value made = call("KESZM", {getAt(6), Value::number(ANYAGRAK()), Value::array({Value(0), Value(0)})});
+  return made.isArray() && made.asArray()->size() >= 1 ? made.asArray()->at(1).numberOr(0) : made.numberOr(0);
+}
+
+// The movement table's titles of fields 10 and 11, replaced for the time of one form.
+class TitleSwap {
+ public:
+  TitleSwap(const Value& forg, bool receipt) {
+    if (!TableDesc::isDescriptor(forg)) return;
+    titles_ = TableDesc(forg).array().at(2);
+    if (!titles_.isArray() || titles_.asArray()->size() < 11) {
+      titles_ = {};
+      return;
+    }
+    old10_ = titles_.asArray()->at(10);
+    old11_ = titles_.asArray()->at(11);
+    titles_.asArray()->at(10) = Value(receipt ? byLanguage({"Átadó telep", "Absender Sitz", "Sender site"})
+                                              : byLanguage({"Átvevő telep", "Empfänger Sitz", "Receiver site"}));
+    titles_.asArray()->at(11) = Value(receipt ? byLanguage({"Átadó partner", "Absender Kunde", "Sender customer"})
+                                              : byLanguage({"Átvevő partner", "Empfänger Kunde", "Receiver customer"}));
+  }
+  ~TitleSwap() { restore(); }
+  TitleSwap(const TitleSwap&) = delete;
+  TitleSwap& operator=(const TitleSwap&) = delete;
+  void restore() {
+    if (!titles_.isArray()) return;
+    titles_.asArray()->at(10) = old10_;
+    titles_.asArray()->at(11) = old11_;
+    titles_ = {};
+  }
+
+ private:
+  Value titles_, old10_, old11_;
+};
+
+void askPrint(const Value& number) {
+  if (util::logicalIfExists("FOLITPEK", {}, false)) return;
+  const std::string a = call("RMESSAGEBOX", {Value(), Value(byLanguage({"Nyomtatás", "Drucken", "Print"})),
+                                             Value(byLanguage({"Bizonylatot nyomtat ?", "Beleg drucken ?", "Print voucher ?"})),
+                                             Value(), Value("IN")})
+                            .stringOr("");
+  if (!a.empty() && std::string("IYJiyj").find(a[0]) != std::string::npos)
+    callOrSay("FNYOM", {number}, byLanguage({"Bizonylat nyomtatás", "Belegdruck", "Voucher print"}));
+}
+
+}  // namespace
+
+bool openPeriod(const Value& date, const Value& number) {
+  if (rt::functionExists("NAPDELL")) return call("NAPDELL", {date, number, Value(11), Value(true)}).logicalOr(false);
+  if (!rt::functionExists("NAPLUTDAT") || !date.isDate() || date.asDate().empty()) return true;
+  const Value last = call("NAPLUTDAT");
+  if (last.isDate() && !last.asDate().empty() && date.asDate() <= last.asDate()) {
+    say("Lezárt időszak !");
+    return false;
+  }
+  return true;
+}
+
+bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
+  VAB_PROC("FORG_KARB");
+  const int nJel = static_cast<int>(nJelV.numberOr(4));
+  if (ARCHIVNEM(nJel)) return false;
+  const Value forg = rt::publics::get("forg");
+  Value save;
+  if (!DBSET(forg, save, Value(1))) {
+    DBREST(save);
+    return false;
+  }
+  table::WorkArea* wa = table::workAreas().currentArea();
+  const int areaNo = wa->number();
+  const Value titleList = TableDesc::isDescriptor(forg) ? TableDesc(forg).array().at(2) : Value();
+  const size_t nMezoDb = titleList.isArray() ? titleList.asArray()->size() : static_cast<size_t>(wa->fieldCount());
+
+  rt::PrivateScope scope;
+  scope.declare("aGet", Value::array(std::vector<Value>(nMezoDb + 1)));
+  scope.declare("lKiMozg", Value(false));
+  scope.declare("lBeMozg", Value(false));
+  scope.declare("lJovair", Value(false));
+
+  // Locals the field rules share; the rules may outlive this call in a caller's hands.
+  struct Locals {
+    Value nTelep = Value(0), nRegiCikk = Value("");
+  };
+  const auto loc = std::make_shared<Locals>();
+  const Value aElszAr = Value::array({Value(), Value()});
+  const auto fail = [&] {
+    DBREST(save);
+    return false;
+  };
+
+  bool locked = false;
+  if (nJel > 1) {
+    if (!wa->seek(nSzam, false)) {
+      say(byLanguage({"Nincs ilyen számú forgalom bizonylat !", "Kein Beleg mit solcher Nummer !", "No voucher with such a number"}));
+      return fail();
+    }
+    if (wa->deleted()) {
+      say(byLanguage({"Törölt bizonylat !", "Gelöschter Beleg !", "Deleted voucher !"}));
+      return fail();
+    }
+    if (nJel == 2 && flag("lEgzaktAr")) {
+      say(byLanguage({"Az adott árkezelési technikában módosítani nem,|csak törölni lehet a bizonylatot !",
+                      "Bei dieser Methode der Preisverwaltung, Änderungen sind verboten,|Belege dürfen nur gelöscht werden !",
+                      "Given the current price-handling method, modification is prohibited,|vouchers may only be deleted !"}));
+      return fail();
+    }
+    if (nJel == 2 || nJel == 3) {
+      if (materialCode(wa->fieldGet(2))) {
+        if (nJel == 2) {
+          call("RMESSAGEBOX", {Value(), call("WMG", {Value("H")}), Value(FO_WMG(Value("6")))});
+          return fail();
+        }
+        say(FO_WMG(Value("7")));
+      }
+      if (!openPeriod(wa->fieldGet(5), wa->fieldGet(1))) return fail();
+      if (!DB_IO(forg, DBIO_RLOCK)) return fail();
+      locked = true;
+    }
+  }
+
+  // The form's entries.
+  const Value tphely = rt::publics::get("tphely"), agtor = rt::publics::get("agtor");
+  const int siteOrder = tphely.isArray() && tphely.asArray()->size() > 4 ? 2 : 1;
+  const Value always;
+  const Value out = block([] { return Value(flag("lKiMozg")); }, "{||lKiMozg}");
+  const Value in = block([] { return Value(flag("lBeMozg")); }, "{||lBeMozg}");
+  const Value siteCheck = block([tphely, siteOrder] {
+    return call("KODELLEDIT", {tphely, Value(true), Value(false), Value(true), Value(siteOrder)});
+  }, "{||KODELLEDIT(tphely,.T.,.F.,.T.,nOrd)}");
+  const auto isTrue = [](const Value& v) { return v.logicalOr(false); };
+
+  const Value storedQty = nJel > 1 ? wa->fieldGet(7) : Value(0);
+  std::vector<Value> rows;
+  Value numberRow = entrySpec(Value(1));
+  setSpec(numberRow, 7, Value(1));
+  rows.push_back(numberRow);
+  Value dateRow = entrySpec(Value(5), always, block([] {
+    const Value d = typed();
+    return Value(util::logicalIfExists("DATELL1", {d}, true) && openPeriod(d));
+  }, "{||DATELL1(GETVAR()).and.NAPDELL(GETVAR())}"));
+  setSpec(dateRow, 6, Value(rt::clock::today()));
+  rows.push_back(dateRow);
+  rows.push_back(entrySpec(Value(2), always, block([] {
+    if (!call("KODELLEDIT", {rt::publics::get("mozgas"), Value(true), Value(false), Value(true)}).logicalOr(false)) return Value(false);
+    return Value(KIVETELL());
+  }, "{||KODELLEDIT(mozgas,.T.,.F.,.T.).and.KIVETELL()}"), Value(), Value::array({rt::publics::get("mozgas"), Value(2)})));
+  rows.push_back(entrySpec(Value(3), out, block([siteCheck, loc, isTrue] {
+    if (!isTrue(rt::evalBlock(siteCheck))) return Value(false);
+    setAt(3, typed());
+    SETTPH(loc->nTelep);
+    return Value(JORAK(typed()));
+  }, "{||KODELLEDIT(tphely,.T.,.F.,.T.,nOrd).and.SETTPH(@nTelep).and.JORAK(GETVAR())}"), Value(), Value::array({tphely, Value(2)})));
+  rows.push_back(entrySpec(Value(4), in, block([siteCheck, isTrue] {
+    if (!isTrue(rt::evalBlock(siteCheck))) return Value(false);
+    const Value w = typed();
+    if (!rt::isEmpty(getAt(3)) && w.numberOr(0) == getAt(3).numberOr(0)) return Value(false);
+    return Value(JORAK(w));
+  }, "{||KODELLEDIT(tphely,.T.,.F.,.T.,nOrd).and.GETVAR()#aGet[3].and.JORAK(GETVAR())}"), Value(), Value::array({tphely, Value(2)})));
+  Value articleRow = entrySpec(Value(6), always, block([agtor, loc] {
+    const Value picker = block([agtor, site = loc->nTelep] { return call("CIKKEDIT", {agtor, site}); }, "{||CIKKEDIT(agtor,nTelep)}");
+    if (!call("AGKODELL", {agtor, picker, Value(), Value(), Value(true)}).logicalOr(false)) return Value(false);
+    setAt(6, typed());
+    if (stockKeepingOff()) return Value(false);
+    if (rt::isEmpty(getAt(3))) {
+      const auto made = producible();
+      return Value(!made || *made > 0);
+    }
+    return Value(VANARU(getAt(3), getAt(6), Value(0), Value(0), Value(), Value(true), Value(), 6));
+  }, "{||AGKODELL(agtor,{||CIKKEDIT(agtor,nTelep)},,,.T.).and.!KESZLKI().and.ARUELL()}"),
+                              util::varValue("P_ASZAM_"), Value::array({agtor, Value(2)}));
+  setSpec(articleRow, 10, util::varValue("cVKodGetPic"));
+  rows.push_back(articleRow);
+  rows.push_back(entrySpec(Value(7), always, block([loc, nJel, aElszAr, storedQty] {
+    const Value q = typed();
+    if (q.numberOr(0) <= 0) return Value(false);
+    setAt(7, q);
+    FARIR(loc->nRegiCikk, Value(nJel), aElszAr);
+    bool ok = true;
+    if (rt::isEmpty(getAt(3))) {
+      const auto made = producible();
+      ok = !made || *made >= q.numberOr(0);
+    } else {
+      const Value booked = nJel == 1 ? Value(0) : storedQty;
+      ok = VANARU(getAt(3), getAt(6), q, booked, Value(), Value(), Value(), 4);
+      setAt(7, typed());
+    }
+    if (ok) FERTEKIR();
+    return Value(ok);
+  }, "{||GETVAR()>0.and.FARIR(nRegiCikk,nJel,aElszAr).and.MENNYELL().and.FERTEKIR()}"), Value(true)));
+  const Value priceValid = block([] {
+    if (typed().numberOr(0) <= 0) return Value(false);
+    setAt(8, typed());
+    return Value(FERTEKIR());
+  }, "{||GETVAR()>0.and.FERTEKIR()}");
+  const Value recompute = nJel > 2 ? block([] { return Value(FERTEKIR(Value(true))); }, "{||FERTEKIR(.T.)}") : Value();
+  rows.push_back(entrySpec(Value(8), block([] { return Value(flag("lBeMozg") && flag("lEgzaktAr")); }, "{||lBeMozg.and.lEgzaktAr}"),
+                           priceValid, Value(), recompute));
+
+  // The other party of a movement that came from another site or partner.
+  std::optional<TitleSwap> titles;
+  if (nJel > 1 && wa->fieldCount() > 8 && (!rt::isEmpty(wa->fieldGet(10)) || !rt::isEmpty(wa->fieldGet(11)))) {
+    titles.emplace(forg, movementDirection(wa->fieldGet(2)) == "+");
+    rows.push_back(entrySpec(Value(10), block([] { return Value(rt::isEmpty(getAt(11))); }, "{||Empty(aGet[11])}"),
+                             block([tphely] {
+                               if (!call("KODELLEDIT", {tphely, Value(false), Value(true), Value(true)}).logicalOr(false)) return Value(false);
+                               setAt(10, typed());
+                               return Value(FORGRAKTELL());
+                             }, "{||KODELLEDIT(tphely,.F.,.T.,.T.).and.FORGRAKTELL()}"),
+                             Value(), Value::array({tphely, Value(2)})));
+    rows.push_back(entrySpec(Value(11), block([] { return Value(rt::isEmpty(getAt(10))); }, "{||Empty(aGet[10])}"),
+                             block([] { return Value(FPARTELL()); }, "{||FPARTELL()}"), Value(),
+                             Value::array({rt::publics::get("partner"), Value(2)})));
+    const Value never = block([] { return Value(false); }, "{||.F.}");
+    setSpec(rows[2], 2, never);
+    if (rt::isEmpty(wa->fieldGet(3))) setSpec(rows[3], 2, never);
+    if (rt::isEmpty(wa->fieldGet(4))) setSpec(rows[4], 2, never);
+  }
+  if (nJel > 1 && wa->fieldCount() > 8 && !rt::isEmpty(wa->fieldGet(9))) {
+    Value voucher = entrySpec(Value(9));
+    setSpec(voucher, 7, Value(1));
+    rows.push_back(voucher);
+  }
+  if (nJel > 2 && wa->fieldCount() > 12 && rt::publics::get("nIllKulcs").isNumeric() && rt::publics::get("nIllKulcs").numberOr(0) == 9) {
+    rows.push_back(entrySpec(Value(12)));
+    rows.push_back(entrySpec(Value(13)));
+  }
+  const size_t valueSlot = nMezoDb + 1;
+  const Value valueRef = Value::array({Value(call("R_IDSTR", {Value(21)}).stringOr("Érték")),
+                                       block([valueSlot] { return getAt(valueSlot); }, "{||aGet[nMezoDb+1]}"), Value("N"),
+                                       Value::number(static_cast<double>(valueSlot)), Value("ERTEK")});
+  rows.push_back(entrySpec(valueRef, block([] { return Value(false); }, "{||.F.}"), Value(), Value("999,999,999.99")));
+  std::vector<Value> positions(rows.size());
+  positions.back() = Value::array({Value(0), Value(35)});
+  const Value fields = Value::array(std::move(rows));
+
+  setAt(valueSlot, Value(0));
+  call("AGETGEN", {forg, fields, Value(nJel), Value(20)});
+  Value first;
+  if (nJel == 1) {
+    const Value saved = util::varValue("aGetSav");
+    if (saved.isArray() && saved.asArray()->size() >= 5 && !rt::isEmpty(saved.asArray()->at(5))) {
+      for (int i = 2; i <= 5; ++i) setAt(static_cast<size_t>(i), saved.asArray()->at(i));
+      first = Value(5);
+    }
+    Value proposal;
+    if (rt::publics::get("lKulcsDbf").logicalOr(false)) {
+      proposal = call("UJSORSZ", {Value("FORG"), Value(1), Value(), Value(false)});
+    } else {
+      bool& hide = rt::currentTask().settings.deleted;
+      const bool was = hide;
+      hide = false;
+      wa->goBottom();
+      proposal = Value::number(wa->eof() ? 1 : wa->fieldGet(1).numberOr(0) + 1);
+      hide = was;
+    }
+    setAt(1, proposal);
+  } else {
+    loc->nRegiCikk = wa->fieldGet(6);
+    KIVETELL(Value(true));
+    setAt(valueSlot, Value::number(wa->fieldGet(8).numberOr(0) * wa->fieldGet(7).numberOr(0), 2));
+  }
+
+  const uint32_t here = wa->recNo();
+  const Value win = Value::array({Value(2), Value(5), Value(10), Value(72), Value(), Value(true), Value(3), Value(1)});
+  const std::string title = byLanguage({"Árumozgás ", "Sonstige Umsatz ", "Other flow of goods "}) +
+                            call("LMG", {Value(nJel), Value(true)}).stringOr("");
+  const int key = static_cast<int>(
+      call("AGETINP", {forg, win, Value(title), fields, Value(nJel), Value::array(std::move(positions)), Value(true), first}).numberOr(27));
+  table::workAreas().select(areaNo);
+  wa = table::workAreas().currentArea();
+  if (wa->recNo() != here && save.isArray() && save.asArray()->size() >= 4) save.asArray()->at(4) = Value(wa->recNo());
+  if (titles) titles->restore();
+
+  bool result = false, written = false;
+  if ((nJel == 1 || nJel == 2) && key == 3) {
+    const bool counterTable = rt::publics::get("lKulcsDbf").logicalOr(false);
+    bool ready = false;
+    Posted old;
+    std::vector<Value> oldFields;
+    if (nJel == 1) {
+      const Value saved = util::varValue("aGetSav");
+      if (saved.isArray() && saved.asArray()->size() >= 5)
+        for (int i = 2; i <= 5; ++i) saved.asArray()->at(i) = getAt(static_cast<size_t>(i));
+      const double n = appendNumbered(*wa, forg, counterTable, getAt(1).numberOr(1));
+      ready = n > 0;
+      if (ready) setAt(1, Value::number(n));
+      locked = ready;
+    } else {
+      ready = locked;
+      old = Posted::of(*wa);
+      for (int f = 1; f <= wa->fieldCount(); ++f) oldFields.push_back(wa->fieldGet(f));
+    }
+    const bool reversed = nJel == 2 && ready && reverse(old);
+    if (ready && (nJel == 1 || reversed)) {
+      call("AGETFELD", {fields, Value(nJel)});
+      if (util::logicalIfExists("SUTU_UJAR", {}, false) && aElszAr.asArray()->at(1).isNumeric()) {
+        if (wa->fieldPos("FAR2") > 0) wa->fieldPut("FAR2", aElszAr.asArray()->at(1));
+        if (wa->fieldPos("FAR3") > 0) wa->fieldPut("FAR3", aElszAr.asArray()->at(2));
+      }
+      const Posted now = Posted::of(*wa);
+      Value price = now.price;
+      if (postNew(now, price, nJel == 1)) {
+        if (price.numberOr(0) != now.price.numberOr(0)) {
+          setAt(8, price);
+          wa->fieldPut(8, price);
+        }
+        const Value user = rt::publics::get("nRogz");
+        if (wa->fieldPos("FROGZDAT") > 0 && !rt::isEmpty(user) && (nJel == 1 || rt::isEmpty(wa->fieldGet("FROGZDAT")))) {
+          wa->fieldPut("FROGZDAT", Value(rt::clock::today()));
+          wa->fieldPut("FROGZKOD", user);
+        }
+        const bool material = materialCode(now.code);
+        if (material) {
+          std::string digits;
+          for (char c : call("DTOC", {now.date}).stringOr(""))
+            if (c != '.') digits += c;
+          wa->fieldPut(9, Value("GY" + digits));
+        }
+        DB_IO(forg, DBIO_COMMIT);
+        if (nJel == 1 && material) {
+          call("ANYAGOZ", {Value::number(ANYAGRAK()), now.article, now.qty, price, Value(rt::isEmpty(now.out) ? "+" : "-"),
+                           Value("u"), Value(), Value(), now.code, now.date});
+        }
+        askPrint(now.number);
+        result = written = true;
+      } else if (nJel == 1) {
+        // Nothing posted: the new movement is not kept.
+        wa->deleteRecord();
+        DB_IO(forg, DBIO_COMMIT);
+      } else {
+        // The change did not post: the old record and its postings come back.
+        for (int f = 1; f <= wa->fieldCount(); ++f) wa->fieldPut(f, oldFields[static_cast<size_t>(f - 1)]);
+        Value p = old.price;
+        postNew(old, p, false);
+        DB_IO(forg, DBIO_COMMIT);
+      }
+    }
+  } else if (nJel == 3 && locked) {
+    if (call("MMG", {Value(1)}).logicalOr(false)) {
+      const Posted p = Posted::of(*wa);
+      // What stands posted is taken back, whatever the article's stock mark says now.
+      if (reverse(p)) {
+        wa->deleteRecord();
+        DB_IO(forg, DBIO_COMMIT);
+        result = true;
+        setVar("lTor", Value(true));
+      }
+    }
+  }
+  if (!written) call("AGETMEGJR");
+  call("ABLAKZAR");
+  table::workAreas().select(areaNo);
+  if (locked) DB_IO(forg, DBIO_UNLOCK);
+  DBREST(save);
+  return result;
+}
+
+void FORG_FELV() {
+  rt::PrivateScope scope;
+  scope.declare("aGetSav", Value::array(std::vector<Value>(14)));
+  while (FORG_KARB(Value(0), Value(1))) {
+  }
+}
+
+VAB_REGISTER(stock_movement_entry) {
+  rt::registerFunction("FORG_KARB", [](Args a) { return Value(FORG_KARB(a[1], a[2])); }, 0, 2);
+  rt::registerEntryPoint("FORG_FELV", [](Args) { FORG_FELV(); return Value(); }, 0, 0);
+}
+
+}  // namespace vab::stock

@@ -1,0 +1,346 @@
+#include "stock/movements/movement_import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/basemenu.h"
+#include "db/access/access.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/error.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "stock/forms/stock_common.h"
+#include "stock/movements/movement_entry.h"
+#include "stock/movements/movement_posting.h"
+#include "stock/movements/movement_state.h"
+#include "ui/entry/field_access.h"
+#include "util/byname.h"
+#include "util/workarea_save.h"
+
+namespace vab::stock {
+
+using rt::Args;
+using rt::Value;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
+Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
+void say(const std::string& text, const Value& title = {}) { call("RMESSAGEBOX", {Value(), title, Value(text)}); }
+bool yes(const Value& a) {
+  const std::string s = rt::upper(std::string(rt::alltrim(a.stringOr(""))));
+  return !s.empty() && std::string("IYJ").find(s[0]) != std::string::npos;
+}
+Value typed() { return entry::GETVAR(); }
+
+// "TOVABBIT" in the task's data directory.
+std::string forwardFolder() { return rt::resolveTaskPath("TOVABBIT"); }
+
+
+// The year a voucher file's name begins with.
+int yearOf(const std::string& name) {
+  const int yy = (name[0] - '0') * 10 + (name.size() > 1 && std::isdigit(static_cast<unsigned char>(name[1])) ? name[1] - '0' : 0);
+  return yy >= 90 ? 1900 + yy : 2000 + yy;
+}
+
+// The voucher number completed with its century to the local width.
+std::string withCentury(const std::string& number, size_t width) {
+  if (number.size() >= width) return number;
+  return (number.starts_with("99") ? "19" : "20") + number;
+}
+
+// The changed-price list: one article code per line.
+void noteChangedPrice(const std::string& code) {
+  std::string path = util::callIfExists("ARVALTFILE").stringOr("");
+  if (path.empty()) path = rt::resolveTaskPath("ARVALT.TXT");
+  std::ofstream(path, std::ios::app) << code << "\r\n";
+}
+
+}  // namespace
+
+std::vector<std::string> waitingFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string n = e.path().filename().string();
+    const std::string u = rt::upper(n);
+    if (!e.is_regular_file() || !u.ends_with(".DBF") || u == "K_AGTOR.DBF" || !std::isdigit(static_cast<unsigned char>(n[0]))) continue;
+    names.push_back(n);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return yearOf(a) != yearOf(b) ? yearOf(a) < yearOf(b) : rt::upper(a) < rt::upper(b);
+  });
+  return names;
+}
+
+FileImport FORGFELD(const std::string& file, int* skipped) {
+  VAB_PROC("FORGFELD");
+  auto& areas = table::workAreas();
+  const Value forg = rt::publics::get("forg");
+  Value forgArea;
+  if (!DBSELECT(forg, Value(false), Value(1), Value(), &forgArea)) return FileImport::Unopenable;
+  table::WorkArea* mv = areas.area(static_cast<int>(forgArea.numberOr(0)));
+  const size_t width = static_cast<size_t>(mv->fieldDef(9).len);
+  const std::string name = file.substr(0, file.find('.'));
+  // A voucher is posted once: its number is found in the voucher index.
+  for (const std::string& number : {name, withCentury(std::string(rt::alltrim(name)), width)}) {
+    mv->setOrder(5);
+    const bool found = mv->seek(Value(rt::padr(number, width)), false);
+    mv->setOrder(1);
+    if (found) {
+      say("Feldolgozott bizonylat !|A feldolgozás nem ismételhető !", Value(number));
+      return FileImport::AlreadyPosted;
+    }
+  }
+  DBSELECT(rt::publics::get("agtor"), Value(false), Value(1));
+  double code = markerNumber("BEFORG.TXT");
+  if (code <= 0) code = 3;
+  int received = 0;
+  try {
+    received = areas.use({forwardFolder() + "/" + file, "FORGW", false, false, {}});
+  } catch (const rt::RuntimeError&) {
+    received = 0;
+  }
+  if (received == 0) return FileImport::Unopenable;
+  table::WorkArea* in = areas.area(received);
+  const size_t inWidth = in->fieldCount() >= 9 ? static_cast<size_t>(in->fieldDef(9).len) : width;
+  const bool counterTable = rt::publics::get("lKulcsDbf").logicalOr(false);
+  std::vector<Posted> done;
+  std::vector<uint32_t> records;
+  bool ok = true;
+  for (in->goTop(); ok && !in->eof(); in->skip(1)) {
+    if (rt::isEmpty(in->fieldGet(1))) continue;
+    std::vector<Value> line;
+    for (int f = 1; f <= in->fieldCount() && f <= mv->fieldCount(); ++f) line.push_back(in->fieldGet(f));
+    // A record that is no movement line (no article, no quantity) is passed over and counted.
+    if (line.size() < 9 || rt::isEmpty(line[5]) || !line[6].isNumeric() || line[6].asNumber() <= 0) {
+      if (skipped) ++*skipped;
+      continue;
+    }
+    line[3] = getAt(4);
+    line[2] = Value(0);
+    if (line.size() >= 10) line[9] = rt::isEmpty(getAt(10)) ? Value(0) : getAt(10);
+    line[1] = Value::number(code);
+    line[4] = getAt(5);
+    areas.select(mv->number());
+    const double number = appendNumbered(*mv, forg, counterTable, 1);
+    if (number <= 0) {
+      ok = false;
+      break;
+    }
+    line[0] = Value::number(number);
+    for (size_t i = 0; i < line.size(); ++i) {
+      const table::FieldDef d = mv->fieldDef(static_cast<int>(i + 1));
+      const Value& v = line[i];
+      const bool fits = (d.type == 'N' && v.isNumeric()) || (d.type == 'C' && v.isString()) || (d.type == 'D' && v.isDate()) ||
+                        (d.type == 'L' && v.isLogical()) || (d.type == 'M' && v.isString());
+      if (fits) mv->fieldPut(static_cast<int>(i + 1), v);
+    }
+    const std::string received9(rt::alltrim(line[8].stringOr("")));
+    if (inWidth < width) mv->fieldPut(9, Value(withCentury(received9, width)));
+    else if (inWidth > width) mv->fieldPut(9, Value(received9.size() > 2 ? received9.substr(2) : received9));
+    DB_IO(forg, DBIO_COMMIT);
+    const Posted p = Posted::of(*mv);
+    Value price = p.price;
+    if (postNew(p, price, true)) {
+      done.push_back(p);
+      records.push_back(mv->recNo());
+    } else {
+      mv->deleteRecord();
+      ok = false;
+    }
+    DB_IO(forg, DBIO_COMMIT);
+    DB_IO(forg, DBIO_UNLOCK);
+    areas.select(received);
+  }
+  areas.close(received);
+  areas.select(mv->number());
+  if (!ok) {
+    // Nothing of the voucher stays half posted: its lines are taken back, the file waits.
+    for (size_t i = 0; i < done.size(); ++i) {
+      mv->goTo(records[i]);
+      if (reverse(done[i]) && DB_IO(forg, DBIO_RLOCK)) {
+        mv->deleteRecord();
+        DB_IO(forg, DBIO_COMMIT);
+        DB_IO(forg, DBIO_UNLOCK);
+      }
+    }
+    return FileImport::Failed;
+  }
+  return FileImport::Posted;
+}
+
+void ATADFELD() {
+  VAB_PROC("ATADFELD");
+  const Value forg = rt::publics::get("forg"), tphely = rt::publics::get("tphely");
+  const std::string own = std::string(rt::alltrim(rt::publics::get("cTphKod").stringOr("")));
+  const Value home = own.empty() ? Value() : Value::number(rt::val(own).value);
+  const bool priceUpdate = !FILEPATH("ARUPDATE.TXT").empty();
+  const Value titles = TableDesc::isDescriptor(forg) ? TableDesc(forg).array().at(2) : Value();
+  const size_t count = titles.isArray() ? titles.asArray()->size() : 14;
+  rt::PrivateScope scope;
+  scope.declare("aGet", Value::array(std::vector<Value>(count)));
+  const std::string folder = forwardFolder();
+  if (rt::functionExists("FBEMASOL")) {
+    if (!call("FBEMASOL", {Value(true)}).logicalOr(false)) return;
+  } else {
+    say("A beszállító állományok másolása nem érhető el ebben a változatban:|a TOVABBIT mappában várakozó állományok kerülnek feldolgozásra.");
+  }
+  if (!DBSELECT(forg, Value(false), Value(1))) return;
+  Value oldTitle;
+  if (titles.isArray() && titles.asArray()->size() >= 10) {
+    oldTitle = titles.asArray()->at(10);
+    titles.asArray()->at(10) = Value("Kiadó raktár");
+  }
+  const int siteOrder = tphely.isArray() && tphely.asArray()->size() > 4 ? 2 : 1;
+  const auto spec = [](int f, Value valid, Value expl, Value def) {
+    return arr({Value(f), Value(), std::move(valid), Value(), std::move(expl), std::move(def)});
+  };
+  const Value fields = arr({spec(5, block([] {
+                                   const Value d = typed();
+                                   return Value(util::logicalIfExists("DATELL1", {d}, true) && openPeriod(d));
+                                 }, "{||DATELL1(GETVAR()).and.NAPDELL(GETVAR())}"),
+                                 Value(), Value(rt::clock::today())),
+                            spec(10, block([tphely] {
+                                   const bool ok = call("KODELLEDIT", {tphely, Value(false), Value(true), Value(true)}).logicalOr(false);
+                                   if (ok) setAt(10, typed());
+                                   return Value(ok);
+                                 }, "{||KODELLEDIT(tphely,.F.,.T.,.T.)}"),
+                                 arr({tphely, Value(2)}), Value()),
+                            spec(4, block([tphely, siteOrder] {
+                                   if (!call("KODELLEDIT", {tphely, Value(true), Value(false), Value(true), Value(siteOrder)}).logicalOr(false))
+                                     return Value(false);
+                                   return Value(typed().numberOr(0) != getAt(10).numberOr(0));
+                                 }, "{||KODELLEDIT(tphely,.T.,.F.,.T.,nOrd).and.GETVAR()#aGet[10]}"),
+                                 arr({tphely, Value(2)}), home)});
+  call("AGETGEN", {forg, fields, Value(1), Value(1)});
+  const int key = static_cast<int>(call("AGETINP", {forg, arr({Value(2), Value(5), Value(10), Value(72), Value(), Value(true), Value(3), Value(1)}),
+                                                    Value("Raktárközi árumozgás feldolgozása"), fields, Value(1), Value(), Value(true)})
+                                       .numberOr(27));
+  if (key == 3) {
+    const auto files = waitingFiles(folder);
+    if (files.empty()) {
+      say("Nincs feldolgozásra váró beszállító állomány !");
+    } else {
+      std::vector<std::string> left;
+      int skipped = 0;
+      for (const std::string& f : files) {
+        const FileImport r = FORGFELD(f, &skipped);
+        if (r == FileImport::Posted) {
+          std::error_code ec;
+          fs::remove(fs::path(folder) / f, ec);
+        } else {
+          left.push_back(f);
+        }
+      }
+      std::string report;
+      if (!left.empty()) {
+        report = "A TOVABBIT mappában maradt, nem könyvelt állomány:";
+        for (const auto& f : left) report += "|" + f;
+      }
+      if (skipped > 0) report += std::string(report.empty() ? "" : "|") + "Hibás, kihagyott tétel: " + std::to_string(skipped);
+      if (!report.empty()) say(report);
+    }
+    const fs::path articles = fs::path(folder) / "K_AGTOR.DBF";
+    if (fs::exists(articles) &&
+        yes(call("RMESSAGEBOX", {Value(), Value(), Value("A küldött cikktörzs adatokat is feldolgozza ?"), Value(), Value("IN")}))) {
+      bool& hide = rt::currentTask().settings.deleted;
+      const bool was = hide;
+      hide = false;
+      auto& areas = table::workAreas();
+      const Value agtor = rt::publics::get("agtor");
+      Value artArea;
+      int imported = 0;
+      std::vector<std::string> added, repriced;
+      if (DBSELECT(agtor, Value(false), Value(1), Value(), &artArea)) {
+        table::WorkArea* art = areas.area(static_cast<int>(artArea.numberOr(0)));
+        try {
+          imported = areas.use({articles.string(), "IMPORT", false, false, {}});
+        } catch (const rt::RuntimeError&) {
+          imported = 0;
+        }
+        if (imported) {
+          table::WorkArea* im = areas.area(imported);
+          const int fields = std::min(art->fieldCount(), im->fieldCount());
+          util::callIfExists("MOZIZ", {Value("E"), Value("Árutörzs frissítése"), Value(imported)});
+          int n = 0;
+          for (im->goTop(); !im->eof(); im->skip(1)) {
+            const Value codeV = im->fieldGet(1);
+            const bool gone = im->deleted();
+            const std::string code(rt::alltrim(codeV.stringOr("")));
+            areas.select(art->number());
+            if (!art->seek(codeV, false)) {
+              if (DB_IO(agtor, DBIO_APPEND)) {
+                for (int f = 1; f <= fields; ++f) {
+                  const Value v = im->fieldGet(f);
+                  const char t = art->fieldDef(f).type;
+                  if ((t == 'N' && v.isNumeric()) || ((t == 'C' || t == 'M') && v.isString()) || (t == 'D' && v.isDate()) || (t == 'L' && v.isLogical()))
+                    art->fieldPut(f, v);
+                }
+                if (gone) art->deleteRecord();
+                DB_IO(agtor, DBIO_COMMIT);
+                DB_IO(agtor, DBIO_UNLOCK);
+                added.push_back(code);
+              }
+            } else {
+              if (priceUpdate && DB_IO(agtor, DBIO_RLOCK)) {
+                bool changed = false;
+                for (const char* p : {"AAR1", "AAR2", "AAR3", "AAR4"}) {
+                  if (art->fieldPos(p) == 0 || im->fieldPos(p) == 0) continue;
+                  if (art->fieldGet(p).numberOr(0) != im->fieldGet(p).numberOr(0)) changed = true;
+                  art->fieldPut(p, im->fieldGet(p));
+                }
+                DB_IO(agtor, DBIO_COMMIT);
+                DB_IO(agtor, DBIO_UNLOCK);
+                if (changed) repriced.push_back(code);
+              }
+              if (art->deleted() != gone && DB_IO(agtor, DBIO_RLOCK)) {
+                if (gone) art->deleteRecord();
+                else art->recall();
+                DB_IO(agtor, DBIO_COMMIT);
+                DB_IO(agtor, DBIO_UNLOCK);
+              }
+            }
+            util::callIfExists("MOZIZ", {Value::number(++n)});
+            areas.select(imported);
+          }
+          areas.close(imported);
+          std::error_code ec;
+          fs::remove(articles, ec);
+          util::callIfExists("MOZIZ", {Value("U")});
+        }
+      }
+      hide = was;
+      for (const auto& c : added) noteChangedPrice(c);
+      for (const auto& c : repriced) noteChangedPrice(c);
+      if (!added.empty() || !repriced.empty()) {
+        std::string text = "Új cikk: " + std::to_string(added.size()) + ", felülírt eladási ár: " + std::to_string(repriced.size());
+        for (const auto& c : added) text += "|+ " + c;
+        for (const auto& c : repriced) text += "|* " + c;
+        say(text);
+      }
+    }
+  }
+  call("AGETMEGJR");
+  call("ABLAKZAR");
+  if (titles.isArray() && titles.asArray()->size() >= 10) titles.asArray()->at(10) = oldTitle;
+}
+
+VAB_REGISTER(stock_movement_import) {
+  rt::registerEntryPoint("ATADFELD", [](Args) { ATADFELD(); return Value(); }, 0, 0);
+  rt::registerFunction("FORGFELD", [](Args a) { FORGFELD(a[1].stringOr("")); return Value(); }, 0, 1);
+}
+
+}  // namespace vab::stock

@@ -1,0 +1,102 @@
+#include "stock/movements/movement_posting.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/shell/basemenu.h"
+#include "db/access/access.h"
+#include "db/counters/counters.h"
+#include "platform/rt/files.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/task.h"
+#include "platform/table/table.h"
+
+namespace vab::stock {
+
+using rt::Args;
+using rt::Value;
+
+double markerNumber(const char* file) {
+  const std::string found = FILEPATH(file);
+  std::string content;
+  if (found.empty() || !rt::readFile(rt::resolveTaskPath(found), content)) return 0;
+  return rt::val(content).value;
+}
+
+bool post(const Value& warehouse, const Value& article, const Value& qty, Value& price, const char* direction, const char* kind,
+          bool fresh, const Value& code, const Value& date, const Value& number) {
+  if (warehouse.numberOr(0) == 0) return true;
+  if (!rt::functionExists("KESZALL")) {
+    callOrSay("KESZALL", {}, "Készletkönyvelés");
+    return false;
+  }
+  std::vector<Value> args{warehouse, article, qty, price, Value(direction), Value(kind), Value(), Value(),
+                          fresh ? Value(false) : Value(), fresh ? code : Value(), fresh ? date : Value(), Value(), number};
+  if (fresh) args.push_back(Value::array({}));
+  const Value r = rt::callFunction("KESZALL", Args(std::span<Value>(args)));
+  price = args[3];
+  return !(r.isLogical() && !r.asLogical());
+}
+
+Posted Posted::of(table::WorkArea& wa) {
+  return {wa.fieldGet(3), wa.fieldGet(4), wa.fieldGet(6), wa.fieldGet(7), wa.fieldGet(8), wa.fieldGet(2), wa.fieldGet(5), wa.fieldGet(1)};
+}
+
+bool reverse(const Posted& p) {
+  Value price = p.price;
+  if (!post(p.out, p.article, p.qty, price, "+", "m", false, {}, {}, p.number)) return false;
+  price = p.price;
+  if (!post(p.in, p.article, p.qty, price, "-", "m", false, {}, {}, p.number)) {
+    Value again = p.price;
+    post(p.out, p.article, p.qty, again, "-", "u", false, {}, {}, p.number);
+    return false;
+  }
+  return true;
+}
+
+bool postNew(const Posted& p, Value& price, bool fresh) {
+  const Value before = price;
+  if (!post(p.out, p.article, p.qty, price, "-", "u", fresh, p.code, p.date, p.number)) return false;
+  Value inPrice = price;
+  if (!post(p.in, p.article, p.qty, inPrice, "+", "u", fresh, p.code, p.date, p.number)) {
+    Value back = price;
+    post(p.out, p.article, p.qty, back, "+", "m", false, {}, {}, p.number);
+    price = before;
+    return false;
+  }
+  return true;
+}
+
+double appendNumbered(table::WorkArea& wa, const Value& forg, bool counterTable, double proposal) {
+  const bool header = !counterTable && wa.lockHeader();
+  if (!counterTable && !header) return 0;
+  double n = 0;
+  if (header) {
+    // The proposal of an open form may be stale: never below the highest number held now.
+    bool& hide = rt::currentTask().settings.deleted;
+    const bool was = hide;
+    hide = false;
+    const uint32_t here = wa.recNo();
+    wa.goBottom();
+    if (!wa.eof() && wa.fieldGet(1).numberOr(0) + 1 > proposal) proposal = wa.fieldGet(1).numberOr(0) + 1;
+    wa.goTo(here);
+    hide = was;
+  }
+  if (DB_IO(forg, DBIO_APPEND)) {
+    n = counterTable ? rt::callFunction("UJSORSZ", {Value("FORG"), Value(1), Value(), Value(true)}).numberOr(0)
+                     : KULCSELL(proposal);
+    if (n > 0) {
+      wa.fieldPut(1, Value::number(n));
+    } else {
+      wa.deleteRecord();
+      n = 0;
+    }
+    wa.commit();
+  }
+  if (header) wa.unlockHeader();
+  return n;
+}
+
+}  // namespace vab::stock

@@ -1,0 +1,43 @@
+// Stock postings of movement records and the numbering of a new movement record, shared by the
+// movement entry and the transfer voucher.
+#pragma once
+
+#include "platform/rt/value.h"
+
+namespace vab::table {
+class WorkArea;
+}
+
+namespace vab::stock {
+
+// The numeric value of a marker file's whole content (found on the data path), 0 when it is
+// missing or unreadable.
+double markerNumber(const char* file);
+
+// One stock-balance update (KESZALL). `price` comes back changed when the stock hands back the
+// unit price of the lots consumed. Warehouse 0 posts nothing; a missing posting routine (said
+// once) or a refused posting answers false. `fresh`: a new posting with code and date.
+bool post(const rt::Value& warehouse, const rt::Value& article, const rt::Value& qty, rt::Value& price, const char* direction,
+          const char* kind, bool fresh, const rt::Value& code, const rt::Value& date, const rt::Value& number);
+
+// What a movement record holds for its postings.
+struct Posted {
+  rt::Value out, in, article, qty, price, code, date, number;
+  static Posted of(table::WorkArea& wa);
+};
+
+// Takes back exactly what the record posted: the stored warehouses, quantity and price. When
+// the second half fails the first is posted again, so nothing is left half taken back.
+bool reverse(const Posted& p);
+// Posts a movement: the issue first, the receipt at the price the issue handed back (`price`
+// comes back as the issue left it). A receipt that fails takes the issue back.
+bool postNew(const Posted& p, rt::Value& price, bool fresh);
+
+// Appends a movement record and gives it its number after the append: the next "FORG" counter
+// value (the counter row's lock orders the workstations), or without the counter table the first
+// number from `proposal` on that no record holds, found and written under the table's header
+// lock, which another workstation's append waits for. The number, or 0 when the append failed
+// (no number drawn) or no number could be had (no record left).
+double appendNumbered(table::WorkArea& wa, const rt::Value& forg, bool counterTable, double proposal);
+
+}  // namespace vab::stock

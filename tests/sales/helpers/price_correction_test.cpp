@@ -1,0 +1,82 @@
+// Settlement-price correction: the supply lines by the answer, closed periods left alone and
+// counted, and a movement's stock posting moved to the new price.
+#include "sales/helpers/price_correction.h"
+
+#include <gtest/gtest.h>
+
+#include "helpers_fixture.h"
+#include "platform/rt/registry.h"
+
+namespace vab::sales::price_correction_test {
+
+using rt::Value;
+
+class PriceCorrection : public vab::testing::HelpersTest {
+ protected:
+  void SetUp() override {
+    HelpersTest::SetUp();
+    rt::registerFunction("MOZIZ", [](rt::Args) { return Value(); });
+    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
+      said.push_back(a[3].stringOr(""));
+      return Value(answer);
+    });
+    supply = makeTable("BSZTET", "bsztet", {{"BSZAM", 'C', 8, 0}, {"BX", 'C', 1, 0}, {"BCIKKSZAM", 'C', 6, 0},
+                                             {"BEMENNY", 'N', 8, 2}, {"BY", 'C', 1, 0}, {"BEELSZAR", 'N', 10, 2}},
+                       {"BSZAM", "BCIKKSZAM"},
+                       {{Value("B1"), Value(), Value("A"), Value(10), Value(), Value(100)},
+                        {Value("B1"), Value(), Value("A"), Value(-2), Value(), Value(0)},
+                        {Value("B2"), Value(), Value("A"), Value(5), Value(), Value(0)},
+                        {Value("B2"), Value(), Value("A"), Value(-1), Value(), Value(0)},
+                        {Value("B3"), Value(), Value("C"), Value(-1), Value(), Value(0)}});
+    moves = makeTable("FORG", "forg", {{"FSZAM", 'N', 6, 0}, {"FMOZGAS", 'N', 2, 0}, {"FKIRAKTAR", 'N', 3, 0},
+                                        {"FBERAKTAR", 'N', 3, 0}, {"FDATUM", 'D', 8, 0}, {"FCIKK", 'C', 6, 0},
+                                        {"FMENNY", 'N', 10, 2}, {"FAR", 'N', 12, 2}},
+                      {"FSZAM", "FCIKK"},
+                      {{Value(1), Value(1), Value(1), Value(2), date(2019, 3, 1), Value("A"), Value(4), Value(90)},
+                       {Value(2), Value(1), Value(1), Value(0), date(2019, 5, 1), Value("A"), Value(3), Value(90)}});
+    makeTable("NAPLO", "naplo", {{"KEZD", 'D', 8, 0}, {"VEG", 'D', 8, 0}}, {}, {{Value(), date(2019, 3, 31)}});
+  }
+  std::vector<double> column(const Value& desc, int field) {
+    EXPECT_TRUE(DBSELECT(desc, Value(false), Value(0)));
+    table::WorkArea& w = *table::workAreas().currentArea();
+    std::vector<double> out;
+    for (w.goTop(); !w.eof(); w.skip(1)) out.push_back(w.fieldGet(field).numberOr(-1));
+    return out;
+  }
+
+  Value supply, moves;
+  std::string answer = "N";
+  std::vector<std::string> said;
+};
+
+TEST_F(PriceCorrection, SupplyLinesByTheAnswer) {
+  ELSZARJAV1(Value("A"), Value(120), Value(true));
+  EXPECT_EQ(column(supply, 6), (std::vector<double>{100, 120, 0, 0, 0}));
+  answer = "I";
+  rt::callFunction("ELSZARJAV1", {Value("A"), Value(130), Value(true)});
+  EXPECT_EQ(column(supply, 6), (std::vector<double>{130, 130, 130, 130, 0}));
+  EXPECT_EQ(column(moves, 8), (std::vector<double>{90, 90}));  // supplies only
+}
+
+TEST_F(PriceCorrection, MovementsMoveTheirStockValueOutsideClosedPeriods) {
+  std::vector<std::string> postings;
+  rt::registerFunction("KESZALL", [&](rt::Args a) {
+    postings.push_back(std::to_string(a[1].asInt()) + a[5].stringOr("") + a[6].stringOr("") + " " +
+                       std::to_string(a[3].asInt()) + "x" + std::to_string(a[4].asInt()));
+    return Value(true);
+  });
+  ELSZARJAV1(Value("A"), Value(110));
+  EXPECT_EQ(column(moves, 8), (std::vector<double>{90, 110}));
+  EXPECT_EQ(postings, (std::vector<std::string>{"1+m 3x90", "1-u 3x110"}));
+  EXPECT_NE(std::find(said.begin(), said.end(), "1 tétel lezárt időszakba esik, nem módosult."), said.end());
+}
+
+TEST_F(PriceCorrection, WithoutStockPostingMovementsStay) {
+  ELSZARJAV1(Value("A"), Value(110));
+  EXPECT_EQ(column(moves, 8), (std::vector<double>{90, 90}));
+  bool told = false;
+  for (const auto& s : said) told = told || s.find("nem érhető el") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
+}  // namespace vab::sales::price_correction_test
