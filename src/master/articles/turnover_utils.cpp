@@ -110,8 +110,10 @@ void ATELEPVALT(Value& site, Value& total1, Value& total2) {
   total2 = Value(0);
 }
 
-// The installation switch, asked by name of the variant registry.
-bool ZAVOBUMED() { return util::logicalIfExists("ZAVOBUMED", {}, false); }
+bool ZAVOBUMED() {
+  const std::string firm = rt::upper(util::callIfExists("FELHNEV").stringOr(""));
+  return firm.starts_with("ZAVOBU MED");
+}
 
 VAB_REGISTER(articles_turnover_utils) {
   using rt::Args;
@@ -131,6 +133,7 @@ VAB_REGISTER(articles_turnover_utils) {
     if (a.count() >= 3) a.ref(3) = t2;
     return Value();
   }, 0, 3);
+  rt::registerFunction("ZAVOBUMED", [](Args) { return Value(ZAVOBUMED()); }, 0, 0);
 }
 
 }  // namespace vab::articles

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "master/partners/form_aids.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -224,11 +225,7 @@ void SZEMLEV() {
   const Value fields = allColumns(11);
   Value partner;
   rt::findVar("partner", partner);
-  Value pickColumns;
-  if (util::logicalIfExists("ZAFATLINE", {}, false))
-    pickColumns = arr({Value(1), arr({Value("Név és cím"), block("{||NevCimKifP()}"), Value("C")}), Value(8), Value(7), Value(5)});
-  else
-    pickColumns = allColumns(7);
+  const Value pickColumns = partnerPickColumns();
   rt::PrivateScope scope;
   scope.declare("aSzemPick", pickColumns);
   std::vector<Value> specs;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "db/access/access.h"
+#include "master/partners/form_aids.h"
 #include "master/articles/turnover.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -140,7 +141,7 @@ bool viewableDocument(const std::string& path) {
   const std::string p(rt::alltrim(path));
   if (p.empty()) return false;
   const std::string ext = lower(fs::path(p).extension().string());
-  static const char* const allowed[] = {".doc", ".docx", ".odt", ".pdf", ".xls", ".xlsx"};
+  static const char* const allowed[] = {".doc", ".docx", ".odt", ".pdf", ".xls", ".xlsx", ".ods"};
   if (std::find(std::begin(allowed), std::end(allowed), ext) == std::end(allowed)) return false;
   std::error_code ec;
   return fs::is_regular_file(rt::resolveTaskPath(p), ec);
@@ -353,8 +354,8 @@ void SZERZLEV() {
       specs.push_back(Value::array({Value(true), block([] {
                                       const Value d = rt::publics::get("partner");
                                       if (!TableDesc::isDescriptor(d)) return Value(true);
-                                      return Value(util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(), Value(2), Value(), Value(2)}, true));
-                                    }, "{||KODELLEDIT(partner,.F.,.T.,,2,,2)}")}));
+                                      return Value(util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(), Value(2), partnerPickColumns(), Value(2)}, true));
+                                    }, "{||KODELLEDIT(partner,.F.,.T.,,2,aOszlop,2)}")}));
     } else {
       const char t = wa->structure()[static_cast<size_t>(n - 1)].type;
       specs.push_back(t == 'D' || t == 'N' ? Value::array({Value(true)}) : Value());

@@ -24,7 +24,7 @@ std::string WSZPARTDIR();
 // The first name not yet taken in `dir`: <yyyymmdd>.doc, then <yyyymmdd>_2.doc ...
 std::string freeDocumentName(const std::string& dir, const std::string& stem);
 // Whether a document field names a file the viewer may open: an existing .doc(x), .odt, .pdf,
-// .xls(x) file.
+// .xls(x), .ods file.
 bool viewableDocument(const std::string& path);
 
 }  // namespace vab::partners

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "master/partners/form_aids.h"
 #include "master/partners/partner_form.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -102,7 +103,7 @@ CriteriaPlan partnerCriteria(const Value& asked, bool itemList) {
   const Value partnerCode = check([] {
     const Value d = rt::publics::get("partner");
     if (!TableDesc::isDescriptor(d)) return true;
-    return util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(), Value(2), Value(), Value(2)}, true);
+    return util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(), Value(2), partnerPickColumns(), Value(2)}, true);
   }, "{||KODELLEDIT(partner,.F.,.T.,,2,aOszlop,2)}");
   const Value account = codeCheck("KODELLOEDIT", "FOKSZ", {Value(true), Value(true), varValue("nFSzMezo")}, "{||KODELLOEDIT(FOKSZ,.T.,.T.,nFSzMezo)}");
   std::vector<Value> specs{spec(Value(true), partnerCode),

@@ -99,6 +99,50 @@ bool textField(table::WorkArea* wa, int n, int width = 0) {
   return f.type == 'C' && (width == 0 || f.len == width);
 }
 
+// The payment mode with its code table and explanation.
+Value paymentEntry(int field) {
+  const Value fm = varValue("fizmod");
+  const Value nFm = varValue("nFMMezo");
+  return spec(field, Value(),
+              block([] {
+                const Value d = varValue("fizmod");
+                if (!TableDesc::isDescriptor(d)) return Value(true);
+                return Value(util::logicalIfExists("KODELL", {d, Value(), Value(true), Value(true), Value(), varValue("nFMMezo"), Value(true)}, true));
+              }, "{||KODELL(fizmod,...)}"),
+              Value("@!"), Value::array({fm, nFm}));
+}
+
+// The entry rules that only some installations' partner tables carry.
+void installationRules(FieldSet& s, table::WorkArea* wa);
+
+// The currency code: from the currency table, picked with its first three columns.
+Value currencyCheck() {
+  return block([] {
+    const Value d = varValue("aDevFile");
+    if (!TableDesc::isDescriptor(d)) return Value(true);
+    return Value(util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(), Value(), Value::array({Value(1), Value(2), Value(3)})},
+                                       true));
+  }, "{||KODELLEDIT(aDevFile,.F.,.T.,NIL,,{1,2,3})}");
+}
+
+// A code of the table held in memvar `desc`: maintenance keys (or select only), empty accepted or
+// not, the description shown or not.
+Value codeOf(const char* desc, bool maintain, bool emptyOk, bool describe) {
+  return block([desc, maintain, emptyOk, describe] {
+    const Value d = varValue(desc);
+    if (!TableDesc::isDescriptor(d)) return Value(true);
+    return Value(util::logicalIfExists("KODELLEDIT", {d, Value(maintain), Value(emptyOk), describe ? Value(true) : Value()}, true));
+  }, std::string("{||KODELLEDIT(") + desc + ")}");
+}
+
+// One of the letters; a blank only where the letters hold one.
+Value oneOf(std::string allowed) {
+  return block([allowed] {
+    const std::string v = getvar().stringOr("");
+    return Value(!v.empty() && allowed.find(v.substr(0, 1)) != std::string::npos);
+  }, "{||GETVAR()$'" + allowed + "'}");
+}
+
 }  // namespace
 
 void assembleFieldSet(FieldSet& s) {
@@ -112,17 +156,7 @@ void assembleFieldSet(FieldSet& s) {
   const bool csakbido = on("CSAKBIDOMOZI");
 
   // The payment mode with its code table and explanation.
-  auto payment = [&]() {
-    const Value fm = varValue("fizmod");
-    const Value nFm = varValue("nFMMezo");
-    return spec(pos("PFIZMOD"), Value(),
-                block([] {
-                  const Value d = varValue("fizmod");
-                  if (!TableDesc::isDescriptor(d)) return Value(true);
-                  return Value(util::logicalIfExists("KODELL", {d, Value(), Value(true), Value(true), Value(), varValue("nFMMezo"), Value(true)}, true));
-                }, "{||KODELL(fizmod,...)}"),
-                Value("@!"), Value::array({fm, nFm}));
-  };
+  auto payment = [&]() { return paymentEntry(pos("PFIZMOD")); };
 
   // 1-2: licence number and credit limit.
   if (varValue("lJovedeki").logicalOr(false) || on("NOVENYVED")) l.append(spec(21));
@@ -249,12 +283,7 @@ void assembleFieldSet(FieldSet& s) {
       if (f.size() >= 2 && l.indexOf(21) == f.size() - 1) l.setPos(f.size(), col(30, true));
     }
     if (const int dev = pos("PDEVNEM"); dev > 0) {
-      const Value c = spec(dev, Value(), block([] {
-                             const Value d = varValue("aDevFile");
-                             if (!TableDesc::isDescriptor(d)) return Value(true);
-                             return Value(util::logicalIfExists("KODELLEDIT", {d, Value(false), Value(true)}, true));
-                           }, "{||KODELLEDIT(aDevFile,.F.,.T.)}"),
-                           Value("@!"));
+      const Value c = spec(dev, Value(), currencyCheck(), Value("@!"));
       if (i > 0) {
         l.insert(i + 2, c, col(64));
       } else {
@@ -289,6 +318,13 @@ void assembleFieldSet(FieldSet& s) {
         const int slot = static_cast<int>(v.at(4).numberOr(0)) + shift;
         v.at(4) = Value(slot);
         v.at(2) = block([slot] { return callIfExists("RGET", {Value(slot)}); }, "{||RGET(" + std::to_string(slot) + ")}");
+        // The checks that read the address lines by their places follow them.
+        auto& items = e.asArray()->items;
+        const std::string line = v.at(5).stringOr("");
+        if (items.size() >= 3 && line == "CIM2")
+          items[2] = block([slot] { return Value(util::logicalIfExists("IRSZELLN", {Value(slot)}, true)); }, "{||IRSZELLN(nGetLen+2)}");
+        if (items.size() >= 3 && line == "CIM5")
+          items[2] = block([slot] { return Value(util::logicalIfExists("CIMLENELL", {Value(slot - 4)}, true)); }, "{||CIMLENELL(nGetLen+1)}");
       }
     }
   }
@@ -369,6 +405,96 @@ void assembleFieldSet(FieldSet& s) {
   if (pos("PKRITIKUS") > 0) e.append(spec(pos("PKRITIKUS"), Value(), letters(" I", "{||GETVAR()$' I'}"), Value("!")));
   // 33: the top-customer mark.
   if (pos("PTOPVEVO") > 0 && wa->fieldCount() >= 34 && g.size() >= 9) e.insert(9, spec(34, Value(), Value(), Value("@!")), col(35));
+  installationRules(s, wa);
 }
+
+namespace {
+
+void installationRules(FieldSet& s, table::WorkArea* wa) {
+  std::vector<Value>& g = s.fields.asArray()->items;
+  Lists e{g, s.pos};
+  auto pos = [wa](std::string_view name) { return wa->fieldPos(name); };
+  // The entry of field n with its WHEN, VALID and picture (NIL keeps what it has); the form
+  // carries it at the end when its layout had no place for it.
+  const Value titles = TableDesc::isDescriptor(s.desc) ? TableDesc(s.desc).array().at(2) : Value();
+  const int titled = titles.isArray() ? static_cast<int>(titles.asArray()->size()) : 0;
+  auto rule = [&](int n, Value when, Value valid, Value picture = {}) {
+    // Only fields the descriptor describes can be entered.
+    if (n < 1 || n > wa->fieldCount() || n > titled) return;
+    size_t i = e.indexOf(n);
+    if (i == 0) {
+      e.append(spec(n));
+      if (e.hasPos() && e.p().size() < g.size()) e.p().resize(g.size());
+      i = g.size();
+    }
+    auto& items = g[i - 1].asArray()->items;
+    if (items.size() < 4) items.resize(4);
+    if (!when.isNil()) items[1] = std::move(when);
+    if (!valid.isNil()) items[2] = std::move(valid);
+    if (!picture.isNil()) items[3] = std::move(picture);
+  };
+  if (on("CSAKBIDOMOZI")) {
+    if (wa->fieldCount() >= 27 && titled >= 27) {
+      const Value pay = paymentEntry(27);
+      if (const size_t i = e.indexOf(27); i > 0)
+        g[i - 1] = pay;
+      else {
+        e.append(pay);
+        if (e.hasPos() && e.p().size() < g.size()) e.p().resize(g.size());
+      }
+    }
+    rule(25, Value(), currencyCheck(), Value("@!"));
+    rule(28, Value(), oneOf(" VS"), Value("!"));
+    const std::pair<int, const char*> codes[] = {{30, "iabc"}, {34, "iszkod"}, {29, "imarket"}, {31, "ielado"},
+                                                 {32, "ivevotip"}, {33, "iorszkod"}, {35, "ivcsop"}};
+    for (const auto& [n, table] : codes) rule(n, Value(), codeOf(table, true, true, true));
+    rule(36, Value(), Value());
+    rule(37, Value(), oneOf(" EDW"), Value("@!"));
+  }
+  if (on("FOFADO")) {
+    rule(13, Value(), codeOf("partkat1", true, true, false));
+    rule(14, Value(), codeOf("uzlkoto", true, false, false));
+    if (textField(wa, 27, 1)) rule(27, Value(), oneOf("VSM"), Value("!"));
+  }
+  if (on("LVOZOVE") && pos("PBSVEVO") > 0) {
+    if (util::logicalIfExists("VANDBFILE", {Value("PKATKOD")}, false)) rule(13, Value(), codeOf("pkatkod", true, true, false));
+    if (const int m = pos("PMEBEMDAT"); m > 0)
+      rule(m, block([] {
+             const Value get = varValue("aGet");
+             return Value(get.isArray() && get.asArray()->size() >= 21 && !rt::isEmpty(get.asArray()->at(21)));
+           }, "{||!Empty(aGet[21])}"),
+           Value());
+    if (wa->fieldCount() >= 31) rule(31, Value(), codeOf("partneri", true, true, true));
+    if (wa->fieldCount() >= 32)
+      rule(32, Value(), block([] {
+             const Value get = varValue("aGet");
+             const Value mail = get.isArray() && get.asArray()->size() >= 32 ? get.asArray()->at(32) : Value();
+             return Value(util::logicalIfExists("MAILCIMELL", {mail}, true));
+           }, "{||MAILCIMELL(aGet[32])}"));
+  }
+  // One installation keeps the category right after the street line.
+  if (rt::upper(callIfExists("FELHNEV").stringOr("")).starts_with("SULAVA")) {
+    size_t street = 0;
+    for (size_t i = 0; i < g.size() && street == 0; ++i)
+      if (g[i].isArray() && g[i].asArray()->at(1).isArray() &&
+          g[i].asArray()->at(1).asArray()->at(1).stringOr("").starts_with("Cím (U"))
+        street = i + 1;
+    size_t category = 0;
+    for (size_t i = street; street > 0 && i < g.size() && category == 0; ++i)
+      if (g[i].isArray() && g[i].asArray()->at(1).isNumeric() && g[i].asArray()->at(1).numberOr(0) == 13) category = i + 1;
+    if (category > 0) {
+      Value moved = g[category - 1];
+      g.erase(g.begin() + static_cast<long>(category - 1));
+      g.insert(g.begin() + static_cast<long>(street), std::move(moved));
+      if (e.hasPos() && e.p().size() >= category) {
+        Value p = e.p()[category - 1];
+        e.p().erase(e.p().begin() + static_cast<long>(category - 1));
+        e.p().insert(e.p().begin() + static_cast<long>(std::min(street, e.p().size())), std::move(p));
+      }
+    }
+  }
+}
+
+}  // namespace
 
 }  // namespace vab::partners

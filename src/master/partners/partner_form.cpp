@@ -1,5 +1,6 @@
 #include "master/partners/partner_form.h"
 
+#include "master/partners/archive_partners.h"
 #include "master/partners/partner_blocks.h"
 #include "master/partners/partner_deletion.h"
 
@@ -224,6 +225,8 @@ bool PARTKARB(const Value& code, int nJel) {
   const bool fesem = rt::upper(trimmed(callIfExists("FELHNEV").stringOr(""))).starts_with("FESEM-");
   rt::PrivateScope scope;
   Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(static_cast<size_t>(nGetLen + 5))));
+  // Archive contact persons taken over with F7 wait here for the partner's final code.
+  scope.declare(kArchivePersons, Value());
   if (callIfExists("ARCHIVNEM", {Value(nJel)}).logicalOr(false)) return false;
   Value save;
   if (!DBSET(desc, save, Value(1))) {
@@ -258,7 +261,9 @@ bool PARTKARB(const Value& code, int nJel) {
   }
   // Tax numbers checked where the installation asks for it.
   if (util::logicalIfExists("ADOSZELLKELL", {}, false)) {
-    const int taxField = static_cast<int>(callIfExists("ADOSZPOS").numberOr(10));
+    // Where the invoice module is not installed, the tax number is PADO, or PADOSZAM without it.
+    const int own = wa->fieldPos("PADO") > 0 ? wa->fieldPos("PADO") : wa->fieldPos("PADOSZAM");
+    const int taxField = static_cast<int>(callIfExists("ADOSZPOS").numberOr(own > 0 ? own : 10));
     for (Value& e : fields.asArray()->items) {
       if (!e.isArray() || e.asArray()->at(1).numberOr(0) != taxField) continue;
       auto& items = e.asArray()->items;
@@ -377,6 +382,7 @@ bool PARTKARB(const Value& code, int nJel) {
         if (!listed) wa->fieldPut(4, Value(country));
       }
       DB_IO(desc, DBIO_COMMIT);
+      if (const Value persons = varValue(kArchivePersons); persons.isArray()) writeArchivePersons(persons, slot(1));
       if (util::logicalIfExists("ZAFATLINE", {}, false) && slot(1).numberOr(0) < 99000) callIfExists("GDPARTUPDATE", {Value(nJel)});
       updateGroups();
       result = true;

@@ -120,7 +120,6 @@ std::vector<Variant> build() {
       {"BUBE", {"B.U.B.E."}, "", L::None, false,
        [](const Variant& v) { return variantTest(v) || variantOn("LUSATIZIT") || variantOn("ZAVOBU"); }},
       {"ZAVOBU", {"ZAVOBU"}, "", L::None, false, {}},
-      {"ZAVOBUMED", {"ZAVOBU MED"}, "", L::None, false, {}},
       {"LUSATIZIT", {"LUSATIZ"}, "", L::None, false, {}},
       {"LVOGAPRT", {}, "", L::None, false, [](const Variant&) { return false; }},
       // On by default: that customer's code or the marker file turns it off.
@@ -171,8 +170,9 @@ const Variant* findVariant(std::string_view name) {
 }
 
 bool variantOn(std::string_view name) {
-  const Variant* v = findVariant(name);
-  return v && answer(static_cast<size_t>(v - registry().list.data()));
+  if (const Variant* v = findVariant(name)) return answer(static_cast<size_t>(v - registry().list.data()));
+  // A switch another module keeps (the lot-number installation's) is asked by name.
+  return util::logicalIfExists(name, {}, false);
 }
 
 bool firmBegins(std::string_view code) { return FELHNEV().starts_with(code); }

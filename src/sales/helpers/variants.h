@@ -33,7 +33,8 @@ struct Variant {
 const std::vector<Variant>& variants();
 // The switch of that name (case-insensitive), nullptr when there is none.
 const Variant* findVariant(std::string_view name);
-// The answer of the switch; false for a name that is no switch.
+// The answer of the switch; a switch that another module registers is asked by name, and a name
+// that is no switch gives false.
 bool variantOn(std::string_view name);
 
 // The plain test of a switch: the firm name begins with one of its codes, else its marker file.

@@ -1,5 +1,6 @@
 #include "stock/movements/turnover_lists.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "app/shell/basemenu.h"
+#include "platform/rt/utf8.h"
 #include "print/lists/work_tables.h"
 #include "stock/forms/stock_common.h"
 #include "stock/movements/movement_entry.h"
@@ -194,7 +197,98 @@ void FORGCR_LST(const Value& warehouse, const Value& article, const Value& range
   if (areas.area(home)) areas.select(home);
 }
 
+std::pair<double, double> boxColumns(const std::string& title) {
+  const double len = static_cast<double>(std::min<size_t>(rt::utf8Length(title), 70));
+  if (len <= 50) return {20, 40};
+  const double left = (80 - len - 5) / 2;
+  return {left, 80 - left};
+}
+
+void FORGLISTA(const Value& site, const Value& article, const Value& condition) {
+  VAB_PROC("FORGLISTA");
+  const Value keys = call("SAVSETK");
+  const bool oneSite = site.numberOr(0) != 0;
+  for (;;) {
+    const std::string suffix = byLanguage({" feldolgozása", " Bearbeitung", " processing"});
+    const std::string prefix = byLanguage({"Egyéb forgalom ", "Sonstige Warenumsatz ", "Other goods traffic "});
+    const std::string siteText = oneSite ? siteName(site) : byLanguage({"Összes telephely", "Alle Läger", "All stores"});
+    const std::string articleText = !rt::isEmpty(article) ? articleName(article) : byLanguage({"Összes áru", "Alle Artikel", "All the articles"});
+    std::vector<Value> texts, tips, names;
+    const auto entry = [&](const std::string& text, const std::string& tip, const char* name) {
+      texts.push_back(arr({Value(text)}));
+      tips.push_back(Value(tip));
+      if (name) names.push_back(Value(name));
+    };
+    entry(byLanguage({"Beszállítása", "Zulieferung", "Incoming supplies"}), byLanguage({"Beszállítók", "Zulieferung", "Incoming supplies"}) + suffix,
+          nullptr);
+    entry(byLanguage({"Kiszállítása", "Auslieferung", "Outgoing deliveries"}),
+          byLanguage({"Számlák", "Auslieferung", "Outgoing deliveries"}) + suffix, nullptr);
+    if (oneSite) {
+      entry(prefix + byLanguage({"növekedése", "Zunahme", "increase"}),
+            byLanguage({"Egyéb árukészlet-növekedés", (prefix + "Bestandzunahme").c_str(), "Stocks increase"}) + suffix, nullptr);
+      entry(prefix + byLanguage({"csökkenése", "Abnahme", "decrease"}),
+            byLanguage({"Egyéb árukészlet-csökkenés", (prefix + "Bestandabnahme").c_str(), "Stocks decrease"}) + suffix, "FORGCR_Lst");
+    } else {
+      entry(byLanguage({"Egyéb forgalma", "Sonstige Umsatz", "Other goods traffic"}),
+            byLanguage({"Egyéb árumozgás", "Sonstige Umsatz", "Other goods traffic"}) + suffix, nullptr);
+    }
+    if (!FILEPATH("SZALLFEJ.DBF").empty()) {
+      const std::string t = byLanguage({"Számlázatlan szállítók", "Unfakturierte Lieferscheine", "Unbilled waybills"});
+      entry(t, t, "SZALFT_Lst");
+    }
+    const std::string orders = byLanguage({"Vevői megrendelések", "Kundenbestellungen", "Customer orders"});
+    entry(orders, orders + suffix, "RENDTET_Lst");
+    const std::string supplier = byLanguage({"Szállítói megrendelések", "Lieferantbestellungen", "Supplier orders"});
+    entry(supplier, supplier + suffix, "SRENDTET_Lst");
+
+    std::string title = siteText + " " + articleText;
+    if (rt::utf8Length(title) > 70) title = std::string(rt::utf8Left(title, 70));
+    const auto [left, right] = boxColumns(title);
+    const Value win = arr({Value(6), Value::number(left, 1), Value(16), Value::number(right, 1), rt::publics::get("MSGSZIN"), Value(true),
+                           Value(3), Value(1), Value::number(-1.0, 1)});
+    const Value chosen = call("BOXMENU", {arr(texts), arr(tips), Value(title), Value(1), win});
+    call("ABLAKZAR");
+    const int n = chosen.isNumeric() ? static_cast<int>(chosen.asNumber()) : 0;
+    if (n <= 0) break;
+    // A list that is not there says so; the menu comes back.
+    if (n == 1) callOrSay("BSZFEJTET_LST", {site, article, condition}, texts[0].asArray()->at(1).stringOr(""));
+    else if (n == 2) callOrSay("SZLFEJTET_LST", {site, article, condition}, texts[1].asArray()->at(1).stringOr(""));
+    else if (n == 3) FORGCR_LST(site, article, condition, Value("+"));
+    else if (static_cast<size_t>(n - 3) <= names.size()) {
+      const std::string name = rt::upper(names[static_cast<size_t>(n - 4)].stringOr(""));
+      const std::string what = static_cast<size_t>(n) <= texts.size() ? texts[static_cast<size_t>(n - 1)].asArray()->at(1).stringOr("") : name;
+      if (name == "FORGCR_LST") FORGCR_LST(site, article, condition, Value("-"));
+      else if (name == "SZALFT_LST") callOrSay("SZALFT_LST", {site, article, condition, Value("-")}, what);
+      else if (name == "RENDTET_LST") callOrSay("RENDTET_LST", {site, article, condition, Value("-")}, what);
+      else if (name == "SRENDTET_LST") callOrSay("SRENDTET_LST", {site, article, condition, Value("-")}, what);
+    }
+  }
+  call("RESTSETK", {keys});
+}
+
+void TPH_LST() {
+  const Value keys = call("SAVSETK");
+  const Value tphely = rt::publics::get("tphely");
+  if (DBSELECT(tphely, Value(false), Value(1))) {
+    current()->goTop();
+    call("SETKEY_R", {Value(-3), block([] { FORGLISTA(field(1), Value(0), Value()); return Value(); }, "{||FORGLISTA(FieldGet(1),0)}")});
+    const Value stockList = block([] { return call("RAKT_LST", {field(1), Value(0), Value(4)}); }, "{||RAKT_LST(FieldGet(1),0,4)}");
+    std::vector<Value> columns;
+    for (int f = 1; f <= current()->fieldCount(); ++f) columns.emplace_back(f);
+    const Value cols = arr(columns);
+    call("KODBROWSE", {tphely, arr({Value(2), Value(10), Value(22), Value(67), Value(), Value(true), Value(3), Value(1)}),
+                       arr({Value(TableDesc(tphely).title()),
+                            Value(call("WMG", {Value("K")}).stringOr("") +
+                                  byLanguage({",Enter:Készlet lista,F4:Forgalom lista", ",Enter:Bestandsliste,F4:Umsatzliste",
+                                              ",Enter:Stocks list,F4:Turnover list"}))}),
+                       cols, Value(), Value(), Value(), colours(), Value(false), Value(), Value(), stockList, Value(), call("MFILL", {cols})});
+  }
+  call("RESTSETK", {keys});
+}
+
 VAB_REGISTER(stock_turnover_lists) {
+  rt::registerFunction("FORGLISTA", [](Args a) { FORGLISTA(a[1], a[2], a[3]); return Value(); }, 0, 3);
+  rt::registerEntryPoint("TPH_LST", [](Args) { TPH_LST(); return Value(); }, 0, 0);
   rt::registerFunction("FORGCR_LST", [](Args a) { FORGCR_LST(a[1], a[2], a[3], a[4]); return Value(); }, 0, 4);
   rt::registerFunction("NINCSADAT", [](Args a) { NINCSADAT(a[1]); return Value(); }, 0, 1);
 }

@@ -355,7 +355,7 @@ TEST_F(DispatchTest, AMenuRowStartsEntryPointsOnly) {
 TEST_F(DispatchTest, TheProgramsOwnMenusNameEntryPointsOnly) {
   std::vector<std::string> calls = menugen_detail::planCalls();
   // Every row of the plan that starts something, with the main bar's own calls after them.
-  EXPECT_GE(calls.size(), 62u);
+  EXPECT_GE(calls.size(), 69u);
   for (const std::string& c : mainbar_detail::dispatchedCalls()) calls.push_back(c);
   for (const std::string& c : calls) {
     const auto parsed = parseCallText(c);

@@ -218,13 +218,14 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
-                                      "Partner cikkszámok", "Árváltozás címkék", "Cikkszám ellenőrzés",
+                                      "Cikktörzs ellenőrzés", "Partner cikkszámok", "Árváltozás címkék", "Cikkszám ellenőrzés",
                                       "Árucsoport törzs rendezése", "Árucsoport törzs létrehozása"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
-                                      "Szerződések leválogatása", "Személyek leválogatása", "Partnerek leválogatása",
+                                      "Szerződések leválogatása", "Személyek leválogatása", "Csoportindex kialakítása",
+                                      "Archív partnerek", "Partnercím-táblázat rendezése", "Partnerek leválogatása",
                                       "Címkejelölések törlése", "Partnerek jelölése címkéhez", "Címkék jelölés szerint",
-                                      "Címkék kiadványlista szerint"}));
+                                      "Címkék kiadványlista szerint", "Adószámok ellenőrzése", "Partner árengedmények"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 5)), (std::vector<std::string>{"Partner kedvezmény rögzítés", "Partner kedvezmény lista", "Akciós ártábla rögzítés",
                                       "Akciós eladási árak", "Beszerzési árak rögzítése", "Beszerzési árak leválogatása",
                                       "Beszerzési árak felgyűjtése", "Beszerzési árak törlése",

@@ -225,6 +225,33 @@ TEST_F(PartnerBrowse, InstalledFeaturesBindTheirKeysInOrder) {
   EXPECT_EQ(rt::evalBlock(s.colours[2], {}).asArray()->at(1).asInt(), 3);
 }
 
+TEST_F(PartnerBrowse, DiscountKeysReplaceTheContactKeys) {
+  makePartners();
+  touch("ESEMENY.DBF");
+  rt::publics::set("partkedv", Value::array());
+  const struct {
+    bool vozove;
+    const char *f3, *f6, *f9, *help;
+  } cases[] = {
+      {false, "{||PARTKEDV(1,FieldGet(1))}", "{||PARTKEDV(4)}", "", ",F3:Kapcsolatfelvétel rögz.,F6:Korábbi kontaktusok,F3:Kedvezmény rögz.,F6:Kedvezmény megtekintése"},
+      {true, "{||Esem_Karb(,1,FieldGet(1))}", "{||VEVENG(.T.,1,.T.)}", "{||ARENGKARB(FieldGet(1),4)}",
+       ",F3:Kapcsolatfelvétel rögz.,F6:Vevő részletes forgalma,F7:Korábbi kontaktusok,F9:Partner árkedvezmény adat"},
+  };
+  for (const auto& c : cases) {
+    shown.clear();
+    rt::registerFunction("LVOZOVE", [&c](rt::Args) { return Value(c.vozove); }, 0, 0);
+    PARTLST();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].keys.at(F3), c.f3) << c.vozove;
+    EXPECT_EQ(shown[0].keys.at(F6), c.f6) << c.vozove;
+    if (*c.f9) {
+      EXPECT_EQ(shown[0].keys.at(F9), c.f9) << c.vozove;
+    }
+    EXPECT_TRUE(shown[0].help.ends_with(c.help)) << shown[0].help;
+  }
+  rt::publics::set("partkedv", Value());
+}
+
 TEST_F(PartnerBrowse, WithoutEventsPersonsAndContractsTakeF6AndF7) {
   makePartners();
   touch("SZERZOD.DBF");

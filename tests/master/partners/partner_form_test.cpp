@@ -22,6 +22,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "ui/form/entry_state.h"
 
 namespace vab::testing {
 namespace {
@@ -644,6 +645,179 @@ TEST_F(PartnerForm, WithRouteInstallationsTheAccountsAreEnteredOnlyInTheirRecord
   partners::PARTKARB(Value(0), 1);
   const auto [when, valid] = checksOf(fields, 24);
   EXPECT_TRUE(when.isBlock());  // the EU entry's own WHEN
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The tax-number entry as the checks see it.
+class ActiveEntry : public rt::Object {
+ public:
+  explicit ActiveEntry(Value v) : value_(std::move(v)) {}
+  std::string className() const override { return "ACTIVEENTRY"; }
+  Value getMember(std::string_view name) override { return rt::upper(name) == "CHANGED" ? Value(true) : Value(); }
+  Value callMethod(std::string_view name, rt::Args) override { return rt::upper(name) == "GETDATA" ? value_ : Value(); }
+
+ private:
+  Value value_;
+};
+
+// The VALID rules the form puts on its entries, run as the form engine would: the typed value
+// through GETVAR, the other values through aGet, code checks through KODELLEDIT.
+TEST_F(PartnerForm, FieldRulesOfTheEntries) {
+  clerk = [](rt::Array&) { return 27; };
+  Value typed;
+  rt::registerFunction("GETVAR", [&typed](rt::Args) { return typed; });
+  std::vector<std::string> codeTables;
+  rt::registerFunction("KODELLEDIT", [&codeTables](rt::Args a) {
+    codeTables.push_back(TableDesc(a[1]).file() + (a[3].logicalOr(false) ? " empty" : " filled"));
+    return Value(!rt::isEmpty(rt::callFunction("GETVAR", rt::Args{})));
+  });
+  rt::publics::set("partkat1", rt::publics::get("orszag"));
+  rt::publics::set("uzlkoto", rt::publics::get("megye"));
+  const int partip = partners()->fieldPos("PARTIP");
+  struct Case {
+    const char* installation;  // a switch turned on, "" for none
+    int field;
+    const char* country;
+    Value value;
+    bool ok;
+    const char* asked;  // the code table asked, "" for none
+  };
+  const Case cases[] = {
+      {"", 2, "H  ", Value(""), false, ""},
+      {"", 2, "H  ", Value("Név"), true, ""},
+      {"", 5, "HU ", Value(""), false, "MEGYE empty"},
+      {"", 5, "H  ", Value("13"), true, "MEGYE empty"},
+      {"", 5, "D  ", Value("XY"), true, ""},
+      {"", partip, "H  ", Value(4), true, ""},
+      {"", partip, "H  ", Value(5), false, ""},
+      {"", partip, "H  ", Value(-1), true, ""},
+      {"VANAR8", partip, "H  ", Value(8), true, ""},
+      {"VANAR8", partip, "H  ", Value(9), false, ""},
+      {"FOFADO", 13, "H  ", Value(""), false, "ORSZAG empty"},
+      {"FOFADO", 14, "H  ", Value(""), false, "MEGYE filled"},
+  };
+  for (const Case& c : cases) {
+    if (*c.installation) rt::registerFunction(c.installation, [](rt::Args) { return Value(true); });
+    partners::PARTKARB(Value(0), 1);
+    if (*c.installation) rt::unregisterFunction(c.installation);
+    rt::PrivateScope scope;
+    Value& get = scope.declare("aGet", Value::array(std::vector<Value>(40)));
+    get.asArray()->at(4) = Value(c.country);
+    typed = c.value;
+    codeTables.clear();
+    const Value valid = checksOf(fields, c.field).second;
+    ASSERT_TRUE(valid.isBlock()) << c.installation << " " << c.field;
+    EXPECT_EQ((*valid.asBlock())().logicalOr(false), c.ok) << c.installation << " " << c.field << " " << c.country;
+    EXPECT_EQ(codeTables, *c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{}) << c.installation << " " << c.field;
+  }
+}
+
+TEST_F(PartnerForm, TheTaxNumberIsCheckedForItsFormBeforeItsDuplicates) {
+  clerk = [](rt::Array&) { return 27; };
+  writeFile("ADOSZELL.TXT", "");
+  int duplicateChecks = 0;
+  rt::registerFunction("P_VANADO", [&duplicateChecks](rt::Args) {
+    ++duplicateChecks;
+    return Value(true);
+  });
+  partners::PARTKARB(Value(0), 1);
+  const Value valid = checksOf(fields, partners()->fieldPos("PADO")).second;
+  ASSERT_TRUE(valid.isBlock());
+  const struct {
+    const char* number;
+    bool ok;
+    int duplicateChecks;
+  } cases[] = {{"12345676-6-42", false, 0}, {"8123456786", true, 1}, {"", true, 2}};
+  for (const auto& c : cases) {
+    form::SETOGETACTIVE(Value(rt::ObjectPtr(std::make_shared<ActiveEntry>(Value(c.number)))));
+    EXPECT_EQ((*valid.asBlock())().logicalOr(false), c.ok) << c.number;
+    EXPECT_EQ(duplicateChecks, c.duplicateChecks) << c.number;
+  }
+  form::SETOGETACTIVE(Value());
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The partner-code criterion picks by name with the installation's columns.
+TEST_F(PartnerCriteria, ThePartnerCodeIsPickedWithTheInstallationsColumns) {
+  size_t columns = 0;
+  rt::registerFunction("KODELLEDIT", [&columns](rt::Args a) {
+    columns = a[6].isArray() ? a[6].asArray()->size() : 0;
+    EXPECT_EQ(a[5].numberOr(0), 2);
+    return Value(true);
+  });
+  for (const auto& [zafatline, expected] : std::vector<std::pair<bool, size_t>>{{false, 7}, {true, 5}}) {
+    rt::registerFunction("ZAFATLINE", [zafatline](rt::Args) { return Value(zafatline); });
+    partners::PART_LEV2(Value(0), false);
+    const Value valid = genlevArgs[5].asArray()->at(1).asArray()->at(2);
+    ASSERT_TRUE(valid.isBlock());
+    columns = 0;
+    (*valid.asBlock())();
+    EXPECT_EQ(columns, expected) << zafatline;
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The classifying installation's extra fields (30 to 37) join the form with their rules.
+TEST_F(PartnerForm, TheClassifyingInstallationsExtraFields) {
+  table::workAreas().closeAll();
+  for (const auto& e : fs::directory_iterator(data_))
+    if (rt::upper(e.path().filename().string()).starts_with("PART")) fs::remove(e.path());
+  std::vector<table::FieldDef> extra;
+  for (int n = 30; n <= 37; ++n) extra.push_back({"PX" + std::to_string(n), 'C', 2, 0});
+  makeCatalogueTable("PARTNER", (data_ / "PARTNER.DBF").string(), extra);
+  rt::callFunction("FILES", rt::Args{});
+  rt::registerFunction("CSAKBIDOMOZI", [](rt::Args) { return Value(true); });
+  clerk = [](rt::Array&) { return 27; };
+  // Fields the dictionary does not describe stay off the form.
+  partners::PARTKARB(Value(0), 1);
+  ASSERT_TRUE(fields.isArray());
+  for (const Value& e : fields.asArray()->items) EXPECT_LT(e.asArray()->at(1).numberOr(0), 30);
+  // The installation's dictionary describes its extra fields.
+  for (size_t k : {size_t{2}, size_t{3}}) {
+    auto& titles = TableDesc(rt::publics::get("partner")).array().at(k).asArray()->items;
+    for (int n = static_cast<int>(titles.size()) + 1; n <= 37; ++n) titles.push_back(Value("Mező " + std::to_string(n)));
+  }
+  rt::registerFunction("CSAKBIDOMOZI", [](rt::Args) { return Value(true); });
+  for (const char* t : {"iabc", "iszkod", "imarket", "ielado", "ivevotip", "iorszkod", "ivcsop"}) rt::publics::set(t, rt::publics::get("orszag"));
+  std::vector<std::string> asked;
+  rt::registerFunction("KODELLEDIT", [&asked](rt::Args a) {
+    asked.push_back(a[3].logicalOr(false) && a[4].logicalOr(false) ? "empty shown" : "other");
+    return Value(true);
+  });
+  Value typed;
+  rt::registerFunction("GETVAR", [&typed](rt::Args) { return typed; });
+  clerk = [](rt::Array&) { return 27; };
+  partners::PARTKARB(Value(0), 1);
+  ASSERT_EQ(partners()->fieldCount(), 37);
+  for (int n : {30, 31, 32, 33, 34, 35}) {
+    asked.clear();
+    const Value valid = checksOf(fields, n).second;
+    ASSERT_TRUE(valid.isBlock()) << n;
+    EXPECT_TRUE((*valid.asBlock())().logicalOr(false));
+    EXPECT_EQ(asked, std::vector<std::string>{"empty shown"}) << n;
+  }
+  const Value letters = checksOf(fields, 37).second;
+  ASSERT_TRUE(letters.isBlock());
+  for (const auto& [v, ok] : std::vector<std::pair<const char*, bool>>{{" ", true}, {"E", true}, {"W", true}, {"X", false}}) {
+    typed = Value(v);
+    EXPECT_EQ((*letters.asBlock())().logicalOr(false), ok) << v;
+  }
+  EXPECT_TRUE(checksOf(fields, 36).second.isNil());
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST_F(PriceCorrection, MovementsMoveTheirStockValueOutsideClosedPeriods) {
 }
 
 TEST_F(PriceCorrection, WithoutStockPostingMovementsStay) {
+  rt::unregisterFunction("KESZALL");  // an edition without stock posting
   ELSZARJAV1(Value("A"), Value(110));
   EXPECT_EQ(column(moves, 8), (std::vector<double>{90, 90}));
   bool told = false;

@@ -12,7 +12,7 @@
 namespace vab::testing {
 namespace {
 
-class MovementTransfer : public MovementTest {
+class TransferVoucher : public MovementTest {
  protected:
   struct Line {
     const char* article;
@@ -60,7 +60,7 @@ class MovementTransfer : public MovementTest {
   int works_ = 0;
 };
 
-TEST_F(MovementTransfer, LinesPostedUnderOneVoucher) {
+TEST_F(TransferVoucher, LinesPostedUnderOneVoucher) {
   seed("raktar", {opening(1, "A-100", 10, 100), opening(1, "B-200", 10, 100)});
   const std::string voucher =
       stock::postTransferLines(head(1, 2), Value("H"), {}, {}, Value(1), {}, workTable({{"A-100", 2}, {"B-200", 5}}));
@@ -75,7 +75,7 @@ TEST_F(MovementTransfer, LinesPostedUnderOneVoucher) {
   EXPECT_EQ(postings.back().direction, "-");
 }
 
-TEST_F(MovementTransfer, ZeroLinesAndBlends) {
+TEST_F(TransferVoucher, ZeroLinesAndBlends) {
   seed("raktar", {opening(5, "A-100", 10, 100), opening(5, "B-200", 10, 100)});
   EXPECT_EQ(stock::postTransferLines(head(1, 2), Value("H"), {}, {}, Value(1), {}, workTable({{"A-100", 0}})), "");
   EXPECT_TRUE(rows().empty());
@@ -90,7 +90,7 @@ TEST_F(MovementTransfer, ZeroLinesAndBlends) {
   EXPECT_DOUBLE_EQ(balance(5, "A-100").qty, 7);
 }
 
-TEST_F(MovementTransfer, ALineThatFailsIsNamedAndNotKept) {
+TEST_F(TransferVoucher, ALineThatFailsIsNamedAndNotKept) {
   seed("raktar", {opening(1, "A-100", 10, 100), opening(1, "B-200", 10, 100)});
   refuseAt = 3;  // the issue of the second line
   const std::string v =
@@ -102,7 +102,7 @@ TEST_F(MovementTransfer, ALineThatFailsIsNamedAndNotKept) {
   EXPECT_DOUBLE_EQ(balance(1, "B-200").qty, 10);
 }
 
-TEST_F(MovementTransfer, TwoVouchersAtOnce) {
+TEST_F(TransferVoucher, TwoVouchersAtOnce) {
   seed("raktar", {opening(1, "A-100", 50, 500)});
   rt::publics::set("lKulcsDbf", Value(true));
   table::workAreas().closeAll();
@@ -137,7 +137,7 @@ TEST_F(MovementTransfer, TwoVouchersAtOnce) {
   EXPECT_DOUBLE_EQ(balance(2, "A-100").qty, 12);
 }
 
-TEST_F(MovementTransfer, ConfirmationAndTheWorkTable) {
+TEST_F(TransferVoucher, ConfirmationAndTheWorkTable) {
   seed("raktar", {opening(1, "A-100", 10, 100)});
   std::string workFile;
   rt::registerFunction("TETBROWSE", [&](rt::Args a) {
@@ -160,7 +160,7 @@ TEST_F(MovementTransfer, ConfirmationAndTheWorkTable) {
   EXPECT_EQ(rows().size(), 1u);
 }
 
-TEST_F(MovementTransfer, HeaderChecks) {
+TEST_F(TransferVoucher, HeaderChecks) {
   rt::PrivateScope scope;
   scope.declare("aGet", Value::array(std::vector<Value>(15)));
   Value get = util::varValue("aGet");

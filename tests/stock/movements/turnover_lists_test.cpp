@@ -63,5 +63,32 @@ TEST_F(TurnoverList, OneArticleWithItsValues) {
   EXPECT_EQ(titles[0], "Nincs adat !");
 }
 
+TEST_F(TurnoverList, TheMenuOfASiteOrOfEverything) {
+  std::vector<size_t> entries;
+  std::vector<std::string> boxTitles;
+  std::deque<int> choices = {3, 0, 0};
+  rt::registerFunction("BOXMENU", [&](rt::Args a) {
+    entries.push_back(a[1].asArray()->size());
+    boxTitles.push_back(a[3].stringOr(""));
+    const int n = choices.front();
+    choices.pop_front();
+    return Value(n);
+  });
+  const size_t deliveryNotes = FILEPATH("SZALLFEJ.DBF").empty() ? 0 : 1;
+  stock::FORGLISTA(Value(0), Value(""), {});
+  stock::FORGLISTA(Value(2), Value(""), {});
+  EXPECT_EQ(entries, (std::vector<size_t>{5 + deliveryNotes, 5 + deliveryNotes, 6 + deliveryNotes}));
+  EXPECT_EQ(boxTitles[0], "Összes telephely Összes áru");
+  ASSERT_EQ(browses.size(), 1u) << "entry 3: the other movements, arriving";
+  EXPECT_EQ(browses[0].title, "Egyéb forgalom");
+  const struct {
+    size_t length;
+    double left, right;
+  } widths[] = {{60, 7.5, 72.5}, {50, 20, 40}, {75, 2.5, 77.5}};
+  for (const auto& c : widths) {
+    EXPECT_EQ(stock::boxColumns(std::string(c.length, 'x')), std::make_pair(c.left, c.right)) << c.length;
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing

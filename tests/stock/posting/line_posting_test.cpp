@@ -199,7 +199,7 @@ class OrderLinksByArticle : public OrderLinks {
 TEST_F(OrderLinksByArticle, ByArticle) { run(); }
 
 // The day's movement of returned goods from warehouse 1 into warehouse 3.
-class Transfer : public LinePosting {
+class TransferMovement : public LinePosting {
  protected:
   // Each movement: voucher, quantity, issuing and receiving warehouse.
   static std::vector<std::string> movements() {
@@ -214,7 +214,7 @@ class Transfer : public LinePosting {
   }
 };
 
-TEST_F(Transfer, OneMovementADayTakenBackOnTheDayOrLater) {
+TEST_F(TransferMovement, OneMovementADayTakenBackOnTheDayOrLater) {
   EXPECT_TRUE(stock::BIZATMOZG(Value(3), Value(1), Value("A-100"), 2, Value::number(100)));
   EXPECT_TRUE(stock::BIZATMOZG(Value(3), Value(1), Value("A-100"), -3, Value::number(100)));  // moved as positive
   EXPECT_EQ(movements(), (std::vector<std::string>{"1 N320240630 5.00 1>3"}));
@@ -232,7 +232,7 @@ TEST_F(Transfer, OneMovementADayTakenBackOnTheDayOrLater) {
   EXPECT_EQ(stock::AKTKESZC(Value(3), Value("A-100"), false), 500);
 }
 
-TEST_F(Transfer, CreditDeliveryNoteOfTheReturnsVariant) {
+TEST_F(TransferMovement, CreditDeliveryNoteOfTheReturnsVariant) {
   rt::registerFunction("FOLITPEK", [](rt::Args) { return Value(true); });
   lines("szalltet", {{"S1", 1, "A-100", 2, 150, 2}});
   onLines("szalltet");
@@ -259,7 +259,7 @@ TEST_F(Transfer, CreditDeliveryNoteOfTheReturnsVariant) {
 
 // Another workstation holds the movement table: no movement can be written, so no stock moves,
 // and the clerk is told.
-TEST_F(Transfer, NoMovementNoStock) {
+TEST_F(TransferMovement, NoMovementNoStock) {
   table::workAreas().closeAll();
   int ready[2], done[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -290,7 +290,7 @@ TEST_F(Transfer, NoMovementNoStock) {
 }
 
 // Two workstations return goods of one article on one day: one movement holds them all.
-TEST_F(Transfer, TwoWorkstationsShareTheDaysMovement) {
+TEST_F(TransferMovement, TwoWorkstationsShareTheDaysMovement) {
   table::workAreas().closeAll();
   // Every question answered so that the clerk waits for the other workstation.
   rt::registerFunction("RMESSAGEBOX", [](rt::Args) { return Value("N"); });
