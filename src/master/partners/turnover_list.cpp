@@ -114,13 +114,9 @@ void PFORGLIST(const Value& rows, const Value& partnerName, const Value& withPay
   WorkTable wt;
   std::string id;
   try {
-    std::string dir = rt::workDir();
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    std::string digits = rt::clock::timeString();
-    std::erase(digits, ':');
-    WDBNEVELL(dir + "WS", digits);
-    id = "WS" + digits;
-    wt.path = dir + id;
+    const WorkName claimed = claimWorkName("WS");
+    id = claimed.id;
+    wt.path = claimed.path;
     table::createTable(wt.path + ".DBF",
                        {{"W1", 'C', 10, 0}, {"W2", 'C', 10, 0}, {"W3", 'D', 8, 0}, {"W4", 'D', 8, 0}, {"W5", 'C', 14, 0},
                         {"W6", 'N', 14, 2}, {"W7", 'N', 14, 2}, {"W8", 'C', 2, 0}, {"W9", 'D', 8, 0}},

@@ -203,13 +203,10 @@ PriceGridTable makePriceGridTable(const std::string& title, bool category) {
   fields.push_back({"W5", 'C', 25, 0});
   if (category) fields.push_back({"W6", 'N', 2, 0});
 
-  std::string dir = rt::workDir();
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  std::string digits = rt::clock::timeString();
-  std::erase(digits, ':');
-  WDBNEVELL(dir + "WS", digits);
-  t.id = "WS" + digits;
-  t.path = dir + t.id;
+  const WorkName claimed = claimWorkName("WS");
+  t.id = claimed.id;
+  t.path = claimed.path;
+  const std::string dir = t.path.substr(0, t.path.size() - t.id.size());
   auto& areas = table::workAreas();
   table::createTable(t.path + ".DBF", fields, table::Engine::DbfNtx);
   t.area = areas.use({t.path + ".DBF", "", false, false, table::Engine::DbfNtx});

@@ -254,13 +254,9 @@ void SPECARROGZ() {
   WorkTable wt;
   std::string id;
   try {
-    std::string dir = rt::workDir();
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    std::string digits = rt::clock::timeString();
-    std::erase(digits, ':');
-    WDBNEVELL(dir + "WS", digits);
-    id = "WS" + digits;
-    wt.path = dir + id;
+    const WorkName claimed = claimWorkName("WS");
+    id = claimed.id;
+    wt.path = claimed.path;
     table::createTable(wt.path + ".DBF", fields, table::Engine::DbfNtx);
     wt.area = areas.use({wt.path + ".DBF", "", false, false, table::Engine::DbfNtx});
     if (wt.area == 0) throw rt::RuntimeError(rt::makeError(rt::EG_OPEN, "SPECARROGZ", "Open error", {Value(id)}));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/rt/clock.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/registry.h"
@@ -16,6 +17,18 @@ namespace vab {
 
 using rt::Args;
 using rt::Value;
+
+WorkName claimWorkName(const std::string& prefix) {
+  std::string dir = rt::workDir();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::string digits = rt::clock::timeString();
+  std::erase(digits, ':');
+  WDBNEVELL(dir + prefix, digits);
+  WorkName w;
+  w.id = prefix + digits;
+  w.path = dir + w.id;
+  return w;
+}
 
 std::string nextWorkName(const std::string& name) {
   std::string kept;

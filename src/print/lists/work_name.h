@@ -16,4 +16,13 @@ void WDBNEVELL(const std::string& prefix, std::string& name);
 // The next candidate after `name` by the same rule (no file touched).
 std::string nextWorkName(const std::string& name);
 
+// A work table's name claimed in the work directory: `prefix` ("WS", "WD") and the time of day
+// as hhmmss, counted up by WDBNEVELL until free. `id` is the bare name, `path` the directory and
+// the name without extension.
+struct WorkName {
+  std::string id;
+  std::string path;
+};
+WorkName claimWorkName(const std::string& prefix);
+
 }  // namespace vab

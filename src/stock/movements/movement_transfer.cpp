@@ -235,13 +235,9 @@ std::string ARUROGZ(const Value& head, const Value& mode, const Value& mixing, c
   WorkTable wt;
   std::string id;
   try {
-    std::string dir = rt::workDir();
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    std::string digits = rt::clock::timeString();
-    std::erase(digits, ':');
-    WDBNEVELL(dir + "WD", digits);
-    id = "WD" + digits;
-    wt.path = dir + id;
+    const WorkName claimed = claimWorkName("WD");
+    id = claimed.id;
+    wt.path = claimed.path;
     table::createTable(wt.path + ".DBF", fields);
     wt.area = areas.use({wt.path + ".DBF", id, false, false, {}});
   } catch (const rt::RuntimeError&) {
