@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/value.h"
 
 namespace vab::stock {
@@ -21,6 +22,12 @@ struct Tri {
 inline std::string byLanguage(const Tri& t) {
   const int n = static_cast<int>(rt::publics::get("R_Nyelv").numberOr(1));
   return n == 2 ? t.de : n == 3 ? t.en : t.hu;
+}
+
+// A yes to a question: its answer letter in any of the three languages (I, J, Y).
+inline bool yes(const rt::Value& answer) {
+  const std::string a = rt::upper(rt::alltrim(answer.stringOr("")));
+  return !a.empty() && (a[0] == 'I' || a[0] == 'J' || a[0] == 'Y');
 }
 
 inline rt::Value block(std::function<rt::Value()> fn, std::string src) {

@@ -28,11 +28,6 @@ using rt::Value;
 
 namespace {
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && (a[0] == 'I' || a[0] == 'J' || a[0] == 'Y');
-}
-
 Value deepCopy(const Value& v) {
   if (!v.isArray()) return v;
   std::vector<Value> items;

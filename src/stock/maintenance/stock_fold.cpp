@@ -24,11 +24,6 @@ using rt::Value;
 
 namespace {
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && (a[0] == 'I' || a[0] == 'J' || a[0] == 'Y');
-}
-
 int open(const char* name, int order) {
   const Value desc = rt::publics::get(name);
   Value area;

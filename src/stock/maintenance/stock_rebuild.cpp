@@ -35,11 +35,6 @@ using rt::Value;
 
 namespace {
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && (a[0] == 'I' || a[0] == 'J' || a[0] == 'Y');
-}
-
 Value box(const std::string& title, const std::string& text, const char* letters) {
   return rt::callFunction("RMESSAGEBOX", {Value(), Value(title), Value(text), Value(""), Value(letters)});
 }

@@ -28,11 +28,6 @@ namespace {
 
 Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(std::string(rt::alltrim(answer.stringOr(""))));
-  return !a.empty() && std::string("IYJ").find(a[0]) != std::string::npos;
-}
-
 
 }  // namespace
 

@@ -43,10 +43,6 @@ namespace {
 Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 void say(const std::string& text) { call("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-bool yes(const Value& a) {
-  const std::string s = rt::upper(std::string(rt::alltrim(a.stringOr(""))));
-  return !s.empty() && std::string("IYJ").find(s[0]) != std::string::npos;
-}
 bool ask(const char* title, const std::string& text) {
   return yes(call("RMESSAGEBOX", {Value(), title ? Value(title) : Value(), Value(text), Value(), Value("IN")}));
 }

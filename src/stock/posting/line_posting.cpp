@@ -31,11 +31,6 @@ namespace {
 // A line's settlement prices 2 and 3 (fields of the settlement-price layout).
 constexpr const char* kLinePrices[] = {"ELSZAMAR2", "ELSZAMAR3"};
 
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && (a[0] == 'I' || a[0] == 'J' || a[0] == 'Y');
-}
-
 double num(table::WorkArea& wa, int pos) { return pos > 0 ? wa.fieldGet(pos).numberOr(0) : 0; }
 
 bool sameArticle(const Value& a, const Value& b) {

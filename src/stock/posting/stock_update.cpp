@@ -34,12 +34,6 @@ std::mutex switchMutex;
 std::optional<bool> switchOff;
 std::atomic<unsigned long> generation{0};
 
-// The answer letters of yes in the three languages.
-bool yes(const Value& answer) {
-  const std::string a = rt::upper(answer.stringOr(""));
-  return !a.empty() && (a[0] == 'I' || a[0] == 'J' || a[0] == 'Y');
-}
-
 // The questions of one step of the update; each title in the three languages.
 struct Questions {
   Tri reindex, busy, append;
