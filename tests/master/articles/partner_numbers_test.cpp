@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "master/articles/article_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/strings.h"
 #include "ui/texts/keyhelp.h"
 
@@ -196,38 +197,8 @@ TEST_F(PartnerNumbers, ASecondRunInTheSameSecondTakesTheNextName) {
 
 TEST_F(PartnerNumbers, ARowAnotherWorkstationHoldsIsSkippedAndCounted) {
   seed("MCikk", {{{"MSCIKK", Value("A-1")}, {"MSVEVO", Value(7)}, {"MSMCIKK", Value("OLD")}}});
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ready[0]);
-    ::close(done[1]);
-    table::OpenSpec spec;
-    spec.file = (data_ / "MCIKK.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    char c = table::workAreas().currentArea()->dbrlock(2) ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(done[0]);
-  // The other workstation lets go however this test ends.
-  struct Release {
-    int fd;
-    pid_t pid;
-    ~Release() {
-      ::close(fd);
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-    }
-  } release{done[1], child};
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "MCIKK.DBF", OtherWorkstation::Holds::Record, 2);
+  ASSERT_TRUE(other.took());
   run([&] {
     edit("A-1", "NEW", "");
     edit("B-2", "P-200", "");

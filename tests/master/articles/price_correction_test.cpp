@@ -10,6 +10,7 @@
 
 #include "master/articles/article_fixture.h"
 #include "master/articles/price_correction.h"
+#include "other_workstation.h"
 #include "platform/rt/strings.h"
 
 namespace vab::testing {
@@ -162,28 +163,10 @@ TEST_F(PriceCorrection, OnlyTheArticlesOfTheWorkTable) {
 }
 
 TEST_F(PriceCorrection, AnArticleHeldByAnotherWorkstationIsSkippedAndCounted) {
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "AGTOR.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    const bool locked = table::workAreas().currentArea()->dbrlock(2);
-    char c = locked ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "AGTOR.DBF", OtherWorkstation::Holds::Record, 2);
+  ASSERT_TRUE(other.took());
   overTable({{"*", 10, 3}});
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   using P = std::vector<std::vector<double>>;
   EXPECT_EQ(prices(), (P{{1100, 110.0, 0, 0, 500}, {100, 0, 0, 0, 80}, {0, 0, 110, 1210, 0}}));
   ASSERT_EQ(boxes.size(), 1u);

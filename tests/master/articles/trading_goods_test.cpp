@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "master/articles/article_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/arrays.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
@@ -150,31 +151,13 @@ TEST_F(TradingGoods, AnUnmarkedArticleLeavesAtTheNextDaysRebuildAndTheIndexesFol
 TEST_F(TradingGoods, ATableInUseElsewhereStaysAsItWasAndNoDateIsWritten) {
   writeDateFile("2024.03.30");
   // Another workstation (a process of its own) has the table open and reads it.
-  int ready[2], done[2];
-  ASSERT_EQ(0, ::pipe(ready));
-  ASSERT_EQ(0, ::pipe(done));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "AGTORK.DBF").string();
-    spec.alias = "OTHER";
-    char c = table::workAreas().use(spec) > 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(1, ::read(ready[0], &c, 1));
-  ASSERT_EQ('y', c);
+  OtherWorkstation other(data_ / "AGTORK.DBF", OtherWorkstation::Holds::Open);
+  ASSERT_TRUE(other.took());
   EXPECT_FALSE(articles::HCIKKSZUR());
   rt::callFunction("NAPISZURES");
   EXPECT_EQ("2024.03.30", dateFile());
   EXPECT_EQ("OLD;", trading());
-  (void)!::write(done[1], &c, 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  other.release();
   EXPECT_EQ("OLD;", trading());
   rt::callFunction("NAPISZURES");
   EXPECT_EQ("A-1;C-1;", trading());

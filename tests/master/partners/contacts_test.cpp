@@ -6,6 +6,7 @@
 
 #include "master/partners/contacts.h"
 #include "master/partners/partner_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/clock.h"
 
 namespace vab::testing {
@@ -208,25 +209,8 @@ TEST_F(Contacts, ChangedPersonAndTheLockOfAnotherWorkstation) {
   EXPECT_EQ(std::string(rt::rtrim(persons()[0][2].stringOr(""))), "Péter");
 
   // Another workstation holds the person: no form, nothing written.
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "PSZEMELY.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    table::WorkArea* wa = table::workAreas().currentArea();
-    const bool locked = wa->dbrlock(1);
-    char c = locked ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "PSZEMELY.DBF", OtherWorkstation::Holds::Record, 1);
+  ASSERT_TRUE(other.took());
   table::workAreas().closeAll();
   ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
   table::workAreas().currentArea()->goTop();
@@ -234,9 +218,7 @@ TEST_F(Contacts, ChangedPersonAndTheLockOfAnotherWorkstation) {
   forms.clear();
   typing = {{3, {{3, Value("Más")}}}};
   const bool changed = partners::SZEMKARB(Value(1), Value(2));
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   EXPECT_FALSE(changed);
   EXPECT_TRUE(forms.empty());
   EXPECT_EQ(std::string(rt::rtrim(persons()[0][2].stringOr(""))), "Péter");

@@ -14,6 +14,7 @@
 #include "master/partners/label_marking.h"
 #include "master/partners/label_printing.h"
 #include "master/partners/partner_fixture.h"
+#include "other_workstation.h"
 #include "platform/print/printer_device.h"
 #include "platform/rt/strings.h"
 #include "print/text/printer_codes.h"
@@ -291,32 +292,15 @@ TEST_F(LabelMarks, F4MarksTheListedPartnersOrEveryPartnerAndEnterTheCurrentOne) 
 }
 
 TEST_F(LabelMarks, APartnerAnotherWorkstationHoldsIsPassedOver) {
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "PARTNER.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    char c = table::workAreas().currentArea()->dbrlock(2) ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "PARTNER.DBF", OtherWorkstation::Holds::Record, 2);
+  ASSERT_TRUE(other.took());
   int retryAsked = 0;
   rt::registerFunction("MESSAGEBOX", [&](rt::Args) {
     ++retryAsked;
     return Value("N");
   });
   partners::ETIKJEL(Value("X"), Value(0));
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   EXPECT_EQ(marks(), "X XXD");
   EXPECT_EQ(retryAsked, 1);
   for (uint32_t r = 1; r <= 4; ++r) EXPECT_FALSE(partners_->isLocked(r)) << r;

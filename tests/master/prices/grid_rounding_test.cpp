@@ -12,6 +12,7 @@
 #include "master/master_fixture.h"
 #include "master/prices/grid_rounding.h"
 #include "master/prices/price_grid.h"
+#include "other_workstation.h"
 #include "platform/gui/window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -157,29 +158,12 @@ TEST_F(GridRoundingTest, DeletingAPriceListLeavesARowHeldElsewhere) {
     seed.push_back({{"PAPARTKOD", Value(p.partner)}, {"PACIKKSZ", Value(p.code)}, {"PAKEZDDAT", Value(p.from)},
                     {"PAVEGDAT", Value(p.from + 30)}});
   seedTable("PartAr", seed);
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "PARTAR.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    char c = table::workAreas().currentArea()->dbrlock(5) ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "PARTAR.DBF", OtherWorkstation::Holds::Record, 5);
+  ASSERT_TRUE(other.took());
   const Value partar = rt::publics::get("PartAr");
   ASSERT_TRUE(DBSELECT(partar, Value(false), Value(1)));
   prices::PARTARDEL(Value(1), Value(d(3, 1)));
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   table::WorkArea& w = *table::workAreas().currentArea();
   std::vector<uint32_t> left;
   for (uint32_t r = 1; r <= w.lastRec(); ++r) {

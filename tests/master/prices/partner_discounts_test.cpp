@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "master/partners/partner_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/numbers.h"
 
@@ -237,29 +238,12 @@ TEST_F(PartnerDiscounts, ARowHeldByAnotherWorkstationOpensNoForm) {
   groups(1);
   makeDiscountTable(1);
   seed("partkedv", {{{"PARTKOD", Value(1)}, {"PKEDV1", Value(5.0, 2)}}});
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "PARTKEDV.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    char c = table::workAreas().currentArea()->dbrlock(1) ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "PARTKEDV.DBF", OtherWorkstation::Holds::Record, 1);
+  ASSERT_TRUE(other.took());
   rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });  // the retry question: no
   typing = {{3, {{2, Value(9.0, 2)}}}};
   const bool changed = rt::callFunction("PARTKEDV", {Value(1), Value(1)}).logicalOr(true);
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   EXPECT_FALSE(changed);
   EXPECT_TRUE(forms.empty());
   EXPECT_EQ(rows(), (std::vector<std::vector<double>>{{1, 5}}));

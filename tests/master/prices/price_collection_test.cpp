@@ -11,6 +11,7 @@
 
 #include "master/master_fixture.h"
 #include "master/prices/price_collection.h"
+#include "other_workstation.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
@@ -149,28 +150,11 @@ TEST_F(PriceCollectionTest, OnePricePerArticleSupplierAndDayAfterTheClosingDate)
 TEST_F(PriceCollectionTest, CollectionWaitsForTheTableOfAnotherWorkstation) {
   closingFile("2024.03.01");
   supplies();
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "BSZARAK.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    char c = table::workAreas().currentArea()->flock() ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "BSZARAK.DBF", OtherWorkstation::Holds::File);
+  ASSERT_TRUE(other.took());
   rt::callFunction("BSZARFELD");
   EXPECT_TRUE(stored().empty());
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   rt::callFunction("BSZARFELD");
   EXPECT_EQ(stored().size(), 3u);
 }
@@ -208,28 +192,11 @@ TEST_F(PriceCollectionTest, DeletionUpToADateMovesTheClosingDateOnlyForward) {
 // run and the clerk is told.
 TEST_F(PriceCollectionTest, NoPackWhileAnotherWorkstationHasTheTableOpen) {
   prices({{"A-1", 5, d(3, 1), 1}, {"A-2", 5, d(3, 9), 2}});
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "BSZARAK.DBF").string();
-    spec.alias = "OTHER";
-    const int n = table::workAreas().use(spec);
-    char c = n ? 'o' : 'f';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'o');
+  OtherWorkstation other(data_ / "BSZARAK.DBF", OtherWorkstation::Holds::Open);
+  ASSERT_TRUE(other.took());
   upTo = d(3, 5);
   rt::callFunction("BSZARTORL");
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   EXPECT_EQ(fileRecords(), 2u);
   EXPECT_EQ(stored().size(), 1u);
   ASSERT_EQ(boxes.size(), 1u);

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "db/access/access.h"
+#include "other_workstation.h"
 #include "platform/rt/error.h"
 #include "platform/table/python_reader.h"
 #include "print/lists/work_tables_fixture.h"
@@ -306,22 +307,13 @@ TEST_F(WorkTablesTest, StartUpCleanUpErasesEarlierDaysWorkFilesOnly) {
   // Another workstation's table of an earlier day, open in its process.
   table::createTable((work_ / "WD000008.DBF").string(), {{"REKSZAM", 'N', 6, 0}});
   ::utime((work_ / "WD000008.DBF").c_str(), &t);
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  testing::OtherWorkstation other([this] {
     bool shared = false;
-    auto f = table::DbfFile::open((work_ / "WD000008.DBF").string(), table::Engine::DbfNtx, false, false, &shared);
-    char c = f ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+    // Held open while the other workstation waits.
+    static auto held = table::DbfFile::open((work_ / "WD000008.DBF").string(), table::Engine::DbfNtx, false, false, &shared);
+    return held != nullptr;
+  });
+  ASSERT_TRUE(other.took());
 
   WORKDELOLD();
   const std::vector<std::string> kept{"WA000003.DBF", "WD000005.DBF", "WI000005.NTX"};
@@ -329,10 +321,7 @@ TEST_F(WorkTablesTest, StartUpCleanUpErasesEarlierDaysWorkFilesOnly) {
   EXPECT_EQ(filesIn(work_), (std::vector<std::string>{"W1000009.NTX", "WA000003.DBF", "WD000005.DBF", "WD000008.DBF",
                                                       "WD000009.DBF", "WI000005.NTX"}));
   table::workAreas().close(held);
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  other.release();
   WORKDELOLD();
   EXPECT_EQ(filesIn(work_), kept);
 }

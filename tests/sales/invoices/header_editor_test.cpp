@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "other_workstation.h"
 #include "platform/rt/files.h"
 #include "platform/rt/registry.h"
 #include "sales/invoices/header_editor.h"
@@ -126,28 +127,16 @@ TEST_F(HeaderEditor, ViewingNeitherLocksNorChecksThePeriodAndAnArchiveAnswerNoOp
 }
 
 TEST_F(HeaderEditor, ARecordHeldByAnotherWorkstationIsNotEdited) {
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t child = fork();
-  if (child == 0) {
+  OtherWorkstation other([] {
     table::workAreas().closeAll();
     const Value desc = rt::publics::get("szlafej");
-    bool ok = DBSELECT(desc, Value(false), Value(1)) && table::workAreas().currentArea()->seek(Value("2025000001"), false) &&
-              table::workAreas().currentArea()->rlock();
-    char c = ok ? 'y' : 'n';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(done[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+    return DBSELECT(desc, Value(false), Value(1)) && table::workAreas().currentArea()->seek(Value("2025000001"), false) &&
+           table::workAreas().currentArea()->rlock();
+  });
+  ASSERT_TRUE(other.took());
   EXPECT_FALSE(edit("2025000001", 2));
   EXPECT_EQ(forms, 0);
-  (void)!write(done[1], &c, 1);
-  int status = 0;
-  waitpid(child, &status, 0);
+  other.release();
 }
 
 TEST_F(HeaderEditor, ACashInvoiceChangedToTransferDropsToOpenAndLosesItsSettlementDate) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "other_workstation.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/types.h"
 #include "stock/forms/stock_forms_fixture.h"
@@ -153,31 +154,14 @@ TEST_F(StockRecordForm, ModifyDeleteAndNotFound) {
 
 TEST_F(StockRecordForm, RecordHeldByAnotherWorkstationIsNotChanged) {
   seed("raktar", {stock(1, "A-100", 4)});
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "RAKTAR.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    char c = table::workAreas().currentArea()->dbrlock(1) ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "RAKTAR.DBF", OtherWorkstation::Holds::Record, 1);
+  ASSERT_TRUE(other.took());
   rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });  // the retry question: no
   typing = {{3, {{3, Value::number(99)}}}, {3, {}}};
   deleteAnswers = {true};
   const bool changed = stock::RAKT_KARB(Value(1), Value("A-100"), Value(2));
   const bool deleted = stock::RAKT_KARB(Value(1), Value("A-100"), Value(3));
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   EXPECT_FALSE(changed);
   EXPECT_FALSE(deleted);
   EXPECT_TRUE(forms.empty()) << "no form without the lock";

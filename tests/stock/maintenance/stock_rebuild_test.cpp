@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "other_workstation.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
@@ -150,27 +151,11 @@ TEST_F(StockRebuild, RefusesWithPostingOffOrTheStockTableHeldElsewhere) {
   stock::posting_detail::forgetSwitch();
 
   table::workAreas().closeAll();
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "RAKTAR.DBF").string();
-    spec.alias = "OTHER";
-    char c = table::workAreas().use(spec) ? 'o' : 'f';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'o');
+  OtherWorkstation other(data_ / "RAKTAR.DBF", OtherWorkstation::Holds::Open);
+  ASSERT_TRUE(other.took());
   boxes.clear();
   rt::callFunction("KESZLREG", {Value(true)});
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "A feldolgozás nem futott le, meg kell ismételni !");
   EXPECT_EQ(qty(1, "A-100"), 109);

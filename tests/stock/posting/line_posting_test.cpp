@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "other_workstation.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
 #include "stock/posting/line_posting.h"
@@ -261,27 +262,10 @@ TEST_F(TransferMovement, CreditDeliveryNoteOfTheReturnsVariant) {
 // and the clerk is told.
 TEST_F(TransferMovement, NoMovementNoStock) {
   table::workAreas().closeAll();
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "FORG.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    char c = table::workAreas().currentArea()->flock() ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "FORG.DBF", OtherWorkstation::Holds::File);
+  ASSERT_TRUE(other.took());
   EXPECT_FALSE(stock::BIZATMOZG(Value(3), Value(1), Value("A-100"), 2, Value::number(100)));
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Az átvezetés mozgása nem rögzíthető, a készlet nem változott !|Áru: A-100");
   EXPECT_TRUE(movements().empty());

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "db/keys/keys.h"
+#include "other_workstation.h"
 #include "stock/posting/posting_fixture.h"
 #include "stock/posting/stock_update.h"
 
@@ -195,30 +196,11 @@ TEST_F(StockUpdate, ErrorTextInTheThreeLanguages) {
 TEST_F(StockUpdate, RecordHeldElsewhereIsGivenUpOnYes) {
   seed("raktar", {stockRow(1, "A-100", 10, 100, 0, 0)});
   table::workAreas().closeAll();
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "RAKTAR.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    table::WorkArea* wa = table::workAreas().currentArea();
-    wa->goTop();
-    char c = wa->rlock() ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "RAKTAR.DBF", OtherWorkstation::Holds::Record, 1);
+  ASSERT_TRUE(other.took());
   answers = {"N", "I"};
   EXPECT_FALSE(post(1, Value("A-100"), 2, 5, "+", "u"));
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   EXPECT_EQ(titles, (std::vector<std::string>{"Raktár adat foglalt !", "Raktár adat foglalt !"}));
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes[0].find("|adat-karbantartási hiba !|"), std::string::npos) << boxes[0];

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "db/access/access.h"
+#include "other_workstation.h"
 #include "platform/rt/files.h"
 #include "stock/regeneration/regen.h"
 #include "stock/regeneration/regen_fixture.h"
@@ -102,22 +103,8 @@ TEST_F(Regen, AStandingMarkAsksForARerun) {
 // Another workstation has the stock table open: the run gets no exclusive hold, says it did not
 // run and changes nothing.
 TEST_F(Regen, StockTableHeldByAnotherWorkstation) {
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "RAKTAR.DBF").string();
-    spec.alias = "OTHER";
-    char c = table::workAreas().use(spec) ? 'O' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'O');
+  OtherWorkstation other(data_ / "RAKTAR.DBF", OtherWorkstation::Holds::Open);
+  ASSERT_TRUE(other.took());
   // The access layer's question whether to try again: given up.
   std::vector<std::string> layer;
   rt::registerFunction("MESSAGEBOX", [&](rt::Args a) {
@@ -126,9 +113,7 @@ TEST_F(Regen, StockTableHeldByAnotherWorkstation) {
   });
   answers = {"I", "N"};
   stock::REGEN();
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   EXPECT_FALSE(layer.empty()) << "the layer's message";
   EXPECT_EQ(boxes.back(), "A feldolgozás nem futott le, meg kell ismételni !");
   EXPECT_FALSE(markThere());

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include "other_workstation.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
@@ -151,29 +152,12 @@ TEST_F(SettlementLoad, RevaluationOverTheArticlesLinesFromTheNewDate) {
 
 TEST_F(SettlementLoad, ARecordHeldElsewhereIsSkippedAndCounted) {
   writeWorkbook(book, {{kHeader, row(1.0, std::string("A-100"), 100.0, 20190131.0), row(1.0, std::string("B-200"), 70.0, 20190131.0)}, {}, {}, {}});
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::OpenSpec spec;
-    spec.file = (data_ / "RAKTAR.DBF").string();
-    spec.alias = "OTHER";
-    table::workAreas().use(spec);
-    char c = table::workAreas().currentArea()->dbrlock(1) ? 'L' : 'F';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(done[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  OtherWorkstation other(data_ / "RAKTAR.DBF", OtherWorkstation::Holds::Record, 1);
+  ASSERT_TRUE(other.took());
   rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });  // the retry question: no
   stock::SettlementLoadCount count;
   const bool ran = stock::loadSettlementPrices(book, &count);
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  other.release();
   EXPECT_TRUE(ran);
   EXPECT_EQ(count.loaded, 1);
   EXPECT_EQ(count.busy, 1);
