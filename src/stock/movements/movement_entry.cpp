@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/basemenu.h"
@@ -224,7 +225,25 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
     if (!rt::isEmpty(getAt(3)) && w.numberOr(0) == getAt(3).numberOr(0)) return Value(false);
     return Value(JORAK(w));
   }, "{||KODELLEDIT(tphely,.T.,.F.,.T.,nOrd).and.GETVAR()#aGet[3].and.JORAK(GETVAR())}"), Value(), Value::array({tphely, Value(2)})));
-  Value articleRow = entrySpec(Value(6), always, block([agtor, loc] {
+  // A layout that keeps a sale price asks the price before the quantity, takes an issue's price
+  // from the article's prices and skips the stock-keeping and bill-of-materials checks.
+  const int salePriceField = wa->fieldCount() >= 12 ? wa->fieldPos("FELADAR") : 0;
+  const bool salePrice = salePriceField > 0;
+  Value articleRow = salePrice ? entrySpec(Value(6), always, block([agtor, loc] {
+    const Value picker = block([agtor, site = loc->nTelep] { return call("CIKKEDIT", {agtor, site}); }, "{||CIKKEDIT(agtor,nTelep)}");
+    if (!call("KODELL", {agtor, picker, Value(false), Value(true)}).logicalOr(false)) return Value(false);
+    setAt(6, typed());
+    if (flag("lKiMozg")) {
+      const Value chosen = util::callIfExists("ARVALASZT", {Value(table::workAreas().current()), Value(), Value(1)});
+      if (chosen.isNumeric() && chosen.asNumber() > 0) {
+        setAt(8, chosen);
+        entry::GETSET(Value(8), chosen);
+      }
+    }
+    return Value(true);
+  }, "{||KODELL(agtor,{||CIKKEDIT(agtor,nTelep)},.F.,.T.).and.(!lKiMozg.or.ARVALASZT(Select(),,1))}"),
+                              util::varValue("P_ASZAM_"), Value::array({agtor, Value(2)}))
+                              : entrySpec(Value(6), always, block([agtor, loc] {
     const Value picker = block([agtor, site = loc->nTelep] { return call("CIKKEDIT", {agtor, site}); }, "{||CIKKEDIT(agtor,nTelep)}");
     if (!call("AGKODELL", {agtor, picker, Value(), Value(), Value(true)}).logicalOr(false)) return Value(false);
     setAt(6, typed());
@@ -238,7 +257,18 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
                               util::varValue("P_ASZAM_"), Value::array({agtor, Value(2)}));
   setSpec(articleRow, 10, util::varValue("cVKodGetPic"));
   rows.push_back(articleRow);
-  rows.push_back(entrySpec(Value(7), always, block([loc, nJel, aElszAr, storedQty] {
+  const Value plainQtyCheck = block([nJel, storedQty] {
+    const Value q = typed();
+    if (q.numberOr(0) <= 0) return Value(false);
+    setAt(7, q);
+    if (flag("lKiMozg") && !rt::isEmpty(getAt(3))) {
+      if (!VANARU(getAt(3), getAt(6), q, nJel == 1 ? Value(0) : storedQty, Value(), Value(), Value(), 4)) return Value(false);
+      setAt(7, typed());
+    }
+    return Value(FERTEKIR());
+  }, "{||GETVAR()>0.and.(!lKiMozg.or.MENNYELL()).and.FERTEKIR()}");
+  if (salePrice) rows.push_back(entrySpec(Value(7), always, plainQtyCheck, Value(true)));
+  else rows.push_back(entrySpec(Value(7), always, block([loc, nJel, aElszAr, storedQty] {
     const Value q = typed();
     if (q.numberOr(0) <= 0) return Value(false);
     setAt(7, q);
@@ -261,8 +291,18 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
     return Value(FERTEKIR());
   }, "{||GETVAR()>0.and.FERTEKIR()}");
   const Value recompute = nJel > 2 ? block([] { return Value(FERTEKIR(Value(true))); }, "{||FERTEKIR(.T.)}") : Value();
-  rows.push_back(entrySpec(Value(8), block([] { return Value(flag("lBeMozg") && flag("lEgzaktAr")); }, "{||lBeMozg.and.lEgzaktAr}"),
+  rows.push_back(entrySpec(Value(8),
+                           salePrice ? block([] { return Value(flag("lBeMozg")); }, "{||lBeMozg}")
+                                     : block([] { return Value(flag("lBeMozg") && flag("lEgzaktAr")); }, "{||lBeMozg.and.lEgzaktAr}"),
                            priceValid, Value(), recompute));
+  if (salePrice) {
+    std::swap(rows[rows.size() - 2], rows[rows.size() - 1]);
+    rows.push_back(entrySpec(Value(salePriceField), in, block([salePriceField] {
+      if (typed().numberOr(0) <= 0) return Value(false);
+      setAt(static_cast<size_t>(salePriceField), typed());
+      return Value(true);
+    }, "{||GETVAR()>0}")));
+  }
 
   // The other party of a movement that came from another site or partner.
   std::optional<TitleSwap> titles;

@@ -56,9 +56,10 @@ bool reverse(const Posted& p) {
   return true;
 }
 
-bool postNew(const Posted& p, Value& price, bool fresh) {
+bool postNew(const Posted& p, Value& price, bool fresh, const std::function<void()>& beforeReceipt) {
   const Value before = price;
   if (!post(p.out, p.article, p.qty, price, "-", "u", fresh, p.code, p.date, p.number)) return false;
+  if (beforeReceipt) beforeReceipt();
   Value inPrice = price;
   if (!post(p.in, p.article, p.qty, inPrice, "+", "u", fresh, p.code, p.date, p.number)) {
     Value back = price;

@@ -2,6 +2,8 @@
 // movement entry and the transfer voucher.
 #pragma once
 
+#include <functional>
+
 #include "platform/rt/value.h"
 
 namespace vab::table {
@@ -30,8 +32,9 @@ struct Posted {
 // the second half fails the first is posted again, so nothing is left half taken back.
 bool reverse(const Posted& p);
 // Posts a movement: the issue first, the receipt at the price the issue handed back (`price`
-// comes back as the issue left it). A receipt that fails takes the issue back.
-bool postNew(const Posted& p, rt::Value& price, bool fresh);
+// comes back as the issue left it). A receipt that fails takes the issue back. `beforeReceipt`
+// runs between the two postings.
+bool postNew(const Posted& p, rt::Value& price, bool fresh, const std::function<void()>& beforeReceipt = {});
 
 // Appends a movement record and gives it its number after the append: the next "FORG" counter
 // value (the counter row's lock orders the workstations), or without the counter table the first

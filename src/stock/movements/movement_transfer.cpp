@@ -1,6 +1,7 @@
 #include "stock/movements/movement_transfer.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -126,8 +127,9 @@ std::string postTransferLines(const Value& head, const Value& modeV, const Value
   double total = 0;
   int posted = 0;
   std::vector<std::string> failed;
+  const bool femir = rt::publics::get("lFemir").logicalOr(false);
   const auto appendLine = [&](const Value& article, const Value& qty, Value price, const Value& kind, const Value& from,
-                              const Value& to) -> bool {
+                              const Value& to, const Value& sale) -> bool {
     areas.select(mv->number());
     mv->setOrder(1);
     const double number = appendNumbered(*mv, forg, counterTable, 1);
@@ -153,10 +155,21 @@ std::string postTransferLines(const Value& head, const Value& modeV, const Value
       if (mv->fieldPos("FAR3") > 0) mv->fieldPut("FAR3", at(prices, 2));
     }
     mv->fieldPut(8, price);
+    const int salePos = femir && !sale.isNil() ? mv->fieldPos("FELADAR") : 0;
+    if (salePos > 0) mv->fieldPut(salePos, sale);
     DB_IO(forg, DBIO_COMMIT);
     Posted p = Posted::of(*mv);
     Value back = price;
-    if (!postNew(p, back, true)) {
+    // A remote receipt keeps the gross sale price, set before the receipt is posted.
+    std::function<void()> gross;
+    if (salePos > 0 && remote && !rt::isEmpty(to)) {
+      gross = [&, salePos] {
+        const Value vat = lookup::KODKIF(rt::publics::get("agtor"), article, Value(6), Value(false));
+        const double rate = vat.isNumeric() ? vat.asNumber() : rt::parseNumber(rt::alltrim(vat.stringOr("")));
+        mv->fieldPut(salePos, Value::number(rt::roundHalfAway(sale.numberOr(0) / 100 * (100 + rate), 2), 2));
+      };
+    }
+    if (!postNew(p, back, true, gross)) {
       // Not posted: the line is not kept.
       areas.select(mv->number());
       mv->deleteRecord();
@@ -176,7 +189,12 @@ std::string postTransferLines(const Value& head, const Value& modeV, const Value
     if (qty.numberOr(0) == 0) continue;
     Value price = Value::number(lookup::KODKIF(rt::publics::get("agtor"), article, Value(13), Value(false)).numberOr(0), 2);
     if (rt::publics::get("lEgzaktAr").logicalOr(false) && work->fieldCount() > 4) price = work->fieldGet(5);
-    const bool ok = appendLine(article, qty, price, code, out, in);
+    Value sale;
+    if (femir && work->fieldCount() >= 6) {
+      price = work->fieldGet(5);
+      sale = work->fieldGet(6);
+    }
+    const bool ok = appendLine(article, qty, price, code, out, in, sale);
     areas.select(workArea);
     if (ok) ++posted;
     else failed.push_back(std::string(rt::alltrim(article.stringOr(rt::str(article.numberOr(0), 14, 0)))));
@@ -188,7 +206,7 @@ std::string postTransferLines(const Value& head, const Value& modeV, const Value
       head.asArray()->at(4) = where;
       head.asArray()->at(3) = Value(0);
     }
-    if (!appendLine(blend, Value::number(total, 2), price, Value(5), Value(0), where))
+    if (!appendLine(blend, Value::number(total, 2), price, Value(5), Value(0), where, Value()))
       failed.push_back(std::string(rt::alltrim(blend.stringOr(""))));
   }
   areas.select(workArea);
@@ -227,7 +245,13 @@ std::string ARUROGZ(const Value& head, const Value& mode, const Value& mixing, c
     fields.push_back({"ARCIKK", 'C', std::max<int>(1, static_cast<int>(rt::utf8Length(sample.stringOr(std::string(14, ' '))))), 0});
   }
   fields.push_back({"ARMENNY", 'N', qtyDef.len, qtyDef.dec});
-
+  // The variant, chosen once: prices taken with each line on an exact-price receipt, and both
+  // the purchase and the sale price where the installation keeps a sale price.
+  const bool femir = rt::publics::get("lFemir").logicalOr(false);
+  const bool exact = !femir && direction == "+" && rt::publics::get("lEgzaktAr").logicalOr(false);
+  if (exact || femir) fields.push_back({"ARBESZAR", 'N', 12, 2});
+  if (femir) fields.push_back({"ARELADAR", 'N', 12, 2});
+  const int unitSlot = areas.area(static_cast<int>(forgArea.numberOr(0)))->fieldCount() + 1;
   WorkTable wt;
   std::string id;
   try {
@@ -244,21 +268,76 @@ std::string ARUROGZ(const Value& head, const Value& mode, const Value& mixing, c
     call("SETKEY_R", {Value(-5), oldF6});
     return {};
   }
-  const Value desc = makeDescriptor(TableHead{id, "Egyéb áruforgalom tétel", false, {}},
-                                    arr({Value(""), Value("Sorszám"), Value("Árukód"), Value("Mennyiség")}),
-                                    arr({Value(""), Value("Srsz."), Value("Árukód"), Value("Mennyiség")}));
+  std::vector<Value> longTitles{Value(""), Value("Sorszám"), Value("Árukód"), Value("Mennyiség")};
+  std::vector<Value> shortTitles{Value(""), Value("Srsz."), Value("Árukód"), Value("Mennyiség")};
+  if (exact) {
+    longTitles.emplace_back("Beszerz.ár");
+    shortTitles.emplace_back("Beszerz.ár");
+  } else if (femir) {
+    shortTitles.emplace_back("Beszerz.ár");
+    shortTitles.emplace_back("Eladási ár");
+    shortTitles[0] = Value("Ssz.");
+  }
+  const Value desc = makeDescriptor(TableHead{id, "Egyéb áruforgalom tétel", false, {}}, arr(longTitles), arr(shortTitles));
   rt::assignVar("aWorkDbf", desc);
   const int nAnyag = static_cast<int>(artArea.numberOr(0));
-  const Value articleCheck = block([agtor, nRaktar] {
+  // The unit shown beside the line: an entry of its own, refreshed when the line or article changes.
+  const int unitEntry = exact ? 5 : femir ? 6 : 4;
+  const Value refreshUnit = block([unitEntry] { return Value(FTETSZAM(Value(unitEntry), Value(unitEntry))); },
+                                  "{||FTETSZAM(" + std::to_string(unitEntry) + "," + std::to_string(unitEntry) + ")}");
+  const Value articleCheck = block([agtor, nRaktar, refreshUnit, femir] {
     const Value picker = block([agtor, nRaktar] { return call("CIKKEDIT", {agtor, nRaktar}); }, "{||CIKKEDIT(agtor,nRaktar)}");
-    return call("KODELL", {agtor, picker, Value(false), Value(true)});
-  }, "{||KODELL(agtor,{||CIKKEDIT(agtor,nRaktar)},.F.,.T.).and.FTETSZAM(4,4)}");
-  const Value qtyCheck = block([nRaktar, nAnyag] {
-    if (typed().numberOr(0) <= 0) return Value(false);
-    return Value(VANARUF(nRaktar, Value(nAnyag)));
-  }, "{||GETVAR()>0.and.VANARUF(nRaktar,nAnyag)}");
-  rt::assignVar("TBFldVez", arr({arr({Value(2), Value(), Value()}), arr({Value(3), Value(), articleCheck}), arr({Value(4), Value(), qtyCheck})}));
-  Value columns = arr({Value(2), Value(3), Value(4), arr({agtor, Value(2), Value(3)}), arr({agtor, Value(2), Value(2)})});
+    if (!call("KODELL", {agtor, picker, Value(false), Value(true)}).logicalOr(false)) return Value(false);
+    setAt(3, typed());
+    // The purchase price starts from the article's settlement price.
+    if (femir && getAt(5).numberOr(0) == 0) showAt(5, Value::number(lookup::KODKIF(agtor, typed(), Value(13), Value(false)).numberOr(0), 2));
+    rt::evalBlock(refreshUnit);
+    return Value(true);
+  }, "{||KODELL(agtor,{||CIKKEDIT(agtor,nRaktar)},.F.,.T.).and.FTETSZAM(n,n)}");
+  const Value qtyCheck = exact ? block([] { return Value(typed().numberOr(0) > 0); }, "{||GETVAR()>0}")
+                               : block([nRaktar, nAnyag] {
+                                   if (typed().numberOr(0) <= 0) return Value(false);
+                                   return Value(VANARUF(nRaktar, Value(nAnyag)));
+                                 }, "{||GETVAR()>0.and.VANARUF(nRaktar,nAnyag)}");
+  const Value unitSpec = arr({Value("Menny.egység"), block([unitSlot] { return call("RGET", {Value(unitSlot)}); }, "{||RGET(FCount()+1)}"),
+                              Value("C"), Value(unitSlot), Value("")});
+  const Value unitValue = block([agtor] {
+    const Value a = getAt(3);
+    const Value u = util::callIfExists("RTAGKIF", {Value(3), a});
+    return u.isNil() ? lookup::KODKIF(agtor, a, Value(3), Value(false)) : u;
+  }, "{||RTAGKIF(3,aGet[3])}");
+  const auto entry = [](Value ref, Value valid = {}, Value fifth = {}, Value seventh = {}) {
+    return arr({std::move(ref), Value(), std::move(valid), Value(), std::move(fifth), Value(), std::move(seventh)});
+  };
+  std::vector<Value> lineForm{entry(Value(2), Value(), refreshUnit, Value(1)), entry(Value(3), articleCheck), entry(Value(4), qtyCheck)};
+  if (exact) {
+    lineForm.push_back(entry(Value(5), block([] { return Value(typed().numberOr(0) > 0); }, "{||GETVAR()>0}")));
+  } else if (femir) {
+    // Both prices are entered with the line; neither may be negative.
+    const Value notNegative = block([] { return Value(typed().numberOr(0) >= 0); }, "{||GETVAR()>=0}");
+    lineForm.push_back(entry(Value(5), notNegative));
+    lineForm.push_back(entry(Value(6), notNegative));
+  }
+  lineForm.push_back(entry(unitSpec, Value(), unitValue, Value(1)));
+  rt::assignVar("TBFldVez", arr(lineForm));
+  std::vector<Value> cols{Value(2), Value(3), Value(4)};
+  std::vector<Value> sums{arr({Value(3), block([] { return Value(FSUMSTR(Value(1))); }, "{||FSUMSTR(1)}")})};
+  if (exact) {
+    cols.emplace_back(5);
+    cols.push_back(arr({Value("Érték"), block([] {
+      table::WorkArea* w = table::workAreas().currentArea();
+      if (!w || w->eof() || w->fieldCount() < 5) return Value::number(0, 2);
+      return Value::number(rt::parseNumber(rt::str(w->fieldGet(4).numberOr(0) * w->fieldGet(5).numberOr(0), 12, 2)), 2);
+    }, "{||Val(Str(FieldGet(4)*FieldGet(5),12,2))}"), Value("N")}));
+    sums.push_back(arr({Value(5), block([] { return Value(FSUMSTR(Value(2))); }, "{||FSUMSTR(2)}")}));
+  } else if (femir) {
+    cols.emplace_back(5);
+    cols.emplace_back(6);
+  }
+  cols.push_back(arr({agtor, Value(2), Value(3)}));
+  cols.push_back(arr({agtor, Value(2), Value(2)}));
+  Value columns = arr(cols);
+  rt::assignVar("aTetSumBlock", arr(sums));
   areas.select(wt.area);
   areas.area(wt.area)->addRelation(nAnyag, "ARCIKK");
   const std::string title = std::string("Egyéb áruforgalom tétel") + (rt::publics::get("lHun").logicalOr(true) ? "ei" : ".Lieferscheintitel");
@@ -339,6 +418,15 @@ bool FTETSZAM(const Value& fromV, const Value& toV) {
     if (!ref.isArray() || !at(entry, 5).isBlock()) continue;
     const Value v = rt::evalBlock(at(entry, 5));
     setAt(static_cast<size_t>(at(ref, 4).numberOr(0)), v);
+    // The special GET of the entry shows the new value at once.
+    const Value special = form::objMember(form::OGETDATA(), "aSpeckod");
+    if (!special.isArray()) continue;
+    for (const Value& get : special.asArray()->items) {
+      if (get.isObject() && form::objMember(get, "cargo").numberOr(0) == i) {
+        form::callObj(get, "setData", {v});
+        break;
+      }
+    }
   }
   return true;
 }

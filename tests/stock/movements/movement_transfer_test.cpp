@@ -7,6 +7,7 @@
 #include <set>
 
 #include "stock/movements/movement_fixture.h"
+#include "stock/movements/movement_state.h"
 #include "stock/movements/movement_transfer.h"
 
 namespace vab::testing {
@@ -158,6 +159,70 @@ TEST_F(TransferVoucher, ConfirmationAndTheWorkTable) {
   answers = {"I"};
   EXPECT_FALSE(stock::ARUROGZ(head(1, 2), Value("H"), {}, {}, Value(1), {}).empty());
   EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(TransferVoucher, LineFormColumnsAndFootersByVariant) {
+  seed("agtor", {{{"ASZAM", Value("D-400")}, {"ANEV", Value("Szeg")}, {"AMEE", Value("db")}}});
+  struct Seen {
+    int workFields = 0;
+    size_t columns = 0;
+    std::vector<int> footers, form;
+    std::string unit, valueFooter;
+    double value = 0;
+  };
+  const struct {
+    bool exact, femir;
+    const char* direction;
+    int workFields;
+    size_t columns;
+    std::vector<int> footers, form;
+  } cases[] = {{false, false, "-", 4, 5, {3}, {2, 3, 4, 0}},
+               {true, false, "+", 5, 7, {3, 5}, {2, 3, 4, 5, 0}},
+               {true, false, "-", 4, 5, {3}, {2, 3, 4, 0}},
+               {false, true, "-", 6, 7, {3}, {2, 3, 4, 5, 6, 0}}};
+  for (const auto& c : cases) {
+    rt::publics::set("lEgzaktAr", Value(c.exact));
+    rt::publics::set("lFemir", Value(c.femir));
+    Seen seen;
+    rt::registerFunction("TETBROWSE", [&](rt::Args a) {
+      table::WorkArea* w = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
+      seen.workFields = w->fieldCount();
+      seen.columns = a[4].asArray()->size();
+      for (const Value& f : util::varValue("aTetSumBlock").asArray()->items) seen.footers.push_back(static_cast<int>(f.asArray()->at(1).numberOr(0)));
+      for (const Value& e : util::varValue("TBFldVez").asArray()->items)
+        seen.form.push_back(e.asArray()->at(1).isArray() ? 0 : static_cast<int>(e.asArray()->at(1).numberOr(0)));
+      // The unit of the typed article shows in the computed entry.
+      rt::PrivateScope scope;
+      scope.declare("aGet", Value::array(std::vector<Value>(20)));
+      stock::setAt(3, Value("D-400"));
+      stock::FTETSZAM();
+      seen.unit = std::string(rt::rtrim(stock::getAt(15).stringOr("")));
+      if (c.exact && c.direction[0] == '+') {
+        EXPECT_TRUE(w->append());
+        w->fieldPut(4, Value::number(3, 2));
+        w->fieldPut(5, Value::number(10.25, 2));
+        w->commit();
+        table::workAreas().select(w->number());
+        seen.value = rt::evalBlock(a[4].asArray()->at(5).asArray()->at(2)).numberOr(0);
+        seen.valueFooter = stock::FSUMSTR(Value(2));
+        w->deleteRecord();
+      }
+      return Value();
+    });
+    stock::ARUROGZ(head(1, 2), Value("H"), {}, Value(c.direction), Value(1), {});
+    EXPECT_EQ(seen.workFields, c.workFields) << c.exact << c.femir << c.direction;
+    EXPECT_EQ(seen.columns, c.columns) << c.exact << c.femir << c.direction;
+    EXPECT_EQ(seen.footers, c.footers) << c.exact << c.femir << c.direction;
+    EXPECT_EQ(seen.form, c.form) << c.exact << c.femir << c.direction;
+    EXPECT_EQ(seen.unit, "db") << c.exact << c.femir << c.direction;
+    if (c.exact && c.direction[0] == '+') {
+      EXPECT_DOUBLE_EQ(seen.value, 30.75);
+      EXPECT_EQ(seen.valueFooter, "      30.75");
+    }
+  }
+  rt::publics::set("lEgzaktAr", Value(false));
+  rt::publics::set("lFemir", Value(false));
+  EXPECT_TRUE(rows().empty()) << "nothing confirmed, nothing recorded";
 }
 
 TEST_F(TransferVoucher, HeaderChecks) {
