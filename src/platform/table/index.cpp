@@ -355,6 +355,7 @@ class KeySort {
 
  private:
   static constexpr size_t kFew = 24;         // sorted by insertion
+  static constexpr size_t kRun = 256;        // a run of one code sorted by comparing keys below this
   static constexpr size_t kWindow = 16;      // byte places looked at a pass
   static constexpr size_t kInCache = 16384;  // entries whose buckets are dealt in cache
   static constexpr unsigned kDigit = 11;     // bits a pass at most
@@ -366,6 +367,13 @@ class KeySort {
     if (n < 2 || from >= keyLen_) return;
     if (n <= kFew) {
       insertion(v, n, from);
+      return;
+    }
+    if (n < kRun) {  // cheaper than planning digits for them
+      const size_t len = keyLen_ - from;
+      std::stable_sort(v, v + n, [&](const Entry& a, const Entry& b) {
+        return std::memcmp(keys_ + size_t(a.idx) * keyLen_ + from, keys_ + size_t(b.idx) * keyLen_ + from, len) < 0;
+      });
       return;
     }
     auto key = [&](size_t i) { return keys_ + size_t(v[i].idx) * keyLen_; };
