@@ -304,7 +304,8 @@ static_assert(sizeof(Entry) == 16);
 // bits of their codes, each bucket again by the next bits, down to a few entries sorted by
 // insertion (radix sort, most significant digit first: a pass over the entries per level, and
 // past the first level the buckets are in cache). A run of entries with one code whose keys
-// differ beyond the code's places is sorted again the same way from the first place left out.
+// differ beyond the code's places is sorted again the same way from the first place left out
+// (a run of a few hundred or less by comparing the rest of the keys).
 // Every step keeps the order of entries it finds equal, so entries that come in record-number
 // order leave with equal keys in record-number order.
 class KeySort {
@@ -314,8 +315,8 @@ class KeySort {
       : keys_(keys), keyLen_(keyLen), spare_(spare), model_(keyLen, '\0'), counts_(kLevels) {}
 
   // Makes the entries of keys [0, n) with their record numbers and sorts them by key, then
-  // record number. True when the codes tell the keys apart wholly: keyOf gives each key back
-  // from its code, and entries with equal codes have equal keys.
+  // record number. True when the codes tell the keys apart wholly: keysOf gives the keys back
+  // from their codes, and entries with equal codes have equal keys.
   bool sortAll(Entry* v, const uint32_t* recnos, size_t n) {
     bool inOrder = true;
     uint32_t most = 0;
