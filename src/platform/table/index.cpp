@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,10 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/rt/error.h"
 #include "platform/table/dbf.h"
@@ -232,177 +236,347 @@ void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, ui
 
 // ---- sorting a key stream ----
 
-namespace {
-
-// A key in the sort: its first eight bytes as a big-endian number, and where it lies.
-struct Sk {
-  uint64_t prefix;
-  uint32_t idx;
-};
-
-// Deals the entries into buckets on the highest bits in which their prefixes differ (bits alike
-// in all, such as a common leading text, pick no bucket), and each bucket again the same way,
-// until a bucket is small enough to sort by `less` in cache (a level more costs about what the
-// comparisons save below that). A pass over the entries per level instead of a comparison per
-// pair. `tmp` holds as many.
-template <class Less>
-void dealSort(Sk* v, Sk* tmp, size_t n, const Less& less) {
-  constexpr size_t kFew = 1024;
-  if (n <= kFew) {
-    std::sort(v, v + n, less);
-    return;
+BuildMemory::BuildMemory(size_t bytes) {
+  if (bytes == 0) return;
+  constexpr size_t kLarge = size_t(2) << 20;
+  if (bytes >= 2 * kLarge) {
+    const size_t rounded = (bytes + kLarge - 1) / kLarge * kLarge;
+    p_ = std::aligned_alloc(kLarge, rounded);
+#ifdef MADV_HUGEPAGE
+    if (p_) ::madvise(p_, rounded, MADV_HUGEPAGE);  // a hint: small pages when refused
+#endif
+  } else {
+    p_ = std::malloc(bytes);
   }
-  uint64_t differ = 0;
-  for (size_t i = 1; i < n; ++i) differ |= v[i].prefix ^ v[0].prefix;
-  if (differ == 0) {  // the same prefix throughout: the rest of the keys decide
-    std::sort(v, v + n, less);
-    return;
-  }
-  const int bits = std::clamp(int(std::bit_width(n)) - 3, 1, 16);
-  const int top = 63 - std::countl_zero(differ);
-  const int shift = std::max(0, top - (bits - 1));
-  const uint64_t mask = (uint64_t(1) << bits) - 1;
-  std::vector<uint32_t> start((size_t(1) << bits) + 1, 0);
-  for (size_t i = 0; i < n; ++i) ++start[((v[i].prefix >> shift) & mask) + 1];
-  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  std::vector<uint32_t> at(start.begin(), start.end() - 1);
-  for (size_t i = 0; i < n; ++i) tmp[at[(v[i].prefix >> shift) & mask]++] = v[i];
-  std::memcpy(v, tmp, n * sizeof(Sk));
-  for (size_t b = 0; b + 1 < start.size(); ++b)
-    if (start[b + 1] - start[b] > 1) dealSort(v + start[b], tmp + start[b], start[b + 1] - start[b], less);
+  if (!p_) throw std::bad_alloc();
+  size_ = bytes;
 }
 
-// The keys (keyLen bytes each, side by side) and their record numbers, sorted by key, then
-// record number.
-class KeySorter {
- public:
-  KeySorter(size_t keyLen) : keyLen_(keyLen), key_(keyLen, '\0') {}
+BuildMemory::~BuildMemory() { std::free(p_); }
 
-  // Sorts entries [from, to).
-  void sort(char* keys, uint32_t* recnos, size_t from, size_t to) {
-    const size_t n = to - from;
-    if (n < 2) return;
-    char* k = keys + from * keyLen_;
-    uint32_t* r = recnos + from;
-    if (n <= 16) {
-      insertion(k, r, n);
-      return;
-    }
-    // By an 8-byte big-endian prefix first (see dealSort), then moved into that order.
-    v_.resize(n);
-    tmp_.resize(n);
-    for (size_t i = 0; i < n; ++i) v_[i] = {prefixOf(k + i * keyLen_), static_cast<uint32_t>(i)};
-    const size_t len = keyLen_;
-    auto less = [&](const Sk& a, const Sk& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      if (len > 8) {
-        int c = std::memcmp(k + size_t(a.idx) * len + 8, k + size_t(b.idx) * len + 8, len - 8);
-        if (c != 0) return c < 0;
-      }
-      return r[a.idx] < r[b.idx];
-    };
-    dealSort(v_.data(), tmp_.data(), n, less);
-    keys_.assign(k, n * keyLen_);
-    recs_.assign(r, r + n);
-    for (size_t i = 0; i < n; ++i) {
-      std::memcpy(k + i * keyLen_, keys_.data() + size_t(v_[i].idx) * keyLen_, keyLen_);
-      r[i] = recs_[v_[i].idx];
-    }
+BuildMemory& BuildMemory::operator=(BuildMemory&& o) noexcept {
+  if (this != &o) {
+    std::free(p_);
+    p_ = std::exchange(o.p_, nullptr);
+    size_ = std::exchange(o.size_, 0);
   }
-
-  uint64_t prefixOf(const char* key) const {
-    const auto* k = reinterpret_cast<const uint8_t*>(key);
-    uint64_t pf = 0;
-    if (keyLen_ >= 8) {
-      std::memcpy(&pf, k, 8);
-      if constexpr (std::endian::native == std::endian::little) pf = __builtin_bswap64(pf);
-    } else {
-      for (size_t b = 0; b < 8; ++b) pf = (pf << 8) | (b < keyLen_ ? k[b] : 0);
-    }
-    return pf;
-  }
-
- private:
-  bool less(const char* a, uint32_t ra, const char* b, uint32_t rb) const {
-    if (keyLen_ >= 8) {  // a word at a time, the last one overlapping
-      for (size_t i = 0;; i += 8) {
-        const size_t at = std::min(i, keyLen_ - 8);
-        uint64_t x, y;
-        std::memcpy(&x, a + at, 8);
-        std::memcpy(&y, b + at, 8);
-        if (x != y) {
-          if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(x) < __builtin_bswap64(y);
-          return x < y;
-        }
-        if (at == keyLen_ - 8) break;
-      }
-      return ra < rb;
-    }
-    const int c = std::memcmp(a, b, keyLen_);
-    return c != 0 ? c < 0 : ra < rb;
-  }
-  void insertion(char* k, uint32_t* r, size_t n) {
-    for (size_t i = 1; i < n; ++i) {
-      if (!less(k + i * keyLen_, r[i], k + (i - 1) * keyLen_, r[i - 1])) continue;
-      std::memcpy(key_.data(), k + i * keyLen_, keyLen_);
-      const uint32_t rec = r[i];
-      size_t j = i;
-      for (; j > 0 && less(key_.data(), rec, k + (j - 1) * keyLen_, r[j - 1]); --j) {
-        std::memcpy(k + j * keyLen_, k + (j - 1) * keyLen_, keyLen_);
-        r[j] = r[j - 1];
-      }
-      std::memcpy(k + j * keyLen_, key_.data(), keyLen_);
-      r[j] = rec;
-    }
-  }
-
-  size_t keyLen_;
-  std::string key_;
-  std::vector<Sk> v_, tmp_;
-  std::string keys_;
-  std::vector<uint32_t> recs_;
-};
-
-}  // namespace
+  return *this;
+}
 
 namespace {
 
-// A buffer of `T` whose room is not cleared: every element is written before it is read.
+// Room for elements of `T` in build memory, not cleared: every element is written before it is
+// read.
 template <class T>
 struct RawBuf {
-  std::unique_ptr<T[]> p;
+  BuildMemory mem;
   size_t cap = 0;
+  T* get() const { return static_cast<T*>(mem.data()); }
   // Room for `n`, keeping the first `keep`.
   void room(size_t n, size_t keep) {
     if (n <= cap) return;
     const size_t c = std::max(n, cap * 2);
-    std::unique_ptr<T[]> q(new T[c]);
-    if (keep) std::memcpy(q.get(), p.get(), keep * sizeof(T));
-    p = std::move(q);
+    BuildMemory m(c * sizeof(T));
+    if (keep) std::memcpy(m.data(), mem.data(), keep * sizeof(T));
+    mem = std::move(m);
     cap = c;
+  }
+  void drop() {
+    mem = BuildMemory();
+    cap = 0;
   }
 };
 
-// Bucket numbers from up to four byte places (see sortStream), the places and their weights
-// fixed for the loop.
-template <int Places>
-void bucketsOf(const uint8_t* keys, size_t n, size_t keyLen, const size_t* place, const uint32_t* const* weight,
-               uint32_t* bucketOf, uint32_t* count) {
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t* k = keys + i * keyLen;
-    uint32_t b = weight[0][k[place[0]]];
-    if constexpr (Places > 1) b += weight[1][k[place[1]]];
-    if constexpr (Places > 2) b += weight[2][k[place[2]]];
-    if constexpr (Places > 3) b += weight[3][k[place[3]]];
-    bucketOf[i] = b;
-    ++count[b + 1];
+// An entry in the sort: a number that orders the entries by some of their key's byte places
+// (see KeySort), where the key lies in the stream, and its record number.
+struct Entry {
+  uint64_t code;
+  uint32_t idx;
+  uint32_t recno;
+};
+static_assert(sizeof(Entry) == 16);
+
+// Sorts entries by their keys (keyLen bytes each, side by side, in the order the stream gave
+// them) without comparing pairs of keys. Each byte place that differs among the keys is a
+// digit of as many bits as its distinct bytes need, the bytes numbered in their order; the
+// digits of the leading places, as many as fit, make an entry's 64-bit code, which orders the
+// entries as their keys do in those places. The entries are dealt into buckets by the highest
+// bits of their codes, each bucket again by the next bits, down to a few entries sorted by
+// insertion (radix sort, most significant digit first: a pass over the entries per level, and
+// past the first level the buckets are in cache). A run of entries with one code whose keys
+// differ beyond the code's places is sorted again the same way from the first place left out
+// (a run of a few hundred or less by comparing the rest of the keys).
+// Every step keeps the order of entries it finds equal, so entries that come in record-number
+// order leave with equal keys in record-number order.
+class KeySort {
+ public:
+  // `spare`: room for as many entries as are sorted.
+  KeySort(const uint8_t* keys, size_t keyLen, Entry* spare)
+      : keys_(keys), keyLen_(keyLen), spare_(spare), model_(keyLen, '\0'), counts_(kLevels) {}
+
+  // Makes the entries of keys [0, n) with their record numbers and sorts them by key, then
+  // record number. True when the codes tell the keys apart wholly: keysOf gives the keys back
+  // from their codes, and entries with equal codes have equal keys.
+  bool sortAll(Entry* v, const uint32_t* recnos, size_t n) {
+    bool inOrder = true;
+    uint32_t most = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0 && recnos[i] <= recnos[i - 1]) inOrder = false;
+      most = std::max(most, recnos[i]);
+    }
+    const size_t covered = plan(n, 0, true, [&](size_t i) { return keys_ + i * keyLen_; });
+    codes(n, [&](size_t i) { return keys_ + i * keyLen_; }, [&](size_t i, uint64_t c) {
+      v[i] = {c, uint32_t(i), recnos[i]};
+    });
+    // By record number first when they came out of order: the sort by code keeps that order.
+    if (!inOrder) radix(v, spare_, n, unsigned(std::bit_width(most)), 0, [](const Entry& e) { return uint64_t(e.recno); });
+    radix(v, spare_, n, bits_, 0, [](const Entry& e) { return e.code; });
+    if (covered >= keyLen_) return true;
+    runsFrom(v, n, covered);
+    return false;
   }
-}
+
+  // The keys of n entries side by side at `to`, from their codes, when sortAll returned true.
+  void keysOf(const Entry* e, size_t n, uint8_t* to) const {
+    const size_t d = places_.size(), len = keyLen_;
+    for (size_t from = 0; from < n; from += kBlock) {  // a digit at a time over a block of keys
+      const size_t m = std::min(kBlock, n - from);
+      const Entry* be = e + from;
+      uint8_t* out = to + from * len;
+      for (size_t i = 0; i < m; ++i) copyKey(out + i * len, model_.data(), len);
+      for (size_t x = 0; x < d; ++x) {
+        const uint8_t* byte = bytes_[x].data();
+        const unsigned shift = shifts_[x];
+        const uint64_t mask = masks_[x];
+        uint8_t* at = out + places_[x];
+        for (size_t i = 0; i < m; ++i) at[i * len] = byte[(be[i].code >> shift) & mask];
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t kFew = 24;         // sorted by insertion
+  static constexpr size_t kRun = 256;        // a run of one code sorted by comparing keys below this
+  static constexpr size_t kWindow = 16;      // byte places looked at a pass
+  static constexpr size_t kInCache = 16384;  // entries whose buckets are dealt in cache
+  static constexpr unsigned kDigit = 11;     // bits a pass at most
+  static constexpr size_t kLevels = 64 / 4 + 2;  // levels of radix: four bits or more a level
+  static constexpr size_t kBlock = 256;      // keys coded or decoded together
+
+  // Sorts v[0, n), entries whose keys agree in the places before `from`.
+  void sortRange(Entry* v, size_t n, size_t from) {
+    if (n < 2 || from >= keyLen_) return;
+    if (n <= kFew) {
+      insertion(v, n, from);
+      return;
+    }
+    if (n < kRun) {  // cheaper than planning digits for them
+      const size_t len = keyLen_ - from;
+      std::stable_sort(v, v + n, [&](const Entry& a, const Entry& b) {
+        return std::memcmp(keys_ + size_t(a.idx) * keyLen_ + from, keys_ + size_t(b.idx) * keyLen_ + from, len) < 0;
+      });
+      return;
+    }
+    auto key = [&](size_t i) { return keys_ + size_t(v[i].idx) * keyLen_; };
+    const size_t covered = plan(n, from, false, key);
+    if (places_.empty()) return;  // equal keys: they stay in their order
+    codes(n, key, [&](size_t i, uint64_t c) { v[i].code = c; });
+    radix(v, spare_, n, bits_, 0, [](const Entry& e) { return e.code; });
+    if (covered < keyLen_) runsFrom(v, n, covered);
+  }
+
+  // Runs of one code differ only from `covered` on.
+  void runsFrom(Entry* v, size_t n, size_t covered) {
+    for (size_t i = 0; i < n;) {
+      size_t j = i + 1;
+      while (j < n && v[j].code == v[i].code) ++j;
+      if (j - i > 1) sortRange(v + i, j - i, covered);
+      i = j;
+    }
+  }
+
+  // The digits of the places from `from` on (key(i): the key of entry i), while they fit a code;
+  // returns the first place left out. `model`: notes the bytes of the places alike in all keys.
+  template <class Key>
+  size_t plan(size_t n, size_t from, bool model, const Key& key) {
+    places_.clear();
+    widths_.clear();
+    ranks_.clear();
+    bytes_.clear();
+    unsigned bits = 0;
+    size_t covered = from;
+    bool full = false;
+    while (covered < keyLen_ && !full) {
+      const size_t w = std::min(kWindow, keyLen_ - covered);
+      seen_.fill({});
+      if (w == kWindow) {
+        for (size_t i = 0; i < n; ++i) {
+          const uint8_t* k = key(i) + covered;
+          for (size_t j = 0; j < kWindow; ++j) seen_[j][k[j]] = 1;
+        }
+      } else {
+        for (size_t i = 0; i < n; ++i) {
+          const uint8_t* k = key(i) + covered;
+          for (size_t j = 0; j < w; ++j) seen_[j][k[j]] = 1;
+        }
+      }
+      size_t j = 0;
+      for (; j < w; ++j) {
+        uint32_t distinct = 0;
+        for (uint8_t x : seen_[j]) distinct += x;
+        if (distinct < 2) {  // alike in all keys
+          if (model && distinct == 1)
+            model_[covered + j] = char(std::find(seen_[j].begin(), seen_[j].end(), 1) - seen_[j].begin());
+          continue;
+        }
+        const unsigned need = unsigned(std::bit_width(distinct - 1));
+        if (bits + need > 64) {
+          full = true;
+          break;
+        }
+        bits += need;
+        places_.push_back(covered + j);
+        widths_.push_back(need);
+        std::array<uint8_t, 256> rank, byte{};
+        uint32_t r = 0;
+        for (size_t b = 0; b < 256; ++b) {
+          rank[b] = uint8_t(r);
+          if (seen_[j][b]) byte[r++] = uint8_t(b);
+        }
+        ranks_.push_back(rank);
+        bytes_.push_back(byte);
+      }
+      covered += j;
+    }
+    // The first digit in the highest bits.
+    bits_ = bits;
+    const size_t d = places_.size();
+    shifts_.resize(d);
+    masks_.resize(d);
+    weights_.resize(d);
+    for (size_t x = 0; x < d; ++x) {
+      bits -= widths_[x];
+      shifts_[x] = bits;
+      masks_[x] = (uint64_t(1) << widths_[x]) - 1;
+      for (size_t b = 0; b < 256; ++b) weights_[x][b] = uint64_t(ranks_[x][b]) << bits;
+    }
+    return covered;
+  }
+
+  // put(i, code) for each entry i: the code of key(i) by the digits planned.
+  template <class Key, class Put>
+  void codes(size_t n, const Key& key, const Put& put) {
+    const size_t d = places_.size();
+    for (size_t from = 0; from < n; from += kBlock) {  // a digit at a time over a block of keys
+      const size_t m = std::min(kBlock, n - from);
+      for (size_t i = 0; i < m; ++i) {
+        blockKeys_[i] = key(from + i);
+        blockCodes_[i] = 0;
+      }
+      for (size_t x = 0; x < d; ++x) {
+        const uint64_t* w = weights_[x].data();
+        const size_t place = places_[x];
+        for (size_t i = 0; i < m; ++i) blockCodes_[i] |= w[blockKeys_[i][place]];
+      }
+      for (size_t i = 0; i < m; ++i) put(from + i, blockCodes_[i]);
+    }
+  }
+
+  // Stable sort of v[0, n) by the low `bits` bits of value(e) (the higher bits alike in all),
+  // with as many entries at `spare` to move them through.
+  template <class Value>
+  void radix(Entry* v, Entry* spare, size_t n, unsigned bits, size_t depth, const Value& value) {
+    for (;;) {
+      if (n <= kFew) {
+        insertionBy(v, n, value);
+        return;
+      }
+      if (bits == 0) return;
+      // Up to 2048 buckets a pass (their ends stay in cache), fewer for few entries.
+      const unsigned width =
+          std::min(bits, n > kInCache ? kDigit : std::clamp(unsigned(std::bit_width(n)) - 1, 4u, kDigit));
+      const unsigned shift = bits - width;
+      const size_t buckets = size_t(1) << width;
+      const uint64_t mask = buckets - 1;
+      std::vector<uint32_t>& at = counts_[depth];
+      at.assign(buckets + 1, 0);
+      for (size_t i = 0; i < n; ++i) ++at[((value(v[i]) >> shift) & mask) + 1];
+      bits = shift;
+      if (at[((value(v[0]) >> shift) & mask) + 1] == n) continue;  // alike in these bits
+      for (size_t b = 1; b <= buckets; ++b) at[b] += at[b - 1];
+      // at[b] moves along bucket b from its start to its end.
+      for (size_t i = 0; i < n; ++i) spare[at[(value(v[i]) >> shift) & mask]++] = v[i];
+      // Buckets of many entries are sorted on their own; a stretch of buckets of few entries is
+      // sorted by one insertion pass over it (no entry passes its bucket's bounds).
+      size_t few = 0;  // where the stretch of buckets of few entries starts
+      auto endStretch = [&](size_t to) {
+        if (to - few > 1) insertionBy(spare + few, to - few, value);
+        std::memcpy(v + few, spare + few, (to - few) * sizeof(Entry));
+      };
+      for (size_t b = 0, s = 0; b < buckets; ++b) {
+        const size_t e = at[b];
+        if (e - s > kFew) {
+          endStretch(s);
+          radix(spare + s, v + s, e - s, bits, depth + 1, value);
+          std::memcpy(v + s, spare + s, (e - s) * sizeof(Entry));
+          few = e;
+        }
+        s = e;
+      }
+      endStretch(n);
+      return;
+    }
+  }
+
+  // By value(e), keeping the order of equal ones.
+  template <class Value>
+  static void insertionBy(Entry* v, size_t n, const Value& value) {
+    for (size_t i = 1; i < n; ++i) {
+      const Entry e = v[i];
+      const uint64_t x = value(e);
+      if (!(x < value(v[i - 1]))) continue;
+      size_t j = i;
+      for (; j > 0 && x < value(v[j - 1]); --j) v[j] = v[j - 1];
+      v[j] = e;
+    }
+  }
+
+  // By the key bytes from `from` on, keeping the order of equal keys.
+  void insertion(Entry* v, size_t n, size_t from) const {
+    const size_t len = keyLen_ - from;
+    auto keyOf = [&](const Entry& e) { return keys_ + size_t(e.idx) * keyLen_ + from; };
+    for (size_t i = 1; i < n; ++i) {
+      const Entry e = v[i];
+      const uint8_t* k = keyOf(e);
+      size_t j = i;
+      for (; j > 0 && std::memcmp(k, keyOf(v[j - 1]), len) < 0; --j) v[j] = v[j - 1];
+      v[j] = e;
+    }
+  }
+
+  const uint8_t* keys_;
+  size_t keyLen_;
+  Entry* spare_;
+  std::string model_;  // the bytes of the places alike in all keys
+  std::array<std::array<uint8_t, 256>, kWindow> seen_;
+  // The digits planned last: their places, bits, the rank of each byte and the byte of each
+  // rank, where they stand in the code and the code's bits.
+  std::vector<size_t> places_;
+  std::vector<unsigned> widths_;
+  std::vector<std::array<uint8_t, 256>> ranks_, bytes_;
+  std::vector<unsigned> shifts_;
+  std::vector<uint64_t> masks_;
+  std::vector<std::array<uint64_t, 256>> weights_;
+  unsigned bits_ = 0;
+  std::vector<std::vector<uint32_t>> counts_;  // a bucket count per level of radix
+  std::array<const uint8_t*, kBlock> blockKeys_;
+  std::array<uint64_t, kBlock> blockCodes_;
+};
 
 }  // namespace
 
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
-                      bool unique, std::unique_ptr<char[]>& storage) {
+                      bool unique, BuildMemory& storage) {
   SortedKeys s;
   s.keyLen = keyLen;
   // The keys come straight into the buffer a block at a time.
@@ -416,128 +590,52 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   for (;;) {
     in.room((n + kBlock) * keyLen, n * keyLen);
     rec.room(n + kBlock, n);
-    const size_t got = std::min(next(in.p.get() + n * keyLen, rec.p.get() + n, kBlock), kBlock);
+    const size_t got = std::min(next(in.get() + n * keyLen, rec.get() + n, kBlock), kBlock);
     if (got == 0) break;
     n += got;
     if (progress.every && progress.callback)
       for (uint64_t k = reported + progress.every; k <= n; k += progress.every) progress.callback(reported = k);
   }
-  const auto* base = reinterpret_cast<const uint8_t*>(in.p.get());
+  const auto* base = reinterpret_cast<const uint8_t*>(in.get());
 
-  // Each key gets a bucket from its leading bytes: a byte place that differs among the keys
-  // is a digit worth as many values as the place holds distinct bytes (in their order), so
-  // about as many buckets as keys are told apart by a few bytes, whatever the alphabet. Keys
-  // go straight to their bucket's place in the output, in stream order; buckets that got
-  // more than one key are sorted on their own afterwards.
-  // At most two buckets a key (and 16M in all); the first 16 byte places looked at, four a pass.
-  const size_t cap = std::clamp<size_t>(2 * n, 256, size_t(1) << 24);
-  const size_t places = std::min<size_t>(keyLen, 16);
-  std::vector<size_t> place;
-  std::vector<std::array<uint32_t, 256>> weight;  // a byte's rank times the digit's place value
-  size_t buckets = 1;
-  bool full = false;
-  for (size_t p0 = 0; p0 < places && !full && buckets < n; p0 += 4) {
-    const size_t m = std::min<size_t>(4, places - p0);
-    std::array<std::array<uint8_t, 256>, 4> seen{};
-    if (m == 4) {
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t* k = base + i * keyLen + p0;
-        seen[0][k[0]] = 1;
-        seen[1][k[1]] = 1;
-        seen[2][k[2]] = 1;
-        seen[3][k[3]] = 1;
-      }
+  RawBuf<Entry> v, spare;
+  // The keys in their order, then the record numbers (4-byte aligned), go where the spare
+  // entries were.
+  const size_t keyBytes = (n * keyLen + 16 + 3) / 4 * 4;
+  const size_t outBytes = keyBytes + n * sizeof(uint32_t);
+  v.room(n, 0);
+  spare.room(std::max(n, (outBytes + sizeof(Entry) - 1) / sizeof(Entry)), 0);
+  KeySort sort(base, keyLen, spare.get());
+  const bool whole = sort.sortAll(v.get(), rec.get(), n);
+  rec.drop();
+  if (whole) in.drop();  // the codes give the keys back
+  storage = std::move(spare.mem);
+  auto* sorted = static_cast<uint8_t*>(storage.data());
+  auto* recnos = reinterpret_cast<uint32_t*>(sorted + keyBytes);
+  Entry* e = v.get();
+  size_t m = 0;
+  if (whole) {
+    if (unique) {  // the first record of each key stays
+      for (size_t i = 0; i < n; ++i)
+        if (m == 0 || e[i].code != e[m - 1].code) e[m++] = e[i];
     } else {
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t* k = base + i * keyLen + p0;
-        for (size_t j = 0; j < m; ++j) seen[j][k[j]] = 1;
-      }
+      m = n;
     }
-    for (size_t j = 0; j < m && buckets < n; ++j) {
-      size_t distinct = 0;
-      for (uint8_t x : seen[j]) distinct += x;
-      if (distinct < 2) continue;  // alike in all keys
-      if (buckets * distinct > cap) {
-        full = true;
-        break;
-      }
-      std::array<uint32_t, 256> w;
-      uint32_t rank = 0;
-      for (size_t b = 0; b < 256; ++b) {
-        w[b] = rank;
-        rank += seen[j][b];
-      }
-      for (auto& e : weight)  // the earlier digits move up by this one's values
-        for (uint32_t& x : e) x *= uint32_t(distinct);
-      place.push_back(p0 + j);
-      weight.push_back(w);
-      buckets *= distinct;
-    }
-  }
-  RawBuf<uint32_t> bucketOf;
-  bucketOf.room(n, 0);
-  std::vector<uint32_t> at(buckets + 1, 0);
-  {
-    std::vector<const uint32_t*> w;
-    for (auto& e : weight) w.push_back(e.data());
-    uint32_t* bo = bucketOf.p.get();
-    switch (place.size()) {
-      case 0: std::fill(bo, bo + n, 0u); at[1] = uint32_t(n); break;
-      case 1: bucketsOf<1>(base, n, keyLen, place.data(), w.data(), bo, at.data()); break;
-      case 2: bucketsOf<2>(base, n, keyLen, place.data(), w.data(), bo, at.data()); break;
-      case 3: bucketsOf<3>(base, n, keyLen, place.data(), w.data(), bo, at.data()); break;
-      case 4: bucketsOf<4>(base, n, keyLen, place.data(), w.data(), bo, at.data()); break;
-      default:
-        for (size_t i = 0; i < n; ++i) {
-          uint32_t b = 0;
-          for (size_t d = 0; d < place.size(); ++d) b += w[d][base[i * keyLen + place[d]]];
-          bo[i] = b;
-          ++at[b + 1];
-        }
-    }
-  }
-  // Where each bucket starts, and the buckets of more than one key.
-  std::vector<uint32_t> several;
-  for (size_t b = 1; b <= buckets; ++b) {
-    if (at[b] > 1) several.push_back(uint32_t(b - 1));
-    at[b] += at[b - 1];
-  }
-  storage.reset(new char[n * keyLen + 16]);
-  char* const sorted = storage.get();
-  std::vector<uint32_t> recnos(n);
-  {
-    const uint32_t* bo = bucketOf.p.get();
-    const uint32_t* r = rec.p.get();
+    sort.keysOf(e, m, sorted);
+    for (size_t i = 0; i < m; ++i) recnos[i] = e[i].recno;
+  } else {
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
-      const uint32_t to = at[bo[i]]++;
-      copyKey(sorted + size_t(to) * keyLen, base + i * keyLen, keyLen);
-      recnos[to] = r[i];
+      if (i + kAhead < n) __builtin_prefetch(base + size_t(e[i + kAhead].idx) * keyLen);
+      uint8_t* to = sorted + m * keyLen;
+      copyKey(to, base + size_t(e[i].idx) * keyLen, keyLen);
+      if (unique && m > 0 && std::memcmp(to - keyLen, to, keyLen) == 0) continue;
+      recnos[m++] = e[i].recno;
     }
   }
-  // at[b] now ends bucket b.
-  bucketOf = {};
-  rec = {};
-  in = {};
-  {
-    KeySorter sorter(keyLen);
-    for (uint32_t b : several) sorter.sort(sorted, recnos.data(), b ? at[b - 1] : 0, at[b]);
-  }
-  size_t m = n;
-  if (unique && n > 0) {  // the first record of each key stays
-    m = 1;
-    for (size_t i = 1; i < n; ++i) {
-      const char* k = sorted + i * keyLen;
-      if (std::memcmp(sorted + (m - 1) * keyLen, k, keyLen) == 0) continue;
-      if (m != i) {
-        std::memcpy(sorted + m * keyLen, k, keyLen);
-        recnos[m] = recnos[i];
-      }
-      ++m;
-    }
-  }
-  recnos.resize(m);
-  s.keys = sorted;
-  s.recnos = std::move(recnos);
+  s.keys = reinterpret_cast<const char*>(sorted);
+  s.recnos = recnos;
+  s.count = m;
   return s;
 }
 
@@ -1349,7 +1447,7 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
 
 void TreeOrder::buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress) {
   checkFreshReplacing();
-  std::unique_ptr<char[]> storage;
+  BuildMemory storage;
   SortedKeys s = sortStream(next, expected, progress, spec_.key.length, spec_.unique, storage);
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });  // the old tree goes away whole
   markUpdate();

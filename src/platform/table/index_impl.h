@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -174,10 +175,28 @@ struct Target {
 struct SortedKeys {
   const char* keys = nullptr;  // the keys of keyLen bytes, concatenated, in sorted order
   uint16_t keyLen = 0;
-  std::vector<uint32_t> recnos;  // theirs, in the same order
+  const uint32_t* recnos = nullptr;  // theirs, in the same order
+  size_t count = 0;
   std::string_view key(size_t i) const { return {keys + i * keyLen, keyLen}; }
   uint32_t recno(size_t i) const { return recnos[i]; }
-  size_t size() const { return recnos.size(); }
+  size_t size() const { return count; }
+};
+
+// Memory for the sort of a build, not cleared: large blocks in pages of 2 MiB where the system
+// gives them (a build touches tens of megabytes once; small pages cost a fault each).
+class BuildMemory {
+ public:
+  BuildMemory() = default;
+  explicit BuildMemory(size_t bytes);
+  ~BuildMemory();
+  BuildMemory(BuildMemory&& o) noexcept : p_(std::exchange(o.p_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  BuildMemory& operator=(BuildMemory&& o) noexcept;
+  void* data() const { return p_; }
+  size_t size() const { return size_; }
+
+ private:
+  void* p_ = nullptr;
+  size_t size_ = 0;
 };
 
 class TreeOrder : public Order {
@@ -388,9 +407,9 @@ bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fi
                       const std::function<void(uint32_t)>& freePage);
 
 // Sorts (key, recno) pairs that come a block at a time (see Order::buildBlocks); unique keeps
-// the first record of each key. The sorted keys live in `storage`.
+// the first record of each key. The sorted keys and their record numbers live in `storage`.
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
-                      bool unique, std::unique_ptr<char[]>& storage);
+                      bool unique, BuildMemory& storage);
 
 // Copies a key of `n` bytes: keys of 8 to 16 bytes as two overlapping words, without a call.
 inline void copyKey(void* to, const void* from, size_t n) {

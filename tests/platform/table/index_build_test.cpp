@@ -2,8 +2,10 @@
 // as short as the prefix sorted at once, and equal keys (in record order) come out as a plain
 // sort of the encoded keys would put them, in both formats.
 #include <algorithm>
+#include <numeric>
 #include <random>
 
+#include "index_test_util.h"
 #include "platform/table/index.h"
 #include "table_fixture.h"
 
@@ -145,5 +147,91 @@ TEST_P(IndexBuild, KeysReadStraightFromRecordsMatchTheEvaluatedKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, IndexBuild, ::testing::Values(Engine::DbfNtx, Engine::FoxCdx),
                          [](const auto& info) { return std::string(engineName(info.param)); });
+
+// Keys handed to an order's build straight, in shapes a work area seldom gives: keys that differ
+// in more places than one 64-bit code holds, with long stretches alike in large runs of them and
+// differences only near the end; two-letter alphabets; one key throughout; record numbers out of
+// order. Each order walks as a stable sort of the entries (in record order) by key puts them;
+// unique keeps the lowest record of a key, descending walks the same backwards.
+class OrderBuild : public ::testing::TestWithParam<IndexFormat> {};
+
+TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
+  const IndexFormat fmt = GetParam();
+  testutil::TempDir tmp;
+  std::mt19937 rng(4546);
+  auto pick = [&](const std::string& letters, size_t n) {
+    std::string s(n, ' ');
+    for (char& c : s) c = letters[rng() % letters.size()];
+    return s;
+  };
+  struct Case {
+    const char* name;
+    size_t count;
+    bool shuffled;  // record numbers not in the order the keys come
+    std::function<std::string()> key;
+  };
+  // Pools of long leading stretches: runs of keys alike over them.
+  std::vector<std::string> heads, middles, bits;
+  for (int i = 0; i < 8; ++i) heads.push_back(pick("ABCDE", 30));
+  for (int i = 0; i < 40; ++i) middles.push_back(pick("ABCDE", 25));
+  for (int i = 0; i < 4; ++i) bits.push_back(pick("AB", 80));
+  const std::vector<Case> cases = {
+      {"long", 12000, false, [&] { return heads[rng() % 8] + middles[rng() % 40] + pick("AB", 5); }},
+      {"long_shuffled", 6000, true, [&] { return heads[rng() % 8] + middles[rng() % 40] + pick("AB", 5); }},
+      {"two_letters", 12000, false, [&] { return bits[rng() % 4] + pick("AB", 20); }},
+      {"two_letters_random", 3000, true, [&] { return pick("AB", 100); }},
+      {"short", 40000, false, [&] { return pick("ABC", 3); }},
+      {"short_shuffled", 40000, true, [&] { return pick("ABC ", 3); }},
+      {"one_key", 5000, false, [&] { return std::string(10, 'K'); }},
+      {"few", 20, true, [&] { return pick("AB", 12); }},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, uint32_t>> input;  // in the order the build gets them
+    for (size_t i = 0; i < c.count; ++i) input.push_back({c.key(), uint32_t(i + 1)});
+    if (c.shuffled) {
+      std::vector<uint32_t> recnos(c.count);
+      std::iota(recnos.begin(), recnos.end(), 1u);
+      std::shuffle(recnos.begin(), recnos.end(), rng);
+      for (size_t i = 0; i < c.count; ++i) input[i].second = recnos[i];
+    }
+    const uint16_t len = uint16_t(input[0].first.size());
+    std::vector<std::pair<std::string, uint32_t>> byRecord = input;
+    std::sort(byRecord.begin(), byRecord.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+    std::stable_sort(byRecord.begin(), byRecord.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (bool unique : {false, true})
+      for (bool descending : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (unique ? " unique" : "") + (descending ? " descending" : ""));
+        testutil::Entries ref(byRecord.begin(), byRecord.end());
+        if (unique)
+          ref.erase(std::unique(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                    ref.end());
+        if (descending) std::reverse(ref.begin(), ref.end());
+        auto f = IndexFile::create(tmp.file("O" + std::to_string(file++) + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")),
+                                   fmt);
+        OrderSpec spec;
+        spec.tag = "T";
+        spec.keyExpr = "K";
+        spec.key = KeyType{'C', len, 0};
+        spec.unique = unique;
+        spec.descending = descending;
+        Order& o = f->addOrder(spec);
+        size_t pos = 0;
+        o.build([&](std::string& k, uint32_t& r) {
+          if (pos == input.size()) return false;
+          k = input[pos].first;
+          r = input[pos++].second;
+          return true;
+        });
+        const testutil::Entries walked = testutil::walkForward(o);
+        ASSERT_EQ(walked.size(), ref.size());
+        for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+        EXPECT_TRUE(o.verify().ordered);
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OrderBuild, ::testing::Values(IndexFormat::Ntx, IndexFormat::Cdx),
+                         [](const auto& info) { return std::string(info.param == IndexFormat::Cdx ? "Cdx" : "Ntx"); });
 
 }  // namespace
