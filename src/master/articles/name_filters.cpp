@@ -1,5 +1,6 @@
 #include "master/articles/name_filters.h"
 
+#include "platform/gui/window.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -39,8 +40,8 @@ std::string searchText(const Value& state) {
   const Value field = (*d)[B::oRendKeres];
   if (field.isObject()) {
     const Value link = form::objMember(field, "dataLink");
-    text = link.isBlock() ? rt::evalBlock(link) : form::callObj(field, "GetData");
-    if (!text.isString()) text = form::callObj(field, "Value");
+    if (link.isBlock()) text = rt::evalBlock(link);
+    else if (auto c = std::dynamic_pointer_cast<gui::Control>(field.asObject())) text = c->value();
   }
   if (!text.isString()) text = (*d)[B::cSearch];
   return rt::upper(rt::rtrim(text.stringOr("")));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,10 +37,13 @@ class OutputDevice : public vab::testing::HelpersTest {
  protected:
   void SetUp() override {
     HelpersTest::SetUp();
-    spool_ = root_ + "-spool";
-    queue_ = root_ + "-queue";
-    fs::create_directories(spool_);
-    fs::create_directories(queue_);
+    // The local disk of the workstation (the data directory may be in /dev/shm, which printing
+    // would take for a device).
+    for (std::string* dir : {&spool_, &queue_}) {
+      std::string tmpl = (fs::temp_directory_path() / "vab_spool_XXXXXX").string();
+      ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+      *dir = tmpl;
+    }
     rt::setDriveRoot('C', spool_);
     output_device_detail::reset();
     oldResolver_ = print::portResolver();
