@@ -76,6 +76,7 @@ class NameFilters : public vab::testing::DataDirTest {
     grid_->members["GOTOPBLOCK"] = ownTop_;
     state_ = std::make_shared<B>();
     (*state_)[B::nDBWork] = Value(w.number());
+    (*state_)[B::nFile] = Value(w.number());
     field_ = std::make_shared<SearchField>();
     (*state_)[B::oRendKeres] = Value(rt::ObjectPtr(field_));
     saved_ = browse::saveKBrowse();
@@ -191,6 +192,7 @@ TEST_F(NameFilters, RecentNameFilterIsTheWindowsOwn) {
     rt::setTaskDataDir(root_);
     ASSERT_TRUE(DBSELECT(desc_));
     (*state_)[B::nDBWork] = Value(table::workAreas().current());
+    (*state_)[B::nFile] = Value(table::workAreas().current());
     Value s, t;
     field_->text = "szelep";
     BRKSZLSZUR(Value(1), stockFilter(), s, t);
@@ -199,6 +201,7 @@ TEST_F(NameFilters, RecentNameFilterIsTheWindowsOwn) {
     rt::setTaskDataDir("");
   }
   (*state_)[B::nDBWork] = Value(table::workAreas().current());
+  (*state_)[B::nFile] = Value(table::workAreas().current());
   (*state_)[B::bFilter] = mine;
   field_->text = "";
   BRKSZLSZUR(Value(1), stockFilter(), skip, top);
