@@ -1,5 +1,9 @@
 #include "ui/lookup/master_lists.h"
 
+#include <memory>
+#include <span>
+#include <vector>
+
 #include "db/access/access.h"
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
@@ -109,12 +113,15 @@ Value AGLIST() {
       setKey(F5, block([] { return outsideRoutine("Gyartm", {codeOfRow(), Value(4)}); }, "{||Gyartm(ASZAM,4)}"));
       help += ",F5:Gyártmány lista";
     }
-    setKey(F9, block([] {
-      Value skip, top;
-      const Value inStock = block([] {
+    // The filter's two navigation navSlots live as long as the browse.
+    auto navSlots = std::make_shared<std::vector<Value>>(4);
+    setKey(F9, block([navSlots] {
+      if (!rt::functionExists("BRKSZLSZUR")) return Value();
+      (*navSlots)[0] = Value::number(TELEP_KOD());
+      (*navSlots)[1] = block([] {
         return Value(callIfExists("AKTKESZC", {Value::number(TELEP_KOD()), codeOfRow(), Value(true)}).numberOr(0) > 0);
       }, "{||AKTKESZC(TELEP_KOD(),ASZAM,.T.)>0}");
-      return callIfExists("BRKSZLSZUR", {Value::number(TELEP_KOD()), inStock, skip, top});
+      return rt::callFunction("BRKSZLSZUR", rt::Args{std::span<Value>(*navSlots)});
     }, "{||BRKSZLSZUR(TELEP_KOD(),bKeszl,@bSkip,@bTop)}"));
     const Value colours = Value::array(
         {Value(), Value(), block([] { return colourPair(callIfExists("KSZELL").logicalOr(false)); },
@@ -151,7 +158,7 @@ Value ACSOPLIST(const Value& cCsop, const Value& aFldSpec, const Value& lFromPic
   const Value top = callIfExists("GETABLAK");
   std::string help = WMG("K8");
   rt::PrivateScope scope;
-  // PRIVATE slots move as callees declare theirs: the name is written, never a reference kept.
+  // PRIVATE navSlots move as callees declare theirs: the name is written, never a reference kept.
   scope.declare("aOrdNev", Value::array());
   const Value agtor = var("agtor");
   if (!TableDesc::isDescriptor(agtor)) return {};

@@ -1,5 +1,9 @@
 #include "ui/lookup/pickers.h"
 
+#include <memory>
+#include <span>
+#include <vector>
+
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "platform/rt/registry.h"
@@ -189,12 +193,15 @@ Value CIKKEDIT(rt::Args a) {
       BEVALASZT();
       return Value();
     }, "{||BEVALASZT()}"));
-    setKey(F9, block([site] {
-      Value skip, top;
-      const Value inStock = block([site] {
+    // The filter's two navigation navSlots live as long as the browse.
+    auto navSlots = std::make_shared<std::vector<Value>>(4);
+    setKey(F9, block([site, navSlots] {
+      if (!rt::functionExists("BRKSZLSZUR")) return Value();
+      (*navSlots)[0] = site;
+      (*navSlots)[1] = block([site] {
         return Value(callIfExists("AKTKESZC", {site, fieldOfRow(1), Value(true)}).numberOr(0) > 0);
       }, "{||AKTKESZC(nTelep,ASZAM,.T.)>0}");
-      return callIfExists("BRKSZLSZUR", {site, inStock, skip, top});
+      return rt::callFunction("BRKSZLSZUR", rt::Args{std::span<Value>(*navSlots)});
     }, "{||BRKSZLSZUR(nTelep,bKeszl,@bSkip,@bTop)}"));
     std::string help = WMG(std::string("K") + (viewHelp ? "S" : "V") + (maintain ? "B" : ""));
     if (groups) help += ",F7:Hasonló áruk";
@@ -229,9 +236,10 @@ Value VEVOEDIT(rt::Args a) {
   current()->goTop();
   setKey(F4, block([] { return callIfExists("PARTFORG", {fieldOfRow(1)}); }, "{||PARTFORG(FieldGet(1))}"));
   setKey(F5, block([] { return callIfExists("PARTKARB", {fieldOfRow(1), Value(4)}); }, "{||PARTKARB(FieldGet(1),4)}"));
-  setKey(F9, block([] {
-    Value skip, top;
-    return callIfExists("BRPARTSZUR", {skip, top});
+  auto navSlots = std::make_shared<std::vector<Value>>(2);
+  setKey(F9, block([navSlots] {
+    if (!rt::functionExists("BRPARTSZUR")) return Value();
+    return rt::callFunction("BRPARTSZUR", rt::Args{std::span<Value>(*navSlots)});
   }, "{||BRPARTSZUR(@bSkip,@bTop)}"));
   const std::string help = WMG(maintain ? "KVBM" : "KV") + ",F4:" + txt("Forgalom", "Umsatz", "Turnover") + ",F5:" +
                            R_NYELV("Megnéz", "Ansehen", "View", "Videti");
