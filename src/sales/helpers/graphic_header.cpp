@@ -23,6 +23,7 @@
 #include "print/pdf/pdf_output.h"
 #include "print/text/printer_codes.h"
 #include "sales/helpers/document_small.h"
+#include "sales/helpers/print_rows.h"
 #include "sales/helpers/variants.h"
 #include "sales/variants/captions.h"
 #include "ui/lookup/code_lookup.h"
@@ -108,7 +109,7 @@ struct Party {
 Party partyOf(const Value& code) {
   Party p;
   if (rt::isEmpty(code)) return p;
-  std::string name = trimmed(lookup::KODKIF(rt::publics::get("partner"), code, Value(2)));
+  std::string name = codeText(rt::publics::get("partner"), code);
   std::string rest;
   DARABOL(name, rest, 45);
   p.name = name;

@@ -71,11 +71,19 @@ double SORPERLAP() {
   return setting("SMSor_Lap", rows) && !rt::isEmpty(rows) ? rows.numberOr(60) : 60;
 }
 
-std::string CIKK_ES_NEV(const Value& code) {
-  return trimmed(code) + " " + trimmed(lookup::KODKIF(rt::publics::get("agtor"), code, Value(2))) + " ";
+std::string codeText(const Value& table, const Value& code, int field) {
+  if (rt::isEmpty(code)) return {};
+  const std::string text = trimmed(lookup::KODKIF(table, code, Value(field), Value(false)));
+  if (!text.empty() || !TableDesc::isDescriptor(table)) return text;
+  // The look-up leaves the code table at its end when the code is not there.
+  table::WorkAreas& areas = table::workAreas();
+  const table::WorkArea* w = areas.area(areas.areaOf(TableDesc(table).alias()));
+  return w && w->eof() ? std::string("Hibás kód !") : text;
 }
 
-std::string TP_NEV(const Value& site) { return trimmed(lookup::KODKIF(rt::publics::get("tphely"), site, Value(2))) + " "; }
+std::string CIKK_ES_NEV(const Value& code) { return trimmed(code) + " " + codeText(rt::publics::get("agtor"), code) + " "; }
+
+std::string TP_NEV(const Value& site) { return codeText(rt::publics::get("tphely"), site) + " "; }
 
 Value KODKIF_SZA(const Value& code, const Value& field) {
   const Value articles = rt::publics::get("agtor");
@@ -148,7 +156,7 @@ VAB_REGISTER(sales_print_rows) {
   rt::registerFunction("CIKK_ES_NEV", [](Args a) { return Value(CIKK_ES_NEV(a[1])); }, 1, 1);
   rt::registerFunction("TP_NEV", [](Args a) { return Value(TP_NEV(a[1])); }, 1, 1);
   rt::registerFunction("KODKIF_SZA", [](Args a) { return KODKIF_SZA(a[1], a[2]); }, 2, 2);
-  rt::registerFunction("COLSUMSTR", [](Args a) { return Value(COLSUMSTR(a[1], a[2], a[3])); }, 2, 3);
+  rt::registerFunction("COLSUMSTR", [](Args a) { return Value(COLSUMSTR(a[1], a[2], a[3])); }, 1, 3);
   rt::registerFunction("KODLIST", [](Args a) {
     KODLIST(a[1], a[2]);
     return Value();

@@ -23,6 +23,9 @@ bool TESZTPRN();
 bool SZLAKERET();
 // Rows per page: SMSor_Lap (60 when empty); in graphic printing the print object's rows less 2.
 double SORPERLAP();
+// The text of field `field` of `code` in a code table, trimmed; the look-up's not-found text
+// ("Hibás kód !") for a code the table lacks, "" for an empty code.
+std::string codeText(const rt::Value& table, const rt::Value& code, int field = 2);
 // "code name " of an article.
 std::string CIKK_ES_NEV(const rt::Value& code);
 // "name " of a site.

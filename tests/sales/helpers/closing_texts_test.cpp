@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,7 +86,8 @@ class ClosingTexts : public vab::testing::HelpersTest {
   // What a print run sends to the character printer, as lines of text (row 0 first), with the
   // condensed codes shown as <C> and <c>.
   std::vector<std::string> printed(const std::function<void()>& run) {
-    const std::string out = root_ + "/out.prn";
+    // Outside /dev/shm: a print target under /dev is taken for a device.
+    const std::string out = (std::filesystem::temp_directory_path() / ("vab-closing-" + std::to_string(::getpid()) + ".prn")).string();
     std::filesystem::remove(out);
     print::PrinterDevice::setPrintFile(out);
     run();
@@ -91,6 +96,8 @@ class ClosingTexts : public vab::testing::HelpersTest {
     std::stringstream s;
     s << in.rdbuf();
     std::string bytes = s.str();
+    in.close();
+    std::filesystem::remove(out);
     for (const auto& [code, shown] : {std::pair<std::string, std::string>{PR_V(3), "<C>"}, {PR_V(4), "<c>"}})
       for (size_t p; !code.empty() && (p = bytes.find(code)) != std::string::npos;) bytes.replace(p, code.size(), shown);
     std::vector<std::string> lines(1);

@@ -132,8 +132,8 @@ TEST_F(ExportBlock, CompactFormFlowsFromThePrintRow) {
   auto pdf = jobAt(30);
   sales::SZCSOMNYOMP(Value(3));
   const std::vector<GridText> expected = {
-      {31, 2, " : Budapest", false},   {32, 2, "Bank details :", true}, {33, 17, "OTPVHUHB", false},
-      {34, 17, "11773016-11111018", false}, {35, 2, "FCA Budapest", false}, {36, 2, "10 Kisten", false},
+      {31, 2, " : Budapest", false},   {32, 2, "Bank details :", true}, {33, 17, "OTPVHUHB", true},  // bold until the bank values end
+      {34, 17, "11773016-11111018", true}, {35, 2, "FCA Budapest", false}, {36, 2, "10 Kisten", false},
       {37, 2, "Palette", false},        {38, 2, "LKW", false},
   };
   EXPECT_EQ(pdf->texts, expected);
