@@ -12,6 +12,7 @@
 #include "platform/print/print_test_util.h"
 #include "print/graphic/rprinter.h"
 #include "print_grid.h"
+#include "sales/helpers/closing_texts.h"
 
 namespace vab::testing {
 namespace {
@@ -171,31 +172,68 @@ TEST_F(GraphicHeader, LogoReplacesTheSupplierBlock) {
   EXPECT_TRUE(pdf->has({3, 47, "Rechnung Nr.:2025000001 Dat.:", true}));
 }
 
+// A job on the graphic printer (no printer installed: the pages are only recorded).
+class GraphicPrinterJob {
+ public:
+  GraphicPrinterJob() {
+    rt::publics::set("SMPdf", Value(false));
+    PrinterProvider none;
+    none.names = [] { return std::vector<std::string>{}; };
+    none.defaultName = [] { return std::string(); };
+    none.open = [](const std::string&) { return std::unique_ptr<QPrinter>(); };
+    setPrinterProvider(none);
+    rt::registerFunction("RMESSAGEBOX", [](rt::Args) { return Value("N"); });
+    vab::detail::resetExactCache();
+    EGZAKTIRKELL(Value(false));  // whole texts, not one character at a time
+    RPRINTINIT();
+    RPAGEINIT(Value(1));
+    ZTEGMENTINIT(Value("10.Courier New"));
+    printer = currentRPrinter();
+  }
+  ~GraphicPrinterJob() {
+    RPRINTCLOSE();
+    setPrinterProvider({});
+    vab::detail::resetExactCache();
+  }
+  std::shared_ptr<RPrinter> printer;
+};
+
+TEST_F(GraphicHeader, InstallationFontForTheClosingTexts) {
+  double trebuchet = 0;
+  {
+    GraphicPrinterJob job;
+    ASSERT_TRUE(job.printer);
+    ZTEGMENTINIT(Value("12.Trebuchet MS"));
+    trebuchet = job.printer->fontWidth();
+  }
+  firm("LOMIB Kft");
+  GraphicPrinterJob job;
+  ASSERT_TRUE(job.printer);
+  const double courier = job.printer->fontWidth();
+  rt::callFunction("SPECBETUSET");
+  EXPECT_NE(job.printer->font().face.find("Trebuchet"), std::string::npos) << job.printer->font().face;
+  EXPECT_EQ(job.printer->fontWidth(), trebuchet - 3);
+  EXPECT_FALSE(job.printer->lEgzaktIras.logicalOr(true));
+  // Elsewhere there is no font of its own: the segment and its font stay.
+  firm("Demo Kft");
+  ZTEGMENTINIT(Value("10.Courier New"));
+  job.printer->lEgzaktIras = Value(true);
+  sales::SPECBETUSET();
+  EXPECT_EQ(job.printer->fontWidth(), courier);
+  EXPECT_TRUE(job.printer->lEgzaktIras.logicalOr(false));
+}
+
 TEST_F(GraphicHeader, LogoOnTheGraphicPrinter) {
   invoice(1);
   QImage logo(40, 20, QImage::Format_RGB32);
   logo.fill(Qt::blue);
   ASSERT_TRUE(logo.save(QString::fromStdString((data_ / "CEGLOGO.BMP").string()), "BMP"));
-  rt::publics::set("SMPdf", Value(false));
-  PrinterProvider none;
-  none.names = [] { return std::vector<std::string>{}; };
-  none.defaultName = [] { return std::string(); };
-  none.open = [](const std::string&) { return std::unique_ptr<QPrinter>(); };
-  setPrinterProvider(none);
-  rt::registerFunction("RMESSAGEBOX", [](rt::Args) { return Value("N"); });
-  vab::detail::resetExactCache();
-  EGZAKTIRKELL(Value(false));  // whole texts, not one character at a time
-  RPRINTINIT();
-  RPAGEINIT(Value(1));
-  ZTEGMENTINIT(Value("10.Courier New"));
-  auto printer = currentRPrinter();
+  GraphicPrinterJob job;
+  auto printer = job.printer;
   ASSERT_TRUE(printer);
   sales::SZFEJNYOMW(Value(2), Value(1));
   RPAGECLOSE();
   const print::RecordedDocument doc = printer->document();
-  RPRINTCLOSE();
-  setPrinterProvider({});
-  vab::detail::resetExactCache();
   ASSERT_EQ(doc.pages.size(), 1u);
   int pictures = 0;
   std::vector<std::string> texts;
