@@ -261,6 +261,14 @@ const PlanRow kPlan[] = {
     {"MENU6", "Számlák nyomtatása", "SzlaFMod(.T.)", 1, "Tárolt számlák nyomtatása, borítékok, beállítások",
      "Rechnungen drucken", "Gespeicherte Rechnungen, Umschläge, Einstellungen", "Print invoices",
      "Print stored invoices, envelopes, settings"},
+    {"MENU6", "Számlaformátum", "SzNyTVal()", 1, "Nyomtatás üres lapra vagy nyomtatványra, a tétel ÁFA sorai",
+     "Rechnungsformat", "Druck auf leeres Blatt oder Formular, MwSt-Zeilen der Posten", "Invoice format",
+     "Print on blank paper or a form, VAT rows of the lines"},
+    {"MENU6", "Számlapéldány szöveg", "SzPSzVal()", 1, "A számlára nyomtatott példány szöveg",
+     "Rechnungskopietext", "Der auf die Rechnung gedruckte Kopietext", "Invoice sample text",
+     "The copy text printed on invoices"},
+    {"MENU6", "Pénztárgép", "PtarGepVan()", 1, "Pénztárgép csatlakozik-e a rendszerhez", "Registrierkasse",
+     "Ist eine Registrierkasse angeschlossen", "Cash register", "Whether a cash register is connected"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

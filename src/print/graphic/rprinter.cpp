@@ -250,6 +250,10 @@ void RPrinter::box(double x1, double y1, double x2, double y2, print::BoxFill fi
   if (job_) job_->box(x1, y1, x2, y2, fill);
 }
 
+void RPrinter::image(double x1, double y1, double x2, double y2, const QImage& picture) {
+  if (job_) job_->image(x1, y1, x2, y2, picture, print::ImageFit::Stretch);
+}
+
 void RPrinter::setLineWidth(double w) {
   if (job_) job_->setLineWidth(w);
 }

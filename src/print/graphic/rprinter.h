@@ -51,6 +51,8 @@ class RPrinter : public rt::Object {
   void stringAt(double x, double y, const std::string& text);
   void line(double x1, double y1, double x2, double y2);
   void box(double x1, double y1, double x2, double y2, print::BoxFill fill);
+  // A picture stretched over the rectangle.
+  void image(double x1, double y1, double x2, double y2, const QImage& picture);
   void setLineWidth(double w);
   double textWidth(const std::string& text) const;
 

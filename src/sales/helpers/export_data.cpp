@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "db/access/access.h"
 #include "platform/rt/dates.h"
@@ -14,7 +15,11 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "print/job/job.h"
+#include "print/job/text_out.h"
+#include "print/text/printer_codes.h"
 #include "sales/helpers/variants.h"
+#include "sales/variants/captions.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -65,6 +70,44 @@ std::string fileText(const rt::Array& data) {
 }
 
 void write(const std::string& path, const std::string& text) { rt::writeFileAtomic(rt::resolveTaskPath(path), text); }
+
+// ---- printing the block ----
+
+double privateNumber(const char* name) {
+  Value v;
+  return rt::findVar(name, v) ? v.numberOr(0) : 0;
+}
+
+double printRow() { return R_P_ROW().numberOr(0); }
+
+// The printout's export data; NIL when it has none.
+Value exportData() {
+  Value v;
+  return rt::findVar("aAdat", v) && v.isArray() ? v : Value();
+}
+
+std::string item(const Value& data, int n) {
+  if (!data.isArray() || data.asArray()->size() < static_cast<size_t>(n)) return {};
+  const Value& v = data.asArray()->at(n);
+  return v.isString() ? v.asString() : DATATOSTR(v);
+}
+
+bool filled(const std::string& s) { return !rt::isEmpty(Value(s)); }
+
+// One line below the last one printed.
+void below(double col, const std::string& text) { R_SAY(printRow() + 1, col, Value(text)); }
+
+// The firm's telephone and fax as the site record keeps them (one field): split at "fax".
+std::pair<std::string, std::string> phoneAndFax(const std::string& both) {
+  const std::string up = rt::upper(both);
+  const size_t at = up.find("FAX");
+  if (at == std::string::npos || at == 0) return {both, std::string()};
+  std::string phone(rt::alltrim(both.substr(0, at)));
+  while (!phone.empty() && (phone.back() == ',' || phone.back() == ';')) phone.pop_back();
+  return {std::string(rt::alltrim(phone)), std::string(rt::alltrim(both.substr(at)))};
+}
+
+std::string siteField(int n) { return std::string(rt::alltrim(callIfExists("TELEPMEZO", {Value(n)}).stringOr(""))); }
 
 }  // namespace
 
@@ -142,8 +185,97 @@ Value SZEGYEBBE(const Value& cNumber, const Value& cLang, const Value& cNote) {
   return result;
 }
 
+void SZCSOMNYOMW(const Value& languageArg, const Value& noLoading) {
+  VAB_PROC("SZCSOMNYOMW");
+  const int lang = static_cast<int>(languageArg.numberOr(1));
+  const Value data = exportData();
+  const double kr = privateNumber("K_ROW"), kp = privateNumber("K_POS"), c = kp + 20;
+  const std::string bankCaption = lang == 2 ? "Bankkonto:" : lang == 3 ? "Bank details:" : "";
+  auto setEnd = [] {
+    if (rt::varExists("nTetelVeg")) rt::assignVar("nTetelVeg", R_P_ROW());
+  };
+
+  if (variantOn("SUTU") && !variantOn("BIDOMOZI")) {
+    const double s = printRow() + 2;
+    R_SAY(s, kp, Value(bankCaption));
+    PRINTCODES(PR_V(6));
+    R_SAY(s, kp + 14, Value(item(data, 6)));
+    below(kp + 14, item(data, 7));
+    below(kp + 14, item(data, 8));
+    for (int i = 3; i <= 5; ++i)
+      if (filled(item(data, i))) below(kp, item(data, i));
+    setEnd();
+    return;
+  }
+
+  const bool lkatoze = variantOn("LKATOZE");
+  const bool bankInHeader = variantOn("CSAKBIDOMOZI");
+  if (!bankInHeader) {
+    if (rt::isEmpty(noLoading)) R_SAY(printRow() + 2, kp + 4, Value(std::string(lang == 2 ? "Aufladestelle" : "") + " : " + item(data, 2)));
+    PRINTCODES(PR_V(5));
+    const double s = lkatoze ? printRow() + 2 : kr + 43;
+    R_SAY(s, kp + 4, Value(bankCaption));
+    PRINTCODES(PR_V(6));
+    for (int i = 0; i < 3; ++i) R_SAY(s + i, kp + 18, Value(item(data, 6 + i)));
+    R_SAY(printRow() + 2, kp, Value(""));
+  } else {
+    R_SAY(printRow() + 2, kp + 4, Value(item(data, 2)));
+  }
+  for (int i = 3; i <= 5; ++i) below(kp + 4, item(data, i));
+  const double s = printRow();
+  setEnd();
+
+  table::WorkArea* a = table::workAreas().currentArea();
+  if (bankInHeader) {
+    // The firm's lines come from the site record; the seat from the firm's own setting.
+    ZTEGMENTINIT(Value("10.Courier New Italic"));
+    std::string firm = siteField(3);
+    if (firm.empty()) firm = std::string(rt::alltrim(util::varValue("Felhnev").stringOr("")));
+    std::string seat(rt::alltrim(util::varValue("FelhSzekh").stringOr("")));
+    if (seat.empty()) seat = siteField(4);
+    const auto [phone, fax] = phoneAndFax(siteField(6));
+    R_SAY(kr + 53, c - 1, Value(rt::padc(firm + " - " + (lang == 2 ? "Ungarn" : "Hungary"), 50)));
+    R_SAY(kr + 54, c, Value(rt::padc(std::string(lang == 2 ? "Sitz" : "Seat") + ": " + seat, 50)));
+    R_SAY(kr + 55, c, Value(rt::padc(phone, 50)));
+    R_SAY(kr + 56, c, Value(rt::padc(fax, 50)));
+  } else if (a && rt::upper(a->alias()).starts_with("SZLA")) {
+    const int pos = a->fieldPos("SZLAPLD");
+    const double printed = pos > 0 ? a->fieldGet(pos).numberOr(0) : 0;
+    R_SAY(kr + 53, kp + 7, Value(rt::str(printed + 1, 2, 0) + "." + IDSTR(7, lang)));
+  }
+  R_SAY(lkatoze ? s + 1 : kr + 44, c, Value(""));
+  ZTEGMENTINIT(Value("10.Courier New CE"));
+}
+
+void SZCSOMNYOMP(const Value& languageArg) {
+  const Value data = exportData();
+  if (!data.isArray()) return;
+  const int lang = static_cast<int>(languageArg.numberOr(1));
+  const double kp = privateNumber("K_POS");
+  below(kp, std::string(lang == 2 ? "Aufladestelle" : "") + " : " + item(data, 2));
+  PRINTCODES(PR_V(5));
+  const double row = printRow() + 1;
+  R_SAY(row, kp, Value(lang == 2 ? "Bankkonto :" : "Bank details :"));
+  const double v = kp + (lang == 2 ? 12 : 15);
+  if (filled(item(data, 6))) R_SAY(row, v, Value(item(data, 6)));
+  for (int i = 7; i <= 8; ++i)
+    if (filled(item(data, i))) below(v, item(data, i));
+  PRINTCODES(PR_V(6));
+  for (int i : {1, 3, 4, 5, 9, 10})
+    if (filled(item(data, i))) below(kp, item(data, i));
+  ZTEGMENTINIT(Value("10.Courier New CE"));
+}
+
 VAB_REGISTER(sales_export_data) {
   rt::registerFunction("SZEGYEBBE", [](rt::Args a) { return SZEGYEBBE(a[1], a[2], a[3]); }, 0, 3);
+  rt::registerFunction("SZCSOMNYOMW", [](rt::Args a) {
+    SZCSOMNYOMW(a[1], a[2]);
+    return Value();
+  }, 0, 2);
+  rt::registerFunction("SZCSOMNYOMP", [](rt::Args a) {
+    SZCSOMNYOMP(a[1]);
+    return Value();
+  }, 0, 1);
 }
 
 }  // namespace vab::sales

@@ -124,6 +124,7 @@ std::vector<Variant> build() {
       {"LVOGAPRT", {}, "", L::None, false, [](const Variant&) { return false; }},
       // On by default: that customer's code or the marker file turns it off.
       {"KESZLENGED", {"NEPO"}, "KSZLKELL.TXT", L::PathList, true, [](const Variant& v) { return !variantTest(v); }},
+      {"LW_C", {"TIMEP", "DUSO", "FEK"}, "", L::None, false, {}},
   };
 }
 
