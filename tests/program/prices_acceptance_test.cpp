@@ -19,6 +19,7 @@
 
 #include "app/menu/dispatch.h"
 #include "app/menu/mainbar.h"
+#include "app/menu/proclog.h"
 #include "app/screen/rootwin.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
@@ -53,6 +54,9 @@ class PricesAcceptance : public ::testing::Test {
 
   void SetUp() override {
     gui::test::app();
+    // The processing log and the menu rights are found afresh in this data directory.
+    proclog_detail::reset();
+    dispatch_detail::reset();
     rt::clock::setFixedLocal(2024, 6, 10, 12);
     dir_ = fs::temp_directory_path() / ("vab-accept-prices-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
@@ -99,6 +103,8 @@ class PricesAcceptance : public ::testing::Test {
     if (root_) root_->destroy();
     ROOTWINDOW(nullptr);
     table::workAreas().closeAll();
+    proclog_detail::reset();
+    dispatch_detail::reset();
     ::unsetenv("VAB_WORK_DIR");
     rt::clock::setFixed(std::nullopt);
     fs::remove(dir_ / "SZEKEREK.TXT");
