@@ -294,9 +294,12 @@ TEST_F(PricesAcceptance, PartnerPriceAndGroupDiscountReachTheLineAndItsStoredVal
   ASSERT_TRUE(type(t, f[0], "1", key::Enter));
   ASSERT_TRUE(type(t, f[1], "10", key::PgDn));
   ASSERT_TRUE(gui::test::pumpUntil([&] { return rowsOf("PARTKEDV").size() == 1; }, 10000)) << t->lastError();
-  auto next = top(t, "Kedvezmény adat");
-  ASSERT_TRUE(next);
-  EXPECT_NE(next, form);
+  // The next new row's form, once the first one has gone.
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    auto w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+    return w && w != form && w->title().find("Kedvezmény adat") != std::string::npos;
+  }, 15000));
+  ASSERT_TRUE(gui::test::waitReading(*t, 15000));
   gui::test::sendKey(*t, key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 15000)) << t->lastError();
   EXPECT_EQ(rowsOf("PARTKEDV"), (std::vector<std::vector<std::string>>{{"1", "10.00"}}));
