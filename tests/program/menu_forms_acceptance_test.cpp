@@ -15,6 +15,7 @@
 #include "app/menu/dispatch.h"
 #include "app/menu/mainbar.h"
 #include "app/menu/menutable.h"
+#include "app/menu/proclog.h"
 #include "app/menu/quickstart.h"
 #include "app/screen/rootwin.h"
 #include "app/screen/winstack.h"
@@ -85,6 +86,9 @@ class MenuFormsAcceptance : public ::testing::Test {
     rt::unregisterFunction("AKTINDEXCOLOR");
     rt::unregisterFunction("FEJGEN");
     table::workAreas().closeAll();
+    // The log's table belongs to this data directory: the next test finds its own.
+    proclog_detail::reset();
+    dispatch_detail::reset();
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");
     rt::publics::clearAll();
