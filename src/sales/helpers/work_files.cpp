@@ -301,7 +301,17 @@ void reset() {
 VAB_REGISTER(sales_work_files) {
   using rt::Args;
   auto text = [](const Value& v) { return v.stringOr(""); };
-  rt::registerFunction("SZWNEVGEN", [text](Args a) { return Value(SZWNEVGEN(text(a[1]), a[2].logicalOr(false), a[3])); }, 1, 3);
+  // Two call forms: (name, lNew, cPath), and the header editor's (@index, name, lNew), which gets
+  // the work table's full path in the data directory, where its letter was claimed and where its
+  // erase looks, and the index named after the table so that its files go with the table's.
+  rt::registerFunction("SZWNEVGEN", [text](Args a) {
+    if (!a[2].isString()) return Value(SZWNEVGEN(text(a[1]), a[2].logicalOr(false), a[3]));
+    const std::string base = SZWNEVGEN(text(a[2]), a[3].logicalOr(false));
+    if (base.empty()) return Value("");
+    const std::string path = rt::resolveTaskPath(base);
+    if (a.count() >= 1) a.ref(1) = Value(path);
+    return Value(path);
+  }, 1, 3);
   rt::registerFunction("SZLA_FILE", [](Args a) { return Value(SZLA_FILE(a[1].logicalOr(false), a[2], a[3])); }, 0, 3);
   rt::registerFunction("KOVWKERES", [](Args a) { return Value(KOVWKERES(a[1], a[2], a[3], a[4])); }, 1, 4);
   rt::registerFunction("SZERASE", [text](Args a) { SZERASE(text(a[1])); return Value(); }, 1, 1);

@@ -9,6 +9,7 @@
 #include "db/counters/counters.h"
 #include "platform/rt/files.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
@@ -71,8 +72,13 @@ bool postNew(const Posted& p, Value& price, bool fresh, const std::function<void
 }
 
 double appendNumbered(table::WorkArea& wa, const Value& forg, bool counterTable, double proposal) {
-  const bool header = !counterTable && wa.lockHeader();
-  if (!counterTable && !header) return 0;
+  bool header = false;
+  while (!counterTable && !(header = wa.lockHeader())) {
+    // Held by another workstation past the lock's own waiting: the clerk gets the append's
+    // error (and its retry question where it asks one); nothing fails without a word.
+    const std::string again = rt::upper(DB_ERROR(forg, DBIO_APPEND));
+    if (again.empty() || std::string("IYJ").find(again[0]) == std::string::npos) return 0;
+  }
   double n = 0;
   if (header) {
     // The proposal of an open form may be stale: never below the highest number held now.

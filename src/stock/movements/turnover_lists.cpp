@@ -142,7 +142,8 @@ void FORGCR_LST(const Value& warehouse, const Value& article, const Value& range
       const rt::Date to = dated && range.asArray()->at(2).isDate() ? range.asArray()->at(2).asDate() : rt::Date();
       const int whf = whField;
       const Value w = warehouse;
-      Value name = Value("WD" + [] {
+      // The time of day; the work table's "WD" prefix is WORKGEN's.
+      Value name = Value([] {
         std::string t = rt::clock::timeString();
         std::erase(t, ':');
         return t;

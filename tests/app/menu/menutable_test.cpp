@@ -215,7 +215,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Illetékesség módosítása", "-", "Felhasználó felvétele", "Felhasználó módosítása",
                                       "Felhasználók listája", "-", "Indexek újraépítése", "Adatmentés",
                                       "Adatmentés visszatöltése", "Év archiválása", "Könyvek zárása", "Zárási napló",
-                                      "Menütábla megtekintése"}));
+                                      "Menütábla megtekintése", "Bizonylatszámok négyjegyű évre", "Készletkezelés kikapcsolása",
+                                      "Sorszámok törlése"}));
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
@@ -307,7 +308,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
     auto system = sub(*sub(*bar, 2), 1);
     ASSERT_TRUE(system);
     const std::vector<std::string> items = captions(*system);
-    ASSERT_EQ(items.size(), 16u);
+    ASSERT_EQ(items.size(), 19u);
     EXPECT_EQ(items[0], c.first);
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i] == "-", i == 4 || i == 8) << i << " " << items[i];
     for (const std::string& item : items) EXPECT_FALSE(item.empty() || item.front() == '[');

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <set>
+#include <span>
 
 #include "helpers_fixture.h"
 #include "platform/rt/registry.h"
@@ -88,6 +89,29 @@ TEST_F(WorkFiles, NamesFollowTheFreeLetter) {
   leave("SZLAFEJC.DBF");
   EXPECT_EQ(SZWNEVGEN("SZLAFEJ", true), "SZLAFEJD");
   EXPECT_EQ(SZWNEVGEN("SZLATET", false), "SZLATETD");
+}
+
+// The header editor's call form (@index, name, lNew): the work table where its letter was claimed
+// (the data directory, not the process's own work folder), the index named after it, and the
+// editor's create, open and erase over that name leave nothing behind.
+TEST_F(WorkFiles, TheHeaderEditorsCallFormNamesTheClaimedFile) {
+  std::vector<Value> args{Value("SZLAF_SZ"), Value("SZLAFEJ"), Value(true)};
+  const Value name = rt::callFunction("SZWNEVGEN", rt::Args(std::span<Value>(args)));
+  const fs::path path(name.stringOr(""));
+  ASSERT_TRUE(path.is_absolute()) << path;
+  EXPECT_EQ(path.filename().string(), "SZLAFEJA");
+  EXPECT_TRUE(fs::equivalent(path.parent_path(), root_));
+  EXPECT_EQ(args[0].stringOr(""), path.string()) << "the index goes with the table";
+  EXPECT_EQ(rt::callFunction("SZWNEVGEN", {Value("SZLATET"), Value(false)}).stringOr(""), "SZLATETA");
+
+  table::createTable(path.string() + ".DBF", {{"SZSZAM", 'C', 10, 0}});
+  table::OpenSpec spec;
+  spec.file = path.string() + ".DBF";
+  spec.alias = "SZLAFEJA";
+  const int area = table::workAreas().use(spec);
+  ASSERT_GT(area, 0);
+  SZERASE_C(Value(area));
+  EXPECT_FALSE(exists("SZLAFEJA.DBF"));
 }
 
 TEST_F(WorkFiles, StaleFilesAreReclaimedWhenNobodyHoldsThem) {

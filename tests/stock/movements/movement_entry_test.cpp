@@ -208,5 +208,42 @@ TEST_P(TwoWorkstations, SaveAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutCounterTable, TwoWorkstations, ::testing::Bool());
 
+// Another workstation holds the movement table's header while the clerk saves (numbering
+// without the counter table): the clerk is told, nothing is saved or posted and no number is
+// drawn; the next save gets number 1.
+TEST_F(MovementEntry, AHeaderHeldElsewhereIsToldAndDrawsNoNumber) {
+  seed("raktar", {opening(1, "A-100", 10, 1000)});
+  rt::publics::set("lKulcsDbf", Value(false));
+  std::vector<std::string> asked;
+  rt::registerFunction("MESSAGEBOX", [&](rt::Args a) {
+    asked.push_back(a[3].stringOr(""));
+    return Value("N");
+  });
+  table::OpenSpec spec;
+  spec.file = (data_ / "FORG.DBF").string();
+  spec.alias = "FORGPEER";
+  const int peer = table::workAreas().use(spec, 0);
+  ASSERT_GT(peer, 0);
+  // The other workstation takes the header while the form is open.
+  inForm = [&] {
+    table::setIndexLockTries(50);
+    EXPECT_TRUE(table::workAreas().area(peer)->lockHeader());
+  };
+  typing = {{3, movement(1, 1, 0, "A-100", 3, 100)}};
+  EXPECT_FALSE(stock::FORG_KARB(Value(0), Value(1)));
+  inForm = nullptr;
+  table::workAreas().area(peer)->unlockHeader();
+  table::setIndexLockTries(20000);  // the engine's default
+  table::workAreas().close(peer);
+  EXPECT_TRUE(postings.empty());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("hiba lépett fel !"), std::string::npos) << asked[0];
+  EXPECT_TRUE(rows().empty());
+  typing = {{3, movement(1, 1, 0, "A-100", 3, 100)}};
+  EXPECT_TRUE(stock::FORG_KARB(Value(0), Value(1)));
+  EXPECT_EQ(rows(), (std::vector<Row>{{1, 1, 1, 0, "A-100", 3, 100, false}}));
+  EXPECT_DOUBLE_EQ(balance(1, "A-100").qty, 7);
+}
+
 }  // namespace
 }  // namespace vab::testing

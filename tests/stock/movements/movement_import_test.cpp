@@ -5,6 +5,7 @@
 
 #include "stock/movements/movement_fixture.h"
 #include "stock/movements/movement_import.h"
+#include "platform/table/python_reader.h"
 
 namespace vab::testing {
 namespace {
@@ -78,6 +79,30 @@ TEST_F(MovementImport, AVoucherIsPostedOnce) {
   voucherFile("99000005", {{"A-100", 1, 100}});
   EXPECT_EQ(stock::FORGFELD("99000005.DBF"), stock::FileImport::Posted);
   EXPECT_EQ(vouchers().back(), "1999000005");
+}
+
+// A voucher file of 2012 as another program writes it (python3-dbf, code page 852): its lines
+// posted as receipts, the line without an article skipped and counted, the century found.
+TEST_F(MovementImport, AFileOf2012WrittenByAnotherProgram) {
+  const char* script = R"PY(
+import sys, dbf, datetime
+t = dbf.Table(sys.argv[1], 'FSZAM N(6,0); FMOZGAS N(2,0); FKIRAKTAR N(3,0); FBERAKTAR N(3,0); FDATUM D; FCIKK C(14); '
+              'FMENNY N(10,2); FAR N(12,2); FBIZSZAM C(8); FBERAKTART N(2,0)', codepage='cp852', dbf_type='db3')
+t.open(dbf.READ_WRITE)
+t.append((1, 2, 1, 0, datetime.date(2012, 5, 2), 'A-100', 10, 100, '12000007', 5))
+t.append((2, 2, 1, 0, datetime.date(2012, 5, 2), '', 3, 7, '12000007', 5))
+t.append((3, 2, 1, 0, datetime.date(2012, 5, 2), 'B-200', 2.5, 4.2, '12000007', 5))
+t.close()
+)PY";
+  ASSERT_EQ(table::testing::runPython((data_ / "write.py").string(), script, {(folder_ / "12000007.dbf").string()}), 0);
+  int skipped = 0;
+  EXPECT_EQ(stock::FORGFELD("12000007.DBF", &skipped), stock::FileImport::Posted);
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(vouchers(), (std::vector<std::string>{"2012000007", "2012000007"}));
+  EXPECT_DOUBLE_EQ(balance(2, "A-100").qty, 10);
+  EXPECT_DOUBLE_EQ(balance(2, "A-100").value, 1000);
+  EXPECT_DOUBLE_EQ(balance(2, "B-200").qty, 2.5);
+  EXPECT_DOUBLE_EQ(balance(2, "B-200").value, 10.5);
 }
 
 TEST_F(MovementImport, AFailedLineTakesTheFileBack) {

@@ -45,9 +45,14 @@ TEST_F(TurnoverList, ArrivingAndLeaving) {
 }
 
 TEST_F(TurnoverList, OneArticleWithItsValues) {
-  Value sums;
-  rt::registerFunction("TETBROWSE", [&](rt::Args) {
+  Value sums, cell;
+  std::string workName;
+  rt::registerFunction("TETBROWSE", [&](rt::Args a) {
     sums = Value::array({util::varValue("nOMenny"), util::varValue("nOElszar")});
+    // The value column of the first row, shown on the movement the work table lists first.
+    const Value& column = a[4].asArray()->at(7);
+    cell = rt::evalBlock(column.asArray()->at(2));
+    workName = table::workAreas().area(static_cast<int>(a[13].numberOr(0)))->alias();
     return Value();
   });
   stock::FORGCR_LST(Value(2), Value("A-100"), Value::array({Value(rt::Date::fromYmd(2024, 5, 2)), Value(rt::Date::fromYmd(2024, 5, 9))}),
@@ -55,6 +60,9 @@ TEST_F(TurnoverList, OneArticleWithItsValues) {
   ASSERT_TRUE(sums.isArray());
   EXPECT_DOUBLE_EQ(sums.asArray()->at(1).numberOr(0), 6) << "both bounds included";
   EXPECT_DOUBLE_EQ(sums.asArray()->at(2).numberOr(0), 61.5) << "the shown 30.75 twice";
+  EXPECT_DOUBLE_EQ(cell.numberOr(0), 30.75);
+  // The work table is named "WD" and the time of day, as every list names it.
+  EXPECT_TRUE(workName.starts_with("WD120000")) << workName;
   // Nothing of the article leaves warehouse 2 within the dates: no data.
   boxes.clear();
   stock::FORGCR_LST(Value(2), Value("B-200"), {}, Value("-"));
