@@ -1,6 +1,7 @@
 // The selective movement list: the criteria of both forms by the movement table's width, the
 // passes of criteria, query and browse with their title, keys and work table, the article
 // criteria of the list form, the report form's column choice, and an empty selection.
+#include <cstdlib>
 #include <filesystem>
 
 #include "print/lists/work_tables.h"
@@ -82,6 +83,10 @@ class MovementSelection : public MovementTest {
   }
   void SetUp() override {
     MovementTest::SetUp();
+    // Work tables in a folder of this test's own: other test programs running beside it take
+    // names in the shared work folder, a name given back here may be theirs a moment later.
+    workDirWas_ = std::getenv("VAB_WORK_DIR") ? std::getenv("VAB_WORK_DIR") : "";
+    ::setenv("VAB_WORK_DIR", (data_ / "WORK").c_str(), 1);
     seed("forg", {line(1, 1, 2, "A-100", 3), line(2, 2, 1, "B-200", 1), line(3, 1, 2, "A-100", 5), line(4, 2, 1, "A-100", 1)});
     // Criteria windows answer from a queue; an empty answer is a cancel.
     rt::registerFunction("GENLEV", [this](rt::Args a) {
@@ -120,6 +125,12 @@ class MovementSelection : public MovementTest {
   std::deque<Value> criteria;
   std::vector<Value> windows;
   std::vector<std::pair<Value, Value>> queries;  // criteria, field list
+  void TearDown() override {
+    if (workDirWas_.empty()) ::unsetenv("VAB_WORK_DIR");
+    else ::setenv("VAB_WORK_DIR", workDirWas_.c_str(), 1);
+    MovementTest::TearDown();
+  }
+  std::string workDirWas_;
   std::vector<std::string> workNames;  // the work tables' files
   bool wantArticles = false;
   int leftBehind = 0, articleQuestions = 0, questionCloses = 0, noData = 0;
