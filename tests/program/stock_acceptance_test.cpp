@@ -35,6 +35,7 @@
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
 #include "stock/posting/stock_query.h"
+#include "ui/entry/xget.h"
 
 namespace vab {
 namespace {
@@ -76,6 +77,7 @@ class StockAcceptance : public ::testing::Test {
     rt::setDefaultDataDir(dir_.string());
     rt::publics::set("R_Nyelv", 1);
     rt::publics::set("lHun", true);
+    rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
     rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
     seed("agtor", {{{"ASZAM", Value("A-100")}, {"ANEV", Value("Csavar")}, {"AELSZAR", Value::number(100)}, {"AKESZLKEZ", Value("0")}}});
@@ -153,6 +155,12 @@ class StockAcceptance : public ::testing::Test {
     if (!thread_->running() || !w || seen_.count(w)) return nullptr;
     seen_.insert(w);
     return w;
+  }
+  static std::vector<std::shared_ptr<entry::TdcXget>> entries(gui::Window& w) {
+    std::vector<std::shared_ptr<entry::TdcXget>> out;
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
+    return out;
   }
   static std::string allTexts(gui::Window& w) {
     std::string all = w.title();
@@ -310,21 +318,27 @@ TEST_F(StockAcceptance, SupplyInvoiceTakeBackBusyRecordExactPriceOpeningAndRebui
   start([] { rt::callFunction("RAKT_MOD", {Value(2)}); });
   auto dialog = nextWindow();
   ASSERT_TRUE(dialog) << thread_->lastError();
-  auto entries = gui::test::controls(*dialog, gui::ControlKind::EntryField);
-  ASSERT_GE(entries.size(), 2u);
-  entries[0]->setFocus();
-  gui::test::sendKey(entries[0], key::Home);
-  gui::test::sendKeys(entries[0], " 1");
-  gui::test::sendKey(entries[0], key::Enter);
+  auto typed = entries(*dialog);
+  ASSERT_GE(typed.size(), 2u);
+  typed[0]->setFocus();
+  gui::test::sendKey(typed[0], key::Home);
+  for (int i = 0; i < 3; ++i) gui::test::sendKey(typed[0], key::Del);
+  gui::test::sendKeys(typed[0], "1");
+  gui::test::sendKey(typed[0], key::Enter);
   ASSERT_TRUE(gui::test::waitReading(*thread_));
-  entries[1]->setFocus();
-  gui::test::sendKeys(entries[1], "A-100");
-  gui::test::sendKey(entries[1], key::PgDn);
+  typed[1]->setFocus();
+  gui::test::sendKeys(typed[1], "A-100");
+  gui::test::sendKey(typed[1], key::PgDn);
   auto form = nextWindow();
   ASSERT_TRUE(form) << thread_->lastError();
   EXPECT_NE(form->title().find("Készlet adat"), std::string::npos) << form->title();
-  auto fields = gui::test::controls(*form, gui::ControlKind::EntryField);
-  ASSERT_GE(fields.size(), 5u) << allTexts(*form);
+  auto fields = entries(*form);
+  ASSERT_GE(fields.size(), 7u) << allTexts(*form);
+  // The record of warehouse 1 and A-100, with its turnover.
+  EXPECT_EQ(rt::alltrim(fields[0]->getEditBuffer()), "1");
+  EXPECT_EQ(rt::alltrim(fields[1]->getEditBuffer()), "A-100");
+  EXPECT_EQ(rt::alltrim(fields[5]->getEditBuffer()), "10.000");
+  EXPECT_EQ(rt::alltrim(fields[6]->getEditBuffer()), "1000.00");
   auto opening = fields[2];
   opening->setFocus();
   gui::test::sendKey(opening, key::Home);

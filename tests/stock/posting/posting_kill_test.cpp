@@ -219,23 +219,29 @@ class PostingKilled : public PostingTest {
     return q;
   }
 
+  // The cells of a row, empty ones too.
+  static std::vector<std::string> cells(const std::string& row) {
+    std::vector<std::string> c{""};
+    for (const char ch : row) {
+      if (ch == '|') c.emplace_back();
+      else c.back() += ch;
+    }
+    return c;
+  }
+
   // The stock the documents in the tables give: the opening stock, less the invoice's lines,
   // with the movements out of and into their warehouses.
   static std::map<std::string, double> stockOfDocuments(const std::string& when) {
     std::map<std::string, double> q{{"1/A-100", 20}, {"1/B-200", 20}};
     for (const std::string& r : engineRows(kTables[1])) {
       if (r.ends_with("|*")) continue;
-      std::vector<std::string> c;
-      std::stringstream s(r);
-      for (std::string cell; std::getline(s, cell, '|');) c.push_back(cell);
+      const std::vector<std::string> c = cells(r);
       q["1/" + c[2]] -= rt::parseNumber(c[3]);
     }
     std::set<std::string> movements;
     for (const std::string& r : engineRows(kTables[2])) {
       if (r.ends_with("|*")) continue;
-      std::vector<std::string> c;
-      std::stringstream s(r);
-      for (std::string cell; std::getline(s, cell, '|');) c.push_back(cell);
+      const std::vector<std::string> c = cells(r);
       const int out = static_cast<int>(rt::parseNumber(c[1])), in = static_cast<int>(rt::parseNumber(c[2]));
       EXPECT_TRUE(movements.insert(c[5] + "/" + c[3] + "/" + c[1]).second) << when << ": the day's movement twice";
       q[std::to_string(out) + "/" + c[3]] -= rt::parseNumber(c[4]);
@@ -266,14 +272,16 @@ TEST_F(PostingKilled, AtEachWriteTheTablesStayWholeAndTheRebuildRestoresTheStock
     ASSERT_TRUE(py.count("FORG.DBF"));
     EXPECT_EQ(py.at("FORG.DBF"), (std::vector<std::string>{"1.000|1.000|3.000|B-200|2.000|N320240630"}));
   }
-  // Killed before each write; beyond the first writes, a bounded number of rounds spread over
-  // the run keeps it short.
+  // Killed before each of the first writes, then at points spread over the run: a bounded
+  // number of rounds keeps it short, and the points move from one run to the next (by the
+  // process number, named in the trace), so that runs together reach every write.
   std::vector<int> points;
-  const int step = std::max(1, writes / 40);
-  for (int n = 1; n <= writes; n += n <= 12 ? 1 : step) points.push_back(n);
+  const int step = std::max(1, writes / 16);
+  for (int n = 1; n <= 8; ++n) points.push_back(n);
+  for (int n = 9 + static_cast<int>(::getpid()) % step; n <= writes; n += step) points.push_back(n);
   if (points.back() != writes) points.push_back(writes);
   for (const int n : points) {
-    SCOPED_TRACE("killed before write " + std::to_string(n));
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
     restore();
     ASSERT_EQ(runChild(n), -1);
     // Whole in the engine and in python3-dbf: the same records.
