@@ -120,7 +120,13 @@ void preadAll(const char* eng, int fd, void* buf, size_t n, off_t off, const std
   }
 }
 
+std::function<void()>& tableWriteHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 void pwriteAll(const char* eng, int fd, const void* buf, size_t n, off_t off, const std::string& path) {
+  if (tableWriteHook()) tableWriteHook()();
   const auto* p = static_cast<const uint8_t*>(buf);
   while (n > 0) {
     ssize_t r = ::pwrite(fd, p, n, off);
@@ -1061,6 +1067,7 @@ void DbfFile::writeBack() {
   pending_.push_back(0x1A);
   const off_t at = headerLen_ + off_t(diskCount_) * recordLen_;
   size_t done = 0;
+  if (tableWriteHook()) tableWriteHook()();
   while (done < pending_.size()) {
     ssize_t r = ::pwrite(fd_, pending_.data() + done, pending_.size() - done, at + off_t(done));
     if (r < 0 && errno == EINTR) continue;
@@ -1196,6 +1203,7 @@ void packStep(int step) {
 }  // namespace
 
 void DbfFile::setPackStepHook(std::function<void(int step)> hook) { packStepHook() = std::move(hook); }
+void DbfFile::setWriteHook(std::function<void()> hook) { tableWriteHook() = std::move(hook); }
 
 uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)>& keep,
                               const std::vector<uint32_t>* sequence, int tableFd, const std::string& tablePath,

@@ -160,6 +160,8 @@ class DbfFile {
   // Tests: called after each step of a pack or replaceWith (1: new pair written, 2: note
   // written, 3: memo file replaced, 4: table replaced, 5: note removed).
   static void setPackStepHook(std::function<void(int step)> hook);
+  // Tests: called before each write to a table or memo file (a kill point).
+  static void setWriteHook(std::function<void()> hook);
   // Hears a number field whose bytes are not a number ("nan", "1e999", "0x1F", "****", "-12-3"):
   // the field reads as its empty value, and the hook is told once per table and process (the
   // program writes it to the error log). Takes the table's path, the field's name and its bytes.

@@ -62,15 +62,14 @@ std::string REGYEZIK() {
   if (!stock) return "2";
   const Value warehouse = stock->fieldGet(1), article = stock->fieldGet(2);
   const double in = stock->fieldGet(6).numberOr(0), out = stock->fieldGet(8).numberOr(0);
-  std::string r = "2";
+  bool differs = false;
   if (DBSELECT(util::varValue("raktarm"), Value(false), Value(1))) {
     table::WorkArea* copy = areas.currentArea();
-    if (copy->seek(db::RAKKULCS(warehouse, article), false) &&
-        (copy->fieldGet(6).numberOr(0) != in || copy->fieldGet(8).numberOr(0) != out))
-      r = "1";
+    differs = copy->seek(db::RAKKULCS(warehouse, article), false) &&
+              (copy->fieldGet(6).numberOr(0) != in || copy->fieldGet(8).numberOr(0) != out);
   }
   areas.select(here);
-  return r;
+  return differs ? "1" : "2";
 }
 
 void KLTJAV() {

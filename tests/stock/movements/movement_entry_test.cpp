@@ -183,6 +183,9 @@ TEST_P(TwoWorkstations, SaveAtOnce) {
     child = ::fork();
     if (child == 0) {
       access_detail::setRetryWait([](int) { ::usleep(20000); });
+      // A lock held longer than the access layer waits without asking (a loaded machine): the
+      // clerk tries again, rather than a box nobody answers.
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
       char c;
       (void)!::read(go[0], &c, 1);
       typing = {{3, movement(1, 1, 0, "A-100", 3, 100)}};

@@ -114,6 +114,9 @@ TEST_F(TransferVoucher, TwoVouchersAtOnce) {
     child = ::fork();
     if (child == 0) {
       access_detail::setRetryWait([](int) { ::usleep(20000); });
+      // A lock held longer than the access layer waits without asking (a loaded machine): the
+      // clerk tries again, rather than a box nobody answers.
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
       const int area = workTable({{"A-100", 1}, {"A-100", 2}, {"A-100", 3}});
       char c;
       (void)!::read(go[0], &c, 1);
