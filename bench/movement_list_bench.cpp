@@ -73,7 +73,9 @@ struct Data {
       w.fieldPut(4, Value::number(1e7, 2));
     });
     fill("forg", kMovements, [](table::WorkArea& w, int n) {
-      w.fieldPut(1, Value(n));
+      // The movement number is six digits wide: numbers repeat past 900,000, leaving room for
+      // the transfers' numbers after the highest.
+      w.fieldPut(1, Value((n - 1) % 900'000 + 1));
       w.fieldPut(2, Value(1));
       w.fieldPut(3, Value(n % kWarehouses + 1));
       w.fieldPut(4, Value((n + 1) % kWarehouses + 1));
