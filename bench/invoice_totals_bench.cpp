@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "db/access/access.h"
 #include "db/dict/create.h"
 #include "master/prices/decimals.h"
@@ -38,20 +39,9 @@ std::string number(int i) {
   return buf;
 }
 
-struct Data {
-  std::filesystem::path dir;
-  Data() {
-    gui::test::app();
-    dir = std::filesystem::temp_directory_path() / ("vab_invoice_totals_bench_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "DATA");
-    db::createDataDir({(dir / "DATA").string(), "Bench Kft.", 1});
-    rt::setTaskDataDir((dir / "DATA").string());
-    rt::setDefaultDataDir((dir / "DATA").string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+struct Data : bench::DataDir {
+  Data() : bench::DataDir("invoice_totals") {
+    openTables();
     prices::SETKEREKIT();
     fill("partner", 1, [](table::WorkArea& w, int) {
       w.fieldPut(1, Value(1));
@@ -77,24 +67,6 @@ struct Data {
       w.fieldPut(6, Value(static_cast<double>(n % 3) * 5, 1));
       w.fieldPut("SZTAFA", Value(n % 4 == 0 ? " 5" : n % 4 == 1 ? "18" : "27"));
     });
-  }
-  ~Data() {
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    std::filesystem::remove_all(dir);
-  }
-  template <class Put>
-  static void fill(const char* name, int n, Put put) {
-    const Value desc = rt::publics::get(name);
-    if (!DBSELECT(desc, Value(true), Value(1))) std::abort();
-    table::WorkArea& w = *table::workAreas().currentArea();
-    for (int i = 1; i <= n; ++i) {
-      w.append();
-      put(w, i);
-    }
-    w.commit();
-    DB_IO(desc, DBIO_CLOSE);
   }
 };
 

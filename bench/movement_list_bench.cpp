@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "db/access/access.h"
 #include "db/counters/counters.h"
 #include "db/dict/create.h"
@@ -42,21 +43,10 @@ std::string article(int i) {
   return buf;
 }
 
-struct Data {
-  std::filesystem::path dir;
-  Data() {
-    gui::test::app();
-    dir = std::filesystem::temp_directory_path() / ("vab_movement_list_bench_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "DATA");
-    db::createDataDir({(dir / "DATA").string(), "Bench Kft.", 1});
-    rt::setTaskDataDir((dir / "DATA").string());
-    rt::setDefaultDataDir((dir / "DATA").string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
+struct Data : bench::DataDir {
+  Data() : bench::DataDir("movement_list") {
     rt::clock::setFixedLocal(2025, 3, 14, 10);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+    openTables();
     fill("mozgas", 1, [](table::WorkArea& w, int) {
       w.fieldPut(1, Value(1));
       w.fieldPut(3, Value("˝"));
@@ -86,24 +76,6 @@ struct Data {
     });
     // The movement counter loaded from the table, as the start-up loads it.
     KULCSTOLT(rt::publics::get("forg"), Value(1));
-  }
-  ~Data() {
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    std::filesystem::remove_all(dir);
-  }
-  template <class Put>
-  static void fill(const char* name, int n, Put put) {
-    const Value desc = rt::publics::get(name);
-    if (!DBSELECT(desc, Value(true), Value(1))) std::abort();
-    table::WorkArea& w = *table::workAreas().currentArea();
-    for (int i = 1; i <= n; ++i) {
-      w.append();
-      put(w, i);
-    }
-    w.commit();
-    DB_IO(desc, DBIO_CLOSE);
   }
 };
 

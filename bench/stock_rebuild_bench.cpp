@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
 #include "db/dict/create.h"
@@ -47,17 +48,10 @@ std::string document(int i) {
   return buf;
 }
 
-struct Data {
-  std::filesystem::path dir;
-  int perKind = 0;
-  Data() {
-    gui::test::app();
-    perKind = g_lines / 4;
-    dir = std::filesystem::temp_directory_path() / ("vab_stock_rebuild_bench_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "DATA");
-    const std::filesystem::path data = dir / "DATA";
-    db::createDataDir({data.string(), "Bench Kft.", 1});
+struct Data : bench::DataDir {
+  int perKind = g_lines / 4;
+  Data() : bench::DataDir("stock_rebuild") {
+    const std::filesystem::path data = this->data();
     // The document tables an installation has, delivery notes too.
     for (const auto& t : db::Catalogue::builtin().tables()) {
       for (const char* name : {"BSZFEJ", "BSZTET", "SZLAFEJ", "SZLATET", "SZALLFEJ", "SZALLTET", "FORG"}) {
@@ -67,12 +61,7 @@ struct Data {
         table::createTable((data / (t.file + ".DBF")).string(), fields);
       }
     }
-    rt::setTaskDataDir(data.string());
-    rt::setDefaultDataDir(data.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+    openTables();
     // No windows and no questions: the progress window, its count line and the message box
     // (no revaluation, no report shown); a single-user installation.
     for (const char* n : {"MOZIZ", "KIVDBIR", "MEDIT"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
@@ -134,27 +123,6 @@ struct Data {
       w.fieldPut("FMENNY", Value::number(2, 3));
       w.fieldPut("FAR", Value::number(10, 2));
     });
-  }
-  ~Data() {
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    std::filesystem::remove_all(dir);
-  }
-  template <class Put>
-  static void fill(const char* name, int n, Put put) {
-    const Value desc = rt::publics::get(name);
-    if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(true), Value(1))) {
-      std::fprintf(stderr, "cannot open %s\n", name);
-      std::abort();
-    }
-    table::WorkArea& w = *table::workAreas().currentArea();
-    for (int i = 1; i <= n; ++i) {
-      w.append();
-      put(w, i);
-    }
-    w.commit();
-    DB_IO(desc, DBIO_CLOSE);
   }
 };
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_data.h"
 #include "db/access/access.h"
 #include "db/dict/create.h"
 #include "master/articles/supply_values.h"
@@ -34,20 +35,9 @@ std::string code(int i) {
   return buf;
 }
 
-struct Data {
-  std::filesystem::path dir;
-  Data() {
-    gui::test::app();
-    dir = std::filesystem::temp_directory_path() / ("vab_supply_values_bench_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "DATA");
-    db::createDataDir({(dir / "DATA").string(), "Bench Kft.", 1});
-    rt::setTaskDataDir((dir / "DATA").string());
-    rt::setDefaultDataDir((dir / "DATA").string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
+struct Data : bench::DataDir {
+  Data() : bench::DataDir("supply_values") {
+    openTables();
     fill("agtor", kArticles, [](table::WorkArea& w, int i) { w.fieldPut(1, Value(code(i))); });
     fill("bszfej", kDocuments, [](table::WorkArea& w, int i) {
       w.fieldPut(2, Value(i));
@@ -61,24 +51,6 @@ struct Data {
       w.fieldPut(4, Value(1.0 + n % 5, 2));
       w.fieldPut(5, Value(10.0 + n % 13, 2));
     });
-  }
-  ~Data() {
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    std::filesystem::remove_all(dir);
-  }
-  template <class Put>
-  static void fill(const char* name, int n, Put put) {
-    const Value desc = rt::publics::get(name);
-    if (!DBSELECT(desc, Value(true), Value(1))) std::abort();
-    table::WorkArea& w = *table::workAreas().currentArea();
-    for (int i = 1; i <= n; ++i) {
-      w.append();
-      put(w, i);
-    }
-    w.commit();
-    DB_IO(desc, DBIO_CLOSE);
   }
 };
 

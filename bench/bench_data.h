@@ -1,0 +1,73 @@
+// What the benchmarks over a data directory share: a directory of their own, made as the program
+// makes a new one (every table, the firm's site record) and set as the task's, tables filled
+// record by record, everything erased at the end.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "db/access/access.h"
+#include "db/dict/create.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/table/table.h"
+
+namespace vab::bench {
+
+struct DataDir {
+  std::filesystem::path dir;
+
+  // A new data directory under the temporary folder, named after the benchmark, in Hungarian.
+  explicit DataDir(const std::string& name) {
+    gui::test::app();
+    dir = std::filesystem::temp_directory_path() / ("vab_" + name + "_bench_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(data());
+    db::createDataDir({data().string(), "Bench Kft.", 1});
+    rt::setTaskDataDir(data().string());
+    rt::setDefaultDataDir(data().string());
+    rt::publics::set("R_Nyelv", 1);
+    rt::publics::set("lHun", true);
+  }
+  DataDir(const DataDir&) = delete;
+  DataDir& operator=(const DataDir&) = delete;
+  ~DataDir() {
+    table::workAreas().closeAll();
+    rt::setTaskDataDir("");
+    rt::setDefaultDataDir("");
+    std::filesystem::remove_all(dir);
+  }
+
+  std::filesystem::path data() const { return dir / "DATA"; }
+
+  // The table descriptors, as the start-up makes them.
+  static void openTables() {
+    rt::callFunction("FILESTPH");
+    rt::callFunction("FILES");
+  }
+
+  // Appends n records to the table of the descriptor `name`, put(area, i) filling the i-th.
+  template <class Put>
+  static void fill(const char* name, int n, Put put) {
+    const rt::Value desc = rt::publics::get(name);
+    if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, rt::Value(true), rt::Value(1))) {
+      std::fprintf(stderr, "cannot open %s\n", name);
+      std::abort();
+    }
+    table::WorkArea& w = *table::workAreas().currentArea();
+    for (int i = 1; i <= n; ++i) {
+      w.append();
+      put(w, i);
+    }
+    w.commit();
+    DB_IO(desc, DBIO_CLOSE);
+  }
+};
+
+}  // namespace vab::bench
