@@ -14,19 +14,12 @@
 namespace vab::stock {
 
 using regen::area;
+using regen::at;
+using regen::stockPair;
 using rt::Args;
 using rt::Value;
 
 namespace {
-
-// {quantity, value} of the warehouse and article as the stock table holds them now.
-Value stockPair(double warehouse, const Value& article) {
-  const Value r = rt::callFunction("AKTKESZ", {Value::number(warehouse), article, Value(true), Value(true)});
-  if (r.isArray() && r.asArray()->size() >= 2) return r;
-  return Value::array({Value(0), Value(0)});
-}
-
-double at(const Value& pair, size_t i) { return pair.asArray()->at(i).numberOr(0); }
 
 void lockBoth(int a, int b) {
   DB_IO(Value(a), DBIO_RLOCK);

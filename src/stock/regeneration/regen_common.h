@@ -9,6 +9,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"
 #include "platform/table/table.h"
@@ -94,6 +95,15 @@ class ShowDeleted {
 
 inline table::WorkArea* area(int n) { return table::workAreas().area(n); }
 inline table::WorkArea* current() { return table::workAreas().currentArea(); }
+
+// {quantity, value} of the warehouse and article as the stock table holds them now; {0, 0} when
+// it holds none.
+inline rt::Value stockPair(double warehouse, const rt::Value& article) {
+  const rt::Value r = rt::callFunction("AKTKESZ", {rt::Value::number(warehouse), article, rt::Value(true), rt::Value(true)});
+  if (r.isArray() && r.asArray()->size() >= 2) return r;
+  return rt::Value::array({rt::Value(0), rt::Value(0)});
+}
+inline double at(const rt::Value& pair, size_t i) { return pair.asArray()->at(i).numberOr(0); }
 
 // Selects a table by its descriptor; its work area, 0 when it could not be had.
 inline int selectTable(const rt::Value& desc, bool exclusive, int order, bool reindex = false) {

@@ -7,6 +7,7 @@
 #include "platform/rt/types.h"
 #include "stock/regeneration/collect.h"
 #include "stock/regeneration/cover.h"
+#include "stock/regeneration/regen_common.h"
 #include "stock/regeneration/reval_list.h"
 
 namespace vab::stock::regen {
@@ -15,13 +16,6 @@ using rt::Value;
 using util::callIfExists;
 
 namespace {
-
-Value stockPair(double warehouse, const Value& article) {
-  const Value r = rt::callFunction("AKTKESZ", {Value::number(warehouse), article, Value(true), Value(true)});
-  if (r.isArray() && r.asArray()->size() >= 2) return r;
-  return Value::array({Value(0), Value(0)});
-}
-double at(const Value& pair, size_t i) { return pair.asArray()->at(i).numberOr(0); }
 
 struct Areas {
   int bsztet = 0, bszfej = 0, forg = 0, lines = 0, notes = 0;
