@@ -321,13 +321,17 @@ void postEvent(const std::shared_ptr<Control>& target, int code, rt::Value mp1, 
 
 void postKey(rt::Task& task, int keyCode, const std::shared_ptr<Control>& target) {
   std::shared_ptr<Control> to = target;
+  const std::shared_ptr<Window> top = target ? nullptr : Window::topWindowOf(task);
   if (!to) {
+    // The focus counts only inside the task's top window: just after a window opens, the focus
+    // may still lie in the one below until activation catches up, and a key sent there would
+    // never reach the window that reads.
     if (QWidget* fw = QApplication::focusWidget()) {
       Control* c = Control::fromWidget(fw);
-      if (c && c->ownerTask() == &task) to = c->self();
+      if (c && c->ownerTask() == &task && (!top || c->window() == top.get())) to = c->self();
     }
   }
-  if (!to) to = Window::topWindowOf(task);
+  if (!to) to = top;
   postEvent(task, Event{ev::Keyboard, keyCode, {}, to});
 }
 

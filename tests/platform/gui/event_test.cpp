@@ -172,6 +172,42 @@ TEST(EventKeys, PostedKeysReachTheRightControl) {
   ASSERT_TRUE(test::waitThreadEnd(*t));
 }
 
+// A window just opened over another while the focus still lies below (activation lags behind
+// under load): a key without a target goes to the top window, the one that reads.
+TEST(EventKeys, AKeyWithoutTargetGoesToTheTopWindowWhileTheFocusLiesBelow) {
+  test::app();
+  std::shared_ptr<EntryField> below;
+  std::shared_ptr<Window> w1, w2;
+  std::vector<Control*> reached;
+  auto t = test::startThread([&] {
+    w1 = Window::createDialog("Alsó", {50, 50}, {300, 150});
+    below = makeControl<EntryField>(*w1, {10, 60}, {200, 24});
+    w1->show();
+    w2 = Window::createDialog("Felső", {80, 80}, {300, 150});
+    w2->show();
+    // The window below takes the activation back, as a late activation event would.
+    w1->widget()->activateWindow();
+    below->setFocus();
+    for (;;) {
+      Event e = nextEvent();
+      if (e.code == ev::Close) break;
+      if (e.code == ev::Keyboard) reached.push_back(e.target.get());
+      dispatchEvent(e);
+    }
+  });
+  ASSERT_TRUE(test::waitWindow(*t, "Felső"));
+  ASSERT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == below->widget(); }, 2000))
+      << "the focus never went below; the case cannot be shown here";
+  test::sendKey(*t, 'q');
+  ASSERT_TRUE(test::pumpUntil([&] { return reached.size() == 1; }));
+  EXPECT_EQ(reached[0], w2.get());
+  EXPECT_EQ(below->text(), "");
+  w2->post(ev::Close);
+  ASSERT_TRUE(test::waitThreadEnd(*t));
+  w2->destroy();
+  w1->destroy();
+}
+
 TEST(EventKeys, PostedKeysEditEveryKindOfEditableControl) {
   test::app();
   clearEvents();
