@@ -37,9 +37,11 @@ Value formValue(int n) {
 
 // Whether the partner table has the field (looked at in this task's work area of it).
 bool partnerHas(const char* name) {
+  const Value partner = util::varValue("partner");
+  if (!TableDesc::isDescriptor(partner)) return false;
   Value save;
   bool has = false;
-  if (DBSET(util::varValue("partner"), save))
+  if (DBSET(partner, save))
     if (table::WorkArea* w = table::workAreas().currentArea()) has = w->fieldPos(name) > 0;
   if (save.isArray()) DBREST(save);
   return has;
@@ -50,6 +52,7 @@ bool partnerHas(const char* name) {
 void PARTRDATKARB(const Value& code, const Value& date) {
   VAB_PROC("PARTRDATKARB");
   const Value partner = util::varValue("partner");
+  if (!TableDesc::isDescriptor(partner)) return;
   Value save;
   if (!DBSET(partner, save, Value(1))) {
     if (save.isArray()) DBREST(save);
