@@ -100,8 +100,7 @@ bool DIRCREATE(const std::string& path) {
   }
   std::error_code ec;
   if (fs::is_directory(real, ec)) return true;
-  fs::create_directory(withoutTrailingSeparator(real), ec);
-  if (fs::is_directory(real, ec)) return true;
+  if (DIRMAKE(withoutTrailingSeparator(real))) return true;
   folderError(path);
   return false;
 }
