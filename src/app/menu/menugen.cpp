@@ -277,6 +277,9 @@ const PlanRow kPlan[] = {
      "The copy text printed on invoices"},
     {"MENU6", "Pénztárgép", "PtarGepVan()", 1, "Pénztárgép csatlakozik-e a rendszerhez", "Registrierkasse",
      "Ist eine Registrierkasse angeschlossen", "Cash register", "Whether a cash register is connected"},
+    {"MENU6", "Bizonylatok pdf-be", "KakuPdf()", 9, "Minden számla, rendelés és ajánlat nyomtatása pdf állományba",
+     "Belege als PDF", "Alle Rechnungen, Aufträge und Angebote als PDF drucken", "Documents to PDF",
+     "Print every invoice, order and offer into PDF files"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -283,7 +283,9 @@ bool PRINTEROK() {
   const bool furo = util::callIfExists("PROGNEV").stringOr("") == "FURO";
   const std::string captions = furo ? "Ismét" : "Ismét/Kilép";
   const std::string letters = furo ? "I" : "IK";
-  if (grafic() || rt::publics::get("SMPdf").logicalOr(false)) return true;
+  // A run may switch PDF output on for itself (a PRIVATE SMPdf); the visible setting counts.
+  Value pdf;
+  if (grafic() || (rt::findVar("SMPdf", pdf) && pdf.logicalOr(false))) return true;
   Value target(print::PrinterDevice::printFile());
   if (target.asString().empty()) target = util::readSetting("SMPrinter");
   Value net;

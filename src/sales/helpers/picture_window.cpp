@@ -15,6 +15,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "sales/helpers/document_folders.h"
 #include "sales/helpers/variants.h"
 #include "util/byname.h"
 
@@ -34,22 +35,8 @@ std::string pictureName(const std::string& name) {
 
 std::string pictureFolder(bool root) {
   const std::string data = rt::taskDataDir();
-  std::string base = data;
-  if (root) {
-    // The root of the data directory's drive: the mapped drive folder that holds it.
-    std::error_code ec;
-    const fs::path d = fs::weakly_canonical(data, ec);
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-      const auto r = rt::driveRoot(letter);
-      if (!r) continue;
-      const fs::path rp = fs::weakly_canonical(*r, ec);
-      const auto rel = d.lexically_relative(rp);
-      if (!rel.empty() && *rel.begin() != "..") {
-        base = rp.string();
-        break;
-      }
-    }
-  }
+  // With `root`, the root of the data directory's drive: the mapped drive folder that holds it.
+  const std::string base = root ? document_folders_detail::dataDriveRoot() : data;
   return rt::resolvePath(base, "KEPEK\\");
 }
 

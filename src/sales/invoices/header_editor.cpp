@@ -58,6 +58,21 @@ Value copyDescriptor(const Value& desc) {
   return Value::array(std::move(top));
 }
 
+// The descriptor the form shows its labels from. Where the customer is the receiver and the payer
+// the buyer, those two titles say so; the titles are a copy of this form's own, so that another
+// window showing the header table meanwhile keeps the ordinary ones.
+Value formDescriptor(const Value& desc) {
+  if (!rt::upper(rt::publics::get("FelhNev").stringOr("")).starts_with("BIDO") || !desc.isArray()) return desc;
+  Value copy = copyDescriptor(desc);
+  auto& top = copy.asArray()->items;
+  if (top.size() < 2 || !top[1].isArray() || top[1].asArray()->size() < 6) return desc;
+  top[1] = Value::array(top[1].asArray()->items);
+  auto& titles = top[1].asArray()->items;
+  titles[4] = Value(titles[4].stringOr("") + pick3(" (átvevő)", " (Kunde)", " (Buyer)"));
+  titles[5] = Value(pick3("Fizető cég (vevő)", "Kunde (Bezahl.)", "Customer (Payer)"));
+  return copy;
+}
+
 struct Editor {
   Value number;
   int nJel = 4;
@@ -104,6 +119,8 @@ struct Editor {
   void writeHeader();
   void cancelDocument();
   void followOn();
+  Value totalsAndPrint(bool noInvoiceDate, bool cash);
+  void settleStatus(const Value& voucher, bool cash);
 };
 
 bool Editor::checksBeforeForm(table::WorkArea& w) {
@@ -274,7 +291,15 @@ void Editor::followOn() {
   }
   priv("DB_File") = header;
   table::workAreas().select(startArea);
-  if ((nJel != 1 && nJel != 2) || (linesRan && lineCount < 1)) return;
+  const bool cash = doc::startsWith(doc::get(aGet, 10), "KP");
+  Value voucher;
+  // Totals, printing and the cash voucher follow a saved header with lines; the status of a
+  // changed document is set whatever the line count.
+  if ((nJel == 1 || nJel == 2) && !(linesRan && lineCount < 1)) voucher = totalsAndPrint(noInvoiceDate, cash);
+  if (nJel == 2) settleStatus(voucher, cash);
+}
+
+Value Editor::totalsAndPrint(bool noInvoiceDate, bool cash) {
   const Value ref = doc::get(aGet, 7);
   advance = callIfExists("ELOSZOSSZ", {ref}).numberOr(0);
   if (const Value szlatet = doc::descriptor("szlatet"); !szlatet.isNil()) {
@@ -282,10 +307,11 @@ void Editor::followOn() {
   }
   table::workAreas().select(startArea);
   std::vector<Value> args{doc::get(aGet, 1), Value(false), Value(), Value(true), Value(true), Value()};
-  double total = 0;
+  double total = 0, signedTotal = 0;
   Value currencyValue;
   if (rt::functionExists("SZLAOSSZ")) {
-    total = std::abs(rt::callFunction("SZLAOSSZ", rt::Args(std::span<Value>(args))).numberOr(0));
+    signedTotal = rt::callFunction("SZLAOSSZ", rt::Args(std::span<Value>(args))).numberOr(0);
+    total = std::abs(signedTotal);
     currencyValue = args[5];
   }
   table::workAreas().select(startArea);
@@ -308,7 +334,6 @@ void Editor::followOn() {
     DB_IO(header, DBIO_COMMIT);
     if (ownLock) DB_IO(header, DBIO_UNLOCK);
   }
-  const bool cash = doc::startsWith(doc::get(aGet, 10), "KP");
   std::string letter;
   if (rt::publics::get("SMPtarGep").logicalOr(false) && cash && !doc::creditNote()) {
     letter = ask("Blokkot vagy számlát és blokkot is nyomtat ?", "BMN", Value("Nyomtatás"), Value("Blokk/Mindkettő/Nem nyomtat"));
@@ -341,7 +366,6 @@ void Editor::followOn() {
   }
   // The cash voucher of a cash invoice.
   Value voucher;
-  const double signedTotal = doc::creditNote() ? -total : total;
   if (!szall && !noInvoiceDate && cash && rt::publics::get("lPenzugy").logicalOr(false) && !rt::isEmpty(rt::publics::get("SMPBizKell")) &&
       (doc::creditNote() ? signedTotal < 0 : signedTotal > 0) && yes(ask("Pénztárbizonylatot kiállít a számlához ?", "IN"))) {
     int mode = nJel;
@@ -357,25 +381,24 @@ void Editor::followOn() {
                         pick3("A pénztárbizonylat", "Der Kassenbeleg", "The cash voucher"));
     table::workAreas().select(startArea);
   }
-  (void)voucher;
-  if (nJel == 2) {
-    // The status after a change, whatever the line count.
-    Value found = voucher;
-    if (!szall && rt::isEmpty(found)) found = callIfExists("VANPBIZK", {doc::get(aGet, 1), doc::get(aGet, 4)});
-    const bool noDue = rt::isEmpty(doc::get(aGet, 4));
-    const int open = noDue ? 1 : 2, settled = noDue ? 1 : 6;
-    int target;
-    if (!rt::isEmpty(rt::publics::get("SMPBizKell"))) target = rt::isEmpty(found) ? open : settled;
-    else target = cash ? settled : open;
-    w = headerArea();
-    if (w && locked) {
-      const bool modeChanged = !rt::valuesEqual(oldMode, doc::get(aGet, 10), true);
-      if (w->fieldGet(13).numberOr(0) < target || modeChanged) w->fieldPut(13, Value(target));
-      if (cash && target == 6) w->fieldPut(18, doc::get(aGet, 3));
-      else if (!cash && target < 6 && !rt::isEmpty(w->fieldGet(18))) w->fieldPut(18, Value(rt::Date()));
-      DB_IO(header, DBIO_COMMIT);
-    }
-  }
+  return voucher;
+}
+
+void Editor::settleStatus(const Value& voucher, bool cash) {
+  Value found = voucher;
+  if (!szall && rt::isEmpty(found)) found = callIfExists("VANPBIZK", {doc::get(aGet, 1), doc::get(aGet, 4)});
+  const bool noDue = rt::isEmpty(doc::get(aGet, 4));
+  const int open = noDue ? 1 : 2, settled = noDue ? 1 : 6;
+  int target;
+  if (!rt::isEmpty(rt::publics::get("SMPBizKell"))) target = rt::isEmpty(found) ? open : settled;
+  else target = cash ? settled : open;
+  table::WorkArea* w = headerArea();
+  if (!w || !locked) return;
+  const bool modeChanged = !rt::valuesEqual(oldMode, doc::get(aGet, 10), true);
+  if (w->fieldGet(13).numberOr(0) < target || modeChanged) w->fieldPut(13, Value(target));
+  if (cash && target == 6) w->fieldPut(18, doc::get(aGet, 3));
+  else if (!cash && target < 6 && !rt::isEmpty(w->fieldGet(18))) w->fieldPut(18, Value(rt::Date()));
+  DB_IO(header, DBIO_COMMIT);
 }
 
 bool Editor::run() {
@@ -495,7 +518,7 @@ bool Editor::run() {
       rt::assignVar("cVevoAdosz", callIfExists("KODKIF", {partner, doc::get(aGet, 6), DBFLDPOS(partner, Value("PADO")), Value(false)}));
   }
   const std::string title = std::string(rt::rtrim(doc::get(doc::get(header, 1), 2).stringOr(""))) + " " + callIfExists("LMG", {Value(nJel), Value(true)}).stringOr("");
-  const Value result = callIfExists("AGETINP", {priv("DB_File"), window, Value::array({Value(title), Value(keyHelp)}), fields, Value(nJel),
+  const Value result = callIfExists("AGETINP", {formDescriptor(priv("DB_File")), window, Value::array({Value(title), Value(keyHelp)}), fields, Value(nJel),
                                                 form.positions, Value(false),
                                                 Value::array({Value(15), Value(1), Value(22), Value(76), Value(), Value(true), Value(3), Value(1)}),
                                                 Value(50), wmg("2")});

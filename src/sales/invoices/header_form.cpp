@@ -356,7 +356,9 @@ void layoutHeaderForm(const HeaderFormCtx& c, HeaderForm& form) {
   int count = 2;
   for (size_t i = 1; i + 1 < items.size(); ++i)
     if (pos[i].isNil()) ++count;
-  const bool deliveryLayout = c.delivery;
+  // The number sits at column 48 on a delivery note: a new one asked for as such, or a stored
+  // document without due date.
+  const bool deliveryLayout = !c.hasDueDate;
   if (!pos.empty()) pos.back() = Value::array({Value(count), Value(deliveryLayout ? 48 : 50)});
   docState().nFejSor = -count;
   form.positions = Value::array(std::move(pos));

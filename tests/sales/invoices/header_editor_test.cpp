@@ -29,12 +29,21 @@ Row invoice(const char* number, rt::Date perf, rt::Date due, const char* mode, i
 class HeaderEditor : public SalesTest {
  protected:
   void SetUp() override {
-    openData("hdredit");
+    // Delivery notes kept in their own tables, for the installations that use them.
+    makeDataDir("hdredit");
+    makeCatalogueTable("SZALLFEJ", (data_ / "SZALLFEJ.DBF").string());
+    makeCatalogueTable("SZALLTET", (data_ / "SZALLTET.DBF").string());
+    openDataDir();
+    rt::clock::setFixedLocal(2025, 3, 10, 10);
+    rt::publics::set("nFMMezo", 2);
     const rt::Date t = rt::clock::today();
     seedTable("szlafej", std::vector<Row>{invoice("2025000001", t - 3, t + 5, "AT", 2), invoice("2025000002", t - 3, t + 5, "AT", 2, 1),
                                           invoice("2025000003", t - 15, t - 7, "AT", 2), invoice("2025000004", t - 15, rt::Date(), "AT", 1),
                                           invoice("2025000005", t - 40, t - 30, "AT", 2), invoice("2025000006", t - 2, t - 2, "KP", 6)});
     seedTable("szlafej", std::vector<Row>{invoice("2025000007", t - 1, t + 5, "AT", 2)}, true);
+    Row credit = invoice("2025000008", t - 1, t + 5, "AT", 2);
+    credit.emplace_back("VRENDSZAM", Value("Jóváírás 2025000001"));
+    seedTable("szlafej", std::vector<Row>{credit});
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[2].stringOr("") + "|" + a[3].stringOr(""));
       return Value("N");
@@ -223,6 +232,132 @@ TEST_F(HeaderEditor, ANewInvoiceGoesThroughItsWorkCopyToTheLineEditorAndThePrint
   EXPECT_EQ(lineCalls, 0);
   EXPECT_EQ(erased, 2);
   EXPECT_FALSE(std::filesystem::exists(stem + ".DBF"));
+}
+
+TEST_F(HeaderEditor, ReceiverPayerFirmsSeeBuyerTitlesOnlyInTheirOwnForm) {
+  const Value desc = rt::publics::get("szlafej");
+  const auto& titles = desc.asArray()->at(2).asArray()->items;
+  const std::string customer = titles[4].stringOr(""), payer = titles[5].stringOr("");
+  std::vector<std::string> shown, meanwhile;
+  rt::registerFunction("AGETINP", [&](rt::Args a) {
+    const auto& t = a[1].asArray()->at(2).asArray()->items;
+    shown = {t[4].stringOr(""), t[5].stringOr("")};
+    meanwhile = {titles[4].stringOr(""), titles[5].stringOr("")};  // what another window sees
+    return Value(27);
+  });
+  struct Case {
+    const char* firm;
+    std::vector<std::string> shown;
+  } cases[] = {{"BIDO KFT", {customer + " (átvevő)", "Fizető cég (vevő)"}}, {"MÁS KFT", {customer, payer}}};
+  for (const Case& c : cases) {
+    rt::publics::set("FelhNev", Value(c.firm));
+    EXPECT_TRUE(edit("2025000001", 4));
+    EXPECT_EQ(shown, c.shown) << c.firm;
+    EXPECT_EQ(meanwhile, (std::vector<std::string>{customer, payer})) << c.firm;
+  }
+  EXPECT_EQ(titles[4].stringOr(""), customer);
+  EXPECT_EQ(titles[5].stringOr(""), payer);
+}
+
+TEST_F(HeaderEditor, AChangedInvoiceWhoseLinesAreAllGoneStillGetsItsStatus) {
+  rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(0); });
+  int totals = 0;
+  rt::registerFunction("SZLAOSSZ", [&](rt::Args) { ++totals; return Value::number(0); });
+  clerk = [](Value& aGet) {
+    aGet.asArray()->items[9] = Value("AT");
+    return 3;
+  };
+  print = true;
+  EXPECT_TRUE(sales::SZAMLAKARB(Value("2025000006"), 2, Value(), Value(), Value(true)));
+  EXPECT_EQ(totals, 0);  // no lines: no totals, no print
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(stored("2025000006", "LKESZ").numberOr(0), 2);
+  EXPECT_TRUE(stored("2025000006", "PUTELJDAT").asDate().empty());
+}
+
+TEST_F(HeaderEditor, CashInvoicesGoToTheRegisterAndGetTheirVoucher) {
+  rt::publics::set("lPenzugy", true);
+  rt::publics::set("SMPBizKell", "1");
+  rt::publics::set("SMPtarGep", true);
+  struct Case {
+    const char* what;
+    const char* number;
+    double total;
+    std::string receiptAnswer;  // "" the receipt question must not come
+    bool printQuestion;
+    std::vector<std::string> expect;  // register, totals box, copies, voucher kind
+  } cases[] = {
+      {"both", "2025000001", 351, "M", false, {"register 351", "copy", "copy", "voucher B 1 351"}},
+      {"receipt only", "2025000001", 351, "B", false, {"box 351", "register 351", "voucher B 1 351"}},
+      {"no print", "2025000001", 351, "N", false, {"voucher B 1 351"}},
+      {"credit note", "2025000008", -351, "", true, {"copy", "copy", "voucher K 1 351"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    bool receiptAsked = false;
+    rt::registerFunction("RMESSAGEBOX", [&](rt::Args a) {
+      const std::string letters = a[5].stringOr("");
+      if (letters == "BMN") {
+        receiptAsked = true;
+        return Value(c.receiptAnswer);
+      }
+      return Value(a[3].stringOr("").starts_with("Pénztárbizonylatot") ? "I" : "N");
+    });
+    rt::registerFunction("SPTARGEPIR", [&](rt::Args a) { got.push_back("register " + std::to_string(a[1].asInt())); return Value(); });
+    rt::registerFunction("SZLAOSSZIR", [&](rt::Args a) { got.push_back("box " + std::to_string(a[1].asInt())); return Value(); });
+    rt::registerFunction("SZAMLANYOM", [&](rt::Args) { got.push_back("copy"); return Value(); });
+    rt::registerFunction("VANPBIZK", [](rt::Args) { return Value(); });
+    rt::registerFunction("PTAR_KARB", [&](rt::Args a) {
+      const Value prefill = a[4];
+      got.push_back("voucher " + a[3].stringOr("") + " " + std::to_string(a[2].asInt()) + " " +
+                    std::to_string(prefill.asArray()->at(4).asArray()->at(1).asInt()));
+      return Value("P1");
+    });
+    rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(1); });
+    print = c.printQuestion;
+    total = c.total;
+    clerk = [](Value& aGet) {
+      aGet.asArray()->items[9] = Value("KP");
+      return 3;
+    };
+    EXPECT_TRUE(sales::SZAMLAKARB(Value(c.number), 2, Value(), Value(), Value(true))) << c.what;
+    EXPECT_EQ(receiptAsked, !c.receiptAnswer.empty()) << c.what;
+    EXPECT_EQ(got, c.expect) << c.what;
+    // The voucher settles it: status 6 and the settlement date is the invoice date.
+    EXPECT_EQ(stored(c.number, "LKESZ").numberOr(0), 6) << c.what;
+    EXPECT_EQ(stored(c.number, "PUTELJDAT").asDate(), stored(c.number, "SZAMLDAT").asDate()) << c.what;
+  }
+}
+
+TEST_F(HeaderEditor, CancellingADeliveryNotePostsItsStockBackAndAnInvoicedOneIsRefused) {
+  rt::publics::set("lSzallVan", true);
+  const rt::Date t = rt::clock::today();
+  seedTable("szallfej", std::vector<Row>{{{"SZAMLSZAM", Value("L1")}, {"SZALLDAT", Value(t)}, {"LKESZ", Value(1)}},
+                                         {{"SZAMLSZAM", Value("L2")}, {"SZALLDAT", Value(t)}, {"LKESZ", Value(8)}}});
+  rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(2); });
+  std::vector<std::string> posted;
+  rt::registerFunction("KESZLETMOD", [&](rt::Args a) {
+    posted.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + " " + std::to_string(a[2].asInt()) + " " + std::to_string(a[3].asInt()));
+    return Value();
+  });
+  clerk = [](Value&) { return 3; };
+  boxes.clear();
+  EXPECT_TRUE(sales::SZAMLAKARB(Value("L1"), 3, Value(), Value(true), Value())) << (boxes.empty() ? "" : boxes[0]);
+  EXPECT_TRUE(rt::publics::get("lTorolt").logicalOr(false));
+  EXPECT_EQ(posted, std::vector<std::string>{"L1 -1 2"});
+  // An invoiced delivery note (status above 2) is not cancelled here at all.
+  boxes.clear();
+  EXPECT_FALSE(sales::SZAMLAKARB(Value("L2"), 3, Value(), Value(true), Value()));
+  EXPECT_EQ(boxes, std::vector<std::string>{"|Számlázott szállító nem módosítható !"});
+  const Value desc = rt::publics::get("szallfej");
+  ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  rt::currentTask().settings.deleted = false;
+  ASSERT_TRUE(w->seek(Value("L1"), false));
+  EXPECT_TRUE(w->deleted());
+  ASSERT_TRUE(w->seek(Value("L2"), false));
+  EXPECT_FALSE(w->deleted());
+  rt::currentTask().settings.deleted = true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/rt/registry.h"
+#include "sales/invoices/doc_state.h"
 #include "sales/invoices/header_editor.h"
 #include "sales/sales_fixture.h"
 
@@ -130,6 +131,40 @@ TEST_F(HeaderForm, ALongRemarkIsScrolledUnlessTheFirmAllowsSixty) {
     auto form = build();
     sales::finishHeaderFields({}, form);
     EXPECT_EQ(item(specOf(form, 17), 4).stringOr(""), std::string(firm) == "NEPO BT." ? "" : "@S50") << firm;
+  }
+}
+
+TEST_F(HeaderForm, LayoutPutsTheNumberBesideTheLastRowAndPairsRowsWhenViewing) {
+  struct Case {
+    const char* what;
+    int mode;
+    bool delivery, due;
+    int rows, column;
+    bool paired;
+  } cases[] = {
+      {"new invoice", 1, false, true, 14, 50, false},
+      {"new delivery note", 1, true, false, 12, 48, false},
+      {"viewed invoice", 4, false, true, 12, 50, true},
+      {"stored document without due date", 4, false, false, 14, 48, false},
+      {"changed invoice", 2, false, true, 14, 50, false},
+  };
+  for (const Case& c : cases) {
+    sales::HeaderFormCtx ctx;
+    ctx.nJel = c.mode;
+    ctx.delivery = c.delivery;
+    ctx.hasDueDate = c.due;
+    ctx.aGet = aGet;
+    auto form = sales::buildHeaderForm(ctx);
+    sales::layoutHeaderForm(ctx, form);
+    const auto& pos = form.positions.asArray()->items;
+    ASSERT_EQ(pos.size(), form.fields.asArray()->size()) << c.what;
+    EXPECT_EQ(pos.back().asArray()->at(1).numberOr(0), c.rows) << c.what;
+    EXPECT_EQ(pos.back().asArray()->at(2).numberOr(0), c.column) << c.what;
+    EXPECT_EQ(sales::docState().nFejSor, -c.rows) << c.what;
+    EXPECT_EQ(pos[7].isArray(), c.paired) << c.what;
+    if (c.paired) {
+      EXPECT_EQ(pos[7].asArray()->at(2).numberOr(0), 40) << c.what;
+    }
   }
 }
 
