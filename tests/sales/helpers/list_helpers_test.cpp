@@ -144,7 +144,9 @@ TEST_F(ListHelpers, TheTerminalFolderNeedsTheLoginRoutineAndTheMarkerOnDriveC) {
   EXPECT_EQ(RUPATH(), "");
   // A drive C that maps nowhere is no terminal, and no error.
   rt::clearDriveRoots();
-  if (!std::getenv("VAB_DRIVE_C")) EXPECT_FALSE(RUTERMINAL());
+  if (!std::getenv("VAB_DRIVE_C")) {
+    EXPECT_FALSE(RUTERMINAL());
+  }
 }
 
 TEST_F(ListHelpers, CondensedTextGoesOutBetweenItsCodesInOrder) {
