@@ -7,7 +7,10 @@
 #include <map>
 
 #include "helpers_fixture.h"
+#include "app/menu/dispatch.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/testdriver.h"
+#include "platform/rt/files.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
@@ -199,6 +202,38 @@ TEST_F(OpenDebt, TheWatcherEndsWhenAFunctionNeedsTheTablesAlone) {
   TARTOZELL();
   EXPECT_TRUE(rt::publics::exists("T_VEVO"));
   EXPECT_TRUE(rt::isEmpty(rt::publics::get("T_VEVO")));
+}
+
+TEST_F(OpenDebt, TheWatcherRunsBesideTheWindowsAndLeavesOtherWarningsAlone) {
+  standardInvoices();
+  rt::setDefaultDataDir(root_);  // the watcher's own task works in the test's data directory
+  auto bar = std::make_shared<gui::StatusBar>();
+  bar->addPanel();
+  bar->setColorBG(3);
+  bar->setCaption("A PROGRAM 5 PERC MÚLVA LEÁLL !");
+  rt::publics::set("oMainStatus", Value(rt::ObjectPtr(bar)));
+  watchPayer(Value(4));  // owes nothing
+  ASSERT_TRUE(rt::publics::get("aThread").isArray());
+  ASSERT_EQ(rt::publics::get("aThread").asArray()->size(), 1u);
+  auto watcher = std::dynamic_pointer_cast<THREAD_R>(rt::publics::get("aThread").asArray()->at(1).asObject());
+  ASSERT_TRUE(watcher);
+  // The main loop keeps running while the watcher waits between its passes.
+  EXPECT_TRUE(gui::test::pumpUntil([] { return rt::isEmpty(rt::publics::get("T_VEVO")); }, 20000));
+  gui::test::pump(50);
+  EXPECT_EQ(bar->caption(), "A PROGRAM 5 PERC MÚLVA LEÁLL !");  // not the watcher's to clear
+  EXPECT_EQ(bar->colorBG(), 3);
+  watchPayer(Value(2));
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return bar->caption().find("2 db, 1,100") != std::string::npos; }, 20000));
+  watchPayer(Value(4));
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return bar->caption().empty(); }, 20000));
+  EXPECT_EQ(rt::publics::get("aThread").asArray()->size(), 1u);  // one watcher for the run
+  EXPECT_TRUE(watcher->running());
+  auto reindex = std::make_shared<Recorder>();
+  reindex->members["OLASTWIN"] = Value(1);
+  reindex->members["CARGO"] = Value::array({Value("REINDEX")});
+  rt::publics::get("aThread").asArray()->items.push_back(Value(rt::ObjectPtr(reindex)));
+  EXPECT_TRUE(gui::test::waitThreadEnd(*watcher, 20000));
+  rt::setDefaultDataDir("");
 }
 
 }  // namespace vab::sales::open_debt_test
