@@ -68,7 +68,8 @@ void sayTaken() { callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Létező
 
 void SZMEGJE(const Value& modeArg, const Value& lineDesc) {
   table::WorkArea* line = current();
-  if (!line) return;
+  // No line under the cursor (an empty document): nothing to remark on.
+  if (!line || line->eof()) return;
   const Value fieldPos = util::callOrSay("MEGJMEZOPOS", {}, "A tétel megjegyzés");
   const int field = static_cast<int>(fieldPos.numberOr(0));
   if (field < 1 || field > line->fieldCount()) return;
