@@ -139,4 +139,21 @@ TEST_F(DeliveryWeek, AChangedWeekReachesTheDocumentsMadeFromTheOrder) {
   }
 }
 
+TEST_F(DeliveryWeek, AHeaderHeldByAnotherWorkstationKeepsItsWeek) {
+  NamedStandIn week("GETVAR", [](rt::Args) { return Value(33); });
+  NamedStandIn giveUp("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+  const Value notes = header("SZALLFEJ", "szallfej", {{"SL0000001", "SZ0000002", 5}});
+  const Value invoices = header("SZLAFEJ", "szlafej", {{"SZ0000001", "", 7}, {"SZ0000002", "", 7}});
+  // A second handle holds the delivery note, as another workstation would.
+  const int other = table::workAreas().use(vab::testing::openSpec(root_ + "/SZALLFEJ.DBF", "MASIK"));
+  ASSERT_GT(other, 0);
+  table::workAreas().area(other)->goTo(1);
+  ASSERT_TRUE(table::workAreas().area(other)->rlock());
+  order("SL", "SL0000001");
+  EXPECT_TRUE(ZASETHET());
+  table::workAreas().close(other);
+  EXPECT_EQ(weeks(notes), std::vector<int>{5});
+  EXPECT_EQ(weeks(invoices), (std::vector<int>{7, 33}));  // its invoice still follows
+}
+
 }  // namespace vab::sales::delivery_week_test

@@ -10,6 +10,7 @@
 #include "helpers_fixture.h"
 #include "named_stand_in.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
 #include "sales/helpers/variants.h"
 
 namespace vab::sales::page_defaults_test {
@@ -109,6 +110,38 @@ TEST_F(PageDefaults, TheCompletionMonthHeadingFollowsTheLanguage) {
   NamedStandIn language("R_NYELVM", [&](rt::Args) { return Value(lang); });
   const char* const want[] = {"Teljesítés;év.hó", "Lieferdatum;JJ.MM", "Delivery date;YY.MM"};
   for (lang = 1; lang <= 3; ++lang) EXPECT_EQ(TELJEVHOSZ(), want[lang - 1]);
+}
+
+// A browse or column that records what is asked of it and answers sizes.
+class Shape : public rt::Object {
+ public:
+  std::vector<std::pair<std::string, Value>> calls;
+  Value column;
+  std::string className() const override { return "Shape"; }
+  Value callMethod(std::string_view n, rt::Args a) override {
+    const std::string m = rt::upper(n);
+    calls.emplace_back(m, a[1]);
+    if (m == "GETCOLUMN") return column;
+    if (m == "CURRENTSIZE") return Value::array({Value(300), Value(20)});
+    return Value();
+  }
+};
+
+TEST_F(PageDefaults, TheNameColumnOfTheItemBrowseGetsNarrower) {
+  auto browse = std::make_shared<Shape>();
+  auto column = std::make_shared<Shape>();
+  browse->column = Value(rt::ObjectPtr(column));
+  NamedStandIn items("GETTBROWS", [&](rt::Args) { return Value(rt::ObjectPtr(browse)); });
+  SETNEVFLDLEN();
+  ASSERT_GE(browse->calls.size(), 2u);
+  EXPECT_EQ(browse->calls.front().first, "GETCOLUMN");
+  EXPECT_EQ(browse->calls.front().second.numberOr(0), 3);
+  EXPECT_EQ(browse->calls.back().first, "REFRESHALL");
+  ASSERT_EQ(column->calls.size(), 2u);
+  EXPECT_EQ(column->calls[1].first, "SETSIZE");
+  ASSERT_TRUE(column->calls[1].second.isArray());
+  EXPECT_EQ(column->calls[1].second.asArray()->at(1).numberOr(0), 80);
+  EXPECT_EQ(column->calls[1].second.asArray()->at(2).numberOr(0), 20);
 }
 
 }  // namespace vab::sales::page_defaults_test
