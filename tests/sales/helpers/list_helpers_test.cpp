@@ -98,6 +98,16 @@ TEST_F(ListHelpers, ALinesRateComesFromItsOwnCodeOrItsArticle) {
   EXPECT_EQ(table::workAreas().current(), lines);
   table::workAreas().currentArea()->goTo(2);
   EXPECT_EQ(SZLAAFA(), 18);
+  // With a relation the article table already stands on the line's article.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+  const int articles = table::workAreas().current();
+  table::workAreas().select(lines);
+  table::WorkArea* w = table::workAreas().currentArea();
+  w->addRelation(articles, "\"A2\"");  // a relation that always stands on article A2
+  w->goTo(2);
+  EXPECT_EQ(SZLAAFA(), 27);
+  w->clearRelations();
+  w->goTo(2);
   // The code is adjusted to the completion date where VAT rules are there.
   NamedStandIn dated("AFAELL2006", [](rt::Args a) { return Value(a[1].stringOr("") == "18" ? "27" : a[1].stringOr("")); });
   EXPECT_EQ(SZLAAFA(), 27);
