@@ -7,6 +7,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/open_debt.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/order_link.h"
 #include "ui/form/entry_state.h"
@@ -84,6 +85,8 @@ bool VEVOELL(const Value& aGet, Value& nJellAr, bool rendGyujt, bool fizetoEll, 
                Value::array({doc::descriptor("fizmod"), rt::publics::get("nFMMezo")}));
     areas.select(pw->number());
     if (fizetoEll || (!rt::isEmpty(payer) && !rt::valuesEqual(payer, customer, true))) callIfExists("KINTLEVELL");
+    // The open-debt watcher looks at the paying firm just chosen.
+    watchPayer(payer);
     areas.select(pw->number());
     if (const int pos = partnerFieldPos(*pw, {"PADO", "PADOSZAM"}); pos > 0 && util::logicalIfExists("KELLFADO", {}, true))
       rt::assignVar("cVevoAdosz", pw->fieldGet(pos));
