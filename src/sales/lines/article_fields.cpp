@@ -59,7 +59,14 @@ Value lineArticleField(const Value& field) {
   table::WorkArea* line = areas.currentArea();
   const int area = articleArea();
   if (!line || area == 0 || line->fieldCount() < 3) return Value();
-  return lookup::KODKIF0(Value(area), line->fieldGet(3), field, Value(false));
+  // A field given by name is read by its position in the article table.
+  Value selector = field;
+  if (field.isString()) {
+    const int pos = areas.area(area)->fieldPos(rt::alltrim(field.asString()));
+    if (pos < 1) return Value();
+    selector = Value(pos);
+  }
+  return lookup::KODKIF0(Value(area), line->fieldGet(3), selector, Value(false));
 }
 
 }  // namespace
