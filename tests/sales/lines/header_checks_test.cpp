@@ -111,6 +111,21 @@ TEST_F(HeaderChecksTest, NumberDrawnAgainOnTheHeaderTableOfTheDocumentKind) {
   EXPECT_EQ(table::workAreas().current(), lines);
 }
 
+TEST_F(HeaderChecksTest, NewInvoiceRedatedIntoTheNextYearTakesThatYearsNumber) {
+  rt::publics::set("nTphKod", Value(1));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej")));
+  const Value aGet = Value::array({Value(""), Value()});
+  auto numberAt = [&](int y, int m, int d) {
+    // The number taken (the counter's reservation flag), so that the next draw cannot repeat it.
+    EXPECT_TRUE(SZLASZGEN1({Value(1), aGet, Value(1), Value(1), Value(rt::Date::fromYmd(y, m, d)), Value(2), Value(1),
+                            Value(), Value(), Value(true)}));
+    return std::string(rt::rtrim(aGet.asArray()->at(1).stringOr("?")));
+  };
+  EXPECT_EQ(numberAt(2018, 12, 31), "2018100001");
+  EXPECT_EQ(numberAt(2018, 12, 31), "2018100002");
+  EXPECT_EQ(numberAt(2019, 1, 2), "2019100001");  // the 2019 counter, not the next of 2018
+}
+
 TEST_F(HeaderChecksTest, SwitchesKeptForTheRun) {
   EXPECT_FALSE(CIKKSOR());
   std::ofstream(data_ / "ACIKKSOR.TXT") << "";
