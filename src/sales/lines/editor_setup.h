@@ -1,0 +1,89 @@
+// The set-up of the invoice and delivery-note line editor: its parameters, the PRIVATE variables
+// it makes for the line form and for everything it calls, the currency and VAT handling of the
+// document, the line table and its relation to the articles, the running totals of an existing
+// document, and the restore of everything it took over when it is left.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rt/memvar.h"
+#include "platform/rt/value.h"
+
+namespace vab::sales::lines {
+
+// SZTETKARB's parameters, by position.
+struct LineEditorArgs {
+  rt::Value nSzlSzam;    // 1: the document number
+  int nJel = 4;          // 2: 1 new, 2 modify, 3 cancel, 4 view
+  rt::Value nJellAr;     // 3: the customer's price level
+  rt::Value nTelepKod;   // 4: the document's site (the default warehouse)
+  bool lSzall = false;   // 5: a delivery note
+  rt::Value nFejDBWork;  // 6: the header work copy's area of a new document
+  rt::Value aTetAblak;   // 7: the header window spec
+};
+
+// A line of the document as the editor found it: what stock posting must compare against when
+// the editor is left (nothing is taken back while the document is open).
+struct OpenedLine {
+  rt::Value article, quantity, warehouse, item;
+  uint32_t recno = 0;
+};
+
+class LineEditor {
+ public:
+  explicit LineEditor(LineEditorArgs args);
+  ~LineEditor();
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  // Steps before the columns and after them. False when the document cannot be edited (a
+  // delivery note whose currency has no rate): the message was shown, back to the header.
+  bool setUp();
+  // Gives back what the set-up took over: hot keys, nAfapos/nNetPos, the article record and
+  // order, the line relation, the stock table and the work-file number.
+  void restore();
+
+  const LineEditorArgs& args() const { return args_; }
+  bool lForint = true;
+  rt::Value nSzorzo;
+  rt::Value cDevNem;
+  bool lBelfoldi = true;
+  bool lHelyesbit = false;
+  bool takeOver = false;  // "RT_SZT.TXT"
+  rt::Value window;       // the line browse's window spec
+  int nSzlaFej = 0;
+  rt::Value cRendSzam;
+  int nSzlaTetFile = 0;
+  int quantityDecimals = 0;
+  int nAFAE = 0;
+  bool editable = false;
+  bool remarks = false;
+  int nSzTAfaPos = 0;
+  rt::Value bCikkEdit;
+  int firstLine = 0;       // the first-line record: the editor's result
+  rt::Value leaveBlock;
+  rt::Value mode3Block;
+  int rows = 0;
+  std::vector<OpenedLine> opened;  // the lines as opened (modify)
+
+ private:
+  void sumExisting();
+
+  LineEditorArgs args_;
+  std::unique_ptr<rt::PrivateScope> scope_;
+  rt::Value keyF4, keyF5, keyF9, keyF6, savedKeys;
+  rt::Value afaPos, netPos;
+  int articleArea = 0;
+  uint32_t articleRec = 0;
+  int articleOrder = 0;
+  bool articleWasOpen = false;
+  bool stockWasClosed = false;
+  rt::Value lineSave;
+  std::string lineRelation;
+  bool ownRelation = false;
+  bool restored = false;
+};
+
+}  // namespace vab::sales::lines
