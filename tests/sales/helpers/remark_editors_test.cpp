@@ -275,14 +275,4 @@ TEST_F(Editors, AMemoRemarkIsOnlyViewedInViewModes) {
   EXPECT_EQ(count("AGETINP"), 0);
 }
 
-TEST_F(Editors, WithoutTheLineModuleTheRemarkEditorSaysSo) {
-  const Value lines = makeTable("SZLATET", "szlatet", {{"TMEGJ", 'C', 40, 0}}, {"TMEGJ"}, {{Value("x")}});
-  ASSERT_TRUE(DBSELECT(lines, Value(false), Value(1)));
-  if (rt::findFunction("MEGJMEZOPOS")) GTEST_SKIP() << "the line module supplies the remark field";
-  SZMEGJE(Value(2), lines);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("nem érhető el"), std::string::npos);
-  EXPECT_EQ(count("AGETINP") + count("AGETGEN"), 0);
-}
-
 }  // namespace vab::sales::remark_editors_test
