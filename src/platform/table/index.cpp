@@ -339,10 +339,7 @@ class KeySort {
       top_[b] += top_[b - 1];
     }
     uint32_t* const at = top_.data();
-    for (size_t i = 0; i < n; ++i) {
-      const uint64_t c = code(key(i), d);
-      v[at[c >> top]++] = {c, uint32_t(i), recnos[i]};
-    }
+    codes(n, key, [v, at, top, recnos](size_t i, uint64_t c) { v[at[c >> top]++] = {c, uint32_t(i), recnos[i]}; });
     // at[b] is now where bucket b ends.
     RawBuf<Entry> room;
     room.room(biggest, 0);
@@ -368,25 +365,6 @@ class KeySort {
   // The keys of n entries side by side at `to`, from their codes, when sortAll returned true.
   void keysOf(const Entry* e, size_t n, uint8_t* to) const {
     const size_t d = places_.size(), len = keyLen_;
-    if (twoWords_) {  // each key made in two words (see plan)
-      uint64_t m0, m1;
-      std::memcpy(&m0, model_.data(), 8);
-      std::memcpy(&m1, model_.data() + len - 8, 8);
-      const size_t low = low_;
-      const unsigned* const shifts = shifts_.data();
-      const uint64_t* const masks = masks_.data();
-      const std::array<uint64_t, 256>* const decode = decode_.data();
-      for (size_t i = 0; i < n; ++i) {
-        const uint64_t c = e[i].code;
-        uint64_t w0 = m0, w1 = m1;
-        for (size_t x = 0; x < low; ++x) w0 |= decode[x][(c >> shifts[x]) & masks[x]];
-        for (size_t x = low; x < d; ++x) w1 |= decode[x][(c >> shifts[x]) & masks[x]];
-        uint8_t* out = to + i * len;
-        std::memcpy(out, &w0, 8);
-        std::memcpy(out + len - 8, &w1, 8);
-      }
-      return;
-    }
     for (size_t from = 0; from < n; from += kBlock) {  // a digit at a time over a block of keys
       const size_t m = std::min(kBlock, n - from);
       const Entry* be = e + from;
@@ -452,19 +430,7 @@ class KeySort {
   // The code of key k by the first `digits` digits planned.
   uint64_t code(const uint8_t* k, size_t digits) const {
     uint64_t c = 0;
-    const std::array<uint64_t, 256>* const weights = weights_.data();
-    if (twoWords_) {
-      uint64_t w0, w1;
-      std::memcpy(&w0, k, 8);
-      std::memcpy(&w1, k + keyLen_ - 8, 8);
-      const unsigned* const shifts = byteShifts_.data();
-      const size_t low = std::min(low_, digits);
-      for (size_t x = 0; x < low; ++x) c |= weights[x][(w0 >> shifts[x]) & 0xff];
-      for (size_t x = low; x < digits; ++x) c |= weights[x][(w1 >> shifts[x]) & 0xff];
-    } else {
-      const size_t* const places = places_.data();
-      for (size_t x = 0; x < digits; ++x) c |= weights[x][k[places[x]]];
-    }
+    for (size_t x = 0; x < digits; ++x) c |= weights_[x][k[places_[x]]];
     return c;
   }
 
@@ -544,20 +510,6 @@ class KeySort {
       masks_[x] = (uint64_t(1) << widths_[x]) - 1;
       for (size_t b = 0; b < 256; ++b) weights_[x][b] = uint64_t(ranks_[x][b]) << bits;
     }
-    // Keys of 8 to 16 bytes are read and made as two words, the first 8 bytes and the last 8
-    // (overlapping); a digit lies in the first when its place is before the second's.
-    twoWords_ = std::endian::native == std::endian::little && keyLen_ >= 8 && keyLen_ <= 16;
-    if (twoWords_) {
-      const size_t second = keyLen_ - 8;
-      low_ = 0;
-      while (low_ < d && places_[low_] < second) ++low_;
-      byteShifts_.resize(d);
-      decode_.resize(d);
-      for (size_t x = 0; x < d; ++x) {
-        byteShifts_[x] = unsigned(8 * (x < low_ ? places_[x] : places_[x] - second));
-        for (size_t r = 0; r < 256; ++r) decode_[x][r] = uint64_t(bytes_[x][r]) << byteShifts_[x];
-      }
-    }
     return covered;
   }
 
@@ -565,21 +517,6 @@ class KeySort {
   template <class Key, class Put>
   void codes(size_t n, const Key& key, const Put& put) {
     const size_t d = places_.size();
-    if (twoWords_) {
-      const size_t second = keyLen_ - 8, low = low_;
-      const unsigned* const shifts = byteShifts_.data();
-      const std::array<uint64_t, 256>* const weights = weights_.data();
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t* k = key(i);
-        uint64_t w0, w1, c = 0;
-        std::memcpy(&w0, k, 8);
-        std::memcpy(&w1, k + second, 8);
-        for (size_t x = 0; x < low; ++x) c |= weights[x][(w0 >> shifts[x]) & 0xff];
-        for (size_t x = low; x < d; ++x) c |= weights[x][(w1 >> shifts[x]) & 0xff];
-        put(i, c);
-      }
-      return;
-    }
     for (size_t from = 0; from < n; from += kBlock) {  // a digit at a time over a block of keys
       const size_t m = std::min(kBlock, n - from);
       for (size_t i = 0; i < m; ++i) {
@@ -685,12 +622,6 @@ class KeySort {
   std::vector<unsigned> shifts_;
   std::vector<uint64_t> masks_;
   std::vector<std::array<uint64_t, 256>> weights_;
-  // Keys of 8 to 16 bytes as two words: the digits before `low_` lie in the first, each at
-  // byteShifts_ in its word; decode_: a digit's rank to its byte there.
-  bool twoWords_ = false;
-  size_t low_ = 0;
-  std::vector<unsigned> byteShifts_;
-  std::vector<std::array<uint64_t, 256>> decode_;
   std::vector<uint32_t> top_;  // the buckets of the top digit in sortAll
   bool whole_ = false;
   unsigned bits_ = 0;
@@ -725,8 +656,8 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   const auto* base = reinterpret_cast<const uint8_t*>(in.get());
 
   // The sorted record numbers go where the stream's were (each is read before it is written
-  // over); the sorted keys where the stream's were when the codes give them back, else to a
-  // buffer of their own. Room for 16 bytes past the last key: keys are written a word at a time.
+  // over); the sorted keys where the stream's were when the codes give them back (the keys are
+  // not read again once coded), else to a buffer of their own.
   RawBuf<Entry> v;
   v.room(n, 0);
   RawBuf<char> apart;
@@ -749,7 +680,7 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
       return;
     }
     if (!apart.cap) {
-      apart.room(n * keyLen + 16, 0);
+      apart.room(n * keyLen, 0);
       sorted = reinterpret_cast<uint8_t*>(apart.get());
     }
     for (size_t i = 0; i < count; ++i) {

@@ -187,9 +187,8 @@ TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
       {"short_shuffled", 40000, true, [&] { return pick("ABC ", 3); }},
       {"one_key", 5000, false, [&] { return std::string(10, 'K'); }},
       {"few", 20, true, [&] { return pick("AB", 12); }},
-      // Keys of 8 to 16 bytes: read and made a word at a time. The first 8 bytes alike in large
-      // runs; places of many byte values (more differing bits than one code holds); exactly 8
-      // and 16 bytes; differences only in the bytes the two words share.
+      // Keys of 8 to 16 bytes: the first 8 bytes alike in large runs; places of many byte values
+      // (more differing bits than one code holds); a few places that differ between alike ones.
       {"sixteen_shared_head", 20000, false, [&] { return heads[rng() % 8].substr(0, 8) + pick(wide, 8); }},
       {"sixteen_shared_head_shuffled", 8000, true,
        [&] { return heads[rng() % 3].substr(0, 8) + pick("ABC", 5) + pick(wide, 3); }},
