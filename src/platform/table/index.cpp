@@ -310,31 +310,57 @@ static_assert(sizeof(Entry) == 16);
 // order leave with equal keys in record-number order.
 class KeySort {
  public:
-  // `spare`: room for as many entries as are sorted.
-  KeySort(const uint8_t* keys, size_t keyLen, Entry* spare)
-      : keys_(keys), keyLen_(keyLen), spare_(spare), model_(keyLen, '\0'), counts_(kLevels) {}
+  KeySort(const uint8_t* keys, size_t keyLen) : keys_(keys), keyLen_(keyLen), model_(keyLen, '\0'), counts_(kLevels) {}
 
-  // Makes the entries of keys [0, n) with their record numbers and sorts them by key, then
-  // record number. True when the codes tell the keys apart wholly: keysOf gives the keys back
+  // Sorts keys [0, n) with their record numbers by key, then record number: deals their
+  // entries into `v` (room for n) by the top digit of their codes, then sorts each bucket in
+  // cache and hands it to emit(entries, count), bucket after bucket. True when the codes tell
+  // the keys apart wholly (known before the first emit: wholly()): keysOf gives the keys back
   // from their codes, and entries with equal codes have equal keys.
-  bool sortAll(Entry* v, const uint32_t* recnos, size_t n) {
+  template <class Emit>
+  bool sortAll(Entry* v, const uint32_t* recnos, size_t n, const Emit& emit) {
     bool inOrder = true;
-    uint32_t most = 0;
-    for (size_t i = 0; i < n; ++i) {
-      if (i > 0 && recnos[i] <= recnos[i - 1]) inOrder = false;
-      most = std::max(most, recnos[i]);
+    for (size_t i = 1; i < n && inOrder; ++i) inOrder = recnos[i] > recnos[i - 1];
+    const uint8_t* const keys = keys_;
+    const size_t len = keyLen_;
+    auto key = [keys, len](size_t i) { return keys + i * len; };
+    const size_t covered = plan(n, 0, true, key);
+    whole_ = covered >= keyLen_;
+    // The buckets of the top digit, counted from the digits that reach it.
+    const unsigned top = bits_ - digitWidth(n, bits_);
+    const size_t d = places_.size();
+    size_t lead = 0;
+    while (lead < d && shifts_[lead] + widths_[lead] > top) ++lead;
+    top_.assign((size_t(1) << (bits_ - top)) + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++top_[(code(key(i), lead) >> top) + 1];
+    uint32_t biggest = 0;
+    for (size_t b = 1; b < top_.size(); ++b) {
+      biggest = std::max(biggest, top_[b]);
+      top_[b] += top_[b - 1];
     }
-    const size_t covered = plan(n, 0, true, [&](size_t i) { return keys_ + i * keyLen_; });
-    codes(n, [&](size_t i) { return keys_ + i * keyLen_; }, [&](size_t i, uint64_t c) {
-      v[i] = {c, uint32_t(i), recnos[i]};
-    });
-    // By record number first when they came out of order: the sort by code keeps that order.
-    if (!inOrder) radix(v, spare_, n, unsigned(std::bit_width(most)), 0, [](const Entry& e) { return uint64_t(e.recno); });
-    radix(v, spare_, n, bits_, 0, [](const Entry& e) { return e.code; });
-    if (covered >= keyLen_) return true;
-    runsFrom(v, n, covered);
-    return false;
+    uint32_t* const at = top_.data();
+    codes(n, key, [v, at, top, recnos](size_t i, uint64_t c) { v[at[c >> top]++] = {c, uint32_t(i), recnos[i]}; });
+    // at[b] is now where bucket b ends.
+    RawBuf<Entry> room;
+    room.room(biggest, 0);
+    spare_ = room.get();
+    const auto byCode = [](const Entry& e) { return e.code; };
+    for (size_t b = 0, s = 0; b + 1 < top_.size(); ++b) {
+      const size_t e = at[b];
+      if (e == s) continue;
+      Entry* const bucket = v + s;
+      const size_t m = e - s;
+      radix(bucket, spare_, m, top, 1, byCode, false);
+      if (!whole_) runsFrom(bucket, m, covered);
+      if (!inOrder) byRecord(bucket, m);
+      emit(bucket, m);
+      s = e;
+    }
+    spare_ = nullptr;
+    return whole_;
   }
+
+  bool wholly() const { return whole_; }
 
   // The keys of n entries side by side at `to`, from their codes, when sortAll returned true.
   void keysOf(const Entry* e, size_t n, uint8_t* to) const {
@@ -381,8 +407,31 @@ class KeySort {
     const size_t covered = plan(n, from, false, key);
     if (places_.empty()) return;  // equal keys: they stay in their order
     codes(n, key, [&](size_t i, uint64_t c) { v[i].code = c; });
-    radix(v, spare_, n, bits_, 0, [](const Entry& e) { return e.code; });
+    radix(v, spare_, n, bits_, 0, [](const Entry& e) { return e.code; }, false);
     if (covered < keyLen_) runsFrom(v, n, covered);
+  }
+
+  // Entries with equal keys in record-number order (they came sorted by key in the order the
+  // stream gave them).
+  void byRecord(Entry* v, size_t n) const {
+    auto same = [&](const Entry& x, const Entry& y) {
+      return whole_ ? x.code == y.code
+                    : std::memcmp(keys_ + size_t(x.idx) * keyLen_, keys_ + size_t(y.idx) * keyLen_, keyLen_) == 0;
+    };
+    for (size_t i = 0; i < n;) {
+      size_t j = i + 1;
+      while (j < n && same(v[i], v[j])) ++j;
+      if (j - i > 1)
+        std::stable_sort(v + i, v + j, [](const Entry& x, const Entry& y) { return x.recno < y.recno; });
+      i = j;
+    }
+  }
+
+  // The code of key k by the first `digits` digits planned.
+  uint64_t code(const uint8_t* k, size_t digits) const {
+    uint64_t c = 0;
+    for (size_t x = 0; x < digits; ++x) c |= weights_[x][k[places_[x]]];
+    return c;
   }
 
   // Runs of one code differ only from `covered` on.
@@ -409,15 +458,16 @@ class KeySort {
     while (covered < keyLen_ && !full) {
       const size_t w = std::min(kWindow, keyLen_ - covered);
       seen_.fill({});
+      std::array<uint8_t, 256>* const seen = seen_.data();
       if (w == kWindow) {
         for (size_t i = 0; i < n; ++i) {
           const uint8_t* k = key(i) + covered;
-          for (size_t j = 0; j < kWindow; ++j) seen_[j][k[j]] = 1;
+          for (size_t j = 0; j < kWindow; ++j) seen[j][k[j]] = 1;
         }
       } else {
         for (size_t i = 0; i < n; ++i) {
           const uint8_t* k = key(i) + covered;
-          for (size_t j = 0; j < w; ++j) seen_[j][k[j]] = 1;
+          for (size_t j = 0; j < w; ++j) seen[j][k[j]] = 1;
         }
       }
       size_t j = 0;
@@ -482,19 +532,24 @@ class KeySort {
     }
   }
 
+  // Bits of the first pass over n entries: up to 2048 buckets (their ends stay in cache), in
+  // cache about two buckets an entry.
+  static unsigned digitWidth(size_t n, unsigned bits) {
+    return std::min(bits, n > kInCache ? kDigit : std::clamp(unsigned(std::bit_width(n)) + 1, 4u, kDigit));
+  }
+
   // Stable sort of v[0, n) by the low `bits` bits of value(e) (the higher bits alike in all),
-  // with as many entries at `spare` to move them through.
+  // with as many entries at `spare` to move them through; the sorted entries end at `spare`
+  // when `flip`, else at `v`.
   template <class Value>
-  void radix(Entry* v, Entry* spare, size_t n, unsigned bits, size_t depth, const Value& value) {
+  void radix(Entry* v, Entry* spare, size_t n, unsigned bits, size_t depth, const Value& value, bool flip) {
     for (;;) {
-      if (n <= kFew) {
+      if (n <= kFew || bits == 0) {
         insertionBy(v, n, value);
+        if (flip) std::memcpy(spare, v, n * sizeof(Entry));
         return;
       }
-      if (bits == 0) return;
-      // Up to 2048 buckets a pass (their ends stay in cache), fewer for few entries.
-      const unsigned width =
-          std::min(bits, n > kInCache ? kDigit : std::clamp(unsigned(std::bit_width(n)) - 1, 4u, kDigit));
+      const unsigned width = digitWidth(n, bits);
       const unsigned shift = bits - width;
       const size_t buckets = size_t(1) << width;
       const uint64_t mask = buckets - 1;
@@ -506,19 +561,19 @@ class KeySort {
       for (size_t b = 1; b <= buckets; ++b) at[b] += at[b - 1];
       // at[b] moves along bucket b from its start to its end.
       for (size_t i = 0; i < n; ++i) spare[at[(value(v[i]) >> shift) & mask]++] = v[i];
-      // Buckets of many entries are sorted on their own; a stretch of buckets of few entries is
-      // sorted by one insertion pass over it (no entry passes its bucket's bounds).
+      // Buckets of many entries are sorted on their own (from `spare` back to `v` unless they
+      // end where they are); a stretch of buckets of few entries is sorted by one insertion
+      // pass over it (no entry passes its bucket's bounds).
       size_t few = 0;  // where the stretch of buckets of few entries starts
       auto endStretch = [&](size_t to) {
         if (to - few > 1) insertionBy(spare + few, to - few, value);
-        std::memcpy(v + few, spare + few, (to - few) * sizeof(Entry));
+        if (!flip) std::memcpy(v + few, spare + few, (to - few) * sizeof(Entry));
       };
       for (size_t b = 0, s = 0; b < buckets; ++b) {
         const size_t e = at[b];
         if (e - s > kFew) {
           endStretch(s);
-          radix(spare + s, v + s, e - s, bits, depth + 1, value);
-          std::memcpy(v + s, spare + s, (e - s) * sizeof(Entry));
+          radix(spare + s, v + s, e - s, bits, depth + 1, value, !flip);
           few = e;
         }
         s = e;
@@ -556,7 +611,7 @@ class KeySort {
 
   const uint8_t* keys_;
   size_t keyLen_;
-  Entry* spare_;
+  Entry* spare_ = nullptr;  // room for the entries of the biggest bucket
   std::string model_;  // the bytes of the places alike in all keys
   std::array<std::array<uint8_t, 256>, kWindow> seen_;
   // The digits planned last: their places, bits, the rank of each byte and the byte of each
@@ -567,6 +622,8 @@ class KeySort {
   std::vector<unsigned> shifts_;
   std::vector<uint64_t> masks_;
   std::vector<std::array<uint64_t, 256>> weights_;
+  std::vector<uint32_t> top_;  // the buckets of the top digit in sortAll
+  bool whole_ = false;
   unsigned bits_ = 0;
   std::vector<std::vector<uint32_t>> counts_;  // a bucket count per level of radix
   std::array<const uint8_t*, kBlock> blockKeys_;
@@ -576,7 +633,7 @@ class KeySort {
 }  // namespace
 
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
-                      bool unique, BuildMemory& storage) {
+                      bool unique, std::array<BuildMemory, 2>& storage) {
   SortedKeys s;
   s.keyLen = keyLen;
   // The keys come straight into the buffer a block at a time.
@@ -598,43 +655,46 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   }
   const auto* base = reinterpret_cast<const uint8_t*>(in.get());
 
-  RawBuf<Entry> v, spare;
-  // The keys in their order, then the record numbers (4-byte aligned), go where the spare
-  // entries were.
-  const size_t keyBytes = (n * keyLen + 16 + 3) / 4 * 4;
-  const size_t outBytes = keyBytes + n * sizeof(uint32_t);
+  // The sorted record numbers go where the stream's were (each is read before it is written
+  // over); the sorted keys where the stream's were when the codes give them back (the keys are
+  // not read again once coded), else to a buffer of their own.
+  RawBuf<Entry> v;
   v.room(n, 0);
-  spare.room(std::max(n, (outBytes + sizeof(Entry) - 1) / sizeof(Entry)), 0);
-  KeySort sort(base, keyLen, spare.get());
-  const bool whole = sort.sortAll(v.get(), rec.get(), n);
-  rec.drop();
-  if (whole) in.drop();  // the codes give the keys back
-  storage = std::move(spare.mem);
-  auto* sorted = static_cast<uint8_t*>(storage.data());
-  auto* recnos = reinterpret_cast<uint32_t*>(sorted + keyBytes);
-  Entry* e = v.get();
+  RawBuf<char> apart;
+  uint8_t* sorted = reinterpret_cast<uint8_t*>(in.get());
+  uint32_t* const recnos = rec.get();
+  KeySort sort(base, keyLen);
   size_t m = 0;
-  if (whole) {
-    if (unique) {  // the first record of each key stays
-      for (size_t i = 0; i < n; ++i)
-        if (m == 0 || e[i].code != e[m - 1].code) e[m++] = e[i];
-    } else {
-      m = n;
+  constexpr size_t kAhead = 16;
+  sort.sortAll(v.get(), rec.get(), n, [&](Entry* e, size_t count) {
+    if (sort.wholly()) {
+      size_t kept = count;
+      if (unique) {  // the first record of each key stays; equal keys never span buckets
+        kept = 0;
+        for (size_t i = 0; i < count; ++i)
+          if (kept == 0 || e[i].code != e[kept - 1].code) e[kept++] = e[i];
+      }
+      sort.keysOf(e, kept, sorted + m * keyLen);
+      for (size_t i = 0; i < kept; ++i) recnos[m + i] = e[i].recno;
+      m += kept;
+      return;
     }
-    sort.keysOf(e, m, sorted);
-    for (size_t i = 0; i < m; ++i) recnos[i] = e[i].recno;
-  } else {
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < n; ++i) {
-      if (i + kAhead < n) __builtin_prefetch(base + size_t(e[i + kAhead].idx) * keyLen);
+    if (!apart.cap) {
+      apart.room(n * keyLen, 0);
+      sorted = reinterpret_cast<uint8_t*>(apart.get());
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(base + size_t(e[i + kAhead].idx) * keyLen);
       uint8_t* to = sorted + m * keyLen;
       copyKey(to, base + size_t(e[i].idx) * keyLen, keyLen);
       if (unique && m > 0 && std::memcmp(to - keyLen, to, keyLen) == 0) continue;
       recnos[m++] = e[i].recno;
     }
-  }
-  s.keys = reinterpret_cast<const char*>(sorted);
-  s.recnos = recnos;
+  });
+  storage[0] = apart.cap ? std::move(apart.mem) : std::move(in.mem);
+  storage[1] = std::move(rec.mem);
+  s.keys = static_cast<const char*>(storage[0].data());
+  s.recnos = static_cast<const uint32_t*>(storage[1].data());
   s.count = m;
   return s;
 }
@@ -1447,7 +1507,7 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
 
 void TreeOrder::buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress) {
   checkFreshReplacing();
-  BuildMemory storage;
+  std::array<BuildMemory, 2> storage;  // the sorted keys and their record numbers
   SortedKeys s = sortStream(next, expected, progress, spec_.key.length, spec_.unique, storage);
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });  // the old tree goes away whole
   markUpdate();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -409,7 +410,7 @@ bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fi
 // Sorts (key, recno) pairs that come a block at a time (see Order::buildBlocks); unique keeps
 // the first record of each key. The sorted keys and their record numbers live in `storage`.
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
-                      bool unique, BuildMemory& storage);
+                      bool unique, std::array<BuildMemory, 2>& storage);
 
 // Copies a key of `n` bytes: keys of 8 to 16 bytes as two overlapping words, without a call.
 inline void copyKey(void* to, const void* from, size_t n) {

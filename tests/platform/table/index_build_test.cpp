@@ -175,6 +175,9 @@ TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
   for (int i = 0; i < 8; ++i) heads.push_back(pick("ABCDE", 30));
   for (int i = 0; i < 40; ++i) middles.push_back(pick("ABCDE", 25));
   for (int i = 0; i < 4; ++i) bits.push_back(pick("AB", 80));
+  std::string wide;  // every byte but the pad
+  for (int b = 1; b < 256; ++b)
+    if (b != ' ') wide += char(b);
   const std::vector<Case> cases = {
       {"long", 12000, false, [&] { return heads[rng() % 8] + middles[rng() % 40] + pick("AB", 5); }},
       {"long_shuffled", 6000, true, [&] { return heads[rng() % 8] + middles[rng() % 40] + pick("AB", 5); }},
@@ -184,6 +187,15 @@ TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
       {"short_shuffled", 40000, true, [&] { return pick("ABC ", 3); }},
       {"one_key", 5000, false, [&] { return std::string(10, 'K'); }},
       {"few", 20, true, [&] { return pick("AB", 12); }},
+      // Keys of 8 to 16 bytes: the first 8 bytes alike in large runs; places of many byte values
+      // (more differing bits than one code holds); a few places that differ between alike ones.
+      {"sixteen_shared_head", 20000, false, [&] { return heads[rng() % 8].substr(0, 8) + pick(wide, 8); }},
+      {"sixteen_shared_head_shuffled", 8000, true,
+       [&] { return heads[rng() % 3].substr(0, 8) + pick("ABC", 5) + pick(wide, 3); }},
+      {"twelve_wide", 20000, false, [&] { return pick(wide, 12); }},
+      {"nine_wide_shuffled", 8000, true, [&] { return pick(wide, 9); }},
+      {"eight", 20000, false, [&] { return pick("0123456789 .-", 8); }},
+      {"ten_middle", 20000, true, [&] { return "AAA" + pick("XYZ", 4) + "BBB"; }},
   };
   int file = 0;
   for (const Case& c : cases) {
