@@ -74,9 +74,14 @@ struct CdxStore {
     return le32(h + kCounter);
   }
   bool marked = false;
+  // The mark on the file is this handle's, and stays until the update of the record's keys
+  // ends (see IndexFile::beginUpdate): the tags' header writes leave it.
+  bool holding = false;
+  void putMark() { f.putMark(kMark); }
   void clearMark() {
     const uint8_t none[4] = {};
     f.write(kMark, none, sizeof none);
+    marked = false;
   }
   // Bumps the counter in the file header (with the free list) and returns it.
   uint32_t bump() {
@@ -198,7 +203,7 @@ class CdxTag : public TreeOrder {
   uint32_t storeHeader() override {
     writeTagHeader();
     s_.bump();
-    s_.clearMark();  // the update has ended
+    if (!s_.holding) s_.clearMark();  // the update has ended
     return s_.epoch;
   }
 
@@ -217,7 +222,9 @@ class CdxTag : public TreeOrder {
     markSeen_ = s_.marked;
     return !s_.marked && c == s_.counter && s_.epoch == seenCounter_;
   }
-  void markUpdate() override { s_.f.putMark(kMark); }
+  void markUpdate() override {
+    if (!s_.holding) s_.putMark();
+  }
   void reloadHeader() override {
     if (dirCheck_) dirCheck_();
     if (removed_) {
@@ -943,6 +950,28 @@ class CdxFile : public IndexFile {
     for (auto& t : tags_) t->flushOrder();
     dir_->flushOrder();
     store_.leaking = false;
+    // An exclusive handle's mark goes once every tag is on disk.
+    if (store_.holding && !store_.opts.shared) {
+      store_.clearMark();
+      store_.holding = false;
+    }
+  }
+  void beginUpdate() override {
+    if (discarded_ || store_.f.readOnly()) return;
+    if (!store_.opts.shared) {
+      if (!store_.holding) store_.putMark();
+      store_.holding = true;
+      return;
+    }
+    sync();
+    for (auto& t : tags_) t->checkBeforeUpdate();
+    store_.putMark();
+    store_.holding = true;
+  }
+  void endUpdate(bool ended) override {
+    if (!store_.opts.shared || !store_.holding) return;
+    store_.holding = false;
+    if (ended && !discarded_) store_.clearMark();
   }
   void release() override {
     if (!discarded_) dir_->release();

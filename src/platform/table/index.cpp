@@ -816,6 +816,7 @@ void TreeOrder::checkFresh() {
   if (markSeen_ && hold != 0 && !replacing_) {
     freshHold_ = 0;
     repairInterrupted();
+    freshHold_ = hold;  // read again whole by the repair: a mark met later in this hold is this handle's own
   }
 }
 

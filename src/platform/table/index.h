@@ -218,6 +218,16 @@ class IndexFile {
   // trusted, neither its pages nor the free list (it may have taken pages off it and written
   // them): the builds write new pages and leave the old ones unused.
   virtual void beginRepair() = 0;
+  // A record change that moves keys of this file's orders, made under the writers' lock (see
+  // Order::ReadGuard): beginUpdate marks the file before the table's record is written, and the
+  // mark stays through the updates of the orders until endUpdate. A writer that dies between
+  // the record and its keys so leaves the mark, and the next writer or opener builds the
+  // orders again from the table instead of missing the record. A dead writer's mark found
+  // here is repaired first. An exclusive handle marks the file once and keeps the mark until
+  // its flush() has written every page. endUpdate(false): the update failed half-way and the
+  // mark stays for the repair.
+  virtual void beginUpdate() = 0;
+  virtual void endUpdate(bool ended) = 0;
   // Tests: called before each write to an index file (a kill point).
   static void setWriteHook(std::function<void()> hook);
 };

@@ -234,6 +234,10 @@ class TreeOrder : public Order {
 
   // Writes dirty pages and the header.
   virtual void flushOrder();
+  // Before IndexFile::beginUpdate puts its mark: the file as it is now read under the writers'
+  // lock (a dead writer's mark repaired), so that the reads within this hold of the lock do not
+  // take the mark for another's.
+  void checkBeforeUpdate() { checkFresh(); }
 
  protected:
   TreeOrder(IndexFormat format, std::string fileName, uint32_t pageUnit)

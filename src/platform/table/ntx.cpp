@@ -92,7 +92,30 @@ class NtxOrder : public TreeOrder {
     return !markSeen_ && c == seenCounter_;
   }
 
-  void markUpdate() override { f_.putMark(kMark); }
+  void markUpdate() override {
+    if (!holding_) f_.putMark(kMark);
+  }
+
+ public:
+  // See IndexFile::beginUpdate.
+  void beginHold() {
+    if (holding_) return;
+    if (shared()) checkBeforeUpdate();
+    f_.putMark(kMark);
+    holding_ = true;
+  }
+  // Shared: the update of the record's keys has ended (or failed half-way: the mark stays).
+  // Exclusive: the flush has written every page.
+  void endHold(bool clear) {
+    if (!holding_) return;
+    holding_ = false;
+    if (clear) {
+      const uint8_t none[4] = {};
+      f_.write(kMark, none, sizeof none);
+    }
+  }
+
+ protected:
 
   void reloadHeader() override {
     uint8_t h[kPageSize];
@@ -159,8 +182,12 @@ class NtxOrder : public TreeOrder {
     // Once the file holds this header, updates change only the counter, root and free list.
     f_.write(0, h, headerType_ == spec_.key.type ? kKeyDec : kPageSize);
     headerType_ = spec_.key.type;
-    // Then the update ends: the mark goes, the long counter moves on.
+    // Then the update ends: the mark goes (but while a shared handle changes a record's keys:
+    // see IndexFile::beginUpdate), the long counter moves on.
     uint8_t end[8] = {};
+    const bool keep = holding_ && shared();
+    if (keep) std::memcpy(end, kUpdateMark, sizeof kUpdateMark);
+    else holding_ = false;
     put32(end + 4, ++seq_);
     f_.write(kMark, end, sizeof end);
     return counter();
@@ -520,6 +547,7 @@ class NtxOrder : public TreeOrder {
   std::vector<uint32_t> reserved_;  // pages set aside for inserts, known only to this handle
   uint16_t version_ = 0;
   uint32_t seq_ = 0;
+  bool holding_ = false;  // the mark on the file is this handle's (see beginHold)
   char headerType_ = 0;  // the key type the header on disk notes (0: none, or not known)
   uint16_t itemSize_ = 0, maxItems_ = 0, half_ = 0;
 };
@@ -560,6 +588,13 @@ class NtxFile : public IndexFile {
     if (!order_ || discarded_) return;
     if (!opts_.shared) order_->release();
     order_->flushOrder();
+    if (!opts_.shared) order_->endHold(true);  // nothing changed since the mark: it goes all the same
+  }
+  void beginUpdate() override {
+    if (order_ && !discarded_ && !file_.readOnly()) order_->beginHold();
+  }
+  void endUpdate(bool ended) override {
+    if (order_ && opts_.shared) order_->endHold(ended && !discarded_);
   }
   void release() override {
     if (order_ && !discarded_) order_->release();

@@ -242,7 +242,6 @@ class WorkArea {
   // are put on disk, so that a full disk fails the append or the change and not the key insert
   // after it.
   void reserveIndexPagesLocked();
-  bool keysChange();  // the pending change moves a key of some order
   // Gives those pages back before the index files close (shared use: under the header lock).
   void releaseIndexPages();
   // Forgets the records the table holds back (with their keys) when they cannot be written.

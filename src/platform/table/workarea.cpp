@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include <unistd.h>
 
@@ -213,7 +214,9 @@ std::string WorkArea::sortKeyOf(const std::vector<uint8_t>& rec) {
 // The record and its keys go out together under the header lock. When the lock cannot be had
 // nothing is written and the change stays pending, to be written by the next flush; a flush
 // that fails half-way is repeated whole (inserting a present entry, erasing a missing one, does
-// nothing).
+// nothing). The index files whose keys move carry the update mark from before the record is
+// written until its keys are in (see IndexFile::beginUpdate): a writer killed in between leaves
+// the mark, and the next writer or opener builds the orders again rather than miss the record.
 void WorkArea::flushRecord() {
   if (!dirty_ && !appended_) return;
   if (orders_.empty()) {
@@ -223,11 +226,16 @@ void WorkArea::flushRecord() {
   }
   HeaderLock lock(*file_, "index update");
   adoptNewOrders();
-  // Pages for new keys first (an append reserved them already): a full disk fails here, before
-  // the record changes. A change that moves no key needs none.
-  if (!appended_ && keysChange()) reserveIndexPagesLocked();
-  if (dirty_) file_->writeRecord(recno_, buf_.data());
+  // The keys first: a key that cannot be had stops the flush before anything is written.
+  struct Step {
+    OrderRef* o;
+    std::string erase, insert;
+    bool erases = false, inserts = false;
+  };
+  std::vector<Step> steps;
+  bool moves = false;
   for (OrderRef& o : orders_) {
+    Step st{&o, {}, {}};
     bool newFor = true;
     std::string newKey = keyOf(o, buf_, &newFor);
     if (appended_) {
@@ -235,17 +243,64 @@ void WorkArea::flushRecord() {
       if (shared()) {
         bool blankFor = true;
         std::string blankKey = keyOf(o, orig_, &blankFor);
-        if (blankFor && (blankKey != newKey || !newFor)) o.order->erase(blankKey, recno_);
+        if (blankFor && (blankKey != newKey || !newFor)) {
+          st.erases = true;
+          st.erase = std::move(blankKey);
+        }
       }
-      if (newFor) o.order->insert(newKey, recno_);
-      continue;
+    } else {
+      bool oldFor = true;
+      std::string oldKey = keyOf(o, orig_, &oldFor);
+      if (oldKey == newKey && oldFor == newFor) continue;
+      moves = true;
+      if (oldFor) {
+        st.erases = true;
+        st.erase = std::move(oldKey);
+      }
     }
-    bool oldFor = true;
-    std::string oldKey = keyOf(o, orig_, &oldFor);
-    if (oldKey == newKey && oldFor == newFor) continue;
-    if (oldFor) o.order->erase(oldKey, recno_);
-    if (newFor) o.order->insert(newKey, recno_);
+    if (newFor) {
+      st.inserts = true;
+      st.insert = std::move(newKey);
+    }
+    if (st.erases || st.inserts) steps.push_back(std::move(st));
   }
+  // Pages for new keys first (an append reserved them already): a full disk fails here, before
+  // the record changes. A change that moves no key needs none.
+  if (moves) reserveIndexPagesLocked();
+  std::vector<IndexFile*> marked;
+  auto endUpdates = [&](bool ended) {
+    std::exception_ptr first;
+    for (IndexFile* b : marked) {
+      try {
+        b->endUpdate(ended);
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+    marked.clear();
+    if (first) std::rethrow_exception(first);
+  };
+  try {
+    if (dirty_) {
+      for (const Step& st : steps)
+        if (std::find(marked.begin(), marked.end(), st.o->bag) == marked.end()) {
+          st.o->bag->beginUpdate();
+          marked.push_back(st.o->bag);
+        }
+      file_->writeRecord(recno_, buf_.data());
+    }
+    for (const Step& st : steps) {
+      if (st.erases) st.o->order->erase(st.erase, recno_);
+      if (st.inserts) st.o->order->insert(st.insert, recno_);
+    }
+  } catch (...) {
+    try {
+      endUpdates(false);  // the marks stay for the repair
+    } catch (...) {
+    }
+    throw;
+  }
+  endUpdates(true);
   dirty_ = appended_ = false;
 }
 
@@ -627,14 +682,6 @@ bool WorkArea::append() {
   eof_ = bof_ = found_ = false;
   appended_ = !orders_.empty();
   return true;
-}
-
-bool WorkArea::keysChange() {
-  for (OrderRef& o : orders_) {
-    bool newFor = true, oldFor = true;
-    if (keyOf(o, buf_, &newFor) != keyOf(o, orig_, &oldFor) || newFor != oldFor) return true;
-  }
-  return false;
 }
 
 void WorkArea::reserveIndexPagesLocked() {

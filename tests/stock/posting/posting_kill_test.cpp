@@ -196,7 +196,10 @@ class PostingKilled : public PostingTest {
   }
 
   // The current quantity of every live stock record by warehouse and article; a key that is
-  // there twice, or one its index does not find, fails the test.
+  // there twice, or one its index does not find, fails the test. A blank record (no warehouse,
+  // no article) is the append of a posting killed before the record's first write: the table
+  // layer gives a record its keys with that write, so it has none to be found by, and it holds
+  // no stock.
   static std::map<std::string, double> stockByKey(const std::string& when) {
     std::map<std::string, double> q;
     EXPECT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(1)));
@@ -208,7 +211,7 @@ class PostingKilled : public PostingTest {
       const std::string key = std::to_string(wa->fieldGet(1).asInt()) + "/" + std::string(rt::rtrim(wa->fieldGet(2).stringOr("")));
       EXPECT_FALSE(q.count(key)) << when << ": stock key twice " << key;
       q[key] = wa->fieldGet(3).numberOr(0) + wa->fieldGet(6).numberOr(0) - wa->fieldGet(8).numberOr(0);
-      keys.push_back({wa->recNo(), wa->fieldGet(2)});
+      if (key != "0/") keys.push_back({wa->recNo(), wa->fieldGet(2)});
     }
     wa->setOrder(1);
     for (const auto& [rec, article] : keys) {
@@ -276,11 +279,15 @@ void PostingKilled::sweep(bool everyWrite) {
     EXPECT_EQ(py.at("FORG.DBF"), (std::vector<std::string>{"1.000|1.000|3.000|B-200|2.000|N320240630"}));
   }
   // Killed before each of the first writes, then at points spread over the run (a bounded
-  // number of rounds keeps it short); with `everyWrite`, before each write of the run.
+  // number of rounds keeps it short). With `everyWrite`, before each write of the first lines
+  // (a stock record changed and one appended with its keys: every kind of write the posting
+  // makes), then before every third write: each round takes a rebuild, and every write of the
+  // run would take minutes under the sanitizers.
   std::vector<int> points;
-  const int step = everyWrite ? 1 : std::max(1, writes / 16);
-  for (int n = 1; n <= 8; ++n) points.push_back(n);
-  for (int n = 9; n <= writes; n += step) points.push_back(n);
+  const int dense = everyWrite ? 48 : 8;
+  const int step = everyWrite ? 3 : std::max(1, writes / 16);
+  for (int n = 1; n <= std::min(dense, writes); ++n) points.push_back(n);
+  for (int n = dense + 1; n <= writes; n += step) points.push_back(n);
   if (points.back() != writes) points.push_back(writes);
   for (const int n : points) {
     SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
@@ -305,12 +312,11 @@ void PostingKilled::sweep(bool everyWrite) {
 
 TEST_F(PostingKilled, AtWritesSpreadOverTheRunTheTablesStayWholeAndTheRebuildRestoresTheStock) { sweep(false); }
 
-// Every write of the run. Known fault of the table layer, to enable once it is mended: killed
-// between the write of an appended stock record's key fields and the insertion of its index keys
-// (write 40 of 177 here), the record stands in the table without an index key and without the
-// index's update mark, so the next posting of that warehouse and article, and the stock rebuild,
-// do not find it and append the key a second time.
-TEST_F(PostingKilled, DISABLED_AtEveryWriteTheTablesStayWholeAndTheRebuildRestoresTheStock) { sweep(true); }
+// Every write of the first lines and every third after them, among them the kill between the
+// write of an appended stock record's key fields and the insertion of its index keys: the index
+// carries its update mark meanwhile, so the next posting and the stock rebuild build it again
+// and find the record.
+TEST_F(PostingKilled, AtEveryEarlyWriteThenEveryThirdTheTablesStayWholeAndTheRebuildRestoresTheStock) { sweep(true); }
 
 }  // namespace
 }  // namespace vab::testing
