@@ -384,6 +384,73 @@ TEST_F(MovementsAcceptance, ALocalTransferOfTwoLinesIsOneVoucher) {
                                       "2|B|None|None|5.0|50.0"}));
 }
 
+// The storage-warehouse header: with a storage warehouse marked ("TRAKTKOD.TXT") the storage
+// argument turns the voucher into its own header form, the storage warehouse fixed on it; the
+// form, accepted, says that nothing was recorded, and no line is taken.
+TEST_F(MovementsAcceptance, AStorageWarehouseHeaderRecordsNothingAndSaysSo) {
+  seed("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Bérlő Kft.")}, {"PRNEV", Value("Bérlő")}}});
+  // The code check's message on the entry.
+  std::vector<std::string> entryErrors;
+  rt::registerFunction("GET_ERROR", [&](rt::Args a) {
+    entryErrors.push_back(a[2].stringOr(""));
+    return Value();
+  });
+  answers = {{"Az adatmegadás hibátlan ?", "I"}, {"Bizonylat nyomtatás indítható ?", "N"}};
+  lines = {{"A", 1}};
+  // No storage warehouse yet: the storage argument changes nothing.
+  forms = {Form{{}, 27}};
+  rt::callFunction("ATADROGZ", {Value("T"), Value(), Value(true), Value("+")});
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_TRUE(titles[0].starts_with("Raktárközi árumozgás")) << titles[0];
+
+  // The next start reads the storage warehouse from its marker file.
+  std::ofstream(dir_ / "TRAKTKOD.TXT") << "5";
+  rt::callFunction("FILES");
+  ASSERT_EQ(rt::publics::get("nTaroloRak").numberOr(0), 5);
+  const struct {
+    const char* direction;
+    const char* title;
+    int fixed;
+  } cases[] = {{"+", "Bértárolásra bevételezés", 4}, {"-", "Bértárolásból kivételezés", 3}, {"", "Bértárolásból kivételezés", 3}};
+  for (const auto& c : cases) {
+    for (const int key : {3, 27}) {
+      titles.clear();
+      shown.clear();
+      boxes.clear();
+      refused.clear();
+      // An unknown partner is refused, then the partner 7 is taken.
+      forms = {Form{{{5, {Value(rt::Date::fromYmd(2025, 3, 14))}}, {11, {Value(99), Value(7)}}}, key}};
+      rt::callFunction("ATADROGZ", {Value("T"), Value(), Value(true), c.direction[0] ? Value(c.direction) : Value()});
+      ASSERT_EQ(titles.size(), 1u) << c.direction;
+      EXPECT_EQ(titles[0], c.title);
+      std::vector<int> order;
+      for (const Value& e : fields.asArray()->items) order.push_back(static_cast<int>(e.asArray()->at(1).numberOr(0)));
+      EXPECT_EQ(order, (std::vector<int>{c.fixed, 5, 11})) << c.direction;
+      // The storage warehouse stands on the form and cannot be entered.
+      ASSERT_GE(shown[0].size(), 5u);
+      EXPECT_EQ(shown[0][static_cast<size_t>(c.fixed) - 1].numberOr(0), 5) << c.direction;
+      const Value when = entryOf(c.fixed, 2);
+      ASSERT_TRUE(when.isBlock()) << c.direction;
+      EXPECT_FALSE((*when.asBlock())().logicalOr(true)) << c.direction;
+      EXPECT_EQ(refused, std::vector<int>{11}) << c.direction;
+      ASSERT_EQ(entryErrors.size(), 1u) << c.direction;
+      EXPECT_NE(entryErrors[0].find("Hibás kód"), std::string::npos) << entryErrors[0];
+      entryErrors.clear();
+      // Accepted: the clerk is told nothing was recorded; no lines, no print question.
+      const std::string nothing = "A bértárolási mozgás fejadatai nem kerültek rögzítésre: bértárolási tétel itt nem vehető fel !";
+      if (key == 3) {
+        EXPECT_EQ(boxes.empty() ? std::string() : boxes.back(), nothing) << c.direction;
+      }
+      for (const std::string& b : boxes) {
+        EXPECT_TRUE(key == 3 || b != nothing) << "left with Esc: " << b;
+        EXPECT_FALSE(b == "Az adatmegadás hibátlan ?" || b == "Bizonylat nyomtatás indítható ?") << b;
+      }
+    }
+  }
+  EXPECT_TRUE(readBack("FORG", "FSZAM").empty());
+  EXPECT_EQ(balance(1, "A"), (Balance{3, 300}));
+}
+
 // Two workstations open an invoice's work files at once, as the header and line editors do:
 // each gets a letter of its own, and the files go when each closes them.
 TEST_F(MovementsAcceptance, TwoWorkstationsOpenInvoiceWorkFiles) {

@@ -120,6 +120,24 @@ void preadAll(const char* eng, int fd, void* buf, size_t n, off_t off, const std
   }
 }
 
+// Files written since their last sync, by descriptor. A commit syncs a table or memo file only
+// when something was written to it: a sync of an unchanged file still waits for the disk. A
+// descriptor that a table or memo file takes is marked at once, so its first sync also takes what
+// was written before it was opened (a create, a zap's new memo file). Descriptors past the
+// table's size are always synced.
+constexpr int kTrackedFds = 1 << 16;
+std::atomic<bool> g_unsynced[kTrackedFds];
+
+void markUnsynced(int fd) {
+  if (fd >= 0 && fd < kTrackedFds) g_unsynced[fd].store(true, std::memory_order_relaxed);
+}
+
+void syncIfWritten(int fd) {
+  if (fd < 0) return;
+  if (fd < kTrackedFds && !g_unsynced[fd].exchange(false, std::memory_order_relaxed)) return;
+  ::fdatasync(fd);
+}
+
 std::function<void()>& tableWriteHook() {
   static std::function<void()> hook;
   return hook;
@@ -127,6 +145,7 @@ std::function<void()>& tableWriteHook() {
 
 void pwriteAll(const char* eng, int fd, const void* buf, size_t n, off_t off, const std::string& path) {
   if (tableWriteHook()) tableWriteHook()();
+  markUnsynced(fd);
   const auto* p = static_cast<const uint8_t*>(buf);
   while (n > 0) {
     ssize_t r = ::pwrite(fd, p, n, off);
@@ -394,7 +413,10 @@ uint32_t appendMemoEntry(const char* eng, int fd, const std::string& path, std::
 class DbtMemo : public MemoFile {
  public:
   static constexpr uint32_t kBlock = 512;
-  DbtMemo(int fd, std::string path) : path_(std::move(path)) { fd_ = fd; }
+  DbtMemo(int fd, std::string path) : path_(std::move(path)) {
+    fd_ = fd;
+    markUnsynced(fd);
+  }
   static const char* eng() { return "DBFNTX"; }
 
   std::string read(uint32_t block) override {
@@ -440,7 +462,10 @@ class DbtMemo : public MemoFile {
 
 class FptMemo : public MemoFile {
  public:
-  FptMemo(int fd, std::string path, uint32_t blockSize) : path_(std::move(path)), bs_(blockSize) { fd_ = fd; }
+  FptMemo(int fd, std::string path, uint32_t blockSize) : path_(std::move(path)), bs_(blockSize) {
+    fd_ = fd;
+    markUnsynced(fd);
+  }
   static const char* eng() { return "FOXCDX"; }
 
   std::string read(uint32_t block) override {
@@ -655,6 +680,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   if (fd < 0) fileError(eng(), rt::EG_OPEN, "open", path, "Open error", errno);
   std::unique_ptr<DbfFile> f(new DbfFile);
   f->fd_ = fd;
+  markUnsynced(fd);
   f->path_ = path;
   f->engine_ = engine;
   f->exclusive_ = exclusive;
@@ -1068,6 +1094,7 @@ void DbfFile::writeBack() {
   const off_t at = headerLen_ + off_t(diskCount_) * recordLen_;
   size_t done = 0;
   if (tableWriteHook()) tableWriteHook()();
+  markUnsynced(fd_);
   while (done < pending_.size()) {
     ssize_t r = ::pwrite(fd_, pending_.data() + done, pending_.size() - done, at + off_t(done));
     if (r < 0 && errno == EINTR) continue;
@@ -1121,6 +1148,7 @@ void DbfFile::zap() {
   diskCount_ = 0;
   uint8_t eof = 0x1A;
   pwriteAll(eng(), fd_, &eof, 1, headerLen_, path_);
+  markUnsynced(fd_);
   if (::ftruncate(fd_, headerLen_ + 1) != 0) fileError(eng(), rt::EG_WRITE, "zap", path_, "Write error", errno);
   recCount_ = sizeHolds_ = 0;
   if (memo_) {
@@ -1328,6 +1356,7 @@ uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep
     nfd = -1;
     ::close(fd_);  // the old file; the new one holds the exclusive lock already
     fd_ = tfd;
+    markUnsynced(fd_);
     tfd = -1;
     if (memo_) {
       memo_.reset();
@@ -1405,8 +1434,9 @@ void DbfFile::replaceWith(const std::string& newTable, const std::string& newMem
 void DbfFile::flush() {
   writeBack();
   // The memo file first: no record on disk may point at memo blocks that never reached it.
-  if (memo_ && memo_->fd() >= 0 && !readOnly_) ::fdatasync(memo_->fd());
-  if (fd_ >= 0 && !readOnly_) ::fdatasync(fd_);
+  if (readOnly_) return;
+  if (memo_) syncIfWritten(memo_->fd());
+  syncIfWritten(fd_);
 }
 
 void DbfFile::blankRecord(uint8_t* rec) const {

@@ -100,7 +100,9 @@ double appendNumbered(table::WorkArea& wa, const Value& forg, bool counterTable,
       wa.deleteRecord();
       n = 0;
     }
-    wa.commit();
+    // Written with its index keys before the header lock goes, so the next appender sees the
+    // number; the caller commits the filled record.
+    wa.flushRecord();
   }
   if (header) wa.unlockHeader();
   return n;

@@ -40,7 +40,8 @@ bool postNew(const Posted& p, rt::Value& price, bool fresh, const std::function<
 // value (the counter row's lock orders the workstations), or without the counter table the first
 // number from `proposal` on that no record holds, found and written under the table's header
 // lock, which another workstation's append waits for. The number, or 0 when the append failed
-// (no number drawn) or no number could be had (no record left).
+// (no number drawn) or no number could be had (no record left). The record is written, not
+// committed: the caller commits it once filled.
 double appendNumbered(table::WorkArea& wa, const rt::Value& forg, bool counterTable, double proposal);
 
 }  // namespace vab::stock

@@ -132,8 +132,9 @@ Got holdRecord(table::WorkArea& wa, const Target& t) {
     wa.fieldPut(1, t.warehouse);
     wa.fieldPut(2, t.article);
     if (t.byPartner) wa.fieldPut("RAPSZAM", t.partner);
-    // The key goes into the index before the header lock is given back; the record stays locked.
-    wa.commit();
+    // The key goes into the index before the header lock is given back; the record stays locked
+    // and is committed with the posting.
+    wa.flushRecord();
     wa.unlockHeader();
     return Got::Appended;
   }
