@@ -279,15 +279,11 @@ void PostingKilled::sweep(bool everyWrite) {
     EXPECT_EQ(py.at("FORG.DBF"), (std::vector<std::string>{"1.000|1.000|3.000|B-200|2.000|N320240630"}));
   }
   // Killed before each of the first writes, then at points spread over the run (a bounded
-  // number of rounds keeps it short). With `everyWrite`, before each write of the first lines
-  // (a stock record changed and one appended with its keys: every kind of write the posting
-  // makes), then before every third write: each round takes a rebuild, and every write of the
-  // run would take minutes under the sanitizers.
+  // number of rounds keeps it short); with `everyWrite`, before each write of the run.
   std::vector<int> points;
-  const int dense = everyWrite ? 48 : 8;
-  const int step = everyWrite ? 3 : std::max(1, writes / 16);
-  for (int n = 1; n <= std::min(dense, writes); ++n) points.push_back(n);
-  for (int n = dense + 1; n <= writes; n += step) points.push_back(n);
+  const int step = everyWrite ? 1 : std::max(1, writes / 16);
+  for (int n = 1; n <= std::min(8, writes); ++n) points.push_back(n);
+  for (int n = 9; n <= writes; n += step) points.push_back(n);
   if (points.back() != writes) points.push_back(writes);
   for (const int n : points) {
     SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
@@ -312,11 +308,10 @@ void PostingKilled::sweep(bool everyWrite) {
 
 TEST_F(PostingKilled, AtWritesSpreadOverTheRunTheTablesStayWholeAndTheRebuildRestoresTheStock) { sweep(false); }
 
-// Every write of the first lines and every third after them, among them the kill between the
-// write of an appended stock record's key fields and the insertion of its index keys: the index
-// carries its update mark meanwhile, so the next posting and the stock rebuild build it again
-// and find the record.
-TEST_F(PostingKilled, AtEveryEarlyWriteThenEveryThirdTheTablesStayWholeAndTheRebuildRestoresTheStock) { sweep(true); }
+// Every write of the run, among them the kill between the write of an appended stock record's
+// key fields and the insertion of its index keys: the index carries its update mark meanwhile, so
+// the next posting and the stock rebuild build it again and find the record.
+TEST_F(PostingKilled, AtEveryWriteTheTablesStayWholeAndTheRebuildRestoresTheStock) { sweep(true); }
 
 }  // namespace
 }  // namespace vab::testing
