@@ -26,6 +26,13 @@ rt::Value varValue(std::string_view name) {
   return v;
 }
 
+rt::Value varBlock(const std::string& name) {
+  return rt::Value(rt::CodeBlock::fromFunction([name](rt::Args b) {
+    if (b.count() >= 1 && !b[1].isNil()) rt::assignVar(name, b[1]);
+    return varValue(name);
+  }));
+}
+
 rt::Value readSetting(std::string_view name) {
   rt::Value value;
   rt::Value previous;

@@ -20,6 +20,9 @@ bool markerFileFound(std::string_view file);
 
 // The value of the memory variable `name` as this routine sees it; NIL when there is none.
 rt::Value varValue(std::string_view name);
+// The get/set block of the memory variable `name` that an entry field reads and writes: called
+// with a value it assigns it, and it answers the variable's value.
+rt::Value varBlock(const std::string& name);
 
 // A user setting read with the settings' error handler (SMERROR) in place, which creates a
 // missing setting with its default; NIL when it neither exists nor can be made.

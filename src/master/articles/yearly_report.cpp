@@ -38,14 +38,7 @@ std::string ask(const std::string& text, const Value& captions, const char* lett
 
 // A data block over a PRIVATE of this routine, written by name (the slots move as callees
 // declare theirs).
-Value varBlock(const std::string& name) {
-  return Value(rt::CodeBlock::fromFunction([name](rt::Args b) {
-    if (b.count() >= 1 && !b[1].isNil()) rt::assignVar(name, b[1]);
-    Value v;
-    rt::findVar(name, v);
-    return v;
-  }));
-}
+using util::varBlock;
 
 // The years and the goods group; false on Esc.
 bool askInput(int& first, int& last, std::string& group) {

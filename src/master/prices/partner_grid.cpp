@@ -5,6 +5,7 @@
 
 #include "db/access/access.h"
 #include "master/prices/grid_rounding.h"
+#include "master/prices/partner_dialog.h"
 #include "master/prices/partner_prices.h"
 #include "master/prices/price_grid.h"
 #include "platform/rt/clock.h"
@@ -33,14 +34,7 @@ constexpr int kF4 = -3, kF5 = -4, kF6 = -5, kF9 = -8;
 Value blockOf(std::function<Value()> fn) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }));
 }
-Value varBlock(const std::string& name) {
-  return Value(rt::CodeBlock::fromFunction([name](Args b) {
-    if (b.count() >= 1 && !b[1].isNil()) rt::assignVar(name, b[1]);
-    Value v;
-    rt::findVar(name, v);
-    return v;
-  }));
-}
+using util::varBlock;
 Value var(const char* name) { return util::varValue(name); }
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
 // Stored and wanted value the same: same type and exactly equal (texts trailing blanks aside).
@@ -77,19 +71,10 @@ bool askPartner(const Setup& s, const Value& preset) {
     if (p.size() >= 3 && !rt::isEmpty(p[2])) rt::assignVar("dVeg", p[2]);
     if (p.size() >= 4 && !rt::isEmpty(p[3])) rt::assignVar("cDev", p[3]);
   }
-  Value oldGetList;
-  const bool hadGetList = rt::findVar("GetList", oldGetList);
-  const Value getList = Value::array();
-  if (hadGetList) rt::assignVar("GetList", getList);
   int bottom = 9 + (s.showCurrency ? 1 : 0) + (s.priceFields > 5 ? 1 : 0) + (s.groupField ? 1 : 0);
-  callIfExists("ABLAKNYIT", {Value::array({Value(2), Value(4), Value(bottom), Value(45), Value(), Value(true), Value(3), Value(1)}),
-                             Value::array({Value("Partner ártábla rögzítés"), callIfExists("WMG", {Value("Kk")})})});
-  int row = 0;
+  PartnerDialog dialog("Partner ártábla rögzítés", bottom, 20);
   auto field = [&](const char* label, const char* name, const Value& when, const Value& valid, const Value& picture) {
-    ++row;
-    callIfExists("SAYGEN", {Value(), Value(), Value(), Value(row), Value(2), Value(label)});
-    getList.asArray()->items.push_back(callIfExists(
-        "GETGEN", {Value(), Value(), Value(), Value(row), Value(20), when, valid, varBlock(name), Value(name), picture}));
+    dialog.field(label, name, when, valid, picture);
   };
   const Value partner = var("partner");
   if (s.category) {
@@ -116,21 +101,7 @@ bool askPartner(const Setup& s, const Value& preset) {
           blockOf([] { return Value(util::logicalIfExists("V_DEVIZA", {Value(false), Value(true)}, true)); }), Value("@!"));
   }
   if (s.groupField) field("Árucsoport", "cACsop", Value(), Value(rt::macroBlock("{|| ACsopEll(.T.)}")), Value("@!"));
-  callIfExists("HELPCOLLECT", {getList, Value(), Value(), Value(), Value::array({Value("PARTKOD"), Value("DATTOL"), Value("ACSOP")})});
-  int key = 27;
-  while (rt::functionExists("READMODALR")) {
-    key = static_cast<int>(rt::callFunction("READMODALR", {getList, Value(), Value(10)}).numberOr(27));
-    if (key == 27) break;
-    if (key == 3) {
-      if (!dateOf(var("dKezd")).empty()) break;
-      callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Töltse ki a dátumokat !")});
-    }
-  }
-  getList.asArray()->items.clear();
-  if (hadGetList) rt::assignVar("GetList", oldGetList);
-  callIfExists("HELPCLOSE");
-  callIfExists("ABLAKZAR");
-  return key == 3;
+  return dialog.read("dKezd");
 }
 
 }  // namespace

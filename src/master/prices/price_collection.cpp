@@ -35,14 +35,7 @@ std::string closingFile() {
 Value say(const std::string& text) { return callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
 // A PRIVATE read and written by name, as the entry field's data block.
-Value varBlock(const std::string& name) {
-  return Value(rt::CodeBlock::fromFunction([name](rt::Args b) {
-    if (b.count() >= 1 && !b[1].isNil()) rt::assignVar(name, b[1]);
-    Value v;
-    rt::findVar(name, v);
-    return v;
-  }));
-}
+using util::varBlock;
 
 table::WorkArea* selectArea(const Value& desc, int order) {
   Value a;

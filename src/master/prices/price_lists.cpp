@@ -4,6 +4,7 @@
 
 #include "db/access/access.h"
 #include "master/prices/grid_rounding.h"
+#include "master/prices/partner_dialog.h"
 #include "master/prices/partner_grid.h"
 #include "master/prices/partner_prices.h"
 #include "master/prices/price_grid.h"
@@ -37,14 +38,7 @@ constexpr int kF3 = -2, kF4 = -3, kF9 = -8;
 Value blockOf(std::function<Value()> fn) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }));
 }
-Value varBlock(const std::string& name) {
-  return Value(rt::CodeBlock::fromFunction([name](Args b) {
-    if (b.count() >= 1 && !b[1].isNil()) rt::assignVar(name, b[1]);
-    Value v;
-    rt::findVar(name, v);
-    return v;
-  }));
-}
+using util::varBlock;
 Value var(const char* name) { return util::varValue(name); }
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
 const Value kWindow() { return Value::array({Value(1), Value(1), Value(24), Value(76), Value(), Value(true), Value(3), Value(1)}); }
@@ -98,19 +92,10 @@ void PARTARLIST() {
   scope.declare("cID", Value(""));
   scope.declare("DbNev", Value(""));
 
-  Value oldGetList;
-  const bool hadGetList = rt::findVar("GetList", oldGetList);
-  const Value getList = Value::array();
-  if (hadGetList) rt::assignVar("GetList", getList);
   const int bottom = 8 + (showCurrency ? 1 : 0) + (priceFields > 5 ? 1 : 0) + (groupPos > 0 ? 1 : 0);
-  callIfExists("ABLAKNYIT", {Value::array({Value(2), Value(4), Value(bottom), Value(45), Value(), Value(true), Value(3), Value(1)}),
-                             Value::array({Value("Partner ártábla lista"), callIfExists("WMG", {Value("Kk")})})});
-  int row = 0;
+  PartnerDialog dialog("Partner ártábla lista", bottom, 17);
   auto field = [&](const char* label, const char* name, const Value& when, const Value& valid, const Value& picture) {
-    ++row;
-    callIfExists("SAYGEN", {Value(), Value(), Value(), Value(row), Value(2), Value(label)});
-    getList.asArray()->items.push_back(callIfExists(
-        "GETGEN", {Value(), Value(), Value(), Value(row), Value(17), when, valid, varBlock(name), Value(name), picture}));
+    dialog.field(label, name, when, valid, picture);
   };
   field("Partner kódja", "nPart", Value(), blockOf([partner] {
           return Value(util::logicalIfExists("KODELLEDIT", {partner, Value(false), Value(false), Value(), Value(2),
@@ -123,21 +108,7 @@ void PARTARLIST() {
     field("Devizanem    ", "cDev", blockOf([countryPos, partnerArea] { return Value(NEMBELF(countryPos, partnerArea)); }),
           blockOf([] { return Value(util::logicalIfExists("V_DEVIZA", {Value(false), Value(true)}, true)); }), Value("@!"));
   if (groupPos > 0) field("Árucsoport   ", "cACsop", Value(), Value(rt::macroBlock("{|| ACsopEll(.T.,.T.)}")), Value("@!"));
-  callIfExists("HELPCOLLECT", {getList, Value(), Value(), Value(), Value::array({Value("PARTKOD"), Value("DATTOL"), Value("ACSOP")})});
-  int key = 27;
-  while (rt::functionExists("READMODALR")) {
-    key = static_cast<int>(rt::callFunction("READMODALR", {getList, Value(), Value(10)}).numberOr(27));
-    if (key == 27) break;
-    if (key == 3) {
-      if (!dateOf(var("dDat")).empty()) break;
-      callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Töltse ki a dátumokat !")});
-    }
-  }
-  getList.asArray()->items.clear();
-  if (hadGetList) rt::assignVar("GetList", oldGetList);
-  callIfExists("HELPCLOSE");
-  callIfExists("ABLAKZAR");
-  if (key != 3) return;
+  if (!dialog.read("dDat")) return;
 
   const Value who = var("nPart");
   const rt::Date day = dateOf(var("dDat"));

@@ -127,14 +127,7 @@ bool SPECARSET(const Value&, const Value&) {
 namespace {
 
 // A PRIVATE of the maintenance window, read and written by name.
-Value varBlock(const std::string& name) {
-  return Value(rt::CodeBlock::fromFunction([name](rt::Args b) {
-    if (b.count() >= 1 && !b[1].isNil()) rt::assignVar(name, b[1]);
-    Value v;
-    rt::findVar(name, v);
-    return v;
-  }));
-}
+using util::varBlock;
 
 // The group and the period; false on Esc.
 bool askPeriod(bool withGroup, std::string& group, rt::Date& from, rt::Date& to) {

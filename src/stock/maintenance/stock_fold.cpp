@@ -31,14 +31,7 @@ int open(const char* name, int order) {
   return static_cast<int>(area.numberOr(0));
 }
 
-Value varBlock(const std::string& name) {
-  return Value(rt::CodeBlock::fromFunction([name](rt::Args b) {
-    if (b.count() >= 1 && !b[1].isNil()) rt::assignVar(name, b[1]);
-    Value v;
-    rt::findVar(name, v);
-    return v;
-  }));
-}
+using util::varBlock;
 
 const Tri kTitle{"Nyitókészletbe halmozás", "Nyitókészletbe halmozás", "Nyitókészletbe halmozás"};
 
