@@ -146,7 +146,10 @@ Value buildForm(const Value& agtor, const Value& nRaktar, int nAnyag, int workFi
   form.push_back(entry(Value(4), check([nRaktar, nAnyag] {
     if (typed(4).numberOr(0) <= 0) return false;
     takeTyped(4);
-    return VANARUSZ(nRaktar, Value(nAnyag)) && SZTETSZAM(Value(8), Value(11));
+    if (!VANARUSZ(nRaktar, Value(nAnyag))) return false;
+    // The stock check may have cut the quantity back to the stock.
+    takeTyped(4);
+    return SZTETSZAM(Value(8), Value(11));
   }, "{||GETVAR()>0.AND.VANARUSZ(nRaktar,nAnyag).AND.SZTETSZAM(8,11)}")));
   form.push_back(entry(Value(5), check([] { return typed(5).numberOr(0) > 0 && takeTyped(5) && SZTETSZAM(Value(8), Value(11)); },
                                        "{||GETVAR()>0.AND.SZTETSZAM(8,11)}")));

@@ -179,6 +179,61 @@ TEST_F(CashSale, TheBrowseOfTheSale) {
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Számlakészítés indítható ?"), 1);
 }
 
+// The line form as the record editor runs it: the checks of each entry and the values the
+// computed entries show one under the other.
+TEST_F(CashSale, TheLineForm) {
+  std::vector<std::string> refused;
+  inBrowse = [&] {
+    Value form, pos;
+    rt::findVar("TBFldVez", form);
+    rt::findVar("TBFldPos", pos);
+    ASSERT_EQ(form.asArray()->size(), 11u);
+    EXPECT_EQ(pos.asArray()->at(8).asArray()->at(1).numberOr(0), -3);
+    EXPECT_EQ(pos.asArray()->at(11).asArray()->at(2).numberOr(0), 38);
+    EXPECT_TRUE(pos.asArray()->at(7).isNil());
+    // The line's own values, as the record editor makes them: the work fields and room after them.
+    rt::PrivateScope line;
+    Value& aGet = line.declare("aGet", Value::array(std::vector<Value>(6 + 25)));
+    auto& v = aGet.asArray()->items;
+    auto valid = [&](size_t entry) { return rt::evalBlock(form.asArray()->at(entry).asArray()->at(3)).logicalOr(false); };
+    v[2] = Value("123");
+    v[3] = Value(0.0, 2);
+    EXPECT_FALSE(valid(3)) << "quantity 0";
+    v[3] = Value(-1.0, 2);
+    EXPECT_FALSE(valid(3)) << "a negative quantity";
+    v[3] = Value(2.0, 2);
+    EXPECT_TRUE(valid(3));
+    v[4] = Value(0.0, 2);
+    EXPECT_FALSE(valid(4)) << "price 0";
+    v[4] = Value(1000.0, 2);
+    EXPECT_TRUE(valid(4));
+    for (const double d : {-1.0, 0.0, 10.0, 150.0}) {
+      v[5] = Value(d, 1);
+      EXPECT_EQ(valid(5), d >= 0) << d;
+    }
+    v[5] = Value(10.0, 1);
+    EXPECT_TRUE(valid(5));
+    // Entries 6 to 11 in the slots after the six work fields: unit, VAT code, the discounted unit
+    // price headed "Brutto ár", net, VAT, gross.
+    rt::evalBlock(form.asArray()->at(1).asArray()->at(5));
+    EXPECT_EQ(std::string(rt::rtrim(v[6].stringOr(""))), "db");
+    EXPECT_EQ(v[7].stringOr(""), "27");
+    EXPECT_EQ(fill(v[8]), "900.00");
+    EXPECT_EQ(fill(v[9]), "1800.00");
+    EXPECT_EQ(fill(v[10]), "486.00");
+    EXPECT_EQ(fill(v[11]), "2286.00");
+    EXPECT_EQ(form.asArray()->at(8).asArray()->at(1).asArray()->at(1).stringOr(""), "Brutto ár");
+    EXPECT_EQ(rt::evalBlock(form.asArray()->at(8).asArray()->at(1).asArray()->at(2)).numberOr(0), 900);
+    // F6 during the browse: the price choice, not there yet, is said so.
+    boxes.clear();
+    rt::evalBlock(rt::callFunction("SETKEY_R", {Value(-5)}));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("nem érhető el ebben a változatban"), std::string::npos);
+  };
+  SZARUROGZ();
+  EXPECT_EQ(browsed, 1);
+}
+
 TEST_F(CashSale, ThirteenColumnsWithoutBarcodes) {
   // An article table without AVONALKOD.
   std::vector<table::FieldDef> f;
