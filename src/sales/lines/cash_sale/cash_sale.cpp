@@ -20,6 +20,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "master/articles/article_values.h"
 #include "master/prices/entry_lines.h"
 #include "master/prices/stored_lines.h"
 #include "print/lists/work_name.h"
@@ -246,7 +247,8 @@ std::vector<SaleLine> saleLines(Sale& s) {
     areas.select(s.work.area);
     l.settlement = element(fields, 1).numberOr(0);
     l.vatCode = element(fields, 2);
-    l.stockKept = isEmptyArg(element(fields, 3));
+    // The stock-keeping mark read as the stock check reads it ("I" keeps stock as an empty one).
+    l.stockKept = !articles::stockHandlingOff(element(fields, 3));
     out.push_back(l);
   }
   return out;

@@ -35,9 +35,11 @@ class CashSaleTest : public InvoiceTest {
                                             {"AAR2", Value(900.0, 2)}, {"AAR4", Value(800.5, 2)}},
                                            {{"ASZAM", Value("K1")}, {"AAFA", Value("27")}, {"AKESZLKEZ", Value("N")},
                                             {"AAR1", Value(50.0, 2)}},
-                                           {{"ASZAM", Value("AM")}, {"AAFA", Value("AM")}, {"AAR1", Value(100.0, 2)}}});
+                                           {{"ASZAM", Value("AM")}, {"AAFA", Value("AM")}, {"AAR1", Value(100.0, 2)}},
+                                           {{"ASZAM", Value("KI")}, {"AAFA", Value("27")}, {"AKESZLKEZ", Value("I")}}});
     seedTable("raktar", std::vector<Fields>{{{"RAKSZAM", Value(1)}, {"RASZAM", Value("123")}, {"RNYITOKM", Value(10.0, 3)}},
-                                            {{"RAKSZAM", Value(1)}, {"RASZAM", Value("A27")}, {"RNYITOKM", Value(100.0, 3)}}});
+                                            {{"RAKSZAM", Value(1)}, {"RASZAM", Value("A27")}, {"RNYITOKM", Value(100.0, 3)}},
+                                            {{"RAKSZAM", Value(1)}, {"RASZAM", Value("KI")}, {"RNYITOKM", Value(5.0, 3)}}});
   }
   void TearDown() override {
     table::workAreas().closeAll();

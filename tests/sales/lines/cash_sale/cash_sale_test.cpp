@@ -289,6 +289,15 @@ TEST_F(CashSale, ACashInvoice) {
   EXPECT_EQ(workFiles(), 0u);
 }
 
+// The stock-keeping mark as the stock check reads it: "I" keeps stock, "N" does not.
+TEST_F(CashSale, StockKeepingMarks) {
+  lines = {{"KI", 2, 10, 0}, {"K1", 2, 10, 0}};
+  SZARUROGZ();
+  EXPECT_EQ(stockOf("KI"), 3);
+  EXPECT_EQ(stockOf("K1"), 0);
+  ASSERT_EQ(headers().size(), 1u);
+}
+
 TEST_F(CashSale, PrintingAnswers) {
   lines = {{"123", 1, 1000, 0}};
   rt::publics::set("SMPtarGep", Value(true));
