@@ -234,7 +234,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Partner ártábla rögzítés", "Ártábla leválogatás",
                                       "Partner ártábla lista", "Partner ártáblák"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 6)),
-            (std::vector<std::string>{"Számla felvétele", "Jóváíró számla felvétele", "Számla módosítása",
+            (std::vector<std::string>{"Számla felvétele", "Jóváíró számla felvétele", "Egyszerűsített számla tétel", "Számla módosítása",
                                       "Számla sztornózása", "Számlák áttekintése", "Számlák nyomtatása", "Számlaformátum",
                                       "Számlapéldány szöveg", "Pénztárgép", "Bizonylatok pdf-be"}));
   // Every call text of the plan names a registered function.

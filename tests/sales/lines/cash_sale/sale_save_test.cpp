@@ -1,0 +1,250 @@
+// Storing a cash-sale invoice as a unit: its journal holds the whole document before the first
+// table write and goes after the last; a save that stopped part way (killed, or an append
+// refused) is finished by the next start from its first missing line, every line stored and
+// posted once, no header without its lines; a save still running elsewhere is left alone.
+#include "sales/lines/cash_sale/sale_save.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/rt/clock.h"
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
+#include "sales/lines/cash_sale/cash_sale_fixture.h"
+#include "stock/maintenance/stock_rebuild.h"
+
+namespace vab::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sales::cash_sale;
+
+class SaleSave : public CashSaleTest {
+ protected:
+  void SetUp() override {
+    CashSaleTest::SetUp();
+    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+    // The stock rebuild's progress window and questions.
+    for (const char* n : {"MOZIZ", "KIVDBIR", "MEDIT"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+    rt::registerFunction("NETWORK", [](rt::Args) { return Value(false); });
+  }
+
+  static SaleDocument document() {
+    SaleDocument d;
+    d.number = Value(rt::padr("KP0001", 10));
+    d.warehouse = Value(1);
+    const Value today(rt::clock::today());
+    d.header = {{2, today}, {3, today}, {7, Value("KP vásárlás")}, {10, Value("KP ")}, {13, Value(6)}, {23, Value(1)},
+                {24, Value("Vevő Béla  ")}};
+    d.lines = {{1, Value("123"), Value(3.0, 2), Value(1000.0, 2), Value(0.0, 1), Value("27"), 600, true},
+               {3, Value("A27"), Value(2.0, 2), Value(99.99, 2), Value(10.0, 1), Value("27"), 0, true},
+               {4, Value("K1"), Value(1.0, 2), Value(50.0, 2), Value(0.0, 1), Value("27"), 0, false}};
+    return d;
+  }
+  std::vector<fs::path> journals() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(data_))
+      if (e.path().filename().string().rfind("KPNAPLO", 0) == 0) out.push_back(e.path());
+    return out;
+  }
+  // Headers with the number; the item numbers of its lines in record order.
+  int headerCount(const Value& number) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    int n = 0;
+    for (w->goTop(); !w->eof(); w->skip(1)) n += !w->deleted() && w->fieldGet(1).stringOr("") == number.stringOr("");
+    return n;
+  }
+  std::vector<int> items(const Value& number) {
+    std::vector<int> out;
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof(); w->skip(1))
+      if (!w->deleted() && w->fieldGet(1).stringOr("") == number.stringOr("")) out.push_back(static_cast<int>(w->fieldGet(2).asInt()));
+    return out;
+  }
+};
+
+TEST_F(SaleSave, TheJournalHoldsTheWholeDocumentUntilDone) {
+  const SaleDocument d = document();
+  auto j = SaleJournal::begin(d);
+  ASSERT_TRUE(j);
+  const auto files = journals();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].extension(), ".TXT");
+  SaleDocument back;
+  ASSERT_TRUE(sale_save_detail::readJournal(files[0].string(), back));
+  EXPECT_EQ(back.number.stringOr(""), d.number.stringOr(""));
+  ASSERT_EQ(back.header.size(), d.header.size());
+  for (size_t i = 0; i < d.header.size(); ++i) {
+    EXPECT_EQ(back.header[i].first, d.header[i].first);
+    EXPECT_TRUE(rt::valuesEqual(back.header[i].second, d.header[i].second, true)) << i;
+  }
+  ASSERT_EQ(back.lines.size(), 3u);
+  EXPECT_EQ(back.lines[1].item, 3);
+  EXPECT_EQ(fill(back.lines[1].price), "99.99");
+  EXPECT_EQ(back.lines[1].price.asNumeric().decimals, 2);
+  EXPECT_EQ(back.lines[0].settlement, 600);
+  EXPECT_FALSE(back.lines[2].stockKept);
+  // While its save runs nobody else finishes it.
+  EXPECT_EQ(finishBrokenSales(), 0);
+  EXPECT_EQ(journals().size(), 1u);
+  EXPECT_EQ(headerCount(d.number), 0);
+  j->done();
+  EXPECT_TRUE(journals().empty());
+}
+
+TEST_F(SaleSave, TheNextStartFinishesABrokenSave) {
+  SaleDocument d = document();
+  {
+    auto j = SaleJournal::begin(d);
+    ASSERT_TRUE(j);
+    // The save stopped after the first line: the journal stays.
+    SaleDocument first = d;
+    first.lines.resize(1);
+    ASSERT_TRUE(storeDocument(first));
+  }
+  EXPECT_EQ(stockOf("123"), 7);
+  ASSERT_EQ(journals().size(), 1u);
+  boxes.clear();
+  EXPECT_EQ(finishBrokenSales(), 1);
+  EXPECT_TRUE(journals().empty());
+  EXPECT_EQ(headerCount(d.number), 1);
+  EXPECT_EQ(items(d.number), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(stockOf("123"), 7);  // posted once
+  EXPECT_EQ(stockOf("A27"), 98);
+  EXPECT_EQ(fill(headerField("KP0001", "SZOSSZEG")), "4102.00");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find("KP0001"), std::string::npos);
+  // Nothing more to do the time after.
+  EXPECT_EQ(finishBrokenSales(), 0);
+  EXPECT_EQ(items(d.number).size(), 3u);
+}
+
+TEST_F(SaleSave, AJournalNotWrittenWholeIsDropped) {
+  std::ofstream(data_ / "KPNAPLO000001.TMP") << "SZAMLA C4B\n";
+  std::ofstream(data_ / "KPNAPLO000002.TXT") << "SZAMLA C4B\nF 2 ";  // no end mark: not a journal of this kind
+  EXPECT_EQ(finishBrokenSales(), 0);
+  EXPECT_FALSE(fs::exists(data_ / "KPNAPLO000001.TMP"));
+  EXPECT_TRUE(fs::exists(data_ / "KPNAPLO000002.TXT"));  // kept for a look, and said so
+  EXPECT_NE(boxes.back().find("nem fejezhető be"), std::string::npos);
+  EXPECT_EQ(headerCount(Value("K")), 0);
+}
+
+TEST_F(SaleSave, ARefusedAppendLeavesTheRestForTheNextStart) {
+  const SaleDocument d = document();
+  auto j = SaleJournal::begin(d);
+  // Another workstation holds the line table locked: the line append is given up.
+  table::workAreas().closeAll();
+  const pid_t child = [&] {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const bool locked = DBSELECT(rt::publics::get("szlatet"), Value(true), Value(1));
+      char c = locked ? 'y' : 'n';
+      (void)!::write(ready[1], &c, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    return pid;
+  }();
+  EXPECT_FALSE(storeDocument(d));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(items(d.number).empty());
+  j.reset();
+  EXPECT_EQ(finishBrokenSales(), 1);
+  EXPECT_EQ(headerCount(d.number), 1);
+  EXPECT_EQ(items(d.number), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(stockOf("123"), 7);
+}
+
+// A workstation killed before each table write of the save: the next start finishes it, each
+// line is there once, the header once with its total, and the stock rebuild gives the stock the
+// documents say.
+TEST_F(SaleSave, KilledAtEachWriteTheNextStartFinishesTheInvoice) {
+  const SaleDocument d = document();
+  table::workAreas().closeAll();
+  const fs::path pristine = dir_ / "PRISTINE";
+  fs::create_directories(pristine);
+  for (const auto& e : fs::directory_iterator(data_))
+    if (e.is_regular_file()) fs::copy_file(e.path(), pristine / e.path().filename());
+  auto restore = [&] {
+    table::workAreas().closeAll();
+    for (const auto& e : fs::directory_iterator(data_))
+      if (e.is_regular_file()) fs::remove(e.path());
+    for (const auto& e : fs::directory_iterator(pristine)) fs::copy_file(e.path(), data_ / e.path().filename());
+  };
+  // Runs the save in a child killed before its `killAt`-th write (0: never); the writes it made.
+  auto runChild = [&](int killAt) {
+    int report[2];
+    EXPECT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      auto writes = std::make_shared<int>(0);
+      const auto count = [writes, killAt] {
+        if (++*writes == killAt) ::raise(SIGKILL);
+      };
+      table::DbfFile::setWriteHook(count);
+      table::IndexFile::setWriteHook(count);
+      int status = 0;
+      try {
+        auto j = SaleJournal::begin(d);
+        if (!j || !storeDocument(d)) status = 3;
+        else j->done();
+        table::workAreas().closeAll();
+      } catch (...) {
+        status = 5;
+      }
+      const int n = *writes;
+      (void)!::write(report[1], &n, sizeof n);
+      ::_exit(status);
+    }
+    ::close(report[1]);
+    int n = -1;
+    const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return told ? n : 0;
+  };
+  const int writes = runChild(0);
+  ASSERT_GT(writes, 5);
+  const std::vector<int> wanted{1, 3, 4};
+  // Every write of the header and the first line, then every third (each round forks and
+  // finishes a save, slow under the sanitizers).
+  std::vector<int> points;
+  for (int n = 1; n <= writes; n += n <= 40 ? 1 : 3) points.push_back(n);
+  if (points.back() != writes) points.push_back(writes);
+  for (const int n : points) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
+    restore();
+    ASSERT_EQ(runChild(n), -1);
+    finishBrokenSales();
+    EXPECT_TRUE(journals().empty());
+    EXPECT_EQ(headerCount(d.number), 1);
+    EXPECT_EQ(items(d.number), wanted);
+    EXPECT_EQ(fill(headerField("KP0001", "SZOSSZEG")), "4102.00");
+    // The stock of the documents, every few points (a rebuild is slow under the sanitizers).
+    if (n % 5 == 1 || n == writes) {
+      table::workAreas().closeAll();
+      stock::KESZLREG(false);
+      EXPECT_EQ(stockOf("123"), 7);
+      EXPECT_EQ(stockOf("A27"), 98);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
