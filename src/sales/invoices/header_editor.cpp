@@ -278,7 +278,11 @@ void Editor::cancelDocument() {
     const Value agtor = doc::descriptor("Agtor");
     const int articles = agtor.isNil() ? 0 : table::workAreas().areaOf(fileOf(agtor));
     if (articles > 0) lw->addRelation(articles, "CIKKSZAM");
-    callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), n, doc::get(aGet, 22), doc::get(aGet, 23)});
+    // The posting walks the document's lines from the first one's record on; the line editor's
+    // answer is how many it cancelled, not where they start.
+    if (lw->seek(doc::get(aGet, 1), false))
+      callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), Value(static_cast<long long>(lw->recNo())), doc::get(aGet, 22),
+                                  doc::get(aGet, 23)});
     lw->clearRelations();
   }
   table::workAreas().select(startArea);

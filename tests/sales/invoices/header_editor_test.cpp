@@ -368,7 +368,12 @@ TEST_F(HeaderEditor, CancellingADeliveryNotePostsItsStockBackAndAnInvoicedOneIsR
   const rt::Date t = rt::clock::today();
   seedTable("szallfej", std::vector<Row>{{{"SZAMLSZAM", Value("L1")}, {"SZALLDAT", Value(t)}, {"LKESZ", Value(1)}},
                                          {{"SZAMLSZAM", Value("L2")}, {"SZALLDAT", Value(t)}, {"LKESZ", Value(8)}}});
-  rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(2); });
+  // L1's two lines stand behind another note's line: the posting starts at the record of its
+  // first line (2), whatever count the line editor answers.
+  seedTable("szalltet", std::vector<Row>{{{"SZAMLSZM", Value("L0")}, {"TETSZ", Value(1)}},
+                                         {{"SZAMLSZM", Value("L1")}, {"TETSZ", Value(1)}},
+                                         {{"SZAMLSZM", Value("L1")}, {"TETSZ", Value(2)}}});
+  rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(5); });
   std::vector<std::string> posted;
   rt::registerFunction("KESZLETMOD", [&](rt::Args a) {
     posted.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + " " + std::to_string(a[2].asInt()) + " " + std::to_string(a[3].asInt()));
