@@ -21,7 +21,8 @@
 namespace vab::testing {
 
 // An object that answers members from a map and records the methods called on it: GetData and
-// SetData/setData work on the member "value", Changed and Subscript answer "changed" and "pos".
+// SetData/setData work on the member "value", Changed answers "changed"; the member Subscript is
+// {"pos"}, an instance variable as on the real entry, which has no such method.
 class FakeObj : public rt::Object {
  public:
   std::map<std::string, rt::Value> members;
@@ -29,6 +30,7 @@ class FakeObj : public rt::Object {
 
   std::string className() const override { return "FakeObj"; }
   rt::Value getMember(std::string_view n) override {
+    if (rt::upper(n) == "SUBSCRIPT" && members.count("POS")) return rt::Value::array({members["POS"]});
     auto it = members.find(rt::upper(n));
     return it == members.end() ? rt::Value() : it->second;
   }
@@ -39,7 +41,6 @@ class FakeObj : public rt::Object {
     if (u == "GETDATA") return getMember("value");
     if (u == "SETDATA") members["VALUE"] = a[1];
     if (u == "CHANGED") return rt::Value(getMember("changed").logicalOr(false));
-    if (u == "SUBSCRIPT") return rt::Value::array({getMember("pos")});
     if (u == "SETCAPTION") members["CAPTION"] = a[1];
     return {};
   }

@@ -97,7 +97,8 @@ bool VAROSELL(const Value& postcodePos) {
   const Value town = field.asObject()->callMethod("GetData", {});
   if (!chosen || rt::isEmpty(town)) return true;
 
-  const Value sub = field.asObject()->callMethod("Subscript", {});
+  // The entry's place is its instance variable, not a method.
+  const Value sub = field.asObject()->getMember("Subscript");
   const int townPos = sub.isArray() && sub.asArray()->size() > 0 ? static_cast<int>(sub.asArray()->at(1).numberOr(0)) : 0;
   if (townPos <= 0) return true;
   const int target = townPos + 1;

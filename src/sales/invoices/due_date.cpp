@@ -48,7 +48,8 @@ bool FIZHATGEN(const Value& aGet, const Value& fromDate) {
   int activePos = 0;
   bool changed = false;
   if (active.isObject()) {
-    activePos = static_cast<int>(doc::get(form::callObj(active, "Subscript"), 1).numberOr(0));
+    // The entry's place is its instance variable, not a method.
+    activePos = static_cast<int>(doc::get(form::objMember(active, "Subscript"), 1).numberOr(0));
     changed = form::callObj(active, "Changed").logicalOr(false);
   }
   if (rt::isEmpty(doc::get(aGet, 4)) || (changed && (activePos == 10 || activePos == base))) {

@@ -14,7 +14,10 @@ void SZFFELV(const Value& lJovair, const Value& lKeziSzam, const Value& lSzall) 
   VAB_PROC("SZFFELV");
   rt::PrivateScope scope;
   scope.declare("lJovair", lJovair);
-  callOrSay("SZAMLAKARB", {Value(0), Value(1), lKeziSzam, lSzall}, "A számla felvétele");
+  // The editor takes any given hand-numbered argument as the hand-numbered form; the menu's
+  // call texts spell "no" as .F., which is none.
+  const Value keziSzam = lKeziSzam.isLogical() && !lKeziSzam.asLogical() ? Value() : lKeziSzam;
+  callOrSay("SZAMLAKARB", {Value(0), Value(1), keziSzam, lSzall}, "A számla felvétele");
 }
 
 void SZLAFMOD(const Value& lNyom, const Value& lSzallArg, const Value& lTetMod) {

@@ -87,6 +87,7 @@ struct Editor {
   bool locked = false, saved = false, released = false, formOpen = false;
   Value aGet, fields, formWindow;
   int workArea = 0;       // the work copy of a new document
+  std::string workAlias;  // its alias, to tell it from a table that took its area later
   Value workDesc;
   Value oldMode;
   double advance = 0;
@@ -207,13 +208,20 @@ bool Editor::makeWorkCopy() {
   if (copy.asArray()->size() >= 4 && copy.asArray()->at(4).isArray()) copy.asArray()->items[3].asArray()->items[0] = Value(indexBase);
   ws.select(area);
   workArea = area;
+  workAlias = rt::upper(ws.area(area)->alias());
   workDesc = copy;
   priv("DB_File") = copy;
   return true;
 }
 
 void Editor::eraseWorkCopy() {
-  if (!workArea || !table::workAreas().area(workArea)) return;
+  // The line editor erases the work copy when it stores the document, and the area it had may
+  // hold another table by now (the totals open theirs): only the work copy itself is erased.
+  table::WorkArea* w = workArea ? table::workAreas().area(workArea) : nullptr;
+  if (!w || rt::upper(w->alias()) != workAlias) {
+    workArea = 0;
+    return;
+  }
   table::workAreas().select(workArea);
   callIfExists("SZERASE_C", {Value(workArea)});
   workArea = 0;
@@ -270,7 +278,11 @@ void Editor::cancelDocument() {
     const Value agtor = doc::descriptor("Agtor");
     const int articles = agtor.isNil() ? 0 : table::workAreas().areaOf(fileOf(agtor));
     if (articles > 0) lw->addRelation(articles, "CIKKSZAM");
-    callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), n, doc::get(aGet, 22), doc::get(aGet, 23)});
+    // The posting walks the document's lines from the first one's record on; the line editor's
+    // answer is how many it cancelled, not where they start.
+    if (lw->seek(doc::get(aGet, 1), false))
+      callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), Value(static_cast<long long>(lw->recNo())), doc::get(aGet, 22),
+                                  doc::get(aGet, 23)});
     lw->clearRelations();
   }
   table::workAreas().select(startArea);

@@ -95,6 +95,26 @@ bool renumber(int nJel) {
   return logicalIfExists("SZLASZGEN1", {Value(nJel), aGet, Value(1), Value(1), doc::get(aGet, 2), Value(2), Value(1)}, true);
 }
 
+// A refused date leaves nothing of itself behind: the number drawn for its year, the invoice
+// date pulled up to it and the due date worked out from it go back to what they were. The
+// entry counts a date typed back to the value it started with as unchanged, so the next date
+// would not put them right again.
+bool dateRule(int nJel, const std::function<bool(const Value&)>& rule) {
+  const Value a = aGetVar();
+  const int slots[] = {1, 3, 4};
+  Value before[3];
+  for (int i = 0; i < 3; ++i) before[i] = doc::get(a, slots[i]);
+  if (rule(a)) return true;
+  bool renumbered = false;
+  for (int i = 0; i < 3; ++i) {
+    if (rt::valuesEqual(doc::get(a, slots[i]), before[i], true)) continue;
+    doc::set(a, slots[i], before[i]);
+    renumbered = renumbered || slots[i] == 1;
+  }
+  if (renumbered && nJel == 1) SZSZAMIR(a, Value(nJel));
+  return false;
+}
+
 Value dueNotBefore(int days) {
   return check([days] {
     const Value d = doc::get(aGetVar(), 4);
@@ -128,14 +148,15 @@ std::vector<Value> ordinaryList(const HeaderFormCtx& c) {
       spec(6, {}, check([] { return customerCheck(true, false); }, "{||VEVOELL(@aGet,@nJellAr,,.T.)}"), {}, explain("partner")),
       spec(10, {}, modeValid(true), Value("@!"), explain("fizmod", rt::publics::get("nFMMezo"))),
       spec(2, {}, check([nJel] {
-             const Value a = aGetVar();
-             if (!dateValid(doc::get(a, 2))) return false;
-             if (nJel == 1) {
-               renumber(nJel);
-               FIZHATGEN(a, Value(1));
-               SZSZAMIR(a, Value(nJel));
-             }
-             return napdell(doc::get(a, 2));
+             return dateRule(nJel, [nJel](const Value& a) {
+               if (!dateValid(doc::get(a, 2))) return false;
+               if (nJel == 1) {
+                 renumber(nJel);
+                 FIZHATGEN(a, Value(1));
+                 SZSZAMIR(a, Value(nJel));
+               }
+               return napdell(doc::get(a, 2));
+             });
            }, "{||DATELL1(aGet[2]).AND.SZLASZGEN1(...).AND.FIZHATGEN(aGet,1).AND.SZSZAMIR(aGet,nJel).AND.NAPDELL(aGet[2])}"),
            {}, {}, Value(rt::clock::today())),
       spec(3, {}, check([] { return logicalIfExists("DATELLS", {doc::get(aGetVar(), 3)}, true); }, "{||DATELLS(aGet[3])}"), {}, {},
@@ -157,10 +178,11 @@ std::vector<Value> handNumberedList() {
       spec(6, {}, check([] { return customerCheck(true, false); }, "{||VEVOELL(@aGet,@nJellAr,,.T.)}"), {}, explain("partner")),
       spec(10, {}, modeValid(true), Value("@!"), explain("fizmod", rt::publics::get("nFMMezo")), Value("KP ")),
       spec(2, {}, check([] {
-             const Value a = aGetVar();
-             if (!dateValid(doc::get(a, 2))) return false;
-             FIZHATGEN(a, Value(1));
-             return napdell(doc::get(a, 2));
+             return dateRule(0, [](const Value& a) {
+               if (!dateValid(doc::get(a, 2))) return false;
+               FIZHATGEN(a, Value(1));
+               return napdell(doc::get(a, 2));
+             });
            }, "{||DATELL1(aGet[2]).AND.FIZHATGEN(aGet,1).AND.NAPDELL(aGet[2])}"),
            {}, {}, Value(rt::clock::today())),
       spec(3, {}, check([] { return logicalIfExists("DATELLS", {doc::get(aGetVar(), 3)}, true); }, "{||DATELLS(aGet[3])}"), {}, {},
@@ -185,11 +207,12 @@ std::vector<Value> deliveryList(const HeaderFormCtx& c) {
       spec(7, notCredit(), advanceRef()),
       spec(6, {}, check([] { return customerCheck(true, true); }, "{||VEVOELL(@aGet,@nJellAr,,.T.,.T.)}"), {}, explain("partner")),
       spec(2, {}, check([nJel] {
-             const Value a = aGetVar();
-             if (!dateValid(doc::get(a, 2))) return false;
-             renumber(nJel);
-             if (!napdell(doc::get(a, 2))) return false;
-             return SZSZAMIR(a, Value(nJel));
+             return dateRule(nJel, [nJel](const Value& a) {
+               if (!dateValid(doc::get(a, 2))) return false;
+               renumber(nJel);
+               if (!napdell(doc::get(a, 2))) return false;
+               return SZSZAMIR(a, Value(nJel));
+             });
            }, "{||DATELL1(aGet[2]).AND.SZLASZGEN1(...).AND.NAPDELL(aGet[2]).AND.SZSZAMIR(aGet,nJel)}"),
            {}, {}, Value(rt::clock::today())),
       spec(10, {}, modeValid(false), Value("@!"), explain("fizmod", rt::publics::get("nFMMezo"))),

@@ -234,6 +234,40 @@ TEST_F(HeaderEditor, ANewInvoiceGoesThroughItsWorkCopyToTheLineEditorAndThePrint
   EXPECT_FALSE(std::filesystem::exists(stem + ".DBF"));
 }
 
+// The line editor erases the work copy when it stores the document, and the totals then open a
+// table into the area it had: the editor's clean-up leaves that table alone.
+TEST_F(HeaderEditor, TheCleanUpErasesOnlyTheWorkCopyNotATableThatTookItsArea) {
+  rt::registerFunction("SZLASZGEN1", [](rt::Args a) {
+    a[2].asArray()->items[0] = Value("2025000042");
+    return Value(true);
+  });
+  std::string workFile;
+  rt::registerFunction("SZTETKARB", [&](rt::Args a) {
+    const int area = static_cast<int>(a[6].numberOr(0));
+    table::WorkArea* work = table::workAreas().area(area);
+    if (!work) return Value(0);
+    workFile = work->alias() + ".DBF";
+    rt::callFunction("SZERASE_C", {Value(area)});
+    return Value(1);
+  });
+  rt::registerFunction("SZLAOSSZ", [this](rt::Args) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+    return Value::number(total, 2);
+  });
+  clerk = [](Value& aGet) {
+    aGet.asArray()->items[4] = Value(1);
+    return 3;
+  };
+  table::workAreas().closeAll();
+  const std::filesystem::path articles = data_ / "AGTOR.DBF";
+  ASSERT_TRUE(std::filesystem::exists(articles));
+  EXPECT_TRUE(sales::SZAMLAKARB(Value(0), 1, Value(), Value(), Value()));
+  ASSERT_FALSE(workFile.empty());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(rt::workDir()) / workFile));
+  EXPECT_FALSE(std::filesystem::exists(data_ / workFile));
+  EXPECT_TRUE(std::filesystem::exists(articles));
+}
+
 TEST_F(HeaderEditor, ReceiverPayerFirmsSeeBuyerTitlesOnlyInTheirOwnForm) {
   const Value desc = rt::publics::get("szlafej");
   const auto& titles = desc.asArray()->at(2).asArray()->items;
@@ -334,7 +368,12 @@ TEST_F(HeaderEditor, CancellingADeliveryNotePostsItsStockBackAndAnInvoicedOneIsR
   const rt::Date t = rt::clock::today();
   seedTable("szallfej", std::vector<Row>{{{"SZAMLSZAM", Value("L1")}, {"SZALLDAT", Value(t)}, {"LKESZ", Value(1)}},
                                          {{"SZAMLSZAM", Value("L2")}, {"SZALLDAT", Value(t)}, {"LKESZ", Value(8)}}});
-  rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(2); });
+  // L1's two lines stand behind another note's line: the posting starts at the record of its
+  // first line (2), whatever count the line editor answers.
+  seedTable("szalltet", std::vector<Row>{{{"SZAMLSZM", Value("L0")}, {"TETSZ", Value(1)}},
+                                         {{"SZAMLSZM", Value("L1")}, {"TETSZ", Value(1)}},
+                                         {{"SZAMLSZM", Value("L1")}, {"TETSZ", Value(2)}}});
+  rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(5); });
   std::vector<std::string> posted;
   rt::registerFunction("KESZLETMOD", [&](rt::Args a) {
     posted.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + " " + std::to_string(a[2].asInt()) + " " + std::to_string(a[3].asInt()));

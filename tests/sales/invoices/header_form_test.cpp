@@ -125,6 +125,50 @@ TEST_F(HeaderForm, TheDueDateLimitDiffersBetweenTheForms) {
   }
 }
 
+// A date the closed period refuses takes back what its rule worked out from it (the number of
+// its year's series, the invoice date pulled up to it, the due date), in every form; the clerk
+// who types the first date again, which the entry does not count as a change, finds them as
+// before. An accepted date keeps them.
+TEST_F(HeaderForm, ARefusedDateTakesBackItsNumberAndDueDate) {
+  seedTable("fizmod", std::vector<Row>{{{"FIKOD", Value("AT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}}});
+  rt::registerFunction("NAPDELL", [](rt::Args a) { return Value(a[1].asDate() >= ymd(2025, 2, 1)); });
+  rt::registerFunction("DATELL1", [](rt::Args) { return Value(true); });
+  rt::registerFunction("SZLASZGEN1", [](rt::Args a) {
+    a[2].asArray()->items[0] = Value(std::to_string(a[5].asDate().year()) + "000009");
+    return Value(true);
+  });
+  auto active = fakeObj({{"pos", Value(2)}, {"changed", Value(true)}});
+  rt::registerFunction("XGETACTIVE", [&](rt::Args) { return val(active); });
+  const struct {
+    bool kezi, delivery;
+    rt::Date date;
+    bool ok;
+    const char* number;
+    rt::Date invoiceDate, due;
+  } cases[] = {
+      {false, false, ymd(2025, 1, 15), false, "2025000001", ymd(2025, 3, 10), ymd(2025, 3, 18)},
+      {false, false, ymd(2024, 12, 31), false, "2025000001", ymd(2025, 3, 10), ymd(2025, 3, 18)},
+      {false, false, ymd(2025, 3, 5), true, "2025000009", ymd(2025, 3, 10), ymd(2025, 3, 13)},
+      {true, false, ymd(2025, 1, 15), false, "2025000001", ymd(2025, 3, 10), ymd(2025, 3, 18)},
+      {false, true, ymd(2024, 12, 31), false, "2025000001", ymd(2025, 3, 10), ymd(2025, 3, 18)},
+      {false, true, ymd(2025, 3, 5), true, "2025000009", ymd(2025, 3, 10), ymd(2025, 3, 18)},
+  };
+  for (const auto& c : cases) {
+    auto& a = aGet.asArray()->items;
+    a[0] = Value("2025000001");
+    a[2] = Value(ymd(2025, 3, 10));
+    a[3] = Value(ymd(2025, 3, 18));
+    a[9] = Value("AT");
+    a[1] = Value(c.date);
+    const Value valid = item(specOf(build(c.kezi, c.delivery), 2), 3);
+    const std::string what = std::to_string(c.kezi) + std::to_string(c.delivery) + " " + c.date.dtos();
+    EXPECT_EQ(rt::evalBlock(valid).logicalOr(!c.ok), c.ok) << what;
+    EXPECT_EQ(a[0].stringOr(""), c.number) << what;
+    EXPECT_EQ(a[2].asDate(), c.invoiceDate) << what;
+    EXPECT_EQ(a[3].asDate(), c.due) << what;
+  }
+}
+
 TEST_F(HeaderForm, ALongRemarkIsScrolledUnlessTheFirmAllowsSixty) {
   for (const char* firm : {"DEMO KFT.", "NEPO BT."}) {
     rt::publics::set("FelhNev", Value(firm));

@@ -170,6 +170,17 @@ TEST_F(InvoiceListTest, MenuEntriesOpenTheEditorAndTheList) {
   EXPECT_EQ(args[0].numberOr(-1), 0);
   EXPECT_EQ(args[1].numberOr(-1), 1);
   EXPECT_FALSE(rt::varExists("lJovair"));
+  // The menu's .F. for the hand-numbered form is no hand-numbered form; .T. is one.
+  const struct {
+    const char* call;
+    bool handNumbered;
+  } calls[] = {{"SZFFELV(.F., .F., .F.)", false}, {"SZFFELV(.F.)", false}, {"SZFFELV(.F., .T., .F.)", true}};
+  for (const auto& c : calls) {
+    args.clear();
+    rt::macroEval(c.call);
+    ASSERT_EQ(args.size(), 4u) << c.call;
+    EXPECT_EQ(!args[2].isNil(), c.handNumbered) << c.call;
+  }
   // Maintenance of delivery notes where the installation has none lists invoices.
   rt::publics::set("lSzallVan", Value(false));
   sales::SZLAFMOD(Value(2), Value(true));
