@@ -6,11 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/menu/hotkeys.h"
+#include "other_workstation.h"
+#include "platform/rt/files.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/registry.h"
 #include "sales/helpers/named_stand_in.h"
@@ -279,6 +283,45 @@ TEST_F(PriceChoiceTest, ThePriceGoesIntoTheEntryOrTheTableOfTheCaller) {
   EXPECT_EQ(sets, (std::vector<std::pair<int, double>>{{4, 10000.0}}));
 }
 
+TEST_F(PriceChoiceTest, ALineLockedAtAnotherWorkstationKeepsItsPriceAndTheBoxCloses) {
+  const int lines = onLine();
+  auto traces = [] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(rt::workDir()))
+      if (e.path().filename().string().rfind("XF", 0) == 0) names.insert(e.path().string());
+    return names;
+  };
+  const auto before = traces();
+  OtherWorkstation other(data_ / "SZLATET.DBF", OtherWorkstation::Holds::Record, 1);
+  ASSERT_TRUE(other.took());
+  answer = 4;
+  // The write is given up (the retry question answered no): the call comes back.
+  std::vector<std::string> asked;
+  NamedStandIn retry("MESSAGEBOX", [&asked](rt::Args a) { return asked.push_back(a[3].stringOr("")), Value("N"); });
+  EXPECT_EQ(fill(ARVALASZT(Value(), Value(lines), Value(2))), "30.00");
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(table::workAreas().current(), lines);
+  other.release();
+  EXPECT_EQ(linePrice(), 0);
+  // The failed write left its trace line.
+  bool traced = false;
+  for (const std::string& f : traces()) {
+    if (before.count(f)) continue;
+    std::ifstream in(f);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("SZLATET") != std::string::npos && text.find("30.00 sikertelen") != std::string::npos) {
+      traced = true;
+      std::filesystem::remove(f);
+    }
+  }
+  EXPECT_TRUE(traced);
+  // Let go, the next choice is written.
+  onLine();
+  EXPECT_EQ(fill(ARVALASZT(Value(), Value(lines), Value(2))), "30.00");
+  EXPECT_EQ(fill(Value::number(linePrice())), "30.00");
+}
+
 TEST_F(PriceChoiceTest, WrittenIntoTheLineItRefreshesTheLineBrowseAndComesBackToTheArticleTable) {
   auto browse = fakeObj();
   NamedStandIn lineBrowse("GETTBROWS", [&](rt::Args) { return val(browse); });
@@ -373,6 +416,33 @@ TEST_F(LotPriceTest, APickedLotGivesItsPriceAndLimitsTheQuantity) {
   onLine("PN");
   EXPECT_EQ(fill(ARVALASZT(Value(), Value(lines), Value(1))), "100.00");
   EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(LotPriceTest, AnOrderLineGetsTheSalePricesAtTheOrdersRateWithTheCustomersPriceOfTheDeadline) {
+  std::vector<Asked> lotAsks;
+  auto lots = lotRows({"    500.00 N    635.0 B     7.000 db"}, {7}, lotAsks);
+  makeCatalogueTable("PARTAR", (data_ / "PARTAR.DBF").string());
+  std::vector<std::pair<double, rt::Date>> asked;
+  NamedStandIn partnerPrices("PARTARVAN", [&](rt::Args a) {
+    asked.emplace_back(a[1].numberOr(0), a[3].isDate() ? a[3].asDate() : rt::Date());
+    return Value::number(0);
+  });
+  header(6, Value(7));
+  header(8, Value(rt::Date::fromYmd(2025, 4, 30)));
+  header(16, Value(400, 5));
+  header(20, Value(300, 5));  // the invoice's rate field means nothing to an order
+  add("rendtet", {{"RTRENDSZAM", Value(5)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("P1")}});
+  const int orders = table::workAreas().current();
+  standOnArticle("P1");
+  table::workAreas().select(orders);
+  answer = 1;
+  EXPECT_EQ(fill(ARVALASZT(Value(), Value(orders), Value(1))), "25.00");
+  EXPECT_EQ(table::workAreas().areaOf("RENDTET"), orders);
+  EXPECT_EQ(table::workAreas().area(orders)->fieldGet(5).numberOr(0), 25);
+  EXPECT_TRUE(lotAsks.empty());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, 7);
+  EXPECT_EQ(asked[0].second, rt::Date::fromYmd(2025, 4, 30));
 }
 
 TEST_F(LotPriceTest, NoStockGivesOneRowOfPriceZero) {
