@@ -14,7 +14,6 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
-#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "sales/lines/article_fields.h"
 #include "ui/entry/field_access.h"
