@@ -234,14 +234,14 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
     if (!call("KODELL", {agtor, picker, Value(false), Value(true)}).logicalOr(false)) return Value(false);
     setAt(6, typed());
     if (flag("lKiMozg")) {
-      const Value chosen = util::callIfExists("ARVALASZT", {Value(table::workAreas().current()), Value(), Value(1)});
+      const Value chosen = util::callIfExists("ARVALASZT", {Value(), Value(table::workAreas().current()), Value(1)});
       if (chosen.isNumeric() && chosen.asNumber() > 0) {
         setAt(8, chosen);
         entry::GETSET(Value(8), chosen);
       }
     }
     return Value(true);
-  }, "{||KODELL(agtor,{||CIKKEDIT(agtor,nTelep)},.F.,.T.).and.(!lKiMozg.or.ARVALASZT(Select(),,1))}"),
+  }, "{||KODELL(agtor,{||CIKKEDIT(agtor,nTelep)},.F.,.T.).and.(!lKiMozg.or.ARVALASZT(,Select(),1))}"),
                               util::varValue("P_ASZAM_"), Value::array({agtor, Value(2)}))
                               : entrySpec(Value(6), always, block([agtor, loc] {
     const Value picker = block([agtor, site = loc->nTelep] { return call("CIKKEDIT", {agtor, site}); }, "{||CIKKEDIT(agtor,nTelep)}");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "stock/movements/movement_entry.h"
 #include "stock/movements/movement_fixture.h"
@@ -55,7 +56,12 @@ TEST_F(SalePriceLayout, TheFormAsksThePriceFirstAndASalePriceForReceipts) {
   std::vector<bool> priceOpen, saleAccepted;
   Value chosenPrice;
   rt::registerFunction("KODELL", [](rt::Args) { return Value(true); });
-  rt::registerFunction("ARVALASZT", [](rt::Args) { return Value::number(42, 2); });
+  // The price box is asked with no preset row and the movement table as the caller's table.
+  auto boxArgs = std::make_shared<Value>();
+  rt::registerFunction("ARVALASZT", [boxArgs](rt::Args a) {
+    *boxArgs = Value::array({a[1], a[2], Value(table::workAreas().areaOf("FORG"))});
+    return Value::number(42, 2);
+  });
   inForm = [&] {
     fields = forms.back().fields;
     const auto& list = fields.asArray()->items;
@@ -83,6 +89,9 @@ TEST_F(SalePriceLayout, TheFormAsksThePriceFirstAndASalePriceForReceipts) {
   EXPECT_EQ(priceOpen, (std::vector<bool>{false, true})) << "closed for issues";
   EXPECT_EQ(saleAccepted, (std::vector<bool>{false, true}));
   EXPECT_DOUBLE_EQ(chosenPrice.numberOr(0), 42);
+  ASSERT_TRUE(boxArgs->isArray());
+  EXPECT_TRUE(boxArgs->asArray()->at(1).isNil());
+  EXPECT_EQ(boxArgs->asArray()->at(2).numberOr(0), boxArgs->asArray()->at(3).numberOr(-1));
   EXPECT_DOUBLE_EQ(salePrice(1), 15);
   EXPECT_DOUBLE_EQ(balance(1, "A-100").qty, 12);
 }
