@@ -224,7 +224,8 @@ TEST_F(CashSale, TheLineForm) {
     EXPECT_EQ(fill(v[11]), "2286.00");
     EXPECT_EQ(form.asArray()->at(8).asArray()->at(1).asArray()->at(1).stringOr(""), "Brutto ár");
     EXPECT_EQ(rt::evalBlock(form.asArray()->at(8).asArray()->at(1).asArray()->at(2)).numberOr(0), 900);
-    // F6 during the browse: the price choice, not there yet, is said so.
+    // F6 during the browse without the price choice: the clerk is told.
+    rt::unregisterFunction("ARVALASZT");
     boxes.clear();
     rt::evalBlock(rt::callFunction("SETKEY_R", {Value(-5)}));
     ASSERT_FALSE(boxes.empty());

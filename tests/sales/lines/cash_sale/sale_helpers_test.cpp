@@ -175,7 +175,8 @@ TEST_F(CashLineHelpers, PriceCorrectionOnF6) {
   s.declare("aTetSumBlock", Value::array({Value("sums")}));
   Value footersOf;
   rt::registerFunction("TFOOTINGFRISS", [&](rt::Args a) { return footersOf = a[2], Value(); });
-  // Not there yet: the clerk is told.
+  // Without the price choice the clerk is told.
+  rt::unregisterFunction("ARVALASZT");
   ARJAVIT(Value("BROWSE"));
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes.back().find("nem érhető el ebben a változatban"), std::string::npos);
