@@ -173,7 +173,8 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
     if (queryLayout && work->fieldCount() >= 1) listed->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
   };
   positionListed();
-  if (!bEof.isBlock()) bEof = block([nWork](rt::Args) {
+  const bool ownEof = !bEof.isBlock();  // the scan then asks the area itself
+  if (ownEof) bEof = block([nWork](rt::Args) {
       table::WorkArea* w = table::workAreas().area(nWork);
       return Value(!w || w->eof());
     }, "{|| (nWork)->(Eof())}");
@@ -422,7 +423,12 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
   const std::string processed = pick(nLang, "feldolgozott", "bearbeitet", "processed");
   auto goOn = [&] {
     if (hasList) return listPos <= sizeOf(recList);
-    return !scopeEnded && !(*bEof.asBlock())().logicalOr(false);
+    if (scopeEnded) return false;
+    if (ownEof) {
+      table::WorkArea* w = areas.area(nWork);
+      return w && !w->eof();
+    }
+    return !(*bEof.asBlock())().logicalOr(false);
   };
   // The accumulators are added up as plain numbers row by row and handed to the state's
   // accumulators before each row is written (which clears the ones it wrote).
@@ -469,7 +475,10 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
         double x = 1;
         if (i < nSums) {
           const Value& spec = sumSpecs[static_cast<size_t>(i)];
-          const Value v = numeric[i] ? lookup::ADATGEN(spec) : VALSTRTRAN(lookup::CADATGEN(spec));
+          // A field of the listed area is read as ADATGEN reads it, without looking the areas up again.
+          const Value v = numeric[i] ? (spec.isNumeric() ? areas.need("ADATGEN").fieldGet(static_cast<int>(spec.asInt()))
+                                                         : lookup::ADATGEN(spec))
+                                     : VALSTRTRAN(lookup::CADATGEN(spec));
           // The sum is of the values as shown: each rounded to the column's decimals.
           x = rt::roundHalfAway(v.numberOr(0), s.aSumDec[static_cast<size_t>(i)]);
         }
