@@ -1,5 +1,7 @@
 #include "util/byname.h"
 
+#include <span>
+
 #include "platform/rt/error.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
@@ -8,8 +10,13 @@
 namespace vab::util {
 
 rt::Value callIfExists(std::string_view name, std::vector<rt::Value> args) {
-  if (!rt::functionExists(name)) return {};
-  return rt::callFunction(name, std::move(args));
+  // One look-up of the name: progress reports call through here every few records.
+  const rt::FunctionInfo* fi = rt::findFunction(name);
+  if (!fi) {
+    rt::functionExists(name);  // notes the name as asked for but missing
+    return {};
+  }
+  return fi->fn(rt::Args(std::span<rt::Value>(args)));
 }
 
 bool logicalIfExists(std::string_view name, std::vector<rt::Value> args, bool def) {

@@ -47,6 +47,10 @@ std::string LMEGALLIT() {
 }
 
 void KIVDBIR(const Value& position, const Value& count, const Value& text, Value* result) {
+  KIVDBIR(position, count, text, result, 0);
+}
+
+void KIVDBIR(const Value& position, const Value& count, const Value& text, Value* result, int lang) {
   VAB_PROC("KIVDBIR");  // the progress window looks at the user's input for this caller
   Value shown;
   {
@@ -54,7 +58,7 @@ void KIVDBIR(const Value& position, const Value& count, const Value& text, Value
     const bool same = !rt::isEmpty(gLastCount) && count.isNumeric() && gLastCount.isNumeric() &&
                       gLastCount.asNumber() == count.asNumber();
     if (!same) {
-      const int i = util::languageIndex();
+      const int i = lang >= 1 && lang <= 3 ? lang : util::languageIndex();
       static const char* const unit[] = {" db ", " Rekord ", " record "};
       static const char* const selected[] = {"kiválasztott", "ausgewählt", "selected"};
       shown = Value(LTRIMSTR(count) + unit[i - 1] + (rt::isEmpty(text) ? std::string(selected[i - 1]) : text.stringOr("")));

@@ -16,6 +16,9 @@ std::string LMEGALLIT();
 // Shows "<count> db kiválasztott" (or the given word) in the progress window unless the count
 // is the one shown last; `result` receives the progress display's answer.
 void KIVDBIR(const rt::Value& position, const rt::Value& count, const rt::Value& text = {}, rt::Value* result = nullptr);
+// The same in the language `lang` (1-3) a long scan took once for its run: asked by name at
+// every report, the language would cost more than the rest of the report.
+void KIVDBIR(const rt::Value& position, const rt::Value& count, const rt::Value& text, rt::Value* result, int lang);
 
 namespace detail {
 void resetKivdbir();

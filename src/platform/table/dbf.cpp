@@ -187,6 +187,12 @@ std::string utf8ToCp852(std::string_view text) { return rt::fromUtf8Subst(text, 
 namespace {
 // A text to the table's code page; what the page cannot hold is stored as "?" and counted
 // (the entry fields refuse such characters before they get here).
+bool isAscii(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 std::string encodeText(std::string_view text, rt::CodePage cp, std::atomic<uint64_t>& substituted) {
   rt::ConvStatus st;
   std::string out = rt::fromUtf8Subst(text, cp, &st);
@@ -1506,6 +1512,15 @@ namespace {
 // 10^15 the 15 significant digits of the scaled value settle the half; above, they would drop
 // whole units (1234567890123456 -> ...460), and the double is rounded as it stands.
 std::string formatNumber(double v, int len, int dec) {
+  if (dec == 0 && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    // A whole number without decimals: its digits as they are, nothing to round.
+    char tmp[24];
+    const auto t = std::to_chars(tmp, tmp + sizeof tmp, static_cast<long long>(v));
+    const size_t n = static_cast<size_t>(t.ptr - tmp);
+    std::string out(n < static_cast<size_t>(len) ? static_cast<size_t>(len) - n : 0, ' ');
+    out.append(tmp, n);
+    return out;
+  }
   double scaled = v * std::pow(10.0, dec);
   double r;
   if (std::fabs(scaled) < 1e15) {
@@ -1533,7 +1548,15 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
   switch (f.type) {
     case 'C': {
       if (!v.isString()) typeError(eng(), f, v);
-      std::string b = encodeText(v.asString(), codePage_, substituted_);
+      const std::string& text = v.asString();
+      if (isAscii(text)) {
+        // Plain ASCII is the same bytes in every code page: no conversion to make.
+        const size_t n = std::min(text.size(), len);
+        std::memcpy(p, text.data(), n);
+        std::memset(p + n, ' ', len - n);
+        return;
+      }
+      std::string b = encodeText(text, codePage_, substituted_);
       b.resize(len, ' ');  // one byte per character on disk: cut to the width in characters
       std::memcpy(p, b.data(), len);
       return;

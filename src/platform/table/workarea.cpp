@@ -122,7 +122,7 @@ void WorkArea::ensureWritable(const char* op) {
 void WorkArea::fieldPut(int pos, const Value& v) {
   if (pos < 1 || pos > fieldCount()) areaError(rt::EG_ARG, "FIELDPUT", "Argument error", {Value(pos)});
   if (eof_) return;  // the phantom record takes no values
-  ensureWritable(fieldName(pos).c_str());
+  ensureWritable(file_->fields()[static_cast<size_t>(pos - 1)].name.c_str());
   // A memo goes out no earlier than its record: a record still held back is written first
   // (as it stands, its keys follow when it is flushed).
   if (file_->fields()[static_cast<size_t>(pos - 1)].type == 'M' && v.isString() && !v.asString().empty() &&
@@ -130,9 +130,11 @@ void WorkArea::fieldPut(int pos, const Value& v) {
     file_->writeRecord(recno_, buf_.data());
     file_->writeBackThrough(recno_);
   }
-  std::vector<uint8_t> tmp = buf_;
-  file_->putField(tmp.data(), pos - 1, v);  // a refused value leaves the record as it was
-  buf_.swap(tmp);
+  // The working copy is the thread's, kept between calls: no allocation a field.
+  thread_local std::vector<uint8_t> work;
+  work.assign(buf_.begin(), buf_.end());
+  file_->putField(work.data(), pos - 1, v);  // a refused value leaves the record as it was
+  buf_.swap(work);
   dirty_ = true;
 }
 

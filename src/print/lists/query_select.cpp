@@ -469,9 +469,14 @@ Value TEMPLSTGEN(const Value& aSor, const Value& aFelt, std::string& name, Value
     }
   } else {
     base.setOrder(savedOrder);
+    // A key that is a field of the table is read as that field (what evaluating it gives), not
+    // compiled text evaluated for every line.
+    const int keyOrder = base.order();
+    const int keyField = keyOrder > 0 ? base.fieldPos(rt::alltrim(base.orderKey())) : 0;
+    auto keyNow = [&] { return keyField > 0 && base.order() == keyOrder ? base.fieldGet(keyField) : base.keyValue(); };
     for (const auto& key : keys.asArray()->items) {
       if (!base.seek(key, false)) continue;
-      while (!base.eof() && queryCompare(base.keyValue(), key) == 0) {
+      while (!base.eof() && queryCompare(keyNow(), key) == 0) {
         const bool c = visit();
         report(c);
         base.skip(1);

@@ -173,7 +173,8 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
     if (queryLayout && work->fieldCount() >= 1) listed->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
   };
   positionListed();
-  if (!bEof.isBlock()) bEof = block([nWork](rt::Args) {
+  const bool ownEof = !bEof.isBlock();  // the scan then asks the area itself
+  if (ownEof) bEof = block([nWork](rt::Args) {
       table::WorkArea* w = table::workAreas().area(nWork);
       return Value(!w || w->eof());
     }, "{|| (nWork)->(Eof())}");
@@ -360,6 +361,17 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
                                                : pick(nLang, "(Végösszegek)", "(Totals)", "(Totals)"));
   const Value made = WSTRGEN(aDatabase, aSum, nLang);
   const Value titles = elem(made, 2);
+  {
+    // The count field holds as many digits as the rows the scan can count: the total row of a
+    // table of a million rows would otherwise widen it, copying every row written before.
+    const double most = sizeOf(recList) > 0 ? static_cast<double>(sizeOf(recList)) : static_cast<double>(work->lastRec());
+    const Value structure = elem(made, 1);
+    if (sizeOf(structure) > 0) {
+      const Value countField = elem(structure, sizeOf(structure));
+      const int digits = static_cast<int>(LTRIMSTR(num(most)).size());
+      if (countField.isArray() && digits > countField.asArray()->at(3).numberOr(0)) countField.asArray()->at(3) = num(digits);
+    }
+  }
   Value head = arr({Value(cID), Value(wTitle), Value(false), Value("DBFNTX")});
   std::vector<Value> descItems{head, titles, titles};
   const std::string indexPath = dir + cID + ".NTX";
@@ -381,12 +393,6 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
   const int nTemp = areas.use(open, 0);
   done.nTemp = nTemp;
   const bool lIndexed = !indexEntry.isNil();
-  if (lIndexed) {
-    table::WorkArea::IndexCreate ic;
-    ic.bagPath = indexPath;
-    ic.keyText = "W1";
-    areas.area(nTemp)->createIndex(ic);
-  }
   if (s.nKeyLevels == 1 && kind == 1) done.extraFiles.push_back(indexPath);
   areas.select(entry);
   dbNevVar = Value(cID + ".DBF");
@@ -408,7 +414,8 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
   const int nSums = static_cast<int>(sizeOf(aSum));
   std::vector<bool> numeric(static_cast<size_t>(nSums), true);
   for (int i = 0; i < nSums; ++i) numeric[i] = lookup::ADATGEN(elem(aSum, i + 1)).isNumeric();
-  rt::BlockPtr keyBlock = s.cKeyExpr.empty() ? nullptr : table::compileIndexExpression(s.cKeyExpr);
+  s.keyBlock = s.cKeyExpr.empty() ? nullptr : screenListKeyBlock(nWork, s.cKeyExpr);
+  const rt::BlockPtr keyBlock = s.keyBlock;
   const bool hasList = sizeOf(recList) > 0;
   int64_t listPos = 1;
   int changes = 0, counted = 0;
@@ -416,8 +423,38 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
   const std::string processed = pick(nLang, "feldolgozott", "bearbeitet", "processed");
   auto goOn = [&] {
     if (hasList) return listPos <= sizeOf(recList);
-    return !scopeEnded && !(*bEof.asBlock())().logicalOr(false);
+    if (scopeEnded) return false;
+    if (ownEof) {
+      table::WorkArea* w = areas.area(nWork);
+      return w && !w->eof();
+    }
+    return !(*bEof.asBlock())().logicalOr(false);
   };
+  // The accumulators are added up as plain numbers row by row and handed to the state's
+  // accumulators before each row is written (which clears the ones it wrote).
+  const size_t accWidth = static_cast<size_t>(s.nKeyLevels + 1);
+  std::vector<double> acc(static_cast<size_t>(nSums + 1) * accWidth, 0);
+  std::vector<Value> sumSpecs;
+  for (int i = 1; i <= nSums; ++i) sumSpecs.push_back(elem(aSum, i));
+  auto accOf = [&](int i) { return elem(s.aSumAcc, i + 1).asArray(); };
+  auto takeAcc = [&] {
+    for (int i = 0; i <= nSums; ++i) {
+      const auto a = accOf(i);
+      for (size_t e = 1; e <= accWidth; ++e) acc[static_cast<size_t>(i) * accWidth + e - 1] = a->at(e).numberOr(0);
+    }
+  };
+  auto giveAcc = [&] {
+    for (int i = 0; i <= nSums; ++i) {
+      const auto a = accOf(i);
+      for (size_t e = 1; e <= accWidth; ++e) a->at(e) = num(acc[static_cast<size_t>(i) * accWidth + e - 1]);
+    }
+  };
+  auto writeRows = [&](bool final, bool expl, bool indexed) {
+    giveAcc();
+    SUMIRDB(nWork, nTemp, final, expl, indexed);
+    takeAcc();
+  };
+  takeAcc();
   while (goOn()) {
     if (hasList) listed->goTo(static_cast<uint32_t>(elem(recList, listPos).numberOr(0)));
     positionListed();
@@ -428,29 +465,31 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
         v = keyBlock->call({});
       }
       if (!sameValue(v, s.xKeyValue)) {
-        SUMIRDB(nWork, nTemp, false, hasExpl, false);
+        writeRows(false, hasExpl, false);
         ++changes;
       }
     }
     // A record marked deleted adds nothing, and is not counted either.
     if (!listed->deleted()) {
-      const int levels = s.nKeyLevels;
       for (int i = 0; i <= nSums; ++i) {
         double x = 1;
         if (i < nSums) {
-          const Value spec = elem(aSum, i + 1);
-          const Value v = numeric[i] ? lookup::ADATGEN(spec) : VALSTRTRAN(lookup::CADATGEN(spec));
+          const Value& spec = sumSpecs[static_cast<size_t>(i)];
+          // A field of the listed area is read as ADATGEN reads it, without looking the areas up again.
+          const Value v = numeric[i] ? (spec.isNumeric() ? areas.need("ADATGEN").fieldGet(static_cast<int>(spec.asInt()))
+                                                         : lookup::ADATGEN(spec))
+                                     : VALSTRTRAN(lookup::CADATGEN(spec));
           // The sum is of the values as shown: each rounded to the column's decimals.
           x = rt::roundHalfAway(v.numberOr(0), s.aSumDec[static_cast<size_t>(i)]);
         }
-        Value acc = elem(s.aSumAcc, i + 1);
-        for (int e = 1; e <= levels + 1; ++e) acc.asArray()->at(e) = num(acc.asArray()->at(e).numberOr(0) + x);
+        double* a = &acc[static_cast<size_t>(i) * accWidth];
+        for (size_t e = 0; e < accWidth; ++e) a[e] += x;
       }
     }
     work->skip(1);
     ++counted;
     Value stop;
-    if (counted % step == 0) KIVDBIR(num(counted), num(counted), Value(processed), &stop);
+    if (counted % step == 0) KIVDBIR(num(counted), num(counted), Value(processed), &stop, nLang);
     if (bFilter.isBlock() && !hasList) {
       if (!work->eof()) {
         positionListed();
@@ -472,8 +511,15 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
       break;
     }
   }
-  if (s.nKeyLevels > 0) SUMIRDB(nWork, nTemp, false, hasExpl, false);
-  SUMIRDB(nWork, nTemp, true, false, lIndexed);
+  if (s.nKeyLevels > 0) writeRows(false, hasExpl, false);
+  writeRows(true, false, lIndexed);
+  if (lIndexed) {
+    // Built once over the rows written: keeping it up to date row by row costs far more.
+    table::WorkArea::IndexCreate ic;
+    ic.bagPath = indexPath;
+    ic.keyText = "W1";
+    areas.area(nTemp)->createIndex(ic);
+  }
   const int groups = changes + 1;
   KIVDBIR(num(counted), num(counted), Value(processed));
   callIfExists("MOZIZ", {Value("U")});

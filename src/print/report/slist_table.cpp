@@ -74,6 +74,17 @@ void widenField(int area, int pos, int len, int dec) {
   areas.select(selected);
 }
 
+// The width of a number's text with `dec` decimals (as fixedText writes it); a whole number
+// without decimals is counted without making the text.
+int numberWidth(double d, int dec) {
+  if (dec == 0 && std::fabs(d) < 1e15 && d == std::trunc(d)) {
+    int n = std::signbit(d) ? 2 : 1;  // fixedText writes -0 as "-0"
+    for (double a = std::fabs(d); a >= 10; a = std::floor(a / 10)) ++n;
+    return n;
+  }
+  return static_cast<int>(rt::fixedText(d, dec).size());
+}
+
 // Stores a value into a field of the current area whole: a text or number longer than the
 // field widens the field first.
 void putWhole(int area, int pos, const Value& v) {
@@ -84,7 +95,7 @@ void putWhole(int area, int pos, const Value& v) {
     const int need = static_cast<int>(rt::utf8Length(rt::rtrim(v.asString())));
     if (need > f.len) widenField(area, pos, need, 0);
   } else if (f.type == 'N' && v.isNumeric()) {
-    const int need = static_cast<int>(rt::fixedText(v.asNumber(), f.dec).size());
+    const int need = numberWidth(v.asNumber(), f.dec);
     if (need > f.len) widenField(area, pos, need, f.dec);
   }
   table::workAreas().area(area)->fieldPut(pos, v);
@@ -103,6 +114,25 @@ bool fitsField(char type, const Value& v) {
 }  // namespace
 
 ScreenListState& screenListState() { return taskPart<ScreenListState>(); }
+
+rt::BlockPtr screenListKeyBlock(int nWork, const std::string& keyExpr) {
+  rt::BlockPtr compiled = table::compileIndexExpression(keyExpr);
+  table::WorkArea* w = table::workAreas().area(nWork);
+  const int pos = w ? w->fieldPos(rt::alltrim(keyExpr)) : 0;
+  if (pos < 1) return compiled;
+  // The name resolves to this field whenever the area is current (a field before a memvar);
+  // in any other area the compiled text answers.
+  const std::string name = w->fieldName(pos);
+  return rt::CodeBlock::fromFunction(
+      [nWork, pos, name, compiled](rt::Args) {
+        table::WorkAreas& areas = table::workAreas();
+        table::WorkArea* a = areas.current() == nWork ? areas.currentArea() : nullptr;
+        if (a && pos <= a->fieldCount() && a->file().fields()[static_cast<size_t>(pos - 1)].name == name)
+          return a->fieldGet(pos);
+        return compiled->call({});
+      },
+      keyExpr);
+}
 
 std::string screenListLabel(int nLang, int width) {
   if (nLang == 1) {
@@ -180,8 +210,9 @@ void SKULCSGEN(int nWork) {
   const int calling = areas.current();
   {
     table::AreaScope in(nWork);
-    s.xKeyValue = s.cKeyExpr.empty() || !areas.currentArea() ? Value()
-                                                             : table::compileIndexExpression(s.cKeyExpr)->call({});
+    s.xKeyValue = s.cKeyExpr.empty() || !areas.currentArea()
+                      ? Value()
+                      : (s.keyBlock ? s.keyBlock : table::compileIndexExpression(s.cKeyExpr))->call({});
   }
   if (s.nKeyLevels <= 0) return;
   if (!s.aKeyValues.isArray()) s.aKeyValues = Value::array();

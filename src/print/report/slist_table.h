@@ -23,6 +23,7 @@ struct ScreenListState {
   rt::Value aSumAcc;                           // per sum column and the count: nKeyLevels + 1 numbers
   std::vector<int> aSumDec;                    // decimals shown of each sum column
   int nLang = 0;                               // the run's language (1-3), 0: not taken yet
+  rt::BlockPtr keyBlock;                       // cKeyExpr made once for the run (null: compiled when asked)
 };
 
 // The calling task's screen-list state.
@@ -31,6 +32,9 @@ ScreenListState& screenListState();
 // {structure, titles} of the work table of the list described by the state; creates the
 // accumulators with zeros. Opens the listed table when no area carries its alias.
 rt::Value WSTRGEN(const rt::Value& aDatabase, const rt::Value& aSum, int nLang);
+// cKeyExpr of the listed area `nWork` as a block: a bare field name of that area reads the
+// field by its position, anything else is compiled once.
+rt::BlockPtr screenListKeyBlock(int nWork, const std::string& keyExpr);
 // Takes the group keys of the current record (of the listed records in `nWork`).
 void SKULCSGEN(int nWork);
 // At a key change, appends the rows of the levels whose group ended and takes the new keys;

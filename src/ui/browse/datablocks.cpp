@@ -1,6 +1,7 @@
 #include "ui/browse/datablocks.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -51,8 +52,13 @@ Value KKIF0(const Value& x1, const Value& x2, const Value& x3, const Value& x4) 
   auto kept = std::make_shared<Kept>();
   return Value(block([=](Args) -> Value {
     std::vector<Value> argv{x1, lookupKey(x2), x3, x4, kept->indMezo, kept->conv};
-    if (!rt::functionExists("KODKIF0")) return {};
-    Value r = rt::callFunction("KODKIF0", Args(std::span<Value>(argv)));
+    // One look-up of the name: the block runs for every row a list copies.
+    const rt::FunctionInfo* fn = rt::findFunction("KODKIF0");
+    if (!fn) {
+      rt::functionExists("KODKIF0");  // notes the name as asked for but missing
+      return {};
+    }
+    Value r = fn->fn(Args(std::span<Value>(argv)));
     kept->indMezo = argv[4];
     kept->conv = argv[5];
     return r;

@@ -87,6 +87,61 @@ TEST_F(NumberFieldsTest, StationsUnderCommaAndPointLocalesReadEachOthersAmounts)
   }));
 }
 
+// The bytes a value leaves in its field, whole numbers and plain texts included: right-aligned
+// digits, "0" for minus zero, a value too wide refused with the record as it was; texts padded
+// or cut to the width, one byte a character in the table's code page.
+TEST_F(NumberFieldsTest, ValuesLeaveTheirFieldBytes) {
+  struct Case {
+    table::FieldDef field;
+    Value value;
+    const char* bytes;  // nullptr: refused
+  } cases[] = {
+      {{"F", 'N', 8, 0}, Value::number(7), "       7"},
+      {{"F", 'N', 8, 0}, Value::number(-5), "      -5"},
+      {{"F", 'N', 8, 0}, Value(-0.0, 0), "       0"},
+      {{"F", 'N', 8, 0}, Value::number(12345678), "12345678"},
+      {{"F", 'N', 8, 0}, Value::number(-1234567), "-1234567"},
+      {{"F", 'N', 8, 0}, Value::number(123456789), nullptr},
+      {{"F", 'N', 8, 0}, Value::number(-12345678), nullptr},
+      {{"F", 'N', 8, 0}, Value(2.5, 1), "       3"},
+      {{"F", 'N', 8, 0}, Value(-2.5, 1), "      -3"},
+      {{"F", 'N', 8, 2}, Value::number(7), "    7.00"},
+      {{"F", 'N', 15, 0}, Value::number(99999999999999), " 99999999999999"},
+      {{"F", 'N', 16, 0}, Value::number(-999999999999999), "-999999999999999"},
+      {{"F", 'N', 17, 0}, Value::number(1e15), " 1000000000000000"},
+      {{"F", 'C', 5, 0}, Value("abc"), "abc  "},
+      {{"F", 'C', 5, 0}, Value("abcdefg"), "abcde"},
+      {{"F", 'C', 5, 0}, Value(""), "     "},
+      {{"F", 'C', 5, 0}, Value("árvíz tes"), nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string name = "V" + std::to_string(n++);
+    createTable(path(name), {c.field});
+    WorkArea& a = open(name);
+    const std::string file = a.file().path();
+    ASSERT_TRUE(a.append());
+    if (!c.bytes && c.value.isNumeric()) {
+      a.fieldPut(1, Value::number(1));
+      EXPECT_THROW(a.fieldPut(1, c.value), rt::RuntimeError);
+      a.commit();
+      EXPECT_EQ(fieldBytes(file, 1, c.field.len), std::string(static_cast<size_t>(c.field.len) - 1, ' ') + "1");
+    } else if (!c.bytes) {
+      // Not plain ASCII: converted, one byte a character, cut to the width; read back the same.
+      a.fieldPut(1, c.value);
+      a.commit();
+      EXPECT_EQ(fieldBytes(file, 1, c.field.len).size(), 5u);
+      EXPECT_EQ(a.fieldGet(1).asString(), "árvíz");
+    } else {
+      a.fieldPut(1, c.value);
+      a.commit();
+      EXPECT_EQ(fieldBytes(file, 1, c.field.len), c.bytes);
+    }
+    workAreas().closeAll();
+  }
+}
+
 // Index keys of numbers carry the point too, under any locale.
 TEST(NumberKeys, NtxNumbersKeepThePoint) {
   for (const char* name : vab::testing::kCommaLocales) {

@@ -71,6 +71,36 @@ TEST_F(SlistTableTest, TotalRowKeysAndLabels) {
   }
 }
 
+// The run's key block reads a bare field of its area by position and answers as the key text
+// would everywhere else: in another area that has the name, for an expression, for a name that
+// is no field.
+TEST_F(SlistTableTest, KeyBlockAnswersAsTheKeyText) {
+  const int src = makeSource(3, 1, false);
+  const int other = makeWork("OTHER", {{"KOD", 'C', 6, 0}, {"NEV", 'C', 10, 0}});
+  table::WorkArea& o = *table::workAreas().area(other);
+  o.append();
+  o.fieldPut(1, Value("X1"));
+  o.fieldPut(2, Value("másik"));
+  table::workAreas().area(src)->goTo(2);
+  rt::PrivateScope scope;
+  scope.declare("KULCSVAR", Value("memvar"));
+  struct Case {
+    const char* key;
+    int in;  // the area current when the block runs
+  } cases[] = {{"KOD", src}, {"kod", src}, {"KOD", other}, {"NEV", other}, {"KOD+NEV", src},
+               {"HUpper(NEV)", src}, {"KULCSVAR", src}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " in " + std::to_string(c.in));
+    const rt::BlockPtr b = report::screenListKeyBlock(src, c.key);
+    table::AreaScope in(c.in);
+    const Value want = table::compileIndexExpression(c.key)->call({});
+    const Value got = b->call({});
+    ASSERT_EQ(got.type(), want.type());
+    EXPECT_EQ(rt::debugString(got), rt::debugString(want));
+  }
+  table::workAreas().closeAll();
+}
+
 TEST_F(SlistTableTest, TwoKeyLevelsOfAQueryWorkTable) {
   const int src = makeSource(8, 4, false);
   // The query's work table: the source record number, then one field per sort level.
