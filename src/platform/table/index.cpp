@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/rt/error.h"
@@ -287,6 +291,52 @@ struct RawBuf {
   }
 };
 
+// The threads of a sort: fixed by tests, else as many as the machine has and the keys are worth,
+// at most kMaxSortThreads.
+std::atomic<unsigned> fixedSortThreads{0};
+constexpr unsigned kMaxSortThreads = 8;
+constexpr size_t kKeysAThread = size_t(1) << 16;
+
+unsigned sortThreads(size_t n) {
+  if (const unsigned t = fixedSortThreads.load()) return t;
+  const size_t worth = std::min<size_t>(std::thread::hardware_concurrency(), n / kKeysAThread);
+  return unsigned(std::clamp<size_t>(worth, 1, kMaxSortThreads));
+}
+
+// Runs fn(w) for each w in [0, threads): w 0 on the calling thread, the others on threads of
+// their own, all joined before it returns. A share whose thread cannot be started is run by the
+// calling thread, so what each w does never depends on the threads there are. The first
+// exception of a share is thrown once all are done.
+template <class Fn>
+void onThreads(unsigned threads, const Fn& fn) {
+  if (threads <= 1) {
+    fn(0u);
+    return;
+  }
+  std::vector<std::exception_ptr> failed(threads);
+  std::vector<unsigned> mine{0};
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  auto run = [&fn, &failed](unsigned w) {
+    try {
+      fn(w);
+    } catch (...) {
+      failed[w] = std::current_exception();
+    }
+  };
+  for (unsigned w = 1; w < threads; ++w) {
+    try {
+      pool.emplace_back(run, w);
+    } catch (const std::system_error&) {
+      mine.push_back(w);
+    }
+  }
+  for (unsigned w : mine) run(w);
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
+}
+
 // An entry in the sort: a number that orders the entries by some of their key's byte places
 // (see KeySort), where the key lies in the stream, and its record number.
 struct Entry {
@@ -307,57 +357,126 @@ static_assert(sizeof(Entry) == 16);
 // differ beyond the code's places is sorted again the same way from the first place left out
 // (a run of a few hundred or less by comparing the rest of the keys).
 // Every step keeps the order of entries it finds equal, so entries that come in record-number
-// order leave with equal keys in record-number order.
+// order leave with equal keys in record-number order. Marking the bytes of the places, dealing
+// the top digit and sorting the buckets are split among threads (see sortAll); each bucket is
+// sorted whole by one thread, so the result never depends on how many there are.
 class KeySort {
  public:
   KeySort(const uint8_t* keys, size_t keyLen) : keys_(keys), keyLen_(keyLen), model_(keyLen, '\0'), counts_(kLevels) {}
 
-  // Sorts keys [0, n) with their record numbers by key, then record number: deals their
-  // entries into `v` (room for n) by the top digit of their codes, then sorts each bucket in
-  // cache and hands it to emit(entries, count), bucket after bucket. True when the codes tell
-  // the keys apart wholly (known before the first emit: wholly()): keysOf gives the keys back
-  // from their codes, and entries with equal codes have equal keys.
-  template <class Emit>
-  bool sortAll(Entry* v, const uint32_t* recnos, size_t n, const Emit& emit) {
-    bool inOrder = true;
-    for (size_t i = 1; i < n && inOrder; ++i) inOrder = recnos[i] > recnos[i - 1];
+  // Plans the codes of keys [0, n) on `threads` threads (see sortAll). True when the codes tell
+  // the keys apart wholly: keysOf gives the keys back from their codes, and entries with equal
+  // codes have equal keys.
+  bool planAll(size_t n, unsigned threads) {
+    threads_ = std::max(1u, threads);
+    covered_ = plan(n, 0, true, [this](size_t i) { return keys_ + i * keyLen_; });
+    whole_ = covered_ >= keyLen_;
+    return whole_;
+  }
+
+  // Sorts keys [0, n) with their record numbers by key, then record number, after planAll;
+  // unique keeps the first entry of each key. The entries are dealt into `v` (room for n) by the
+  // top digit of their codes, each share of the keys by a thread of its own (a share's entries
+  // after those of the shares before it in each bucket); then the buckets are sorted in cache,
+  // a thread taking the next buckets as it gets done, and place(sorter, entries, count, at) puts
+  // each bucket's entries where they go in the sorted whole. Returns the entries kept.
+  template <class Place>
+  size_t sortAll(Entry* v, const uint32_t* recnos, size_t n, bool unique, const Place& place) {
+    const unsigned threads = threads_;
     const uint8_t* const keys = keys_;
     const size_t len = keyLen_;
     auto key = [keys, len](size_t i) { return keys + i * len; };
-    const size_t covered = plan(n, 0, true, key);
-    whole_ = covered >= keyLen_;
+    auto share = [n, threads](unsigned w) { return n * w / threads; };
     // The buckets of the top digit, counted from the digits that reach it.
     const unsigned top = bits_ - digitWidth(n, bits_);
     const size_t d = places_.size();
     size_t lead = 0;
     while (lead < d && shifts_[lead] + widths_[lead] > top) ++lead;
-    top_.assign((size_t(1) << (bits_ - top)) + 1, 0);
-    for (size_t i = 0; i < n; ++i) ++top_[(code(key(i), lead) >> top) + 1];
-    uint32_t biggest = 0;
-    for (size_t b = 1; b < top_.size(); ++b) {
-      biggest = std::max(biggest, top_[b]);
-      top_[b] += top_[b - 1];
+    const size_t buckets = size_t(1) << (bits_ - top);
+    // at[w * buckets + b]: the entries of share w in bucket b, then where they go.
+    std::vector<uint32_t> at(threads * buckets, 0);
+    std::vector<char> ordered(threads, 1);  // record numbers rising through each share
+    onThreads(threads, [&](unsigned w) {
+      uint32_t* const count = at.data() + w * buckets;
+      const size_t from = share(w), to = share(w + 1);
+      for (size_t i = from; i < to; ++i) ++count[code(key(i), lead) >> top];
+      bool rising = true;
+      for (size_t i = std::max<size_t>(from, 1); i < to && rising; ++i) rising = recnos[i] > recnos[i - 1];
+      ordered[w] = rising;
+    });
+    const bool inOrder = std::all_of(ordered.begin(), ordered.end(), [](char o) { return o != 0; });
+    std::vector<uint32_t> ends(buckets);  // where each bucket ends
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      for (unsigned w = 0; w < threads; ++w) {
+        const uint32_t c = at[w * buckets + b];
+        at[w * buckets + b] = sum;
+        sum += c;
+      }
+      ends[b] = sum;
     }
-    uint32_t* const at = top_.data();
-    codes(n, key, [v, at, top, recnos](size_t i, uint64_t c) { v[at[c >> top]++] = {c, uint32_t(i), recnos[i]}; });
-    // at[b] is now where bucket b ends.
-    RawBuf<Entry> room;
-    room.room(biggest, 0);
-    spare_ = room.get();
-    const auto byCode = [](const Entry& e) { return e.code; };
-    for (size_t b = 0, s = 0; b + 1 < top_.size(); ++b) {
-      const size_t e = at[b];
-      if (e == s) continue;
+    // Each thread codes and sorts with a sorter of its own over the same plan.
+    std::vector<KeySort> work(threads, *this);
+    onThreads(threads, [&](unsigned w) {
+      uint32_t* const to = at.data() + w * buckets;
+      const size_t from = share(w);
+      work[w].codes(share(w + 1) - from, [&](size_t i) { return key(from + i); },
+                    [&](size_t i, uint64_t c) { v[to[c >> top]++] = {c, uint32_t(from + i), recnos[from + i]}; });
+    });
+    // The buckets sorted. With several threads a bucket of more than `big` entries waits until
+    // the others are done and is sorted alone, so the threads' room to move entries through stays
+    // within half the entries; one thread places each bucket as it goes, even when unique.
+    const size_t big = threads > 1 ? std::max(n / (2 * threads), kInCache) : n;
+    std::vector<uint32_t> kept(buckets, 0);
+    const bool placeAtOnce = !unique || threads == 1;
+    size_t placed = 0;  // with one thread: the entries placed so far
+    auto finish = [&](KeySort& k, RawBuf<Entry>& room, size_t b) {
+      const size_t s = b ? ends[b - 1] : 0, m = ends[b] - s;
+      if (m == 0) return;
+      if (m > room.cap) {
+        room.drop();
+        room.room(m, 0);
+      }
+      k.spare_ = room.get();
       Entry* const bucket = v + s;
-      const size_t m = e - s;
-      radix(bucket, spare_, m, top, 1, byCode, false);
-      if (!whole_) runsFrom(bucket, m, covered);
-      if (!inOrder) byRecord(bucket, m);
-      emit(bucket, m);
-      s = e;
+      k.radix(bucket, k.spare_, m, top, 1, [](const Entry& e) { return e.code; }, false);
+      if (!whole_) k.runsFrom(bucket, m, covered_);
+      if (!inOrder) k.byRecord(bucket, m);
+      k.spare_ = nullptr;
+      const size_t left = unique ? k.firstOfEach(bucket, m) : m;
+      kept[b] = uint32_t(left);
+      if (!placeAtOnce) return;
+      place(k, bucket, left, unique ? placed : s);
+      if (unique) placed += left;
+    };
+    constexpr size_t kClaim = 8;  // buckets a thread takes at a time
+    std::atomic<size_t> next{0};
+    onThreads(threads, [&](unsigned w) {
+      RawBuf<Entry> room;
+      for (size_t from; (from = next.fetch_add(kClaim)) < buckets;)
+        for (size_t b = from; b < std::min(from + kClaim, buckets); ++b)
+          if (ends[b] - (b ? ends[b - 1] : 0) <= big) finish(work[w], room, b);
+    });
+    if (big < n) {
+      RawBuf<Entry> room;
+      for (size_t b = 0; b < buckets; ++b)
+        if (ends[b] - (b ? ends[b - 1] : 0) > big) finish(work[0], room, b);
     }
-    spare_ = nullptr;
-    return whole_;
+    if (placeAtOnce) return unique ? placed : n;
+    // Unique over several threads: each bucket's entries go after those kept before it.
+    std::vector<uint32_t> starts(buckets);
+    uint32_t total = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      starts[b] = total;
+      total += kept[b];
+    }
+    next = 0;
+    onThreads(threads, [&](unsigned w) {
+      for (size_t from; (from = next.fetch_add(kClaim)) < buckets;)
+        for (size_t b = from; b < std::min(from + kClaim, buckets); ++b)
+          if (kept[b]) place(work[w], v + (b ? ends[b - 1] : 0), kept[b], starts[b]);
+    });
+    return total;
   }
 
   bool wholly() const { return whole_; }
@@ -414,10 +533,6 @@ class KeySort {
   // Entries with equal keys in record-number order (they came sorted by key in the order the
   // stream gave them).
   void byRecord(Entry* v, size_t n) const {
-    auto same = [&](const Entry& x, const Entry& y) {
-      return whole_ ? x.code == y.code
-                    : std::memcmp(keys_ + size_t(x.idx) * keyLen_, keys_ + size_t(y.idx) * keyLen_, keyLen_) == 0;
-    };
     for (size_t i = 0; i < n;) {
       size_t j = i + 1;
       while (j < n && same(v[i], v[j])) ++j;
@@ -425,6 +540,19 @@ class KeySort {
         std::stable_sort(v + i, v + j, [](const Entry& x, const Entry& y) { return x.recno < y.recno; });
       i = j;
     }
+  }
+
+  // Keeps the first entry of each key of sorted v[0, n) at its front; returns how many.
+  size_t firstOfEach(Entry* v, size_t n) const {
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (kept == 0 || !same(v[i], v[kept - 1])) v[kept++] = v[i];
+    return kept;
+  }
+
+  bool same(const Entry& x, const Entry& y) const {
+    return whole_ ? x.code == y.code
+                  : std::memcmp(keys_ + size_t(x.idx) * keyLen_, keys_ + size_t(y.idx) * keyLen_, keyLen_) == 0;
   }
 
   // The code of key k by the first `digits` digits planned.
@@ -458,17 +586,18 @@ class KeySort {
     while (covered < keyLen_ && !full) {
       const size_t w = std::min(kWindow, keyLen_ - covered);
       seen_.fill({});
-      std::array<uint8_t, 256>* const seen = seen_.data();
-      if (w == kWindow) {
-        for (size_t i = 0; i < n; ++i) {
-          const uint8_t* k = key(i) + covered;
-          for (size_t j = 0; j < kWindow; ++j) seen[j][k[j]] = 1;
-        }
+      if (model && threads_ > 1) {  // the whole stream: each thread marks a share of it
+        std::vector<Seen> seenOf(threads_ - 1);
+        onThreads(threads_, [&](unsigned t) {
+          Seen& mark = t == 0 ? seen_ : seenOf[t - 1];
+          if (t > 0) mark.fill({});
+          markSeen(n * t / threads_, n * (t + 1) / threads_, covered, w, key, mark);
+        });
+        for (const Seen& o : seenOf)
+          for (size_t j = 0; j < w; ++j)
+            for (size_t b = 0; b < 256; ++b) seen_[j][b] |= o[j][b];
       } else {
-        for (size_t i = 0; i < n; ++i) {
-          const uint8_t* k = key(i) + covered;
-          for (size_t j = 0; j < w; ++j) seen[j][k[j]] = 1;
-        }
+        markSeen(0, n, covered, w, key, seen_);
       }
       size_t j = 0;
       for (; j < w; ++j) {
@@ -511,6 +640,24 @@ class KeySort {
       for (size_t b = 0; b < 256; ++b) weights_[x][b] = uint64_t(ranks_[x][b]) << bits;
     }
     return covered;
+  }
+
+  using Seen = std::array<std::array<uint8_t, 256>, kWindow>;
+
+  // Marks in `seen` the bytes keys [from, to) have in the w places from `covered`.
+  template <class Key>
+  static void markSeen(size_t from, size_t to, size_t covered, size_t w, const Key& key, Seen& seen) {
+    if (w == kWindow) {
+      for (size_t i = from; i < to; ++i) {
+        const uint8_t* k = key(i) + covered;
+        for (size_t j = 0; j < kWindow; ++j) seen[j][k[j]] = 1;
+      }
+    } else {
+      for (size_t i = from; i < to; ++i) {
+        const uint8_t* k = key(i) + covered;
+        for (size_t j = 0; j < w; ++j) seen[j][k[j]] = 1;
+      }
+    }
   }
 
   // put(i, code) for each entry i: the code of key(i) by the digits planned.
@@ -613,7 +760,7 @@ class KeySort {
   size_t keyLen_;
   Entry* spare_ = nullptr;  // room for the entries of the biggest bucket
   std::string model_;  // the bytes of the places alike in all keys
-  std::array<std::array<uint8_t, 256>, kWindow> seen_;
+  std::array<std::array<uint8_t, 256>, kWindow> seen_;  // the bytes of each place in a window
   // The digits planned last: their places, bits, the rank of each byte and the byte of each
   // rank, where they stand in the code and the code's bits.
   std::vector<size_t> places_;
@@ -622,8 +769,9 @@ class KeySort {
   std::vector<unsigned> shifts_;
   std::vector<uint64_t> masks_;
   std::vector<std::array<uint64_t, 256>> weights_;
-  std::vector<uint32_t> top_;  // the buckets of the top digit in sortAll
   bool whole_ = false;
+  size_t covered_ = 0;   // the places the top codes cover
+  unsigned threads_ = 1;
   unsigned bits_ = 0;
   std::vector<std::vector<uint32_t>> counts_;  // a bucket count per level of radix
   std::array<const uint8_t*, kBlock> blockKeys_;
@@ -655,41 +803,31 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   }
   const auto* base = reinterpret_cast<const uint8_t*>(in.get());
 
-  // The sorted record numbers go where the stream's were (each is read before it is written
-  // over); the sorted keys where the stream's were when the codes give them back (the keys are
-  // not read again once coded), else to a buffer of their own.
+  // The sorted record numbers go where the stream's were (all are read before the first is
+  // written over); the sorted keys where the stream's were when the codes give them back (the
+  // keys are not read again once coded), else to a buffer of their own.
   RawBuf<Entry> v;
   v.room(n, 0);
   RawBuf<char> apart;
   uint8_t* sorted = reinterpret_cast<uint8_t*>(in.get());
   uint32_t* const recnos = rec.get();
   KeySort sort(base, keyLen);
-  size_t m = 0;
+  const bool whole = sort.planAll(n, sortThreads(n));
+  if (!whole) {
+    apart.room(n * keyLen, 0);
+    sorted = reinterpret_cast<uint8_t*>(apart.get());
+  }
   constexpr size_t kAhead = 16;
-  sort.sortAll(v.get(), rec.get(), n, [&](Entry* e, size_t count) {
-    if (sort.wholly()) {
-      size_t kept = count;
-      if (unique) {  // the first record of each key stays; equal keys never span buckets
-        kept = 0;
-        for (size_t i = 0; i < count; ++i)
-          if (kept == 0 || e[i].code != e[kept - 1].code) e[kept++] = e[i];
+  const size_t m = sort.sortAll(v.get(), rec.get(), n, unique, [&](const KeySort& k, const Entry* e, size_t count, size_t at) {
+    if (whole) {
+      k.keysOf(e, count, sorted + at * keyLen);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(base + size_t(e[i + kAhead].idx) * keyLen);
+        copyKey(sorted + (at + i) * keyLen, base + size_t(e[i].idx) * keyLen, keyLen);
       }
-      sort.keysOf(e, kept, sorted + m * keyLen);
-      for (size_t i = 0; i < kept; ++i) recnos[m + i] = e[i].recno;
-      m += kept;
-      return;
     }
-    if (!apart.cap) {
-      apart.room(n * keyLen, 0);
-      sorted = reinterpret_cast<uint8_t*>(apart.get());
-    }
-    for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) __builtin_prefetch(base + size_t(e[i + kAhead].idx) * keyLen);
-      uint8_t* to = sorted + m * keyLen;
-      copyKey(to, base + size_t(e[i].idx) * keyLen, keyLen);
-      if (unique && m > 0 && std::memcmp(to - keyLen, to, keyLen) == 0) continue;
-      recnos[m++] = e[i].recno;
-    }
+    for (size_t i = 0; i < count; ++i) recnos[at + i] = e[i].recno;
   });
   storage[0] = apart.cap ? std::move(apart.mem) : std::move(in.mem);
   storage[1] = std::move(rec.mem);
@@ -698,6 +836,8 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   s.count = m;
   return s;
 }
+
+void setSortThreads(unsigned threads) { fixedSortThreads = threads; }
 
 // ---- pages and cache ----
 
