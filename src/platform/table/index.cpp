@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -303,39 +306,96 @@ unsigned sortThreads(size_t n) {
   return unsigned(std::clamp<size_t>(worth, 1, kMaxSortThreads));
 }
 
-// Runs fn(w) for each w in [0, threads): w 0 on the calling thread, the others on threads of
-// their own, all joined before it returns. A share whose thread cannot be started is run by the
-// calling thread, so what each w does never depends on the threads there are. The first
-// exception of a share is thrown once all are done.
-template <class Fn>
-void onThreads(unsigned threads, const Fn& fn) {
-  if (threads <= 1) {
-    fn(0u);
-    return;
+// Threads that run the shares of a sort's steps: run(fn) calls fn(w) for each w in [0, threads),
+// w 0 on the calling thread, the others on the pool's threads, and returns when all are done.
+// The threads start once for the whole sort (starting one costs more than a short step) and
+// are joined when the pool goes. A share whose thread could not be started is run by the calling
+// thread, so what each w does never depends on the threads there are. The first exception of a
+// share is thrown once all are done.
+class SortPool {
+ public:
+  explicit SortPool(unsigned threads) : threads_(std::max(1u, threads)) {
+    for (unsigned w = 1; w < threads_; ++w) {
+      try {
+        pool_.emplace_back([this, w] { serve(w); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
-  std::vector<std::exception_ptr> failed(threads);
-  std::vector<unsigned> mine{0};
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  auto run = [&fn, &failed](unsigned w) {
+  ~SortPool() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+      ++round_;
+    }
+    wake_.notify_all();
+    for (std::thread& t : pool_) t.join();
+  }
+  SortPool(const SortPool&) = delete;
+  SortPool& operator=(const SortPool&) = delete;
+
+  unsigned threads() const { return threads_; }
+
+  template <class Fn>
+  void run(const Fn& fn) {
+    if (threads_ == 1) {
+      fn(0u);
+      return;
+    }
+    const std::function<void(unsigned)> job = fn;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      job_ = &job;
+      failed_.assign(threads_, nullptr);
+      busy_ = pool_.size();
+      ++round_;
+    }
+    wake_.notify_all();
+    call(0, job);
+    for (size_t w = pool_.size() + 1; w < threads_; ++w) call(unsigned(w), job);
+    std::unique_lock<std::mutex> l(m_);
+    done_.wait(l, [this] { return busy_ == 0; });
+    job_ = nullptr;
+    for (const std::exception_ptr& e : failed_)
+      if (e) std::rethrow_exception(e);
+  }
+
+ private:
+  void call(unsigned w, const std::function<void(unsigned)>& job) {
     try {
-      fn(w);
+      job(w);
     } catch (...) {
-      failed[w] = std::current_exception();
-    }
-  };
-  for (unsigned w = 1; w < threads; ++w) {
-    try {
-      pool.emplace_back(run, w);
-    } catch (const std::system_error&) {
-      mine.push_back(w);
+      std::lock_guard<std::mutex> l(m_);
+      failed_[w] = std::current_exception();
     }
   }
-  for (unsigned w : mine) run(w);
-  for (std::thread& t : pool) t.join();
-  for (const std::exception_ptr& e : failed)
-    if (e) std::rethrow_exception(e);
-}
+
+  void serve(unsigned w) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      wake_.wait(l, [&] { return round_ != seen; });
+      seen = round_;
+      if (stop_) return;
+      const std::function<void(unsigned)>* job = job_;
+      l.unlock();
+      call(w, *job);
+      l.lock();
+      if (--busy_ == 0) done_.notify_one();
+    }
+  }
+
+  const unsigned threads_;
+  std::vector<std::thread> pool_;
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  const std::function<void(unsigned)>* job_ = nullptr;
+  std::vector<std::exception_ptr> failed_;
+  size_t busy_ = 0;      // pool threads still on this round's job
+  uint64_t round_ = 0;   // counts the jobs handed out
+  bool stop_ = false;
+};
 
 // An entry in the sort: a number that orders the entries by some of their key's byte places
 // (see KeySort), where the key lies in the stream, and its record number.
@@ -364,11 +424,11 @@ class KeySort {
  public:
   KeySort(const uint8_t* keys, size_t keyLen) : keys_(keys), keyLen_(keyLen), model_(keyLen, '\0'), counts_(kLevels) {}
 
-  // Plans the codes of keys [0, n) on `threads` threads (see sortAll). True when the codes tell
+  // Plans the codes of keys [0, n) with the threads of `pool` (see sortAll). True when the codes tell
   // the keys apart wholly: keysOf gives the keys back from their codes, and entries with equal
   // codes have equal keys.
-  bool planAll(size_t n, unsigned threads) {
-    threads_ = std::max(1u, threads);
+  bool planAll(size_t n, SortPool& pool) {
+    pool_ = &pool;
     covered_ = plan(n, 0, true, [this](size_t i) { return keys_ + i * keyLen_; });
     whole_ = covered_ >= keyLen_;
     return whole_;
@@ -382,7 +442,8 @@ class KeySort {
   // each bucket's entries where they go in the sorted whole. Returns the entries kept.
   template <class Place>
   size_t sortAll(Entry* v, const uint32_t* recnos, size_t n, bool unique, const Place& place) {
-    const unsigned threads = threads_;
+    SortPool& pool = *pool_;
+    const unsigned threads = pool.threads();
     const uint8_t* const keys = keys_;
     const size_t len = keyLen_;
     auto key = [keys, len](size_t i) { return keys + i * len; };
@@ -396,7 +457,7 @@ class KeySort {
     // at[w * buckets + b]: the entries of share w in bucket b, then where they go.
     std::vector<uint32_t> at(threads * buckets, 0);
     std::vector<char> ordered(threads, 1);  // record numbers rising through each share
-    onThreads(threads, [&](unsigned w) {
+    pool.run([&](unsigned w) {
       uint32_t* const count = at.data() + w * buckets;
       const size_t from = share(w), to = share(w + 1);
       for (size_t i = from; i < to; ++i) ++count[code(key(i), lead) >> top];
@@ -417,7 +478,7 @@ class KeySort {
     }
     // Each thread codes and sorts with a sorter of its own over the same plan.
     std::vector<KeySort> work(threads, *this);
-    onThreads(threads, [&](unsigned w) {
+    pool.run([&](unsigned w) {
       uint32_t* const to = at.data() + w * buckets;
       const size_t from = share(w);
       work[w].codes(share(w + 1) - from, [&](size_t i) { return key(from + i); },
@@ -451,7 +512,7 @@ class KeySort {
     };
     constexpr size_t kClaim = 8;  // buckets a thread takes at a time
     std::atomic<size_t> next{0};
-    onThreads(threads, [&](unsigned w) {
+    pool.run([&](unsigned w) {
       RawBuf<Entry> room;
       for (size_t from; (from = next.fetch_add(kClaim)) < buckets;)
         for (size_t b = from; b < std::min(from + kClaim, buckets); ++b)
@@ -471,7 +532,7 @@ class KeySort {
       total += kept[b];
     }
     next = 0;
-    onThreads(threads, [&](unsigned w) {
+    pool.run([&](unsigned w) {
       for (size_t from; (from = next.fetch_add(kClaim)) < buckets;)
         for (size_t b = from; b < std::min(from + kClaim, buckets); ++b)
           if (kept[b]) place(work[w], v + (b ? ends[b - 1] : 0), kept[b], starts[b]);
@@ -586,12 +647,13 @@ class KeySort {
     while (covered < keyLen_ && !full) {
       const size_t w = std::min(kWindow, keyLen_ - covered);
       seen_.fill({});
-      if (model && threads_ > 1) {  // the whole stream: each thread marks a share of it
-        std::vector<Seen> seenOf(threads_ - 1);
-        onThreads(threads_, [&](unsigned t) {
+      if (model && pool_ && pool_->threads() > 1) {  // the whole stream: each thread marks a share of it
+        const unsigned threads = pool_->threads();
+        std::vector<Seen> seenOf(threads - 1);
+        pool_->run([&](unsigned t) {
           Seen& mark = t == 0 ? seen_ : seenOf[t - 1];
           if (t > 0) mark.fill({});
-          markSeen(n * t / threads_, n * (t + 1) / threads_, covered, w, key, mark);
+          markSeen(n * t / threads, n * (t + 1) / threads, covered, w, key, mark);
         });
         for (const Seen& o : seenOf)
           for (size_t j = 0; j < w; ++j)
@@ -771,7 +833,7 @@ class KeySort {
   std::vector<std::array<uint64_t, 256>> weights_;
   bool whole_ = false;
   size_t covered_ = 0;   // the places the top codes cover
-  unsigned threads_ = 1;
+  SortPool* pool_ = nullptr;  // the threads of sortAll
   unsigned bits_ = 0;
   std::vector<std::vector<uint32_t>> counts_;  // a bucket count per level of radix
   std::array<const uint8_t*, kBlock> blockKeys_;
@@ -812,7 +874,8 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   uint8_t* sorted = reinterpret_cast<uint8_t*>(in.get());
   uint32_t* const recnos = rec.get();
   KeySort sort(base, keyLen);
-  const bool whole = sort.planAll(n, sortThreads(n));
+  SortPool pool(sortThreads(n));  // its threads joined before the sorted keys are handed on
+  const bool whole = sort.planAll(n, pool);
   if (!whole) {
     apart.room(n * keyLen, 0);
     sorted = reinterpret_cast<uint8_t*>(apart.get());
