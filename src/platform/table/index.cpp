@@ -5,12 +5,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/rt/error.h"
@@ -287,6 +294,109 @@ struct RawBuf {
   }
 };
 
+// The threads of a sort: fixed by tests, else as many as the machine has and the keys are worth,
+// at most kMaxSortThreads.
+std::atomic<unsigned> fixedSortThreads{0};
+constexpr unsigned kMaxSortThreads = 8;
+constexpr size_t kKeysAThread = size_t(1) << 16;
+
+unsigned sortThreads(size_t n) {
+  if (const unsigned t = fixedSortThreads.load()) return t;
+  const size_t worth = std::min<size_t>(std::thread::hardware_concurrency(), n / kKeysAThread);
+  return unsigned(std::clamp<size_t>(worth, 1, kMaxSortThreads));
+}
+
+// Threads that run the shares of a sort's steps: run(fn) calls fn(w) for each w in [0, threads),
+// w 0 on the calling thread, the others on the pool's threads, and returns when all are done.
+// The threads start once for the whole sort (starting one costs more than a short step) and
+// are joined when the pool goes. A share whose thread could not be started is run by the calling
+// thread, so what each w does never depends on the threads there are. The first exception of a
+// share is thrown once all are done.
+class SortPool {
+ public:
+  explicit SortPool(unsigned threads) : threads_(std::max(1u, threads)) {
+    for (unsigned w = 1; w < threads_; ++w) {
+      try {
+        pool_.emplace_back([this, w] { serve(w); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  ~SortPool() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+      ++round_;
+    }
+    wake_.notify_all();
+    for (std::thread& t : pool_) t.join();
+  }
+  SortPool(const SortPool&) = delete;
+  SortPool& operator=(const SortPool&) = delete;
+
+  unsigned threads() const { return threads_; }
+
+  template <class Fn>
+  void run(const Fn& fn) {
+    if (threads_ == 1) {
+      fn(0u);
+      return;
+    }
+    const std::function<void(unsigned)> job = fn;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      job_ = &job;
+      failed_.assign(threads_, nullptr);
+      busy_ = pool_.size();
+      ++round_;
+    }
+    wake_.notify_all();
+    call(0, job);
+    for (size_t w = pool_.size() + 1; w < threads_; ++w) call(unsigned(w), job);
+    std::unique_lock<std::mutex> l(m_);
+    done_.wait(l, [this] { return busy_ == 0; });
+    job_ = nullptr;
+    for (const std::exception_ptr& e : failed_)
+      if (e) std::rethrow_exception(e);
+  }
+
+ private:
+  void call(unsigned w, const std::function<void(unsigned)>& job) {
+    try {
+      job(w);
+    } catch (...) {
+      std::lock_guard<std::mutex> l(m_);
+      failed_[w] = std::current_exception();
+    }
+  }
+
+  void serve(unsigned w) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      wake_.wait(l, [&] { return round_ != seen; });
+      seen = round_;
+      if (stop_) return;
+      const std::function<void(unsigned)>* job = job_;
+      l.unlock();
+      call(w, *job);
+      l.lock();
+      if (--busy_ == 0) done_.notify_one();
+    }
+  }
+
+  const unsigned threads_;
+  std::vector<std::thread> pool_;
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  const std::function<void(unsigned)>* job_ = nullptr;
+  std::vector<std::exception_ptr> failed_;
+  size_t busy_ = 0;      // pool threads still on this round's job
+  uint64_t round_ = 0;   // counts the jobs handed out
+  bool stop_ = false;
+};
+
 // An entry in the sort: a number that orders the entries by some of their key's byte places
 // (see KeySort), where the key lies in the stream, and its record number.
 struct Entry {
@@ -307,57 +417,127 @@ static_assert(sizeof(Entry) == 16);
 // differ beyond the code's places is sorted again the same way from the first place left out
 // (a run of a few hundred or less by comparing the rest of the keys).
 // Every step keeps the order of entries it finds equal, so entries that come in record-number
-// order leave with equal keys in record-number order.
+// order leave with equal keys in record-number order. Marking the bytes of the places, dealing
+// the top digit and sorting the buckets are split among threads (see sortAll); each bucket is
+// sorted whole by one thread, so the result never depends on how many there are.
 class KeySort {
  public:
   KeySort(const uint8_t* keys, size_t keyLen) : keys_(keys), keyLen_(keyLen), model_(keyLen, '\0'), counts_(kLevels) {}
 
-  // Sorts keys [0, n) with their record numbers by key, then record number: deals their
-  // entries into `v` (room for n) by the top digit of their codes, then sorts each bucket in
-  // cache and hands it to emit(entries, count), bucket after bucket. True when the codes tell
-  // the keys apart wholly (known before the first emit: wholly()): keysOf gives the keys back
-  // from their codes, and entries with equal codes have equal keys.
-  template <class Emit>
-  bool sortAll(Entry* v, const uint32_t* recnos, size_t n, const Emit& emit) {
-    bool inOrder = true;
-    for (size_t i = 1; i < n && inOrder; ++i) inOrder = recnos[i] > recnos[i - 1];
+  // Plans the codes of keys [0, n) with the threads of `pool` (see sortAll). True when the codes tell
+  // the keys apart wholly: keysOf gives the keys back from their codes, and entries with equal
+  // codes have equal keys.
+  bool planAll(size_t n, SortPool& pool) {
+    pool_ = &pool;
+    covered_ = plan(n, 0, true, [this](size_t i) { return keys_ + i * keyLen_; });
+    whole_ = covered_ >= keyLen_;
+    return whole_;
+  }
+
+  // Sorts keys [0, n) with their record numbers by key, then record number, after planAll;
+  // unique keeps the first entry of each key. The entries are dealt into `v` (room for n) by the
+  // top digit of their codes, each share of the keys by a thread of its own (a share's entries
+  // after those of the shares before it in each bucket); then the buckets are sorted in cache,
+  // a thread taking the next buckets as it gets done, and place(sorter, entries, count, at) puts
+  // each bucket's entries where they go in the sorted whole. Returns the entries kept.
+  template <class Place>
+  size_t sortAll(Entry* v, const uint32_t* recnos, size_t n, bool unique, const Place& place) {
+    SortPool& pool = *pool_;
+    const unsigned threads = pool.threads();
     const uint8_t* const keys = keys_;
     const size_t len = keyLen_;
     auto key = [keys, len](size_t i) { return keys + i * len; };
-    const size_t covered = plan(n, 0, true, key);
-    whole_ = covered >= keyLen_;
+    auto share = [n, threads](unsigned w) { return n * w / threads; };
     // The buckets of the top digit, counted from the digits that reach it.
     const unsigned top = bits_ - digitWidth(n, bits_);
     const size_t d = places_.size();
     size_t lead = 0;
     while (lead < d && shifts_[lead] + widths_[lead] > top) ++lead;
-    top_.assign((size_t(1) << (bits_ - top)) + 1, 0);
-    for (size_t i = 0; i < n; ++i) ++top_[(code(key(i), lead) >> top) + 1];
-    uint32_t biggest = 0;
-    for (size_t b = 1; b < top_.size(); ++b) {
-      biggest = std::max(biggest, top_[b]);
-      top_[b] += top_[b - 1];
+    const size_t buckets = size_t(1) << (bits_ - top);
+    // at[w * buckets + b]: the entries of share w in bucket b, then where they go.
+    std::vector<uint32_t> at(threads * buckets, 0);
+    std::vector<char> ordered(threads, 1);  // record numbers rising through each share
+    pool.run([&](unsigned w) {
+      uint32_t* const count = at.data() + w * buckets;
+      const size_t from = share(w), to = share(w + 1);
+      for (size_t i = from; i < to; ++i) ++count[code(key(i), lead) >> top];
+      bool rising = true;
+      for (size_t i = std::max<size_t>(from, 1); i < to && rising; ++i) rising = recnos[i] > recnos[i - 1];
+      ordered[w] = rising;
+    });
+    const bool inOrder = std::all_of(ordered.begin(), ordered.end(), [](char o) { return o != 0; });
+    std::vector<uint32_t> ends(buckets);  // where each bucket ends
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      for (unsigned w = 0; w < threads; ++w) {
+        const uint32_t c = at[w * buckets + b];
+        at[w * buckets + b] = sum;
+        sum += c;
+      }
+      ends[b] = sum;
     }
-    uint32_t* const at = top_.data();
-    codes(n, key, [v, at, top, recnos](size_t i, uint64_t c) { v[at[c >> top]++] = {c, uint32_t(i), recnos[i]}; });
-    // at[b] is now where bucket b ends.
-    RawBuf<Entry> room;
-    room.room(biggest, 0);
-    spare_ = room.get();
-    const auto byCode = [](const Entry& e) { return e.code; };
-    for (size_t b = 0, s = 0; b + 1 < top_.size(); ++b) {
-      const size_t e = at[b];
-      if (e == s) continue;
+    // Each thread codes and sorts with a sorter of its own over the same plan.
+    std::vector<KeySort> work(threads, *this);
+    pool.run([&](unsigned w) {
+      uint32_t* const to = at.data() + w * buckets;
+      const size_t from = share(w);
+      work[w].codes(share(w + 1) - from, [&](size_t i) { return key(from + i); },
+                    [&](size_t i, uint64_t c) { v[to[c >> top]++] = {c, uint32_t(from + i), recnos[from + i]}; });
+    });
+    // The buckets sorted. With several threads a bucket of more than `big` entries waits until
+    // the others are done and is sorted alone, so the threads' room to move entries through stays
+    // within half the entries; one thread places each bucket as it goes, even when unique.
+    const size_t big = threads > 1 ? std::max(n / (2 * threads), kInCache) : n;
+    std::vector<uint32_t> kept(buckets, 0);
+    const bool placeAtOnce = !unique || threads == 1;
+    size_t placed = 0;  // with one thread: the entries placed so far
+    auto finish = [&](KeySort& k, RawBuf<Entry>& room, size_t b) {
+      const size_t s = b ? ends[b - 1] : 0, m = ends[b] - s;
+      if (m == 0) return;
+      if (m > room.cap) {
+        room.drop();
+        room.room(m, 0);
+      }
+      k.spare_ = room.get();
       Entry* const bucket = v + s;
-      const size_t m = e - s;
-      radix(bucket, spare_, m, top, 1, byCode, false);
-      if (!whole_) runsFrom(bucket, m, covered);
-      if (!inOrder) byRecord(bucket, m);
-      emit(bucket, m);
-      s = e;
+      k.radix(bucket, k.spare_, m, top, 1, [](const Entry& e) { return e.code; }, false);
+      if (!whole_) k.runsFrom(bucket, m, covered_);
+      if (!inOrder) k.byRecord(bucket, m);
+      k.spare_ = nullptr;
+      const size_t left = unique ? k.firstOfEach(bucket, m) : m;
+      kept[b] = uint32_t(left);
+      if (!placeAtOnce) return;
+      place(k, bucket, left, unique ? placed : s);
+      if (unique) placed += left;
+    };
+    constexpr size_t kClaim = 8;  // buckets a thread takes at a time
+    std::atomic<size_t> next{0};
+    pool.run([&](unsigned w) {
+      RawBuf<Entry> room;
+      for (size_t from; (from = next.fetch_add(kClaim)) < buckets;)
+        for (size_t b = from; b < std::min(from + kClaim, buckets); ++b)
+          if (ends[b] - (b ? ends[b - 1] : 0) <= big) finish(work[w], room, b);
+    });
+    if (big < n) {
+      RawBuf<Entry> room;
+      for (size_t b = 0; b < buckets; ++b)
+        if (ends[b] - (b ? ends[b - 1] : 0) > big) finish(work[0], room, b);
     }
-    spare_ = nullptr;
-    return whole_;
+    if (placeAtOnce) return unique ? placed : n;
+    // Unique over several threads: each bucket's entries go after those kept before it.
+    std::vector<uint32_t> starts(buckets);
+    uint32_t total = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      starts[b] = total;
+      total += kept[b];
+    }
+    next = 0;
+    pool.run([&](unsigned w) {
+      for (size_t from; (from = next.fetch_add(kClaim)) < buckets;)
+        for (size_t b = from; b < std::min(from + kClaim, buckets); ++b)
+          if (kept[b]) place(work[w], v + (b ? ends[b - 1] : 0), kept[b], starts[b]);
+    });
+    return total;
   }
 
   bool wholly() const { return whole_; }
@@ -414,10 +594,6 @@ class KeySort {
   // Entries with equal keys in record-number order (they came sorted by key in the order the
   // stream gave them).
   void byRecord(Entry* v, size_t n) const {
-    auto same = [&](const Entry& x, const Entry& y) {
-      return whole_ ? x.code == y.code
-                    : std::memcmp(keys_ + size_t(x.idx) * keyLen_, keys_ + size_t(y.idx) * keyLen_, keyLen_) == 0;
-    };
     for (size_t i = 0; i < n;) {
       size_t j = i + 1;
       while (j < n && same(v[i], v[j])) ++j;
@@ -425,6 +601,19 @@ class KeySort {
         std::stable_sort(v + i, v + j, [](const Entry& x, const Entry& y) { return x.recno < y.recno; });
       i = j;
     }
+  }
+
+  // Keeps the first entry of each key of sorted v[0, n) at its front; returns how many.
+  size_t firstOfEach(Entry* v, size_t n) const {
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (kept == 0 || !same(v[i], v[kept - 1])) v[kept++] = v[i];
+    return kept;
+  }
+
+  bool same(const Entry& x, const Entry& y) const {
+    return whole_ ? x.code == y.code
+                  : std::memcmp(keys_ + size_t(x.idx) * keyLen_, keys_ + size_t(y.idx) * keyLen_, keyLen_) == 0;
   }
 
   // The code of key k by the first `digits` digits planned.
@@ -458,17 +647,19 @@ class KeySort {
     while (covered < keyLen_ && !full) {
       const size_t w = std::min(kWindow, keyLen_ - covered);
       seen_.fill({});
-      std::array<uint8_t, 256>* const seen = seen_.data();
-      if (w == kWindow) {
-        for (size_t i = 0; i < n; ++i) {
-          const uint8_t* k = key(i) + covered;
-          for (size_t j = 0; j < kWindow; ++j) seen[j][k[j]] = 1;
-        }
+      if (model && pool_ && pool_->threads() > 1) {  // the whole stream: each thread marks a share of it
+        const unsigned threads = pool_->threads();
+        std::vector<Seen> seenOf(threads - 1);
+        pool_->run([&](unsigned t) {
+          Seen& mark = t == 0 ? seen_ : seenOf[t - 1];
+          if (t > 0) mark.fill({});
+          markSeen(n * t / threads, n * (t + 1) / threads, covered, w, key, mark);
+        });
+        for (const Seen& o : seenOf)
+          for (size_t j = 0; j < w; ++j)
+            for (size_t b = 0; b < 256; ++b) seen_[j][b] |= o[j][b];
       } else {
-        for (size_t i = 0; i < n; ++i) {
-          const uint8_t* k = key(i) + covered;
-          for (size_t j = 0; j < w; ++j) seen[j][k[j]] = 1;
-        }
+        markSeen(0, n, covered, w, key, seen_);
       }
       size_t j = 0;
       for (; j < w; ++j) {
@@ -511,6 +702,24 @@ class KeySort {
       for (size_t b = 0; b < 256; ++b) weights_[x][b] = uint64_t(ranks_[x][b]) << bits;
     }
     return covered;
+  }
+
+  using Seen = std::array<std::array<uint8_t, 256>, kWindow>;
+
+  // Marks in `seen` the bytes keys [from, to) have in the w places from `covered`.
+  template <class Key>
+  static void markSeen(size_t from, size_t to, size_t covered, size_t w, const Key& key, Seen& seen) {
+    if (w == kWindow) {
+      for (size_t i = from; i < to; ++i) {
+        const uint8_t* k = key(i) + covered;
+        for (size_t j = 0; j < kWindow; ++j) seen[j][k[j]] = 1;
+      }
+    } else {
+      for (size_t i = from; i < to; ++i) {
+        const uint8_t* k = key(i) + covered;
+        for (size_t j = 0; j < w; ++j) seen[j][k[j]] = 1;
+      }
+    }
   }
 
   // put(i, code) for each entry i: the code of key(i) by the digits planned.
@@ -613,7 +822,7 @@ class KeySort {
   size_t keyLen_;
   Entry* spare_ = nullptr;  // room for the entries of the biggest bucket
   std::string model_;  // the bytes of the places alike in all keys
-  std::array<std::array<uint8_t, 256>, kWindow> seen_;
+  std::array<std::array<uint8_t, 256>, kWindow> seen_;  // the bytes of each place in a window
   // The digits planned last: their places, bits, the rank of each byte and the byte of each
   // rank, where they stand in the code and the code's bits.
   std::vector<size_t> places_;
@@ -622,8 +831,9 @@ class KeySort {
   std::vector<unsigned> shifts_;
   std::vector<uint64_t> masks_;
   std::vector<std::array<uint64_t, 256>> weights_;
-  std::vector<uint32_t> top_;  // the buckets of the top digit in sortAll
   bool whole_ = false;
+  size_t covered_ = 0;   // the places the top codes cover
+  SortPool* pool_ = nullptr;  // the threads of sortAll
   unsigned bits_ = 0;
   std::vector<std::vector<uint32_t>> counts_;  // a bucket count per level of radix
   std::array<const uint8_t*, kBlock> blockKeys_;
@@ -655,41 +865,32 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   }
   const auto* base = reinterpret_cast<const uint8_t*>(in.get());
 
-  // The sorted record numbers go where the stream's were (each is read before it is written
-  // over); the sorted keys where the stream's were when the codes give them back (the keys are
-  // not read again once coded), else to a buffer of their own.
+  // The sorted record numbers go where the stream's were (all are read before the first is
+  // written over); the sorted keys where the stream's were when the codes give them back (the
+  // keys are not read again once coded), else to a buffer of their own.
   RawBuf<Entry> v;
   v.room(n, 0);
   RawBuf<char> apart;
   uint8_t* sorted = reinterpret_cast<uint8_t*>(in.get());
   uint32_t* const recnos = rec.get();
   KeySort sort(base, keyLen);
-  size_t m = 0;
+  SortPool pool(sortThreads(n));  // its threads joined before the sorted keys are handed on
+  const bool whole = sort.planAll(n, pool);
+  if (!whole) {
+    apart.room(n * keyLen, 0);
+    sorted = reinterpret_cast<uint8_t*>(apart.get());
+  }
   constexpr size_t kAhead = 16;
-  sort.sortAll(v.get(), rec.get(), n, [&](Entry* e, size_t count) {
-    if (sort.wholly()) {
-      size_t kept = count;
-      if (unique) {  // the first record of each key stays; equal keys never span buckets
-        kept = 0;
-        for (size_t i = 0; i < count; ++i)
-          if (kept == 0 || e[i].code != e[kept - 1].code) e[kept++] = e[i];
+  const size_t m = sort.sortAll(v.get(), rec.get(), n, unique, [&](const KeySort& k, const Entry* e, size_t count, size_t at) {
+    if (whole) {
+      k.keysOf(e, count, sorted + at * keyLen);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(base + size_t(e[i + kAhead].idx) * keyLen);
+        copyKey(sorted + (at + i) * keyLen, base + size_t(e[i].idx) * keyLen, keyLen);
       }
-      sort.keysOf(e, kept, sorted + m * keyLen);
-      for (size_t i = 0; i < kept; ++i) recnos[m + i] = e[i].recno;
-      m += kept;
-      return;
     }
-    if (!apart.cap) {
-      apart.room(n * keyLen, 0);
-      sorted = reinterpret_cast<uint8_t*>(apart.get());
-    }
-    for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) __builtin_prefetch(base + size_t(e[i + kAhead].idx) * keyLen);
-      uint8_t* to = sorted + m * keyLen;
-      copyKey(to, base + size_t(e[i].idx) * keyLen, keyLen);
-      if (unique && m > 0 && std::memcmp(to - keyLen, to, keyLen) == 0) continue;
-      recnos[m++] = e[i].recno;
-    }
+    for (size_t i = 0; i < count; ++i) recnos[at + i] = e[i].recno;
   });
   storage[0] = apart.cap ? std::move(apart.mem) : std::move(in.mem);
   storage[1] = std::move(rec.mem);
@@ -698,6 +899,8 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   s.count = m;
   return s;
 }
+
+void setSortThreads(unsigned threads) { fixedSortThreads = threads; }
 
 // ---- pages and cache ----
 

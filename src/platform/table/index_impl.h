@@ -415,6 +415,9 @@ bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fi
 // the first record of each key. The sorted keys and their record numbers live in `storage`.
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
                       bool unique, std::array<BuildMemory, 2>& storage);
+// Fixes the threads the sort runs on (0: as the machine and the count of keys suggest), so
+// tests can split small sorts among threads; the sorted result is the same whatever they are.
+void setSortThreads(unsigned threads);
 
 // Copies a key of `n` bytes: keys of 8 to 16 bytes as two overlapping words, without a call.
 inline void copyKey(void* to, const void* from, size_t n) {

@@ -7,6 +7,7 @@
 
 #include "index_test_util.h"
 #include "platform/table/index.h"
+#include "platform/table/index_impl.h"
 #include "table_fixture.h"
 
 using namespace vab;
@@ -239,6 +240,89 @@ TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
         ASSERT_EQ(walked.size(), ref.size());
         for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
         EXPECT_TRUE(o.verify().ordered);
+      }
+  }
+}
+
+// The sort split among threads (its threads fixed, whatever the machine has): shares of the keys
+// dealt side by side, buckets sorted by whichever thread takes them, a bucket too big to share
+// sorted alone afterwards, unique kept across buckets sorted apart, record numbers rising in each
+// share but not across them, more threads than keys. Every split walks as a stable sort by key.
+TEST_P(OrderBuild, KeysSplitAmongThreadsWalkAsAReferenceSort) {
+  const IndexFormat fmt = GetParam();
+  testutil::TempDir tmp;
+  struct Threads {
+    ~Threads() { detail::setSortThreads(0); }
+  } restore;
+  std::mt19937 rng(4547);
+  auto pick = [&](const std::string& letters, size_t n) {
+    std::string s(n, ' ');
+    for (char& c : s) c = letters[rng() % letters.size()];
+    return s;
+  };
+  std::string wide;
+  for (int b = 1; b < 256; ++b)
+    if (b != ' ') wide += char(b);
+  enum class Recnos { rising, shuffled, rotated };  // rotated: the later half of the keys has the lower records
+  struct Case {
+    const char* name;
+    size_t count;
+    Recnos recnos;
+    std::function<std::string()> key;
+  };
+  const std::vector<Case> cases = {
+      {"wide", 30000, Recnos::rising, [&] { return pick(wide, 12); }},
+      {"repeating_shuffled", 30000, Recnos::shuffled, [&] { return pick("ABC", 3) + "  "; }},
+      {"repeating_rotated", 30000, Recnos::rotated, [&] { return pick("ABCD", 4); }},
+      {"one_bucket_big", 30000, Recnos::shuffled,
+       [&] { return rng() % 10 ? "KK" + pick("0123456789", 6) : pick("ABCDEFGHKLMNOPQRSTUV", 8); }},
+      {"one_key", 3000, Recnos::rotated, [&] { return std::string(6, 'Q'); }},
+      {"fewer_than_threads", 5, Recnos::shuffled, [&] { return pick("AB", 3); }},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    testutil::Entries input;
+    for (size_t i = 0; i < c.count; ++i) input.push_back({c.key(), uint32_t(i + 1)});
+    if (c.recnos == Recnos::shuffled) {
+      std::vector<uint32_t> recnos(c.count);
+      std::iota(recnos.begin(), recnos.end(), 1u);
+      std::shuffle(recnos.begin(), recnos.end(), rng);
+      for (size_t i = 0; i < c.count; ++i) input[i].second = recnos[i];
+    } else if (c.recnos == Recnos::rotated) {
+      for (size_t i = 0; i < c.count; ++i) input[i].second = uint32_t((i + c.count / 2) % c.count + 1);
+    }
+    testutil::Entries sorted = input;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (unsigned threads : {1u, 2u, 3u, 7u})
+      for (const auto& [unique, descending] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(threads) + " threads" + (unique ? " unique" : "") +
+                     (descending ? " descending" : ""));
+        testutil::Entries ref = sorted;
+        if (unique)
+          ref.erase(std::unique(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                    ref.end());
+        if (descending) std::reverse(ref.begin(), ref.end());
+        detail::setSortThreads(threads);
+        auto f = IndexFile::create(tmp.file("S" + std::to_string(file++) + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")),
+                                   fmt);
+        OrderSpec spec;
+        spec.tag = "T";
+        spec.keyExpr = "K";
+        spec.key = KeyType{'C', uint16_t(input[0].first.size()), 0};
+        spec.unique = unique;
+        spec.descending = descending;
+        Order& o = f->addOrder(spec);
+        size_t pos = 0;
+        o.build([&](std::string& k, uint32_t& r) {
+          if (pos == input.size()) return false;
+          k = input[pos].first;
+          r = input[pos++].second;
+          return true;
+        });
+        const testutil::Entries walked = testutil::walkForward(o);
+        ASSERT_EQ(walked.size(), ref.size());
+        for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
       }
   }
 }
