@@ -19,13 +19,17 @@
 #include "sales/conversions/converted_invoice.h"
 #include "sales/helpers/variants.h"
 #include "sales/helpers/write_unit.h"
+#include "platform/gui/events.h"
+#include "platform/rt/task.h"
 #include "sales/invoices/doc_state.h"
+#include "sales/invoices/header_editor.h"
 #include "sales/invoices/order_link.h"
 #include "sales/invoices/totals.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/doc_numbers.h"
 #include "util/byname.h"
 #include "util/hungarian.h"
+#include "util/workarea_save.h"
 
 namespace vab::sales {
 
@@ -131,10 +135,10 @@ bool finishInvoice(const WriteUnit& u) {
 Value vatCode(const Value& article, const Value& aGet) {
   const Value agtor = doc::descriptor("agtor");
   Value code = lookup::KODKIF(agtor, article, Value(6), Value(false));
-  if (!partners::BELFOLDI(Value(partners::ORSZPOS()), doc::get(aGet, 6))) {
+  if (!partners::BELFOLDI(Value(4), doc::get(aGet, 6))) {
     code = Value(" 0");
     table::WorkArea* a = areaOf("agtor");
-    if (a && a->fieldPos("AAFAE") > 0) code = lookup::KODKIF(agtor, article, Value("AAFAE"), Value(false));
+    if (const int p = a ? a->fieldPos("AAFAE") : 0; p > 0) code = lookup::KODKIF(agtor, article, Value(p), Value(false));
   }
   if (rt::functionExists("AFAELL2006")) code = rt::callFunction("AFAELL2006", {code});
   return code;
@@ -354,7 +358,65 @@ void SZSZAMLAGEN(Value& marked) {
   callIfExists("GETKBROWS");
 }
 
+void SZSZLAKESZ(const Value& /*number*/, const Value& lSzamla) {
+  Value save;
+  const Value head = doc::descriptor("szlafej");
+  if (!TableDesc::isDescriptor(head) || !DBSET(head, save, Value(1))) {
+    DBREST(save);
+    return;
+  }
+  auto& settings = rt::currentTask().settings;
+  const bool hidden = settings.deleted;
+  const auto restore = [&] {
+    DBREST(save);
+    settings.deleted = hidden;
+  };
+  settings.deleted = false;
+  if (!DB_IO(head, DBIO_RLOCK)) {
+    restore();
+    return;
+  }
+  table::WorkArea* w = table::workAreas().currentArea();
+  rt::PrivateScope scope;
+  scope.declare("OsszFt", Value(0));
+  scope.declare("OsszAfa", Value(0));
+  scope.declare("lSzamla", lSzamla);
+  scope.declare("lExp", Value());
+  scope.declare("lMagyarDev", Value(false));
+  const auto& titles = TableDesc(head).array().items;
+  const size_t count = titles.size() > 1 && titles[1].isArray() ? titles[1].asArray()->items.size() : static_cast<size_t>(w->fieldCount());
+  Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(count)));
+  const bool currency = !rt::isEmpty(w->fieldGet(19));
+  const Value fields = convertedInvoiceFields(currency, rt::isEmpty(lSzamla));
+  callIfExists("AGETGEN", {head, fields, Value(2), Value(50)});
+  if (aGet.isArray() && !aGet.asArray()->items.empty()) aGet.asArray()->items[0] = w->fieldGet(1);
+  // The rate is asked again from the rate table for a foreign customer.
+  if (currency && aGet.asArray()->items.size() >= 20) aGet.asArray()->items[19] = Value(0);
+  Value& title = TableDesc(head).head().items[1];
+  const Value oldTitle = title;
+  title = Value(rt::publics::get("lHun").logicalOr(false) ? "Szállítóból számla készítés" : "Rechnungausfertigung");
+  const Value notes = Value::array({Value(15), Value(1), Value(22), Value(76), callIfExists("SZ_WMG", {Value("2")})});
+  const double key = callIfExists("AGETINP", {head, Value::array({Value(0), Value(2), Value(13), Value(75)}), Value(), fields, Value(2),
+                                              Value(), Value(), notes})
+                         .numberOr(27);
+  title = oldTitle;
+  table::workAreas().select(table::workAreas().areaOf(w->alias()));
+  if (key == 3) {
+    callIfExists("AGETFELD", {fields, Value(2)});
+    w->fieldPut(13, Value(2));
+    DB_IO(head, DBIO_COMMIT);
+    DB_IO(head, DBIO_UNLOCK);
+    gui::postKey(rt::currentTask(), 31);
+  } else {
+    callIfExists("AGETMEGJR");
+    DB_IO(head, DBIO_UNLOCK);
+  }
+  restore();
+  callIfExists("ABLAKZAR");
+}
+
 VAB_REGISTER(sales_note_invoice) {
+  rt::registerFunction("SZSZLAKESZ", [](rt::Args a) { SZSZLAKESZ(a[1], a[2]); return Value(); }, 0, 2);
   registerWriteUnitFinish(kKind, finishInvoice);
   rt::registerFunction("SZSZAMLAGEN", [](rt::Args a) {
     if (a.count() < 1) return Value();

@@ -14,4 +14,8 @@ namespace vab::sales {
 // invoice.
 void SZSZAMLAGEN(rt::Value& marked);
 
+// SZSZLAKESZ(cNumber, lSzamla): the header check of the new invoice, the current szlafej
+// record, under its record lock; accepted, it is saved with status 2.
+void SZSZLAKESZ(const rt::Value& number, const rt::Value& lSzamla);
+
 }  // namespace vab::sales

@@ -14,6 +14,7 @@
 #include "platform/rt/memfile.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 
@@ -217,6 +218,11 @@ int writeUnitsFinish(std::string_view kind) {
 void registerWriteUnitFinish(const std::string& kind, std::function<bool(const WriteUnit&)> step) {
   std::lock_guard lock(gMutex);
   steps()[kind] = std::move(step);
+}
+
+VAB_REGISTER(sales_write_unit) {
+  // At start-up: the documents that stopped runs left half-written are finished.
+  rt::registerFunction("IRASBEFEJEZ", [](rt::Args) { return Value(writeUnitsFinish()); }, 0, 0);
 }
 
 namespace write_unit_detail {

@@ -82,6 +82,11 @@ class ConversionTest : public SalesTest {
                       if (!answers.empty()) answers.pop_front();
                       return rt::Value(l);
                     }};
+  // The table layer's error box: a held lock or a refused append is not retried.
+  NamedStandIn errorBox_{"MESSAGEBOX", [this](rt::Args a) {
+                           boxes.push_back(a[3].stringOr(""));
+                           return rt::Value("N");
+                         }};
 };
 
 }  // namespace vab::testing

@@ -225,3 +225,86 @@ TEST_F(NoteInvoice, TwoStationsInvoicingTheSameNotesMakeOneInvoice) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+class NoteInvoiceHeader : public ConversionTest {
+ protected:
+  void SetUp() override {
+    open("noteinvhead");
+    seedTable("szlafej", std::vector<Row>{{{"SZAMLSZAM", no("25100001")}, {"SZALLDAT", Value(ymd(2025, 3, 10))}, {"FIZETMOD", Value("H3")},
+                                           {"SZBANKSZ", Value("111")}, {"LKESZ", Value(1)}},
+                                          {{"SZAMLSZAM", no("25100002")}, {"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(400.0, 5)}}});
+  }
+  // The check on the header at `rec`; the form answers `key` after typing into field 9.
+  void check(uint32_t rec) {
+    standOn("szlafej", rec);
+    sales::SZSZLAKESZ(Value(), Value(true));
+  }
+  Value stored(uint32_t rec, int field) { return records("szlafej")[rec - 1][static_cast<size_t>(field - 1)]; }
+
+  int formKey = 3;
+  std::vector<int> formFields;
+  Value rateAtForm;
+  NamedStandIn form_{"AGETINP", [this](rt::Args a) {
+                       for (const Value& f : a[4].asArray()->items) formFields.push_back(static_cast<int>(f.asArray()->items[0].numberOr(0)));
+                       Value aGet;
+                       rt::findVar("aGet", aGet);
+                       rateAtForm = aGet.asArray()->items[19];
+                       aGet.asArray()->items[8] = Value(rt::padr("999", 34));
+                       return Value(formKey);
+                     }};
+};
+
+TEST_F(NoteInvoiceHeader, AcceptedTheHeaderIsSavedWithStatusTwoLeftNothingIs) {
+  formKey = 27;
+  check(1);
+  EXPECT_EQ(std::string(rt::rtrim(stored(1, 9).stringOr(""))), "111");
+  EXPECT_EQ(stored(1, 13).numberOr(0), 1);
+  EXPECT_EQ(formFields, (std::vector<int>{1, 23, 5, 22, 7, 6, 10, 2, 3, 4, 9, 17}));
+  formKey = 3;
+  check(1);
+  EXPECT_EQ(std::string(rt::rtrim(stored(1, 9).stringOr(""))), "999");
+  EXPECT_EQ(stored(1, 13).numberOr(0), 2);
+  // The record is free again.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(0)));
+  table::workAreas().currentArea()->goTo(1);
+  EXPECT_FALSE(table::workAreas().currentArea()->isLocked(1));
+}
+
+TEST_F(NoteInvoiceHeader, ACurrencyInvoiceAsksItsRateAgain) {
+  formFields.clear();
+  check(2);
+  EXPECT_EQ(formFields.back(), 20);
+  EXPECT_EQ(formFields[formFields.size() - 2], 19);
+  EXPECT_EQ(rateAtForm.numberOr(-1), 0);
+  EXPECT_EQ(stored(2, 20).numberOr(-1), 0);  // left at the rate entry: saved so
+}
+
+TEST_F(NoteInvoiceHeader, AHeaderHeldElsewhereIsNotOpened) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  table::workAreas().closeAll();
+  const pid_t other = ::fork();
+  if (other == 0) {
+    standOn("szlafej", 1);
+    char c = table::workAreas().currentArea()->rlock() ? 'l' : 'x';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'l');
+  check(1);
+  EXPECT_TRUE(formFields.empty());
+  EXPECT_EQ(stored(1, 13).numberOr(0), 1);
+  (void)!::write(done[1], "d", 1);
+  ::waitpid(other, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace vab::testing

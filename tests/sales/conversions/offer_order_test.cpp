@@ -109,5 +109,14 @@ TEST_F(OfferOrder, ACopyStoppedAtAnyWriteIsFinishedByTheNextStartEachLineOnce) {
   }
 }
 
+TEST_F(OfferOrder, TheProgramsStartFinishesACopyLeftHalfWritten) {
+  EXPECT_EQ(station([this] { convertOffer(1, 7); }, "line", 2), 3);
+  EXPECT_EQ(rt::callFunction("IRASBEFEJEZ").numberOr(0), 1);
+  const auto heads = records("rendfej");
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(lines("rendtet", heads[0][1].numberOr(0)), (std::vector<std::string>{"1 A1 5 0", "2 A3 2 1"}));
+  EXPECT_EQ(rt::callFunction("IRASBEFEJEZ").numberOr(-1), 0);
+}
+
 }  // namespace
 }  // namespace vab::testing
