@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -182,8 +183,20 @@ int writeUnitsFinish(std::string_view kind) {
   const std::string dir = rt::taskDataDir();
   std::error_code ec;
   std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (isJournalName(e.path().filename().string())) found.push_back(e.path().string());
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = rt::upper(e.path().filename().string());
+    if (isJournalName(name)) {
+      found.push_back(e.path().string());
+    } else if (name.rfind("WUNEW", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0) {
+      // A journal a stopped run never put in place: nothing of its document was written. One
+      // just made may not be locked yet, so only those of an hour ago go.
+      struct stat st {};
+      if (::stat(e.path().c_str(), &st) != 0 || st.st_mtime > ::time(nullptr) - 3600) continue;
+      const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC);
+      if (fd >= 0 && lockFile(fd)) ::unlink(e.path().c_str());
+      if (fd >= 0) ::close(fd);
+    }
+  }
   int finished = 0;
   // The caller's table and record, as the finishing finds them.
   auto& areas = table::workAreas();
