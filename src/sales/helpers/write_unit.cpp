@@ -29,6 +29,11 @@ namespace {
 std::mutex gMutex;
 std::function<void(const std::string&, int)> gHook;
 
+std::map<std::string, std::function<void(const WriteUnit&, int)>>& lineSteps() {
+  static std::map<std::string, std::function<void(const WriteUnit&, int)>> m;
+  return m;
+}
+
 // Filled by other modules' start-up registrations, so made on first use.
 std::map<std::string, std::function<bool(const WriteUnit&)>>& steps() {
   static std::map<std::string, std::function<bool(const WriteUnit&)>> m;
@@ -136,6 +141,12 @@ bool writeMissing(const WriteUnit& u) {
   for (bool f = w->seek(u.number, false); f && !w->eof() && sameNumber(w->fieldGet(1), u.number); w->skip())
     if (!w->deleted()) have = std::max(have, static_cast<int>(w->fieldGet(2).numberOr(0)));
   const auto& items = u.lines.asArray()->items;
+  std::function<void(const WriteUnit&, int)> lineStep;
+  {
+    std::lock_guard lock(gMutex);
+    auto it = lineSteps().find(u.kind);
+    if (it != lineSteps().end()) lineStep = it->second;
+  }
   for (int i = have + 1; i <= static_cast<int>(items.size()); ++i) {
     hook("line", i);
     if (!DB_IO(lines, DBIO_APPEND)) return false;
@@ -144,6 +155,11 @@ bool writeMissing(const WriteUnit& u) {
     if (items[static_cast<size_t>(i - 1)].isArray()) putValues(w, items[static_cast<size_t>(i - 1)], 3);
     DB_IO(lines, DBIO_COMMIT);
     DB_IO(lines, DBIO_UNLOCK);
+    if (lineStep) {
+      lineStep(u, i);
+      if (!DBSELECT(lines, Value(false), Value(1))) return false;
+      w = table::workAreas().currentArea();
+    }
   }
   hook("finish", 0);
   std::function<bool(const WriteUnit&)> step;
@@ -226,6 +242,11 @@ int writeUnitsFinish(std::string_view kind) {
     if (table::WorkArea* w = areas.currentArea(); w && record) w->goTo(record);
   }
   return finished;
+}
+
+void registerWriteUnitLineStep(const std::string& kind, std::function<void(const WriteUnit&, int)> step) {
+  std::lock_guard lock(gMutex);
+  lineSteps()[kind] = std::move(step);
 }
 
 void registerWriteUnitFinish(const std::string& kind, std::function<bool(const WriteUnit&)> step) {

@@ -37,6 +37,11 @@ int writeUnitsFinish(std::string_view kind = {});
 // alike, so it must do each of its writes only once. False: the unit stays for the next start.
 void registerWriteUnitFinish(const std::string& kind, std::function<bool(const WriteUnit&)> step);
 
+// The step of a kind after each line it writes (line i, 1-based, committed): what follows from
+// that line alone, such as its stock posting. A line written by a stopped run is not stepped
+// again, so nothing of it is posted twice.
+void registerWriteUnitLineStep(const std::string& kind, std::function<void(const WriteUnit&, int)> step);
+
 namespace write_unit_detail {
 // Called before each write of a unit ("header", "line" with its number, "finish"): tests stop a
 // station there.
