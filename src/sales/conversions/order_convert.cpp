@@ -12,11 +12,16 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_common.h"
+#include "sales/conversions/offer_order.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/invoices/due_date.h"
 #include "sales/invoices/order_link.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/doc_numbers.h"
+#include "ui/lookup/lookup_common.h"
+#include "ui/texts/keyhelp.h"
+#include "ui/texts/lang.h"
+#include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -194,7 +199,45 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
   DBREST(save);
 }
 
+void RENDFLST1(const Value& nKodArg, const Value& lAjArg) {
+  using namespace lookup::common;
+  const Value keys = callIfExists("SAVSETK");
+  const bool lAj = lAjArg.logicalOr(false);
+  const int nKod = nKodArg.isNumeric() ? static_cast<int>(nKodArg.asNumber()) : 4;
+  const Value desc = doc::descriptor(lAj ? "rendfeja" : "rendfej");
+  if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(false), Value(1))) {
+    callIfExists("RESTSETK", {keys});
+    return;
+  }
+  const bool notes = rt::publics::get("lSzallVan").logicalOr(false);
+  std::string help = WMG("K") + "," + LMG(nKod - 1);
+  if (notes) {
+    setKey(-4, block([lAj] { AJTOSZALL(fieldOfRow(2), false, lAj); return Value(); }, "{||AJTOSZALL(FieldGet(2),.F.,lAj)}"));
+    help += ",F5:" + R_NYELV("Szállító", "Lieferschein", "Waybill");
+  }
+  setKey(-5, block([lAj] { AJTOSZALL(fieldOfRow(2), true, lAj); return Value(); }, "{||AJTOSZALL(FieldGet(2),.T.,lAj)}"));
+  setKey(-6, block([lAj] { AJTOREND(fieldOfRow(2), lAj); return Value(); }, "{||AJTOREND(FieldGet(2),lAj)}"));
+  help += ",F6:" + R_NYELV("Számla", "Rechnung", "Invoice") + ",F7:" +
+          (lAj ? R_NYELV("Rendelés", "Bestellung", "Order") : R_NYELV("Ajánlat", "Angebot", "Offer"));
+  const Value partner = doc::descriptor("partner");
+  const Value columns = Value::array({Value(2), Value(1), Value::array({partner, Value(6), Value(3)}), Value(3), Value(8), Value(9),
+                                      Value(4), Value(5), Value(10), Value::array({doc::descriptor("szallmod"), Value(11), Value(2)}),
+                                      Value(14)});
+  const Value enter = block([nKod, lAj] {
+    return util::callOrSay("RENDFKARB", {fieldOfRow(2), Value(nKod), Value(lAj)}, "A rendelés karbantartása");
+  }, "{||RENDFKARB(FieldGet(2),nKod,lAj)}");
+  const Value start = block([] { return callIfExists("KBRGOBOTTOM"); }, "{||KBRGOBOTTOM()}");
+  const Value edits = Value::array(std::vector<Value>(columns.asArray()->items.size(), Value(false)));
+  util::callOrSay("KODBROWSE", {desc, Value::array({Value(0), Value(2), Value(24), Value(77), Value(), Value(true), Value(3), Value(1)}),
+                                Value::array({Value(TableDesc(desc).title()), Value(help), start}), columns, Value(), Value(), Value(),
+                                Value(), Value(), Value(), Value(), enter, Value(), edits},
+                  "A rendelés lista");
+  for (int k : {-4, -5, -6}) setKey(k, Value());
+  callIfExists("RESTSETK", {keys});
+}
+
 VAB_REGISTER(sales_order_convert) {
+  rt::registerEntryPoint("RENDFLST1", [](rt::Args a) { RENDFLST1(a[1], a[2]); return Value(); }, 0, 2);
   registerWriteUnitLineStep(kKind, lineStep);
   rt::registerFunction("AJTOSZALL", [](rt::Args a) {
     AJTOSZALL(a[1], a[2].logicalOr(false), a[3].logicalOr(false));

@@ -11,4 +11,8 @@ namespace vab::sales {
 // work area.
 void AJTOSZALL(const rt::Value& number, bool invoice, bool offer);
 
+// RENDFLST1(nKod, lAj): the list of order headers (offer headers with lAj), with F5 delivery
+// note, F6 invoice and F7 the other kind; Enter opens the header in mode nKod (default 4).
+void RENDFLST1(const rt::Value& nKod = {}, const rt::Value& lAj = {});
+
 }  // namespace vab::sales

@@ -94,3 +94,33 @@ TEST_F(OrderConvert, AConversionStoppedAtALineIsFinishedEachLinePostedOnce) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(OrderConvert, TheHeaderListOffersTheConversionsByKey) {
+  struct Case {
+    bool offer, notes;
+    const char* help;
+  } cases[] = {{false, true, ",F5:Szállító,F6:Számla,F7:Ajánlat"}, {true, false, ",F6:Számla,F7:Rendelés"}};
+  for (const auto& c : cases) {
+    rt::publics::set("lSzallVan", Value(c.notes));
+    std::string help, title;
+    bool f5 = false;
+    NamedStandIn kb("KODBROWSE", [&](rt::Args a) {
+      title = a[3].asArray()->items[0].stringOr("");
+      help = a[3].asArray()->items[1].stringOr("");
+      f5 = !rt::callFunction("SETKEY_R", std::vector<Value>{Value(-4)}).isNil();
+      EXPECT_EQ(a[4].asArray()->items.size(), 11u);
+      return Value::array();
+    });
+    sales::RENDFLST1(Value(), Value(c.offer));
+    EXPECT_NE(help.find(c.help), std::string::npos) << help;
+    EXPECT_EQ(f5, c.notes);
+    EXPECT_EQ(title, c.offer ? "Ajánlatfej" : "Rendelésfej");
+    EXPECT_TRUE(rt::callFunction("SETKEY_R", std::vector<Value>{Value(-5)}).isNil());
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
