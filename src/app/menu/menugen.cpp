@@ -272,6 +272,8 @@ const PlanRow kPlan[] = {
     {"MENU6", "Számlák nyomtatása", "SzlaFMod(.T.)", 1, "Tárolt számlák nyomtatása, borítékok, beállítások",
      "Rechnungen drucken", "Gespeicherte Rechnungen, Umschläge, Einstellungen", "Print invoices",
      "Print stored invoices, envelopes, settings"},
+    {"MENU6", "Szállító lista", "SzallLst1()", 1, "A nem számlázott szállítók kijelölése és számlázása", "Lieferscheinliste",
+     "Nicht fakturierte Lieferscheine markieren und fakturieren", "Waybill list", "Mark and invoice the uninvoiced waybills"},
     {"MENU6", "Számlaformátum", "SzNyTVal()", 1, "Nyomtatás üres lapra vagy nyomtatványra, a tétel ÁFA sorai",
      "Rechnungsformat", "Druck auf leeres Blatt oder Formular, MwSt-Zeilen der Posten", "Invoice format",
      "Print on blank paper or a form, VAT rows of the lines"},

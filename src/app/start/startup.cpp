@@ -362,6 +362,9 @@ int MAIN(const std::string& site, const std::string& language) {
     if (beginsWith(rt::upper(call("FELHNEV").stringOr(felhnev)), "NEPO")) call("KPVEVOCONV");
     closeAll();
     call("WORKDELOLD");
+    // Documents a stopped run left half-written are finished before anyone works on them.
+    call("IRASBEFEJEZ");
+    closeAll();
     if (onPath("SMB2ELL.TXT")) call("SMB2ELL", {Value(false)});
     closeAll();
     // 43: the online invoice reporting in the background.

@@ -60,10 +60,7 @@ bool FIZHATGEN(const Value& aGet, const Value& fromDate) {
       const Value b = doc::get(aGet, base);
       const Date baseDate = b.isDate() ? b.asDate() : Date();
       due = FIZHATSZAM(baseDate, mode);
-      if (doc::startsWith(mode, "AGR") && util::logicalIfExists("SUTU", {}, false)) {
-        const Date d = firstOfMonth(baseDate) + 70;
-        due = Date::fromYmd(d.year(), d.month(), 10);
-      }
+      if (doc::startsWith(mode, "AGR") && util::logicalIfExists("SUTU", {}, false)) due = agrDueDate(baseDate);
     }
     doc::set(aGet, 4, Value(due));
     table::workAreas().select(back);
@@ -102,6 +99,12 @@ Date FIZHATSZAM(Date date, const Value& mode) {
   }
   table::workAreas().select(back);
   return due;
+}
+
+Date agrDueDate(Date date) {
+  if (date.empty()) return date;
+  const Date d = firstOfMonth(date) + 70;
+  return Date::fromYmd(d.year(), d.month(), 10);
 }
 
 bool OSSZELL(Value& total) {

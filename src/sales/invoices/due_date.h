@@ -10,6 +10,9 @@ namespace vab::sales {
 bool FIZHATGEN(const rt::Value& aGet, const rt::Value& fromDate = {});
 // FIZHATSZAM(dDate, cMode): the due date of a payment mode from a date.
 rt::Date FIZHATSZAM(rt::Date date, const rt::Value& mode);
+// The due date of the SUTU installation's "AGR" modes: the 10th of the month that the first of
+// the date's month plus 70 days falls in. Empty date in, empty date out.
+rt::Date agrDueDate(rt::Date date);
 // OSSZELL(@nTotal): recomputes the current document's net total; true when it is wrong for the
 // kind of document.
 bool OSSZELL(rt::Value& total);

@@ -35,6 +35,11 @@ void finishHeaderFields(const HeaderFormCtx& ctx, HeaderForm& form);
 // Lays the form out: positions, nFejSor.
 void layoutHeaderForm(const HeaderFormCtx& ctx, HeaderForm& form);
 
+// The fields of the header check of an invoice made from delivery notes, with the header form's
+// rules; a currency invoice adds its currency and rate. lSzamlaEmpty goes to the site's
+// numbering explanation.
+rt::Value convertedInvoiceFields(bool currency, bool lSzamlaEmpty);
+
 // "KSZLAPAR.TXT": field names in single or double quotes separated by commas. Empty when the
 // text is anything else.
 std::vector<std::string> parseFieldNames(std::string_view text);

@@ -387,4 +387,52 @@ void layoutHeaderForm(const HeaderFormCtx& c, HeaderForm& form) {
   form.positions = Value::array(std::move(pos));
 }
 
+Value convertedInvoiceFields(bool currency, bool lSzamlaEmpty) {
+  std::vector<Value> list{
+      spec(1),
+      spec(23, {}, {}, {}, block([lSzamlaEmpty] {
+             return Value(logicalIfExists("SZSZAMIR", {aGetVar(), Value(), Value(lSzamlaEmpty)}, true));
+           }, "{||SZSZAMIR(aGet,,Empty(lSzamla))}")),
+      spec(5, {}, {}, {}, explain("partner")),
+      spec(22),
+      spec(7, {}, advanceRef()),
+      spec(6, {}, {}, {}, explain("partner")),
+      spec(10, {}, modeValid(true), Value("@!"), explain("fizmod", rt::publics::get("nFMMezo"))),
+      spec(2, {}, check([] { return dateValid(doc::get(aGetVar(), 2)) && FIZHATGEN(aGetVar()); }, "{||DATELL1(aGet[2]).AND.FIZHATGEN(aGet)}")),
+      spec(3, {}, check([] {
+             const Value a = aGetVar();
+             const Value perf = doc::get(a, 2), inv = doc::get(a, 3);
+             if (!logicalIfExists("DATELLS", {inv}, true)) return false;
+             return (perf.isDate() && perf.asDate() > rt::clock::today()) || (inv.isDate() && perf.isDate() && inv.asDate() >= perf.asDate());
+           }, "{||DATELLS(aGet[3]).AND.(aGet[2]>Date().OR.aGet[3]>=aGet[2])}"),
+           {}, {}, Value(rt::clock::today())),
+      spec(4, {}, check([] {
+             const Value a = aGetVar();
+             const Value perf = doc::get(a, 2), inv = doc::get(a, 3), due = doc::get(a, 4);
+             if (!due.isDate() || due.asDate().empty() || due.asDate() < rt::clock::today() - 30) return false;
+             return (perf.isDate() && perf.asDate() > rt::clock::today()) || (inv.isDate() && due.asDate() >= inv.asDate());
+           }, "{||aGet[4]>=Date()-30.AND.(aGet[2]>Date().OR.aGet[4]>=aGet[3])}")),
+      spec(9, {}, {}, Value("@!")),
+      spec(17),
+  };
+  if (currency) {
+    list.push_back(spec(19, check([] {
+      Value* magyar = rt::varRef("lMagyarDev");
+      Value local(false);
+      const bool exp = LEXPVIZSG(doc::get(aGetVar(), 5), magyar ? magyar : &local);
+      rt::assignVar("lExp", Value(exp));
+      return exp;
+    }, "{||lExp:=LEXPVIZSG(aGet[5],@lMagyarDev)}"),
+                        check([] {
+                          return logicalIfExists("KODELLEDIT", {doc::descriptor("deviza"), Value(false), Value(logical(var("lMagyarDev"))),
+                                                                Value(true), Value(), Value::array({Value(1), Value(2), Value(3), Value(4)})},
+                                                 true);
+                        }, "{||KODELLEDIT(deviza,.F.,lMagyarDev,.T.,,{1,2,3,4})}"),
+                        Value("@!"), explain("deviza")));
+    list.push_back(spec(20, check([] { return DEVSZELL(var("lExp")) && logicalIfExists("DSZSETK", {}, true); }, "{||DEVSZELL(lExp).AND.DSZSETK()}"),
+                        check([] { return !rt::isEmpty(doc::get(aGetVar(), 20)); }, "{||!Empty(aGet[20])}")));
+  }
+  return Value::array(std::move(list));
+}
+
 }  // namespace vab::sales

@@ -1,0 +1,248 @@
+#include "sales/conversions/order_convert.h"
+
+#include <string>
+#include <vector>
+
+#include "db/access/access.h"
+#include "master/articles/article_values.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "sales/conversions/conversion_common.h"
+#include "sales/conversions/offer_order.h"
+#include "sales/helpers/write_unit.h"
+#include "sales/invoices/due_date.h"
+#include "sales/invoices/order_link.h"
+#include "ui/lookup/code_lookup.h"
+#include "ui/lookup/doc_numbers.h"
+#include "ui/lookup/lookup_common.h"
+#include "ui/texts/keyhelp.h"
+#include "ui/texts/lang.h"
+#include "ui/texts/stdmsg.h"
+#include "util/byname.h"
+#include "util/workarea_save.h"
+
+namespace vab::sales {
+
+using rt::Value;
+using util::callIfExists;
+
+namespace {
+
+constexpr const char* kKind = "AJTOSZALL";
+
+Value at(const Value& a, size_t n) {
+  return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
+}
+
+// After each line written: the stock decrease of a stock-kept article, and the delivered
+// quantity of the order line it was matched to. extra: {source kind ("rendtet" or ""), site,
+// per line {stock kept, order line record}}.
+void lineStep(const WriteUnit& u, int i) {
+  const Value line = at(u.lines, static_cast<size_t>(i));
+  const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
+  const double qty = at(line, 4).numberOr(0);
+  if (at(plan, 1).logicalOr(false))
+    callIfExists("KESZALL", {at(u.extra, 2), at(line, 3), Value(qty, 2), at(line, 8), Value("-"), Value("u"), Value(1)});
+  const auto rec = static_cast<uint32_t>(at(plan, 2).numberOr(0));
+  const Value orders = doc::descriptor("rendtet");
+  if (rec == 0 || qty == 0 || !TableDesc::isDescriptor(orders) || !DBSELECT(orders, Value(false), Value(1))) return;
+  table::WorkArea* w = table::workAreas().currentArea();
+  w->goTo(rec);
+  if (w->eof() || !DB_IO(orders, DBIO_RLOCK)) return;  // not raised; the line keeps its link
+  w->fieldPut("RTSZME", Value(w->fieldGet("RTSZME").numberOr(0) + qty, 2));
+  DB_IO(orders, DBIO_COMMIT);
+  DB_IO(orders, DBIO_UNLOCK);
+}
+
+}  // namespace
+
+void AJTOSZALL(const Value& number, bool invoice, bool offer) {
+  writeUnitsFinish(kKind);
+  const char* headName = invoice ? "szlafej" : "szallfej";
+  const char* lineName = invoice ? "szlatet" : "szalltet";
+  const std::string subject = invoice ? "A számla " : "A szállító ";
+  if (!conv::yes(subject + "készíthető ?")) return;
+  table::WorkArea* src = table::workAreas().currentArea();
+  if (!src) return;
+  const std::string alias = rt::upper(src->alias());
+  const bool fromOffer = !alias.empty() && alias.back() == 'A';
+  callIfExists("MUKJELZ", {Value(std::string(fromOffer ? "Az ajánlat" : "A rendelés") + " feldolgozása folyik")});
+
+  rt::PrivateScope scope;
+  const Value invoiceHead = doc::descriptor("szlafej");
+  int fields = 23;
+  if (TableDesc::isDescriptor(invoiceHead) && TableDesc(invoiceHead).array().items.size() > 1 &&
+      TableDesc(invoiceHead).array().items[1].isArray())
+    fields = std::max<int>(23, static_cast<int>(TableDesc(invoiceHead).array().items[1].asArray()->items.size()));
+  Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(static_cast<size_t>(fields))));
+  auto& g = aGet.asArray()->items;
+  const Value site = src->fieldGet(1);
+  g[22] = site;
+  g[4] = src->fieldGet(6);
+  g[5] = src->fieldGet(6);
+  g[9] = src->fieldGet(9);
+  g[16] = src->fieldGet(4);
+  g[6] = Value("nem");
+
+  Value save;
+  const Value srcLines = doc::descriptor(offer ? "rendteta" : "rendtet");
+  if (!TableDesc::isDescriptor(srcLines) || !DBSET(srcLines, save, Value(1))) {
+    callIfExists("ABLAKZAR");
+    return;
+  }
+  table::WorkArea* s = table::workAreas().currentArea();
+  struct Pending {
+    double left;
+    std::string article;
+    Value item;
+    uint32_t rec;
+  };
+  std::vector<std::vector<Value>> entries;
+  std::vector<Pending> pending;
+  for (bool f = s->seek(number, false); f && !s->eof() && s->fieldGet(1).numberOr(-1) == number.numberOr(-2); s->skip()) {
+    if (s->deleted()) continue;
+    std::vector<Value> e;
+    for (int k = 1; k <= s->fieldCount(); ++k) e.push_back(s->fieldGet(k));
+    const double ordered = e[3].numberOr(0), delivered = e[6].numberOr(0);
+    const double left = ordered > 0 ? std::max(ordered - delivered, 0.0) : ordered;
+    if (!offer) {
+      e[3] = Value(left, 2);
+      pending.push_back({left, e[2].stringOr(""), e[1], s->recNo()});
+    }
+    entries.push_back(std::move(e));
+  }
+  if (entries.empty()) {
+    callIfExists("ABLAKZAR");
+    conv::say(subject + "generálás sikertelen volt !");
+    DBREST(save);
+    return;
+  }
+  bool done = false;
+  Value newNumber;
+  const Value head = doc::descriptor(headName);
+  if (DBSELECT(head, Value(false), Value(1))) {
+    table::WorkArea* h = table::workAreas().currentArea();
+    g[1] = Value(rt::clock::today());
+    if (rt::isEmpty(g[9])) g[9] = Value("KP ");
+    if (invoice) {
+      g[2] = Value(rt::clock::today());
+      g[3] = Value(FIZHATSZAM(rt::clock::today(), g[9]));
+    }
+    if (lookup::SZLASZGEN(Value(1), aGet, Value(1), Value(1), g[1], Value(), Value(), Value(true))) {
+      g[12] = Value(1);
+      newNumber = g[0];
+      std::vector<Value> hv(static_cast<size_t>(h->fieldCount()));
+      for (int k = 1; k <= std::min(10, h->fieldCount()); ++k)
+        if (!rt::isEmpty(g[static_cast<size_t>(k - 1)])) hv[static_cast<size_t>(k - 1)] = g[static_cast<size_t>(k - 1)];
+      hv[12] = g[12];
+      hv[16] = g[16].isString() ? g[16] : Value("");
+      if (h->fieldCount() >= 23 && site.isNumeric()) hv[22] = site;
+      // The lines and what follows from each.
+      const Value agtor = doc::descriptor("agtor");
+      std::vector<Value> lines, plans;
+      table::WorkArea* dst = nullptr;
+      if (DBSELECT(doc::descriptor(lineName), Value(false), Value(1))) dst = table::workAreas().currentArea();
+      const int vatPos = invoice && dst ? dst->fieldPos("SZTAFA") : 0;
+      for (auto& e : entries) {
+        std::vector<Value> lv(static_cast<size_t>(dst ? dst->fieldCount() : 9));
+        const Value article = e[2];
+        lv[2] = article;
+        lv[3] = e[3];
+        lv[4] = e[4];
+        lv[5] = e[5];
+        lv[6] = Value("1");
+        lv[7] = lookup::KODKIF(agtor, article, Value(13), Value(false));
+        if (!lv[7].isNumeric()) lv[7] = Value(0);
+        uint32_t orderRec = 0;
+        if (!offer) {
+          for (auto& p : pending) {
+            if (p.article != article.stringOr("") || p.left <= 0) continue;
+            lv[8] = p.item;
+            p.left -= e[3].numberOr(0);
+            orderRec = p.rec;
+            break;
+          }
+        }
+        if (vatPos > 0) lv[static_cast<size_t>(vatPos - 1)] = lookup::KODKIF(agtor, article, Value(6), Value(false));
+        // The article's stock is kept unless its stock-keeping field says otherwise.
+        const bool kept = !articles::stockHandlingOff(lookup::KODKIF(agtor, article, Value(18), Value(false)));
+        plans.push_back(Value::array({Value(kept), Value(orderRec)}));
+        lines.push_back(Value::array(std::move(lv)));
+      }
+      WriteUnit u;
+      u.kind = kKind;
+      u.headerTable = headName;
+      u.lineTable = lineName;
+      u.number = newNumber;
+      u.header = Value::array(std::move(hv));
+      u.lines = Value::array(std::move(lines));
+      u.extra = Value::array({Value(offer ? "" : "rendtet"), site, Value::array(std::move(plans))});
+      done = writeUnitRun(u);
+      if (!done) conv::say(subject + "írása félbemaradt, a következő indításkor befejeződik !");
+    }
+  }
+  callIfExists("ABLAKZAR");
+  if (done) {
+    util::callOrSay("SZAMLAKARB", {newNumber, Value(2), Value(), Value(!invoice)}, "A bizonylat módosítása");
+    if (invoice && conv::yes("A számla nyomtatás indítható ?")) {
+      const int copies = std::max(1, static_cast<int>(callIfExists("SZLAPLD").numberOr(1)));
+      for (int i = 1; i <= copies; ++i) {
+        util::callOrSay("SZAMLANYOM", {newNumber, Value(), Value(false), Value(i < copies)}, "A számla nyomtatása");
+        callIfExists("SZPLDWAIT");
+      }
+    }
+  }
+  DBREST(save);
+}
+
+void RENDFLST1(const Value& nKodArg, const Value& lAjArg) {
+  using namespace lookup::common;
+  const Value keys = callIfExists("SAVSETK");
+  const bool lAj = lAjArg.logicalOr(false);
+  const int nKod = nKodArg.isNumeric() ? static_cast<int>(nKodArg.asNumber()) : 4;
+  const Value desc = doc::descriptor(lAj ? "rendfeja" : "rendfej");
+  if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(false), Value(1))) {
+    callIfExists("RESTSETK", {keys});
+    return;
+  }
+  const bool notes = rt::publics::get("lSzallVan").logicalOr(false);
+  std::string help = WMG("K") + "," + LMG(nKod - 1);
+  if (notes) {
+    setKey(-4, block([lAj] { AJTOSZALL(fieldOfRow(2), false, lAj); return Value(); }, "{||AJTOSZALL(FieldGet(2),.F.,lAj)}"));
+    help += ",F5:" + R_NYELV("Szállító", "Lieferschein", "Waybill");
+  }
+  setKey(-5, block([lAj] { AJTOSZALL(fieldOfRow(2), true, lAj); return Value(); }, "{||AJTOSZALL(FieldGet(2),.T.,lAj)}"));
+  setKey(-6, block([lAj] { AJTOREND(fieldOfRow(2), lAj); return Value(); }, "{||AJTOREND(FieldGet(2),lAj)}"));
+  help += ",F6:" + R_NYELV("Számla", "Rechnung", "Invoice") + ",F7:" +
+          (lAj ? R_NYELV("Rendelés", "Bestellung", "Order") : R_NYELV("Ajánlat", "Angebot", "Offer"));
+  const Value partner = doc::descriptor("partner");
+  const Value columns = Value::array({Value(2), Value(1), Value::array({partner, Value(6), Value(3)}), Value(3), Value(8), Value(9),
+                                      Value(4), Value(5), Value(10), Value::array({doc::descriptor("szallmod"), Value(11), Value(2)}),
+                                      Value(14)});
+  const Value enter = block([nKod, lAj] {
+    return util::callOrSay("RENDFKARB", {fieldOfRow(2), Value(nKod), Value(lAj)}, "A rendelés karbantartása");
+  }, "{||RENDFKARB(FieldGet(2),nKod,lAj)}");
+  const Value start = block([] { return callIfExists("KBRGOBOTTOM"); }, "{||KBRGOBOTTOM()}");
+  const Value edits = Value::array(std::vector<Value>(columns.asArray()->items.size(), Value(false)));
+  util::callOrSay("KODBROWSE", {desc, Value::array({Value(0), Value(2), Value(24), Value(77), Value(), Value(true), Value(3), Value(1)}),
+                                Value::array({Value(TableDesc(desc).title()), Value(help), start}), columns, Value(), Value(), Value(),
+                                Value(), Value(), Value(), Value(), enter, Value(), edits},
+                  "A rendelés lista");
+  for (int k : {-4, -5, -6}) setKey(k, Value());
+  callIfExists("RESTSETK", {keys});
+}
+
+VAB_REGISTER(sales_order_convert) {
+  rt::registerEntryPoint("RENDFLST1", [](rt::Args a) { RENDFLST1(a[1], a[2]); return Value(); }, 0, 2);
+  registerWriteUnitLineStep(kKind, lineStep);
+  rt::registerFunction("AJTOSZALL", [](rt::Args a) {
+    AJTOSZALL(a[1], a[2].logicalOr(false), a[3].logicalOr(false));
+    return Value();
+  }, 1, 3);
+}
+
+}  // namespace vab::sales

@@ -1,0 +1,53 @@
+// Documents written record by record (a header, then its lines, each committed on its own) as
+// one unit: before the first write a journal in the data directory names the document and holds
+// everything it is to be; it is removed after the last write. A run that stops part way (a
+// refused append or lock, a killed program) leaves the journal, and the next start of the
+// function or of the program finishes the document from its first missing line: the header
+// when it is missing, every line once, then the writer's finishing step. The journal file is held
+// locked by the run that writes it, so a unit still being written is never taken over.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/rt/value.h"
+
+namespace vab::sales {
+
+struct WriteUnit {
+  std::string kind;         // the writer: its finishing step is registered under this name
+  std::string headerTable;  // descriptor names of the header and the line table
+  std::string lineTable;
+  int headerNumberField = 1;  // the header field that holds the number (index order 1 on it);
+                              // the lines hold it in field 1 and their running number in field 2
+  rt::Value number;
+  rt::Value header;  // header values by field number; NIL elements stay empty
+  rt::Value lines;   // per line its values by field number (1 and 2 are set by the writer)
+  rt::Value extra;   // what the finishing step needs
+};
+
+// Writes the unit under its journal. False when a write was refused or the journal could not
+// be made; what is written then stays and, with its journal, is finished at the next start.
+bool writeUnitRun(const WriteUnit& unit);
+// Finishes the units that stopped runs left (only those of `kind` when given). The number of
+// units finished.
+int writeUnitsFinish(std::string_view kind = {});
+// The finishing step of a kind: runs after the last line, on a fresh run and on a finished one
+// alike, so it must do each of its writes only once. False: the unit stays for the next start.
+void registerWriteUnitFinish(const std::string& kind, std::function<bool(const WriteUnit&)> step);
+
+// The step of a kind after each line it writes (line i, 1-based, committed): what follows from
+// that line alone, such as its stock posting. A line written by a stopped run is not stepped
+// again, so nothing of it is posted twice.
+void registerWriteUnitLineStep(const std::string& kind, std::function<void(const WriteUnit&, int)> step);
+
+namespace write_unit_detail {
+// Called before each write of a unit ("header", "line" with its number, "finish"): tests stop a
+// station there.
+void setWriteHook(std::function<void(const std::string& step, int n)> hook);
+// The journal files left in the task's data directory.
+int journalCount();
+}  // namespace write_unit_detail
+
+}  // namespace vab::sales

@@ -1,0 +1,92 @@
+// What the conversion tests share: a data directory with the order, offer, delivery-note and
+// invoice tables, the message boxes recorded and answered from a queue, stand-ins for the
+// editors the conversions open, table read-backs, and a second station as a child process
+// that can be stopped at a chosen write.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "sales/helpers/named_stand_in.h"
+#include "sales/helpers/write_unit.h"
+#include "sales/sales_fixture.h"
+
+namespace vab::testing {
+
+class ConversionTest : public SalesTest {
+ protected:
+  void open(const char* prefix) {
+    makeDataDir(prefix);
+    makeCatalogueTable("SZALLFEJ", (data_ / "SZALLFEJ.DBF").string());
+    makeCatalogueTable("SZALLTET", (data_ / "SZALLTET.DBF").string());
+    openDataDir();
+    rt::clock::setFixedLocal(2025, 3, 10, 10);
+    rt::publics::set("nTphKod", 1);
+  }
+  void TearDown() override {
+    sales::write_unit_detail::setWriteHook({});
+    SalesTest::TearDown();
+  }
+
+  // Every record of a table, deleted ones left out, each as its field values.
+  std::vector<std::vector<rt::Value>> records(const char* desc) {
+    std::vector<std::vector<rt::Value>> out;
+    EXPECT_TRUE(DBSELECT(rt::publics::get(desc), rt::Value(false), rt::Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof(); w->skip()) {
+      if (w->deleted()) continue;
+      std::vector<rt::Value> r;
+      for (int k = 1; k <= w->fieldCount(); ++k) r.push_back(w->fieldGet(k));
+      out.push_back(r);
+    }
+    return out;
+  }
+  // Stands on record `rec` of a table, current.
+  void standOn(const char* desc, uint32_t rec) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get(desc), rt::Value(false), rt::Value(1)));
+    table::workAreas().currentArea()->goTo(rec);
+  }
+
+  // Runs `fn` in a child process (a second station) and waits for it; `stopAt` stops it without
+  // any clean-up at that write of a unit ("line" 2, "header" 0, ...). Every table is closed
+  // first, so the child opens its own files and its locks are its own. The child's exit code.
+  int station(const std::function<void()>& fn, const std::string& stopStep = {}, int stopN = 0) {
+    table::workAreas().closeAll();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!stopStep.empty())
+        sales::write_unit_detail::setWriteHook([=](const std::string& step, int n) {
+          if (step == stopStep && n == stopN) ::_exit(3);
+        });
+      fn();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::vector<std::string> boxes;
+  std::deque<std::string> answers;  // letters, in order; "I" when none is left
+  NamedStandIn box_{"RMESSAGEBOX", [this](rt::Args a) {
+                      boxes.push_back(a[3].stringOr(""));
+                      if (a[5].isNil()) return rt::Value("");
+                      std::string l = answers.empty() ? "I" : answers.front();
+                      if (!answers.empty()) answers.pop_front();
+                      return rt::Value(l);
+                    }};
+  // The table layer's error box: a held lock or a refused append is not retried.
+  NamedStandIn errorBox_{"MESSAGEBOX", [this](rt::Args a) {
+                           boxes.push_back(a[3].stringOr(""));
+                           return rt::Value("N");
+                         }};
+};
+
+}  // namespace vab::testing

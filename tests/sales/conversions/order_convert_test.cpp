@@ -1,0 +1,126 @@
+// An order or an offer turned into a delivery note or an invoice.
+#include <gtest/gtest.h>
+
+#include "sales/conversions/conversions_fixture.h"
+#include "sales/conversions/order_convert.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+
+class OrderConvert : public ConversionTest {
+ protected:
+  void SetUp() override {
+    open("orderconv");
+    seedTable("agtor", std::vector<Row>{{{"ASZAM", Value("A1")}, {"AAFA", Value("27")}, {"AELSZAR", Value(60)}, {"AKESZLKEZ", Value("I")}},
+                                        {{"ASZAM", Value("S1")}, {"AAFA", Value("18")}, {"AKESZLKEZ", Value("N")}}});
+    seedTable("fizmod", std::vector<Row>{{{"FIKOD", Value("H3")}, {"FISZOVEG", Value("30 nap")}, {"FINAP", Value(30)}}});
+    seedTable("rendfej", std::vector<Row>{{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value(50)}, {"RVUGYINT", Value("Kiss Anna")},
+                                           {"RVEVOKOD", Value(4)}, {"RFIZETMOD", Value("H3")}},
+                                          {{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value(51)}, {"RVEVOKOD", Value(4)}}});
+    seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A1")}, {"RTMENNY", Value(5)}, {"RTEGYSAR", Value(100)}},
+                                          {{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(2)}, {"RTCIKKSZAM", Value("A1")}, {"RTMENNY", Value(3)}, {"RTEGYSAR", Value(100)}},
+                                          {{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(3)}, {"RTCIKKSZAM", Value("S1")}, {"RTMENNY", Value(-2)}, {"RTSZME", Value(1)}},
+                                          {{"RTRENDSZAM", Value(51)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A1")}, {"RTMENNY", Value(2)}, {"RTSZME", Value(2)}}});
+  }
+  void convert(uint32_t rec, double number, bool invoice) {
+    standOn("rendfej", rec);
+    sales::AJTOSZALL(Value(number, 0), invoice, false);
+  }
+  std::vector<std::string> lines(const char* desc) {
+    std::vector<std::string> out;
+    for (const auto& r : records(desc))
+      out.push_back(std::to_string(int(r[1].numberOr(0))) + " " + std::string(rt::rtrim(r[2].stringOr(""))) + " " +
+                    std::to_string(int(r[3].numberOr(0))) + " " + std::to_string(int(r[8].numberOr(0))) + " " + std::string(rt::rtrim(r[12].stringOr(""))));
+    return out;
+  }
+  std::vector<int> delivered() {
+    std::vector<int> out;
+    for (const auto& r : records("rendtet")) out.push_back(int(r[6].numberOr(0)));
+    return out;
+  }
+
+  std::vector<std::string> posted;
+  NamedStandIn stock_{"KESZALL", [this](rt::Args a) {
+                        posted.push_back(std::string(rt::rtrim(a[2].stringOr(""))) + " " + std::to_string(int(a[3].numberOr(0))) + a[5].stringOr("") +
+                                         " @" + std::to_string(int(a[4].numberOr(0))));
+                        return Value(true);
+                      }};
+  std::vector<Value> opened;
+  NamedStandIn editor_{"SZAMLAKARB", [this](rt::Args a) { opened = {a[1], a[2], a[4]}; return Value(true); }};
+};
+
+TEST_F(OrderConvert, AnOrderBecomesADeliveryNoteCreditedInOrderPostedOnce) {
+  convert(1, 50, false);
+  EXPECT_EQ(boxes, std::vector<std::string>{"A szállító készíthető ?"});
+  const auto heads = records("szallfej");
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(heads[0][4].numberOr(0), 4);
+  EXPECT_EQ(heads[0][5].numberOr(0), 4);
+  EXPECT_EQ(std::string(rt::rtrim(heads[0][6].stringOr(""))), "nem");
+  EXPECT_TRUE(heads[0][2].asDate().empty());  // no delivery-note date, no due date
+  EXPECT_TRUE(heads[0][3].asDate().empty());
+  EXPECT_EQ(heads[0][12].numberOr(0), 1);
+  EXPECT_EQ(std::string(rt::rtrim(heads[0][16].stringOr(""))), "Kiss Anna");
+  // 5 and 3 credited in order; the return of -2 keeps its quantity; no VAT code on a note.
+  EXPECT_EQ(lines("szalltet"), (std::vector<std::string>{"1 A1 5 1 ", "2 A1 3 2 ", "3 S1 -2 0 "}));
+  EXPECT_EQ(delivered(), (std::vector<int>{5, 3, 1, 2}));
+  EXPECT_EQ(posted, (std::vector<std::string>{"A1 5- @60", "A1 3- @60"}));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_TRUE(opened[2].logicalOr(false));
+}
+
+TEST_F(OrderConvert, AnInvoiceGetsItsDatesAndVatCodesAndAFullyDeliveredOrderGivesZero) {
+  convert(2, 51, true);
+  const auto heads = records("szlafej");
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(heads[0][2].asDate(), ymd(2025, 3, 10));
+  EXPECT_EQ(std::string(rt::rtrim(heads[0][9].stringOr(""))), "KP");
+  EXPECT_EQ(lines("szlatet"), (std::vector<std::string>{"1 A1 0 0 27"}));
+  EXPECT_EQ(delivered(), (std::vector<int>{0, 0, 1, 2}));
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "A számla nyomtatás indítható ?"), boxes.end());
+}
+
+TEST_F(OrderConvert, AConversionStoppedAtALineIsFinishedEachLinePostedOnce) {
+  EXPECT_EQ(station([this] { convert(1, 50, false); }, "line", 2), 3);
+  answers = {"N"};
+  convert(1, 50, false);  // the next start finishes it, then is answered no
+  EXPECT_EQ(lines("szalltet"), (std::vector<std::string>{"1 A1 5 1 ", "2 A1 3 2 ", "3 S1 -2 0 "}));
+  EXPECT_EQ(delivered(), (std::vector<int>{5, 3, 1, 2}));
+  // The child posted line 1; here only the line written here is posted.
+  EXPECT_EQ(posted, (std::vector<std::string>{"A1 3- @60"}));
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(OrderConvert, TheHeaderListOffersTheConversionsByKey) {
+  struct Case {
+    bool offer, notes;
+    const char* help;
+  } cases[] = {{false, true, ",F5:Szállító,F6:Számla,F7:Ajánlat"}, {true, false, ",F6:Számla,F7:Rendelés"}};
+  for (const auto& c : cases) {
+    rt::publics::set("lSzallVan", Value(c.notes));
+    std::string help, title;
+    bool f5 = false;
+    NamedStandIn kb("KODBROWSE", [&](rt::Args a) {
+      title = a[3].asArray()->items[0].stringOr("");
+      help = a[3].asArray()->items[1].stringOr("");
+      f5 = !rt::callFunction("SETKEY_R", std::vector<Value>{Value(-4)}).isNil();
+      EXPECT_EQ(a[4].asArray()->items.size(), 11u);
+      return Value::array();
+    });
+    sales::RENDFLST1(Value(), Value(c.offer));
+    EXPECT_NE(help.find(c.help), std::string::npos) << help;
+    EXPECT_EQ(f5, c.notes);
+    EXPECT_EQ(title, c.offer ? "Ajánlatfej" : "Rendelésfej");
+    EXPECT_TRUE(rt::callFunction("SETKEY_R", std::vector<Value>{Value(-5)}).isNil());
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
