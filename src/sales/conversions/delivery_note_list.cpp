@@ -33,6 +33,10 @@ using namespace lookup::common;
 
 namespace {
 
+// The record-number field of the work table of the listed notes (WORKGEN makes it; not a
+// field of the delivery-note table).
+constexpr const char* kRecordField = "REKSZAM";
+
 constexpr int F5 = -4, F7 = -6, F9 = -8, Plus = '+', Minus = '-';
 
 // The reference values of a marking: set by the first note marked into an empty list, shared by
@@ -136,7 +140,7 @@ void SZMINDJELOL(Value& marked, const std::string& mark, const Value& work) {
   table::WorkArea* t = work.isNumeric() ? table::workAreas().area(static_cast<int>(work.asNumber())) : nullptr;
   if (!w || !t) return;
   const uint32_t noteRec = w->recNo(), workRec = t->recNo();
-  const int recField = std::max(1, t->fieldPos("REKSZAM"));
+  const int recField = std::max(1, t->fieldPos(kRecordField));
   std::vector<std::string> skipped;
   for (t->goTop(); !t->eof(); t->skip()) {
     w->goTo(static_cast<uint32_t>(t->fieldGet(recField).numberOr(0)));
@@ -270,7 +274,7 @@ void SZALLLST1(const Value& /*unused*/) {
   if (!t || t->eof()) {
     callIfExists("MMG", {Value(2)});
   } else {
-    notes->goTo(static_cast<uint32_t>(t->fieldGet(std::max(1, t->fieldPos("REKSZAM"))).numberOr(0)));
+    notes->goTo(static_cast<uint32_t>(t->fieldGet(std::max(1, t->fieldPos(kRecordField))).numberOr(0)));
     table::workAreas().select(notesNo);
     const Value enter = block([marked] {
       table::WorkArea* w = notesArea();
