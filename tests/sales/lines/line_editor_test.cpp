@@ -480,10 +480,19 @@ TEST_F(LineClosingTest, ViewAndCancelPostNothing) {
 // A save killed before each of its writes: the next start finishes the document, every line once.
 TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
   const std::string next = counter();
+  table::workAreas().closeAll();
+  const std::filesystem::path pristine = dir_ / "PRISTINE";
+  std::filesystem::create_directories(pristine);
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (e.is_regular_file()) std::filesystem::copy_file(e.path(), pristine / e.path().filename());
   int killAt = 1;
-  for (;; ++killAt) {
+  int finishedLater = 0;
+  for (;; killAt += killAt < 30 ? 1 : 3) {
     SCOPED_TRACE(killAt);
     table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(pristine)) std::filesystem::copy_file(e.path(), data_ / e.path().filename());
     const pid_t child = ::fork();
     if (child == 0) {
       auto writes = std::make_shared<int>(0);
@@ -502,35 +511,90 @@ TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
     const bool killed = WIFSIGNALED(status);
     sales::work_files_detail::reset();
     table::workAreas().closeAll();
-    sales::lines::SZTETBEFEJ();
+    const bool journal = std::any_of(std::filesystem::directory_iterator(data_), std::filesystem::directory_iterator(),
+                                     [](const auto& e) { return rt::upper(e.path().filename().string()).rfind("SZJ", 0) == 0 &&
+                                                                rt::upper(e.path().extension().string()) == ".TXT"; });
+    if (sales::lines::SZTETBEFEJ() > 0) ++finishedLater;
+    if (!killed) {
+      EXPECT_FALSE(journal);
+    }
     const int hs = headers();
     const auto lines = storedLines(next.c_str());
     if (hs == 0) {
-      // Killed before the journal named the document: nothing stored, nothing posted.
+      // Killed before the journal named the document: nothing stored or posted, no number taken.
       EXPECT_TRUE(lines.empty());
       EXPECT_EQ(stockOf("A27"), 10);
+      EXPECT_EQ(counter(), next);
     } else {
       EXPECT_EQ(hs, 1);
       EXPECT_EQ(lines, (std::vector<std::string>{"1 A27 2", "2 A18 3"}));
       EXPECT_EQ(stockOf("A27"), 8);
       EXPECT_EQ(stockOf("A18"), 7);
+      EXPECT_NE(counter(), next);
     }
-    if (!killed) break;
-    // The data directory as before the save, for the next kill point.
-    ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(true)));
-    table::workAreas().currentArea()->zap();
-    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(true)));
-    table::workAreas().currentArea()->zap();
-    ASSERT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(true)));
-    table::workAreas().currentArea()->zap();
-    table::workAreas().closeAll();
-    stock("A27", 10);
-    stock("A18", 10);
-    table::workAreas().closeAll();
-    if (killAt > 400) break;
-    if (killAt >= 30) killAt += 2;  // past the first writes, every third
+    if (!killed || killAt > 600) break;
   }
   EXPECT_GT(killAt, 5);
+  EXPECT_LE(killAt, 600);  // the sweep reached a run that was not killed
+  EXPECT_GT(finishedLater, 0);
+}
+
+// Two workstations changing two invoices of one article at once: each posts its difference,
+// and meanwhile a reader sees the stock as stored.
+TEST_F(LineClosingTest, TwoWorkstationsChangingInvoicesOfOneArticle) {
+  struct Change {
+    const char* number;
+    double from, to;
+  };
+  const Change changes[] = {{"W1", 5, 7}, {"W2", 3, 2}};
+  for (const Change& c : changes) {
+    invoice(c.number);
+    stored(c.number, 1, "A27", c.from, 1000);
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* lw = table::workAreas().currentArea();
+    ASSERT_TRUE(lw->seek(Value(rt::padr(c.number, 10)), false));
+    util::callIfExists("KESZLETMOD", {Value(c.number), Value(1), Value(static_cast<int>(lw->recNo())), Value(), Value(1)});
+  }
+  const double posted = stockOf("A27");
+  ASSERT_EQ(posted, 2);
+  table::workAreas().closeAll();
+  int inside[2], go[2];
+  ASSERT_EQ(::pipe(inside), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (const Change& c : changes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      sales::work_files_detail::reset();
+      onHeader(c.number);
+      const double to = c.to;
+      browse({[&, to](rt::Args a, int& key) {
+        (void)!::write(inside[1], "i", 1);
+        char x;
+        (void)!::read(go[0], &x, 1);
+        fill(*table::workAreas().currentArea(), "A27", to, 1000);
+        key = 10;
+        return rt::evalBlock(a[6]);
+      }});
+      const int r = SZTETKARB(args(c.number, 2));
+      ::_exit(r > 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  char x;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(::read(inside[0], &x, 1), 1);
+  EXPECT_EQ(stockOf("A27"), posted);
+  table::workAreas().closeAll();
+  (void)!::write(go[1], "gg", 2);
+  for (pid_t ch : children) {
+    int status = 0;
+    ::waitpid(ch, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int fd : {inside[0], inside[1], go[0], go[1]}) ::close(fd);
+  EXPECT_EQ(stockOf("A27"), posted - 2 + 1);
+  EXPECT_EQ(storedLines("W1"), (std::vector<std::string>{"1 A27 7"}));
+  EXPECT_EQ(storedLines("W2"), (std::vector<std::string>{"1 A27 2"}));
 }
 
 // Two workstations saving at once never store one number twice.

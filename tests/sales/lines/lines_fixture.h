@@ -11,6 +11,7 @@
 #include "platform/rt/files.h"
 #include "platform/table/table.h"
 #include "sales/helpers/work_files.h"
+#include "sales/invoices/doc_state.h"
 #include "sales/lines/editor_setup.h"
 
 #include "platform/rt/memvar.h"
@@ -95,8 +96,10 @@ class LineEditorTest : public InvoiceTest {
     scope_->declare("OsszFt", Value(0));
     scope_->declare("OsszAfa", Value(0));
     scope_->declare("lJovair", Value(false));
+    sales::docState().aRendTet = Value::array();
   }
   void TearDown() override {
+    sales::docState().aRendTet = Value::array();
     scope_.reset();
     sales::work_files_detail::reset();
     rt::clock::setFixed(std::nullopt);
