@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -565,6 +566,12 @@ TEST_F(LineClosingTest, TwoWorkstationsChangingInvoicesOfOneArticle) {
   for (const Change& c : changes) {
     const pid_t child = ::fork();
     if (child == 0) {
+      ::close(inside[0]);
+      ::close(go[1]);
+      // Workstations wait for each other's locks as they do at work; a lock given up ends the
+      // run instead of waiting for a clerk.
+      access_detail::setRetryWait({});
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
       sales::work_files_detail::reset();
       onHeader(c.number);
       const double to = c.to;
@@ -577,12 +584,18 @@ TEST_F(LineClosingTest, TwoWorkstationsChangingInvoicesOfOneArticle) {
         return rt::evalBlock(a[6]);
       }});
       const int r = SZTETKARB(args(c.number, 2));
+      if (r <= 0) std::fprintf(stderr, "%s: result %d, boxes %zu %s\n", c.number, r, boxes.size(), boxes.empty() ? "" : boxes.back().c_str());
       ::_exit(r > 0 ? 0 : 1);
     }
     children.push_back(child);
   }
+  // Only the children write "inside" and read "go": a child that ends early ends the wait.
+  ::close(inside[1]);
+  ::close(go[0]);
   char x;
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(::read(inside[0], &x, 1), 1);
+  int arrived = 0;
+  while (arrived < 2 && ::read(inside[0], &x, 1) == 1) ++arrived;
+  EXPECT_EQ(arrived, 2);
   EXPECT_EQ(stockOf("A27"), posted);
   table::workAreas().closeAll();
   (void)!::write(go[1], "gg", 2);
@@ -591,7 +604,8 @@ TEST_F(LineClosingTest, TwoWorkstationsChangingInvoicesOfOneArticle) {
     ::waitpid(ch, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  for (int fd : {inside[0], inside[1], go[0], go[1]}) ::close(fd);
+  ::close(inside[0]);
+  ::close(go[1]);
   EXPECT_EQ(stockOf("A27"), posted - 2 + 1);
   EXPECT_EQ(storedLines("W1"), (std::vector<std::string>{"1 A27 7"}));
   EXPECT_EQ(storedLines("W2"), (std::vector<std::string>{"1 A27 2"}));
@@ -604,6 +618,8 @@ TEST_F(LineClosingTest, TwoWorkstationsSavingTakeTwoNumbers) {
   for (int i = 0; i < 2; ++i) {
     const pid_t child = ::fork();
     if (child == 0) {
+      access_detail::setRetryWait({});
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
       sales::work_files_detail::reset();
       browse({leave([](table::WorkArea& w) { fill(w, "A27", 1, 1000); })});
       const int r = runNew();
