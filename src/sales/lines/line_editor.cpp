@@ -536,13 +536,19 @@ void LineEditor::postChanges() {
       areas.select(copy);
       util::callIfExists("KESZLETMOD", {args_.nSzlSzam, Value(-1), Value(1), cRendSzam, args_.nTelepKod, Value(true)});
       areas.close(copy);
-    } else {
-      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A készletmódosítás munkaállománya nem hozható létre !",
-                                                                       "Die Arbeitsdatei der Lagerbuchung fehlt !",
-                                                                       "The work table of the stock posting cannot be made !"))});
     }
     std::error_code ec;
     for (const char* ext : {".DBF", ".DBT", ".FPT", ".NTX", ".CDX"}) fs::remove(name.path + ext, ec);
+    if (copy == 0) {
+      // Without the old lines' take-back the new posting would count them twice: the stock stays
+      // as posted, and the clerk is sent to the stock rebuild.
+      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A készletmódosítás munkaállománya nem hozható létre !|Futtassa le a készletregenerálást !",
+                                                                       "Die Arbeitsdatei der Lagerbuchung fehlt !|Bitte Bestände neukalkulieren !",
+                                                                       "The work table of the stock posting cannot be made !|Please run the stock rebuild !"))});
+      areas.select(la);
+      opened.clear();
+      return;
+    }
   }
   areas.select(la);
   bool& hideDeleted = rt::currentTask().settings.deleted;
