@@ -332,6 +332,8 @@ int MAIN(const std::string& site, const std::string& language) {
     closeAll();
     call("SETKEREKIT");
     call("UTBIZDAT");
+    // A new document whose writing a stopped workstation left part way is finished now.
+    call("SZTETBEFEJ");
     if (beginsWith(felhnev, "VOSE")) {
       Value rendtet = pub::get("rendtet");
       if (rendtet.isArray() && rendtet.asArray()->size() >= 3) {

@@ -17,6 +17,7 @@
 #include "sales/helpers/work_files.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/lines/article_fields.h"
+#include "sales/lines/line_editor.h"
 #include "sales/lines/line_helpers.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
@@ -194,6 +195,8 @@ bool LineEditor::setUp() {
   const Value site = args_.nTelepKod;
   bCikkEdit = block([agtor, site] { return util::callIfExists("CIKKEDIT", {agtor, site, Value(), Value(true)}); },
                     "{||CikkEdit(agtor,nTelepKod,,.T.)}");
+  buildColumns();
+  areas.select(nSzlaTetFile);
 
   // 21-23: an existing document's lines and totals; a new one goes on with its work table.
   if (nJel > 2) rt::assignVar("TBLstBlock", block([] { return Value(KSTETSZAM()); }, "{||KSTetSzam()}"));
@@ -226,13 +229,8 @@ bool LineEditor::setUp() {
             },
             "{||MMGKer(if(lSzall,1,2)) $ 'IJY'}");
       }
-    } else if (rt::functionExists("RTETHIBA")) {
-      rt::callFunction("RTETHIBA");
     } else {
-      util::callIfExists("RMESSAGEBOX", {Value(), Value(pick3("Tétel hiba", "Zeilenfehler", "Line error")),
-                                         Value(pick3("A tételek hiányoznak,|vagy nem elérhetők !",
-                                                     "Die Zeilen fehlen|oder sind nicht erreichbar !",
-                                                     "The lines are missing|or not available !"))});
+      lineErrorBox();
     }
   } else {
     rows = 0;
@@ -256,6 +254,7 @@ void LineEditor::sumExisting() {
     o.quantity = lw->fieldGet(4);
     o.warehouse = storePos > 0 && !isEmptyArg(lw->fieldGet(storePos)) ? lw->fieldGet(storePos) : args_.nTelepKod;
     o.recno = lw->recNo();
+    for (int f = 1; f <= lw->fieldCount(); ++f) o.fields.push_back(lw->fieldGet(f));
     opened.push_back(o);
     net += prices::NETAR();
     areas.select(nSzlaTetFile);
@@ -274,12 +273,25 @@ void LineEditor::restore() {
   }
   restored = true;
   auto& areas = table::workAreas();
-  if (nSzlaTetFile > 0) {
-    if (table::WorkArea* lw = areas.area(nSzlaTetFile); lw && ownRelation) lw->clearRelations();
-    areas.select(nSzlaTetFile);
-    if (!lineSave.isNil()) DBREST(lineSave);
-    SZTFILENR(Value(0));
+  const int lineArea = lineTableArea > 0 ? lineTableArea : nSzlaTetFile;
+  if (!savedLineDesc.isNil()) {
+    rt::assignVar("DB_TFile", savedLineDesc);
+    savedLineDesc = Value();
   }
+  if (lineArea > 0 && areas.area(lineArea)) {
+    if (table::WorkArea* lw = areas.area(lineArea); lw && ownRelation) lw->clearRelations();
+    areas.select(lineArea);
+    // Viewing or cancelling may step the header on: the header keeps its new record.
+    if (args_.nJel >= 3 && lineSave.isArray() && lineSave.asArray()->size() >= 2) {
+      const int saved = static_cast<int>(lineSave.asArray()->at(1).numberOr(0));
+      table::WorkArea* prev = areas.area(saved);
+      if (prev && rt::upper(prev->alias()).find("FEJ") != std::string::npos)
+        lineSave.asArray()->items[1] = Value(static_cast<long long>(prev->recNo()));
+    }
+    if (!lineSave.isNil()) DBREST(lineSave);
+  }
+  SZTFILENR(Value(0));
+  if (nSzlaFej > 0 && areas.area(nSzlaFej) && areas.current() != nSzlaFej) areas.select(nSzlaFej);
   if (articleWasOpen && articleArea > 0) {
     if (table::WorkArea* a = areas.area(articleArea)) {
       a->setOrder(articleOrder);
@@ -295,6 +307,7 @@ void LineEditor::restore() {
   SETKEY_R(-4, keyF5);
   SETKEY_R(-8, keyF9);
   SETKEY_R(-5, keyF6);
+  rt::publics::set("lAgMeEgys", Value(0));
   rt::publics::set("nAfapos", afaPos);
   rt::publics::set("nNetPos", netPos);
   scope_.reset();

@@ -11,6 +11,10 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::sales::lines {
 
 // SZTETKARB's parameters, by position.
@@ -29,6 +33,7 @@ struct LineEditorArgs {
 struct OpenedLine {
   rt::Value article, quantity, warehouse, item;
   uint32_t recno = 0;
+  std::vector<rt::Value> fields;  // the whole record, for taking its posting back
 };
 
 class LineEditor {
@@ -68,8 +73,43 @@ class LineEditor {
   int rows = 0;
   std::vector<OpenedLine> opened;  // the lines as opened (modify)
 
+  // What the clerk sees: the browse's columns, the row colours and the bounds of the
+  // document's lines; the line form's field list, positions and footer sums go into TBFldVez,
+  // TBFldPos and aTetSumBlock.
+  rt::Value columns;
+  rt::Value colorRule;
+  rt::Value bTetBof, bTetEof;
+  int nRaktPos = 0;
+  int nErtekPos = 0;  // the first value entry of a currency document, else 0
+
+  // A new document's lines are entered in a per-workstation work table (the line table's
+  // structure); the order lines the header collected are offered first.
+  rt::Value savedLineDesc;  // the line table's descriptor while DB_TFile names the work table
+  int lineCounter = 0;      // the line number of the last work line
+  bool makeWorkTable();
+  void takeOverOrders();
+  int lineTableArea = 0;    // the line table's area while the work table is shown
+  // The browse, leaving, saving and posting; then everything given back. The first-line record.
+  int run();
+  // A new document given up: its work tables erased, the line table's descriptor back.
+  void discardNew();
+
  private:
   void sumExisting();
+  void buildColumns();
+  void fillLine(table::WorkArea& w, const rt::Value& article, double quantity, const rt::Value& price,
+                const rt::Value& discount);
+  void setLineVat(table::WorkArea& w);
+  void addToTotals();
+  bool appendWorkLine();
+  void combinedIntake();
+  void singleIntake();
+  // Numbers and writes a new document through its journal; false when nothing was stored and
+  // the clerk goes back to the lines.
+  bool saveNew(const rt::Value& aGet);
+  void eraseWorkTables();
+  // Takes back the posting of the lines as opened and posts the lines as they are now.
+  void postChanges();
 
   LineEditorArgs args_;
   std::unique_ptr<rt::PrivateScope> scope_;

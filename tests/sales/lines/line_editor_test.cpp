@@ -1,0 +1,647 @@
+// The line editor: the columns and the line form for each shape of line table and document, the
+// work table of a new document with the order lines taken over, and leaving: what is written,
+// numbered and posted on each way out, and how a save that stopped part way is finished.
+#include "sales/lines/line_editor.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/menu/hotkeys.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/types.h"
+#include "platform/table/dbf.h"
+#include "sales/invoices/doc_state.h"
+#include "sales/lines/line_helpers.h"
+#include "sales/lines/lines_fixture.h"
+#include "util/byname.h"
+
+namespace vab::testing {
+namespace {
+
+using sales::lines::LineEditor;
+using sales::lines::SZTETKARB;
+
+std::vector<table::FieldDef> baseLineFields() {
+  return {{"SZAMLSZM", 'C', 10, 0}, {"TETSZ", 'N', 2, 0},    {"CIKKSZAM", 'C', 14, 0}, {"ELMENNY", 'N', 9, 2},
+          {"ELEGYSAR", 'N', 10, 2}, {"ARENGEDM", 'N', 4, 1}, {"CFAJTA", 'C', 1, 0},   {"ELSZAMAR", 'N', 10, 2},
+          {"RENDSZM", 'N', 10, 0},  {"RENDTETSZ", 'N', 2, 0}};
+}
+
+// The invoice lines in a table of the shape a test needs.
+class ShapedLines : public LineEditorTest {
+ protected:
+  // The invoice-line table with only the base fields and `extra`.
+  void lineTable(std::vector<table::FieldDef> extra) {
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(data_)) {
+      const std::string n = rt::upper(e.path().filename().string());
+      if (n.rfind("SZLATET.", 0) == 0 || n.rfind("SZLAT_", 0) == 0) std::filesystem::remove(e.path());
+    }
+    auto fields = baseLineFields();
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    table::createTable((data_ / "SZLATET.DBF").string(), fields);
+  }
+};
+
+class LineEditorColumns : public ShapedLines {
+ protected:
+  Value list(const char* name) { return util::varValue(name); }
+  static std::string headingOf(const Value& entry) {
+    const Value spec = entry.asArray()->at(1);
+    return spec.isArray() ? spec.asArray()->at(1).stringOr("") : "";
+  }
+};
+
+std::vector<table::FieldDef> sizeGroup() {
+  return {{"SZMERET", 'C', 10, 0},   {"SZMOTOR", 'C', 20, 0},  {"SZRENDSZ", 'C', 10, 0}, {"SZEGYSULY", 'N', 10, 3},
+          {"SZSULYSZ", 'N', 10, 3},  {"SZMEGJ", 'C', 60, 0},   {"SZCSOPORT", 'C', 10, 0}, {"SZRAJZSZ", 'C', 20, 0}};
+}
+
+std::vector<table::FieldDef> withWarehouse(std::vector<table::FieldDef> f) {
+  f.insert(f.begin(), {"STRAKTAR", 'N', 3, 0});
+  return f;
+}
+
+TEST_F(LineEditorColumns, ShapesOfTheLineTableAndTheDocument) {
+  struct Case {
+    const char* name;
+    std::vector<table::FieldDef> extra;
+    const char* currency;
+    double rate;
+    size_t columns, entries;
+    std::vector<int> sums;
+    int besideAt;  // the column of the document totals
+    int warehouseColumn;
+  };
+  const std::vector<Case> cases = {
+      {"forints, no optional field", {}, "", 0, 11, 14, {7, 10, 11}, 36, 0},
+      {"remark field", {{"SZTMEGJ", 'C', 40, 0}}, "", 0, 12, 15, {7, 10, 11}, 36, 0},
+      {"line warehouse", {{"STRAKTAR", 'N', 3, 0}}, "", 0, 12, 15, {8, 11, 12}, 36, 3},
+      {"currency with VAT", {}, "EUR", 310.5, 11, 20, {7, 10}, 33, 0},
+      {"multiplier without a code", {}, "", 310.5, 11, 14, {7, 10, 11}, 36, 0},
+      {"size group in forints", sizeGroup(), "", 0, 11, 14, {7, 10, 11}, 36, 0},
+      {"size group in a currency", sizeGroup(), "EUR", 310.5, 18, 27, {7, 10}, 33, 0},
+      // The sums stay under the columns they total: the forint value moves by seven with the group.
+      {"warehouse and size group in a currency", withWarehouse(sizeGroup()), "EUR", 310.5, 19, 28, {8, 18}, 33, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lineTable(c.extra);
+    const std::string number = std::string("K") + std::to_string(&c - cases.data());
+    invoice(number.c_str(), {{"DEVNEM", Value(c.currency)}, {"DEVSZORZ", Value(c.rate, 5)}});
+    onHeader(number.c_str());
+    LineEditor ed(args(number.c_str(), 4));
+    ASSERT_TRUE(ed.setUp());
+    EXPECT_EQ(ed.columns.asArray()->size(), c.columns);
+    const Value form = list("TBFldVez");
+    ASSERT_EQ(form.asArray()->size(), c.entries);
+    EXPECT_EQ(list("TBFldPos").asArray()->size(), c.entries);
+    std::vector<int> sums;
+    for (const Value& s : list("aTetSumBlock").asArray()->items) sums.push_back(static_cast<int>(s.asArray()->at(1).numberOr(0)));
+    EXPECT_EQ(sums, c.sums);
+    int beside = 0;
+    for (const Value& p : list("TBFldPos").asArray()->items)
+      if (p.isArray()) beside = static_cast<int>(p.asArray()->at(2).numberOr(0));
+    EXPECT_EQ(beside, c.besideAt);
+    if (c.warehouseColumn) {
+      EXPECT_EQ(ed.columns.asArray()->at(3).numberOr(0), 11);  // STRAKTAR's position
+      EXPECT_EQ(form.asArray()->at(3).asArray()->at(1).numberOr(0), 11);
+    }
+    // A deleted line is drawn in the first colour pair.
+    EXPECT_EQ(rt::evalBlock(ed.colorRule.asArray()->at(1)).asArray()->at(1).numberOr(0), 3);
+  }
+}
+
+TEST_F(LineEditorColumns, CurrencyHeadingsCarryTheCodeAndTheForintEntriesFollow) {
+  lineTable({});
+  invoice("E", {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(310.5, 5)}});
+  onHeader("E");
+  LineEditor ed(args("E", 4));
+  ASSERT_TRUE(ed.setUp());
+  const Value form = list("TBFldVez");
+  ASSERT_EQ(form.asArray()->size(), 20u);
+  EXPECT_EQ(ed.nErtekPos, 9);
+  std::vector<std::string> h;
+  for (size_t i = 9; i <= 20; ++i) h.push_back(headingOf(form.asArray()->at(i)));
+  EXPECT_EQ(h, (std::vector<std::string>{"Nettó EUR", "Számla netto  EUR", "ÁFA EUR", "Számla ÁFA    EUR", "Bruttó EUR",
+                                         "Számla brutto EUR", "Nettó érték Ft", "Számla netto  Ft", "ÁFA érték Ft",
+                                         "Számla ÁFA    Ft", "Bruttó érték Ft", "Számla brutto Ft"}));
+}
+
+TEST_F(LineEditorColumns, CorrectiveInvoiceTakesAnyQuantityUnlessLinesCarryAWarehouse) {
+  for (bool warehouse : {false, true}) {
+    SCOPED_TRACE(warehouse);
+    lineTable(warehouse ? std::vector<table::FieldDef>{{"STRAKTAR", 'N', 3, 0}} : std::vector<table::FieldDef>{});
+    const char* number = warehouse ? "H2" : "H1";
+    invoice(number, {{"SZMEGJ", Value("Helyesbítő")}});
+    onHeader(number);
+    LineEditor ed(args(number, 4));
+    ASSERT_TRUE(ed.setUp());
+    const Value valid = list("TBFldVez").asArray()->at(warehouse ? 4 : 3).asArray()->at(3);
+    ASSERT_TRUE(valid.isBlock());
+    EXPECT_EQ(valid.asBlock()->source() == "{||.T.}", !warehouse);
+  }
+}
+
+// A new document's work table and the order lines taken over.
+class LineWorkTest : public ShapedLines {
+ protected:
+  void SetUp() override {
+    ShapedLines::SetUp();
+    lineTable({{"SZTAFA", 'C', 2, 0}});
+    sales::lines::line_helpers_detail::forgetSwitches();
+    rt::registerFunction("BVALASZT", [this](rt::Args) {
+      ++pickers;
+      if (mark) mark();
+      return Value(true);
+    });
+    rt::registerFunction("LASTKEY", [this](rt::Args) { return Value(lastKey); });
+  }
+  void TearDown() override {
+    sales::lines::line_helpers_detail::forgetSwitches();
+    ShapedLines::TearDown();
+  }
+  // Opens the editor on a new invoice up to its browse: the work table's lines.
+  std::vector<std::string> openNew(std::unique_ptr<LineEditor>& ed) {
+    const int work = newInvoice();
+    ed = std::make_unique<LineEditor>(args("", 1, work));
+    EXPECT_TRUE(ed->setUp());
+    EXPECT_TRUE(ed->makeWorkTable());
+    ed->takeOverOrders();
+    std::vector<std::string> out;
+    table::WorkArea* w = table::workAreas().area(ed->nSzlaTetFile);
+    for (w->goTop(); !w->eof(); w->skip(1)) {
+      std::string s = std::to_string(static_cast<int>(w->fieldGet(2).numberOr(0))) + " " +
+                      std::string(rt::rtrim(w->fieldGet(3).stringOr(""))) + " " + rt::fixedText(w->fieldGet(4).numberOr(0), 0);
+      if (const int p = w->fieldPos("STRAKTAR"); p > 0 && !rt::isEmpty(w->fieldGet(p))) s += " @" + rt::fixedText(w->fieldGet(p).numberOr(0), 0);
+      out.push_back(s);
+    }
+    return out;
+  }
+  // A single-order row: article name/code, ordered, open, stock, price, discount, the other, item, mark.
+  static Value singleRow(const char* article, double open, double stock, bool marked = true) {
+    return Value::array({Value("Áru"), Value(open, 2), Value(rt::str(open, 10, 2)), Value(rt::str(stock, 10, 2)), Value(1000.0, 2),
+                         Value(0.0, 1), Value(article), Value(1), Value(marked)});
+  }
+  static Value combinedRow(int order, const char* article, double open, double stock, bool marked = true) {
+    return Value::array({Value(order), Value(article), Value("Áru"), Value(open, 2), Value(rt::str(open, 10, 2)),
+                         Value(rt::str(stock, 10, 2)), Value(1000.0, 2), Value(0.0, 1), Value(""), Value(1), Value(marked)});
+  }
+  void orders(std::vector<Value> rows) { sales::docState().aRendTet = Value::array(std::move(rows)); }
+
+  int pickers = 0;
+  int lastKey = 13;
+  std::function<void()> mark;
+};
+
+TEST_F(LineWorkTest, WithoutOrderLinesOneEmptyLine) {
+  std::unique_ptr<LineEditor> ed;
+  EXPECT_EQ(openNew(ed), (std::vector<std::string>{"1  0"}));
+  EXPECT_EQ(pickers, 0);
+  EXPECT_GT(ed->firstLine, 0);
+  // The work table is this workstation's, beside the line table.
+  EXPECT_NE(ed->nSzlaTetFile, ed->lineTableArea);
+  EXPECT_EQ(rt::upper(table::workAreas().area(ed->nSzlaTetFile)->alias()), "SZLATETA");
+}
+
+TEST_F(LineWorkTest, SingleOrderIntake) {
+  struct Case {
+    const char* name;
+    bool takeOverMarker;
+    int key;
+    std::vector<Value> rows;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"limited by stock", false, 13, {singleRow("A27", 5, 3), singleRow("A18", 2, 9)}, {"1 A27 3", "2 A18 2"}},
+      {"no stock, not taken", false, 13, {singleRow("A27", 5, 0), singleRow("A18", 2, 9, false)}, {"1  0"}},
+      {"no stock, taken whole with the marker", true, 13, {singleRow("A27", 5, 0)}, {"1 A27 5"}},
+      {"two rows of one article share its stock", false, 13, {singleRow("A27", 6, 10), singleRow("A27", 7, 10)},
+       {"1 A27 6", "2 A27 4"}},
+      {"left with Esc", false, 27, {singleRow("A27", 5, 3)}, {"1  0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.takeOverMarker) std::ofstream(data_ / "RT_SZT.TXT") << "";
+    else std::filesystem::remove(data_ / "RT_SZT.TXT");
+    lastKey = c.key;
+    orders(c.rows);
+    std::unique_ptr<LineEditor> ed;
+    EXPECT_EQ(openNew(ed), c.lines);
+    if (c.key == 27) {
+      EXPECT_EQ(util::varValue("OsszFt").numberOr(-1), 0);
+    }
+    ed.reset();
+    sales::work_files_detail::reset();
+    table::workAreas().closeAll();
+  }
+}
+
+TEST_F(LineWorkTest, OpenQuantitySpreadOverTheWarehousesInTheirOrder) {
+  lineTable({{"STRAKTAR", 'N', 3, 0}});
+  // The warehouses holding the article come in warehouse order: 3 then 5, or 5 then 3.
+  for (bool smallFirst : {true, false}) {
+    SCOPED_TRACE(smallFirst);
+    const char* article = smallFirst ? "A27" : "A18";
+    add("raktar", {{"RAKSZAM", Value(1)}, {"RASZAM", Value(article)}, {"RNYITOKM", Value(smallFirst ? 3.0 : 5.0, 3)}});
+    add("raktar", {{"RAKSZAM", Value(2)}, {"RASZAM", Value(article)}, {"RNYITOKM", Value(smallFirst ? 5.0 : 3.0, 3)}});
+    orders({singleRow(article, 4, 8)});
+    std::unique_ptr<LineEditor> ed;
+    const auto lines = openNew(ed);
+    const std::vector<std::string> want = smallFirst ? std::vector<std::string>{"1 A27 3 @1", "2 A27 1 @2"}
+                                                     : std::vector<std::string>{"1 A18 4 @1", "2 A18 0 @2"};
+    EXPECT_EQ(lines, want);
+    ed.reset();
+    sales::work_files_detail::reset();
+    table::workAreas().closeAll();
+  }
+}
+
+TEST_F(LineWorkTest, CombinedIntake) {
+  std::ofstream(data_ / "OSSZREND.TXT") << "";
+  sales::lines::line_helpers_detail::forgetSwitches();
+  // Nothing marked, and no return to the marking: nothing taken, every order number 0.
+  orders({combinedRow(11, "A27", 5, 10, false), combinedRow(12, "A18", 2, 10, false)});
+  answers = {"N"};
+  std::unique_ptr<LineEditor> ed;
+  EXPECT_EQ(openNew(ed), (std::vector<std::string>{"1  0"}));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Nincs kijelölt rendelés !|Visszatér a kijelöléshez ?");
+  for (const Value& r : sales::docState().aRendTet.asArray()->items) EXPECT_EQ(r.asArray()->at(1).numberOr(-1), 0);
+  ed.reset();
+  sales::work_files_detail::reset();
+  table::workAreas().closeAll();
+
+  // Two rows of one article with stock 10: the second row's stock is lowered by the first's.
+  const Value rows = Value::array({combinedRow(11, "A27", 6, 10), combinedRow(12, "A27", 7, 10)});
+  sales::docState().aRendTet = rows;
+  boxes.clear();
+  EXPECT_EQ(openNew(ed), (std::vector<std::string>{"1 A27 6", "2 A27 4"}));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(rows.asArray()->at(1).asArray()->at(11).numberOr(0), 1);  // the line made from it
+  EXPECT_EQ(rows.asArray()->at(2).asArray()->at(11).numberOr(0), 2);
+  EXPECT_EQ(util::varValue("OsszFt").numberOr(0), 10000);
+}
+
+TEST_F(LineWorkTest, CombinedIntakeOverLotsOfEachWarehouse) {
+  std::ofstream(data_ / "OSSZREND.TXT") << "";
+  sales::lines::line_helpers_detail::forgetSwitches();
+  lineTable({{"STRAKTAR", 'N', 3, 0}});
+  int lists = 0;
+  rt::registerFunction("RAKKESZLGY", [&](rt::Args) {
+    ++lists;
+    return Value::array({Value::array({Value("A27"), Value(1), Value(2.0, 2), Value(0), Value(""), Value(false)}),
+                         Value::array({Value("A27"), Value(2), Value(5.0, 2), Value(0), Value(""), Value(false)})});
+  });
+  orders({combinedRow(11, "A27", 3, 7), combinedRow(12, "A27", 3, 7)});
+  std::unique_ptr<LineEditor> ed;
+  // 3 from lots 2 + 1, then 3 more from the second lot's 4 left: each lot used once, in order.
+  EXPECT_EQ(openNew(ed), (std::vector<std::string>{"1 A27 2 @1", "2 A27 1 @2", "3 A27 3 @2"}));
+  EXPECT_EQ(lists, 2);
+}
+
+// Leaving the editor: what is written, numbered and posted.
+class LineClosingTest : public LineEditorTest {
+ protected:
+  void SetUp() override {
+    LineEditorTest::SetUp();
+    stock("A27", 10);
+    stock("A18", 10);
+  }
+  int runNew(Fields more = {}) {
+    const int work = newInvoice(more);
+    return SZTETKARB(args("", 1, work));
+  }
+  void stored(const char* number, int item, const char* article, double qty, double price) {
+    add("szlatet", {{"SZAMLSZM", Value(number)}, {"TETSZ", Value(item)}, {"CIKKSZAM", Value(article)}, {"ELMENNY", Value(qty, 2)},
+                    {"ELEGYSAR", Value(price, 2)}, {"SZTAFA", Value("27")}, {"STRAKTAR", Value(1)}});
+  }
+  std::string counter() {
+    const Value aGet = Value::array({Value(""), Value()});
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlafej")));
+    rt::callFunction("SZLASZGEN", {Value(1), aGet, Value(1), Value(1), Value(rt::Date::fromYmd(2025, 3, 10)), Value(2), Value(1)});
+    return std::string(rt::rtrim(aGet.asArray()->at(1).stringOr("")));
+  }
+};
+
+TEST_F(LineClosingTest, NewDocumentSavedNumberedAndPosted) {
+  const std::string next = counter();
+  browse({leave([](table::WorkArea& w) {
+    fill(w, "A27", 2, 1000);
+    appendLine(w, Value(""), 2, "A18", 0, 500);  // no quantity: not kept
+    appendLine(w, Value(""), 5, "A18", 3, 500);
+  })});
+  const int first = runNew();
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(headers(), 1);
+  EXPECT_EQ(storedLines(next.c_str()), (std::vector<std::string>{"1 A27 2", "2 A18 3"}));
+  EXPECT_EQ(stockOf("A27"), 8);
+  EXPECT_EQ(stockOf("A18"), 7);
+  EXPECT_NE(counter(), next);  // the number is taken
+  EXPECT_EQ(rt::rtrim(aGet_->asArray()->at(1).stringOr("")), next);
+  // Nothing of the save is left behind: no journal, no work table.
+  for (const auto& e : std::filesystem::directory_iterator(data_)) {
+    const std::string n = rt::upper(e.path().filename().string());
+    EXPECT_FALSE(n.rfind("SZJ", 0) == 0) << n;
+    EXPECT_FALSE(n.rfind("SZLATETA", 0) == 0) << n;
+  }
+}
+
+TEST_F(LineClosingTest, NoLineToKeepDrawsNoNumberAndWritesNoHeader) {
+  const std::string next = counter();
+  browse({leave([](table::WorkArea& w) { fill(w, "A27", 0, 1000); })});
+  // The total check passed (an installation may count such lines): still nothing to keep.
+  rt::registerFunction("OSSZELL", [](rt::Args a) {
+    if (a.count() >= 1) a.ref(1) = Value(100);
+    return Value(false);
+  });
+  EXPECT_EQ(runNew(), 0);
+  EXPECT_EQ(headers(), 0);
+  EXPECT_EQ(counter(), next);
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "A tételek hiányoznak,|vagy nem elérhetők !"), boxes.end());
+  EXPECT_EQ(stockOf("A27"), 10);
+}
+
+TEST_F(LineClosingTest, CorrectiveInvoiceKeepsALineWithoutQuantity) {
+  browse({leave([](table::WorkArea& w) { fill(w, "A27", 0, 1000); })});
+  rt::registerFunction("OSSZELL", [](rt::Args a) {
+    if (a.count() >= 1) a.ref(1) = Value(100);
+    return Value(false);
+  });
+  EXPECT_GT(runNew({{"SZMEGJ", Value("helyesbítő")}}), 0);
+  EXPECT_EQ(headers(), 1);
+}
+
+TEST_F(LineClosingTest, EscapeOnANewDocument) {
+  const std::string next = counter();
+  // "I": back to the lines; then "N": nothing kept.
+  answers = {"I", "N"};
+  browse({escape([](table::WorkArea& w) { fill(w, "A27", 2, 1000); }), escape()});
+  EXPECT_EQ(runNew(), 0);
+  EXPECT_EQ(browses, 2);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "Kilépés stornozással");
+  EXPECT_EQ(letters[0], "IN");  // no total checked: no accept
+  EXPECT_EQ(headers(), 0);
+  EXPECT_EQ(counter(), next);
+  EXPECT_EQ(stockOf("A27"), 10);
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    EXPECT_FALSE(rt::upper(e.path().filename().string()).rfind("SZLATETA", 0) == 0);
+}
+
+TEST_F(LineClosingTest, ZeroTotalOffersAcceptance) {
+  // A line at price 0: the total check says wrong, with total 0; "E" accepts it.
+  answers = {"E"};
+  browse({leave([](table::WorkArea& w) { fill(w, "A27", 1, 0); })});
+  EXPECT_GT(runNew(), 0);
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(titles[0], "Érték hiba !");
+  EXPECT_EQ(boxes[0], "Negatív vagy 0 érték !|Javítja ?");
+  EXPECT_EQ(letters[0], "INE");
+  EXPECT_EQ(headers(), 1);
+  EXPECT_EQ(stockOf("A27"), 9);
+}
+
+TEST_F(LineClosingTest, ModificationPostsEachLinesDifferenceOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    std::function<void(table::WorkArea&)> edit;
+    bool escape;
+    double a27, a18;  // stock after
+  };
+  const std::vector<Case> cases = {
+      {"5 to 7", [](table::WorkArea& w) { fill(w, "A27", 7, 1000); }, false, 3, 7},
+      {"line of 3 deleted", [](table::WorkArea& w) {
+         w.skip(1);
+         w.dbrlock(w.recNo());
+         w.deleteRecord();
+         w.commit();
+         w.unlockAll();
+       }, false, 5, 10},
+      {"left with Esc, unchanged", {}, true, 5, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = std::string("M") + std::to_string(&c - cases.data());
+    invoice(number.c_str());
+    stored(number.c_str(), 1, "A27", 5, 1000);
+    stored(number.c_str(), 2, "A18", 3, 500);
+    // Posted as stored.
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* lw = table::workAreas().currentArea();
+    ASSERT_TRUE(lw->seek(Value(rt::padr(number, 10)), false));
+    util::callIfExists("KESZLETMOD", {Value(number), Value(1), Value(static_cast<int>(lw->recNo())), Value(), Value(1)});
+    const double a27 = stockOf("A27"), a18 = stockOf("A18");
+    onHeader(number.c_str());
+    double seenWhileOpen = -1;
+    browse({[&](rt::Args a, int& key) {
+      seenWhileOpen = stockOf("A27");
+      if (c.edit) c.edit(*table::workAreas().currentArea());
+      if (c.escape) return Value();
+      key = 10;
+      return rt::evalBlock(a[6]);
+    }});
+    EXPECT_GT(SZTETKARB(args(number.c_str(), 2)), 0);
+    EXPECT_EQ(seenWhileOpen, a27);  // nothing taken back while open
+    EXPECT_EQ(stockOf("A27") - a27 + 5, c.a27);
+    EXPECT_EQ(stockOf("A18") - a18 + 7, c.a18);
+  }
+}
+
+TEST_F(LineClosingTest, ViewAndCancelPostNothing) {
+  invoice("V");
+  line("V", "A27", 2, 1000, "27");
+  int postings = 0;
+  rt::registerFunction("KESZLETMOD", [&](rt::Args) { return ++postings, Value(); });
+  struct Case {
+    int nJel;
+    Value answer;
+    bool kept;
+  };
+  for (const Case& c : {Case{4, Value(), false}, Case{3, Value("I"), true}, Case{3, Value("N"), false}}) {
+    SCOPED_TRACE(c.nJel);
+    onHeader("V");
+    const Value answer = c.answer;
+    browse({[answer](rt::Args, int& key) {
+      key = 10;
+      return answer;
+    }});
+    const int r = SZTETKARB(args("V", c.nJel));
+    EXPECT_EQ(r > 0, c.kept);
+  }
+  EXPECT_EQ(postings, 0);
+}
+
+// A save killed before each of its writes: the next start finishes the document, every line once.
+TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
+  const std::string next = counter();
+  table::workAreas().closeAll();
+  const std::filesystem::path pristine = dir_ / "PRISTINE";
+  std::filesystem::create_directories(pristine);
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (e.is_regular_file()) std::filesystem::copy_file(e.path(), pristine / e.path().filename());
+  int killAt = 1;
+  int finishedLater = 0;
+  for (;; killAt += killAt < 30 ? 1 : 3) {
+    SCOPED_TRACE(killAt);
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(pristine)) std::filesystem::copy_file(e.path(), data_ / e.path().filename());
+    const pid_t child = ::fork();
+    if (child == 0) {
+      auto writes = std::make_shared<int>(0);
+      table::DbfFile::setWriteHook([writes, killAt] {
+        if (++*writes == killAt) ::kill(::getpid(), SIGKILL);
+      });
+      browse({leave([](table::WorkArea& w) {
+        fill(w, "A27", 2, 1000);
+        appendLine(w, Value(""), 2, "A18", 3, 500);
+      })});
+      runNew();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const bool killed = WIFSIGNALED(status);
+    sales::work_files_detail::reset();
+    table::workAreas().closeAll();
+    const bool journal = std::any_of(std::filesystem::directory_iterator(data_), std::filesystem::directory_iterator(),
+                                     [](const auto& e) { return rt::upper(e.path().filename().string()).rfind("SZJ", 0) == 0 &&
+                                                                rt::upper(e.path().extension().string()) == ".TXT"; });
+    if (sales::lines::SZTETBEFEJ() > 0) ++finishedLater;
+    if (!killed) {
+      EXPECT_FALSE(journal);
+    }
+    const int hs = headers();
+    const auto lines = storedLines(next.c_str());
+    if (hs == 0) {
+      // Killed before the journal named the document: nothing stored or posted, no number taken.
+      EXPECT_TRUE(lines.empty());
+      EXPECT_EQ(stockOf("A27"), 10);
+      EXPECT_EQ(counter(), next);
+    } else {
+      EXPECT_EQ(hs, 1);
+      EXPECT_EQ(lines, (std::vector<std::string>{"1 A27 2", "2 A18 3"}));
+      EXPECT_EQ(stockOf("A27"), 8);
+      EXPECT_EQ(stockOf("A18"), 7);
+      EXPECT_NE(counter(), next);
+    }
+    if (!killed || killAt > 600) break;
+  }
+  EXPECT_GT(killAt, 5);
+  EXPECT_LE(killAt, 600);  // the sweep reached a run that was not killed
+  EXPECT_GT(finishedLater, 0);
+}
+
+// Two workstations changing two invoices of one article at once: each posts its difference,
+// and meanwhile a reader sees the stock as stored.
+TEST_F(LineClosingTest, TwoWorkstationsChangingInvoicesOfOneArticle) {
+  struct Change {
+    const char* number;
+    double from, to;
+  };
+  const Change changes[] = {{"W1", 5, 7}, {"W2", 3, 2}};
+  for (const Change& c : changes) {
+    invoice(c.number);
+    stored(c.number, 1, "A27", c.from, 1000);
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* lw = table::workAreas().currentArea();
+    ASSERT_TRUE(lw->seek(Value(rt::padr(c.number, 10)), false));
+    util::callIfExists("KESZLETMOD", {Value(c.number), Value(1), Value(static_cast<int>(lw->recNo())), Value(), Value(1)});
+  }
+  const double posted = stockOf("A27");
+  ASSERT_EQ(posted, 2);
+  table::workAreas().closeAll();
+  int inside[2], go[2];
+  ASSERT_EQ(::pipe(inside), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (const Change& c : changes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(inside[0]);
+      ::close(go[1]);
+      // Workstations wait for each other's locks as they do at work; a lock given up ends the
+      // run instead of waiting for a clerk.
+      access_detail::setRetryWait({});
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+      sales::work_files_detail::reset();
+      onHeader(c.number);
+      const double to = c.to;
+      browse({[&, to](rt::Args a, int& key) {
+        (void)!::write(inside[1], "i", 1);
+        char x;
+        (void)!::read(go[0], &x, 1);
+        fill(*table::workAreas().currentArea(), "A27", to, 1000);
+        key = 10;
+        return rt::evalBlock(a[6]);
+      }});
+      const int r = SZTETKARB(args(c.number, 2));
+      if (r <= 0) std::fprintf(stderr, "%s: result %d, boxes %zu %s\n", c.number, r, boxes.size(), boxes.empty() ? "" : boxes.back().c_str());
+      ::_exit(r > 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  // Only the children write "inside" and read "go": a child that ends early ends the wait.
+  ::close(inside[1]);
+  ::close(go[0]);
+  char x;
+  int arrived = 0;
+  while (arrived < 2 && ::read(inside[0], &x, 1) == 1) ++arrived;
+  EXPECT_EQ(arrived, 2);
+  EXPECT_EQ(stockOf("A27"), posted);
+  table::workAreas().closeAll();
+  (void)!::write(go[1], "gg", 2);
+  for (pid_t ch : children) {
+    int status = 0;
+    ::waitpid(ch, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ::close(inside[0]);
+  ::close(go[1]);
+  EXPECT_EQ(stockOf("A27"), posted - 2 + 1);
+  EXPECT_EQ(storedLines("W1"), (std::vector<std::string>{"1 A27 7"}));
+  EXPECT_EQ(storedLines("W2"), (std::vector<std::string>{"1 A27 2"}));
+}
+
+// Two workstations saving at once never store one number twice.
+TEST_F(LineClosingTest, TwoWorkstationsSavingTakeTwoNumbers) {
+  table::workAreas().closeAll();
+  std::vector<pid_t> children;
+  for (int i = 0; i < 2; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      access_detail::setRetryWait({});
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+      sales::work_files_detail::reset();
+      browse({leave([](table::WorkArea& w) { fill(w, "A27", 1, 1000); })});
+      const int r = runNew();
+      ::_exit(r > 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t c : children) {
+    int status = 0;
+    ::waitpid(c, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(headers(), 2);
+  std::vector<std::string> numbers;
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+  table::WorkArea* h = table::workAreas().currentArea();
+  for (h->goTop(); !h->eof(); h->skip(1)) numbers.emplace_back(rt::rtrim(h->fieldGet(1).stringOr("")));
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_NE(numbers[0], numbers[1]);
+  for (const std::string& n : numbers) EXPECT_EQ(storedLines(n.c_str()).size(), 1u);
+  EXPECT_EQ(stockOf("A27"), 8);
+}
+
+}  // namespace
+}  // namespace vab::testing
