@@ -22,9 +22,9 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
-#include "platform/table/python_reader.h"
 #include "platform/table/table.h"
 #include "program/new_data_dir.h"
+#include "program/program_driver.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 
@@ -49,18 +49,6 @@ class TypedEntry : public rt::Object {
   Value value;
 };
 
-const char* kReadBack = R"PY(
-import sys, dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_ONLY)
-names = sys.argv[3].split(',')
-out = open(sys.argv[2], 'w', encoding='utf-8')
-for r in t:
-    cells = [str(r[n.lower()]).strip() for n in names]
-    out.write('|'.join(cells) + ('|*' if dbf.is_deleted(r) else '') + '\n')
-t.close()
-)PY";
-
 class CashSaleAcceptance : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,9 +59,9 @@ class CashSaleAcceptance : public ::testing::Test {
     fs::create_directories(dir_ / "WORK");
     ::setenv("VAB_WORK_DIR", (dir_ / "WORK").c_str(), 1);
     rt::publics::set("nTphKod", Value(1));
-    seed("agtor", {{{"ASZAM", Value("123")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
+    testing::seedFields("agtor", {{{"ASZAM", Value("123")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
                     {"AAR1", Value::number(1000, 2)}, {"AELSZAR", Value::number(600, 2)}}});
-    seed("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("123")}, {"RNYITOKM", Value::number(10, 3)}}});
+    testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("123")}, {"RNYITOKM", Value::number(10, 3)}}});
     rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       const std::string text = a[3].stringOr("");
@@ -131,42 +119,7 @@ class CashSaleAcceptance : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("VAB_WORK_DIR");
     form::SETOGETACTIVE(Value());
-    table::workAreas().closeAll();
-    rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    fs::remove_all(dir_);
-  }
-
-  using FieldValues = std::vector<std::pair<const char*, Value>>;
-  static void seed(const char* name, const std::vector<FieldValues>& rows) {
-    const Value desc = rt::publics::get(name);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      for (const auto& [field, v] : r) table::workAreas().currentArea()->fieldPut(field, v);
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
-  }
-  static void fromMenu(const std::string& call) {
-    const auto plan = menugen_detail::planCalls();
-    ASSERT_NE(std::find(plan.begin(), plan.end(), call), plan.end()) << "no menu row " << call;
-    const auto parsed = parseCallText(call);
-    ASSERT_TRUE(parsed && rt::isEntryPoint(parsed->name)) << call;
-    (*callTextBlock(*parsed, call))();
-  }
-  std::vector<std::string> readBack(const std::string& file, const std::string& names) {
-    table::workAreas().closeAll();
-    const std::string out = (dir_ / "read.txt").string();
-    EXPECT_EQ(table::testing::runPython((dir_ / "read.py").string(), kReadBack, {(dir_ / (file + ".DBF")).string(), out, names}), 0);
-    std::ifstream in(out);
-    std::vector<std::string> rows;
-    for (std::string l; std::getline(in, l);) rows.push_back(l);
-    return rows;
+    testing::leaveDataDir(dir_);
   }
 
   fs::path dir_;
@@ -180,20 +133,20 @@ class CashSaleAcceptance : public ::testing::Test {
 TEST_F(CashSaleAcceptance, ThreeOfAnArticleAsACashInvoice) {
   lines = {{"123", 3}};
   answers = {{"Számlakészítés indítható ?", "K"}, {"Nyomtatás indítható ?", "N"}};
-  fromMenu("SzAruRogz()");
+  testing::runMenuRow("SzAruRogz()");
   EXPECT_EQ(prices, std::vector<std::string>{" 1. ár      1000.00"});
   EXPECT_EQ(gross, std::vector<double>{3810});
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Fizetendő :        3,810 Ft"), shown.end());
   EXPECT_EQ(boxes, (std::vector<std::string>{"Számlakészítés indítható ?", "Nyomtatás indítható ?"}));
-  const auto heads = readBack("SZLAFEJ", "SZAMLSZAM,VRENDSZAM,FIZETMOD,SZOSSZEG,SZKPVEVO,KTELEPKOD");
+  const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,VRENDSZAM,FIZETMOD,SZOSSZEG,SZKPVEVO,KTELEPKOD");
   ASSERT_EQ(heads.size(), 1u);
   const std::string number = heads[0].substr(0, heads[0].find('|'));
   EXPECT_FALSE(number.empty());
   // The payment mode field holds two characters: "KP ".
   EXPECT_EQ(heads[0], number + "|KP vásárlás|KP|3810.0|Vevő Béla|1");
-  EXPECT_EQ(readBack("SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY,ELEGYSAR,CFAJTA,ELSZAMAR,SZTAFA"),
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY,ELEGYSAR,CFAJTA,ELSZAMAR,SZTAFA"),
             std::vector<std::string>{number + "|1|123|3.0|1000.0|1|600.0|27"});
-  EXPECT_EQ(readBack("RAKTAR", "RAKSZAM,RASZAM,RNYITOKM,RCSOKKM"), std::vector<std::string>{"1|123|10.0|3.0"});
+  EXPECT_EQ(testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RNYITOKM,RCSOKKM"), std::vector<std::string>{"1|123|10.0|3.0"});
   // Nothing of the sale is left in the work directory.
   EXPECT_TRUE(fs::is_empty(dir_ / "WORK"));
 }

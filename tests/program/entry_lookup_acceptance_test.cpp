@@ -68,12 +68,7 @@ class EntryLookupAcceptance : public ::testing::Test {
     }
     if (root_) root_->destroy();
     ROOTWINDOW(nullptr);
-    table::workAreas().closeAll();
-    rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    fs::remove_all(dir_);
+    testing::leaveDataDir(dir_);
   }
 
   std::string file(const std::string& name) const { return (dir_ / (name + ".DBF")).string(); }

@@ -14,22 +14,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/menu/dispatch.h"
-#include "app/menu/mainbar.h"
 #include "app/menu/proclog.h"
-#include "app/screen/rootwin.h"
 #include "db/access/access.h"
 #include "master/prices/decimals.h"
 #include "platform/gui/browse.h"
-#include "platform/gui/events.h"
-#include "platform/gui/menu.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -37,8 +31,9 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
-#include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
 #include "ui/entry/xget.h"
 
 extern char** environ;
@@ -49,22 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
-using Row = std::vector<std::pair<const char*, Value>>;
-using FunctionThreadRef = std::shared_ptr<THREAD_R>;
+using testing::FunctionThreadRef;
 
 rt::Date day(int m, int d) { return rt::Date::fromYmd(2025, m, d); }
-
-const char* kReadBack = R"PY(
-import sys, dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_ONLY)
-names = sys.argv[3].split(',')
-out = open(sys.argv[2], 'w', encoding='utf-8')
-for r in t:
-    cells = [str(r[n.lower()]).strip() for n in names]
-    out.write('|'.join(cells) + ('|*' if dbf.is_deleted(r) else '') + '\n')
-t.close()
-)PY";
 
 // The line editor until it is part of the program: for a new document it draws the final
 // number through the numbering of the header table, moves the header from the work copy into
@@ -142,37 +124,27 @@ class InvoiceAcceptance : public ::testing::Test {
     rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
     rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
-    seed("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}},
+    testing::seedFields("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}},
                     {{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
-    seed("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}, {"PRNEV", Value("Teszt")}, {"PORSZ", Value("HU")},
+    testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}, {"PRNEV", Value("Teszt")}, {"PORSZ", Value("HU")},
                       {"PFIZMOD", Value("ÁT")}}});
-    seed("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}},
+    testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}},
                   {{"FAKOD", Value("18")}, {"FASZAZ", Value::number(18, 2)}},
                   {{"FAKOD", Value(" 5")}, {"FASZAZ", Value::number(5, 2)}}});
-    seed("agtor", {{{"ASZAM", Value("A-1")}, {"ANEV", Value("Próba áru")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}}});
+    testing::seedFields("agtor", {{{"ASZAM", Value("A-1")}, {"ANEV", Value("Próba áru")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}}});
     // January closed by the journal closing.
-    seed("naplo", {{{"NKEZDNAP", Value(day(1, 1))}, {"NVEGNAP", Value(day(1, 31))}}});
+    testing::seedFields("naplo", {{{"NKEZDNAP", Value(day(1, 1))}, {"NVEGNAP", Value(day(1, 31))}}});
     table::workAreas().closeAll();
     rt::callFunction("SETKEREKIT");
     rt::publics::set("nIllKulcs", Value(9));
     // The line editor's stand-in for this run; whatever was registered comes back afterwards.
     if (const rt::FunctionInfo* f = rt::findFunction("SZTETKARB")) lineEditor_ = *f;
     rt::registerFunction("SZTETKARB", lineEditorStandIn, 0, 7);
-    root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});
-    root_->show();
-    ROOTWINDOW(root_);
-    bar_ = gui::MenuBar::create(*root_);
-    bar_->addItem("~Info", Value());
-    Value quick;
-    CREATEMENUSYSTEM(bar_, quick);
+    desk_.open();
   }
 
   void TearDown() override {
-    for (auto& t : threads())
-      for (int i = 0; i < 8 && t->running(); ++i)
-        if (!gui::test::pumpUntil([&] { return !t->running(); }, 300)) gui::test::sendKey(*t, key::Esc);
-    if (root_) root_->destroy();
-    ROOTWINDOW(nullptr);
+    desk_.close();
     rt::unregisterFunction("SZTETKARB");
     if (lineEditor_) rt::registerFunction(*lineEditor_);
     table::workAreas().closeAll();
@@ -198,74 +170,6 @@ class InvoiceAcceptance : public ::testing::Test {
     if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  static void seed(const char* name, const std::vector<Row>& rows) {
-    const Value desc = rt::publics::get(name);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const Row& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (const auto& [field, v] : r) {
-        ASSERT_GT(w->fieldPos(field), 0) << name << "." << field;
-        w->fieldPut(field, v);
-      }
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
-  }
-
-  // The rows of a table as python3-dbf reads them: the named fields joined by "|", "|*" after
-  // a deleted one.
-  std::vector<std::string> readBack(const std::string& file, const std::string& names) {
-    table::workAreas().closeAll();
-    const std::string out = (dir_ / "read.txt").string();
-    EXPECT_EQ(table::testing::runPython((dir_ / "read.py").string(), kReadBack, {(dir_ / (file + ".DBF")).string(), out, names}), 0);
-    std::ifstream in(out);
-    std::vector<std::string> rows;
-    for (std::string l; std::getline(in, l);) rows.push_back(l);
-    return rows;
-  }
-
-  static std::vector<FunctionThreadRef> threads() {
-    std::vector<FunctionThreadRef> out;
-    const Value reg = rt::publics::get("aThread");
-    if (reg.isArray())
-      for (const Value& v : reg.asArray()->items)
-        if (auto t = std::dynamic_pointer_cast<THREAD_R>(v.isObject() ? v.asObject() : nullptr)) out.push_back(t);
-    return out;
-  }
-
-  // The menu item with this caption, selected as the clerk selects it; the thread it starts.
-  FunctionThreadRef fromMenu(const std::string& caption) {
-    std::set<THREAD_R*> before;
-    for (auto& t : threads())
-      if (t->running()) before.insert(t.get());
-    std::function<bool(gui::MenuBase&)> select = [&](gui::MenuBase& m) {
-      for (int i = 1; i <= m.numItems(); ++i) {
-        const gui::MenuItem* it = m.getItem(i);
-        if (!it) continue;
-        std::string c = it->caption;
-        std::erase(c, '~');
-        if (c == caption && !it->submenu) return m.selectItem(i);
-        if (it->submenu && select(*it->submenu)) return true;
-      }
-      return false;
-    };
-    if (!select(*bar_)) {
-      ADD_FAILURE() << "no menu item " << caption;
-      return nullptr;
-    }
-    while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
-    FunctionThreadRef started;
-    gui::test::pumpUntil([&] {
-      for (auto& t : threads())
-        if (t->running() && !before.count(t.get())) started = t;
-      return started != nullptr;
-    });
-    return started;
   }
 
   // The thread's top window once it is another than `not_`, its title holds `title` and the
@@ -335,24 +239,16 @@ class InvoiceAcceptance : public ::testing::Test {
 
   // Until the form: a new invoice for customer 1 from the menu. The form's window.
   std::shared_ptr<gui::Window> newInvoiceForm(FunctionThreadRef& t) {
-    t = fromMenu("Számla felvétele");
+    t = desk_.fromMenu("Számla felvétele");
     if (!t) return nullptr;
     return top(t, "Számla fejléc adatok");
   }
 
   // The stored invoices as python3-dbf reads them.
-  std::vector<std::string> invoices() { return readBack("SZLAFEJ", "SZAMLSZAM,SZALLDAT,FIZHAT,VEVOKOD,FIZETOKOD,FIZETMOD,SZOSSZEG,LKESZ"); }
-
-  // The browse of a list window.
-  static std::shared_ptr<gui::BrowseControl> gridOf(gui::Window& w) {
-    for (auto& c : gui::test::controls(w))
-      if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) return g;
-    return nullptr;
-  }
+  std::vector<std::string> invoices() { return testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZALLDAT,FIZHAT,VEVOKOD,FIZETOKOD,FIZETMOD,SZOSSZEG,LKESZ"); }
 
   fs::path dir_;
-  std::shared_ptr<gui::Window> root_;
-  std::shared_ptr<gui::MenuBar> bar_;
+  testing::ProgramDesk desk_;
   std::optional<rt::FunctionInfo> lineEditor_;
 };
 
@@ -392,16 +288,16 @@ TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelle
   ASSERT_TRUE(gui::test::answer(*t, "N"));
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << t->lastError();
   EXPECT_EQ(invoices(), std::vector<std::string>{provisional + "|2025-03-10|2025-03-18|1|1|ÁT|351.0|2"});
-  EXPECT_EQ(readBack("SZLATET", "SZAMLSZM,TETSZ,ELEGYSAR,SZTAFA"),
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,ELEGYSAR,SZTAFA"),
             (std::vector<std::string>{provisional + "|1|100.4|27", provisional + "|2|100.4|18", provisional + "|3|100.4|5"}));
   for (const auto& e : fs::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path() << " left behind";
 
   // Listed with its total.
-  t = fromMenu("Számlák áttekintése");
+  t = desk_.fromMenu("Számlák áttekintése");
   ASSERT_TRUE(t);
   auto list = top(t, "Számla fejléc adatok");
   ASSERT_TRUE(list) << t->lastError();
-  auto grid = gridOf(*list);
+  auto grid = testing::gridOf(*list);
   ASSERT_TRUE(grid);
   gui::Browse& b = grid->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 1; }));
@@ -420,11 +316,11 @@ TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelle
     DB_IO(desc, DBIO_UNLOCK);
     table::workAreas().closeAll();
   }
-  t = fromMenu("Számla módosítása");
+  t = desk_.fromMenu("Számla módosítása");
   ASSERT_TRUE(t);
   list = top(t, "Számla fejléc adatok");
   ASSERT_TRUE(list) << t->lastError();
-  grid = gridOf(*list);
+  grid = testing::gridOf(*list);
   ASSERT_TRUE(grid);
   gui::test::sendKey(grid, key::Enter);
   box = top(t, "", list);
@@ -436,11 +332,11 @@ TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelle
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << t->lastError();
 
   // Cancelled: the printed invoice's warning, then the header is marked deleted, its number kept.
-  t = fromMenu("Számla sztornózása");
+  t = desk_.fromMenu("Számla sztornózása");
   ASSERT_TRUE(t);
   list = top(t, "Számla fejléc adatok");
   ASSERT_TRUE(list) << t->lastError();
-  grid = gridOf(*list);
+  grid = testing::gridOf(*list);
   ASSERT_TRUE(grid);
   gui::Browse& cancelled = grid->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return cancelled.filledRows() == 1; }));
@@ -537,7 +433,7 @@ TEST_F(InvoiceAcceptance, TwoWorkstationsSavingAtOnceGetConsecutiveNumbers) {
   ASSERT_EQ(numbers[0].size(), numbers[1].size());
   EXPECT_EQ(std::stoll(numbers[1]), std::stoll(numbers[0]) + 1) << numbers[0] << " " << numbers[1];
   for (const std::string& r : rows) EXPECT_NE(r.find("|351.0|2"), std::string::npos) << r;
-  EXPECT_EQ(readBack("SZLATET", "SZAMLSZM").size(), 6u);
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM").size(), 6u);
 }
 
 }  // namespace

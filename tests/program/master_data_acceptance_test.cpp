@@ -27,8 +27,8 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
-#include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "program/new_data_dir.h"
 #include "ui/form/entry_state.h"
 
 namespace vab {
@@ -61,17 +61,6 @@ class TypedEntry : public rt::Object {
   std::map<std::string, Value> members_;
 };
 
-const char* kReadBack = R"PY(
-import sys, dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_ONLY)
-names = sys.argv[3].split(',')
-out = open(sys.argv[2], 'w', encoding='utf-8')
-for r in t:
-    out.write('|'.join(str(r[n.lower()]).strip() for n in names) + '\n')
-t.close()
-)PY";
-
 // One entry as the clerk fills it: the value array's place (-k: address line k) and the values
 // tried in turn until the entry's check lets the clerk on.
 struct Typing {
@@ -98,13 +87,13 @@ class MasterDataAcceptance : public ::testing::Test {
     rt::publics::set("R_Nyelv", 1);
     rt::publics::set("lHun", true);
     rt::callFunction("FILES");
-    seed("foksz", {{Value("311"), Value("Vevők")}, {Value("454"), Value("Szállítók")}});
-    seed("meegys", {{Value("db"), Value("darab")}});
-    seed("Fado", {{Value("27"), Value::number(27, 2)}});
-    seed("orszag", {{Value("H"), Value("Magyarország")}, {Value("DE"), Value("Németország")}});
-    seed("euorszag", {{Value("DE"), Value("DE999999999")}});
-    seed("agtor", {{Value("B-1"), Value("Számlázott áru"), Value("db")}});
-    seed("szlatet", {{Value("S0001"), Value(1), Value("B-1"), Value::number(1, 2)}});
+    testing::seed("foksz", {{Value("311"), Value("Vevők")}, {Value("454"), Value("Szállítók")}});
+    testing::seed("meegys", {{Value("db"), Value("darab")}});
+    testing::seed("Fado", {{Value("27"), Value::number(27, 2)}});
+    testing::seed("orszag", {{Value("H"), Value("Magyarország")}, {Value("DE"), Value("Németország")}});
+    testing::seed("euorszag", {{Value("DE"), Value("DE999999999")}});
+    testing::seed("agtor", {{Value("B-1"), Value("Számlázott áru"), Value("db")}});
+    testing::seed("szlatet", {{Value("S0001"), Value(1), Value("B-1"), Value::number(1, 2)}});
     // The online EU VAT-number check opted out for this user.
     const std::string settings = rt::callFunction("SETMEMFILE").stringOr("");
     ASSERT_FALSE(settings.empty());
@@ -162,24 +151,7 @@ class MasterDataAcceptance : public ::testing::Test {
 
   void TearDown() override {
     form::SETOGETACTIVE(Value());
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    fs::remove_all(dir_);
-  }
-
-  static void seed(const char* name, const std::vector<std::vector<Value>>& rows) {
-    const Value desc = rt::publics::get(name);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      for (size_t i = 0; i < r.size(); ++i) table::workAreas().currentArea()->fieldPut(static_cast<int>(i) + 1, r[i]);
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
+    testing::leaveDataDir(dir_);
   }
 
   // Element `element` of the form's entry for value place `slot` (a field or an address line).
@@ -206,17 +178,6 @@ class MasterDataAcceptance : public ::testing::Test {
   int partnerField(const char* name) {
     DBSELECT(rt::publics::get("partner"));
     return table::workAreas().currentArea()->fieldPos(name);
-  }
-
-  // The rows of a table as python3-dbf reads them, the named fields joined by "|".
-  std::vector<std::string> readBack(const std::string& file, const std::string& fields) {
-    table::workAreas().closeAll();
-    const std::string out = (dir_ / "read.txt").string();
-    EXPECT_EQ(table::testing::runPython((dir_ / "read.py").string(), kReadBack, {(dir_ / (file + ".DBF")).string(), out, fields}), 0);
-    std::ifstream in(out);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
   }
 
   fs::path dir_;
@@ -304,7 +265,7 @@ TEST_F(MasterDataAcceptance, PartnersFromTheMenuThroughTheFormsToTheFile) {
   ASSERT_FALSE(refreshed.empty());
   EXPECT_FALSE(refreshed.back().second) << "the name stayed: the current row only";
 
-  EXPECT_EQ(readBack("PARTNER", "PSZAM,PNEV,PCIM,PVFOLY,PSZFOLY,PADO,PEUADO"),
+  EXPECT_EQ(testing::readBack(dir_, "PARTNER", "PSZAM,PNEV,PCIM,PVFOLY,PSZFOLY,PADO,PEUADO"),
             (std::vector<std::string>{"1|Első Kereskedő Kft.|Szeged|1111|Fő u. 1.|||311|454|12345678-1-42|",
                                       "2|Zweite Handels GmbH|Berlin|10115|Hauptstr. 1|||311|454||DE123456789"}));
 }
@@ -370,7 +331,7 @@ TEST_F(MasterDataAcceptance, ArticlesFromTheFormThroughTheListToTheFile) {
   EXPECT_FALSE(rt::callFunction("AGTOR_KARB", {Value(rt::padr("B-1", 14)), Value(3)}).logicalOr(true));
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Az árura|számlánk|van ! Nem törölhető !"), boxes.end());
 
-  EXPECT_EQ(readBack("AGTOR", "ASZAM,ANEV,AMEE,AAFA,AMINKESZL"),
+  EXPECT_EQ(testing::readBack(dir_, "AGTOR", "ASZAM,ANEV,AMEE,AAFA,AMINKESZL"),
             (std::vector<std::string>{"B-1|Számlázott áru|db||None", "A-100|Csavar M6|db|27|5.0"}));
 }
 

@@ -32,9 +32,9 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
-#include "platform/table/python_reader.h"
 #include "platform/table/table.h"
 #include "program/new_data_dir.h"
+#include "program/program_driver.h"
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -70,18 +70,6 @@ class ClerkEntry : public rt::Object {
   std::map<std::string, Value> members_;
 };
 
-const char* kReadBack = R"PY(
-import sys, dbf
-t = dbf.Table(sys.argv[1], codepage='cp852')
-t.open(dbf.READ_ONLY)
-names = sys.argv[3].split(',')
-out = open(sys.argv[2], 'w', encoding='utf-8')
-for r in t:
-    cells = [str(r[n.lower()]).strip() for n in names]
-    out.write('|'.join(cells) + ('|*' if dbf.is_deleted(r) else '') + '\n')
-t.close()
-)PY";
-
 // One entry as the clerk fills it: the value place (field number) and the values tried in turn
 // until the entry's check lets the clerk on.
 struct Typing {
@@ -106,13 +94,13 @@ class MovementsAcceptance : public ::testing::Test {
     dir_ = testing::startInNewDataDir("vab-accept-movements");
     rt::callFunction("FILESTPH");  // the sites' descriptor, as the start-up makes it
     rt::clock::setFixedLocal(2025, 3, 14, 10);
-    seed("mozgas", {{{"MOZGKOD", Value(1)}, {"MOZGNEV", Value("Átvezetés")}, {"MOZGJELL", Value("˝")}},
+    testing::seedFields("mozgas", {{{"MOZGKOD", Value(1)}, {"MOZGNEV", Value("Átvezetés")}, {"MOZGJELL", Value("˝")}},
                     {{"MOZGKOD", Value(2)}, {"MOZGNEV", Value("Kiadás")}, {"MOZGJELL", Value("-")}},
                     {{"MOZGKOD", Value(3)}, {"MOZGNEV", Value("Bevét")}, {"MOZGJELL", Value("+")}}});
-    seed("tphely", {{{"TPSZAM", Value(2)}, {"TPNEV", Value("Bolt")}}});
-    seed("agtor", {{{"ASZAM", Value("A")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AELSZAR", Value::number(100, 2)}},
+    testing::seedFields("tphely", {{{"TPSZAM", Value(2)}, {"TPNEV", Value("Bolt")}}});
+    testing::seedFields("agtor", {{{"ASZAM", Value("A")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AELSZAR", Value::number(100, 2)}},
                    {{"ASZAM", Value("B")}, {"ANEV", Value("Anya")}, {"AMEE", Value("db")}, {"AELSZAR", Value::number(10, 2)}}});
-    seed("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A")}, {"RNYITOKM", Value::number(3, 3)}, {"RNYITOKE", Value::number(300, 2)}},
+    testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A")}, {"RNYITOKM", Value::number(3, 3)}, {"RNYITOKE", Value::number(300, 2)}},
                     {{"RAKSZAM", Value(1)}, {"RASZAM", Value("B")}, {"RNYITOKM", Value::number(10, 3)}, {"RNYITOKE", Value::number(100, 2)}}});
 
     rt::registerFunction("ABLAKZAR", [](rt::Args) { return Value(); });
@@ -194,30 +182,7 @@ class MovementsAcceptance : public ::testing::Test {
 
   void TearDown() override {
     form::SETOGETACTIVE(Value());
-    table::workAreas().closeAll();
-    rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    fs::remove_all(dir_);
-  }
-
-  using FieldValues = std::vector<std::pair<const char*, Value>>;
-  static void seed(const char* name, const std::vector<FieldValues>& rows) {
-    const Value desc = rt::publics::get(name);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (const auto& [field, v] : r) {
-        ASSERT_GT(w->fieldPos(field), 0) << name << " " << field;
-        w->fieldPut(field, v);
-      }
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
+    testing::leaveDataDir(dir_);
   }
 
   // Element `element` of the form's entry for field `slot`.
@@ -228,16 +193,6 @@ class MovementsAcceptance : public ::testing::Test {
       if (e.asArray()->at(1).isNumeric() && e.asArray()->at(1).numberOr(0) == slot) return e.asArray()->at(element);
     }
     return Value();
-  }
-
-  // The menu plan's row with this call text runs it, as the menu does.
-  static void fromMenu(const std::string& call) {
-    const auto plan = menugen_detail::planCalls();
-    ASSERT_NE(std::find(plan.begin(), plan.end(), call), plan.end()) << "no menu row " << call;
-    const auto parsed = parseCallText(call);
-    ASSERT_TRUE(parsed) << call;
-    ASSERT_TRUE(rt::isEntryPoint(parsed->name)) << call;
-    (*callTextBlock(*parsed, call))();
   }
 
   // The rows the current browse shows, as "number/voucher".
@@ -268,18 +223,6 @@ class MovementsAcceptance : public ::testing::Test {
     return b;
   }
 
-  // The rows of a table as python3-dbf reads them, the named fields joined by "|", "|*" after a
-  // deleted one.
-  std::vector<std::string> readBack(const std::string& file, const std::string& names) {
-    table::workAreas().closeAll();
-    const std::string out = (dir_ / "read.txt").string();
-    EXPECT_EQ(table::testing::runPython((dir_ / "read.py").string(), kReadBack, {(dir_ / (file + ".DBF")).string(), out, names}), 0);
-    std::ifstream in(out);
-    std::vector<std::string> rows;
-    for (std::string l; std::getline(in, l);) rows.push_back(l);
-    return rows;
-  }
-
   fs::path dir_;
   std::deque<Form> forms;
   std::vector<Line> lines;
@@ -297,7 +240,7 @@ TEST_F(MovementsAcceptance, AnIssueEnteredChangedAndDeletedFromTheMenu) {
   answers = {{"Nincs raktáron", "N"}, {"Bizonylatot nyomtat ?", "N"}};
   // 5 of A asked where 3 are: the clerk does not confirm, the quantity becomes 3.
   forms = {Form{{{2, {code}}, {3, {site1}}, {6, {article}}, {7, {Value::number(5, 2)}}}}, Form{{}, 27}};
-  fromMenu("Forg_Felv()");
+  testing::runMenuRow("Forg_Felv()");
   ASSERT_EQ(titles.size(), 2u);
   EXPECT_EQ(titles[0], "Árumozgás felvitele");
   EXPECT_EQ(boxes, (std::vector<std::string>{"Nincs raktáron a kért mennyiség !|3.00 van !|Készlet értékelési hibát okoz !|Jóváhagyja ?",
@@ -317,27 +260,27 @@ TEST_F(MovementsAcceptance, AnIssueEnteredChangedAndDeletedFromTheMenu) {
   boxes.clear();
   onBrowse = [](rt::Args a) { (*a[12].asBlock())(); };
   forms = {Form{{{7, {Value::number(2, 2)}}}}};
-  fromMenu("Forg_Mod(2)");
+  testing::runMenuRow("Forg_Mod(2)");
   EXPECT_EQ(boxes, std::vector<std::string>{"Bizonylatot nyomtat ?"}) << "2 of the 3 it booked: no question";
   EXPECT_EQ(balance(1, "A"), (Balance{1, 100}));
 
   // Deleted from the list: stock and value as before the movement.
   boxes.clear();
   forms = {Form{{}, 27}};
-  fromMenu("Forg_Mod(3)");
+  testing::runMenuRow("Forg_Mod(3)");
   EXPECT_EQ(boxes, std::vector<std::string>{"MMG 1"});
   EXPECT_EQ(balance(1, "A"), (Balance{3, 300}));
   // The delete list shows the deleted movement; the view list does not.
   listed.clear();
   onBrowse = nullptr;
-  fromMenu("Forg_Mod(3)");
-  fromMenu("Forg_Mod(4)");
+  testing::runMenuRow("Forg_Mod(3)");
+  testing::runMenuRow("Forg_Mod(4)");
   EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"1/"}, {}}));
   EXPECT_TRUE(refused.empty());
 
-  EXPECT_EQ(readBack("FORG", "FSZAM,FMOZGAS,FKIRAKTAR,FBERAKTAR,FDATUM,FCIKK,FMENNY,FAR"),
+  EXPECT_EQ(testing::readBack(dir_, "FORG", "FSZAM,FMOZGAS,FKIRAKTAR,FBERAKTAR,FDATUM,FCIKK,FMENNY,FAR"),
             std::vector<std::string>{"1|2|1|0|2025-03-14|A|2.0|100.0|*"});
-  EXPECT_EQ(readBack("RAKTAR", "RAKSZAM,RASZAM,RNYITOKM,RNYITOKE,RNOVEKM,RNOVEKE,RCSOKKM,RCSOKKE"),
+  EXPECT_EQ(testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RNYITOKM,RNYITOKE,RNOVEKM,RNOVEKE,RCSOKKM,RCSOKKE"),
             (std::vector<std::string>{"1|A|3.0|300.0|None|None|0.0|0.0", "1|B|10.0|100.0|None|None|None|None"}));
 }
 
@@ -346,7 +289,7 @@ TEST_F(MovementsAcceptance, ALocalTransferOfTwoLinesIsOneVoucher) {
   // Equal warehouses are refused, then 1 to 2.
   forms = {Form{{{3, {Value(1)}}, {4, {Value(1), Value(2)}}}}};
   lines = {{"A", 2}, {"B", 5}};
-  fromMenu("AtadRogz('H')");
+  testing::runMenuRow("AtadRogz('H')");
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_NE(titles[0].find("HELYI"), std::string::npos) << titles[0];
   EXPECT_EQ(refused, std::vector<int>{4});
@@ -377,9 +320,9 @@ TEST_F(MovementsAcceptance, ALocalTransferOfTwoLinesIsOneVoucher) {
   EXPECT_FALSE(voucher.empty());
   EXPECT_EQ(voucherLines, (std::vector<std::string>{"A", "B"}));
 
-  EXPECT_EQ(readBack("FORG", "FMOZGAS,FKIRAKTAR,FBERAKTAR,FCIKK,FMENNY,FAR,FBIZSZAM"),
+  EXPECT_EQ(testing::readBack(dir_, "FORG", "FMOZGAS,FKIRAKTAR,FBERAKTAR,FCIKK,FMENNY,FAR,FBIZSZAM"),
             (std::vector<std::string>{"1|1|2|A|2.0|100.0|" + voucher, "1|1|2|B|5.0|10.0|" + voucher}));
-  EXPECT_EQ(readBack("RAKTAR", "RAKSZAM,RASZAM,RCSOKKM,RCSOKKE,RNOVEKM,RNOVEKE"),
+  EXPECT_EQ(testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RCSOKKM,RCSOKKE,RNOVEKM,RNOVEKE"),
             (std::vector<std::string>{"1|A|2.0|200.0|None|None", "1|B|5.0|50.0|None|None", "2|A|None|None|2.0|200.0",
                                       "2|B|None|None|5.0|50.0"}));
 }
@@ -388,7 +331,7 @@ TEST_F(MovementsAcceptance, ALocalTransferOfTwoLinesIsOneVoucher) {
 // argument turns the voucher into its own header form, the storage warehouse fixed on it; the
 // form, accepted, says that nothing was recorded, and no line is taken.
 TEST_F(MovementsAcceptance, AStorageWarehouseHeaderRecordsNothingAndSaysSo) {
-  seed("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Bérlő Kft.")}, {"PRNEV", Value("Bérlő")}}});
+  testing::seedFields("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Bérlő Kft.")}, {"PRNEV", Value("Bérlő")}}});
   // The code check's message on the entry.
   std::vector<std::string> entryErrors;
   rt::registerFunction("GET_ERROR", [&](rt::Args a) {
@@ -447,7 +390,7 @@ TEST_F(MovementsAcceptance, AStorageWarehouseHeaderRecordsNothingAndSaysSo) {
       }
     }
   }
-  EXPECT_TRUE(readBack("FORG", "FSZAM").empty());
+  EXPECT_TRUE(testing::readBack(dir_, "FORG", "FSZAM").empty());
   EXPECT_EQ(balance(1, "A"), (Balance{3, 300}));
 }
 

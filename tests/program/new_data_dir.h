@@ -1,20 +1,25 @@
 // What the program's acceptance tests share: a data directory made as `vab --create-data`
-// makes it, with the start-up's dictionary and help set up in Hungarian, and rows written into
-// its tables through the access layer.
+// makes it, with the start-up's dictionary and help set up in Hungarian, rows written into its
+// tables through the access layer and read back by python3-dbf, an outside tool.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/access/access.h"
 #include "db/dict/create.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/table/python_reader.h"
 #include "platform/table/table.h"
 
 namespace vab::testing {
@@ -45,6 +50,69 @@ inline void seed(const rt::Value& desc, const std::vector<std::vector<rt::Value>
   DB_IO(desc, DBIO_COMMIT);
   DB_IO(desc, DBIO_UNLOCK);
   DB_IO(desc, DBIO_CLOSE);
+}
+
+// The same into the table of the public descriptor `name`.
+inline void seed(const char* name, const std::vector<std::vector<rt::Value>>& rows) {
+  const rt::Value desc = rt::publics::get(name);
+  ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
+  seed(desc, rows);
+}
+
+// Rows given field by field, into the table of the public descriptor `name`; a field the table
+// does not have fails the test rather than being dropped.
+using FieldValues = std::vector<std::pair<const char*, rt::Value>>;
+inline void seedFields(const char* name, const std::vector<FieldValues>& rows) {
+  const rt::Value desc = rt::publics::get(name);
+  ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
+  ASSERT_TRUE(DBSELECT(desc));
+  for (const FieldValues& r : rows) {
+    ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (const auto& [field, v] : r) {
+      ASSERT_GT(w->fieldPos(field), 0) << name << "." << field;
+      w->fieldPut(field, v);
+    }
+  }
+  DB_IO(desc, DBIO_COMMIT);
+  DB_IO(desc, DBIO_UNLOCK);
+  DB_IO(desc, DBIO_CLOSE);
+}
+
+inline constexpr const char* kReadBackScript = R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_ONLY)
+names = sys.argv[3].split(',')
+out = open(sys.argv[2], 'w', encoding='utf-8')
+for r in t:
+    cells = [str(r[n.lower()]).strip() for n in names]
+    out.write('|'.join(cells) + ('|*' if dbf.is_deleted(r) else '') + '\n')
+t.close()
+)PY";
+
+// The rows of table `file` of `dir` as python3-dbf reads them: the named fields (comma
+// separated) joined by "|", "|*" after a deleted row. Closes the work areas first, so that all
+// that was written is on disk.
+inline std::vector<std::string> readBack(const std::filesystem::path& dir, const std::string& file, const std::string& names) {
+  table::workAreas().closeAll();
+  const std::string out = (dir / "read.txt").string();
+  EXPECT_EQ(table::testing::runPython((dir / "read.py").string(), kReadBackScript, {(dir / (file + ".DBF")).string(), out, names}), 0);
+  std::ifstream in(out);
+  std::vector<std::string> rows;
+  for (std::string l; std::getline(in, l);) rows.push_back(l);
+  return rows;
+}
+
+// What a test leaves behind of its data directory: nothing open, the real clock, no current or
+// default data directory, no publics, and the directory gone.
+inline void leaveDataDir(const std::filesystem::path& dir) {
+  table::workAreas().closeAll();
+  rt::clock::setFixed(std::nullopt);
+  rt::setTaskDataDir("");
+  rt::setDefaultDataDir("");
+  rt::publics::clearAll();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace vab::testing

@@ -12,21 +12,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/menu/dispatch.h"
-#include "app/menu/mainbar.h"
 #include "app/menu/proclog.h"
-#include "app/screen/rootwin.h"
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
 #include "db/dict/create.h"
 #include "platform/gui/browse.h"
-#include "platform/gui/events.h"
-#include "platform/gui/menu.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -36,6 +31,8 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
 #include "ui/entry/xget.h"
 
 namespace vab {
@@ -44,13 +41,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
-using Row = std::vector<std::pair<const char*, Value>>;
 
 rt::Date day(int m, int d) { return rt::Date::fromYmd(2024, m, d); }
 
 class PricesAcceptance : public ::testing::Test {
  protected:
-  using FunctionThreadRef = std::shared_ptr<THREAD_R>;
+  using FunctionThreadRef = testing::FunctionThreadRef;
 
   void SetUp() override {
     gui::test::app();
@@ -76,32 +72,22 @@ class PricesAcceptance : public ::testing::Test {
     rt::publics::set("R_Nyelv", 1);
     rt::publics::set("lHun", true);
     rt::callFunction("FILES");
-    seed("arucsop", {{{"ACSOPKOD", Value("1")}, {"ACSOPNEV", Value("Első csoport")}}});
-    seed("agtor", {{{"ASZAM", Value("A-1")}, {"ANEV", Value("Próba áru")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
+    testing::seedFields("arucsop", {{{"ACSOPKOD", Value("1")}, {"ACSOPNEV", Value("Első csoport")}}});
+    testing::seedFields("agtor", {{{"ASZAM", Value("A-1")}, {"ANEV", Value("Próba áru")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
                     {"AAR1", Value::number(1000, 2)}, {"ACSOP", Value("1")}, {"AELSZAR", Value::number(800, 2)}}});
-    seed("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}}});
-    seed("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}}});
+    testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}}});
+    testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}}});
     // The start-up again, now that the discount table's group columns have their group.
     table::workAreas().closeAll();
     rt::callFunction("FILES");
     rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
     rt::callFunction("SETKEREKIT");
     rt::publics::set("nIllKulcs", Value(9));
-    root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});
-    root_->show();
-    ROOTWINDOW(root_);
-    bar_ = gui::MenuBar::create(*root_);
-    bar_->addItem("~Info", Value());
-    Value quick;
-    CREATEMENUSYSTEM(bar_, quick);
+    desk_.open();
   }
 
   void TearDown() override {
-    for (auto& t : threads())
-      for (int i = 0; i < 8 && t->running(); ++i)
-        if (!gui::test::pumpUntil([&] { return !t->running(); }, 300)) gui::test::sendKey(*t, key::Esc);
-    if (root_) root_->destroy();
-    ROOTWINDOW(nullptr);
+    desk_.close();
     table::workAreas().closeAll();
     proclog_detail::reset();
     dispatch_detail::reset();
@@ -113,23 +99,6 @@ class PricesAcceptance : public ::testing::Test {
     rt::setDefaultDataDir("");
     rt::publics::clearAll();
     fs::remove_all(dir_);
-  }
-
-  static void seed(const char* name, const std::vector<Row>& rows) {
-    const Value desc = rt::publics::get(name);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const Row& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      table::WorkArea* w = table::workAreas().currentArea();
-      for (const auto& [field, v] : r) {
-        ASSERT_GT(w->fieldPos(field), 0) << name << "." << field;
-        w->fieldPut(field, v);
-      }
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
   }
 
   // The rows of a table file as texts: dates as yyyymmdd, numbers with their decimals.
@@ -157,43 +126,6 @@ class PricesAcceptance : public ::testing::Test {
     return out;
   }
 
-  std::vector<std::shared_ptr<THREAD_R>> threads() {
-    std::vector<std::shared_ptr<THREAD_R>> out;
-    const Value reg = rt::publics::get("aThread");
-    if (reg.isArray())
-      for (const Value& v : reg.asArray()->items)
-        if (auto t = std::dynamic_pointer_cast<THREAD_R>(v.isObject() ? v.asObject() : nullptr)) out.push_back(t);
-    return out;
-  }
-
-  // The menu item with this caption, selected as the clerk selects it; the function thread it
-  // starts.
-  std::shared_ptr<THREAD_R> fromMenu(const std::string& caption) {
-    std::function<bool(gui::MenuBase&)> select = [&](gui::MenuBase& m) {
-      for (int i = 1; i <= m.numItems(); ++i) {
-        const gui::MenuItem* it = m.getItem(i);
-        if (!it) continue;
-        std::string c = it->caption;
-        std::erase(c, '~');
-        if (c == caption && !it->submenu) return m.selectItem(i);
-        if (it->submenu && select(*it->submenu)) return true;
-      }
-      return false;
-    };
-    if (!select(*bar_)) {
-      ADD_FAILURE() << "no menu item " << caption;
-      return nullptr;
-    }
-    while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
-    std::shared_ptr<THREAD_R> started;
-    gui::test::pumpUntil([&] {
-      for (auto& t : threads())
-        if (t->running()) started = t;
-      return started != nullptr;
-    });
-    return started;
-  }
-
   // The thread's top window once its title holds `title` and the thread reads.
   static std::shared_ptr<gui::Window> top(const FunctionThreadRef& t, const std::string& title) {
     std::shared_ptr<gui::Window> w;
@@ -208,11 +140,6 @@ class PricesAcceptance : public ::testing::Test {
     for (auto& c : gui::test::controls(w))
       if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
     return out;
-  }
-  static std::shared_ptr<gui::BrowseControl> gridOf(gui::Window& w) {
-    for (auto& c : gui::test::controls(w))
-      if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) return g;
-    return nullptr;
   }
   // Types into an entry once it has the focus, and leaves it with `leave`.
   static bool type(const FunctionThreadRef& t, const std::shared_ptr<entry::TdcXget>& f, const std::string& text, int leave) {
@@ -235,13 +162,12 @@ class PricesAcceptance : public ::testing::Test {
   static std::string cell(gui::Browse& b, int row, int col) { return std::string(rt::alltrim(b.cellText(row, col))); }
 
   fs::path dir_;
-  std::shared_ptr<gui::Window> root_;
-  std::shared_ptr<gui::MenuBar> bar_;
+  testing::ProgramDesk desk_;
 };
 
 TEST_F(PricesAcceptance, PartnerPriceAndGroupDiscountReachTheLineAndItsStoredValues) {
   // The partner price grid from the menu: partner 1, from today to 30 days on.
-  auto t = fromMenu("Partner ártábla rögzítés");
+  auto t = desk_.fromMenu("Partner ártábla rögzítés");
   ASSERT_TRUE(t);
   auto dialog = top(t, "Partner ártábla rögzítés");
   ASSERT_TRUE(dialog) << t->lastError();
@@ -254,7 +180,7 @@ TEST_F(PricesAcceptance, PartnerPriceAndGroupDiscountReachTheLineAndItsStoredVal
   // A-1 without a price yet; its own price I is 25 % over the purchase price.
   auto gridWin = top(t, "Teszt Kft. partner árjegyzéke");
   ASSERT_TRUE(gridWin) << t->lastError();
-  auto grid = gridOf(*gridWin);
+  auto grid = testing::gridOf(*gridWin);
   ASSERT_TRUE(grid);
   gui::Browse& b = grid->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 1; }));
@@ -285,7 +211,7 @@ TEST_F(PricesAcceptance, PartnerPriceAndGroupDiscountReachTheLineAndItsStoredVal
   EXPECT_EQ(rowsOf("PARTAR"), (std::vector<std::vector<std::string>>{{"1", "A-1", "950.00", "20240610", "", "20240710"}}));
 
   // The group discount from the menu: 10 % for partner 1 on group 1; the next empty form ends it.
-  t = fromMenu("Partner kedvezmény rögzítés");
+  t = desk_.fromMenu("Partner kedvezmény rögzítés");
   ASSERT_TRUE(t);
   auto form = top(t, "Kedvezmény adat");
   ASSERT_TRUE(form) << t->lastError();
@@ -335,16 +261,16 @@ TEST_F(PricesAcceptance, PartnerPriceAndGroupDiscountReachTheLineAndItsStoredVal
   table::workAreas().closeAll();
 
   // Stored: the line, the same line on an EUR invoice, and a line at 99.94.
-  seed("szlafej", {{{"SZAMLSZAM", Value("2024/00001")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)}},
+  testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("2024/00001")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)}},
                    {{"SZAMLSZAM", Value("2024/00002")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)},
                     {"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value::number(400, 5)}},
                    {{"SZAMLSZAM", Value("2024/00003")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)}}});
   auto line = [&](const char* number, double qty, double unit, double discount) {
-    return Row{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(1)},           {"CIKKSZAM", Value("A-1")},
+    return testing::FieldValues{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(1)},           {"CIKKSZAM", Value("A-1")},
                {"ELMENNY", Value::number(qty, 2)}, {"ELEGYSAR", Value::number(unit, 2)}, {"ARENGEDM", Value::number(discount, 1)},
                {"SZTAFA", Value("27")}};
   };
-  seed("szlatet", {line("2024/00001", 3, 950, preset), line("2024/00002", 3, 950, preset), line("2024/00003", 1, 99.94, 0)});
+  testing::seedFields("szlatet", {line("2024/00001", 3, 950, preset), line("2024/00002", 3, 950, preset), line("2024/00003", 1, 99.94, 0)});
 
   // The stored lines in a browse whose columns are the line arithmetic, as the lists have them.
   auto browseLines = [&](std::vector<std::vector<std::string>>& shown) {
@@ -364,7 +290,7 @@ TEST_F(PricesAcceptance, PartnerPriceAndGroupDiscountReachTheLineAndItsStoredVal
     });
     auto w = top(th, "Számla tételek");
     ASSERT_TRUE(w) << th->lastError();
-    auto g = gridOf(*w);
+    auto g = testing::gridOf(*w);
     ASSERT_TRUE(g);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return g->browse().filledRows() == 3; }));
     shown.clear();
@@ -397,7 +323,7 @@ TEST_F(PricesAcceptance, PartnerPriceAndGroupDiscountReachTheLineAndItsStoredVal
 
 TEST_F(PricesAcceptance, APromotionForThirtyDaysShowsNinePriceLinesInTheArticleForm) {
   // The promotional prices from the menu: every group, from today to 30 days on, price I 900.
-  auto t = fromMenu("Akciós ártábla rögzítés");
+  auto t = desk_.fromMenu("Akciós ártábla rögzítés");
   ASSERT_TRUE(t);
   auto dialog = top(t, "Akciós ártábla rögzítés");
   ASSERT_TRUE(dialog) << t->lastError();
@@ -410,7 +336,7 @@ TEST_F(PricesAcceptance, APromotionForThirtyDaysShowsNinePriceLinesInTheArticleF
 
   auto gridWin = top(t, "Akciós árjegyzék karbantartás");
   ASSERT_TRUE(gridWin) << t->lastError();
-  auto grid = gridOf(*gridWin);
+  auto grid = testing::gridOf(*gridWin);
   ASSERT_TRUE(grid);
   gui::Browse& b = grid->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 1; }));

@@ -34,6 +34,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "program/new_data_dir.h"
 #include "stock/posting/stock_query.h"
 #include "ui/entry/xget.h"
 
@@ -43,7 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
-using FieldValues = std::vector<std::pair<const char*, Value>>;
+using testing::FieldValues;
 
 const char* kSetIncrease = R"PY(
 import sys, dbf
@@ -80,12 +81,12 @@ class StockAcceptance : public ::testing::Test {
     rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
     rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
-    seed("agtor", {{{"ASZAM", Value("A-100")}, {"ANEV", Value("Csavar")}, {"AELSZAR", Value::number(100)}, {"AKESZLKEZ", Value("0")}}});
-    seed("rendtet", {{{"RTRENDSZAM", Value(500)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A-100")}, {"RTMENNY", Value::number(5)}}});
-    seed("bszfej", {{{"BTELEPKOD", Value(1)}, {"BSZLSZAM", Value(1)}, {"BSZLDAT", Value(rt::Date::fromYmd(2024, 6, 1))}}});
-    seed("bsztet", {{{"BSZLSZM", Value(1)}, {"BTETSZ", Value(1)}, {"BCIKKSZAM", Value("A-100")}, {"BEMENNY", Value::number(10)},
+    testing::seedFields("agtor", {{{"ASZAM", Value("A-100")}, {"ANEV", Value("Csavar")}, {"AELSZAR", Value::number(100)}, {"AKESZLKEZ", Value("0")}}});
+    testing::seedFields("rendtet", {{{"RTRENDSZAM", Value(500)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A-100")}, {"RTMENNY", Value::number(5)}}});
+    testing::seedFields("bszfej", {{{"BTELEPKOD", Value(1)}, {"BSZLSZAM", Value(1)}, {"BSZLDAT", Value(rt::Date::fromYmd(2024, 6, 1))}}});
+    testing::seedFields("bsztet", {{{"BSZLSZM", Value(1)}, {"BTETSZ", Value(1)}, {"BCIKKSZAM", Value("A-100")}, {"BEMENNY", Value::number(10)},
                      {"BEEGYSAR", Value::number(80)}, {"BEELSZAR", Value::number(100)}, {"BTRAKTAR", Value(1)}}});
-    seed("szlafej", {{{"SZAMLSZAM", Value("2024/00001")}, {"SZALLDAT", Value(rt::clock::today())}, {"KTELEPKOD", Value(1)}},
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("2024/00001")}, {"SZALLDAT", Value(rt::clock::today())}, {"KTELEPKOD", Value(1)}},
                      {{"SZAMLSZAM", Value("2024/00002")}, {"SZALLDAT", Value(rt::clock::today())}, {"KTELEPKOD", Value(1)}}});
     // The document lines' test whether an order row belongs to a line (the rows carry the
     // line's item number last), until the line editor is part of the program.
@@ -102,28 +103,7 @@ class StockAcceptance : public ::testing::Test {
         gui::test::pump(50);
       }
     for (const char* n : {"SZLATETPOS", "KSZALL"}) rt::unregisterFunction(n);
-    table::workAreas().closeAll();
-    rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    fs::remove_all(dir_);
-  }
-
-  static void seed(const char* name, const std::vector<FieldValues>& rows) {
-    const Value desc = rt::publics::get(name);
-    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
-    ASSERT_TRUE(DBSELECT(desc));
-    for (const auto& r : rows) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      for (const auto& [field, v] : r) {
-        ASSERT_GT(table::workAreas().currentArea()->fieldPos(field), 0) << name << "." << field;
-        table::workAreas().currentArea()->fieldPut(field, v);
-      }
-    }
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    DB_IO(desc, DBIO_CLOSE);
+    testing::leaveDataDir(dir_);
   }
 
   // A field of a record of a table, read through the access layer.
@@ -236,7 +216,7 @@ TEST_F(StockAcceptance, SupplyInvoiceTakeBackBusyRecordExactPriceOpeningAndRebui
 
   // An invoice of 3 from the order: 7 pieces worth 700 left, the line priced and marked, the
   // order line delivered.
-  seed("szlatet", {{{"SZAMLSZM", Value("2024/00001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(3)},
+  testing::seedFields("szlatet", {{{"SZAMLSZM", Value("2024/00001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(3)},
                     {"ELEGYSAR", Value::number(150)}, {"STRAKTAR", Value(1)}}});
   const Value picked = Value::array({Value::array({Value(500), Value(), Value("A-100"), Value(), Value("      5.00"), Value(), Value(),
                                                    Value(1), Value(), Value(1), Value(1)})});
@@ -299,7 +279,7 @@ TEST_F(StockAcceptance, SupplyInvoiceTakeBackBusyRecordExactPriceOpeningAndRebui
     a.ref(3) = Value::number(wa->fieldGet("ELMENNY").numberOr(0) * 90 * a[2].numberOr(0));
     return Value();
   });
-  seed("szlatet", {{{"SZAMLSZM", Value("2024/00002")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(3)},
+  testing::seedFields("szlatet", {{{"SZAMLSZM", Value("2024/00002")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(3)},
                     {"ELEGYSAR", Value::number(150)}, {"STRAKTAR", Value(1)}}});
   postInvoice("2024/00002", 1, 2, Value::array());
   EXPECT_EQ(field("szlatet", 2, "ELSZAMAR").numberOr(0), 90);
