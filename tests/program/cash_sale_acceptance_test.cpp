@@ -34,21 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-// The entry being left: the value the clerk typed, which a check may read or correct.
-class TypedEntry : public rt::Object {
- public:
-  explicit TypedEntry(Value v) : value(std::move(v)) {}
-  std::string className() const override { return "TYPEDENTRY"; }
-  Value getMember(std::string_view name) override { return rt::upper(name) == "CHANGED" ? Value(true) : Value(); }
-  void setMember(std::string_view, const Value&) override {}
-  Value callMethod(std::string_view name, rt::Args a) override {
-    const std::string n = rt::upper(name);
-    if (n == "SETDATA" || n == "VARPUT") value = a[1];
-    return n == "GETDATA" || n == "VARGET" || n == "CURRENTVAL" ? value : Value();
-  }
-  Value value;
-};
-
 class CashSaleAcceptance : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,11 +41,10 @@ class CashSaleAcceptance : public ::testing::Test {
     dir_ = testing::startInNewDataDir("vab-accept-cashsale");
     rt::callFunction("FILESTPH");
     rt::clock::setFixedLocal(2025, 3, 14, 10);
-    fs::create_directories(dir_ / "WORK");
-    ::setenv("VAB_WORK_DIR", (dir_ / "WORK").c_str(), 1);
+    testing::useWorkDir(dir_);
     rt::publics::set("nTphKod", Value(1));
     testing::seedFields("agtor", {{{"ASZAM", Value("123")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
-                    {"AAR1", Value::number(1000, 2)}, {"AELSZAR", Value::number(600, 2)}}});
+                                   {"AAR1", Value::number(1000, 2)}, {"AELSZAR", Value::number(600, 2)}}});
     testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("123")}, {"RNYITOKM", Value::number(10, 3)}}});
     rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
@@ -91,7 +75,7 @@ class CashSaleAcceptance : public ::testing::Test {
         v[1] = Value(static_cast<int>(work->lastRec()) + 1);
         const std::vector<std::pair<int, Value>> typing{{3, Value(rt::padr(article, 14))}, {4, Value::number(qty, 2)}};
         for (const auto& [field, typed] : typing) {
-          auto entry = std::make_shared<TypedEntry>(typed);
+          auto entry = std::make_shared<testing::ClerkEntry>(typed);
           form::SETOGETACTIVE(Value(rt::ObjectPtr(entry)));
           const bool ok = rt::evalBlock(form.asArray()->at(static_cast<size_t>(field - 1)).asArray()->at(3)).logicalOr(false);
           form::SETOGETACTIVE(Value());

@@ -111,26 +111,21 @@ class InvoiceAcceptance : public ::testing::Test {
     dispatch_detail::reset();
     prices::detail::forgetTotalsDecimals();
     rt::clock::setFixedLocal(2025, 3, 10, 10);
-    dir_ = fs::temp_directory_path() / ("vab-accept-invoice-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testing::freshDir("vab-accept-invoice");
     ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
     std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
-    fs::create_directories(dir_ / "WORK");
-    ::setenv("VAB_WORK_DIR", (dir_ / "WORK").c_str(), 1);
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
+    testing::useWorkDir(dir_);
+    testing::startIn(dir_);
     rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
     rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
     testing::seedFields("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}},
-                    {{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
+                                   {{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
     testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}, {"PRNEV", Value("Teszt")}, {"PORSZ", Value("HU")},
-                      {"PFIZMOD", Value("ÁT")}}});
+                                     {"PFIZMOD", Value("ÁT")}}});
     testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}},
-                  {{"FAKOD", Value("18")}, {"FASZAZ", Value::number(18, 2)}},
-                  {{"FAKOD", Value(" 5")}, {"FASZAZ", Value::number(5, 2)}}});
+                                 {{"FAKOD", Value("18")}, {"FASZAZ", Value::number(18, 2)}},
+                                 {{"FAKOD", Value(" 5")}, {"FASZAZ", Value::number(5, 2)}}});
     testing::seedFields("agtor", {{{"ASZAM", Value("A-1")}, {"ANEV", Value("Próba áru")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}}});
     // January closed by the journal closing.
     testing::seedFields("naplo", {{{"NKEZDNAP", Value(day(1, 1))}, {"NVEGNAP", Value(day(1, 31))}}});

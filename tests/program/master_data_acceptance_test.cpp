@@ -29,6 +29,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "program/new_data_dir.h"
+#include "program/program_driver.h"
 #include "ui/form/entry_state.h"
 
 namespace vab {
@@ -38,28 +39,6 @@ namespace fs = std::filesystem;
 using rt::Value;
 
 constexpr int kF2 = -1, kF3 = -2;
-
-// The entry the checks read while the clerk leaves it: its value, changed in this visit.
-class TypedEntry : public rt::Object {
- public:
-  explicit TypedEntry(Value value) : value_(std::move(value)) {}
-  std::string className() const override { return "TYPEDENTRY"; }
-  Value getMember(std::string_view name) override {
-    const std::string n = rt::upper(name);
-    if (n == "CHANGED") return Value(true);
-    const auto it = members_.find(n);
-    return it == members_.end() ? Value() : it->second;
-  }
-  void setMember(std::string_view name, const Value& v) override { members_[rt::upper(name)] = v; }
-  Value callMethod(std::string_view name, rt::Args) override {
-    const std::string n = rt::upper(name);
-    return n == "GETDATA" || n == "VARGET" || n == "CURRENTVAL" ? value_ : Value();
-  }
-
- private:
-  Value value_;
-  std::map<std::string, Value> members_;
-};
 
 // One entry as the clerk fills it: the value array's place (-k: address line k) and the values
 // tried in turn until the entry's check lets the clerk on.
@@ -72,20 +51,11 @@ class MasterDataAcceptance : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
-    dir_ = fs::temp_directory_path() / ("vab-accept-master-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testing::freshDir("vab-accept-master");
     db::createDataDir({dir_.string(), "Demo Kft.", 1});
     // The EU country table is one the installation adds.
-    for (const auto& t : db::Catalogue::builtin().tables()) {
-      if (t.file != "EUORSZAG") continue;
-      std::vector<table::FieldDef> fields;
-      for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-      table::createTable((dir_ / "EUORSZAG.DBF").string(), fields);
-    }
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
+    testing::addCatalogueTables(dir_, {"EUORSZAG"});
+    testing::startIn(dir_);
     rt::callFunction("FILES");
     testing::seed("foksz", {{Value("311"), Value("Vevők")}, {Value("454"), Value("Szállítók")}});
     testing::seed("meegys", {{Value("db"), Value("darab")}});
@@ -135,7 +105,7 @@ class MasterDataAcceptance : public ::testing::Test {
         EXPECT_GT(slot, 0) << t.slot;
         for (const Value& v : t.tries) {
           aGet.asArray()->at(static_cast<size_t>(slot)) = v;
-          form::SETOGETACTIVE(Value(rt::ObjectPtr(std::make_shared<TypedEntry>(v))));
+          form::SETOGETACTIVE(Value(rt::ObjectPtr(std::make_shared<testing::ClerkEntry>(v))));
           const Value valid = entryOf(slot, 3);
           passed = !valid.isBlock() || (*valid.asBlock())().logicalOr(false);
           refusedValues.push_back(passed ? "" : v.stringOr("?"));

@@ -47,29 +47,6 @@ using rt::Value;
 
 constexpr int kF5 = -4;
 
-// The entry the checks read while the clerk leaves it; a check may correct it (SetData).
-class ClerkEntry : public rt::Object {
- public:
-  explicit ClerkEntry(Value value) : value(std::move(value)) {}
-  std::string className() const override { return "CLERKENTRY"; }
-  Value getMember(std::string_view name) override {
-    const std::string n = rt::upper(name);
-    if (n == "CHANGED") return Value(true);
-    const auto it = members_.find(n);
-    return it == members_.end() ? Value() : it->second;
-  }
-  void setMember(std::string_view name, const Value& v) override { members_[rt::upper(name)] = v; }
-  Value callMethod(std::string_view name, rt::Args a) override {
-    const std::string n = rt::upper(name);
-    if (n == "SETDATA" || n == "VARPUT") value = a[1];
-    return n == "GETDATA" || n == "VARGET" || n == "CURRENTVAL" ? value : Value();
-  }
-  Value value;
-
- private:
-  std::map<std::string, Value> members_;
-};
-
 // One entry as the clerk fills it: the value place (field number) and the values tried in turn
 // until the entry's check lets the clerk on.
 struct Typing {
@@ -95,13 +72,13 @@ class MovementsAcceptance : public ::testing::Test {
     rt::callFunction("FILESTPH");  // the sites' descriptor, as the start-up makes it
     rt::clock::setFixedLocal(2025, 3, 14, 10);
     testing::seedFields("mozgas", {{{"MOZGKOD", Value(1)}, {"MOZGNEV", Value("Átvezetés")}, {"MOZGJELL", Value("˝")}},
-                    {{"MOZGKOD", Value(2)}, {"MOZGNEV", Value("Kiadás")}, {"MOZGJELL", Value("-")}},
-                    {{"MOZGKOD", Value(3)}, {"MOZGNEV", Value("Bevét")}, {"MOZGJELL", Value("+")}}});
+                                   {{"MOZGKOD", Value(2)}, {"MOZGNEV", Value("Kiadás")}, {"MOZGJELL", Value("-")}},
+                                   {{"MOZGKOD", Value(3)}, {"MOZGNEV", Value("Bevét")}, {"MOZGJELL", Value("+")}}});
     testing::seedFields("tphely", {{{"TPSZAM", Value(2)}, {"TPNEV", Value("Bolt")}}});
     testing::seedFields("agtor", {{{"ASZAM", Value("A")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AELSZAR", Value::number(100, 2)}},
-                   {{"ASZAM", Value("B")}, {"ANEV", Value("Anya")}, {"AMEE", Value("db")}, {"AELSZAR", Value::number(10, 2)}}});
+                                  {{"ASZAM", Value("B")}, {"ANEV", Value("Anya")}, {"AMEE", Value("db")}, {"AELSZAR", Value::number(10, 2)}}});
     testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A")}, {"RNYITOKM", Value::number(3, 3)}, {"RNYITOKE", Value::number(300, 2)}},
-                    {{"RAKSZAM", Value(1)}, {"RASZAM", Value("B")}, {"RNYITOKM", Value::number(10, 3)}, {"RNYITOKE", Value::number(100, 2)}}});
+                                   {{"RAKSZAM", Value(1)}, {"RASZAM", Value("B")}, {"RNYITOKM", Value::number(10, 3)}, {"RNYITOKE", Value::number(100, 2)}}});
 
     rt::registerFunction("ABLAKZAR", [](rt::Args) { return Value(); });
     // The delete question's box.
@@ -131,7 +108,7 @@ class MovementsAcceptance : public ::testing::Test {
         EXPECT_TRUE(!when.isBlock() || (*when.asBlock())().logicalOr(false)) << "entry " << t.slot << " is closed";
         bool passed = false;
         for (const Value& v : t.tries) {
-          auto entry = std::make_shared<ClerkEntry>(v);
+          auto entry = std::make_shared<testing::ClerkEntry>(v);
           aGet.asArray()->at(t.slot) = v;
           form::SETOGETACTIVE(Value(rt::ObjectPtr(entry)));
           const Value valid = entryOf(t.slot, 3);
@@ -168,7 +145,7 @@ class MovementsAcceptance : public ::testing::Test {
         scope.declare("aGet", row);
         for (int col = 2; col <= 3; ++col) {
           const Value check = checks.isArray() && checks.asArray()->size() >= static_cast<size_t>(col) ? checks.asArray()->at(col).asArray()->at(3) : Value();
-          form::SETOGETACTIVE(Value(rt::ObjectPtr(std::make_shared<ClerkEntry>(row.asArray()->at(col + 1)))));
+          form::SETOGETACTIVE(Value(rt::ObjectPtr(std::make_shared<testing::ClerkEntry>(row.asArray()->at(col + 1)))));
           EXPECT_TRUE(!check.isBlock() || (*check.asBlock())().logicalOr(false)) << l.article << " column " << col;
           form::SETOGETACTIVE(Value());
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "db/dict/catalogue.h"
 #include "db/dict/create.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -24,19 +26,52 @@
 
 namespace vab::testing {
 
-// A new data directory named after `name` and the process, the current and default one, its
-// tables described and its help set up, as the start-up leaves them.
-inline std::filesystem::path startInNewDataDir(const std::string& name) {
+// An empty place under the temp folder named after `name` and the process, so that tests
+// running at once do not share it; whatever an earlier run left there is gone.
+inline std::filesystem::path freshDir(const std::string& name) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
-  db::createDataDir({dir.string(), "Demo Kft.", 1});
+  return dir;
+}
+
+// `dir` the current and default data directory, the texts Hungarian, as the start-up leaves them.
+inline void startIn(const std::filesystem::path& dir) {
   rt::setTaskDataDir(dir.string());
   rt::setDefaultDataDir(dir.string());
   rt::publics::set("R_Nyelv", 1);
   rt::publics::set("lHun", true);
+}
+
+// The documents' work files in "WORK" under `dir`, where VAB_WORK_DIR sends them; the test
+// unsets VAB_WORK_DIR when it ends.
+inline void useWorkDir(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "WORK");
+  ::setenv("VAB_WORK_DIR", (dir / "WORK").c_str(), 1);
+}
+
+// A new data directory named after `name` and the process, the current and default one, its
+// tables described and its help set up, as the start-up leaves them.
+inline std::filesystem::path startInNewDataDir(const std::string& name) {
+  const std::filesystem::path dir = freshDir(name);
+  db::createDataDir({dir.string(), "Demo Kft.", 1});
+  startIn(dir);
   rt::callFunction("FILES");
   rt::callFunction("HELPSET", {rt::Value(true), rt::Value(0), rt::Value(0)});
   return dir;
+}
+
+// Tables an installation adds beside those `--create-data` makes: empty, as the catalogue
+// describes them; one already there is kept.
+inline void addCatalogueTables(const std::filesystem::path& dir, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    const db::CatalogueTable* t = db::Catalogue::builtin().table(file);
+    ASSERT_TRUE(t) << file;
+    const std::filesystem::path path = dir / (t->file + ".DBF");
+    if (std::filesystem::exists(path)) continue;
+    std::vector<table::FieldDef> fields;
+    for (const auto& f : t->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    table::createTable(path.string(), fields);
+  }
 }
 
 // Rows written through the access layer, so that the indexes know them.

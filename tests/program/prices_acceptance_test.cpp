@@ -54,27 +54,16 @@ class PricesAcceptance : public ::testing::Test {
     proclog_detail::reset();
     dispatch_detail::reset();
     rt::clock::setFixedLocal(2024, 6, 10, 12);
-    dir_ = fs::temp_directory_path() / ("vab-accept-prices-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testing::freshDir("vab-accept-prices");
     db::createDataDir({dir_.string(), "Demo Kft.", 1});
     // The optional price tables an installation adds.
-    for (const char* file : {"PARTAR", "PARTKEDV", "SPECAR"}) {
-      const db::CatalogueTable* t = db::Catalogue::builtin().table(file);
-      ASSERT_TRUE(t) << file;
-      std::vector<table::FieldDef> fields;
-      for (const auto& f : t->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-      table::createTable((dir_ / (std::string(file) + ".DBF")).string(), fields);
-    }
-    fs::create_directories(dir_ / "WORK");
-    ::setenv("VAB_WORK_DIR", (dir_ / "WORK").c_str(), 1);
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
+    testing::addCatalogueTables(dir_, {"PARTAR", "PARTKEDV", "SPECAR"});
+    testing::useWorkDir(dir_);
+    testing::startIn(dir_);
     rt::callFunction("FILES");
     testing::seedFields("arucsop", {{{"ACSOPKOD", Value("1")}, {"ACSOPNEV", Value("Első csoport")}}});
     testing::seedFields("agtor", {{{"ASZAM", Value("A-1")}, {"ANEV", Value("Próba áru")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
-                    {"AAR1", Value::number(1000, 2)}, {"ACSOP", Value("1")}, {"AELSZAR", Value::number(800, 2)}}});
+                                   {"AAR1", Value::number(1000, 2)}, {"ACSOP", Value("1")}, {"AELSZAR", Value::number(800, 2)}}});
     testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}}});
     testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}}});
     // The start-up again, now that the discount table's group columns have their group.
@@ -262,9 +251,9 @@ TEST_F(PricesAcceptance, PartnerPriceAndGroupDiscountReachTheLineAndItsStoredVal
 
   // Stored: the line, the same line on an EUR invoice, and a line at 99.94.
   testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("2024/00001")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)}},
-                   {{"SZAMLSZAM", Value("2024/00002")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)},
-                    {"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value::number(400, 5)}},
-                   {{"SZAMLSZAM", Value("2024/00003")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)}}});
+                                  {{"SZAMLSZAM", Value("2024/00002")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)},
+                                   {"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value::number(400, 5)}},
+                                  {{"SZAMLSZAM", Value("2024/00003")}, {"SZALLDAT", Value(rt::clock::today())}, {"VEVOKOD", Value(1)}}});
   auto line = [&](const char* number, double qty, double unit, double discount) {
     return testing::FieldValues{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(1)},           {"CIKKSZAM", Value("A-1")},
                {"ELMENNY", Value::number(qty, 2)}, {"ELEGYSAR", Value::number(unit, 2)}, {"ARENGEDM", Value::number(discount, 1)},

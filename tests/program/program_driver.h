@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 
 namespace vab::testing {
 
@@ -36,6 +38,30 @@ inline void runMenuRow(const std::string& call) {
   ASSERT_TRUE(rt::isEntryPoint(parsed->name)) << call;
   (*callTextBlock(*parsed, call))();
 }
+
+// The entry the checks read while a stand-in window leaves it as the clerk typed it: its value,
+// changed in this visit, which a check may correct (SetData); members the checks set are kept.
+class ClerkEntry : public rt::Object {
+ public:
+  explicit ClerkEntry(rt::Value value) : value(std::move(value)) {}
+  std::string className() const override { return "CLERKENTRY"; }
+  rt::Value getMember(std::string_view name) override {
+    const std::string n = rt::upper(name);
+    if (n == "CHANGED") return rt::Value(true);
+    const auto it = members_.find(n);
+    return it == members_.end() ? rt::Value() : it->second;
+  }
+  void setMember(std::string_view name, const rt::Value& v) override { members_[rt::upper(name)] = v; }
+  rt::Value callMethod(std::string_view name, rt::Args a) override {
+    const std::string n = rt::upper(name);
+    if (n == "SETDATA" || n == "VARPUT") value = a[1];
+    return n == "GETDATA" || n == "VARGET" || n == "CURRENTVAL" ? value : rt::Value();
+  }
+  rt::Value value;
+
+ private:
+  std::map<std::string, rt::Value> members_;
+};
 
 using FunctionThreadRef = std::shared_ptr<THREAD_R>;
 

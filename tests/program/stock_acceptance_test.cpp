@@ -62,22 +62,11 @@ class StockAcceptance : public ::testing::Test {
   void SetUp() override {
     gui::test::app();
     rt::clock::setFixedLocal(2024, 6, 30, 12);
-    dir_ = fs::temp_directory_path() / ("vab-accept-stock-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testing::freshDir("vab-accept-stock");
     db::createDataDir({dir_.string(), "Demo Kft.", 1});
     // The document tables of an installation that has them, and the purchase batches.
-    for (const auto& t : db::Catalogue::builtin().tables()) {
-      for (const char* name : {"BSZFEJ", "BSZTET", "SZLAFEJ", "SZLATET", "RENDTET", "FORG", "BESZALL", "KGYKSZL"}) {
-        if (t.file != name || fs::exists(dir_ / (t.file + ".DBF"))) continue;
-        std::vector<table::FieldDef> fields;
-        for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-        table::createTable((dir_ / (t.file + ".DBF")).string(), fields);
-      }
-    }
-    rt::setTaskDataDir(dir_.string());
-    rt::setDefaultDataDir(dir_.string());
-    rt::publics::set("R_Nyelv", 1);
-    rt::publics::set("lHun", true);
+    testing::addCatalogueTables(dir_, {"BSZFEJ", "BSZTET", "SZLAFEJ", "SZLATET", "RENDTET", "FORG", "BESZALL", "KGYKSZL"});
+    testing::startIn(dir_);
     rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
     rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
@@ -85,9 +74,9 @@ class StockAcceptance : public ::testing::Test {
     testing::seedFields("rendtet", {{{"RTRENDSZAM", Value(500)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A-100")}, {"RTMENNY", Value::number(5)}}});
     testing::seedFields("bszfej", {{{"BTELEPKOD", Value(1)}, {"BSZLSZAM", Value(1)}, {"BSZLDAT", Value(rt::Date::fromYmd(2024, 6, 1))}}});
     testing::seedFields("bsztet", {{{"BSZLSZM", Value(1)}, {"BTETSZ", Value(1)}, {"BCIKKSZAM", Value("A-100")}, {"BEMENNY", Value::number(10)},
-                     {"BEEGYSAR", Value::number(80)}, {"BEELSZAR", Value::number(100)}, {"BTRAKTAR", Value(1)}}});
+                                    {"BEEGYSAR", Value::number(80)}, {"BEELSZAR", Value::number(100)}, {"BTRAKTAR", Value(1)}}});
     testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("2024/00001")}, {"SZALLDAT", Value(rt::clock::today())}, {"KTELEPKOD", Value(1)}},
-                     {{"SZAMLSZAM", Value("2024/00002")}, {"SZALLDAT", Value(rt::clock::today())}, {"KTELEPKOD", Value(1)}}});
+                                    {{"SZAMLSZAM", Value("2024/00002")}, {"SZALLDAT", Value(rt::clock::today())}, {"KTELEPKOD", Value(1)}}});
     // The document lines' test whether an order row belongs to a line (the rows carry the
     // line's item number last), until the line editor is part of the program.
     rt::registerFunction("SZLATETPOS", [](rt::Args a) {
@@ -217,7 +206,7 @@ TEST_F(StockAcceptance, SupplyInvoiceTakeBackBusyRecordExactPriceOpeningAndRebui
   // An invoice of 3 from the order: 7 pieces worth 700 left, the line priced and marked, the
   // order line delivered.
   testing::seedFields("szlatet", {{{"SZAMLSZM", Value("2024/00001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(3)},
-                    {"ELEGYSAR", Value::number(150)}, {"STRAKTAR", Value(1)}}});
+                                   {"ELEGYSAR", Value::number(150)}, {"STRAKTAR", Value(1)}}});
   const Value picked = Value::array({Value::array({Value(500), Value(), Value("A-100"), Value(), Value("      5.00"), Value(), Value(),
                                                    Value(1), Value(), Value(1), Value(1)})});
   postInvoice("2024/00001", 1, 1, picked);
@@ -280,7 +269,7 @@ TEST_F(StockAcceptance, SupplyInvoiceTakeBackBusyRecordExactPriceOpeningAndRebui
     return Value();
   });
   testing::seedFields("szlatet", {{{"SZAMLSZM", Value("2024/00002")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(3)},
-                    {"ELEGYSAR", Value::number(150)}, {"STRAKTAR", Value(1)}}});
+                                   {"ELEGYSAR", Value::number(150)}, {"STRAKTAR", Value(1)}}});
   postInvoice("2024/00002", 1, 2, Value::array());
   EXPECT_EQ(field("szlatet", 2, "ELSZAMAR").numberOr(0), 90);
   EXPECT_EQ(stockOf().quantity, 7);
