@@ -31,16 +31,8 @@ namespace {
 using lookup::common::block;
 using lookup::common::check;
 
-Value aGetVar() {
-  Value a;
-  rt::findVar("aGet", a);
-  return a;
-}
-Value var(const char* name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
-}
+Value aGetVar() { return util::varValue("aGet"); }
+Value var(const char* name) { return util::varValue(name); }
 bool logical(const Value& v) { return v.logicalOr(false); }
 
 Value spec(int field, Value when = {}, Value valid = {}, Value picture = {}, Value expl = {}, Value def = {}, Value special = {}) {

@@ -45,16 +45,13 @@ const char* const kPic = "99,999,999.99";
 
 using lookup::common::block;
 using lookup::common::check;
+
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
 Value element(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-Value aGetVar() {
-  Value a;
-  rt::findVar("aGet", a);
-  return a;
-}
+Value aGetVar() { return util::varValue("aGet"); }
 void setGet(size_t n, const Value& v) {
   const Value a = aGetVar();
   if (a.isArray() && a.asArray()->size() >= n) a.asArray()->items[n - 1] = v;

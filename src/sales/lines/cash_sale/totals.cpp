@@ -37,16 +37,13 @@ namespace {
 
 using lookup::common::block;
 using lookup::common::check;
+
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 Value window(int top, int left, int bottom, int right, int style) {
   return arr({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(style), Value(1)});
 }
 
-Value aGetVar() {
-  Value a;
-  rt::findVar("aGet", a);
-  return a;
-}
+Value aGetVar() { return util::varValue("aGet"); }
 Value elem(int n) { return doc::get(aGetVar(), n); }
 
 Value spec(int field, Value when = {}, Value valid = {}, Value picture = {}, Value expl = {}, Value def = {}) {
