@@ -219,7 +219,7 @@ void LineEditor::buildColumns() {
   };
   const std::string valueHeadings[6] = {h.netValue, h.docNet, h.vatValue, h.docVat, h.grossValue, h.docGross};
   const char* kinds[6] = {"N", "SN", "A", "SA", "B", "SB"};
-  // A value column: shown, never entered, recomputed by TESzam of its kind.
+  // A value column of the line form, its value computed by TESzam of its kind.
   auto valueEntry = [&](int k, const std::string& heading, const char* kind) {
     Value e = computed(k, heading);
     setEl(e, 4, Value("999,999,999.99"));

@@ -40,9 +40,8 @@ Value defaultWindow() {
   return Value::array({Value(13), Value(0), Value(25), Value(77), Value(), Value(true), Value(9), Value(1)});
 }
 
-using util::pick3;
-
 using lookup::common::block;
+using util::pick3;
 
 }  // namespace
 

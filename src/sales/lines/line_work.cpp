@@ -67,7 +67,6 @@ Value heading(const char* desc, size_t n) {
   return isEmptyArg(shortOne) ? at(at(d, 2), n) : shortOne;
 }
 
-
 }  // namespace
 
 bool LineEditor::makeWorkTable() {
