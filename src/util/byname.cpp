@@ -62,6 +62,14 @@ int languageIndex() {
   return i < 1 || i > 3 ? 1 : i;
 }
 
+std::string pick3(const char* hu, const char* de, const char* en) {
+  switch (languageIndex()) {
+    case 2: return de;
+    case 3: return en;
+    default: return hu;
+  }
+}
+
 }  // namespace vab::util
 
 namespace vab::util {

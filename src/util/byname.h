@@ -30,6 +30,8 @@ rt::Value readSetting(std::string_view name);
 
 // R_NYELVM by name: the index (1-3) into three-variant texts; 1 while no such routine exists.
 int languageIndex();
+// The one of three texts (Hungarian, German, English) that languageIndex() picks.
+std::string pick3(const char* hu, const char* de, const char* en);
 
 }  // namespace vab::util
 

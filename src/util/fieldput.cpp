@@ -83,4 +83,15 @@ VAB_REGISTER(util_fieldput) {
   }, 1, 2);
 }
 
+bool fitsField(const table::FieldDef& field, const rt::Value& value) {
+  switch (field.type) {
+    case 'C':
+    case 'M': return value.isString();
+    case 'N': return value.isNumeric();
+    case 'D': return value.isDate();
+    case 'L': return value.isLogical();
+    default: return false;
+  }
+}
+
 }  // namespace vab

@@ -118,5 +118,23 @@ TEST_F(FieldPutTest, LockListOfAnotherAreaLeavesTheCurrentOne) {
   EXPECT_EQ(table::workAreas().current(), other);
 }
 
+// Only a value of the field's own type is taken: a number is never written into a text field
+// nor a text into a date, and an unknown field type takes nothing.
+TEST(FitsField, ValueOfTheFieldsTypeOnly) {
+  const Value text("x"), number(1), date(rt::Date::fromYmd(2024, 3, 4)), logical(true), nil;
+  struct Case {
+    char type;
+    std::vector<bool> fits;  // text, number, date, logical, NIL
+  } cases[] = {{'C', {true, false, false, false, false}}, {'M', {true, false, false, false, false}},
+               {'N', {false, true, false, false, false}}, {'D', {false, false, true, false, false}},
+               {'L', {false, false, false, true, false}}, {'F', {false, false, false, false, false}}};
+  for (const auto& c : cases) {
+    const table::FieldDef f{"F", c.type, 8, 0};
+    std::vector<bool> got;
+    for (const Value* v : {&text, &number, &date, &logical, &nil}) got.push_back(fitsField(f, *v));
+    EXPECT_EQ(got, c.fits) << c.type;
+  }
+}
+
 }  // namespace
 }  // namespace vab

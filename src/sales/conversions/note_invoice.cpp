@@ -28,6 +28,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/doc_numbers.h"
 #include "util/byname.h"
+#include "util/fieldput.h"
 #include "util/hungarian.h"
 #include "util/workarea_save.h"
 
@@ -44,17 +45,6 @@ constexpr const char* kKind = "SZSZAMLAGEN";
 const std::vector<Value>& items(const Value& a) { return a.asArray()->items; }
 Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= items(a).size() ? items(a)[n - 1] : Value(); }
 std::string text(const Value& v) { return v.stringOr(""); }
-
-bool fits(const table::FieldDef& f, const Value& v) {
-  switch (f.type) {
-    case 'C':
-    case 'M': return v.isString();
-    case 'N': return v.isNumeric();
-    case 'D': return v.isDate();
-    case 'L': return v.isLogical();
-    default: return false;
-  }
-}
 
 table::WorkArea* areaOf(const char* name) {
   const Value d = doc::descriptor(name);
@@ -299,7 +289,7 @@ void SZSZAMLAGEN(Value& marked) {
         const int fEng = f->fieldPos("SZFENG");
         if (engPos > 0 && fEng > 0 && !rt::isEmpty(g[static_cast<size_t>(engPos - 1)])) hv[static_cast<size_t>(fEng - 1)] = g[static_cast<size_t>(engPos - 1)];
         for (int k = 23; k <= std::min(f->fieldCount(), static_cast<int>(g.size())); ++k)
-          if (fits(f->fieldDef(k), g[static_cast<size_t>(k - 1)]) && hv[static_cast<size_t>(k - 1)].isNil()) hv[static_cast<size_t>(k - 1)] = g[static_cast<size_t>(k - 1)];
+          if (fitsField(f->fieldDef(k), g[static_cast<size_t>(k - 1)]) && hv[static_cast<size_t>(k - 1)].isNil()) hv[static_cast<size_t>(k - 1)] = g[static_cast<size_t>(k - 1)];
         if (const int p = f->fieldPos("SZLAPLD"); p > 0) hv[static_cast<size_t>(p - 1)] = Value(0);
         // The lines.
         std::vector<Value> lines;
@@ -313,9 +303,9 @@ void SZSZAMLAGEN(Value& marked) {
             std::vector<Value> lv(static_cast<size_t>(l->fieldCount()));
             const auto& e = items(c);
             for (int k = 3; k <= std::min(m, noteFields); ++k)
-              if (fits(l->fieldDef(k), e[static_cast<size_t>(k - 1)])) lv[static_cast<size_t>(k - 1)] = e[static_cast<size_t>(k - 1)];
+              if (fitsField(l->fieldDef(k), e[static_cast<size_t>(k - 1)])) lv[static_cast<size_t>(k - 1)] = e[static_cast<size_t>(k - 1)];
             for (int p : {megj, rajz})
-              if (p > 0 && p <= static_cast<int>(e.size()) && !sort && fits(l->fieldDef(p), e[static_cast<size_t>(p - 1)]))
+              if (p > 0 && p <= static_cast<int>(e.size()) && !sort && fitsField(l->fieldDef(p), e[static_cast<size_t>(p - 1)]))
                 lv[static_cast<size_t>(p - 1)] = e[static_cast<size_t>(p - 1)];
             if (afa > 0) lv[static_cast<size_t>(afa - 1)] = vatCode(e[2], aGet);
             lines.push_back(Value::array(std::move(lv)));

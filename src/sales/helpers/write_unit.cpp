@@ -18,6 +18,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "util/fieldput.h"
 
 namespace vab::sales {
 
@@ -95,22 +96,11 @@ bool decode(const std::string& bytes, WriteUnit& u) {
   return !u.kind.empty() && u.header.isArray() && u.lines.isArray();
 }
 
-bool fits(const table::FieldDef& f, const Value& v) {
-  switch (f.type) {
-    case 'C':
-    case 'M': return v.isString();
-    case 'N': return v.isNumeric();
-    case 'D': return v.isDate();
-    case 'L': return v.isLogical();
-    default: return false;
-  }
-}
-
 void putValues(table::WorkArea* w, const Value& values, int from) {
   const auto& items = values.asArray()->items;
   for (int k = from; k <= static_cast<int>(items.size()) && k <= w->fieldCount(); ++k) {
     const Value& v = items[static_cast<size_t>(k - 1)];
-    if (!v.isNil() && fits(w->fieldDef(k), v)) w->fieldPut(k, v);
+    if (!v.isNil() && fitsField(w->fieldDef(k), v)) w->fieldPut(k, v);
   }
 }
 

@@ -27,10 +27,7 @@ using util::logicalIfExists;
 
 namespace {
 
-const char* pick3(const char* hu, const char* de, const char* en) {
-  const int l = doc::lang();
-  return l == 2 ? de : l == 3 ? en : hu;
-}
+using doc::pick3;
 
 void say(const Value& text, const Value& title = {}) { callIfExists("RMESSAGEBOX", {Value(), title, text}); }
 

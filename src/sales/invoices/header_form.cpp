@@ -17,6 +17,7 @@
 #include "sales/invoices/header_editor.h"
 #include "sales/invoices/header_rules.h"
 #include "sales/invoices/order_link.h"
+#include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 
 namespace vab::sales {
@@ -27,23 +28,11 @@ using util::logicalIfExists;
 
 namespace {
 
-Value block(std::function<Value()> fn, std::string src) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, std::move(src)));
-}
-Value check(std::function<bool()> fn, std::string src) {
-  return block([fn = std::move(fn)] { return Value(fn()); }, std::move(src));
-}
+using lookup::common::block;
+using lookup::common::check;
 
-Value aGetVar() {
-  Value a;
-  rt::findVar("aGet", a);
-  return a;
-}
-Value var(const char* name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
-}
+Value aGetVar() { return util::varValue("aGet"); }
+Value var(const char* name) { return util::varValue(name); }
 bool logical(const Value& v) { return v.logicalOr(false); }
 
 Value spec(int field, Value when = {}, Value valid = {}, Value picture = {}, Value expl = {}, Value def = {}, Value special = {}) {
@@ -87,6 +76,27 @@ bool customerCheck(bool payer, bool shortForm) {
   if (payer) return VEVOELL(aGetVar(), p, false, true, shortForm ? Value(true) : Value());
   return VEVOELL(aGetVar(), p, rendGyujt, false, shortForm ? Value(true) : Value()) && SZFIZGEN(aGetVar());
 }
+
+// The currency field: its WHEN asks whether the document is an export one (lExp, lMagyarDev),
+// its VALID checks the currency code.
+Value currencySpec(const Value& expl) {
+  return spec(19, check([] {
+    Value* magyar = rt::varRef("lMagyarDev");
+    Value local(false);
+    const bool exp = LEXPVIZSG(doc::get(aGetVar(), 5), magyar ? magyar : &local);
+    rt::assignVar("lExp", Value(exp));
+    return exp;
+  }, "{||lExp:=LEXPVIZSG(aGet[5],@lMagyarDev)}"),
+            check([] {
+              return logicalIfExists("KODELLEDIT", {doc::descriptor("deviza"), Value(false), Value(logical(var("lMagyarDev"))),
+                                                    Value(true), Value(), Value::array({Value(1), Value(2), Value(3), Value(4)})},
+                                     true);
+            }, "{||KODELLEDIT(deviza,.F.,lMagyarDev,.T.,,{1,2,3,4})}"),
+            Value("@!"), expl);
+}
+
+// The rate field's WHEN: whether the rate may be entered (DEVSZELL), then its keys (DSZSETK).
+Value rateWhen() { return check([] { return DEVSZELL(var("lExp")) && logicalIfExists("DSZSETK", {}, true); }, "{||DEVSZELL(lExp).AND.DSZSETK()}"); }
 
 bool dateValid(const Value& d) { return logicalIfExists("DATELL1", {d}, true); }
 bool napdell(const Value& d) { return logicalIfExists("NAPDELL", {d}, true); }
@@ -310,21 +320,9 @@ HeaderForm buildHeaderForm(const HeaderFormCtx& c) {
     }, "{||KODELLEDIT(szallmod,.F.,.T.,.T.)}"), {}, explain("szallmod")));
   // 6. Currency and rate.
   if (VANFILE("DEVIZAS.TXT")) {
-    list.push_back(spec(19, check([] {
-      Value* magyar = rt::varRef("lMagyarDev");
-      Value local(false);
-      const bool exp = LEXPVIZSG(doc::get(aGetVar(), 5), magyar ? magyar : &local);
-      rt::assignVar("lExp", Value(exp));
-      return exp;
-    }, "{||lExp:=LEXPVIZSG(aGet[5],@lMagyarDev)}"),
-                        check([] {
-                          return logicalIfExists("KODELLEDIT", {doc::descriptor("deviza"), Value(false), Value(logical(var("lMagyarDev"))),
-                                                                Value(true), Value(), Value::array({Value(1), Value(2), Value(3), Value(4)})},
-                                                 true);
-                        }, "{||KODELLEDIT(deviza,.F.,lMagyarDev,.T.,,{1,2,3,4})}"),
-                        Value("@!")));
+    list.push_back(currencySpec({}));
     if (!c.delivery)
-      list.push_back(spec(20, check([] { return DEVSZELL(var("lExp")) && logicalIfExists("DSZSETK", {}, true); }, "{||DEVSZELL(lExp).AND.DSZSETK()}"),
+      list.push_back(spec(20, rateWhen(),
                           check([] { return !rt::isEmpty(callIfExists("GETVAR")); }, "{||!Empty(GETVAR())}")));
   }
   // 7. Cash buyer's name.
@@ -416,20 +414,8 @@ Value convertedInvoiceFields(bool currency, bool lSzamlaEmpty) {
       spec(17),
   };
   if (currency) {
-    list.push_back(spec(19, check([] {
-      Value* magyar = rt::varRef("lMagyarDev");
-      Value local(false);
-      const bool exp = LEXPVIZSG(doc::get(aGetVar(), 5), magyar ? magyar : &local);
-      rt::assignVar("lExp", Value(exp));
-      return exp;
-    }, "{||lExp:=LEXPVIZSG(aGet[5],@lMagyarDev)}"),
-                        check([] {
-                          return logicalIfExists("KODELLEDIT", {doc::descriptor("deviza"), Value(false), Value(logical(var("lMagyarDev"))),
-                                                                Value(true), Value(), Value::array({Value(1), Value(2), Value(3), Value(4)})},
-                                                 true);
-                        }, "{||KODELLEDIT(deviza,.F.,lMagyarDev,.T.,,{1,2,3,4})}"),
-                        Value("@!"), explain("deviza")));
-    list.push_back(spec(20, check([] { return DEVSZELL(var("lExp")) && logicalIfExists("DSZSETK", {}, true); }, "{||DEVSZELL(lExp).AND.DSZSETK()}"),
+    list.push_back(currencySpec(explain("deviza")));
+    list.push_back(spec(20, rateWhen(),
                         check([] { return !rt::isEmpty(doc::get(aGetVar(), 20)); }, "{||!Empty(aGet[20])}")));
   }
   return Value::array(std::move(list));

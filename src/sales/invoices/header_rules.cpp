@@ -39,11 +39,7 @@ Value partnerByName(const Value& code, const char* field) {
   return lookup::KODKIF(partner, code, Value(pos), Value(false));
 }
 
-Value aGetVar() {
-  Value a;
-  rt::findVar("aGet", a);
-  return a;
-}
+Value aGetVar() { return util::varValue("aGet"); }
 
 }  // namespace
 

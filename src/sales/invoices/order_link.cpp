@@ -53,16 +53,18 @@ int lang() {
   return n == 2 || n == 3 ? n : 1;
 }
 
+const char* pick3(const char* hu, const char* de, const char* en) {
+  const int l = lang();
+  return l == 2 ? de : l == 3 ? en : hu;
+}
+
 bool startsWith(const Value& s, std::string_view prefix) { return s.isString() && s.asString().starts_with(prefix); }
 
 }  // namespace doc
 
 namespace {
 
-const char* pick3(const char* hu, const char* de, const char* en) {
-  const int l = doc::lang();
-  return l == 2 ? de : l == 3 ? en : hu;
-}
+using doc::pick3;
 
 bool same(const Value& a, const Value& b) { return rt::valuesEqual(a, b, true); }
 

@@ -32,6 +32,8 @@ bool creditNote();
 rt::Value descriptor(const char* name);
 // The current language: 1 Hungarian, 2 German, 3 English.
 int lang();
+// The one of three texts that lang() picks.
+const char* pick3(const char* hu, const char* de, const char* en);
 // Whether text `s` begins with `prefix` (the system's "=" on texts).
 bool startsWith(const rt::Value& s, std::string_view prefix);
 }  // namespace doc

@@ -21,6 +21,7 @@
 #include "sales/lines/line_helpers.h"
 #include "sales/lines/line_values.h"
 #include "ui/entry/field_access.h"
+#include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 
 namespace vab::sales::lines {
@@ -33,17 +34,9 @@ Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
 }
 
-std::string pick3(const char* hu, const char* de, const char* en) {
-  switch (util::languageIndex()) {
-    case 2: return de;
-    case 3: return en;
-    default: return hu;
-  }
-}
+using util::pick3;
 
-Value block(std::function<Value()> fn, const char* source) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, source));
-}
+using lookup::common::block;
 
 // An entry of the line form: element 1 the field or display spec, the rest NIL until set.
 Value entry(const Value& what) {
@@ -226,13 +219,15 @@ void LineEditor::buildColumns() {
   };
   const std::string valueHeadings[6] = {h.netValue, h.docNet, h.vatValue, h.docVat, h.grossValue, h.docGross};
   const char* kinds[6] = {"N", "SN", "A", "SA", "B", "SB"};
-  for (int i = 0; i < 6; ++i) {
-    Value e = computed(4 + i, valueHeadings[i]);
+  // A value column of the line form, its value computed by TESzam of its kind.
+  auto valueEntry = [&](int k, const std::string& heading, const char* kind) {
+    Value e = computed(k, heading);
     setEl(e, 4, Value("999,999,999.99"));
-    setEl(e, 5, valueBlock(kinds[i]));
+    setEl(e, 5, valueBlock(kind));
     setEl(e, 7, Value(1));
-    form.push_back(e);
-  }
+    return e;
+  };
+  for (int i = 0; i < 6; ++i) form.push_back(valueEntry(4 + i, valueHeadings[i], kinds[i]));
   if (b) cols.push_back(Value(remarkPos));
 
   // 4: the footer sums.
@@ -358,11 +353,7 @@ void LineEditor::buildColumns() {
       const std::string ft[6] = {h.netValue + " Ft", h.docNet + " Ft", h.vatValue + " Ft",
                                  h.docVat + " Ft", h.grossValue + " Ft", h.docGross + " Ft"};
       for (int i = 0; i < 6; ++i) {
-        Value e = computed(10 + i, ft[i]);
-        setEl(e, 4, Value("999,999,999.99"));
-        setEl(e, 5, valueBlock(kinds[i]));
-        setEl(e, 7, Value(1));
-        form.push_back(e);
+        form.push_back(valueEntry(10 + i, ft[i], kinds[i]));
         pos.push_back(i % 2 ? aMellePos : Value());
       }
     } else {

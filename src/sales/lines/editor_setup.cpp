@@ -20,6 +20,7 @@
 #include "sales/lines/line_editor.h"
 #include "sales/lines/line_helpers.h"
 #include "ui/lookup/code_lookup.h"
+#include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -39,18 +40,8 @@ Value defaultWindow() {
   return Value::array({Value(13), Value(0), Value(25), Value(77), Value(), Value(true), Value(9), Value(1)});
 }
 
-// A text in the user's language (Hungarian, German, English).
-std::string pick3(const char* hu, const char* de, const char* en) {
-  switch (util::languageIndex()) {
-    case 2: return de;
-    case 3: return en;
-    default: return hu;
-  }
-}
-
-Value block(std::function<Value()> fn, const char* source) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, source));
-}
+using lookup::common::block;
+using util::pick3;
 
 }  // namespace
 

@@ -40,6 +40,7 @@
 #include "sales/lines/line_helpers.h"
 #include "sales/lines/line_values.h"
 #include "ui/entry/yesno.h"
+#include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/workarea_save.h"
@@ -56,17 +57,9 @@ Value at(const Value& array, size_t n) {
 }
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
-std::string pick3(const char* hu, const char* de, const char* en) {
-  switch (util::languageIndex()) {
-    case 2: return de;
-    case 3: return en;
-    default: return hu;
-  }
-}
+using util::pick3;
 
-Value block(std::function<Value()> fn, const char* source) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, source));
-}
+using lookup::common::block;
 
 bool corrective(const Value& remark) {
   return rt::upper(rt::ltrim(remark.stringOr(""))).rfind("HELYES", 0) == 0;

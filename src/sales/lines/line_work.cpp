@@ -26,6 +26,7 @@
 #include "sales/lines/header_checks.h"
 #include "sales/lines/line_helpers.h"
 #include "ui/lookup/code_lookup.h"
+#include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/environment.h"
 
@@ -43,13 +44,8 @@ void put(const Value& array, size_t n, const Value& v) {
 }
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
-std::string pick3(const char* hu, const char* de, const char* en) {
-  switch (util::languageIndex()) {
-    case 2: return de;
-    case 3: return en;
-    default: return hu;
-  }
-}
+using lookup::common::blockArgs;
+using util::pick3;
 
 double valOf(const Value& v) { return v.isNumeric() ? v.asNumber() : rt::val(v.stringOr("")).value; }
 
@@ -69,10 +65,6 @@ Value heading(const char* desc, size_t n) {
   const Value d = rt::publics::get(desc);
   const Value shortOne = at(at(d, 3), n);
   return isEmptyArg(shortOne) ? at(at(d, 2), n) : shortOne;
-}
-
-Value blockOf(std::function<Value(rt::Args)> fn, const char* source) {
-  return Value(rt::CodeBlock::fromFunction(std::move(fn), source));
 }
 
 }  // namespace
@@ -189,7 +181,7 @@ void LineEditor::combinedIntake() {
   const Value aRakKeszl = Value::array(lots);
   std::string help = util::callIfExists("WMG", {Value("K+T")}).stringOr("");
   if (nRaktPos > 0) {
-    SETKEY_R(-2, blockOf([aRakKeszl](rt::Args a) {
+    SETKEY_R(-2, blockArgs([aRakKeszl](rt::Args a) {
       return util::callOrSay("TSZJELOL", {a[1], aRakKeszl}, pick3("A raktárhely választás", "Die Lagerplatzwahl", "The warehouse place choice"));
     }, "{|aSor,bObj|TSzJelol(aSor,aRakKeszl)}"));
     help += ",F3:Raktárhely választás";
@@ -344,7 +336,7 @@ void LineEditor::takeOverOrders() {
   auto& areas = table::workAreas();
   const Value rows = docState().aRendTet;
   if (rows.isArray() && !rows.asArray()->items.empty()) {
-    const Value oldF7 = SETKEY_R(-6, blockOf([rows](rt::Args a) {
+    const Value oldF7 = SETKEY_R(-6, blockArgs([rows](rt::Args a) {
       return util::callOrSay("MINDJELOL", {rows, a[2]}, pick3("Mindet kijelöli", "Alle markieren", "Mark all"));
     }, "{|aSor,bObj|MindJelol(aRendTet,bObj)}"));
     if (OSSZREND()) combinedIntake();

@@ -38,13 +38,7 @@ Value at(const Value& array, size_t n) {
   return array.isArray() && n >= 1 && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
 }
 
-std::string pick3(const char* hu, const char* de, const char* en) {
-  switch (util::languageIndex()) {
-    case 2: return de;
-    case 3: return en;
-    default: return hu;
-  }
-}
+using util::pick3;
 
 std::string upperAlias(int area) {
   table::WorkArea* w = area > 0 ? table::workAreas().area(area) : nullptr;

@@ -19,10 +19,6 @@ using namespace common;
 
 namespace {
 
-Value check(std::function<bool()> fn, std::string src) {
-  return block([fn = std::move(fn)] { return Value(fn()); }, std::move(src));
-}
-
 // The rules named after what they ask of the value.
 Value uniqueCode(const Value& desc) {
   return check([desc] { return callIfExists("UCHAR", {Value(true), desc, Value(), Value(false)}).logicalOr(false); },

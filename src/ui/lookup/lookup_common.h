@@ -24,6 +24,10 @@ inline rt::Value block(std::function<rt::Value()> fn, std::string src) {
 inline rt::Value blockArgs(std::function<rt::Value(rt::Args)> fn, std::string src) {
   return rt::Value(rt::CodeBlock::fromFunction(std::move(fn), std::move(src)));
 }
+// A block answering a logical, as a WHEN or VALID clause does.
+inline rt::Value check(std::function<bool()> fn, std::string src) {
+  return block([fn = std::move(fn)] { return rt::Value(fn()); }, std::move(src));
+}
 
 // A PRIVATE or PUBLIC variable, NIL when neither exists.
 inline rt::Value var(std::string_view name) {

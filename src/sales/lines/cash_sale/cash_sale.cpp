@@ -30,6 +30,7 @@
 #include "ui/entry/field_access.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/doc_numbers.h"
+#include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 
 namespace vab::sales::cash_sale {
@@ -42,22 +43,15 @@ namespace {
 const char* const kTitle = "Egyszerűsített számla tétel";
 const char* const kPic = "99,999,999.99";
 
-Value block(std::function<Value()> fn, std::string src) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, std::move(src)));
-}
-Value check(std::function<bool()> fn, std::string src) {
-  return block([fn = std::move(fn)] { return Value(fn()); }, std::move(src));
-}
+using lookup::common::block;
+using lookup::common::check;
+
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
 Value element(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-Value aGetVar() {
-  Value a;
-  rt::findVar("aGet", a);
-  return a;
-}
+Value aGetVar() { return util::varValue("aGet"); }
 void setGet(size_t n, const Value& v) {
   const Value a = aGetVar();
   if (a.isArray() && a.asArray()->size() >= n) a.asArray()->items[n - 1] = v;

@@ -23,6 +23,7 @@
 #include "sales/invoices/header_rules.h"
 #include "sales/invoices/order_link.h"
 #include "ui/lookup/doc_numbers.h"
+#include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -34,22 +35,15 @@ using util::logicalIfExists;
 
 namespace {
 
-Value block(std::function<Value()> fn, std::string src) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, std::move(src)));
-}
-Value check(std::function<bool()> fn, std::string src) {
-  return block([fn = std::move(fn)] { return Value(fn()); }, std::move(src));
-}
+using lookup::common::block;
+using lookup::common::check;
+
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 Value window(int top, int left, int bottom, int right, int style) {
   return arr({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(style), Value(1)});
 }
 
-Value aGetVar() {
-  Value a;
-  rt::findVar("aGet", a);
-  return a;
-}
+Value aGetVar() { return util::varValue("aGet"); }
 Value elem(int n) { return doc::get(aGetVar(), n); }
 
 Value spec(int field, Value when = {}, Value valid = {}, Value picture = {}, Value expl = {}, Value def = {}) {
