@@ -60,6 +60,18 @@ inline rt::Value val(const std::shared_ptr<FakeObj>& o) { return rt::Value(rt::O
 
 inline rt::Date ymd(int y, int m, int d) { return rt::Date::fromYmd(y, m, d); }
 
+// A stand-in for the working-day count of the currency module: (date, n) the n-th working day
+// after the date, Monday to Friday (a weekend start counts from the next Monday).
+inline rt::Value weekdays(rt::Args a) {
+  rt::Date d = a[1].asDate();
+  int n = static_cast<int>(a[2].numberOr(0));
+  while (n > 0) {
+    d = d + 1;
+    if (d.dow() != 1 && d.dow() != 7) --n;
+  }
+  return rt::Value(d);
+}
+
 class SalesTest : public MasterTest {
  protected:
   void openData(const char* prefix) {

@@ -14,17 +14,6 @@ namespace {
 using rt::Date;
 using rt::Value;
 
-// Working days Monday to Friday, as the currency module counts them for positive counts.
-Value weekdays(rt::Args a) {
-  Date d = a[1].asDate();
-  int n = static_cast<int>(a[2].numberOr(0));
-  while (n > 0) {
-    d = d + 1;
-    if (d.dow() != 1 && d.dow() != 7) --n;
-  }
-  return Value(d);
-}
-
 class DueDate : public SalesTest {
  protected:
   void SetUp() override {
