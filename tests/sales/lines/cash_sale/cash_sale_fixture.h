@@ -61,23 +61,29 @@ class CashSaleTest : public InvoiceTest {
     EXPECT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1), Value(), &art));
     const int area = areas.use({path, "WXTEST" + std::to_string(works_), false, false, {}});
     table::WorkArea* w = areas.area(area);
-    int n = 0;
-    for (const WorkLine& l : lines) {
-      w->append();
-      w->fieldPut(1, Value(0));
-      w->fieldPut(2, Value(++n));
-      w->fieldPut(3, Value(l.article));
-      w->fieldPut(4, Value(l.qty, 2));
-      if (!fourFields) {
-        w->fieldPut(5, Value(l.price, 2));
-        w->fieldPut(6, Value(l.discount, 1));
-      }
-    }
+    putLines(*w, lines, !fourFields);
     w->commit();
     areas.select(area);
     w->addRelation(static_cast<int>(art.numberOr(0)), "SZCIKK");
     w->goTop();
     return area;
+  }
+
+  // Appends the lines to a sale's work table, numbered from 1 (price and discount only where the
+  // table has them).
+  static void putLines(table::WorkArea& w, const std::vector<WorkLine>& lines, bool prices = true) {
+    int n = 0;
+    for (const WorkLine& l : lines) {
+      w.append();
+      w.fieldPut(1, Value(0));
+      w.fieldPut(2, Value(++n));
+      w.fieldPut(3, Value(l.article));
+      w.fieldPut(4, Value(l.qty, 2));
+      if (prices) {
+        w.fieldPut(5, Value(l.price, 2));
+        w.fieldPut(6, Value(l.discount, 1));
+      }
+    }
   }
 
   // Current stock of an article at warehouse 1.

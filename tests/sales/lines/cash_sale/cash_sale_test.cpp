@@ -57,16 +57,7 @@ class CashSale : public CashSaleTest {
       table::WorkArea* w = table::workAreas().currentArea();
       s.alias = w->alias();
       s.workPath = w->file().path();
-      int n = 0;
-      for (const WorkLine& l : lines) {
-        w->append();
-        w->fieldPut(1, Value(0));
-        w->fieldPut(2, Value(++n));
-        w->fieldPut(3, Value(l.article));
-        w->fieldPut(4, Value(l.qty, 2));
-        w->fieldPut(5, Value(l.price, 2));
-        w->fieldPut(6, Value(l.discount, 1));
-      }
+      putLines(*w, lines);
       w->commit();
       const auto& cols = a[4].asArray()->items;
       for (w->goTop(); !w->eof(); w->skip(1)) {
