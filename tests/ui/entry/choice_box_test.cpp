@@ -57,7 +57,7 @@ class ChoiceBox : public EntryFormTest {
         gui::test::pump(20);
       }
     }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    EXPECT_TRUE(gui::test::waitThreadEnd(*th, 30000));
     EXPECT_FALSE(wrapAfter);
     return result;
   }

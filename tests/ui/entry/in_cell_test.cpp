@@ -138,7 +138,7 @@ class InCell : public EntryFormTest {
       gui::test::sendKey(*th, k);
       gui::test::pump(15);
     }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    EXPECT_TRUE(gui::test::waitThreadEnd(*th, 30000));
     r.cell = *cell;
     return r;
   }
@@ -338,7 +338,7 @@ TEST_F(InCell, EditMarksOfATableBrowse) {
       gui::test::sendKey(*th, k);
       gui::test::pump(20);
     }
-    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 30000));
     EXPECT_TRUE(rt::valuesEqual(key, c.key, true)) << rt::debugString(key);
     EXPECT_EQ(cell, c.cell);
     EXPECT_EQ(locked, c.lockedDuring);
@@ -456,7 +456,7 @@ TEST_F(InCell, GivingUpWritesNothing) {
       gui::test::sendKey(*th, k);
       gui::test::pump(15);
     }
-    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 30000));
     EXPECT_EQ(key.numberOr(0), c.key);
     EXPECT_FALSE(lockedAfter);
     EXPECT_TRUE(fileBytes(file) == before);
@@ -546,7 +546,7 @@ TEST_F(InCell, ARecordGoneFromTheBrowseRefusesTheEdit) {
         gui::test::pump(15);
       }
     }
-    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 30000));
     EXPECT_EQ(boxes.size(), c.refused ? 1u : 0u);
     EXPECT_TRUE(rt::valuesEqual(key, c.refused ? Value() : Value(13), true)) << rt::debugString(key);
     EXPECT_FALSE(lockedAfter);

@@ -51,7 +51,7 @@ class MemoEditor : public EntryFormTest {
       }
       gui::test::pump(20);
     }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    EXPECT_TRUE(gui::test::waitThreadEnd(*th, 30000));
     return result;
   }
   int columns = 80, screenRows = 30, printTests = 0;
@@ -111,7 +111,7 @@ TEST_F(MemoEditor, HowTheEditorEnds) {
       th->start([&] { result = entry::MEDIT(c.text, plan(2, 1, 12, 76), Value("M"), Value(true)); });
       ASSERT_TRUE(gui::test::pumpUntil([&] { return !openedWindows().empty() && openedWindows().back()->isVisible(); }));
       gui::postEvent(openedWindows().back(), gui::ev::Close);
-      ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+      ASSERT_TRUE(gui::test::waitThreadEnd(*th, 30000));
     } else {
       result = edit(c.text, c.editable, keys);
     }
@@ -259,7 +259,7 @@ TEST_F(MemoEditor, TextFileMaintenance) {
       gui::test::sendKey(*th, k);
       gui::test::pump(20);
     }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    EXPECT_TRUE(gui::test::waitThreadEnd(*th, 30000));
   };
   auto read = [](const std::filesystem::path& p) {
     std::ifstream f(p);

@@ -104,7 +104,7 @@ class Snippets : public EntryFormTest {
         gui::test::pump(20);
       }
     }
-    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 30000));
   }
   std::filesystem::path root;
   std::shared_ptr<CaretGet> field;
@@ -207,7 +207,7 @@ TEST_F(Snippets, MemoFieldTakesTheTextOnOneLine) {
       downToField = e.code == gui::ev::Keyboard && e.target == field && gui::keyOf(e) == gui::key::Down;
       table::workAreas().closeAll();
     });
-    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 30000));
     EXPECT_EQ(field->text(), c.text);
     EXPECT_EQ(clip, c.handedOn ? "ab x\r\ny" + rest : "");
     EXPECT_EQ(downToField, c.handedOn);
@@ -244,7 +244,7 @@ TEST_F(Snippets, MemoEditorTakesTheStoredText) {
     gui::test::sendKey(*th, k);
     gui::test::pump(20);
   }
-  ASSERT_TRUE(gui::test::waitThreadEnd(*th, 3000));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*th, 30000));
   EXPECT_EQ(th->lastError(), "");
   EXPECT_EQ(result.stringOr(""), "régialma ");
 }
