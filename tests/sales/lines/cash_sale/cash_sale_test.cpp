@@ -402,6 +402,9 @@ TEST_F(CashSale, LotValueGivesTheSettlementPrice) {
 TEST_F(CashSale, TwoWorkstationsAtOnce) {
   lines = {{"123", 2, 1000, 0}, {"A27", 1, 10, 0}};
   table::workAreas().closeAll();
+  // A lock held longer than the access layer waits without asking (a loaded machine): the clerk
+  // tries again, on both workstations, rather than giving the save up.
+  rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
   int go[2], ready[2];
   ASSERT_EQ(::pipe(go), 0);
   ASSERT_EQ(::pipe(ready), 0);
