@@ -30,6 +30,7 @@
 #include "ui/texts/lang.h"
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
+#include "util/work_table_files.h"
 
 namespace vab::articles {
 
@@ -61,8 +62,7 @@ struct WorkTable {
   ~WorkTable() {
     if (name.empty()) return;
     if (area && table::workAreas().area(area)) table::workAreas().close(area);
-    std::error_code ec;
-    for (const std::string& f : {name + ".DBF", name + ".NTX", second + ".NTX"}) std::filesystem::remove(dir + f, ec);
+    util::removeTableFiles(dir + name, {dir + second + ".NTX"});
   }
 };
 

@@ -21,6 +21,7 @@
 #include "print/lists/work_name.h"
 #include "print/lists/work_tables.h"
 #include "util/byname.h"
+#include "util/work_table_files.h"
 
 namespace vab::articles {
 
@@ -94,9 +95,7 @@ struct WorkTable {
   ~WorkTable() {
     if (digits.empty()) return;
     if (area && table::workAreas().area(area)) table::workAreas().close(area);
-    std::error_code ec;
-    for (const std::string& f : {"WS" + digits + ".DBF", "WS" + digits + ".NTX", "WX" + digits + ".NTX", "WY" + digits + ".NTX"})
-      std::filesystem::remove(dir + f, ec);
+    util::removeTableFiles(dir + "WS" + digits, {dir + "WX" + digits + ".NTX", dir + "WY" + digits + ".NTX"});
   }
 };
 

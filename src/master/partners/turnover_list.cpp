@@ -20,6 +20,7 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/work_table_files.h"
 
 namespace vab::partners {
 
@@ -61,20 +62,6 @@ Value footer(const double& total) {
   }));
 }
 
-// The work table of one call: made unique in the work directory, held exclusively, and its
-// files erased on every way out.
-struct WorkTable {
-  std::string path;
-  int area = 0;
-  ~WorkTable() {
-    auto& areas = table::workAreas();
-    if (area && areas.area(area)) areas.close(area);
-    if (path.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(path + ".DBF", ec);
-    std::filesystem::remove(path + ".NTX", ec);
-  }
-};
 
 }  // namespace
 
@@ -111,7 +98,7 @@ void PFORGLIST(const Value& rows, const Value& partnerName, const Value& withPay
   } back{callerArea, callerOrder, callerRec};
 
   const bool payable = withPayable.isLogical() && withPayable.asLogical();
-  WorkTable wt;
+  util::WorkTableFiles wt;  // unique in the work directory, held exclusively, erased on every way out
   std::string id;
   try {
     const WorkName claimed = claimWorkName("WS");

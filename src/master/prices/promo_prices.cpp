@@ -19,6 +19,7 @@
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
 #include "util/byname.h"
+#include "util/work_table_files.h"
 
 namespace vab::prices {
 
@@ -185,18 +186,6 @@ bool askPeriod(bool withGroup, std::string& group, rt::Date& from, rt::Date& to)
   return true;
 }
 
-// The work table of one run: its files go whatever way the run ends.
-struct WorkTable {
-  std::string path;  // without extension
-  int area = 0;
-  ~WorkTable() {
-    if (path.empty()) return;
-    if (area && table::workAreas().area(area)) table::workAreas().close(area);
-    std::error_code ec;
-    for (const char* ext : {".DBF", ".NTX"}) std::filesystem::remove(path + ext, ec);
-  }
-};
-
 // What the browse showed of a stored record in the gross entry mode: the prices as shown and as
 // stored, so that a cell the clerk left alone keeps its stored net price.
 struct Shown {
@@ -244,7 +233,7 @@ void SPECARROGZ() {
   fields.push_back({"W6", 'N', 10, 0});
   fields.push_back({"W7", 'C', 10, 0});
 
-  WorkTable wt;
+  util::WorkTableFiles wt;  // its files go whatever way the run ends
   std::string id;
   try {
     const WorkName claimed = claimWorkName("WS");

@@ -372,7 +372,6 @@ void WORKDEL(const Value& cWork, const Value& nWork) {
   // The index names of both engines: the current area need not be the work table's.
   const std::string other = upper(ext) == ".CDX" ? ".NTX" : ".CDX";
   const std::string table = dir + tablePrefix + name;
-  eraseFile(table + ".DBF");
   // Memo files too: nothing else would ever erase them but the next day's clean-up.
   eraseFile(table + ".DBT");
   eraseFile(table + ".FPT");
@@ -383,6 +382,9 @@ void WORKDEL(const Value& cWork, const Value& nWork) {
     if (!existsFile(base + ext)) break;
     eraseFile(base + ext);
   }
+  // The table last: its file holds the name, and a task that claims the name anew must find none
+  // of the other files left to be erased under it.
+  eraseFile(table + ".DBF");
 }
 
 void WORKDELOLDB(const std::vector<WorkFileEntry>& entries, const std::string& dir, bool nameCheck) {

@@ -44,6 +44,7 @@
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/workarea_save.h"
+#include "util/work_table_files.h"
 
 namespace vab::sales::lines {
 
@@ -530,8 +531,7 @@ void LineEditor::postChanges() {
       util::callIfExists("KESZLETMOD", {args_.nSzlSzam, Value(-1), Value(1), cRendSzam, args_.nTelepKod, Value(true)});
       areas.close(copy);
     }
-    std::error_code ec;
-    for (const char* ext : {".DBF", ".DBT", ".FPT", ".NTX", ".CDX"}) fs::remove(name.path + ext, ec);
+    util::removeTableFiles(name.path);
     if (copy == 0) {
       // Without the old lines' take-back the new posting would count them twice: the stock stays
       // as posted, and the clerk is sent to the stock rebuild.

@@ -33,6 +33,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/work_table_files.h"
 
 namespace vab::stock {
 
@@ -77,18 +78,6 @@ class FieldTitle {
  private:
   int n_;
   Value list_, old_;
-};
-
-// The work table of one voucher: its files go whatever way the voucher ends.
-struct WorkTable {
-  std::string path;
-  int area = 0;
-  ~WorkTable() {
-    if (path.empty()) return;
-    if (area && table::workAreas().area(area)) table::workAreas().close(area);
-    std::error_code ec;
-    for (const char* ext : {".DBF", ".NTX", ".CDX"}) std::filesystem::remove(path + ext, ec);
-  }
 };
 
 }  // namespace
@@ -252,7 +241,7 @@ std::string ARUROGZ(const Value& head, const Value& mode, const Value& mixing, c
   if (exact || femir) fields.push_back({"ARBESZAR", 'N', 12, 2});
   if (femir) fields.push_back({"ARELADAR", 'N', 12, 2});
   const int unitSlot = areas.area(static_cast<int>(forgArea.numberOr(0)))->fieldCount() + 1;
-  WorkTable wt;
+  util::WorkTableFiles wt;  // its files go whatever way the voucher ends
   std::string id;
   try {
     const WorkName claimed = claimWorkName("WD");

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
 #include "util/util_test_support.h"
+#include "util/work_table_files.h"
 
 namespace vab::test {
 namespace {
@@ -122,6 +124,50 @@ TEST_F(WorkNameTest, TwoStationsNeverShareAName) {
   EXPECT_EQ(lines, static_cast<size_t>(kStations * kEach));
   EXPECT_EQ(names.size(), lines);
   for (const auto& n : names) EXPECT_TRUE(exists("WD" + n + ".DBF")) << n;
+}
+
+// Tasks that claim a work table's name, make its memo file beside it and erase both again, over
+// and over, never erase the files of a task that claimed the name after them: the name is given
+// back (its .DBF erased) only once the rest is gone.
+TEST_F(WorkNameTest, ANameGivenBackTakesNoFileOfTheNextClaimWithIt) {
+  constexpr int kTasks = 4, kEach = 400;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> kids;
+  for (int t = 0; t < kTasks; ++t) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(go[1]);
+      char c;
+      if (::read(go[0], &c, 1) != 0) _exit(3);
+      int lost = 0;
+      try {
+        for (int i = 0; i < kEach; ++i) {
+          std::string name = "120000";
+          WDBNEVELL(prefix(), name);
+          const std::string base = prefix() + name;
+          { std::ofstream(base + ".DBT") << ::getpid(); }
+          std::string mine;
+          std::ifstream(base + ".DBT") >> mine;
+          if (mine != std::to_string(::getpid())) ++lost;
+          util::removeTableFiles(base);
+        }
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(lost == 0 ? 0 : 1);
+    }
+    kids.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (pid_t pid : kids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a task's memo file was erased or overwritten by another's";
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) ADD_FAILURE() << "left behind: " << e.path();
 }
 
 }  // namespace

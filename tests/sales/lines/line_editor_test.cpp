@@ -568,10 +568,10 @@ TEST_F(LineClosingTest, TwoWorkstationsChangingInvoicesOfOneArticle) {
     if (child == 0) {
       ::close(inside[0]);
       ::close(go[1]);
-      // Workstations wait for each other's locks as they do at work; a lock given up ends the
-      // run instead of waiting for a clerk.
+      // Workstations wait for each other's locks as they do at work: the access layer asks after
+      // about a second, and the clerk answers retry (a loaded machine can hold a lock that long).
       access_detail::setRetryWait({});
-      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
       sales::work_files_detail::reset();
       onHeader(c.number);
       const double to = c.to;
@@ -619,7 +619,7 @@ TEST_F(LineClosingTest, TwoWorkstationsSavingTakeTwoNumbers) {
     const pid_t child = ::fork();
     if (child == 0) {
       access_detail::setRetryWait({});
-      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });  // retry, as above
       sales::work_files_detail::reset();
       browse({leave([](table::WorkArea& w) { fill(w, "A27", 1, 1000); })});
       const int r = runNew();

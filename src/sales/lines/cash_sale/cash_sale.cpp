@@ -32,6 +32,7 @@
 #include "ui/lookup/doc_numbers.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
+#include "util/work_table_files.h"
 
 namespace vab::sales::cash_sale {
 
@@ -67,18 +68,6 @@ bool takeTyped(size_t n) {
   return true;
 }
 
-// A work table of this sale: its files go when the sale ends, however it ends.
-struct WorkTable {
-  std::string path;  // without extension
-  int area = 0;
-  ~WorkTable() {
-    if (path.empty()) return;
-    if (area && table::workAreas().area(area)) table::workAreas().close(area);
-    std::error_code ec;
-    for (const char* ext : {".DBF", ".NTX", ".CDX", ".DBT"}) std::filesystem::remove(path + ext, ec);
-  }
-};
-
 struct Sale {
   Value nRaktar;
   int nAnyag = 0;
@@ -87,7 +76,7 @@ struct Sale {
   Value aSzStru;
   std::string customerName = std::string(30, ' ');
   std::string remark;
-  WorkTable work;
+  util::WorkTableFiles work;  // its files go when the sale ends, however it ends
 };
 
 Value titleOf(const Value& desc, int field) { return element(element(desc, 2), static_cast<size_t>(field)); }
