@@ -279,5 +279,45 @@ TEST_F(RepeatNotes, ACopyKilledAtAnyWriteIsFinishedByTheNextStart) {
   }
 }
 
+// Two stations copying the same note at once: two copies with their own numbers, each line and
+// each stock decrease once per copy.
+TEST_F(RepeatNotes, TwoStationsCopyingAtOnceMakeTwoWholeCopies) {
+  const auto before = stock();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  table::workAreas().closeAll();
+  std::vector<pid_t> kids;
+  for (int k = 0; k < 2; ++k) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(go[1]);
+      char c;
+      (void)!::read(go[0], &c, 1);
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+      standOn("szallfej", 1);
+      const bool whole = sales::SZALLTOSZALL(no("SZ1"), Value(ymd(2025, 3, 11)));
+      table::workAreas().closeAll();
+      ::_exit(whole ? 0 : 4);
+    }
+    kids.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // both start now
+  for (const pid_t pid : kids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  const auto all = copies();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_NE(text(all[0].head[0]), text(all[1].head[0]));
+  for (const auto& c : all) {
+    EXPECT_EQ(c.lines, sz1Lines);
+    EXPECT_EQ(rt::fixedText(c.head[11].numberOr(0), 2), rt::fixedText(kSz1Value, 2));
+  }
+  EXPECT_EQ(stock(), (std::vector<double>{before[0] - 4, before[1] - 2, before[2] - 2}));
+}
+
 }  // namespace
 }  // namespace vab::testing
