@@ -89,6 +89,7 @@ bool finishNote(const WriteUnit& u) {
 // The VAT code of a copied line: the article's; on a note with an exchange rate " 0" for a
 // foreign payer, and the article's export code where the article table has one.
 Value vatCode(const Value& agtor, const Value& article, const Value& aGet) {
+  if (!TableDesc::isDescriptor(agtor)) return Value("");
   Value code = lookup::KODKIF(agtor, article, Value(6), Value(false));
   if (rt::isEmpty(doc::get(aGet, 20))) return code;
   if (!partners::BELFOLDI(Value(partners::ORSZPOS()), doc::get(aGet, 6))) code = Value(" 0");
@@ -266,10 +267,9 @@ void SZALLISM() {
 
   std::vector<Value> rows;
   if (table::WorkArea* t = work.isNumeric() ? areas.area(static_cast<int>(work.asNumber())) : nullptr) {
-    const int recField = std::max(1, t->fieldPos("REKSZAM"));
     const Value partner = doc::descriptor("partner");
     for (t->goTop(); !t->eof(); t->skip()) {
-      notes->goTo(static_cast<uint32_t>(t->fieldGet(recField).numberOr(0)));
+      notes->goTo(static_cast<uint32_t>(t->fieldGet(1).numberOr(0)));  // the header's record number
       if (notes->eof()) continue;
       const std::string name = lookup::KODKIF(partner, notes->fieldGet(5), Value(2), Value(false)).stringOr("");
       rows.push_back(Value::array({Value(std::string(rt::left(name, 30))), notes->fieldGet(1),
