@@ -279,6 +279,8 @@ const PlanRow kPlan[] = {
      "Angebote: in Lieferschein, Rechnung oder Auftrag umwandeln", "Offers", "Offers: turn into a waybill, an invoice or an order"},
     {"MENU6", "Szállító lista", "SzallLst1()", 1, "A nem számlázott szállítók kijelölése és számlázása", "Lieferscheinliste",
      "Nicht fakturierte Lieferscheine markieren und fakturieren", "Waybill list", "Mark and invoice the uninvoiced waybills"},
+    {"MENU6", "Szállítók ismétlése", "SzallIsm()", 1, "Egy korábbi nap szállítóinak ismétlése új dátummal", "Lieferscheine wiederholen",
+     "Die Lieferscheine eines früheren Tages mit neuem Datum", "Repeat waybills", "The waybills of an earlier day for a new date"},
     {"MENU6", "Számlaformátum", "SzNyTVal()", 1, "Nyomtatás üres lapra vagy nyomtatványra, a tétel ÁFA sorai",
      "Rechnungsformat", "Druck auf leeres Blatt oder Formular, MwSt-Zeilen der Posten", "Invoice format",
      "Print on blank paper or a form, VAT rows of the lines"},
