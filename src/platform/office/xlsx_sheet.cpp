@@ -1,6 +1,7 @@
 #include "platform/office/xlsx_sheet.h"
 
 #include "platform/office/xls_sheet.h"
+#include "platform/rt/files.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -8,12 +9,19 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace vab::office {
 
@@ -681,6 +689,26 @@ std::string writeSheetWorkbook(const std::string& path, const SheetData& sheet) 
 
 namespace {
 
+// A new empty file beside `path` under a name no other writer gets ("~" + name + a random
+// suffix); "" when none can be made there.
+std::string besideFile(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x%08x", rd(), rd());
+    const std::string name = (dir / ("~" + target.filename().string() + suffix)).string();
+    const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
 // The format bits of a cell.
 enum : unsigned { kBold = 1, kUpward = 2, kFramed = 4 };
 
@@ -731,7 +759,18 @@ std::string writeFormattedWorkbook(const std::string& path, const FormattedSheet
   }
   if (bits.size() > limits.maxCells) return "too many cells";
 
-  lxw_workbook* wb = workbook_new(path.c_str());
+  // Written beside the target and renamed over it: a reader never sees half a workbook, and two
+  // stations writing the same file leave one whole.
+  const std::string tmp = besideFile(path);
+  if (tmp.empty()) return "cannot create " + path;
+  struct Scratch {
+    std::string path;
+    ~Scratch() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+  } scratch{tmp};
+  lxw_workbook* wb = workbook_new(tmp.c_str());
   if (!wb) return "cannot create " + path;
   lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.data.name.empty() ? nullptr : sheet.data.name.c_str());
   if (!ws) {
@@ -784,7 +823,13 @@ std::string writeFormattedWorkbook(const std::string& path, const FormattedSheet
   if (sheet.printScale != 100) worksheet_set_print_scale(ws, static_cast<uint16_t>(sheet.printScale));
   const lxw_error closed = workbook_close(wb);
   if (err != LXW_NO_ERROR) return std::string(lxw_strerror(err)) + ": " + path;
-  return closed == LXW_NO_ERROR ? std::string() : std::string(lxw_strerror(closed)) + ": " + path;
+  if (closed != LXW_NO_ERROR) return std::string(lxw_strerror(closed)) + ": " + path;
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) return "cannot replace " + path + ": " + ec.message();
+  scratch.path.clear();
+  rt::syncDir(std::filesystem::path(path).parent_path().string());
+  return {};
 }
 
 }  // namespace vab::office

@@ -96,7 +96,8 @@ struct FormattedSheet {
   unsigned printScale = 100;        // the printed size in percent (10 to 400)
 };
 
-// Writes `sheet` as the only sheet of a new workbook at `path` (replacing a file there). Empty on
+// Writes `sheet` as the only sheet of a new workbook at `path`, replacing a file there in one
+// step (a reader sees the old workbook or the new one, never part of it). Empty on
 // success, else what went wrong: a range or cell beyond the format's bounds, more formatted
 // cells than `limits` allow, a scale out of range, a file that cannot be made.
 std::string writeFormattedWorkbook(const std::string& path, const FormattedSheet& sheet,

@@ -6,6 +6,8 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <system_error>
 #include <unordered_map>
 
 #include "db/access/access.h"
@@ -327,9 +329,17 @@ void SZALLOTABL() {
     conv::say(done);
     return;
   }
+  // The PDF beside the workbook, drawn under a name of its own and renamed when whole, so that a
+  // second station printing the same day never hands over a half-written file.
   const std::string pdf = std::filesystem::path(path).replace_extension(".pdf").string();
   const std::string pdfName = std::filesystem::path(pdf).filename().string();
-  if (!printPlan(pdf, sheet).empty()) {
+  std::random_device rd;
+  const std::string drawn = pdf + ".~" + std::to_string(rd()) + std::to_string(rd());
+  std::error_code ec;
+  if (printPlan(drawn, sheet).empty()) std::filesystem::rename(drawn, pdf, ec);
+  else ec = std::make_error_code(std::errc::io_error);
+  if (ec) {
+    std::filesystem::remove(drawn, ec);
     conv::say(pdfName + " nyomtatása nem sikerült !");
     return;
   }

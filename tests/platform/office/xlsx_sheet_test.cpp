@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -385,6 +386,25 @@ TEST_F(XlsxSheet, FormattedSheetAsAnotherProgramReadsIt) {
   SheetData back;
   ASSERT_EQ(readFirstSheet(path, back), "");
   EXPECT_DOUBLE_EQ(back.at(3, 1).number, 2.5);
+}
+
+// A workbook there is replaced whole; a folder in the way is an error and leaves nothing beside.
+TEST_F(XlsxSheet, FormattedSheetReplacesWholeOrNotAtAll) {
+  FormattedSheet f;
+  f.data.cells[{0, 0}] = SheetCell::str("új");
+  const std::string path = file("plan.xlsx");
+  ASSERT_EQ(writeSheetWorkbook(path, "Régi", {{SheetCell::str("régi")}}), "");
+  ASSERT_EQ(writeFormattedWorkbook(path, f), "");
+  SheetData back;
+  ASSERT_EQ(readFirstSheet(path, back), "");
+  EXPECT_EQ(back.at(0, 0).text, "új");
+  fs::create_directories(file("dir.xlsx/inner"));
+  EXPECT_NE(writeFormattedWorkbook(file("dir.xlsx"), f).find("cannot replace"), std::string::npos);
+  EXPECT_TRUE(fs::exists(file("dir.xlsx/inner")));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dir.xlsx", "plan.xlsx"}));
 }
 
 TEST_F(XlsxSheet, FormattedSheetBeyondTheFormatIsRefused) {

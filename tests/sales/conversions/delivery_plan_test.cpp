@@ -157,20 +157,35 @@ TEST_F(DeliveryPlanTest, EscOrADayWithoutNotesWritesNothing) {
   }
 }
 
-// A folder in the file's place, or a link into a folder that is not there: the message names the
-// file and nothing is asked or printed.
+// A folder in the file's place: the message names the file, nothing is asked or printed, and no
+// part-written file is left beside it.
 TEST_F(DeliveryPlanTest, AFailedSaveNamesTheFile) {
-  for (int k = 0; k < 2; ++k) {
-    boxes.clear();
-    if (k == 0) fs::create_directory(plan());
-    else fs::create_symlink(dir_ / "missing" / kFile, plan());
-    sales::SZALLOTABL();
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Szall20250311.xlsx mentése nem sikerült !"})) << k;
-    EXPECT_TRUE(printed.empty()) << k;
-    EXPECT_FALSE(fs::exists(pdf())) << k;
-    EXPECT_FALSE(fs::exists(dir_ / "missing")) << k;
-    fs::remove(plan());
-  }
+  fs::create_directory(plan());
+  std::ofstream(plan() / "keep.txt") << "x";
+  sales::SZALLOTABL();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Szall20250311.xlsx mentése nem sikerült !"}));
+  EXPECT_TRUE(printed.empty());
+  EXPECT_FALSE(fs::exists(pdf()));
+  EXPECT_TRUE(fs::exists(plan() / "keep.txt"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(data_))
+    if (e.path().filename().string().find("Szall") != std::string::npos) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{kFile});
+}
+
+// A plan there already is replaced whole, and so is its PDF.
+TEST_F(DeliveryPlanTest, APlanThereIsReplaced) {
+  std::ofstream(plan()) << "old";
+  std::ofstream(pdf()) << "old";
+  answers = {"I"};
+  sales::SZALLOTABL();
+  office::SheetData back;
+  ASSERT_EQ(office::readFirstSheet(plan().string(), back), "");
+  EXPECT_EQ(back.at(2, 0).text, "Teszt Kft.");
+  EXPECT_EQ(print::test::readFile(pdf().string()).rfind("%PDF", 0), 0u);
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(data_)) files += e.path().filename().string().find("Szall") != std::string::npos;
+  EXPECT_EQ(files, 2u);
 }
 
 // As many articles as the format has columns after the names fit, the last in "XFD"; one more
