@@ -61,7 +61,8 @@ void addLines(table::WorkArea& lines, const Value& number, std::vector<Value>& r
   }
 }
 
-// The row of the current header: the customer code, then "" per article, then the quantities.
+// The quantities of note `number` into `row`: every article's cell emptied, then its lines added;
+// element 1 (the customer) stays.
 void collectRow(std::vector<Value>& row, const Value& number, const ArticleIndex& index) {
   for (size_t k = 1; k < row.size(); ++k) row[k] = Value("");
   Value save;

@@ -188,6 +188,43 @@ TEST_F(DeliveryPlanTest, APlanThereIsReplaced) {
   EXPECT_EQ(files, 2u);
 }
 
+// One station writes the plan of a day again and again while another reads it: the reader always
+// finds a whole workbook, the writer is always told it was saved, and nothing is left beside.
+TEST_F(DeliveryPlanTest, AReaderMeanwhileAlwaysFindsAWholeWorkbook) {
+  answers = {"N"};
+  sales::SZALLOTABL();
+  ASSERT_TRUE(fs::exists(plan()));
+  table::workAreas().closeAll();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    bool ok = true;
+    for (int i = 0; i < 15; ++i) {
+      boxes.clear();
+      answers = {"N"};
+      sales::SZALLOTABL();
+      ok = ok && boxes == std::vector<std::string>{std::string(kSaved) + "|Kinyomtatja ?", kSaved};
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  int reads = 0, broken = 0, status = 0;
+  std::string fault;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    office::SheetData back;
+    const std::string err = office::readFirstSheet(plan().string(), back);
+    ++reads;
+    if (!err.empty() || back.at(4, 0).text != "Teszt Kft.") {
+      ++broken;
+      fault = err;
+    }
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(broken, 0) << fault;
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(data_)) files += e.path().filename().string().find("Szall") != std::string::npos;
+  EXPECT_EQ(files, 1u);
+}
+
 // As many articles as the format has columns after the names fit, the last in "XFD"; one more
 // is refused with the count and nothing is written.
 TEST_F(DeliveryPlanTest, ArticlesUpToTheSheetsLastColumn) {
