@@ -1,6 +1,7 @@
 #include "platform/office/xlsx_sheet.h"
 
 #include "platform/office/xls_sheet.h"
+#include "platform/rt/files.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -8,13 +9,27 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace vab::office {
+
+std::string columnLetters(std::uint32_t col) {
+  std::string s;
+  for (std::uint64_t c = std::uint64_t(col) + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
+  return s;
+}
 
 const SheetCell& SheetData::at(std::uint32_t row, std::uint32_t col) const {
   static const SheetCell kEmpty;
@@ -477,11 +492,6 @@ std::string openPackage(const std::string& path, int flags, zip_t*& z) {
   return path + " is not an .xlsx workbook";
 }
 
-std::string columnName(std::uint32_t col) {
-  std::string s;
-  for (std::uint64_t c = std::uint64_t(col) + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
-  return s;
-}
 
 std::string numberText(double v) {
   char buf[64];
@@ -624,7 +634,7 @@ std::string updateFirstSheet(const std::string& path, const std::map<std::pair<s
       auto next = rowCells.upper_bound(col);
       cellNode = newElement(rowNode, "c");
       place(rowNode, cellNode, next == rowCells.end() ? nullptr : next->second);
-      setAttr(cellNode, "r", columnName(col) + std::to_string(row + 1));
+      setAttr(cellNode, "r", columnLetters(col) + std::to_string(row + 1));
       rowCells.emplace(col, cellNode);
     }
     putValue(cellNode, cell);
@@ -675,6 +685,151 @@ std::string writeSheetWorkbook(const std::string& path, const SheetData& sheet) 
   return writeWorkbook(path, sheet.name, [&sheet](const auto& put) {
     for (const auto& [pos, cell] : sheet.cells) put(pos.first, pos.second, cell);
   });
+}
+
+namespace {
+
+// A new empty file beside `path` under a name no other writer gets ("~" + name + a random
+// suffix); "" when none can be made there.
+std::string besideFile(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x%08x", rd(), rd());
+    const std::string name = (dir / ("~" + target.filename().string() + suffix)).string();
+    const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// The format bits of a cell.
+enum : unsigned { kBold = 1, kUpward = 2, kFramed = 4 };
+
+// Code points of a UTF-8 text (continuation bytes not counted).
+std::size_t charCount(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The width a cell's content takes, in the format's column unit (the width of one digit of the
+// default font): its characters, a tenth more in bold, plus the cell's margins; text turned
+// upward takes about one line's height.
+double contentWidth(std::size_t chars, unsigned bits) {
+  if (bits & kUpward) return 3;
+  return static_cast<double>(chars) * ((bits & kBold) ? 1.1 : 1.0) + 1;
+}
+
+}  // namespace
+
+std::string writeFormattedWorkbook(const std::string& path, const FormattedSheet& sheet, const SheetReadLimits& limits) {
+  using Pos = std::pair<std::uint32_t, std::uint32_t>;
+  const std::uint32_t maxRows = std::min<std::uint32_t>(limits.maxRows, 1048576);
+  const std::uint32_t maxCols = std::min<std::uint32_t>(limits.maxColumns, kMaxSheetColumns);
+  auto outside = [&](std::uint32_t r, std::uint32_t c) { return r >= maxRows || c >= maxCols; };
+  auto cellName = [](std::uint32_t r, std::uint32_t c) { return columnLetters(c) + std::to_string(std::uint64_t(r) + 1); };
+  if (sheet.printScale < 10 || sheet.printScale > 400) return "print scale out of range: " + std::to_string(sheet.printScale);
+
+  std::map<Pos, unsigned> bits;
+  std::size_t cells = 0;
+  const std::pair<const std::vector<SheetRange>*, unsigned> groups[] = {{&sheet.bold, kBold}, {&sheet.upward, kUpward}, {&sheet.framed, kFramed}};
+  for (const auto& [ranges, bit] : groups)
+    for (const SheetRange& g : *ranges) {
+      if (g.lastRow < g.firstRow || g.lastColumn < g.firstColumn) continue;  // an empty block
+      if (outside(g.lastRow, g.lastColumn)) return "range beyond the sheet: " + cellName(g.lastRow, g.lastColumn);
+      cells += std::size_t(g.lastRow - g.firstRow + 1) * (g.lastColumn - g.firstColumn + 1);
+      if (cells > limits.maxCells) return "too many formatted cells";
+      for (std::uint32_t r = g.firstRow; r <= g.lastRow; ++r)
+        for (std::uint32_t c = g.firstColumn; c <= g.lastColumn; ++c) bits[{r, c}] |= bit;
+    }
+  for (const auto& [pos, cell] : sheet.data.cells) {
+    if (outside(pos.first, pos.second)) return "cell beyond the sheet: " + cellName(pos.first, pos.second);
+    if (!cell.empty()) bits.try_emplace(pos, 0u);
+  }
+  for (const auto& [pos, f] : sheet.formulas) {
+    if (outside(pos.first, pos.second)) return "cell beyond the sheet: " + cellName(pos.first, pos.second);
+    bits.try_emplace(pos, 0u);
+  }
+  if (bits.size() > limits.maxCells) return "too many cells";
+
+  // Written beside the target and renamed over it: a reader never sees half a workbook, and two
+  // stations writing the same file leave one whole.
+  const std::string tmp = besideFile(path);
+  if (tmp.empty()) return "cannot create " + path;
+  struct Scratch {
+    std::string path;
+    ~Scratch() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+  } scratch{tmp};
+  lxw_workbook* wb = workbook_new(tmp.c_str());
+  if (!wb) return "cannot create " + path;
+  lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.data.name.empty() ? nullptr : sheet.data.name.c_str());
+  if (!ws) {
+    workbook_close(wb);
+    return "bad sheet name: " + sheet.data.name;
+  }
+  lxw_format* formats[8] = {};
+  auto format = [&](unsigned b) -> lxw_format* {
+    if (b == 0) return nullptr;
+    if (!formats[b]) {
+      lxw_format* f = workbook_add_format(wb);
+      if (b & kBold) format_set_bold(f);
+      if (b & kUpward) format_set_rotation(f, 90);
+      if (b & kFramed) format_set_border(f, LXW_BORDER_THIN);
+      formats[b] = f;
+    }
+    return formats[b];
+  };
+  std::map<std::uint32_t, double> widths;
+  lxw_error err = LXW_NO_ERROR;
+  for (const auto& [pos, b] : bits) {
+    const auto row = static_cast<lxw_row_t>(pos.first);
+    const auto col = static_cast<lxw_col_t>(pos.second);
+    std::size_t chars = 0;
+    lxw_error e = LXW_NO_ERROR;
+    if (const auto f = sheet.formulas.find(pos); f != sheet.formulas.end()) {
+      const std::string text = f->second.text.empty() || f->second.text[0] == '=' ? f->second.text : "=" + f->second.text;
+      e = worksheet_write_formula_num(ws, row, col, text.c_str(), format(b), f->second.value);
+      chars = numberText(f->second.value).size();
+    } else {
+      const SheetCell& cell = sheet.data.at(pos.first, pos.second);
+      if (cell.kind == SheetCell::Kind::Number) {
+        e = worksheet_write_number(ws, row, col, cell.number, format(b));
+        chars = numberText(cell.number).size();
+      } else if (cell.kind == SheetCell::Kind::Text) {
+        e = worksheet_write_string(ws, row, col, cell.text.c_str(), format(b));
+        chars = charCount(cell.text);
+      } else {
+        e = worksheet_write_blank(ws, row, col, format(b));
+      }
+    }
+    if (e != LXW_NO_ERROR && err == LXW_NO_ERROR) err = e;
+    if (sheet.fitColumns && chars > 0) {
+      double& w = widths[pos.second];
+      w = std::max(w, std::min(255.0, contentWidth(chars, b)));
+    }
+  }
+  for (const auto& [col, w] : widths)
+    worksheet_set_column(ws, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col), w, nullptr);
+  if (sheet.printScale != 100) worksheet_set_print_scale(ws, static_cast<uint16_t>(sheet.printScale));
+  const lxw_error closed = workbook_close(wb);
+  if (err != LXW_NO_ERROR) return std::string(lxw_strerror(err)) + ": " + path;
+  if (closed != LXW_NO_ERROR) return std::string(lxw_strerror(closed)) + ": " + path;
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) return "cannot replace " + path + ": " + ec.message();
+  scratch.path.clear();
+  rt::syncDir(std::filesystem::path(path).parent_path().string());
+  return {};
 }
 
 }  // namespace vab::office

@@ -66,4 +66,41 @@ std::string writeSheetWorkbook(const std::string& path, const std::string& sheet
 // The same with the cells of `sheet`, under its name.
 std::string writeSheetWorkbook(const std::string& path, const SheetData& sheet);
 
+// The most columns a sheet of the format has ("A" to "XFD").
+constexpr std::uint32_t kMaxSheetColumns = 16384;
+// The letters of column `col` (from 0): "A", "Z", "AA", ... "XFD" (col 16383); the same scheme
+// goes on past the format's last column.
+std::string columnLetters(std::uint32_t col);
+
+// A block of cells, rows and columns from 0, both ends included.
+struct SheetRange {
+  std::uint32_t firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+};
+
+// A formula cell: the formula in the file's own notation (English function names, "SUM(B3:B9)",
+// with or without the leading "="), and the value it shows until the spreadsheet recalculates.
+struct SheetFormula {
+  std::string text;
+  double value = 0;
+};
+
+// One sheet with formats over ranges. A cell inside a format range gets the format whether or
+// not it holds a value; the formats of several ranges over one cell add up.
+struct FormattedSheet {
+  SheetData data;  // the values and the sheet's name
+  std::map<std::pair<std::uint32_t, std::uint32_t>, SheetFormula> formulas;  // in place of a value there
+  std::vector<SheetRange> bold;     // bold font
+  std::vector<SheetRange> upward;   // text turned upward (90 degrees)
+  std::vector<SheetRange> framed;   // a thin line on every edge of every cell
+  bool fitColumns = false;          // each column as wide as its widest content
+  unsigned printScale = 100;        // the printed size in percent (10 to 400)
+};
+
+// Writes `sheet` as the only sheet of a new workbook at `path`, replacing a file there in one
+// step (a reader sees the old workbook or the new one, never part of it). Empty on
+// success, else what went wrong: a range or cell beyond the format's bounds, more formatted
+// cells than `limits` allow, a scale out of range, a file that cannot be made.
+std::string writeFormattedWorkbook(const std::string& path, const FormattedSheet& sheet,
+                                   const SheetReadLimits& limits = {});
+
 }  // namespace vab::office

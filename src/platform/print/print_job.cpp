@@ -67,6 +67,7 @@ class Replayer {
   void operator()(const cmd::Text& c) {
     p_.save();
     p_.translate(c.baseline * kUnitsPerPoint);
+    if (c.angle != 0) p_.rotate(-c.angle);
     if (font_.stretch != 100) p_.scale(font_.stretch / 100, 1);
     p_.setBrush(Qt::NoBrush);
     p_.drawText(QPointF(0, 0), c.text);
@@ -326,6 +327,11 @@ void PrintJob::setFillColor(const QColor& color) {
 void PrintJob::text(double x, double y, const QString& s) {
   checkOpen("TEXT");
   add(cmd::Text{toPage(x, y), s});
+}
+
+void PrintJob::textTurned(double x, double y, const QString& s, double degrees) {
+  checkOpen("TEXT");
+  add(cmd::Text{toPage(x, y), s, degrees});
 }
 
 void PrintJob::line(double x1, double y1, double x2, double y2) {

@@ -92,6 +92,7 @@ struct Brush {
 struct Text {
   QPointF baseline;
   QString text;
+  double angle = 0;  // degrees counter-clockwise about the baseline's start; 90 reads upward
   bool operator==(const Text&) const = default;
 };
 struct Line {
@@ -169,6 +170,8 @@ class PrintJob {
   void text(double x, double y, const QString& text);
   void text(double x, double y, std::string_view utf8) { text(x, y, QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))); }
   void text(double x, double y, const char* utf8) { text(x, y, std::string_view(utf8)); }
+  // Text turned `degrees` counter-clockwise about the start of its baseline (90: reading upward).
+  void textTurned(double x, double y, const QString& text, double degrees);
   void line(double x1, double y1, double x2, double y2);
   // A box between two opposite corners.
   void box(double x1, double y1, double x2, double y2, BoxFill fill = BoxFill::Outline);

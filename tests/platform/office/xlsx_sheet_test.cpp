@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "platform/office/sheet_dir.h"
+#include "platform/office/sheet_dump.h"
 
 namespace vab::office {
 namespace {
@@ -341,6 +343,93 @@ TEST_F(XlsxSheet, UpdateOfABrokenWorkbookChangesNothing) {
   EXPECT_NE(updateFirstSheet(bad, cell).find("is not valid XML"), std::string::npos);
   EXPECT_EQ(fs::file_size(bad), before);
   EXPECT_NE(updateFirstSheet(bad, {{{1048576, 0}, SheetCell::num(1)}}).find("outside the sheet"), std::string::npos);
+}
+
+TEST_F(XlsxSheet, ColumnLettersToTheFormatsLastColumn) {
+  const std::pair<std::uint32_t, const char*> cases[] = {{0, "A"},     {25, "Z"},     {26, "AA"},     {51, "AZ"},
+                                                         {701, "ZZ"},  {702, "AAA"},  {16383, "XFD"}};
+  for (const auto& [col, letters] : cases) EXPECT_EQ(columnLetters(col), letters) << col;
+  EXPECT_EQ(kMaxSheetColumns, 16384u);
+}
+
+// Formats over ranges, a formula with its shown value, fitted widths and the print scale, as
+// openpyxl reads them; framed cells without a value are framed all the same.
+TEST_F(XlsxSheet, FormattedSheetAsAnotherProgramReadsIt) {
+  FormattedSheet f;
+  f.data.name = "Munka1";
+  f.data.cells[{0, 0}] = SheetCell::str("Cím");
+  f.data.cells[{1, 1}] = SheetCell::str("Hosszú fejléc szöveg");
+  f.data.cells[{1, 2}] = SheetCell::str("C");
+  f.data.cells[{2, 0}] = SheetCell::str("Egy meglehetősen hosszú név");
+  f.data.cells[{2, 1}] = SheetCell::num(2.5);
+  f.formulas[{3, 1}] = {"SUM(B3:B3)", 2.5};
+  f.formulas[{3, 2}] = {"=SUM(C3:C3)", 0};
+  f.bold = {{0, 0, 0, 0}, {3, 1, 3, 2}};
+  f.upward = {{1, 1, 1, 2}};
+  f.framed = {{1, 0, 3, 2}};
+  f.fitColumns = true;
+  f.printScale = 80;
+  const std::string path = file("plan.xlsx");
+  ASSERT_EQ(writeFormattedWorkbook(path, f), "");
+  const auto dump = testing::sheetDump(path, dir_.string());
+  ASSERT_FALSE(dump.empty());
+  const std::vector<std::string> cells(dump.begin(), dump.end() - 3);  // the widths come last
+  EXPECT_EQ(cells, (std::vector<std::string>{"scale 80", "A1 'Cím' bold", "B2 'Hosszú fejléc szöveg' rot90", "C2 'C' rot90",
+                                             "A3 'Egy meglehetősen hosszú név'", "B3 2.5", "B4 '=SUM(B3:B3)' bold",
+                                             "C4 '=SUM(C3:C3)' bold", "framed A2:C4"}));
+  // The name column as wide as the name; the upward headings do not widen theirs.
+  EXPECT_GE(testing::dumpedWidth(dump, "A"), 27);
+  EXPECT_LT(testing::dumpedWidth(dump, "A"), 40);
+  EXPECT_GT(testing::dumpedWidth(dump, "B"), 0);
+  EXPECT_LT(testing::dumpedWidth(dump, "B"), 8);
+  // Until recalculated a formula shows the value given with it.
+  SheetData back;
+  ASSERT_EQ(readFirstSheet(path, back), "");
+  EXPECT_DOUBLE_EQ(back.at(3, 1).number, 2.5);
+}
+
+// A workbook there is replaced whole; a folder in the way is an error and leaves nothing beside.
+TEST_F(XlsxSheet, FormattedSheetReplacesWholeOrNotAtAll) {
+  FormattedSheet f;
+  f.data.cells[{0, 0}] = SheetCell::str("új");
+  const std::string path = file("plan.xlsx");
+  ASSERT_EQ(writeSheetWorkbook(path, "Régi", {{SheetCell::str("régi")}}), "");
+  ASSERT_EQ(writeFormattedWorkbook(path, f), "");
+  SheetData back;
+  ASSERT_EQ(readFirstSheet(path, back), "");
+  EXPECT_EQ(back.at(0, 0).text, "új");
+  fs::create_directories(file("dir.xlsx/inner"));
+  EXPECT_NE(writeFormattedWorkbook(file("dir.xlsx"), f).find("cannot replace"), std::string::npos);
+  EXPECT_TRUE(fs::exists(file("dir.xlsx/inner")));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dir.xlsx", "plan.xlsx"}));
+}
+
+TEST_F(XlsxSheet, FormattedSheetBeyondTheFormatIsRefused) {
+  struct Case {
+    const char* what;
+    FormattedSheet sheet;
+    const char* message;
+  } cases[] = {{"range", {}, "range beyond the sheet: XFE2"},
+               {"cell", {}, "cell beyond the sheet: A1048577"},
+               {"formula", {}, "cell beyond the sheet: XFE1"},
+               {"scale", {}, "print scale out of range"}};
+  cases[0].sheet.framed = {{0, 0, 1, kMaxSheetColumns}};
+  cases[1].sheet.data.cells[{1048576, 0}] = SheetCell::num(1);
+  cases[2].sheet.formulas[{0, kMaxSheetColumns}] = {"SUM(A1:A2)", 0};
+  cases[3].sheet.printScale = 5;
+  for (const auto& c : cases) {
+    const std::string path = file(std::string(c.what) + ".xlsx");
+    EXPECT_NE(writeFormattedWorkbook(path, c.sheet).find(c.message), std::string::npos) << c.what;
+    EXPECT_FALSE(fs::exists(path)) << c.what;
+  }
+  FormattedSheet many;
+  many.framed = {{0, 0, 999, 99}};
+  SheetReadLimits limits;
+  limits.maxCells = 99999;
+  EXPECT_EQ(writeFormattedWorkbook(file("many.xlsx"), many, limits), "too many formatted cells");
 }
 
 }  // namespace

@@ -191,6 +191,38 @@ void drawSample(PrintJob& job, int pages) {
   job.end();
 }
 
+// Text turned upward reads from bottom to top: its box is tall and narrow, and it rises from
+// the point given.
+TEST(PrintJobTest, TurnedTextRisesFromItsPoint) {
+  test::app();
+  TempDir dir;
+  std::string pdf = dir.file("turned.pdf");
+  auto job = openPdfJob(pdf, {});
+  job->setCoordinates(Unit::Point, Origin::TopLeft);
+  job->setFont("12.Times New Roman CE");
+  job->textTurned(100, 400, QStringLiteral("FELFELÉ"), 90);
+  job->text(300, 400, "VÍZSZINTES");
+  job->end();
+  const auto& cmds = job->document().pages.front().commands;
+  int turned = 0;
+  for (const auto& c : cmds)
+    if (const auto* t = std::get_if<cmd::Text>(&c)) turned += t->angle == 90;
+  EXPECT_EQ(turned, 1);
+  test::PdfWord up, flat;
+  for (const auto& w : test::pdfWords(pdf)) {
+    if (w.text == QStringLiteral("FELFELÉ")) up = w;
+    if (w.text == QStringLiteral("VÍZSZINTES")) flat = w;
+  }
+  ASSERT_FALSE(up.text.isEmpty());
+  ASSERT_FALSE(flat.text.isEmpty());
+  EXPECT_GT(up.yMax - up.yMin, 3 * (up.xMax - up.xMin));
+  EXPECT_GT(flat.xMax - flat.xMin, 3 * (flat.yMax - flat.yMin));
+  EXPECT_NEAR(up.yMax, 400, 3);  // the text starts at the point and goes up
+  EXPECT_LT(up.yMin, 370);
+  EXPECT_LT(up.xMin, 100);       // the baseline is on the right of the upward glyphs
+  EXPECT_NEAR(up.xMax, 100, 4);
+}
+
 TEST(PrintJobTest, SeveralPagesEachWithItsText) {
   test::app();
   TempDir dir;
