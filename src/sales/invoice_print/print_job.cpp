@@ -21,6 +21,7 @@
 #include "sales/helpers/order_switches.h"
 #include "sales/helpers/page_defaults.h"
 #include "sales/helpers/variants.h"
+#include "sales/invoice_print/print_switches.h"
 #include "sales/variants/captions.h"
 #include "util/byname.h"
 
@@ -164,7 +165,7 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
   }
 
   job.lSula = util::logicalIfExists("LSULAVA", {}, false);
-  job.lSuru = util::logicalIfExists("LTETELSURU", {}, false);
+  job.lSuru = LTETELSURU();
   const bool rizev = variantOn("RIZEVAZIT");
   job.nNyelvPos = NYELVPOS("M");
   if (!job.lForint && (VANFILE("IDNYSZLA.TXT") || job.lSula) && rt::functionExists("NYELVVAL")) {
@@ -184,7 +185,7 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
   EngineRestore restore{job};
   job.lGrafic = var("SMGrafic").logicalOr(false);
   if (job.lGrafic) {
-    job.lPdfSzla = util::logicalIfExists("PDFSZLA", {}, false);
+    job.lPdfSzla = PDFSZLA();
     if (job.lPdfSzla) {
       job.lPdfElozo = var("SMPdf");
       restore.pdfChanged = true;

@@ -26,6 +26,7 @@
 #include "sales/helpers/page_defaults.h"
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/print_job.h"
+#include "sales/invoice_print/print_switches.h"
 
 namespace vab::testing {
 
@@ -50,6 +51,7 @@ class InvoicePrintTest : public MasterTest {
     rt::clock::setFixedLocal(2025, 3, 10, 10);
     sales::variants_detail::reset();
     sales::page_defaults_detail::reset();
+    sales::print_switches_detail::reset();
     printState() = PrintTaskState{};
     rt::publics::set("SMGrafic", Value(true));
     rt::publics::set("SMPdf", Value(true));
@@ -70,6 +72,7 @@ class InvoicePrintTest : public MasterTest {
     printState() = PrintTaskState{};
     sales::variants_detail::reset();
     sales::page_defaults_detail::reset();
+    sales::print_switches_detail::reset();
     rt::clock::setFixed(std::nullopt);
     closeDataDir();
   }

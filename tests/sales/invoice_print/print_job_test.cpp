@@ -4,6 +4,7 @@
 
 #include "invoice_print_fixture.h"
 #include "print/job/print_state.h"
+#include "sales/invoice_print/print_switches.h"
 
 namespace vab::testing {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(PrintJobTest, AMissingStageIsSaidAndNothingIsPrinted) {
 TEST_F(PrintJobTest, EscInThePrintTypeChoicePrintsAndChangesNothing) {
   printType(0);
   rt::publics::set("SMPdf", Value(false));
-  stand("PDFSZLA", [](rt::Args) { return Value(true); });
+  marker("SZLAPDF.TXT", "");
   bool graded = false;
   stand("KSZLKESZALL", [&graded](rt::Args) { return graded = true, Value(); });
   invoice("S1", {{"LKESZ", Value(1)}});
@@ -205,7 +206,8 @@ TEST_F(PrintJobTest, PdfSettingAndLeftMarginComeBackAlsoAfterAnError) {
   const int original = SETBALMARGO();
   SETBALMARGO(Value(7));
   rt::publics::set("SMPdf", Value(false));
-  stand("PDFSZLA", [](rt::Args) { return Value(true); });
+  marker("SZLAPDF.TXT", "");
+  sales::print_switches_detail::reset();
   invoice("S1");
   line("S1", "A27", 1, 100);
   bool seenPdf = false;
@@ -227,6 +229,7 @@ TEST_F(PrintJobTest, PdfSettingAndLeftMarginComeBackAlsoAfterAnError) {
   EXPECT_FALSE(rt::publics::get("SMPdf").logicalOr(true));
   EXPECT_EQ(SETBALMARGO(), 7);
   SETBALMARGO(Value(original));
+  sales::print_switches_detail::reset();
 }
 
 TEST_F(PrintJobTest, TheLanguageIsAskedOnlyForAForeignDocumentWhereConfigured) {
