@@ -1,9 +1,12 @@
 // The layout-1 print job: the print type, the language question, the output device and the
 // settings it gives back, the line walk and every page break made before the totals.
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "invoice_print_fixture.h"
 #include "print/job/print_state.h"
+#include "print/text/printer_codes.h"
 #include "sales/invoice_print/print_switches.h"
 
 namespace vab::testing {
@@ -297,6 +300,75 @@ TEST_F(PrintJobTest, TheRizevInstallationStartsLowerWithCompressedLines) {
   EXPECT_EQ(plain.numberOr(0), 2);  // the first line carries a VAT code (field 13)
   EXPECT_TRUE(compressed);
   EXPECT_EQ(maxRows, 55);
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// A PDF object that notes each text with whether it went out bold.
+class BoldPdf : public QPdf {
+ public:
+  BoldPdf() : QPdf("A4") {}
+  rt::Value callMethod(std::string_view name, rt::Args a) override {
+    if (rt::upper(name) == "DRAWTEXT") {
+      const int font = static_cast<int>(QPdf::callMethod("SelectedFont", {}).numberOr(0));
+      texts.emplace_back(std::string(rt::rtrim(a[3].stringOr(""))), font == kCourierB || font == kCourierIB);
+    }
+    return QPdf::callMethod(name, a);
+  }
+  std::vector<std::pair<std::string, bool>> texts;
+};
+
+TEST_F(PrintJobTest, AWrappedValueIsBoldAndWhatFollowsIsNot) {
+  auto pdf = std::make_shared<BoldPdf>();
+  rt::PrivateScope scope;
+  scope.declare("oPrint", Value(rt::ObjectPtr(pdf)));
+  sales::sayBetween(1, 2, "533.00", 5, 6);
+  R_SAY(1, 12, Value("utána"));
+  const std::vector<std::pair<std::string, bool>> want{{"533.00", true}, {"utána", false}};
+  EXPECT_EQ(pdf->texts, want);
+
+  // On a character printer the codes go out around the text, in that order.
+  rt::publics::set("SMGrafic", Value(false));
+  const std::string out = (dir_ / "bold.prn").string();
+  print::PrinterDevice::setPrintFile(out);
+  sales::sayBetween(1, 2, "533.00", 5, 6);
+  print::PrinterDevice::close();
+  std::ifstream in(out, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t on = bytes.find(PR_V(5)), text = bytes.find("533.00"), off = bytes.find(PR_V(6));
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(on, text);
+  EXPECT_LT(text, off);
+}
+
+TEST_F(PrintJobTest, CompressedLinesPutPitchAndMarginBackAtAPageBreak) {
+  textOutput();
+  marker("SZPSURIT.TXT", "");
+  invoice("C1");
+  lines("C1", 25);
+  std::vector<double> headerCols;
+  stand(sales::kHeaderStage, [&](rt::Args a) {
+    Value kPos;
+    rt::findVar("K_POS", kPos);
+    headerCols.push_back(kPos.numberOr(-1));
+    R_SAY(15, 0, Value("fej"));
+    a.ref(1) = Value::number(a[1].numberOr(0) + 1);
+    return Value();
+  });
+  // A compressed line moves the form's column, as the condensed layout does.
+  lineHook = [](sales::PrintJob&) { rt::assignVar("K_POS", Value(40)); };
+  standOn("C1");
+  print();
+  print::PrinterDevice::close();
+  EXPECT_EQ(headerCols, (std::vector<double>{5, 5}));
+  std::ifstream in(dir_ / "out.prn", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find(PR_V(2) + PR_V(4)), std::string::npos);
 }
 
 }  // namespace
