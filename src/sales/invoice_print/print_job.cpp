@@ -325,7 +325,7 @@ Value PrintJob::getMember(std::string_view name) {
 void PrintJob::setMember(std::string_view name, const Value& v) {
   const std::string n = rt::upper(name);
   if (n == "NLAP") nLap = static_cast<int>(v.numberOr(0));
-  else if (n == "NEOLEG" || n == "NELOLEG") nEloleg = v.numberOr(0);
+  else if (n == "NELOLEG") nEloleg = v.numberOr(0);
   else if (n == "OSSZ") Ossz = v.numberOr(0);
   else if (n == "NCIMPOS") nCimPos = v.numberOr(0);
   else if (n == "NERTPOS") nErtPos = v.numberOr(0);
