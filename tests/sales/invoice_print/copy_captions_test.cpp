@@ -99,8 +99,8 @@ TEST_F(CopyCaptionTest, AHeaderWithoutCounter) {
     if (f.name != "SZLAPLD") fields.push_back(f);
   const std::string path = (data_ / "NOCOUNT.DBF").string();
   table::createTable(path, fields);
-  table::OpenSpec spec{path, "SZALLNC", true, false, std::nullopt};
-  const int area = table::workAreas().use(spec);
+  table::OpenSpec how{path, "SZALLNC", true, false, std::nullopt};
+  const int area = table::workAreas().use(how);
   ASSERT_GT(area, 0);
   table::WorkArea* h = table::workAreas().area(area);
   ASSERT_TRUE(h->append());
