@@ -24,6 +24,7 @@
 #include "master/prices/entry_lines.h"
 #include "master/prices/stored_lines.h"
 #include "print/lists/work_name.h"
+#include "sales/helpers/cash_customers.h"
 #include "sales/lines/cash_sale/sale_helpers.h"
 #include "sales/lines/cash_sale/sale_save.h"
 #include "sales/lines/cash_sale/totals.h"
@@ -183,14 +184,6 @@ Value buildFooters(const Value& qtyStru) {
 
 // ---- the closing ---------------------------------------------------------------------------
 
-std::string readMarker(const char* file) {
-  const std::string found = FILEPATH(file);
-  if (found.empty()) return {};
-  std::string text;
-  rt::readFile(rt::resolveTaskPath(found), text);
-  return text;
-}
-
 void setHeaderMode(const Value& number, const char* mode) {
   const Value fej = rt::publics::get("szlafej");
   if (!DBSELECT(fej, Value(false), Value(1))) return;
@@ -255,7 +248,7 @@ void closing(Sale& s) {
   areas.select(s.work.area);
   if (cash) {
     name = KPSZOSSZDISP(Value(std::string(static_cast<size_t>(KPVNEVLEN()), ' ')), &remark);
-    customer = rt::val(readMarker("KPVEVO.TXT")).value;
+    if (const auto codes = cashCustomerFileCodes(); codes && !codes->empty()) customer = codes->front();
     proceed = !isEmptyArg(name);
   } else {
     proceed = SZOSSZDISP();
