@@ -170,8 +170,11 @@ class DocumentLinesAcceptance : public ::testing::Test {
     // The price box: its title and rows; the clerk takes the first price.
     rt::registerFunction("BOXMENU", [this](rt::Args a) {
       priceBoxes.push_back(a[3].stringOr(""));
+      std::string rows;
       if (a[1].isArray())
-        for (const Value& r : a[1].asArray()->items) prices.push_back(std::string(rt::rtrim(r.isArray() ? r.asArray()->at(1).stringOr("") : r.stringOr(""))));
+        for (const Value& r : a[1].asArray()->items)
+          rows += (rows.empty() ? "" : ",") + std::string(rt::alltrim(r.isArray() ? r.asArray()->at(1).stringOr("") : r.stringOr("")));
+      prices.push_back(rows);
       return Value(1);
     });
     for (const char* n : {"MENUZAR", "ABLAKZAR", "MOZIZ", "MUKJELZ", "SAYGEN", "HELPCOLLECT"})
@@ -217,7 +220,7 @@ class DocumentLinesAcceptance : public ::testing::Test {
   fs::path dir_;
   std::vector<std::pair<std::string, std::string>> answers;  // a box's title or text start, the answer
   std::vector<Box> boxes;
-  std::vector<std::string> priceBoxes, prices;
+  std::vector<std::string> priceBoxes, prices;  // each price box's title and its rows
 };
 
 // --- A new invoice ------------------------------------------------------------------------------
@@ -321,10 +324,9 @@ TEST_F(NewInvoiceLines, ALineOfTwoIsValuedNumberedAndPostedToStock) {
   EXPECT_EQ(footers, (std::vector<std::string>{"2000.00", "540.00", "2540.00"}));
   // The sums stand under the net, VAT and gross columns of a line table with a warehouse.
   EXPECT_EQ(footerColumns, (std::vector<int>{8, 11, 12}));
-  // The price box after the article, then on F6.
+  // The price box after the article, then on F6: the article's four sale prices.
   EXPECT_EQ(priceBoxes, (std::vector<std::string>{"Árak", "Árak"}));
-  ASSERT_FALSE(prices.empty());
-  EXPECT_NE(prices[0].find("1000.00"), std::string::npos) << prices[0];
+  EXPECT_EQ(prices, (std::vector<std::string>{"1000.00,0.00,0.00,0.00", "1000.00,0.00,0.00,0.00"}));
   // Leaving asked for the stock change once; then the print question.
   EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.title == "Készletmódosítás következik !"; }), 1)
       << allBoxes();
@@ -343,20 +345,37 @@ TEST_F(NewInvoiceLines, ALineOfTwoIsValuedNumberedAndPostedToStock) {
   for (const auto& e : fs::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path() << " left behind";
 }
 
-TEST_F(NewInvoiceLines, LeftWithEscAndCancelledNothingIsKept) {
-  answers = {{"Stornozás következik !", "N"}};
-  steps = {[this](rt::Args, int& key) {
-    typeLine("123", 2);
-    key = 27;
-    return Value();
-  }};
+// After a saved invoice another new one is typed and left with Esc: the clerk is asked whether to
+// leave cancelling it, answers no correction, and nothing of it is kept.
+TEST_F(NewInvoiceLines, AnotherNewInvoiceLeftWithEscKeepsNothing) {
+  answers = {{"Készletmódosítás következik !", "I"}, {"Stornozás következik !", "N"}};
+  steps = {[this](rt::Args a, int& key) {
+             typeLine("123", 2);
+             key = 10;
+             return rt::evalBlock(a[6]);
+           },
+           [this](rt::Args, int& key) {
+             typeLine("123", 3);
+             key = 27;
+             return Value();
+           }};
   testing::runMenuRow("SzfFelv(.F.,.F.,.F.)");
-  EXPECT_EQ(browses, 1);
-  ASSERT_TRUE(asked("Kilépés stornozással")) << allBoxes();
-  EXPECT_FALSE(asked("Készletmódosítás következik !")) << allBoxes();
-  EXPECT_TRUE(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM").empty());
-  EXPECT_TRUE(testing::readBack(dir_, "SZLATET", "SZAMLSZM").empty());
-  EXPECT_EQ(stock(), "1|123|10");
+  const auto first = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG");
+  ASSERT_EQ(first.size(), 1u) << allBoxes();
+  const auto firstLines = testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY");
+  const size_t before = boxes.size();
+  testing::runMenuRow("SzfFelv(.F.,.F.,.F.)");
+  EXPECT_EQ(browses, 2);
+  const std::vector<Box> second(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end());
+  ASSERT_EQ(second.size(), 1u) << allBoxes();
+  EXPECT_EQ(second[0].title, "Kilépés stornozással");
+  EXPECT_EQ(second[0].text, "Stornozás következik !|Vissza kíván térni a javításhoz ?");
+  // Its line was valued as typed before it was dropped.
+  ASSERT_EQ(lineValues.size(), 6u);
+  EXPECT_EQ(lineValues[5].numberOr(-1), 3810);
+  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG"), first);
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY"), firstLines);
+  EXPECT_EQ(stock(), "1|123|8");
   for (const auto& e : fs::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path() << " left behind";
 }
 
