@@ -8,6 +8,9 @@
 // line browse, the note list's browse, the price box and the message boxes. python3-dbf reads
 // the tables back.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -129,6 +132,72 @@ class StandInForm {
 struct Box {
   std::string title, text;
 };
+
+// Two workstations as two processes over the same data directory: each runs `station`, which
+// calls the function it is given where both must have arrived before either goes on, and
+// answers a line of report. The reports, in no particular order; a station that stopped or
+// failed a check says so in its report.
+using Station = std::function<std::string(const std::function<void()>& together)>;
+std::vector<std::string> twoStations(const Station& station) {
+  table::workAreas().closeAll();
+  int ready[2], go[2], said[2];
+  if (::pipe(ready) != 0 || ::pipe(go) != 0 || ::pipe(said) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return {};
+  }
+  std::vector<pid_t> pids;
+  for (int k = 0; k < 2; ++k) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      ::close(said[0]);
+      // The access layer's retry question under a lock held longer than it waits: retried.
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+      std::string report = station([&] {
+        char c = 'r';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(go[0], &c, 1);
+      });
+      if (::testing::Test::HasFailure()) report += " (a check failed in the station)";
+      report += "\n";
+      (void)!::write(said[1], report.data(), report.size());
+      ::_exit(0);
+    }
+    pids.push_back(pid);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  ::close(said[1]);
+  // Both at the meeting point (a station that stopped before it is waited for no longer than
+  // a loaded machine needs), then both let on at once.
+  int arrived = 0;
+  for (pollfd p{ready[0], POLLIN, 0}; arrived < 2 && ::poll(&p, 1, 180000) > 0;) {
+    char c;
+    if (::read(ready[0], &c, 1) != 1) break;
+    ++arrived;
+  }
+  EXPECT_EQ(arrived, 2) << "a station did not reach the meeting point";
+  (void)!::write(go[1], "gg", 2);
+  ::close(go[1]);
+  std::string got;
+  for (char buf[512];;) {
+    const ssize_t n = ::read(said[0], buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  for (pid_t p : pids) {
+    int status = 0;
+    ::waitpid(p, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station ended abnormally";
+  }
+  ::close(ready[0]);
+  ::close(said[0]);
+  std::vector<std::string> reports;
+  for (size_t at = 0, nl; (nl = got.find('\n', at)) != std::string::npos; at = nl + 1) reports.push_back(got.substr(at, nl - at));
+  EXPECT_EQ(reports.size(), 2u) << got;
+  return reports;
+}
 
 class DocumentLinesAcceptance : public ::testing::Test {
  protected:
@@ -379,6 +448,37 @@ TEST_F(NewInvoiceLines, AnotherNewInvoiceLeftWithEscKeepsNothing) {
   for (const auto& e : fs::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path() << " left behind";
 }
 
+// Two workstations type a new invoice of the same article each and save at once: both are
+// stored under consecutive numbers, each with its own line, and the stock loses both.
+TEST_F(NewInvoiceLines, TwoWorkstationsSavingAtOncePostBothLines) {
+  answers = {{"Készletmódosítás következik !", "I"}};
+  const auto reports = twoStations([this](const std::function<void()>& together) {
+    steps = {[this, &together](rt::Args a, int& key) {
+      typeLine("123", 2);
+      together();
+      key = 10;
+      return rt::evalBlock(a[6]);
+    }};
+    testing::runMenuRow("SzfFelv(.F.,.F.,.F.)");
+    return browses == 1 ? std::string("saved") : "browsed " + std::to_string(browses) + "; " + allBoxes();
+  });
+  for (const std::string& r : reports) EXPECT_EQ(r, "saved");
+  const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG");
+  ASSERT_EQ(heads.size(), 2u);
+  std::vector<std::string> numbers;
+  for (const std::string& h : heads) {
+    numbers.push_back(h.substr(0, h.find('|')));
+    EXPECT_EQ(h, numbers.back() + "|2540.0");
+  }
+  std::sort(numbers.begin(), numbers.end());
+  ASSERT_EQ(numbers[0].size(), numbers[1].size());
+  EXPECT_EQ(std::stoll(numbers[1]), std::stoll(numbers[0]) + 1) << numbers[0] << " " << numbers[1];
+  auto lines = testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY");
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{numbers[0] + "|1|123|2.0", numbers[1] + "|1|123|2.0"}));
+  EXPECT_EQ(stock(), "1|123|6");
+}
+
 // --- Delivery notes to one invoice --------------------------------------------------------------
 
 class NoteListInvoicing : public DocumentLinesAcceptance {
@@ -476,6 +576,56 @@ TEST_F(NoteListInvoicing, TwoNotesOfOnePayerMarkedAndInvoicedAnotherPayersNoteRe
   EXPECT_EQ(testing::readBack(dir_, "SZALLFEJ", "SZAMLSZAM,LKESZ"), (std::vector<std::string>{"SZ1|9", "SZ2|9", "SZ3|1"}));
   // The notes' stock stays as the notes posted it: the invoice posts none.
   EXPECT_EQ(stock(), "1|123|10");
+}
+
+}  // namespace
+}  // namespace vab
+
+namespace vab {
+namespace {
+
+// Two workstations mark the same two notes and press F5 at once: one invoice is made of them;
+// the other station is told the notes are held or invoiced, and writes nothing.
+TEST_F(NoteListInvoicing, TwoWorkstationsInvoicingTheSameNotesMakeOneInvoice) {
+  answers = {{"A szállító számlázható ?", "I"}, {"A számlafej adatait ellenőrzi ?", "N"}, {"A számla nyomtatható ?", "N"}};
+  const auto reports = twoStations([this](const std::function<void()>& together) {
+    size_t before = 0;
+    rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+      table::WorkArea* n = table::workAreas().area(table::workAreas().areaOf(TableDesc(a[1]).alias()));
+      for (uint32_t rec : {1u, 2u}) {
+        n->goTo(rec);
+        table::workAreas().select(n->number());
+        press('+');
+      }
+      together();
+      before = boxes.size();
+      n->goTo(1);
+      table::workAreas().select(n->number());
+      press(kF5);
+      return Value();
+    });
+    testing::runMenuRow("SzallLst1()");
+    // What the station was told after F5: the invoice's questions, or why it made none.
+    std::string told;
+    for (size_t i = before; i < boxes.size(); ++i) told += (told.empty() ? "" : " / ") + boxes[i].text;
+    return told;
+  });
+  ASSERT_EQ(reports.size(), 2u);
+  const std::string made = "A szállító számlázható ? / A számlafej adatait ellenőrzi ? / A számla nyomtatható ?";
+  const int invoiced = static_cast<int>(std::count(reports.begin(), reports.end(), made));
+  EXPECT_EQ(invoiced, 1) << reports[0] << " || " << reports[1];
+  for (const std::string& r : reports) {
+    if (r == made) continue;
+    EXPECT_TRUE(r.find("SZ1 szállítót más munkahely használja !") != std::string::npos ||
+                r.find("SZ1 számlázott szállító !") != std::string::npos)
+        << r;
+  }
+  const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZMEGJ,SZOSSZEG");
+  ASSERT_EQ(heads.size(), 1u);
+  const std::string number = heads[0].substr(0, heads[0].find('|'));
+  EXPECT_EQ(heads[0], number + "|SZ1,SZ2 száll.|7620.0");
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM").size(), 3u);
+  EXPECT_EQ(testing::readBack(dir_, "SZALLFEJ", "SZAMLSZAM,LKESZ"), (std::vector<std::string>{"SZ1|9", "SZ2|9", "SZ3|1"}));
 }
 
 }  // namespace
