@@ -5,8 +5,8 @@
 // totals, numbering and stock posting run. The screen-bound parts are played by stand-ins that
 // type and answer as the clerk would: the header form and the line form (each entry left
 // through its own check, the form's entries bound to its values as the form binds them), the
-// line browse, the note list's browse, the price box and the message boxes. python3-dbf reads
-// the tables back.
+// line browse, the note list's browse, the price box and the message boxes. Two workstations
+// are two processes that save or invoice at once. python3-dbf reads the tables back.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
