@@ -765,6 +765,12 @@ void WorkArea::dbrunlock(uint32_t recno) {
 
 bool WorkArea::flock() {
   flushRecord();
+  // A file lock this handle holds already stays held: giving it back to take it again would
+  // let another handle in between.
+  if (file_->fileLocked()) {
+    if (!eof_) load(recno_);
+    return true;
+  }
   file_->unlockAll();
   if (!file_->lockFile()) return false;
   if (!eof_) load(recno_);
