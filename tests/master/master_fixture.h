@@ -17,6 +17,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 
@@ -55,6 +56,33 @@ void seedTable(const char* descName, const Rows& rows, bool deleted = false) {
   DB_IO(desc, DBIO_COMMIT);
   DB_IO(desc, DBIO_UNLOCK);
   DB_IO(desc, DBIO_CLOSE);
+}
+
+// Appends one record (field name, value pairs) to the table of the descriptor `descName`, written
+// as deleted when asked, committed and unlocked; the table stays the current work area.
+template <class Fields>
+void appendRecord(const char* descName, const Fields& fields, bool deleted = false) {
+  const rt::Value desc = rt::publics::get(descName);
+  ASSERT_TRUE(DBSELECT(desc));
+  ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
+  table::WorkArea* w = table::workAreas().currentArea();
+  for (const auto& [name, v] : fields) {
+    ASSERT_GT(w->fieldPos(name), 0) << descName << "." << name;
+    w->fieldPut(name, v);
+  }
+  if (deleted) w->deleteRecord();
+  w->commit();
+  w->unlockAll();
+}
+
+// The stock of an article at warehouse 1 as the stock table holds it: opening + in - out.
+inline double stockAtFirstWarehouse(const char* article) {
+  EXPECT_TRUE(DBSELECT(rt::publics::get("raktar"), rt::Value(false), rt::Value(0)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  for (w->goTop(); !w->eof(); w->skip(1))
+    if (w->fieldGet(1).numberOr(0) == 1 && rt::alltrim(w->fieldGet(2).stringOr("")) == article)
+      return w->fieldGet(3).numberOr(0) + w->fieldGet(6).numberOr(0) - w->fieldGet(8).numberOr(0);
+  return 0;
 }
 
 class MasterTest : public ::testing::Test {

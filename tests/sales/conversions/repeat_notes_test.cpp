@@ -98,12 +98,7 @@ class RepeatNotes : public ConversionTest {
   }
   // Stock of an article at warehouse 1, as the stock table holds it.
   double stockOf(const char* article) {
-    EXPECT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(0)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    for (w->goTop(); !w->eof(); w->skip(1))
-      if (w->fieldGet(1).numberOr(0) == 1 && rt::alltrim(w->fieldGet(2).stringOr("")) == article)
-        return w->fieldGet(3).numberOr(0) + w->fieldGet(6).numberOr(0) - w->fieldGet(8).numberOr(0);
-    return 0;
+    return stockAtFirstWarehouse(article);
   }
   std::vector<double> stock() { return {stockOf("A1"), stockOf("A2"), stockOf("A3")}; }
   void copy(const char* n) {

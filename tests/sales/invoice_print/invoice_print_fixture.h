@@ -145,17 +145,7 @@ class InvoicePrintTest : public MasterTest {
 
   // Appends a record to a dictionary table.
   void add(const char* table, const Fields& fields, bool deleted = false) {
-    const Value desc = rt::publics::get(table);
-    ASSERT_TRUE(DBSELECT(desc));
-    ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-    table::WorkArea* w = table::workAreas().currentArea();
-    for (const auto& [name, v] : fields) {
-      ASSERT_GT(w->fieldPos(name), 0) << table << "." << name;
-      w->fieldPut(name, v);
-    }
-    if (deleted) w->deleteRecord();
-    w->commit();
-    w->unlockAll();
+    appendRecord(table, fields, deleted);
   }
   void invoice(const char* number, Fields more = {}, const char* table = "szlafej", bool deleted = false) {
     Fields f{{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},

@@ -75,17 +75,7 @@ class InvoiceTest : public MasterTest {
 
   // Appends a record to a dictionary table, left current (and locked) in its work area.
   void add(const char* table, const Fields& fields, bool deleted = false) {
-    const Value desc = rt::publics::get(table);
-    ASSERT_TRUE(DBSELECT(desc));
-    ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-    table::WorkArea* w = table::workAreas().currentArea();
-    for (const auto& [name, v] : fields) {
-      ASSERT_GT(w->fieldPos(name), 0) << table << "." << name;
-      w->fieldPut(name, v);
-    }
-    if (deleted) w->deleteRecord();
-    w->commit();
-    w->unlockAll();
+    appendRecord(table, fields, deleted);
   }
   // A domestic invoice header (partner 1) with further fields.
   void invoice(const char* number, Fields more = {}) {

@@ -88,12 +88,7 @@ class CashSaleTest : public InvoiceTest {
 
   // Current stock of an article at warehouse 1.
   double stockOf(const char* article) {
-    EXPECT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(0)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    for (w->goTop(); !w->eof(); w->skip(1))
-      if (w->fieldGet(1).numberOr(0) == 1 && rt::alltrim(w->fieldGet(2).stringOr("")) == article)
-        return w->fieldGet(3).numberOr(0) + w->fieldGet(6).numberOr(0) - w->fieldGet(8).numberOr(0);
-    return 0;
+    return stockAtFirstWarehouse(article);
   }
 
   void marker(const char* name, const char* text) {
