@@ -147,6 +147,12 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
       table::WorkArea* dst = nullptr;
       if (DBSELECT(doc::descriptor(lineName), Value(false), Value(1))) dst = table::workAreas().currentArea();
       const int vatPos = invoice && dst ? dst->fieldPos("SZTAFA") : 0;
+      // The installation whose stock records carry the settlement prices takes them from there, for
+      // warehouse 1.
+      const bool stockPrices = util::logicalIfExists("SUTU_UJAR", {}, false) && dst;
+      const int storePos = stockPrices ? dst->fieldPos("STRAKTAR") : 0;
+      const int price2Pos = stockPrices ? dst->fieldPos("ELSZAMAR2") : 0;
+      const int price3Pos = stockPrices ? dst->fieldPos("ELSZAMAR3") : 0;
       for (auto& e : entries) {
         std::vector<Value> lv(static_cast<size_t>(dst ? dst->fieldCount() : 9));
         const Value article = e[2];
@@ -156,6 +162,13 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
         lv[5] = e[5];
         lv[6] = Value("1");
         lv[7] = lookup::KODKIF(agtor, article, Value(13), Value(false));
+        if (stockPrices) {
+          if (storePos > 0) lv[static_cast<size_t>(storePos - 1)] = Value(1);
+          const Value more = Value::array({Value::number(0), Value::number(0)});
+          lv[7] = callIfExists("SUTUELSZAR", {Value(1), article, more});
+          if (price2Pos > 0) lv[static_cast<size_t>(price2Pos - 1)] = more.asArray()->at(1);
+          if (price3Pos > 0) lv[static_cast<size_t>(price3Pos - 1)] = more.asArray()->at(2);
+        }
         if (!lv[7].isNumeric()) lv[7] = Value(0);
         uint32_t orderRec = 0;
         if (!offer) {

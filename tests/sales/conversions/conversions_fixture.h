@@ -48,6 +48,23 @@ class ConversionTest : public SalesTest {
     }
     return out;
   }
+  // The named fields of every record of a table, deleted ones left out (a field the table lacks
+  // fails the test).
+  std::vector<std::vector<rt::Value>> recordsByName(const char* desc, const std::vector<const char*>& names) {
+    std::vector<std::vector<rt::Value>> out;
+    EXPECT_TRUE(DBSELECT(rt::publics::get(desc), rt::Value(false), rt::Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof(); w->skip()) {
+      if (w->deleted()) continue;
+      std::vector<rt::Value> r;
+      for (const char* n : names) {
+        EXPECT_GT(w->fieldPos(n), 0) << desc << "." << n;
+        r.push_back(w->fieldPos(n) > 0 ? w->fieldGet(n) : rt::Value());
+      }
+      out.push_back(r);
+    }
+    return out;
+  }
   // Stands on record `rec` of a table, current.
   void standOn(const char* desc, uint32_t rec) {
     ASSERT_TRUE(DBSELECT(rt::publics::get(desc), rt::Value(false), rt::Value(1)));

@@ -71,6 +71,24 @@ TEST_F(OrderConvert, AnOrderBecomesADeliveryNoteCreditedInOrderPostedOnce) {
   EXPECT_TRUE(opened[2].logicalOr(false));
 }
 
+// Where the stock records carry the settlement prices, a line takes its price from the stock of
+// warehouse 1, is booked to that warehouse and posted at that price.
+TEST_F(OrderConvert, WithSettlementPricesInTheStockTheLinesTakeThem) {
+  NamedStandIn variant{"SUTU_UJAR", [](rt::Args) { return Value(true); }};
+  std::vector<std::string> asked;
+  NamedStandIn price{"SUTUELSZAR", [&asked](rt::Args a) {
+                       asked.push_back(std::to_string(int(a[1].numberOr(0))) + " " + std::string(rt::rtrim(a[2].stringOr(""))));
+                       return Value::number(a[2].stringOr("").starts_with("A1") ? 75 : 0);
+                     }};
+  convert(1, 50, false);
+  EXPECT_EQ(asked, (std::vector<std::string>{"1 A1", "1 A1", "1 S1"}));
+  std::vector<std::string> got;
+  for (const auto& r : recordsByName("szalltet", {"STRAKTAR", "ELSZAMAR"}))
+    got.push_back(std::to_string(int(r[0].numberOr(0))) + " @" + std::to_string(int(r[1].numberOr(0))));
+  EXPECT_EQ(got, (std::vector<std::string>{"1 @75", "1 @75", "1 @0"}));
+  EXPECT_EQ(posted, (std::vector<std::string>{"A1 5- @75", "A1 3- @75"}));
+}
+
 TEST_F(OrderConvert, AnInvoiceGetsItsDatesAndVatCodesAndAFullyDeliveredOrderGivesZero) {
   convert(2, 51, true);
   const auto heads = records("szlafej");
