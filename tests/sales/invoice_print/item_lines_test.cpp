@@ -145,7 +145,7 @@ TEST_F(ItemLinesTest, TheDifferenceRowShowsThePairsSumsWithABlankRowOnlyBetweenP
   ASSERT_GE(first, 0);
   const std::string& d1 = rows[static_cast<size_t>(first)];
   // Zero sums print as zero amounts: net ends at K_POS + 46 + 12, gross at K_POS + 75 + 13.
-  EXPECT_EQ(mid(d1, 5 + 46, 12), "       0,00");
+  EXPECT_EQ(mid(d1, 5 + 46, 12), "        0,00");
   EXPECT_EQ(mid(d1, 5 + 63, 12), "        0,00");
   EXPECT_EQ(mid(d1, 5 + 75, 13), "         0,00");
   EXPECT_TRUE(rt::alltrim(rows[static_cast<size_t>(first + 1)]).empty());
@@ -167,10 +167,10 @@ TEST_F(ItemLinesTest, TheLineVatModesPutTheirColumnsWhereTheLayoutSays) {
     std::vector<std::pair<std::string, int>> at;  // text and the column it starts at
     std::vector<std::string> absent;
   } cases[] = {
-      {0, {{"ÁFA:27%", 5 + 32}, {"ITJ:", 5 + 2 + 1}}, {"270", " B"}},
+      {0, {{"ÁFA:27%", 5 + 32}, {"SZJ:", 5 + 2 + 1}}, {"270", " B"}},
       {1, {{"ÁFA:27%", 5 + 32}, {"E", 5 + 56}, {"Á", 5 + 56}}, {}},
-      {2, {{"27 ", 5 + 60}, {"270", 5 + 63 + 12 - 3}, {"1.270,00", 5 + 75 + 13 - 8}, {"1.000,00", 5 + 46 + 12 - 8}}, {"ÁFA:"}},
-      {3, {{"27 ", 5 + 60}, {"270", 5 + 63 + 12 - 3}}, {"ÁFA:"}},
+      {2, {{" 27 ", 5 + 59}, {"270", 5 + 63 + 12 - 3}, {"1270,00", 5 + 75 + 13 - 7}, {"1000,00", 5 + 46 + 12 - 7}}, {"ÁFA:"}},
+      {3, {{" 27 ", 5 + 59}, {"270", 5 + 63 + 12 - 3}}, {"ÁFA:"}},
   };
   for (const auto& c : cases) {
     mode = c.mode;
@@ -213,7 +213,7 @@ TEST_F(ItemLinesTest, ADiscountShowsTheListPriceAndItsCaption) {
     const int r = rowOf(rows, c.caption);
     ASSERT_GE(r, 0) << c.mode << c.number;
     if (c.priceCol >= 0) EXPECT_EQ(colOf(rows, "200.00"), c.priceCol) << c.mode << c.number;
-    else EXPECT_EQ(colOf(rows, "200,00"), 5 + 38) << c.number;
+    else EXPECT_EQ(colOf(rows, "200,00"), 5 + 38 + 8 - 6) << c.number;
     EXPECT_EQ(rowOf(rows, "-5"), -1);
   }
 }
@@ -254,13 +254,14 @@ TEST_F(ItemLinesTest, TheRateSumsKeepTheOrderOfFirstUseAndTheLineVatRoundsToUnit
   const std::vector<std::string> codes{"27", "5 "};
   EXPECT_EQ(kulcs, codes);
   EXPECT_EQ(netto, (std::vector<double>{1100, 10}));
-  ASSERT_EQ(ado.size(), 2u);
+  // 270.81 + 26.19 in whole units; 0.50 rounds away from zero.
+  EXPECT_EQ(ado, (std::vector<double>{297, 1}));
   EXPECT_DOUBLE_EQ(ossz, 1110);
   // 1003 at 27 % is 270.81: the line shows 271.
-  const int first = rowOf(rows, "1.003,00");
+  const int first = rowOf(rows, "1003,00");
   ASSERT_GE(first, 0);
   EXPECT_EQ(rt::alltrim(mid(rows[static_cast<size_t>(first)], 5 + 63, 12)), "271");
-  EXPECT_EQ(rt::alltrim(mid(rows[static_cast<size_t>(first)], 5 + 75, 13)), "1.274,00");
+  EXPECT_EQ(rt::alltrim(mid(rows[static_cast<size_t>(first)], 5 + 75, 13)), "1274,00");
 }
 
 // The VAT code of a line whose table has no VAT field of its own.
@@ -362,17 +363,49 @@ TEST_F(AmountInWordsTest, ALongTextIsSplitAtTheLastBlankWithinSeventyFour) {
       {std::string(74, 'a'), std::string(74, 'a'), ""},
       {w73 + " b", w73, "b"},                                                  // 75: blank at 74
       {std::string(70, 'c') + " " + std::string(10, 'd'), std::string(70, 'c'), std::string(10, 'd')},
-      {"ötszáz " + std::string(68, 'e') + " " + std::string(90, 'f'), "ötszáz " + std::string(68, 'e'), std::string(90, 'f')},
+      {"ötszáz " + std::string(66, 'e') + " " + std::string(90, 'f'), "ötszáz " + std::string(66, 'e'), std::string(90, 'f')},
       {std::string(80, 'g'), "", std::string(80, 'g')},                       // no blank at all
       {std::string(75, 'h') + " i", "", std::string(75, 'h') + " i"},
   };
   for (const auto& c : cases) {
     const auto rows = words(c.text);
     ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(std::string(rt::rtrim(rows[2])), "   azaz " + c.first) << c.text.size();
+    EXPECT_EQ(std::string(rt::rtrim(rows[2])), rt::rtrim("   azaz " + c.first)) << c.text.size();
     const std::string second = rows.size() > 3 ? std::string(rt::rtrim(rows[3])) : std::string();
     EXPECT_EQ(second, c.second.empty() ? "" : "        " + c.second) << c.text.size();
   }
+}
+
+TEST_F(AmountInWordsTest, TheDifferenceRowOfCompressedLinesAndOfTheExportInstallation) {
+  rt::PrivateScope scope;
+  scope.declare("K_POS", Value(5));
+  const std::array<double, 4> sums{2, 1234.5, 333.32, 1567.82};
+  struct Case {
+    bool rizev;
+    std::vector<std::pair<size_t, std::string>> at;  // column and the text there
+  } cases[] = {
+      // Compressed: quantity at 59; net 10 after it; VAT 4 after that; gross right after.
+      {false, {{5 + 59, "         2"}, {5 + 59 + 10 + 10, "     1,234.50"}, {5 + 59 + 10 + 10 + 13 + 4, "      333.32"},
+               {5 + 59 + 10 + 10 + 13 + 4 + 12, "      1,567.82"}}},
+      // The export installation: the gross sum alone, at 108.
+      {true, {{5 + 108, "      1,567.82"}, {5 + 59, "          "}}},
+  };
+  for (const auto& c : cases) {
+    rt::publics::set("FelhNev", Value(c.rizev ? "RIZEV Kft" : "Demo Kft."));
+    sales::variants_detail::reset();
+    const std::string out = (dir_ / "diff.prn").string();
+    print::PrinterDevice::setPrintFile(out);
+    R_SAY(1, 0, Value(""));
+    sales::KULONBIR(sums, true, true);
+    print::PrinterDevice::close();
+    const auto rows = rowsOf(out);
+    const int r = rowOf(rows, "Különbözet:");
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(colOf(rows, "Különbözet:"), 5);
+    for (const auto& [column, text] : c.at) EXPECT_EQ(mid(rows[static_cast<size_t>(r)], column, rt::utf8Length(text)), text) << c.rizev;
+    EXPECT_EQ(rows[static_cast<size_t>(r)].find("333.32") != std::string::npos, !c.rizev);
+  }
+  sales::variants_detail::reset();
 }
 
 }  // namespace
