@@ -177,11 +177,15 @@ void printItemLine(PrintJob& job) {
   areas.select(lineArea);
 
   if (job.lSuru) {
-    util::callOrSay(kCompressedLineStage,
-                    {job.value(), Value(x.cNev), Value(x.cCikkszam), Value(x.cJegyzek), Value(x.cAfaKod),
-                     Value(x.cAfaKulcs), Value::number(x.nAfaSzaz), Value::number(x.nTetAfaErt), Value(nTszLen),
-                     Value(cEngPic), Value(cMennyPic)},
-                    "A tömörített tételsor nyomtatása");
+    // Without the compressed row the clerk hears of it once, at the first item.
+    if (rt::functionExists(kCompressedLineStage)) {
+      rt::callFunction(kCompressedLineStage,
+                       {job.value(), Value(x.cNev), Value(x.cCikkszam), Value(x.cJegyzek), Value(x.cAfaKod),
+                        Value(x.cAfaKulcs), Value::number(x.nAfaSzaz), Value::number(x.nTetAfaErt), Value(nTszLen),
+                        Value(cEngPic), Value(cMennyPic)});
+    } else if (job.nTetelSzam == 1) {
+      util::callOrSay(kCompressedLineStage, {}, "A tömörített tételsor nyomtatása");
+    }
     areas.select(lineArea);
   } else {
     const int mode = job.nTetAfa;
@@ -214,7 +218,7 @@ void printItemLine(PrintJob& job) {
     double r = row();
     const double after = col() + 1;
     if (col() + static_cast<double>(rt::utf8Length(x.cCikkszam)) >= k + 32) say(r, after, x.cCikkszam);
-    else if (!x.cCikkszam.empty()) say(r, std::min(k + nTszLen + 15, after), x.cCikkszam);
+    else say(r, std::min(k + nTszLen + 15, after), x.cCikkszam);
     const std::string unit = text(lines::AGKIF(Value(3)));
     areas.select(lineArea);
     if (mode <= 1) {
@@ -244,7 +248,7 @@ void printItemLine(PrintJob& job) {
   if (nMegjPos > 0) {
     const std::string note(rt::alltrim(text(t->fieldGet(nMegjPos))));
     if (!note.empty()) {
-      const double c = k + nTszLen + (job.lSuru && !rizev ? 2 : 1);
+      const double c = k + nTszLen + noteShift;
       for (const std::string& l : rt::memoLines(note, 79))
         if (!rt::alltrim(l).empty()) say(row() + 1, c, std::string(rt::rtrim(l)));
     }

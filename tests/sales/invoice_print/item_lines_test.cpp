@@ -264,6 +264,42 @@ TEST_F(ItemLinesTest, TheRateSumsKeepTheOrderOfFirstUseAndTheLineVatRoundsToUnit
   EXPECT_EQ(rt::alltrim(mid(rows[static_cast<size_t>(first)], 5 + 75, 13)), "1274,00");
 }
 
+TEST_F(ItemLinesTest, CompressedLinesGoToTheirOwnRowWithThePreparedTexts) {
+  marker("SZPSURIT.TXT", "");
+  invoice("C1");
+  lineWith("C1", "A27", 1, 10, {});
+  lineWith("C1", "A27", 2, 10, {});
+  struct Case {
+    bool sula;
+    const char* number;  // the article number handed over
+    double width;        // the item-number column
+  } cases[] = {{false, "C:A27", 2}, {true, "", 3}};
+  for (const auto& c : cases) {
+    sales::print_switches_detail::reset();
+    stand("LSULAVA", [&c](rt::Args) { return Value(c.sula); });
+    std::vector<std::vector<Value>> got;
+    stand(sales::kCompressedLineStage, [&got](rt::Args a) {
+      got.emplace_back();
+      for (int i = 2; i <= 11; ++i) got.back().push_back(a[i]);
+      return Value();
+    });
+    print("C1");
+    ASSERT_EQ(got.size(), 2u) << c.sula;
+    EXPECT_EQ(got[0][1].stringOr("?"), c.number) << c.sula;
+    EXPECT_EQ(got[0][2].stringOr("?"), "SZJ:") << c.sula;
+    EXPECT_EQ(got[0][4].stringOr("?"), "27") << c.sula;
+    EXPECT_DOUBLE_EQ(got[0][6].numberOr(0), 3) << c.sula;  // 10 at 27 %, in whole units
+    EXPECT_DOUBLE_EQ(got[0][7].numberOr(0), c.width) << c.sula;
+    EXPECT_EQ(got[0][9].stringOr("?"), "999999.99") << c.sula;
+  }
+  // Without the compressed row: said once, not once a line.
+  rt::unregisterFunction(sales::kCompressedLineStage);
+  boxes.clear();
+  print("C1");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("nem érhető el ebben a változatban."), std::string::npos) << boxes[0];
+}
+
 // The VAT code of a line whose table has no VAT field of its own.
 class LineVatTest : public InvoicePrintTest {
  protected:
