@@ -58,10 +58,12 @@ std::string fit(const std::string& text, int width, bool dropZeros, bool local) 
 
 // "Áreng.:" for a discount, "Felár :" for a surcharge.
 std::string discountCaption(double discount) { return discount < 0 ? "Felár :" : "Áreng.:"; }
-// The percent as the discount text shows it: the number, then " %" after three characters, else
-// "%". A surcharge shows its absolute value after its caption.
-std::string percentText(double discount) {
-  const std::string text = trimmedText(Value::number(std::fabs(discount), 1));
+// The discount text of the line (ARENGSTR: the field's text, then " %" after three characters,
+// else "%"); a surcharge shows its absolute value after its caption.
+std::string percentText(table::WorkArea& t, double discount) {
+  if (discount >= 0) return ARENGSTR();
+  const auto def = t.fieldDef(t.fieldPos("ARENGEDM"));
+  const std::string text = rt::str(std::fabs(discount), def.len, def.dec);
   return text + (rt::utf8Length(text) == 3 ? " %" : "%");
 }
 
@@ -206,7 +208,7 @@ void printItemLine(PrintJob& job) {
         say(r, col() + 2, discountCaption(discount) + rt::transform(Value::number(std::fabs(discount), 1), cEngPic) + " %");
       } else {
         say(itemRow, k + (mode == 0 ? 56 : 57), trimmedText(listPrice));
-        say(itemRow, col() + 1, discountCaption(discount) + percentText(discount));
+        say(itemRow, col() + 1, discountCaption(discount) + percentText(*t, discount));
         if (mode == 1) say(itemRow + 1, k + 56, mode1Text);
       }
     } else if (mode == 1) {

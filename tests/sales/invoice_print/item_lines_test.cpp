@@ -205,7 +205,7 @@ TEST_F(ItemLinesTest, ADiscountShowsTheListPriceAndItsCaption) {
     const char* number;
     const char* caption;
     int priceCol;
-  } cases[] = {{0, "D1", "Áreng.:10.0%", 5 + 56}, {0, "D2", "Felár :5.0 %", 5 + 56}, {1, "D2", "Felár :5.0 %", 5 + 57},
+  } cases[] = {{0, "D1", "Áreng.:10.0%", 5 + 56}, {0, "D2", "Felár : 5.0%", 5 + 56}, {1, "D2", "Felár : 5.0%", 5 + 57},
                {2, "D1", "Áreng.:10.0 %", -1}};
   for (const auto& c : cases) {
     mode = c.mode;
