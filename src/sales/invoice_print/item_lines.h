@@ -1,0 +1,46 @@
+// The item lines of the layout-1 invoice print: one accepted line of the document with its
+// corrective-pair caption, heading, item number, classification, VAT code and line VAT, the
+// two-row item layout in the four line-VAT modes, the note rows and the sums the totals read
+// later; the difference row of a corrective pair; the amount in words of the payable block.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/rt/value.h"
+#include "sales/invoice_print/print_job.h"
+
+namespace vab::sales {
+
+// The compressed one-row item, reached by name with the job and the texts prepared for the line
+// (see ItemTexts): {job, cNev, cCikkszam, cJegyzek, cAfaKod, cAfaKulcs, nAfaSzaz, nTetAfaErt,
+// nTszLen, cEngPic, cMennyPic}.
+inline constexpr const char* kCompressedLineStage = "SZTETSURU";
+
+// What is prepared for one line before it is printed.
+struct ItemTexts {
+  std::string cNev;       // article name (the partner's own where there is one)
+  std::string cCikkszam;  // "C:" and the article number, "" where none is printed
+  std::string cJegyzek;   // "ITJ:", "SZJ:" or "V:" and the classification
+  std::string cAfaKod;    // the VAT code before the export rules
+  std::string cAfaKulcs;  // the VAT code the line is printed and summed under
+  double nAfaSzaz = 0;    // its percentage
+  double nTetAfaErt = 0;  // the line's VAT
+};
+
+// SZTETNYOM: prints the current line of the line table and adds it to the job's sums.
+void printItemLine(PrintJob& job);
+
+// The VAT code, its percentage and the line VAT of the current line (the classification code
+// is the article's).
+void lineVat(PrintJob& job, const std::string& classCode, ItemTexts& texts);
+
+// KULONBIR(aKul, nTetAfa, lSuru, lUtolso, nMASzlatip): the "Különbözet:" row of a corrective
+// pair; a blank row follows unless it is the last one.
+void KULONBIR(const std::array<double, 4>& sums, bool compressed, bool last);
+
+// ARSZOVEG(cSzoveg): the amount in words in bold at the print position; a text of 75 characters
+// or more is split at the last blank within its first 74 and ends on the next row.
+void ARSZOVEG(const std::string& text);
+
+}  // namespace vab::sales

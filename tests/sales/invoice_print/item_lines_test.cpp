@@ -1,0 +1,448 @@
+// The layout-1 item lines: corrective pairs and their difference rows, the VAT code of a foreign
+// payer, the line VAT, the four line-VAT modes, note rows, the per-rate sums; the amount in words.
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "invoice_print_fixture.h"
+#include "platform/rt/utf8.h"
+#include "platform/table/dbf.h"
+#include "print/text/printer_codes.h"
+#include "sales/invoice_print/item_lines.h"
+#include "sales/lines/article_fields.h"
+
+namespace vab::testing {
+namespace {
+
+using sales::PrintJob;
+
+std::string mid(const std::string& s, size_t start, size_t count = SIZE_MAX) { return std::string(rt::utf8Mid(s, start, count)); }
+
+class ItemLinesTest : public InvoicePrintTest {
+ protected:
+  void SetUp() override {
+    InvoicePrintTest::SetUp();
+    // The real item line, in the line-VAT mode the case asks for.
+    stand(sales::kLineStage, [this](rt::Args a) {
+      PrintJob* job = sales::printJobOf(a[1]);
+      if (!job) return Value();
+      job->nTetAfa = mode;
+      sales::printItemLine(*job);
+      return Value();
+    });
+    stand(sales::kTotalsStage, [this](rt::Args a) {
+      if (PrintJob* job = sales::printJobOf(a[1])) {
+        kulcs = job->aAfaKulcs;
+        netto = job->aAfaNetto;
+        ado = job->aAfaAdo;
+        ossz = job->Ossz;
+      }
+      return Value();
+    });
+    rt::publics::set("SMGrafic", Value(false));
+    stand("PRINTTESZT", [](rt::Args) { return Value(true); });
+    const std::string out = (dir_ / "out.prn").string();
+    stand("SETDEVICEP", [out](rt::Args) {
+      print::PrinterDevice::setPrintFile(out);
+      return Value();
+    });
+  }
+
+  // Prints invoice `number` and gives its rows as the page shows them, bold codes taken out.
+  std::vector<std::string> print(const char* number) {
+    standOn(number);
+    Value vat, lang;
+    sales::SZNYOM(Value(false), vat, lang);
+    print::PrinterDevice::close();
+    return rowsOf(dir_ / "out.prn");
+  }
+  std::vector<std::string> rowsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text = table::cp852ToUtf8(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    for (int code : {5, 6})
+      if (const std::string c = PR_V(code); !c.empty()) text = rt::strtran(text, c, "");
+    std::vector<std::string> rows;
+    std::string cur;
+    for (char ch : text) {
+      if (ch == '\n') rows.push_back(std::move(cur)), cur.clear();
+      else if (ch != '\r' && ch != '\f') cur += ch;
+    }
+    rows.push_back(cur);
+    return rows;
+  }
+  // The row holding `what` (the first from row `from`), or -1.
+  static int rowOf(const std::vector<std::string>& rows, const std::string& what, int from = 0) {
+    for (size_t i = static_cast<size_t>(from); i < rows.size(); ++i)
+      if (rows[i].find(what) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  }
+  // The column (0-based, in characters) where `what` starts on its row, or -1.
+  static int colOf(const std::vector<std::string>& rows, const std::string& what) {
+    const int r = rowOf(rows, what);
+    if (r < 0) return -1;
+    const std::string& s = rows[static_cast<size_t>(r)];
+    return static_cast<int>(rt::utf8Length(std::string_view(s).substr(0, s.find(what))));
+  }
+  static std::vector<std::string> captions(const std::vector<std::string>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+      for (const char* c : {"Eredeti számla tétel", "Helyesbítő tétel", "Különbözet:"})
+        if (r.find(c) != std::string::npos) out.push_back(c);
+    return out;
+  }
+  void corrective() {
+    stand("SPECSZLA", [](rt::Args) { return Value(1); });
+  }
+  void lineWith(const char* number, const char* article, double qty, double price, Fields more) {
+    Fields f{{"SZAMLSZM", Value(number)}, {"CIKKSZAM", Value(article)}, {"ELMENNY", Value(qty, 2)},
+             {"ELEGYSAR", Value(price, 2)}, {"SZTAFA", Value("27")}};
+    for (auto& m : more) {
+      bool replaced = false;
+      for (auto& [n, v] : f)
+        if (std::string(n) == m.first) v = m.second, replaced = true;
+      if (!replaced) f.push_back(m);
+    }
+    add("szlatet", f);
+  }
+
+  int mode = 0;
+  std::vector<std::string> kulcs;
+  std::vector<double> netto, ado;
+  double ossz = 0;
+};
+
+TEST_F(ItemLinesTest, CorrectivePairsPrintTheirCaptionsAndADifferenceAfterEachPair) {
+  corrective();
+  const char* E = "Eredeti számla tétel";
+  const char* H = "Helyesbítő tétel";
+  const char* K = "Különbözet:";
+  struct Case {
+    int lines;
+    std::vector<std::string> want;
+  } cases[] = {
+      {1, {E}},
+      {2, {E, H, K}},
+      {3, {E, H, K, E, K}},
+      {4, {E, H, K, E, H, K}},
+  };
+  for (const auto& c : cases) {
+    const std::string number = "H" + std::to_string(c.lines);
+    invoice(number.c_str());
+    for (int i = 1; i <= c.lines; ++i) line(number.c_str(), "A27", i, 100);
+    const auto rows = print(number.c_str());
+    EXPECT_EQ(captions(rows), c.want) << c.lines;
+  }
+}
+
+TEST_F(ItemLinesTest, TheDifferenceRowShowsThePairsSumsWithABlankRowOnlyBetweenPairs) {
+  corrective();
+  invoice("H3");
+  line("H3", "A27", 1, 100);   // 100 + 27
+  line("H3", "A27", -1, 100);  // the pair cancels
+  line("H3", "A27", 3, 100);   // 300 + 81, alone in the last pair
+  const auto rows = print("H3");
+  const int first = rowOf(rows, "Különbözet:");
+  ASSERT_GE(first, 0);
+  const std::string& d1 = rows[static_cast<size_t>(first)];
+  // Zero sums print as zero amounts: net ends at K_POS + 46 + 12, gross at K_POS + 75 + 13.
+  EXPECT_EQ(mid(d1, 5 + 46, 12), "        0,00");
+  EXPECT_EQ(mid(d1, 5 + 63, 12), "        0,00");
+  EXPECT_EQ(mid(d1, 5 + 75, 13), "         0,00");
+  EXPECT_TRUE(rt::alltrim(rows[static_cast<size_t>(first + 1)]).empty());
+  EXPECT_NE(rows[static_cast<size_t>(first + 2)].find("Eredeti számla tétel"), std::string::npos);
+  const int last = rowOf(rows, "Különbözet:", first + 1);
+  ASSERT_GT(last, first);
+  const std::string& d2 = rows[static_cast<size_t>(last)];
+  EXPECT_EQ(rt::alltrim(mid(d2, 5 + 28, 9)), "3");
+  EXPECT_EQ(rt::alltrim(mid(d2, 5 + 46, 12)), "300,00");
+  EXPECT_EQ(rt::alltrim(mid(d2, 5 + 63, 12)), "81,00");
+  EXPECT_EQ(rt::alltrim(mid(d2, 5 + 75, 13)), "381,00");
+}
+
+TEST_F(ItemLinesTest, TheLineVatModesPutTheirColumnsWhereTheLayoutSays) {
+  invoice("M1");
+  lineWith("M1", "A27", 2, 500, {});  // net 1000, VAT 270
+  struct Case {
+    int mode;
+    std::vector<std::pair<std::string, int>> at;  // text and the column it starts at
+    std::vector<std::string> absent;
+  } cases[] = {
+      {0, {{"ÁFA:27%", 5 + 32}, {"SZJ:", 5 + 2 + 1}}, {"270", " B"}},
+      {1, {{"ÁFA:27%", 5 + 32}, {"E", 5 + 56}, {"Á", 5 + 56}}, {}},
+      {2, {{" 27 ", 5 + 59}, {"270", 5 + 63 + 12 - 3}, {"1270,00", 5 + 75 + 13 - 7}, {"1000,00", 5 + 46 + 12 - 7}}, {"ÁFA:"}},
+      {3, {{" 27 ", 5 + 59}, {"270", 5 + 63 + 12 - 3}}, {"ÁFA:"}},
+  };
+  for (const auto& c : cases) {
+    mode = c.mode;
+    const auto rows = print("M1");
+    const int item = rowOf(rows, "A27");
+    ASSERT_GE(item, 0) << c.mode;
+    std::vector<std::string> lineRows(rows.begin() + item - 1, rows.end());
+    for (const auto& [text, column] : c.at) {
+      const std::string& t = text;
+      if (t == "E" || t == "Á") {
+        // The mode-1 texts: "E" unit price, net, " N" on the item row; "Á" VAT, gross, " B" below.
+        const int r = rowOf(lineRows, t == "E" ? " N" : " B");
+        ASSERT_GE(r, 0) << c.mode << t;
+        const std::string& s = lineRows[static_cast<size_t>(r)];
+        EXPECT_EQ(std::string(mid(s, static_cast<size_t>(column), 1)), t) << s;
+        EXPECT_NE(s.find(t == "Á" ? "1270.00 B" : "1000.00 N"), std::string::npos) << s;
+        continue;
+      }
+      EXPECT_EQ(colOf(lineRows, t), column) << c.mode << " " << t;
+    }
+    for (const auto& t : c.absent) EXPECT_EQ(rowOf(lineRows, t), -1) << c.mode << " " << t;
+  }
+}
+
+TEST_F(ItemLinesTest, ADiscountShowsTheListPriceAndItsCaption) {
+  invoice("D1");
+  lineWith("D1", "A27", 1, 200, {{"ARENGEDM", Value(10, 1)}});
+  invoice("D2");
+  lineWith("D2", "A27", 1, 200, {{"ARENGEDM", Value(-5, 1)}});
+  struct Case {
+    int mode;
+    const char* number;
+    const char* caption;
+    int priceCol;
+  } cases[] = {{0, "D1", "Áreng.:10.0%", 5 + 56}, {0, "D2", "Felár : 5.0%", 5 + 56}, {1, "D2", "Felár : 5.0%", 5 + 57},
+               {2, "D1", "Áreng.:10.0 %", -1}};
+  for (const auto& c : cases) {
+    mode = c.mode;
+    const auto rows = print(c.number);
+    const int r = rowOf(rows, c.caption);
+    ASSERT_GE(r, 0) << c.mode << c.number;
+    if (c.priceCol >= 0) EXPECT_EQ(colOf(rows, "200.00"), c.priceCol) << c.mode << c.number;
+    else EXPECT_EQ(colOf(rows, "200,00"), 5 + 38 + 8 - 6) << c.number;
+    EXPECT_EQ(rowOf(rows, "-5"), -1);
+  }
+}
+
+TEST_F(ItemLinesTest, ALongArticleNumberMovesToTheItemRowInModeTwo) {
+  add("agtor", {{"ASZAM", Value("ABCDEFGHIJK")}, {"AAFA", Value("27")}, {"ANEV", Value("Csavar")}});
+  invoice("L1");
+  lineWith("L1", "ABCDEFGHIJK", 1, 10, {});
+  mode = 2;
+  const auto rows = print("L1");
+  const int item = rowOf(rows, "Csavar");
+  ASSERT_GE(item, 0);
+  EXPECT_NE(rows[static_cast<size_t>(item)].find("Csavar (C:ABCDEFGHIJK)"), std::string::npos);
+  EXPECT_EQ(rowOf(rows, "C:ABCDEFGHIJK", item + 1), -1);
+  mode = 0;
+  const auto plain = print("L1");
+  EXPECT_EQ(rowOf(plain, "C:ABCDEFGHIJK"), rowOf(plain, "Csavar") + 1);
+}
+
+TEST_F(ItemLinesTest, NoteRowsAreWrappedAndEmptyRowsLeftOut) {
+  invoice("N1");
+  lineWith("N1", "A27", 1, 10, {{"TMEGJ", Value("első\r\n\r\nmásodik\r\n   \r\nharmadik")}});
+  const auto rows = print("N1");
+  const int first = rowOf(rows, "első");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(colOf(rows, "első"), 5 + 2 + 1);
+  EXPECT_EQ(rowOf(rows, "második"), first + 1);
+  EXPECT_EQ(rowOf(rows, "harmadik"), first + 2);
+}
+
+TEST_F(ItemLinesTest, TheRateSumsKeepTheOrderOfFirstUseAndTheLineVatRoundsToUnits) {
+  invoice("R1");
+  lineWith("R1", "A27", 1, 1003, {});
+  lineWith("R1", "A27", 1, 10, {{"SZTAFA", Value("5")}});
+  lineWith("R1", "A27", 1, 97, {});
+  mode = 2;
+  const auto rows = print("R1");
+  const std::vector<std::string> codes{"27", "5 "};
+  EXPECT_EQ(kulcs, codes);
+  EXPECT_EQ(netto, (std::vector<double>{1100, 10}));
+  // 270.81 + 26.19 in whole units; 0.50 rounds away from zero.
+  EXPECT_EQ(ado, (std::vector<double>{297, 1}));
+  EXPECT_DOUBLE_EQ(ossz, 1110);
+  // 1003 at 27 % is 270.81: the line shows 271.
+  const int first = rowOf(rows, "1003,00");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(rt::alltrim(mid(rows[static_cast<size_t>(first)], 5 + 63, 12)), "271");
+  EXPECT_EQ(rt::alltrim(mid(rows[static_cast<size_t>(first)], 5 + 75, 13)), "1274,00");
+}
+
+TEST_F(ItemLinesTest, CompressedLinesGoToTheirOwnRowWithThePreparedTexts) {
+  marker("SZPSURIT.TXT", "");
+  invoice("C1");
+  lineWith("C1", "A27", 1, 10, {});
+  lineWith("C1", "A27", 2, 10, {});
+  struct Case {
+    bool sula;
+    const char* number;  // the article number handed over
+    double width;        // the item-number column
+  } cases[] = {{false, "C:A27", 2}, {true, "", 3}};
+  for (const auto& c : cases) {
+    sales::print_switches_detail::reset();
+    stand("LSULAVA", [&c](rt::Args) { return Value(c.sula); });
+    std::vector<std::vector<Value>> got;
+    stand(sales::kCompressedLineStage, [&got](rt::Args a) {
+      got.emplace_back();
+      for (int i = 2; i <= 11; ++i) got.back().push_back(a[i]);
+      return Value();
+    });
+    print("C1");
+    ASSERT_EQ(got.size(), 2u) << c.sula;
+    EXPECT_EQ(got[0][1].stringOr("?"), c.number) << c.sula;
+    EXPECT_EQ(got[0][2].stringOr("?"), "SZJ:") << c.sula;
+    EXPECT_EQ(got[0][4].stringOr("?"), "27") << c.sula;
+    EXPECT_DOUBLE_EQ(got[0][6].numberOr(0), 3) << c.sula;  // 10 at 27 %, in whole units
+    EXPECT_DOUBLE_EQ(got[0][7].numberOr(0), c.width) << c.sula;
+    EXPECT_EQ(got[0][9].stringOr("?"), "999999.99") << c.sula;
+  }
+  // Without the compressed row: said once, not once a line.
+  rt::unregisterFunction(sales::kCompressedLineStage);
+  boxes.clear();
+  print("C1");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("nem érhető el ebben a változatban."), std::string::npos) << boxes[0];
+}
+
+// The VAT code of a line whose table has no VAT field of its own.
+class LineVatTest : public InvoicePrintTest {
+ protected:
+  void SetUp() override {
+    InvoicePrintTest::SetUp();
+    add("agtor", {{"ASZAM", Value("ITJ1")}, {"AAFA", Value("27")}, {"AITJ", Value("84011000")}});
+    add("agtor", {{"ASZAM", Value("SZJ1")}, {"AAFA", Value("27")}, {"AITJ", Value(" 5678")}});
+    const std::string path = (dir_ / "PLAIN.DBF").string();
+    table::createTable(path, {{"SZAMLSZM", 'C', 10, 0}, {"TETSZ", 'N', 2, 0}, {"CIKKSZAM", 'C', 14, 0},
+                              {"ELMENNY", 'N', 9, 2}, {"ELEGYSAR", 'N', 10, 2}});
+    auto& areas = table::workAreas();
+    table::OpenSpec spec;
+    spec.file = path;
+    area_ = areas.use(spec);
+    table::WorkArea* t = areas.area(area_);
+    for (const char* a : {"ITJ1", "SZJ1"}) {
+      t->append();
+      t->fieldPut("CIKKSZAM", Value(a));
+      t->fieldPut("ELMENNY", Value(1, 2));
+      t->commit();
+    }
+    t->unlockAll();
+  }
+  void TearDown() override {
+    table::workAreas().close(area_);
+    InvoicePrintTest::TearDown();
+  }
+  sales::ItemTexts vatOf(int rec, PrintJob& job) {
+    table::workAreas().select(area_);
+    table::workAreas().area(area_)->goTo(static_cast<uint32_t>(rec));
+    sales::ItemTexts x;
+    const std::string cls = sales::lines::AGKIF(Value(5)).stringOr("");
+    sales::lineVat(job, cls, x);
+    return x;
+  }
+  int area_ = 0;
+};
+
+TEST_F(LineVatTest, AForeignPayerGetsZeroUnderItjCodesAndInForeignCurrency) {
+  struct Case {
+    int rec;
+    bool domestic;
+    double rate;
+    const char* code;
+    double vat;
+  } cases[] = {
+      {1, true, 0, "27", 27},  {2, true, 0, "27", 27},   // domestic payer: as the article says
+      {1, false, 0, " 0", 0},  {2, false, 0, "27", 27},  // foreign: ITJ codes go to " 0"
+      {2, false, 400, " 0", 0},                          // foreign currency: no VAT either
+      {1, true, 400, "27", 27},
+  };
+  for (const auto& c : cases) {
+    PrintJob job;
+    job.lBelfoldi = c.domestic;
+    job.nDevSzorz = c.rate;
+    job.nNetto = 100;
+    const auto x = vatOf(c.rec, job);
+    EXPECT_EQ(x.cAfaKulcs, c.code) << c.rec << c.domestic << c.rate;
+    EXPECT_DOUBLE_EQ(x.nTetAfaErt, c.vat) << c.rec << c.domestic << c.rate;
+  }
+}
+
+TEST_F(LineVatTest, TheLineVatRoundsHalfAwayInUnitsAndInCurrencyDecimals) {
+  struct Case {
+    double net;
+    double rate;
+    double vat;
+  } cases[] = {{1003, 0, 271}, {1000.5, 0, 270}, {10.02, 400, 2.71}, {-1003, 0, -271}};
+  for (const auto& c : cases) {
+    PrintJob job;
+    job.lBelfoldi = true;
+    job.nDevSzorz = c.rate;
+    job.nNetto = c.net;
+    EXPECT_DOUBLE_EQ(vatOf(1, job).nTetAfaErt, c.vat) << c.net;
+  }
+}
+
+// The amount in words, printed where the print stands.
+class AmountInWordsTest : public ItemLinesTest {
+ protected:
+  std::vector<std::string> words(const std::string& text) {
+    const std::string out = (dir_ / "words.prn").string();
+    print::PrinterDevice::setPrintFile(out);
+    R_SAY(2, 3, Value("azaz "));
+    sales::ARSZOVEG(text);
+    print::PrinterDevice::close();
+    return rowsOf(out);
+  }
+};
+
+TEST_F(AmountInWordsTest, ALongTextIsSplitAtTheLastBlankWithinSeventyFour) {
+  const std::string w73 = std::string(73, 'x');
+  struct Case {
+    std::string text;
+    std::string first, second;
+  } cases[] = {
+      {std::string(74, 'a'), std::string(74, 'a'), ""},
+      {w73 + " b", w73, "b"},                                                  // 75: blank at 74
+      {std::string(70, 'c') + " " + std::string(10, 'd'), std::string(70, 'c'), std::string(10, 'd')},
+      {"ötszáz " + std::string(66, 'e') + " " + std::string(90, 'f'), "ötszáz " + std::string(66, 'e'), std::string(90, 'f')},
+      {std::string(80, 'g'), "", std::string(80, 'g')},                       // no blank at all
+      {std::string(75, 'h') + " i", "", std::string(75, 'h') + " i"},
+  };
+  for (const auto& c : cases) {
+    const auto rows = words(c.text);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(std::string(rt::rtrim(rows[2])), rt::rtrim("   azaz " + c.first)) << c.text.size();
+    const std::string second = rows.size() > 3 ? std::string(rt::rtrim(rows[3])) : std::string();
+    EXPECT_EQ(second, c.second.empty() ? "" : "        " + c.second) << c.text.size();
+  }
+}
+
+TEST_F(AmountInWordsTest, TheDifferenceRowOfCompressedLinesAndOfTheExportInstallation) {
+  rt::PrivateScope scope;
+  scope.declare("K_POS", Value(5));
+  const std::array<double, 4> sums{2, 1234.5, 333.32, 1567.82};
+  struct Case {
+    bool rizev;
+    std::vector<std::pair<size_t, std::string>> at;  // column and the text there
+  } cases[] = {
+      // Compressed: quantity at 59; net 10 after it; VAT 4 after that; gross right after.
+      {false, {{5 + 59, "         2"}, {5 + 59 + 10 + 10, "     1,234.50"}, {5 + 59 + 10 + 10 + 13 + 4, "      333.32"},
+               {5 + 59 + 10 + 10 + 13 + 4 + 12, "      1,567.82"}}},
+      // The export installation: the gross sum alone, at 108.
+      {true, {{5 + 108, "      1,567.82"}, {5 + 59, "          "}}},
+  };
+  for (const auto& c : cases) {
+    rt::publics::set("FelhNev", Value(c.rizev ? "RIZEV Kft" : "Demo Kft."));
+    sales::variants_detail::reset();
+    const std::string out = (dir_ / "diff.prn").string();
+    print::PrinterDevice::setPrintFile(out);
+    R_SAY(1, 0, Value(""));
+    sales::KULONBIR(sums, true, true);
+    print::PrinterDevice::close();
+    const auto rows = rowsOf(out);
+    const int r = rowOf(rows, "Különbözet:");
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(colOf(rows, "Különbözet:"), 5);
+    for (const auto& [column, text] : c.at) EXPECT_EQ(mid(rows[static_cast<size_t>(r)], column, rt::utf8Length(text)), text) << c.rizev;
+    EXPECT_EQ(rows[static_cast<size_t>(r)].find("333.32") != std::string::npos, !c.rizev);
+  }
+  sales::variants_detail::reset();
+}
+
+}  // namespace
+}  // namespace vab::testing
