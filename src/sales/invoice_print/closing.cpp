@@ -209,7 +209,12 @@ bool headerAmountsOpen() {
 
 bool putHeaderAmounts(const std::vector<std::pair<int, Value>>& fields) {
   table::WorkArea* h = table::workAreas().currentArea();
-  if (!h) return false;
+  if (!h || h->eof()) return false;
+  // Decided under the record lock on the record as it is on disk now: another station may have
+  // printed the invoice since this one read it.
+  const bool held = h->isLocked(h->recNo());
+  if (!held && !DB_IO(Value(h->number()), DBIO_RLOCK)) return false;
+  h->goTo(h->recNo());
   std::vector<std::pair<int, Value>> changed;
   for (const auto& [pos, v] : fields) {
     if (pos < 1 || pos > h->fieldCount()) continue;
@@ -218,18 +223,16 @@ bool putHeaderAmounts(const std::vector<std::pair<int, Value>>& fields) {
                                                         : rt::rtrim(now.stringOr("")) == rt::rtrim(v.stringOr(""));
     if (!same) changed.emplace_back(pos, v);
   }
-  if (changed.empty()) return true;
-  if (!headerAmountsOpen()) {
+  const bool open = changed.empty() || headerAmountsOpen();
+  bool ok = open;
+  if (open && !changed.empty()) {
+    for (const auto& [pos, v] : changed) ok = FIELDPUT_R(pos, v) && ok;
+    DB_IO(Value(h->number()), DBIO_COMMIT);
+  }
+  if (!held) DB_IO(Value(h->number()), DBIO_UNLOCK);
+  if (!open)
     say("A számla már más összeggel készült, a fejléc adatai nem változnak:|" +
         std::string(rt::alltrim(h->fieldGet(1).stringOr(""))));
-    return false;
-  }
-  const bool held = h->isLocked(h->recNo());
-  if (!held && !DB_IO(Value(h->number()), DBIO_RLOCK)) return false;
-  bool ok = true;
-  for (const auto& [pos, v] : changed) ok = FIELDPUT_R(pos, v) && ok;
-  DB_IO(Value(h->number()), DBIO_COMMIT);
-  if (!held) DB_IO(Value(h->number()), DBIO_UNLOCK);
   return ok;
 }
 

@@ -2,6 +2,9 @@
 // the reverse-charge and exemption notes between the closing texts, the official copy counted,
 // the PDF file written under PDFDIR and printed unasked, the footer row of a character printer,
 // the header amounts that only a first print may write, and the settings given back.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -346,6 +349,41 @@ TEST_F(ClosingTest, HeaderAmountsChangeOnlyBeforeTheFirstOfficialPrint) {
       EXPECT_NE(boxes[0].find("A1"), std::string::npos) << boxes[0];
     }
   }
+}
+
+TEST_F(ClosingTest, AnInvoicePrintedMeanwhileOnAnotherStationKeepsItsAmounts) {
+  invoice("A2", {{"SZOSSZEG", Value(533.0, 2)}});
+  stand("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+  standOn("A2");  // this station has read the counter: 0
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+    table::workAreas().closeAll();
+    table::WorkArea* h = standOn("A2");
+    bool ok = h->rlock();
+    if (ok) {
+      h->fieldPut("SZLAPLD", Value(1));
+      h->commit();
+    }
+    char c = ok ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::usleep(300 * 1000);
+    h->unlockAll();
+    ::_exit(ok ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  // The other station printed it officially and still holds the record: this print waits, then
+  // sees the counter and leaves the total alone.
+  EXPECT_FALSE(sales::putHeaderAmounts({{12, Value(700.0, 2)}}));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(headerField("A2", "SZOSSZEG").numberOr(0), 533);
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace
