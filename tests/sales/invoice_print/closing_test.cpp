@@ -261,6 +261,23 @@ TEST_F(ClosingTest, APdfInvoiceIsSavedUnderPdfdirAndPrintedWithoutAQuestion) {
   sales::print_switches_detail::reset();
 }
 
+TEST_F(ClosingTest, WithoutAPdfFolderNothingIsWrittenOrPrintedAndTheSettingComesBack) {
+  marker("SZLAPDF.TXT", "");
+  marker("PDFDIR", "a file where the folder should be");
+  sales::print_switches_detail::reset();
+  rt::publics::set("SMPdf", Value(false));
+  invoice("123", {{"FIZETOKOD", Value(5)}});
+  line("123", "A27", 1, 100);
+  print("123");
+  EXPECT_TRUE(started.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("PDFDIR"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(rt::publics::get("SMPdf").logicalOr(true));
+  ASSERT_TRUE(pdf);
+  EXPECT_TRUE(pdf->destroyed());
+  sales::print_switches_detail::reset();
+}
+
 TEST_F(ClosingTest, ThePdfSettingAndMarginComeBackWhenTheClosingBlockFails) {
   stand("SPECAFASZ", [](rt::Args) -> Value { throw std::runtime_error("a note fails"); });
   rt::PrivateScope scope;
