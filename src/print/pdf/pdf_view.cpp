@@ -30,9 +30,9 @@ bool NYOMTATPDF(const std::string& file, const Value& print) {
   }
   if (answer.empty() || std::string("MNADVP").find(answer[0]) == std::string::npos) return false;
   const std::string path = rt::resolveTaskPath(file);
-  if (std::string("NDP").find(answer[0]) != std::string::npos) os::SHELLPRINTFILE(path);
-  else os::SHELLOPENFILE(path);
-  return true;
+  // A file the desktop would not take is not reported as handed over.
+  if (std::string("NDP").find(answer[0]) != std::string::npos) return os::SHELLPRINTFILE(path);
+  return os::SHELLOPENFILE(path);
 }
 
 std::string AKEPFILEVAN(const std::string& base) {

@@ -12,6 +12,8 @@ namespace vab::sales {
 
 // NYOMPLDOK(nPldPos): one more official print, under the record lock; the counter stops at 9.
 void NYOMPLDOK(const rt::Value& pos);
+// The current invoice has been reported online (dated on or after the reporting start).
+bool invoiceReported();
 // SZDATBEIR(nNew): the first counted print stamps today into an empty recording date (field 15).
 void SZDATBEIR(const rt::Value& counter);
 // SZPLDSZOV(nNyTip): the caption of the copy being printed; "" for a print type other than 2, 3.

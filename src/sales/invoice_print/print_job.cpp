@@ -140,7 +140,8 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
   setVar("nK_Pos0", var("K_POS"));
   TETELAFA(job.nTetAfa);
   job.cSzlaSzam = trimmed(headerField(*h, "SZAMLSZAM"));
-  callIfExists("KSZLKESZALL", {Value(2)});
+  // A delivery note printed as one stays a delivery note: only an invoice is raised to 2.
+  if (!job.lSzall) callIfExists("KSZLKESZALL", {Value(2)});
   select(job.nFejArea);
 
   job.nDevSzorz = headerField(*h, 20).numberOr(0);
