@@ -362,6 +362,48 @@ TEST_F(PageHeaderTest, ThePayersTaxNumberGoesBelowACutBuyerName) {
   }
 }
 
+// The same rule on the graphic printer: the tax number one row below the buyer name's
+// continuation, in the buyer's column; on a later page the page before is closed first.
+TEST_F(PageHeaderTest, GraphicPrinterKeepsThePayersTaxNumberAndChangesPages) {
+  add("partner", {{"PSZAM", Value(7)}, {"PNEV", Value(std::string(30, 'V') + " " + std::string(20, 'W'))}});
+  rt::publics::set("SMPdf", Value(false));
+  PrinterProvider none;
+  none.names = [] { return std::vector<std::string>{}; };
+  none.defaultName = [] { return std::string(); };
+  none.open = [](const std::string&) { return std::unique_ptr<QPrinter>(); };
+  setPrinterProvider(none);
+  vab::detail::resetExactCache();
+  EGZAKTIRKELL(Value(false));
+  RPRINTINIT();
+  RPAGEINIT(Value(1));
+  ZTEGMENTINIT(Value("12.Courier New"));
+  auto printer = currentRPrinter();
+  ASSERT_TRUE(printer);
+  document({{"VEVOKOD", Value(7)}});
+  EXPECT_EQ(header(1), 2);
+  RPAGECLOSE();
+  const print::RecordedDocument doc = printer->document();
+  RPRINTCLOSE();
+  setPrinterProvider({});
+  vab::detail::resetExactCache();
+  ASSERT_EQ(doc.pages.size(), 2u);
+  // Nothing of the head went onto the page it closed.
+  for (const auto& c : doc.pages[0].commands) EXPECT_EQ(std::get_if<print::cmd::Text>(&c), nullptr);
+  std::optional<QPointF> rest, tax, page;
+  for (const auto& c : doc.pages[1].commands)
+    if (const auto* t = std::get_if<print::cmd::Text>(&c)) {
+      const std::string text = t->text.toStdString();
+      if (text.starts_with("WWWW")) rest = t->baseline;
+      if (text.find("87654321-2-13") != std::string::npos) tax = t->baseline;
+      if (text.find("2.lap") != std::string::npos) page = t->baseline;
+    }
+  ASSERT_TRUE(rest && tax && page);
+  EXPECT_NEAR(tax->x(), rest->x(), 0.5);
+  // Lower (y grows downwards on the page), and the page number above both.
+  EXPECT_GT(tax->y(), rest->y() + 1);
+  EXPECT_LT(page->y(), rest->y());
+}
+
 TEST_F(PageHeaderTest, DocumentNumberColumnFollowsFourDigitYears) {
   for (bool ev2000 : {true, false}) {
     rt::publics::set("lEv2000", Value(ev2000));
