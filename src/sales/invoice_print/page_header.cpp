@@ -55,25 +55,24 @@ std::string lookUp(const char* tableName, const Value& code, int field, bool pre
   return trimmed(lookup::KODKIF(table(tableName), code, Value(field), Value(prefix)));
 }
 
-// The date format of the header, put back however the header ends; the site and payment-mode
-// tables are closed then too.
-class HeaderScope {
+// The date format of the header, put back however the header ends.
+class DateFormatScope {
  public:
-  HeaderScope() : was_(rt::currentTask().settings.dateFormat) { rt::currentTask().settings.dateFormat = "yyyy.mm.dd"; }
-  ~HeaderScope() {
-    auto& areas = table::workAreas();
-    const int area = areas.current();
-    for (const char* t : {"tphely", "fizmod"})
-      if (TableDesc::isDescriptor(table(t))) DB_IO(table(t), DBIO_CLOSE);
-    if (areas.area(area)) areas.select(area);
-    rt::currentTask().settings.dateFormat = was_;
-  }
-  HeaderScope(const HeaderScope&) = delete;
-  HeaderScope& operator=(const HeaderScope&) = delete;
+  DateFormatScope() : was_(rt::currentTask().settings.dateFormat) { rt::currentTask().settings.dateFormat = "yyyy.mm.dd"; }
+  ~DateFormatScope() { rt::currentTask().settings.dateFormat = was_; }
+  DateFormatScope(const DateFormatScope&) = delete;
+  DateFormatScope& operator=(const DateFormatScope&) = delete;
 
  private:
   std::string was_;
 };
+
+// The site and payment-mode tables are closed after every head; the header stays current.
+void closeCodeTables(int headerArea) {
+  for (const char* t : {"tphely", "fizmod"})
+    if (TableDesc::isDescriptor(table(t))) DB_IO(table(t), DBIO_CLOSE);
+  if (table::workAreas().area(headerArea)) table::workAreas().select(headerArea);
+}
 
 void codes(int first, int second) {
   const std::string a = PR_V(first);
@@ -178,7 +177,7 @@ void standardLayout(table::WorkArea& h, PageHeaderState& s, bool cashPayer, cons
       const std::string on = PR_V(3);
       const std::string off = PR_V(4);
       text = on + mode + off + "\r";
-      if (LPDF(currentPrintObject())) col /= 1.6;
+      if (util::varValue("SMGrafic").logicalOr(false) && LPDF(currentPrintObject())) col /= 1.6;
     }
     // Printed twice at the same place: a darker print on a text printer.
     say(R + 9, col, text);
@@ -248,7 +247,7 @@ void SZFEJNYOM(Value& page, const Value& type, const Value& tetAfa, const Value&
   table::WorkArea* h = table::workAreas().currentArea();
   if (!h) return;
   const int headerArea = table::workAreas().current();
-  HeaderScope scope;
+  DateFormatScope dates;
 
   auto state = std::make_shared<PageHeaderState>();
   PageHeaderState& s = *state;
@@ -340,7 +339,7 @@ void SZFEJNYOM(Value& page, const Value& type, const Value& tetAfa, const Value&
   } else {
     util::callOrSay(rizev ? kExportHeaderLayout : kFramedHeaderLayout, {Value(rt::ObjectPtr(state))}, kWhat);
   }
-  table::workAreas().select(headerArea);
+  closeCodeTables(headerArea);
 }
 
 VAB_REGISTER(sales_invoice_print_header) {

@@ -90,6 +90,7 @@ class PageHeaderTest : public InvoicePrintTest {
   void textOutput() {
     rt::publics::set("SMGrafic", Value(false));
     rt::publics::set("SMPdf", Value(false));
+    rt::assignVar("oPrint", Value());
     print::PrinterDevice::setPrintFile(textFile());
   }
   std::vector<std::string> textRows() {
@@ -126,7 +127,8 @@ class PageHeaderTest : public InvoicePrintTest {
 };
 
 TEST_F(PageHeaderTest, FirstPageFillsTheFormAndLeavesTheDateFormatAndTablesAsTheyWere) {
-  document({{"VRENDSZAM", Value("REF-9")}, {"SZMEGJ", Value("Első megjegyzés")}});
+  seedTable("rendfej", std::vector<Fields>{{{"RRENDSZAM", Value(77)}, {"RVUGYINT", Value("Tóth Péter")}}});
+  document({{"VRENDSZAM", Value("REF-9")}, {"SZMEGJ", Value("Első megjegyzés\r\n\r\nMásodik")}, {"RENDSZAM", Value(77)}});
   auto g = pdf();
   rt::currentTask().settings.dateFormat = "dd/mm/yy";
   EXPECT_EQ(header(), 1);
@@ -149,7 +151,9 @@ TEST_F(PageHeaderTest, FirstPageFillsTheFormAndLeavesTheDateFormatAndTablesAsThe
       {R + 9, C + 52, "2025.03.18", false},
       {R + 9, C + 70, "S1", true},
       {R + 12, C, "Ügyintézőnk : Kiss Anna", false},
+      {R + 12, C + 40, "Ügyintézőjük : Tóth Péter", false},
       {R + 13, C, "Első megjegyzés", false},
+      {R + 14, C, "Második", false},  // an empty note line takes no row
       {0, C, "PRÓBA SZÁMLA", false},
   };
   for (const auto& e : expected) EXPECT_TRUE(g->has(e)) << e;
@@ -297,6 +301,20 @@ TEST_F(PageHeaderTest, PaymentModeOf14CharactersIsCondensed) {
     EXPECT_NE(row.find(tail, first + tail.size()), std::string::npos) << c.mode;
     EXPECT_EQ(row.find_first_not_of(' '), static_cast<size_t>(C + 14)) << c.mode;
     EXPECT_EQ(row.compare(static_cast<size_t>(C + 14), on.size(), on) == 0, c.condensed) << c.mode;
+
+    // In PDF output a condensed name stands at its column divided by 1.6.
+    rt::publics::set("SMGrafic", Value(true));
+    rt::publics::set("SMPdf", Value(true));
+    document({{"FIZETMOD", Value(c.mode)}});
+    auto g = pdf();
+    header(0, 0);
+    int found = 0;
+    for (const auto& t : g->row(R + 9))
+      if (t.text.find("tutal") != std::string::npos) {
+        ++found;
+        EXPECT_NEAR(t.col, c.condensed ? (C + 14) / 1.6 : C + 14, 0.01) << c.mode;
+      }
+    EXPECT_EQ(found, 2) << c.mode;
   }
 }
 
@@ -430,6 +448,17 @@ TEST_F(PageHeaderTest, CashCustomerComesFromTheHeaderAndItsNoteIsNotPrinted) {
   EXPECT_EQ(at(*g, R + 2, C + 40), "6720 Szeged");
   EXPECT_FALSE(anywhere(*g, "nem nyomtatandó"));
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PageHeaderTest, ForeignCurrencyAddsThePayersCountry) {
+  add("partner", {{"PSZAM", Value(8)}, {"PNEV", Value("Wien GmbH")}, {"PORSZ", Value("A")},
+                  {"PCIM", Value("Wien|1010|Ring 1")}, {"PADO", Value("ATU12345678")}});
+  document({{"FIZETOKOD", Value(8)}, {"VEVOKOD", Value(8)}, {"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(400.0, 5)}});
+  auto g = pdf();
+  header();
+  EXPECT_EQ(at(*g, R + 2, C + 40), "1010 8 Wien");
+  EXPECT_EQ(at(*g, R + 3, C + 40), "Ring 1 Ausztria");
+  EXPECT_EQ(at(*g, R + 6, C + 40), "Adóig.szám : ATU12345678");
 }
 
 TEST_F(PageHeaderTest, AddressLines) {
