@@ -93,9 +93,10 @@ void saySiteLine(double row, double col, const std::string& text) {
   say(row, col, tenCpi + condensedOn + text + twelveCpi + condensedOff);
 }
 
-// The cash customer's text split by the finance helper: part 1 the name, part 2 the address.
+// The cash customer's text split by the finance helper: part 1 the name, part 2 the address;
+// "" without the helper (said once per head, where the name is taken).
 std::string cashCustomerPart(const std::string& text, int part) {
-  return util::callOrSay("KPVEVOADAT", {Value(text), Value(part)}, kWhat).stringOr("");
+  return util::callIfExists("KPVEVOADAT", {Value(text), Value(part)}).stringOr("");
 }
 
 // The standard layout: the values on the pre-printed form.
@@ -315,6 +316,7 @@ void SZFEJNYOM(Value& page, const Value& type, const Value& tetAfa, const Value&
   table::workAreas().select(headerArea);
   if (cashPayer) {
     cashText = h->fieldPos("SZKPVEVO") > 0 ? fieldOf(*h, "SZKPVEVO").stringOr("") : fieldOf(*h, "SZMEGJ").stringOr("");
+    if (!rt::functionExists("KPVEVOADAT")) util::callOrSay("KPVEVOADAT", {}, kWhat);
     s.cNev = cashCustomerPart(cashText, 1);
   } else {
     const bool prefix = !(s.lSula || variantOn("LKEBUR"));

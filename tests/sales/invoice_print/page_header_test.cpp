@@ -450,6 +450,16 @@ TEST_F(PageHeaderTest, CashCustomerComesFromTheHeaderAndItsNoteIsNotPrinted) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(PageHeaderTest, WithoutTheCashCustomerSplitItIsSaidOnce) {
+  document({{"FIZETOKOD", Value(1)}, {"VEVOKOD", Value(1)}, {"SZKPVEVO", Value("Nagy Béla, 6720 Szeged")}});
+  auto g = pdf();
+  header();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("nem érhető el ebben a változatban."), std::string::npos) << boxes[0];
+  EXPECT_EQ(at(*g, R, C + 40), "");
+  EXPECT_TRUE(anywhere(*g, "Ügyintézőnk"));
+}
+
 TEST_F(PageHeaderTest, ForeignCurrencyAddsThePayersCountry) {
   add("partner", {{"PSZAM", Value(8)}, {"PNEV", Value("Wien GmbH")}, {"PORSZ", Value("A")},
                   {"PCIM", Value("Wien|1010|Ring 1")}, {"PADO", Value("ATU12345678")}});
