@@ -4,6 +4,7 @@
 // kept when the buyer's cut name takes its row.
 #include "sales/invoice_print/page_header.h"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -33,6 +34,7 @@ class PageHeaderTest : public InvoicePrintTest {
  protected:
   void SetUp() override {
     InvoicePrintTest::SetUp();
+    for (const char* n : kKept) kept_.push_back(rt::publics::get(n));
     scope_ = std::make_unique<rt::PrivateScope>();
     scope_->declare("oPrint");
     scope_->declare("K_ROW", Value::number(R));
@@ -53,6 +55,7 @@ class PageHeaderTest : public InvoicePrintTest {
   }
   void TearDown() override {
     scope_.reset();
+    for (size_t i = 0; i < kKept.size(); ++i) rt::publics::set(kKept[i], kept_[i]);
     InvoicePrintTest::TearDown();
   }
 
@@ -121,6 +124,9 @@ class PageHeaderTest : public InvoicePrintTest {
     return false;
   }
 
+  // The program's settings the tests change, put back after each.
+  static constexpr std::array<const char*, 5> kKept{"SMNoConv", "FelhNev", "lEv2000", "SMGrafic", "SMPdf"};
+  std::vector<Value> kept_;
   std::unique_ptr<rt::PrivateScope> scope_;
   int documents_ = 0;
   std::string number_;  // the last document's number
@@ -130,8 +136,12 @@ TEST_F(PageHeaderTest, FirstPageFillsTheFormAndLeavesTheDateFormatAndTablesAsThe
   seedTable("rendfej", std::vector<Fields>{{{"RRENDSZAM", Value(77)}, {"RVUGYINT", Value("Tóth Péter")}}});
   document({{"VRENDSZAM", Value("REF-9")}, {"SZMEGJ", Value("Első megjegyzés\r\n\r\nMásodik")}, {"RENDSZAM", Value(77)}});
   auto g = pdf();
+  const std::string format = rt::currentTask().settings.dateFormat;
   rt::currentTask().settings.dateFormat = "dd/mm/yy";
   EXPECT_EQ(header(), 1);
+  const std::string after = rt::currentTask().settings.dateFormat;
+  rt::currentTask().settings.dateFormat = format;
+  EXPECT_EQ(after, "dd/mm/yy");
   const double C2 = C + 40;
   const std::vector<GridText> expected = {
       {R, C2, "5 Árvíztűrő Kft.", true},
@@ -163,7 +173,6 @@ TEST_F(PageHeaderTest, FirstPageFillsTheFormAndLeavesTheDateFormatAndTablesAsThe
   EXPECT_FALSE(anywhere(*g, "STORNIROZOTT"));
   // The print position is where the item lines begin.
   EXPECT_GE(R_P_ROW().numberOr(0), R + 17);
-  EXPECT_EQ(rt::currentTask().settings.dateFormat, "dd/mm/yy");
   for (const char* t : {"TPHELY", "FIZMOD"}) EXPECT_EQ(table::workAreas().areaOf(t), 0) << t;
   EXPECT_EQ(rt::upper(table::workAreas().currentArea()->alias()), "SZLAFEJ");
 }
