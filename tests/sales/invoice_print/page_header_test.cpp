@@ -327,6 +327,26 @@ TEST_F(PageHeaderTest, PaymentModeOf14CharactersIsCondensed) {
   }
 }
 
+TEST_F(PageHeaderTest, SiteLinesLongerThan35AreCondensed) {
+  const std::string at35(35, 'c'), at36 = std::string(35, 'c') + "d";
+  ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
+  table::WorkArea* t = table::workAreas().currentArea();
+  ASSERT_TRUE(t->seek(Value(2)));
+  t->rlock();
+  t->fieldPut("TPCIM", Value(at35));
+  t->fieldPut("TPPOSTCIM", Value(at36));
+  t->commit();
+  t->unlockAll();
+  document();
+  textOutput();
+  header(0, 0);
+  const auto rows = textRows();
+  ASSERT_GT(rows.size(), R + 3);
+  const std::string a = PR_V(1), b = PR_V(3), c = PR_V(2), d = PR_V(4);
+  EXPECT_EQ(rows[static_cast<size_t>(R + 2)].substr(0, static_cast<size_t>(C) + 35), std::string(static_cast<size_t>(C), ' ') + at35);
+  EXPECT_NE(rows[static_cast<size_t>(R + 3)].find(a + b + at36 + c + d), std::string::npos);
+}
+
 TEST_F(PageHeaderTest, TaxNumbersWithOrWithoutHyphens) {
   struct Case {
     const char* stored;
