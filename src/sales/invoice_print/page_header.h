@@ -1,0 +1,51 @@
+// The head of every page of a layout-1 invoice or delivery note: the page count and page change,
+// the page number, the copy caption, the footer line above the form, and the seller, payer, buyer
+// and document data at their places on the pre-printed form. The framed and the bilingual export
+// installations print heads of their own; the steps common to all three are here, and the two
+// layouts are reached by name with what the common steps worked out.
+#pragma once
+
+#include <string>
+
+#include "platform/rt/value.h"
+
+namespace vab::sales {
+
+// The layouts of the framed and the bilingual export installations, by name. Each takes the
+// header's common values (a PageHeaderState) as its only argument.
+inline constexpr const char* kFramedHeaderLayout = "SZFEJKERET";
+inline constexpr const char* kExportHeaderLayout = "SZFEJEXPORT";
+
+// What the common steps of the header worked out, for the layout that prints it.
+class PageHeaderState : public rt::Object {
+ public:
+  std::string className() const override { return "SzFejAllapot"; }
+  rt::Value getMember(std::string_view name) override;
+
+  int nLap = 0;          // this page's number
+  int nNyTip = 0;        // print type
+  int nTetAfa = 0;       // line-VAT mode
+  int nNyelv = 1;        // language position 1..4
+  bool lSzall = false;   // printed as a delivery note
+  bool lProforma = false;
+  bool lSula = false;    // the framed installation
+  bool lSuru = false;    // compressed item lines
+  bool lBelfoldi = true; // the document has no currency
+  rt::Value nTelep;      // the document's site code
+  std::string cDevNem;   // the currency suffix: " Ft" or the document's currency code
+  std::string cNev, cNev2;  // the payer's name and its continuation
+  std::string cBank;     // the chosen bank account, "" when none was chosen
+  double nPldSor = -1;   // the copy-caption row setting, -1 when it was not read
+  double nRow = 0, nCol = 0, nCol2 = 0;  // form origin and buyer column
+};
+
+// SZFEJNYOM(@nLap, nNyTip, nTetAfa, nNyelv, lSzall): prints the head of one page of the current
+// header record; `page` comes back one higher.
+void SZFEJNYOM(rt::Value& page, const rt::Value& type, const rt::Value& tetAfa, const rt::Value& language,
+               const rt::Value& delivery);
+
+// CIMMEZO(address, mode): of an address whose lines end in CR LF, mode 2 gives line 2, a blank
+// (only when line 2 is not empty) and line 1; any other mode n gives line n; each line trimmed.
+std::string CIMMEZO(const std::string& address, int mode);
+
+}  // namespace vab::sales
