@@ -738,6 +738,13 @@ void WorkArea::zap() {
 // A record just locked is read again: another writer may have changed it since we read it.
 bool WorkArea::rlock() {
   flushRecord();
+  // Under a file lock of this handle the record is locked already: the file lock stays, or
+  // another handle could take it between the two.
+  if (file_->fileLocked()) {
+    if (eof_) return false;
+    load(recno_);
+    return true;
+  }
   file_->unlockAll();
   if (eof_ || !file_->lockRecord(recno_)) return false;
   load(recno_);

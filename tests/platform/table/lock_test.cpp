@@ -203,43 +203,50 @@ TEST_F(LockShared, TasksOfOneProcessExcludeEachOther) {
   verify(workers, "");
 }
 
-// FLOCK asked again by the handle that holds it keeps the lock: it is not let go for a moment in
-// between, so another handle that keeps trying meanwhile never gets it (two stations that each
-// take the lock to draw a number and again to store it would otherwise draw the same one).
+// FLOCK asked again by the handle that holds it, or RLOCK under it, keeps the file lock: it is
+// not let go for a moment in between, so another handle that keeps trying meanwhile never gets it
+// (two stations that each take the lock to draw a number and again to store it would otherwise
+// draw the same one).
 TEST_F(LockShared, FileLockAskedAgainByItsHolderIsNeverLetGo) {
+  // The holder asks for the file lock again, or locks a record under it.
+  const std::pair<const char*, bool (*)(WorkArea&)> asks[] = {{"FLOCK", [](WorkArea& w) { return w.flock(); }},
+                                                             {"RLOCK", [](WorkArea& w) { return w.rlock(); }}};
   makeCounterTable(false);
   WorkArea& a = open("CNT", true);
-  a.goTo(1);
-  ASSERT_TRUE(a.flock());
-  std::atomic<bool> trying{false}, stop{false};
-  std::atomic<int> taken{0};
-  std::thread other([&] {
-    rt::Task task("other");
-    rt::TaskScope scope(task);
-    OpenSpec s;
-    s.file = path("CNT");
-    if (workAreas().use(s) == 0) return;
-    WorkArea& b = *workAreas().currentArea();
-    while (!stop) {
-      trying = true;
-      if (b.flock()) {
-        ++taken;
-        b.unlockAll();
+  for (const auto& [what, ask] : asks) {
+    SCOPED_TRACE(what);
+    a.goTo(1);
+    ASSERT_TRUE(a.flock());
+    std::atomic<bool> trying{false}, stop{false};
+    std::atomic<int> taken{0};
+    std::thread other([&] {
+      rt::Task task("other");
+      rt::TaskScope scope(task);
+      OpenSpec s;
+      s.file = path("CNT");
+      if (workAreas().use(s) == 0) return;
+      WorkArea& b = *workAreas().currentArea();
+      while (!stop) {
+        trying = true;
+        if (b.flock()) {
+          ++taken;
+          b.unlockAll();
+        }
       }
-    }
-    workAreas().closeAll();
-  });
-  while (!trying) std::this_thread::yield();
-  int asked = 0;
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-       std::chrono::steady_clock::now() < until; ++asked)
-    if (!a.flock()) break;
-  stop = true;
-  other.join();
-  EXPECT_GT(asked, 0);
-  EXPECT_EQ(taken.load(), 0) << "another handle got the lock " << taken.load() << " times over " << asked << " asks";
-  EXPECT_TRUE(a.file().fileLocked());
-  a.unlockAll();
+      workAreas().closeAll();
+    });
+    while (!trying) std::this_thread::yield();
+    int asked = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+         std::chrono::steady_clock::now() < until; ++asked)
+      if (!ask(a)) break;
+    stop = true;
+    other.join();
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(taken.load(), 0) << "another handle got the lock " << taken.load() << " times over " << asked << " asks";
+    EXPECT_TRUE(a.file().fileLocked());
+    a.unlockAll();
+  }
 }
 
 TEST_F(LockShared, ReaderSeesRecordsAnotherHandleAppended) {
