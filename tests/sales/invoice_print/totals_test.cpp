@@ -486,3 +486,38 @@ TEST_F(PrintTotalsTest, TheRizevSummaryPrintsNoVatAndNoGrandTotal) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The whole print: the lines' sums come to the totals, and the payable block finds the totals on
+// the job.
+TEST_F(PrintTotalsTest, ThePrintHandsTheLineSumsToTheTotalsAndTheTotalsOn) {
+  invoice("P1");
+  line("P1", "A27", 3, 111);
+  line("P1", "A27", 1, 200);
+  stand(sales::kTotalsStage, [](rt::Args a) {
+    if (PrintJob* j = sales::printJobOf(a[1])) sales::SZOSSZNYOM(*j);
+    return Value();
+  });
+  double gross = 0, net = 0, vat = -1;
+  stand(sales::kPayableStage, [&](rt::Args a) {
+    PrintJob* j = sales::printJobOf(a[1]);
+    gross = j->getMember("OSSZ").numberOr(0);
+    net = j->getMember("NNETTO").numberOr(0);
+    vat = j->getMember("NAFAOSSZ").numberOr(-1);
+    j->nFizetendo = j->Ossz;
+    return Value();
+  });
+  rt::publics::set("SMGrafic", Value(true));
+  standOn("P1");
+  Value choice, lang;
+  // Two lines of the stand-in line stage, each its own "27" entry: 333 and 200 at 27 %.
+  EXPECT_DOUBLE_EQ(sales::SZNYOM(Value(false), choice, lang), 533 + 90 + 54);
+  EXPECT_DOUBLE_EQ(gross, 677);
+  EXPECT_DOUBLE_EQ(net, 533);
+  EXPECT_DOUBLE_EQ(vat, 0);
+}
+
+}  // namespace
+}  // namespace vab::testing
