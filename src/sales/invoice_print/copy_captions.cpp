@@ -155,6 +155,15 @@ void SZNYDFILE() {
                      e);
 }
 
+bool invoiceReported() {
+  table::WorkArea* h = header();
+  if (!h || h->fieldCount() < 3) return false;
+  const Value from = util::callIfExists("ONLSZLADAT");
+  const Value issued = h->fieldGet(3);
+  return from.isDate() && issued.isDate() && !(issued.asDate() < from.asDate()) &&
+         util::logicalIfExists("ONLSZLAVOLT", {}, false);
+}
+
 void SZNYDOK(const Value& mode) {
   auto& areas = table::workAreas();
   table::WorkArea* h = header();
@@ -170,10 +179,7 @@ void SZNYDOK(const Value& mode) {
   if (pos <= 0) return;
   const Value number = h->fieldGet(1);
   const Value recorded = h->fieldCount() >= kRecordedPos ? h->fieldGet(kRecordedPos) : Value();
-  const Value from = util::callIfExists("ONLSZLADAT");
-  const Value issued = h->fieldGet(3);
-  if (from.isDate() && issued.isDate() && !(issued.asDate() < from.asDate()) &&
-      util::logicalIfExists("ONLSZLAVOLT", {}, false)) {
+  if (invoiceReported()) {
     say("Bejelentett számla !");
     return;
   }

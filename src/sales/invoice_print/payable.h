@@ -1,0 +1,16 @@
+// The payable block of a layout-1 print: after the totals, the advance deduction and the amount
+// payable, the amount in words, and the totals written back into the document header.
+#pragma once
+
+#include "sales/invoice_print/print_job.h"
+
+namespace vab::sales {
+
+// Writes the totals back into the header (the reference "Jóváírás" of a negative corrective
+// invoice, the forint total, the value in a foreign currency), sets the amount payable on the
+// job (in forints; a foreign advance is converted at the invoice's rate) and commits the header
+// table. The header changes only while no official copy has been counted and the invoice has not
+// been reported; a later print whose totals differ says so and writes nothing.
+void writeBackPayable(PrintJob& job);
+
+}  // namespace vab::sales
