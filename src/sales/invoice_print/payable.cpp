@@ -7,7 +7,14 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/picture.h"
 #include "platform/table/table.h"
+#include "print/job/job.h"
+#include "print/job/text_out.h"
+#include "print/text/printer_codes.h"
+#include "sales/helpers/amount_width.h"
+#include "sales/helpers/variants.h"
+#include "sales/invoice_print/totals.h"
 #include "sales/invoice_print/copy_captions.h"
 #include "sales/variants/doc_helpers.h"
 #include "util/byname.h"
@@ -23,7 +30,29 @@ const char* const kCredit = "Jóváírás";
 
 bool sameAmount(const Value& stored, double x) { return rt::roundHalfAway(stored.numberOr(0) - x, 6) == 0; }
 
+double row() { return R_P_ROW().numberOr(0); }
+double kPos() { return util::varValue("K_POS").numberOr(0); }
+std::string fitted(double x) {
+  return SZAMLENELL(Value(rt::transform(Value::number(x), "999,999,999.99")), Value(11), Value(true), Value(true));
+}
+
 }  // namespace
+
+void printFinalAmount(PrintJob& job) {
+  if (job.nTetAfa != 2 || variantOn("RIZEVAZIT") || job.lProforma) return;
+  const int k = job.nEloleg == 0 ? 2 : 1;
+  const double amount = rt::roundHalfAway(job.Ossz - job.nEloleg, 9);
+  const std::string boldOn = PR_V(5);
+  PRINTCODES(boldOn);
+  R_SAY(row() + k, kPos() + job.nCimPos, Value("A számla végösszege :"));
+  R_SAY(row(), kPos() + job.nErtPos + 19, Value(fitted(amount)));
+  const std::string boldOff = PR_V(6);
+  if (!boldOff.empty()) PRINTCODES(boldOff);
+  if (double payable = 0; cashPayable(job, amount, payable)) {
+    R_SAY(row() + k, kPos() + job.nCimPos, Value("Fizetendő :"));
+    R_SAY(row(), kPos() + job.nErtPos + 19, Value(fitted(payable)));
+  }
+}
 
 void writeBackPayable(PrintJob& job) {
   auto& areas = table::workAreas();

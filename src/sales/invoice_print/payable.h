@@ -6,6 +6,10 @@
 
 namespace vab::sales {
 
+// The final amount of line-VAT mode 2, bold, and under it the amount payable in cash rounded to
+// 5; nothing for a pro-forma print or the RIZEVAZIT installation.
+void printFinalAmount(PrintJob& job);
+
 // Writes the totals back into the header (the reference "Jóváírás" of a negative corrective
 // invoice, the forint total, the value in a foreign currency), sets the amount payable on the
 // job (in forints; a foreign advance is converted at the invoice's rate) and commits the header

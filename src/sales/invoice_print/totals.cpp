@@ -56,18 +56,6 @@ double afterDiscount(const PrintJob& job, double x) { return clean(x * ((100 - j
 
 bool codeEmpty(const std::string& code) { return rt::alltrim(code).empty(); }
 
-// Whether the payment mode is paid in cash and the payable is rounded to 5; the rounded amount.
-bool cashRounded(const PrintJob& job, double& payable) {
-  if (job.nDevSzorz != 0) return false;
-  if (!util::logicalIfExists("KELLKEREK5", {}, false)) return false;
-  table::WorkArea* h = job.nFejArea > 0 ? table::workAreas().area(job.nFejArea) : nullptr;
-  const Value mode = h && h->fieldCount() >= 10 ? h->fieldGet(10) : Value("");
-  if (!util::logicalIfExists("KELLKEREKFIZ", {mode}, false)) return false;
-  if (!rt::functionExists("KEREKIT5")) return false;
-  payable = rt::callFunction("KEREKIT5", {Value::number(job.Ossz)}).numberOr(job.Ossz);
-  return clean(payable) != clean(job.Ossz);
-}
-
 // Forint, single column.
 void variantA(PrintJob& job) {
   say(row() + 2, job.nCimPos, "Számla összege ÁFA nélkül:");
@@ -246,6 +234,17 @@ void sortRates(PrintJob& job) {
   std::copy(vats.begin(), vats.end(), job.aAfaAdo.begin());
 }
 
+bool cashPayable(const PrintJob& job, double amount, double& payable) {
+  if (job.nDevSzorz != 0) return false;
+  if (!util::logicalIfExists("KELLKEREK5", {}, false)) return false;
+  table::WorkArea* h = job.nFejArea > 0 ? table::workAreas().area(job.nFejArea) : nullptr;
+  const Value mode = h && h->fieldCount() >= 10 ? h->fieldGet(10) : Value("");
+  if (!util::logicalIfExists("KELLKEREKFIZ", {mode}, false)) return false;
+  if (!rt::functionExists("KEREKIT5")) return false;
+  payable = rt::callFunction("KEREKIT5", {Value::number(amount)}).numberOr(amount);
+  return clean(payable) != clean(amount);
+}
+
 std::string rateCaption(const PrintJob& job, size_t i) {
   const std::string code = i < job.aAfaKulcs.size() ? job.aAfaKulcs[i] : std::string();
   if (job.lForint) return codeEmpty(code) ? "Adómentes:" : code + " % ÁFA :";
@@ -284,7 +283,7 @@ void SZOSSZNYOM(PrintJob& job) {
       sayBold(row(), job.nErtPos, pic(job.Ossz));
     }
     // The amount payable in cash, rounded to 5, is printed only: the total stays.
-    if (double payable = 0; cashRounded(job, payable)) {
+    if (double payable = 0; cashPayable(job, job.Ossz, payable)) {
       say(row() + k, job.nCimPos, "Fizetendő :");
       say(row(), job.nErtPos, pic(payable));
     }

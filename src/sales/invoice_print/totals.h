@@ -29,6 +29,10 @@ void roundRates(PrintJob& job, int decimals);
 // net and VAT of each rate move with it.
 void sortRates(PrintJob& job);
 
+// The amount payable in cash rounded to 0 or 5 (a forint document whose payment mode is paid in
+// cash, while the finance tables round to 5); false when it is not rounded or already round.
+bool cashPayable(const PrintJob& job, double amount, double& payable);
+
 // The caption of rate i in the three-column breakdown (forint) or the foreign-currency one, which
 // the payable block prints again in front of the rate's remaining amounts.
 std::string rateCaption(const PrintJob& job, size_t i);

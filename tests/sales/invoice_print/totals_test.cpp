@@ -13,6 +13,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/utf8.h"
 #include "print/text/printer_codes.h"
+#include "sales/invoice_print/payable.h"
 #include "sales/invoice_print/totals.h"
 
 namespace vab::testing {
@@ -63,11 +64,12 @@ class PrintTotalsTest : public InvoicePrintTest {
     j.nDevSzorz = rate;
   }
   // Runs the block and reads what was printed.
-  void run(PrintJob& j) {
+  void run(PrintJob& j, const std::function<void(PrintJob&)>& after = {}) {
     std::filesystem::remove(out_);
     boldCodes_ = 0;
     print::PrinterDevice::setPrintFile(out_);
     sales::SZOSSZNYOM(j);
+    if (after) after(j);
     print::PrinterDevice::close();
     std::ifstream in(out_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -404,6 +406,46 @@ TEST_F(PrintTotalsTest, ThreeColumnsWithDiscountRoundingAndTheTotalRow) {
   EXPECT_DOUBLE_EQ(j->nAfaOssz, 266);
   EXPECT_DOUBLE_EQ(j->Ossz, 1616);
   EXPECT_DOUBLE_EQ(j->nNetto, 1350);
+}
+
+// Line-VAT mode 2 prints its final amount after the payable block's deduction.
+TEST_F(PrintTotalsTest, TheFinalAmountOfModeTwoAndItsCashRounding) {
+  cashRounding();
+  standOn("T1")->rlock();
+  table::workAreas().currentArea()->fieldPut("FIZETMOD", Value("KP"));
+  table::workAreas().currentArea()->commit();
+  table::workAreas().currentArea()->unlockAll();
+  struct Case {
+    double advance;
+    bool proforma;
+    int below;            // rows below the total row, 0: not printed
+    const char* payable;  // nullptr: no payable row
+  } cases[] = {{0, false, 2, "1.000,-"}, {100, false, 1, "900,-"}, {0, true, 0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.advance);
+    auto j = job({{" 0", 1002}});
+    j->nTetAfa = 2;
+    j->lProforma = c.proforma;
+    j->lSzall = c.proforma;
+    int totalRow = -1;
+    run(*j, [&](PrintJob& p) {
+      p.nEloleg = c.advance;
+      totalRow = static_cast<int>(R_P_ROW().numberOr(0));
+      sales::printFinalAmount(p);
+    });
+    const Said s = where("A számla végösszege :");
+    if (c.below == 0) {
+      EXPECT_EQ(s.row, -1) << text();
+      EXPECT_FALSE(printed("Fizetendő"));
+      continue;
+    }
+    ASSERT_EQ(s.row, totalRow + c.below) << text();
+    EXPECT_EQ(s.col, 30);
+    EXPECT_EQ(at(s.row, 77, 11), c.advance ? "902,-" : "1.002,-");
+    const Said p = where("Fizetendő :");
+    ASSERT_EQ(p.row, s.row + c.below) << text();
+    EXPECT_EQ(at(p.row, 77, 11), c.payable);
+  }
 }
 
 TEST_F(PrintTotalsTest, ColumnsOfTheLineVatModes) {
