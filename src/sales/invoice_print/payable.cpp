@@ -19,6 +19,8 @@
 #include "sales/variants/doc_helpers.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/words.h"
+#include "sales/helpers/document_small.h"
 
 namespace vab::sales {
 
@@ -52,6 +54,25 @@ void printFinalAmount(PrintJob& job) {
     R_SAY(row() + k, kPos() + job.nCimPos, Value("Fizetendő :"));
     R_SAY(row(), kPos() + job.nErtPos + 19, Value(fitted(payable)));
   }
+}
+
+void printInWords(const PrintJob& job, const std::string& words) {
+  if (job.lProforma) return;
+  R_SAY(row() + 2, kPos() + 3, Value("azaz "));
+  util::callOrSay("ARSZOVEG", {Value(words)}, "Az összeg betűvel");
+}
+
+void printForeignRate(const PrintJob& job) {
+  if (job.lForint || job.lSula || variantOn("RIZEVAZIT")) return;
+  table::WorkArea* h = job.nFejArea > 0 ? table::workAreas().area(job.nFejArea) : nullptr;
+  if (!h || h->fieldCount() < 20) return;
+  const Value rate = h->fieldGet(20);
+  const std::string currency(rt::alltrim(SZFDEVNEM().stringOr("")));
+  R_SAY(row() + 2, kPos() + 8,
+        Value("( " + std::string(rt::alltrim(rt::transform(rate, "999.99999"))) + " HUF/" + currency + " )"));
+  const double forintGross = rt::roundHalfAway(job.Ossz * rate.numberOr(0), prices::defaultCurrencyDecimals());
+  R_SAY(row() + 2, kPos() + 3, Value("azaz "));
+  util::callOrSay("ARSZOVEG", {Value(BETUVEL(forintGross))}, "Az összeg betűvel");
 }
 
 void writeBackPayable(PrintJob& job) {

@@ -2,6 +2,8 @@
 // payable, the amount in words, and the totals written back into the document header.
 #pragma once
 
+#include <string>
+
 #include "sales/invoice_print/print_job.h"
 
 namespace vab::sales {
@@ -9,6 +11,13 @@ namespace vab::sales {
 // The final amount of line-VAT mode 2, bold, and under it the amount payable in cash rounded to
 // 5; nothing for a pro-forma print or the RIZEVAZIT installation.
 void printFinalAmount(PrintJob& job);
+
+// "azaz " and the amount in words under the totals (`words`: the payable amount in the
+// document's currency, in words); nothing for a pro-forma print.
+void printInWords(const PrintJob& job, const std::string& words);
+// A foreign-currency document: its exchange rate ("( 385.50000 HUF/EUR )") and the forint gross
+// in words; not for the LSULAVA and RIZEVAZIT installations.
+void printForeignRate(const PrintJob& job);
 
 // Writes the totals back into the header (the reference "Jóváírás" of a negative corrective
 // invoice, the forint total, the value in a foreign currency), sets the amount payable on the

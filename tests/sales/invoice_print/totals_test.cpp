@@ -15,6 +15,7 @@
 #include "print/text/printer_codes.h"
 #include "sales/invoice_print/payable.h"
 #include "sales/invoice_print/totals.h"
+#include "util/words.h"
 
 namespace vab::testing {
 namespace {
@@ -446,6 +447,34 @@ TEST_F(PrintTotalsTest, TheFinalAmountOfModeTwoAndItsCashRounding) {
     ASSERT_EQ(p.row, s.row + c.below) << text();
     EXPECT_EQ(at(p.row, 77, 11), c.payable);
   }
+}
+
+TEST_F(PrintTotalsTest, AForeignDocumentShowsItsRateAndTheForintsInWords) {
+  invoice("D2", {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(385.5, 5)}});
+  std::vector<std::string> words;
+  stand("ARSZOVEG", [&](rt::Args a) { return words.push_back(a[1].stringOr("")), Value(); });
+  auto j = job({{"27", 100}});
+  standOn("D2");
+  foreign(*j, 385.5);
+  run(*j, [](PrintJob& p) { sales::printForeignRate(p); });
+  const Said r = where("( 385.50000 HUF/EUR )");
+  ASSERT_GE(r.row, 0) << text();
+  EXPECT_EQ(r.col, 8);
+  EXPECT_EQ(where("azaz ").row, r.row + 2);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0], BETUVEL(rt::roundHalfAway(127 * 385.5, 2)));
+
+  // The LSULAVA installation prints neither; the words under the payable go through the same routine.
+  j = job({{"27", 100}});
+  standOn("D2");
+  foreign(*j, 385.5);
+  j->lSula = true;
+  run(*j, [](PrintJob& p) { sales::printForeignRate(p); });
+  EXPECT_FALSE(printed("HUF/"));
+  j = job({{"27", 100}});
+  run(*j, [](PrintJob& p) { sales::printInWords(p, "száz"); });
+  EXPECT_TRUE(printed("azaz"));
+  EXPECT_EQ(words.size(), 2u);
 }
 
 TEST_F(PrintTotalsTest, ColumnsOfTheLineVatModes) {
