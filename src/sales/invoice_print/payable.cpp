@@ -1,6 +1,8 @@
 #include "sales/invoice_print/payable.h"
 
+#include <cctype>
 #include <cmath>
+#include <span>
 
 #include "db/access/access.h"
 #include "master/prices/decimals.h"
@@ -8,6 +10,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/picture.h"
+#include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "print/job/job.h"
 #include "print/job/text_out.h"
@@ -39,6 +42,79 @@ std::string fitted(double x) {
 }
 
 }  // namespace
+
+std::vector<std::string> advanceNumbers(const std::string& reference, size_t length,
+                                        const std::function<std::string(const std::string&)>& complete) {
+  std::vector<std::string> out;
+  const std::string ref(rt::rtrim(reference));
+  if (length == 0 || ref.size() <= 2) return out;
+  auto part = [&](size_t from, size_t n) { return from < ref.size() ? ref.substr(from, n) : std::string(); };
+  std::string number = rt::padr(part(2, length), length);
+  const auto digit = [&](const std::string& n) { return n.size() >= length && std::isdigit(static_cast<unsigned char>(n[length - 1])); };
+  const size_t cut = digit(number) ? length : length - 1;
+  std::string rest = part(2 + cut, std::string::npos);
+  for (;;) {
+    number = rt::padr(number, length);
+    if (rt::val(number).value > 10000000) {
+      if (!digit(number)) number[length - 1] = ' ';
+      out.push_back(number);
+    }
+    if (rest.empty()) break;
+    number = complete(rest.substr(1, length));
+    rest = rest.size() > 1 + cut ? rest.substr(1 + cut) : std::string();
+  }
+  return out;
+}
+
+bool deductAdvances(PrintJob& job, AdvanceDeduction& out) {
+  if (!rt::functionExists("ELOSZBONT")) {
+    util::callOrSay("ELOSZBONT", {}, "Az előlegszámlák levonása");
+    return false;
+  }
+  auto& areas = table::workAreas();
+  if (job.nFejArea > 0) areas.select(job.nFejArea);
+  table::WorkArea* h = areas.currentArea();
+  if (!h) return false;
+  const uint32_t rec = h->recNo();
+  const int numberPos = h->fieldPos("SZAMLSZAM");
+  const size_t length = numberPos > 0 ? h->fieldGet(numberPos).stringOr("").size() : 10;
+  const std::string reference = util::callIfExists("ELOSZSZAM").stringOr("");
+  const auto complete = [](const std::string& n) {
+    const Value v = util::callIfExists("SZSZAMKIEG", {Value(n)});
+    return v.isString() ? v.asString() : n;
+  };
+  // The job's rate sums as the routine takes them: {percent, slot, code} per rate.
+  std::vector<Value> rates, nets, vats;
+  for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
+    rates.push_back(Value::array({Value::number(ratePercent(job.aAfaKulcs[i])), Value(static_cast<int>(i + 1)), Value(job.aAfaKulcs[i])}));
+    nets.push_back(Value::number(i < job.aAfaNetto.size() ? job.aAfaNetto[i] : 0));
+    vats.push_back(Value::number(i < job.aAfaAdo.size() ? job.aAfaAdo[i] : 0));
+  }
+  Value aAfaAdo = Value::array(vats), aAfaNetto = Value::array(nets), aAfaKulcs = Value::array(rates);
+  Value sign;  // empty: 1
+  for (const std::string& number : advanceNumbers(reference, length, complete)) {
+    areas.select(job.nFejArea);
+    // A credited advance counts against the invoice.
+    if (h->seek(Value(number)) && std::string(rt::alltrim(h->fieldGet(7).stringOr(""))).starts_with("Jóvá")) sign = Value(-1);
+    std::vector<Value> args{Value(number), aAfaAdo, aAfaNetto, aAfaKulcs, out.aElAfa, out.aElNetto, out.aElKulcs, sign};
+    rt::callFunction("ELOSZBONT", rt::Args(std::span<Value>(args)));
+    aAfaAdo = args[1];
+    aAfaNetto = args[2];
+    out.aElAfa = args[4];
+    out.aElNetto = args[5];
+    out.aElKulcs = args[6];
+  }
+  areas.select(job.nFejArea);
+  h->goTo(rec);
+  // The remaining amounts per rate.
+  for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
+    if (aAfaNetto.isArray() && i < aAfaNetto.asArray()->size() && i < job.aAfaNetto.size())
+      job.aAfaNetto[i] = aAfaNetto.asArray()->items[i].numberOr(job.aAfaNetto[i]);
+    if (aAfaAdo.isArray() && i < aAfaAdo.asArray()->size() && i < job.aAfaAdo.size())
+      job.aAfaAdo[i] = aAfaAdo.asArray()->items[i].numberOr(job.aAfaAdo[i]);
+  }
+  return true;
+}
 
 void printFinalAmount(PrintJob& job) {
   if (job.nTetAfa != 2 || variantOn("RIZEVAZIT") || job.lProforma) return;

@@ -83,3 +83,70 @@ TEST_F(PayableWriteBackTest, ANegativeCorrectiveInvoiceBecomesACredit) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST(AdvanceReferenceTest, TheNumbersOfAReference) {
+  const auto same = [](const std::string& n) { return n; };
+  struct Case {
+    const char* reference;
+    std::vector<std::string> numbers;
+  } cases[] = {
+      {"E:2025000001", {"2025000001"}},
+      {"E:2025000001,2025000002   ", {"2025000001", "2025000002"}},
+      // The first number one short: every later one is cut as short.
+      {"E:123456789,123456788", {"123456789 ", "123456788 "}},
+      {"E:0000000005", {}},
+      {"E:", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sales::advanceNumbers(c.reference, 10, same), c.numbers) << c.reference;
+  // Later numbers are completed to full length.
+  const auto complete = [](const std::string& n) { return "20250" + n; };
+  EXPECT_EQ(sales::advanceNumbers("E:2025000001/00002", 10, complete), (std::vector<std::string>{"2025000001", "2025000002"}));
+}
+
+TEST_F(PayableWriteBackTest, TheAdvancesOfTheReferenceAreDeductedPerRate) {
+  invoice("2025000007", {{"VRENDSZAM", Value("Jóváírás 2025000001")}});
+  invoice("2025000008");
+  invoice("2025000010", {{"SZMEGJ", Value("E:2025000007,2025000008")}});
+  stand("ELOSZSZAM", [](rt::Args) { return Value("E:2025000007,2025000008"); });
+  std::vector<std::pair<std::string, double>> seen;
+  stand("ELOSZBONT", [&](rt::Args a) {
+    seen.emplace_back(std::string(rt::rtrim(a[1].stringOr(""))), a[8].numberOr(1));
+    const double sign = rt::isEmpty(a[8]) ? 1 : a[8].numberOr(1);
+    auto& nets = a[3].asArray()->items;
+    auto& vats = a[2].asArray()->items;
+    // The advance's 100 at 27 %, the slot of the "27" entry.
+    const int slot = static_cast<int>(a[4].asArray()->items[1].asArray()->items[1].numberOr(0));
+    nets[slot - 1] = Value::number(nets[slot - 1].numberOr(0) - sign * 100);
+    vats[slot - 1] = Value::number(vats[slot - 1].numberOr(0) - sign * 27);
+    a.ref(6) = Value::array({Value::number(100)});
+    return Value();
+  });
+  auto j = job("2025000010", 0);
+  j->aAfaKulcs = {" 5", "27"};
+  j->aAfaNetto = {50, 1000};
+  j->aAfaAdo = {2.5, 270};
+  const uint32_t rec = table::workAreas().currentArea()->recNo();
+  sales::AdvanceDeduction d;
+  ASSERT_TRUE(sales::deductAdvances(*j, d));
+  // The credited advance counts with the sign -1, and so does every later one of the reference.
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{{"2025000007", -1}, {"2025000008", -1}}));
+  EXPECT_EQ(j->aAfaNetto, (std::vector<double>{50, 1200}));
+  EXPECT_EQ(j->aAfaAdo, (std::vector<double>{2.5, 324}));
+  EXPECT_EQ(table::workAreas().currentArea()->recNo(), rec);
+  EXPECT_TRUE(d.aElNetto.isArray());
+}
+
+TEST_F(PayableWriteBackTest, WithoutTheAdvanceRoutineTheClerkIsTold) {
+  invoice("2025000011");
+  auto j = job("2025000011", 0);
+  sales::AdvanceDeduction d;
+  EXPECT_FALSE(sales::deductAdvances(*j, d));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("nem érhető el"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vab::testing
