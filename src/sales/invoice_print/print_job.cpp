@@ -320,6 +320,9 @@ Value PrintJob::getMember(std::string_view name) {
   if (n == "NTETELSZAM") return Value(nTetelSzam);
   if (n == "NNETTO") return Value::number(nNetto);
   if (n == "NFIZETENDO") return Value::number(nFizetendo);
+  if (n == "NFTOSSZ") return Value::number(nFtOssz);
+  if (n == "NAFAOSSZ") return Value::number(nAfaOssz);
+  if (n == "NELAFAOSSZ") return Value::number(nElAfaOssz);
   return {};
 }
 
@@ -333,6 +336,8 @@ void PrintJob::setMember(std::string_view name, const Value& v) {
   else if (n == "LPARVOLT") lParVolt = v.logicalOr(false);
   else if (n == "NTETELSZAM") nTetelSzam = static_cast<int>(v.numberOr(0));
   else if (n == "NFIZETENDO") nFizetendo = v.numberOr(0);
+  else if (n == "NAFAOSSZ") nAfaOssz = v.numberOr(0);
+  else if (n == "NELAFAOSSZ") nElAfaOssz = v.numberOr(0);
 }
 
 PrintJob* printJobOf(const Value& v) {

@@ -76,6 +76,9 @@ class PrintJob : public rt::Object, public std::enable_shared_from_this<PrintJob
   double nNetto = 0;          // net value of the line being printed
   double nFizetendo = 0;      // the amount payable, set by the payable block
   int agtorPos[2] = {0, 0};   // "AVAMTARIFA" and "AAFAE" in the article table
+  // Left by the totals for the payable and closing blocks (nNetto then holds the net total).
+  double nAfaOssz = 0;        // VAT total of the three-column and foreign breakdowns
+  double nElAfaOssz = 0;      // advance VAT deducted by the payable block
 
   // The job as a value, to hand to a stage.
   rt::Value value() { return rt::Value(rt::ObjectPtr(shared_from_this())); }

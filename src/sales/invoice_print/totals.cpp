@@ -1,0 +1,309 @@
+#include "sales/invoice_print/totals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "master/prices/decimals.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "print/job/job.h"
+#include "print/job/rules.h"
+#include "print/job/text_out.h"
+#include "print/text/printer_codes.h"
+#include "sales/helpers/amount_width.h"
+#include "sales/helpers/document_small.h"
+#include "sales/helpers/variants.h"
+#include "sales/invoice_print/print_switches.h"
+#include "sales/variants/captions.h"
+#include "util/byname.h"
+
+namespace vab::sales {
+
+using rt::Value;
+
+namespace {
+
+const char* const kPicture = "999,999,999.99";
+
+// Sums of money carry the binary noise of their arithmetic; cleaned to nine places it decides no
+// rounding and no comparison.
+double clean(double x) { return rt::roundHalfAway(x, 9); }
+
+double row() { return R_P_ROW().numberOr(0); }
+double kPos() { return util::varValue("K_POS").numberOr(0); }
+
+std::string pic(double x) { return rt::transform(Value::number(x), kPicture); }
+// An amount fitted to its column: trailing decimal zeros dropped, Hungarian form.
+std::string fitted(double x, int width, const char* picture = kPicture) {
+  return SZAMLENELL(Value(rt::transform(Value::number(x), picture)), Value(width), Value(true), Value(true));
+}
+
+// Text at a row and a column of the form.
+void say(double r, double col, const std::string& text) { R_SAY(r, kPos() + col, Value(text)); }
+void sayBold(double r, double col, const std::string& text) { sayBetween(r, kPos() + col, text, 5, 6); }
+// A blank row, at the page's own first column.
+void blankRow() { R_SAY(row() + 1, 0, Value(" ")); }
+void rule(double length, double r, double col) { RVONAL(Value(1), length, r, Value::number(col)); }
+
+std::string discountCaption(double percent, const char* end) {
+  return "Számla összege " + rt::str(percent, 4, 1) + " % " + (percent > 0 ? "engedménnyel" : "felárral    ") + end;
+}
+double afterDiscount(const PrintJob& job, double x) { return clean(x * ((100 - job.nSzfEng) / 100)); }
+
+bool codeEmpty(const std::string& code) { return rt::alltrim(code).empty(); }
+
+// Forint, single column.
+void variantA(PrintJob& job) {
+  say(row() + 2, job.nCimPos, "Számla összege ÁFA nélkül:");
+  sayBold(row(), job.nErtPos, pic(job.Ossz));
+  if (job.lSzfEng) {
+    job.Ossz = afterDiscount(job, job.Ossz);
+    say(row() + 1, job.nCimPos - 10, discountCaption(job.nSzfEng, " :"));
+    sayBold(row(), job.nErtPos, pic(job.Ossz));
+  }
+  const double r = rt::roundHalfAway(job.Ossz, prices::N_KEREK());
+  if (r != job.Ossz) {
+    say(row() + 1, job.nCimPos, "Számla összege kerekítve :");
+    job.Ossz = r;
+    sayBold(row(), job.nErtPos, pic(job.Ossz));
+  }
+  job.nNetto = job.Ossz;
+  if (job.aAfaKulcs.empty()) return;
+
+  roundRates(job, 0);
+  if (job.nEloleg == 0) blankRow();
+  const size_t n = job.aAfaKulcs.size();
+  if (n > 1) {
+    sortRates(job);
+    for (size_t i = 0; i < n; ++i) {
+      const std::string& code = job.aAfaKulcs[i];
+      say(row() + 1, job.nCimPos, VANAFA(Value(code)) ? code + " % adóalap :" : "Adómentes     :");
+      say(row(), job.nErtPos - 14, pic(job.aAfaNetto[i]));
+      if (std::abs(job.aAfaAdo[i]) >= 0.01) {
+        say(row() + 1, job.nCimPos, "ÁFA     " + rt::str(ratePercent(code), 2) + " % :");
+        say(row(), job.nErtPos, pic(job.aAfaAdo[i]));
+      }
+      job.Ossz = clean(job.Ossz + job.aAfaAdo[i]);
+    }
+  } else {
+    const std::string& code = job.aAfaKulcs[0];
+    say(row() + 1, job.nCimPos, VANAFA(Value(code)) ? "Ált. forgalmi adó (" + code + " %) :" : "Ált. forgalmi adó mentes :");
+    say(row(), job.nErtPos, pic(job.aAfaAdo[0]));
+    job.Ossz = clean(job.Ossz + job.aAfaAdo[0]);
+  }
+}
+
+// Forint, three columns: net, VAT and gross of every rate.
+void variantB(PrintJob& job) {
+  if (job.lSzfEng) {
+    say(row() + 1, job.nCimPos - 16, "Számla összege ÁFA nélkül:");
+    sayBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11));
+    job.Ossz = afterDiscount(job, job.Ossz);
+    say(row() + 1, job.nCimPos - 25, discountCaption(job.nSzfEng, ":"));
+    sayBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11, "999,999,999.9"));
+  }
+  const double r = rt::roundHalfAway(job.Ossz, prices::N_KEREK());
+  if (r != job.Ossz) {
+    say(row() + 1, job.nCimPos - 16, rt::padr("Számla összege kerekítve", 25) + ":");
+    job.Ossz = r;
+    sayBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11));
+  }
+  if (job.lSuru) rule(122, row() + 1.2, kPos() - 0.5);
+  job.nNetto = job.Ossz;
+  blankRow();
+  if (job.aAfaKulcs.empty()) return;
+
+  roundRates(job, 0);
+  if (job.nEloleg == 0) blankRow();
+  sortRates(job);
+  for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
+    say(row() + 1, job.nCimPos, rateCaption(job, i));
+    say(row(), job.nErtPos - 11, fitted(job.aAfaNetto[i], 11));
+    say(row(), job.nErtPos + 6, fitted(job.aAfaAdo[i], 11));
+    say(row(), job.nErtPos + 19, fitted(clean(job.aAfaNetto[i] + job.aAfaAdo[i]), 11));
+    job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
+    job.Ossz = clean(job.Ossz + job.aAfaAdo[i]);
+  }
+}
+
+// The summary of the RIZEVAZIT installation: quantity, weight and net total, bold.
+void variantC(PrintJob& job) {
+  const double left = kPos();
+  rule(122, row() + 0.9, left - 0.5);
+  const std::string boldOn = PR_V(5);
+  PRINTCODES(boldOn);
+  R_SAY(row() + 1, left, Value(""));
+  R_SAY(row() + 1, left, Value("Insgesamt-Összesen:"));
+  if (job.nOsszMenny != 0) R_SAY(row(), left + 80, Value(SZAMLENELL(Value(pic(job.nOsszMenny)), Value(10), Value(true))));
+  if (job.nOsszSuly != 0) R_SAY(row(), left + 90, Value(SZAMLENELL(Value(pic(job.nOsszSuly)), Value(10))));
+  if (!job.lSzall) R_SAY(row(), left + 108, Value(SZAMLENELL(Value(DECTOROL(pic(job.Ossz))), Value(14))));
+}
+
+// Foreign currency: no rounding of the total; the rates to the currency's decimals.
+void variantD(PrintJob& job) {
+  const int d = prices::defaultCurrencyDecimals();
+  job.nNetto = job.Ossz;
+  if (job.lSzfEng) {
+    say(row() + 2, job.nCimPos, "Számla összege           :");
+    sayBold(row(), job.nErtPos, fitted(job.Ossz, 13));
+    job.Ossz = afterDiscount(job, job.Ossz);
+    job.nFtOssz = afterDiscount(job, job.nFtOssz);
+    job.nNetto = job.Ossz;
+    say(row() + 1, job.nCimPos - 10, discountCaption(job.nSzfEng, " :"));
+    sayBold(row(), job.nErtPos, fitted(job.Ossz, 13));
+  }
+  if (!job.aAfaKulcs.empty()) {
+    roundRates(job, d);
+    if (job.nEloleg == 0) blankRow();
+    if (job.aAfaKulcs.size() > 1) {
+      sortRates(job);
+      for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
+        say(row() + 1, job.nCimPos, rateCaption(job, i));
+        say(row(), job.nErtPos - 13, fitted(job.aAfaNetto[i], 13));
+        say(row(), job.nErtPos + 4, fitted(job.aAfaAdo[i], 13));
+        say(row(), job.nErtPos + 17, fitted(clean(job.aAfaNetto[i] + job.aAfaAdo[i]), 13));
+        job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
+        job.Ossz = clean(job.Ossz + job.aAfaAdo[i]);
+      }
+    } else {
+      job.nAfaOssz = job.aAfaAdo[0];
+      job.Ossz = clean(job.Ossz + job.aAfaAdo[0]);
+    }
+    job.nFtOssz = rt::roundHalfAway(job.Ossz * job.nDevSzorz, d);
+  }
+  if (job.lSuru) rule(122, row() + 1, kPos() - 0.5);
+}
+
+}  // namespace
+
+double ratePercent(const std::string& code) { return rt::val(code).value; }
+
+void roundRates(PrintJob& job, int d) {
+  auto& net = job.aAfaNetto;
+  const size_t n = std::min(job.aAfaKulcs.size(), net.size());
+  if (job.aAfaAdo.size() < net.size()) job.aAfaAdo.resize(net.size(), 0);
+  if (job.lSzfEng) {
+    for (size_t i = 0; i < n; ++i) net[i] = rt::roundHalfAway(afterDiscount(job, net[i]), d);
+  } else {
+    double remainder = job.nNetto;
+    std::vector<double> lost(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      const double r = rt::roundHalfAway(net[i], d);
+      lost[i] = clean(std::abs(net[i] - r));
+      net[i] = r;
+      remainder -= r;
+    }
+    remainder = clean(remainder);
+    if (remainder != 0 && n > 0) {
+      // The rate that lost most by the rounding takes the rest; when none lost anything (a total
+      // rounded to tens), the largest net takes it, so that the rates still add up to the total.
+      size_t to = n;
+      double most = 0;
+      for (size_t i = 0; i < n; ++i)
+        if (lost[i] > most) most = lost[i], to = i;
+      if (to == n) {
+        to = 0;
+        for (size_t i = 1; i < n; ++i)
+          if (std::abs(net[i]) > std::abs(net[to])) to = i;
+      }
+      net[to] = clean(net[to] + remainder);
+    }
+  }
+  job.nNetto = job.Ossz;
+  for (size_t i = 0; i < n; ++i) job.aAfaAdo[i] = rt::roundHalfAway(net[i] * ratePercent(job.aAfaKulcs[i]) / 100, d);
+}
+
+void sortRates(PrintJob& job) {
+  const size_t n = std::min({job.aAfaKulcs.size(), job.aAfaNetto.size(), job.aAfaAdo.size()});
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return job.aAfaKulcs[a] < job.aAfaKulcs[b]; });
+  std::vector<std::string> codes;
+  std::vector<double> nets, vats;
+  for (size_t i : order) {
+    codes.push_back(job.aAfaKulcs[i]);
+    nets.push_back(job.aAfaNetto[i]);
+    vats.push_back(job.aAfaAdo[i]);
+  }
+  std::copy(codes.begin(), codes.end(), job.aAfaKulcs.begin());
+  std::copy(nets.begin(), nets.end(), job.aAfaNetto.begin());
+  std::copy(vats.begin(), vats.end(), job.aAfaAdo.begin());
+}
+
+bool cashPayable(const PrintJob& job, double amount, double& payable) {
+  if (job.nDevSzorz != 0) return false;
+  if (!util::logicalIfExists("KELLKEREK5", {}, false)) return false;
+  table::WorkArea* h = job.nFejArea > 0 ? table::workAreas().area(job.nFejArea) : nullptr;
+  const Value mode = h && h->fieldCount() >= 10 ? h->fieldGet(10) : Value("");
+  if (!util::logicalIfExists("KELLKEREKFIZ", {mode}, false)) return false;
+  if (!rt::functionExists("KEREKIT5")) return false;
+  payable = rt::callFunction("KEREKIT5", {Value::number(amount)}).numberOr(amount);
+  return clean(payable) != clean(amount);
+}
+
+std::string rateCaption(const PrintJob& job, size_t i) {
+  const std::string code = i < job.aAfaKulcs.size() ? job.aAfaKulcs[i] : std::string();
+  if (job.lForint) return codeEmpty(code) ? "Adómentes:" : code + " % ÁFA :";
+  const std::string word = IDSTR(11, job.nNyelvPos);
+  return codeEmpty(code) ? " 0 % " + word : code + " % " + word;
+}
+
+void SZOSSZNYOM(PrintJob& job) {
+  job.Ossz = clean(std::accumulate(job.aAfaNetto.begin(), job.aAfaNetto.end(), 0.0));
+  job.nCimPos = 38;
+  job.nErtPos = 66;
+  if (job.nTetAfa == 2) {
+    job.nCimPos -= 8;
+    job.nErtPos -= 8;
+    if (job.lSuru) {
+      job.nCimPos += 34;
+      job.nErtPos += 34;
+    }
+  }
+  job.nAfaOssz = 0;
+  job.nElAfaOssz = 0;
+  const bool rizev = variantOn("RIZEVAZIT");
+  const bool threeColumns = job.nTetAfa == 2 || job.nTetAfa == 3;
+  if (job.lForint) threeColumns ? variantB(job) : variantA(job);
+  else if (rizev) variantC(job);
+  else variantD(job);
+
+  // The grand total.
+  if (variantOn("LFEMIR")) job.nEloleg = 0;
+  if (job.lSuru && job.lForint) rule(58, row() + 1, kPos() + 63.5);
+  const int k = job.nEloleg == 0 ? 2 : 1;
+  if (job.nTetAfa == 0 || job.nTetAfa == 1) {
+    if (!rizev && !job.lProforma) {
+      const std::string currency(rt::alltrim(SZFDEVNEM().stringOr("")));
+      say(row() + k, job.nCimPos, "Számla végösszege  " + (currency.empty() ? std::string(5, ' ') : "(" + currency + ")") + " :");
+      sayBold(row(), job.nErtPos, pic(job.Ossz));
+    }
+    // The amount payable in cash, rounded to 5, is printed only: the total stays.
+    if (double payable = 0; cashPayable(job, job.Ossz, payable)) {
+      say(row() + k, job.nCimPos, "Fizetendő :");
+      say(row(), job.nErtPos, pic(payable));
+    }
+  } else if (threeColumns && !rizev && !job.lProforma) {
+    const std::string boldOn = PR_V(5);
+    PRINTCODES(boldOn);
+    say(row() + k, job.nCimPos, IDSTR(8, job.nNyelvPos));
+    say(row(), job.nErtPos - 11, fitted(clean(job.Ossz - job.nAfaOssz), 11));
+    say(row(), job.nErtPos + 6, fitted(job.nAfaOssz, 11));
+    say(row(), job.nErtPos + 19, fitted(job.Ossz, 11));
+    const std::string boldOff = PR_V(6);
+    if (!boldOff.empty()) PRINTCODES(boldOff);
+  }
+}
+
+VAB_REGISTER(sales_invoice_print_totals) {
+  rt::registerFunction(kTotalsStage, [](rt::Args a) {
+    if (PrintJob* job = printJobOf(a[1])) SZOSSZNYOM(*job);
+    return Value();
+  }, 1, 1);
+}
+
+}  // namespace vab::sales
