@@ -164,15 +164,6 @@ void SZNYDFILE() {
                      e);
 }
 
-bool invoiceReported() {
-  table::WorkArea* h = header();
-  if (!h || h->fieldCount() < 3) return false;
-  const Value from = util::callIfExists("ONLSZLADAT");
-  const Value issued = h->fieldGet(3);
-  return from.isDate() && issued.isDate() && !(issued.asDate() < from.asDate()) &&
-         util::logicalIfExists("ONLSZLAVOLT", {}, false);
-}
-
 void SZNYDOK(const Value& mode) {
   auto& areas = table::workAreas();
   table::WorkArea* h = header();

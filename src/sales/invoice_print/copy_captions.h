@@ -30,10 +30,6 @@ void SZNYDFILE();
 // a question) and logs it; with a mode only the log row is written, its number marked "S".
 void SZNYDOK(const rt::Value& mode = {});
 
-// The current invoice header has been reported to the tax authority's online register: issued on
-// or after the date the reporting began, and the register says so.
-bool invoiceReported();
-
 namespace copy_captions_detail {
 // Forgets the answers kept for the run (tests).
 void reset();
