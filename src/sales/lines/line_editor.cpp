@@ -193,7 +193,10 @@ int finishJournal(Journal& j, const Value& productionNumbers) {
     return 0;
   }
   Value headerArea;
-  if (!DBSELECT(headerDesc, Value(false), Value(1), Value(), &headerArea)) {
+  // Selected as it is locked: a save that chose its number under the table's lock keeps it until
+  // the header is in (a selection without the lock would give it back, and another station could
+  // take the same number in between).
+  if (!DBSELECT(headerDesc, Value(TableDesc(headerDesc).lockFlag()), Value(1), Value(), &headerArea)) {
     closeJournalTables();
     return 0;
   }
