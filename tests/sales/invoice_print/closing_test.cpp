@@ -300,13 +300,8 @@ TEST_F(ClosingTest, ThePdfSettingAndMarginComeBackWhenTheClosingBlockFails) {
 }
 
 TEST_F(ClosingTest, ACharacterPrinterGetsTheFooterOnItsRowThenAFormFeed) {
-  rt::publics::set("SMGrafic", Value(false));
-  stand("PRINTTESZT", [](rt::Args) { return Value(true); });
+  textOutput();
   const std::string out = (dir_ / "out.prn").string();
-  stand("SETDEVICEP", [out](rt::Args) {
-    print::PrinterDevice::setPrintFile(out);
-    return Value();
-  });
   marker("MARVO.TXT", "\"Lábléc szövege\"");
   invoice("T1", {{"FIZETOKOD", Value(5)}});
   line("T1", "A27", 1, 100);
@@ -372,27 +367,8 @@ TEST_F(ClosingTest, AnInvoicePrintedMeanwhileOnAnotherStationKeepsItsAmounts) {
   invoice("A2", {{"SZOSSZEG", Value(533.0, 2)}});
   stand("MESSAGEBOX", [](rt::Args) { return Value("I"); });
   standOn("A2");  // this station has read the counter: 0
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
-    table::workAreas().closeAll();
-    table::WorkArea* h = standOn("A2");
-    bool ok = h->rlock();
-    if (ok) {
-      h->fieldPut("SZLAPLD", Value(1));
-      h->commit();
-    }
-    char c = ok ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    ::usleep(300 * 1000);
-    h->unlockAll();
-    ::_exit(ok ? 0 : 1);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  const pid_t child = counterHeldElsewhere("A2", 1);
+  ASSERT_GT(child, 0);
   // The other station printed it officially and still holds the record: this print waits, then
   // sees the counter and leaves the total alone.
   EXPECT_FALSE(sales::putHeaderAmounts({{12, Value(700.0, 2)}}));

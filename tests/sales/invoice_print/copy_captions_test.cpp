@@ -187,26 +187,8 @@ TEST_F(CopyCaptionTest, ThePrintCountedWhileAnotherStationHoldsTheRecordReadsItA
   const int pos = pldPos();
   stand("MESSAGEBOX", [](rt::Args) { return Value("I"); });
   standOn("K7");  // this station has read the counter: 0
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    table::workAreas().closeAll();
-    table::WorkArea* h = standOn("K7");
-    bool ok = h->rlock();
-    if (ok) {
-      h->fieldPut("SZLAPLD", Value(5));
-      h->commit();
-    }
-    char c = ok ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    ::usleep(300 * 1000);
-    h->unlockAll();
-    ::_exit(ok ? 0 : 1);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  const pid_t child = counterHeldElsewhere("K7", 5);
+  ASSERT_GT(child, 0);
   // The other station counted meanwhile and still holds the record: this print waits for it and
   // counts on from what it wrote.
   NYOMPLDOK(Value(pos));

@@ -3,6 +3,8 @@
 // stood in by recorders that print a little and note what they saw; the message boxes noted.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -143,6 +145,17 @@ class InvoicePrintTest : public MasterTest {
     });
   }
 
+  // Text output: the print goes to the text printer, into "out.prn" in the data directory.
+  void textOutput() {
+    rt::publics::set("SMGrafic", Value(false));
+    stand("PRINTTESZT", [](rt::Args) { return Value(true); });
+    const std::string out = (dir_ / "out.prn").string();
+    stand("SETDEVICEP", [out](rt::Args) {
+      print::PrinterDevice::setPrintFile(out);
+      return Value();
+    });
+  }
+
   // Appends a record to a dictionary table.
   void add(const char* table, const Fields& fields, bool deleted = false) {
     appendRecord(table, fields, deleted);
@@ -162,6 +175,34 @@ class InvoicePrintTest : public MasterTest {
     add(table, f, deleted);
   }
   // The header table selected and standing on the document, as the callers leave it.
+  // Another station: a child process that locks invoice `number`'s header, writes `counter` into
+  // its copy counter and holds the record 300 ms more; returns once the child holds it (-1 when
+  // the child could not lock it). The caller waits for the child (`waitpid`).
+  pid_t counterHeldElsewhere(const char* number, double counter) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+      table::workAreas().closeAll();
+      table::WorkArea* h = standOn(number);
+      bool ok = h->rlock();
+      if (ok) {
+        h->fieldPut("SZLAPLD", Value::number(counter));
+        h->commit();
+      }
+      char c = ok ? 'y' : 'n';
+      (void)!::write(ready[1], &c, 1);
+      ::usleep(300 * 1000);
+      h->unlockAll();
+      ::_exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    const bool held = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return held ? child : -1;
+  }
   table::WorkArea* standOn(const char* number, const char* table = "szlafej") {
     EXPECT_TRUE(DBSELECT(rt::publics::get(table), Value(false), Value(1)));
     table::WorkArea* w = table::workAreas().currentArea();

@@ -39,13 +39,7 @@ class ItemLinesTest : public InvoicePrintTest {
       }
       return Value();
     });
-    rt::publics::set("SMGrafic", Value(false));
-    stand("PRINTTESZT", [](rt::Args) { return Value(true); });
-    const std::string out = (dir_ / "out.prn").string();
-    stand("SETDEVICEP", [out](rt::Args) {
-      print::PrinterDevice::setPrintFile(out);
-      return Value();
-    });
+    textOutput();
   }
 
   // Prints invoice `number` and gives its rows as the page shows them, bold codes taken out.

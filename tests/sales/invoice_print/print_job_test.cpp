@@ -28,16 +28,6 @@ class PrintJobTest : public InvoicePrintTest {
       return Value(type);
     });
   }
-  // Text output into a file.
-  void textOutput() {
-    rt::publics::set("SMGrafic", Value(false));
-    stand("PRINTTESZT", [](rt::Args) { return Value(true); });
-    const std::string out = (dir_ / "out.prn").string();
-    stand("SETDEVICEP", [out](rt::Args) {
-      print::PrinterDevice::setPrintFile(out);
-      return Value();
-    });
-  }
   // The last row an item line was started on on page 1.
   double lastRowOnFirstPage() const {
     double last = -1;
