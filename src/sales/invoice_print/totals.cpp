@@ -97,6 +97,19 @@ void variantA(PrintJob& job) {
   }
 }
 
+// One row per VAT rate: its caption, net, VAT and gross, the amounts `width` wide (the columns
+// follow the width); the VAT goes into the totals.
+void rateRows(PrintJob& job, int width) {
+  for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
+    say(row() + 1, job.nCimPos, rateCaption(job, i));
+    say(row(), job.nErtPos - width, fitted(job.aAfaNetto[i], width));
+    say(row(), job.nErtPos + 17 - width, fitted(job.aAfaAdo[i], width));
+    say(row(), job.nErtPos + 30 - width, fitted(clean(job.aAfaNetto[i] + job.aAfaAdo[i]), width));
+    job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
+    job.Ossz = clean(job.Ossz + job.aAfaAdo[i]);
+  }
+}
+
 // Forint, three columns: net, VAT and gross of every rate.
 void variantB(PrintJob& job) {
   if (job.lSzfEng) {
@@ -120,14 +133,7 @@ void variantB(PrintJob& job) {
   roundRates(job, 0);
   if (job.nEloleg == 0) blankRow();
   sortRates(job);
-  for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
-    say(row() + 1, job.nCimPos, rateCaption(job, i));
-    say(row(), job.nErtPos - 11, fitted(job.aAfaNetto[i], 11));
-    say(row(), job.nErtPos + 6, fitted(job.aAfaAdo[i], 11));
-    say(row(), job.nErtPos + 19, fitted(clean(job.aAfaNetto[i] + job.aAfaAdo[i]), 11));
-    job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
-    job.Ossz = clean(job.Ossz + job.aAfaAdo[i]);
-  }
+  rateRows(job, 11);
 }
 
 // The summary of the RIZEVAZIT installation: quantity, weight and net total, bold.
@@ -161,14 +167,7 @@ void variantD(PrintJob& job) {
     if (job.nEloleg == 0) blankRow();
     if (job.aAfaKulcs.size() > 1) {
       sortRates(job);
-      for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
-        say(row() + 1, job.nCimPos, rateCaption(job, i));
-        say(row(), job.nErtPos - 13, fitted(job.aAfaNetto[i], 13));
-        say(row(), job.nErtPos + 4, fitted(job.aAfaAdo[i], 13));
-        say(row(), job.nErtPos + 17, fitted(clean(job.aAfaNetto[i] + job.aAfaAdo[i]), 13));
-        job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
-        job.Ossz = clean(job.Ossz + job.aAfaAdo[i]);
-      }
+      rateRows(job, 13);
     } else {
       job.nAfaOssz = job.aAfaAdo[0];
       job.Ossz = clean(job.Ossz + job.aAfaAdo[0]);
