@@ -84,6 +84,12 @@ class CashRegisterTest : public InvoicePrintTest {
     std::filesystem::remove(dir_ / "runs.log");
     return out;
   }
+  // Nothing went to the register, and the clerk was told that the receipt cannot be given.
+  void expectRefused() {
+    EXPECT_TRUE(runs().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Nyugta már nem nyomtatható !");
+  }
   std::string sent(const char* number) { return std::string(rt::rtrim(headerField(number, "SZPTARGEP").stringOr(""))); }
 
   std::string driver_;
@@ -112,9 +118,7 @@ TEST_F(CashRegisterTest, TheSaleGoesLineByLineWithTheRoundingLineThenTheInvoiceI
   }
   // Once sent, never again.
   send("K1", 2000);
-  EXPECT_TRUE(runs().empty());
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Nyugta már nem nyomtatható !");
+  expectRefused();
 }
 
 TEST_F(CashRegisterTest, TheWaitAndTheNameWidthKeepTheirDefaultsOutsideTheirBounds) {
@@ -228,9 +232,7 @@ TEST_F(CashRegisterTest, AReceiptAnotherStationSentMeanwhileIsNotSentAgain) {
   ASSERT_TRUE(other.took());
   EXPECT_EQ(runs().size(), 4u);
   sales::SPTARGEPIR(Value::number(100));
-  EXPECT_TRUE(runs().empty());
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Nyugta már nem nyomtatható !");
+  expectRefused();
 }
 
 TEST_F(CashRegisterTest, TheDepartmentIsTheGroupsLedgerDigitOrTheVatCodesOne) {
