@@ -66,10 +66,18 @@ class InvoicePrintTest : public MasterTest {
       if (pdfRows > 0) p->nMaxSorPdf = pdfRows;
       return Value(rt::ObjectPtr(p));
     });
+    // The print-type choice answers a test print, and a choice box is left with Esc, unless a
+    // test asks otherwise.
+    stand("SZLANYTIP", [](rt::Args a) {
+      if (a.count() >= 1) a.ref(1) = Value(table::workAreas().currentArea()->fieldPos("SZLAPLD"));
+      return Value(1);
+    });
+    stand("BOXMENU", [](rt::Args) { return Value(0); });
     standInStages();
   }
   void TearDown() override {
-    standIns_.clear();
+    // The last stand-in first: a name stood in twice gets back what it had before the first.
+    while (!standIns_.empty()) standIns_.pop_back();
     print::PrinterDevice::close();
     printState() = PrintTaskState{};
     sales::variants_detail::reset();
