@@ -11,8 +11,6 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
-#include "print/job/job.h"
-#include "print/job/text_out.h"
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/print_switches.h"
 #include "sales/lines/article_fields.h"
@@ -23,16 +21,16 @@
 namespace vab::sales {
 
 using item_text::amount;
+using item_text::col;
 using item_text::fit;
+using item_text::kPos;
+using item_text::row;
+using item_text::say;
+using item_text::text;
 using rt::Value;
 
 namespace {
 
-double kPos() { return util::varValue("K_POS").numberOr(0); }
-double row() { return R_P_ROW().numberOr(0); }
-double col() { return R_P_COL().numberOr(0); }
-void say(double r, double c, const std::string& text) { R_SAY(r, c, Value(text)); }
-std::string text(const Value& v) { return v.isString() ? v.asString() : DATATOSTR(v); }
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(text(v))); }
 
 // A field of the current line by position; NIL beyond the table's fields.

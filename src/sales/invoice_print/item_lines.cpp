@@ -31,11 +31,12 @@ using rt::Value;
 
 namespace {
 
-double kPos() { return util::varValue("K_POS").numberOr(0); }
-double row() { return R_P_ROW().numberOr(0); }
-double col() { return R_P_COL().numberOr(0); }
-void say(double r, double c, const std::string& text) { R_SAY(r, c, Value(text)); }
-std::string trimmedText(const Value& v) { return std::string(rt::alltrim(v.isString() ? v.asString() : DATATOSTR(v))); }
+using item_text::col;
+using item_text::kPos;
+using item_text::row;
+using item_text::say;
+using item_text::text;
+std::string trimmedText(const Value& v) { return std::string(rt::alltrim(text(v))); }
 double numberOf(std::string_view text) { return rt::val(rt::alltrim(text)).value; }
 
 using item_text::discountCaption;
@@ -58,11 +59,15 @@ int notePos(table::WorkArea& t) {
   return pos > 0 ? pos : t.fieldPos("SZTMEGJ");
 }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : DATATOSTR(v); }
-
 }  // namespace
 
 namespace item_text {
+
+double kPos() { return util::varValue("K_POS").numberOr(0); }
+double row() { return R_P_ROW().numberOr(0); }
+double col() { return R_P_COL().numberOr(0); }
+void say(double r, double c, const std::string& text) { R_SAY(r, c, Value(text)); }
+std::string text(const Value& v) { return v.isString() ? v.asString() : DATATOSTR(v); }
 
 std::string fieldMask(table::WorkArea& t, std::string_view name) {
   const int pos = t.fieldPos(name);

@@ -24,6 +24,14 @@ inline constexpr const char* kCompressedLineStage = "SZTETSURU";
 
 // What the item-line layouts share.
 namespace item_text {
+// The form's left column K_POS; the print row and the column after the last text.
+double kPos();
+double row();
+double col();
+// A text at a row and column.
+void say(double row, double col, const std::string& text);
+// A text as it is, another value as DATATOSTR gives it.
+std::string text(const rt::Value& v);
 // The 9-mask of a numeric field: its width, with the decimal point where the field has it.
 std::string fieldMask(table::WorkArea& t, std::string_view name);
 // A mask widened on the left with "9" (cut on the left when it is wider).

@@ -89,6 +89,28 @@ class InvoicePrintTest : public MasterTest {
 
   void stand(std::string name, rt::NativeFn fn) { standIns_.push_back(std::make_unique<NamedStandIn>(std::move(name), std::move(fn))); }
 
+  // A choice box stood in: what it was offered last, how often it showed, and its answer.
+  struct ChoiceBox {
+    int answer = 0, shown = 0, start = 0;
+    std::vector<std::string> entries, helps;
+    std::string title;
+    std::vector<double> place;  // top row, left column, right column, kind (9: radio buttons)
+  };
+  void standInChoiceBox(ChoiceBox& box) {
+    stand("BOXMENU", [&box](rt::Args a) {
+      ++box.shown;
+      box.entries.clear();
+      for (const Value& e : a[1].asArray()->items) box.entries.push_back(e.asArray()->at(1).stringOr(""));
+      box.helps.clear();
+      for (const Value& e : a[2].asArray()->items) box.helps.push_back(e.stringOr(""));
+      box.title = a[3].stringOr("");
+      box.start = static_cast<int>(a[4].numberOr(0));
+      const auto& spec = *a[5].asArray();
+      box.place = {spec.at(1).numberOr(0), spec.at(2).numberOr(0), spec.at(4).numberOr(0), spec.at(7).numberOr(0)};
+      return Value(box.answer);
+    });
+  }
+
   // The stages: the header starts a page (graphic: closes the one before) and ends at K_ROW + 12;
   // a line takes two rows and adds its net value to the sums; the payable block pays the total;
   // the closing block counts an official copy as the copy counter does.

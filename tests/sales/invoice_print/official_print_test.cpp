@@ -42,18 +42,7 @@ class OfficialPrintTest : public InvoicePrintTest {
     });
     stand("PDFSZLAKELL", [this](rt::Args) { return Value(pdfEntry); });
     stand("PAGEVKFT", [this](rt::Args) { return Value(roadFreight); });
-    stand("BOXMENU", [this](rt::Args a) {
-      ++shown;
-      entries.clear();
-      for (const Value& e : a[1].asArray()->items) entries.push_back(e.asArray()->at(1).stringOr(""));
-      helps.clear();
-      for (const Value& e : a[2].asArray()->items) helps.push_back(e.stringOr(""));
-      title = a[3].stringOr("");
-      start = static_cast<int>(a[4].numberOr(0));
-      const auto& spec = *a[5].asArray();
-      place = {spec.at(1).numberOr(0), spec.at(2).numberOr(0), spec.at(4).numberOr(0), spec.at(7).numberOr(0)};
-      return Value(answer);
-    });
+    standInChoiceBox(box);
     stand("ABLAKZAR", [this](rt::Args) { return ++closed, Value(); });
   }
   void TearDown() override {
@@ -74,7 +63,7 @@ class OfficialPrintTest : public InvoicePrintTest {
   }
   int type(const char* number, Value noBox = {}, Value* pdf = nullptr, const char* table = "szlafej") {
     standOn(number, table);
-    shown = closed = checked = 0;
+    box.shown = closed = checked = 0;
     kell.clear();
     registered.clear();
     partnerForms.clear();
@@ -87,33 +76,32 @@ class OfficialPrintTest : public InvoicePrintTest {
   double gross = 0, net = 0;
   std::optional<bool> kellAnswer;
   bool checkPasses = true, pdfEntry = false, roadFreight = false;
-  int answer = 0, shown = 0, closed = 0, checked = 0, start = 0;
+  ChoiceBox box;
+  int closed = 0, checked = 0;
   Value pos;
   std::vector<bool> kell;
-  std::vector<std::string> registered, totals, entries, helps;
+  std::vector<std::string> registered, totals;
   std::vector<std::pair<double, double>> partnerForms;
-  std::string title;
-  std::vector<double> place;
 };
 
 TEST_F(OfficialPrintTest, AnInvoiceBeforeTheReportingYearsGetsThePlainChoice) {
   reported("P2016", 2, 2016, 10000000, 2700000);
-  answer = 2;
+  box.answer = 2;
   EXPECT_EQ(type("P2016"), 2);
   EXPECT_EQ(pos.numberOr(0), table::workAreas().currentArea()->fieldPos("SZLAPLD"));
   EXPECT_EQ(kell, std::vector<bool>{false});
   EXPECT_EQ(checked, 0);
   EXPECT_TRUE(totals.empty());  // the year settles it: no totals summed
-  EXPECT_EQ(entries, (std::vector<std::string>{"Próba számla", "Hivatalos számla"}));
-  EXPECT_EQ(helps, entries);
-  EXPECT_EQ(title, "Számla nyomtatás");
-  EXPECT_EQ(start, 2);
-  EXPECT_EQ(place, (std::vector<double>{2, 2, 29, 9}));  // radio buttons from row 2, column 2
+  EXPECT_EQ(box.entries, (std::vector<std::string>{"Próba számla", "Hivatalos számla"}));
+  EXPECT_EQ(box.helps, box.entries);
+  EXPECT_EQ(box.title, "Számla nyomtatás");
+  EXPECT_EQ(box.start, 2);
+  EXPECT_EQ(box.place, (std::vector<double>{2, 2, 29, 9}));  // radio buttons from row 2, column 2
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(registered.empty());
-  answer = 0;
+  box.answer = 0;
   EXPECT_EQ(type("P2016"), 0);
-  answer = 1;
+  box.answer = 1;
   EXPECT_EQ(type("P2016"), 1);
 }
 
@@ -137,7 +125,7 @@ TEST_F(OfficialPrintTest, TheReportingGateAtItsThresholds) {
     EXPECT_EQ(type(c.number), 1) << c.number;
     EXPECT_EQ(kell, std::vector<bool>{c.due}) << c.number;
     EXPECT_EQ(checked, 1) << c.number;
-    EXPECT_EQ(shown, 0) << c.number;
+    EXPECT_EQ(box.shown, 0) << c.number;
     EXPECT_TRUE(registered.empty()) << c.number;
   }
   // The totals as the gate asks for them: gross, then net.
@@ -154,7 +142,7 @@ TEST_F(OfficialPrintTest, ACheckedInvoiceIsRegisteredWhenPrintedOfficially) {
     bool registered;
   } cases[] = {{2, 2, true}, {1, 1, false}, {0, 0, false}};
   for (const auto& c : cases) {
-    answer = c.answer;
+    box.answer = c.answer;
     EXPECT_EQ(type("R1"), c.type) << c.answer;
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(registered, c.registered ? std::vector<std::string>{"R1"} : std::vector<std::string>{}) << c.answer;
@@ -162,7 +150,7 @@ TEST_F(OfficialPrintTest, ACheckedInvoiceIsRegisteredWhenPrintedOfficially) {
   // Not due, but the reporting wants it checked (a storno of a reported invoice): registered too.
   reported("R2", 2, 2024, 1000, 270);
   kellAnswer = true;
-  answer = 2;
+  box.answer = 2;
   EXPECT_EQ(type("R2"), 2);
   EXPECT_EQ(kell, std::vector<bool>{false});
   EXPECT_EQ(registered, std::vector<std::string>{"R2"});
@@ -176,26 +164,26 @@ TEST_F(OfficialPrintTest, ACheckedInvoiceIsRegisteredWhenPrintedOfficially) {
 
 TEST_F(OfficialPrintTest, APayerWithoutATaxNumberIsAPrivatePersonOrACompany) {
   reported("N1", 1, 2024, 1000000, 100000);  // partner 1 has no tax number
-  answer = 2;
+  box.answer = 2;
   EXPECT_EQ(type("N1"), 2);
   EXPECT_TRUE(kell.empty());  // no online check
-  EXPECT_EQ(entries, (std::vector<std::string>{"Próba számla", "Hivatalos számla magánszemélynek",
+  EXPECT_EQ(box.entries, (std::vector<std::string>{"Próba számla", "Hivatalos számla magánszemélynek",
                                                "Hivatalos számla cégnek (adószám!!)"}));
-  EXPECT_EQ(helps[1], "Hivatalos számla ÁFA 100 000,- Ft !!!");
-  EXPECT_EQ(helps[2], entries[2]);
+  EXPECT_EQ(box.helps[1], "Hivatalos számla ÁFA 100 000,- Ft !!!");
+  EXPECT_EQ(box.helps[2], box.entries[2]);
   EXPECT_TRUE(partnerForms.empty());
-  answer = 3;
+  box.answer = 3;
   EXPECT_EQ(type("N1"), 3);
   EXPECT_EQ(partnerForms, (std::vector<std::pair<double, double>>{{1, 2}}));
   // Esc: nothing is printed, but the tax number is asked for all the same.
-  answer = 0;
+  box.answer = 0;
   EXPECT_EQ(type("N1"), 0);
   EXPECT_EQ(partnerForms.size(), 1u);
   // Below the gate: the plain choice.
   reported("N2", 1, 2024, 1000000, 99999);
-  answer = 2;
+  box.answer = 2;
   EXPECT_EQ(type("N2"), 2);
-  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_EQ(box.entries.size(), 2u);
   EXPECT_TRUE(partnerForms.empty());
 }
 
@@ -204,13 +192,13 @@ TEST_F(OfficialPrintTest, PersonalTaxNumbersAndForeignPayersAreNotChecked) {
     int payer;
     bool checked;
   } cases[] = {{2, true}, {3, false}, {4, false}, {5, false}};  // HU firm, "8…" person, DE, HR
-  answer = 2;
+  box.answer = 2;
   for (const auto& c : cases) {
     const std::string number = "C" + std::to_string(c.payer);
     reported(number.c_str(), c.payer, 2024, 1000000, 270000);
     EXPECT_EQ(type(number.c_str()), 2) << c.payer;
     EXPECT_EQ(checked, c.checked ? 1 : 0) << c.payer;
-    EXPECT_EQ(entries.size(), 2u) << c.payer;
+    EXPECT_EQ(box.entries.size(), 2u) << c.payer;
     EXPECT_TRUE(partnerForms.empty()) << c.payer;
   }
   // "H " is domestic as well: the no-tax-number choice of partner 1 above shows it.
@@ -219,12 +207,12 @@ TEST_F(OfficialPrintTest, PersonalTaxNumbersAndForeignPayersAreNotChecked) {
 TEST_F(OfficialPrintTest, PrintedBeforeDeletedNoTestPrintAndDeliveryNotes) {
   reported("D1", 2, 2024, 1000000, 270000, {{"SZLAPLD", Value(1)}});
   EXPECT_EQ(type("D1"), 2);
-  EXPECT_EQ(shown + checked, 0);
+  EXPECT_EQ(box.shown + checked, 0);
   EXPECT_TRUE(kell.empty());
 
   invoice("D2", {{"FIZETOKOD", Value(2)}}, "szlafej", true);
   EXPECT_EQ(type("D2"), 2);
-  EXPECT_EQ(shown + checked, 0);
+  EXPECT_EQ(box.shown + checked, 0);
 
   {
     // A header table without a copy counter (delivery notes kept apart).
@@ -245,7 +233,7 @@ TEST_F(OfficialPrintTest, PrintedBeforeDeletedNoTestPrintAndDeliveryNotes) {
   sales::official_print_detail::reset();
   reported("D4", 2, 2024, 1000000, 270000);
   EXPECT_EQ(type("D4"), 3);
-  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(box.shown, 0);
   EXPECT_EQ(registered, std::vector<std::string>{"D4"});  // checked and registered
   EXPECT_EQ(type("D4", Value(true)), 2);
   // Kept for the run.
@@ -257,26 +245,26 @@ TEST_F(OfficialPrintTest, ThePdfEntryIsAnOfficialPrintIntoAFile) {
   pdfEntry = true;
   reported("F1", 2, 2024, 1000000, 270000);
   for (int a : {3, 2}) {
-    answer = a;
+    box.answer = a;
     Value pdf(false);
     EXPECT_EQ(type("F1", {}, &pdf), 2) << a;
-    EXPECT_EQ(entries, (std::vector<std::string>{"Próba számla", "Hivatalos számla", "Hivatalos számla pdf-be"}));
+    EXPECT_EQ(box.entries, (std::vector<std::string>{"Próba számla", "Hivatalos számla", "Hivatalos számla pdf-be"}));
     EXPECT_EQ(pdf.logicalOr(false), a == 3) << a;
     EXPECT_EQ(registered, std::vector<std::string>{"F1"}) << a;
   }
   // After the private-person and company entries.
   reported("F2", 1, 2024, 1000000, 270000);
-  answer = 4;
+  box.answer = 4;
   Value pdf;
   EXPECT_EQ(type("F2", {}, &pdf), 2);
-  EXPECT_EQ(entries.size(), 4u);
+  EXPECT_EQ(box.entries.size(), 4u);
   EXPECT_TRUE(pdf.logicalOr(false));
   EXPECT_TRUE(partnerForms.empty());
 }
 
 TEST_F(OfficialPrintTest, TheRoadFreightReminder) {
   roadFreight = true;
-  answer = 2;
+  box.answer = 2;
   struct Case {
     int year;
     double net;
@@ -313,7 +301,7 @@ TEST_F(OfficialPrintTest, AnOfficialPrintChosenIntoPdfGoesToAPdfFile) {
   for (const auto& [number, a] : {std::pair{"G1", 3}, std::pair{"G2", 2}}) {
     reported(number, 2, 2024, 1000, 270);
     line(number, "A27", 1, 1000);
-    answer = a;
+    box.answer = a;
     standOn(number);
     Value vat, lang;
     sales::SZNYOM(Value(false), vat, lang);

@@ -13,18 +13,7 @@ class PrintLanguageTest : public InvoicePrintTest {
   void SetUp() override {
     InvoicePrintTest::SetUp();
     sales::print_language_detail::reset();
-    stand("BOXMENU", [this](rt::Args a) {
-      ++shown;
-      entries.clear();
-      for (const Value& e : a[1].asArray()->items) entries.push_back(e.asArray()->at(1).stringOr(""));
-      helps.clear();
-      for (const Value& e : a[2].asArray()->items) helps.push_back(e.stringOr(""));
-      title = a[3].stringOr("");
-      start = static_cast<int>(a[4].numberOr(0));
-      const auto& spec = *a[5].asArray();
-      place = {spec.at(1).numberOr(0), spec.at(2).numberOr(0), spec.at(4).numberOr(0), spec.at(7).numberOr(0)};
-      return Value(answer);
-    });
+    standInChoiceBox(box);
     stand("ABLAKZAR", [this](rt::Args) { return ++closed, Value(); });
   }
   void TearDown() override {
@@ -44,10 +33,8 @@ class PrintLanguageTest : public InvoicePrintTest {
   }
   Value asked;
 
-  int answer = 0, shown = 0, closed = 0, start = 0;
-  std::vector<std::string> entries, helps;
-  std::string title;
-  std::vector<double> place;  // top, left, right, kind
+  ChoiceBox box;
+  int closed = 0;
 };
 
 TEST_F(PrintLanguageTest, AGivenNumberIsTakenUnlessTheMarkerAsksAlways) {
@@ -69,46 +56,46 @@ TEST_F(PrintLanguageTest, AGivenNumberIsTakenUnlessTheMarkerAsksAlways) {
   for (const auto& c : cases) {
     if (c.marker) marker("NYELVKRD.TXT", "");
     else std::filesystem::remove(data_ / "NYELVKRD.TXT");
-    answer = c.answer;
-    shown = closed = 0;
+    box.answer = c.answer;
+    box.shown = closed = 0;
     Value number = c.number;
     EXPECT_EQ(choose(number), c.letter) << c.marker << " " << c.answer;
-    EXPECT_EQ(shown, c.box ? 1 : 0) << c.marker << " " << c.answer;
-    EXPECT_EQ(closed, shown);
+    EXPECT_EQ(box.shown, c.box ? 1 : 0) << c.marker << " " << c.answer;
+    EXPECT_EQ(closed, box.shown);
     if (c.box) {
-      EXPECT_EQ(start, 1);
+      EXPECT_EQ(box.start, 1);
     }
     EXPECT_DOUBLE_EQ(number.numberOr(-1), c.after) << c.marker << " " << c.answer;
   }
 }
 
 TEST_F(PrintLanguageTest, TheBoxOffersTheLanguagesInTheProgramsLanguage) {
-  answer = 1;
+  box.answer = 1;
   ask();
-  EXPECT_EQ(entries, (std::vector<std::string>{"Magyar", "Német", "Angol"}));
-  EXPECT_EQ(helps, (std::vector<std::string>{"Magyar nyelven", "Német nyelven", "Angol nyelven"}));
-  EXPECT_EQ(title, "Nyelvezet");
-  EXPECT_EQ(place, (std::vector<double>{6, 20, 57, 3}));  // push buttons from row 6, column 20
+  EXPECT_EQ(box.entries, (std::vector<std::string>{"Magyar", "Német", "Angol"}));
+  EXPECT_EQ(box.helps, (std::vector<std::string>{"Magyar nyelven", "Német nyelven", "Angol nyelven"}));
+  EXPECT_EQ(box.title, "Nyelvezet");
+  EXPECT_EQ(box.place, (std::vector<double>{6, 20, 57, 3}));  // push buttons from row 6, column 20
 
   rt::publics::set("R_Nyelv", Value(2));
   ask(Value(), Value("Druck   "));
-  EXPECT_EQ(entries, (std::vector<std::string>{"Ungarisch", "Deutsch", "Englisch"}));
-  EXPECT_EQ(title, "Druck");
+  EXPECT_EQ(box.entries, (std::vector<std::string>{"Ungarisch", "Deutsch", "Englisch"}));
+  EXPECT_EQ(box.title, "Druck");
   rt::publics::set("R_Nyelv", Value(1));
 
   // Further languages after the three; the fourth entry answers "O", one beyond it Hungarian.
-  answer = 4;
+  box.answer = 4;
   EXPECT_EQ(ask(Value("XOF")), "O");
-  EXPECT_EQ(entries, (std::vector<std::string>{"Magyar", "Német", "Angol", "Olasz", "Francia"}));
-  answer = 5;
+  EXPECT_EQ(box.entries, (std::vector<std::string>{"Magyar", "Német", "Angol", "Olasz", "Francia"}));
+  box.answer = 5;
   EXPECT_EQ(ask(Value("OF")), "M");
   EXPECT_DOUBLE_EQ(asked.numberOr(0), 5);
 
   // The one installation that prints in Russian: its entry is the fourth.
   rt::publics::set("FelhNev", Value("Ruszki Kft."));
-  answer = 4;
+  box.answer = 4;
   EXPECT_EQ(ask(Value("O")), "O");
-  EXPECT_EQ(entries, (std::vector<std::string>{"Magyar", "Német", "Angol", "Orosz", "Olasz"}));
+  EXPECT_EQ(box.entries, (std::vector<std::string>{"Magyar", "Német", "Angol", "Orosz", "Olasz"}));
 }
 
 TEST_F(PrintLanguageTest, TheTaxNumberFieldOfThePartnerTable) {
