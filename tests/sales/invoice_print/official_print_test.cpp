@@ -286,7 +286,7 @@ TEST_F(OfficialPrintTest, TheRoadFreightReminder) {
   }
 }
 
-TEST_F(OfficialPrintTest, AnOfficialPrintChosenIntoPdfGoesToAPdfFile) {
+TEST_F(OfficialPrintTest, AnOfficialPrintChosenIntoPdfIsAPdfJob) {
   pdfEntry = true;
   std::vector<bool> pdfJobs;
   lineHook = [&](sales::PrintJob& job) { pdfJobs.push_back(job.lPdfSzla); };
