@@ -465,7 +465,7 @@ TEST_F(ExportRowTest, AForintDocumentWithTheFirstHeadingSet) {
   EXPECT_EQ(mid(s, 65, 7), "5991234");    // K_POS + 60 in the first heading set
   EXPECT_EQ(mid(s, 72, 2), "XL");         // field 14 at K_POS + 67
   EXPECT_EQ(mid(s, 89, 7), "  12.0 ");    // 12.00 cut to one decimal
-  EXPECT_EQ(mid(s, 96, 9), "    30.00");  // 2.5 kg a piece
+  EXPECT_EQ(mid(s, 96, 9), "    30.00");  // 2.5 kg each
   // The price (9 wide from K_POS + 100) and the net (14 wide from K_POS + 108) share a cell,
   // which the net's leading blank leaves to the price.
   EXPECT_EQ(mid(s, 105, 22), "       10          120");
