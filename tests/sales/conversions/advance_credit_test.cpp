@@ -160,38 +160,20 @@ TEST_F(AdvanceCredit, TameruCreditsSiteThreeFromSiteTwosCounter) {
 }
 
 TEST_F(AdvanceCredit, TwoStationsSavingAtOnceCreditOnce) {
-  int ready[2], go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  table::workAreas().closeAll();
   // The first station waits at the credit's first line: its header is written, the advance no
   // longer locked.
-  const pid_t first = ::fork();
-  if (first == 0) {
-    sales::write_unit_detail::setWriteHook([&](const std::string& step, int n) {
-      if (step == "line" && n == 1) {
-        char c;
-        (void)!::write(ready[1], "r", 1);
-        (void)!::read(go[0], &c, 1);
-      }
-    });
+  Paused first = pausedStation([this] {
     answers = {"N"};
     save();
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  }, "line", 1);
+  ASSERT_GT(first.pid, 0);
   // The second station saves the same final invoice meanwhile.
   EXPECT_EQ(station([this] {
               answers = {"N"};
               save();
             }),
             0);
-  (void)!::write(go[1], "g", 1);
-  int status = 0;
-  ::waitpid(first, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  EXPECT_EQ(resume(first), 0);
   EXPECT_EQ(credits().size(), 1u);
   EXPECT_EQ(reference(1), "Felhasznált");
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
