@@ -74,6 +74,37 @@ TEST_F(PayableStageTest, AnAdvanceInOneColumnAndWhatIsLeftToPay) {
   EXPECT_EQ(boldCodes_, 2 + 4);  // the totals' two, then net, gross, net left and gross left
 }
 
+TEST_F(PayableStageTest, AnAdvanceOverTwoRatesShowsEachRateByPercent) {
+  set("T1", "SZMEGJ", Value("E:2025000001"));
+  advance["27"] = {1000, 270};
+  advance[" 5"] = {200, 10};
+  auto j = job({{"27", 3000}, {" 5", 1000}});
+  j->nEloleg = 1480;
+  j->nTetelSzam = 1;
+  stage(*j);
+  const Said net = where("Előszámlával fizetve net.:");
+  ASSERT_GE(net.row, 0) << text();
+  EXPECT_EQ(at(net.row, 66), "-1,200.00");
+  // The advance's VAT rate by rate, the lower percent first.
+  EXPECT_EQ(at(net.row + 1, 38, 26), "Ált. forgalmi adó ( 5 %) :");
+  EXPECT_EQ(at(net.row + 1, 66), "-10.00");
+  EXPECT_EQ(at(net.row + 2, 38, 26), "Ált. forgalmi adó (27 %) :");
+  EXPECT_EQ(at(net.row + 2, 66), "-270.00");
+  // What is left of each rate: its base and its VAT.
+  const Said left = where("Fizetendő netto          :");
+  ASSERT_GE(left.row, 0) << text();
+  EXPECT_EQ(at(left.row, 66), "2,800.00");
+  EXPECT_EQ(at(left.row + 1, 43, 13), "5 % adóalap :");
+  EXPECT_EQ(at(left.row + 1, 60), "800.00");
+  EXPECT_EQ(at(left.row + 2, 42, 19), "Forgalmi adó  5 % :");
+  EXPECT_EQ(at(left.row + 2, 66), "40.00");
+  EXPECT_EQ(at(left.row + 3, 42, 14), "27 % adóalap :");
+  EXPECT_EQ(at(left.row + 3, 60), "2,000.00");
+  EXPECT_EQ(at(left.row + 4, 66), "540.00");
+  EXPECT_EQ(at(where("Fizetendő brutto         :").row, 66), "3,380.00");
+  EXPECT_DOUBLE_EQ(j->nFizetendo, 3380);
+}
+
 TEST_F(PayableStageTest, ThreeColumnsTheFinalAmountAndItsCashRounding) {
   cashRounding();
   set("T1", "FIZETMOD", Value("KP"));
