@@ -36,6 +36,17 @@ class PayableStageTest : public PrintTotalsTest {
     run(j, [](PrintJob& p) { sales::SZFIZNYOM(p); });
   }
 
+  // What stands below a row: each text at its row offset, column and width.
+  struct Cell {
+    int row;
+    int col;
+    size_t width;
+    const char* text;
+  };
+  void expectCells(int from, std::initializer_list<Cell> cells) const {
+    for (const Cell& c : cells) EXPECT_EQ(at(from + c.row, c.col, c.width), c.text) << "row +" << c.row << ", column " << c.col;
+  }
+
   std::map<std::string, std::pair<double, double>> advance;
   std::vector<std::string> words;
 };
@@ -50,18 +61,16 @@ TEST_F(PayableStageTest, AnAdvanceInOneColumnAndWhatIsLeftToPay) {
   const Said net = where("Előszámlával fizetve net.:");
   ASSERT_GE(net.row, 0) << text();
   EXPECT_EQ(net.col, 38);
-  EXPECT_EQ(at(net.row, 66), "-1,000.00");
-  EXPECT_EQ(at(net.row + 1, 38, 26), "Ált. forgalmi adó (27 %) :");
-  EXPECT_EQ(at(net.row + 1, 66), "-270.00");
-  EXPECT_EQ(at(net.row + 2, 38, 26), "Előszámlával fizetve bru.:");
-  EXPECT_EQ(at(net.row + 2, 66), "-1,270.00");
+  expectCells(net.row, {{0, 66, 14, "-1,000.00"},
+                        {1, 38, 26, "Ált. forgalmi adó (27 %) :"},
+                        {1, 66, 14, "-270.00"},
+                        {2, 38, 26, "Előszámlával fizetve bru.:"},
+                        {2, 66, 14, "-1,270.00"}});
   EXPECT_EQ(at(net.row + 3, 38, 41), rt::replicate("─", 41));
   const Said left = where("Fizetendő netto          :");
   ASSERT_EQ(left.row, net.row + 5) << text();
-  EXPECT_EQ(at(left.row, 66), "2,000.00");
   // One rate: its remaining VAT on one row.
-  EXPECT_EQ(at(left.row + 1, 38, 26), "Ált. forgalmi adó (27 %) :");
-  EXPECT_EQ(at(left.row + 1, 66), "540.00");
+  expectCells(left.row, {{0, 66, 14, "2,000.00"}, {1, 38, 26, "Ált. forgalmi adó (27 %) :"}, {1, 66, 14, "540.00"}});
   const Said gross = where("Fizetendő brutto         :");
   ASSERT_EQ(gross.row, left.row + 2) << text();
   EXPECT_EQ(at(gross.row, 66), "2,540.00");
@@ -84,23 +93,23 @@ TEST_F(PayableStageTest, AnAdvanceOverTwoRatesShowsEachRateByPercent) {
   stage(*j);
   const Said net = where("Előszámlával fizetve net.:");
   ASSERT_GE(net.row, 0) << text();
-  EXPECT_EQ(at(net.row, 66), "-1,200.00");
   // The advance's VAT rate by rate, the lower percent first.
-  EXPECT_EQ(at(net.row + 1, 38, 26), "Ált. forgalmi adó ( 5 %) :");
-  EXPECT_EQ(at(net.row + 1, 66), "-10.00");
-  EXPECT_EQ(at(net.row + 2, 38, 26), "Ált. forgalmi adó (27 %) :");
-  EXPECT_EQ(at(net.row + 2, 66), "-270.00");
+  expectCells(net.row, {{0, 66, 14, "-1,200.00"},
+                        {1, 38, 26, "Ált. forgalmi adó ( 5 %) :"},
+                        {1, 66, 14, "-10.00"},
+                        {2, 38, 26, "Ált. forgalmi adó (27 %) :"},
+                        {2, 66, 14, "-270.00"}});
   // What is left of each rate: its base and its VAT.
   const Said left = where("Fizetendő netto          :");
   ASSERT_GE(left.row, 0) << text();
-  EXPECT_EQ(at(left.row, 66), "2,800.00");
-  EXPECT_EQ(at(left.row + 1, 43, 13), "5 % adóalap :");
-  EXPECT_EQ(at(left.row + 1, 60), "800.00");
-  EXPECT_EQ(at(left.row + 2, 42, 19), "Forgalmi adó  5 % :");
-  EXPECT_EQ(at(left.row + 2, 66), "40.00");
-  EXPECT_EQ(at(left.row + 3, 42, 14), "27 % adóalap :");
-  EXPECT_EQ(at(left.row + 3, 60), "2,000.00");
-  EXPECT_EQ(at(left.row + 4, 66), "540.00");
+  expectCells(left.row, {{0, 66, 14, "2,800.00"},
+                         {1, 43, 13, "5 % adóalap :"},
+                         {1, 60, 14, "800.00"},
+                         {2, 42, 19, "Forgalmi adó  5 % :"},
+                         {2, 66, 14, "40.00"},
+                         {3, 42, 14, "27 % adóalap :"},
+                         {3, 60, 14, "2,000.00"},
+                         {4, 66, 14, "540.00"}});
   EXPECT_EQ(at(where("Fizetendő brutto         :").row, 66), "3,380.00");
   EXPECT_DOUBLE_EQ(j->nFizetendo, 3380);
 }
