@@ -97,15 +97,7 @@ const char* missingStage() {
 
 void newPage(PrintJob& job) {
   select(job.nFejArea);
-  if (job.lSuru) {
-    if (job.lGrafic) PRSETBAZISNEXT();
-    // Each code takes effect when it is asked for: one at a time, twelve per inch first.
-    const std::string twelve = PR_V(2);
-    PRINTCODES(twelve);
-    const std::string condensedOff = PR_V(4);
-    PRINTCODES(condensedOff);
-    setVar("K_POS", var("nK_Pos0"));
-  }
+  if (job.lSuru) leaveCompressed(job);
   printPageHeader(job);
   select(job.nTetArea);
 }
@@ -365,6 +357,16 @@ int noteRows(const std::string& note) {
 bool lineNeedsNewPage(double row, double nSorLap, int rows) { return row > nSorLap - 3 - rows; }
 
 bool totalsNeedNewPage(double row, double nSorLap, bool graphic) { return graphic ? row > nSorLap - 6 : row > nSorLap; }
+
+void leaveCompressed(const PrintJob& job) {
+  if (job.lGrafic) PRSETBAZISNEXT();
+  // Each code takes effect when it is asked for: one at a time, twelve per inch first.
+  const std::string twelve = PR_V(2);
+  PRINTCODES(twelve);
+  const std::string condensedOff = PR_V(4);
+  PRINTCODES(condensedOff);
+  setVar("K_POS", var("nK_Pos0"));
+}
 
 void sayBetween(double row, double col, const std::string& text, int on, int off) {
   const std::string onCode = PR_V(on);
