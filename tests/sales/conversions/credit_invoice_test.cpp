@@ -14,6 +14,7 @@
 #include "sales/conversions/credit_invoice.h"
 #include "stock/posting/stock_query.h"
 #include "ui/lookup/advance_checks.h"
+#include "util/byname.h"
 
 namespace vab::testing {
 namespace {
@@ -340,6 +341,52 @@ TEST_F(CreditInvoice, TwoStationsCreditingOneInvoiceMakeOneCredit) {
   EXPECT_EQ(stock("A1"), 3);
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
   for (int fd : {asked[0], asked[1], go[0], go[1]}) ::close(fd);
+}
+
+TEST_F(CreditInvoice, TheListCreditsWithEnterAndMarksTheCreditedInvoice) {
+  std::vector<std::string> seen;  // per pass: the reference column of rows 1 and 2
+  std::string title, help;
+  size_t columns = 0;
+  Value f4;
+  NamedStandIn browse{"KODBROWSE", [&](rt::Args a) {
+                        title = a[3].asArray()->items[0].stringOr("");
+                        help = a[3].asArray()->items[1].stringOr("");
+                        columns = a[4].asArray()->items.size();
+                        f4 = util::callIfExists("SETKEY_R", {Value(-3)});
+                        const Value ref = a[4].asArray()->items[5].asArray()->items[1];
+                        table::WorkArea* w = table::workAreas().currentArea();
+                        const auto pass = [&] {
+                          for (uint32_t r : {1u, 2u}) {
+                            w->goTo(r);
+                            seen.push_back(trim(rt::evalBlock(ref)));
+                          }
+                        };
+                        pass();
+                        w->goTo(1);
+                        answers = {"I", "M", "N"};
+                        rt::evalBlock(a[12]);  // Enter on the first invoice
+                        pass();
+                        // A deleted invoice takes the highlighted colours.
+                        w->goTo(4);
+                        seen.push_back(rt::evalBlock(a[8]).asArray()->items[0].numberOr(0) == 1 ? "deleted" : "plain");
+                        return Value();
+                      }};
+  sales::SZAMLALST1();
+  EXPECT_EQ(title, "Számla mennyiségi jóvárás (sztornó)");
+  EXPECT_NE(help.find(",Enter:Jóváírás,F4:Megtekint"), std::string::npos) << help;
+  EXPECT_EQ(columns, 14u);
+  EXPECT_TRUE(f4.isBlock());
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "", "! Jóváírt !", "", "deleted"}));
+  // The credit: lines negated, the goods back in stock.
+  const auto heads = credits("szlafej");
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(stock("A1"), 3);
+  EXPECT_EQ(stock("A2"), 3);
+  double sum = 0;
+  for (const auto& l : credits("szlatet")) sum += l[3].numberOr(0);
+  EXPECT_EQ(sum, -6);
+  EXPECT_TRUE(rt::currentTask().settings.deleted);
+  EXPECT_TRUE(util::callIfExists("SETKEY_R", {Value(-3)}).isNil());
 }
 
 }  // namespace
