@@ -46,13 +46,6 @@ const std::vector<Value>& items(const Value& a) { return a.asArray()->items; }
 Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= items(a).size() ? items(a)[n - 1] : Value(); }
 std::string text(const Value& v) { return v.stringOr(""); }
 
-table::WorkArea* areaOf(const char* name) {
-  const Value d = doc::descriptor(name);
-  if (!TableDesc::isDescriptor(d)) return nullptr;
-  const int n = table::workAreas().areaOf(TableDesc(d).alias());
-  return n ? table::workAreas().area(n) : nullptr;
-}
-
 // A failed status update: shown, and added to SZALLHIB.TXT with the day and time.
 void statusFailed(const std::string& number) {
   const std::string msg = std::string(rt::rtrim(number)) + std::string(" szállító készre állítása nem sikerült !");
@@ -118,20 +111,6 @@ bool finishInvoice(const WriteUnit& u) {
   n->commit();
   n->unlockAll();
   return true;
-}
-
-// The VAT code of an invoice line: the article's, " 0" (or its AAFAE) for a foreign payer, then
-// the code valid on the performance date.
-Value vatCode(const Value& article, const Value& aGet) {
-  const Value agtor = doc::descriptor("agtor");
-  Value code = lookup::KODKIF(agtor, article, Value(6), Value(false));
-  if (!partners::BELFOLDI(Value(4), doc::get(aGet, 6))) {
-    code = Value(" 0");
-    table::WorkArea* a = areaOf("agtor");
-    if (const int p = a ? a->fieldPos("AAFAE") : 0; p > 0) code = lookup::KODKIF(agtor, article, Value(p), Value(false));
-  }
-  if (rt::functionExists("AFAELL2006")) code = rt::callFunction("AFAELL2006", {code});
-  return code;
 }
 
 }  // namespace
@@ -307,7 +286,7 @@ void SZSZAMLAGEN(Value& marked) {
             for (int p : {megj, rajz})
               if (p > 0 && p <= static_cast<int>(e.size()) && !sort && fitsField(l->fieldDef(p), e[static_cast<size_t>(p - 1)]))
                 lv[static_cast<size_t>(p - 1)] = e[static_cast<size_t>(p - 1)];
-            if (afa > 0) lv[static_cast<size_t>(afa - 1)] = vatCode(e[2], aGet);
+            if (afa > 0) lv[static_cast<size_t>(afa - 1)] = conv::lineVatCode(e[2], !partners::BELFOLDI(Value(4), doc::get(aGet, 6)));
             lines.push_back(Value::array(std::move(lv)));
           }
         }
