@@ -8,7 +8,6 @@
 // item's order, item number, article and quantity under its supplier.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
@@ -29,11 +29,7 @@ using rt::Value;
 
 constexpr int kItems = 1'000'000, kSuppliers = 500, kArticles = 2'000;
 
-std::string articleNumber(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "A%05d", i);
-  return buf;
-}
+std::string articleNumber(int i) { return "A" + rt::padl(std::to_string(i), 5, "0"); }
 
 struct Data : bench::DataDir {
   Data() : bench::DataDir("supplier_order_gather") {
