@@ -214,6 +214,27 @@ TEST_F(SupplierOrders, TheWeekFieldNarrowsTheNamesAndGoesIntoTheLines) {
   EXPECT_EQ(lines()[0].substr(lines()[0].size() - 3), "w12");
 }
 
+// The item number has two digits: the hundredth line of one order does not fit, and its item is
+// left for a later run rather than written under a number the field cannot hold.
+TEST_F(SupplierOrders, AnOrderTakesAsManyLinesAsItsItemNumberCanCount) {
+  std::vector<Fields> many;
+  for (int i = 1; i <= 100; ++i)
+    many.push_back({{"RTRENDSZAM", Value(60 + (i - 1) / 50)}, {"RTTETSZ", Value((i - 1) % 50 + 1)}, {"RTCIKKSZAM", Value("A1")},
+                    {"RTMENNY", Value(1.0, 2)}, {"RTSZALLKOD", Value(9)}});
+  seedTable("rendtet", many);
+  onPicker = {[](Value& rows) {
+    mark(rows, 0, false);
+    mark(rows, 1, false);
+  }};
+  answers = {"I", "N"};
+  sales::REND_SREND();
+  const auto all = records("srendtet");
+  ASSERT_EQ(all.size(), 99u);
+  EXPECT_EQ(all.back()[1].numberOr(0), 99);
+  EXPECT_EQ(refs().back(), std::string(12, ' '));
+  EXPECT_NE(boxes.back().find("61/50"), std::string::npos) << boxes.back();
+}
+
 // Both stations gather the same items, then both order at once: each item is ordered once, by
 // one of them, and every reference names the line that holds it.
 TEST_F(SupplierOrders, TwoStationsOrderingAtOnceOrderEachItemOnce) {
