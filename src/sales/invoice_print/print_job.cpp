@@ -122,12 +122,15 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
   job.Ossz = 0;
 
   // Print type: a delivery note is not asked; an invoice header printed as one is official.
+  // The official print chosen into PDF goes into a PDF file in graphic output.
+  bool pdfChosen = false;
   if (job.lSzall) {
     job.nNyTip = headerAlias.starts_with("SZLA") ? 3 : 1;
   } else if (rt::functionExists("SZLANYTIP")) {
-    std::vector<Value> args{Value(0)};
+    std::vector<Value> args{Value(0), Value(), Value(false)};
     job.nNyTip = static_cast<int>(callWithRefs("SZLANYTIP", args).numberOr(0));
     job.nPldPos = static_cast<int>(args[0].numberOr(0));
+    pdfChosen = args[2].logicalOr(false);
   } else {
     // Without the print-type choice every print is a test print: nothing is counted or reported.
     job.nNyTip = 1;
@@ -186,7 +189,7 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
   EngineRestore restore{job};
   job.lGrafic = var("SMGrafic").logicalOr(false);
   if (job.lGrafic) {
-    job.lPdfSzla = PDFSZLA();
+    job.lPdfSzla = PDFSZLA() || (pdfChosen && pdfClassReady());
     if (job.lPdfSzla) {
       job.lPdfElozo = var("SMPdf");
       restore.pdfChanged = true;
