@@ -15,6 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/conversions/converted_invoice.h"
 #include "sales/helpers/variants.h"
@@ -121,7 +122,7 @@ void SZSZAMLAGEN(Value& marked) {
   const int back = areas.current();
   table::WorkArea* cur = areas.currentArea();
   if (!cur) return;
-  const bool merge = variantOn("FOLITPEK") || std::filesystem::exists(rt::resolveTaskPath("SZOSSZEV.TXT"));
+  const bool merge = conv::noteLinesMerged();
   const bool sort = VANFILE("SZTETSRT.TXT");
   rt::PrivateScope scope;
   Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(static_cast<size_t>(cur->fieldCount()))));
@@ -211,12 +212,8 @@ void SZSZAMLAGEN(Value& marked) {
       for (bool f = t->seek(number, false); f && !t->eof() && t->fieldGet(1).stringOr("") == number.stringOr(""); t->skip()) {
         if (t->deleted()) continue;
         if (merge) {
-          auto same = std::find_if(collected.begin(), collected.end(), [&](const Value& c) {
-            return text(at(c, 3)) == text(t->fieldGet(3)) && at(c, 5).numberOr(0) == t->fieldGet(5).numberOr(0) &&
-                   at(c, 6).numberOr(0) == t->fieldGet(6).numberOr(0);
-          });
-          if (same != collected.end()) {
-            Value& q = same->asArray()->items[3];
+          if (const int same = conv::sameInvoiceLine(collected, t); same >= 0) {
+            Value& q = collected[static_cast<size_t>(same)].asArray()->items[3];
             q = Value(q.numberOr(0) + t->fieldGet(4).numberOr(0), 2);
             continue;
           }
