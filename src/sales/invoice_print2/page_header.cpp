@@ -12,6 +12,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -64,18 +65,6 @@ void code(int n) {
   const std::string c = PR_V(n);
   PRINTCODES(c);
 }
-
-// The header's date format, put back however the header ends.
-class DateFormatBack {
- public:
-  DateFormatBack() : was_(rt::currentTask().settings.dateFormat) { rt::currentTask().settings.dateFormat = "yyyy.mm.dd"; }
-  ~DateFormatBack() { rt::currentTask().settings.dateFormat = was_; }
-  DateFormatBack(const DateFormatBack&) = delete;
-  DateFormatBack& operator=(const DateFormatBack&) = delete;
-
- private:
-  std::string was_;
-};
 
 // What one header call works out once and its blocks share.
 struct Head {
@@ -511,7 +500,8 @@ void SZ2FEJNYOM(Value& page, const Value& type, const Value& tetelAfa, const Val
   s.headerArea = areas.current();
   s.h = areas.currentArea();
   if (!s.h) return;
-  DateFormatBack dates;
+  // Every date of the header prints in this form; the caller's format comes back on every return.
+  rt::DateFormatScope dates("yyyy.mm.dd");
   s.nNyTip = static_cast<int>(type.numberOr(0));
   s.nTetelAfa = static_cast<int>(tetelAfa.numberOr(0));
   s.nNyelvPos = std::max(1, static_cast<int>(language.numberOr(1)));

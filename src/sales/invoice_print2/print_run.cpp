@@ -15,6 +15,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/utf8.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -79,18 +80,6 @@ struct MarginBack {
   int margin = 0;
   ~MarginBack() {
     if (changed) SETBALMARGO(Value(margin));
-  }
-};
-
-// A deleted header prints its deleted lines: deleted records stay visible while the blocks run.
-struct ShowDeleted {
-  bool old;
-  bool on;
-  explicit ShowDeleted(bool show) : old(rt::currentTask().settings.deleted), on(show) {
-    if (on) rt::currentTask().settings.deleted = false;
-  }
-  ~ShowDeleted() {
-    if (on) rt::currentTask().settings.deleted = old;
   }
 };
 
@@ -376,7 +365,8 @@ double runPrint(PrintRun2& run, rt::PrivateScope& scope, Value& vatChoice, Value
     select(run.nFejArea);
   }
 
-  ShowDeleted show(run.lFejTorolt);
+  // A deleted header prints its deleted lines: deleted records stay visible while the blocks run.
+  rt::ShowDeletedScope show(run.lFejTorolt);
   printPageHeader2(run);
 
   // The stripe behind the item lines, loaded once for the run.

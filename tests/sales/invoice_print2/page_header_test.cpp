@@ -204,6 +204,25 @@ TEST_F(Header2Test, TheBuyersBlock) {
   EXPECT_EQ(util::varValue("cVevoAdosz").stringOr(""), "87654321213");
 }
 
+TEST_F(Header2Test, TheCustomersEuTaxNumberOnlyBesideTheOwnOne) {
+  add("partner", {{"PSZAM", Value(8)}, {"PNEV", Value("EU Vevő")}, {"PORSZ", Value("H")}, {"PEUADO", Value("HU87654321")}});
+  add("tphely", {{"TPSZAM", Value(3)}, {"TPCEGNEV", Value("Központ")}, {"TPEUADO", Value("HU12345678")}});
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "own EU tax number" : "none of our own");
+    // The own site's number, not the document's site, carries the EU tax number.
+    rt::publics::set("TelepSzam", Value(own ? 3 : 2));
+    document(8);
+    auto g = pdf();
+    header();
+    EXPECT_EQ(find(*g, "EU adószám : HU12345678") != nullptr, own);
+    const GridText* theirs = find(*g, "EU adószám : HU87654321");
+    EXPECT_EQ(theirs != nullptr, own);
+    if (theirs) {
+      EXPECT_EQ(theirs->col, C + 40);
+    }
+  }
+}
+
 TEST_F(Header2Test, TheExciseRowTakesTheFirstLineOfItsFile) {
   rt::publics::set("lJovedeki", Value(true));
   marker("JOVEDEKI.TXT", "Jövedéki eng.: HU0001\r\nmásodik sor\r\n");
