@@ -4,11 +4,13 @@
 #include "sales/invoice_print2/item_lines.h"
 
 #include <QImage>
+#include <tuple>
 
 #include <fstream>
 
 #include "../helpers/print_grid.h"
 #include "../invoice_print/invoice_print_fixture.h"
+#include "sales/helpers/order_switches.h"
 #include "sales/invoice_print2/print_run.h"
 
 #include "util/byname.h"
@@ -183,6 +185,43 @@ TEST_F(ItemLines2Test, NormalLayoutModeZeroPutsTheValuesOnTheCodeRow) {
   EXPECT_EQ(qty->text, "     5.00");
   EXPECT_EQ(textAt(20, C + 55), "100.00");
   EXPECT_EQ(textAt(20, C + 55 + 12), "500.00");
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(ItemLines2Test, LineVatModesOneAndTwo) {
+  add("meegys", {{"KOD", Value("db")}, {"NEV", Value("darab")}});
+  struct Case {
+    const char* name;
+    const char* mode;   // TETELAFA.TXT
+    double discount;
+    std::vector<std::tuple<double, double, std::string>> expected;  // row, column, trimmed text
+  } cases[] = {
+      {"mode 2: a short code and its tariff number on the second row with the values", "2", 0,
+       {{19, C + W + 1, "Csavar"}, {20, C + W + 1, "CS1"}, {20, C + W + 5, "73181500"}, {20, C + 23, "db"},
+        {20, C + 28, "5.00"}, {20, C + 37, "100,-"}, {20, C + 46, "500,-"}, {20, C + 60, "27"},
+        {20, C + 63, "135,-"}, {20, C + 75, "635,-"}}},
+      {"mode 1 with a discount: the list price and discount first, the values under them", "1", 10,
+       {{19, C + 57, "100.00"}, {19, C + 68, "Áreng.:10.0%"}, {20, C + 55, "90.00       450.00"}, {21, C + W + 1, "CS1"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    marker("TETELAFA.TXT", c.mode);
+    sales::order_switches_detail::reset();
+    const std::string number = "M" + std::string(c.mode);
+    invoice(number.c_str());
+    add("szlatet", {{"SZAMLSZM", Value(number)}, {"CIKKSZAM", Value("CS1")}, {"ELMENNY", Value(5, 2)},
+                    {"ELEGYSAR", Value(100, 2)}, {"ARENGEDM", Value(c.discount, 1)}, {"SZTAFA", Value("27")}});
+    print(number.c_str());
+    for (const auto& [r, col, text] : c.expected)
+      EXPECT_EQ(textAt(r, col), text) << r << ", " << col << " row: " << ::testing::PrintToString(grid->row(r));
+  }
+  std::filesystem::remove(data_ / "TETELAFA.TXT");
+  sales::order_switches_detail::reset();
 }
 
 }  // namespace
