@@ -387,6 +387,15 @@ double runPrint(PrintRun2& run, rt::PrivateScope& scope, Value& vatChoice, Value
   if (const int max = SZSORMAX(); max > 0 && max < 66) run.nSorLap = max;
 
   if (!openTables(run, headerAlias)) {
+    // The lines cannot be read (the table said why): the started job is dropped, not printed.
+    if (run.lGrafic) {
+      util::callIfExists("ZTEGMENTCLOSE");
+      RPRINTCLOSE();
+    } else {
+      SETDEVICES();
+    }
+    util::callIfExists("ABLAKZAR");
+    rt::assignVar("oPrint", Value());
     select(run.nFejArea);
     return 0;
   }
