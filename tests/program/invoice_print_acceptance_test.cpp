@@ -1,0 +1,366 @@
+// An invoice printed as the clerk meets it, over a data directory made by `vab --create-data`,
+// on 14 March 2025: the seller "Demo Kft." with the tax number 12345678-2-42, the payer
+// "Árvíztűrő Kft." (partner 5: 1 and 190 are the cash customers) with 87654321-2-13, and a delivery note kept among the invoices (status 1)
+// of 3 × 111 at 27 % and 1 × 200 at 5 %. From the menus the real functions run in function
+// threads of the program: the list of the notes awaiting invoicing and its form, the print
+// question, the print type choice, the layout-1 print into a PDF file under PDFDIR (or to a
+// text printer), the invoice list and the quantity credit. The print command of the finished
+// PDF is noted instead of run.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/menu/dispatch.h"
+#include "app/menu/proclog.h"
+#include "db/access/access.h"
+#include "master/prices/decimals.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
+#include "platform/os/windows_api.h"
+#include "platform/print/printer_device.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+#include "ui/entry/xget.h"
+
+extern char** environ;
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = gui::key;
+using rt::Value;
+using testing::FunctionThreadRef;
+
+constexpr const char* kNumber = "2500001";
+
+std::string tool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+  return p.readAllStandardOutput().toStdString();
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class InvoicePrintAcceptance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    prices::detail::forgetTotalsDecimals();
+    rt::clock::setFixedLocal(2025, 3, 14, 10);
+    dir_ = testing::freshDir("vab-accept-invprint");
+    ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
+    std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
+    fs::create_directories(dir_ / "PDFDIR");
+    testing::useWorkDir(dir_);
+    testing::startIn(dir_);
+    rt::callFunction("FILESTPH");
+    rt::callFunction("FILES");
+    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
+    {
+      // The seller's site record, as the firm's set-up leaves it.
+      const Value site = rt::publics::get("tphely");
+      ASSERT_TRUE(DBSELECT(site, Value(false), Value(1)));
+      table::WorkArea* w = table::workAreas().currentArea();
+      w->goTop();
+      ASSERT_FALSE(w->eof());
+      ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
+      w->fieldPut("TPCEGNEV", Value("Demo Kft."));
+      w->fieldPut("TPCIM", Value("1051 Budapest, Fő tér 1."));
+      w->fieldPut("TPADOSZAM", Value::number(12345678242.0));
+      DB_IO(site, DBIO_COMMIT);
+      DB_IO(site, DBIO_UNLOCK);
+    }
+    testing::seedFields("fizmod", {{{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
+    testing::seedFields("partner", {{{"PSZAM", Value(5)}, {"PNEV", Value("Árvíztűrő Kft.")}, {"PRNEV", Value("Árvíztűrő")},
+                                     {"PORSZ", Value("HU")}, {"PCIM", Value("Budapest|1111|Fő utca 1.")}, {"PADO", Value("87654321-2-13")},
+                                     {"PFIZMOD", Value("KP")}}});
+    testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}},
+                                 {{"FAKOD", Value(" 5")}, {"FASZAZ", Value::number(5, 2)}}});
+    testing::seedFields("agtor", {{{"ASZAM", Value("A27")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}},
+                                  {{"ASZAM", Value("A5")}, {"ANEV", Value("Könyv")}, {"AMEE", Value("db")}, {"AAFA", Value(" 5")}}});
+    // The note's lines went out of warehouse 1 when it was recorded.
+    testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A27")}, {"RNYITOKM", Value::number(10, 3)}, {"RCSOKKM", Value::number(3, 3)}},
+                                   {{"RAKSZAM", Value(1)}, {"RASZAM", Value("A5")}, {"RNYITOKM", Value::number(10, 3)}, {"RCSOKKM", Value::number(1, 3)}}});
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(kNumber)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
+                                     {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"LKESZ", Value(1)}, {"KTELEPKOD", Value(1)},
+                                     {"SZLAPLD", Value(0)}}});
+    testing::seedFields("szlatet", {{{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")},
+                                     {"ELMENNY", Value::number(3, 2)}, {"ELEGYSAR", Value::number(111, 2)}, {"SZTAFA", Value("27")}},
+                                    {{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(2)}, {"CIKKSZAM", Value("A5")}, {"CFAJTA", Value("1")},
+                                     {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(200, 2)}, {"SZTAFA", Value(" 5")}}});
+    table::workAreas().closeAll();
+    rt::callFunction("SETKEREKIT");
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("SMGrafic", Value(true));
+    rt::callFunction("TETELAFA", {Value(true)});
+    // The cash rounding of the finance helpers, until they are part of the program: forint cash
+    // payments are rounded to 5.
+    rt::registerFunction("KELLKEREK5", [](rt::Args) { return Value(true); }, 0, 1);
+    rt::registerFunction("KELLKEREKFIZ", [](rt::Args a) { return Value(rt::alltrim(a[1].stringOr("")) == "KP"); }, 0, 1);
+    rt::registerFunction("KEREKIT5", [](rt::Args a) { return Value::number(std::round(a[1].numberOr(0) / 5) * 5, 2); }, 1, 1);
+    os::setCommandStarter([this](const std::vector<std::string>& argv) {
+      started.push_back(argv);
+      return true;
+    });
+    desk_.open();
+  }
+
+  void TearDown() override {
+    desk_.close();
+    os::setCommandStarter(nullptr);
+    print::PrinterDevice::close();
+    for (const char* name : {"KELLKEREK5", "KELLKEREKFIZ", "KEREKIT5"}) rt::unregisterFunction(name);
+    if (setDevice_) rt::registerFunction(*setDevice_);
+    table::workAreas().closeAll();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    ::unsetenv("VAB_WORK_DIR");
+    rt::clock::setFixed(std::nullopt);
+    fs::remove_all(dir_);
+    rt::callFunction("TETELAFA", {Value(true)});
+    prices::detail::forgetTotalsDecimals();
+    rt::callFunction("SETKEREKIT");
+    rt::setTaskDataDir("");
+    rt::setDefaultDataDir("");
+    rt::publics::clearAll();
+  }
+
+  static int runVab(std::vector<std::string> args) {
+    args.insert(args.begin(), std::string(VAB_BINARY_DIR) + "/vab");
+    std::vector<char*> argv;
+    for (auto& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The thread's top window once it is another than `not_`, its title holds `title` and the
+  // thread reads.
+  static std::shared_ptr<gui::Window> top(const FunctionThreadRef& t, const std::string& title,
+                                          const std::shared_ptr<gui::Window>& not_ = nullptr) {
+    std::shared_ptr<gui::Window> w;
+    const bool ok = gui::test::pumpUntil([&] {
+      w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+      return w && w != not_ && w->isVisible() && w->title().find(title) != std::string::npos && gui::test::readsInput(*t->task());
+    }, 30000);
+    return ok ? w : nullptr;
+  }
+  static std::string allTexts(gui::Window& w) {
+    std::string all = w.title();
+    for (const std::string& s : gui::test::texts(w)) all += "|" + s;
+    return all;
+  }
+  static std::string onTop(const FunctionThreadRef& t) {
+    auto w = t && t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+    return (t ? t->lastError() + " | " : std::string()) + (w ? allTexts(*w) : std::string("no window"));
+  }
+  static std::shared_ptr<entry::TdcXget> entryOf(gui::Window& w, int field) {
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
+        const Value sub = x->member("Subscript");
+        if (sub.isArray() && !sub.asArray()->items.empty() && sub.asArray()->at(1).numberOr(0) == field) return x;
+      }
+    return nullptr;
+  }
+  static bool focusOn(const FunctionThreadRef& t, gui::Window& w, int field) {
+    auto e = entryOf(w, field);
+    const bool ok = e && gui::test::pumpUntil([&] { return e->hasFocus() && gui::test::readsInput(*t->task()); }, 30000);
+    if (!ok) ADD_FAILURE() << "field " << field << " has no focus; on top: " << onTop(t);
+    return ok;
+  }
+  static bool type(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text, int leave = key::Enter) {
+    if (!focusOn(t, w, field)) return false;
+    auto e = entryOf(w, field);
+    if (!text.empty()) {
+      gui::test::sendKey(e, key::Home);
+      for (size_t i = e->getEditBuffer().size(); i > 0; --i) gui::test::sendKey(e, key::Del);
+      gui::test::sendKeys(e, text);
+    }
+    gui::test::sendKey(e, leave);
+    return true;
+  }
+
+  // The print type box over `below`: its radio captions; `letter` chooses.
+  bool choosePrintType(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& below, const std::string& letter,
+                       std::string* shown = nullptr) {
+    auto box = top(t, "Számla nyomtatás", below);
+    if (!box) {
+      ADD_FAILURE() << "no print type box; on top: " << onTop(t);
+      return false;
+    }
+    if (shown) *shown = allTexts(*box);
+    gui::test::sendKey(*t, letter[0]);
+    return true;
+  }
+
+  // The list of the printed invoices from the menu, Enter on its only row: the thread.
+  FunctionThreadRef printFromList(std::shared_ptr<gui::Window>& list) {
+    FunctionThreadRef t = desk_.fromMenu("Számlák nyomtatása");
+    if (!t) return t;
+    list = top(t, "");
+    if (!list) {
+      ADD_FAILURE() << "no list: " << onTop(t);
+      return t;
+    }
+    auto grid = testing::gridOf(*list);
+    if (!grid) {
+      ADD_FAILURE() << "no grid: " << allTexts(*list);
+      return t;
+    }
+    gui::Browse& b = grid->browse();
+    gui::test::pumpUntil([&] { return b.filledRows() >= 1; });
+    gui::test::sendKey(grid, key::Enter);
+    return t;
+  }
+  // After a print: the totals box the clerk leaves with Esc, then the list, left with Esc.
+  void closeAfterPrint(const FunctionThreadRef& t, const std::string& listTitle) {
+    auto box = top(t, "Összesítés");
+    ASSERT_TRUE(box) << "no totals box: " << onTop(t);
+    gui::test::sendKey(*t, key::Esc);
+    ASSERT_TRUE(top(t, listTitle, box)) << onTop(t);
+    gui::test::sendKey(*t, key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+  }
+
+  std::string pdfFile() const { return (dir_ / "PDFDIR" / (std::string("S") + kNumber + ".pdf")).string(); }
+  std::string pdfText() const { return tool("pdftotext", {"-layout", QString::fromStdString(pdfFile()), "-"}); }
+  std::vector<std::string> header() { return testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,FIZETMOD,SZOSSZEG,LKESZ,SZLAPLD"); }
+
+  // The delivery note made an invoice from "Számlázatlan szállítók": "KP", saved, the print
+  // question answered yes; the thread, left at the print type box.
+  FunctionThreadRef invoiceTheNote(std::shared_ptr<gui::Window>& form) {
+    FunctionThreadRef t = desk_.fromMenu("Számlázatlan szállítók");
+    if (!t) return t;
+    auto list = top(t, "Számlázatlan szállítók listája");
+    if (!list) {
+      ADD_FAILURE() << "no list: " << onTop(t);
+      return t;
+    }
+    auto grid = testing::gridOf(*list);
+    if (!grid) return t;
+    gui::Browse& b = grid->browse();
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 1; }));
+    EXPECT_EQ(std::string(rt::alltrim(b.cellText(1, 1))), kNumber);
+    gui::test::sendKey(grid, key::Enter);
+    form = top(t, "Számla kiállítás", list);
+    if (!form) {
+      ADD_FAILURE() << "no form: " << onTop(t);
+      return t;
+    }
+    // The payment mode; the invoice date is today and the due date the same day for cash.
+    if (!type(t, *form, 10, "KP") || !type(t, *form, 3, "20250314") || !type(t, *form, 4, "20250314")) return t;
+    if (!focusOn(t, *form, 9)) return t;
+    gui::test::sendKey(entryOf(*form, 9), key::PgDn);
+    auto box = top(t, "", form);
+    if (!box) {
+      ADD_FAILURE() << "no print question: " << onTop(t);
+      return t;
+    }
+    EXPECT_TRUE(has(allTexts(*box), "nyomtatás indítható")) << allTexts(*box);
+    EXPECT_TRUE(gui::test::answer(*t, "I"));
+    return t;
+  }
+
+  fs::path dir_;
+  testing::ProgramDesk desk_;
+  std::vector<std::vector<std::string>> started;
+  std::optional<rt::FunctionInfo> setDevice_;
+};
+
+TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOfficiallyIntoAPdfAndAgainAsTheSecondCopy) {
+  // Invoiced and test printed: "PRÓBA SZÁMLA", nothing counted.
+  std::shared_ptr<gui::Window> form;
+  FunctionThreadRef t = invoiceTheNote(form);
+  ASSERT_TRUE(t && form);
+  std::string choice;
+  ASSERT_TRUE(choosePrintType(t, form, "P", &choice));
+  EXPECT_TRUE(has(choice, "Próba számla") && has(choice, "Hivatalos számla")) << choice;
+  closeAfterPrint(t, "Számlázatlan szállítók listája");
+  EXPECT_EQ(header(), std::vector<std::string>{std::string(kNumber) + "|KP|633.0|2|0"});
+  ASSERT_TRUE(fs::is_regular_file(pdfFile()));
+  EXPECT_TRUE(has(pdfText(), "PRÓBA SZÁMLA")) << pdfText();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"lp", "--", pdfFile()}));
+
+  // Printed again from the invoice list, officially: the PDF holds the whole invoice.
+  std::shared_ptr<gui::Window> list;
+  t = printFromList(list);
+  ASSERT_TRUE(t && list);
+  const std::string listTitle = list->title();
+  ASSERT_TRUE(choosePrintType(t, list, "H"));
+  closeAfterPrint(t, listTitle);
+  EXPECT_EQ(header(), std::vector<std::string>{std::string(kNumber) + "|KP|633.0|2|1"});
+  ASSERT_EQ(started.size(), 2u);
+  const std::string text = pdfText();
+  for (const char* part : {"Demo Kft.", "12345678-2-42", "Árvíztűrő Kft.", "87654321-2-13", kNumber, "2025.03.10", "2025.03.14",
+                           "Csavar", "Könyv", " 5 % adóalap :", "ÁFA     27 % :", "533.00", "633.00", "azaz Hatszázharminchárom Forint",
+                           "1. példány", "A számla 2 példányban, számítógépes programmal készült."})
+    EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+  EXPECT_FALSE(has(text, "PRÓBA SZÁMLA"));
+  // The faces embedded: the regular and the bold of the fixed-width face.
+  const std::string fonts = tool("pdffonts", {QString::fromStdString(pdfFile())});
+  EXPECT_TRUE(has(fonts, "LiberationMono")) << fonts;
+  EXPECT_TRUE(has(fonts, "LiberationMono-Bold")) << fonts;
+  for (size_t at = 0, nl; (nl = fonts.find('\n', at)) != std::string::npos; at = nl + 1) {
+    const std::string row = fonts.substr(at, nl - at);
+    if (has(row, "Liberation")) {
+      EXPECT_TRUE(has(row, " yes ")) << "not embedded: " << row;
+    }
+  }
+  // Bold only where the layout sets it: the payable amount is, the item lines are not.
+  const std::string xml = tool("pdftohtml", {"-xml", "-i", "-stdout", QString::fromStdString(pdfFile())});
+  const auto boldOf = [&xml](const std::string& word) {
+    for (size_t at = 0; (at = xml.find(word, at)) != std::string::npos; ++at) {
+      const size_t open = xml.rfind("<text", at);
+      const size_t close = xml.find("</text>", at);
+      if (open == std::string::npos || close == std::string::npos) continue;
+      const std::string element = xml.substr(open, close - open);
+      if (has(element, word)) return has(element, "<b>") ? 1 : 0;
+    }
+    return -1;
+  };
+  EXPECT_EQ(boldOf("633.00"), 1) << xml;
+  EXPECT_EQ(boldOf("Hatszázharminchárom"), 1) << xml;
+  EXPECT_EQ(boldOf("Csavar"), 0) << xml;
+
+  // The third print, with the line VAT in its own column ("TETELAFA.TXT" 2), which adds the
+  // final amount and its cash rounding: the second copy, no print type asked.
+  std::ofstream(dir_ / "TETELAFA.TXT", std::ios::binary) << "2\r\n";
+  rt::callFunction("TETELAFA", {Value(true)});
+  t = printFromList(list);
+  ASSERT_TRUE(t && list);
+  closeAfterPrint(t, listTitle);
+  EXPECT_EQ(started.size(), 3u);
+  const std::string second = pdfText();
+  for (const char* part : {"2. példány", "Összesen :", "633,-", "A számla végösszege :", "Fizetendő :", "635,-"})
+    EXPECT_TRUE(has(second, part)) << part << "\n" << second;
+  EXPECT_EQ(header(), std::vector<std::string>{std::string(kNumber) + "|KP|633.0|2|2"});
+}
+
+}  // namespace
+}  // namespace vab
