@@ -107,13 +107,14 @@ class InvoicePrintAcceptance : public ::testing::Test {
     testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(kNumber)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
                                      {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"LKESZ", Value(1)}, {"KTELEPKOD", Value(1)},
                                      {"SZLAPLD", Value(0)}}});
-    testing::seedFields("szlatet", {{{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")},
+    testing::seedFields("szlatet", {{{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")}, {"STRAKTAR", Value(1)},
                                      {"ELMENNY", Value::number(3, 2)}, {"ELEGYSAR", Value::number(111, 2)}, {"SZTAFA", Value("27")}},
-                                    {{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(2)}, {"CIKKSZAM", Value("A5")}, {"CFAJTA", Value("1")},
+                                    {{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(2)}, {"CIKKSZAM", Value("A5")}, {"CFAJTA", Value("1")}, {"STRAKTAR", Value(1)},
                                      {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(200, 2)}, {"SZTAFA", Value(" 5")}}});
     table::workAreas().closeAll();
     rt::callFunction("SETKEREKIT");
     rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("nTphKod", Value(1));
     rt::publics::set("SMGrafic", Value(true));
     rt::callFunction("TETELAFA", {Value(true)});
     // The cash rounding of the finance helpers, until they are part of the program: forint cash
@@ -360,6 +361,75 @@ TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOffici
   for (const char* part : {"2. példány", "Összesen :", "633,-", "A számla végösszege :", "Fizetendő :", "635,-"})
     EXPECT_TRUE(has(second, part)) << part << "\n" << second;
   EXPECT_EQ(header(), std::vector<std::string>{std::string(kNumber) + "|KP|633.0|2|2"});
+}
+
+
+// The invoice credited from "Mennyiségi jóváírás": Enter, yes, today's date ("M"), no print. The
+// credit repeats the lines negated, the goods go back into stock, and the list marks the credited
+// invoice "! Jóváírt !" in its reference column.
+TEST_F(InvoicePrintAcceptance, AQuantityCreditFromTheListNegatesTheLinesAndBringsTheGoodsBack) {
+  {
+    const Value desc = rt::publics::get("szlafej");
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTop();
+    ASSERT_TRUE(DB_IO(desc, DBIO_RLOCK));
+    w->fieldPut("LKESZ", Value(2));
+    w->fieldPut("FIZETMOD", Value("KP"));
+    w->fieldPut("SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 10)));
+    w->fieldPut("FIZHAT", Value(rt::Date::fromYmd(2025, 3, 10)));
+    w->fieldPut("SZOSSZEG", Value::number(633, 2));
+    DB_IO(desc, DBIO_COMMIT);
+    DB_IO(desc, DBIO_UNLOCK);
+    table::workAreas().closeAll();
+  }
+  FunctionThreadRef t = desk_.fromMenu("Mennyiségi jóváírás");
+  ASSERT_TRUE(t);
+  auto list = top(t, "");
+  ASSERT_TRUE(list) << onTop(t);
+  auto grid = testing::gridOf(*list);
+  ASSERT_TRUE(grid) << allTexts(*list);
+  gui::Browse& b = grid->browse();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 1; })) << allTexts(*list);
+  gui::test::sendKey(grid, key::Enter);
+  std::vector<std::string> asked;
+  for (auto below = list;;) {
+    auto box = top(t, "", below);
+    ASSERT_TRUE(box) << onTop(t);
+    const std::string text = allTexts(*box);
+    asked.push_back(text);
+    ASSERT_LT(asked.size(), 6u) << ::testing::PrintToString(asked);
+    if (has(text, "Valóban jóváíró számlát") || has(text, "telephely nem egyezik")) {
+      ASSERT_TRUE(gui::test::answer(*t, "I"));
+    } else if (has(text, "mai nap vagy a régi")) {
+      ASSERT_TRUE(gui::test::answer(*t, "M"));
+    } else if (has(text, "nyomtatható")) {
+      ASSERT_TRUE(gui::test::answer(*t, "N"));
+      break;
+    } else {
+      FAIL() << "unexpected: " << text;
+    }
+  }
+  ASSERT_TRUE(top(t, list->title())) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    for (int row = 1; row <= b.filledRows(); ++row)
+      for (int col = 1; col <= 6; ++col)
+        if (has(b.cellText(row, col), "! Jóváírt !")) return true;
+    return false;
+  })) << allTexts(*list);
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+
+  const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,VRENDSZAM,LKESZ");
+  ASSERT_EQ(heads.size(), 2u) << ::testing::PrintToString(heads);
+  EXPECT_EQ(heads[0], std::string(kNumber) + "||2");
+  const std::string credit = heads[1].substr(0, heads[1].find('|'));
+  EXPECT_NE(credit, kNumber);
+  EXPECT_TRUE(has(heads[1], "Jóváírás")) << heads[1];
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,CIKKSZAM,ELMENNY,ELEGYSAR"),
+            (std::vector<std::string>{std::string(kNumber) + "|A27|3.0|111.0", std::string(kNumber) + "|A5|1.0|200.0",
+                                      credit + "|A27|-3.0|111.0", credit + "|A5|-1.0|200.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RCSOKKM"), (std::vector<std::string>{"1|A27|0.0", "1|A5|0.0"}));
 }
 
 }  // namespace
