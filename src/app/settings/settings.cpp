@@ -243,6 +243,7 @@ void SMGEN() {
   create("SMBalMargo", Value(0));
   create("SMNetPrinter", Value());
   create("SMPdf", Value(false));
+  create("SMPKeret", Value(false));
   create("SMSpool", Value(false));
   create("SMGetFont", Value("10.Courier"));
   for (const char* c : {"MENUSZIN", "ABLAKSZIN", "BEKERSZIN", "MSGSZIN", "KODKIEGSZN"}) create(c, Value());

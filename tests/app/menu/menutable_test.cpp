@@ -237,7 +237,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
             (std::vector<std::string>{"Számla felvétele", "Jóváíró számla felvétele", "Egyszerűsített számla tétel", "Számla módosítása",
                                       "Számla sztornózása", "Számlák áttekintése", "Számlák nyomtatása", "Vevői rendelések",
                                       "Ajánlatok", "Szállító lista", "Szállítók ismétlése", "Szállítási terv", "Számlaformátum",
-                                      "Számlapéldány szöveg", "Pénztárgép", "Bizonylatok pdf-be"}));
+                                      "Számlapéldány szöveg", "Számlanyomtatás beállítása", "Pénztárgép",
+                                      "Bizonylatok pdf-be"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {

@@ -1,0 +1,270 @@
+#include "sales/invoice_print/framed_header.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "db/access/access.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
+#include "platform/table/table.h"
+#include "print/graphic/rprinter.h"
+#include "print/job/job.h"
+#include "print/job/rules.h"
+#include "print/job/text_out.h"
+#include "print/text/printer_codes.h"
+#include "sales/helpers/document_small.h"
+#include "sales/helpers/graphic_header.h"
+#include "sales/invoice_print/page_header.h"
+#include "sales/variants/captions.h"
+#include "ui/lookup/code_lookup.h"
+#include "util/byname.h"
+#include "util/value_text.h"
+
+namespace vab::sales {
+
+using rt::Value;
+using namespace header_parts;
+
+namespace {
+
+constexpr const char* kLogo = "SZLAFEJL.BMP";
+constexpr const char* kBankFile = "SZLABANK.TXT";
+constexpr const char* kOffsetFile = "SZFELTOL.TXT";
+// The column separators of the heading frame, from the form's left column.
+constexpr double kRules[] = {6.4, 54, 61.5, 72, 82.5, 95, 99, 112};
+
+// The first line of a marker file found on the data path list, trimmed; nothing when not found.
+bool markerLine(const char* file, std::string& line) {
+  const std::string path = FILEPATH(file);
+  if (path.empty()) return false;
+  std::string text;
+  if (!rt::readFile(rt::resolveTaskPath(path), text)) text.clear();
+  line = std::string(rt::alltrim(text.substr(0, text.find_first_of("\r\n"))));
+  return true;
+}
+
+// The separators' offset: "SZFELTOL.TXT" holds it, 1 without the file.
+double columnOffset() {
+  const std::string path = FILEPATH(kOffsetFile);
+  if (path.empty()) return 1;
+  std::string text;
+  if (!rt::readFile(rt::resolveTaskPath(path), text)) return 0;
+  return rt::val(text).value;
+}
+
+bool plainFile(const char* name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(rt::resolveTaskPath(name), ec);
+}
+
+// A label at the left column and its value right after it, on the data row; the row moves on.
+void labelled(double& row, double col, const std::string& label, const std::string& value, bool bold = false) {
+  say(row, col, label);
+  const double at = R_P_COL().numberOr(0);
+  if (bold) sayBold(row, at, value);
+  else say(row, at, value);
+  row += 1;
+}
+
+void segment(bool graphic, const char* font) {
+  if (graphic) ZTEGMENTINIT(Value(font));
+}
+
+}  // namespace
+
+std::string fixedBankAccount() {
+  std::string line;
+  return markerLine(kBankFile, line) ? line : std::string();
+}
+
+std::string framedHeading(const std::string& suffix) {
+  const std::string word = suffix == " Ft" ? " Érték" : "Érték ";
+  return "Tét. Termék megnevezése                              Menny. Mennyiség  Egységár       Érték  " + std::string("ÁFA") +
+         "   Áthárított    " + word + suffix;
+}
+
+void SZFEJKERET(const PageHeaderState& s) {
+  table::WorkArea* h = table::workAreas().currentArea();
+  if (!h) return;
+  const int headerArea = table::workAreas().current();
+  auto back = [headerArea] {
+    if (table::workAreas().area(headerArea)) table::workAreas().select(headerArea);
+  };
+  const double R = s.nRow, C = s.nCol;
+  const bool graphic = util::varValue("SMGrafic").logicalOr(false);
+  const bool invoice = !s.lSzall;
+  const int lang = s.nNyelv;
+
+  // 1. Plain twelve characters per inch, bold.
+  code(4);
+  code(2);
+  if (graphic) PRSETBAZISNEXT();
+  code(5);
+
+  // 2. The logo, on a graphic page (the PDF file too).
+  if (graphic && plainFile(kLogo)) drawLogo(kLogo, R + 0.5, C, R + 7.5, C + 84);
+
+  // 3. The kind of the document, on the copy caption's row.
+  bool special = false;
+  const int kind = specialKind(special);
+  back();
+  if (h->deleted()) {
+    say(R, C + 30, "STORNIROZOTT SZÁMLA");
+  } else if (kind > 0) {
+    const double row = s.nPldSor > 0 ? s.nPldSor : R;
+    if (!invoice) {
+      if (kind == 1) say(row, C + 30, "HELYESBÍTŐ SZÁMLA");
+      else if (kind == 2) say(row, C + 30, "SZTORNÓ SZÁMLA");
+    } else {
+      say(row, C + 20, "SZÁMLÁVAL EGY TEKINTET ALÁ ESŐ OKIRAT");
+    }
+  }
+
+  // 4. The title's font: large, bold and underlined.
+  code(1);
+  segment(graphic, "15.Times New Roman");
+  codes(5, 7);
+  double factor = 1.7;
+
+  // 5. The title.
+  const double titleRow = R + 7.5;
+  std::string title;
+  if (invoice) {
+    const bool credit = trimmed(fieldOf(*h, "VRENDSZAM")).starts_with("Jóvá");
+    title = credit ? "Jóváírás" : "SZÁMLA";
+    if ((credit && VANFILE("HELYESSZ.TXT")) || kind == 1) {
+      title = "Helyesbítő\u00A0számla";
+      factor = 1.3;
+    }
+    back();
+    if (lang > 1) title = lang == 2 ? "RECHNUNG" : "INVOICE";
+    const bool wide = kind == 1 || rt::utf8Length(title) > 10;
+    say(titleRow, C + (wide ? 45 : 47), title);
+  } else {
+    if (rt::upper(h->alias()).starts_with("SZLA")) code(8);
+    title = lang == 1 ? "SZÁLLÍTÓ" : lang == 2 ? "LIEFERSCHEIN" : "PACKING LIST";
+    if (s.lProforma) {
+      // The fourth language has no word of its own here: it prints as the English.
+      const char* word = lang == 1 ? "számla" : lang == 2 ? "Rechnung" : "";
+      say(titleRow, C + (lang == 1 ? 44 : 47), std::string("Proforma ") + word);
+    } else {
+      say(titleRow, C + 47, title);
+    }
+  }
+
+  // 6. The document number behind the title.
+  code(8);
+  code(6);
+  const double length = static_cast<double>(rt::utf8Length(title));
+  say(titleRow, C + 47 + (length + 2) / factor, "Nr.:");
+  sayBold(titleRow, C + 47 + (length + 4.5) / factor, documentNumber(*h));
+
+  // 7. The payer.
+  segment(graphic, "13.Times New Roman");
+  if (graphic) PRSETEXACT(Value(false));
+  say(R + 10, C + 47, s.cNev);
+  say(R + 11, C + 47, s.cNev2);
+  if (graphic) PRSETEXACT(Value(true));
+  segment(graphic, "12.Courier New");
+  code(2);
+  code(6);
+
+  // 8. The buyer's address.
+  const Value payer = fieldOf(*h, "FIZETOKOD"), buyer = fieldOf(*h, "VEVOKOD");
+  const std::string address = util::callIfExists("PARTCIM", {buyer}).stringOr("");
+  back();
+  say(R + 12, C + 50, CIMMEZO(address, 2));
+  std::string line3 = CIMMEZO(address, 3);
+  if (!s.lBelfoldi) {
+    const std::string country = partnerCountry(payer);
+    line3 = line3.empty() ? country : line3 + " " + country;
+  }
+  say(R + 13, C + 50, line3);
+
+  // 9. The seller's and the document's data, one labelled line a row.
+  const Value ownSite = util::varValue("TelepSzam");
+  const std::string ownEu = lookUp("tphely", ownSite, 10, false);
+  double row = R + 9;
+  labelled(row, C, "Adószám: ", ADOSZAM(lookup::KODKIF(rt::publics::get("tphely"), s.nTelep, Value(7), Value(false))));
+  std::string bank = s.cBank;
+  if (s.lBelfoldi) {
+    if (const std::string fixed = fixedBankAccount(); !fixed.empty()) labelled(row, C, "Bank: ", fixed, true);
+    bank = lookUp("tphely", Value(1), 8, false);
+  }
+  // The buyer's EU tax number, in the buyer column.
+  if (invoice && !ownEu.empty()) {
+    if (const int pos = partnerFieldPos("PEUADO"); pos > 0) {
+      const std::string eu = lookUp("partner", buyer, pos, false);
+      if (!eu.empty()) say(R + 15, C + 50, IDSTR(20, lang) + " " + eu);
+    }
+  }
+  labelled(row, C, "Bank: ", bank, true);
+  if (invoice && !ownEu.empty()) {
+    say(row, C, IDSTR(20, lang));
+    say(row, R_P_COL().numberOr(0) + 1, ownEu);
+    row += 1;
+  }
+  back();
+  if (invoice) labelled(row, C, "Fizetési mód: ", lookUp("fizmod", fieldOf(*h, "FIZETMOD"), 2, false));
+  back();
+  say(row, C, "Telj. dátuma: " + DATATOSTR(fieldOf(*h, "SZALLDAT")));
+  row += 1;
+  double shift = 0;
+  if (invoice) {
+    say(row, C, "Fiz.határidő: " + DATATOSTR(fieldOf(*h, "FIZHAT")));
+    row += 1;
+    say(row, C, "Számla kelte: " + DATATOSTR(fieldOf(*h, "SZAMLDAT")));
+    row += 1;
+    shift = -4;
+  } else {
+    shift = -2;
+  }
+  if (const Value mode = fieldOf(*h, "SZSZALLMOD"); !rt::isEmpty(mode)) {
+    labelled(row, C, "Szállít.mód : ", IDKODNEV(rt::publics::get("szallmod"), Value(lang), mode));
+    back();
+  }
+  {
+    const std::string ref7(rt::rtrim(fieldOf(*h, 7).stringOr("")));
+    const Value v22 = fieldOf(*h, 22);
+    const std::string ref22 = rt::isEmpty(v22) ? std::string() : std::string(rt::alltrim(DATATOSTR(v22)));
+    if (!ref7.empty() || !ref22.empty()) {
+      std::string ref = ref7;
+      if (!ref7.empty() && !ref22.empty()) ref += " ";
+      ref += ref22;
+      say(row, C, "Hivatk:" + ref);
+      shift -= 1;
+    }
+  }
+
+  // 11. The frame of the column heading, lower by the rows the data block took.
+  if (graphic) PRSETBAZISNEXT();
+  codes(1, 3);
+  const double S = std::abs(shift);
+  RBOX(R + 14.8 + S, C - 0.5, R + 17.5 + S, C + 124.5);
+  RVONAL1(R + 17.5 + S, C - 0.5, 60, C - 0.5);
+  RVONAL1(R + 17.5 + S, C + 124.5, 60, C + 124.5);
+  const double offset = columnOffset();
+  for (double rule : kRules) RVONAL1(R + 14.8 + S, C + rule - offset, R + 17.5 + S, C + rule - offset);
+
+  // 12. The heading, on the condensed grid the item lines use.
+  const double left = C * 1.33;
+  rt::assignVar("K_POS", Value::number(util::varValue("K_POS").numberOr(C) * 1.33));
+  say(R + 15 + S, left, framedHeading(s.cDevNem));
+  say(R + 17 + S, left, "");
+  back();
+}
+
+VAB_REGISTER(sales_invoice_print_framed_header) {
+  rt::registerFunction(kFramedHeaderLayout, [](rt::Args a) {
+    if (const auto* s = a[1].isObject() ? dynamic_cast<const PageHeaderState*>(a[1].asObject().get()) : nullptr) SZFEJKERET(*s);
+    return Value();
+  }, 1, 1);
+}
+
+}  // namespace vab::sales
