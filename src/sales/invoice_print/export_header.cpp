@@ -47,15 +47,11 @@ std::string exportTitle(bool delivery, bool special, bool advance) {
   return "SZÁMLA-RECHNUNG";
 }
 
-void SZFEJEXPORT(const PageHeaderState& s) {
-  table::WorkArea* h = table::workAreas().currentArea();
-  if (!h) return;
-  const int headerArea = table::workAreas().current();
-  auto back = [headerArea] {
-    if (table::workAreas().area(headerArea)) table::workAreas().select(headerArea);
-  };
+void SZFEJEXPORT(const PageHeaderState& s, table::WorkArea& header) {
+  table::WorkArea* h = &header;
+  auto back = [h] { reselect(h->number()); };
   const double R = s.nRow, C = s.nCol;
-  const bool graphic = util::varValue("SMGrafic").logicalOr(false);
+  const bool graphic = graphicOutput();
 
   // 1. Dates as the German reader writes them (the header puts the format back); bold.
   rt::currentTask().settings.dateFormat = "dd.mm.yyyy";
@@ -114,8 +110,7 @@ void SZFEJEXPORT(const PageHeaderState& s) {
     PRSETBAZISNEXT();
   }
   codes(1, 3);
-  const double kPos = util::varValue("K_POS").numberOr(C) * 1.33;
-  rt::assignVar("K_POS", Value::number(kPos));
+  const double kPos = toCondensedGrid();
 
   // 7.-9. The heading between two rules.
   RVONAL(Value(1), 122, titleRow + 1, Value::number(kPos - 0.5));
@@ -129,14 +124,8 @@ void SZFEJEXPORT(const PageHeaderState& s) {
   // 10. The print position below the heading.
   say(nextRow(), kPos, "");
   code(6);
-  back();
 }
 
-VAB_REGISTER(sales_invoice_print_export_header) {
-  rt::registerFunction(kExportHeaderLayout, [](rt::Args a) {
-    if (const auto* s = a[1].isObject() ? dynamic_cast<const PageHeaderState*>(a[1].asObject().get()) : nullptr) SZFEJEXPORT(*s);
-    return Value();
-  }, 1, 1);
-}
+VAB_REGISTER(sales_invoice_print_export_header) { registerHeaderLayout(kExportHeaderLayout, SZFEJEXPORT); }
 
 }  // namespace vab::sales

@@ -7,14 +7,18 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::sales {
 
 class PageHeaderState;
 
-// SZFEJEXPORT(oState): the export layout of the current header record; reads nMASzlatip (1 or 2
+// SZFEJEXPORT(oState): with the header record current, the export layout of the current header record; reads nMASzlatip (1 or 2
 // picks the heading rows, any other value prints none). K_POS comes back multiplied by 1.33, and
 // condensed print stays on for the item lines.
-void SZFEJEXPORT(const PageHeaderState& s);
+void SZFEJEXPORT(const PageHeaderState& s, table::WorkArea& header);
 
 // The title of the document: delivery note, special invoice, advance invoice or invoice.
 std::string exportTitle(bool delivery, bool special, bool advance);

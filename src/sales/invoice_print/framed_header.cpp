@@ -20,6 +20,7 @@
 #include "print/text/printer_codes.h"
 #include "sales/helpers/document_small.h"
 #include "sales/helpers/graphic_header.h"
+#include "sales/helpers/list_helpers.h"
 #include "sales/invoice_print/page_header.h"
 #include "sales/variants/captions.h"
 #include "ui/lookup/code_lookup.h"
@@ -39,23 +40,10 @@ constexpr const char* kOffsetFile = "SZFELTOL.TXT";
 // The column separators of the heading frame, from the form's left column.
 constexpr double kRules[] = {6.4, 54, 61.5, 72, 82.5, 95, 99, 112};
 
-// The first line of a marker file found on the data path list, trimmed; nothing when not found.
-bool markerLine(const char* file, std::string& line) {
-  const std::string path = FILEPATH(file);
-  if (path.empty()) return false;
-  std::string text;
-  if (!rt::readFile(rt::resolveTaskPath(path), text)) text.clear();
-  line = std::string(rt::alltrim(text.substr(0, text.find_first_of("\r\n"))));
-  return true;
-}
-
 // The separators' offset: "SZFELTOL.TXT" holds it, 1 without the file.
 double columnOffset() {
-  const std::string path = FILEPATH(kOffsetFile);
-  if (path.empty()) return 1;
-  std::string text;
-  if (!rt::readFile(rt::resolveTaskPath(path), text)) return 0;
-  return rt::val(text).value;
+  if (FILEPATH(kOffsetFile).empty()) return 1;
+  return rt::val(pathFileText(kOffsetFile).value_or("")).value;
 }
 
 bool plainFile(const char* name) {
@@ -79,8 +67,8 @@ void segment(bool graphic, const char* font) {
 }  // namespace
 
 std::string fixedBankAccount() {
-  std::string line;
-  return markerLine(kBankFile, line) ? line : std::string();
+  const std::vector<std::string> lines = textLines(pathFileText(kBankFile).value_or(""));
+  return lines.empty() ? std::string() : std::string(rt::alltrim(lines.front()));
 }
 
 std::string framedHeading(const std::string& suffix) {
@@ -89,15 +77,11 @@ std::string framedHeading(const std::string& suffix) {
          "   Áthárított    " + word + suffix;
 }
 
-void SZFEJKERET(const PageHeaderState& s) {
-  table::WorkArea* h = table::workAreas().currentArea();
-  if (!h) return;
-  const int headerArea = table::workAreas().current();
-  auto back = [headerArea] {
-    if (table::workAreas().area(headerArea)) table::workAreas().select(headerArea);
-  };
+void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header) {
+  table::WorkArea* h = &header;
+  auto back = [h] { reselect(h->number()); };
   const double R = s.nRow, C = s.nCol;
-  const bool graphic = util::varValue("SMGrafic").logicalOr(false);
+  const bool graphic = graphicOutput();
   const bool invoice = !s.lSzall;
   const int lang = s.nNyelv;
 
@@ -254,17 +238,11 @@ void SZFEJKERET(const PageHeaderState& s) {
 
   // 12. The heading, on the condensed grid the item lines use.
   const double left = C * 1.33;
-  rt::assignVar("K_POS", Value::number(util::varValue("K_POS").numberOr(C) * 1.33));
+  toCondensedGrid();
   say(R + 15 + S, left, framedHeading(s.cDevNem));
   say(R + 17 + S, left, "");
-  back();
 }
 
-VAB_REGISTER(sales_invoice_print_framed_header) {
-  rt::registerFunction(kFramedHeaderLayout, [](rt::Args a) {
-    if (const auto* s = a[1].isObject() ? dynamic_cast<const PageHeaderState*>(a[1].asObject().get()) : nullptr) SZFEJKERET(*s);
-    return Value();
-  }, 1, 1);
-}
+VAB_REGISTER(sales_invoice_print_framed_header) { registerHeaderLayout(kFramedHeaderLayout, SZFEJKERET); }
 
 }  // namespace vab::sales

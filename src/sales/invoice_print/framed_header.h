@@ -8,13 +8,17 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::sales {
 
 class PageHeaderState;
 
-// SZFEJKERET(oState): the framed layout of the current header record. K_POS comes back
+// SZFEJKERET(oState): with the header record current, the framed layout of the current header record. K_POS comes back
 // multiplied by 1.33 (the condensed grid of the item lines), and condensed print stays on.
-void SZFEJKERET(const PageHeaderState& s);
+void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header);
 
 // The installation's own bank account printed first on a domestic document: the first line of
 // "SZLABANK.TXT" found on the data path list, "" when there is none (the line is left out).

@@ -90,6 +90,30 @@ int specialKind(bool& special) {
   return static_cast<int>(kind.numberOr(0));
 }
 
+void reselect(int area) {
+  if (table::workAreas().area(area)) table::workAreas().select(area);
+}
+
+double toCondensedGrid() {
+  const double kPos = util::varValue("K_POS").numberOr(0) * 1.33;
+  rt::assignVar("K_POS", Value::number(kPos));
+  return kPos;
+}
+
+void registerHeaderLayout(const char* name, void (*layout)(const PageHeaderState&, table::WorkArea&)) {
+  rt::registerFunction(name, [layout](rt::Args a) {
+    const auto* s = a[1].isObject() ? dynamic_cast<const PageHeaderState*>(a[1].asObject().get()) : nullptr;
+    table::WorkArea* h = table::workAreas().currentArea();
+    if (!s || !h) return Value();
+    const int area = h->number();
+    layout(*s, *h);
+    reselect(area);
+    return Value();
+  }, 1, 1);
+}
+
+bool graphicOutput() { return util::varValue("SMGrafic").logicalOr(false); }
+
 std::string documentNumber(table::WorkArea& h) {
   const Value number = fieldOf(h, "SZAMLSZAM");
   return number.isNumeric() ? std::string(rt::ltrim(DATATOSTR(number))) : trimmed(number);
@@ -123,7 +147,7 @@ class DateFormatScope {
 void closeCodeTables(int headerArea) {
   for (const char* t : {"tphely", "fizmod"})
     if (TableDesc::isDescriptor(table(t))) DB_IO(table(t), DBIO_CLOSE);
-  if (table::workAreas().area(headerArea)) table::workAreas().select(headerArea);
+  reselect(headerArea);
 }
 
 // A site line, condensed when longer than 35 characters: the codes and the text as one text.

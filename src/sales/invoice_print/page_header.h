@@ -71,6 +71,15 @@ void sayBold(double row, double col, const std::string& text);
 // SPECSZLA of the current header: the special-invoice kind (0 none, 1 corrective, 2 storno), and
 // in `special` whether the document counts as one equivalent to an invoice; 0 without it.
 int specialKind(bool& special);
+// Selects the work area again (the header's, after a look-up left a code table current).
+void reselect(int area);
+// K_POS on the condensed grid of the item lines (multiplied by 1.33); the new value.
+double toCondensedGrid();
+// Registers an installation's head layout under its name: called with the PageHeaderState and
+// the header's work area, which is current again when it returns.
+void registerHeaderLayout(const char* name, void (*layout)(const PageHeaderState&, table::WorkArea&));
+// Graphic (or PDF) output instead of a text printer.
+bool graphicOutput();
 // The header's document number as printed: a numeric one as left-trimmed text.
 std::string documentNumber(table::WorkArea& h);
 }  // namespace header_parts

@@ -13,6 +13,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "sales/helpers/list_helpers.h"
 #include "sales/helpers/print_type.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -33,20 +34,9 @@ bool plainName(const std::string& file) {
 }
 
 // The lines of a settings file found on the data path list; nothing when it is not found.
-bool fileLines(const std::string& file, std::vector<std::string>& lines, std::string& path) {
-  path = FILEPATH(file);
-  if (path.empty()) return false;
-  std::string text;
-  if (!rt::readFile(rt::resolveTaskPath(path), text)) text.clear();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
+bool fileLines(const std::string& file, std::vector<std::string>& lines) {
+  if (FILEPATH(file).empty()) return false;
+  lines = textLines(pathFileText(file).value_or(""));
   return true;
 }
 
@@ -123,15 +113,13 @@ Value setting(const char* name) {
 
 PrintPosition readPrintPosition(const std::string& file, const Value& row0, const Value& col0) {
   std::vector<std::string> lines;
-  std::string path;
-  if (!fileLines(file, lines, path)) return {row0.numberOr(0), col0.numberOr(0)};
+  if (!fileLines(file, lines)) return {row0.numberOr(0), col0.numberOr(0)};
   return {lineNumber(lines, 0), lineNumber(lines, 1)};
 }
 
 double readCopies(const std::string& file) {
   std::vector<std::string> lines;
-  std::string path;
-  return fileLines(file, lines, path) ? lineNumber(lines, 0) : 1;
+  return fileLines(file, lines) ? lineNumber(lines, 0) : 1;
 }
 
 void NYPOSSET(const Value& titleArg, const Value& fileArg, const Value& row0, const Value& col0) {

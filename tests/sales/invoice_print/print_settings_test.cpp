@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../helpers/box_menu_recorder.h"
 #include "../helpers/helpers_fixture.h"
 #include "platform/rt/registry.h"
 #include "util/value_text.h"
@@ -48,18 +49,17 @@ class PrintSettings : public vab::testing::HelpersTest {
       }
       return Value(key);
     });
-    rt::registerFunction("BOXMENU", [this](rt::Args a) {
-      entries.clear();
-      for (const Value& e : a[1].asArray()->items) entries.push_back(e.asArray()->at(1).stringOr(""));
-      helps.clear();
-      for (const Value& e : a[2].asArray()->items) helps.push_back(e.stringOr(""));
-      title = a[3].stringOr("");
-      starts.push_back(static_cast<int>(a[4].numberOr(0)));
-      boxRow = a[5].asArray()->at(1).numberOr(0);
-      boxLeft = a[5].asArray()->at(2).numberOr(0);
-      boxRight = a[5].asArray()->at(4).numberOr(0);
-      return Value(answers.at(boxes++));
-    });
+    vab::testing::recordBoxMenu(
+        [this](const vab::testing::BoxMenuCall& c) {
+          entries = c.entries;
+          helps = c.helps;
+          title = c.title;
+          starts.push_back(c.start);
+          boxRow = c.top;
+          boxLeft = c.left;
+          boxRight = c.right;
+        },
+        [this] { return answers.at(boxes++); });
     rt::registerFunction("PARSAV", [this](rt::Args) { return ++saved, Value(); });
     rt::registerFunction("DOPROC", [this](rt::Args a) {
       run.push_back(a[1]);
