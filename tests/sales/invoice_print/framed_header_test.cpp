@@ -10,6 +10,7 @@
 
 #include "page_header_fixture.h"
 #include "platform/rt/utf8.h"
+#include "sales/variants/captions.h"
 #include "util/byname.h"
 
 namespace vab::testing {
@@ -241,6 +242,64 @@ TEST_F(FramedHeaderTest, LogoInThePdfFile) {
     header();
     EXPECT_EQ(g->pictures, c.drawn);
     EXPECT_NE(find(*g, "SZÁMLA"), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(FramedHeaderTest, EuNumbersDeliveryModeAndReferenceLines) {
+  ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
+  table::WorkArea* site = table::workAreas().currentArea();
+  ASSERT_TRUE(site->seek(Value(2)));
+  site->rlock();
+  site->fieldPut("TPEUADO", Value("HU12345678"));
+  site->commit();
+  site->unlockAll();
+  setPartner(5, "PEUADO", Value("HU87654321"));
+  seedTable("szallmod", std::vector<Fields>{{{"SZMKOD", Value(3)}, {"SZMNEV", Value("Futár")}, {"SZMNEVN", Value("Kurier")}}});
+  document({{"SZSZALLMOD", Value(3)}, {"VRENDSZAM", Value("REF-1")}, {"RENDSZAM", Value(77)}});
+  auto g = grid();
+  header(0, 1, 0, 2);
+  const std::string eu = sales::IDSTR(20, 2);
+  EXPECT_EQ(at(*g, R + 11, C), eu);
+  EXPECT_NE(find(*g, "HU12345678"), nullptr);
+  EXPECT_NEAR(find(*g, "HU12345678")->row, R + 11, 0.01);
+  EXPECT_EQ(at(*g, R + 15, C + 50), eu + " HU87654321");
+  EXPECT_EQ(rowOf(*g, "Szállít.mód :"), R + 16);
+  EXPECT_TRUE(anywhere(*g, "Kurier"));
+  EXPECT_EQ(at(*g, R + 17, C), "Hivatk:REF-1 77");
+  // One reference line: the frame and the heading five rows lower.
+  EXPECT_EQ(rowOf(*g, "Tét. Termék megnevezése"), R + 20);
+
+  // A delivery note has no EU lines.
+  document({{"SZSZALLMOD", Value(3)}});
+  g = grid();
+  header(0, 1, 0, 2, true);
+  EXPECT_FALSE(anywhere(*g, "HU87654321"));
+  EXPECT_FALSE(anywhere(*g, "HU12345678"));
+}
+
+TEST_F(FramedHeaderTest, ProformaTitle) {
+  scope_->declare("Proforma", Value(true));
+  struct Case {
+    int language;
+    const char* text;
+    double col;
+    double titleLength;  // of the delivery-note title of the language
+  } cases[] = {{1, "Proforma számla", 44, 8}, {2, "Proforma Rechnung", 47, 12}, {3, "Proforma", 47, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    document();
+    auto g = grid();
+    header(0, 1, 0, c.language, true);
+    EXPECT_TRUE(g->has({R + 7.5, C + c.col, c.text, true}));
+    const GridText* nr = find(*g, "Nr.:");
+    ASSERT_NE(nr, nullptr);
+    EXPECT_NEAR(nr->col, C + 47 + (c.titleLength + 2) / 1.7, 0.01);
   }
 }
 
