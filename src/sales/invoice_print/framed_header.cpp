@@ -1,6 +1,8 @@
 #include "sales/invoice_print/framed_header.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -51,14 +53,58 @@ bool plainFile(const char* name) {
   return std::filesystem::is_regular_file(rt::resolveTaskPath(name), ec);
 }
 
-// A label at the left column and its value right after it, on the data row; the row moves on.
-void labelled(double& row, double col, const std::string& label, const std::string& value, bool bold = false) {
-  say(row, col, label);
-  const double at = R_P_COL().numberOr(0);
-  if (bold) sayBold(row, at, value);
-  else say(row, at, value);
-  row += 1;
-}
+enum class Look { Plain, Bold, Title, Wide, WideBold };
+
+// The texts of the head. Graphic output places each at once, in the type the head has switched
+// to. A text printer cannot go back up the sheet (a row above the current one starts a new
+// sheet), so there the texts are kept and put out in row order at the end, each between the
+// control strings of its type.
+class HeadTexts {
+ public:
+  explicit HeadTexts(bool inRowOrder) : inRowOrder_(inRowOrder) {}
+
+  void put(double row, double col, const std::string& text, Look look = Look::Plain) {
+    if (inRowOrder_) {
+      kept_.push_back({row, col, text, look});
+    } else if (look == Look::Bold || look == Look::WideBold) {
+      sayBold(row, col, text);
+    } else {
+      say(row, col, text);
+    }
+  }
+  // A label at the column and its value right after it, on the data row; the row moves on.
+  void labelled(double& row, double col, const std::string& label, const std::string& value, bool bold = false) {
+    put(row, col, label);
+    put(row, col + static_cast<double>(rt::utf8Length(label)), value, bold ? Look::Bold : Look::Plain);
+    row += 1;
+  }
+  void flush() {
+    std::stable_sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.row < b.row; });
+    for (const Kept& k : kept_) {
+      std::vector<int> before, after;
+      switch (k.look) {
+        case Look::Plain: break;
+        case Look::Bold: before = {5}, after = {6}; break;
+        case Look::Title: before = {1, 5, 7}, after = {8, 6, 2}; break;
+        case Look::Wide: before = {1}, after = {2}; break;
+        case Look::WideBold: before = {1, 5}, after = {6, 2}; break;
+      }
+      for (int c : before) code(c);
+      say(k.row, k.col, k.text);
+      for (int c : after) code(c);
+    }
+    kept_.clear();
+  }
+
+ private:
+  struct Kept {
+    double row, col;
+    std::string text;
+    Look look;
+  };
+  bool inRowOrder_;
+  std::vector<Kept> kept_;
+};
 
 void segment(bool graphic, const char* font) {
   if (graphic) ZTEGMENTINIT(Value(font));
@@ -82,6 +128,7 @@ void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header) {
   auto back = [h] { reselect(h->number()); };
   const double R = s.nRow, C = s.nCol;
   const bool graphic = graphicOutput();
+  HeadTexts out(!graphic);
   const bool invoice = !s.lSzall;
   const int lang = s.nNyelv;
 
@@ -99,14 +146,14 @@ void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header) {
   const int kind = specialKind(special);
   back();
   if (h->deleted()) {
-    say(R, C + 30, "STORNIROZOTT SZÁMLA");
+    out.put(R, C + 30, "STORNIROZOTT SZÁMLA", Look::Bold);
   } else if (kind > 0) {
     const double row = s.nPldSor > 0 ? s.nPldSor : R;
     if (!invoice) {
-      if (kind == 1) say(row, C + 30, "HELYESBÍTŐ SZÁMLA");
-      else if (kind == 2) say(row, C + 30, "SZTORNÓ SZÁMLA");
+      if (kind == 1) out.put(row, C + 30, "HELYESBÍTŐ SZÁMLA", Look::Bold);
+      else if (kind == 2) out.put(row, C + 30, "SZTORNÓ SZÁMLA", Look::Bold);
     } else {
-      say(row, C + 20, "SZÁMLÁVAL EGY TEKINTET ALÁ ESŐ OKIRAT");
+      out.put(row, C + 20, "SZÁMLÁVAL EGY TEKINTET ALÁ ESŐ OKIRAT", Look::Bold);
     }
   }
 
@@ -129,16 +176,16 @@ void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header) {
     back();
     if (lang > 1) title = lang == 2 ? "RECHNUNG" : "INVOICE";
     const bool wide = kind == 1 || rt::utf8Length(title) > 10;
-    say(titleRow, C + (wide ? 45 : 47), title);
+    out.put(titleRow, C + (wide ? 45 : 47), title, Look::Title);
   } else {
     if (rt::upper(h->alias()).starts_with("SZLA")) code(8);
     title = lang == 1 ? "SZÁLLÍTÓ" : lang == 2 ? "LIEFERSCHEIN" : "PACKING LIST";
     if (s.lProforma) {
       // The fourth language has no word of its own here: it prints as the English.
       const char* word = lang == 1 ? "számla" : lang == 2 ? "Rechnung" : "";
-      say(titleRow, C + (lang == 1 ? 44 : 47), std::string("Proforma ") + word);
+      out.put(titleRow, C + (lang == 1 ? 44 : 47), std::string("Proforma ") + word, Look::Title);
     } else {
-      say(titleRow, C + 47, title);
+      out.put(titleRow, C + 47, title, Look::Title);
     }
   }
 
@@ -146,14 +193,14 @@ void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header) {
   code(8);
   code(6);
   const double length = static_cast<double>(rt::utf8Length(title));
-  say(titleRow, C + 47 + (length + 2) / factor, "Nr.:");
-  sayBold(titleRow, C + 47 + (length + 4.5) / factor, documentNumber(*h));
+  out.put(titleRow, C + 47 + (length + 2) / factor, "Nr.:", Look::Wide);
+  out.put(titleRow, C + 47 + (length + 4.5) / factor, documentNumber(*h), Look::WideBold);
 
   // 7. The payer.
   segment(graphic, "13.Times New Roman");
   if (graphic) PRSETEXACT(Value(false));
-  say(R + 10, C + 47, s.cNev);
-  say(R + 11, C + 47, s.cNev2);
+  out.put(R + 10, C + 47, s.cNev, Look::Wide);
+  out.put(R + 11, C + 47, s.cNev2, Look::Wide);
   if (graphic) PRSETEXACT(Value(true));
   segment(graphic, "12.Courier New");
   code(2);
@@ -163,54 +210,55 @@ void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header) {
   const Value payer = fieldOf(*h, "FIZETOKOD"), buyer = fieldOf(*h, "VEVOKOD");
   const std::string address = util::callIfExists("PARTCIM", {buyer}).stringOr("");
   back();
-  say(R + 12, C + 50, CIMMEZO(address, 2));
+  out.put(R + 12, C + 50, CIMMEZO(address, 2));
   std::string line3 = CIMMEZO(address, 3);
   if (!s.lBelfoldi) {
     const std::string country = partnerCountry(payer);
     line3 = line3.empty() ? country : line3 + " " + country;
   }
-  say(R + 13, C + 50, line3);
+  out.put(R + 13, C + 50, line3);
 
   // 9. The seller's and the document's data, one labelled line a row.
   const Value ownSite = util::varValue("TelepSzam");
   const std::string ownEu = lookUp("tphely", ownSite, 10, false);
   double row = R + 9;
-  labelled(row, C, "Adószám: ", ADOSZAM(lookup::KODKIF(rt::publics::get("tphely"), s.nTelep, Value(7), Value(false))));
+  out.labelled(row, C, "Adószám: ", ADOSZAM(lookup::KODKIF(rt::publics::get("tphely"), s.nTelep, Value(7), Value(false))));
   std::string bank = s.cBank;
   if (s.lBelfoldi) {
-    if (const std::string fixed = fixedBankAccount(); !fixed.empty()) labelled(row, C, "Bank: ", fixed, true);
+    if (const std::string fixed = fixedBankAccount(); !fixed.empty()) out.labelled(row, C, "Bank: ", fixed, true);
     bank = lookUp("tphely", Value(1), 8, false);
   }
   // The buyer's EU tax number, in the buyer column.
   if (invoice && !ownEu.empty()) {
     if (const int pos = partnerFieldPos("PEUADO"); pos > 0) {
       const std::string eu = lookUp("partner", buyer, pos, false);
-      if (!eu.empty()) say(R + 15, C + 50, IDSTR(20, lang) + " " + eu);
+      if (!eu.empty()) out.put(R + 15, C + 50, IDSTR(20, lang) + " " + eu);
     }
   }
-  labelled(row, C, "Bank: ", bank, true);
+  out.labelled(row, C, "Bank: ", bank, true);
   if (invoice && !ownEu.empty()) {
-    say(row, C, IDSTR(20, lang));
-    say(row, R_P_COL().numberOr(0) + 1, ownEu);
+    const std::string caption = IDSTR(20, lang);
+    out.put(row, C, caption);
+    out.put(row, C + static_cast<double>(rt::utf8Length(caption)) + 1, ownEu);
     row += 1;
   }
   back();
-  if (invoice) labelled(row, C, "Fizetési mód: ", lookUp("fizmod", fieldOf(*h, "FIZETMOD"), 2, false));
+  if (invoice) out.labelled(row, C, "Fizetési mód: ", lookUp("fizmod", fieldOf(*h, "FIZETMOD"), 2, false));
   back();
-  say(row, C, "Telj. dátuma: " + DATATOSTR(fieldOf(*h, "SZALLDAT")));
+  out.put(row, C, "Telj. dátuma: " + DATATOSTR(fieldOf(*h, "SZALLDAT")));
   row += 1;
   double shift = 0;
   if (invoice) {
-    say(row, C, "Fiz.határidő: " + DATATOSTR(fieldOf(*h, "FIZHAT")));
+    out.put(row, C, "Fiz.határidő: " + DATATOSTR(fieldOf(*h, "FIZHAT")));
     row += 1;
-    say(row, C, "Számla kelte: " + DATATOSTR(fieldOf(*h, "SZAMLDAT")));
+    out.put(row, C, "Számla kelte: " + DATATOSTR(fieldOf(*h, "SZAMLDAT")));
     row += 1;
     shift = -4;
   } else {
     shift = -2;
   }
   if (const Value mode = fieldOf(*h, "SZSZALLMOD"); !rt::isEmpty(mode)) {
-    labelled(row, C, "Szállít.mód : ", IDKODNEV(rt::publics::get("szallmod"), Value(lang), mode));
+    out.labelled(row, C, "Szállít.mód : ", IDKODNEV(rt::publics::get("szallmod"), Value(lang), mode));
     back();
   }
   {
@@ -221,10 +269,12 @@ void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header) {
       std::string ref = ref7;
       if (!ref7.empty() && !ref22.empty()) ref += " ";
       ref += ref22;
-      say(row, C, "Hivatk:" + ref);
+      out.put(row, C, "Hivatk:" + ref);
       shift -= 1;
     }
   }
+
+  out.flush();
 
   // 11. The frame of the column heading, lower by the rows the data block took.
   if (graphic) PRSETBAZISNEXT();

@@ -10,6 +10,7 @@
 
 #include "page_header_fixture.h"
 #include "platform/rt/utf8.h"
+#include "print/text/printer_codes.h"
 #include "sales/variants/captions.h"
 #include "util/byname.h"
 
@@ -301,6 +302,44 @@ TEST_F(FramedHeaderTest, ProformaTitle) {
     ASSERT_NE(nr, nullptr);
     EXPECT_NEAR(nr->col, C + 47 + (c.titleLength + 2) / 1.7, 0.01);
   }
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// On a text printer the head is the same text, with the fractional rows where the engine puts
+// them, and no logo.
+TEST_F(FramedHeaderTest, TextPrinterGetsTheSameHead) {
+  QImage logo(8, 8, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  ASSERT_TRUE(logo.save(QString::fromStdString((data_ / "SZLAFEJL.BMP").string()), "BMP"));
+  document({{"VRENDSZAM", Value("REF-1")}});
+  rt::assignVar("K_POS", Value::number(C));
+  textOutput();
+  header();
+  const auto rows = textRows();
+  std::string all;
+  for (const auto& r : rows) all += r + "\n";
+  // One sheet: no form feed inside the head.
+  EXPECT_EQ(all.find('\f'), std::string::npos);
+  auto row = [&rows](double r) { return r < rows.size() ? rows[static_cast<size_t>(r)] : std::string(); };
+  EXPECT_NE(row(R + 7).find("Nr.:"), std::string::npos) << row(R + 7);
+  EXPECT_NE(row(R + 7).find(number_), std::string::npos);
+  EXPECT_NE(row(R + 9).find("12345678-2-42"), std::string::npos) << row(R + 9);
+  EXPECT_NE(row(R + 10).find("10400000-00000001"), std::string::npos) << row(R + 10);
+  EXPECT_NE(row(R + 12).find("6720 Szeged"), std::string::npos) << row(R + 12);
+  EXPECT_NE(row(R + 15).find("Hivatk:REF-1"), std::string::npos) << row(R + 15);
+  // The title between its control strings, as the printer reads them: underline off before the
+  // number.
+  const std::string on = PR_V(5), underline = PR_V(7), underlineOff = PR_V(8);
+  const size_t nr = all.find("Nr.:"), title = all.rfind("SZ", nr);
+  ASSERT_NE(nr, std::string::npos);
+  EXPECT_LT(all.rfind(on + underline, title), title);
+  const size_t off = all.find(underlineOff, title);
+  EXPECT_LT(off, nr);
 }
 
 }  // namespace
