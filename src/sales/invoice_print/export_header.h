@@ -15,9 +15,9 @@ namespace vab::sales {
 
 class PageHeaderState;
 
-// SZFEJEXPORT(oState): with the header record current, the export layout of the current header record; reads nMASzlatip (1 or 2
-// picks the heading rows, any other value prints none). K_POS comes back multiplied by 1.33, and
-// condensed print stays on for the item lines.
+// SZFEJEXPORT(oState): the export layout of the header record current in `header`; reads
+// nMASzlatip (1 or 2 picks the heading rows, any other value prints none). K_POS comes back
+// multiplied by 1.33, and condensed print stays on for the item lines.
 void SZFEJEXPORT(const PageHeaderState& s, table::WorkArea& header);
 
 // The title of the document: delivery note, special invoice, advance invoice or invoice.

@@ -16,8 +16,9 @@ namespace vab::sales {
 
 class PageHeaderState;
 
-// SZFEJKERET(oState): with the header record current, the framed layout of the current header record. K_POS comes back
-// multiplied by 1.33 (the condensed grid of the item lines), and condensed print stays on.
+// SZFEJKERET(oState): the framed layout of the header record current in `header`. K_POS comes
+// back multiplied by 1.33 (the condensed grid of the item lines), and condensed print stays on.
+// On a text printer its texts go out in row order, so the head stays on one sheet.
 void SZFEJKERET(const PageHeaderState& s, table::WorkArea& header);
 
 // The installation's own bank account printed first on a domestic document: the first line of
