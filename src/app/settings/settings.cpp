@@ -244,6 +244,8 @@ void SMGEN() {
   create("SMNetPrinter", Value());
   create("SMPdf", Value(false));
   create("SMPKeret", Value(false));
+  // The cash register's driver program.
+  create("SMPtarProg", Value("PR350"));
   create("SMSpool", Value(false));
   create("SMGetFont", Value("10.Courier"));
   for (const char* c : {"MENUSZIN", "ABLAKSZIN", "BEKERSZIN", "MSGSZIN", "KODKIEGSZN"}) create(c, Value());

@@ -79,7 +79,6 @@ int ISDRIVEREADY(std::string_view cDrive);
 // Runs a program synchronously from an argument vector (no shell). "ErrLev" gives the last
 // exit code. False when the program could not be started.
 rt::Value RUNCMD(const rt::Value& cCmd, const rt::Value& cTail = {}, const rt::Value& lCmdExe = {});
-int runProgram(const std::vector<std::string>& argv);
 int lastExitCode();
 int AGP_RUNSHELL(std::string_view cFile, std::string_view cParams = {}, std::string_view cDir = {}, int nShow = 0);
 int PDAYPOSMIN();

@@ -2,8 +2,6 @@
 // commands, shell open, two layout figures and the scrambled right level.
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "db/access/access.h"
 #include "db/engine/engine.h"
+#include "platform/os/process_runner.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -21,8 +20,6 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
-
-extern char** environ;
 
 namespace vab {
 
@@ -133,35 +130,6 @@ int ISDRIVEREADY(std::string_view cDrive) {
   return (err == ENOMEDIUM || err == ENXIO || err == EIO) ? -1 : -2;
 }
 
-int runProgram(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv[0].empty()) return -1;
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  // Outside programs run in the background: no terminal input.
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  int rc = argv[0].find('/') == std::string::npos ? posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ)
-                                                   : posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  // The other windows keep running while the program runs.
-  int status = 0;
-  for (;;) {
-    const pid_t got = ::waitpid(pid, &status, WNOHANG);
-    if (got == pid) break;
-    if (got < 0 && errno != EINTR) return -1;
-    rt::taskSleep(20);
-  }
-  if (WIFEXITED(status)) {
-    int code = WEXITSTATUS(status);
-    return code == 127 ? -1 : code;  // 127: the program could not be executed
-  }
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
-
 int lastExitCode() {
   std::lock_guard lk(runState().m);
   return runState().lastExit;
@@ -186,7 +154,8 @@ Value RUNCMD(const Value& cCmd, const Value& cTail, const Value& lCmdExe) {
     std::string candidate;
     if (rt::tryResolvePath(dir, argv[0], candidate) && std::filesystem::is_regular_file(candidate)) argv[0] = candidate;
   }
-  int code = runProgram(argv);
+  const os::RunResult run = os::runAndWait(argv);
+  const int code = run.started ? run.exitCode : -1;
   {
     std::lock_guard lk(runState().m);
     runState().ran = true;
@@ -201,8 +170,7 @@ int AGP_RUNSHELL(std::string_view cFile, std::string_view /*cParams*/, std::stri
   std::string path;
   if (!rt::tryResolvePath(dir.empty() ? std::string() : dir + "/", cFile, path) || !std::filesystem::exists(path))
     return 2;
-  int code = runProgram({"xdg-open", path});
-  return code == 0 ? 42 : 31;
+  return os::runAndWait({"xdg-open", path}).ok() ? 42 : 31;
 }
 
 int PDAYPOSMIN() {

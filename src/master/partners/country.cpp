@@ -20,8 +20,6 @@ using rt::Value;
 
 namespace {
 
-bool hungarian(std::string_view code) { return code.starts_with("H ") || code.starts_with("HU"); }
-
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
 // aGet[index] of the running form, NIL when there is no such place.
@@ -154,20 +152,22 @@ void onlineStep(const std::string& num, bool& result) {
 
 int ORSZPOS() { return 4; }
 
+bool domesticCountry(std::string_view code) { return code.starts_with("H ") || code.starts_with("HU"); }
+
 bool BELFOLDI(const Value& position, const Value& partnerCode) {
   Value partner;
   if (!rt::findVar("partner", partner) || !TableDesc::isDescriptor(partner)) return false;
   // Partner codes are numbers; an empty or foreign value names no partner (and is no key).
   if (!partnerCode.isNumeric() || rt::isEmpty(partnerCode)) return false;
   const Value country = lookup::KODKIF(partner, partnerCode, position, Value(false), nullptr);
-  return hungarian(text(country));
+  return domesticCountry(text(country));
 }
 
 bool EUORSZ(const Value& index) { return inEuTable(text(formValue(index))); }
 
 bool EUORSZF(const Value& code) {
   const std::string c = text(code);
-  if (c.empty() || hungarian(c)) return false;
+  if (c.empty() || domesticCountry(c)) return false;
   return inEuTable(c);
 }
 
@@ -199,7 +199,7 @@ bool EUASZELL(const Value& countryIndex, const Value& numberIndex) {
     const std::string country = text(formValue(countryIndex));
     if (eu.area() && eu.seek(country)) {
       result = false;
-      if (hungarian(country) && num.empty()) return true;
+      if (domesticCountry(country) && num.empty()) return true;
       const std::string key = eu.padded(country);
       table::WorkArea* wa = eu.area();
       while (!result && !wa->eof() && text(wa->fieldGet(1)) == key) {

@@ -12,6 +12,8 @@ namespace vab::partners {
 
 // The field number of the country code in a partner record.
 int ORSZPOS();
+// A domestic country code: it begins with "H " or "HU".
+bool domesticCountry(std::string_view code);
 // True when the partner's country code begins with "H " or "HU".
 bool BELFOLDI(const rt::Value& position, const rt::Value& partnerCode);
 // The country code at aGet[index] is in the EU country table.

@@ -125,6 +125,10 @@ std::vector<Variant> build() {
       // On by default: that customer's code or the marker file turns it off.
       {"KESZLENGED", {"NEPO"}, "KSZLKELL.TXT", L::PathList, true, [](const Variant& v) { return !variantTest(v); }},
       {"LW_C", {"TIMEP", "DUSO", "FEK"}, "", L::None, false, {}},
+      // The postal address list after a batch print of invoices.
+      {"TUBEL", {"TUBEL"}, "POSTA_K.TXT", L::PathList, false, {}},
+      // The cash register's departments by VAT code.
+      {"KABORIM", {"KABORIM"}, "KABORIM.TXT", L::Plain, false, {}},
   };
 }
 

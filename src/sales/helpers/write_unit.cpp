@@ -41,6 +41,11 @@ std::map<std::string, std::function<bool(const WriteUnit&)>>& steps() {
   return m;
 }
 
+std::map<std::string, std::function<bool(const WriteUnit&)>>& startSteps() {
+  static std::map<std::string, std::function<bool(const WriteUnit&)>> m;
+  return m;
+}
+
 void hook(const std::string& step, int n) {
   if (gHook) gHook(step, n);
 }
@@ -179,6 +184,17 @@ bool writeUnitRun(const WriteUnit& unit) {
     return false;
   }
   rt::syncDir(rt::taskDataDir());
+  std::function<bool(const WriteUnit&)> start;
+  {
+    std::lock_guard lock(gMutex);
+    auto it = startSteps().find(unit.kind);
+    if (it != startSteps().end()) start = it->second;
+  }
+  if (start && !start(unit)) {
+    ::unlink(path.c_str());
+    ::close(fd);
+    return false;
+  }
   const bool done = writeMissing(unit);
   if (done) ::unlink(path.c_str());
   ::close(fd);
@@ -237,6 +253,11 @@ int writeUnitsFinish(std::string_view kind) {
 void registerWriteUnitLineStep(const std::string& kind, std::function<void(const WriteUnit&, int)> step) {
   std::lock_guard lock(gMutex);
   lineSteps()[kind] = std::move(step);
+}
+
+void registerWriteUnitStart(const std::string& kind, std::function<bool(const WriteUnit&)> step) {
+  std::lock_guard lock(gMutex);
+  startSteps()[kind] = std::move(step);
 }
 
 void registerWriteUnitFinish(const std::string& kind, std::function<bool(const WriteUnit&)> step) {

@@ -42,6 +42,13 @@ void registerWriteUnitFinish(const std::string& kind, std::function<bool(const W
 // again, so nothing of it is posted twice.
 void registerWriteUnitLineStep(const std::string& kind, std::function<void(const WriteUnit&, int)> step);
 
+// The step of a kind that a fresh run takes once its journal is in place and before the first
+// write, while the caller still holds what it locked (an append gives record locks back): what
+// must not be done twice by two stations, such as marking the source used. False: the unit is
+// dropped with its journal and nothing is written. A unit finished at a later start does not
+// take it again, so its finishing step must do what it did as well.
+void registerWriteUnitStart(const std::string& kind, std::function<bool(const WriteUnit&)> step);
+
 namespace write_unit_detail {
 // Called before each write of a unit ("header", "line" with its number, "finish"): tests stop a
 // station there.

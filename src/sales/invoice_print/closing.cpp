@@ -247,7 +247,9 @@ double SZZARNYOM(PrintJob& job, Value& vatChoice) {
   printClosingTexts(job);
   h = header(job);
 
-  if (h && job.nNyTip > 1 && job.nPldPos > 0 && rt::upper(h->alias()).starts_with("SZLA") && !job.lSzall)
+  // A deleted (storno) invoice is printed as such and counts no copy.
+  if (h && job.nNyTip > 1 && job.nPldPos > 0 && rt::upper(h->alias()).starts_with("SZLA") && !job.lSzall &&
+      !job.lFejTorolt)
     NYOMPLDOK(Value(job.nPldPos));
   h = header(job);
   if (h) DB_IO(Value(h->number()), DBIO_COMMIT);

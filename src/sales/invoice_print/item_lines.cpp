@@ -31,33 +31,19 @@ using rt::Value;
 
 namespace {
 
-double kPos() { return util::varValue("K_POS").numberOr(0); }
-double row() { return R_P_ROW().numberOr(0); }
-double col() { return R_P_COL().numberOr(0); }
-void say(double r, double c, const std::string& text) { R_SAY(r, c, Value(text)); }
-std::string trimmedText(const Value& v) { return std::string(rt::alltrim(v.isString() ? v.asString() : DATATOSTR(v))); }
+using item_text::col;
+using item_text::kPos;
+using item_text::row;
+using item_text::say;
+using item_text::text;
+std::string trimmedText(const Value& v) { return std::string(rt::alltrim(text(v))); }
 double numberOf(std::string_view text) { return rt::val(rt::alltrim(text)).value; }
 
-// The 9-mask of a numeric field: its width, with the decimal point where the field has it.
-std::string fieldMask(table::WorkArea& t, std::string_view name) {
-  const int pos = t.fieldPos(name);
-  if (pos == 0) return "9";
-  const auto def = t.fieldDef(pos);
-  std::string mask(static_cast<size_t>(std::max(1, def.len)), '9');
-  if (def.dec > 0 && def.len > def.dec + 1) mask[static_cast<size_t>(def.len - def.dec - 1)] = '.';
-  return mask;
-}
-// A mask widened on the left with "9" (cut on the left when it is wider).
-std::string padMask(const std::string& mask, size_t width) { return rt::padl(mask, width, "9"); }
-
-std::string fmt(double v, std::string_view picture) { return rt::transform(Value::number(v), picture); }
-// An amount fitted to its column: fit(picture, width, dropZeros, local).
-std::string fit(const std::string& text, int width, bool dropZeros, bool local) {
-  return SZAMLENELL(Value(text), Value(width), dropZeros ? Value(true) : Value(), local ? Value(true) : Value());
-}
-
-// "Áreng.:" for a discount, "Felár :" for a surcharge.
-std::string discountCaption(double discount) { return discount < 0 ? "Felár :" : "Áreng.:"; }
+using item_text::discountCaption;
+using item_text::fieldMask;
+using item_text::fit;
+using item_text::padMask;
+std::string fmt(double v, std::string_view picture) { return item_text::amount(v, picture); }
 // The discount text of the line (ARENGSTR: the field's text, then " %" after three characters,
 // else "%"); a surcharge shows its absolute value after its caption.
 std::string percentText(table::WorkArea& t, double discount) {
@@ -73,9 +59,36 @@ int notePos(table::WorkArea& t) {
   return pos > 0 ? pos : t.fieldPos("SZTMEGJ");
 }
 
+}  // namespace
+
+namespace item_text {
+
+double kPos() { return util::varValue("K_POS").numberOr(0); }
+double row() { return R_P_ROW().numberOr(0); }
+double col() { return R_P_COL().numberOr(0); }
+void say(double r, double c, const std::string& text) { R_SAY(r, c, Value(text)); }
 std::string text(const Value& v) { return v.isString() ? v.asString() : DATATOSTR(v); }
 
-}  // namespace
+std::string fieldMask(table::WorkArea& t, std::string_view name) {
+  const int pos = t.fieldPos(name);
+  if (pos == 0) return "9";
+  const auto def = t.fieldDef(pos);
+  std::string mask(static_cast<size_t>(std::max(1, def.len)), '9');
+  if (def.dec > 0 && def.len > def.dec + 1) mask[static_cast<size_t>(def.len - def.dec - 1)] = '.';
+  return mask;
+}
+
+std::string padMask(const std::string& mask, size_t width) { return rt::padl(mask, width, "9"); }
+
+std::string amount(double v, std::string_view picture) { return rt::transform(Value::number(v), picture); }
+
+std::string fit(const std::string& text, int width, bool dropZeros, bool local) {
+  return SZAMLENELL(Value(text), Value(width), dropZeros ? Value(true) : Value(), local ? Value(true) : Value());
+}
+
+std::string discountCaption(double discount) { return discount < 0 ? "Felár :" : "Áreng.:"; }
+
+}  // namespace item_text
 
 void lineVat(PrintJob& job, const std::string& classCode, ItemTexts& x) {
   table::WorkArea* t = table::workAreas().currentArea();
@@ -181,10 +194,11 @@ void printItemLine(PrintJob& job) {
   if (job.lSuru) {
     // Without the compressed row the clerk hears of it once, at the first item.
     if (rt::functionExists(kCompressedLineStage)) {
-      rt::callFunction(kCompressedLineStage,
-                       {job.value(), Value(x.cNev), Value(x.cCikkszam), Value(x.cJegyzek), Value(x.cAfaKod),
-                        Value(x.cAfaKulcs), Value::number(x.nAfaSzaz), Value::number(x.nTetAfaErt), Value(nTszLen),
-                        Value(cEngPic), Value(cMennyPic)});
+      const Value vat = rt::callFunction(kCompressedLineStage,
+                                         {job.value(), Value(x.cNev), Value(x.cCikkszam), Value(x.cJegyzek), Value(x.cAfaKod),
+                                          Value(x.cAfaKulcs), Value::number(x.nAfaSzaz), Value::number(x.nTetAfaErt),
+                                          Value(nTszLen), Value(cEngPic), Value(cMennyPic)});
+      if (vat.isNumeric()) x.nTetAfaErt = vat.asNumber();
     } else if (job.nTetelSzam == 1) {
       util::callOrSay(kCompressedLineStage, {}, "A tömörített tételsor nyomtatása");
     }

@@ -6,16 +6,44 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/rt/value.h"
 #include "sales/invoice_print/print_job.h"
+
+namespace vab::table {
+class WorkArea;
+}
 
 namespace vab::sales {
 
 // The compressed one-row item, reached by name with the job and the texts prepared for the line
 // (see ItemTexts): {job, cNev, cCikkszam, cJegyzek, cAfaKod, cAfaKulcs, nAfaSzaz, nTetAfaErt,
-// nTszLen, cEngPic, cMennyPic}.
+// nTszLen, cEngPic, cMennyPic}. It answers the line VAT it printed, which the sums take.
 inline constexpr const char* kCompressedLineStage = "SZTETSURU";
+
+// What the item-line layouts share.
+namespace item_text {
+// The form's left column K_POS; the print row and the column after the last text.
+double kPos();
+double row();
+double col();
+// A text at a row and column.
+void say(double row, double col, const std::string& text);
+// A text as it is, another value as DATATOSTR gives it.
+std::string text(const rt::Value& v);
+// The 9-mask of a numeric field: its width, with the decimal point where the field has it.
+std::string fieldMask(table::WorkArea& t, std::string_view name);
+// A mask widened on the left with "9" (cut on the left when it is wider).
+std::string padMask(const std::string& mask, size_t width);
+// A number formatted with a picture.
+std::string amount(double v, std::string_view picture);
+// An amount fitted to its column (SZAMLENELL): trailing decimal zeros dropped where it is too
+// wide, or always with `dropZeros`; the Hungarian form with `local`.
+std::string fit(const std::string& text, int width, bool dropZeros, bool local);
+// "Áreng.:" for a discount, "Felár :" for a surcharge.
+std::string discountCaption(double discount);
+}  // namespace item_text
 
 // What is prepared for one line before it is printed.
 struct ItemTexts {

@@ -1,5 +1,6 @@
 #include "sales/invoice_print/payable.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <span>
@@ -13,6 +14,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "print/job/job.h"
+#include "print/job/rules.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
 #include "sales/helpers/amount_width.h"
@@ -39,6 +41,142 @@ double row() { return R_P_ROW().numberOr(0); }
 double kPos() { return util::varValue("K_POS").numberOr(0); }
 std::string fitted(double x) {
   return SZAMLENELL(Value(rt::transform(Value::number(x), "999,999,999.99")), Value(11), Value(true), Value(true));
+}
+std::string pic(double x) { return rt::transform(Value::number(x), "999,999,999.99"); }
+double clean(double x) { return rt::roundHalfAway(x, 9); }
+
+void say(double r, double col, const std::string& text) { R_SAY(r, kPos() + col, Value(text)); }
+void sayBold(double r, double col, const std::string& text) { sayBetween(r, kPos() + col, text, 5, 6); }
+// A VAT percent as the captions show it: two characters.
+std::string percent(double p) { return rt::str(p, 2); }
+
+std::string currencyOf() { return std::string(rt::alltrim(SZFDEVNEM().stringOr(""))); }
+std::string inWords(double amount) {
+  const std::string currency = currencyOf();
+  return BETUVEL(amount, currency.empty() ? Value() : Value(currency));
+}
+
+// The advance slots as {percent, slot}, with the slot's net and VAT.
+struct AdvanceSlot {
+  double percent = 0;
+  double net = 0, vat = 0;
+};
+std::vector<AdvanceSlot> slotsOf(const AdvanceDeduction& d) {
+  std::vector<AdvanceSlot> out;
+  if (!d.aElKulcs.isArray()) return out;
+  const auto item = [](const Value& a, size_t i) {
+    return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1].numberOr(0) : 0.0;
+  };
+  for (const Value& e : d.aElKulcs.asArray()->items) {
+    if (!e.isArray() || e.asArray()->size() < 2) continue;
+    const auto slot = static_cast<size_t>(e.asArray()->items[1].numberOr(0));
+    out.push_back({e.asArray()->items[0].numberOr(0), item(d.aElNetto, slot), item(d.aElAfa, slot)});
+  }
+  return out;
+}
+
+// Line-VAT modes 0 and 1: what the advances paid, then what is left to pay, in one column.
+void advanceSingleColumn(PrintJob& job, const std::vector<AdvanceSlot>& slots, double eNetto, std::string& words) {
+  say(row() + 2, job.nCimPos, "Előszámlával fizetve net.:");
+  sayBold(row(), job.nErtPos, pic(-eNetto));
+  std::vector<AdvanceSlot> byRate = slots;
+  std::stable_sort(byRate.begin(), byRate.end(), [](const AdvanceSlot& a, const AdvanceSlot& b) { return a.percent < b.percent; });
+  for (const AdvanceSlot& s : byRate) {
+    say(row() + 1, job.nCimPos, "Ált. forgalmi adó (" + percent(s.percent) + " %) :");
+    say(row(), job.nErtPos, pic(-s.vat));
+  }
+  say(row() + 1, job.nCimPos, "Előszámlával fizetve bru.:");
+  sayBold(row(), job.nErtPos, pic(-job.nEloleg));
+  if (job.lGrafic) {
+    RVONAL(Value(1), 41, row() + 1, Value::number(kPos() + job.nCimPos));
+    R_SAY(row() + 1, 0, Value(" "));
+  } else {
+    R_SAY(row() + 1, kPos() + job.nCimPos, Value(rt::replicate("─", 41)));
+  }
+  say(row() + 2, job.nCimPos, "Fizetendő netto          :");
+  sayBold(row(), job.nErtPos, pic(clean(job.nNetto - eNetto)));
+
+  job.nNetto = 0;
+  job.nAfaOssz = 0;
+  const size_t n = std::min({job.aAfaKulcs.size(), job.aAfaNetto.size(), job.aAfaAdo.size()});
+  if (n > 1) {
+    for (size_t i = 0; i < n; ++i) {
+      const std::string p = percent(ratePercent(job.aAfaKulcs[i]));
+      say(row() + 1, 42, p + " % " + "adóalap :");
+      say(row(), 60, pic(job.aAfaNetto[i]));
+      job.nNetto = clean(job.nNetto + job.aAfaNetto[i]);
+      if (std::abs(job.aAfaAdo[i]) > 0.01) {
+        say(row() + 1, 42, "Forgalmi adó " + p + " % :");
+        say(row(), job.nErtPos, pic(job.aAfaAdo[i]));
+        job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
+      }
+    }
+  } else if (n == 1) {
+    say(row() + 1, job.nCimPos, "Ált. forgalmi adó (" + percent(ratePercent(job.aAfaKulcs[0])) + " %) :");
+    say(row(), job.nErtPos, pic(job.aAfaAdo[0]));
+    job.nNetto = job.aAfaNetto[0];
+    job.nAfaOssz = job.aAfaAdo[0];
+  }
+  job.nEloleg = clean(job.Ossz - (job.nNetto + job.nAfaOssz));
+  say(row() + 1, job.nCimPos, "Fizetendő brutto         :");
+  sayBold(row(), job.nErtPos, pic(clean(job.Ossz - job.nEloleg)));
+  words = inWords(clean(job.Ossz - job.nEloleg));
+}
+
+// Line-VAT modes 2 and 3: net, VAT and gross of what the advances paid and of what is left.
+void advanceThreeColumns(PrintJob& job, const std::vector<AdvanceSlot>& slots, double eNetto, std::string& words) {
+  const auto amounts = [&](double net, double vat) {
+    say(row(), job.nErtPos - 11, fitted(net));
+    say(row(), job.nErtPos + 6, fitted(vat));
+    say(row(), job.nErtPos + 19, fitted(clean(net + vat)));
+  };
+  const std::string reference(rt::alltrim(rt::substr(util::callIfExists("ELOSZSZAM").stringOr(""), 3)));
+  say(row() + 2, job.nCimPos, "Előszámlával fizetve (" + reference + " sz.)");
+  for (const AdvanceSlot& s : slots) {
+    say(row() + 1, job.nCimPos, percent(s.percent) + " % ÁFA :");
+    amounts(s.net, s.vat);
+    job.nElAfaOssz = clean(job.nElAfaOssz + s.vat);
+  }
+  say(row() + 1, job.nCimPos, "Összesen :");
+  amounts(eNetto, job.nElAfaOssz);
+  sayBold(row() + 2, job.nCimPos, "Fizetendő");
+  const size_t n = std::min({job.aAfaKulcs.size(), job.aAfaNetto.size(), job.aAfaAdo.size()});
+  if (n > 0) {
+    job.nNetto = 0;
+    job.nAfaOssz = 0;
+    for (size_t i = 0; i < n; ++i) {
+      say(row() + 1, job.nCimPos, rateCaption(job, i));
+      amounts(job.aAfaNetto[i], job.aAfaAdo[i]);
+      job.nNetto = clean(job.nNetto + job.aAfaNetto[i]);
+      job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
+    }
+  }
+  const std::string boldOn = PR_V(5);
+  PRINTCODES(boldOn);
+  say(row() + 1, job.nCimPos, "Összesen :");
+  amounts(job.nNetto, job.nAfaOssz);
+  const std::string boldOff = PR_V(6);
+  if (!boldOff.empty()) PRINTCODES(boldOff);
+  job.nEloleg = clean(job.Ossz - (job.nNetto + job.nAfaOssz));
+  words = inWords(clean(job.Ossz - job.nEloleg));
+}
+
+// The export texts of the RIZEVAZIT installation in place of the amount in words.
+void exportTexts(PrintJob& job) {
+  if (row() > 55) printPageHeader(job);
+  if (!job.lSzall) {
+    const std::string base(rt::alltrim(SZAMLENELL(Value(pic(job.Ossz)), Value(14), Value(), Value(false))));
+    const std::string currency = currencyOf();
+    say(row() + 2, 0, "Adó mértéke : adómentes értékesítés. Adóalap :  " + base + " " + (currency.empty() ? "HUF" : currency));
+  } else {
+    R_SAY(row() + 1, kPos(), Value(" "));
+  }
+  const auto kg = [](double x) { return std::string(rt::alltrim(rt::transform(Value::number(x), "999,999"))); };
+  // The gross weight: the net weight and 50 kg of packing.
+  say(row() + 1, 0, "Összes nettó súly - Gesamtgewicht: " + kg(job.nOsszSuly) + " kg.  Összes bruttó súly: " +
+                        kg(job.nOsszSuly + 50) + " kg.");
+  say(row() + 1, 0, "Lieferung: Ab Werk               Szállítás: a gyártól");
+  say(row() + 1, 0, "Zahlung  : 30 Tage nettó         Fizetés  : 30 nap nettó");
 }
 
 }  // namespace
@@ -194,6 +332,45 @@ void writeBackPayable(PrintJob& job) {
   }
   DB_IO(rt::publics::get("szlafej"), DBIO_COMMIT);
   areas.select(job.nFejArea);
+}
+
+void SZFIZNYOM(PrintJob& job) {
+  auto& areas = table::workAreas();
+  if (job.nFejArea > 0) areas.select(job.nFejArea);
+  const bool rizev = variantOn("RIZEVAZIT");
+  std::string words = inWords(job.Ossz);
+
+  if (job.nEloleg > 0) {
+    AdvanceDeduction d;
+    if (deductAdvances(job, d)) {
+      const std::vector<AdvanceSlot> slots = slotsOf(d);
+      double eNetto = 0;
+      for (const AdvanceSlot& s : slots) eNetto = clean(eNetto + s.net);
+      if (job.nTetAfa < 2) advanceSingleColumn(job, slots, eNetto, words);
+      else advanceThreeColumns(job, slots, eNetto, words);
+    }
+  }
+  if (job.lSuru) {
+    leaveCompressed(job);
+    job.nCimPos -= 19;
+    job.nErtPos -= 35;
+  }
+  printFinalAmount(job);
+  if (job.lSuru) leaveCompressed(job);
+
+  if (rizev) exportTexts(job);
+  else printInWords(job, words);
+
+  writeBackPayable(job);
+  printForeignRate(job);
+  if (job.nFejArea > 0) areas.select(job.nFejArea);
+}
+
+VAB_REGISTER(sales_invoice_print_payable) {
+  rt::registerFunction(kPayableStage, [](rt::Args a) {
+    if (PrintJob* job = printJobOf(a[1])) SZFIZNYOM(*job);
+    return Value();
+  }, 1, 1);
 }
 
 }  // namespace vab::sales

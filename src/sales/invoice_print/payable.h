@@ -46,4 +46,10 @@ void printForeignRate(const PrintJob& job);
 // been reported; a later print whose totals differ says so and writes nothing.
 void writeBackPayable(PrintJob& job);
 
+// SZFIZNYOM(job): the payable block after the totals: the advance deduction with what remains
+// to pay (one column in line-VAT modes 0 and 1, three in 2 and 3), the final amount, the amount
+// in words (the export texts in the RIZEVAZIT installation), the totals written back into the
+// header and the amount payable on the job, and a foreign document's rate and forint words.
+void SZFIZNYOM(PrintJob& job);
+
 }  // namespace vab::sales

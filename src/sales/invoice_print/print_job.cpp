@@ -97,15 +97,7 @@ const char* missingStage() {
 
 void newPage(PrintJob& job) {
   select(job.nFejArea);
-  if (job.lSuru) {
-    if (job.lGrafic) PRSETBAZISNEXT();
-    // Each code takes effect when it is asked for: one at a time, twelve per inch first.
-    const std::string twelve = PR_V(2);
-    PRINTCODES(twelve);
-    const std::string condensedOff = PR_V(4);
-    PRINTCODES(condensedOff);
-    setVar("K_POS", var("nK_Pos0"));
-  }
+  if (job.lSuru) leaveCompressed(job);
   printPageHeader(job);
   select(job.nTetArea);
 }
@@ -122,12 +114,15 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
   job.Ossz = 0;
 
   // Print type: a delivery note is not asked; an invoice header printed as one is official.
+  // The official print chosen into PDF goes into a PDF file in graphic output.
+  bool pdfChosen = false;
   if (job.lSzall) {
     job.nNyTip = headerAlias.starts_with("SZLA") ? 3 : 1;
   } else if (rt::functionExists("SZLANYTIP")) {
-    std::vector<Value> args{Value(0)};
+    std::vector<Value> args{Value(0), Value(), Value(false)};
     job.nNyTip = static_cast<int>(callWithRefs("SZLANYTIP", args).numberOr(0));
     job.nPldPos = static_cast<int>(args[0].numberOr(0));
+    pdfChosen = args[2].logicalOr(false);
   } else {
     // Without the print-type choice every print is a test print: nothing is counted or reported.
     job.nNyTip = 1;
@@ -186,7 +181,7 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
   EngineRestore restore{job};
   job.lGrafic = var("SMGrafic").logicalOr(false);
   if (job.lGrafic) {
-    job.lPdfSzla = PDFSZLA();
+    job.lPdfSzla = PDFSZLA() || (pdfChosen && pdfClassReady());
     if (job.lPdfSzla) {
       job.lPdfElozo = var("SMPdf");
       restore.pdfChanged = true;
@@ -362,6 +357,16 @@ int noteRows(const std::string& note) {
 bool lineNeedsNewPage(double row, double nSorLap, int rows) { return row > nSorLap - 3 - rows; }
 
 bool totalsNeedNewPage(double row, double nSorLap, bool graphic) { return graphic ? row > nSorLap - 6 : row > nSorLap; }
+
+void leaveCompressed(const PrintJob& job) {
+  if (job.lGrafic) PRSETBAZISNEXT();
+  // Each code takes effect when it is asked for: one at a time, twelve per inch first.
+  const std::string twelve = PR_V(2);
+  PRINTCODES(twelve);
+  const std::string condensedOff = PR_V(4);
+  PRINTCODES(condensedOff);
+  setVar("K_POS", var("nK_Pos0"));
+}
 
 void sayBetween(double row, double col, const std::string& text, int on, int off) {
   const std::string onCode = PR_V(on);

@@ -101,6 +101,10 @@ bool lineNeedsNewPage(double row, double nSorLap, int noteRows);
 // The page check before the totals.
 bool totalsNeedNewPage(double row, double nSorLap, bool graphic);
 
+// Back from compressed lines: the graphic base kept for the next call, twelve per inch with
+// condensed type off, and the left margin of the job's start.
+void leaveCompressed(const PrintJob& job);
+
 // Prints `text` between two printer control strings (bold 5/6, condensed 3/4, underline 7/8) at
 // a row and column: the code on, the text and the code off go out one after the other, since a
 // control string takes effect when it is asked for.

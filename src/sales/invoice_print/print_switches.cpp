@@ -208,11 +208,13 @@ bool PDFSZLA() {
     if (gPdf) return *gPdf;
   }
   // The PDF library is loaded only where invoices go to PDF.
-  const bool on = VANFILE("SZLAPDF.TXT") && (rt::functionExists("QPdfN") || LOADPDFDLL());
+  const bool on = VANFILE("SZLAPDF.TXT") && pdfClassReady();
   std::lock_guard lock(gMutex);
   if (!gPdf) gPdf = on;
   return *gPdf;
 }
+
+bool pdfClassReady() { return rt::functionExists("QPdfN") || LOADPDFDLL(); }
 
 std::string SZKTIP(const Value& mode) {
   const std::string m = mode.stringOr("");

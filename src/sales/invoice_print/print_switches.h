@@ -33,6 +33,8 @@ bool VANAFA(const rt::Value& code);
 bool LTETELSURU();
 // PDFSZLA: invoices go to PDF files ("SZLAPDF.TXT" and the PDF class there); kept for the run.
 bool PDFSZLA();
+// The PDF class is there (loaded now when it is not yet).
+bool pdfClassReady();
 // SZKTIP: "K", "T" or "Z" for a payment mode beginning with that letter, else "A".
 std::string SZKTIP(const rt::Value& mode);
 // NEMKPVEVO: the partner code is a real customer, not one of the cash-customer codes ("KPVEVO.TXT",

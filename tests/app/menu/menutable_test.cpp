@@ -235,9 +235,10 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Partner ártábla lista", "Partner ártáblák"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 6)),
             (std::vector<std::string>{"Számla felvétele", "Jóváíró számla felvétele", "Egyszerűsített számla tétel", "Számla módosítása",
-                                      "Számla sztornózása", "Számlák áttekintése", "Számlák nyomtatása", "Vevői rendelések",
+                                      "Számla sztornózása", "Számlák áttekintése", "Számlák nyomtatása",
+                                      "Számlák csoportos nyomtatása", "Szállítók csoportos nyomtatása", "Vevői rendelések",
                                       "Ajánlatok", "Szállító lista", "Szállítók ismétlése", "Szállítási terv", "Számlaformátum",
-                                      "Számlapéldány szöveg", "Számlanyomtatás beállítása", "Pénztárgép",
+                                      "Számlapéldány szöveg", "Számlanyomtatás beállítása", "Pénztárgép", "Pénztárgép teszt",
                                       "Bizonylatok pdf-be"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)

@@ -90,6 +90,49 @@ class ConversionTest : public SalesTest {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // A second station that runs `fn` and waits at that write of a unit ("line" 1, ...) until it
+  // is resumed; returns once the station waits there (every table closed first, as above).
+  struct Paused {
+    pid_t pid = -1;
+    int go = -1;  // the pipe end that resumes it
+  };
+  Paused pausedStation(const std::function<void()>& fn, const std::string& step, int n) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return {};
+    table::workAreas().closeAll();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      sales::write_unit_detail::setWriteHook([=](const std::string& s, int i) {
+        if (s == step && i == n) {
+          char c;
+          (void)!::write(ready[1], "r", 1);
+          (void)!::read(go[0], &c, 1);
+        }
+      });
+      fn();
+      ::_exit(0);
+    }
+    char c = 0;
+    const bool waits = ::read(ready[0], &c, 1) == 1;
+    for (int fd : {ready[0], ready[1], go[0]}) ::close(fd);
+    if (!waits) {
+      ::close(go[1]);
+      ::waitpid(pid, nullptr, 0);
+      return {};
+    }
+    return {pid, go[1]};
+  }
+  // Lets a paused station go on and waits for it; its exit code.
+  static int resume(Paused& p) {
+    if (p.pid < 0) return -1;
+    (void)!::write(p.go, "g", 1);
+    ::close(p.go);
+    int status = 0;
+    ::waitpid(p.pid, &status, 0);
+    p.pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   std::vector<std::string> boxes;
   std::deque<std::string> answers;  // letters, in order; "I" when none is left
   NamedStandIn box_{"RMESSAGEBOX", [this](rt::Args a) {

@@ -183,26 +183,12 @@ TEST_F(NoteInvoice, AStationStoppedAtAnyWriteIsFinishedByTheNextStart) {
 }
 
 TEST_F(NoteInvoice, TwoStationsInvoicingTheSameNotesMakeOneInvoice) {
-  int ready[2], go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  table::workAreas().closeAll();
   // The first station stops at its first line, holding the notes.
-  const pid_t first = ::fork();
-  if (first == 0) {
-    sales::write_unit_detail::setWriteHook([&](const std::string& step, int n) {
-      if (step == "line" && n == 1) {
-        char c;
-        (void)!::write(ready[1], "r", 1);
-        (void)!::read(go[0], &c, 1);
-      }
-    });
+  Paused first = pausedStation([this] {
     answers = {"I", "N", "N"};
     invoice({{"SZ1", 1}, {"SZ2", 2}}, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  }, "line", 1);
+  ASSERT_GT(first.pid, 0);
   // The second station meanwhile: the notes are held, it writes nothing.
   answers = {"I", "N", "N"};
   EXPECT_EQ(station([this] {
@@ -210,17 +196,13 @@ TEST_F(NoteInvoice, TwoStationsInvoicingTheSameNotesMakeOneInvoice) {
               ::_exit(boxes.back().find("más munkahely") != std::string::npos ? 7 : 1);
             }),
             7);
-  (void)!::write(go[1], "g", 1);
-  int status = 0;
-  ::waitpid(first, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(resume(first), 0);
   // And after it, here: the notes are invoiced.
   answers = {"I", "N", "N"};
   invoice({{"SZ2", 2}, {"SZ1", 1}}, 2);
   EXPECT_EQ(records("szlafej").size(), 1u);
   EXPECT_EQ(invoiceLines().size(), 3u);
   EXPECT_EQ(statuses(), (std::vector<int>{9, 9, 9, 0}));
-  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ class OrderConvert : public ConversionTest {
                       }};
   std::vector<Value> opened;
   NamedStandIn editor_{"SZAMLAKARB", [this](rt::Args a) { opened = {a[1], a[2], a[4]}; return Value(true); }};
+  // The print of the new invoice: noted, not sent to a printer this machine may not have.
+  std::vector<std::string> printed;
+  NamedStandIn print_{"SZAMLANYOM", [this](rt::Args a) { printed.push_back(std::string(rt::rtrim(a[1].stringOr("")))); return Value(0); }};
 };
 
 TEST_F(OrderConvert, AnOrderBecomesADeliveryNoteCreditedInOrderPostedOnce) {
@@ -98,6 +101,7 @@ TEST_F(OrderConvert, AnInvoiceGetsItsDatesAndVatCodesAndAFullyDeliveredOrderGive
   EXPECT_EQ(lines("szlatet"), (std::vector<std::string>{"1 A1 0 0 27"}));
   EXPECT_EQ(delivered(), (std::vector<int>{0, 0, 1, 2}));
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), "A számla nyomtatás indítható ?"), boxes.end());
+  EXPECT_FALSE(printed.empty());
 }
 
 TEST_F(OrderConvert, AConversionStoppedAtALineIsFinishedEachLinePostedOnce) {

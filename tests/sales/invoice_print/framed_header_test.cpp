@@ -38,13 +38,7 @@ class FramedHeaderTest : public PageHeaderTest {
     PageHeaderTest::SetUp();
     rt::publics::set("TelepSzam", Value(2));
     // The data directory's first site keeps the account of the domestic documents.
-    EXPECT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
-    table::WorkArea* site = table::workAreas().currentArea();
-    EXPECT_TRUE(site->seek(Value(1)));
-    site->rlock();
-    site->fieldPut("TPBANKSZ", Value("10400000-00000001"));
-    site->commit();
-    site->unlockAll();
+    setSite(1, "TPBANKSZ", Value("10400000-00000001"));
     stand("LSULAVA", [](rt::Args) { return Value(true); });
     stand("PARTCIM", [](rt::Args) { return Value("Szeged\r\n6720\r\nKárász u. 2."); });
     stand("SPECSZLA", [this](rt::Args a) {
@@ -53,6 +47,16 @@ class FramedHeaderTest : public PageHeaderTest {
     });
   }
   // A fresh PDF; the form's left column as the print routine sets it before each head.
+  // Changes one field of a site's record.
+  void setSite(int code, const char* field, const Value& v) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
+    table::WorkArea* site = table::workAreas().currentArea();
+    ASSERT_TRUE(site->seek(Value(code))) << code;
+    site->rlock();
+    site->fieldPut(field, v);
+    site->commit();
+    site->unlockAll();
+  }
   std::shared_ptr<UnderlineGridPdf> grid() {
     rt::assignVar("K_POS", Value::number(C));
     auto p = std::make_shared<UnderlineGridPdf>();
@@ -253,13 +257,7 @@ namespace vab::testing {
 namespace {
 
 TEST_F(FramedHeaderTest, EuNumbersDeliveryModeAndReferenceLines) {
-  ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
-  table::WorkArea* site = table::workAreas().currentArea();
-  ASSERT_TRUE(site->seek(Value(2)));
-  site->rlock();
-  site->fieldPut("TPEUADO", Value("HU12345678"));
-  site->commit();
-  site->unlockAll();
+  setSite(2, "TPEUADO", Value("HU12345678"));
   setPartner(5, "PEUADO", Value("HU87654321"));
   seedTable("szallmod", std::vector<Fields>{{{"SZMKOD", Value(3)}, {"SZMNEV", Value("Futár")}, {"SZMNEVN", Value("Kurier")}}});
   document({{"SZSZALLMOD", Value(3)}, {"VRENDSZAM", Value("REF-1")}, {"RENDSZAM", Value(77)}});

@@ -24,6 +24,7 @@
 #include "print/job/print_state.h"
 #include "print/job/text_out.h"
 #include "print/pdf/pdf_object.h"
+#include "sales/helpers/box_menu_recorder.h"
 #include "sales/helpers/named_stand_in.h"
 #include "sales/helpers/page_defaults.h"
 #include "sales/helpers/variants.h"
@@ -66,10 +67,18 @@ class InvoicePrintTest : public MasterTest {
       if (pdfRows > 0) p->nMaxSorPdf = pdfRows;
       return Value(rt::ObjectPtr(p));
     });
+    // The print-type choice answers a test print, and a choice box is left with Esc, unless a
+    // test asks otherwise.
+    stand("SZLANYTIP", [](rt::Args a) {
+      if (a.count() >= 1) a.ref(1) = Value(table::workAreas().currentArea()->fieldPos("SZLAPLD"));
+      return Value(1);
+    });
+    stand("BOXMENU", [](rt::Args) { return Value(0); });
     standInStages();
   }
   void TearDown() override {
-    standIns_.clear();
+    // The last stand-in first: a name stood in twice gets back what it had before the first.
+    while (!standIns_.empty()) standIns_.pop_back();
     print::PrinterDevice::close();
     printState() = PrintTaskState{};
     sales::variants_detail::reset();
@@ -80,6 +89,26 @@ class InvoicePrintTest : public MasterTest {
   }
 
   void stand(std::string name, rt::NativeFn fn) { standIns_.push_back(std::make_unique<NamedStandIn>(std::move(name), std::move(fn))); }
+
+  // A choice box stood in: what it was offered last, how often it showed, and its answer.
+  struct ChoiceBox {
+    int answer = 0, shown = 0, start = 0;
+    std::vector<std::string> entries, helps;
+    std::string title;
+    std::vector<double> place;  // top row, left column, right column, kind (9: radio buttons)
+  };
+  void standInChoiceBox(ChoiceBox& box) {
+    stand("BOXMENU", [&box](rt::Args a) {
+      ++box.shown;
+      const BoxMenuCall c = boxMenuCall(a);
+      box.entries = c.entries;
+      box.helps = c.helps;
+      box.title = c.title;
+      box.start = c.start;
+      box.place = {c.top, c.left, c.right, c.kind};
+      return Value(box.answer);
+    });
+  }
 
   // The stages: the header starts a page (graphic: closes the one before) and ends at K_ROW + 12;
   // a line takes two rows and adds its net value to the sums; the payable block pays the total;

@@ -36,6 +36,8 @@ class ItemLinesTest : public InvoicePrintTest {
         netto = job->aAfaNetto;
         ado = job->aAfaAdo;
         ossz = job->Ossz;
+        menny = job->nOsszMenny;
+        suly = job->nOsszSuly;
       }
       return Value();
     });
@@ -55,13 +57,36 @@ class ItemLinesTest : public InvoicePrintTest {
     std::string text = table::cp852ToUtf8(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     for (int code : {5, 6})
       if (const std::string c = PR_V(code); !c.empty()) text = rt::strtran(text, c, "");
+    // As the printer puts it on paper: a carriage return goes back to the row's start, and what
+    // follows prints over it (a blank leaves the character under it).
     std::vector<std::string> rows;
-    std::string cur;
-    for (char ch : text) {
-      if (ch == '\n') rows.push_back(std::move(cur)), cur.clear();
-      else if (ch != '\r' && ch != '\f') cur += ch;
+    std::u32string cur;
+    size_t at = 0;
+    auto done = [&] {
+      std::string r;
+      for (char32_t c : cur) rt::utf8Append(r, c);
+      rows.push_back(std::move(r));
+      cur.clear();
+      at = 0;
+    };
+    for (size_t i = 0; i < text.size();) {
+      const char ch = text[i];
+      if (ch == '\n') {
+        done();
+        ++i;
+        continue;
+      }
+      if (ch == '\r' || ch == '\f') {
+        at = ch == '\r' ? 0 : at;
+        ++i;
+        continue;
+      }
+      const char32_t c = rt::utf8Decode(text, i);
+      if (at >= cur.size()) cur.resize(at + 1, U' ');
+      if (c != U' ') cur[at] = c;
+      ++at;
     }
-    rows.push_back(cur);
+    done();
     return rows;
   }
   // The row holding `what` (the first from row `from`), or -1.
@@ -102,7 +127,7 @@ class ItemLinesTest : public InvoicePrintTest {
   int mode = 0;
   std::vector<std::string> kulcs;
   std::vector<double> netto, ado;
-  double ossz = 0;
+  double ossz = 0, menny = 0, suly = 0;
 };
 
 TEST_F(ItemLinesTest, CorrectivePairsPrintTheirCaptionsAndADifferenceAfterEachPair) {
@@ -292,6 +317,198 @@ TEST_F(ItemLinesTest, CompressedLinesGoToTheirOwnRowWithThePreparedTexts) {
   print("C1");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("nem érhető el ebben a változatban."), std::string::npos) << boxes[0];
+}
+
+// The compressed row itself: an article with a unit, a German name and a unit name.
+class CompressedRowTest : public ItemLinesTest {
+ protected:
+  void SetUp() override {
+    ItemLinesTest::SetUp();
+    marker("SZPSURIT.TXT", "");
+    add("agtor", {{"ASZAM", Value("S1")}, {"AAFA", Value("27")}, {"ANEV", Value("Csavar")}, {"ANEVN", Value("Schraube")},
+                  {"AMEE", Value("db")}});
+    add("meegys", {{"KOD", Value("db")}, {"NEV", Value("darab")}, {"NEVN", Value("Stück")}});
+  }
+};
+
+TEST_F(CompressedRowTest, OneRowWithTheLineVatInOneDecimal) {
+  invoice("K1");
+  lineWith("K1", "S1", 1, 1003, {});
+  const auto rows = print("K1");
+  const int r = rowOf(rows, "Csavar");
+  ASSERT_GE(r, 0);
+  const std::string& s = rows[static_cast<size_t>(r)];
+  EXPECT_EQ(colOf(rows, "Csavar"), 5 + 2 + 2);
+  // Unit at K_POS + 55, then quantity, unit price, net, the VAT code two cells on, VAT, gross.
+  EXPECT_EQ(mid(s, 60, 4), "db  ");
+  EXPECT_EQ(mid(s, 64, 10), "      1.00");
+  EXPECT_EQ(mid(s, 74, 10), "   1003.00");
+  EXPECT_EQ(mid(s, 84, 13), "     1,003.00");
+  EXPECT_EQ(mid(s, 97, 4), "  27");
+  EXPECT_EQ(mid(s, 101, 12), "      270.80");  // 270.81 to one decimal
+  EXPECT_EQ(mid(s, 113, 14), "      1,273.80");
+  EXPECT_EQ(rowOf(rows, "SZJ:"), -1);  // no classification, no article number
+  EXPECT_EQ(rowOf(rows, "C:S1"), -1);
+  // The rate sums keep the whole-unit VAT of the line's own computation.
+  EXPECT_EQ(ado, std::vector<double>{271});
+}
+
+TEST_F(CompressedRowTest, TheCorrectivePairsSumTheVatPrinted) {
+  stand("SPECSZLA", [](rt::Args) { return Value(1); });
+  invoice("K2");
+  lineWith("K2", "S1", 1, 1003, {});
+  lineWith("K2", "S1", 1, 1003, {});
+  const auto rows = print("K2");
+  const int d = rowOf(rows, "Különbözet:");
+  ASSERT_GE(d, 0);
+  EXPECT_EQ(mid(rows[static_cast<size_t>(d)], 101, 12), "      541.60");
+}
+
+TEST_F(CompressedRowTest, ADiscountPushesTheValuesToTheNextRow) {
+  invoice("K3");
+  lineWith("K3", "S1", 1, 200, {{"ARENGEDM", Value(10, 1)}});
+  invoice("K4");
+  lineWith("K4", "S1", 1, 200, {{"ARENGEDM", Value(-5, 1)}});
+  struct Case {
+    const char* number;
+    const char* caption;
+    const char* net;
+  } cases[] = {{"K3", "Áreng.:10.0%", "180.00"}, {"K4", "Felár : 5.0%", "210.00"}};
+  for (const auto& c : cases) {
+    const auto rows = print(c.number);
+    const int r = rowOf(rows, "Csavar");
+    ASSERT_GE(r, 0) << c.number;
+    EXPECT_EQ(mid(rows[static_cast<size_t>(r)], 75, 10), "   200.00 ") << c.number;
+    EXPECT_EQ(colOf(rows, c.caption), 87) << c.number;
+    EXPECT_EQ(rowOf(rows, c.caption), r) << c.number;
+    EXPECT_EQ(mid(rows[static_cast<size_t>(r + 1)], 60, 4), "db  ") << c.number;
+    EXPECT_EQ(rowOf(rows, c.net), r + 1) << c.number;
+  }
+}
+
+TEST_F(CompressedRowTest, AProFormaRowAndAGermanRow) {
+  invoice("K5");
+  lineWith("K5", "S1", 2, 1003, {{"ARENGEDM", Value(10, 1)}});
+  {
+    rt::PrivateScope scope;
+    scope.declare("Proforma", Value(true));
+    standOn("K5");
+    Value vat, lang;
+    sales::SZNYOM(Value(true), vat, lang);
+    print::PrinterDevice::close();
+  }
+  auto rows = rowsOf(dir_ / "out.prn");
+  const int r = rowOf(rows, "Csavar");
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(mid(rows[static_cast<size_t>(r)], 60, 14), "db        2.00");
+  EXPECT_EQ(rt::alltrim(mid(rows[static_cast<size_t>(r)], 74)), "");
+  EXPECT_EQ(rowOf(rows, "Áreng."), -1);
+
+  // A foreign-currency invoice printed in German (language 2 carried from the copy before).
+  marker("IDNYSZLA.TXT", "");
+  stand("SZEGYEBBE", [](rt::Args) { return Value::array({}); });
+  invoice("K6", {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(400.0, 5)}});
+  lineWith("K6", "S1", 1, 10, {});
+  standOn("K6");
+  Value vat, lang(2);
+  sales::SZNYOM(Value(false), vat, lang);
+  print::PrinterDevice::close();
+  rows = rowsOf(dir_ / "out.prn");
+  EXPECT_EQ(colOf(rows, "Schraube"), 9);
+  EXPECT_EQ(colOf(rows, "Stüc"), 60);
+}
+
+// The export row of the RIZEVAZIT installation, over its own line table: 12 size, 13 engine
+// number, 14 registration, 15 unit weight, 19 drawing number.
+class ExportRowTest : public ItemLinesTest {
+ protected:
+  void SetUp() override {
+    ItemLinesTest::SetUp();
+    rt::publics::set("FelhNev", Value("RIZEV Kft."));
+    sales::variants_detail::reset();
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(data_)) {
+      const std::string name = rt::upper(e.path().filename().string());
+      if (name.starts_with("SZLATET.") || name.starts_with("SZLAT_")) std::filesystem::remove(e.path());
+    }
+    table::createTable((data_ / "SZLATET.DBF").string(),
+                       {{"SZAMLSZM", 'C', 10, 0}, {"TETSZ", 'N', 2, 0}, {"CIKKSZAM", 'C', 14, 0}, {"ELMENNY", 'N', 9, 2},
+                        {"ELEGYSAR", 'N', 10, 2}, {"ARENGEDM", 'N', 4, 1}, {"CFAJTA", 'C', 1, 0}, {"ELSZAMAR", 'N', 10, 2},
+                        {"RENDSZM", 'N', 10, 0}, {"RENDTETSZ", 'N', 2, 0}, {"STRAKTAR", 'N', 3, 0}, {"SZMERET", 'C', 10, 0},
+                        {"SZMOTOR", 'C', 20, 0}, {"SZRENDSZ", 'C', 10, 0}, {"SZEGYSULY", 'N', 10, 3}, {"SZTAFA", 'C', 2, 0},
+                        {"SZCSOPORT", 'C', 10, 0}, {"SZMEGJ", 'C', 60, 0}, {"SZRAJZSZ", 'C', 20, 0}});
+    add("agtor", {{"ASZAM", Value("R1")}, {"AAFA", Value("27")}, {"ANEV", Value("Dugattyú")},
+                  {"AVONALKOD", Value(5991234567890.0, 0)}});
+    add("agtor", {{"ASZAM", Value("R2")}, {"AAFA", Value("27")}, {"ANEV", Value("Hengerfej tömítés készlet, felső, nagy")}});
+  }
+  void TearDown() override {
+    ItemLinesTest::TearDown();
+    sales::variants_detail::reset();
+  }
+  void exportLine(const char* number, const char* article, double qty, Fields more) {
+    more.push_back({"SZEGYSULY", Value(2.5, 3)});
+    more.push_back({"SZRENDSZ", Value("XL")});
+    lineWith(number, article, qty, 10, more);
+  }
+};
+
+TEST_F(ExportRowTest, AForintDocumentWithTheFirstHeadingSet) {
+  invoice("X1");
+  exportLine("X1", "R1", 12, {});
+  exportLine("X1", "R1", 12.5, {});
+  const auto rows = print("X1");
+  const int r = rowOf(rows, "Dugattyú");
+  ASSERT_GE(r, 0);
+  const std::string& s = rows[static_cast<size_t>(r)];
+  EXPECT_EQ(colOf(rows, "Dugattyú"), 5 + 2 + 1);
+  EXPECT_EQ(rowOf(rows, "Art.Nr."), -1);
+  EXPECT_EQ(mid(s, 65, 7), "5991234");    // K_POS + 60 in the first heading set
+  EXPECT_EQ(mid(s, 72, 2), "XL");         // field 14 at K_POS + 67
+  EXPECT_EQ(mid(s, 89, 7), "  12.0 ");    // 12.00 cut to one decimal
+  EXPECT_EQ(mid(s, 96, 9), "    30.00");  // 2.5 kg each
+  // The price (9 wide from K_POS + 100) and the net (14 wide from K_POS + 108) share a cell,
+  // which the net's leading blank leaves to the price.
+  EXPECT_EQ(mid(s, 105, 22), "       10          120");
+  EXPECT_EQ(rowOf(rows, " 27 "), -1);  // no VAT on the lines
+  const std::string& t = rows[static_cast<size_t>(rowOf(rows, "Dugattyú", r + 1))];
+  EXPECT_EQ(mid(t, 89, 7), "  12.50");
+  EXPECT_DOUBLE_EQ(menny, 24.5);
+  EXPECT_DOUBLE_EQ(suly, 61.25);
+
+  // As a delivery note: no price and no value, the sums all the same.
+  standOn("X1");
+  Value vat, lang;
+  sales::SZNYOM(Value(true), vat, lang);
+  print::PrinterDevice::close();
+  const auto note = rowsOf(dir_ / "out.prn");
+  const int n = rowOf(note, "Dugattyú");
+  ASSERT_GE(n, 0);
+  EXPECT_EQ(mid(note[static_cast<size_t>(n)], 96, 9), "    30.00");
+  EXPECT_EQ(rt::alltrim(mid(note[static_cast<size_t>(n)], 105)), "");
+  EXPECT_DOUBLE_EQ(suly, 61.25);
+}
+
+TEST_F(ExportRowTest, ArticleDrawingAndEngineNumbers) {
+  invoice("X2", {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(400.0, 5)}});
+  exportLine("X2", "R1", 1, {{"SZRAJZSZ", Value("Z-77")}});
+  exportLine("X2", "R2", 1, {{"SZRAJZSZ", Value("Z-78")}});
+  auto rows = print("X2");
+  // Short enough: the numbers follow the name; too long: they take the next row.
+  EXPECT_NE(rowOf(rows, "Dugattyú Art.Nr.:R1 Zg.Nr.:Z-77"), -1);
+  const int r = rowOf(rows, "Hengerfej");
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(rowOf(rows, "Art.Nr.:R2 Zg.Nr.:Z-78"), r + 1);
+  EXPECT_EQ(colOf(rows, "Art.Nr.:R2"), 8);
+  EXPECT_EQ(mid(rows[static_cast<size_t>(r)], 105, 9), "       10");  // 10.0000 without its zeros
+
+  // The second heading set (a line with an engine number): the name column is 42 wide.
+  invoice("X3");
+  exportLine("X3", "R1", 1, {{"SZMOTOR", Value("M-123")}, {"SZMERET", Value("L")}});
+  rows = print("X3");
+  const int e = rowOf(rows, "Dugattyú Motor Nr.:M-123");
+  ASSERT_GE(e, 0);
+  EXPECT_EQ(mid(rows[static_cast<size_t>(e)], 47, 7), "5991234");  // K_POS + 42
+  EXPECT_EQ(mid(rows[static_cast<size_t>(e)], 56, 1), "L");        // field 12 at K_POS + 51
 }
 
 // The VAT code of a line whose table has no VAT field of its own.

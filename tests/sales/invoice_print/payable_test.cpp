@@ -140,6 +140,7 @@ TEST_F(PayableWriteBackTest, TheAdvancesOfTheReferenceAreDeductedPerRate) {
 }
 
 TEST_F(PayableWriteBackTest, WithoutTheAdvanceRoutineTheClerkIsTold) {
+  rt::unregisterFunction("ELOSZBONT");  // an installation without it; the test's end registers it again
   invoice("2025000011");
   auto j = job("2025000011", 0);
   sales::AdvanceDeduction d;

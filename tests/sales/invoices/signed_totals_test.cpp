@@ -40,19 +40,19 @@ TEST_F(SignedTotalsTest, CreditNotesAndAdvances) {
   invoice("JS", {{"VRENDSZAM", Value("Jóváírás 2025000001")}, {"SZOSSZEG", Value(1270.0, 2)}});
   line("JS", "A27", 1, 1000, "27");
   special["JS"] = 1;
-  invoice("A1", {{"SZOSSZEG", Value(635.0, 2)}});
-  line("A1", "A27", 1, 500, "27");
-  invoice("A2", {{"SZOSSZEG", Value(381.0, 2)}});
-  line("A2", "A27", 1, 300, "27");
-  invoice("F1", {{"SZMEGJ", Value("E:A1        ")}, {"SZOSSZEG", Value(2540.0, 2)}});
+  invoice("2025000101", {{"SZOSSZEG", Value(635.0, 2)}});
+  line("2025000101", "A27", 1, 500, "27");
+  invoice("2025000102", {{"SZOSSZEG", Value(381.0, 2)}});
+  line("2025000102", "A27", 1, 300, "27");
+  invoice("F1", {{"SZMEGJ", Value("E:2025000101")}, {"SZOSSZEG", Value(2540.0, 2)}});
   line("F1", "A27", 1, 2000, "27");
-  invoice("F2", {{"SZMEGJ", Value("E:A1        ,A2        ")}, {"SZOSSZEG", Value(2540.0, 2)}});
+  invoice("F2", {{"SZMEGJ", Value("E:2025000101,2025000102")}, {"SZOSSZEG", Value(2540.0, 2)}});
   line("F2", "A27", 1, 2000, "27");
   invoice("F3", {{"VRENDSZAM", Value("Rend 17")}, {"SZOSSZEG", Value(2540.0, 2)}});
   line("F3", "A27", 1, 2000, "27");
   invoice("F4", {{"SZMEGJ", Value("E:NINCS     ")}, {"SZOSSZEG", Value(2540.0, 2)}});
   line("F4", "A27", 1, 2000, "27");
-  invoice("F5", {{"VRENDSZAM", Value("R:A1        ")}, {"SZOSSZEG", Value(2540.0, 2)}});
+  invoice("F5", {{"VRENDSZAM", Value("R:2025000101")}, {"SZOSSZEG", Value(2540.0, 2)}});
   line("F5", "A27", 1, 2000, "27");
   struct Case {
     const char* number;
@@ -73,11 +73,11 @@ TEST_F(SignedTotalsTest, CreditNotesAndAdvances) {
   };
   for (const Case& c : cases) EXPECT_EQ(onHeader(c.number, c.call), c.result) << c.call;
   standOnHeader("F1");
-  EXPECT_EQ(rt::macroEval("ELOSZSZAM()").stringOr(""), rt::padr("E:A1", 60));
+  EXPECT_EQ(rt::macroEval("ELOSZSZAM()").stringOr(""), rt::padr("E:2025000101", 60));
   standOnHeader("F3");
   EXPECT_EQ(rt::macroEval("ELOSZSZAM()").stringOr(""), rt::padr("Rend 17", 20));
   // A credit note settling an advance: the advance is added back.
-  invoice("JF", {{"VRENDSZAM", Value("Jóváírás")}, {"SZMEGJ", Value("E:A1        ")}, {"SZOSSZEG", Value(2540.0, 2)}});
+  invoice("JF", {{"VRENDSZAM", Value("Jóváírás")}, {"SZMEGJ", Value("E:2025000101")}, {"SZOSSZEG", Value(2540.0, 2)}});
   line("JF", "A27", 1, 2000, "27");
   EXPECT_EQ(onHeader("JF", "SZLAOSSZR('JF', .F.)"), "-1905.00");
 }

@@ -1,0 +1,32 @@
+// The fiscal cash register: the sale of a cash invoice sent as a receipt, one sale line per
+// invoice line, a rounding line when the rounded lines miss the invoice total, a text line
+// naming the invoice, the payment and the closing; then the invoice is marked as sent. The
+// register is driven by an outside driver program, one command per run, each run from an
+// argument vector and waited for, with a pause after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/rt/value.h"
+
+namespace vab::sales {
+
+// SPTARGEPIR(nOsszeg): sends the current invoice header's sale; `total` is its invoice total.
+void SPTARGEPIR(const rt::Value& total);
+// SPTARGTEST(): the link test: the register shows the number 12.
+void SPTARGTEST();
+
+// The pause after each command in seconds: "PTARIDO.TXT" above 0 and below 20, else 2.
+int registerWait();
+// The width of a sale line's name: "PTARLEN.TXT" above 15 and below 30, else 26.
+int registerTextWidth();
+// The driver program: the user setting SMPtarProg, "PR350" when there is no such setting; ""
+// when it is set empty.
+std::string registerDriver();
+
+// The text of a sale line: department, the name cut to `width` (",", "/" sent as ".", "\") and
+// the amount with two decimals.
+std::string saleLineText(const std::string& department, const std::string& name, int width, double amount);
+
+}  // namespace vab::sales
