@@ -4,11 +4,18 @@
 
 #include <string>
 
+#include "platform/rt/value.h"
+
 namespace vab::sales::conv {
 
 // A question with the answer letters "IN"; true when the answer is one of "IYJ".
 bool yes(const std::string& text, const std::string& title = {});
 // A message with the default title and no answer letters.
 void say(const std::string& text);
+
+// The VAT code of a new invoice line of `article`: the article's own, for a line sold abroad
+// " 0" or the article's export code (AAFAE) where the article table has one; then the code in
+// force at the PRIVATE dTeljDat (AFAELL2006).
+rt::Value lineVatCode(const rt::Value& article, bool abroad);
 
 }  // namespace vab::sales::conv

@@ -14,6 +14,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
+#include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/conversions/note_invoice.h"
 #include "sales/invoices/doc_state.h"
@@ -49,13 +50,6 @@ struct Reference {
 std::mutex gMutex;
 Reference gRef;
 
-table::WorkArea* notesArea() {
-  const Value d = doc::descriptor("szallfej");
-  if (!TableDesc::isDescriptor(d)) return nullptr;
-  const int n = table::workAreas().areaOf(TableDesc(d).alias());
-  return n ? table::workAreas().area(n) : nullptr;
-}
-
 std::vector<Value>& entries(Value& marked) {
   if (!marked.isArray()) marked = Value::array();
   return marked.asArray()->items;
@@ -89,12 +83,12 @@ std::string modeOf(table::WorkArea* w) { return std::string(rt::left(w->fieldGet
 }  // namespace
 
 bool KIVAL(const Value& marked) {
-  table::WorkArea* w = notesArea();
+  table::WorkArea* w = conv::deliveryNotesArea();
   return w && !w->eof() && findEntry(marked, noteNumber(w)) >= 0;
 }
 
 void VALASZT(Value& marked, const std::string& mark) {
-  table::WorkArea* w = notesArea();
+  table::WorkArea* w = conv::deliveryNotesArea();
   if (!w || w->eof()) return;
   const std::string number = noteNumber(w);
   const bool plus = mark == "+";
@@ -136,7 +130,7 @@ void VALASZT(Value& marked, const std::string& mark) {
 }
 
 void SZMINDJELOL(Value& marked, const std::string& mark, const Value& work) {
-  table::WorkArea* w = notesArea();
+  table::WorkArea* w = conv::deliveryNotesArea();
   table::WorkArea* t = work.isNumeric() ? table::workAreas().area(static_cast<int>(work.asNumber())) : nullptr;
   if (!w || !t) return;
   const uint32_t noteRec = w->recNo(), workRec = t->recNo();
@@ -222,14 +216,7 @@ void SZALLLST1(const Value& /*unused*/) {
     rt::PrivateScope form;
     const Value getList = Value::array();
     form.declare("GetList", getList);
-    const bool zafat = util::logicalIfExists("ZAFATLINE", {}, false);
-    const Value columns = zafat ? Value::array({Value(1), Value::array({Value("Név és cím"), block([] { return callIfExists("NEVCIMKIFP"); }, "{||NEVCIMKIFP()}"), Value("C")}),
-                                                Value(8), Value(7), Value(5)})
-                                : Value::array({Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)});
-    const Value valid = block([columns] {
-      return Value(util::logicalIfExists("KODELLEDIT", {doc::descriptor("partner"), Value(false), Value(true), Value(true), Value(2), columns, Value(2)},
-                                         true));
-    }, "{||KODELLEDIT(partner,.F.,.T.,.T.,2,aFld,2)}");
+    const Value valid = conv::partnerCodeCheck();
     const Value data = Value(rt::CodeBlock::fromFunction([partner](rt::Args b) {
       if (b.count() >= 1 && !b[1].isNil()) *partner = b[1];
       return *partner;
@@ -255,11 +242,10 @@ void SZALLLST1(const Value& /*unused*/) {
   table::workAreas().select(notesNo);
   Value workName = Value(rt::strtran(rt::clock::timeString(), ":"));
   Value work;
-  const Value whileBlock = block([] { return Value(!current()->eof()); }, "{||!Eof()}");
+  const Value whileBlock = conv::untilEndOfTable();
   if (payer == 0) {
     notes->goTop();
-    work = WORKGEN(workName, whileBlock, block([] { return Value(current()->fieldGet(13).numberOr(0) < 8); }, "{||FieldGet(13)<8}"),
-                   block([] { return current()->fieldGet(6); }, "{||FieldGet(6)}"));
+    work = WORKGEN(workName, whileBlock, conv::notInvoicedYet(), conv::payerOfNote());
   } else {
     notes->setOrder(3);
     if (notes->seek(Value(payer, 0), false))
@@ -276,13 +262,7 @@ void SZALLLST1(const Value& /*unused*/) {
   } else {
     notes->goTo(static_cast<uint32_t>(t->fieldGet(std::max(1, t->fieldPos(kRecordField))).numberOr(0)));
     table::workAreas().select(notesNo);
-    const Value enter = block([marked] {
-      table::WorkArea* w = notesArea();
-      const Value parked = SAVSET_();
-      callOrSay("SZAMLAKARB", {w ? w->fieldGet(1) : Value(), Value(2), Value(), Value(true)}, "A szállító módosítása");
-      SAVSET_(parked);
-      return Value();
-    }, "{||SZAMLAKARB(FieldGet(1),2,,.T.)}");
+    const Value enter = conv::noteEditAction();
     setKey(F5, block([marked] {
       const Value parked = SAVSET_();
       SZSZAMLAGEN(*marked);
@@ -306,7 +286,7 @@ void SZALLLST1(const Value& /*unused*/) {
     }
     auto partnerName = [&](int field) {
       return Value::array({Value(partnerHeading), block([field] {
-        table::WorkArea* w = notesArea();
+        table::WorkArea* w = conv::deliveryNotesArea();
         return w ? lookup::KODKIF(doc::descriptor("partner"), w->fieldGet(field), Value(3), Value(false)) : Value();
       }, "{||KODKIF(partner,FieldGet(" + std::to_string(field) + "),3,.F.)}"), Value("C")});
     };
@@ -322,11 +302,8 @@ void SZALLLST1(const Value& /*unused*/) {
                                   Value(22), Value(17)});
     Value sums = var("SzlafSumSp");
     std::vector<Value> colours(columns.asArray()->items.size(), Value());
-    colours[0] = block([] {
-      table::WorkArea* w = notesArea();
-      return colourPair(w && (w->deleted() || w->fieldGet(13).numberOr(0) == 9));
-    }, "{||IIF(Deleted().OR.FieldGet(13)==9,{1,2},{3,4})}");
-    colours[1] = block([marked] { return colourPair(KIVAL(*marked)); }, "{||IIF(KIVAL(aSzallito),{1,2},{3,4})}");
+    colours[0] = conv::noteStateColour();
+    colours[1] = conv::markedNoteColour(marked);
     const Value edits = Value::array(std::vector<Value>(columns.asArray()->items.size(), Value(false)));
     callOrSay("KODBROWSE", {desc, Value::array({Value(0), Value(0), Value(24), Value(77), Value(), Value(true), Value(3), Value(1)}),
                             Value::array({Value(title), Value(help)}), columns, sums, Value(), Value(), Value::array(colours), Value(), Value(),

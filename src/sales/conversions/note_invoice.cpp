@@ -15,6 +15,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/conversions/converted_invoice.h"
 #include "sales/helpers/variants.h"
@@ -45,13 +46,6 @@ constexpr const char* kKind = "SZSZAMLAGEN";
 const std::vector<Value>& items(const Value& a) { return a.asArray()->items; }
 Value at(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= items(a).size() ? items(a)[n - 1] : Value(); }
 std::string text(const Value& v) { return v.stringOr(""); }
-
-table::WorkArea* areaOf(const char* name) {
-  const Value d = doc::descriptor(name);
-  if (!TableDesc::isDescriptor(d)) return nullptr;
-  const int n = table::workAreas().areaOf(TableDesc(d).alias());
-  return n ? table::workAreas().area(n) : nullptr;
-}
 
 // A failed status update: shown, and added to SZALLHIB.TXT with the day and time.
 void statusFailed(const std::string& number) {
@@ -120,20 +114,6 @@ bool finishInvoice(const WriteUnit& u) {
   return true;
 }
 
-// The VAT code of an invoice line: the article's, " 0" (or its AAFAE) for a foreign payer, then
-// the code valid on the performance date.
-Value vatCode(const Value& article, const Value& aGet) {
-  const Value agtor = doc::descriptor("agtor");
-  Value code = lookup::KODKIF(agtor, article, Value(6), Value(false));
-  if (!partners::BELFOLDI(Value(4), doc::get(aGet, 6))) {
-    code = Value(" 0");
-    table::WorkArea* a = areaOf("agtor");
-    if (const int p = a ? a->fieldPos("AAFAE") : 0; p > 0) code = lookup::KODKIF(agtor, article, Value(p), Value(false));
-  }
-  if (rt::functionExists("AFAELL2006")) code = rt::callFunction("AFAELL2006", {code});
-  return code;
-}
-
 }  // namespace
 
 void SZSZAMLAGEN(Value& marked) {
@@ -142,7 +122,7 @@ void SZSZAMLAGEN(Value& marked) {
   const int back = areas.current();
   table::WorkArea* cur = areas.currentArea();
   if (!cur) return;
-  const bool merge = variantOn("FOLITPEK") || std::filesystem::exists(rt::resolveTaskPath("SZOSSZEV.TXT"));
+  const bool merge = conv::noteLinesMerged();
   const bool sort = VANFILE("SZTETSRT.TXT");
   rt::PrivateScope scope;
   Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(static_cast<size_t>(cur->fieldCount()))));
@@ -232,12 +212,8 @@ void SZSZAMLAGEN(Value& marked) {
       for (bool f = t->seek(number, false); f && !t->eof() && t->fieldGet(1).stringOr("") == number.stringOr(""); t->skip()) {
         if (t->deleted()) continue;
         if (merge) {
-          auto same = std::find_if(collected.begin(), collected.end(), [&](const Value& c) {
-            return text(at(c, 3)) == text(t->fieldGet(3)) && at(c, 5).numberOr(0) == t->fieldGet(5).numberOr(0) &&
-                   at(c, 6).numberOr(0) == t->fieldGet(6).numberOr(0);
-          });
-          if (same != collected.end()) {
-            Value& q = same->asArray()->items[3];
+          if (const int same = conv::sameInvoiceLine(collected, t); same >= 0) {
+            Value& q = collected[static_cast<size_t>(same)].asArray()->items[3];
             q = Value(q.numberOr(0) + t->fieldGet(4).numberOr(0), 2);
             continue;
           }
@@ -307,7 +283,7 @@ void SZSZAMLAGEN(Value& marked) {
             for (int p : {megj, rajz})
               if (p > 0 && p <= static_cast<int>(e.size()) && !sort && fitsField(l->fieldDef(p), e[static_cast<size_t>(p - 1)]))
                 lv[static_cast<size_t>(p - 1)] = e[static_cast<size_t>(p - 1)];
-            if (afa > 0) lv[static_cast<size_t>(afa - 1)] = vatCode(e[2], aGet);
+            if (afa > 0) lv[static_cast<size_t>(afa - 1)] = conv::lineVatCode(e[2], !partners::BELFOLDI(Value(4), doc::get(aGet, 6)));
             lines.push_back(Value::array(std::move(lv)));
           }
         }

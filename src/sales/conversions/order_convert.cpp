@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/conversions/offer_order.h"
 #include "sales/helpers/write_unit.h"
@@ -95,14 +96,8 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
     return;
   }
   table::WorkArea* s = table::workAreas().currentArea();
-  struct Pending {
-    double left;
-    std::string article;
-    Value item;
-    uint32_t rec;
-  };
   std::vector<std::vector<Value>> entries;
-  std::vector<Pending> pending;
+  std::vector<conv::OpenOrderItem> pending;
   for (bool f = s->seek(number, false); f && !s->eof() && s->fieldGet(1).numberOr(-1) == number.numberOr(-2); s->skip()) {
     if (s->deleted()) continue;
     std::vector<Value> e;
@@ -172,12 +167,11 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
         if (!lv[7].isNumeric()) lv[7] = Value(0);
         uint32_t orderRec = 0;
         if (!offer) {
-          for (auto& p : pending) {
-            if (p.article != article.stringOr("") || p.left <= 0) continue;
+          if (const int k = conv::bookingItem(pending, article.stringOr("")); k >= 0) {
+            auto& p = pending[static_cast<size_t>(k)];
             lv[8] = p.item;
             p.left -= e[3].numberOr(0);
             orderRec = p.rec;
-            break;
           }
         }
         if (vatPos > 0) lv[static_cast<size_t>(vatPos - 1)] = lookup::KODKIF(agtor, article, Value(6), Value(false));

@@ -18,6 +18,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
+#include "sales/conversions/conversion_blocks.h"
 #include "sales/conversions/conversion_common.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/invoices/order_link.h"
@@ -257,7 +258,7 @@ void SZALLISM() {
   notes->goTop();
   const rt::Date day = dDatum0->asDate();
   Value workName = Value(rt::strtran(rt::clock::timeString(), ":"));
-  const Value work = WORKGEN(workName, block([] { return Value(!current()->eof()); }, "{||!Eof()}"), block([day] {
+  const Value work = WORKGEN(workName, conv::untilEndOfTable(), block([day] {
     table::WorkArea* a = current();
     const Value d = a->fieldGet(2);
     return Value(d.isDate() && d.asDate() == day && a->fieldGet(7).stringOr("").rfind(kCredit, 0) != 0);
@@ -281,16 +282,11 @@ void SZALLISM() {
     callIfExists("MMG", {Value(2)});
   } else {
     const Value list = Value::array(rows);
-    setKey(F5, block([list] {
-      const int r = static_cast<int>(callIfExists("GETAVROW").numberOr(0));
-      if (r >= 1 && r <= static_cast<int>(list.asArray()->items.size())) SZMEGT(at(list.asArray()->items[static_cast<size_t>(r - 1)], 2));
-      return Value();
-    }, "{||SZMEGT(aSzall[GETAVROW()][2])}"));
-    const std::string colour = "{|x|if(TColor(" + std::to_string(4) + "),{7,8},{15,8})}";
+    setKey(F5, conv::noteViewAction(list));
     callOrSay("BVALASZT", {Value::array({Value(1), Value(10), Value(24), Value(77), Value(), Value(true), Value(3), Value(1)}),
                            Value::array({Value("Kiválasztott szállítók"), Value(WMG("KP") + "+/-,F5:Megtekint")}), list,
                            Value::array({Value("Vevő neve"), Value("Szállító"), Value("Össz.érték"), Value("")}), Value(true),
-                           Value::array(std::vector<Value>(4, Value(colour)))},
+                           conv::markRowColours(4, 4)},
               "A szállítók választása");
     setKey(F5, Value());
     const std::string answer = rt::upper(

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -45,6 +46,21 @@ std::map<std::string, std::function<bool(const WriteUnit&)>>& startSteps() {
   static std::map<std::string, std::function<bool(const WriteUnit&)>> m;
   return m;
 }
+
+std::map<std::string, std::function<bool(const WriteUnit&)>>& headerChecks() {
+  static std::map<std::string, std::function<bool(const WriteUnit&)>> m;
+  return m;
+}
+
+template <class Map>
+typename Map::mapped_type registered(Map& m, const std::string& kind) {
+  std::lock_guard lock(gMutex);
+  auto it = m.find(kind);
+  return it == m.end() ? typename Map::mapped_type{} : it->second;
+}
+
+// Beside a journal while its finishing step runs: a later run then knows the step began.
+std::string finishMark(const std::string& journal) { return journal + ".FIN"; }
 
 void hook(const std::string& step, int n) {
   if (gHook) gHook(step, n);
@@ -114,37 +130,55 @@ bool sameNumber(const Value& a, const Value& b) {
   return a.isString() && b.isString() && rt::rtrim(a.stringOr("")) == rt::rtrim(b.stringOr(""));
 }
 
+enum class Stage { Done, Refused, WriteFailed, FinishFailed };
+
 // Whatever of the unit is not in the tables yet: the header when missing, the lines from the
-// first missing one, then the finishing step.
-bool writeMissing(const WriteUnit& u) {
+// first missing one, then the finishing step. `journal` names the unit's journal.
+Stage writeMissing(WriteUnit u, const std::string& journal) {
   const Value head = rt::publics::get(u.headerTable);
   const Value lines = rt::publics::get(u.lineTable);
-  if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return false;
-  if (!DBSELECT(head, Value(false), Value(1))) return false;
+  if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return Stage::WriteFailed;
+  if (!DBSELECT(head, Value(false), Value(1))) return Stage::WriteFailed;
   table::WorkArea* w = table::workAreas().currentArea();
   if (!w->seek(u.number, false)) {
+    const auto check = registered(headerChecks(), u.kind);
+    // Under the header lock the check and the append see the same table.
+    bool held = false;
+    if (check) {
+      // Another station's header goes in meanwhile: waited for, with the usual question.
+      while (!(held = w->lockHeader())) {
+        const std::string a = rt::upper(DB_ERROR(head, DBIO_APPEND));
+        if (a.empty() || std::string("IYJ").find(a[0]) == std::string::npos) return Stage::WriteFailed;
+      }
+      const int area = table::workAreas().current();
+      const bool ok = check(u);
+      table::workAreas().select(area);
+      if (!ok) {
+        w->unlockHeader();
+        return Stage::Refused;
+      }
+    }
     hook("header", 0);
-    if (!DB_IO(head, DBIO_APPEND)) return false;
-    putValues(w, u.header, 1);
-    w->fieldPut(u.headerNumberField, u.number);
-    DB_IO(head, DBIO_COMMIT);
-    DB_IO(head, DBIO_UNLOCK);
+    const bool appended = DB_IO(head, DBIO_APPEND);
+    if (appended) {
+      putValues(w, u.header, 1);
+      w->fieldPut(u.headerNumberField, u.number);
+      DB_IO(head, DBIO_COMMIT);
+      DB_IO(head, DBIO_UNLOCK);
+    }
+    if (held) w->unlockHeader();
+    if (!appended) return Stage::WriteFailed;
   }
-  if (!DBSELECT(lines, Value(false), Value(1))) return false;
+  if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
   w = table::workAreas().currentArea();
   int have = 0;
   for (bool f = w->seek(u.number, false); f && !w->eof() && sameNumber(w->fieldGet(1), u.number); w->skip())
     if (!w->deleted()) have = std::max(have, static_cast<int>(w->fieldGet(2).numberOr(0)));
   const auto& items = u.lines.asArray()->items;
-  std::function<void(const WriteUnit&, int)> lineStep;
-  {
-    std::lock_guard lock(gMutex);
-    auto it = lineSteps().find(u.kind);
-    if (it != lineSteps().end()) lineStep = it->second;
-  }
+  const auto lineStep = registered(lineSteps(), u.kind);
   for (int i = have + 1; i <= static_cast<int>(items.size()); ++i) {
     hook("line", i);
-    if (!DB_IO(lines, DBIO_APPEND)) return false;
+    if (!DB_IO(lines, DBIO_APPEND)) return Stage::WriteFailed;
     w->fieldPut(1, u.number);
     w->fieldPut(2, Value(i));
     if (items[static_cast<size_t>(i - 1)].isArray()) putValues(w, items[static_cast<size_t>(i - 1)], 3);
@@ -152,54 +186,103 @@ bool writeMissing(const WriteUnit& u) {
     DB_IO(lines, DBIO_UNLOCK);
     if (lineStep) {
       lineStep(u, i);
-      if (!DBSELECT(lines, Value(false), Value(1))) return false;
+      if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
       w = table::workAreas().currentArea();
     }
   }
   hook("finish", 0);
-  std::function<bool(const WriteUnit&)> step;
-  {
-    std::lock_guard lock(gMutex);
-    auto it = steps().find(u.kind);
-    if (it != steps().end()) step = it->second;
+  const auto step = registered(steps(), u.kind);
+  if (!step) return Stage::Done;
+  const std::string mark = finishMark(journal);
+  std::error_code ec;
+  if (fs::exists(mark, ec)) {
+    u.finishBegun = true;
+  } else if (const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+    rt::syncDir(rt::taskDataDir());
   }
-  return !step || step(u);
+  return step(u) ? Stage::Done : Stage::FinishFailed;
+}
+
+// Takes back what a run wrote of the unit: its lines from the last one on, then its header, so
+// that a take-back stopped part way leaves a beginning that the journal completes. False when a
+// record could not be had.
+bool takeBack(const WriteUnit& u) {
+  const Value head = rt::publics::get(u.headerTable);
+  const Value lines = rt::publics::get(u.lineTable);
+  if (!DBSELECT(lines, Value(false), Value(1))) return false;
+  table::WorkArea* w = table::workAreas().currentArea();
+  std::vector<uint32_t> recs;
+  for (bool f = w->seek(u.number, false); f && !w->eof() && sameNumber(w->fieldGet(1), u.number); w->skip())
+    if (!w->deleted()) recs.push_back(w->recNo());
+  std::sort(recs.begin(), recs.end(), [&](uint32_t a, uint32_t b) {
+    w->goTo(a);
+    const double la = w->fieldGet(2).numberOr(0);
+    w->goTo(b);
+    return la > w->fieldGet(2).numberOr(0);
+  });
+  for (uint32_t r : recs) {
+    w->goTo(r);
+    if (!DB_IO(lines, DBIO_RLOCK)) return false;
+    w->deleteRecord();
+    DB_IO(lines, DBIO_COMMIT);
+    DB_IO(lines, DBIO_UNLOCK);
+  }
+  if (!DBSELECT(head, Value(false), Value(1))) return false;
+  w = table::workAreas().currentArea();
+  if (w->seek(u.number, false)) {
+    if (!DB_IO(head, DBIO_RLOCK)) return false;
+    w->deleteRecord();
+    DB_IO(head, DBIO_COMMIT);
+    DB_IO(head, DBIO_UNLOCK);
+  }
+  return true;
+}
+
+void dropJournal(const std::string& path) {
+  ::unlink(path.c_str());
+  ::unlink(finishMark(path).c_str());
 }
 
 }  // namespace
 
-bool writeUnitRun(const WriteUnit& unit) {
+WriteOutcome writeUnitWrite(const WriteUnit& unit) {
   const std::string path = journalPath(unit);
   std::string tmp;
   try {
     tmp = rt::createUniqueFile(rt::taskDataDir(), "WUNEW", ".TMP");
   } catch (...) {
-    return false;
+    return WriteOutcome::Left;
   }
   const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
   const std::string bytes = encode(unit);
   if (fd < 0 || !lockFile(fd) || !rt::writeAll(fd, bytes) || ::fsync(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
     if (fd >= 0) ::close(fd);
     std::remove(tmp.c_str());
-    return false;
+    return WriteOutcome::Left;
   }
   rt::syncDir(rt::taskDataDir());
-  std::function<bool(const WriteUnit&)> start;
-  {
-    std::lock_guard lock(gMutex);
-    auto it = startSteps().find(unit.kind);
-    if (it != startSteps().end()) start = it->second;
-  }
-  if (start && !start(unit)) {
-    ::unlink(path.c_str());
+  if (const auto start = registered(startSteps(), unit.kind); start && !start(unit)) {
+    dropJournal(path);
     ::close(fd);
-    return false;
+    return WriteOutcome::Refused;
   }
-  const bool done = writeMissing(unit);
-  if (done) ::unlink(path.c_str());
+  WriteOutcome outcome = WriteOutcome::Left;
+  switch (writeMissing(unit, path)) {
+    case Stage::Done: outcome = WriteOutcome::Written; break;
+    case Stage::Refused: outcome = WriteOutcome::Refused; break;
+    case Stage::WriteFailed:
+      if (unit.undoOnRefusal && takeBack(unit)) outcome = WriteOutcome::Undone;
+      break;
+    case Stage::FinishFailed: break;
+  }
+  if (outcome != WriteOutcome::Left) dropJournal(path);
   ::close(fd);
-  return done;
+  return outcome;
 }
+
+bool writeUnitRun(const WriteUnit& unit) { return writeUnitWrite(unit) == WriteOutcome::Written; }
 
 int writeUnitsFinish(std::string_view kind) {
   const std::string dir = rt::taskDataDir();
@@ -236,10 +319,12 @@ int writeUnitsFinish(std::string_view kind) {
     }
     std::string bytes;
     WriteUnit u;
-    if (rt::readFile(path, bytes) && decode(bytes, u) && (kind.empty() || rt::upper(kind) == rt::upper(u.kind)) &&
-        writeMissing(u)) {
-      ::unlink(path.c_str());
-      ++finished;
+    if (rt::readFile(path, bytes) && decode(bytes, u) && (kind.empty() || rt::upper(kind) == rt::upper(u.kind))) {
+      const Stage stage = writeMissing(u, path);
+      if (stage == Stage::Done || stage == Stage::Refused) {
+        dropJournal(path);
+        finished += stage == Stage::Done;
+      }
     }
     ::close(fd);
   }
@@ -258,6 +343,11 @@ void registerWriteUnitLineStep(const std::string& kind, std::function<void(const
 void registerWriteUnitStart(const std::string& kind, std::function<bool(const WriteUnit&)> step) {
   std::lock_guard lock(gMutex);
   startSteps()[kind] = std::move(step);
+}
+
+void registerWriteUnitHeaderCheck(const std::string& kind, std::function<bool(const WriteUnit&)> check) {
+  std::lock_guard lock(gMutex);
+  headerChecks()[kind] = std::move(check);
 }
 
 void registerWriteUnitFinish(const std::string& kind, std::function<bool(const WriteUnit&)> step) {

@@ -40,6 +40,12 @@ void layoutHeaderForm(const HeaderFormCtx& ctx, HeaderForm& form);
 // numbering explanation.
 rt::Value convertedInvoiceFields(bool currency, bool lSzamlaEmpty);
 
+// The fields of the form that completes a delivery note kept among the invoices into an invoice:
+// the note's data shown, the invoice's entered with their checks (an invoice date not before the
+// performance date, a due date not before the invoice date nor over 30 days back); with
+// `currency` the currency (for a foreign customer, required) and its rate; the number shown last.
+rt::Value deliveryNoteInvoiceFields(bool currency);
+
 // "KSZLAPAR.TXT": field names in single or double quotes separated by commas. Empty when the
 // text is anything else.
 std::vector<std::string> parseFieldNames(std::string_view text);

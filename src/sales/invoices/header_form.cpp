@@ -79,7 +79,7 @@ bool customerCheck(bool payer, bool shortForm) {
 
 // The currency field: its WHEN asks whether the document is an export one (lExp, lMagyarDev),
 // its VALID checks the currency code.
-Value currencySpec(const Value& expl) {
+Value currencySpec(const Value& expl, bool required = false) {
   return spec(19, check([] {
     Value* magyar = rt::varRef("lMagyarDev");
     Value local(false);
@@ -87,11 +87,11 @@ Value currencySpec(const Value& expl) {
     rt::assignVar("lExp", Value(exp));
     return exp;
   }, "{||lExp:=LEXPVIZSG(aGet[5],@lMagyarDev)}"),
-            check([] {
-              return logicalIfExists("KODELLEDIT", {doc::descriptor("deviza"), Value(false), Value(logical(var("lMagyarDev"))),
+            check([required] {
+              return logicalIfExists("KODELLEDIT", {doc::descriptor("deviza"), Value(false), Value(!required && logical(var("lMagyarDev"))),
                                                     Value(true), Value(), Value::array({Value(1), Value(2), Value(3), Value(4)})},
                                      true);
-            }, "{||KODELLEDIT(deviza,.F.,lMagyarDev,.T.,,{1,2,3,4})}"),
+            }, required ? "{||KODELLEDIT(deviza,.F.,.F.,.T.,,{1,2,3,4})}" : "{||KODELLEDIT(deviza,.F.,lMagyarDev,.T.,,{1,2,3,4})}"),
             Value("@!"), expl);
 }
 
@@ -418,6 +418,41 @@ Value convertedInvoiceFields(bool currency, bool lSzamlaEmpty) {
     list.push_back(spec(20, rateWhen(),
                         check([] { return !rt::isEmpty(doc::get(aGetVar(), 20)); }, "{||!Empty(aGet[20])}")));
   }
+  return Value::array(std::move(list));
+}
+
+Value deliveryNoteInvoiceFields(bool currency) {
+  const Value shown(1);
+  std::vector<Value> list{
+      spec(23, {}, {}, {}, {}, {}, shown),
+      spec(5, {}, {}, {}, explain("partner"), {}, shown),
+      spec(22, {}, {}, {}, {}, {}, shown),
+      spec(2, {}, {}, {}, {}, {}, shown),
+      spec(6, {}, {}, {}, explain("partner"), {}, shown),
+      spec(10, {}, modeValid(true), Value("@!"), explain("fizmod", rt::publics::get("nFMMezo"))),
+      spec(7, {}, advanceRef(), {}, {}, {}, shown),
+      spec(3, {}, check([] {
+             const Value a = aGetVar();
+             const Value perf = doc::get(a, 2), inv = doc::get(a, 3);
+             return logicalIfExists("DATELLS", {inv}, true) && inv.isDate() && !inv.asDate().empty() &&
+                    (!perf.isDate() || inv.asDate() >= perf.asDate());
+           }, "{||DATELLS(aGet[3]).AND.aGet[3]>=aGet[2]}"),
+           {}, {}, Value(rt::clock::today())),
+      spec(4, {}, check([] {
+             const Value a = aGetVar();
+             const Value inv = doc::get(a, 3), due = doc::get(a, 4);
+             return due.isDate() && !due.asDate().empty() && due.asDate() >= rt::clock::today() - 30 &&
+                    (!inv.isDate() || due.asDate() >= inv.asDate());
+           }, "{||aGet[4]>=Date()-30.AND.aGet[4]>=aGet[3]}")),
+      spec(9, {}, {}, Value("@!")),
+      spec(17),
+  };
+  if (currency) {
+    list.push_back(currencySpec({}, true));
+    list.push_back(spec(20, check([] { return logical(var("lExp")) && logicalIfExists("DSZSETK", {}, true); }, "{||lExp.AND.DSZSETK()}"),
+                        check([] { return !rt::isEmpty(doc::get(aGetVar(), 20)); }, "{||!Empty(aGet[20])}")));
+  }
+  list.push_back(spec(1, {}, {}, {}, {}, {}, Value(true)));
   return Value::array(std::move(list));
 }
 

@@ -235,11 +235,11 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Partner ártábla lista", "Partner ártáblák"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 6)),
             (std::vector<std::string>{"Számla felvétele", "Jóváíró számla felvétele", "Egyszerűsített számla tétel", "Számla módosítása",
-                                      "Számla sztornózása", "Számlák áttekintése", "Számlák nyomtatása",
+                                      "Számla sztornózása", "Mennyiségi jóváírás", "Számlák áttekintése", "Számlák nyomtatása",
                                       "Számlák csoportos nyomtatása", "Szállítók csoportos nyomtatása", "Vevői rendelések",
-                                      "Ajánlatok", "Szállító lista", "Szállítók ismétlése", "Szállítási terv", "Számlaformátum",
-                                      "Számlapéldány szöveg", "Számlanyomtatás beállítása", "Pénztárgép", "Pénztárgép teszt",
-                                      "Bizonylatok pdf-be"}));
+                                      "Ajánlatok", "Szállító lista", "Számlázatlan szállítók", "Szállítók ismétlése", "Szállítási terv",
+                                      "Szállítói rendelések", "Számlaformátum", "Számlapéldány szöveg", "Számlanyomtatás beállítása",
+                                      "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {
