@@ -67,12 +67,16 @@ TEST_F(SettingsTest, SavedSettingsComeBackOverTheDefaults) {
   EXPECT_EQ(rt::publics::get("aTransBmp").asArray()->size(), 8u);
   rt::publics::set("SMHPLASERJETP1102W", Value::array({Value(9), Value(7), Value::array({Value(600), Value(600)})}));
   rt::publics::set("SMSor_Lap", Value(72));
+  // The invoice header frame starts off and is kept like any other setting.
+  EXPECT_FALSE(rt::publics::get("SMPKeret").logicalOr(true));
+  rt::publics::set("SMPKeret", Value(true));
   PARSAV();
   EXPECT_TRUE(fs::exists(dir_ / "MENTT1.XPF"));
 
   rt::publics::clearAll();
   SMGEN();
   EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 72);
+  EXPECT_TRUE(rt::publics::get("SMPKeret").logicalOr(false));
   Value arr = rt::publics::get("SMHPLASERJETP1102W");
   ASSERT_TRUE(arr.isArray());
   EXPECT_EQ(arr.asArray()->at(1).numberOr(0), 9);

@@ -243,6 +243,7 @@ void SMGEN() {
   create("SMBalMargo", Value(0));
   create("SMNetPrinter", Value());
   create("SMPdf", Value(false));
+  create("SMPKeret", Value(false));
   // The cash register's driver program.
   create("SMPtarProg", Value("PR350"));
   create("SMSpool", Value(false));

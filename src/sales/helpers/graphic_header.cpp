@@ -77,7 +77,27 @@ class DateFormatScope {
   std::string was_;
 };
 
-// The logo stretched over its rectangle; false when the file is no picture.
+struct Party {
+  std::string name, address;
+};
+
+Party partyOf(const Value& code) {
+  Party p;
+  if (rt::isEmpty(code)) return p;
+  std::string name = codeText(rt::publics::get("partner"), code);
+  std::string rest;
+  DARABOL(name, rest, 45);
+  p.name = name;
+  p.address = util::callIfExists("PARTCIM", {code}).stringOr("");
+  return p;
+}
+
+std::string addressLine(const std::string& address, int mode) {
+  return trimmed(util::callIfExists("CIMMEZO", {Value(address), Value(mode)}));
+}
+
+}  // namespace
+
 bool drawLogo(const std::string& found, double top, double left, double bottom, double right) {
   std::string path;
   if (!rt::tryResolvePath(rt::taskDataDir(), found, path)) return false;
@@ -101,27 +121,6 @@ bool drawLogo(const std::string& found, double top, double left, double bottom, 
   if (auto p = currentRPrinter()) p->image(TR_X(left), TR_Y(bottom), TR_X(right), TR_Y(top), picture);
   return true;
 }
-
-struct Party {
-  std::string name, address;
-};
-
-Party partyOf(const Value& code) {
-  Party p;
-  if (rt::isEmpty(code)) return p;
-  std::string name = codeText(rt::publics::get("partner"), code);
-  std::string rest;
-  DARABOL(name, rest, 45);
-  p.name = name;
-  p.address = util::callIfExists("PARTCIM", {code}).stringOr("");
-  return p;
-}
-
-std::string addressLine(const std::string& address, int mode) {
-  return trimmed(util::callIfExists("CIMMEZO", {Value(address), Value(mode)}));
-}
-
-}  // namespace
 
 void SZFEJNYOMW(const Value& languageArg, const Value& pageArg, const Value& deliveryTitle) {
   VAB_PROC("SZFEJNYOMW");

@@ -28,8 +28,26 @@ std::mutex gMutex;
 std::optional<std::vector<int>> gSites;
 std::optional<bool> gBszarism;
 
-// The text of a file on the data path list; nothing when it is not there or cannot be read.
-std::optional<std::string> pathFile(std::string_view name) {
+
+std::vector<int> readSites() {
+  std::vector<int> sites;
+  const auto text = pathFileText("BIZ_RAKT.TXT");
+  if (!text) return sites;
+  const Value tphely = util::varValue("tphely");
+  for (const std::string& line : textLines(*text)) {
+    const int n = static_cast<int>(rt::val(line).value);
+    if (n == 0 || !tphely.isArray()) continue;
+    const int back = table::workAreas().current();
+    const Value name = lookup::KODKIF(tphely, Value(n), Value(2), Value(false));
+    table::workAreas().select(back);
+    if (!rt::isEmpty(name)) sites.push_back(n);
+  }
+  return sites;
+}
+
+}  // namespace
+
+std::optional<std::string> pathFileText(std::string_view name) {
   const std::string found = FILEPATH(name);
   if (found.empty()) return std::nullopt;
   std::string text;
@@ -37,7 +55,7 @@ std::optional<std::string> pathFile(std::string_view name) {
   return text;
 }
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> textLines(const std::string& text) {
   std::vector<std::string> out;
   size_t from = 0;
   while (from <= text.size()) {
@@ -50,24 +68,6 @@ std::vector<std::string> lines(const std::string& text) {
   }
   return out;
 }
-
-std::vector<int> readSites() {
-  std::vector<int> sites;
-  const auto text = pathFile("BIZ_RAKT.TXT");
-  if (!text) return sites;
-  const Value tphely = util::varValue("tphely");
-  for (const std::string& line : lines(*text)) {
-    const int n = static_cast<int>(rt::val(line).value);
-    if (n == 0 || !tphely.isArray()) continue;
-    const int back = table::workAreas().current();
-    const Value name = lookup::KODKIF(tphely, Value(n), Value(2), Value(false));
-    table::workAreas().select(back);
-    if (!rt::isEmpty(name)) sites.push_back(n);
-  }
-  return sites;
-}
-
-}  // namespace
 
 void PRINTCOND(const Value& row, const Value& col, const Value& text) {
   // Each printer code is its own statement: the codes switch the printer's state and must go out
@@ -170,9 +170,9 @@ bool RUTERMINAL() {
 
 std::string RUPATH() {
   if (!RUTERMINAL()) return "";
-  const auto text = pathFile("RUTVPATH.TXT");
+  const auto text = pathFileText("RUTVPATH.TXT");
   if (!text) return "";
-  const auto all = lines(*text);
+  const auto all = textLines(*text);
   return all.empty() ? std::string() : std::string(rt::alltrim(all.front()));
 }
 

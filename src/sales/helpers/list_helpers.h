@@ -4,12 +4,19 @@
 // document warehouses, a list switch and the terminal folder of one installation.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rt/value.h"
 
 namespace vab::sales {
+
+// The text of a file on the data path list; nothing when it is not there or cannot be read.
+std::optional<std::string> pathFileText(std::string_view name);
+// The lines of a text (LF or CR LF); a last line ending in a line end adds no empty line.
+std::vector<std::string> textLines(const std::string& text);
 
 // Prints the text at (row, column) in condensed type (printer codes 3 and 4).
 void PRINTCOND(const rt::Value& row, const rt::Value& col, const rt::Value& text);

@@ -22,17 +22,8 @@ namespace {
 
 constexpr const char* kLineVatFile = "TETELAFA.TXT";
 
-// The choice box of these settings; the chosen entry, 0 on Esc. Its window is closed.
 int choose(const std::vector<std::string>& entries, const std::vector<std::string>& help, int start, int left, int right) {
-  std::vector<Value> e, h;
-  for (const auto& s : entries) e.push_back(Value::array({Value(s)}));
-  for (const auto& s : help) h.push_back(Value(s));
-  const Value spec = Value::array({Value(6), Value(left), Value(16), Value(right), Value(), Value(true), Value(3), Value(1), Value(-1)});
-  const int n = static_cast<int>(util::callIfExists("BOXMENU", {Value::array(std::move(e)), Value::array(std::move(h)),
-                                                                Value("Válasszon !"), Value(start), spec, Value(2)})
-                                     .numberOr(0));
-  util::callIfExists("ABLAKZAR");
-  return n >= 1 && static_cast<size_t>(n) <= entries.size() ? n : 0;
+  return chooseSetting(entries, help, "Válasszon !", start, left, right);
 }
 
 Value setting(const char* name) {
@@ -49,6 +40,19 @@ int lineVatMode() {
 }
 
 }  // namespace
+
+int chooseSetting(const std::vector<std::string>& entries, const std::vector<std::string>& help, const std::string& title,
+                  int start, int left, int right) {
+  std::vector<Value> e, h;
+  for (const auto& s : entries) e.push_back(Value::array({Value(s)}));
+  for (const auto& s : help) h.push_back(Value(s));
+  const Value spec = Value::array({Value(6), Value(left), Value(16), Value(right), Value(), Value(true), Value(3), Value(1), Value(-1)});
+  const int n = static_cast<int>(util::callIfExists("BOXMENU", {Value::array(std::move(e)), Value::array(std::move(h)),
+                                                                Value(title), Value(start), spec, Value(2)})
+                                     .numberOr(0));
+  util::callIfExists("ABLAKZAR");
+  return n >= 1 && static_cast<size_t>(n) <= entries.size() ? n : 0;
+}
 
 void SZNYTVAL() {
   VAB_PROC("SZNYTVAL");

@@ -3,7 +3,16 @@
 // cash register is connected. Each answer is stored at once; Esc changes nothing.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace vab::sales {
+
+// The push-button choice box of these settings, at row 6 from column `left` (its right edge at
+// `right` or further right when the captions need it), with `start` preselected; the chosen
+// entry, 0 on Esc. Its window is closed.
+int chooseSetting(const std::vector<std::string>& entries, const std::vector<std::string>& help, const std::string& title,
+                  int start, int left, int right);
 
 // SMSzNyTip and the line-VAT mode in "TETELAFA.TXT".
 void SZNYTVAL();

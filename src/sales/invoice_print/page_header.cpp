@@ -1,7 +1,9 @@
 #include "sales/invoice_print/page_header.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "db/access/access.h"
 #include "master/partners/field_checks.h"
@@ -34,13 +36,7 @@ namespace vab::sales {
 
 using rt::Value;
 
-namespace {
-
-const char* const kWhat = "A számla fejlécének nyomtatása";
-
-double varNumber(std::string_view name) { return util::varValue(name).numberOr(0); }
-
-std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.stringOr(""))); }
+namespace header_parts {
 
 Value fieldOf(table::WorkArea& h, std::string_view name) {
   const int pos = h.fieldPos(name);
@@ -48,12 +44,92 @@ Value fieldOf(table::WorkArea& h, std::string_view name) {
 }
 Value fieldOf(table::WorkArea& h, int pos) { return pos > 0 && pos <= h.fieldCount() ? h.fieldGet(pos) : Value(); }
 
-Value table(const char* name) { return rt::publics::get(name); }
+std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.stringOr(""))); }
 
-// A field of a code table's record, trimmed; with `prefix` the code and a blank before it.
 std::string lookUp(const char* tableName, const Value& code, int field, bool prefix) {
-  return trimmed(lookup::KODKIF(table(tableName), code, Value(field), Value(prefix)));
+  return trimmed(lookup::KODKIF(rt::publics::get(tableName), code, Value(field), Value(prefix)));
 }
+
+int partnerFieldPos(std::string_view name) {
+  auto& areas = table::workAreas();
+  const int area = areas.current();
+  int pos = 0;
+  const Value partner = rt::publics::get("partner");
+  if (TableDesc::isDescriptor(partner) && DBSELECT(partner, Value(false))) {
+    if (table::WorkArea* p = areas.currentArea()) pos = p->fieldPos(name);
+  }
+  if (areas.area(area)) areas.select(area);
+  return pos;
+}
+
+std::string partnerCountry(const Value& partner) {
+  const Value country = lookup::KODKIF(rt::publics::get("partner"), partner, Value(4), Value(false));
+  return lookUp("orszag", country, 2, false);
+}
+
+void codes(int first, int second) {
+  const std::string a = PR_V(first);
+  const std::string b = PR_V(second);
+  PRINTCODES(a + b);
+}
+
+void code(int n) {
+  const std::string c = PR_V(n);
+  PRINTCODES(c);
+}
+
+void say(double row, double col, const std::string& text) { R_SAY(row, col, Value(text)); }
+void sayBold(double row, double col, const std::string& text) { sayBetween(row, col, text, 5, 6); }
+
+int specialKind(bool& special) {
+  special = false;
+  if (!rt::functionExists("SPECSZLA")) return 0;
+  std::vector<Value> args{Value(false)};
+  const Value kind = rt::callFunction("SPECSZLA", rt::Args(std::span<Value>(args)));
+  special = args[0].logicalOr(false);
+  return static_cast<int>(kind.numberOr(0));
+}
+
+void reselect(int area) {
+  if (table::workAreas().area(area)) table::workAreas().select(area);
+}
+
+double toCondensedGrid() {
+  const double kPos = util::varValue("K_POS").numberOr(0) * 1.33;
+  rt::assignVar("K_POS", Value::number(kPos));
+  return kPos;
+}
+
+void registerHeaderLayout(const char* name, void (*layout)(const PageHeaderState&, table::WorkArea&)) {
+  rt::registerFunction(name, [layout](rt::Args a) {
+    const auto* s = a[1].isObject() ? dynamic_cast<const PageHeaderState*>(a[1].asObject().get()) : nullptr;
+    table::WorkArea* h = table::workAreas().currentArea();
+    if (!s || !h) return Value();
+    const int area = h->number();
+    layout(*s, *h);
+    reselect(area);
+    return Value();
+  }, 1, 1);
+}
+
+bool graphicOutput() { return util::varValue("SMGrafic").logicalOr(false); }
+
+std::string documentNumber(table::WorkArea& h) {
+  const Value number = fieldOf(h, "SZAMLSZAM");
+  return number.isNumeric() ? std::string(rt::ltrim(DATATOSTR(number))) : trimmed(number);
+}
+
+}  // namespace header_parts
+
+using namespace header_parts;
+
+namespace {
+
+const char* const kWhat = "A számla fejlécének nyomtatása";
+
+double varNumber(std::string_view name) { return util::varValue(name).numberOr(0); }
+
+Value table(const char* name) { return rt::publics::get(name); }
 
 // The date format of the header, put back however the header ends.
 class DateFormatScope {
@@ -71,17 +147,8 @@ class DateFormatScope {
 void closeCodeTables(int headerArea) {
   for (const char* t : {"tphely", "fizmod"})
     if (TableDesc::isDescriptor(table(t))) DB_IO(table(t), DBIO_CLOSE);
-  if (table::workAreas().area(headerArea)) table::workAreas().select(headerArea);
+  reselect(headerArea);
 }
-
-void codes(int first, int second) {
-  const std::string a = PR_V(first);
-  const std::string b = PR_V(second);
-  PRINTCODES(a + b);
-}
-
-void say(double row, double col, const std::string& text) { R_SAY(row, col, Value(text)); }
-void sayBold(double row, double col, const std::string& text) { sayBetween(row, col, text, 5, 6); }
 
 // A site line, condensed when longer than 35 characters: the codes and the text as one text.
 void saySiteLine(double row, double col, const std::string& text) {
@@ -122,10 +189,7 @@ void standardLayout(table::WorkArea& h, PageHeaderState& s, bool cashPayer, cons
   say(R + 2, C2, CIMMEZO(address, 2));
   saySiteLine(R + 3, C, siteField(5));
   std::string line3 = CIMMEZO(address, 3);
-  if (!s.lBelfoldi) {
-    const Value country = lookup::KODKIF(table("partner"), payer, Value(4), Value(false));
-    line3 += " " + lookUp("orszag", country, 2, false);
-  }
+  if (!s.lBelfoldi) line3 += " " + partnerCountry(payer);
   say(R + 3, C2, line3);
   say(R + 4, C, siteField(6));
   // A header table without the cheque field prints nothing there.
@@ -146,14 +210,7 @@ void standardLayout(table::WorkArea& h, PageHeaderState& s, bool cashPayer, cons
   // The payer's tax number: on row 6, or on the next free row when the buyer's name took it.
   std::string taxLine;
   {
-    auto& areas = table::workAreas();
-    const int area = areas.current();
-    int padoPos = 0;
-    if (TableDesc::isDescriptor(table("partner")) && DBSELECT(table("partner"), Value(false))) {
-      if (table::WorkArea* p = areas.currentArea()) padoPos = p->fieldPos("PADO");
-    }
-    if (areas.area(area)) areas.select(area);
-    if (padoPos > 0) {
+    if (const int padoPos = partnerFieldPos("PADO"); padoPos > 0) {
       const std::string tax = ADOSZAM(lookup::KODKIF(table("partner"), payer, Value(padoPos), Value(false)));
       if (!rt::alltrim(tax).empty()) taxLine = "Adóig.szám : " + std::string(rt::alltrim(tax));
     }
@@ -189,8 +246,7 @@ void standardLayout(table::WorkArea& h, PageHeaderState& s, bool cashPayer, cons
   R_SAY(R + 9, C + 52, fieldOf(h, "FIZHAT"));
   {
     const std::string prefix = variantOn("LRAZUN") ? SZKTIP(fieldOf(h, "FIZETMOD")) : std::string();
-    const Value number = fieldOf(h, "SZAMLSZAM");
-    const std::string text = number.isNumeric() ? std::string(rt::ltrim(DATATOSTR(number))) : number.stringOr("");
+    const std::string text = documentNumber(h);
     const bool fourDigits = util::varValue("lEv2000").logicalOr(false);
     sayBold(R + 9, C + (fourDigits ? 69 : 70), prefix + text);
   }

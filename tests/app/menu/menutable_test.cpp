@@ -238,8 +238,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Számla sztornózása", "Mennyiségi jóváírás", "Számlák áttekintése", "Számlák nyomtatása",
                                       "Számlák csoportos nyomtatása", "Szállítók csoportos nyomtatása", "Vevői rendelések",
                                       "Ajánlatok", "Szállító lista", "Számlázatlan szállítók", "Szállítók ismétlése", "Szállítási terv",
-                                      "Szállítói rendelések",
-                                      "Számlaformátum", "Számlapéldány szöveg", "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be"}));
+                                      "Szállítói rendelések", "Számlaformátum", "Számlapéldány szöveg", "Számlanyomtatás beállítása",
+                                      "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {

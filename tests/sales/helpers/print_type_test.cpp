@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "box_menu_recorder.h"
 #include "helpers_fixture.h"
 #include "platform/rt/registry.h"
 #include "sales/helpers/order_switches.h"
@@ -24,18 +25,17 @@ class PrintType : public vab::testing::HelpersTest {
     rt::publics::set("P_ASZAM_", Value("9999999999"));
     rt::publics::set("SMSzNyTip", Value(1));
     rt::publics::set("SMPtarGep", Value(false));
-    rt::registerFunction("BOXMENU", [this](rt::Args a) {
-      entries.clear();
-      for (const Value& e : a[1].asArray()->items) entries.push_back(e.asArray()->at(1).stringOr(""));
-      helps.clear();
-      for (const Value& e : a[2].asArray()->items) helps.push_back(e.stringOr(""));
-      title = a[3].stringOr("");
-      start = static_cast<int>(a[4].numberOr(0));
-      left = a[5].asArray()->at(2).numberOr(0);
-      right = a[5].asArray()->at(4).numberOr(0);
-      last = a[6].numberOr(0);
-      return Value(answer);
-    });
+    vab::testing::recordBoxMenu(
+        [this](const vab::testing::BoxMenuCall& c) {
+          entries = c.entries;
+          helps = c.helps;
+          title = c.title;
+          start = c.start;
+          left = c.left;
+          right = c.right;
+          last = c.last;
+        },
+        [this] { return answer; });
     rt::registerFunction("PARSAV", [this](rt::Args) {
       ++saved;
       return Value();

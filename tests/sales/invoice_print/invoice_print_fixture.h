@@ -24,6 +24,7 @@
 #include "print/job/print_state.h"
 #include "print/job/text_out.h"
 #include "print/pdf/pdf_object.h"
+#include "sales/helpers/box_menu_recorder.h"
 #include "sales/helpers/named_stand_in.h"
 #include "sales/helpers/page_defaults.h"
 #include "sales/helpers/variants.h"
@@ -99,14 +100,12 @@ class InvoicePrintTest : public MasterTest {
   void standInChoiceBox(ChoiceBox& box) {
     stand("BOXMENU", [&box](rt::Args a) {
       ++box.shown;
-      box.entries.clear();
-      for (const Value& e : a[1].asArray()->items) box.entries.push_back(e.asArray()->at(1).stringOr(""));
-      box.helps.clear();
-      for (const Value& e : a[2].asArray()->items) box.helps.push_back(e.stringOr(""));
-      box.title = a[3].stringOr("");
-      box.start = static_cast<int>(a[4].numberOr(0));
-      const auto& spec = *a[5].asArray();
-      box.place = {spec.at(1).numberOr(0), spec.at(2).numberOr(0), spec.at(4).numberOr(0), spec.at(7).numberOr(0)};
+      const BoxMenuCall c = boxMenuCall(a);
+      box.entries = c.entries;
+      box.helps = c.helps;
+      box.title = c.title;
+      box.start = c.start;
+      box.place = {c.top, c.left, c.right, c.kind};
       return Value(box.answer);
     });
   }
