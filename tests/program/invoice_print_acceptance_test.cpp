@@ -432,5 +432,68 @@ TEST_F(InvoicePrintAcceptance, AQuantityCreditFromTheListNegatesTheLinesAndBring
   EXPECT_EQ(testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RCSOKKM"), (std::vector<std::string>{"1|A27|0.0", "1|A5|0.0"}));
 }
 
+
+// The invoice printed officially on a character printer (`SMGrafic` .F., code page 852), its
+// output caught in a file: the accented letters in code page 852, the bold amounts between ESC E
+// and ESC F, condensed print off (DC2) at the page start, and a form feed at the end.
+TEST_F(InvoicePrintAcceptance, OnACharacterPrinterTheInvoiceGoesOutInCodePage852WithItsControlCodes) {
+  {
+    const Value desc = rt::publics::get("szlafej");
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTop();
+    ASSERT_TRUE(DB_IO(desc, DBIO_RLOCK));
+    w->fieldPut("LKESZ", Value(2));
+    w->fieldPut("FIZETMOD", Value("KP"));
+    w->fieldPut("SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14)));
+    w->fieldPut("FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14)));
+    w->fieldPut("SZOSSZEG", Value::number(633, 2));
+    DB_IO(desc, DBIO_COMMIT);
+    DB_IO(desc, DBIO_UNLOCK);
+    table::workAreas().closeAll();
+  }
+  fs::remove(dir_ / "SZLAPDF.TXT");
+  rt::publics::set("SMGrafic", Value(false));
+  rt::publics::set("SMPdf", Value(false));
+  rt::publics::set("SMPrKod", Value(852));
+  // The printer port: the print goes into a file of the data directory.
+  const std::string out = (dir_ / "printer.prn").string();
+  rt::publics::set("SMPrinter", Value(out));
+  if (const rt::FunctionInfo* f = rt::findFunction("SETDEVICEP")) setDevice_ = *f;
+  rt::registerFunction("SETDEVICEP", [out](rt::Args) {
+    rt::currentTask().settings.device = "PRINTER";
+    print::PrinterDevice::setPrintFile(out);
+    return Value();
+  }, 0, 1);
+  std::shared_ptr<gui::Window> list;
+  FunctionThreadRef t = printFromList(list);
+  ASSERT_TRUE(t && list);
+  const std::string listTitle = list->title();
+  ASSERT_TRUE(choosePrintType(t, list, "H"));
+  closeAfterPrint(t, listTitle);
+  print::PrinterDevice::close();
+  std::ifstream in(out, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(bytes.empty());
+  const std::string esc = "\x1b";
+  // "Árvíztűrő": Á 0xB5, í 0xA1, ű 0xFB, ő 0x8B in code page 852.
+  EXPECT_TRUE(has(bytes, "\xb5rv\xa1zt\xfbr\x8b Kft.")) << bytes;
+  EXPECT_FALSE(has(bytes, "\xc5\x91")) << "UTF-8 left in the output";
+  EXPECT_TRUE(has(bytes, esc + "E")) << bytes;
+  EXPECT_TRUE(has(bytes, esc + "F")) << bytes;
+  // The gross total bold: ESC E before it, ESC F after it, nothing else bold between.
+  const size_t total = bytes.find("633.00");
+  ASSERT_NE(total, std::string::npos) << bytes;
+  const size_t on = bytes.rfind(esc + "E", total), off = bytes.find(esc + "F", total);
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_EQ(bytes.rfind(esc + "F", total) == std::string::npos || bytes.rfind(esc + "F", total) < on, true);
+  // Each page starts with condensed print off (DC2); nothing of this invoice is condensed.
+  EXPECT_TRUE(has(bytes, "\x12")) << "condensed off";
+  EXPECT_FALSE(has(bytes, "\x0f")) << "condensed on";
+  EXPECT_EQ(bytes.rfind('\f'), bytes.find_last_not_of("\r\n")) << "a form feed ends the print";
+  EXPECT_EQ(header(), std::vector<std::string>{std::string(kNumber) + "|KP|633.0|2|1"});
+}
+
 }  // namespace
 }  // namespace vab
