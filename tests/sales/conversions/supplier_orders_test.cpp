@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -257,6 +258,7 @@ TEST_F(SupplierOrders, TwoStationsOrderingAtOnceOrderEachItemOnce) {
                            }
                            return Value("I");
                          }
+                         if (a[5].isNil()) std::ofstream(gate / ("said" + std::to_string(::getpid())), std::ios::app) << text << "\n";
                          return Value(a[5].isNil() ? "" : "N");
                        }};
       sales::REND_SREND();
@@ -269,6 +271,27 @@ TEST_F(SupplierOrders, TwoStationsOrderingAtOnceOrderEachItemOnce) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+  // An item the other station held at the moment is left out and named, never ordered twice:
+  // what neither ordered was named by one of them and stays open for the next run.
+  std::string said;
+  for (const auto& e : std::filesystem::directory_iterator(gate))
+    if (e.path().filename().string().starts_with("said")) {
+      std::ifstream in(e.path());
+      said += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  {
+    const auto before = refs();
+    std::set<std::string> seen;
+    for (size_t i : {0u, 1u, 2u, 4u}) {
+      if (rt::isEmpty(Value(before[i]))) {
+        EXPECT_NE(said.find(i < 4 ? "50/" + std::to_string(i + 1) : std::string("51/1")), std::string::npos) << i << ": " << said;
+      } else {
+        EXPECT_TRUE(seen.insert(before[i]).second) << before[i];
+      }
+    }
+  }
+  answers = {"I", "N"};
+  sales::REND_SREND();
   std::map<std::string, std::string> lineArticle;
   double total = 0;
   for (const auto& r : records("srendtet")) {
