@@ -33,10 +33,9 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "program/new_data_dir.h"
+#include "program/form_driver.h"
 #include "program/program_driver.h"
 #include "ui/entry/xget.h"
-
-extern char** environ;
 
 namespace vab {
 namespace {
@@ -45,6 +44,15 @@ namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
 using testing::FunctionThreadRef;
+using testing::allTexts;
+using testing::entryOf;
+using testing::focusOn;
+using testing::onTop;
+using testing::runVab;
+using testing::top;
+using testing::type;
+using testing::entries;
+using testing::shown;
 
 rt::Date day(int m, int d) { return rt::Date::fromYmd(2025, m, d); }
 
@@ -153,83 +161,6 @@ class InvoiceAcceptance : public ::testing::Test {
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");
     rt::publics::clearAll();
-  }
-
-  // The program itself, with these arguments; its exit status (-1: it did not run or end).
-  static int runVab(std::vector<std::string> args) {
-    args.insert(args.begin(), std::string(VAB_BINARY_DIR) + "/vab");
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // The thread's top window once it is another than `not_`, its title holds `title` and the
-  // thread reads.
-  static std::shared_ptr<gui::Window> top(const FunctionThreadRef& t, const std::string& title,
-                                          const std::shared_ptr<gui::Window>& not_ = nullptr) {
-    std::shared_ptr<gui::Window> w;
-    const bool ok = gui::test::pumpUntil([&] {
-      w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
-      return w && w != not_ && w->isVisible() && w->title().find(title) != std::string::npos && gui::test::readsInput(*t->task());
-    }, 20000);
-    return ok ? w : nullptr;
-  }
-  // What the thread shows on top, for a failure's message.
-  static std::string onTop(const FunctionThreadRef& t) {
-    auto w = t && t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
-    return (t ? t->lastError() + " | " : std::string()) + (w ? allTexts(*w) : std::string("no window"));
-  }
-  static std::string allTexts(gui::Window& w) {
-    std::string all = w.title();
-    for (const std::string& s : gui::test::texts(w)) all += "|" + s;
-    return all;
-  }
-  // The entry of the form that edits header field `field`.
-  static std::shared_ptr<entry::TdcXget> entryOf(gui::Window& w, int field) {
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
-        const Value sub = x->member("Subscript");
-        if (sub.isArray() && !sub.asArray()->items.empty() && sub.asArray()->at(1).numberOr(0) == field) return x;
-      }
-    return nullptr;
-  }
-  static std::string shown(gui::Window& w, int field) {
-    auto e = entryOf(w, field);
-    return e ? std::string(rt::alltrim(e->getEditBuffer())) : std::string("<no entry>");
-  }
-  // Waits until the entry of `field` has the focus and the thread reads.
-  static bool focusOn(const FunctionThreadRef& t, gui::Window& w, int field) {
-    auto e = entryOf(w, field);
-    const bool ok = e && gui::test::pumpUntil([&] { return e->hasFocus() && gui::test::readsInput(*t->task()); }, 20000);
-    if (!ok) ADD_FAILURE() << "field " << field << " has no focus; the entries: " << entries(w) << "; on top: " << onTop(t);
-    return ok;
-  }
-  // The form's entries as "field=shown", the focused one with "*".
-  static std::string entries(gui::Window& w) {
-    std::string out;
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
-        const Value sub = x->member("Subscript");
-        out += std::to_string(sub.isArray() && !sub.asArray()->items.empty() ? static_cast<int>(sub.asArray()->at(1).numberOr(0)) : -1) +
-               (x->hasFocus() ? "*" : "") + "=" + std::string(rt::alltrim(x->getEditBuffer())) + " ";
-      }
-    return out;
-  }
-  // Types into the entry of `field` once it has the focus, over what it holds, and leaves it.
-  static bool type(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text, int leave = key::Enter) {
-    if (!focusOn(t, w, field)) return false;
-    auto e = entryOf(w, field);
-    if (!text.empty()) {
-      gui::test::sendKey(e, key::Home);
-      for (size_t i = e->getEditBuffer().size(); i > 0; --i) gui::test::sendKey(e, key::Del);
-      gui::test::sendKeys(e, text);
-    }
-    gui::test::sendKey(e, leave);
-    return true;
   }
 
   // Until the form: a new invoice for customer 1 from the menu. The form's window.

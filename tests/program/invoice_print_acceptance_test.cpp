@@ -36,10 +36,9 @@
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "program/new_data_dir.h"
+#include "program/form_driver.h"
 #include "program/program_driver.h"
 #include "ui/entry/xget.h"
-
-extern char** environ;
 
 namespace vab {
 namespace {
@@ -48,8 +47,15 @@ namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
 using testing::FunctionThreadRef;
+using testing::allTexts;
+using testing::entryOf;
+using testing::focusOn;
+using testing::onTop;
+using testing::runVab;
+using testing::top;
+using testing::type;
 
-constexpr const char* kNumber = "2500001";
+constexpr const char* kNumber = "2025100001";
 
 std::string tool(const QString& program, const QStringList& args) {
   QProcess p;
@@ -149,61 +155,20 @@ class InvoicePrintAcceptance : public ::testing::Test {
     rt::publics::clearAll();
   }
 
-  static int runVab(std::vector<std::string> args) {
-    args.insert(args.begin(), std::string(VAB_BINARY_DIR) + "/vab");
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // The thread's top window once it is another than `not_`, its title holds `title` and the
-  // thread reads.
-  static std::shared_ptr<gui::Window> top(const FunctionThreadRef& t, const std::string& title,
-                                          const std::shared_ptr<gui::Window>& not_ = nullptr) {
-    std::shared_ptr<gui::Window> w;
-    const bool ok = gui::test::pumpUntil([&] {
-      w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
-      return w && w != not_ && w->isVisible() && w->title().find(title) != std::string::npos && gui::test::readsInput(*t->task());
-    }, 30000);
-    return ok ? w : nullptr;
-  }
-  static std::string allTexts(gui::Window& w) {
-    std::string all = w.title();
-    for (const std::string& s : gui::test::texts(w)) all += "|" + s;
-    return all;
-  }
-  static std::string onTop(const FunctionThreadRef& t) {
-    auto w = t && t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
-    return (t ? t->lastError() + " | " : std::string()) + (w ? allTexts(*w) : std::string("no window"));
-  }
-  static std::shared_ptr<entry::TdcXget> entryOf(gui::Window& w, int field) {
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
-        const Value sub = x->member("Subscript");
-        if (sub.isArray() && !sub.asArray()->items.empty() && sub.asArray()->at(1).numberOr(0) == field) return x;
-      }
-    return nullptr;
-  }
-  static bool focusOn(const FunctionThreadRef& t, gui::Window& w, int field) {
-    auto e = entryOf(w, field);
-    const bool ok = e && gui::test::pumpUntil([&] { return e->hasFocus() && gui::test::readsInput(*t->task()); }, 30000);
-    if (!ok) ADD_FAILURE() << "field " << field << " has no focus; on top: " << onTop(t);
-    return ok;
-  }
-  static bool type(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text, int leave = key::Enter) {
-    if (!focusOn(t, w, field)) return false;
-    auto e = entryOf(w, field);
-    if (!text.empty()) {
-      gui::test::sendKey(e, key::Home);
-      for (size_t i = e->getEditBuffer().size(); i > 0; --i) gui::test::sendKey(e, key::Del);
-      gui::test::sendKeys(e, text);
-    }
-    gui::test::sendKey(e, leave);
-    return true;
+  // The seeded delivery note made an invoice as its completion leaves it, with these fields.
+  void invoiced(const testing::FieldValues& fields) {
+    const Value desc = rt::publics::get("szlafej");
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTop();
+    ASSERT_TRUE(DB_IO(desc, DBIO_RLOCK));
+    w->fieldPut("LKESZ", Value(2));
+    w->fieldPut("FIZETMOD", Value("KP"));
+    w->fieldPut("SZOSSZEG", Value::number(633, 2));
+    for (const auto& [name, v] : fields) w->fieldPut(name, v);
+    DB_IO(desc, DBIO_COMMIT);
+    DB_IO(desc, DBIO_UNLOCK);
+    table::workAreas().closeAll();
   }
 
   // The print type box over `below`: its radio captions; `letter` chooses.
@@ -235,6 +200,14 @@ class InvoicePrintAcceptance : public ::testing::Test {
     }
     gui::Browse& b = grid->browse();
     gui::test::pumpUntil([&] { return b.filledRows() >= 1; });
+    // The cursor onto the invoice's row.
+    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == kNumber; };
+    for (int i = 0; i < 5 && !onIt(); ++i) {
+      const int before = b.rowPos();
+      gui::test::sendKey(grid, key::Up);
+      gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
+    }
+    EXPECT_TRUE(onIt()) << allTexts(*list);
     gui::test::sendKey(grid, key::Enter);
     return t;
   }
@@ -368,21 +341,7 @@ TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOffici
 // credit repeats the lines negated, the goods go back into stock, and the list marks the credited
 // invoice "! Jóváírt !" in its reference column.
 TEST_F(InvoicePrintAcceptance, AQuantityCreditFromTheListNegatesTheLinesAndBringsTheGoodsBack) {
-  {
-    const Value desc = rt::publics::get("szlafej");
-    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    w->goTop();
-    ASSERT_TRUE(DB_IO(desc, DBIO_RLOCK));
-    w->fieldPut("LKESZ", Value(2));
-    w->fieldPut("FIZETMOD", Value("KP"));
-    w->fieldPut("SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 10)));
-    w->fieldPut("FIZHAT", Value(rt::Date::fromYmd(2025, 3, 10)));
-    w->fieldPut("SZOSSZEG", Value::number(633, 2));
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    table::workAreas().closeAll();
-  }
+  ASSERT_NO_FATAL_FAILURE(invoiced({{"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 10))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 10))}}));
   FunctionThreadRef t = desk_.fromMenu("Mennyiségi jóváírás");
   ASSERT_TRUE(t);
   auto list = top(t, "");
@@ -437,21 +396,7 @@ TEST_F(InvoicePrintAcceptance, AQuantityCreditFromTheListNegatesTheLinesAndBring
 // output caught in a file: the accented letters in code page 852, the bold amounts between ESC E
 // and ESC F, condensed print off (DC2) at the page start, and a form feed at the end.
 TEST_F(InvoicePrintAcceptance, OnACharacterPrinterTheInvoiceGoesOutInCodePage852WithItsControlCodes) {
-  {
-    const Value desc = rt::publics::get("szlafej");
-    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    w->goTop();
-    ASSERT_TRUE(DB_IO(desc, DBIO_RLOCK));
-    w->fieldPut("LKESZ", Value(2));
-    w->fieldPut("FIZETMOD", Value("KP"));
-    w->fieldPut("SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14)));
-    w->fieldPut("FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14)));
-    w->fieldPut("SZOSSZEG", Value::number(633, 2));
-    DB_IO(desc, DBIO_COMMIT);
-    DB_IO(desc, DBIO_UNLOCK);
-    table::workAreas().closeAll();
-  }
+  ASSERT_NO_FATAL_FAILURE(invoiced({{"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))}}));
   fs::remove(dir_ / "SZLAPDF.TXT");
   rt::publics::set("SMGrafic", Value(false));
   rt::publics::set("SMPdf", Value(false));
@@ -493,6 +438,80 @@ TEST_F(InvoicePrintAcceptance, OnACharacterPrinterTheInvoiceGoesOutInCodePage852
   EXPECT_FALSE(has(bytes, "\x0f")) << "condensed on";
   EXPECT_EQ(bytes.rfind('\f'), bytes.find_last_not_of("\r\n")) << "a form feed ends the print";
   EXPECT_EQ(header(), std::vector<std::string>{std::string(kNumber) + "|KP|633.0|2|1"});
+}
+
+
+// A final invoice naming its advance invoice ("E:2025100002" in the reference): saved twice from
+// "Számla módosítása", the advance is credited once and marked "Felhasznált"; printed, the final
+// invoice deducts the advance ("Előszámlával fizetve net.:").
+TEST_F(InvoicePrintAcceptance, AFinalInvoiceDeductsItsAdvanceAndTwoSavesCreditItOnce) {
+  ASSERT_NO_FATAL_FAILURE(invoiced({{"VRENDSZAM", Value("E:2025100002")}, {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))}}));
+  // The advance: 100 at 27 %, paid before.
+  testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("2025100002")}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 1))},
+                                   {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 1))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 1))},
+                                   {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"FIZETMOD", Value("KP")}, {"LKESZ", Value(2)},
+                                   {"KTELEPKOD", Value(1)}, {"SZOSSZEG", Value::number(127, 2)}, {"SZLAPLD", Value(1)}}});
+  testing::seedFields("szlatet", {{{"SZAMLSZM", Value("2025100002")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")},
+                                   {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(100, 2)},
+                                   {"SZTAFA", Value("27")}}});
+  table::workAreas().closeAll();
+
+  std::shared_ptr<gui::Window> list;
+  FunctionThreadRef t;
+
+  // Saved twice from the header editor.
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    t = desk_.fromMenu("Számla módosítása");
+    ASSERT_TRUE(t);
+    list = top(t, "");
+    ASSERT_TRUE(list) << onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 2; })) << allTexts(*list);
+    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == kNumber; };
+    for (int i = 0; i < 5 && !onIt(); ++i) {
+      const int before = b.rowPos();
+      gui::test::sendKey(grid, key::Up);
+      gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
+    }
+    ASSERT_TRUE(onIt());
+    gui::test::sendKey(grid, key::Enter);
+    std::vector<std::string> seen;
+    for (auto below = list;;) {
+      auto w = top(t, "", below);
+      if (!w) break;
+      const std::string text = allTexts(*w);
+      seen.push_back(text);
+      ASSERT_LT(seen.size(), 8u) << ::testing::PrintToString(seen);
+      if (w == list) break;
+      if (has(text, "nyomtatás indítható") || has(text, "jóváíró számlát is kinyomtatja")) {
+        ASSERT_TRUE(gui::test::answer(*t, "N"));
+      } else {
+        gui::test::sendKey(*t, key::PgDn);
+      }
+      below = w;
+    }
+    // Only the first save credits the advance and offers its credit's print.
+    const bool offered = std::any_of(seen.begin(), seen.end(), [](const std::string& x) { return has(x, "jóváíró számlát is kinyomtatja"); });
+    EXPECT_EQ(offered, save == 1) << ::testing::PrintToString(seen);
+    ASSERT_TRUE(top(t, list->title())) << onTop(t);
+    gui::test::sendKey(*t, key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+  }
+  // One credit of the advance, its line negated; the advance marked used; the final invoice,
+  // paid in cash, settled (6).
+  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,VRENDSZAM,LKESZ"),
+            (std::vector<std::string>{std::string(kNumber) + "|E:2025100002|6", "2025100002|Felhasznált|2", "2025100003|Jóváírás|6"}));
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,CIKKSZAM,ELMENNY,ELEGYSAR").back(), "2025100003|A27|-1.0|100.0");
+
+  t = printFromList(list);
+  ASSERT_TRUE(t && list);
+  const std::string listTitle = list->title();
+  ASSERT_TRUE(choosePrintType(t, list, "H"));
+  closeAfterPrint(t, listTitle);
+  EXPECT_TRUE(has(pdfText(), "Előszámlával fizetve net.:")) << pdfText();
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ class GridPdf : public QPdf {
       lines.push_back({row(a[2].numberOr(0)), col(a[1].numberOr(0)), row(a[4].numberOr(0)), col(a[3].numberOr(0))});
     } else if (n == "FITIMAGE") {
       ++pictures;
+    } else if (n == "NEWPAGE") {
+      ++newPages;
     }
     return QPdf::callMethod(name, a);
   }
@@ -94,6 +96,7 @@ class GridPdf : public QPdf {
   std::vector<GridText> texts;
   std::vector<GridLine> lines;
   int pictures = 0;
+  int newPages = 0;  // pages begun after the first
 };
 
 class PrintGridTest : public MasterTest {

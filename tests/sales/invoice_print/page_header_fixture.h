@@ -18,15 +18,7 @@ namespace vab::testing::page_header_fixture {
 
 using sales::SZFEJNYOM;
 
-// A PDF that also counts its new pages.
-class PagedGridPdf : public GridPdf {
- public:
-  rt::Value callMethod(std::string_view name, rt::Args a) override {
-    if (rt::upper(name) == "NEWPAGE") ++newPages;
-    return GridPdf::callMethod(name, a);
-  }
-  int newPages = 0;
-};
+using PagedGridPdf = GridPdf;
 
 constexpr double R = 3, C = 5;
 

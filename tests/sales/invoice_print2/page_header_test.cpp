@@ -19,14 +19,7 @@ namespace {
 
 using sales::SZ2FEJNYOM;
 
-class PagedGrid : public GridPdf {
- public:
-  rt::Value callMethod(std::string_view name, rt::Args a) override {
-    if (rt::upper(name) == "NEWPAGE") ++newPages;
-    return GridPdf::callMethod(name, a);
-  }
-  int newPages = 0;
-};
+using PagedGrid = GridPdf;
 
 constexpr double R = 6, C = 6;
 

@@ -1,0 +1,103 @@
+// Driving the program's forms in the acceptance tests as a clerk: the program run with
+// arguments, a function thread's top window once it reads, the texts a window shows, and the
+// entries of a form typed into and left one by one.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/testdriver.h"
+#include "platform/rt/strings.h"
+#include "program/program_driver.h"
+#include "ui/entry/xget.h"
+
+extern char** environ;
+
+namespace vab::testing {
+
+namespace form_keys = gui::key;
+
+// The program itself, with these arguments; its exit status (-1: it did not run or end).
+inline int runVab(std::vector<std::string> args) {
+  args.insert(args.begin(), std::string(VAB_BINARY_DIR) + "/vab");
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The thread's top window once it is another than `not_`, its title holds `title` and the
+// thread reads.
+inline std::shared_ptr<gui::Window> top(const FunctionThreadRef& t, const std::string& title,
+                                        const std::shared_ptr<gui::Window>& not_ = nullptr) {
+  std::shared_ptr<gui::Window> w;
+  const bool ok = gui::test::pumpUntil([&] {
+    w = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+    return w && w != not_ && w->isVisible() && w->title().find(title) != std::string::npos && gui::test::readsInput(*t->task());
+  }, 30000);
+  return ok ? w : nullptr;
+}
+// The window's title and every text of its controls, joined by "|".
+inline std::string allTexts(gui::Window& w) {
+  std::string all = w.title();
+  for (const std::string& s : gui::test::texts(w)) all += "|" + s;
+  return all;
+}
+// What the thread shows on top, for a failure's message.
+inline std::string onTop(const FunctionThreadRef& t) {
+  auto w = t && t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+  return (t ? t->lastError() + " | " : std::string()) + (w ? allTexts(*w) : std::string("no window"));
+}
+// The entry of the form that edits header field `field`.
+inline std::shared_ptr<entry::TdcXget> entryOf(gui::Window& w, int field) {
+  for (auto& c : gui::test::controls(w))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
+      const rt::Value sub = x->member("Subscript");
+      if (sub.isArray() && !sub.asArray()->items.empty() && sub.asArray()->at(1).numberOr(0) == field) return x;
+    }
+  return nullptr;
+}
+inline std::string shown(gui::Window& w, int field) {
+  auto e = entryOf(w, field);
+  return e ? std::string(rt::alltrim(e->getEditBuffer())) : std::string("<no entry>");
+}
+// The form's entries as "field=shown", the focused one with "*".
+inline std::string entries(gui::Window& w) {
+  std::string out;
+  for (auto& c : gui::test::controls(w))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
+      const rt::Value sub = x->member("Subscript");
+      out += std::to_string(sub.isArray() && !sub.asArray()->items.empty() ? static_cast<int>(sub.asArray()->at(1).numberOr(0)) : -1) +
+             (x->hasFocus() ? "*" : "") + "=" + std::string(rt::alltrim(x->getEditBuffer())) + " ";
+    }
+  return out;
+}
+// Waits until the entry of `field` has the focus and the thread reads.
+inline bool focusOn(const FunctionThreadRef& t, gui::Window& w, int field) {
+  auto e = entryOf(w, field);
+  const bool ok = e && gui::test::pumpUntil([&] { return e->hasFocus() && gui::test::readsInput(*t->task()); }, 30000);
+  if (!ok) ADD_FAILURE() << "field " << field << " has no focus; the entries: " << entries(w) << "; on top: " << onTop(t);
+  return ok;
+}
+// Types into the entry of `field` once it has the focus, over what it holds, and leaves it.
+inline bool type(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text, int leave = form_keys::Enter) {
+  if (!focusOn(t, w, field)) return false;
+  auto e = entryOf(w, field);
+  if (!text.empty()) {
+    gui::test::sendKey(e, form_keys::Home);
+    for (size_t i = e->getEditBuffer().size(); i > 0; --i) gui::test::sendKey(e, form_keys::Del);
+    gui::test::sendKeys(e, text);
+  }
+  gui::test::sendKey(e, leave);
+  return true;
+}
+
+}  // namespace vab::testing
