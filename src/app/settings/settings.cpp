@@ -246,6 +246,9 @@ void SMGEN() {
   create("SMPKeret", Value(false));
   // The cash register's driver program.
   create("SMPtarProg", Value("PR350"));
+  // The export invoice's terms: days of payment and the packing weight added to the net weight.
+  create("SMExpFizNap", Value(30));
+  create("SMExpTaraKg", Value(50));
   create("SMSpool", Value(false));
   create("SMGetFont", Value("10.Courier"));
   for (const char* c : {"MENUSZIN", "ABLAKSZIN", "BEKERSZIN", "MSGSZIN", "KODKIEGSZN"}) create(c, Value());

@@ -172,11 +172,18 @@ void exportTexts(PrintJob& job) {
     R_SAY(row() + 1, kPos(), Value(" "));
   }
   const auto kg = [](double x) { return std::string(rt::alltrim(rt::transform(Value::number(x), "999,999"))); };
-  // The gross weight: the net weight and 50 kg of packing.
+  // The terms are user settings: the packing weight (50 kg) and the days of payment (30).
+  const auto setting = [](const char* name, double fallback) {
+    Value v;
+    return rt::findVar(name, v) && v.isNumeric() ? v.asNumber() : fallback;
+  };
+  const double packing = setting("SMExpTaraKg", 50);
+  const std::string days = std::to_string(static_cast<long long>(setting("SMExpFizNap", 30)));
+  // The gross weight: the net weight and the packing.
   say(row() + 1, 0, "Összes nettó súly - Gesamtgewicht: " + kg(job.nOsszSuly) + " kg.  Összes bruttó súly: " +
-                        kg(job.nOsszSuly + 50) + " kg.");
+                        kg(job.nOsszSuly + packing) + " kg.");
   say(row() + 1, 0, "Lieferung: Ab Werk               Szállítás: a gyártól");
-  say(row() + 1, 0, "Zahlung  : 30 Tage nettó         Fizetés  : 30 nap nettó");
+  say(row() + 1, 0, "Zahlung  : " + days + " Tage nettó         Fizetés  : " + days + " nap nettó");
 }
 
 }  // namespace

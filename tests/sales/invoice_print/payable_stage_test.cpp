@@ -196,6 +196,23 @@ TEST_F(PayableStageTest, TheRizevExportTextsNameTheDocumentsCurrency) {
   EXPECT_FALSE(printed("azaz"));
   EXPECT_FALSE(printed("HUF/"));
   EXPECT_DOUBLE_EQ(headerField("U1", "DEVOSSZEG").numberOr(0), 1000);
+
+  // The terms are the user's settings where set.
+  rt::publics::set("FelhNev", Value("RIZEV Kft"));
+  sales::variants_detail::reset();
+  scope.declare("SMExpFizNap", Value(45));
+  scope.declare("SMExpTaraKg", Value(80));
+  auto k = job({{"27", 1000}});
+  standOn("U1");
+  foreign(*k, 360);
+  k->lSuru = true;
+  k->nOsszSuly = 1200;
+  k->nTetelSzam = 1;
+  stage(*k);
+  rt::publics::set("FelhNev", firm);
+  sales::variants_detail::reset();
+  EXPECT_TRUE(printed("Összes nettó súly - Gesamtgewicht: 1,200 kg.  Összes bruttó súly: 1,280 kg.")) << text();
+  EXPECT_TRUE(printed("Zahlung  : 45 Tage nettó         Fizetés  : 45 nap nettó"));
 }
 
 }  // namespace
