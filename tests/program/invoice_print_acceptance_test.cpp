@@ -292,7 +292,7 @@ TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOffici
   ASSERT_EQ(started.size(), 2u);
   const std::string text = pdfText();
   for (const char* part : {"Demo Kft.", "12345678-2-42", "Árvíztűrő Kft.", "87654321-2-13", kNumber, "2025.03.10", "2025.03.14",
-                           "Csavar", "Könyv", " 5 % adóalap :", "ÁFA     27 % :", "533.00", "633.00", "azaz Hatszázharminchárom Forint",
+                           "Csavar", "Könyv", " 5 % adóalap :", "ÁFA     27 % :", "533.00", "633.00", "Fizetendő :", "635.00", "azaz Hatszázharminchárom Forint",
                            "1. példány", "A számla 2 példányban, számítógépes programmal készült."})
     EXPECT_TRUE(has(text, part)) << part << "\n" << text;
   EXPECT_FALSE(has(text, "PRÓBA SZÁMLA"));
@@ -322,8 +322,9 @@ TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOffici
   EXPECT_EQ(boldOf("Hatszázharminchárom"), 1) << xml;
   EXPECT_EQ(boldOf("Csavar"), 0) << xml;
 
-  // The third print, with the line VAT in its own column ("TETELAFA.TXT" 2), which adds the
-  // final amount and its cash rounding: the second copy, no print type asked.
+  // The third print, with the line VAT in its own column ("TETELAFA.TXT" 2): the three-column
+  // breakdown and the final amount in the Hungarian number form; the second copy, no print type
+  // asked.
   std::ofstream(dir_ / "TETELAFA.TXT", std::ios::binary) << "2\r\n";
   rt::callFunction("TETELAFA", {Value(true)});
   t = printFromList(list);
