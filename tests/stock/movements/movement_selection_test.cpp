@@ -87,6 +87,10 @@ class MovementSelection : public MovementTest {
     // names in the shared work folder, a name given back here may be theirs a moment later.
     workDirWas_ = std::getenv("VAB_WORK_DIR") ? std::getenv("VAB_WORK_DIR") : "";
     ::setenv("VAB_WORK_DIR", (data_ / "WORK").c_str(), 1);
+    // The run's work folder is the program's temporary folder (shared by every test program of
+    // the user): this test's own instead.
+    std::filesystem::create_directories(data_ / "WORK");
+    rt::registerFunction("C_TEMPDIR", [dir = (data_ / "WORK").string() + "/"](rt::Args) { return Value(dir); }, 0, 1);
     seed("forg", {line(1, 1, 2, "A-100", 3), line(2, 2, 1, "B-200", 1), line(3, 1, 2, "A-100", 5), line(4, 2, 1, "A-100", 1)});
     // Criteria windows answer from a queue; an empty answer is a cancel.
     rt::registerFunction("GENLEV", [this](rt::Args a) {
