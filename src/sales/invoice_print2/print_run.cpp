@@ -103,7 +103,7 @@ void eachScalar(PrintRun2& r, F&& f) {
   f("NDEVSZORZO", r.nDevSzorzo); f("NFEJENG", r.nFejEng); f("LFEJENG", r.lFejEng); f("LFORINT", r.lForint);
   f("LKEREKFT", r.lKerekFt); f("LBELFOLDI", r.lBelfoldi); f("LHELYESBITO", r.lHelyesbito); f("LFEJTOROLT", r.lFejTorolt);
   f("CNYELV", r.cNyelv); f("NNYELVPOS", r.nNyelvPos); f("CDEVNEM", r.cDevNem); f("NELOLEGOSSZ", r.nElolegOssz);
-  f("NLAP", r.nLap); f("OSSZ", r.Ossz); f("LVOLTPAR", r.lVoltPar); f("LVANFA", r.lVanFA); f("LVANTA", r.lVanTA);
+  f("NLAP", r.nLap); f("OSSZ", r.Ossz); f("NNETTO", r.nNetto); f("NAFAOSSZ", r.nAfaOssz); f("LVOLTPAR", r.lVoltPar); f("LVANFA", r.lVanFA); f("LVANTA", r.lVanTA);
   f("LVANFORDADO", r.lVanFordAdo); f("NTETEL", r.nTetel); f("NFTOSSZ", r.nFtOssz); f("NEXPNETTO", r.nExpNetto);
   f("NKGOSSZ", r.nKgOssz); f("NOSSZCIMPOS", r.nOsszCimPos); f("NOSSZPOS", r.nOsszPos); f("COSSZPIC", r.cOsszPic);
   f("NTSZHOSSZ", r.nTSzHossz); f("NTMEGJPOS", r.nTMegjPos); f("NTMEGJ1POS", r.nTMegj1Pos); f("NSZTAFAPOS", r.nSzTAfaPos);

@@ -65,6 +65,7 @@ class PrintRun2 : public rt::Object, public std::enable_shared_from_this<PrintRu
   double nElolegOssz = 0;
   int nLap = 0;
   double Ossz = 0;
+  double nNetto = 0, nAfaOssz = 0;  // net total and VAT sum, set by the totals block
   // VAT rows {rate, index, code} and the net and VAT sums by index.
   struct AfaRow {
     double rate = 0;

@@ -63,11 +63,17 @@ class PrintTotalsTest : public InvoicePrintTest {
   }
   // Runs the block and reads what was printed.
   void run(PrintJob& j, const std::function<void(PrintJob&)>& after = {}) {
+    capture([&] {
+      sales::SZOSSZNYOM(j);
+      if (after) after(j);
+    });
+  }
+  // Runs a block into the print file and reads back its rows.
+  void capture(const std::function<void()>& block) {
     std::filesystem::remove(out_);
     boldCodes_ = 0;
     print::PrinterDevice::setPrintFile(out_);
-    sales::SZOSSZNYOM(j);
-    if (after) after(j);
+    block();
     print::PrinterDevice::close();
     std::ifstream in(out_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,0 +1,268 @@
+#include "sales/invoice_print2/totals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "master/prices/decimals.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "print/graphic/rprinter.h"
+#include "print/job/job.h"
+#include "print/job/text_out.h"
+#include "print/text/printer_codes.h"
+#include "sales/helpers/amount_width.h"
+#include "sales/helpers/export_data.h"
+#include "sales/invoice_print/print_job.h"
+#include "sales/invoice_print/print_switches.h"
+#include "sales/invoice_print2/print_run.h"
+#include "sales/variants/captions.h"
+#include "util/byname.h"
+
+namespace vab::sales {
+
+using rt::Value;
+
+namespace {
+
+const char* const kPicture = "999,999,999.99";
+
+// Sums of money carry the binary noise of their arithmetic; cleaned to nine places it decides no
+// rounding and no comparison. Remainders and rounding losses are told at cents.
+double clean(double x) { return rt::roundHalfAway(x, 9); }
+double cents(double x) { return rt::roundHalfAway(x, 2); }
+
+double row() { return R_P_ROW().numberOr(0); }
+double kPos() { return util::varValue("K_POS").numberOr(0); }
+
+std::string pic(double x) { return rt::transform(Value::number(x), kPicture); }
+std::string fitted(double x, int width, const char* picture = kPicture) {
+  return SZAMLENELL(Value(rt::transform(Value::number(x), picture)), Value(width), Value(true), Value(true));
+}
+void say(double r, double col, const std::string& text) { R_SAY(r, kPos() + col, Value(text)); }
+void sayBold(double r, double col, const std::string& text) { sayBetween(r, kPos() + col, text, 5, 6); }
+void blankRow() { R_SAY(row() + 1, 0, Value(" ")); }
+
+std::string percentWording(const PrintRun2& run, const char* end) {
+  return rt::str(run.nFejEng, 4, 1) + " % " + (run.nFejEng > 0 ? "engedménnyel" : "felárral    ") + end;
+}
+double afterDiscount(const PrintRun2& run, double x) { return clean(x * ((100 - run.nFejEng) / 100)); }
+
+double& net(PrintRun2& run, const PrintRun2::AfaRow& r) { return run.aAfaNetto[r.idx - 1]; }
+double& vat(PrintRun2& run, const PrintRun2::AfaRow& r) { return run.aAfaErt[r.idx - 1]; }
+
+void sortCodes(PrintRun2& run) {
+  std::stable_sort(run.aAfa.begin(), run.aAfa.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+}
+
+// The rounding of the net total to the forint decimals; the rounded line when it changed it.
+template <class Print>
+void roundTotal(PrintRun2& run, Print&& print) {
+  const double r = rt::roundHalfAway(run.Ossz, prices::N_KEREK());
+  if (r == run.Ossz) return;
+  run.Ossz = r;
+  if (run.lArak) print();
+}
+
+// Forint, a net row and a VAT row per code, or one VAT row for a single code.
+void layoutA1(PrintRun2& run) {
+  if (run.lArak) {
+    if (row() > run.nSorLap - 8) printPageHeader2(run);
+    say(row() + 2, run.nOsszCimPos, run.cDokNev + "összege ÁFA nélkül:");
+    sayBold(row(), run.nOsszPos, pic(run.Ossz));
+  }
+  if (run.lFejEng) {
+    run.Ossz = afterDiscount(run, run.Ossz);
+    if (run.lArak) {
+      say(row() + 1, run.nOsszCimPos - 10, run.cDokNev + "összege " + percentWording(run, " :"));
+      sayBold(row(), run.nOsszPos, pic(run.Ossz));
+    }
+  }
+  roundTotal(run, [&] {
+    say(row() + 1, run.nOsszCimPos, run.cDokNev + "összege kerekítve :");
+    sayBold(row(), run.nOsszPos, pic(run.Ossz));
+  });
+  run.nNetto = run.Ossz;
+  if (run.aAfa.empty()) return;
+
+  roundCodes2(run, 0, run.Ossz);
+  if (run.nElolegOssz == 0 && run.lArak) blankRow();
+  if (run.aAfa.size() > 1) {
+    sortCodes(run);
+    for (const auto& r : run.aAfa) {
+      const std::string caption = VANAFA(Value(r.code)) ? r.code + " % adóalap :" : r.code + " adómentes :";
+      if (run.lArak) {
+        say(row() + 1, run.nOsszCimPos, caption);
+        say(row(), run.nOsszPos - 14, pic(net(run, r)));
+        if (std::abs(vat(run, r)) >= 0.01) {
+          say(row() + 1, run.nOsszCimPos, "ÁFA     " + rt::str(r.rate, 2) + " % :");
+          say(row(), run.nOsszPos, pic(vat(run, r)));
+        }
+      }
+      run.Ossz = clean(run.Ossz + vat(run, r));
+    }
+  } else {
+    const auto& r = run.aAfa[0];
+    const std::string caption = VANAFA(Value(r.code)) ? "Ált. forgalmi adó (" + r.code + " %) :" : "Ált. forgalmi adó mentes :";
+    if (run.lArak) {
+      say(row() + 1, run.nOsszCimPos, caption);
+      say(row(), run.nOsszPos, pic(vat(run, r)));
+    }
+    run.Ossz = clean(run.Ossz + vat(run, r));
+  }
+}
+
+// Forint, one row per code: net, VAT and gross.
+void layoutA2(PrintRun2& run) {
+  if (run.lFejEng) {
+    if (run.lArak) {
+      say(row() + 1, run.nOsszCimPos - 16, "Számla összege ÁFA nélkül:");
+      sayBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11));
+    }
+    run.Ossz = afterDiscount(run, run.Ossz);
+    if (run.lArak) {
+      say(row() + 1, run.nOsszCimPos - 25, "Számla összege " + percentWording(run, ":"));
+      sayBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11, "999,999,999.9"));
+    }
+  }
+  roundTotal(run, [&] {
+    say(row() + 1, run.nOsszCimPos - 16, rt::padr("Számla összege kerekítve", 25) + ":");
+    sayBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11));
+  });
+  run.nNetto = run.Ossz;
+  blankRow();
+  if (run.aAfa.empty()) return;
+
+  roundCodes2(run, 0, run.Ossz);
+  if (run.nElolegOssz == 0 && run.lArak) blankRow();
+  sortCodes(run);
+  for (const auto& r : run.aAfa) {
+    const double n = net(run, r), v = vat(run, r);
+    if (run.lArak) {
+      say(row() + 1, run.nOsszCimPos, rt::alltrim(r.code).empty() ? "Adómentes:" : r.code + " % ÁFA :");
+      say(row(), run.nOsszPos - 11, fitted(n, 11));
+    }
+    run.nAfaOssz = clean(run.nAfaOssz + v);
+    if (run.lArak) {
+      say(row(), run.nOsszPos + 6, fitted(v, 11));
+      say(row(), run.nOsszPos + 19, fitted(clean(n + v), 11));
+    }
+    run.Ossz = clean(run.Ossz + v);
+  }
+}
+
+// Foreign currency: net and gross (or net, VAT and gross) per code; the export total line.
+void layoutB(PrintRun2& run) {
+  const int d = prices::defaultCurrencyDecimals();
+  if (run.lArak && row() > (run.lGrafic ? run.nSorLap - 14 : run.nSorLap)) printPageHeader2(run);
+  if (run.lFejEng) {
+    say(row() + 1, run.nOsszCimPos, "Számla összege           :");
+    sayBold(row(), run.nOsszPos + 17, fitted(run.Ossz, 13));
+    run.Ossz = afterDiscount(run, run.Ossz);
+    run.nFtOssz = afterDiscount(run, run.nFtOssz);
+    say(row() + 1, run.nOsszCimPos - 10, "Számla összege " + percentWording(run, " :"));
+    sayBold(row(), run.nOsszPos + 17, fitted(run.Ossz, 13));
+  }
+  run.nNetto = run.Ossz;
+  if (!run.aAfa.empty()) {
+    roundCodes2(run, d, run.Ossz);
+    if (run.nElolegOssz == 0 && run.lArak) blankRow();
+    sortCodes(run);
+    const std::string word = IDSTR(11, run.nNyelvPos);
+    for (const auto& r : run.aAfa) {
+      const double n = net(run, r), v = vat(run, r);
+      if (run.lArak) {
+        say(row() + 1, run.nOsszCimPos, (rt::alltrim(r.code).empty() ? std::string(" 0") : r.code) + " % " + word);
+        // The 14-character net stands right before the gross, so the two never overlap.
+        if (run.nTetelAfa < 2) say(row(), run.nOsszPos - 14, pic(n));
+        else say(row(), run.nOsszPos - 13, fitted(n, 13));
+      }
+      run.nAfaOssz = clean(run.nAfaOssz + v);
+      if (run.lArak) {
+        if (run.nTetelAfa < 2) {
+          say(row(), run.nOsszPos, pic(clean(n + v)));
+        } else {
+          say(row(), run.nOsszPos + 4, fitted(v, 13));
+          say(row(), run.nOsszPos + 17, fitted(clean(n + v), 13));
+        }
+      }
+      run.Ossz = clean(run.Ossz + v);
+    }
+    run.nFtOssz = rt::roundHalfAway(run.Ossz * run.nDevSzorzo, d);
+  }
+  if (run.nTetelAfa < 2 && run.lBidomozi && run.nNyelvPos > 1) {
+    std::string total = run.nNyelvPos == 2 ? "BETRAG" : "TOTAL ";
+    if (run.nKgOssz != 0) total += rt::transform(Value::number(run.nKgOssz), "9999999");
+    // Bold from the word to the end of the home-currency amount.
+    const std::string boldOn = PR_V(5);
+    say(row() + 2, 42, boldOn + total);
+    if (run.lArak) {
+      say(row(), 65, pic(run.nExpNetto) + "  " + run.cDevNem);
+      say(row() + 1, 65, pic(rt::roundHalfAway(run.nExpNetto * run.nDevSzorzo, d)) + "  HUF");
+    }
+    const std::string boldOff = PR_V(6);
+    PRINTCODES(boldOff);
+    run.Ossz = run.nExpNetto;
+    run.nFtOssz = run.nExpNetto * run.nDevSzorzo;
+    if (run.nLap == 1) SZCSOMNYOMW(Value(run.nNyelvPos));
+  }
+  run.nNetto = run.Ossz;
+}
+
+}  // namespace
+
+void roundCodes2(PrintRun2& run, int d, double total) {
+  if (run.lFejEng) {
+    for (auto& n : run.aAfaNetto) n = rt::roundHalfAway(clean(n * ((100 - run.nFejEng) / 100)), d);
+  } else {
+    double rest = total;
+    std::vector<double> lost(run.aAfaNetto.size());
+    for (size_t k = 0; k < run.aAfaNetto.size(); ++k) {
+      const double r = rt::roundHalfAway(clean(run.aAfaNetto[k]), d);
+      lost[k] = cents(std::abs(run.aAfaNetto[k] - r));
+      run.aAfaNetto[k] = r;
+      rest = clean(rest - r);
+    }
+    if (cents(rest) != 0 && !lost.empty()) {
+      // The net that lost most takes the remainder; when none lost anything, the code met first.
+      size_t at = 0;
+      double most = 0;
+      for (size_t k = 0; k < lost.size(); ++k)
+        if (lost[k] > most) most = lost[at = k];
+      run.aAfaNetto[at] = clean(run.aAfaNetto[at] + rest);
+    }
+  }
+  run.aAfaErt.resize(run.aAfaNetto.size());
+  for (const auto& r : run.aAfa) vat(run, r) = rt::roundHalfAway(clean(net(run, r) * r.rate / 100), d);
+}
+
+void printTotals2(PrintRun2& run) {
+  if (run.nFejArea > 0) table::workAreas().select(run.nFejArea);
+  if (run.lGrafic) PRSETEXACT(Value(true));
+  if (row() > (run.lGrafic ? run.nSorLap - 6 : run.nSorLap)) printPageHeader2(run);
+  run.Ossz = clean(std::accumulate(run.aAfaNetto.begin(), run.aAfaNetto.end(), 0.0));
+  run.nAfaOssz = 0;
+  if (run.nTetelAfa == 2) {
+    run.nOsszCimPos -= 8;
+    run.nOsszPos -= 8;
+    if (run.lSuru) {
+      run.nOsszCimPos += 25;
+      run.nOsszPos += 35;
+    }
+  }
+  if (!run.lKerekFt) layoutB(run);
+  else if (run.nTetelAfa < 2) layoutA1(run);
+  else layoutA2(run);
+}
+
+VAB_REGISTER(sales_invoice_print2_totals) {
+  rt::registerFunction(kTotals2Stage, [](rt::Args a) {
+    if (PrintRun2* run = printRun2Of(a[1])) printTotals2(*run);
+    return Value();
+  }, 1, 1);
+}
+
+}  // namespace vab::sales
