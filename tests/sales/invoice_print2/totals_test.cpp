@@ -183,5 +183,30 @@ TEST_F(Totals2Test, ForeignCurrencyShowsNetAndGrossAndCarriesTheHomeTotal) {
   EXPECT_DOUBLE_EQ(r->nNetto, 137.5);
 }
 
+TEST_F(Totals2Test, ExportTotalLineWithTheWeightAndTheHomeCurrencyValue) {
+  for (const bool kg : {true, false}) {
+    auto r = run2({});
+    r->lKerekFt = false;
+    r->lBidomozi = true;
+    r->nNyelvPos = 2;
+    r->nLap = 2;  // the export block of the first page is not this block's to show
+    r->nDevSzorzo = 400;
+    r->cDevNem = "EUR";
+    r->nExpNetto = 1000.5;
+    r->nKgOssz = kg ? 1250 : 0;
+    print(*r);
+    const Said total = where("BETRAG");
+    ASSERT_GE(total.row, 0) << text();
+    EXPECT_EQ(total.col, 42);
+    EXPECT_EQ(at(total.row, 42, 23), kg ? "BETRAG   1250" : "BETRAG") << text();
+    EXPECT_EQ(at(total.row, 65, 19), "1,000.50  EUR");
+    EXPECT_EQ(at(total.row + 1, 65, 19), "400,200.00  HUF");
+    EXPECT_EQ(boldCodes_, 1);
+    EXPECT_DOUBLE_EQ(r->Ossz, 1000.5);
+    EXPECT_DOUBLE_EQ(r->nNetto, 1000.5);
+    EXPECT_DOUBLE_EQ(r->nFtOssz, 400200);
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing
