@@ -18,6 +18,7 @@
 #include "sales/helpers/document_small.h"
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/print_switches.h"
+#include "sales/invoice_print/total_lines.h"
 #include "sales/variants/captions.h"
 #include "util/byname.h"
 
@@ -27,32 +28,19 @@ using rt::Value;
 
 namespace {
 
-const char* const kPicture = "999,999,999.99";
+using totline::blankRow;
+using totline::clean;
+using totline::discountCaption;
+using totline::fitted;
+using totline::kPos;
+using totline::pic;
+using totline::row;
+using totline::say;
+using totline::sayBold;
 
-// Sums of money carry the binary noise of their arithmetic; cleaned to nine places it decides no
-// rounding and no comparison.
-double clean(double x) { return rt::roundHalfAway(x, 9); }
-
-double row() { return R_P_ROW().numberOr(0); }
-double kPos() { return util::varValue("K_POS").numberOr(0); }
-
-std::string pic(double x) { return rt::transform(Value::number(x), kPicture); }
-// An amount fitted to its column: trailing decimal zeros dropped, Hungarian form.
-std::string fitted(double x, int width, const char* picture = kPicture) {
-  return SZAMLENELL(Value(rt::transform(Value::number(x), picture)), Value(width), Value(true), Value(true));
-}
-
-// Text at a row and a column of the form.
-void say(double r, double col, const std::string& text) { R_SAY(r, kPos() + col, Value(text)); }
-void sayBold(double r, double col, const std::string& text) { sayBetween(r, kPos() + col, text, 5, 6); }
-// A blank row, at the page's own first column.
-void blankRow() { R_SAY(row() + 1, 0, Value(" ")); }
 void rule(double length, double r, double col) { RVONAL(Value(1), length, r, Value::number(col)); }
 
-std::string discountCaption(double percent, const char* end) {
-  return "Számla összege " + rt::str(percent, 4, 1) + " % " + (percent > 0 ? "engedménnyel" : "felárral    ") + end;
-}
-double afterDiscount(const PrintJob& job, double x) { return clean(x * ((100 - job.nSzfEng) / 100)); }
+double afterDiscount(const PrintJob& job, double x) { return totline::discounted(x, job.nSzfEng); }
 
 bool codeEmpty(const std::string& code) { return rt::alltrim(code).empty(); }
 

@@ -18,6 +18,7 @@
 #include "sales/helpers/export_data.h"
 #include "sales/invoice_print/print_job.h"
 #include "sales/invoice_print/print_switches.h"
+#include "sales/invoice_print/total_lines.h"
 #include "sales/invoice_print2/print_run.h"
 #include "sales/variants/captions.h"
 #include "util/byname.h"
@@ -28,28 +29,20 @@ using rt::Value;
 
 namespace {
 
-const char* const kPicture = "999,999,999.99";
+using totline::blankRow;
+using totline::clean;
+using totline::discountCaption;
+using totline::fitted;
+using totline::kPos;
+using totline::pic;
+using totline::row;
+using totline::say;
+using totline::sayBold;
 
-// Sums of money carry the binary noise of their arithmetic; cleaned to nine places it decides no
-// rounding and no comparison. Remainders and rounding losses are told at cents.
-double clean(double x) { return rt::roundHalfAway(x, 9); }
+// Remainders and rounding losses are told at cents.
 double cents(double x) { return rt::roundHalfAway(x, 2); }
 
-double row() { return R_P_ROW().numberOr(0); }
-double kPos() { return util::varValue("K_POS").numberOr(0); }
-
-std::string pic(double x) { return rt::transform(Value::number(x), kPicture); }
-std::string fitted(double x, int width, const char* picture = kPicture) {
-  return SZAMLENELL(Value(rt::transform(Value::number(x), picture)), Value(width), Value(true), Value(true));
-}
-void say(double r, double col, const std::string& text) { R_SAY(r, kPos() + col, Value(text)); }
-void sayBold(double r, double col, const std::string& text) { sayBetween(r, kPos() + col, text, 5, 6); }
-void blankRow() { R_SAY(row() + 1, 0, Value(" ")); }
-
-std::string percentWording(const PrintRun2& run, const char* end) {
-  return rt::str(run.nFejEng, 4, 1) + " % " + (run.nFejEng > 0 ? "engedménnyel" : "felárral    ") + end;
-}
-double afterDiscount(const PrintRun2& run, double x) { return clean(x * ((100 - run.nFejEng) / 100)); }
+double afterDiscount(const PrintRun2& run, double x) { return totline::discounted(x, run.nFejEng); }
 
 double& net(PrintRun2& run, const PrintRun2::AfaRow& r) { return run.aAfaNetto[r.idx - 1]; }
 double& vat(PrintRun2& run, const PrintRun2::AfaRow& r) { return run.aAfaErt[r.idx - 1]; }
@@ -77,7 +70,7 @@ void layoutA1(PrintRun2& run) {
   if (run.lFejEng) {
     run.Ossz = afterDiscount(run, run.Ossz);
     if (run.lArak) {
-      say(row() + 1, run.nOsszCimPos - 10, run.cDokNev + "összege " + percentWording(run, " :"));
+      say(row() + 1, run.nOsszCimPos - 10, discountCaption(run.nFejEng, " :", run.cDokNev));
       sayBold(row(), run.nOsszPos, pic(run.Ossz));
     }
   }
@@ -124,7 +117,7 @@ void layoutA2(PrintRun2& run) {
     }
     run.Ossz = afterDiscount(run, run.Ossz);
     if (run.lArak) {
-      say(row() + 1, run.nOsszCimPos - 25, "Számla összege " + percentWording(run, ":"));
+      say(row() + 1, run.nOsszCimPos - 25, discountCaption(run.nFejEng, ":"));
       sayBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11, "999,999,999.9"));
     }
   }
@@ -163,7 +156,7 @@ void layoutB(PrintRun2& run) {
     sayBold(row(), run.nOsszPos + 17, fitted(run.Ossz, 13));
     run.Ossz = afterDiscount(run, run.Ossz);
     run.nFtOssz = afterDiscount(run, run.nFtOssz);
-    say(row() + 1, run.nOsszCimPos - 10, "Számla összege " + percentWording(run, " :"));
+    say(row() + 1, run.nOsszCimPos - 10, discountCaption(run.nFejEng, " :"));
     sayBold(row(), run.nOsszPos + 17, fitted(run.Ossz, 13));
   }
   run.nNetto = run.Ossz;
