@@ -28,15 +28,7 @@ using rt::Value;
 
 namespace {
 
-using totline::blankRow;
-using totline::clean;
-using totline::discountCaption;
-using totline::fitted;
-using totline::kPos;
-using totline::pic;
-using totline::row;
-using totline::say;
-using totline::sayBold;
+using namespace totline;
 
 void rule(double length, double r, double col) { RVONAL(Value(1), length, r, Value::number(col)); }
 

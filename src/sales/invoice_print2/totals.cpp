@@ -29,15 +29,7 @@ using rt::Value;
 
 namespace {
 
-using totline::blankRow;
-using totline::clean;
-using totline::discountCaption;
-using totline::fitted;
-using totline::kPos;
-using totline::pic;
-using totline::row;
-using totline::say;
-using totline::sayBold;
+using namespace totline;
 
 // Remainders and rounding losses are told at cents.
 double cents(double x) { return rt::roundHalfAway(x, 2); }
