@@ -1,0 +1,294 @@
+// An invoice printed in the second layout as the clerk meets it, over a data directory made by
+// `vab --create-data`, on 14 March 2025: the seller "Demo Kft." (12345678-2-42), the payer
+// "Árvíztűrő Kft." (partner 5, 87654321-2-13), invoice 2400001 paid in cash with 24 lines of
+// "Árvíztűrő tükörfúrógép" 1 × 100 at 27 % and one line of "Tükörfúró fej" 4 × 50 at 5 %. The
+// firm prints with its logo and striped lines into a PDF under PDFDIR; on a character printer the
+// same layout goes out in code page 852 with its control codes. The print command of the finished
+// PDF is noted instead of run.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/menu/dispatch.h"
+#include "app/menu/proclog.h"
+#include "db/access/access.h"
+#include "master/prices/decimals.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
+#include "platform/os/windows_api.h"
+#include "platform/print/printer_device.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "program/form_driver.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = gui::key;
+using rt::Value;
+using testing::FunctionThreadRef;
+using testing::allTexts;
+using testing::onTop;
+using testing::runVab;
+using testing::top;
+
+constexpr const char* kNumber = "2400001";
+
+std::string tool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+  return p.readAllStandardOutput().toStdString();
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The pages of a `pdftotext -layout` text (form feeds between them).
+std::vector<std::string> pagesOf(const std::string& text) {
+  std::vector<std::string> pages;
+  size_t at = 0;
+  for (size_t ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1) pages.push_back(text.substr(at, ff - at));
+  if (at < text.size()) pages.push_back(text.substr(at));
+  return pages;
+}
+
+class InvoicePrint2Acceptance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    prices::detail::forgetTotalsDecimals();
+    rt::clock::setFixedLocal(2025, 3, 14, 10);
+    dir_ = testing::freshDir("vab-accept-invprint2");
+    ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
+    std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
+    std::ofstream(dir_ / "PRSZCSIK.TXT", std::ios::binary) << "";
+    // The firm's logo (twice as wide as high, dark blue) and the light stripe of the lines.
+    QImage logo(240, 120, QImage::Format_RGB32);
+    logo.fill(QColor(20, 40, 160));
+    ASSERT_TRUE(logo.save(QString::fromStdString((dir_ / "CEGLOGO.BMP").string()), "BMP"));
+    QImage stripe(600, 12, QImage::Format_RGB32);
+    stripe.fill(QColor(200, 230, 200));
+    ASSERT_TRUE(stripe.save(QString::fromStdString((dir_ / "SORMINTA.BMP").string()), "BMP"));
+    fs::create_directories(dir_ / "PDFDIR");
+    testing::useWorkDir(dir_);
+    testing::startIn(dir_);
+    rt::callFunction("FILESTPH");
+    rt::callFunction("FILES");
+    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
+    {
+      // The seller's site record, as the firm's set-up leaves it.
+      const Value site = rt::publics::get("tphely");
+      ASSERT_TRUE(DBSELECT(site, Value(false), Value(1)));
+      table::WorkArea* w = table::workAreas().currentArea();
+      w->goTop();
+      ASSERT_FALSE(w->eof());
+      ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
+      w->fieldPut("TPCEGNEV", Value("Demo Kft."));
+      w->fieldPut("TPCIM", Value("1051 Budapest, Fő tér 1."));
+      w->fieldPut("TPADOSZAM", Value::number(12345678242.0));
+      DB_IO(site, DBIO_COMMIT);
+      DB_IO(site, DBIO_UNLOCK);
+    }
+    testing::seedFields("fizmod", {{{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
+    testing::seedFields("partner", {{{"PSZAM", Value(5)}, {"PNEV", Value("Árvíztűrő Kft.")}, {"PRNEV", Value("Árvíztűrő")},
+                                     {"PORSZ", Value("HU")}, {"PCIM", Value("Budapest|1111|Fő utca 1.")}, {"PADO", Value("87654321-2-13")},
+                                     {"PFIZMOD", Value("KP")}}});
+    testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}},
+                                 {{"FAKOD", Value(" 5")}, {"FASZAZ", Value::number(5, 2)}}});
+    testing::seedFields("agtor", {{{"ASZAM", Value("FG1")}, {"ANEV", Value("Árvíztűrő tükörfúrógép")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}},
+                                  {{"ASZAM", Value("FF1")}, {"ANEV", Value("Tükörfúró fej")}, {"AMEE", Value("db")}, {"AAFA", Value(" 5")}}});
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(kNumber)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
+                                     {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
+                                     {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"FIZETMOD", Value("KP")}, {"LKESZ", Value(1)},
+                                     {"KTELEPKOD", Value(1)}, {"SZOSSZEG", Value::number(0, 2)}, {"SZLAPLD", Value(0)}}});
+    std::vector<testing::FieldValues> lines;
+    for (int i = 1; i <= 24; ++i)
+      lines.push_back({{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(i)}, {"CIKKSZAM", Value("FG1")}, {"CFAJTA", Value("1")},
+                       {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(100, 2)}, {"SZTAFA", Value("27")}});
+    lines.push_back({{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(25)}, {"CIKKSZAM", Value("FF1")}, {"CFAJTA", Value("1")},
+                     {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(4, 2)}, {"ELEGYSAR", Value::number(50, 2)}, {"SZTAFA", Value(" 5")}});
+    testing::seedFields("szlatet", lines);
+    table::workAreas().closeAll();
+    rt::callFunction("SETKEREKIT");
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("SMGrafic", Value(true));
+    rt::publics::set("SMsznytip", Value(1));
+    // The own site, as the start-up sets it from the workstation's settings.
+    rt::publics::set("TelepSzam", Value(1));
+    rt::callFunction("TETELAFA", {Value(true)});
+    // The cash rounding of the finance helpers, until they are part of the program: forint cash
+    // payments are rounded to 5.
+    rt::registerFunction("KELLKEREK5", [](rt::Args) { return Value(true); }, 0, 1);
+    rt::registerFunction("KELLKEREKFIZ", [](rt::Args a) { return Value(rt::alltrim(a[1].stringOr("")) == "KP"); }, 0, 1);
+    // The status raise of the finance helpers, until they are part of the program.
+    rt::registerFunction("KSZLKESZALL", [](rt::Args a) {
+      table::WorkArea* w = table::workAreas().currentArea();
+      if (w && w->fieldGet("LKESZ").numberOr(0) < a[1].numberOr(0) && w->rlock()) {
+        w->fieldPut("LKESZ", a[1]);
+        w->commit();
+        w->unlockAll();
+      }
+      return Value();
+    }, 1, 1);
+    rt::registerFunction("KEREKIT5", [](rt::Args a) { return Value::number(std::round(a[1].numberOr(0) / 5) * 5, 2); }, 1, 1);
+    os::setCommandStarter([this](const std::vector<std::string>& argv) {
+      started.push_back(argv);
+      return true;
+    });
+    desk_.open();
+  }
+
+  void TearDown() override {
+    desk_.close();
+    os::setCommandStarter(nullptr);
+    print::PrinterDevice::close();
+    for (const char* name : {"KELLKEREK5", "KELLKEREKFIZ", "KEREKIT5", "KSZLKESZALL"}) rt::unregisterFunction(name);
+    if (setDevice_) rt::registerFunction(*setDevice_);
+    table::workAreas().closeAll();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    ::unsetenv("VAB_WORK_DIR");
+    rt::clock::setFixed(std::nullopt);
+    fs::remove_all(dir_);
+    rt::callFunction("TETELAFA", {Value(true)});
+    prices::detail::forgetTotalsDecimals();
+    rt::callFunction("SETKEREKIT");
+    rt::setTaskDataDir("");
+    rt::setDefaultDataDir("");
+    rt::publics::clearAll();
+  }
+
+  // "Számlák nyomtatása", Enter on the invoice, the print kind chosen by `letter`; after the
+  // print the totals box and the list, each left with Esc.
+  void printOfficially(bool pdf = true, const char* letter = "H") {
+    FunctionThreadRef t = desk_.fromMenu("Számlák nyomtatása");
+    ASSERT_TRUE(t);
+    auto list = top(t, "");
+    ASSERT_TRUE(list) << onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 1; })) << allTexts(*list);
+    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == kNumber; };
+    for (int i = 0; i < 5 && !onIt(); ++i) {
+      const int before = b.rowPos();
+      gui::test::sendKey(grid, key::Up);
+      gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
+    }
+    ASSERT_TRUE(onIt()) << allTexts(*list);
+    const std::string listTitle = list->title();
+    gui::test::sendKey(grid, key::Enter);
+    auto kind = top(t, "Számla nyomtatás", list);
+    ASSERT_TRUE(kind) << "no print kind box; on top: " << onTop(t);
+    EXPECT_TRUE(has(allTexts(*kind), "Hivatalos számla")) << allTexts(*kind);
+    gui::test::sendKey(*t, letter[0]);
+    if (pdf) {
+      // The finished PDF: viewed, printed or left; the clerk prints it.
+      auto ask = top(t, "", kind);
+      ASSERT_TRUE(ask) << onTop(t);
+      ASSERT_TRUE(has(allTexts(*ask), "A PDF állományt megnézi vagy nyomtatja ?")) << allTexts(*ask);
+      ASSERT_TRUE(gui::test::answer(*t, "N"));
+    }
+    auto box = top(t, "Összesítés");
+    ASSERT_TRUE(box) << "no totals box: " << onTop(t);
+    gui::test::sendKey(*t, key::Esc);
+    ASSERT_TRUE(top(t, listTitle, box)) << onTop(t);
+    gui::test::sendKey(*t, key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+  }
+
+  std::string pdfFile() const { return (dir_ / "PDFDIR" / (std::string("S") + kNumber + ".pdf")).string(); }
+  std::vector<std::string> header() { return testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG,LKESZ,SZLAPLD"); }
+
+  fs::path dir_;
+  testing::ProgramDesk desk_;
+  std::vector<std::vector<std::string>> started;
+  std::optional<rt::FunctionInfo> setDevice_;
+};
+
+TEST_F(InvoicePrint2Acceptance, ALongCashInvoiceGoesIntoAPdfWithLogoStripesAndTheTotalsWrittenBack) {
+  ASSERT_NO_FATAL_FAILURE(printOfficially());
+  ASSERT_TRUE(fs::is_regular_file(pdfFile()));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"lp", "--", pdfFile()}));
+  const std::string text = tool("pdftotext", {"-layout", QString::fromStdString(pdfFile()), "-"});
+  const std::vector<std::string> pages = pagesOf(text);
+  ASSERT_GE(pages.size(), 2u) << text;
+  // With the logo the seller's name and address lines are the logo's.
+  for (const char* part : {"S Z Á M L A", "12345678-2-42", "Árvíztűrő Kft.", "87654321-2-13", kNumber,
+                           "Árvíztűrő tükörfúrógép"})
+    EXPECT_TRUE(has(pages[0], part)) << part << "\n" << pages[0];
+  // The second page repeats the header.
+  for (const char* part : {"  2.lap", "S Z Á M L A", "12345678-2-42", "87654321-2-13"})
+    EXPECT_TRUE(has(pages[1], part)) << part << "\n" << pages[1];
+  const std::string& last = pages.back();
+  const size_t five = last.find(" 5 % adóalap :"), high = last.find("27 % adóalap :");
+  ASSERT_NE(five, std::string::npos) << last;
+  ASSERT_NE(high, std::string::npos) << last;
+  EXPECT_LT(five, high) << "the lower rate is listed first";
+  for (const char* part : {"Számla végösszege", "3,258.00", "Fizetendő :", "3,260.00", "azaz Háromezer-kettőszázötvennyolc Forint"})
+    EXPECT_TRUE(has(text, part)) << part << "\n" << last;
+  // Written back: the total, the status of a printed invoice and one copy counted.
+  EXPECT_EQ(header(), std::vector<std::string>{std::string(kNumber) + "|3258.0|2|1"});
+
+  // Page 1 as the clerk sees it: the logo's blue in the upper left, the stripes' green across the
+  // lines, the totals in bold.
+  const fs::path png = dir_ / "page";
+  tool("pdftoppm", {"-r", "60", "-f", "1", "-l", "1", "-png", QString::fromStdString(pdfFile()), QString::fromStdString(png.string())});
+  QImage page;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().extension() == ".png" && e.path().filename().string().rfind("page", 0) == 0) page.load(QString::fromStdString(e.path().string()));
+  ASSERT_FALSE(page.isNull());
+  if (const char* shots = std::getenv("VAB_GUI_PNG_DIR"); shots && *shots)
+    page.save(QString::fromStdString((fs::path(shots) / "invoice-layout2-page1.png").string()));
+  int blueTop = 0, greenRows = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    int green = 0;
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (y < page.height() / 4 && x < page.width() / 2 && c.blue() > 120 && c.red() < 60 && c.green() < 80) ++blueTop;
+      if (c.green() > 215 && c.red() > 185 && c.red() < 215 && c.blue() > 185 && c.blue() < 215) ++green;
+    }
+    if (green > page.width() / 3) ++greenRows;
+  }
+  EXPECT_GT(blueTop, 100) << "no logo in the header's upper left";
+  EXPECT_GT(greenRows, 10) << "no stripes behind the lines";
+  const std::string xml = tool("pdftohtml", {"-xml", "-i", "-stdout", QString::fromStdString(pdfFile())});
+  const auto boldOf = [&xml](const std::string& word) {
+    for (size_t at = 0; (at = xml.find(word, at)) != std::string::npos; ++at) {
+      const size_t open = xml.rfind("<text", at);
+      const size_t close = xml.find("</text>", at);
+      if (open == std::string::npos || close == std::string::npos) continue;
+      const std::string element = xml.substr(open, close - open);
+      if (has(element, word)) return has(element, "<b>") ? 1 : 0;
+    }
+    return -1;
+  };
+  EXPECT_EQ(boldOf("3,258.00"), 1) << xml;
+  EXPECT_EQ(boldOf("Háromezer-kettőszázötvennyolc"), 1) << xml;
+  EXPECT_EQ(boldOf("tükörfúrógép"), 0) << xml;
+}
+
+}  // namespace
+}  // namespace vab
