@@ -181,7 +181,7 @@ class InvoicePrint2Acceptance : public ::testing::Test {
 
   // "Számlák nyomtatása", Enter on the invoice, the print kind chosen by `letter`; after the
   // print the totals box and the list, each left with Esc.
-  void printOfficially(bool pdf = true, const char* letter = "H") {
+  void printOfficially(const std::string& number = kNumber, bool pdf = true) {
     FunctionThreadRef t = desk_.fromMenu("Számlák nyomtatása");
     ASSERT_TRUE(t);
     auto list = top(t, "");
@@ -190,7 +190,7 @@ class InvoicePrint2Acceptance : public ::testing::Test {
     ASSERT_TRUE(grid) << allTexts(*list);
     gui::Browse& b = grid->browse();
     ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 1; })) << allTexts(*list);
-    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == kNumber; };
+    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == number; };
     for (int i = 0; i < 5 && !onIt(); ++i) {
       const int before = b.rowPos();
       gui::test::sendKey(grid, key::Up);
@@ -202,7 +202,7 @@ class InvoicePrint2Acceptance : public ::testing::Test {
     auto kind = top(t, "Számla nyomtatás", list);
     ASSERT_TRUE(kind) << "no print kind box; on top: " << onTop(t);
     EXPECT_TRUE(has(allTexts(*kind), "Hivatalos számla")) << allTexts(*kind);
-    gui::test::sendKey(*t, letter[0]);
+    gui::test::sendKey(*t, 'H');
     if (pdf) {
       // The finished PDF: viewed, printed or left; the clerk prints it.
       auto ask = top(t, "", kind);
@@ -218,7 +218,7 @@ class InvoicePrint2Acceptance : public ::testing::Test {
     ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
   }
 
-  std::string pdfFile() const { return (dir_ / "PDFDIR" / (std::string("S") + kNumber + ".pdf")).string(); }
+  std::string pdfFile(const std::string& number = kNumber) const { return (dir_ / "PDFDIR" / ("S" + number + ".pdf")).string(); }
   std::vector<std::string> header() { return testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG,LKESZ,SZLAPLD"); }
 
   fs::path dir_;
@@ -288,6 +288,54 @@ TEST_F(InvoicePrint2Acceptance, ALongCashInvoiceGoesIntoAPdfWithLogoStripesAndTh
   EXPECT_EQ(boldOf("3,258.00"), 1) << xml;
   EXPECT_EQ(boldOf("Háromezer-kettőszázötvennyolc"), 1) << xml;
   EXPECT_EQ(boldOf("tükörfúrógép"), 0) << xml;
+}
+
+// A corrective invoice: each line of the corrected invoice beside its corrected line, and after
+// each pair the difference of the two.
+TEST_F(InvoicePrint2Acceptance, ACorrectiveInvoicePrintsItsLinesInPairsWithTheirDifferences) {
+  const std::string number = "2400002";
+  rt::registerFunction("SPECSZLA", [](rt::Args) { return Value(1); }, 0, 1);
+  testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
+                                   {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
+                                   {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"FIZETMOD", Value("KP")}, {"LKESZ", Value(1)},
+                                   {"KTELEPKOD", Value(1)}, {"SZLAPLD", Value(0)}}});
+  const auto line = [&](int n, const char* article, double qty, double price, const char* vat) {
+    return testing::FieldValues{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(n)}, {"CIKKSZAM", Value(article)}, {"CFAJTA", Value("1")},
+                                {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(qty, 2)}, {"ELEGYSAR", Value::number(price, 2)},
+                                {"SZTAFA", Value(vat)}};
+  };
+  testing::seedFields("szlatet", {line(1, "FG1", -1, 100, "27"), line(2, "FG1", 2, 100, "27"), line(3, "FF1", -4, 50, " 5"),
+                                  line(4, "FF1", 2, 50, " 5")});
+  table::workAreas().closeAll();
+  ASSERT_NO_FATAL_FAILURE(printOfficially(number));
+  rt::unregisterFunction("SPECSZLA");
+  const std::string text = tool("pdftotext", {"-layout", QString::fromStdString(pdfFile(number)), "-"});
+  // The rows in their order: label, line, label, line, difference; twice.
+  std::vector<std::string> rows;
+  for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
+    const std::string row(rt::alltrim(text.substr(at, nl - at)));
+    if (row.starts_with("Eredeti számla tétel") || row.starts_with("Helyesbítő tétel") || row.starts_with("Különbözet:")) rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 6u) << text;
+  EXPECT_EQ(rows[0], "Eredeti számla tétel");
+  EXPECT_EQ(rows[1], "Helyesbítő tétel");
+  EXPECT_EQ(rows[3], "Eredeti számla tétel");
+  EXPECT_EQ(rows[4], "Helyesbítő tétel");
+  // Line 1 and 2: 1 piece more, 100 net, 27 VAT, 127 gross; lines 3 and 4: 2 pieces less, 100
+  // net and 5 VAT back.
+  const auto words = [](const std::string& row) {
+    std::vector<std::string> w;
+    for (size_t at = 0; at < row.size();) {
+      const size_t b = row.find_first_not_of(' ', at);
+      if (b == std::string::npos) break;
+      const size_t e = row.find(' ', b);
+      w.push_back(row.substr(b, e == std::string::npos ? std::string::npos : e - b));
+      at = e == std::string::npos ? row.size() : e;
+    }
+    return w;
+  };
+  EXPECT_EQ(words(rows[2]), (std::vector<std::string>{"Különbözet:", "1.00", "100,00", "27", "127,00"})) << rows[2];
+  EXPECT_EQ(words(rows[5]), (std::vector<std::string>{"Különbözet:", "-2.00", "-100,00", "-5", "-105,00"})) << rows[5];
 }
 
 }  // namespace
