@@ -338,5 +338,55 @@ TEST_F(InvoicePrint2Acceptance, ACorrectiveInvoicePrintsItsLinesInPairsWithTheir
   EXPECT_EQ(words(rows[5]), (std::vector<std::string>{"Különbözet:", "-2.00", "-100,00", "-5", "-105,00"})) << rows[5];
 }
 
+// On a character printer (`SMGrafic` .F., code page 852) the print goes out as the printer's own
+// bytes: ESC/P codes, the accented letters and the frame lines in code page 852 and a form feed
+// at the end. A two-line invoice must come out exactly as the kept sample.
+TEST_F(InvoicePrint2Acceptance, OnACharacterPrinterATwoLineInvoiceComesOutByteForByteAsTheSample) {
+  const std::string number = "2400003";
+  testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
+                                   {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
+                                   {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"FIZETMOD", Value("KP")}, {"LKESZ", Value(1)},
+                                   {"KTELEPKOD", Value(1)}, {"SZLAPLD", Value(0)}}});
+  testing::seedFields("szlatet", {{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("FG1")}, {"CFAJTA", Value("1")},
+                                   {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(100, 2)}, {"SZTAFA", Value("27")}},
+                                  {{"SZAMLSZM", Value(number)}, {"TETSZ", Value(2)}, {"CIKKSZAM", Value("FF1")}, {"CFAJTA", Value("1")},
+                                   {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(4, 2)}, {"ELEGYSAR", Value::number(50, 2)}, {"SZTAFA", Value(" 5")}}});
+  table::workAreas().closeAll();
+  fs::remove(dir_ / "SZLAPDF.TXT");
+  rt::publics::set("SMGrafic", Value(false));
+  rt::publics::set("SMPdf", Value(false));
+  rt::publics::set("SMPrKod", Value(852));
+  const std::string out = (dir_ / "printer.prn").string();
+  rt::publics::set("SMPrinter", Value(out));
+  if (const rt::FunctionInfo* f = rt::findFunction("SETDEVICEP")) setDevice_ = *f;
+  rt::registerFunction("SETDEVICEP", [out](rt::Args) {
+    rt::currentTask().settings.device = "PRINTER";
+    print::PrinterDevice::setPrintFile(out);
+    return Value();
+  }, 0, 1);
+  ASSERT_NO_FATAL_FAILURE(printOfficially(number, false));
+  print::PrinterDevice::close();
+  std::ifstream in(out, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const fs::path samplePath = fs::path(VAB_TEST_SOURCE_DIR) / "program" / "samples" / "invoice2_two_lines.prn";
+  std::ifstream sampleIn(samplePath, std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(sampleIn)), {});
+  ASSERT_FALSE(sample.empty()) << samplePath;
+  if (bytes != sample) {
+    const fs::path got = fs::path(::testing::TempDir()) / "invoice2_two_lines.prn";
+    std::ofstream(got, std::ios::binary) << bytes;
+    size_t at = 0;
+    while (at < bytes.size() && at < sample.size() && bytes[at] == sample[at]) ++at;
+    FAIL() << "the print differs from the sample from byte " << at << "; written to " << got;
+  }
+  // What the sample holds, so that a sample of another layout cannot pass: the letters of
+  // "Árvíztűrő" (ő 0x8B, ű 0xFB), the double and single frame lines, bold on and off, and the
+  // form feed that ends the page.
+  for (const std::string& part : {std::string("\xb5rv\xa1zt\xfbr\x8b"), std::string(10, '\xcd'), std::string(10, '\xc4'),
+                                 std::string("\x1b" "E"), std::string("\x1b" "F")})
+    EXPECT_NE(sample.find(part), std::string::npos) << ::testing::PrintToString(part);
+  EXPECT_EQ(sample.rfind('\f'), sample.find_last_not_of("\r\n"));
+}
+
 }  // namespace
 }  // namespace vab
