@@ -1,5 +1,7 @@
 #include "sales/invoice_print2/item_lines.h"
 
+#include <algorithm>
+
 #include "master/prices/decimals.h"
 #include "master/prices/stored_lines.h"
 #include "platform/gui/controls.h"
@@ -319,7 +321,9 @@ void addToVatRow(PrintRun2& run, const ItemLine2& x) {
 
 void differenceLine(PrintRun2& run, bool last) {
   std::vector<Value> sums;
-  for (double v : run.aKulonb) sums.push_back(Value::number(v));
+  // The quantity keeps the decimals of the field it was summed from, as the sum of the lines does.
+  sums.push_back(Value::number(run.aKulonb[0], run.nKulonbDec));
+  for (size_t i = 1; i < run.aKulonb.size(); ++i) sums.push_back(Value::number(run.aKulonb[i]));
   std::vector<Value> args{Value::array(std::move(sums)), Value(run.lSuru), Value(run.lKerekFt)};
   if (last) args.emplace_back(true);
   util::callOrSay(kDiff2Stage, std::move(args), "A helyesbítő számla különbözete");
@@ -400,6 +404,7 @@ void printItemLines2(PrintRun2& run) {
         if (run.nTetel % 2 == 0) {
           if (run.lVoltPar) differenceLine(run, false);
           run.aKulonb = {0, 0, 0, 0};
+          run.nKulonbDec = 0;
         } else {
           run.lVoltPar = true;
         }
@@ -431,6 +436,7 @@ void printItemLines2(PrintRun2& run) {
         addToVatRow(run, x);
         if (run.lHelyesbito) {
           run.aKulonb[0] += quantity(*t);
+          run.nKulonbDec = std::max(run.nKulonbDec, t->fieldGet(4).decimals());
           run.aKulonb[1] += x.nNetto;
           run.aKulonb[2] += x.nAfa;
           run.aKulonb[3] += x.nNetto + x.nAfa;

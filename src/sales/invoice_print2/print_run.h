@@ -75,6 +75,7 @@ class PrintRun2 : public rt::Object, public std::enable_shared_from_this<PrintRu
   std::vector<AfaRow> aAfa;
   std::vector<double> aAfaNetto, aAfaErt;
   std::array<double, 4> aKulonb{0, 0, 0, 0};
+  int nKulonbDec = 0;          // decimals of aKulonb's quantity: the quantity field's once summed
   bool lVoltPar = false;
   // Reverse-charge products: tariff prefix, net in the home currency, weight in kg.
   std::vector<std::tuple<std::string, double, double>> aFordAdo;
