@@ -126,6 +126,13 @@ class Proforma1Test : public MasterTest {
   }
   void marker(const char* name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
 
+  // Text output for a routine that prints into a job the test opened: straight into "out.prn".
+  void textJob() {
+    rt::publics::set("SMGrafic", Value(false));
+    rt::publics::set("SMPdf", Value(false));
+    rt::assignVar("oPrint", Value());
+    print::PrinterDevice::setPrintFile((dir_ / "out.prn").string());
+  }
   // Text output: the print goes to the text printer, into "out.prn" beside the data directory.
   void textOutput(bool ready = true) {
     rt::publics::set("SMGrafic", Value(false));
@@ -157,6 +164,28 @@ class Proforma1Test : public MasterTest {
     for (const auto& t : grid->texts)
       if (t.text.rfind(start, 0) == 0) return &t;
     return nullptr;
+  }
+
+  // The text on a grid row at a column, "" when none starts there.
+  std::string at(double row, double col) const {
+    for (const auto& t : grid->row(row))
+      if (std::abs(t.col - col) < 0.01) return t.text;
+    return {};
+  }
+  bool anywhere(const std::string& text) const {
+    for (const auto& t : grid->texts)
+      if (t.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The text printer's output split into its rows.
+  std::vector<std::string> textRows() {
+    const std::string bytes = printed();
+    std::vector<std::string> rows{""};
+    for (char c : bytes) {
+      if (c == '\n') rows.emplace_back();
+      else rows.back() += c;
+    }
+    return rows;
   }
 
   std::shared_ptr<GridPdf> grid;
