@@ -131,7 +131,7 @@ bool openJob(Run& run) {
     rt::assignVar("oWin", util::callIfExists("PRNTJELZ"));
     run.windowOpen = true;
     run.jobOpen = true;
-    SETDEVICEP();
+    util::callIfExists("SETDEVICEP");
   }
   return true;
 }

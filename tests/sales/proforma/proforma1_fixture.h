@@ -20,7 +20,11 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/task.h"
 #include "print/job/print_state.h"
+#include "master/prices/decimals.h"
+#include "master/prices/stored_lines.h"
+#include "sales/helpers/print_rows.h"
 #include "sales/helpers/variants.h"
+#include "sales/invoice_print/print_switches.h"
 
 namespace vab::testing {
 
@@ -34,8 +38,9 @@ class Proforma1Test : public MasterTest {
     makeCatalogueTable("RENDTET", (data_ / "RENDTET.DBF").string(), {{"TMEGJ", 'M', 10, 0}});
     openDataDir();
     rt::clock::setFixedLocal(2025, 3, 10, 10);
-    sales::variants_detail::reset();
+    forgetKept();
     printState() = PrintTaskState{};
+    dateFormat_ = rt::currentTask().settings.dateFormat;
     rt::currentTask().settings.dateFormat = "yyyy.mm.dd";
     rt::publics::set("SMGrafic", Value(true));
     rt::publics::set("SMPdf", Value(true));
@@ -80,11 +85,20 @@ class Proforma1Test : public MasterTest {
     while (!standIns_.empty()) standIns_.pop_back();
     print::PrinterDevice::close();
     printState() = PrintTaskState{};
-    sales::variants_detail::reset();
+    forgetKept();
+    rt::currentTask().settings.dateFormat = dateFormat_;
     rt::clock::setFixed(std::nullopt);
     closeDataDir();
   }
 
+  // What the program keeps for its run after the first question.
+  static void forgetKept() {
+    sales::variants_detail::reset();
+    sales::print_rows_detail::reset();
+    sales::print_switches_detail::reset();
+    prices::detail::forgetTotalsDecimals();
+    prices::detail::forgetOrderFlags();
+  }
   void stand(std::string name, rt::NativeFn fn) { standIns_.push_back(std::make_unique<NamedStandIn>(std::move(name), std::move(fn))); }
 
   void partner(int code, const std::string& name, const char* country = "H", const char* address = "Szeged|6720|Kárász u. 2.") {
@@ -195,6 +209,7 @@ class Proforma1Test : public MasterTest {
   std::vector<Value> previews;
 
  private:
+  std::string dateFormat_;
   std::unique_ptr<rt::PrivateScope> scope_;
   std::vector<std::unique_ptr<NamedStandIn>> standIns_;
 };
