@@ -444,5 +444,17 @@ TEST_F(Payable2Test, AHeaderHeldByAnotherStationIsLoggedAndTold) {
   EXPECT_NE(boxes[0].find("nem sikerült a számla fejébe írni"), std::string::npos) << boxes[0];
 }
 
+// An invoice whose official copy has been counted keeps the totals it was issued with; a later
+// print with other totals says so.
+TEST_F(Payable2Test, ACountedCopyKeepsItsHeader) {
+  invoice("C1", {{"SZOSSZEG", Value(100, 2)}, {"SZLAPLD", Value(1)}});
+  auto r = run2("C1", {{"27", 1000}});
+  print(*r);
+  EXPECT_DOUBLE_EQ(headerField("C1", "SZOSSZEG").numberOr(0), 100);
+  EXPECT_DOUBLE_EQ(r->nFizetendo, 1270);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("eltér"), std::string::npos) << boxes[0];
+}
+
 }  // namespace
 }  // namespace vab::testing
