@@ -154,6 +154,29 @@ TEST_F(Payable2Test, GrandTotalAndTheCashPaymentRoundedToFive) {
   EXPECT_FALSE(printed("azaz")) << text();
 }
 
+// Line-VAT mode 2: the final amount, and the cash payment rounded under it, moved left by the
+// currency code's room like the totals row.
+TEST_F(Payable2Test, TheFinalAmountOfTheTableFormAndItsCashRounding) {
+  cashRounding();
+  set("T1", "FIZETMOD", Value("KP"));
+  for (const char* currency : {"", "EUR"}) {
+    SCOPED_TRACE(currency);
+    auto r = run2("T1", {{" 0", 1232}});
+    r->nTetelAfa = 2;
+    r->cDevNem = currency;
+    print(*r);
+    const Said final = where("A számla végösszege :");
+    ASSERT_GE(final.row, 0) << text();
+    EXPECT_EQ(final.col, 30);
+    EXPECT_EQ(at(final.row, 77, 11), "1.232,-");
+    const Said pay = where("Fizetendő :");
+    ASSERT_EQ(pay.row, final.row + 2) << text();
+    EXPECT_EQ(pay.col, *currency ? 27 : 30);
+    EXPECT_EQ(at(pay.row, 75, 13), "1.230,-");
+    EXPECT_DOUBLE_EQ(r->nFizetendo, 1232);
+  }
+}
+
 // The reference names advance invoices as wide as the number field with one separator between
 // two; a first number one short (its last place no digit) makes every number one short.
 TEST_F(Payable2Test, TheNumbersOfTheReferenceAreSplitWithTheirOwnSign) {
