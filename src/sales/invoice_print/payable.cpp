@@ -22,6 +22,7 @@
 #include "sales/invoice_print/totals.h"
 #include "sales/invoice_print/copy_captions.h"
 #include "sales/variants/doc_helpers.h"
+#include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
 #include "util/words.h"
@@ -211,23 +212,53 @@ std::vector<std::string> advanceNumbers(const std::string& reference, size_t len
   return out;
 }
 
-bool deductAdvances(PrintJob& job, AdvanceDeduction& out) {
+bool splitAdvances(int headerArea, Value& vats, Value& nets, const Value& rates, AdvanceDeduction& out, bool ownSign) {
   if (!rt::functionExists("ELOSZBONT")) {
     util::callOrSay("ELOSZBONT", {}, "Az előlegszámlák levonása");
     return false;
   }
   auto& areas = table::workAreas();
-  if (job.nFejArea > 0) areas.select(job.nFejArea);
+  if (headerArea > 0) areas.select(headerArea);
   table::WorkArea* h = areas.currentArea();
   if (!h) return false;
+  headerArea = areas.current();
   const uint32_t rec = h->recNo();
   const int numberPos = h->fieldPos("SZAMLSZAM");
-  const size_t length = numberPos > 0 ? h->fieldGet(numberPos).stringOr("").size() : 10;
+  const size_t length = numberPos > 0 ? static_cast<size_t>(h->fieldDef(numberPos).len) : 10;
   const std::string reference = util::callIfExists("ELOSZSZAM").stringOr("");
+  areas.select(headerArea);
+  // Later numbers are completed beside the document's own number, before any look-up moves it.
   const auto complete = [](const std::string& n) {
     const Value v = util::callIfExists("SZSZAMKIEG", {Value(n)});
     return v.isString() ? v.asString() : n;
   };
+  const std::vector<std::string> numbers = advanceNumbers(reference, length, complete);
+  const Value invoices = rt::publics::get("szlafej");
+  Value sign;  // empty: 1
+  for (const std::string& number : numbers) {
+    areas.select(headerArea);
+    // An advance is an invoice: found among the invoice headers by its number, in their number
+    // order, whatever order the document's table stands in.
+    const bool credited = TableDesc::isDescriptor(invoices) &&
+                          std::string(rt::alltrim(lookup::KODKIF(invoices, Value(number), Value(7), Value(false)).stringOr("")))
+                              .starts_with("Jóvá");
+    if (ownSign) sign = credited ? Value(-1) : Value();
+    else if (credited) sign = Value(-1);
+    areas.select(headerArea);
+    std::vector<Value> args{Value(number), vats, nets, rates, out.aElAfa, out.aElNetto, out.aElKulcs, sign};
+    rt::callFunction("ELOSZBONT", rt::Args(std::span<Value>(args)));
+    vats = args[1];
+    nets = args[2];
+    out.aElAfa = args[4];
+    out.aElNetto = args[5];
+    out.aElKulcs = args[6];
+  }
+  areas.select(headerArea);
+  h->goTo(rec);
+  return true;
+}
+
+bool deductAdvances(PrintJob& job, AdvanceDeduction& out) {
   // The job's rate sums as the routine takes them: {percent, slot, code} per rate.
   std::vector<Value> rates, nets, vats;
   for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
@@ -236,21 +267,7 @@ bool deductAdvances(PrintJob& job, AdvanceDeduction& out) {
     vats.push_back(Value::number(i < job.aAfaAdo.size() ? job.aAfaAdo[i] : 0));
   }
   Value aAfaAdo = Value::array(vats), aAfaNetto = Value::array(nets), aAfaKulcs = Value::array(rates);
-  Value sign;  // empty: 1
-  for (const std::string& number : advanceNumbers(reference, length, complete)) {
-    areas.select(job.nFejArea);
-    // A credited advance counts against the invoice.
-    if (h->seek(Value(number)) && std::string(rt::alltrim(h->fieldGet(7).stringOr(""))).starts_with("Jóvá")) sign = Value(-1);
-    std::vector<Value> args{Value(number), aAfaAdo, aAfaNetto, aAfaKulcs, out.aElAfa, out.aElNetto, out.aElKulcs, sign};
-    rt::callFunction("ELOSZBONT", rt::Args(std::span<Value>(args)));
-    aAfaAdo = args[1];
-    aAfaNetto = args[2];
-    out.aElAfa = args[4];
-    out.aElNetto = args[5];
-    out.aElKulcs = args[6];
-  }
-  areas.select(job.nFejArea);
-  h->goTo(rec);
+  if (!splitAdvances(job.nFejArea, aAfaAdo, aAfaNetto, aAfaKulcs, out, false)) return false;
   // The remaining amounts per rate.
   for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
     if (aAfaNetto.isArray() && i < aAfaNetto.asArray()->size() && i < job.aAfaNetto.size())
@@ -287,58 +304,71 @@ void printForeignRate(const PrintJob& job) {
   if (job.lForint || job.lSula || variantOn("RIZEVAZIT")) return;
   table::WorkArea* h = job.nFejArea > 0 ? table::workAreas().area(job.nFejArea) : nullptr;
   if (!h || h->fieldCount() < 20) return;
-  const Value rate = h->fieldGet(20);
+  const double rate = h->fieldGet(20).numberOr(0);
   const std::string currency(rt::alltrim(SZFDEVNEM().stringOr("")));
+  printForeignRate(rate, currency, rt::roundHalfAway(job.Ossz * rate, prices::defaultCurrencyDecimals()));
+}
+
+void printForeignRate(double rate, const std::string& currency, double forintTotal) {
   R_SAY(row() + 2, kPos() + 8,
-        Value("( " + std::string(rt::alltrim(rt::transform(rate, "999.99999"))) + " HUF/" + currency + " )"));
-  const double forintGross = rt::roundHalfAway(job.Ossz * rate.numberOr(0), prices::defaultCurrencyDecimals());
+        Value("( " + std::string(rt::alltrim(rt::transform(Value::number(rate), "999.99999"))) + " HUF/" + currency + " )"));
   R_SAY(row() + 2, kPos() + 3, Value("azaz "));
-  util::callOrSay("ARSZOVEG", {Value(BETUVEL(forintGross))}, "Az összeg betűvel");
+  util::callOrSay("ARSZOVEG", {Value(BETUVEL(forintTotal))}, "Az összeg betűvel");
 }
 
 void writeBackPayable(PrintJob& job) {
-  auto& areas = table::workAreas();
-  if (job.nFejArea > 0) areas.select(job.nFejArea);
-  table::WorkArea* h = areas.currentArea();
+  table::WorkArea* h = job.nFejArea > 0 ? table::workAreas().area(job.nFejArea) : table::workAreas().currentArea();
   if (!h) return;
-  const bool fields21 = h->fieldCount() >= 21;
+  PrintedTotals t;
+  t.total = job.Ossz;
+  t.forint = job.lForint;
+  t.rate = h->fieldCount() >= 21 ? h->fieldGet(20).numberOr(0) : 0;
+  t.forintTotal = job.lForint ? job.Ossz : rt::roundHalfAway(job.Ossz * t.rate, prices::defaultCurrencyDecimals());
+  t.advance = job.nEloleg;
+  t.credit = job.lHelyes && job.Ossz < 0;
+  t.lines = job.nTetelSzam > 0;
+  job.nFizetendo = writeBackTotals(job.nFejArea, t);
+}
 
-  // What the header should hold after this print.
-  const bool credit = job.lHelyes && job.Ossz < 0;
+double writeBackTotals(int headerArea, const PrintedTotals& t) {
   const int d = prices::defaultCurrencyDecimals();
-  const double rate = fields21 ? h->fieldGet(20).numberOr(0) : 0;
-  double forintTotal = std::abs(job.Ossz);
-  bool foreignValue = false;
-  if (job.lForint) {
-    job.nFizetendo = std::abs(rt::roundHalfAway(job.Ossz - job.nEloleg, 9));
-  } else {
-    const double forintGross = rt::roundHalfAway(job.Ossz * rate, d);
-    forintTotal = std::abs(forintGross);
-    foreignValue = fields21 && DEVIZAS(std::string(rt::alltrim(h->fieldGet(19).stringOr(""))));
-    // The advance is held in the document's currency: in forints at the invoice's rate.
-    job.nFizetendo = std::abs(rt::roundHalfAway(forintGross - rt::roundHalfAway(job.nEloleg * rate, d), 9));
-  }
-  const bool lines = job.nTetelSzam > 0;
+  // The advance is held in the document's currency: in forints at the document's rate.
+  const double payable = t.forint ? std::abs(clean(t.total - t.advance))
+                                  : std::abs(clean(t.forintTotal - rt::roundHalfAway(t.advance * t.rate, d)));
+  auto& areas = table::workAreas();
+  if (headerArea > 0) areas.select(headerArea);
+  table::WorkArea* h = areas.currentArea();
+  if (!h) return payable;
+  const bool fields21 = h->fieldCount() >= 21;
+  const double forintTotal = std::abs(t.forintTotal);
+  const bool foreignValue = !t.forint && fields21 && DEVIZAS(std::string(rt::alltrim(h->fieldGet(19).stringOr(""))));
 
   // A counted official copy or a reported invoice keeps its header as it was printed.
   const int pld = h->fieldPos("SZLAPLD");
   const bool fixed = (pld > 0 && h->fieldGet(pld).numberOr(0) > 0) || invoiceReported();
+  bool written = true;
   if (fixed) {
-    const bool differs = (credit && !rt::alltrim(h->fieldGet(7).stringOr("")).starts_with(kCredit)) ||
-                         (lines && h->fieldCount() >= 12 && !sameAmount(h->fieldGet(12), forintTotal)) ||
-                         (lines && foreignValue && !sameAmount(h->fieldGet(21), std::abs(job.Ossz)));
+    const bool differs = (t.credit && !rt::alltrim(h->fieldGet(7).stringOr("")).starts_with(kCredit)) ||
+                         (t.lines && h->fieldCount() >= 12 && !sameAmount(h->fieldGet(12), forintTotal)) ||
+                         (t.lines && foreignValue && !sameAmount(h->fieldGet(21), std::abs(t.total)));
     if (differs)
       util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A nyomtatott végösszeg eltér a számla korábban nyomtatott "
                                                                   "összegétől; a számla fejét ez a nyomtatás nem módosítja.")});
   } else {
-    if (credit) FIELDPUT_R(7, Value(kCredit));
-    if (lines) {
-      if (foreignValue) FIELDPUT_R(21, Value::number(std::abs(job.Ossz)));
-      FIELDPUT_R(12, Value::number(forintTotal));
+    if (t.credit) written = FIELDPUT_R(7, Value(kCredit)) && written;
+    if (t.lines) {
+      if (foreignValue) written = FIELDPUT_R(21, Value::number(std::abs(t.total))) && written;
+      written = FIELDPUT_R(12, Value::number(forintTotal)) && written;
     }
   }
-  DB_IO(rt::publics::get("szlafej"), DBIO_COMMIT);
-  areas.select(job.nFejArea);
+  DB_IO(Value(h->number()), DBIO_COMMIT);
+  // The lock was refused after the table layer's tries and question; the trace says what.
+  if (!written)
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A nyomtatott összegeket nem sikerült a számla fejébe írni: "
+                                                                "a rekordot más használja.|A meg nem történt írást az "
+                                                                "XF*.LOG naplóállomány őrzi.")});
+  if (headerArea > 0) areas.select(headerArea);
+  return payable;
 }
 
 void SZFIZNYOM(PrintJob& job) {

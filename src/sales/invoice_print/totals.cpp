@@ -214,9 +214,13 @@ void sortRates(PrintJob& job) {
 }
 
 bool cashPayable(const PrintJob& job, double amount, double& payable) {
-  if (job.nDevSzorz != 0) return false;
+  return cashPayable(job.nFejArea, job.nDevSzorz, amount, payable);
+}
+
+bool cashPayable(int headerArea, double rate, double amount, double& payable) {
+  if (rate != 0) return false;
   if (!util::logicalIfExists("KELLKEREK5", {}, false)) return false;
-  table::WorkArea* h = job.nFejArea > 0 ? table::workAreas().area(job.nFejArea) : nullptr;
+  table::WorkArea* h = headerArea > 0 ? table::workAreas().area(headerArea) : nullptr;
   const Value mode = h && h->fieldCount() >= 10 ? h->fieldGet(10) : Value("");
   if (!util::logicalIfExists("KELLKEREKFIZ", {mode}, false)) return false;
   if (!rt::functionExists("KEREKIT5")) return false;
@@ -225,9 +229,12 @@ bool cashPayable(const PrintJob& job, double amount, double& payable) {
 }
 
 std::string rateCaption(const PrintJob& job, size_t i) {
-  const std::string code = i < job.aAfaKulcs.size() ? job.aAfaKulcs[i] : std::string();
-  if (job.lForint) return codeEmpty(code) ? "Adómentes:" : code + " % ÁFA :";
-  const std::string word = IDSTR(11, job.nNyelvPos);
+  return rateCaption(i < job.aAfaKulcs.size() ? job.aAfaKulcs[i] : std::string(), job.lForint, job.nNyelvPos);
+}
+
+std::string rateCaption(const std::string& code, bool forint, int language) {
+  if (forint) return codeEmpty(code) ? "Adómentes:" : code + " % ÁFA :";
+  const std::string word = IDSTR(11, language);
   return codeEmpty(code) ? " 0 % " + word : code + " % " + word;
 }
 

@@ -32,9 +32,14 @@ void sortRates(PrintJob& job);
 // The amount payable in cash rounded to 0 or 5 (a forint document whose payment mode is paid in
 // cash, while the finance tables round to 5); false when it is not rounded or already round.
 bool cashPayable(const PrintJob& job, double amount, double& payable);
+// The same for the header in work area `headerArea` (its payment mode, field 10) at the exchange
+// rate `rate` (0 for a forint document; a foreign one is never rounded).
+bool cashPayable(int headerArea, double rate, double amount, double& payable);
 
 // The caption of rate i in the three-column breakdown (forint) or the foreign-currency one, which
 // the payable block prints again in front of the rate's remaining amounts.
 std::string rateCaption(const PrintJob& job, size_t i);
+// The same for a VAT code of a forint or a foreign-currency document in a language (1 to 4).
+std::string rateCaption(const std::string& code, bool forint, int language);
 
 }  // namespace vab::sales
