@@ -68,6 +68,40 @@ struct DataDir {
     w.commit();
     DB_IO(desc, DBIO_CLOSE);
   }
+
+  // The same for a big table: the file held alone without its indexes, so that the appends
+  // stay in memory until it is closed, then every index of the descriptor rebuilt from the
+  // records, as a reindex of the access layer builds them.
+  template <class Put>
+  static void bulkFill(const char* name, int n, Put put) {
+    const rt::Value desc = rt::publics::get(name);
+    if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, rt::Value(false), rt::Value(0))) {
+      std::fprintf(stderr, "cannot open %s\n", name);
+      std::abort();
+    }
+    table::OpenSpec spec;
+    spec.file = table::workAreas().currentArea()->file().path();
+    spec.engine = table::workAreas().currentArea()->engine();
+    spec.shared = false;
+    DB_IO(desc, DBIO_CLOSE);
+    const int area = table::workAreas().use(spec, 0);
+    if (area == 0) {
+      std::fprintf(stderr, "cannot hold %s alone\n", name);
+      std::abort();
+    }
+    table::WorkArea& w = *table::workAreas().area(area);
+    for (int i = 1; i <= n; ++i) {
+      w.append();
+      put(w, i);
+    }
+    w.commit();
+    table::workAreas().close(area);
+    if (!DBSELECT(desc, rt::Value(true), rt::Value(1), rt::Value(true))) {
+      std::fprintf(stderr, "cannot index %s\n", name);
+      std::abort();
+    }
+    DB_IO(desc, DBIO_CLOSE);
+  }
 };
 
 }  // namespace vab::bench

@@ -345,5 +345,40 @@ TEST_F(PrinterCodesTest, ThreadsKeepTheirOwnPrinterState) {
   EXPECT_EQ(bAfter4, escp("DC2"));
 }
 
+// A print run that declares SMGrafic PRIVATE for its own job prints graphic codes there alone:
+// another function thread printing at the same time keeps the PUBLIC's character codes, and the
+// run's own codes come back when its PRIVATE ends.
+TEST_F(PrinterCodesTest, APrivateSmgraficSwitchesTheCodesOfItsOwnThreadAlone) {
+  makePrintdef();
+  useType("EPSON LX-300");
+  rt::publics::set("SMGrafic", Value(false));
+  bool declared = false, otherDone = false;
+  std::string inRun, afterRun, other;
+  auto run = gui::test::startThread([&] {
+    {
+      rt::PrivateScope scope;
+      scope.declare("SMGrafic");
+      rt::assignVar("SMGrafic", Value(true));
+      declared = true;
+      while (!gui::waitUntil([&] { return otherDone; }, 10)) {
+      }
+      inRun = PR_V(5);
+    }
+    afterRun = PR_V(5);
+  });
+  auto beside = gui::test::startThread([&] {
+    while (!gui::waitUntil([&] { return declared; }, 10)) {
+    }
+    other = PR_V(5);
+    otherDone = true;
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*run));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*beside));
+  EXPECT_EQ(inRun, "#| 5");
+  EXPECT_EQ(other, escp("ESC E"));
+  EXPECT_EQ(afterRun, escp("ESC E"));
+  EXPECT_FALSE(rt::publics::get("SMGrafic").logicalOr(true));
+}
+
 }  // namespace
 }  // namespace vab::test

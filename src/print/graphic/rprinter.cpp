@@ -12,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "print/graphic/printer_params.h"
 #include "print/job/print_state.h"
+#include "print/text/printer_codes.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 
@@ -426,7 +427,7 @@ int RPMAXROW() {
     const double sl = rt::publics::get("SMSor_Lap").numberOr(0);
     return sl > 0 ? static_cast<int>(sl) : 60;
   }
-  const bool grafic = rt::publics::get("SMGrafic").logicalOr(false);
+  const bool grafic = graphicPrint();
   auto p = currentRPrinter();
   double factor = 1;
   if (grafic && p && p->landscape()) factor = 0.71;

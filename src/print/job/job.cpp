@@ -1,4 +1,5 @@
 #include "print/job/job.h"
+#include "print/text/printer_codes.h"
 
 #include <cmath>
 
@@ -140,12 +141,12 @@ void RPRINTCLOSE() {
 
 Value R_P_ROW(const Value& row) {
   if (!empty(row)) printState().row = row;
-  if (rt::publics::get("SMGrafic").logicalOr(false)) return printState().row;
+  if (graphicPrint()) return printState().row;
   return Value(print::PrinterDevice::prow());
 }
 
 Value R_P_COL() {
-  if (rt::publics::get("SMGrafic").logicalOr(false)) return printState().col;
+  if (graphicPrint()) return printState().col;
   return Value(print::PrinterDevice::pcol());
 }
 

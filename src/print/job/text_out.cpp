@@ -1,4 +1,5 @@
 #include "print/job/text_out.h"
+#include "print/text/printer_codes.h"
 
 #include <atomic>
 #include <cmath>
@@ -195,7 +196,7 @@ void KIIRPDF(double col, double row, const std::string& text) {
 
 void R_SAY(double row, double col, const Value& value, const Value& picture) {
   const bool strip = stripAccents();
-  if (rt::publics::get("SMGrafic").logicalOr(false)) {
+  if (graphicPrint()) {
     std::string text;
     if (picture.isString() && !picture.asString().empty()) text = rt::transform(value, picture.asString());
     else if (value.isString()) text = value.asString();

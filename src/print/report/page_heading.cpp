@@ -32,7 +32,7 @@ namespace {
 
 int len(std::string_view s) { return static_cast<int>(rt::utf8Length(s)); }
 double row() { return R_P_ROW().numberOr(0); }
-bool graphic() { return rt::publics::get("SMGrafic").logicalOr(false); }
+bool graphic() { return graphicPrint(); }
 
 void callPrint(const char* method, std::vector<Value> args) {
   const Value o = currentPrintObject();

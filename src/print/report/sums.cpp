@@ -33,7 +33,7 @@ namespace {
 using detail::elem, detail::len;
 double row() { return R_P_ROW().numberOr(0); }
 double col() { return R_P_COL().numberOr(0); }
-bool graphic() { return rt::publics::get("SMGrafic").logicalOr(false); }
+bool graphic() { return graphicPrint(); }
 
 void callPrint(const char* method, std::vector<Value> args) {
   const Value o = currentPrintObject();

@@ -236,7 +236,7 @@ int paperLineWidth(int pitch, int paperClassIn) {
 
 bool PAPIRSZEL(const Value& line) {
   const double w = line.isString() ? static_cast<double>(rt::callFunction("LEN", {line}).numberOr(0)) : 0;
-  if (rt::publics::get("SMGrafic").logicalOr(false)) {
+  if (graphicPrint()) {
     if (LPDF(currentPrintObject())) return fitPdf(w);
     return fitGraphic(line, w);
   }

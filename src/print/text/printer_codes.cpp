@@ -51,9 +51,14 @@ std::string trim(std::string_view s) { return std::string(rt::alltrim(s)); }
 
 std::string setting(const char* name) { return util::readSetting(name).stringOr(""); }
 
-bool grafic() { return rt::publics::get("SMGrafic").logicalOr(false); }
+bool grafic() { return graphicPrint(); }
 
 }  // namespace
+
+bool graphicPrint() {
+  rt::Value v;
+  return rt::findVar("SMGrafic", v) && v.logicalOr(false);
+}
 
 const std::vector<std::string>& builtInPrinterCodes() {
   static const std::vector<std::string> codes = {

@@ -20,6 +20,9 @@ std::string decodePrinterCode(std::string_view cell);
 
 void PR_DB_GEN();
 void PR_LOAD();
+// Whether the print goes to the graphic printer: SMGrafic as the running routine sees it, so a
+// print run that declares it PRIVATE for its own job changes it for that job's task alone.
+bool graphicPrint();
 std::string PR_V(int code);
 std::string PR_VEZ(int oldCode);
 std::string PDF_PR_V_GEN(int code);

@@ -81,6 +81,16 @@ void code(int n) {
 void say(double row, double col, const std::string& text) { R_SAY(row, col, Value(text)); }
 void sayBold(double row, double col, const std::string& text) { sayBetween(row, col, text, 5, 6); }
 
+// A text of more than 35 characters goes out condensed: the codes and the text as one text.
+void sayCondensedIfLong(double row, double col, const std::string& text) {
+  if (rt::utf8Length(text) <= 35) return say(row, col, text);
+  const std::string tenCpi = PR_V(1);
+  const std::string condensedOn = PR_V(3);
+  const std::string twelveCpi = PR_V(2);
+  const std::string condensedOff = PR_V(4);
+  say(row, col, tenCpi + condensedOn + text + twelveCpi + condensedOff);
+}
+
 int specialKind(bool& special) {
   special = false;
   if (!rt::functionExists("SPECSZLA")) return 0;
@@ -150,16 +160,6 @@ void closeCodeTables(int headerArea) {
   reselect(headerArea);
 }
 
-// A site line, condensed when longer than 35 characters: the codes and the text as one text.
-void saySiteLine(double row, double col, const std::string& text) {
-  if (rt::utf8Length(text) <= 35) return say(row, col, text);
-  const std::string tenCpi = PR_V(1);
-  const std::string condensedOn = PR_V(3);
-  const std::string twelveCpi = PR_V(2);
-  const std::string condensedOff = PR_V(4);
-  say(row, col, tenCpi + condensedOn + text + twelveCpi + condensedOff);
-}
-
 // The cash customer's text split by the finance helper: part 1 the name, part 2 the address;
 // "" without the helper (said once per head, where the name is taken).
 std::string cashCustomerPart(const std::string& text, int part) {
@@ -185,9 +185,9 @@ void standardLayout(table::WorkArea& h, PageHeaderState& s, bool cashPayer, cons
   } else {
     address = rt::strtran(lookUp("partner", payer, 6, !s.lSula), "|", "\r\n");
   }
-  saySiteLine(R + 2, C, siteField(4));
+  sayCondensedIfLong(R + 2, C, siteField(4));
   say(R + 2, C2, CIMMEZO(address, 2));
-  saySiteLine(R + 3, C, siteField(5));
+  sayCondensedIfLong(R + 3, C, siteField(5));
   std::string line3 = CIMMEZO(address, 3);
   if (!s.lBelfoldi) line3 += " " + partnerCountry(payer);
   say(R + 3, C2, line3);

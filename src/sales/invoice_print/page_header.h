@@ -68,6 +68,9 @@ void codes(int first, int second);
 void code(int n);
 void say(double row, double col, const std::string& text);
 void sayBold(double row, double col, const std::string& text);
+// A text of more than 35 characters printed condensed (ten per inch and condensed on before it,
+// twelve per inch and condensed off after it, all in the one text); a shorter one plainly.
+void sayCondensedIfLong(double row, double col, const std::string& text);
 // SPECSZLA of the current header: the special-invoice kind (0 none, 1 corrective, 2 storno), and
 // in `special` whether the document counts as one equivalent to an invoice; 0 without it.
 int specialKind(bool& special);

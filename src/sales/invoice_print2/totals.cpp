@@ -19,8 +19,8 @@
 #include "sales/invoice_print/print_job.h"
 #include "sales/invoice_print/print_switches.h"
 #include "sales/invoice_print/total_lines.h"
+#include "sales/invoice_print/totals.h"
 #include "sales/invoice_print2/print_run.h"
-#include "sales/variants/captions.h"
 #include "util/byname.h"
 
 namespace vab::sales {
@@ -127,7 +127,7 @@ void layoutA2(PrintRun2& run) {
   for (const auto& r : run.aAfa) {
     const double n = net(run, r), v = vat(run, r);
     if (run.lArak) {
-      say(row() + 1, run.nOsszCimPos, rt::alltrim(r.code).empty() ? "Adómentes:" : r.code + " % ÁFA :");
+      say(row() + 1, run.nOsszCimPos, rateCaption(r.code, true, run.nNyelvPos));
       say(row(), run.nOsszPos - 11, fitted(n, 11));
     }
     run.nAfaOssz = clean(run.nAfaOssz + v);
@@ -156,11 +156,10 @@ void layoutB(PrintRun2& run) {
     roundCodes2(run, d, run.Ossz);
     if (run.nElolegOssz == 0 && run.lArak) blankRow();
     sortCodes(run);
-    const std::string word = IDSTR(11, run.nNyelvPos);
     for (const auto& r : run.aAfa) {
       const double n = net(run, r), v = vat(run, r);
       if (run.lArak) {
-        say(row() + 1, run.nOsszCimPos, (rt::alltrim(r.code).empty() ? std::string(" 0") : r.code) + " % " + word);
+        say(row() + 1, run.nOsszCimPos, rateCaption(r.code, false, run.nNyelvPos));
         // The 14-character net stands right before the gross, so the two never overlap.
         if (run.nTetelAfa < 2) say(row(), run.nOsszPos - 14, pic(n));
         else say(row(), run.nOsszPos - 13, fitted(n, 13));

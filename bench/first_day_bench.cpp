@@ -1,0 +1,352 @@
+// Saving a new invoice of ten lines as the clerk saves it (the header editor with its work copy,
+// the line editor drawing the number, writing the header and the lines and posting each line
+// to stock, then the totals written back into the header) on a data directory of the first day
+// (1,000 invoice lines) and on one of years of work (1,000,000 lines), both with the matching
+// headers, goods movements and stock records. Only what the clerk does on the screen is played:
+// the header form and the line browse are stand-ins that fill in what the clerk types.
+//
+// Goal: nothing of the save walks the history, so the median save on the big directory stays
+// within 1.5 times the one on the small directory. Prints both medians (ms) and their ratio;
+// exits 1 when the ratio is over the goal, 2 when a save did not store the invoice whole.
+//
+//   first_day_bench [--saves=N]   (N timed saves per directory, after two warm-up saves)
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "db/access/access.h"
+#include "master/prices/decimals.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "sales/invoices/header_editor.h"
+#include "sales/invoices/totals.h"
+
+namespace {
+
+using namespace vab;
+using rt::Value;
+
+constexpr int kLinesPerInvoice = 10, kArticles = 1'000, kPartners = 50, kYears = 10, kFirstYear = 2016;
+constexpr int kSite = 1;
+
+rt::Date today() { return rt::Date::fromYmd(2025, 3, 10); }
+
+// A number as the numbering of the site composes it: four-digit year, site, five-digit counter.
+std::string number(int year, int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%d%05d", year, kSite, n);
+  return buf;
+}
+
+std::string article(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "A%06d", (i - 1) % kArticles + 1);
+  return buf;
+}
+
+// The invoice history: `lines` lines in invoices of ten, spread evenly over ten years up to
+// the day before today, numbered per year.
+struct History {
+  int invoices, perYear;
+  explicit History(int lines) : invoices(lines / kLinesPerInvoice), perYear(invoices / kYears) {}
+  int year(int i) const { return kFirstYear + (i - 1) / perYear; }
+  int serial(int i) const { return (i - 1) % perYear + 1; }
+  rt::Date date(int i) const {
+    const int y = year(i);
+    const int span = y == today().year() ? today().julian() - rt::Date::fromYmd(y, 1, 1).julian() : 365;
+    return rt::Date::fromYmd(y, 1, 1) + (serial(i) - 1) * span / perYear;
+  }
+  std::string number(int i) const { return ::number(year(i), serial(i)); }
+  // The quantity the history sold of article a (1 to 5 a line).
+  double soldOf(int a) const {
+    double sold = 0;
+    for (int n = a; n <= invoices * kLinesPerInvoice; n += kArticles) sold += 1 + n % 5;
+    return sold;
+  }
+};
+
+struct Data : bench::DataDir {
+  History history;
+
+  Data(const std::string& name, int lines) : bench::DataDir(name), history(lines) {
+    rt::clock::setFixedLocal(2025, 3, 10, 10);
+    rt::publics::set("nTphKod", Value(kSite));
+    rt::publics::set("nIllKulcs", Value(9));
+    openTables();
+    prices::SETKEREKIT();
+    // No progress window while the indexes are built.
+    rt::registerFunction("MOZIZ", [](rt::Args) { return Value(); });
+    const History& h = history;
+    fill("partner", kPartners, [](table::WorkArea& w, int i) {
+      w.fieldPut("PSZAM", Value(i));
+      w.fieldPut("PNEV", Value("Vevő " + std::to_string(i) + " Kft."));
+      w.fieldPut("PORSZ", Value("H"));
+    });
+    fill("fizmod", 1, [](table::WorkArea& w, int) {
+      w.fieldPut("FIKOD", Value("AT"));
+      w.fieldPut("FINEV", Value("Átutalás"));
+      w.fieldPut("FINAP", Value(8));
+    });
+    fill("Fado", 1, [](table::WorkArea& w, int) {
+      w.fieldPut("FAKOD", Value("27"));
+      w.fieldPut("FASZAZ", Value::number(27, 2));
+    });
+    fill("agtor", kArticles, [](table::WorkArea& w, int i) {
+      w.fieldPut("ASZAM", Value(article(i)));
+      w.fieldPut("ANEV", Value("Áru " + std::to_string(i)));
+      w.fieldPut("AMEE", Value("db"));
+      w.fieldPut("AAFA", Value("27"));
+      w.fieldPut("AAR1", Value::number(100 + i % 97, 2));
+      w.fieldPut("AELSZAR", Value::number(60 + i % 53, 2));
+    });
+    // Stock in warehouse 1: the opening less what the history sold.
+    fill("raktar", kArticles, [&h](table::WorkArea& w, int i) {
+      w.fieldPut("RAKSZAM", Value(kSite));
+      w.fieldPut("RASZAM", Value(article(i)));
+      w.fieldPut("RNYITOKM", Value(100'000.0, 3));
+      w.fieldPut("RNYITODAT", Value(rt::Date::fromYmd(kFirstYear, 1, 1)));
+      w.fieldPut("RCSOKKM", Value(h.soldOf(i), 3));
+    });
+    // The counter of each year stands at its last invoice.
+    fill("allomany", kYears, [&h](table::WorkArea& w, int i) {
+      w.fieldPut("ALLNEV", Value("SZLAFEJ"));
+      w.fieldPut("ALLSORSZ", Value(h.perYear));
+      w.fieldPut("ALLEV", Value(kFirstYear + i - 1));
+    });
+    bulkFill("szlafej", h.invoices, [&h](table::WorkArea& w, int i) {
+      const rt::Date d = h.date(i);
+      w.fieldPut(1, Value(h.number(i)));
+      w.fieldPut(2, Value(d));
+      w.fieldPut(3, Value(d));
+      w.fieldPut(4, Value(d + 8));
+      w.fieldPut(5, Value(i % kPartners + 1));
+      w.fieldPut(6, Value(i % kPartners + 1));
+      w.fieldPut(10, Value("AT"));
+      w.fieldPut(12, Value::number(12'700, 2));
+      w.fieldPut(13, Value(d.julian() + 8 < today().julian() ? 6 : 2));
+      w.fieldPut(15, Value(d));
+      w.fieldPut(23, Value(kSite));
+    });
+    bulkFill("szlatet", h.invoices * kLinesPerInvoice, [&h](table::WorkArea& w, int n) {
+      const int i = (n - 1) / kLinesPerInvoice + 1;
+      w.fieldPut(1, Value(h.number(i)));
+      w.fieldPut(2, Value((n - 1) % kLinesPerInvoice + 1));
+      w.fieldPut(3, Value(article(n)));
+      w.fieldPut(4, Value(1.0 + n % 5, 2));
+      w.fieldPut(5, Value(100.0 + n % 97, 2));
+      w.fieldPut("CFAJTA", Value("1"));
+      w.fieldPut("ELSZAMAR", Value(60.0 + n % 53, 2));
+      w.fieldPut("STRAKTAR", Value(kSite));
+      w.fieldPut("SZTAFA", Value("27"));
+    });
+    // The goods movements of the invoiced lines: out of warehouse 1, voucher by voucher.
+    bulkFill("forg", h.invoices * kLinesPerInvoice, [&h](table::WorkArea& w, int n) {
+      const int i = (n - 1) / kLinesPerInvoice + 1;
+      w.fieldPut(1, Value(i));
+      w.fieldPut(2, Value(2));
+      w.fieldPut(3, Value(kSite));
+      w.fieldPut(5, Value(h.date(i)));
+      w.fieldPut(6, Value(article(n)));
+      w.fieldPut(7, Value(1.0 + n % 5, 2));
+      w.fieldPut(8, Value(60.0 + n % 53, 2));
+      w.fieldPut(9, Value(h.number(i)));
+    });
+    table::workAreas().closeAll();
+  }
+  ~Data() { rt::clock::setFixed(std::nullopt); }
+};
+
+// One data directory with the clerk saving on it.
+struct Directory {
+  std::unique_ptr<Data> data;
+  double buildS = 0;
+  int saved = 0;     // invoices saved on it so far
+  double typed = 0;  // the quantity of their lines
+  std::vector<double> times, cpu;
+
+  Directory(const char* name, int lines) {
+    const auto start = std::chrono::steady_clock::now();
+    data = std::make_unique<Data>(name, lines);
+    buildS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  int lines() const { return data->history.invoices * kLinesPerInvoice; }
+};
+
+Directory* gOn = nullptr;  // the directory the clerk works on
+std::vector<std::string> gBoxes;
+
+// Makes the directory the task's, as a window opened on it would find it.
+void workOn(Directory& d) {
+  table::workAreas().closeAll();
+  rt::setTaskDataDir(d.data->data().string());
+  rt::setDefaultDataDir(d.data->data().string());
+  sales::totals_detail::forgetCaches();
+  gOn = &d;
+}
+
+// What the clerk does on the screen.
+void standIn() {
+  // The header form: today's invoice for customer 1, by transfer, confirmed.
+  rt::registerFunction("AGETINP", [](rt::Args) {
+    Value aGet;
+    rt::findVar("aGet", aGet);
+    auto& a = aGet.asArray()->items;
+    a[1] = Value(today());
+    a[2] = Value(today());
+    a[3] = Value(today() + 8);
+    a[4] = Value(1);
+    a[5] = Value(1);
+    a[9] = Value("AT");
+    a[22] = Value(kSite);
+    return Value(3);
+  });
+  // The line browse: ten lines typed into the work table, left with Ctrl+Enter.
+  rt::registerFunction("TETBROWSE", [](rt::Args a) {
+    table::WorkArea& w = *table::workAreas().currentArea();
+    w.goTop();
+    const Value doc = w.fieldGet(1);
+    for (int k = 1; k <= kLinesPerInvoice; ++k) {
+      if (k > 1) {
+        w.append();
+        w.fieldPut(1, doc);
+        w.fieldPut(2, Value(k));
+      }
+      const int n = gOn->saved * kLinesPerInvoice + k;
+      w.dbrlock(w.recNo());
+      w.fieldPut(3, Value(article(n * 7)));
+      w.fieldPut(4, Value(1.0 + n % 4, 2));
+      gOn->typed += 1 + n % 4;
+      w.fieldPut(5, Value(100.0 + n % 89, 2));
+      w.fieldPut(6, Value(0.0, 1));
+      if (const int p = w.fieldPos("STRAKTAR"); p > 0) w.fieldPut(p, Value(kSite));
+      if (const int p = w.fieldPos("SZTAFA"); p > 0) w.fieldPut(p, Value("27"));
+      w.commit();
+      w.unlockAll();
+    }
+    if (a.count() >= 17) a.ref(17) = Value(10);
+    return rt::evalBlock(a[6]);
+  });
+  rt::registerFunction("MMGKER", [](rt::Args) { return Value("I"); });  // closing the invoice: yes
+  rt::registerFunction("MMG", [](rt::Args) { return Value(false); });    // printing it: no
+  rt::registerFunction("RMESSAGEBOX", [](rt::Args a) {
+    gBoxes.push_back(a[2].stringOr("") + "|" + a[3].stringOr(""));
+    return Value("N");
+  });
+  for (const char* n : {"KIVDBIR", "MEDIT"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+}
+
+// A save that did not go through ends the run (the directories are erased on the way out).
+[[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
+
+// The invoice `want` stored whole: its header with a total, its ten lines posted to stock.
+void check(bool ok, const std::string& want) {
+  if (!ok) fail("the header editor did not save " + want);
+  if (!gBoxes.empty()) fail("message while saving " + want + ": " + gBoxes.front());
+  if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) fail("no header table");
+  table::WorkArea& h = *table::workAreas().currentArea();
+  if (!h.seek(Value(want), false)) fail("no header " + want);
+  if (h.fieldGet("SZOSSZEG").numberOr(0) <= 0) fail("no total in header " + want);
+  if (!DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1))) fail("no line table");
+  table::WorkArea& l = *table::workAreas().currentArea();
+  int lines = 0, posted = 0;
+  for (bool f = l.seek(Value(want), false); f && !l.eof() && rt::rtrim(l.fieldGet(1).stringOr("")) == want; l.skip()) {
+    ++lines;
+    posted += l.fieldGet("CFAJTA").stringOr("") == "1";
+  }
+  if (lines != kLinesPerInvoice) fail(std::to_string(lines) + " lines in " + want);
+  if (posted != kLinesPerInvoice) fail(std::to_string(posted) + " lines of " + want + " posted to stock");
+  table::workAreas().closeAll();
+}
+
+// Every line went out of stock: the decrease of all stock records is the history's and the
+// saves' together.
+void checkStock(Directory& d) {
+  workOn(d);
+  double decrease = 0, want = d.typed;
+  for (int a = 1; a <= kArticles; ++a) want += d.data->history.soldOf(a);
+  if (!DBSELECT(rt::publics::get("raktar"), Value(false), Value(1))) fail("no stock table");
+  table::WorkArea& r = *table::workAreas().currentArea();
+  for (r.goTop(); !r.eof(); r.skip()) decrease += r.fieldGet("RCSOKKM").numberOr(0);
+  table::workAreas().closeAll();
+  if (std::abs(decrease - want) > 0.001) fail("stock decreased by " + rt::fixedText(decrease, 3) + ", not " + rt::fixedText(want, 3));
+}
+
+double cpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One invoice saved on the directory, timed when `timed`.
+void save(Directory& d, bool timed) {
+  workOn(d);
+  const double cpu = cpuMs();
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = sales::SZAMLAKARB(Value(0), 1, Value(), Value(), Value());
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double cpuTaken = cpuMs() - cpu;
+  ++d.saved;
+  table::workAreas().closeAll();
+  check(ok, number(today().year(), d.data->history.perYear + d.saved));
+  if (timed) d.times.push_back(ms), d.cpu.push_back(cpuTaken);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double report(const Directory& d) {
+  const double ms = median(d.times);
+  std::printf("%9d lines: median save %8.2f ms (processor %.2f ms; fastest %.2f, slowest %.2f; %zu saves; built in %.1f s)\n",
+              d.lines(), ms, median(d.cpu), *std::min_element(d.times.begin(), d.times.end()),
+              *std::max_element(d.times.begin(), d.times.end()), d.times.size(), d.buildS);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int saves = 25;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--saves=", 8) == 0) saves = std::max(1, std::atoi(argv[i] + 8));
+  try {
+    Directory small("first_day_small", 1'000);
+    Directory big("first_day_big", 1'000'000);
+    standIn();
+    // The saves alternate between the two directories, so that whatever else the machine does
+    // meanwhile weighs on both alike; two of each go first untimed.
+    for (int i = 0; i < 2 + saves; ++i) {
+      Directory& first = i % 2 ? big : small;
+      Directory& second = i % 2 ? small : big;
+      save(first, i >= 2);
+      save(second, i >= 2);
+    }
+    checkStock(small);
+    checkStock(big);
+    const double smallMs = report(small), bigMs = report(big);
+    const double ratio = smallMs > 0 ? bigMs / smallMs : 0;
+    benchmark::DoNotOptimize(ratio);
+    std::printf("ratio %.2f (goal: at most 1.50)\n", ratio);
+    return ratio > 1.5 ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+}
