@@ -20,7 +20,6 @@
 #include "print/job/print_state.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
-#include "sales/helpers/output_device.h"
 #include "sales/helpers/print_counts.h"
 #include "sales/helpers/print_rows.h"
 #include "sales/invoice_print/item_lines.h"
@@ -82,7 +81,7 @@ struct Job {
     try {
       if (open) {
         if (grafic) RPRINTCLOSE();
-        else sales::SETDEVICES();
+        else util::callIfExists("SETDEVICES");
         closeWindow();
       }
     } catch (...) {
@@ -258,7 +257,7 @@ void endText(Job& job) {
   code(1);
   if (const double n = sales::MARSOR(); n > 50 && n < 70) say(n, kPos(), sales::MARIR());
   print::PrinterDevice::eject();
-  sales::SETDEVICES();
+  util::callIfExists("SETDEVICES");
   job.closeWindow();
   job.open = false;
 }
