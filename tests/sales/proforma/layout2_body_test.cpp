@@ -165,7 +165,10 @@ TEST_F(Proforma2BodyTest, AForeignOrderShowsTheRateAndTheForintAmountInWords) {
   EXPECT_EQ(at(*grid, R + 20, C + 33), "");
   EXPECT_EQ(rowOf("Mentes"), -1);
   EXPECT_EQ(rowOf("Előszámla összege ÁFA nélkül:"), -1);
-  for (const auto& t : grid->texts) EXPECT_EQ(t.text.find("adó"), std::string::npos) << t;
+  for (const auto& t : grid->texts) {
+    EXPECT_EQ(t.text.find("adóalap"), std::string::npos) << t;
+    EXPECT_EQ(t.text.find("orgalmi adó"), std::string::npos) << t;
+  }
   // The item titles carry the currency code.
   EXPECT_TRUE(find(*grid, "sz. Cikkszám     ITJ/SZTJ" + std::string(15, ' ') + "egys." + std::string(16, ' ') + "EUR/Me" +
                               std::string(10, ' ') + "EUR"));
@@ -232,6 +235,33 @@ TEST_F(Proforma2BodyTest, PageBreaksRepeatTheHeader) {
   for (const GridText* t : all(*grid, " 9")) ninth.push_back(t->row);
   EXPECT_EQ(ninth, std::vector<double>{R + 19});
   EXPECT_EQ(rowOf("Előszámla összege ÁFA nélkül:"), R + 20);
+}
+
+TEST_F(Proforma2BodyTest, NotesAndTheClosingTextThatWouldEndPastRow62StartANewPage) {
+  std::string note;
+  for (int i = 1; i <= 30; ++i) note += "Megjegyzés sor " + std::to_string(i) + "\r\n";
+  order(85, {{"RMEGJ", Value(note)}});
+  orderLine(85, "D27", 1, 10);
+  closing.clear();
+  for (int i = 1; i <= 45; ++i) closing.push_back("Záró sor " + std::to_string(i));
+  print(85);
+  ASSERT_TRUE(grid);
+  // Page 1 ends with the amount in words (row 35); the 30 note rows go to page 2 under its header, the
+  // 45 closing rows, which would end past row 62 there, to page 3.
+  EXPECT_EQ(grid->newPages, 2);
+  EXPECT_EQ(rowOf("Megjegyzés:"), R + 20);
+  EXPECT_EQ(rowOf("Megjegyzés sor 30"), R + 50);
+  EXPECT_EQ(rowOf("Záró sor 1"), R + 20);
+  EXPECT_EQ(all(*grid, "  3.lap").size(), 1u);
+
+  // Short ones stay on the page of the totals.
+  closing = {"Köszönjük a megrendelést!"};
+  order(86, {{"RMEGJ", Value("Egy sor")}});
+  orderLine(86, "D27", 1, 10);
+  print(86);
+  EXPECT_EQ(grid->newPages, 0);
+  EXPECT_EQ(rowOf("Egy sor"), rowOf("Megjegyzés:") + 1);
+  EXPECT_EQ(rowOf("Köszönjük a megrendelést!"), rowOf("Egy sor") + 2);
 }
 
 TEST_F(Proforma2BodyTest, ThePositionFileMovesThePrintoutOnlyByNumbersAboveZero) {

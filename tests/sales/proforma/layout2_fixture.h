@@ -38,12 +38,12 @@ class Proforma2Test : public InvoicePrintTest {
     }
     makeCatalogueTable("RENDTET", (data_ / "RENDTET.DBF").string(), {{"TMEGJ", 'M', 10, 0}});
     rt::publics::set("SMNoConv", Value(true));
-    rt::publics::set("TelepSzam", Value(1));
+    rt::publics::set("TelepSzam", Value(2));
     rt::publics::set("SMSor_Lap", Value(60));
     prices::detail::forgetTotalsDecimals();
     prices::detail::forgetOrderFlags();
     sales::print_rows_detail::reset();
-    seedTable("tphely", std::vector<Fields>{{{"TPSZAM", Value(1)}, {"TPCEGNEV", Value("Eladó Kft.")},
+    seedTable("tphely", std::vector<Fields>{{{"TPSZAM", Value(2)}, {"TPCEGNEV", Value("Eladó Kft.")},
                                              {"TPCIM", Value("1111 Budapest, Fő u. 1.")},
                                              {"TPPOSTCIM", Value("1550 Budapest, Pf. 12.")},
                                              {"TPTELEFON", Value("Tel: 1-234")}, {"TPADOSZAM", Value::number(12345678242.0)},
@@ -145,7 +145,8 @@ class Proforma2Test : public InvoicePrintTest {
     return out;
   }
 
-  // Text output into a file; its rows after the print, in UTF-8.
+  // Text output into a file; its rows after the print, in UTF-8 (a carriage return within a row
+  // is kept: what follows it prints over the row's start).
   std::string textFile() const { return (dir_ / "pf.prn").string(); }
   void textOutput() {
     rt::publics::set("SMGrafic", Value(false));
@@ -164,7 +165,7 @@ class Proforma2Test : public InvoicePrintTest {
     std::vector<std::string> rows{""};
     for (char c : bytes) {
       if (c == '\n') rows.emplace_back();
-      else if (c != '\r') rows.back() += c;
+      else rows.back() += c;
     }
     for (auto& r : rows) r = rt::cp852ToUtf8(r);
     return rows;
