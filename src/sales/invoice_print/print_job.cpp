@@ -378,15 +378,11 @@ void sayBetween(double row, double col, const std::string& text, int on, int off
 
 void sayAddress(double row, double col, const std::string& text) {
   if (rt::utf8Length(text) <= 35) return R_SAY(row, col, Value(text));
-  // The codes on go before the text, as part of it; the codes off go out after it, each asked
-  // for in turn: the PDF object changes its font when a code is asked for.
   const std::string tenCpi = PR_V(1);
   const std::string condensedOn = PR_V(3);
-  R_SAY(row, col, Value(tenCpi + condensedOn + text));
   const std::string twelveCpi = PR_V(2);
-  if (!twelveCpi.empty()) PRINTCODES(twelveCpi);
   const std::string condensedOff = PR_V(4);
-  if (!condensedOff.empty()) PRINTCODES(condensedOff);
+  R_SAY(row, col, Value(tenCpi + condensedOn + text + twelveCpi + condensedOff));
 }
 
 double SZNYOM(const Value& lSzall, Value& vatChoice, Value& language) {
