@@ -12,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/graphic/rprinter.h"
 #include "print/job/job.h"
@@ -373,6 +374,15 @@ void sayBetween(double row, double col, const std::string& text, int on, int off
   R_SAY(row, col, Value(onCode + text));
   const std::string offCode = PR_V(off);
   if (!offCode.empty()) PRINTCODES(offCode);
+}
+
+void sayAddress(double row, double col, const std::string& text) {
+  if (rt::utf8Length(text) <= 35) return R_SAY(row, col, Value(text));
+  const std::string tenCpi = PR_V(1);
+  const std::string condensedOn = PR_V(3);
+  const std::string twelveCpi = PR_V(2);
+  const std::string condensedOff = PR_V(4);
+  R_SAY(row, col, Value(tenCpi + condensedOn + text + twelveCpi + condensedOff));
 }
 
 double SZNYOM(const Value& lSzall, Value& vatChoice, Value& language) {

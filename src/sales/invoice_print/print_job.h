@@ -110,4 +110,9 @@ void leaveCompressed(const PrintJob& job);
 // control string takes effect when it is asked for.
 void sayBetween(double row, double col, const std::string& text, int on, int off);
 
+// An address line of a document header: one longer than 35 characters is printed condensed, the
+// codes (ten per inch and condensed on before it, twelve per inch and condensed off after it)
+// being part of the printed text: each is asked for in turn, and R_SAY applies them in place.
+void sayAddress(double row, double col, const std::string& text);
+
 }  // namespace vab::sales

@@ -86,16 +86,6 @@ struct Head {
   }
 };
 
-// A long address is printed condensed: the codes are part of the printed text.
-void sayLongAddress(double r, double c, const std::string& text) {
-  if (len(text) <= 35) return say(r, c, text);
-  const std::string tenCpi = PR_V(1);
-  const std::string condensedOn = PR_V(3);
-  const std::string twelveCpi = PR_V(2);
-  const std::string condensedOff = PR_V(4);
-  say(r, c, tenCpi + condensedOn + text + twelveCpi + condensedOff);
-}
-
 // A long line is printed condensed: the codes go out before and after it.
 void sayLongLine(double r, double c, const std::string& text) {
   if (len(text) <= 44) return say(r, c, text);
@@ -215,9 +205,9 @@ void partyBlocks(Head& s) {
   // Addresses: the payer's lines, postal code and town first.
   const std::string address = realPayer ? rt::strtran(trimmed(lookUp("partner", payer, 6, false)), "|", "\r\n")
                                         : cashPart(cashText(h), 2);
-  if (!s.lLogo) sayLongAddress(nSor + 2, bal, s.site(4));
+  if (!s.lLogo) sayAddress(nSor + 2, bal, s.site(4));
   say(nSor + 2, jobb, s.lJoxa ? lineOf(address, 1) : CIMMEZO(address, 2));
-  if (!s.lLogo) sayLongAddress(nSor + 3, bal, s.site(5));
+  if (!s.lLogo) sayAddress(nSor + 3, bal, s.site(5));
   std::string line3 = lineOf(address, 3);
   if (!rt::isEmpty(SZFDEVNEM())) {
     const Value country = lookUp("partner", payer, 4, false);
