@@ -36,6 +36,14 @@ std::string siteField(int n) { return trimmed(util::callIfExists("TELEPMEZO", {V
 
 void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
+// Blanks off both ends, nothing else: a line break anywhere must still be seen.
+std::string blankTrimmed(const Value& v) {
+  std::string s = v.isString() ? v.asString() : std::string();
+  s.erase(0, s.find_first_not_of(' '));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
 size_t characters(const std::string& s) {
   size_t n = 0;
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;
@@ -114,7 +122,7 @@ std::string proformaBody(const FirmData& f, const std::string& orderText, const 
 
 bool EMAILKULD(const Value& address, Value* file) {
   VAB_PROC("EMAILKULD");
-  const std::string to = trimmed(address);
+  const std::string to = blankTrimmed(address);
   if (!acceptableAddress(to)) {
     say(util::pick3("Hibás e-mail cím !", "Falsche E-Mail-Adresse !", "Wrong e-mail address !"));
     return false;
