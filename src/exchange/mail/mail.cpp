@@ -1,6 +1,9 @@
 // The mail settings table and the mail module.
 #include "exchange/mail/mail.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +110,11 @@ net::SmtpResult sendWaiting(const net::SmtpServer& server, const net::SmtpMessag
   net::SmtpResult result;
   std::atomic<bool> done{false};
   std::thread worker([&] {
+    // A server that hangs up mid-write fails the send; it never ends the program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     result = net::smtpSend(server, message, trace);
     done = true;
   });
