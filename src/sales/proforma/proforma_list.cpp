@@ -14,7 +14,6 @@
 #include "ui/lookup/lookup_common.h"
 #include "ui/lookup/pickers.h"
 #include "ui/texts/keyhelp.h"
-#include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 
 namespace vab::proforma {
@@ -98,7 +97,7 @@ void ESZAMLANY(const Value& order, const Value& /*unused*/) {
   if (order.isNil()) {
     ESZAMLALST();
   } else if (table::WorkArea* w = current(); !w->seek(order, false)) {
-    MMG(2);
+    util::callIfExists("MMG", {Value(2)});  // no data
   } else {
     const uint32_t rec = w->recNo();
     const std::string payment = w->fieldGet(9).stringOr("");
