@@ -9,7 +9,9 @@
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "platform/print/preview_control.h"
+#include "platform/print/print_test_util.h"
 #include "platform/rt/error.h"
+#include "print/job/print_state.h"
 #include "print/pdf/pdf_output.h"
 #include "print/preview/end_point.h"
 #include "print/preview/spooling.h"
@@ -117,6 +119,22 @@ TEST_F(EndPointTest, PdfNameAskedOrGivenUp) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("missing/dir/y.pdf"), std::string::npos);
   EXPECT_TRUE(currentPrintObject().isNil());
+}
+
+TEST_F(EndPointTest, PresetFileTakesTheNextPdfOnceUnasked) {
+  // The preset wins over a given name and the dialog, and is used up by that job.
+  pdfJob();
+  printState().pdfPresetFile = file("copy.pdf");
+  dialogAnswer = file("asked");
+  EXPECT_TRUE(RPREVIEW(Value(), Value(), Value(), Value("korlevel")));
+  EXPECT_EQ(print::test::readFile(file("copy.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_TRUE(offered.empty());
+  EXPECT_TRUE(printState().pdfPresetFile.empty());
+  // The next job asks again.
+  pdfJob();
+  EXPECT_TRUE(RPREVIEW(Value(), Value(), Value(), Value("korlevel")));
+  EXPECT_EQ(offered, std::vector<std::string>{"korlevel"});
+  EXPECT_TRUE(std::filesystem::exists(file("asked.pdf")));
 }
 
 TEST_F(EndPointTest, PrintAtOnceOrNot) {

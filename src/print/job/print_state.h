@@ -29,6 +29,11 @@ struct PrintTaskState {
   bool lxBold = false, lxCondensed = false, lxBoldHeld = false;
   rt::Value savedPageLength;  // SMSor_Lap before a print set its own page length
   ListLayout listLayout;
+  // The file the task's next PDF job is saved into without a question (a copy made by name,
+  // such as a pro-forma's); the end point uses it once. Empty: the user names the file.
+  std::string pdfPresetFile;
+  // SMPdf as it was before that copy switched PDF output on; given back when the copy ends.
+  std::optional<rt::Value> pdfPresetPdfBefore;
 };
 
 // The current task's state, made on first use.

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
@@ -37,7 +38,9 @@ Value callOn(const Value& o, const char* method, std::vector<Value> args = {}) {
 bool savePdf(const Value& o, const Value& direct, const std::string& answer, const Value& pdfName, int lang) {
   const char printLetter = "NDP"[lang - 1];
   std::string name;
-  if ((startsWith(answer, printLetter) || !rt::isEmpty(direct)) && !rt::isEmpty(pdfName))
+  if (std::string& preset = printState().pdfPresetFile; !preset.empty())
+    name = std::exchange(preset, std::string());
+  else if ((startsWith(answer, printLetter) || !rt::isEmpty(direct)) && !rt::isEmpty(pdfName))
     name = TO_WIN(pdfName.stringOr(""));
   else
     name = OUTPDFFILE(pdfName, Value());

@@ -1,5 +1,6 @@
-// The end point of every print job: a PDF document is saved to a file; the pages of a graphic
-// job are printed, shown in the preview (with its control bar) or dropped, as the user answers.
+// The end point of every print job: a PDF document is saved to a file (the task's preset file,
+// when one is set, unasked); the pages of a graphic job are printed, shown in the preview (with
+// its control bar) or dropped, as the user answers.
 #pragma once
 
 #include <string>

@@ -206,6 +206,12 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
   DBREST(save);
 }
 
+Value orderListColumns() {
+  const Value partner = doc::descriptor("partner");
+  return Value::array({Value(2), Value(1), Value::array({partner, Value(6), Value(3)}), Value(3), Value(8), Value(9), Value(4),
+                       Value(5), Value(10), Value::array({doc::descriptor("szallmod"), Value(11), Value(2)}), Value(14)});
+}
+
 void RENDFLST1(const Value& nKodArg, const Value& lAjArg) {
   using namespace lookup::common;
   const Value keys = callIfExists("SAVSETK");
@@ -226,10 +232,7 @@ void RENDFLST1(const Value& nKodArg, const Value& lAjArg) {
   setKey(-6, block([lAj] { AJTOREND(fieldOfRow(2), lAj); return Value(); }, "{||AJTOREND(FieldGet(2),lAj)}"));
   help += ",F6:" + R_NYELV("Számla", "Rechnung", "Invoice") + ",F7:" +
           (lAj ? R_NYELV("Rendelés", "Bestellung", "Order") : R_NYELV("Ajánlat", "Angebot", "Offer"));
-  const Value partner = doc::descriptor("partner");
-  const Value columns = Value::array({Value(2), Value(1), Value::array({partner, Value(6), Value(3)}), Value(3), Value(8), Value(9),
-                                      Value(4), Value(5), Value(10), Value::array({doc::descriptor("szallmod"), Value(11), Value(2)}),
-                                      Value(14)});
+  const Value columns = orderListColumns();
   const Value enter = block([nKod, lAj] {
     return util::callOrSay("RENDFKARB", {fieldOfRow(2), Value(nKod), Value(lAj)}, "A rendelés karbantartása");
   }, "{||RENDFKARB(FieldGet(2),nKod,lAj)}");

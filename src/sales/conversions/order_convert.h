@@ -15,4 +15,8 @@ void AJTOSZALL(const rt::Value& number, bool invoice, bool offer);
 // note, F6 invoice and F7 the other kind; Enter opens the header in mode nKod (default 4).
 void RENDFLST1(const rt::Value& nKod = {}, const rt::Value& lAj = {});
 
+// The eleven columns of an order header list: number, site, the customer's short name, dates,
+// payment mode, contact, reference, parity, the delivery mode's name and readiness.
+rt::Value orderListColumns();
+
 }  // namespace vab::sales

@@ -255,7 +255,6 @@ VAB_REGISTER(sales_invoice_print_switches) {
   rt::registerFunction("DECTOROL", [](Args a) { return Value(DECTOROL(a[1].stringOr(""))); }, 1, 1, true);
   rt::registerFunction("VANAFA", [](Args a) { return Value(VANAFA(a[1])); }, 1, 1, true);
   rt::registerFunction("LTETELSURU", [](Args) { return Value(LTETELSURU()); }, 0, 0);
-  rt::registerFunction("PDFSZLA", [](Args) { return Value(PDFSZLA()); }, 0, 0);
   rt::registerFunction("SZKTIP", [](Args a) { return Value(SZKTIP(a[1])); }, 1, 1, true);
   rt::registerFunction("NEMKPVEVO", [](Args a) { return Value(NEMKPVEVO(a[1])); }, 1, 1);
 }

@@ -32,6 +32,8 @@ bool VANAFA(const rt::Value& code);
 // LTETELSURU: compressed item lines ("SZPSURIT.TXT" or the LSULAVA installation); kept for the run.
 bool LTETELSURU();
 // PDFSZLA: invoices go to PDF files ("SZLAPDF.TXT" and the PDF class there); kept for the run.
+// By name it is registered with the pro-forma's PDF copy (sales/proforma/pdf_copy.h), which
+// shares the name.
 bool PDFSZLA();
 // The PDF class is there (loaded now when it is not yet).
 bool pdfClassReady();

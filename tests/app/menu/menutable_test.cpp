@@ -237,7 +237,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
             (std::vector<std::string>{"Számla felvétele", "Jóváíró számla felvétele", "Egyszerűsített számla tétel", "Számla módosítása",
                                       "Számla sztornózása", "Mennyiségi jóváírás", "Számlák áttekintése", "Számlák nyomtatása",
                                       "Számlák csoportos nyomtatása", "Szállítók csoportos nyomtatása", "Vevői rendelések",
-                                      "Ajánlatok", "Szállító lista", "Számlázatlan szállítók", "Szállítók ismétlése", "Szállítási terv",
+                                      "Ajánlatok", "Előszámlák", "Szállító lista", "Számlázatlan szállítók", "Szállítók ismétlése", "Szállítási terv",
                                       "Szállítói rendelések", "Számlaformátum", "Számlapéldány szöveg", "Számlanyomtatás beállítása",
                                       "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be"}));
   // Every call text of the plan names a registered function.
