@@ -44,22 +44,10 @@ void printSecondLayout() {
   util::callOrSay("ESZ2NYOM", {Value(), Value(false)}, "Az előszámla nyomtatása");
 }
 
-// The layout-2 copy into the order's PDF file. The graphic switch is the program's setting, which
-// the print engine reads, so it is turned on there (and in this task's view) only for the copy;
-// SMPdf is this task's own for the copy. Both come back, and PdfSzla(.F.) is called, however the
-// copy ends.
+// The layout-2 copy into the order's PDF file. SMGrafic and SMPdf are this task's own for the copy
+// (PRIVATEs the print engine reads as the run sees them), so a print of another window at the same
+// time keeps its own; both come back, and PdfSzla(.F.) is called, however the copy ends.
 void pdfCopy(int area, uint32_t rec) {
-  struct GraficBack {
-    Value before = rt::publics::get("SMGrafic");
-    bool changed = false;
-    ~GraficBack() {
-      if (changed) rt::publics::set("SMGrafic", before);
-    }
-  } grafic;
-  if (!grafic.before.logicalOr(false)) {
-    grafic.changed = true;
-    rt::publics::set("SMGrafic", Value(true));
-  }
   rt::PrivateScope scope;
   scope.declare("SMGrafic", Value(true));
   scope.declare("SMPdf", util::varValue("SMPdf"));

@@ -18,6 +18,7 @@
 #include "print/job/text_out.h"
 #include "print/pdf/pdf_output.h"
 #include "print/preview/end_point.h"
+#include "print/text/printer_codes.h"
 #include "sales/invoice_print/print_switches.h"
 #include "sales/proforma/pdf_copy.h"
 #include "sales/proforma/pdf_path.h"
@@ -104,7 +105,7 @@ class ProformaTest : public SalesTest {
     LayoutRun r{name};
     r.order = w && w->alias() == "RENDFEJ" ? w->fieldGet("RRENDSZAM").asInt() : -1;
     r.argsAsAgreed = a[1].isNil() && a[2].isLogical() && !a[2].asLogical();
-    r.graphic = rt::publics::get("SMGrafic").logicalOr(false);
+    r.graphic = graphicPrint();
     r.pdf = visible("SMPdf").logicalOr(false);
     runs.push_back(r);
   }
@@ -193,7 +194,8 @@ TEST_F(ProformaTest, NoCopyUnlessSwitchTransferAndPdfSzlaAllAgree) {
     rt::registerFunction("PDFSZLA", [&](rt::Args a) {
       pdfSzla.push_back(a[1].isLogical() ? (a[1].asLogical() ? ".T." : ".F.") : "none");
       if (a[1].isLogical() && a[1].asLogical()) {
-        EXPECT_TRUE(rt::publics::get("SMGrafic").logicalOr(false));  // set for the copy's print
+        EXPECT_TRUE(graphicPrint());  // on for the copy's print
+        EXPECT_TRUE(isFalse(rt::publics::get("SMGrafic")));  // in this task alone
         return Value(answer);
       }
       return Value(true);
