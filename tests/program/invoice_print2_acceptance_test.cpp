@@ -33,6 +33,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "program/form_driver.h"
+#include "program/invoice_print_desk.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 
@@ -43,22 +44,14 @@ namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
 using testing::FunctionThreadRef;
+using testing::has;
+using testing::tool;
 using testing::allTexts;
 using testing::onTop;
 using testing::runVab;
 using testing::top;
 
 constexpr const char* kNumber = "2400001";
-
-std::string tool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
-  EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-  return p.readAllStandardOutput().toStdString();
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The pages of a `pdftotext -layout` text (form feeds between them).
 std::vector<std::string> pagesOf(const std::string& text) {
@@ -69,18 +62,10 @@ std::vector<std::string> pagesOf(const std::string& text) {
   return pages;
 }
 
-class InvoicePrint2Acceptance : public ::testing::Test {
+class InvoicePrint2Acceptance : public testing::InvoicePrintDesk {
  protected:
   void SetUp() override {
-    gui::test::app();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    prices::detail::forgetTotalsDecimals();
-    rt::clock::setFixedLocal(2025, 3, 14, 10);
-    dir_ = testing::freshDir("vab-accept-invprint2");
-    ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
-    std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
+    ASSERT_NO_FATAL_FAILURE(prepare("vab-accept-invprint2"));
     std::ofstream(dir_ / "PRSZCSIK.TXT", std::ios::binary) << "";
     // The firm's logo (twice as wide as high, dark blue) and the light stripe of the lines.
     QImage logo(240, 120, QImage::Format_RGB32);
@@ -89,32 +74,6 @@ class InvoicePrint2Acceptance : public ::testing::Test {
     QImage stripe(600, 12, QImage::Format_RGB32);
     stripe.fill(QColor(200, 230, 200));
     ASSERT_TRUE(stripe.save(QString::fromStdString((dir_ / "SORMINTA.BMP").string()), "BMP"));
-    fs::create_directories(dir_ / "PDFDIR");
-    testing::useWorkDir(dir_);
-    testing::startIn(dir_);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
-    {
-      // The seller's site record, as the firm's set-up leaves it.
-      const Value site = rt::publics::get("tphely");
-      ASSERT_TRUE(DBSELECT(site, Value(false), Value(1)));
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->goTop();
-      ASSERT_FALSE(w->eof());
-      ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
-      w->fieldPut("TPCEGNEV", Value("Demo Kft."));
-      w->fieldPut("TPCIM", Value("1051 Budapest, Fő tér 1."));
-      w->fieldPut("TPADOSZAM", Value::number(12345678242.0));
-      DB_IO(site, DBIO_COMMIT);
-      DB_IO(site, DBIO_UNLOCK);
-    }
-    testing::seedFields("fizmod", {{{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
-    testing::seedFields("partner", {{{"PSZAM", Value(5)}, {"PNEV", Value("Árvíztűrő Kft.")}, {"PRNEV", Value("Árvíztűrő")},
-                                     {"PORSZ", Value("HU")}, {"PCIM", Value("Budapest|1111|Fő utca 1.")}, {"PADO", Value("87654321-2-13")},
-                                     {"PFIZMOD", Value("KP")}}});
-    testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}},
-                                 {{"FAKOD", Value(" 5")}, {"FASZAZ", Value::number(5, 2)}}});
     testing::seedFields("agtor", {{{"ASZAM", Value("FG1")}, {"ANEV", Value("Árvíztűrő tükörfúrógép")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}},
                                   {{"ASZAM", Value("FF1")}, {"ANEV", Value("Tükörfúró fej")}, {"AMEE", Value("db")}, {"AAFA", Value(" 5")}}});
     testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(kNumber)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
@@ -128,19 +87,9 @@ class InvoicePrint2Acceptance : public ::testing::Test {
     lines.push_back({{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(25)}, {"CIKKSZAM", Value("FF1")}, {"CFAJTA", Value("1")},
                      {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(4, 2)}, {"ELEGYSAR", Value::number(50, 2)}, {"SZTAFA", Value(" 5")}});
     testing::seedFields("szlatet", lines);
-    table::workAreas().closeAll();
-    rt::callFunction("SETKEREKIT");
-    rt::publics::set("nIllKulcs", Value(9));
-    rt::publics::set("nTphKod", Value(1));
-    rt::publics::set("SMGrafic", Value(true));
     rt::publics::set("SMsznytip", Value(1));
     // The own site, as the start-up sets it from the workstation's settings.
     rt::publics::set("TelepSzam", Value(1));
-    rt::callFunction("TETELAFA", {Value(true)});
-    // The cash rounding of the finance helpers, until they are part of the program: forint cash
-    // payments are rounded to 5.
-    rt::registerFunction("KELLKEREK5", [](rt::Args) { return Value(true); }, 0, 1);
-    rt::registerFunction("KELLKEREKFIZ", [](rt::Args a) { return Value(rt::alltrim(a[1].stringOr("")) == "KP"); }, 0, 1);
     // The status raise of the finance helpers, until they are part of the program.
     rt::registerFunction("KSZLKESZALL", [](rt::Args a) {
       table::WorkArea* w = table::workAreas().currentArea();
@@ -151,32 +100,7 @@ class InvoicePrint2Acceptance : public ::testing::Test {
       }
       return Value();
     }, 1, 1);
-    rt::registerFunction("KEREKIT5", [](rt::Args a) { return Value::number(std::round(a[1].numberOr(0) / 5) * 5, 2); }, 1, 1);
-    os::setCommandStarter([this](const std::vector<std::string>& argv) {
-      started.push_back(argv);
-      return true;
-    });
-    desk_.open();
-  }
-
-  void TearDown() override {
-    desk_.close();
-    os::setCommandStarter(nullptr);
-    print::PrinterDevice::close();
-    for (const char* name : {"KELLKEREK5", "KELLKEREKFIZ", "KEREKIT5", "KSZLKESZALL"}) rt::unregisterFunction(name);
-    if (setDevice_) rt::registerFunction(*setDevice_);
-    table::workAreas().closeAll();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    ::unsetenv("VAB_WORK_DIR");
-    rt::clock::setFixed(std::nullopt);
-    fs::remove_all(dir_);
-    rt::callFunction("TETELAFA", {Value(true)});
-    prices::detail::forgetTotalsDecimals();
-    rt::callFunction("SETKEREKIT");
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
+    open();
   }
 
   // "Számlák nyomtatása", Enter on the invoice, the print kind chosen by `letter`; after the
@@ -221,10 +145,6 @@ class InvoicePrint2Acceptance : public ::testing::Test {
   std::string pdfFile(const std::string& number = kNumber) const { return (dir_ / "PDFDIR" / ("S" + number + ".pdf")).string(); }
   std::vector<std::string> header() { return testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG,LKESZ,SZLAPLD"); }
 
-  fs::path dir_;
-  testing::ProgramDesk desk_;
-  std::vector<std::vector<std::string>> started;
-  std::optional<rt::FunctionInfo> setDevice_;
 };
 
 TEST_F(InvoicePrint2Acceptance, ALongCashInvoiceGoesIntoAPdfWithLogoStripesAndTheTotalsWrittenBack) {
@@ -356,14 +276,7 @@ TEST_F(InvoicePrint2Acceptance, OnACharacterPrinterATwoLineInvoiceComesOutByteFo
   rt::publics::set("SMGrafic", Value(false));
   rt::publics::set("SMPdf", Value(false));
   rt::publics::set("SMPrKod", Value(852));
-  const std::string out = (dir_ / "printer.prn").string();
-  rt::publics::set("SMPrinter", Value(out));
-  if (const rt::FunctionInfo* f = rt::findFunction("SETDEVICEP")) setDevice_ = *f;
-  rt::registerFunction("SETDEVICEP", [out](rt::Args) {
-    rt::currentTask().settings.device = "PRINTER";
-    print::PrinterDevice::setPrintFile(out);
-    return Value();
-  }, 0, 1);
+  const std::string out = printIntoFile();
   ASSERT_NO_FATAL_FAILURE(printOfficially(number, false));
   print::PrinterDevice::close();
   std::ifstream in(out, std::ios::binary);

@@ -35,8 +35,9 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
-#include "program/new_data_dir.h"
 #include "program/form_driver.h"
+#include "program/invoice_print_desk.h"
+#include "program/new_data_dir.h"
 #include "program/program_driver.h"
 #include "ui/entry/xget.h"
 
@@ -47,6 +48,8 @@ namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
 using testing::FunctionThreadRef;
+using testing::has;
+using testing::tool;
 using testing::allTexts;
 using testing::entryOf;
 using testing::focusOn;
@@ -57,54 +60,10 @@ using testing::type;
 
 constexpr const char* kNumber = "2025100001";
 
-std::string tool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
-  EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-  return p.readAllStandardOutput().toStdString();
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-class InvoicePrintAcceptance : public ::testing::Test {
+class InvoicePrintAcceptance : public testing::InvoicePrintDesk {
  protected:
   void SetUp() override {
-    gui::test::app();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    prices::detail::forgetTotalsDecimals();
-    rt::clock::setFixedLocal(2025, 3, 14, 10);
-    dir_ = testing::freshDir("vab-accept-invprint");
-    ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
-    std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
-    fs::create_directories(dir_ / "PDFDIR");
-    testing::useWorkDir(dir_);
-    testing::startIn(dir_);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
-    {
-      // The seller's site record, as the firm's set-up leaves it.
-      const Value site = rt::publics::get("tphely");
-      ASSERT_TRUE(DBSELECT(site, Value(false), Value(1)));
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->goTop();
-      ASSERT_FALSE(w->eof());
-      ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
-      w->fieldPut("TPCEGNEV", Value("Demo Kft."));
-      w->fieldPut("TPCIM", Value("1051 Budapest, Fő tér 1."));
-      w->fieldPut("TPADOSZAM", Value::number(12345678242.0));
-      DB_IO(site, DBIO_COMMIT);
-      DB_IO(site, DBIO_UNLOCK);
-    }
-    testing::seedFields("fizmod", {{{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
-    testing::seedFields("partner", {{{"PSZAM", Value(5)}, {"PNEV", Value("Árvíztűrő Kft.")}, {"PRNEV", Value("Árvíztűrő")},
-                                     {"PORSZ", Value("HU")}, {"PCIM", Value("Budapest|1111|Fő utca 1.")}, {"PADO", Value("87654321-2-13")},
-                                     {"PFIZMOD", Value("KP")}}});
-    testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}},
-                                 {{"FAKOD", Value(" 5")}, {"FASZAZ", Value::number(5, 2)}}});
+    ASSERT_NO_FATAL_FAILURE(prepare("vab-accept-invprint"));
     testing::seedFields("agtor", {{{"ASZAM", Value("A27")}, {"ANEV", Value("Csavar")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}},
                                   {{"ASZAM", Value("A5")}, {"ANEV", Value("Könyv")}, {"AMEE", Value("db")}, {"AAFA", Value(" 5")}}});
     // The note's lines went out of warehouse 1 when it was recorded.
@@ -117,42 +76,7 @@ class InvoicePrintAcceptance : public ::testing::Test {
                                      {"ELMENNY", Value::number(3, 2)}, {"ELEGYSAR", Value::number(111, 2)}, {"SZTAFA", Value("27")}},
                                     {{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(2)}, {"CIKKSZAM", Value("A5")}, {"CFAJTA", Value("1")}, {"STRAKTAR", Value(1)},
                                      {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(200, 2)}, {"SZTAFA", Value(" 5")}}});
-    table::workAreas().closeAll();
-    rt::callFunction("SETKEREKIT");
-    rt::publics::set("nIllKulcs", Value(9));
-    rt::publics::set("nTphKod", Value(1));
-    rt::publics::set("SMGrafic", Value(true));
-    rt::callFunction("TETELAFA", {Value(true)});
-    // The cash rounding of the finance helpers, until they are part of the program: forint cash
-    // payments are rounded to 5.
-    rt::registerFunction("KELLKEREK5", [](rt::Args) { return Value(true); }, 0, 1);
-    rt::registerFunction("KELLKEREKFIZ", [](rt::Args a) { return Value(rt::alltrim(a[1].stringOr("")) == "KP"); }, 0, 1);
-    rt::registerFunction("KEREKIT5", [](rt::Args a) { return Value::number(std::round(a[1].numberOr(0) / 5) * 5, 2); }, 1, 1);
-    os::setCommandStarter([this](const std::vector<std::string>& argv) {
-      started.push_back(argv);
-      return true;
-    });
-    desk_.open();
-  }
-
-  void TearDown() override {
-    desk_.close();
-    os::setCommandStarter(nullptr);
-    print::PrinterDevice::close();
-    for (const char* name : {"KELLKEREK5", "KELLKEREKFIZ", "KEREKIT5"}) rt::unregisterFunction(name);
-    if (setDevice_) rt::registerFunction(*setDevice_);
-    table::workAreas().closeAll();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    ::unsetenv("VAB_WORK_DIR");
-    rt::clock::setFixed(std::nullopt);
-    fs::remove_all(dir_);
-    rt::callFunction("TETELAFA", {Value(true)});
-    prices::detail::forgetTotalsDecimals();
-    rt::callFunction("SETKEREKIT");
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
+    open();
   }
 
   // The seeded delivery note made an invoice as its completion leaves it, with these fields.
@@ -260,10 +184,6 @@ class InvoicePrintAcceptance : public ::testing::Test {
     return t;
   }
 
-  fs::path dir_;
-  testing::ProgramDesk desk_;
-  std::vector<std::vector<std::string>> started;
-  std::optional<rt::FunctionInfo> setDevice_;
 };
 
 TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOfficiallyIntoAPdfAndAgainAsTheSecondCopy) {
@@ -402,15 +322,7 @@ TEST_F(InvoicePrintAcceptance, OnACharacterPrinterTheInvoiceGoesOutInCodePage852
   rt::publics::set("SMGrafic", Value(false));
   rt::publics::set("SMPdf", Value(false));
   rt::publics::set("SMPrKod", Value(852));
-  // The printer port: the print goes into a file of the data directory.
-  const std::string out = (dir_ / "printer.prn").string();
-  rt::publics::set("SMPrinter", Value(out));
-  if (const rt::FunctionInfo* f = rt::findFunction("SETDEVICEP")) setDevice_ = *f;
-  rt::registerFunction("SETDEVICEP", [out](rt::Args) {
-    rt::currentTask().settings.device = "PRINTER";
-    print::PrinterDevice::setPrintFile(out);
-    return Value();
-  }, 0, 1);
+  const std::string out = printIntoFile();
   std::shared_ptr<gui::Window> list;
   FunctionThreadRef t = printFromList(list);
   ASSERT_TRUE(t && list);

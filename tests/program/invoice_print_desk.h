@@ -1,0 +1,149 @@
+// What the invoice print acceptance tests share: a data directory made by `vab --create-data` for
+// "Demo Kft." on 14 March 2025, the seller's site record (12345678-2-42), the payer "Árvíztűrő
+// Kft." (partner 5, 87654321-2-13; 1 and 190 are the cash customers) paying in cash ("KP"), the
+// VAT rates 27 and 5, the finance helpers' cash rounding to 5 stood in, the print command of a
+// finished PDF noted instead of run, and the outside tools that read a PDF.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/menu/dispatch.h"
+#include "app/menu/proclog.h"
+#include "db/access/access.h"
+#include "master/prices/decimals.h"
+#include "platform/gui/testdriver.h"
+#include "platform/os/windows_api.h"
+#include "platform/print/printer_device.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "program/form_driver.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+
+namespace vab::testing {
+
+// An outside program's standard output; it must end well within 30 s.
+inline std::string tool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+  return p.readAllStandardOutput().toStdString();
+}
+
+inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class InvoicePrintDesk : public ::testing::Test {
+ protected:
+  // The data directory with the firm, its payer and rates; the test seeds its documents after.
+  void prepare(const std::string& name) {
+    gui::test::app();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    prices::detail::forgetTotalsDecimals();
+    rt::clock::setFixedLocal(2025, 3, 14, 10);
+    dir_ = freshDir(name);
+    ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
+    std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
+    std::filesystem::create_directories(dir_ / "PDFDIR");
+    useWorkDir(dir_);
+    startIn(dir_);
+    rt::callFunction("FILESTPH");
+    rt::callFunction("FILES");
+    rt::callFunction("HELPSET", {rt::Value(true), rt::Value(0), rt::Value(0)});
+    {
+      // The seller's site record, as the firm's set-up leaves it.
+      const rt::Value site = rt::publics::get("tphely");
+      ASSERT_TRUE(DBSELECT(site, rt::Value(false), rt::Value(1)));
+      table::WorkArea* w = table::workAreas().currentArea();
+      w->goTop();
+      ASSERT_FALSE(w->eof());
+      ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
+      w->fieldPut("TPCEGNEV", rt::Value("Demo Kft."));
+      w->fieldPut("TPCIM", rt::Value("1051 Budapest, Fő tér 1."));
+      w->fieldPut("TPADOSZAM", rt::Value::number(12345678242.0));
+      DB_IO(site, DBIO_COMMIT);
+      DB_IO(site, DBIO_UNLOCK);
+    }
+    seedFields("fizmod", {{{"FIKOD", rt::Value("KP")}, {"FINEV", rt::Value("Készpénz")}}});
+    seedFields("partner", {{{"PSZAM", rt::Value(5)}, {"PNEV", rt::Value("Árvíztűrő Kft.")}, {"PRNEV", rt::Value("Árvíztűrő")},
+                            {"PORSZ", rt::Value("HU")}, {"PCIM", rt::Value("Budapest|1111|Fő utca 1.")},
+                            {"PADO", rt::Value("87654321-2-13")}, {"PFIZMOD", rt::Value("KP")}}});
+    seedFields("Fado", {{{"FAKOD", rt::Value("27")}, {"FASZAZ", rt::Value::number(27, 2)}},
+                        {{"FAKOD", rt::Value(" 5")}, {"FASZAZ", rt::Value::number(5, 2)}}});
+  }
+
+  // After the test's own seeds: the settings of the session, the stand-ins and the menu bar.
+  void open() {
+    table::workAreas().closeAll();
+    rt::callFunction("SETKEREKIT");
+    rt::publics::set("nIllKulcs", rt::Value(9));
+    rt::publics::set("nTphKod", rt::Value(1));
+    rt::publics::set("SMGrafic", rt::Value(true));
+    rt::callFunction("TETELAFA", {rt::Value(true)});
+    // The cash rounding of the finance helpers, until they are part of the program: forint cash
+    // payments are rounded to 5.
+    rt::registerFunction("KELLKEREK5", [](rt::Args) { return rt::Value(true); }, 0, 1);
+    rt::registerFunction("KELLKEREKFIZ", [](rt::Args a) { return rt::Value(rt::alltrim(a[1].stringOr("")) == "KP"); }, 0, 1);
+    rt::registerFunction("KEREKIT5", [](rt::Args a) { return rt::Value::number(std::round(a[1].numberOr(0) / 5) * 5, 2); }, 1, 1);
+    os::setCommandStarter([this](const std::vector<std::string>& argv) {
+      started.push_back(argv);
+      return true;
+    });
+    desk_.open();
+  }
+
+  // The printer port a file of the data directory: a character print goes into it.
+  std::string printIntoFile() {
+    const std::string out = (dir_ / "printer.prn").string();
+    rt::publics::set("SMPrinter", rt::Value(out));
+    if (const rt::FunctionInfo* f = rt::findFunction("SETDEVICEP")) setDevice_ = *f;
+    rt::registerFunction("SETDEVICEP", [out](rt::Args) {
+      rt::currentTask().settings.device = "PRINTER";
+      print::PrinterDevice::setPrintFile(out);
+      return rt::Value();
+    }, 0, 1);
+    return out;
+  }
+
+  void TearDown() override {
+    desk_.close();
+    os::setCommandStarter(nullptr);
+    print::PrinterDevice::close();
+    for (const char* name : {"KELLKEREK5", "KELLKEREKFIZ", "KEREKIT5"}) rt::unregisterFunction(name);
+    if (setDevice_) rt::registerFunction(*setDevice_);
+    table::workAreas().closeAll();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    ::unsetenv("VAB_WORK_DIR");
+    rt::clock::setFixed(std::nullopt);
+    std::filesystem::remove_all(dir_);
+    rt::callFunction("TETELAFA", {rt::Value(true)});
+    prices::detail::forgetTotalsDecimals();
+    rt::callFunction("SETKEREKIT");
+    rt::setTaskDataDir("");
+    rt::setDefaultDataDir("");
+    rt::publics::clearAll();
+  }
+
+  std::filesystem::path dir_;
+  ProgramDesk desk_;
+  std::vector<std::vector<std::string>> started;
+  std::optional<rt::FunctionInfo> setDevice_;
+};
+
+}  // namespace vab::testing
