@@ -194,20 +194,10 @@ TEST_F(InvoicePrint2Acceptance, ALongCashInvoiceGoesIntoAPdfWithLogoStripesAndTh
   }
   EXPECT_GT(blueTop, 100) << "no logo in the header's upper left";
   EXPECT_GT(greenRows, 10) << "no stripes behind the lines";
-  const std::string xml = tool("pdftohtml", {"-xml", "-i", "-stdout", QString::fromStdString(pdfFile())});
-  const auto boldOf = [&xml](const std::string& word) {
-    for (size_t at = 0; (at = xml.find(word, at)) != std::string::npos; ++at) {
-      const size_t open = xml.rfind("<text", at);
-      const size_t close = xml.find("</text>", at);
-      if (open == std::string::npos || close == std::string::npos) continue;
-      const std::string element = xml.substr(open, close - open);
-      if (has(element, word)) return has(element, "<b>") ? 1 : 0;
-    }
-    return -1;
-  };
-  EXPECT_EQ(boldOf("3,258.00"), 1) << xml;
-  EXPECT_EQ(boldOf("Háromezer-kettőszázötvennyolc"), 1) << xml;
-  EXPECT_EQ(boldOf("tükörfúrógép"), 0) << xml;
+  const auto boldOf = [this](const std::string& word) { return testing::boldIn(pdfFile(), word); };
+  EXPECT_EQ(boldOf("3,258.00"), 1);
+  EXPECT_EQ(boldOf("Háromezer-kettőszázötvennyolc"), 1);
+  EXPECT_EQ(boldOf("tükörfúrógép"), 0);
 }
 
 // A corrective invoice: each line of the corrected invoice beside its corrected line, and after

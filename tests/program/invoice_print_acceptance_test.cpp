@@ -227,20 +227,10 @@ TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOffici
     }
   }
   // Bold only where the layout sets it: the payable amount is, the item lines are not.
-  const std::string xml = tool("pdftohtml", {"-xml", "-i", "-stdout", QString::fromStdString(pdfFile())});
-  const auto boldOf = [&xml](const std::string& word) {
-    for (size_t at = 0; (at = xml.find(word, at)) != std::string::npos; ++at) {
-      const size_t open = xml.rfind("<text", at);
-      const size_t close = xml.find("</text>", at);
-      if (open == std::string::npos || close == std::string::npos) continue;
-      const std::string element = xml.substr(open, close - open);
-      if (has(element, word)) return has(element, "<b>") ? 1 : 0;
-    }
-    return -1;
-  };
-  EXPECT_EQ(boldOf("633.00"), 1) << xml;
-  EXPECT_EQ(boldOf("Hatszázharminchárom"), 1) << xml;
-  EXPECT_EQ(boldOf("Csavar"), 0) << xml;
+  const auto boldOf = [this](const std::string& word) { return testing::boldIn(pdfFile(), word); };
+  EXPECT_EQ(boldOf("633.00"), 1);
+  EXPECT_EQ(boldOf("Hatszázharminchárom"), 1);
+  EXPECT_EQ(boldOf("Csavar"), 0);
 
   // The third print, with the line VAT in its own column ("TETELAFA.TXT" 2): the three-column
   // breakdown and the final amount in the Hungarian number form; the second copy, no print type

@@ -46,6 +46,20 @@ inline std::string tool(const QString& program, const QStringList& args) {
 
 inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Whether a word of a PDF is printed bold: 1 bold, 0 not, -1 not found (the first text element of
+// `pdftohtml -xml` that holds it).
+inline int boldIn(const std::string& pdfFile, const std::string& word) {
+  const std::string xml = tool("pdftohtml", {"-xml", "-i", "-stdout", QString::fromStdString(pdfFile)});
+  for (size_t at = 0; (at = xml.find(word, at)) != std::string::npos; ++at) {
+    const size_t open = xml.rfind("<text", at);
+    const size_t close = xml.find("</text>", at);
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string element = xml.substr(open, close - open);
+    if (has(element, word)) return has(element, "<b>") ? 1 : 0;
+  }
+  return -1;
+}
+
 class InvoicePrintDesk : public ::testing::Test {
  protected:
   // The data directory with the firm, its payer and rates; the test seeds its documents after.
