@@ -32,6 +32,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "program/desk_test.h"
 #include "program/new_data_dir.h"
 #include "program/form_driver.h"
 #include "program/program_driver.h"
@@ -111,22 +112,13 @@ Value lineEditorStandIn(rt::Args a) {
   return Value(3);
 }
 
-class InvoiceAcceptance : public ::testing::Test {
+class InvoiceAcceptance : public testing::DeskTest {
  protected:
   void SetUp() override {
-    gui::test::app();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    prices::detail::forgetTotalsDecimals();
-    rt::clock::setFixedLocal(2025, 3, 10, 10);
-    dir_ = testing::freshDir("vab-accept-invoice");
+    begin("vab-accept-invoice", 2025, 3, 10);
     ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
     std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
-    testing::useWorkDir(dir_);
-    testing::startIn(dir_);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
+    openData();
     testing::seedFields("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}},
                                    {{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
     testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}, {"PRNEV", Value("Teszt")}, {"PORSZ", Value("HU")},
@@ -146,21 +138,9 @@ class InvoiceAcceptance : public ::testing::Test {
     desk_.open();
   }
 
-  void TearDown() override {
-    desk_.close();
+  void restore() override {
     rt::unregisterFunction("SZTETKARB");
     if (lineEditor_) rt::registerFunction(*lineEditor_);
-    table::workAreas().closeAll();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    ::unsetenv("VAB_WORK_DIR");
-    rt::clock::setFixed(std::nullopt);
-    fs::remove_all(dir_);
-    prices::detail::forgetTotalsDecimals();
-    rt::callFunction("SETKEREKIT");
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
   }
 
   // Until the form: a new invoice for customer 1 from the menu. The form's window.
@@ -173,8 +153,6 @@ class InvoiceAcceptance : public ::testing::Test {
   // The stored invoices as python3-dbf reads them.
   std::vector<std::string> invoices() { return testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZALLDAT,FIZHAT,VEVOKOD,FIZETOKOD,FIZETMOD,SZOSSZEG,LKESZ"); }
 
-  fs::path dir_;
-  testing::ProgramDesk desk_;
   std::optional<rt::FunctionInfo> lineEditor_;
 };
 
@@ -219,12 +197,10 @@ TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelle
   for (const auto& e : fs::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path() << " left behind";
 
   // Listed with its total.
-  t = desk_.fromMenu("Számlák áttekintése");
-  ASSERT_TRUE(t);
-  auto list = top(t, "Számla fejléc adatok");
-  ASSERT_TRUE(list) << t->lastError();
-  auto grid = testing::gridOf(*list);
-  ASSERT_TRUE(grid);
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  t = listFromMenu("Számlák áttekintése", "Számla fejléc adatok", list, grid);
+  ASSERT_TRUE(t && list && grid);
   gui::Browse& b = grid->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 1; }));
   EXPECT_EQ(std::string(rt::alltrim(b.cellText(1, 1))), provisional);
@@ -242,12 +218,8 @@ TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelle
     DB_IO(desc, DBIO_UNLOCK);
     table::workAreas().closeAll();
   }
-  t = desk_.fromMenu("Számla módosítása");
-  ASSERT_TRUE(t);
-  list = top(t, "Számla fejléc adatok");
-  ASSERT_TRUE(list) << t->lastError();
-  grid = testing::gridOf(*list);
-  ASSERT_TRUE(grid);
+  t = listFromMenu("Számla módosítása", "Számla fejléc adatok", list, grid);
+  ASSERT_TRUE(t && list && grid);
   gui::test::sendKey(grid, key::Enter);
   box = top(t, "", list);
   ASSERT_TRUE(box) << onTop(t);
@@ -258,12 +230,8 @@ TEST_F(InvoiceAcceptance, ANewInvoiceIsStoredListedRefusedOncePrintedAndCancelle
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << t->lastError();
 
   // Cancelled: the printed invoice's warning, then the header is marked deleted, its number kept.
-  t = desk_.fromMenu("Számla sztornózása");
-  ASSERT_TRUE(t);
-  list = top(t, "Számla fejléc adatok");
-  ASSERT_TRUE(list) << t->lastError();
-  grid = testing::gridOf(*list);
-  ASSERT_TRUE(grid);
+  t = listFromMenu("Számla sztornózása", "Számla fejléc adatok", list, grid);
+  ASSERT_TRUE(t && list && grid);
   gui::Browse& cancelled = grid->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return cancelled.filledRows() == 1; }));
   gui::test::sendKey(grid, key::Enter);

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +22,6 @@
 #include "app/menu/proclog.h"
 #include "db/access/access.h"
 #include "master/prices/decimals.h"
-#include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/os/windows_api.h"
 #include "platform/print/printer_device.h"
@@ -41,14 +39,12 @@ namespace vab {
 namespace {
 
 namespace fs = std::filesystem;
-namespace key = gui::key;
 using rt::Value;
 using testing::FunctionThreadRef;
 using testing::has;
 using testing::tool;
 using testing::allTexts;
 using testing::onTop;
-using testing::runVab;
 using testing::top;
 
 constexpr const char* kNumber = "2400001";
@@ -76,16 +72,12 @@ class InvoicePrint2Acceptance : public testing::InvoicePrintDesk {
     ASSERT_TRUE(stripe.save(QString::fromStdString((dir_ / "SORMINTA.BMP").string()), "BMP"));
     testing::seedFields("agtor", {{{"ASZAM", Value("FG1")}, {"ANEV", Value("Árvíztűrő tükörfúrógép")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}},
                                   {{"ASZAM", Value("FF1")}, {"ANEV", Value("Tükörfúró fej")}, {"AMEE", Value("db")}, {"AAFA", Value(" 5")}}});
-    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(kNumber)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
-                                     {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
-                                     {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"FIZETMOD", Value("KP")}, {"LKESZ", Value(1)},
-                                     {"KTELEPKOD", Value(1)}, {"SZOSSZEG", Value::number(0, 2)}, {"SZLAPLD", Value(0)}}});
+    testing::FieldValues head = invoiceHead(kNumber);
+    head.push_back({"SZOSSZEG", Value::number(0, 2)});
+    testing::seedFields("szlafej", {head});
     std::vector<testing::FieldValues> lines;
-    for (int i = 1; i <= 24; ++i)
-      lines.push_back({{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(i)}, {"CIKKSZAM", Value("FG1")}, {"CFAJTA", Value("1")},
-                       {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(100, 2)}, {"SZTAFA", Value("27")}});
-    lines.push_back({{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(25)}, {"CIKKSZAM", Value("FF1")}, {"CFAJTA", Value("1")},
-                     {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(4, 2)}, {"ELEGYSAR", Value::number(50, 2)}, {"SZTAFA", Value(" 5")}});
+    for (int i = 1; i <= 24; ++i) lines.push_back(line(kNumber, i, "FG1", 1, 100, "27"));
+    lines.push_back(line(kNumber, 25, "FF1", 4, 50, " 5"));
     testing::seedFields("szlatet", lines);
     rt::publics::set("SMsznytip", Value(1));
     // The own site, as the start-up sets it from the workstation's settings.
@@ -103,30 +95,17 @@ class InvoicePrint2Acceptance : public testing::InvoicePrintDesk {
     open();
   }
 
-  // "Számlák nyomtatása", Enter on the invoice, the print kind chosen by `letter`; after the
-  // print the totals box and the list, each left with Esc.
+  // "Számlák nyomtatása", Enter on the invoice, the official print chosen ("H"); after the print
+  // the totals box and the list, each left with Esc.
   void printOfficially(const std::string& number = kNumber, bool pdf = true) {
-    FunctionThreadRef t = desk_.fromMenu("Számlák nyomtatása");
-    ASSERT_TRUE(t);
-    auto list = top(t, "");
-    ASSERT_TRUE(list) << onTop(t);
-    auto grid = testing::gridOf(*list);
-    ASSERT_TRUE(grid) << allTexts(*list);
-    gui::Browse& b = grid->browse();
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 1; })) << allTexts(*list);
-    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == number; };
-    for (int i = 0; i < 5 && !onIt(); ++i) {
-      const int before = b.rowPos();
-      gui::test::sendKey(grid, key::Up);
-      gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
-    }
-    ASSERT_TRUE(onIt()) << allTexts(*list);
+    std::shared_ptr<gui::Window> list;
+    FunctionThreadRef t = printFromList(list, number);
+    ASSERT_TRUE(t && list);
     const std::string listTitle = list->title();
-    gui::test::sendKey(grid, key::Enter);
-    auto kind = top(t, "Számla nyomtatás", list);
-    ASSERT_TRUE(kind) << "no print kind box; on top: " << onTop(t);
-    EXPECT_TRUE(has(allTexts(*kind), "Hivatalos számla")) << allTexts(*kind);
-    gui::test::sendKey(*t, 'H');
+    std::string shown;
+    auto kind = choosePrintType(t, list, "H", &shown);
+    ASSERT_TRUE(kind);
+    EXPECT_TRUE(has(shown, "Hivatalos számla")) << shown;
     if (pdf) {
       // The finished PDF: viewed, printed or left; the clerk prints it.
       auto ask = top(t, "", kind);
@@ -134,12 +113,20 @@ class InvoicePrint2Acceptance : public testing::InvoicePrintDesk {
       ASSERT_TRUE(has(allTexts(*ask), "A PDF állományt megnézi vagy nyomtatja ?")) << allTexts(*ask);
       ASSERT_TRUE(gui::test::answer(*t, "N"));
     }
-    auto box = top(t, "Összesítés");
-    ASSERT_TRUE(box) << "no totals box: " << onTop(t);
-    gui::test::sendKey(*t, key::Esc);
-    ASSERT_TRUE(top(t, listTitle, box)) << onTop(t);
-    gui::test::sendKey(*t, key::Esc);
-    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+    closeAfterPrint(t, listTitle);
+  }
+
+  // An invoice of partner 5 paid in cash, kept among the invoices (status 1) and not yet printed.
+  static testing::FieldValues invoiceHead(const std::string& number) {
+    return {{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
+            {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
+            {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"FIZETMOD", Value("KP")}, {"LKESZ", Value(1)},
+            {"KTELEPKOD", Value(1)}, {"SZLAPLD", Value(0)}};
+  }
+  // Line `n` of the invoice, out of warehouse 1.
+  static testing::FieldValues line(const std::string& number, int n, const char* article, double qty, double price, const char* vat) {
+    return {{"SZAMLSZM", Value(number)}, {"TETSZ", Value(n)}, {"CIKKSZAM", Value(article)}, {"CFAJTA", Value("1")},
+            {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(qty, 2)}, {"ELEGYSAR", Value::number(price, 2)}, {"SZTAFA", Value(vat)}};
   }
 
   std::string pdfFile(const std::string& number = kNumber) const { return (dir_ / "PDFDIR" / ("S" + number + ".pdf")).string(); }
@@ -205,17 +192,9 @@ TEST_F(InvoicePrint2Acceptance, ALongCashInvoiceGoesIntoAPdfWithLogoStripesAndTh
 TEST_F(InvoicePrint2Acceptance, ACorrectiveInvoicePrintsItsLinesInPairsWithTheirDifferences) {
   const std::string number = "2400002";
   rt::registerFunction("SPECSZLA", [](rt::Args) { return Value(1); }, 0, 1);
-  testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
-                                   {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
-                                   {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"FIZETMOD", Value("KP")}, {"LKESZ", Value(1)},
-                                   {"KTELEPKOD", Value(1)}, {"SZLAPLD", Value(0)}}});
-  const auto line = [&](int n, const char* article, double qty, double price, const char* vat) {
-    return testing::FieldValues{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(n)}, {"CIKKSZAM", Value(article)}, {"CFAJTA", Value("1")},
-                                {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(qty, 2)}, {"ELEGYSAR", Value::number(price, 2)},
-                                {"SZTAFA", Value(vat)}};
-  };
-  testing::seedFields("szlatet", {line(1, "FG1", -1, 100, "27"), line(2, "FG1", 2, 100, "27"), line(3, "FF1", -4, 50, " 5"),
-                                  line(4, "FF1", 2, 50, " 5")});
+  testing::seedFields("szlafej", {invoiceHead(number)});
+  testing::seedFields("szlatet", {line(number, 1, "FG1", -1, 100, "27"), line(number, 2, "FG1", 2, 100, "27"),
+                                  line(number, 3, "FF1", -4, 50, " 5"), line(number, 4, "FF1", 2, 50, " 5")});
   table::workAreas().closeAll();
   ASSERT_NO_FATAL_FAILURE(printOfficially(number));
   rt::unregisterFunction("SPECSZLA");
@@ -253,27 +232,16 @@ TEST_F(InvoicePrint2Acceptance, ACorrectiveInvoicePrintsItsLinesInPairsWithTheir
 // at the end. A two-line invoice must come out exactly as the kept sample.
 TEST_F(InvoicePrint2Acceptance, OnACharacterPrinterATwoLineInvoiceComesOutByteForByteAsTheSample) {
   const std::string number = "2400003";
-  testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
-                                   {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
-                                   {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"FIZETMOD", Value("KP")}, {"LKESZ", Value(1)},
-                                   {"KTELEPKOD", Value(1)}, {"SZLAPLD", Value(0)}}});
-  testing::seedFields("szlatet", {{{"SZAMLSZM", Value(number)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("FG1")}, {"CFAJTA", Value("1")},
-                                   {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(100, 2)}, {"SZTAFA", Value("27")}},
-                                  {{"SZAMLSZM", Value(number)}, {"TETSZ", Value(2)}, {"CIKKSZAM", Value("FF1")}, {"CFAJTA", Value("1")},
-                                   {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(4, 2)}, {"ELEGYSAR", Value::number(50, 2)}, {"SZTAFA", Value(" 5")}}});
+  testing::seedFields("szlafej", {invoiceHead(number)});
+  testing::seedFields("szlatet", {line(number, 1, "FG1", 1, 100, "27"), line(number, 2, "FF1", 4, 50, " 5")});
   table::workAreas().closeAll();
   fs::remove(dir_ / "SZLAPDF.TXT");
-  rt::publics::set("SMGrafic", Value(false));
-  rt::publics::set("SMPdf", Value(false));
-  rt::publics::set("SMPrKod", Value(852));
-  const std::string out = printIntoFile();
+  const std::string out = printOnCharacterPrinter();
   ASSERT_NO_FATAL_FAILURE(printOfficially(number, false));
   print::PrinterDevice::close();
-  std::ifstream in(out, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::string bytes = testing::fileBytes(out);
   const fs::path samplePath = fs::path(VAB_TEST_SOURCE_DIR) / "program" / "samples" / "invoice2_two_lines.prn";
-  std::ifstream sampleIn(samplePath, std::ios::binary);
-  const std::string sample((std::istreambuf_iterator<char>(sampleIn)), {});
+  const std::string sample = testing::fileBytes(samplePath);
   ASSERT_FALSE(sample.empty()) << samplePath;
   if (bytes != sample) {
     const fs::path got = fs::path(::testing::TempDir()) / "invoice2_two_lines.prn";

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +53,6 @@ using testing::allTexts;
 using testing::entryOf;
 using testing::focusOn;
 using testing::onTop;
-using testing::runVab;
 using testing::top;
 using testing::type;
 
@@ -95,56 +93,6 @@ class InvoicePrintAcceptance : public testing::InvoicePrintDesk {
     table::workAreas().closeAll();
   }
 
-  // The print type box over `below`: its radio captions; `letter` chooses.
-  bool choosePrintType(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& below, const std::string& letter,
-                       std::string* shown = nullptr) {
-    auto box = top(t, "Számla nyomtatás", below);
-    if (!box) {
-      ADD_FAILURE() << "no print type box; on top: " << onTop(t);
-      return false;
-    }
-    if (shown) *shown = allTexts(*box);
-    gui::test::sendKey(*t, letter[0]);
-    return true;
-  }
-
-  // The list of the printed invoices from the menu, Enter on its only row: the thread.
-  FunctionThreadRef printFromList(std::shared_ptr<gui::Window>& list) {
-    FunctionThreadRef t = desk_.fromMenu("Számlák nyomtatása");
-    if (!t) return t;
-    list = top(t, "");
-    if (!list) {
-      ADD_FAILURE() << "no list: " << onTop(t);
-      return t;
-    }
-    auto grid = testing::gridOf(*list);
-    if (!grid) {
-      ADD_FAILURE() << "no grid: " << allTexts(*list);
-      return t;
-    }
-    gui::Browse& b = grid->browse();
-    gui::test::pumpUntil([&] { return b.filledRows() >= 1; });
-    // The cursor onto the invoice's row.
-    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == kNumber; };
-    for (int i = 0; i < 5 && !onIt(); ++i) {
-      const int before = b.rowPos();
-      gui::test::sendKey(grid, key::Up);
-      gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
-    }
-    EXPECT_TRUE(onIt()) << allTexts(*list);
-    gui::test::sendKey(grid, key::Enter);
-    return t;
-  }
-  // After a print: the totals box the clerk leaves with Esc, then the list, left with Esc.
-  void closeAfterPrint(const FunctionThreadRef& t, const std::string& listTitle) {
-    auto box = top(t, "Összesítés");
-    ASSERT_TRUE(box) << "no totals box: " << onTop(t);
-    gui::test::sendKey(*t, key::Esc);
-    ASSERT_TRUE(top(t, listTitle, box)) << onTop(t);
-    gui::test::sendKey(*t, key::Esc);
-    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
-  }
-
   std::string pdfFile() const { return (dir_ / "PDFDIR" / (std::string("S") + kNumber + ".pdf")).string(); }
   std::string pdfText() const { return tool("pdftotext", {"-layout", QString::fromStdString(pdfFile()), "-"}); }
   std::vector<std::string> header() { return testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,FIZETMOD,SZOSSZEG,LKESZ,SZLAPLD"); }
@@ -152,14 +100,9 @@ class InvoicePrintAcceptance : public testing::InvoicePrintDesk {
   // The delivery note made an invoice from "Számlázatlan szállítók": "KP", saved, the print
   // question answered yes; the thread, left at the print type box.
   FunctionThreadRef invoiceTheNote(std::shared_ptr<gui::Window>& form) {
-    FunctionThreadRef t = desk_.fromMenu("Számlázatlan szállítók");
-    if (!t) return t;
-    auto list = top(t, "Számlázatlan szállítók listája");
-    if (!list) {
-      ADD_FAILURE() << "no list: " << onTop(t);
-      return t;
-    }
-    auto grid = testing::gridOf(*list);
+    std::shared_ptr<gui::Window> list;
+    std::shared_ptr<gui::BrowseControl> grid;
+    FunctionThreadRef t = listFromMenu("Számlázatlan szállítók", "Számlázatlan szállítók listája", list, grid);
     if (!grid) return t;
     gui::Browse& b = grid->browse();
     EXPECT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 1; }));
@@ -203,7 +146,7 @@ TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOffici
 
   // Printed again from the invoice list, officially: the PDF holds the whole invoice.
   std::shared_ptr<gui::Window> list;
-  t = printFromList(list);
+  t = printFromList(list, kNumber);
   ASSERT_TRUE(t && list);
   const std::string listTitle = list->title();
   ASSERT_TRUE(choosePrintType(t, list, "H"));
@@ -237,7 +180,7 @@ TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOffici
   // asked.
   std::ofstream(dir_ / "TETELAFA.TXT", std::ios::binary) << "2\r\n";
   rt::callFunction("TETELAFA", {Value(true)});
-  t = printFromList(list);
+  t = printFromList(list, kNumber);
   ASSERT_TRUE(t && list);
   closeAfterPrint(t, listTitle);
   EXPECT_EQ(started.size(), 3u);
@@ -253,12 +196,10 @@ TEST_F(InvoicePrintAcceptance, ADeliveryNoteInvoicedTestPrintedThenPrintedOffici
 // invoice "! Jóváírt !" in its reference column.
 TEST_F(InvoicePrintAcceptance, AQuantityCreditFromTheListNegatesTheLinesAndBringsTheGoodsBack) {
   ASSERT_NO_FATAL_FAILURE(invoiced({{"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 10))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 10))}}));
-  FunctionThreadRef t = desk_.fromMenu("Mennyiségi jóváírás");
-  ASSERT_TRUE(t);
-  auto list = top(t, "");
-  ASSERT_TRUE(list) << onTop(t);
-  auto grid = testing::gridOf(*list);
-  ASSERT_TRUE(grid) << allTexts(*list);
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  FunctionThreadRef t = listFromMenu("Mennyiségi jóváírás", "", list, grid);
+  ASSERT_TRUE(t && list && grid);
   gui::Browse& b = grid->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 1; })) << allTexts(*list);
   gui::test::sendKey(grid, key::Enter);
@@ -309,19 +250,15 @@ TEST_F(InvoicePrintAcceptance, AQuantityCreditFromTheListNegatesTheLinesAndBring
 TEST_F(InvoicePrintAcceptance, OnACharacterPrinterTheInvoiceGoesOutInCodePage852WithItsControlCodes) {
   ASSERT_NO_FATAL_FAILURE(invoiced({{"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))}}));
   fs::remove(dir_ / "SZLAPDF.TXT");
-  rt::publics::set("SMGrafic", Value(false));
-  rt::publics::set("SMPdf", Value(false));
-  rt::publics::set("SMPrKod", Value(852));
-  const std::string out = printIntoFile();
+  const std::string out = printOnCharacterPrinter();
   std::shared_ptr<gui::Window> list;
-  FunctionThreadRef t = printFromList(list);
+  FunctionThreadRef t = printFromList(list, kNumber);
   ASSERT_TRUE(t && list);
   const std::string listTitle = list->title();
   ASSERT_TRUE(choosePrintType(t, list, "H"));
   closeAfterPrint(t, listTitle);
   print::PrinterDevice::close();
-  std::ifstream in(out, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::string bytes = testing::fileBytes(out);
   ASSERT_FALSE(bytes.empty());
   const std::string esc = "\x1b";
   // "Árvíztűrő": Á 0xB5, í 0xA1, ű 0xFB, ő 0x8B in code page 852.
@@ -365,21 +302,12 @@ TEST_F(InvoicePrintAcceptance, AFinalInvoiceDeductsItsAdvanceAndTwoSavesCreditIt
   // Saved twice from the header editor.
   for (int save = 1; save <= 2; ++save) {
     SCOPED_TRACE(save);
-    t = desk_.fromMenu("Számla módosítása");
-    ASSERT_TRUE(t);
-    list = top(t, "");
-    ASSERT_TRUE(list) << onTop(t);
-    auto grid = testing::gridOf(*list);
-    ASSERT_TRUE(grid);
+    std::shared_ptr<gui::BrowseControl> grid;
+    t = listFromMenu("Számla módosítása", "", list, grid);
+    ASSERT_TRUE(t && list && grid);
     gui::Browse& b = grid->browse();
     ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 2; })) << allTexts(*list);
-    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == kNumber; };
-    for (int i = 0; i < 5 && !onIt(); ++i) {
-      const int before = b.rowPos();
-      gui::test::sendKey(grid, key::Up);
-      gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
-    }
-    ASSERT_TRUE(onIt());
+    ASSERT_TRUE(testing::cursorOnto(grid, kNumber, key::Up));
     gui::test::sendKey(grid, key::Enter);
     std::vector<std::string> seen;
     for (auto below = list;;) {
@@ -409,7 +337,7 @@ TEST_F(InvoicePrintAcceptance, AFinalInvoiceDeductsItsAdvanceAndTwoSavesCreditIt
             (std::vector<std::string>{std::string(kNumber) + "|E:2025100002|6", "2025100002|Felhasznált|2", "2025100003|Jóváírás|6"}));
   EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,CIKKSZAM,ELMENNY,ELEGYSAR").back(), "2025100003|A27|-1.0|100.0");
 
-  t = printFromList(list);
+  t = printFromList(list, kNumber);
   ASSERT_TRUE(t && list);
   const std::string listTitle = list->title();
   ASSERT_TRUE(choosePrintType(t, list, "H"));

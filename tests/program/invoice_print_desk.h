@@ -2,7 +2,8 @@
 // "Demo Kft." on 14 March 2025, the seller's site record (12345678-2-42), the payer "Árvíztűrő
 // Kft." (partner 5, 87654321-2-13; 1 and 190 are the cash customers) paying in cash ("KP"), the
 // VAT rates 27 and 5, the finance helpers' cash rounding to 5 stood in, the print command of a
-// finished PDF noted instead of run, and the outside tools that read a PDF.
+// finished PDF noted instead of run, the way through the list of invoices to print, and the
+// outside tools that read a PDF.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "platform/table/table.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
+#include "program/desk_test.h"
 #include "program/program_driver.h"
 
 namespace vab::testing {
@@ -60,25 +62,16 @@ inline int boldIn(const std::string& pdfFile, const std::string& word) {
   return -1;
 }
 
-class InvoicePrintDesk : public ::testing::Test {
+class InvoicePrintDesk : public DeskTest {
  protected:
   // The data directory with the firm, its payer and rates; the test seeds its documents after.
   void prepare(const std::string& name) {
-    gui::test::app();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    prices::detail::forgetTotalsDecimals();
-    rt::clock::setFixedLocal(2025, 3, 14, 10);
-    dir_ = freshDir(name);
+    begin(name, 2025, 3, 14);
     ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
     std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
     std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
     std::filesystem::create_directories(dir_ / "PDFDIR");
-    useWorkDir(dir_);
-    startIn(dir_);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {rt::Value(true), rt::Value(0), rt::Value(0)});
+    openData();
     {
       // The seller's site record, as the firm's set-up leaves it.
       const rt::Value site = rt::publics::get("tphely");
@@ -121,43 +114,48 @@ class InvoicePrintDesk : public ::testing::Test {
     desk_.open();
   }
 
-  // The printer port a file of the data directory: a character print goes into it.
-  std::string printIntoFile() {
-    const std::string out = (dir_ / "printer.prn").string();
-    rt::publics::set("SMPrinter", rt::Value(out));
-    if (const rt::FunctionInfo* f = rt::findFunction("SETDEVICEP")) setDevice_ = *f;
-    rt::registerFunction("SETDEVICEP", [out](rt::Args) {
-      rt::currentTask().settings.device = "PRINTER";
-      print::PrinterDevice::setPrintFile(out);
-      return rt::Value();
-    }, 0, 1);
-    return out;
+  // "Számlák nyomtatása" from the menu, the cursor onto invoice `number` and Enter: the thread,
+  // `list` the list.
+  FunctionThreadRef printFromList(std::shared_ptr<gui::Window>& list, const std::string& number) {
+    std::shared_ptr<gui::BrowseControl> grid;
+    FunctionThreadRef t = listFromMenu("Számlák nyomtatása", "", list, grid);
+    if (!grid) return t;
+    gui::Browse& b = grid->browse();
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 1; })) << allTexts(*list);
+    EXPECT_TRUE(cursorOnto(grid, number, gui::key::Up)) << allTexts(*list);
+    gui::test::sendKey(grid, gui::key::Enter);
+    return t;
   }
 
-  void TearDown() override {
-    desk_.close();
+  // The print type box over `below`, its texts in `shown`; `letter` chooses. The box.
+  std::shared_ptr<gui::Window> choosePrintType(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& below,
+                                               const std::string& letter, std::string* shown = nullptr) {
+    auto box = top(t, "Számla nyomtatás", below);
+    if (!box) {
+      ADD_FAILURE() << "no print type box; on top: " << onTop(t);
+      return box;
+    }
+    if (shown) *shown = allTexts(*box);
+    gui::test::sendKey(*t, letter[0]);
+    return box;
+  }
+
+  // After a print: the totals box the clerk leaves with Esc, then the list, left with Esc.
+  void closeAfterPrint(const FunctionThreadRef& t, const std::string& listTitle) {
+    auto box = top(t, "Összesítés");
+    ASSERT_TRUE(box) << "no totals box: " << onTop(t);
+    gui::test::sendKey(*t, gui::key::Esc);
+    ASSERT_TRUE(top(t, listTitle, box)) << onTop(t);
+    gui::test::sendKey(*t, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+  }
+
+  void restore() override {
     os::setCommandStarter(nullptr);
-    print::PrinterDevice::close();
     for (const char* name : {"KELLKEREK5", "KELLKEREKFIZ", "KEREKIT5"}) rt::unregisterFunction(name);
-    if (setDevice_) rt::registerFunction(*setDevice_);
-    table::workAreas().closeAll();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    ::unsetenv("VAB_WORK_DIR");
-    rt::clock::setFixed(std::nullopt);
-    std::filesystem::remove_all(dir_);
-    rt::callFunction("TETELAFA", {rt::Value(true)});
-    prices::detail::forgetTotalsDecimals();
-    rt::callFunction("SETKEREKIT");
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
   }
 
-  std::filesystem::path dir_;
-  ProgramDesk desk_;
   std::vector<std::vector<std::string>> started;
-  std::optional<rt::FunctionInfo> setDevice_;
 };
 
 }  // namespace vab::testing

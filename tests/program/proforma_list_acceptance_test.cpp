@@ -11,7 +11,6 @@
 #include <QString>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "program/desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
@@ -44,20 +44,12 @@ using testing::FunctionThreadRef;
 using testing::onTop;
 using testing::top;
 
-class ProformaListAcceptance : public ::testing::Test {
+class ProformaListAcceptance : public testing::DeskTest {
  protected:
   void SetUp() override {
-    gui::test::app();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    rt::clock::setFixedLocal(2025, 3, 14, 10);
-    dir_ = testing::freshDir("vab-accept-proforma");
+    begin("vab-accept-proforma", 2025, 3, 14);
     db::createDataDir({dir_.string(), "Demo Kft.", 1});
-    testing::useWorkDir(dir_);
-    testing::startIn(dir_);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
-    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
+    openData();
     testing::seedFields("partner", {{{"PSZAM", Value(5)}, {"PNEV", Value("Vevő Kft.")}, {"PRNEV", Value("Vevő")}},
                                     {{"PSZAM", Value(57)}, {"PNEV", Value("Fizető Kft.")}, {"PRNEV", Value("Fizető")}}});
     testing::seedFields("rendfej", {{{"RRENDSZAM", Value(2)}, {"RVEVOKOD", Value(57)}, {"RFIZETOKOD", Value(5)}, {"RFIZETMOD", Value("KP")}},
@@ -69,25 +61,16 @@ class ProformaListAcceptance : public ::testing::Test {
     rt::registerFunction("BORITPR", [this](rt::Args a) { return envelopes.push_back(a[1].asInt()), Value(); });
   }
 
-  void TearDown() override {
-    desk_.close();
-    print::PrinterDevice::close();
-    if (setDevice_) rt::registerFunction(*setDevice_);
-    table::workAreas().closeAll();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    ::unsetenv("VAB_WORK_DIR");
-    rt::clock::setFixed(std::nullopt);
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    fs::remove_all(dir_);
+  // The desk opened, "Előszámlák" from the menu: the thread, with the order list on top, once it
+  // shows `rows` orders (or the wait ran out).
+  FunctionThreadRef openList(std::shared_ptr<gui::Window>& list, std::shared_ptr<gui::BrowseControl>& grid, int rows) {
+    desk_.open();
+    FunctionThreadRef t = listFromMenu("Előszámlák", "Rendelésfej", list, grid);
+    if (grid) gui::test::pumpUntil([&] { return grid->browse().filledRows() >= rows; });
+    return t;
   }
 
-  fs::path dir_;
-  testing::ProgramDesk desk_;
   std::vector<long long> printed, envelopes;
-  std::optional<rt::FunctionInfo> setDevice_;
 };
 
 TEST_F(ProformaListAcceptance, TheMenuRowOpensTheOrderListThatPrintsAndEnvelopes) {
@@ -97,15 +80,12 @@ TEST_F(ProformaListAcceptance, TheMenuRowOpensTheOrderListThatPrintsAndEnvelopes
     printed.push_back(w && w->alias() == "RENDFEJ" ? w->fieldGet("RRENDSZAM").asInt() : -1);
     return Value();
   });
-  desk_.open();
-  FunctionThreadRef t = desk_.fromMenu("Előszámlák");
-  ASSERT_TRUE(t);
-  auto list = top(t, "Rendelésfej");
-  ASSERT_TRUE(list) << onTop(t);
-  auto grid = testing::gridOf(*list);
-  ASSERT_TRUE(grid) << testing::allTexts(*list);
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  FunctionThreadRef t = openList(list, grid, 2);
+  ASSERT_TRUE(t && list && grid);
   gui::Browse& b = grid->browse();
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 2; }));
+  ASSERT_GE(b.filledRows(), 2);
   EXPECT_EQ(rt::alltrim(b.cellText(b.rowPos(), 1)), "1");
   EXPECT_EQ(rt::alltrim(b.cellText(b.rowPos(), 3)), "Vevő");  // the customer's short name
 
@@ -151,37 +131,16 @@ TEST_F(ProformaListAcceptance, AProformaPrintedFromTheListGetsItsPdfCopyAndGoesB
   table::workAreas().closeAll();
   rt::publics::set("TelepSzam", Value(1));
   rt::publics::set("SMsznytip", Value(1));
-  rt::publics::set("SMGrafic", Value(false));
-  rt::publics::set("SMPdf", Value(false));
-  rt::publics::set("SMPrKod", Value(852));
   rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(true); }, 0, 0);
-  // The character printer's port: its output goes into a file of the data directory.
-  const std::string out = (dir_ / "printer.prn").string();
-  rt::publics::set("SMPrinter", Value(out));
-  if (const rt::FunctionInfo* f = rt::findFunction("SETDEVICEP")) setDevice_ = *f;
-  rt::registerFunction("SETDEVICEP", [out](rt::Args) {
-    rt::currentTask().settings.device = "PRINTER";
-    print::PrinterDevice::setPrintFile(out);
-    return Value();
-  }, 0, 1);
-  desk_.open();
+  const std::string out = printOnCharacterPrinter();
 
-  FunctionThreadRef t = desk_.fromMenu("Előszámlák");
-  ASSERT_TRUE(t);
-  auto list = top(t, "Rendelésfej");
-  ASSERT_TRUE(list) << onTop(t);
-  auto grid = testing::gridOf(*list);
-  ASSERT_TRUE(grid) << testing::allTexts(*list);
-  gui::Browse& b = grid->browse();
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 3; }));
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  FunctionThreadRef t = openList(list, grid, 3);
+  ASSERT_TRUE(t && list && grid);
+  ASSERT_GE(grid->browse().filledRows(), 3);
   // Orders 1 and 2 first: down onto 8.
-  const auto onIt = [&] { return rt::alltrim(b.cellText(b.rowPos(), 1)) == "8"; };
-  for (int i = 0; i < 5 && !onIt(); ++i) {
-    const int before = b.rowPos();
-    gui::test::sendKey(grid, key::Down);
-    gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
-  }
-  ASSERT_TRUE(onIt()) << testing::allTexts(*list);
+  ASSERT_TRUE(testing::cursorOnto(grid, "8", key::Down)) << testing::allTexts(*list);
   gui::test::sendKey(grid, key::Enter);
   // The order number as its ten-wide field gives it, the payer's code without blanks.
   const fs::path copy = dir_ / "ESZLAPDF" / "E         8_57.pdf";
@@ -192,8 +151,7 @@ TEST_F(ProformaListAcceptance, AProformaPrintedFromTheListGetsItsPdfCopyAndGoesB
   print::PrinterDevice::close();
 
   // The ordinary print went to the printer, in code page 852.
-  std::ifstream printed(out, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(printed)), {});
+  const std::string bytes = testing::fileBytes(out);
   EXPECT_NE(bytes.find("E L \x8a S Z \xb5 M L A"), std::string::npos) << bytes;
   // The copy: the heading, the due date eight bank days on (Monday 17 March), the amount in words.
   QProcess p;
@@ -223,8 +181,7 @@ TEST_F(ProformaListAcceptance, AProformaPrintedFromTheListGetsItsPdfCopyAndGoesB
   EXPECT_EQ(sessions[0].rcpt, std::vector<std::string>{"<vevo@example.com>"});
   const testing::ParsedMail mail = testing::parseMail(sessions[0].data);
   EXPECT_NE(mail.subject.find("8 számú proforma számla megküldése"), std::string::npos) << mail.subject;
-  std::ifstream pdfIn(copy, std::ios::binary);
-  const std::string pdf((std::istreambuf_iterator<char>(pdfIn)), {});
+  const std::string pdf = testing::fileBytes(copy);
   int pdfParts = 0;
   for (const testing::MailPart& part : mail.parts)
     if (part.headers.count("content-type") && part.headers.at("content-type").rfind("application/pdf", 0) == 0) {

@@ -209,11 +209,7 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
 
   // The article tables, and the line table related to both.
   int artArea[2] = {0, 0};
-  const char* const artTables[] = {"agtor", "agtor1"};
-  for (int i = 0; i < 2; ++i) {
-    const Value desc = rt::publics::get(artTables[i]);
-    if (TableDesc::isDescriptor(desc) && DBSELECT(desc, Value(false), Value(1))) artArea[i] = areas.current();
-  }
+  openArticleTables(artArea[0], artArea[1]);
   if (table::WorkArea* a = area(artArea[0])) {
     job.agtorPos[0] = a->fieldPos("AVAMTARIFA");
     job.agtorPos[1] = a->fieldPos("AAFAE");
@@ -339,6 +335,15 @@ void PrintJob::setMember(std::string_view name, const Value& v) {
 PrintJob* printJobOf(const Value& v) {
   if (!v.isObject()) return nullptr;
   return dynamic_cast<PrintJob*>(v.asObject().get());
+}
+
+void openArticleTables(int& agtorArea, int& agtor1Area) {
+  const char* const artTables[] = {"agtor", "agtor1"};
+  int* artAreas[] = {&agtorArea, &agtor1Area};
+  for (int i = 0; i < 2; ++i) {
+    const Value desc = rt::publics::get(artTables[i]);
+    if (TableDesc::isDescriptor(desc) && DBSELECT(desc, Value(false), Value(1))) *artAreas[i] = table::workAreas().current();
+  }
 }
 
 void printPageHeader(PrintJob& job) {

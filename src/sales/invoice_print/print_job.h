@@ -93,6 +93,9 @@ double SZNYOM(const rt::Value& lSzall, rt::Value& vatChoice, rt::Value& language
 
 // The page header with the job's five page-break arguments (the page counter comes back).
 void printPageHeader(PrintJob& job);
+// The article tables "agtor" and "agtor1", each one that is described selected in its first
+// order: its work area into `agtorArea` or `agtor1Area` (one not selected leaves its own as it is).
+void openArticleTables(int& agtorArea, int& agtor1Area);
 // The rows a note takes when wrapped at 79 characters (0 for an empty note).
 int noteRows(const std::string& note);
 // The page check before an item line: a new page when the current row exceeds the page limit

@@ -41,6 +41,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/closing.h"
 #include "sales/invoice_print/copy_captions.h"
+#include "sales/invoice_print/print_job.h"
 #include "sales/invoice_print/print_switches.h"
 #include "sales/variants/captions.h"
 #include "ui/browse/numpicture.h"
@@ -226,12 +227,7 @@ void endText() {
 // relations, and the optional fields' positions.
 bool openTables(PrintRun2& run, const std::string& headerAlias) {
   auto& areas = table::workAreas();
-  const char* const artTables[] = {"agtor", "agtor1"};
-  int* artAreas[] = {&run.nAgtorArea, &run.nAgtor1Area};
-  for (int i = 0; i < 2; ++i) {
-    const Value desc = rt::publics::get(artTables[i]);
-    if (TableDesc::isDescriptor(desc) && DBSELECT(desc, Value(false), Value(1))) *artAreas[i] = areas.current();
-  }
+  openArticleTables(run.nAgtorArea, run.nAgtor1Area);
   if (table::WorkArea* a = area(run.nAgtorArea)) {
     run.nVtszPos = a->fieldPos("AVAMTARIFA");
     run.nMeSzorzPos = a->fieldPos("AMESZORZ");

@@ -140,10 +140,7 @@ bool openJob(Run& run) {
 bool openLines(Run& run) {
   auto& areas = table::workAreas();
   int agtor1Area = 0;
-  for (auto [name, target] : {std::pair{"agtor", &run.nAgtorArea}, std::pair{"agtor1", &agtor1Area}}) {
-    const Value d = rt::publics::get(name);
-    if (TableDesc::isDescriptor(d) && DBSELECT(d, Value(false), Value(1))) *target = areas.current();
-  }
+  openArticleTables(run.nAgtorArea, agtor1Area);
   const Value lines = rt::publics::get("rendtet");
   if (!TableDesc::isDescriptor(lines) || !DBSELECT(lines, Value(false), Value(1))) return false;
   run.nTetArea = areas.current();

@@ -227,12 +227,7 @@ void closingText(Run& run) {
 // be read (the table said why).
 bool openTables(Run& run) {
   auto& areas = table::workAreas();
-  const char* const artTables[] = {"agtor", "agtor1"};
-  int* artAreas[] = {&run.nAgtorArea, &run.nAgtor1Area};
-  for (int i = 0; i < 2; ++i) {
-    const Value desc = rt::publics::get(artTables[i]);
-    if (TableDesc::isDescriptor(desc) && DBSELECT(desc, Value(false), Value(1))) *artAreas[i] = areas.current();
-  }
+  sales::openArticleTables(run.nAgtorArea, run.nAgtor1Area);
   const Value lines = rt::publics::get("rendtet");
   if (!TableDesc::isDescriptor(lines) || !DBSELECT(lines, Value(false), Value(1))) return false;
   run.nTetArea = areas.current();

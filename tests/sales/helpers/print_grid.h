@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "master/master_fixture.h"
@@ -83,6 +87,29 @@ class GridPdf : public QPdf {
       if (std::abs(t.row - r) < 0.01) out.push_back(t);
     return out;
   }
+  // The text on a row that starts at a column, "" when none does.
+  std::string at(double r, double col) const {
+    for (const auto& t : row(r))
+      if (std::abs(t.col - col) < 0.01) return t.text;
+    return {};
+  }
+  // The first text that reads `text`, every one, and whether `part` stands in any.
+  const GridText* find(const std::string& text) const {
+    for (const auto& t : texts)
+      if (t.text == text) return &t;
+    return nullptr;
+  }
+  std::vector<const GridText*> all(const std::string& text) const {
+    std::vector<const GridText*> out;
+    for (const auto& t : texts)
+      if (t.text == text) out.push_back(&t);
+    return out;
+  }
+  bool anywhere(const std::string& part) const {
+    for (const auto& t : texts)
+      if (t.text.find(part) != std::string::npos) return true;
+    return false;
+  }
   bool has(const GridText& t) const {
     for (const auto& x : texts)
       if (x == t) return true;
@@ -98,6 +125,28 @@ class GridPdf : public QPdf {
   int pictures = 0;
   int newPages = 0;  // pages begun after the first
 };
+
+// A text file's rows as its bytes split at the line feeds (a carriage return stays in its row).
+inline std::vector<std::string> fileRows(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::string> rows{""};
+  for (char c : bytes) {
+    if (c == '\n') rows.emplace_back();
+    else rows.back() += c;
+  }
+  return rows;
+}
+
+// The seller's site 2, "Eladó Kft.", with its postal address, phone, tax number, bank account and
+// contact, as the documents' headers print it.
+inline void seedSellerSite() {
+  seedTable("tphely", std::vector<std::vector<std::pair<const char*, rt::Value>>>{
+                          {{"TPSZAM", rt::Value(2)}, {"TPCEGNEV", rt::Value("Eladó Kft.")},
+                           {"TPCIM", rt::Value("1111 Budapest, Fő u. 1.")}, {"TPPOSTCIM", rt::Value("1550 Budapest, Pf. 12.")},
+                           {"TPTELEFON", rt::Value("Tel: 1-234")}, {"TPADOSZAM", rt::Value::number(12345678242.0)},
+                           {"TPBANKSZ", rt::Value("11773016-11111018")}, {"TPUGYINT", rt::Value("Kiss Anna")}}});
+}
 
 class PrintGridTest : public MasterTest {
  protected:

@@ -33,11 +33,7 @@ class PageHeaderTest : public InvoicePrintTest {
     scope_->declare("K_POS", Value::number(C));
     scope_->declare("nK_Pos0", Value::number(C));
     rt::publics::set("SMNoConv", Value(true));
-    seedTable("tphely", std::vector<Fields>{{{"TPSZAM", Value(2)}, {"TPCEGNEV", Value("Eladó Kft.")},
-                                             {"TPCIM", Value("1111 Budapest, Fő u. 1.")},
-                                             {"TPPOSTCIM", Value("1550 Budapest, Pf. 12.")},
-                                             {"TPTELEFON", Value("Tel: 1-234")}, {"TPADOSZAM", Value::number(12345678242.0)},
-                                             {"TPBANKSZ", Value("11773016-11111018")}, {"TPUGYINT", Value("Kiss Anna")}}});
+    seedSellerSite();
     seedTable("fizmod", std::vector<Fields>{{{"FIKOD", Value("AT")}, {"FINEV", Value("Átutalás")}},
                                             {{"FIKOD", Value("K1")}, {"FINEV", Value("Átutalás 8 nap")}},   // 14
                                             {{"FIKOD", Value("K2")}, {"FINEV", Value("Átutalás 8nap")}}});  // 13
@@ -90,14 +86,7 @@ class PageHeaderTest : public InvoicePrintTest {
   }
   std::vector<std::string> textRows() {
     print::PrinterDevice::close();
-    std::ifstream in(textFile(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<std::string> rows{""};
-    for (char c : bytes) {
-      if (c == '\n') rows.emplace_back();
-      else rows.back() += c;
-    }
-    return rows;
+    return fileRows(textFile());
   }
   int header(int page = 0, int type = 1, int tetAfa = 0, int language = 1, bool delivery = false) {
     Value p(page);
@@ -105,16 +94,8 @@ class PageHeaderTest : public InvoicePrintTest {
     return static_cast<int>(p.numberOr(-1));
   }
   // The text on a grid row at a column, "" when none starts there.
-  static std::string at(const GridPdf& g, double row, double col) {
-    for (const auto& t : g.row(row))
-      if (std::abs(t.col - col) < 0.01) return t.text;
-    return {};
-  }
-  static bool anywhere(const GridPdf& g, const std::string& text) {
-    for (const auto& t : g.texts)
-      if (t.text.find(text) != std::string::npos) return true;
-    return false;
-  }
+  static std::string at(const GridPdf& g, double row, double col) { return g.at(row, col); }
+  static bool anywhere(const GridPdf& g, const std::string& text) { return g.anywhere(text); }
 
   // The program's settings the tests change, put back after each.
   static constexpr std::array<const char*, 6> kKept{"SMNoConv", "FelhNev", "lEv2000", "SMGrafic", "SMPdf", "TelepSzam"};

@@ -24,14 +24,6 @@ class PayableStageTest : public PrintTotalsTest {
     });
     stand("ARSZOVEG", [this](rt::Args a) { return words.push_back(a[1].stringOr("")), Value(); });
   }
-  // The header "T1" with a field changed.
-  void set(const char* number, const char* field, const Value& v) {
-    table::WorkArea* h = standOn(number);
-    h->rlock();
-    h->fieldPut(field, v);
-    h->commit();
-    h->unlockAll();
-  }
   void stage(PrintJob& j) {
     run(j, [](PrintJob& p) { sales::SZFIZNYOM(p); });
   }
@@ -52,7 +44,7 @@ class PayableStageTest : public PrintTotalsTest {
 };
 
 TEST_F(PayableStageTest, AnAdvanceInOneColumnAndWhatIsLeftToPay) {
-  set("T1", "SZMEGJ", Value("E:2025000001"));
+  setHeader("T1", "SZMEGJ", Value("E:2025000001"));
   advance["27"] = {1000, 270};
   auto j = job({{"27", 3000}});
   j->nEloleg = 1270;  // as the set-up sums the advances
@@ -84,7 +76,7 @@ TEST_F(PayableStageTest, AnAdvanceInOneColumnAndWhatIsLeftToPay) {
 }
 
 TEST_F(PayableStageTest, AnAdvanceOverTwoRatesShowsEachRateByPercent) {
-  set("T1", "SZMEGJ", Value("E:2025000001"));
+  setHeader("T1", "SZMEGJ", Value("E:2025000001"));
   advance["27"] = {1000, 270};
   advance[" 5"] = {200, 10};
   auto j = job({{"27", 3000}, {" 5", 1000}});
@@ -116,8 +108,8 @@ TEST_F(PayableStageTest, AnAdvanceOverTwoRatesShowsEachRateByPercent) {
 
 TEST_F(PayableStageTest, ThreeColumnsTheFinalAmountAndItsCashRounding) {
   cashRounding();
-  set("T1", "FIZETMOD", Value("KP"));
-  set("T1", "SZMEGJ", Value("E:2025000001"));
+  setHeader("T1", "FIZETMOD", Value("KP"));
+  setHeader("T1", "SZMEGJ", Value("E:2025000001"));
   advance[" 0"] = {500, 0};
   struct Case {
     double advance;

@@ -41,6 +41,14 @@ class PrintTotalsTest : public InvoicePrintTest {
     InvoicePrintTest::TearDown();
   }
 
+  // The header of invoice `number` with a field changed.
+  void setHeader(const char* number, const char* field, const Value& v) {
+    table::WorkArea* h = standOn(number);
+    h->rlock();
+    h->fieldPut(field, v);
+    h->commit();
+    h->unlockAll();
+  }
   // A job on the header "T1" with the rates given as {code, net}.
   std::shared_ptr<PrintJob> job(std::vector<std::pair<std::string, double>> rates) {
     auto j = std::make_shared<PrintJob>();

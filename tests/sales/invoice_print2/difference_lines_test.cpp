@@ -57,6 +57,10 @@ class DifferenceLines2Test : public InvoicePrintTest {
       if (std::abs(t.row - row) < 0.01 && std::abs(t.col - col) < 0.01) return std::string(rt::alltrim(t.text));
     return "<none>";
   }
+  // The quantity, net, VAT and gross of the difference row on a row, in the normal layout.
+  std::vector<std::string> differenceAt(double row) const {
+    return {textAt(row, C + 28), textAt(row, C + 46), textAt(row, C + 63), textAt(row, C + 75)};
+  }
   // The texts at column C between the header and the rule, top down, each after its row.
   std::vector<std::string> leftColumn() const {
     std::vector<std::string> out;
@@ -91,15 +95,9 @@ TEST_F(DifferenceLines2Test, FourLinesPrintTwoPairsEachWithItsDifference) {
                               "26 Eredeti számla tétel", "27 3", "29 Helyesbítő tétel", "30 4", "32 Különbözet:",
                           }));
   // The sums of lines 1 and 2: home currency, so the VAT drops its zero decimals.
-  EXPECT_EQ(textAt(25, C + 28), "3.00");
-  EXPECT_EQ(textAt(25, C + 46), "300,00");
-  EXPECT_EQ(textAt(25, C + 63), "81");
-  EXPECT_EQ(textAt(25, C + 75), "381,00");
+  EXPECT_EQ(differenceAt(25), (std::vector<std::string>{"3.00", "300,00", "81", "381,00"}));
   // Lines 3 and 4: 270 + ROUND(63.315, 0) of VAT; the net keeps both decimals.
-  EXPECT_EQ(textAt(32, C + 28), "2.00");
-  EXPECT_EQ(textAt(32, C + 46), "1234,50");
-  EXPECT_EQ(textAt(32, C + 63), "333");
-  EXPECT_EQ(textAt(32, C + 75), "1567,50");
+  EXPECT_EQ(differenceAt(32), (std::vector<std::string>{"2.00", "1234,50", "333", "1567,50"}));
   // An empty row after the last difference, then the rule.
   EXPECT_EQ(ruleRows(), std::vector<double>{34});
   EXPECT_EQ(sums, (std::array<double, 4>{2, 1234.5, 333, 1567.5}));
@@ -124,10 +122,7 @@ TEST_F(DifferenceLines2Test, ASingleLineHasNoDifferenceAndThreeLinesEndWithTheTh
                                                     "25 Különbözet:", "26 Eredeti számla tétel", "27 3", "29 Különbözet:"}));
   EXPECT_EQ(textAt(25, C + 28), "2.00");
   EXPECT_EQ(textAt(25, C + 46), "200,00");
-  EXPECT_EQ(textAt(29, C + 28), "1.50");
-  EXPECT_EQ(textAt(29, C + 46), "15,00");
-  EXPECT_EQ(textAt(29, C + 63), "4");
-  EXPECT_EQ(textAt(29, C + 75), "19,00");
+  EXPECT_EQ(differenceAt(29), (std::vector<std::string>{"1.50", "15,00", "4", "19,00"}));
   EXPECT_EQ(ruleRows(), std::vector<double>{31});
   EXPECT_EQ(sums, (std::array<double, 4>{1.5, 15, 4, 19}));
 }

@@ -36,11 +36,7 @@ class Header2Test : public InvoicePrintTest {
     scope_->declare("cVevoAdosz");
     rt::publics::set("SMNoConv", Value(true));
     rt::publics::set("TelepSzam", Value(2));
-    seedTable("tphely", std::vector<Fields>{{{"TPSZAM", Value(2)}, {"TPCEGNEV", Value("Eladó Kft.")},
-                                             {"TPCIM", Value("1111 Budapest, Fő u. 1.")},
-                                             {"TPPOSTCIM", Value("1550 Budapest, Pf. 12.")},
-                                             {"TPTELEFON", Value("Tel: 1-234")}, {"TPADOSZAM", Value::number(12345678242.0)},
-                                             {"TPBANKSZ", Value("11773016-11111018")}, {"TPUGYINT", Value("Kiss Anna")}}});
+    seedSellerSite();
     seedTable("fizmod", std::vector<Fields>{{{"FIKOD", Value("AT")}, {"FINEV", Value("Átutalás")}}});
     partner(5, "Árvíztűrő Kft.", "87654321213");
     partner(6, "Vevő Bt.", "");
@@ -76,16 +72,8 @@ class Header2Test : public InvoicePrintTest {
     SZ2FEJNYOM(p, Value(kind), Value(tetelAfa), Value(language), Value(false));
     return static_cast<int>(p.numberOr(-1));
   }
-  static std::string at(const GridPdf& g, double row, double col) {
-    for (const auto& t : g.row(row))
-      if (std::abs(t.col - col) < 0.01) return t.text;
-    return {};
-  }
-  static const GridText* find(const GridPdf& g, const std::string& text) {
-    for (const auto& t : g.texts)
-      if (t.text == text) return &t;
-    return nullptr;
-  }
+  static std::string at(const GridPdf& g, double row, double col) { return g.at(row, col); }
+  static const GridText* find(const GridPdf& g, const std::string& text) { return g.find(text); }
 
   static constexpr std::array<const char*, 5> kKept{"SMNoConv", "FelhNev", "TelepSzam", "lJovedeki", "SMPdf"};
   std::vector<Value> kept_;

@@ -57,13 +57,6 @@ class Payable2Test : public PrintTotalsTest {
     PrintTotalsTest::TearDown();
   }
 
-  void set(const char* number, const char* field, const Value& v) {
-    table::WorkArea* h = standOn(number);
-    h->rlock();
-    h->fieldPut(field, v);
-    h->commit();
-    h->unlockAll();
-  }
   // A run on header `number` with the VAT codes {code, net} as the lines met them.
   std::shared_ptr<PrintRun2> run2(const char* number, std::vector<std::pair<std::string, double>> codes) {
     auto r = std::make_shared<PrintRun2>();
@@ -116,7 +109,7 @@ TEST_F(Payable2Test, GrandTotalAndTheCashPaymentRoundedToFive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.total) + " " + c.currency);
-    set("T1", "FIZETMOD", Value(c.mode));
+    setHeader("T1", "FIZETMOD", Value(c.mode));
     auto r = run2("T1", {{" 0", c.total}});
     r->cDevNem = c.currency;
     if (c.rate != 0) foreign(*r, c.currency, c.rate);
@@ -158,7 +151,7 @@ TEST_F(Payable2Test, GrandTotalAndTheCashPaymentRoundedToFive) {
 // currency code's room like the totals row.
 TEST_F(Payable2Test, TheFinalAmountOfTheTableFormAndItsCashRounding) {
   cashRounding();
-  set("T1", "FIZETMOD", Value("KP"));
+  setHeader("T1", "FIZETMOD", Value("KP"));
   for (const char* currency : {"", "EUR"}) {
     SCOPED_TRACE(currency);
     auto r = run2("T1", {{" 0", 1232}});
@@ -201,7 +194,7 @@ TEST_F(Payable2Test, TheNumbersOfTheReferenceAreSplitWithTheirOwnSign) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);
-    set("T1", "SZMEGJ", Value(c.reference));
+    setHeader("T1", "SZMEGJ", Value(c.reference));
     auto r = run2("T1", {{"27", 1000}});
     r->nElolegOssz = 127;  // as the set-up summed them
     // The header table in another order: the advances are found by number all the same.
@@ -222,7 +215,7 @@ TEST_F(Payable2Test, TheNumbersOfTheReferenceAreSplitWithTheirOwnSign) {
 }
 
 TEST_F(Payable2Test, AdvancesInTheColumnForm) {
-  set("T1", "SZMEGJ", Value("E:2025000001"));
+  setHeader("T1", "SZMEGJ", Value("E:2025000001"));
   invoice("2025000001");
   advance["27"] = {1000, 270};
   advance[" 5"] = {200, 10};
@@ -275,7 +268,7 @@ TEST_F(Payable2Test, AdvancesInTheColumnForm) {
 }
 
 TEST_F(Payable2Test, AdvancesInTheTableFormAndTheFinalAmount) {
-  set("T1", "SZMEGJ", Value("E:2025000001"));
+  setHeader("T1", "SZMEGJ", Value("E:2025000001"));
   invoice("2025000001");
   advance["27"] = {1000, 270};
   for (const int mode : {2, 3}) {
@@ -393,9 +386,9 @@ TEST_F(Payable2Test, ANegativeCorrectiveInvoiceBecomesACreditWithAbsoluteTotals)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number) + " lines " + std::to_string(c.lines));
-    set(c.number, "VRENDSZAM", Value(""));
-    set(c.number, "SZOSSZEG", Value(5, 2));
-    set(c.number, "DEVOSSZEG", Value(5, 2));
+    setHeader(c.number, "VRENDSZAM", Value(""));
+    setHeader(c.number, "SZOSSZEG", Value(5, 2));
+    setHeader(c.number, "DEVOSSZEG", Value(5, 2));
     auto r = run2(c.number, {{"27", -1000}});
     r->lHelyesbito = true;
     r->nTetel = c.lines;
@@ -410,7 +403,7 @@ TEST_F(Payable2Test, ANegativeCorrectiveInvoiceBecomesACreditWithAbsoluteTotals)
     EXPECT_GE(where("azaz " + BETUVEL(1270, *c.words ? Value(c.words) : Value())).row, 0) << text();
   }
   // A positive corrective invoice is no credit.
-  set("H1", "VRENDSZAM", Value(""));
+  setHeader("H1", "VRENDSZAM", Value(""));
   auto plus = run2("H1", {{"27", 1000}});
   plus->lHelyesbito = true;
   print(*plus);

@@ -14,6 +14,7 @@
 
 #include "../helpers/print_grid.h"
 #include "../invoice_print/invoice_print_fixture.h"
+#include "order_rows.h"
 #include "master/prices/decimals.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/codepage.h"
@@ -43,11 +44,7 @@ class Proforma2Test : public InvoicePrintTest {
     prices::detail::forgetTotalsDecimals();
     prices::detail::forgetOrderFlags();
     sales::print_rows_detail::reset();
-    seedTable("tphely", std::vector<Fields>{{{"TPSZAM", Value(2)}, {"TPCEGNEV", Value("Eladó Kft.")},
-                                             {"TPCIM", Value("1111 Budapest, Fő u. 1.")},
-                                             {"TPPOSTCIM", Value("1550 Budapest, Pf. 12.")},
-                                             {"TPTELEFON", Value("Tel: 1-234")}, {"TPADOSZAM", Value::number(12345678242.0)},
-                                             {"TPBANKSZ", Value("11773016-11111018")}, {"TPUGYINT", Value("Kiss Anna")}}});
+    seedSellerSite();
     seedTable("fizmod", std::vector<Fields>{{{"FIKOD", Value("AT")}, {"FINEV", Value("Átutalás")}},
                                             {{"FIKOD", Value("K1")}, {"FINEV", Value("Átutalás 8 nap")}}});
     seedTable("orszag", std::vector<Fields>{{{"ORKOD", Value("A")}, {"ORNEV", Value("Ausztria")}}});
@@ -112,38 +109,14 @@ class Proforma2Test : public InvoicePrintTest {
   }
   void orderLine(double number, const char* article, double qty, double price, double discount = 0,
                  const std::string& note = {}) {
-    Fields f{{"RTRENDSZAM", Value::number(number)}, {"RTCIKKSZAM", Value(article)}, {"RTMENNY", Value(qty, 2)},
-             {"RTEGYSAR", Value(price, 2)}, {"RTARENGEDM", Value(discount, 1)}};
-    if (!note.empty()) f.push_back({"TMEGJ", Value(note)});
-    add("rendtet", f);
+    add("rendtet", orderLineFields(number, article, qty, price, discount, note));
   }
-  // The order header selected and standing on the order, as the order list leaves it.
-  table::WorkArea* onOrder(double number) {
-    EXPECT_TRUE(DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    rt::currentTask().settings.deleted = false;
-    EXPECT_TRUE(w->seek(Value::number(number), false)) << number;
-    rt::currentTask().settings.deleted = true;
-    return w;
-  }
+  table::WorkArea* onOrder(double number) { return standOnOrder(number); }
 
   // The text on a grid row at a column, "" when none starts there.
-  static std::string at(const GridPdf& g, double row, double col) {
-    for (const auto& t : g.row(row))
-      if (std::abs(t.col - col) < 0.01) return t.text;
-    return {};
-  }
-  static const GridText* find(const GridPdf& g, const std::string& text) {
-    for (const auto& t : g.texts)
-      if (t.text == text) return &t;
-    return nullptr;
-  }
-  static std::vector<const GridText*> all(const GridPdf& g, const std::string& text) {
-    std::vector<const GridText*> out;
-    for (const auto& t : g.texts)
-      if (t.text == text) out.push_back(&t);
-    return out;
-  }
+  static std::string at(const GridPdf& g, double row, double col) { return g.at(row, col); }
+  static const GridText* find(const GridPdf& g, const std::string& text) { return g.find(text); }
+  static std::vector<const GridText*> all(const GridPdf& g, const std::string& text) { return g.all(text); }
 
   // Text output into a file; its rows after the print, in UTF-8 (a carriage return within a row
   // is kept: what follows it prints over the row's start).
@@ -160,13 +133,7 @@ class Proforma2Test : public InvoicePrintTest {
   }
   std::vector<std::string> textRows() {
     print::PrinterDevice::close();
-    std::ifstream in(textFile(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<std::string> rows{""};
-    for (char c : bytes) {
-      if (c == '\n') rows.emplace_back();
-      else rows.back() += c;
-    }
+    std::vector<std::string> rows = fileRows(textFile());
     for (auto& r : rows) r = rt::cp852ToUtf8(r);
     return rows;
   }

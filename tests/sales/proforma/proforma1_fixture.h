@@ -14,6 +14,7 @@
 
 #include "../helpers/named_stand_in.h"
 #include "../helpers/print_grid.h"
+#include "order_rows.h"
 #include "master/master_fixture.h"
 #include "platform/print/printer_device.h"
 #include "platform/rt/clock.h"
@@ -47,11 +48,7 @@ class Proforma1Test : public MasterTest {
     rt::publics::set("SMNoConv", Value(true));
     rt::publics::set("TelepSzam", Value(2));
     rt::publics::set("FelhNev", Value("Demo Kft"));
-    seedTable("tphely", std::vector<Fields>{{{"TPSZAM", Value(2)}, {"TPCEGNEV", Value("Eladó Kft.")},
-                                             {"TPCIM", Value("1111 Budapest, Fő u. 1.")},
-                                             {"TPPOSTCIM", Value("1550 Budapest, Pf. 12.")},
-                                             {"TPTELEFON", Value("Tel: 1-234")}, {"TPADOSZAM", Value::number(12345678242.0)},
-                                             {"TPBANKSZ", Value("11773016-11111018")}, {"TPUGYINT", Value("Kiss Anna")}}});
+    seedSellerSite();
     seedTable("fizmod", std::vector<Fields>{
                             {{"FIKOD", Value("AT")}, {"FINEV", Value("Átutalás")}, {"FISZOVEG", Value(" 3 banki nap")}, {"FINAP", Value(3)}},
                             {{"FIKOD", Value("K8")}, {"FINEV", Value("Készpénz 8 nap után")}, {"FISZOVEG", Value("8 nap")}, {"FINAP", Value(8)}},
@@ -117,20 +114,9 @@ class Proforma1Test : public MasterTest {
     appendRecord("rendfej", f, deleted);
   }
   void line(double number, const char* article, double qty, double price, double discount = 0, const std::string& note = {}) {
-    Fields f{{"RTRENDSZAM", Value(number, 0)}, {"RTCIKKSZAM", Value(article)}, {"RTMENNY", Value(qty, 2)},
-             {"RTEGYSAR", Value(price, 2)}, {"RTARENGEDM", Value(discount, 1)}};
-    if (!note.empty()) f.push_back({"TMEGJ", Value(note)});
-    appendRecord("rendtet", f);
+    appendRecord("rendtet", orderLineFields(number, article, qty, price, discount, note));
   }
-  // The order header table selected and standing on the order, as the order list leaves it.
-  table::WorkArea* standOn(double number) {
-    EXPECT_TRUE(DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    rt::currentTask().settings.deleted = false;
-    EXPECT_TRUE(w->seek(Value(number, 0), false)) << number;
-    rt::currentTask().settings.deleted = true;
-    return w;
-  }
+  table::WorkArea* standOn(double number) { return standOnOrder(number); }
   // A fresh recording PDF as the print object of a job the test opened itself.
   std::shared_ptr<GridPdf> job() {
     grid = std::make_shared<GridPdf>();
@@ -181,25 +167,12 @@ class Proforma1Test : public MasterTest {
   }
 
   // The text on a grid row at a column, "" when none starts there.
-  std::string at(double row, double col) const {
-    for (const auto& t : grid->row(row))
-      if (std::abs(t.col - col) < 0.01) return t.text;
-    return {};
-  }
-  bool anywhere(const std::string& text) const {
-    for (const auto& t : grid->texts)
-      if (t.text.find(text) != std::string::npos) return true;
-    return false;
-  }
+  std::string at(double row, double col) const { return grid->at(row, col); }
+  bool anywhere(const std::string& text) const { return grid->anywhere(text); }
   // The text printer's output split into its rows.
   std::vector<std::string> textRows() {
-    const std::string bytes = printed();
-    std::vector<std::string> rows{""};
-    for (char c : bytes) {
-      if (c == '\n') rows.emplace_back();
-      else rows.back() += c;
-    }
-    return rows;
+    print::PrinterDevice::close();
+    return fileRows(dir_ / "out.prn");
   }
 
   std::shared_ptr<GridPdf> grid;

@@ -23,6 +23,7 @@
 #include "sales/proforma/pdf_copy.h"
 #include "sales/proforma/pdf_path.h"
 #include "sales/sales_fixture.h"
+#include "util/byname.h"
 #include "util/value_text.h"
 
 namespace vab::testing {
@@ -51,12 +52,6 @@ std::ostream& operator<<(std::ostream& os, const LayoutRun& r) {
 bool isTrue(const Value& v) { return v.isLogical() && v.asLogical(); }
 bool isFalse(const Value& v) { return v.isLogical() && !v.asLogical(); }
 
-Value visible(const char* name) {
-  Value v;
-  rt::findVar(name, v);
-  return v;
-}
-
 class ProformaTest : public SalesTest {
  protected:
   void SetUp() override {
@@ -79,7 +74,7 @@ class ProformaTest : public SalesTest {
       rt::registerFunction(name, [this, name](rt::Args a) {
         record(name, a);
         // Only into a PDF job: a printer job would go to a printer.
-        if (printPages && visible("SMPdf").logicalOr(false)) printPage();
+        if (printPages && util::varValue("SMPdf").logicalOr(false)) printPage();
         return Value();
       });
     rt::registerFunction("LVOZOVE", [this](rt::Args) { return Value(vozove); });
@@ -106,7 +101,7 @@ class ProformaTest : public SalesTest {
     r.order = w && w->alias() == "RENDFEJ" ? w->fieldGet("RRENDSZAM").asInt() : -1;
     r.argsAsAgreed = a[1].isNil() && a[2].isLogical() && !a[2].asLogical();
     r.graphic = graphicPrint();
-    r.pdf = visible("SMPdf").logicalOr(false);
+    r.pdf = util::varValue("SMPdf").logicalOr(false);
     runs.push_back(r);
   }
 
@@ -173,7 +168,7 @@ TEST_F(ProformaTest, TransferOrdersGetALayoutTwoCopyInTheirPdfFile) {
   EXPECT_TRUE(asked.empty()) << "the copy asked for a file name";
   // Settings back, nothing of the copy left in the task, the order table where it was.
   EXPECT_TRUE(isFalse(rt::publics::get("SMGrafic")));
-  EXPECT_TRUE(isFalse(visible("SMPdf")));
+  EXPECT_TRUE(isFalse(util::varValue("SMPdf")));
   EXPECT_TRUE(printState().pdfPresetFile.empty());
   EXPECT_FALSE(printState().pdfPresetPdfBefore.has_value());
   table::WorkArea* w = table::workAreas().currentArea();
@@ -228,7 +223,7 @@ TEST_F(ProformaTest, NoCopyUnlessSwitchTransferAndPdfSzlaAllAgree) {
     EXPECT_EQ(pdfSzla, c.pdfSzla) << what;
     EXPECT_EQ(layouts, c.layouts) << what;
     EXPECT_TRUE(isFalse(rt::publics::get("SMGrafic"))) << what;
-    EXPECT_TRUE(isFalse(visible("SMPdf"))) << what;
+    EXPECT_TRUE(isFalse(util::varValue("SMPdf"))) << what;
   }
   // Without any PdfSzla the print stands alone.
   rt::unregisterFunction("PDFSZLA");
@@ -339,17 +334,17 @@ TEST_F(ProformaTest, PdfSzlaPresetsTheOrdersFileForThisTaskOnly) {
     EXPECT_TRUE(proforma::PdfSzla(true));
     EXPECT_EQ(printState().pdfPresetFile, file);
     EXPECT_TRUE(fs::is_directory(fs::path(file).parent_path()));
-    EXPECT_TRUE(isTrue(visible("SMPdf")));
+    EXPECT_TRUE(isTrue(util::varValue("SMPdf")));
     {
       // Another window printing meanwhile keeps its own setting and names its own files.
       rt::Task other("other");
       rt::TaskScope in(other);
       EXPECT_TRUE(printState().pdfPresetFile.empty());
-      EXPECT_TRUE(isFalse(visible("SMPdf")));
+      EXPECT_TRUE(isFalse(util::varValue("SMPdf")));
     }
     EXPECT_TRUE(proforma::PdfSzla(false));
     EXPECT_TRUE(printState().pdfPresetFile.empty());
-    EXPECT_TRUE(isFalse(visible("SMPdf")));
+    EXPECT_TRUE(isFalse(util::varValue("SMPdf")));
   }
   // By name a logical switches the copy; without one it is still the invoices' PDF switch.
   EXPECT_TRUE(isTrue(rt::callFunction("PDFSZLA", {Value(true)})));
