@@ -216,12 +216,15 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Felhasználók listája", "-", "Indexek újraépítése", "Adatmentés",
                                       "Adatmentés visszatöltése", "Év archiválása", "Könyvek zárása", "Zárási napló",
                                       "Menütábla megtekintése", "Bizonylatszámok négyjegyű évre", "Készletkezelés kikapcsolása",
-                                      "Sorszámok törlése"}));
+                                      "Sorszámok törlése", "-", "Adatmódosítások leválogatása",
+                                      "Módosított mezők leválogatása", "Módosított adatok listája"}));
   // The business rows stand under their own submenus.
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 2)),
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
                                       "Cikktörzs ellenőrzés", "Partner cikkszámok", "Árváltozás címkék", "Cikkszám ellenőrzés",
-                                      "Árucsoport törzs rendezése", "Árucsoport törzs létrehozása"}));
+                                      "Árucsoport törzs rendezése", "Árucsoport törzs létrehozása", "-",
+                                      "Webáruház terméklista frissítése", "Haszonkulcs táblázat készítése",
+                                      "Haszonkulcs táblázat betöltése"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
                                       "Szerződések leválogatása", "Személyek leválogatása", "Csoportindex kialakítása",
