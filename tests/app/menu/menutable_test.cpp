@@ -223,7 +223,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
             (std::vector<std::string>{"Éves forgalmi statisztika", "Árutörzs", "Árukészlet lista", "Áru felvétele", "Áruk leválogatása",
                                       "Cikktörzs ellenőrzés", "Partner cikkszámok", "Árváltozás címkék", "Cikkszám ellenőrzés",
                                       "Árucsoport törzs rendezése", "Árucsoport törzs létrehozása", "-",
-                                      "Webáruház terméklista frissítése", "Haszonkulcs táblázat készítése",
+                                      "Webáruház terméklista", "Haszonkulcs táblázat készítése",
                                       "Haszonkulcs táblázat betöltése"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 3)),
             (std::vector<std::string>{"Partnerek", "Partner felvétele", "Törölt partnerek kiürítése",
@@ -293,7 +293,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
       EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVE").stringOr(""))), "*");
       if (separators == 1 && w->rlock()) w->fieldPut("MENUSZOVD", Value(""));
     }
-    EXPECT_EQ(separators, 2);
+    EXPECT_EQ(separators, 4);
     w->commit();
     w->unlockAll();
     table::workAreas().close(n);
@@ -314,9 +314,9 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
     auto system = sub(*sub(*bar, 2), 1);
     ASSERT_TRUE(system);
     const std::vector<std::string> items = captions(*system);
-    ASSERT_EQ(items.size(), 19u);
+    ASSERT_EQ(items.size(), 23u);
     EXPECT_EQ(items[0], c.first);
-    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i] == "-", i == 4 || i == 8) << i << " " << items[i];
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i] == "-", i == 4 || i == 8 || i == 19) << i << " " << items[i];
     for (const std::string& item : items) EXPECT_FALSE(item.empty() || item.front() == '[');
     root_->destroy();
   }
