@@ -11,8 +11,11 @@
 namespace vab::rt {
 
 std::string upperName(std::string_view name) {
+  // ASCII letters only, without asking the locale: names are looked up for every call by name,
+  // and a UTF-8 locale leaves every other byte as it is too.
   std::string s(name);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
   return s;
 }
 
