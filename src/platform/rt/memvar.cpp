@@ -135,9 +135,18 @@ namespace {
 Value* findPrivate(std::string_view name) {
   auto& p = currentTask().privates;
   if (p.empty()) return nullptr;
-  std::string n = upperName(name);
+  // The names are kept in upper case: compared letter by letter, without making a copy.
+  auto same = [name](const std::string& kept) {
+    if (kept.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+      if (c != kept[i]) return false;
+    }
+    return true;
+  };
   for (size_t i = p.size(); i > 0; --i)
-    if (p[i - 1].name == n) return &p[i - 1].value;
+    if (same(p[i - 1].name)) return &p[i - 1].value;
   return nullptr;
 }
 }  // namespace

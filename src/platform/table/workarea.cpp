@@ -653,7 +653,10 @@ bool WorkArea::append() {
   flushRecord();
   // A file lock covers the new record too and stays: the caller still counts on it.
   if (!file_->fileLocked()) file_->unlockAll();
-  std::vector<uint8_t> blank(buf_.size());
+  // The blank record is made in orig_, free while nothing is unwritten (flushed above), and
+  // kept there: the new record as read. No allocation an append.
+  std::vector<uint8_t>& blank = orig_;
+  blank.resize(buf_.size());
   file_->blankRecord(blank.data());
   uint32_t r = 0;
   if (orders_.empty()) {
@@ -679,7 +682,6 @@ bool WorkArea::append() {
   }
   owner_.neterr_ = false;  // the new record came locked
   buf_ = blank;
-  orig_ = blank;
   recno_ = r;
   eof_ = bof_ = found_ = false;
   appended_ = !orders_.empty();
