@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/rt/task.h"
 #include "platform/rt/wildcard.h"
@@ -26,9 +28,16 @@ bool maskMatch(std::string_view mask, std::string_view name) {
 }
 
 namespace {
+// PUBLICs are looked up by name for every read of one (a routine asks for lNetwork at every
+// append): hashed, and a name already in upper case is looked up without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
 struct PublicTable {
   std::shared_mutex mu;
-  std::map<std::string, Value, std::less<>> vars;
+  // Nodes stay put when the table grows: a slot stays valid until its PUBLIC is released.
+  std::unordered_map<std::string, Value, NameHash, std::equal_to<>> vars;
   uint64_t generation = 1;  // bumped, under the lock, when a variable is created or released
 };
 PublicTable& table() {
@@ -56,7 +65,8 @@ Value get(std::string_view name) {
 bool tryGet(std::string_view name, Value& out) {
   auto& t = table();
   std::shared_lock lk(t.mu);
-  auto it = t.vars.find(upperName(name));
+  const bool upper = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  auto it = upper ? t.vars.find(name) : t.vars.find(upperName(name));
   if (it == t.vars.end()) return false;
   out = it->second;
   return true;
@@ -79,6 +89,7 @@ std::vector<std::string> names(std::string_view mask) {
   std::vector<std::string> out;
   for (auto& [k, v] : t.vars)
     if (maskMatch(mask, k)) out.push_back(k);
+  std::sort(out.begin(), out.end());
   return out;
 }
 void clearAll() {
