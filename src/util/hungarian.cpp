@@ -9,6 +9,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/dbf.h"
+#include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/cp852_chars.h"
 
@@ -90,14 +91,16 @@ struct FirstCall {
 FirstCall gHupper;
 FirstCall gHupper0;
 
-std::string key(std::string_view text, bool force, FirstCall& first) {
-  const int s = first.get();
+// The key in state `s` (marker file + 2 * CDX).
+std::string keyIn(std::string_view text, bool force, int s) {
   const bool newTable = (s & 1) != 0;
   const bool cdx = (s & 2) != 0;
   if (cdx && !force) return std::string(text);
   const ByteMap& m = newTable ? keyTables().fresh : keyTables().classic;
   return util::mapCp852(text, [&m](uint8_t b) { return m[b]; });
 }
+
+std::string key(std::string_view text, bool force, FirstCall& first) { return keyIn(text, force, first.get()); }
 
 ByteMap upperMap() {
   ByteMap m = identity();
@@ -190,13 +193,27 @@ bool notEmpty(const Value& v) {
   if (v.isString()) return !rt::alltrim(v.asString()).empty();
   return true;
 }
+
+Value fnHupper(rt::Args a) { return Value(HUPPER(a[1].stringOr(""), notEmpty(a[2]))); }
+Value fnHupper0(rt::Args a) { return Value(HUPPER0(a[1].stringOr(""), notEmpty(a[2]))); }
+
+// What a key's call sees of a first call (a key is a restricted text: it decides nothing), once
+// decided; -1 before.
+int settled(const FirstCall& f) {
+  const int s = f.state.load();
+  return s == 0 ? -1 : s - 1;
+}
 }  // namespace
 
 VAB_REGISTER(util_hungarian) {
   using rt::Args;
   using rt::registerFunction;
-  registerFunction("HUPPER", [](Args a) { return Value(HUPPER(a[1].stringOr(""), notEmpty(a[2]))); }, 1, 2, true);
-  registerFunction("HUPPER0", [](Args a) { return Value(HUPPER0(a[1].stringOr(""), notEmpty(a[2]))); }, 1, 2, true);
+  registerFunction("HUPPER", fnHupper, 1, 2, true);
+  registerFunction("HUPPER0", fnHupper0, 1, 2, true);
+  // Both map character by character: an index key of them is read from the record bytes.
+  auto apply = [](std::string_view text, int state) { return keyIn(text, false, state); };
+  table::registerKeyTextFunction({"HUPPER", 4, [] { return settled(gHupper); }, apply, fnHupper});
+  table::registerKeyTextFunction({"HUPPER0", 4, [] { return settled(gHupper0); }, apply, fnHupper0});
   registerFunction("H_UPPER", [](Args a) { return Value(H_UPPER(a[1].stringOr(""))); }, 0, 1, true);
   registerFunction("H_LOWER", [](Args a) { return Value(H_LOWER(a[1].stringOr(""))); }, 1, 1, true);
   registerFunction("EKTELEN", [](Args a) { return Value(EKTELEN(a[1].stringOr(""))); }, 1, 1, true);

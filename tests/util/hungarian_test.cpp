@@ -6,6 +6,8 @@
 
 #include "db/engine/engine.h"
 #include "platform/rt/macro.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/dbf.h"
 #include "platform/table/table.h"
@@ -213,4 +215,98 @@ TEST_F(HungarianTest, IndexFileHoldsTheKeyBytes) {
   // A search key built the same way finds the record.
   EXPECT_TRUE(a.seek(Value(HUPPER("ÁRVÍZTŰRŐ"))));
   EXPECT_EQ(a.recNo(), 1u);
+}
+
+namespace {
+
+// Fills a table of `dir` whose rows hold every byte but the end-of-text one beside others, and
+// words mixed in case; opened exclusive and current.
+table::WorkArea& hupperRows(const std::filesystem::path& dir, table::Engine engine) {
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "HK").string();
+  table::createTable(file, {{"NEV", 'C', 6, 0}, {"MAS", 'C', 3, 0}, {"SZAM", 'N', 3, 0}}, engine);
+  table::OpenSpec spec;
+  spec.file = file;
+  spec.shared = false;
+  spec.engine = engine;
+  table::WorkArea& a = *table::workAreas().area(table::workAreas().use(spec));
+  auto add = [&a](const std::string& nev, const std::string& mas, int n) {
+    a.append();
+    a.fieldPut(1, Value(nev));
+    a.fieldPut(2, Value(mas));
+    a.fieldPut(3, Value(n));
+  };
+  for (int b = 1; b < 256; ++b) add(cp852({b, 256 - b, 'a'}), cp852({(b * 7) % 255 + 1}), b % 10);
+  for (const char* w : {"árvíz", "ÁRVÍZ", "Ödön", "ödön", "őz", "Ű", "űr", "zsák", "Zsák", "ab c", ""}) add(w, "é", 5);
+  return a;
+}
+
+// The index file `key` makes over the rows, then the file after a change and an append.
+std::pair<std::string, std::string> hupperIndex(table::WorkArea& a, const std::filesystem::path& dir,
+                                                const std::string& key) {
+  table::WorkArea::IndexCreate ic;
+  ic.bagPath = (dir / "HUK").string();
+  ic.keyText = key;
+  a.createIndex(ic);
+  a.commit();
+  const std::string path = ic.bagPath + a.indexExtension();
+  const std::string built = fileBytes(path);
+  a.goTo(3);
+  a.fieldPut(1, Value("Éva"));
+  a.append();
+  a.fieldPut(1, Value("ÉVA"));
+  a.fieldPut(2, Value("á"));
+  a.commit();
+  return {built, fileBytes(path)};
+}
+
+}  // namespace
+
+// An index key of HUPPER() is read from the record bytes through a byte map: the index must
+// hold exactly what evaluating the key gives, for every byte, in both engines and both tables
+// (in CDX mode the key is the text itself), built and kept up to date. The evaluated files come
+// from HUPPER replaced by a wrapper of itself, which the byte map does not stand for.
+TEST_F(HungarianTest, AnIndexOfHupperReadFromTheRecordHasTheEvaluatedKeys) {
+  const char* keys[] = {"HUpper(NEV)", "hupper( NEV + MAS )", "HUPPER0(MAS)", "HUpper(NEV)+Str(SZAM,3)"};
+  int n = 0;
+  for (table::Engine engine : {table::Engine::DbfNtx, table::Engine::FoxCdx}) {
+    for (bool fresh : {false, true}) {
+      table::setDefaultEngine(engine);
+      detail::resetHupper();
+      markers(fresh ? std::vector<std::string>{"HUPPERUJ.TXT"} : std::vector<std::string>{});
+      HUPPER("a");  // the program's first calls settle the table and the mode
+      HUPPER0("a");
+      for (const char* key : keys) {
+        SCOPED_TRACE(std::string(engine == table::Engine::FoxCdx ? "CDX " : "NTX ") + (fresh ? "new " : "classic ") + key);
+        const std::filesystem::path d = dir_ / ("d" + std::to_string(n)), e = dir_ / ("e" + std::to_string(n));
+        ++n;
+        const auto direct = hupperIndex(hupperRows(d, engine), d, key);
+        table::workAreas().closeAll();
+        const rt::FunctionInfo hupper = *rt::findFunction("HUPPER"), hupper0 = *rt::findFunction("HUPPER0");
+        rt::registerFunction("HUPPER", [f = hupper.fn](rt::Args x) { return f(x); }, 1, 2, true);
+        rt::registerFunction("HUPPER0", [f = hupper0.fn](rt::Args x) { return f(x); }, 1, 2, true);
+        const auto evaluated = hupperIndex(hupperRows(e, engine), e, key);
+        table::workAreas().closeAll();
+        rt::registerFunction(hupper);
+        rt::registerFunction(hupper0);
+        EXPECT_FALSE(direct.first.empty());
+        EXPECT_TRUE(direct.first == evaluated.first) << "the built files differ";
+        EXPECT_TRUE(direct.second == evaluated.second) << "the updated files differ";
+      }
+    }
+  }
+  // A function put in HUPPER's place is what the key calls: the byte map stands down.
+  table::setDefaultEngine(table::Engine::DbfNtx);
+  detail::resetHupper();
+  markers({});
+  HUPPER("a");
+  table::WorkArea& a = hupperRows(dir_ / "r", table::Engine::DbfNtx);
+  rt::registerFunction("HUPPER", [](rt::Args x) { return Value(rt::lower(x[1].stringOr(""))); }, 1, 2, true);
+  table::WorkArea::IndexCreate ic;
+  ic.bagPath = (dir_ / "r" / "HUK").string();
+  ic.keyText = "HUpper(NEV)";
+  a.createIndex(ic);
+  EXPECT_TRUE(a.seek(Value("ödön")));
+  EXPECT_EQ(a.fieldGet(1).asString(), "Ödön  ");
+  table::workAreas().closeAll();
 }

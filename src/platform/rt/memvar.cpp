@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/rt/task.h"
 #include "platform/rt/wildcard.h"
@@ -11,8 +13,11 @@
 namespace vab::rt {
 
 std::string upperName(std::string_view name) {
+  // ASCII letters only, without asking the locale: names are looked up for every call by name,
+  // and a UTF-8 locale leaves every other byte as it is too.
   std::string s(name);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
   return s;
 }
 
@@ -23,9 +28,16 @@ bool maskMatch(std::string_view mask, std::string_view name) {
 }
 
 namespace {
+// PUBLICs are looked up by name for every read of one (a routine asks for lNetwork at every
+// append): hashed, and a name already in upper case is looked up without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
 struct PublicTable {
   std::shared_mutex mu;
-  std::map<std::string, Value, std::less<>> vars;
+  // Nodes stay put when the table grows: a slot stays valid until its PUBLIC is released.
+  std::unordered_map<std::string, Value, NameHash, std::equal_to<>> vars;
   uint64_t generation = 1;  // bumped, under the lock, when a variable is created or released
 };
 PublicTable& table() {
@@ -53,7 +65,8 @@ Value get(std::string_view name) {
 bool tryGet(std::string_view name, Value& out) {
   auto& t = table();
   std::shared_lock lk(t.mu);
-  auto it = t.vars.find(upperName(name));
+  const bool upper = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  auto it = upper ? t.vars.find(name) : t.vars.find(upperName(name));
   if (it == t.vars.end()) return false;
   out = it->second;
   return true;
@@ -76,6 +89,7 @@ std::vector<std::string> names(std::string_view mask) {
   std::vector<std::string> out;
   for (auto& [k, v] : t.vars)
     if (maskMatch(mask, k)) out.push_back(k);
+  std::sort(out.begin(), out.end());
   return out;
 }
 void clearAll() {
@@ -132,9 +146,18 @@ namespace {
 Value* findPrivate(std::string_view name) {
   auto& p = currentTask().privates;
   if (p.empty()) return nullptr;
-  std::string n = upperName(name);
+  // The names are kept in upper case: compared letter by letter, without making a copy.
+  auto same = [name](const std::string& kept) {
+    if (kept.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+      if (c != kept[i]) return false;
+    }
+    return true;
+  };
   for (size_t i = p.size(); i > 0; --i)
-    if (p[i - 1].name == n) return &p[i - 1].value;
+    if (same(p[i - 1].name)) return &p[i - 1].value;
   return nullptr;
 }
 }  // namespace

@@ -1,10 +1,12 @@
 #include "platform/rt/registry.h"
 
+#include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
@@ -12,9 +14,20 @@
 namespace vab::rt {
 
 namespace {
+// Names are looked up for every call by name (progress reports every few records): hashed, and
+// a name already in upper case is looked up as it is given, without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+bool isUpperName(std::string_view s) {
+  return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
 struct Registry {
   std::shared_mutex mu;
-  std::map<std::string, FunctionInfo, std::less<>> fns;
+  // Entries are never moved once made (rehashing keeps the nodes), so a pointer to one stays
+  // valid until it is replaced or removed.
+  std::unordered_map<std::string, FunctionInfo, NameHash, std::equal_to<>> fns;
   std::set<std::string> missing;
   std::set<std::string> duplicates;  // registered twice at start-up
 };
@@ -74,8 +87,7 @@ void unregisterFunction(std::string_view name) {
 const FunctionInfo* findFunction(std::string_view name) {
   auto& r = reg();
   std::shared_lock lk(r.mu);
-  auto it = r.fns.find(upperName(name));
-  // Entries are never moved once made (std::map), so the pointer stays valid until replaced.
+  auto it = isUpperName(name) ? r.fns.find(name) : r.fns.find(upperName(name));
   return it == r.fns.end() ? nullptr : &it->second;
 }
 
@@ -112,6 +124,7 @@ std::vector<std::string> registeredFunctions() {
   std::shared_lock lk(r.mu);
   std::vector<std::string> out;
   for (auto& [k, v] : r.fns) out.push_back(k);
+  std::sort(out.begin(), out.end());
   return out;
 }
 

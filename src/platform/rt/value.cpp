@@ -75,7 +75,17 @@ std::string Date::dtos() const {
   if (empty()) return std::string(8, ' ');
   int y, m, d;
   jdToCivil(jd_, y, m, d);
-  char buf[16];
+  if (y >= 0 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+    // The digits written straight: index keys of dates are made so for every record.
+    std::string out(8, '0');
+    for (int i = 3, v = y; i >= 0; --i, v /= 10) out[size_t(i)] = static_cast<char>('0' + v % 10);
+    out[4] = static_cast<char>('0' + m / 10);
+    out[5] = static_cast<char>('0' + m % 10);
+    out[6] = static_cast<char>('0' + d / 10);
+    out[7] = static_cast<char>('0' + d % 10);
+    return out;
+  }
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
   return buf;
 }

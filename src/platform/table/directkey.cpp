@@ -2,18 +2,95 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <cctype>
+#include <deque>
+#include <mutex>
 #include <optional>
 
 #include "platform/rt/codepage.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/collation.h"
 #include "platform/table/index_impl.h"
 #include "platform/table/keyenc.h"
+#include "platform/table/table.h"
 
 namespace vab::table {
+
+// A registered key text function with the byte maps it gives in each of its states.
+struct KeyTextEntry {
+  KeyTextFunction fn;
+  bool made = false, ok = false;  // maps made; every byte gives one byte in every state
+  std::vector<DirectKey::ByteMap> plain, weight;  // per state; weight: the compound-index form
+  // The registry generation last checked, times two, plus whether `registered` was in place.
+  mutable std::atomic<uint64_t> checked{0};
+
+  const DirectKey::ByteMap& map(bool cdx) const {
+    const int s = fn.state ? fn.state() : 0;
+    const size_t i = s >= 0 && static_cast<size_t>(s) < plain.size() ? static_cast<size_t>(s) : 0;
+    return cdx ? weight[i] : plain[i];
+  }
+};
+
+namespace {
+
+struct KeyTextRegistry {
+  std::mutex mu;
+  std::deque<KeyTextEntry> entries;  // never moved: pieces point at them
+};
+KeyTextRegistry& keyTexts() {
+  static KeyTextRegistry r;
+  return r;
+}
+
+// The entry of a function name (upper case) with its maps made, or nullptr.
+const KeyTextEntry* keyTextEntry(const std::string& name) {
+  KeyTextRegistry& r = keyTexts();
+  std::lock_guard lk(r.mu);
+  for (KeyTextEntry& e : r.entries) {
+    if (e.fn.name != name) continue;
+    if (!e.made) {
+      // Each byte as the general way has it: the character of the byte, through the function,
+      // back to code page 852 for the key.
+      e.made = true;
+      e.ok = e.fn.apply && e.fn.states >= 1;
+      for (int st = 0; e.ok && st < e.fn.states; ++st) {
+        DirectKey::ByteMap plain{}, weight{};
+        for (int b = 0; b < 256 && e.ok; ++b) {
+          const std::string back = rt::fromUtf8Subst(e.fn.apply(rt::cp852ToUtf8(std::string(1, static_cast<char>(b))), st),
+                                                     rt::CodePage::Cp852);
+          if (back.size() != 1) e.ok = false;
+          else plain[size_t(b)] = uint8_t(back[0]);
+        }
+        for (size_t b = 0; b < 256; ++b) weight[b] = collation::weight(plain[b]);
+        e.plain.push_back(plain);
+        e.weight.push_back(weight);
+      }
+    }
+    return e.ok ? &e : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void registerKeyTextFunction(const KeyTextFunction& fn) {
+  KeyTextRegistry& r = keyTexts();
+  std::lock_guard lk(r.mu);
+  for (KeyTextEntry& e : r.entries)
+    if (e.fn.name == fn.name) {
+      e.fn = fn;
+      e.made = false;
+      e.plain.clear();
+      e.weight.clear();
+      e.checked.store(0);
+      return;
+    }
+  r.entries.emplace_back().fn = fn;
+}
 
 namespace {
 
@@ -105,6 +182,19 @@ class Parser {
         if (!fieldOf(p, "D")) return false;
         out.push_back(p);
         type = 'C';
+      } else if (const KeyTextEntry* fn = keyTextEntry(name)) {
+        // Plain text fields only: the function maps each of their bytes.
+        if (upper) return false;
+        do {
+          std::string f = word();
+          const int i = f.empty() ? -1 : file_.fieldIndex(f);
+          if (i < 0 || file_.fields()[size_t(i)].type != 'C') return false;
+          DirectKeyPiece p;
+          p.field = i;
+          p.fn = fn;
+          out.push_back(p);
+        } while (eat('+'));
+        type = 'C';
       } else {
         return false;
       }
@@ -184,9 +274,26 @@ std::shared_ptr<const DirectKey> DirectKey::compile(std::string_view text, const
   if (!Parser(text, file).parse(k->pieces_, type)) return nullptr;
   // Anything but a text is a single field's value.
   if (type != 'C' && k->pieces_.size() != 1) return nullptr;
+  for (const DirectKeyPiece& p : k->pieces_)
+    if (p.fn && std::find(k->fns_.begin(), k->fns_.end(), p.fn) == k->fns_.end()) k->fns_.push_back(p.fn);
   k->textOnly_ = std::all_of(k->pieces_.begin(), k->pieces_.end(),
                              [](const DirectKeyPiece& p) { return p.kind == DirectKeyPiece::Text; });
   return k;
+}
+
+bool DirectKey::usable() const {
+  for (const KeyTextEntry* e : fns_) {
+    const uint64_t gen = rt::registryGeneration();
+    uint64_t c = e->checked.load(std::memory_order_acquire);
+    if (c >> 1 != gen) {
+      const rt::FunctionInfo* fi = rt::findFunction(e->fn.name);
+      const auto* target = fi ? fi->fn.target<rt::Value (*)(rt::Args)>() : nullptr;
+      c = gen << 1 | (target && *target == e->fn.registered ? 1 : 0);
+      e->checked.store(c, std::memory_order_release);
+    }
+    if (!(c & 1) || !e->fn.state || e->fn.state() < 0) return false;
+  }
+  return true;
 }
 
 std::string DirectKey::key(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format) const {
@@ -201,7 +308,7 @@ bool DirectKey::eachText(const DbfFile& file, const uint8_t* rec, size_t length,
   size_t n = 0;
   for (const DirectKeyPiece& p : pieces_) {
     const auto& field = file.fields()[size_t(p.field)];
-    const ByteMap& map = cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
+    const ByteMap& map = p.fn ? p.fn->map(cdx) : cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
     const size_t take = std::min(size_t(field.len), length - n);
     if (!f(rec + field.offset, take, map)) return false;
     n += take;
@@ -327,7 +434,7 @@ void DirectKey::keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, 
   out.clear();
   for (const DirectKeyPiece& p : pieces_) {
     const auto& f = file.fields()[size_t(p.field)];
-    const auto& map = p.upper ? t.upper : t.same;
+    const auto& map = p.fn ? p.fn->map(false) : p.upper ? t.upper : t.same;
     switch (p.kind) {
       case DirectKeyPiece::Text: {
         const uint8_t* b = rec + f.offset;

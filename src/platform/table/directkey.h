@@ -1,6 +1,7 @@
 // Index keys read straight from the record bytes. A key expression that is a field, UPPER() of a
-// text, STR() of a number field, DTOS() of a date field, or a "+" of such texts, gives the same
-// key bytes without the macro compiler: index builds and updates take this way when they can.
+// text, STR() of a number field, DTOS() of a date field, a registered key text function of text
+// fields (HUPPER(), see registerKeyTextFunction), or a "+" of such texts, gives the same key bytes
+// without the macro compiler: index builds and updates take this way when they can.
 #pragma once
 
 #include <array>
@@ -15,6 +16,8 @@
 
 namespace vab::table {
 
+struct KeyTextEntry;
+
 // One part of a direct key: a field's text (through UPPER() or not), STR() or DTOS() of a
 // field, or the value of a single field of another type.
 struct DirectKeyPiece {
@@ -23,6 +26,7 @@ struct DirectKeyPiece {
   bool upper = false;
   int width = -1;  // STR(n, width, decimals); -1: STR(n)
   int decimals = 0;
+  const KeyTextEntry* fn = nullptr;  // a Text piece through a key text function's map
 };
 
 class DirectKey {
@@ -32,6 +36,10 @@ class DirectKey {
 
   // nullptr when the text is not of those forms (or names what is not a field of `file`).
   static std::shared_ptr<const DirectKey> compile(std::string_view text, const DbfFile& file);
+
+  // Whether the key may be read so now: a key text function it calls must still be the one
+  // registered under its name, in a settled state. Otherwise the caller evaluates the key.
+  bool usable() const;
 
   // The key bytes encodeKey gives for the value the expression has for record `rec`.
   std::string key(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format) const;
@@ -53,6 +61,7 @@ class DirectKey {
   bool eachText(const DbfFile& file, const uint8_t* rec, size_t length, bool cdx, F&& f) const;
 
   std::vector<DirectKeyPiece> pieces_;
+  std::vector<const KeyTextEntry*> fns_;  // the key text functions it calls
   bool textOnly_ = false;  // every piece a text field's bytes
 };
 

@@ -37,6 +37,19 @@ rt::BlockPtr compileExpression(const std::string& text);
 // and pure functions only; anything else raises EG_SYNTAX and runs nothing.
 rt::BlockPtr compileIndexExpression(const std::string& text);
 
+// A pure text function that index keys call (HUPPER) and that maps every character on its own,
+// whatever stands beside it. Registered so, a key "NAME(field [+ field ...])" is read straight
+// from the record bytes through a byte map made from `apply`, while the function registered
+// under `name` is `registered` and its state is settled; otherwise the key is evaluated.
+struct KeyTextFunction {
+  std::string name;                                         // upper case
+  int states = 1;                                           // the states it can be in
+  int (*state)() = nullptr;                                 // the state it is in; -1 while unsettled
+  std::string (*apply)(std::string_view text, int state) = nullptr;  // what it gives in `state`
+  rt::Value (*registered)(rt::Args) = nullptr;              // its entry in the function registry
+};
+void registerKeyTextFunction(const KeyTextFunction& fn);
+
 class WorkAreas;
 class DirectKey;
 
@@ -96,6 +109,9 @@ class WorkArea {
   // the filter, outside the scope, or left out by the controlling order's FOR condition.
   bool hidden();
   void commit();  // writes the pending record and syncs the files
+  // Writes the pending record, the buffered records and the indexes as commit does, without
+  // waiting for the disk: for a work table of one run that nothing reads after a crash.
+  void writeBack();
   // The current record as it stands in memory; an editor that gives up puts it back with
   // restoreImage, so that what it typed is never written.
   struct RecordImage {

@@ -166,7 +166,7 @@ Value WorkArea::evalHere(const rt::BlockPtr& block) {
 }
 
 std::string WorkArea::keyOf(OrderRef& o, const std::vector<uint8_t>& buf, bool* forOk) {
-  if (o.direct && (!o.forCond || !forOk)) {
+  if (o.direct && (!o.forCond || !forOk) && o.direct->usable()) {
     if (forOk) *forOk = true;
     return o.direct->key(*file_, buf.data(), o.order->keyType(), formatOf(engine()));
   }
@@ -407,7 +407,7 @@ bool WorkArea::carriesKey(OrderRef& o, const KeyType& type) {
   bool forOk = true;
   std::string& key = entryKey_;
   try {
-    if (o.direct && !o.forCond) return o.direct->matches(*file_, buf_.data(), type, formatOf(engine()), at_.key);
+    if (o.direct && !o.forCond && o.direct->usable()) return o.direct->matches(*file_, buf_.data(), type, formatOf(engine()), at_.key);
     key = keyOf(o, buf_, &forOk);
   } catch (const rt::RuntimeError&) {
     return true;  // a key that cannot be had here (it reads another area): the entry is taken as it is
@@ -653,7 +653,10 @@ bool WorkArea::append() {
   flushRecord();
   // A file lock covers the new record too and stays: the caller still counts on it.
   if (!file_->fileLocked()) file_->unlockAll();
-  std::vector<uint8_t> blank(buf_.size());
+  // The blank record is made in orig_, free while nothing is unwritten (flushed above), and
+  // kept there: the new record as read. No allocation an append.
+  std::vector<uint8_t>& blank = orig_;
+  blank.resize(buf_.size());
   file_->blankRecord(blank.data());
   uint32_t r = 0;
   if (orders_.empty()) {
@@ -679,7 +682,6 @@ bool WorkArea::append() {
   }
   owner_.neterr_ = false;  // the new record came locked
   buf_ = blank;
-  orig_ = blank;
   recno_ = r;
   eof_ = bof_ = found_ = false;
   appended_ = !orders_.empty();
@@ -714,6 +716,12 @@ void WorkArea::dropUnwritten() {
 void WorkArea::commit() {
   flushRecord();
   file_->flush();
+  for (auto& b : bags_) b->flush();
+}
+
+void WorkArea::writeBack() {
+  flushRecord();
+  file_->writeBack();
   for (auto& b : bags_) b->flush();
 }
 
@@ -1011,7 +1019,7 @@ void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
   const uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, (size_t(64) << 10) / len));
   std::vector<uint8_t> block(size_t(per) * len), rec(len);
   uint32_t r = 0, blockFirst = 1, blockCount = 0;
-  const bool direct = o.direct && !o.forCond;
+  const bool direct = o.direct && !o.forCond && o.direct->usable();
   const KeyType type = o.order->keyType();
   const IndexFormat fmt = formatOf(engine());
   if (direct) {

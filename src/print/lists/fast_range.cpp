@@ -1,6 +1,6 @@
 #include "print/lists/fast_range.h"
 
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -122,7 +122,7 @@ Value TGGYORSIT(const Value& criteria, const Value& fields, int& nDel) {
       }
       const uint32_t limit = head->lastRec() > 10000 || item->lastRec() > 100000 ? head->lastRec() / 2 : 99999999u;
       std::vector<Value> keys;
-      std::set<std::string> seen;  // a document found by two values is listed once, as the scan lists its lines
+      std::unordered_set<std::string> seen;  // a document found by two values is listed once, as the scan lists its lines
       size_t capacity = 1000;
       bool gaveUp = false;
       for (size_t n = 0; n < values.size() && !gaveUp; ++n) {

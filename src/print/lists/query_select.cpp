@@ -493,7 +493,9 @@ Value TEMPLSTGEN(const Value& aSor, const Value& aFelt, std::string& name, Value
   if (show) KIVDBIR(Value(static_cast<long long>(base.lastRec())), Value(copied), Value(), &stop);
   wt.buildIndex();
   table::WorkArea& t = *was.area(wt.area);
-  t.commit();
+  // A work table made here is the run's alone: written out without waiting for the disk.
+  if (wt.own) t.writeBack();
+  else t.commit();
   if (progressOpen) MOZIZ(Value("U"));
   t.goTop();
   restoreBase(true);

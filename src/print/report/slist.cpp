@@ -525,7 +525,7 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
   callIfExists("MOZIZ", {Value("U")});
   areas.select(nTemp);
   table::WorkArea* wt = areas.area(nTemp);
-  wt->commit();
+  wt->writeBack();  // the list's own work table: deleted when it ends
   wt->goTop();
 
   // The screen-list browse.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/rt/error.h"
 #include "platform/rt/macro.h"
@@ -106,6 +109,40 @@ TEST(Core, RegistryRecordsMissingNames) {
   EXPECT_FALSE(functionExists("CORE_NOT_THERE"));
   auto missing = missingFunctions();
   EXPECT_NE(std::find(missing.begin(), missing.end(), "CORE_NOT_THERE"), missing.end());
+}
+
+// Names of functions, PRIVATEs and PUBLICs match in any case of their ASCII letters and in no
+// other way (other bytes are compared as they are); the name lists stay sorted.
+TEST(Core, NamesMatchInAnyCaseOfTheirLetters) {
+  registerFunction("CORE_ÁB1", [](Args) { return Value(1); }, 0, 0);
+  for (const char* n : {"CORE_ÁB1", "core_Áb1", "Core_ÁB1"}) EXPECT_NE(findFunction(n), nullptr) << n;
+  for (const char* n : {"CORE_áB1", "CORE_ÁB", "CORE_ÁB1 "}) EXPECT_EQ(findFunction(n), nullptr) << n;
+  EXPECT_EQ(findFunction("core_Áb1")->name, "CORE_ÁB1");
+  const auto all = registeredFunctions();
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_NE(std::find(all.begin(), all.end(), "CORE_ÁB1"), all.end());
+  unregisterFunction("core_áb1");  // not the same name: stays
+  EXPECT_NE(findFunction("CORE_ÁB1"), nullptr);
+  unregisterFunction("core_Áb1");
+  EXPECT_EQ(findFunction("CORE_ÁB1"), nullptr);
+
+  publics::set("coreZ_é", Value(1));
+  publics::set("COREA_é", Value(2));
+  Value v;
+  EXPECT_TRUE(publics::tryGet("COREZ_é", v));
+  EXPECT_EQ(v.asNumber(), 1);
+  EXPECT_FALSE(publics::tryGet("COREZ_É", v));
+  EXPECT_EQ(publics::names("CORE?_*"), (std::vector<std::string>{"COREA_é", "COREZ_é"}));
+  {
+    PrivateScope scope;
+    scope.declare("coreP_ő", Value(3));
+    EXPECT_TRUE(findVar("COREp_ő", v));
+    EXPECT_EQ(v.asNumber(), 3);
+    EXPECT_FALSE(findVar("COREP_Ő", v));
+    EXPECT_FALSE(findVar("COREP_", v));
+  }
+  publics::release("COREZ_é");
+  publics::release("COREA_é");
 }
 
 // Two start-up blocks giving one name: the second would silently replace the first.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/rt/clock.h"
@@ -121,4 +122,23 @@ TEST_F(Dates, ClockFunctionsReadTheSettableClock) {
   Value s = callFunction("SECONDS");
   EXPECT_EQ(s.asNumber(), 9 * 3600 + 5 * 60 + 30);
   EXPECT_EQ(s.decimals(), 2);
+}
+
+// DTOS text is what index keys of dates hold: eight digits, zero-padded, for every year an
+// index can hold, and the printf form beyond; the empty date is eight blanks. Every day of a
+// span of years crossing leap years gives the digits of its own parts.
+TEST_F(Dates, DtosDigitsOfEveryYear) {
+  const struct {
+    int y, m, d;
+    const char* want;
+  } cases[] = {{1, 1, 1, "00010101"},       {9, 12, 31, "00091231"},     {99, 2, 28, "00990228"},
+               {999, 10, 9, "09991009"},    {1900, 2, 28, "19000228"},   {2000, 2, 29, "20000229"},
+               {2024, 12, 31, "20241231"},  {9999, 12, 31, "99991231"}};
+  for (const auto& c : cases) EXPECT_EQ(ymd(c.y, c.m, c.d).dtos(), c.want);
+  EXPECT_EQ(Date().dtos(), "        ");
+  for (Date d = ymd(1999, 1, 1); d <= ymd(2004, 12, 31); d = d + 1) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%04d%02d%02d", d.year(), d.month(), d.day());
+    ASSERT_EQ(d.dtos(), want);
+  }
 }
