@@ -51,6 +51,8 @@ using testing::FunctionThreadRef;
 using testing::has;
 using testing::tool;
 using testing::allTexts;
+using testing::choosePrintType;
+using testing::closeAfterPrint;
 using testing::entryOf;
 using testing::focusOn;
 using testing::onTop;
@@ -95,55 +97,7 @@ class InvoicePrintAcceptance : public testing::InvoicePrintDesk {
     table::workAreas().closeAll();
   }
 
-  // The print type box over `below`: its radio captions; `letter` chooses.
-  bool choosePrintType(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& below, const std::string& letter,
-                       std::string* shown = nullptr) {
-    auto box = top(t, "Számla nyomtatás", below);
-    if (!box) {
-      ADD_FAILURE() << "no print type box; on top: " << onTop(t);
-      return false;
-    }
-    if (shown) *shown = allTexts(*box);
-    gui::test::sendKey(*t, letter[0]);
-    return true;
-  }
-
-  // The list of the printed invoices from the menu, Enter on its only row: the thread.
-  FunctionThreadRef printFromList(std::shared_ptr<gui::Window>& list) {
-    FunctionThreadRef t = desk_.fromMenu("Számlák nyomtatása");
-    if (!t) return t;
-    list = top(t, "");
-    if (!list) {
-      ADD_FAILURE() << "no list: " << onTop(t);
-      return t;
-    }
-    auto grid = testing::gridOf(*list);
-    if (!grid) {
-      ADD_FAILURE() << "no grid: " << allTexts(*list);
-      return t;
-    }
-    gui::Browse& b = grid->browse();
-    gui::test::pumpUntil([&] { return b.filledRows() >= 1; });
-    // The cursor onto the invoice's row.
-    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == kNumber; };
-    for (int i = 0; i < 5 && !onIt(); ++i) {
-      const int before = b.rowPos();
-      gui::test::sendKey(grid, key::Up);
-      gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
-    }
-    EXPECT_TRUE(onIt()) << allTexts(*list);
-    gui::test::sendKey(grid, key::Enter);
-    return t;
-  }
-  // After a print: the totals box the clerk leaves with Esc, then the list, left with Esc.
-  void closeAfterPrint(const FunctionThreadRef& t, const std::string& listTitle) {
-    auto box = top(t, "Összesítés");
-    ASSERT_TRUE(box) << "no totals box: " << onTop(t);
-    gui::test::sendKey(*t, key::Esc);
-    ASSERT_TRUE(top(t, listTitle, box)) << onTop(t);
-    gui::test::sendKey(*t, key::Esc);
-    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
-  }
+  FunctionThreadRef printFromList(std::shared_ptr<gui::Window>& list) { return testing::printFromList(desk_, kNumber, list); }
 
   std::string pdfFile() const { return (dir_ / "PDFDIR" / (std::string("S") + kNumber + ".pdf")).string(); }
   std::string pdfText() const { return tool("pdftotext", {"-layout", QString::fromStdString(pdfFile()), "-"}); }

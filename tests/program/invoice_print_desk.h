@@ -21,6 +21,7 @@
 #include "app/menu/proclog.h"
 #include "db/access/access.h"
 #include "master/prices/decimals.h"
+#include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/os/windows_api.h"
 #include "platform/print/printer_device.h"
@@ -60,6 +61,73 @@ inline int boldIn(const std::string& pdfFile, const std::string& word) {
   return -1;
 }
 
+// The seller's site record of "Demo Kft." (1051 Budapest, Fő tér 1., 12345678-2-42), as the
+// firm's set-up leaves it in a data directory whose tables are described.
+inline void sellerSiteRecord() {
+  const rt::Value site = rt::publics::get("tphely");
+  ASSERT_TRUE(DBSELECT(site, rt::Value(false), rt::Value(1)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  w->goTop();
+  ASSERT_FALSE(w->eof());
+  ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
+  w->fieldPut("TPCEGNEV", rt::Value("Demo Kft."));
+  w->fieldPut("TPCIM", rt::Value("1051 Budapest, Fő tér 1."));
+  w->fieldPut("TPADOSZAM", rt::Value::number(12345678242.0));
+  DB_IO(site, DBIO_COMMIT);
+  DB_IO(site, DBIO_UNLOCK);
+}
+
+// The print type box over `below`: its radio captions; `letter` chooses.
+inline bool choosePrintType(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& below, const std::string& letter,
+                            std::string* shown = nullptr) {
+  auto box = top(t, "Számla nyomtatás", below);
+  if (!box) {
+    ADD_FAILURE() << "no print type box; on top: " << onTop(t);
+    return false;
+  }
+  if (shown) *shown = allTexts(*box);
+  gui::test::sendKey(*t, letter[0]);
+  return true;
+}
+
+// "Számlák nyomtatása" from the menu, the cursor onto the invoice `number`, Enter: the thread,
+// its list in `list`.
+inline FunctionThreadRef printFromList(ProgramDesk& desk, const std::string& number, std::shared_ptr<gui::Window>& list) {
+  FunctionThreadRef t = desk.fromMenu("Számlák nyomtatása");
+  if (!t) return t;
+  list = top(t, "");
+  if (!list) {
+    ADD_FAILURE() << "no list: " << onTop(t);
+    return t;
+  }
+  auto grid = gridOf(*list);
+  if (!grid) {
+    ADD_FAILURE() << "no grid: " << allTexts(*list);
+    return t;
+  }
+  gui::Browse& b = grid->browse();
+  gui::test::pumpUntil([&] { return b.filledRows() >= 1; }, 30000);
+  const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 1))) == number; };
+  for (int i = 0; i < 5 && !onIt(); ++i) {
+    const int before = b.rowPos();
+    gui::test::sendKey(grid, gui::key::Up);
+    gui::test::pumpUntil([&] { return b.rowPos() != before || onIt(); }, 2000);
+  }
+  EXPECT_TRUE(onIt()) << allTexts(*list);
+  gui::test::sendKey(grid, gui::key::Enter);
+  return t;
+}
+
+// After a print: the totals box the clerk leaves with Esc, then the list, left with Esc.
+inline void closeAfterPrint(const FunctionThreadRef& t, const std::string& listTitle) {
+  auto box = top(t, "Összesítés");
+  ASSERT_TRUE(box) << "no totals box: " << onTop(t);
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(top(t, listTitle, box)) << onTop(t);
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+}
+
 class InvoicePrintDesk : public ::testing::Test {
  protected:
   // The data directory with the firm, its payer and rates; the test seeds its documents after.
@@ -79,20 +147,7 @@ class InvoicePrintDesk : public ::testing::Test {
     rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
     rt::callFunction("HELPSET", {rt::Value(true), rt::Value(0), rt::Value(0)});
-    {
-      // The seller's site record, as the firm's set-up leaves it.
-      const rt::Value site = rt::publics::get("tphely");
-      ASSERT_TRUE(DBSELECT(site, rt::Value(false), rt::Value(1)));
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->goTop();
-      ASSERT_FALSE(w->eof());
-      ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
-      w->fieldPut("TPCEGNEV", rt::Value("Demo Kft."));
-      w->fieldPut("TPCIM", rt::Value("1051 Budapest, Fő tér 1."));
-      w->fieldPut("TPADOSZAM", rt::Value::number(12345678242.0));
-      DB_IO(site, DBIO_COMMIT);
-      DB_IO(site, DBIO_UNLOCK);
-    }
+    ASSERT_NO_FATAL_FAILURE(sellerSiteRecord());
     seedFields("fizmod", {{{"FIKOD", rt::Value("KP")}, {"FINEV", rt::Value("Készpénz")}}});
     seedFields("partner", {{{"PSZAM", rt::Value(5)}, {"PNEV", rt::Value("Árvíztűrő Kft.")}, {"PRNEV", rt::Value("Árvíztűrő")},
                             {"PORSZ", rt::Value("HU")}, {"PCIM", rt::Value("Budapest|1111|Fő utca 1.")},
