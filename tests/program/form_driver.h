@@ -100,4 +100,62 @@ inline bool type(const FunctionThreadRef& t, gui::Window& w, int field, const st
   return true;
 }
 
+// The field whose entry has the focus; 0 when none has.
+inline int focusedField(gui::Window& w) {
+  for (auto& c : gui::test::controls(w))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && x->hasFocus()) {
+      const rt::Value sub = x->member("Subscript");
+      return sub.isArray() && !sub.asArray()->items.empty() ? static_cast<int>(sub.asArray()->at(1).numberOr(0)) : -1;
+    }
+  return 0;
+}
+// As the clerk fills a form: from the focused entry on with the Down arrow, which passes an
+// empty code entry without its picker, leaving each as it is, until the entry of `field` has the
+// focus (another window over the form stops the walk), then types into it and leaves it as
+// type() does.
+inline bool fill(const FunctionThreadRef& t, gui::Window& w, int field, const std::string& text, int leave = form_keys::Enter) {
+  for (int steps = 0; steps < 60; ++steps) {
+    const bool reads = gui::test::pumpUntil([&] {
+      return gui::test::readsInput(*t->task()) && focusedField(w) != 0;
+    }, 30000);
+    auto onTopNow = gui::Window::topWindowOf(*t->task());
+    if (!reads || onTopNow.get() != &w) {
+      ADD_FAILURE() << "on the way to field " << field << ": " << (reads ? "another window" : "the form does not read") << "; the entries: " << entries(w)
+                    << "; on top: " << onTop(t);
+      return false;
+    }
+    const int at = focusedField(w);
+    if (at == field) return type(t, w, field, text, leave);
+    auto e = entryOf(w, at);
+    if (!e) break;
+    // Up to an entry above the focused one, down otherwise.
+    int order = 0, here = 0, there = 0;
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
+        ++order;
+        if (x == e) here = order;
+        if (x == entryOf(w, field)) there = order;
+      }
+    gui::test::sendKey(e, there && there < here ? form_keys::Up : form_keys::Down);
+    gui::test::pumpUntil([&] { return focusedField(w) != at || !gui::test::readsInput(*t->task()); }, 30000);
+  }
+  ADD_FAILURE() << "field " << field << " not reached; the entries: " << entries(w);
+  return false;
+}
+
+// Once the form reads, `key` (PgDn: accepted) pressed in the entry that has the focus.
+inline bool press(const FunctionThreadRef& t, gui::Window& w, int keyCode) {
+  std::shared_ptr<entry::TdcXget> e;
+  const bool ok = gui::test::pumpUntil([&] {
+    e = gui::test::readsInput(*t->task()) ? entryOf(w, focusedField(w)) : nullptr;
+    return e != nullptr;
+  }, 30000);
+  if (!ok) {
+    ADD_FAILURE() << "the form does not read; on top: " << onTop(t);
+    return false;
+  }
+  gui::test::sendKey(e, keyCode);
+  return true;
+}
+
 }  // namespace vab::testing

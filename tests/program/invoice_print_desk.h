@@ -62,6 +62,22 @@ inline int boldIn(const std::string& pdfFile, const std::string& word) {
   return -1;
 }
 
+// The seller's site record of "Demo Kft." (1051 Budapest, Fő tér 1., 12345678-2-42), as the
+// firm's set-up leaves it in a data directory whose tables are described.
+inline void sellerSiteRecord() {
+  const rt::Value site = rt::publics::get("tphely");
+  ASSERT_TRUE(DBSELECT(site, rt::Value(false), rt::Value(1)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  w->goTop();
+  ASSERT_FALSE(w->eof());
+  ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
+  w->fieldPut("TPCEGNEV", rt::Value("Demo Kft."));
+  w->fieldPut("TPCIM", rt::Value("1051 Budapest, Fő tér 1."));
+  w->fieldPut("TPADOSZAM", rt::Value::number(12345678242.0));
+  DB_IO(site, DBIO_COMMIT);
+  DB_IO(site, DBIO_UNLOCK);
+}
+
 class InvoicePrintDesk : public DeskTest {
  protected:
   // The data directory with the firm, its payer and rates; the test seeds its documents after.
@@ -72,20 +88,7 @@ class InvoicePrintDesk : public DeskTest {
     std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
     std::filesystem::create_directories(dir_ / "PDFDIR");
     openData();
-    {
-      // The seller's site record, as the firm's set-up leaves it.
-      const rt::Value site = rt::publics::get("tphely");
-      ASSERT_TRUE(DBSELECT(site, rt::Value(false), rt::Value(1)));
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->goTop();
-      ASSERT_FALSE(w->eof());
-      ASSERT_TRUE(DB_IO(site, DBIO_RLOCK));
-      w->fieldPut("TPCEGNEV", rt::Value("Demo Kft."));
-      w->fieldPut("TPCIM", rt::Value("1051 Budapest, Fő tér 1."));
-      w->fieldPut("TPADOSZAM", rt::Value::number(12345678242.0));
-      DB_IO(site, DBIO_COMMIT);
-      DB_IO(site, DBIO_UNLOCK);
-    }
+    ASSERT_NO_FATAL_FAILURE(sellerSiteRecord());
     seedFields("fizmod", {{{"FIKOD", rt::Value("KP")}, {"FINEV", rt::Value("Készpénz")}}});
     seedFields("partner", {{{"PSZAM", rt::Value(5)}, {"PNEV", rt::Value("Árvíztűrő Kft.")}, {"PRNEV", rt::Value("Árvíztűrő")},
                             {"PORSZ", rt::Value("HU")}, {"PCIM", rt::Value("Budapest|1111|Fő utca 1.")},

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -18,6 +22,8 @@
 #include "app/menu/mainbar.h"
 #include "app/menu/menutable.h"
 #include "app/screen/rootwin.h"
+#include "app/start/end_of_run.h"
+#include "app/start/startup.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/menu.h"
@@ -103,24 +109,36 @@ class ProgramDesk {
     ROOTWINDOW(nullptr);
   }
 
-  // The menu item with this caption (without its "~"), selected as the clerk selects it; the
-  // function thread it starts (a thread that ran before does not count).
-  FunctionThreadRef fromMenu(const std::string& caption) {
-    std::set<THREAD_R*> before;
-    for (auto& t : functionThreads())
-      if (t->running()) before.insert(t.get());
-    std::function<bool(gui::MenuBase&)> select = [&](gui::MenuBase& m) {
+  // The program's own root window and menu bar, as its start-up built them.
+  void attachToProgram() {
+    root = ROOTWINDOW();
+    bar = root ? gui::MenuBar::of(*root) : nullptr;
+  }
+
+  // The menu item with this caption (without its "~"), selected as the clerk selects it; false
+  // when the menu bar has no such item. What it starts is left to the program's loop.
+  bool select(const std::string& caption) {
+    std::function<bool(gui::MenuBase&)> pick = [&](gui::MenuBase& m) {
       for (int i = 1; i <= m.numItems(); ++i) {
         const gui::MenuItem* it = m.getItem(i);
         if (!it) continue;
         std::string c = it->caption;
         std::erase(c, '~');
         if (c == caption && !it->submenu) return m.selectItem(i);
-        if (it->submenu && select(*it->submenu)) return true;
+        if (it->submenu && pick(*it->submenu)) return true;
       }
       return false;
     };
-    if (!bar || !select(*bar)) {
+    return bar && pick(*bar);
+  }
+
+  // The menu item with this caption selected; the function thread it starts (a thread that ran
+  // before does not count).
+  FunctionThreadRef fromMenu(const std::string& caption) {
+    std::set<THREAD_R*> before;
+    for (auto& t : functionThreads())
+      if (t->running()) before.insert(t.get());
+    if (!select(caption)) {
       ADD_FAILURE() << "no menu item " << caption;
       return nullptr;
     }
@@ -130,12 +148,58 @@ class ProgramDesk {
       for (auto& t : functionThreads())
         if (t->running() && !before.count(t.get())) started = t;
       return started != nullptr;
-    });
+    }, 30000);
     return started;
   }
 
   std::shared_ptr<gui::Window> root;
   std::shared_ptr<gui::MenuBar> bar;
 };
+
+// One step of a program run: it acts once `ready` holds while the program's loop reads.
+struct ProgramStep {
+  std::string what;
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+// The program run from its MAIN, as `vab` runs it on the current data directory, the steps acted
+// one after another from its own event loop; an act may drive the program on with pumps of its
+// own. A step not ready within `stepTimeoutMs` ends the program with 99, its name in `stuck`.
+// MAIN's exit code.
+inline int runProgram(const std::vector<ProgramStep>& steps, std::string& stuck, int stepTimeoutMs = 120000) {
+  size_t next = 0;
+  bool acting = false;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (acting || programEnding()) return;
+    if (next < steps.size() && gui::test::readsInput(rt::currentTask()) && steps[next].ready()) {
+      acting = true;
+      const ProgramStep s = steps[next++];
+      s.act();
+      acting = false;
+      waited.restart();
+    } else if (waited.elapsed() > stepTimeoutMs) {
+      stuck = next < steps.size() ? steps[next].what : "the end";
+      acting = true;
+      endProgram(99);
+      gui::postEvent(rt::currentTask(), gui::Event{gui::ev::User, {}, {}, nullptr});
+    }
+  });
+  timer.start();
+  const int code = MAIN("", "");
+  timer.stop();
+  return code;
+}
+
+// The visible window of the program's main thread whose title holds `title`.
+inline std::shared_ptr<gui::Window> mainWindowTitled(const std::string& title) {
+  for (auto& w : gui::Window::windowsOf(rt::currentTask()))
+    if (w->isVisible() && w->title().find(title) != std::string::npos) return w;
+  return nullptr;
+}
 
 }  // namespace vab::testing

@@ -54,6 +54,11 @@ std::string tdNumClean(std::string_view text, const NumField& field) {
       field.picture.empty() ? std::u32string(std::max(0, field.bufferLength), U'9') : u32(field.picture);
   const std::u32string allowed = u32(field.euro ? "0123456789-" + field.osDecSep : std::string("0123456789-."));
   const std::u32string t = u32(text);
+  // The Get's buffer writes a number in the program's own format, with the point, whatever the
+  // operating system's separator: where the text holds no such separator, a point is the
+  // decimal one, and so is whatever stands under the picture's point.
+  const std::u32string osSep = u32(field.osDecSep);
+  const bool programPoint = field.euro && osSep != U"." && (osSep.empty() || t.find(osSep) == std::u32string::npos);
   std::u32string kept;
   int skipped = 0;
   for (size_t i = 0; i < t.size(); ++i) {
@@ -61,7 +66,12 @@ std::string tdNumClean(std::string_view text, const NumField& field) {
       ++skipped;
       continue;
     }
-    if (allowed.find(t[i]) != std::u32string::npos) kept.push_back(t[i] == U',' ? U'.' : t[i]);
+    if (field.euro && !field.picture.empty() && i < pic.size() && pic[i] == U',') continue;  // a thousands place
+    const bool point = (field.euro && !field.picture.empty() && i < pic.size() && pic[i] == U'.' &&
+                        (t[i] == U'.' || t[i] == U',')) ||
+                       (programPoint && t[i] == U'.');
+    if (point) kept.push_back(U'.');
+    else if (allowed.find(t[i]) != std::u32string::npos) kept.push_back(t[i] == U',' ? U'.' : t[i]);
   }
   const int width = std::max(0, field.bufferLength - skipped);
   if (static_cast<int>(kept.size()) > width) kept.resize(width);

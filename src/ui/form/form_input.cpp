@@ -515,7 +515,9 @@ void editableControls(FormRun& run, FormCall& c, const std::string& keyHelp, con
       int shownRow = row - rowOffset;
       if (factor && firstCol) column = std::round(column * szukit.asNumber());
       bool visible = !elem(hidden, k).logicalOr(false);
-      if (!elem(spec, 7).isNil()) {
+      // A display-only entry that the form's own code fills (element 7); a false there (an
+      // article code typed by hand, not drawn) is an entry like the others.
+      if (const Value special = elem(spec, 7); !special.isNil() && !(special.isLogical() && !special.asLogical())) {
         if (elem(aGet, static_cast<size_t>(nPos)).isNil()) continue;
         Value get = call("GETGEN", {parent, obj(run.win), c.aAblak, Value(shownRow), Value::number(column), elem(spec, 2),
                                     elem(spec, 3), anchorBlock(aGet, nPos), Value("aGet"), elem(spec, 4), Value(nPos),

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/rt/macro.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -28,6 +29,13 @@ using util::callIfExists;
 using namespace common;
 
 namespace {
+
+// The article's price chosen for the line: into the line form's values while a form edits the
+// line (its record is the form's to write, under the form's lock), else into the line itself.
+Value choosePrice(const Value& priceSel, int lineArea) {
+  const Value inForm = rt::varExists("aGet") ? Value(true) : Value();
+  return callIfExists("ARVALASZT", {priceSel, Value(lineArea), Value(), inForm});
+}
 
 // What the previous check of this thread saw: the field's text and its result. A refused text
 // confirmed again opens the picker; kept per thread, so one window's refusal does not open the
@@ -118,7 +126,7 @@ bool AGKODELL(rt::Args a) {
       form::callObj(field, "SetChanged", {Value(editText(field) != text)});
       noteSalesUnit(areas.area(art));
       if (!lineBrowse.isNil() && !rt::isEmpty(lineBrowse)) areas.select(art);
-      if (!priceSel.isNil()) price = callIfExists("ARVALASZT", {priceSel, Value(lineArea)});
+      if (!priceSel.isNil()) price = choosePrice(priceSel, lineArea);
       result = true;
     }
     areas.select(art);
@@ -142,7 +150,7 @@ bool AGKODELL(rt::Args a) {
         }
         field.asObject()->setMember("cOriginal", Value(editText(field)));
         noteSalesUnit(art);
-        if (!priceSel.isNil()) price = callIfExists("ARVALASZT", {priceSel, Value(lineArea)});
+        if (!priceSel.isNil()) price = choosePrice(priceSel, lineArea);
       } else {
         callIfExists("GET_ERROR", {field, Value(txt("Hibás kód !|", "Kodefehler !|", "Code error !|") +
                                                  txt("Visszatérés után javíthat,|vagy Enterrel táblázatból választhat !",

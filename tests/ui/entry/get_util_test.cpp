@@ -43,6 +43,11 @@ TEST(EntryConversions, NumericCleaning) {
       {"1,234.50", {"", 10, false, "."}, "   1234.50"},
       {"-12a3", {"", 10, false, "."}, "      -123"},
       {"1.234,50", {"", 10, true, ","}, "   1234.50"},   // euro field, comma locale
+      // A euro field under a comma locale showing the Get's own buffer: the point is decimal.
+      {"    600.00", {"", 10, true, ","}, "    600.00"},
+      {"    600.00", {"9999999.99", 10, true, ","}, "    600.00"},
+      {"  1,000.50", {"999,999.99", 10, true, ","}, "   1000.50"},  // the picture's thousands place
+      {"600,5", {"", 10, true, ","}, "     600.5"},               // the separator the clerk typed
       {"12 34-5", {"99 99-9", 7, false, "."}, "12345"},  // blank and minus places skipped, 2 shorter
       {"123456789", {"", 5, false, "."}, "12345"},         // too long: the leftmost kept
   };

@@ -212,6 +212,7 @@ TEST_F(GeneratedForm, WhatEachKindOfFieldGets) {
       testing::spec(Value(1), {Value(), Value(), Value(), Value(), Value(), Value(1)}),  // display-only
       testing::spec(Value::array({Value("Számolt"), Value(), Value("C"), Value(11), Value("")}),
                     {Value(), Value(), Value(), Value(), Value(), Value(1)}),  // display-only, slot NIL
+      testing::spec(Value(2), {Value(), Value(), Value(), Value(), Value(), Value(false)}),  // typed: the code not drawn
   });
   AGETGEN(descriptor(), fields, 2);
   std::vector<std::string> opened;
@@ -231,12 +232,13 @@ TEST_F(GeneratedForm, WhatEachKindOfFieldGets) {
   c.nMemo = Value(5);
   testing::WhenReading esc([] { gui::postKey(rt::currentTask(), key::Esc); });
   EXPECT_EQ(AGETINP(c), 27);
-  // Five controls: the display-only value without a slot gets none; one display-only entry.
-  ASSERT_EQ(gets_.size(), 5u);
+  // Six controls: the display-only value without a slot gets none; one display-only entry; the
+  // entry whose special mark is false is typed into like the others.
+  ASSERT_EQ(gets_.size(), 6u);
   Value speckod = vars_["OGETDATA"].asObject()->getMember("aSpeckod");
   ASSERT_EQ(speckod.asArray()->size(), 1u);
   EXPECT_EQ(speckod.asArray()->at(1).asObject(), gets_[4]);
-  EXPECT_EQ(listSizes, (std::vector<size_t>{4, 0}));  // the form's list, then the caller's back
+  EXPECT_EQ(listSizes, (std::vector<size_t>{5, 0}));  // the form's list, then the caller's back
   EXPECT_TRUE(vars_["AGETLIST"].isNil());
   // The memo's WHEN opens the editor for a text longer than the entry.
   Value when = gets_[0]->members["BWHEN"];

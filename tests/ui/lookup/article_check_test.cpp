@@ -136,6 +136,27 @@ TEST_F(ArticleCheck, BarcodeBecomesTheCodeAndACodeWinsOverABarcode) {
   EXPECT_TRUE(messages.empty());
 }
 
+// The price chosen for a typed code goes into the form's values while a line form edits the
+// line (the form holds its record and writes it), else into the line itself.
+TEST_F(ArticleCheck, ThePriceOfATypedCodeGoesIntoTheLineFormsValues) {
+  std::vector<Value> intoForm;
+  stand("ARVALASZT", [&](rt::Args a) {
+    intoForm.push_back(a[4]);
+    return Value();
+  });
+  field("A1    ", true);
+  EXPECT_TRUE(check({Value(), Value(1)}));
+  {
+    rt::PrivateScope form;
+    form.declare("aGet", Value::array({}));
+    field("A1    ", true);
+    EXPECT_TRUE(check({Value(), Value(1)}));
+  }
+  ASSERT_EQ(intoForm.size(), 2u);
+  EXPECT_TRUE(intoForm[0].isNil());
+  EXPECT_TRUE(intoForm[1].logicalOr(false));
+}
+
 TEST_F(ArticleCheck, NumericBarcodesAndTheBarcodeTable) {
   table::workAreas().closeAll();
   makeArticles('N');
