@@ -270,9 +270,8 @@ class FirstDay : public ::testing::Test {
 
   // "Számla felvétele": an invoice to partner 1 paying by transfer; its first line, 3 of A-100
   // typed by hand from warehouse 1 at its sale price with a 10 % discount, valued on the form.
-  // The line is not saved: a new invoice's line added with "Bővít" belongs to no document yet
-  // (the program says "A tételhez nincs bizonylat, nem rögzíthető !"), so the clerk leaves the
-  // invoice, which is cancelled.
+  // The line saved, the next line form left empty, the lines left: the stock change confirmed,
+  // the print declined.
   void invoiceLine(testing::ProgramDesk& desk) {
     FunctionThreadRef t = desk.fromMenu("Számla felvétele");
     ASSERT_TRUE(t);
@@ -307,7 +306,19 @@ class FirstDay : public ::testing::Test {
       return testing::shown(*line, 18) == "2,700.00" && testing::shown(*line, 20) == "729.00" && testing::shown(*line, 22) == "3,429.00";
     }, 30000)) << entries(*line);
     if (const std::string dir = gui::test::pngDir(); !dir.empty()) gui::test::savePng(*line, dir + "/first-invoice-form.png");
-    ASSERT_TRUE(testing::press(t, *line, key::Esc));
+    ASSERT_TRUE(testing::press(t, *line, key::PgDn));
+    // The next line form comes up for the same invoice, not a refusal.
+    auto next = top(t, "számla tétel felvitele", line);
+    ASSERT_TRUE(next) << onTop(t);
+    EXPECT_FALSE(has(allTexts(*next), "nincs bizonylat")) << allTexts(*next);
+    ASSERT_TRUE(testing::press(t, *next, key::Esc));
+    // Back in the lines, accepted ("Jóváhagy"): Esc there would leave cancelling the invoice.
+    lines = top(t, "2025000001 számú számla tételei", next);
+    ASSERT_TRUE(lines) << onTop(t);
+    auto accept = button(*lines, "Jóváhagy : CTRL+Enter");
+    ASSERT_TRUE(accept) << allTexts(*lines);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
+    accept->click();
     leave(t);
   }
 
@@ -396,6 +407,11 @@ sys.exit(1 if bad else 0)
             std::vector<std::string>{"A-100|Csavar M6|DB|911|27|1000.0|600.0|0"});
   EXPECT_EQ(testing::readBack(dir_, "FORG", "FSZAM,FMOZGAS,FBERAKTAR,FDATUM,FCIKK,FMENNY,FAR"),
             std::vector<std::string>{"1|3|1|2025-03-14|A-100|10.0|600.0"});
+  // The invoice as the forms showed it: the first number of the year, gross 3429; its line.
+  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,VEVOKOD,FIZETMOD,SZOSSZEG"),
+            std::vector<std::string>{"2025000001|1|ÁT|3429.0"});
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY,ELEGYSAR,ARENGEDM,SZTAFA"),
+            std::vector<std::string>{"2025000001|1|A-100|3.0|1000.0|10.0|27"});
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   auto restoreGetList = [&] { callIfExists("SETAGETLIST", {savedGetList}); };
 
   table::WorkArea& w = table::workAreas().need("TBREKEDIT1");
+  const int ownArea = w.number();
   Value key;
   double lineNo = 0;
   uint32_t walkFrom = 0;  // where the walk for the highest line number starts
@@ -370,6 +371,9 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   if (held) tableOp(desc, DBIO_UNLOCK);
   callIfExists("ABLAKZAR");
   restoreGetList();
+  // What ran after the write (the grid's repaint, the caller's hooks) may have selected another
+  // table; the browse's own lines stay current, for the next line form and for the caller.
+  table::workAreas().select(ownArea);
 
   Value result = Value(code);
   if (code == 3 && nJel < 3 && !written) result = Value(27);  // refused: no hooks, nothing to follow
@@ -398,6 +402,8 @@ Value TBREKEDIT(const Value& state, int nJel, const Value& lFooting, const Value
   Value xWinPos = xWinPosArg;
   Value key;
   for (;;) {
+    // Each line form works on the browse's table, whatever the footers of the last one selected.
+    if (file > 0 && file != areas.current()) areas.select(file);
     if (rt::isEmpty(bLineEdit)) {
       key = TBREKEDIT1(state, nJel, lFooting, nullptr, &xWinPos);
     } else {
