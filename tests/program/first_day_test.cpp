@@ -311,7 +311,8 @@ class FirstDay : public ::testing::Test {
     auto next = top(t, "számla tétel felvitele", line);
     ASSERT_TRUE(next) << onTop(t);
     EXPECT_FALSE(has(allTexts(*next), "nincs bizonylat")) << allTexts(*next);
-    ASSERT_TRUE(testing::press(t, *next, key::Esc));
+    // Left empty with Esc, as the clerk leaves it (the key goes to whatever reads in the form).
+    gui::test::sendKey(*t, key::Esc);
     // Back in the lines, accepted ("Jóváhagy"): Esc there would leave cancelling the invoice.
     lines = top(t, "2025000001 számú számla tételei", next);
     ASSERT_TRUE(lines) << onTop(t);
