@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -150,27 +151,41 @@ class FirstDay : public ::testing::Test {
     return gui::test::answer(*t, letter);
   }
 
+  // The fields typed one after another, each left with Enter; false at the first one refused.
+  static bool fillAll(const FunctionThreadRef& t, gui::Window& w, const std::vector<std::pair<int, std::string>>& typing) {
+    for (const auto& [field, text] : typing)
+      if (!fill(t, w, field, text)) return false;
+    return true;
+  }
+
+  // The form saved with PgDn; the next empty form it opens, seen by `look`, left with Esc, and the
+  // function with it. False when the save or the leaving did not come about.
+  static bool saveAndLeaveNext(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& form,
+                               const std::function<void(gui::Window&)>& look = {}) {
+    if (!testing::press(t, *form, key::PgDn)) return false;
+    auto next = top(t, "", form);
+    EXPECT_TRUE(next) << entries(*form) << " | " << onTop(t);
+    if (!next) return false;
+    if (look) look(*next);
+    gui::test::sendKey(*t, key::Esc);
+    const bool ended = gui::test::waitThreadEnd(*t, 60000);
+    EXPECT_TRUE(ended) << onTop(t);
+    return ended;
+  }
+
   // "Partner felvétele": Próba Bt., its address and tax number, saved; the next empty form left.
   void newPartner(testing::ProgramDesk& desk) {
     FunctionThreadRef t = desk.fromMenu("Partner felvétele");
     ASSERT_TRUE(t);
     auto form = top(t, "");
     ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(fill(t, *form, 2, "Próba Bt."));
-    ASSERT_TRUE(fill(t, *form, 3, "Próba"));
+    ASSERT_TRUE(fillAll(t, *form, {{2, "Próba Bt."}, {3, "Próba"}}));
     // The address lines follow the country, as the form lays them out.
     const int city = addressLine(*form);
     ASSERT_GT(city, 0) << entries(*form);
-    ASSERT_TRUE(fill(t, *form, city, "Budapest"));
-    ASSERT_TRUE(fill(t, *form, city + 1, "1111"));
-    ASSERT_TRUE(fill(t, *form, city + 2, "Fő u. 1."));
-    ASSERT_TRUE(fill(t, *form, 10, "12345678-1-42"));
-    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
-    auto next = top(t, "", form);
-    ASSERT_TRUE(next) << entries(*form) << " | " << onTop(t);
-    EXPECT_EQ(testing::shown(*next, 1), "2");  // the next partner's form
-    gui::test::sendKey(*t, key::Esc);
-    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
+    ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "12345678-1-42"}}));
+    // The next partner's form offers code 2.
+    ASSERT_TRUE(saveAndLeaveNext(t, form, [](gui::Window& next) { EXPECT_EQ(testing::shown(next, 1), "2"); }));
   }
 
   // The push button whose caption, without "~" and the spaces round it, is `caption`.
@@ -202,19 +217,9 @@ class FirstDay : public ::testing::Test {
     ASSERT_TRUE(t);
     auto form = top(t, "");
     ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(fill(t, *form, 1, "A-100"));
-    ASSERT_TRUE(fill(t, *form, 2, "Csavar M6"));
-    ASSERT_TRUE(fill(t, *form, 3, "DB"));
-    ASSERT_TRUE(fill(t, *form, 4, "911"));
-    ASSERT_TRUE(fill(t, *form, 6, "27"));
-    ASSERT_TRUE(fill(t, *form, 13, "600"));  // the settlement price the receipt takes
-    ASSERT_TRUE(fill(t, *form, 7, "1000"));
-    ASSERT_TRUE(fill(t, *form, 18, "0"));  // its stock is kept
-    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
-    auto next = top(t, "", form);
-    ASSERT_TRUE(next) << entries(*form) << " | " << onTop(t);
-    gui::test::sendKey(*t, key::Esc);
-    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
+    // 13: the settlement price the receipt takes; 18: its stock is kept.
+    ASSERT_TRUE(fillAll(t, *form, {{1, "A-100"}, {2, "Csavar M6"}, {3, "DB"}, {4, "911"}, {6, "27"}, {13, "600"}, {7, "1000"}, {18, "0"}}));
+    ASSERT_TRUE(saveAndLeaveNext(t, form));
   }
 
   // "Árumozgás felvétele": 10 of A-100 received into warehouse 1 at the settlement price 600.
@@ -223,10 +228,7 @@ class FirstDay : public ::testing::Test {
     ASSERT_TRUE(t);
     auto form = top(t, "");
     ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(fill(t, *form, 2, "3"));
-    ASSERT_TRUE(fill(t, *form, 4, "1"));
-    ASSERT_TRUE(fill(t, *form, 6, "A-100"));
-    ASSERT_TRUE(fill(t, *form, 7, "10"));
+    ASSERT_TRUE(fillAll(t, *form, {{2, "3"}, {4, "1"}, {6, "A-100"}, {7, "10"}}));
     // Without exact settlement prices the receipt takes the article's: 600, worth 6000.
     ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::shown(*form, 8) == "600.00"; }, 30000)) << entries(*form);
     ASSERT_TRUE(testing::press(t, *form, key::PgDn));
@@ -277,8 +279,7 @@ class FirstDay : public ::testing::Test {
     ASSERT_TRUE(t);
     auto form = top(t, "Számla fejléc adatok");
     ASSERT_TRUE(form) << onTop(t);
-    for (const auto& [field, text] : std::vector<std::pair<int, std::string>>{{23, "1"}, {5, "1"}, {10, "ÁT"}, {2, "20250314"}})
-      ASSERT_TRUE(fill(t, *form, field, text));
+    ASSERT_TRUE(fillAll(t, *form, {{23, "1"}, {5, "1"}, {10, "ÁT"}, {2, "20250314"}}));
     // The first number of the year's series, the due date 8 days on.
     EXPECT_EQ(testing::shown(*form, 1), "2025000001");
     EXPECT_TRUE(has(allTexts(*form), "Próba Bt.")) << allTexts(*form);
@@ -297,8 +298,7 @@ class FirstDay : public ::testing::Test {
     ASSERT_TRUE(prices) << onTop(t);
     EXPECT_TRUE(has(allTexts(*prices), "1000.00")) << allTexts(*prices);
     gui::test::sendKey(*t, key::Enter);
-    for (const auto& [field, text] : std::vector<std::pair<int, std::string>>{{12, "1"}, {4, "3"}, {6, "10"}})
-      ASSERT_TRUE(fill(t, *line, field, text));
+    ASSERT_TRUE(fillAll(t, *line, {{12, "1"}, {4, "3"}, {6, "10"}}));
     EXPECT_EQ(testing::shown(*line, 5), "1000.00");
     EXPECT_EQ(testing::shown(*line, 13), "27");
     // Net 2700, VAT 729, gross 3429, in the form's number format.
