@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "db/access/access.h"
@@ -410,12 +411,17 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
   const Value progressText(pick(nLang, "Összegzés", "Summieren", "Summarizing"));
   callIfExists("MOZIZ", {Value("E"), progressText, num(nWork), Value(true)});
   const int total = static_cast<int>(work->lastRec());
-  const int step = std::clamp(total / 300, 5, 10);
+  // The position goes to the progress window every 5 to 10 records up to ten thousand, then
+  // every thousandth of the table but at least every 100 records: the bar moves a pixel at a
+  // time at most, and a stop is seen within a hundred records.
+  const int step = std::clamp(total / 1000, std::clamp(total / 300, 5, 10), 100);
   const int nSums = static_cast<int>(sizeOf(aSum));
   std::vector<bool> numeric(static_cast<size_t>(nSums), true);
   for (int i = 0; i < nSums; ++i) numeric[i] = lookup::ADATGEN(elem(aSum, i + 1)).isNumeric();
   s.keyBlock = s.cKeyExpr.empty() ? nullptr : screenListKeyBlock(nWork, s.cKeyExpr);
   const rt::BlockPtr keyBlock = s.keyBlock;
+  // A key that is a bare field of the scanned area is read as its block reads it there.
+  const int keyField = keyBlock ? screenListKeyField(nWork, s.cKeyExpr) : 0;
   const bool hasList = sizeOf(recList) > 0;
   int64_t listPos = 1;
   int changes = 0, counted = 0;
@@ -455,17 +461,42 @@ Value SLIST(const Value& oBrowseData, const Value& aBrAblak, const Value& nKindI
     takeAcc();
   };
   takeAcc();
+  // One key level: a group's row is written as SUMIRDB writes it, straight from the plain
+  // accumulators, and the next group's key taken as SKULCSGEN takes it, from the key just read.
+  std::optional<GroupRowWriter> groupRows;
+  if (s.nKeyLevels == 1 && keyBlock) groupRows.emplace(nTemp);
+  const Value keyColumn = elem(s.aFields, 1);
+  const int keyOffset = 2 + static_cast<int>(nKulcsEltol.numberOr(0));
+  std::vector<double> groupSums(static_cast<size_t>(nSums + 1), 0);
+  auto endGroup = [&](const Value& next) {
+    for (int i = 0; i <= nSums; ++i) {
+      double& a = acc[static_cast<size_t>(i) * accWidth + 1];
+      groupSums[static_cast<size_t>(i)] = a;
+      a = 0;
+    }
+    Value& value = s.aKeyValues.asArray()->at(1);
+    Value& text = s.aKeyTexts.asArray()->at(1);
+    groupRows->write(value, text, groupSums);
+    s.xKeyValue = next;
+    value = areas.current() == nWork ? next : (keyOffset <= work->fieldCount() ? work->fieldGet(keyOffset) : Value());
+    // The key text is written only where the field does not take the value; a plain field's
+    // text is then not made at all.
+    text = keyColumn.isNumeric() && groupRows->takes(value) ? Value() : Value(lookup::CADATGEN(keyColumn));
+  };
   while (goOn()) {
     if (hasList) listed->goTo(static_cast<uint32_t>(elem(recList, listPos).numberOr(0)));
     positionListed();
     if (s.nKeyLevels > 0 && keyBlock) {
       Value v;
-      {
+      if (keyField > 0) {
+        v = work->fieldGet(keyField);
+      } else {
         table::AreaScope in(nWork);
         v = keyBlock->call({});
       }
       if (!sameValue(v, s.xKeyValue)) {
-        writeRows(false, hasExpl, false);
+        if (groupRows) endGroup(v);
+        else writeRows(false, hasExpl, false);
         ++changes;
       }
     }

@@ -115,10 +115,15 @@ bool fitsField(char type, const Value& v) {
 
 ScreenListState& screenListState() { return taskPart<ScreenListState>(); }
 
+int screenListKeyField(int nWork, const std::string& keyExpr) {
+  table::WorkArea* w = table::workAreas().area(nWork);
+  return w ? std::max(w->fieldPos(rt::alltrim(keyExpr)), 0) : 0;
+}
+
 rt::BlockPtr screenListKeyBlock(int nWork, const std::string& keyExpr) {
   rt::BlockPtr compiled = table::compileIndexExpression(keyExpr);
   table::WorkArea* w = table::workAreas().area(nWork);
-  const int pos = w ? w->fieldPos(rt::alltrim(keyExpr)) : 0;
+  const int pos = screenListKeyField(nWork, keyExpr);
   if (pos < 1) return compiled;
   // The name resolves to this field whenever the area is current (a field before a memvar);
   // in any other area the compiled text answers.
@@ -314,6 +319,56 @@ void WDBAPPEND(int nTemp, int nLevel, bool lHasExpl, bool lIndexed) {
     if (levels > 0) acc.asArray()->at(nLevel) = Value::number(0);
   }
   areas.select(prev);
+}
+
+GroupRowWriter::GroupRowWriter(int nTemp) : nTemp_(nTemp) { takeLayout(); }
+
+void GroupRowWriter::takeLayout() {
+  fields_.clear();
+  if (table::WorkArea* wa = table::workAreas().area(nTemp_))
+    for (const auto& f : wa->file().fields()) fields_.push_back(Field{f.type, f.len, f.dec});
+}
+
+bool GroupRowWriter::takes(const Value& value) const { return !fields_.empty() && fitsField(fields_[0].type, value); }
+
+void GroupRowWriter::write(const Value& value, const Value& text, std::span<const double> sums) {
+  VAB_PROC("WDBAPPEND");
+  table::WorkAreas& areas = table::workAreas();
+  table::WorkArea* wa = areas.area(nTemp_);
+  if (!wa) return;
+  if (!wa->append()) {
+    // A refused append takes DB_IO's retries and question; the row is written as WDBAPPEND
+    // writes it whatever the answer.
+    const int prev = areas.current();
+    areas.select(nTemp_);
+    DB_IO(Value::number(nTemp_), DBIO_APPEND);
+    areas.select(prev);
+    if (!(wa = areas.area(nTemp_))) return;
+  }
+  // As putWhole: a text or number longer than its field widens the field (the table is made
+  // again, in the same area) before it is stored.
+  auto put = [&](size_t pos, const Value& v) {
+    const Field f = fields_[pos - 1];
+    int need = 0;
+    if (f.type == 'C' && v.isString()) need = static_cast<int>(rt::utf8Length(rt::rtrim(v.asString())));
+    else if (f.type == 'N' && v.isNumeric()) need = numberWidth(v.asNumber(), f.dec);
+    if (need > f.len) {
+      widenField(nTemp_, static_cast<int>(pos), need, f.type == 'N' ? f.dec : 0);
+      takeLayout();
+      if (!(wa = areas.area(nTemp_)) || pos > fields_.size()) return false;
+    }
+    wa->fieldPut(static_cast<int>(pos), v);
+    return true;
+  };
+  if (fields_.empty()) return;
+  const char t = fields_[0].type;
+  if (fitsField(t, value)) {
+    if (!put(1, value)) return;
+  } else if (fitsField(t, text)) {
+    if (!put(1, text)) return;
+  }
+  for (size_t j = 0; j < sums.size() && j + 2 <= fields_.size(); ++j)
+    if (!put(j + 2, Value::number(sums[j]))) return;
 }
 
 bool FKERES1(const Value& x, const Value& y, Value& xKulcs) {

@@ -4,6 +4,7 @@
 // screen list at once each get their own.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ rt::Value WSTRGEN(const rt::Value& aDatabase, const rt::Value& aSum, int nLang);
 // cKeyExpr of the listed area `nWork` as a block: a bare field name of that area reads the
 // field by its position, anything else is compiled once.
 rt::BlockPtr screenListKeyBlock(int nWork, const std::string& keyExpr);
+// The position of the field of area `nWork` that cKeyExpr names bare (the one the block above
+// reads while that area is current), else 0.
+int screenListKeyField(int nWork, const std::string& keyExpr);
 // Takes the group keys of the current record (of the listed records in `nWork`).
 void SKULCSGEN(int nWork);
 // At a key change, appends the rows of the levels whose group ended and takes the new keys;
@@ -42,6 +46,29 @@ void SKULCSGEN(int nWork);
 void SUMIRDB(int nWork, int nTemp, bool lFinal, bool lHasExpl, bool lIndexed);
 // Appends the row of level nLevel (1: the total) and clears the accumulators it wrote.
 void WDBAPPEND(int nTemp, int nLevel, bool lHasExpl, bool lIndexed);
+// The group rows of a one-level list as WDBAPPEND writes them (level 2), for a run that writes
+// a row at every key change: the work table's fields are taken once (again after one had to be
+// widened) and the sums come as plain numbers, so a row costs its append and its fields only.
+class GroupRowWriter {
+ public:
+  explicit GroupRowWriter(int nTemp);
+  // Whether the key field takes `value` itself; if not, the group's key text goes in instead.
+  bool takes(const rt::Value& value) const;
+  // Appends the row of a group: `value` (or, where the key field does not take it, `text`)
+  // and `sums` (each sum column's, then the count) into the fields after the key.
+  void write(const rt::Value& value, const rt::Value& text, std::span<const double> sums);
+
+ private:
+  struct Field {
+    char type = 'C';
+    int len = 0;
+    int dec = 0;
+  };
+  void takeLayout();
+  int nTemp_;
+  std::vector<Field> fields_;
+};
+
 // Whether column spec `x` shows field or column `y`; xKulcs receives `y` when `x` is a look-up
 // over it, else NIL.
 bool FKERES1(const rt::Value& x, const rt::Value& y, rt::Value& xKulcs);

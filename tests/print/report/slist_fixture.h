@@ -1,8 +1,8 @@
 // A screen-list test bed: a data directory with the listed table, a separate work directory, a
 // browse state object over the table, and stand-ins for what the screen list asks of the
-// windows above this layer: the kind choice, the progress window (reporting a stop where the test
-// asks), the stop and codes questions, and the browse, which records the rows of the work table
-// it is given and what else it sees.
+// windows above this layer: the kind choice, the progress window (keeping the positions it is
+// told, reporting a stop where the test asks), the stop and codes questions, and the browse,
+// which records the rows of the work table it is given and what else it sees.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,6 +47,7 @@ class SlistTest : public ScratchDirsTest {
     rt::registerFunction("R_NYELVM", [this](rt::Args) { return Value::number(lang); }, 0, 0);
     rt::registerFunction("MOZIZ", [this](rt::Args a) -> Value {
       if (a[1].isNumeric()) {
+        reported.push_back(a[1].asNumber());
         if (stopAt > 0 && a[1].asNumber() >= stopAt) {
           stopAt = 0;
           return Value(true);
@@ -179,6 +180,7 @@ class SlistTest : public ScratchDirsTest {
   int lang = 1;
   int kindChoice = 1;
   double stopAt = 0;
+  std::vector<double> reported;  // the positions the progress window was told
   std::string stopAnswer = "F";
   std::string codesAnswer = "N";
   int choices = 0;

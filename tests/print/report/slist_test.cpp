@@ -1,5 +1,6 @@
 #include "print/report/slist.h"
 
+#include <algorithm>
 #include <barrier>
 #include <mutex>
 #include <thread>
@@ -160,6 +161,70 @@ TEST_F(SlistTest, StopAnswers) {
     EXPECT_TRUE(filesIn(work_).empty());
     EXPECT_EQ(progress.back(), "U");
   }
+}
+
+// A large list: a row for each of 2,000 groups with its sum and count, and the total; the
+// progress window is told the position at least every hundred records, and a stop it reports
+// ends the summing within the next hundred, with the rows of what was summed.
+TEST_F(SlistTest, TwoThousandGroupsAndAStopPartWay) {
+  constexpr int kRecords = 12'000, kPerKey = 6, kGroups = kRecords / kPerKey;
+  makeSource(kRecords, kPerKey, true);
+  const Value bd = browseData(arr({num(3)}));
+  SLIST(bd, kWin, num(1), Value(), Value());
+  ASSERT_EQ(shown.rows.size(), static_cast<size_t>(kGroups + 1));
+  // The groups in the order of their keys' texts: K00 ... K09, K10, K100, K1000, K1001, ...
+  auto keyOf = [](int k) { return rt::padr(std::string("K") + (k < 10 ? "0" : "") + std::to_string(k), 6); };
+  std::vector<int> order(kGroups);
+  for (int k = 0; k < kGroups; ++k) order[static_cast<size_t>(k)] = k;
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
+  for (int i = 0; i < kGroups; ++i) {
+    SCOPED_TRACE(i);
+    const int k = order[static_cast<size_t>(i)];
+    const auto& r = shown.rows[static_cast<size_t>(i)];
+    ASSERT_EQ(r[0].stringOr(""), keyOf(k));
+    EXPECT_NEAR(r[1].numberOr(0), sumOf(k * kPerKey + 1, (k + 1) * kPerKey), 1e-6);
+    ASSERT_EQ(r[2].numberOr(0), kPerKey);
+  }
+  EXPECT_EQ(shown.rows.back()[0].stringOr(""), rt::chr(255) + "Össz:");
+  EXPECT_NEAR(shown.rows.back()[1].numberOr(0), sumOf(1, kRecords), 1e-6);
+  EXPECT_EQ(shown.rows.back()[2].numberOr(0), kRecords);
+  EXPECT_NE(keyHelp().find(" (2000/12000)"), std::string::npos) << keyHelp();
+  ASSERT_FALSE(reported.empty());
+  double last = 0;
+  for (double p : reported) {
+    EXPECT_GE(p, last);
+    EXPECT_LE(p - last, 100);
+    last = p;
+  }
+  EXPECT_EQ(last, kRecords);
+
+  // Stopped at the first report from record 5,000 on, "L": the list of what was summed.
+  reported.clear();
+  stopAt = 5000;
+  stopAnswer = "L";
+  SLIST(bd, kWin, num(1), Value(), Value());
+  const double count = shown.rows.back()[2].numberOr(0);
+  EXPECT_GE(count, 5000);
+  EXPECT_LT(count, 5100);
+  // Whole groups in key order, then the one the stop cut short (if any), then the total.
+  double summed = 0, rowsCount = 0;
+  int left = static_cast<int>(count);
+  size_t i = 0;
+  for (; left > 0; ++i) {
+    ASSERT_LT(i + 1, shown.rows.size());
+    const int k = order[i], n = std::min(left, kPerKey);
+    const auto& r = shown.rows[i];
+    EXPECT_EQ(r[0].stringOr(""), keyOf(k));
+    EXPECT_NEAR(r[1].numberOr(0), sumOf(k * kPerKey + 1, k * kPerKey + n), 1e-6);
+    EXPECT_EQ(r[2].numberOr(0), n);
+    summed += r[1].numberOr(0);
+    rowsCount += n;
+    left -= n;
+  }
+  ASSERT_EQ(shown.rows.size(), i + 1);
+  EXPECT_NEAR(shown.rows.back()[1].numberOr(0), summed, 1e-6);
+  EXPECT_EQ(rowsCount, count);
+  EXPECT_TRUE(filesIn(work_).empty());
 }
 
 TEST_F(SlistTest, ARecordListSumsExactlyItsRecordsAndAFilterTheOnesItLets) {
