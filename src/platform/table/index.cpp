@@ -272,6 +272,11 @@ class KeptBlocks {
     return b.p;
   }
 
+  size_t total() {
+    std::lock_guard<std::mutex> l(m_);
+    return total_;
+  }
+
   void give(void* p, size_t size) {
     if (size > kKeptBytes) {
       std::free(p);
@@ -312,6 +317,8 @@ KeptBlocks& keptBlocks() {
 }
 
 }  // namespace
+
+size_t keptBuildMemory() { return keptBlocks().total(); }
 
 BuildMemory::BuildMemory(size_t bytes) {
   if (bytes == 0) return;

@@ -420,6 +420,8 @@ bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fi
 // the first record of each key. The sorted keys and their record numbers live in `storage`.
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
                       bool unique, std::array<BuildMemory, 2>& storage);
+// The bytes of sort memory that builds gave back and the next build may take (see KeptBlocks).
+size_t keptBuildMemory();
 // Fixes the threads the sort runs on (0: as the machine and the count of keys suggest), so
 // tests can split small sorts among threads; the sorted result is the same whatever they are.
 void setSortThreads(unsigned threads);
