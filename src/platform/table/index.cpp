@@ -600,8 +600,11 @@ class KeySort {
         room.room(m, 0);
       }
       k.spare_ = room.get();
-      Entry* const bucket = v + s;
-      k.radix(bucket, k.spare_, m, top, 1, [](const Entry& e) { return e.code; }, false);
+      // Placed at once and sorted by the codes alone, a bucket ends in the thread's room, in
+      // cache: its place in `v` is only read, not written back.
+      const bool inRoom = whole_ && placeAtOnce;
+      k.radix(v + s, k.spare_, m, top, 1, [](const Entry& e) { return e.code; }, inRoom);
+      Entry* const bucket = inRoom ? k.spare_ : v + s;
       if (!whole_) k.runsFrom(bucket, m, covered_);
       if (!inOrder) k.byRecord(bucket, m);
       k.spare_ = nullptr;
