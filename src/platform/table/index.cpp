@@ -243,15 +243,95 @@ void dropLostReservations(std::vector<uint32_t>& reserved, uint64_t fileSize, ui
 
 // ---- sorting a key stream ----
 
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// Large blocks that builds gave back, kept for the next build (a reindex builds order after
+// order, a work table is indexed again and again): fresh pages cost a fault and the system's
+// zeroing each, which takes longer than the sort that fills them. A kept block is lazily freed
+// (MADV_FREE), so the system takes its pages back whenever it needs memory; at most kKeptBytes
+// and kKeptBlocks are kept, the oldest given back first.
+class KeptBlocks {
+ public:
+  ~KeptBlocks() {
+    for (const Block& b : blocks_) std::free(b.p);
+  }
+
+  // The smallest kept block of at least `bytes` (with its size), or nullptr.
+  void* take(size_t bytes, size_t& size) {
+    std::lock_guard<std::mutex> l(m_);
+    size_t best = blocks_.size();
+    for (size_t i = 0; i < blocks_.size(); ++i)
+      if (blocks_[i].size >= bytes && (best == blocks_.size() || blocks_[i].size < blocks_[best].size)) best = i;
+    if (best == blocks_.size()) return nullptr;
+    const Block b = blocks_[best];
+    blocks_.erase(blocks_.begin() + std::ptrdiff_t(best));
+    total_ -= b.size;
+    size = b.size;
+    return b.p;
+  }
+
+  size_t total() {
+    std::lock_guard<std::mutex> l(m_);
+    return total_;
+  }
+
+  void give(void* p, size_t size) {
+    if (size > kKeptBytes) {
+      std::free(p);
+      return;
+    }
+#ifdef MADV_FREE
+    ::madvise(p, size, MADV_FREE);
+#endif
+    std::vector<void*> drop;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      while (!blocks_.empty() && (total_ + size > kKeptBytes || blocks_.size() >= kKeptBlocks)) {
+        drop.push_back(blocks_.front().p);
+        total_ -= blocks_.front().size;
+        blocks_.erase(blocks_.begin());
+      }
+      blocks_.push_back({p, size});
+      total_ += size;
+    }
+    for (void* d : drop) std::free(d);
+  }
+
+ private:
+  static constexpr size_t kKeptBytes = size_t(256) << 20;
+  static constexpr size_t kKeptBlocks = 8;
+  struct Block {
+    void* p;
+    size_t size;
+  };
+  std::mutex m_;
+  std::vector<Block> blocks_;  // oldest first
+  size_t total_ = 0;
+};
+
+KeptBlocks& keptBlocks() {
+  static KeptBlocks k;
+  return k;
+}
+
+}  // namespace
+
+size_t keptBuildMemory() { return keptBlocks().total(); }
+
 BuildMemory::BuildMemory(size_t bytes) {
   if (bytes == 0) return;
-  constexpr size_t kLarge = size_t(2) << 20;
-  if (bytes >= 2 * kLarge) {
-    const size_t rounded = (bytes + kLarge - 1) / kLarge * kLarge;
-    p_ = std::aligned_alloc(kLarge, rounded);
+  if (bytes >= 2 * kLargePage) {
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    p_ = keptBlocks().take(rounded, large_);
+    if (!p_) {
+      p_ = std::aligned_alloc(kLargePage, rounded);
+      large_ = rounded;
 #ifdef MADV_HUGEPAGE
-    if (p_) ::madvise(p_, rounded, MADV_HUGEPAGE);  // a hint: small pages when refused
+      if (p_) ::madvise(p_, rounded, MADV_HUGEPAGE);  // a hint: small pages when refused
 #endif
+    }
   } else {
     p_ = std::malloc(bytes);
   }
@@ -259,13 +339,23 @@ BuildMemory::BuildMemory(size_t bytes) {
   size_ = bytes;
 }
 
-BuildMemory::~BuildMemory() { std::free(p_); }
+BuildMemory::~BuildMemory() { release(); }
+
+void BuildMemory::release() {
+  if (p_ && large_)
+    keptBlocks().give(p_, large_);
+  else
+    std::free(p_);
+  p_ = nullptr;
+  size_ = large_ = 0;
+}
 
 BuildMemory& BuildMemory::operator=(BuildMemory&& o) noexcept {
   if (this != &o) {
-    std::free(p_);
+    release();
     p_ = std::exchange(o.p_, nullptr);
     size_ = std::exchange(o.size_, 0);
+    large_ = std::exchange(o.large_, 0);
   }
   return *this;
 }
@@ -436,10 +526,11 @@ class KeySort {
 
   // Sorts keys [0, n) with their record numbers by key, then record number, after planAll;
   // unique keeps the first entry of each key. The entries are dealt into `v` (room for n) by the
-  // top digit of their codes, each share of the keys by a thread of its own (a share's entries
-  // after those of the shares before it in each bucket); then the buckets are sorted in cache,
-  // a thread taking the next buckets as it gets done, and place(sorter, entries, count, at) puts
-  // each bucket's entries where they go in the sorted whole. Returns the entries kept.
+  // top digit of their codes, a chunk of the keys at a time by whichever thread takes it (a
+  // chunk's entries after those of the chunks before it in each bucket); then the buckets are
+  // sorted in cache, a thread taking the next buckets as it gets done, and place(sorter, entries,
+  // count, at) puts each bucket's entries where they go in the sorted whole. Returns the entries
+  // kept.
   template <class Place>
   size_t sortAll(Entry* v, const uint32_t* recnos, size_t n, bool unique, const Place& place) {
     SortPool& pool = *pool_;
@@ -447,42 +538,52 @@ class KeySort {
     const uint8_t* const keys = keys_;
     const size_t len = keyLen_;
     auto key = [keys, len](size_t i) { return keys + i * len; };
-    auto share = [n, threads](unsigned w) { return n * w / threads; };
+    // The keys are counted and dealt in chunks that the threads take as they get done, so one
+    // thread the system holds back delays a chunk, not a whole share. Each chunk's entries go
+    // after those of the chunks before it in each bucket, whichever thread deals them.
+    const size_t chunks = threads == 1 ? 1 : std::clamp<size_t>(n / kChunk, 1, size_t(threads) * kChunksAThread);
+    auto chunk = [n, chunks](size_t c) { return n * c / chunks; };
     // The buckets of the top digit, counted from the digits that reach it.
     const unsigned top = bits_ - digitWidth(n, bits_);
     const size_t d = places_.size();
     size_t lead = 0;
     while (lead < d && shifts_[lead] + widths_[lead] > top) ++lead;
     const size_t buckets = size_t(1) << (bits_ - top);
-    // at[w * buckets + b]: the entries of share w in bucket b, then where they go.
-    std::vector<uint32_t> at(threads * buckets, 0);
-    std::vector<char> ordered(threads, 1);  // record numbers rising through each share
-    pool.run([&](unsigned w) {
-      uint32_t* const count = at.data() + w * buckets;
-      const size_t from = share(w), to = share(w + 1);
-      for (size_t i = from; i < to; ++i) ++count[code(key(i), lead) >> top];
-      bool rising = true;
-      for (size_t i = std::max<size_t>(from, 1); i < to && rising; ++i) rising = recnos[i] > recnos[i - 1];
-      ordered[w] = rising;
+    // at[c * buckets + b]: the entries of chunk c in bucket b, then where they go.
+    std::vector<uint32_t> at(chunks * buckets, 0);
+    std::vector<char> ordered(chunks, 1);  // record numbers rising through each chunk
+    std::atomic<size_t> next{0};
+    pool.run([&](unsigned) {
+      for (size_t c; (c = next.fetch_add(1)) < chunks;) {
+        uint32_t* const count = at.data() + c * buckets;
+        const size_t from = chunk(c), to = chunk(c + 1);
+        for (size_t i = from; i < to; ++i) ++count[code(key(i), lead) >> top];
+        bool rising = true;
+        for (size_t i = std::max<size_t>(from, 1); i < to && rising; ++i) rising = recnos[i] > recnos[i - 1];
+        ordered[c] = rising;
+      }
     });
     const bool inOrder = std::all_of(ordered.begin(), ordered.end(), [](char o) { return o != 0; });
     std::vector<uint32_t> ends(buckets);  // where each bucket ends
     uint32_t sum = 0;
     for (size_t b = 0; b < buckets; ++b) {
-      for (unsigned w = 0; w < threads; ++w) {
-        const uint32_t c = at[w * buckets + b];
-        at[w * buckets + b] = sum;
-        sum += c;
+      for (size_t c = 0; c < chunks; ++c) {
+        const uint32_t k = at[c * buckets + b];
+        at[c * buckets + b] = sum;
+        sum += k;
       }
       ends[b] = sum;
     }
     // Each thread codes and sorts with a sorter of its own over the same plan.
     std::vector<KeySort> work(threads, *this);
+    next = 0;
     pool.run([&](unsigned w) {
-      uint32_t* const to = at.data() + w * buckets;
-      const size_t from = share(w);
-      work[w].codes(share(w + 1) - from, [&](size_t i) { return key(from + i); },
-                    [&](size_t i, uint64_t c) { v[to[c >> top]++] = {c, uint32_t(from + i), recnos[from + i]}; });
+      for (size_t c; (c = next.fetch_add(1)) < chunks;) {
+        uint32_t* const to = at.data() + c * buckets;
+        const size_t from = chunk(c);
+        work[w].codes(chunk(c + 1) - from, [&](size_t i) { return key(from + i); },
+                      [&](size_t i, uint64_t k) { v[to[k >> top]++] = {k, uint32_t(from + i), recnos[from + i]}; });
+      }
     });
     // The buckets sorted. With several threads a bucket of more than `big` entries waits until
     // the others are done and is sorted alone, so the threads' room to move entries through stays
@@ -499,8 +600,11 @@ class KeySort {
         room.room(m, 0);
       }
       k.spare_ = room.get();
-      Entry* const bucket = v + s;
-      k.radix(bucket, k.spare_, m, top, 1, [](const Entry& e) { return e.code; }, false);
+      // Placed at once and sorted by the codes alone, a bucket ends in the thread's room, in
+      // cache: its place in `v` is only read, not written back.
+      const bool inRoom = whole_ && placeAtOnce;
+      k.radix(v + s, k.spare_, m, top, 1, [](const Entry& e) { return e.code; }, inRoom);
+      Entry* const bucket = inRoom ? k.spare_ : v + s;
       if (!whole_) k.runsFrom(bucket, m, covered_);
       if (!inOrder) k.byRecord(bucket, m);
       k.spare_ = nullptr;
@@ -511,7 +615,7 @@ class KeySort {
       if (unique) placed += left;
     };
     constexpr size_t kClaim = 8;  // buckets a thread takes at a time
-    std::atomic<size_t> next{0};
+    next = 0;
     pool.run([&](unsigned w) {
       RawBuf<Entry> room;
       for (size_t from; (from = next.fetch_add(kClaim)) < buckets;)
@@ -568,6 +672,8 @@ class KeySort {
   static constexpr unsigned kDigit = 11;     // bits a pass at most
   static constexpr size_t kLevels = 64 / 4 + 2;  // levels of radix: four bits or more a level
   static constexpr size_t kBlock = 256;      // keys coded or decoded together
+  static constexpr size_t kChunk = 8192;      // keys a chunk at least, when counted and dealt
+  static constexpr size_t kChunksAThread = 8;
 
   // Sorts v[0, n), entries whose keys agree in the places before `from`.
   void sortRange(Entry* v, size_t n, size_t from) {
@@ -647,13 +753,17 @@ class KeySort {
     while (covered < keyLen_ && !full) {
       const size_t w = std::min(kWindow, keyLen_ - covered);
       seen_.fill({});
-      if (model && pool_ && pool_->threads() > 1) {  // the whole stream: each thread marks a share of it
+      if (model && pool_ && pool_->threads() > 1) {  // the whole stream: each thread marks chunks of it
         const unsigned threads = pool_->threads();
         std::vector<Seen> seenOf(threads - 1);
+        // The chunks taken as the threads get done (see sortAll).
+        const size_t chunks = std::clamp<size_t>(n / kChunk, 1, size_t(threads) * kChunksAThread);
+        std::atomic<size_t> next{0};
         pool_->run([&](unsigned t) {
           Seen& mark = t == 0 ? seen_ : seenOf[t - 1];
           if (t > 0) mark.fill({});
-          markSeen(n * t / threads, n * (t + 1) / threads, covered, w, key, mark);
+          for (size_t c; (c = next.fetch_add(1)) < chunks;)
+            markSeen(n * c / chunks, n * (c + 1) / chunks, covered, w, key, mark);
         });
         for (const Seen& o : seenOf)
           for (size_t j = 0; j < w; ++j)

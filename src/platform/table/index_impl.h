@@ -184,20 +184,25 @@ struct SortedKeys {
 };
 
 // Memory for the sort of a build, not cleared: large blocks in pages of 2 MiB where the system
-// gives them (a build touches tens of megabytes once; small pages cost a fault each).
+// gives them (a build touches tens of megabytes once; small pages cost a fault each), kept for
+// the next build when they go (see KeptBlocks).
 class BuildMemory {
  public:
   BuildMemory() = default;
   explicit BuildMemory(size_t bytes);
   ~BuildMemory();
-  BuildMemory(BuildMemory&& o) noexcept : p_(std::exchange(o.p_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  BuildMemory(BuildMemory&& o) noexcept
+      : p_(std::exchange(o.p_, nullptr)), size_(std::exchange(o.size_, 0)), large_(std::exchange(o.large_, 0)) {}
   BuildMemory& operator=(BuildMemory&& o) noexcept;
   void* data() const { return p_; }
   size_t size() const { return size_; }
 
  private:
+  void release();
+
   void* p_ = nullptr;
   size_t size_ = 0;
+  size_t large_ = 0;  // a large block: the bytes it has
 };
 
 class TreeOrder : public Order {
@@ -415,6 +420,8 @@ bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fi
 // the first record of each key. The sorted keys and their record numbers live in `storage`.
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
                       bool unique, std::array<BuildMemory, 2>& storage);
+// The bytes of sort memory that builds gave back and the next build may take (see KeptBlocks).
+size_t keptBuildMemory();
 // Fixes the threads the sort runs on (0: as the machine and the count of keys suggest), so
 // tests can split small sorts among threads; the sorted result is the same whatever they are.
 void setSortThreads(unsigned threads);

@@ -2,6 +2,7 @@
 // as short as the prefix sorted at once, and equal keys (in record order) come out as a plain
 // sort of the encoded keys would put them, in both formats.
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -324,6 +325,85 @@ TEST_P(OrderBuild, KeysSplitAmongThreadsWalkAsAReferenceSort) {
         ASSERT_EQ(walked.size(), ref.size());
         for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
       }
+  }
+}
+
+// Builds big enough that their sort memory is kept for the next build, which then sorts over
+// what the one before left there: keys sharing a long head, with few letters after it so that
+// many are equal; a first build of wider keys than the later ones; plain, unique and descending
+// orders, on one thread and split among threads, record numbers rising and shuffled (many
+// chunks of keys each counted and dealt apart). Each walks as a stable sort of the same pairs.
+TEST_P(OrderBuild, BuildsOverTheMemoryOfTheBuildBeforeWalkAsAReferenceSort) {
+  const IndexFormat fmt = GetParam();
+  testutil::TempDir tmp;
+  struct Threads {
+    ~Threads() { detail::setSortThreads(0); }
+  } restore;
+  std::mt19937 rng(4548);
+  auto pick = [&](const std::string& letters, size_t n) {
+    std::string s(n, ' ');
+    for (char& c : s) c = letters[rng() % letters.size()];
+    return s;
+  };
+  struct Case {
+    const char* name;
+    size_t count;
+    uint16_t len;
+    bool unique, descending, shuffled;
+    unsigned threads;
+  };
+  // Sort entries (16 bytes each) of 4 MiB and more: blocks the sort keeps.
+  const Case cases[] = {
+      {"wide_first", 280000, 16, false, false, false, 3},
+      {"unique_shuffled", 270000, 12, true, false, true, 3},
+      {"descending", 270000, 12, false, true, false, 7},
+      {"descending_unique_shuffled", 270000, 12, true, true, true, 1},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::Entries input;
+    input.reserve(c.count);
+    const std::string head = std::string("KOZOS ELOTAG XYZ").substr(0, c.len - 4);
+    for (size_t i = 0; i < c.count; ++i) input.push_back({head + pick("AB C", 4), uint32_t(i + 1)});
+    if (c.shuffled) {
+      std::vector<uint32_t> recnos(c.count);
+      std::iota(recnos.begin(), recnos.end(), 1u);
+      std::shuffle(recnos.begin(), recnos.end(), rng);
+      for (size_t i = 0; i < c.count; ++i) input[i].second = recnos[i];
+    }
+    testutil::Entries ref = input;
+    std::sort(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+    std::stable_sort(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    if (c.unique)
+      ref.erase(std::unique(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                ref.end());
+    if (c.descending) std::reverse(ref.begin(), ref.end());
+    detail::setSortThreads(c.threads);
+    auto f = IndexFile::create(tmp.file("R" + std::to_string(file++) + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")), fmt);
+    OrderSpec spec;
+    spec.tag = "T";
+    spec.keyExpr = "K";
+    spec.key = KeyType{'C', c.len, 0};
+    spec.unique = c.unique;
+    spec.descending = c.descending;
+    Order& o = f->addOrder(spec);
+    size_t pos = 0;
+    o.buildBlocks(
+        [&](char* keys, uint32_t* recnos, size_t room) {
+          size_t got = 0;
+          for (; got < room && pos < input.size(); ++got, ++pos) {
+            std::memcpy(keys + got * c.len, input[pos].first.data(), c.len);
+            recnos[got] = input[pos].second;
+          }
+          return got;
+        },
+        input.size());
+    // What the build gave back stays for the next one.
+    EXPECT_GT(detail::keptBuildMemory(), size_t(4) << 20);
+    const testutil::Entries walked = testutil::walkForward(o);
+    ASSERT_EQ(walked.size(), ref.size());
+    for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
   }
 }
 
