@@ -1,24 +1,29 @@
 // A clerk's first day in the real program, end to end: `vab --create-data` makes the data
-// directory of "Demo Kft." on 14 March 2025; the installation adds a user of level 9 to the rights
-// table, the seller's site record, the VAT rate 27, the unit "db", the payment modes and the
-// receipt movement code. The program runs from its MAIN: the log-in, then through its menus the
-// new partner, the new article, the receipt into warehouse 1, the stock list, the invoice with a
-// line discount, its print into a PDF, while a second workstation (a second process) saves
-// another invoice; then "Kilépés". python3-dbf reads every table afterwards. Pictures of the
-// invoice go to VAB_GUI_PNG_DIR.
+// directory of "Demo Kft." on 14 March 2025; the installation adds two users of level 9 to the
+// rights table, the seller's site record, the VAT rate 27, the unit "db", the payment modes and
+// the receipt movement code. The program runs from its MAIN: the log-in, then through its menus
+// the new partner, the new article, the receipt into warehouse 1, the stock list, the invoice
+// with a line discount and its print into a PDF, while a second workstation (this test program
+// again, in a process of its own) saves another invoice; then the stock and the turnover of the
+// article, the day's invoice list into a PDF and a CSV file, and "Kilépés". python3-dbf reads
+// every table afterwards. Pictures of the invoice go to VAB_GUI_PNG_DIR.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QProcess>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/menu/dispatch.h"
@@ -40,6 +45,7 @@
 #include "program/invoice_print_desk.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "sales/invoice_print/print_switches.h"
 #include "util/identity.h"
 
 namespace vab {
@@ -58,65 +64,44 @@ using testing::has;
 using testing::onTop;
 using testing::top;
 
-class FirstDay : public ::testing::Test {
+// The ways of a clerk through the program, the same at either workstation.
+class ClerkDesk : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // What one invoice line is typed with (3 of A-100 from warehouse 1 at its sale price, less
+  // `discount` %) and the totals the line form must show for it.
+  struct Sale {
+    std::string quantity, discount, net, vat, gross;
+    std::string picture;  // the line form's picture, under VAB_GUI_PNG_DIR, when named
+  };
+
+  // What both workstations set up before the program starts: the day at `hour`, the workstation
+  // `station`, the data directory, its work files in `work`, no publics left of the set-up, the
+  // print command of a finished PDF noted.
+  void startDesk(const fs::path& dir, const fs::path& work, const char* station, int hour) {
     gui::test::app();
+    sales::print_switches_detail::reset();
     proclog_detail::reset();
     dispatch_detail::reset();
     prices::detail::forgetTotalsDecimals();
-    rt::clock::setFixedLocal(2025, 3, 14, 10);
-    ::setenv("HCIM", "T1", 1);
+    rt::clock::setFixedLocal(2025, 3, 14, hour);
+    ::setenv("HCIM", station, 1);
     detail::resetIdentity();
-    dir_ = testing::freshDir("vab-first-day");
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    // Forint totals to whole forints; a printed invoice also goes into a PDF under PDFDIR.
-    std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
-    std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
-    fs::create_directories(dir_ / "PDFDIR");
-    testing::useWorkDir(dir_);
-    // What the installation sets up before the first day: the seller, the codes and a user.
-    testing::startIn(dir_);
-    rt::callFunction("FILESTPH");
-    rt::callFunction("FILES");
-    ASSERT_NO_FATAL_FAILURE(testing::sellerSiteRecord());
-    testing::seedFields("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}},
-                                   {{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
-    // The chart of accounts holds the customers' and suppliers' accounts the partner form proposes
-    // and the sales account of the articles.
-    testing::seedFields("foksz", {{{"FOKSZAM", Value("311")}, {"FOKNEV", Value("Vevők")}, {"FOKKARTON", Value(true)}},
-                                  {{"FOKSZAM", Value("454")}, {"FOKNEV", Value("Szállítók")}, {"FOKKARTON", Value(true)}},
-                                  {{"FOKSZAM", Value("911")}, {"FOKNEV", Value("Belföldi értékesítés")}, {"FOKKARTON", Value(true)}}});
-    testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}}});
-    testing::seedFields("meegys", {{{"KOD", Value("DB")}, {"NEV", Value("darab")}}});
-    testing::seedFields("mozgas", {{{"MOZGKOD", Value(3)}, {"MOZGNEV", Value("Bevételezés")}, {"MOZGJELL", Value("+")}}});
-    testing::addCatalogueTables(dir_, {"ILLETEK"});
-    {
-      table::OpenSpec spec;
-      spec.file = (dir_ / "ILLETEK.DBF").string();
-      const int n = table::workAreas().use(spec);
-      table::WorkArea* w = table::workAreas().area(n);
-      ASSERT_TRUE(w && w->append());
-      w->fieldPut("FKOD", Value(1));
-      w->fieldPut("FNEV", Value("Kovács Anna"));
-      w->fieldPut("FSZINT", Value(9));
-      w->fieldPut("FROGZKOD", Value(4));
-      w->fieldPut("FJELSZO", Value(zt::passwordHash("titok")));
-      w->commit();
-      table::workAreas().close(n);
-    }
+    testing::useWorkDir(work);
+    testing::startIn(dir);
+  }
+
+  void program() {
     table::workAreas().closeAll();
-    // The program starts from nothing but its data directory.
     rt::publics::clearAll();
-    // The print command of a finished PDF is noted instead of run.
     os::setCommandStarter([this](const std::vector<std::string>& argv) {
       printed.push_back(argv);
       return true;
     });
   }
 
-  void TearDown() override {
+  void endDesk() {
     os::setCommandStarter(nullptr);
+    sales::print_switches_detail::reset();
     zt::rights_detail::logOut();
     end_detail::reset();
     ::unsetenv("HCIM");
@@ -125,30 +110,45 @@ class FirstDay : public ::testing::Test {
     proclog_detail::reset();
     dispatch_detail::reset();
     ::unsetenv("VAB_WORK_DIR");
-    testing::leaveDataDir(dir_);
   }
 
   // The log-in window's two entries: the user's code and password.
-  static void logIn() {
+  static void logIn(const std::string& user, const std::string& password) {
     auto w = testing::mainWindowTitled("Belépés");
     ASSERT_TRUE(w);
     auto fields = gui::test::controls(*w, gui::ControlKind::EntryField);
     ASSERT_EQ(fields.size(), 2u) << allTexts(*w);
-    gui::test::sendKeys(fields[0], "1");
+    gui::test::sendKeys(fields[0], user);
     gui::test::sendKey(fields[0], key::Enter);
-    gui::test::sendKeys(fields[1], "titok");
+    gui::test::sendKeys(fields[1], password);
     gui::test::sendKey(fields[1], key::Enter);
   }
 
-  // The message box over `below` holds `text`; `letter` answers it.
-  static bool answerBox(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& below, const std::string& text,
-                        const std::string& letter) {
-    auto box = top(t, "", below);
-    if (!box || !has(allTexts(*box), text)) {
-      ADD_FAILURE() << "no box \"" << text << "\"; on top: " << onTop(t);
-      return false;
-    }
-    return gui::test::answer(*t, letter);
+  // The program's steps around what the clerk does once it has started (`work`, which runs
+  // its functions from `desk`): the log-in of `user`, then, after the work, "Kilépés" and its
+  // question answered yes. MAIN's exit code; `stuck` names a step that never came.
+  static int day(const std::string& user, const std::string& password, const std::function<void(testing::ProgramDesk&)>& work,
+                 std::string& stuck) {
+    const std::vector<testing::ProgramStep> steps = {
+        {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; }, [&] { logIn(user, password); }},
+        {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
+         [&] {
+           EXPECT_EQ(rt::publics::get("nIllKulcs").numberOr(0), 9);
+           EXPECT_EQ(rt::publics::get("TelepSzam").numberOr(0), 1);
+           testing::ProgramDesk desk;
+           desk.attachToProgram();
+           work(desk);
+           EXPECT_TRUE(desk.select("Kilépés"));
+         }},
+        {"the quit question", [] { return testing::mainWindowTitled("Kilép") != nullptr; },
+         [] {
+           auto w = testing::mainWindowTitled("Kilép");
+           EXPECT_TRUE(has(allTexts(*w), "Valóban ki akar lépni ?")) << allTexts(*w);
+           EXPECT_FALSE(has(allTexts(*w), "még aktív")) << "a function left open: " << allTexts(*w);
+           if (auto b = gui::buttonByLetter(*w, "I")) b->click();
+         }},
+    };
+    return testing::runProgram(steps, stuck);
   }
 
   // The fields typed one after another, each left with Enter; false at the first one refused.
@@ -173,21 +173,6 @@ class FirstDay : public ::testing::Test {
     return ended;
   }
 
-  // "Partner felvétele": Próba Bt., its address and tax number, saved; the next empty form left.
-  void newPartner(testing::ProgramDesk& desk) {
-    FunctionThreadRef t = desk.fromMenu("Partner felvétele");
-    ASSERT_TRUE(t);
-    auto form = top(t, "");
-    ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(fillAll(t, *form, {{2, "Próba Bt."}, {3, "Próba"}}));
-    // The address lines follow the country, as the form lays them out.
-    const int city = addressLine(*form);
-    ASSERT_GT(city, 0) << entries(*form);
-    ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "12345678-1-42"}}));
-    // The next partner's form offers code 2.
-    ASSERT_TRUE(saveAndLeaveNext(t, form, [](gui::Window& next) { EXPECT_EQ(testing::shown(next, 1), "2"); }));
-  }
-
   // The push button whose caption, without "~" and the spaces round it, is `caption`.
   static std::shared_ptr<gui::PushButton> button(gui::Window& w, const std::string& caption) {
     for (auto& c : gui::test::controls(w, gui::ControlKind::PushButton)) {
@@ -196,6 +181,173 @@ class FirstDay : public ::testing::Test {
       if (rt::alltrim(text) == caption) return std::dynamic_pointer_cast<gui::PushButton>(c);
     }
     return nullptr;
+  }
+
+  // The rows a list shows, each its cells trimmed and joined by "|".
+  static std::vector<std::string> rowsOf(gui::Browse& b) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= b.filledRows(); ++r) {
+      std::string row;
+      for (int c = 1; c <= b.colCount(); ++c) row += std::string(rt::alltrim(b.cellText(r, c))) + "|";
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // Out of a function as the clerk leaves it: the next empty form and the lists with Esc, the
+  // stock change confirmed. With `print` the invoice's print is asked for and made official
+  // ("H"), the totals after it left; without, the print questions are answered no. The texts
+  // of the windows answered.
+  static std::vector<std::string> leave(const FunctionThreadRef& t, bool print = false) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < 16 && t->running(); ++i) {
+      if (!gui::test::pumpUntil([&] { return !t->running() || (t->task() && gui::test::readsInput(*t->task())); }, 60000)) break;
+      if (!t->running()) break;
+      auto w = gui::Window::topWindowOf(*t->task());
+      const std::string shown = w ? allTexts(*w) : std::string();
+      seen.push_back(shown);
+      if (has(shown, "Készletmódosítás következik")) gui::test::answer(*t, "I");
+      else if (print && has(shown, "nyomtatás indítható")) gui::test::answer(*t, "I");
+      else if (print && w && w->title().rfind("Számla nyomtatás", 0) == 0) gui::test::sendKey(*t, 'H');
+      else if (has(shown, "nyomtatás indítható") || has(shown, "nyomtat ?") || has(shown, "Vissza kíván térni")) gui::test::answer(*t, "N");
+      else gui::test::sendKey(*t, key::Esc);
+      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 60000);
+    }
+    EXPECT_FALSE(t->running()) << onTop(t);
+    return seen;
+  }
+
+  // "Számla felvétele": an invoice to partner 1 paying by transfer, which must get `number`; its
+  // line, A-100 typed by hand from warehouse 1 at its sale price as `sale` gives it, valued on the
+  // form. The line saved, the next line form left empty, the lines accepted, the stock change
+  // confirmed; printed with `print`.
+  static void invoice(testing::ProgramDesk& desk, const std::string& number, const Sale& sale, bool print) {
+    FunctionThreadRef t = desk.fromMenu("Számla felvétele");
+    ASSERT_TRUE(t);
+    auto form = top(t, "Számla fejléc adatok");
+    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(fillAll(t, *form, {{23, "1"}, {5, "1"}, {10, "ÁT"}, {2, "20250314"}}));
+    // The number of the year's series, the due date 8 days on.
+    EXPECT_EQ(testing::shown(*form, 1), number);
+    EXPECT_TRUE(has(allTexts(*form), "Próba Bt.")) << allTexts(*form);
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    EXPECT_EQ(testing::shown(*form, 4), "2025.03.22");
+    auto lines = top(t, number + " számú számla tételei", form);
+    ASSERT_TRUE(lines) << onTop(t);
+    auto add = button(*lines, "Bővít");
+    ASSERT_TRUE(add) << allTexts(*lines);
+    add->click();
+    auto line = top(t, "számla tétel felvitele", lines);
+    ASSERT_TRUE(line) << onTop(t);
+    ASSERT_TRUE(fill(t, *line, 3, "A-100"));
+    // The article's prices offered: its sale price taken into the line.
+    auto prices = top(t, "Árak", line);
+    ASSERT_TRUE(prices) << onTop(t);
+    EXPECT_TRUE(has(allTexts(*prices), "1000.00")) << allTexts(*prices);
+    gui::test::sendKey(*t, key::Enter);
+    std::vector<std::pair<int, std::string>> typing = {{12, "1"}, {4, sale.quantity}};
+    if (!sale.discount.empty()) typing.emplace_back(6, sale.discount);
+    ASSERT_TRUE(fillAll(t, *line, typing));
+    EXPECT_EQ(testing::shown(*line, 5), "1000.00");
+    EXPECT_EQ(testing::shown(*line, 13), "27");
+    // Net, VAT and gross in the form's number format.
+    EXPECT_TRUE(gui::test::pumpUntil([&] {
+      return testing::shown(*line, 18) == sale.net && testing::shown(*line, 20) == sale.vat && testing::shown(*line, 22) == sale.gross;
+    }, 30000)) << entries(*line);
+    if (const std::string dir = gui::test::pngDir(); !dir.empty() && !sale.picture.empty()) gui::test::savePng(*line, dir + "/" + sale.picture);
+    ASSERT_TRUE(testing::press(t, *line, key::PgDn));
+    // The next line form comes up for the same invoice, not a refusal.
+    auto next = top(t, "számla tétel felvitele", line);
+    ASSERT_TRUE(next) << onTop(t);
+    EXPECT_FALSE(has(allTexts(*next), "nincs bizonylat")) << allTexts(*next);
+    // Left empty with Esc, as the clerk leaves it (the key goes to whatever reads in the form).
+    gui::test::sendKey(*t, key::Esc);
+    // Back in the lines, accepted ("Jóváhagy"): Esc there would leave cancelling the invoice.
+    lines = top(t, number + " számú számla tételei", next);
+    ASSERT_TRUE(lines) << onTop(t);
+    auto accept = button(*lines, "Jóváhagy : CTRL+Enter");
+    ASSERT_TRUE(accept) << allTexts(*lines);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
+    accept->click();
+    const std::vector<std::string> seen = leave(t, print);
+    if (print) {
+      EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& x) { return x.rfind("Számla nyomtatás", 0) == 0; }))
+          << ::testing::PrintToString(seen);
+    }
+  }
+
+  std::vector<std::vector<std::string>> printed;
+};
+
+class FirstDay : public ClerkDesk {
+ protected:
+  void SetUp() override {
+    dir_ = testing::freshDir("vab-first-day");
+    gui::test::app();
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    // Forint totals to whole forints; a printed invoice also goes into a PDF under PDFDIR.
+    std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary) << "0\r\n";
+    std::ofstream(dir_ / "SZLAPDF.TXT", std::ios::binary) << "";
+    // The installation's cash customer is partner 190: the first partner, code 1, is an ordinary
+    // one (without the list the invoices take 1 and 190 for cash customers).
+    std::ofstream(dir_ / "KPVEVO.TXT", std::ios::binary) << "190\r\n";
+    fs::create_directories(dir_ / "PDFDIR");
+    startDesk(dir_, dir_, "T1", 10);
+    // What the installation sets up before the first day: the seller, the codes and the users.
+    rt::callFunction("FILESTPH");
+    rt::callFunction("FILES");
+    ASSERT_NO_FATAL_FAILURE(testing::sellerSiteRecord());
+    testing::seedFields("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FINAP", Value(8)}},
+                                   {{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
+    // The chart of accounts holds the customers' and suppliers' accounts the partner form proposes
+    // and the sales account of the articles.
+    testing::seedFields("foksz", {{{"FOKSZAM", Value("311")}, {"FOKNEV", Value("Vevők")}, {"FOKKARTON", Value(true)}},
+                                  {{"FOKSZAM", Value("454")}, {"FOKNEV", Value("Szállítók")}, {"FOKKARTON", Value(true)}},
+                                  {{"FOKSZAM", Value("911")}, {"FOKNEV", Value("Belföldi értékesítés")}, {"FOKKARTON", Value(true)}}});
+    testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}}});
+    testing::seedFields("meegys", {{{"KOD", Value("DB")}, {"NEV", Value("darab")}}});
+    testing::seedFields("mozgas", {{{"MOZGKOD", Value(3)}, {"MOZGNEV", Value("Bevételezés")}, {"MOZGJELL", Value("+")}}});
+    testing::addCatalogueTables(dir_, {"ILLETEK"});
+    {
+      table::OpenSpec spec;
+      spec.file = (dir_ / "ILLETEK.DBF").string();
+      const int n = table::workAreas().use(spec);
+      table::WorkArea* w = table::workAreas().area(n);
+      for (const auto& [code, name, password] : {std::tuple{1, "Kovács Anna", "titok"}, std::tuple{2, "Szabó Béla", "titok2"}}) {
+        ASSERT_TRUE(w && w->append());
+        w->fieldPut("FKOD", Value(code));
+        w->fieldPut("FNEV", Value(name));
+        w->fieldPut("FSZINT", Value(9));
+        w->fieldPut("FROGZKOD", Value(4));
+        w->fieldPut("FJELSZO", Value(zt::passwordHash(password)));
+        w->commit();
+      }
+      table::workAreas().close(n);
+    }
+    // The program starts from nothing but its data directory.
+    program();
+  }
+
+  void TearDown() override {
+    endDesk();
+    testing::leaveDataDir(dir_);
+  }
+
+  // "Partner felvétele": Próba Bt., its address and tax number, saved as partner 1 (the form
+  // offers it); the next empty form left.
+  void newPartner(testing::ProgramDesk& desk) {
+    FunctionThreadRef t = desk.fromMenu("Partner felvétele");
+    ASSERT_TRUE(t);
+    auto form = top(t, "");
+    ASSERT_TRUE(form) << onTop(t);
+    EXPECT_EQ(testing::shown(*form, 1), "1");
+    ASSERT_TRUE(fillAll(t, *form, {{2, "Próba Bt."}, {3, "Próba"}}));
+    // The address lines follow the country, as the form lays them out.
+    const int city = addressLine(*form);
+    ASSERT_GT(city, 0) << entries(*form);
+    ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "12345678-1-42"}}));
+    // Stored as partner 1: the next partner's form offers code 2.
+    ASSERT_TRUE(saveAndLeaveNext(t, form, [](gui::Window& next) { EXPECT_EQ(testing::shown(next, 1), "2"); }));
   }
 
   // The first address line's field: the entry after the country's (field 4).
@@ -239,7 +391,7 @@ class FirstDay : public ::testing::Test {
     leave(t);
   }
 
-  // "Készlet adat áttekintése": the stock row of A-100 in warehouse 1; its cells joined by "|".
+  // "Készlet adat áttekintése": the stock row of A-100 in warehouse 1, its cells joined by "|".
   std::string stockRow(testing::ProgramDesk& desk) {
     FunctionThreadRef t = desk.fromMenu("Készlet adat áttekintése");
     if (!t) return "no thread";
@@ -258,121 +410,141 @@ class FirstDay : public ::testing::Test {
     if (auto grid = testing::gridOf(*list)) {
       gui::Browse& b = grid->browse();
       gui::test::pumpUntil([&] { return b.filledRows() >= 1; }, 30000);
-      row.clear();
-      for (int c = 1; c <= b.colCount(); ++c) row += std::string(rt::alltrim(b.cellText(1, c))) + "|";
+      row = rowsOf(b).empty() ? std::string("no rows") : rowsOf(b).front();
       gui::test::sendKey(grid, key::Esc);
     }
-    gui::test::pumpUntil([&] { return !t->running(); }, 30000);
-    for (int i = 0; i < 4 && t->running(); ++i) {
-      gui::test::sendKey(*t, key::Esc);
-      gui::test::pumpUntil([&] { return !t->running(); }, 10000);
-    }
+    leave(t);
     return row;
   }
 
-  // "Számla felvétele": an invoice to partner 1 paying by transfer; its first line, 3 of A-100
-  // typed by hand from warehouse 1 at its sale price with a 10 % discount, valued on the form.
-  // The line saved, the next line form left empty, the lines left: the stock change confirmed,
-  // the print declined.
-  void invoiceLine(testing::ProgramDesk& desk) {
-    FunctionThreadRef t = desk.fromMenu("Számla felvétele");
-    ASSERT_TRUE(t);
-    auto form = top(t, "Számla fejléc adatok");
-    ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(fillAll(t, *form, {{23, "1"}, {5, "1"}, {10, "ÁT"}, {2, "20250314"}}));
-    // The first number of the year's series, the due date 8 days on.
-    EXPECT_EQ(testing::shown(*form, 1), "2025000001");
-    EXPECT_TRUE(has(allTexts(*form), "Próba Bt.")) << allTexts(*form);
-    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
-    EXPECT_EQ(testing::shown(*form, 4), "2025.03.22");
-    auto lines = top(t, "2025000001 számú számla tételei", form);
-    ASSERT_TRUE(lines) << onTop(t);
-    auto add = button(*lines, "Bővít");
-    ASSERT_TRUE(add) << allTexts(*lines);
-    add->click();
-    auto line = top(t, "számla tétel felvitele", lines);
-    ASSERT_TRUE(line) << onTop(t);
-    ASSERT_TRUE(fill(t, *line, 3, "A-100"));
-    // The article's prices offered: its sale price taken into the line.
-    auto prices = top(t, "Árak", line);
-    ASSERT_TRUE(prices) << onTop(t);
-    EXPECT_TRUE(has(allTexts(*prices), "1000.00")) << allTexts(*prices);
-    gui::test::sendKey(*t, key::Enter);
-    ASSERT_TRUE(fillAll(t, *line, {{12, "1"}, {4, "3"}, {6, "10"}}));
-    EXPECT_EQ(testing::shown(*line, 5), "1000.00");
-    EXPECT_EQ(testing::shown(*line, 13), "27");
-    // Net 2700, VAT 729, gross 3429, in the form's number format.
-    EXPECT_TRUE(gui::test::pumpUntil([&] {
-      return testing::shown(*line, 18) == "2,700.00" && testing::shown(*line, 20) == "729.00" && testing::shown(*line, 22) == "3,429.00";
-    }, 30000)) << entries(*line);
-    if (const std::string dir = gui::test::pngDir(); !dir.empty()) gui::test::savePng(*line, dir + "/first-invoice-form.png");
-    ASSERT_TRUE(testing::press(t, *line, key::PgDn));
-    // The next line form comes up for the same invoice, not a refusal.
-    auto next = top(t, "számla tétel felvitele", line);
-    ASSERT_TRUE(next) << onTop(t);
-    EXPECT_FALSE(has(allTexts(*next), "nincs bizonylat")) << allTexts(*next);
-    // Left empty with Esc, as the clerk leaves it (the key goes to whatever reads in the form).
-    gui::test::sendKey(*t, key::Esc);
-    // Back in the lines, accepted ("Jóváhagy"): Esc there would leave cancelling the invoice.
-    lines = top(t, "2025000001 számú számla tételei", next);
-    ASSERT_TRUE(lines) << onTop(t);
-    auto accept = button(*lines, "Jóváhagy : CTRL+Enter");
-    ASSERT_TRUE(accept) << allTexts(*lines);
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
-    accept->click();
+  // "Árutörzs", F4 on A-100: the article's turnover lists over all sites. From their menu
+  // "Kiszállítása", the invoice lines, and "Egyéb forgalma", the other movements: each list's
+  // title, rows and footings, the list left back to the menu.
+  std::vector<std::string> turnover(testing::ProgramDesk& desk) {
+    FunctionThreadRef t = desk.fromMenu("Árutörzs");
+    if (!t) return {"no thread"};
+    auto articles = top(t, "");
+    if (!articles) return {"no articles: " + onTop(t)};
+    std::vector<std::string> shown;
+    for (int entry : {2, 3}) {
+      gui::test::sendKey(*t, key::fn(4));
+      auto menu = top(t, "Csavar M6", articles);
+      if (!menu) return {"no turnover menu: " + onTop(t)};
+      for (int i = 1; i < entry; ++i) {
+        gui::test::sendKey(*t, key::Down);
+        gui::test::waitReading(*t, 30000);
+      }
+      gui::test::sendKey(*t, key::Enter);
+      auto list = top(t, "", menu);
+      if (!list) return {"no list: " + onTop(t)};
+      shown.push_back(list->title());
+      if (auto grid = testing::gridOf(*list)) {
+        gui::Browse& b = grid->browse();
+        gui::test::pumpUntil([&] { return b.filledRows() >= 1; }, 30000);
+        for (const std::string& r : rowsOf(b)) shown.push_back(r);
+        for (int c = 1; c <= b.colCount(); ++c)
+          if (!rt::alltrim(b.footingText(c)).empty()) shown.push_back("footing " + std::to_string(c) + " " + std::string(rt::alltrim(b.footingText(c))));
+      } else {
+        shown.push_back("no grid: " + allTexts(*list));
+      }
+      // Back to the menu, and from it to the articles.
+      gui::test::sendKey(*t, key::Esc);
+      if (!top(t, "Csavar M6", list)) return {"no menu again: " + onTop(t)};
+      gui::test::sendKey(*t, key::Esc);
+      if (!gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) == articles && gui::test::readsInput(*t->task()); }, 30000))
+        return {"not back: " + onTop(t)};
+    }
     leave(t);
+    return shown;
   }
 
-  // Out of a function as the clerk leaves it: the next empty form and the lists with Esc, the
-  // stock change confirmed, the print questions answered no.
-  static void leave(const FunctionThreadRef& t) {
-    for (int i = 0; i < 12 && t->running(); ++i) {
-      if (!gui::test::pumpUntil([&] { return !t->running() || (t->task() && gui::test::readsInput(*t->task())); }, 30000)) break;
-      if (!t->running()) break;
-      auto w = gui::Window::topWindowOf(*t->task());
-      const std::string shown = w ? allTexts(*w) : std::string();
-      if (has(shown, "Készletmódosítás következik")) gui::test::answer(*t, "I");
-      else if (has(shown, "nyomtatás indítható") || has(shown, "nyomtat ?") || has(shown, "Vissza kíván térni")) gui::test::answer(*t, "N");
-      else gui::test::sendKey(*t, key::Esc);
-      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 30000);
+  // "Számlák áttekintése": the day's invoices, their rows and the footing of the total column;
+  // then the list through the list generator (Ctrl+Q) into "NAPI.PDF" (the list type without
+  // subtotals, the save dialog answered with that name) and into "NAPI.CSV" (";" the workstation's
+  // separator of delimited text).
+  std::vector<std::string> invoiceList(testing::ProgramDesk& desk) {
+    std::vector<std::string> shown;
+    FunctionThreadRef t = desk.fromMenu("Számlák áttekintése");
+    if (!t) return {"no thread"};
+    auto list = top(t, "");
+    if (!list) return {"no list: " + onTop(t)};
+    auto grid = testing::gridOf(*list);
+    if (!grid) return {"no grid: " + allTexts(*list)};
+    gui::Browse& b = grid->browse();
+    gui::test::pumpUntil([&] { return b.filledRows() >= 2; }, 30000);
+    shown = rowsOf(b);
+    for (int c = 1; c <= b.colCount(); ++c)
+      if (rt::alltrim(b.footingText(c)) != "") shown.push_back("footing " + std::to_string(c) + " " + std::string(rt::alltrim(b.footingText(c))));
+    listInto(t, list, "P");
+    rt::publics::set("SMTabChar", Value(";"));
+    listInto(t, list, "T");
+    gui::test::sendKey(grid, key::Esc);
+    leave(t);
+    return shown;
+  }
+
+  // Ctrl+Q in `list`: the output dialog answered with the name "NAPI" and `letter`, the list type
+  // without subtotals; a save dialog is given the PDF's name in the data directory, a written PDF
+  // offered is looked at ("M"). Back in the list when done.
+  void listInto(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& list, const std::string& letter) {
+    gui::test::sendKey(*t, key::ctrlLetter('Q'));
+    auto dialog = top(t, "Lista eredmény irányítása", list);
+    ASSERT_TRUE(dialog) << onTop(t);
+    auto fields = gui::test::controls(*dialog, gui::ControlKind::EntryField);
+    ASSERT_EQ(fields.size(), 2u) << allTexts(*dialog);
+    for (const auto& [field, text] : {std::pair{fields[0], std::string("NAPI")}, std::pair{fields[1], letter}}) {
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return field->hasFocus() && gui::test::readsInput(*t->task()); }, 30000)) << allTexts(*dialog);
+      gui::test::sendKey(field, key::Home);
+      for (int i = 0; i < 10; ++i) gui::test::sendKey(field, key::Del);
+      gui::test::sendKeys(field, text);
+      gui::test::sendKey(field, field == fields[0] ? key::Enter : key::PgDn);
     }
-    EXPECT_FALSE(t->running()) << onTop(t);
+    const std::string pdf = (dir_ / "NAPI.pdf").string();
+    for (int i = 0; i < 8; ++i) {
+      QFileDialog* save = nullptr;
+      std::shared_ptr<gui::Window> w;
+      ASSERT_TRUE(gui::test::pumpUntil([&] {
+        for (QWidget* x : QApplication::topLevelWidgets())
+          if (auto d = qobject_cast<QFileDialog*>(x); d && d->isVisible()) save = d;
+        w = gui::Window::topWindowOf(*t->task());
+        return save || (w && w != dialog && gui::test::readsInput(*t->task()));
+      }, 60000)) << onTop(t);
+      if (save) {
+        save->selectFile(QString::fromStdString(pdf));
+        QMetaObject::invokeMethod(save, "accept");
+        continue;
+      }
+      if (w == list) return;
+      const std::string texts = allTexts(*w);
+      if (has(texts, "A nyomtatott lista típusa")) gui::test::sendKey(*t, key::Enter);
+      // Too wide for a portrait page: landscape.
+      else if (has(texts, "szűkösen fér el")) gui::test::answer(*t, "F");
+      else if (has(texts, "PDF")) gui::test::answer(*t, "M");
+      else FAIL() << "on top: " << texts;
+      gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != w; }, 30000);
+    }
+    FAIL() << "not back in the list: " << onTop(t);
   }
 
   fs::path dir_;
-  std::vector<std::vector<std::string>> printed;
 };
 
 TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
-  std::string stuck, stock;
+  std::string stuck, stock, stockAfter;
+  std::vector<std::string> turnover, invoices;
   bool clerkDone = false;
-  const std::vector<testing::ProgramStep> steps = {
-      {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; }, [] { logIn(); }},
-      {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
-       [&] {
-         EXPECT_EQ(rt::publics::get("nIllKulcs").numberOr(0), 9);
-         EXPECT_EQ(rt::publics::get("TelepSzam").numberOr(0), 1);
-         testing::ProgramDesk desk;
-         desk.attachToProgram();
-         [&] {
-           ASSERT_NO_FATAL_FAILURE(newPartner(desk));
-           ASSERT_NO_FATAL_FAILURE(newArticle(desk));
-           ASSERT_NO_FATAL_FAILURE(receipt(desk));
-           stock = stockRow(desk);
-           ASSERT_NO_FATAL_FAILURE(invoiceLine(desk));
-           clerkDone = true;
-         }();
-         EXPECT_TRUE(desk.select("Kilépés"));
-       }},
-      {"the quit question", [] { return testing::mainWindowTitled("Kilép") != nullptr; },
-       [] {
-         auto w = testing::mainWindowTitled("Kilép");
-         EXPECT_TRUE(has(allTexts(*w), "Valóban ki akar lépni ?")) << allTexts(*w);
-         EXPECT_FALSE(has(allTexts(*w), "még aktív")) << "a function left open: " << allTexts(*w);
-         if (auto b = gui::buttonByLetter(*w, "I")) b->click();
-       }},
-  };
-  const int code = testing::runProgram(steps, stuck);
+  const int code = day("1", "titok", [&](testing::ProgramDesk& desk) {
+    ASSERT_NO_FATAL_FAILURE(newPartner(desk));
+    ASSERT_NO_FATAL_FAILURE(newArticle(desk));
+    ASSERT_NO_FATAL_FAILURE(receipt(desk));
+    stock = stockRow(desk);
+    // 3 pieces less 10 %, printed.
+    ASSERT_NO_FATAL_FAILURE(invoice(desk, "2025000001", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true));
+    stockAfter = stockRow(desk);
+    turnover = this->turnover(desk);
+    invoices = invoiceList(desk);
+    clerkDone = true;
+  }, stuck);
   EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
   EXPECT_TRUE(clerkDone);
   EXPECT_EQ(code, 0);
@@ -380,6 +552,60 @@ TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
   EXPECT_TRUE(table::workAreas().usedAreas().empty());
   // The stock list showed the 10 received at 600: 6000 in value.
   EXPECT_EQ(stock.rfind("A-100|Csavar M6|10.00|6,000.00|", 0), 0u) << stock;
+  // The printed invoice: seller, buyer with its tax number, number, dates, the line, the VAT of
+  // its rate, the totals in figures and in words.
+  const std::string invoicePdf = (dir_ / "PDFDIR" / "S2025000001.pdf").string();
+  ASSERT_TRUE(fs::is_regular_file(invoicePdf));
+  const std::string text = testing::tool("pdftotext", {"-layout", QString::fromStdString(invoicePdf), "-"});
+  for (const char* part : {"Demo Kft.", "1051 Budapest, Fő tér 1.", "12345678-2-42", "Próba Bt.", "Budapest", "1111", "Fő u. 1.",
+                           "12345678-1-42", "2025000001", "2025.03.14", "2025.03.22", "Csavar M6", "A-100", "3.00", "900.00",
+                           "2700.00", "Ált. forgalmi adó (27 %) :", "729.00", "2,700.00", "3,429.00",
+                           "azaz Háromezer-négyszázhuszonkilenc Forint"})
+    EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+  // The faces embedded, the bold one only where the layout asks for it: the net total is bold,
+  // the VAT row under it regular again, the gross total and the amount in words bold.
+  const std::string fonts = testing::tool("pdffonts", {QString::fromStdString(invoicePdf)});
+  for (const char* face : {"LiberationMono ", "LiberationMono-Bold "}) {
+    const size_t at = fonts.find(face);
+    ASSERT_NE(at, std::string::npos) << fonts;
+    EXPECT_TRUE(has(fonts.substr(at, fonts.find('\n', at) - at), " yes ")) << "not embedded: " << fonts;
+  }
+  for (const auto& [word, bold] : {std::pair{"Csavar M6", 0}, std::pair{"2,700.00", 1}, std::pair{"729.00", 0}, std::pair{"3,429.00", 1},
+                                   std::pair{"Háromezer-négyszázhuszonkilenc", 1}})
+    EXPECT_EQ(testing::boldIn(invoicePdf, word), bold) << word;
+  // The printed page, for the README.
+  if (const std::string dir = gui::test::pngDir(); !dir.empty())
+    testing::tool("pdftoppm", {"-png", "-r", "60", "-singlefile", QString::fromStdString(invoicePdf),
+                               QString::fromStdString(dir + "/first-invoice-print")});
+
+  // After the invoice 7 are left at 600. The turnover lists of the article: the invoice line of 3
+  // going out, with its total, and the receipt of 10 coming in.
+  EXPECT_EQ(stockAfter.rfind("A-100|Csavar M6|7.00|4,200.00|", 0), 0u) << stockAfter;
+  const auto shownIn = [](const std::vector<std::string>& rows, const std::string& part) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return has(r, part); });
+  };
+  for (const char* part : {"A-100 Csavar M6 kiszállításai", "2025000001|1|2025.03.14|Próba|3.00|1,800.00|2,700.00|", "footing 5 3.00",
+                           "footing 7 2700.00", "Csavar M6  forgalma", "|2025.03.14|10.00|600.00|"})
+    EXPECT_TRUE(shownIn(turnover, part)) << part << "\n" << ::testing::PrintToString(turnover);
+  // The day's invoice list on the screen, in the PDF (shown to the clerk) and in the CSV file.
+  ASSERT_FALSE(invoices.empty());
+  EXPECT_EQ(invoices[0], "2025000001|1|2025.03.14|2025.03.14|Próba||3,429.00|3,429.00|2025.03.22|ÁT|Próba|2|0||");
+  const std::string listPdf = (dir_ / "NAPI.pdf").string();
+  EXPECT_EQ(printed, (std::vector<std::vector<std::string>>{{"xdg-open", listPdf}}));
+  const std::string list = testing::tool("pdftotext", {"-layout", QString::fromStdString(listPdf), "-"});
+  for (const char* part : {"Demo Kft.", "Számlaszám", "2025000001", "Próba", "3,429.00", "Db:1"})
+    EXPECT_TRUE(has(list, part)) << part << "\n" << list;
+  ASSERT_TRUE(fs::exists(dir_ / "NAPI.CSV"));
+  QProcess csv;
+  csv.start("/usr/bin/python3", {"-c",
+                                 "import csv,sys\n"
+                                 "rows=list(csv.reader(open(sys.argv[1],encoding='cp852',errors='replace',newline=''),delimiter=';'))\n"
+                                 "body=[r for r in rows if r and r[0].strip().startswith('2025')]\n"
+                                 "print(len(body), [r[0].strip() for r in body], round(sum(float(r[6].replace(',','.')) for r in body)))\n",
+                                 QString::fromStdString((dir_ / "NAPI.CSV").string())});
+  ASSERT_TRUE(csv.waitForFinished(60000));
+  EXPECT_EQ(QString::fromUtf8(csv.readAllStandardOutput()).trimmed().toStdString(), "1 ['2025000001'] 3429")
+      << csv.readAllStandardError().toStdString() << testing::fileBytes(dir_ / "NAPI.CSV");
 
   // python3-dbf reads every table of the directory; what the forms took is in them.
   std::vector<std::string> tables;
