@@ -458,6 +458,33 @@ class FirstDay : public ClerkDesk {
     return shown;
   }
 
+  // The second workstation: this test program again, in a process of its own, on the same data
+  // directory with its own work files, clerk 2 at workstation T2 saving an invoice of 2 pieces;
+  // its output when it fails.
+  void secondWorkstation() {
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VAB_FIRST_DAY_DIR", QString::fromStdString(dir_.string()));
+    // Another machine: its own temporary folder, where the program's one-copy mark is kept.
+    const fs::path tmp = dir_.string() + "-T2";
+    fs::create_directories(tmp);
+    env.insert("TMPDIR", QString::fromStdString(tmp.string()));
+    env.remove("VAB_GUI_PNG_DIR");
+    env.remove("GTEST_OUTPUT");
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                {"--gtest_filter=FirstDaySecondWorkstation.*"});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    const bool ended = gui::test::pumpUntil([&] { return other.state() == QProcess::NotRunning; }, 240000);
+    if (!ended) other.kill();
+    other.waitForFinished(30000);
+    const std::string output = other.readAll().toStdString();
+    EXPECT_TRUE(ended && other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0) << output;
+    EXPECT_TRUE(has(output, "[  PASSED  ] 1 test.")) << output;
+    fs::remove_all(tmp);
+  }
+
   // "Számlák áttekintése": the day's invoices, their rows and the footing of the total column;
   // then the list through the list generator (Ctrl+Q) into "NAPI.PDF" (the list type without
   // subtotals, the save dialog answered with that name) and into "NAPI.CSV" (";" the workstation's
@@ -529,6 +556,31 @@ class FirstDay : public ClerkDesk {
   fs::path dir_;
 };
 
+// The second workstation of the first day, run by FirstDay in a process of its own while the first
+// clerk's program runs: clerk 2 logs in at workstation T2 on the same data directory
+// (VAB_FIRST_DAY_DIR) and saves an invoice of 2 pieces of A-100, which takes the next number.
+class FirstDaySecondWorkstation : public ClerkDesk {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("VAB_FIRST_DAY_DIR");
+    if (!dir) GTEST_SKIP() << "the second workstation of FirstDay, which runs it";
+    work_ = testing::freshDir("vab-first-day-T2");
+    startDesk(dir, work_, "T2", 11);
+    program();
+  }
+  void TearDown() override {
+    if (work_.empty()) return;
+    // A failure's error logs go to the output the first workstation shows.
+    if (HasFailure())
+      for (const fs::path& d : {work_, fs::path(std::getenv("VAB_FIRST_DAY_DIR"))})
+        for (const auto& e : fs::recursive_directory_iterator(d))
+          if (e.path().filename().string().rfind("XP", 0) == 0) std::cout << e.path() << ":\n" << testing::fileBytes(e.path()) << "\n";
+    endDesk();
+    testing::leaveDataDir(work_);
+  }
+  fs::path work_;
+};
+
 TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
   std::string stuck, stock, stockAfter;
   std::vector<std::string> turnover, invoices;
@@ -540,6 +592,8 @@ TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
     stock = stockRow(desk);
     // 3 pieces less 10 %, printed.
     ASSERT_NO_FATAL_FAILURE(invoice(desk, "2025000001", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true));
+    // The second workstation saves its invoice while this one stays in the program.
+    ASSERT_NO_FATAL_FAILURE(secondWorkstation());
     stockAfter = stockRow(desk);
     turnover = this->turnover(desk);
     invoices = invoiceList(desk);
@@ -578,22 +632,25 @@ TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
     testing::tool("pdftoppm", {"-png", "-r", "60", "-singlefile", QString::fromStdString(invoicePdf),
                                QString::fromStdString(dir + "/first-invoice-print")});
 
-  // After the invoice 7 are left at 600. The turnover lists of the article: the invoice line of 3
-  // going out, with its total, and the receipt of 10 coming in.
-  EXPECT_EQ(stockAfter.rfind("A-100|Csavar M6|7.00|4,200.00|", 0), 0u) << stockAfter;
+  // After the two invoices 5 are left at 600. The turnover lists of the article: the invoice
+  // lines of 3 and 2 going out, 5 in all, and the receipt of 10 coming in.
+  EXPECT_EQ(stockAfter.rfind("A-100|Csavar M6|5.00|3,000.00|", 0), 0u) << stockAfter;
   const auto shownIn = [](const std::vector<std::string>& rows, const std::string& part) {
     return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return has(r, part); });
   };
-  for (const char* part : {"A-100 Csavar M6 kiszállításai", "2025000001|1|2025.03.14|Próba|3.00|1,800.00|2,700.00|", "footing 5 3.00",
-                           "footing 7 2700.00", "Csavar M6  forgalma", "|2025.03.14|10.00|600.00|"})
+  for (const char* part : {"A-100 Csavar M6 kiszállításai", "2025000001|1|2025.03.14|Próba|3.00|1,800.00|2,700.00|",
+                           "2025000002|1|2025.03.14|Próba|2.00|1,200.00|2,000.00|", "footing 5 5.00", "footing 7 4700.00",
+                           "Csavar M6  forgalma", "|2025.03.14|10.00|600.00|"})
     EXPECT_TRUE(shownIn(turnover, part)) << part << "\n" << ::testing::PrintToString(turnover);
-  // The day's invoice list on the screen, in the PDF (shown to the clerk) and in the CSV file.
-  ASSERT_FALSE(invoices.empty());
+  // The day's two invoices in their list on the screen, in the PDF (shown to the clerk) and in
+  // the CSV file, with their total: consecutive numbers, the first workstation's first.
+  ASSERT_GE(invoices.size(), 2u);
   EXPECT_EQ(invoices[0], "2025000001|1|2025.03.14|2025.03.14|Próba||3,429.00|3,429.00|2025.03.22|ÁT|Próba|2|0||");
+  EXPECT_EQ(invoices[1], "2025000002|1|2025.03.14|2025.03.14|Próba||2,540.00|2,540.00|2025.03.22|ÁT|Próba|2|0||");
   const std::string listPdf = (dir_ / "NAPI.pdf").string();
   EXPECT_EQ(printed, (std::vector<std::vector<std::string>>{{"xdg-open", listPdf}}));
   const std::string list = testing::tool("pdftotext", {"-layout", QString::fromStdString(listPdf), "-"});
-  for (const char* part : {"Demo Kft.", "Számlaszám", "2025000001", "Próba", "3,429.00", "Db:1"})
+  for (const char* part : {"Demo Kft.", "Számlaszám", "2025000001", "3,429.00", "2025000002", "2,540.00", "Db:2", "5,969.00"})
     EXPECT_TRUE(has(list, part)) << part << "\n" << list;
   ASSERT_TRUE(fs::exists(dir_ / "NAPI.CSV"));
   QProcess csv;
@@ -604,7 +661,7 @@ TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
                                  "print(len(body), [r[0].strip() for r in body], round(sum(float(r[6].replace(',','.')) for r in body)))\n",
                                  QString::fromStdString((dir_ / "NAPI.CSV").string())});
   ASSERT_TRUE(csv.waitForFinished(60000));
-  EXPECT_EQ(QString::fromUtf8(csv.readAllStandardOutput()).trimmed().toStdString(), "1 ['2025000001'] 3429")
+  EXPECT_EQ(QString::fromUtf8(csv.readAllStandardOutput()).trimmed().toStdString(), "2 ['2025000001', '2025000002'] 5969")
       << csv.readAllStandardError().toStdString() << testing::fileBytes(dir_ / "NAPI.CSV");
 
   // python3-dbf reads every table of the directory; what the forms took is in them.
@@ -634,11 +691,25 @@ sys.exit(1 if bad else 0)
             std::vector<std::string>{"A-100|Csavar M6|DB|911|27|1000.0|600.0|0"});
   EXPECT_EQ(testing::readBack(dir_, "FORG", "FSZAM,FMOZGAS,FBERAKTAR,FDATUM,FCIKK,FMENNY,FAR"),
             std::vector<std::string>{"1|3|1|2025-03-14|A-100|10.0|600.0"});
-  // The invoice as the forms showed it: the first number of the year, gross 3429; its line.
+  // The invoices as the forms showed them: the first number of the year, gross 3429, and the
+  // second workstation's next one, gross 2540; their lines.
   EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,VEVOKOD,FIZETMOD,SZOSSZEG"),
-            std::vector<std::string>{"2025000001|1|ÁT|3429.0"});
+            (std::vector<std::string>{"2025000001|1|ÁT|3429.0", "2025000002|1|ÁT|2540.0"}));
   EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY,ELEGYSAR,ARENGEDM,SZTAFA"),
-            std::vector<std::string>{"2025000001|1|A-100|3.0|1000.0|10.0|27"});
+            (std::vector<std::string>{"2025000001|1|A-100|3.0|1000.0|10.0|27", "2025000002|1|A-100|2.0|1000.0|0.0|27"}));
+}
+
+TEST_F(FirstDaySecondWorkstation, SavesAnInvoiceOfTwoBesideTheFirst) {
+  std::string stuck;
+  bool done = false;
+  const int code = day("2", "titok2", [&](testing::ProgramDesk& desk) {
+    ASSERT_NO_FATAL_FAILURE(invoice(desk, "2025000002", {"2", "", "2,000.00", "540.00", "2,540.00", ""}, false));
+    done = true;
+  }, stuck);
+  EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
+  EXPECT_TRUE(done);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(table::workAreas().usedAreas().empty());
 }
 
 }  // namespace

@@ -307,6 +307,10 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
     xWinPos = args[18];
   }
   restoreKeys();
+  // The form's checks and boxes (an article's prices, its earlier lines) may have selected
+  // another table, also one holding lines of other documents: the line is written where the
+  // browse shows it.
+  table::workAreas().select(ownArea);
 
   bool held = nJel == 2;  // the lock taken before the form
   bool written = false;

@@ -172,6 +172,29 @@ TEST_F(LineEditTest, TwoStationsAddingLinesToOneInvoiceNeverShareANumber) {
   EXPECT_TRUE(wa(tet).lockList().empty());
 }
 
+// The form's checks select another table (an article's earlier lines, a price box): the new
+// line is still written into the browse's table, and the other table is left as it was.
+TEST_F(LineEditTest, ANewLineGoesIntoTheBrowsesTableWhateverTheFormSelected) {
+  rt::PrivateScope scope;
+  hooks(scope);
+  Grid g = grid(tet, "SZLATET", "000101");
+  wa(tet).goTo(1);
+  const uint32_t headers = wa(fej).lastRec();
+  script = {{3, 7}};
+  script.front().during = [this] {
+    table::workAreas().select(fej);
+    wa(fej).goTo(1);
+  };
+  EXPECT_EQ(browse::TBREKEDIT1(g.state(), 1, Value(true), nullptr, nullptr).numberOr(0), 3);
+  EXPECT_EQ(wa(fej).lastRec(), headers);
+  wa(fej).goTo(1);
+  EXPECT_EQ(wa(fej).fieldGet(1).asString(), "000101");
+  EXPECT_EQ(lineNumbers("000101"), (std::vector<int>{1, 5, 3, 6}));
+  wa(tet).goTo(5);
+  EXPECT_EQ(wa(tet).fieldGet(3).numberOr(0), 7);
+  EXPECT_TRUE(wa(tet).lockList().empty());
+}
+
 // A change of a line that another workstation deleted, or moved to another invoice, after the
 // browse read it is refused with a message once the lock has read the line again: no form,
 // nothing written, the browse shows the lines left.
