@@ -245,6 +245,18 @@ TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
   }
 }
 
+// The sort's threads back to the machine's when a test that fixed them ends.
+struct SortThreadsBack {
+  ~SortThreadsBack() { detail::setSortThreads(0); }
+};
+
+// `n` characters drawn from `letters`.
+std::string randomText(std::mt19937& rng, const std::string& letters, size_t n) {
+  std::string s(n, ' ');
+  for (char& c : s) c = letters[rng() % letters.size()];
+  return s;
+}
+
 // The sort split among threads (its threads fixed, whatever the machine has): shares of the keys
 // dealt side by side, buckets sorted by whichever thread takes them, a bucket too big to share
 // sorted alone afterwards, unique kept across buckets sorted apart, record numbers rising in each
@@ -252,15 +264,9 @@ TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
 TEST_P(OrderBuild, KeysSplitAmongThreadsWalkAsAReferenceSort) {
   const IndexFormat fmt = GetParam();
   testutil::TempDir tmp;
-  struct Threads {
-    ~Threads() { detail::setSortThreads(0); }
-  } restore;
+  SortThreadsBack restore;
   std::mt19937 rng(4547);
-  auto pick = [&](const std::string& letters, size_t n) {
-    std::string s(n, ' ');
-    for (char& c : s) c = letters[rng() % letters.size()];
-    return s;
-  };
+  auto pick = [&](const std::string& letters, size_t n) { return randomText(rng, letters, n); };
   std::string wide;
   for (int b = 1; b < 256; ++b)
     if (b != ' ') wide += char(b);
@@ -336,15 +342,9 @@ TEST_P(OrderBuild, KeysSplitAmongThreadsWalkAsAReferenceSort) {
 TEST_P(OrderBuild, BuildsOverTheMemoryOfTheBuildBeforeWalkAsAReferenceSort) {
   const IndexFormat fmt = GetParam();
   testutil::TempDir tmp;
-  struct Threads {
-    ~Threads() { detail::setSortThreads(0); }
-  } restore;
+  SortThreadsBack restore;
   std::mt19937 rng(4548);
-  auto pick = [&](const std::string& letters, size_t n) {
-    std::string s(n, ' ');
-    for (char& c : s) c = letters[rng() % letters.size()];
-    return s;
-  };
+  auto pick = [&](const std::string& letters, size_t n) { return randomText(rng, letters, n); };
   struct Case {
     const char* name;
     size_t count;
