@@ -8,13 +8,11 @@
 // article, the day's invoice list into a PDF and a CSV file, and "Kilépés". python3-dbf reads
 // every table afterwards. Pictures of the invoice go to VAB_GUI_PNG_DIR.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QImage>
 #include <QProcess>
 #include <algorithm>
 #include <cstdlib>
@@ -410,7 +408,8 @@ class FirstDay : public ClerkDesk {
     if (auto grid = testing::gridOf(*list)) {
       gui::Browse& b = grid->browse();
       gui::test::pumpUntil([&] { return b.filledRows() >= 1; }, 30000);
-      row = rowsOf(b).empty() ? std::string("no rows") : rowsOf(b).front();
+      const std::vector<std::string> rows = rowsOf(b);
+      row = rows.empty() ? std::string("no rows") : rows.front();
       gui::test::sendKey(grid, key::Esc);
     }
     leave(t);
