@@ -1,6 +1,7 @@
 #include "platform/table/cdx.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cstring>
@@ -720,97 +721,126 @@ class CdxTag : public TreeOrder {
   }
 
   void bulkLoad(const SortedKeys& s) override {
-    size_t n = s.size();
+    const size_t n = s.size();
     if (n == 0) return;
     s_.release(root_);
-    // Leaves: filled greedily, linked left to right; each closed leaf names its successor.
-    // Written straight from the sorted keys: an entry's key bytes go to the page's end as it
-    // comes, its field once the page is full (the field's width follows the page's greatest
-    // record number).
+    // Leaves: filled greedily, linked left to right; each closed leaf names its successor. The
+    // work is split: each key's trailing blanks and the bytes it shares with the key before
+    // (on the build's threads), where each leaf starts (in one pass: a leaf's field width follows
+    // its greatest record number), the leaves laid out (on the threads), then written in order.
     struct Up {
       uint32_t off;
       std::string key;
       uint32_t recno;
     };
-    struct Ent {
-      uint32_t recno, dup, trail;
-    };
-    std::vector<Up> level;
-    std::vector<Ent> ents;
-    ents.reserve(kLeafSpace);
-    uint8_t pg[kPageSize] = {};
-    uint32_t curOff = s_.alloc(kPageSize), prevOff = kNoPage;
-    uint32_t frag = 0, maxRec = 1, keyEnd = kPageSize;
+    const size_t kl = s.keyLen;
+    const uint32_t k = k_;
     const uint8_t trail = static_cast<uint8_t>(trail_);
     const int dBits = dBits_;
-    auto used = [&](uint32_t mr, uint32_t fr, size_t cnt) {
-      int bytes = (bitsFor(mr) + 2 * dBits + 7) / 8;
-      return uint32_t(bytes) * uint32_t(cnt) + fr;
-    };
-    // The leaf's head and entry fields, as storeNode lays them out; the page goes out.
-    auto finish = [&](uint32_t rightSib, bool root) {
-      put16(pg + kAttr, uint16_t(2 | (root ? 1 : 0)));
-      put16(pg + kCount, uint16_t(ents.size()));
-      put32(pg + kLeft, prevOff);
-      put32(pg + kRight, rightSib);
-      const int bytes = (bitsFor(maxRec) + 2 * dBits + 7) / 8;
-      const int recBits = bytes * 8 - 2 * dBits;
-      const uint32_t use = uint32_t(bytes) * uint32_t(ents.size()) + frag;
-      if (use > kLeafSpace) corrupt(IndexFormat::Cdx, s_.f.path(), "leaf page overflow");
-      put16(pg + kLeafFree, uint16_t(kLeafSpace - use));
-      put32(pg + kRecMask, uint32_t((uint64_t(1) << std::min(recBits, 32)) - 1));
-      pg[kDupMask] = uint8_t((1u << dBits) - 1);
-      pg[kTrailMask] = uint8_t((1u << dBits) - 1);
-      pg[kRecBits] = uint8_t(recBits);
-      pg[kDupBits] = uint8_t(dBits);
-      pg[kTrailBits] = uint8_t(dBits);
-      pg[kEntryBytes] = uint8_t(bytes);
-      uint8_t* p = pg + kLeafItems;
-      const uint8_t* const fieldsEnd = p + ents.size() * size_t(bytes);
-      for (const Ent& e : ents) {
-        const uint64_t v = uint64_t(e.recno) | (uint64_t(e.dup) << recBits) | (uint64_t(e.trail) << (recBits + dBits));
-        if (std::endian::native == std::endian::little && p + 8 <= fieldsEnd) {
-          std::memcpy(p, &v, 8);  // the bytes past the field are the next entries', written next
-        } else {
-          for (int b = 0; b < bytes; ++b) p[b] = uint8_t(v >> (8 * b));
+    BuildMemory shapeMem(n * 2 * sizeof(uint16_t));
+    auto* const trails = static_cast<uint16_t*>(shapeMem.data());
+    uint16_t* const dups = trails + n;  // shared with the key before, whatever leaf it is on
+    inParts(n, n, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        const char* key = s.keys + i * kl;
+        uint32_t t = 0;
+        while (t < k && static_cast<uint8_t>(key[k - 1 - t]) == trail) ++t;
+        trails[i] = uint16_t(t);
+        dups[i] = uint16_t(i ? sharedBytes(key - kl, key, k - t) : 0);
+      }
+    });
+    auto entryBytes = [dBits](uint32_t maxRec) { return uint32_t(bitsFor(maxRec) + 2 * dBits + 7) / 8; };
+    std::vector<size_t> starts{0};  // the first entry of each leaf, then n
+    {
+      uint32_t frag = 0, maxRec = 1, cnt = 0, bytes = entryBytes(1);
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t rec = s.recno(i);
+        uint32_t f = k - dups[i] - trails[i];
+        if (cnt) {
+          const uint32_t b = rec > maxRec ? entryBytes(rec) : bytes;
+          if (b * (cnt + 1) + frag + f > kLeafSpace) {
+            starts.push_back(i);
+            frag = cnt = 0;
+            maxRec = 1;
+            bytes = entryBytes(1);
+            f = k - trails[i];
+          }
         }
-        p += bytes;
+        frag += f;
+        if (rec > maxRec) bytes = entryBytes(maxRec = rec);
+        ++cnt;
       }
-      s_.f.write(curOff, pg, kPageSize);
-    };
-    const size_t kl = s.keyLen;
-    const char* prev = nullptr;  // the key before on this leaf
-    for (size_t i = 0; i < n; ++i) {
-      const char* key = s.keys + i * kl;
-      const uint32_t rec = s.recno(i);
-      uint32_t t = 0;
-      while (t < k_ && static_cast<uint8_t>(key[k_ - 1 - t]) == trail) ++t;
-      uint32_t d = prev ? sharedBytes(prev, key, k_ - t) : 0;
-      uint32_t f = k_ - d - t;
-      if (prev && used(std::max(maxRec, rec), frag + f, ents.size() + 1) > kLeafSpace) {
-        uint32_t nextOff = allocLoaded();
-        finish(nextOff, false);
-        level.push_back({curOff, std::string(prev, kl), ents.back().recno});
-        prevOff = curOff;
-        curOff = nextOff;
-        std::memset(pg, 0, kPageSize);
-        ents.clear();
-        frag = 0;
-        maxRec = 1;
-        keyEnd = kPageSize;
-        d = 0;
-        f = k_ - t;
-      }
-      keyEnd -= f;
-      std::memcpy(pg + keyEnd, key + d, f);
-      ents.push_back({rec, d, t});
-      frag += f;
-      maxRec = std::max(maxRec, rec);
-      prev = key;
+      starts.push_back(n);
     }
-    if (level.empty()) root_ = curOff;
-    finish(kNoPage, level.empty());
-    level.push_back({curOff, std::string(prev, kl), ents.back().recno});
+    const size_t leaves = starts.size() - 1;
+    std::vector<uint32_t> leafOffs(leaves);
+    leafOffs[0] = s_.alloc(kPageSize);
+    for (size_t p = 1; p < leaves; ++p) leafOffs[p] = allocLoaded();
+    BuildMemory pageMem(leaves * kPageSize);
+    auto* const leafPages = static_cast<uint8_t*>(pageMem.data());
+    std::atomic<bool> overflow{false};
+    inParts(leaves, n, [&](size_t from, size_t to) {
+      for (size_t p = from; p < to; ++p) {
+        uint8_t* const pg = leafPages + p * kPageSize;
+        std::memset(pg, 0, kPageSize);
+        const size_t first = starts[p], end = starts[p + 1], cnt = end - first;
+        uint32_t keyEnd = kPageSize, frag = 0, maxRec = 1;
+        for (size_t i = first; i < end; ++i) {
+          const uint32_t d = i == first ? 0 : dups[i], f = k - d - trails[i];
+          keyEnd -= f;
+          std::memcpy(pg + keyEnd, s.keys + i * kl + d, f);
+          frag += f;
+          maxRec = std::max(maxRec, s.recno(i));
+        }
+        // The leaf's head and entry fields, as storeNode lays them out.
+        put16(pg + kAttr, uint16_t(2 | (leaves == 1 ? 1 : 0)));
+        put16(pg + kCount, uint16_t(cnt));
+        put32(pg + kLeft, p ? leafOffs[p - 1] : kNoPage);
+        put32(pg + kRight, p + 1 < leaves ? leafOffs[p + 1] : kNoPage);
+        const int bytes = int(entryBytes(maxRec));
+        const int recBits = bytes * 8 - 2 * dBits;
+        const uint32_t use = uint32_t(bytes) * uint32_t(cnt) + frag;
+        if (use > kLeafSpace) {
+          overflow = true;
+          continue;
+        }
+        put16(pg + kLeafFree, uint16_t(kLeafSpace - use));
+        put32(pg + kRecMask, uint32_t((uint64_t(1) << std::min(recBits, 32)) - 1));
+        pg[kDupMask] = uint8_t((1u << dBits) - 1);
+        pg[kTrailMask] = uint8_t((1u << dBits) - 1);
+        pg[kRecBits] = uint8_t(recBits);
+        pg[kDupBits] = uint8_t(dBits);
+        pg[kTrailBits] = uint8_t(dBits);
+        pg[kEntryBytes] = uint8_t(bytes);
+        uint8_t* at = pg + kLeafItems;
+        const uint8_t* const fieldsEnd = at + cnt * size_t(bytes);
+        for (size_t i = first; i < end; ++i) {
+          const uint64_t d = i == first ? 0 : dups[i];
+          const uint64_t v = uint64_t(s.recno(i)) | (d << recBits) | (uint64_t(trails[i]) << (recBits + dBits));
+          if (std::endian::native == std::endian::little && at + 8 <= fieldsEnd) {
+            std::memcpy(at, &v, 8);  // the bytes past the field are the next entries', written next
+          } else {
+            for (int b = 0; b < bytes; ++b) at[b] = uint8_t(v >> (8 * b));
+          }
+          at += bytes;
+        }
+      }
+    });
+    if (overflow) corrupt(IndexFormat::Cdx, s_.f.path(), "leaf page overflow");
+    // Out in order, a run of adjoining leaves a write.
+    for (size_t p = 0; p < leaves;) {
+      size_t q = p + 1;
+      while (q < leaves && leafOffs[q] == leafOffs[q - 1] + kPageSize) ++q;
+      s_.f.write(leafOffs[p], leafPages + p * kPageSize, (q - p) * kPageSize);
+      p = q;
+    }
+    std::vector<Up> level;
+    level.reserve(leaves);
+    for (size_t p = 0; p < leaves; ++p) {
+      const size_t last = starts[p + 1] - 1;
+      level.push_back({leafOffs[p], std::string(s.keys + last * kl, kl), s.recno(last)});
+    }
+    if (leaves == 1) root_ = leafOffs[0];
     // Branch levels until one page holds them all.
     while (level.size() > 1) {
       std::vector<Up> upper;

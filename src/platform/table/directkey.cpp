@@ -302,13 +302,17 @@ std::string DirectKey::key(DbfFile& file, const uint8_t* rec, const KeyType& typ
   return out;
 }
 
+const DirectKey::ByteMap& DirectKey::mapOf(const DirectKeyPiece& p, bool cdx) {
+  const ByteTables& t = tables();
+  return p.fn ? p.fn->map(cdx) : cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
+}
+
 template <class F>
 bool DirectKey::eachText(const DbfFile& file, const uint8_t* rec, size_t length, bool cdx, F&& f) const {
-  const ByteTables& t = tables();
   size_t n = 0;
   for (const DirectKeyPiece& p : pieces_) {
     const auto& field = file.fields()[size_t(p.field)];
-    const ByteMap& map = p.fn ? p.fn->map(cdx) : cdx ? (p.upper ? t.upperWeight : t.sameWeight) : (p.upper ? t.upper : t.same);
+    const ByteMap& map = mapOf(p, cdx);
     const size_t take = std::min(size_t(field.len), length - n);
     if (!f(rec + field.offset, take, map)) return false;
     n += take;
@@ -404,6 +408,21 @@ void DirectKey::keysInto(DbfFile& file, const uint8_t* recs, size_t count, size_
     std::memcpy(o, key.data(), have);
     std::memset(o + have, pad, keyLen - have);
   }
+}
+
+const DirectKey::ByteMap* DirectKey::singleMap(const DbfFile& file, const KeyType& type, IndexFormat format) const {
+  if (!textOnly_ || type.type != 'C' || pieces_.size() != 1) return nullptr;
+  if (file.fields()[size_t(pieces_[0].field)].len < type.length) return nullptr;  // padded
+  const ByteTables& t = tables();
+  const ByteMap& map = mapOf(pieces_[0], format == IndexFormat::Cdx);
+  if (&map == &t.same && t.sameIsIdentity) return nullptr;
+  return &map;
+}
+
+void DirectKey::keysRaw(const DbfFile& file, const uint8_t* recs, size_t count, size_t recLen, const KeyType& type,
+                        char* out) const {
+  const size_t keyLen = type.length, from = file.fields()[size_t(pieces_[0].field)].offset;
+  for (size_t r = 0; r < count; ++r) detail::copyKey(out + r * keyLen, recs + r * recLen + from, keyLen);
 }
 
 void DirectKey::keyInto(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,

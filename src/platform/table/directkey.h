@@ -49,6 +49,12 @@ class DirectKey {
   // side, each of the key's length: keyInto's bytes, padded as an index pads a short key.
   void keysInto(DbfFile& file, const uint8_t* recs, size_t count, size_t recLen, const KeyType& type,
                 IndexFormat format, char* out) const;
+  // When each key of `type` is the bytes of one text field through one map other than the bytes
+  // themselves (UPPER(), the compound-index weights): that map; keysRaw then gives the field's
+  // bytes as they stand, for an order builder that maps them as it sorts. Else nullptr.
+  const ByteMap* singleMap(const DbfFile& file, const KeyType& type, IndexFormat format) const;
+  void keysRaw(const DbfFile& file, const uint8_t* recs, size_t count, size_t recLen, const KeyType& type,
+               char* out) const;
   // Whether record `rec` has the key `stored` (an entry's key; the record's key padded to its
   // length): a walk checks each entry so.
   bool matches(DbfFile& file, const uint8_t* rec, const KeyType& type, IndexFormat format,
@@ -59,6 +65,8 @@ class DirectKey {
   // and the map the key takes them through, to f(bytes, count, map); stops when f returns false.
   template <class F>
   bool eachText(const DbfFile& file, const uint8_t* rec, size_t length, bool cdx, F&& f) const;
+  // The map a text piece takes its field's bytes through.
+  static const ByteMap& mapOf(const DirectKeyPiece& p, bool cdx);
 
   std::vector<DirectKeyPiece> pieces_;
   std::vector<const KeyTextEntry*> fns_;  // the key text functions it calls

@@ -322,7 +322,7 @@ size_t keptBuildMemory() { return keptBlocks().total(); }
 
 BuildMemory::BuildMemory(size_t bytes) {
   if (bytes == 0) return;
-  if (bytes >= 2 * kLargePage) {
+  if (bytes >= kLargePage) {
     const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     p_ = keptBlocks().take(rounded, large_);
     if (!p_) {
@@ -510,9 +510,12 @@ static_assert(sizeof(Entry) == 16);
 // order leave with equal keys in record-number order. Marking the bytes of the places, dealing
 // the top digit and sorting the buckets are split among threads (see sortAll); each bucket is
 // sorted whole by one thread, so the result never depends on how many there are.
+// With a byte map, the keys' bytes are ranked by what the map makes of them: the codes are those
+// of the mapped keys, and keysOf gives the mapped keys back.
 class KeySort {
  public:
-  KeySort(const uint8_t* keys, size_t keyLen) : keys_(keys), keyLen_(keyLen), model_(keyLen, '\0'), counts_(kLevels) {}
+  KeySort(const uint8_t* keys, size_t keyLen, const uint8_t* map = nullptr)
+      : keys_(keys), keyLen_(keyLen), map_(map), model_(keyLen, '\0'), counts_(kLevels) {}
 
   // Plans the codes of keys [0, n) with the threads of `pool` (see sortAll). True when the codes tell
   // the keys apart wholly: keysOf gives the keys back from their codes, and entries with equal
@@ -564,15 +567,23 @@ class KeySort {
       }
     });
     const bool inOrder = std::all_of(ordered.begin(), ordered.end(), [](char o) { return o != 0; });
-    std::vector<uint32_t> ends(buckets);  // where each bucket ends
+    // Where each bucket ends, and where each chunk's entries start in it (a chunk's counts at a
+    // time: they lie side by side).
+    std::vector<uint32_t> ends(buckets, 0), start(buckets);
+    for (size_t c = 0; c < chunks; ++c)
+      for (size_t b = 0; b < buckets; ++b) ends[b] += at[c * buckets + b];
     uint32_t sum = 0;
     for (size_t b = 0; b < buckets; ++b) {
-      for (size_t c = 0; c < chunks; ++c) {
-        const uint32_t k = at[c * buckets + b];
-        at[c * buckets + b] = sum;
-        sum += k;
+      start[b] = sum;
+      ends[b] = sum += ends[b];
+    }
+    for (size_t c = 0; c < chunks; ++c) {
+      uint32_t* const row = at.data() + c * buckets;
+      for (size_t b = 0; b < buckets; ++b) {
+        const uint32_t k = row[b];
+        row[b] = start[b];
+        start[b] += k;
       }
-      ends[b] = sum;
     }
     // Each thread codes and sorts with a sorter of its own over the same plan.
     std::vector<KeySort> work(threads, *this);
@@ -763,13 +774,13 @@ class KeySort {
           Seen& mark = t == 0 ? seen_ : seenOf[t - 1];
           if (t > 0) mark.fill({});
           for (size_t c; (c = next.fetch_add(1)) < chunks;)
-            markSeen(n * c / chunks, n * (c + 1) / chunks, covered, w, key, mark);
+            markSeen(n * c / chunks, n * (c + 1) / chunks, covered, w, key, map_, mark);
         });
         for (const Seen& o : seenOf)
           for (size_t j = 0; j < w; ++j)
             for (size_t b = 0; b < 256; ++b) seen_[j][b] |= o[j][b];
       } else {
-        markSeen(0, n, covered, w, key, seen_);
+        markSeen(0, n, covered, w, key, map_, seen_);
       }
       size_t j = 0;
       for (; j < w; ++j) {
@@ -809,27 +820,35 @@ class KeySort {
       bits -= widths_[x];
       shifts_[x] = bits;
       masks_[x] = (uint64_t(1) << widths_[x]) - 1;
-      for (size_t b = 0; b < 256; ++b) weights_[x][b] = uint64_t(ranks_[x][b]) << bits;
+      for (size_t b = 0; b < 256; ++b) weights_[x][b] = uint64_t(ranks_[x][map_ ? map_[b] : b]) << bits;
     }
     return covered;
   }
 
   using Seen = std::array<std::array<uint8_t, 256>, kWindow>;
 
-  // Marks in `seen` the bytes keys [from, to) have in the w places from `covered`.
+  // Marks in `seen` the bytes keys [from, to) have in the w places from `covered` (through
+  // `map` when there is one).
   template <class Key>
-  static void markSeen(size_t from, size_t to, size_t covered, size_t w, const Key& key, Seen& seen) {
-    if (w == kWindow) {
-      for (size_t i = from; i < to; ++i) {
-        const uint8_t* k = key(i) + covered;
-        for (size_t j = 0; j < kWindow; ++j) seen[j][k[j]] = 1;
+  static void markSeen(size_t from, size_t to, size_t covered, size_t w, const Key& key, const uint8_t* map,
+                       Seen& seen) {
+    auto mark = [&](const auto& byte) {
+      if (w == kWindow) {
+        for (size_t i = from; i < to; ++i) {
+          const uint8_t* k = key(i) + covered;
+          for (size_t j = 0; j < kWindow; ++j) seen[j][byte(k[j])] = 1;
+        }
+      } else {
+        for (size_t i = from; i < to; ++i) {
+          const uint8_t* k = key(i) + covered;
+          for (size_t j = 0; j < w; ++j) seen[j][byte(k[j])] = 1;
+        }
       }
-    } else {
-      for (size_t i = from; i < to; ++i) {
-        const uint8_t* k = key(i) + covered;
-        for (size_t j = 0; j < w; ++j) seen[j][k[j]] = 1;
-      }
-    }
+    };
+    if (map)
+      mark([map](uint8_t b) { return map[b]; });
+    else
+      mark([](uint8_t b) { return b; });
   }
 
   // put(i, code) for each entry i: the code of key(i) by the digits planned.
@@ -930,6 +949,7 @@ class KeySort {
 
   const uint8_t* keys_;
   size_t keyLen_;
+  const uint8_t* map_;  // what the keys' bytes stand for; nullptr: themselves
   Entry* spare_ = nullptr;  // room for the entries of the biggest bucket
   std::string model_;  // the bytes of the places alike in all keys
   std::array<std::array<uint8_t, 256>, kWindow> seen_;  // the bytes of each place in a window
@@ -950,10 +970,20 @@ class KeySort {
   std::array<uint64_t, kBlock> blockCodes_;
 };
 
+// Puts every byte of the keys through `map`, the threads of `pool` taking parts in turn.
+void mapKeys(uint8_t* keys, size_t bytes, const uint8_t* map, SortPool& pool) {
+  const size_t parts = size_t(pool.threads()) * 4;
+  std::atomic<size_t> next{0};
+  pool.run([&](unsigned) {
+    for (size_t c; (c = next.fetch_add(1)) < parts;)
+      for (uint8_t *p = keys + bytes * c / parts, *e = keys + bytes * (c + 1) / parts; p < e; ++p) *p = map[*p];
+  });
+}
+
 }  // namespace
 
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
-                      bool unique, std::array<BuildMemory, 2>& storage) {
+                      bool unique, std::array<BuildMemory, 2>& storage, const uint8_t* byteMap) {
   SortedKeys s;
   s.keyLen = keyLen;
   // The keys come straight into the buffer a block at a time.
@@ -983,9 +1013,16 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   RawBuf<char> apart;
   uint8_t* sorted = reinterpret_cast<uint8_t*>(in.get());
   uint32_t* const recnos = rec.get();
-  KeySort sort(base, keyLen);
+  KeySort sort(base, keyLen, byteMap);
   SortPool pool(sortThreads(n));  // its threads joined before the sorted keys are handed on
-  const bool whole = sort.planAll(n, pool);
+  bool whole = sort.planAll(n, pool);
+  if (!whole && byteMap) {
+    // Runs of one code are sorted by comparing their keys: the keys are mapped where they lie
+    // first, and sorted as they then are.
+    mapKeys(reinterpret_cast<uint8_t*>(in.get()), n * keyLen, byteMap, pool);
+    sort = KeySort(base, keyLen);
+    whole = sort.planAll(n, pool);
+  }
   if (!whole) {
     apart.room(n * keyLen, 0);
     sorted = reinterpret_cast<uint8_t*>(apart.get());
@@ -1008,6 +1045,20 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   s.recnos = static_cast<const uint32_t*>(storage[1].data());
   s.count = m;
   return s;
+}
+
+void inParts(size_t n, size_t keys, const std::function<void(size_t, size_t)>& fn) {
+  const unsigned threads = sortThreads(keys);
+  const size_t parts = threads == 1 ? 1 : std::clamp<size_t>(n, 1, size_t(threads) * 4);
+  if (parts == 1) {
+    fn(0, n);
+    return;
+  }
+  SortPool pool(std::min<size_t>(threads, parts));
+  std::atomic<size_t> next{0};
+  pool.run([&](unsigned) {
+    for (size_t c; (c = next.fetch_add(1)) < parts;) fn(n * c / parts, n * (c + 1) / parts);
+  });
 }
 
 void setSortThreads(unsigned threads) { fixedSortThreads = threads; }
@@ -1816,13 +1867,14 @@ void TreeOrder::build(const std::function<bool(std::string&, uint32_t&)>& next, 
         }
         return got;
       },
-      0, progress);
+      0, progress, nullptr);
 }
 
-void TreeOrder::buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress) {
+void TreeOrder::buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress,
+                            const uint8_t* byteMap) {
   checkFreshReplacing();
   std::array<BuildMemory, 2> storage;  // the sorted keys and their record numbers
-  SortedKeys s = sortStream(next, expected, progress, spec_.key.length, spec_.unique, storage);
+  SortedKeys s = sortStream(next, expected, progress, spec_.key.length, spec_.unique, storage, byteMap);
   cache_.takeDirty([](uint32_t, Node& n) { n.dirty = false; });  // the old tree goes away whole
   markUpdate();
   clearTree();

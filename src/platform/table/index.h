@@ -135,8 +135,11 @@ class Order {
   // The same with the keys a block at a time: next(keys, recnos, room) writes up to `room` keys
   // of exactly the key length side by side (padded as the order pads them) and their record
   // numbers, and returns how many (0 at the end). `expected`: about how many keys will come.
+  // `byteMap` (256 bytes): when given, every byte of the keys the blocks hold is still to go
+  // through it, and the order holds the mapped keys; the builder maps them as it sorts.
   using KeyBlocks = std::function<size_t(char* keys, uint32_t* recnos, size_t room)>;
-  virtual void buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress = {}) = 0;
+  virtual void buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress = {},
+                           const uint8_t* byteMap = nullptr) = 0;
   // Removes every entry.
   virtual void zap() = 0;
 

@@ -231,7 +231,8 @@ class TreeOrder : public Order {
   size_t peek(bool forward, size_t max, std::string& keys, std::vector<uint32_t>& recnos) override;
   uint64_t changes() const override { return gen_; }
   void build(const std::function<bool(std::string&, uint32_t&)>& next, const BuildProgress& progress) override;
-  void buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress) override;
+  void buildBlocks(const KeyBlocks& next, size_t expected, const BuildProgress& progress,
+                   const uint8_t* byteMap) override;
   void zap() override;
   VerifyResult verify() override;
   void refresh() override;
@@ -417,11 +418,16 @@ bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fi
                       const std::function<void(uint32_t)>& freePage);
 
 // Sorts (key, recno) pairs that come a block at a time (see Order::buildBlocks); unique keeps
-// the first record of each key. The sorted keys and their record numbers live in `storage`.
+// the first record of each key. The sorted keys and their record numbers live in `storage`;
+// with a `byteMap`, the keys sorted and given back are the mapped ones.
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
-                      bool unique, std::array<BuildMemory, 2>& storage);
+                      bool unique, std::array<BuildMemory, 2>& storage, const uint8_t* byteMap = nullptr);
 // The bytes of sort memory that builds gave back and the next build may take (see KeptBlocks).
 size_t keptBuildMemory();
+// Runs fn(from, to) over parts of [0, n), items that hold `keys` keys in all, which the build's
+// threads (as many as a sort of that many keys takes) take in turn; returns when all are done,
+// then throws the first exception a part threw.
+void inParts(size_t n, size_t keys, const std::function<void(size_t from, size_t to)>& fn);
 // Fixes the threads the sort runs on (0: as the machine and the count of keys suggest), so
 // tests can split small sorts among threads; the sorted result is the same whatever they are.
 void setSortThreads(unsigned threads);

@@ -265,10 +265,10 @@ class NtxOrder : public TreeOrder {
     return off;
   }
 
-  // A leaf of the bulk load, entries [from, from + count) of the sorted keys, laid out as
-  // storeNode lays it out.
-  void storeLeaf(uint32_t off, const SortedKeys& s, size_t from, size_t count) {
-    uint8_t pg[kPageSize] = {};
+  // Lays out at `pg` a leaf of the bulk load, entries [from, from + count) of the sorted keys,
+  // as storeNode lays it out.
+  void layLeaf(uint8_t* pg, const SortedKeys& s, size_t from, size_t count) const {
+    std::memset(pg, 0, kPageSize);
     const uint32_t base = itemBase();
     put16(pg, uint16_t(count));
     for (uint32_t i = 0; i <= maxItems_; ++i) put16(pg + 2 + 2 * i, uint16_t(base + i * itemSize_));
@@ -278,7 +278,6 @@ class NtxOrder : public TreeOrder {
       put32(p + 4, s.recno(i));
       copyKey(p + 8, s.keys + i * len, len);
     }
-    f_.write(off, pg, kPageSize);
   }
 
   uint32_t popFree() {
@@ -507,14 +506,34 @@ class NtxOrder : public TreeOrder {
     std::vector<uint64_t> cap{0};  // cap[h]: entries a full tree of height h holds
     while (cap.back() < n) cap.push_back((cap.back() + 1) * (maxItems_ + 1u) - 1);
     size_t pos = 0;
-    root_ = buildSub(s, pos, n, int(cap.size()) - 1, cap);
+    // The branch pages go out as the tree is laid; the leaves, noted meanwhile, are laid out on
+    // the build's threads and go out after, a run of adjoining ones a write.
+    std::vector<Leaf> leaves;
+    root_ = buildSub(s, pos, n, int(cap.size()) - 1, cap, leaves);
+    BuildMemory mem(leaves.size() * kPageSize);
+    auto* const pages = static_cast<uint8_t*>(mem.data());
+    inParts(leaves.size(), n, [&](size_t from, size_t to) {
+      for (size_t l = from; l < to; ++l) layLeaf(pages + l * kPageSize, s, leaves[l].from, leaves[l].count);
+    });
+    for (size_t l = 0; l < leaves.size();) {
+      size_t m = l + 1;
+      while (m < leaves.size() && leaves[m].off == leaves[m - 1].off + kPageSize) ++m;
+      f_.write(leaves[l].off, pages + l * kPageSize, (m - l) * kPageSize);
+      l = m;
+    }
   }
 
-  uint32_t buildSub(const SortedKeys& s, size_t& pos, size_t n, int h, const std::vector<uint64_t>& cap) {
+  struct Leaf {
+    uint32_t off;
+    size_t from, count;
+  };
+
+  uint32_t buildSub(const SortedKeys& s, size_t& pos, size_t n, int h, const std::vector<uint64_t>& cap,
+                    std::vector<Leaf>& leaves) {
     Node nd;
     if (h == 1) {
       uint32_t off = allocLoaded();
-      storeLeaf(off, s, pos, n);
+      leaves.push_back({off, pos, n});
       pos += n;
       return off;
     } else {
@@ -524,7 +543,7 @@ class NtxOrder : public TreeOrder {
       if (k < 2) k = 2;
       size_t childTotal = n - (k - 1), base = childTotal / k, rem = childTotal % k;
       for (size_t j = 0; j < k; ++j) {
-        uint32_t co = buildSub(s, pos, base + (j < rem ? 1 : 0), h - 1, cap);
+        uint32_t co = buildSub(s, pos, base + (j < rem ? 1 : 0), h - 1, cap, leaves);
         if (j + 1 < k) {
           nd.items.push_back(Item{std::string(s.key(pos)), s.recno(pos), co});
           ++pos;

@@ -1023,18 +1023,23 @@ void WorkArea::rebuildOrder(OrderRef& o, const BuildProgress& progress) {
   const KeyType type = o.order->keyType();
   const IndexFormat fmt = formatOf(engine());
   if (direct) {
-    // The keys of a block of records written straight into the build's buffer.
+    // The keys of a block of records written straight into the build's buffer; a field's bytes
+    // through one map go as they stand, and the builder maps them on its threads.
+    const DirectKey::ByteMap* map = o.direct->singleMap(*file_, type, fmt);
     o.order->buildBlocks(
         [&](char* keys, uint32_t* recnos, size_t room) {
           const uint32_t count = static_cast<uint32_t>(std::min<size_t>({room, per, n - r}));
           if (count == 0) return size_t(0);
           file_->readRecords(r + 1, count, block.data());
-          o.direct->keysInto(*file_, block.data(), count, len, type, fmt, keys);
+          if (map)
+            o.direct->keysRaw(*file_, block.data(), count, len, type, keys);
+          else
+            o.direct->keysInto(*file_, block.data(), count, len, type, fmt, keys);
           for (uint32_t i = 0; i < count; ++i) recnos[i] = r + 1 + i;
           r += count;
           return size_t(count);
         },
-        n, progress);
+        n, progress, map ? map->data() : nullptr);
     return;
   }
   o.order->build(

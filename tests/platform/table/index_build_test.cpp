@@ -407,6 +407,76 @@ TEST_P(OrderBuild, BuildsOverTheMemoryOfTheBuildBeforeWalkAsAReferenceSort) {
   }
 }
 
+// Keys whose bytes the builder puts through a map as it sorts (a work area hands a text field's
+// bytes so, for the compound index's weights or UPPER()): the order holds the mapped keys, in the
+// order a sort of the mapped keys gives, with a map that turns the bytes' order round and gives
+// two bytes one value. Few distinct bytes (the codes tell the keys apart) and many in many places
+// (runs of one code compared key by key), plain and unique, on one thread and split among three.
+TEST_P(OrderBuild, KeysMappedAsTheyAreSortedWalkAsTheMappedKeysSorted) {
+  const IndexFormat fmt = GetParam();
+  testutil::TempDir tmp;
+  SortThreadsBack restore;
+  std::mt19937 rng(4549);
+  std::array<uint8_t, 256> map;
+  for (size_t b = 0; b < 256; ++b) map[b] = uint8_t(255 - b);
+  map['a'] = map['A'];  // two bytes, one value
+  map[' '] = 1;
+  const std::string few = "AaB C", many = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ";
+  struct Case {
+    const char* name;
+    const std::string* letters;
+    size_t count;
+    uint16_t len;
+    bool unique;
+    unsigned threads;
+  };
+  const Case cases[] = {
+      {"few", &few, 200000, 10, false, 3},     {"few_unique", &few, 200000, 10, true, 3},
+      {"many", &many, 150000, 24, false, 3},   {"many_unique_one_thread", &many, 3000, 24, true, 1},
+      {"few_one_thread", &few, 5000, 10, false, 1},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::Entries input;
+    for (size_t i = 0; i < c.count; ++i) {
+      // A shared head, so that many keys differ only late.
+      std::string k = randomText(rng, *c.letters, c.len);
+      if (i % 3) k.replace(0, c.len / 2, std::string(c.len / 2, 'K'));
+      input.push_back({k, uint32_t(i + 1)});
+    }
+    testutil::Entries ref = input;
+    for (auto& e : ref)
+      for (char& ch : e.first) ch = char(map[uint8_t(ch)]);
+    std::stable_sort(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    if (c.unique)
+      ref.erase(std::unique(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                ref.end());
+    detail::setSortThreads(c.threads);
+    auto f = IndexFile::create(tmp.file("M" + std::to_string(file++) + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")), fmt);
+    OrderSpec spec;
+    spec.tag = "T";
+    spec.keyExpr = "K";
+    spec.key = KeyType{'C', c.len, 0};
+    spec.unique = c.unique;
+    Order& o = f->addOrder(spec);
+    size_t pos = 0;
+    o.buildBlocks(
+        [&](char* keys, uint32_t* recnos, size_t room) {
+          size_t got = 0;
+          for (; got < room && pos < input.size(); ++got, ++pos) {
+            std::memcpy(keys + got * c.len, input[pos].first.data(), c.len);
+            recnos[got] = input[pos].second;
+          }
+          return got;
+        },
+        input.size(), {}, map.data());
+    const testutil::Entries walked = testutil::walkForward(o);
+    ASSERT_EQ(walked.size(), ref.size());
+    for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, OrderBuild, ::testing::Values(IndexFormat::Ntx, IndexFormat::Cdx),
                          [](const auto& info) { return std::string(info.param == IndexFormat::Cdx ? "Cdx" : "Ntx"); });
 
