@@ -242,7 +242,14 @@ class NtxOrder : public TreeOrder {
   }
 
   void storeNode(uint32_t off, const Node& n) override {
-    uint8_t pg[kPageSize] = {};
+    uint8_t pg[kPageSize];
+    layNode(pg, n);
+    f_.write(off, pg, kPageSize);
+  }
+
+  // Lays out node `n` at `pg`.
+  void layNode(uint8_t* pg, const Node& n) const {
+    std::memset(pg, 0, kPageSize);
     const uint32_t base = itemBase();
     put16(pg, uint16_t(n.items.size()));
     for (uint32_t i = 0; i <= maxItems_; ++i) put16(pg + 2 + 2 * i, uint16_t(base + i * itemSize_));
@@ -253,7 +260,6 @@ class NtxOrder : public TreeOrder {
       std::memcpy(p + 8, n.items[i].key.data(), std::min<size_t>(n.items[i].key.size(), spec_.key.length));
     }
     put32(pg + base + n.items.size() * itemSize_, n.leaf ? 0 : n.rightChild);
-    f_.write(off, pg, kPageSize);
   }
 
   // A page the caller writes at once: a page at the end of the file is not written empty first.
@@ -506,34 +512,44 @@ class NtxOrder : public TreeOrder {
     std::vector<uint64_t> cap{0};  // cap[h]: entries a full tree of height h holds
     while (cap.back() < n) cap.push_back((cap.back() + 1) * (maxItems_ + 1u) - 1);
     size_t pos = 0;
-    // The branch pages go out as the tree is laid; the leaves, noted meanwhile, are laid out on
-    // the build's threads and go out after, a run of adjoining ones a write.
-    std::vector<Leaf> leaves;
-    root_ = buildSub(s, pos, n, int(cap.size()) - 1, cap, leaves);
-    BuildMemory mem(leaves.size() * kPageSize);
-    auto* const pages = static_cast<uint8_t*>(mem.data());
-    inParts(leaves.size(), n, [&](size_t from, size_t to) {
-      for (size_t l = from; l < to; ++l) layLeaf(pages + l * kPageSize, s, leaves[l].from, leaves[l].count);
+    // The tree's shape first, its pages taken in turn; then the pages laid out on the build's
+    // threads and written in the order they were taken, a run of adjoining ones a write.
+    std::vector<BulkPage> pages;
+    std::vector<Node> branches;
+    root_ = buildSub(s, pos, n, int(cap.size()) - 1, cap, pages, branches);
+    BuildMemory mem(pages.size() * kPageSize);
+    auto* const image = static_cast<uint8_t*>(mem.data());
+    inParts(pages.size(), n, [&](size_t from, size_t to) {
+      for (size_t p = from; p < to; ++p) {
+        const BulkPage& bp = pages[p];
+        if (bp.branch < 0)
+          layLeaf(image + p * kPageSize, s, bp.from, bp.count);
+        else
+          layNode(image + p * kPageSize, branches[size_t(bp.branch)]);
+      }
     });
-    for (size_t l = 0; l < leaves.size();) {
-      size_t m = l + 1;
-      while (m < leaves.size() && leaves[m].off == leaves[m - 1].off + kPageSize) ++m;
-      f_.write(leaves[l].off, pages + l * kPageSize, (m - l) * kPageSize);
-      l = m;
+    for (size_t p = 0; p < pages.size();) {
+      size_t q = p + 1;
+      while (q < pages.size() && pages[q].off == pages[q - 1].off + kPageSize) ++q;
+      f_.write(pages[p].off, image + p * kPageSize, (q - p) * kPageSize);
+      p = q;
     }
   }
 
-  struct Leaf {
+  // A page of the bulk load: a leaf of entries [from, from + count) of the sorted keys, or the
+  // branch node `branch`.
+  struct BulkPage {
     uint32_t off;
     size_t from, count;
+    ptrdiff_t branch;
   };
 
   uint32_t buildSub(const SortedKeys& s, size_t& pos, size_t n, int h, const std::vector<uint64_t>& cap,
-                    std::vector<Leaf>& leaves) {
+                    std::vector<BulkPage>& pages, std::vector<Node>& branches) {
     Node nd;
     if (h == 1) {
       uint32_t off = allocLoaded();
-      leaves.push_back({off, pos, n});
+      pages.push_back({off, pos, n, -1});
       pos += n;
       return off;
     } else {
@@ -543,7 +559,7 @@ class NtxOrder : public TreeOrder {
       if (k < 2) k = 2;
       size_t childTotal = n - (k - 1), base = childTotal / k, rem = childTotal % k;
       for (size_t j = 0; j < k; ++j) {
-        uint32_t co = buildSub(s, pos, base + (j < rem ? 1 : 0), h - 1, cap, leaves);
+        uint32_t co = buildSub(s, pos, base + (j < rem ? 1 : 0), h - 1, cap, pages, branches);
         if (j + 1 < k) {
           nd.items.push_back(Item{std::string(s.key(pos)), s.recno(pos), co});
           ++pos;
@@ -552,8 +568,9 @@ class NtxOrder : public TreeOrder {
         }
       }
     }
-    uint32_t off = allocPage();
-    storeNode(off, nd);
+    const uint32_t off = allocLoaded();
+    branches.push_back(std::move(nd));
+    pages.push_back({off, 0, 0, ptrdiff_t(branches.size() - 1)});
     return off;
   }
 
