@@ -3,6 +3,7 @@
 // sort of the encoded keys would put them, in both formats.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -257,6 +258,45 @@ std::string randomText(std::mt19937& rng, const std::string& letters, size_t n) 
   return s;
 }
 
+// The entries an order over `input` walks: a stable sort by key of the entries in record order,
+// the first of each key when unique, backwards when descending.
+testutil::Entries referenceWalk(testutil::Entries input, bool unique, bool descending) {
+  std::sort(input.begin(), input.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+  std::stable_sort(input.begin(), input.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  if (unique)
+    input.erase(std::unique(input.begin(), input.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+                input.end());
+  if (descending) std::reverse(input.begin(), input.end());
+  return input;
+}
+
+// A file `name` in `tmp` with the order "T" of keys of `len` bytes built from `input` (key,
+// record number) through blocks of keys, the bytes put through `map` by the builder when given.
+std::unique_ptr<IndexFile> builtOrder(testutil::TempDir& tmp, const std::string& name, IndexFormat fmt, uint16_t len,
+                                      bool unique, bool descending, const testutil::Entries& input,
+                                      const uint8_t* map = nullptr) {
+  auto f = IndexFile::create(tmp.file(name + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")), fmt);
+  OrderSpec spec;
+  spec.tag = "T";
+  spec.keyExpr = "K";
+  spec.key = KeyType{'C', len, 0};
+  spec.unique = unique;
+  spec.descending = descending;
+  Order& o = f->addOrder(spec);
+  size_t pos = 0;
+  o.buildBlocks(
+      [&](char* keys, uint32_t* recnos, size_t room) {
+        size_t got = 0;
+        for (; got < room && pos < input.size(); ++got, ++pos) {
+          std::memcpy(keys + got * len, input[pos].first.data(), len);
+          recnos[got] = input[pos].second;
+        }
+        return got;
+      },
+      input.size(), {}, map);
+  return f;
+}
+
 // The sort split among threads (its threads fixed, whatever the machine has): shares of the keys
 // dealt side by side, buckets sorted by whichever thread takes them, a bucket too big to share
 // sorted alone afterwards, unique kept across buckets sorted apart, record numbers rising in each
@@ -372,33 +412,10 @@ TEST_P(OrderBuild, BuildsOverTheMemoryOfTheBuildBeforeWalkAsAReferenceSort) {
       std::shuffle(recnos.begin(), recnos.end(), rng);
       for (size_t i = 0; i < c.count; ++i) input[i].second = recnos[i];
     }
-    testutil::Entries ref = input;
-    std::sort(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
-    std::stable_sort(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    if (c.unique)
-      ref.erase(std::unique(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
-                ref.end());
-    if (c.descending) std::reverse(ref.begin(), ref.end());
+    const testutil::Entries ref = referenceWalk(input, c.unique, c.descending);
     detail::setSortThreads(c.threads);
-    auto f = IndexFile::create(tmp.file("R" + std::to_string(file++) + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")), fmt);
-    OrderSpec spec;
-    spec.tag = "T";
-    spec.keyExpr = "K";
-    spec.key = KeyType{'C', c.len, 0};
-    spec.unique = c.unique;
-    spec.descending = c.descending;
-    Order& o = f->addOrder(spec);
-    size_t pos = 0;
-    o.buildBlocks(
-        [&](char* keys, uint32_t* recnos, size_t room) {
-          size_t got = 0;
-          for (; got < room && pos < input.size(); ++got, ++pos) {
-            std::memcpy(keys + got * c.len, input[pos].first.data(), c.len);
-            recnos[got] = input[pos].second;
-          }
-          return got;
-        },
-        input.size());
+    auto f = builtOrder(tmp, "R" + std::to_string(file++), fmt, c.len, c.unique, c.descending, input);
+    Order& o = f->order(0);
     // What the build gave back stays for the next one.
     EXPECT_GT(detail::keptBuildMemory(), size_t(4) << 20);
     const testutil::Entries walked = testutil::walkForward(o);
@@ -445,32 +462,13 @@ TEST_P(OrderBuild, KeysMappedAsTheyAreSortedWalkAsTheMappedKeysSorted) {
       if (i % 3) k.replace(0, c.len / 2, std::string(c.len / 2, 'K'));
       input.push_back({k, uint32_t(i + 1)});
     }
-    testutil::Entries ref = input;
-    for (auto& e : ref)
+    testutil::Entries mapped = input;
+    for (auto& e : mapped)
       for (char& ch : e.first) ch = char(map[uint8_t(ch)]);
-    std::stable_sort(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    if (c.unique)
-      ref.erase(std::unique(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
-                ref.end());
+    const testutil::Entries ref = referenceWalk(mapped, c.unique, false);
     detail::setSortThreads(c.threads);
-    auto f = IndexFile::create(tmp.file("M" + std::to_string(file++) + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")), fmt);
-    OrderSpec spec;
-    spec.tag = "T";
-    spec.keyExpr = "K";
-    spec.key = KeyType{'C', c.len, 0};
-    spec.unique = c.unique;
-    Order& o = f->addOrder(spec);
-    size_t pos = 0;
-    o.buildBlocks(
-        [&](char* keys, uint32_t* recnos, size_t room) {
-          size_t got = 0;
-          for (; got < room && pos < input.size(); ++got, ++pos) {
-            std::memcpy(keys + got * c.len, input[pos].first.data(), c.len);
-            recnos[got] = input[pos].second;
-          }
-          return got;
-        },
-        input.size(), {}, map.data());
+    auto f = builtOrder(tmp, "M" + std::to_string(file++), fmt, c.len, c.unique, false, input, map.data());
+    Order& o = f->order(0);
     const testutil::Entries walked = testutil::walkForward(o);
     ASSERT_EQ(walked.size(), ref.size());
     for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
