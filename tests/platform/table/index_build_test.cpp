@@ -158,6 +158,21 @@ INSTANTIATE_TEST_SUITE_P(Engines, IndexBuild, ::testing::Values(Engine::DbfNtx, 
 // unique keeps the lowest record of a key, descending walks the same backwards.
 class OrderBuild : public ::testing::TestWithParam<IndexFormat> {};
 
+// A file `name` in `tmp` (of the format's extension) with one empty order "T" of text keys of
+// `len` bytes.
+std::unique_ptr<IndexFile> orderFile(testutil::TempDir& tmp, const std::string& name, IndexFormat fmt, uint16_t len,
+                                     bool unique, bool descending) {
+  auto f = IndexFile::create(tmp.file(name + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")), fmt);
+  OrderSpec spec;
+  spec.tag = "T";
+  spec.keyExpr = "K";
+  spec.key = KeyType{'C', len, 0};
+  spec.unique = unique;
+  spec.descending = descending;
+  f->addOrder(spec);
+  return f;
+}
+
 TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
   const IndexFormat fmt = GetParam();
   testutil::TempDir tmp;
@@ -222,15 +237,8 @@ TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
           ref.erase(std::unique(ref.begin(), ref.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
                     ref.end());
         if (descending) std::reverse(ref.begin(), ref.end());
-        auto f = IndexFile::create(tmp.file("O" + std::to_string(file++) + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")),
-                                   fmt);
-        OrderSpec spec;
-        spec.tag = "T";
-        spec.keyExpr = "K";
-        spec.key = KeyType{'C', len, 0};
-        spec.unique = unique;
-        spec.descending = descending;
-        Order& o = f->addOrder(spec);
+        auto f = orderFile(tmp, "O" + std::to_string(file++), fmt, len, unique, descending);
+        Order& o = f->order(0);
         size_t pos = 0;
         o.build([&](std::string& k, uint32_t& r) {
           if (pos == input.size()) return false;
@@ -275,14 +283,8 @@ testutil::Entries referenceWalk(testutil::Entries input, bool unique, bool desce
 std::unique_ptr<IndexFile> builtOrder(testutil::TempDir& tmp, const std::string& name, IndexFormat fmt, uint16_t len,
                                       bool unique, bool descending, const testutil::Entries& input,
                                       const uint8_t* map = nullptr) {
-  auto f = IndexFile::create(tmp.file(name + (fmt == IndexFormat::Cdx ? ".CDX" : ".NTX")), fmt);
-  OrderSpec spec;
-  spec.tag = "T";
-  spec.keyExpr = "K";
-  spec.key = KeyType{'C', len, 0};
-  spec.unique = unique;
-  spec.descending = descending;
-  Order& o = f->addOrder(spec);
+  auto f = orderFile(tmp, name, fmt, len, unique, descending);
+  Order& o = f->order(0);
   size_t pos = 0;
   o.buildBlocks(
       [&](char* keys, uint32_t* recnos, size_t room) {
