@@ -87,16 +87,17 @@ inline double stockAtFirstWarehouse(const char* article) {
 
 class MasterTest : public ::testing::Test {
  protected:
-  // A clean start and a new data directory in "<temp>/vab-<prefix>-<pid>-<test>/DATA"; the task
-  // is not on it yet, so tables can be made or replaced first.
+  // A clean start and a new data directory in "<temp>/vab-<prefix>-<n>/DATA", n counting the
+  // program's data directories (the test program's temporary folder is its own); the task is not
+  // on it yet, so tables can be made or replaced first. The paths stay short: some land in
+  // fields of the tables.
   void makeDataDir(const char* prefix) {
     gui::test::app();
     rt::publics::clearAll();
     access_detail::resetForTests();
     access_detail::setRetryWait([](int) {});
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vab-" + std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    static int made = 0;
+    dir_ = std::filesystem::temp_directory_path() / ("vab-" + std::string(prefix) + "-" + std::to_string(++made));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     data_ = dir_ / "DATA";
