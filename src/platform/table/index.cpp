@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -320,6 +321,12 @@ KeptBlocks& keptBlocks() {
 
 size_t keptBuildMemory() { return keptBlocks().total(); }
 
+namespace {
+std::atomic<size_t> dealtWhileRead{0};
+}  // namespace
+
+size_t sortsDealtWhileRead() { return dealtWhileRead.load(); }
+
 BuildMemory::BuildMemory(size_t bytes) {
   if (bytes == 0) return;
   if (bytes >= kLargePage) {
@@ -596,6 +603,140 @@ class KeySort {
                       [&](size_t i, uint64_t k) { v[to[k >> top]++] = {k, uint32_t(from + i), recnos[from + i]}; });
       }
     });
+    return sortBuckets(v, ends, top, inOrder, unique, work,
+                       [v, &ends](size_t b, RawBuf<Entry>&) { return v + (b ? ends[b - 1] : 0); }, place);
+  }
+
+  // The plan of the codes from the first n keys alone, for keys dealt as the stream brings them
+  // (see dealChunk); true when the codes tell those keys apart wholly (else nothing is dealt so).
+  bool planFirst(size_t n) {
+    pool_ = nullptr;
+    covered_ = plan(n, 0, true, [this](size_t i) { return keys_ + i * keyLen_; });
+    whole_ = covered_ >= keyLen_;
+    if (!whole_) return false;
+    // A byte of a place in the code that the first keys lack there gives the code a bit above
+    // the code's own (when there is one; else each byte is looked up); the places alike in the
+    // first keys are compared with the byte they have.
+    const auto lacks = [&](size_t p, size_t b) { return !seenAt_[p][map_ ? map_[b] : b]; };
+    reject_.clear();
+    fixed_.clear();
+    lacking_ = bits_ < 64 ? uint64_t(1) << 63 : 0;
+    if (lacking_) {
+      for (size_t x = 0; x < places_.size(); ++x)
+        for (size_t b = 0; b < 256; ++b)
+          if (lacks(places_[x], b)) weights_[x][b] = lacking_;
+      for (size_t p = 0; p < keyLen_; ++p)
+        if (std::find(places_.begin(), places_.end(), p) == places_.end())
+          for (size_t b = 0; b < 256; ++b)
+            if (!lacks(p, b)) fixed_.push_back({p, uint8_t(b)});
+      // A place alike in the first keys whose bytes two map to one value: looked up instead.
+      std::vector<size_t> twice;
+      for (size_t i = 1; i < fixed_.size(); ++i)
+        if (fixed_[i].first == fixed_[i - 1].first) twice.push_back(fixed_[i].first);
+      if (twice.empty()) return true;
+      lacking_ = 0;
+      fixed_.clear();
+    }
+    reject_.resize(keyLen_);
+    for (size_t p = 0; p < keyLen_; ++p)
+      for (size_t b = 0; b < 256; ++b) reject_[p][b] = lacks(p, b);
+    return true;
+  }
+
+  // Where the top digit of the codes of `n` keys starts: its buckets are the codes shifted so far.
+  unsigned topShift(size_t n) const { return bits_ - digitWidth(n, bits_); }
+
+  // Codes keys [from, to) after planFirst, and deals their entries into v[from, to) by the code
+  // shifted by `top` (buckets of them), in stream order in each bucket; starts[b]: where bucket
+  // b begins, starts[buckets] = to. False when a key has a byte in some place that none of the
+  // keys planned from has there (its code would be wrong; nothing is then dealt).
+  bool dealChunk(size_t from, size_t to, Entry* v, const uint32_t* recnos, unsigned top, uint32_t* starts,
+                 size_t buckets) {
+    const size_t n = to - from, len = keyLen_, d = places_.size();
+    chunkCodes_.resize(n);
+    uint8_t bad = 0;
+    for (size_t at = 0; at < n; at += kBlock) {  // a place at a time over a block of keys
+      const size_t m = std::min(kBlock, n - at);
+      const uint8_t* const k = keys_ + (from + at) * len;
+      uint64_t* const c = chunkCodes_.data() + at;
+      std::fill(c, c + m, 0);
+      for (size_t x = 0; x < d; ++x) {
+        const uint64_t* const w = weights_[x].data();
+        const uint8_t* const byte = k + places_[x];
+        for (size_t i = 0; i < m; ++i) c[i] |= w[byte[i * len]];
+      }
+      if (lacking_) {
+        uint64_t any = 0;
+        for (size_t i = 0; i < m; ++i) any |= c[i];
+        bad |= uint8_t((any & lacking_) != 0);
+        for (const auto& [p, b] : fixed_) {
+          const uint8_t* const byte = k + p;
+          for (size_t i = 0; i < m; ++i) bad |= byte[i * len] ^ b;
+        }
+      } else {
+        for (size_t p = 0; p < len; ++p) {
+          const uint8_t* const r = reject_[p].data();
+          const uint8_t* const byte = k + p;
+          for (size_t i = 0; i < m; ++i) bad |= r[byte[i * len]];
+        }
+      }
+    }
+    if (bad) return false;
+    std::fill(starts, starts + buckets + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++starts[(chunkCodes_[i] >> top) + 1];
+    starts[0] = uint32_t(from);
+    for (size_t b = 1; b <= buckets; ++b) starts[b] += starts[b - 1];
+    cursor_.assign(starts, starts + buckets);
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t c = chunkCodes_[i];
+      v[cursor_[c >> top]++] = {c, uint32_t(from + i), recnos[from + i]};
+    }
+    return true;
+  }
+
+  // Sorts and places (as sortAll does) the entries dealChunk dealt into `v` in `chunks` chunks
+  // (starts: buckets + 1 a chunk) by the codes shifted by `top`; not unique. Each bucket is
+  // gathered from the chunks in their order, so equal keys keep the stream's order.
+  template <class Place>
+  size_t sortDealt(Entry* v, const std::vector<uint32_t>& starts, size_t chunks, size_t buckets, unsigned top,
+                   bool inOrder, SortPool& pool, const Place& place) {
+    pool_ = &pool;
+    std::vector<uint32_t> ends(buckets, 0);
+    for (size_t c = 0; c < chunks; ++c) {
+      const uint32_t* const row = starts.data() + c * (buckets + 1);
+      for (size_t b = 0; b < buckets; ++b) ends[b] += row[b + 1] - row[b];
+    }
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) ends[b] = sum += ends[b];
+    std::vector<KeySort> work(pool.threads(), *this);
+    auto gather = [&](size_t b, RawBuf<Entry>& room) {
+      const size_t m = ends[b] - (b ? ends[b - 1] : 0);
+      if (m > room.cap) {
+        room.drop();
+        room.room(m, 0);
+      }
+      Entry* to = room.get();
+      for (size_t c = 0; c < chunks; ++c) {
+        const uint32_t* const row = starts.data() + c * (buckets + 1);
+        const size_t k = row[b + 1] - row[b];
+        std::memcpy(to, v + row[b], k * sizeof(Entry));
+        to += k;
+      }
+      return room.get();
+    };
+    return sortBuckets(v, ends, top, inOrder, false, work, gather, place);
+  }
+
+  // Sorts each bucket of the top digit (the codes shifted by `top`; ends[b]: where bucket b ends
+  // in the sorted whole) with the sorters `work`, one a thread, and places it (see sortAll).
+  // source(b, room) gives where bucket b's entries lie side by side: in `v` at their place in the
+  // whole, or gathered into `room` (only when placed at once and sorted by the codes alone).
+  template <class Source, class Place>
+  size_t sortBuckets(Entry* v, const std::vector<uint32_t>& ends, unsigned top, bool inOrder, bool unique,
+                     std::vector<KeySort>& work, const Source& source, const Place& place) {
+    SortPool& pool = *pool_;
+    const unsigned threads = pool.threads();
+    const size_t buckets = ends.size(), n = buckets ? ends.back() : 0;
     // The buckets sorted. With several threads a bucket of more than `big` entries waits until
     // the others are done and is sorted alone, so the threads' room to move entries through stays
     // within half the entries; one thread places each bucket as it goes, even when unique.
@@ -603,9 +744,10 @@ class KeySort {
     std::vector<uint32_t> kept(buckets, 0);
     const bool placeAtOnce = !unique || threads == 1;
     size_t placed = 0;  // with one thread: the entries placed so far
-    auto finish = [&](KeySort& k, RawBuf<Entry>& room, size_t b) {
+    auto finish = [&](KeySort& k, RawBuf<Entry>& room, RawBuf<Entry>& gather, size_t b) {
       const size_t s = b ? ends[b - 1] : 0, m = ends[b] - s;
       if (m == 0) return;
+      Entry* const from = source(b, gather);
       if (m > room.cap) {
         room.drop();
         room.room(m, 0);
@@ -614,8 +756,8 @@ class KeySort {
       // Placed at once and sorted by the codes alone, a bucket ends in the thread's room, in
       // cache: its place in `v` is only read, not written back.
       const bool inRoom = whole_ && placeAtOnce;
-      k.radix(v + s, k.spare_, m, top, 1, [](const Entry& e) { return e.code; }, inRoom);
-      Entry* const bucket = inRoom ? k.spare_ : v + s;
+      k.radix(from, k.spare_, m, top, 1, [](const Entry& e) { return e.code; }, inRoom);
+      Entry* const bucket = inRoom ? k.spare_ : from;
       if (!whole_) k.runsFrom(bucket, m, covered_);
       if (!inOrder) k.byRecord(bucket, m);
       k.spare_ = nullptr;
@@ -626,17 +768,17 @@ class KeySort {
       if (unique) placed += left;
     };
     constexpr size_t kClaim = 8;  // buckets a thread takes at a time
-    next = 0;
+    std::atomic<size_t> next{0};
     pool.run([&](unsigned w) {
-      RawBuf<Entry> room;
+      RawBuf<Entry> room, gather;
       for (size_t from; (from = next.fetch_add(kClaim)) < buckets;)
         for (size_t b = from; b < std::min(from + kClaim, buckets); ++b)
-          if (ends[b] - (b ? ends[b - 1] : 0) <= big) finish(work[w], room, b);
+          if (ends[b] - (b ? ends[b - 1] : 0) <= big) finish(work[w], room, gather, b);
     });
     if (big < n) {
-      RawBuf<Entry> room;
+      RawBuf<Entry> room, gather;
       for (size_t b = 0; b < buckets; ++b)
-        if (ends[b] - (b ? ends[b - 1] : 0) > big) finish(work[0], room, b);
+        if (ends[b] - (b ? ends[b - 1] : 0) > big) finish(work[0], room, gather, b);
     }
     if (placeAtOnce) return unique ? placed : n;
     // Unique over several threads: each bucket's entries go after those kept before it.
@@ -656,6 +798,7 @@ class KeySort {
   }
 
   bool wholly() const { return whole_; }
+  unsigned bits() const { return bits_; }
 
   // The keys of n entries side by side at `to`, from their codes, when sortAll returned true.
   void keysOf(const Entry* e, size_t n, uint8_t* to) const {
@@ -781,6 +924,10 @@ class KeySort {
             for (size_t b = 0; b < 256; ++b) seen_[j][b] |= o[j][b];
       } else {
         markSeen(0, n, covered, w, key, map_, seen_);
+      }
+      if (model) {
+        seenAt_.resize(covered + w);
+        std::copy(seen_.begin(), seen_.begin() + std::ptrdiff_t(w), seenAt_.begin() + std::ptrdiff_t(covered));
       }
       size_t j = 0;
       for (; j < w; ++j) {
@@ -966,6 +1113,13 @@ class KeySort {
   SortPool* pool_ = nullptr;  // the threads of sortAll
   unsigned bits_ = 0;
   std::vector<std::vector<uint32_t>> counts_;  // a bucket count per level of radix
+  // The bytes each place has in the keys planned from (whole stream or first keys), and after
+  // planFirst whether a byte is one they lack there.
+  std::vector<std::array<uint8_t, 256>> seenAt_, reject_;
+  uint64_t lacking_ = 0;  // the bit a lacking byte gives a code, or 0: looked up in reject_
+  std::vector<std::pair<size_t, uint8_t>> fixed_;  // the places alike in the first keys, their byte
+  std::vector<uint64_t> chunkCodes_;  // dealChunk's codes
+  std::vector<uint32_t> cursor_;      // where dealChunk puts the next entry of each bucket
   std::array<const uint8_t*, kBlock> blockKeys_;
   std::array<uint64_t, kBlock> blockCodes_;
 };
@@ -980,6 +1134,115 @@ void mapKeys(uint8_t* keys, size_t bytes, const uint8_t* map, SortPool& pool) {
   });
 }
 
+// Keys dealt while the stream brings them (see dealWhileReading): a chunk at a time, and at least
+// this many keys expected.
+constexpr size_t kEarlyChunk = size_t(1) << 14;
+constexpr size_t kEarlyKeys = 2 * kEarlyChunk;
+
+// What dealWhileReading dealt: the chunks of kEarlyChunk keys, where each chunk's bucket of the
+// top digit begins (buckets + 1 a chunk), and whether the record numbers rise through them all.
+struct Dealt {
+  size_t chunks = 0, buckets = 0;
+  unsigned top = 0;
+  std::vector<uint32_t> starts;
+  bool inOrder = true;
+};
+
+// Reads the stream through readBlock() (false at its end; it sets `n`, the keys read) on the
+// calling thread while the pool's other threads code the keys read so far and deal their
+// entries into `v` (room for `room`) by the top digit, a chunk of kEarlyChunk keys at a time,
+// under the plan the first chunk gives (`sort`): they wait for the keys, the reading thread
+// never waits for them, and deals the chunks left once it has read all. True when every key was
+// dealt so (`dealt` then tells where); false when the plan does not tell the first chunk's keys
+// apart wholly or a later key has a byte in some place that the first chunk lacks there (the
+// caller then plans from all keys). Every key is read in either case, unless readBlock throws:
+// the threads then stop once they have dealt what was read, and the exception comes out.
+template <class ReadBlock>
+bool dealWhileReading(SortPool& pool, KeySort& sort, Entry* v, const uint32_t* recnos, size_t expected, size_t room,
+                      const size_t& n, const ReadBlock& readBlock, Dealt& dealt) {
+  constexpr size_t K = kEarlyChunk;
+  constexpr uint64_t kDone = uint64_t(1) << 63;
+  const size_t most = (room + K - 1) / K;  // chunks there can be
+  std::atomic<uint64_t> filled{0};         // keys read; kDone once the reading ended
+  std::atomic<int> planned{0};             // 1: the keys are dealt under the first chunk's plan; 2: not
+  std::atomic<size_t> next{0};
+  std::vector<char> rising(most, 1);
+  std::vector<std::optional<KeySort>> work(pool.threads());
+  auto settle = [&](int state) {
+    planned.store(state);
+    planned.notify_all();
+  };
+  // The keys read once there are `end` or the reading ended.
+  auto readTo = [&](size_t end) {
+    for (;;) {
+      const uint64_t f = filled.load(std::memory_order_acquire);
+      if ((f & kDone) || f >= end) return size_t(f & ~kDone);
+      filled.wait(f);
+    }
+  };
+  pool.run([&](unsigned w) {
+    if (w == 0) {
+      struct Ended {  // told however the reading ends
+        std::atomic<uint64_t>& filled;
+        const size_t& n;
+        ~Ended() {
+          filled.store(n | kDone, std::memory_order_release);
+          filled.notify_all();
+        }
+      } ended{filled, n};
+      for (size_t told = 0; readBlock();) {
+        filled.store(n, std::memory_order_release);
+        if (n / K != told / K) {  // another chunk to take
+          filled.notify_all();
+          told = n;
+        }
+      }
+    }
+    // Then the reading thread deals what is left with the others.
+    for (size_t c; (c = next.fetch_add(1)) < most;) {
+      const size_t from = c * K, got = readTo(from + K);
+      if (from >= got) return;
+      const size_t to = std::min(from + K, got);
+      if (c == 0) {
+        try {
+          if (!sort.planFirst(to)) {
+            settle(2);
+            return;
+          }
+          dealt.top = sort.topShift(expected);
+          dealt.buckets = size_t(1) << (sort.bits() - dealt.top);
+          dealt.starts.assign(most * (dealt.buckets + 1), 0);
+        } catch (...) {
+          settle(2);
+          throw;
+        }
+        settle(1);
+      } else {
+        for (int p; (p = planned.load()) == 0;) planned.wait(p);
+      }
+      if (planned.load() != 1) return;
+      try {
+        if (!work[w]) work[w].emplace(sort);
+        if (!work[w]->dealChunk(from, to, v, recnos, dealt.top, dealt.starts.data() + c * (dealt.buckets + 1),
+                                dealt.buckets)) {
+          settle(2);
+          return;
+        }
+      } catch (...) {
+        settle(2);
+        throw;
+      }
+      bool up = true;
+      for (size_t i = std::max<size_t>(from, 1); i < to && up; ++i) up = recnos[i] > recnos[i - 1];
+      rising[c] = up;
+    }
+  });
+  if (planned.load() != 1) return false;
+  dealt.chunks = (n + K - 1) / K;
+  dealt.inOrder = std::all_of(rising.begin(), rising.begin() + std::ptrdiff_t(dealt.chunks), [](char r) { return r != 0; });
+  return true;
+}
+
 }  // namespace
 
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
@@ -990,45 +1253,74 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
   constexpr size_t kBlock = 4096;
   RawBuf<char> in;
   RawBuf<uint32_t> rec;
+  RawBuf<Entry> v;
   in.room((expected + kBlock) * keyLen, 0);
   rec.room(expected + kBlock, 0);
   size_t n = 0;
   uint64_t reported = 0;
-  for (;;) {
+  bool full = false;  // the first buffers were full before the stream's end
+  // The next block of the stream; false at its end, or when `fixed` and the buffers would have
+  // to move.
+  auto readBlock = [&](bool fixed) {
+    if (fixed && ((n + kBlock) * keyLen > in.cap || n + kBlock > rec.cap || n + kBlock > v.cap)) {
+      full = true;
+      return false;
+    }
     in.room((n + kBlock) * keyLen, n * keyLen);
     rec.room(n + kBlock, n);
     const size_t got = std::min(next(in.get() + n * keyLen, rec.get() + n, kBlock), kBlock);
-    if (got == 0) break;
+    if (got == 0) return false;
     n += got;
     if (progress.every && progress.callback)
       for (uint64_t k = reported + progress.every; k <= n; k += progress.every) progress.callback(reported = k);
+    return true;
+  };
+  // Big enough, the keys are coded and dealt on the sort's threads as they are read (their
+  // threads then started before the read); else, or when the first keys' plan does not hold for
+  // all, once all are read.
+  std::optional<SortPool> pool;  // its threads joined before the sorted keys are handed on
+  Dealt dealt;
+  bool early = false;
+  std::optional<KeySort> sort;
+  if (!unique && expected >= kEarlyKeys && sortThreads(expected) > 1) {
+    pool.emplace(sortThreads(expected));
+    v.room(expected + kBlock, 0);
+    sort.emplace(reinterpret_cast<const uint8_t*>(in.get()), keyLen, byteMap);
+    early = dealWhileReading(*pool, *sort, v.get(), rec.get(), expected, v.cap, n, [&] { return readBlock(true); },
+                             dealt);
   }
+  while (readBlock(false)) {
+  }
+  early = early && !full;
+  if (early) ++dealtWhileRead;
   const auto* base = reinterpret_cast<const uint8_t*>(in.get());
 
   // The sorted record numbers go where the stream's were (all are read before the first is
   // written over); the sorted keys where the stream's were when the codes give them back (the
   // keys are not read again once coded), else to a buffer of their own.
-  RawBuf<Entry> v;
   v.room(n, 0);
   RawBuf<char> apart;
   uint8_t* sorted = reinterpret_cast<uint8_t*>(in.get());
   uint32_t* const recnos = rec.get();
-  KeySort sort(base, keyLen, byteMap);
-  SortPool pool(sortThreads(n));  // its threads joined before the sorted keys are handed on
-  bool whole = sort.planAll(n, pool);
-  if (!whole && byteMap) {
-    // Runs of one code are sorted by comparing their keys: the keys are mapped where they lie
-    // first, and sorted as they then are.
-    mapKeys(reinterpret_cast<uint8_t*>(in.get()), n * keyLen, byteMap, pool);
-    sort = KeySort(base, keyLen);
-    whole = sort.planAll(n, pool);
+  if (!pool) pool.emplace(sortThreads(n));
+  bool whole = true;
+  if (!early) {
+    sort.emplace(base, keyLen, byteMap);
+    whole = sort->planAll(n, *pool);
+    if (!whole && byteMap) {
+      // Runs of one code are sorted by comparing their keys: the keys are mapped where they lie
+      // first, and sorted as they then are.
+      mapKeys(reinterpret_cast<uint8_t*>(in.get()), n * keyLen, byteMap, *pool);
+      sort.emplace(base, keyLen);
+      whole = sort->planAll(n, *pool);
+    }
   }
   if (!whole) {
     apart.room(n * keyLen, 0);
     sorted = reinterpret_cast<uint8_t*>(apart.get());
   }
   constexpr size_t kAhead = 16;
-  const size_t m = sort.sortAll(v.get(), rec.get(), n, unique, [&](const KeySort& k, const Entry* e, size_t count, size_t at) {
+  auto place = [&](const KeySort& k, const Entry* e, size_t count, size_t at) {
     if (whole) {
       k.keysOf(e, count, sorted + at * keyLen);
     } else {
@@ -1038,7 +1330,11 @@ SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const Build
       }
     }
     for (size_t i = 0; i < count; ++i) recnos[at + i] = e[i].recno;
-  });
+  };
+  const size_t m = early ? sort->sortDealt(v.get(), dealt.starts, dealt.chunks, dealt.buckets, dealt.top,
+                                           dealt.inOrder, *pool, place)
+                         : sort->sortAll(v.get(), rec.get(), n, unique, place);
+  pool.reset();
   storage[0] = apart.cap ? std::move(apart.mem) : std::move(in.mem);
   storage[1] = std::move(rec.mem);
   s.keys = static_cast<const char*>(storage[0].data());

@@ -419,11 +419,14 @@ bool giveBackReserved(PageFile& f, std::vector<uint32_t>& reserved, uint64_t& fi
 
 // Sorts (key, recno) pairs that come a block at a time (see Order::buildBlocks); unique keeps
 // the first record of each key. The sorted keys and their record numbers live in `storage`;
-// with a `byteMap`, the keys sorted and given back are the mapped ones.
+// with a `byteMap`, the keys sorted and given back are the mapped ones. With many keys
+// `expected`, the sort's threads start on the keys while the stream is still read.
 SortedKeys sortStream(const Order::KeyBlocks& next, size_t expected, const BuildProgress& progress, uint16_t keyLen,
                       bool unique, std::array<BuildMemory, 2>& storage, const uint8_t* byteMap = nullptr);
 // The bytes of sort memory that builds gave back and the next build may take (see KeptBlocks).
 size_t keptBuildMemory();
+// How many sorts so far had every key dealt while the stream was read (see sortStream).
+size_t sortsDealtWhileRead();
 // Runs fn(from, to) over parts of [0, n), items that hold `keys` keys in all, which the build's
 // threads (as many as a sort of that many keys takes) take in turn; returns when all are done,
 // then throws the first exception a part threw.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 
 #include "index_test_util.h"
 #include "platform/table/index.h"
@@ -475,6 +476,113 @@ TEST_P(OrderBuild, KeysMappedAsTheyAreSortedWalkAsTheMappedKeysSorted) {
     ASSERT_EQ(walked.size(), ref.size());
     for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
   }
+}
+
+// Keys big enough in count are coded and dealt on the sort's threads while the stream is still
+// read, under the plan the first keys give; where a later key breaks that plan (a byte the first
+// keys lack in some place, a place alike in them that changes: rising numbers), where the stream
+// brings more keys than it said, or fewer, the sort still comes out right. Equal keys in record
+// order or not, one bucket holding most keys, codes that fill all 64 bits, a map giving two
+// bytes one value in a place alike in the first keys (and a byte they lack the value of one
+// they have); 2, 3 and 7 threads.
+TEST_P(OrderBuild, KeysDealtWhileReadWalkAsAReferenceSort) {
+  const IndexFormat fmt = GetParam();
+  testutil::TempDir tmp;
+  SortThreadsBack restore;
+  std::mt19937 rng(4550);
+  auto pick = [&](const std::string& letters, size_t n) { return randomText(rng, letters, n); };
+  std::array<uint8_t, 256> fold;  // lower-case letters as upper-case ones
+  for (size_t b = 0; b < 256; ++b) fold[b] = uint8_t(b >= 'a' && b <= 'z' ? b - 32 : b);
+  struct Case {
+    const char* name;
+    size_t count, expected;
+    unsigned threads;
+    bool shuffled, dealt;  // dealt: every key dealt while read
+    std::function<std::string(size_t)> key;
+    const uint8_t* map = nullptr;
+  };
+  const std::string hex = "0123456789ABCDEF";
+  const Case cases[] = {
+      {"random", 100000, 100000, 3, false, true, [&](size_t) { return pick("ABCDEFGHIJ0123456789", 10); }},
+      {"equal_keys_shuffled", 90000, 90000, 7, true, true, [&](size_t) { return pick("AB", 3) + "  "; }},
+      {"one_bucket_most", 90000, 90000, 2, true, true,
+       [&](size_t) { return rng() % 10 ? "KK" + pick("0123456789", 6) : pick("ABCDEFGHKLMNOPQRSTUV", 8); }},
+      {"all_64_bits", 80000, 80000, 3, false, true, [&](size_t) { return pick(hex, 16); }},
+      {"fewer_than_said", 40000, 200000, 3, false, true, [&](size_t) { return pick("XYZ", 6); }},
+      {"late_byte", 100000, 100000, 3, false, false,
+       [&](size_t i) { return pick("ABC", 4) + (i == 70000 ? "Z" : pick("ABC", 1)) + pick("ABC", 3); }},
+      {"rising_numbers", 100000, 100000, 7, false, false,
+       [&](size_t i) { return std::string(6 - std::to_string(i).size(), '0') + std::to_string(i); }},
+      {"more_than_said", 100000, 40000, 3, false, false, [&](size_t) { return pick("ABCDEF", 8); }},
+      {"map_two_bytes_one_value", 60000, 60000, 3, false, true,
+       [&](size_t i) { return pick("ABC", 5) + (i % 2 ? "Q" : "q") + (i < 50000 ? "A" : "a"); }, fold.data()},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::Entries input;
+    for (size_t i = 0; i < c.count; ++i) input.push_back({c.key(i), uint32_t(i + 1)});
+    if (c.shuffled) {
+      std::vector<uint32_t> recnos(c.count);
+      std::iota(recnos.begin(), recnos.end(), 1u);
+      std::shuffle(recnos.begin(), recnos.end(), rng);
+      for (size_t i = 0; i < c.count; ++i) input[i].second = recnos[i];
+    }
+    testutil::Entries mapped = input;
+    if (c.map)
+      for (auto& e : mapped)
+        for (char& ch : e.first) ch = char(c.map[uint8_t(ch)]);
+    const testutil::Entries ref = referenceWalk(mapped, false, false);
+    const uint16_t len = uint16_t(input[0].first.size());
+    detail::setSortThreads(c.threads);
+    auto f = orderFile(tmp, "D" + std::to_string(file++), fmt, len, false, false);
+    Order& o = f->order(0);
+    const size_t before = detail::sortsDealtWhileRead();
+    size_t pos = 0;
+    o.buildBlocks(
+        [&](char* keys, uint32_t* recnos, size_t room) {
+          size_t got = 0;
+          for (; got < room && pos < input.size(); ++got, ++pos) {
+            std::memcpy(keys + got * len, input[pos].first.data(), len);
+            recnos[got] = input[pos].second;
+          }
+          return got;
+        },
+        c.expected, {}, c.map);
+    EXPECT_EQ(detail::sortsDealtWhileRead() - before, c.dealt ? 1u : 0u);
+    const testutil::Entries walked = testutil::walkForward(o);
+    ASSERT_EQ(walked.size(), ref.size());
+    for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+  }
+}
+
+// A stream that fails part way while its keys are being dealt: the failure comes back out of the
+// build (the threads that wait for keys are not left waiting), and the order keeps what it held.
+TEST_P(OrderBuild, AStreamFailingWhileItsKeysAreDealtLeavesTheOrderAsItWas) {
+  const IndexFormat fmt = GetParam();
+  testutil::TempDir tmp;
+  SortThreadsBack restore;
+  detail::setSortThreads(3);
+  std::mt19937 rng(4551);
+  testutil::Entries input;
+  for (size_t i = 0; i < 60000; ++i) input.push_back({randomText(rng, "ABCDEF", 8), uint32_t(i + 1)});
+  auto f = builtOrder(tmp, "F", fmt, 8, false, false, input);
+  Order& o = f->order(0);
+  size_t pos = 0;
+  EXPECT_THROW(o.buildBlocks(
+                   [&](char* keys, uint32_t* recnos, size_t room) {
+                     if (pos >= 50000) throw std::runtime_error("read error");
+                     size_t got = 0;
+                     for (; got < room; ++got, ++pos) {
+                       std::memset(keys + got * 8, 'Z', 8);
+                       recnos[got] = uint32_t(pos + 1);
+                     }
+                     return got;
+                   },
+                   200000, {}, nullptr),
+               std::runtime_error);
+  const testutil::Entries walked = testutil::walkForward(o);
+  EXPECT_EQ(walked, referenceWalk(input, false, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, OrderBuild, ::testing::Values(IndexFormat::Ntx, IndexFormat::Cdx),
