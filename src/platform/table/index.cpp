@@ -1138,6 +1138,9 @@ void mapKeys(uint8_t* keys, size_t bytes, const uint8_t* map, SortPool& pool) {
 // this many keys expected.
 constexpr size_t kEarlyChunk = size_t(1) << 14;
 constexpr size_t kEarlyKeys = 2 * kEarlyChunk;
+// The threads that deal beside the reading one: dealing a key costs two or three times what
+// reading it does, so three keep up with the reading; more only take memory from it.
+constexpr unsigned kEarlyHelpers = 3;
 
 // What dealWhileReading dealt: the chunks of kEarlyChunk keys, where each chunk's bucket of the
 // top digit begins (buckets + 1 a chunk), and whether the record numbers rise through them all.
@@ -1198,6 +1201,7 @@ bool dealWhileReading(SortPool& pool, KeySort& sort, Entry* v, const uint32_t* r
         }
       }
     }
+    if (w > kEarlyHelpers) return;
     // Then the reading thread deals what is left with the others.
     for (size_t c; (c = next.fetch_add(1)) < most;) {
       const size_t from = c * K, got = readTo(from + K);
