@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -157,7 +158,23 @@ INSTANTIATE_TEST_SUITE_P(Engines, IndexBuild, ::testing::Values(Engine::DbfNtx, 
 // differences only near the end; two-letter alphabets; one key throughout; record numbers out of
 // order. Each order walks as a stable sort of the entries (in record order) by key puts them;
 // unique keeps the lowest record of a key, descending walks the same backwards.
-class OrderBuild : public ::testing::TestWithParam<IndexFormat> {};
+// `n` characters drawn from `letters`.
+std::string randomText(std::mt19937& rng, const std::string& letters, size_t n) {
+  std::string s(n, ' ');
+  for (char& c : s) c = letters[rng() % letters.size()];
+  return s;
+}
+
+// Builds in a folder of their own, with random keys; the sort's threads back to the machine's
+// when a test that fixed them ends.
+class OrderBuild : public ::testing::TestWithParam<IndexFormat> {
+ protected:
+  ~OrderBuild() override { detail::setSortThreads(0); }
+  std::string pick(const std::string& letters, size_t n) { return randomText(rng, letters, n); }
+
+  testutil::TempDir tmp;
+  std::mt19937 rng;
+};
 
 // A file `name` in `tmp` (of the format's extension) with one empty order "T" of text keys of
 // `len` bytes.
@@ -174,15 +191,16 @@ std::unique_ptr<IndexFile> orderFile(testutil::TempDir& tmp, const std::string& 
   return f;
 }
 
+// The order walks forward through exactly the entries of `ref`.
+void expectWalk(Order& o, const testutil::Entries& ref) {
+  const testutil::Entries walked = testutil::walkForward(o);
+  ASSERT_EQ(walked.size(), ref.size());
+  for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+}
+
 TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
   const IndexFormat fmt = GetParam();
-  testutil::TempDir tmp;
-  std::mt19937 rng(4546);
-  auto pick = [&](const std::string& letters, size_t n) {
-    std::string s(n, ' ');
-    for (char& c : s) c = letters[rng() % letters.size()];
-    return s;
-  };
+  rng.seed(4546);
   struct Case {
     const char* name;
     size_t count;
@@ -247,25 +265,12 @@ TEST_P(OrderBuild, KeysOfEveryShapeWalkAsAReferenceSort) {
           r = input[pos++].second;
           return true;
         });
-        const testutil::Entries walked = testutil::walkForward(o);
-        ASSERT_EQ(walked.size(), ref.size());
-        for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+        expectWalk(o, ref);
         EXPECT_TRUE(o.verify().ordered);
       }
   }
 }
 
-// The sort's threads back to the machine's when a test that fixed them ends.
-struct SortThreadsBack {
-  ~SortThreadsBack() { detail::setSortThreads(0); }
-};
-
-// `n` characters drawn from `letters`.
-std::string randomText(std::mt19937& rng, const std::string& letters, size_t n) {
-  std::string s(n, ' ');
-  for (char& c : s) c = letters[rng() % letters.size()];
-  return s;
-}
 
 // The entries an order over `input` walks: a stable sort by key of the entries in record order,
 // the first of each key when unique, backwards when descending.
@@ -280,10 +285,11 @@ testutil::Entries referenceWalk(testutil::Entries input, bool unique, bool desce
 }
 
 // A file `name` in `tmp` with the order "T" of keys of `len` bytes built from `input` (key,
-// record number) through blocks of keys, the bytes put through `map` by the builder when given.
+// record number) through blocks of keys, the bytes put through `map` by the builder when given;
+// the stream says it brings `expected` keys (else as many as there are).
 std::unique_ptr<IndexFile> builtOrder(testutil::TempDir& tmp, const std::string& name, IndexFormat fmt, uint16_t len,
                                       bool unique, bool descending, const testutil::Entries& input,
-                                      const uint8_t* map = nullptr) {
+                                      const uint8_t* map = nullptr, std::optional<size_t> expected = {}) {
   auto f = orderFile(tmp, name, fmt, len, unique, descending);
   Order& o = f->order(0);
   size_t pos = 0;
@@ -296,7 +302,7 @@ std::unique_ptr<IndexFile> builtOrder(testutil::TempDir& tmp, const std::string&
         }
         return got;
       },
-      input.size(), {}, map);
+      expected.value_or(input.size()), {}, map);
   return f;
 }
 
@@ -306,10 +312,7 @@ std::unique_ptr<IndexFile> builtOrder(testutil::TempDir& tmp, const std::string&
 // share but not across them, more threads than keys. Every split walks as a stable sort by key.
 TEST_P(OrderBuild, KeysSplitAmongThreadsWalkAsAReferenceSort) {
   const IndexFormat fmt = GetParam();
-  testutil::TempDir tmp;
-  SortThreadsBack restore;
-  std::mt19937 rng(4547);
-  auto pick = [&](const std::string& letters, size_t n) { return randomText(rng, letters, n); };
+  rng.seed(4547);
   std::string wide;
   for (int b = 1; b < 256; ++b)
     if (b != ' ') wide += char(b);
@@ -370,9 +373,7 @@ TEST_P(OrderBuild, KeysSplitAmongThreadsWalkAsAReferenceSort) {
           r = input[pos++].second;
           return true;
         });
-        const testutil::Entries walked = testutil::walkForward(o);
-        ASSERT_EQ(walked.size(), ref.size());
-        for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+        expectWalk(o, ref);
       }
   }
 }
@@ -384,10 +385,7 @@ TEST_P(OrderBuild, KeysSplitAmongThreadsWalkAsAReferenceSort) {
 // chunks of keys each counted and dealt apart). Each walks as a stable sort of the same pairs.
 TEST_P(OrderBuild, BuildsOverTheMemoryOfTheBuildBeforeWalkAsAReferenceSort) {
   const IndexFormat fmt = GetParam();
-  testutil::TempDir tmp;
-  SortThreadsBack restore;
-  std::mt19937 rng(4548);
-  auto pick = [&](const std::string& letters, size_t n) { return randomText(rng, letters, n); };
+  rng.seed(4548);
   struct Case {
     const char* name;
     size_t count;
@@ -421,9 +419,7 @@ TEST_P(OrderBuild, BuildsOverTheMemoryOfTheBuildBeforeWalkAsAReferenceSort) {
     Order& o = f->order(0);
     // What the build gave back stays for the next one.
     EXPECT_GT(detail::keptBuildMemory(), size_t(4) << 20);
-    const testutil::Entries walked = testutil::walkForward(o);
-    ASSERT_EQ(walked.size(), ref.size());
-    for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+    expectWalk(o, ref);
   }
 }
 
@@ -434,9 +430,7 @@ TEST_P(OrderBuild, BuildsOverTheMemoryOfTheBuildBeforeWalkAsAReferenceSort) {
 // (runs of one code compared key by key), plain and unique, on one thread and split among three.
 TEST_P(OrderBuild, KeysMappedAsTheyAreSortedWalkAsTheMappedKeysSorted) {
   const IndexFormat fmt = GetParam();
-  testutil::TempDir tmp;
-  SortThreadsBack restore;
-  std::mt19937 rng(4549);
+  rng.seed(4549);
   std::array<uint8_t, 256> map;
   for (size_t b = 0; b < 256; ++b) map[b] = uint8_t(255 - b);
   map['a'] = map['A'];  // two bytes, one value
@@ -472,9 +466,7 @@ TEST_P(OrderBuild, KeysMappedAsTheyAreSortedWalkAsTheMappedKeysSorted) {
     detail::setSortThreads(c.threads);
     auto f = builtOrder(tmp, "M" + std::to_string(file++), fmt, c.len, c.unique, false, input, map.data());
     Order& o = f->order(0);
-    const testutil::Entries walked = testutil::walkForward(o);
-    ASSERT_EQ(walked.size(), ref.size());
-    for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+    expectWalk(o, ref);
   }
 }
 
@@ -487,10 +479,7 @@ TEST_P(OrderBuild, KeysMappedAsTheyAreSortedWalkAsTheMappedKeysSorted) {
 // they have); 2, 3 and 7 threads.
 TEST_P(OrderBuild, KeysDealtWhileReadWalkAsAReferenceSort) {
   const IndexFormat fmt = GetParam();
-  testutil::TempDir tmp;
-  SortThreadsBack restore;
-  std::mt19937 rng(4550);
-  auto pick = [&](const std::string& letters, size_t n) { return randomText(rng, letters, n); };
+  rng.seed(4550);
   std::array<uint8_t, 256> fold;  // lower-case letters as upper-case ones
   for (size_t b = 0; b < 256; ++b) fold[b] = uint8_t(b >= 'a' && b <= 'z' ? b - 32 : b);
   struct Case {
@@ -533,26 +522,13 @@ TEST_P(OrderBuild, KeysDealtWhileReadWalkAsAReferenceSort) {
       for (auto& e : mapped)
         for (char& ch : e.first) ch = char(c.map[uint8_t(ch)]);
     const testutil::Entries ref = referenceWalk(mapped, false, false);
-    const uint16_t len = uint16_t(input[0].first.size());
     detail::setSortThreads(c.threads);
-    auto f = orderFile(tmp, "D" + std::to_string(file++), fmt, len, false, false);
-    Order& o = f->order(0);
     const size_t before = detail::sortsDealtWhileRead();
-    size_t pos = 0;
-    o.buildBlocks(
-        [&](char* keys, uint32_t* recnos, size_t room) {
-          size_t got = 0;
-          for (; got < room && pos < input.size(); ++got, ++pos) {
-            std::memcpy(keys + got * len, input[pos].first.data(), len);
-            recnos[got] = input[pos].second;
-          }
-          return got;
-        },
-        c.expected, {}, c.map);
+    auto f = builtOrder(tmp, "D" + std::to_string(file++), fmt, uint16_t(input[0].first.size()), false, false, input,
+                        c.map, c.expected);
+    Order& o = f->order(0);
     EXPECT_EQ(detail::sortsDealtWhileRead() - before, c.dealt ? 1u : 0u);
-    const testutil::Entries walked = testutil::walkForward(o);
-    ASSERT_EQ(walked.size(), ref.size());
-    for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(walked[i], ref[i]) << "entry " << i;
+    expectWalk(o, ref);
   }
 }
 
@@ -560,10 +536,8 @@ TEST_P(OrderBuild, KeysDealtWhileReadWalkAsAReferenceSort) {
 // build (the threads that wait for keys are not left waiting), and the order keeps what it held.
 TEST_P(OrderBuild, AStreamFailingWhileItsKeysAreDealtLeavesTheOrderAsItWas) {
   const IndexFormat fmt = GetParam();
-  testutil::TempDir tmp;
-  SortThreadsBack restore;
   detail::setSortThreads(3);
-  std::mt19937 rng(4551);
+  rng.seed(4551);
   testutil::Entries input;
   for (size_t i = 0; i < 60000; ++i) input.push_back({randomText(rng, "ABCDEF", 8), uint32_t(i + 1)});
   auto f = builtOrder(tmp, "F", fmt, 8, false, false, input);
@@ -581,8 +555,7 @@ TEST_P(OrderBuild, AStreamFailingWhileItsKeysAreDealtLeavesTheOrderAsItWas) {
                    },
                    200000, {}, nullptr),
                std::runtime_error);
-  const testutil::Entries walked = testutil::walkForward(o);
-  EXPECT_EQ(walked, referenceWalk(input, false, false));
+  expectWalk(o, referenceWalk(input, false, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, OrderBuild, ::testing::Values(IndexFormat::Ntx, IndexFormat::Cdx),
