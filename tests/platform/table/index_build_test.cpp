@@ -474,9 +474,9 @@ TEST_P(OrderBuild, KeysMappedAsTheyAreSortedWalkAsTheMappedKeysSorted) {
 // read, under the plan the first keys give; where a later key breaks that plan (a byte the first
 // keys lack in some place, a place alike in them that changes: rising numbers), where the stream
 // brings more keys than it said, or fewer, the sort still comes out right. Equal keys in record
-// order or not, one bucket holding most keys, codes that fill all 64 bits, a map giving two
-// bytes one value in a place alike in the first keys (and a byte they lack the value of one
-// they have); 2, 3 and 7 threads.
+// order or not (one key for all), one bucket holding most keys, codes that fill all 64 bits, a
+// map giving two bytes one value in a place alike in the first keys (and a byte they lack the
+// value of one they have); 2, 3 and 7 threads.
 TEST_P(OrderBuild, KeysDealtWhileReadWalkAsAReferenceSort) {
   const IndexFormat fmt = GetParam();
   rng.seed(4550);
@@ -497,6 +497,7 @@ TEST_P(OrderBuild, KeysDealtWhileReadWalkAsAReferenceSort) {
       {"one_bucket_most", 90000, 90000, 2, true, true,
        [&](size_t) { return rng() % 10 ? "KK" + pick("0123456789", 6) : pick("ABCDEFGHKLMNOPQRSTUV", 8); }},
       {"all_64_bits", 80000, 80000, 3, false, true, [&](size_t) { return pick(hex, 16); }},
+      {"one_key_shuffled", 50000, 50000, 3, true, true, [&](size_t) { return std::string("EGY KULCS"); }},
       {"fewer_than_said", 40000, 200000, 3, false, true, [&](size_t) { return pick("XYZ", 6); }},
       {"late_byte", 100000, 100000, 3, false, false,
        [&](size_t i) { return pick("ABC", 4) + (i == 70000 ? "Z" : pick("ABC", 1)) + pick("ABC", 3); }},
