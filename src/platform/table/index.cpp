@@ -494,6 +494,13 @@ class SortPool {
   bool stop_ = false;
 };
 
+// Whether recnos[from, to) rise, each above the one before it (the one before `from` too).
+bool risingThrough(const uint32_t* recnos, size_t from, size_t to) {
+  for (size_t i = std::max<size_t>(from, 1); i < to; ++i)
+    if (recnos[i] <= recnos[i - 1]) return false;
+  return true;
+}
+
 // An entry in the sort: a number that orders the entries by some of their key's byte places
 // (see KeySort), where the key lies in the stream, and its record number.
 struct Entry {
@@ -568,9 +575,7 @@ class KeySort {
         uint32_t* const count = at.data() + c * buckets;
         const size_t from = chunk(c), to = chunk(c + 1);
         for (size_t i = from; i < to; ++i) ++count[code(key(i), lead) >> top];
-        bool rising = true;
-        for (size_t i = std::max<size_t>(from, 1); i < to && rising; ++i) rising = recnos[i] > recnos[i - 1];
-        ordered[c] = rising;
+        ordered[c] = risingThrough(recnos, from, to);
       }
     });
     const bool inOrder = std::all_of(ordered.begin(), ordered.end(), [](char o) { return o != 0; });
@@ -652,33 +657,21 @@ class KeySort {
   // keys planned from has there (its code would be wrong; nothing is then dealt).
   bool dealChunk(size_t from, size_t to, Entry* v, const uint32_t* recnos, unsigned top, uint32_t* starts,
                  size_t buckets) {
-    const size_t n = to - from, len = keyLen_, d = places_.size();
+    const size_t n = to - from, len = keyLen_;
+    const uint8_t* const k = keys_ + from * len;
     chunkCodes_.resize(n);
+    codes(n, [&](size_t i) { return k + i * len; }, [&](size_t i, uint64_t c) { chunkCodes_[i] = c; });
     uint8_t bad = 0;
-    for (size_t at = 0; at < n; at += kBlock) {  // a place at a time over a block of keys
-      const size_t m = std::min(kBlock, n - at);
-      const uint8_t* const k = keys_ + (from + at) * len;
-      uint64_t* const c = chunkCodes_.data() + at;
-      std::fill(c, c + m, 0);
-      for (size_t x = 0; x < d; ++x) {
-        const uint64_t* const w = weights_[x].data();
-        const uint8_t* const byte = k + places_[x];
-        for (size_t i = 0; i < m; ++i) c[i] |= w[byte[i * len]];
-      }
-      if (lacking_) {
-        uint64_t any = 0;
-        for (size_t i = 0; i < m; ++i) any |= c[i];
-        bad |= uint8_t((any & lacking_) != 0);
-        for (const auto& [p, b] : fixed_) {
-          const uint8_t* const byte = k + p;
-          for (size_t i = 0; i < m; ++i) bad |= byte[i * len] ^ b;
-        }
-      } else {
-        for (size_t p = 0; p < len; ++p) {
-          const uint8_t* const r = reject_[p].data();
-          const uint8_t* const byte = k + p;
-          for (size_t i = 0; i < m; ++i) bad |= r[byte[i * len]];
-        }
+    if (lacking_) {
+      uint64_t any = 0;
+      for (size_t i = 0; i < n; ++i) any |= chunkCodes_[i];
+      bad |= uint8_t((any & lacking_) != 0);
+      for (const auto& [p, b] : fixed_)
+        for (size_t i = 0; i < n; ++i) bad |= k[i * len + p] ^ b;
+    } else {
+      for (size_t p = 0; p < len; ++p) {
+        const uint8_t* const r = reject_[p].data();
+        for (size_t i = 0; i < n; ++i) bad |= r[k[i * len + p]];
       }
     }
     if (bad) return false;
@@ -1236,9 +1229,7 @@ bool dealWhileReading(SortPool& pool, KeySort& sort, Entry* v, const uint32_t* r
         settle(2);
         throw;
       }
-      bool up = true;
-      for (size_t i = std::max<size_t>(from, 1); i < to && up; ++i) up = recnos[i] > recnos[i - 1];
-      rising[c] = up;
+      rising[c] = risingThrough(recnos, from, to);
     }
   });
   if (planned.load() != 1) return false;
