@@ -55,15 +55,13 @@ bool markUsed(const WriteUnit& u) {
   return true;
 }
 
-// The credit's number from the counter of the advance invoice's site (the TAMERU installation
-// draws site 3's credits from site 2's counter). The site is changed for this task only.
-bool drawNumber(Value& aGet) {
+// The site whose counter numbers the credit: the advance invoice's (the TAMERU installation
+// draws site 3's credits from site 2's counter).
+Value numberingSite(const Value& aGet) {
   Value site = doc::get(aGet, 23);
   if (!site.isNumeric() || site.numberOr(0) <= 0) site = rt::publics::get("nTphKod");
   if (firmBegins("TAMERU") && site.numberOr(0) == 3) site = Value(2);
-  rt::PrivateScope scope;
-  scope.declare("nTphKod", site);
-  return lookup::SZLASZGEN(Value(1), aGet, Value(1), Value(1), Value(rt::clock::today()), Value(), Value(), Value(true));
+  return site;
 }
 
 }  // namespace
@@ -155,20 +153,30 @@ void ESZLAJOVA(const Value& reference) {
     restore();
     return;
   }
-  if (!drawNumber(aGet)) {
-    DB_IO(head, DBIO_UNLOCK);
-    restore();
-    return;
-  }
   h->goTo(advance);
   std::vector<Value> values(g.size());
   for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 17, 23})
     if (static_cast<size_t>(k) <= g.size()) values[static_cast<size_t>(k - 1)] = g[static_cast<size_t>(k - 1)];
   if (const int pld = h->fieldPos("SZLAPLD"); pld > 0) values[static_cast<size_t>(pld - 1)] = Value(0);
-  u.number = g[0];
+  values[0] = Value();
+  u.numberDate = Value(rt::clock::today());
   u.header = Value::array(std::move(values));
   u.lines = Value::array(std::move(lines));
-  const bool written = writeUnitRun(u);
+  WriteOutcome outcome;
+  {
+    // The site is changed for this task's draw only.
+    rt::PrivateScope scope;
+    scope.declare("nTphKod", numberingSite(aGet));
+    outcome = writeUnitWrite(u);
+  }
+  g[0] = u.number;
+  const bool written = outcome == WriteOutcome::Written;
+  if (outcome == WriteOutcome::NoNumber) {
+    areas.select(static_cast<int>(headArea.numberOr(0)));
+    if (h->isLocked(advance)) DB_IO(head, DBIO_UNLOCK);
+    restore();
+    return;
+  }
   areas.select(static_cast<int>(headArea.numberOr(0)));
   if (h->isLocked(advance)) DB_IO(head, DBIO_UNLOCK);
   if (!written) {

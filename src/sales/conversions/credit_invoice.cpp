@@ -15,6 +15,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "sales/conversions/conversion_common.h"
+#include "sales/helpers/unit_posting.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/due_date.h"
@@ -72,30 +73,16 @@ bool headerCheck(const WriteUnit& u) {
   return ok;
 }
 
-// After the last line: the credit's lines into stock. A run that stopped while posting is not
-// posted again (a line would come back twice); the clerk is sent to the stock rebuild instead.
-bool finishCredit(const WriteUnit& u) {
-  if (u.finishBegun) {
-    conv::say(std::string(rt::rtrim(u.number.stringOr(""))) +
-              " számú jóváíró számla készletre vezetése félbeszakadt !|Futtassa le a készletregenerálást !");
-    return true;
-  }
-  const Value lines = doc::descriptor("szlatet");
-  if (!DBSELECT(lines, Value(false), Value(1))) return false;
-  table::WorkArea* w = table::workAreas().currentArea();
-  if (!w->seek(u.number, false)) return true;
-  rt::PrivateScope scope;
-  scope.declare("lJovair", Value(true));
-  stock::LinePosting p;
-  p.document = u.number;
-  p.direction = 1;
-  p.firstRecord = w->recNo();
-  p.orderNumber = at(u.extra, 4);
-  p.warehouse = at(u.extra, 5);
-  p.creditNote = true;
-  stock::KESZLETMOD(p);
-  return true;
+// After each line: its stock posting, as a credit note's (its quantity negative).
+StoredLinePosting creditPosting(const WriteUnit& u) {
+  StoredLinePosting how;
+  how.orderNumber = at(u.extra, 4);
+  how.warehouse = at(u.extra, 5);
+  how.creditNote = true;
+  return how;
 }
+void postLine(const WriteUnit& u, int) { postStoredLine(u.number, creditPosting(u)); }
+void repairLine(const WriteUnit& u, int) { repairStoredLine(u.number, creditPosting(u)); }
 
 // The site character of a document number: after the year, of two digits or of four.
 std::string siteOf(const std::string& number) {
@@ -204,13 +191,9 @@ void SZAMLASTORNO() {
     return;
   }
 
-  // The number, now reserved.
+  // The number is drawn as the credit is stored.
   areas.select(back);
-  if (!lookup::SZLASZGEN(Value(1), aGet, Value(1), Value(1), Value(rt::clock::today()), Value(), Value(), Value(true))) {
-    goBack();
-    return;
-  }
-  const Value number = g[0];
+  g[0] = Value();
   if (today) g[1] = Value(rt::clock::today());
   g[2] = Value(rt::clock::today());
   g[3] = Value(FIZHATSZAM(g[1].isDate() ? g[1].asDate() : rt::Date(), g[9]));
@@ -244,15 +227,20 @@ void SZAMLASTORNO() {
   u.kind = kKind;
   u.headerTable = "szlafej";
   u.lineTable = "szlatet";
-  u.number = number;
+  u.numberDate = Value(rt::clock::today());
   u.header = Value::array(std::move(hv));
   u.lines = Value::array(std::move(lines));
   u.extra = Value::array({credited, Value(static_cast<long long>(rec)), g[4], g[21], g[22]});
   u.undoOnRefusal = true;
   const WriteOutcome outcome = writeUnitWrite(u);
+  const Value number = u.number;
+  g[0] = number;
   const std::string shown(rt::rtrim(number.stringOr("")));
   switch (outcome) {
     case WriteOutcome::Written: break;
+    case WriteOutcome::NoNumber:
+      goBack();
+      return;
     case WriteOutcome::Refused:
       goBack();
       conv::say("A számlát már jóváírta, nem lehet ismét jóváírni !|A " + shown + " számú jóváíró számla nem készült el.");
@@ -331,7 +319,8 @@ VAB_REGISTER(sales_credit_invoice) {
   rt::registerEntryPoint("SZAMLALST1", [](rt::Args) { SZAMLALST1(); return Value(); }, 0, 0);
   rt::registerFunction("SZAMLASTORNO", [](rt::Args) { SZAMLASTORNO(); return Value(); }, 0, 0);
   registerWriteUnitHeaderCheck(kKind, headerCheck);
-  registerWriteUnitFinish(kKind, finishCredit);
+  registerWriteUnitLineStep(kKind, postLine);
+  registerWriteUnitLineRepair(kKind, repairLine);
 }
 
 }  // namespace vab::sales

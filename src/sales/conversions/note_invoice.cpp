@@ -251,7 +251,7 @@ void SZSZAMLAGEN(Value& marked) {
       auto& g = aGet.asArray()->items;
       g[1] = Value(rt::clock::today());
       g[2] = Value(rt::clock::today());
-      if (lookup::SZLASZGEN(Value(1), aGet, Value(1), Value(1), g[1], Value(), Value(), Value(true))) {
+      {
         if (rt::isEmpty(g[9])) g[9] = Value("AT1");
         g[3] = Value(SFIZHATSZAM(g[1].asDate(), g[9]));
         g[12] = Value(2);
@@ -291,12 +291,14 @@ void SZSZAMLAGEN(Value& marked) {
         u.kind = kKind;
         u.headerTable = "szlafej";
         u.lineTable = "szlatet";
-        u.number = g[0];
+        u.numberDate = g[1];
         u.header = Value::array(std::move(hv));
         u.lines = Value::array(std::move(lines));
         u.extra = Value::array({Value::array(list), Value::array(origin)});
-        written = writeUnitRun(u);
-        stopped = !written;
+        const WriteOutcome outcome = writeUnitWrite(u);
+        g[0] = u.number;
+        written = outcome == WriteOutcome::Written;
+        stopped = outcome == WriteOutcome::Left;
       }
     }
   }

@@ -59,27 +59,30 @@ void AJTOREND(const Value& number, bool offer) {
   for (bool f = w->seek(number, false); f && !w->eof() && w->fieldGet(1).numberOr(-1) == number.numberOr(-2); w->skip()) {
     if (w->deleted()) continue;
     std::vector<Value> line;
-    for (int k = 1; k <= w->fieldCount(); ++k) line.push_back(w->fieldGet(k));
+    // Field 2 left empty: the copy's lines are numbered anew.
+    for (int k = 1; k <= w->fieldCount(); ++k) line.push_back(k == 2 ? Value() : w->fieldGet(k));
     lines.push_back(Value::array(std::move(line)));
   }
 
   bool done = false, stopped = false;
   Value newNumber;
-  if (!lines.empty() && DBSELECT(doc::descriptor(dstHead), Value(false), Value(1)) &&
-      lookup::SZLASZGEN(Value(1), aGet, Value(2), Value(2), doc::get(aGet, 8), Value(), Value(), Value(true))) {
-    newNumber = doc::get(aGet, 2);
+  if (!lines.empty() && DBSELECT(doc::descriptor(dstHead), Value(false), Value(1))) {
     WriteUnit u;
     u.kind = kKind;
     u.headerTable = dstHead;
     u.lineTable = dstLines;
     u.headerNumberField = 2;
-    u.number = newNumber;
+    u.numberDate = doc::get(aGet, 8);
     std::vector<Value> head;
     for (const Value& v : aGet.asArray()->items) head.push_back(rt::isEmpty(v) ? Value() : v);
+    if (head.size() >= 2) head[1] = Value();
     u.header = Value::array(std::move(head));
     u.lines = Value::array(std::move(lines));
-    done = writeUnitRun(u);
-    stopped = !done;
+    const WriteOutcome outcome = writeUnitWrite(u);
+    newNumber = u.number;
+    if (aGet.asArray()->size() >= 2) aGet.asArray()->items[1] = newNumber;
+    done = outcome == WriteOutcome::Written;
+    stopped = outcome == WriteOutcome::Left;
   }
   callIfExists("ABLAKZAR");
   if (!done) {

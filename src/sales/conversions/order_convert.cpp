@@ -41,13 +41,15 @@ Value at(const Value& a, size_t n) {
 
 // After each line written: the stock decrease of a stock-kept article, and the delivered
 // quantity of the order line it was matched to. extra: {source kind ("rendtet" or ""), site,
-// per line {stock kept, order line record}}.
+// per line {stock kept, order line record, warehouse}}; the line's warehouse is the one it names
+// (a journal of an earlier version has none: the site).
 void lineStep(const WriteUnit& u, int i) {
   const Value line = at(u.lines, static_cast<size_t>(i));
   const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
   const double qty = at(line, 4).numberOr(0);
   if (at(plan, 1).logicalOr(false))
-    callIfExists("KESZALL", {at(u.extra, 2), at(line, 3), Value(qty, 2), at(line, 8), Value("-"), Value("u"), Value(1)});
+    callIfExists("KESZALL", {at(plan, 3).isNil() ? at(u.extra, 2) : at(plan, 3), at(line, 3), Value(qty, 2), at(line, 8), Value("-"),
+                             Value("u"), Value(1)});
   const auto rec = static_cast<uint32_t>(at(plan, 2).numberOr(0));
   const Value orders = doc::descriptor("rendtet");
   if (rec == 0 || qty == 0 || !TableDesc::isDescriptor(orders) || !DBSELECT(orders, Value(false), Value(1))) return;
@@ -127,9 +129,8 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
       g[2] = Value(rt::clock::today());
       g[3] = Value(FIZHATSZAM(rt::clock::today(), g[9]));
     }
-    if (lookup::SZLASZGEN(Value(1), aGet, Value(1), Value(1), g[1], Value(), Value(), Value(true))) {
+    {
       g[12] = Value(1);
-      newNumber = g[0];
       std::vector<Value> hv(static_cast<size_t>(h->fieldCount()));
       for (int k = 1; k <= std::min(10, h->fieldCount()); ++k)
         if (!rt::isEmpty(g[static_cast<size_t>(k - 1)])) hv[static_cast<size_t>(k - 1)] = g[static_cast<size_t>(k - 1)];
@@ -145,7 +146,9 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
       // The installation whose stock records carry the settlement prices takes them from there, for
       // warehouse 1.
       const bool stockPrices = util::logicalIfExists("SUTU_UJAR", {}, false) && dst;
-      const int storePos = stockPrices ? dst->fieldPos("STRAKTAR") : 0;
+      // Every line names the warehouse its stock leaves, so the stock rebuild counts it there.
+      const int storePos = dst ? dst->fieldPos("STRAKTAR") : 0;
+      const Value warehouse = stockPrices ? Value(1) : site.isNumeric() ? site : Value();
       const int price2Pos = stockPrices ? dst->fieldPos("ELSZAMAR2") : 0;
       const int price3Pos = stockPrices ? dst->fieldPos("ELSZAMAR3") : 0;
       for (auto& e : entries) {
@@ -158,13 +161,13 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
         lv[6] = Value("1");
         lv[7] = lookup::KODKIF(agtor, article, Value(13), Value(false));
         if (stockPrices) {
-          if (storePos > 0) lv[static_cast<size_t>(storePos - 1)] = Value(1);
           const Value more = Value::array({Value::number(0), Value::number(0)});
           lv[7] = callIfExists("SUTUELSZAR", {Value(1), article, more});
           if (price2Pos > 0) lv[static_cast<size_t>(price2Pos - 1)] = more.asArray()->at(1);
           if (price3Pos > 0) lv[static_cast<size_t>(price3Pos - 1)] = more.asArray()->at(2);
         }
         if (!lv[7].isNumeric()) lv[7] = Value(0);
+        if (storePos > 0 && !warehouse.isNil()) lv[static_cast<size_t>(storePos - 1)] = warehouse;
         uint32_t orderRec = 0;
         if (!offer) {
           if (const int k = conv::bookingItem(pending, article.stringOr("")); k >= 0) {
@@ -177,19 +180,22 @@ void AJTOSZALL(const Value& number, bool invoice, bool offer) {
         if (vatPos > 0) lv[static_cast<size_t>(vatPos - 1)] = lookup::KODKIF(agtor, article, Value(6), Value(false));
         // The article's stock is kept unless its stock-keeping field says otherwise.
         const bool kept = !articles::stockHandlingOff(lookup::KODKIF(agtor, article, Value(18), Value(false)));
-        plans.push_back(Value::array({Value(kept), Value(orderRec)}));
+        plans.push_back(Value::array({Value(kept), Value(orderRec), warehouse}));
         lines.push_back(Value::array(std::move(lv)));
       }
       WriteUnit u;
       u.kind = kKind;
       u.headerTable = headName;
       u.lineTable = lineName;
-      u.number = newNumber;
+      u.numberDate = g[1];
       u.header = Value::array(std::move(hv));
       u.lines = Value::array(std::move(lines));
       u.extra = Value::array({Value(offer ? "" : "rendtet"), site, Value::array(std::move(plans))});
-      done = writeUnitRun(u);
-      if (!done) conv::say(subject + "írása félbemaradt, a következő indításkor befejeződik !");
+      const WriteOutcome outcome = writeUnitWrite(u);
+      newNumber = u.number;
+      g[0] = newNumber;
+      done = outcome == WriteOutcome::Written;
+      if (outcome == WriteOutcome::Left) conv::say(subject + "írása félbemaradt, a következő indításkor befejeződik !");
     }
   }
   callIfExists("ABLAKZAR");

@@ -51,10 +51,6 @@ Value numberKey(table::WorkArea* w, const Value& number) {
   if (!number.isString() || !w->fieldGet(1).isString()) return number;
   return Value(rt::padr(rt::rtrim(number.asString()), static_cast<size_t>(w->fieldDef(1).len)));
 }
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  return a.isString() && b.isString() && rt::rtrim(a.asString()) == rt::rtrim(b.asString());
-}
 
 // After each line written: the stock decrease of a stock-kept article. The line just written
 // is the current record, as the stock posting wants its source line. extra: {site, per line
@@ -144,7 +140,7 @@ bool SZALLTOSZALL(const Value& number, const Value& date) {
   table::WorkArea* l = nullptr;
   if (TableDesc::isDescriptor(lineDesc) && DBSELECT(lineDesc, Value(false), Value(1))) {
     l = areas.currentArea();
-    for (bool f = l->seek(numberKey(l, source), false); f && !l->eof() && sameNumber(l->fieldGet(1), source); l->skip()) {
+    for (bool f = l->seek(numberKey(l, source), false); f && !l->eof() && sameDocumentNumber(l->fieldGet(1), source); l->skip()) {
       if (l->deleted() || l->fieldGet(4).numberOr(0) <= 0) continue;
       std::vector<Value> e;
       for (int k = 1; k <= l->fieldCount(); ++k) e.push_back(l->fieldGet(k));
@@ -153,11 +149,10 @@ bool SZALLTOSZALL(const Value& number, const Value& date) {
   }
   areas.select(back);
   if (kept.empty()) return true;
-  if (!lookup::SZLASZGEN(Value(1), aGet, Value(1), Value(1), g[1], Value(), Value(), Value(true)) || rt::isEmpty(g[0])) return true;
 
   // The header: fields 1 to 23 where the value is not empty; its value follows from the lines.
   std::vector<Value> hv(static_cast<size_t>(h->fieldCount()));
-  for (size_t k = 0; k < std::min<size_t>(23, g.size()); ++k)
+  for (size_t k = 1; k < std::min<size_t>(23, g.size()); ++k)
     if (!rt::isEmpty(g[k])) hv[k] = g[k];
   if (hv.size() >= 12) hv[11] = Value();
   const bool currencyValue = g.size() >= 21 && !rt::isEmpty(g[19]) && !rt::isEmpty(g[20]);
@@ -166,6 +161,7 @@ bool SZALLTOSZALL(const Value& number, const Value& date) {
   const Value payer = doc::get(aGet, 6);
   const int vatPos = l->fieldPos("SZTAFA");
   std::vector<Value> lines, stockKept;
+  std::vector<bool> keptFlags;
   for (const auto& e : kept) {
     std::vector<Value> lv(static_cast<size_t>(l->fieldCount()));
     const Value article = e[2];
@@ -180,20 +176,24 @@ bool SZALLTOSZALL(const Value& number, const Value& date) {
     lv[7] = lookup::KODKIF(agtor, article, Value(13), Value(false));
     if (!lv[7].isNumeric()) lv[7] = Value(0, 2);
     if (vatPos > 0) lv[static_cast<size_t>(vatPos - 1)] = vatCode(agtor, article, aGet);
-    stockKept.push_back(Value(!articles::stockHandlingOff(lookup::KODKIF(agtor, article, Value(18), Value(false)))));
+    keptFlags.push_back(!articles::stockHandlingOff(lookup::KODKIF(agtor, article, Value(18), Value(false))));
     lines.push_back(Value::array(std::move(lv)));
   }
   areas.select(back);
+  for (const bool k : keptFlags) stockKept.emplace_back(k);
 
   WriteUnit u;
   u.kind = kKind;
   u.headerTable = "szallfej";
   u.lineTable = "szalltet";
-  u.number = g[0];
+  u.numberDate = g[1];
   u.header = Value::array(std::move(hv));
   u.lines = Value::array(std::move(lines));
   u.extra = Value::array({doc::get(aGet, 23), Value::array(std::move(stockKept)), Value(currencyValue)});
-  const bool done = writeUnitRun(u);
+  const WriteOutcome outcome = writeUnitWrite(u);
+  g[0] = u.number;
+  // Only a note that could not be given a number is left unwritten without a word.
+  const bool done = outcome == WriteOutcome::Written || outcome == WriteOutcome::NoNumber;
   areas.select(back);
   return done;
 }

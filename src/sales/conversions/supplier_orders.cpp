@@ -335,17 +335,9 @@ void REND_SREND() {
     g[5] = at(supplier, 1);
     g[6] = Value(rt::clock::today());
     areas.select(headsArea);
-    if (!lookup::SZLASZGEN(Value(1), aGet, Value(2), Value(2), g[6], Value(), Value(), Value(true))) {
-      release();
-      row.asArray()->items[3] = Value(false);
-      continue;
-    }
-    const Value number = g[1];
-    row.asArray()->items[2] = number;
-
     std::vector<Value> header(13);
     for (size_t k = 0; k < 13; ++k)
-      if (!rt::isEmpty(g[k])) header[k] = g[k];
+      if (k != 1 && !rt::isEmpty(g[k])) header[k] = g[k];
     std::vector<Value> lineValues;
     for (const Line& l : built) {
       std::vector<Value> v(8);
@@ -362,13 +354,19 @@ void REND_SREND() {
     u.headerTable = "srendfej";
     u.lineTable = "srendtet";
     u.headerNumberField = 2;
-    u.number = number;
+    u.numberDate = g[6];
     u.header = Value::array(std::move(header));
     u.lines = Value::array(std::move(lineValues));
     u.extra = Value::array({Value(itemWidth), Value::array(std::move(refs))});
-    const bool written = writeUnitRun(u);
+    const WriteOutcome outcome = writeUnitWrite(u);
     release();
-    if (!written) {
+    if (outcome == WriteOutcome::NoNumber) {
+      row.asArray()->items[3] = Value(false);
+      continue;
+    }
+    g[1] = u.number;
+    row.asArray()->items[2] = u.number;
+    if (outcome != WriteOutcome::Written) {
       stopped = true;
       break;
     }

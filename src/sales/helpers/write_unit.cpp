@@ -4,22 +4,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "db/access/access.h"
+#include "db/counters/counters.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memfile.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/value_text.h"
 
 namespace vab::sales {
 
@@ -31,24 +40,28 @@ namespace {
 std::mutex gMutex;
 std::function<void(const std::string&, int)> gHook;
 
-std::map<std::string, std::function<void(const WriteUnit&, int)>>& lineSteps() {
-  static std::map<std::string, std::function<void(const WriteUnit&, int)>> m;
-  return m;
-}
+using Step = std::function<bool(const WriteUnit&)>;
+using LineStep = std::function<void(const WriteUnit&, int)>;
 
 // Filled by other modules' start-up registrations, so made on first use.
-std::map<std::string, std::function<bool(const WriteUnit&)>>& steps() {
-  static std::map<std::string, std::function<bool(const WriteUnit&)>> m;
+std::map<std::string, LineStep>& lineSteps() {
+  static std::map<std::string, LineStep> m;
   return m;
 }
-
-std::map<std::string, std::function<bool(const WriteUnit&)>>& startSteps() {
-  static std::map<std::string, std::function<bool(const WriteUnit&)>> m;
+std::map<std::string, LineStep>& lineRepairs() {
+  static std::map<std::string, LineStep> m;
   return m;
 }
-
-std::map<std::string, std::function<bool(const WriteUnit&)>>& headerChecks() {
-  static std::map<std::string, std::function<bool(const WriteUnit&)>> m;
+std::map<std::string, Step>& finishSteps() {
+  static std::map<std::string, Step> m;
+  return m;
+}
+std::map<std::string, Step>& startSteps() {
+  static std::map<std::string, Step> m;
+  return m;
+}
+std::map<std::string, Step>& headerChecks() {
+  static std::map<std::string, Step> m;
   return m;
 }
 
@@ -58,9 +71,6 @@ typename Map::mapped_type registered(Map& m, const std::string& kind) {
   auto it = m.find(kind);
   return it == m.end() ? typename Map::mapped_type{} : it->second;
 }
-
-// Beside a journal while its finishing step runs: a later run then knows the step began.
-std::string finishMark(const std::string& journal) { return journal + ".FIN"; }
 
 void hook(const std::string& step, int n) {
   if (gHook) gHook(step, n);
@@ -73,18 +83,45 @@ bool lockFile(int fd) {
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-bool isJournalName(const std::string& name) {
-  const std::string u = rt::upper(name);
-  return u.rfind("WU", 0) == 0 && u.size() > 6 && u.compare(u.size() - 4, 4, ".JRN") == 0;
+std::string dataDir() {
+  const std::string d = rt::taskDataDir();
+  return d.empty() ? fs::current_path().string() : d;
 }
 
-// The journal's name: the kind and the number, letters and digits only.
-std::string journalPath(const WriteUnit& u) {
-  std::string number = u.number.isNumeric() ? rt::str(u.number.asNumber(), 10) : u.number.stringOr("");
-  std::string name = "WU" + u.kind + "_";
-  for (char c : std::string(rt::alltrim(number))) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return (fs::path(rt::taskDataDir()) / (name + ".JRN")).string();
+bool endsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+bool isJournalName(const std::string& name) {
+  const std::string u = rt::upper(name);
+  return u.rfind("WU", 0) == 0 && u.size() > 6 && endsWith(u, ".JRN");
+}
+
+// A name part of letters and digits only.
+std::string namePart(std::string_view s) {
+  std::string out;
+  for (char c : s) out += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
+  return out;
+}
+
+std::string numberText(const Value& number) {
+  return number.isNumeric() ? rt::fixedText(number.asNumber(), 0) : std::string(rt::alltrim(number.stringOr("")));
+}
+
+// Journals of one header table and number begin alike: "WU<table>_<number>_".
+std::string journalPrefix(const std::string& headerTable, const Value& number) {
+  return "WU" + namePart(headerTable) + "_" + namePart(numberText(number)) + "_";
+}
+
+std::string stationPart() {
+  char host[256] = {0};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+  std::string h = namePart(std::string_view(host).substr(0, std::min<size_t>(std::string_view(host).find('.'), 16)));
+  return (h.empty() ? std::string("STATION") : h) + "_" + std::to_string(::getpid());
+}
+
+// The steps file beside a journal: one line per step done ("S <line>", "F").
+std::string stepsPath(const std::string& journal) { return journal.substr(0, journal.size() - 4) + ".STP"; }
 
 std::string encode(const WriteUnit& u) {
   return rt::encodeMemFile({{"KIND", Value(u.kind)},
@@ -92,6 +129,10 @@ std::string encode(const WriteUnit& u) {
                             {"LINET", Value(u.lineTable)},
                             {"NUMFLD", Value(u.headerNumberField)},
                             {"NUMBER", u.number},
+                            {"NUMDATE", u.numberDate},
+                            {"NUMSITE", u.numberSite},
+                            {"DRAWN", Value(u.numberDrawn)},
+                            {"UNDO", Value(u.undoOnRefusal)},
                             {"HEADER", u.header},
                             {"LINES", u.lines},
                             {"EXTRA", u.extra}});
@@ -110,11 +151,45 @@ bool decode(const std::string& bytes, WriteUnit& u) {
     else if (name == "LINET") u.lineTable = v.stringOr("");
     else if (name == "NUMFLD") u.headerNumberField = static_cast<int>(v.numberOr(1));
     else if (name == "NUMBER") u.number = v;
+    else if (name == "NUMDATE") u.numberDate = v;
+    else if (name == "NUMSITE") u.numberSite = v;
+    else if (name == "DRAWN") u.numberDrawn = v.logicalOr(false);
+    else if (name == "UNDO") u.undoOnRefusal = v.logicalOr(false);
     else if (name == "HEADER") u.header = v;
     else if (name == "LINES") u.lines = v;
     else if (name == "EXTRA") u.extra = v;
   }
-  return !u.kind.empty() && u.header.isArray() && u.lines.isArray();
+  return !u.kind.empty() && u.header.isArray() && u.lines.isArray() && !u.number.isNil();
+}
+
+// The steps a journal records done.
+struct StepsDone {
+  std::set<int> lines;
+  bool finish = false;
+};
+StepsDone readSteps(const std::string& journal) {
+  StepsDone done;
+  std::string text;
+  if (!rt::readFile(stepsPath(journal), text)) return done;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) break;  // a line cut short by a kill was never done
+    const std::string line = text.substr(at, nl - at);
+    if (line == "F") done.finish = true;
+    else if (line.size() > 2 && line[0] == 'S') done.lines.insert(std::atoi(line.c_str() + 2));
+    at = nl + 1;
+  }
+  return done;
+}
+
+// Records a step done, on disk before it returns.
+bool recordStep(const std::string& journal, const std::string& line) {
+  const int fd = ::open(stepsPath(journal).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  const bool ok = rt::writeAll(fd, line + "\n") && ::fdatasync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 void putValues(table::WorkArea* w, const Value& values, int from) {
@@ -125,239 +200,501 @@ void putValues(table::WorkArea* w, const Value& values, int from) {
   }
 }
 
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  return a.isString() && b.isString() && rt::rtrim(a.stringOr("")) == rt::rtrim(b.stringOr(""));
+// The seek key of a number in a table whose field `field` holds it.
+Value numberKey(table::WorkArea& w, int field, const Value& number) {
+  if (!number.isString()) return number;
+  return Value(rt::padr(number.asString(), static_cast<size_t>(w.fieldDef(field).len)));
+}
+
+// Deleted records seen while a scope lives.
+struct SeeDeleted {
+  bool& flag;
+  bool was;
+  SeeDeleted() : flag(rt::currentTask().settings.deleted), was(flag) { flag = false; }
+  ~SeeDeleted() { flag = was; }
+};
+
+// The record of the header of the number in the current order-1 area, deleted ones included;
+// 0 when none.
+uint32_t headerRecordOf(table::WorkArea& h, int field, const Value& number) {
+  SeeDeleted see;
+  const Value key = numberKey(h, field, number);
+  for (bool f = h.seek(key, false); f && !h.eof() && sameDocumentNumber(h.fieldGet(field), number); h.skip(1)) return h.recNo();
+  return 0;
+}
+
+bool journalHolds(const std::string& headerTable, const Value& number) {
+  const std::string prefix = journalPrefix(headerTable, number);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dataDir(), ec)) {
+    const std::string name = rt::upper(e.path().filename().string());
+    if (name.rfind(prefix, 0) == 0 && endsWith(name, ".JRN")) return true;
+  }
+  return false;
+}
+
+// The header table's append lock, waited for with the usual question. False: given up.
+bool holdHeaderLock(table::WorkArea& w, const Value& descriptor) {
+  while (!w.lockHeader()) {
+    const std::string a = rt::upper(DB_ERROR(descriptor, DBIO_APPEND));
+    if (a.empty() || std::string("IYJ").find(a[0]) == std::string::npos) return false;
+  }
+  return true;
+}
+
+// The counter behind a header table's numbers, as SZLASZGEN reads it.
+struct Counter {
+  Value kind, date, site, form;
+  size_t width = 0;
+  bool text = false;
+  Value take(bool reserve) const { return UJSORSZ(kind, Value(1), date, Value(reserve), Value(true), site, form); }
+};
+
+Counter counterOf(table::WorkArea& h, int field, const Value& date, const Value& site = {}) {
+  Counter c;
+  const Value current = h.fieldGet(field);
+  c.text = current.isString();
+  c.width = c.text ? rt::utf8Length(current.asString()) : DATATOSTR(current).size();
+  c.kind = Value(h.alias());
+  c.date = date.isDate() ? date : Value(rt::clock::today());
+  c.site = site;
+  if (c.site.isNil()) rt::findVar("nTphKod", c.site);
+  c.form = Value(c.text ? "C" : "N");
+  return c;
+}
+
+// A composed number that does not fit the field takes the two-digit year form, as SZLASZGEN does.
+Value fitNumber(const Counter& c, const Value& n) {
+  if (n.isString()) {
+    const std::string& s = n.asString();
+    std::string t = rt::utf8Length(s) > c.width && rt::utf8Length(s) == 10 ? s.substr(2) : s;
+    return Value(rt::padr(std::string(rt::utf8Mid(t, 0, c.width)), c.width));
+  }
+  const double v = n.numberOr(0);
+  if (v >= 1e9 && DATATOSTR(Value::number(v)).size() > c.width) return Value::number(std::fmod(v, 1e8));
+  return n;
+}
+
+// A drawn number and what tells whether the counter still stands on it.
+struct Drawn {
+  Value number;
+  Value next;  // the counter's next number right after the number was taken
+  Counter counter;
+  bool taken = false;
+};
+
+// Chooses the next number no header and no journal holds (the counter passes the ones held);
+// the caller holds the append lock of the header table in the current area, and takes the
+// number once the journal names it. False: the user gave up the counter's lock wait.
+bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
+  d.counter = counterOf(h, u.headerNumberField, u.numberDate);
+  for (int guard = 0; guard < 100000; ++guard) {
+    const Value n = fitNumber(d.counter, d.counter.take(false));
+    if (headerRecordOf(h, u.headerNumberField, n) != 0 || journalHolds(u.headerTable, n)) {
+      if (const Value t = d.counter.take(true); t.isNumeric() && t.asNumber() == 0) return false;
+      continue;
+    }
+    d.number = n;
+    u.number = n;
+    return true;
+  }
+  return false;
+}
+
+// The counter passes the chosen number: taken when it is still the next one.
+bool takeNumber(Drawn& d) {
+  if (!sameDocumentNumber(fitNumber(d.counter, d.counter.take(false)), d.number)) return true;
+  const Value t = d.counter.take(true);
+  if (t.isNumeric() && t.asNumber() == 0) return false;
+  d.taken = true;
+  d.next = d.counter.take(false);
+  return true;
+}
+
+// Gives a taken number back while the counter still stands right after it.
+void giveBack(const Drawn& d) {
+  if (!d.taken || !rt::valuesEqual(d.counter.take(false), d.next, true)) return;
+  UJSORSZ(d.counter.kind, Value(-1), d.counter.date, Value(true), Value(true), d.counter.site, d.counter.form);
+}
+
+// The journal of one unit, held locked by its writer.
+struct Journal {
+  std::string path;
+  int fd = -1;
+  void drop() {
+    ::unlink(stepsPath(path).c_str());
+    ::unlink(path.c_str());
+    rt::syncDir(dataDir());
+  }
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// Writes the unit's image under a new journal name: complete, synced and locked before it has
+// its name, which no other journal has. False when it cannot be made.
+bool makeJournal(const WriteUnit& u, Journal& j) {
+  const std::string dir = dataDir();
+  std::string tmp;
+  try {
+    tmp = rt::createUniqueFile(dir, "WUNEW", ".TMP");
+  } catch (...) {
+    return false;
+  }
+  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const std::string path = (fs::path(dir) / (journalPrefix(u.headerTable, u.number) + stationPart() + "_" +
+                                             std::to_string(rt::currentTask().id()) + ".JRN"))
+                               .string();
+  const bool ok = fd >= 0 && lockFile(fd) && rt::writeAll(fd, encode(u)) && ::fsync(fd) == 0 && ::link(tmp.c_str(), path.c_str()) == 0;
+  ::unlink(tmp.c_str());
+  if (!ok) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::unlink(stepsPath(path).c_str());  // a steps file no journal owns any more
+  rt::syncDir(dir);
+  j.path = path;
+  j.fd = fd;
+  return true;
 }
 
 enum class Stage { Done, Refused, WriteFailed, FinishFailed };
 
-// Whatever of the unit is not in the tables yet: the header when missing, the lines from the
-// first missing one, then the finishing step. `journal` names the unit's journal.
-Stage writeMissing(WriteUnit u, const std::string& journal) {
-  const Value head = rt::publics::get(u.headerTable);
-  const Value lines = rt::publics::get(u.lineTable);
-  if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return Stage::WriteFailed;
-  if (!DBSELECT(head, Value(false), Value(1))) return Stage::WriteFailed;
-  table::WorkArea* w = table::workAreas().currentArea();
-  if (!w->seek(u.number, false)) {
-    const auto check = registered(headerChecks(), u.kind);
-    // Under the header lock the check and the append see the same table.
-    bool held = false;
-    if (check) {
-      // Another station's header goes in meanwhile: waited for, with the usual question.
-      while (!(held = w->lockHeader())) {
-        const std::string a = rt::upper(DB_ERROR(head, DBIO_APPEND));
-        if (a.empty() || std::string("IYJ").find(a[0]) == std::string::npos) return Stage::WriteFailed;
-      }
-      const int area = table::workAreas().current();
-      const bool ok = check(u);
-      table::workAreas().select(area);
-      if (!ok) {
-        w->unlockHeader();
-        return Stage::Refused;
-      }
-    }
-    hook("header", 0);
-    const bool appended = DB_IO(head, DBIO_APPEND);
-    if (appended) {
-      putValues(w, u.header, 1);
-      w->fieldPut(u.headerNumberField, u.number);
-      DB_IO(head, DBIO_COMMIT);
-      DB_IO(head, DBIO_UNLOCK);
-    }
-    if (held) w->unlockHeader();
-    if (!appended) return Stage::WriteFailed;
-  }
-  if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
-  w = table::workAreas().currentArea();
-  int have = 0;
-  for (bool f = w->seek(u.number, false); f && !w->eof() && sameNumber(w->fieldGet(1), u.number); w->skip())
-    if (!w->deleted()) have = std::max(have, static_cast<int>(w->fieldGet(2).numberOr(0)));
-  const auto& items = u.lines.asArray()->items;
-  const auto lineStep = registered(lineSteps(), u.kind);
-  for (int i = have + 1; i <= static_cast<int>(items.size()); ++i) {
-    hook("line", i);
-    if (!DB_IO(lines, DBIO_APPEND)) return Stage::WriteFailed;
-    w->fieldPut(1, u.number);
-    w->fieldPut(2, Value(i));
-    if (items[static_cast<size_t>(i - 1)].isArray()) putValues(w, items[static_cast<size_t>(i - 1)], 3);
-    DB_IO(lines, DBIO_COMMIT);
-    DB_IO(lines, DBIO_UNLOCK);
-    if (lineStep) {
-      lineStep(u, i);
-      if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
-      w = table::workAreas().currentArea();
-    }
-  }
-  hook("finish", 0);
-  const auto step = registered(steps(), u.kind);
-  if (!step) return Stage::Done;
-  const std::string mark = finishMark(journal);
-  std::error_code ec;
-  if (fs::exists(mark, ec)) {
-    u.finishBegun = true;
-  } else if (const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666); fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-    rt::syncDir(rt::taskDataDir());
-  }
-  return step(u) ? Stage::Done : Stage::FinishFailed;
-}
-
-// Takes back what a run wrote of the unit: its lines from the last one on, then its header, so
-// that a take-back stopped part way leaves a beginning that the journal completes. False when a
-// record could not be had.
-bool takeBack(const WriteUnit& u) {
+// Takes back what a run wrote of the unit: its lines from the last one on, then its header, and
+// repairs what the lines' steps wrote. False when a record could not be had.
+bool takeBack(const WriteUnit& u, const std::set<int>& stepped) {
   const Value head = rt::publics::get(u.headerTable);
   const Value lines = rt::publics::get(u.lineTable);
   if (!DBSELECT(lines, Value(false), Value(1))) return false;
   table::WorkArea* w = table::workAreas().currentArea();
-  std::vector<uint32_t> recs;
-  for (bool f = w->seek(u.number, false); f && !w->eof() && sameNumber(w->fieldGet(1), u.number); w->skip())
-    if (!w->deleted()) recs.push_back(w->recNo());
-  std::sort(recs.begin(), recs.end(), [&](uint32_t a, uint32_t b) {
-    w->goTo(a);
-    const double la = w->fieldGet(2).numberOr(0);
-    w->goTo(b);
-    return la > w->fieldGet(2).numberOr(0);
-  });
-  for (uint32_t r : recs) {
+  std::vector<std::pair<int, uint32_t>> recs;
+  {
+    SeeDeleted see;
+    for (bool f = w->seek(numberKey(*w, 1, u.number), false); f && !w->eof() && sameDocumentNumber(w->fieldGet(1), u.number); w->skip())
+      if (!w->deleted()) recs.emplace_back(0, w->recNo());
+  }
+  // Written one after the other, taken back from the last; each is numbered by its place.
+  std::sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  for (size_t k = 0; k < recs.size(); ++k) recs[k].first = static_cast<int>(k + 1);
+  std::reverse(recs.begin(), recs.end());
+  const auto repair = registered(lineRepairs(), u.kind);
+  for (const auto& [item, r] : recs) {
     w->goTo(r);
     if (!DB_IO(lines, DBIO_RLOCK)) return false;
     w->deleteRecord();
     DB_IO(lines, DBIO_COMMIT);
     DB_IO(lines, DBIO_UNLOCK);
+    if (repair && stepped.count(item)) {
+      repair(u, item);
+      if (!DBSELECT(lines, Value(false), Value(1))) return false;
+      w = table::workAreas().currentArea();
+    }
   }
   if (!DBSELECT(head, Value(false), Value(1))) return false;
   w = table::workAreas().currentArea();
-  if (w->seek(u.number, false)) {
-    if (!DB_IO(head, DBIO_RLOCK)) return false;
-    w->deleteRecord();
-    DB_IO(head, DBIO_COMMIT);
-    DB_IO(head, DBIO_UNLOCK);
+  if (const uint32_t r = headerRecordOf(*w, u.headerNumberField, u.number); r != 0) {
+    w->goTo(r);
+    if (!w->deleted()) {
+      if (!DB_IO(head, DBIO_RLOCK)) return false;
+      w->deleteRecord();
+      DB_IO(head, DBIO_COMMIT);
+      DB_IO(head, DBIO_UNLOCK);
+    }
   }
   return true;
 }
 
-void dropJournal(const std::string& path) {
-  ::unlink(path.c_str());
-  ::unlink(finishMark(path).c_str());
+// Whatever of the unit is not in the tables yet: the lines from the first missing one, each
+// with its step, then the header, then the finishing step. The caller holds the header table's
+// append lock. `fresh`: nothing of the unit was written before this run.
+Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& stepped) {
+  auto& areas = table::workAreas();
+  const Value head = rt::publics::get(u.headerTable);
+  const Value lines = rt::publics::get(u.lineTable);
+  if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return Stage::WriteFailed;
+  if (!DBSELECT(head, Value(false), Value(1))) return Stage::WriteFailed;
+  const uint32_t headerThere = fresh ? 0 : headerRecordOf(*areas.currentArea(), u.headerNumberField, u.number);
+  if (headerThere == 0) {
+    if (const auto check = registered(headerChecks(), u.kind)) {
+      const int area = areas.current();
+      const bool ok = check(u);
+      areas.select(area);
+      if (!ok) return Stage::Refused;
+    }
+  }
+  const StepsDone done = fresh ? StepsDone{} : readSteps(j.path);
+  stepped = done.lines;
+  if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
+  table::WorkArea* w = areas.currentArea();
+  int have = 0;
+  uint32_t lastRecord = 0;
+  if (!fresh) {
+    SeeDeleted see;
+    for (bool f = w->seek(numberKey(*w, 1, u.number), false); f && !w->eof() && sameDocumentNumber(w->fieldGet(1), u.number); w->skip())
+      if (!w->deleted()) {
+        // The lines go in one after the other: as many are stored as are there, the last
+        // written the one of the highest record.
+        ++have;
+        if (w->recNo() > lastRecord) lastRecord = w->recNo();
+        if (u.firstLineRecord == 0 || w->recNo() < u.firstLineRecord) u.firstLineRecord = w->recNo();
+      }
+  }
+  const auto lineStep = registered(lineSteps(), u.kind);
+  const auto repair = registered(lineRepairs(), u.kind);
+  // A stored line without its step recorded: only the last one can be (the next line is
+  // appended only after the step is recorded), and its step may be half written.
+  if (lineStep && have > 0 && !done.lines.count(have)) {
+    // Handed over as a fresh step finds its line: current in the lines table.
+    w->goTo(lastRecord);
+    if (repair) repair(u, have);
+    else lineStep(u, have);
+    if (!recordStep(j.path, "S " + std::to_string(have))) return Stage::WriteFailed;
+    stepped.insert(have);
+  }
+  const auto& items = u.lines.asArray()->items;
+  for (int i = have + 1; i <= static_cast<int>(items.size()); ++i) {
+    if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
+    w = areas.currentArea();
+    hook("line", i);
+    if (!DB_IO(lines, DBIO_APPEND)) return Stage::WriteFailed;
+    w->fieldPut(1, u.number);
+    // The running number, unless the line brings its own.
+    const Value& line = items[static_cast<size_t>(i - 1)];
+    const Value own = line.isArray() && line.asArray()->size() >= 2 ? line.asArray()->items[1] : Value();
+    w->fieldPut(2, own.isNil() ? Value(i) : own);
+    if (line.isArray()) putValues(w, line, 3);
+    DB_IO(lines, DBIO_COMMIT);
+    DB_IO(lines, DBIO_UNLOCK);
+    if (i == 1) u.firstLineRecord = w->recNo();
+    if (lineStep) {
+      hook("step", i);
+      lineStep(u, i);
+      if (!recordStep(j.path, "S " + std::to_string(i))) return Stage::WriteFailed;
+      stepped.insert(i);
+    }
+  }
+  if (!DBSELECT(head, Value(false), Value(1))) return Stage::WriteFailed;
+  w = areas.currentArea();
+  if (headerThere == 0) {
+    hook("header", 0);
+    if (!DB_IO(head, DBIO_APPEND)) return Stage::WriteFailed;
+    putValues(w, u.header, 1);
+    w->fieldPut(u.headerNumberField, u.number);
+    DB_IO(head, DBIO_COMMIT);
+    DB_IO(head, DBIO_UNLOCK);
+    u.headerRecord = w->recNo();
+  } else {
+    u.headerRecord = headerThere;
+  }
+  const auto step = registered(finishSteps(), u.kind);
+  hook("finish", 0);
+  if (!step) return Stage::Done;
+  u.finishBegun = done.finish;
+  if (!done.finish && !recordStep(j.path, "F")) return Stage::WriteFailed;
+  return step(u) ? Stage::Done : Stage::FinishFailed;
 }
+
+void logFinished(const WriteUnit& u, bool whole) {
+  const std::string text = std::string(whole ? "Megszakadt bizonylatírás befejezve: " : "Megszakadt bizonylatírás visszavonva: ") + u.kind +
+                           " " + u.headerTable + " " + numberText(u.number);
+  const Value row = util::callIfExists("FLDNAPLOZ", {Value(text)});
+  if (row.isNumeric()) util::callIfExists("FLDNAPLOZ", {row});
+}
+
+// The caller's work area and record, as a run finds them.
+struct AreaBack {
+  table::WorkAreas& areas = table::workAreas();
+  int area = areas.current();
+  uint32_t record = areas.currentArea() ? areas.currentArea()->recNo() : 0;
+  ~AreaBack() {
+    if (area <= 0) return;
+    areas.select(area);
+    if (table::WorkArea* w = areas.currentArea(); w && record && w->recNo() != record) w->goTo(record);
+  }
+};
 
 }  // namespace
 
-WriteOutcome writeUnitWrite(const WriteUnit& unit) {
-  const std::string path = journalPath(unit);
-  std::string tmp;
-  try {
-    tmp = rt::createUniqueFile(rt::taskDataDir(), "WUNEW", ".TMP");
-  } catch (...) {
-    return WriteOutcome::Left;
+bool sameDocumentNumber(const Value& a, const Value& b) {
+  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
+  if (a.isNumeric() || b.isNumeric()) return false;
+  return a.isString() && b.isString() && rt::rtrim(a.asString()) == rt::rtrim(b.asString());
+}
+
+bool documentNumberHeld(const std::string& headerTable, const Value& number) {
+  if (journalHolds(headerTable, number)) return true;
+  const Value head = rt::publics::get(headerTable);
+  if (!TableDesc::isDescriptor(head)) return false;
+  AreaBack back;
+  if (!DBSELECT(head, Value(false), Value(1))) return false;
+  table::WorkArea* h = table::workAreas().currentArea();
+  return headerRecordOf(*h, 1, number) != 0;
+}
+
+WriteOutcome writeUnitWrite(WriteUnit& unit) {
+  AreaBack back;
+  const Value head = rt::publics::get(unit.headerTable);
+  if (!TableDesc::isDescriptor(head) || !DBSELECT(head, Value(false), Value(1))) return WriteOutcome::Refused;
+  table::WorkArea* h = table::workAreas().currentArea();
+  if (!holdHeaderLock(*h, head)) return WriteOutcome::NoNumber;
+  struct Release {
+    table::WorkArea* h;
+    ~Release() { h->unlockHeader(); }
+  } release{h};
+
+  Drawn drawn;
+  const bool draw = unit.number.isNil();
+  if (draw) {
+    if (!chooseNumber(unit, *h, drawn)) return WriteOutcome::NoNumber;
+    unit.numberSite = drawn.counter.site;
+    unit.numberDrawn = true;
+  } else if (headerRecordOf(*h, unit.headerNumberField, unit.number) != 0 || journalHolds(unit.headerTable, unit.number)) {
+    return WriteOutcome::Refused;  // another document holds the number
   }
-  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
-  const std::string bytes = encode(unit);
-  if (fd < 0 || !lockFile(fd) || !rt::writeAll(fd, bytes) || ::fsync(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    if (fd >= 0) ::close(fd);
-    std::remove(tmp.c_str());
-    return WriteOutcome::Left;
+  Journal j;
+  if (!makeJournal(unit, j)) return WriteOutcome::Left;
+  // The counter passes the number only once the journal holds it: a station that dies in
+  // between leaves a journal that its finisher completes, and the counter is passed then.
+  if (draw && !takeNumber(drawn)) {
+    j.drop();
+    j.close();
+    return WriteOutcome::NoNumber;
   }
-  rt::syncDir(rt::taskDataDir());
-  if (const auto start = registered(startSteps(), unit.kind); start && !start(unit)) {
-    dropJournal(path);
-    ::close(fd);
-    return WriteOutcome::Refused;
+  if (const auto start = registered(startSteps(), unit.kind)) {
+    const bool ok = start(unit);
+    table::workAreas().select(h->number());
+    if (!ok) {
+      j.drop();
+      j.close();
+      giveBack(drawn);
+      return WriteOutcome::Refused;
+    }
   }
+  std::set<int> stepped;
   WriteOutcome outcome = WriteOutcome::Left;
-  switch (writeMissing(unit, path)) {
+  switch (writeMissing(unit, j, true, stepped)) {
     case Stage::Done: outcome = WriteOutcome::Written; break;
-    case Stage::Refused: outcome = WriteOutcome::Refused; break;
+    case Stage::Refused:
+      outcome = WriteOutcome::Refused;
+      giveBack(drawn);
+      break;
     case Stage::WriteFailed:
-      if (unit.undoOnRefusal && takeBack(unit)) outcome = WriteOutcome::Undone;
+      if (unit.undoOnRefusal && takeBack(unit, stepped)) outcome = WriteOutcome::Undone;
       break;
     case Stage::FinishFailed: break;
   }
-  if (outcome != WriteOutcome::Left) dropJournal(path);
-  ::close(fd);
+  if (outcome != WriteOutcome::Left) j.drop();
+  j.close();
   return outcome;
 }
 
-bool writeUnitRun(const WriteUnit& unit) { return writeUnitWrite(unit) == WriteOutcome::Written; }
+bool writeUnitRun(WriteUnit& unit) { return writeUnitWrite(unit) == WriteOutcome::Written; }
 
 int writeUnitsFinish(std::string_view kind) {
-  const std::string dir = rt::taskDataDir();
+  const std::string dir = dataDir();
   std::error_code ec;
   std::vector<std::string> found;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = rt::upper(e.path().filename().string());
     if (isJournalName(name)) {
       found.push_back(e.path().string());
-    } else if (name.rfind("WUNEW", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0) {
+    } else if (name.rfind("WUNEW", 0) == 0 && endsWith(name, ".TMP")) {
       // A journal a stopped run never put in place: nothing of its document was written. One
       // just made may not be locked yet, so only those of an hour ago go.
       struct stat st {};
-      if (::stat(e.path().c_str(), &st) != 0 || st.st_mtime > ::time(nullptr) - 3600) continue;
-      const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC);
+      if (::lstat(e.path().c_str(), &st) != 0 || st.st_mtime > ::time(nullptr) - 3600) continue;
+      const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
       if (fd >= 0 && lockFile(fd)) ::unlink(e.path().c_str());
       if (fd >= 0) ::close(fd);
     }
   }
+  std::sort(found.begin(), found.end());
   int finished = 0;
-  // The caller's table and record, as the finishing finds them.
-  auto& areas = table::workAreas();
-  const int back = areas.current();
-  table::WorkArea* here = areas.currentArea();
-  const uint32_t record = here ? here->recNo() : 0;
+  AreaBack back;
   for (const std::string& path : found) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) continue;
+    Journal j;
+    j.path = path;
+    j.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (j.fd < 0) continue;
     struct stat byName {}, byFd {};
     // Held: its run is still writing. Gone or replaced since it was listed: finished already.
-    if (!lockFile(fd) || ::stat(path.c_str(), &byName) != 0 || ::fstat(fd, &byFd) != 0 || byName.st_ino != byFd.st_ino) {
-      ::close(fd);
+    if (!lockFile(j.fd) || ::stat(path.c_str(), &byName) != 0 || ::fstat(j.fd, &byFd) != 0 || byName.st_ino != byFd.st_ino) {
+      j.close();
       continue;
     }
     std::string bytes;
     WriteUnit u;
-    if (rt::readFile(path, bytes) && decode(bytes, u) && (kind.empty() || rt::upper(kind) == rt::upper(u.kind))) {
-      const Stage stage = writeMissing(u, path);
-      if (stage == Stage::Done || stage == Stage::Refused) {
-        dropJournal(path);
-        finished += stage == Stage::Done;
-      }
+    if (!rt::readFile(path, bytes) || !decode(bytes, u) || (!kind.empty() && rt::upper(kind) != rt::upper(u.kind))) {
+      j.close();
+      continue;
     }
-    ::close(fd);
-  }
-  if (!found.empty() && back > 0) {
-    areas.select(back);
-    if (table::WorkArea* w = areas.currentArea(); w && record) w->goTo(record);
+    const Value head = rt::publics::get(u.headerTable);
+    if (!TableDesc::isDescriptor(head) || !DBSELECT(head, Value(false), Value(1))) {
+      j.close();
+      continue;
+    }
+    table::WorkArea* h = table::workAreas().currentArea();
+    if (!h->lockHeader()) {  // a save of this table is running: this one waits for the next start
+      j.close();
+      continue;
+    }
+    std::set<int> stepped;
+    const Stage stage = writeMissing(u, j, false, stepped);
+    bool ended = stage == Stage::Done;
+    if (stage == Stage::Refused) ended = takeBack(u, stepped);
+    if (ended && u.numberDrawn) {
+      table::workAreas().select(h->number());
+      // A writer that died before its counter passed the number: passed now (a taken-back
+      // document's number stays taken, so no other document is stored under it).
+      Drawn d;
+      d.counter = counterOf(*h, u.headerNumberField, u.numberDate, u.numberSite);
+      d.number = u.number;
+      takeNumber(d);
+    }
+    table::workAreas().select(h->number());
+    h->unlockHeader();
+    if (ended) {
+      j.drop();
+      logFinished(u, stage == Stage::Done);
+      finished += stage == Stage::Done;
+    }
+    j.close();
   }
   return finished;
 }
 
-void registerWriteUnitLineStep(const std::string& kind, std::function<void(const WriteUnit&, int)> step) {
+void registerWriteUnitLineStep(const std::string& kind, LineStep step) {
   std::lock_guard lock(gMutex);
   lineSteps()[kind] = std::move(step);
 }
 
-void registerWriteUnitStart(const std::string& kind, std::function<bool(const WriteUnit&)> step) {
+void registerWriteUnitLineRepair(const std::string& kind, LineStep repair) {
+  std::lock_guard lock(gMutex);
+  lineRepairs()[kind] = std::move(repair);
+}
+
+void registerWriteUnitStart(const std::string& kind, Step step) {
   std::lock_guard lock(gMutex);
   startSteps()[kind] = std::move(step);
 }
 
-void registerWriteUnitHeaderCheck(const std::string& kind, std::function<bool(const WriteUnit&)> check) {
+void registerWriteUnitHeaderCheck(const std::string& kind, Step check) {
   std::lock_guard lock(gMutex);
   headerChecks()[kind] = std::move(check);
 }
 
-void registerWriteUnitFinish(const std::string& kind, std::function<bool(const WriteUnit&)> step) {
+void registerWriteUnitFinish(const std::string& kind, Step step) {
   std::lock_guard lock(gMutex);
-  steps()[kind] = std::move(step);
+  finishSteps()[kind] = std::move(step);
 }
 
 VAB_REGISTER(sales_write_unit) {
   // At start-up: the documents that stopped runs left half-written are finished.
   rt::registerFunction("IRASBEFEJEZ", [](rt::Args) { return Value(writeUnitsFinish()); }, 0, 0);
+  // Whether an open journal holds a document number of a header table (descriptor name), for
+  // the numbering of the forms.
+  rt::registerFunction("BIZSZAMNAPLO", [](rt::Args a) { return Value(journalHolds(a[1].stringOr(""), a[2])); }, 2, 2);
 }
 
 namespace write_unit_detail {
@@ -365,7 +702,7 @@ void setWriteHook(std::function<void(const std::string&, int)> h) { gHook = std:
 int journalCount() {
   int n = 0;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(rt::taskDataDir(), ec)) n += isJournalName(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dataDir(), ec)) n += isJournalName(e.path().filename().string());
   return n;
 }
 }  // namespace write_unit_detail

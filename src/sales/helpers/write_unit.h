@@ -1,12 +1,27 @@
-// Documents written record by record (a header, then its lines, each committed on its own) as
-// one unit: before the first write a journal in the data directory names the document and holds
-// everything it is to be; it is removed after the last write. A run that stops part way (a
-// refused append or lock, a killed program) leaves the journal, and the next start of the
-// function or of the program finishes the document from its first missing line: the header
-// when it is missing, every line once, then the writer's finishing step. The journal file is held
-// locked by the run that writes it, so a unit still being written is never taken over.
+// The document write unit: every business document (its number, its lines with what follows
+// from each, its header, the finishing writes) is stored through it, whole or not at all, beside
+// other stations and after a kill.
+//
+// - The number. A unit without one draws it here: holding the header table's append lock, the
+//   next number of the table's counter that no header (live or cancelled) and no open journal
+//   holds; the journal naming it is in place before the lock is let go. A save that stores
+//   nothing gives the number back while the counter still stands on it.
+// - The journal. Before the first write the unit's whole image is written and synced to a file
+//   in the data directory named by header table, number, station and task, put in place so that
+//   two writers never hold one name; the writer holds it locked while it lives. Each step that
+//   must not be done twice (a line's stock posting, the finishing step) is recorded done only
+//   after it is written.
+// - The order. The whole save runs under the header table's append lock: the lines (each
+//   followed by its step), then the header, then the finishing step. A reader never sees a
+//   header before all of its lines are stored.
+// - After a kill. The next start of the function or of the program on any station finishes an
+//   orphaned journal (its writer gone: the lock is free) exactly once, or takes the document back
+//   whole when its check refuses it now, and says which in the processing log. A line whose step
+//   may or may not have been written when the writer died is handed to the kind's repair, which
+//   makes what follows from it exact again (the stock keys recomputed from the documents).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,65 +31,82 @@
 namespace vab::sales {
 
 struct WriteUnit {
-  std::string kind;         // the writer: its finishing step is registered under this name
+  std::string kind;         // the writer: its steps are registered under this name
   std::string headerTable;  // descriptor names of the header and the line table
   std::string lineTable;
   int headerNumberField = 1;  // the header field that holds the number (index order 1 on it);
                               // the lines hold it in field 1 and their running number in field 2
-  rt::Value number;
+  rt::Value number;           // NIL: the unit draws it from the header table's counter
+  rt::Value numberDate;       // the date whose year numbers a drawn document
+  rt::Value numberSite;       // set by the unit: the site whose counter drew it
+  bool numberDrawn = false;   // set by the unit: the number was drawn here
   rt::Value header;  // header values by field number; NIL elements stay empty
-  rt::Value lines;   // per line its values by field number (1 and 2 are set by the writer)
-  rt::Value extra;   // what the finishing step needs
-  // A write refused in the run itself takes back what the run wrote (the header and the lines
-  // it appended) instead of leaving the unit for the next start; its finishing step has not run
-  // then. A unit whose records cannot be taken back is left for the next start as usual.
+  rt::Value lines;   // per line its values by field number: 1 is set by the unit, 2 (the running
+                     // number) too where the line leaves it NIL
+  rt::Value extra;   // what the steps need
+  // A write refused in the run itself takes back what the run wrote (its lines, and its header)
+  // instead of leaving the unit for the next start; its finishing step has not run then.
   bool undoOnRefusal = false;
-  // Set by the writer: an earlier run reached the finishing step and stopped in it, so a step
-  // whose writes cannot be told apart when done twice (a stock posting) must not repeat them.
+  // Set by the unit: an earlier run reached the finishing step and stopped in it, so a step
+  // whose writes cannot be told apart when done twice must not repeat them.
   bool finishBegun = false;
+  // Set by the unit once written: the records of the header and of the first line.
+  uint32_t headerRecord = 0;
+  uint32_t firstLineRecord = 0;
 };
 
 // What became of a unit.
 enum class WriteOutcome {
-  Written,  // everything is in the tables
-  Refused,  // the kind's header check refused it: nothing was written
-  Undone,   // a write was refused and what the run wrote was taken back
-  Left,     // stopped part way; the journal finishes it at the next start
+  Written,   // everything is in the tables
+  Refused,   // the kind's check or start step refused it: nothing was written
+  Undone,    // a write was refused and what the run wrote was taken back
+  Left,      // stopped part way; the journal finishes it at the next start
+  NoNumber,  // no number could be drawn (a lock wait given up): nothing was written
 };
 
-// Writes the unit under its journal. False when a write was refused or the journal could not
-// be made; what is written then stays and, with its journal, is finished at the next start.
-bool writeUnitRun(const WriteUnit& unit);
-// The same, telling what became of the unit.
-WriteOutcome writeUnitWrite(const WriteUnit& unit);
+// Writes the unit under its journal; the drawn number is left in unit.number.
+WriteOutcome writeUnitWrite(WriteUnit& unit);
+// The same: true when written whole.
+bool writeUnitRun(WriteUnit& unit);
 // Finishes the units that stopped runs left (only those of `kind` when given). The number of
 // units finished.
 int writeUnitsFinish(std::string_view kind = {});
-// The finishing step of a kind: runs after the last line, on a fresh run and on a finished one
+
+// Whether a document number of the header table (descriptor name) is held: by a header, live or
+// cancelled, or by an open journal. The caller holds the header table's append lock when the
+// answer must stay true.
+bool documentNumberHeld(const std::string& headerTable, const rt::Value& number);
+// Two document numbers are the same number: numbers by value, texts without trailing blanks.
+bool sameDocumentNumber(const rt::Value& a, const rt::Value& b);
+
+// The finishing step of a kind: runs after the header, on a fresh run and on a finished one
 // alike, so it must do each of its writes only once. False: the unit stays for the next start.
 void registerWriteUnitFinish(const std::string& kind, std::function<bool(const WriteUnit&)> step);
 
-// The check of a kind before its header is appended, on a fresh run and on a finished one alike:
-// it runs holding the header table's header lock, which stays held until the header is
-// committed, so no other station appends a header between the check and the write. False
-// refuses the unit: nothing of it is written and its journal goes.
+// The check of a kind before anything of it is written, on a fresh run and on a finished one
+// alike, holding the header table's append lock until the header is in. False refuses the unit:
+// nothing of it is written (a finished one's lines are taken back) and its journal goes.
 void registerWriteUnitHeaderCheck(const std::string& kind, std::function<bool(const WriteUnit&)> check);
 
 // The step of a kind after each line it writes (line i, 1-based, committed): what follows from
-// that line alone, such as its stock posting. A line written by a stopped run is not stepped
-// again, so nothing of it is posted twice.
+// that line alone, such as its stock posting. A step recorded done is never repeated.
 void registerWriteUnitLineStep(const std::string& kind, std::function<void(const WriteUnit&, int)> step);
 
+// The repair of a kind for line i whose step may or may not have been written by a writer that
+// died: makes what follows from the line exact from the stored documents (its stock keys
+// recomputed). Without one the step is taken again.
+void registerWriteUnitLineRepair(const std::string& kind, std::function<void(const WriteUnit&, int)> repair);
+
 // The step of a kind that a fresh run takes once its journal is in place and before the first
-// write, while the caller still holds what it locked (an append gives record locks back): what
-// must not be done twice by two stations, such as marking the source used. False: the unit is
-// dropped with its journal and nothing is written. A unit finished at a later start does not
-// take it again, so its finishing step must do what it did as well.
+// write, while the caller still holds what it locked: what must not be done twice by two
+// stations, such as marking the source used. False: the unit is dropped with its journal and
+// nothing is written. A unit finished at a later start does not take it again, so its finishing
+// step must do what it did as well.
 void registerWriteUnitStart(const std::string& kind, std::function<bool(const WriteUnit&)> step);
 
 namespace write_unit_detail {
-// Called before each write of a unit ("header", "line" with its number, "finish"): tests stop a
-// station there.
+// Called before each write of a unit ("line" with its number, "step" with the line's number,
+// "header", "finish"): tests stop a station there.
 void setWriteHook(std::function<void(const std::string& step, int n)> hook);
 // The journal files left in the task's data directory.
 int journalCount();

@@ -198,8 +198,10 @@ double SZLAOSSZ(const TotalsCall& call) {
     const std::string lineAlias = rt::upper(TableDesc(lineDesc).alias());
     if (alias.size() >= 6 && beginsWith(lineAlias, alias.substr(0, 6)) && lineAlias != alias) {
       std::string headerAlias = alias;
-      if (size_t p = headerAlias.find("TX"); p != std::string::npos) headerAlias.replace(p, 2, "FX");
-      else if (size_t q = headerAlias.find("TET"); q != std::string::npos) headerAlias.replace(q, 3, "FEJ");
+      // The invoice lines' work alias "SZLATET<letter>" names "SZLAFEJ<letter>" (the letter may be
+      // an X); the delivery notes' "SZALLTX" names "SZALLFX".
+      if (size_t q = headerAlias.find("TET"); q != std::string::npos) headerAlias.replace(q, 3, "FEJ");
+      else if (size_t p = headerAlias.find("TX"); p != std::string::npos) headerAlias.replace(p, 2, "FX");
       lineDesc = descriptorFor(lineDesc, alias);
       headerDesc = descriptorFor(headerDesc, headerAlias);
     }

@@ -3,13 +3,9 @@
 // its work tables, a modified one posts to stock what its lines changed, a cancelled one tells
 // whether the deletion was confirmed.
 //
-// A new document is written as one unit: its header and kept lines are first copied into a
-// journal in the data directory (two tables and a text naming the document, the text written
-// last), then the number is drawn and the document written line by line, each line posted to
-// stock right after it is written. The journal goes when the last line is in. After a refused
-// append or a workstation that died in between, the next start of the editor or of the program
-// finishes the document from its first missing line, so every line is written and posted once
-// and no header stands alone.
+// A new document is stored through the document write unit: its number is drawn there, its
+// lines are written each with its stock posting, then its header; a save a stopped workstation
+// left part way is finished at the next start of the editor or of the program.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,7 +29,10 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
+#include "stock/posting/line_posting.h"
+#include "sales/helpers/unit_posting.h"
 #include "sales/helpers/work_files.h"
+#include "sales/helpers/write_unit.h"
 #include "sales/lines/article_fields.h"
 #include "sales/lines/editor_setup.h"
 #include "sales/lines/line_editor.h"
@@ -66,49 +65,6 @@ bool corrective(const Value& remark) {
   return rt::upper(rt::ltrim(remark.stringOr(""))).rfind("HELYES", 0) == 0;
 }
 
-bool lockWhole(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-// A document number as the journal keeps it: its type and its text.
-std::string numberText(const Value& n) {
-  if (n.isNumeric()) return "N" + rt::fixedText(n.asNumber(), 0);
-  return "C" + n.stringOr("");
-}
-Value numberOf(const std::string& text) {
-  if (text.empty()) return Value();
-  if (text[0] == 'N') return Value::number(rt::val(text.substr(1)).value);
-  return Value(text.substr(1));
-}
-
-// The journal of one document being written.
-struct Journal {
-  std::string base;      // path of the journal files without extension
-  std::string header;    // the descriptor names of its tables
-  std::string lines;
-  Value number;
-  Value warehouse;
-  int fd = -1;           // holds the lock while its writer lives
-
-  std::string text() const { return base + ".TXT"; }
-  std::string headerTable() const { return base + "H.DBF"; }
-  std::string lineTable() const { return base + "T.DBF"; }
-
-  void remove() {
-    std::error_code ec;
-    fs::remove(text(), ec);
-    for (const char* t : {"H", "T"})
-      for (const char* ext : {".DBF", ".DBT", ".FPT"}) fs::remove(base + t + ext, ec);
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
 // Opens a journal table in a work area of its own; 0 when it cannot be opened.
 int openJournalTable(const std::string& path, const std::string& alias) {
   table::OpenSpec spec;
@@ -121,192 +77,25 @@ int openJournalTable(const std::string& path, const std::string& alias) {
   }
 }
 
-std::string uniqueBase() {
-  std::random_device rd;
-  char buf[16];
-  for (;;) {
-    std::snprintf(buf, sizeof buf, "SZJ%05X", rd() & 0xFFFFF);
-    const std::string base = rt::resolveTaskPath(buf);
-    if (!fs::exists(base + ".TXT") && !fs::exists(base + ".TMP") && !fs::exists(base + "T.DBF")) return base;
-  }
+constexpr const char* kKind = "SZTETKARB";
+
+// extra of the unit: {warehouse, production numbers, picked order rows, their records, the
+// article's place in a row, credit note}.
+Value extraAt(const WriteUnit& u, size_t n) { return at(u.extra, n); }
+
+// How a line of the unit is posted: the picked order rows are the editor's while it saves, the
+// journal's copy when a later start finishes it.
+void withPosting(const WriteUnit& u, void (*fn)(const Value&, const StoredLinePosting&)) {
+  stock::PickedOrders picked{extraAt(u, 3), extraAt(u, 4), static_cast<int>(extraAt(u, 5).numberOr(0))};
+  StoredLinePosting how;
+  how.warehouse = extraAt(u, 1);
+  how.productionNumbers = extraAt(u, 2);
+  how.creditNote = extraAt(u, 6).logicalOr(false);
+  how.picked = &picked;
+  fn(u.number, how);
 }
-
-// The next number of the current header table's counter for the year of `date`, only read.
-Value nextNumber(const Value& date) {
-  const Value aGet = Value::array({Value(), Value()});
-  rt::callFunction("SZLASZGEN", {Value(1), aGet, Value(1), Value(1), date, Value(2), Value(1), Value(), Value(), Value(false)});
-  return aGet.asArray()->at(1);
-}
-
-bool sameNumber(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  return a.isString() && b.isString() && rt::rtrim(a.asString()) == rt::rtrim(b.asString());
-}
-
-// The counter passes a number once it is stored: taken when it is still the next one.
-void passNumber(table::WorkArea& h, const Value& number, const Value& date) {
-  if (!sameNumber(nextNumber(date), number)) return;
-  const Value site = util::varValue("nTphKod");
-  UJSORSZ(Value(h.alias()), Value(1), date, Value(true), Value(true), site, Value(number.isString() ? "C" : "N"));
-}
-
-// A header of the current table carries the number.
-bool numberStored(table::WorkArea& h, const Value& number) {
-  const uint32_t rec = h.recNo();
-  const int width = h.fieldDef(1).len;
-  const Value key = number.isString() ? Value(rt::padr(number.asString(), static_cast<size_t>(width))) : number;
-  bool found = false;
-  for (bool f = h.seek(key, false); f && !h.eof() && rt::valuesEqual(h.fieldGet(1), key, true); h.skip(1))
-    if (!h.deleted()) {
-      found = true;
-      break;
-    }
-  h.goTo(rec);
-  return found;
-}
-
-// Writes and posts what of the journal's document is not in the tables yet: the header when it
-// is missing, then each line from the first missing one. The record of the first line, or 0
-// when a write was refused (the journal then stays for the next start).
-int finishJournal(Journal& j, const Value& productionNumbers) {
-  auto& areas = table::workAreas();
-  const Value headerDesc = rt::publics::get(j.header);
-  const Value lineDesc = rt::publics::get(j.lines);
-  if (!TableDesc::isDescriptor(headerDesc) || !TableDesc::isDescriptor(lineDesc)) return 0;
-  bool& hideDeleted = rt::currentTask().settings.deleted;
-  const bool hid = hideDeleted;
-  hideDeleted = false;
-  struct Back {
-    bool& flag;
-    bool was;
-    ~Back() { flag = was; }
-  } back{hideDeleted, hid};
-
-  const int jh = openJournalTable(j.headerTable(), "SZJFEJ");
-  const int jt = jh ? openJournalTable(j.lineTable(), "SZJTET") : 0;
-  auto closeJournalTables = [&] {
-    if (jh) areas.close(jh);
-    if (jt) areas.close(jt);
-  };
-  if (!jh || !jt) {
-    closeJournalTables();
-    return 0;
-  }
-  Value headerArea;
-  // Selected as it is locked: a save that chose its number under the table's lock keeps it until
-  // the header is in (a selection without the lock would give it back, and another station could
-  // take the same number in between).
-  if (!DBSELECT(headerDesc, Value(TableDesc(headerDesc).lockFlag()), Value(1), Value(), &headerArea)) {
-    closeJournalTables();
-    return 0;
-  }
-  table::WorkArea* h = areas.area(static_cast<int>(headerArea.numberOr(0)));
-  table::WorkArea* src = areas.area(jh);
-  src->goTo(1);
-  const int hw = h->fieldDef(1).len;
-  const Value key = j.number.isString() ? Value(rt::padr(j.number.asString(), static_cast<size_t>(hw))) : j.number;
-  bool present = false;
-  for (bool found = h->seek(key, false); found && !h->eof() && rt::valuesEqual(h->fieldGet(1), key, true); h->skip(1))
-    if (!h->deleted()) {
-      present = true;
-      break;
-    }
-  areas.select(static_cast<int>(headerArea.numberOr(0)));
-  // The header and the counter under the header table's lock: a number is stored before the
-  // counter passes it, and no other save takes it in between.
-  if (!DB_IO(headerDesc, DBIO_FLOCK)) {
-    closeJournalTables();
-    return 0;
-  }
-  if (!present) {
-    if (!DB_IO(headerDesc, DBIO_APPEND)) {
-      DB_IO(headerDesc, DBIO_UNLOCK);
-      closeJournalTables();
-      return 0;
-    }
-    for (int f = 2; f <= src->fieldCount() && f <= h->fieldCount(); ++f) h->fieldPut(f, src->fieldGet(f));
-    h->fieldPut(1, j.number);
-    DB_IO(headerDesc, DBIO_COMMIT);
-  }
-  const uint32_t headerRec = h->recNo();
-  passNumber(*h, j.number, src->fieldGet(2));
-  h->goTo(headerRec);
-  areas.select(static_cast<int>(headerArea.numberOr(0)));
-  DB_IO(headerDesc, DBIO_UNLOCK);
-
-  Value lineArea;
-  if (!DBSELECT(lineDesc, Value(false), Value(1), Value(), &lineArea)) {
-    closeJournalTables();
-    return 0;
-  }
-  const int la = static_cast<int>(lineArea.numberOr(0));
-  table::WorkArea* l = areas.area(la);
-  table::WorkArea* jl = areas.area(jt);
-  const int flagPos = l->fieldPos("CFAJTA");
-  int firstLine = 0;
-  for (uint32_t r = 1; r <= jl->lastRec(); ++r) {
-    jl->goTo(r);
-    const int item = static_cast<int>(r);
-    // The line of this number when it is in already.
-    uint32_t rec = 0;
-    bool posted = false;
-    if (l->seek(key, false)) {
-      for (; !l->eof() && rt::valuesEqual(l->fieldGet(1), key, true); l->skip(1)) {
-        if (!l->deleted() && static_cast<int>(l->fieldGet(2).numberOr(0)) == item) {
-          rec = l->recNo();
-          posted = flagPos > 0 && !isEmptyArg(l->fieldGet(flagPos));
-          break;
-        }
-      }
-    }
-    areas.select(la);
-    if (rec == 0) {
-      if (!DB_IO(lineDesc, DBIO_APPEND)) {
-        closeJournalTables();
-        return 0;
-      }
-      for (int f = 3; f <= jl->fieldCount() && f <= l->fieldCount(); ++f) l->fieldPut(f, jl->fieldGet(f));
-      l->fieldPut(1, j.number);
-      l->fieldPut(2, Value(item));
-      rec = l->recNo();
-      DB_IO(lineDesc, DBIO_COMMIT);
-      DB_IO(lineDesc, DBIO_UNLOCK);
-    }
-    if (item == 1) firstLine = static_cast<int>(rec);
-    if (!posted) {
-      // The newest line is the document's last: the posting walks it alone.
-      l->goTo(rec);
-      areas.select(la);
-      util::callIfExists("KESZLETMOD", {j.number, Value(1), Value(static_cast<int>(rec)), Value(), j.warehouse, Value(), Value(),
-                                        productionNumbers});
-      areas.select(la);
-    }
-  }
-  closeJournalTables();
-  if (firstLine > 0) l->goTo(static_cast<uint32_t>(firstLine));
-  areas.select(static_cast<int>(headerArea.numberOr(0)));
-  h->goTo(headerRec);
-  j.remove();
-  return firstLine;
-}
-
-// Reads a journal's text; false when it is not one.
-bool readJournal(const std::string& path, Journal& j) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  std::map<std::string, std::string> v;
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  if (v["header"].empty() || v["lines"].empty() || v["number"].empty()) return false;
-  j.base = path.substr(0, path.size() - 4);
-  j.header = v["header"];
-  j.lines = v["lines"];
-  j.number = numberOf(v["number"]);
-  j.warehouse = v["warehouse"].empty() ? Value() : Value::number(rt::val(v["warehouse"]).value);
-  return true;
-}
+void postLine(const WriteUnit& u, int) { withPosting(u, postStoredLine); }
+void repairLine(const WriteUnit& u, int) { withPosting(u, repairStoredLine); }
 
 }  // namespace
 
@@ -321,37 +110,7 @@ void lineErrorBox() {
                                                  "The lines are missing|or not available !"))});
 }
 
-int SZTETBEFEJ() {
-  auto& areas = table::workAreas();
-  const int back = areas.current();
-  int finished = 0;
-  std::error_code ec;
-  const fs::path dir(rt::taskDataDir().empty() ? "." : rt::taskDataDir());
-  std::vector<std::string> texts;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    const std::string name = rt::upper(e.path().filename().string());
-    if (name.rfind("SZJ", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".TXT") texts.push_back(e.path().string());
-  }
-  for (const std::string& path : texts) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) continue;
-    // A journal whose writer still lives is its writer's.
-    if (!lockWhole(fd)) {
-      ::close(fd);
-      continue;
-    }
-    Journal j;
-    if (!fs::exists(path) || !readJournal(path, j)) {
-      ::close(fd);
-      continue;
-    }
-    j.fd = fd;
-    if (finishJournal(j, Value()) > 0) ++finished;
-    if (j.fd >= 0) ::close(j.fd);
-  }
-  areas.select(back);
-  return finished;
-}
+int SZTETBEFEJ() { return writeUnitsFinish(kKind); }
 
 bool LineEditor::saveNew(const Value& aGet) {
   auto& areas = table::workAreas();
@@ -380,102 +139,48 @@ bool LineEditor::saveNew(const Value& aGet) {
     return true;
   }
 
-  // The journal's tables: the header and the kept lines, in order.
-  Journal j;
-  j.base = uniqueBase();
   const bool lSzallTables = args_.lSzall && rt::publics::get("lSzallVan").logicalOr(false);
-  j.header = lSzallTables ? "szallfej" : "szlafej";
-  j.lines = lSzallTables ? "szalltet" : "szlatet";
-  j.warehouse = args_.nTelepKod;
-  bool written = false;
-  try {
-    table::createTable(j.headerTable(), hw->structure(), hw->engine());
-    table::createTable(j.lineTable(), work->structure(), work->engine());
-    const int jh = openJournalTable(j.headerTable(), "SZJFEJ");
-    const int jt = jh ? openJournalTable(j.lineTable(), "SZJTET") : 0;
-    if (jh && jt) {
-      table::WorkArea* h = areas.area(jh);
-      table::WorkArea* t = areas.area(jt);
-      hw->goTo(1);
-      h->append();
-      for (int f = 1; f <= hw->fieldCount(); ++f) h->fieldPut(f, hw->fieldGet(f));
-      h->commit();
-      int item = 0;
-      for (uint32_t r : kept) {
-        work->goTo(r);
-        t->append();
-        for (int f = 1; f <= work->fieldCount(); ++f) t->fieldPut(f, work->fieldGet(f));
-        t->fieldPut(2, Value(++item));
-        t->commit();
-      }
-      written = true;
-    }
-    if (jh) areas.close(jh);
-    if (jt) areas.close(jt);
-  } catch (const rt::RuntimeError&) {
-    written = false;
+  WriteUnit u;
+  u.kind = kKind;
+  u.headerTable = lSzallTables ? "szallfej" : "szlafej";
+  u.lineTable = lSzallTables ? "szalltet" : "szlatet";
+  u.numberDate = at(aGet, 2);
+  std::vector<Value> head;
+  hw->goTo(1);
+  for (int f = 1; f <= hw->fieldCount(); ++f) head.push_back(f == 1 ? Value() : hw->fieldGet(f));
+  u.header = Value::array(std::move(head));
+  std::vector<Value> lines;
+  for (uint32_t r : kept) {
+    work->goTo(r);
+    std::vector<Value> line;
+    for (int f = 1; f <= work->fieldCount(); ++f) line.push_back(f <= 2 ? Value() : work->fieldGet(f));
+    lines.push_back(Value::array(std::move(line)));
   }
-  if (!written) {
-    j.remove();
-    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A bizonylat nem menthető: a napló nem írható !",
-                                                                     "Beleg nicht speicherbar: Journal nicht schreibbar !",
-                                                                     "The document cannot be saved: the journal cannot be written !"))});
-    return false;
-  }
-
-  // The number, chosen only now and under the header table's lock: the next one of the counter
-  // that no header carries. The counter passes it once the header is stored.
-  areas.select(nSzlaFej);
-  const Value headerDesc = rt::publics::get(j.header);
-  if (!DB_IO(headerDesc, DBIO_FLOCK)) {
-    j.remove();
-    return false;
-  }
-  Value number = nextNumber(at(aGet, 2));
-  for (int guard = 0; !isEmptyArg(number) && numberStored(*header, number) && guard < 1000; ++guard) {
-    passNumber(*header, number, at(aGet, 2));
-    number = nextNumber(at(aGet, 2));
-  }
-  if (isEmptyArg(number)) {
-    DB_IO(headerDesc, DBIO_UNLOCK);
-    j.remove();
-    return false;
-  }
-  aGet.asArray()->items[0] = number;
-  j.number = number;
-  args_.nSzlSzam = j.number;
-  {
-    const std::string tmp = j.base + ".TMP";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out << "header=" << j.header << "\nlines=" << j.lines << "\nnumber=" << numberText(j.number)
-          << "\nwarehouse=" << rt::fixedText(j.warehouse.numberOr(0), 0) << "\n";
-      out.flush();
-      written = static_cast<bool>(out);
-    }
-    j.fd = written ? ::open(tmp.c_str(), O_RDWR | O_CLOEXEC) : -1;
-    if (j.fd < 0 || !lockWhole(j.fd) || ::fsync(j.fd) != 0) written = false;
-    std::error_code ec;
-    if (written) fs::rename(tmp, j.text(), ec);
-    if (!written || ec) {
-      fs::remove(tmp, ec);
-      DB_IO(headerDesc, DBIO_UNLOCK);
-      j.remove();
-      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A bizonylat nem menthető: a napló nem írható !",
-                                                                       "Beleg nicht speicherbar: Journal nicht schreibbar !",
-                                                                       "The document cannot be saved: the journal cannot be written !"))});
+  u.lines = Value::array(std::move(lines));
+  u.extra = Value::array({args_.nTelepKod, util::varValue("aTetTermSzam"), util::varValue("aRendTet"), util::varValue("aRendRec"),
+                          util::varValue("nCikkSzPos"), util::varValue("lJovair")});
+  switch (writeUnitWrite(u)) {
+    case WriteOutcome::Written:
+      firstLine = static_cast<int>(u.firstLineRecord);
+      break;
+    case WriteOutcome::Left:
+      firstLine = 0;
+      util::callIfExists("RMESSAGEBOX",
+                         {Value(), Value(), Value(pick3("A bizonylat mentése nem fejeződött be !|A program a következő indításkor befejezi.",
+                                                        "Der Beleg ist nicht ganz gespeichert !|Das Programm beendet es beim nächsten Start.",
+                                                        "The document is not saved in full !|The program finishes it at its next start."))});
+      break;
+    default:
+      // Nothing was stored: back to the lines.
       return false;
-    }
   }
-
-  firstLine = finishJournal(j, util::varValue("aTetTermSzam"));
-  if (firstLine == 0) {
-    if (j.fd >= 0) ::close(j.fd);
-    j.fd = -1;
-    util::callIfExists("RMESSAGEBOX",
-                       {Value(), Value(), Value(pick3("A bizonylat mentése nem fejeződött be !|A program a következő indításkor befejezi.",
-                                                      "Der Beleg ist nicht ganz gespeichert !|Das Programm beendet es beim nächsten Start.",
-                                                      "The document is not saved in full !|The program finishes it at its next start."))});
+  aGet.asArray()->items[0] = u.number;
+  args_.nSzlSzam = u.number;
+  // The lines table shows the stored document's lines.
+  if (firstLine > 0) {
+    const Value lineDesc = rt::publics::get(u.lineTable);
+    if (Value area; DBSELECT(lineDesc, Value(false), Value(1), Value(), &area))
+      areas.area(static_cast<int>(area.numberOr(0)))->goTo(static_cast<uint32_t>(firstLine));
   }
   // The work tables go; the line table's descriptor comes back.
   const int headerArea = nSzlaFej;
@@ -770,6 +475,8 @@ int SZTETKARB(const LineEditorArgs& args) {
 }
 
 VAB_REGISTER(sales_lines_line_editor) {
+  registerWriteUnitLineStep(kKind, postLine);
+  registerWriteUnitLineRepair(kKind, repairLine);
   rt::registerFunction("SZTETKARB", [](rt::Args a) {
     LineEditorArgs args;
     args.nSzlSzam = a[1];

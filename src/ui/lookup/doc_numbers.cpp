@@ -33,9 +33,19 @@ Value fitToField(const Value& n, size_t width) {
   return n;
 }
 
-// Whether a record of the current table carries the number in field nField. An index on the
-// field alone is used when there is one, else the records are read; the position is restored.
+// Whether a record of the current table carries the number in field nField, a cancelled
+// (deleted) one too, or an open document journal holds it. An index on the field alone is used
+// when there is one, else the records are read; the position is restored.
 bool numberTaken(table::WorkArea& wa, int nField, const Value& number) {
+  if (util::logicalIfExists("BIZSZAMNAPLO", {Value(rt::lower(wa.alias())), number}, false)) return true;
+  bool& hideDeleted = rt::currentTask().settings.deleted;
+  const bool hid = hideDeleted;
+  hideDeleted = false;
+  struct Back {
+    bool& flag;
+    bool was;
+    ~Back() { flag = was; }
+  } back{hideDeleted, hid};
   const uint32_t rec = wa.recNo();
   const int order = wa.order();
   const std::string name = rt::upper(wa.fieldName(nField));

@@ -160,20 +160,25 @@ TEST_F(AdvanceCredit, TameruCreditsSiteThreeFromSiteTwosCounter) {
 }
 
 TEST_F(AdvanceCredit, TwoStationsSavingAtOnceCreditOnce) {
-  // The first station waits at the credit's first line: its header is written, the advance no
-  // longer locked.
+  // The first station waits at the credit's first line, its number drawn and the advance marked.
   Paused first = pausedStation([this] {
     answers = {"N"};
     save();
   }, "line", 1);
   ASSERT_GT(first.pid, 0);
-  // The second station saves the same final invoice meanwhile.
-  EXPECT_EQ(station([this] {
-              answers = {"N"};
-              save();
-            }),
-            0);
+  // The second station saves the same final invoice meanwhile: it waits for the first's save
+  // of the invoice table (whichever order they then take, one credit comes of it).
+  const pid_t second = ::fork();
+  if (second == 0) {
+    answers = {"N"};
+    save();
+    ::_exit(0);
+  }
+  ::usleep(100 * 1000);
   EXPECT_EQ(resume(first), 0);
+  int status = 0;
+  ::waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(credits().size(), 1u);
   EXPECT_EQ(reference(1), "Felhasznált");
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);

@@ -12,6 +12,7 @@
 #include "platform/table/dbf.h"
 #include "sales/conversions/conversions_fixture.h"
 #include "sales/conversions/credit_invoice.h"
+#include "stock/maintenance/key_restock.h"
 #include "stock/posting/stock_query.h"
 #include "ui/lookup/advance_checks.h"
 #include "util/byname.h"
@@ -49,6 +50,9 @@ class CreditInvoice : public ConversionTest {
     line("25100004", 1, "A1", 1, 10, "27", 60);
     line("25100005", 1, "A2", 1, 10, "18", 30);
     line("25200001", 1, "A2", 1, 10, "18", 30);
+    // The stock the stored lines leave: 5 of each out of warehouse 1, none left.
+    seedTable("raktar", std::vector<Row>{{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A1")}, {"RNYITOKM", Value(5.0, 3)}, {"RCSOKKM", Value(5.0, 3)}},
+                                         {{"RAKSZAM", Value(1)}, {"RASZAM", Value("A2")}, {"RNYITOKM", Value(5.0, 3)}, {"RCSOKKM", Value(5.0, 3)}}});
     ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
     table::WorkArea* w = table::workAreas().currentArea();
     w->goTo(4);
@@ -274,31 +278,28 @@ TEST_F(CreditInvoice, AWriteRefusedAtTheThirdLineLeavesNothingAndNamesTheNumber)
   EXPECT_EQ(stock("A1"), 3);
 }
 
+// Stopped before a line, between a line and its stock posting, or before the header: the next
+// credit of the invoice finishes it with every line posted once.
 TEST_F(CreditInvoice, AStationStoppedOnTheWayIsFinishedWithoutPostingTwice) {
   struct Case {
     uint32_t rec;
     const char* step;
     int n;
-    bool postingBegun;  // stopped inside the stock posting: the finishing run posts nothing
     const char* article;
     double stock;
     size_t lines;
-  } cases[] = {{1, "line", 2, false, "A1", 3, 3}, {5, "finish", 0, false, "A2", 1, 1}, {5, "finish", 0, true, "A2", 0, 1}};
+  } cases[] = {{1, "line", 2, "A1", 3, 3}, {5, "step", 1, "A2", 1, 1}, {5, "header", 0, "A2", 1, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.step) + std::to_string(c.n) + (c.postingBegun ? " posting" : ""));
+    SCOPED_TRACE(std::string(c.step) + std::to_string(c.n));
     clearCredits();
+    // The stock the documents now give (the credit cleared away had brought goods back).
+    for (const char* a : {"A1", "A2"}) ASSERT_TRUE(stock::restockKey(Value(1), Value(a)));
     const double before = stock(c.article);
     EXPECT_EQ(station([&] { credit(c.rec, {"I", "M", "N"}); }, c.step, c.n), 3);
     ASSERT_EQ(sales::write_unit_detail::journalCount(), 1);
-    if (c.postingBegun)
-      for (const auto& e : std::filesystem::directory_iterator(data_))
-        if (e.path().extension() == ".JRN") std::ofstream(e.path().string() + ".FIN");
     // The next credit of the invoice finishes it, and is then refused.
     credit(c.rec, {"I", "M", "N"});
     EXPECT_EQ(boxes.back(), "A számlát már jóváírta, nem lehet ismét jóváírni !");
-    if (c.postingBegun) {
-      EXPECT_NE(boxes.front().find("készletregenerálást"), std::string::npos) << boxes.front();
-    }
     EXPECT_EQ(credits("szlafej").size(), 1u);
     EXPECT_EQ(credits("szlatet").size(), c.lines);
     EXPECT_EQ(stock(c.article) - before, c.stock);

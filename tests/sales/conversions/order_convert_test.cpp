@@ -18,7 +18,7 @@ class OrderConvert : public ConversionTest {
     seedTable("fizmod", std::vector<Row>{{{"FIKOD", Value("H3")}, {"FISZOVEG", Value("30 nap")}, {"FINAP", Value(30)}}});
     seedTable("rendfej", std::vector<Row>{{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value(50)}, {"RVUGYINT", Value("Kiss Anna")},
                                            {"RVEVOKOD", Value(4)}, {"RFIZETMOD", Value("H3")}},
-                                          {{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value(51)}, {"RVEVOKOD", Value(4)}}});
+                                          {{"RTELEPKOD", Value(2)}, {"RRENDSZAM", Value(51)}, {"RVEVOKOD", Value(4)}}});
     seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A1")}, {"RTMENNY", Value(5)}, {"RTEGYSAR", Value(100)}},
                                           {{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(2)}, {"RTCIKKSZAM", Value("A1")}, {"RTMENNY", Value(3)}, {"RTEGYSAR", Value(100)}},
                                           {{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(3)}, {"RTCIKKSZAM", Value("S1")}, {"RTMENNY", Value(-2)}, {"RTSZME", Value(1)}},
@@ -42,7 +42,9 @@ class OrderConvert : public ConversionTest {
   }
 
   std::vector<std::string> posted;
+  std::vector<int> postedTo;  // the warehouse of each posting
   NamedStandIn stock_{"KESZALL", [this](rt::Args a) {
+                        postedTo.push_back(int(a[1].numberOr(0)));
                         posted.push_back(std::string(rt::rtrim(a[2].stringOr(""))) + " " + std::to_string(int(a[3].numberOr(0))) + a[5].stringOr("") +
                                          " @" + std::to_string(int(a[4].numberOr(0))));
                         return Value(true);
@@ -99,6 +101,12 @@ TEST_F(OrderConvert, AnInvoiceGetsItsDatesAndVatCodesAndAFullyDeliveredOrderGive
   EXPECT_EQ(heads[0][2].asDate(), ymd(2025, 3, 10));
   EXPECT_EQ(std::string(rt::rtrim(heads[0][9].stringOr(""))), "KP");
   EXPECT_EQ(lines("szlatet"), (std::vector<std::string>{"1 A1 0 0 27"}));
+  // The line names the warehouse of the order's site, where its stock went: the stock rebuild
+  // counts it there.
+  const auto stores = recordsByName("szlatet", {"STRAKTAR"});
+  ASSERT_EQ(stores.size(), 1u);
+  EXPECT_EQ(stores[0][0].numberOr(0), 2);
+  EXPECT_EQ(postedTo, std::vector<int>{2});
   EXPECT_EQ(delivered(), (std::vector<int>{0, 0, 1, 2}));
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), "A számla nyomtatás indítható ?"), boxes.end());
   EXPECT_FALSE(printed.empty());

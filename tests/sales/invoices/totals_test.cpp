@@ -142,74 +142,92 @@ TEST_F(TotalsTest, EachTaskKeepsItsOwnDocument) {
 // against the matching header copy, its lines are rewritten and made to add up, and the shared
 // descriptors stay as they were; the installation that never rewrites leaves them alone.
 TEST_F(TotalsTest, WorkCopyLinesAreRewrittenToAddUp) {
-  auto open = [this](const std::string& alias, const std::vector<table::FieldDef>& fields, const char* key) {
-    const std::string path = (dir_ / (alias + ".DBF")).string();
-    table::createTable(path, fields);
-    table::OpenSpec spec;
-    spec.file = path;
-    spec.alias = alias;
-    const int area = table::workAreas().use(spec);
-    EXPECT_GT(area, 0);
-    table::WorkArea::IndexCreate ix;
-    ix.bagPath = (dir_ / (alias + ".NTX")).string();
-    ix.keyText = key;
-    table::workAreas().area(area)->createIndex(ix);
-    return table::workAreas().area(area);
-  };
-  table::WorkArea* head = open("SZLAFEJW1", {{"SZAMLSZAM", 'C', 10, 0}, {"SZALLDAT", 'D', 8, 0}, {"SZAMLDAT", 'D', 8, 0},
-                                             {"FIZHAT", 'D', 8, 0}, {"VEVOKOD", 'N', 4, 0}, {"FIZETOKOD", 'N', 4, 0}},
-                               "SZAMLSZAM");
-  ASSERT_TRUE(head->append());
-  head->fieldPut(1, Value("W"));
-  head->fieldPut(6, Value(1));
-  head->commit();
-  head->unlockAll();
-  table::WorkArea* lines =
-      open("SZLATETW1", {{"SZAMLSZM", 'C', 10, 0}, {"TETSZ", 'N', 2, 0}, {"CIKKSZAM", 'C', 14, 0}, {"ELMENNY", 'N', 9, 2},
-                         {"ELEGYSAR", 'N', 10, 2}, {"ARENGEDM", 'N', 4, 1}, {"TAFAKOD", 'C', 2, 0}, {"TNETTO", 'N', 12, 2},
-                         {"TAFA", 'N', 12, 2}},
-           "SZAMLSZM");
-  auto stored = [&](double net, double vat) {
-    for (lines->goTop(); !lines->eof(); lines->skip(1)) {
-      ASSERT_TRUE(lines->rlock());
-      lines->fieldPut("TNETTO", Value(net, 2));
-      lines->fieldPut("TAFA", Value(vat, 2));
+  // The work letter of a station may be any letter, X among them ("SZLATETX" pairs with "SZLAFEJX").
+  for (const std::string letter : {"W", "X"}) {
+    SCOPED_TRACE(letter);
+    rt::publics::set("FelhNev", Value(""));
+    auto open = [this](const std::string& alias, const std::vector<table::FieldDef>& fields, const char* key) {
+      const std::string path = (dir_ / (alias + ".DBF")).string();
+      table::createTable(path, fields);
+      table::OpenSpec spec;
+      spec.file = path;
+      spec.alias = alias;
+      const int area = table::workAreas().use(spec);
+      EXPECT_GT(area, 0);
+      table::WorkArea::IndexCreate ix;
+      ix.bagPath = (dir_ / (alias + ".NTX")).string();
+      ix.keyText = key;
+      table::workAreas().area(area)->createIndex(ix);
+      return table::workAreas().area(area);
+    };
+    table::WorkArea* head = open("SZLAFEJ" + letter + "1",
+                                 {{"SZAMLSZAM", 'C', 10, 0},
+                                  {"SZALLDAT", 'D', 8, 0},
+                                  {"SZAMLDAT", 'D', 8, 0},
+                                  {"FIZHAT", 'D', 8, 0},
+                                  {"VEVOKOD", 'N', 4, 0},
+                                  {"FIZETOKOD", 'N', 4, 0}},
+                                 "SZAMLSZAM");
+    ASSERT_TRUE(head->append());
+    head->fieldPut(1, Value("W"));
+    head->fieldPut(6, Value(1));
+    head->commit();
+    head->unlockAll();
+    table::WorkArea* lines = open("SZLATET" + letter + "1",
+                                  {{"SZAMLSZM", 'C', 10, 0},
+                                   {"TETSZ", 'N', 2, 0},
+                                   {"CIKKSZAM", 'C', 14, 0},
+                                   {"ELMENNY", 'N', 9, 2},
+                                   {"ELEGYSAR", 'N', 10, 2},
+                                   {"ARENGEDM", 'N', 4, 1},
+                                   {"TAFAKOD", 'C', 2, 0},
+                                   {"TNETTO", 'N', 12, 2},
+                                   {"TAFA", 'N', 12, 2}},
+                                  "SZAMLSZM");
+    auto stored = [&](double net, double vat) {
+      for (lines->goTop(); !lines->eof(); lines->skip(1)) {
+        ASSERT_TRUE(lines->rlock());
+        lines->fieldPut("TNETTO", Value(net, 2));
+        lines->fieldPut("TAFA", Value(vat, 2));
+        lines->commit();
+      }
+      lines->unlockAll();
+    };
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(lines->append());
+      lines->fieldPut(1, Value("W"));
+      lines->fieldPut(3, Value("A27"));
+      lines->fieldPut(4, Value(1.0, 2));
+      lines->fieldPut(5, Value(100.4, 2));
       lines->commit();
     }
     lines->unlockAll();
-  };
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(lines->append());
-    lines->fieldPut(1, Value("W"));
-    lines->fieldPut(3, Value("A27"));
-    lines->fieldPut(4, Value(1.0, 2));
-    lines->fieldPut(5, Value(100.4, 2));
-    lines->commit();
+    stored(100.4, 27.11);
+    setKerekit("0");
+    rt::registerFunction(
+        "LRAZUN", [](rt::Args) { return Value(true); }, 0, 0);
+    auto written = [&] {
+      std::string s;
+      for (lines->goTop(); !lines->eof(); lines->skip(1))
+        s += lines->fieldGet("TAFAKOD").stringOr("") + ":" + fill(lines->fieldGet("TNETTO")) + "/" +
+             fill(lines->fieldGet("TAFA")) + " ";
+      return s;
+    };
+    table::workAreas().select(lines->number());
+    lines->goTop();
+    EXPECT_EQ(eval("SZLAOSSZ('W', .F., NIL, .T., .T.)"), "255.00");
+    EXPECT_EQ(table::workAreas().current(), lines->number());
+    EXPECT_EQ(written(), "27:101.00/27.00 27:100.00/27.00 ");
+    EXPECT_EQ(TableDesc(rt::publics::get("szlatet")).alias(), "SZLATET");
+    EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).alias(), "SZLAFEJ");
+    // Without the rewrite flag, or in the installation that never rewrites, the lines stay.
+    stored(100.4, 27.11);
+    EXPECT_EQ(eval("SZLAOSSZ('W', .F., NIL, .T.)"), "255.00");
+    EXPECT_EQ(written(), "27:100.40/27.11 27:100.40/27.11 ");
+    rt::publics::set("FelhNev", Value("Pazufi Kft"));
+    EXPECT_EQ(eval("SZLAOSSZ('W', .F., NIL, .T., .T.)"), "255.00");
+    EXPECT_EQ(written(), "27:100.40/27.11 27:100.40/27.11 ");
   }
-  lines->unlockAll();
-  stored(100.4, 27.11);
-  setKerekit("0");
-  rt::registerFunction("LRAZUN", [](rt::Args) { return Value(true); }, 0, 0);
-  auto written = [&] {
-    std::string s;
-    for (lines->goTop(); !lines->eof(); lines->skip(1))
-      s += lines->fieldGet("TAFAKOD").stringOr("") + ":" + fill(lines->fieldGet("TNETTO")) + "/" + fill(lines->fieldGet("TAFA")) + " ";
-    return s;
-  };
-  table::workAreas().select(lines->number());
-  lines->goTop();
-  EXPECT_EQ(eval("SZLAOSSZ('W', .F., NIL, .T., .T.)"), "255.00");
-  EXPECT_EQ(table::workAreas().current(), lines->number());
-  EXPECT_EQ(written(), "27:101.00/27.00 27:100.00/27.00 ");
-  EXPECT_EQ(TableDesc(rt::publics::get("szlatet")).alias(), "SZLATET");
-  EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).alias(), "SZLAFEJ");
-  // Without the rewrite flag, or in the installation that never rewrites, the lines stay.
-  stored(100.4, 27.11);
-  EXPECT_EQ(eval("SZLAOSSZ('W', .F., NIL, .T.)"), "255.00");
-  EXPECT_EQ(written(), "27:100.40/27.11 27:100.40/27.11 ");
-  rt::publics::set("FelhNev", Value("Pazufi Kft"));
-  EXPECT_EQ(eval("SZLAOSSZ('W', .F., NIL, .T., .T.)"), "255.00");
-  EXPECT_EQ(written(), "27:100.40/27.11 27:100.40/27.11 ");
 }
 
 // Codes from the articles at the final invoice's date even where the lines keep their own; a

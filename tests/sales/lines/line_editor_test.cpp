@@ -348,7 +348,7 @@ TEST_F(LineClosingTest, NewDocumentSavedNumberedAndPosted) {
   // Nothing of the save is left behind: no journal, no work table.
   for (const auto& e : std::filesystem::directory_iterator(data_)) {
     const std::string n = rt::upper(e.path().filename().string());
-    EXPECT_FALSE(n.rfind("SZJ", 0) == 0) << n;
+    EXPECT_FALSE(n.rfind("WU", 0) == 0) << n;
     EXPECT_FALSE(n.rfind("SZLATETA", 0) == 0) << n;
   }
 }
@@ -488,7 +488,7 @@ TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
     if (e.is_regular_file()) std::filesystem::copy_file(e.path(), pristine / e.path().filename());
   int killAt = 1;
   int finishedLater = 0;
-  for (;; killAt += killAt < 30 ? 1 : 3) {
+  for (;; ++killAt) {
     SCOPED_TRACE(killAt);
     table::workAreas().closeAll();
     for (const auto& e : std::filesystem::directory_iterator(data_))
@@ -513,8 +513,8 @@ TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
     sales::work_files_detail::reset();
     table::workAreas().closeAll();
     const bool journal = std::any_of(std::filesystem::directory_iterator(data_), std::filesystem::directory_iterator(),
-                                     [](const auto& e) { return rt::upper(e.path().filename().string()).rfind("SZJ", 0) == 0 &&
-                                                                rt::upper(e.path().extension().string()) == ".TXT"; });
+                                     [](const auto& e) { return rt::upper(e.path().filename().string()).rfind("WU", 0) == 0 &&
+                                                                rt::upper(e.path().extension().string()) == ".JRN"; });
     if (sales::lines::SZTETBEFEJ() > 0) ++finishedLater;
     if (!killed) {
       EXPECT_FALSE(journal);

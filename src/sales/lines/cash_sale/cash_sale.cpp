@@ -261,13 +261,7 @@ void closing(Sale& s) {
   const Value site = rt::publics::get("nTphKod");
   setGet(2, Value(rt::clock::today()));
   setGet(23, site);
-  if (!lookup::SZLASZGEN(Value(1), aGet, Value(1), Value(1), element(aGet, 2), Value(), Value(), Value(true)) ||
-      isEmptyArg(element(aGet, 1))) {
-    say("Nincs számlaszám, a számla nem került tárolásra !");
-    return;
-  }
   SaleDocument doc;
-  doc.number = element(aGet, 1);
   doc.warehouse = s.nRaktar;
   doc.exactPrices = rt::publics::get("lEgzaktAr").logicalOr(false);
   doc.lines = std::move(lines);
@@ -295,14 +289,20 @@ void closing(Sale& s) {
   if (doc.exactPrices && !rt::functionExists("KSZALL"))
     say("A beszerzési tételek kiosztása nem érhető el ebben a változatban.|Az elszámolóár az áru elszámolóára.");
 
-  std::unique_ptr<SaleJournal> journal = SaleJournal::begin(doc);
-  if (!journal) return;
   double total = 0;
-  if (!storeDocument(doc, &total)) {
-    say("A számla tárolása megszakadt !|A pénztári számla következő indításakor a program befejezi.");
-    return;
+  switch (storeSale(doc, &total)) {
+    case WriteOutcome::Written: break;
+    case WriteOutcome::Left:
+      say("A számla tárolása megszakadt !|A pénztári számla következő indításakor a program befejezi.");
+      return;
+    case WriteOutcome::NoNumber:
+      say("Nincs számlaszám, a számla nem került tárolásra !");
+      return;
+    default:
+      say("A számla nem került tárolásra !");
+      return;
   }
-  journal->done();
+  setGet(1, doc.number);
 
   // Printing.
   const bool receiptQuestion = util::varValue("SMPtarGep").logicalOr(false) && mode.stringOr("").rfind("KP", 0) == 0;

@@ -1,7 +1,6 @@
-// Storing a cash-sale invoice as a unit: its journal holds the whole document before the first
-// table write and goes after the last; a save that stopped part way (killed, or an append
-// refused) is finished by the next start from its first missing line, every line stored and
-// posted once, no header without its lines; a save still running elsewhere is left alone.
+// Storing a cash-sale invoice: a save that stopped part way (killed, or an append refused) is
+// finished by the next start from its first missing line, every line stored and posted once, no
+// header without its lines, the stock what the documents give.
 #include "sales/lines/cash_sale/sale_save.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +9,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "platform/rt/clock.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
 #include "sales/lines/cash_sale/cash_sale_fixture.h"
+#include "sales/helpers/write_unit.h"
 #include "stock/maintenance/stock_rebuild.h"
 
 namespace vab::testing {
@@ -49,7 +50,7 @@ class SaleSave : public CashSaleTest {
   std::vector<fs::path> journals() const {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(data_))
-      if (e.path().filename().string().rfind("KPNAPLO", 0) == 0) out.push_back(e.path());
+      if (e.path().filename().string().rfind("WU", 0) == 0 && e.path().extension() == ".JRN") out.push_back(e.path());
     return out;
   }
   // Headers with the number; the item numbers of its lines in record order.
@@ -58,6 +59,14 @@ class SaleSave : public CashSaleTest {
     table::WorkArea* w = table::workAreas().currentArea();
     int n = 0;
     for (w->goTop(); !w->eof(); w->skip(1)) n += !w->deleted() && w->fieldGet(1).stringOr("") == number.stringOr("");
+    return n;
+  }
+  // Live records without a document number, walked in record order.
+  int blankRecords(const char* table) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get(table), Value(false), Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    int n = 0;
+    for (w->goTop(); !w->eof(); w->skip(1)) n += !w->deleted() && rt::isEmpty(w->fieldGet(1));
     return n;
   }
   std::vector<int> items(const Value& number) {
@@ -70,48 +79,30 @@ class SaleSave : public CashSaleTest {
   }
 };
 
-TEST_F(SaleSave, TheJournalHoldsTheWholeDocumentUntilDone) {
-  const SaleDocument d = document();
-  auto j = SaleJournal::begin(d);
-  ASSERT_TRUE(j);
-  const auto files = journals();
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].extension(), ".TXT");
-  SaleDocument back;
-  ASSERT_TRUE(sale_save_detail::readJournal(files[0].string(), back));
-  EXPECT_EQ(back.number.stringOr(""), d.number.stringOr(""));
-  ASSERT_EQ(back.header.size(), d.header.size());
-  for (size_t i = 0; i < d.header.size(); ++i) {
-    EXPECT_EQ(back.header[i].first, d.header[i].first);
-    EXPECT_TRUE(rt::valuesEqual(back.header[i].second, d.header[i].second, true)) << i;
+// Runs `body` as a second workstation that is killed where the unit reaches `step` `n`.
+void killedAt(const char* step, int n, const std::function<void()>& body) {
+  table::workAreas().closeAll();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    sales::write_unit_detail::setWriteHook([step, n](const std::string& s, int i) {
+      if (s == step && i == n) ::raise(SIGKILL);
+    });
+    body();
+    ::_exit(0);
   }
-  ASSERT_EQ(back.lines.size(), 3u);
-  EXPECT_EQ(back.lines[1].item, 3);
-  EXPECT_EQ(fill(back.lines[1].price), "99.99");
-  EXPECT_EQ(back.lines[1].price.asNumeric().decimals, 2);
-  EXPECT_EQ(back.lines[0].settlement, 600);
-  EXPECT_FALSE(back.lines[2].stockKept);
-  // While its save runs nobody else finishes it.
-  EXPECT_EQ(finishBrokenSales(), 0);
-  EXPECT_EQ(journals().size(), 1u);
-  EXPECT_EQ(headerCount(d.number), 0);
-  j->done();
-  EXPECT_TRUE(journals().empty());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << status;
 }
 
 TEST_F(SaleSave, TheNextStartFinishesABrokenSave) {
   SaleDocument d = document();
-  {
-    auto j = SaleJournal::begin(d);
-    ASSERT_TRUE(j);
-    // The save stopped after the first line: the journal stays.
-    SaleDocument first = d;
-    first.lines.resize(1);
-    ASSERT_TRUE(storeDocument(first));
-  }
+  // Killed before its second line: the first is stored and posted, the header is not.
+  killedAt("line", 2, [&] { storeSale(d); });
   EXPECT_EQ(stockOf("123"), 7);
   ASSERT_EQ(journals().size(), 1u);
-  boxes.clear();
+  EXPECT_EQ(headerCount(d.number), 0);
+  EXPECT_EQ(items(d.number), std::vector<int>{1});
   EXPECT_EQ(finishBrokenSales(), 1);
   EXPECT_TRUE(journals().empty());
   EXPECT_EQ(headerCount(d.number), 1);
@@ -119,26 +110,29 @@ TEST_F(SaleSave, TheNextStartFinishesABrokenSave) {
   EXPECT_EQ(stockOf("123"), 7);  // posted once
   EXPECT_EQ(stockOf("A27"), 98);
   EXPECT_EQ(fill(headerField("KP0001", "SZOSSZEG")), "4102.00");
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_NE(boxes.back().find("KP0001"), std::string::npos);
   // Nothing more to do the time after.
   EXPECT_EQ(finishBrokenSales(), 0);
   EXPECT_EQ(items(d.number).size(), 3u);
 }
 
-TEST_F(SaleSave, AJournalNotWrittenWholeIsDropped) {
-  std::ofstream(data_ / "KPNAPLO000001.TMP") << "SZAMLA C4B\n";
-  std::ofstream(data_ / "KPNAPLO000002.TXT") << "SZAMLA C4B\nF 2 ";  // no end mark: not a journal of this kind
-  EXPECT_EQ(finishBrokenSales(), 0);
-  EXPECT_FALSE(fs::exists(data_ / "KPNAPLO000001.TMP"));
-  EXPECT_TRUE(fs::exists(data_ / "KPNAPLO000002.TXT"));  // kept for a look, and said so
-  EXPECT_NE(boxes.back().find("nem fejezhető be"), std::string::npos);
-  EXPECT_EQ(headerCount(Value("K")), 0);
+// Killed between a stored line and its stock posting: the next start leaves the stock the
+// documents give (the posting cut short inside the stock record's writes is the sweep below).
+TEST_F(SaleSave, APostingCutShortIsMadeExactByTheNextStart) {
+  for (const int line : {1, 2}) {
+    SCOPED_TRACE(line);
+    SaleDocument d = document();
+    d.number = Value(rt::padr("KP000" + std::to_string(line + 1), 10));
+    const double before123 = stockOf("123"), beforeA27 = stockOf("A27");
+    killedAt("step", line + 1, [&] { storeSale(d); });
+    EXPECT_EQ(finishBrokenSales(), 1);
+    EXPECT_EQ(items(d.number), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(stockOf("123"), before123 - 3);
+    EXPECT_EQ(stockOf("A27"), beforeA27 - 2);
+  }
 }
 
-TEST_F(SaleSave, ARefusedAppendLeavesTheRestForTheNextStart) {
-  const SaleDocument d = document();
-  auto j = SaleJournal::begin(d);
+TEST_F(SaleSave, ALineTableHeldElsewhereStoresNothing) {
+  SaleDocument d = document();
   // Another workstation holds the line table locked: the line append is given up.
   table::workAreas().closeAll();
   const pid_t child = [&] {
@@ -157,12 +151,15 @@ TEST_F(SaleSave, ARefusedAppendLeavesTheRestForTheNextStart) {
     EXPECT_EQ(c, 'y');
     return pid;
   }();
-  EXPECT_FALSE(storeDocument(d));
+  // Nothing of it is stored, nothing is left to finish: the clerk is told and saves again.
+  EXPECT_EQ(storeSale(d), sales::WriteOutcome::Refused);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   EXPECT_TRUE(items(d.number).empty());
-  j.reset();
-  EXPECT_EQ(finishBrokenSales(), 1);
+  EXPECT_EQ(headerCount(d.number), 0);
+  EXPECT_TRUE(journals().empty());
+  EXPECT_EQ(finishBrokenSales(), 0);
+  EXPECT_EQ(storeSale(d), sales::WriteOutcome::Written);
   EXPECT_EQ(headerCount(d.number), 1);
   EXPECT_EQ(items(d.number), (std::vector<int>{1, 3, 4}));
   EXPECT_EQ(stockOf("123"), 7);
@@ -172,7 +169,7 @@ TEST_F(SaleSave, ARefusedAppendLeavesTheRestForTheNextStart) {
 // line is there once, the header once with its total, and the stock rebuild gives the stock the
 // documents say.
 TEST_F(SaleSave, KilledAtEachWriteTheNextStartFinishesTheInvoice) {
-  const SaleDocument d = document();
+  SaleDocument d = document();
   table::workAreas().closeAll();
   const fs::path pristine = dir_ / "PRISTINE";
   fs::create_directories(pristine);
@@ -198,9 +195,7 @@ TEST_F(SaleSave, KilledAtEachWriteTheNextStartFinishesTheInvoice) {
       table::IndexFile::setWriteHook(count);
       int status = 0;
       try {
-        auto j = SaleJournal::begin(d);
-        if (!j || !storeDocument(d)) status = 3;
-        else j->done();
+        if (storeSale(d) != sales::WriteOutcome::Written) status = 3;
         table::workAreas().closeAll();
       } catch (...) {
         status = 5;
@@ -222,12 +217,7 @@ TEST_F(SaleSave, KilledAtEachWriteTheNextStartFinishesTheInvoice) {
   const int writes = runChild(0);
   ASSERT_GT(writes, 5);
   const std::vector<int> wanted{1, 3, 4};
-  // Every write of the header and the first line, then every third (each round forks and
-  // finishes a save, slow under the sanitizers).
-  std::vector<int> points;
-  for (int n = 1; n <= writes; n += n <= 40 ? 1 : 3) points.push_back(n);
-  if (points.back() != writes) points.push_back(writes);
-  for (const int n : points) {
+  for (int n = 1; n <= writes; ++n) {
     SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
     restore();
     ASSERT_EQ(runChild(n), -1);
@@ -236,7 +226,10 @@ TEST_F(SaleSave, KilledAtEachWriteTheNextStartFinishesTheInvoice) {
     EXPECT_EQ(headerCount(d.number), 1);
     EXPECT_EQ(items(d.number), wanted);
     EXPECT_EQ(fill(headerField("KP0001", "SZOSSZEG")), "4102.00");
-    // The stock of the documents, every few points (a rebuild is slow under the sanitizers).
+    EXPECT_EQ(stockOf("123"), 7);
+    EXPECT_EQ(stockOf("A27"), 98);
+    EXPECT_EQ(blankRecords("szlafej") + blankRecords("szlatet"), 0);
+    // The stock rebuild agrees, every few points (a rebuild is slow under the sanitizers).
     if (n % 5 == 1 || n == writes) {
       table::workAreas().closeAll();
       stock::KESZLREG(false);

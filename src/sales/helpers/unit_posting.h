@@ -1,0 +1,24 @@
+// The stock posting of a document line that the write unit has just stored (the current record
+// of the lines table), and its repair after a station died while posting it.
+#pragma once
+
+#include "platform/rt/value.h"
+#include "stock/posting/line_posting.h"
+
+namespace vab::sales {
+
+struct StoredLinePosting {
+  rt::Value warehouse;          // the document's; a line's own warehouse wins
+  rt::Value orderNumber;        // the customer order of the document
+  rt::Value productionNumbers;  // per item number, or NIL
+  bool creditNote = false;
+  stock::PickedOrders* picked = nullptr;
+};
+
+// Posts the current line of the lines table (KESZLETMOD over that line alone).
+void postStoredLine(const rt::Value& document, const StoredLinePosting& how);
+// A line whose posting may be half written: one the posting never marked (CFAJTA "1") is posted
+// now; a marked one's stock key is made again from the stored documents.
+void repairStoredLine(const rt::Value& document, const StoredLinePosting& how);
+
+}  // namespace vab::sales
