@@ -122,6 +122,7 @@ double product(double a, double b, int shift) {
 }  // namespace
 
 double percentOf(double x, double percent) { return product(x, percent, 2); }
+double times(double a, double b) { return product(a, b, 0); }
 double percentOff(double x, double percent) { return product(x, sub(100, percent), 2); }
 
 double roundingLoss(double x, int decimals) {

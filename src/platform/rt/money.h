@@ -32,6 +32,8 @@ inline bool same(double a, double b) { return compare(a, b) == 0; }
 // x * percent / 100 and x * (100 - percent) / 100 (a header discount or surcharge) on the
 // decimals of x and of the percent: the double nearest to the exact product.
 double percentOf(double x, double percent);
+// a * b (a quantity times a price, an amount times a weight or a rate) on their decimals.
+double times(double a, double b);
 double percentOff(double x, double percent);
 // |x - ROUND(x, decimals)|: what rounding x to `decimals` takes away, exactly.
 double roundingLoss(double x, int decimals);

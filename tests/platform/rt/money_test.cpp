@@ -58,6 +58,11 @@ TEST(Money, PercentagesOfAmountsOnTheirDecimals) {
     EXPECT_EQ(money::percentOf(c.x, c.percent), c.of) << c.x << " " << c.percent;
     EXPECT_EQ(money::percentOff(c.x, c.percent), c.off) << c.x << " " << c.percent;
   }
+  // A quantity times a price: 1.5 * 33.3 is 49.949999999999996 as doubles, 49.95 on the decimals.
+  EXPECT_EQ(money::times(1.5, 33.3), 49.95);
+  EXPECT_EQ(roundHalfAway(money::times(1.5, 33.3), 1), 50.0);
+  EXPECT_EQ(money::times(49.95, 1.25), 62.4375);
+  EXPECT_EQ(money::times(-3, 111.11), -333.33);
   // Rounded afterwards, halves go away from zero on the decimal: 10.5 * 27 % is 2.835.
   EXPECT_EQ(roundHalfAway(money::percentOf(10.5, 27), 2), 2.84);
   EXPECT_EQ(roundHalfAway(money::percentOf(-10.5, 27), 2), -2.84);
