@@ -5,6 +5,7 @@
 #include "db/access/access.h"
 #include "master/prices/decimals.h"
 #include "master/prices/stored_lines.h"
+#include "platform/rt/money.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -75,7 +76,7 @@ bool BELFSZROGZ() {
 double GKEREKEAR(bool* domestic) {
   const bool dom = BELFSZROGZ();
   if (domestic) *domestic = dom;
-  return round((formNumber(5) * (100 - formNumber(6))) / 100, unitDecimals(dom));
+  return round(rt::money::percentOff(formNumber(5), formNumber(6)), unitDecimals(dom));
 }
 
 double GKEREKAR(bool* domestic) {
@@ -83,7 +84,7 @@ double GKEREKAR(bool* domestic) {
   double price = GKEREKEAR(&dom);
   if (domestic) *domestic = dom;
   if (const int pos = linePos("ARENGEDM1"); pos > 0)
-    price = round((price * (100 - formNumber(pos))) / 100, unitDecimals(dom));
+    price = round(rt::money::percentOff(price, formNumber(pos)), unitDecimals(dom));
   return price;
 }
 
@@ -91,10 +92,10 @@ double GNETAR() {
   bool dom = true;
   const double unit = GKEREKAR(&dom);
   const int places = lineDecimals(dom);
-  double value = round(formNumber(4) * unit, places);
+  double value = round(rt::money::times(formNumber(4), unit), places);
   if (const int pos = linePos("SZSULYSZ"); pos > 1) {
     const Value flag = formValue("aGet", pos);
-    if (flag.isString() && flag.asString().rfind('I', 0) == 0) value = round(value * formNumber(pos - 1), places);
+    if (flag.isString() && flag.asString().rfind('I', 0) == 0) value = round(rt::money::times(value, formNumber(pos - 1)), places);
   }
   return value;
 }
@@ -145,11 +146,11 @@ double GNETARDFT(double rate) { return round(GNETAR() * rate, decimals().sztDev)
 // ---- customer-order and offer line entry -------------------------------------------------
 
 double RGKEREKAR(const Value& currency) {
-  return round((formNumber(5) * (100 - formNumber(6))) / 100, unitDecimals(!given(currency)));
+  return round(rt::money::percentOff(formNumber(5), formNumber(6)), unitDecimals(!given(currency)));
 }
 
 double RGNETAR(const Value& currency) {
-  return round(formNumber(4) * RGKEREKAR(currency), lineDecimals(!given(currency)));
+  return round(rt::money::times(formNumber(4), RGKEREKAR(currency)), lineDecimals(!given(currency)));
 }
 
 double RGBRUTTOSZAM(int kind, const Value& rate, bool domestic) {
@@ -170,7 +171,7 @@ double RGBRUTTOSZAM(int kind, const Value& rate, bool domestic) {
 double SGKEREKAR() { return formNumber(5); }
 
 double SGNETAR(const Value& currency) {
-  return round(formNumber(4) * formNumber(5), lineDecimals(!given(currency)));
+  return round(rt::money::times(formNumber(4), formNumber(5)), lineDecimals(!given(currency)));
 }
 
 double SGBRUTTOSZAM(int kind, const Value& rate) {
@@ -189,7 +190,7 @@ bool supplyRate(const Value& rate) { return given(rate) && !(rate.isNumeric() &&
 
 double BGNETAR(const Value& rate, const Value& second) {
   const bool foreign = supplyRate(rate) || given(second);
-  return round(formNumber(4) * formNumber(5), lineDecimals(!foreign));
+  return round(rt::money::times(formNumber(4), formNumber(5)), lineDecimals(!foreign));
 }
 
 double BGBRUTTOSZAM(int kind, const Value& rate) {
@@ -205,10 +206,10 @@ double BGBRUTTOSZAM(int kind, const Value& rate) {
 double GEKEREKEAR() {
   const Value discount = formValue("aGet", 6);
   const double d = discount.isNumeric() ? discount.asNumber() : 0;
-  return round((formNumber(5) * (100 - d)) / 100, decimals().szeBelf);
+  return round(rt::money::percentOff(formNumber(5), d), decimals().szeBelf);
 }
 
-double GENETAR() { return round(formNumber(4) * GEKEREKEAR(), decimals().sztBelf); }
+double GENETAR() { return round(rt::money::times(formNumber(4), GEKEREKEAR()), decimals().sztBelf); }
 
 Value TEAGKIF(int field) {
   const Value agtor = rt::publics::get("agtor");

@@ -7,6 +7,7 @@
 #include "db/access/access.h"
 #include "db/keys/keys.h"
 #include "master/prices/decimals.h"
+#include "platform/rt/money.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -163,7 +164,7 @@ double KEREK1AR(bool* domestic) {
   table::WorkArea& a = line("KEREK1AR");
   const bool dom = BELFREND(a);
   if (domestic) *domestic = dom;
-  return round(num(a, 5) * ((100 - num(a, 6)) / 100), unitDecimals(dom));
+  return round(rt::money::percentOff(num(a, 5), num(a, 6)), unitDecimals(dom));
 }
 
 double NET1AR(bool force) {
@@ -171,7 +172,7 @@ double NET1AR(bool force) {
   if (a.deleted() && !force) return 0;
   bool dom = true;
   const double unit = KEREK1AR(&dom);
-  return round(num(a, 4) * unit, lineDecimals(dom));
+  return round(rt::money::times(num(a, 4), unit), lineDecimals(dom));
 }
 
 std::string BRUTTSZAM(int kind) {
@@ -235,7 +236,7 @@ double KEREKAR(bool* domestic) {
   table::WorkArea& a = line("KEREKAR");
   const bool dom = BELFSZLA(a);
   if (domestic) *domestic = dom;
-  return round((num(a, 5) * (100 - num(a, 6))) / 100, unitDecimals(dom));
+  return round(rt::money::percentOff(num(a, 5), num(a, 6)), unitDecimals(dom));
 }
 
 double NETAR(bool force, bool* domestic) {
@@ -245,11 +246,11 @@ double NETAR(bool force, bool* domestic) {
   const double unit = KEREKAR(&dom);
   if (domestic) *domestic = dom;
   const int places = lineDecimals(dom);
-  double value = round(num(a, 4) * unit, places);
+  double value = round(rt::money::times(num(a, 4), unit), places);
   const int weight = a.fieldPos("SZSULYSZ");
   if (weight > 1) {
     const Value flag = a.fieldGet(weight);
-    if (flag.isString() && beginsWith(flag.asString(), "I")) value = round(value * num(a, weight - 1), places);
+    if (flag.isString() && beginsWith(flag.asString(), "I")) value = round(rt::money::times(value, num(a, weight - 1)), places);
   }
   return value;
 }
@@ -305,7 +306,7 @@ double SKEREK1AR() { return num(line("SKEREK1AR"), 5); }
 double SNET1AR(bool force, bool domestic) {
   table::WorkArea& a = line("SNET1AR");
   if (a.deleted() && !force) return 0;
-  return round(num(a, 4) * num(a, 5), lineDecimals(domestic));
+  return round(rt::money::times(num(a, 4), num(a, 5)), lineDecimals(domestic));
 }
 
 std::string SBRUTTSZAM(int kind, bool domestic) {
@@ -318,12 +319,12 @@ std::string SBRUTTSZAM(int kind, bool domestic) {
 
 double EKEREKEAR() {
   table::WorkArea& a = line("EKEREKEAR");
-  return round((num(a, 5) * (100 - num(a, 6))) / 100, decimals().szeBelf);
+  return round(rt::money::percentOff(num(a, 5), num(a, 6)), decimals().szeBelf);
 }
 
 double ENETAR() {
   table::WorkArea& a = line("ENETAR");
-  return round(num(a, 4) * EKEREKEAR(), decimals().sztBelf);
+  return round(rt::money::times(num(a, 4), EKEREKEAR()), decimals().sztBelf);
 }
 
 Value EAGKIF(int field) {

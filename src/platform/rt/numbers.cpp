@@ -22,26 +22,37 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxPlaces = 22;
 
-// Rounds the 15-significant-digit decimal form of `x` (x > 0) at `places`.
+// Rounds the shortest decimal that reads back as `x` (x > 0) at `places`, half away from zero,
+// and returns the double nearest to the rounded decimal: one rounding, on the digits the number
+// stands for.
 double roundDecimal(double x, int places) {
   char buf[40];
-  auto res = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);  // d.ddd…de+XX
+  auto res = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific);  // d.ddd…de±XX
   *res.ptr = '\0';
-  int digits[15];
+  char digits[20];
   int nd = 0;
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9' && nd < 15) digits[nd++] = *p - '0';
-  int exp10 = std::atoi(p + 1);
-  // Value = 0.d1d2..d15 * 10^(exp10+1); digits kept before the rounding point:
-  int keep = exp10 + 1 + places;
+    if (*p >= '0' && *p <= '9' && nd < 20) digits[nd++] = *p;
+  const int exp10 = std::atoi(p + 1);
+  // Value = 0.d1d2..dn * 10^(exp10+1); digits kept before the rounding point:
+  const int keep = exp10 + 1 + places;
   if (keep >= nd) return x;
   if (keep < 0) return 0;
+  // The kept digits (at most 16) as an integer, one more when the first dropped digit is 5 or
+  // above: whatever follows it, the value is then at least half a unit away.
   int64_t k = 0;
-  for (int i = 0; i < keep; ++i) k = k * 10 + digits[i];
-  if (digits[keep] >= 5) ++k;
-  double r = static_cast<double>(k);
-  return places >= 0 ? r / kPow10[places] : r * kPow10[-places];
+  for (int i = 0; i < keep; ++i) k = k * 10 + (digits[i] - '0');
+  if (digits[keep] >= '5') ++k;
+  if (k == 0) return 0;
+  // k * 10^-places read back by the correctly rounded decimal reader: no second rounding.
+  char text[48];
+  char* e = std::to_chars(text, text + 24, k).ptr;
+  *e++ = 'e';
+  e = std::to_chars(e, text + sizeof text, -places).ptr;
+  double r = 0;
+  if (std::from_chars(text, e, r).ec == std::errc::result_out_of_range) r = places < 0 ? HUGE_VAL : 0.0;
+  return r;
 }
 
 // Digits of a non-negative integer below 2^63 written backwards from `end`; returns the start.
@@ -56,22 +67,24 @@ char* writeUint(char* end, uint64_t v) {
 
 double roundHalfAway(double value, int places) {
   if (!std::isfinite(value) || value == 0) return value;
-  if (places > kMaxPlaces) return value;
-  if (places < -kMaxPlaces) return 0;
-  double ax = std::fabs(value);
-  double scale = places >= 0 ? kPow10[places] : kPow10[-places];
-  double y = places >= 0 ? ax * scale : ax / scale;
-  if (y >= 4.5e15) return value;  // no digits left to round at that place
-  double fl = static_cast<double>(static_cast<int64_t>(y));  // y >= 0 and below 2^53: floor
-  double f = y - fl;
+  const double ax = std::fabs(value);
   double r;
-  // Far from a half the binary product decides safely; near one the decimal form decides.
-  if (std::fabs(f - 0.5) > 1e-13 * (y + 1)) {
-    double k = f < 0.5 ? fl : fl + 1;
-    r = places >= 0 ? k / scale : k * scale;
-  } else {
-    r = roundDecimal(ax, places);
+  if (places >= -kMaxPlaces && places <= kMaxPlaces) {
+    const double scale = places >= 0 ? kPow10[places] : kPow10[-places];
+    const double y = places >= 0 ? ax * scale : ax / scale;
+    // Far from a half the scaled binary value decides as the decimal would (its error is a few
+    // units of 10^-16 of it, the margin a thousand times that), and k / 10^places is the double
+    // nearest to the rounded decimal. Near a half, and for values whose units reach 10^12 (the
+    // margin then covers everything), the decimal digits decide.
+    const double fl = y < 1e12 ? static_cast<double>(static_cast<int64_t>(y)) : 0;  // floor
+    const double f = y - fl;
+    if (y < 1e12 && std::fabs(f - 0.5) > 1e-13 * (y + 1)) {
+      const double k = f < 0.5 ? fl : fl + 1;
+      r = places >= 0 ? k / scale : k * scale;
+      return value < 0 ? -r : r;
+    }
   }
+  r = roundDecimal(ax, places);
   return value < 0 ? -r : r;
 }
 

@@ -9,10 +9,11 @@
 
 namespace vab::rt {
 
-// ROUND: half away from zero on the decimal value the number stands for, so 2.675 gives 2.68
-// and -1.005 gives -1.01 although neither is exact in binary. `places` may be negative
-// (ROUND(1250,-2) is 1300). The decimal value is taken to 15 significant digits, so the binary
-// noise of arithmetic (1.015*100) does not decide a half.
+// ROUND: half away from zero on the decimal value the number stands for, the shortest decimal
+// that reads back as it, so 2.675 gives 2.68 and -1.005 gives -1.01 although neither is exact in
+// binary. That decimal is rounded once, at `places`, whatever its size (a field's
+// 123456789012.3447 gives .34 at 2 places); the result is the double nearest to the rounded
+// decimal. `places` may be negative (ROUND(1250,-2) is 1300).
 double roundHalfAway(double value, int places);
 
 // STR: the number rounded (half away from zero) to `decimals` (at most 60), right-aligned in

@@ -1,7 +1,10 @@
 #include "print/job/job.h"
 #include "print/text/printer_codes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "platform/print/printer_device.h"
 #include "platform/rt/memvar.h"
@@ -167,6 +170,23 @@ double G_SOR_LAP() {
   if (LPDF(o)) return member(o, "nMaxSorPdf");
   auto p = currentRPrinter();
   return p ? p->nSor_lap : 0;
+}
+
+double PAGECOLUMNS() {
+  const Value o = currentPrintObject();
+  if (LPDF(o)) {
+    const double bs = member(o, "nBetuSzel");
+    std::vector<Value> none;
+    const Value pw = o.asObject()->callMethod("PageWidth", rt::Args(std::span<Value>(none)));
+    const double pageWidth = empty(pw) ? 595 : pw.numberOr(595);
+    // The right margin as the list fitting leaves it: the left one, at most 15 points.
+    const double mx = rt::callFunction("PDFMARGOX").numberOr(0);
+    return bs > 0 ? (pageWidth - mx - std::min(mx, 15.0)) / bs : 0;
+  }
+  auto p = currentRPrinter();
+  if (!p || p->aVP.size() < 3) return 0;
+  const double cw = columnWidth(*p);
+  return cw > 0 ? (p->aVP[2] - leftMarginTenthMm()) / cw : 0;
 }
 
 VAB_REGISTER(print_job) {

@@ -20,6 +20,10 @@ rt::Value R_P_COL();
 double TR_X(double column);
 double TR_Y(double row);
 double G_SOR_LAP();
+// How many columns of the current pitch the page holds from column 0 to its right margin (the
+// PDF page, the graphic printer's printable width); 0 for a character printer, whose form is as
+// wide as the layout made for it.
+double PAGECOLUMNS();
 // "3. lap" / "3. Seite" / "3. page" in the current language.
 std::string pageCaption(int page);
 // The PDF paper name of RPRINTINIT: "A4" when empty, " Landscape" added for a landscape job.

@@ -1,5 +1,6 @@
 #include "sales/invoice_print/item_lines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "master/prices/decimals.h"
@@ -310,21 +311,40 @@ void KULONBIR(const std::array<double, 4>& s, bool compressed, bool last) {
   if (!last) say(row() + 1, k, "");
 }
 
+std::vector<std::string> wrapWords(const std::string& words, size_t width) {
+  std::vector<std::string> rows;
+  if (width < 1) width = 1;
+  std::string rest = words;
+  while (rt::utf8Length(rest) > width) {
+    // The last blank at or before the row's width (dropped), else the last hyphen between the
+    // groups of the number within it (kept), else a cut at the width.
+    const std::string head(rt::utf8Left(rest, width + 1));
+    const size_t blank = head.rfind(' ');
+    const std::string within(rt::utf8Left(rest, width));
+    const size_t hyphen = within.rfind('-');
+    if (blank != std::string::npos && blank > 0 && (hyphen == std::string::npos || blank >= hyphen)) {
+      rows.push_back(rest.substr(0, blank));
+      rest = rest.substr(blank + 1);
+    } else if (hyphen != std::string::npos && hyphen > 0) {
+      rows.push_back(rest.substr(0, hyphen + 1));
+      rest = rest.substr(hyphen + 1);
+    } else {
+      rows.push_back(within);
+      rest = rest.substr(within.size());
+    }
+  }
+  rows.push_back(rest);
+  return rows;
+}
+
 void ARSZOVEG(const std::string& words) {
   const double r = row(), c = col();
-  if (rt::utf8Length(words) < 75) {
-    sayBetween(r, c, words, 5, 6);
-    return;
-  }
-  // The last blank at or before position 74 (0 when there is none).
-  size_t p = 100;
-  std::string rest = words;
-  while (p > 74) {
-    p = rt::rat(" ", rest);
-    rest = std::string(rt::left(rest, static_cast<int64_t>(p) - 1));
-  }
-  sayBetween(r, c, std::string(rt::left(words, static_cast<int64_t>(p) - 1)), 5, 6);
-  sayBetween(r + 1, c, std::string(rt::substr(words, static_cast<int64_t>(p) + 1)), 5, 6);
+  // Seventy-four characters a row, fewer where the page ends sooner; as many rows as the words
+  // need, each under the first.
+  size_t width = 74;
+  if (const double page = PAGECOLUMNS(); page > 0) width = static_cast<size_t>(std::clamp(std::floor(page - c), 1.0, 74.0));
+  const std::vector<std::string> rows = wrapWords(words, width);
+  for (size_t i = 0; i < rows.size(); ++i) sayBetween(r + static_cast<double>(i), c, rows[i], 5, 6);
 }
 
 VAB_REGISTER(sales_invoice_item_lines) {

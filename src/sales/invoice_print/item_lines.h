@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/rt/value.h"
@@ -67,8 +68,11 @@ void lineVat(PrintJob& job, const std::string& classCode, ItemTexts& texts);
 // pair; a blank row follows unless it is the last one.
 void KULONBIR(const std::array<double, 4>& sums, bool compressed, bool last);
 
-// ARSZOVEG(cSzoveg): the amount in words in bold at the print position; a text of 75 characters
-// or more is split at the last blank within its first 74 and ends on the next row.
+// ARSZOVEG(cSzoveg): the amount in words in bold at the print position, 74 characters a row or
+// as many as the page holds from there; a longer text wraps onto as many rows as it needs, each
+// under the first (wrapWords: at the last blank within the row, else after the last hyphen
+// between the number's groups, else at the width).
+std::vector<std::string> wrapWords(const std::string& words, size_t width);
 void ARSZOVEG(const std::string& text);
 
 }  // namespace vab::sales

@@ -8,6 +8,7 @@
 #include "db/access/access.h"
 #include "master/prices/decimals.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/picture.h"
@@ -19,6 +20,7 @@
 #include "print/text/printer_codes.h"
 #include "sales/helpers/amount_width.h"
 #include "sales/helpers/variants.h"
+#include "sales/invoice_print/total_lines.h"
 #include "sales/invoice_print/totals.h"
 #include "sales/invoice_print/copy_captions.h"
 #include "sales/variants/doc_helpers.h"
@@ -36,25 +38,18 @@ namespace {
 
 const char* const kCredit = "Jóváírás";
 
-bool sameAmount(const Value& stored, double x) { return rt::roundHalfAway(stored.numberOr(0) - x, 6) == 0; }
+using namespace totline;
 
-double row() { return R_P_ROW().numberOr(0); }
-double kPos() { return util::varValue("K_POS").numberOr(0); }
-std::string fitted(double x) {
-  return SZAMLENELL(Value(rt::transform(Value::number(x), "999,999,999.99")), Value(11), Value(true), Value(true));
-}
-std::string pic(double x) { return rt::transform(Value::number(x), "999,999,999.99"); }
-double clean(double x) { return rt::roundHalfAway(x, 9); }
-
-void say(double r, double col, const std::string& text) { R_SAY(r, kPos() + col, Value(text)); }
-void sayBold(double r, double col, const std::string& text) { sayBetween(r, kPos() + col, text, 5, 6); }
+bool sameAmount(const Value& stored, double x) { return rt::money::same(stored.numberOr(0), x); }
 // A VAT percent as the captions show it: two characters.
 std::string percent(double p) { return rt::str(p, 2); }
 
 std::string currencyOf() { return std::string(rt::alltrim(SZFDEVNEM().stringOr(""))); }
-std::string inWords(double amount) {
-  const std::string currency = currencyOf();
-  return BETUVEL(amount, currency.empty() ? Value() : Value(currency));
+// The amount in words: a domestic document's in forints whatever its currency field says, a
+// foreign one's in its currency; the sign is not said (a credit's words are those of its amount).
+std::string inWords(const PrintJob& job, double amount) {
+  const std::string currency = job.lForint ? std::string() : currencyOf();
+  return BETUVEL(std::abs(amount), currency.empty() ? Value() : Value(currency));
 }
 
 // The advance slots as {percent, slot}, with the slot's net and VAT.
@@ -79,15 +74,15 @@ std::vector<AdvanceSlot> slotsOf(const AdvanceDeduction& d) {
 // Line-VAT modes 0 and 1: what the advances paid, then what is left to pay, in one column.
 void advanceSingleColumn(PrintJob& job, const std::vector<AdvanceSlot>& slots, double eNetto, std::string& words) {
   say(row() + 2, job.nCimPos, "Előszámlával fizetve net.:");
-  sayBold(row(), job.nErtPos, pic(-eNetto));
+  sayAmountBold(row(), job.nErtPos, pic(-eNetto));
   std::vector<AdvanceSlot> byRate = slots;
   std::stable_sort(byRate.begin(), byRate.end(), [](const AdvanceSlot& a, const AdvanceSlot& b) { return a.percent < b.percent; });
   for (const AdvanceSlot& s : byRate) {
     say(row() + 1, job.nCimPos, "Ált. forgalmi adó (" + percent(s.percent) + " %) :");
-    say(row(), job.nErtPos, pic(-s.vat));
+    sayAmount(row(), job.nErtPos, pic(-s.vat));
   }
   say(row() + 1, job.nCimPos, "Előszámlával fizetve bru.:");
-  sayBold(row(), job.nErtPos, pic(-job.nEloleg));
+  sayAmountBold(row(), job.nErtPos, pic(-job.nEloleg));
   if (job.lGrafic) {
     RVONAL(Value(1), 41, row() + 1, Value::number(kPos() + job.nCimPos));
     R_SAY(row() + 1, 0, Value(" "));
@@ -95,7 +90,7 @@ void advanceSingleColumn(PrintJob& job, const std::vector<AdvanceSlot>& slots, d
     R_SAY(row() + 1, kPos() + job.nCimPos, Value(rt::replicate("─", 41)));
   }
   say(row() + 2, job.nCimPos, "Fizetendő netto          :");
-  sayBold(row(), job.nErtPos, pic(clean(job.nNetto - eNetto)));
+  sayAmountBold(row(), job.nErtPos, pic(rt::money::sub(job.nNetto, eNetto)));
 
   job.nNetto = 0;
   job.nAfaOssz = 0;
@@ -104,39 +99,35 @@ void advanceSingleColumn(PrintJob& job, const std::vector<AdvanceSlot>& slots, d
     for (size_t i = 0; i < n; ++i) {
       const std::string p = percent(ratePercent(job.aAfaKulcs[i]));
       say(row() + 1, 42, p + " % " + "adóalap :");
-      say(row(), 60, pic(job.aAfaNetto[i]));
-      job.nNetto = clean(job.nNetto + job.aAfaNetto[i]);
-      if (std::abs(job.aAfaAdo[i]) > 0.01) {
+      sayAmount(row(), 60, pic(job.aAfaNetto[i]));
+      job.nNetto = rt::money::add(job.nNetto, job.aAfaNetto[i]);
+      if (rt::money::compare(std::abs(job.aAfaAdo[i]), 0.01) > 0) {
         say(row() + 1, 42, "Forgalmi adó " + p + " % :");
-        say(row(), job.nErtPos, pic(job.aAfaAdo[i]));
-        job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
+        sayAmount(row(), job.nErtPos, pic(job.aAfaAdo[i]));
+        job.nAfaOssz = rt::money::add(job.nAfaOssz, job.aAfaAdo[i]);
       }
     }
   } else if (n == 1) {
     say(row() + 1, job.nCimPos, "Ált. forgalmi adó (" + percent(ratePercent(job.aAfaKulcs[0])) + " %) :");
-    say(row(), job.nErtPos, pic(job.aAfaAdo[0]));
+    sayAmount(row(), job.nErtPos, pic(job.aAfaAdo[0]));
     job.nNetto = job.aAfaNetto[0];
     job.nAfaOssz = job.aAfaAdo[0];
   }
-  job.nEloleg = clean(job.Ossz - (job.nNetto + job.nAfaOssz));
+  job.nEloleg = rt::money::sub(job.Ossz, rt::money::add(job.nNetto, job.nAfaOssz));
   say(row() + 1, job.nCimPos, "Fizetendő brutto         :");
-  sayBold(row(), job.nErtPos, pic(clean(job.Ossz - job.nEloleg)));
-  words = inWords(clean(job.Ossz - job.nEloleg));
+  sayAmountBold(row(), job.nErtPos, pic(rt::money::sub(job.Ossz, job.nEloleg)));
+  words = inWords(job, rt::money::sub(job.Ossz, job.nEloleg));
 }
 
 // Line-VAT modes 2 and 3: net, VAT and gross of what the advances paid and of what is left.
 void advanceThreeColumns(PrintJob& job, const std::vector<AdvanceSlot>& slots, double eNetto, std::string& words) {
-  const auto amounts = [&](double net, double vat) {
-    say(row(), job.nErtPos - 11, fitted(net));
-    say(row(), job.nErtPos + 6, fitted(vat));
-    say(row(), job.nErtPos + 19, fitted(clean(net + vat)));
-  };
+  const auto amounts = [&](double net, double vat) { threeColumns(row(), job.nErtPos - 11, 11, net, vat, rt::money::add(net, vat)); };
   const std::string reference(rt::alltrim(rt::substr(util::callIfExists("ELOSZSZAM").stringOr(""), 3)));
   say(row() + 2, job.nCimPos, "Előszámlával fizetve (" + reference + " sz.)");
   for (const AdvanceSlot& s : slots) {
     say(row() + 1, job.nCimPos, percent(s.percent) + " % ÁFA :");
     amounts(s.net, s.vat);
-    job.nElAfaOssz = clean(job.nElAfaOssz + s.vat);
+    job.nElAfaOssz = rt::money::add(job.nElAfaOssz, s.vat);
   }
   say(row() + 1, job.nCimPos, "Összesen :");
   amounts(eNetto, job.nElAfaOssz);
@@ -148,8 +139,8 @@ void advanceThreeColumns(PrintJob& job, const std::vector<AdvanceSlot>& slots, d
     for (size_t i = 0; i < n; ++i) {
       say(row() + 1, job.nCimPos, rateCaption(job, i));
       amounts(job.aAfaNetto[i], job.aAfaAdo[i]);
-      job.nNetto = clean(job.nNetto + job.aAfaNetto[i]);
-      job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
+      job.nNetto = rt::money::add(job.nNetto, job.aAfaNetto[i]);
+      job.nAfaOssz = rt::money::add(job.nAfaOssz, job.aAfaAdo[i]);
     }
   }
   const std::string boldOn = PR_V(5);
@@ -158,8 +149,8 @@ void advanceThreeColumns(PrintJob& job, const std::vector<AdvanceSlot>& slots, d
   amounts(job.nNetto, job.nAfaOssz);
   const std::string boldOff = PR_V(6);
   if (!boldOff.empty()) PRINTCODES(boldOff);
-  job.nEloleg = clean(job.Ossz - (job.nNetto + job.nAfaOssz));
-  words = inWords(clean(job.Ossz - job.nEloleg));
+  job.nEloleg = rt::money::sub(job.Ossz, rt::money::add(job.nNetto, job.nAfaOssz));
+  words = inWords(job, rt::money::sub(job.Ossz, job.nEloleg));
 }
 
 // The export texts of the RIZEVAZIT installation in place of the amount in words.
@@ -281,16 +272,16 @@ bool deductAdvances(PrintJob& job, AdvanceDeduction& out) {
 void printFinalAmount(PrintJob& job) {
   if (job.nTetAfa != 2 || variantOn("RIZEVAZIT") || job.lProforma) return;
   const int k = job.nEloleg == 0 ? 2 : 1;
-  const double amount = rt::roundHalfAway(job.Ossz - job.nEloleg, 9);
+  const double amount = rt::money::sub(job.Ossz, job.nEloleg);
   const std::string boldOn = PR_V(5);
   PRINTCODES(boldOn);
   R_SAY(row() + k, kPos() + job.nCimPos, Value("A számla végösszege :"));
-  R_SAY(row(), kPos() + job.nErtPos + 19, Value(fitted(amount)));
+  sayAmount(row(), job.nErtPos + 19, fitted(amount, 11), 11);
   const std::string boldOff = PR_V(6);
   if (!boldOff.empty()) PRINTCODES(boldOff);
   if (double payable = 0; cashPayable(job, amount, payable)) {
     R_SAY(row() + k, kPos() + job.nCimPos, Value("Fizetendő :"));
-    R_SAY(row(), kPos() + job.nErtPos + 19, Value(fitted(payable)));
+    sayAmount(row(), job.nErtPos + 19, fitted(payable, 11), 11);
   }
 }
 
@@ -313,7 +304,7 @@ void printForeignRate(double rate, const std::string& currency, double forintTot
   R_SAY(row() + 2, kPos() + 8,
         Value("( " + std::string(rt::alltrim(rt::transform(Value::number(rate), "999.99999"))) + " HUF/" + currency + " )"));
   R_SAY(row() + 2, kPos() + 3, Value("azaz "));
-  util::callOrSay("ARSZOVEG", {Value(BETUVEL(forintTotal))}, "Az összeg betűvel");
+  util::callOrSay("ARSZOVEG", {Value(BETUVEL(std::abs(forintTotal)))}, "Az összeg betűvel");
 }
 
 void writeBackPayable(PrintJob& job) {
@@ -333,8 +324,8 @@ void writeBackPayable(PrintJob& job) {
 double writeBackTotals(int headerArea, const PrintedTotals& t) {
   const int d = prices::defaultCurrencyDecimals();
   // The advance is held in the document's currency: in forints at the document's rate.
-  const double payable = t.forint ? std::abs(clean(t.total - t.advance))
-                                  : std::abs(clean(t.forintTotal - rt::roundHalfAway(t.advance * t.rate, d)));
+  const double payable = t.forint ? std::abs(rt::money::sub(t.total, t.advance))
+                                  : std::abs(rt::money::sub(t.forintTotal, rt::roundHalfAway(t.advance * t.rate, d)));
   auto& areas = table::workAreas();
   if (headerArea > 0) areas.select(headerArea);
   table::WorkArea* h = areas.currentArea();
@@ -375,14 +366,14 @@ void SZFIZNYOM(PrintJob& job) {
   auto& areas = table::workAreas();
   if (job.nFejArea > 0) areas.select(job.nFejArea);
   const bool rizev = variantOn("RIZEVAZIT");
-  std::string words = inWords(job.Ossz);
+  std::string words = inWords(job, job.Ossz);
 
   if (job.nEloleg > 0) {
     AdvanceDeduction d;
     if (deductAdvances(job, d)) {
       const std::vector<AdvanceSlot> slots = slotsOf(d);
       double eNetto = 0;
-      for (const AdvanceSlot& s : slots) eNetto = clean(eNetto + s.net);
+      for (const AdvanceSlot& s : slots) eNetto = rt::money::add(eNetto, s.net);
       if (job.nTetAfa < 2) advanceSingleColumn(job, slots, eNetto, words);
       else advanceThreeColumns(job, slots, eNetto, words);
     }

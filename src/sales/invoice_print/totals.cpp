@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "master/prices/decimals.h"
+#include "master/prices/spread.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -39,17 +41,17 @@ bool codeEmpty(const std::string& code) { return rt::alltrim(code).empty(); }
 // Forint, single column.
 void variantA(PrintJob& job) {
   say(row() + 2, job.nCimPos, "Számla összege ÁFA nélkül:");
-  sayBold(row(), job.nErtPos, pic(job.Ossz));
+  sayAmountBold(row(), job.nErtPos, pic(job.Ossz));
   if (job.lSzfEng) {
     job.Ossz = afterDiscount(job, job.Ossz);
     say(row() + 1, job.nCimPos - 10, discountCaption(job.nSzfEng, " :"));
-    sayBold(row(), job.nErtPos, pic(job.Ossz));
+    sayAmountBold(row(), job.nErtPos, pic(job.Ossz));
   }
   const double r = rt::roundHalfAway(job.Ossz, prices::N_KEREK());
-  if (r != job.Ossz) {
+  if (!rt::money::same(r, job.Ossz)) {
     say(row() + 1, job.nCimPos, "Számla összege kerekítve :");
     job.Ossz = r;
-    sayBold(row(), job.nErtPos, pic(job.Ossz));
+    sayAmountBold(row(), job.nErtPos, pic(job.Ossz));
   }
   job.nNetto = job.Ossz;
   if (job.aAfaKulcs.empty()) return;
@@ -62,18 +64,18 @@ void variantA(PrintJob& job) {
     for (size_t i = 0; i < n; ++i) {
       const std::string& code = job.aAfaKulcs[i];
       say(row() + 1, job.nCimPos, VANAFA(Value(code)) ? code + " % adóalap :" : "Adómentes     :");
-      say(row(), job.nErtPos - 14, pic(job.aAfaNetto[i]));
-      if (std::abs(job.aAfaAdo[i]) >= 0.01) {
+      sayAmount(row(), job.nErtPos - 14, pic(job.aAfaNetto[i]));
+      if (rt::money::compare(std::abs(job.aAfaAdo[i]), 0.01) >= 0) {
         say(row() + 1, job.nCimPos, "ÁFA     " + rt::str(ratePercent(code), 2) + " % :");
-        say(row(), job.nErtPos, pic(job.aAfaAdo[i]));
+        sayAmount(row(), job.nErtPos, pic(job.aAfaAdo[i]));
       }
-      job.Ossz = clean(job.Ossz + job.aAfaAdo[i]);
+      job.Ossz = rt::money::add(job.Ossz, job.aAfaAdo[i]);
     }
   } else {
     const std::string& code = job.aAfaKulcs[0];
     say(row() + 1, job.nCimPos, VANAFA(Value(code)) ? "Ált. forgalmi adó (" + code + " %) :" : "Ált. forgalmi adó mentes :");
-    say(row(), job.nErtPos, pic(job.aAfaAdo[0]));
-    job.Ossz = clean(job.Ossz + job.aAfaAdo[0]);
+    sayAmount(row(), job.nErtPos, pic(job.aAfaAdo[0]));
+    job.Ossz = rt::money::add(job.Ossz, job.aAfaAdo[0]);
   }
 }
 
@@ -82,11 +84,9 @@ void variantA(PrintJob& job) {
 void rateRows(PrintJob& job, int width) {
   for (size_t i = 0; i < job.aAfaKulcs.size(); ++i) {
     say(row() + 1, job.nCimPos, rateCaption(job, i));
-    say(row(), job.nErtPos - width, fitted(job.aAfaNetto[i], width));
-    say(row(), job.nErtPos + 17 - width, fitted(job.aAfaAdo[i], width));
-    say(row(), job.nErtPos + 30 - width, fitted(clean(job.aAfaNetto[i] + job.aAfaAdo[i]), width));
-    job.nAfaOssz = clean(job.nAfaOssz + job.aAfaAdo[i]);
-    job.Ossz = clean(job.Ossz + job.aAfaAdo[i]);
+    threeColumns(row(), job.nErtPos - width, width, job.aAfaNetto[i], job.aAfaAdo[i], rt::money::add(job.aAfaNetto[i], job.aAfaAdo[i]));
+    job.nAfaOssz = rt::money::add(job.nAfaOssz, job.aAfaAdo[i]);
+    job.Ossz = rt::money::add(job.Ossz, job.aAfaAdo[i]);
   }
 }
 
@@ -94,16 +94,16 @@ void rateRows(PrintJob& job, int width) {
 void variantB(PrintJob& job) {
   if (job.lSzfEng) {
     say(row() + 1, job.nCimPos - 16, "Számla összege ÁFA nélkül:");
-    sayBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11));
+    sayAmountBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11), 11);
     job.Ossz = afterDiscount(job, job.Ossz);
     say(row() + 1, job.nCimPos - 25, discountCaption(job.nSzfEng, ":"));
-    sayBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11, "999,999,999.9"));
+    sayAmountBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11, "99,999,999,999.9"), 11);
   }
   const double r = rt::roundHalfAway(job.Ossz, prices::N_KEREK());
-  if (r != job.Ossz) {
+  if (!rt::money::same(r, job.Ossz)) {
     say(row() + 1, job.nCimPos - 16, rt::padr("Számla összege kerekítve", 25) + ":");
     job.Ossz = r;
-    sayBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11));
+    sayAmountBold(row(), job.nErtPos - 11, fitted(job.Ossz, 11), 11);
   }
   if (job.lSuru) rule(122, row() + 1.2, kPos() - 0.5);
   job.nNetto = job.Ossz;
@@ -135,12 +135,12 @@ void variantD(PrintJob& job) {
   job.nNetto = job.Ossz;
   if (job.lSzfEng) {
     say(row() + 2, job.nCimPos, "Számla összege           :");
-    sayBold(row(), job.nErtPos, fitted(job.Ossz, 13));
+    sayAmountBold(row(), job.nErtPos, fitted(job.Ossz, 13), 13);
     job.Ossz = afterDiscount(job, job.Ossz);
     job.nFtOssz = afterDiscount(job, job.nFtOssz);
     job.nNetto = job.Ossz;
     say(row() + 1, job.nCimPos - 10, discountCaption(job.nSzfEng, " :"));
-    sayBold(row(), job.nErtPos, fitted(job.Ossz, 13));
+    sayAmountBold(row(), job.nErtPos, fitted(job.Ossz, 13), 13);
   }
   if (!job.aAfaKulcs.empty()) {
     roundRates(job, d);
@@ -150,7 +150,7 @@ void variantD(PrintJob& job) {
       rateRows(job, 13);
     } else {
       job.nAfaOssz = job.aAfaAdo[0];
-      job.Ossz = clean(job.Ossz + job.aAfaAdo[0]);
+      job.Ossz = rt::money::add(job.Ossz, job.aAfaAdo[0]);
     }
     job.nFtOssz = rt::roundHalfAway(job.Ossz * job.nDevSzorz, d);
   }
@@ -168,32 +168,14 @@ void roundRates(PrintJob& job, int d) {
   if (job.lSzfEng) {
     for (size_t i = 0; i < n; ++i) net[i] = rt::roundHalfAway(afterDiscount(job, net[i]), d);
   } else {
-    double remainder = job.nNetto;
-    std::vector<double> lost(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-      const double r = rt::roundHalfAway(net[i], d);
-      lost[i] = clean(std::abs(net[i] - r));
-      net[i] = r;
-      remainder -= r;
-    }
-    remainder = clean(remainder);
-    if (remainder != 0 && n > 0) {
-      // The rate that lost most by the rounding takes the rest; when none lost anything (a total
-      // rounded to tens), the largest net takes it, so that the rates still add up to the total.
-      size_t to = n;
-      double most = 0;
-      for (size_t i = 0; i < n; ++i)
-        if (lost[i] > most) most = lost[i], to = i;
-      if (to == n) {
-        to = 0;
-        for (size_t i = 1; i < n; ++i)
-          if (std::abs(net[i]) > std::abs(net[to])) to = i;
-      }
-      net[to] = clean(net[to] + remainder);
-    }
+    // The rate that lost most by the rounding takes the rest; when none lost anything (a total
+    // rounded to tens), the largest net takes it, so that the rates still add up to the total.
+    std::vector<double> rates(net.begin(), net.begin() + static_cast<std::ptrdiff_t>(n));
+    prices::roundAndSpread(rates, d, job.nNetto, prices::RestWithoutLoss::Largest);
+    std::copy(rates.begin(), rates.end(), net.begin());
   }
   job.nNetto = job.Ossz;
-  for (size_t i = 0; i < n; ++i) job.aAfaAdo[i] = rt::roundHalfAway(net[i] * ratePercent(job.aAfaKulcs[i]) / 100, d);
+  for (size_t i = 0; i < n; ++i) job.aAfaAdo[i] = rt::roundHalfAway(rt::money::percentOf(net[i], ratePercent(job.aAfaKulcs[i])), d);
 }
 
 void sortRates(PrintJob& job) {
@@ -225,7 +207,7 @@ bool cashPayable(int headerArea, double rate, double amount, double& payable) {
   if (!util::logicalIfExists("KELLKEREKFIZ", {mode}, false)) return false;
   if (!rt::functionExists("KEREKIT5")) return false;
   payable = rt::callFunction("KEREKIT5", {Value::number(amount)}).numberOr(amount);
-  return clean(payable) != clean(amount);
+  return !rt::money::same(payable, amount);
 }
 
 std::string rateCaption(const PrintJob& job, size_t i) {
@@ -239,7 +221,7 @@ std::string rateCaption(const std::string& code, bool forint, int language) {
 }
 
 void SZOSSZNYOM(PrintJob& job) {
-  job.Ossz = clean(std::accumulate(job.aAfaNetto.begin(), job.aAfaNetto.end(), 0.0));
+  job.Ossz = rt::money::sum(job.aAfaNetto);
   job.nCimPos = 38;
   job.nErtPos = 66;
   if (job.nTetAfa == 2) {
@@ -253,8 +235,8 @@ void SZOSSZNYOM(PrintJob& job) {
   job.nAfaOssz = 0;
   job.nElAfaOssz = 0;
   const bool rizev = variantOn("RIZEVAZIT");
-  const bool threeColumns = job.nTetAfa == 2 || job.nTetAfa == 3;
-  if (job.lForint) threeColumns ? variantB(job) : variantA(job);
+  const bool threeColumnForm = job.nTetAfa == 2 || job.nTetAfa == 3;
+  if (job.lForint) threeColumnForm ? variantB(job) : variantA(job);
   else if (rizev) variantC(job);
   else variantD(job);
 
@@ -266,20 +248,18 @@ void SZOSSZNYOM(PrintJob& job) {
     if (!rizev && !job.lProforma) {
       const std::string currency(rt::alltrim(SZFDEVNEM().stringOr("")));
       say(row() + k, job.nCimPos, "Számla végösszege  " + (currency.empty() ? std::string(5, ' ') : "(" + currency + ")") + " :");
-      sayBold(row(), job.nErtPos, pic(job.Ossz));
+      sayAmountBold(row(), job.nErtPos, pic(job.Ossz));
     }
     // The amount payable in cash, rounded to 5, is printed only: the total stays.
     if (double payable = 0; cashPayable(job, job.Ossz, payable)) {
       say(row() + k, job.nCimPos, "Fizetendő :");
-      say(row(), job.nErtPos, pic(payable));
+      sayAmount(row(), job.nErtPos, pic(payable));
     }
-  } else if (threeColumns && !rizev && !job.lProforma) {
+  } else if (threeColumnForm && !rizev && !job.lProforma) {
     const std::string boldOn = PR_V(5);
     PRINTCODES(boldOn);
     say(row() + k, job.nCimPos, IDSTR(8, job.nNyelvPos));
-    say(row(), job.nErtPos - 11, fitted(clean(job.Ossz - job.nAfaOssz), 11));
-    say(row(), job.nErtPos + 6, fitted(job.nAfaOssz, 11));
-    say(row(), job.nErtPos + 19, fitted(job.Ossz, 11));
+    threeColumns(row(), job.nErtPos - 11, 11, rt::money::sub(job.Ossz, job.nAfaOssz), job.nAfaOssz, job.Ossz);
     const std::string boldOff = PR_V(6);
     if (!boldOff.empty()) PRINTCODES(boldOff);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "master/prices/decimals.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -42,10 +43,10 @@ double gap(const PrintRun2& run) { return run.nElolegOssz == 0 ? 2 : 1; }
 
 std::string currency(const PrintRun2& run) { return std::string(rt::alltrim(run.cDevNem)); }
 
-// The amount in words in the document's currency (forint words without one); the sign is not
-// said: a credit's words are those of its amount.
+// The amount in words in the document's currency, a domestic document's in forints whatever its
+// currency field says; the sign is not said: a credit's words are those of its amount.
 std::string inWords(const PrintRun2& run, double amount) {
-  const std::string c = currency(run);
+  const std::string c = run.lForint ? std::string() : currency(run);
   return BETUVEL(std::abs(amount), c.empty() ? Value() : Value(c));
 }
 
@@ -64,9 +65,7 @@ void boldOff() {
 
 // Net, VAT and gross in the three columns of the table form, on the current row.
 void threeAmounts(const PrintRun2& run, double net, double vat, double gross) {
-  say(row(), run.nOsszPos - 11, fitted(net, 11));
-  say(row(), run.nOsszPos + 6, fitted(vat, 11));
-  say(row(), run.nOsszPos + 19, fitted(gross, 11));
+  threeColumns(row(), run.nOsszPos - 11, 11, net, vat, gross);
 }
 
 // The cash payment of a forint document rounded to 0 or 5; false when it is not rounded.
@@ -79,10 +78,10 @@ void grandTotalColumn(const PrintRun2& run) {
   if ((run.lBidomozi && run.nNyelvPos > 1) || variantOn("RIZEVAZIT")) return;
   const std::string c = currency(run);
   say(row() + gap(run), run.nOsszCimPos, run.cDokNev + "végösszege  " + (c.empty() ? "     " : "(" + c + ")") + " :");
-  sayBold(row(), run.nOsszPos, pic(run.Ossz));
+  sayAmountBold(row(), run.nOsszPos, pic(run.Ossz));
   if (double rounded = 0; cashRounded(run, run.Ossz, rounded)) {
     say(row() + gap(run), run.nOsszCimPos, "Fizetendő :");
-    say(row(), run.nOsszPos, pic(rounded));
+    sayAmount(row(), run.nOsszPos, pic(rounded));
   }
 }
 
@@ -102,7 +101,7 @@ std::string totalsCaption(const PrintRun2& run, double& shift) {
 void totalsRow(const PrintRun2& run) {
   double shift = 0;
   const std::string caption = totalsCaption(run, shift);
-  const double net = clean(run.Ossz - run.nAfaOssz);
+  const double net = rt::money::sub(run.Ossz, run.nAfaOssz);
   boldOn();
   say(row() + gap(run), run.nOsszCimPos - shift, caption);
   threeAmounts(run, net, run.nAfaOssz, run.Ossz);
@@ -155,13 +154,13 @@ double& vatOf(PrintRun2& run, const PrintRun2::AfaRow& r) { return run.aAfaErt[r
 // Line-VAT modes 0 and 1: what the advances paid, then what is left to pay, in one column.
 void advanceColumn(PrintRun2& run, const std::vector<AdvanceRow>& rows, double eNetto, std::string& words) {
   say(row() + 2, run.nOsszCimPos, "Előszámlával fizetve net.:");
-  sayBold(row(), run.nOsszPos, pic(-eNetto));
+  sayAmountBold(row(), run.nOsszPos, pic(-eNetto));
   for (const AdvanceRow& a : rows) {
     say(row() + 1, run.nOsszCimPos, "Ált. forgalmi adó (" + percent(a.rate) + " %) :");
-    say(row(), run.nOsszPos, pic(-a.vat));
+    sayAmount(row(), run.nOsszPos, pic(-a.vat));
   }
   say(row() + 1, run.nOsszCimPos, "Előszámlával fizetve bru.:");
-  sayBold(row(), run.nOsszPos, pic(-run.nElolegOssz));
+  sayAmountBold(row(), run.nOsszPos, pic(-run.nElolegOssz));
   if (run.lGrafic) {
     RVONAL(Value(1), 41, row() + 1, Value::number(kPos() + run.nOsszCimPos));
     R_SAY(row() + 1, 0, Value(""));
@@ -169,9 +168,9 @@ void advanceColumn(PrintRun2& run, const std::vector<AdvanceRow>& rows, double e
     say(row() + 1, run.nOsszCimPos, rt::replicate("─", 42));
   }
   // The net left: a forint document carries its net total, a foreign one its gross and VAT.
-  const double net = run.lForint ? run.nNetto : clean(run.Ossz - run.nAfaOssz);
+  const double net = run.lForint ? run.nNetto : rt::money::sub(run.Ossz, run.nAfaOssz);
   say(row() + 2, run.nOsszCimPos, "Fizetendő netto          :");
-  sayBold(row(), run.nOsszPos, pic(clean(net - eNetto)));
+  sayAmountBold(row(), run.nOsszPos, pic(rt::money::sub(net, eNetto)));
 
   run.nNetto = 0;
   run.nAfaOssz = 0;
@@ -179,25 +178,25 @@ void advanceColumn(PrintRun2& run, const std::vector<AdvanceRow>& rows, double e
     for (const auto& r : run.aAfa) {
       const double n = netOf(run, r), v = vatOf(run, r);
       say(row() + 1, run.nOsszCimPos, percent(r.rate) + " % adóalap :");
-      say(row(), run.nOsszPos - 14, pic(n));
-      run.nNetto = clean(run.nNetto + n);
-      if (std::abs(v) >= 0.01) {
+      sayAmount(row(), run.nOsszPos - 14, pic(n));
+      run.nNetto = rt::money::add(run.nNetto, n);
+      if (rt::money::compare(std::abs(v), 0.01) >= 0) {
         say(row() + 1, run.nOsszCimPos, "ÁFA     " + percent(r.rate) + " % :");
-        say(row(), run.nOsszPos, pic(v));
-        run.nAfaOssz = clean(run.nAfaOssz + v);
+        sayAmount(row(), run.nOsszPos, pic(v));
+        run.nAfaOssz = rt::money::add(run.nAfaOssz, v);
       }
     }
   } else if (!run.aAfa.empty()) {
     const auto& r = run.aAfa.front();
     say(row() + 1, run.nOsszCimPos, "Ált. forgalmi adó (" + percent(r.rate) + " %) :");
-    say(row(), run.nOsszPos, pic(vatOf(run, r)));
+    sayAmount(row(), run.nOsszPos, pic(vatOf(run, r)));
     run.nNetto = netOf(run, r);
     run.nAfaOssz = vatOf(run, r);
   }
-  run.nElolegOssz = clean(run.Ossz - (run.nNetto + run.nAfaOssz));
-  const double payable = clean(run.Ossz - run.nElolegOssz);
+  run.nElolegOssz = rt::money::sub(run.Ossz, rt::money::add(run.nNetto, run.nAfaOssz));
+  const double payable = rt::money::sub(run.Ossz, run.nElolegOssz);
   say(row() + 1, run.nOsszCimPos, "Fizetendő brutto         :");
-  sayBold(row(), run.nOsszPos, pic(payable));
+  sayAmountBold(row(), run.nOsszPos, pic(payable));
   words = inWords(run, payable);
 }
 
@@ -210,11 +209,11 @@ void advanceTable(PrintRun2& run, const std::vector<AdvanceRow>& rows, double eN
   double eloAfa = 0;
   for (const AdvanceRow& a : rows) {
     say(row() + 1, run.nOsszCimPos, percent(a.rate) + " % ÁFA :");
-    threeAmounts(run, a.net, a.vat, clean(a.net + a.vat));
-    eloAfa = clean(eloAfa + a.vat);
+    threeAmounts(run, a.net, a.vat, rt::money::add(a.net, a.vat));
+    eloAfa = rt::money::add(eloAfa, a.vat);
   }
   say(row() + 1, run.nOsszCimPos, "Összesen :");
-  threeAmounts(run, eNetto, eloAfa, clean(eNetto + eloAfa));
+  threeAmounts(run, eNetto, eloAfa, rt::money::add(eNetto, eloAfa));
   sayBold(row() + 2, run.nOsszCimPos, "Fizetendő");
   if (!run.aAfa.empty()) {
     run.nNetto = 0;
@@ -223,17 +222,17 @@ void advanceTable(PrintRun2& run, const std::vector<AdvanceRow>& rows, double eN
       const double n = netOf(run, r), v = vatOf(run, r);
       // The label the breakdown gave the code.
       say(row() + 1, run.nOsszCimPos, rateCaption(r.code, run.lKerekFt, run.nNyelvPos));
-      threeAmounts(run, n, v, clean(v + n));
-      run.nNetto = clean(run.nNetto + n);
-      run.nAfaOssz = clean(run.nAfaOssz + v);
+      threeAmounts(run, n, v, rt::money::add(v, n));
+      run.nNetto = rt::money::add(run.nNetto, n);
+      run.nAfaOssz = rt::money::add(run.nAfaOssz, v);
     }
   }
   boldOn();
   say(row() + 1, run.nOsszCimPos, "Összesen :");
-  threeAmounts(run, run.nNetto, run.nAfaOssz, clean(run.nNetto + run.nAfaOssz));
+  threeAmounts(run, run.nNetto, run.nAfaOssz, rt::money::add(run.nNetto, run.nAfaOssz));
   boldOff();
-  run.nElolegOssz = clean(run.Ossz - (run.nNetto + run.nAfaOssz));
-  words = inWords(run, clean(run.Ossz - run.nElolegOssz));
+  run.nElolegOssz = rt::money::sub(run.Ossz, rt::money::add(run.nNetto, run.nAfaOssz));
+  words = inWords(run, rt::money::sub(run.Ossz, run.nElolegOssz));
 }
 
 void advances(PrintRun2& run, std::string& words) {
@@ -241,7 +240,7 @@ void advances(PrintRun2& run, std::string& words) {
   if (!splitOverCodes(run, rows)) return;
   selectHeader(run);
   double eNetto = 0;
-  for (const AdvanceRow& a : rows) eNetto = clean(eNetto + a.net);
+  for (const AdvanceRow& a : rows) eNetto = rt::money::add(eNetto, a.net);
   if (run.nTetelAfa < 2) advanceColumn(run, rows, eNetto, words);
   else advanceTable(run, rows, eNetto, words);
 }
@@ -250,13 +249,13 @@ void advances(PrintRun2& run, std::string& words) {
 void boldFinal(const PrintRun2& run, double r, double col, const std::string& label, double amount) {
   boldOn();
   say(r, col, label);
-  say(row(), run.nOsszPos + 19, fitted(amount, 11));
+  sayAmount(row(), run.nOsszPos + 19, fitted(amount, 11), 11);
   boldOff();
 }
 
 // An invoice in line-VAT mode 2: its final amount (in forints too), the cash payment rounded.
 void finalAmounts(const PrintRun2& run) {
-  const double payable = clean(run.Ossz - run.nElolegOssz);
+  const double payable = rt::money::sub(run.Ossz, run.nElolegOssz);
   std::string caption = "A számla végösszege :";
   if (run.nNyelvPos != 1) {
     caption = IDSTR(9, run.nNyelvPos);
@@ -268,10 +267,10 @@ void finalAmounts(const PrintRun2& run) {
   if (double rounded = 0; cashRounded(run, payable, rounded)) {
     const double shift = currency(run).empty() ? 0 : 3;
     say(row() + gap(run), run.nOsszCimPos - shift, "Fizetendő :");
-    say(row(), run.nOsszPos + 17, fitted(rounded, 13));
+    sayAmount(row(), run.nOsszPos + 17, fitted(rounded, 13), 13);
   }
   if (variantOn("SUTU"))
-    boldFinal(run, row() + gap(run), run.nOsszCimPos, "A számla végösszege (HUF):", clean(payable * run.nDevSzorzo));
+    boldFinal(run, row() + gap(run), run.nOsszCimPos, "A számla végösszege (HUF):", rt::roundHalfAway(payable * run.nDevSzorzo, 9));
 }
 
 void sayWords(const std::string& words) {

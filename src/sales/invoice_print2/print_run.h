@@ -83,7 +83,7 @@ class PrintRun2 : public rt::Object, public std::enable_shared_from_this<PrintRu
   int nTetel = 0;
   double nFtOssz = 0, nExpNetto = 0, nKgOssz = 0;
   double nOsszCimPos = 38, nOsszPos = 66;
-  std::string cOsszPic = "999,999,999.99";
+  std::string cOsszPic = "99,999,999,999.99";  // eleven whole digits, as the header's total field
   int nTSzHossz = 0;
   int nTMegjPos = 0, nTMegj1Pos = 0, nSzTAfaPos = 0;
   bool lTMegj = false;

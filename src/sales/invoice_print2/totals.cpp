@@ -5,10 +5,13 @@
 #include <numeric>
 
 #include "master/prices/decimals.h"
+#include "master/prices/spread.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/graphic/rprinter.h"
 #include "print/job/job.h"
@@ -31,9 +34,6 @@ namespace {
 
 using namespace totline;
 
-// Remainders and rounding losses are told at cents.
-double cents(double x) { return rt::roundHalfAway(x, 2); }
-
 double afterDiscount(const PrintRun2& run, double x) { return totline::discounted(x, run.nFejEng); }
 
 double& net(PrintRun2& run, const PrintRun2::AfaRow& r) { return run.aAfaNetto[r.idx - 1]; }
@@ -47,7 +47,7 @@ void sortCodes(PrintRun2& run) {
 template <class Print>
 void roundTotal(PrintRun2& run, Print&& print) {
   const double r = rt::roundHalfAway(run.Ossz, prices::N_KEREK());
-  if (r == run.Ossz) return;
+  if (rt::money::same(r, run.Ossz)) return;
   run.Ossz = r;
   if (run.lArak) print();
 }
@@ -57,18 +57,18 @@ void layoutA1(PrintRun2& run) {
   if (run.lArak) {
     if (row() > run.nSorLap - 8) printPageHeader2(run);
     say(row() + 2, run.nOsszCimPos, run.cDokNev + "összege ÁFA nélkül:");
-    sayBold(row(), run.nOsszPos, pic(run.Ossz));
+    sayAmountBold(row(), run.nOsszPos, pic(run.Ossz));
   }
   if (run.lFejEng) {
     run.Ossz = afterDiscount(run, run.Ossz);
     if (run.lArak) {
       say(row() + 1, run.nOsszCimPos - 10, discountCaption(run.nFejEng, " :", run.cDokNev));
-      sayBold(row(), run.nOsszPos, pic(run.Ossz));
+      sayAmountBold(row(), run.nOsszPos, pic(run.Ossz));
     }
   }
   roundTotal(run, [&] {
     say(row() + 1, run.nOsszCimPos, run.cDokNev + "összege kerekítve :");
-    sayBold(row(), run.nOsszPos, pic(run.Ossz));
+    sayAmountBold(row(), run.nOsszPos, pic(run.Ossz));
   });
   run.nNetto = run.Ossz;
   if (run.aAfa.empty()) return;
@@ -81,22 +81,22 @@ void layoutA1(PrintRun2& run) {
       const std::string caption = VANAFA(Value(r.code)) ? r.code + " % adóalap :" : r.code + " adómentes :";
       if (run.lArak) {
         say(row() + 1, run.nOsszCimPos, caption);
-        say(row(), run.nOsszPos - 14, pic(net(run, r)));
-        if (std::abs(vat(run, r)) >= 0.01) {
+        sayAmount(row(), run.nOsszPos - 14, pic(net(run, r)));
+        if (rt::money::compare(std::abs(vat(run, r)), 0.01) >= 0) {
           say(row() + 1, run.nOsszCimPos, "ÁFA     " + rt::str(r.rate, 2) + " % :");
-          say(row(), run.nOsszPos, pic(vat(run, r)));
+          sayAmount(row(), run.nOsszPos, pic(vat(run, r)));
         }
       }
-      run.Ossz = clean(run.Ossz + vat(run, r));
+      run.Ossz = rt::money::add(run.Ossz, vat(run, r));
     }
   } else {
     const auto& r = run.aAfa[0];
     const std::string caption = VANAFA(Value(r.code)) ? "Ált. forgalmi adó (" + r.code + " %) :" : "Ált. forgalmi adó mentes :";
     if (run.lArak) {
       say(row() + 1, run.nOsszCimPos, caption);
-      say(row(), run.nOsszPos, pic(vat(run, r)));
+      sayAmount(row(), run.nOsszPos, pic(vat(run, r)));
     }
-    run.Ossz = clean(run.Ossz + vat(run, r));
+    run.Ossz = rt::money::add(run.Ossz, vat(run, r));
   }
 }
 
@@ -105,17 +105,17 @@ void layoutA2(PrintRun2& run) {
   if (run.lFejEng) {
     if (run.lArak) {
       say(row() + 1, run.nOsszCimPos - 16, "Számla összege ÁFA nélkül:");
-      sayBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11));
+      sayAmountBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11), 11);
     }
     run.Ossz = afterDiscount(run, run.Ossz);
     if (run.lArak) {
       say(row() + 1, run.nOsszCimPos - 25, discountCaption(run.nFejEng, ":"));
-      sayBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11, "999,999,999.9"));
+      sayAmountBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11, "99,999,999,999.9"), 11);
     }
   }
   roundTotal(run, [&] {
     say(row() + 1, run.nOsszCimPos - 16, rt::padr("Számla összege kerekítve", 25) + ":");
-    sayBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11));
+    sayAmountBold(row(), run.nOsszPos - 11, fitted(run.Ossz, 11), 11);
   });
   run.nNetto = run.Ossz;
   blankRow();
@@ -128,14 +128,10 @@ void layoutA2(PrintRun2& run) {
     const double n = net(run, r), v = vat(run, r);
     if (run.lArak) {
       say(row() + 1, run.nOsszCimPos, rateCaption(r.code, true, run.nNyelvPos));
-      say(row(), run.nOsszPos - 11, fitted(n, 11));
+      threeColumns(row(), run.nOsszPos - 11, 11, n, v, rt::money::add(n, v));
     }
-    run.nAfaOssz = clean(run.nAfaOssz + v);
-    if (run.lArak) {
-      say(row(), run.nOsszPos + 6, fitted(v, 11));
-      say(row(), run.nOsszPos + 19, fitted(clean(n + v), 11));
-    }
-    run.Ossz = clean(run.Ossz + v);
+    run.nAfaOssz = rt::money::add(run.nAfaOssz, v);
+    run.Ossz = rt::money::add(run.Ossz, v);
   }
 }
 
@@ -145,11 +141,11 @@ void layoutB(PrintRun2& run) {
   if (run.lArak && row() > (run.lGrafic ? run.nSorLap - 14 : run.nSorLap)) printPageHeader2(run);
   if (run.lFejEng) {
     say(row() + 1, run.nOsszCimPos, "Számla összege           :");
-    sayBold(row(), run.nOsszPos + 17, fitted(run.Ossz, 13));
+    sayAmountBold(row(), run.nOsszPos + 17, fitted(run.Ossz, 13), 13);
     run.Ossz = afterDiscount(run, run.Ossz);
     run.nFtOssz = afterDiscount(run, run.nFtOssz);
     say(row() + 1, run.nOsszCimPos - 10, discountCaption(run.nFejEng, " :"));
-    sayBold(row(), run.nOsszPos + 17, fitted(run.Ossz, 13));
+    sayAmountBold(row(), run.nOsszPos + 17, fitted(run.Ossz, 13), 13);
   }
   run.nNetto = run.Ossz;
   if (!run.aAfa.empty()) {
@@ -160,20 +156,15 @@ void layoutB(PrintRun2& run) {
       const double n = net(run, r), v = vat(run, r);
       if (run.lArak) {
         say(row() + 1, run.nOsszCimPos, rateCaption(r.code, false, run.nNyelvPos));
-        // The 14-character net stands right before the gross, so the two never overlap.
-        if (run.nTetelAfa < 2) say(row(), run.nOsszPos - 14, pic(n));
-        else say(row(), run.nOsszPos - 13, fitted(n, 13));
-      }
-      run.nAfaOssz = clean(run.nAfaOssz + v);
-      if (run.lArak) {
         if (run.nTetelAfa < 2) {
-          say(row(), run.nOsszPos, pic(clean(n + v)));
+          // The net stands right before the gross, so the two never overlap.
+          amountsInRow(row(), {{pic(n), run.nOsszPos}, {pic(rt::money::add(n, v)), run.nOsszPos + static_cast<double>(kPictureWidth)}});
         } else {
-          say(row(), run.nOsszPos + 4, fitted(v, 13));
-          say(row(), run.nOsszPos + 17, fitted(clean(n + v), 13));
+          threeColumns(row(), run.nOsszPos - 13, 13, n, v, rt::money::add(n, v));
         }
       }
-      run.Ossz = clean(run.Ossz + v);
+      run.nAfaOssz = rt::money::add(run.nAfaOssz, v);
+      run.Ossz = rt::money::add(run.Ossz, v);
     }
     run.nFtOssz = rt::roundHalfAway(run.Ossz * run.nDevSzorzo, d);
   }
@@ -184,8 +175,9 @@ void layoutB(PrintRun2& run) {
     const std::string boldOn = PR_V(5);
     say(row() + 2, 42, boldOn + total);
     if (run.lArak) {
-      say(row(), 65, pic(run.nExpNetto) + "  " + run.cDevNem);
-      say(row() + 1, 65, pic(rt::roundHalfAway(run.nExpNetto * run.nDevSzorzo, d)) + "  HUF");
+      const size_t width = kPictureWidth + 2 + rt::utf8Length(run.cDevNem);
+      sayAmount(row(), 65, pic(run.nExpNetto) + "  " + run.cDevNem, width);
+      sayAmount(row() + 1, 65, pic(rt::roundHalfAway(run.nExpNetto * run.nDevSzorzo, d)) + "  HUF", kPictureWidth + 5);
     }
     const std::string boldOff = PR_V(6);
     PRINTCODES(boldOff);
@@ -200,34 +192,20 @@ void layoutB(PrintRun2& run) {
 
 void roundCodes2(PrintRun2& run, int d, double total) {
   if (run.lFejEng) {
-    for (auto& n : run.aAfaNetto) n = rt::roundHalfAway(clean(n * ((100 - run.nFejEng) / 100)), d);
+    for (auto& n : run.aAfaNetto) n = rt::roundHalfAway(afterDiscount(run, n), d);
   } else {
-    double rest = total;
-    std::vector<double> lost(run.aAfaNetto.size());
-    for (size_t k = 0; k < run.aAfaNetto.size(); ++k) {
-      const double r = rt::roundHalfAway(clean(run.aAfaNetto[k]), d);
-      lost[k] = cents(std::abs(run.aAfaNetto[k] - r));
-      run.aAfaNetto[k] = r;
-      rest = clean(rest - r);
-    }
-    if (cents(rest) != 0 && !lost.empty()) {
-      // The net that lost most takes the remainder; when none lost anything, the code met first.
-      size_t at = 0;
-      double most = 0;
-      for (size_t k = 0; k < lost.size(); ++k)
-        if (lost[k] > most) most = lost[at = k];
-      run.aAfaNetto[at] = clean(run.aAfaNetto[at] + rest);
-    }
+    // The net that lost most takes the remainder; when none lost anything, the code met first.
+    prices::roundAndSpread(run.aAfaNetto, d, total, prices::RestWithoutLoss::First);
   }
   run.aAfaErt.resize(run.aAfaNetto.size());
-  for (const auto& r : run.aAfa) vat(run, r) = rt::roundHalfAway(clean(net(run, r) * r.rate / 100), d);
+  for (const auto& r : run.aAfa) vat(run, r) = rt::roundHalfAway(rt::money::percentOf(net(run, r), r.rate), d);
 }
 
 void printTotals2(PrintRun2& run) {
   if (run.nFejArea > 0) table::workAreas().select(run.nFejArea);
   if (run.lGrafic) PRSETEXACT(Value(true));
   if (row() > (run.lGrafic ? run.nSorLap - 6 : run.nSorLap)) printPageHeader2(run);
-  run.Ossz = clean(std::accumulate(run.aAfaNetto.begin(), run.aAfaNetto.end(), 0.0));
+  run.Ossz = rt::money::sum(run.aAfaNetto);
   run.nAfaOssz = 0;
   if (run.nTetelAfa == 2) {
     run.nOsszCimPos -= 8;

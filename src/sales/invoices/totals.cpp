@@ -11,8 +11,10 @@
 #include "db/keys/keys.h"
 #include "master/partners/country.h"
 #include "master/prices/decimals.h"
+#include "master/prices/spread.h"
 #include "master/prices/stored_lines.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -92,11 +94,8 @@ std::string packed(double total, const std::vector<std::string>& codes, const st
       .stringOr("");
 }
 
-double sum(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return s;
-}
+// Sums of money on their decimals, never on the binary noise of the doubles.
+double sum(const std::vector<double>& v) { return rt::money::sum(v); }
 
 // A line the rewrite touched: its code, record and the VAT written.
 struct Rewritten {
@@ -319,10 +318,10 @@ double SZLAOSSZ(const TotalsCall& call) {
             cache.vats.push_back(0);
           }
           if (lineValuesStored) {
-            cache.nets[i] += num(*lines, tnettoPos);
-            cache.vats[i] += num(*lines, tafaPos);
+            cache.nets[i] = rt::money::add(cache.nets[i], num(*lines, tnettoPos));
+            cache.vats[i] = rt::money::add(cache.vats[i], num(*lines, tafaPos));
           } else {
-            cache.nets[i] += prices::NETAR();
+            cache.nets[i] = rt::money::add(cache.nets[i], prices::NETAR());
             areas.select(lineArea);
           }
           if (rewriteLines) {
@@ -341,8 +340,8 @@ double SZLAOSSZ(const TotalsCall& call) {
               if (tafakodPos > 0) lines->fieldPut(tafakodPos, Value(code));
               lines->fieldPut(tnettoPos, Value::number(net));
               lines->fieldPut(tafaPos, Value::number(vat));
-              rewriteVat[i] += vat;
-              rewriteNet[i] += net;
+              rewriteVat[i] = rt::money::add(rewriteVat[i], vat);
+              rewriteNet[i] = rt::money::add(rewriteNet[i], net);
               rewritten.push_back({code, lines->recNo()});
               DB_IO(Value(lineArea), DBIO_UNLOCK);
             }
@@ -358,29 +357,20 @@ double SZLAOSSZ(const TotalsCall& call) {
       if (!cache.codes.empty()) {
         cache.total = sum(cache.nets);
         if (discount != 0) {
-          cache.total = cache.total * (100 - discount) / 100;
+          cache.total = rt::money::percentOff(cache.total, discount);
           const int places = prices::SZLAKEREK(Value(1), Value::number(cache.rate));
-          for (double& n : cache.nets) n = round(n * (100 - discount) / 100, places);
+          for (double& n : cache.nets) n = round(rt::money::percentOff(n, discount), places);
         }
+        // The remainder goes to the code that lost most by the rounding, told on the decimals:
+        // two codes that lost the same keep the earlier one.
         if (cache.rate == 0) {
           cache.total = round(cache.total, nKerek);
-          double biggest = 0;
-          size_t to = 0;
-          for (size_t i = 0; i < cache.nets.size(); ++i) {
-            const double whole = round(cache.nets[i], 0);
-            const double diff = std::fabs(cache.nets[i] - whole);
-            if (diff > biggest) {
-              biggest = diff;
-              to = i;
-            }
-            cache.nets[i] = whole;
-          }
-          const double remainder = cache.total - sum(cache.nets);
-          if (remainder != 0) cache.nets[to] += remainder;
+          prices::roundAndSpread(cache.nets, 0, cache.total, prices::RestWithoutLoss::First);
         }
         if (!lineValuesStored)
           for (size_t i = 0; i < cache.codes.size(); ++i)
-            cache.vats[i] = round(cache.nets[i] * prices::vatPercentOf(Value(cache.codes[i])) / 100, vatPlaces);
+            cache.vats[i] =
+                round(rt::money::percentOf(cache.nets[i], prices::vatPercentOf(Value(cache.codes[i]))), vatPlaces);
       }
     }
     if (lines && ownRelations) lines->clearRelations();
@@ -441,7 +431,7 @@ double SZLAOSSZ(const TotalsCall& call) {
         if (!text.empty()) FIELDPUT_R(bontPos, Value(text));
       }
     }
-    if (!call.net) result += sum(c.vats);
+    if (!call.net) result = rt::money::add(result, sum(c.vats));
     if (convert) {
       if (call.currency) *call.currency = Value::number(result);
       result = round(result * c.rate, devKerek);
@@ -451,7 +441,8 @@ double SZLAOSSZ(const TotalsCall& call) {
       table::WorkArea* lines = areas.area(lineArea);
       areas.select(lineArea);
       double expectedVat = 0;
-      for (size_t i = 0; i < c.codes.size(); ++i) expectedVat += round(c.nets[i] * prices::vatPercentOf(Value(c.codes[i])) / 100, 0);
+      for (size_t i = 0; i < c.codes.size(); ++i)
+        expectedVat = rt::money::add(expectedVat, round(rt::money::percentOf(c.nets[i], prices::vatPercentOf(Value(c.codes[i]))), 0));
       for (double& n : c.nets) n = round(n, 0);
       const double netTotal = round(sum(c.nets), 0);
       rewriteNet.resize(c.codes.size(), 0);
@@ -466,18 +457,18 @@ double SZLAOSSZ(const TotalsCall& call) {
         if (!r) return;
         lines->goTo(r->recno);
         if (!DB_IO(Value(lineArea), DBIO_RLOCK)) return;
-        lines->fieldPut(field, Value::number(num(*lines, lines->fieldPos(field)) + by));
+        lines->fieldPut(field, Value::number(rt::money::add(num(*lines, lines->fieldPos(field)), by)));
         DB_IO(Value(lineArea), DBIO_UNLOCK);
       };
-      if (netTotal != sum(rewriteNet))
+      if (!rt::money::same(netTotal, sum(rewriteNet)))
         for (size_t i = 0; i < c.codes.size(); ++i)
-          if (c.nets[i] != rewriteNet[i]) adjust(firstLineOf(c.codes[i]), "TNETTO", c.nets[i] - rewriteNet[i]);
-      if (expectedVat != sum(rewriteVat)) {
+          if (!rt::money::same(c.nets[i], rewriteNet[i])) adjust(firstLineOf(c.codes[i]), "TNETTO", rt::money::sub(c.nets[i], rewriteNet[i]));
+      if (!rt::money::same(expectedVat, sum(rewriteVat))) {
         for (size_t i = 0; i < c.codes.size(); ++i) {
           size_t e = 0;
           while (e < rewriteCodes.size() && !(rewriteCodes[e].size() && beginsWith(rewriteCodes[e], c.codes[i]))) ++e;
-          if (e < rewriteCodes.size() && std::fabs(c.vats[i] - rewriteVat[e]) > 0.01)
-            adjust(firstLineOf(c.codes[i]), "TAFA", c.vats[i] - rewriteVat[e]);
+          if (e < rewriteCodes.size() && rt::money::compare(std::fabs(rt::money::sub(c.vats[i], rewriteVat[e])), 0.01) > 0)
+            adjust(firstLineOf(c.codes[i]), "TAFA", rt::money::sub(c.vats[i], rewriteVat[e]));
         }
       }
       if (lineRec.isNumeric()) lines->goTo(static_cast<uint32_t>(lineRec.asInt()));

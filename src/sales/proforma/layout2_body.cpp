@@ -10,6 +10,7 @@
 #include "master/prices/stored_lines.h"
 #include "platform/print/printer_device.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -175,15 +176,14 @@ void netAndVat(Run& run) {
         say(row() + 1, c + 42, "Forgalmi adó " + rt::str(g.rate, 2) + " % :");
         say(row(), c + 68, rt::transform(Value::number(run.vat.vatOf(g)), kTotalPicture));
       }
-      run.Ossz += run.vat.vatOf(g);
+      run.Ossz = rt::money::add(run.Ossz, run.vat.vatOf(g));
     }
   } else {
     const auto& g = run.vat.groups.front();
     say(row() + 1, c + 40, "Ált. forgalmi adó (" + rt::str(g.rate, 2) + " %) :");
     say(row(), c + 67, rt::transform(Value::number(run.vat.vatOf(g)), kWidePicture));
-    run.Ossz += run.vat.vatOf(g);
+    run.Ossz = rt::money::add(run.Ossz, run.vat.vatOf(g));
   }
-  run.Ossz = tl::clean(run.Ossz);
 }
 
 // "Azaz " and the amount in words behind it, in bold.
@@ -267,15 +267,16 @@ void VatGroups::add(double rate, double lineNet) {
     vat.push_back(0);
     it = groups.end() - 1;
   }
-  net[static_cast<size_t>(it->idx - 1)] += lineNet;
+  double& sum = net[static_cast<size_t>(it->idx - 1)];
+  sum = rt::money::add(sum, lineNet);
 }
 
-double VatGroups::netSum() const { return tl::clean(std::accumulate(net.begin(), net.end(), 0.0)); }
+double VatGroups::netSum() const { return rt::money::sum(net); }
 
 void VatGroups::computeVat() {
   for (const auto& g : groups) {
     const size_t i = static_cast<size_t>(g.idx - 1);
-    vat[i] = rt::roundHalfAway(tl::clean(net[i]) * g.rate / 100, 0);
+    vat[i] = rt::roundHalfAway(rt::money::percentOf(net[i], g.rate), 0);
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -19,7 +22,9 @@ TEST(Numbers, RoundHalfAwayOnTheDecimalValue) {
   } cases[] = {
       {2.675, 2, 2.68},   {-1.005, 2, -1.01}, {1.005, 2, 1.01},   {1250, -2, 1300},   {1249, -2, 1200},
       {-1250, -2, -1300}, {0.5, 0, 1},        {-0.5, 0, -1},      {2.5, 0, 3},        {1.4999999, 0, 1},
-      {0.285, 2, 0.29},   {5.55, 1, 5.6},     {123.456, 1, 123.5}, {1.015 * 100, 0, 102}, {0.1 + 0.2, 2, 0.3},
+      {0.285, 2, 0.29},   {5.55, 1, 5.6},     {123.456, 1, 123.5}, {0.1 + 0.2, 2, 0.3},
+      // 1.015 * 100 is 101.49999999999999 (the shortest decimal that reads back as it): below the half.
+      {1.015 * 100, 0, 101},
       {1e20, 2, 1e20},    {0.0, 2, 0.0},      {0.004, 2, 0.0},    {-0.004, 2, 0.0},   {12345.6789, 3, 12345.679},
   };
   for (const auto& c : cases) EXPECT_EQ(roundHalfAway(c.x, c.places), c.want) << c.x << " at " << c.places;
@@ -44,6 +49,72 @@ TEST(Numbers, RoundAndStrAgreeWithExactDecimalArithmetic) {
     std::string frac = std::to_string(r % p10[d] + p10[d]).substr(1);  // d digits with leading zeros
     std::string text = ((k < 0 && r != 0) ? "-" : "") + std::to_string(r / p10[d]) + (d ? "." + frac : "");
     ASSERT_EQ(str(x, 20, d), std::string(20 - text.size(), ' ') + text) << k << "/10^" << s << " at " << d;
+  }
+}
+
+// Values a field N 20 can hold, beyond the fifteen digits: rounded once, on their own digits.
+TEST(Numbers, RoundLargeFieldValuesOnceOnTheirDigits) {
+  struct Case {
+    const char* x;
+    int places;
+    const char* want;
+  } cases[] = {
+      {"123456789012.3447", 2, "123456789012.34"}, {"12345678901.23449", 3, "12345678901.234"},
+      {"5966987885.351747", 4, "5966987885.3517"}, {"-123456789012.3447", 2, "-123456789012.34"},
+      {"5966987885.351750", 4, "5966987885.3518"}, {"99999999999999.95", 1, "100000000000000"},
+      {"4500000000000000.5", 0, "4500000000000001"}, {"0.0000000000000000005", 18, "0.000000000000000001"},
+      {"1234567890123456", -3, "1234567890123000"},
+  };
+  for (const auto& c : cases) {
+    const double x = parseNumber(c.x), want = parseNumber(c.want);
+    EXPECT_EQ(roundHalfAway(x, c.places), want) << c.x << " at " << c.places;
+  }
+  Task t("round");
+  TaskScope scope(t);
+  EXPECT_EQ(callFunction("ROUND", {Value(parseNumber("123456789012.3447"), 4), Value(2)}).asNumber(), parseNumber("123456789012.34"));
+}
+
+// Any double, rounded at any place, against its shortest decimal found by the C library
+// (the fewest %.*e digits that read back) and rounded by hand on those digits.
+TEST(Numbers, RoundIsTheShortestDecimalRoundedOnce) {
+  std::mt19937_64 rng(2718);
+  for (int i = 0; i < 20000; ++i) {
+    // Values from 10^-3 to 10^17, with all their bits random.
+    const double mag = std::pow(10.0, static_cast<double>(rng() % 20) - 3);
+    double x = mag * (1 + static_cast<double>(rng() % 1000000007) / 1000000007.0);
+    x = std::nextafter(x, (rng() & 1) ? 0.0 : 1e300);
+    if (rng() & 1) x = -x;
+    const int places = static_cast<int>(rng() % 12) - 2;
+    char buf[64];
+    int digits = 1;
+    for (; digits <= 17; ++digits) {
+      std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(x));
+      if (std::strtod(buf, nullptr) == std::fabs(x)) break;
+    }
+    // buf: d.ddde±XX; the digits and the place of the unit.
+    std::string ds;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') ds += *p;
+    const int exp10 = std::atoi(std::strchr(buf, 'e') + 1);
+    const int keep = exp10 + 1 + places;  // digits before the rounding place
+    std::string want;
+    if (keep >= static_cast<int>(ds.size())) {
+      want = buf;
+    } else if (keep < 0) {
+      want = "0";
+    } else {
+      std::string k = ds.substr(0, static_cast<size_t>(keep));
+      if (k.empty()) k = "0";
+      if (ds[static_cast<size_t>(keep)] >= '5') {
+        int at = static_cast<int>(k.size()) - 1;
+        while (at >= 0 && k[static_cast<size_t>(at)] == '9') k[static_cast<size_t>(at--)] = '0';
+        if (at < 0) k.insert(k.begin(), '1');
+        else ++k[static_cast<size_t>(at)];
+      }
+      want = k + "e" + std::to_string(-places);
+    }
+    const double expect = (x < 0 ? -1 : 1) * std::strtod(want.c_str(), nullptr);
+    ASSERT_EQ(roundHalfAway(x, places), expect) << buf << " at " << places;
   }
 }
 

@@ -601,25 +601,31 @@ class AmountInWordsTest : public ItemLinesTest {
   }
 };
 
-TEST_F(AmountInWordsTest, ALongTextIsSplitAtTheLastBlankWithinSeventyFour) {
+// Seventy-four characters a row on a character printer: a longer text breaks at its last blank
+// within them, else after its last hyphen (between the groups of a number in words), else at
+// 74, onto as many rows as it needs, each under the first.
+TEST_F(AmountInWordsTest, ALongTextWrapsWithinSeventyFourOntoAsManyRowsAsItNeeds) {
   const std::string w73 = std::string(73, 'x');
   struct Case {
     std::string text;
-    std::string first, second;
+    std::vector<std::string> rows;
   } cases[] = {
-      {std::string(74, 'a'), std::string(74, 'a'), ""},
-      {w73 + " b", w73, "b"},                                                  // 75: blank at 74
-      {std::string(70, 'c') + " " + std::string(10, 'd'), std::string(70, 'c'), std::string(10, 'd')},
-      {"ötszáz " + std::string(66, 'e') + " " + std::string(90, 'f'), "ötszáz " + std::string(66, 'e'), std::string(90, 'f')},
-      {std::string(80, 'g'), "", std::string(80, 'g')},                       // no blank at all
-      {std::string(75, 'h') + " i", "", std::string(75, 'h') + " i"},
+      {std::string(74, 'a'), {std::string(74, 'a')}},
+      {w73 + " b", {w73, "b"}},  // 75: blank at 74
+      {std::string(70, 'c') + " " + std::string(10, 'd'), {std::string(70, 'c'), std::string(10, 'd')}},
+      {"ötszáz " + std::string(66, 'e') + " " + std::string(90, 'f'),
+       {"ötszáz " + std::string(66, 'e'), std::string(74, 'f'), std::string(16, 'f')}},
+      {std::string(80, 'g'), {std::string(74, 'g'), std::string(6, 'g')}},  // no blank at all
+      {std::string(75, 'h') + " i", {std::string(74, 'h'), "h i"}},
+      {"Kettőszáznyolcvankettőmillió-hatszázhetvenháromezer-kettőszázkilencvenhárom Forint kilencven fillér",
+       {"Kettőszáznyolcvankettőmillió-hatszázhetvenháromezer-", "kettőszázkilencvenhárom Forint kilencven fillér"}},
   };
   for (const auto& c : cases) {
     const auto rows = words(c.text);
-    ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(std::string(rt::rtrim(rows[2])), rt::rtrim("   azaz " + c.first)) << c.text.size();
-    const std::string second = rows.size() > 3 ? std::string(rt::rtrim(rows[3])) : std::string();
-    EXPECT_EQ(second, c.second.empty() ? "" : "        " + c.second) << c.text.size();
+    ASSERT_GE(rows.size(), 2 + c.rows.size()) << c.text;
+    EXPECT_EQ(std::string(rt::rtrim(rows[2])), "   azaz " + c.rows[0]) << c.text;
+    for (size_t i = 1; i < c.rows.size(); ++i) EXPECT_EQ(std::string(rt::rtrim(rows[2 + i])), "        " + c.rows[i]) << c.text;
+    if (rows.size() > 2 + c.rows.size()) EXPECT_EQ(std::string(rt::rtrim(rows[2 + c.rows.size()])), "") << c.text;
   }
 }
 

@@ -209,3 +209,36 @@ TEST_F(PayableStageTest, TheRizevExportTextsNameTheDocumentsCurrency) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The words of a credit are those of its amount, and a domestic document's are in forints,
+// whatever its currency field holds: "HUF" there still reads "Forint".
+TEST_F(PayableStageTest, TheWordsOfACreditOrOfAHufHeaderAreForintsOfTheAmount) {
+  struct Case {
+    const char* currency;
+    double net;
+    bool credit;
+    const char* words;  // by hand: net + 27 % VAT, the sign not said
+  } cases[] = {
+      {"", -1000, true, "Egyezerkettőszázhetven Forint "},
+      {"HUF", 1000, false, "Egyezerkettőszázhetven Forint "},
+      {"HUF", -2000, true, "Kettőezer-ötszáznegyven Forint "},  // 2,540
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.currency);
+    SCOPED_TRACE(c.net);
+    setHeader("T1", "DEVNEM", Value(c.currency));
+    words.clear();
+    auto j = job({{"27", c.net}});
+    j->lHelyes = c.credit;
+    j->nTetelSzam = 1;
+    run(*j, [](PrintJob& p) { sales::SZFIZNYOM(p); });
+    ASSERT_EQ(words.size(), 1u) << text();
+    EXPECT_EQ(words[0], c.words);
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing

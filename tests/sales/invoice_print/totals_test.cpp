@@ -465,5 +465,45 @@ TEST_F(PrintTotalsTest, ThePrintHandsTheLineSumsToTheTotalsAndTheTotalsOn) {
   EXPECT_DOUBLE_EQ(vat, 0);
 }
 
+// Losses, remainders and rounded rows told on the decimals, not on the doubles' noise; a total
+// of ten digits printed whole, ending where a smaller one ends.
+TEST_F(PrintTotalsTest, RemaindersRoundedRowsAndLargeTotalsOnTheirDecimals) {
+  {
+    // Both rates lose 0.30 (as doubles 0.29999999999999716 and ...982): the earlier keeps the
+    // remainder 0.60; VAT 18 % of 100.60 and 27 % of 5, in forints: 18 and 1.
+    auto j = job({{"18", 100.3}, {"27", 5.3}});
+    run(*j);
+    EXPECT_FALSE(printed("kerekítve")) << text();
+    EXPECT_EQ(j->aAfaNetto, (std::vector<double>{100.6, 5}));
+    EXPECT_EQ(j->aAfaAdo, (std::vector<double>{18, 1}));
+    EXPECT_EQ(j->Ossz, 124.6);
+    EXPECT_EQ(at(where("Számla végösszege").row, 66), "124.60");
+  }
+  {
+    // 4,500,000.3 + 0.1 is 4,500,000.399999999 as doubles: no rounded row for 4,500,000.40.
+    auto j = job({{"27", 4500000.3}, {" 5", 0.1}});
+    run(*j);
+    EXPECT_FALSE(printed("kerekítve")) << text();
+    EXPECT_EQ(at(where("Számla összege ÁFA nélkül:").row, 66), "4,500,000.40");
+    // 27 % takes the remainder 0.40 (it lost more); its VAT 1,215,000.108 in forints.
+    EXPECT_EQ(at(where("27 % adóalap :").row, 52), "4,500,000.40");
+    EXPECT_EQ(at(where("27 % adóalap :").row + 1, 66), "1,215,000.00");
+    EXPECT_EQ(at(where("Számla végösszege").row, 66), "5,715,000.40");
+  }
+  {
+    // 10^9 at 27 %: sixteen characters; ending at column 80 as the fourteen do, they would touch
+    // the caption that ends at 64, so they stand one blank after it.
+    auto j = job({{"27", 1e9}});
+    run(*j);
+    const Said net = where("1,000,000,000.00");
+    ASSERT_GE(net.row, 0) << text();
+    EXPECT_EQ(net.row, where("Számla összege ÁFA nélkül:").row);
+    EXPECT_EQ(net.col, 65);
+    EXPECT_EQ(at(where("Ált. forgalmi adó (27 %) :").row, 66), "270,000,000.00");
+    EXPECT_EQ(where("1,270,000,000.00").col, 65);
+    EXPECT_FALSE(printed("*")) << text();
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing

@@ -126,8 +126,9 @@ TEST_F(Payable2Test, GrandTotalAndTheCashPaymentRoundedToFive) {
       EXPECT_EQ(pay.col, 38);
       EXPECT_EQ(at(pay.row, 66), c.payable);
     }
-    // The words of the whole total behind "azaz "; the payable amount is not rounded.
-    const std::string words = BETUVEL(c.total, *c.currency ? Value(c.currency) : Value());
+    // The words of the whole total behind "azaz "; the payable amount is not rounded. A
+    // document without an exchange rate is a forint one whatever its currency code: forint words.
+    const std::string words = BETUVEL(c.total, c.rate != 0 ? Value(c.currency) : Value());
     const Said azaz = where("azaz " + words);
     EXPECT_GE(azaz.row, 0) << text();
     EXPECT_EQ(azaz.col, 3);
@@ -470,6 +471,19 @@ TEST_F(Payable2Test, ACountedCopyKeepsItsHeader) {
   EXPECT_DOUBLE_EQ(r->nFizetendo, 1270);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("eltér"), std::string::npos) << boxes[0];
+}
+
+// A credit's words are those of its amount, in forints for a domestic header with "HUF".
+TEST_F(Payable2Test, TheWordsOfACreditWithAHufHeaderAreForintsOfTheAmount) {
+  setHeader("T1", "DEVNEM", Value("HUF"));
+  auto r = run2("T1", {{"27", -2000}});
+  r->cDevNem = "HUF";
+  r->lHelyesbito = true;
+  print(*r);
+  // -2,000 and -540 VAT: 2,540 in words, no sign, no "HUF".
+  EXPECT_GE(where("azaz Kettőezer-ötszáznegyven Forint").row, 0) << text();
+  EXPECT_FALSE(printed("Mínusz")) << text();
+  EXPECT_FALSE(printed("negyven HUF")) << text();
 }
 
 }  // namespace

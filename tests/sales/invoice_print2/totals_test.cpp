@@ -72,6 +72,11 @@ TEST_F(Totals2Test, RoundedCodeNetsAddUpToThePrintedTotal) {
       {"0", {{"27", 100.5}, {"18", 200.5}}, 301, false, {100, 201}},  // a tie: the code met first
       {"-1", {{"27", 100}, {"18", 205}}, 310, true, {105, 205}},     // no code lost anything: the first met
       {"0", {{"27", 0.1}, {"18", 0.2}, {" 5", 0.3}}, 1, true, {0, 0, 1}},
+      // Both lose 0.30 (as doubles 0.29999999999999716 and ...982): the code met first.
+      {nullptr, {{"18", 100.3}, {"27", 5.3}}, 105.6, false, {100.6, 5}},
+      {"0", {{"18", 100.3}, {"27", 5.3}}, 106, true, {101, 5}},
+      // 4,500,000.3 + 0.1 is 4,500,000.399999999 as doubles: no rounded line at one decimal.
+      {nullptr, {{"27", 4500000.3}, {" 5", 0.1}}, 4500000.4, false, {4500000.4, 0}},
   };
   for (const Case& c : cases) {
     rounding(c.setting);

@@ -33,6 +33,11 @@ TEST_F(TotalsTest, FiguresToTheFiller) {
   line("D", "A27", 1, 1000, "27");
   invoice("E", {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(390.12345, 5)}, {"DEVOSSZEG", Value(156.78, 2)}});
   line("E", "A27", 1, 123.45, "27");
+  // Both codes lose 0.30 by the rounding (as doubles 0.29999999999999716 and ...982): the
+  // remainder stays with the first.
+  invoice("T");
+  line("T", "A27", 1, 100.3, "18");
+  line("T", "A27", 1, 5.3, "27");
   invoice("Z");
   line("Z", "A27", 1, 100, "27");
   line("Z", "A27", 0, 50, "27");
@@ -64,6 +69,17 @@ TEST_F(TotalsTest, FiguresToTheFiller) {
       {nullptr, "SZLAOSSZ('E', .T., NIL, NIL, NIL, @nDev)", "48160.70", "123.45"},
       {nullptr, "SZLAOSSZ('E', .F., NIL, .T., NIL, @nDev, 400)", "62712.00", "156.78"},
       {nullptr, "SZLAOSSZ('E', .F., NIL, .T., NIL, @nDev, NIL, .T.)", "156.80", "-"},
+      // 105.60: nets 100 + 0.60 and 5, VAT 18.108 and 1.35 in whole forints, gross 124.60.
+      {nullptr, "SZLAOSSZ('T', .T., '18', .T.)", "100.60", "-"},
+      {nullptr, "SZLAOSSZ('T', .T., '27')", "5.00", "-"},
+      {nullptr, "SZLAOSSZ('T', .F., '18')", "18.00", "-"},
+      {nullptr, "SZLAOSSZ('T', .F., '27')", "1.00", "-"},
+      {nullptr, "SZLAOSSZ('T', .F.)", "124.60", "-"},
+      // Rounded to forints, 106: nets 101 and 5, VAT 18.18 and 1.35, gross 125.
+      {"0", "SZLAOSSZ('T', .T., '18', .T.)", "101.00", "-"},
+      {"0", "SZLAOSSZ('T', .T., '27')", "5.00", "-"},
+      {"0", "SZLAOSSZ('T', .F., '18')", "18.00", "-"},
+      {"0", "SZLAOSSZ('T', .F.)", "125.00", "-"},
       {"0", "SZLAOSSZ('Z', .T., NIL, .T.)", "100.00", "-"},
       {"0", "SZLAOSSZ('NINCS', .F., NIL, .T.)", "0.00", "-"},
   };

@@ -11,6 +11,7 @@
 #include "master/prices/stored_lines.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
@@ -134,13 +135,14 @@ double SZSZLAOSSZ(const Value& lNetto) {
       codes.push_back(code);
       nets.push_back(0);
     }
-    nets[i] += prices::ENETAR();
+    nets[i] = rt::money::add(nets[i], prices::ENETAR());
   }
-  double total = 0;
-  for (double n : nets) total += n;
+  // Added on the decimals, never on the binary noise of the line values.
+  double total = rt::money::sum(nets);
   // The VAT is rounded once per code, as the printed invoice's breakdown shows it.
   if (!net)
-    for (size_t i = 0; i < codes.size(); ++i) total += rt::roundHalfAway(nets[i] * prices::vatPercentOf(Value(codes[i])) / 100, 0);
+    for (size_t i = 0; i < codes.size(); ++i)
+      total = rt::money::add(total, rt::roundHalfAway(rt::money::percentOf(nets[i], prices::vatPercentOf(Value(codes[i]))), 0));
   w->goTo(rec);
   return rt::roundHalfAway(total, prices::N_KEREK());
 }
@@ -177,7 +179,7 @@ Value KPSZOSSZDISP(const Value& cNev, Value* cMegj) {
   const std::string font = ".Times New Roman CE Bold";
   callIfExists("STATGEN", {win, Value(5), Value(18), Value("Fizetendő :" + amount(gross)), Value("20" + font)});
   callIfExists("STATGEN", {win, Value(6), Value(10), Value("Netto érték :" + amount(net)), Value("13" + font)});
-  callIfExists("STATGEN", {win, Value(6), Value(40), Value("ÁFA érték :" + amount(gross - net)), Value("13" + font)});
+  callIfExists("STATGEN", {win, Value(6), Value(40), Value("ÁFA érték :" + amount(rt::money::sub(gross, net))), Value("13" + font)});
 
   int key = 0;
   if (!withName) {
