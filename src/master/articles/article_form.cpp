@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "db/access/claim.h"
 #include "db/counters/counters.h"
 #include "master/articles/article_form_helpers.h"
 #include "master/articles/deletion_check.h"
@@ -414,12 +415,16 @@ bool AGTOR_KARB(const Value& code, int nJel) {
   bool result = false, held = nJel == 2 || nJel == 3;
   if ((nJel == 1 || nJel == 2) && accepted) {
     if (nJel == 1) {
-      if (!autoCode && codeTaken(wa, slot(1))) {
-        // Another workstation saved the same code while the form was open.
-        callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adott termékkód már létezik, nem adható meg újra !")});
+      if (!autoCode) {
+        // A code typed by hand is claimed under the append lock, the look-up and the append in
+        // one hold: another workstation that saves the same code meanwhile finds it.
+        const Claim claim = appendClaimed(desc, [&] { return codeTaken(wa, slot(1)); }, [&] { wa->fieldPut(1, slot(1)); });
+        held = claim == Claim::Appended;
+        if (claim == Claim::Taken)
+          callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adott termékkód már létezik, nem adható meg újra !")});
       } else {
         held = DB_IO(desc, DBIO_APPEND);
-        if (held && autoCode) {
+        if (held) {
           if (counterTable) {
             // Codes typed in by hand may lie ahead of the counter: draw past them.
             const uint32_t mine = wa->recNo();

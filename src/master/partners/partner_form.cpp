@@ -7,11 +7,13 @@
 #include <cctype>
 
 #include "db/access/access.h"
+#include "db/access/claim.h"
 #include "db/counters/counters.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -356,7 +358,27 @@ bool PARTKARB(const Value& code, int nJel) {
   bool result = false, held = nJel == 2 || nJel == 3;
   if ((nJel == 1 || nJel == 2) && accepted) {
     if (nJel == 1) {
-      held = DB_IO(desc, DBIO_APPEND);
+      if (manualCodes(nJel)) {
+        // A code typed by hand is claimed under the append lock, the look-up (deleted partners
+        // too) and the append in one hold: another workstation saving the same code finds it.
+        const Claim claim = appendClaimed(
+            desc,
+            [&] {
+              const uint32_t rec = wa->recNo();
+              const int order = wa->order();
+              rt::ShowDeletedScope all(true);
+              wa->setOrder(1);
+              const bool found = wa->seek(slot(1), false);
+              wa->setOrder(order);
+              wa->goTo(rec);
+              return found;
+            },
+            [&] { wa->fieldPut(1, slot(1)); });
+        held = claim == Claim::Appended;
+        if (claim == Claim::Taken) say("Van már ilyen azonosító !");
+      } else {
+        held = DB_IO(desc, DBIO_APPEND);
+      }
       if (!manualCodes(nJel)) {
         if (held && rt::publics::get("lKulcsDbf").logicalOr(false))
           slot(1) = UJSORSZ(Value("PARTNER"), Value(1), Value(), Value(true));

@@ -182,6 +182,51 @@ TEST_F(ArticleForm, TwoWorkstationsSavingAtOnceGetDifferentCodes) {
   EXPECT_EQ(all, (std::vector<std::string>{"1", "2", "3"}));
 }
 
+// Two workstations typing the same new codes by hand, 150 of them each at the same time: every
+// code is saved once; the station that comes second is told that the code exists.
+TEST_F(ArticleForm, TwoWorkstationsTypingTheSameCodesSaveEachOnce) {
+  rt::publics::set("AG_AUTOKOD", Value(false));
+  EXPECT_TRUE(codes().empty());  // opened once: its indexes are built and checked before the stations start
+  table::workAreas().closeAll();
+  constexpr int kCodes = 150;
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const auto typeAll = [&](int& saved, int& refused) {
+    for (int i = 1; i <= kCodes; ++i) {
+      clerk = newArticle("Cikk", "K" + std::to_string(i));
+      boxes.clear();
+      if (articles::AGTOR_KARB(Value(0), 1)) ++saved;
+      else if (!boxes.empty() && boxes.back() == "Az adott termékkód már létezik, nem adható meg újra !") ++refused;
+    }
+  };
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char c = 0;
+    (void)!::read(go[0], &c, 1);
+    int saved = 0, refused = 0;
+    typeAll(saved, refused);
+    const int both[2] = {saved, refused};
+    (void)!::write(done[1], both, sizeof both);
+    ::_exit(0);
+  }
+  (void)!::write(go[1], "g", 1);
+  int saved = 0, refused = 0;
+  typeAll(saved, refused);
+  table::workAreas().closeAll();
+  int other[2] = {0, 0};
+  ASSERT_EQ(::read(done[0], other, sizeof other), static_cast<ssize_t>(sizeof other));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(saved + other[0], kCodes);
+  EXPECT_EQ(refused + other[1], kCodes);
+  std::vector<std::string> all = codes();
+  EXPECT_EQ(all.size(), static_cast<size_t>(kCodes));
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
+}
+
 TEST_F(ArticleForm, ManualCodesAreCheckedAgainAtSave) {
   rt::publics::set("AG_AUTOKOD", Value(false));
   clerk = newArticle("Csavar", "A-100");
