@@ -254,6 +254,7 @@ void KESZLREG(bool confirm) {
   for (const std::string& r : removed) report.push_back(r + " " + byLanguage({"törölve", "gelöscht", "removed"}));
   for (const std::string& n : notPosted) report.push_back(n + " " + byLanguage({"nem könyvelt", "nicht gebucht", "not posted"}));
   mark.done();
+  held.release();  // the report is read with the tables free for the other stations again
   if (report.empty()) return;
   std::string text = "Rakt. Cikkszám         Megnevezés";
   for (const std::string& r : report) text += "\r\n" + r;
