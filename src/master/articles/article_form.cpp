@@ -1,6 +1,7 @@
 #include "master/articles/article_form.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -403,8 +404,18 @@ bool AGTOR_KARB(const Value& code, int nJel) {
   table::workAreas().select(area);
   const uint32_t recBefore = wa->recNo();
   const Value formTitle = Value::array({Value(A_WMG("1") + callIfExists("LMG", {Value(nJel), Value(true)}).stringOr("")), Value(help)});
-  const Value exit = callIfExists("AGETINP", {agtor, Value::array({Value(1), Value(1), Value(18), Value(79), Value(), Value(true), Value(3), Value(1)}),
-                                              formTitle, fields, Value(nJel), Value::array(p), Value(true)});
+  // A new code typed by hand is claimed at once when the form is accepted; a code another
+  // workstation saved meanwhile is refused and the form comes back with the clerk's entries.
+  Value exit;
+  std::optional<Claim> claim;
+  for (;;) {
+    exit = callIfExists("AGETINP", {agtor, Value::array({Value(1), Value(1), Value(18), Value(79), Value(), Value(true), Value(3), Value(1)}),
+                                    formTitle, fields, Value(nJel), Value::array(p), Value(true)});
+    if (nJel != 1 || autoCode || exit.numberOr(0) != 3) break;
+    claim = appendClaimed(desc, [&] { return codeTaken(wa, slot(1)); }, [&] { wa->fieldPut(1, slot(1)); });
+    if (claim != Claim::Taken) break;
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adott termékkód már létezik, nem adható meg újra !")});
+  }
   callIfExists("RESTSETK", {keys});
   title(15) = savedTitles[0];
   title(16) = savedTitles[1];
@@ -416,12 +427,9 @@ bool AGTOR_KARB(const Value& code, int nJel) {
   if ((nJel == 1 || nJel == 2) && accepted) {
     if (nJel == 1) {
       if (!autoCode) {
-        // A code typed by hand is claimed under the append lock, the look-up and the append in
-        // one hold: another workstation that saves the same code meanwhile finds it.
-        const Claim claim = appendClaimed(desc, [&] { return codeTaken(wa, slot(1)); }, [&] { wa->fieldPut(1, slot(1)); });
+        // Claimed under the append lock with the look-up in one hold (above): another
+        // workstation that saves the same code meanwhile finds it.
         held = claim == Claim::Appended;
-        if (claim == Claim::Taken)
-          callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adott termékkód már létezik, nem adható meg újra !")});
       } else {
         held = DB_IO(desc, DBIO_APPEND);
         if (held) {

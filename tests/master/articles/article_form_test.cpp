@@ -183,7 +183,8 @@ TEST_F(ArticleForm, TwoWorkstationsSavingAtOnceGetDifferentCodes) {
 }
 
 // Two workstations typing the same new codes by hand, 150 of them each at the same time: every
-// code is saved once; the station that comes second is told that the code exists.
+// code is saved once; the station that comes second is told that the code exists and gets its
+// form back.
 TEST_F(ArticleForm, TwoWorkstationsTypingTheSameCodesSaveEachOnce) {
   rt::publics::set("AG_AUTOKOD", Value(false));
   EXPECT_TRUE(codes().empty());  // opened once: its indexes are built and checked before the stations start
@@ -194,7 +195,8 @@ TEST_F(ArticleForm, TwoWorkstationsTypingTheSameCodesSaveEachOnce) {
   ASSERT_EQ(::pipe(done), 0);
   const auto typeAll = [&](int& saved, int& refused) {
     for (int i = 1; i <= kCodes; ++i) {
-      clerk = newArticle("Cikk", "K" + std::to_string(i));
+      // The form shown again after a refusal is left with Esc.
+      clerk = [this, i, shows = 0](rt::Array& g) mutable { return ++shows > 1 ? 27 : newArticle("Cikk", "K" + std::to_string(i))(g); };
       boxes.clear();
       if (articles::AGTOR_KARB(Value(0), 1)) ++saved;
       else if (!boxes.empty() && boxes.back() == "Az adott termékkód már létezik, nem adható meg újra !") ++refused;
@@ -237,7 +239,11 @@ TEST_F(ArticleForm, ManualCodesAreCheckedAgainAtSave) {
   EXPECT_EQ(wa->fieldGet(14).numberOr(0), 5);
   EXPECT_FALSE(fields.asArray()->at(1).asArray()->at(7).logicalOr(true));
   // The same code again: the entry refuses it, and so does the save when it got past.
+  // Refused at save, the form comes back with the clerk's entries; left with Esc.
+  std::vector<std::string> shownCodes;
   clerk = [&](rt::Array& g) {
+    shownCodes.push_back(std::string(rt::rtrim(g.at(1).stringOr(""))));
+    if (shownCodes.size() > 1) return 27;
     g.at(1) = Value(rt::padr("A-100", 14));
     const Value valid = fields.asArray()->at(1).asArray()->at(3);
     EXPECT_FALSE((*valid.asBlock())().logicalOr(true));
@@ -248,6 +254,8 @@ TEST_F(ArticleForm, ManualCodesAreCheckedAgainAtSave) {
   EXPECT_EQ(codes(), (std::vector<std::string>{"A-100"}));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "Az adott termékkód már létezik, nem adható meg újra !");
+  ASSERT_EQ(shownCodes.size(), 2u);
+  EXPECT_EQ(shownCodes[1], "A-100");
 }
 
 TEST_F(ArticleForm, EntryRulesOfDateSettlementPriceAndStockKeeping) {

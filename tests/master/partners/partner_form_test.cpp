@@ -290,7 +290,7 @@ TEST_F(PartnerForm, AManualCodeOfADeletedPartnerIsRefused) {
 }
 
 // A code typed by hand is claimed at save: a second workstation whose form holds the same code
-// saves nothing and is told that the code exists.
+// saves nothing, is told that the code exists and gets its form back.
 TEST_F(PartnerForm, TwoWorkstationsTypingTheSameCodeSaveItOnce) {
   rt::registerFunction("PARTMANUAL", [](rt::Args) { return Value(true); });
   table::workAreas().closeAll();
@@ -300,7 +300,14 @@ TEST_F(PartnerForm, TwoWorkstationsTypingTheSameCodeSaveItOnce) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    int shows = 0;
+    Value shownAgain;
     clerk = [&](rt::Array& g) {
+      // Refused at save, the form comes back with the typed code; then left with Esc.
+      if (++shows > 1) {
+        shownAgain = g.at(1);
+        return 27;
+      }
       newPartner("Másik Kft.")(g);
       g.at(1) = Value(77);
       char c = 'r';
@@ -309,7 +316,7 @@ TEST_F(PartnerForm, TwoWorkstationsTypingTheSameCodeSaveItOnce) {
       return 3;
     };
     const bool ok = partners::PARTKARB(Value(0), 1);
-    char c = !ok && !boxes.empty() && boxes.back() == "Van már ilyen azonosító !" ? 'y' : 'n';
+    char c = !ok && !boxes.empty() && boxes.back() == "Van már ilyen azonosító !" && shows == 2 && shownAgain.numberOr(0) == 77 ? 'y' : 'n';
     (void)!::write(toParent[1], &c, 1);
     ::_exit(0);
   }
