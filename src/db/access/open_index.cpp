@@ -437,6 +437,12 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
       if (!rt::functionExists("RMESSAGEBOX"))
         rt::throwError(rt::makeError(rt::EG_CORRUPTION, "DBOPENIND", msg, {aDBase}, "DBCMD"));
       rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(msg)});
+      // Without all of its orders the table is not worked on: what is written meanwhile would
+      // be missing from the index for every station, and a seek on it would miss.
+      // The next open compares the stored keys again, so a damaged file is rebuilt there.
+      if (d.verified() && d.head().size() > 4) d.head().items.resize(4);
+      DB_IO(aDBase, DBIO_CLOSE);
+      return false;
     }
   }
   if (nOrder >= 0 && nOrder <= wa->orderCount()) wa->setOrder(nOrder);

@@ -1,10 +1,12 @@
 #include "master/articles/article_form.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/access/access.h"
+#include "db/access/claim.h"
 #include "db/counters/counters.h"
 #include "master/articles/article_form_helpers.h"
 #include "master/articles/deletion_check.h"
@@ -402,8 +404,18 @@ bool AGTOR_KARB(const Value& code, int nJel) {
   table::workAreas().select(area);
   const uint32_t recBefore = wa->recNo();
   const Value formTitle = Value::array({Value(A_WMG("1") + callIfExists("LMG", {Value(nJel), Value(true)}).stringOr("")), Value(help)});
-  const Value exit = callIfExists("AGETINP", {agtor, Value::array({Value(1), Value(1), Value(18), Value(79), Value(), Value(true), Value(3), Value(1)}),
-                                              formTitle, fields, Value(nJel), Value::array(p), Value(true)});
+  // A new code typed by hand is claimed at once when the form is accepted; a code another
+  // workstation saved meanwhile is refused and the form comes back with the clerk's entries.
+  Value exit;
+  std::optional<Claim> claim;
+  for (;;) {
+    exit = callIfExists("AGETINP", {agtor, Value::array({Value(1), Value(1), Value(18), Value(79), Value(), Value(true), Value(3), Value(1)}),
+                                    formTitle, fields, Value(nJel), Value::array(p), Value(true)});
+    if (nJel != 1 || autoCode || exit.numberOr(0) != 3) break;
+    claim = appendClaimed(desc, [&] { return codeTaken(wa, slot(1)); }, [&] { wa->fieldPut(1, slot(1)); });
+    if (claim != Claim::Taken) break;
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adott termékkód már létezik, nem adható meg újra !")});
+  }
   callIfExists("RESTSETK", {keys});
   title(15) = savedTitles[0];
   title(16) = savedTitles[1];
@@ -414,12 +426,13 @@ bool AGTOR_KARB(const Value& code, int nJel) {
   bool result = false, held = nJel == 2 || nJel == 3;
   if ((nJel == 1 || nJel == 2) && accepted) {
     if (nJel == 1) {
-      if (!autoCode && codeTaken(wa, slot(1))) {
-        // Another workstation saved the same code while the form was open.
-        callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adott termékkód már létezik, nem adható meg újra !")});
+      if (!autoCode) {
+        // Claimed under the append lock with the look-up in one hold (above): another
+        // workstation that saves the same code meanwhile finds it.
+        held = claim == Claim::Appended;
       } else {
         held = DB_IO(desc, DBIO_APPEND);
-        if (held && autoCode) {
+        if (held) {
           if (counterTable) {
             // Codes typed in by hand may lie ahead of the counter: draw past them.
             const uint32_t mine = wa->recNo();

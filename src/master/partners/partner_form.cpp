@@ -5,13 +5,16 @@
 #include "master/partners/partner_deletion.h"
 
 #include <cctype>
+#include <optional>
 
 #include "db/access/access.h"
+#include "db/access/claim.h"
 #include "db/counters/counters.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -344,10 +347,34 @@ bool PARTKARB(const Value& code, int nJel) {
   const Value title = Value::array({Value(P_WMG("1") + callIfExists("LMG", {Value(nJel), Value(true)}).stringOr("")), Value(help)});
   const uint32_t recBefore = wa->recNo();
   editingCode = nJel == 2 ? wa->fieldGet(1) : Value();
-  const Value exit = callIfExists("AGETINP", {desc, Value::array({Value(0), Value(0), Value(23), Value(79), Value(), Value(true), Value(3), Value(1)}), title,
-                                              fields, Value(nJel), set.pos, Value(true),
-                                              Value::array({Value(5), Value(8), Value(14), Value(72), Value(), Value(true), Value(3), Value(1)}),
-                                              Value(60), Value(P_WMG("1"))});
+  // A code typed by hand is claimed at once when the form is accepted, under the append lock,
+  // the look-up (deleted partners too) and the append in one hold: a code another workstation
+  // saved meanwhile is refused and the form comes back with the clerk's entries.
+  const bool typedCode = nJel == 1 && manualCodes(nJel);
+  Value exit;
+  std::optional<Claim> claim;
+  for (;;) {
+    exit = callIfExists("AGETINP", {desc, Value::array({Value(0), Value(0), Value(23), Value(79), Value(), Value(true), Value(3), Value(1)}), title,
+                                    fields, Value(nJel), set.pos, Value(true),
+                                    Value::array({Value(5), Value(8), Value(14), Value(72), Value(), Value(true), Value(3), Value(1)}),
+                                    Value(60), Value(P_WMG("1"))});
+    if (!typedCode || exit.numberOr(0) != 3) break;
+    claim = appendClaimed(
+        desc,
+        [&] {
+          const uint32_t rec = wa->recNo();
+          const int order = wa->order();
+          rt::ShowDeletedScope all(true);
+          wa->setOrder(1);
+          const bool found = wa->seek(slot(1), false);
+          wa->setOrder(order);
+          wa->goTo(rec);
+          return found;
+        },
+        [&] { wa->fieldPut(1, slot(1)); });
+    if (claim != Claim::Taken) break;
+    say("Van már ilyen azonosító !");
+  }
   editingCode = Value();
   // The form's own browse link may have moved the table; the caller comes back to where it ends.
   if (wa->recNo() != recBefore && save.isArray() && save.asArray()->size() >= 4) save.asArray()->at(4) = Value::number(wa->recNo());
@@ -356,7 +383,11 @@ bool PARTKARB(const Value& code, int nJel) {
   bool result = false, held = nJel == 2 || nJel == 3;
   if ((nJel == 1 || nJel == 2) && accepted) {
     if (nJel == 1) {
-      held = DB_IO(desc, DBIO_APPEND);
+      if (typedCode) {
+        held = claim == Claim::Appended;  // claimed when the form was accepted (above)
+      } else {
+        held = DB_IO(desc, DBIO_APPEND);
+      }
       if (!manualCodes(nJel)) {
         if (held && rt::publics::get("lKulcsDbf").logicalOr(false))
           slot(1) = UJSORSZ(Value("PARTNER"), Value(1), Value(), Value(true));

@@ -1,6 +1,8 @@
 #include "sales/helpers/price_correction.h"
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
@@ -13,6 +15,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/switches.h"
 #include "util/byname.h"
+#include "util/value_text.h"
 
 namespace vab::sales {
 
@@ -87,11 +90,52 @@ Value headerDate(const char* headers, const table::WorkArea& line) {
   return d;
 }
 
+// One movement (the current record of `a`, locked) posted again at a new price, whole or not at
+// all: its postings at the old price are taken back, the price written and the postings made at
+// the new one. When a posting fails, every step made is undone, so the movement keeps its price
+// and the stock its value. False then.
+bool repostAtPrice(table::WorkArea& a, const Value& article, const Value& price) {
+  const Value out = a.fieldGet(3), in = a.fieldGet(4), qty = a.fieldGet(7), number = a.fieldGet(1), date = a.fieldGet(5);
+  const Value old = a.fieldGet(8);
+  struct Step {
+    Value warehouse;
+    const char* direction;
+    const char* kind;
+    Value price;
+  };
+  const auto post = [&](const Step& s) {
+    Value args[] = {s.warehouse, article, qty, s.price, Value(s.direction), Value(s.kind), Value(), Value(), Value(false), Value(1), date, Value(), number};
+    const Value r = rt::callFunction("KESZALL", rt::Args(std::span<Value>(args)));
+    return !(r.isLogical() && !r.asLogical());
+  };
+  const auto opposite = [](const char* d) { return std::string_view(d) == "+" ? "-" : "+"; };
+  std::vector<Step> steps;
+  if (!rt::isEmpty(out)) steps.push_back({out, "+", "m", old});
+  if (!rt::isEmpty(in)) steps.push_back({in, "-", "m", old});
+  const size_t takenBack = steps.size();
+  if (!rt::isEmpty(out)) steps.push_back({out, "-", "u", price});
+  if (!rt::isEmpty(in)) steps.push_back({in, "+", "u", price});
+  if (steps.empty()) {
+    a.fieldPut(8, price);
+    return true;
+  }
+  size_t done = 0;
+  for (; done < steps.size(); ++done) {
+    if (done == takenBack) a.fieldPut(8, price);
+    if (!post(steps[done])) break;
+  }
+  if (done == steps.size()) return true;
+  while (done-- > 0) post({steps[done].warehouse, opposite(steps[done].direction), "u", steps[done].price});
+  a.fieldPut(8, old);
+  return false;
+}
+
 }  // namespace
 
 void ELSZARJAV1(const Value& article, const Value& price, const Value& lOnlySupply) {
   VAB_PROC("ELSZARJAV1");
   Run run{article, price, NAPLUTDAT()};
+  std::vector<std::string> notReposted;
   const int here = table::workAreas().current();
   const bool all = yes("A beszállítás elszámolóárát is módosítja ?");
   double lastReceipt = 0;
@@ -125,18 +169,7 @@ void ELSZARJAV1(const Value& article, const Value& price, const Value& lOnlySupp
         // The stock value follows the price: the posting at the old price is taken back and
         // made again at the new one, all under the movement's lock.
         if (!DB_IO(desc, DBIO_RLOCK)) return false;
-        const Value out = a.fieldGet(3), in = a.fieldGet(4), qty = a.fieldGet(7), number = a.fieldGet(1), date = a.fieldGet(5);
-        const Value old = a.fieldGet(8);
-        auto post = [&](const Value& wh, const char* dir, const char* kind, const Value& p) {
-          if (rt::isEmpty(wh)) return;
-          Value args[] = {wh, article, qty, p, Value(dir), Value(kind), Value(), Value(), Value(false), Value(1), date, Value(), number};
-          rt::callFunction("KESZALL", rt::Args(std::span<Value>(args)));
-        };
-        post(out, "+", "m", old);
-        post(in, "-", "m", old);
-        a.fieldPut(8, price);
-        post(out, "-", "u", price);
-        post(in, "+", "u", price);
+        if (!repostAtPrice(a, article, price)) notReposted.push_back(std::string(rt::alltrim(DATATOSTR(a.fieldGet(1)))));
         DB_IO(desc, DBIO_UNLOCK);
         return true;
       });
@@ -144,6 +177,11 @@ void ELSZARJAV1(const Value& article, const Value& price, const Value& lOnlySupp
   }
   table::workAreas().select(here);
   if (run.stopped) say("Egy rekord nem zárolható, a javítás megszakadt !");
+  if (!notReposted.empty()) {
+    std::string list;
+    for (const std::string& n : notReposted) list += (list.empty() ? "" : ", ") + n;
+    say("A mozgás készletkönyvelése nem sikerült, ára és készletértéke változatlan:|" + list);
+  }
   if (run.closed > 0) say(std::to_string(run.closed) + " tétel lezárt időszakba esik, nem módosult.");
 }
 

@@ -11,6 +11,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "stock/forms/stock_common.h"
+#include "stock/rules/line_rule.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -22,9 +23,13 @@ namespace {
 
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
 
+// The line rule for a line whose other facts were checked by the caller.
 bool counts(const OpeningDates& opening, const Value& warehouse, const Value& article, const rt::Date& day) {
-  const auto it = opening.find(stockKeyText(db::RAKKULCS(warehouse, article)));
-  return it == opening.end() || it->second.empty() || day.empty() || !(day < it->second);
+  LineFacts f;
+  f.source = LineSource::Movement;
+  f.day = day;
+  f.opening = openingOf(opening, warehouse, article);
+  return lineMovesStock(f);
 }
 
 std::string docText(table::WorkArea& wa) {
@@ -32,8 +37,6 @@ std::string docText(table::WorkArea& wa) {
 }
 
 }  // namespace
-
-std::string stockKeyText(const Value& key) { return key.isString() ? key.asString() : rt::fixedText(key.numberOr(0), 0); }
 
 ArticleFacts articleFacts(int agtorArea, const Value& code) {
   ArticleFacts a;
@@ -55,6 +58,11 @@ void Progress::count() {
   ++n_;
   if (n_ % step_ < 1)
     util::callIfExists("KIVDBIR", {Value(), Value(static_cast<long long>(n_)), Value(byLanguage({"feldolgozott", "bearbeitet", "processed"}))});
+}
+
+bool takeRebuildTables(RunTables& held) {
+  return held.take({"raktar", "agtor"}) &&
+         held.takeIfPresent({"bszfej", "bsztet", "szlafej", "szlatet", "szallfej", "szalltet", "forg"});
 }
 
 int openForRun(const char* name, int order) {
@@ -85,11 +93,10 @@ void replayDocuments(int agtorArea, const OpeningDates& opening, bool fillPrices
             "BSZTET " + docText(*wa)});
       areas.select(lines);
     }
-    DB_IO(rt::publics::get("bsztet"), DBIO_CLOSE);
   }
 
-  // Invoices and delivery notes: the same line test; a delivery note counts while it is below
-  // state 8 (not yet invoiced), and always posts to its header's warehouse.
+  // Invoices and delivery notes: the line rule; a delivery note always posts to its header's
+  // warehouse.
   for (const bool delivery : {false, true}) {
     if (delivery && !VANFILE("SZALLFEJ.DBF")) continue;
     const int head = openForRun(delivery ? "szallfej" : "szlafej");
@@ -104,15 +111,22 @@ void replayDocuments(int agtorArea, const OpeningDates& opening, bool fillPrices
         lines, wa->lastRec());
     for (wa->goTop(); !wa->eof(); wa->skip(1), progress.count()) {
       const Value article = wa->fieldGet("CIKKSZAM");
-      if (wa->deleted() || rt::rtrim(wa->fieldGet("CFAJTA").stringOr("")) == "2" || rt::isEmpty(article) ||
-          wa->fieldGet("ELEGYSAR").numberOr(0) < 0)
-        continue;
+      LineFacts f;
+      f.source = delivery ? LineSource::DeliveryNote : LineSource::Invoice;
+      f.deleted = wa->deleted();
+      f.kind = wa->fieldGet("CFAJTA").stringOr("");
+      f.noArticle = rt::isEmpty(article);
+      f.unitPrice = wa->fieldGet("ELEGYSAR").numberOr(0);
+      if (!lineMovesStock(f)) continue;
       const ArticleFacts a = articleFacts(agtorArea, article);
       if (a.noStock) continue;
       const bool found = h->seek(wa->fieldGet(1), false);
-      if (delivery && (!found || h->fieldGet(13).numberOr(0) >= 8)) continue;
       const Value warehouse = posWarehouse > 0 ? wa->fieldGet(posWarehouse) : found ? h->fieldGet(23) : Value(0);
-      if (warehouse.numberOr(0) <= 0 || !counts(opening, warehouse, article, found ? dateOf(h->fieldGet(2)) : rt::Date())) continue;
+      f.headerFound = found;
+      f.state = found ? h->fieldGet(13) : Value();
+      f.day = found ? dateOf(h->fieldGet(2)) : rt::Date();
+      f.opening = openingOf(opening, warehouse, article);
+      if (warehouse.numberOr(0) <= 0 || !lineMovesStock(f)) continue;
       post({lines, warehouse, article, wa->fieldGet("ELMENNY").numberOr(0), wa->fieldGet("ELSZAMAR").numberOr(0), false, Value(),
             table + docText(*wa)});
       areas.select(lines);
@@ -123,7 +137,6 @@ void replayDocuments(int agtorArea, const OpeningDates& opening, bool fillPrices
         DB_IO(Value(lines), DBIO_COMMIT);
       }
     }
-    DB_IO(rt::publics::get(delivery ? "szalltet" : "szlatet"), DBIO_CLOSE);
   }
 
   // Other movements: the issue, then the receipt.
@@ -145,7 +158,6 @@ void replayDocuments(int agtorArea, const OpeningDates& opening, bool fillPrices
         areas.select(lines);
       }
     }
-    DB_IO(rt::publics::get("forg"), DBIO_CLOSE);
   }
 }
 

@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 
+#include "db/access/run_tables.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/value.h"
+#include "stock/rules/line_rule.h"
 
 namespace vab::stock {
 
@@ -22,13 +24,8 @@ struct ReplayedLine {
   std::string what;   // table and document, to name the line
 };
 
-// The opening dates of the stock records by stock key: a line dated before its record's opening
-// date is in the opening stock already, so a fold followed by a rebuild keeps the stock.
-using OpeningDates = std::map<std::string, rt::Date>;
-std::string stockKeyText(const rt::Value& key);
-
-// Walks the incoming-supply lines, invoice lines, delivery-note lines (below state 8) and other
-// movements, as the selected tables open in this task (`agtorArea`: the article table), and
+// Walks the incoming-supply lines, invoice lines, delivery-note lines and other movements that the
+// line rule counts, as the selected tables open in this task (`agtorArea`: the article table), and
 // hands each line that moves stock to `post`. `fillPrices`: an invoice line without a settlement
 // price gets the article's.
 void replayDocuments(int agtorArea, const OpeningDates& opening, bool fillPrices, const std::function<void(const ReplayedLine&)>& post);
@@ -54,6 +51,10 @@ class Progress {
   uint32_t step_;
   uint32_t n_ = 0;
 };
+
+// Takes the stock and article tables and every document table the replay reads, before the
+// run changes anything; false when one is held elsewhere (the run must end, nothing changed).
+bool takeRebuildTables(RunTables& held);
 
 // Selects a table for a run by the name of its descriptor; its work area, 0 when it cannot be had.
 int openForRun(const char* name, int order = 1);

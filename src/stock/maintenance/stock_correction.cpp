@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "db/access/access.h"
+#include "db/access/run_tables.h"
 #include "db/keys/keys.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -81,7 +82,12 @@ void KLTJAV() {
   scope.declare("lNetwork", Value(false));  // single-user for this run's task
   const Value copy = copyDescriptor(raktar);
   scope.declare("raktarm", copy);
-  DB_IO(raktar, DBIO_CLOSE);
+  // Every table of the run is taken before the copy is cleared.
+  RunTables held;
+  if (!takeRebuildTables(held)) {
+    MHIBA();
+    return;
+  }
   // The copy is made with the stock table's structure when it is missing.
   const std::string copyPath = rt::resolveTaskPath("RAKTARM.DBF");
   if (!std::filesystem::exists(copyPath)) {
@@ -90,9 +96,8 @@ void KLTJAV() {
       return;
     }
     table::createTable(copyPath, areas.currentArea()->structure());
-    DB_IO(raktar, DBIO_CLOSE);
   }
-  if (!DBSELECT(copy, Value(true), Value(1))) {
+  if (!held.takeTable(copy) || !DBSELECT(copy, Value(true), Value(1))) {
     MHIBA();
     return;
   }

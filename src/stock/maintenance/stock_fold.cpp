@@ -3,6 +3,7 @@
 #include "stock/maintenance/stock_fold.h"
 
 #include "db/access/access.h"
+#include "db/access/run_tables.h"
 #include "db/engine/engine.h"
 #include "db/keys/keys.h"
 #include "platform/rt/dates.h"
@@ -54,7 +55,14 @@ bool KESZLHALM(const rt::Date& upTo) {
   scope.declare("lNetwork", Value(false));  // single-user for this run's task
   table::WorkAreas& areas = table::workAreas();
   const Value raktar = rt::publics::get("raktar");
-  DB_IO(raktar, DBIO_CLOSE);
+  // The stock table and every table the opening-stock computation reads are taken before the
+  // first record is folded.
+  RunTables held;
+  if (!held.take({"raktar", "agtor"}) || !held.takeIfPresent({"mozgas", "forg", "szlatet", "bsztet"}) ||
+      (rt::publics::get("lSzallVan").logicalOr(false) && !held.takeIfPresent({"szalltet"}))) {
+    MHIBA();
+    return false;
+  }
   const int articleArea = open("agtor", 1);
   open("mozgas", 1);
   open("forg", 2);

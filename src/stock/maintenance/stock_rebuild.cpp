@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "db/access/run_tables.h"
 #include "db/engine/engine.h"
 #include "db/keys/keys.h"
 #include "master/articles/article_values.h"
@@ -114,11 +115,15 @@ void KESZLREG(bool confirm) {
   settings.deleted = false;
 
   table::WorkAreas& areas = table::workAreas();
-  // What this task holds shared is opened again, exclusively.
-  for (const char* t : {"raktar", "agtor", "bszfej", "bsztet", "szlafej", "szlatet", "szallfej", "szalltet", "forg"})
-    if (const Value d = rt::publics::get(t); TableDesc::isDescriptor(d)) DB_IO(d, DBIO_CLOSE);
   DB_IO(rakWork, DBIO_CLOSE);
   const Value raktar = rt::publics::get("raktar");
+  // Every table of the run is taken before the turnover is cleared: a source that another
+  // station holds would otherwise be left out of the replay and the stock come out short.
+  RunTables held;
+  if (!takeRebuildTables(held)) {
+    MHIBA();
+    return;
+  }
   const int articleArea = openForRun("agtor");
   if (!openForRun("raktar") || !articleArea) {
     MHIBA();
@@ -249,6 +254,7 @@ void KESZLREG(bool confirm) {
   for (const std::string& r : removed) report.push_back(r + " " + byLanguage({"törölve", "gelöscht", "removed"}));
   for (const std::string& n : notPosted) report.push_back(n + " " + byLanguage({"nem könyvelt", "nicht gebucht", "not posted"}));
   mark.done();
+  held.release();  // the report is read with the tables free for the other stations again
   if (report.empty()) return;
   std::string text = "Rakt. Cikkszám         Megnevezés";
   for (const std::string& r : report) text += "\r\n" + r;

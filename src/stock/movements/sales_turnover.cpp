@@ -17,6 +17,7 @@
 #include "print/lists/work_tables.h"
 #include "stock/forms/stock_common.h"
 #include "stock/movements/turnover_lists.h"
+#include "stock/rules/line_rule.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -154,12 +155,17 @@ void list(const Twin& t, const Value& nRsz, const Value& nSzam, const Value& aDa
   const bool oneSite = nRsz.numberOr(0) != 0;
   const int siteField = t.invoice ? wa->fieldPos("STRAKTAR") : 0;
   const double site = nRsz.numberOr(0);
-  // Type "2" lines, deleted lines and, for delivery notes, invoiced ones are left out.
+  // Type "2" lines, deleted lines and, for delivery notes, invoiced or cancelled ones are left out.
   const auto base = [t, oneSite, site, siteField](bool typeTwoToo) {
     table::WorkArea* a = current();
-    if (a->deleted()) return false;
-    if (!typeTwoToo && rt::alltrim(a->fieldGet(7).stringOr("")) == "2") return false;
-    if (!t.invoice && header(t, 13).numberOr(0) >= 8) return false;
+    // The stock runs' line rule: what they post is what the list shows.
+    LineFacts f;
+    f.source = t.invoice ? LineSource::Invoice : LineSource::DeliveryNote;
+    f.deleted = a->deleted();
+    f.kind = a->fieldGet(7).stringOr("");
+    f.kindTwoCounts = typeTwoToo;
+    if (!t.invoice) f.state = header(t, 13);
+    if (!lineMovesStock(f)) return false;
     if (oneSite) {
       const double here = siteField > 0 ? a->fieldGet(siteField).numberOr(0) : header(t, 23).numberOr(0);
       if (here != site) return false;

@@ -269,12 +269,22 @@ bool KESZALL(StockMove& m, const PostingContext& ctx) {
     t.partner = m.partner;
     t.key = db::RAKKULCSP(m.partner, m.article);
   }
-  wa->setOrder(t.order);
   const auto restore = [&] {
     areas.select(static_cast<int>(stockArea.numberOr(0)));
     if (table::WorkArea* s = areas.currentArea(); s && s->order() != orderBefore) s->setOrder(orderBefore);
     DBREST(save);
   };
+  // The key seek runs on the stock key's own order only: on any other it would miss the record
+  // and a second one would be appended for the key.
+  const TableDesc stockDesc(raktar);
+  if (t.order > wa->orderCount() || t.order > stockDesc.indexCount() ||
+      rt::upper(std::string(rt::alltrim(wa->orderKey(t.order)))) != rt::upper(std::string(rt::alltrim(stockDesc.index(t.order).key)))) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value((t.order <= stockDesc.indexCount() ? stockDesc.index(t.order).name : stockDesc.file()) +
+                                                              " indexe hibás a " + stockDesc.title() + " állománynak!|Azonnal indexelje újra!")});
+    restore();
+    return false;
+  }
+  wa->setOrder(t.order);
 
   // The record first: a posting given up leaves the purchase batches alone.
   const Got got = holdRecord(*wa, t);

@@ -109,6 +109,7 @@ void supplies(Run& run) {
     const Value date = h ? h->fieldGet(4) : Value(rt::Date());
     const double rate = h ? h->fieldGet(7).numberOr(0) : 0;
     const Value article = l.fieldGet(3);
+    if (!countsFromOpening(run, warehouse, article, date)) continue;
     const double qty = l.fieldGet(4).numberOr(0);
     const double unit = l.fieldGet(5).numberOr(0);
     table::workAreas().select(n);
@@ -145,7 +146,11 @@ void movements(Run& run) {
     table::workAreas().select(n);
     const Value date = f.fieldGet(5), article = f.fieldGet(6), number = f.fieldGet(1);
     const double qty = f.fieldGet(7).numberOr(0);
-    const double out = f.fieldGet(3).numberOr(0), in = f.fieldGet(4).numberOr(0);
+    double out = f.fieldGet(3).numberOr(0), in = f.fieldGet(4).numberOr(0);
+    // Each side counts from its own stock record's opening date on (the replay checks again).
+    if (out != 0 && !countsFromOpening(run, out, article, date)) out = 0;
+    if (in != 0 && !countsFromOpening(run, in, article, date)) in = 0;
+    if (out == 0 && in == 0) continue;
     if (before(date, run.dDatTol)) {
       if (out != 0) {
         Value price = f.fieldGet(8);
@@ -179,11 +184,15 @@ void sales(Run& run, bool deliveryNotes) {
   Progress p(deliveryNotes ? title(run, "Szállítók", "Auslieferungen") : title(run, "Kiszállítások", "Auslieferungen"), n, l.lastRec(),
              run.countLabel);
   for (; !l.eof() && inArticle(run, l, 3); l.skip(1), p.tick()) {
-    if (l.deleted() || rt::alltrim(l.fieldGet(7).stringOr("")) == "2" || rt::isEmpty(l.fieldGet(3)) || l.fieldGet(5).numberOr(0) < 0)
-      continue;
+    LineFacts facts;
+    facts.source = deliveryNotes ? LineSource::DeliveryNote : LineSource::Invoice;
+    facts.deleted = l.deleted();
+    facts.kind = l.fieldGet(7).stringOr("");
+    facts.noArticle = rt::isEmpty(l.fieldGet(3));
+    facts.unitPrice = l.fieldGet(5).numberOr(0);
+    if (!lineMovesStock(facts)) continue;
     if (!keepsStock(articleInfo(run, l.fieldGet(3)).handling)) continue;
     table::WorkArea* h = header(headArea, l.fieldGet(1));
-    if (deliveryNotes && h && h->fieldGet(13).numberOr(0) >= 9) continue;
     table::workAreas().select(n);
     double warehouse = h ? h->fieldGet(23).numberOr(0) : 0;
     // A line without a warehouse of its own takes its document's.
@@ -191,6 +200,11 @@ void sales(Run& run, bool deliveryNotes) {
     if (warehouse <= 0) continue;
     const Value date = h ? h->fieldGet(2) : Value(rt::Date());
     const Value article = l.fieldGet(3);
+    facts.headerFound = h != nullptr;
+    facts.state = h ? h->fieldGet(13) : Value();
+    facts.day = date.isDate() ? date.asDate() : rt::Date();
+    facts.opening = openingOf(run.opening, Value::number(warehouse), article);
+    if (!lineMovesStock(facts)) continue;
     const double qty = l.fieldGet(4).numberOr(0);
     if (before(date, run.dDatTol)) {
       double cost = 0;

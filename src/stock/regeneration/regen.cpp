@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell/basemenu.h"
+#include "db/access/run_tables.h"
 #include "db/engine/engine.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
@@ -204,6 +205,15 @@ void REGEN() {
   std::filesystem::remove(uncoveredListPath(), ec);
 
   const bool femir = flag("lFemir");
+  // Every table of the run is taken before the stock is reset: a source that another station
+  // holds would otherwise be left out of the replay and the stock come out short.
+  RunTables held;
+  if (!held.take({"raktar", "agtor"}) || !held.takeIfPresent({"bszfej", "bsztet", "forg", "szlafej", "szlatet", "mozgas"}) ||
+      (flag("lSzallVan") && !held.takeIfPresent({"szallfej", "szalltet"})) ||
+      (run.exact && !held.takeIfPresent({"beszall", "kgykszl"}))) {
+    notDone();
+    return;
+  }
   run.raktar = selectTable(pub("raktar"), femir, 1);
   if (run.raktar == 0) {
     notDone();
@@ -231,6 +241,7 @@ void REGEN() {
     return;
   }
   run.agtor = selectTable(pub("agtor"), false, 1);
+  run.opening = readOpeningDates(run.raktar);
   if (femir) callOrSay("LELTARFELD", {Value(run.raktar), run.nCikkszam}, "A leltár könyvelése");
   collectLines(run);
 

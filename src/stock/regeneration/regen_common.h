@@ -13,6 +13,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"
 #include "platform/table/table.h"
+#include "stock/rules/line_rule.h"
 #include "util/byname.h"
 
 namespace vab::stock::regen {
@@ -34,7 +35,18 @@ struct Run {
   std::string workFile;           // full path of the work table without extension
   rt::Value workDesc;             // its descriptor
   bool numericArticle = false;    // the article key is numeric
+  OpeningDates opening;           // opening dates of the stock records, read after the reset
 };
+
+// The line rule's date test: a line dated before its stock record's opening date is in the
+// opening stock already.
+inline bool countsFromOpening(const Run& run, double warehouse, const rt::Value& article, const rt::Value& date) {
+  LineFacts f;
+  f.source = LineSource::Movement;
+  f.day = date.isDate() ? date.asDate() : rt::Date();
+  f.opening = openingOf(run.opening, rt::Value::number(warehouse), article);
+  return lineMovesStock(f);
+}
 
 inline rt::Value pub(const char* name) { return rt::publics::get(name); }
 

@@ -80,7 +80,9 @@ void movementRow(Run& run, const Areas& a, table::WorkArea& w, const Value& date
   areas.select(a.forg);
   const Value article = f->fieldGet(6), number = f->fieldGet(1);
   const std::string doc = listDocument(number, false);
-  const double out = f->fieldGet(3).numberOr(0), in = f->fieldGet(4).numberOr(0);
+  double out = f->fieldGet(3).numberOr(0), in = f->fieldGet(4).numberOr(0);
+  if (out != 0 && !countsFromOpening(run, out, article, f->fieldGet(5))) out = 0;
+  if (in != 0 && !countsFromOpening(run, in, article, f->fieldGet(5))) in = 0;
   if (out != 0) {
     Value before = stockPair(out, article);
     const double qty = f->fieldGet(7).numberOr(0);

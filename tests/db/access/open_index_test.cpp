@@ -169,7 +169,10 @@ TEST_F(OpenIndexTest, CompoundTableRewritesHupperAndBuildsTags) {
   EXPECT_EQ(tb::workAreas().currentArea()->orderKey(2), "PNEV");
 }
 
-TEST_F(OpenIndexTest, IndexThatCannotBeAttachedIsReportedAndOthersStillServe) {
+// An index file that cannot be attached stops the table: the clerk is told, the table is not
+// left open without that order (nothing could be written past it), and the next open, which
+// compares the stored keys again, builds the file anew.
+TEST_F(OpenIndexTest, IndexThatCannotBeAttachedStopsTheTableUntilItIsRebuilt) {
   makeTable("partner.dbf", 3);
   Value d = partnerDesc(twoSpecs());
   ASSERT_TRUE(DBSELECT(d));
@@ -179,15 +182,19 @@ TEST_F(OpenIndexTest, IndexThatCannotBeAttachedIsReportedAndOthersStillServe) {
     damaged << "not an index";
   }
   waits.clear();
-  ASSERT_TRUE(DBSELECT(d));  // later opens test existence only, so the attach finds the damage
+  EXPECT_FALSE(DBSELECT(d));  // later opens test existence only, so the attach finds the damage
   EXPECT_EQ(waits, (std::vector<int>{100, 100, 100}));  // four tries
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].name, "RMESSAGEBOX");
   EXPECT_NE(boxes[0].text.find("PNEV.NTX\r\nindexe hibás a Partnerek állománynak!|Azonnal indexelje újra!"),
             std::string::npos);
+  EXPECT_EQ(tb::workAreas().areaOf("PARTNER"), 0);
+  boxes.clear();
+  ASSERT_TRUE(DBSELECT(d, Value(), Value(2)));
+  EXPECT_TRUE(boxes.empty());
   auto* wa = tb::workAreas().currentArea();
-  EXPECT_EQ(wa->orderCount(), 1);
-  EXPECT_EQ(wa->order(), 1);
+  EXPECT_EQ(wa->orderCount(), 2);
+  EXPECT_EQ(wa->order(), 2);
 }
 
 TEST_F(OpenIndexTest, TableFoundInSecondPathDirectoryBecomesTheDataDirectory) {

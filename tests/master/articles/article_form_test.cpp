@@ -182,6 +182,53 @@ TEST_F(ArticleForm, TwoWorkstationsSavingAtOnceGetDifferentCodes) {
   EXPECT_EQ(all, (std::vector<std::string>{"1", "2", "3"}));
 }
 
+// Two workstations typing the same new codes by hand, 150 of them each at the same time: every
+// code is saved once; the station that comes second is told that the code exists and gets its
+// form back.
+TEST_F(ArticleForm, TwoWorkstationsTypingTheSameCodesSaveEachOnce) {
+  rt::publics::set("AG_AUTOKOD", Value(false));
+  EXPECT_TRUE(codes().empty());  // opened once: its indexes are built and checked before the stations start
+  table::workAreas().closeAll();
+  constexpr int kCodes = 150;
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const auto typeAll = [&](int& saved, int& refused) {
+    for (int i = 1; i <= kCodes; ++i) {
+      // The form shown again after a refusal is left with Esc.
+      clerk = [this, i, shows = 0](rt::Array& g) mutable { return ++shows > 1 ? 27 : newArticle("Cikk", "K" + std::to_string(i))(g); };
+      boxes.clear();
+      if (articles::AGTOR_KARB(Value(0), 1)) ++saved;
+      else if (!boxes.empty() && boxes.back() == "Az adott termékkód már létezik, nem adható meg újra !") ++refused;
+    }
+  };
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char c = 0;
+    (void)!::read(go[0], &c, 1);
+    int saved = 0, refused = 0;
+    typeAll(saved, refused);
+    const int both[2] = {saved, refused};
+    (void)!::write(done[1], both, sizeof both);
+    ::_exit(0);
+  }
+  (void)!::write(go[1], "g", 1);
+  int saved = 0, refused = 0;
+  typeAll(saved, refused);
+  table::workAreas().closeAll();
+  int other[2] = {0, 0};
+  ASSERT_EQ(::read(done[0], other, sizeof other), static_cast<ssize_t>(sizeof other));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(saved + other[0], kCodes);
+  EXPECT_EQ(refused + other[1], kCodes);
+  std::vector<std::string> all = codes();
+  EXPECT_EQ(all.size(), static_cast<size_t>(kCodes));
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
+}
+
 TEST_F(ArticleForm, ManualCodesAreCheckedAgainAtSave) {
   rt::publics::set("AG_AUTOKOD", Value(false));
   clerk = newArticle("Csavar", "A-100");
@@ -192,7 +239,11 @@ TEST_F(ArticleForm, ManualCodesAreCheckedAgainAtSave) {
   EXPECT_EQ(wa->fieldGet(14).numberOr(0), 5);
   EXPECT_FALSE(fields.asArray()->at(1).asArray()->at(7).logicalOr(true));
   // The same code again: the entry refuses it, and so does the save when it got past.
+  // Refused at save, the form comes back with the clerk's entries; left with Esc.
+  std::vector<std::string> shownCodes;
   clerk = [&](rt::Array& g) {
+    shownCodes.push_back(std::string(rt::rtrim(g.at(1).stringOr(""))));
+    if (shownCodes.size() > 1) return 27;
     g.at(1) = Value(rt::padr("A-100", 14));
     const Value valid = fields.asArray()->at(1).asArray()->at(3);
     EXPECT_FALSE((*valid.asBlock())().logicalOr(true));
@@ -203,6 +254,8 @@ TEST_F(ArticleForm, ManualCodesAreCheckedAgainAtSave) {
   EXPECT_EQ(codes(), (std::vector<std::string>{"A-100"}));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "Az adott termékkód már létezik, nem adható meg újra !");
+  ASSERT_EQ(shownCodes.size(), 2u);
+  EXPECT_EQ(shownCodes[1], "A-100");
 }
 
 TEST_F(ArticleForm, EntryRulesOfDateSettlementPriceAndStockKeeping) {

@@ -289,6 +289,58 @@ TEST_F(PartnerForm, AManualCodeOfADeletedPartnerIsRefused) {
   hide = hid;
 }
 
+// A code typed by hand is claimed at save: a second workstation whose form holds the same code
+// saves nothing, is told that the code exists and gets its form back.
+TEST_F(PartnerForm, TwoWorkstationsTypingTheSameCodeSaveItOnce) {
+  rt::registerFunction("PARTMANUAL", [](rt::Args) { return Value(true); });
+  table::workAreas().closeAll();
+  int toChild[2], toParent[2];
+  ASSERT_EQ(::pipe(toChild), 0);
+  ASSERT_EQ(::pipe(toParent), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int shows = 0;
+    Value shownAgain;
+    clerk = [&](rt::Array& g) {
+      // Refused at save, the form comes back with the typed code; then left with Esc.
+      if (++shows > 1) {
+        shownAgain = g.at(1);
+        return 27;
+      }
+      newPartner("Másik Kft.")(g);
+      g.at(1) = Value(77);
+      char c = 'r';
+      (void)!::write(toParent[1], &c, 1);
+      (void)!::read(toChild[0], &c, 1);
+      return 3;
+    };
+    const bool ok = partners::PARTKARB(Value(0), 1);
+    char c = !ok && !boxes.empty() && boxes.back() == "Van már ilyen azonosító !" && shows == 2 && shownAgain.numberOr(0) == 77 ? 'y' : 'n';
+    (void)!::write(toParent[1], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);  // the other form holds code 77
+  clerk = [&](rt::Array& g) {
+    newPartner("Egyik Kft.")(g);
+    g.at(1) = Value(77);
+    return 3;
+  };
+  EXPECT_TRUE(partners::PARTKARB(Value(0), 1));
+  table::workAreas().closeAll();
+  (void)!::write(toChild[1], "g", 1);
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  table::WorkArea* wa = partners();
+  ASSERT_EQ(wa->lastRec(), 1u);
+  wa->goTo(1);
+  EXPECT_EQ(wa->fieldGet("PSZAM").numberOr(0), 77);
+  EXPECT_EQ(wa->fieldGet("PNEV").stringOr("").substr(0, 9), "Egyik Kft");
+}
+
 TEST_F(PartnerForm, TwoWorkstationsSavingAtOnceGetDifferentCodes) {
   table::workAreas().closeAll();
   int toChild[2], toParent[2];

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "helpers_fixture.h"
 #include "platform/rt/registry.h"
 
@@ -78,6 +83,55 @@ TEST_F(PriceCorrection, WithoutStockPostingMovementsStay) {
   bool told = false;
   for (const auto& s : said) told = told || s.find("nem érhető el") != std::string::npos;
   EXPECT_TRUE(told);
+}
+
+// A movement whose new posting fails (its stock record held at another station) is re-posted
+// not at all: every posting made for it is taken back, it keeps its price, and the clerk is told
+// which movement it is. A failure at any of the four postings of a transfer leaves the stock
+// value where it was.
+TEST_F(PriceCorrection, AMovementThatCannotBePostedAgainKeepsItsPriceAndStockValue) {
+  ASSERT_TRUE(DBSELECT(moves, Value(false), Value(1)));
+  ASSERT_TRUE(DB_IO(moves, DBIO_APPEND));
+  table::WorkArea& m = *table::workAreas().currentArea();
+  for (const auto& [f, v] : std::vector<std::pair<int, Value>>{{1, Value(3)}, {2, Value(1)}, {3, Value(1)}, {4, Value(2)},
+                                                                {5, date(2019, 6, 1)}, {6, Value("A")}, {7, Value(5)}, {8, Value(90)}})
+    m.fieldPut(f, v);
+  DB_IO(moves, DBIO_COMMIT);
+  DB_IO(moves, DBIO_UNLOCK);
+  table::workAreas().closeAll();
+  for (int failing = 1; failing <= 6; ++failing) {
+    int calls = 0;
+    std::map<int, double> value;  // stock value moved per warehouse by the postings that went through
+    rt::registerFunction("KESZALL", [&](rt::Args a) {
+      // Movement 2 posts twice, movement 3 four times; call `failing` is refused.
+      if (++calls == failing) return Value(false);
+      const double signedQty = (a[5].stringOr("") == "+" ? 1 : -1) * a[3].numberOr(0);
+      value[static_cast<int>(a[1].numberOr(0))] += signedQty * a[4].numberOr(0);
+      return Value(true);
+    });
+    said.clear();
+    ELSZARJAV1(Value("A"), Value(110));
+    const std::vector<double> prices = column(moves, 8);
+    table::workAreas().closeAll();
+    const bool secondFails = failing <= 2, thirdFails = failing >= 3 && failing <= 6;
+    EXPECT_EQ(prices, (std::vector<double>{90, secondFails ? 90.0 : 110.0, thirdFails ? 90.0 : 110.0})) << failing;
+    // Each movement moves the value by its quantity times the price step, or not at all.
+    const double moved = (secondFails ? 0 : 3 * 20) + (thirdFails ? 0 : 5 * 20);
+    EXPECT_DOUBLE_EQ(value[1], -moved) << failing;
+    EXPECT_DOUBLE_EQ(value[2], thirdFails ? 0 : 5 * 20) << failing;
+    const std::string named = std::string("A mozgás készletkönyvelése nem sikerült, ára és készletértéke változatlan:|") + (secondFails ? "2" : "3");
+    EXPECT_NE(std::find(said.begin(), said.end(), named), said.end()) << failing;
+    // Put the prices back for the next case.
+    ASSERT_TRUE(DBSELECT(moves, Value(false), Value(1)));
+    table::WorkArea& w = *table::workAreas().currentArea();
+    for (w.goTop(); !w.eof(); w.skip(1)) {
+      DB_IO(moves, DBIO_RLOCK);
+      w.fieldPut(8, Value(90));
+    }
+    DB_IO(moves, DBIO_COMMIT);
+    DB_IO(moves, DBIO_UNLOCK);
+    table::workAreas().closeAll();
+  }
 }
 
 }  // namespace vab::sales::price_correction_test

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "db/counters/counters.h"
 #include "helpers_fixture.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -88,6 +92,46 @@ TEST_F(RepairJobs, CountersClearedExceptPartnersAndReloadedFromTheirTables) {
   ALLSET();
   EXPECT_EQ(column(counters, 1), (std::vector<std::string>{"PARTNER", "PARTNER", "FORG"}));
   EXPECT_EQ(column(counters, 2), (std::vector<std::string>{"50", "60", "41"}));
+}
+
+// After the counters are cleared, every counter of the system draws a number that no record of
+// its table holds: the transfer vouchers' own counter, the per-site invoice series (a text
+// number carries its site's character) and the plain record counters.
+TEST_F(RepairJobs, AfterClearingEveryCounterDrawsANumberNoRecordHolds) {
+  rt::publics::set("lKulcsDbf", Value(true));
+  const Value y2024(2024);
+  makeTable("ALLOMANY", "allomany", {{"NEV", 'C', 8, 0}, {"SZAM", 'N', 10, 0}, {"EV", 'N', 4, 0}, {"EZRED", 'C', 1, 0}},
+            {"NEV", "NEV+STR(EV,4)"},
+            {{Value("PARTNER"), Value(50), Value(0)}, {Value("FORG"), Value(3), Value(0)}, {Value("FORGBIZ"), Value(1), y2024},
+             {Value("SZLAFEJ"), Value(1), y2024}, {Value("SZLAFEJ2"), Value(0), y2024}, {Value("AGTOR"), Value(2), Value(0)}});
+  const Value forg = makeTable("FORG", "forg", {{"FSZAM", 'N', 6, 0}, {"FBIZSZAM", 'C', 10, 0}}, {"FSZAM"},
+                               {{Value(40), Value("2024000001")}, {Value(41), Value("2024000002")}, {Value(42), Value("")}});
+  const Value heads = makeTable("SZLAFEJ", "szlafej", {{"SZAMLSZAM", 'C', 10, 0}}, {"SZAMLSZAM"},
+                                {{Value("2024100005")}, {Value("2024200009")}, {Value("2024100003")}, {Value("2023100044")}});
+  const Value articles = makeTable("AGTOR", "agtor", {{"ASZAM", 'C', 14, 0}}, {"ASZAM"}, {{Value("7")}, {Value("12")}});
+  ALLSET();
+  table::workAreas().closeAll();
+  const Value day = Value(rt::Date::fromYmd(2024, 5, 2));
+  const auto text = [](const Value& v) { return v.isString() ? std::string(rt::alltrim(v.asString())) : rt::fixedText(v.numberOr(0), 0); };
+  const struct {
+    Value drawn;
+    const Value* table;
+    int field;
+    const char* want;
+  } cases[] = {
+      {UJSORSZ(Value("FORGBIZ"), Value(1), day, Value(true), Value(true), Value(0), Value("C")), &forg, 2, "2024000003"},
+      {UJSORSZ(Value("SZLAFEJ"), Value(1), day, Value(true), Value(true), Value(1), Value("C")), &heads, 1, "2024100006"},
+      {UJSORSZ(Value("SZLAFEJ2"), Value(1), day, Value(true), Value(true), Value(2), Value("C")), &heads, 1, "2024200010"},
+      {UJSORSZ(Value("FORG"), Value(1), Value(), Value(true)), &forg, 1, "43"},
+      {UJSORSZ(Value("AGTOR"), Value(1), Value(), Value(true)), &articles, 1, "13"},
+      {UJSORSZ(Value("PARTNER"), Value(1), Value(), Value(true)), nullptr, 0, "51"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text(c.drawn), c.want);
+    if (!c.table) continue;
+    const std::vector<std::string> held = column(*c.table, c.field);
+    EXPECT_EQ(std::find(held.begin(), held.end(), text(c.drawn)), held.end()) << text(c.drawn) << " is held already";
+  }
 }
 
 }  // namespace vab::sales::repair_jobs_test

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "other_workstation.h"
@@ -75,6 +77,13 @@ class StockRebuild : public PostingTest {
   }
   static double qty(int w, const char* article) { return stock::AKTKESZC(Value(w), Value(article), true); }
   static double value(int w, const char* article) { return stock::AKTKESZC(Value(w), Value(article), false); }
+
+  // What the regeneration asks through windows: its parameter form accepted as it stands.
+  void regenerationStandIns() {
+    rt::registerFunction("READMODALR", [](rt::Args) { return Value(3); });
+    for (const char* n : {"SAYGEN", "GETGEN", "HELPCOLLECT", "HELPCLOSE", "ABLAKNYIT", "ABLAKZAR"})
+      rt::registerFunction(n, [](rt::Args) { return Value(); });
+  }
 
   std::vector<std::string> shown;
 };
@@ -161,6 +170,104 @@ TEST_F(StockRebuild, RefusesWithPostingOffOrTheStockTableHeldElsewhere) {
   EXPECT_EQ(qty(1, "A-100"), 109);
   EXPECT_FALSE(stock::runMarkStands());
   EXPECT_FALSE(std::filesystem::exists(data_ / "RAK_WORK.DBF"));
+}
+
+// A run that needs its tables to itself takes every one before it changes anything: a source
+// another station holds ends the run with the layer's box naming that table and MHIBA, the
+// stock as it was and no run mark; "I" to the box's question waits on, and the run goes on.
+TEST_F(StockRebuild, ATableHeldElsewhereStopsEveryRunBeforeItChangesAnything) {
+  documents();
+  rt::publics::set("lSzallVan", Value(true));
+  std::vector<std::string> layerBoxes;
+  std::function<void()> onAsk;
+  rt::registerFunction("MESSAGEBOX", [&](rt::Args a) {
+    layerBoxes.push_back(a[3].stringOr(""));
+    if (!onAsk) return Value("N");
+    onAsk();
+    onAsk = nullptr;
+    return Value("I");
+  });
+  regenerationStandIns();
+  rt::registerFunction("MNYITO", [](rt::Args) { return Value(0); });  // the fold's opening stock
+  const struct {
+    const char* run;
+    const char* file;
+    const char* named;
+  } cases[] = {{"KESZLREG", "SZLAFEJ.DBF", "(SZLAFEJ)"}, {"KESZLREG", "SZALLTET.DBF", "(SZALLTET)"}, {"KESZLREG", "FORG.DBF", "(FORG)"},
+               {"KESZLREG", "AGTOR.DBF", "(AGTOR)"},    {"REGEN", "SZLATET.DBF", "(SZLATET)"},     {"REGEN", "SZALLFEJ.DBF", "(SZALLFEJ)"},
+               {"REGEN", "BSZTET.DBF", "(BSZTET)"},     {"KLTJAV", "SZLATET.DBF", "(SZLATET)"},   {"KESZLHALM", "FORG.DBF", "(FORG)"}};
+  for (const auto& c : cases) {
+    table::workAreas().closeAll();
+    OtherWorkstation other(data_ / c.file, OtherWorkstation::Holds::Open);
+    ASSERT_TRUE(other.took());
+    boxes.clear();
+    layerBoxes.clear();
+    answers = {"I", "N", "N", "N"};
+    if (std::string(c.run) == "KESZLHALM") stock::KESZLHALM(day(6, 1));
+    else rt::callFunction(c.run, std::string(c.run) == "KESZLREG" ? std::vector<Value>{Value(true)} : std::vector<Value>{});
+    other.release();
+    ASSERT_FALSE(layerBoxes.empty()) << c.run << " " << c.file;
+    EXPECT_NE(layerBoxes[0].find(c.named), std::string::npos) << layerBoxes[0];
+    EXPECT_NE(layerBoxes[0].find("Megkíséreljem mégegyszer ?"), std::string::npos) << layerBoxes[0];
+    ASSERT_FALSE(boxes.empty()) << c.run << " " << c.file;
+    EXPECT_EQ(boxes.back(), "A feldolgozás nem futott le, meg kell ismételni !") << c.run << " " << c.file;
+    table::workAreas().closeAll();
+    EXPECT_EQ(qty(1, "A-100"), 109) << c.run << " " << c.file;
+    EXPECT_EQ(records().size(), 5u) << c.run << " " << c.file;
+    EXPECT_FALSE(stock::runMarkStands()) << c.run << " " << c.file;
+    EXPECT_FALSE(std::filesystem::exists(data_ / "REGENHIB.TXT")) << c.run << " " << c.file;
+  }
+  // "I" waits for the table, here let go meanwhile: the run goes on to its whole result.
+  table::workAreas().closeAll();
+  auto other = std::make_shared<OtherWorkstation>(data_ / "SZLATET.DBF", OtherWorkstation::Holds::Open);
+  ASSERT_TRUE(other->took());
+  onAsk = [other] { other->release(); };
+  answers = {"N", "N"};
+  boxes.clear();
+  layerBoxes.clear();
+  rt::callFunction("KESZLREG", {Value(true)});
+  EXPECT_EQ(layerBoxes.size(), 1u);
+  table::workAreas().closeAll();
+  EXPECT_EQ(qty(1, "A-100"), 9);
+  EXPECT_FALSE(stock::runMarkStands());
+}
+
+// The rebuild and the regeneration count the same lines: receipt 10, delivery notes in every
+// state (open ones 0, 1 and 7 of 1 each; one invoiced or cancelled at 8 and one invoiced at 9,
+// 3 each, whose invoice of 3 carries their goods), and lines dated before the record's opening
+// date (in the opening stock already).
+TEST_F(StockRebuild, RebuildAndRegenerationGiveTheSameStockOverEveryDocumentState) {
+  rt::publics::set("lSzallVan", Value(true));
+  regenerationStandIns();
+  seed("agtor", {{{"ASZAM", Value("A-100")}, {"ANEV", Value("Csavar")}, {"AELSZAR", Value::number(10)}}});
+  FieldValues rec = stock(1, "A-100", 0);
+  rec.push_back({"RNYITODAT", Value(day(6, 5))});
+  seed("raktar", {rec});
+  seed("bszfej", {{{"BTELEPKOD", Value(1)}, {"BSZLSZAM", Value(1)}, {"BSZLDAT", Value(day(6, 6))}},
+                  {{"BTELEPKOD", Value(1)}, {"BSZLSZAM", Value(2)}, {"BSZLDAT", Value(day(6, 1))}}});
+  seed("bsztet", {supply(1, 1, "A-100", 10, 8, 10), supply(2, 1, "A-100", 100, 8, 10)});
+  seed("szlafej", {{{"SZAMLSZAM", Value("SZ1")}, {"SZALLDAT", Value(day(6, 10))}, {"KTELEPKOD", Value(1)}, {"LKESZ", Value(2)}},
+                   {{"SZAMLSZAM", Value("SZ0")}, {"SZALLDAT", Value(day(6, 2))}, {"KTELEPKOD", Value(1)}, {"LKESZ", Value(2)}}});
+  seed("szlatet", {line("SZ1", 1, "A-100", 3, 150, 1), line("SZ0", 1, "A-100", 50, 150, 1)});
+  std::vector<FieldValues> heads, lines;
+  for (const int state : {0, 1, 7, 8, 9}) {
+    const std::string n = "L" + std::to_string(state);
+    heads.push_back({{"SZAMLSZAM", Value(n)}, {"SZALLDAT", Value(day(6, 11))}, {"KTELEPKOD", Value(1)}, {"LKESZ", Value(state)}});
+    lines.push_back(line(n.c_str(), 1, "A-100", state >= 8 ? 3 : 1, 150, 1));
+  }
+  seed("szallfej", heads);
+  seed("szalltet", lines);
+  seed("forg", {move(1, 1, 0, "A-100", 2)});
+  table::workAreas().closeAll();
+  answers = {"N"};
+  rt::callFunction("KESZLREG", {Value(true)});
+  table::workAreas().closeAll();
+  EXPECT_EQ(qty(1, "A-100"), 10 - 3 - 3 - 2);
+  answers = {"I", "N"};
+  rt::callFunction("REGEN");
+  table::workAreas().closeAll();
+  EXPECT_EQ(qty(1, "A-100"), 10 - 3 - 3 - 2);
+  EXPECT_FALSE(stock::runMarkStands());
 }
 
 // A run killed in any phase leaves its mark; the next run says so and gives the full result.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "db/keys/keys.h"
@@ -55,6 +56,30 @@ TEST_F(StockUpdate, FieldsOfAnExistingAndOfAnAppendedRecord) {
   for (const auto& c : cases) want.push_back(c.appended);
   EXPECT_EQ(records(), want);
   EXPECT_TRUE(titles.empty());
+}
+
+// The key seek runs on the stock key's own order only: with another key's file in its place
+// (attached unchecked after the first open of the run) every posting is refused with the index
+// message, and no second record is appended for the key.
+TEST_F(StockUpdate, APostingOnAnOrderThatIsNotTheStockKeysIsRefused) {
+  seedMasters();
+  seed("raktar", {stockRow(1, "A-100", 10, 100, 0, 0)});
+  EXPECT_TRUE(post(1, Value("A-100"), 1, 5, "-", "u"));
+  table::workAreas().closeAll();
+  std::filesystem::path own, other;
+  for (const auto& e : std::filesystem::directory_iterator(data_)) {
+    const std::string n = rt::upper(e.path().filename().string());
+    if (n == "RAKTAR_S.NTX") own = e.path();
+    if (n == "RAKTAR_A.NTX") other = e.path();
+  }
+  ASSERT_FALSE(own.empty());
+  ASSERT_FALSE(other.empty());
+  std::filesystem::copy_file(other, own, std::filesystem::copy_options::overwrite_existing);
+  boxes.clear();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(post(1, Value("A-100"), 1, 5, "-", "u"));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[0].find("indexe hibás a "), std::string::npos) << boxes[0];
+  EXPECT_EQ(records(), (std::vector<StockRec>{turnover(1, "A-100", 10, 100, 1, 5)}));
 }
 
 TEST_F(StockUpdate, NothingPostedForWarehouseZeroAnEmptyArticleOrWithPostingSwitchedOff) {
