@@ -16,6 +16,7 @@
 #include "stock/forms/stock_common.h"
 #include "stock/maintenance/replay.h"
 #include "stock/posting/stock_update.h"
+#include "stock/rules/line_rule.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -75,7 +76,12 @@ bool restockKey(const Value& warehouse, const Value& article) {
     DB_IO(raktar, DBIO_COMMIT);
     DB_IO(raktar, DBIO_UNLOCK);
   }
-  const auto counts = [&](const rt::Date& day) { return opening.empty() || day.empty() || !(day < opening); };
+  // The one line rule of the stock runs, for a line whose own facts are filled in.
+  const auto moves = [&](LineFacts f, const rt::Date& day) {
+    f.day = day;
+    f.opening = opening;
+    return lineMovesStock(f);
+  };
   const int agtor = articleOrder("agtor");
   if (agtor == 0) return false;
   areas.area(agtor)->setOrder(1);
@@ -101,18 +107,21 @@ bool restockKey(const Value& warehouse, const Value& article) {
     table::WorkArea* h = areas.area(head);
     h->setOrder(1);
     const int posWarehouse = wa->fieldPos("BTRAKTAR");
-    for (bool f = wa->seek(article, false); f && !wa->eof() && sameCode(wa->fieldGet("BCIKKSZAM"), article); wa->skip(1)) {
-      if (wa->fieldGet("BEEGYSAR").numberOr(0) < 0) continue;
+    for (bool on = wa->seek(article, false); on && !wa->eof() && sameCode(wa->fieldGet("BCIKKSZAM"), article); wa->skip(1)) {
+      LineFacts f;
+      f.source = LineSource::Supply;
+      f.unitPrice = wa->fieldGet("BEEGYSAR").numberOr(0);
+      if (f.unitPrice < 0) continue;
       const uint32_t at = wa->recNo();
       const bool found = h->seek(wa->fieldGet(1), false);
       const Value into = posWarehouse > 0 ? wa->fieldGet(posWarehouse) : found ? h->fieldGet(1) : Value(0);
-      if (into.numberOr(0) != warehouse.numberOr(0) || !counts(found ? dateOf(h->fieldGet(4)) : rt::Date())) continue;
+      if (into.numberOr(0) != warehouse.numberOr(0) || !moves(f, found ? dateOf(h->fieldGet(4)) : rt::Date())) continue;
       post(lines, into, wa->fieldGet("BEMENNY").numberOr(0), wa->fieldGet("BEELSZAR").numberOr(0), true);
       wa->goTo(at);
     }
   }
-  // Invoices and delivery notes, the delivery notes while below state 8, into their header's
-  // warehouse.
+  // Invoices and delivery notes (a delivery note while open), an invoice line into its own
+  // warehouse where the lines name one, else the header's.
   for (const bool delivery : {false, true}) {
     if (delivery && !VANFILE("SZALLFEJ.DBF")) continue;
     const int lines = articleOrder(delivery ? "szalltet" : "szlatet");
@@ -122,13 +131,17 @@ bool restockKey(const Value& warehouse, const Value& article) {
     table::WorkArea* h = areas.area(head);
     h->setOrder(1);
     const int posWarehouse = delivery ? 0 : wa->fieldPos("STRAKTAR");
-    for (bool f = wa->seek(article, false); f && !wa->eof() && sameCode(wa->fieldGet("CIKKSZAM"), article); wa->skip(1)) {
-      if (rt::rtrim(wa->fieldGet("CFAJTA").stringOr("")) == "2" || wa->fieldGet("ELEGYSAR").numberOr(0) < 0) continue;
+    for (bool on = wa->seek(article, false); on && !wa->eof() && sameCode(wa->fieldGet("CIKKSZAM"), article); wa->skip(1)) {
+      LineFacts f;
+      f.source = delivery ? LineSource::DeliveryNote : LineSource::Invoice;
+      f.kind = wa->fieldGet("CFAJTA").stringOr("");
+      f.unitPrice = wa->fieldGet("ELEGYSAR").numberOr(0);
       const uint32_t at = wa->recNo();
       const bool found = h->seek(wa->fieldGet(1), false);
-      if (delivery && (!found || h->fieldGet(13).numberOr(0) >= 8)) continue;
+      f.headerFound = found;
+      f.state = found ? h->fieldGet(13) : Value();
       const Value into = posWarehouse > 0 ? wa->fieldGet(posWarehouse) : found ? h->fieldGet(23) : Value(0);
-      if (into.numberOr(0) != warehouse.numberOr(0) || !counts(found ? dateOf(h->fieldGet(2)) : rt::Date())) continue;
+      if (into.numberOr(0) != warehouse.numberOr(0) || !moves(f, found ? dateOf(h->fieldGet(2)) : rt::Date())) continue;
       post(lines, into, wa->fieldGet("ELMENNY").numberOr(0), wa->fieldGet("ELSZAMAR").numberOr(0), false);
       wa->goTo(at);
     }
@@ -136,8 +149,10 @@ bool restockKey(const Value& warehouse, const Value& article) {
   // Other movements: out of the issuing warehouse (field 3), into the receiving one (field 4).
   if (const int lines = articleOrder("forg")) {
     table::WorkArea* wa = areas.area(lines);
-    for (bool f = wa->seek(article, false); f && !wa->eof() && sameCode(wa->fieldGet(6), article); wa->skip(1)) {
-      if (!counts(dateOf(wa->fieldGet(5)))) continue;
+    for (bool on = wa->seek(article, false); on && !wa->eof() && sameCode(wa->fieldGet(6), article); wa->skip(1)) {
+      LineFacts f;
+      f.source = LineSource::Movement;
+      if (!moves(f, dateOf(wa->fieldGet(5)))) continue;
       const uint32_t at = wa->recNo();
       for (const int pos : {3, 4}) {
         if (wa->fieldGet(pos).numberOr(0) != warehouse.numberOr(0)) continue;

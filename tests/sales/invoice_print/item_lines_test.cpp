@@ -625,7 +625,9 @@ TEST_F(AmountInWordsTest, ALongTextWrapsWithinSeventyFourOntoAsManyRowsAsItNeeds
     ASSERT_GE(rows.size(), 2 + c.rows.size()) << c.text;
     EXPECT_EQ(std::string(rt::rtrim(rows[2])), "   azaz " + c.rows[0]) << c.text;
     for (size_t i = 1; i < c.rows.size(); ++i) EXPECT_EQ(std::string(rt::rtrim(rows[2 + i])), "        " + c.rows[i]) << c.text;
-    if (rows.size() > 2 + c.rows.size()) EXPECT_EQ(std::string(rt::rtrim(rows[2 + c.rows.size()])), "") << c.text;
+    if (rows.size() > 2 + c.rows.size()) {
+      EXPECT_EQ(std::string(rt::rtrim(rows[2 + c.rows.size()])), "") << c.text;
+    }
   }
 }
 
