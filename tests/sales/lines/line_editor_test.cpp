@@ -17,6 +17,8 @@
 #include "platform/rt/types.h"
 #include "platform/table/dbf.h"
 #include "sales/invoices/doc_state.h"
+#include "sales/helpers/write_unit.h"
+#include "sales/lines/cash_sale/sale_save.h"
 #include "sales/lines/line_helpers.h"
 #include "sales/lines/lines_fixture.h"
 #include "util/byname.h"
@@ -641,6 +643,103 @@ TEST_F(LineClosingTest, TwoWorkstationsSavingTakeTwoNumbers) {
   EXPECT_NE(numbers[0], numbers[1]);
   for (const std::string& n : numbers) EXPECT_EQ(storedLines(n.c_str()).size(), 1u);
   EXPECT_EQ(stockOf("A27"), 8);
+}
+
+// Four workstations mixing the line editor and the quick cash sale on one counter and one
+// article, and a fifth reading the invoice list beside them: every number once and none left
+// out, every reported save stored whole, nothing stored that was not reported, the stock what
+// the documents give, and the reader never sees an invoice with fewer lines than it ends with.
+TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
+  constexpr int kStations = 4, kSaves = 5;
+  stock("A27", 100);
+  stock("A18", 100);
+  const double a27 = stockOf("A27"), a18 = stockOf("A18");
+  table::workAreas().closeAll();
+  int reports[2];
+  ASSERT_EQ(::pipe(reports), 0);
+  std::vector<pid_t> writers;
+  for (int i = 0; i < kStations; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(reports[0]);
+      access_detail::setRetryWait({});
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });  // a clerk retries a held lock
+      sales::work_files_detail::reset();
+      for (int j = 0; j < kSaves; ++j) {
+        bool saved = false;
+        if ((i + j) % 2 == 0) {
+          browse({leave([](table::WorkArea& w) {
+            fill(w, "A27", 1, 1000);
+            appendLine(w, Value(""), 2, "A18", 1, 500);
+          })});
+          saved = runNew() > 0;
+        } else {
+          sales::cash_sale::SaleDocument d;
+          d.warehouse = Value(1);
+          const Value day(rt::Date::fromYmd(2025, 3, 10));
+          d.header = {{2, day}, {3, day}, {10, Value("KP ")}, {13, Value(6)}, {23, Value(1)}};
+          d.lines = {{1, Value("A27"), Value(1.0, 2), Value(1000.0, 2), Value(), Value("27"), 600, true},
+                     {2, Value("A18"), Value(1.0, 2), Value(500.0, 2), Value(), Value("27"), 300, true}};
+          saved = sales::cash_sale::storeSale(d) == sales::WriteOutcome::Written;
+        }
+        const char c = saved ? 's' : 'f';
+        (void)!::write(reports[1], &c, 1);
+      }
+      ::_exit(0);
+    }
+    writers.push_back(child);
+  }
+  // The reader: walks the headers and counts each one's lines while the writers go on.
+  int seen[2];
+  ASSERT_EQ(::pipe(seen), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    ::close(seen[0]);
+    int scans = 0, short_ = 0;
+    for (int round = 0; round < 150; ++round) {
+      table::workAreas().closeAll();
+      if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) continue;
+      table::WorkArea* h = table::workAreas().currentArea();
+      std::vector<std::string> numbers;
+      for (h->goTop(); !h->eof(); h->skip(1))
+        if (!h->deleted()) numbers.emplace_back(rt::rtrim(h->fieldGet(1).stringOr("")));
+      for (const std::string& n : numbers) short_ += storedLines(n.c_str()).size() < 2;
+      ++scans;
+    }
+    (void)!::write(seen[1], &short_, sizeof short_);
+    ::_exit(scans > 0 ? 0 : 1);
+  }
+  ::close(reports[1]);
+  ::close(seen[1]);
+  int reported = 0, failed = 0;
+  for (char c; ::read(reports[0], &c, 1) == 1;) (c == 's' ? reported : failed)++;
+  for (pid_t w : writers) {
+    int status = 0;
+    ::waitpid(w, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  int shortSeen = -1;
+  EXPECT_EQ(::read(seen[0], &shortSeen, sizeof shortSeen), static_cast<ssize_t>(sizeof shortSeen));
+  ::waitpid(reader, nullptr, 0);
+  EXPECT_EQ(shortSeen, 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(reported, kStations * kSaves);
+  // Every header of a reported save, whole, numbered one after the other from the first.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+  table::WorkArea* h = table::workAreas().currentArea();
+  std::vector<long long> numbers;
+  for (h->goTop(); !h->eof(); h->skip(1)) {
+    if (h->deleted()) continue;
+    const std::string n(rt::rtrim(h->fieldGet(1).stringOr("")));
+    numbers.push_back(std::stoll(n));
+    EXPECT_EQ(storedLines(n.c_str()).size(), 2u) << n;
+  }
+  ASSERT_EQ(static_cast<int>(numbers.size()), reported);
+  std::sort(numbers.begin(), numbers.end());
+  for (size_t k = 1; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], numbers[k - 1] + 1) << k;
+  EXPECT_EQ(stockOf("A27"), a27 - reported);
+  EXPECT_EQ(stockOf("A18"), a18 - reported);
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
 }
 
 }  // namespace
