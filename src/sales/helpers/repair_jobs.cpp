@@ -57,7 +57,7 @@ void convertTable(const char* var, std::vector<int> fields) {
 Value AZKIJAV(const Value& xNumber) {
   const bool number = xNumber.isNumeric();
   std::string text = number ? std::string(rt::alltrim(rt::str(xNumber.asNumber(), 10))) : std::string(rt::alltrim(xNumber.stringOr("")));
-  if (text.size() == 9) text.insert(4, "0");
+  if (text.size() == 9) text = text.substr(0, 4) + "0" + text.substr(4);  // insert() trips g++ 12's -Wrestrict
   else if (text.size() == 8 || text.size() == 7) {
     if (text.starts_with("99")) text = "19" + text;
     else if (text.starts_with("00")) text = "20" + text;
