@@ -496,7 +496,7 @@ TEST_F(CountryService, ASilentServiceHoldsUpOnlyTheWindowThatAsked) {
   bool stop = false;
   auto ticker = gui::test::startThread([&] {
     while (!stop) {
-      rt::taskSleep(50);
+      gui::sleep(50);
       ++ticks;
     }
   });

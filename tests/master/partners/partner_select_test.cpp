@@ -217,7 +217,7 @@ TEST_F(PartnerSelect, AListsTitleAndHeadingsStayInItsOwnWindow) {
           probed[me] = TableDesc(rt::publics::get("partner")).title() + "|" + db::headingsOf(rt::publics::get("partner"))->at(16).stringOr("");
           probe[me] = false;
         }
-        rt::taskSleep(5);
+        gui::sleep(5);
       }
       if (me == 0 && fails) rt::argError("KODBROWSE");
     };

@@ -151,7 +151,7 @@ TEST_F(TotalsTest, ACacheLivesAsLongAsItsTask) {
   bool go = false;
   rt::registerFunction("AFADAT", [&](rt::Args a) {
     if (rt::currentTask().id() == waiter)
-      while (!go) rt::taskSleep(2);
+      while (!go) gui::sleep(2);  // yields to the other windows
     return a[1];
   }, 2, 2);
   std::string waited;
