@@ -49,7 +49,7 @@ rt::Date today() { return rt::Date::fromYmd(2025, 3, 10); }
 
 // A number as the numbering of the site composes it: four-digit year, site, five-digit counter.
 std::string number(int year, int n) {
-  char buf[16];
+  char buf[40];  // room for any int, as -Wformat-truncation checks
   std::snprintf(buf, sizeof buf, "%04d%d%05d", year, kSite, n);
   return buf;
 }

@@ -174,11 +174,12 @@ void FLDNAPLLEV() {
       util::callIfExists("MMG", {Value(2)});
       continue;
     }
-    const Value kept = descTitle(desc);
-    setDescTitle(desc, Value(std::string(kListTitle) + described +
-                             util::callIfExists("GLEVSORT", {desc, criteria, sor}).stringOr("")));
-    browse(desc, columns, area);
-    setDescTitle(desc, kept);
+    {
+      const DescView view(desc);  // the list's title in this task only
+      setDescTitle(view.value(), Value(std::string(kListTitle) + described +
+                                       util::callIfExists("GLEVSORT", {desc, criteria, sor}).stringOr("")));
+      browse(view.value(), columns, area);
+    }
     // The run's work table goes as soon as its list is closed.
     util::callIfExists("WORKDEL", {tempArgs[2], area});
   }

@@ -31,6 +31,10 @@ struct StackSlot {
 };
 std::mutex gMutex;
 std::map<int, StackSlot> gSlots;
+[[maybe_unused]] const int kSlotsDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(gMutex);
+  gSlots.erase(task);
+});
 std::weak_ptr<gui::Window> gAppWindow;
 std::weak_ptr<gui::Window> gMainTop;
 

@@ -10,6 +10,7 @@
 // holder of the array sees them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,38 @@ class TableDesc {
  private:
   rt::Value v_;
 };
+
+// ---- a task's own view of a descriptor -----------------------------------------------------
+
+// A list or a form that shows a table under a title, headings or field titles of its own works
+// on a copy of the descriptor for its time. While the view lives, the calling task reads the
+// copy wherever it reads the shared descriptor (TableDesc, the dictionary's titles and headings,
+// column headings, taskView); every other task reads the shared one as it stands. Nothing is put
+// back, and a runtime error on the way leaves nothing behind. Views nest: a view of a descriptor
+// the task already views starts from the task's copy. Head, field titles and headings are
+// copied (headings that are the field titles stay one array); the index specs stay shared.
+class DescView {
+ public:
+  explicit DescView(const rt::Value& descriptor);
+  ~DescView();
+  DescView(const DescView&) = delete;
+  DescView& operator=(const DescView&) = delete;
+
+  // The task's copy: what the list or the form hands on.
+  const rt::Value& value() const { return copy_; }
+  rt::Array& head() const;
+  void setTitle(const std::string& title) const;  // head element 2
+  rt::Array& fieldTitles() const;                 // element 2
+  rt::Array* headings() const;                    // element 3, nullptr when it is not an array
+
+ private:
+  rt::Value copy_;
+  uint64_t id_;
+};
+
+// The descriptor as the calling task sees it: the copy of its innermost view of `descriptor`
+// (given as the shared array or as a copy), else `descriptor` itself.
+rt::Value taskView(const rt::Value& descriptor);
 
 // ---- table selection and operations --------------------------------------------------------
 

@@ -39,7 +39,9 @@ bool TableDesc::isDescriptor(const Value& v) {
          v.asArray()->at(1).asArray()->size() >= 3;
 }
 
-TableDesc::TableDesc(const Value& descriptor) : v_(descriptor) {
+// The calling task's view when it has one, so a list's own title or headings reach whatever it
+// calls.
+TableDesc::TableDesc(const Value& descriptor) : v_(taskView(descriptor)) {
   if (!isDescriptor(v_)) rt::argError("TableDescriptor", {descriptor});
 }
 

@@ -60,6 +60,13 @@ PathState& state() {
   static PathState s;
   return s;
 }
+[[maybe_unused]] const int kTaskPathsDrop = rt::addTaskEndHook([](int task) {
+  PathState& s = state();
+  std::lock_guard lk(s.m);
+  s.taskAkt.erase(task);
+  s.taskData.erase(task);
+  s.taskArch.erase(task);
+});
 
 // Lines of at most 79 characters: a longer line wraps at its last blank within the 79 columns,
 // else after 79 characters; each chunk is trimmed and empty chunks are dropped.

@@ -73,10 +73,10 @@ Value describe(std::string_view file, const Tri& title, const std::vector<FieldT
   return desc;
 }
 
-rt::Array& titlesOf(const Value& desc) { return element(desc, 2); }
+rt::Array& titlesOf(const Value& desc) { return element(taskView(desc), 2); }
 
 rt::Array* headingsOf(const Value& desc) {
-  const Value& h = desc.asArray()->at(3);
+  const Value& h = taskView(desc).asArray()->at(3);
   return h.isArray() ? h.asArray().get() : nullptr;
 }
 

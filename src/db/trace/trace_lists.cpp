@@ -190,7 +190,7 @@ void TRTLIST(const Value& nAzon, const Value& title, const Value& all, const Val
     return;
   }
   table::WorkArea* t = current();
-  const Value oldTitle = descTitle(tranzt);
+  const DescView view(tranzt);  // the titles below are this task's only
   Value nav, topBlk, bottomBlk;
   bool show = false;
   auto ltrimText = [](const Value& v) { return std::string(rt::ltrim(text(v))); };
@@ -255,14 +255,13 @@ void TRTLIST(const Value& nAzon, const Value& title, const Value& all, const Val
     }
     const Value old1 = bind(k1, b1), old2 = bind(k2, b2);
     std::vector<Value> flags(columns.asArray()->size(), Value(false));
-    byName("KODBROWSE", {tranzt, Value::array({Value(0), Value(13), Value(24), Value(66), Value(), Value(), Value(3), Value(1)}),
+    byName("KODBROWSE", {view.value(), Value::array({Value(0), Value(13), Value(24), Value(66), Value(), Value(), Value(3), Value(1)}),
                          Value::array({descTitle(tranzt), Value(help), Value(), nav}), columns, Value(), Value(), Value(), Value(),
                          Value(false), topBlk, bottomBlk, Value(), Value(), Value::array(flags), Value(), Value(), Value(false)});
     bind(k1, old1);
     bind(k2, old2);
     byName("RESTSETK", {savedKeys});
   }
-  setDescTitle(tranzt, oldTitle);
   dbrest(save);
 }
 
@@ -359,8 +358,8 @@ void selectionList(const Value& desc, bool entries) {
     if (!w || w->lastRec() == 0) {
       byName("MMG", {Value(2)});
     } else {
-      const Value old = descTitle(desc);
-      setDescTitle(desc, Value(listTitle + byName("GLEVSORT", {desc, fields, aSor}).stringOr("")));
+      const DescView view(desc);  // the list's title in this task only
+      setDescTitle(view.value(), Value(listTitle + byName("GLEVSORT", {desc, fields, aSor}).stringOr("")));
       Value enter;
       std::string help = wmg("K").stringOr("");
       if (entries) {
@@ -372,10 +371,9 @@ void selectionList(const Value& desc, bool entries) {
         help += ",Enter:Módosított mezôk";
       }
       std::vector<Value> flags(columns.isArray() ? columns.asArray()->size() : 0, Value(false));
-      byName("KODBROWSE", {desc, Value::array({Value(0), Value(0), Value(24), Value(79), Value(), Value(), Value(3), Value(1)}),
+      byName("KODBROWSE", {view.value(), Value::array({Value(0), Value(0), Value(24), Value(79), Value(), Value(), Value(3), Value(1)}),
                            Value::array({descTitle(desc), Value(help)}), columns, Value(), Value(), Value(), Value(), Value(false),
                            Value(), Value(), enter, area, Value::array(flags)});
-      setDescTitle(desc, old);
     }
     byName("WORKDEL", {Value(work), area});
   }
@@ -494,13 +492,13 @@ void TRLIST1(const Value& browseData, Value* specBlock) {
   const Value up = block([caller] { TRLIST1MOVE(caller, kUp); return Value(); }, "{||TrList1Move(oHivoBrowsData,65574)}");
   const Value down = block([caller] { TRLIST1MOVE(caller, 65576); return Value(); }, "{||TrList1Move(oHivoBrowsData,65576)}");
   const Value oldF4 = bind(-3, f4), oldF5 = bind(-4, f5), oldUp = bind(kCtrlUp, up), oldDown = bind(kCtrlDown, down);
-  const Value oldTitle = descTitle(tranzf);
-  setDescTitle(tranzf, Value(browseTitle.stringOr("") + " " + std::string(rt::alltrim(id)) + " bejegyzése"));
+  const DescView view(tranzf);  // the list's title in this task only
+  setDescTitle(view.value(), Value(browseTitle.stringOr("") + " " + std::string(rt::alltrim(id)) + " bejegyzése"));
   const std::string help = wmg("K").stringOr("") + ",F4:Összes módosított mező,F5:Adott bejegyzés által módosított mezők" +
                            ",Ctrl+Fel:Előző bizonylat,Ctrl+Le:Következő bizonylat";
   const Value columns = rt::publics::get("TRFoSpec");
   std::vector<Value> flags(columns.isArray() ? columns.asArray()->size() : 0, Value(false));
-  byName("KODBROWSE", {tranzf, Value::array({Value(0), Value(13), Value(24), Value(66), Value(), Value(), Value(3), Value(1)}),
+  byName("KODBROWSE", {view.value(), Value::array({Value(0), Value(13), Value(24), Value(66), Value(), Value(), Value(3), Value(1)}),
                        Value::array({descTitle(tranzf), Value(help), specBlock ? *specBlock : Value(), nav}), columns, Value(), Value(),
                        Value(), Value(), Value(false), topBlk, bottomBlk, block([] { return Value(true); }, "{||.T.}"), Value(),
                        Value::array(flags), Value(), Value(), Value(false)});
@@ -508,7 +506,6 @@ void TRLIST1(const Value& browseData, Value* specBlock) {
   bind(-4, oldF5);
   bind(kCtrlUp, oldUp);
   bind(kCtrlDown, oldDown);
-  setDescTitle(tranzf, oldTitle);
   dbrest(save);
 }
 

@@ -1,19 +1,15 @@
 // The mail settings table and the mail module.
 #include "exchange/mail/mail.h"
 
-#include <pthread.h>
-#include <signal.h>
-
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
+#include "platform/net/offthread.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -101,26 +97,18 @@ std::string baseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The send runs on a thread of its own while this task waits in its own loop, so the windows
-// of the program stay alive for as long as the server takes.
+// The send runs on a worker thread while this task waits in its own loop, so the windows of
+// the program stay alive for as long as the server takes; Esc gives the wait up.
 net::SmtpResult sendWaiting(const net::SmtpServer& server, const net::SmtpMessage& message) {
   net::SmtpTrace trace;
   if (setting("VAB_SMTP_TRACE") == "1")
     trace = [](char dir, const std::string& line) { std::fprintf(stderr, "SMTP %c %s\n", dir, line.c_str()); };
-  net::SmtpResult result;
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    // A server that hangs up mid-write fails the send; it never ends the program.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    result = net::smtpSend(server, message, trace);
-    done = true;
-  });
-  while (!done) rt::taskSleep(20);
-  worker.join();
-  return result;
+  const std::optional<net::SmtpResult> result = net::runOffThread<net::SmtpResult>(
+      util::pick3("e-mail küldése... (Esc: megszakítás)", "E-Mail wird gesendet... (Esc: Abbruch)", "sending mail... (Esc: cancel)"),
+      [server, message, trace] { return net::smtpSend(server, message, trace); });
+  if (result) return *result;
+  return {false, util::pick3("A várakozás megszakítva, a levél sorsa nem ismert.", "Das Warten wurde abgebrochen, der Versand ist ungewiss.",
+                             "The wait was given up; whether the mail went is not known.")};
 }
 
 }  // namespace

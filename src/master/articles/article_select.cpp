@@ -116,19 +116,6 @@ std::vector<Value>::iterator insertAt(std::vector<Value>& cols, size_t p) {
   return cols.begin() + static_cast<std::ptrdiff_t>(std::min(p - 1, cols.size()));
 }
 
-// The descriptor title for the time of the browse.
-class TitleSwap {
- public:
-  TitleSwap(const Value& desc, const std::string& title) : title_(descTitle(desc)), old_(title_) { title_ = Value(title); }
-  ~TitleSwap() { title_ = old_; }
-  TitleSwap(const TitleSwap&) = delete;
-  TitleSwap& operator=(const TitleSwap&) = delete;
-
- private:
-  Value& title_;
-  Value old_;
-};
-
 }  // namespace
 
 void AGTOR_LEV(const Value& nListTip, bool withOrders) {
@@ -289,10 +276,11 @@ void AGTOR_LEV(const Value& nListTip, bool withOrders) {
     if (hasList && !rt::isEmpty(item(item(firstCriteria, kBelowMinimumRow), 1))) cols.insert(insertAt(cols, insertPos), Value(14));
 
     {
-      TitleSwap swap(agtor, title);
+      DescView view(agtor);  // the list's title in this task only
+      view.setTitle(title);
       const Value win = Value::array({Value(0), Value(0), Value::number(callIfExists("RMAXROW").numberOr(24)), Value(77), Value(),
                                       Value(true), Value(3), Value(1)});
-      callIfExists("KODBROWSE", {agtor, win, Value::array({Value(title), Value(WMG("K") + help)}),
+      callIfExists("KODBROWSE", {view.value(), win, Value::array({Value(title), Value(WMG("K") + help)}),
                                  hasList ? Value::array(cols) : Value(), totals.empty() ? Value() : Value::array(totals), Value(),
                                  Value(), colours.empty() ? Value() : Value::array(colours), Value(false), Value(), Value(), enter,
                                  area, edits});

@@ -82,20 +82,10 @@ void refreshPersonBrowse(const Value& desc, int mode) {
   form::callObj(browse, "forceStable");
 }
 
-// The table title, replaced while a list is open.
-class TitleSwap {
- public:
-  TitleSwap(const Value& desc, const std::string& title) : head_(TableDesc(desc).head()), old_(head_.at(2)) {
-    if (!title.empty()) head_.at(2) = Value(title);
-  }
-  ~TitleSwap() { head_.at(2) = old_; }
-  TitleSwap(const TitleSwap&) = delete;
-  TitleSwap& operator=(const TitleSwap&) = delete;
-
- private:
-  rt::Array& head_;
-  Value old_;
-};
+// A list's own title (none: the table's) in the task's view of the descriptor.
+void retitle(const DescView& view, const std::string& title) {
+  if (!title.empty()) view.setTitle(title);
+}
 
 Value allColumns(int count) {
   std::vector<Value> c;
@@ -201,8 +191,9 @@ void SZEMLST(const Value& partnerCode) {
     call("SETKEY_R", {Value(-3), block("{||SzemKarb(" + code + ",2)}")});
     call("SETKEY_R", {Value(-8), block("{||SzemKarb(" + code + ",3)}")});
     const Value columns = allColumns(wa->fieldCount());
-    TitleSwap swap(desc, title);
-    call("KODBROWSE", {desc, window(0, 0, static_cast<int>(call("RMAXROW").numberOr(24)), 77), arr({Value(TableDesc(desc).title()), Value(help)}),
+    DescView view(desc);
+    retitle(view, title);
+    call("KODBROWSE", {view.value(), window(0, 0, static_cast<int>(call("RMAXROW").numberOr(24)), 77), arr({Value(TableDesc(desc).title()), Value(help)}),
                        columns, Value(), Value(), Value(), Value(), Value(false), top, bottom, block("{||SzemKarb(" + code + ",4)}"),
                        Value(table::workAreas().current()), VARKODELL(columns)});
   } else {
@@ -262,9 +253,10 @@ void SZEMLEV() {
     call("SETKEY_R", {Value(-8), block("{||SzemKarb(FieldGet(1),3)}")});
     const std::string title = baseTitle + call("GLEVSORT", {desc, fields, order}).stringOr("");
     {
-      TitleSwap swap(desc, title);
+      DescView view(desc);
+      retitle(view, title);
       const Value columns = allColumns(table::workAreas().currentArea() ? table::workAreas().currentArea()->fieldCount() : 11);
-      call("KODBROWSE", {desc, window(0, 0, static_cast<int>(call("RMAXROW").numberOr(24)), 77), arr({Value(title), Value(help)}), columns,
+      call("KODBROWSE", {view.value(), window(0, 0, static_cast<int>(call("RMAXROW").numberOr(24)), 77), arr({Value(title), Value(help)}), columns,
                          Value(), Value(), Value(), Value(), Value(false), Value(), Value(), block("{||SzemKarb(FieldGet(1),4)}"), area,
                          VARKODELL(columns)});
     }

@@ -288,8 +288,8 @@ void SZERZLST(const Value& code) {
         while (PSZERZKARB(code, 1)) {
         }
     } else {
-      Value& titleSlot = TableDesc(desc).head().at(2);
-      const Value oldTitle = titleSlot;
+      DescView view(desc);  // the list's title in this task only
+      Value& titleSlot = view.head().at(2);
       Value top, bottom;
       const int pf = l.partner;
       const double nKod = code.numberOr(0);
@@ -321,9 +321,8 @@ void SZERZLST(const Value& code) {
       const Value maxRow = callIfExists("RMAXROW");
       const Value win = Value::array({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(77), Value(), Value(true), Value(3), Value(1)});
       const Value cellEdit = rt::functionExists("VARKODELL") ? callIfExists("VARKODELL", {Value::array(cols)}) : Value();
-      callIfExists("KODBROWSE", {desc, win, Value::array({titleSlot, Value(help)}), Value::array(cols), Value(), Value(), Value(), Value(), Value(),
+      callIfExists("KODBROWSE", {view.value(), win, Value::array({titleSlot, Value(help)}), Value::array(cols), Value(), Value(), Value(), Value(), Value(),
                                  top, bottom, onRow(4), Value(), cellEdit});
-      TableDesc(desc).head().at(2) = oldTitle;
     }
   }
   DBREST(save);
@@ -400,18 +399,17 @@ void SZERZLEV() {
     callIfExists("SETKEY_R", {Value(kF4), onRow(2)});
     callIfExists("SETKEY_R", {Value(kF9), onRow(3)});
     documentKey(l.document, help);
-    Value& titleSlot = TableDesc(desc).head().at(2);
-    const Value oldTitle = titleSlot;
-    titleSlot = Value(kTitle + callIfExists("GLEVSORT", {desc, criteriaFields, order}).stringOr(""));
+    DescView view(desc);  // the list's title in this task only
+    view.setTitle(kTitle + callIfExists("GLEVSORT", {desc, criteriaFields, order}).stringOr(""));
+    const Value& titleSlot = view.head().at(2);
     std::vector<Value> cols;
     for (int n = 1; n <= current()->fieldCount() && n <= wa->fieldCount(); ++n) cols.push_back(Value(n));
     const Value maxRow = callIfExists("RMAXROW");
     const Value win = Value::array({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(77), Value(), Value(true), Value(3), Value(1)});
     const Value cellEdit = rt::functionExists("VARKODELL") ? callIfExists("VARKODELL", {Value::array(cols)}) : Value();
     table::workAreas().select(contractArea);
-    callIfExists("KODBROWSE", {desc, win, Value::array({titleSlot, Value(help)}), Value::array(cols), Value(), Value(), Value(), Value(), Value(),
+    callIfExists("KODBROWSE", {view.value(), win, Value::array({titleSlot, Value(help)}), Value::array(cols), Value(), Value(), Value(), Value(), Value(),
                                Value(), Value(), onRow(4), area, cellEdit});
-    TableDesc(desc).head().at(2) = oldTitle;
     callIfExists("RESTSETK", {keys});
     callIfExists("WORKDEL", {tempArgs[2], area});
   }

@@ -209,21 +209,19 @@ void RENDAJLIST1(const Value& partnerCode, bool offers) {
   for (int n : {3, 8, 9, 4, 5, 10}) cols.push_back(Value(n));
   cols.push_back(Value::array({util::varValue("szallmod"), Value(11), Value(2)}));
   cols.push_back(Value(14));
-  // The remarks column is shown wider for the time of the list.
+  // The remarks column is shown wider, and the list has its own title, in this task's view of
+  // the descriptor for the time of the list.
+  const DescView view(desc);
   const int remarks = wa->fieldPos("RMEGJ");
-  rt::Array& d = TableDesc(desc).array();
-  Value* heading = nullptr;
-  Value oldHeading;
   if (remarks > 0) {
     cols.push_back(Value(remarks));
-    if (d.size() >= 3 && d.at(3).isArray() && d.at(3).asArray()->size() >= static_cast<size_t>(remarks)) {
-      heading = &d.at(3).asArray()->at(static_cast<size_t>(remarks));
-      oldHeading = *heading;
-      *heading = Value(rt::padr(text(oldHeading), 20));
+    rt::Array* heads = view.headings();
+    if (heads && heads->size() >= static_cast<size_t>(remarks)) {
+      Value& heading = heads->at(remarks);
+      heading = Value(rt::padr(text(heading), 20));
     }
   }
-  Value& titleSlot = TableDesc(desc).head().at(2);
-  const Value oldTitle = titleSlot;
+  Value& titleSlot = view.head().at(2);
   titleSlot = Value(std::string(rt::rtrim(text(callIfExists("KODKIF", {partner, partnerCode, Value(2), Value(false)})))) +
                     (offers ? " ajánlatai" : " megrendelései"));
   const double code = partnerCode.numberOr(0);
@@ -241,10 +239,8 @@ void RENDAJLIST1(const Value& partnerCode, bool offers) {
   }, "{||RendFKarb(FieldGet(2),4,lAjanlat)}");
   const Value maxRow = callIfExists("RMAXROW");
   const Value win = Value::array({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(77), Value(), Value(true), Value(3), Value(1)});
-  callIfExists("KODBROWSE", {desc, win, Value::array({titleSlot, callIfExists("WMG", {Value("KS")})}), Value::array(std::move(cols)), Value(),
+  callIfExists("KODBROWSE", {view.value(), win, Value::array({titleSlot, callIfExists("WMG", {Value("KS")})}), Value::array(std::move(cols)), Value(),
                              Value(), Value(), Value(), Value(), top, bottom, enter});
-  TableDesc(desc).head().at(2) = oldTitle;
-  if (heading) *heading = oldHeading;
   DBREST(save);
 }
 

@@ -1,7 +1,7 @@
 // The partner selection list (PARTLEV): each pass asks the criteria and the sort order, builds
 // the list of matching partners in a work table named after the time of day, browses it and
-// deletes it; what the pass changed (descriptor title, headings, keys, the deleted-records
-// setting) is put back before the next one.
+// deletes it. The list's title and widened headings live in the task's own view of the partner
+// descriptor; the keys and the deleted-records setting it changed are put back before the next pass.
 #include "master/partners/partner_select.h"
 
 #include <memory>
@@ -43,45 +43,17 @@ void setPrivate(const char* name, const Value& v) {
   if (Value* p = rt::varRef(name)) *p = v;
 }
 
-// The short headings of fields 16 and 17 widened by 15 blanks while a list is shown.
-class WideHeadings {
- public:
-  explicit WideHeadings(const Value& desc) {
-    const table::WorkArea* wa = current();
-    heads_ = db::headingsOf(desc);
-    const int fields = wa ? wa->fieldCount() : 0;
-    for (int i = 0; i < 2; ++i) {
-      const int64_t n = 16 + i;
-      if (!heads_ || fields < n || heads_->size() < static_cast<size_t>(n) || !heads_->at(n).isString()) continue;
-      saved_[i] = heads_->at(n);
-      kept_[i] = true;
-      heads_->at(n) = Value(saved_[i].stringOr("") + std::string(15, ' '));
-    }
+// The short headings of fields 16 and 17 widened by 15 blanks while a list is shown (in the
+// list's own view of the descriptor).
+void widenHeadings(const DescView& view) {
+  const table::WorkArea* wa = current();
+  rt::Array* heads = view.headings();
+  const int fields = wa ? wa->fieldCount() : 0;
+  for (int64_t n = 16; n <= 17; ++n) {
+    if (!heads || fields < n || heads->size() < static_cast<size_t>(n) || !heads->at(n).isString()) continue;
+    heads->at(n) = Value(heads->at(n).asString() + std::string(15, ' '));
   }
-  ~WideHeadings() {
-    for (int i = 0; i < 2; ++i)
-      if (kept_[i]) heads_->at(16 + i) = saved_[i];
-  }
-  WideHeadings(const WideHeadings&) = delete;
-  WideHeadings& operator=(const WideHeadings&) = delete;
-
- private:
-  rt::Array* heads_ = nullptr;
-  Value saved_[2];
-  bool kept_[2] = {false, false};
-};
-
-class TitleSwap {
- public:
-  TitleSwap(const Value& desc, const std::string& title) : head_(TableDesc(desc).head()), old_(head_.at(2)) { head_.at(2) = Value(title); }
-  ~TitleSwap() { head_.at(2) = old_; }
-  TitleSwap(const TitleSwap&) = delete;
-  TitleSwap& operator=(const TitleSwap&) = delete;
-
- private:
-  rt::Array& head_;
-  Value old_;
-};
+}
 
 void pickColumnsFile() {
   if (!util::markerFileFound("PARTNPRL.TXT")) return;
@@ -234,8 +206,9 @@ void PARTLEV(const Value& cJel, const Value& compact, const Value& field, const 
     DBSELECT(partner, Value(false), Value(1));
     {
       const std::string title = criteriaText + call("GLEVSORT", {partner, fields, order}).stringOr("");
-      TitleSwap titleSwap(partner, selection ? title : TableDesc(partner).title());
-      WideHeadings wide(partner);
+      DescView view(partner);
+      if (selection) view.setTitle(title);
+      widenHeadings(view);
       Value columns;
       Value colours;
       Value enter;
@@ -300,7 +273,7 @@ void PARTLEV(const Value& cJel, const Value& compact, const Value& field, const 
         columnScope.declare("GetElfFL", Value::array());
         columnScope.declare("nBrMove", Value(1));
       }
-      callIfExists("KODBROWSE", {partner, arr({Value(0), Value(0), Value(24), Value(79), Value(), Value(true), Value(3), Value(1)}),
+      callIfExists("KODBROWSE", {view.value(), arr({Value(0), Value(0), Value(24), Value(79), Value(), Value(true), Value(3), Value(1)}),
                                  titlePair, columns, Value(), Value(1), Value(), colours, Value(false), Value(), Value(), enter,
                                  area, edits});
       if (selection) {

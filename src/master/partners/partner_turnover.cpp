@@ -47,6 +47,10 @@ Choice& choice() {
   static Choice c;
   return c;
 }
+[[maybe_unused]] const int kChoiceDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(choice().m);
+  choice().byCustomer.erase(task);
+});
 
 Value pub(const char* name) { return rt::publics::get(name); }
 bool isDesc(const Value& v) { return TableDesc::isDescriptor(v); }

@@ -172,19 +172,18 @@ void RAKARLIST() {
     const bool gone = current() && current()->deleted();
     return gone ? Value::array({Value(1), Value(2)}) : Value::array({Value(3), Value(4)});
   });
-  Value& titleSlot = TableDesc(agtor).head().at(2);
-  const Value oldTitle = titleSlot;
-  titleSlot = Value(std::string(kTitle) + callIfExists("GLEVSORT", {agtor, fields, order}).stringOr(""));
+  DescView view(agtor);  // the list's title in this task only
+  view.setTitle(std::string(kTitle) + callIfExists("GLEVSORT", {agtor, fields, order}).stringOr(""));
+  const Value& titleSlot = view.head().at(2);
   const Value maxRow = callIfExists("RMAXROW");
   areas.select(area);
-  callIfExists("KODBROWSE", {agtor,
+  callIfExists("KODBROWSE", {view.value(),
                              Value::array({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(77), Value(), Value(true), Value(3),
                                            Value(1)}),
                              Value::array({titleSlot, Value(help)}), Value::array(cols), Value::array({Value(6)}), Value(), Value(),
                              Value::array(std::vector<Value>(cols.size(), deleted)), Value(), Value(), Value(),
                              blockOf([] { return callIfExists("AGTOR_KARB", {articleCode(), Value(2)}); }), work,
                              Value::array(std::vector<Value>(cols.size(), Value(false)))});
-  TableDesc(agtor).head().at(2) = oldTitle;
   callIfExists("RESTSETK", {keys});
   areas.select(area);
 }

@@ -172,14 +172,12 @@ void PARTARLIST() {
                                         Value("N")}),
                           Value(4)};
   if (priceFields > 5) cols.emplace_back(6);
-  Value& titleSlot = TableDesc(partar).head().at(2);
-  const Value oldTitle = titleSlot;
-  titleSlot = Value(title);
+  DescView view(partar);  // the list's title in this task only
+  view.setTitle(title);
   areas.select(priceArea);
-  callIfExists("KODBROWSE", {partar, kWindow(), Value::array({Value(title), callIfExists("WMG", {Value("KP")})}), Value::array(cols),
+  callIfExists("KODBROWSE", {view.value(), kWindow(), Value::array({Value(title), callIfExists("WMG", {Value("KP")})}), Value::array(cols),
                              Value(), Value(), Value(), Value(), Value(false), Value(), Value(), blockOf([] { return Value(); }),
                              Value(work), Value::array(std::vector<Value>(cols.size(), Value(false)))});
-  TableDesc(partar).head().at(2) = oldTitle;
 }
 
 void PARTARLST1() {
@@ -210,18 +208,16 @@ void PARTARLST1() {
     std::string title = partnerName(who) + " ( " + rt::dtoc(from);
     if (!until.empty()) title += " - " + rt::dtoc(until);
     title += " )";
-    Value& titleSlot = TableDesc(partar).head().at(2);
-    const Value oldTitle = titleSlot;
-    titleSlot = Value(title);
+    DescView view(partar);  // the list's title in this task only
+    view.setTitle(title);
     p.goTo(static_cast<uint32_t>(records.front().numberOr(0)));
     const Value list = Value::array(std::move(records));
     const Value cols = Value::array({Value(2), Value::array({agtor, Value(2), Value(2)}), Value(3)});
-    callIfExists("KODBROWSE", {partar, kWindow(),
+    callIfExists("KODBROWSE", {view.value(), kWindow(),
                                Value::array({Value(title), callIfExists("WMG", {Value("K")}), Value(),
                                              blockOf([list] { return callIfExists("SETLIMITED", {list}); })}),
                                cols, Value(), Value(), Value(), Value(), Value(false), Value(), Value(), blockOf([] { return Value(); }),
                                Value(), Value::array({Value(false), Value(false), Value(false)})});
-    TableDesc(partar).head().at(2) = oldTitle;
   }
   DBREST(save);
   callIfExists("RESTSETK", {keys});

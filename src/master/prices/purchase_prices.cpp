@@ -191,10 +191,10 @@ Value BSZAR_LIST(const Value& modeArg, const Value& article, const Value& picker
     std::function<void()> fn;
     ~Restore() { fn(); }
   };
-  Value& titleSlot = TableDesc(d).head().at(2);
+  DescView view(d);  // the list's title in this task only
+  Value& titleSlot = view.head().at(2);
   const Value oldTitle = titleSlot;
   Restore restore{[&, mode] {
-    TableDesc(d).head().at(2) = oldTitle;
     if (mode == 4) settings.deleted = deletedWas;
     areas.select(back);
     callIfExists("RESTSETK", {keys});
@@ -273,7 +273,7 @@ Value BSZAR_LIST(const Value& modeArg, const Value& article, const Value& picker
   std::vector<Value> noEdit(cols.size(), Value(false));
   const Value win = Value::array({Value(3), Value(one ? 20 : 5), Value(20), Value(73), Value(), Value(true), Value(3), Value(1)});
   areas.select(area);
-  return callIfExists("KODBROWSE", {d, win, Value::array({titleSlot, Value(help), start, open}), Value::array(cols), Value(),
+  return callIfExists("KODBROWSE", {view.value(), win, Value::array({titleSlot, Value(help), start, open}), Value::array(cols), Value(),
                                     Value(2), Value(4), Value::array(std::vector<Value>(cols.size(), colour)), Value(), top, bottom,
                                     enter, Value(), Value::array(std::move(noEdit))});
 }
@@ -348,16 +348,15 @@ void BSZAR_LEV() {
       callIfExists("WORKDEL", {tempArgs[2], work});
       continue;
     }
-    Value& titleSlot = TableDesc(d).head().at(2);
-    const Value oldTitle = titleSlot;
-    titleSlot = Value(header + callIfExists("GLEVSORT", {d, fields, order}).stringOr(""));
+    DescView view(d);  // the list's title in this task only
+    view.setTitle(header + callIfExists("GLEVSORT", {d, fields, order}).stringOr(""));
+    const Value& titleSlot = view.head().at(2);
     const std::string help = callIfExists("WMG", {Value("K")}).stringOr("") + "," + callIfExists("LMG", {Value(3)}).stringOr("");
     table::workAreas().select(area);
-    callIfExists("KODBROWSE", {d, Value::array({Value(3), Value(5), Value(20), Value(73), Value(), Value(true), Value(3), Value(1)}),
+    callIfExists("KODBROWSE", {view.value(), Value::array({Value(3), Value(5), Value(20), Value(73), Value(), Value(true), Value(3), Value(1)}),
                                Value::array({titleSlot, Value(help)}), fields, Value(), Value(), Value(), Value(), Value(), Value(), Value(),
                                blockOf([] { return Value(BSZAR_KARB(4)); }), work,
                                Value::array(std::vector<Value>(fields.asArray()->size(), Value(false)))});
-    TableDesc(d).head().at(2) = oldTitle;
     callIfExists("WORKDEL", {tempArgs[2], work});
   }
   table::workAreas().select(area);

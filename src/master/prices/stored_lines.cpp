@@ -107,6 +107,10 @@ struct OrderFlag {
 };
 std::mutex gOrderMutex;
 std::map<std::pair<int, std::string>, OrderFlag> gOrderFlags;
+[[maybe_unused]] const int kOrderFlagsDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(gOrderMutex);
+  std::erase_if(gOrderFlags, [task](const auto& e) { return e.first.first == task; });
+});
 
 bool sameNumber(const Value& a, const Value& b) {
   if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();

@@ -277,6 +277,16 @@ void FunctionThread::run(const std::function<void()>& body) {
   t->guiSlot.reset();
   t->tableSlot.reset();
   t->privates.clear();
+  // Then the state that modules keep by the task's id (what closing the above touched as well).
+  try {
+    t->end();
+  } catch (const ctx::detail::forced_unwind&) {
+    throw;
+  } catch (const std::exception& e) {
+    if (lastError_.empty()) lastError_ = e.what();
+  } catch (...) {
+    if (lastError_.empty()) lastError_ = "unknown error";
+  }
 }
 
 rt::Value FunctionThread::getMember(std::string_view name) {

@@ -65,6 +65,14 @@ std::map<int, std::unique_ptr<DeviceSlot>>& slots() {
   static std::map<int, std::unique_ptr<DeviceSlot>> m;
   return m;
 }
+[[maybe_unused]] const int kSlotDrop = rt::addTaskEndHook([](int task) {
+  std::unique_ptr<DeviceSlot> gone;  // closed outside the lock
+  std::lock_guard lock(gSlotsMutex);
+  if (auto it = slots().find(task); it != slots().end()) {
+    gone = std::move(it->second);
+    slots().erase(it);
+  }
+});
 
 DeviceSlot& slot() {
   const int id = rt::currentTask().id();

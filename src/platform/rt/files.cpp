@@ -191,6 +191,10 @@ TaskDirs& taskDirs() {
   static TaskDirs t;
   return t;
 }
+[[maybe_unused]] const int kTaskDirsDrop = addTaskEndHook([](int task) {
+  std::lock_guard lk(taskDirs().mu);
+  taskDirs().dirs.erase(task);
+});
 
 const std::string& startDir() {
   static const std::string dir = [] {

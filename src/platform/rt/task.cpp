@@ -1,9 +1,11 @@
 #include "platform/rt/task.h"
 
 #include <atomic>
-#include <mutex>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace vab::rt {
 
@@ -24,8 +26,55 @@ Value startErrorBlock() {
   return startBlock;
 }
 
+namespace {
+struct EndHooks {
+  std::mutex mu;
+  int next = 1;
+  std::vector<std::pair<int, std::function<void(int)>>> hooks;
+};
+EndHooks& endHooks() {
+  static EndHooks* h = new EndHooks;  // never destroyed: tasks may end during exit
+  return *h;
+}
+}  // namespace
+
+int addTaskEndHook(std::function<void(int)> hook) {
+  EndHooks& h = endHooks();
+  std::lock_guard lk(h.mu);
+  h.hooks.emplace_back(h.next, std::move(hook));
+  return h.next++;
+}
+
+void removeTaskEndHook(int hookId) {
+  EndHooks& h = endHooks();
+  std::lock_guard lk(h.mu);
+  std::erase_if(h.hooks, [hookId](const auto& e) { return e.first == hookId; });
+}
+
 Task::Task(std::string name) : errorBlock(startErrorBlock()), name_(std::move(name)), id_(nextTaskId++) {}
-Task::~Task() = default;
+Task::~Task() {
+  // What the slots hold goes first, then the state modules keep by the task's id.
+  appSlot.reset();
+  guiSlot.reset();
+  tableSlot.reset();
+  try {
+    end();
+  } catch (...) {  // a hook that fails must not take the program down with the task
+  }
+}
+
+void Task::end() {
+  if (ended_) return;
+  ended_ = true;
+  std::vector<std::function<void(int)>> run;
+  {
+    EndHooks& h = endHooks();
+    std::lock_guard lk(h.mu);
+    for (auto& e : h.hooks) run.push_back(e.second);
+  }
+  TaskScope scope(*this);
+  for (auto& fn : run) fn(id_);
+}
 
 Task& currentTask() {
   if (!current) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ class Task {
   const std::string& name() const { return name_; }
   int id() const { return id_; }
 
+  // The task's work is over (its function returned or failed): the task-end hooks run once,
+  // with the task current. The destructor ends a task that was not ended.
+  void end();
+
   Settings settings;
   std::vector<CallFrame> callStack;
   // Searched from the back. A deque, so that a variable declared by a routine stays where it is
@@ -83,7 +88,14 @@ class Task {
  private:
   std::string name_;
   int id_;
+  bool ended_ = false;
 };
+
+// Task-end hooks: state that a module keeps per task id registers a hook that drops the task's
+// part; it runs when the task ends (Task::end), never earlier. Returns an id for removeTaskEndHook.
+// rt::PerTask (per_task.h) is such state ready-made.
+int addTaskEndHook(std::function<void(int taskId)> hook);
+void removeTaskEndHook(int hookId);
 
 // The error block every new task starts with; the error system sets it once at start-up, so
 // function threads and background threads get the same handler as the main thread.

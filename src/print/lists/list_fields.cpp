@@ -110,6 +110,10 @@ struct LastMove {
 };
 std::mutex gMoveMutex;
 std::map<int, LastMove> gMoves;
+[[maybe_unused]] const int kMovesDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(gMoveMutex);
+  gMoves.erase(task);
+});
 
 std::string deletedMarker() {
   static const char* const t[] = {"TÖRÖLT ADATSOR", "STORNIERTE DATEI", "DELETED RECORD"};

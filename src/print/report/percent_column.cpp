@@ -26,6 +26,10 @@ namespace {
 // The remembered column of each task: two windows asking at once keep their own.
 std::mutex gMutex;
 std::map<int, Value> gRemembered;
+[[maybe_unused]] const int kRememberedDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(gMutex);
+  gRemembered.erase(task);
+});
 
 std::shared_ptr<browse::BrowseColumnR> objectOf(const gui::BrowseColumnPtr& col) {
   if (!col) return nullptr;

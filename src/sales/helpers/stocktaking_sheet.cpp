@@ -31,6 +31,10 @@ struct Lots {
 };
 std::mutex lotsMutex;
 std::map<int, Lots> lotsByTask;
+[[maybe_unused]] const int kLotsDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(lotsMutex);
+  lotsByTask.erase(task);
+});
 
 Lots& lots() { return lotsByTask[rt::currentTask().id()]; }
 

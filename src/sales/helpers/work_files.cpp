@@ -44,6 +44,10 @@ State& state() {
   static State s;
   return s;
 }
+[[maybe_unused]] const int kEditorDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(state().m);
+  state().editors.erase(task);
+});
 
 Editor& editor() {
   // Callers hold the state's lock.

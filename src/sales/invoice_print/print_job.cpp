@@ -169,7 +169,7 @@ double runJob(const std::shared_ptr<PrintJob>& jobPtr, rt::Value& vatChoice, rt:
     std::vector<Value> args{Value(), language};
     job.cNyelv = rt::upper(callWithRefs("NYELVVAL", args).stringOr("M"));
     language = args[1];
-    if (job.cNyelv.empty()) job.cNyelv = "M";
+    if (job.cNyelv.empty()) job.cNyelv = std::string("M");  // assigning the literal trips g++ 12's -Wrestrict
     select(job.nFejArea);
     if (job.cNyelv != "M") {
       job.nNyelvPos = NYELVPOS(job.cNyelv);

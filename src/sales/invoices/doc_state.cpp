@@ -1,32 +1,24 @@
 #include "sales/invoices/doc_state.h"
 
-#include <map>
-#include <mutex>
-
 #include "platform/rt/registry.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/task.h"
 
 namespace vab::sales {
 
 namespace {
 
-std::mutex gMutex;
-std::map<int, DocState>& states() {
-  static std::map<int, DocState> m;
+// Dropped when its task ends.
+rt::PerTask<DocState>& states() {
+  static rt::PerTask<DocState> m;
   return m;
 }
 
 }  // namespace
 
-DocState& docState() {
-  std::lock_guard lock(gMutex);
-  return states()[rt::currentTask().id()];  // map nodes stay put while others are added
-}
+DocState& docState() { return states().mine(); }
 
-void dropDocState() {
-  std::lock_guard lock(gMutex);
-  states().erase(rt::currentTask().id());
-}
+void dropDocState() { states().drop(rt::currentTask().id()); }
 
 VAB_REGISTER(sales_doc_state) {
   // The line entry reads the collected order lines and the header's row count by name.

@@ -19,7 +19,7 @@ struct DocState {
   int nFejSor = 0;                       // minus the screen rows of the header form
 };
 
-// The current task's state, made on first use.
+// The current task's state, made on first use and dropped when the task ends.
 DocState& docState();
 // Forgets the current task's state (the task's document work is over).
 void dropDocState();

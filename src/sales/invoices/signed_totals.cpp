@@ -143,6 +143,10 @@ struct Unpacked {
 };
 std::mutex gUnpackMutex;
 std::map<int, Unpacked> gUnpacked;
+[[maybe_unused]] const int kUnpackedDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(gUnpackMutex);
+  gUnpacked.erase(task);
+});
 
 std::vector<double> numbersOf(const Value& v) {
   std::vector<double> out;

@@ -18,6 +18,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
@@ -40,15 +41,14 @@ bool beginsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 Value field(table::WorkArea& a, int pos) { return pos > 0 && pos <= a.fieldCount() ? a.fieldGet(pos) : Value(); }
 double num(table::WorkArea& a, int pos) { return field(a, pos).numberOr(0); }
 
-// The cache of each task: one window's totals never become another's.
-std::mutex gCacheMutex;
-std::map<int, TotalsCache> gCaches;
-
-TotalsCache& cacheOf(int task) {
-  std::lock_guard lock(gCacheMutex);
-  if (gCaches.size() > 256) gCaches.clear();  // tasks that ended leave theirs behind
-  return gCaches[task];
+// The cache of each task: one window's totals never become another's. It lives as long as its
+// task, so the reference SZLAOSSZ holds across its waits stays good while other tasks come and go.
+rt::PerTask<TotalsCache>& caches() {
+  static rt::PerTask<TotalsCache> m;
+  return m;
 }
+
+TotalsCache& cacheOf(int task) { return caches().of(task); }
 
 bool forintDocument(const Value& currency) {
   const std::string c(rt::alltrim(currency.stringOr("")));
@@ -484,10 +484,8 @@ double SZLAOSSZ(const TotalsCall& call) {
 
 namespace totals_detail {
 TotalsCache cacheOfThisTask() { return cacheOf(rt::currentTask().id()); }
-void forgetCaches() {
-  std::lock_guard lock(gCacheMutex);
-  gCaches.clear();
-}
+void forgetCaches() { caches().clear(); }
+size_t cachedTasks() { return caches().size(); }
 }  // namespace totals_detail
 
 namespace {

@@ -43,6 +43,8 @@ namespace totals_detail {
 TotalsCache cacheOfThisTask();
 // Forgets every task's cache (tests).
 void forgetCaches();
+// How many tasks hold a cache now.
+size_t cachedTasks();
 }  // namespace totals_detail
 
 }  // namespace vab::sales

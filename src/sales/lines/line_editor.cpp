@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -300,8 +301,7 @@ int LineEditor::run() {
   TESZAM(Value(0));
 
   const Value descNow = util::varValue("DB_TFile");
-  Value savedTitle;
-  bool shown = false;
+  std::optional<DescView> titleView;  // the browse's title, in this task's view of the line descriptor
   if (firstLine > 0) {
     areas.select(nSzlaTetFile);
     areas.area(nSzlaTetFile)->goTo(static_cast<uint32_t>(firstLine));
@@ -319,10 +319,7 @@ int LineEditor::run() {
       browseScope.declare("GetElfFL");
       browseScope.declare("nBrMove", Value(0));
     }
-    Value head = at(descNow, 1);
-    savedTitle = at(head, 2);
-    if (head.isArray() && head.asArray()->size() >= 2) head.asArray()->items[1] = Value(title);
-    shown = true;
+    if (TableDesc::isDescriptor(descNow)) titleView.emplace(descNow).setTitle(title);
 
     Value browseState;
     Value total;  // the last total check's, empty before the first
@@ -440,13 +437,7 @@ int LineEditor::run() {
   } else if (nJel == 1) {
     discardNew();
   }
-  if (shown) {
-    Value head = at(util::varValue("DB_TFile"), 1);
-    if (head.isArray() && head.asArray()->size() >= 2 && rt::valuesEqual(util::varValue("DB_TFile"), descNow, true))
-      head.asArray()->items[1] = savedTitle;
-    else if (Value h2 = at(descNow, 1); h2.isArray() && h2.asArray()->size() >= 2)
-      h2.asArray()->items[1] = savedTitle;
-  }
+  titleView.reset();
   // A modification posts whatever way it was left.
   if (nJel == 2 && !opened.empty()) postChanges();
   const int result = nJel == 4 ? 0 : firstLine;

@@ -71,35 +71,22 @@ std::optional<double> producible() {
   return made.isArray() && made.asArray()->size() >= 1 ? made.asArray()->at(1).numberOr(0) : made.numberOr(0);
 }
 
-// The movement table's titles of fields 10 and 11, replaced for the time of one form.
-class TitleSwap {
+// The movement table's titles of fields 10 and 11 for the time of one form, in the task's own
+// view of the descriptor.
+class PartyTitles {
  public:
-  TitleSwap(const Value& forg, bool receipt) {
-    if (!TableDesc::isDescriptor(forg)) return;
-    titles_ = TableDesc(forg).array().at(2);
-    if (!titles_.isArray() || titles_.asArray()->size() < 11) {
-      titles_ = {};
-      return;
-    }
-    old10_ = titles_.asArray()->at(10);
-    old11_ = titles_.asArray()->at(11);
-    titles_.asArray()->at(10) = Value(receipt ? byLanguage({"Átadó telep", "Absender Sitz", "Sender site"})
-                                              : byLanguage({"Átvevő telep", "Empfänger Sitz", "Receiver site"}));
-    titles_.asArray()->at(11) = Value(receipt ? byLanguage({"Átadó partner", "Absender Kunde", "Sender customer"})
-                                              : byLanguage({"Átvevő partner", "Empfänger Kunde", "Receiver customer"}));
+  PartyTitles(const Value& forg, bool receipt) : view_(forg) {
+    rt::Array& titles = view_.fieldTitles();
+    if (titles.size() < 11) return;
+    titles.at(10) = Value(receipt ? byLanguage({"Átadó telep", "Absender Sitz", "Sender site"})
+                                  : byLanguage({"Átvevő telep", "Empfänger Sitz", "Receiver site"}));
+    titles.at(11) = Value(receipt ? byLanguage({"Átadó partner", "Absender Kunde", "Sender customer"})
+                                  : byLanguage({"Átvevő partner", "Empfänger Kunde", "Receiver customer"}));
   }
-  ~TitleSwap() { restore(); }
-  TitleSwap(const TitleSwap&) = delete;
-  TitleSwap& operator=(const TitleSwap&) = delete;
-  void restore() {
-    if (!titles_.isArray()) return;
-    titles_.asArray()->at(10) = old10_;
-    titles_.asArray()->at(11) = old11_;
-    titles_ = {};
-  }
+  const Value& value() const { return view_.value(); }
 
  private:
-  Value titles_, old10_, old11_;
+  DescView view_;
 };
 
 void askPrint(const Value& number) {
@@ -305,8 +292,9 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
   }
 
   // The other party of a movement that came from another site or partner.
-  std::optional<TitleSwap> titles;
-  if (nJel > 1 && wa->fieldCount() > 8 && (!rt::isEmpty(wa->fieldGet(10)) || !rt::isEmpty(wa->fieldGet(11)))) {
+  std::optional<PartyTitles> titles;
+  if (nJel > 1 && wa->fieldCount() > 8 && TableDesc::isDescriptor(forg) && TableDesc(forg).array().at(2).isArray() &&
+      (!rt::isEmpty(wa->fieldGet(10)) || !rt::isEmpty(wa->fieldGet(11)))) {
     titles.emplace(forg, movementDirection(wa->fieldGet(2)) == "+");
     rows.push_back(entrySpec(Value(10), block([] { return Value(rt::isEmpty(getAt(11))); }, "{||Empty(aGet[11])}"),
                              block([tphely] {
@@ -342,7 +330,7 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
   const Value fields = Value::array(std::move(rows));
 
   setAt(valueSlot, Value(0));
-  call("AGETGEN", {forg, fields, Value(nJel), Value(20)});
+  call("AGETGEN", {titles ? titles->value() : forg, fields, Value(nJel), Value(20)});
   Value first;
   if (nJel == 1) {
     const Value saved = util::varValue("aGetSav");
@@ -373,11 +361,11 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
   const std::string title = byLanguage({"Árumozgás ", "Sonstige Umsatz ", "Other flow of goods "}) +
                             call("LMG", {Value(nJel), Value(true)}).stringOr("");
   const int key = static_cast<int>(
-      call("AGETINP", {forg, win, Value(title), fields, Value(nJel), Value::array(std::move(positions)), Value(true), first}).numberOr(27));
+      call("AGETINP", {titles ? titles->value() : forg, win, Value(title), fields, Value(nJel), Value::array(std::move(positions)), Value(true), first}).numberOr(27));
   table::workAreas().select(areaNo);
   wa = table::workAreas().currentArea();
   if (wa->recNo() != here && save.isArray() && save.asArray()->size() >= 4) save.asArray()->at(4) = Value(wa->recNo());
-  if (titles) titles->restore();
+  titles.reset();
 
   bool result = false, written = false;
   if ((nJel == 1 || nJel == 2) && key == 3) {

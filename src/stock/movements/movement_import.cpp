@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,11 +196,13 @@ void ATADFELD() {
     say("A beszállító állományok másolása nem érhető el ebben a változatban:|a TOVABBIT mappában várakozó állományok kerülnek feldolgozásra.");
   }
   if (!DBSELECT(forg, Value(false), Value(1))) return;
-  Value oldTitle;
+  // The form shows field 10 as the sending warehouse, in this task's view of the descriptor.
+  std::optional<DescView> view;
   if (titles.isArray() && titles.asArray()->size() >= 10) {
-    oldTitle = titles.asArray()->at(10);
-    titles.asArray()->at(10) = Value("Kiadó raktár");
+    view.emplace(forg);
+    view->fieldTitles().at(10) = Value("Kiadó raktár");
   }
+  const Value formDesc = view ? view->value() : forg;
   const int siteOrder = tphely.isArray() && tphely.asArray()->size() > 4 ? 2 : 1;
   const auto spec = [](int f, Value valid, Value expl, Value def) {
     return arr({Value(f), Value(), std::move(valid), Value(), std::move(expl), std::move(def)});
@@ -221,8 +224,8 @@ void ATADFELD() {
                                    return Value(typed().numberOr(0) != getAt(10).numberOr(0));
                                  }, "{||KODELLEDIT(tphely,.T.,.F.,.T.,nOrd).and.GETVAR()#aGet[10]}"),
                                  arr({tphely, Value(2)}), home)});
-  call("AGETGEN", {forg, fields, Value(1), Value(1)});
-  const int key = static_cast<int>(call("AGETINP", {forg, arr({Value(2), Value(5), Value(10), Value(72), Value(), Value(true), Value(3), Value(1)}),
+  call("AGETGEN", {formDesc, fields, Value(1), Value(1)});
+  const int key = static_cast<int>(call("AGETINP", {formDesc, arr({Value(2), Value(5), Value(10), Value(72), Value(), Value(true), Value(3), Value(1)}),
                                                     Value("Raktárközi árumozgás feldolgozása"), fields, Value(1), Value(), Value(true)})
                                        .numberOr(27));
   if (key == 3) {
@@ -331,7 +334,6 @@ void ATADFELD() {
   }
   call("AGETMEGJR");
   call("ABLAKZAR");
-  if (titles.isArray() && titles.asArray()->size() >= 10) titles.asArray()->at(10) = oldTitle;
 }
 
 VAB_REGISTER(stock_movement_import) {

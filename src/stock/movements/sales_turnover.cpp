@@ -190,7 +190,8 @@ void list(const Twin& t, const Value& nRsz, const Value& nSzam, const Value& aDa
       columns[2] = arr({headers, Value(1), Value(3)});
     }
     const std::string title = (oneSite ? siteName(nRsz) : std::string()) + byLanguage(t.allWord);
-    TableDesc(lines).head().at(2) = Value(title);
+    DescView view(lines);  // the list's title in this task only
+  view.setTitle(title);
     columns.push_back(Value(8));
     const Value cols = arr(columns);
     const Value colours = block([] { return current()->deleted() ? arr({Value(1), Value(2)}) : arr({Value(3), Value(4)}); },
@@ -243,7 +244,8 @@ void list(const Twin& t, const Value& nRsz, const Value& nSzam, const Value& aDa
   rt::assignVar("nOsszErtE", Value::number(rt::roundHalfAway(booked, 2), 2));
   rt::assignVar("nOsszErt", Value::number(rt::roundHalfAway(sold, 2), 2));
   const std::string title = (oneSite ? siteName(nRsz) : std::string()) + articleName(nSzam) + byLanguage(t.oneWord);
-  TableDesc(lines).head().at(2) = Value(title);
+  DescView view(lines);  // the list's title in this task only
+  view.setTitle(title);
   columns.push_back(arr({Value(byLanguage({"Elsz.egys.ár", "Einkaufspr.", "Purchase price"})),
                          block([] { return Value::number(rt::roundHalfAway(SZLAERTEAR(), 2), 2); }, "{||Round(SZLAERTEAR(),2)}"), Value("N")}));
   columns.push_back(arr({Value(byLanguage({"Elad.egys.ár", "Verkaufspr.", "Sales price"})),
@@ -260,7 +262,7 @@ void list(const Twin& t, const Value& nRsz, const Value& nSzam, const Value& aDa
                                      arr({Value(7), sumText("nOsszErt")})}));
   const Value cols = arr(columns);
   Value browseState, lastKey;
-  std::vector<Value> args{lines, window, arr({Value(title), Value(help)}), cols, browseState, Value(), Value(), Value(), Value(), Value(),
+  std::vector<Value> args{view.value(), window, arr({Value(title), Value(help)}), cols, browseState, Value(), Value(), Value(), Value(), Value(),
                           Value(), enter, work, call("MFILL", {cols}), Value(), Value(), lastKey};
   util::callOrSay("TETBROWSE", std::move(args), byLanguage({"A tételes lista", "Die Postenliste", "The item list"}));
   WORKDEL(workName, work);

@@ -79,6 +79,10 @@ struct Cache {
 };
 std::mutex cacheMutex;
 std::map<int, Cache> caches;  // by task
+[[maybe_unused]] const int kCachesDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  caches.erase(task);
+});
 
 std::string articleKey(const Value& a) { return a.isString() ? std::string(rt::rtrim(a.asString())) : "#" + std::to_string(a.numberOr(0)); }
 

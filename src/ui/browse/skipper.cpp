@@ -27,6 +27,10 @@ std::map<int, uint32_t>& rememberedByTask() {
   static std::map<int, uint32_t> m;
   return m;
 }
+[[maybe_unused]] const int kRememberedDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(rememberedMutex);
+  rememberedByTask().erase(task);
+});
 uint32_t& remembered() {
   std::lock_guard lock(rememberedMutex);
   return rememberedByTask()[rt::currentTask().id()];

@@ -44,6 +44,10 @@ std::vector<Outcome>& outcomes(bool array) {
   static std::vector<Outcome> table, list;
   return array ? list : table;
 }
+[[maybe_unused]] const int kOutcomeDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(outcomeMutex);
+  for (bool array : {false, true}) std::erase_if(outcomes(array), [task](const Outcome& o) { return o.task == task; });
+});
 
 const Outcome* findOutcome(bool array, const Value& field) {
   for (const Outcome& o : outcomes(array))

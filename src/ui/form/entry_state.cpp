@@ -62,6 +62,10 @@ std::map<int, MainValues>& fallbackValues() {
   static std::map<int, MainValues> m;
   return m;
 }
+[[maybe_unused]] const int kFallbackDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(fallbackMutex);
+  fallbackValues().erase(task);
+});
 
 Value readValue(Value MainValues::*slot, const char* memberName) {
   if (gui::threadNumber() == 1) return mainValues().*slot;

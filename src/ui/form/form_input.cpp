@@ -62,6 +62,10 @@ struct PlaceMemory {
 };
 std::mutex gPlaceMutex;
 std::map<int, PlaceMemory> gPlaces;  // by task id, for threads without a THREAD_R object
+[[maybe_unused]] const int kPlacesDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(gPlaceMutex);
+  gPlaces.erase(task);
+});
 
 Value threadMember(std::string_view name) {
   if (auto t = threadR()) return t->getMember(name);

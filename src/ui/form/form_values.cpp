@@ -75,6 +75,10 @@ struct FormTaskState {
 
 std::mutex gStateMutex;
 std::map<int, FormTaskState> gStates;  // by task id
+[[maybe_unused]] const int kStatesDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(gStateMutex);
+  gStates.erase(task);
+});
 
 // Only the task itself touches its entry; the lock guards the map's shape.
 FormTaskState& state() {

@@ -37,6 +37,10 @@ std::map<int, Remembered>& rememberedByTask() {
   static std::map<int, Remembered> m;
   return m;
 }
+[[maybe_unused]] const int kRememberedDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(rememberedMutex);
+  rememberedByTask().erase(task);
+});
 Remembered& remembered() { return rememberedByTask()[rt::currentTask().id()]; }
 
 double numOr(const Value& v, double def) { return v.isNumeric() ? v.asNumber() : def; }

@@ -49,6 +49,10 @@ std::map<uint64_t, Memory>& memories() {
   static std::map<uint64_t, Memory> m;
   return m;
 }
+[[maybe_unused]] const int kMemoryDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(memoryMutex);
+  memories().erase(static_cast<uint64_t>(task));
+});
 Memory memoryOfThread() {
   std::lock_guard lock(memoryMutex);
   return memories()[rt::currentTask().id()];

@@ -34,6 +34,10 @@ std::map<int, std::string>& lastTypes() {
   static std::map<int, std::string> m;
   return m;
 }
+[[maybe_unused]] const int kLastTypeDrop = rt::addTaskEndHook([](int task) {
+  std::lock_guard lock(lastTypeMutex);
+  lastTypes().erase(task);
+});
 void setLastType(std::string t) {
   std::lock_guard lock(lastTypeMutex);
   lastTypes()[rt::currentTask().id()] = std::move(t);

@@ -1,5 +1,6 @@
 #include "ui/lookup/column_text.h"
 
+#include "db/access/access.h"
 #include "db/common/helpers.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/picture.h"
@@ -62,7 +63,7 @@ Value ADATFORM(const Value& value, const Value& format) {
 
 std::string FEJGEN(const Value& descriptor, const Value& spec, const Value& elementArg) {
   const int64_t element = elementArg.isNumeric() ? elementArg.asInt() : 3;
-  const Value list = ELEME(descriptor, element);
+  const Value list = ELEME(taskView(descriptor), element);  // a list's own headings in its task
   Value heading;
   bool keyHeading = false;
   if (!spec.isArray()) {

@@ -272,14 +272,13 @@ Value ACSOPLIST(const Value& cCsop, const Value& aFldSpec, const Value& lFromPic
       }
     }
     const Value oldF8 = setKey(F8, callIfExists("ORDVALTBLK", {area, var("aOrdNev")}));
-    Value& title = descTitle(agtor);
-    const Value oldTitle = title;
-    title = Value(oldTitle.stringOr("") + " " + std::string(rt::alltrim(cCsop.stringOr(""))) + " árucsoport");
+    const DescView view(agtor);  // the group's title in this task only
+    Value& title = view.head().at(2);
+    title = Value(title.stringOr("") + " " + std::string(rt::alltrim(cCsop.stringOr(""))) + " árucsoport");
     const size_t columns = aFldSpec.isArray() ? aFldSpec.asArray()->size() : 0;
-    result = callIfExists("KODBROWSE", {agtor, win, Value::array({title, Value(help)}), aFldSpec, xSum, Value(1), Value(2),
+    result = callIfExists("KODBROWSE", {view.value(), win, Value::array({title, Value(help)}), aFldSpec, xSum, Value(1), Value(2),
                                         Value(), Value(false), Value(), Value(), enter, area,
                                         Value::array(std::vector<Value>(columns, Value(false)))});
-    descTitle(agtor) = oldTitle;
     setKey(F8, oldF8);
 
     // Under the article picker the chosen code goes into the picker's entry field, which the

@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "master/partners/country.h"
 #include "master/partners/partner_fixture.h"
 #include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
 #include "platform/net/vies.h"
 #include "platform/rt/files.h"
 #include "platform/rt/macro.h"
@@ -460,6 +462,58 @@ TEST_F(CountryService, ValidInvalidAndFault) {
   EXPECT_TRUE(ask(500, "fault.xml", "DE111111111")) << "service down: the pattern result stands";
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_NE(boxes[2].find("nem érhető el"), std::string::npos) << boxes[2];
+}
+
+// A service that takes the connection and never answers: the window that asked waits with its
+// title saying so, another window's timer keeps ticking meanwhile, and Esc gives the wait up
+// (no answer, no outage message).
+TEST_F(CountryService, ASilentServiceHoldsUpOnlyTheWindowThatAsked) {
+  ASSERT_FALSE(savedModule_.empty());
+  gui::test::app();
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);  // the kernel takes the connection; nobody reads or answers
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::setenv("VAB_VIES_ENDPOINT", ("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/checkVatService").c_str(), 1);
+
+  const rt::NativeFn check = savedModule_.at("NETEUADOSZELL");
+  std::shared_ptr<gui::Window> asking;
+  Value answer(true);
+  bool answered = false;
+  auto asker = gui::test::startThread([&] {
+    asking = gui::Window::createDialog("Partner", {100, 100}, {300, 120});
+    asking->show();
+    std::vector<Value> args{Value("DE123456789")};
+    answer = check(rt::Args(std::span<Value>(args)));
+    answered = true;
+    asking->destroy();
+  });
+  int ticks = 0;
+  bool stop = false;
+  auto ticker = gui::test::startThread([&] {
+    while (!stop) {
+      gui::sleep(50);
+      ++ticks;
+    }
+  });
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return ticks >= 5; }));
+  EXPECT_FALSE(answered);
+  EXPECT_TRUE(asker->running());
+  ASSERT_TRUE(asking);
+  EXPECT_NE(asking->title().find("Esc"), std::string::npos) << asking->title();
+
+  gui::test::sendKey(*asker, 27);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*asker));
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(answer.isNil());
+  EXPECT_TRUE(boxes.empty());
+  stop = true;
+  ASSERT_TRUE(gui::test::waitThreadEnd(*ticker));
+  ::close(fd);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
 #include "db/dict/dictionary.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/error.h"
+#include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -189,6 +192,73 @@ TEST_F(PartnerSelect, EachPassHasItsOwnWorkTableAndPutsBackWhatItChanged) {
   EXPECT_EQ(src(key(F2)), src(f2Before));
   EXPECT_EQ(nums(rt::publics::get("PartLstSp")), (std::vector<double>{1, 2, 3}));
   EXPECT_FALSE(std::filesystem::exists(root_ + "/100003.DBF"));
+}
+
+// Two windows each hold a selection list open: each sees its own list's title and headings
+// (widened once, not twice), every other window the partner table's own; whichever closes
+// first, and when one ends in a runtime error, nothing is left behind.
+TEST_F(PartnerSelect, AListsTitleAndHeadingsStayInItsOwnWindow) {
+  gui::test::app();
+  const std::string wide = "H16" + std::string(15, ' ');
+  auto sharedTitle = [] { return TableDesc(rt::publics::get("partner")).title(); };
+  auto sharedHead16 = [] { return db::headingsOf(rt::publics::get("partner"))->at(16).stringOr(""); };
+  struct Case {
+    bool firstClosesFirst, firstFails;
+  } cases[] = {{true, false}, {false, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstClosesFirst ? "first closes first" : "second closes first") + (c.firstFails ? ", with an error" : ""));
+    shown.clear();
+    bool release[2] = {false, false}, probe[2] = {false, false};
+    std::string probed[2];
+    inside = [&, fails = c.firstFails] {
+      const size_t me = shown.size() - 1;  // no switch since the stand-in recorded this list
+      while (!release[me]) {
+        if (probe[me]) {
+          probed[me] = TableDesc(rt::publics::get("partner")).title() + "|" + db::headingsOf(rt::publics::get("partner"))->at(16).stringOr("");
+          probe[me] = false;
+        }
+        gui::sleep(5);
+      }
+      if (me == 0 && fails) rt::argError("KODBROWSE");
+    };
+    auto window = [this] {
+      rt::setTaskDataDir(root_);
+      PARTLEV(Value());
+    };
+    criteria = {" Kód: A"};
+    listRows = {1};
+    auto first = gui::test::startThread(window);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return shown.size() == 1; }));
+    criteria = {" Kód: B"};
+    listRows = {1};
+    auto second = gui::test::startThread(window);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return shown.size() == 2; }));
+
+    EXPECT_EQ(shown[0].descTitle, "Partnerek leválogatása Kód: A / név");
+    EXPECT_EQ(shown[1].descTitle, "Partnerek leválogatása Kód: B / név");
+    EXPECT_EQ(shown[0].head16, wide);
+    EXPECT_EQ(shown[1].head16, wide);
+    EXPECT_EQ(sharedTitle(), "Partnerek");  // this window, the main one, sees the table's own
+    EXPECT_EQ(sharedHead16(), "H16");
+
+    const int closes = c.firstClosesFirst ? 0 : 1, stays = 1 - closes;
+    release[closes] = true;
+    ASSERT_TRUE(gui::test::waitThreadEnd(closes == 0 ? *first : *second));
+    probe[stays] = true;
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return !probe[stays]; }));
+    EXPECT_EQ(probed[stays], shown[static_cast<size_t>(stays)].descTitle + "|" + wide);
+    EXPECT_EQ(sharedTitle(), "Partnerek");
+    EXPECT_EQ(sharedHead16(), "H16");
+    release[stays] = true;
+    ASSERT_TRUE(gui::test::waitThreadEnd(stays == 0 ? *first : *second));
+
+    EXPECT_EQ(first->lastError().empty(), !c.firstFails);
+    EXPECT_TRUE(second->lastError().empty()) << second->lastError();
+    EXPECT_EQ(sharedTitle(), "Partnerek");
+    EXPECT_EQ(sharedHead16(), "H16");
+    EXPECT_EQ(rt::publics::get("partner").asArray()->at(1).asArray()->at(2).stringOr(""), "Partnerek");
+  }
+  inside = nullptr;
 }
 
 TEST_F(PartnerSelect, WordLettersTakeF9LastWithEventsAndContracts) {

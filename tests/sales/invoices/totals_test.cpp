@@ -154,6 +154,43 @@ TEST_F(TotalsTest, EachTaskKeepsItsOwnDocument) {
   EXPECT_EQ(eval("SZLAOSSZ('A', .T., NIL, .T.)"), "2000.00");
 }
 
+// A window totals while it waits inside SZLAOSSZ (a call by name during which the others run);
+// meanwhile 300 windows come, total and end. Each one's cache goes with its task, and the
+// waiting one's stays with it to the end of its call.
+TEST_F(TotalsTest, ACacheLivesAsLongAsItsTask) {
+  invoice("A");
+  line("A", "A27", 1, 1000, "27");
+  invoice("B");
+  line("B", "A27", 1, 2000, "27");
+  setKerekit("0");
+  int waiter = -1;
+  bool go = false;
+  rt::registerFunction("AFADAT", [&](rt::Args a) {
+    if (rt::currentTask().id() == waiter)
+      while (!go) gui::sleep(2);  // yields to the other windows
+    return a[1];
+  }, 2, 2);
+  std::string waited;
+  auto first = gui::test::startThread([&] {
+    waiter = rt::currentTask().id();
+    waited = fill(rt::macroEval("SZLAOSSZ('A', .T., NIL, .T.)"));
+  });
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return waiter > 0; }));
+  for (int i = 0; i < 300; ++i) {
+    std::string other;
+    auto t = gui::test::startThread([&] { other = fill(rt::macroEval("SZLAOSSZ('B', .T., NIL, .T.)")); });
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+    ASSERT_EQ(other, "2000.00") << i;
+  }
+  EXPECT_TRUE(first->running());
+  EXPECT_LE(sales::totals_detail::cachedTasks(), 2u);  // the waiting window's, and this one's at most
+  go = true;
+  ASSERT_TRUE(gui::test::waitThreadEnd(*first));
+  EXPECT_EQ(waited, "1000.00");
+  EXPECT_TRUE(first->lastError().empty()) << first->lastError();
+  EXPECT_LE(sales::totals_detail::cachedTasks(), 1u);
+}
+
 // A workstation's work copy of lines that keep their stored net and VAT: the copy is totalled
 // against the matching header copy, its lines are rewritten and made to add up, and the shared
 // descriptors stay as they were; the installation that never rewrites leaves them alone.
