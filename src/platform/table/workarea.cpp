@@ -241,15 +241,7 @@ void WorkArea::flushRecord() {
     bool newFor = true;
     std::string newKey = keyOf(o, buf_, &newFor);
     if (appended_) {
-      // Another handle may have rebuilt the order since the append and taken the blank record.
-      if (shared()) {
-        bool blankFor = true;
-        std::string blankKey = keyOf(o, orig_, &blankFor);
-        if (blankFor && (blankKey != newKey || !newFor)) {
-          st.erases = true;
-          st.erase = std::move(blankKey);
-        }
-      }
+      // An exclusive append: no order holds the record yet.
     } else {
       bool oldFor = true;
       std::string oldKey = keyOf(o, orig_, &oldFor);
@@ -648,32 +640,70 @@ bool WorkArea::seek(const Value& key, std::optional<bool> softOpt, bool last) {
 }
 
 // -- records ----------------------------------------------------------------------------------
+// A shared table gets the new record marked deleted, and in every order under that image, all
+// under one hold of the header lock with the index files marked from before the record is
+// counted: a reader with deleted records hidden never meets it blank, and a writer killed on the
+// way leaves either a deleted blank record every order holds or the marks for the next writer's
+// repair. The flush that fills it is the one write that makes it live (its keys move as for any
+// change). A table held exclusively is seen by nobody: the record is appended as it stands and
+// its keys go in with its first flush.
 bool WorkArea::append() {
   if (file_->readOnly()) areaError(rt::EG_READONLY, "DBAPPEND", "Table is read-only");
   flushRecord();
   // A file lock covers the new record too and stays: the caller still counts on it.
   if (!file_->fileLocked()) file_->unlockAll();
   // The blank record is made in orig_, free while nothing is unwritten (flushed above), and
-  // kept there: the new record as read. No allocation an append.
+  // kept there: the new record as it stands on disk. No allocation an append.
   std::vector<uint8_t>& blank = orig_;
   blank.resize(buf_.size());
   file_->blankRecord(blank.data());
+  const bool hideUntilFilled = shared();
+  if (hideUntilFilled) blank[0] = '*';
   uint32_t r = 0;
   if (orders_.empty()) {
     r = file_->appendRecord(blank.data());
   } else {
-    // One hold of the header lock for the index pages and the record; an append that will be
-    // refused reserves no pages.
+    // One hold of the header lock for the index pages, the record and its keys; an append that
+    // will be refused reserves no pages.
     HeaderLock lock(*file_, "DBAPPEND");
     if (file_->appendable()) {
+      size_t marked = 0;
+      bool counted = false;
       try {
+        adoptNewOrders();
         reserveIndexPagesLocked();
+        for (; marked < bags_.size(); ++marked) bags_[marked]->beginUpdate();
         r = file_->appendRecord(blank.data());
+        counted = r != 0;
+        if (counted && hideUntilFilled) {
+          buf_ = blank;
+          recno_ = r;
+          eof_ = false;
+          for (OrderRef& o : orders_) {
+            bool forOk = true;
+            std::string key = keyOf(o, buf_, &forOk);
+            if (forOk) o.order->insert(key, r);
+          }
+        }
       } catch (...) {
-        // The lock appendable() took on the record that was not written goes too.
+        // Marks stay only over a record that is counted; the lock appendable() took on a record
+        // that was not written goes too.
+        if (hideUntilFilled)
+          for (size_t i = 0; i < marked; ++i) try {
+              bags_[i]->endUpdate(!counted);
+            } catch (...) {
+            }
+        if (counted) {
+          file_->blankRecord(buf_.data());
+          recno_ = file_->recCount() + 1;
+          eof_ = true;
+        }
         if (!file_->fileLocked()) file_->unlockAll();
         throw;
       }
+      // An exclusive handle keeps its marks until its flush.
+      if (hideUntilFilled)
+        for (size_t i = 0; i < marked; ++i) bags_[i]->endUpdate(true);
     }
   }
   if (r == 0) {
@@ -684,7 +714,12 @@ bool WorkArea::append() {
   buf_ = blank;
   recno_ = r;
   eof_ = bof_ = found_ = false;
-  appended_ = !orders_.empty();
+  if (hideUntilFilled) {
+    buf_[0] = ' ';
+    dirty_ = true;  // live with its first flush
+  } else {
+    appended_ = !orders_.empty();
+  }
   return true;
 }
 
