@@ -26,6 +26,7 @@ int bitsFor(uint32_t v) { return std::max(int(std::bit_width(v)), 1); }
 struct CdxStore {
   CdxStore(const std::string& path, bool create, const OpenOptions& o) : f(IndexFormat::Cdx, path, create, o.readOnly), opts(o) {
     f.setReadAhead(!o.shared);
+    if (o.shared) f.mapWrites();
   }
   PageFile f;
   OpenOptions opts;

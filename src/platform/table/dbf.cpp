@@ -936,6 +936,11 @@ void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
   countReads(1);
   size_t len = static_cast<size_t>(recordLen_);
   if (!exclusive_) {
+    // A record this handle holds locked nobody else writes: no write of it to wait out.
+    if (!readOnly_ && isRecordLocked(recno)) {
+      preadAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+      return;
+    }
     readShared(recno, 1, buf);
     return;
   }

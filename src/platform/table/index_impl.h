@@ -63,10 +63,18 @@ class PageFile {
     held_.clear();
     gather_ = false;
   }
+  // For a handle that shares the file with others: writes land in a shared mapping of the
+  // file, the page cache every reader reads from, without a system call each (an update of a
+  // shared index writes its mark, pages and header one after another). Only bytes the file was
+  // last seen to hold go that way; anything else, or a file cut short under the mapping by a
+  // program that ignores the locks, is written as before.
+  void mapWrites();
 
  private:
   void flushHeld() const;
   void put(uint64_t off, const char* p, size_t n) const;
+  // Copies into the mapping; false when it cannot (the bytes then still have to be written).
+  bool putMapped(uint64_t off, const char* p, size_t n);
   IndexFormat format_;
   std::string path_;
   int fd_ = -1;
@@ -78,6 +86,9 @@ class PageFile {
   bool gather_ = false;
   mutable std::vector<uint8_t> held_;  // gathered writes: the bytes from heldOff_ on
   mutable uint64_t heldOff_ = 0;
+  uint8_t* map_ = nullptr;  // see mapWrites
+  size_t mapLen_ = 0;
+  mutable uint64_t mapSafe_ = 0;  // bytes the file was last seen to hold
 };
 
 struct Item {

@@ -593,6 +593,7 @@ class NtxFile : public IndexFile {
   NtxFile(const std::string& path, bool create, const OpenOptions& o)
       : path_(path), opts_(o), file_(IndexFormat::Ntx, path, create, o.readOnly) {
     file_.setReadAhead(!o.shared);
+    if (o.shared) file_.mapWrites();
     if (!create) {
       order_ = std::make_unique<NtxOrder>(file_, opts_);
       order_->openExisting();
