@@ -227,6 +227,7 @@ class CdxTag : public TreeOrder {
   void markUpdate() override {
     if (!s_.holding) s_.putMark();
   }
+  bool updateHeld() const override { return s_.holding && shared(); }
   void reloadHeader() override {
     if (dirCheck_) dirCheck_();
     if (removed_) {
@@ -1001,8 +1002,19 @@ class CdxFile : public IndexFile {
   }
   void endUpdate(bool ended) override {
     if (!store_.opts.shared || !store_.holding) return;
+    if (ended && !discarded_) {
+      // What the update changed goes out now, under the mark, which goes last.
+      try {
+        for (auto& t : tags_) t->flushOrder();
+      } catch (...) {
+        store_.holding = false;
+        throw;
+      }
+      store_.holding = false;
+      store_.clearMark();
+      return;
+    }
     store_.holding = false;
-    if (ended && !discarded_) store_.clearMark();
   }
   void release() override {
     if (!discarded_) dir_->release();

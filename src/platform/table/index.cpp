@@ -1527,7 +1527,7 @@ void TreeOrder::flushOrder() {
 }
 
 void TreeOrder::commit() {
-  if (shared()) flushOrder();
+  if (shared() && !updateHeld()) flushOrder();
 }
 
 void TreeOrder::checkFresh() {

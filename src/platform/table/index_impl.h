@@ -284,6 +284,9 @@ class TreeOrder : public Order {
   virtual uint32_t storeHeader() = 0;
   // Marks the file as being updated, before the first page write of an update.
   virtual void markUpdate() = 0;
+  // A shared handle in the middle of a record's key update (see IndexFile::beginUpdate): its
+  // file carries the mark, so the pages and the header go out once, when the update ends.
+  virtual bool updateHeld() const = 0;
   // False when the file on disk now carries the update mark or another counter than the one
   // last read: pages may have changed since.
   virtual bool unchangedOnDisk() = 0;

@@ -95,6 +95,7 @@ class NtxOrder : public TreeOrder {
   void markUpdate() override {
     if (!holding_) f_.putMark(kMark);
   }
+  bool updateHeld() const override { return holding_ && shared(); }
 
  public:
   // See IndexFile::beginUpdate.
@@ -103,11 +104,28 @@ class NtxOrder : public TreeOrder {
     if (shared()) checkBeforeUpdate();
     f_.putMark(kMark);
     holding_ = true;
+    markLeft_ = true;
   }
   // Shared: the update of the record's keys has ended (or failed half-way: the mark stays).
   // Exclusive: the flush has written every page.
   void endHold(bool clear) {
     if (!holding_) return;
+    if (clear && shared()) {
+      // What the update changed goes out now, under the mark; the header write that ends it
+      // takes the mark away.
+      ending_ = true;
+      try {
+        flushOrder();
+      } catch (...) {
+        ending_ = holding_ = false;
+        throw;
+      }
+      ending_ = false;
+      if (!markLeft_) {
+        holding_ = false;
+        return;
+      }
+    }
     holding_ = false;
     if (clear) {
       const uint8_t none[4] = {};
@@ -185,9 +203,10 @@ class NtxOrder : public TreeOrder {
     // Then the update ends: the mark goes (but while a shared handle changes a record's keys:
     // see IndexFile::beginUpdate), the long counter moves on.
     uint8_t end[8] = {};
-    const bool keep = holding_ && shared();
+    const bool keep = holding_ && shared() && !ending_;
     if (keep) std::memcpy(end, kUpdateMark, sizeof kUpdateMark);
     else holding_ = false;
+    markLeft_ = keep;
     put32(end + 4, ++seq_);
     f_.write(kMark, end, sizeof end);
     return counter();
@@ -584,6 +603,8 @@ class NtxOrder : public TreeOrder {
   uint16_t version_ = 0;
   uint32_t seq_ = 0;
   bool holding_ = false;  // the mark on the file is this handle's (see beginHold)
+  bool markLeft_ = false;  // the last header write of this handle left the mark
+  bool ending_ = false;    // endHold: the header write ends the update
   char headerType_ = 0;  // the key type the header on disk notes (0: none, or not known)
   uint16_t itemSize_ = 0, maxItems_ = 0, half_ = 0;
 };

@@ -833,8 +833,14 @@ void WorkArea::unlockHeader() { file_->unlockHeader(); }
 
 void WorkArea::unlockAll() {
   if ((dirty_ || appended_) && !orders_.empty() && shared()) {
-    // The keys go in under the header lock, which then goes with the record locks in one call.
+    // The keys go in under the header lock, which then goes with the record locks (and the
+    // record's write lock) in one call.
     HeaderLock lock(*file_, "index update");
+    struct KeepWrite {
+      DbfFile& f;
+      explicit KeepWrite(DbfFile& file) : f(file) { f.keepWriteLock(true); }
+      ~KeepWrite() { f.keepWriteLock(false); }
+    } keep(*file_);
     flushRecord();
     file_->unlockAllWithHeader();
     return;
