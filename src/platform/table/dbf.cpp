@@ -1721,6 +1721,8 @@ void DbfFile::unlockAllWithHeader() {
   holdId_ = 0;
 }
 
+bool DbfFile::recordHeldElsewhere(uint32_t recno) const { return !ofdFree(fd_, kRecordBase + recno); }
+
 bool DbfFile::isRecordLocked(uint32_t recno) const { return exclusive_ || fileLocked_ || locked_.count(recno) > 0; }
 
 }  // namespace vab::table

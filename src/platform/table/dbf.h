@@ -201,6 +201,9 @@ class DbfFile {
   // off: a record flushed with its keys just before the unlock costs one call less.
   void keepWriteLock(bool on);
   bool isRecordLocked(uint32_t recno) const;
+  // Whether another handle (of this process or another) holds record `recno`'s lock, or a
+  // file lock.
+  bool recordHeldElsewhere(uint32_t recno) const;
   bool fileLocked() const { return fileLocked_; }
   std::vector<uint32_t> lockedRecords() const { return {locked_.begin(), locked_.end()}; }
   // The header lock that serialises appends (and index updates). Taken again by its holder it

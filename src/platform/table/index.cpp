@@ -1556,7 +1556,7 @@ void TreeOrder::checkFresh() {
   freshHold_ = hold;
   // Nobody else writes while this handle holds the writers' lock: a mark now is a dead writer's
   // (or one of this handle's own updates that failed half-way).
-  if (markSeen_ && hold != 0 && !replacing_) {
+  if (hold != 0 && !replacing_ && (markSeen_ || deadAppend())) {
     freshHold_ = 0;
     repairInterrupted();
     freshHold_ = hold;  // read again whole by the repair: a mark met later in this hold is this handle's own

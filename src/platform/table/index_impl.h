@@ -292,6 +292,8 @@ class TreeOrder : public Order {
   virtual bool unchangedOnDisk() = 0;
   // Set by diskCounter: the file carried the update mark.
   bool markSeen_ = false;
+  // Under the writers' lock: the file waits for the keys of a record whose appender is gone.
+  virtual bool deadAppend() { return false; }
   bool replacing_ = false;  // build/zap: the tree goes away whole, marked or not
   virtual void insertEntry(std::string_view key, uint32_t recno) = 0;  // not present yet
   virtual bool eraseEntry(std::string_view key, uint32_t recno) = 0;
@@ -409,6 +411,7 @@ class TreeOrder : public Order {
 };
 
 inline bool isMark(const uint8_t* p) { return std::memcmp(p, kUpdateMark, sizeof kUpdateMark) == 0; }
+inline bool isAppendMark(const uint8_t* p) { return std::memcmp(p, kAppendMark, sizeof kAppendMark) == 0; }
 
 // Little-endian and big-endian field access.
 inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }

@@ -54,12 +54,42 @@ class NtxOrder : public TreeOrder {
     seenCounter_ = counter();
   }
 
-  // Whether the file on disk carries the update mark now.
+  // Whether the file on disk carries the update mark now, or waits for the keys of a record
+  // whose appender is gone.
   bool interrupted() {
-    uint8_t m[4];
-    f_.read(kMark, m, 4);
-    return isMark(m);
+    uint8_t m[kAppendRec + 4 - kMark];
+    f_.read(kMark, m, sizeof m);
+    if (isMark(m)) return true;
+    if (!isAppendMark(m) || f_.readOnly()) return false;
+    slot_ = true;
+    slotRec_ = le32(m + (kAppendRec - kMark));
+    return deadAppend();
   }
+
+  // See IndexFile::beginAppend.
+  bool beginAppend(uint32_t recno) {
+    checkBeforeUpdate();
+    if (markSeen_ || slot_ || holding_) return false;
+    uint8_t r[4];
+    put32(r, recno);
+    f_.write(kAppendRec, r, 4);
+    f_.write(kMark, kAppendMark, sizeof kAppendMark);
+    slot_ = true;
+    slotRec_ = mine_ = recno;
+    return true;
+  }
+  void endAppend(uint32_t recno) {
+    if (mine_ == recno) mine_ = 0;
+    if (slot_ && slotRec_ == recno) clearSlot();
+  }
+  // The file waits for no record's keys (the mark itself goes with the next header write).
+  void clearSlot() {
+    if (!slot_) return;
+    slot_ = false;
+    const uint8_t none[4] = {};
+    f_.write(kAppendRec, none, 4);
+  }
+  std::function<bool(uint32_t)> alive_;
 
   uint32_t maxItem() const { return maxItems_; }
 
@@ -81,10 +111,24 @@ class NtxOrder : public TreeOrder {
   uint32_t counter() const { return counterOf(version_, seq_); }
 
   uint32_t diskCounter() override {
-    uint8_t h[kSeq + 4];
+    uint8_t h[kAppendRec + 4];
     f_.read(0, h, sizeof h);
-    markSeen_ = isMark(h + kMark);
+    noteMark(h);
     return counterOf(le16(h + kVersion), le32(h + kSeq));
+  }
+  // The marks of a header as read (under an update's mark, what it waits for is the updater's).
+  void noteMark(const uint8_t* h) {
+    markSeen_ = isMark(h + kMark);
+    if (markSeen_) return;
+    slot_ = isAppendMark(h + kMark);
+    slotRec_ = slot_ ? le32(h + kAppendRec) : 0;
+  }
+  // Without a way to ask (a handle that holds the table alone), nobody else is at work.
+  bool deadAppend() override { return slot_ && slotRec_ != mine_ && !(alive_ && alive_(slotRec_)); }
+  // What the mark place holds when no update is under way.
+  const char* restMark() const {
+    static const char none[4] = {};
+    return slot_ ? kAppendMark : none;
   }
 
   bool unchangedOnDisk() override {
@@ -127,10 +171,7 @@ class NtxOrder : public TreeOrder {
       }
     }
     holding_ = false;
-    if (clear) {
-      const uint8_t none[4] = {};
-      f_.write(kMark, none, sizeof none);
-    }
+    if (clear) f_.write(kMark, restMark(), 4);
   }
 
  protected:
@@ -145,7 +186,7 @@ class NtxOrder : public TreeOrder {
     if ((sig & 0xFF) != kSignature && (sig & 0xFF) != kSignature + 1) corrupt(IndexFormat::Ntx, f_.path(), "bad signature");
     version_ = le16(h + kVersion);
     seq_ = le32(h + kSeq);
-    markSeen_ = isMark(h + kMark);
+    noteMark(h);
     root_ = le32(h + kRoot);
     freeList_ = le32(h + kFree);
     if (freeList_ == kNoPage) freeList_ = 0;  // -1 as well as 0 stands for "no free page"
@@ -204,8 +245,8 @@ class NtxOrder : public TreeOrder {
     // see IndexFile::beginUpdate), the long counter moves on.
     uint8_t end[8] = {};
     const bool keep = holding_ && shared() && !ending_;
-    if (keep) std::memcpy(end, kUpdateMark, sizeof kUpdateMark);
-    else holding_ = false;
+    std::memcpy(end, keep ? kUpdateMark : restMark(), 4);
+    if (!keep) holding_ = false;
     markLeft_ = keep;
     put32(end + 4, ++seq_);
     f_.write(kMark, end, sizeof end);
@@ -603,6 +644,10 @@ class NtxOrder : public TreeOrder {
   uint16_t version_ = 0;
   uint32_t seq_ = 0;
   bool holding_ = false;  // the mark on the file is this handle's (see beginHold)
+  // The file waits for the keys of record slotRec_ (see IndexFile::beginAppend), as last seen
+  // or written under the writers' lock; mine_: a record this handle appended so.
+  bool slot_ = false;
+  uint32_t slotRec_ = 0, mine_ = 0;
   bool markLeft_ = false;  // the last header write of this handle left the mark
   bool ending_ = false;    // endHold: the header write ends the update
   char headerType_ = 0;  // the key type the header on disk notes (0: none, or not known)
@@ -636,6 +681,7 @@ class NtxFile : public IndexFile {
   Order* findOrder(std::string_view) override { return order_.get(); }
   Order& addOrder(const OrderSpec& spec) override {
     order_ = std::make_unique<NtxOrder>(file_, opts_);
+    order_->alive_ = alive_;
     order_->initNew(spec);
     return *order_;
   }
@@ -663,13 +709,27 @@ class NtxFile : public IndexFile {
   }
   void setBeforeStore(std::function<void()> hook) override { file_.beforeStore = std::move(hook); }
   bool interrupted() override { return order_ && !discarded_ && order_->interrupted(); }
-  void beginRepair() override {}  // a build starts the file afresh
+  // A build starts the file afresh; it waits for no record, holding every one.
+  void beginRepair() override {
+    if (order_) order_->clearSlot();
+  }
+  bool beginAppend(uint32_t recno) override {
+    return order_ && !discarded_ && opts_.shared && !file_.readOnly() && order_->beginAppend(recno);
+  }
+  void endAppend(uint32_t recno) override {
+    if (order_ && !discarded_) order_->endAppend(recno);
+  }
+  void setAppendCheck(std::function<bool(uint32_t)> alive) override {
+    alive_ = alive;
+    if (order_) order_->alive_ = std::move(alive);
+  }
 
  private:
   std::string path_;
   OpenOptions opts_;
   PageFile file_;
   std::unique_ptr<NtxOrder> order_;
+  std::function<bool(uint32_t)> alive_;
   bool discarded_ = false;
 };
 

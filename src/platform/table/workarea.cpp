@@ -240,12 +240,15 @@ void WorkArea::flushRecord() {
     Step st{&o, {}, {}};
     bool newFor = true;
     std::string newKey = keyOf(o, buf_, &newFor);
+    const bool awaited = !awaiting_.empty() && std::find(awaiting_.begin(), awaiting_.end(), o.bag) != awaiting_.end();
     if (appended_) {
       // An exclusive append: no order holds the record yet.
     } else {
       bool oldFor = true;
       std::string oldKey = keyOf(o, orig_, &oldFor);
-      if (oldKey == newKey && oldFor == newFor) continue;
+      // A file that waits for the record's keys holds the record as appended only when a
+      // repair built it again meanwhile: an entry to take out when there is one.
+      if (!awaited && oldKey == newKey && oldFor == newFor) continue;
       moves = true;
       if (oldFor) {
         st.erases = true;
@@ -281,12 +284,18 @@ void WorkArea::flushRecord() {
           st.o->bag->beginUpdate();
           marked.push_back(st.o->bag);
         }
+      for (IndexFile* b : awaiting_)
+        if (std::find(marked.begin(), marked.end(), b) == marked.end()) {
+          b->beginUpdate();
+          marked.push_back(b);
+        }
       file_->writeRecord(recno_, buf_.data());
     }
     for (const Step& st : steps) {
       if (st.erases) st.o->order->erase(st.erase, recno_);
       if (st.inserts) st.o->order->insert(st.insert, recno_);
     }
+    for (IndexFile* b : awaiting_) b->endAppend(recno_);
   } catch (...) {
     try {
       endUpdates(false);  // the marks stay for the repair
@@ -295,6 +304,7 @@ void WorkArea::flushRecord() {
     throw;
   }
   endUpdates(true);
+  awaiting_.clear();
   dirty_ = appended_ = false;
 }
 
@@ -667,30 +677,43 @@ bool WorkArea::append() {
     // will be refused reserves no pages.
     HeaderLock lock(*file_, "DBAPPEND");
     if (file_->appendable()) {
-      size_t marked = 0;
+      // Index files no other append waits on wait for this record's keys, which its flush puts
+      // in; the others are marked for an update that puts the deleted record's keys in now.
+      std::vector<IndexFile*> updated;
       bool counted = false;
+      awaiting_.clear();
       try {
         adoptNewOrders();
         reserveIndexPagesLocked();
-        for (; marked < bags_.size(); ++marked) bags_[marked]->beginUpdate();
+        const uint32_t next = file_->heldCount() + 1;
+        for (auto& b : bags_) {
+          if (hideUntilFilled && b->beginAppend(next)) {
+            awaiting_.push_back(b.get());
+          } else {
+            b->beginUpdate();
+            updated.push_back(b.get());
+          }
+        }
         r = file_->appendRecord(blank.data());
         counted = r != 0;
-        if (counted && hideUntilFilled) {
+        if (counted && hideUntilFilled && !updated.empty()) {
           buf_ = blank;
           recno_ = r;
           eof_ = false;
           for (OrderRef& o : orders_) {
+            if (std::find(updated.begin(), updated.end(), o.bag) == updated.end()) continue;
             bool forOk = true;
             std::string key = keyOf(o, buf_, &forOk);
             if (forOk) o.order->insert(key, r);
           }
         }
       } catch (...) {
-        // Marks stay only over a record that is counted; the lock appendable() took on a record
-        // that was not written goes too.
+        // Marks stay only over a record that is counted (a file waiting for a record never
+        // written is repaired by the next writer); the lock appendable() took on a record that
+        // was not written goes too.
         if (hideUntilFilled)
-          for (size_t i = 0; i < marked; ++i) try {
-              bags_[i]->endUpdate(!counted);
+          for (IndexFile* b : updated) try {
+              b->endUpdate(!counted);
             } catch (...) {
             }
         if (counted) {
@@ -698,12 +721,13 @@ bool WorkArea::append() {
           recno_ = file_->recCount() + 1;
           eof_ = true;
         }
+        awaiting_.clear();
         if (!file_->fileLocked()) file_->unlockAll();
         throw;
       }
       // An exclusive handle keeps its marks until its flush.
       if (hideUntilFilled)
-        for (size_t i = 0; i < marked; ++i) bags_[i]->endUpdate(true);
+        for (IndexFile* b : updated) b->endUpdate(true);
     }
   }
   if (r == 0) {
@@ -1014,7 +1038,12 @@ void WorkArea::repairBag(IndexFile* bag, bool known) {
 }
 
 void WorkArea::holdKeysBehindRecords(IndexFile& bag) {
-  if (!file_->exclusive() || file_->readOnly()) return;
+  if (!file_->exclusive()) {
+    DbfFile* f = file_.get();
+    bag.setAppendCheck([f](uint32_t recno) { return f->recordHeldElsewhere(recno); });
+    return;
+  }
+  if (file_->readOnly()) return;
   DbfFile* f = file_.get();
   bag.setBeforeStore([f] { f->writeBack(); });
 }
@@ -1045,6 +1074,7 @@ void WorkArea::clearIndexes() {
   for (auto& b : bags_) b->flush();
   run_.order = nullptr;
   orders_.clear();
+  awaiting_.clear();
   bags_.clear();
   order_ = 0;
   at_ = {};
@@ -1139,6 +1169,7 @@ void WorkArea::dropBag(IndexFile* bag, bool discard) {
     run_.order = nullptr;
     orders_.erase(std::remove_if(orders_.begin(), orders_.end(), [&](const OrderRef& o) { return o.bag == bag; }),
                   orders_.end());
+    awaiting_.erase(std::remove(awaiting_.begin(), awaiting_.end(), bag), awaiting_.end());
     bags_.erase(bags_.begin() + static_cast<long>(i));
     order_ = 0;
     at_ = {};
@@ -1342,6 +1373,7 @@ void WorkAreas::close(int n) {
     failed = std::current_exception();
   }
   w.dirty_ = w.appended_ = false;
+  w.awaiting_.clear();
   // Records held back that cannot be written now never will be: their keys go, so the index
   // names only records the table has, and the caller learns how many were lost.
   uint32_t unwritten = 0;

@@ -257,6 +257,95 @@ TEST_P(SharedAppendKilled, NextOpenerFindsNoLiveBlankRecordAndEveryRecordInEvery
   }
 }
 
+// Every record, deleted or not, once in every order of `a` (walked with deleted records shown).
+void expectEveryRecordInEveryOrder(WorkArea& a) {
+  rt::currentTask().settings.deleted = false;
+  const uint32_t n = a.lastRec();
+  for (int o = 1; o <= a.orderCount(); ++o) {
+    SCOPED_TRACE(a.orderName(o));
+    a.setOrder(o);
+    std::vector<int> seen(n + 1, 0);
+    uint32_t walked = 0;
+    for (a.goTop(); !a.eof() && walked <= 2 * n; a.skip(), ++walked) ++seen[a.recNo()];
+    for (uint32_t r = 1; r <= n; ++r) EXPECT_EQ(seen[r], 1) << "record " << r;
+  }
+  rt::currentTask().settings.deleted = true;
+}
+
+// An append still waiting for its fill while another process appends and fills records: the
+// other writer takes the waiting file for no dead writer's, and nothing is lost.
+TEST_P(SharedAppendKilled, AppendWaitingBesideAnotherWriterIsNeitherRepairedNorLost) {
+  int repairs = 0;
+  setRepairNotice([&](const std::string&, const std::string&) { ++repairs; });
+  WorkArea& a = openIndexed("A");
+  ASSERT_TRUE(a.append());
+  const uint32_t mine = a.recNo();
+  const pid_t pid = forkWorker([&] {
+    int repaired = 0;
+    setRepairNotice([&](const std::string&, const std::string&) { ++repaired; });
+    WorkArea& b = openIndexed("B");
+    for (int k = 1; k <= 3; ++k) {
+      if (!b.append()) return false;
+      b.fieldPut("KOD", Value(kodOf(100 + k)));
+      b.fieldPut("NEV", Value(nevOf(100 + k)));
+      b.unlockAll();
+    }
+    workAreas().closeAll();
+    return repaired == 0;
+  });
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other writer repaired or failed: " << status;
+  a.fieldPut("KOD", Value(kodOf(7)));
+  a.fieldPut("NEV", Value("hetedik"));
+  a.unlockAll();
+  EXPECT_EQ(repairs, 0);
+  EXPECT_EQ(a.lastRec(), uint32_t(kRecords + 4));
+  expectEveryRecordInEveryOrder(a);
+  a.setOrder(1);
+  EXPECT_TRUE(a.seek(Value(kodOf(7))));
+  EXPECT_EQ(a.recNo(), mine);
+  workAreas().closeAll();
+}
+
+// An appender killed between its append and its fill, beside a writer that has the table open
+// already: that writer's next update finds the file waiting for a record nobody works on, and
+// builds the orders again with the deleted record in them.
+TEST_P(SharedAppendKilled, AppenderKilledBeforeItsFillIsRepairedByTheWriterBesideIt) {
+  int repairs = 0;
+  setRepairNotice([&](const std::string&, const std::string&) { ++repairs; });
+  WorkArea& s = openIndexed("S");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = forkWorker([&] {
+    WorkArea& w = openIndexed("W");
+    if (!w.append()) return false;
+    const char c = 1;
+    (void)!::write(ready[1], &c, 1);
+    ::pause();
+    return true;
+  });
+  ASSERT_GT(pid, 0);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_TRUE(s.append());
+  s.fieldPut("KOD", Value(kodOf(9)));
+  s.fieldPut("NEV", Value("kilencedik"));
+  s.unlockAll();
+  EXPECT_GT(repairs, 0);
+  EXPECT_EQ(s.lastRec(), uint32_t(kRecords + 2));
+  s.goTo(kRecords + 1);
+  EXPECT_TRUE(s.deleted());
+  expectEveryRecordInEveryOrder(s);
+  workAreas().closeAll();
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, SharedAppendKilled,
                          ::testing::Values(KillCase{Engine::DbfNtx, 1}, KillCase{Engine::DbfNtx, 2},
                                            KillCase{Engine::FoxCdx, 1}, KillCase{Engine::FoxCdx, 2}),
