@@ -60,10 +60,9 @@ class NtxOrder : public TreeOrder {
     uint8_t m[kAppendRec + 4 - kMark];
     f_.read(kMark, m, sizeof m);
     if (isMark(m)) return true;
-    if (!isAppendMark(m) || f_.readOnly()) return false;
-    slot_ = true;
-    slotRec_ = le32(m + (kAppendRec - kMark));
-    return deadAppend();
+    slot_ = isAppendMark(m);
+    slotRec_ = slot_ ? le32(m + (kAppendRec - kMark)) : 0;
+    return slot_ && !f_.readOnly() && deadAppend();
   }
 
   // See IndexFile::beginAppend.
@@ -239,7 +238,12 @@ class NtxOrder : public TreeOrder {
     h[kTypeMark + 1] = 'T';
     h[kKeyType] = static_cast<uint8_t>(spec_.key.type);
     // Once the file holds this header, updates change only the counter, root and free list.
-    f_.write(0, h, headerType_ == spec_.key.type ? kKeyDec : kPageSize);
+    if (headerType_ == spec_.key.type) {
+      f_.write(0, h, kKeyDec);
+    } else {  // all of it but the marks' place, which the end write below and the appends keep
+      f_.write(0, h, kMark);
+      f_.write(kAppendRec + 4, h + kAppendRec + 4, kPageSize - kAppendRec - 4);
+    }
     headerType_ = spec_.key.type;
     // Then the update ends: the mark goes (but while a shared handle changes a record's keys:
     // see IndexFile::beginUpdate), the long counter moves on.

@@ -650,13 +650,14 @@ bool WorkArea::seek(const Value& key, std::optional<bool> softOpt, bool last) {
 }
 
 // -- records ----------------------------------------------------------------------------------
-// A shared table gets the new record marked deleted, and in every order under that image, all
-// under one hold of the header lock with the index files marked from before the record is
-// counted: a reader with deleted records hidden never meets it blank, and a writer killed on the
-// way leaves either a deleted blank record every order holds or the marks for the next writer's
-// repair. The flush that fills it is the one write that makes it live (its keys move as for any
-// change). A table held exclusively is seen by nobody: the record is appended as it stands and
-// its keys go in with its first flush.
+// A shared table gets the new record marked deleted, and every index file marked before the
+// record is counted, under one hold of the header lock: a file no other append waits on is left
+// waiting for the record's keys, which the record's flush puts in (a writer killed before leaves
+// the file waiting for a record nobody works on, and the next writer or opener builds its orders
+// again); another gets the deleted record's keys at once, under its update mark. A reader with
+// deleted records hidden never meets the record blank: the flush that fills it is the one write
+// that makes it live. A table held exclusively is seen by nobody: the record is appended as it
+// stands and its keys go in with its first flush.
 bool WorkArea::append() {
   if (file_->readOnly()) areaError(rt::EG_READONLY, "DBAPPEND", "Table is read-only");
   flushRecord();
