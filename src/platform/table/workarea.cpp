@@ -692,7 +692,7 @@ bool WorkArea::append() {
             awaiting_.push_back(b.get());
           } else {
             b->beginUpdate();
-            updated.push_back(b.get());
+            if (hideUntilFilled) updated.push_back(b.get());
           }
         }
         r = file_->appendRecord(blank.data());
