@@ -412,6 +412,46 @@ void BM_TableSharedAppend(benchmark::State& st) {
 }
 BENCHMARK(BM_TableSharedAppend)->Arg(0)->Arg(1)->ArgName("cdx")->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// In-place updates of the indexed field in shared mode: each record locked, its key changed
+// (the entry moves in the order) and unlocked, over a table of kSharedAppends records.
+void BM_TableSharedUpdate(benchmark::State& st) {
+  Engine e = engineOf(st);
+  std::string base = data().file(e == Engine::FoxCdx ? "SUC" : "SUN");
+  removeTable(base);
+  createTable(base + ".DBF", fields(), e);
+  {
+    int a = workAreas().use({base, "SUX", false, false, e});
+    WorkArea& w = *workAreas().area(a);
+    for (int i = 0; i < kSharedAppends; ++i) {
+      w.append();
+      w.fieldPut(1, vab::rt::Value(data().keys[size_t(i)]));
+      w.fieldPut(3, vab::rt::Value(double(i), 2));
+    }
+    WorkArea::IndexCreate ic;
+    ic.bagPath = base;
+    ic.tag = "KOD";
+    ic.keyText = "KOD";
+    w.createIndex(ic);
+    workAreas().close(a);
+  }
+  int a = workAreas().use({base, "SU", true, false, e});
+  WorkArea& w = *workAreas().area(a);
+  w.addIndexFile(base + w.indexExtension());
+  w.setOrder(1);
+  size_t next = size_t(kSharedAppends);
+  for (auto _ : st) {
+    for (int i = 0; i < kSharedAppends; ++i) {
+      w.goTo(data().probes[size_t(i)] % uint32_t(kSharedAppends) + 1);
+      if (!w.rlock()) st.SkipWithError("record lock");
+      w.fieldPut(1, vab::rt::Value(data().keys[next++ % kRecords]));
+      w.unlockAll();
+    }
+  }
+  workAreas().close(a);
+  st.SetItemsProcessed(int64_t(st.iterations() * kSharedAppends));
+}
+BENCHMARK(BM_TableSharedUpdate)->Arg(0)->Arg(1)->ArgName("cdx")->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_SqliteInsert(benchmark::State& st) {
   std::string path = data().file("ins.sqlite");
   for (auto _ : st) {

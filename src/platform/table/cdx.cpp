@@ -26,6 +26,7 @@ int bitsFor(uint32_t v) { return std::max(int(std::bit_width(v)), 1); }
 struct CdxStore {
   CdxStore(const std::string& path, bool create, const OpenOptions& o) : f(IndexFormat::Cdx, path, create, o.readOnly), opts(o) {
     f.setReadAhead(!o.shared);
+    if (o.shared) f.mapWrites();
   }
   PageFile f;
   OpenOptions opts;
@@ -69,19 +70,37 @@ struct CdxStore {
   }
   // The counter on disk now; `marked` tells whether the file carried the update mark.
   uint32_t diskCounter() {
-    uint8_t h[kMark + 4];
+    uint8_t h[kAppendRec + 4];
     f.read(0, h, sizeof h);
     marked = isMark(h + kMark);
+    if (!marked) {  // under an update's mark, what the file waits for is the updater's
+      slot = isAppendMark(h + kMark);
+      slotRec = slot ? le32(h + kAppendRec) : 0;
+    }
     return le32(h + kCounter);
   }
   bool marked = false;
+  // The file waits for the keys of record slotRec (see IndexFile::beginAppend), as last seen or
+  // written under the writers' lock; mine: a record this handle appended so.
+  bool slot = false;
+  uint32_t slotRec = 0, mine = 0;
+  std::function<bool(uint32_t)> alive;
+  // Without a way to ask (a handle that holds the table alone), nobody else is at work.
+  bool deadAppend() const { return slot && slotRec != mine && !(alive && alive(slotRec)); }
+  void clearSlot() {
+    if (!slot) return;
+    slot = false;
+    const uint8_t none[4] = {};
+    f.write(kAppendRec, none, 4);
+  }
   // The mark on the file is this handle's, and stays until the update of the record's keys
   // ends (see IndexFile::beginUpdate): the tags' header writes leave it.
   bool holding = false;
   void putMark() { f.putMark(kMark); }
+  // The update has ended: what the mark place holds when none is under way.
   void clearMark() {
     const uint8_t none[4] = {};
-    f.write(kMark, none, sizeof none);
+    f.write(kMark, slot ? kAppendMark : reinterpret_cast<const char*>(none), 4);
     marked = false;
   }
   // Bumps the counter in the file header (with the free list) and returns it.
@@ -226,6 +245,8 @@ class CdxTag : public TreeOrder {
   void markUpdate() override {
     if (!s_.holding) s_.putMark();
   }
+  bool updateHeld() const override { return s_.holding && shared(); }
+  bool deadAppend() override { return s_.deadAppend(); }
   void reloadHeader() override {
     if (dirCheck_) dirCheck_();
     if (removed_) {
@@ -265,7 +286,13 @@ class CdxTag : public TreeOrder {
       std::memcpy(h + kPool + keyPool, spec_.forExpr.data(), spec_.forExpr.size());
       put16(h + kForLen, uint16_t(spec_.forExpr.size() + 1));
     }
-    s_.f.write(hdr_, h, kHeaderSize);
+    if (hdr_ == 0) {
+      // The file header's mark place belongs to the updates and appends (see CdxStore): kept.
+      s_.f.write(0, h, kMark);
+      s_.f.write(kAppendRec + 4, h + kAppendRec + 4, kHeaderSize - kAppendRec - 4);
+    } else {
+      s_.f.write(hdr_, h, kHeaderSize);
+    }
   }
 
   void readTagHeader() {
@@ -1000,8 +1027,19 @@ class CdxFile : public IndexFile {
   }
   void endUpdate(bool ended) override {
     if (!store_.opts.shared || !store_.holding) return;
+    if (ended && !discarded_) {
+      // What the update changed goes out now, under the mark, which goes last.
+      try {
+        for (auto& t : tags_) t->flushOrder();
+      } catch (...) {
+        store_.holding = false;
+        throw;
+      }
+      store_.holding = false;
+      store_.clearMark();
+      return;
+    }
     store_.holding = false;
-    if (ended && !discarded_) store_.clearMark();
   }
   void release() override {
     if (!discarded_) dir_->release();
@@ -1013,9 +1051,28 @@ class CdxFile : public IndexFile {
   void setBeforeStore(std::function<void()> hook) override { store_.f.beforeStore = std::move(hook); }
   bool interrupted() override {
     store_.diskCounter();
-    return store_.marked;
+    return store_.marked || (!store_.f.readOnly() && store_.deadAppend());
   }
+  bool beginAppend(uint32_t recno) override {
+    if (discarded_ || !store_.opts.shared || store_.f.readOnly() || store_.holding) return false;
+    sync();
+    for (auto& t : tags_) t->checkBeforeUpdate();
+    if (store_.marked || store_.slot) return false;
+    uint8_t r[4];
+    put32(r, recno);
+    store_.f.write(kAppendRec, r, 4);
+    store_.f.write(kMark, kAppendMark, sizeof kAppendMark);
+    store_.slot = true;
+    store_.slotRec = store_.mine = recno;
+    return true;
+  }
+  void endAppend(uint32_t recno) override {
+    if (store_.mine == recno) store_.mine = 0;
+    if (store_.slot && store_.slotRec == recno) store_.clearSlot();
+  }
+  void setAppendCheck(std::function<bool(uint32_t)> alive) override { store_.alive = std::move(alive); }
   void beginRepair() override {
+    store_.clearSlot();  // the builds hold every record the table has
     store_.freeList = kNoPage;
     store_.reserved.clear();
     store_.leaking = true;

@@ -23,6 +23,7 @@ enum HeaderOffset : uint32_t {
   kOptions = 14,     // byte: see Option
   kSignature = 15,   // byte, 1
   kMark = 488,       // file header only: kUpdateMark (see index.h) while an update is in progress
+  kAppendRec = 492,  // file header only: after kAppendMark, the record whose keys the file waits for
   kKeyType = 500,    // byte: 'C', 'N', 'D', 'L' (0 in files from elsewhere: 'C')
   kDescending = 502, // uint16: 1 descending
   kForPos = 504,     // uint16 offset of the FOR expression in the pool

@@ -570,6 +570,7 @@ DbfFile::~DbfFile() {
     writeBack();
   } catch (...) {  // a failing disk at close: the header still counts only what reached it
   }
+  if (head_) ::munmap(head_, headLen_);
   if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this handle
 }
 
@@ -719,6 +720,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   f->parseHeader(head, st.st_size);
   f->private_ = exclusive && !readOnly;
   f->diskCount_ = f->recCount_;
+  if (!f->exclusive_) f->mapHeader();
   bool needMemo = std::any_of(f->fields_.begin(), f->fields_.end(), [](const FieldInfo& fi) { return fi.type == 'M'; });
   if (needMemo) {
     bool fpt = isFoxVersion(f->version_);
@@ -799,7 +801,7 @@ rt::Date DbfFile::lastUpdate() const {
 uint32_t DbfFile::refreshCount() {
   if (private_) return recCount_;  // nobody else can change the file
   uint8_t c[4];
-  preadAll(eng(), fd_, c, 4, 4, path_);
+  if (!head_ || !headCopy(c, head_ + 4, 4)) preadAll(eng(), fd_, c, 4, 4, path_);
   struct stat st;
   uint32_t count = le32(c);
   // Only a count beyond what the file was seen to hold needs a look at its size.
@@ -894,6 +896,31 @@ bool DbfFile::mapRecords(uint32_t count) {
   return true;
 }
 
+void DbfFile::mapHeader() {
+  const size_t len = size_t(::sysconf(_SC_PAGESIZE));
+  void* p = ::mmap(nullptr, len, writableFd_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) return;
+  catchBusOnce();
+  head_ = static_cast<uint8_t*>(p);
+  headLen_ = len;
+}
+
+bool DbfFile::headCopy(void* to, const void* from, size_t n) {
+  t_mapFrom = head_;
+  t_mapTo = head_ + headLen_;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, from, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_mapFrom = t_mapTo = nullptr;
+  // The count goes out after the record it counts, as a write after a write would.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (!t_mapCut) return true;
+  t_mapCut = 0;
+  ::munmap(head_, headLen_);
+  head_ = nullptr;
+  return false;
+}
+
 bool DbfFile::readCached(uint32_t recno, uint8_t* buf) {
   const uint32_t onDisk = private_ ? diskCount_ : recCount_;
   if (recno < 1 || recno > onDisk) return false;
@@ -936,6 +963,11 @@ void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
   countReads(1);
   size_t len = static_cast<size_t>(recordLen_);
   if (!exclusive_) {
+    // A record this handle holds locked nobody else writes: no write of it to wait out.
+    if (!readOnly_ && isRecordLocked(recno)) {
+      preadAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
+      return;
+    }
     readShared(recno, 1, buf);
     return;
   }
@@ -992,6 +1024,11 @@ void DbfFile::touchDate() {
 void DbfFile::writeCount(uint32_t count) {
   uint8_t c[4];
   putLe32(c, count);
+  if (head_ && writableFd_) {
+    if (tableWriteHook()) tableWriteHook()();
+    markUnsynced(fd_);
+    if (headCopy(head_ + 4, c, 4)) return;
+  }
   pwriteAll(eng(), fd_, c, 4, 4, path_);
 }
 
@@ -1001,15 +1038,18 @@ void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
   if (private_ && recno > diskCount_ && recno <= recCount_) {
     std::memcpy(pending_.data() + size_t(recno - diskCount_ - 1) * len, buf, len);
   } else {
-    if (!exclusive_ && !ofdWait(fd_, F_WRLCK, kWriteBase + recno, 1))
+    const bool kept = !exclusive_ && keepWrite_;
+    if (kept && heldWrite_ != recno) keepWriteLock(true);  // one kept at a time
+    if (!exclusive_ && heldWrite_ != recno && !ofdWait(fd_, F_WRLCK, kWriteBase + recno, 1))
       fileError(eng(), rt::EG_WRITE, "write", path_, "Write error", errno);
+    if (kept) heldWrite_ = recno;
     struct Unlock {
       int fd;
       off_t at;  // 0: nothing held
       ~Unlock() {
         if (at) ofdLock(fd, F_UNLCK, at, 1);
       }
-    } unlock{fd_, exclusive_ ? 0 : kWriteBase + recno};
+    } unlock{fd_, exclusive_ || kept ? 0 : kWriteBase + recno};
     pwriteAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
     if (blockCount_ > 0 && recno >= blockFirst_ && recno - blockFirst_ < blockCount_)
       std::memcpy(block_.data() + size_t(recno - blockFirst_) * len, buf, len);
@@ -1659,17 +1699,29 @@ void DbfFile::unlockAll() {
   locked_.clear();
 }
 
+void DbfFile::keepWriteLock(bool on) {
+  if (heldWrite_) ofdLock(fd_, F_UNLCK, kWriteBase + heldWrite_, 1);
+  heldWrite_ = 0;
+  keepWrite_ = on;
+}
+
 void DbfFile::unlockAllWithHeader() {
   if (exclusive_ || headerDepth_ != 1) {  // the header lock stays with its other holders
+    keepWriteLock(keepWrite_);
     unlockAll();
     return;
   }
-  ofdLock(fd_, F_UNLCK, kHeaderLock, kRecordBase + kRecordSpan - kHeaderLock);  // the bytes between are unused
+  // The bytes between are unused (or this handle's write lock kept of the record, which goes too).
+  const off_t end = heldWrite_ ? kWriteBase + heldWrite_ + 1 : kRecordBase + kRecordSpan;
+  heldWrite_ = 0;
+  ofdLock(fd_, F_UNLCK, kHeaderLock, end - kHeaderLock);
   fileLocked_ = false;
   locked_.clear();
   headerDepth_ = 0;
   holdId_ = 0;
 }
+
+bool DbfFile::recordHeldElsewhere(uint32_t recno) const { return !ofdFree(fd_, kRecordBase + recno); }
 
 bool DbfFile::isRecordLocked(uint32_t recno) const { return exclusive_ || fileLocked_ || locked_.count(recno) > 0; }
 

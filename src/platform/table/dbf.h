@@ -196,7 +196,14 @@ class DbfFile {
   // unlockAll, and the header lock, when held only once (by the caller), goes in the same call;
   // the caller's unlockHeader then finds nothing to release.
   void unlockAllWithHeader();
+  // While on, a shared table keeps the write lock a record write takes (readers of the record
+  // wait it out) until unlockAllWithHeader gives it back in the same call, or until turned
+  // off: a record flushed with its keys just before the unlock costs one call less.
+  void keepWriteLock(bool on);
   bool isRecordLocked(uint32_t recno) const;
+  // Whether another handle (of this process or another) holds record `recno`'s lock, or a
+  // file lock.
+  bool recordHeldElsewhere(uint32_t recno) const;
   bool fileLocked() const { return fileLocked_; }
   std::vector<uint32_t> lockedRecords() const { return {locked_.begin(), locked_.end()}; }
   // The header lock that serialises appends (and index updates). Taken again by its holder it
@@ -256,6 +263,8 @@ class DbfFile {
   int headerDepth_ = 0;
   uint64_t holdId_ = 0, holds_ = 0;
   uint64_t countHold_ = 0;  // the header-lock hold during which the count was last read
+  bool keepWrite_ = false;  // see keepWriteLock
+  uint32_t heldWrite_ = 0;  // the record whose write lock is kept (0: none)
   uint32_t sizeHolds_ = 0;  // records the file was last seen to hold (it never shrinks while shared)
   bool writableFd_ = false;  // fd_ is open for writing (read-only tables opened shared are not)
   // Exclusive and writable: the buffering below is allowed.
@@ -275,6 +284,14 @@ class DbfFile {
   };
   std::unique_ptr<Region> map_;
   uint32_t mapped_ = 0;
+  // A shared table: the header's first page mapped (for writing when the handle writes), so the
+  // count is read and written without a system call; null when it cannot be mapped.
+  uint8_t* head_ = nullptr;
+  size_t headLen_ = 0;
+  void mapHeader();
+  // Copies to or from the mapped header; false (and the mapping gone) when a program that
+  // ignores the locks cut the file under it: the caller then uses the file.
+  bool headCopy(void* to, const void* from, size_t n);
 };
 
 // Memo files: DBT (512-byte blocks, text ended by 0x1A 0x1A) or FPT (block size in the

@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <bit>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,12 +80,90 @@ PageFile::PageFile(IndexFormat format, const std::string& path, bool create, boo
 }
 
 PageFile::~PageFile() {
+  if (map_) ::munmap(map_, mapLen_);
   if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+// A write into a mapped index file that another program cut short raises SIGBUS: the handler
+// jumps back to the write, which then goes through the file instead.
+thread_local sigjmp_buf* t_busJump = nullptr;
+thread_local const uint8_t* t_busFrom = nullptr;
+thread_local const uint8_t* t_busTo = nullptr;
+struct sigaction g_oldIndexBus;
+
+void onIndexBus(int sig, siginfo_t* info, void* ctx) {
+  const auto* at = static_cast<const uint8_t*>(info->si_addr);
+  if (t_busJump && at >= t_busFrom && at < t_busTo) siglongjmp(*t_busJump, 1);
+  if (g_oldIndexBus.sa_flags & SA_SIGINFO) {
+    g_oldIndexBus.sa_sigaction(sig, info, ctx);
+  } else if (g_oldIndexBus.sa_handler != SIG_DFL && g_oldIndexBus.sa_handler != SIG_IGN) {
+    g_oldIndexBus.sa_handler(sig);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);  // the fault comes again and ends the process as it would have
+  }
+}
+
+void catchIndexBusOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = onIndexBus;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGBUS, &sa, &g_oldIndexBus);
+  });
+}
+
+// The copy itself, apart from the caller's state: nothing here lives across the jump.
+bool copyGuarded(uint8_t* to, const char* from, size_t n, const uint8_t* mapFrom, const uint8_t* mapTo) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    t_busJump = nullptr;
+    return false;
+  }
+  t_busFrom = mapFrom;
+  t_busTo = mapTo;
+  t_busJump = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, from, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_busJump = nullptr;
+  // Stores reach other processes' reads in the order the writes were asked for.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  return true;
+}
+}  // namespace
+
+void PageFile::mapWrites() {
+  if (map_ || readOnly_) return;
+  // Index files address their pages with 32 bits: the mapping covers all a file can hold.
+  const size_t len = size_t(1) << 32;
+  void* p = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, fd_, 0);
+  if (p == MAP_FAILED) return;
+  catchIndexBusOnce();
+  map_ = static_cast<uint8_t*>(p);
+  mapLen_ = len;
+  mapSafe_ = 0;
+}
+
+bool PageFile::putMapped(uint64_t off, const char* p, size_t n) {
+  if (!map_ || off + n > mapSafe_ || off + n > mapLen_) return false;
+  if (copyGuarded(map_ + off, p, n, map_, map_ + mapLen_)) return true;
+  mapSafe_ = 0;  // cut short: through the file until its size is read again
+  return false;
 }
 
 void PageFile::read(uint64_t off, void* buf, size_t n) const {
   if (!held_.empty() && off < heldOff_ + held_.size() && off + n > heldOff_) flushHeld();
   auto* p = static_cast<char*>(buf);
+  // A shared file's bytes from the mapping its writes go to: the same page cache, no call.
+  if (map_ && off + n <= mapSafe_ && off + n <= mapLen_) {
+    if (copyGuarded(reinterpret_cast<uint8_t*>(p), reinterpret_cast<const char*>(map_ + off), n, map_, map_ + mapLen_))
+      return;
+    mapSafe_ = 0;
+  }
   if (readAhead_) {
     if (off >= aheadOff_ && off + n <= aheadOff_ + ahead_.size()) {
       std::memcpy(p, ahead_.data() + (off - aheadOff_), n);
@@ -146,10 +226,15 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
       return;
     }
   }
+  if (putMapped(off, p, n)) return;
   put(off, p, n);
 }
 
 void PageFile::put(uint64_t off, const char* p, size_t n) const {
+  // Once written, the bytes are the file's (nobody cuts a shared file but under the writers'
+  // lock, after which a writer reads the size again).
+  const uint64_t end = off + n;
+  const bool grows = map_ && off <= mapSafe_;
   while (n > 0) {
     ssize_t r = ::pwrite(fd_, p, n, static_cast<off_t>(off));
     if (r < 0) {
@@ -160,6 +245,7 @@ void PageFile::put(uint64_t off, const char* p, size_t n) const {
     off += static_cast<uint64_t>(r);
     n -= static_cast<size_t>(r);
   }
+  if (grows) mapSafe_ = std::max(mapSafe_, end);
 }
 
 void PageFile::flushHeld() const {
@@ -180,12 +266,14 @@ uint64_t PageFile::size() const {
   flushHeld();
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fileError(format_, rt::EG_READ, path_, "STAT", errno);
+  mapSafe_ = static_cast<uint64_t>(st.st_size);
   return static_cast<uint64_t>(st.st_size);
 }
 
 void PageFile::truncate(uint64_t size) {
   flushHeld();
   ahead_.clear();
+  mapSafe_ = std::min(mapSafe_, size);
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fileError(format_, rt::EG_WRITE, path_, "TRUNCATE", errno);
 }
 
@@ -1439,7 +1527,7 @@ void TreeOrder::flushOrder() {
 }
 
 void TreeOrder::commit() {
-  if (shared()) flushOrder();
+  if (shared() && !updateHeld()) flushOrder();
 }
 
 void TreeOrder::checkFresh() {
@@ -1468,7 +1556,7 @@ void TreeOrder::checkFresh() {
   freshHold_ = hold;
   // Nobody else writes while this handle holds the writers' lock: a mark now is a dead writer's
   // (or one of this handle's own updates that failed half-way).
-  if (markSeen_ && hold != 0 && !replacing_) {
+  if (hold != 0 && !replacing_ && (markSeen_ || deadAppend())) {
     freshHold_ = 0;
     repairInterrupted();
     freshHold_ = hold;  // read again whole by the repair: a mark met later in this hold is this handle's own

@@ -231,12 +231,27 @@ class IndexFile {
   // mark stays for the repair.
   virtual void beginUpdate() = 0;
   virtual void endUpdate(bool ended) = 0;
+  // A shared append, under the writers' lock before the record is counted: when no other
+  // append is waiting on the file, marks it as waiting for the keys of record `recno` (true),
+  // which the record's flush puts in (see endAppend) in one update with nothing to take out.
+  // Otherwise false: the caller puts the new record's keys in at once. Only a handle of the
+  // appender's table may see the mark and not repair the file: the appender is at work while
+  // the record's lock is held (see setAppendCheck); a mark whose appender is gone leaves the
+  // file interrupted, and the orders are built again from the table (which holds the record).
+  virtual bool beginAppend(uint32_t recno) = 0;
+  // Within the update that puts record `recno`'s keys in: the file waits for them no longer.
+  virtual void endAppend(uint32_t recno) = 0;
+  // Whether the appender of a record is at work: another handle holds the record's lock.
+  virtual void setAppendCheck(std::function<bool(uint32_t recno)> alive) = 0;
   // Tests: called before each write to an index file (a kill point).
   static void setWriteHook(std::function<void()> hook);
 };
 
 // The bytes that mark an index file as being updated.
 inline constexpr char kUpdateMark[4] = {'V', 'U', 'P', 'D'};
+// In the same place, the mark of a file waiting for an appended record's keys (see
+// IndexFile::beginAppend); the record's number follows the update counter (NTX) or the mark (CDX).
+inline constexpr char kAppendMark[4] = {'V', 'A', 'P', 'P'};
 
 // Key encoding (keyenc.cpp).
 //

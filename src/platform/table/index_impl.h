@@ -63,10 +63,18 @@ class PageFile {
     held_.clear();
     gather_ = false;
   }
+  // For a handle that shares the file with others: writes land in a shared mapping of the
+  // file, the page cache every reader reads from, without a system call each (an update of a
+  // shared index writes its mark, pages and header one after another). Only bytes the file was
+  // last seen to hold go that way; anything else, or a file cut short under the mapping by a
+  // program that ignores the locks, is written as before.
+  void mapWrites();
 
  private:
   void flushHeld() const;
   void put(uint64_t off, const char* p, size_t n) const;
+  // Copies into the mapping; false when it cannot (the bytes then still have to be written).
+  bool putMapped(uint64_t off, const char* p, size_t n);
   IndexFormat format_;
   std::string path_;
   int fd_ = -1;
@@ -78,6 +86,9 @@ class PageFile {
   bool gather_ = false;
   mutable std::vector<uint8_t> held_;  // gathered writes: the bytes from heldOff_ on
   mutable uint64_t heldOff_ = 0;
+  uint8_t* map_ = nullptr;  // see mapWrites
+  size_t mapLen_ = 0;
+  mutable uint64_t mapSafe_ = 0;  // bytes the file was last seen to hold
 };
 
 struct Item {
@@ -273,11 +284,16 @@ class TreeOrder : public Order {
   virtual uint32_t storeHeader() = 0;
   // Marks the file as being updated, before the first page write of an update.
   virtual void markUpdate() = 0;
+  // A shared handle in the middle of a record's key update (see IndexFile::beginUpdate): its
+  // file carries the mark, so the pages and the header go out once, when the update ends.
+  virtual bool updateHeld() const = 0;
   // False when the file on disk now carries the update mark or another counter than the one
   // last read: pages may have changed since.
   virtual bool unchangedOnDisk() = 0;
   // Set by diskCounter: the file carried the update mark.
   bool markSeen_ = false;
+  // Under the writers' lock: the file waits for the keys of a record whose appender is gone.
+  virtual bool deadAppend() { return false; }
   bool replacing_ = false;  // build/zap: the tree goes away whole, marked or not
   virtual void insertEntry(std::string_view key, uint32_t recno) = 0;  // not present yet
   virtual bool eraseEntry(std::string_view key, uint32_t recno) = 0;
@@ -395,6 +411,7 @@ class TreeOrder : public Order {
 };
 
 inline bool isMark(const uint8_t* p) { return std::memcmp(p, kUpdateMark, sizeof kUpdateMark) == 0; }
+inline bool isAppendMark(const uint8_t* p) { return std::memcmp(p, kAppendMark, sizeof kAppendMark) == 0; }
 
 // Little-endian and big-endian field access.
 inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }

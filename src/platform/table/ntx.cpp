@@ -54,12 +54,41 @@ class NtxOrder : public TreeOrder {
     seenCounter_ = counter();
   }
 
-  // Whether the file on disk carries the update mark now.
+  // Whether the file on disk carries the update mark now, or waits for the keys of a record
+  // whose appender is gone.
   bool interrupted() {
-    uint8_t m[4];
-    f_.read(kMark, m, 4);
-    return isMark(m);
+    uint8_t m[kAppendRec + 4 - kMark];
+    f_.read(kMark, m, sizeof m);
+    if (isMark(m)) return true;
+    slot_ = isAppendMark(m);
+    slotRec_ = slot_ ? le32(m + (kAppendRec - kMark)) : 0;
+    return slot_ && !f_.readOnly() && deadAppend();
   }
+
+  // See IndexFile::beginAppend.
+  bool beginAppend(uint32_t recno) {
+    checkBeforeUpdate();
+    if (markSeen_ || slot_ || holding_) return false;
+    uint8_t r[4];
+    put32(r, recno);
+    f_.write(kAppendRec, r, 4);
+    f_.write(kMark, kAppendMark, sizeof kAppendMark);
+    slot_ = true;
+    slotRec_ = mine_ = recno;
+    return true;
+  }
+  void endAppend(uint32_t recno) {
+    if (mine_ == recno) mine_ = 0;
+    if (slot_ && slotRec_ == recno) clearSlot();
+  }
+  // The file waits for no record's keys (the mark itself goes with the next header write).
+  void clearSlot() {
+    if (!slot_) return;
+    slot_ = false;
+    const uint8_t none[4] = {};
+    f_.write(kAppendRec, none, 4);
+  }
+  std::function<bool(uint32_t)> alive_;
 
   uint32_t maxItem() const { return maxItems_; }
 
@@ -81,10 +110,24 @@ class NtxOrder : public TreeOrder {
   uint32_t counter() const { return counterOf(version_, seq_); }
 
   uint32_t diskCounter() override {
-    uint8_t h[kSeq + 4];
+    uint8_t h[kAppendRec + 4];
     f_.read(0, h, sizeof h);
-    markSeen_ = isMark(h + kMark);
+    noteMark(h);
     return counterOf(le16(h + kVersion), le32(h + kSeq));
+  }
+  // The marks of a header as read (under an update's mark, what it waits for is the updater's).
+  void noteMark(const uint8_t* h) {
+    markSeen_ = isMark(h + kMark);
+    if (markSeen_) return;
+    slot_ = isAppendMark(h + kMark);
+    slotRec_ = slot_ ? le32(h + kAppendRec) : 0;
+  }
+  // Without a way to ask (a handle that holds the table alone), nobody else is at work.
+  bool deadAppend() override { return slot_ && slotRec_ != mine_ && !(alive_ && alive_(slotRec_)); }
+  // What the mark place holds when no update is under way.
+  const char* restMark() const {
+    static const char none[4] = {};
+    return slot_ ? kAppendMark : none;
   }
 
   bool unchangedOnDisk() override {
@@ -95,6 +138,7 @@ class NtxOrder : public TreeOrder {
   void markUpdate() override {
     if (!holding_) f_.putMark(kMark);
   }
+  bool updateHeld() const override { return holding_ && shared(); }
 
  public:
   // See IndexFile::beginUpdate.
@@ -103,16 +147,30 @@ class NtxOrder : public TreeOrder {
     if (shared()) checkBeforeUpdate();
     f_.putMark(kMark);
     holding_ = true;
+    markLeft_ = true;
   }
   // Shared: the update of the record's keys has ended (or failed half-way: the mark stays).
   // Exclusive: the flush has written every page.
   void endHold(bool clear) {
     if (!holding_) return;
-    holding_ = false;
-    if (clear) {
-      const uint8_t none[4] = {};
-      f_.write(kMark, none, sizeof none);
+    if (clear && shared()) {
+      // What the update changed goes out now, under the mark; the header write that ends it
+      // takes the mark away.
+      ending_ = true;
+      try {
+        flushOrder();
+      } catch (...) {
+        ending_ = holding_ = false;
+        throw;
+      }
+      ending_ = false;
+      if (!markLeft_) {
+        holding_ = false;
+        return;
+      }
     }
+    holding_ = false;
+    if (clear) f_.write(kMark, restMark(), 4);
   }
 
  protected:
@@ -127,7 +185,7 @@ class NtxOrder : public TreeOrder {
     if ((sig & 0xFF) != kSignature && (sig & 0xFF) != kSignature + 1) corrupt(IndexFormat::Ntx, f_.path(), "bad signature");
     version_ = le16(h + kVersion);
     seq_ = le32(h + kSeq);
-    markSeen_ = isMark(h + kMark);
+    noteMark(h);
     root_ = le32(h + kRoot);
     freeList_ = le32(h + kFree);
     if (freeList_ == kNoPage) freeList_ = 0;  // -1 as well as 0 stands for "no free page"
@@ -180,14 +238,20 @@ class NtxOrder : public TreeOrder {
     h[kTypeMark + 1] = 'T';
     h[kKeyType] = static_cast<uint8_t>(spec_.key.type);
     // Once the file holds this header, updates change only the counter, root and free list.
-    f_.write(0, h, headerType_ == spec_.key.type ? kKeyDec : kPageSize);
+    if (headerType_ == spec_.key.type) {
+      f_.write(0, h, kKeyDec);
+    } else {  // all of it but the marks' place, which the end write below and the appends keep
+      f_.write(0, h, kMark);
+      f_.write(kAppendRec + 4, h + kAppendRec + 4, kPageSize - kAppendRec - 4);
+    }
     headerType_ = spec_.key.type;
     // Then the update ends: the mark goes (but while a shared handle changes a record's keys:
     // see IndexFile::beginUpdate), the long counter moves on.
     uint8_t end[8] = {};
-    const bool keep = holding_ && shared();
-    if (keep) std::memcpy(end, kUpdateMark, sizeof kUpdateMark);
-    else holding_ = false;
+    const bool keep = holding_ && shared() && !ending_;
+    std::memcpy(end, keep ? kUpdateMark : restMark(), 4);
+    if (!keep) holding_ = false;
+    markLeft_ = keep;
     put32(end + 4, ++seq_);
     f_.write(kMark, end, sizeof end);
     return counter();
@@ -584,6 +648,12 @@ class NtxOrder : public TreeOrder {
   uint16_t version_ = 0;
   uint32_t seq_ = 0;
   bool holding_ = false;  // the mark on the file is this handle's (see beginHold)
+  // The file waits for the keys of record slotRec_ (see IndexFile::beginAppend), as last seen
+  // or written under the writers' lock; mine_: a record this handle appended so.
+  bool slot_ = false;
+  uint32_t slotRec_ = 0, mine_ = 0;
+  bool markLeft_ = false;  // the last header write of this handle left the mark
+  bool ending_ = false;    // endHold: the header write ends the update
   char headerType_ = 0;  // the key type the header on disk notes (0: none, or not known)
   uint16_t itemSize_ = 0, maxItems_ = 0, half_ = 0;
 };
@@ -593,6 +663,7 @@ class NtxFile : public IndexFile {
   NtxFile(const std::string& path, bool create, const OpenOptions& o)
       : path_(path), opts_(o), file_(IndexFormat::Ntx, path, create, o.readOnly) {
     file_.setReadAhead(!o.shared);
+    if (o.shared) file_.mapWrites();
     if (!create) {
       order_ = std::make_unique<NtxOrder>(file_, opts_);
       order_->openExisting();
@@ -614,6 +685,7 @@ class NtxFile : public IndexFile {
   Order* findOrder(std::string_view) override { return order_.get(); }
   Order& addOrder(const OrderSpec& spec) override {
     order_ = std::make_unique<NtxOrder>(file_, opts_);
+    order_->alive_ = alive_;
     order_->initNew(spec);
     return *order_;
   }
@@ -641,13 +713,27 @@ class NtxFile : public IndexFile {
   }
   void setBeforeStore(std::function<void()> hook) override { file_.beforeStore = std::move(hook); }
   bool interrupted() override { return order_ && !discarded_ && order_->interrupted(); }
-  void beginRepair() override {}  // a build starts the file afresh
+  // A build starts the file afresh; it waits for no record, holding every one.
+  void beginRepair() override {
+    if (order_) order_->clearSlot();
+  }
+  bool beginAppend(uint32_t recno) override {
+    return order_ && !discarded_ && opts_.shared && !file_.readOnly() && order_->beginAppend(recno);
+  }
+  void endAppend(uint32_t recno) override {
+    if (order_ && !discarded_) order_->endAppend(recno);
+  }
+  void setAppendCheck(std::function<bool(uint32_t)> alive) override {
+    alive_ = alive;
+    if (order_) order_->alive_ = std::move(alive);
+  }
 
  private:
   std::string path_;
   OpenOptions opts_;
   PageFile file_;
   std::unique_ptr<NtxOrder> order_;
+  std::function<bool(uint32_t)> alive_;
   bool discarded_ = false;
 };
 

@@ -33,6 +33,7 @@ enum HeaderOffset : uint32_t {
   // the 16-bit counter. Other engines ignore this part of the header.
   kMark = 1000,      // 4 bytes
   kSeq = 1004,       // uint32
+  kAppendRec = 1008, // uint32 the record whose keys the file waits for (after kAppendMark)
   kTypeMark = 1020,  // "KT"
   kKeyType = 1022,   // byte
 };

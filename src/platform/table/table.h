@@ -262,7 +262,8 @@ class WorkArea {
   void releaseIndexPages();
   // Forgets the records the table holds back (with their keys) when they cannot be written.
   void dropUnwritten();
-  // An exclusive table: the index's changed pages go out only after the records they name.
+  // An exclusive table: the index's changed pages go out only after the records they name. A
+  // shared one: the file learns whether a record's appender is still at work.
   void holdKeysBehindRecords(IndexFile& bag);
   static bool isWriteFailure(const rt::RuntimeError& e);
   // Drops an index file of this area with its orders; `discard`: see IndexFile::discard.
@@ -289,6 +290,9 @@ class WorkArea {
   std::vector<uint8_t> orig_;  // the record as read, while buf_ has unwritten changes
   bool dirty_ = false;
   bool appended_ = false;  // the current record was appended and its keys not yet inserted
+  // A shared append: the index files that wait for the current record's keys (see
+  // IndexFile::beginAppend); its flush puts them in.
+  std::vector<IndexFile*> awaiting_;
   uint32_t recno_ = 0;
   bool eof_ = true, bof_ = true, found_ = false;
   rt::BlockPtr filter_;

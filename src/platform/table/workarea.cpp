@@ -240,20 +240,15 @@ void WorkArea::flushRecord() {
     Step st{&o, {}, {}};
     bool newFor = true;
     std::string newKey = keyOf(o, buf_, &newFor);
+    const bool awaited = !awaiting_.empty() && std::find(awaiting_.begin(), awaiting_.end(), o.bag) != awaiting_.end();
     if (appended_) {
-      // Another handle may have rebuilt the order since the append and taken the blank record.
-      if (shared()) {
-        bool blankFor = true;
-        std::string blankKey = keyOf(o, orig_, &blankFor);
-        if (blankFor && (blankKey != newKey || !newFor)) {
-          st.erases = true;
-          st.erase = std::move(blankKey);
-        }
-      }
+      // An exclusive append: no order holds the record yet.
     } else {
       bool oldFor = true;
       std::string oldKey = keyOf(o, orig_, &oldFor);
-      if (oldKey == newKey && oldFor == newFor) continue;
+      // A file that waits for the record's keys holds the record as appended only when a
+      // repair built it again meanwhile: an entry to take out when there is one.
+      if (!awaited && oldKey == newKey && oldFor == newFor) continue;
       moves = true;
       if (oldFor) {
         st.erases = true;
@@ -289,12 +284,18 @@ void WorkArea::flushRecord() {
           st.o->bag->beginUpdate();
           marked.push_back(st.o->bag);
         }
+      for (IndexFile* b : awaiting_)
+        if (std::find(marked.begin(), marked.end(), b) == marked.end()) {
+          b->beginUpdate();
+          marked.push_back(b);
+        }
       file_->writeRecord(recno_, buf_.data());
     }
     for (const Step& st : steps) {
       if (st.erases) st.o->order->erase(st.erase, recno_);
       if (st.inserts) st.o->order->insert(st.insert, recno_);
     }
+    for (IndexFile* b : awaiting_) b->endAppend(recno_);
   } catch (...) {
     try {
       endUpdates(false);  // the marks stay for the repair
@@ -303,6 +304,7 @@ void WorkArea::flushRecord() {
     throw;
   }
   endUpdates(true);
+  awaiting_.clear();
   dirty_ = appended_ = false;
 }
 
@@ -648,32 +650,85 @@ bool WorkArea::seek(const Value& key, std::optional<bool> softOpt, bool last) {
 }
 
 // -- records ----------------------------------------------------------------------------------
+// A shared table gets the new record marked deleted, and every index file marked before the
+// record is counted, under one hold of the header lock: a file no other append waits on is left
+// waiting for the record's keys, which the record's flush puts in (a writer killed before leaves
+// the file waiting for a record nobody works on, and the next writer or opener builds its orders
+// again); another gets the deleted record's keys at once, under its update mark. A reader with
+// deleted records hidden never meets the record blank: the flush that fills it is the one write
+// that makes it live. A table held exclusively is seen by nobody: the record is appended as it
+// stands and its keys go in with its first flush.
 bool WorkArea::append() {
   if (file_->readOnly()) areaError(rt::EG_READONLY, "DBAPPEND", "Table is read-only");
   flushRecord();
   // A file lock covers the new record too and stays: the caller still counts on it.
   if (!file_->fileLocked()) file_->unlockAll();
   // The blank record is made in orig_, free while nothing is unwritten (flushed above), and
-  // kept there: the new record as read. No allocation an append.
+  // kept there: the new record as it stands on disk. No allocation an append.
   std::vector<uint8_t>& blank = orig_;
   blank.resize(buf_.size());
   file_->blankRecord(blank.data());
+  const bool hideUntilFilled = shared();
+  if (hideUntilFilled) blank[0] = '*';
   uint32_t r = 0;
   if (orders_.empty()) {
     r = file_->appendRecord(blank.data());
   } else {
-    // One hold of the header lock for the index pages and the record; an append that will be
-    // refused reserves no pages.
+    // One hold of the header lock for the index pages, the record and its keys; an append that
+    // will be refused reserves no pages.
     HeaderLock lock(*file_, "DBAPPEND");
     if (file_->appendable()) {
+      // Index files no other append waits on wait for this record's keys, which its flush puts
+      // in; the others are marked for an update that puts the deleted record's keys in now.
+      std::vector<IndexFile*> updated;
+      bool counted = false;
+      awaiting_.clear();
       try {
+        adoptNewOrders();
         reserveIndexPagesLocked();
+        const uint32_t next = file_->heldCount() + 1;
+        for (auto& b : bags_) {
+          if (hideUntilFilled && b->beginAppend(next)) {
+            awaiting_.push_back(b.get());
+          } else {
+            b->beginUpdate();
+            if (hideUntilFilled) updated.push_back(b.get());
+          }
+        }
         r = file_->appendRecord(blank.data());
+        counted = r != 0;
+        if (counted && hideUntilFilled && !updated.empty()) {
+          buf_ = blank;
+          recno_ = r;
+          eof_ = false;
+          for (OrderRef& o : orders_) {
+            if (std::find(updated.begin(), updated.end(), o.bag) == updated.end()) continue;
+            bool forOk = true;
+            std::string key = keyOf(o, buf_, &forOk);
+            if (forOk) o.order->insert(key, r);
+          }
+        }
       } catch (...) {
-        // The lock appendable() took on the record that was not written goes too.
+        // Marks stay only over a record that is counted (a file waiting for a record never
+        // written is repaired by the next writer); the lock appendable() took on a record that
+        // was not written goes too.
+        if (hideUntilFilled)
+          for (IndexFile* b : updated) try {
+              b->endUpdate(!counted);
+            } catch (...) {
+            }
+        if (counted) {
+          file_->blankRecord(buf_.data());
+          recno_ = file_->recCount() + 1;
+          eof_ = true;
+        }
+        awaiting_.clear();
         if (!file_->fileLocked()) file_->unlockAll();
         throw;
       }
+      // An exclusive handle keeps its marks until its flush.
+      if (hideUntilFilled)
+        for (IndexFile* b : updated) b->endUpdate(true);
     }
   }
   if (r == 0) {
@@ -684,7 +739,12 @@ bool WorkArea::append() {
   buf_ = blank;
   recno_ = r;
   eof_ = bof_ = found_ = false;
-  appended_ = !orders_.empty();
+  if (hideUntilFilled) {
+    buf_[0] = ' ';
+    dirty_ = true;  // live with its first flush
+  } else {
+    appended_ = !orders_.empty();
+  }
   return true;
 }
 
@@ -798,8 +858,14 @@ void WorkArea::unlockHeader() { file_->unlockHeader(); }
 
 void WorkArea::unlockAll() {
   if ((dirty_ || appended_) && !orders_.empty() && shared()) {
-    // The keys go in under the header lock, which then goes with the record locks in one call.
+    // The keys go in under the header lock, which then goes with the record locks (and the
+    // record's write lock) in one call.
     HeaderLock lock(*file_, "index update");
+    struct KeepWrite {
+      DbfFile& f;
+      explicit KeepWrite(DbfFile& file) : f(file) { f.keepWriteLock(true); }
+      ~KeepWrite() { f.keepWriteLock(false); }
+    } keep(*file_);
     flushRecord();
     file_->unlockAllWithHeader();
     return;
@@ -973,7 +1039,12 @@ void WorkArea::repairBag(IndexFile* bag, bool known) {
 }
 
 void WorkArea::holdKeysBehindRecords(IndexFile& bag) {
-  if (!file_->exclusive() || file_->readOnly()) return;
+  if (!file_->exclusive()) {
+    DbfFile* f = file_.get();
+    bag.setAppendCheck([f](uint32_t recno) { return f->recordHeldElsewhere(recno); });
+    return;
+  }
+  if (file_->readOnly()) return;
   DbfFile* f = file_.get();
   bag.setBeforeStore([f] { f->writeBack(); });
 }
@@ -1004,6 +1075,7 @@ void WorkArea::clearIndexes() {
   for (auto& b : bags_) b->flush();
   run_.order = nullptr;
   orders_.clear();
+  awaiting_.clear();
   bags_.clear();
   order_ = 0;
   at_ = {};
@@ -1098,6 +1170,7 @@ void WorkArea::dropBag(IndexFile* bag, bool discard) {
     run_.order = nullptr;
     orders_.erase(std::remove_if(orders_.begin(), orders_.end(), [&](const OrderRef& o) { return o.bag == bag; }),
                   orders_.end());
+    awaiting_.erase(std::remove(awaiting_.begin(), awaiting_.end(), bag), awaiting_.end());
     bags_.erase(bags_.begin() + static_cast<long>(i));
     order_ = 0;
     at_ = {};
@@ -1301,6 +1374,7 @@ void WorkAreas::close(int n) {
     failed = std::current_exception();
   }
   w.dirty_ = w.appended_ = false;
+  w.awaiting_.clear();
   // Records held back that cannot be written now never will be: their keys go, so the index
   // names only records the table has, and the caller learns how many were lost.
   uint32_t unwritten = 0;

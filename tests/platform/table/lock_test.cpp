@@ -343,12 +343,30 @@ TEST_F(LockShared, KilledWriterLeavesCommittedRecordsIntact) {
     ASSERT_EQ(rtrim(a.fieldGet("TAG").asString()), tagOf(0, i));
     ASSERT_EQ(a.fieldGet("MEGJ").asString(), "memo " + std::to_string(i));
   }
+  // Past the committed ones, a record the kill caught between its append and its fill is there
+  // deleted and blank, never live without its values.
+  rt::currentTask().settings.deleted = false;
+  uint32_t live = 0;
+  for (uint32_t r = 1; r <= a.lastRec(); ++r) {
+    a.goTo(r);
+    if (!a.deleted()) {
+      ++live;
+      EXPECT_TRUE(r == 1 || a.fieldGet("SEQ").asInt() > 0) << r;
+    } else {
+      EXPECT_GT(r, static_cast<uint32_t>(1 + committed));
+      EXPECT_EQ(rtrim(a.fieldGet("TAG").asString()), "") << r;
+    }
+  }
   // Reindexing gives an index that holds every record once.
   a.addIndexFile(index);
   a.reindex();
   uint32_t walked = 0;
   for (a.goTop(); !a.eof(); a.skip()) ++walked;
   EXPECT_EQ(walked, a.lastRec());
+  rt::currentTask().settings.deleted = true;
+  walked = 0;
+  for (a.goTop(); !a.eof(); a.skip()) ++walked;
+  EXPECT_EQ(walked, live);
   for (int i = 1; i <= committed; i += 7) EXPECT_TRUE(a.seek(Value(tagOf(0, i))));
 }
 
