@@ -227,7 +227,10 @@ class ClerkDesk : public ::testing::Test {
     std::string code = "1", name = "Próba Bt.", date = "20250314", due = "2025.03.22";
   };
 
-  static void invoice(testing::ProgramDesk& desk, const std::string& number, const Sale& sale, bool print, const Buyer& buyer = {}) {
+  static void invoice(testing::ProgramDesk& desk, const std::string& number, const Sale& sale, bool print) {
+    invoice(desk, number, sale, print, Buyer());
+  }
+  static void invoice(testing::ProgramDesk& desk, const std::string& number, const Sale& sale, bool print, const Buyer& buyer) {
     FunctionThreadRef t = desk.fromMenu("Számla felvétele");
     ASSERT_TRUE(t);
     auto form = top(t, "Számla fejléc adatok");
@@ -720,16 +723,18 @@ TEST_F(FirstDaySecondWorkstation, SavesAnInvoiceOfTwoBesideTheFirst) {
 // The demo firm as `./dev run` makes it (`vab --create-data DIR --demo`), and a new user following
 // the README's "A first invoice" on it by hand, on the day it is made: nothing is set up by the
 // test. The owner logs in, records a partner through "Ország" H as the form offers it, the
-// article A-100, its receipt and an invoice after the demo's two, and prints it into PDFDIR.
+// article A-100, its receipt and an invoice, and prints it into PDFDIR.
 class DemoFirm : public ClerkDesk {
  protected:
   void SetUp() override {
     dir_ = testing::freshDir("vab-demo-firm");
     gui::test::app();
     ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
-    startDesk(dir_, dir_, "T1", 10);
-    // The demo's documents are dated from the day it was made: the real one.
+    // The demo's documents are dated from the day it was made: the real one, at 10.
     rt::clock::setFixed(std::nullopt);
+    const rt::Date today = rt::clock::today();
+    startDesk(dir_, dir_, "T1", 10);
+    rt::clock::setFixedLocal(today.year(), today.month(), today.day(), 10);
     program();
   }
   void TearDown() override {
@@ -773,30 +778,41 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
     ASSERT_NO_FATAL_FAILURE(newArticle(desk));
     ASSERT_NO_FATAL_FAILURE(receipt(desk));
     stock = stockRow(desk);
-    // The third invoice of the year: the demo firm's two came first.
-    ASSERT_NO_FATAL_FAILURE(invoice(desk, year + "000003", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true,
+    // The first invoice of the year.
+    ASSERT_NO_FATAL_FAILURE(invoice(desk, year + "000001", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true,
                                     {partner, "Próba Bt.", today.dtos(), due}));
     done = true;
   }, stuck);
   EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
   EXPECT_TRUE(done);
   EXPECT_EQ(code, 0);
+  // The form offered the code after the demo's four partners (190 is the cash customer's own).
+  EXPECT_EQ(partner, "5");
   EXPECT_EQ(stock.rfind("A-100|Csavar M6|10.00|6,000.00|", 0), 0u) << stock;
-  const std::string invoicePdf = (dir_ / "PDFDIR" / ("S" + year + "000003.pdf")).string();
+  const std::string invoicePdf = (dir_ / "PDFDIR" / ("S" + year + "000001.pdf")).string();
   ASSERT_TRUE(fs::is_regular_file(invoicePdf));
   const std::string text = testing::tool("pdftotext", {"-layout", QString::fromStdString(invoicePdf), "-"});
-  for (const std::string& part : {std::string("Demo Kft."), std::string("12345678-2-42"), std::string("Próba Bt."), year + "000003",
+  for (const std::string& part : {std::string("Demo Kft."), std::string("12345678-2-42"), std::string("Próba Bt."), year + "000001",
                                   std::string("Csavar M6"), std::string("729.00"), std::string("3,429.00")})
     EXPECT_TRUE(has(text, part)) << part << "\n" << text;
   // The printed page, for the README.
   if (const std::string pictures = gui::test::pngDir(); !pictures.empty())
     testing::tool("pdftoppm", {"-png", "-r", "60", "-singlefile", QString::fromStdString(invoicePdf),
                                QString::fromStdString(pictures + "/first-invoice-print")});
-  // The partner of country H beside the demo's, the invoice after the demo's two, each stored whole.
+  // The partner of country H beside the demo's, the invoice stored whole.
   const std::vector<std::string> partners = testing::readBack(dir_, "PARTNER", "PSZAM,PNEV,PORSZ");
   EXPECT_NE(std::find(partners.begin(), partners.end(), partner + "|Próba Bt.|H"), partners.end()) << ::testing::PrintToString(partners);
   EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG"),
-            (std::vector<std::string>{year + "000001|" + "20701.0", year + "000002|" + "28214.0", year + "000003|3429.0"}));
+            (std::vector<std::string>{year + "000001|3429.0"}));
+  // The demo's receipt of its nineteen stock-kept articles numbered before the clerk's; Austria
+  // an EU member with its VAT-number pattern, Switzerland not one.
+  const std::vector<std::string> movements = testing::readBack(dir_, "FORG", "FSZAM,FMOZGAS,FCIKK");
+  ASSERT_EQ(movements.size(), 20u);
+  EXPECT_EQ(movements.front(), "1|3|K-001");
+  EXPECT_EQ(movements.back(), "20|3|A-100");
+  const std::vector<std::string> eu = testing::readBack(dir_, "EUORSZAG", "EUORKOD,EUADOSZ");
+  EXPECT_NE(std::find(eu.begin(), eu.end(), "AT|ATU99999999"), eu.end());
+  EXPECT_EQ(std::find_if(eu.begin(), eu.end(), [](const std::string& r) { return r.rfind("CH|", 0) == 0; }), eu.end());
 }
 
 }  // namespace
