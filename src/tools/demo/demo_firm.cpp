@@ -121,7 +121,7 @@ const std::vector<Country>& countries() {
   return list;
 }
 
-void codeTables(const fs::path& dir) {
+void codeTables() {
   std::vector<Fields> orszag, eu;
   for (const Country& c : countries()) {
     orszag.push_back({{"ORKOD", Value(c.code)}, {"ORNEV", Value(c.name)}});
@@ -129,7 +129,6 @@ void codeTables(const fs::path& dir) {
   }
   rows("orszag", orszag);
   rows("euorszag", eu);
-  (void)dir;
 
   static const char* const counties[] = {"Budapest", "Baranya", "Bács-Kiskun", "Békés", "Borsod-Abaúj-Zemplén",
                                          "Csongrád-Csanád", "Fejér", "Győr-Moson-Sopron", "Hajdú-Bihar", "Heves",
@@ -190,7 +189,7 @@ void codeTables(const fs::path& dir) {
                  account("931", "Export értékesítés árbevétele")});
 }
 
-void siteRecord(const db::NewDataDir& spec) {
+void siteRecord() {
   const Value site = rt::publics::get("tphely");
   if (!DBSELECT(site, Value(false), Value(1))) fail("cannot open the site table");
   table::WorkArea* w = table::workAreas().currentArea();
@@ -206,7 +205,6 @@ void siteRecord(const db::NewDataDir& spec) {
   DB_IO(site, DBIO_COMMIT);
   DB_IO(site, DBIO_UNLOCK);
   DB_IO(site, DBIO_CLOSE);
-  (void)spec;
 }
 
 void users(const fs::path& dir) {
@@ -260,12 +258,6 @@ const std::vector<Article>& articles() {
       {"S-010", "Szerelés", "ÓRA", "SZER", 9000, 0, 0},
   };
   return list;
-}
-
-const Article& article(const char* code) {
-  for (const Article& a : articles())
-    if (std::string(a.code) == code) return a;
-  fail(std::string("no demo article ") + code);
 }
 
 void masterData() {
@@ -387,8 +379,8 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   task.settings.deleted = true;
   task.settings.epoch = 1920;
   if (rt::functionExists("SETKEREKIT")) rt::callFunction("SETKEREKIT");
-  siteRecord(spec);
-  codeTables(dir);
+  siteRecord();
+  codeTables();
   masterData();
   receipt(spec.site);
   table::workAreas().closeAll();
@@ -427,7 +419,8 @@ db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
       fail("cannot move the demo data directory to " + target.string() + ": " + std::strerror(errno));
     rt::syncDir(parent.string());
     report.dir = target.string();
-    report.tables += 2;
+    report.tables += 2;  // the EU countries and the rights table
+    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT"}) report.markerFiles.emplace_back(m);
     return report;
   } catch (...) {
     fs::remove_all(temp, ec);
