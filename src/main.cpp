@@ -12,6 +12,7 @@
 
 #include "app/start/startup.h"
 #include "db/dict/create.h"
+#include "tools/demo/demo_firm.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 
@@ -20,10 +21,12 @@ namespace {
 const char* kUsage =
     "usage: vab [SITE [LANGUAGE]]\n"
     "       vab [--version | --help]\n"
-    "       vab --create-data DIR --firm NAME --site N\n"
+    "       vab --create-data DIR --firm NAME --site N [--demo]\n"
     "\n"
     "  --create-data DIR  make a new data directory DIR with every table, empty, and the site\n"
     "                     record of the firm; refused when DIR already holds tables\n"
+    "  --demo             (with --create-data) the demo firm: code tables, two users, partners,\n"
+    "                     articles and a receipt of stock; refused when DIR exists\n"
     "  --firm NAME        the user firm's name (with --create-data)\n"
     "  --site N           the site number, 1 or more (with --create-data)\n"
     "\n"
@@ -44,9 +47,9 @@ bool parseSite(const char* text, int& out) {
   return true;
 }
 
-int createData(const vab::db::NewDataDir& spec) {
+int createData(const vab::db::NewDataDir& spec, bool demo) {
   try {
-    const vab::db::NewDataDirReport r = vab::db::createDataDir(spec);
+    const vab::db::NewDataDirReport r = demo ? vab::tools::createDemoDataDir(spec) : vab::db::createDataDir(spec);
     std::printf("vab: created the data directory %s: %d tables, %d indexes, %zu marker file%s\n", r.dir.c_str(),
                 r.tables, r.indexes, r.markerFiles.size(), r.markerFiles.size() == 1 ? "" : "s");
     return 0;
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
   const char* dir = nullptr;
   const char* firm = nullptr;
   const char* site = nullptr;
+  bool demo = false;
   std::vector<std::string> params;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -89,21 +93,26 @@ int main(int argc, char** argv) {
       std::printf("vab %s\n", VAB_VERSION);
       return 0;
     }
+    if (a == "--demo") {
+      if (demo) return usageError("--demo given twice");
+      demo = true;
+      continue;
+    }
     const char** slot = a == "--create-data" ? &dir : a == "--firm" ? &firm : a == "--site" ? &site : nullptr;
     if (!slot) return usageError("unknown argument '" + std::string(a) + "'");
     if (*slot) return usageError(std::string(a) + " given twice");
     if (i + 1 >= argc) return usageError(std::string(a) + " needs a value");
     *slot = argv[++i];
   }
-  if (dir || firm || site) {
-    if (!dir) return usageError("--firm and --site go with --create-data");
+  if (dir || firm || site || demo) {
+    if (!dir) return usageError(demo && !firm && !site ? "--demo goes with --create-data" : "--firm and --site go with --create-data");
     if (!firm) return usageError("--create-data needs --firm NAME");
     if (!site) return usageError("--create-data needs --site N");
     vab::db::NewDataDir spec;
     spec.dir = dir;
     spec.firm = firm;
     if (!parseSite(site, spec.site)) return usageError("--site needs a whole number of 1 or more");
-    return createData(spec);
+    return createData(spec, demo);
   }
   QApplication app(argc, argv);
   // Qt has handed the environment's locale to the C library; numbers in tables, keys and compiled

@@ -18,6 +18,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
+#include "ui/box_place.h"
 
 namespace vab {
 
@@ -380,6 +381,10 @@ std::string MESSAGEBOX(Value aWin, Value cTitle, Value cText, Value cCaptions, V
       rt::callFunction("ABLAKIGAZIT", {Value(rt::ObjectPtr(w)), aWin});
     else
       placeBox(*w, win, g);
+  } else {
+    // Over the window the box is about (the form that asks), not at the screen's foot where
+    // the status line is.
+    placeOverOwner(*w);
   }
   if (pda && rt::functionExists("PDAYPOSMIN")) {
     double m = rt::callFunction("PDAYPOSMIN").numberOr(0);

@@ -6,7 +6,8 @@
 // with a line discount and its print into a PDF, while a second workstation (this test program
 // again, in a process of its own) saves another invoice; then the stock and the turnover of the
 // article, the day's invoice list into a PDF and a CSV file, and "Kilépés". python3-dbf reads
-// every table afterwards. Pictures of the invoice go to VAB_GUI_PNG_DIR.
+// every table afterwards. Then the demo firm that `./dev run` makes, and the README's first
+// invoice walked on it by hand; its pictures go to VAB_GUI_PNG_DIR.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QProcess>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -219,17 +221,26 @@ class ClerkDesk : public ::testing::Test {
   // line, A-100 typed by hand from warehouse 1 at its sale price as `sale` gives it, valued on the
   // form. The line saved, the next line form left empty, the lines accepted, the stock change
   // confirmed; printed with `print`.
+  // Who an invoice goes to and when: the customer's code and name, the invoice date as typed
+  // (yyyymmdd) and the due date the form must give it.
+  struct Buyer {
+    std::string code = "1", name = "Próba Bt.", date = "20250314", due = "2025.03.22";
+  };
+
   static void invoice(testing::ProgramDesk& desk, const std::string& number, const Sale& sale, bool print) {
+    invoice(desk, number, sale, print, Buyer());
+  }
+  static void invoice(testing::ProgramDesk& desk, const std::string& number, const Sale& sale, bool print, const Buyer& buyer) {
     FunctionThreadRef t = desk.fromMenu("Számla felvétele");
     ASSERT_TRUE(t);
     auto form = top(t, "Számla fejléc adatok");
     ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(fillAll(t, *form, {{23, "1"}, {5, "1"}, {10, "ÁT"}, {2, "20250314"}}));
+    ASSERT_TRUE(fillAll(t, *form, {{23, "1"}, {5, buyer.code}, {10, "ÁT"}, {2, buyer.date}}));
     // The number of the year's series, the due date 8 days on.
     EXPECT_EQ(testing::shown(*form, 1), number);
-    EXPECT_TRUE(has(allTexts(*form), "Próba Bt.")) << allTexts(*form);
+    EXPECT_TRUE(has(allTexts(*form), buyer.name)) << allTexts(*form);
     ASSERT_TRUE(testing::press(t, *form, key::PgDn));
-    EXPECT_EQ(testing::shown(*form, 4), "2025.03.22");
+    EXPECT_EQ(testing::shown(*form, 4), buyer.due);
     auto lines = top(t, number + " számú számla tételei", form);
     ASSERT_TRUE(lines) << onTop(t);
     auto add = button(*lines, "Bővít");
@@ -272,6 +283,75 @@ class ClerkDesk : public ::testing::Test {
       EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& x) { return x.rfind("Számla nyomtatás", 0) == 0; }))
           << ::testing::PrintToString(seen);
     }
+  }
+
+  // The first address line's field: the entry after the country's (field 4).
+  static int addressLine(gui::Window& w) {
+    bool afterCountry = false;
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
+        const Value sub = x->member("Subscript");
+        const int field = sub.isArray() && !sub.asArray()->items.empty() ? static_cast<int>(sub.asArray()->at(1).numberOr(0)) : 0;
+        if (afterCountry) return field;
+        afterCountry = field == 4;
+      }
+    return 0;
+  }
+
+  // "Áru felvétele": A-100, its unit, VAT 27 and sale price 1000, saved; the next form left.
+  static void newArticle(testing::ProgramDesk& desk) {
+    FunctionThreadRef t = desk.fromMenu("Áru felvétele");
+    ASSERT_TRUE(t);
+    auto form = top(t, "");
+    ASSERT_TRUE(form) << onTop(t);
+    // 13: the settlement price the receipt takes; 18: its stock is kept.
+    ASSERT_TRUE(fillAll(t, *form, {{1, "A-100"}, {2, "Csavar M6"}, {3, "DB"}, {4, "911"}, {6, "27"}, {13, "600"}, {7, "1000"}, {18, "0"}}));
+    ASSERT_TRUE(saveAndLeaveNext(t, form));
+  }
+
+  // "Árumozgás felvétele": 10 of A-100 received into warehouse 1 at the settlement price 600.
+  static void receipt(testing::ProgramDesk& desk) {
+    FunctionThreadRef t = desk.fromMenu("Árumozgás felvétele");
+    ASSERT_TRUE(t);
+    auto form = top(t, "");
+    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(fillAll(t, *form, {{2, "3"}, {4, "1"}, {6, "A-100"}, {7, "10"}}));
+    // Without exact settlement prices the receipt takes the article's: 600, worth 6000.
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::shown(*form, 8) == "600.00"; }, 30000)) << entries(*form);
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    auto next = top(t, "", form);
+    ASSERT_TRUE(next) << entries(*form) << " | " << onTop(t);
+    EXPECT_TRUE(has(allTexts(*next), "Bizonylatot nyomtat ?")) << allTexts(*next);
+    // No voucher printed; the next empty form left.
+    leave(t);
+  }
+
+  // "Készlet adat áttekintése": the stock row of `article` in warehouse 1, its cells joined by "|".
+  static std::string stockRow(testing::ProgramDesk& desk, const std::string& article = "A-100") {
+    FunctionThreadRef t = desk.fromMenu("Készlet adat áttekintése");
+    if (!t) return "no thread";
+    // The selection: warehouse 1, every article.
+    auto choice = top(t, "Készlet adat áttekintése");
+    if (!choice) return "no selection: " + onTop(t);
+    auto fields = gui::test::controls(*choice, gui::ControlKind::EntryField);
+    if (fields.size() != 2 || !gui::test::waitReading(*t, 30000)) return "no selection entries: " + allTexts(*choice);
+    gui::test::sendKey(fields[0], key::Home);
+    gui::test::sendKey(fields[0], key::Del);
+    gui::test::sendKeys(fields[0], "1");
+    gui::test::sendKey(fields[0], key::PgDn);
+    auto list = top(t, "", choice);
+    if (!list) return "no list: " + onTop(t);
+    std::string row = "no grid: " + allTexts(*list);
+    if (auto grid = testing::gridOf(*list)) {
+      gui::Browse& b = grid->browse();
+      gui::test::pumpUntil([&] { return b.filledRows() >= 1; }, 30000);
+      const std::vector<std::string> rows = rowsOf(b);
+      const auto it = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(article + "|", 0) == 0; });
+      row = it != rows.end() ? *it : "no row of " + article + ": " + ::testing::PrintToString(rows);
+      gui::test::sendKey(grid, key::Esc);
+    }
+    leave(t);
+    return row;
   }
 
   std::vector<std::vector<std::string>> printed;
@@ -346,74 +426,6 @@ class FirstDay : public ClerkDesk {
     ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "12345678-1-42"}}));
     // Stored as partner 1: the next partner's form offers code 2.
     ASSERT_TRUE(saveAndLeaveNext(t, form, [](gui::Window& next) { EXPECT_EQ(testing::shown(next, 1), "2"); }));
-  }
-
-  // The first address line's field: the entry after the country's (field 4).
-  static int addressLine(gui::Window& w) {
-    bool afterCountry = false;
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
-        const Value sub = x->member("Subscript");
-        const int field = sub.isArray() && !sub.asArray()->items.empty() ? static_cast<int>(sub.asArray()->at(1).numberOr(0)) : 0;
-        if (afterCountry) return field;
-        afterCountry = field == 4;
-      }
-    return 0;
-  }
-
-  // "Áru felvétele": A-100, its unit, VAT 27 and sale price 1000, saved; the next form left.
-  void newArticle(testing::ProgramDesk& desk) {
-    FunctionThreadRef t = desk.fromMenu("Áru felvétele");
-    ASSERT_TRUE(t);
-    auto form = top(t, "");
-    ASSERT_TRUE(form) << onTop(t);
-    // 13: the settlement price the receipt takes; 18: its stock is kept.
-    ASSERT_TRUE(fillAll(t, *form, {{1, "A-100"}, {2, "Csavar M6"}, {3, "DB"}, {4, "911"}, {6, "27"}, {13, "600"}, {7, "1000"}, {18, "0"}}));
-    ASSERT_TRUE(saveAndLeaveNext(t, form));
-  }
-
-  // "Árumozgás felvétele": 10 of A-100 received into warehouse 1 at the settlement price 600.
-  void receipt(testing::ProgramDesk& desk) {
-    FunctionThreadRef t = desk.fromMenu("Árumozgás felvétele");
-    ASSERT_TRUE(t);
-    auto form = top(t, "");
-    ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(fillAll(t, *form, {{2, "3"}, {4, "1"}, {6, "A-100"}, {7, "10"}}));
-    // Without exact settlement prices the receipt takes the article's: 600, worth 6000.
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::shown(*form, 8) == "600.00"; }, 30000)) << entries(*form);
-    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
-    auto next = top(t, "", form);
-    ASSERT_TRUE(next) << entries(*form) << " | " << onTop(t);
-    EXPECT_TRUE(has(allTexts(*next), "Bizonylatot nyomtat ?")) << allTexts(*next);
-    // No voucher printed; the next empty form left.
-    leave(t);
-  }
-
-  // "Készlet adat áttekintése": the stock row of A-100 in warehouse 1, its cells joined by "|".
-  std::string stockRow(testing::ProgramDesk& desk) {
-    FunctionThreadRef t = desk.fromMenu("Készlet adat áttekintése");
-    if (!t) return "no thread";
-    // The selection: warehouse 1, every article.
-    auto choice = top(t, "Készlet adat áttekintése");
-    if (!choice) return "no selection: " + onTop(t);
-    auto fields = gui::test::controls(*choice, gui::ControlKind::EntryField);
-    if (fields.size() != 2 || !gui::test::waitReading(*t, 30000)) return "no selection entries: " + allTexts(*choice);
-    gui::test::sendKey(fields[0], key::Home);
-    gui::test::sendKey(fields[0], key::Del);
-    gui::test::sendKeys(fields[0], "1");
-    gui::test::sendKey(fields[0], key::PgDn);
-    auto list = top(t, "", choice);
-    if (!list) return "no list: " + onTop(t);
-    std::string row = "no grid: " + allTexts(*list);
-    if (auto grid = testing::gridOf(*list)) {
-      gui::Browse& b = grid->browse();
-      gui::test::pumpUntil([&] { return b.filledRows() >= 1; }, 30000);
-      const std::vector<std::string> rows = rowsOf(b);
-      row = rows.empty() ? std::string("no rows") : rows.front();
-      gui::test::sendKey(grid, key::Esc);
-    }
-    leave(t);
-    return row;
   }
 
   // "Árutörzs", F4 on A-100: the article's turnover lists over all sites. From their menu
@@ -590,7 +602,7 @@ TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
     ASSERT_NO_FATAL_FAILURE(receipt(desk));
     stock = stockRow(desk);
     // 3 pieces less 10 %, printed.
-    ASSERT_NO_FATAL_FAILURE(invoice(desk, "2025000001", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true));
+    ASSERT_NO_FATAL_FAILURE(invoice(desk, "2025000001", {"3", "10", "2,700.00", "729.00", "3,429.00", ""}, true));
     // The second workstation saves its invoice while this one stays in the program.
     ASSERT_NO_FATAL_FAILURE(secondWorkstation());
     stockAfter = stockRow(desk);
@@ -626,10 +638,6 @@ TEST_F(FirstDay, FromTheLogInThroughTheMenusToTheQuit) {
   for (const auto& [word, bold] : {std::pair{"Csavar M6", 0}, std::pair{"2,700.00", 1}, std::pair{"729.00", 0}, std::pair{"3,429.00", 1},
                                    std::pair{"Háromezer-négyszázhuszonkilenc", 1}})
     EXPECT_EQ(testing::boldIn(invoicePdf, word), bold) << word;
-  // The printed page, for the README.
-  if (const std::string dir = gui::test::pngDir(); !dir.empty())
-    testing::tool("pdftoppm", {"-png", "-r", "60", "-singlefile", QString::fromStdString(invoicePdf),
-                               QString::fromStdString(dir + "/first-invoice-print")});
 
   // After the two invoices 5 are left at 600. The turnover lists of the article: the invoice
   // lines of 3 and 2 going out, 5 in all, and the receipt of 10 coming in.
@@ -709,6 +717,102 @@ TEST_F(FirstDaySecondWorkstation, SavesAnInvoiceOfTwoBesideTheFirst) {
   EXPECT_TRUE(done);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(table::workAreas().usedAreas().empty());
+}
+
+
+// The demo firm as `./dev run` makes it (`vab --create-data DIR --demo`), and a new user following
+// the README's "A first invoice" on it by hand, on the day it is made: nothing is set up by the
+// test. The owner logs in, records a partner through "Ország" H as the form offers it, the
+// article A-100, its receipt and an invoice, and prints it into PDFDIR.
+class DemoFirm : public ClerkDesk {
+ protected:
+  void SetUp() override {
+    dir_ = testing::freshDir("vab-demo-firm");
+    gui::test::app();
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+    // The demo's documents are dated from the day it was made: the real one, at 10.
+    rt::clock::setFixed(std::nullopt);
+    const rt::Date today = rt::clock::today();
+    startDesk(dir_, dir_, "T1", 10);
+    rt::clock::setFixedLocal(today.year(), today.month(), today.day(), 10);
+    program();
+  }
+  void TearDown() override {
+    endDesk();
+    testing::leaveDataDir(dir_);
+  }
+
+  // "Partner felvétele": the code the form offers, Próba Bt. with Enter through "Ország" as the
+  // form offers it (no code error, no picker), its address and tax number; the code it took.
+  static void newPartner(testing::ProgramDesk& desk, std::string& code) {
+    FunctionThreadRef t = desk.fromMenu("Partner felvétele");
+    ASSERT_TRUE(t);
+    auto form = top(t, "");
+    ASSERT_TRUE(form) << onTop(t);
+    code = testing::shown(*form, 1);
+    ASSERT_FALSE(code.empty());
+    ASSERT_TRUE(fillAll(t, *form, {{2, "Próba Bt."}, {3, "Próba"}, {4, ""}}));
+    EXPECT_EQ(testing::shown(*form, 4), "H");
+    const int city = addressLine(*form);
+    ASSERT_GT(city, 0) << entries(*form);
+    // The next field is reached on the form itself: the country was taken.
+    ASSERT_TRUE(fillAll(t, *form, {{city, "Budapest"}, {city + 1, "1111"}, {city + 2, "Fő u. 1."}, {10, "12345678-1-42"}}));
+    ASSERT_TRUE(saveAndLeaveNext(t, form));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
+  // Never made over what is there.
+  EXPECT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 2);
+  const rt::Date today = rt::clock::today();
+  const std::string year = std::to_string(today.year());
+  const rt::Date dueDay = today + 8;
+  char due[16];
+  std::snprintf(due, sizeof due, "%04d.%02d.%02d", dueDay.year(), dueDay.month(), dueDay.day());
+  std::string stuck, partner, stock;
+  bool done = false;
+  const int code = day("1", "demo", [&](testing::ProgramDesk& desk) {
+    ASSERT_NO_FATAL_FAILURE(newPartner(desk, partner));
+    ASSERT_NO_FATAL_FAILURE(newArticle(desk));
+    ASSERT_NO_FATAL_FAILURE(receipt(desk));
+    stock = stockRow(desk);
+    // The first invoice of the year.
+    ASSERT_NO_FATAL_FAILURE(invoice(desk, year + "000001", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true,
+                                    {partner, "Próba Bt.", today.dtos(), due}));
+    done = true;
+  }, stuck);
+  EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
+  EXPECT_TRUE(done);
+  EXPECT_EQ(code, 0);
+  // The form offered the code after the demo's four partners (190 is the cash customer's own).
+  EXPECT_EQ(partner, "5");
+  EXPECT_EQ(stock.rfind("A-100|Csavar M6|10.00|6,000.00|", 0), 0u) << stock;
+  const std::string invoicePdf = (dir_ / "PDFDIR" / ("S" + year + "000001.pdf")).string();
+  ASSERT_TRUE(fs::is_regular_file(invoicePdf));
+  const std::string text = testing::tool("pdftotext", {"-layout", QString::fromStdString(invoicePdf), "-"});
+  for (const std::string& part : {std::string("Demo Kft."), std::string("12345678-2-42"), std::string("Próba Bt."), year + "000001",
+                                  std::string("Csavar M6"), std::string("729.00"), std::string("3,429.00")})
+    EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+  // The printed page, for the README.
+  if (const std::string pictures = gui::test::pngDir(); !pictures.empty())
+    testing::tool("pdftoppm", {"-png", "-r", "60", "-singlefile", QString::fromStdString(invoicePdf),
+                               QString::fromStdString(pictures + "/first-invoice-print")});
+  // The partner of country H beside the demo's, the invoice stored whole.
+  const std::vector<std::string> partners = testing::readBack(dir_, "PARTNER", "PSZAM,PNEV,PORSZ");
+  EXPECT_NE(std::find(partners.begin(), partners.end(), partner + "|Próba Bt.|H"), partners.end()) << ::testing::PrintToString(partners);
+  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG"),
+            (std::vector<std::string>{year + "000001|3429.0"}));
+  // The demo's receipt of its nineteen stock-kept articles numbered before the clerk's; Austria
+  // an EU member with its VAT-number pattern, Switzerland not one.
+  const std::vector<std::string> movements = testing::readBack(dir_, "FORG", "FSZAM,FMOZGAS,FCIKK");
+  ASSERT_EQ(movements.size(), 20u);
+  EXPECT_EQ(movements.front(), "1|3|K-001");
+  EXPECT_EQ(movements.back(), "20|3|A-100");
+  const std::vector<std::string> eu = testing::readBack(dir_, "EUORSZAG", "EUORKOD,EUADOSZ");
+  EXPECT_NE(std::find(eu.begin(), eu.end(), "AT|ATU99999999"), eu.end());
+  EXPECT_EQ(std::find_if(eu.begin(), eu.end(), [](const std::string& r) { return r.rfind("CH|", 0) == 0; }), eu.end());
 }
 
 }  // namespace

@@ -386,6 +386,12 @@ std::vector<std::string> planCalls() {
     if (*r.call) out.emplace_back(r.call);
   return out;
 }
+std::vector<std::string> planCaptions() {
+  std::vector<std::string> out;
+  for (const PlanRow& r : kPlan)
+    if (std::string_view(r.caption) != "*") out.emplace_back(r.caption);
+  return out;
+}
 }  // namespace menugen_detail
 
 // The menu module of this program ("VAB" + "MENU").

@@ -48,4 +48,6 @@ namespace vab::menugen_detail {
 size_t planRows();
 // The call texts of the plan's function rows.
 std::vector<std::string> planCalls();
+// The captions of the plan's rows (submenus and items; separators left out), in plan order.
+std::vector<std::string> planCaptions();
 }  // namespace vab::menugen_detail

@@ -82,69 +82,77 @@ void writeFile(const fs::path& p, const std::string& bytes) {
   if (!out) fail("cannot write " + p.string() + ": " + std::strerror(errno));
 }
 
+// Creates table `t` in `dir` with its indexes (those a new data directory gets); with `spec`
+// and the site table, the site record as well. The number of indexes made.
+int makeTable(const fs::path& dir, const CatalogueTable& t, const NewDataDir* spec) {
+  table::WorkAreas& areas = table::workAreas();
+  int indexes = 0;
+  const table::Engine engine = newDataDirEngine(t);
+  const std::string path = (dir / (t.file + ".DBF")).string();
+  std::vector<table::FieldDef> fields;
+  fields.reserve(t.fields.size());
+  for (const CatalogueField& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+  std::string step = "table " + t.file;
+  try {
+    table::createTable(path, fields, engine);
+    const bool isSite = spec && t.file == "TPHELY";
+    if (!t.indexes.empty() || isSite) {
+      table::OpenSpec os;
+      os.file = path;
+      os.alias = t.file;
+      os.shared = false;
+      os.engine = engine;
+      const int n = areas.use(os);
+      if (n == 0) fail("table " + t.file + " is held by another program");
+      table::WorkArea& area = *areas.area(n);
+      for (const CatalogueIndex& ix : t.indexes) {
+        if (!createdInNewDataDir(ix)) continue;
+        step = "table " + t.file + ", index " + ix.name + " (key " + ix.key +
+               (ix.forCondition.empty() ? "" : ", for " + ix.forCondition) + ")";
+        table::WorkArea::IndexCreate c;
+        c.bagPath = (dir / indexFileName(t, ix, engine)).string();
+        c.tag = ix.name;
+        c.keyText = ix.key;
+        c.forText = ix.forCondition;
+        c.unique = ix.unique;
+        // The key is evaluated on the blank record by the build; a condition only per record,
+        // so an empty table would never run it: run it here once.
+        if (!ix.forCondition.empty()) {
+          c.forCond = table::compileIndexExpression(ix.forCondition);
+          const rt::Value v = area.evalHere(c.forCond);
+          if (!v.isLogical()) fail(step + ": the condition does not give a logical value");
+        }
+        area.createIndex(c);
+        ++indexes;
+      }
+      if (isSite) {
+        step = "the site record";
+        if (!area.append()) fail("cannot append the site record");
+        area.fieldPut(1, rt::Value(spec->site));
+        area.fieldPut(3, rt::Value(trimmed(spec->firm)));
+        area.commit();
+      }
+      areas.close(n);
+    }
+  } catch (const DataDirError&) {
+    throw;
+  } catch (const std::exception& e) {
+    fail(step + ": " + describe(e));
+  }
+  return indexes;
+}
+
 // Creates the tables, indexes, site record and markers in `dir` (an empty folder).
 NewDataDirReport build(const fs::path& dir, const NewDataDir& spec, const Catalogue& cat) {
   rt::Task task("create-data");
   rt::TaskScope scope(task);
   // Keys that hold a date as text (DtoC) get the width of the date format the system runs with.
   rt::setDateFormat(task.settings, "yyyy.mm.dd");
-  table::WorkAreas& areas = table::workAreas();
   NewDataDirReport report;
 
   for (const CatalogueTable& t : cat.tables()) {
     if (!createdInNewDataDir(t)) continue;
-    const table::Engine engine = newDataDirEngine(t);
-    const std::string path = (dir / (t.file + ".DBF")).string();
-    std::vector<table::FieldDef> fields;
-    fields.reserve(t.fields.size());
-    for (const CatalogueField& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-    std::string step = "table " + t.file;
-    try {
-      table::createTable(path, fields, engine);
-      const bool isSite = t.file == "TPHELY";
-      if (!t.indexes.empty() || isSite) {
-        table::OpenSpec os;
-        os.file = path;
-        os.alias = t.file;
-        os.shared = false;
-        os.engine = engine;
-        const int n = areas.use(os);
-        if (n == 0) fail("table " + t.file + " is held by another program");
-        table::WorkArea& area = *areas.area(n);
-        for (const CatalogueIndex& ix : t.indexes) {
-          if (!createdInNewDataDir(ix)) continue;
-          step = "table " + t.file + ", index " + ix.name + " (key " + ix.key +
-                 (ix.forCondition.empty() ? "" : ", for " + ix.forCondition) + ")";
-          table::WorkArea::IndexCreate c;
-          c.bagPath = (dir / indexFileName(t, ix, engine)).string();
-          c.tag = ix.name;
-          c.keyText = ix.key;
-          c.forText = ix.forCondition;
-          c.unique = ix.unique;
-          // The key is evaluated on the blank record by the build; a condition only per record,
-          // so an empty table would never run it: run it here once.
-          if (!ix.forCondition.empty()) {
-            c.forCond = table::compileIndexExpression(ix.forCondition);
-            const rt::Value v = area.evalHere(c.forCond);
-            if (!v.isLogical()) fail(step + ": the condition does not give a logical value");
-          }
-          area.createIndex(c);
-          ++report.indexes;
-        }
-        if (isSite) {
-          step = "the site record";
-          if (!area.append()) fail("cannot append the site record");
-          area.fieldPut(1, rt::Value(spec.site));
-          area.fieldPut(3, rt::Value(trimmed(spec.firm)));
-          area.commit();
-        }
-        areas.close(n);
-      }
-    } catch (const DataDirError&) {
-      throw;
-    } catch (const std::exception& e) {
-      fail(step + ": " + describe(e));
-    }
+    report.indexes += makeTable(dir, t, &spec);
     ++report.tables;
   }
 
@@ -196,6 +204,13 @@ const std::vector<MarkerFile>& newDataDirMarkers() {
       {"AGAFAOK3.TXT", "Áfakulcs konverzió kész (25 -> 27 %)"},
   };
   return markers;
+}
+
+void createCatalogueTable(const std::string& dir, const CatalogueTable& t) {
+  rt::Task task("create-table");
+  rt::TaskScope scope(task);
+  rt::setDateFormat(task.settings, "yyyy.mm.dd");
+  makeTable(dir, t, nullptr);
 }
 
 bool createdInNewDataDir(const CatalogueTable& t) { return !t.optional; }

@@ -55,6 +55,11 @@ table::Engine newDataDirEngine(const CatalogueTable& t);
 // (holding the index as a tag) in FOXCDX.
 std::string indexFileName(const CatalogueTable& t, const CatalogueIndex& ix, table::Engine engine);
 
+// Creates one table of the catalogue in the data directory `dir`, empty, with the indexes a new
+// data directory gives it: a table an installation adds (an optional one) made as
+// `createDataDir` makes the others. Throws DataDirError (Failed) when it cannot.
+void createCatalogueTable(const std::string& dir, const CatalogueTable& t);
+
 // The first table file (*.DBF, any case) in `dir`, or "" when it holds none (or does not exist).
 std::string firstTableFile(const std::string& dir);
 

@@ -1,4 +1,5 @@
 #include "ui/browse/picker.h"
+#include "ui/box_place.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +173,8 @@ void Picker::build(const Value& avFont) {
   windowValue = callIfExists("ABLAKNYIT", {call.aWindow, Value(title), Value(), Value(), Value(chooser ? 8 : 5), Value(true)});
   window = std::dynamic_pointer_cast<gui::Window>(controlOfValue(windowValue));
   if (!window) return;
+  // Over the form whose field it chooses for.
+  placeOverOwner(*window);
 
   gui::Control& area = window->drawingArea();
   const gui::Size size = area.size();

@@ -1,0 +1,431 @@
+#include "tools/demo/demo_firm.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/menu/zt_modules.h"
+#include "db/access/access.h"
+#include "db/counters/counters.h"
+#include "db/dict/catalogue.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/codepage.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/error.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "stock/movements/movement_posting.h"
+
+namespace vab::tools {
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw db::DataDirError(db::DataDirError::Kind::Failed, what); }
+
+using Fields = std::vector<std::pair<const char*, Value>>;
+
+// Rows written through the access layer into the table of the public descriptor `name`, so that
+// its indexes know them; a field the table lacks is a fault of this set-up, never dropped.
+void rows(const char* name, const std::vector<Fields>& records) {
+  const Value desc = rt::publics::get(name);
+  if (!TableDesc::isDescriptor(desc)) fail(std::string("no table described as ") + name);
+  if (!DBSELECT(desc)) fail(std::string("cannot open the table of ") + name);
+  for (const Fields& r : records) {
+    if (!DB_IO(desc, DBIO_APPEND)) fail(std::string("cannot append to the table of ") + name);
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (const auto& [field, v] : r) {
+      if (w->fieldPos(field) <= 0) fail(std::string(name) + " has no field " + field);
+      w->fieldPut(field, v);
+    }
+  }
+  DB_IO(desc, DBIO_COMMIT);
+  DB_IO(desc, DBIO_UNLOCK);
+  DB_IO(desc, DBIO_CLOSE);
+}
+
+void writeMarker(const fs::path& dir, const char* name, const std::string& text) {
+  std::string bytes;
+  if (!rt::fromUtf8(text, rt::CodePage::Cp852, bytes)) fail(std::string("marker text of ") + name);
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) fail(std::string("cannot write ") + name);
+}
+
+// A table of the catalogue that a new data directory leaves out, made as the others are.
+void addTable(const fs::path& dir, const char* file) {
+  const db::CatalogueTable* t = db::Catalogue::builtin().table(file);
+  if (!t) fail(std::string("the catalogue has no table ") + file);
+  db::createCatalogueTable(dir.string(), *t);
+}
+
+// The countries: Hungary under the code the partner form offers, the others by their ISO codes;
+// the EU members also in the EU table with the build of their VAT numbers ("9" a digit).
+struct Country {
+  const char* code;
+  const char* name;
+  std::vector<const char*> vatPatterns;  // empty: not an EU member
+};
+const std::vector<Country>& countries() {
+  static const std::vector<Country> list = {
+      {"H", "Magyarország", {"HU99999999"}},
+      {"AT", "Ausztria", {"ATU99999999"}},
+      {"BE", "Belgium", {"BE9999999999"}},
+      {"BG", "Bulgária", {"BG999999999", "BG9999999999"}},
+      {"CY", "Ciprus", {"CY99999999L"}},
+      {"CZ", "Csehország", {"CZ99999999", "CZ999999999", "CZ9999999999"}},
+      {"DK", "Dánia", {"DK99999999"}},
+      {"EE", "Észtország", {"EE999999999"}},
+      {"FI", "Finnország", {"FI99999999"}},
+      {"FR", "Franciaország", {"FR99999999999"}},
+      {"GR", "Görögország", {"EL999999999"}},
+      {"NL", "Hollandia", {"NL999999999B99"}},
+      {"HR", "Horvátország", {"HR99999999999"}},
+      {"IE", "Írország", {"IE9999999WI"}},
+      {"PL", "Lengyelország", {"PL9999999999"}},
+      {"LV", "Lettország", {"LV99999999999"}},
+      {"LT", "Litvánia", {"LT999999999", "LT999999999999"}},
+      {"LU", "Luxemburg", {"LU99999999"}},
+      {"MT", "Málta", {"MT99999999"}},
+      {"DE", "Németország", {"DE999999999"}},
+      {"IT", "Olaszország", {"IT99999999999"}},
+      {"PT", "Portugália", {"PT999999999"}},
+      {"RO", "Románia", {"RO99", "RO999", "RO9999", "RO99999", "RO999999", "RO9999999", "RO99999999", "RO999999999", "RO9999999999"}},
+      {"ES", "Spanyolország", {"ES99999999X", "ESX99999999"}},
+      {"SE", "Svédország", {"SE999999999999"}},
+      {"SK", "Szlovákia", {"SK9999999999"}},
+      {"SI", "Szlovénia", {"SI99999999"}},
+      {"CH", "Svájc", {}},
+      {"GB", "Egyesült Királyság", {}},
+      {"NO", "Norvégia", {}},
+      {"RS", "Szerbia", {}},
+      {"UA", "Ukrajna", {}},
+      {"US", "Amerikai Egyesült Államok", {}},
+  };
+  return list;
+}
+
+void codeTables() {
+  std::vector<Fields> orszag, eu;
+  for (const Country& c : countries()) {
+    orszag.push_back({{"ORKOD", Value(c.code)}, {"ORNEV", Value(c.name)}});
+    for (const char* p : c.vatPatterns) eu.push_back({{"EUORKOD", Value(c.code)}, {"EUADOSZ", Value(p)}});
+  }
+  rows("orszag", orszag);
+  rows("euorszag", eu);
+
+  static const char* const counties[] = {"Budapest", "Baranya", "Bács-Kiskun", "Békés", "Borsod-Abaúj-Zemplén",
+                                         "Csongrád-Csanád", "Fejér", "Győr-Moson-Sopron", "Hajdú-Bihar", "Heves",
+                                         "Komárom-Esztergom", "Nógrád", "Pest", "Somogy", "Szabolcs-Szatmár-Bereg",
+                                         "Jász-Nagykun-Szolnok", "Tolna", "Vas", "Veszprém", "Zala"};
+  std::vector<Fields> megye;
+  for (size_t i = 0; i < std::size(counties); ++i) {
+    char code[3];
+    std::snprintf(code, sizeof code, "%02zu", i + 1);
+    megye.push_back({{"MEGYEKOD", Value(code)}, {"MEGYENEV", Value(counties[i])}});
+  }
+  rows("megye", megye);
+
+  rows("meegys", {{{"KOD", Value("DB")}, {"NEV", Value("darab")}, {"NEVN", Value("Stück")}, {"NEVA", Value("piece")}},
+                  {{"KOD", Value("KG")}, {"NEV", Value("kilogramm")}, {"NEVN", Value("Kilogramm")}, {"NEVA", Value("kilogram")}},
+                  {{"KOD", Value("L")}, {"NEV", Value("liter")}, {"NEVN", Value("Liter")}, {"NEVA", Value("litre")}},
+                  {{"KOD", Value("M")}, {"NEV", Value("méter")}, {"NEVN", Value("Meter")}, {"NEVA", Value("metre")}},
+                  {{"KOD", Value("M2")}, {"NEV", Value("négyzetméter")}, {"NEVN", Value("Quadratmeter")}, {"NEVA", Value("square metre")}},
+                  {{"KOD", Value("ÓRA")}, {"NEV", Value("óra")}, {"NEVN", Value("Stunde")}, {"NEVA", Value("hour")}},
+                  {{"KOD", Value("CS")}, {"NEV", Value("csomag")}, {"NEVN", Value("Packung")}, {"NEVA", Value("pack")}},
+                  {{"KOD", Value("PÁR")}, {"NEV", Value("pár")}, {"NEVN", Value("Paar")}, {"NEVA", Value("pair")}}});
+
+  // The rates in force, zero, and the codes without a rate the invoice rules know: exempt,
+  // domestic reverse charge, outside the scope of VAT.
+  const auto vat = [](const char* code, double rate, const char* out, const char* in) {
+    return Fields{{"FAKOD", Value(code)}, {"FASZAZ", Value::number(rate, 2)}, {"FAKIFOK", Value(out)}, {"FABEFOK", Value(in)}};
+  };
+  rows("Fado", {vat("27", 27, "467", "466"), vat("18", 18, "467", "466"), vat(" 5", 5, "467", "466"), vat(" 0", 0, "", ""),
+                vat("TA", 0, "", ""), vat("FA", 0, "467", "466"), vat("AK", 0, "", ""), vat("AN", 0, "", "")});
+
+  rows("fizmod", {{{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}, {"FISZOVEG", Value("Készpénz")}, {"FINEVN", Value("Bar")},
+                   {"FINEVA", Value("Cash")}},
+                  {{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FISZOVEG", Value("Átutalás")}, {"FINAP", Value(8)},
+                   {"FINEVN", Value("Überweisung")}, {"FINEVA", Value("Transfer")}},
+                  {{"FIKOD", Value("BK")}, {"FINEV", Value("Bankkártya")}, {"FISZOVEG", Value("Bankkártya")}, {"FINEVN", Value("Bankkarte")},
+                   {"FINEVA", Value("Card")}},
+                  {{"FIKOD", Value("UT")}, {"FINEV", Value("Utánvét")}, {"FISZOVEG", Value("Utánvét")}, {"FINEVN", Value("Nachnahme")},
+                   {"FINEVA", Value("Cash on delivery")}}});
+
+  // Movement kinds by the codes the stock routines use: 1 the transfer between warehouses, 3
+  // the receipt, 10 and 11 the corrections of a stock-taking. "˝" both issues and receives.
+  const auto move = [](int code, const char* name, const char* dir) {
+    return Fields{{"MOZGKOD", Value(code)}, {"MOZGNEV", Value(name)}, {"MOZGJELL", Value(dir)}, {"MOZGLNEV", Value(name)}};
+  };
+  rows("mozgas", {move(1, "Raktárközi átadás", "˝"), move(2, "Kiadás", "-"), move(3, "Bevételezés", "+"),
+                  move(4, "Selejtezés", "-"), move(10, "Leltári többlet", "+"), move(11, "Leltári hiány", "-")});
+
+  const auto account = [](const char* code, const char* name, int category = 0) {
+    Fields f{{"FOKSZAM", Value(code)}, {"FOKNEV", Value(name)}, {"FOKKARTON", Value(true)}};
+    if (category) f.emplace_back("KATEGORIA", Value(category));
+    return f;
+  };
+  rows("foksz", {account("261", "Kereskedelmi áruk"), account("311", "Belföldi vevők", 3), account("312", "Külföldi vevők", 3),
+                 account("381", "Pénztár"), account("384", "Elszámolási betétszámla"), account("454", "Belföldi szállítók", 3),
+                 account("455", "Külföldi szállítók", 3), account("466", "Előzetesen felszámított ÁFA"),
+                 account("467", "Fizetendő ÁFA"), account("814", "Eladott áruk beszerzési értéke"),
+                 account("911", "Belföldi értékesítés árbevétele"), account("912", "Belföldi értékesítés, szolgáltatás"),
+                 account("931", "Export értékesítés árbevétele")});
+}
+
+void siteRecord() {
+  const Value site = rt::publics::get("tphely");
+  if (!DBSELECT(site, Value(false), Value(1))) fail("cannot open the site table");
+  table::WorkArea* w = table::workAreas().currentArea();
+  w->goTop();
+  if (w->eof() || !DB_IO(site, DBIO_RLOCK)) fail("no site record");
+  w->fieldPut("TPNEV", Value("Központ"));
+  w->fieldPut("TPCIM", Value("1051 Budapest, Fő tér 1."));
+  w->fieldPut("TPPOSTCIM", Value("1051 Budapest, Fő tér 1."));
+  w->fieldPut("TPTELEFON", Value("+36 1 123 4567"));
+  w->fieldPut("TPADOSZAM", Value::number(12345678242.0));
+  w->fieldPut("TPBANKSZ", Value("11700000-12345678-00000000"));
+  w->fieldPut("TPEUADO", Value("HU12345678"));
+  DB_IO(site, DBIO_COMMIT);
+  DB_IO(site, DBIO_UNLOCK);
+  DB_IO(site, DBIO_CLOSE);
+}
+
+void users(const fs::path& dir) {
+  addTable(dir, "ILLETEK");
+  table::OpenSpec os;
+  os.file = (dir / "ILLETEK.DBF").string();
+  table::WorkAreas& areas = table::workAreas();
+  const int n = areas.use(os);
+  if (n == 0) fail("cannot open the rights table");
+  table::WorkArea* w = areas.area(n);
+  for (const DemoUser& u : demoUsers()) {
+    if (!w->append()) fail("cannot append to the rights table");
+    w->fieldPut("FKOD", Value(u.code));
+    w->fieldPut("FNEV", Value(u.name));
+    w->fieldPut("FSZINT", Value(u.level));
+    w->fieldPut("FROGZKOD", Value(u.code));
+    w->fieldPut("FJELSZO", Value(zt::passwordHash(u.password)));
+    w->commit();
+  }
+  areas.close(n);
+}
+
+struct Article {
+  const char* code;
+  const char* name;
+  const char* unit;
+  const char* group;
+  double price, settlement, received;
+};
+const std::vector<Article>& articles() {
+  static const std::vector<Article> list = {
+      {"K-001", "Csavar M4x20 horganyzott", "DB", "KOTO", 25, 12, 500},
+      {"K-002", "Csavar M5x30 horganyzott", "DB", "KOTO", 32, 15, 500},
+      {"K-003", "Csavar M8x40 horganyzott", "DB", "KOTO", 58, 28, 400},
+      {"K-004", "Anya M8 horganyzott", "DB", "KOTO", 12, 5, 800},
+      {"K-005", "Alátét M8 horganyzott", "DB", "KOTO", 8, 3, 800},
+      {"K-006", "Facsavar 4x40", "DB", "KOTO", 15, 6, 1000},
+      {"K-007", "Tipli 8 mm", "DB", "KOTO", 10, 4, 1000},
+      {"K-008", "Menetes szár M8 1 m", "DB", "KOTO", 650, 320, 50},
+      {"K-009", "Szeg 60 mm", "KG", "KOTO", 1200, 650, 25},
+      {"K-010", "Rögzítő drót 1,5 mm", "M", "KOTO", 90, 40, 200},
+      {"S-001", "Kalapács 500 g", "DB", "SZER", 4500, 2600, 10},
+      {"S-002", "Csavarhúzó készlet 6 részes", "DB", "SZER", 5900, 3300, 10},
+      {"S-003", "Villáskulcs készlet 8-19", "DB", "SZER", 12900, 7400, 5},
+      {"S-004", "Mérőszalag 5 m", "DB", "SZER", 2400, 1300, 15},
+      {"S-005", "Vízmérték 60 cm", "DB", "SZER", 3900, 2100, 8},
+      {"S-006", "Fúrószár készlet 1-10 mm", "DB", "SZER", 6500, 3500, 6},
+      {"S-007", "Kombinált fogó 180 mm", "DB", "SZER", 3700, 2000, 12},
+      {"S-008", "Munkavédelmi kesztyű", "PÁR", "SZER", 950, 450, 40},
+      {"S-009", "Tapétavágó kés", "DB", "SZER", 1100, 520, 20},
+      {"S-010", "Szerelés", "ÓRA", "SZER", 9000, 0, 0},
+  };
+  return list;
+}
+
+void masterData() {
+  rows("arucsop", {{{"ACSOPKOD", Value("KOTO")}, {"ACSOPNEV", Value("Kötőelemek")}, {"ACSOPFOK", Value("911")}},
+                   {{"ACSOPKOD", Value("SZER")}, {"ACSOPNEV", Value("Szerszámok")}, {"ACSOPFOK", Value("911")}}});
+  std::vector<Fields> agtor;
+  for (const Article& a : articles()) {
+    // A service (no settlement price) keeps no stock.
+    const bool kept = a.settlement > 0;
+    agtor.push_back({{"ASZAM", Value(a.code)}, {"ANEV", Value(a.name)}, {"AMEE", Value(a.unit)}, {"AFOKSZ", Value("911")},
+                     {"AAFA", Value("27")}, {"AAR1", Value::number(a.price, 2)}, {"ACSOP", Value(a.group)},
+                     {"AELSZAR", Value::number(a.settlement, 2)}, {"AUBESZAR", Value::number(a.settlement, 2)},
+                     {"AKESZLKEZ", Value(kept ? "0" : "1")}});
+  }
+  rows("agtor", agtor);
+
+  const auto partner = [](int code, const char* name, const char* shortName, const char* country, const char* county,
+                          const char* address, const char* tax, const char* euTax, const char* mode) {
+    return Fields{{"PSZAM", Value(code)},      {"PNEV", Value(name)},       {"PRNEV", Value(shortName)},
+                  {"PORSZ", Value(country)},   {"PMEGYE", Value(county)},   {"PCIM", Value(address)},
+                  {"PADO", Value(tax)},        {"PEUADO", Value(euTax)},    {"PVFOLY", Value("311")},
+                  {"PSZFOLY", Value("454")},   {"PFIZMOD", Value(mode)}};
+  };
+  // The partners' codes drawn as the partner form draws them, so that its next offer follows
+  // them; the cash customer's is the one KPVEVO.TXT names.
+  if (rt::publics::get("lKulcsDbf").logicalOr(false))
+    for (int code = 1; code <= 4; ++code)
+      if (UJSORSZ(Value("PARTNER"), Value(1), Value(), Value(true)).numberOr(0) != code) fail("the partner codes are not 1 to 4");
+  rows("partner", {partner(1, "Kovács és Társa Építőipari Kft.", "Kovács és Társa", "H", "01", "Budapest|1134|Váci út 12.",
+                           "12121212-2-41", "HU12121212", "ÁT"),
+                   partner(2, "Alföldi Barkácsáruház Bt.", "Alföldi Barkács", "H", "03", "Kecskemét|6000|Rákóczi út 5.",
+                           "23232323-2-03", "HU23232323", "ÁT"),
+                   partner(3, "Dunamenti Szerelő Zrt.", "Dunamenti", "H", "13", "Szentendre|2000|Dunakanyar krt. 8.",
+                           "34343434-2-13", "HU34343434", "ÁT"),
+                   partner(4, "Wiener Baumarkt GmbH", "Wiener Baumarkt", "AT", "", "Wien|1100|Favoritenstraße 100.", "",
+                           "ATU12345678", "ÁT"),
+                   partner(190, "Készpénzes vevő", "Készpénzes vevő", "H", "", "", "", "", "KP")});
+}
+
+// The day `back` days before today, not before the first day of this year: the documents stay in
+// the year's number series and the day's lists.
+rt::Date daysBack(int back) {
+  const rt::Date today = rt::clock::today();
+  const rt::Date first = rt::Date::fromYmd(today.year(), 1, 1);
+  const rt::Date d = today - back;
+  return d < first ? first : d;
+}
+
+// The receipt of every stock-kept article into warehouse 1, each line a movement record numbered
+// and posted as the movement entry saves it.
+void receipt(int site) {
+  const Value forg = rt::publics::get("forg");
+  const bool counterTable = rt::publics::get("lKulcsDbf").logicalOr(false);
+  const rt::Date day = daysBack(7);
+  for (const Article& a : articles()) {
+    if (a.received <= 0) continue;
+    if (!DBSELECT(forg)) fail("cannot open the movement table");
+    table::WorkArea* w = table::workAreas().currentArea();
+    const double n = stock::appendNumbered(*w, forg, counterTable, 1);
+    if (n <= 0) fail("no movement number");
+    w->fieldPut("FMOZGAS", Value(3));
+    w->fieldPut("FKIRAKTAR", Value(0));
+    w->fieldPut("FBERAKTAR", Value(site));
+    w->fieldPut("FDATUM", Value(day));
+    w->fieldPut("FCIKK", Value(a.code));
+    w->fieldPut("FMENNY", Value::number(a.received, 2));
+    w->fieldPut("FAR", Value::number(a.settlement, 2));
+    w->fieldPut("FBIZSZAM", Value("BEV-1"));
+    const stock::Posted now = stock::Posted::of(*w);
+    Value price = now.price;
+    if (!stock::postNew(now, price, true)) fail(std::string("the receipt of ") + a.code + " was not posted");
+    DB_IO(forg, DBIO_COMMIT);
+    DB_IO(forg, DBIO_UNLOCK);
+  }
+  DB_IO(forg, DBIO_CLOSE);
+}
+
+// Failures of the routines called, which would ask in a box, go to standard error instead: no
+// one sits at this run.
+std::vector<std::string>& boxTexts() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+
+void noBoxes() {
+  const auto box = [](rt::Args a) {
+    const std::string text = a[3].stringOr("");
+    boxTexts().push_back(text);
+    std::cerr << "vab: demo: " << text << "\n";
+    return Value(" ");
+  };
+  rt::registerFunction("RMESSAGEBOX", box, 0, 8);
+  rt::registerFunction("MESSAGEBOX", box, 0, 8);
+}
+
+void fill(const fs::path& dir, const db::NewDataDir& spec) {
+  rt::Task task("demo-data");
+  rt::TaskScope scope(task);
+  rt::setDateFormat(task.settings, "yyyy.mm.dd");
+  rt::setTaskDataDir(dir.string());
+  rt::setDefaultDataDir(dir.string());
+  rt::publics::set("R_Nyelv", Value(1));
+  rt::publics::set("lHun", Value(true));
+  rt::publics::set("TelepSzam", Value(spec.site));
+  rt::publics::set("nRogz", Value(1));
+  noBoxes();
+  // Forint totals to whole forints; every printed invoice also as a PDF under PDFDIR; partner
+  // 190 the cash customer.
+  writeMarker(dir, "KEREKIT.TXT", "0\r\n");
+  writeMarker(dir, "SZLAPDF.TXT", "");
+  writeMarker(dir, "KPVEVO.TXT", "190\r\n");
+  fs::create_directories(dir / "PDFDIR");
+  // The EU table marks the members: the partner checks read it once it is there.
+  addTable(dir, "EUORSZAG");
+  users(dir);
+  rt::callFunction("FILESTPH");
+  rt::callFunction("FILES");
+  // The settings the start-up leaves the program's work with.
+  task.settings.deleted = true;
+  task.settings.epoch = 1920;
+  if (rt::functionExists("SETKEREKIT")) rt::callFunction("SETKEREKIT");
+  siteRecord();
+  codeTables();
+  masterData();
+  receipt(spec.site);
+  table::workAreas().closeAll();
+  if (!boxTexts().empty()) fail("the demo firm was not set up whole: " + boxTexts().front());
+}
+
+}  // namespace
+
+const std::vector<DemoUser>& demoUsers() {
+  static const std::vector<DemoUser> list = {{1, "Kovács Anna", 9, "demo"}, {2, "Szabó Béla", 5, "demo2"}};
+  return list;
+}
+
+db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
+  fs::path target = fs::absolute(fs::path(spec.dir)).lexically_normal();
+  if (target.filename().empty()) target = target.parent_path();
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec)))
+    throw db::DataDirError(db::DataDirError::Kind::Refused,
+                           target.string() + " exists; the demo firm is made only where nothing is");
+  const fs::path parent = target.parent_path();
+  if (!fs::is_directory(parent, ec))
+    throw db::DataDirError(db::DataDirError::Kind::Refused, "the folder " + parent.string() + " does not exist");
+  std::string tmpl = (parent / ("." + target.filename().string() + ".demo-XXXXXX")).string();
+  if (!::mkdtemp(tmpl.data())) fail("cannot create a folder in " + parent.string() + ": " + std::strerror(errno));
+  const fs::path temp = tmpl;
+  try {
+    db::NewDataDir inTemp = spec;
+    inTemp.dir = temp.string();
+    db::NewDataDirReport report = db::createDataDir(inTemp);
+    fill(temp, spec);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp.c_str(), 0777 & ~mask);
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+      fail("cannot move the demo data directory to " + target.string() + ": " + std::strerror(errno));
+    rt::syncDir(parent.string());
+    report.dir = target.string();
+    report.tables += 2;  // the EU countries and the rights table
+    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT"}) report.markerFiles.emplace_back(m);
+    return report;
+  } catch (...) {
+    fs::remove_all(temp, ec);
+    throw;
+  }
+}
+
+}  // namespace vab::tools
