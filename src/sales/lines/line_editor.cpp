@@ -301,7 +301,8 @@ int LineEditor::run() {
   TESZAM(Value(0));
 
   const Value descNow = util::varValue("DB_TFile");
-  std::optional<DescView> titleView;  // the browse's title, in this task's view of the line descriptor
+  Value savedTitle;
+  bool shown = false;
   if (firstLine > 0) {
     areas.select(nSzlaTetFile);
     areas.area(nSzlaTetFile)->goTo(static_cast<uint32_t>(firstLine));
@@ -319,7 +320,10 @@ int LineEditor::run() {
       browseScope.declare("GetElfFL");
       browseScope.declare("nBrMove", Value(0));
     }
-    if (TableDesc::isDescriptor(descNow)) titleView.emplace(descNow).setTitle(title);
+    Value head = at(descNow, 1);
+    savedTitle = at(head, 2);
+    if (head.isArray() && head.asArray()->size() >= 2) head.asArray()->items[1] = Value(title);
+    shown = true;
 
     Value browseState;
     Value total;  // the last total check's, empty before the first
@@ -437,7 +441,13 @@ int LineEditor::run() {
   } else if (nJel == 1) {
     discardNew();
   }
-  titleView.reset();
+  if (shown) {
+    Value head = at(util::varValue("DB_TFile"), 1);
+    if (head.isArray() && head.asArray()->size() >= 2 && rt::valuesEqual(util::varValue("DB_TFile"), descNow, true))
+      head.asArray()->items[1] = savedTitle;
+    else if (Value h2 = at(descNow, 1); h2.isArray() && h2.asArray()->size() >= 2)
+      h2.asArray()->items[1] = savedTitle;
+  }
   // A modification posts whatever way it was left.
   if (nJel == 2 && !opened.empty()) postChanges();
   const int result = nJel == 4 ? 0 : firstLine;
