@@ -136,7 +136,7 @@ void codeTables() {
                                          "Jász-Nagykun-Szolnok", "Tolna", "Vas", "Veszprém", "Zala"};
   std::vector<Fields> megye;
   for (size_t i = 0; i < std::size(counties); ++i) {
-    char code[3];
+    char code[24];
     std::snprintf(code, sizeof code, "%02zu", i + 1);
     megye.push_back({{"MEGYEKOD", Value(code)}, {"MEGYENEV", Value(counties[i])}});
   }
