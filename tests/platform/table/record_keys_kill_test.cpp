@@ -89,48 +89,18 @@ class RecordKeysKilled : public TableTest, public ::testing::WithParamInterface<
   // never): it appends a record with the new key, or moves the last record's key to it. The
   // writes it made when not killed, or -1 when killed.
   int runWriter(int killAt) {
-    int report[2];
-    EXPECT_EQ(::pipe(report), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(report[0]);
-      auto writes = std::make_shared<int>(0);
-      const auto count = [writes, killAt] {
-        if (++*writes == killAt) ::raise(SIGKILL);
-      };
-      DbfFile::setWriteHook(count);
-      IndexFile::setWriteHook(count);
-      int rc = 2;
-      try {
-        rt::Task task("writer");
-        rt::TaskScope scope(task);
-        WorkArea& w = openIndexed(GetParam().shared, "W");
-        if (GetParam().change == Change::Append) {
-          if (!w.append()) ::_exit(3);
-        } else {
-          w.goTo(kRecords);
-          if (!w.rlock()) ::_exit(3);
-        }
-        w.fieldPut("KOD", Value(kNewKey));
-        w.fieldPut("NEV", Value("first"));
-        w.unlockAll();
-        workAreas().closeAll();
-        rc = 0;
-      } catch (...) {
+    return writesOfChild(killAt, [this] {
+      WorkArea& w = openIndexed(GetParam().shared, "W");
+      if (GetParam().change == Change::Append) {
+        if (!w.append()) ::_exit(3);
+      } else {
+        w.goTo(kRecords);
+        if (!w.rlock()) ::_exit(3);
       }
-      const int n = *writes;
-      (void)!::write(report[1], &n, sizeof n);
-      ::_exit(rc);
-    }
-    ::close(report[1]);
-    int n = -1;
-    const bool told = ::read(report[0], &n, sizeof n) == ssize_t(sizeof n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    return told ? n : 0;
+      w.fieldPut("KOD", Value(kNewKey));
+      w.fieldPut("NEV", Value("first"));
+      w.unlockAll();
+    });
   }
 
   // The next station: seeks the key and appends it when it is missing. Then the key is in the

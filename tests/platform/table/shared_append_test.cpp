@@ -130,44 +130,14 @@ class SharedAppendKilled : public TableTest, public ::testing::WithParamInterfac
   // file (0: never) appends a record, fills it and unlocks it. The writes it made when not
   // killed, or -1 when killed.
   int runWriter(int killAt) {
-    int report[2];
-    EXPECT_EQ(::pipe(report), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(report[0]);
-      auto writes = std::make_shared<int>(0);
-      const auto count = [writes, killAt] {
-        if (++*writes == killAt) ::raise(SIGKILL);
-      };
-      DbfFile::setWriteHook(count);
-      IndexFile::setWriteHook(count);
-      int rc = 2;
-      try {
-        rt::Task task("writer");
-        rt::TaskScope scope(task);
-        WorkArea& w = openIndexed("W");
-        if (!w.append()) ::_exit(3);
-        w.fieldPut("KOD", Value(kodOf(5)));  // first in the order by code, last by name
-        w.fieldPut("NEV", Value("zzz új"));
-        w.fieldPut("ERTEK", Value(99));
-        w.unlockAll();
-        workAreas().closeAll();
-        rc = 0;
-      } catch (...) {
-      }
-      const int n = *writes;
-      (void)!::write(report[1], &n, sizeof n);
-      ::_exit(rc);
-    }
-    ::close(report[1]);
-    int n = -1;
-    const bool told = ::read(report[0], &n, sizeof n) == ssize_t(sizeof n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    return told ? n : 0;
+    return writesOfChild(killAt, [this] {
+      WorkArea& w = openIndexed("W");
+      if (!w.append()) ::_exit(3);
+      w.fieldPut("KOD", Value(kodOf(5)));  // first in the order by code, last by name
+      w.fieldPut("NEV", Value("zzz új"));
+      w.fieldPut("ERTEK", Value(99));
+      w.unlockAll();
+    });
   }
 
   // What the next process finds, after it has appended a record of its own: no live record

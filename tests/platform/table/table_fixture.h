@@ -4,16 +4,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/rt/task.h"
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
 #include "platform/table/table.h"
 
 namespace vab::table::testing {
@@ -90,4 +96,44 @@ inline std::string rtrim(std::string s) {
   return s;
 }
 
+// Runs `write` in a child process, in a task of its own, killed before its `killAt`-th write to a
+// table or an index file (0: never). The writes it made when it ran through, or -1 when killed.
+// `write` ends the child with ::_exit(3) when a step it needs is refused.
+inline int writesOfChild(int killAt, const std::function<void()>& write) {
+  int report[2];
+  EXPECT_EQ(::pipe(report), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    auto writes = std::make_shared<int>(0);
+    const auto count = [writes, killAt] {
+      if (++*writes == killAt) ::raise(SIGKILL);
+    };
+    DbfFile::setWriteHook(count);
+    IndexFile::setWriteHook(count);
+    int rc = 2;
+    try {
+      rt::Task task("writer");
+      rt::TaskScope scope(task);
+      write();
+      workAreas().closeAll();
+      rc = 0;
+    } catch (...) {
+    }
+    const int n = *writes;
+    (void)!::write(report[1], &n, sizeof n);
+    ::_exit(rc);
+  }
+  ::close(report[1]);
+  int n = -1;
+  const bool told = ::read(report[0], &n, sizeof n) == ssize_t(sizeof n);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  return told ? n : 0;
+}
+
 }  // namespace vab::table::testing
+
