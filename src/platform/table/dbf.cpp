@@ -1,3 +1,4 @@
+#include "platform/table/bus_chain.h"
 #include "platform/table/dbf.h"
 
 #include <fcntl.h>
@@ -853,25 +854,12 @@ void onBus(int sig, siginfo_t* info, void* ctx) {
     }
   }
   // Not ours: what was there before.
-  if (g_oldBus.sa_flags & SA_SIGINFO) {
-    g_oldBus.sa_sigaction(sig, info, ctx);
-  } else if (g_oldBus.sa_handler != SIG_DFL && g_oldBus.sa_handler != SIG_IGN) {
-    g_oldBus.sa_handler(sig);
-  } else {
-    ::signal(SIGBUS, SIG_DFL);  // the fault comes again and ends the process as it would have
-  }
+  detail::passBusOn(g_oldBus, sig, info, ctx);
 }
 
 void catchBusOnce() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_sigaction = onBus;
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGBUS, &sa, &g_oldBus);
-  });
+  detail::installBusHandler(once, onBus, g_oldBus);
 }
 
 }  // namespace

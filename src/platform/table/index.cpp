@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/rt/error.h"
+#include "platform/table/bus_chain.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index_impl.h"
 
@@ -95,25 +96,12 @@ struct sigaction g_oldIndexBus;
 void onIndexBus(int sig, siginfo_t* info, void* ctx) {
   const auto* at = static_cast<const uint8_t*>(info->si_addr);
   if (t_busJump && at >= t_busFrom && at < t_busTo) siglongjmp(*t_busJump, 1);
-  if (g_oldIndexBus.sa_flags & SA_SIGINFO) {
-    g_oldIndexBus.sa_sigaction(sig, info, ctx);
-  } else if (g_oldIndexBus.sa_handler != SIG_DFL && g_oldIndexBus.sa_handler != SIG_IGN) {
-    g_oldIndexBus.sa_handler(sig);
-  } else {
-    ::signal(SIGBUS, SIG_DFL);  // the fault comes again and ends the process as it would have
-  }
+  detail::passBusOn(g_oldIndexBus, sig, info, ctx);
 }
 
 void catchIndexBusOnce() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_sigaction = onIndexBus;
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGBUS, &sa, &g_oldIndexBus);
-  });
+  detail::installBusHandler(once, onIndexBus, g_oldIndexBus);
 }
 
 // The copy itself, apart from the caller's state: nothing here lives across the jump.
