@@ -522,16 +522,6 @@ bool sameDocumentNumber(const Value& a, const Value& b) {
   return a.isString() && b.isString() && rt::rtrim(a.asString()) == rt::rtrim(b.asString());
 }
 
-bool documentNumberHeld(const std::string& headerTable, const Value& number) {
-  if (journalHolds(headerTable, number)) return true;
-  const Value head = rt::publics::get(headerTable);
-  if (!TableDesc::isDescriptor(head)) return false;
-  AreaBack back;
-  if (!DBSELECT(head, Value(false), Value(1))) return false;
-  table::WorkArea* h = table::workAreas().currentArea();
-  return headerRecordOf(*h, 1, number) != 0;
-}
-
 WriteOutcome writeUnitWrite(WriteUnit& unit) {
   AreaBack back;
   const Value head = rt::publics::get(unit.headerTable);

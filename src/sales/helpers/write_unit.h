@@ -72,10 +72,6 @@ bool writeUnitRun(WriteUnit& unit);
 // units finished.
 int writeUnitsFinish(std::string_view kind = {});
 
-// Whether a document number of the header table (descriptor name) is held: by a header, live or
-// cancelled, or by an open journal. The caller holds the header table's append lock when the
-// answer must stay true.
-bool documentNumberHeld(const std::string& headerTable, const rt::Value& number);
 // Two document numbers are the same number: numbers by value, texts without trailing blanks.
 bool sameDocumentNumber(const rt::Value& a, const rt::Value& b);
 
