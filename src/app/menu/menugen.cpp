@@ -1,6 +1,7 @@
 // The menu module's MenuGen: fills an empty menu table with the title row and the rows of the
 // menu plan below. Two workstations may start on the same empty table at once: the rows are
 // written under the table's file lock, and only while the table is still empty under it.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,26 @@ std::vector<std::string> planCaptions() {
   std::vector<std::string> out;
   for (const PlanRow& r : kPlan)
     if (std::string_view(r.caption) != "*") out.emplace_back(r.caption);
+  return out;
+}
+std::vector<PlanItem> planItems() {
+  // As the menu is built: the title row names no submenu; a submenu row at position k (separators
+  // not counted) of menu X holds the rows of X + k.
+  std::map<std::string, std::string> owner;
+  std::map<std::string, int> counter;
+  bool title = true;
+  for (const PlanRow& r : kPlan) {
+    if (title) {
+      title = false;
+      continue;
+    }
+    if (std::string_view(r.caption) == "*") continue;
+    const int k = ++counter[r.id];
+    if (!*r.call) owner[r.id + std::to_string(k)] = r.caption;
+  }
+  std::vector<PlanItem> out;
+  for (const PlanRow& r : kPlan)
+    if (*r.call) out.push_back({owner.count(r.id) ? owner[r.id] : std::string(), r.caption, r.call});
   return out;
 }
 }  // namespace menugen_detail

@@ -50,4 +50,12 @@ size_t planRows();
 std::vector<std::string> planCalls();
 // The captions of the plan's rows (submenus and items; separators left out), in plan order.
 std::vector<std::string> planCaptions();
+// A function row of the plan: the caption of the submenu that holds it, its caption, its call text.
+struct PlanItem {
+  std::string menu;
+  std::string caption;
+  std::string call;
+};
+// The plan's function rows in plan order, each with the submenu the built menu shows it in.
+std::vector<PlanItem> planItems();
 }  // namespace vab::menugen_detail

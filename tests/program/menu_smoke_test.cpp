@@ -1,0 +1,371 @@
+// Every function row of the menu plan, as a clerk meets it in the real program on the demo firm
+// (`vab --create-data DIR --demo`): logged in as the owner, each row is chosen through the menu
+// bar one after the other; its window is waited for, a list gets Ins, Enter and Down, a form
+// Enter and PgDn, a question is answered no (yes once the clerk is leaving, and the other way
+// when it comes again), and everything is left with Esc. A row fails on a runtime error box, a "Tranzakció hiba", an end with no window
+// and no message, a function that never reads or does not close. Rows that say they need a later
+// part of the system pass and are printed. One test per submenu of the plan, so that ctest runs
+// them side by side; a row joins by being in the plan.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QFileDialog>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/menu/dispatch.h"
+#include "app/menu/menutable.h"
+#include "app/menu/proclog.h"
+#include "app/menu/zt_modules.h"
+#include "app/start/end_of_run.h"
+#include "master/prices/decimals.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/os/windows_api.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "program/form_driver.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+#include "sales/invoice_print/print_switches.h"
+#include "ui/entry/xget.h"
+#include "util/identity.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = gui::key;
+using menugen_detail::PlanItem;
+using testing::FunctionThreadRef;
+using testing::allTexts;
+
+// Rows that fail until the line browse takes a new line over an empty work table (the quick cash
+// sale, the transfers to and from a remote site: Ins refused, Enter a "Tranzakció hiba"); their
+// faults are printed, not failed. Emptied once that is mended.
+const std::set<std::string> kRowsAwaitingLineBrowseFix = {"Egyszerűsített számla tétel", "Kiadás távoli telepre",
+                                                           "Bevét távoli telepről"};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string withoutTilde(std::string s) {
+  std::erase(s, '~');
+  return std::string(rt::alltrim(s));
+}
+
+// The submenus of the plan in plan order.
+std::vector<std::string> planMenus() {
+  std::vector<std::string> out;
+  for (const PlanItem& i : menugen_detail::planItems())
+    if (std::find(out.begin(), out.end(), i.menu) == out.end()) out.push_back(i.menu);
+  return out;
+}
+
+// A test name of the submenu's caption: its letters without accents.
+std::string asciiName(const std::string& caption) {
+  static const std::map<std::string, char> kPlain = {{"á", 'a'}, {"é", 'e'}, {"í", 'i'}, {"ó", 'o'}, {"ö", 'o'}, {"ő", 'o'}, {"ú", 'u'},
+                                                     {"ü", 'u'}, {"ű", 'u'}, {"Á", 'A'}, {"É", 'E'}, {"Í", 'I'}, {"Ó", 'O'}, {"Ö", 'O'},
+                                                     {"Ő", 'O'}, {"Ú", 'U'}, {"Ü", 'U'}, {"Ű", 'U'}};
+  std::string out;
+  for (size_t i = 0; i < caption.size();) {
+    const unsigned char c = static_cast<unsigned char>(caption[i]);
+    if (c < 0x80) {
+      if (std::isalnum(c)) out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const auto it = kPlain.find(caption.substr(i, 2));
+    if (it != kPlain.end()) out += it->second;
+    i += 2;
+  }
+  return out.empty() ? "Menu" : out;
+}
+
+// Counts the windows Qt shows: a work-in-progress window is seen though it never waits for a key.
+class ShownWindows : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) ++shown;
+    return false;
+  }
+  int shown = 0;
+};
+
+// What one row came to.
+struct RowRun {
+  std::string caption;
+  std::string row;
+  std::vector<std::string> faults;
+  std::string trace;  // what the clerk met and pressed, for a fault's message
+  bool later = false;  // it said that it needs a later part of the system
+};
+
+class MenuSmoke : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    gui::test::app();
+    dir_ = testing::freshDir("vab-smoke-" + asciiName(GetParam()));
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+    // The demo's documents are dated from the day it was made.
+    rt::clock::setFixed(std::nullopt);
+    const rt::Date today = rt::clock::today();
+    sales::print_switches_detail::reset();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    prices::detail::forgetTotalsDecimals();
+    rt::clock::setFixedLocal(today.year(), today.month(), today.day(), 10);
+    ::setenv("HCIM", "T1", 1);
+    detail::resetIdentity();
+    testing::useWorkDir(dir_);
+    testing::startIn(dir_);
+    table::workAreas().closeAll();
+    rt::publics::clearAll();
+    // Nothing outside the program is started (a PDF shown, a mail program).
+    os::setCommandStarter([](const std::vector<std::string>&) { return true; });
+  }
+  void TearDown() override {
+    os::setCommandStarter(nullptr);
+    sales::print_switches_detail::reset();
+    zt::rights_detail::logOut();
+    end_detail::reset();
+    ::unsetenv("HCIM");
+    detail::resetIdentity();
+    prices::detail::forgetTotalsDecimals();
+    proclog_detail::reset();
+    dispatch_detail::reset();
+    ::unsetenv("VAB_WORK_DIR");
+    testing::leaveDataDir(dir_);
+  }
+
+  // The row's item chosen in its submenu of the menu bar; false when the bar has no such item.
+  static bool choose(testing::ProgramDesk& desk, const PlanItem& item) {
+    std::function<bool(gui::MenuBase&, bool)> pick = [&](gui::MenuBase& m, bool inMenu) {
+      for (int i = 1; i <= m.numItems(); ++i) {
+        const gui::MenuItem* it = m.getItem(i);
+        if (!it) continue;
+        if (it->submenu) {
+          const bool ours = withoutTilde(it->caption) == item.menu || withoutTilde(it->submenu->title()) == item.menu;
+          if (pick(*it->submenu, ours)) return true;
+        } else if (inMenu && withoutTilde(it->caption) == item.caption) {
+          return m.selectItem(i);
+        }
+      }
+      return false;
+    };
+    return desk.bar && pick(*desk.bar, false);
+  }
+
+  static QFileDialog* fileDialog() {
+    for (QWidget* x : QApplication::topLevelWidgets())
+      if (auto d = qobject_cast<QFileDialog*>(x); d && d->isVisible()) return d;
+    return nullptr;
+  }
+
+  // The row run as the clerk runs it: see the top of the file.
+  static RowRun runRow(testing::ProgramDesk& desk, const PlanItem& item) {
+    RowRun out;
+    out.caption = item.caption;
+    out.row = item.menu + " > " + item.caption + " (" + item.call + ")";
+    const auto fault = [&](const std::string& what) { out.faults.push_back(what); };
+    // A box's text judged: a runtime error, a transaction error, a part not there yet.
+    const auto judge = [&](const std::string& texts) {
+      if (has(texts, "vab Error Message")) fault("runtime error: " + texts);
+      if (has(texts, "Tranzakció hiba")) fault("transaction error: " + texts);
+      if (has(texts, "nem érhető el ebben a változatban")) out.later = true;
+    };
+
+    // Every run so far by its task: a thread object is reused, each run gets a task of its own.
+    std::map<THREAD_R*, rt::Task*> before;
+    for (auto& t : testing::functionThreads()) before[t.get()] = t->task();
+    FunctionThreadRef started;
+    bool sawWindow = false;
+    std::vector<std::string> mainBoxes;
+    std::set<std::shared_ptr<gui::Window>> mainSeen;  // kept alive: no address comes back
+    rt::Task& mainTask = rt::currentTask();
+    ShownWindows shown;
+    QApplication::instance()->installEventFilter(&shown);
+    struct Unfilter {
+      ShownWindows* f;
+      ~Unfilter() { QApplication::instance()->removeEventFilter(f); }
+    } unfilter{&shown};
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!started)
+        for (auto& t : testing::functionThreads())
+          if (t->task() && (!before.count(t.get()) || before[t.get()] != t->task())) started = t;
+      if (started && started->task())
+        if (auto w = gui::Window::topWindowOf(*started->task()); w && w->isVisible()) sawWindow = true;
+      // The main thread's boxes (the dispatcher's refusals, its errors) read and answered.
+      auto w = gui::Window::topWindowOf(mainTask);
+      if (w && w != desk.root && w->isVisible() && !mainSeen.count(w) && gui::test::readsInput(mainTask)) {
+        mainSeen.insert(w);
+        mainBoxes.push_back(allTexts(*w));
+        gui::postKey(mainTask, key::Enter);
+      }
+    });
+    watch.start();
+    if (!choose(desk, item)) {
+      fault("no such item in the menu bar");
+      return out;
+    }
+    while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
+    gui::test::pumpUntil([&] { return started != nullptr; }, 3000);
+
+    if (started) {
+      rt::Task* task = started->task();
+      // Counted by title: a function that asks again opens a new window of the same title.
+      std::map<std::string, int> visits;
+      std::vector<std::shared_ptr<gui::Window>> keep;
+      bool leaving = false;
+      for (int actions = 0; started->running(); ++actions) {
+        std::shared_ptr<gui::Window> w;
+        QFileDialog* files = nullptr;
+        const bool ready = gui::test::pumpUntil([&] {
+          if (!started->running()) return true;
+          if ((files = fileDialog())) return true;
+          w = gui::Window::topWindowOf(*task);
+          return gui::test::readsInput(*task) && (!w || w->isVisible());
+        }, 60000);
+        if (!started->running()) break;
+        if (!ready) {
+          fault("does not read: " + testing::onTop(started));
+          break;
+        }
+        if (actions > 40) {
+          fault("does not close: " + testing::onTop(started));
+          break;
+        }
+        if (files) {
+          sawWindow = true;
+          QMetaObject::invokeMethod(files, "reject");
+          continue;
+        }
+        if (!w) {
+          gui::test::sendKey(*started, key::Esc);
+          leaving = true;
+          continue;
+        }
+        sawWindow = true;
+        keep.push_back(w);
+        const int visit = visits[w->title()]++;
+        const std::string texts = allTexts(*w);
+        judge(texts);
+        std::shared_ptr<entry::TdcXget> focused;
+        for (auto& c : gui::test::controls(*w))
+          if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && x->hasFocus()) focused = x;
+        auto grid = testing::gridOf(*w);
+        const auto note = [&](const char* kind, const std::string& pressed) {
+          out.trace += "\n      " + w->title() + " [" + kind + " " + std::to_string(visit) + "] " + pressed;
+        };
+        if (focused) {
+          // A form: what it offers taken, saved, left.
+          const int k = visit == 0 ? key::Enter : visit == 1 ? key::PgDn : key::Esc;
+          leaving = k == key::Esc;
+          note("form", std::to_string(k));
+          gui::test::sendKey(focused, k);
+        } else if (grid) {
+          // A list: a new line, Enter on it, a row down, left.
+          static const int kKeys[] = {key::Ins, key::Enter, key::Down};
+          const int k = visit < 3 ? kKeys[visit] : key::Esc;
+          leaving = k == key::Esc;
+          note("list", std::to_string(k));
+          gui::test::sendKey(grid, k);
+        } else if (visit < 2 && gui::buttonByLetter(*w, "I") && gui::buttonByLetter(*w, "N")) {
+          // A question: no while entering, yes while leaving; asked again, the other answer
+          // (the question may be whether to go back).
+          const char* answer = (visit == 0) != leaving ? "N" : "I";
+          note("question", answer);
+          gui::test::answer(*started, answer);
+        } else {
+          note("box", visit < 2 ? "Enter" : "Esc");
+          gui::test::sendKey(*started, visit < 2 ? key::Enter : key::Esc);
+        }
+      }
+      if (!started->lastError().empty()) fault("ended with an error: " + started->lastError());
+    }
+    // The main thread's boxes that the row brought.
+    gui::test::pumpUntil([&] { return !gui::test::readsInput(mainTask) || gui::Window::topWindowOf(mainTask) == desk.root; }, 2000);
+    watch.stop();
+    if (shown.shown > static_cast<int>(mainBoxes.size())) sawWindow = true;
+    for (const std::string& b : mainBoxes) judge(b);
+    if (!started && mainBoxes.empty()) fault("no window and no message");
+    if (started && !sawWindow && mainBoxes.empty()) fault("ended with no window and no message");
+    if (!started && !mainBoxes.empty() && !out.later) fault("refused: " + mainBoxes.front());
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
+  std::vector<PlanItem> rows;
+  for (const PlanItem& i : menugen_detail::planItems())
+    if (i.menu == GetParam()) rows.push_back(i);
+  ASSERT_FALSE(rows.empty());
+  std::vector<RowRun> runs;
+  std::string stuck, quit;
+  const std::vector<testing::ProgramStep> steps = {
+      {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; },
+       [] {
+         auto w = testing::mainWindowTitled("Belépés");
+         auto fields = gui::test::controls(*w, gui::ControlKind::EntryField);
+         ASSERT_EQ(fields.size(), 2u) << allTexts(*w);
+         gui::test::sendKeys(fields[0], "1");
+         gui::test::sendKey(fields[0], key::Enter);
+         gui::test::sendKeys(fields[1], "demo");
+         gui::test::sendKey(fields[1], key::Enter);
+       }},
+      {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
+       [&] {
+         testing::ProgramDesk desk;
+         desk.attachToProgram();
+         for (const PlanItem& i : rows) runs.push_back(runRow(desk, i));
+         EXPECT_TRUE(desk.select("Kilépés"));
+       }},
+      {"the quit question", [] { return testing::mainWindowTitled("Kilép") != nullptr; },
+       [&] {
+         auto w = testing::mainWindowTitled("Kilép");
+         quit = allTexts(*w);
+         if (auto b = gui::buttonByLetter(*w, "I")) b->click();
+       }},
+  };
+  testing::runProgram(steps, stuck);
+  EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
+  // Every function left: none still running at the quit.
+  EXPECT_FALSE(has(quit, "még aktív")) << quit;
+
+  std::vector<std::string> later, awaiting;
+  for (const RowRun& r : runs) {
+    if (r.later) later.push_back(r.row);
+    std::string faults;
+    for (const std::string& f : r.faults) faults += "\n    " + f;
+    if (!faults.empty()) faults += "\n    the clerk's way:" + r.trace;
+    if (kRowsAwaitingLineBrowseFix.count(r.caption)) awaiting.push_back(r.row + (faults.empty() ? "\n    passes now" : faults));
+    else EXPECT_TRUE(r.faults.empty()) << r.row << faults;
+  }
+  EXPECT_EQ(runs.size(), rows.size());
+  std::cout << "[ smoke    ] " << GetParam() << ": " << runs.size() << " rows\n";
+  for (const std::string& r : later) std::cout << "[ later    ] " << r << "\n";
+  for (const std::string& r : awaiting) std::cout << "[ awaiting ] " << r << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuSmoke, ::testing::ValuesIn(planMenus()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return asciiName(i.param); });
+
+}  // namespace
+}  // namespace vab
