@@ -38,6 +38,13 @@ Value block(std::function<Value()> fn, const char* source) {
 
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 
+// The log is kept only where the installation added its table: the clerk is told so.
+bool logKept() {
+  if (VANDBFILE("FELDNAPL")) return true;
+  rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value("A feldolgozás napló táblája (FELDNAPL)|ebben a telepítésben nincs.")});
+  return false;
+}
+
 // Fields 1 to 5, the menu caption of the call text, and the notes where the table has them.
 Value listColumns() {
   std::vector<Value> cols{Value(1), Value(2), Value(3), Value(4), Value(5),
@@ -114,7 +121,7 @@ std::string FELDMENUNEV(const std::string& callIn) {
 
 void FLDNAPLLST() {
   const Value desc = logDescriptor();
-  if (!VANDBFILE("FELDNAPL")) return;
+  if (!logKept()) return;
   if (!DBSELECT(desc, Value(false), Value(1))) return;
   current()->goTop();
   browse(desc, listColumns(), Value());
@@ -126,7 +133,7 @@ void FLDNAPLLEV() {
   Value& felt = scope.declare("aFelt");
   Value& sor = scope.declare("aSor");
   const Value desc = logDescriptor();
-  if (!VANDBFILE("FELDNAPL")) return;
+  if (!logKept()) return;
   if (!DBSELECT(desc, Value(false), Value(1))) return;
   current()->goTop();
   const Value columns = listColumns();

@@ -210,7 +210,11 @@ void SZEMLST(const Value& partnerCode) {
 
 void SZEMLEV() {
   const Value desc = personTable();
-  if (desc.isNil()) return;
+  // The contact-person table is kept only where the installation added it: the clerk is told so.
+  if (desc.isNil()) {
+    call("RMESSAGEBOX", {Value(), Value(), Value("A kapcsolattartó személyek táblája (PSZEMELY)|ebben a telepítésben nincs.")});
+    return;
+  }
   Value save;
   if (!DBSET(desc, save, Value(1))) return;
   const Value fields = allColumns(11);

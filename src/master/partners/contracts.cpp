@@ -331,7 +331,11 @@ void SZERZLST(const Value& code) {
 
 void SZERZLEV() {
   const Value desc = contracts();
-  if (!TableDesc::isDescriptor(desc)) return;
+  // The contract table is kept only where the installation added it: the clerk is told so.
+  if (!TableDesc::isDescriptor(desc)) {
+    say("A szerződések táblája (SZERZOD)|ebben a telepítésben nincs.");
+    return;
+  }
   const std::string kTitle = "Szerződések leválogatása";
   if (!rt::functionExists("GENLEV") || !rt::functionExists("TEMPLSTGEN")) {
     articles::callOrSay("GENLEV", {}, kTitle);

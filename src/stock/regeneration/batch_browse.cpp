@@ -42,7 +42,12 @@ bool batchInUse() {
 void BESZJLIST() {
   VAB_PROC("BESZJLIST");
   const Value beszall = rt::publics::get("beszall");
-  if (!TableDesc::isDescriptor(beszall) || !DBSELECT(beszall, Value(false), Value(2))) return;
+  // The batches are described only where the installation keeps exact purchase costs.
+  if (!TableDesc::isDescriptor(beszall)) {
+    call("RMESSAGEBOX", {Value(), Value(), Value("A beszállítás adminisztráció (BESZALL, EGZAKTAR.TXT)|ebben a telepítésben nincs.")});
+    return;
+  }
+  if (!DBSELECT(beszall, Value(false), Value(2))) return;
   // A batch that a sale took from keeps its links and costs right: it is never deleted by hand.
   const Value oldF9 = call("SETKEY_R", {Value(kF9), block([beszall] {
     if (batchInUse()) {

@@ -130,14 +130,15 @@ TEST_F(LogListTest, TheEmptySelectionIsAccepted) {
 }
 
 
-TEST_F(LogListTest, NoLogTableNoList) {
+// Without the log's table neither list opens; each says that the installation does not keep it.
+TEST_F(LogListTest, NoLogTableNoListButAWord) {
   bool called = false;
   define("KODBROWSE", [&](rt::Args) { called = true; return Value(); });
   define("GENLEV", [&](rt::Args) { called = true; return Value(); });
   FLDNAPLLST();
   FLDNAPLLEV();
   EXPECT_FALSE(called);
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(boxes, std::vector<std::string>(2, "|A feldolgozás napló táblája (FELDNAPL)|ebben a telepítésben nincs."));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "db/access/access.h"
 #include "master/master_fixture.h"
+#include "master/partners/contacts.h"
 #include "master/partners/contracts.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -326,6 +327,44 @@ TEST_F(Contracts, TheSelectiveListShowsTheSelectedContractsWithTheirKeys) {
   EXPECT_TRUE(keys.count(-3) && keys.count(-8) && keys.count(-4));
   EXPECT_FALSE(keys.count(-2));  // no new contract from the selection
   EXPECT_TRUE(rt::valuesEqual(TableDesc(rt::publics::get("Szerzod")).head().at(2), oldTitle, true));
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// A data directory made as `--create-data` makes it has neither the contracts nor the contact
+// persons: their selections say that the installation does not keep the table, and end.
+class PartnerTablesNotKept : public MasterTest {
+ protected:
+  void SetUp() override {
+    makeDataDir("bare-partners");
+    openDataDir(false);
+  }
+  void TearDown() override { closeDataDir(); }
+};
+
+TEST_F(PartnerTablesNotKept, TheSelectionsSaySo) {
+  std::vector<std::string> boxes;
+  bool listed = false;
+  rt::registerFunction("RMESSAGEBOX", [&](rt::Args a) {
+    boxes.push_back(a[3].stringOr(""));
+    return Value("O");
+  });
+  for (const char* f : {"GENLEV", "KODBROWSE"})
+    rt::registerFunction(f, [&](rt::Args) {
+      listed = true;
+      return Value();
+    });
+  for (const auto& [run, file] : {std::pair{&partners::SZERZLEV, "SZERZOD"}, std::pair{&partners::SZEMLEV, "PSZEMELY"}}) {
+    boxes.clear();
+    run();
+    EXPECT_FALSE(listed) << file;
+    ASSERT_EQ(boxes.size(), 1u) << file;
+    EXPECT_NE(boxes[0].find(std::string("(") + file + ")|ebben a telepítésben nincs."), std::string::npos) << boxes[0];
+  }
 }
 
 }  // namespace

@@ -91,5 +91,16 @@ TEST_F(BatchBrowse, EmptyTable) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// Without exact purchase costs the installation keeps no batches: the browse says so and opens
+// nothing.
+class BatchBrowseNotKept : public StockFormTest {};
+
+TEST_F(BatchBrowseNotKept, SaysTheInstallationDoesNotKeepThem) {
+  ASSERT_FALSE(TableDesc::isDescriptor(rt::publics::get("beszall")));
+  stock::BESZJLIST();
+  EXPECT_TRUE(browses.empty());
+  EXPECT_EQ(boxes, std::vector<std::string>{"A beszállítás adminisztráció (BESZALL, EGZAKTAR.TXT)|ebben a telepítésben nincs."});
+}
+
 }  // namespace
 }  // namespace vab::testing
