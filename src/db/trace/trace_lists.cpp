@@ -402,17 +402,29 @@ Value TRTETLEV2(const Value& first, const Value& title, const Value& shift) {
   return selection(rt::publics::get("tranzt"), std::move(fields), std::move(options), first, title, shift);
 }
 
+namespace {
+// The trace is kept only where the installation added its two tables: the clerk is told so.
+bool traceKept() {
+  if (VANDBFILE("TRANZF") && VANDBFILE("TRANZT")) return true;
+  byName("RMESSAGEBOX", {Value(), Value(), Value("Az adatmódosítások nyilvántartása (TRANZF, TRANZT)|ebben a telepítésben nincs.")});
+  return false;
+}
+}  // namespace
+
 void TRFEJLEV() {
+  if (!traceKept()) return;
   TRACEFGEN();
   selectionList(rt::publics::get("tranzf"), true);
 }
 
 void TRTETLEV() {
+  if (!traceKept()) return;
   TRACEFGEN();
   selectionList(rt::publics::get("tranzt"), false);
 }
 
 void TRANZDISP() {
+  if (!traceKept()) return;
   TRACEFGEN();
   const Value tranzt = rt::publics::get("tranzt");
   if (!DBSELECT(tranzt, Value(false), Value(1))) return;

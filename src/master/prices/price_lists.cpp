@@ -43,6 +43,14 @@ Value var(const char* name) { return util::varValue(name); }
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
 const Value kWindow() { return Value::array({Value(1), Value(1), Value(24), Value(76), Value(), Value(true), Value(3), Value(1)}); }
 
+// The partner price lists are kept only where the installation added their table: the clerk is
+// told so.
+bool priceListsKept(const Value& partar) {
+  if (TableDesc::isDescriptor(partar)) return true;
+  callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A partner ártáblák táblája (PARTAR)|ebben a telepítésben nincs.")});
+  return false;
+}
+
 void refreshAll() {
   const Value b = callIfExists("GETKBROWS");
   if (b.isObject()) form::callObj(b, "RefreshAll");
@@ -62,7 +70,7 @@ double FOGYAR(const Value& code, double net) {
 
 void PARTARLIST() {
   const Value partar = var("PartAr"), partner = var("partner"), agtor = var("agtor");
-  if (!TableDesc::isDescriptor(partar) || !TableDesc::isDescriptor(partner) || !TableDesc::isDescriptor(agtor)) return;
+  if (!priceListsKept(partar) || !TableDesc::isDescriptor(partner) || !TableDesc::isDescriptor(agtor)) return;
   auto& areas = table::workAreas();
   const int back = areas.current();
   struct Back {
@@ -225,7 +233,7 @@ void PARTARLST1() {
 
 void PARTARLST() {
   const Value partar = var("PartAr"), partner = var("partner"), agtor = var("agtor");
-  if (!TableDesc::isDescriptor(partar)) return;
+  if (!priceListsKept(partar)) return;
   auto& areas = table::workAreas();
   const int back = areas.current();
   const Value keys = callIfExists("SAVSETK");

@@ -20,6 +20,8 @@ bool yes(const std::string& text, const std::string& title) {
 
 void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
+void deliveryNotesNotKept() { say("A szállítólevelek táblája (SZALLFEJ)|ebben a telepítésben nincs."); }
+
 Value lineVatCode(const Value& article, bool abroad) {
   const Value agtor = doc::descriptor("agtor");
   Value code = lookup::KODKIF(agtor, article, Value(6), Value(false));

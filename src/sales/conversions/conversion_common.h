@@ -12,6 +12,8 @@ namespace vab::sales::conv {
 bool yes(const std::string& text, const std::string& title = {});
 // A message with the default title and no answer letters.
 void say(const std::string& text);
+// Told where the installation keeps no delivery notes (their table is optional).
+void deliveryNotesNotKept();
 
 // The VAT code of a new invoice line of `article`: the article's own, for a line sold abroad
 // " 0" or the article's export code (AAFAE) where the article table has one; then the code in

@@ -199,7 +199,12 @@ void SZALLLST1(const Value& /*unused*/) {
     settings.deleted = hidden;
     callIfExists("RESTSETK", {keys});
   };
-  if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(false), Value(1))) {
+  if (!TableDesc::isDescriptor(desc)) {
+    conv::deliveryNotesNotKept();
+    finish();
+    return;
+  }
+  if (!DBSELECT(desc, Value(false), Value(1))) {
     finish();
     return;
   }

@@ -205,6 +205,7 @@ void SZALLISM() {
   rt::PrivateScope scope;
   scope.declare("SMINUSZNEM", Value(true));
   const Value desc = doc::descriptor("szallfej");
+  if (!TableDesc::isDescriptor(desc)) conv::deliveryNotesNotKept();
   if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(false), Value(1))) {
     callIfExists("RESTSETK", {keys});
     return;

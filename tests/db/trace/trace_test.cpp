@@ -538,5 +538,26 @@ TEST_F(TraceListTest, StepsQueuedOnTheListThatStaysOpen) {
   for (const char* f : {"POSTAPPEVENT", "GETKBROWS", "GETKBROWSDATA"}) rt::unregisterFunction(f);
 }
 
+// Without the trace tables the three trace lists open nothing and say that the installation does
+// not keep the trace.
+TEST_F(TraceTest, TheListsSayWhenTheInstallationKeepsNoTrace) {
+  std::vector<std::string> boxes;
+  bool listed = false;
+  rt::registerFunction("RMESSAGEBOX", [&](rt::Args a) {
+    boxes.push_back(a[3].stringOr(""));
+    return Value("O");
+  }, 0, 8);
+  for (const char* f : {"GENLEV", "KODBROWSE"})
+    rt::registerFunction(f, [&](rt::Args) {
+      listed = true;
+      return Value();
+    }, 0, 17);
+  TRFEJLEV();
+  TRTETLEV();
+  TRANZDISP();
+  EXPECT_FALSE(listed);
+  EXPECT_EQ(boxes, std::vector<std::string>(3, "Az adatmódosítások nyilvántartása (TRANZF, TRANZT)|ebben a telepítésben nincs."));
+}
+
 }  // namespace
 }  // namespace vab

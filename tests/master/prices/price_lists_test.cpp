@@ -151,5 +151,15 @@ TEST_F(PriceListsTest, TheEntryBrowseDeletesAListOnlyWhenConfirmed) {
   }
 }
 
+// An installation without the partner price table (the dictionary then describes none): both
+// lists say so and open nothing.
+TEST_F(PriceListsTest, WithoutThePriceTableTheListsSaySo) {
+  rt::publics::set("PartAr", Value());
+  rt::callFunction("PARTARLIST");
+  rt::callFunction("PARTARLST");
+  EXPECT_EQ(browses, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>(2, "A partner ártáblák táblája (PARTAR)|ebben a telepítésben nincs."));
+}
+
 }  // namespace
 }  // namespace vab::testing

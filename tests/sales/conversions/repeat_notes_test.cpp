@@ -11,6 +11,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "sales/conversions/conversions_fixture.h"
+#include "sales/conversions/delivery_note_list.h"
 #include "sales/conversions/repeat_notes.h"
 
 namespace vab::testing {
@@ -312,6 +313,16 @@ TEST_F(RepeatNotes, TwoStationsCopyingAtOnceMakeTwoWholeCopies) {
     EXPECT_EQ(rt::fixedText(c.head[11].numberOr(0), 2), rt::fixedText(kSz1Value, 2));
   }
   EXPECT_EQ(stock(), (std::vector<double>{before[0] - 4, before[1] - 2, before[2] - 2}));
+}
+
+// An installation without delivery notes (the dictionary then describes no SZALLFEJ): both menu
+// lists of the notes say so and end.
+TEST_F(RepeatNotes, WithoutDeliveryNotesTheListsSaySo) {
+  rt::publics::set("szallfej", Value());
+  boxes.clear();
+  sales::SZALLISM();
+  sales::SZALLLST1();
+  EXPECT_EQ(boxes, std::vector<std::string>(2, "A szállítólevelek táblája (SZALLFEJ)|ebben a telepítésben nincs."));
 }
 
 }  // namespace
