@@ -360,7 +360,8 @@ void MENUFUNCELL() {
     // A row starts only an entry point: any other name is as good as missing.
     if (name.empty() || !rt::isEntryPoint(name)) missing += name + "\r\n";
   }
-  if (!missing.empty()) util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(missing + "rutin hiányzik !")});
+  // The check always answers: a clerk who asked is told that nothing is missing, too.
+  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(missing.empty() ? std::string("Minden menüsor rutinja megvan.") : missing + "rutin hiányzik !")});
   DB_IO(desc, DBIO_CLOSE);
 }
 

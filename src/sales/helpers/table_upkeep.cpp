@@ -129,21 +129,26 @@ void RAKTSET() {
   std::vector<int> amounts{3, 4};
   for (const char* f : {"RNOVEKM", "RNOVEKE", "RCSOKKM", "RCSOKKE"})
     if (const int p = w->fieldPos(f); p > 0) amounts.push_back(p);
-  bool any = false;
+  int removed = 0;
   for (w->goTop(); !w->eof(); w->skip()) {
     bool empty = true;
     for (int p : amounts) empty = empty && w->fieldGet(p).numberOr(0) == 0;
     if (!empty) continue;
     w->deleteRecord();
-    any = true;
+    ++removed;
   }
   w->commit();
-  if (any) {
+  if (removed > 0) {
     w->setOrder(0);
     PACKKEPT(desc, *w);
   }
   DB_IO(desc, DBIO_CLOSE);
   areas.select(previous);
+  // The clerk started it from the menu and sees nothing of the table: told what was done.
+  const std::string count = std::to_string(removed);
+  say(lang("A nyitókészlet nélküli készletadatok törlése kész.|Törölt sorok: ", "Lagerbestände ohne Anfangsbestand gelöscht.|Gelöschte Zeilen: ",
+           "Stock records without opening stock removed.|Rows removed: ") +
+      count);
 }
 
 namespace table_upkeep_detail {

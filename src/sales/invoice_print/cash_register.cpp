@@ -206,7 +206,11 @@ void SPTARGTEST() {
   const int wait = registerWait();
   rt::PrivateScope scope;
   scope.declare("cMakro");
-  if (!util::varValue("SMPtarGep").logicalOr(false)) return;
+  // Asked for by the clerk: without a register the test says where it is set.
+  if (!util::varValue("SMPtarGep").logicalOr(false)) {
+    notice(Value("Figyelem !"), "A rendszerhez nincs pénztárgép beállítva.|Beállítása: Számlázás, Pénztárgép");
+    return;
+  }
   const std::optional<std::string> driver = driverOrSay();
   if (!driver) return;
   Register reg(*driver, wait);

@@ -264,6 +264,13 @@ TEST_F(MenuTableTest, TheMenuCheckListsRowsNamingNoEntryPoint) {
   EXPECT_EQ(boxes[0], "|MenuDbf\r\nNincsIlyen\r\nrutin hiányzik !");
 }
 
+// With every row naming an entry point the check says so: the clerk who asked gets an answer.
+TEST_F(MenuTableTest, TheMenuCheckSaysWhenNothingIsMissing) {
+  makeTable({{"MENU", "Főmenü"}, {"MENU", "Jogok", "MenuIEdit()"}, {"MENU", "Törzsek"}});
+  MENUFUNCELL();
+  EXPECT_EQ(boxes, std::vector<std::string>{"|Minden menüsor rutinja megvan."});
+}
+
 // The generated menu table in the three languages: its separators stay separators, never
 // blank items, under the German and English captions too.
 TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {

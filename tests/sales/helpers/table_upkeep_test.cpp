@@ -238,7 +238,9 @@ TEST_F(StockCleanUp, RemovesOnlyRowsWithoutOpeningBalanceAndMovements) {
     RAKTSET();
     EXPECT_EQ(codes(desc), (std::vector<std::string>{"A1", "A3", "A4", "A5"})) << "packed, deleted rows gone";
   }
-  EXPECT_TRUE(boxes.empty());
+  // Each run tells the clerk how many rows it removed.
+  EXPECT_EQ(boxes, (std::vector<std::string>{"A nyitókészlet nélküli készletadatok törlése kész.|Törölt sorok: 2",
+                                             "A nyitókészlet nélküli készletadatok törlése kész.|Törölt sorok: 0"}));
   EXPECT_TRUE(rt::isEntryPoint("RAKTSET"));
 }
 

@@ -215,7 +215,7 @@ TEST_F(CashRegisterTest, TheLinkTestShowsTwelveThenCloses) {
   boxes.clear();
   sales::SPTARGTEST();
   EXPECT_TRUE(runs().empty());
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(boxes, std::vector<std::string>{"A rendszerhez nincs pénztárgép beállítva.|Beállítása: Számlázás, Pénztárgép"});
 }
 
 TEST_F(CashRegisterTest, AReceiptAnotherStationSentMeanwhileIsNotSentAgain) {
