@@ -2,18 +2,18 @@
 // (`vab --create-data DIR --demo`): logged in as the owner, each row is chosen through the menu
 // bar one after the other; its window is waited for, a list gets Ins, Enter and Down, a form
 // Enter and PgDn, a question is answered no (yes once the clerk is leaving, and the other way
-// when it comes again), and everything is left with Esc. A row fails on a runtime error box, a "Tranzakció hiba", an end with no window
-// and no message, a function that never reads or does not close. Rows that say they need a later
-// part of the system pass and are printed. One test per submenu of the plan, so that ctest runs
-// them side by side; a row joins by being in the plan.
+// when it comes again), and everything is left with Esc. A row fails on a runtime error box, a
+// "Tranzakció hiba", an end with no window and no message, a function that never reads or does
+// not close. Rows that say they need a later part of the system pass and are printed. One test
+// per submenu of the plan, so that ctest runs them side by side; a row joins by being in the plan.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QEvent>
-#include <QWidget>
 #include <QFileDialog>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cctype>
 #include <functional>
