@@ -248,6 +248,10 @@ bool writeDocumentTotals(const std::string& headerTable, const Value& number) {
   areas.select(area);
   h->goTo(rec);
   h->fieldPut(12, Value::number(total, 2));
+  // No line left: the stored nets the total leaves untouched are nothing too.
+  if (total == 0)
+    for (const char* n : {"SZFNETTO", "SZFNETTOD"})
+      if (const int p = h->fieldPos(n); p > 0) h->fieldPut(p, Value::number(0, 2));
   DB_IO(head, DBIO_COMMIT);
   if (!held) DB_IO(head, DBIO_UNLOCK);
   return true;

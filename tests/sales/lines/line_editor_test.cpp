@@ -853,17 +853,27 @@ TEST_F(LineChangeKillTest, ChangeKilledAtEachWriteLeavesStockAndTotalsAsTheLines
   struct Case {
     const char* name;
     std::function<void(table::WorkArea&)> edit;
-    double a27, a18;  // the quantities on the document once the change is whole
+    std::vector<std::string> whole;  // the document's lines once the change is whole
+  };
+  const auto deleteCurrent = [](table::WorkArea& w) {
+    w.dbrlock(w.recNo());
+    w.deleteRecord();
+    w.commit();
+    w.unlockAll();
   };
   const std::vector<Case> cases = {
-      {"line changed 5 to 7", [](table::WorkArea& w) { fill(w, "A27", 7, 1000); }, 7, 3},
-      {"line deleted with F9", [](table::WorkArea& w) {
+      {"line changed 5 to 7", [](table::WorkArea& w) { fill(w, "A27", 7, 1000); }, {"1 A27 7", "2 A18 3"}},
+      {"line deleted with F9", [&](table::WorkArea& w) {
          w.skip(1);
-         w.dbrlock(w.recNo());
-         w.deleteRecord();
-         w.commit();
-         w.unlockAll();
-       }, 5, 0},
+         deleteCurrent(w);
+       }, {"1 A27 5"}},
+      {"every line deleted with F9", [&](table::WorkArea& w) {
+         const uint32_t first = w.recNo();
+         w.skip(1);
+         deleteCurrent(w);
+         w.goTo(first);
+         deleteCurrent(w);
+       }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -921,9 +931,7 @@ TEST_F(LineChangeKillTest, ChangeKilledAtEachWriteLeavesStockAndTotalsAsTheLines
         EXPECT_EQ(byIndex, byRecord) << t;
       }
       if (!killed) {
-        const std::vector<std::string> whole =
-            c.a18 > 0 ? std::vector<std::string>{"1 A27 " + rt::fixedText(c.a27, 0), "2 A18 3"} : std::vector<std::string>{"1 A27 5"};
-        EXPECT_EQ(storedLines(k), whole);
+        EXPECT_EQ(storedLines(k), c.whole);
       }
       if (!killed || killAt > 400) break;
     }
