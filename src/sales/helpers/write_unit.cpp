@@ -654,6 +654,156 @@ int writeUnitsFinish(std::string_view kind) {
   return finished;
 }
 
+// ---- Changes of a stored document ----
+
+namespace {
+
+std::map<std::string, std::function<bool(const ChangeUnit&)>>& changeRepairs() {
+  static std::map<std::string, std::function<bool(const ChangeUnit&)>> m;
+  return m;
+}
+
+bool isChangeJournalName(const std::string& name) {
+  const std::string u = rt::upper(name);
+  return u.rfind("WC", 0) == 0 && u.size() > 6 && endsWith(u, ".JRN") && u.rfind("WCNEW", 0) != 0;
+}
+
+std::string encodeChange(const ChangeUnit& u) {
+  return rt::encodeMemFile({{"KIND", Value(u.kind)},
+                            {"HEADERT", Value(u.headerTable)},
+                            {"LINET", Value(u.lineTable)},
+                            {"NUMBER", u.number},
+                            {"BEFORE", u.before},
+                            {"EXTRA", u.extra}});
+}
+
+bool decodeChange(const std::string& bytes, ChangeUnit& u) {
+  rt::NamedValues vars;
+  try {
+    vars = rt::decodeMemFile(bytes);
+  } catch (...) {
+    return false;
+  }
+  for (auto& [name, v] : vars) {
+    if (name == "KIND") u.kind = v.stringOr("");
+    else if (name == "HEADERT") u.headerTable = v.stringOr("");
+    else if (name == "LINET") u.lineTable = v.stringOr("");
+    else if (name == "NUMBER") u.number = v;
+    else if (name == "BEFORE") u.before = v;
+    else if (name == "EXTRA") u.extra = v;
+  }
+  return !u.kind.empty() && !u.number.isNil() && u.before.isArray();
+}
+
+void logChange(const ChangeUnit& u) {
+  const std::string text = "Megszakadt bizonylatmódosítás befejezve: " + u.kind + " " + u.headerTable + " " + numberText(u.number);
+  const Value row = util::callIfExists("FLDNAPLOZ", {Value(text)});
+  if (row.isNumeric()) util::callIfExists("FLDNAPLOZ", {row});
+}
+
+void dropChangeJournal(ChangeUnit& u) {
+  if (!u.journal.empty()) {
+    ::unlink(u.journal.c_str());
+    rt::syncDir(dataDir());
+  }
+  if (u.journalFd >= 0) ::close(u.journalFd);
+  u.journalFd = -1;
+  u.journal.clear();
+}
+
+}  // namespace
+
+bool changeUnitBegin(ChangeUnit& unit) {
+  const std::string dir = dataDir();
+  std::string tmp;
+  try {
+    tmp = rt::createUniqueFile(dir, "WCNEW", ".TMP");
+  } catch (...) {
+    return false;
+  }
+  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const std::string path = (fs::path(dir) / ("WC" + namePart(unit.headerTable) + "_" + namePart(numberText(unit.number)) + "_" +
+                                             stationPart() + "_" + std::to_string(rt::currentTask().id()) + ".JRN"))
+                               .string();
+  // Complete, synced and locked before it has its name: a journal found by its name is whole.
+  const bool ok = fd >= 0 && lockFile(fd) && rt::writeAll(fd, encodeChange(unit)) && ::fsync(fd) == 0 && ::link(tmp.c_str(), path.c_str()) == 0;
+  ::unlink(tmp.c_str());
+  if (!ok) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  rt::syncDir(dir);
+  unit.journal = path;
+  unit.journalFd = fd;
+  return true;
+}
+
+bool changeUnitWrite(ChangeUnit& unit, const std::function<bool()>& writes) {
+  const bool ok = writes();
+  if (ok) {
+    dropChangeJournal(unit);
+  } else if (unit.journalFd >= 0) {
+    // Left for the repair: the lock goes with the descriptor.
+    ::close(unit.journalFd);
+    unit.journalFd = -1;
+    unit.journal.clear();
+  }
+  return ok;
+}
+
+void changeUnitDrop(ChangeUnit& unit) { dropChangeJournal(unit); }
+
+int changeUnitsFinish(std::string_view kind) {
+  const std::string dir = dataDir();
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = rt::upper(e.path().filename().string());
+    if (isChangeJournalName(name)) {
+      found.push_back(e.path().string());
+    } else if (name.rfind("WCNEW", 0) == 0 && endsWith(name, ".TMP")) {
+      // Never named: its change had not begun. One just made may not be locked yet.
+      struct stat st {};
+      if (::lstat(e.path().c_str(), &st) != 0 || st.st_mtime > ::time(nullptr) - 3600) continue;
+      const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+      if (fd >= 0 && lockFile(fd)) ::unlink(e.path().c_str());
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  int repaired = 0;
+  AreaBack back;
+  for (const std::string& path : found) {
+    ChangeUnit u;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat byName {}, byFd {};
+    std::string bytes;
+    // Held: its change is still going on. Gone or replaced since it was listed: repaired already.
+    if (!lockFile(fd) || ::stat(path.c_str(), &byName) != 0 || ::fstat(fd, &byFd) != 0 || byName.st_ino != byFd.st_ino ||
+        !rt::readFile(path, bytes) || !decodeChange(bytes, u) || (!kind.empty() && rt::upper(kind) != rt::upper(u.kind))) {
+      ::close(fd);
+      continue;
+    }
+    const auto repair = registered(changeRepairs(), u.kind);
+    if (repair && repair(u)) {
+      u.journal = path;
+      u.journalFd = fd;
+      dropChangeJournal(u);
+      logChange(u);
+      ++repaired;
+    } else {
+      ::close(fd);
+    }
+  }
+  return repaired;
+}
+
+void registerChangeUnitRepair(const std::string& kind, std::function<bool(const ChangeUnit&)> repair) {
+  std::lock_guard lock(gMutex);
+  changeRepairs()[kind] = std::move(repair);
+}
+
 void registerWriteUnitLineStep(const std::string& kind, LineStep step) {
   std::lock_guard lock(gMutex);
   lineSteps()[kind] = std::move(step);
@@ -693,6 +843,12 @@ int journalCount() {
   int n = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dataDir(), ec)) n += isJournalName(e.path().filename().string());
+  return n;
+}
+int changeJournalCount() {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dataDir(), ec)) n += isChangeJournalName(e.path().filename().string());
   return n;
 }
 }  // namespace write_unit_detail

@@ -100,12 +100,51 @@ void registerWriteUnitLineRepair(const std::string& kind, std::function<void(con
 // step must do what it did as well.
 void registerWriteUnitStart(const std::string& kind, std::function<bool(const WriteUnit&)> step);
 
+// Changes of a stored document.
+//
+// A change edits a stored document in place (its lines changed, added or deleted, its totals
+// written again) and posts what follows from it. Its journal is written when the change begins,
+// with the lines as the change found them, and held while the change lives; the change's writes
+// (the stock differences, the totals) follow, and the journal goes once they are all written.
+// A writer gone before that leaves the journal behind: the next start of the function or of the
+// program hands it to the kind's repair, which makes what follows from the document exact from
+// the stored documents (the stock of every key the lines named before or name now, the totals
+// from the lines), and says so in the processing log.
+struct ChangeUnit {
+  std::string kind;  // the writer: its repair is registered under this name
+  std::string headerTable;
+  std::string lineTable;
+  rt::Value number;
+  rt::Value before;  // the lines as the change found them: per line its values by field number
+  rt::Value extra;   // what the repair needs
+  // Set by the unit: the journal while the change holds it.
+  std::string journal;
+  int journalFd = -1;
+};
+
+// Writes and holds the change's journal before the first write of the change. False when it
+// cannot be written (nothing is changed then).
+bool changeUnitBegin(ChangeUnit& unit);
+// The change's writes, then its journal goes. False: a write was given up; the journal stays
+// for the next start, whose repair makes the document's stock and totals exact.
+bool changeUnitWrite(ChangeUnit& unit, const std::function<bool()>& writes);
+// A change that wrote nothing: its journal goes.
+void changeUnitDrop(ChangeUnit& unit);
+// Repairs the changes that stopped writers left (only those of `kind` when given). The number
+// of changes repaired.
+int changeUnitsFinish(std::string_view kind = {});
+// The repair of a kind for a change whose writer died part way; false leaves it for the next
+// start.
+void registerChangeUnitRepair(const std::string& kind, std::function<bool(const ChangeUnit&)> repair);
+
 namespace write_unit_detail {
 // Called before each write of a unit ("line" with its number, "step" with the line's number,
 // "header", "finish"): tests stop a station there.
 void setWriteHook(std::function<void(const std::string& step, int n)> hook);
 // The journal files left in the task's data directory.
 int journalCount();
+// The change journals left in the task's data directory.
+int changeJournalCount();
 }  // namespace write_unit_detail
 
 }  // namespace vab::sales

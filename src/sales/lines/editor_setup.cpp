@@ -47,7 +47,11 @@ using util::pick3;
 
 LineEditor::LineEditor(LineEditorArgs args) : args_(std::move(args)) {}
 
-LineEditor::~LineEditor() { restore(); }
+LineEditor::~LineEditor() {
+  // A modification broken off by an error: its journal is let go, and the next start repairs it.
+  if (change.journalFd >= 0) changeUnitWrite(change, [] { return false; });
+  restore();
+}
 
 bool LineEditor::setUp() {
   auto& areas = table::workAreas();

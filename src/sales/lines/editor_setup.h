@@ -10,6 +10,7 @@
 
 #include "platform/rt/memvar.h"
 #include "platform/rt/value.h"
+#include "sales/helpers/write_unit.h"
 
 namespace vab::table {
 class WorkArea;
@@ -72,6 +73,7 @@ class LineEditor {
   rt::Value mode3Block;
   int rows = 0;
   std::vector<OpenedLine> opened;  // the lines as opened (modify)
+  ChangeUnit change;               // the modification's journal while it lives
 
   // What the clerk sees: the browse's columns, the row colours and the bounds of the
   // document's lines; the line form's field list, positions and footer sums go into TBFldVez,
@@ -110,6 +112,10 @@ class LineEditor {
   void eraseWorkTables();
   // Takes back the posting of the lines as opened and posts the lines as they are now.
   void postChanges();
+  // The modification's journal, begun before the lines can change; its writes; its end.
+  void beginChange();
+  bool changeWrites();
+  void postingNotMade();
 
   LineEditorArgs args_;
   std::unique_ptr<rt::PrivateScope> scope_;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -96,6 +97,21 @@ void withPosting(const WriteUnit& u, void (*fn)(const Value&, const StoredLinePo
   fn(u.number, how);
 }
 void postLine(const WriteUnit& u, int) { withPosting(u, postStoredLine); }
+
+// A save whose stock table cannot be opened stores nothing: its lines would stand unposted.
+bool stockTableOpens(const WriteUnit&) {
+  const Value raktar = rt::publics::get("raktar");
+  if (!TableDesc::isDescriptor(raktar)) return true;
+  try {
+    if (DBSELECT(raktar, Value(false), Value(1))) return true;
+  } catch (const rt::RuntimeError&) {
+    // damaged or gone: told below like one held by another station
+  }
+  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A készlet állomány nem nyitható meg !|A bizonylat nem került mentésre.",
+                                                                   "Die Bestandsdatei kann nicht geöffnet werden !|Der Beleg ist nicht gespeichert.",
+                                                                   "The stock table cannot be opened !|The document is not saved."))});
+  return false;
+}
 void repairLine(const WriteUnit& u, int) { withPosting(u, repairStoredLine); }
 
 }  // namespace
@@ -111,7 +127,7 @@ void lineErrorBox() {
                                                  "The lines are missing|or not available !"))});
 }
 
-int SZTETBEFEJ() { return writeUnitsFinish(kKind); }
+int SZTETBEFEJ() { return writeUnitsFinish(kKind) + changeUnitsFinish(kKind); }
 
 bool LineEditor::saveNew(const Value& aGet) {
   auto& areas = table::workAreas();
@@ -211,11 +227,101 @@ void LineEditor::discardNew() {
   eraseWorkTables();
 }
 
+namespace {
+
+// The totals of a stored document's header written again from its lines, as the header editor
+// writes them after the lines: the stored net and breakdowns, and the gross. The header's record
+// lock is the header editor's where it holds it. False when the header could not be had.
+bool writeDocumentTotals(const std::string& headerTable, const Value& number) {
+  auto& areas = table::workAreas();
+  const Value head = rt::publics::get(headerTable);
+  if (!TableDesc::isDescriptor(head) || !DBSELECT(head, Value(false), Value(1))) return false;
+  const int area = areas.current();
+  table::WorkArea* h = areas.currentArea();
+  const Value key = number.isString() ? Value(rt::padr(number.asString(), static_cast<size_t>(h->fieldDef(1).len))) : number;
+  if (!h->seek(key, false) || h->deleted()) return true;  // no header: nothing to total
+  const uint32_t rec = h->recNo();
+  const bool held = h->isLocked(rec);
+  if (!held && !DB_IO(head, DBIO_RLOCK)) return false;
+  std::vector<Value> args{number, Value(false), Value(), Value(true), Value(true), Value()};
+  const double total = rt::functionExists("SZLAOSSZ") ? std::abs(rt::callFunction("SZLAOSSZ", rt::Args(std::span<Value>(args))).numberOr(0)) : 0;
+  areas.select(area);
+  h->goTo(rec);
+  h->fieldPut(12, Value::number(total, 2));
+  // No line left: the stored nets the total leaves untouched are nothing too.
+  if (total == 0)
+    for (const char* n : {"SZFNETTO", "SZFNETTOD"})
+      if (const int p = h->fieldPos(n); p > 0) h->fieldPut(p, Value::number(0, 2));
+  DB_IO(head, DBIO_COMMIT);
+  if (!held) DB_IO(head, DBIO_UNLOCK);
+  return true;
+}
+
+// A modification whose writer died part way: the stock of every key its lines named when it
+// began or name now made again from the documents, and its totals from its lines.
+bool repairChange(const ChangeUnit& u) {
+  auto& areas = table::workAreas();
+  const Value lineDesc = rt::publics::get(u.lineTable);
+  if (!TableDesc::isDescriptor(lineDesc) || !DBSELECT(lineDesc, Value(false), Value(1))) return false;
+  table::WorkArea* lw = areas.currentArea();
+  const int store = lw->fieldPos("STRAKTAR");
+  const Value site = at(u.extra, 1);
+  std::vector<std::pair<Value, Value>> keys;
+  const auto name = [&](Value warehouse, const Value& article) {
+    if (isEmptyArg(article)) return;
+    if (warehouse.numberOr(0) <= 0) warehouse = site;
+    for (const auto& [w, a] : keys)
+      if (w.numberOr(0) == warehouse.numberOr(0) && rt::rtrim(a.stringOr("")) == rt::rtrim(article.stringOr(""))) return;
+    keys.emplace_back(warehouse, article);
+  };
+  for (const Value& line : u.before.asArray()->items) name(store > 0 ? at(line, static_cast<size_t>(store)) : site, at(line, 3));
+  {
+    bool& hideDeleted = rt::currentTask().settings.deleted;
+    const bool hid = hideDeleted;
+    hideDeleted = false;
+    const Value key = u.number.isString() ? Value(rt::padr(u.number.asString(), static_cast<size_t>(lw->fieldDef(1).len))) : u.number;
+    for (bool f = lw->seek(key, false); f && !lw->eof() && sameDocumentNumber(lw->fieldGet(1), u.number); lw->skip(1))
+      name(store > 0 ? lw->fieldGet(store) : site, lw->fieldGet(3));
+    hideDeleted = hid;
+  }
+  bool ok = true;
+  for (const auto& [warehouse, article] : keys) ok = util::callIfExists("KESZLKULCSREG", {warehouse, article}).logicalOr(false) && ok;
+  return writeDocumentTotals(u.headerTable, u.number) && ok;
+}
+
+}  // namespace
+
+void LineEditor::beginChange() {
+  const bool lSzallTables = args_.lSzall && rt::publics::get("lSzallVan").logicalOr(false);
+  change = ChangeUnit{};
+  change.kind = kKind;
+  change.headerTable = lSzallTables ? "szallfej" : "szlafej";
+  change.lineTable = lSzallTables ? "szalltet" : "szlatet";
+  change.number = args_.nSzlSzam;
+  std::vector<Value> before;
+  for (const OpenedLine& o : opened) before.push_back(Value::array(o.fields));
+  change.before = Value::array(std::move(before));
+  change.extra = Value::array({args_.nTelepKod});
+  if (!changeUnitBegin(change))
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A módosítás naplója nem írható !|Megszakadás esetén futtassa le a készletregenerálást !",
+                                                                     "Das Journal der Änderung fehlt !|Nach einem Abbruch Bestände neukalkulieren !",
+                                                                     "The journal of the change cannot be written !|After a break run the stock rebuild !"))});
+}
+
 void LineEditor::postChanges() {
+  if (change.journalFd < 0) {
+    if (!changeWrites()) postingNotMade();
+    return;
+  }
+  // Not written whole: the journal left behind is repaired at once, as the next start would.
+  if (!changeUnitWrite(change, [this] { return changeWrites(); }) && changeUnitsFinish(kKind) == 0) postingNotMade();
+}
+
+bool LineEditor::changeWrites() {
   auto& areas = table::workAreas();
   const int la = lineTableArea > 0 ? lineTableArea : nSzlaTetFile;
   table::WorkArea* lw = areas.area(la);
-  if (!lw) return;
+  if (!lw) return false;
   // The lines as opened, from a copy of them, taken back; then the lines as they are posted.
   if (!opened.empty()) {
     const WorkName name = claimWorkName(args_.lSzall ? "SZALLW" : "SZLAW");
@@ -243,13 +349,10 @@ void LineEditor::postChanges() {
     util::removeTableFiles(name.path);
     if (copy == 0) {
       // Without the old lines' take-back the new posting would count them twice: the stock stays
-      // as posted, and the clerk is sent to the stock rebuild.
-      util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A készletmódosítás munkaállománya nem hozható létre !|Futtassa le a készletregenerálást !",
-                                                                       "Die Arbeitsdatei der Lagerbuchung fehlt !|Bitte Bestände neukalkulieren !",
-                                                                       "The work table of the stock posting cannot be made !|Please run the stock rebuild !"))});
+      // as posted.
       areas.select(la);
       opened.clear();
-      return;
+      return false;
     }
   }
   areas.select(la);
@@ -267,12 +370,26 @@ void LineEditor::postChanges() {
     areas.select(la);
   }
   opened.clear();
+  const bool totals = writeDocumentTotals(change.headerTable.empty() ? (args_.lSzall && rt::publics::get("lSzallVan").logicalOr(false) ? "szallfej" : "szlafej")
+                                                                     : change.headerTable,
+                                          args_.nSzlSzam);
+  areas.select(la);
+  return totals;
+}
+
+void LineEditor::postingNotMade() {
+  // The clerk is sent to the stock rebuild.
+  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A készletmódosítás munkaállománya nem hozható létre !|Futtassa le a készletregenerálást !",
+                                                                   "Die Arbeitsdatei der Lagerbuchung fehlt !|Bitte Bestände neukalkulieren !",
+                                                                   "The work table of the stock posting cannot be made !|Please run the stock rebuild !"))});
 }
 
 int LineEditor::run() {
   auto& areas = table::workAreas();
   const int nJel = args_.nJel;
   const Value aGet = util::varValue("aFejGet");
+  // A modification's journal is in place before any of its lines can change.
+  if (nJel == 2 && !opened.empty()) beginChange();
   // 1-2: the leave block of a new document, the keys.
   if (nJel == 1) {
     const bool szall = args_.lSzall;
@@ -450,6 +567,8 @@ int LineEditor::run() {
   }
   // A modification posts whatever way it was left.
   if (nJel == 2 && !opened.empty()) postChanges();
+  // A journal still held: the document is made exact from its lines before it goes.
+  if (change.journalFd >= 0) changeUnitWrite(change, [this] { return repairChange(change); });
   const int result = nJel == 4 ? 0 : firstLine;
   restore();
   return result;
@@ -478,6 +597,8 @@ int SZTETKARB(const LineEditorArgs& args) {
 VAB_REGISTER(sales_lines_line_editor) {
   registerWriteUnitLineStep(kKind, postLine);
   registerWriteUnitLineRepair(kKind, repairLine);
+  registerChangeUnitRepair(kKind, repairChange);
+  registerWriteUnitStart(kKind, stockTableOpens);
   rt::registerFunction("SZTETKARB", [](rt::Args a) {
     LineEditorArgs args;
     args.nSzlSzam = a[1];

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,49 @@ TEST_F(LineClosingTest, ViewAndCancelPostNothing) {
   EXPECT_EQ(postings, 0);
 }
 
+// The counter standing on the number of a cancelled invoice: the save passes over it.
+TEST_F(LineClosingTest, CounterOnACancelledNumberPassesOverIt) {
+  const std::string next = counter();
+  invoice(next.c_str());
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+  table::WorkArea* h = table::workAreas().currentArea();
+  ASSERT_TRUE(h->seek(Value(rt::padr(next, 10)), false));
+  h->dbrlock(h->recNo());
+  h->deleteRecord();
+  h->commit();
+  h->unlockAll();
+  browse({leave([](table::WorkArea& w) { fill(w, "A27", 2, 1000); })});
+  EXPECT_GT(runNew(), 0);
+  const std::string taken(rt::rtrim(aGet_->asArray()->at(1).stringOr("")));
+  EXPECT_NE(taken, next);
+  EXPECT_EQ(std::stoll(taken), std::stoll(next) + 1);
+  EXPECT_EQ(storedLines(taken.c_str()), (std::vector<std::string>{"1 A27 2"}));
+  EXPECT_TRUE(storedLines(next.c_str()).empty());
+}
+
+// The stock table cannot be opened when the clerk saves: nothing is stored, the number stays
+// free, and the clerk is told why.
+TEST_F(LineClosingTest, StockTableThatCannotBeOpenedStoresNothing) {
+  const std::string next = counter();
+  const std::filesystem::path stockFile = data_ / "RAKTAR.DBF";
+  ASSERT_TRUE(std::filesystem::exists(stockFile));
+  browse({leave([stockFile](table::WorkArea& w) {
+            fill(w, "A27", 2, 1000);
+            // Gone from under the editor: closed here, unreadable on disk.
+            auto& areas = table::workAreas();
+            if (const int a = areas.areaOf("RAKTAR"); a > 0) areas.close(a);
+            std::ofstream(stockFile, std::ios::binary | std::ios::trunc) << "not a table";
+            areas.select(areas.areaOf(w.alias()));
+          }),
+          escape()});
+  EXPECT_EQ(runNew(), 0);
+  EXPECT_EQ(headers(), 0);
+  EXPECT_TRUE(storedLines(next.c_str()).empty());
+  EXPECT_EQ(counter(), next);
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "A készlet állomány nem nyitható meg !|A bizonylat nem került mentésre."), boxes.end());
+}
+
 // A save killed before each of its writes: the next start finishes the document, every line once.
 TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
   const std::string next = counter();
@@ -740,6 +784,162 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
   EXPECT_EQ(stockOf("A27"), a27 - reported);
   EXPECT_EQ(stockOf("A18"), a18 - reported);
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// A modification killed before each single write of it (a line changed 5 -> 7, a line deleted
+// with F9), then the next start on another process: the stock of every key is what the stored
+// lines give, the header's totals are its lines', no record stands outside its index and no
+// journal is left.
+class LineChangeKillTest : public LineClosingTest {
+ protected:
+  // The data directory as it stands, to start every run from.
+  void snapshot() {
+    table::workAreas().closeAll();
+    pristine_ = dir_ / "PRISTINE";
+    std::filesystem::create_directories(pristine_);
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), pristine_ / e.path().filename());
+  }
+  void restoreSnapshot() {
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(pristine_)) std::filesystem::copy_file(e.path(), data_ / e.path().filename());
+  }
+  // Live records of a table read by its index, and by record number.
+  std::pair<int, int> liveRecords(const char* table) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get(table), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    int byIndex = 0, byRecord = 0;
+    for (w->goTop(); !w->eof(); w->skip(1)) byIndex += !w->deleted();
+    for (uint32_t r = 1; r <= w->lastRec(); ++r) {
+      w->goTo(r);
+      if (w->deleted()) continue;
+      ++byRecord;
+      EXPECT_FALSE(rt::isEmpty(w->fieldGet(1))) << table << " record " << r << " is blank";
+    }
+    return {byIndex, byRecord};
+  }
+  // The quantity of an article on every stored invoice line, and the net value of one
+  // document's lines.
+  double quantityOnLines(const char* article) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    double qty = 0;
+    for (w->goTop(); !w->eof(); w->skip(1))
+      if (!w->deleted() && rt::rtrim(w->fieldGet("CIKKSZAM").stringOr("")) == article) qty += w->fieldGet("ELMENNY").numberOr(0);
+    return qty;
+  }
+  double netOf(const std::string& number) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    double net = 0;
+    for (w->goTop(); !w->eof(); w->skip(1))
+      if (!w->deleted() && rt::rtrim(w->fieldGet(1).stringOr("")) == number)
+        net += w->fieldGet("ELMENNY").numberOr(0) * w->fieldGet("ELEGYSAR").numberOr(0);
+    return net;
+  }
+
+  std::filesystem::path pristine_;
+};
+
+TEST_F(LineChangeKillTest, ChangeKilledAtEachWriteLeavesStockAndTotalsAsTheLines) {
+  struct Case {
+    const char* name;
+    std::function<void(table::WorkArea&)> edit;
+    std::vector<std::string> whole;  // the document's lines once the change is whole
+  };
+  const auto deleteCurrent = [](table::WorkArea& w) {
+    w.dbrlock(w.recNo());
+    w.deleteRecord();
+    w.commit();
+    w.unlockAll();
+  };
+  const std::vector<Case> cases = {
+      {"line changed 5 to 7", [](table::WorkArea& w) { fill(w, "A27", 7, 1000); }, {"1 A27 7", "2 A18 3"}},
+      {"line deleted with F9", [&](table::WorkArea& w) {
+         w.skip(1);
+         deleteCurrent(w);
+       }, {"1 A27 5"}},
+      {"every line deleted with F9", [&](table::WorkArea& w) {
+         const uint32_t first = w.recNo();
+         w.skip(1);
+         deleteCurrent(w);
+         w.goTo(first);
+         deleteCurrent(w);
+       }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = "K" + std::to_string(&c - cases.data());
+    const char* const k = number.c_str();
+    table::workAreas().closeAll();
+    std::filesystem::remove_all(dir_ / "PRISTINE");
+    invoice(k, {{"SZFNETTO", Value(6500.0, 2)}, {"SZOSSZEG", Value(8255.0, 2)}});
+    stored(k, 1, "A27", 5, 1000);
+    stored(k, 2, "A18", 3, 500);
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* lw = table::workAreas().currentArea();
+    ASSERT_TRUE(lw->seek(Value(rt::padr(number, 10)), false));
+    util::callIfExists("KESZLETMOD", {Value(number), Value(1), Value(static_cast<int>(lw->recNo())), Value(), Value(1)});
+    ASSERT_EQ(stockOf("A27"), 10 - quantityOnLines("A27"));
+    ASSERT_EQ(stockOf("A18"), 10 - quantityOnLines("A18"));
+    snapshot();
+    int killAt = 1, repaired = 0;
+    bool changedSeen = false;
+    for (;; ++killAt) {
+      SCOPED_TRACE(killAt);
+      restoreSnapshot();
+      const pid_t child = ::fork();
+      if (child == 0) {
+        auto writes = std::make_shared<int>(0);
+        table::DbfFile::setWriteHook([writes, killAt] {
+          if (++*writes == killAt) ::kill(::getpid(), SIGKILL);
+        });
+        sales::work_files_detail::reset();
+        onHeader(k);
+        const auto edit = c.edit;
+        browse({leave([edit](table::WorkArea& w) { edit(w); })});
+        ::_exit(SZTETKARB(args(k, 2)) > 0 ? 0 : 1);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      const bool killed = WIFSIGNALED(status);
+      if (!killed) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+      // The next start, in this process.
+      sales::work_files_detail::reset();
+      table::workAreas().closeAll();
+      sales::totals_detail::forgetCaches();
+      repaired += sales::lines::SZTETBEFEJ();
+      EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+      const double net = netOf(number);
+      changedSeen = changedSeen || net != 6500;
+      EXPECT_EQ(stockOf("A27"), 10 - quantityOnLines("A27"));
+      EXPECT_EQ(stockOf("A18"), 10 - quantityOnLines("A18"));
+      EXPECT_EQ(headerField(k, "SZFNETTO").numberOr(-1), net);
+      EXPECT_DOUBLE_EQ(headerField(k, "SZOSSZEG").numberOr(-1), net * 1.27);
+      for (const char* t : {"szlafej", "szlatet", "raktar"}) {
+        const auto [byIndex, byRecord] = liveRecords(t);
+        EXPECT_EQ(byIndex, byRecord) << t;
+      }
+      if (!killed) {
+        EXPECT_EQ(storedLines(k), c.whole);
+      }
+      if (!killed || killAt > 400) break;
+    }
+    EXPECT_GT(killAt, 5);
+    EXPECT_LE(killAt, 400);  // the sweep reached a run that was not killed
+    EXPECT_GT(repaired, 0);  // some kills fell inside the change
+    EXPECT_TRUE(changedSeen);
+  }
 }
 
 }  // namespace
