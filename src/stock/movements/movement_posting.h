@@ -20,11 +20,13 @@ double markerNumber(const char* file);
 // unit price of the lots consumed. Warehouse 0 posts nothing; a missing posting routine (said
 // once) or a refused posting answers false. `fresh`: a new posting with code and date.
 bool post(const rt::Value& warehouse, const rt::Value& article, const rt::Value& qty, rt::Value& price, const char* direction,
-          const char* kind, bool fresh, const rt::Value& code, const rt::Value& date, const rt::Value& number);
+          const char* kind, bool fresh, const rt::Value& code, const rt::Value& date, const rt::Value& number,
+          const rt::Value& partner = {});
 
 // What a movement record holds for its postings.
 struct Posted {
   rt::Value out, in, article, qty, price, code, date, number;
+  rt::Value partner;  // field 11: the storage warehouse's stock record is the partner's
   static Posted of(table::WorkArea& wa);
 };
 
