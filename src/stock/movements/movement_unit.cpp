@@ -140,6 +140,7 @@ struct SeeDeleted {
 // The record of a movement number in the order-1 area; live ones only unless `deleted`.
 uint32_t recordOf(table::WorkArea& wa, const Value& number, bool deleted = false) {
   SeeDeleted see;
+  if (wa.order() != 1) wa.setOrder(1);  // a stock recomputation walks the table by article
   for (bool f = wa.seek(number, false); f && !wa.eof() && wa.fieldGet(1).numberOr(-1) == number.numberOr(0); wa.skip(1))
     if (deleted || !wa.deleted()) return wa.recNo();
   return 0;
@@ -183,6 +184,20 @@ void passCounter(double last) {
   if (!counterTable()) return;
   const double next = nextCounterNumber().numberOr(0);
   if (next > 0 && next <= last) UJSORSZ(Value("FORG"), Value::number(last - next + 1), Value(), Value(true));
+}
+
+// The counter gives back the numbers of records never written (no record holds them, not even
+// a deleted one), from the last, while it still stands right after them.
+void giveBack(table::WorkArea& wa, const std::vector<MovementOp>& ops) {
+  if (!counterTable()) return;
+  std::vector<double> unused;
+  for (const MovementOp& op : ops)
+    if (op.kind == MovementOp::Kind::Add && !op.number.isNil() && recordOf(wa, op.number, true) == 0) unused.push_back(op.number.numberOr(0));
+  std::sort(unused.rbegin(), unused.rend());
+  for (const double n : unused) {
+    if (nextCounterNumber().numberOr(0) != n + 1) break;
+    UJSORSZ(Value("FORG"), Value(-1), Value(), Value(true));
+  }
 }
 
 // The header lock of the movement table, waited for with the usual question.
@@ -281,6 +296,7 @@ bool finishOne(const std::string& path, table::WorkArea& wa, const Value& forg) 
   }
   table::workAreas().select(wa.number());
   passCounter(last);
+  giveBack(wa, u.ops);
   logFinished(u, whole);
   return true;
 }
@@ -360,6 +376,7 @@ std::vector<double> drawNumbers(table::WorkArea& wa, size_t count, const Held& h
     if (candidate <= 0) return out;
   } else {
     SeeDeleted see;
+    if (wa.order() != 1) wa.setOrder(1);
     wa.goBottom();
     candidate = wa.eof() ? 1 : wa.fieldGet(1).numberOr(0) + 1;
   }
@@ -488,6 +505,7 @@ MovementOutcome writeMovementUnit(MovementUnit& u) {
     if (op.kind == MovementOp::Kind::Add) {
       if (!DB_IO(forg, DBIO_APPEND)) {
         takeBack(u, i, wa, forg);
+        giveBack(wa, u.ops);
         j.drop();
         return MovementOutcome::Refused;
       }
@@ -520,6 +538,7 @@ MovementOutcome writeMovementUnit(MovementUnit& u) {
       recordStep(j.path, "X " + std::to_string(n));
       if (!u.keepOthers) {
         takeBack(u, i, wa, forg);
+        giveBack(wa, u.ops);
         j.drop();
         return MovementOutcome::Refused;
       }

@@ -60,7 +60,8 @@ class MovementUnitTest : public MovementTest {
   // What the stored movements give per warehouse and article (from the openings).
   struct Seen {
     std::map<std::pair<int, std::string>, double> fromDocuments, inStock;
-    std::vector<int> numbers;
+    std::vector<int> numbers;  // live ones
+    std::vector<int> held;     // live and deleted: a deleted movement keeps its number
     int blank = 0;  // live records without an article or without a number
     std::set<std::string> vouchers;
   };
@@ -71,6 +72,12 @@ class MovementUnitTest : public MovementTest {
     EXPECT_TRUE(DBSELECT(rt::publics::get("forg"), Value(false), Value(1)));
     table::WorkArea* wa = table::workAreas().currentArea();
     wa->setOrder(0);
+    bool& hide = rt::currentTask().settings.deleted;
+    const bool was = hide;
+    hide = false;
+    for (wa->goTop(); !wa->eof(); wa->skip(1))
+      if (wa->fieldGet(1).numberOr(0) > 0) s.held.push_back(static_cast<int>(wa->fieldGet(1).numberOr(0)));
+    hide = was;
     for (wa->goTop(); !wa->eof(); wa->skip(1)) {
       if (wa->deleted()) continue;
       const std::string article(rt::rtrim(wa->fieldGet(6).stringOr("")));
@@ -86,6 +93,7 @@ class MovementUnitTest : public MovementTest {
     }
     for (const auto& [key, _] : s.fromDocuments) s.inStock[key] = balance(key.first, key.second.c_str()).qty;
     std::sort(s.numbers.begin(), s.numbers.end());
+    std::sort(s.held.begin(), s.held.end());
     return s;
   }
 };
@@ -183,10 +191,8 @@ TEST_F(MovementUnitTest, EachWriterKilledBeforeEveryWrite) {
       const Seen s = look(openings);
       EXPECT_EQ(s.blank, 0);
       EXPECT_EQ(s.inStock, s.fromDocuments);
-      for (size_t k = 1; k < s.numbers.size(); ++k) EXPECT_EQ(s.numbers[k], s.numbers[k - 1] + 1) << k;
-      if (!s.numbers.empty()) {
-        EXPECT_EQ(s.numbers.front(), 1);
-      }
+      // Every number once, from 1 on without a gap.
+      for (size_t k = 0; k < s.held.size(); ++k) EXPECT_EQ(s.held[k], static_cast<int>(k + 1));
       if (!killed) {
         EXPECT_TRUE(told && ok == 'y');
         EXPECT_EQ(static_cast<int>(s.numbers.size()), w.movements);
@@ -198,7 +204,8 @@ TEST_F(MovementUnitTest, EachWriterKilledBeforeEveryWrite) {
       const Seen after = look(openings);
       EXPECT_EQ(after.inStock, after.fromDocuments);
       ASSERT_EQ(after.numbers.size(), s.numbers.size() + 1);
-      EXPECT_EQ(after.numbers.back(), static_cast<int>(after.numbers.size()));
+      EXPECT_EQ(after.held.back(), static_cast<int>(s.held.size() + 1));
+      EXPECT_EQ(after.numbers.back(), after.held.back());
       if (killAt > 400) break;
     }
     EXPECT_GT(killAt, 3) << w.name;
