@@ -331,10 +331,10 @@ int finishLocked(table::WorkArea& wa, const Value& forg) {
 struct Journal {
   std::string path;
   int fd = -1;
+  // Not waited for on disk: a journal the disk kept finds its unit whole and is finished again.
   void drop() {
     ::unlink(stepsPath(path).c_str());
     ::unlink(path.c_str());
-    rt::syncDir(dataDir());
   }
   ~Journal() {
     if (fd >= 0) ::close(fd);
