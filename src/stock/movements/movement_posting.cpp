@@ -75,41 +75,4 @@ bool postNew(const Posted& p, Value& price, bool fresh, const std::function<void
   return true;
 }
 
-double appendNumbered(table::WorkArea& wa, const Value& forg, bool counterTable, double proposal) {
-  bool header = false;
-  while (!counterTable && !(header = wa.lockHeader())) {
-    // Held by another workstation past the lock's own waiting: the clerk gets the append's
-    // error (and its retry question where it asks one); nothing fails without a word.
-    const std::string again = rt::upper(DB_ERROR(forg, DBIO_APPEND));
-    if (again.empty() || std::string("IYJ").find(again[0]) == std::string::npos) return 0;
-  }
-  double n = 0;
-  if (header) {
-    // The proposal of an open form may be stale: never below the highest number held now.
-    bool& hide = rt::currentTask().settings.deleted;
-    const bool was = hide;
-    hide = false;
-    const uint32_t here = wa.recNo();
-    wa.goBottom();
-    if (!wa.eof() && wa.fieldGet(1).numberOr(0) + 1 > proposal) proposal = wa.fieldGet(1).numberOr(0) + 1;
-    wa.goTo(here);
-    hide = was;
-  }
-  if (DB_IO(forg, DBIO_APPEND)) {
-    n = counterTable ? rt::callFunction("UJSORSZ", {Value("FORG"), Value(1), Value(), Value(true)}).numberOr(0)
-                     : KULCSELL(proposal);
-    if (n > 0) {
-      wa.fieldPut(1, Value::number(n));
-    } else {
-      wa.deleteRecord();
-      n = 0;
-    }
-    // Written with its index keys before the header lock goes, so the next appender sees the
-    // number; the caller commits the filled record.
-    wa.flushRecord();
-  }
-  if (header) wa.unlockHeader();
-  return n;
-}
-
 }  // namespace vab::stock

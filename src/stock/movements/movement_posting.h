@@ -1,5 +1,5 @@
-// Stock postings of movement records and the numbering of a new movement record, shared by the
-// movement entry and the transfer voucher.
+// Stock postings of movement records, shared by the movement writers (the numbering is the
+// movement unit's).
 #pragma once
 
 #include <functional>
@@ -37,13 +37,5 @@ bool reverse(const Posted& p);
 // comes back as the issue left it). A receipt that fails takes the issue back. `beforeReceipt`
 // runs between the two postings.
 bool postNew(const Posted& p, rt::Value& price, bool fresh, const std::function<void()>& beforeReceipt = {});
-
-// Appends a movement record and gives it its number after the append: the next "FORG" counter
-// value (the counter row's lock orders the workstations), or without the counter table the first
-// number from `proposal` on that no record holds, found and written under the table's header
-// lock, which another workstation's append waits for. The number, or 0 when the append failed
-// (no number drawn) or no number could be had (no record left). The record is written, not
-// committed: the caller commits it once filled.
-double appendNumbered(table::WorkArea& wa, const rt::Value& forg, bool counterTable, double proposal);
 
 }  // namespace vab::stock
