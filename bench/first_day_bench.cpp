@@ -9,6 +9,12 @@
 // within 1.5 times the one on the small directory. Prints both medians (ms) and their ratio;
 // exits 1 when the ratio is over the goal, 2 when a save did not store the invoice whole.
 //
+// Then the document write unit alone against the direct save it replaced: the same ten lines
+// with their stock postings and the header with its total, once through the unit (its number
+// drawn, its journal written and synced, its steps recorded) and once written straight into
+// the tables as the writers did before. Goal: the unit at most 1.5 times the direct save on
+// either directory.
+//
 //   first_day_bench [--saves=N]   (N timed saves per directory, after two warm-up saves)
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -20,12 +26,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench_data.h"
 #include "db/access/access.h"
+#include "db/counters/counters.h"
 #include "master/prices/decimals.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
@@ -34,6 +42,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/write_unit.h"
 #include "sales/invoices/header_editor.h"
 #include "sales/invoices/totals.h"
 
@@ -320,6 +329,145 @@ double report(const Directory& d) {
   return ms;
 }
 
+// The unit against the direct save: ten lines out of warehouse 1, each posted as it is written.
+constexpr const char* kUnitKind = "BENCHSZLA";
+
+struct LineFields {
+  int article = 3, qty = 4, price = 5, kind = 0, cost = 0, warehouse = 0, vat = 0, total = 0;
+};
+LineFields gFields;
+
+void postLine(const Value& line) {
+  const auto& v = line.asArray()->items;
+  std::vector<Value> args{Value(kSite), v[static_cast<size_t>(gFields.article - 1)], v[static_cast<size_t>(gFields.qty - 1)],
+                          v[static_cast<size_t>(gFields.cost - 1)], Value("-"), Value("u")};
+  const Value r = rt::callFunction("KESZALL", rt::Args(std::span<Value>(args)));
+  if (r.isLogical() && !r.asLogical()) fail("a posting was refused");
+}
+
+// The values of the header and of the ten lines of the next save, by field number.
+Value headerValues(table::WorkArea& h) {
+  std::vector<Value> v(static_cast<size_t>(h.fieldCount()));
+  v[1] = Value(today());
+  v[2] = Value(today());
+  v[3] = Value(today() + 8);
+  v[4] = Value(1);
+  v[5] = Value(1);
+  v[9] = Value("AT");
+  v[12] = Value(2);
+  v[14] = Value(today());
+  v[22] = Value(kSite);
+  return Value::array(std::move(v));
+}
+Value lineValues(Directory& d, int fieldCount, double& total) {
+  std::vector<Value> lines;
+  for (int k = 1; k <= kLinesPerInvoice; ++k) {
+    const int n = d.saved * kLinesPerInvoice + k;
+    std::vector<Value> v(static_cast<size_t>(fieldCount));
+    v[1] = Value(k);
+    v[static_cast<size_t>(gFields.article - 1)] = Value(article(n * 7));
+    v[static_cast<size_t>(gFields.qty - 1)] = Value(1.0 + n % 4, 2);
+    v[static_cast<size_t>(gFields.price - 1)] = Value(100.0 + n % 89, 2);
+    v[static_cast<size_t>(gFields.kind - 1)] = Value("1");
+    v[static_cast<size_t>(gFields.cost - 1)] = Value(60.0 + n % 53, 2);
+    if (gFields.warehouse) v[static_cast<size_t>(gFields.warehouse - 1)] = Value(kSite);
+    if (gFields.vat) v[static_cast<size_t>(gFields.vat - 1)] = Value("27");
+    d.typed += 1 + n % 4;
+    total += (1.0 + n % 4) * (100.0 + n % 89);
+    lines.push_back(Value::array(std::move(v)));
+  }
+  return Value::array(std::move(lines));
+}
+
+void putAll(table::WorkArea& w, const Value& values, int from) {
+  const auto& v = values.asArray()->items;
+  for (int k = from; k <= static_cast<int>(v.size()); ++k)
+    if (!v[static_cast<size_t>(k - 1)].isNil()) w.fieldPut(k, v[static_cast<size_t>(k - 1)]);
+}
+
+void registerUnitKind() {
+  table::workAreas().closeAll();
+  if (!DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1))) fail("no line table");
+  table::WorkArea& l = *table::workAreas().currentArea();
+  gFields.kind = l.fieldPos("CFAJTA");
+  gFields.cost = l.fieldPos("ELSZAMAR");
+  gFields.warehouse = l.fieldPos("STRAKTAR");
+  gFields.vat = l.fieldPos("SZTAFA");
+  if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) fail("no header table");
+  gFields.total = table::workAreas().currentArea()->fieldPos("SZOSSZEG");
+  table::workAreas().closeAll();
+  sales::registerWriteUnitLineStep(kUnitKind, [](const sales::WriteUnit& u, int i) { postLine(u.lines.asArray()->items[static_cast<size_t>(i - 1)]); });
+  sales::registerWriteUnitFinish(kUnitKind, [](const sales::WriteUnit& u) {
+    const Value head = rt::publics::get(u.headerTable);
+    if (!DBSELECT(head, Value(false), Value(1))) return false;
+    table::WorkArea& h = *table::workAreas().currentArea();
+    h.goTo(u.headerRecord);
+    if (!DB_IO(head, DBIO_RLOCK)) return false;
+    h.fieldPut(gFields.total, u.extra);
+    DB_IO(head, DBIO_COMMIT);
+    DB_IO(head, DBIO_UNLOCK);
+    return true;
+  });
+}
+
+// One save of the ten lines, through the unit or straight; its milliseconds.
+double unitOrDirect(Directory& d, bool unit) {
+  workOn(d);
+  if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) fail("no header table");
+  table::WorkArea& h0 = *table::workAreas().currentArea();
+  const Value header = headerValues(h0);
+  double total = 0;
+  const Value lines = lineValues(d, [] {
+    DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1));
+    return table::workAreas().currentArea()->fieldCount();
+  }(), total);
+  const auto start = std::chrono::steady_clock::now();
+  Value number;
+  if (unit) {
+    sales::WriteUnit u;
+    u.kind = kUnitKind;
+    u.headerTable = "szlafej";
+    u.lineTable = "szlatet";
+    u.numberDate = Value(today());
+    u.header = header;
+    u.lines = lines;
+    u.extra = Value::number(total, 2);
+    if (sales::writeUnitWrite(u) != sales::WriteOutcome::Written) fail("the unit did not write");
+    number = u.number;
+  } else {
+    const Value head = rt::publics::get("szlafej"), lineTable = rt::publics::get("szlatet");
+    DBSELECT(head, Value(false), Value(1));
+    table::WorkArea& h = *table::workAreas().currentArea();
+    if (!h.lockHeader()) fail("no header lock");
+    number = UJSORSZ(Value("SZLAFEJ"), Value(1), Value(today()), Value(true), Value(true), Value(kSite), Value("C"));
+    DBSELECT(lineTable, Value(false), Value(1));
+    table::WorkArea& l = *table::workAreas().currentArea();
+    for (const Value& line : lines.asArray()->items) {
+      table::workAreas().select(l.number());
+      if (!DB_IO(lineTable, DBIO_APPEND)) fail("no line append");
+      l.fieldPut(1, number);
+      putAll(l, line, 2);
+      DB_IO(lineTable, DBIO_COMMIT);
+      DB_IO(lineTable, DBIO_UNLOCK);
+      postLine(line);
+    }
+    table::workAreas().select(h.number());
+    if (!DB_IO(head, DBIO_APPEND)) fail("no header append");
+    putAll(h, header, 2);
+    h.fieldPut(1, number);
+    DB_IO(head, DBIO_COMMIT);
+    h.fieldPut(gFields.total, Value::number(total, 2));
+    DB_IO(head, DBIO_COMMIT);
+    DB_IO(head, DBIO_UNLOCK);
+    h.unlockHeader();
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  ++d.saved;
+  table::workAreas().closeAll();
+  check(true, std::string(rt::rtrim(number.stringOr(""))));
+  return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -344,7 +492,27 @@ int main(int argc, char** argv) {
     const double ratio = smallMs > 0 ? bigMs / smallMs : 0;
     benchmark::DoNotOptimize(ratio);
     std::printf("ratio %.2f (goal: at most 1.50)\n", ratio);
-    return ratio > 1.5 ? 1 : 0;
+    // The unit against the direct save, alternating as above.
+    registerUnitKind();
+    std::vector<double> times[2][2];  // [directory][unit]
+    for (int i = 0; i < 2 + saves; ++i)
+      for (int k = 0; k < 4; ++k) {
+        const int dir = (k + i) % 2, unit = (k / 2 + i) % 2;
+        const double ms = unitOrDirect(dir ? big : small, unit == 1);
+        if (i >= 2) times[dir][unit].push_back(ms);
+      }
+    checkStock(small);
+    checkStock(big);
+    double worst = 0;
+    for (int dir = 0; dir < 2; ++dir) {
+      const double direct = median(times[dir][0]), unit = median(times[dir][1]);
+      const double r = direct > 0 ? unit / direct : 0;
+      worst = std::max(worst, r);
+      std::printf("%9d lines: ten lines with stock, direct save %8.2f ms, through the unit %8.2f ms, ratio %.2f\n",
+                  (dir ? big : small).lines(), direct, unit, r);
+    }
+    std::printf("unit against direct: %.2f at worst (goal: at most 1.50)\n", worst);
+    return ratio > 1.5 || worst > 1.5 ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;

@@ -367,6 +367,8 @@ int MAIN(const std::string& site, const std::string& language) {
     // Documents a stopped run left half-written are finished before anyone works on them.
     call("IRASBEFEJEZ");
     closeAll();
+    if (rt::functionExists("FORGBEFEJEZ")) call("FORGBEFEJEZ");  // and the goods movements' saves
+    closeAll();
     if (onPath("SMB2ELL.TXT")) call("SMB2ELL", {Value(false)});
     closeAll();
     // 43: the online invoice reporting in the background.

@@ -12,6 +12,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/journal.h"
+#include "stock/movements/movement_unit.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/switches.h"
 #include "util/byname.h"
@@ -91,43 +92,20 @@ Value headerDate(const char* headers, const table::WorkArea& line) {
 }
 
 // One movement (the current record of `a`, locked) posted again at a new price, whole or not at
-// all: its postings at the old price are taken back, the price written and the postings made at
-// the new one. When a posting fails, every step made is undone, so the movement keeps its price
-// and the stock its value. False then.
-bool repostAtPrice(table::WorkArea& a, const Value& article, const Value& price) {
-  const Value out = a.fieldGet(3), in = a.fieldGet(4), qty = a.fieldGet(7), number = a.fieldGet(1), date = a.fieldGet(5);
-  const Value old = a.fieldGet(8);
-  struct Step {
-    Value warehouse;
-    const char* direction;
-    const char* kind;
-    Value price;
-  };
-  const auto post = [&](const Step& s) {
-    Value args[] = {s.warehouse, article, qty, s.price, Value(s.direction), Value(s.kind), Value(), Value(), Value(false), Value(1), date, Value(), number};
-    const Value r = rt::callFunction("KESZALL", rt::Args(std::span<Value>(args)));
-    return !(r.isLogical() && !r.asLogical());
-  };
-  const auto opposite = [](const char* d) { return std::string_view(d) == "+" ? "-" : "+"; };
-  std::vector<Step> steps;
-  if (!rt::isEmpty(out)) steps.push_back({out, "+", "m", old});
-  if (!rt::isEmpty(in)) steps.push_back({in, "-", "m", old});
-  const size_t takenBack = steps.size();
-  if (!rt::isEmpty(out)) steps.push_back({out, "-", "u", price});
-  if (!rt::isEmpty(in)) steps.push_back({in, "+", "u", price});
-  if (steps.empty()) {
-    a.fieldPut(8, price);
-    return true;
-  }
-  size_t done = 0;
-  for (; done < steps.size(); ++done) {
-    if (done == takenBack) a.fieldPut(8, price);
-    if (!post(steps[done])) break;
-  }
-  if (done == steps.size()) return true;
-  while (done-- > 0) post({steps[done].warehouse, opposite(steps[done].direction), "u", steps[done].price});
-  a.fieldPut(8, old);
-  return false;
+// all, as a change through the movement unit: its postings at the old price taken back, the
+// price written and the postings made at the new one; a posting that fails brings the old
+// price and postings back. False then.
+bool repostAtPrice(table::WorkArea& a, const Value& price) {
+  stock::MovementUnit unit;
+  unit.kind = "ELSZARJAV";
+  stock::MovementOp op;
+  op.kind = stock::MovementOp::Kind::Change;
+  op.number = a.fieldGet(1);
+  std::vector<Value> values(8);
+  values[7] = price;
+  op.values = Value::array(std::move(values));
+  unit.ops.push_back(std::move(op));
+  return stock::writeMovementUnit(unit) == stock::MovementOutcome::Written;
 }
 
 }  // namespace
@@ -169,7 +147,7 @@ void ELSZARJAV1(const Value& article, const Value& price, const Value& lOnlySupp
         // The stock value follows the price: the posting at the old price is taken back and
         // made again at the new one, all under the movement's lock.
         if (!DB_IO(desc, DBIO_RLOCK)) return false;
-        if (!repostAtPrice(a, article, price)) notReposted.push_back(std::string(rt::alltrim(DATATOSTR(a.fieldGet(1)))));
+        if (!repostAtPrice(a, price)) notReposted.push_back(std::string(rt::alltrim(DATATOSTR(a.fieldGet(1)))));
         DB_IO(desc, DBIO_UNLOCK);
         return true;
       });

@@ -183,11 +183,13 @@ StepsDone readSteps(const std::string& journal) {
   return done;
 }
 
-// Records a step done, on disk before it returns.
-bool recordStep(const std::string& journal, const std::string& line) {
+// Records a step done, on disk before it returns unless `sync` is false: a line's step that
+// another line follows, for the finisher reads only the last stored line's (a kill keeps what
+// was written; only the machine's own crash could lose it, and the line is repaired then).
+bool recordStep(const std::string& journal, const std::string& line, bool sync = true) {
   const int fd = ::open(stepsPath(journal).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
-  const bool ok = rt::writeAll(fd, line + "\n") && ::fdatasync(fd) == 0;
+  const bool ok = rt::writeAll(fd, line + "\n") && (!sync || ::fdatasync(fd) == 0);
   ::close(fd);
   return ok;
 }
@@ -321,10 +323,11 @@ void giveBack(const Drawn& d) {
 struct Journal {
   std::string path;
   int fd = -1;
+  // A removal the disk has not taken yet finds the unit whole at the next start: finished again
+  // as one that ran, so it need not be waited for.
   void drop() {
     ::unlink(stepsPath(path).c_str());
     ::unlink(path.c_str());
-    rt::syncDir(dataDir());
   }
   void close() {
     if (fd >= 0) ::close(fd);
@@ -470,7 +473,7 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
     if (lineStep) {
       hook("step", i);
       lineStep(u, i);
-      if (!recordStep(j.path, "S " + std::to_string(i))) return Stage::WriteFailed;
+      if (!recordStep(j.path, "S " + std::to_string(i), i == static_cast<int>(items.size()))) return Stage::WriteFailed;
       stepped.insert(i);
     }
   }

@@ -164,6 +164,79 @@ bool restockKey(const Value& warehouse, const Value& article) {
   return ok;
 }
 
+bool restockPartnerKey(const Value& partner, const Value& article) {
+  VAB_PROC("KESZLKULCSREG");
+  const double store = storageWarehouse();
+  if (store == 0 || rt::isEmpty(article)) return true;
+  table::WorkAreas& areas = table::workAreas();
+  const int back = areas.current();
+  bool& hideDeleted = rt::currentTask().settings.deleted;
+  const bool hid = hideDeleted;
+  hideDeleted = true;
+  struct Back {
+    table::WorkAreas& areas;
+    int area;
+    bool& flag;
+    bool was;
+    ~Back() {
+      flag = was;
+      if (area > 0) areas.select(area);
+    }
+  } restore{areas, back, hideDeleted, hid};
+  const Value raktar = rt::publics::get("raktar");
+  Value stockArea;
+  if (!TableDesc::isDescriptor(raktar) || !DBSELECT(raktar, Value(false), Value(1), Value(), &stockArea)) return false;
+  table::WorkArea* s = areas.area(static_cast<int>(stockArea.numberOr(0)));
+  if (s->orderCount() < 4 || s->fieldPos("RAPSZAM") <= 0) return true;  // no records per partner
+  const int order = s->order();
+  s->setOrder(4);
+  const bool there = s->seek(db::RAKKULCSP(partner, article), false) && s->fieldGet("RAPSZAM").numberOr(0) == partner.numberOr(0);
+  rt::Date opening;
+  if (there) {
+    opening = dateOf(s->fieldGet(5));
+    if (!DB_IO(raktar, DBIO_RLOCK)) {
+      s->setOrder(order);
+      return false;
+    }
+    for (int f = 6; f <= 9; ++f) s->fieldPut(f, Value::number(0));
+    DB_IO(raktar, DBIO_COMMIT);
+    DB_IO(raktar, DBIO_UNLOCK);
+  }
+  s->setOrder(order);
+  const int lines = articleOrder("forg");
+  if (lines == 0) return false;
+  table::WorkArea* wa = areas.area(lines);
+  const int partnerField = wa->fieldCount() >= 11 ? 11 : 0;
+  if (partnerField == 0) return true;
+  bool ok = true;
+  for (bool on = wa->seek(article, false); on && !wa->eof() && sameCode(wa->fieldGet(6), article); wa->skip(1)) {
+    if (wa->fieldGet(partnerField).numberOr(0) != partner.numberOr(0)) continue;
+    LineFacts f;
+    f.source = LineSource::Movement;
+    f.day = dateOf(wa->fieldGet(5));
+    f.opening = opening;
+    if (!lineMovesStock(f)) continue;
+    const uint32_t at = wa->recNo();
+    for (const int pos : {3, 4}) {
+      if (wa->fieldGet(pos).numberOr(0) != store) continue;
+      StockMove m;
+      m.warehouse = wa->fieldGet(pos);
+      m.article = article;
+      m.quantity = wa->fieldGet(7).numberOr(0);
+      m.price = wa->fieldGet(8).numberOr(0);
+      m.in = pos == 4;
+      m.partner = partner;
+      PostingContext ctx;
+      ctx.sourceArea = lines;
+      ctx.rebuild = util::logicalIfExists("SUTU_UJAR", {}, false);
+      ok = KESZALL(m, ctx) && ok;
+      areas.select(lines);
+      wa->goTo(at);
+    }
+  }
+  return ok;
+}
+
 VAB_REGISTER(stock_key_restock) {
   rt::registerFunction("KESZLKULCSREG", [](rt::Args a) { return Value(restockKey(a[1], a[2])); }, 2, 2);
 }

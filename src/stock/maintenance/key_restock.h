@@ -10,4 +10,8 @@ namespace vab::stock {
 // storage warehouse, whose records are per partner, is left as it is.
 bool restockKey(const rt::Value& warehouse, const rt::Value& article);
 
+// The same for the storage warehouse's record of one partner and article: the movements into
+// and out of the storage warehouse that name the partner, posted again.
+bool restockPartnerKey(const rt::Value& partner, const rt::Value& article);
+
 }  // namespace vab::stock

@@ -21,6 +21,7 @@
 #include "stock/movements/movement_posting.h"
 #include "stock/movements/movement_rules.h"
 #include "stock/movements/movement_state.h"
+#include "stock/movements/movement_unit.h"
 #include "stock/movements/stock_check.h"
 #include "ui/entry/field_access.h"
 #include "util/byname.h"
@@ -369,75 +370,61 @@ bool FORG_KARB(const Value& nSzam, const Value& nJelV) {
 
   bool result = false, written = false;
   if ((nJel == 1 || nJel == 2) && key == 3) {
-    const bool counterTable = rt::publics::get("lKulcsDbf").logicalOr(false);
-    bool ready = false;
-    Posted old;
-    std::vector<Value> oldFields;
     if (nJel == 1) {
       const Value saved = util::varValue("aGetSav");
       if (saved.isArray() && saved.asArray()->size() >= 5)
         for (int i = 2; i <= 5; ++i) saved.asArray()->at(i) = getAt(static_cast<size_t>(i));
-      const double n = appendNumbered(*wa, forg, counterTable, getAt(1).numberOr(1));
-      ready = n > 0;
-      if (ready) setAt(1, Value::number(n));
-      locked = ready;
-    } else {
-      ready = locked;
-      old = Posted::of(*wa);
-      for (int f = 1; f <= wa->fieldCount(); ++f) oldFields.push_back(wa->fieldGet(f));
     }
-    const bool reversed = nJel == 2 && ready && reverse(old);
-    if (ready && (nJel == 1 || reversed)) {
+    // The movement is one unit: numbered, written with its values and posted, or not kept.
+    const bool material = materialCode(getAt(2));
+    MovementUnit unit;
+    unit.kind = "FORG_KARB";
+    MovementOp op;
+    op.kind = nJel == 1 ? MovementOp::Kind::Add : MovementOp::Kind::Change;
+    op.number = nJel == 1 ? Value() : wa->fieldGet(1);
+    op.fill = [&, nJel, material](table::WorkArea& w) {
       call("AGETFELD", {fields, Value(nJel)});
       if (util::logicalIfExists("SUTU_UJAR", {}, false) && aElszAr.asArray()->at(1).isNumeric()) {
-        if (wa->fieldPos("FAR2") > 0) wa->fieldPut("FAR2", aElszAr.asArray()->at(1));
-        if (wa->fieldPos("FAR3") > 0) wa->fieldPut("FAR3", aElszAr.asArray()->at(2));
+        if (w.fieldPos("FAR2") > 0) w.fieldPut("FAR2", aElszAr.asArray()->at(1));
+        if (w.fieldPos("FAR3") > 0) w.fieldPut("FAR3", aElszAr.asArray()->at(2));
       }
+      const Value user = rt::publics::get("nRogz");
+      if (w.fieldPos("FROGZDAT") > 0 && !rt::isEmpty(user) && (nJel == 1 || rt::isEmpty(w.fieldGet("FROGZDAT")))) {
+        w.fieldPut("FROGZDAT", Value(rt::clock::today()));
+        w.fieldPut("FROGZKOD", user);
+      }
+      if (material) {
+        std::string digits;
+        for (char c : call("DTOC", {w.fieldGet(5)}).stringOr(""))
+          if (c != '.') digits += c;
+        w.fieldPut(9, Value("GY" + digits));
+      }
+    };
+    unit.ops.push_back(std::move(op));
+    if (writeMovementUnit(unit) == MovementOutcome::Written) {
+      table::workAreas().select(areaNo);
+      wa = table::workAreas().currentArea();
+      wa->goTo(unit.ops[0].record);
+      setAt(1, unit.ops[0].number);
       const Posted now = Posted::of(*wa);
-      Value price = now.price;
-      if (postNew(now, price, nJel == 1)) {
-        if (price.numberOr(0) != now.price.numberOr(0)) {
-          setAt(8, price);
-          wa->fieldPut(8, price);
-        }
-        const Value user = rt::publics::get("nRogz");
-        if (wa->fieldPos("FROGZDAT") > 0 && !rt::isEmpty(user) && (nJel == 1 || rt::isEmpty(wa->fieldGet("FROGZDAT")))) {
-          wa->fieldPut("FROGZDAT", Value(rt::clock::today()));
-          wa->fieldPut("FROGZKOD", user);
-        }
-        const bool material = materialCode(now.code);
-        if (material) {
-          std::string digits;
-          for (char c : call("DTOC", {now.date}).stringOr(""))
-            if (c != '.') digits += c;
-          wa->fieldPut(9, Value("GY" + digits));
-        }
-        DB_IO(forg, DBIO_COMMIT);
-        if (nJel == 1 && material) {
-          call("ANYAGOZ", {Value::number(ANYAGRAK()), now.article, now.qty, price, Value(rt::isEmpty(now.out) ? "+" : "-"),
-                           Value("u"), Value(), Value(), now.code, now.date});
-        }
-        askPrint(now.number);
-        result = written = true;
-      } else if (nJel == 1) {
-        // Nothing posted: the new movement is not kept.
-        wa->deleteRecord();
-        DB_IO(forg, DBIO_COMMIT);
-      } else {
-        // The change did not post: the old record and its postings come back.
-        for (int f = 1; f <= wa->fieldCount(); ++f) wa->fieldPut(f, oldFields[static_cast<size_t>(f - 1)]);
-        Value p = old.price;
-        postNew(old, p, false);
-        DB_IO(forg, DBIO_COMMIT);
+      if (now.price.numberOr(0) != getAt(8).numberOr(0)) setAt(8, now.price);
+      if (nJel == 1 && material) {
+        call("ANYAGOZ", {Value::number(ANYAGRAK()), now.article, now.qty, now.price, Value(rt::isEmpty(now.out) ? "+" : "-"),
+                         Value("u"), Value(), Value(), now.code, now.date});
       }
+      askPrint(now.number);
+      result = written = true;
     }
   } else if (nJel == 3 && locked) {
     if (call("MMG", {Value(1)}).logicalOr(false)) {
-      const Posted p = Posted::of(*wa);
       // What stands posted is taken back, whatever the article's stock mark says now.
-      if (reverse(p)) {
-        wa->deleteRecord();
-        DB_IO(forg, DBIO_COMMIT);
+      MovementUnit unit;
+      unit.kind = "FORG_KARB";
+      MovementOp op;
+      op.kind = MovementOp::Kind::Remove;
+      op.number = wa->fieldGet(1);
+      unit.ops.push_back(std::move(op));
+      if (writeMovementUnit(unit) == MovementOutcome::Written) {
         result = true;
         setVar("lTor", Value(true));
       }

@@ -23,6 +23,7 @@
 #include "stock/forms/stock_common.h"
 #include "stock/movements/movement_entry.h"
 #include "stock/movements/movement_posting.h"
+#include "stock/movements/movement_unit.h"
 #include "stock/movements/movement_state.h"
 #include "ui/entry/field_access.h"
 #include "util/byname.h"
@@ -113,11 +114,10 @@ FileImport FORGFELD(const std::string& file, int* skipped) {
   if (received == 0) return FileImport::Unopenable;
   table::WorkArea* in = areas.area(received);
   const size_t inWidth = in->fieldCount() >= 9 ? static_cast<size_t>(in->fieldDef(9).len) : width;
-  const bool counterTable = rt::publics::get("lKulcsDbf").logicalOr(false);
-  std::vector<Posted> done;
-  std::vector<uint32_t> records;
-  bool ok = true;
-  for (in->goTop(); ok && !in->eof(); in->skip(1)) {
+  // The received voucher is one unit: all its lines numbered, written and posted, or none.
+  MovementUnit unit;
+  unit.kind = "ATADFELD";
+  for (in->goTop(); !in->eof(); in->skip(1)) {
     if (rt::isEmpty(in->fieldGet(1))) continue;
     std::vector<Value> line;
     for (int f = 1; f <= in->fieldCount() && f <= mv->fieldCount(); ++f) line.push_back(in->fieldGet(f));
@@ -131,51 +131,19 @@ FileImport FORGFELD(const std::string& file, int* skipped) {
     if (line.size() >= 10) line[9] = rt::isEmpty(getAt(10)) ? Value(0) : getAt(10);
     line[1] = Value::number(code);
     line[4] = getAt(5);
-    areas.select(mv->number());
-    const double number = appendNumbered(*mv, forg, counterTable, 1);
-    if (number <= 0) {
-      ok = false;
-      break;
-    }
-    line[0] = Value::number(number);
-    for (size_t i = 0; i < line.size(); ++i) {
-      const table::FieldDef d = mv->fieldDef(static_cast<int>(i + 1));
-      const Value& v = line[i];
-      const bool fits = (d.type == 'N' && v.isNumeric()) || (d.type == 'C' && v.isString()) || (d.type == 'D' && v.isDate()) ||
-                        (d.type == 'L' && v.isLogical()) || (d.type == 'M' && v.isString());
-      if (fits) mv->fieldPut(static_cast<int>(i + 1), v);
-    }
+    line[0] = Value();
     const std::string received9(rt::alltrim(line[8].stringOr("")));
-    if (inWidth < width) mv->fieldPut(9, Value(withCentury(received9, width)));
-    else if (inWidth > width) mv->fieldPut(9, Value(received9.size() > 2 ? received9.substr(2) : received9));
-    DB_IO(forg, DBIO_COMMIT);
-    const Posted p = Posted::of(*mv);
-    Value price = p.price;
-    if (postNew(p, price, true)) {
-      done.push_back(p);
-      records.push_back(mv->recNo());
-    } else {
-      mv->deleteRecord();
-      ok = false;
-    }
-    DB_IO(forg, DBIO_COMMIT);
-    DB_IO(forg, DBIO_UNLOCK);
-    areas.select(received);
+    if (inWidth < width) line[8] = Value(withCentury(received9, width));
+    else if (inWidth > width) line[8] = Value(received9.size() > 2 ? received9.substr(2) : received9);
+    MovementOp op;
+    op.values = Value::array(std::move(line));
+    unit.ops.push_back(std::move(op));
   }
   areas.close(received);
   areas.select(mv->number());
-  if (!ok) {
-    // Nothing of the voucher stays half posted: its lines are taken back, the file waits.
-    for (size_t i = 0; i < done.size(); ++i) {
-      mv->goTo(records[i]);
-      if (reverse(done[i]) && DB_IO(forg, DBIO_RLOCK)) {
-        mv->deleteRecord();
-        DB_IO(forg, DBIO_COMMIT);
-        DB_IO(forg, DBIO_UNLOCK);
-      }
-    }
-    return FileImport::Failed;
-  }
+  if (unit.ops.empty()) return FileImport::Posted;
+  // Nothing of the voucher stays half posted: a line refused takes the others back, the file waits.
+  if (writeMovementUnit(unit) != MovementOutcome::Written) return FileImport::Failed;
   return FileImport::Posted;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "stock/forms/stock_common.h"
 
 namespace vab::stock {
 
@@ -27,14 +28,16 @@ double markerNumber(const char* file) {
 }
 
 bool post(const Value& warehouse, const Value& article, const Value& qty, Value& price, const char* direction, const char* kind,
-          bool fresh, const Value& code, const Value& date, const Value& number) {
+          bool fresh, const Value& code, const Value& date, const Value& number, const Value& partner) {
   if (warehouse.numberOr(0) == 0) return true;
   if (!rt::functionExists("KESZALL")) {
     callOrSay("KESZALL", {}, "Készletkönyvelés");
     return false;
   }
+  // The storage warehouse keeps a record per partner, as the stock rebuild posts it.
+  const bool store = storageWarehouse() != 0 && warehouse.numberOr(0) == storageWarehouse();
   std::vector<Value> args{warehouse, article, qty, price, Value(direction), Value(kind), Value(), Value(),
-                          fresh ? Value(false) : Value(), fresh ? code : Value(), fresh ? date : Value(), Value(), number};
+                          fresh ? Value(false) : Value(), fresh ? code : Value(), fresh ? date : Value(), store ? partner : Value(), number};
   if (fresh) args.push_back(Value::array({}));
   const Value r = rt::callFunction("KESZALL", Args(std::span<Value>(args)));
   price = args[3];
@@ -42,16 +45,17 @@ bool post(const Value& warehouse, const Value& article, const Value& qty, Value&
 }
 
 Posted Posted::of(table::WorkArea& wa) {
-  return {wa.fieldGet(3), wa.fieldGet(4), wa.fieldGet(6), wa.fieldGet(7), wa.fieldGet(8), wa.fieldGet(2), wa.fieldGet(5), wa.fieldGet(1)};
+  return {wa.fieldGet(3), wa.fieldGet(4), wa.fieldGet(6), wa.fieldGet(7), wa.fieldGet(8), wa.fieldGet(2), wa.fieldGet(5), wa.fieldGet(1),
+          wa.fieldCount() >= 11 ? wa.fieldGet(11) : Value()};
 }
 
 bool reverse(const Posted& p) {
   Value price = p.price;
-  if (!post(p.out, p.article, p.qty, price, "+", "m", false, {}, {}, p.number)) return false;
+  if (!post(p.out, p.article, p.qty, price, "+", "m", false, {}, {}, p.number, p.partner)) return false;
   price = p.price;
-  if (!post(p.in, p.article, p.qty, price, "-", "m", false, {}, {}, p.number)) {
+  if (!post(p.in, p.article, p.qty, price, "-", "m", false, {}, {}, p.number, p.partner)) {
     Value again = p.price;
-    post(p.out, p.article, p.qty, again, "-", "u", false, {}, {}, p.number);
+    post(p.out, p.article, p.qty, again, "-", "u", false, {}, {}, p.number, p.partner);
     return false;
   }
   return true;
@@ -59,53 +63,16 @@ bool reverse(const Posted& p) {
 
 bool postNew(const Posted& p, Value& price, bool fresh, const std::function<void()>& beforeReceipt) {
   const Value before = price;
-  if (!post(p.out, p.article, p.qty, price, "-", "u", fresh, p.code, p.date, p.number)) return false;
+  if (!post(p.out, p.article, p.qty, price, "-", "u", fresh, p.code, p.date, p.number, p.partner)) return false;
   if (beforeReceipt) beforeReceipt();
   Value inPrice = price;
-  if (!post(p.in, p.article, p.qty, inPrice, "+", "u", fresh, p.code, p.date, p.number)) {
+  if (!post(p.in, p.article, p.qty, inPrice, "+", "u", fresh, p.code, p.date, p.number, p.partner)) {
     Value back = price;
-    post(p.out, p.article, p.qty, back, "+", "m", false, {}, {}, p.number);
+    post(p.out, p.article, p.qty, back, "+", "m", false, {}, {}, p.number, p.partner);
     price = before;
     return false;
   }
   return true;
-}
-
-double appendNumbered(table::WorkArea& wa, const Value& forg, bool counterTable, double proposal) {
-  bool header = false;
-  while (!counterTable && !(header = wa.lockHeader())) {
-    // Held by another workstation past the lock's own waiting: the clerk gets the append's
-    // error (and its retry question where it asks one); nothing fails without a word.
-    const std::string again = rt::upper(DB_ERROR(forg, DBIO_APPEND));
-    if (again.empty() || std::string("IYJ").find(again[0]) == std::string::npos) return 0;
-  }
-  double n = 0;
-  if (header) {
-    // The proposal of an open form may be stale: never below the highest number held now.
-    bool& hide = rt::currentTask().settings.deleted;
-    const bool was = hide;
-    hide = false;
-    const uint32_t here = wa.recNo();
-    wa.goBottom();
-    if (!wa.eof() && wa.fieldGet(1).numberOr(0) + 1 > proposal) proposal = wa.fieldGet(1).numberOr(0) + 1;
-    wa.goTo(here);
-    hide = was;
-  }
-  if (DB_IO(forg, DBIO_APPEND)) {
-    n = counterTable ? rt::callFunction("UJSORSZ", {Value("FORG"), Value(1), Value(), Value(true)}).numberOr(0)
-                     : KULCSELL(proposal);
-    if (n > 0) {
-      wa.fieldPut(1, Value::number(n));
-    } else {
-      wa.deleteRecord();
-      n = 0;
-    }
-    // Written with its index keys before the header lock goes, so the next appender sees the
-    // number; the caller commits the filled record.
-    wa.flushRecord();
-  }
-  if (header) wa.unlockHeader();
-  return n;
 }
 
 }  // namespace vab::stock

@@ -1,5 +1,5 @@
-// Stock postings of movement records and the numbering of a new movement record, shared by the
-// movement entry and the transfer voucher.
+// Stock postings of movement records, shared by the movement writers (the numbering is the
+// movement unit's).
 #pragma once
 
 #include <functional>
@@ -20,11 +20,13 @@ double markerNumber(const char* file);
 // unit price of the lots consumed. Warehouse 0 posts nothing; a missing posting routine (said
 // once) or a refused posting answers false. `fresh`: a new posting with code and date.
 bool post(const rt::Value& warehouse, const rt::Value& article, const rt::Value& qty, rt::Value& price, const char* direction,
-          const char* kind, bool fresh, const rt::Value& code, const rt::Value& date, const rt::Value& number);
+          const char* kind, bool fresh, const rt::Value& code, const rt::Value& date, const rt::Value& number,
+          const rt::Value& partner = {});
 
 // What a movement record holds for its postings.
 struct Posted {
   rt::Value out, in, article, qty, price, code, date, number;
+  rt::Value partner;  // field 11: the storage warehouse's stock record is the partner's
   static Posted of(table::WorkArea& wa);
 };
 
@@ -35,13 +37,5 @@ bool reverse(const Posted& p);
 // comes back as the issue left it). A receipt that fails takes the issue back. `beforeReceipt`
 // runs between the two postings.
 bool postNew(const Posted& p, rt::Value& price, bool fresh, const std::function<void()>& beforeReceipt = {});
-
-// Appends a movement record and gives it its number after the append: the next "FORG" counter
-// value (the counter row's lock orders the workstations), or without the counter table the first
-// number from `proposal` on that no record holds, found and written under the table's header
-// lock, which another workstation's append waits for. The number, or 0 when the append failed
-// (no number drawn) or no number could be had (no record left). The record is written, not
-// committed: the caller commits it once filled.
-double appendNumbered(table::WorkArea& wa, const rt::Value& forg, bool counterTable, double proposal);
 
 }  // namespace vab::stock

@@ -27,6 +27,7 @@
 #include "stock/movements/movement_posting.h"
 #include "stock/movements/movement_rules.h"
 #include "stock/movements/movement_state.h"
+#include "stock/movements/movement_unit.h"
 #include "stock/movements/stock_check.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
@@ -100,77 +101,61 @@ std::string postTransferLines(const Value& head, const Value& modeV, const Value
   if (!DBSELECT(forg, Value(false), Value(1), Value(), &forgArea)) return {};
   table::WorkArea* mv = areas.area(static_cast<int>(forgArea.numberOr(0)));
   const Value date = at(head, 5);
-  const bool numeric = rt::publics::get("lNum_Azon").logicalOr(false);
-  const Value drawn = call("UJSORSZ", {Value("FORGBIZ"), Value(1), date, Value(true), Value(true), rt::publics::get("nTphKod"),
-                                       Value(numeric ? "N" : "C")});
-  std::string voucher = drawn.isNumeric() ? rt::str(drawn.asNumber(), 10, 0) : drawn.stringOr("");
-  voucher = std::string(rt::alltrim(voucher));
-  if (voucher.empty() || voucher == "0") {
-    say("A bizonylatszám nem kapható meg, a bizonylat nem került rögzítésre !");
-    return {};
-  }
-  const bool counterTable = rt::publics::get("lKulcsDbf").logicalOr(false);
   const bool settlement = util::logicalIfExists("SUTU_UJAR", {}, false);
   const Value out = remote && rt::isEmpty(at(head, 3)) ? Value(0) : at(head, 3);
   const Value in = remote && rt::isEmpty(at(head, 4)) ? Value(0) : at(head, 4);
   double total = 0;
-  int posted = 0;
-  std::vector<std::string> failed;
   const bool femir = rt::publics::get("lFemir").logicalOr(false);
-  const auto appendLine = [&](const Value& article, const Value& qty, Value price, const Value& kind, const Value& from,
-                              const Value& to, const Value& sale) -> bool {
-    areas.select(mv->number());
-    mv->setOrder(1);
-    const double number = appendNumbered(*mv, forg, counterTable, 1);
-    if (number <= 0) return false;
-    mv->fieldPut(2, kind);
-    if (!rt::isEmpty(from)) mv->fieldPut(3, from);
-    if (!rt::isEmpty(to)) mv->fieldPut(4, to);
-    mv->fieldPut(5, date);
-    mv->fieldPut(6, article);
-    mv->fieldPut(7, qty);
-    mv->fieldPut(9, Value(voucher));
-    if (remote && !rt::isEmpty(at(head, 10))) mv->fieldPut(10, at(head, 10));
-    if (!rt::isEmpty(at(head, 11))) mv->fieldPut(11, at(head, 11));
+  // The whole voucher is one unit: its number and its records' numbers drawn together, each
+  // record appended with its values and posted; a line whose posting is refused is left out.
+  MovementUnit unit;
+  unit.kind = "ARUROGZ";
+  unit.drawVoucher = true;
+  unit.voucherDate = date;
+  unit.voucherSite = rt::publics::get("nTphKod");
+  unit.voucherNumeric = rt::publics::get("lNum_Azon").logicalOr(false);
+  unit.keepOthers = true;
+  std::vector<std::string> articles;
+  const auto addLine = [&](const Value& article, const Value& qty, Value price, const Value& kind, const Value& from, const Value& to,
+                           const Value& sale) {
+    std::vector<Value> v(static_cast<size_t>(mv->fieldCount()));
+    const auto set = [&](int pos, const Value& x) {
+      if (pos > 0 && pos <= mv->fieldCount()) v[static_cast<size_t>(pos - 1)] = x;
+    };
+    set(2, kind);
+    if (!rt::isEmpty(from)) set(3, from);
+    if (!rt::isEmpty(to)) set(4, to);
+    set(5, date);
+    set(6, article);
+    set(7, qty);
+    if (remote && !rt::isEmpty(at(head, 10))) set(10, at(head, 10));
+    if (!rt::isEmpty(at(head, 11))) set(11, at(head, 11));
     if (mv->fieldPos("FROGZDAT") > 0) {
-      mv->fieldPut("FROGZDAT", Value(rt::clock::today()));
+      set(mv->fieldPos("FROGZDAT"), Value(rt::clock::today()));
       const Value user = util::varValue("nRogz");
-      if (!rt::isEmpty(user)) mv->fieldPut("FROGZKOD", user);
+      if (!rt::isEmpty(user)) set(mv->fieldPos("FROGZKOD"), user);
     }
     if (settlement) {
       const Value prices = arr({Value(), Value()});
       price = Value::number(util::callIfExists("SUTUELSZAR", {rt::isEmpty(from) ? to : from, article, prices}).numberOr(0), 2);
-      if (mv->fieldPos("FAR2") > 0) mv->fieldPut("FAR2", at(prices, 1));
-      if (mv->fieldPos("FAR3") > 0) mv->fieldPut("FAR3", at(prices, 2));
+      set(mv->fieldPos("FAR2"), at(prices, 1));
+      set(mv->fieldPos("FAR3"), at(prices, 2));
     }
-    mv->fieldPut(8, price);
+    set(8, price);
     const int salePos = femir && !sale.isNil() ? mv->fieldPos("FELADAR") : 0;
-    if (salePos > 0) mv->fieldPut(salePos, sale);
-    DB_IO(forg, DBIO_COMMIT);
-    Posted p = Posted::of(*mv);
-    Value back = price;
+    if (salePos > 0) set(salePos, sale);
+    MovementOp op;
+    op.values = Value::array(std::move(v));
     // A remote receipt keeps the gross sale price, set before the receipt is posted.
-    std::function<void()> gross;
     if (salePos > 0 && remote && !rt::isEmpty(to)) {
-      gross = [&, salePos] {
+      op.beforeReceipt = [salePos, article, sale](table::WorkArea& w) {
         const Value vat = lookup::KODKIF(rt::publics::get("agtor"), article, Value(6), Value(false));
         const double rate = vat.isNumeric() ? vat.asNumber() : rt::parseNumber(rt::alltrim(vat.stringOr("")));
-        mv->fieldPut(salePos, Value::number(rt::roundHalfAway(sale.numberOr(0) / 100 * (100 + rate), 2), 2));
+        w.fieldPut(salePos, Value::number(rt::roundHalfAway(sale.numberOr(0) / 100 * (100 + rate), 2), 2));
       };
     }
-    if (!postNew(p, back, true, gross)) {
-      // Not posted: the line is not kept.
-      areas.select(mv->number());
-      mv->deleteRecord();
-      DB_IO(forg, DBIO_COMMIT);
-      DB_IO(forg, DBIO_UNLOCK);
-      return false;
-    }
-    areas.select(mv->number());
-    if (back.numberOr(0) != price.numberOr(0)) mv->fieldPut(8, back);
-    DB_IO(forg, DBIO_COMMIT);
-    DB_IO(forg, DBIO_UNLOCK);
-    return true;
+    unit.ops.push_back(std::move(op));
+    articles.emplace_back(rt::alltrim(article.isString() ? article.asString() : rt::str(article.numberOr(0), 14, 0)));
   };
   for (work->goTop(); !work->eof(); work->skip(1)) {
     const Value article = work->fieldGet(3), qty = work->fieldGet(4);
@@ -183,28 +168,38 @@ std::string postTransferLines(const Value& head, const Value& modeV, const Value
       price = work->fieldGet(5);
       sale = work->fieldGet(6);
     }
-    const bool ok = appendLine(article, qty, price, code, out, in, sale);
-    areas.select(workArea);
-    if (ok) ++posted;
-    else failed.push_back(std::string(rt::alltrim(article.stringOr(rt::str(article.numberOr(0), 14, 0)))));
+    addLine(article, qty, price, code, out, in, sale);
   }
-  if (!rt::isEmpty(mixing) && posted > 0 && failed.empty()) {
+  // A blend is received from its components: booked only when every component was.
+  if (!rt::isEmpty(mixing)) {
     const Value price = Value::number(lookup::KODKIF(rt::publics::get("agtor"), blend, Value(13), Value(false)).numberOr(0), 2);
     const Value where = at(head, 3);
     if (head.isArray() && head.asArray()->size() >= 4) {
       head.asArray()->at(4) = where;
       head.asArray()->at(3) = Value(0);
     }
-    if (!appendLine(blend, Value::number(total, 2), price, Value(5), Value(0), where, Value()))
-      failed.push_back(std::string(rt::alltrim(blend.stringOr(""))));
+    addLine(blend, Value::number(total, 2), price, Value(5), Value(0), where, Value());
+    unit.keepOthers = false;
   }
+  const MovementOutcome outcome = writeMovementUnit(unit);
   areas.select(workArea);
+  if (outcome == MovementOutcome::NoNumber && unit.voucher.isNil()) {
+    say("A bizonylatszám nem kapható meg, a bizonylat nem került rögzítésre !");
+    return {};
+  }
+  std::vector<std::string> failed;
+  int posted = 0;
+  // Written: the lines refused are named; otherwise nothing of the voucher was kept.
+  for (size_t i = 0; i < unit.ops.size(); ++i) {
+    if (outcome == MovementOutcome::Written && !unit.ops[i].refused) ++posted;
+    else failed.push_back(articles[i]);
+  }
   if (!failed.empty()) {
     std::string names;
     for (const auto& f : failed) names += (names.empty() ? "" : ", ") + f;
     say("Nem került könyvelésre, nem rögzített tétel:|" + names);
   }
-  return posted > 0 ? voucher : std::string();
+  return posted > 0 ? unit.voucher.stringOr("") : std::string();
 }
 
 std::string ARUROGZ(const Value& head, const Value& mode, const Value& mixing, const Value& directionV, const Value& code,

@@ -16,6 +16,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "stock/forms/stock_common.h"
+#include "stock/movements/movement_unit.h"
 #include "stock/posting/stock_update.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -119,15 +120,8 @@ bool BIZATMOZG(const Value& target, const Value& source, const Value& article, d
           written = true;
         }
       } else {
-        Value number;
-        if (rt::publics::get("lKulcsDbf").logicalOr(false)) {
-          number = UJSORSZ(Value("FORG"), Value(1), Value(), Value(true));
-        } else {
-          wa->setOrder(1);
-          wa->goBottom();
-          number = Value(static_cast<long long>(wa->eof() ? 1 : wa->fieldGet(1).asInt() + 1));
-          wa->setOrder(6);
-        }
+        // Numbered as the movement saves number, past what their journals hold.
+        const Value number = Value::number(drawMovementNumber(*wa));
         if (number.numberOr(0) != 0 && DB_IO(forg, DBIO_APPEND)) {
           wa->fieldPut(1, number);
           wa->fieldPut(2, Value(1));

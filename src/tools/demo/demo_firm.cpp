@@ -28,7 +28,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "stock/movements/movement_posting.h"
+#include "stock/movements/movement_unit.h"
 
 namespace vab::tools {
 
@@ -310,27 +310,24 @@ rt::Date daysBack(int back) {
 // and posted as the movement entry saves it.
 void receipt(int site) {
   const Value forg = rt::publics::get("forg");
-  const bool counterTable = rt::publics::get("lKulcsDbf").logicalOr(false);
   const rt::Date day = daysBack(7);
   for (const Article& a : articles()) {
     if (a.received <= 0) continue;
-    if (!DBSELECT(forg)) fail("cannot open the movement table");
-    table::WorkArea* w = table::workAreas().currentArea();
-    const double n = stock::appendNumbered(*w, forg, counterTable, 1);
-    if (n <= 0) fail("no movement number");
-    w->fieldPut("FMOZGAS", Value(3));
-    w->fieldPut("FKIRAKTAR", Value(0));
-    w->fieldPut("FBERAKTAR", Value(site));
-    w->fieldPut("FDATUM", Value(day));
-    w->fieldPut("FCIKK", Value(a.code));
-    w->fieldPut("FMENNY", Value::number(a.received, 2));
-    w->fieldPut("FAR", Value::number(a.settlement, 2));
-    w->fieldPut("FBIZSZAM", Value("BEV-1"));
-    const stock::Posted now = stock::Posted::of(*w);
-    Value price = now.price;
-    if (!stock::postNew(now, price, true)) fail(std::string("the receipt of ") + a.code + " was not posted");
-    DB_IO(forg, DBIO_COMMIT);
-    DB_IO(forg, DBIO_UNLOCK);
+    stock::MovementUnit unit;
+    unit.kind = "DEMO";
+    stock::MovementOp op;
+    op.fill = [&a, site, day](table::WorkArea& w) {
+      w.fieldPut("FMOZGAS", Value(3));
+      w.fieldPut("FKIRAKTAR", Value(0));
+      w.fieldPut("FBERAKTAR", Value(site));
+      w.fieldPut("FDATUM", Value(day));
+      w.fieldPut("FCIKK", Value(a.code));
+      w.fieldPut("FMENNY", Value::number(a.received, 2));
+      w.fieldPut("FAR", Value::number(a.settlement, 2));
+      w.fieldPut("FBIZSZAM", Value("BEV-1"));
+    };
+    unit.ops.push_back(std::move(op));
+    if (stock::writeMovementUnit(unit) != stock::MovementOutcome::Written) fail(std::string("the receipt of ") + a.code + " was not posted");
   }
   DB_IO(forg, DBIO_CLOSE);
 }

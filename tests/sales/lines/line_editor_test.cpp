@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,14 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/dbf.h"
+#include "platform/table/python_reader.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/lines/cash_sale/sale_save.h"
 #include "sales/lines/line_helpers.h"
 #include "sales/lines/lines_fixture.h"
+#include "stock/movements/movement_transfer.h"
+#include "stock/movements/movement_unit.h"
 #include "util/byname.h"
 
 namespace vab::testing {
@@ -689,101 +694,214 @@ TEST_F(LineClosingTest, TwoWorkstationsSavingTakeTwoNumbers) {
   EXPECT_EQ(stockOf("A27"), 8);
 }
 
-// Four workstations mixing the line editor and the quick cash sale on one counter and one
-// article, and a fifth reading the invoice list beside them: every number once and none left
-// out, every reported save stored whole, nothing stored that was not reported, the stock what
-// the documents give, and the reader never sees an invoice with fewer lines than it ends with.
+// Two, four and eight workstations mixing the line editor, the quick cash sale, goods
+// movements and transfer vouchers on one counter each and one article, and a reader walking the
+// invoice list and the movements beside them: every number once and none left out, every
+// reported save stored whole, nothing stored that was not reported, the stock what the
+// documents give, the reader never sees an invoice with fewer lines than it ends with nor a
+// blank movement, and python3-dbf reads every table.
 TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
-  constexpr int kStations = 4, kSaves = 5;
-  stock("A27", 100);
-  stock("A18", 100);
+  constexpr int kSaves = 4;
+  stock("A27", 1000);
+  stock("A18", 1000);
   const double a27 = stockOf("A27"), a18 = stockOf("A18");
-  table::workAreas().closeAll();
-  int reports[2];
-  ASSERT_EQ(::pipe(reports), 0);
-  std::vector<pid_t> writers;
-  for (int i = 0; i < kStations; ++i) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(reports[0]);
-      access_detail::setRetryWait({});
-      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });  // a clerk retries a held lock
-      sales::work_files_detail::reset();
-      for (int j = 0; j < kSaves; ++j) {
-        bool saved = false;
-        if ((i + j) % 2 == 0) {
-          browse({leave([](table::WorkArea& w) {
-            fill(w, "A27", 1, 1000);
-            appendLine(w, Value(""), 2, "A18", 1, 500);
-          })});
-          saved = runNew() > 0;
-        } else {
-          sales::cash_sale::SaleDocument d;
-          d.warehouse = Value(1);
-          const Value day(rt::Date::fromYmd(2025, 3, 10));
-          d.header = {{2, day}, {3, day}, {10, Value("KP ")}, {13, Value(6)}, {23, Value(1)}};
-          d.lines = {{1, Value("A27"), Value(1.0, 2), Value(1000.0, 2), Value(), Value("27"), 600, true},
-                     {2, Value("A18"), Value(1.0, 2), Value(500.0, 2), Value(), Value("27"), 300, true}};
-          saved = sales::cash_sale::storeSale(d) == sales::WriteOutcome::Written;
+  int reported = 0, movements = 0, transfers = 0;
+  std::set<std::string> vouchers;
+  for (const int stations : {2, 4, 8}) {
+    SCOPED_TRACE(std::to_string(stations) + " stations");
+    table::workAreas().closeAll();
+    int reports[2];
+    ASSERT_EQ(::pipe(reports), 0);
+    std::vector<pid_t> writers;
+    for (int i = 0; i < stations; ++i) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::close(reports[0]);
+        access_detail::setRetryWait({});
+        rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });  // a clerk retries a held lock
+        sales::work_files_detail::reset();
+        for (int j = 0; j < kSaves; ++j) {
+          char c = 'f';
+          switch ((i + j) % 4) {
+            case 0:
+              browse({leave([](table::WorkArea& w) {
+                fill(w, "A27", 1, 1000);
+                appendLine(w, Value(""), 2, "A18", 1, 500);
+              })});
+              if (runNew() > 0) c = 's';
+              break;
+            case 1: {
+              sales::cash_sale::SaleDocument d;
+              d.warehouse = Value(1);
+              const Value day(rt::Date::fromYmd(2025, 3, 10));
+              d.header = {{2, day}, {3, day}, {10, Value("KP ")}, {13, Value(6)}, {23, Value(1)}};
+              d.lines = {{1, Value("A27"), Value(1.0, 2), Value(1000.0, 2), Value(), Value("27"), 600, true},
+                         {2, Value("A18"), Value(1.0, 2), Value(500.0, 2), Value(), Value("27"), 300, true}};
+              if (sales::cash_sale::storeSale(d) == sales::WriteOutcome::Written) c = 's';
+              break;
+            }
+            case 2: {
+              // A movement as the entry stores it: an issue of A18 from warehouse 1.
+              stock::MovementUnit u;
+              u.kind = "FORG_KARB";
+              stock::MovementOp op;
+              op.values = Value::array({Value(), Value(1), Value(1), Value(0), Value(rt::Date::fromYmd(2025, 3, 10)), Value("A18"),
+                                        Value(1.0, 2), Value(500.0, 2)});
+              u.ops.push_back(std::move(op));
+              if (stock::writeMovementUnit(u) == stock::MovementOutcome::Written) c = 'm';
+              break;
+            }
+            default: {
+              // A transfer voucher of A27 from warehouse 1 to 2.
+              const std::string path = (dir_ / ("WD" + std::to_string(::getpid()) + "_" + std::to_string(j) + ".DBF")).string();
+              table::createTable(path, {{"ARSPRSZ0", 'N', 3, 0}, {"ARSPRSZ", 'N', 3, 0}, {"ARCIKK", 'C', 14, 0}, {"ARMENNY", 'N', 10, 2}});
+              const int area = table::workAreas().use({path, "", false, false, {}});
+              table::WorkArea* w = table::workAreas().area(area);
+              w->append();
+              w->fieldPut(3, Value("A27"));
+              w->fieldPut(4, Value::number(1, 2));
+              w->commit();
+              std::vector<Value> head(15);
+              head[2] = Value(1);
+              head[3] = Value(2);
+              head[4] = Value(rt::Date::fromYmd(2025, 3, 10));
+              const std::string v = stock::postTransferLines(Value::array(std::move(head)), Value("H"), {}, {}, Value(3), {}, area);
+              table::workAreas().close(area);
+              if (!v.empty()) {
+                c = 't';
+                (void)!::write(reports[1], &c, 1);
+                const std::string padded = v.substr(0, 15) + std::string(15 - std::min<size_t>(15, v.size()), ' ');
+                (void)!::write(reports[1], padded.data(), 15);
+                continue;
+              }
+            }
+          }
+          (void)!::write(reports[1], &c, 1);
         }
-        const char c = saved ? 's' : 'f';
-        (void)!::write(reports[1], &c, 1);
+        ::_exit(0);
       }
-      ::_exit(0);
+      writers.push_back(child);
     }
-    writers.push_back(child);
-  }
-  // The reader: walks the headers and counts each one's lines while the writers go on.
-  int seen[2];
-  ASSERT_EQ(::pipe(seen), 0);
-  const pid_t reader = ::fork();
-  if (reader == 0) {
+    // The reader: walks the headers and counts each one's lines, and the movements, while the
+    // writers go on.
+    int seen[2];
+    ASSERT_EQ(::pipe(seen), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+      ::close(seen[0]);
+      int scans = 0, bad = 0;
+      for (int round = 0; round < 60; ++round) {
+        table::workAreas().closeAll();
+        if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) continue;
+        table::WorkArea* h = table::workAreas().currentArea();
+        std::vector<std::string> numbers;
+        for (h->goTop(); !h->eof(); h->skip(1))
+          if (!h->deleted()) numbers.emplace_back(rt::rtrim(h->fieldGet(1).stringOr("")));
+        for (const std::string& n : numbers) bad += storedLines(n.c_str()).size() < 2;
+        if (DBSELECT(rt::publics::get("forg"), Value(false), Value(1))) {
+          table::WorkArea* m = table::workAreas().currentArea();
+          for (m->goTop(); !m->eof(); m->skip(1))
+            bad += !m->deleted() && (rt::isEmpty(m->fieldGet(6)) || m->fieldGet(1).numberOr(0) <= 0 || m->fieldGet(7).numberOr(0) <= 0);
+        }
+        ++scans;
+      }
+      (void)!::write(seen[1], &bad, sizeof bad);
+      ::_exit(scans > 0 ? 0 : 1);
+    }
+    ::close(reports[1]);
+    ::close(seen[1]);
+    int failed = 0;
+    for (char c; ::read(reports[0], &c, 1) == 1;) {
+      if (c == 's') ++reported;
+      else if (c == 'm') ++movements;
+      else if (c == 't') {
+        ++transfers;
+        char v[15];
+        if (::read(reports[0], v, 15) == 15) vouchers.insert(std::string(rt::rtrim(std::string(v, 15))));
+      } else ++failed;
+    }
+    for (pid_t w : writers) {
+      int status = 0;
+      ::waitpid(w, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    int badSeen = -1;
+    EXPECT_EQ(::read(seen[0], &badSeen, sizeof badSeen), static_cast<ssize_t>(sizeof badSeen));
+    ::waitpid(reader, nullptr, 0);
+    ::close(reports[0]);
     ::close(seen[0]);
-    int scans = 0, short_ = 0;
-    for (int round = 0; round < 150; ++round) {
-      table::workAreas().closeAll();
-      if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) continue;
-      table::WorkArea* h = table::workAreas().currentArea();
-      std::vector<std::string> numbers;
-      for (h->goTop(); !h->eof(); h->skip(1))
-        if (!h->deleted()) numbers.emplace_back(rt::rtrim(h->fieldGet(1).stringOr("")));
-      for (const std::string& n : numbers) short_ += storedLines(n.c_str()).size() < 2;
-      ++scans;
+    EXPECT_EQ(badSeen, 0);
+    EXPECT_EQ(failed, 0);
+    // Every header of a reported save, whole, numbered one after the other from the first.
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+    table::WorkArea* h = table::workAreas().currentArea();
+    std::vector<long long> numbers;
+    for (h->goTop(); !h->eof(); h->skip(1)) {
+      if (h->deleted()) continue;
+      const std::string n(rt::rtrim(h->fieldGet(1).stringOr("")));
+      numbers.push_back(std::stoll(n));
+      EXPECT_EQ(storedLines(n.c_str()).size(), 2u) << n;
     }
-    (void)!::write(seen[1], &short_, sizeof short_);
-    ::_exit(scans > 0 ? 0 : 1);
+    ASSERT_EQ(static_cast<int>(numbers.size()), reported);
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t k = 1; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], numbers[k - 1] + 1) << k;
+    // The movements: one record per movement and per voucher line, numbered from 1 on.
+    ASSERT_TRUE(DBSELECT(rt::publics::get("forg"), Value(false), Value(1)));
+    table::WorkArea* m = table::workAreas().currentArea();
+    std::vector<int> moved;
+    std::set<std::string> storedVouchers;
+    double out27 = 0, out18 = 0;
+    for (m->goTop(); !m->eof(); m->skip(1)) {
+      if (m->deleted()) continue;
+      moved.push_back(static_cast<int>(m->fieldGet(1).numberOr(0)));
+      const std::string article(rt::rtrim(m->fieldGet(6).stringOr("")));
+      const double q = m->fieldGet(7).numberOr(0);
+      if (article == "A27") {
+        storedVouchers.insert(std::string(rt::rtrim(m->fieldGet(9).stringOr(""))));
+        if (m->fieldGet(3).numberOr(0) == 1 && m->fieldGet(4).numberOr(0) == 2) out27 += q;
+      } else {
+        out18 += q;
+      }
+    }
+    ASSERT_EQ(static_cast<int>(moved.size()), movements + transfers);
+    std::sort(moved.begin(), moved.end());
+    for (size_t k = 0; k < moved.size(); ++k) EXPECT_EQ(moved[k], static_cast<int>(k + 1));
+    EXPECT_EQ(storedVouchers, vouchers);
+    EXPECT_EQ(static_cast<int>(vouchers.size()), transfers);
+    EXPECT_EQ(out27, transfers);
+    EXPECT_EQ(out18, movements);
+    EXPECT_EQ(stockOf("A27"), a27 - reported - transfers);
+    EXPECT_EQ(stockOf("A18"), a18 - reported - movements);
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
   }
-  ::close(reports[1]);
-  ::close(seen[1]);
-  int reported = 0, failed = 0;
-  for (char c; ::read(reports[0], &c, 1) == 1;) (c == 's' ? reported : failed)++;
-  for (pid_t w : writers) {
-    int status = 0;
-    ::waitpid(w, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
-  int shortSeen = -1;
-  EXPECT_EQ(::read(seen[0], &shortSeen, sizeof shortSeen), static_cast<ssize_t>(sizeof shortSeen));
-  ::waitpid(reader, nullptr, 0);
-  EXPECT_EQ(shortSeen, 0);
-  EXPECT_EQ(failed, 0);
-  EXPECT_EQ(reported, kStations * kSaves);
-  // Every header of a reported save, whole, numbered one after the other from the first.
-  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
-  table::WorkArea* h = table::workAreas().currentArea();
-  std::vector<long long> numbers;
-  for (h->goTop(); !h->eof(); h->skip(1)) {
-    if (h->deleted()) continue;
-    const std::string n(rt::rtrim(h->fieldGet(1).stringOr("")));
-    numbers.push_back(std::stoll(n));
-    EXPECT_EQ(storedLines(n.c_str()).size(), 2u) << n;
-  }
-  ASSERT_EQ(static_cast<int>(numbers.size()), reported);
-  std::sort(numbers.begin(), numbers.end());
-  for (size_t k = 1; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], numbers[k - 1] + 1) << k;
-  EXPECT_EQ(stockOf("A27"), a27 - reported);
-  EXPECT_EQ(stockOf("A18"), a18 - reported);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_GT(movements, 0);
+  EXPECT_GT(transfers, 0);
+  // python3-dbf reads every table the stations wrote, record for record.
+  table::workAreas().closeAll();
+  int tables = 0;
+  std::vector<std::string> paths;
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (rt::upper(e.path().extension().string()) == ".DBF") paths.push_back(e.path().string());
+  const std::string out = (dir_ / "PYREAD.TXT").string();
+  std::vector<std::string> argv{out};
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  ASSERT_EQ(table::testing::runPython((dir_ / "read.py").string(), R"PY(
+import sys, dbf
+out = open(sys.argv[1], 'w')
+for path in sys.argv[2:]:
+    t = dbf.Table(path, codepage='cp852')
+    t.open(dbf.READ_ONLY)
+    n = sum(1 for r in t if not dbf.is_deleted(r))
+    out.write('%s %d\n' % (path.rsplit('/', 1)[-1].upper(), n))
+    t.close()
+)PY", argv), 0);
+  std::ifstream read(out);
+  std::map<std::string, int> live;
+  for (std::string name; read >> name >> tables;) live[name] = tables;
+  EXPECT_EQ(live.size(), paths.size());
+  EXPECT_EQ(live["SZLAFEJ.DBF"], reported);
+  EXPECT_EQ(live["SZLATET.DBF"], 2 * reported);
+  EXPECT_EQ(live["FORG.DBF"], movements + transfers);
 }
 
 }  // namespace

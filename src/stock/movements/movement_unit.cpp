@@ -1,0 +1,629 @@
+#include "stock/movements/movement_unit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+#include "db/access/access.h"
+#include "db/counters/counters.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memfile.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "stock/forms/stock_common.h"
+#include "stock/maintenance/key_restock.h"
+#include "stock/movements/movement_posting.h"
+#include "util/byname.h"
+#include "util/fieldput.h"
+#include "util/value_text.h"
+
+namespace vab::stock {
+
+using rt::Value;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::function<void(const std::string&, int)> gHook;
+void hook(const char* step, int n) {
+  if (gHook) gHook(step, n);
+}
+
+constexpr const char* kPrefix = "WUFORG_";
+
+std::string dataDir() {
+  const std::string d = rt::taskDataDir();
+  return d.empty() ? fs::current_path().string() : d;
+}
+
+bool lockFile(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool isMovementJournal(const std::string& name) {
+  const std::string u = rt::upper(name);
+  return u.rfind(kPrefix, 0) == 0 && u.size() > 11 && u.compare(u.size() - 4, 4, ".JRN") == 0;
+}
+
+std::string stationPart() {
+  char host[256] = {0};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+  std::string h;
+  for (const char* p = host; *p && *p != '.' && h.size() < 16; ++p)
+    h += std::isalnum(static_cast<unsigned char>(*p)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : '_';
+  return (h.empty() ? std::string("STATION") : h) + "_" + std::to_string(::getpid());
+}
+
+std::string stepsPath(const std::string& journal) { return journal.substr(0, journal.size() - 4) + ".STP"; }
+
+bool recordStep(const std::string& journal, const std::string& line) {
+  const int fd = ::open(stepsPath(journal).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  const bool ok = rt::writeAll(fd, line + "\n") && ::fdatasync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The ops a journal's steps file records refused ("X <op>"), each recorded after its record
+// was taken back.
+std::set<int> refusedSteps(const std::string& journal) {
+  std::set<int> out;
+  std::string text;
+  if (!rt::readFile(stepsPath(journal), text)) return out;
+  size_t at = 0;
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    if (nl > at + 2 && text[at] == 'X') out.insert(std::atoi(text.c_str() + at + 2));
+  return out;
+}
+
+Value opKindValue(MovementOp::Kind k) { return Value(k == MovementOp::Kind::Add ? "A" : k == MovementOp::Kind::Change ? "C" : "R"); }
+
+std::string encode(const MovementUnit& u) {
+  std::vector<Value> ops;
+  for (const MovementOp& op : u.ops)
+    ops.push_back(Value::array({opKindValue(op.kind), op.number, op.fill ? Value() : op.values, op.before}));
+  return rt::encodeMemFile({{"KIND", Value(u.kind)}, {"OPS", Value::array(std::move(ops))}, {"VOUCHER", u.voucher}});
+}
+
+bool decode(const std::string& bytes, MovementUnit& u) {
+  rt::NamedValues vars;
+  try {
+    vars = rt::decodeMemFile(bytes);
+  } catch (...) {
+    return false;
+  }
+  bool hasOps = false;
+  for (auto& [name, v] : vars) {
+    if (name == "KIND") {
+      u.kind = v.stringOr("");
+    } else if (name == "VOUCHER") {
+      u.voucher = v;
+    } else if (name == "OPS" && v.isArray()) {
+      hasOps = true;
+      for (const Value& o : v.asArray()->items) {
+        if (!o.isArray() || o.asArray()->size() < 4) return false;
+        const rt::Array& a = *o.asArray();
+        MovementOp op;
+        const std::string k = a.at(1).stringOr("A");
+        op.kind = k == "C" ? MovementOp::Kind::Change : k == "R" ? MovementOp::Kind::Remove : MovementOp::Kind::Add;
+        op.number = a.at(2);
+        op.values = a.at(3);
+        op.before = a.at(4);
+        u.ops.push_back(std::move(op));
+      }
+    }
+  }
+  return hasOps && !u.kind.empty();
+}
+
+// Deleted records seen while a scope lives.
+struct SeeDeleted {
+  bool& flag;
+  bool was;
+  SeeDeleted() : flag(rt::currentTask().settings.deleted), was(flag) { flag = false; }
+  ~SeeDeleted() { flag = was; }
+};
+
+// The record of a movement number in the order-1 area; live ones only unless `deleted`.
+uint32_t recordOf(table::WorkArea& wa, const Value& number, bool deleted = false) {
+  SeeDeleted see;
+  if (wa.order() != 1) wa.setOrder(1);  // a stock recomputation walks the table by article
+  for (bool f = wa.seek(number, false); f && !wa.eof() && wa.fieldGet(1).numberOr(-1) == number.numberOr(0); wa.skip(1))
+    if (deleted || !wa.deleted()) return wa.recNo();
+  return 0;
+}
+
+void putValues(table::WorkArea& wa, const Value& values) {
+  if (!values.isArray()) return;
+  const auto& items = values.asArray()->items;
+  for (int k = 1; k <= static_cast<int>(items.size()) && k <= wa.fieldCount(); ++k) {
+    const Value& v = items[static_cast<size_t>(k - 1)];
+    if (!v.isNil() && fitsField(wa.fieldDef(k), v)) wa.fieldPut(k, v);
+  }
+}
+
+// The movement numbers and vouchers the journals left in the data directory hold.
+struct Held {
+  std::set<double> numbers;
+  std::set<std::string> vouchers;
+};
+Held heldByJournals() {
+  Held h;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dataDir(), ec)) {
+    if (!isMovementJournal(e.path().filename().string())) continue;
+    std::string bytes;
+    MovementUnit u;
+    if (!rt::readFile(e.path().string(), bytes) || !decode(bytes, u)) continue;
+    for (const MovementOp& op : u.ops)
+      if (op.kind == MovementOp::Kind::Add) h.numbers.insert(op.number.numberOr(0));
+    if (!rt::isEmpty(u.voucher)) h.vouchers.insert(std::string(rt::alltrim(DATATOSTR(u.voucher))));
+  }
+  return h;
+}
+
+bool counterTable() { return rt::publics::get("lKulcsDbf").logicalOr(false); }
+
+Value nextCounterNumber() { return UJSORSZ(Value("FORG"), Value(1), Value(), Value(false)); }
+
+// The counter passes every number up to `last`.
+void passCounter(double last) {
+  if (!counterTable()) return;
+  const double next = nextCounterNumber().numberOr(0);
+  if (next > 0 && next <= last) UJSORSZ(Value("FORG"), Value::number(last - next + 1), Value(), Value(true));
+}
+
+// The counter gives back the numbers of records never written (no record holds them, not even
+// a deleted one), from the last, while it still stands right after them.
+void giveBack(table::WorkArea& wa, const std::vector<MovementOp>& ops) {
+  if (!counterTable()) return;
+  std::vector<double> unused;
+  for (const MovementOp& op : ops)
+    if (op.kind == MovementOp::Kind::Add && !op.number.isNil() && recordOf(wa, op.number, true) == 0) unused.push_back(op.number.numberOr(0));
+  std::sort(unused.rbegin(), unused.rend());
+  for (const double n : unused) {
+    if (nextCounterNumber().numberOr(0) != n + 1) break;
+    UJSORSZ(Value("FORG"), Value(-1), Value(), Value(true));
+  }
+}
+
+// The header lock of the movement table, waited for with the usual question.
+bool holdHeaderLock(table::WorkArea& w, const Value& forg) {
+  while (!w.lockHeader()) {
+    const std::string a = rt::upper(DB_ERROR(forg, DBIO_APPEND));
+    if (a.empty() || std::string("IYJ").find(a[0]) == std::string::npos) return false;
+  }
+  return true;
+}
+
+// The stock keys of a record's values: its issuing and receiving warehouses with its article,
+// the storage warehouse's by the record's partner.
+void restockOf(const Value& values, std::set<std::string>& done) {
+  if (!values.isArray() || values.asArray()->size() < 7) return;
+  const rt::Array& v = *values.asArray();
+  const Value article = v.at(6);
+  const Value partner = v.size() >= 11 ? v.at(11) : Value();
+  for (const int pos : {3, 4}) {
+    const Value w = v.at(static_cast<size_t>(pos));
+    if (w.numberOr(0) <= 0) continue;
+    const bool store = storageWarehouse() != 0 && w.numberOr(0) == storageWarehouse();
+    const std::string key = DATATOSTR(w) + "|" + DATATOSTR(article) + (store ? "|" + DATATOSTR(partner) : std::string());
+    if (!done.insert(key).second) continue;
+    if (store) restockPartnerKey(partner, article);
+    else restockKey(w, article);
+  }
+}
+
+void logFinished(const MovementUnit& u, bool whole) {
+  std::string numbers;
+  for (const MovementOp& op : u.ops) numbers += (numbers.empty() ? "" : ",") + std::string(rt::alltrim(DATATOSTR(op.number)));
+  const std::string text = std::string(whole ? "Megszakadt bizonylatírás befejezve: " : "Megszakadt bizonylatírás visszavonva: ") + u.kind +
+                           " FORG " + numbers;
+  const Value row = util::callIfExists("FLDNAPLOZ", {Value(text)});
+  if (row.isNumeric()) util::callIfExists("FLDNAPLOZ", {row});
+}
+
+// Finishes one orphaned journal; the movement table's area is current and its append lock held.
+// True when it is finished (its journal may go).
+bool finishOne(const std::string& path, table::WorkArea& wa, const Value& forg) {
+  std::string bytes;
+  MovementUnit u;
+  if (!rt::readFile(path, bytes) || !decode(bytes, u)) return false;
+  const std::set<int> refused = refusedSteps(path);
+  std::set<std::string> keys;
+  bool whole = true;
+  double last = 0;
+  for (size_t i = 0; i < u.ops.size(); ++i) {
+    const MovementOp& op = u.ops[i];
+    table::workAreas().select(wa.number());
+    const uint32_t r = recordOf(wa, op.number);
+    if (op.kind == MovementOp::Kind::Add) {
+      last = std::max(last, op.number.numberOr(0));
+      if (refused.count(static_cast<int>(i + 1)) || (r == 0 && !op.values.isArray())) {
+        // Refused, or filled from a form and never written: not kept.
+        if (r != 0) {
+          wa.goTo(r);
+          if (!DB_IO(forg, DBIO_RLOCK)) return false;
+          restockOf(recordValues(wa), keys);  // its postings, if any, go with it below
+          table::workAreas().select(wa.number());
+          wa.goTo(r);
+          wa.deleteRecord();
+          DB_IO(forg, DBIO_COMMIT);
+          DB_IO(forg, DBIO_UNLOCK);
+        }
+        whole = whole && refused.count(static_cast<int>(i + 1));
+        continue;
+      }
+      if (r == 0) {
+        if (!DB_IO(forg, DBIO_APPEND)) return false;
+        putValues(wa, op.values);
+        wa.fieldPut(1, op.number);
+        if (!rt::isEmpty(u.voucher) && wa.fieldCount() >= 9) wa.fieldPut(9, u.voucher);
+        DB_IO(forg, DBIO_COMMIT);
+        DB_IO(forg, DBIO_UNLOCK);
+      }
+    } else if (op.kind == MovementOp::Kind::Remove && r != 0) {
+      wa.goTo(r);
+      if (!DB_IO(forg, DBIO_RLOCK)) return false;
+      wa.deleteRecord();
+      DB_IO(forg, DBIO_COMMIT);
+      DB_IO(forg, DBIO_UNLOCK);
+    }
+    restockOf(op.before, keys);
+  }
+  // The keys of every record as it is stored now, then: stock = documents.
+  for (const MovementOp& op : u.ops) {
+    table::workAreas().select(wa.number());
+    if (const uint32_t r = recordOf(wa, op.number)) {
+      wa.goTo(r);
+      restockOf(recordValues(wa), keys);
+    } else if (op.values.isArray()) {
+      restockOf(op.values, keys);
+    }
+  }
+  table::workAreas().select(wa.number());
+  passCounter(last);
+  giveBack(wa, u.ops);
+  logFinished(u, whole);
+  return true;
+}
+
+// Finishes the orphaned journals; the movement table's append lock is held.
+int finishLocked(table::WorkArea& wa, const Value& forg) {
+  const std::string dir = dataDir();
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (isMovementJournal(e.path().filename().string())) found.push_back(e.path().string());
+  std::sort(found.begin(), found.end());
+  int finished = 0;
+  for (const std::string& path : found) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat byName {}, byFd {};
+    // Held: its writer is at work. Replaced since it was listed: finished already.
+    if (lockFile(fd) && ::stat(path.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && byName.st_ino == byFd.st_ino &&
+        finishOne(path, wa, forg)) {
+      ::unlink(stepsPath(path).c_str());
+      ::unlink(path.c_str());
+      rt::syncDir(dir);
+      ++finished;
+    }
+    ::close(fd);
+  }
+  table::workAreas().select(wa.number());
+  return finished;
+}
+
+struct Journal {
+  std::string path;
+  int fd = -1;
+  // Not waited for on disk: a journal the disk kept finds its unit whole and is finished again.
+  void drop() {
+    ::unlink(stepsPath(path).c_str());
+    ::unlink(path.c_str());
+  }
+  ~Journal() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool makeJournal(const MovementUnit& u, double first, Journal& j) {
+  const std::string dir = dataDir();
+  std::string tmp;
+  try {
+    tmp = rt::createUniqueFile(dir, "WUNEW", ".TMP");
+  } catch (...) {
+    return false;
+  }
+  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const std::string path = (fs::path(dir) / (std::string(kPrefix) + rt::fixedText(first, 0) + "_" + stationPart() + "_" +
+                                             std::to_string(rt::currentTask().id()) + ".JRN"))
+                               .string();
+  const bool ok = fd >= 0 && lockFile(fd) && rt::writeAll(fd, encode(u)) && ::fsync(fd) == 0 && ::link(tmp.c_str(), path.c_str()) == 0;
+  ::unlink(tmp.c_str());
+  if (!ok) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::unlink(stepsPath(path).c_str());
+  rt::syncDir(dir);
+  j.path = path;
+  j.fd = fd;
+  return true;
+}
+
+// The numbers of the records to add: after the highest record (deleted ones too) or from the
+// counter, none a record or a journal holds.
+std::vector<double> drawNumbers(table::WorkArea& wa, size_t count, const Held& held) {
+  std::vector<double> out;
+  double candidate = 1;
+  if (counterTable()) {
+    candidate = nextCounterNumber().numberOr(0);
+    if (candidate <= 0) return out;
+  } else {
+    SeeDeleted see;
+    if (wa.order() != 1) wa.setOrder(1);
+    wa.goBottom();
+    candidate = wa.eof() ? 1 : wa.fieldGet(1).numberOr(0) + 1;
+  }
+  while (out.size() < count) {
+    if (!held.numbers.count(candidate) && recordOf(wa, Value::number(candidate), true) == 0) out.push_back(candidate);
+    ++candidate;
+  }
+  return out;
+}
+
+// Takes back what the run wrote of ops [0, upTo): postings reversed, records removed or put
+// back as they stood.
+void takeBack(MovementUnit& u, size_t upTo, table::WorkArea& wa, const Value& forg) {
+  for (size_t i = upTo; i-- > 0;) {
+    MovementOp& op = u.ops[i];
+    if (op.refused) continue;
+    table::workAreas().select(wa.number());
+    const uint32_t r = recordOf(wa, op.number);
+    if (r == 0 && op.kind != MovementOp::Kind::Remove) continue;
+    if (op.kind == MovementOp::Kind::Add) {
+      wa.goTo(r);
+      const Posted p = Posted::of(wa);
+      reverse(p);
+      table::workAreas().select(wa.number());
+      wa.goTo(r);
+      if (DB_IO(forg, DBIO_RLOCK)) {
+        wa.deleteRecord();
+        DB_IO(forg, DBIO_COMMIT);
+        DB_IO(forg, DBIO_UNLOCK);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+double drawMovementNumber(table::WorkArea& wa) {
+  const int order = wa.order();
+  const uint32_t record = wa.recNo();
+  wa.setOrder(1);
+  const std::vector<double> n = drawNumbers(wa, 1, heldByJournals());
+  wa.setOrder(order);
+  wa.goTo(record);
+  if (n.empty()) return 0;
+  passCounter(n.front());
+  return n.front();
+}
+
+Value recordValues(table::WorkArea& wa) {
+  std::vector<Value> v;
+  for (int f = 1; f <= wa.fieldCount(); ++f) v.push_back(wa.fieldGet(f));
+  return Value::array(std::move(v));
+}
+
+MovementOutcome writeMovementUnit(MovementUnit& u) {
+  auto& areas = table::workAreas();
+  const int home = areas.current();
+  struct Home {
+    table::WorkAreas& areas;
+    int area;
+    ~Home() {
+      if (area > 0) areas.select(area);
+    }
+  } back{areas, home};
+  const Value forg = rt::publics::get("forg");
+  if (!TableDesc::isDescriptor(forg) || !DBSELECT(forg, Value(false), Value(1))) return MovementOutcome::Refused;
+  table::WorkArea& wa = *areas.currentArea();
+  // A caller walking the table in another order finds it as it was.
+  struct Release {
+    table::WorkArea& wa;
+    int order = wa.order();
+    uint32_t record = wa.recNo();
+    bool held = false;
+    ~Release() {
+      if (held) wa.unlockHeader();
+      if (wa.order() != order) wa.setOrder(order);
+      if (record != 0 && wa.recNo() != record) wa.goTo(record);
+    }
+  } release{wa};
+  wa.setOrder(1);
+  if (!holdHeaderLock(wa, forg)) return MovementOutcome::NoNumber;
+  release.held = true;
+  finishLocked(wa, forg);
+
+  // The numbers, the voucher and what the changed and removed records hold now.
+  const Held held = heldByJournals();
+  size_t adds = 0;
+  for (MovementOp& op : u.ops) {
+    if (op.kind == MovementOp::Kind::Add) {
+      ++adds;
+      continue;
+    }
+    const uint32_t r = recordOf(wa, op.number);
+    if (r == 0) return MovementOutcome::Refused;  // removed meanwhile
+    wa.goTo(r);
+    op.before = recordValues(wa);
+  }
+  const std::vector<double> numbers = drawNumbers(wa, adds, held);
+  if (numbers.size() < adds) return MovementOutcome::NoNumber;
+  for (size_t i = 0, k = 0; i < u.ops.size(); ++i)
+    if (u.ops[i].kind == MovementOp::Kind::Add) u.ops[i].number = Value::number(numbers[k++]);
+  if (u.drawVoucher && adds > 0) {
+    // Taken before the journal names it: a kill between leaves a voucher number unused, as a
+    // voucher given up does, never one voucher twice.
+    for (int guard = 0; guard < 1000; ++guard) {
+      const Value drawn = UJSORSZ(Value("FORGBIZ"), Value(1), u.voucherDate, Value(true), Value(true), u.voucherSite,
+                                  Value(u.voucherNumeric ? "N" : "C"));
+      std::string text(rt::alltrim(drawn.isNumeric() ? rt::str(drawn.asNumber(), 10, 0) : drawn.stringOr("")));
+      if (text.empty() || text == "0") return MovementOutcome::NoNumber;
+      if (held.vouchers.count(text)) continue;
+      u.voucher = Value(text);
+      break;
+    }
+    if (rt::isEmpty(u.voucher)) return MovementOutcome::NoNumber;
+  }
+  Journal j;
+  if (!makeJournal(u, numbers.empty() ? u.ops.front().number.numberOr(0) : numbers.front(), j)) return MovementOutcome::Refused;
+  if (!numbers.empty()) passCounter(numbers.back());
+
+  bool anyKept = false;
+  for (size_t i = 0; i < u.ops.size(); ++i) {
+    MovementOp& op = u.ops[i];
+    const int n = static_cast<int>(i + 1);
+    areas.select(wa.number());
+    hook("record", n);
+    if (op.kind == MovementOp::Kind::Add) {
+      if (!DB_IO(forg, DBIO_APPEND)) {
+        takeBack(u, i, wa, forg);
+        giveBack(wa, u.ops);
+        j.drop();
+        return MovementOutcome::Refused;
+      }
+      if (op.fill) op.fill(wa);
+      else putValues(wa, op.values);
+      wa.fieldPut(1, op.number);
+      if (!rt::isEmpty(u.voucher) && wa.fieldCount() >= 9) wa.fieldPut(9, u.voucher);
+      DB_IO(forg, DBIO_COMMIT);
+      const uint32_t r = op.record = wa.recNo();
+      hook("post", n);
+      const Posted p = Posted::of(wa);
+      Value price = p.price;
+      std::function<void()> between;
+      if (op.beforeReceipt) between = [&] { areas.select(wa.number()); wa.goTo(r); op.beforeReceipt(wa); };
+      const bool ok = postNew(p, price, true, between);
+      areas.select(wa.number());
+      wa.goTo(r);
+      if (ok) {
+        if (price.numberOr(0) != p.price.numberOr(0)) wa.fieldPut(8, price);
+        DB_IO(forg, DBIO_COMMIT);
+        DB_IO(forg, DBIO_UNLOCK);
+        anyKept = true;
+        continue;
+      }
+      // Not posted: not kept.
+      wa.deleteRecord();
+      DB_IO(forg, DBIO_COMMIT);
+      DB_IO(forg, DBIO_UNLOCK);
+      op.refused = true;
+      recordStep(j.path, "X " + std::to_string(n));
+      if (!u.keepOthers) {
+        takeBack(u, i, wa, forg);
+        giveBack(wa, u.ops);
+        j.drop();
+        return MovementOutcome::Refused;
+      }
+      continue;
+    }
+    // A change or a removal: what the record posted is taken back first.
+    const uint32_t r = op.record = recordOf(wa, op.number);
+    wa.goTo(r);
+    if (!DB_IO(forg, DBIO_RLOCK)) {
+      j.drop();
+      return MovementOutcome::Refused;
+    }
+    const Posted old = Posted::of(wa);
+    hook("post", n);
+    if (!reverse(old)) {
+      areas.select(wa.number());
+      DB_IO(forg, DBIO_UNLOCK);
+      j.drop();
+      return MovementOutcome::Refused;
+    }
+    areas.select(wa.number());
+    wa.goTo(r);
+    if (op.kind == MovementOp::Kind::Remove) {
+      hook("record", n);
+      wa.deleteRecord();
+      DB_IO(forg, DBIO_COMMIT);
+      DB_IO(forg, DBIO_UNLOCK);
+      anyKept = true;
+      continue;
+    }
+    if (op.fill) op.fill(wa);
+    else putValues(wa, op.values);
+    const Posted now = Posted::of(wa);
+    Value price = now.price;
+    hook("post", n);
+    const bool ok = postNew(now, price, false);
+    areas.select(wa.number());
+    wa.goTo(r);
+    if (ok && price.numberOr(0) != now.price.numberOr(0)) wa.fieldPut(8, price);
+    if (!ok) {
+      // The change did not post: the record and its postings come back as they stood.
+      putValues(wa, op.before);
+      Value p = old.price;
+      postNew(old, p, false);
+      areas.select(wa.number());
+      wa.goTo(r);
+    }
+    hook("record", n);
+    DB_IO(forg, DBIO_COMMIT);
+    DB_IO(forg, DBIO_UNLOCK);
+    if (!ok) {
+      j.drop();
+      return MovementOutcome::Refused;
+    }
+    anyKept = true;
+  }
+  j.drop();
+  return anyKept ? MovementOutcome::Written : MovementOutcome::Refused;
+}
+
+int movementUnitsFinish() {
+  auto& areas = table::workAreas();
+  const int home = areas.current();
+  const Value forg = rt::publics::get("forg");
+  int n = 0;
+  if (TableDesc::isDescriptor(forg) && DBSELECT(forg, Value(false), Value(1))) {
+    table::WorkArea& wa = *areas.currentArea();
+    // A save of the table running: its journals wait for the next start.
+    if (wa.lockHeader()) {
+      n = finishLocked(wa, forg);
+      areas.select(wa.number());
+      wa.unlockHeader();
+    }
+  }
+  if (home > 0) areas.select(home);
+  return n;
+}
+
+namespace movement_unit_detail {
+void setWriteHook(std::function<void(const std::string&, int)> h) { gHook = std::move(h); }
+}  // namespace movement_unit_detail
+
+VAB_REGISTER(stock_movement_unit) {
+  // At the program's start beside the documents' unit: the movement saves that stopped.
+  rt::registerFunction("FORGBEFEJEZ", [](rt::Args) { return Value(movementUnitsFinish()); }, 0, 0);
+}
+
+}  // namespace vab::stock
