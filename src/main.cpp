@@ -26,7 +26,7 @@ const char* kUsage =
     "  --create-data DIR  make a new data directory DIR with every table, empty, and the site\n"
     "                     record of the firm; refused when DIR already holds tables\n"
     "  --demo             (with --create-data) the demo firm: code tables, two users, partners,\n"
-    "                     articles and a receipt of stock; refused when DIR exists\n"
+    "                     articles, a receipt and two invoices; refused when DIR exists\n"
     "  --firm NAME        the user firm's name (with --create-data)\n"
     "  --site N           the site number, 1 or more (with --create-data)\n"
     "\n"
@@ -112,7 +112,18 @@ int main(int argc, char** argv) {
     spec.dir = dir;
     spec.firm = firm;
     if (!parseSite(site, spec.site)) return usageError("--site needs a whole number of 1 or more");
-    return createData(spec, demo);
+    if (!demo) return createData(spec, false);
+    // The demo's invoices are printed with the program's fonts, on no screen: nobody answers
+    // this run.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!vab::rt::keepNumbersLocaleFree()) {
+      std::fprintf(stderr, "vab: the C library's number format cannot be set to the decimal point\n");
+      return 1;
+    }
+    const int code = createData(spec, true);
+    std::fflush(nullptr);
+    std::_Exit(code);
   }
   QApplication app(argc, argv);
   // Qt has handed the environment's locale to the C library; numbers in tables, keys and compiled

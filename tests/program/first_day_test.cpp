@@ -241,13 +241,10 @@ class ClerkDesk : public ::testing::Test {
     EXPECT_TRUE(has(allTexts(*form), buyer.name)) << allTexts(*form);
     ASSERT_TRUE(testing::press(t, *form, key::PgDn));
     EXPECT_EQ(testing::shown(*form, 4), buyer.due);
-    auto lines = top(t, number + " számú számla tételei", form);
-    ASSERT_TRUE(lines) << onTop(t);
-    auto add = button(*lines, "Bővít");
-    ASSERT_TRUE(add) << allTexts(*lines);
-    add->click();
-    auto line = top(t, "számla tétel felvitele", lines);
+    // The lines open with the form of their first, empty line at once.
+    auto line = top(t, "számla tétel felvitele", form);
     ASSERT_TRUE(line) << onTop(t);
+    EXPECT_FALSE(has(allTexts(*line), "nincs bizonylat")) << allTexts(*line);
     ASSERT_TRUE(fill(t, *line, 3, "A-100"));
     // The article's prices offered: its sale price taken into the line.
     auto prices = top(t, "Árak", line);
@@ -272,7 +269,7 @@ class ClerkDesk : public ::testing::Test {
     // Left empty with Esc, as the clerk leaves it (the key goes to whatever reads in the form).
     gui::test::sendKey(*t, key::Esc);
     // Back in the lines, accepted ("Jóváhagy"): Esc there would leave cancelling the invoice.
-    lines = top(t, number + " számú számla tételei", next);
+    auto lines = top(t, number + " számú számla tételei", next);
     ASSERT_TRUE(lines) << onTop(t);
     auto accept = button(*lines, "Jóváhagy : CTRL+Enter");
     ASSERT_TRUE(accept) << allTexts(*lines);
@@ -723,7 +720,9 @@ TEST_F(FirstDaySecondWorkstation, SavesAnInvoiceOfTwoBesideTheFirst) {
 // The demo firm as `./dev run` makes it (`vab --create-data DIR --demo`), and a new user following
 // the README's "A first invoice" on it by hand, on the day it is made: nothing is set up by the
 // test. The owner logs in, records a partner through "Ország" H as the form offers it, the
-// article A-100, its receipt and an invoice, and prints it into PDFDIR.
+// article A-100, its receipt and an invoice after the demo's two (their lines already in the
+// shared line table, which the new invoice's line browse must not take for its own), and prints
+// it into PDFDIR.
 class DemoFirm : public ClerkDesk {
  protected:
   void SetUp() override {
@@ -778,8 +777,8 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
     ASSERT_NO_FATAL_FAILURE(newArticle(desk));
     ASSERT_NO_FATAL_FAILURE(receipt(desk));
     stock = stockRow(desk);
-    // The first invoice of the year.
-    ASSERT_NO_FATAL_FAILURE(invoice(desk, year + "000001", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true,
+    // The third invoice of the year: the demo firm's two came first.
+    ASSERT_NO_FATAL_FAILURE(invoice(desk, year + "000003", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true,
                                     {partner, "Próba Bt.", today.dtos(), due}));
     done = true;
   }, stuck);
@@ -789,21 +788,32 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
   // The form offered the code after the demo's four partners (190 is the cash customer's own).
   EXPECT_EQ(partner, "5");
   EXPECT_EQ(stock.rfind("A-100|Csavar M6|10.00|6,000.00|", 0), 0u) << stock;
-  const std::string invoicePdf = (dir_ / "PDFDIR" / ("S" + year + "000001.pdf")).string();
+  const std::string invoicePdf = (dir_ / "PDFDIR" / ("S" + year + "000003.pdf")).string();
   ASSERT_TRUE(fs::is_regular_file(invoicePdf));
   const std::string text = testing::tool("pdftotext", {"-layout", QString::fromStdString(invoicePdf), "-"});
-  for (const std::string& part : {std::string("Demo Kft."), std::string("12345678-2-42"), std::string("Próba Bt."), year + "000001",
+  for (const std::string& part : {std::string("Demo Kft."), std::string("12345678-2-42"), std::string("Próba Bt."), year + "000003",
                                   std::string("Csavar M6"), std::string("729.00"), std::string("3,429.00")})
     EXPECT_TRUE(has(text, part)) << part << "\n" << text;
   // The printed page, for the README.
   if (const std::string pictures = gui::test::pngDir(); !pictures.empty())
     testing::tool("pdftoppm", {"-png", "-r", "60", "-singlefile", QString::fromStdString(invoicePdf),
                                QString::fromStdString(pictures + "/first-invoice-print")});
-  // The partner of country H beside the demo's, the invoice stored whole.
+  // The partner of country H beside the demo's, the invoice after the demo's two, each stored
+  // whole with its own lines.
   const std::vector<std::string> partners = testing::readBack(dir_, "PARTNER", "PSZAM,PNEV,PORSZ");
   EXPECT_NE(std::find(partners.begin(), partners.end(), partner + "|Próba Bt.|H"), partners.end()) << ::testing::PrintToString(partners);
   EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,SZOSSZEG"),
-            (std::vector<std::string>{year + "000001|3429.0"}));
+            (std::vector<std::string>{year + "000001|32766.0", year + "000002|23292.0", year + "000003|3429.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "SZLATET", "SZAMLSZM,TETSZ,CIKKSZAM,ELMENNY"),
+            (std::vector<std::string>{year + "000001|1|K-003|100.0", year + "000001|2|K-004|100.0", year + "000001|3|K-005|100.0",
+                                      year + "000001|4|S-010|2.0", year + "000002|1|S-001|2.0", year + "000002|2|S-004|3.0",
+                                      year + "000002|3|K-006|200.0", year + "000003|1|A-100|3.0"}));
+  // The demo's invoices printed into PDFDIR when it was made.
+  for (const char* n : {"000001", "000002"}) {
+    const fs::path pdf = dir_ / "PDFDIR" / ("S" + year + n + ".pdf");
+    ASSERT_TRUE(fs::is_regular_file(pdf)) << pdf;
+    EXPECT_TRUE(has(testing::tool("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"}), year + n)) << pdf;
+  }
   // The demo's receipt of its nineteen stock-kept articles numbered before the clerk's; Austria
   // an EU member with its VAT-number pattern, Switzerland not one.
   const std::vector<std::string> movements = testing::readBack(dir_, "FORG", "FSZAM,FMOZGAS,FCIKK");

@@ -1,4 +1,5 @@
-// Where a message box opens: over the form that asks, wholly on the screen, on two screen sizes.
+// Where a message box or a picker opens: over the form that asks, wholly on the screen, on two
+// screen sizes.
 // Each size runs in a process of its own (this program again) on an offscreen screen of that size.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +14,10 @@
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "ui/browse/picker.h"
 #include "ui/msgbox.h"
+#include "ui/ui_test_support.h"
 
 namespace vab {
 namespace {
@@ -57,6 +61,94 @@ Seen boxOver(double fx, double fy, double fw, double fh, const std::string& text
   }
   EXPECT_TRUE(gui::test::waitThreadEnd(*thread, 5000));
   return seen;
+}
+
+// The form as above, and the picker it opens for one of its fields (three rows to choose from).
+// The window stack stands above this layer: the picker's window is a dialog a third of the
+// screen in each direction, made where the stack makes it, at the corner, owned by the form.
+Seen pickerOver(double fx, double fy, double fw, double fh) {
+  Seen seen;
+  const gui::Size screen = gui::Window::desktopSize();
+  std::shared_ptr<gui::Window> form;
+  rt::registerFunction("ABLAKNYIT", [&](rt::Args a) {
+    auto w = gui::Window::createDialog(a[2].stringOr(""), {0, 0}, {screen.width / 3, screen.height / 3}, form);
+    return Value(rt::ObjectPtr(w));
+  }, 1, 8);
+  std::string failure;
+  auto thread = std::make_shared<testing::TestThreadR>();
+  thread->start([&] {
+    form = gui::Window::createDialog("Partner felvétele", {fx * screen.width, fy * screen.height},
+                                     {fw * screen.width, fh * screen.height});
+    form->show();
+    browse::PickerCall c;
+    c.aWindow = Value::array({Value(5), Value(10), Value(15), Value(50), Value(), Value(true), Value(3), Value(1)});
+    c.xTitle = Value("Országok");
+    c.aHeadings = Value::array({Value("Kód"), Value("Név")});
+    c.xResultMode = Value(false);
+    c.aArray = Value::array({Value::array({Value("H"), Value("Magyarország")}), Value::array({Value("A"), Value("Ausztria")}),
+                             Value::array({Value("D"), Value("Németország")})});
+    try {
+      browse::AVALASZT(c);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    form->destroy();
+  });
+  auto picker = gui::test::waitWindow(*thread, "Országok");
+  EXPECT_TRUE(picker) << failure;
+  if (picker && form) {
+    seen.opened = true;
+    seen.form = rectOf(*form);
+    seen.box = rectOf(*picker);
+    gui::test::sendKey(*thread, gui::key::Esc);
+  }
+  EXPECT_TRUE(gui::test::waitThreadEnd(*thread, 5000));
+  rt::unregisterFunction("ABLAKNYIT");
+  return seen;
+}
+
+struct Where {
+  const char* what;
+  double fx, fy, fw, fh;
+  bool fits;  // the box centred over the form lies on the screen
+};
+const Where kWhere[] = {
+    {"a form in the upper right", 0.45, 0.40, 0.50, 0.55, true},
+    {"a form in the lower left, over the status line's corner", 0.02, 0.02, 0.55, 0.50, true},
+    {"a form running off the right and the bottom edge", 0.90, -0.20, 0.40, 0.40, false},
+    {"a form running off the left and the top edge", -0.30, 0.85, 0.40, 0.40, false},
+};
+
+// Wholly on the screen, never cut; centred over the form where that fits, else moved in only as
+// far as it must.
+void expectPlaced(const Seen& s, const Where& c, const gui::Size& screen) {
+  EXPECT_GE(s.box.x, 0) << show(s.box);
+  EXPECT_GE(s.box.y, 0) << show(s.box);
+  EXPECT_LE(s.box.x + s.box.w, screen.width) << show(s.box);
+  EXPECT_LE(s.box.y + s.box.h, screen.height) << show(s.box);
+  if (c.fits) {
+    EXPECT_NEAR(s.box.x + s.box.w / 2, s.form.x + s.form.w / 2, 1.0) << show(s.box) << " over " << show(s.form);
+    EXPECT_NEAR(s.box.y + s.box.h / 2, s.form.y + s.form.h / 2, 1.0) << show(s.box) << " over " << show(s.form);
+  } else {
+    const bool atAnEdge = s.box.x == 0 || s.box.y == 0 || s.box.x + s.box.w == screen.width || s.box.y + s.box.h == screen.height;
+    EXPECT_TRUE(atAnEdge) << show(s.box);
+  }
+}
+
+// Run by BoxesOverTheirForm on a screen of VAB_BOX_SCREEN ("WxH").
+TEST(BoxPlacementOnScreen, APickerCentredOverItsFormAndMovedOntoTheScreen) {
+  const char* size = std::getenv("VAB_BOX_SCREEN");
+  if (!size) GTEST_SKIP() << "run by BoxesOverTheirForm on a screen of its own size";
+  gui::test::app();
+  rt::publics::set("R_Nyelv", 1);
+  const gui::Size screen = gui::Window::desktopSize();
+  for (const Where& c : kWhere) {
+    SCOPED_TRACE(c.what);
+    const Seen s = pickerOver(c.fx, c.fy, c.fw, c.fh);
+    ASSERT_TRUE(s.opened);
+    expectPlaced(s, c, screen);
+  }
+  rt::publics::release("R_Nyelv");
 }
 
 // Run by BoxesOverTheirForm on a screen of VAB_BOX_SCREEN ("WxH").
@@ -125,7 +217,7 @@ TEST(BoxesOverTheirForm, OnTwoScreenSizes) {
     ASSERT_TRUE(run.waitForFinished(120000)) << name;
     const std::string output = run.readAll().toStdString();
     EXPECT_EQ(run.exitCode(), 0) << name << "\n" << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << name << "\n" << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests."), std::string::npos) << name << "\n" << output;
   }
   std::filesystem::remove_all(dir);
 }

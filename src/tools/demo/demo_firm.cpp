@@ -11,13 +11,17 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <QApplication>
 
 #include "app/menu/zt_modules.h"
 #include "db/access/access.h"
 #include "db/counters/counters.h"
 #include "db/dict/catalogue.h"
+#include "platform/os/windows_api.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/dates.h"
@@ -28,6 +32,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/lines/cash_sale/sale_save.h"
 #include "stock/movements/movement_unit.h"
 
 namespace vab::tools {
@@ -332,6 +337,43 @@ void receipt(int site) {
   DB_IO(forg, DBIO_CLOSE);
 }
 
+struct InvoiceLine {
+  const char* article;
+  double quantity, discount;
+};
+
+const Article& article(const char* code) {
+  for (const Article& a : articles())
+    if (std::string(a.code) == code) return a;
+  fail(std::string("no demo article ") + code);
+}
+
+// An invoice stored as the sales routines store one: its number drawn from the year's series, the
+// header, each line with its stock posting from warehouse `site`, the total, as one write unit.
+std::string invoice(int site, int customer, const char* mode, int days, int back, const std::vector<InvoiceLine>& lines) {
+  const rt::Date date = daysBack(back);
+  sales::cash_sale::SaleDocument doc;
+  doc.warehouse = Value(site);
+  doc.header = {{2, Value(date)},     {3, Value(date)},  {4, Value(date + days)}, {5, Value(customer)}, {6, Value(customer)},
+                {10, Value(mode)},    {13, Value(2)},    {14, Value(1)},          {15, Value(date)},    {23, Value(site)}};
+  int item = 0;
+  for (const InvoiceLine& l : lines) {
+    const Article& a = article(l.article);
+    sales::cash_sale::SaleLine s;
+    s.item = ++item;
+    s.article = Value(a.code);
+    s.quantity = Value::number(l.quantity, 2);
+    s.price = Value::number(a.price, 2);
+    if (l.discount != 0) s.discount = Value::number(l.discount, 1);
+    s.vatCode = Value("27");
+    s.settlement = a.settlement;
+    s.stockKept = a.settlement > 0;
+    doc.lines.push_back(s);
+  }
+  if (sales::cash_sale::storeSale(doc) != sales::WriteOutcome::Written || rt::isEmpty(doc.number)) fail("a demo invoice was not stored");
+  return doc.number.stringOr("");
+}
+
 // Failures of the routines called, which would ask in a box, go to standard error instead: no
 // one sits at this run.
 std::vector<std::string>& boxTexts() {
@@ -348,6 +390,21 @@ void noBoxes() {
   };
   rt::registerFunction("RMESSAGEBOX", box, 0, 8);
   rt::registerFunction("MESSAGEBOX", box, 0, 8);
+}
+
+// The invoice printed officially as the clerk prints it, into its PDF under PDFDIR (the print
+// type asked of the clerk answered "Hivatalos számla"); nothing goes to a printer from this run.
+void print(const std::string& number) {
+  const Value fej = rt::publics::get("szlafej");
+  if (!DBSELECT(fej, Value(false), Value(1))) fail("cannot open the invoice headers");
+  table::WorkArea* h = table::workAreas().currentArea();
+  if (!h->seek(Value(number), false)) fail("invoice " + number + " is not stored");
+  rt::registerFunction("BOXMENU", [](rt::Args) { return Value(2); }, 0, 6);
+  Value vat, language;
+  std::vector<Value> args{Value(number), Value(), Value(false), Value(true), vat, language};
+  rt::callFunction("SZAMLANYOM", rt::Args(std::span<Value>(args)));
+  if (!fs::is_regular_file(fs::path(rt::taskDataDir()) / "PDFDIR" / ("S" + number + ".pdf")))
+    fail("invoice " + number + " was not printed into PDFDIR");
 }
 
 void fill(const fs::path& dir, const db::NewDataDir& spec) {
@@ -380,6 +437,19 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   codeTables();
   masterData();
   receipt(spec.site);
+  const std::string first =
+      invoice(spec.site, 1, "ÁT", 8, 3, {{"K-003", 100, 0}, {"K-004", 100, 0}, {"K-005", 100, 0}, {"S-010", 2, 0}});
+  const std::string second = invoice(spec.site, 2, "ÁT", 8, 1, {{"S-001", 2, 0}, {"S-004", 3, 10}, {"K-006", 200, 5}});
+  // Printing draws with the program's fonts: only where the run has its GUI.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    os::setCommandStarter([](const std::vector<std::string>&) { return true; });
+    // The graphic print, the one that writes the PDF copy; never the character printer's.
+    rt::publics::set("SMGrafic", Value(true));
+    table::workAreas().closeAll();
+    print(first);
+    print(second);
+    os::setCommandStarter(nullptr);
+  }
   table::workAreas().closeAll();
   if (!boxTexts().empty()) fail("the demo firm was not set up whole: " + boxTexts().front());
 }

@@ -1,7 +1,8 @@
 // The demo firm: a data directory as an installation's set-up leaves it (the code tables a
 // Hungarian firm starts with, the site record, two users) with a little life in it (partners,
-// articles in two groups, a receipt of stock), the receipt numbered and posted through the
-// movement entry's own routines and dated relative to the day it is made.
+// articles in two groups, a receipt of stock, two invoices and their print), every document
+// stored through the program's own saving and posting routines and dated relative to the day it
+// is made.
 #pragma once
 
 #include <string>

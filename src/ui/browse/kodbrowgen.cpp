@@ -376,6 +376,9 @@ bool KODBROWGEN(BrowGenCall& c) {
     }
     return Value();
   }));
+  // The rows are the browse's table's: a column whose sample value selected another table (a
+  // line's totals read from the line table) leaves it selected no longer.
+  areas.select(area);
   navBuild(*state, area, c.lowerBound, c.upperBound);
   (*state)[BrowseData::aColumn] = Value::array(std::vector<Value>(n));
   ctl->cargo = Value::array({Value(area), Value(own ? own->order() : 0), elem(elem(c.aDataBase, 1), 1)});

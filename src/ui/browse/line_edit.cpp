@@ -201,8 +201,9 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
     walkFrom = w.eof() ? 0 : w.recNo();
     lineNo = highestLine(w, key) + 1;
     if (hasAzon) key = eval(elem(elem(azon, 1), 2));
-    // A line that would belong to no header is never written.
-    if (rt::isEmpty(key)) {
+    // A line that would belong to no header is never written: a document is keyed by its number,
+    // a text. A number is a group key of the lines (the quick sale's 0), never missing.
+    if (key.isNil() || (key.isString() && rt::isEmpty(key))) {
       callIfExists("RMESSAGEBOX", {Value(), Value(),
                                    Value(txt("A tételhez nincs bizonylat, nem rögzíthető !",
                                              "Der Posten gehört zu keinem Beleg, er wird nicht gespeichert !",

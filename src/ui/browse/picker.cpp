@@ -173,8 +173,6 @@ void Picker::build(const Value& avFont) {
   windowValue = callIfExists("ABLAKNYIT", {call.aWindow, Value(title), Value(), Value(), Value(chooser ? 8 : 5), Value(true)});
   window = std::dynamic_pointer_cast<gui::Window>(controlOfValue(windowValue));
   if (!window) return;
-  // Over the form whose field it chooses for.
-  placeOverOwner(*window);
 
   gui::Control& area = window->drawingArea();
   const gui::Size size = area.size();
@@ -340,6 +338,8 @@ void Picker::build(const Value& avFont) {
   }));
   callIfExists("ABLAKIGAZIT", {call.aWindow, windowValue});
   BROWCALC(*window, *grid, oneRow.logicalOr(true));
+  // Over the form whose field it chooses for, at the size its rows gave it.
+  placeOverOwner(*window);
   window->cargo = stateValue;
   for (const auto& b : controlsOf((*state)[S::aPushButton])) b->show();
 }

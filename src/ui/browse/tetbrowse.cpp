@@ -168,6 +168,9 @@ void LineBrowse::firstLines() {
   if (!(listed || autoFirst) || !call.lAuto.logicalOr(false) || !wa) return;
   // No rows: a record list without entries, or an area at its end.
   const bool noRows = list.isArray() ? list.asArray()->items.empty() : (wa->eof() || wa->lastRec() == 0);
+  // The first lines are the browse's table's, whatever its columns and footers selected when
+  // they were first shown.
+  if (const int file = data->num(BrowseData::nFile); file > 0 && table::workAreas().area(file)) table::workAreas().select(file);
   table::WorkArea* cur = table::workAreas().currentArea();
   const bool emptyLine = cur && cur->fieldCount() >= 4 && rt::isEmpty(cur->fieldGet(3)) && rt::isEmpty(cur->fieldGet(4));
   if (!noRows && !emptyLine) return;
