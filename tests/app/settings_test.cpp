@@ -178,8 +178,9 @@ TEST_F(SettingsTest, APlantedSettingsFileRestoresOnlyGenuineSettings) {
   for (const auto& e : fs::directory_iterator(rt::workDir())) {
     std::string text;
     if (e.path().filename().string().rfind("XP", 0) == 0 && rt::readFile(e.path().string(), text) &&
-        text.find(dir_.filename().string()) != std::string::npos)
+        text.find(dir_.filename().string()) != std::string::npos) {
       EXPECT_EQ(text.find("SMPTARPROG"), std::string::npos) << text;
+    }
   }
 }
 

@@ -74,9 +74,10 @@ void fileError(IndexFormat format, int genCode, const std::string& file, const s
 }
 
 namespace {
-// A link where an index is to be created: refused, named.
-[[noreturn]] void linkError(IndexFormat format, const std::string& file) {
-  rt::ErrorInfo e = rt::makeError(rt::EG_CREATE, "CREATE", rt::linkRefusedText(file), {}, engineOf(format));
+// A link where an index is to be written: refused, named.
+[[noreturn]] void linkError(IndexFormat format, const std::string& file, bool create) {
+  rt::ErrorInfo e = rt::makeError(create ? rt::EG_CREATE : rt::EG_OPEN, create ? "CREATE" : "OPEN", rt::linkRefusedText(file), {},
+                                  engineOf(format));
   e.fileName = file;
   e.osCode = ELOOP;
   rt::throwError(std::move(e));
@@ -85,11 +86,11 @@ namespace {
 
 PageFile::PageFile(IndexFormat format, const std::string& path, bool create, bool readOnly)
     : format_(format), path_(path), readOnly_(readOnly) {
-  int flags = readOnly ? O_RDONLY : O_RDWR;
-  // A new index is written into the file itself, never into what a link planted there names.
-  if (create) flags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
+  // An index is written into the file itself, never into what a link planted there names.
+  int flags = readOnly ? O_RDONLY : O_RDWR | O_NOFOLLOW;
+  if (create) flags |= O_CREAT | O_TRUNC;
   fd_ = openDataFile(path, flags);
-  if (fd_ < 0 && create && errno == ELOOP) linkError(format_, path);
+  if (fd_ < 0 && !readOnly && errno == ELOOP) linkError(format_, path, create);
   if (fd_ < 0) fileError(format_, create ? rt::EG_CREATE : rt::EG_OPEN, path, create ? "CREATE" : "OPEN", errno);
 }
 
