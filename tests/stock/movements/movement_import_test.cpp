@@ -166,7 +166,7 @@ TEST_F(MovementImport, APlantedLinkAtTheChangedPriceListIsRefused) {
   }
   marker("ARUPDATE.TXT");
   typing = {{3, {}}};
-  answers = {"", "", "", "I", ""};
+  answers = {"", "I"};  // copy missing, the articles: yes
   stock::ATADFELD();
   std::ifstream in(target);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");
