@@ -11,6 +11,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/dbf.h"
@@ -156,7 +157,7 @@ Value STANDARDEH(rt::ErrorInfo& e) {
     std::string up = rt::upperName(name);
     if (up.rfind("XBPSPINBUTTON", 0) == 0) {
       // Read at the next start: the spin-button control is taken as missing.
-      std::ofstream(rt::resolveTaskPath("HOTFIXN.TXT"), std::ios::binary | std::ios::trunc) << "Nincs spinbutton";
+      rt::writeFileReplacing(rt::resolveTaskPath("HOTFIXN.TXT"), "Nincs spinbutton");
     } else if (up.rfind("STANDARDEH", 0) == 0) {
       ++nested;
     }

@@ -129,6 +129,8 @@ TEST_F(SettingsTest, APlantedSettingsFileRestoresOnlyGenuineSettings) {
       {"SMPortLPT1", Value("/dev/../x"), false},
       {"SMSor_Lap", Value("hatvan"), false},
       {"SMSzin", Value(1), false},
+      // A program to run, though a setting of the right type: the station's own setup names it.
+      {"SMPtarProg", Value("sh"), false},
       {"SMTagol", Value(false), true},
       {"SMPortLPT2", Value("/dev/usb/lp0"), true},
       {"SMPortLPT3", Value("Pult"), true},
@@ -149,6 +151,7 @@ TEST_F(SettingsTest, APlantedSettingsFileRestoresOnlyGenuineSettings) {
   }
   EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 60);
   EXPECT_EQ(rt::publics::get("SMSzin").logicalOr(false), true);
+  EXPECT_EQ(rt::publics::get("SMPtarProg").stringOr(""), "PR350");
   EXPECT_EQ(R_NYELVM(), 1);
   // The skipped names are in one error log of this run.
   bool logged = false;
@@ -157,7 +160,7 @@ TEST_F(SettingsTest, APlantedSettingsFileRestoresOnlyGenuineSettings) {
     std::string text;
     if (!rt::readFile(e.path().string(), text) || text.find(dir_.filename().string()) == std::string::npos) continue;
     logged = true;
-    for (const char* n : {"NILLKULCS", "NROGZ", "HELP", "CREGIDIR", "R_NYELV", "SMPORTLPT1", "SMSOR_LAP", "SMSZIN"})
+    for (const char* n : {"NILLKULCS", "NROGZ", "HELP", "CREGIDIR", "R_NYELV", "SMPORTLPT1", "SMSOR_LAP", "SMSZIN", "SMPTARPROG"})
       EXPECT_NE(text.find(std::string(" ") + n), std::string::npos) << n;
     EXPECT_EQ(text.find("SMTAGOL"), std::string::npos);
     fs::remove(e.path());
@@ -171,6 +174,14 @@ TEST_F(SettingsTest, APlantedSettingsFileRestoresOnlyGenuineSettings) {
   SMGEN();
   EXPECT_EQ(rt::publics::get("SMSor_Lap").numberOr(0), 72);
   EXPECT_FALSE(rt::publics::get("SMTagol").logicalOr(true));
+  // The station's own driver, saved with the rest, comes back as the default it is, unlogged.
+  for (const auto& e : fs::directory_iterator(rt::workDir())) {
+    std::string text;
+    if (e.path().filename().string().rfind("XP", 0) == 0 && rt::readFile(e.path().string(), text) &&
+        text.find(dir_.filename().string()) != std::string::npos) {
+      EXPECT_EQ(text.find("SMPTARPROG"), std::string::npos) << text;
+    }
+  }
 }
 
 // The settings, font and stop files stay in the data directory whatever the start directory.

@@ -26,6 +26,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "ui/texts/lang.h"
@@ -362,6 +363,7 @@ std::string backupDataDir(const std::string& dataDir, const std::string& archive
     if (isTableFile(name))
       if (std::string why = tableFault(copy); !why.empty()) return fail(name + ": " + why);
   int err = 0;
+  if (rt::isLinkAt(part)) return fail(rt::linkRefusedText(part));
   z = zip_open(part.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) return fail(part);
   for (const auto& [name, copy] : copies) {

@@ -151,10 +151,19 @@ constexpr SettingType kSettingTypes[] = {
     {"SMPDFSAV", 'L'},
 };
 
+// Settings that name a program to run (the cash register's driver). Any station can write the
+// settings file, so a program comes from the station's own setup only, never from the file.
+constexpr const char* kProgramSettings[] = {"SMPTARPROG"};
+
 // Whether a value from the settings file may be restored: only a setting PARSAV writes ("SM"
-// names), of its default's type. The printers' settings hold a switch or their parameter array.
+// names), of its default's type, and none that names a program. The printers' settings hold a
+// switch or their parameter array.
+bool programSetting(const std::string& name) {
+  return std::any_of(std::begin(kProgramSettings), std::end(kProgramSettings), [&](const char* p) { return name == p; });
+}
+
 bool restorable(const std::string& name, const Value& v, const std::vector<std::string>& printerSettings) {
-  if (name.size() <= 2 || name.compare(0, 2, "SM") != 0) return false;
+  if (name.size() <= 2 || name.compare(0, 2, "SM") != 0 || programSetting(name)) return false;
   if (name.compare(0, 6, "SMPORT") == 0 && name.size() > 6)
     return v.isString() && (trim(v.asString()).empty() || print::isPrinterPortTarget(trim(v.asString())));
   if (std::find(printerSettings.begin(), printerSettings.end(), name) != printerSettings.end())
@@ -178,8 +187,11 @@ void PARLOAD() {
       std::vector<std::string> skipped;
       for (const auto& [nameIn, value] : rt::decodeMemFile(bytes)) {
         const std::string name = rt::upperName(nameIn);
+        Value now;
         if (restorable(name, value, printerSettings)) rt::assignVar(name, value);
-        else skipped.push_back(name);
+        // PARSAV writes the program settings too: only one that differs from this station's is named.
+        else if (!programSetting(name) || !rt::publics::tryGet(name, now) || rt::debugString(now) != rt::debugString(value))
+          skipped.push_back(name);
       }
       // Any station can write the file: what PARSAV does not write is left out, and named.
       if (!skipped.empty()) {

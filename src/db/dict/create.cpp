@@ -15,6 +15,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 
@@ -76,10 +77,8 @@ std::string describe(const std::exception& e) {
 }
 
 void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) fail("cannot write " + p.string() + ": " + std::strerror(errno));
+  std::string error;
+  if (!rt::writeFileReplacing(p.string(), bytes, &error)) fail(error);
 }
 
 // Creates table `t` in `dir` with its indexes (those a new data directory gets); with `spec`

@@ -21,6 +21,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
@@ -167,14 +168,8 @@ void NAPISZURES() {
   const rt::Date today = rt::clock::today();
   if (!last.empty() && !(last < today)) return;
   if (!HCIKKSZUR()) return;  // tried again at the next start
-  const std::string tmp = path + ".new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << rt::dtoc(today);
-    if (!out) return;
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
+  // Written whole in its place, never through a link planted there.
+  rt::writeFileReplacing(path, rt::dtoc(today));
 }
 
 VAB_REGISTER(articles_trading_goods) {

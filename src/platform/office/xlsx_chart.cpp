@@ -4,10 +4,16 @@
 
 #include <algorithm>
 
+#include "platform/rt/safe_write.h"
+
 namespace vab::office {
 
 std::string writeChartWorkbook(const std::string& path, const ChartData& data) {
-  lxw_workbook* wb = workbook_new(path.c_str());
+  // Written beside the target and renamed over it; a link planted at the target is refused.
+  rt::FileReplacement out(path);
+  std::string why;
+  if (!out.begin(&why)) return why;
+  lxw_workbook* wb = workbook_new(out.tempPath().c_str());
   if (!wb) return "cannot create " + path;
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Data");
   worksheet_write_string(ws, 0, 0, data.categoryName.c_str(), nullptr);
@@ -28,7 +34,8 @@ std::string writeChartWorkbook(const std::string& path, const ChartData& data) {
   chart_title_set_name(chart, data.title.c_str());
   worksheet_insert_chart(ws, 1, 3, chart);
   const lxw_error err = workbook_close(wb);
-  return err == LXW_NO_ERROR ? std::string() : std::string(lxw_strerror(err)) + ": " + path;
+  if (err != LXW_NO_ERROR) return std::string(lxw_strerror(err)) + ": " + path;
+  return out.commit(&why) ? std::string() : why;
 }
 
 }  // namespace vab::office

@@ -2,6 +2,7 @@
 
 #include "platform/office/xls_sheet.h"
 #include "platform/rt/files.h"
+#include "platform/rt/safe_write.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -654,7 +655,11 @@ namespace {
 // A new workbook of one sheet; `fill` is handed the call that puts one cell by row and column.
 template <class Fill>
 std::string writeWorkbook(const std::string& path, const std::string& sheetName, Fill fill) {
-  lxw_workbook* wb = workbook_new(path.c_str());
+  // Written beside the target and renamed over it; a link planted at the target is refused.
+  rt::FileReplacement out(path);
+  std::string why;
+  if (!out.begin(&why)) return why;
+  lxw_workbook* wb = workbook_new(out.tempPath().c_str());
   if (!wb) return "cannot create " + path;
   lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.empty() ? nullptr : sheetName.c_str());
   if (!ws) {
@@ -668,7 +673,8 @@ std::string writeWorkbook(const std::string& path, const std::string& sheetName,
     else if (cell.kind == SheetCell::Kind::Text) worksheet_write_string(ws, row, col, cell.text.c_str(), nullptr);
   });
   const lxw_error err = workbook_close(wb);
-  return err == LXW_NO_ERROR ? std::string() : std::string(lxw_strerror(err)) + ": " + path;
+  if (err != LXW_NO_ERROR) return std::string(lxw_strerror(err)) + ": " + path;
+  return out.commit(&why) ? std::string() : why;
 }
 
 }  // namespace
@@ -760,7 +766,8 @@ std::string writeFormattedWorkbook(const std::string& path, const FormattedSheet
   if (bits.size() > limits.maxCells) return "too many cells";
 
   // Written beside the target and renamed over it: a reader never sees half a workbook, and two
-  // stations writing the same file leave one whole.
+  // stations writing the same file leave one whole. A link planted at the target is refused.
+  if (rt::isLinkAt(path)) return rt::linkRefusedText(path);
   const std::string tmp = besideFile(path);
   if (tmp.empty()) return "cannot create " + path;
   struct Scratch {

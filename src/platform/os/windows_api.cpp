@@ -1,5 +1,7 @@
 #include "platform/os/windows_api.h"
 
+#include "platform/os/process_runner.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLocalServer>
@@ -145,9 +147,12 @@ bool startCommand(const std::vector<std::string>& argv) {
     starter = gStarter;
   }
   if (starter) return starter(argv);
+  // As runAndWait: no PATH search, and never the data directory as working directory.
+  const std::string program = argv[0].find('/') == std::string::npos ? findProgram(argv[0]) : argv[0];
+  if (program.empty()) return false;
   QStringList args;
   for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
-  return QProcess::startDetached(QString::fromStdString(argv[0]), args);
+  return QProcess::startDetached(QString::fromStdString(program), args, QString::fromStdString(childWorkingDir()));
 }
 
 bool SHELLOPENFILE(const std::string& path) { return startCommand(openFileCommand(path)); }

@@ -14,6 +14,7 @@
 
 #include "platform/gui/geometry.h"
 #include "platform/rt/error.h"
+#include "platform/rt/safe_write.h"
 
 namespace vab::print {
 
@@ -424,6 +425,8 @@ class LiveJob : public PrintJob {
 class PdfJob final : public LiveJob {
  public:
   PdfJob(const std::string& path, PageSetup s) : LiveJob(s), writer_(QString::fromStdString(path)) {
+    // The writer opens the file by name: a link planted there is refused, not followed.
+    if (rt::isLinkAt(path)) printError("PRINT", rt::linkRefusedText(path));
     writer_.setCreator(QStringLiteral("vab"));
     writer_.setResolution(1200);
     writer_.setPageLayout(s.layout());
@@ -513,6 +516,7 @@ void printPages(const RecordedDocument& doc, QPrinter& printer, const std::vecto
 }
 
 void saveAsPdf(const RecordedDocument& doc, const std::string& path) {
+  if (rt::isLinkAt(path)) printError("PRINT", rt::linkRefusedText(path));
   QPdfWriter writer(QString::fromStdString(path));
   writer.setCreator(QStringLiteral("vab"));
   writer.setResolution(1200);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/rt/error.h"
+#include "platform/rt/safe_write.h"
 
 namespace vab::print {
 
@@ -133,6 +134,8 @@ void applySettings(QPrinter& printer, const PrinterSettings& s, bool fullSetting
     if (s.printToFile) {
       if (*s.printToFile) {
         if (printFileName.empty()) printError("PRINTER", "Printing to a file needs a file name");
+        // The printer writes the file by name: a link planted there is refused, not followed.
+        if (rt::isLinkAt(printFileName)) printError("PRINTER", rt::linkRefusedText(printFileName));
         printer.setOutputFileName(QString::fromStdString(printFileName));
       } else if (printer.outputFormat() == QPrinter::NativeFormat) {
         printer.setOutputFileName({});

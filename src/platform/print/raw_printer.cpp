@@ -15,6 +15,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/task.h"
 
 extern char** environ;
@@ -72,7 +73,9 @@ RawPrinter::RawPrinter(RawTarget target) : target_(std::move(target)) {
       if (fd_ < 0) rawError("Cannot open " + targetText(target_), errno);
       break;
     case RawTarget::File:
-      fd_ = ::open(target_.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (target_.append ? O_APPEND : O_TRUNC), 0666);
+      // The print file itself, never what a link planted at its name points to.
+      fd_ = rt::openForWrite(target_.name, O_WRONLY | O_CREAT | (target_.append ? O_APPEND : O_TRUNC));
+      if (fd_ < 0 && errno == ELOOP) rawError(rt::linkRefusedText(target_.name));
       if (fd_ < 0) rawError("Cannot open " + targetText(target_), errno);
       break;
     case RawTarget::Spooler:

@@ -23,6 +23,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
 #include "platform/rt/wildcard.h"
@@ -482,6 +483,12 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
     if (error) *error = what + ": " + errnoText(err) + ": " + path;
     return false;
   };
+  // The rename would only replace a planted link, but the writer is told the file is not
+  // where the link points.
+  if (isLinkAt(path)) {
+    if (error) *error = linkRefusedText(path);
+    return false;
+  }
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

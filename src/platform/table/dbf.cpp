@@ -25,6 +25,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/task.h"
 
 namespace vab::table {
@@ -103,6 +104,14 @@ Engine g_defaultEngine = Engine::DbfNtx;
   e.fileName = path;
   e.osCode = osCode;
   rt::throwError(std::move(e));
+}
+
+// Opens a table, memo or note file to be written: the file itself, never what a link planted
+// at its name points to (refused, named).
+int openToWrite(const char* eng, const std::string& op, const std::string& path, int flags) {
+  const int fd = rt::openForWrite(path, flags);
+  if (fd < 0) fileError(eng, rt::EG_CREATE, op, path, errno == ELOOP ? rt::linkRefusedText(path) : "Create error", errno);
+  return fd;
 }
 
 void preadAll(const char* eng, int fd, void* buf, size_t n, off_t off, const std::string& path) {
@@ -517,8 +526,7 @@ class FptMemo : public MemoFile {
 
 void MemoFile::create(const std::string& path, bool fpt) {
   auto eng = [fpt] { return fpt ? "FOXCDX" : "DBFNTX"; };
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fileError(eng(), rt::EG_CREATE, "create", path, "Create error", errno);
+  int fd = openToWrite(eng(), "create", path, O_RDWR | O_CREAT | O_TRUNC);
   std::vector<uint8_t> head(512, 0);
   if (fpt) {
     constexpr uint32_t bs = 64;
@@ -638,8 +646,7 @@ void DbfFile::create(const std::string& path, const std::vector<FieldDef>& in, E
   head[32 + 32 * fields.size()] = 0x0D;
   head[static_cast<size_t>(headerLen)] = 0x1A;
   // An existing table is replaced only when nobody has it open.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fileError(eng(), rt::EG_CREATE, "create", path, "Create error", errno);
+  int fd = openToWrite(eng(), "create", path, O_RDWR | O_CREAT);
   if (!ofdLock(fd, F_WRLCK, kOpenLock, 1)) {
     ::close(fd);
     fileError(eng(), rt::EG_SHARED, "create", path, "Table in use");
@@ -1419,8 +1426,7 @@ void DbfFile::replaceFiles(const std::string& newTable, const std::string& newMe
   const std::string dir = dirOf(path_);
   const std::string note = packNotePath(path_);
   // The note: from here on the new pair is the table, whatever happens to this process.
-  nfd = ::open(note.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (nfd < 0) fileError(eng(), rt::EG_CREATE, "pack", note, "Create error", errno);
+  nfd = openToWrite(eng(), "pack", note, O_RDWR | O_CREAT | O_TRUNC);
   ofdLock(nfd, F_WRLCK, 0, 1);
   std::string text(kNoteHead);
   if (!newMemo.empty()) text += baseNameOf(newMemo) + "\t" + baseNameOf(memoName) + "\n";

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/rt/error.h"
+#include "platform/rt/safe_write.h"
 #include "platform/table/bus_chain.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index_impl.h"
@@ -72,11 +73,24 @@ void fileError(IndexFormat format, int genCode, const std::string& file, const s
   rt::throwError(std::move(e));
 }
 
+namespace {
+// A link where an index is to be written: refused, named.
+[[noreturn]] void linkError(IndexFormat format, const std::string& file, bool create) {
+  rt::ErrorInfo e = rt::makeError(create ? rt::EG_CREATE : rt::EG_OPEN, create ? "CREATE" : "OPEN", rt::linkRefusedText(file), {},
+                                  engineOf(format));
+  e.fileName = file;
+  e.osCode = ELOOP;
+  rt::throwError(std::move(e));
+}
+}  // namespace
+
 PageFile::PageFile(IndexFormat format, const std::string& path, bool create, bool readOnly)
     : format_(format), path_(path), readOnly_(readOnly) {
-  int flags = readOnly ? O_RDONLY : O_RDWR;
+  // An index is written into the file itself, never into what a link planted there names.
+  int flags = readOnly ? O_RDONLY : O_RDWR | O_NOFOLLOW;
   if (create) flags |= O_CREAT | O_TRUNC;
   fd_ = openDataFile(path, flags);
+  if (fd_ < 0 && !readOnly && errno == ELOOP) linkError(format_, path, create);
   if (fd_ < 0) fileError(format_, create ? rt::EG_CREATE : rt::EG_OPEN, path, create ? "CREATE" : "OPEN", errno);
 }
 

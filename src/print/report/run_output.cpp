@@ -15,6 +15,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
@@ -232,7 +233,12 @@ DelimitedText::~DelimitedText() { close(); }
 
 bool DelimitedText::create(const std::string& path) {
   close();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The file itself, in a folder the clerk chose: a link planted there is refused and named.
+  fd_ = rt::openForWrite(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd_ < 0 && errno == ELOOP) {
+    printMessage(rt::linkRefusedText(path));
+    return false;
+  }
   if (fd_ < 0) {
     printMessage(R_NYELV("Az állomány nem hozható létre:|", "Die Datei kann nicht erstellt werden:|",
                          "The file cannot be created:|") +

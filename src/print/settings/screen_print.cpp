@@ -16,6 +16,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -84,6 +85,11 @@ void saveImage(const QImage& image, const Value& fileArg) {
   if (name.empty()) return;
   std::string path;
   if (!rt::tryResolvePath(rt::taskDataDir(), name, path)) return;
+  // The image is saved by name: a link planted there is refused, not followed.
+  if (rt::isLinkAt(path)) {
+    printMessage(rt::linkRefusedText(path));
+    return;
+  }
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     const std::string a = rt::upper(util::callIfExists("RMESSAGEBOX", {Value(), Value(name), Value("Állomány létezik !|Felülírja ?"),

@@ -16,6 +16,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
@@ -52,7 +53,8 @@ class Reservations {
  public:
   explicit Reservations(const std::string& tablePath) {
     path_ = std::filesystem::path(tablePath).replace_extension(".NUM").string();
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Written in place under its lock: the file itself, never what a link planted there names.
+    fd_ = rt::openForWrite(path_, O_RDWR | O_CREAT);
     if (fd_ < 0) return;
     struct flock fl {};
     fl.l_type = F_WRLCK;

@@ -18,6 +18,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -138,7 +139,8 @@ struct SpoolClaim {
 SpoolClaim& claim() { return report::taskPart<SpoolClaim>(); }
 
 bool tryLock(const std::string& path, int& fdOut) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The lock file itself: nothing is created where a link planted at its name points.
+  const int fd = rt::openForWrite(path, O_RDWR | O_CREAT);
   if (fd < 0) return false;
   struct flock fl {};
   fl.l_type = F_WRLCK;

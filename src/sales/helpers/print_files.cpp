@@ -5,6 +5,7 @@
 #include "db/access/access.h"
 #include "platform/gui/events.h"
 #include "platform/os/file_opener.h"
+#include "platform/os/process_runner.h"
 #include "platform/os/windows_api.h"
 #include "platform/rt/files.h"
 #include "platform/rt/numbers.h"
@@ -34,19 +35,29 @@ double markerNumber(const char* file) {
 
 }  // namespace
 
-std::vector<std::string> viewerCommand(const std::string& file) {
+std::vector<std::string> viewerCommand(const std::string& file, std::string* why) {
   std::string text;
   std::string program;
   if (rt::readFile(rt::resolveTaskPath("VIEWER.TXT"), text))
     program = std::string(rt::alltrim(text.substr(0, text.find_first_of("\r\n"))));
   if (program.empty()) return os::openFileCommand(file);
-  return {program, file};
+  // Any station writes the file: a path there (a shell given the print file as its script)
+  // is the station's own setup's to name, never the shared file's.
+  if (program.find_first_of("/\\") != std::string::npos) {
+    if (why) *why = "not a known viewer: " + program;
+    return {};
+  }
+  const std::string path = os::settingProgram(program, {"wpview"}, why);
+  if (path.empty()) return {};
+  return {path, file};
 }
 
 void PRNALLVIEW(const Value& cFile) {
   const std::string file = rt::resolveTaskPath(cFile.stringOr(""));
-  const std::vector<std::string> argv = viewerCommand(file);
-  if (!os::startCommand(argv)) say("A megjelenítő program nem indítható:|" + argv[0]);
+  std::string why;
+  const std::vector<std::string> argv = viewerCommand(file, &why);
+  if (argv.empty()) say("A megjelenítő program nem indítható:|" + why);
+  else if (!os::startCommand(argv)) say("A megjelenítő program nem indítható:|" + argv[0]);
 }
 
 void PRNVIEW() {

@@ -1,6 +1,7 @@
 #include "sales/invoice_print/cash_register.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "db/access/access.h"
@@ -77,11 +78,17 @@ class Register {
   int wait_;
 };
 
-// The driver, or nothing after a notice when none is set.
+// The driver, or nothing after a notice when none is set or it may not run.
 std::optional<std::string> driverOrSay() {
   const std::string driver = registerDriver();
-  if (!driver.empty()) return driver;
-  errorNotice("A pénztárgép vezérlő programja nincs megadva !");
+  if (driver.empty()) {
+    errorNotice("A pénztárgép vezérlő programja nincs megadva !");
+    return std::nullopt;
+  }
+  std::string why;
+  const std::string program = registerProgram(driver, &why);
+  if (!program.empty()) return program;
+  errorNotice("A pénztárgép vezérlő programja nem indítható:|" + driver + "|" + why);
   return std::nullopt;
 }
 
@@ -110,9 +117,15 @@ int registerWait() { return boundedMarker("PTARIDO.TXT", 2, 0, 20); }
 int registerTextWidth() { return boundedMarker("PTARLEN.TXT", 26, 15, 30); }
 
 std::string registerDriver() {
+  // The station's own setting, out of reach of the shared data directory.
+  if (const char* station = std::getenv("VAB_PTARPROG"); station && *station) return std::string(rt::alltrim(station));
   Value v;
   if (!rt::findVar("SMPtarProg", v)) return kDefaultDriver;
   return std::string(rt::alltrim(v.stringOr("")));
+}
+
+std::string registerProgram(const std::string& driver, std::string* why) {
+  return os::settingProgram(driver, {kDefaultDriver}, why);
 }
 
 std::string saleLineText(const std::string& department, const std::string& name, int width, double amount) {

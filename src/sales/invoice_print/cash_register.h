@@ -21,9 +21,13 @@ void SPTARGTEST();
 int registerWait();
 // The width of a sale line's name: "PTARLEN.TXT" above 15 and below 30, else 26.
 int registerTextWidth();
-// The driver program: the user setting SMPtarProg, "PR350" when there is no such setting; ""
-// when it is set empty.
+// The driver program: the station's VAB_PTARPROG when set, else SMPtarProg, "PR350" when there
+// is no such variable; "" when it is set empty. SMPtarProg is never restored from the shared
+// settings file, and the driver runs only as registerProgram() allows.
 std::string registerDriver();
+// The driver as it may run: "PR350" from the program folder, or an absolute path outside the
+// data directory; "" with *why otherwise.
+std::string registerProgram(const std::string& driver, std::string* why = nullptr);
 
 // The text of a sale line: department, the name cut to `width` (",", "/" sent as ".", "\") and
 // the amount with two decimals.

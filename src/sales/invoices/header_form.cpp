@@ -7,6 +7,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
@@ -275,7 +276,9 @@ HeaderForm buildHeaderForm(const HeaderFormCtx& c) {
     if (rt::alltrim(content).empty()) {
       std::string names;
       for (const Value& s : list) names += (names.empty() ? "'" : ",'") + fieldName(fieldOf(s)) + "'";
-      std::ofstream(file, std::ios::binary | std::ios::trunc) << names;
+      // Written whole in its place; a link planted there is refused and named.
+      if (std::string error; !rt::writeFileReplacing(file, names, &error))
+        util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(error)});
     } else if (const auto names = parseFieldNames(content); !names.empty()) {
       form.rendGyujt = false;
       std::vector<Value> chosen;

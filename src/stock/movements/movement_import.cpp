@@ -13,6 +13,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -63,7 +64,9 @@ std::string withCentury(const std::string& number, size_t width) {
 void noteChangedPrice(const std::string& code) {
   std::string path = util::callIfExists("ARVALTFILE").stringOr("");
   if (path.empty()) path = rt::resolveTaskPath("ARVALT.TXT");
-  std::ofstream(path, std::ios::app) << code << "\r\n";
+  // A link planted in its place would carry the partner's codes into whatever it names.
+  std::string error;
+  if (!rt::appendToFile(path, code + "\r\n", &error)) say(error);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "stock/regeneration/uncovered_sales.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +16,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/utf8.h"
@@ -33,6 +38,7 @@ constexpr const char* kFile = "KSZLHIBA.TXT";
 struct OpenList {
   std::mutex m;
   std::FILE* f = nullptr;
+  bool refused = false;  // a link stood in its place: said once, until the list is closed
 };
 OpenList& openList() {
   static OpenList l;
@@ -70,14 +76,27 @@ void HIBADOK(const Value& quantity) {
     table::WorkArea* w = table::workAreas().currentArea();
     if (!w || w->eof()) return;
     if (!l.f) {
-      // A list that cannot be made loses its lines; the run goes on.
-      l.f = std::fopen(uncoveredListPath().c_str(), "wb");
-      if (!l.f) return;
+      // A list that cannot be made loses its lines; the run goes on. It is the file itself that
+      // is written, never what a link planted there names.
+      if (l.refused) return;
+      const std::string path = uncoveredListPath();
+      const int fd = rt::openForWrite(path, O_WRONLY | O_CREAT | O_TRUNC);
+      if (fd < 0 && errno == ELOOP) {
+        l.refused = true;
+        callIfExists("RMESSAGEBOX", {Value(), Value(), Value(rt::linkRefusedText(path))});
+      }
+      if (fd < 0) return;
+      l.f = ::fdopen(fd, "wb");
+      if (!l.f) {
+        ::close(fd);
+        return;
+      }
       writeLine(l.f, "Számla Tét.  Cikkszám     Elad.ár  Fedezetlen menny.");
     }
     writeLine(l.f, lineText(*w, quantity.asNumber()));
     return;
   }
+  l.refused = false;
   if (l.f) {
     std::fclose(l.f);
     l.f = nullptr;

@@ -29,6 +29,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
@@ -68,9 +69,8 @@ void rows(const char* name, const std::vector<Fields>& records) {
 void writeMarker(const fs::path& dir, const char* name, const std::string& text) {
   std::string bytes;
   if (!rt::fromUtf8(text, rt::CodePage::Cp852, bytes)) fail(std::string("marker text of ") + name);
-  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) fail(std::string("cannot write ") + name);
+  std::string error;
+  if (!rt::writeFileReplacing((dir / name).string(), bytes, &error)) fail(error);
 }
 
 // A table of the catalogue that a new data directory leaves out, made as the others are.

@@ -1,5 +1,6 @@
 #include "ui/lookup/margin_sheet.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "ui/lookup/lookup_common.h"
@@ -83,8 +85,10 @@ void AGTORAREXP() {
     for (int i = 1; i < 10; ++i) rows.back().push_back(cellOf(wa->fieldGet(kFields[i])));
   }
   const std::string file = (std::filesystem::path(rt::taskDataDir()) / "agtorar.xlsx").string();
-  // A failed save ends the export without a confirmation.
-  if (office::writeSheetWorkbook(file, "agtorar", rows).empty()) say(file + "|állomány mentése megtörtént.");
+  // A failed save ends the export without a confirmation; a link refused in its place is named.
+  const std::string err = office::writeSheetWorkbook(file, "agtorar", rows);
+  if (err.empty()) say(file + "|állomány mentése megtörtént.");
+  else if (err == rt::linkRefusedText(file)) say(err);
 }
 
 void AGTORARIMP() {
@@ -176,10 +180,17 @@ void agtorarImport(const std::string& path) {
   const size_t width = static_cast<size_t>(fields[kNumber - 1].len);
   const Value agtor = var("agtor");
   // The log is created only once the sheet is known good, so a bad workbook leaves the last one.
-  std::ofstream log;
-  if (recompute) log.open(std::filesystem::path(rt::taskDataDir()) / "ARVALT.TXT", std::ios::binary | std::ios::trunc);
-  auto write = [&log](const std::string& line) {
-    if (log.is_open()) log << rt::fromUtf8Subst(line, rt::CodePage::Cp1250) << "\r\n";
+  // It is written whole in place of the last one; a link planted there stops the import first.
+  const std::string logPath = (std::filesystem::path(rt::taskDataDir()) / "ARVALT.TXT").string();
+  rt::FileReplacement log(logPath);
+  std::string logError;
+  if (recompute && !log.begin(&logError)) {
+    say(logError);
+    return;
+  }
+  std::string logText;
+  auto write = [&](const std::string& line) {
+    if (recompute) logText += rt::fromUtf8Subst(line, rt::CodePage::Cp1250) + "\r\n";
   };
   auto priceText = [&fields](int field, double v) {
     return rt::str(v, fields[field - 1].len, fields[field - 1].dec);
@@ -228,7 +239,7 @@ void agtorarImport(const std::string& path) {
     ++count;
     write(line);
   }
-  log.close();
+  if (recompute && !(rt::writeAll(log.fd(), logText) && log.commit(&logError))) say(logError.empty() ? rt::writeErrorText(logPath, errno) : logError);
   say(std::string(rt::alltrim(rt::str(static_cast<double>(count), 6, 0))) + " árutörzs adatmódosítás történt !");
 }
 

@@ -5,6 +5,7 @@
 
 #include "stock/movements/movement_fixture.h"
 #include "stock/movements/movement_import.h"
+#include "platform/rt/safe_write.h"
 #include "platform/table/python_reader.h"
 
 namespace vab::testing {
@@ -145,6 +146,35 @@ TEST_F(MovementImport, TheRunLeavesWhatWasNotPostedAndMergesArticles) {
   std::ifstream changed(data_ / "ARVALT.TXT");
   std::string list((std::istreambuf_iterator<char>(changed)), std::istreambuf_iterator<char>());
   EXPECT_EQ(list, "N-900\r\nA-100\r\n");
+}
+
+// The changed-price list is appended to: a link planted in its place (a clerk's start-up
+// script) is refused and named, and what it points to gets none of the partner's codes.
+TEST_F(MovementImport, APlantedLinkAtTheChangedPriceListIsRefused) {
+  const std::filesystem::path target = data_.parent_path() / (data_.filename().string() + "-bashrc");
+  std::ofstream(target) << "keep";
+  std::filesystem::create_symlink(target, data_ / "ARVALT.TXT");
+  voucherFile("24000001", {{"A-100", 1, 10}});
+  makeCatalogueTable("AGTOR", (folder_ / "K_AGTOR.DBF").string());
+  {
+    const int area = table::workAreas().use({(folder_ / "K_AGTOR.DBF").string(), "", false, false, {}});
+    table::WorkArea* w = table::workAreas().area(area);
+    ASSERT_TRUE(w->append());
+    w->fieldPut(1, Value("touch P.txt #"));
+    w->commit();
+    table::workAreas().close(area);
+  }
+  marker("ARUPDATE.TXT");
+  typing = {{3, {}}};
+  answers = {"", "I"};  // copy missing, the articles: yes
+  stock::ATADFELD();
+  std::ifstream in(target);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");
+  EXPECT_TRUE(std::filesystem::is_symlink(data_ / "ARVALT.TXT"));
+  std::string joined;
+  for (const auto& b : boxes) joined += b + "\n";
+  EXPECT_NE(joined.find(rt::linkRefusedText((data_ / "ARVALT.TXT").string())), std::string::npos) << joined;
+  std::filesystem::remove(target);
 }
 
 }  // namespace
