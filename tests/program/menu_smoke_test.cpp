@@ -53,12 +53,6 @@ using menugen_detail::PlanItem;
 using testing::FunctionThreadRef;
 using testing::allTexts;
 
-// Rows that fail until the line browse takes a new line over an empty work table (the quick cash
-// sale, the transfers to and from a remote site: Ins refused, Enter a "Tranzakció hiba"); their
-// faults are printed, not failed. Emptied once that is mended.
-const std::set<std::string> kRowsAwaitingLineBrowseFix = {"Egyszerűsített számla tétel", "Kiadás távoli telepre",
-                                                           "Bevét távoli telepről"};
-
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string withoutTilde(std::string s) {
@@ -349,19 +343,17 @@ TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
   // Every function left: none still running at the quit.
   EXPECT_FALSE(has(quit, "még aktív")) << quit;
 
-  std::vector<std::string> later, awaiting;
+  std::vector<std::string> later;
   for (const RowRun& r : runs) {
     if (r.later) later.push_back(r.row);
     std::string faults;
     for (const std::string& f : r.faults) faults += "\n    " + f;
     if (!faults.empty()) faults += "\n    the clerk's way:" + r.trace;
-    if (kRowsAwaitingLineBrowseFix.count(r.caption)) awaiting.push_back(r.row + (faults.empty() ? "\n    passes now" : faults));
-    else EXPECT_TRUE(r.faults.empty()) << r.row << faults;
+    EXPECT_TRUE(r.faults.empty()) << r.row << faults;
   }
   EXPECT_EQ(runs.size(), rows.size());
   std::cout << "[ smoke    ] " << GetParam() << ": " << runs.size() << " rows\n";
   for (const std::string& r : later) std::cout << "[ later    ] " << r << "\n";
-  for (const std::string& r : awaiting) std::cout << "[ awaiting ] " << r << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuSmoke, ::testing::ValuesIn(planMenus()),

@@ -228,6 +228,18 @@ Value TBREKEDIT1(const Value& state, int nJel, const Value& lFooting, Value* lFi
   const Value first = elem(fields, 1);
 
   if (nJel == 2) {
+    // Past the last row (the line just given up was taken back) there is nothing to change:
+    // the browse settles on a row again and the clerk chooses anew.
+    if (w.eof()) {
+      if (g) {
+        g->browse().refreshAll();
+        settle(g->browse());
+      }
+      restoreGetList();
+      restoreKeys();
+      reactivate(savedActive);
+      return Value(27);
+    }
     const bool locked = tableOp(desc, DBIO_RLOCK);
     // Read again under the lock: a line moved to another header is out of the browse's range.
     auto outside = [&] {
