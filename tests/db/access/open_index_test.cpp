@@ -96,20 +96,26 @@ TEST_F(OpenIndexTest, IndexWithAnotherKeyIsRebuiltAlsoWhenItContainsTheKey) {
   EXPECT_EQ(tb::workAreas().currentArea()->orderKey(1), "PKOD");
 }
 
-TEST_F(OpenIndexTest, KeysComparedOnlyAtFirstOpenOfTheRun) {
+TEST_F(OpenIndexTest, AnIndexReplacedAfterTheFirstOpenIsComparedAgainAtEveryAttach) {
   makeTable("partner.dbf", 3);
   Value d = partnerDesc(twoSpecs());
   ASSERT_TRUE(DBSELECT(d));
   ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
-  makeNtx("partner.dbf", "PKOD.NTX", "PNEV");  // replaced behind the layer's back
-  ASSERT_TRUE(DBSELECT(d));
-  EXPECT_EQ(storedKey("PKOD.NTX"), "PNEV");  // existence only on later opens
-  // A head that carries the marker from the start is never compared either.
-  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  // Another station puts its own file in the place of this one's, again and again.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    makeNtx("partner.dbf", "PKOD.NTX", "PNEV");
+    ASSERT_TRUE(DBSELECT(d));
+    EXPECT_EQ(storedKey("PKOD.NTX"), "PKOD");
+    EXPECT_EQ(tb::workAreas().currentArea()->orderKey(1), "PKOD");
+    ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  }
+  // A head that carries the marker from the start proves nothing of the files either.
+  makeNtx("partner.dbf", "PNEV.NTX", "PKOD");
   Value fresh = partnerDesc(twoSpecs());
   TableDesc(fresh).markVerified();
   ASSERT_TRUE(DBSELECT(fresh));
-  EXPECT_EQ(storedKey("PKOD.NTX"), "PNEV");
+  EXPECT_EQ(storedKey("PNEV.NTX"), "UPPER(PNEV)");
 }
 
 TEST_F(OpenIndexTest, ReindexFlagRebuildsEveryIndex) {
