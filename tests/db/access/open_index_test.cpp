@@ -179,21 +179,36 @@ TEST_F(OpenIndexTest, CompoundTableRewritesHupperAndBuildsTags) {
 // left open without that order (nothing could be written past it), and the next open, which
 // compares the stored keys again, builds the file anew.
 TEST_F(OpenIndexTest, IndexThatCannotBeAttachedStopsTheTableUntilItIsRebuilt) {
-  makeTable("partner.dbf", 3);
+  makeTable("partner.dbf", 201);
   Value d = partnerDesc(twoSpecs());
   ASSERT_TRUE(DBSELECT(d));
   ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
-  {
-    std::ofstream damaged(path("PNEV.NTX"), std::ios::binary | std::ios::trunc);
+  const auto damage = [this](const char* file) {
+    std::ofstream damaged(path(file), std::ios::binary | std::ios::trunc);
     damaged << "not an index";
-  }
+  };
+  // Damaged after the first open: found changed at the next one, and rebuilt there.
+  damage("PNEV.NTX");
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(storedKey("PNEV.NTX"), "UPPER(PNEV)");
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  // Another station damages the first file after it was found good, while this one rebuilds the
+  // second (its progress window is told each step): the attach finds the damage.
+  std::filesystem::remove(path("PNEV.NTX"));
+  bool damaged = false;
+  rt::registerFunction("MOZIZ", [&](rt::Args a) {
+    if (!damaged && a[1].stringOr("") == "U") damage("PKOD.NTX"), damaged = true;
+    return Value();
+  });
   waits.clear();
-  EXPECT_FALSE(DBSELECT(d));  // later opens test existence only, so the attach finds the damage
+  EXPECT_FALSE(DBSELECT(d));
+  EXPECT_TRUE(damaged);
   EXPECT_EQ(waits, (std::vector<int>{100, 100, 100}));  // four tries
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].name, "RMESSAGEBOX");
-  EXPECT_NE(boxes[0].text.find("PNEV.NTX\r\nindexe hibás a Partnerek állománynak!|Azonnal indexelje újra!"),
-            std::string::npos);
+  EXPECT_NE(boxes[0].text.find("PKOD.NTX\r\nindexe hibás a Partnerek állománynak!|Azonnal indexelje újra!"),
+            std::string::npos) << boxes[0].text;
   EXPECT_EQ(tb::workAreas().areaOf("PARTNER"), 0);
   boxes.clear();
   ASSERT_TRUE(DBSELECT(d, Value(), Value(2)));
