@@ -216,6 +216,7 @@ TEST_F(RestrictedTexts, HostileTextsAreRefusedOrEndInAnError) {
       {"SZAMLENELL('A', 10^300)", rt::EG_LIMIT},
       {"T_P_GEN(1, 2^30)", rt::EG_LIMIT},
       {"T_P_GEN(10^15, 10^15)", rt::EG_LIMIT},
+      {"LINESPLIT('a', 10^15)", rt::EG_LIMIT},
       {"LEN(MFILL(" + big + "))", rt::EG_LIMIT},
       {"LEN(TO_WIN2(" + big + "))", rt::EG_LIMIT},
       {"LEN(LINESPLIT(" + big + ", 1))", rt::EG_LIMIT},
