@@ -106,6 +106,7 @@ bool plainNumber(const SheetCell& c) {
   if (c.kind == SheetCell::Kind::Number) return std::isfinite(c.number);
   if (c.kind != SheetCell::Kind::Text) return true;
   const std::string t(rt::alltrim(c.text));
+  if (t.empty()) return true;  // a blank cell gives no price
   size_t i = t.starts_with('-') ? 1 : 0, digits = 0, points = 0;
   for (; i < t.size(); ++i) {
     if (t[i] >= '0' && t[i] <= '9') ++digits;

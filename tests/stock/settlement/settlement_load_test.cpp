@@ -216,6 +216,10 @@ TEST_F(SettlementLoad, AHostileRowRefusesTheWholeWorkbook) {
     EXPECT_EQ(stockFields(1, "C-300", {"RELSZAR1"})[0].numberOr(-1), 0);
     EXPECT_FALSE(std::filesystem::exists(data_ / "RA190301.DBF")) << "no backup either";
   }
+  // A blank text where a price may stand is no price, not a fault.
+  writeWorkbook(book, {{kHeader, row(1.0, std::string("A-100"), std::string(" "), 20190131.0, 120.0, 20190131.0)}, {}, {}, {}});
+  EXPECT_TRUE(stock::loadSettlementPrices(book)) << boxes.back();
+  EXPECT_EQ(stockFields(1, "A-100", {"RELSZAR2"})[0].numberOr(-1), 120);
 }
 
 TEST_F(SettlementLoad, WorkbookDialogAsksAgainUntilTheClerkGivesUp) {
