@@ -9,6 +9,7 @@
 
 #include "platform/gui/fiber.h"
 #include "platform/rt/files.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/safe_write.h"
@@ -213,7 +214,7 @@ VAB_REGISTER(errorhandler) {
         return Value(e ? ERRORMESSAGE(*e) : std::string());
       },
       1, 1);
-  rt::registerFunction("LINESPLIT", [](rt::Args a) { return Value(LINESPLIT(a[1].stringOr(""), static_cast<int>(a[2].numberOr(50)))); }, 1, 2, true);
+  rt::registerFunction("LINESPLIT", [](rt::Args a) { return Value(LINESPLIT(a[1].stringOr(""), static_cast<int>(rt::guardedSize(a[2], "LINESPLIT", 1, 50)))); }, 1, 2, true);
   rt::registerFunction("RQUIT", [](rt::Args) -> Value { RQUIT(); }, 0, 0);
 }
 

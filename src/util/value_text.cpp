@@ -4,6 +4,7 @@
 
 #include "platform/rt/dates.h"
 #include "platform/rt/error.h"
+#include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -106,7 +107,7 @@ VAB_REGISTER(util_value_text) {
   registerFunction("LOG_DISPM", [](Args a) { return Value(LOG_DISPM(a[1].logicalOr(false))); }, 1, 1, true);
   registerFunction("LTRIMSTR", [](Args a) { return Value(LTRIMSTR(a[1])); }, 1, 1, true);
   registerFunction(
-      "NULLFSZAM", [](Args a) { return Value(NULLFSZAM(a[1], static_cast<int>(a[2].numberOr(10)))); }, 1, 2, true);
+      "NULLFSZAM", [](Args a) { return Value(NULLFSZAM(a[1], static_cast<int>(rt::guardedSize(a[2], "NULLFSZAM", 1, 10)))); }, 1, 2, true);
   registerFunction(
       "SECTOPERC", [](Args a) { return Value(SECTOPERC(static_cast<int64_t>(a[1].numberOr(0)))); }, 1, 1, true);
   registerFunction("VALTRANSFORM", [](Args a) { return VALTRANSFORM(a[1], a[2].stringOr("")); }, 2, 2, true);

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
+#include <stdexcept>
 
 #include "db/keys/keys.h"
 #include "new_data_dir.h"
@@ -207,6 +209,14 @@ TEST_F(RestrictedTexts, HostileTextsAreRefusedOrEndInAnError) {
       {"LEN(" + big + "+" + big + "+" + big + "+" + big + ")", rt::EG_LIMIT},
       {"NULLFSZAM(1, 2^30)", rt::EG_LIMIT},
       {"STRTR(1, 2^30)", rt::EG_LIMIT},
+      {"STRTR(1, 10^15)", rt::EG_LIMIT},
+      {"NULLFSZAM(1, 10^15)", rt::EG_LIMIT},
+      {"SZAMLENELL('A', 2^30)", rt::EG_LIMIT},
+      {"SZAMLENELL('A', 10^15)", rt::EG_LIMIT},
+      {"SZAMLENELL('A', 10^300)", rt::EG_LIMIT},
+      {"T_P_GEN(1, 2^30)", rt::EG_LIMIT},
+      {"T_P_GEN(10^15, 10^15)", rt::EG_LIMIT},
+      {"LINESPLIT('a', 10^15)", rt::EG_LIMIT},
       {"LEN(MFILL(" + big + "))", rt::EG_LIMIT},
       {"LEN(TO_WIN2(" + big + "))", rt::EG_LIMIT},
       {"LEN(LINESPLIT(" + big + ", 1))", rt::EG_LIMIT},
@@ -238,6 +248,62 @@ TEST_F(RestrictedTexts, HostileTextsAreRefusedOrEndInAnError) {
     EXPECT_TRUE(rt::macroCompiles(key, nullptr, rt::MacroMode::Restricted)) << key;
   // The same work area numbers from the program's own text: a runtime error too.
   EXPECT_EQ(errorOf([] { rt::macroEval("(10^10)->PNEV"); }), rt::EG_NOALIAS);
+}
+
+// Sizes from a stored text that are no sizes build nothing, and the functions' own values stay.
+TEST_F(RestrictedTexts, SizesThatAreNoSizesBuildNothing) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"SZAMLENELL('12.50', 6)", " 12.50"},
+      {"SZAMLENELL('12.50', 4)", "12.5"},
+      {"SZAMLENELL('12.50', -10^15)", ""},
+      {"T_P_GEN(8, 2)", "9,999.99"},
+      {"T_P_GEN(-10^15, 0)", ""},
+      {"NULLFSZAM(7, 3)", "007"},
+      {"STRTR(7, 3)", "007"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string d;
+    Value v;
+    EXPECT_EQ(errorOf([&] { v = rt::macroEval(c.text, rt::MacroMode::Restricted); }, &d), 0) << d;
+    EXPECT_EQ(v.stringOr("?"), c.value);
+  }
+}
+
+// A C++ fault raised by a function under a stored text (no memory, a length past what a string
+// holds, a bad argument of the library) leaves the evaluation as the runtime error, whether the
+// text is evaluated or run as a block; the program's own texts are left as they are.
+TEST_F(RestrictedTexts, OnlyTheRuntimeErrorLeavesAStoredText) {
+  ASSERT_EQ(rt::findFunction("TFAULT"), nullptr);
+  struct Gone {
+    ~Gone() { rt::unregisterFunction("TFAULT"); }
+  } gone;
+  rt::registerFunction("TFAULT", [](rt::Args a) -> Value {
+    switch (a[1].asInt()) {
+      case 1: throw std::bad_alloc();
+      case 2: throw std::length_error("basic_string::_M_create");
+      case 3: throw std::out_of_range("vector::at");
+      case 4: throw std::runtime_error("filesystem error");
+      default: return Value(std::string(static_cast<size_t>(a[1].asInt()), 'x'));
+    }
+  }, 1, 1, true);
+  const struct {
+    int n;
+    int error;
+  } cases[] = {{1, rt::EG_LIMIT}, {2, rt::EG_LIMIT}, {3, rt::EG_ARG}, {4, rt::EG_ARG}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    const std::string call = "TFAULT(" + std::to_string(c.n) + ")";
+    EXPECT_EQ(errorOf([&] { rt::macroEval(call, rt::MacroMode::Restricted); }), c.error);
+    const rt::BlockPtr b = rt::macroBlock("{|n| LEN(TFAULT(n))}", rt::MacroMode::Restricted);
+    std::vector<Value> args{Value(c.n)};
+    EXPECT_EQ(errorOf([&] { b->call(rt::Args(std::span<Value>(args))); }), c.error);
+  }
+  EXPECT_THROW(rt::macroEval("TFAULT(1)"), std::bad_alloc);
+  EXPECT_EQ(rt::macroEval("LEN(TFAULT(5))", rt::MacroMode::Restricted).asNumber(), 5);
 }
 
 // The first call from a stored text decides nothing for the run: IND_KIF keeps no width, the

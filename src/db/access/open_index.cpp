@@ -3,8 +3,16 @@
 // the tags of a compound file), is rebuilt (the table held alone for the time of the build)
 // before anything of the file is compiled; an index that cannot be attached is reported, never
 // left out silently. Any station can write the index files: what they hold must not run.
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "db/access/access.h"
 #include "db/access/internal.h"
@@ -33,6 +41,58 @@ namespace {
 
 std::mutex runMutex;
 Value reindexRun;  // NIL outside a reindex run, .T. inside
+
+// What an index file was when its headers were last compared with the descriptor. Any station
+// can replace or rewrite an index file while this one runs: a file whose stamp has changed since
+// (another inode, size, modification or change time; the change time cannot be set back) is
+// compared again at its next attach, however often the table was opened before. File times
+// move in steps (a clock tick, seconds on some shares), so a stamp taken within kRacyNs of the
+// file's last change proves nothing: that file is compared again too.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0, ctimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+struct Compared {
+  FileStamp stamp;
+  int64_t takenNs = 0;
+};
+constexpr int64_t kRacyNs = int64_t{2} * 1000000000;
+std::mutex stampMutex;
+std::unordered_map<std::string, Compared> comparedStamps;
+
+std::optional<FileStamp> stampOf(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+// Whether every one of `paths` is as it was when it was last found good.
+bool unchangedSinceCompared(const std::vector<std::string>& paths) {
+  std::lock_guard lk(stampMutex);
+  for (const std::string& p : paths) {
+    auto it = comparedStamps.find(p);
+    const std::optional<FileStamp> now = stampOf(p);
+    if (it == comparedStamps.end() || !now || !(*now == it->second.stamp)) return false;
+    const FileStamp& was = it->second.stamp;
+    if (std::max(was.mtimeNs, was.ctimeNs) >= it->second.takenNs - kRacyNs) return false;
+  }
+  return true;
+}
+
+void rememberCompared(const std::vector<std::string>& paths) {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  const int64_t taken = static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  std::lock_guard lk(stampMutex);
+  for (const std::string& p : paths) {
+    if (const std::optional<FileStamp> now = stampOf(p)) comparedStamps[p] = Compared{*now, taken};
+    else comparedStamps.erase(p);
+  }
+}
 
 bool sameKey(std::string_view a, std::string_view b) {
   return rt::upper(rt::alltrim(a)) == rt::upper(rt::alltrim(b));
@@ -151,8 +211,12 @@ void INDJELZ(const Value& aDBase, int i, bool lNew) {
 
 namespace access_internal {
 void resetOpenState() {
-  std::lock_guard lk(runMutex);
-  reindexRun = Value();
+  {
+    std::lock_guard lk(runMutex);
+    reindexRun = Value();
+  }
+  std::lock_guard lk(stampMutex);
+  comparedStamps.clear();
 }
 }  // namespace access_internal
 
@@ -292,7 +356,15 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
   // This window's own directory; the main thread's stays as it is.
   std::string indDir = AKTPATH();
   indDir += archiveDir();
-  const bool compare = !d.verified();
+  // The index files of the entries, as they are attached.
+  auto indexFiles = [&] {
+    std::vector<std::string> files;
+    if (compound) files.push_back(existingOr(indDir + file, ext));
+    else
+      for (int k = 1; k <= d.indexCount(); ++k) files.push_back(existingOr(indDir + d.index(k).name, ext));
+    return files;
+  };
+  const bool compare = !d.verified() || (!server && !unchangedSinceCompared(indexFiles()));
 
   bool reopened = false, progressOpen = false, rebuiltAny = false;
   bool cdxVerdict = true;
@@ -446,7 +518,10 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
     }
   }
   if (nOrder >= 0 && nOrder <= wa->orderCount()) wa->setOrder(nOrder);
-  if (compare) d.markVerified();
+  if (compare) {
+    d.markVerified();
+    rememberCompared(indexFiles());
+  }
   if (!entryLock && d.lockFlag()) DB_IO(aDBase, DBIO_UNLOCK);
   if (openLogOn()) openLogAppend(TIMEROGZ(aDBase, "Index open vege", Value(true)) + "\r\n");
   return true;

@@ -83,7 +83,7 @@ VAB_REGISTER(db_helpers) {
   rt::registerFunction(
       "NAT", [](Args a) { return Value(NAT(a[1].stringOr(""), a[2].stringOr(""), static_cast<int64_t>(a[3].numberOr(0)))); },
       3, 3, true);
-  rt::registerFunction("STRTR", [](Args a) { return Value(STRTR(a[1].asNumber(), static_cast<int>(a[2].asInt()))); },
+  rt::registerFunction("STRTR", [](Args a) { return Value(STRTR(a[1].asNumber(), static_cast<int>(rt::guardedSize(a[2], "STRTR")))); },
                        2, 2, true);
   rt::registerFunction("CIMCOLORGEN", [](Args a) { return Value(CIMCOLORGEN(a[1].stringOr(""))); }, 1, 1, true);
   rt::registerFunction("ABLVIZSG", [](Args a) {

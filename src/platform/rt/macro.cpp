@@ -1,6 +1,9 @@
 // The macro compiler's front: the cache of compiled texts, the C++ API and TYPE().
 #include "platform/rt/macro.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -22,7 +25,7 @@ Value Macro::eval() const {
   Ctx c{&currentTask(), fieldHook(), nullptr, this};
   if (mode_ != MacroMode::Restricted) return root_->eval(c);
   macro::BudgetScope budget(*c.task);
-  return root_->eval(c);
+  return macro::restrictedRun([&] { return root_->eval(c); });
 }
 
 bool Macro::assignable() const { return root_->assignable(); }
@@ -182,6 +185,22 @@ void chargeEvalBudget(size_t bytes) {
     throwError(makeError(EG_LIMIT, "&", "Text exceeds its memory budget", {}));
   }
   b.bytes -= bytes;
+}
+
+size_t guardedSize(double n, const char* fn, size_t unit) {
+  if (!(n > 0)) return 0;  // NaN too
+  const double bytes = std::trunc(n) * static_cast<double>(std::max<size_t>(unit, 1));
+  // Charged before the size is used, so that a hostile text is stopped by its budget before the
+  // allocator sees what it asked for.
+  if (inRestrictedEval() && bytes > 4096)
+    chargeEvalBudget(bytes >= static_cast<double>(kMaxBuiltSize) * 4 ? SIZE_MAX : static_cast<size_t>(bytes));
+  if (bytes > static_cast<double>(kMaxBuiltSize))
+    throwError(makeError(EG_STROVERFLOW, fn, std::string("String overflow: ") + fn, {Value::number(n)}));
+  return static_cast<size_t>(n);
+}
+
+size_t guardedSize(const Value& v, const char* fn, size_t unit, size_t def) {
+  return v.isNumeric() ? guardedSize(v.asNumber(), fn, unit) : def;
 }
 
 VAB_REGISTER(macro) {

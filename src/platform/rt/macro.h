@@ -90,6 +90,15 @@ constexpr uint64_t kRestrictedSteps = 100000;
 // evaluation running on the current task; raises EG_LIMIT past it. Nothing outside one. Every
 // function that can build a value much larger than its arguments calls it before it allocates.
 void chargeEvalBudget(size_t bytes);
+// The largest value one call builds from a size it is given.
+constexpr size_t kMaxBuiltSize = size_t{1} << 30;
+// A size that a function takes from an argument (a width, a count, a repetition) to build a value
+// of: the one way such a size reaches an allocation. A number not above 0 (NaN too) gives 0, a
+// fraction is cut off; inside a restricted evaluation `unit` bytes for each are charged to the
+// budget first; anywhere, past kMaxBuiltSize bytes it raises "String overflow" naming `fn`.
+// A value that is not a number gives `def`, uncharged.
+size_t guardedSize(double n, const char* fn, size_t unit = 1);
+size_t guardedSize(const Value& v, const char* fn, size_t unit = 1, size_t def = 0);
 // Whether a restricted evaluation runs on the current task: what a pure function would otherwise
 // decide for the whole run at its first call (a latch) it leaves undecided then.
 bool inRestrictedEval();

@@ -25,6 +25,11 @@ void stepsExceeded() {
   throwError(makeError(EG_LIMIT, "&", "Text exceeds its step budget"));
 }
 
+void foreignFault(bool memory, const char* what) {
+  if (memory) throwError(makeError(EG_LIMIT, "&", "Text exceeds its memory budget", {}));
+  throwError(makeError(EG_ARG, "&", std::string("Argument error: ") + what, {}));
+}
+
 void Node::assign(Ctx&, const Value&) const {
   throwError(makeError(EG_SYNTAX, ":=", "Syntax error: cannot assign"));
 }
@@ -166,9 +171,12 @@ class MacroBlock : public CodeBlock {
       for (size_t i = 0; i < node_->nparams && i < given.size(); ++i) env->vars[i] = given[i];
       c.env = env.get();
     }
-    Value r;
-    for (const auto& e : node_->body) r = e->eval(c);
-    return r;
+    auto run = [&] {
+      Value r;
+      for (const auto& e : node_->body) r = e->eval(c);
+      return r;
+    };
+    return budget ? restrictedRun(run) : run();
   }
 
  private:

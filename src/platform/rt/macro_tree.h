@@ -4,10 +4,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/rt/fieldhook.h"
@@ -319,6 +325,34 @@ struct BudgetScope {
   BudgetScope& operator=(const BudgetScope&) = delete;
 };
 [[noreturn]] void stepsExceeded();
+// A C++ fault (no memory, a length past what a string can hold, a bad argument of the library)
+// raised inside a restricted evaluation, turned into the runtime error: the text is foreign, and
+// nothing it does may end the program by another way than the error handler.
+[[noreturn]] void foreignFault(bool memory, const char* what);
+// Runs `body` of a restricted evaluation so that only the runtime error (and BREAK, and the
+// unwinding of a task) leaves it.
+template <class F>
+Value restrictedRun(F&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    foreignFault(true, "");
+  } catch (const std::length_error&) {
+    foreignFault(true, "");
+  } catch (const std::logic_error& e) {
+    foreignFault(false, e.what());
+  } catch (const std::runtime_error& e) {
+    foreignFault(false, e.what());
+  } catch (const std::bad_optional_access& e) {
+    foreignFault(false, e.what());
+  } catch (const std::bad_variant_access& e) {
+    foreignFault(false, e.what());
+  } catch (const std::bad_function_call& e) {
+    foreignFault(false, e.what());
+  } catch (const std::bad_cast& e) {
+    foreignFault(false, e.what());
+  }
+}
 // One step of a budgeted evaluation.
 inline void budgetStep(Task& t) {
   if (t.budget.on && t.budget.steps-- == 0) stepsExceeded();

@@ -1575,6 +1575,12 @@ std::string formatNumber(double v, int len, int dec) {
 }
 }  // namespace
 
+bool numberFits(double v, const FieldDef& f) {
+  if (!std::isfinite(v)) return false;
+  if (f.type == 'I') return std::round(v) >= INT32_MIN && std::round(v) <= INT32_MAX;
+  return formatNumber(v, f.len, f.dec).size() <= static_cast<size_t>(f.len);
+}
+
 void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
   const FieldInfo& f = fields_[static_cast<size_t>(index)];
   uint8_t* p = rec + f.offset;

@@ -37,6 +37,10 @@ struct FieldDef {
   int dec = 0;
 };
 
+// Whether a number can be stored in a numeric field of that definition as it is (finite, its
+// digits within the width): what a check of outside data asks before anything is written.
+bool numberFits(double v, const FieldDef& f);
+
 // Text conversion at the field boundary: code page 852 on disk, UTF-8 in memory.
 std::string cp852ToUtf8(std::string_view bytes);
 // Characters that code page 852 lacks become '?'.

@@ -1,8 +1,10 @@
 #include "print/report/sums.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -292,7 +294,12 @@ VAB_REGISTER(report_sums) {
                          a[4].logicalOr(false)));
   }, 1, 4);
   rt::registerFunction("T_P_GEN", [](Args a) {
-    return Value(T_P_GEN(static_cast<int>(a[1].numberOr(10)), static_cast<int>(a[2].numberOr(0))));
+    // The width only picks from the pattern; the decimals are built, so they pass the guard
+    // (a negative count widens the whole part as before and adds a point without nines).
+    const double w = a[1].numberOr(10), d = a[2].numberOr(0);
+    const int width = std::isnan(w) ? 0 : static_cast<int>(std::clamp(w, -1000.0, 1000.0));
+    const int decimals = d < 0 ? static_cast<int>(std::max(d, -1000.0)) : static_cast<int>(rt::guardedSize(d, "T_P_GEN"));
+    return Value(T_P_GEN(width, decimals));
   }, 2, 2, true);
   rt::registerFunction("S_ALAHUZ", [](Args) { return Value(S_ALAHUZ()); }, 0, 0);
   rt::registerFunction("KALAHUZ", [](Args a) {

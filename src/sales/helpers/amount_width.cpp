@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -16,7 +17,7 @@ using rt::Value;
 
 std::string SZAMLENELL(const Value& amount, const Value& widthArg, const Value& forceArg, const Value& local) {
   const bool force = !rt::isEmpty(forceArg);
-  const size_t width = static_cast<size_t>(std::max(0.0, widthArg.numberOr(0)));
+  const size_t width = rt::guardedSize(widthArg, "SZAMLENELL");
   std::string text(rt::ltrim(amount.isString() ? amount.asString() : DATATOSTR(amount)));
   if ((rt::utf8Length(rt::alltrim(text)) > width || force) && text.find('.') != std::string::npos) {
     // Zeros go from the end, never past the point; a text that has come within the width keeps

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "stock/movements/movement_state.h"
 #include "ui/entry/field_access.h"
 #include "util/byname.h"
+#include "util/partner_files.h"
 #include "util/workarea_save.h"
 
 namespace vab::stock {
@@ -46,6 +48,119 @@ Value typed() { return entry::GETVAR(); }
 
 // "TOVABBIT" in the task's data directory.
 std::string forwardFolder() { return rt::resolveTaskPath("TOVABBIT"); }
+
+bool hu() { return rt::publics::get("R_Nyelv").numberOr(1) == 1; }
+
+// Opens a partner's table with the error handler kept out of it (its box would end the program):
+// the area, or 0 and why not.
+int openQuietly(const std::string& path, std::string& why) {
+  try {
+    util::QuietErrors quiet;
+    return table::workAreas().use({path, "PARTNERCHK", true, true, {}});
+  } catch (const rt::RuntimeError& e) {
+    why = e.info().description;
+    return 0;
+  }
+}
+
+// A forwarded voucher file checked whole before anything of it is written: the header, every
+// line that would be posted (its numbers fit the movement table's fields and a value the stock
+// record's, a quantity and a price finite and not below 0, the article code and the voucher
+// number clean, the article known). The first fault, or nothing.
+std::optional<util::PartnerFault> forwardedFileFault(const std::string& path, table::WorkArea& mv) {
+  if (std::string why = util::dbfHeaderFault(path); !why.empty()) return util::PartnerFault{0, why};
+  std::string why;
+  const int area = openQuietly(path, why);
+  if (area == 0) return util::PartnerFault{0, why};
+  auto& areas = table::workAreas();
+  const int before = areas.current();
+  table::WorkArea* in = areas.area(area);
+  Value agtorArea, raktarArea;
+  util::QuietErrors quiet;
+  std::optional<util::PartnerFault> fault;
+  try {
+    table::WorkArea* art = DBSELECT(rt::publics::get("agtor"), Value(false), Value(1), Value(), &agtorArea)
+                               ? areas.area(static_cast<int>(agtorArea.numberOr(0)))
+                               : nullptr;
+    const std::vector<table::FieldDef> stockDefs =
+        DBSELECT(rt::publics::get("raktar"), Value(false), Value(1), Value(), &raktarArea)
+            ? areas.area(static_cast<int>(raktarArea.numberOr(0)))->structure()
+            : std::vector<table::FieldDef>();
+    const std::vector<table::FieldDef> defs = mv.structure();
+    for (in->goTop(); !fault && !in->eof(); in->skip(1)) {
+      const size_t line = in->recNo();
+      auto refuse = [&](std::string w) { fault = util::PartnerFault{line, std::move(w)}; };
+      if (rt::isEmpty(in->fieldGet(1))) continue;
+      const int n = std::min(in->fieldCount(), mv.fieldCount());
+      // A record that is no movement line (no article, no quantity) is passed over by the import.
+      if (n < 9 || rt::isEmpty(in->fieldGet(6)) || !in->fieldGet(7).isNumeric() || in->fieldGet(7).asNumber() == 0) continue;
+      for (int f : {6, 7, 8, 11, 12, 13, 14}) {  // those the import takes over as they are
+        if (f > n || fault) continue;
+        const Value v = in->fieldGet(f);
+        const table::FieldDef& d = defs[static_cast<size_t>(f - 1)];
+        if (d.type != in->fieldDef(f).type) continue;  // not taken over
+        if (std::string w = util::fieldMisfit(v, d); !w.empty()) refuse(d.name + ": " + w);
+      }
+      if (fault) break;
+      const double qty = in->fieldGet(7).asNumber(), price = in->fieldGet(8).numberOr(0);
+      if (!std::isfinite(qty) || qty < 0) refuse(hu() ? "hibás mennyiség" : "bad quantity");
+      else if (!std::isfinite(price) || price < 0) refuse(hu() ? "hibás ár" : "bad price");
+      else if (stockDefs.size() >= 7 && !table::numberFits(qty * price, stockDefs[6]))
+        refuse(hu() ? "az érték nem fér el a készletben" : "the value does not fit the stock");
+      if (fault) break;
+      const std::string code = in->fieldGet(6).stringOr(""), number = in->fieldGet(9).stringOr("");
+      if (!util::cleanCode(code)) refuse((hu() ? "hibás árukód: " : "bad article code: ") + util::visibleText(code));
+      else if (!util::cleanCode(number)) refuse((hu() ? "hibás bizonylatszám: " : "bad voucher number: ") + util::visibleText(number));
+      else if (art && !art->seek(Value(rt::padr(rt::alltrim(code), static_cast<size_t>(art->fieldDef(1).len))), false))
+        refuse((hu() ? "nincs ilyen áru: " : "no such article: ") + std::string(rt::alltrim(code)));
+    }
+  } catch (const rt::RuntimeError& e) {
+    fault = util::PartnerFault{in->recNo(), e.info().description};
+  }
+  areas.close(area);
+  areas.select(before);
+  return fault;
+}
+
+// The sent article table checked whole the same way: every record's code clean and its values
+// fit the article master's fields, prices finite and not below 0.
+std::optional<util::PartnerFault> sentArticlesFault(const std::string& path, table::WorkArea& art) {
+  if (std::string why = util::dbfHeaderFault(path); !why.empty()) return util::PartnerFault{0, why};
+  std::string why;
+  const int area = openQuietly(path, why);
+  if (area == 0) return util::PartnerFault{0, why};
+  auto& areas = table::workAreas();
+  const int before = areas.current();
+  table::WorkArea* im = areas.area(area);
+  util::QuietErrors quiet;
+  std::optional<util::PartnerFault> fault;
+  try {
+    const std::vector<table::FieldDef> defs = art.structure();
+    const int n = std::min(art.fieldCount(), im->fieldCount());
+    for (im->goTop(); !fault && !im->eof(); im->skip(1)) {
+      const size_t line = im->recNo();
+      const std::string code = im->fieldGet(1).stringOr("");
+      if (!util::cleanCode(code) || rt::isEmpty(im->fieldGet(1))) {
+        fault = util::PartnerFault{line, (hu() ? "hibás árukód: " : "bad article code: ") + util::visibleText(code)};
+        break;
+      }
+      for (int f = 1; f <= n && !fault; ++f) {
+        const table::FieldDef& d = defs[static_cast<size_t>(f - 1)];
+        if (d.type != im->fieldDef(f).type) continue;  // not taken over
+        const Value v = im->fieldGet(f);
+        if (std::string w = util::fieldMisfit(v, d); !w.empty()) fault = util::PartnerFault{line, d.name + ": " + w};
+      }
+      for (const char* p : {"AAR1", "AAR2", "AAR3", "AAR4", "AELSZAR"})
+        if (!fault && im->fieldPos(p) > 0 && im->fieldGet(p).isNumeric() && im->fieldGet(p).asNumber() < 0)
+          fault = util::PartnerFault{line, std::string(p) + (hu() ? ": negatív ár" : ": negative price")};
+    }
+  } catch (const rt::RuntimeError& e) {
+    fault = util::PartnerFault{im->recNo(), e.info().description};
+  }
+  areas.close(area);
+  areas.select(before);
+  return fault;
+}
 
 
 // The year a voucher file's name begins with.
@@ -105,11 +220,17 @@ FileImport FORGFELD(const std::string& file, int* skipped) {
       return FileImport::AlreadyPosted;
     }
   }
+  if (const auto fault = forwardedFileFault(forwardFolder() + "/" + file, *mv)) {
+    say(util::partnerFileMessage(file, *fault));
+    areas.select(mv->number());
+    return FileImport::Failed;
+  }
   DBSELECT(rt::publics::get("agtor"), Value(false), Value(1));
   double code = markerNumber("BEFORG.TXT");
   if (code <= 0) code = 3;
   int received = 0;
   try {
+    util::QuietErrors quiet;
     received = areas.use({forwardFolder() + "/" + file, "FORGW", false, false, {}});
   } catch (const rt::RuntimeError&) {
     received = 0;
@@ -236,10 +357,15 @@ void ATADFELD() {
       std::vector<std::string> added, repriced;
       if (DBSELECT(agtor, Value(false), Value(1), Value(), &artArea)) {
         table::WorkArea* art = areas.area(static_cast<int>(artArea.numberOr(0)));
-        try {
-          imported = areas.use({articles.string(), "IMPORT", false, false, {}});
-        } catch (const rt::RuntimeError&) {
-          imported = 0;
+        if (const auto fault = sentArticlesFault(articles.string(), *art)) {
+          say(util::partnerFileMessage("K_AGTOR.DBF", *fault));
+        } else {
+          try {
+            util::QuietErrors quiet;
+            imported = areas.use({articles.string(), "IMPORT", false, false, {}});
+          } catch (const rt::RuntimeError&) {
+            imported = 0;
+          }
         }
         if (imported) {
           table::WorkArea* im = areas.area(imported);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "db/access/access.h"
@@ -164,6 +165,38 @@ void applyTurnover(table::WorkArea& wa, bool appended, bool in, bool ordinary, d
   else add(wa, 6, -q), add(wa, 7, -v);
 }
 
+// The field that the turnover would not fit into, written as applyTurnover writes it onto the
+// record as it stands (`appended`: a record of the key alone), or 0 when all fit. A posting whose
+// quantity or value does not fit is refused before anything is written: the stock record never
+// keeps a quantity without its value.
+int turnoverMisfit(table::WorkArea& wa, bool appended, bool in, bool ordinary, double q, double v,
+                   const std::vector<std::pair<int, double>>& extra = {}) {
+  std::vector<std::pair<int, double>> writes;
+  const auto now = [&](int pos) { return appended ? 0.0 : num(wa, pos); };
+  if (appended) writes = in ? decltype(writes){{6, q}, {7, v}} : decltype(writes){{8, q}, {9, v}};
+  else if (in && ordinary) writes = {{6, now(6) + q}, {7, now(7) + v}};
+  else if (in) writes = {{8, now(8) - q}, {9, now(9) - v}};
+  else if (ordinary) writes = {{8, now(8) + q}, {9, now(9) + v}};
+  else writes = {{6, now(6) - q}, {7, now(7) - v}};
+  for (const auto& [pos, delta] : extra)
+    if (pos > 0) writes.emplace_back(pos, now(pos) + delta);
+  const auto defs = wa.structure();
+  for (const auto& [pos, value] : writes)
+    if (pos >= 1 && static_cast<size_t>(pos) <= defs.size() && !table::numberFits(value, defs[static_cast<size_t>(pos - 1)]))
+      return pos;
+  return 0;
+}
+
+void sayMisfit(table::WorkArea& wa, int pos, const Value& warehouse, const Value& article) {
+  const std::string where(rt::ltrim(rt::str(warehouse.numberOr(0), 10, 0)));
+  util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(byLanguage({"Raktár:", "Lager:", "Warehouse:"}) + where +
+                                                             byLanguage({", áru:", ", Artikel:", ", article:"}) +
+                                                             std::string(rt::ltrim(DATATOSTR(article))) + "|" + wa.fieldName(pos) +
+                                                             byLanguage({": az érték nem fér el, a tétel nem könyvelhető !",
+                                                                         ": der Wert passt nicht, die Position wird nicht gebucht !",
+                                                                         ": the value does not fit, the line is not posted !"}))});
+}
+
 bool isEmptyArticle(const Value& article) { return article.isNil() || rt::isEmpty(article); }
 
 std::string aliasOf(int area) {
@@ -286,6 +319,15 @@ bool KESZALL(StockMove& m, const PostingContext& ctx) {
   }
   wa->setOrder(t.order);
 
+  // What the record would come to, judged before it is held or made.
+  {
+    const bool there = wa->seek(t.key, false) && !wa->deleted();
+    if (const int bad = turnoverMisfit(*wa, !there, m.in, m.ordinary, q, v)) {
+      sayMisfit(*wa, bad, m.warehouse, m.article);
+      restore();
+      return false;
+    }
+  }
   // The record first: a posting given up leaves the purchase batches alone.
   const Got got = holdRecord(*wa, t);
   if (got == Got::GivenUp) {
@@ -329,6 +371,21 @@ bool KESZALL(StockMove& m, const PostingContext& ctx) {
     v = q * num(*wa, wa->fieldPos(kRecordPrices[0]));
     w2 = q * num(*wa, wa->fieldPos(kRecordPrices[1]));
     w3 = q * num(*wa, wa->fieldPos(kRecordPrices[2]));
+  }
+  {
+    // Again under the lock, with the value as the batches and prices left it.
+    std::vector<std::pair<int, double>> extra;
+    if (sutu && got == Got::Existing) {
+      const double s = m.ordinary ? 1 : -1;
+      extra = {{wa->fieldPos(m.in == m.ordinary ? "RNOVEKE2" : "RCSOKKE2"), s * w2},
+               {wa->fieldPos(m.in == m.ordinary ? "RNOVEKE3" : "RCSOKKE3"), s * w3}};
+    }
+    if (const int bad = turnoverMisfit(*wa, got == Got::Appended, m.in, m.ordinary, q, v, extra)) {
+      DB_IO(raktar, DBIO_UNLOCK);
+      sayMisfit(*wa, bad, m.warehouse, m.article);
+      restore();
+      return false;
+    }
   }
   applyTurnover(*wa, got == Got::Appended, m.in, m.ordinary, q, v);
   if (sutu && got == Got::Existing) {

@@ -18,8 +18,10 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/partner_files.h"
 #include "util/workarea_save.h"
 
 namespace vab::stock {
@@ -97,6 +99,59 @@ std::string articleOf(const SheetCell& c, size_t width) {
     code = c.text;
   }
   return rt::padr(code, width);
+}
+
+// A price cell holds a plain number: a text such as "nan", "inf" or "1e999" is none.
+bool plainNumber(const SheetCell& c) {
+  if (c.kind == SheetCell::Kind::Number) return std::isfinite(c.number);
+  if (c.kind != SheetCell::Kind::Text) return true;
+  const std::string t(rt::alltrim(c.text));
+  if (t.empty()) return true;  // a blank cell gives no price
+  size_t i = t.starts_with('-') ? 1 : 0, digits = 0, points = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') ++digits;
+    else if ((t[i] == '.' || t[i] == ',') && ++points == 1) continue;
+    else return false;
+  }
+  return digits > 0;
+}
+
+// The workbook checked whole before anything is written: on every sheet, every row the load
+// would take (a warehouse, an article code without control characters or path separators, the
+// prices plain numbers, not below 0, that fit the stock record's price fields). The first fault,
+// its row numbered as the sheet shows it.
+std::optional<util::PartnerFault> sheetsFault(const std::vector<office::SheetData>& sheets, table::WorkArea& stock) {
+  const bool hu = rt::publics::get("R_Nyelv").numberOr(1) == 1;
+  const size_t width = static_cast<size_t>(stock.structure()[1].len);
+  const auto defOf = [&stock](const char* name) -> std::optional<table::FieldDef> {
+    const int pos = stock.fieldPos(name);
+    if (pos <= 0) return std::nullopt;
+    return stock.structure()[static_cast<size_t>(pos - 1)];
+  };
+  const std::optional<table::FieldDef> p1 = defOf("RELSZAR1"), p2 = defOf("RELSZAR2");
+  const table::FieldDef whDef = stock.structure()[0];
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const std::string sheet = std::to_string(i + 1) + (hu ? ". táblázat: " : ". sheet: ");
+    for (std::uint32_t row = 1; row < kLastRow; ++row) {
+      auto fault = [&](const std::string& why) { return util::PartnerFault{row + 1, sheet + why}; };
+      const SheetCell& a = sheets[i].at(row, 0);
+      if (!plainNumber(a) && a.kind == SheetCell::Kind::Number) return fault(hu ? "hibás raktár" : "bad warehouse");
+      const double wh = a.kind == SheetCell::Kind::Text ? leadingNumber(a.text) : cellNumber(a);
+      if (wh == 0) break;
+      if (wh < 0 || !table::numberFits(wh, whDef)) return fault(hu ? "hibás raktár" : "bad warehouse");
+      const std::string article = articleOf(sheets[i].at(row, 1), width);
+      if (!util::cleanCode(article) || rt::utf8Length(article) > width)
+        return fault((hu ? "hibás árukód: " : "bad article code: ") + util::visibleText(rt::alltrim(article)));
+      for (const std::uint32_t col : {3u, 5u}) {
+        const SheetCell& c = sheets[i].at(row, col);
+        const double price = cellNumber(c);
+        const std::optional<table::FieldDef>& d = col == 3 ? p1 : p2;
+        if (!plainNumber(c) || !std::isfinite(price) || price < 0 || (d && !table::numberFits(price, *d)))
+          return fault(hu ? "hibás ár" : "bad price");
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 // The line counts from this date on: the new price's date, but never before the stock record's
@@ -256,6 +311,10 @@ bool loadSettlementPrices(const std::string& path, SettlementLoadCount* count) {
   const Value raktar = rt::publics::get("raktar");
   if (!DBSELECT(raktar, Value(false), Value(1))) return false;
   table::WorkArea* stock = table::workAreas().currentArea();
+  if (const auto fault = sheetsFault(sheets, *stock)) {
+    say(util::partnerFileMessage(path, *fault));
+    return false;
+  }
   if (const std::string failed = backupStock(*stock); !failed.empty()) {
     say(failed + "|A biztonsági mentés nem készült el, az árak nem változtak.");
     return false;

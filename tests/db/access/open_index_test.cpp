@@ -96,20 +96,26 @@ TEST_F(OpenIndexTest, IndexWithAnotherKeyIsRebuiltAlsoWhenItContainsTheKey) {
   EXPECT_EQ(tb::workAreas().currentArea()->orderKey(1), "PKOD");
 }
 
-TEST_F(OpenIndexTest, KeysComparedOnlyAtFirstOpenOfTheRun) {
+TEST_F(OpenIndexTest, AnIndexReplacedAfterTheFirstOpenIsComparedAgainAtEveryAttach) {
   makeTable("partner.dbf", 3);
   Value d = partnerDesc(twoSpecs());
   ASSERT_TRUE(DBSELECT(d));
   ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
-  makeNtx("partner.dbf", "PKOD.NTX", "PNEV");  // replaced behind the layer's back
-  ASSERT_TRUE(DBSELECT(d));
-  EXPECT_EQ(storedKey("PKOD.NTX"), "PNEV");  // existence only on later opens
-  // A head that carries the marker from the start is never compared either.
-  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  // Another station puts its own file in the place of this one's, again and again.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    makeNtx("partner.dbf", "PKOD.NTX", "PNEV");
+    ASSERT_TRUE(DBSELECT(d));
+    EXPECT_EQ(storedKey("PKOD.NTX"), "PKOD");
+    EXPECT_EQ(tb::workAreas().currentArea()->orderKey(1), "PKOD");
+    ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  }
+  // A head that carries the marker from the start proves nothing of the files either.
+  makeNtx("partner.dbf", "PNEV.NTX", "PKOD");
   Value fresh = partnerDesc(twoSpecs());
   TableDesc(fresh).markVerified();
   ASSERT_TRUE(DBSELECT(fresh));
-  EXPECT_EQ(storedKey("PKOD.NTX"), "PNEV");
+  EXPECT_EQ(storedKey("PNEV.NTX"), "UPPER(PNEV)");
 }
 
 TEST_F(OpenIndexTest, ReindexFlagRebuildsEveryIndex) {
@@ -173,21 +179,36 @@ TEST_F(OpenIndexTest, CompoundTableRewritesHupperAndBuildsTags) {
 // left open without that order (nothing could be written past it), and the next open, which
 // compares the stored keys again, builds the file anew.
 TEST_F(OpenIndexTest, IndexThatCannotBeAttachedStopsTheTableUntilItIsRebuilt) {
-  makeTable("partner.dbf", 3);
+  makeTable("partner.dbf", 201);
   Value d = partnerDesc(twoSpecs());
   ASSERT_TRUE(DBSELECT(d));
   ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
-  {
-    std::ofstream damaged(path("PNEV.NTX"), std::ios::binary | std::ios::trunc);
+  const auto damage = [this](const char* file) {
+    std::ofstream damaged(path(file), std::ios::binary | std::ios::trunc);
     damaged << "not an index";
-  }
+  };
+  // Damaged after the first open: found changed at the next one, and rebuilt there.
+  damage("PNEV.NTX");
+  ASSERT_TRUE(DBSELECT(d));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(storedKey("PNEV.NTX"), "UPPER(PNEV)");
+  ASSERT_TRUE(DB_IO(d, DBIO_CLOSE));
+  // Another station damages the first file after it was found good, while this one rebuilds the
+  // second (its progress window is told each step): the attach finds the damage.
+  std::filesystem::remove(path("PNEV.NTX"));
+  bool damaged = false;
+  rt::registerFunction("MOZIZ", [&](rt::Args a) {
+    if (!damaged && a[1].stringOr("") == "U") damage("PKOD.NTX"), damaged = true;
+    return Value();
+  });
   waits.clear();
-  EXPECT_FALSE(DBSELECT(d));  // later opens test existence only, so the attach finds the damage
+  EXPECT_FALSE(DBSELECT(d));
+  EXPECT_TRUE(damaged);
   EXPECT_EQ(waits, (std::vector<int>{100, 100, 100}));  // four tries
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].name, "RMESSAGEBOX");
-  EXPECT_NE(boxes[0].text.find("PNEV.NTX\r\nindexe hibás a Partnerek állománynak!|Azonnal indexelje újra!"),
-            std::string::npos);
+  EXPECT_NE(boxes[0].text.find("PKOD.NTX\r\nindexe hibás a Partnerek állománynak!|Azonnal indexelje újra!"),
+            std::string::npos) << boxes[0].text;
   EXPECT_EQ(tb::workAreas().areaOf("PARTNER"), 0);
   boxes.clear();
   ASSERT_TRUE(DBSELECT(d, Value(), Value(2)));

@@ -97,7 +97,7 @@ t.close()
 )PY";
   ASSERT_EQ(table::testing::runPython((data_ / "write.py").string(), script, {(folder_ / "12000007.dbf").string()}), 0);
   int skipped = 0;
-  EXPECT_EQ(stock::FORGFELD("12000007.DBF", &skipped), stock::FileImport::Posted);
+  EXPECT_EQ(stock::FORGFELD("12000007.DBF", &skipped), stock::FileImport::Posted) << (boxes.empty() ? "" : boxes.back());
   EXPECT_EQ(skipped, 1);
   EXPECT_EQ(vouchers(), (std::vector<std::string>{"2012000007", "2012000007"}));
   EXPECT_DOUBLE_EQ(balance(2, "A-100").qty, 10);

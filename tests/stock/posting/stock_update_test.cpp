@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -58,9 +59,11 @@ TEST_F(StockUpdate, FieldsOfAnExistingAndOfAnAppendedRecord) {
   EXPECT_TRUE(titles.empty());
 }
 
-// The key seek runs on the stock key's own order only: with another key's file in its place
-// (attached unchecked after the first open of the run) every posting is refused with the index
-// message, and no second record is appended for the key.
+// The key seek runs on the stock key's own order only. Another key's file put in the place of
+// the stock key's is found at the next attach and rebuilt, so the postings go on into the one
+// record; should the order attached still not be the stock key's (the descriptor's key changed
+// while the table stands open), every posting is refused with the index message, and no second
+// record is appended for the key.
 TEST_F(StockUpdate, APostingOnAnOrderThatIsNotTheStockKeysIsRefused) {
   seedMasters();
   seed("raktar", {stockRow(1, "A-100", 10, 100, 0, 0)});
@@ -76,10 +79,49 @@ TEST_F(StockUpdate, APostingOnAnOrderThatIsNotTheStockKeysIsRefused) {
   ASSERT_FALSE(other.empty());
   std::filesystem::copy_file(other, own, std::filesystem::copy_options::overwrite_existing);
   boxes.clear();
+  EXPECT_TRUE(post(1, Value("A-100"), 1, 5, "-", "u"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(records(), (std::vector<StockRec>{turnover(1, "A-100", 10, 100, 2, 10)}));
+  const Value raktar = rt::publics::get("raktar");
+  ASSERT_TRUE(DBSELECT(raktar, Value(false), Value(1)));
+  const TableDesc d(raktar);
+  const std::string key = d.index(1).key;
+  d.setIndexKey(1, "RASZAM");
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(post(1, Value("A-100"), 1, 5, "-", "u"));
+  d.setIndexKey(1, key);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_NE(boxes[0].find("indexe hibás a "), std::string::npos) << boxes[0];
-  EXPECT_EQ(records(), (std::vector<StockRec>{turnover(1, "A-100", 10, 100, 1, 5)}));
+  EXPECT_EQ(records(), (std::vector<StockRec>{turnover(1, "A-100", 10, 100, 2, 10)}));
+}
+
+// A value that the stock record's field cannot hold refuses the posting before anything is
+// written: the record never keeps a quantity without its value, and no record is made for it.
+TEST_F(StockUpdate, AValueThatDoesNotFitRefusesThePostingWhole) {
+  seedMasters();
+  seed("raktar", {stockRow(1, "A-100", 10, 100, 0, 0)});
+  ASSERT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(1)));
+  const table::FieldDef value = table::workAreas().currentArea()->fieldDef(7);
+  const double edge = std::pow(10.0, value.len - value.dec - 1) - 1;  // the widest whole value that fits
+  const struct {
+    int warehouse;
+    double qty, price;
+    const char* dir;
+  } cases[] = {
+      {1, 1, edge, "+"},             // onto the existing 100
+      {2, 1, edge * 10 + 9, "+"},    // a record of its own would not hold it either
+      {2, 9999999.99, 999999999.99, "-"},
+  };
+  boxes.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warehouse);
+    EXPECT_FALSE(post(c.warehouse, Value("A-100"), c.qty, c.price, c.dir, "u"));
+  }
+  EXPECT_EQ(records(), (std::vector<StockRec>{turnover(1, "A-100", 10, 100, 0, 0)}));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[0].find("nem fér el"), std::string::npos) << boxes[0];
+  // What fits is posted.
+  EXPECT_TRUE(post(1, Value("A-100"), 1, edge - 100, "+", "u"));
+  EXPECT_EQ(records(), (std::vector<StockRec>{turnover(1, "A-100", 11, edge, 0, 0)}));
 }
 
 TEST_F(StockUpdate, NothingPostedForWarehouseZeroAnEmptyArticleOrWithPostingSwitchedOff) {

@@ -188,6 +188,40 @@ TEST_F(SettlementLoad, AWorkbookThatCannotBeReadChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(data_ / "RA190301.DBF")) << "no backup either";
 }
 
+// A partner's workbook is checked whole first: a row that would write a price that is no price,
+// or a code that is no code, refuses the workbook with its row named, before the backup.
+TEST_F(SettlementLoad, AHostileRowRefusesTheWholeWorkbook) {
+  const struct {
+    const char* what;
+    std::vector<Cell> bad;
+  } cases[] = {
+      {"negative price", row(1.0, std::string("C-300"), -5.0, 20190131.0)},
+      {"negative second price", row(1.0, std::string("C-300"), 5.0, 20190131.0, -1.0)},
+      {"nan", row(1.0, std::string("C-300"), std::string("nan"), 20190131.0)},
+      {"inf", row(1.0, std::string("C-300"), std::string("inf"), 20190131.0)},
+      {"1e999", row(1.0, std::string("C-300"), std::string("1e999"), 20190131.0)},
+      {"wider than the field", row(1.0, std::string("C-300"), 1e12, 20190131.0)},
+      {"negative warehouse", row(-1.0, std::string("C-300"), 5.0, 20190131.0)},
+      {"control characters in the code", row(1.0, std::string("C\r\n300"), 5.0, 20190131.0)},
+      {"a path in the code", row(1.0, std::string("../C-300"), 5.0, 20190131.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    writeWorkbook(book, {{kHeader, row(1.0, std::string("A-100"), 100.0, 20190131.0)}, {kHeader, c.bad}, {}, {}});
+    EXPECT_FALSE(stock::loadSettlementPrices(book));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(book + ": 2. sor: 2. táblázat"), std::string::npos) << boxes[0];
+    EXPECT_EQ(stockFields(1, "A-100", {"RELSZAR1"})[0].numberOr(-1), 0) << "nothing of the first sheet either";
+    EXPECT_EQ(stockFields(1, "C-300", {"RELSZAR1"})[0].numberOr(-1), 0);
+    EXPECT_FALSE(std::filesystem::exists(data_ / "RA190301.DBF")) << "no backup either";
+  }
+  // A blank text where a price may stand is no price, not a fault.
+  writeWorkbook(book, {{kHeader, row(1.0, std::string("A-100"), std::string(" "), 20190131.0, 120.0, 20190131.0)}, {}, {}, {}});
+  EXPECT_TRUE(stock::loadSettlementPrices(book)) << boxes.back();
+  EXPECT_EQ(stockFields(1, "A-100", {"RELSZAR2"})[0].numberOr(-1), 120);
+}
+
 TEST_F(SettlementLoad, WorkbookDialogAsksAgainUntilTheClerkGivesUp) {
   const auto cwd = std::filesystem::current_path();
   answers = {"N", "I"};
