@@ -26,16 +26,17 @@ std::shared_ptr<Control> setAppFocus(const std::shared_ptr<Control>& to) {
   return before;
 }
 
+bool isControl(const rt::Value& v) { return v.isObject() && dynamic_cast<const Control*>(v.asObject().get()); }
+
 VAB_REGISTER(gui_focus) {
-  // SETAPPFOCUS([oControl]) -> the control that had the focus (NIL: none).
+  // SETAPPFOCUS([oControl]) -> the control that had the focus (NIL: none). Anything but a
+  // control of ours only asks.
   rt::registerFunction(
       "SETAPPFOCUS",
       [](rt::Args a) {
         std::shared_ptr<Control> to;
         if (a[1].isObject()) to = std::dynamic_pointer_cast<Control>(a[1].asObject());
         const std::shared_ptr<Control> before = setAppFocus(to);
-        // An object of a higher layer (an entry of a form) takes the focus its own way.
-        if (a[1].isObject() && !to) a[1].asObject()->callMethod("SetFocus", {});
         return before ? rt::Value(rt::ObjectPtr(before)) : rt::Value();
       },
       0, 1);

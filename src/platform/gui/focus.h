@@ -16,5 +16,7 @@ std::shared_ptr<Control> appFocus();
 // Gives the focus to `to` (a control that is still there) and answers the control that had it
 // before; a null `to` only asks.
 std::shared_ptr<Control> setAppFocus(const std::shared_ptr<Control>& to);
+// The value is one of our controls (an object of a higher layer may only look like one).
+bool isControl(const rt::Value& v);
 
 }  // namespace vab::gui
