@@ -170,6 +170,8 @@ TEST_F(ProformaListAcceptance, AProformaPrintedFromTheListGetsItsPdfCopyAndGoesB
   env.set("VAB_SMTP_PASSWORD", ENCRYPT("Tit0k-Jelszo", 1));
   env.set("VAB_SMTP_CAFILE", pki.caFile.string());
   env.set("VAB_SMTP_TIMEOUT", "20");
+  // The letter goes out in the firm's name, which the settings give here.
+  env.set("VAB_FIRM_NAME", "Demo Kft.");
   ASSERT_TRUE(DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1)));
   ASSERT_TRUE(table::workAreas().currentArea()->seek(Value(8), false));
   Value file;
@@ -181,6 +183,7 @@ TEST_F(ProformaListAcceptance, AProformaPrintedFromTheListGetsItsPdfCopyAndGoesB
   EXPECT_EQ(sessions[0].rcpt, std::vector<std::string>{"<vevo@example.com>"});
   const testing::ParsedMail mail = testing::parseMail(sessions[0].data);
   EXPECT_NE(mail.subject.find("8 számú proforma számla megküldése"), std::string::npos) << mail.subject;
+  EXPECT_EQ(mail.subject.rfind("Demo Kft. ", 0), 0u) << mail.subject;
   const std::string pdf = testing::fileBytes(copy);
   int pdfParts = 0;
   for (const testing::MailPart& part : mail.parts)

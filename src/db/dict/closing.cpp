@@ -1,6 +1,7 @@
 // The last section of the dictionary run: agents and batch tracking, the tables other parts
 // describe themselves, the article-code heading width and its copies, the second article table,
-// a dated article-table upgrade, the contact and mail tables, and the end of the run.
+// a dated article-table upgrade, the contact tables and their archive, the mail tables, and the
+// end of the run.
 #include "db/access/access.h"
 #include "db/dict/dictionary.h"
 #include "db/dict/sections.h"
@@ -70,6 +71,18 @@ void secondArticleTable() {
   pub::set("Ragtor", ragtor);
 }
 
+// The archive of the partners and their contact persons, where the installation keeps one:
+// deep copies of the live descriptors as they stand, under the archive's files and tags.
+void archiveCopy(const char* live, const char* file) {
+  if (!VANDBFILE(file) || !pub::exists(live) || !TableDesc::isDescriptor(pub::get(live))) return;
+  const Value archive(rt::aclone(*pub::get(live).asArray()));
+  const TableDesc d(archive);
+  d.head().at(1) = Value(std::string(file));
+  for (int i = 1; i <= d.indexCount(); ++i)
+    d.indexArray(i).at(1) = Value("R" + rt::strtran(d.index(i).name, "_", ""));
+  pub::set(rt::lower(file), archive);
+}
+
 // One customer's article table gains the barcode field, until a fixed date; what the article
 // section derives from the field follows at the next start.
 void datedArticleUpgrade() {
@@ -101,6 +114,8 @@ void describeClosingSection(const DictRun& run, int supplyIdWidth) {
   articleHeadingWidth();
   secondArticleTable();
   describeContacts(run);
+  archiveCopy("partner", "RPARTNER");
+  archiveCopy("pszemely", "RSZEMELY");
   datedArticleUpgrade();
   describeMail(run);
   // The run leaves none of the tables it selected open.

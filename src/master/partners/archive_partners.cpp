@@ -150,7 +150,8 @@ void PARTROGZR(const Value& tableEntries, const Value& fields) {
 void RPARTLIST() {
   const Value rpartner = util::varValue("rpartner");
   if (!isDesc(rpartner)) {
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az archív partnertörzs|nem érhető el ebben a változatban.")});
+    // The archive is the installation's choice: this one keeps none.
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az archív partnertörzs|ebben a telepítésben nincs.")});
     return;
   }
   auto& areas = table::workAreas();

@@ -12,6 +12,7 @@
 #include "db/access/access.h"
 #include "db/dict/dictionary.h"
 #include "platform/gui/fiber.h"
+#include "platform/gui/focus.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -230,7 +231,8 @@ void PARTLST(const Value& mode, const Value& order, const Value& field, const Va
   set.deleted = deletedWas;
   DBREST(save);
   if (activeField.isObject()) {
-    if (rt::functionExists("SETAPPFOCUS"))
+    // A control of ours through the application focus; any other entry object its own way.
+    if (rt::functionExists("SETAPPFOCUS") && gui::isControl(activeField))
       rt::callFunction("SETAPPFOCUS", {activeField});
     else
       form::callObj(activeField, "SetFocus");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
+#include <string>
 
 #include "db/access/access.h"
 #include "db/engine/engine.h"
@@ -83,7 +85,8 @@ std::vector<Value> buildStructure(const Value& aSor, const Value& aFields, std::
   std::vector<Value> specs, blocks;
   cols.clear();
   const uint32_t n = base.lastRec();
-  cols.push_back({{"REKSZAM", 'N', 6 + (n > 1000000 ? 1 : 0) + (n > 10000000 ? 1 : 0), 0}, false});
+  // As many digits as the last record number has, six at least.
+  cols.push_back({{"REKSZAM", 'N', std::max<int>(6, static_cast<int>(std::to_string(n).size())), 0}, false});
   blocks.push_back(Value(rt::CodeBlock::fromFunction([](Args) {
     return Value(static_cast<double>(table::workAreas().need("REKSZAM").recNo()), 0);
   })));
@@ -310,6 +313,19 @@ Value TEMPLSTGEN(const Value& aSor, const Value& aFelt, std::string& name, Value
   };
 
   WorkTable wt;
+  // A run that a runtime error ends half-way (a block, a value too wide for its field) takes the
+  // work table it made with it.
+  struct DiscardOnError {
+    WorkTable& wt;
+    int pending = std::uncaught_exceptions();
+    ~DiscardOnError() {
+      if (std::uncaught_exceptions() <= pending) return;
+      try {
+        wt.discard();
+      } catch (...) {
+      }
+    }
+  } discardOnError{wt};
   std::vector<Value> copy = buildStructure(aSor, aFields, wt.cols);
   Value valueBlocks, seek;
   Value testBlocks = FILTARRGEN(aFelt, aFields, valueBlocks, &seek);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <QImage>
+
 #include "platform/gui/events.h"
 #include "platform/print/printer_device.h"
 #include "platform/rt/files.h"
@@ -95,6 +97,7 @@ class ArrayRun {
   Value aRows, aColOrder;
   int tableArea = 0;
   std::string rowPattern;
+  QImage rowImage;  // the row picture of a graphic printer (a PDF draws it from its file)
   RunSettings* saved_ = nullptr;
   bool claimed = false;
   std::string claimDir;
@@ -176,7 +179,12 @@ void ArrayRun::rows(const std::vector<int>& colPos) {
         code(5);
         if (lRowPattern) {
           const double at = num(R_P_ROW());
-          NYOMTATBMPPDF(rowPattern, 0, at + 0.2, reportContext().layout.nListWidth, at + 1.15);
+          const double width = reportContext().layout.nListWidth;
+          if (rowImage.isNull()) {
+            NYOMTATBMPPDF(rowPattern, 0, at + 0.2, width, at + 1.15);
+          } else if (const std::shared_ptr<RPrinter> p = currentRPrinter()) {
+            p->image(TR_X(0), TR_Y(at + 1.15), TR_X(width), TR_Y(at + 0.2), rowImage);
+          }
         }
       }
     }
@@ -362,12 +370,18 @@ void ArrayRun::run() {
   if (graphicPrinted()) {
     if (!openListJob(xJob, newJob, landscape)) return;
     const std::string picture = AKEPFILEVAN("SORMINTA");
-    if (!picture.empty() && LPDF(hook("oPrint"))) {
+    if (!picture.empty()) {
       rowPattern = util::callIfExists("FILEPATH", {Value(picture)}).stringOr("");
       if (rowPattern.empty()) rowPattern = picture;
       rowPattern = rt::resolveTaskPath(rowPattern);
-      std::error_code ec;
-      lRowPattern = std::filesystem::is_regular_file(rowPattern, ec);
+      if (LPDF(hook("oPrint"))) {
+        std::error_code ec;
+        lRowPattern = std::filesystem::is_regular_file(rowPattern, ec);
+      } else {
+        // A graphic printer gets the picture loaded once, as the bitmap of its presentation space.
+        rowImage = QImage(QString::fromStdString(rowPattern));
+        lRowPattern = !rowImage.isNull();
+      }
     }
   } else if (lOutPrint) {
     if (ls.lToPrinter) {

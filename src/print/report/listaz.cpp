@@ -662,7 +662,7 @@ void ListRun::loop() {
               if (i < cols && next.isNumeric() && next.asNumber() > len(row))
                 row = rt::padr(row, static_cast<size_t>(next.asNumber()));
             } else {
-              row += std::string(rt::alltrim(cell)) + sep;
+              row += delimitedField(rt::alltrim(cell), sep) + sep;
             }
           } else {
             const Value align = elementOf(lay.aColAlign, i);

@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "db/access/access.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/window.h"
 #include "platform/print/printer_device.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/codepage.h"
@@ -80,7 +82,8 @@ RunSettings::RunSettings()
       grafic_(setting("SMGrafic")),
       pdf_(setting("SMPdf")),
       sorem_(setting("SMnSorem")),
-      printFile_(print::PrinterDevice::printFile()) {}
+      printFile_(print::PrinterDevice::printFile()),
+      focus_(gui::appFocus()) {}
 
 RunSettings::~RunSettings() {
   try {
@@ -89,6 +92,7 @@ RunSettings::~RunSettings() {
     putBack("SMPdf", pdf_);
     putBack("SMnSorem", sorem_);
     restorePrintFile();
+    if (focus_ && !focus_->destroyed() && !focus_->hasFocus()) gui::setAppFocus(focus_);
   } catch (...) {
     // A run that fails on its way out must not take the program with it.
   }
@@ -253,6 +257,18 @@ void DelimitedText::adopt(int fd) {
   close();
   fd_ = fd;
   owned_ = false;
+}
+
+std::string delimitedField(std::string_view value, std::string_view sep) {
+  const bool quoted = (!sep.empty() && value.find(sep) != std::string_view::npos) ||
+                      value.find_first_of("\"\r\n") != std::string_view::npos;
+  if (!quoted) return std::string(value);
+  std::string out = "\"";
+  for (const char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
 }
 
 bool DelimitedText::writeRow(const std::string& row) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,12 +12,16 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::gui {
+class Control;
+}
+
 namespace vab::report {
 
 // The program-wide settings a list run changes for itself: the rows per page, the count line,
-// graphic and PDF printing, the line spacing and the print file. Saved when made; the destructor
-// puts back every one that differs, whichever way the run ends. A print file put back is
-// continued, never emptied.
+// graphic and PDF printing, the line spacing and the print file, and the input focus that its
+// dialogs and progress windows take. Saved when made; the destructor puts back every one that
+// differs, whichever way the run ends. A print file put back is continued, never emptied.
 class RunSettings {
  public:
   RunSettings();
@@ -36,6 +41,7 @@ class RunSettings {
  private:
   rt::Value sorLap_, dbOssz_, grafic_, pdf_, sorem_;
   std::string printFile_;
+  std::shared_ptr<gui::Control> focus_;
 };
 
 // Calls a routine by name when it exists, with `argv` as its arguments: what it writes into an
@@ -78,6 +84,10 @@ std::string workDrive();
 std::string claimSpreadsheetStem(const std::string& dir);
 // Gives a claimed name back when no spreadsheet filled it (the run ended before or without one).
 void releaseSpreadsheetClaim(const std::string& dir, const std::string& stem);
+
+// One value of a delimited row: as it is, or, when it holds the separator, a quote or a line
+// break, in quotes with its quotes doubled, so that a reader takes it as one field.
+std::string delimitedField(std::string_view value, std::string_view sep);
 
 // The delimited text of a list: rows written in the Windows code page, each ended by CR LF.
 class DelimitedText {

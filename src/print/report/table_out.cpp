@@ -74,18 +74,39 @@ const table::FieldDef* declaredField(const Value& spec, std::vector<table::Field
   return &structure[n - 1];
 }
 
+// The widest display text of each computed column (a look-up or a block, not a field of the
+// table) over the records of the current table, which the list is about to walk: the record at
+// hand may show a shorter text than others. 0 for the field columns. The position is put back.
+std::vector<int> widestComputed(const Value& aFields, int n) {
+  std::vector<int> widest(static_cast<size_t>(n) + 1, 0);
+  table::WorkArea* a = table::workAreas().currentArea();
+  std::vector<int> computed;
+  for (int i = 1; i <= n; ++i)
+    if (!aFields.asArray()->at(i).isNumeric()) computed.push_back(i);
+  if (!a || computed.empty()) return widest;
+  const uint32_t rec = a->recNo();
+  const bool atEnd = a->eof();
+  for (a->goTop(); !a->eof(); a->skip(1))
+    for (const int i : computed)
+      widest[static_cast<size_t>(i)] = std::max(widest[static_cast<size_t>(i)], len(lookup::CADATGEN(aFields.asArray()->at(i))));
+  a->goTo(atEnd ? a->lastRec() + 1 : rec);
+  return widest;
+}
+
 }  // namespace
 
 Value DBFGEN(const std::string& cName, const Value& aFields, const Value& aSum, const std::string& cKind) {
   VAB_PROC("DBFGEN");
   std::vector<table::FieldDef> fields;
   const int n = aFields.isArray() ? static_cast<int>(aFields.asArray()->size()) : 0;
+  const std::vector<int> widest = widestComputed(aFields, n);
   for (int i = 1; i <= n; ++i) {
     const Value spec = aFields.asArray()->at(i);
     Value t;
     const std::string text = lookup::CADATGEN(spec, &t);
     std::string type = t.stringOr("C");
     int width = len(text);
+    if (type == "C" || type == "N") width = std::max(width, widest[static_cast<size_t>(i)]);
     int decimals = type == "N" ? decimalsOf(text) : 0;
     // A field column is as wide as its field, whatever the record at hand shows.
     std::vector<table::FieldDef> structure;

@@ -81,7 +81,7 @@ class SettingsHold {
 FirmData firmData() {
   FirmData f;
   f.name = siteField(3);
-  if (f.name.empty()) f.name = setting("VAB_FIRM_NAME", "Vozove-Friss Kft.");
+  if (f.name.empty()) f.name = std::string(rt::alltrim(setting("VAB_FIRM_NAME")));
   f.bank = siteField(8);
   if (f.bank.empty()) f.bank = setting("VAB_FIRM_BANK");
   const std::string address = siteField(4);
@@ -139,6 +139,14 @@ bool EMAILKULD(const Value& address, Value* file) {
     say(util::pick3("Nincs kiválasztott rendelés !", "Kein Auftrag gewählt !", "No order is selected !"));
     return false;
   }
+  // The letter goes out in the user firm's name only: never under a name of our choosing.
+  const FirmData firm = firmData();
+  if (firm.name.empty()) {
+    say(util::pick3("A cég neve nincs megadva: a telephely cégneve vagy a VAB_FIRM_NAME beállítás kell hozzá !",
+                    "Der Firmenname fehlt: Firmenname der Betriebsstätte oder Einstellung VAB_FIRM_NAME !",
+                    "The firm name is missing: set the site's firm name or VAB_FIRM_NAME !"));
+    return false;
+  }
   const Value orderNo = order->fieldGet("RRENDSZAM");
   const Value payer = order->fieldGet("RFIZETOKOD");
   const std::string orderText = DATATOSTR(orderNo);
@@ -176,7 +184,6 @@ bool EMAILKULD(const Value& address, Value* file) {
     DB_IO(desc, DBIO_COMMIT);
   }
 
-  const FirmData firm = firmData();
   const Value answer = libraryCall(handle, "MailKuld",
                                    {Value(path), Value(), Value(proformaSubject(firm, orderText)),
                                     Value(proformaBody(firm, orderText, payerName)), Value(true)});

@@ -18,7 +18,7 @@ bool EMAILKULD(const rt::Value& address, rt::Value* file = nullptr);
 
 // The letter's firm data: the current site's record (TELEPMEZO), else the settings VAB_FIRM_*.
 struct FirmData {
-  std::string name;     // site field 3, else VAB_FIRM_NAME, else "Vozove-Friss Kft."
+  std::string name;     // site field 3, else VAB_FIRM_NAME, else empty (no letter)
   std::string bank;     // site field 8, else VAB_FIRM_BANK
   std::string town;     // postal code and town: site field 4 before its first comma, else VAB_FIRM_TOWN
   std::string street;   // site field 4 after its first comma, else VAB_FIRM_STREET

@@ -8,32 +8,41 @@
 
 #include "master/partners/archive_partners.h"
 #include "master/partners/partner_fixture.h"
+#include "db/dict/dictionary.h"
 #include "master/partners/partner_form.h"
-#include "platform/rt/arrays.h"
 #include "platform/rt/numbers.h"
 
 namespace vab::testing {
 namespace {
 
-// The archive descriptor made from the live one: its own file and index files.
-Value archiveOf(const char* live, const char* file) {
-  const Value d(rt::aclone(*rt::publics::get(live).asArray()));
-  TableDesc t(d);
-  t.head().at(1) = Value(file);
-  for (int i = 1; i <= t.indexCount(); ++i) t.indexArray(i).at(1) = Value("R" + t.indexArray(i).at(1).stringOr(""));
-  return d;
+// The partner form of partner 1 opened for a change and left at once: whether it bound F7 to the
+// take-over from the archive, and the key help it showed.
+std::pair<bool, std::string> formTakeOver() {
+  for (const char* n : {"ABLAKZAR", "SAVSETK", "RESTSETK", "REFRESHBROWSE"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+  rt::registerFunction("MMG", [](rt::Args) { return Value(true); });
+  bool bound = false;
+  std::string help;
+  rt::registerFunction("SETKEY_R", [&bound](rt::Args a) {
+    if (a[1].numberOr(0) == -6 && a[2].isBlock()) bound = true;
+    return Value();
+  });
+  rt::registerFunction("AGETINP", [&help](rt::Args a) {
+    help = a[3].isArray() ? a[3].asArray()->at(2).stringOr("") : "";
+    return Value(27);
+  });
+  partners::PARTKARB(Value(1), 2);
+  return {bound, help};
 }
 
 class ArchivePartnersTest : public PartnerTest {
  protected:
+  // The installation keeps an archive: the dictionary describes it.
   void extraTables() override {
-    ::vab::testing::makeCatalogueTable("PARTNER", (data_ / "RPARTNER.DBF").string());
-    ::vab::testing::makeCatalogueTable("PSZEMELY", (data_ / "RSZEMELY.DBF").string());
+    makeCatalogueTable("RPARTNER");
+    makeCatalogueTable("RSZEMELY");
   }
   void SetUp() override {
     PartnerTest::SetUp();
-    rt::publics::set("rpartner", archiveOf("partner", "RPARTNER"));
-    rt::publics::set("rszemely", archiveOf("pszemely", "RSZEMELY"));
     seed("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Élő Kft.")}}});
     seed("rpartner", {{{"PSZAM", Value(5)}, {"PNEV", Value("Archív Kft.")}, {"PCIM", Value("Budapest|1011|Fő u. 1")}, {"PTEL", Value("")}},
                       {{"PSZAM", Value(6)}, {"PNEV", Value("Egy Bt.")}},
@@ -169,6 +178,56 @@ TEST_F(ArchivePartnersTest, TheArchiveListShowsEveryFieldAndOpensTheForm) {
   EXPECT_EQ(forms, std::vector<std::string>{"5/4"});  // by name: Archív first
   EXPECT_NE(title.asArray()->at(2).stringOr("").find(",F6:Személyek listája"), std::string::npos);
   EXPECT_TRUE(keys.count(-5));
+}
+
+TEST_F(ArchivePartnersTest, TheDictionaryDescribesTheArchiveAsTheLiveTablesUnderTheirOwnFiles) {
+  const struct {
+    const char* archive;
+    const char* live;
+    std::vector<std::string> tags;
+  } cases[] = {
+      {"rpartner", "partner", {"RPARTSZ", "RPARTNEV", "RPARTKSH", "RPARTCIM"}},
+      {"rszemely", "pszemely", {"RSZEMKOD", "RSZEMNEV"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const Value a = rt::publics::get(c.archive), l = rt::publics::get(c.live);
+    ASSERT_TRUE(TableDesc::isDescriptor(a));
+    const TableDesc archive(a), live(l);
+    EXPECT_EQ(archive.file(), rt::upper(c.archive));
+    EXPECT_EQ(live.file(), rt::upper(c.live));
+    ASSERT_EQ(archive.indexCount(), static_cast<int>(c.tags.size()));
+    for (int i = 1; i <= archive.indexCount(); ++i) {
+      EXPECT_EQ(archive.index(i).name, c.tags[static_cast<size_t>(i - 1)]);
+      EXPECT_EQ(archive.index(i).key, live.index(i).key);
+    }
+    EXPECT_EQ(archive.title(), live.title());
+    // Its own copy: the live descriptor keeps its own file and titles.
+    db::titlesOf(a).at(1) = Value("x");
+    EXPECT_NE(db::titlesOf(l).at(1).stringOr(""), "x");
+    // Opened through the access layer, the archive table has its indexes.
+    ASSERT_TRUE(DBSELECT(a, Value(false), Value(1)));
+    EXPECT_EQ(rt::upper(table::workAreas().currentArea()->alias()), rt::upper(c.archive));
+    EXPECT_EQ(table::workAreas().currentArea()->orderCount(), archive.indexCount());
+  }
+  // The partner form offers the take-over.
+  const auto [bound, help] = formTakeOver();
+  EXPECT_TRUE(bound);
+  EXPECT_NE(help.find(",F7:Átvétel archívumból"), std::string::npos) << help;
+}
+
+using NoArchiveTest = PartnerTest;
+
+TEST_F(NoArchiveTest, WithoutAnArchiveTheListSaysSoAndTheFormOffersNoTakeOver) {
+  EXPECT_FALSE(rt::publics::exists("rpartner"));
+  EXPECT_FALSE(rt::publics::exists("rszemely"));
+  rt::registerFunction("KODBROWSE", [](rt::Args) -> Value { ADD_FAILURE() << "no archive to browse"; return Value(); });
+  partners::RPARTLIST();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Az archív partnertörzs|ebben a telepítésben nincs."});
+  seed("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Élő Kft.")}}});
+  const auto [bound, help] = formTakeOver();
+  EXPECT_FALSE(bound);
+  EXPECT_EQ(help.find("F7"), std::string::npos) << help;
 }
 
 }  // namespace

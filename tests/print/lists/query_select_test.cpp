@@ -179,8 +179,9 @@ TEST_F(SelectTest, ATakenNameIsCountedUp) {
 }
 
 TEST_F(SelectTest, TheRecordNumberFieldWidensWithTheBaseTable) {
-  // Tables of 1000000 and 1000001 records written straight to disk: one-character records.
-  for (uint32_t count : {1000000u, 1000001u}) {
+  // Tables written straight to disk, one-character records, the last one "X".
+  for (uint32_t count : {999999u, 1000000u, 1000001u}) {
+    SCOPED_TRACE(count);
     table::workAreas().closeAll();
     const std::string file = (dir_ / "BIG.DBF").string();
     table::createTable(file, {{"A", 'C', 1, 0}}, table::Engine::DbfNtx);
@@ -192,7 +193,8 @@ TEST_F(SelectTest, TheRecordNumberFieldWidensWithTheBaseTable) {
       f.write(reinterpret_cast<const char*>(n), 4);
       f.seekp(0, std::ios::end);
       f.seekp(static_cast<std::streamoff>(f.tellp()) - 1);  // over the end-of-file mark
-      const std::string recs(static_cast<size_t>(count) * 2, ' ');
+      std::string recs(static_cast<size_t>(count) * 2, ' ');
+      recs.back() = 'X';
       f.write(recs.data(), static_cast<std::streamsize>(recs.size()));
       f.put('\x1a');
     }
@@ -203,7 +205,26 @@ TEST_F(SelectTest, TheRecordNumberFieldWidensWithTheBaseTable) {
     std::vector<table::FieldDef> s;
     TEMPSTRUGEN(sor({"1"}), arr({Value(1)}), s);
     ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0].len, count > 1000000 ? 7 : 6) << count;
+    EXPECT_EQ(s[0].len, count >= 1000000 ? 7 : 6);
+    if (count != 1000000) continue;
+    // The last record selected: its number fits, and the work table holds it.
+    std::string name = "700000";
+    const Value area = TEMPLSTGEN(sor({}), arr({row(Value("X"), Value("X"))}), name, arr({Value(1)}), silent());
+    ASSERT_TRUE(area.isNumeric());
+    EXPECT_EQ(column(static_cast<int>(area.asInt()), 1), Names{"1000000"});
+  }
+}
+
+TEST_F(SelectTest, ARunEndedByARuntimeErrorLeavesNoWorkTable) {
+  QueryOptions o = silent();
+  o.afterCopy = Value(rt::CodeBlock::fromFunction([](rt::Args) -> Value {
+    rt::throwError(rt::makeError(rt::EG_DATAWIDTH, "REPLACE", "Data width error"));
+  }));
+  for (const char* sortBy : {"", "1"}) {
+    SCOPED_TRACE(sortBy);
+    std::string name = "710000";
+    EXPECT_THROW(run(*sortBy ? sor({sortBy}) : sor({}), crit(2, row(Value(10), Value(30))), name, o), rt::RuntimeError);
+    EXPECT_TRUE(workFiles().empty());
   }
 }
 

@@ -6,12 +6,19 @@
 #include <filesystem>
 #include <regex>
 
+#include <QApplication>
 #include <QImage>
 
+#include <functional>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
 #include "platform/office/xlsx_sheet.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/files.h"
 #include "platform/rt/strings.h"
+#include "print/graphic/rprinter.h"
 #include "print/pdf/pdf_output.h"
 #include "print/report/run_output.h"
 #include "report_support.h"
@@ -212,6 +219,83 @@ TEST_F(ArrayPdfTest, MarkedRowsGetTheRowPictureInANamedPdf) {
   EXPECT_EQ(asked, 0);
   EXPECT_FALSE(rt::publics::get("SMPdf").logicalOr(true));
   EXPECT_FALSE(rt::publics::get("SMGrafic").logicalOr(true));
+}
+
+TEST_F(AlistazTest, MarkedRowsGetTheRowPictureOnAGraphicPrinterToo) {
+  QImage picture(40, 10, QImage::Format_RGB32);
+  picture.fill(QColor(230, 230, 250));
+  ASSERT_TRUE(picture.save(QString::fromStdString(file("SORMINTA.BMP")), "BMP"));
+  rt::publics::set("SMGrafic", Value(true));
+  for (const auto& [marks, images] : std::vector<std::pair<Value, int>>{{Value(), 0}, {arr({Value(true), Value(), Value(true), Value(2)}), 2}}) {
+    SCOPED_TRACE(images);
+    rt::PrivateScope scope;
+    if (!marks.isNil()) scope.declare("BVPrnVezS", marks);
+    // A job handed back (xJob true) ends with its page closed, not in the preview.
+    std::vector<Value> argv = {arr({Value("Gyümölcs"), Value("Db")}), rows, Value("Árulista"), Value("Cég Kft."), Value(60),
+                               Value(), Value(), Value(), Value(true)};
+    argv.resize(10);
+    rt::callFunction("ALISTAZ", rt::Args(std::span<Value>(argv)));
+    ASSERT_TRUE(argv[8].isArray());
+    const auto job = *argv[8].asArray();
+    auto printer = job.at(1).isObject() ? std::dynamic_pointer_cast<RPrinter>(job.at(1).asObject()) : nullptr;
+    ASSERT_TRUE(printer);
+    std::vector<QRectF> drawn;
+    for (const auto& page : printer->document().pages)
+      for (const auto& c : page.commands)
+        if (const auto* i = std::get_if<print::cmd::Image>(&c)) drawn.push_back(i->rect);
+    EXPECT_EQ(static_cast<int>(drawn.size()), images);
+    // Behind the row: as wide as the list, a row high, each row lower on the page.
+    for (const QRectF& r : drawn) {
+      EXPECT_GT(r.width(), 3 * r.height());
+      EXPECT_GT(r.height(), 0);
+    }
+    if (drawn.size() == 2) {
+      EXPECT_NE(drawn[0].top(), drawn[1].top());
+    }
+    printer->destroy();
+    if (job.at(2).isObject()) job.at(2).asObject()->callMethod("Destroy", {});
+  }
+}
+
+TEST_F(AlistazTest, BothListRunsGiveTheFocusBackToTheFieldThatHadIt) {
+  auto w = gui::Window::createDialog("Űrlap", {0, 0}, {300, 120});
+  auto first = gui::makeControl<gui::EntryField>(*w, {10, 10}, {200, 24});
+  auto second = gui::makeControl<gui::EntryField>(*w, {10, 50}, {200, 24});
+  w->show();
+  w->widget()->activateWindow();
+  QApplication::setActiveWindow(w->widget());
+  const int area = makeTable("VEVO", {{"NEV", 'C', 10, 0}}, {{Value("Kiss")}});
+  const std::vector<std::pair<const char*, std::function<void()>>> runs = {
+      {"ALISTAZ", [&] { alistaz({arr({Value("Gyümölcs"), Value("Db")}), rows, Value("Árulista"), Value("Cég Kft."), Value(60)}); }},
+      {"LISTAZ",
+       [&] {
+         std::vector<Value> argv = {arr({arr({Value("VEVO"), Value("Vevők")})}), Value(area), Value("Cég Kft."), arr({Value(1)})};
+         argv.resize(17);
+         argv[8] = Value(1);  // without subtotals: nothing asked
+         rt::callFunction("LISTAZ", rt::Args(std::span<Value>(argv)));
+       }},
+  };
+  for (const auto& [what, run] : runs) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(first->setFocus());
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return first->hasFocus(); }, 2000));
+    const Value now = rt::callFunction("SETAPPFOCUS");
+    EXPECT_EQ(now.isObject() ? now.asObject().get() : nullptr, first.get());
+    // The run's own work takes the focus elsewhere.
+    rt::PrivateScope scope;
+    scope.declare("FuSpPrintK", Value(rt::CodeBlock::fromFunction([&](rt::Args) {
+      second->setFocus();
+      return Value();
+    })));
+    run();
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return first->hasFocus(); }, 2000));
+  }
+  // Asked for, then given: the control that had it is the answer.
+  std::vector<Value> to = {Value(rt::ObjectPtr(second))};
+  const Value before = rt::callFunction("SETAPPFOCUS", rt::Args(std::span<Value>(to)));
+  EXPECT_EQ(before.isObject() ? before.asObject().get() : nullptr, first.get());
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return second->hasFocus(); }, 2000));
+  w->destroy();
 }
 
 }  // namespace

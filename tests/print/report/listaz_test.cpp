@@ -191,6 +191,56 @@ TEST_F(ListazTest, DelimitedTextIsCsvForSemicolonsWithDecimalCommas) {
   EXPECT_NE(bytes.find("Kiss\t\r\n"), std::string::npos) << bytes;
 }
 
+TEST_F(ListazTest, DelimitedTextQuotesTheValuesThatWouldSplitARow) {
+  const struct {
+    const char* value;
+    const char* field;  // as the row holds it, followed by the separator
+  } cases[] = {
+      {"Kiss; Nagy Bt.", "\"Kiss; Nagy Bt.\";"},
+      {"\"Extra\" Kft.", "\"\"\"Extra\"\" Kft.\";"},
+      {"Első\r\nsor", "\"Első\r\nsor\";"},
+      {"Egy\nsor", "\"Egy\nsor\";"},
+      {"Sima Bt.", "Sima Bt.;"},
+  };
+  std::vector<std::vector<Value>> rows;
+  for (const auto& c : cases) rows.push_back({Value(c.value), Value(1.5, 2)});
+  const int area = makeTable("PARTNEV", {{"NEV", 'C', 20, 0}, {"OSSZEG", 'N', 10, 2}}, rows);
+  rt::PrivateScope scope;
+  scope.declare("TFileName", Value("PARTLIST"));
+  scope.declare("SMTabChar", Value(";"));
+  listaz({descriptor, Value(area), Value("Cég Kft."), arr({name, amount}), {}, {}, {}, {}, Value(1), {}, {}, {}, {},
+          arr({Value(), Value("999,999.99")})});
+  std::string bytes;
+  ASSERT_TRUE(rt::readFile(file("PARTLIST.CSV"), bytes));
+  const std::string text = rt::toUtf8(bytes, rt::CodePage::Cp1250);
+  for (const auto& c : cases)
+    EXPECT_NE(text.find(std::string("\r\n") + c.field + "1,50;\r\n"), std::string::npos) << c.value << "\n" << text;
+  // With a comma between the fields (a ".TXT" file) the decimal comma is quoted too.
+  scope.declare("SMTabChar", Value(","));
+  listaz({descriptor, Value(area), Value("Cég Kft."), arr({name, amount}), {}, {}, {}, {}, Value(1), {}, {}, {}, {},
+          arr({Value(), Value("999,999.99")})});
+  ASSERT_TRUE(rt::readFile(file("PARTLIST.TXT"), bytes));
+  EXPECT_NE(rt::toUtf8(bytes, rt::CodePage::Cp1250).find("\r\nSima Bt.,\"1,50\",\r\n"), std::string::npos) << bytes;
+}
+
+TEST_F(ListazTest, TheSpreadsheetHoldsAComputedTextWholeWhateverRecordComesFirst) {
+  const std::string drive = work_ + "/";
+  StandIn temp("C_TEMPDIR", [drive](rt::Args) { return Value(drive); });
+  // The first record listed has the shortest name.
+  const int area = makeTable("HOSSZ", {{"NEV", 'C', 20, 0}, {"OSSZEG", 'N', 10, 2}},
+                             {{Value("Kiss"), Value(1, 2)}, {Value("Kovács Ödön"), Value(2, 2)}, {Value("Nagy"), Value(3, 2)}});
+  listaz({descriptor, Value(area), Value("Cég"), arr({name, amount}), {}, {}, {}, {}, Value(1), Value(24)});
+  std::string made;
+  for (const auto& e : fs::directory_iterator(report::workDrive()))
+    if (e.path().extension() == ".xlsx") made = e.path().stem().string();
+  ASSERT_FALSE(made.empty());
+  office::SheetData s;
+  ASSERT_EQ(office::readFirstSheet(report::workDrive() + made + ".xlsx", s), "");
+  EXPECT_EQ(s.at(1, 0).text, "Kiss");
+  EXPECT_EQ(s.at(2, 0).text, "Kovács Ödön");
+  EXPECT_DOUBLE_EQ(s.at(3, 1).number, 3);
+}
+
 TEST_F(ListazTest, TotalledKeyLevelsGivenOrAsked) {
   const int work = workTable({{Value(1), Value("A"), Value("1"), Value("x"), Value("p")},
                               {Value(2), Value("A"), Value("1"), Value("x"), Value("q")},

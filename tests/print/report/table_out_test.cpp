@@ -5,6 +5,7 @@
 
 #include "platform/rt/dates.h"
 #include "platform/rt/files.h"
+#include "platform/rt/strings.h"
 #include "platform/table/python_reader.h"
 #include "report_support.h"
 
@@ -53,6 +54,26 @@ TEST_F(TableOutTest, TableListFieldsFromTheColumns) {
   // A table that is not summed: a number column one wider than its field.
   const Value plain = DBFGEN("lista2", arr({Value(2)}), Value::array(), "D");
   EXPECT_EQ(structure(plain), (std::vector<std::string>{"W1 N12.2"}));
+}
+
+TEST_F(TableOutTest, AComputedTextColumnIsAsWideAsItsWidestValue) {
+  const int base = makeTable("vevo", {{"NEV", 'C', 20, 0}},
+                             {{Value("Kiss")}, {Value("Kovács Ödön")}, {Value("Nagy")}, {Value("")}});
+  const Value trimmed = arr({Value("Név"), Value(rt::CodeBlock::fromFunction([](rt::Args) {
+                               return Value(std::string(rt::rtrim(table::workAreas().currentArea()->fieldGet(1).stringOr(""))));
+                             })),
+                             Value("C")});
+  table::WorkArea& w = *table::workAreas().area(base);
+  // Wherever the list stands, the widths are the same, and it stands there again afterwards.
+  for (const uint32_t at : {1u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(at);
+    w.goTo(at);
+    const Value area = DBFGEN("szeles" + std::to_string(at), arr({Value(1), trimmed}), Value::array(), "D");
+    EXPECT_EQ(structure(area), (std::vector<std::string>{"W1 C21.0", "W2 C12.0"}));
+    EXPECT_EQ(table::workAreas().current(), base);
+    EXPECT_EQ(w.recNo(), at);
+    EXPECT_EQ(w.eof(), at == 5u);
+  }
 }
 
 // Another program reads the list's table: its structure and a row the list wrote.

@@ -46,6 +46,8 @@ class ProformaEmail : public SalesTest {
                           "VAB_SMTP_TIMEOUT", "VAB_MAIL_FROM", "VAB_FIRM_NAME", "VAB_FIRM_BANK", "VAB_FIRM_TOWN",
                           "VAB_FIRM_STREET", "VAB_FIRM_PHONES", "VAB_FIRM_MOBILE"})
       env_.unset(n);
+    // The firm the letters go out for; the site record of these tests has no firm name.
+    env_.set("VAB_FIRM_NAME", "Vozove-Friss Kft.");
     pki_ = std::make_unique<TestPki>(dir_);
     seedTable("partner", std::vector<Row>{{{"PSZAM", Value(57)}, {"PNEV", Value("Példa Bt.")}}});
     seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", Value(1234)}, {"RFIZETOKOD", Value(57)}}});
@@ -327,11 +329,38 @@ TEST_F(ProformaEmail, NoSettingsRecordNoOrderNoServer) {
   EXPECT_TRUE(server.sessions(1, 0).empty());
 }
 
+TEST_F(ProformaEmail, WithoutAFirmNameTheSettingIsNamedAndNoMailGoes) {
+  SmtpTestServer server(pki_->localhost);
+  serverEnv(server);
+  env_.unset("VAB_FIRM_NAME");
+  for (const char* blank : {"", "   "}) {
+    SCOPED_TRACE(std::string("'") + blank + "'");
+    if (*blank) env_.set("VAB_FIRM_NAME", blank);
+    messages.clear();
+    EXPECT_FALSE(send("vevo@example.com"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("VAB_FIRM_NAME"), std::string::npos) << messages[0];
+    EXPECT_EQ(hova(), "regi@cim.hu");
+  }
+  EXPECT_TRUE(server.sessions(1, 0).empty());
+  EXPECT_TRUE(settingsFree());
+  // Named in the site record, the letter goes.
+  rt::registerFunction("TELEPMEZO", [](rt::Args a) { return Value(a[1].numberOr(0) == 3 ? "Teszt Kereskedő Kft." : ""); });
+  messages.clear();
+  ASSERT_TRUE(send("vevo@example.com")) << (messages.empty() ? "" : messages[0]);
+  const auto sessions = server.sessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(parseMail(sessions[0].data).subject, "Teszt Kereskedő Kft.       1234 számú proforma számla megküldése");
+}
+
 TEST(ProformaEmailText, FirmDataFromTheSiteRecordElseTheSettings) {
   ScopedEnv env;
   for (const char* n : {"VAB_FIRM_NAME", "VAB_FIRM_BANK", "VAB_FIRM_TOWN", "VAB_FIRM_STREET", "VAB_FIRM_PHONES"}) env.unset(n);
   env.set("VAB_FIRM_MOBILE", "+36 30 333 3333");
   proforma::FirmData f = proforma::firmData();
+  EXPECT_EQ(f.name, "");  // no name of another firm stands in
+  env.set("VAB_FIRM_NAME", "Vozove-Friss Kft.");
+  f = proforma::firmData();
   EXPECT_EQ(f.name, "Vozove-Friss Kft.");
   EXPECT_EQ(proformaSubject(f, "R-17"), "Vozove-Friss Kft. R-17 számú proforma számla megküldése");
   env.set("VAB_FIRM_BANK", "11111111-22222222");
