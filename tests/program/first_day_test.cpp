@@ -41,6 +41,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "program/clerk_state.h"
 #include "program/form_driver.h"
 #include "program/invoice_print_desk.h"
 #include "program/new_data_dir.h"
@@ -100,16 +101,7 @@ class ClerkDesk : public ::testing::Test {
   }
 
   void endDesk() {
-    os::setCommandStarter(nullptr);
-    sales::print_switches_detail::reset();
-    zt::rights_detail::logOut();
-    end_detail::reset();
-    ::unsetenv("HCIM");
-    detail::resetIdentity();
-    prices::detail::forgetTotalsDecimals();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    ::unsetenv("VAB_WORK_DIR");
+    testing::forgetClerkState();
   }
 
   // The log-in window's two entries: the user's code and password.

@@ -37,6 +37,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "program/clerk_state.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
@@ -132,16 +133,7 @@ class MenuSmoke : public ::testing::TestWithParam<std::string> {
     os::setCommandStarter([](const std::vector<std::string>&) { return true; });
   }
   void TearDown() override {
-    os::setCommandStarter(nullptr);
-    sales::print_switches_detail::reset();
-    zt::rights_detail::logOut();
-    end_detail::reset();
-    ::unsetenv("HCIM");
-    detail::resetIdentity();
-    prices::detail::forgetTotalsDecimals();
-    proclog_detail::reset();
-    dispatch_detail::reset();
-    ::unsetenv("VAB_WORK_DIR");
+    testing::forgetClerkState();
     testing::leaveDataDir(dir_);
   }
 

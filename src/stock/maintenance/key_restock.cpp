@@ -26,6 +26,21 @@ using rt::Value;
 
 namespace {
 
+// Deleted records hidden while a key is made again; the area and the setting as they were after.
+struct LiveRecordsScope {
+  table::WorkAreas& areas = table::workAreas();
+  int area = areas.current();
+  bool& flag = rt::currentTask().settings.deleted;
+  bool was = flag;
+  LiveRecordsScope() { flag = true; }
+  LiveRecordsScope(const LiveRecordsScope&) = delete;
+  LiveRecordsScope& operator=(const LiveRecordsScope&) = delete;
+  ~LiveRecordsScope() {
+    flag = was;
+    if (area > 0) areas.select(area);
+  }
+};
+
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
 
 bool sameCode(const Value& a, const Value& b) { return rt::rtrim(DATATOSTR(a)) == rt::rtrim(DATATOSTR(b)); }
@@ -45,20 +60,7 @@ bool restockKey(const Value& warehouse, const Value& article) {
   if (warehouse.numberOr(0) <= 0 || rt::isEmpty(article)) return true;
   if (storageWarehouse() != 0 && warehouse.numberOr(0) == storageWarehouse()) return true;
   table::WorkAreas& areas = table::workAreas();
-  const int back = areas.current();
-  bool& hideDeleted = rt::currentTask().settings.deleted;
-  const bool hid = hideDeleted;
-  hideDeleted = true;
-  struct Back {
-    table::WorkAreas& areas;
-    int area;
-    bool& flag;
-    bool was;
-    ~Back() {
-      flag = was;
-      if (area > 0) areas.select(area);
-    }
-  } restore{areas, back, hideDeleted, hid};
+  const LiveRecordsScope restore;
 
   const Value raktar = rt::publics::get("raktar");
   Value stockArea;
@@ -169,20 +171,7 @@ bool restockPartnerKey(const Value& partner, const Value& article) {
   const double store = storageWarehouse();
   if (store == 0 || rt::isEmpty(article)) return true;
   table::WorkAreas& areas = table::workAreas();
-  const int back = areas.current();
-  bool& hideDeleted = rt::currentTask().settings.deleted;
-  const bool hid = hideDeleted;
-  hideDeleted = true;
-  struct Back {
-    table::WorkAreas& areas;
-    int area;
-    bool& flag;
-    bool was;
-    ~Back() {
-      flag = was;
-      if (area > 0) areas.select(area);
-    }
-  } restore{areas, back, hideDeleted, hid};
+  const LiveRecordsScope restore;
   const Value raktar = rt::publics::get("raktar");
   Value stockArea;
   if (!TableDesc::isDescriptor(raktar) || !DBSELECT(raktar, Value(false), Value(1), Value(), &stockArea)) return false;

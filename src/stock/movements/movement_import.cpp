@@ -63,11 +63,10 @@ int openQuietly(const std::string& path, std::string& why) {
   }
 }
 
-// A forwarded voucher file checked whole before anything of it is written: the header, every
-// line that would be posted (its numbers fit the movement table's fields and a value the stock
-// record's, a quantity and a price finite and not below 0, the article code and the voucher
-// number clean, the article known). The first fault, or nothing.
-std::optional<util::PartnerFault> forwardedFileFault(const std::string& path, table::WorkArea& mv) {
+// A partner's table opened quietly and walked by `check`, which leaves the first fault it finds;
+// a damaged header or a runtime error on the way is the fault too. The table is closed after.
+template <class Check>
+std::optional<util::PartnerFault> partnerTableFault(const std::string& path, Check check) {
   if (std::string why = util::dbfHeaderFault(path); !why.empty()) return util::PartnerFault{0, why};
   std::string why;
   const int area = openQuietly(path, why);
@@ -75,10 +74,26 @@ std::optional<util::PartnerFault> forwardedFileFault(const std::string& path, ta
   auto& areas = table::workAreas();
   const int before = areas.current();
   table::WorkArea* in = areas.area(area);
-  Value agtorArea, raktarArea;
   util::QuietErrors quiet;
   std::optional<util::PartnerFault> fault;
   try {
+    check(in, fault);
+  } catch (const rt::RuntimeError& e) {
+    fault = util::PartnerFault{in->recNo(), e.info().description};
+  }
+  areas.close(area);
+  areas.select(before);
+  return fault;
+}
+
+// A forwarded voucher file checked whole before anything of it is written: the header, every
+// line that would be posted (its numbers fit the movement table's fields and a value the stock
+// record's, a quantity and a price finite and not below 0, the article code and the voucher
+// number clean, the article known). The first fault, or nothing.
+std::optional<util::PartnerFault> forwardedFileFault(const std::string& path, table::WorkArea& mv) {
+  return partnerTableFault(path, [&](table::WorkArea* in, std::optional<util::PartnerFault>& fault) {
+    auto& areas = table::workAreas();
+    Value agtorArea, raktarArea;
     table::WorkArea* art = DBSELECT(rt::publics::get("agtor"), Value(false), Value(1), Value(), &agtorArea)
                                ? areas.area(static_cast<int>(agtorArea.numberOr(0)))
                                : nullptr;
@@ -114,27 +129,13 @@ std::optional<util::PartnerFault> forwardedFileFault(const std::string& path, ta
       else if (art && !art->seek(Value(rt::padr(rt::alltrim(code), static_cast<size_t>(art->fieldDef(1).len))), false))
         refuse((hu() ? "nincs ilyen áru: " : "no such article: ") + std::string(rt::alltrim(code)));
     }
-  } catch (const rt::RuntimeError& e) {
-    fault = util::PartnerFault{in->recNo(), e.info().description};
-  }
-  areas.close(area);
-  areas.select(before);
-  return fault;
+  });
 }
 
 // The sent article table checked whole the same way: every record's code clean and its values
 // fit the article master's fields, prices finite and not below 0.
 std::optional<util::PartnerFault> sentArticlesFault(const std::string& path, table::WorkArea& art) {
-  if (std::string why = util::dbfHeaderFault(path); !why.empty()) return util::PartnerFault{0, why};
-  std::string why;
-  const int area = openQuietly(path, why);
-  if (area == 0) return util::PartnerFault{0, why};
-  auto& areas = table::workAreas();
-  const int before = areas.current();
-  table::WorkArea* im = areas.area(area);
-  util::QuietErrors quiet;
-  std::optional<util::PartnerFault> fault;
-  try {
+  return partnerTableFault(path, [&](table::WorkArea* im, std::optional<util::PartnerFault>& fault) {
     const std::vector<table::FieldDef> defs = art.structure();
     const int n = std::min(art.fieldCount(), im->fieldCount());
     for (im->goTop(); !fault && !im->eof(); im->skip(1)) {
@@ -154,12 +155,7 @@ std::optional<util::PartnerFault> sentArticlesFault(const std::string& path, tab
         if (!fault && im->fieldPos(p) > 0 && im->fieldGet(p).isNumeric() && im->fieldGet(p).asNumber() < 0)
           fault = util::PartnerFault{line, std::string(p) + (hu() ? ": negatív ár" : ": negative price")};
     }
-  } catch (const rt::RuntimeError& e) {
-    fault = util::PartnerFault{im->recNo(), e.info().description};
-  }
-  areas.close(area);
-  areas.select(before);
-  return fault;
+  });
 }
 
 
