@@ -182,6 +182,11 @@ TEST_F(PlantedFiles, ALinkAtAWrittenFileIsRefusedNamedAndItsTargetKept) {
        }},
       {"UJ.NTX", [&](const std::string& p) { return refusedError([&] { table::IndexFile::create(p, table::IndexFormat::Ntx); }); }},
       {"UJ.CDX", [&](const std::string& p) { return refusedError([&] { table::IndexFile::create(p, table::IndexFormat::Cdx); }); }},
+      // A table standing as a link, opened to be written (shared or alone).
+      {"REGI.DBF",
+       [&](const std::string& p) { return refusedError([&] { table::DbfFile::open(p, table::defaultEngine(), false, false, nullptr); }); }},
+      {"REGI2.DBF",
+       [&](const std::string& p) { return refusedError([&] { table::DbfFile::open(p, table::defaultEngine(), true, false, nullptr); }); }},
       // A compound index opened to be written (a tag added, keys updated).
       {"REGI.CDX", [&](const std::string& p) { return refusedError([&] { table::IndexFile::open(p, table::IndexFormat::Cdx, {}); }); }},
   };

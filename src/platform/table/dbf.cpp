@@ -543,7 +543,8 @@ void MemoFile::create(const std::string& path, bool fpt) {
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, bool fpt, bool readOnly) {
   auto eng = [fpt] { return fpt ? "FOXCDX" : "DBFNTX"; };
-  int fd = openDataFile(path, readOnly ? O_RDONLY : O_RDWR);
+  int fd = openDataFile(path, readOnly ? O_RDONLY : O_RDWR | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP && !readOnly) fileError(eng(), rt::EG_OPEN, "open", path, rt::linkRefusedText(path), errno);
   if (fd < 0) fileError(eng(), rt::EG_OPEN, "open", path, "Open error: memo file", errno);
   struct CloseOnThrow {
     int fd;
@@ -687,7 +688,9 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& name, Engine engine, b
   // An exclusive open holds the write lock of kOpenLock, read-only or not, and a write lock needs
   // a descriptor open for writing; the read-only flag still refuses every write.
   bool writableFd = !readOnly || exclusive;
-  int fd = openDataFile(path, writableFd ? O_RDWR : O_RDONLY);
+  // A table that may be written is never reached through a link planted in its place.
+  int fd = openDataFile(path, writableFd ? O_RDWR | O_NOFOLLOW : O_RDONLY);
+  if (fd < 0 && errno == ELOOP && !readOnly) fileError(eng(), rt::EG_OPEN, "open", path, rt::linkRefusedText(path), errno);
   if (fd < 0 && writableFd && readOnly) {
     writableFd = false;
     fd = openDataFile(path, O_RDONLY);
