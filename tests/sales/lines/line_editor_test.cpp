@@ -21,14 +21,14 @@
 #include "platform/rt/types.h"
 #include "platform/table/dbf.h"
 #include "platform/table/python_reader.h"
-#include "sales/invoices/doc_state.h"
-#include "sales/helpers/write_unit.h"
-#include "sales/lines/cash_sale/sale_save.h"
-#include "sales/lines/line_helpers.h"
 #include "sales/conversions/conversion_sources.h"
 #include "sales/conversions/credit_invoice.h"
 #include "sales/conversions/note_invoice.h"
 #include "sales/conversions/order_convert.h"
+#include "sales/invoices/doc_state.h"
+#include "sales/helpers/write_unit.h"
+#include "sales/lines/cash_sale/sale_save.h"
+#include "sales/lines/line_helpers.h"
 #include "sales/lines/lines_fixture.h"
 #include "stock/movements/movement_transfer.h"
 #include "stock/movements/movement_unit.h"
@@ -701,12 +701,13 @@ TEST_F(LineClosingTest, TwoWorkstationsSavingTakeTwoNumbers) {
   EXPECT_EQ(stockOf("A27"), 8);
 }
 
-// Two, four and eight workstations mixing the line editor, the quick cash sale, goods
-// movements and transfer vouchers on one counter each and one article, and a reader walking the
-// invoice list and the movements beside them: every number once and none left out, every
-// reported save stored whole, nothing stored that was not reported, the stock what the
-// documents give, the reader never sees an invoice with fewer lines than it ends with nor a
-// blank movement, and python3-dbf reads every table.
+// Two, four and eight workstations mixing the line editor, the quick cash sale, the order, note
+// and credit invoices, goods movements and transfer vouchers on one counter each and one
+// article, and a reader walking the invoice list, the movements, a turnover and the stock beside
+// them: every number once and none left out, every reported save stored whole, nothing stored
+// that was not reported, the stock and the orders' deliveries what the documents give, the
+// reader never sees an invoice with fewer lines than it ends with nor a blank or half-written
+// movement, and python3-dbf reads every table.
 TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
   constexpr int kSaves = 4;
   stock("A27", 1000);
