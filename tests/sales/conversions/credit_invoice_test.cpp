@@ -10,6 +10,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/dbf.h"
+#include "sales/conversions/conversion_sources.h"
 #include "sales/conversions/conversions_fixture.h"
 #include "sales/conversions/credit_invoice.h"
 #include "stock/maintenance/key_restock.h"
@@ -63,18 +64,10 @@ class CreditInvoice : public ConversionTest {
     table::workAreas().closeAll();
   }
   void invoice(const char* n, int customer, const char* mode, rt::Date perf, double rate, const char* ref = "") {
-    seedTable("szlafej", std::vector<Row>{{{"SZAMLSZAM", no(n)}, {"SZALLDAT", Value(perf)}, {"SZAMLDAT", Value(perf)}, {"FIZHAT", Value(perf + 30)},
-                                           {"VEVOKOD", Value(customer)}, {"FIZETOKOD", Value(customer)}, {"VRENDSZAM", Value(ref)},
-                                           {"FIZETMOD", Value(mode)}, {"SZOSSZEG", Value(381.0, 2)}, {"LKESZ", Value(2)},
-                                           {"PUTELJDAT", Value(perf + 10)}, {"DEVNEM", Value(rate > 0 ? "EUR" : "")},
-                                           {"DEVSZORZ", Value(rate, 5)}, {"KTELEPKOD", Value(1)}, {"SZLAPLD", Value(2)},
-                                           {"SZFELAZON", Value(77)}, {"SZFELJEL", Value("F")}}});
+    sources::creditable(n, customer, mode, perf, rate, ref);
   }
   void line(const char* n, int t, const char* article, double qty, double price, const char* vat, double settlement) {
-    seedTable("szlatet", std::vector<Row>{{{"SZAMLSZM", no(n)}, {"TETSZ", Value(t)}, {"CIKKSZAM", Value(article)},
-                                           {"ELMENNY", Value(qty, 2)}, {"ELEGYSAR", Value(price, 2)}, {"ARENGEDM", Value(5.0, 1)},
-                                           {"CFAJTA", Value("1")}, {"ELSZAMAR", Value(settlement, 2)}, {"STRAKTAR", Value(1)},
-                                           {"SZTAFA", Value(vat)}}});
+    sources::creditableLine(n, t, article, qty, price, vat, settlement);
   }
   static bool seeded(const Value& number) {
     const std::string n = trim(number);

@@ -5,6 +5,7 @@
 
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "sales/conversions/conversion_sources.h"
 #include "sales/conversions/conversions_fixture.h"
 #include "sales/conversions/note_invoice.h"
 
@@ -35,13 +36,9 @@ class NoteInvoice : public ConversionTest {
     line("SZ4", 1, "A1", -4, 100);
   }
   void note(const char* n, int payer, const char* mode, const char* bank, int status, rt::Date d) {
-    seedTable("szallfej", std::vector<Row>{{{"SZAMLSZAM", no(n)}, {"SZALLDAT", Value(d)}, {"VEVOKOD", Value(payer)}, {"FIZETOKOD", Value(payer)},
-                                            {"FIZETMOD", Value(mode)}, {"SZBANKSZ", Value(bank)}, {"LKESZ", Value(status)}}});
+    sources::note(n, payer, mode, bank, status, d);
   }
-  void line(const char* n, int t, const char* article, double qty, double price) {
-    seedTable("szalltet", std::vector<Row>{{{"SZAMLSZM", no(n)}, {"TETSZ", Value(t)}, {"CIKKSZAM", Value(article)},
-                                            {"ELMENNY", Value(qty, 2)}, {"ELEGYSAR", Value(price, 2)}}});
-  }
+  void line(const char* n, int t, const char* article, double qty, double price) { sources::noteLine(n, t, article, qty, price); }
   // The marked list of the notes at these records; the cursor on record `cursor`.
   void invoice(std::vector<std::pair<const char*, int>> notes, uint32_t cursor) {
     std::vector<Value> l;

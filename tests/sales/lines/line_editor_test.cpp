@@ -17,9 +17,14 @@
 
 #include "app/menu/hotkeys.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/dbf.h"
 #include "platform/table/python_reader.h"
+#include "sales/conversions/conversion_sources.h"
+#include "sales/conversions/credit_invoice.h"
+#include "sales/conversions/note_invoice.h"
+#include "sales/conversions/order_convert.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/lines/cash_sale/sale_save.h"
@@ -27,6 +32,8 @@
 #include "sales/lines/lines_fixture.h"
 #include "stock/movements/movement_transfer.h"
 #include "stock/movements/movement_unit.h"
+#include "stock/movements/turnover_lists.h"
+#include "stock/posting/stock_query.h"
 #include "util/byname.h"
 
 namespace vab::testing {
@@ -694,21 +701,50 @@ TEST_F(LineClosingTest, TwoWorkstationsSavingTakeTwoNumbers) {
   EXPECT_EQ(stockOf("A27"), 8);
 }
 
-// Two, four and eight workstations mixing the line editor, the quick cash sale, goods
-// movements and transfer vouchers on one counter each and one article, and a reader walking the
-// invoice list and the movements beside them: every number once and none left out, every
-// reported save stored whole, nothing stored that was not reported, the stock what the
-// documents give, the reader never sees an invoice with fewer lines than it ends with nor a
-// blank movement, and python3-dbf reads every table.
+// Two, four and eight workstations mixing the line editor, the quick cash sale, the order, note
+// and credit invoices, goods movements and transfer vouchers on one counter each and one
+// article, and a reader walking the invoice list, the movements, a turnover and the stock beside
+// them: every number once and none left out, every reported save stored whole, nothing stored
+// that was not reported, the stock and the orders' deliveries what the documents give, the
+// reader never sees an invoice with fewer lines than it ends with nor a blank or half-written
+// movement, and python3-dbf reads every table.
 TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
   constexpr int kSaves = 4;
   stock("A27", 1000);
   stock("A18", 1000);
   const double a27 = stockOf("A27"), a18 = stockOf("A18");
-  int reported = 0, movements = 0, transfers = 0;
-  std::set<std::string> vouchers;
+  int reported = 0, movements = 0, transfers = 0, turnoversListed = 0;
+  int fromNotes = 0, credits = 0, orders = 0, creditables = 0;
+  std::set<std::string> vouchers, seeded;
+  // What each station saves in turn: every kind on two stations already.
+  const auto kindOf = [](int station, int save) { return (3 * station + save) % 7; };
+  const auto sourceName = [](int stations, int station, int save) {
+    return std::to_string(stations) + std::to_string(station) + std::to_string(save);
+  };
+  const auto orderNumber = [](int stations, int station, int save) { return 1000 * stations + 10 * station + save; };
+  seedTable("fizmod", std::vector<sources::SourceRow>{{{"FIKOD", Value("KP")}, {"FISZOVEG", Value("Készpénz")}, {"FINAP", Value(0)}}});
   for (const int stations : {2, 4, 8}) {
     SCOPED_TRACE(std::to_string(stations) + " stations");
+    // The documents the conversions start from, one for each save that needs one: an order of
+    // A27 and A18, a delivery note of them, an invoice of them to credit.
+    for (int i = 0; i < stations; ++i)
+      for (int j = 0; j < kSaves; ++j) {
+        const std::string n = sourceName(stations, i, j);
+        if (kindOf(i, j) == 4) sources::order(1, orderNumber(stations, i, j), {{"A27", 1}, {"A18", 1}});
+        if (kindOf(i, j) == 5) {
+          sources::note(("N" + n).c_str(), 1, "KP", "", 0, rt::Date::fromYmd(2025, 3, 7));
+          sources::noteLine(("N" + n).c_str(), 1, "A27", 1, 1000);
+          sources::noteLine(("N" + n).c_str(), 2, "A18", 1, 500);
+        }
+        if (kindOf(i, j) == 6) {
+          const std::string number = "CR1" + n;  // the third character names the site, as a credit reads it
+          sources::creditable(number.c_str(), 1, "KP", rt::Date::fromYmd(2025, 3, 7), 0);
+          sources::creditableLine(number.c_str(), 1, "A27", 1, 1000, "27", 600);
+          sources::creditableLine(number.c_str(), 2, "A18", 1, 500, "18", 300);
+          seeded.insert(number);
+          ++creditables;
+        }
+      }
     table::workAreas().closeAll();
     int reports[2];
     ASSERT_EQ(::pipe(reports), 0);
@@ -720,9 +756,18 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
         access_detail::setRetryWait({});
         rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });  // a clerk retries a held lock
         sales::work_files_detail::reset();
+        rt::registerFunction("SZAMLAKARB", [](rt::Args) { return Value(true); });
+        for (const char* n : {"SZAMLANYOM", "SZSZLAKESZ"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+        rt::publics::set("FelhNev", Value("TESZT KFT"));
+        rt::publics::set("SMPBizKell", Value(""));
+        // A conversion tells the clerk its document is stored by offering its print.
+        const auto printOffered = [this] {
+          return std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) { return b.starts_with("A számla nyomtat"); });
+        };
         for (int j = 0; j < kSaves; ++j) {
           char c = 'f';
-          switch ((i + j) % 4) {
+          const std::string n = sourceName(stations, i, j);
+          switch (kindOf(i, j)) {
             case 0:
               browse({leave([](table::WorkArea& w) {
                 fill(w, "A27", 1, 1000);
@@ -749,6 +794,49 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
                                         Value(1.0, 2), Value(500.0, 2)});
               u.ops.push_back(std::move(op));
               if (stock::writeMovementUnit(u) == stock::MovementOutcome::Written) c = 'm';
+              break;
+            }
+            case 4: {
+              // The order turned into an invoice from the order list.
+              answers = {"I"};
+              boxes.clear();
+              table::workAreas().closeAll();
+              if (!DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1))) break;
+              table::WorkArea* o = table::workAreas().currentArea();
+              for (o->goTop(); !o->eof() && o->fieldGet("RRENDSZAM").numberOr(0) != orderNumber(stations, i, j); o->skip(1)) {
+              }
+              if (o->eof()) break;
+              sales::AJTOSZALL(Value(orderNumber(stations, i, j), 0), true, false);
+              if (printOffered()) c = 'o';
+              break;
+            }
+            case 5: {
+              // The note invoiced from the marked list of the notes.
+              answers = {"I"};
+              boxes.clear();
+              table::workAreas().closeAll();
+              if (!DBSELECT(rt::publics::get("szallfej"), Value(false), Value(1))) break;
+              table::WorkArea* d = table::workAreas().currentArea();
+              const Value note(rt::padr("N" + n, 10));
+              for (d->goTop(); !d->eof() && d->fieldGet(1).stringOr("") != note.stringOr(""); d->skip(1)) {
+              }
+              if (d->eof()) break;
+              Value marked = Value::array({Value::array({note, Value(static_cast<int>(d->recNo()))})});
+              sales::SZSZAMLAGEN(marked);
+              if (printOffered()) c = 'n';
+              break;
+            }
+            case 6: {
+              // The invoice credited from the invoice list, dated today.
+              answers = {"I", "M"};
+              boxes.clear();
+              table::workAreas().closeAll();
+              if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) break;
+              if (!table::workAreas().currentArea()->seek(Value(rt::padr("CR1" + n, 10)), false)) break;
+              rt::currentTask().settings.deleted = false;  // as the list shows them
+              sales::SZAMLASTORNO();
+              rt::currentTask().settings.deleted = true;
+              if (printOffered()) c = 'c';
               break;
             }
             default: {
@@ -790,6 +878,24 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
     if (reader == 0) {
       ::close(seen[0]);
       int scans = 0, bad = 0;
+      // The turnover of A27 leaving warehouse 1 as its list shows it: every listed movement
+      // whole, the total only growing; the stock of warehouse 2, which only the transfers feed,
+      // only growing too.
+      double leftBefore = 0, inSecond = -1;
+      int listed = 0;
+      rt::registerFunction("TETBROWSE", [&](rt::Args a) {
+        table::WorkArea* work = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
+        table::WorkArea* forg = table::workAreas().currentArea();
+        for (work->goTop(); !work->eof(); work->skip(1)) {
+          forg->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
+          bad += forg->fieldGet(1).numberOr(0) <= 0 || forg->fieldGet(7).numberOr(0) <= 0;
+        }
+        const double left = util::varValue("nOMenny").numberOr(-1);
+        bad += left < leftBefore;
+        leftBefore = left;
+        ++listed;
+        return Value();
+      });
       for (int round = 0; round < 60; ++round) {
         table::workAreas().closeAll();
         if (!DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1))) continue;
@@ -803,9 +909,14 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
           for (m->goTop(); !m->eof(); m->skip(1))
             bad += !m->deleted() && (rt::isEmpty(m->fieldGet(6)) || m->fieldGet(1).numberOr(0) <= 0 || m->fieldGet(7).numberOr(0) <= 0);
         }
+        stock::FORGCR_LST(Value(1), Value("A27"), {}, Value("-"));
+        const double second = stock::AKTKESZC(Value(2), Value("A27"), true);
+        bad += second < inSecond;
+        inSecond = second;
         ++scans;
       }
-      (void)!::write(seen[1], &bad, sizeof bad);
+      const int counts[2] = {bad, listed};
+      (void)!::write(seen[1], counts, sizeof counts);
       ::_exit(scans > 0 ? 0 : 1);
     }
     ::close(reports[1]);
@@ -813,6 +924,9 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
     int failed = 0;
     for (char c; ::read(reports[0], &c, 1) == 1;) {
       if (c == 's') ++reported;
+      else if (c == 'o') ++reported, ++orders;
+      else if (c == 'n') ++fromNotes;
+      else if (c == 'c') ++credits;
       else if (c == 'm') ++movements;
       else if (c == 't') {
         ++transfers;
@@ -825,9 +939,13 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
       ::waitpid(w, &status, 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    int badSeen = -1;
-    EXPECT_EQ(::read(seen[0], &badSeen, sizeof badSeen), static_cast<ssize_t>(sizeof badSeen));
-    ::waitpid(reader, nullptr, 0);
+    int counts[2] = {-1, 0};
+    EXPECT_EQ(::read(seen[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+    const int badSeen = counts[0];
+    turnoversListed += counts[1];
+    int readerStatus = 0;
+    ::waitpid(reader, &readerStatus, 0);
+    EXPECT_TRUE(WIFEXITED(readerStatus) && WEXITSTATUS(readerStatus) == 0);
     ::close(reports[0]);
     ::close(seen[0]);
     EXPECT_EQ(badSeen, 0);
@@ -839,10 +957,10 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
     for (h->goTop(); !h->eof(); h->skip(1)) {
       if (h->deleted()) continue;
       const std::string n(rt::rtrim(h->fieldGet(1).stringOr("")));
-      numbers.push_back(std::stoll(n));
       EXPECT_EQ(storedLines(n.c_str()).size(), 2u) << n;
+      if (!seeded.contains(n)) numbers.push_back(std::stoll(n));
     }
-    ASSERT_EQ(static_cast<int>(numbers.size()), reported);
+    ASSERT_EQ(static_cast<int>(numbers.size()), reported + fromNotes + credits);
     std::sort(numbers.begin(), numbers.end());
     for (size_t k = 1; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], numbers[k - 1] + 1) << k;
     // The movements: one record per movement and per voucher line, numbered from 1 on.
@@ -870,12 +988,29 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
     EXPECT_EQ(static_cast<int>(vouchers.size()), transfers);
     EXPECT_EQ(out27, transfers);
     EXPECT_EQ(out18, movements);
-    EXPECT_EQ(stockOf("A27"), a27 - reported - transfers);
-    EXPECT_EQ(stockOf("A18"), a18 - reported - movements);
+    EXPECT_EQ(stockOf("A27"), a27 - reported - transfers + credits);
+    EXPECT_EQ(stock::AKTKESZC(Value(2), Value("A27"), true), transfers);
+    EXPECT_EQ(stockOf("A18"), a18 - reported - movements + credits);
+    // Every order converted delivered whole, none delivered twice.
+    int ordersConverted = 0;
+    ASSERT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));
+    table::WorkArea* o = table::workAreas().currentArea();
+    double delivered = 0;
+    for (o->goTop(); !o->eof(); o->skip(1)) {
+      if (o->deleted()) continue;
+      delivered += o->fieldGet("RTSZME").numberOr(0);
+      ordersConverted += o->fieldGet("RTTETSZ").numberOr(0) == 1 && o->fieldGet("RTSZME").numberOr(0) == 1;
+    }
+    EXPECT_EQ(ordersConverted, orders);
+    EXPECT_EQ(delivered, 2 * orders);
     EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
   }
   EXPECT_GT(movements, 0);
   EXPECT_GT(transfers, 0);
+  EXPECT_GT(turnoversListed, 0);
+  EXPECT_GT(fromNotes, 0);
+  EXPECT_GT(credits, 0);
+  EXPECT_GT(orders, 0);
   // python3-dbf reads every table the stations wrote, record for record.
   table::workAreas().closeAll();
   int tables = 0;
@@ -899,8 +1034,9 @@ for path in sys.argv[2:]:
   std::map<std::string, int> live;
   for (std::string name; read >> name >> tables;) live[name] = tables;
   EXPECT_EQ(live.size(), paths.size());
-  EXPECT_EQ(live["SZLAFEJ.DBF"], reported);
-  EXPECT_EQ(live["SZLATET.DBF"], 2 * reported);
+  const int invoices = reported + fromNotes + credits + creditables;
+  EXPECT_EQ(live["SZLAFEJ.DBF"], invoices);
+  EXPECT_EQ(live["SZLATET.DBF"], 2 * invoices);
   EXPECT_EQ(live["FORG.DBF"], movements + transfers);
 }
 
