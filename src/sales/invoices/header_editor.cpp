@@ -11,6 +11,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/write_unit.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/header_rules.h"
 #include "sales/invoices/order_link.h"
@@ -68,6 +69,91 @@ Value formDescriptor(const Value& desc) {
   titles[4] = Value(titles[4].stringOr("") + pick3(" (átvevő)", " (Kunde)", " (Buyer)"));
   titles[5] = Value(pick3("Fizető cég (vevő)", "Kunde (Bezahl.)", "Customer (Payer)"));
   return copy;
+}
+
+// The live lines of a document, each its values by field number; the current area stays.
+Value documentLines(const Value& lineDesc, const Value& number) {
+  auto& areas = table::workAreas();
+  const int here = areas.current();
+  std::vector<Value> found;
+  if (TableDesc::isDescriptor(lineDesc) && DBSELECT(lineDesc, Value(false), Value(1))) {
+    table::WorkArea* lw = areas.currentArea();
+    const Value key = number.isString() ? Value(rt::padr(number.asString(), static_cast<size_t>(lw->fieldDef(1).len))) : number;
+    bool& hideDeleted = rt::currentTask().settings.deleted;
+    const bool hid = hideDeleted;
+    hideDeleted = false;
+    for (bool f = lw->seek(key, false); f && !lw->eof() && sameDocumentNumber(lw->fieldGet(1), number); lw->skip(1)) {
+      if (lw->deleted()) continue;
+      std::vector<Value> fields;
+      for (int i = 1; i <= lw->fieldCount(); ++i) fields.push_back(lw->fieldGet(i));
+      found.push_back(Value::array(std::move(fields)));
+    }
+    hideDeleted = hid;
+  }
+  areas.select(here);
+  return Value::array(std::move(found));
+}
+
+// A cancellation whose writer died part way is finished whole: the header and every line of
+// the document deleted, and the stock of every key its lines named made again from the
+// documents. A settled delivery note keeps its lines and their posting.
+bool repairCancel(const ChangeUnit& u) {
+  auto& areas = table::workAreas();
+  const Value head = rt::publics::get(u.headerTable);
+  const Value lineDesc = rt::publics::get(u.lineTable);
+  if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lineDesc)) return false;
+  const Value site = doc::get(u.extra, 1);
+  const bool settled = doc::get(u.extra, 2).logicalOr(false);
+  bool& hideDeleted = rt::currentTask().settings.deleted;
+  const bool hid = hideDeleted;
+  hideDeleted = false;
+  bool ok = true;
+  const auto keyOf = [&](table::WorkArea* a) {
+    return u.number.isString() ? Value(rt::padr(u.number.asString(), static_cast<size_t>(a->fieldDef(1).len))) : u.number;
+  };
+  const auto remove = [&](const Value& desc, table::WorkArea* a) {
+    const bool held = a->isLocked(a->recNo());
+    if (!held && !DB_IO(desc, DBIO_RLOCK)) return false;
+    a->deleteRecord();
+    DB_IO(desc, DBIO_COMMIT);
+    if (!held) DB_IO(desc, DBIO_UNLOCK);
+    return true;
+  };
+  // The header is the journal's own record: another one under the number is never touched.
+  if (DBSELECT(head, Value(false), Value(1))) {
+    table::WorkArea* h = areas.currentArea();
+    const auto rec = static_cast<uint32_t>(doc::get(u.extra, 3).numberOr(0));
+    if (rec >= 1 && rec <= h->lastRec()) {
+      h->goTo(rec);
+      if (!h->deleted() && sameDocumentNumber(h->fieldGet(1), u.number)) ok = remove(head, h);
+    }
+  } else {
+    ok = false;
+  }
+  std::vector<std::pair<Value, Value>> keys;
+  if (!settled && DBSELECT(lineDesc, Value(false), Value(1))) {
+    table::WorkArea* lw = areas.currentArea();
+    const int store = lw->fieldPos("STRAKTAR");
+    const int article = lw->fieldPos("CIKKSZAM");
+    const auto name = [&](Value warehouse, const Value& item) {
+      if (item.isNil() || rt::isEmpty(item)) return;
+      if (warehouse.numberOr(0) <= 0) warehouse = site;
+      for (const auto& [w, a] : keys)
+        if (w.numberOr(0) == warehouse.numberOr(0) && rt::rtrim(a.stringOr("")) == rt::rtrim(item.stringOr(""))) return;
+      keys.emplace_back(warehouse, item);
+    };
+    for (const Value& line : u.before.asArray()->items)
+      name(store > 0 ? doc::get(line, store) : site, doc::get(line, article));
+    for (bool f = lw->seek(keyOf(lw), false); f && !lw->eof() && sameDocumentNumber(lw->fieldGet(1), u.number); lw->skip(1)) {
+      name(store > 0 ? lw->fieldGet(store) : site, lw->fieldGet(article));
+      if (!lw->deleted()) ok = remove(lineDesc, lw) && ok;
+    }
+  } else if (!settled) {
+    ok = false;
+  }
+  hideDeleted = hid;
+  for (const auto& [warehouse, item] : keys) ok = callIfExists("KESZLKULCSREG", {warehouse, item}).logicalOr(false) && ok;
+  return ok;
 }
 
 struct Editor {
@@ -267,21 +353,45 @@ void Editor::cancelDocument() {
   if (n.numberOr(0) == 0) return;
   table::workAreas().select(startArea);
   w = headerArea();
-  w->deleteRecord();
-  DB_IO(header, DBIO_COMMIT);
   const bool settled = szall && rt::publics::get("lSzallVan").logicalOr(false) && w->fieldGet(13).numberOr(0) > 7;
-  if (DBSELECT(lines, Value(false), Value(1)) && !settled) {
-    table::WorkArea* lw = table::workAreas().currentArea();
-    const Value agtor = doc::descriptor("Agtor");
-    const int articles = agtor.isNil() ? 0 : table::workAreas().areaOf(fileOf(agtor));
-    if (articles > 0) lw->addRelation(articles, "CIKKSZAM");
-    // The posting walks the document's lines from the first one's record on; the line editor's
-    // answer is how many it cancelled, not where they start.
-    if (lw->seek(doc::get(aGet, 1), false))
-      callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), Value(static_cast<long long>(lw->recNo())), doc::get(aGet, 22),
-                                  doc::get(aGet, 23)});
-    lw->clearRelations();
-  }
+  const bool ownTables = fileOf(header) == fileOf(rt::publics::get("szallfej"));
+  // The journal, with the lines as they stand, is in place before the header is touched: a
+  // cancellation stopped part way is finished whole at the next start.
+  ChangeUnit change;
+  change.kind = kDocumentCancelKind;
+  change.headerTable = ownTables ? "szallfej" : "szlafej";
+  change.lineTable = ownTables ? "szalltet" : "szlatet";
+  change.number = doc::get(aGet, 1);
+  change.before = documentLines(lines, change.number);
+  change.extra = Value::array({doc::get(aGet, 23), Value(settled), Value(static_cast<long long>(w->recNo()))});
+  table::workAreas().select(startArea);
+  const bool journalled = changeUnitBegin(change);
+  if (!journalled)
+    say(Value(pick3("A módosítás naplója nem írható !|Megszakadás esetén futtassa le a készletregenerálást !",
+                    "Das Journal der Änderung fehlt !|Nach einem Abbruch Bestände neukalkulieren !",
+                    "The journal of the change cannot be written !|After a break run the stock rebuild !")));
+  const auto writes = [&] {
+    table::workAreas().select(startArea);
+    w = headerArea();
+    w->deleteRecord();
+    DB_IO(header, DBIO_COMMIT);
+    if (DBSELECT(lines, Value(false), Value(1)) && !settled) {
+      table::WorkArea* lw = table::workAreas().currentArea();
+      const Value agtor = doc::descriptor("Agtor");
+      const int articles = agtor.isNil() ? 0 : table::workAreas().areaOf(fileOf(agtor));
+      if (articles > 0) lw->addRelation(articles, "CIKKSZAM");
+      // The posting walks the document's lines from the first one's record on; the line editor's
+      // answer is how many it cancelled, not where they start.
+      if (lw->seek(doc::get(aGet, 1), false))
+        callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), Value(static_cast<long long>(lw->recNo())), doc::get(aGet, 22),
+                                    doc::get(aGet, 23)});
+      lw->clearRelations();
+    }
+    // A line the posting could not take (locked by another station) is left to the repair.
+    return settled || documentLines(lines, change.number).asArray()->items.empty();
+  };
+  if (!journalled) writes();
+  else if (!changeUnitWrite(change, writes)) changeUnitsFinish(kDocumentCancelKind);
   table::workAreas().select(startArea);
   saved = true;
   rt::publics::set("lTorolt", true);
@@ -576,6 +686,7 @@ bool SZAMLAKARB(const Value& number, int nJel, const Value& keziSzam, const Valu
 }
 
 VAB_REGISTER(sales_header_editor) {
+  registerChangeUnitRepair(kDocumentCancelKind, repairCancel);
   rt::registerFunction("SZAMLAKARB", [](rt::Args a) {
     return Value(SZAMLAKARB(a[1], static_cast<int>(a[2].numberOr(4)), a[3], a[4], a[5]));
   }, 0, 5);

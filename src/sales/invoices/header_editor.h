@@ -9,6 +9,10 @@
 
 namespace vab::sales {
 
+// The change kind of a whole document's cancellation from the header editor: its journal is
+// finished with the line editor's (SZTETBEFEJ).
+inline constexpr const char* kDocumentCancelKind = "SZSTORNO";
+
 // SZAMLAKARB(cBizSzam, nJel, lKeziSzam, lSzall, lTetMod).
 bool SZAMLAKARB(const rt::Value& number, int nJel, const rt::Value& keziSzam, const rt::Value& szall,
                 const rt::Value& tetMod);

@@ -35,6 +35,7 @@
 #include "sales/helpers/unit_posting.h"
 #include "sales/helpers/work_files.h"
 #include "sales/helpers/write_unit.h"
+#include "sales/invoices/header_editor.h"
 #include "sales/lines/article_fields.h"
 #include "sales/lines/editor_setup.h"
 #include "sales/lines/line_editor.h"
@@ -127,7 +128,7 @@ void lineErrorBox() {
                                                  "The lines are missing|or not available !"))});
 }
 
-int SZTETBEFEJ() { return writeUnitsFinish(kKind) + changeUnitsFinish(kKind); }
+int SZTETBEFEJ() { return writeUnitsFinish(kKind) + changeUnitsFinish(kKind) + changeUnitsFinish(kDocumentCancelKind); }
 
 bool LineEditor::saveNew(const Value& aGet) {
   auto& areas = table::workAreas();

@@ -27,6 +27,7 @@
 #include "sales/conversions/order_convert.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/helpers/write_unit.h"
+#include "sales/invoices/header_editor.h"
 #include "sales/lines/cash_sale/sale_save.h"
 #include "sales/lines/line_helpers.h"
 #include "sales/lines/lines_fixture.h"
@@ -1193,6 +1194,109 @@ TEST_F(LineChangeKillTest, ChangeKilledAtEachWriteLeavesStockAndTotalsAsTheLines
     EXPECT_LE(killAt, 400);  // the sweep reached a run that was not killed
     EXPECT_GT(repaired, 0);  // some kills fell inside the change
     EXPECT_TRUE(changedSeen);
+  }
+}
+
+// A whole document cancelled from the header editor, killed before each single write of it,
+// then the next start on another process: the document is cancelled whole (its header and every
+// line deleted), another document's lines on the same article stay, the stock of every key is
+// what the stored lines give, no journal is left and no record stands outside its index.
+TEST_F(LineChangeKillTest, CancellationKilledAtEachWriteEndsWhollyCancelled) {
+  struct Line {
+    const char* article;
+    double qty;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    bool beside;  // another invoice with a line of A27, posted too
+  };
+  const std::vector<Case> cases = {
+      {"two articles", {{"A27", 5}, {"A18", 3}}, false},
+      {"one article on two lines beside another invoice", {{"A27", 2}, {"A27", 4}}, true},
+  };
+  const auto post = [](const std::string& number) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* lw = table::workAreas().currentArea();
+    ASSERT_TRUE(lw->seek(Value(rt::padr(number, 10)), false));
+    util::callIfExists("KESZLETMOD", {Value(number), Value(1), Value(static_cast<int>(lw->recNo())), Value(), Value(1)});
+  };
+  const auto headerLive = [](const std::string& number) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    int live = 0;
+    for (uint32_t r = 1; r <= w->lastRec(); ++r) {
+      w->goTo(r);
+      live += !w->deleted() && rt::rtrim(w->fieldGet(1).stringOr("")) == number;
+    }
+    return live;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = "C" + std::to_string(&c - cases.data());
+    const std::string other = "M" + std::to_string(&c - cases.data());
+    const char* const k = number.c_str();
+    table::workAreas().closeAll();
+    std::filesystem::remove_all(dir_ / "PRISTINE");
+    invoice(k);
+    for (size_t i = 0; i < c.lines.size(); ++i) stored(k, static_cast<int>(i + 1), c.lines[i].article, c.lines[i].qty, 1000);
+    post(number);
+    if (c.beside) {
+      invoice(other.c_str());
+      stored(other.c_str(), 1, "A27", 1, 1000);
+      post(other);
+    }
+    ASSERT_EQ(stockOf("A27"), 10 - quantityOnLines("A27"));
+    ASSERT_EQ(stockOf("A18"), 10 - quantityOnLines("A18"));
+    snapshot();
+    int killAt = 1, repaired = 0;
+    for (;; ++killAt) {
+      SCOPED_TRACE(killAt);
+      restoreSnapshot();
+      const pid_t child = ::fork();
+      if (child == 0) {
+        auto writes = std::make_shared<int>(0);
+        table::DbfFile::setWriteHook([writes, killAt] {
+          if (++*writes == killAt) ::kill(::getpid(), SIGKILL);
+        });
+        sales::work_files_detail::reset();
+        // The form is left with its save key; the line editor's mode 3 writes nothing.
+        rt::registerFunction("AGETINP", [](rt::Args) { return Value(3); });
+        rt::registerFunction("SZTETKARB", [](rt::Args) { return Value(1); });
+        ::_exit(sales::SZAMLAKARB(Value(number), 3, Value(), Value(), Value()) ? 0 : 1);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      const bool killed = WIFSIGNALED(status);
+      if (!killed) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+      // The next start, in this process.
+      sales::work_files_detail::reset();
+      table::workAreas().closeAll();
+      repaired += sales::lines::SZTETBEFEJ();
+      EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+      // Killed before the first write the document stands whole; after it, it is cancelled whole.
+      const bool untouched = headerLive(number) == 1;
+      EXPECT_EQ(storedLines(k).size(), untouched ? c.lines.size() : 0u);
+      if (!killed) {
+        EXPECT_FALSE(untouched);
+      }
+      if (c.beside) {
+        EXPECT_EQ(storedLines(other.c_str()), std::vector<std::string>{"1 A27 1"});
+        EXPECT_EQ(headerLive(other), 1);
+      }
+      EXPECT_EQ(stockOf("A27"), 10 - quantityOnLines("A27"));
+      EXPECT_EQ(stockOf("A18"), 10 - quantityOnLines("A18"));
+      for (const char* t : {"szlafej", "szlatet", "raktar"}) {
+        const auto [byIndex, byRecord] = liveRecords(t);
+        EXPECT_EQ(byIndex, byRecord) << t;
+      }
+      if (!killed || killAt > 400) break;
+    }
+    EXPECT_GT(killAt, 3);
+    EXPECT_LE(killAt, 400);  // the sweep reached a run that was not killed
+    EXPECT_GT(repaired, 0);  // some kills fell inside the cancellation
   }
 }
 
