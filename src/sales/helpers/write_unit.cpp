@@ -477,6 +477,7 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
       }
   }
   const auto lineStep = registered(lineSteps(), u.kind);
+  const auto step = registered(finishSteps(), u.kind);
   const auto repair = registered(lineRepairs(), u.kind);
   // A stored line without its step recorded: only the last one can be (the next line is
   // appended only after the step is recorded), and its step may be half written.
@@ -506,7 +507,9 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
     if (lineStep) {
       hook("step", i);
       lineStep(u, i);
-      if (!recordStep(j, "S " + std::to_string(i), i == static_cast<int>(items.size()))) return Stage::WriteFailed;
+      // The last line's record goes to disk with the finishing step's, in the same file: lost
+      // only with it to the machine's crash, when the line is repaired.
+      if (!recordStep(j, "S " + std::to_string(i), i == static_cast<int>(items.size()) && !step)) return Stage::WriteFailed;
       stepped.insert(i);
     }
   }
@@ -523,7 +526,6 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
   } else {
     u.headerRecord = headerThere;
   }
-  const auto step = registered(finishSteps(), u.kind);
   hook("finish", 0);
   if (!step) return Stage::Done;
   u.finishBegun = done.finish;
