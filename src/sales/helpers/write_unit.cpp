@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -120,8 +121,33 @@ std::string stationPart() {
   return (h.empty() ? std::string("STATION") : h) + "_" + std::to_string(::getpid());
 }
 
-// The steps file beside a journal: one line per step done ("S <line>", "F").
+// The steps file beside a journal of the former layout (its image alone in the journal).
 std::string stepsPath(const std::string& journal) { return journal.substr(0, journal.size() - 4) + ".STP"; }
+
+// A journal is its image framed by its length ("WUJ <bytes>\n"), followed by one line per step
+// done ("S <line>", "F"), appended to the same file.
+constexpr std::string_view kFrame = "WUJ ";
+
+std::string frame(const std::string& image) { return std::string(kFrame) + std::to_string(image.size()) + "\n" + image; }
+
+// The image of a journal and the steps it records; `steps` is empty for one of the former
+// layout, whose steps stand in the file beside it. False when it is not whole.
+bool unframe(const std::string& bytes, std::string& image, std::string& steps, bool& legacy) {
+  legacy = bytes.compare(0, kFrame.size(), kFrame) != 0;
+  if (legacy) {
+    image = bytes;
+    steps.clear();
+    return true;
+  }
+  const size_t nl = bytes.find('\n');
+  if (nl == std::string::npos) return false;
+  char* end = nullptr;
+  const unsigned long long len = std::strtoull(bytes.c_str() + kFrame.size(), &end, 10);
+  if (end != bytes.c_str() + nl || len > bytes.size() - nl - 1) return false;
+  image = bytes.substr(nl + 1, len);
+  steps = bytes.substr(nl + 1 + len);
+  return true;
+}
 
 std::string encode(const WriteUnit& u) {
   return rt::encodeMemFile({{"KIND", Value(u.kind)},
@@ -167,10 +193,8 @@ struct StepsDone {
   std::set<int> lines;
   bool finish = false;
 };
-StepsDone readSteps(const std::string& journal) {
+StepsDone readSteps(const std::string& text) {
   StepsDone done;
-  std::string text;
-  if (!rt::readFile(stepsPath(journal), text)) return done;
   size_t at = 0;
   while (at < text.size()) {
     size_t nl = text.find('\n', at);
@@ -181,17 +205,6 @@ StepsDone readSteps(const std::string& journal) {
     at = nl + 1;
   }
   return done;
-}
-
-// Records a step done, on disk before it returns unless `sync` is false: a line's step that
-// another line follows, for the finisher reads only the last stored line's (a kill keeps what
-// was written; only the machine's own crash could lose it, and the line is repaired then).
-bool recordStep(const std::string& journal, const std::string& line, bool sync = true) {
-  const int fd = ::open(stepsPath(journal).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return false;
-  const bool ok = rt::writeAll(fd, line + "\n") && (!sync || ::fdatasync(fd) == 0);
-  ::close(fd);
-  return ok;
 }
 
 void putValues(table::WorkArea* w, const Value& values, int from) {
@@ -323,10 +336,12 @@ void giveBack(const Drawn& d) {
 struct Journal {
   std::string path;
   int fd = -1;
+  bool legacy = false;  // of the former layout: its steps in the file beside it
+  std::string steps;    // the steps it recorded when it was found
   // A removal the disk has not taken yet finds the unit whole at the next start: finished again
   // as one that ran, so it need not be waited for.
   void drop() {
-    ::unlink(stepsPath(path).c_str());
+    if (legacy) ::unlink(stepsPath(path).c_str());
     ::unlink(path.c_str());
   }
   void close() {
@@ -334,6 +349,21 @@ struct Journal {
     fd = -1;
   }
 };
+
+// Records a step done, appended to the journal, on disk before it returns unless `sync` is
+// false: a line's step that another line follows, for the finisher reads only the last stored
+// line's (a kill keeps what was written; only the machine's own crash could lose it, and the
+// line is repaired then).
+bool recordStep(const Journal& j, const std::string& line, bool sync = true) {
+  if (j.legacy) {
+    const int fd = ::open(stepsPath(j.path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return false;
+    const bool ok = rt::writeAll(fd, line + "\n") && (!sync || ::fdatasync(fd) == 0);
+    ::close(fd);
+    return ok;
+  }
+  return ::lseek(j.fd, 0, SEEK_END) >= 0 && rt::writeAll(j.fd, line + "\n") && (!sync || ::fdatasync(j.fd) == 0);
+}
 
 // Writes the unit's image under a new journal name: complete, synced and locked before it has
 // its name, which no other journal has. False when it cannot be made.
@@ -349,13 +379,12 @@ bool makeJournal(const WriteUnit& u, Journal& j) {
   const std::string path = (fs::path(dir) / (journalPrefix(u.headerTable, u.number) + stationPart() + "_" +
                                              std::to_string(rt::currentTask().id()) + ".JRN"))
                                .string();
-  const bool ok = fd >= 0 && lockFile(fd) && rt::writeAll(fd, encode(u)) && ::fsync(fd) == 0 && ::link(tmp.c_str(), path.c_str()) == 0;
+  const bool ok = fd >= 0 && lockFile(fd) && rt::writeAll(fd, frame(encode(u))) && ::fsync(fd) == 0 && ::link(tmp.c_str(), path.c_str()) == 0;
   ::unlink(tmp.c_str());
   if (!ok) {
     if (fd >= 0) ::close(fd);
     return false;
   }
-  ::unlink(stepsPath(path).c_str());  // a steps file no journal owns any more
   rt::syncDir(dir);
   j.path = path;
   j.fd = fd;
@@ -426,7 +455,11 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
       if (!ok) return Stage::Refused;
     }
   }
-  const StepsDone done = fresh ? StepsDone{} : readSteps(j.path);
+  StepsDone done;
+  if (!fresh) {
+    std::string legacySteps;
+    done = readSteps(!j.legacy ? j.steps : rt::readFile(stepsPath(j.path), legacySteps) ? legacySteps : std::string());
+  }
   stepped = done.lines;
   if (!DBSELECT(lines, Value(false), Value(1))) return Stage::WriteFailed;
   table::WorkArea* w = areas.currentArea();
@@ -444,6 +477,7 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
       }
   }
   const auto lineStep = registered(lineSteps(), u.kind);
+  const auto step = registered(finishSteps(), u.kind);
   const auto repair = registered(lineRepairs(), u.kind);
   // A stored line without its step recorded: only the last one can be (the next line is
   // appended only after the step is recorded), and its step may be half written.
@@ -452,7 +486,7 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
     w->goTo(lastRecord);
     if (repair) repair(u, have);
     else lineStep(u, have);
-    if (!recordStep(j.path, "S " + std::to_string(have))) return Stage::WriteFailed;
+    if (!recordStep(j, "S " + std::to_string(have))) return Stage::WriteFailed;
     stepped.insert(have);
   }
   const auto& items = u.lines.asArray()->items;
@@ -473,7 +507,9 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
     if (lineStep) {
       hook("step", i);
       lineStep(u, i);
-      if (!recordStep(j.path, "S " + std::to_string(i), i == static_cast<int>(items.size()))) return Stage::WriteFailed;
+      // The last line's record goes to disk with the finishing step's, in the same file: lost
+      // only with it to the machine's crash, when the line is repaired.
+      if (!recordStep(j, "S " + std::to_string(i), i == static_cast<int>(items.size()) && !step)) return Stage::WriteFailed;
       stepped.insert(i);
     }
   }
@@ -490,11 +526,10 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
   } else {
     u.headerRecord = headerThere;
   }
-  const auto step = registered(finishSteps(), u.kind);
   hook("finish", 0);
   if (!step) return Stage::Done;
   u.finishBegun = done.finish;
-  if (!done.finish && !recordStep(j.path, "F")) return Stage::WriteFailed;
+  if (!done.finish && !recordStep(j, "F")) return Stage::WriteFailed;
   return step(u) ? Stage::Done : Stage::FinishFailed;
 }
 
@@ -616,9 +651,10 @@ int writeUnitsFinish(std::string_view kind) {
       j.close();
       continue;
     }
-    std::string bytes;
+    std::string bytes, image;
     WriteUnit u;
-    if (!rt::readFile(path, bytes) || !decode(bytes, u) || (!kind.empty() && rt::upper(kind) != rt::upper(u.kind))) {
+    if (!rt::readFile(path, bytes) || !unframe(bytes, image, j.steps, j.legacy) || !decode(image, u) ||
+        (!kind.empty() && rt::upper(kind) != rt::upper(u.kind))) {
       j.close();
       continue;
     }

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "platform/rt/clock.h"
+#include "platform/rt/files.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
 #include "sales/lines/cash_sale/cash_sale_fixture.h"
@@ -113,6 +114,38 @@ TEST_F(SaleSave, TheNextStartFinishesABrokenSave) {
   // Nothing more to do the time after.
   EXPECT_EQ(finishBrokenSales(), 0);
   EXPECT_EQ(items(d.number).size(), 3u);
+}
+
+// A journal left by the former layout (its image alone, its steps in the file beside it) is
+// still finished, and its steps file goes with it; one whose frame claims more than it holds is
+// not taken for a unit.
+TEST_F(SaleSave, AJournalOfTheFormerLayoutIsFinished) {
+  SaleDocument d = document();
+  killedAt("step", 2, [&] { storeSale(d); });
+  ASSERT_EQ(journals().size(), 1u);
+  const fs::path jrn = journals()[0];
+  std::string bytes;
+  ASSERT_TRUE(rt::readFile(jrn.string(), bytes));
+  ASSERT_EQ(bytes.rfind("WUJ ", 0), 0u);
+  const size_t nl = bytes.find('\n');
+  const size_t len = std::stoul(bytes.substr(4, nl - 4));
+  ASSERT_EQ(bytes.substr(nl + 1 + len), "S 1\n");
+
+  const std::string cut = bytes.substr(0, nl + len);  // the frame's last byte missing
+  ASSERT_TRUE(rt::writeFileAtomic(jrn.string(), cut));
+  EXPECT_EQ(finishBrokenSales(), 0);
+  EXPECT_EQ(headerCount(d.number), 0);
+
+  const fs::path stp = fs::path(jrn).replace_extension(".STP");
+  ASSERT_TRUE(rt::writeFileAtomic(jrn.string(), bytes.substr(nl + 1, len)));
+  ASSERT_TRUE(rt::writeFileAtomic(stp.string(), "S 1\n"));
+  EXPECT_EQ(finishBrokenSales(), 1);
+  EXPECT_TRUE(journals().empty());
+  EXPECT_FALSE(fs::exists(stp));
+  EXPECT_EQ(headerCount(d.number), 1);
+  EXPECT_EQ(items(d.number), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(stockOf("123"), 7);
+  EXPECT_EQ(stockOf("A27"), 98);
 }
 
 // Killed between a stored line and its stock posting: the next start leaves the stock the
