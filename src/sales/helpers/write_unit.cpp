@@ -16,6 +16,7 @@
 #include <set>
 
 #include "db/access/access.h"
+#include "db/access/journal_file.h"
 #include "db/counters/counters.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -77,17 +78,8 @@ void hook(const std::string& step, int n) {
   if (gHook) gHook(step, n);
 }
 
-bool lockFile(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-std::string dataDir() {
-  const std::string d = rt::taskDataDir();
-  return d.empty() ? fs::current_path().string() : d;
-}
+using journal::dataDir;
+using journal::lockFile;
 
 bool endsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -369,23 +361,11 @@ bool recordStep(const Journal& j, const std::string& line, bool sync = true) {
 // its name, which no other journal has. False when it cannot be made.
 bool makeJournal(const WriteUnit& u, Journal& j) {
   const std::string dir = dataDir();
-  std::string tmp;
-  try {
-    tmp = rt::createUniqueFile(dir, "WUNEW", ".TMP");
-  } catch (...) {
-    return false;
-  }
-  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   const std::string path = (fs::path(dir) / (journalPrefix(u.headerTable, u.number) + stationPart() + "_" +
                                              std::to_string(rt::currentTask().id()) + ".JRN"))
                                .string();
-  const bool ok = fd >= 0 && lockFile(fd) && rt::writeAll(fd, frame(encode(u))) && ::fsync(fd) == 0 && ::link(tmp.c_str(), path.c_str()) == 0;
-  ::unlink(tmp.c_str());
-  if (!ok) {
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  rt::syncDir(dir);
+  const int fd = journal::placeJournal(dir, "WUNEW", path, frame(encode(u)));
+  if (fd < 0) return false;
   j.path = path;
   j.fd = fd;
   return true;
@@ -620,37 +600,15 @@ WriteOutcome writeUnitWrite(WriteUnit& unit) {
 bool writeUnitRun(WriteUnit& unit) { return writeUnitWrite(unit) == WriteOutcome::Written; }
 
 int writeUnitsFinish(std::string_view kind) {
-  const std::string dir = dataDir();
-  std::error_code ec;
-  std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    const std::string name = rt::upper(e.path().filename().string());
-    if (isJournalName(name)) {
-      found.push_back(e.path().string());
-    } else if (name.rfind("WUNEW", 0) == 0 && endsWith(name, ".TMP")) {
-      // A journal a stopped run never put in place: nothing of its document was written. One
-      // just made may not be locked yet, so only those of an hour ago go.
-      struct stat st {};
-      if (::lstat(e.path().c_str(), &st) != 0 || st.st_mtime > ::time(nullptr) - 3600) continue;
-      const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-      if (fd >= 0 && lockFile(fd)) ::unlink(e.path().c_str());
-      if (fd >= 0) ::close(fd);
-    }
-  }
-  std::sort(found.begin(), found.end());
+  const std::vector<std::string> found = journal::journalsIn(dataDir(), isJournalName, "WUNEW");
   int finished = 0;
   AreaBack back;
   for (const std::string& path : found) {
     Journal j;
     j.path = path;
-    j.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (j.fd < 0) continue;
-    struct stat byName {}, byFd {};
     // Held: its run is still writing. Gone or replaced since it was listed: finished already.
-    if (!lockFile(j.fd) || ::stat(path.c_str(), &byName) != 0 || ::fstat(j.fd, &byFd) != 0 || byName.st_ino != byFd.st_ino) {
-      j.close();
-      continue;
-    }
+    j.fd = journal::takeOrphan(path);
+    if (j.fd < 0) continue;
     std::string bytes, image;
     WriteUnit u;
     if (!rt::readFile(path, bytes) || !unframe(bytes, image, j.steps, j.legacy) || !decode(image, u) ||
@@ -754,24 +712,12 @@ void dropChangeJournal(ChangeUnit& u) {
 
 bool changeUnitBegin(ChangeUnit& unit) {
   const std::string dir = dataDir();
-  std::string tmp;
-  try {
-    tmp = rt::createUniqueFile(dir, "WCNEW", ".TMP");
-  } catch (...) {
-    return false;
-  }
-  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   const std::string path = (fs::path(dir) / ("WC" + namePart(unit.headerTable) + "_" + namePart(numberText(unit.number)) + "_" +
                                              stationPart() + "_" + std::to_string(rt::currentTask().id()) + ".JRN"))
                                .string();
   // Complete, synced and locked before it has its name: a journal found by its name is whole.
-  const bool ok = fd >= 0 && lockFile(fd) && rt::writeAll(fd, encodeChange(unit)) && ::fsync(fd) == 0 && ::link(tmp.c_str(), path.c_str()) == 0;
-  ::unlink(tmp.c_str());
-  if (!ok) {
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  rt::syncDir(dir);
+  const int fd = journal::placeJournal(dir, "WCNEW", path, encodeChange(unit));
+  if (fd < 0) return false;
   unit.journal = path;
   unit.journalFd = fd;
   return true;
@@ -793,34 +739,16 @@ bool changeUnitWrite(ChangeUnit& unit, const std::function<bool()>& writes) {
 void changeUnitDrop(ChangeUnit& unit) { dropChangeJournal(unit); }
 
 int changeUnitsFinish(std::string_view kind) {
-  const std::string dir = dataDir();
-  std::error_code ec;
-  std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    const std::string name = rt::upper(e.path().filename().string());
-    if (isChangeJournalName(name)) {
-      found.push_back(e.path().string());
-    } else if (name.rfind("WCNEW", 0) == 0 && endsWith(name, ".TMP")) {
-      // Never named: its change had not begun. One just made may not be locked yet.
-      struct stat st {};
-      if (::lstat(e.path().c_str(), &st) != 0 || st.st_mtime > ::time(nullptr) - 3600) continue;
-      const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-      if (fd >= 0 && lockFile(fd)) ::unlink(e.path().c_str());
-      if (fd >= 0) ::close(fd);
-    }
-  }
-  std::sort(found.begin(), found.end());
+  const std::vector<std::string> found = journal::journalsIn(dataDir(), isChangeJournalName, "WCNEW");
   int repaired = 0;
   AreaBack back;
   for (const std::string& path : found) {
     ChangeUnit u;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    struct stat byName {}, byFd {};
-    std::string bytes;
     // Held: its change is still going on. Gone or replaced since it was listed: repaired already.
-    if (!lockFile(fd) || ::stat(path.c_str(), &byName) != 0 || ::fstat(fd, &byFd) != 0 || byName.st_ino != byFd.st_ino ||
-        !rt::readFile(path, bytes) || !decodeChange(bytes, u) || (!kind.empty() && rt::upper(kind) != rt::upper(u.kind))) {
+    const int fd = journal::takeOrphan(path);
+    if (fd < 0) continue;
+    std::string bytes;
+    if (!rt::readFile(path, bytes) || !decodeChange(bytes, u) || (!kind.empty() && rt::upper(kind) != rt::upper(u.kind))) {
       ::close(fd);
       continue;
     }

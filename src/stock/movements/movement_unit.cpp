@@ -10,6 +10,7 @@
 #include <set>
 
 #include "db/access/access.h"
+#include "db/access/journal_file.h"
 #include "db/counters/counters.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memfile.h"
@@ -41,30 +42,12 @@ void hook(const char* step, int n) {
 
 constexpr const char* kPrefix = "WUFORG_";
 
-std::string dataDir() {
-  const std::string d = rt::taskDataDir();
-  return d.empty() ? fs::current_path().string() : d;
-}
-
-bool lockFile(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
+using journal::dataDir;
+using journal::stationPart;
 
 bool isMovementJournal(const std::string& name) {
   const std::string u = rt::upper(name);
   return u.rfind(kPrefix, 0) == 0 && u.size() > 11 && u.compare(u.size() - 4, 4, ".JRN") == 0;
-}
-
-std::string stationPart() {
-  char host[256] = {0};
-  if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-  std::string h;
-  for (const char* p = host; *p && *p != '.' && h.size() < 16; ++p)
-    h += std::isalnum(static_cast<unsigned char>(*p)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : '_';
-  return (h.empty() ? std::string("STATION") : h) + "_" + std::to_string(::getpid());
 }
 
 std::string stepsPath(const std::string& journal) { return journal.substr(0, journal.size() - 4) + ".STP"; }
@@ -304,19 +287,12 @@ bool finishOne(const std::string& path, table::WorkArea& wa, const Value& forg) 
 // Finishes the orphaned journals; the movement table's append lock is held.
 int finishLocked(table::WorkArea& wa, const Value& forg) {
   const std::string dir = dataDir();
-  std::error_code ec;
-  std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (isMovementJournal(e.path().filename().string())) found.push_back(e.path().string());
-  std::sort(found.begin(), found.end());
   int finished = 0;
-  for (const std::string& path : found) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    struct stat byName {}, byFd {};
+  for (const std::string& path : journal::journalsIn(dir, isMovementJournal, "WUNEW")) {
     // Held: its writer is at work. Replaced since it was listed: finished already.
-    if (lockFile(fd) && ::stat(path.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && byName.st_ino == byFd.st_ino &&
-        finishOne(path, wa, forg)) {
+    const int fd = journal::takeOrphan(path);
+    if (fd < 0) continue;
+    if (finishOne(path, wa, forg)) {
       ::unlink(stepsPath(path).c_str());
       ::unlink(path.c_str());
       rt::syncDir(dir);
@@ -343,24 +319,13 @@ struct Journal {
 
 bool makeJournal(const MovementUnit& u, double first, Journal& j) {
   const std::string dir = dataDir();
-  std::string tmp;
-  try {
-    tmp = rt::createUniqueFile(dir, "WUNEW", ".TMP");
-  } catch (...) {
-    return false;
-  }
-  const int fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   const std::string path = (fs::path(dir) / (std::string(kPrefix) + rt::fixedText(first, 0) + "_" + stationPart() + "_" +
                                              std::to_string(rt::currentTask().id()) + ".JRN"))
                                .string();
-  const bool ok = fd >= 0 && lockFile(fd) && rt::writeAll(fd, encode(u)) && ::fsync(fd) == 0 && ::link(tmp.c_str(), path.c_str()) == 0;
-  ::unlink(tmp.c_str());
-  if (!ok) {
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
+  // A steps file a former journal of this name left goes before the journal has its name.
   ::unlink(stepsPath(path).c_str());
-  rt::syncDir(dir);
+  const int fd = journal::placeJournal(dir, "WUNEW", path, encode(u));
+  if (fd < 0) return false;
   j.path = path;
   j.fd = fd;
   return true;
