@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "master/articles/article_values.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/per_task.h"
@@ -9,9 +10,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
-#include "sales/helpers/pending_orders.h"
 #include "sales/helpers/variants.h"
-#include "sales/helpers/window_texts.h"
 #include "sales/orders/item_checks.h"
 #include "sales/orders/item_checks_common.h"
 #include "ui/entry/field_access.h"
@@ -54,8 +53,9 @@ bool VANARUR(const Value& nTelep, const Value& nJel, bool lPromoVan, bool& lProm
   const Value aGet = util::varValue("aGet");
   const Value article = element(aGet, 3);
   const Value quantity = element(aGet, 4);
-  // An article without stock keeping takes any quantity.
-  if (!rt::isEmpty(articleField(article, 18))) return true;
+  // An article without stock keeping takes any quantity (its stock-keeping field holds "0" or
+  // nothing for a kept article).
+  if (articles::stockHandlingOff(articleField(article, 18))) return true;
 
   if (lPromoVan && !rt::isEmpty(articleField(article, 38)) && lPromoOk) {
     const Value field = entry::XGETACTIVE();
@@ -74,16 +74,16 @@ bool VANARUR(const Value& nTelep, const Value& nJel, bool lPromoVan, bool& lProm
     result = stockCheck();
     const Value figures = rt::callFunction("AKTKESZ", {nTelep, article, Value(true), Value(true)});
     const double stock = element(figures, 1).numberOr(0);
-    double pending = FUGGOREND(article);
+    double pending = rt::callFunction("FUGGOREND", {article}).numberOr(0);
     const bool showPending = pending != 0;
     if (showPending && nJel.numberOr(0) == 2) {
       // The item being changed is among the pending orders already.
       if (table::WorkArea* w = table::workAreas().currentArea(); w && !w->eof() && w->fieldCount() >= 4)
         pending -= w->fieldGet(4).numberOr(0);
     }
-    const std::string line = availabilityLine(stock, showPending ? pending : 0, showPending, FUGGOSREND(article));
+    const std::string line = availabilityLine(stock, showPending ? pending : 0, showPending, rt::callFunction("FUGGOSREND", {article}).numberOr(0));
     Value& label = shownLabel().mine();
-    label = ABLAKSAYS(label, Value(3), Value(35), Value(line));
+    label = rt::callFunction("ABLAKSAYS", {label, Value(3), Value(35), Value(line)});
   }
   if (variantOn("LVOZOVE")) result = stockCheck();
   return result;

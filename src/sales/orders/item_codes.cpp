@@ -87,6 +87,7 @@ bool SZKODELL(const Value& table, const Value& pick) {
       Value chosen;
       if (pick.isBlock()) chosen = rt::evalBlock(pick);
       else if (pick.isString()) chosen = rt::evalBlock(Value(rt::macroBlock(pick.asString())));
+      if (chosen.isBlock()) chosen = rt::evalBlock(chosen);  // a text that spells a block
       if (chosen.isArray() && chosen.asArray()->size() > 0 && !chosen.asArray()->at(1).isNil()) {
         entry::GETBUFFER(field, chosen.asArray()->at(1));
       } else {

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "db/access/access.h"
-#include "master/prices/partner_discounts.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
@@ -41,7 +40,7 @@ bool RKEDVSET(int nPromoPos, bool& lPromoVan, bool lGongyoleg, bool& lGongyVan) 
 
   // The partner's discount fills an empty discount, and only for a newly typed article.
   if (defined("partkedv") && rt::isEmpty(element(aGet, 6)) && !FILEPATH("PARTKEDV.DBF").empty()) {
-    const double discount = prices::PARTKEDVAD(element(aFejGet, 6), article);
+    const double discount = rt::callFunction("PARTKEDVAD", {element(aFejGet, 6), article}).numberOr(0);
     const Value field = entry::XGETACTIVE();
     if (discount > 0 && form::objMember(field, "Changed").logicalOr(false)) entry::GETSET(Value(6), Value::number(discount, 1));
   }
