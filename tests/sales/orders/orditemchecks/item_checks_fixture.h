@@ -134,9 +134,10 @@ class ItemChecksTest : public MasterTest {
   void header(size_t n, const Value& v) { aFejGet_->asArray()->items[n - 1] = v; }
 
   // An entry field for element n (0: none of aGet's), made the active one when asked; the form's
-  // GET list holds every field made.
+  // GET list holds the last field made for each element.
   std::shared_ptr<ItemGet> field(int n, Value v = {}, bool active = false) {
     auto g = std::make_shared<ItemGet>(n, std::move(v));
+    std::erase_if(gets_, [n](const Value& x) { return std::static_pointer_cast<ItemGet>(x.asObject())->pos == n; });
     gets_.push_back(Value(rt::ObjectPtr(g)));
     form::SETAGETLIST(Value::array(gets_));
     if (active) form::SETOGETACTIVE(Value(rt::ObjectPtr(g)));
