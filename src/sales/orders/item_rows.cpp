@@ -69,7 +69,7 @@ void RTTOROL(const Value& itemTable) {
   if (!rt::callFunction("MMG", {Value(1)}).logicalOr(false)) return;
   if (!markRow(itemTable, true)) return;
   repaint(browse);
-  rt::publics::set("lTorolt", Value(true));
+  rt::assignVar("lTorolt", Value(true));
 }
 
 bool ARVALASZ(const Value& start) {

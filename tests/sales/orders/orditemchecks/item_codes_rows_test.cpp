@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "other_workstation.h"
+#include "platform/rt/task.h"
 #include "sales/orders/orditemchecks/item_checks_fixture.h"
 #include "ui/lookup/switches.h"
 
@@ -137,6 +138,30 @@ TEST_F(ItemCodes, CodeCheckWithItsOwnMessageAndPickList) {
   EXPECT_EQ(buttons[1], "Betätigen Sie eine beliebige Taste!");
   // Not reachable from a stored text.
   EXPECT_FALSE(rt::isEntryPoint("SZKODELL"));
+}
+
+TEST_F(ItemCodes, CodeCheckRemembersPerWindow) {
+  int messages = 0, picks = 0;
+  rt::registerFunction("GET_ERROR", [&](rt::Args) { return ++messages, Value(); });
+  const Value pick(rt::CodeBlock::fromFunction([&](rt::Args) { return ++picks, Value::array({Value("A1")}); }, "{||Pick()}"));
+  const Value agtor = rt::publics::get("agtor");
+  auto f = field(3, Value("ZZ"), true);
+  f->changed = true;
+  EXPECT_FALSE(SZKODELL(agtor, pick));
+  // Another window's check of the same wrong text is its first: the message, not the pick list.
+  {
+    rt::Task other("other");
+    rt::TaskScope scope(other);
+    rt::setTaskDataDir(data_.string());
+    EXPECT_FALSE(SZKODELL(agtor, pick));
+    table::workAreas().closeAll();
+    sales::orders::item_checks_detail::reset();
+  }
+  EXPECT_EQ(messages, 2);
+  EXPECT_EQ(picks, 0);
+  // This window's second confirmation opens the pick list.
+  EXPECT_TRUE(SZKODELL(agtor, pick));
+  EXPECT_EQ(picks, 1);
 }
 
 TEST_F(ItemCodes, ArticlePickListOrderFollowsTheMarkerFile) {
