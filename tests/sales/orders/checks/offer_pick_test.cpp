@@ -129,9 +129,9 @@ TEST_F(HeaderOfferPick, AnOfferHeldByAnotherWorkstationStaysOpen) {
   rt::registerFunction("MESSAGEBOX", [&asked](rt::Args) { return ++asked, Value("N"); });
   EXPECT_FALSE(AJELLMENT(aGet));
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(table::workAreas().current(), formArea);
   other.release();
   EXPECT_EQ(status(1), 0);
-  EXPECT_EQ(table::workAreas().current(), formArea);
 }
 
 TEST_F(HeaderOfferPick, AnEmptyCurrencyLeavesTheOrdersCurrencyAndRate) {
