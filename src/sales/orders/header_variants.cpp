@@ -280,8 +280,13 @@ void rifopezi(const Value& fields, const Value& positions) {
   }
   cutTo(fields, positions, 12);
   cutTo(fields, positions, 6);
-  const Value aGet = aGetVar();
-  s.nGetLen = aGet.isArray() ? static_cast<int>(aGet.asArray()->size()) : 0;
+  // The three values follow the table's own fields in aGet.
+  const Value fej = headerDesc();
+  const table::WorkArea* w = table::workAreas().currentArea();
+  int count = w ? w->fieldCount() : 0;
+  if (TableDesc::isDescriptor(fej))
+    if (const table::WorkArea* h = table::workAreas().area(table::workAreas().areaOf(TableDesc(fej).alias()))) count = h->fieldCount();
+  s.nGetLen = count;
   const int base = s.nGetLen;
   appendEntry(fields, positions, spec(shelf, {}, check([] { return true; }, "{||.T.}"), Value("@!")));
   appendEntry(fields, positions, extraEntry("Raktár", base + 1, 'C', "STOCK", "@!"), pos(0, 35));
