@@ -460,7 +460,8 @@ void RFVMEZOK(const Value& fields, const Value& positions, int nJel, bool lAj, b
   if (on("LVOZOVE"))
     if (const int n = fieldPos("RJARAT"); n > 0)
       appendEntry(fields, positions,
-                  spec(n, {}, check([] { return code("jarat", true); }, "{||KODELLEDIT(JARAT,.F.,.T.,.T.)}"), {}, codeExplain("jarat")));
+                  spec(n, {}, check([] { return optionalCode("jarat", true); }, "{||KODELLEDIT(JARAT,.F.,.T.,.T.)}"), {},
+                       codeExplain("jarat")));
   if (lookup::BUSUT()) {
     if (const int n = fieldPos("RDOLGKOD"); n > 0 && nJel == 2 && !lAj)
       appendEntry(fields, positions,
