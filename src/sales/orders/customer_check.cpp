@@ -62,7 +62,12 @@ enum class Continue { NoList, Left, Chosen };
 Continue currentOrders(const Value& customer) {
   const Value rendfej = doc::descriptor("rendfej");
   const int back = table::workAreas().current();
-  table::WorkArea* heads = selectIn(rendfej, 1);
+  // The order header table may be the form's own: its order and record are put back (DBSELECT
+  // would set order 1 before they are noted).
+  if (rendfej.isNil()) return Continue::NoList;
+  auto& areas = table::workAreas();
+  table::WorkArea* heads = areas.area(areas.areaOf(TableDesc(rendfej).alias()));
+  if (!heads) heads = selectIn(rendfej, 1);
   if (!heads) return Continue::NoList;
   const int order = heads->order();
   const uint32_t rec = heads->recNo();

@@ -1,5 +1,5 @@
 // What the header-check tests share: a data directory with partners, offers and their items,
-// the header values of an order form, and stand-ins for the form engine's pieces the checks
+// the header values of an order form, and stand-ins for the form engine's routines the checks
 // call (the active entry field, the code check, GETSET, the pickers and the message box), each
 // recording what it was asked.
 #pragma once

@@ -235,6 +235,17 @@ TEST_F(HeaderCurrentOrders, OnlyOrdersDueFromYesterdayAreListedForANewHeader) {
   }
   ASSERT_TRUE(DBSELECT(header, Value(false)));
   EXPECT_EQ(table::workAreas().currentArea()->order(), 1);
+  // The form's own order header table comes back in its order and on its record.
+  table::WorkArea* w = table::workAreas().currentArea();
+  w->setOrder(2);
+  w->goTop();
+  w->skip();
+  const uint32_t rec = w->recNo();
+  lastKey(13);
+  Value price(0);
+  EXPECT_TRUE(check(5, price));
+  EXPECT_EQ(w->order(), 2);
+  EXPECT_EQ(w->recNo(), rec);
 }
 
 TEST_F(HeaderCurrentOrders, EscAcceptsButSkipsTheRestAndEnterChoosesTheOrderToContinue) {
