@@ -80,9 +80,6 @@ const PlanRow kPlan[] = {
      "Switch stock keeping off for every article"},
     {"MENU1", "Sorszámok törlése", "AllSet()", 9, "A sorszámtábla törlése a partner sorszámok kivételével", "Zähler löschen",
      "Die Zählertabelle außer den Kundenzählern löschen", "Clear counters", "Clear the counter table but the partner counters"},
-    {"MENU1", "Rendelésértékek feltöltése", "ZaErtTolt()", 9, "A rendelésfejek tárolt összértéke és listaár-összege a tételekből",
-     "Bestellwerte füllen", "Gesamtwert und Listenpreissumme der Bestellköpfe aus den Posten", "Fill order values",
-     "The order headers' stored total and list-price total from their items"},
     {"MENU1", "*", "", 0, "", "*", "", "*", ""},
     {"MENU1", "Adatmódosítások leválogatása", "TrFejLev()", 9, "Az adatmódosítások feltételek szerint, mezőikkel",
      "Datenänderungen auswählen", "Datenänderungen nach Bedingungen, mit ihren Feldern", "Select data changes",
@@ -361,6 +358,10 @@ const PlanRow kPlan[] = {
      "Ein Angebot mit Kopf und Posten löschen", "Delete offers", "Delete an offer with its header and items"},
     {"MENU7", "Ajánlatok áttekintése", "RfMod(4,.T.)", 1, "Az ajánlatok böngészése, nyomtatása", "Angebote ansehen",
      "Angebote durchsehen, drucken", "View offers", "Browse and print the offers"},
+    {"MENU7", "*", "", 0, "", "*", "", "*", ""},
+    {"MENU7", "Rendelésértékek feltöltése", "ZaErtTolt()", 9, "A rendelésfejek tárolt összértéke és listaár-összege a tételekből",
+     "Bestellwerte füllen", "Gesamtwert und Listenpreissumme der Bestellköpfe aus den Posten", "Fill order values",
+     "The order headers' stored total and list-price total from their items"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
