@@ -40,8 +40,10 @@ inline std::string trimmed(const rt::Value& v) { return std::string(rt::alltrim(
 class OrderListTest : public ConversionTest {
  protected:
   // `markers` are made in the data directory before its tables are described.
-  void openWith(const char* prefix, const std::vector<std::string>& markers = {}) {
+  // `firmName`, when given, is the installation the tables are described for.
+  void openWith(const char* prefix, const std::vector<std::string>& markers = {}, const char* firmName = nullptr) {
     makeDataDir(prefix);
+    if (firmName) firm(firmName);
     makeCatalogueTable("SZALLFEJ", (data_ / "SZALLFEJ.DBF").string());
     makeCatalogueTable("SZALLTET", (data_ / "SZALLTET.DBF").string());
     for (const std::string& m : markers) std::ofstream(data_ / m) << "";
