@@ -174,7 +174,10 @@ TEST_F(OrderList, TheWidenedHeadingStaysInTheListAndTheCurrencyColumnsAreCut) {
   ASSERT_LT(rt::utf8Length(shared), 13u);
   firm("FEZOFUZ KFT");
   rt::publics::set("lAgExport", Value(true));
+  std::string sharedMeanwhile;
+  during = [&](BrowseSeen&) { sharedMeanwhile = rt::publics::get("partner").asArray()->at(3).asArray()->at(3).stringOr(""); };
   sales::orders::RENDFEJLST(Value(4));
+  EXPECT_EQ(sharedMeanwhile, shared);  // what every other window reads
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].columns, (std::vector<std::string>{"2", "1", "6", "L3", "3", "8", "9", "7", "L3", "5", "14"}));
   EXPECT_EQ(seen[0].partnerHeading, rt::padr(shared, 13));
