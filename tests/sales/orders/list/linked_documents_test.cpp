@@ -122,6 +122,10 @@ TEST_F(LinkedDocuments, TheListsKeysForTheDocuments) {
   during = nullptr;
   sales::orders::RENDFEJLST(Value(2));
   EXPECT_FALSE(seen[0].keys.count(kF5));
+  sales::orders::RENDFEJLST(Value(4), Value(true));  // offers have no linked documents
+  EXPECT_FALSE(seen[1].keys.count(kF5));
+  EXPECT_FALSE(seen[1].keys.count(kF6));
+  EXPECT_EQ(seen[1].help.find("Kapcsolódó"), std::string::npos);
 
   std::vector<std::string> split;
   NamedStandIn splitter("RENDFELOSZT", [&](rt::Args a) { split.push_back(trimmed(a[1])); return Value(); });
