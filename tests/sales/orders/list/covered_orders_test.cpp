@@ -51,7 +51,9 @@ class CoveredOrders : public OrderListTest {
 TEST_F(CoveredOrders, WithoutTheLinkIndexTheLinkFieldIsWalked) {
   open(nullptr);
   const std::string usual = TableDesc(rt::publics::get("rendtet")).title();
+  std::string sharedMeanwhile;
   during = [&](BrowseSeen& s) {
+    sharedMeanwhile = rt::publics::get("rendtet").asArray()->at(1).asArray()->at(2).stringOr("");
     arg(s, 3).asArray()->at(4).asBlock()->call(rt::Args());
     for (double r : limited) {
       table::workAreas().currentArea()->goTo(static_cast<uint32_t>(r));
@@ -77,6 +79,7 @@ TEST_F(CoveredOrders, WithoutTheLinkIndexTheLinkFieldIsWalked) {
   EXPECT_EQ(forms, (std::vector<std::string>{"50/4/-", "51/4/-"}));
   EXPECT_EQ(TableDesc(rt::publics::get("rendtet")).title(), usual);
   EXPECT_EQ(usual, "Rendelés tétel");
+  EXPECT_EQ(sharedMeanwhile, usual);
   EXPECT_EQ(table::workAreas().current(), here);
   EXPECT_TRUE(lookup::common::keyOf(kF4).isNil());
 }

@@ -58,7 +58,9 @@ TEST_F(LinkedDocuments, TheColumnsShowTheFirstDocumentAndWhetherMoreFollow) {
 TEST_F(LinkedDocuments, TheDocumentListOfAnOrderUnderItsOwnTitle) {
   const std::string sharedTitle = TableDesc(rt::publics::get("szlafej")).title();
   std::vector<std::string> reached;
+  std::string sharedMeanwhile;
   during = [&](BrowseSeen& s) {
+    sharedMeanwhile = rt::publics::get("szlafej").asArray()->at(1).asArray()->at(2).stringOr("");
     reached = inRange(s);
     table::workAreas().currentArea()->goTo(3);
     arg(s, 12).asBlock()->call(rt::Args());
@@ -74,6 +76,7 @@ TEST_F(LinkedDocuments, TheDocumentListOfAnOrderUnderItsOwnTitle) {
   EXPECT_EQ(seen[0].columns.size(), 12u);
   EXPECT_EQ(arg(seen[0], 5).asArray()->size(), 1u);
   EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).title(), sharedTitle);
+  EXPECT_EQ(sharedMeanwhile, sharedTitle);  // what every other window reads while the list is open
   EXPECT_TRUE(lookup::common::keyOf(kF4).isNil());
 
   opened.clear();
