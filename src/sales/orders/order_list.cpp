@@ -91,33 +91,33 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
   VAB_PROC("RENDFEJLST");
   const Value partner = var("partner");
   const Value szallmod = var("szallmod");
-  // 1. The columns and the deleted-header colour of the number column.
+  // The columns, and a deleted header's number in the marked colour.
   std::vector<Value> cols{num(2), num(1), lookupCol(partner, 6, 3), num(3), num(8), num(9), num(4), num(5), num(10),
                           lookupCol(szallmod, 11, 2), num(14), lookupCol(partner, 7, 3)};
   std::vector<Value> colours{block([] { return colourPair(current() && current()->deleted()); }, "{||if(Deleted(),{1,2},{3,4})}")};
   const bool nopanuzi = variantOn("NOPANUZI");
-  // 2. The table, shared, by number.
+  // The header table, shared, by number.
   const bool lAj = lAjArg.logicalOr(false);
   const Value dbFej = var(lAj ? "rendfeja" : "rendfej");
   if (!TableDesc::isDescriptor(dbFej) || !DBSELECT(dbFej, Value(false), Value(1))) return;
   table::WorkArea* head = current();
-  // 3. Currency and rate for the export side.
+  // Currency and rate for the export side.
   if (rt::publics::get("lAgExport").logicalOr(false))
     if (const int p = head->fieldPos("RDEVIZA"); p > 0) {
       cols.push_back(num(p));
       cols.push_back(num(p + 1));
     }
-  // 4., 5. The mode and where the list begins.
+  // The mode, and where the list begins: change and delete at the last header.
   const int nKod = nKodArg.isNumeric() ? static_cast<int>(nKodArg.asNumber()) : 4;
   Value start;
   if (nKod == 2 || nKod == 3) start = block([] { return callIfExists("KBRGOBOTTOM"); }, "{||KBrGoBottom()}");
   else head->goTop();
-  // 6. Deleted headers listed for the time of the list.
+  // Deleted headers listed for the time of the list.
   const bool showDeleted = nKod == 3 || nopanuzi;
   const DeletedShown deletedShown(showDeleted);
   // Headings the list widens are the task's own for its time.
   std::optional<DescView> partnerView, orderView;
-  // 7.
+  // The partner codes beside the names, the payer and readiness nearer the front.
   if (variantOn("FEZOFUZ")) {
     if (TableDesc::isDescriptor(partner)) {
       partnerView.emplace(partner);
@@ -131,25 +131,25 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
     cols.resize(10);
     cols.insert(cols.begin() + 2, num(6));
   }
-  // 8.
+  // A header in progress marked in the short-name column.
   if (nopanuzi) {
     colours.push_back(Value());
     colours.push_back(block([] { return colourPair(fieldOfRow(14).numberOr(0) > 0); }, "{||if(FieldGet(14 )>0,{1,2},{3,4})}"));
   }
-  // 9.
+  // The offer number (marked when filled) and the completion date.
   if (variantOn("LVOZOVE")) {
     cols.insert(cols.begin() + std::min<long>(6, static_cast<long>(cols.size())), num(19));
     colours.resize(7);
     colours[6] = block([] { return colourPair(!rt::isEmpty(fieldOfRow(19))); }, "{||if(Empty(FieldGet(19)),{3,4},{1,2})}");
     if (head->fieldCount() > 19) cols.insert(cols.begin() + std::min<long>(7, static_cast<long>(cols.size())), num(20));
   }
-  // 10.
+  // The agent and the commission.
   if (VANFILE("UGYNOKOK.DBF") && head->fieldCount() >= 18) {
     cols.push_back(num(17));
     cols.push_back(lookupCol(var("ugynokok"), 17, 2));
     cols.push_back(num(18));
   }
-  // 11.
+  // The cabinet fields of the header instead of the payment and delivery columns.
   if (variantOn("RIFOPEZI")) {
     const int p = head->fieldPos("RSZEKRENY");
     if (const Value orders = var("rendfej"); TableDesc::isDescriptor(orders)) {
@@ -159,9 +159,9 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
     cols = {num(2), num(1), lookupCol(partner, 6, 3), num(3), num(8), num(4), num(13), num(p), num(p + 1), num(p + 2), num(p + 3),
             num(p + 4), num(14)};
   }
-  // 12. The title and the key-help line.
+  // The key-help line: the back key and the mode's Enter, then each key bound below.
   std::string help = WMG("K") + "," + LMG(nKod - 1);
-  // 13.
+  // State and completion date first, the offer number and the agent last.
   if (util::logicalIfExists("RIGEP", {}, false)) {
     cols.resize(std::max<size_t>(cols.size(), 2));
     cols[1] = num(head->fieldPos("RALLAPOT"));
@@ -169,10 +169,10 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
     cols.push_back(num(19));
     cols.push_back(num(17));
   }
-  // 14. The hot keys put aside; every one this list binds is its own.
+  // The hot keys put aside; every one this list binds is its own.
   Value edits = Value::array(std::vector<Value>(cols.size(), Value(false)));
   const KeysAside keysAside;
-  // 15.
+  // The other of change and view, print, delete through the form.
   if (nKod == 2 || nKod == 4) {
     const int other = nKod == 4 ? 2 : 4;
     setKey(F2, block([other, lAj] { return headerForm(fieldOfRow(2), other, lAj); }, "{||RendFKarb(FieldGet(2),nMas,lAj)}"));
@@ -188,7 +188,7 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
     help += ",F9:" + R_NYELV("Töröl", "Löschen", "Delete", "Brisanje");
   }
   Value pictures, totals;
-  // 16. The installation's own planning list.
+  // The installation's own planning list.
   if (variantOn("ZAFATLINE")) {
     const Value customer = computed("Vevő adatai", [partner] {
       const Value code = fieldOfRow(6);
@@ -216,14 +216,14 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
                      "{||Esem_Lst(4,NIL,NIL,FieldGet(5))}"));
     help += ",F6:Levelezés";
   }
-  // 17. Deleted orders viewed and recalled.
+  // Deleted orders viewed and recalled.
   if (nopanuzi && nKod == 3) {
     setKey(F4, block([lAj] { return headerForm(fieldOfRow(2), 4, lAj); }, "{||RendFKarb(FieldGet(2),4,lAj)}"));
     setKey(F9, block([dbFej, lAj] { RTORLVISSZA(dbFej, fieldOfRow(2), Value(lAj)); return Value(); },
                      "{||RTorlVissza(DB_FEJ,FieldGet(2),lAj)}"));
     help += ",F4:" + R_NYELV("Megnéz", "Ansehen", "View", "Videti") + ",F9:Törlés visszavonás";
   }
-  // 18. The documents made from an order.
+  // The documents made from an order.
   const bool byOrder = VANFILE("SZLAFRSZ.TXT");
   if (byOrder && !lAj && nKod == 4) {
     setKey(F5, block([] { RSZLALIST(fieldOfRow(2), Value(1)); return Value(); }, "{||RSzlaList(FieldGet(2),1)}"));
@@ -233,7 +233,7 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
       help += ",F6:" + txt("Kapcsolódó szállítók", "Verbindete Lieferscheine", "Bound waybills");
     }
   }
-  // 19. Linked-document columns.
+  // Linked-document columns, over the document tables opened by order number.
   if (variantOn("FOFADO") && !lAj) {
     const int here = table::workAreas().current();
     Value invoices(0), notes(0);
@@ -253,7 +253,7 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
       e.insert(e.begin() + static_cast<long>(std::min<size_t>(9, e.size())), Value(false));
     }
   }
-  // 20.
+  // The loading list, the promotion and the splitting of an order.
   if (firmBegins("LI")) {
     setKey(F4, block([lAj] { return callOrSay("RAKJEGYZ", {Value(lAj), Value(true)}, "A rakodási jegyzék"); }, "{||RakJegyz(lAj,.T.)}"));
     help += ",F4:Rakodási jegyzék";
@@ -267,13 +267,13 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
     help += ",F5:Rendelés felosztás";
   }
   std::vector<Value> title{Value(TableDesc(dbFej).title()), Value(help), start};
-  // 21. Only the records the caller names.
+  // Only the records the caller names.
   if (aRecno.isArray() && !aRecno.asArray()->items.empty()) {
     head->goTo(static_cast<uint32_t>(aRecno.asArray()->items.front().numberOr(0)));
     title.resize(4);
     title[3] = block([aRecno] { return callIfExists("SETLIMITED", {aRecno}); }, "{||SetLimited(aRecno)}");
   }
-  // 22.
+  // Readiness and the extra note edited in place.
   if (variantOn("DEGANUZ")) {
     auto& e = edits.asArray()->items;
     for (size_t i = 0; i < cols.size(); ++i)
@@ -294,13 +294,12 @@ void RENDFEJLST(const Value& nKodArg, const Value& lAjArg, const Value& aRecno) 
       e.push_back(Value());
     }
   }
-  // 23.
   const Value enter = block([nKod, lAj] { return headerForm(fieldOfRow(2), nKod, lAj); }, "{||RendFKarb(FieldGet(2 ),nKod,lAj)}");
   const Value win = Value::array({num(0), num(2), num(24), num(77), Value(), Value(true), num(3), num(1)});
   callOrSay("KODBROWSE", {dbFej, win, Value::array(std::move(title)), Value::array(std::move(cols)), totals, Value(), Value(),
                           Value::array(std::move(colours)), Value(), Value(), Value(), enter, Value(), edits, Value(), pictures},
             "A rendelés lista");
-  // 24. The hot keys and the deleted setting come back as the guards end, on every way out.
+  // The hot keys and the deleted setting come back as the guards end, on every way out.
 }
 
 VAB_REGISTER(sales_orders_list) {
