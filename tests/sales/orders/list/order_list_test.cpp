@@ -210,10 +210,15 @@ TEST_F(OrderList, RecordNumbersLimitTheList) {
 
 // The browse failing on the way: the deleted setting and the hot keys come back all the same.
 TEST_F(OrderList, AnErrorInTheListGivesTheSettingsBack) {
+  const Value partner = rt::publics::get("partner");
+  const std::string shared = partner.asArray()->at(3).asArray()->at(3).stringOr("");
+  firm("FEZOFUZ KFT");
   during = [](BrowseSeen&) { throw rt::RuntimeError(rt::ErrorInfo{}); };
   EXPECT_ANY_THROW(sales::orders::RENDFEJLST(Value(3)));
   EXPECT_TRUE(rt::currentTask().settings.deleted);
   EXPECT_TRUE(lookup::common::keyOf(kF9).isNil());
+  // The widened heading went with the list.
+  EXPECT_EQ(TableDesc(taskView(partner)).array().at(3).asArray()->at(3).stringOr(""), shared);
 }
 
 // New orders one after another: every saved one opens the next form, an order chosen in the
