@@ -1,13 +1,11 @@
 #include "sales/orders/article_values.h"
 
 #include "db/access/access.h"
-#include "master/prices/purchase_prices.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "sales/lines/article_fields.h"
-#include "ui/entry/field_access.h"
+#include "sales/invoices/totals.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
@@ -32,15 +30,28 @@ Value formArticle() {
 // not there.
 Value vatAtDate(const Value& code) { return rt::functionExists("AFAELL2006") ? rt::callFunction("AFAELL2006", {code}) : code; }
 
+// The article table's work area in this task, opened when this task has not opened it yet; the
+// caller's area stays current.
+int articleArea() {
+  const Value agtor = rt::publics::get("agtor");
+  if (!TableDesc::isDescriptor(agtor)) return 0;
+  auto& areas = table::workAreas();
+  const int back = areas.current();
+  const int area = sales::DBNYIT_1(agtor);
+  areas.select(back);
+  return area;
+}
+table::WorkArea* articleTable() {
+  const int area = articleArea();
+  return area ? table::workAreas().area(area) : nullptr;
+}
+
 // The field to read: the VAT code by its name wherever the article table keeps it.
 Value articleField(const Value& field, bool vat) {
   if (!vat) return field;
   const Value agtor = rt::publics::get("agtor");
   if (!TableDesc::isDescriptor(agtor)) return field;
-  auto& areas = table::workAreas();
-  int area = areas.areaOf(TableDesc(agtor).alias());
-  if (area == 0) area = sales::lines::ACTAGTOR();
-  table::WorkArea* art = area ? areas.area(area) : nullptr;
+  table::WorkArea* art = articleTable();
   const int pos = art ? art->fieldPos("AAFA") : 0;
   return pos > 0 ? Value(pos) : field;
 }
@@ -87,7 +98,7 @@ Value RAGKIF(const Value& fieldArg, const Value& zeroRate) {
 Value RMAGKIF(const Value& fieldArg, const Value& nJel, const Value& headerArea) {
   auto& areas = table::workAreas();
   table::WorkArea* item = areas.currentArea();
-  const int artArea = sales::lines::ACTAGTOR();
+  const int artArea = articleArea();
   const Value field = articleField(fieldArg, isVatField(fieldArg));
   Value result;
   if (item && item->fieldCount() >= 3 && artArea > 0) result = lookup::KODKIF0(Value(artArea), item->fieldGet(3), field, Value(false));
@@ -111,11 +122,12 @@ bool BESZALLELL() {
   if (!given(article) || form::NLASTKEY().numberOr(0) == 3) return true;
   Value save, area;
   if (!DBSET(Value("BSZARAK"), save, Value(1), &area)) return true;
-  const Value pick = prices::BSZAR_LIST(Value(4), article, Value(true));
+  // By name, as the item form's other field services: the pick list and the field writer.
+  const Value pick = rt::callFunction("BSZAR_LIST", {Value(4), article, Value(true)});
   if (pick.isArray() && pick.asArray()->size() >= 2) {
     const rt::Array& p = *pick.asArray();
-    if (p.size() == 2) entry::GETSET(Value(10), p.at(2));
-    entry::GETSET(Value(9), p.at(1));
+    if (p.size() == 2) rt::callFunction("GETSET", {Value(10), p.at(2)});
+    rt::callFunction("GETSET", {Value(9), p.at(1)});
   }
   table::workAreas().select(static_cast<int>(area.numberOr(0)));
   DBREST(save);

@@ -23,7 +23,7 @@ class OrderValuesTest : public MasterTest {
   void SetUp() override {
     makeDataDir("ordvalues");
     removeIndexes({"AGTOR", "RFEJ", "RTET", "RENDFEJ", "RENDTET"});
-    makeCatalogueTable("AGTOR", (data_ / "AGTOR.DBF").string(), {{"ATOMEG", 'N', 10, 3}});
+    makeArticles();
     std::vector<table::FieldDef> extra;
     for (int n = 22; n <= headerFields() - 2 && n <= 40; ++n) extra.push_back({"RX" + std::to_string(n), 'C', 1, 0});
     if (headerFields() >= 42) {
@@ -55,6 +55,7 @@ class OrderValuesTest : public MasterTest {
     closeDataDir();
   }
   virtual int headerFields() const { return 42; }
+  virtual void makeArticles() { makeCatalogueTable("AGTOR", (data_ / "AGTOR.DBF").string(), {{"ATOMEG", 'N', 10, 3}}); }
 
   void removeIndexes(std::initializer_list<const char*> prefixes) {
     for (const auto& e : std::filesystem::directory_iterator(data_)) {
