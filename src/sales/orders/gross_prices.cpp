@@ -9,8 +9,6 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "ui/browse/footers.h"
-#include "ui/browse/tetbrowse.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
@@ -75,10 +73,11 @@ void RNETTOSIT() {
   if (items->order() != order) items->setOrder(order);
   items->goTo(rec);
   if (converted == 0) return;
-  const Value browse = browse::GETTBROWS();
+  // The thread's item browse and its footers, by name as the other item services reach them.
+  const Value browse = rt::callFunction("GETTBROWS");
   if (browse.isObject()) {
     form::callObj(browse, "RefreshAll");
-    browse::TFOOTINGFRISS(browse, util::varValue("aTetSumBlock"));
+    rt::callFunction("TFOOTINGFRISS", {browse, util::varValue("aTetSumBlock")});
   }
 }
 

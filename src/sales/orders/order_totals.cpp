@@ -315,7 +315,8 @@ VAB_REGISTER(sales_order_totals) {
   using rt::Args;
   rt::registerFunction("RENDOSSZ", rendosszFn, 1, 6);
   rt::registerFunction("RTETSUMSTR", [](Args a) { return Value(RTETSUMSTR(a[1], a[2], a[3])); }, 1, 3);
-  rt::registerFunction("ZAERTTOLT", [](Args) { return Value(ZAERTTOLT()); }, 0, 0);
+  // A maintenance row of the menu starts it.
+  rt::registerEntryPoint("ZAERTTOLT", [](Args) { return Value(ZAERTTOLT()); }, 0, 0);
   rt::registerFunction("RTARSZAM", [](Args) { return Value(RTARSZAM()); }, 0, 1);
   rt::registerFunction("RTSZFENG", [](Args) { return RTSZFENG(); }, 0, 0);
 }

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "db/engine/engine.h"
+#include "other_workstation.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/numbers.h"
@@ -231,6 +233,7 @@ TEST_F(OrderTotals, StoredHeaderTotals) {
   item(5, 1, "A27", 1, 12.5);
   appendRecord("rendfej", Fields{{"RRENDSZAM", Value(6)}, {"RVEVOKOD", Value(1)}}, true);
   item(6, 1, "A27", 1, 1000);
+  EXPECT_TRUE(rt::isEntryPoint("ZAERTTOLT"));
   EXPECT_TRUE(rt::callFunction("ZAERTTOLT").logicalOr(false));
   const struct {
     int order;
@@ -260,6 +263,32 @@ TEST_F(OrderTotalsShortHeader, StoredTotalsNeedTheFields) {
   EXPECT_FALSE(rt::callFunction("ZAERTTOLT").logicalOr(true));
   onItems(1);
   EXPECT_EQ(two(table::workAreas().currentArea()->fieldGet("RTLISTAAR").numberOr(0)), "0.00");
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// A header another workstation holds keeps its old values; the pass goes on with the others.
+TEST_F(OrderTotals, StoredTotalsPassAHeldHeader) {
+  header(1);
+  item(1, 1, "A27", 1, 1000);
+  header(2);
+  item(2, 1, "A27", 2, 1000);
+  DB_CLOSEALL();
+  {
+    OtherWorkstation other(data_ / "RENDFEJ.DBF", OtherWorkstation::Holds::Record, 1);
+    ASSERT_TRUE(other.took());
+    EXPECT_TRUE(sales::orders::ZAERTTOLT());
+  }
+  EXPECT_EQ(questions.size(), 1u);
+  table::WorkArea* h = onHeader(1);
+  EXPECT_EQ(two(h->fieldGet(41).numberOr(-1)), "0.00");
+  h = onHeader(2);
+  EXPECT_EQ(two(h->fieldGet(41).numberOr(-1)), "2540.00");
+  EXPECT_EQ(two(h->fieldGet(42).numberOr(-1)), "2540.00");
 }
 
 }  // namespace

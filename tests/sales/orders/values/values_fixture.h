@@ -46,6 +46,8 @@ class OrderValuesTest : public MasterTest {
                            {{"ASZAM", Value("A00")}, {"AAFA", Value(" 0")}, {"AAR1", Value(50.0, 2)}, {"AMEE", Value("m")}},
                            {{"ASZAM", Value("A05")}, {"AAFA", Value(" 5")}, {"AAR1", Value(10.0, 2)}}});
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) { return boxes.push_back(a[3].stringOr("")), Value(""); });
+    // The access layer's retry question of a refused lock: answered no.
+    rt::registerFunction("MESSAGEBOX", [this](rt::Args a) { return questions.push_back(a[3].stringOr("")), Value("N"); });
   }
   void TearDown() override {
     std::filesystem::remove(data_ / "KEREKIT.TXT");
@@ -100,7 +102,7 @@ class OrderValuesTest : public MasterTest {
     return w;
   }
 
-  std::vector<std::string> boxes;
+  std::vector<std::string> boxes, questions;
 };
 
 }  // namespace vab::testing
