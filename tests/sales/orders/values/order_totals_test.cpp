@@ -293,3 +293,27 @@ TEST_F(OrderTotals, StoredTotalsPassAHeldHeader) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The item form's two companions: the current item's net as text, the header discount typed.
+TEST_F(OrderTotals, ItemFormCompanions) {
+  header(1);
+  item(1, 1, "A27", 3, 100, 10);
+  onItems(1);
+  EXPECT_EQ(rt::callFunction("RTARSZAM", {Value()}).stringOr("?"), "     270.00");
+  rt::PrivateScope scope;
+  EXPECT_TRUE(rt::callFunction("RTSZFENG").isNil());
+  Value& header = scope.declare("aFejGet", Value::array({Value(1), Value(0), Value(12.5, 2)}));
+  Value& pos = scope.declare("nFejEngPos", Value(3));
+  EXPECT_EQ(two(rt::callFunction("RTSZFENG").numberOr(-1)), "12.50");
+  pos = Value(2);
+  EXPECT_TRUE(rt::callFunction("RTSZFENG").isNil());  // empty
+  pos = Value(9);
+  EXPECT_TRUE(rt::callFunction("RTSZFENG").isNil());  // outside the header values
+  (void)header;
+}
+
+}  // namespace
+}  // namespace vab::testing
