@@ -1,0 +1,365 @@
+// The item entry of orders and offers: its first rows, its modes, the browse it opens (played by
+// a stand-in that does what the clerk would), the keys and their help line, the title, the
+// promotion question, and the item form's field list with its checks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/menu/hotkeys.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "sales/orders/item_entry.h"
+#include "sales/orders/order_state.h"
+#include "sales/sales_fixture.h"
+#include "ui/form/entry_state.h"
+#include "util/callstack.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+using sales::orders::ItemEntryArgs;
+using sales::orders::RTETKARB;
+
+class ItemEntryTest : public SalesTest {
+ protected:
+  void SetUp() override { start(); }
+  void start(const std::function<void()>& beforeOpen = {}) {
+    makeDataDir("oitem");
+    if (beforeOpen) beforeOpen();
+    openDataDir();
+    rt::clock::setFixedLocal(2025, 3, 10, 10);
+    rt::publics::set("nTphKod", 1);
+    // The routines of the other parts of the order module, as small stand-ins.
+    for (const char* n : {"RKSTETSZAM", "CZSETIGEN", "VANARUR", "RKEDVSET", "SZALLELLP", "BESZALLELL", "ME1ELL", "TESZAM"})
+      stand(n, [](rt::Args) { return Value(true); });
+    stand("RTETSUMSTR", [](rt::Args) { return Value(""); });
+    stand("RENDOSSZ", [this](rt::Args) { ++totals; return Value::number(3175); });
+    stand("RTAGKIF", [](rt::Args a) { return Value(a[1].numberOr(0) == 6 && !a[2].isNil() && !rt::isEmpty(a[2]) ? " 0" : "27"); });
+    stand("RMAGKIF", [](rt::Args) { return Value("27"); });
+    stand("RTSZFENG", [](rt::Args) { return Value(); });
+    stand("LNETTOSIT", [this](rt::Args) { return Value(gross); });
+    stand("RNETTOSIT", [this](rt::Args) { calls.push_back("RNETTOSIT"); return Value(); });
+    stand("ARVALASZT", [this](rt::Args) { calls.push_back("ARVALASZT"); return Value(); });
+    stand("SRENDFKARB", [this](rt::Args a) {
+      calls.push_back("SRENDFKARB " + rt::fixedText(a[1].numberOr(0), 0) + " " + rt::fixedText(a[2].numberOr(0), 0));
+      return Value();
+    });
+    stand("RTTOROL", [this](rt::Args) { calls.push_back("RTTOROL"); return Value(); });
+    stand("RMESSAGEBOX", [this](rt::Args a) {
+      boxes.push_back(a[3].stringOr(""));
+      if (answers.empty()) return Value("N");
+      const std::string next = answers.front();
+      answers.erase(answers.begin());
+      return Value(next);
+    });
+    stand("MMG", [this](rt::Args) {
+      boxes.push_back("MMG");
+      const bool y = !answers.empty() && answers.front() == "I";
+      if (!answers.empty()) answers.erase(answers.begin());
+      return Value(y);
+    });
+    browse({});
+  }
+  void TearDown() override {
+    sales::orders::dropOrderFormState();
+    form::SETOGETACTIVE(Value());
+    scope_.reset();
+    SalesTest::TearDown();
+  }
+  void stand(const char* name, rt::NativeFn fn) { rt::registerFunction(name, std::move(fn)); }
+
+  // The header of order (or offer) `number` current, its values in aGet.
+  void header(double number, bool offer = false, std::vector<std::pair<const char*, Value>> more = {}) {
+    std::vector<std::pair<const char*, Value>> f{{"RTELEPKOD", Value(1)},
+                                                 {"RRENDSZAM", Value::number(number)},
+                                                 {"RRENDDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
+                                                 {"RVEVOKOD", Value(1)},
+                                                 {"RSZALLDAT", Value(rt::Date::fromYmd(2025, 3, 20))}};
+    f.insert(f.end(), more.begin(), more.end());
+    appendRecord(offer ? "rendfeja" : "rendfej", f);
+    table::WorkArea* w = table::workAreas().currentArea();
+    std::vector<Value> values;
+    for (int n = 1; n <= w->fieldCount(); ++n) values.push_back(w->fieldGet(n));
+    scope_.reset();
+    scope_ = std::make_unique<rt::PrivateScope>();
+    scope_->declare("aGet", Value::array(std::move(values)));
+    scope_->declare("nOsszErtek", Value(0));
+  }
+  void item(const char* table, double number, int no, const char* article, double qty, double price, const char* link = "") {
+    appendRecord(table, std::vector<std::pair<const char*, Value>>{{"RTRENDSZAM", Value::number(number)},
+                                                                  {"RTTETSZ", Value(no)},
+                                                                  {"RTCIKKSZAM", Value(article)},
+                                                                  {"RTMENNY", Value(qty, 2)},
+                                                                  {"RTEGYSAR", Value(price, 2)},
+                                                                  {"RTSRFT", Value(link)}});
+  }
+  void backToHeader(bool offer = false) { ASSERT_TRUE(DBSELECT(rt::publics::get(offer ? "rendfeja" : "rendfej"), Value(false), Value(1))); }
+  int run(double number, int mode, bool offer = false) {
+    ItemEntryArgs a;
+    a.nRendSzam = Value::number(number);
+    a.nJel = mode;
+    a.nJellAr = Value(1);
+    a.lAj = offer;
+    return RTETKARB(a);
+  }
+  // Every item row of a table, deleted ones too: "item article quantity".
+  std::vector<std::string> rows(const char* table) {
+    std::vector<std::string> out;
+    EXPECT_TRUE(DBSELECT(rt::publics::get(table), Value(false), Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof(); w->skip(1))
+      out.push_back(rt::fixedText(w->fieldGet(2).numberOr(0), 0) + " " + std::string(rt::rtrim(w->fieldGet(3).stringOr(""))) + " " +
+                    rt::fixedText(w->fieldGet(4).numberOr(0), 0) + (w->deleted() ? " *" : ""));
+    return out;
+  }
+
+  // The browse: each call runs the next step with the call's arguments; without steps it leaves
+  // with Esc. What every call saw is kept.
+  struct Seen {
+    std::vector<Value> args;
+    Value fldVez, fldPos, sums, fnBlock;
+    bool inFrame = false;
+    std::string title;
+    std::map<int, Value> keys;
+    uint32_t recno = 0;
+    bool eof = false;
+  };
+  using Step = std::function<Value(std::vector<Value>&)>;
+  void browse(std::vector<Step> steps) {
+    steps_ = std::move(steps);
+    stand("TETBROWSE", [this](rt::Args a) {
+      Seen s;
+      for (size_t i = 1; i <= a.count(); ++i) s.args.push_back(a[i]);
+      s.fldVez = util_var("TBFldVez");
+      s.fldPos = util_var("TBFldPos");
+      s.sums = util_var("aTetSumBlock");
+      s.fnBlock = util_var("TBFnBlock");
+      s.inFrame = VOLTPROC(Value::array({Value("RTETKARB")}), Value(1));
+      const Value head = a[1].asArray()->at(1);
+      s.title = head.asArray()->at(2).stringOr("");
+      for (int k : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -40}) s.keys[k] = SETKEY_R(k);
+      table::WorkArea* w = table::workAreas().currentArea();
+      s.recno = w ? w->recNo() : 0;
+      s.eof = !w || w->eof();
+      seen.push_back(s);
+      Value r;
+      if (!steps_.empty()) {
+        Step step = steps_.front();
+        steps_.erase(steps_.begin());
+        r = step(s.args);
+      }
+      return r;
+    });
+  }
+  static Value util_var(const char* n) {
+    Value v;
+    return rt::findVar(n, v) ? v : Value();
+  }
+  static std::string keyHelp(const Seen& s) { return s.args[2].asArray()->at(2).stringOr(""); }
+
+  std::vector<Seen> seen;
+  std::vector<std::string> boxes, answers, calls;
+  int totals = 0;
+  bool gross = false;
+
+ private:
+  std::vector<Step> steps_;
+  std::unique_ptr<rt::PrivateScope> scope_;
+};
+
+TEST_F(ItemEntryTest, EscapeOnTheFirstFormOfANewOrderLeavesNoRow) {
+  header(2025100001);
+  EXPECT_EQ(run(2025100001, 1), 0);
+  ASSERT_EQ(seen.size(), 1u);
+  // The browse stands where the order has no row, so it opens the form of item 1 at once.
+  EXPECT_TRUE(seen[0].eof);
+  EXPECT_TRUE(seen[0].args[6].logicalOr(false));
+  EXPECT_EQ(rows("rendtet"), std::vector<std::string>{});
+  EXPECT_EQ(totals, 0) << "no ROSSZERTEK in the header table: no total asked";
+}
+
+TEST_F(ItemEntryTest, PickedOfferItemsBecomeTheFirstRowsNumberedFromOne) {
+  struct Case {
+    bool offer;
+    const char* table;
+  } cases[] = {{false, "rendtet"}, {true, "rendteta"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    seen.clear();
+    header(c.offer ? 7 : 8, c.offer);
+    // {name, quantity, price, discount, article, item number in the offer, flag}
+    sales::orders::orderFormState().sTetelek =
+        Value::array({Value::array({Value("Csavar"), Value(3.0, 2), Value(100.0, 2), Value(5.0, 1), Value("456"), Value(5), Value(true)}),
+                      Value::array({Value("Anya"), Value(1.0, 2), Value(50.0, 2), Value(0.0, 1), Value("123"), Value(9), Value(true)})});
+    const int first = run(c.offer ? 7 : 8, 1, c.offer);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(rows(c.table), (std::vector<std::string>{"1 456 3", "2 123 1"}));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].recno, static_cast<uint32_t>(first));
+    EXPECT_EQ(seen[0].title, std::string(c.offer ? "7 számú ajánlat tételei" : "8 számú rendelés tételei"));
+    // The title of the item table comes back.
+    EXPECT_NE(rt::publics::get(c.table).asArray()->at(1).asArray()->at(2).stringOr(""), seen[0].title);
+    sales::orders::orderFormState().sTetelek = Value();
+  }
+}
+
+TEST_F(ItemEntryTest, AnOrderWithoutItemsInEachMode) {
+  struct Case {
+    int mode;
+    const char* answer;
+    bool editable;
+    bool asked;
+    bool confirmed;
+  } cases[] = {
+      {4, "", false, false, false},   // view: an empty browse, never entry
+      {3, "I", false, true, true},    // delete: still asked, a yes deletes
+      {3, "N", false, true, false},
+      {2, "", true, false, false},    // change: taken as a new order
+  };
+  header(31);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    seen.clear();
+    boxes.clear();
+    backToHeader();
+    const std::string answer = c.answer;
+    browse({[answer](std::vector<Value>& a) -> Value {
+      if (a[5].isBlock() && answer.size()) return rt::evalBlock(a[5]);
+      return Value();
+    }});
+    answers = {c.answer};
+    const int r = run(31, c.mode);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].args[6].logicalOr(true), c.editable);
+    EXPECT_EQ(seen[0].args[8].logicalOr(true), c.editable);
+    EXPECT_EQ(boxes.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(r != 0, c.confirmed);
+    if (c.mode == 3) {
+      EXPECT_EQ(rt::evalBlock(seen[0].args[2].asArray()->at(3)).numberOr(0), 10);
+    }
+    EXPECT_EQ(rows("rendtet"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ItemEntryTest, DeleteModeGivesTheFirstRowOnlyWhenConfirmed) {
+  header(40);
+  item("rendtet", 40, 1, "123", 2, 1000);
+  const uint32_t first = table::workAreas().currentArea()->recNo();
+  item("rendtet", 40, 2, "456", 1, 500);
+  for (const char* a : {"I", "N"}) {
+    SCOPED_TRACE(a);
+    backToHeader();
+    browse({[](std::vector<Value>& args) { return rt::evalBlock(args[5]); }});
+    answers = {a};
+    EXPECT_EQ(run(40, 3), std::string(a) == "I" ? static_cast<int>(first) : 0);
+  }
+}
+
+TEST_F(ItemEntryTest, KeysAsDecidedAndEveryHotKeyBack) {
+  header(50);
+  item("rendtet", 50, 1, "123", 2, 1000, "0000000123 1");
+  backToHeader();
+  std::map<int, Value> before;
+  for (int k : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -40}) {
+    before[k] = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }, "{||NIL}"));
+    SETKEY_R(k, before[k]);
+  }
+  gross = true;
+  run(50, 2);
+  ASSERT_EQ(seen.size(), 1u);
+  const Seen& s = seen[0];
+  EXPECT_TRUE(s.inFrame);
+  const std::string help = keyHelp(s);
+  for (const char* t : {",F10:Nettósít", ",F11:Szállítói rendelés megtekintése", ",F6:Ár beválasztás", ",F3:Készletet mutat"})
+    EXPECT_NE(help.find(t), std::string::npos) << t << " in " << help;
+  EXPECT_EQ(help.find(",F6:Nettósít"), std::string::npos);
+  EXPECT_EQ(help.rfind(",F9:Tétel törlés"), help.size() - std::string(",F9:Tétel törlés").size());
+  // Each key reaches its routine; F8 stays the browse's own.
+  rt::evalBlock(s.keys.at(-5));
+  rt::evalBlock(s.keys.at(-9));
+  rt::evalBlock(s.keys.at(-40));
+  rt::evalBlock(s.keys.at(-8));
+  EXPECT_EQ(calls, (std::vector<std::string>{"ARVALASZT", "RNETTOSIT", "SRENDFKARB 123 4", "RTTOROL"}));
+  EXPECT_EQ(s.keys.at(-7).asBlock(), before[-7].asBlock());
+  for (auto& [k, b] : before) EXPECT_EQ(SETKEY_R(k).asBlock(), b.asBlock()) << k;
+
+  // Without the marker and without a link: no F10, no F11.
+  seen.clear();
+  gross = false;
+  header(51);
+  item("rendtet", 51, 1, "123", 2, 1000);
+  backToHeader();
+  run(51, 2);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].keys.at(-9).isNil());
+  EXPECT_TRUE(seen[0].keys.at(-40).isNil());
+  EXPECT_EQ(keyHelp(seen[0]).find("F10"), std::string::npos);
+  EXPECT_EQ(keyHelp(seen[0]).find("F11"), std::string::npos);
+}
+
+// The article table with promotion codes, article 123 carrying one.
+class PromotionEntryTest : public ItemEntryTest {
+ protected:
+  void SetUp() override {
+    start([this] { makeCatalogueTable("AGTOR", (data_ / "AGTOR.DBF").string(), {{"APROMKOD", 'C', 5, 0}}); });
+    appendRecord("agtor", std::vector<std::pair<const char*, Value>>{{"ASZAM", Value("123")}, {"ANEV", Value("Csavar")}, {"APROMKOD", Value("P1")}});
+  }
+};
+
+TEST_F(PromotionEntryTest, PromotionAskedOnlyWhereTheComponentFindsOne) {
+  struct Case {
+    bool aprom;
+    const char* first;  // element 1 of PromoKeres's answer
+    const char* answer;
+    int searches, asked, applied, passes;
+  } cases[] = {
+      {false, "P1", "I", 0, 0, 0, 1},  // no component: never looked up, never asked
+      {true, "", "I", 1, 0, 0, 1},     // both elements empty: no promotion
+      {true, "P1", "N", 1, 1, 0, 1},
+      {true, "P1", "I", 1, 1, 1, 2},   // run, and the browse built anew
+  };
+  header(60);
+  item("rendtet", 60, 1, "123", 2, 1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + c.answer);
+    seen.clear();
+    boxes.clear();
+    int searches = 0, applied = 0;
+    if (c.aprom) rt::publics::set("aprom", Value::array());
+    else rt::publics::release("aprom");
+    const std::string first = c.first;
+    stand("PromoKeres", [&searches, first](rt::Args) {
+      ++searches;
+      return Value::array({Value(first), Value("")});
+    });
+    Value appliedTo;
+    stand("PromoSzam", [&](rt::Args a) {
+      ++applied;
+      appliedTo = a[1];
+      return Value();
+    });
+    answers = {c.answer};
+    backToHeader();
+    run(60, 2);
+    EXPECT_EQ(searches, c.searches);
+    EXPECT_EQ(boxes.size(), static_cast<size_t>(c.asked));
+    EXPECT_EQ(applied, c.applied);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(c.passes));
+    if (c.applied) {
+      EXPECT_EQ(appliedTo.numberOr(0), 60);
+      EXPECT_TRUE(seen[1].args[4].isNil()) << "the browse is built anew";
+    }
+  }
+  rt::publics::release("aprom");
+}
+
+}  // namespace
+}  // namespace vab::testing
