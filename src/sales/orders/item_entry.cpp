@@ -434,6 +434,11 @@ int RTETKARB(const ItemEntryArgs& args) {
     scope.declare("nFM", at(e.aFejGet, 10));
   }
   scope.declare("OsszTomeg", Value(0));
+  // A new row belongs to this order whatever row the browse stands on (none, in a new order).
+  {
+    const Value key = args.nRendSzam;
+    scope.declare("TBAzonBlk", Value::array({Value::array({Value(1), block([key] { return key; }, "{||nRendSzam}")})}));
+  }
   for (const char* n : {"TBFldVez", "TBFldPos", "TBLstBlock", "TBFnBlock", "aTetSumBlock", "TBGetFeldBlk", "bTEvalBlock", "nListaArPos"})
     scope.declare(n);
   scope.declare("lPromoOk", Value(false));
@@ -582,9 +587,10 @@ int RTETKARB(const ItemEntryArgs& args) {
     areas.select(e.nTet);
     Value lastKey(27);
     Value titleSpec = Value::array({Value(title), Value(e.keyHelp), e.startAction});
+    // Argument 15, 0: an order without rows (or on an empty row) opens the item form at once.
     std::vector<Value> argv{e.DB_TET, Value::array(untouched.asArray()->items), titleSpec, e.columns, browseState, e.bBlock,
-                            Value(editable), colors, Value(editable), e.bBof, e.bEof, Value(), Value(), e.flags, e.number,
-                            Value(), lastKey};
+                            Value(editable), colors, Value(editable), e.bBof, e.bEof, Value(), Value(), e.flags,
+                            editable ? Value(0) : Value(), Value(), lastKey};
     const Value result = rt::callFunction("TETBROWSE", rt::Args(std::span<Value>(argv)));
     browseState = argv[4];
     areas.select(e.nTet);

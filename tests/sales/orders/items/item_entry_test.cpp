@@ -18,6 +18,8 @@
 #include "sales/orders/item_entry.h"
 #include "sales/orders/order_state.h"
 #include "sales/sales_fixture.h"
+#include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
 #include "ui/form/entry_state.h"
 #include "util/callstack.h"
 
@@ -37,6 +39,7 @@ class ItemEntryTest : public SalesTest {
     openDataDir();
     rt::clock::setFixedLocal(2025, 3, 10, 10);
     rt::publics::set("nTphKod", 1);
+    if (const rt::FunctionInfo* f = rt::findFunction("TETBROWSE")) realBrowse = *f;
     // The routines of the other parts of the order module, as small stand-ins.
     for (const char* n : {"RKSTETSZAM", "CZSETIGEN", "VANARUR", "RKEDVSET", "SZALLELLP", "BESZALLELL", "ME1ELL", "TESZAM"})
       stand(n, [](rt::Args) { return Value(true); });
@@ -88,9 +91,10 @@ class ItemEntryTest : public SalesTest {
     table::WorkArea* w = table::workAreas().currentArea();
     std::vector<Value> values;
     for (int n = 1; n <= w->fieldCount(); ++n) values.push_back(w->fieldGet(n));
+    headerGet = Value::array(std::move(values));
     scope_.reset();
     scope_ = std::make_unique<rt::PrivateScope>();
-    scope_->declare("aGet", Value::array(std::move(values)));
+    scope_->declare("aGet", headerGet);
     scope_->declare("nOsszErtek", Value(0));
   }
   void item(const char* table, double number, int no, const char* article, double qty, double price, const char* link = "") {
@@ -166,6 +170,8 @@ class ItemEntryTest : public SalesTest {
   static std::string keyHelp(const Seen& s) { return s.args[2].asArray()->at(2).stringOr(""); }
 
   std::vector<Seen> seen;
+  Value headerGet;
+  rt::FunctionInfo realBrowse;
   std::vector<std::string> boxes, answers, calls;
   int totals = 0;
   bool gross = false;
@@ -184,6 +190,66 @@ TEST_F(ItemEntryTest, EscapeOnTheFirstFormOfANewOrderLeavesNoRow) {
   EXPECT_TRUE(seen[0].args[6].logicalOr(false));
   EXPECT_EQ(rows("rendtet"), std::vector<std::string>{});
   EXPECT_EQ(totals, 0) << "no ROSSZERTEK in the header table: no total asked";
+}
+
+// The real browse with its item editor; the form's input played by a stand-in that accepts or
+// leaves. Only an accepted form writes a row, keyed by the order and numbered from 1.
+TEST_F(ItemEntryTest, TheRealBrowseWritesOnlyAcceptedRows) {
+  rt::registerFunction(realBrowse);
+  stand("RMAXROW", [](rt::Args) { return Value(30); });
+  stand("APPDESKTOPY", [](rt::Args) { return Value(800); });
+  stand("ABLAKNYIT", [](rt::Args a) {
+    auto w = gui::Window::createDialog(a[2].isArray() ? a[2].asArray()->items[0].stringOr("") : a[2].stringOr(""), {0, 300}, {640, 400});
+    return Value(rt::ObjectPtr(w));
+  });
+  struct Case {
+    double number;
+    bool accept;
+    std::vector<std::string> rows;
+  } cases[] = {{2025100001, false, {}}, {2025100002, true, {"1 123 2"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept);
+    header(c.number);
+    std::vector<int> modes;
+    const bool accept = c.accept;
+    stand("AGETINP", [&modes, accept](rt::Args a) {
+      modes.push_back(static_cast<int>(a[5].numberOr(0)));
+      if (!accept || modes.size() > 1) return Value(27);
+      auto& g = rt::varRef("aGet")->asArray()->items;
+      g[2] = Value("123");
+      g[3] = Value(2.0, 2);
+      g[4] = Value(1000.0, 2);
+      return Value(3);
+    });
+    int result = -1;
+    const Value head = headerGet;
+    const double number = c.number;
+    auto t = gui::test::startThread([&result, head, number, this] {
+      rt::PrivateScope sc;
+      sc.declare("aGet", head);
+      sc.declare("nOsszErtek", Value(0));
+      if (!DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1))) return;
+      table::workAreas().currentArea()->seek(Value::number(number), false);
+      result = run(number, 1);
+    });
+    auto w = gui::test::waitWindow(*t, "tételei");
+    ASSERT_TRUE(w);
+    EXPECT_NE(w->title().find(rt::fixedText(c.number, 0) + " számú rendelés tételei"), std::string::npos) << w->title();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return modes.size() >= (accept ? 2u : 1u); }));
+    gui::test::sendKey(*t, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+    EXPECT_EQ(modes, std::vector<int>(accept ? 2 : 1, 1)) << "the form of a new row, at once";
+    std::vector<std::string> mine;
+    EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(0)));
+    table::WorkArea* wa = table::workAreas().currentArea();
+    for (wa->goTop(); !wa->eof(); wa->skip(1))
+      if (wa->fieldGet(1).numberOr(0) == c.number)
+        mine.push_back(rt::fixedText(wa->fieldGet(2).numberOr(0), 0) + " " + std::string(rt::rtrim(wa->fieldGet(3).stringOr(""))) + " " +
+                       rt::fixedText(wa->fieldGet(4).numberOr(0), 0));
+    EXPECT_EQ(mine, c.rows);
+    EXPECT_EQ(rows("rendtet").size(), c.rows.size());
+    EXPECT_EQ(result != 0, accept);
+  }
 }
 
 TEST_F(ItemEntryTest, PickedOfferItemsBecomeTheFirstRowsNumberedFromOne) {
