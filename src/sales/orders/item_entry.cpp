@@ -148,7 +148,7 @@ void buildColumns(Entry& e) {
   const size_t first = cols.size() + 1;
   cols.push_back(Value::array({agtor, Value(3), Value(3)}));
   cols.push_back(computedColumn(currency ? value + " " + code : value,
-                                block([] { return Value::number(rt::val(rt::str(rt::callFunction("NET1AR").numberOr(0), 11, 2)).value); },
+                                block([] { return Value::number(rt::val(rt::str(util::callIfExists("NET1AR").numberOr(0), 11, 2)).value); },
                                       "{||Val(Str(Net1Ar(),11,2))}"),
                                 "N"));
   cols.push_back(Value::array({agtor, Value(3), Value(2)}));
@@ -159,20 +159,20 @@ void buildColumns(Entry& e) {
                                 "C"));
   if (e.lHUF) {
     cols.push_back(computedColumn(currency ? pick3("ÁFA HUF", "MWS HUF", "VAT HUF") : pick3("ÁFA Ft", "MWS Ft", "VAT Ft"),
-                                  block([] { return Value::number(rt::val(rt::callFunction("BRUTTSZAM", {Value(0)}).stringOr("")).value); },
+                                  block([] { return Value::number(rt::val(util::callIfExists("BRUTTSZAM", {Value(0)}).stringOr("")).value); },
                                         "{||Val(BruttSzam(0))}"),
                                   "N"));
     cols.push_back(computedColumn(pick3("Bruttó érték", "Bruttowert", "Gross value"),
-                                  block([] { return Value::number(rt::val(rt::callFunction("BRUTTSZAM", {Value(1)}).stringOr("")).value); },
+                                  block([] { return Value::number(rt::val(util::callIfExists("BRUTTSZAM", {Value(1)}).stringOr("")).value); },
                                         "{||Val(BruttSzam(1))}"),
                                   "N"));
   } else {
     cols.push_back(computedColumn(value + " Ft", block([rate] {
-                                    return Value::number(rt::val(rt::callFunction("RFTSZAM", {Value(1), rate}).stringOr("")).value);
+                                    return Value::number(rt::val(util::callIfExists("RFTSZAM", {Value(1), rate}).stringOr("")).value);
                                   }, "{||Val(RFtSzam(1,nDevSzorz))}"),
                                   "N"));
     cols.push_back(computedColumn(pick3("Egységár Ft", "Einzelpr.Ft", "Unit price Ft"), block([rate] {
-                                    return Value::number(rt::val(rt::callFunction("RFTSZAM", {Value(0), rate}).stringOr("")).value);
+                                    return Value::number(rt::val(util::callIfExists("RFTSZAM", {Value(0), rate}).stringOr("")).value);
                                   }, "{||Val(RFtSzam(0,nDevSzorz))}"),
                                   "N"));
   }
@@ -185,6 +185,8 @@ void buildColumns(Entry& e) {
     cols[4] = Value(7);
     cols.back() = Value(6);
   }
+  // The footers count the columns as they stand here, before the appended ones.
+  const size_t valuesEnd = cols.size();
   if (const int p = pos("RTSRFT"); p > 0) cols.emplace_back(p);
   if (const int p = pos("MEGJEGY"); p > 0) cols.emplace_back(p);
   if (const int p = pos("RTLISTAAR"); p > 0) cols.emplace_back(p);
@@ -208,9 +210,9 @@ void buildColumns(Entry& e) {
   const size_t lineValue = first + 1;
   e.sums.clear();
   if (currency) {
-    e.sums = {sum(lineValue, 1, Value()), sum(cols.size() - 2, 2, rate)};
+    e.sums = {sum(lineValue, 1, Value()), sum(valuesEnd - 2, 2, rate)};
   } else if (zafatline) {
-    e.sums = {sum(lineValue, 1, Value()), sum(lineValue - 1, 3, Value()), sum(cols.size() - 1, 2, Value())};
+    e.sums = {sum(lineValue, 1, Value()), sum(lineValue - 1, 3, Value()), sum(valuesEnd - 1, 2, Value())};
   } else {
     const int shift = rigep ? -1 : 0;
     e.sums = {sum(lineValue + shift, 1, Value()), sum(first + 4 + shift, 2, Value()), sum(first + 5 + shift, 3, Value())};

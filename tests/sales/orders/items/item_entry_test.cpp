@@ -429,3 +429,92 @@ TEST_F(PromotionEntryTest, PromotionAskedOnlyWhereTheComponentFindsOne) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The footer totals: which total stands under which column, and what each asks RTETSUMSTR.
+class ItemFootersTest : public ItemEntryTest {
+ protected:
+  // kind -> "column rate" of each footer, evaluated as the browse would.
+  std::map<int, std::string> footers(const Seen& s) {
+    std::map<int, std::string> out;
+    Value asked;
+    stand("RTETSUMSTR", [&asked](rt::Args a) {
+      asked = Value::array({a[1], a[2]});
+      return Value("");
+    });
+    for (const Value& pair : s.sums.asArray()->items) {
+      Value col = pair.asArray()->at(1);
+      Value arg;
+      rt::evalBlock(pair.asArray()->at(2), std::span<Value>(&arg, 1));
+      out[static_cast<int>(asked.asArray()->at(1).numberOr(0))] =
+          rt::fixedText(col.numberOr(0), 0) + " " + rt::fixedText(asked.asArray()->at(2).numberOr(0), 0);
+    }
+    return out;
+  }
+  static std::string heading(const Seen& s, int col) {
+    const Value c = s.args[3].asArray()->at(static_cast<size_t>(col));
+    return c.isArray() && c.asArray()->at(1).isString() ? c.asArray()->at(1).asString() : std::string();
+  }
+};
+
+TEST_F(ItemFootersTest, DomesticAndForeignCurrencyOrders) {
+  struct Case {
+    double number;
+    const char* currency;
+    double rate;
+    std::map<int, std::string> sums;  // kind -> column and rate
+    std::string valueHeading;
+  } cases[] = {
+      // Forints: net under the line value (7), VAT (10), gross (11).
+      {70, "", 0, {{1, "7 0"}, {2, "10 0"}, {3, "11 0"}}, "Érték"},
+      // A currency: its total under the line value, the forint total two columns before the last.
+      {71, "EUR", 400, {{1, "7 0"}, {2, "10 400"}}, "Érték EUR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.currency);
+    seen.clear();
+    header(c.number, false, {{"RDEVIZA", Value(c.currency)}, {"RDEVSZORZ", Value(c.rate, 5)}});
+    item("rendtet", c.number, 1, "123", 2, 1000);
+    backToHeader();
+    run(c.number, 2);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(heading(seen[0], 7), c.valueHeading);
+    EXPECT_EQ(footers(seen[0]), c.sums);
+    if (*c.currency) {
+      EXPECT_EQ(heading(seen[0], 10), "Érték Ft");
+      EXPECT_EQ(heading(seen[0], 11), "Egységár Ft");
+      EXPECT_EQ(seen[0].args[3].asArray()->at(12).numberOr(0), 7) << "the delivered quantity after the values";
+    }
+  }
+}
+
+// The order's value goes to the header form where the header stores it.
+class ItemTotalTest : public ItemEntryTest {
+ protected:
+  void SetUp() override {
+    start([this] { makeCatalogueTable("RENDFEJ", (data_ / "RENDFEJ.DBF").string(), {{"ROSSZERTEK", 'N', 12, 2}}); });
+  }
+};
+
+TEST_F(ItemTotalTest, StoredValueAskedInEntryModesOnly) {
+  struct Case {
+    int mode;
+    int asked;
+  } cases[] = {{1, 1}, {2, 1}, {4, 0}};
+  header(80);
+  item("rendtet", 80, 1, "123", 2, 1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    totals = 0;
+    rt::assignVar("nOsszErtek", Value(0));
+    backToHeader();
+    run(80, c.mode);
+    EXPECT_EQ(totals, c.asked);
+    EXPECT_EQ(util_var("nOsszErtek").numberOr(0), c.asked ? 3175 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
