@@ -518,3 +518,52 @@ TEST_F(ItemTotalTest, StoredValueAskedInEntryModesOnly) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(ItemEntryTest, KeysByModeKindAndInstallation) {
+  struct Case {
+    int mode;
+    bool offer;
+    const char* sw;
+    std::vector<int> bound, unbound;
+    std::vector<std::string> help, notHelp;
+    size_t formKeys;
+  } cases[] = {
+      {1, false, "", {-2, -5}, {-8, -3, -4}, {",F3:Készletet mutat", ",F6:Ár beválasztás"}, {",F9:"}, 0},
+      {1, false, "LVOZOVE", {-8, -3}, {}, {",F4:Promóció", ",F9:Tétel törlés"}, {}, 2},
+      {1, false, "FOFADO", {-8}, {}, {",F9:Tétel törlés"}, {}, 1},
+      {2, true, "", {-4, -8, -5}, {}, {",F9:Tétel törlés"}, {}, 0},  // F5: the offer at purchase prices
+      {4, false, "", {-2}, {-5, -8, -4}, {",F3:Készletet mutat"}, {",F6:", ",F9:"}, 0},
+      {4, false, "LW_C", {-3}, {}, {",F4:Száll.rendelés"}, {}, 0},
+      {2, false, "NOPANUZI", {-6}, {}, {",F7:Kedvezményt beállít"}, {}, 0},
+  };
+  double number = 90;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.offer ? " offer " : " order ") + c.sw);
+    for (const char* s : {"LVOZOVE", "FOFADO", "LW_C", "NOPANUZI"}) {
+      const bool on = std::string(s) == c.sw;
+      stand(s, [on](rt::Args) { return Value(on); });
+    }
+    seen.clear();
+    number += 1;
+    header(number, c.offer);
+    item(c.offer ? "rendteta" : "rendtet", number, 1, "123", 2, 1000);
+    backToHeader(c.offer);
+    run(number, c.mode, c.offer);
+    ASSERT_EQ(seen.size(), 1u);
+    const Seen& s = seen[0];
+    for (int k : c.bound) EXPECT_TRUE(s.keys.at(k).isBlock()) << k;
+    for (int k : c.unbound) EXPECT_TRUE(s.keys.at(k).isNil()) << k;
+    const std::string help = keyHelp(s);
+    const std::string base = rt::callFunction("WMG", {Value(c.mode <= 2 ? "KNMj" : "KS")}).stringOr("");
+    EXPECT_EQ(help.rfind(base, 0), 0u) << help;
+    for (const std::string& h : c.help) EXPECT_NE(help.find(h), std::string::npos) << h << " in " << help;
+    for (const std::string& h : c.notHelp) EXPECT_EQ(help.find(h), std::string::npos) << h << " in " << help;
+    EXPECT_EQ(s.fnBlock.isArray() ? s.fnBlock.asArray()->size() : 0u, c.formKeys);
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
