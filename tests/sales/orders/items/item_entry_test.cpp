@@ -2,6 +2,8 @@
 // a stand-in that does what the clerk would), the keys and their help line, the title, the
 // promotion question, and the item form's field list with its checks.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -562,6 +564,108 @@ TEST_F(ItemEntryTest, KeysByModeKindAndInstallation) {
     for (const std::string& h : c.help) EXPECT_NE(help.find(h), std::string::npos) << h << " in " << help;
     for (const std::string& h : c.notHelp) EXPECT_EQ(help.find(h), std::string::npos) << h << " in " << help;
     EXPECT_EQ(s.fnBlock.isArray() ? s.fnBlock.asArray()->size() : 0u, c.formKeys);
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// Two stations taking picked offer items into their new orders at once, and a station stopped
+// before each write of its first rows: every row of an order stands whole, numbered from 1.
+class ItemStationsTest : public ItemEntryTest {
+ protected:
+  // The picked items: n rows of article "A<k>", quantity k.
+  static Value picked(int n) {
+    std::vector<Value> rows;
+    for (int k = 1; k <= n; ++k)
+      rows.push_back(Value::array({Value("Áru"), Value(static_cast<double>(k), 2), Value(10.0, 2), Value(0.0, 1),
+                                   Value("A" + std::to_string(k)), Value(50 + k), Value(true)}));
+    return Value::array(std::move(rows));
+  }
+  // In a child process: the new order's item entry over `n` picked items; with `stopAt`, the
+  // process ends without any clean-up at that write to a table file.
+  pid_t station(double number, int n, int stopAt = 0) {
+    table::workAreas().closeAll();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int writes = 0;
+      if (stopAt > 0)
+        table::DbfFile::setWriteHook([&writes, stopAt] {
+          if (++writes == stopAt) ::_exit(3);
+        });
+      backToHeader();
+      sales::orders::orderFormState().sTetelek = picked(n);
+      run(number, 1);
+      ::_exit(0);
+    }
+    return pid;
+  }
+  static int wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The rows of order `number`: "item article quantity", and whether each row is whole.
+  std::vector<std::string> orderRows(double number) {
+    std::vector<std::string> out;
+    EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof(); w->skip(1))
+      if (w->fieldGet(1).numberOr(0) == number)
+        out.push_back(rt::fixedText(w->fieldGet(2).numberOr(0), 0) + " " + std::string(rt::rtrim(w->fieldGet(3).stringOr(""))) + " " +
+                      rt::fixedText(w->fieldGet(4).numberOr(0), 0));
+    table::workAreas().closeAll();
+    return out;
+  }
+  static std::vector<std::string> expected(int n) {
+    std::vector<std::string> r;
+    for (int k = 1; k <= n; ++k) r.push_back(std::to_string(k) + " A" + std::to_string(k) + " " + std::to_string(k));
+    return r;
+  }
+};
+
+TEST_F(ItemStationsTest, TwoStationsTakingItemsAtOnce) {
+  header(101);
+  header(102);
+  const pid_t a = station(101, 30), b = station(102, 30);
+  EXPECT_EQ(wait(a), 0);
+  EXPECT_EQ(wait(b), 0);
+  EXPECT_EQ(orderRows(101), expected(30));
+  EXPECT_EQ(orderRows(102), expected(30));
+}
+
+TEST_F(ItemStationsTest, StoppedBeforeEachWriteEveryRowStandsWhole) {
+  // The writes of a whole run, counted once.
+  header(110);
+  int total = 0;
+  table::DbfFile::setWriteHook([&total] { ++total; });
+  backToHeader();
+  sales::orders::orderFormState().sTetelek = picked(3);
+  run(110, 1);
+  table::DbfFile::setWriteHook({});
+  ASSERT_EQ(orderRows(110), expected(3));
+  ASSERT_GT(total, 0);
+  for (int stop = 1; stop <= total; ++stop) {
+    SCOPED_TRACE(stop);
+    const double number = 200 + stop;
+    header(number);
+    EXPECT_EQ(wait(station(number, 3, stop)), 3);
+    // What was written is a beginning of the rows, each whole.
+    const std::vector<std::string> got = orderRows(number);
+    const std::vector<std::string> all = expected(3);
+    ASSERT_LE(got.size(), all.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      const bool whole = got[i] == all[i];
+      // The row being filled when the station stopped may stand without its article and quantity
+      // only if it is the last one; the engine never leaves a record half-written.
+      if (!whole) {
+        EXPECT_EQ(i + 1, got.size()) << got[i];
+        EXPECT_EQ(got[i].substr(0, 2), std::to_string(i + 1) + " ");
+      }
+    }
   }
 }
 
