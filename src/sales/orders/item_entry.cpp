@@ -33,7 +33,7 @@ using lookup::common::block;
 
 namespace {
 
-constexpr int kF2 = -1, kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5, kF7 = -6, kF9 = -8, kF10 = -9, kF11 = -40;
+constexpr int kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5, kF7 = -6, kF9 = -8, kF10 = -9, kF11 = -40;
 
 Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
@@ -339,7 +339,6 @@ void setKeys(Entry& e, rt::PrivateScope& scope) {
     scope.declare("nBrMove", Value(0));
   }
   e.flags = Value::array(std::move(flags));
-  (void)kF2;
 }
 
 // The window below the header form.
@@ -490,7 +489,6 @@ int RTETKARB(const ItemEntryArgs& args) {
     if (e.kezdRec == 0 && e.nJel == 2) e.nJel = 1;
   }
   const Value number = e.number;
-  const int tet = e.nTet;
   e.bEof = block([number] {
     table::WorkArea* w = current();
     return Value(!w || w->eof() || rt::compareValues(w->fieldGet(1), number) > 0);
@@ -675,7 +673,6 @@ int RTETKARB(const ItemEntryArgs& args) {
   rt::publics::set("nNetPos", netPos);
   RESTSETK(savedKeys);
   SETKEY_R(kF11, keyF11);
-  (void)tet;
   return result;
 }
 

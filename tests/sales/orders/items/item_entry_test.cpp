@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <span>
@@ -589,6 +590,7 @@ class ItemStationsTest : public ItemEntryTest {
   // process ends without any clean-up at that write to a table file.
   pid_t station(double number, int n, int stopAt = 0) {
     table::workAreas().closeAll();
+    std::fflush(nullptr);  // nothing buffered is written twice
     const pid_t pid = ::fork();
     if (pid == 0) {
       int writes = 0;
