@@ -566,9 +566,23 @@ int RTETKARB(const ItemEntryArgs& args) {
   std::string title = e.number.isNumeric() ? std::string(rt::alltrim(rt::str(e.number.asNumber(), 10, 0))) : std::string(rt::rtrim(e.number.stringOr("")));
   title += args.lAj ? pick3(" számú ajánlat", ". Angebots", ". offer") : pick3(" számú rendelés", ". Bestellungs", ". order");
   title += pick3(" tételei", "posten", " items");
-  Value descHead = at(e.DB_TET, 1);
-  const Value savedTitle = at(descHead, 2);
-  if (descHead.isArray() && descHead.asArray()->size() >= 2) descHead.asArray()->items[1] = Value(title);
+  // The title and the note's heading are this visit's own: other windows keep the table's.
+  DescView view(e.DB_TET);
+  view.setTitle(title);
+  if (const int p = tw->fieldPos("RTMEGJ"); p > 0) {
+    const size_t n = static_cast<size_t>(p);
+    const std::string note = pick3("Megjegyzés", "Bemerkung", "Notes");
+    rt::Array& titles = view.fieldTitles();
+    rt::Array* heads = view.headings();
+    auto pad = [&](rt::Array& list) {
+      if (list.size() >= n) return;
+      while (list.size() < n - 1) list.items.emplace_back("");
+      list.items.emplace_back(note);
+    };
+    pad(titles);
+    if (heads && heads != &titles) pad(*heads);
+    if (on("RIGEP") && heads && heads->size() >= n) heads->at(n) = Value(rt::padr(heads->at(n).stringOr(""), 28));
+  }
 
   // 8: the passes.
   const Value untouched = Value::array(e.window.asArray()->items);
@@ -588,7 +602,7 @@ int RTETKARB(const ItemEntryArgs& args) {
     Value lastKey(27);
     Value titleSpec = Value::array({Value(title), Value(e.keyHelp), e.startAction});
     // Argument 15, 0: an order without rows (or on an empty row) opens the item form at once.
-    std::vector<Value> argv{e.DB_TET, Value::array(untouched.asArray()->items), titleSpec, e.columns, browseState, e.bBlock,
+    std::vector<Value> argv{view.value(), Value::array(untouched.asArray()->items), titleSpec, e.columns, browseState, e.bBlock,
                             Value(editable), colors, Value(editable), e.bBof, e.bEof, Value(), Value(), e.flags,
                             editable ? Value(0) : Value(), Value(), lastKey};
     const Value result = rt::callFunction("TETBROWSE", rt::Args(std::span<Value>(argv)));
@@ -647,8 +661,7 @@ int RTETKARB(const ItemEntryArgs& args) {
   }
   const int result = e.kezdRec;
 
-  // 9: the end.
-  if (descHead.isArray() && descHead.asArray()->size() >= 2) descHead.asArray()->items[1] = savedTitle;
+  // 9: the end (the view of the item table goes with this routine).
   rt::callFunction("TESZAM", {Value(0)});
   if (e.nJel <= 2 && on("LVOZOVE") && rt::functionExists("GongyVegere")) rt::callFunction("GongyVegere", {Value(std::max(e.kezdRec, 0)), Value(true)});
   if (e.nJel <= 2 && (e.hasOsszErtek || on("ZAFATLINE"))) {

@@ -17,6 +17,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "sales/orders/item_entry.h"
 #include "sales/orders/order_state.h"
@@ -274,8 +275,9 @@ TEST_F(ItemEntryTest, PickedOfferItemsBecomeTheFirstRowsNumberedFromOne) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].recno, static_cast<uint32_t>(first));
     EXPECT_EQ(seen[0].title, std::string(c.offer ? "7 számú ajánlat tételei" : "8 számú rendelés tételei"));
-    // The title of the item table comes back.
-    EXPECT_NE(rt::publics::get(c.table).asArray()->at(1).asArray()->at(2).stringOr(""), seen[0].title);
+    // The title is the visit's own: the table's descriptor keeps its own.
+    EXPECT_EQ(rt::publics::get(c.table).asArray()->at(1).asArray()->at(2).stringOr(""),
+              std::string(c.offer ? "Ajánlat tétel" : "Rendelés tétel"));
     sales::orders::orderFormState().sTetelek = Value();
   }
 }
@@ -668,6 +670,47 @@ TEST_F(ItemStationsTest, StoppedBeforeEachWriteEveryRowStandsWhole) {
         EXPECT_EQ(got[i].substr(0, 2), std::to_string(i + 1) + " ");
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// An item table with a note field the descriptor's titles do not reach.
+class ItemNoteTest : public ItemEntryTest {
+ protected:
+  void SetUp() override {
+    start([this] { makeCatalogueTable("RENDTET", (data_ / "RENDTET.DBF").string(), {{"RTMEGJ", 'C', 60, 0}}); });
+  }
+};
+
+TEST_F(ItemNoteTest, TheNoteGetsItsHeadingForTheVisitOnly) {
+  struct Case {
+    bool rigep;
+    size_t headingWidth;
+  } cases[] = {{false, 10}, {true, 28}};
+  double number = 120;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rigep);
+    const bool on = c.rigep;
+    stand("RIGEP", [on](rt::Args) { return Value(on); });
+    seen.clear();
+    header(++number);
+    item("rendtet", number, 1, "123", 2, 1000);
+    backToHeader();
+    const size_t shared = rt::publics::get("rendtet").asArray()->at(2).asArray()->size();
+    ASSERT_LT(shared, 12u);
+    run(number, 2);
+    ASSERT_EQ(seen.size(), 1u);
+    const Value shown = seen[0].args[0];
+    EXPECT_EQ(shown.asArray()->at(2).asArray()->at(12).stringOr(""), "Megjegyzés");
+    const Value heading = shown.asArray()->at(3).asArray()->at(12);
+    EXPECT_EQ(std::string(rt::rtrim(heading.stringOr(""))), "Megjegyzés");
+    EXPECT_EQ(rt::utf8Length(heading.stringOr("")), c.headingWidth);
+    EXPECT_EQ(rt::publics::get("rendtet").asArray()->at(2).asArray()->size(), shared);
   }
 }
 
