@@ -3,6 +3,7 @@
 // browse with the promotion and packaging questions on leaving, and everything it borrowed given
 // back at the end (hot keys F2 to F11, the item table's title, nAfapos/nNetPos, the article
 // table's record and order, the work area).
+#include "sales/helpers/variants.h"
 #include "sales/orders/item_entry.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
 }
 bool empty(const Value& v) { return v.isNil() || rt::isEmpty(v); }
-bool on(const char* name) { return util::logicalIfExists(name, {}, false); }
+bool on(const char* name) { return variantOn(name); }
 std::string firm() {
   const Value f = util::callIfExists("FELHNEV");
   return rt::upper(f.isString() ? f.asString() : rt::publics::get("FelhNev").stringOr(""));

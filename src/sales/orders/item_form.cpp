@@ -10,6 +10,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/variants.h"
 #include "sales/orders/item_entry.h"
 #include "ui/entry/field_access.h"
 #include "ui/lookup/lookup_common.h"
@@ -26,7 +27,7 @@ namespace {
 Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
 }
-bool on(const char* name) { return util::logicalIfExists(name, {}, false); }
+bool on(const char* name) { return variantOn(name); }
 Value entry(const Value& what) {
   std::vector<Value> e(10);
   e[0] = what;
