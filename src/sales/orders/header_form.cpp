@@ -10,6 +10,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/write_unit.h"
 #include "sales/invoices/order_link.h"
 #include "sales/orders/header_save.h"
 #include "sales/orders/order_state.h"
@@ -324,6 +325,12 @@ bool HeaderRun::run() {
   scope.declare("aDevFile", doc::descriptor(rateModel.numberOr(0) == 1 ? "deviza0" : "deviza"));
   scope.declare("DB_FEJ", header);
   if (logicalIfExists("ARCHIVNEM", {Value(nJel)}, false)) return false;
+  // What a stopped station left of a save, a total or a deletion is finished first.
+  if (nJel <= 3) {
+    writeUnitsFinish(kOrderHeaderKind);
+    changeUnitsFinish(kOrderTotalKind);
+    changeUnitsFinish(kOrderDeleteKind);
+  }
   st.sTetelek = Value();
   if (!DBSET(header, save, Value(1))) {
     DBREST(save);
