@@ -310,5 +310,36 @@ TEST_F(OrderHeader, ARefusedAppendGivesTheNumberBack) {
   EXPECT_EQ(shownNumbers.back().numberOr(0), 2025100001.0);
 }
 
+TEST_F(OrderHeader, AChangeIsWrittenAndTheCallersItemBrowseAndKeysComeBack) {
+  seedOrder("rendfej", 2025100005);
+  seedItems("rendtet", 2025100005, 3);
+  std::ofstream(data_ / "RVNEMPRN.TXT") << "";
+  // The caller: an item browse on the order's first item, with a hot key of its own.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));
+  table::WorkArea* items0 = table::workAreas().currentArea();
+  items0->goTo(1);
+  const int callerArea = table::workAreas().current();
+  const Value own = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }, "{||NIL}"));
+  rt::callFunction("SETKEY_R", {Value(-2), own});
+  clerk = [this] {
+    type(5, Value(rt::padr("REF-7", 20)));
+    return 3;
+  };
+  itemEntry = [](const Value&, int) {
+    rt::assignVar("nTBRecMove", Value(3));
+    return Value(1);
+  };
+  EXPECT_TRUE(form(2, Value::number(2025100005)));
+  EXPECT_EQ(table::workAreas().current(), callerArea);
+  EXPECT_EQ(table::workAreas().currentArea()->recNo(), 3u);
+  const Value key = rt::callFunction("SETKEY_R", {Value(-2)});
+  ASSERT_TRUE(key.isBlock());
+  EXPECT_EQ(key.asBlock().get(), own.asBlock().get());
+  EXPECT_EQ(rt::rtrim(stored("rendfej", {"RVRENDSZAM"})[0].field("RVRENDSZAM").stringOr("")), "REF-7");
+  // The header's lock is given back.
+  OtherWorkstation other(data_ / "RENDFEJ.DBF", OtherWorkstation::Holds::Record, 1);
+  EXPECT_TRUE(other.took());
+}
+
 }  // namespace
 }  // namespace vab::testing
