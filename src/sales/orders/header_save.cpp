@@ -343,12 +343,10 @@ void After::printQuestion() {
   }
   if (lvozove) callIfExists("lVozoveR", {Value(false)});
   if (on("LKAKUNEZI") && rt::functionExists("LEVELP")) {
-    // One more copy into a PDF file: the setting is the task's for that copy only.
-    struct Pdf {
-      Value was = rt::publics::get("SMPdf");
-      Pdf() { rt::publics::set("SMPdf", true); }
-      ~Pdf() { rt::publics::set("SMPdf", was); }
-    } pdf;
+    // One more copy into a PDF file: the setting is this task's own for that copy, and goes
+    // back on every path when the scope ends.
+    rt::PrivateScope scope;
+    scope.declare("SMPdf", Value(true));
     rt::callFunction("LEVELP", {num(), Value(c.lAj)});
   }
   head();

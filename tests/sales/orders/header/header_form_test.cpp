@@ -11,6 +11,7 @@
 #include "sales/helpers/write_unit.h"
 #include "sales/orders/order_state.h"
 #include "sales/orders/header/order_header_fixture.h"
+#include "util/byname.h"
 
 namespace vab::testing {
 namespace {
@@ -339,6 +340,35 @@ TEST_F(OrderHeader, AChangeIsWrittenAndTheCallersItemBrowseAndKeysComeBack) {
   // The header's lock is given back.
   OtherWorkstation other(data_ / "RENDFEJ.DBF", OtherWorkstation::Holds::Record, 1);
   EXPECT_TRUE(other.took());
+}
+
+TEST_F(OrderHeader, ThePdfCopyOfOneInstallationHasThePdfSettingForItselfOnly) {
+  rt::registerFunction("LKAKUNEZI", [](rt::Args) { return Value(true); });
+  rt::publics::set("SMPdf", false);
+  std::vector<bool> pdf;
+  rt::registerFunction("LEVELP", [&](rt::Args) {
+    pdf.push_back(util::varValue("SMPdf").logicalOr(false));
+    return Value();
+  });
+  clerk = [] { return 3; };
+  answers = {"I"};
+  EXPECT_TRUE(form(1));
+  EXPECT_EQ(pdf, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(util::varValue("SMPdf").logicalOr(true));
+}
+
+TEST_F(OrderHeader, ANumberAnotherHeaderAlreadyHoldsIsNeverWrittenTwice) {
+  // Headers the counter does not know of (another site sharing the site digit, a counter set
+  // back), one of them deleted: the save passes over both.
+  seedOrder("rendfej", 2025100001);
+  seedOrder("rendfej", 2025100002, true);
+  std::ofstream(data_ / "RVNEMPRN.TXT") << "";
+  clerk = [] { return 3; };
+  EXPECT_TRUE(form(1));
+  const auto orders = stored("rendfej");
+  ASSERT_EQ(orders.size(), 3u);
+  EXPECT_EQ(orders[2].number.numberOr(0), 2025100003.0);
+  EXPECT_EQ(items.back().first.numberOr(0), 2025100003.0);
 }
 
 }  // namespace
