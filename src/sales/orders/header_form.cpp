@@ -390,7 +390,7 @@ bool HeaderRun::run() {
   }
   ws.select(area);
   noted = w->recNo();
-  const std::string title = std::string(rt::rtrim(doc::get(doc::get(header, 1), 2).stringOr(""))) +
+  const std::string title = std::string(rt::rtrim(TableDesc(header).title())) +
                             doc::pick3(" adatok ", " daten ", " data ") + callIfExists("LMG", {Value(nJel), Value(true)}).stringOr("");
   const Value notesWidth = on("ZAFATLINE") ? Value(50) : on("RIGEP") ? Value(55) : Value();
   const Value answer = callIfExists("AGETINP", {header, window, Value::array({Value(title), keyHelp.isString() ? keyHelp : Value("")}), form.fields,
