@@ -1,8 +1,10 @@
-// Functions that index keys of the catalogue call by name (the order-item key, the bill of
-// materials' name key, the secondary article numbers' key), for as long as the subsystems that
-// own them are not built. Each is registered only when nobody has registered it: the owner's
-// registration replaces this one whichever static initialiser runs first.
+// Functions that index keys of the catalogue call by name: the order-item key (kept here, where
+// every table's keys reach it, also without the sales library), and, for as long as the
+// subsystems that own them are not built, the bill of materials' name key and the secondary
+// article numbers' key. Those two are registered only when nobody has registered them: the
+// owner's registration replaces them whichever static initialiser runs first.
 #include <atomic>
+#include <cmath>
 
 #include "db/access/access.h"
 #include "db/dict/catalogue.h"
@@ -20,15 +22,25 @@ namespace vab::db {
 
 namespace {
 
-// IND_KIF(order number, item number): the order number right-aligned in the width of its own
-// number (an order-number field's width; a text order number unchanged), then the item number
-// in two positions. Nothing is kept between calls: a key function depends on its arguments only.
+// IND_KIF(order number, item number): a numeric order number right-aligned in the width of the
+// item tables' order-number fields (10), whatever width or decimals the value carries, so that a
+// computed number and a field's value seek the same key; a text order number unchanged; then the
+// item number in two positions. Only the whole part of an order number counts (the fields have
+// no decimals); one too wide for ten places keeps its own width rather than turning into stars.
+// Nothing is kept between calls: a key function depends on its arguments only.
 rt::Value indKif(rt::Args a) {
   const rt::Value& order = a[1];
   const rt::Value& item = a[2];
   if (!item.isNumeric() || !(order.isNumeric() || order.isString())) rt::argError("IND_KIF", {order, item});
-  std::string key = order.isNumeric() ? rt::str(order.asNumber(), rt::defaultStrWidth(order.asNumeric()), 0)
-                                      : order.asString();
+  std::string key;
+  if (order.isNumeric()) {
+    constexpr int kOrderWidth = 10;
+    const double whole = std::trunc(order.asNumber());
+    key = rt::str(whole, kOrderWidth, 0);
+    if (key.find('*') != std::string::npos) key = rt::strDefault(rt::Number{whole, 0});
+  } else {
+    key = order.asString();
+  }
   key += rt::str(item.asNumber(), 2, 0);
   return rt::Value(std::move(key));
 }
@@ -69,7 +81,7 @@ rt::Value mc(rt::Args a) {
 }  // namespace
 
 VAB_REGISTER(db_keyfuncs) {
-  if (!rt::findFunction("IND_KIF")) rt::registerFunction("IND_KIF", indKif, 2, 2, true);
+  rt::registerFunction("IND_KIF", indKif, 2, 2, true);
   // Both only read (the article table, leaving the work areas as they were; a descriptor):
   // index keys call them.
   if (!rt::findFunction("ANK")) rt::registerFunction("ANK", ank, 1, 1, true);

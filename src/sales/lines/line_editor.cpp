@@ -403,7 +403,7 @@ int LineEditor::run() {
   }
   std::string keyHelp = util::callIfExists("WMG", {Value(nJel < 3 ? "KNMj" : "KS")}).stringOr("");
   if (nJel == 2) {
-    SETKEY_R(-8, block([] { return util::callOrSay("RTTOROL", {util::varValue("DB_TFile")}, pick3("Tétel törlés", "Posten löschen", "Delete item")); },
+    SETKEY_R(-8, block([] { return rt::callFunction("RTTOROL", {util::varValue("DB_TFile")}); },
                        "{||RTTorol(DB_TFile)}"));
     keyHelp += std::string(",F9:") + pick3("Tétel törlés", "Posten löschen", "Delete item");
   }

@@ -103,7 +103,7 @@ bool deadlineField(int nJel) {
       rt::callFunction("RSZAMIR", {a, var("lAj")});
     }
   }
-  return rt::callFunction("MRDATELL", {Value(nJel)}).logicalOr(false);
+  return logicalIfExists("MRDATELL", {Value(nJel)}, true);
 }
 
 bool paymentValid() {
@@ -163,9 +163,6 @@ std::vector<Value> standardList(const OrderHeaderCtx& c) {
   };
 }
 
-void variants(const char* stage, OrderHeaderForm& form, const OrderHeaderCtx& c) {
-  callIfExists(kHeaderVariants, {Value(stage), form.fields, form.positions, Value(c.nJel), Value(c.lAj)});
-}
 
 }  // namespace
 
@@ -188,7 +185,7 @@ OrderHeaderForm buildOrderHeaderForm(const OrderHeaderCtx& c) {
   }
   form.fields = Value::array(std::move(list));
   form.positions = Value::array();
-  variants("NEV", form, c);
+  rt::callFunction("RFVNEVVALT", {form.fields});
   auto& items = form.fields.asArray()->items;
   const bool edit = c.nJel == 1 || c.nJel == 2;
   if (rt::publics::get("lAgExport").logicalOr(false) && (edit || c.currencyStored)) {
@@ -228,7 +225,11 @@ OrderHeaderForm buildOrderHeaderForm(const OrderHeaderCtx& c) {
   if (!c.lAj && fieldPosHere("RAJSZAM") > 0)
     items.insert(items.begin() + std::min<size_t>(2, items.size()),
                  spec(19, {}, check([] { return rt::callFunction("AJELL", {aGetVar()}).logicalOr(false); }, "{||AJELL(aGet)}")));
-  variants("LISTA", form, c);
+  {
+    std::vector<Value> args{form.fields, form.positions, Value(c.nJel), Value(c.lAj), var("lHiDatum")};
+    rt::callFunction("RFVMEZOK", rt::Args(std::span<Value>(args)));
+    if (Value* hi = rt::varRef("lHiDatum")) *hi = args[4];
+  }
   if (!on("RIGEP")) items.push_back(spec(2, {}, {}, {}, {}, {}, Value(true)));
   return form;
 }
@@ -354,7 +355,7 @@ bool HeaderRun::run() {
   ctx.agentStored = nJel >= 2 && w->fieldCount() >= 17 && !rt::isEmpty(w->fieldGet(17));
   form = buildOrderHeaderForm(ctx);
   callIfExists("AGETGEN", {header, form.fields, Value(nJel)});
-  variants("ELOKESZ", form, ctx);
+  rt::callFunction("RFVELO", {Value(nJel), Value(lAj)});
   layoutOrderHeaderForm(form);
   st.sFejPlusSor = Value(form.fejPlusSor);
   auto& a = aGet.asArray()->items;
@@ -377,7 +378,8 @@ bool HeaderRun::run() {
     a[1] = w->fieldGet(2);
   }
   const Value keys = callIfExists("SAVSETK");
-  const Value keyHelp = callIfExists(kHeaderVariants, {Value("GOMB"), form.fields, form.positions, Value(nJel), Value(lAj)});
+  const Value keyHelp = rt::callFunction("RFVGOMB", {Value(nJel), Value(lAj)});
+  rt::callFunction("RFVABLAK", {window});
   const double desktop = callIfExists("APPDESKTOPY").numberOr(0);
   if (desktop > 768) {
     const double cell = callIfExists("DEF_FONTHEIGHT").numberOr(16);

@@ -17,8 +17,6 @@ inline constexpr const char* kOrderHeaderKind = "RENDFEJ";
 inline constexpr const char* kOrderTotalKind = "RENDOSSZ";
 // The change kind of a deletion: its repair finishes it (header and every item marked).
 inline constexpr const char* kOrderDeleteKind = "RENDTORL";
-// The installation variants of the form, reached by name at each stage of the form's life.
-inline constexpr const char* kHeaderVariants = "RENDFVARIANS";
 
 // RENDFKARB(number, nJel, lAj).
 bool RENDFKARB(const rt::Value& number, int nJel, bool lAj);

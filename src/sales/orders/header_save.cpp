@@ -174,9 +174,9 @@ struct After {
     return table::workAreas().currentArea();
   }
   Value num() { return doc::get(aGet, 2); }
-  void variants(const char* stage) {
-    callIfExists(kHeaderVariants, {Value(stage), c.fields, Value::array(), Value(c.nJel), Value(c.lAj)});
-  }
+  // The installation's part of a save: 1 joins values in aGet before they are written, 2
+  // writes on the locked header record.
+  void variants(int stage) { rt::callFunction("RFVIR", {Value(stage), Value(c.nJel)}); }
 
   void saveNew();
   void saveChanged();
@@ -192,14 +192,15 @@ void After::saveNew() {
     if (!DB_IO(c.header, DBIO_APPEND)) return;
     c.locked = true;
     w->fieldPut(2, num());
-    variants("IRAS");
+    variants(1);
     callIfExists("AGETFELD", {c.fields, Value(c.nJel)});
+    variants(2);
     c.released = true;
     DB_IO(c.header, DBIO_COMMIT);
     c.result = true;
     return;
   }
-  variants("IRAS");
+  variants(1);
   WriteUnit u;
   u.kind = kOrderHeaderKind;
   u.headerTable = tableName(c.lAj, false);
@@ -218,6 +219,10 @@ void After::saveNew() {
   w->goTo(u.headerRecord);
   // Held across the item entry and the follow-up, as the header of a change is.
   c.locked = DB_IO(c.header, DBIO_RLOCK);
+  if (c.locked) {
+    variants(2);
+    DB_IO(c.header, DBIO_COMMIT);
+  }
   c.result = true;
 }
 
@@ -225,8 +230,9 @@ void After::saveChanged() {
   table::WorkArea* w = head();
   if (!c.locked) return;
   w->fieldPut(2, num());
-  variants("IRAS");
+  variants(1);
   callIfExists("AGETFELD", {c.fields, Value(c.nJel)});
+  variants(2);
   c.released = true;
   DB_IO(c.header, DBIO_COMMIT);
   c.result = true;
@@ -279,8 +285,13 @@ void After::deleteDocument() {
 }
 
 void After::followOn() {
-  if (const Value mode = callIfExists(kHeaderVariants, {Value("TETEL"), c.fields, Value::array(), Value(c.nJel), Value(c.lAj)}); mode.isNumeric())
-    c.nJel = static_cast<int>(mode.asNumber());
+  const int startMode = c.nJel;
+  // The repeat of the customer's previous order (F4 of a new one): its items are copied before
+  // the item entry, which then changes them.
+  if (c.nJel == 1 && rt::callFunction("RFVISMETEL", std::vector<Value>{}).logicalOr(false)) {
+    util::callOrSay("FEZORENDISM", {}, "Az előző rendelés ismétlése");
+    c.nJel = 2;
+  }
   const bool changes = c.nJel == 1 || c.nJel == 2;
   ChangeUnit cu;
   bool journalled = false;
@@ -320,7 +331,7 @@ void After::followOn() {
     if (journalled) changeUnitWrite(cu, writes);
     else writes();
   }
-  variants("UTAN");
+  rt::callFunction("RFVUTAN", {Value(startMode), num()});
 }
 
 void After::printQuestion() {

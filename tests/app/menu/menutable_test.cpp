@@ -243,6 +243,10 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Ajánlatok", "Előszámlák", "Szállító lista", "Számlázatlan szállítók", "Szállítók ismétlése", "Szállítási terv",
                                       "Szállítói rendelések", "Számlaformátum", "Számlapéldány szöveg", "Számlanyomtatás beállítása",
                                       "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be"}));
+  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 7)),
+            (std::vector<std::string>{"Rendelés felvétele", "Rendelések módosítása", "Rendelések törlése", "Rendelések áttekintése", "-",
+                                      "Ajánlat felvétele", "Ajánlatok módosítása", "Ajánlatok törlése", "Ajánlatok áttekintése", "-",
+                                      "Rendelésértékek feltöltése"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {
@@ -300,7 +304,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
       EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVE").stringOr(""))), "*");
       if (separators == 1 && w->rlock()) w->fieldPut("MENUSZOVD", Value(""));
     }
-    EXPECT_EQ(separators, 4);
+    EXPECT_EQ(separators, 6);
     w->commit();
     w->unlockAll();
     table::workAreas().close(n);

@@ -532,12 +532,13 @@ TEST_F(NewDataDirTest, AFaultInTheCatalogueLeavesNothingBehind) {
   }
 }
 
-TEST(KeyFunctions, IndKifJoinsOrderAndItemAtTheWidthOfTheFirstOrderNumber) {
+TEST(KeyFunctions, IndKifJoinsOrderAndItemAtTheOrderTablesWidth) {
   ASSERT_NE(rt::findFunction("IND_KIF"), nullptr);
-  // The width is kept for the run: the first number decides it (a computed number: 10 places).
+  // Ten places for a numeric order number, whatever width or decimals the value carries.
   EXPECT_EQ(rt::callFunction("IND_KIF", {Value(123), Value(5)}).asString(), "       123 5");
   EXPECT_EQ(rt::callFunction("IND_KIF", {Value(7), Value(12)}).asString(), "         712");
   EXPECT_EQ(rt::callFunction("IND_KIF", {Value(1234567890), Value(1)}).asString(), "1234567890 1");
+  EXPECT_EQ(rt::callFunction("IND_KIF", {Value(123.5, 2), Value(5)}).asString(), "       123 5");
   EXPECT_EQ(rt::callFunction("IND_KIF", {Value("A-17"), Value(3)}).asString(), "A-17 3");
   EXPECT_THROW(rt::callFunction("IND_KIF", {Value(1), Value("2")}), rt::RuntimeError);
 }

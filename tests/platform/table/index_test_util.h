@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -108,6 +109,26 @@ inline void put32(std::string& s, size_t off, uint32_t v) {
 inline void put16(std::string& s, size_t off, uint16_t v) {
   s[off] = char(v);
   s[off + 1] = char(v >> 8);
+}
+
+// Reads the entries of an NTX file straight from its bytes, in key order: an independent reader
+// of the published layout, so that the engine's own reading never vouches for its writing.
+inline Entries readNtxIndependently(const std::string& bytes) {
+  Entries out;
+  const uint16_t keySize = le16(bytes, 14);
+  std::function<void(uint32_t, int)> walk = [&](uint32_t page, int depth) {
+    ASSERT_LT(depth, 20);
+    ASSERT_LE(page + 1024, bytes.size());
+    uint16_t count = le16(bytes, page);
+    for (uint16_t i = 0; i <= count; ++i) {
+      size_t item = page + le16(bytes, page + 2 + 2u * i);
+      uint32_t left = le32(bytes, item);
+      if (left) walk(left, depth + 1);
+      if (i < count) out.emplace_back(bytes.substr(item + 8, keySize), le32(bytes, item + 4));
+    }
+  };
+  walk(le32(bytes, 4), 0);
+  return out;
 }
 
 // Two processes insert into one shared order at the same time, each insert under an exclusive

@@ -20,25 +20,6 @@ OrderSpec textSpec(uint16_t len, bool unique = false, bool descending = false) {
   return s;
 }
 
-// Reads the entries of an NTX file straight from its bytes, in key order.
-Entries readNtxIndependently(const std::string& bytes) {
-  Entries out;
-  const uint16_t keySize = le16(bytes, 14);
-  std::function<void(uint32_t, int)> walk = [&](uint32_t page, int depth) {
-    ASSERT_LT(depth, 20);
-    ASSERT_LE(page + 1024, bytes.size());
-    uint16_t count = le16(bytes, page);
-    for (uint16_t i = 0; i <= count; ++i) {
-      size_t item = page + le16(bytes, page + 2 + 2u * i);
-      uint32_t left = le32(bytes, item);
-      if (left) walk(left, depth + 1);
-      if (i < count) out.emplace_back(bytes.substr(item + 8, keySize), le32(bytes, item + 4));
-    }
-  };
-  walk(le32(bytes, 4), 0);
-  return out;
-}
-
 // The fewest items of any page but the root, and the number of pages in the tree.
 std::pair<int, int> ntxFill(const std::string& bytes) {
   int least = 1 << 30, pages = 0;

@@ -11,6 +11,7 @@
 #include "sales/helpers/write_unit.h"
 #include "sales/orders/order_state.h"
 #include "sales/orders/header/order_header_fixture.h"
+#include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 
 namespace vab::testing {
@@ -322,6 +323,10 @@ TEST_F(OrderHeader, AChangeIsWrittenAndTheCallersItemBrowseAndKeysComeBack) {
   const int callerArea = table::workAreas().current();
   const Value own = Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }, "{||NIL}"));
   rt::callFunction("SETKEY_R", {Value(-2), own});
+  // The key is the task's: it goes again however the test ends.
+  struct KeyBack {
+    ~KeyBack() { lookup::common::setKey(-2, Value()); }
+  } keyBack;
   clerk = [this] {
     type(5, Value(rt::padr("REF-7", 20)));
     return 3;
