@@ -14,7 +14,7 @@ namespace vab::sales::orders {
 inline constexpr const char* kOrderHeaderKind = "RENDFEJ";
 // The change kind around the item entry: its repair makes the header's stored total exact from
 // the items after a kill.
-inline constexpr const char* kOrderTotalKind = "RENDOSSZ";
+inline constexpr const char* kOrderTotalKind = "RENDFEJOSSZ";
 // The change kind of a deletion: its repair finishes it (header and every item marked).
 inline constexpr const char* kOrderDeleteKind = "RENDTORL";
 
