@@ -6,7 +6,10 @@
 #include "db/dict/sections.h"
 #include "db/engine/engine.h"
 #include "platform/rt/arrays.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/table/table.h"
 
 namespace vab::db {
@@ -29,6 +32,48 @@ size_t upgradeOrderLines(const Value& rendtet) {
   if (!DBCONV(rendtet, table::structureToArray(st))) return st.size() - 1;
   DB_CLOSEALL();
   return st.size();
+}
+
+// Field 9 of the order and offer items (the supplier code) was once named RTSZALLKOD, the name
+// the item forms look for to offer their optional supplier-code pair: such a table gets the name
+// RTSZKOD in its header, its data untouched. It needs the table to itself; held by another
+// station it keeps the old name until the next start, and the clerk is told so.
+void renameSupplierCode(const Value& lines) {
+  if (!VANDBFILE(TableDesc(lines).file()) || !openForLook(lines)) return;
+  table::WorkArea& look = table::workAreas().need("FILES");
+  const bool due = look.fieldCount() >= 9 && rt::upper(look.fieldName(9)) == "RTSZALLKOD" && look.fieldPos("RTSZKOD") == 0;
+  table::OpenSpec spec;
+  spec.file = look.file().path();
+  spec.alias = "RTSZKOD_" + TableDesc(lines).file();
+  spec.shared = false;
+  spec.engine = look.engine();
+  closeCurrentArea();
+  if (!due) return;
+  auto& areas = table::workAreas();
+  const int back = areas.current();
+  int got = 0;
+  try {
+    got = areas.use(spec, 0);
+  } catch (const rt::RuntimeError&) {
+    got = 0;
+  }
+  if (got > 0) {
+    areas.area(got)->renameField(9, "RTSZKOD");
+    areas.close(got);
+    areas.select(back);
+    return;
+  }
+  areas.setNeterr(false);
+  areas.select(back);
+  const std::string text = TableDesc(lines).file() +
+                           tr({" állomány használatban van:|a 9. mező (RTSZALLKOD) neve a következő indításkor lesz RTSZKOD.",
+                               " ist in Gebrauch:|Feld 9 (RTSZALLKOD) heißt erst nach dem nächsten Start RTSZKOD.",
+                               " is in use:|field 9 (RTSZALLKOD) is renamed RTSZKOD at the next start."});
+  for (const char* box : {"MESSAGEBOX", "RMESSAGEBOX"})
+    if (rt::functionExists(box)) {
+      rt::callFunction(box, {Value(), Value(), Value(text)});
+      break;
+    }
 }
 
 // Quantity still to deliver: ordered less delivered, never below 0.
@@ -182,6 +227,7 @@ void describeOrderLines(const DictRun& run) {
        {{"S.rend.F.+T.", "E.Best.K.+P.", "Own order H+I."}, {"SrendF.+T.", "E.Best.K+P", "Own;order H+I."}},
        {{"Hét", "Woche", "Week"}}},
       true);
+  renameSupplierCode(rendtet);
   titleIndexByField(rendtet, 1, 1);
   setIndexTitle(rendtet, 2, Value(tr({"Rend.+tét.szám", "Best.+Postennr.", "Order+Item nr"})));
   titleIndexByField(rendtet, 3, 3);
@@ -246,8 +292,36 @@ void describeOrderLines(const DictRun& run) {
   describeItemSets(run, "Aj", "rendfeja", values, false);
 }
 
+namespace {
+
+// The code tables of the header form's installation variants: described where their file is.
+void describeOrderCodeTables() {
+  static const struct {
+    const char* file;
+    Tri title, code, name;
+  } tables[] = {
+      {"DOLGOZO", {"Dolgozók", "Mitarbeiter", "Employees"}, {"Kód", "Kode", "Code"}, {"Név", "Name", "Name"}},
+      {"JARAT", {"Járatok", "Touren", "Routes"}, {"Járat", "Tour", "Route"}, {"Megnevezés", "Benennung", "Name"}},
+      {"RSTATUSZ", {"Rendelés státuszok", "Bestellstatus", "Order states"}, {"Kód", "Kode", "Code"}, {"Megnevezés", "Benennung", "Name"}},
+      {"RSPECJEL", {"Speciális jelek", "Sonderzeichen", "Special marks"}, {"Jel", "Zeichen", "Mark"}, {"Megnevezés", "Benennung", "Name"}},
+      {"UGYL_TIP", {"Ügylettípusok", "Geschäftsarten", "Deal types"}, {"Kód", "Kode", "Code"}, {"Megnevezés", "Benennung", "Name"}},
+      {"SZKHELY", {"Szolgáltatási helyek", "Leistungsorte", "Service places"}, {"Kód", "Kode", "Code"}, {"Megnevezés", "Benennung", "Name"}},
+      {"BOKOK", {"Okok", "Gründe", "Reasons"}, {"Kód", "Kode", "Code"}, {"Megnevezés", "Benennung", "Name"}},
+      {"SZALLIDO", {"Szállítási idők", "Lieferzeiten", "Delivery times"}, {"Kód", "Kode", "Code"}, {"Megnevezés", "Benennung", "Name"}},
+  };
+  for (const auto& t : tables)
+    if (VANDBFILE(t.file)) {
+      const Value d = describe(t.file, t.title, {{t.code}, {t.name}});
+      titleIndexByField(d, 1, 1);
+    }
+}
+
+}  // namespace
+
 void describeOfferLines() {
   const Value rendteta = copyDescriptor(pub::get("rendtet"), "RENDTETA", {"Ajánlat tétel", "Angebotsposten", "Offer items"});
+  renameSupplierCode(rendteta);
+  describeOrderCodeTables();
   retitle(rendteta, 1, tr({"Ajánlatszám", "Angebotsnummer", "Offer number"}), tr({"Aj.szám", "Ang.Nummer", "Offer nr"}));
   retitle(rendteta, 4, tr({"Ajánlott mennyiség", "Angebotene Menge", "Offered amount"}),
           tr({"Aj.menny.", "Ang.Menge", "Offrd amnt"}));

@@ -1205,6 +1205,20 @@ void DbfFile::zap() {
   touchDate();
 }
 
+void DbfFile::renameField(int index, std::string_view name) {
+  if (readOnly_) fileError(eng(), rt::EG_READONLY, "rename", path_, "Table is read-only");
+  if (!exclusive_) fileError(eng(), rt::EG_SHARED, "rename", path_, "Exclusive use required");
+  const std::string n = upper(name);
+  if (index < 0 || static_cast<size_t>(index) >= fields_.size() || n.empty() || n.size() > 10 ||
+      (fieldIndex(n) >= 0 && fieldIndex(n) != index))
+    fileError(eng(), rt::EG_ARG, "rename", path_, "Bad field name");
+  uint8_t bytes[11] = {};
+  std::memcpy(bytes, n.data(), n.size());
+  pwriteAll(eng(), fd_, bytes, sizeof bytes, 32 + 32 * static_cast<off_t>(index), path_);
+  fields_[static_cast<size_t>(index)].name = n;
+  touchDate();
+}
+
 namespace {
 using BadNumberHook = std::function<void(const std::string&, const std::string&, const std::string&)>;
 BadNumberHook& badNumberHook() {

@@ -144,6 +144,10 @@ class DbfFile {
   bool appendable();
   // Empties the table (exclusive use).
   void zap();
+  // Gives field `index` (0-based) another name in the header; records and memos are untouched
+  // (exclusive use). The name is upper-cased; an empty one, one longer than 10 characters or one
+  // another field has raises EG_ARG.
+  void renameField(int index, std::string_view name);
   // Keeps the records for which keep(recno, buffer) is true (exclusive use); returns the new count.
   // The kept records and their memos (only theirs: the memo file shrinks to the live entries) go
   // to a new table and memo file beside the old ones, which replace the old pair by renames once

@@ -124,6 +124,8 @@ class WorkArea {
   // Exclusive use only (EG_SHARED otherwise). Indexes are rebuilt / emptied with the table.
   void pack();
   void zap();
+  // The field at `pos` takes another name in the table's header, its data untouched.
+  void renameField(int pos, std::string_view name);
 
   // -- locks ----------------------------------------------------------------------------------
   // RLOCK(): releases the other locks and locks the current record.

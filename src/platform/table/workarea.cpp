@@ -802,6 +802,13 @@ void WorkArea::zap() {
   goTop();
 }
 
+void WorkArea::renameField(int pos, std::string_view name) {
+  if (file_->readOnly()) areaError(rt::EG_READONLY, "RENAME", "Table is read-only");
+  if (!file_->exclusive()) areaError(rt::EG_SHARED, "RENAME", "Exclusive use required");
+  flushRecord();
+  file_->renameField(pos - 1, name);
+}
+
 // -- locks ------------------------------------------------------------------------------------
 // A record just locked is read again: another writer may have changed it since we read it.
 bool WorkArea::rlock() {

@@ -37,7 +37,7 @@ class SupplierOrders : public ConversionTest {
     Fields week = weeks ? Fields{{"RTSZHET", Value(12)}} : Fields{};
     auto item = [&](int order, int no, const char* art, double qty, double given, int supplier, const char* ref = "") {
       Fields f{{"RTRENDSZAM", Value(order)}, {"RTTETSZ", Value(no)}, {"RTCIKKSZAM", Value(art)}, {"RTMENNY", Value(qty, 2)},
-               {"RTSZME", Value(given, 2)}, {"RTSZALLKOD", Value(supplier)}, {"RTSRFT", Value(ref)}};
+               {"RTSZME", Value(given, 2)}, {"RTSZKOD", Value(supplier)}, {"RTSRFT", Value(ref)}};
       f.insert(f.end(), week.begin(), week.end());
       return f;
     };
@@ -221,7 +221,7 @@ TEST_F(SupplierOrders, AnOrderTakesAsManyLinesAsItsItemNumberCanCount) {
   std::vector<Fields> many;
   for (int i = 1; i <= 100; ++i)
     many.push_back({{"RTRENDSZAM", Value(60 + (i - 1) / 50)}, {"RTTETSZ", Value((i - 1) % 50 + 1)}, {"RTCIKKSZAM", Value("A1")},
-                    {"RTMENNY", Value(1.0, 2)}, {"RTSZALLKOD", Value(9)}});
+                    {"RTMENNY", Value(1.0, 2)}, {"RTSZKOD", Value(9)}});
   seedTable("rendtet", many);
   onPicker = {[](Value& rows) {
     mark(rows, 0, false);

@@ -95,8 +95,8 @@ TEST_F(DocHelpersTest, WriteTestOfADirectoryErasesOnlyItsOwnProbe) {
 
 TEST_F(DocHelpersTest, OrderLineValueAndConvertedQuantity) {
   seedTable("rendtet", std::vector<Fields>{{{"RTRENDSZAM", Value(5)}, {"RTTETSZ", Value(1)}, {"RTCSOMKOD", Value("AB")},
-                                            {"RTSZALLKOD", Value(7)}, {"RTSZME", Value(3.5, 2)}},
-                                           {{"RTRENDSZAM", Value(5)}, {"RTTETSZ", Value(2)}, {"RTSZALLKOD", Value(0)}}});
+                                            {"RTSZKOD", Value(7)}, {"RTSZME", Value(3.5, 2)}},
+                                           {{"RTRENDSZAM", Value(5)}, {"RTTETSZ", Value(2)}, {"RTSZKOD", Value(0)}}});
   EXPECT_EQ(sales::RTETPOS(Value(5), Value(1)).numberOr(-1), 7);
   EXPECT_EQ(sales::RTETPOS(Value(5), Value(3)).numberOr(-1), 0);
   EXPECT_EQ(sales::RTETPOS(Value(6), Value(1)).numberOr(-1), 0);
