@@ -90,7 +90,7 @@ void AJTOREND(const Value& number, bool offer) {
     DBREST(save);
     return;
   }
-  callIfExists("RENDFKARB", {newNumber, Value(2), Value(!offer)});
+  rt::callFunction("RENDFKARB", {newNumber, Value(2), Value(!offer)});
   DBREST(save);
 }
 

@@ -240,7 +240,7 @@ void RENDFLST1(const Value& nKodArg, const Value& lAjArg) {
           (lAj ? R_NYELV("Rendelés", "Bestellung", "Order") : R_NYELV("Ajánlat", "Angebot", "Offer"));
   const Value columns = orderListColumns();
   const Value enter = block([nKod, lAj] {
-    return util::callOrSay("RENDFKARB", {fieldOfRow(2), Value(nKod), Value(lAj)}, "A rendelés karbantartása");
+    return rt::callFunction("RENDFKARB", {fieldOfRow(2), Value(nKod), Value(lAj)});
   }, "{||RENDFKARB(FieldGet(2),nKod,lAj)}");
   const Value start = block([] { return callIfExists("KBRGOBOTTOM"); }, "{||KBRGOBOTTOM()}");
   const Value edits = Value::array(std::vector<Value>(columns.asArray()->items.size(), Value(false)));

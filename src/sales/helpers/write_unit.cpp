@@ -588,7 +588,11 @@ WriteOutcome writeUnitWrite(WriteUnit& unit) {
       giveBack(drawn);
       break;
     case Stage::WriteFailed:
-      if (unit.undoOnRefusal && takeBack(unit, stepped)) outcome = WriteOutcome::Undone;
+      // Taken back whole, the document stored nothing: its number goes back as a refused one's.
+      if (unit.undoOnRefusal && takeBack(unit, stepped)) {
+        outcome = WriteOutcome::Undone;
+        giveBack(drawn);
+      }
       break;
     case Stage::FinishFailed: break;
   }

@@ -138,9 +138,7 @@ void clearLines() {
 Value viewBlock(std::function<Value()> number) {
   return Value(rt::CodeBlock::fromFunction([number = std::move(number)](rt::Args) {
     const Value n = number();
-    if (!rt::isEmpty(n)) {
-      if (rt::functionExists("RENDFKARB")) rt::callFunction("RENDFKARB", {n, Value(4)});
-    }
+    if (!rt::isEmpty(n)) rt::callFunction("RENDFKARB", {n, Value(4)});
     return Value();
   }, "{||RENDFKARB(nRend,4)}"));
 }

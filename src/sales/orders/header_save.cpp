@@ -1,0 +1,389 @@
+#include "sales/orders/header_save.h"
+
+#include <chrono>
+#include <thread>
+
+#include "db/access/access.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "sales/helpers/print_counts.h"
+#include "sales/helpers/write_unit.h"
+#include "sales/invoices/order_link.h"
+#include "sales/orders/header_form.h"
+#include "ui/form/entry_state.h"
+#include "ui/form/form_values.h"
+#include "util/byname.h"
+#include "util/fieldput.h"
+
+namespace vab::sales::orders {
+
+using rt::Value;
+using util::callIfExists;
+using util::logicalIfExists;
+
+bool sameNumber(const Value& a, const Value& b) { return sameDocumentNumber(a, b); }
+
+Value numberKey(table::WorkArea& w, const Value& number) {
+  if (!number.isString() || w.fieldCount() < 2) return number;
+  return Value(rt::padr(number.asString(), static_cast<size_t>(w.fieldDef(2).len)));
+}
+
+int totalField(table::WorkArea& w) {
+  if (logicalIfExists("ZAFATLINE", {}, false)) return w.fieldCount() >= 41 ? 41 : 0;
+  return w.fieldPos("ROSSZERTEK");
+}
+
+namespace {
+
+bool on(const char* sw) { return logicalIfExists(sw, {}, false); }
+Value var(const char* name) { return util::varValue(name); }
+Value aGetVar() { return util::varValue("aGet"); }
+void message(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+std::string ask(const std::string& text, const std::string& letters, const Value& buttons = {}) {
+  return callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), buttons, Value(letters)}).stringOr("");
+}
+bool yes(const std::string& a) { return !a.empty() && std::string("IYJ").find(rt::upper(a)[0]) != std::string::npos; }
+
+// Deleted records seen while a scope lives.
+struct SeeDeleted {
+  bool& flag;
+  bool was;
+  SeeDeleted() : flag(rt::currentTask().settings.deleted), was(flag) { flag = false; }
+  ~SeeDeleted() { flag = was; }
+};
+
+// A record lock added beside those held, retried for a second as the access layer does.
+bool addLock(table::WorkArea& w, uint32_t rec) {
+  for (int i = 0; i < 10; ++i) {
+    if (w.dbrlock(rec)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// The live item records of a document, in the item table (selected, order 1).
+std::vector<uint32_t> itemRecords(const Value& lines, const Value& number) {
+  std::vector<uint32_t> recs;
+  if (!DBSELECT(lines, Value(false), Value(1))) return recs;
+  table::WorkArea* w = table::workAreas().currentArea();
+  const Value key = number.isString() ? Value(rt::padr(number.asString(), static_cast<size_t>(w->fieldDef(1).len))) : number;
+  for (bool f = w->seek(key, false); f && !w->eof() && sameNumber(w->fieldGet(1), number); w->skip(1))
+    if (!w->deleted()) recs.push_back(w->recNo());
+  return recs;
+}
+
+// The header's values by field number as the form's fields hold them (a memo's full text).
+Value headerValues(const Value& fields, const Value& aGet, int count) {
+  std::vector<Value> values(static_cast<size_t>(count));
+  const Value remarks = remarkArray();
+  for (const Value& s : fields.asArray()->items) {
+    const FieldRef r = fieldRefOf(s);
+    if (r.kind != FieldRef::Kind::Own || r.field < 1 || r.field > count) continue;
+    const Value slot = elem(aGet, static_cast<size_t>(r.slot));
+    const Value remark = elem(remarks, static_cast<size_t>(r.slot));
+    Value v = remark.isNil() ? slot : remark.isLogical() ? Value(!(slot.isString() && slot.asString() == "N")) : remark;
+    values[static_cast<size_t>(r.field - 1)] = v;
+  }
+  return Value::array(std::move(values));
+}
+
+// The header and every item of the number marked deleted; each item locked while it is.
+bool markDeleted(const Value& head, const Value& lines, const Value& number, uint32_t headerRec) {
+  bool ok = true;
+  if (DBSELECT(head, Value(false), Value(1))) {
+    table::WorkArea* h = table::workAreas().currentArea();
+    SeeDeleted see;
+    if (headerRec >= 1 && headerRec <= h->lastRec()) {
+      h->goTo(headerRec);
+      if (!h->deleted() && sameNumber(h->fieldGet(2), number)) {
+        const bool held = h->isLocked(headerRec);
+        if (held || addLock(*h, headerRec)) {
+          h->deleteRecord();
+          DB_IO(head, DBIO_COMMIT);
+          if (!held) h->dbrunlock(headerRec);
+        } else {
+          ok = false;
+        }
+      }
+    }
+  } else {
+    ok = false;
+  }
+  for (const uint32_t rec : itemRecords(lines, number)) {
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTo(rec);
+    const bool held = w->isLocked(rec);
+    if (!held && !addLock(*w, rec)) {
+      ok = false;
+      continue;
+    }
+    w->deleteRecord();
+    DB_IO(lines, DBIO_COMMIT);
+    if (!held) w->dbrunlock(rec);
+  }
+  return ok;
+}
+
+// A deletion whose writer died part way is finished: the header and every item marked.
+bool repairDelete(const ChangeUnit& u) {
+  const Value head = rt::publics::get(u.headerTable), lines = rt::publics::get(u.lineTable);
+  if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return false;
+  return markDeleted(head, lines, u.number, static_cast<uint32_t>(doc::get(u.extra, 1).numberOr(0)));
+}
+
+// The stored total of a header whose item entry died part way, made again from its items.
+bool repairTotal(const ChangeUnit& u) {
+  const Value head = rt::publics::get(u.headerTable), lines = rt::publics::get(u.lineTable);
+  if (!TableDesc::isDescriptor(head) || !TableDesc::isDescriptor(lines)) return false;
+  // Without the totals routine the change waits for a start that has it.
+  if (!rt::functionExists("RENDOSSZ")) return false;
+  if (!DBSELECT(head, Value(false), Value(1))) return false;
+  table::WorkArea* h = table::workAreas().currentArea();
+  const int field = totalField(*h);
+  if (field == 0) return true;
+  if (!h->seek(numberKey(*h, u.number), false) || !sameNumber(h->fieldGet(2), u.number)) return true;  // deleted meanwhile
+  const uint32_t rec = h->recNo();
+  rt::PrivateScope scope;
+  scope.declare("nListaArOssz", Value(0));
+  scope.declare("lAj", doc::get(u.extra, 1));
+  scope.declare("DB_FEJ", head);
+  const Value total = rt::callFunction("RENDOSSZ", {u.number, Value(false), Value(), Value(true), Value(), Value(true)});
+  if (!DBSELECT(head, Value(false), Value(1))) return false;
+  h = table::workAreas().currentArea();
+  h->goTo(rec);
+  const bool held = h->isLocked(rec);
+  if (!held && !addLock(*h, rec)) return false;
+  h->fieldPut(field, Value::number(total.numberOr(0), h->fieldDef(field).dec));
+  DB_IO(head, DBIO_COMMIT);
+  if (!held) h->dbrunlock(rec);
+  return true;
+}
+
+const char* tableName(bool lAj, bool lines) { return lines ? (lAj ? "rendteta" : "rendtet") : (lAj ? "rendfeja" : "rendfej"); }
+
+struct After {
+  SaveCtx& c;
+  Value aGet = aGetVar();
+
+  table::WorkArea* head() {
+    table::workAreas().select(c.area);
+    return table::workAreas().currentArea();
+  }
+  Value num() { return doc::get(aGet, 2); }
+  // The installation's part of a save: 1 joins values in aGet before they are written, 2
+  // writes on the locked header record.
+  void variants(int stage) { rt::callFunction("RFVIR", {Value(stage), Value(c.nJel)}); }
+
+  void saveNew();
+  void saveChanged();
+  void deleteDocument();
+  void followOn();
+  void printQuestion();
+};
+
+void After::saveNew() {
+  table::WorkArea* w = head();
+  if (on("RIGEP")) {
+    // The clerk typed the number: the record is appended under it without a counter.
+    if (!DB_IO(c.header, DBIO_APPEND)) return;
+    c.locked = true;
+    w->fieldPut(2, num());
+    variants(1);
+    callIfExists("AGETFELD", {c.fields, Value(c.nJel)});
+    variants(2);
+    c.released = true;
+    DB_IO(c.header, DBIO_COMMIT);
+    c.result = true;
+    return;
+  }
+  variants(1);
+  WriteUnit u;
+  u.kind = kOrderHeaderKind;
+  u.headerTable = tableName(c.lAj, false);
+  u.lineTable = tableName(c.lAj, true);
+  u.headerNumberField = 2;
+  const Value deadline = doc::get(aGet, 8);
+  const bool byDeadline = var("lHiDatum").logicalOr(true) && deadline.isDate() && !deadline.asDate().empty();
+  u.numberDate = byDeadline ? deadline : doc::get(aGet, 3);
+  u.header = headerValues(c.fields, aGet, w->fieldCount());
+  u.lines = Value::array();
+  u.undoOnRefusal = true;
+  if (writeUnitWrite(u) != WriteOutcome::Written) return;
+  c.released = true;
+  aGet.asArray()->items[1] = u.number;
+  w = head();
+  w->goTo(u.headerRecord);
+  // Held across the item entry and the follow-up, as the header of a change is.
+  c.locked = DB_IO(c.header, DBIO_RLOCK);
+  if (c.locked) {
+    variants(2);
+    DB_IO(c.header, DBIO_COMMIT);
+  }
+  c.result = true;
+}
+
+void After::saveChanged() {
+  table::WorkArea* w = head();
+  if (!c.locked) return;
+  w->fieldPut(2, num());
+  variants(1);
+  callIfExists("AGETFELD", {c.fields, Value(c.nJel)});
+  variants(2);
+  c.released = true;
+  DB_IO(c.header, DBIO_COMMIT);
+  c.result = true;
+}
+
+void After::deleteDocument() {
+  Value* price = rt::varRef("nJellAr");
+  const Value confirmed = rt::callFunction("RTETKARB", {num(), Value(3), price ? *price : Value(0), Value(c.lAj)});
+  if (confirmed.numberOr(0) == 0) return;
+  table::WorkArea* h = head();
+  const uint32_t headerRec = h->recNo();
+  // Every item is locked before anything is deleted: one held elsewhere leaves the document whole.
+  std::vector<uint32_t> recs = itemRecords(c.lines, num());
+  table::WorkArea* lw = table::workAreas().currentArea();
+  std::vector<uint32_t> taken;
+  bool all = true;
+  for (const uint32_t rec : recs) {
+    if (!addLock(*lw, rec)) {
+      all = false;
+      break;
+    }
+    taken.push_back(rec);
+  }
+  if (!all) {
+    for (const uint32_t rec : taken) lw->dbrunlock(rec);
+    head();
+    message(doc::pick3("Lefogott adatrekord, nem törölhető !", "Besetztes Datenrekord, kann nicht gelöscht werden !",
+                       "Record in use, can not be deleted !"));
+    return;
+  }
+  ChangeUnit cu;
+  cu.kind = kOrderDeleteKind;
+  cu.headerTable = tableName(c.lAj, false);
+  cu.lineTable = tableName(c.lAj, true);
+  cu.number = num();
+  cu.before = Value::array();
+  cu.extra = Value::array({Value(static_cast<long long>(headerRec))});
+  const bool journalled = changeUnitBegin(cu);
+  const Value head0 = c.header, lines0 = c.lines, number = num();
+  const auto writes = [&] { return markDeleted(head0, lines0, number, headerRec); };
+  const bool ok = journalled ? changeUnitWrite(cu, writes) : writes();
+  if (!ok && journalled) changeUnitsFinish(kOrderDeleteKind);
+  if (DBSELECT(c.lines, Value(false), Value(1))) {
+    for (const uint32_t rec : taken) table::workAreas().currentArea()->dbrunlock(rec);
+    DB_IO(c.lines, DBIO_CLOSE);
+  }
+  head();
+  c.result = true;
+  rt::publics::set("lTorolt", true);
+}
+
+void After::followOn() {
+  const int startMode = c.nJel;
+  // The repeat of the customer's previous order (F4 of a new one): its items are copied before
+  // the item entry, which then changes them.
+  if (c.nJel == 1 && rt::callFunction("RFVISMETEL", std::vector<Value>{}).logicalOr(false)) {
+    util::callOrSay("FEZORENDISM", {}, "Az előző rendelés ismétlése");
+    c.nJel = 2;
+  }
+  const bool changes = c.nJel == 1 || c.nJel == 2;
+  ChangeUnit cu;
+  bool journalled = false;
+  if (changes) {
+    cu.kind = kOrderTotalKind;
+    cu.headerTable = tableName(c.lAj, false);
+    cu.lineTable = tableName(c.lAj, true);
+    cu.number = num();
+    cu.before = Value::array();
+    cu.extra = Value::array({Value(c.lAj)});
+    journalled = changeUnitBegin(cu);
+  }
+  Value* price = rt::varRef("nJellAr");
+  rt::callFunction("RTETKARB", {num(), Value(c.nJel), price ? *price : Value(0), Value(c.lAj)});
+  table::WorkArea* w = head();
+  if (c.nJel == 2 && !c.lAj) {
+    const auto ready = [&] {
+      FIELDPUT_R(14, Value(1));
+      DB_IO(c.header, DBIO_COMMIT);
+    };
+    const std::string firm = rt::upper(rt::publics::get("FelhNev").stringOr(""));
+    if (firm.starts_with("LUSA") && w->fieldGet(14).numberOr(0) < 2 && yes(ask("A rendelés kiszállításra|való előkészítése kész ?", "IN")))
+      ready();
+    if (on("BUSUTKOZP") && w->fieldGet(14).numberOr(0) < 1 && yes(ask("A rendelés felülvizsgálata megtörtént ?", "IN"))) ready();
+    if (on("NOPANUZI")) ready();
+  }
+  if (changes) {
+    const auto writes = [&] {
+      table::WorkArea* h = head();
+      const Value total = var("nOsszErtek");
+      if (const int f = totalField(*h); f > 0 && !rt::isEmpty(total) && c.locked) {
+        h->fieldPut(f, Value::number(total.numberOr(0), h->fieldDef(f).dec));
+        DB_IO(c.header, DBIO_COMMIT);
+      }
+      return true;
+    };
+    if (journalled) changeUnitWrite(cu, writes);
+    else writes();
+  }
+  rt::callFunction("RFVUTAN", {Value(startMode), num()});
+}
+
+void After::printQuestion() {
+  if (on("ZAFATLINE") || util::markerFileFound("RVNEMPRN.TXT")) return;
+  const std::string question = callIfExists("WMG", {Value("D")}).stringOr("Nyomtatás indítható ? ");
+  const bool lvozove = on("LVOZOVE");
+  std::string answer;
+  if (lvozove && c.nJel == 2) answer = rt::upper(ask(question, "INR", Value("Igen/Nem/Raktár számára")));
+  else answer = rt::upper(ask(question, "IN"));
+  if (!yes(answer) && answer != "R") return;
+  if (lvozove && (c.nJel == 1 || answer == "R")) callIfExists("lVozoveR", {Value(true)});
+  const int copies = std::max(1, static_cast<int>(RENDVPLD()));
+  const std::string what = c.lAj ? "Az ajánlat nyomtatása" : "A rendelés nyomtatása";
+  for (int k = 0; k < copies; ++k) {
+    if (!rt::functionExists("LEVELP")) {
+      util::callOrSay("LEVELP", {num(), Value(c.lAj)}, what);
+      break;
+    }
+    rt::callFunction("LEVELP", {num(), Value(c.lAj)});
+  }
+  if (lvozove) callIfExists("lVozoveR", {Value(false)});
+  if (on("LKAKUNEZI") && rt::functionExists("LEVELP")) {
+    // One more copy into a PDF file: the setting is this task's own for that copy, and goes
+    // back on every path when the scope ends.
+    rt::PrivateScope scope;
+    scope.declare("SMPdf", Value(true));
+    rt::callFunction("LEVELP", {num(), Value(c.lAj)});
+  }
+  head();
+}
+
+}  // namespace
+
+void afterForm(SaveCtx& c, bool accepted) {
+  After a{c};
+  if (c.nJel == 1 && accepted) a.saveNew();
+  else if (c.nJel == 2 && accepted) a.saveChanged();
+  else if (c.nJel == 3) a.deleteDocument();
+  else if (c.nJel == 4) c.result = true;
+  if (c.result && c.nJel <= 2) {
+    if (on("LSULAVA")) callIfExists("PARTRDATKARB", {doc::get(a.aGet, 6), doc::get(a.aGet, 3)});
+    if (on("BUSUT") && c.lAj) util::callOrSay("ESEMBOV", {}, "Az ajánlat eseménye");
+  }
+  if (!c.released) callIfExists("AGETMEGJR");
+  if (c.result && c.nJel != 3) a.followOn();
+  if (c.result && (c.nJel == 1 || c.nJel == 2)) a.printQuestion();
+  a.head();
+}
+
+VAB_REGISTER(sales_order_header_save) {
+  registerChangeUnitRepair(kOrderTotalKind, repairTotal);
+  registerChangeUnitRepair(kOrderDeleteKind, repairDelete);
+}
+
+}  // namespace vab::sales::orders

@@ -1,0 +1,40 @@
+// What the order and offer header form does once its entry form returns: the new header stored
+// through the document write unit (its number drawn there), a changed one written under its
+// lock, the item entry with the change unit that keeps the stored total exact, the follow-up and
+// print questions, and the deletion of a document with its items.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rt/value.h"
+
+namespace vab::table {
+class WorkArea;
+}
+
+namespace vab::sales::orders {
+
+struct SaveCtx {
+  rt::Value header, lines;  // descriptors
+  rt::Value fields;         // the form's field list
+  int nJel = 1;             // may turn from 1 to 2 (the repeat of a previous order)
+  bool lAj = false;
+  int area = 0;             // the header's work area
+  bool& locked;             // the header record is held
+  bool& released;           // the form state was released by the write
+  bool& result;
+};
+
+// Everything after the entry form: `accepted` is the form's result 3.
+void afterForm(SaveCtx& c, bool accepted);
+
+// Two document numbers are the same: numbers by value, texts without trailing blanks.
+bool sameNumber(const rt::Value& a, const rt::Value& b);
+// The seek key of a number in the current index (texts padded to field 2's width).
+rt::Value numberKey(table::WorkArea& w, const rt::Value& number);
+
+// The header's stored total field: 41 under ZAFATLINE, else ROSSZERTEK (0 when the table has
+// neither).
+int totalField(table::WorkArea& w);
+
+}  // namespace vab::sales::orders

@@ -1,0 +1,170 @@
+// The order header form beside another station, each a process of its own: two new orders
+// saved at once, an order edited on one station and opened on the other, and a station killed
+// before each write of a save, whose work the next start of the form finishes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/rt/memvar.h"
+#include "sales/helpers/write_unit.h"
+#include "sales/orders/header/order_header_fixture.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+namespace fs = std::filesystem;
+
+// Runs `fn` in a child process on its own work areas; its exit code is fn's answer.
+pid_t elsewhere(const std::function<int()>& fn) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 99;
+    try {
+      table::workAreas().closeAll();
+      rc = fn();
+    } catch (...) {
+    }
+    ::_exit(rc);
+  }
+  return pid;
+}
+int reap(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+bool waitFor(const fs::path& file) {
+  for (int i = 0; i < 3000; ++i) {
+    if (fs::exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+void touch(const fs::path& file, const std::string& text = "") { std::ofstream(file) << text; }
+std::string readText(const fs::path& file) {
+  std::ifstream in(file);
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+class OrderStations : public OrderHeaderTest {
+ protected:
+  std::vector<double> numbers() {
+    std::vector<double> out;
+    for (const auto& s : stored("rendfej"))
+      if (!s.deleted) out.push_back(s.number.numberOr(0));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  fs::path sync(const std::string& name) { return dir_ / name; }
+};
+
+TEST_F(OrderStations, TwoStationsSavingAtOnceGetConsecutiveNumbersAfterOneProvisional) {
+  std::vector<pid_t> kids;
+  for (int k : {1, 2}) {
+    kids.push_back(elsewhere([this, k] {
+      clerk = [this, k] {
+        touch(sync("SEEN" + std::to_string(k)), std::to_string(static_cast<long long>(aGet.asArray()->at(2).numberOr(0))));
+        return waitFor(sync("GO")) ? 3 : 27;
+      };
+      return form(1) ? 0 : 1;
+    }));
+  }
+  ASSERT_TRUE(waitFor(sync("SEEN1")));
+  ASSERT_TRUE(waitFor(sync("SEEN2")));
+  EXPECT_EQ(readText(sync("SEEN1")), "2025100001");
+  EXPECT_EQ(readText(sync("SEEN2")), "2025100001");
+  touch(sync("GO"));
+  for (pid_t p : kids) EXPECT_EQ(reap(p), 0);
+  EXPECT_EQ(numbers(), (std::vector<double>{2025100001, 2025100002}));
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+}
+
+TEST_F(OrderStations, AnOrderEditedOnOneStationIsViewedButNotChangedOnTheOther) {
+  seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", Value::number(2025100005)}, {"RVEVOKOD", Value(1)}}});
+  const pid_t kid = elsewhere([this] {
+    clerk = [this] {
+      touch(sync("EDITING"));
+      return waitFor(sync("GO")) ? 27 : 27;
+    };
+    return form(2, Value::number(2025100005)) ? 1 : 0;
+  });
+  ASSERT_TRUE(waitFor(sync("EDITING")));
+  EXPECT_FALSE(form(2, Value::number(2025100005)));
+  EXPECT_EQ(forms, 0);
+  EXPECT_TRUE(form(4, Value::number(2025100005)));
+  EXPECT_EQ(forms, 1);
+  touch(sync("GO"));
+  EXPECT_EQ(reap(kid), 0);
+}
+
+TEST_F(OrderStations, AStationKilledBeforeAnyWriteOfTheSaveIsFinishedByTheNextForm) {
+  struct Case {
+    const char* step;  // the write the station dies before: the unit's, or "total" after the items
+    double total;      // the stored total afterwards
+  } cases[] = {{"header", 0}, {"finish", 0}, {"total", 2540}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    table::workAreas().closeAll();
+    // The earlier cases' documents are deleted: their numbers stay taken.
+    for (const char* t : {"rendfej", "rendtet"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1)));
+      table::WorkArea* w = table::workAreas().currentArea();
+      for (uint32_t r = 1; r <= w->lastRec(); ++r) {
+        w->goTo(r);
+        ASSERT_TRUE(w->rlock());
+        w->deleteRecord();
+        w->commit();
+        w->unlockAll();
+      }
+    }
+    table::workAreas().closeAll();
+    // The number this save will draw.
+    clerk = {};
+    form(1);
+    const double drawn = shownNumbers.back().numberOr(0);
+    const std::string step = c.step;
+    const pid_t kid = elsewhere([this, step] {
+      clerk = [] { return 3; };
+      sales::write_unit_detail::setWriteHook([step](const std::string& s, int) {
+        if (s == step) ::_exit(0);
+      });
+      itemEntry = [step](const Value& number, int) {
+        seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", number}, {"RTTETSZ", Value(1)}, {"RTMENNY", Value(2)}}});
+        if (step == "total") ::_exit(0);
+        return Value(1);
+      };
+      form(1);
+      return 5;
+    });
+    EXPECT_EQ(reap(kid), 0);
+    // The next start of the form: the header is whole under its number, the counter past it,
+    // and the stored total made from the items.
+    rt::registerFunction("RENDOSSZ", [](rt::Args a) {
+      return Value::number(!a[2].logicalOr(true) ? 2540 : 0, 1);
+    });
+    clerk = {};
+    shownNumbers.clear();
+    form(1);
+    EXPECT_EQ(numbers(), std::vector<double>{drawn});
+    ASSERT_FALSE(shownNumbers.empty());
+    EXPECT_EQ(shownNumbers.back().numberOr(0), drawn + 1);
+    for (const auto& h : stored("rendfej", {"ROSSZERTEK"}))
+      if (!h.deleted) {
+        EXPECT_EQ(h.field("ROSSZERTEK").numberOr(-1), c.total);
+      }
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
