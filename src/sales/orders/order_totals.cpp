@@ -315,8 +315,17 @@ VAB_REGISTER(sales_order_totals) {
   using rt::Args;
   rt::registerFunction("RENDOSSZ", rendosszFn, 1, 6);
   rt::registerFunction("RTETSUMSTR", [](Args a) { return Value(RTETSUMSTR(a[1], a[2], a[3])); }, 1, 3);
-  // A maintenance row of the menu starts it.
-  rt::registerEntryPoint("ZAERTTOLT", [](Args) { return Value(ZAERTTOLT()); }, 0, 0);
+  // A maintenance row of the menu starts it; the clerk is told how the pass ended.
+  rt::registerEntryPoint("ZAERTTOLT", [](Args) {
+    const bool done = ZAERTTOLT();
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(done ? util::pick3("A rendelésértékek feltöltése befejeződött.",
+                                                                              "Die Bestellwerte sind eingetragen.",
+                                                                              "The order values have been filled in.")
+                                                                : util::pick3("A rendelésfej táblában nincs helye a rendelésértékeknek.",
+                                                                              "Die Bestellköpfe haben keine Felder für die Bestellwerte.",
+                                                                              "The order header table has no fields for the order values."))});
+    return Value(done);
+  }, 0, 0);
   rt::registerFunction("RTARSZAM", [](Args) { return Value(RTARSZAM()); }, 0, 1);
   rt::registerFunction("RTSZFENG", [](Args) { return RTSZFENG(); }, 0, 0);
 }
