@@ -19,12 +19,14 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "sales/helpers/variants.h"
 #include "sales/orders/item_entry.h"
 #include "sales/orders/order_state.h"
 #include "sales/sales_fixture.h"
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "ui/form/entry_state.h"
+#include "ui/lookup/switches.h"
 #include "util/callstack.h"
 
 namespace vab::testing {
@@ -41,6 +43,7 @@ class ItemEntryTest : public SalesTest {
     makeDataDir("oitem");
     if (beforeOpen) beforeOpen();
     openDataDir();
+    firm("TESZT KFT");
     rt::clock::setFixedLocal(2025, 3, 10, 10);
     rt::publics::set("nTphKod", 1);
     if (const rt::FunctionInfo* f = rt::findFunction("TETBROWSE")) realBrowse = *f;
@@ -79,7 +82,16 @@ class ItemEntryTest : public SalesTest {
     sales::orders::dropOrderFormState();
     form::SETOGETACTIVE(Value());
     scope_.reset();
+    // A kept switch answer would follow this test's firm into the next test.
+    sales::variants_detail::reset();
+    lookup::switches_detail::reset();
     SalesTest::TearDown();
+  }
+  // The installation switches answer from the user firm's name; kept answers are dropped.
+  static void firm(const char* name) {
+    rt::publics::set("FelhNev", Value(name));
+    sales::variants_detail::reset();
+    lookup::switches_detail::reset();
   }
   void stand(const char* name, rt::NativeFn fn) { rt::registerFunction(name, std::move(fn)); }
 
@@ -532,25 +544,23 @@ TEST_F(ItemEntryTest, KeysByModeKindAndInstallation) {
     int mode;
     bool offer;
     const char* sw;
+    const char* firm;  // a firm of the installation that has the switch
     std::vector<int> bound, unbound;
     std::vector<std::string> help, notHelp;
     size_t formKeys;
   } cases[] = {
-      {1, false, "", {-2, -5}, {-8, -3, -4}, {",F3:Készletet mutat", ",F6:Ár beválasztás"}, {",F9:"}, 0},
-      {1, false, "LVOZOVE", {-8, -3}, {}, {",F4:Promóció", ",F9:Tétel törlés"}, {}, 2},
-      {1, false, "FOFADO", {-8}, {}, {",F9:Tétel törlés"}, {}, 1},
-      {2, true, "", {-4, -8, -5}, {}, {",F9:Tétel törlés"}, {}, 0},  // F5: the offer at purchase prices
-      {4, false, "", {-2}, {-5, -8, -4}, {",F3:Készletet mutat"}, {",F6:", ",F9:"}, 0},
-      {4, false, "LW_C", {-3}, {}, {",F4:Száll.rendelés"}, {}, 0},
-      {2, false, "NOPANUZI", {-6}, {}, {",F7:Kedvezményt beállít"}, {}, 0},
+      {1, false, "", "TESZT KFT", {-2, -5}, {-8, -3, -4}, {",F3:Készletet mutat", ",F6:Ár beválasztás"}, {",F9:"}, 0},
+      {1, false, "LVOZOVE", "VOZOVE-KU KFT", {-8, -3}, {}, {",F4:Promóció", ",F9:Tétel törlés"}, {}, 2},
+      {1, false, "FOFADO", "FOFA KFT", {-8}, {}, {",F9:Tétel törlés"}, {}, 1},
+      {2, true, "", "TESZT KFT", {-4, -8, -5}, {}, {",F9:Tétel törlés"}, {}, 0},  // F5: the offer at purchase prices
+      {4, false, "", "TESZT KFT", {-2}, {-5, -8, -4}, {",F3:Készletet mutat"}, {",F6:", ",F9:"}, 0},
+      {4, false, "LW_C", "TIMEP KFT", {-3}, {}, {",F4:Száll.rendelés"}, {}, 0},
+      {2, false, "NOPANUZI", "NOPAN KFT", {-6}, {}, {",F7:Kedvezményt beállít"}, {}, 0},
   };
   double number = 90;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + (c.offer ? " offer " : " order ") + c.sw);
-    for (const char* s : {"LVOZOVE", "FOFADO", "LW_C", "NOPANUZI"}) {
-      const bool on = std::string(s) == c.sw;
-      stand(s, [on](rt::Args) { return Value(on); });
-    }
+    firm(c.firm);
     seen.clear();
     number += 1;
     header(number, c.offer);
