@@ -377,6 +377,8 @@ void firstRows(Entry& e) {
   table::WorkArea* w = table::workAreas().area(e.nTet);
   int item = 0;
   for (const Value& row : picked.asArray()->items) {
+    // The item number holds two digits: a 100th item is refused, never written.
+    if (!rt::callFunction("RTETSZELL", {Value(item + 1)}).logicalOr(false)) break;
     table::workAreas().select(e.nTet);
     if (!DB_IO(e.DB_TET, DBIO_APPEND)) break;
     w->fieldPut(1, e.number);
@@ -537,6 +539,7 @@ int RTETKARB(const ItemEntryArgs& args) {
   fc.lGongyoleg = e.l_Gongyoleg;
   fc.headerDiscount = fejEng > 0 && at(e.aFejGet, static_cast<size_t>(fejEng)).numberOr(0) > 0;
   fc.columnsBeforeValues = e.columnsBefore;
+  fc.nRendSzam = e.number;
   areas.select(e.nTet);
   buildItemForm(fc);
   areas.select(e.nTet);

@@ -34,6 +34,7 @@ struct ItemFormContext {
   bool lGongyoleg = false;
   bool headerDiscount = false;  // RFENG in the header and above 0
   int columnsBeforeValues = 0;  // optional browse columns placed before the value columns
+  rt::Value nRendSzam;          // the order or offer number: a new row takes the next item number
 };
 
 // Builds the item form's field list and positions into the PRIVATE TBFldVez and TBFldPos of

@@ -1,6 +1,7 @@
 // The item form of orders and offers: its field list with the checks of each field, the display
 // fields of the row's values and the order's running totals, their positions, and the optional
 // item fields and installation switches that change the list.
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,6 +58,21 @@ bool byRef(const char* fn, std::vector<Value> argv, const std::vector<std::pair<
   return r.logicalOr(false);
 }
 
+// The item number a new row of the order would take: one above its highest, deleted rows too.
+double nextItemNumber(int itemArea, const Value& number) {
+  table::WorkArea* w = table::workAreas().area(itemArea);
+  if (!w) return 1;
+  const uint32_t rec = w->recNo();
+  const int order = w->order();
+  w->setOrder(1);
+  double highest = 0;
+  for (bool found = w->seek(number, false); found && !w->eof() && rt::valuesEqual(w->fieldGet(1), number, true); w->skip(1))
+    highest = std::max(highest, w->fieldGet(2).numberOr(0));
+  w->setOrder(order);
+  w->goTo(rec);
+  return highest + 1;
+}
+
 }  // namespace
 
 void buildItemForm(const ItemFormContext& c) {
@@ -83,7 +99,13 @@ void buildItemForm(const ItemFormContext& c) {
   Value article = entry(Value(3));
   setEl(article, 2, block([] { return Value(recompute(6) && rt::callFunction("CZSETIGEN").logicalOr(false)); },
                           "{||RKSTetSzam(6).and.CzSetIgen()}"));
-  setEl(article, 3, block([agtor, site, priceLevel, vatPos, nJel, promoPos, gongy, articleArea] {
+  const int itemArea = w ? w->number() : 0;
+  const Value orderNumber = c.nRendSzam;
+  setEl(article, 3, block([agtor, site, priceLevel, vatPos, nJel, promoPos, gongy, articleArea, itemArea, orderNumber] {
+          // A new row past the 99th item of the order is refused before it is written.
+          if (util::varValue("lUjFelv").logicalOr(false) && !orderNumber.isNil() &&
+              !rt::callFunction("RTETSZELL", {Value::number(nextItemNumber(itemArea, orderNumber))}).logicalOr(false))
+            return Value(false);
           const Value pick(rt::CodeBlock::fromFunction([agtor, site](rt::Args) {
             return rt::callFunction("CIKKEDIT", {agtor, site, Value(), Value(true)});
           }, "{||CikkEdit(agtor,nTelep,,.T.)}"));

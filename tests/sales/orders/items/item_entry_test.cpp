@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -19,12 +20,14 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "sales/helpers/variants.h"
 #include "sales/orders/item_entry.h"
 #include "sales/orders/order_state.h"
 #include "sales/sales_fixture.h"
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "ui/form/entry_state.h"
+#include "ui/lookup/switches.h"
 #include "util/callstack.h"
 
 namespace vab::testing {
@@ -41,6 +44,7 @@ class ItemEntryTest : public SalesTest {
     makeDataDir("oitem");
     if (beforeOpen) beforeOpen();
     openDataDir();
+    firm("TESZT KFT");
     rt::clock::setFixedLocal(2025, 3, 10, 10);
     rt::publics::set("nTphKod", 1);
     if (const rt::FunctionInfo* f = rt::findFunction("TETBROWSE")) realBrowse = *f;
@@ -79,7 +83,16 @@ class ItemEntryTest : public SalesTest {
     sales::orders::dropOrderFormState();
     form::SETOGETACTIVE(Value());
     scope_.reset();
+    // A kept switch answer would follow this test's firm into the next test.
+    sales::variants_detail::reset();
+    lookup::switches_detail::reset();
     SalesTest::TearDown();
+  }
+  // The installation switches answer from the user firm's name; kept answers are dropped.
+  static void firm(const char* name) {
+    rt::publics::set("FelhNev", Value(name));
+    sales::variants_detail::reset();
+    lookup::switches_detail::reset();
   }
   void stand(const char* name, rt::NativeFn fn) { rt::registerFunction(name, std::move(fn)); }
 
@@ -254,6 +267,91 @@ TEST_F(ItemEntryTest, TheRealBrowseWritesOnlyAcceptedRows) {
     EXPECT_EQ(rows("rendtet").size(), c.rows.size());
     EXPECT_EQ(result != 0, accept);
   }
+}
+
+// The item number holds two digits: the 100th item of an order is refused with a message and
+// never written, on each road that appends a row. Here the real browse opens the form of a new
+// row, whose input a stand-in plays as the form would: it checks the article and leaves when the
+// check refuses.
+TEST_F(ItemEntryTest, TheHundredthItemIsRefusedInTheForm) {
+  rt::registerFunction(realBrowse);
+  stand("RMAXROW", [](rt::Args) { return Value(30); });
+  stand("APPDESKTOPY", [](rt::Args) { return Value(800); });
+  stand("ABLAKNYIT", [](rt::Args a) {
+    auto w = gui::Window::createDialog(a[2].isArray() ? a[2].asArray()->items[0].stringOr("") : a[2].stringOr(""), {0, 300}, {640, 400});
+    return Value(rt::ObjectPtr(w));
+  });
+  for (const char* n : {"AGKODELL", "AGNEMVOLTMEG", "VEVOENG"}) stand(n, [](rt::Args) { return Value(true); });
+  const std::string refused = "Egy rendelésnek legfeljebb 99 tétele lehet !";
+  struct Case {
+    double number;
+    int existing;
+    size_t rows;
+    bool told;
+  } cases[] = {{2025100011, 98, 99, false}, {2025100012, 99, 99, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.existing);
+    boxes.clear();
+    header(c.number);
+    for (int n = 1; n <= c.existing; ++n) item("rendtet", c.number, n, "123", 1, 10);
+    backToHeader();
+    std::vector<int> modes;
+    stand("AGETINP", [&modes](rt::Args a) {
+      modes.push_back(static_cast<int>(a[5].numberOr(0)));
+      if (modes.size() > 1) return Value(27);
+      auto& g = rt::varRef("aGet")->asArray()->items;
+      g[2] = Value("123");
+      g[3] = Value(2.0, 2);
+      g[4] = Value(1000.0, 2);
+      // The article entry's check, as the form runs it on leaving the field.
+      for (const Value& e : a[4].asArray()->items)
+        if (e.asArray()->at(1).isNumeric() && e.asArray()->at(1).numberOr(0) == 3 && !rt::evalBlock(e.asArray()->at(3)).logicalOr(false))
+          return Value(27);
+      return Value(3);
+    });
+    const Value head = headerGet;
+    const double number = c.number;
+    auto t = gui::test::startThread([head, number, this] {
+      rt::PrivateScope sc;
+      sc.declare("aGet", head);
+      sc.declare("nOsszErtek", Value(0));
+      if (!DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1))) return;
+      table::workAreas().currentArea()->seek(Value::number(number), false);
+      run(number, 1);
+    });
+    ASSERT_TRUE(gui::test::waitWindow(*t, "tételei"));
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return !modes.empty(); }));
+    gui::test::pumpUntil([&] { return modes.size() >= 2u; });
+    gui::test::sendKey(*t, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+    size_t mine = 0;
+    double highest = 0;
+    EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(0)));
+    table::WorkArea* wa = table::workAreas().currentArea();
+    for (wa->goTop(); !wa->eof(); wa->skip(1))
+      if (wa->fieldGet(1).numberOr(0) == c.number) {
+        ++mine;
+        highest = std::max(highest, wa->fieldGet(2).numberOr(0));
+      }
+    EXPECT_EQ(mine, c.rows);
+    EXPECT_LE(highest, 99);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), refused), c.told ? 1 : 0);
+  }
+}
+
+// The offer items picked into a new order: the 100th is refused, the 99 before it written.
+TEST_F(ItemEntryTest, AHundredPickedItemsWriteNinetyNine) {
+  header(2025100013);
+  std::vector<Value> picked;
+  for (int n = 1; n <= 100; ++n)
+    picked.push_back(Value::array({Value("Csavar"), Value(1.0, 2), Value(10.0, 2), Value(0.0, 1), Value("456"), Value(n), Value(true)}));
+  sales::orders::orderFormState().sTetelek = Value::array(std::move(picked));
+  EXPECT_GT(run(2025100013, 1), 0);
+  const std::vector<std::string> written = rows("rendtet");
+  ASSERT_EQ(written.size(), 99u);
+  EXPECT_EQ(written.back(), "99 456 1");
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string("Egy rendelésnek legfeljebb 99 tétele lehet !")), 1);
+  sales::orders::orderFormState().sTetelek = Value();
 }
 
 TEST_F(ItemEntryTest, PickedOfferItemsBecomeTheFirstRowsNumberedFromOne) {
@@ -532,25 +630,23 @@ TEST_F(ItemEntryTest, KeysByModeKindAndInstallation) {
     int mode;
     bool offer;
     const char* sw;
+    const char* firm;  // a firm of the installation that has the switch
     std::vector<int> bound, unbound;
     std::vector<std::string> help, notHelp;
     size_t formKeys;
   } cases[] = {
-      {1, false, "", {-2, -5}, {-8, -3, -4}, {",F3:Készletet mutat", ",F6:Ár beválasztás"}, {",F9:"}, 0},
-      {1, false, "LVOZOVE", {-8, -3}, {}, {",F4:Promóció", ",F9:Tétel törlés"}, {}, 2},
-      {1, false, "FOFADO", {-8}, {}, {",F9:Tétel törlés"}, {}, 1},
-      {2, true, "", {-4, -8, -5}, {}, {",F9:Tétel törlés"}, {}, 0},  // F5: the offer at purchase prices
-      {4, false, "", {-2}, {-5, -8, -4}, {",F3:Készletet mutat"}, {",F6:", ",F9:"}, 0},
-      {4, false, "LW_C", {-3}, {}, {",F4:Száll.rendelés"}, {}, 0},
-      {2, false, "NOPANUZI", {-6}, {}, {",F7:Kedvezményt beállít"}, {}, 0},
+      {1, false, "", "TESZT KFT", {-2, -5}, {-8, -3, -4}, {",F3:Készletet mutat", ",F6:Ár beválasztás"}, {",F9:"}, 0},
+      {1, false, "LVOZOVE", "VOZOVE-KU KFT", {-8, -3}, {}, {",F4:Promóció", ",F9:Tétel törlés"}, {}, 2},
+      {1, false, "FOFADO", "FOFA KFT", {-8}, {}, {",F9:Tétel törlés"}, {}, 1},
+      {2, true, "", "TESZT KFT", {-4, -8, -5}, {}, {",F9:Tétel törlés"}, {}, 0},  // F5: the offer at purchase prices
+      {4, false, "", "TESZT KFT", {-2}, {-5, -8, -4}, {",F3:Készletet mutat"}, {",F6:", ",F9:"}, 0},
+      {4, false, "LW_C", "TIMEP KFT", {-3}, {}, {",F4:Száll.rendelés"}, {}, 0},
+      {2, false, "NOPANUZI", "NOPAN KFT", {-6}, {}, {",F7:Kedvezményt beállít"}, {}, 0},
   };
   double number = 90;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + (c.offer ? " offer " : " order ") + c.sw);
-    for (const char* s : {"LVOZOVE", "FOFADO", "LW_C", "NOPANUZI"}) {
-      const bool on = std::string(s) == c.sw;
-      stand(s, [on](rt::Args) { return Value(on); });
-    }
+    firm(c.firm);
     seen.clear();
     number += 1;
     header(number, c.offer);

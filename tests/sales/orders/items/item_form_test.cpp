@@ -12,9 +12,11 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "sales/helpers/variants.h"
 #include "sales/orders/item_entry.h"
 #include "sales/sales_fixture.h"
 #include "ui/form/entry_state.h"
+#include "ui/lookup/switches.h"
 
 namespace vab::testing {
 namespace {
@@ -41,6 +43,7 @@ class ItemFormTest : public SalesTest {
       table::createTable((data_ / "RENDTET.DBF").string(), f);
     }
     openDataDir();
+    firm("TESZT KFT");
     for (const char* n : {"RKSTETSZAM", "CZSETIGEN", "VANARUR", "RKEDVSET", "SZALLELLP", "BESZALLELL", "ME1ELL"})
       rt::registerFunction(n, [](rt::Args) { return Value(true); });
     rt::registerFunction("RTAGKIF", [](rt::Args a) { return Value(a[1].numberOr(0) == 6 && !rt::isEmpty(a[2]) && !a[2].isNil() ? " 0" : "27"); });
@@ -55,7 +58,16 @@ class ItemFormTest : public SalesTest {
   void TearDown() override {
     form::SETOGETACTIVE(Value());
     scope_.reset();
+    // A kept switch answer would follow this test's firm into the next test.
+    sales::variants_detail::reset();
+    lookup::switches_detail::reset();
     SalesTest::TearDown();
+  }
+  // The installation switches answer from the user firm's name; kept answers are dropped.
+  static void firm(const char* name) {
+    rt::publics::set("FelhNev", Value(name));
+    sales::variants_detail::reset();
+    lookup::switches_detail::reset();
   }
   void reopen(const std::vector<FieldDef>& extra = {}, const std::function<void(std::vector<FieldDef>&)>& change = {}) {
     scope_.reset();
@@ -121,10 +133,11 @@ TEST_F(ItemFormTest, QuantityAndPriceRefusedAtZeroByInstallation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sw) + " " + std::to_string(c.value));
-    for (const char* s : {"FEZOFUZ", "RIGEP", "RIFOPEZI"}) {
-      const bool on = std::string(s) == c.sw;
-      rt::registerFunction(s, [on](rt::Args) { return Value(on); });
-    }
+    const std::string sw = c.sw;
+    firm(sw == "FEZOFUZ" ? "FEZOFUZ KFT" : sw == "RIFOPEZI" ? "RIFOPEZ KFT" : "TESZT KFT");
+    // This switch is no installation variant of the sales modules: it is asked by name.
+    const bool rigep = sw == "RIGEP";
+    rt::registerFunction("RIGEP", [rigep](rt::Args) { return Value(rigep); });
     const std::vector<Value> form = build();
     set(4, Value(c.value, 2));
     set(5, Value(c.value, 2));
