@@ -13,6 +13,7 @@
 #include "app/menu/hotkeys.h"
 #include "db/access/access.h"
 #include "master/partners/country.h"
+#include "master/prices/stored_lines.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -149,7 +150,7 @@ void buildColumns(Entry& e) {
   const size_t first = cols.size() + 1;
   cols.push_back(Value::array({agtor, Value(3), Value(3)}));
   cols.push_back(computedColumn(currency ? value + " " + code : value,
-                                block([] { return Value::number(rt::val(rt::str(util::callIfExists("NET1AR").numberOr(0), 11, 2)).value); },
+                                block([] { return Value::number(rt::val(rt::str(prices::NET1AR(), 11, 2)).value); },
                                       "{||Val(Str(Net1Ar(),11,2))}"),
                                 "N"));
   cols.push_back(Value::array({agtor, Value(3), Value(2)}));
@@ -160,20 +161,20 @@ void buildColumns(Entry& e) {
                                 "C"));
   if (e.lHUF) {
     cols.push_back(computedColumn(currency ? pick3("ÁFA HUF", "MWS HUF", "VAT HUF") : pick3("ÁFA Ft", "MWS Ft", "VAT Ft"),
-                                  block([] { return Value::number(rt::val(util::callIfExists("BRUTTSZAM", {Value(0)}).stringOr("")).value); },
+                                  block([] { return Value::number(rt::val(prices::BRUTTSZAM(0)).value); },
                                         "{||Val(BruttSzam(0))}"),
                                   "N"));
     cols.push_back(computedColumn(pick3("Bruttó érték", "Bruttowert", "Gross value"),
-                                  block([] { return Value::number(rt::val(util::callIfExists("BRUTTSZAM", {Value(1)}).stringOr("")).value); },
+                                  block([] { return Value::number(rt::val(prices::BRUTTSZAM(1)).value); },
                                         "{||Val(BruttSzam(1))}"),
                                   "N"));
   } else {
     cols.push_back(computedColumn(value + " Ft", block([rate] {
-                                    return Value::number(rt::val(util::callIfExists("RFTSZAM", {Value(1), rate}).stringOr("")).value);
+                                    return Value::number(rt::val(prices::RFTSZAM(1, rate.numberOr(0))).value);
                                   }, "{||Val(RFtSzam(1,nDevSzorz))}"),
                                   "N"));
     cols.push_back(computedColumn(pick3("Egységár Ft", "Einzelpr.Ft", "Unit price Ft"), block([rate] {
-                                    return Value::number(rt::val(util::callIfExists("RFTSZAM", {Value(0), rate}).stringOr("")).value);
+                                    return Value::number(rt::val(prices::RFTSZAM(0, rate.numberOr(0))).value);
                                   }, "{||Val(RFtSzam(0,nDevSzorz))}"),
                                   "N"));
   }
