@@ -22,7 +22,9 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/page_defaults.h"
 #include "sales/orders/order_state.h"
+#include "ui/lookup/switches.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -234,6 +236,20 @@ void buildColumns(Entry& e) {
     cols = std::move(re);
     e.sums = {sum(8, 1, Value()), sum(10, 3, Value()), sum(11, 2, Value())};
   }
+  // BUSUT: the sendable quantity beside the delivered one while an order is changed (fresh
+  // values first, from the order's first item on), appended when it is viewed or deleted.
+  if (const int p = pos("RTKULDDB"); p > 0 && e.nJel >= 2 && lookup::BUSUT()) {
+    if (e.nJel == 2) {
+      table::workAreas().select(e.nTet);
+      util::callIfExists("BUKULDHETOGEN", {Value(p)});
+      if (!cols.empty()) cols.pop_back();
+      insertAt(cols, 4, Value(7));
+      insertAt(cols, 5, Value(p));
+      for (Value& s : e.sums) s.asArray()->items[0] = Value::number(s.asArray()->at(1).numberOr(0) + 2);
+    } else {
+      cols.emplace_back(p);
+    }
+  }
   e.columns = Value::array(std::move(cols));
 }
 
@@ -335,7 +351,9 @@ void setKeys(Entry& e, rt::PrivateScope& scope) {
   const size_t n = e.columns.asArray()->size();
   std::vector<Value> flags(n, Value(false));
   if (firm().rfind("LUSA", 0) == 0 && n >= 3) flags[2] = Value();
-  if (nJel == 2 && on("NOPANUZI") && n >= 5) {
+  const bool busutSendable = nJel == 2 && lookup::BUSUT() && table::workAreas().area(e.nTet) &&
+                             table::workAreas().area(e.nTet)->fieldPos("RTKULDDB") > 0;
+  if (nJel == 2 && (on("NOPANUZI") || busutSendable) && n >= 5) {
     flags[4] = Value();
     scope.declare("GetElfFL");
     scope.declare("nBrMove", Value(0));
@@ -565,6 +583,14 @@ int RTETKARB(const ItemEntryArgs& args) {
     e.startAction = block([] { return Value(10); }, "{||10}");
   } else {
     e.bBlock = block([] { return Value(); }, "{||NIL}");
+  }
+  if (on("FOFADO")) {
+    // The name column is narrowed once the browse stands; then whatever the mode starts with.
+    const Value then = e.startAction;
+    e.startAction = block([then] {
+      sales::SETNEVFLDLEN();
+      return then.isBlock() ? rt::evalBlock(then) : Value();
+    }, then.isBlock() ? "{||SetNevFldLen(),10}" : "{||SetNevFldLen()}");
   }
   areas.select(e.nTet);
   setKeys(e, scope);
