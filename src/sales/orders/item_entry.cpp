@@ -628,6 +628,18 @@ int RTETKARB(const ItemEntryArgs& args) {
   auto question = [](const char* text) {
     return yes(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}));
   };
+  // Leaving without the promotion calculation: asked, and on a yes run from the first item, then
+  // back to the browse.
+  auto promotionsAsked = [&]() {
+    if (!question("Nem alkalmazta a promóció számoló funkciót !|Kívánja aktivizálni ?")) return false;
+    if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
+    applyPromotions(e.number, e.nTet, deadline);
+    areas.select(e.nTet);
+    if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
+    browseState = Value();
+    rt::assignVar("lPromoOk", Value(true));
+    return true;
+  };
   for (;;) {
     areas.select(e.nTet);
     Value lastKey(27);
@@ -648,16 +660,7 @@ int RTETKARB(const ItemEntryArgs& args) {
         if (e.nJel == 3 && e.kezdRec == 0) e.kezdRec = -1;
         break;
       }
-      if (promoVan && !promoOk &&
-          question("Nem alkalmazta a promóció számoló funkciót !|Kívánja aktivizálni ?")) {
-        if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
-        applyPromotions(e.number, e.nTet, deadline);
-        areas.select(e.nTet);
-        if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
-        browseState = Value();
-        rt::assignVar("lPromoOk", Value(true));
-        continue;
-      }
+      if (promoVan && !promoOk && promotionsAsked()) continue;
       e.kezdRec = 0;
       break;
     }
@@ -679,15 +682,7 @@ int RTETKARB(const ItemEntryArgs& args) {
       browseState = Value();
       continue;
     }
-    if (promoVan && !promoOk && question("Nem alkalmazta a promóció számoló funkciót !|Kívánja aktivizálni ?")) {
-      if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
-      applyPromotions(e.number, e.nTet, deadline);
-      areas.select(e.nTet);
-      if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
-      browseState = Value();
-      rt::assignVar("lPromoOk", Value(true));
-      continue;
-    }
+    if (promoVan && !promoOk && promotionsAsked()) continue;
     break;
   }
   const int result = e.kezdRec;
