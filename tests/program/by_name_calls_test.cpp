@@ -79,8 +79,40 @@ TEST(ByNameCalls, EveryNameIsRegisteredOrKeptWithItsSupplier) {
   std::string listed;
   for (const auto& n : unknown) listed += "\n  " + n;
   EXPECT_TRUE(unknown.empty()) << "called by name, registered nowhere and not in by_name_pending.txt:" << listed;
-  // A name that is registered by now may leave the list.
-  for (const auto& n : stale) std::printf("by_name_pending.txt: %s is registered now\n", n.c_str());
+  // A name that is registered by now leaves the list: it is called directly or by name, never
+  // kept as if its subsystem were still to come.
+  listed.clear();
+  for (const auto& n : stale) listed += "\n  " + n;
+  EXPECT_TRUE(stale.empty()) << "registered, yet still in by_name_pending.txt:" << listed;
+}
+
+// A routine called straight through the registry, with no test for its presence first, must be
+// registered: a pending name there would end a clerk's key in "Undefined function".
+TEST(ByNameCalls, OrderRoutinesCalledWithoutATestAreRegistered) {
+  // The order header form is built beside this module and registers itself when it is linked in.
+  const std::set<std::string> kComing{"RENDFKARB"};
+  const fs::path src = fs::path(VAB_TEST_SOURCE_DIR).parent_path() / "src" / "sales" / "orders";
+  const std::regex direct(R"(\brt::callFunction\(\s*"([A-Za-z_][A-Za-z0-9_]*)\")");
+  std::string missing;
+  size_t seen = 0;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file() || e.path().extension() != ".cpp") continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    // Names whose presence the file tests before it calls them.
+    std::set<std::string> tested;
+    const std::regex presence(R"(\b(functionExists|findFunction)\(\s*"([A-Za-z_][A-Za-z0-9_]*)\")");
+    for (std::sregex_iterator it(s.begin(), s.end(), presence), end; it != end; ++it) tested.insert(upper((*it)[2].str()));
+    for (std::sregex_iterator it(s.begin(), s.end(), direct), end; it != end; ++it, ++seen) {
+      const std::string name = (*it)[1].str();
+      if (tested.count(upper(name)) || kComing.count(upper(name)) || vab::rt::findFunction(name)) continue;
+      missing += "\n  " + name + " (" + e.path().filename().string() + ")";
+    }
+  }
+  ASSERT_GT(seen, 20u);  // the scan found the module's calls
+  EXPECT_TRUE(missing.empty()) << "called without a presence test, registered nowhere:" << missing;
 }
 
 TEST(ByNameCalls, SegmentRoutinesAnswerUnderBothNames) {

@@ -13,6 +13,7 @@
 #include "app/menu/hotkeys.h"
 #include "db/access/access.h"
 #include "master/partners/country.h"
+#include "master/prices/stored_lines.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -21,7 +22,9 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/page_defaults.h"
 #include "sales/orders/order_state.h"
+#include "ui/lookup/switches.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -149,7 +152,7 @@ void buildColumns(Entry& e) {
   const size_t first = cols.size() + 1;
   cols.push_back(Value::array({agtor, Value(3), Value(3)}));
   cols.push_back(computedColumn(currency ? value + " " + code : value,
-                                block([] { return Value::number(rt::val(rt::str(util::callIfExists("NET1AR").numberOr(0), 11, 2)).value); },
+                                block([] { return Value::number(rt::val(rt::str(prices::NET1AR(), 11, 2)).value); },
                                       "{||Val(Str(Net1Ar(),11,2))}"),
                                 "N"));
   cols.push_back(Value::array({agtor, Value(3), Value(2)}));
@@ -160,20 +163,20 @@ void buildColumns(Entry& e) {
                                 "C"));
   if (e.lHUF) {
     cols.push_back(computedColumn(currency ? pick3("ÁFA HUF", "MWS HUF", "VAT HUF") : pick3("ÁFA Ft", "MWS Ft", "VAT Ft"),
-                                  block([] { return Value::number(rt::val(util::callIfExists("BRUTTSZAM", {Value(0)}).stringOr("")).value); },
+                                  block([] { return Value::number(rt::val(prices::BRUTTSZAM(0)).value); },
                                         "{||Val(BruttSzam(0))}"),
                                   "N"));
     cols.push_back(computedColumn(pick3("Bruttó érték", "Bruttowert", "Gross value"),
-                                  block([] { return Value::number(rt::val(util::callIfExists("BRUTTSZAM", {Value(1)}).stringOr("")).value); },
+                                  block([] { return Value::number(rt::val(prices::BRUTTSZAM(1)).value); },
                                         "{||Val(BruttSzam(1))}"),
                                   "N"));
   } else {
     cols.push_back(computedColumn(value + " Ft", block([rate] {
-                                    return Value::number(rt::val(util::callIfExists("RFTSZAM", {Value(1), rate}).stringOr("")).value);
+                                    return Value::number(rt::val(prices::RFTSZAM(1, rate.numberOr(0))).value);
                                   }, "{||Val(RFtSzam(1,nDevSzorz))}"),
                                   "N"));
     cols.push_back(computedColumn(pick3("Egységár Ft", "Einzelpr.Ft", "Unit price Ft"), block([rate] {
-                                    return Value::number(rt::val(util::callIfExists("RFTSZAM", {Value(0), rate}).stringOr("")).value);
+                                    return Value::number(rt::val(prices::RFTSZAM(0, rate.numberOr(0))).value);
                                   }, "{||Val(RFtSzam(0,nDevSzorz))}"),
                                   "N"));
   }
@@ -232,6 +235,20 @@ void buildColumns(Entry& e) {
     re.push_back(Value::array({rt::publics::get("partner"), Value(9), Value(3)}));
     cols = std::move(re);
     e.sums = {sum(8, 1, Value()), sum(10, 3, Value()), sum(11, 2, Value())};
+  }
+  // BUSUT: the sendable quantity beside the delivered one while an order is changed (fresh
+  // values first, from the order's first item on), appended when it is viewed or deleted.
+  if (const int p = pos("RTKULDDB"); p > 0 && e.nJel >= 2 && lookup::BUSUT()) {
+    if (e.nJel == 2) {
+      table::workAreas().select(e.nTet);
+      util::callIfExists("BUKULDHETOGEN", {Value(p)});
+      if (!cols.empty()) cols.pop_back();
+      insertAt(cols, 4, Value(7));
+      insertAt(cols, 5, Value(p));
+      for (Value& s : e.sums) s.asArray()->items[0] = Value::number(s.asArray()->at(1).numberOr(0) + 2);
+    } else {
+      cols.emplace_back(p);
+    }
   }
   e.columns = Value::array(std::move(cols));
 }
@@ -334,7 +351,9 @@ void setKeys(Entry& e, rt::PrivateScope& scope) {
   const size_t n = e.columns.asArray()->size();
   std::vector<Value> flags(n, Value(false));
   if (firm().rfind("LUSA", 0) == 0 && n >= 3) flags[2] = Value();
-  if (nJel == 2 && on("NOPANUZI") && n >= 5) {
+  const bool busutSendable = nJel == 2 && lookup::BUSUT() && table::workAreas().area(e.nTet) &&
+                             table::workAreas().area(e.nTet)->fieldPos("RTKULDDB") > 0;
+  if (nJel == 2 && (on("NOPANUZI") || busutSendable) && n >= 5) {
     flags[4] = Value();
     scope.declare("GetElfFL");
     scope.declare("nBrMove", Value(0));
@@ -565,6 +584,14 @@ int RTETKARB(const ItemEntryArgs& args) {
   } else {
     e.bBlock = block([] { return Value(); }, "{||NIL}");
   }
+  if (on("FOFADO")) {
+    // The name column is narrowed once the browse stands; then whatever the mode starts with.
+    const Value then = e.startAction;
+    e.startAction = block([then] {
+      sales::SETNEVFLDLEN();
+      return then.isBlock() ? rt::evalBlock(then) : Value();
+    }, then.isBlock() ? "{||SetNevFldLen(),10}" : "{||SetNevFldLen()}");
+  }
   areas.select(e.nTet);
   setKeys(e, scope);
   std::string title = e.number.isNumeric() ? std::string(rt::alltrim(rt::str(e.number.asNumber(), 10, 0))) : std::string(rt::rtrim(e.number.stringOr("")));
@@ -601,6 +628,18 @@ int RTETKARB(const ItemEntryArgs& args) {
   auto question = [](const char* text) {
     return yes(util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}));
   };
+  // Leaving without the promotion calculation: asked, and on a yes run from the first item, then
+  // back to the browse.
+  auto promotionsAsked = [&]() {
+    if (!question("Nem alkalmazta a promóció számoló funkciót !|Kívánja aktivizálni ?")) return false;
+    if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
+    applyPromotions(e.number, e.nTet, deadline);
+    areas.select(e.nTet);
+    if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
+    browseState = Value();
+    rt::assignVar("lPromoOk", Value(true));
+    return true;
+  };
   for (;;) {
     areas.select(e.nTet);
     Value lastKey(27);
@@ -621,16 +660,7 @@ int RTETKARB(const ItemEntryArgs& args) {
         if (e.nJel == 3 && e.kezdRec == 0) e.kezdRec = -1;
         break;
       }
-      if (promoVan && !promoOk &&
-          question("Nem alkalmazta a promóció számoló funkciót !|Kívánja aktivizálni ?")) {
-        if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
-        applyPromotions(e.number, e.nTet, deadline);
-        areas.select(e.nTet);
-        if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
-        browseState = Value();
-        rt::assignVar("lPromoOk", Value(true));
-        continue;
-      }
+      if (promoVan && !promoOk && promotionsAsked()) continue;
       e.kezdRec = 0;
       break;
     }
@@ -652,15 +682,7 @@ int RTETKARB(const ItemEntryArgs& args) {
       browseState = Value();
       continue;
     }
-    if (promoVan && !promoOk && question("Nem alkalmazta a promóció számoló funkciót !|Kívánja aktivizálni ?")) {
-      if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
-      applyPromotions(e.number, e.nTet, deadline);
-      areas.select(e.nTet);
-      if (e.kezdRec > 0) tw->goTo(static_cast<uint32_t>(e.kezdRec));
-      browseState = Value();
-      rt::assignVar("lPromoOk", Value(true));
-      continue;
-    }
+    if (promoVan && !promoOk && promotionsAsked()) continue;
     break;
   }
   const int result = e.kezdRec;

@@ -812,3 +812,104 @@ TEST_F(ItemNoteTest, TheNoteGetsItsHeadingForTheVisitOnly) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The sendable quantity of the BUSUT installation, and the name column FOFADO narrows.
+class ItemSendableTest : public ItemEntryTest {
+ protected:
+  void SetUp() override {
+    start([this] { makeCatalogueTable("RENDTET", (data_ / "RENDTET.DBF").string(), {{"RTKULDDB", 'N', 12, 2}}); });
+  }
+  int sendablePos() {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));
+    return table::workAreas().currentArea()->fieldPos("RTKULDDB");
+  }
+  static std::vector<double> columnFields(const Value& cols) {
+    std::vector<double> out;
+    for (const Value& c : cols.asArray()->items) out.push_back(c.isNumeric() ? c.asNumber() : 0);
+    return out;
+  }
+};
+
+TEST_F(ItemSendableTest, ChangedOrdersShowTheSendableQuantityBesideTheDelivered) {
+  const int p = sendablePos();
+  ASSERT_GT(p, 0);
+  std::vector<Value> asked;
+  stand("BUKULDHETOGEN", [&asked](rt::Args a) {
+    asked.push_back(a[1]);
+    return Value();
+  });
+  struct Case {
+    const char* firm;
+    int mode;
+  } cases[] = {{"TESZT KFT", 2}, {"GOMű KFT", 2}, {"GOMű KFT", 4}};
+  std::vector<double> plain;
+  std::vector<double> plainSums;
+  double number = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firm) + " " + std::to_string(c.mode));
+    firm(c.firm);
+    seen.clear();
+    asked.clear();
+    header(++number);
+    item("rendtet", number, 1, "123", 2, 1000);
+    backToHeader();
+    run(number, c.mode);
+    ASSERT_EQ(seen.size(), 1u);
+    const std::vector<double> cols = columnFields(seen[0].args[3]);
+    const Value flags = seen[0].args[13];
+    std::vector<double> sums;
+    for (const Value& s : seen[0].sums.asArray()->items) sums.push_back(s.asArray()->at(1).numberOr(0));
+    if (std::string(c.firm) == "TESZT KFT") {
+      plain = cols;
+      plainSums = sums;
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(std::count(cols.begin(), cols.end(), p), 0);
+      continue;
+    }
+    if (c.mode == 2) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].numberOr(0), p);
+      ASSERT_EQ(cols.size(), plain.size() + 1);  // the last column dropped, two inserted
+      EXPECT_EQ(cols[3], 7);
+      EXPECT_EQ(cols[4], p);
+      EXPECT_TRUE(flags.asArray()->at(5).isNil()) << "the sendable quantity is edited in its cell";
+      ASSERT_EQ(sums.size(), plainSums.size());
+      for (size_t i = 0; i < sums.size(); ++i) EXPECT_EQ(sums[i], plainSums[i] + 2);
+    } else {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(cols.back(), p);
+    }
+  }
+}
+
+TEST_F(ItemSendableTest, FofadoNarrowsTheNameColumnWhenTheBrowseStarts) {
+  int asked = 0;
+  stand("GETTBROWS", [&asked](rt::Args) {
+    ++asked;
+    return Value();
+  });
+  for (const char* f : {"TESZT KFT", "FOFA KFT"}) {
+    SCOPED_TRACE(f);
+    firm(f);
+    seen.clear();
+    asked = 0;
+    header(std::string(f) == "FOFA KFT" ? 301 : 300);
+    backToHeader();
+    run(std::string(f) == "FOFA KFT" ? 301 : 300, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    const Value start = seen[0].args[2].asArray()->at(3);
+    if (std::string(f) == "FOFA KFT") {
+      ASSERT_TRUE(start.isBlock());
+      rt::evalBlock(start);
+      EXPECT_EQ(asked, 1);
+    } else {
+      EXPECT_FALSE(start.isBlock());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing

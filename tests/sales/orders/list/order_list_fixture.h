@@ -15,6 +15,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/orders/order_list.h"
 #include "ui/lookup/lookup_common.h"
+#include "util/byname.h"
 #include "util/value_text.h"
 
 namespace vab::testing {
@@ -48,6 +49,8 @@ class OrderListTest : public ConversionTest {
     makeCatalogueTable("SZALLTET", (data_ / "SZALLTET.DBF").string());
     for (const std::string& m : markers) std::ofstream(data_ / m) << "";
     openDataDir();
+    // The lists' keys start unbound, whatever an earlier test left bound.
+    for (int k : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -40}) util::callIfExists("SETKEY_R", {rt::Value(k), rt::Value()});
     rt::clock::setFixedLocal(2025, 3, 10, 10);
     rt::publics::set("nTphKod", 1);
     seedTable("partner", std::vector<Row>{{{"PSZAM", rt::Value(1)}, {"PNEV", rt::Value("Első Vevő Kft.")}, {"PRNEV", rt::Value("Első")},
