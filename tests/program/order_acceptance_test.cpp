@@ -136,6 +136,54 @@ TEST_F(OrderAcceptance, ANewOrderPicksTheOpenOfferAndIsStoredWithItsValue) {
   ASSERT_TRUE(grid);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 1; }));
   EXPECT_EQ(rowsOf(*grid, 3), std::vector<std::string>{"1|456|1.00"});
+  // A new item: article 123, two of them.
+  auto more = button(*items, "Bővít");
+  ASSERT_TRUE(more) << allTexts(*items);
+  more->click();
+  auto itemForm = top(t, "", items);
+  ASSERT_TRUE(itemForm) << onTop(t);
+  EXPECT_EQ(shown(*itemForm, 2), "2");
+  ASSERT_TRUE(type(t, *itemForm, 3, "123"));
+  // The article offers its prices: the clerk takes the first, 1000.
+  auto prices = top(t, "Árak", itemForm);
+  ASSERT_TRUE(prices) << onTop(t);
+  EXPECT_NE(allTexts(*prices).find("1000.00"), std::string::npos) << allTexts(*prices);
+  if (auto g = testing::gridOf(*prices)) gui::test::sendKey(g, key::Enter);
+  else gui::test::sendKey(*t, key::Enter);
+  ASSERT_TRUE(type(t, *itemForm, 4, "2"));
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
+  // The item's values and the order's running totals with it, to the fillér.
+  ASSERT_TRUE(focusOn(t, *itemForm, 5));
+  EXPECT_EQ(shown(*itemForm, 5), "1000.00");
+  EXPECT_EQ(shown(*itemForm, 14), "27");
+  for (const auto& [field, value] : std::vector<std::pair<int, std::string>>{
+           {13, "2,000.00"}, {15, "540.00"}, {16, "2,540.00"}, {17, "2,500.00"}, {18, "675.00"}, {19, "3,175.00"}})
+    EXPECT_EQ(shown(*itemForm, field), value) << field << ": " << entries(*itemForm);
+  ASSERT_TRUE(testing::press(t, *itemForm, key::PgDn));
+  // The next item's form follows, its running totals with item 2; Esc leaves it, writing nothing.
+  auto third = top(t, "tétel felvitele", itemForm);
+  ASSERT_TRUE(third) << onTop(t);
+  EXPECT_EQ(shown(*third, 2), "3");
+  EXPECT_EQ(shown(*third, 19), "3,175.00");
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(top(t, "tételei", third)) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << onTop(t);
+  EXPECT_EQ(rowsOf(*grid, 3), (std::vector<std::string>{"1|456|1.00", "2|123|2.00"}));
+  // Esc leaves the items; the print is declined; the next new order's form is left with Esc.
+  gui::test::sendKey(grid, key::Esc);
+  auto box = top(t, "", items);
+  ASSERT_TRUE(box) << onTop(t);
+  EXPECT_NE(allTexts(*box).find("Nyomtatás indítható ?"), std::string::npos) << allTexts(*box);
+  ASSERT_TRUE(gui::test::answer(*t, "N"));
+  auto next = top(t, "adatok", box);
+  ASSERT_TRUE(next) << onTop(t);
+  // The counter stands past the stored order.
+  EXPECT_EQ(shown(*next, 2), "2025100002") << entries(*next);
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  EXPECT_EQ(orders(), std::vector<std::string>{"2025100001|1|1|ÁT|1|3175.0"});
+  EXPECT_EQ(orderItems(), (std::vector<std::string>{"2025100001|1|456|1.0|500.0", "2025100001|2|123|2.0|1000.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "RENDFEJA", "RRENDSZAM,RKESZ"), std::vector<std::string>{"1|1"});
 }
 
 }  // namespace
