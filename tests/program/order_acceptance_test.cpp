@@ -184,6 +184,41 @@ TEST_F(OrderAcceptance, ANewOrderPicksTheOpenOfferAndIsStoredWithItsValue) {
   EXPECT_EQ(orders(), std::vector<std::string>{"2025100001|1|1|ÁT|1|3175.0"});
   EXPECT_EQ(orderItems(), (std::vector<std::string>{"2025100001|1|456|1.0|500.0", "2025100001|2|123|2.0|1000.0"}));
   EXPECT_EQ(testing::readBack(dir_, "RENDFEJA", "RRENDSZAM,RKESZ"), std::vector<std::string>{"1|1"});
+
+  // Listed with its customer and date.
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> listGrid;
+  t = listFromMenu("Rendelések áttekintése", "Rendelésfej", list, listGrid);
+  ASSERT_TRUE(t && list && listGrid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return listGrid->browse().filledRows() == 1; })) << onTop(t);
+  EXPECT_EQ(rowsOf(*listGrid, 1), std::vector<std::string>{"2025100001"});
+  EXPECT_EQ(rowsOf(*listGrid, 4), std::vector<std::string>{"2025100001|1|Teszt|2025.03.10"});
+  gui::test::sendKey(listGrid, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+
+  // Deleted: the header form in delete mode, the item entry's question answered yes.
+  t = listFromMenu("Rendelések törlése", "Rendelésfej", list, listGrid);
+  ASSERT_TRUE(t && list && listGrid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return listGrid->browse().filledRows() == 1; })) << onTop(t);
+  gui::test::sendKey(listGrid, key::Enter);
+  box = top(t, "", list);
+  ASSERT_TRUE(box) << onTop(t);
+  EXPECT_NE(allTexts(*box).find("Valóban törölni akarja ?"), std::string::npos) << allTexts(*box);
+  ASSERT_TRUE(gui::test::answer(*t, "I"));
+  ASSERT_TRUE(top(t, "Rendelésfej", box)) << onTop(t);
+  gui::test::sendKey(listGrid, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  EXPECT_EQ(orders(), std::vector<std::string>{"2025100001|1|1|ÁT|1|3175.0|*"});
+  EXPECT_EQ(orderItems(), (std::vector<std::string>{"2025100001|1|456|1.0|500.0|*", "2025100001|2|123|2.0|1000.0|*"}));
+
+  // The offers count from a counter of their own.
+  t = desk_.fromMenu("Ajánlat felvétele");
+  ASSERT_TRUE(t);
+  auto offerForm = top(t, "adatok");
+  ASSERT_TRUE(offerForm) << onTop(t);
+  EXPECT_EQ(shown(*offerForm, 2), "2025100001") << entries(*offerForm);
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
 }
 
 }  // namespace
