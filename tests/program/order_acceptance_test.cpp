@@ -221,5 +221,34 @@ TEST_F(OrderAcceptance, ANewOrderPicksTheOpenOfferAndIsStoredWithItsValue) {
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
 }
 
+// The conversions' order list opens the real order form on Enter: the stored header and, below
+// it, its items in view mode.
+TEST_F(OrderAcceptance, TheConversionsOrderListOpensTheOrderForm) {
+  testing::seedFields("rendfej", {{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value::number(2025100005)}, {"RRENDDAT", Value(day(3, 7))},
+                                   {"RVEVOKOD", Value(1)}, {"RFIZETOKOD", Value(1)}, {"RFIZETMOD", Value("ÁT")}, {"RSZALLMOD", Value(1)}}});
+  testing::seedFields("rendtet", {{{"RTRENDSZAM", Value::number(2025100005)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("123")},
+                                   {"RTMENNY", Value::number(2, 2)}, {"RTEGYSAR", Value::number(1000, 2)}}});
+  table::workAreas().closeAll();
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  FunctionThreadRef t = listFromMenu("Vevői rendelések", "", list, grid);
+  ASSERT_TRUE(t && list && grid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 1; })) << onTop(t);
+  gui::test::sendKey(grid, key::Enter);
+  auto items = top(t, "2025100005 számú rendelés tételei", list);
+  ASSERT_TRUE(items) << onTop(t);
+  auto itemGrid = testing::gridOf(*items);
+  ASSERT_TRUE(itemGrid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return itemGrid->browse().filledRows() == 1; })) << onTop(t);
+  EXPECT_EQ(rowsOf(*itemGrid, 3), std::vector<std::string>{"1|123|2.00"});
+  // The header form stands open above the list meanwhile.
+  bool formOpen = false;
+  for (auto& w : gui::Window::windowsOf(*t->task()))
+    formOpen = formOpen || (w->isVisible() && w->title().find("Rendelésfej adatok") != std::string::npos);
+  EXPECT_TRUE(formOpen) << onTop(t);
+  gui::test::sendKey(itemGrid, key::Esc);
+  ASSERT_TRUE(top(t, "", items)) << onTop(t);
+}
+
 }  // namespace
 }  // namespace vab
