@@ -372,6 +372,8 @@ void afterForm(SaveCtx& c, bool accepted) {
   else if (c.nJel == 3) a.deleteDocument();
   else if (c.nJel == 4) c.result = true;
   if (c.result && c.nJel <= 2) {
+    // An offer this form picked counts as taken once the order is written, not at the pick.
+    if (!c.lAj) rt::callFunction("AJELLMENT", {a.aGet});
     if (on("LSULAVA")) callIfExists("PARTRDATKARB", {doc::get(a.aGet, 6), doc::get(a.aGet, 3)});
     if (on("BUSUT") && c.lAj) util::callOrSay("ESEMBOV", {}, "Az ajánlat eseménye");
   }
