@@ -89,8 +89,6 @@ TEST(ByNameCalls, EveryNameIsRegisteredOrKeptWithItsSupplier) {
 // A routine called straight through the registry, with no test for its presence first, must be
 // registered: a pending name there would end a clerk's key in "Undefined function".
 TEST(ByNameCalls, OrderRoutinesCalledWithoutATestAreRegistered) {
-  // The order header form is built beside this module and registers itself when it is linked in.
-  const std::set<std::string> kComing{"RENDFKARB"};
   const fs::path src = fs::path(VAB_TEST_SOURCE_DIR).parent_path() / "src" / "sales" / "orders";
   const std::regex direct(R"(\brt::callFunction\(\s*"([A-Za-z_][A-Za-z0-9_]*)\")");
   std::string missing;
@@ -107,7 +105,7 @@ TEST(ByNameCalls, OrderRoutinesCalledWithoutATestAreRegistered) {
     for (std::sregex_iterator it(s.begin(), s.end(), presence), end; it != end; ++it) tested.insert(upper((*it)[2].str()));
     for (std::sregex_iterator it(s.begin(), s.end(), direct), end; it != end; ++it, ++seen) {
       const std::string name = (*it)[1].str();
-      if (tested.count(upper(name)) || kComing.count(upper(name)) || vab::rt::findFunction(name)) continue;
+      if (tested.count(upper(name)) || vab::rt::findFunction(name)) continue;
       missing += "\n  " + name + " (" + e.path().filename().string() + ")";
     }
   }

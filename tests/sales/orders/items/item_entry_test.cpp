@@ -687,6 +687,9 @@ class ItemStationsTest : public ItemEntryTest {
   // In a child process: the new order's item entry over `n` picked items; with `stopAt`, the
   // process ends without any clean-up at that write to a table file.
   pid_t station(double number, int n, int stopAt = 0) {
+    // The indexes stand before a station starts: building one takes its table to itself, and
+    // the other station would wait on its refused open.
+    for (const char* t : {"agtor", "rendtet", "rendfej"}) EXPECT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1))) << t;
     table::workAreas().closeAll();
     std::fflush(nullptr);  // nothing buffered is written twice
     const pid_t pid = ::fork();
