@@ -10,6 +10,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/invoices/order_link.h"
+#include "sales/order_intake/calendar.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
@@ -86,12 +87,7 @@ Date FIZHATSZAM(Date date, const Value& mode) {
     due = moved.isDate() ? moved.asDate() : date + static_cast<int64_t>(days);
     const Value unnep = doc::descriptor("UNNEP");
     if (!unnep.isNil() && DBSELECT(unnep, Value(false), Value(1))) {
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->seek(Value(date), true);
-      for (; !w->eof() && w->fieldGet(1).asDate() <= due; w->skip()) {
-        if (w->deleted()) continue;
-        due = w->fieldGet(2).logicalOr(false) ? due - 1 : due + 1;
-      }
+      if (table::WorkArea* w = table::workAreas().currentArea()) due = order_intake::moveByExceptionalDays(*w, date, due);
       DB_IO(unnep, DBIO_CLOSE);
     }
   } else {
