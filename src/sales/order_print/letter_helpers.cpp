@@ -177,7 +177,7 @@ std::string FELHSZEKH(const Value& site) {
   const Value tphely = rt::publics::get("tphely");
   auto field = [&](int n) {
     const Value v = lookup::KODKIF(tphely, code, Value(n), Value(false));
-    return v.isString() ? v.asString() : std::string();
+    return std::string(rt::rtrim(v.isString() ? v.asString() : std::string()));
   };
   std::string address = field(4);
   if (!(rt::parseNumber(rt::ltrim(address)) > 0)) address = field(5);

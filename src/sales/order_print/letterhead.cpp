@@ -66,8 +66,9 @@ void CEGFEJLEC(const Value& left, const Value& site, const Value& page, const Va
   } else if (!page.isNumeric() || pageNo >= 1) {
     if (R_P_ROW().numberOr(0) > 0) {
       if (graphic) {
+        // Any number past 1 starts a new sheet; the caller's own count is not known here.
         RPAGECLOSE(Value::number(kPos));
-        RPAGEINIT(Value(1));
+        RPAGEINIT(Value(2));
         ZTEGMENTINIT(Value(kPageFont));
       } else {
         print::PrinterDevice::eject();

@@ -1,0 +1,182 @@
+// The order lines and totals of a letter: where the rows land on the print grid, the VAT groups
+// in rate order from their net sums, forint and foreign totals, the words in each language, the
+// discount labels, skipped zero quantities, the delivery note without totals.
+#include "sales/order_print/order_lines.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "lhead_fixture.h"
+#include "platform/rt/picture.h"
+#include "util/words.h"
+
+namespace vab::testing {
+namespace {
+
+class OrderLines : public LetterTest {
+ protected:
+  // RNYOM on order 100 in the language; the page counter comes back.
+  int print(int language = 1, bool offer = false) {
+    header();
+    auto p = job();
+    pdf = p;
+    Value page(0);
+    sales::order_print::RNYOM(Value(100), Value(offer), page, Value(language));
+    return static_cast<int>(page.numberOr(-1));
+  }
+  // The texts at a column, top to bottom.
+  std::vector<std::string> column(double col) const {
+    std::vector<GridText> at;
+    for (const auto& t : pdf->texts)
+      if (std::abs(t.col - col) < 0.01) at.push_back(t);
+    std::stable_sort(at.begin(), at.end(), [](const GridText& a, const GridText& b) { return a.row < b.row; });
+    std::vector<std::string> out;
+    for (const auto& t : at) out.push_back(t.text);
+    return out;
+  }
+  const GridText& must(const std::string& text) const {
+    const GridText* t = pdf->find(text);
+    EXPECT_NE(t, nullptr) << text;
+    static const GridText none{0, 0, "", false};
+    return t ? *t : none;
+  }
+  std::shared_ptr<GridPdf> pdf;
+};
+
+// An amount as the totals print it.
+std::string amount(double v, const char* picture = "999999999.99") { return rt::transform(Value::number(v), picture); }
+
+TEST_F(OrderLines, GroupsInRateOrderFromTheirNetSums) {
+  // Two 5 % lines of 333: each line's VAT would round to 17, the group's 666 gives 33. A quantity
+  // 0 between them is neither printed nor numbered; the code "X" is rate 0.
+  order({{"A27", 3, 1000}, {"B5", 1, 333}, {"A27", 0, 999}, {"B5", 1, 333}, {"CX", 2, 50}});
+  EXPECT_EQ(print(), 1);
+  std::vector<std::string> numbers;
+  for (const std::string& t : column(0))
+    if (t.size() == 2 && t[0] == ' ' && std::isdigit(static_cast<unsigned char>(t[1]))) numbers.push_back(t);
+  EXPECT_EQ(numbers, (std::vector<std::string>{" 1", " 2", " 3", " 4"}));
+  EXPECT_FALSE(pdf->anywhere("999"));
+  const std::vector<std::string> vat = column(32);
+  EXPECT_EQ(vat, (std::vector<std::string>{" 0 % adóalap :", " 5 % adóalap :", "Forgalmi adó  5 % :", "27 % adóalap :",
+                                           "Forgalmi adó 27 % :"}));
+  const GridText& base5 = must(" 5 % adóalap :");
+  EXPECT_EQ(pdf->at(base5.row, 50), amount(666.00));
+  EXPECT_EQ(pdf->at(base5.row + 1, 64), amount(33.00));
+  const GridText& net = must("Rendelés összege (netto) :");
+  EXPECT_EQ(net.col, 30);
+  EXPECT_TRUE(pdf->has({net.row, 64, amount(3766.00), true}));
+  const GridText& gross = must("Rendelés összege (brutto):");
+  EXPECT_TRUE(pdf->has({gross.row, 64, amount(4609.00), true}));  // 3766 + 810 + 33
+  EXPECT_FALSE(gross.bold);
+  const GridText& words = must("Azaz");
+  EXPECT_TRUE(pdf->has({words.row, 5, std::string(rt::rtrim(BETUVEL(4609, Value("")))), true}));
+}
+
+TEST_F(OrderLines, OneGroupHasTheGeneralVatRow) {
+  order({{"A27", 2, 500}});
+  print();
+  const GridText& vat = must("Ált. forgalmi adó 27 % :");
+  EXPECT_EQ(vat.col, 30);
+  EXPECT_EQ(pdf->at(vat.row, 63), amount(270, "9999999999.99"));
+  EXPECT_FALSE(pdf->anywhere("adóalap"));
+  EXPECT_TRUE(pdf->has({must("Rendelés összege (brutto):").row, 64, amount(1270), true}));
+}
+
+TEST_F(OrderLines, ForeignCurrencyPrintsTheNetAndWordsOnly) {
+  order({{"A27", 2, 12.5}, {"B5", 1, 0.35}}, "EUR");
+  print();
+  const GridText& net = must("Rendelés összege (netto) :");
+  EXPECT_TRUE(pdf->has({net.row, 64, amount(25.35), true}));
+  EXPECT_FALSE(pdf->anywhere("adó"));
+  EXPECT_FALSE(pdf->anywhere("brutto"));
+  const std::string words = BETUVEL(25.35, Value("EUR"));
+  EXPECT_NE(words.find("EUR"), std::string::npos);
+  EXPECT_TRUE(pdf->has({must("Azaz").row, 5, std::string(rt::rtrim(words)), true}));
+}
+
+TEST_F(OrderLines, GermanForintOrderKeepsTheHungarianVatRows) {
+  order({{"A27", 1, 100}, {"B5", 1, 100}});
+  print(2, true);
+  EXPECT_NE(pdf->find("Schraube"), nullptr);
+  EXPECT_NE(pdf->find("Könyv"), nullptr);  // no German name: the Hungarian one
+  const GridText& net = must("Total :");
+  EXPECT_EQ(net.col, 30);
+  EXPECT_NE(pdf->find("27 % adóalap :"), nullptr);
+  const GridText& gross = must("Ajánlat összege (brutto):");
+  EXPECT_TRUE(pdf->has({gross.row, 64, amount(232.00), true}));
+  const GridText& intro = must("Es heisst");
+  EXPECT_TRUE(pdf->has({intro.row, 10, std::string(rt::rtrim(BETUVELD(232, Value("")))), true}));
+}
+
+TEST_F(OrderLines, DiscountAndSurchargeLabels) {
+  order({{"A27", 1, 100, 10}, {"B5", 2, 100, -5}});
+  print();
+  // The discount field is five wide ("999.9"), so a surcharge reads "F.ár:".
+  const GridText& off = must("Eng.: 10.0%");
+  EXPECT_EQ(pdf->at(off.row, 55), "    100.00");  // the unit price at its field width
+  const GridText& up = must("F.ár:  5.0%");
+  EXPECT_EQ(pdf->at(up.row, 55), "    100.00");
+  // The code on the row below the name, the values one row further.
+  const GridText& name = must("Könyv");
+  EXPECT_EQ(pdf->at(name.row + 1, 3), "B5");
+  EXPECT_EQ(pdf->at(name.row + 2, 38), "5");
+  EXPECT_EQ(pdf->at(name.row + 2, 39), "      2.00");
+  EXPECT_TRUE(pdf->has({must("Rendelés összege (netto) :").row, 64, amount(300), true}));  // 90 + 210
+}
+
+TEST_F(OrderLines, NoPriceIsCalculatedLater) {
+  order({{"CX", 4, 0}});
+  print();
+  const GridText& later = must("Utókalkul.");
+  EXPECT_EQ(pdf->at(later.row, 38), "X");
+  EXPECT_TRUE(pdf->anywhere("0.00"));
+}
+
+TEST_F(OrderLines, DeliveryNotePrintsNoTotals) {
+  order({{"A27", 2, 500}});
+  set("lSzallito", Value(true));
+  print();
+  EXPECT_NE(pdf->find("Csavar"), nullptr);
+  EXPECT_TRUE(pdf->anywhere("1000.00"));
+  EXPECT_TRUE(pdf->anywhere("     Érték"));
+  EXPECT_FALSE(pdf->anywhere("összege"));
+  EXPECT_FALSE(pdf->anywhere("Azaz"));
+}
+
+TEST_F(OrderLines, MissingItemsSayedThenZeroTotals) {
+  order({{"A27", 1, 1}}, "", 7);
+  appendRecord("rendfej", Fields{{"RRENDSZAM", Value(100)}});
+  EXPECT_EQ(print(), 0);  // no heading
+  EXPECT_EQ(boxes, std::vector<std::string>{"A tételek nem találhatók !"});
+  EXPECT_TRUE(pdf->has({must("Rendelés összege (netto) :").row, 64, amount(0), true}));
+  EXPECT_FALSE(pdf->anywhere("adó"));
+}
+
+TEST_F(OrderLines, LongWordsBreakAtABlankWithinSeventyFour) {
+  order({{"A27", 3, 2592592.59}}, "EUR");
+  print(3);
+  const std::string words = BETUVELA(7777777.77, Value("EUR"));
+  ASSERT_GE(rt::utf8Length(words), 75u);
+  const GridText& intro = must("That is");
+  const std::string first = pdf->at(intro.row, 8), rest = pdf->at(intro.row + 1, 8);
+  EXPECT_FALSE(first.empty());
+  EXPECT_LE(rt::utf8Length(first), 73u);
+  EXPECT_EQ(first + " " + rest, std::string(rt::rtrim(words)));
+}
+
+TEST_F(OrderLines, FullPageRepeatsTheHeadingBeforeTheNextItem) {
+  std::vector<Item> many;
+  for (int i = 0; i < 40; ++i) many.push_back({"A27", 1, 10});
+  order(many);
+  const int pages = print();
+  EXPECT_GE(pages, 2);
+  EXPECT_EQ(pdf->newPages, pages - 1);
+  EXPECT_EQ(pdf->all("  2.lap").size(), 1u);
+  EXPECT_EQ(pdf->all("Tét.Cikk.Termék megnevezése          ÁFA   Menny. Menny. Egységár Rend.érték").size(),
+            static_cast<size_t>(pages));
+  // Each item's two rows stay on one page.
+  EXPECT_TRUE(pdf->has({must("Rendelés összege (netto) :").row, 64, amount(400), true}));
+}
+
+}  // namespace
+}  // namespace vab::testing
