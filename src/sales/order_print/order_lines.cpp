@@ -147,7 +147,8 @@ void RNYOM(const Value& number, const Value& offer, Value& page, const Value& la
         ++lineNo;
 
         const Value code = items->fieldGet(3);
-        const std::string codeText(rt::rtrim(code.isNumeric() ? rt::str(code.asNumber()) : code.stringOr("")));
+        // As stored: the columns after it count its width.
+        const std::string codeText = code.isNumeric() ? std::string(rt::alltrim(rt::str(code.asNumber()))) : code.stringOr("");
         bool found = false;
         std::string name = kNotFound, vatCode = kNotFound, unit = kNotFound, group;
         if (art) {

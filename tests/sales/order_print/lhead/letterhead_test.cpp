@@ -96,14 +96,16 @@ TEST_F(Letterhead, EmptySiteIsSiteOne) {
 
 TEST_F(Letterhead, PrePrintedPaperOnlyMovesThePosition) {
   set("K_ROW", Value(0));
-  firm("SULAVA KFT");
-  auto pdf = job();
-  RPAGEINIT(Value(1));
-  R_SAY(40, 0, Value("body"));
-  CEGFEJLEC(Value(0), Value(2), Value(2));
-  EXPECT_TRUE(pdf->has({-1, 66, "  2.lap", false}));
-  EXPECT_FALSE(pdf->anywhere("Eladó"));
-  EXPECT_EQ(R_P_ROW().numberOr(0), 6);
+  for (const char* name : {"SULAVA KFT", "TIMEP"}) {  // the framed installation, LW_C
+    firm(name);
+    auto pdf = job();
+    RPAGEINIT(Value(1));
+    R_SAY(40, 0, Value("body"));
+    CEGFEJLEC(Value(0), Value(2), Value(2));
+    EXPECT_TRUE(pdf->has({-1, 66, "  2.lap", false})) << name;
+    EXPECT_FALSE(pdf->anywhere("Eladó")) << name;
+    EXPECT_EQ(R_P_ROW().numberOr(0), 6) << name;
+  }
 }
 
 TEST_F(Letterhead, CharacterPrinterBeginsTheSheetByMovingUp) {

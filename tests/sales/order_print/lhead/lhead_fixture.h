@@ -41,7 +41,7 @@ class LetterTest : public PrintGridTest {
                              {"TPPOSTCIM", Value("7400 Kaposvár Pf. 3.")}, {"TPTELEFON", Value("")}}});
     seedTable("agtor", std::vector<Fields>{
                            {{"ASZAM", Value("A27")}, {"ANEV", Value("Csavar")}, {"ANEVN", Value("Schraube")}, {"AMEE", Value("db")},
-                            {"AAFA", Value("27")}},
+                            {"AAFA", Value("27")}, {"ACSOP", Value("G1")}},
                            {{"ASZAM", Value("B5")}, {"ANEV", Value("Könyv")}, {"ANEVN", Value("")}, {"AMEE", Value("db")},
                             {"AAFA", Value("5")}},
                            {{"ASZAM", Value("CX")}, {"ANEV", Value("Bélyeg")}, {"AMEE", Value("ív")}, {"AAFA", Value("X")}}});

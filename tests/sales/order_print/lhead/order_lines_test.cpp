@@ -178,5 +178,52 @@ TEST_F(OrderLines, FullPageRepeatsTheHeadingBeforeTheNextItem) {
   EXPECT_TRUE(pdf->has({must("Rendelés összege (netto) :").row, 64, amount(400), true}));
 }
 
+TEST_F(OrderLines, InstallationLayouts) {
+  seedTable("arucsop", std::vector<Fields>{{{"ACSOPKOD", Value("G1")}, {"ACSOPNEV", Value("Kötőelemek csoportja")}}});
+  appendRecord("agtor", Fields{{"ASZAM", Value("L1")}, {"ANEV", Value("Nagyon hosszú nevű szerelési anyag")}, {"AAFA", Value("27")}});
+  order({{"A27", 2, 500}, {"L1", 1, 10, 10}});
+  ASSERT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));
+  table::WorkArea* items = table::workAreas().currentArea();
+  ASSERT_TRUE(items->seek(Value(100), false));
+  ASSERT_TRUE(items->rlock());
+  items->fieldPut(11, Value(12));
+  items->commit();
+  items->unlockAll();
+
+  // LW_C: code, group (15 characters) and week on the first row, the name below it.
+  firm("TIMEP");
+  print();
+  const GridText& first = must(" 1");
+  EXPECT_EQ(pdf->at(first.row, 3), "A27");
+  EXPECT_EQ(pdf->at(first.row, 18), "Kötőelemek csop");
+  EXPECT_EQ(pdf->at(first.row, 34), "Száll.hét: 12");
+  EXPECT_EQ(pdf->at(first.row + 1, 3), "Csavar");
+  EXPECT_EQ(pdf->at(first.row + 1, 38), "27");
+  // A discount on the name row moves the values one row down.
+  const GridText& second = must(" 2");
+  EXPECT_EQ(pdf->at(second.row + 1, 55), "     10.00");
+  EXPECT_EQ(pdf->at(second.row + 2, 38), "27");
+
+  // The framed installation: values beside a short name; a long name or a discount moves them.
+  firm("Demo Kft");
+  rt::registerFunction("LSULAVA", [](rt::Args) { return Value(true); });
+  print();
+  const GridText& short1 = must("Csavar");
+  EXPECT_EQ(short1.col, 3);
+  EXPECT_EQ(pdf->at(short1.row, 38), "27");
+  EXPECT_EQ(pdf->find("A27"), nullptr);  // no code row
+  const GridText& long1 = must("Nagyon hosszú nevű szerelési anyag");
+  EXPECT_EQ(pdf->at(long1.row + 1, 38), "27");
+}
+
+TEST_F(OrderLines, RussianLetterHasNoWords) {
+  order({{"A27", 1, 100}});
+  print(4);
+  EXPECT_NE(pdf->find("Csavar"), nullptr);  // no Russian names in the table: the Hungarian one
+  EXPECT_NE(pdf->find("Ált. forgalmi adó 27 % :"), nullptr);
+  EXPECT_TRUE(pdf->anywhere(amount(127)));
+  for (const char* intro : {"Azaz", "Es heisst", "That is"}) EXPECT_FALSE(pdf->anywhere(intro)) << intro;
+}
+
 }  // namespace
 }  // namespace vab::testing
