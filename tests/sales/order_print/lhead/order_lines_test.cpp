@@ -16,12 +16,15 @@ namespace {
 class OrderLines : public LetterTest {
  protected:
   // RNYOM on order 100 in the language; the page counter comes back.
-  int print(int language = 1, bool offer = false) {
+  int print(int language = 1, bool offer = false, double pageRows = 0) {
     header();
     auto p = job();
+    if (pageRows > 0) p->nMaxSorPdf = pageRows;
     pdf = p;
     Value page(0);
+    const int before = table::workAreas().current();
     sales::order_print::RNYOM(Value(100), Value(offer), page, Value(language));
+    EXPECT_EQ(table::workAreas().current(), before);  // the header's area given back
     return static_cast<int>(page.numberOr(-1));
   }
   // The texts at a column, top to bottom.
@@ -223,6 +226,23 @@ TEST_F(OrderLines, RussianLetterHasNoWords) {
   EXPECT_NE(pdf->find("Ált. forgalmi adó 27 % :"), nullptr);
   EXPECT_TRUE(pdf->anywhere(amount(127)));
   for (const char* intro : {"Azaz", "Es heisst", "That is"}) EXPECT_FALSE(pdf->anywhere(intro)) << intro;
+}
+
+TEST_F(OrderLines, PageCheckOnlyBeforeAnItem) {
+  // 20 rows a page: full from row 16. The heading ends at row 4; a discounted item takes three
+  // rows, another two, so the sixth item (discounted) begins on row 16 after a check at 15.
+  order({{"B5", 1, 10, 10}, {"A27", 1, 1}, {"A27", 1, 1}, {"A27", 1, 1}, {"A27", 1, 1}, {"B5", 1, 10, 10}, {"A27", 1, 1}});
+  EXPECT_EQ(print(1, false, 20), 2);
+  EXPECT_EQ(pdf->newPages, 1);
+  const std::vector<const GridText*> sixth = pdf->all(" 6");
+  ASSERT_EQ(sixth.size(), 1u);
+  EXPECT_EQ(sixth[0]->row, 16);
+  EXPECT_EQ(pdf->at(17, 3), "B5");  // its code and values still on the first page
+  EXPECT_EQ(pdf->at(18, 38), "5");
+  EXPECT_TRUE(pdf->has({-1, 66, "  2.lap", false}));
+  const std::vector<const GridText*> seventh = pdf->all(" 7");
+  ASSERT_EQ(seventh.size(), 1u);
+  EXPECT_EQ(seventh[0]->row, 4);  // below the heading of the new page
 }
 
 }  // namespace
