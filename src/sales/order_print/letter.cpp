@@ -22,7 +22,6 @@
 #include "sales/helpers/document_numbers.h"
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/print_job.h"
-#include "sales/invoice_print/print_language.h"
 #include "sales/order_print/letter_graphic.h"
 #include "sales/order_print/letter_parts.h"
 #include "sales/order_print/letter_setup.h"
@@ -181,8 +180,7 @@ void caption(const Letter& l) {
 void printLetter(Letter& l, table::WorkArea& h) {
   // Language: asked only for an order in a foreign currency.
   if (!rt::isEmpty(h.fieldGet(16))) {
-    Value number;
-    l.letter = rt::upper(NYELVVAL(Value(), number, Value()));
+    l.letter = rt::upper(rt::callFunction("NYELVVAL").stringOr("M"));
     if (l.letter.empty()) l.letter = std::string("M");
     if (l.letter != "M") l.language = NYELVPOS(l.letter);
     selectArea(l.headerArea);
@@ -266,7 +264,7 @@ void LEVELP(const Value& number, const Value& offerArg) {
   table::WorkArea* h = table::workAreas().area(l.headerArea);
   const bool found = h && h->seek(number) && !h->deleted();
   if (!found) {
-    rt::callFunction("RMESSAGEBOX", {Value("Nincs ilyen rendelésszám !")});
+    rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value("Nincs ilyen rendelésszám !")});
     run.discard();
   } else {
     printLetter(l, *h);

@@ -30,7 +30,7 @@ std::string trimWs(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
 }
 
-void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(text)}); }
+void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
 // The print-positioning dialog writes the row and the column, one number a line.
 bool numberLinesOnly(const std::string& text) {
