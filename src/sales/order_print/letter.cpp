@@ -192,12 +192,8 @@ void printLetter(Letter& l, table::WorkArea& h) {
   else docWord = IDSTR(l.offer ? 13 : 12, l.language);
 
   l.site = h.fieldGet(1);
-  // The caption and the letterhead share the first sheet.
-  {
-    rt::PrivateScope fresh;
-    fresh.declare("lFrissLap", Value(true));
-    rt::callFunction("CEGFEJLEC", {Value::number(l.left), l.site, Value(0), Value(l.letter)});
-  }
+  // Page 0: the sheet the caption stands on is the first one, and the letterhead shares it.
+  rt::callFunction("CEGFEJLEC", {Value::number(l.left), l.site, Value(0), Value(l.letter)});
   selectArea(l.headerArea);
   addressee(l, h);
   references(l, h, docWord);

@@ -362,6 +362,8 @@ void LEVELP1(const Value& number, const Value& offerArg, const Value& deliveryAr
     selectArea(run.headerArea);
     closing(run, *h);
   }
+  // The relation to the articles was the letter's own.
+  if (table::WorkArea* t = run.itemArea > 0 ? table::workAreas().area(run.itemArea) : nullptr) t->clearRelations();
   print.finish("RPRINTSET");
   closeTable("orszag");
   closeTable("szerzkod");

@@ -91,11 +91,10 @@ class LetterTest : public ConversionTest {
       return Value(lPrinter.logicalOr(false) ? "<PR_VI " + std::to_string(a[1].asInt()) + ">" : std::string());
     });
     stand("CEGFEJLEC", [this](rt::Args a) {
-      Value fresh;
-      const bool kept = rt::findVar("lFrissLap", fresh) && fresh.logicalOr(false);
-      const int page = a[3].isNumeric() ? a[3].asInt() : 0;
-      calls.push_back("CEGFEJLEC " + std::to_string(a[2].asInt()) + " p" + std::to_string(page) + " " + str(a[4]) + (kept ? " fresh" : ""));
-      if (page <= 1 && !kept && R_P_ROW().numberOr(0) > 0) print::PrinterDevice::eject();
+      // Page 0 is a first sheet its caller has begun; a first page of 1 or none starts a fresh one.
+      const int page = a[3].isNumeric() ? a[3].asInt() : 1;
+      calls.push_back("CEGFEJLEC " + std::to_string(a[2].asInt()) + " p" + std::to_string(page) + " " + str(a[4]));
+      if (page == 1 && R_P_ROW().numberOr(0) > 0) print::PrinterDevice::eject();
       R_SAY(num("K_ROW") + 1, a[1].numberOr(0), Value("LETTERHEAD Demo Kft."));
       return Value();
     });

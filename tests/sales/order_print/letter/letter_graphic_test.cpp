@@ -138,6 +138,19 @@ TEST_F(GraphicLetter, DiscountAndSurchargeNotes) {
   EXPECT_TRUE(has(t, "Felár :  5.0%")) << t;
 }
 
+TEST_F(GraphicLetter, InPdf) {
+  item(50, 1, "A27", 2, 1000);
+  item(50, 2, "AX", 1, 300);
+  const std::string t = pdf([] {
+    sales::order_print::usePrintTables(false);
+    ASSERT_TRUE(DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1)));
+    sales::order_print::LEVELP1(Value(50), Value(false), Value(false));
+  });
+  for (const char* part : {"ORDER HEAD", "Csavar", "Adómentes:", "27 % ÁFA :", "2.540,-", "Végösszeg :", "2.840,-", "RENDZAR szöveg"})
+    EXPECT_TRUE(has(t, part)) << part << "\n" << t;
+  EXPECT_EQ(heads, std::vector<std::string>{"p1 lang1"});
+}
+
 TEST_F(GraphicLetter, NoItemsPrintsTheHeaderOnly) {
   const std::string t = graphicText(50);
   EXPECT_TRUE(has(t, "ORDER HEAD"));

@@ -30,7 +30,7 @@ TEST_F(OrderLetter, HomeCurrencyAsksNothingAndPrintsHungarian) {
     EXPECT_TRUE(has(t, part)) << part << "\n" << t;
   EXPECT_FALSE(has(t, "Száll. cím"));
   EXPECT_FALSE(has(t, "96-111")) << "the phone only with VEVTELSZ.TXT";
-  EXPECT_EQ(calls, (std::vector<std::string>{"CEGFEJLEC 1 p0  fresh", "RNYOM 50 F lang1 items rendtet", "RENDVEG lang1"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"CEGFEJLEC 1 p0 ", "RNYOM 50 F lang1 items rendtet", "RENDVEG lang1"}));
 }
 
 TEST_F(OrderLetter, PayerOtherThanCustomerGetsTheDeliveryAddress) {
@@ -51,7 +51,7 @@ TEST_F(OrderLetter, EnglishChosenForAForeignOrder) {
                            "Art der Lieferung: Futár", "Zahlungsweise : Transfer", "Szállítási határidő: MDY(20250312)",
                            "Budapest, MDYN(20250310)"})
     EXPECT_TRUE(has(t, part)) << part << "\n" << t;
-  EXPECT_EQ(calls.front(), "CEGFEJLEC 1 p0 A fresh");
+  EXPECT_EQ(calls.front(), "CEGFEJLEC 1 p0 A");
   EXPECT_EQ(calls[1], "RNYOM 51 F lang3 items rendtet");
 }
 
@@ -102,7 +102,7 @@ TEST_F(OrderLetter, AnOrderThatIsNotThere) {
 }
 
 // The caption line and the letterhead on one sheet: no form feed before the letterhead, which is
-// told that the sheet is fresh; the work area comes back as the caller left it.
+// told (page 0) that the sheet is begun; the work area comes back as the caller left it.
 TEST_F(OrderLetter, CaptionAndLetterheadShareTheFirstSheet) {
   ASSERT_TRUE(DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1)));
   table::WorkArea* w = table::workAreas().currentArea();
