@@ -25,6 +25,7 @@
 #include "print/pdf/pdf_output.h"
 #include "print/text/printer_codes.h"
 #include "sales/helpers/amount_width.h"
+#include "sales/helpers/variants.h"
 #include "sales/order_print/letter_parts.h"
 #include "sales/order_print/letter_setup.h"
 #include "sales/order_print/print_tables.h"
@@ -322,7 +323,7 @@ void LEVELP1(const Value& number, const Value& offerArg, const Value& deliveryAr
 
   run.currency = trimmed(h->fieldGet(15));
   run.forint = rt::isEmpty(h->fieldGet(16));
-  if (!run.forint && (VANFILE("IDNYSZLA.TXT") || rt::upper(util::varValue("FelhNev").stringOr("")).starts_with("SULAVA"))) {
+  if (!run.forint && (VANFILE("IDNYSZLA.TXT") || firmBegins("SULAVA"))) {
     std::string answer = rt::upper(rt::callFunction("NYELVVAL").stringOr("M"));
     if (answer.empty()) answer = std::string("M");
     run.letter = answer;
