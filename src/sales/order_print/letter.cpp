@@ -258,6 +258,7 @@ void LEVELP(const Value& number, const Value& offerArg) {
 
   l.headerArea = keep.area();
   table::WorkArea* h = table::workAreas().area(l.headerArea);
+  if (h && h->order() != 1) h->setOrder(1);  // the order number's order; the caller's comes back
   const bool found = h && h->seek(number) && !h->deleted();
   if (!found) {
     rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value("Nincs ilyen rendelésszám !")});
