@@ -171,7 +171,7 @@ TEST_F(DocumentFolders, PdfRunSaysOnceWhatThisEditionCannotPrint) {
   int invoices = 0;
   Swap invoice("SZAMLANYOM", [&](rt::Args) { ++invoices; return Value(); });
   Swap bar("MOZIZ", [](rt::Args) { return Value(true); });
-  ASSERT_EQ(rt::findFunction("LEVELP"), nullptr);
+  rt::unregisterFunction("LEVELP");  // an edition without the order letter
   KAKUPDF();
   EXPECT_EQ(invoices, 1);
   ASSERT_EQ(boxes.size(), 2u);  // orders and offers, once each

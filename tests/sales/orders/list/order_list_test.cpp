@@ -97,6 +97,7 @@ TEST_F(OrderList, EachModeGetsItsStartKeysKeyHelpAndEnter) {
 // silent nothing; the installation with its own letter print passes the number and the kind.
 TEST_F(OrderList, PrintKeysSayWhatIsMissingOrReachTheInstallationsPrint) {
   during = [](BrowseSeen& s) { runOn(1, s.keys.at(kF3)); };
+  rt::unregisterFunction("LEVELP");  // an edition without the order letter
   sales::orders::RENDFEJLST(Value(4), Value(false));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("nem érhető el ebben a változatban"), std::string::npos) << boxes[0];
