@@ -14,7 +14,7 @@ namespace {
 
 namespace op = sales::order_print;
 
-class LetterHelpers : public LetterTest {
+class LetterHelpers : public LetterPrintGridTest {
  protected:
   void file(const std::string& name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
 };

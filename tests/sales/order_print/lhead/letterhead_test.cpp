@@ -12,7 +12,7 @@ namespace {
 
 using sales::order_print::CEGFEJLEC;
 
-class Letterhead : public LetterTest {};
+class Letterhead : public LetterPrintGridTest {};
 
 TEST_F(Letterhead, SiteLinesOnTheFirstPage) {
   set("K_ROW", Value(3));

@@ -24,7 +24,7 @@ namespace vab::testing {
 using rt::Value;
 using Fields = std::vector<std::pair<const char*, Value>>;
 
-class LetterTest : public PrintGridTest {
+class LetterPrintGridTest : public PrintGridTest {
  protected:
   void SetUp() override {
     PrintGridTest::SetUp();

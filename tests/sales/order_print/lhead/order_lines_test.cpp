@@ -13,7 +13,7 @@
 namespace vab::testing {
 namespace {
 
-class OrderLines : public LetterTest {
+class OrderLines : public LetterPrintGridTest {
  protected:
   // RNYOM on order 100 in the language; the page counter comes back.
   int print(int language = 1, bool offer = false, double pageRows = 0) {
