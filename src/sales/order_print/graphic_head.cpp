@@ -215,7 +215,7 @@ void VIFEJNYOM(Value& page, const Value& languageArg, const Value& offerArg) {
     for (size_t i = 0; i < rows.size(); ++i) {
       const double r = row() + (i == 0 ? 2 : 1);
       R_SAY(r, lc, Value(rows[i].left));
-      R_SAY(r, rc, Value(std::string(rt::rtrim(rows[i].right))));
+      R_SAY(r, rc, Value(rows[i].right));
       if (i == 0) {
         const double after = R_P_COL().numberOr(0) + 1;
         code(5);
