@@ -41,6 +41,7 @@ class LogoPdf : public GridPdf {
 class GraphicHead : public SalesTest {
  protected:
   void SetUp() override {
+    dateFormat_ = rt::currentTask().settings.dateFormat;
     makeDataDir("vifej");
     makeCatalogueTable("UGYNOKOK", (data_ / "UGYNOKOK.DBF").string());
     openDataDir();
@@ -67,6 +68,7 @@ class GraphicHead : public SalesTest {
   void TearDown() override {
     scope_.reset();
     printState() = PrintTaskState{};
+    rt::currentTask().settings.dateFormat = dateFormat_;
     SalesTest::TearDown();
   }
 
@@ -111,6 +113,7 @@ class GraphicHead : public SalesTest {
                              return Value();
                            }};
   std::unique_ptr<rt::PrivateScope> scope_;
+  std::string dateFormat_;
 };
 
 TEST_F(GraphicHead, FirstPagePrintsTheCustomerTheContactsTwiceTheReferencesAndTheHeading) {
