@@ -12,6 +12,7 @@
 
 #include "../../helpers/print_grid.h"
 #include "../../sales_fixture.h"
+#include "db/dict/catalogue.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/task.h"
 #include "sales/helpers/named_stand_in.h"
@@ -257,6 +258,44 @@ TEST_F(GraphicHead, TheLogoBoxFollowsThePicturesProportions) {
   head();
   EXPECT_EQ(broken->pictures, 0);
   EXPECT_TRUE(broken->find("Rendelés-visszaigazolás"));
+}
+
+
+// An installation whose headers keep the deadline as a text prints it as it stands.
+class GraphicHeadTextDeadline : public GraphicHead {
+ protected:
+  void SetUp() override {
+    dateFormat_ = rt::currentTask().settings.dateFormat;
+    makeDataDir("vifejtxt");
+    for (const auto& t : db::Catalogue::builtin().tables()) {
+      if (t.file != "RENDFEJ") continue;
+      std::vector<table::FieldDef> fields;
+      for (const auto& f : t.fields)
+        fields.push_back(f.name == "RSZALLDAT" ? table::FieldDef{f.name, 'C', 20, 0} : table::FieldDef{f.name, f.type, f.width, f.decimals});
+      table::createTable((data_ / "RENDFEJ.DBF").string(), fields);
+    }
+    openDataDir();
+    rt::clock::setFixedLocal(2025, 3, 10, 10);
+    for (const char* n : {"SMGrafic", "SMPdf", "SMNoConv"}) rt::publics::set(n, Value(true));
+    printState() = PrintTaskState{};
+    scope_ = std::make_unique<rt::PrivateScope>();
+    scope_->declare("oPrint");
+    scope_->declare("K_ROW", Value::number(R));
+    scope_->declare("K_POS", Value::number(C));
+    scope_->declare("lSzallito", Value(false));
+    seedTable("rendfej", std::vector<Row>{{{"RTELEPKOD", Value(2)}, {"RRENDSZAM", Value(9)}, {"RSZALLDAT", Value("12. hét")}}});
+    ASSERT_TRUE(DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1)));
+    table::workAreas().currentArea()->goTop();
+  }
+};
+
+TEST_F(GraphicHeadTextDeadline, TheDeadlineTextPrintsUnchangedInEveryLanguage) {
+  for (const auto& [lang, text] : std::vector<std::pair<int, std::string>>{
+           {1, "Száll.határidő : 12. hét"}, {2, "Liefertermin : 12. hét"}, {3, "Date of delivery : 12. hét"}}) {
+    auto pdf = job();
+    head(0, lang);
+    EXPECT_TRUE(pdf->find(text)) << text;
+  }
 }
 
 }  // namespace
