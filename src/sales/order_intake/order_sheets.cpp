@@ -256,6 +256,7 @@ bool readMarkerMail(const std::string& text, const std::string& articleMarker, s
       const size_t keep = rt::utf8Length(name.substr(0, e));
       name = chars(name, 0, keep >= 2 ? keep - 2 : 0);
     }
+    name = std::string(rt::alltrim(name));
   }
   return true;
 }

@@ -222,7 +222,7 @@ class MarkerMailbox : public IntakeTest {
  protected:
   NamedStandIn lvozove_{"LVOZOVE", [](rt::Args) { return Value(true); }};
   static std::string order(int n) {
-    return mail("bolt@webaruhaz.hu", "WEBSHOP rendelés", "Cikk:  22001050 Rendelt db: " + std::to_string(n) +
+    return mail("bolt@webaruhaz.hu", "WEBSHOP rendelés", "Cikk:22001050 Rendelt db: " + std::to_string(n) +
                                                             " Egységár:  120\r\nNév: Vevő " + std::to_string(n));
   }
 };
