@@ -273,9 +273,9 @@ std::string describe(const Value& mail) {
   return s;
 }
 
-// The intake's checks before anything is fetched: the module, the parser, the mailbox and its
-// senders. False after the message.
-bool ready(int64_t& handle, std::vector<std::string>& senders) {
+// The checks before anything is fetched: the module, the mailbox and, for a run that takes
+// orders, its senders. False after the message.
+bool ready(int64_t& handle, std::vector<std::string>& senders, bool takesOrders) {
   handle = DLLLOAD_R(Value("TOLMEK.DLL"));
   if (handle <= 0) {
     say("A levélfogadó modul (TOLMEK) nem érhető el, a postafiók nem olvasható !");
@@ -288,7 +288,7 @@ bool ready(int64_t& handle, std::vector<std::string>& senders) {
     return false;
   }
   senders = webshopSenders();
-  if (senders.empty()) {
+  if (takesOrders && senders.empty()) {
     say("A webáruház feladó címe nincs beállítva (VAB_WEBSHOP_SENDERS), a postafiók nem olvasható !");
     return false;
   }
@@ -455,7 +455,7 @@ void RENDMAILFELD() {
     say("Ebben a telepítésben nincs rendelés-feldolgozó, a postafiók nem olvasható !");
     return;
   }
-  if (!ready(handle, senders)) return;
+  if (!ready(handle, senders, true)) return;
   const bool saving = rt::findInDir(rt::taskDataDir(), "MAILMENT").has_value();
   const std::string temp = dataFolder("MAILOLV");
   Value wait;
@@ -523,7 +523,7 @@ void RENDMAILTESZT() {
   VAB_PROC("RENDMAILTESZT");
   int64_t handle = 0;
   std::vector<std::string> senders;
-  if (!ready(handle, senders)) return;
+  if (!ready(handle, senders, false)) return;
   Value wait;
   MUKJELZF(Value("Rendelés mailek TESZT beolvasása"), wait);
   setWait(wait, "Mail postafiók olvasás");

@@ -144,13 +144,13 @@ TEST_F(Mailbox, WithoutModuleMailboxSendersOrParserNothingIsFetched) {
     const char* what;
     std::function<void(ScopedEnv&)> unset;
     const char* named;
-    bool storesAll = false;  // the test reading needs no parser
+    bool storesAll = false;  // the test reading takes no orders: it needs neither parser nor senders
   };
   const ModuleGuard guard;
   const std::vector<Case> cases{
       {"no module", [](ScopedEnv&) { unregisterLibraryModule("TOLMEK"); }, "TOLMEK"},
       {"no mailbox", [](ScopedEnv& e) { e.unset("VAB_MAILDIR"); }, "VAB_MAILDIR"},
-      {"no senders", [](ScopedEnv& e) { e.set("VAB_WEBSHOP_SENDERS", " "); }, "VAB_WEBSHOP_SENDERS"},
+      {"no senders", [](ScopedEnv& e) { e.set("VAB_WEBSHOP_SENDERS", " "); }, "VAB_WEBSHOP_SENDERS", true},
       {"no parser", [](ScopedEnv&) { rt::registerFunction("NOPANUZI", [](rt::Args) { return Value(false); }); }, "feldolgozó", true},
   };
   deliver(mail("bolt@webaruhaz.hu", "Rendelés", "tétel"));
