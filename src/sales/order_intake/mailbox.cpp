@@ -1,6 +1,7 @@
 #include "sales/order_intake/mailbox.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -409,7 +410,15 @@ Value KMailFogad(rt::Args a) {
     const std::optional<net::ImapResult> r = net::runOffThread<net::ImapResult>(
         util::pick3("postafiók olvasása... (Esc: megszakítás)", "Postfach wird gelesen... (Esc: Abbruch)",
                     "reading the mailbox... (Esc: cancel)"),
-        [server, max, trace] { return net::imapFetchUnseen(server, max, trace); });
+        [server, max, trace, lock = (fs::path(rt::taskDataDir()) / "TOLMEK.LCK").string()] {
+          // One station of the data directory reads the box at a time: the mails a fetch marks
+          // seen are no longer unseen for the next, so no mail is taken by two stations.
+          const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+          if (fd >= 0) ::flock(fd, LOCK_EX);
+          net::ImapResult r = net::imapFetchUnseen(server, max, trace);
+          if (fd >= 0) ::close(fd);
+          return r;
+        });
     if (!r) {
       say("A várakozás megszakítva, a postafiók olvasása nem fejeződött be !");
       return Value();
