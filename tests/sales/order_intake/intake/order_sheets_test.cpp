@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "platform/office/xls_fixture.h"
 #include "platform/office/xlsx_sheet.h"
 #include "sales/order_intake/intake/intake_fixture.h"
 
@@ -28,7 +29,8 @@ class OrderSheets : public IntakeTest {
     return {SheetCell::str(ref), SheetCell::num(serial(ymd(2025, 3, 20))), SheetCell::str("Kiss Anna"), SheetCell::num(22001050),
             SheetCell::num(7), SheetCell::num(qty), SheetCell::num(serial(ymd(2025, 3, 5)))};
   }
-  // Writes the sheet (headings in row 1, columns A to S) into the data directory.
+  // Writes the sheet (headings in row 1, columns A to S) into the data directory; an ".xls" name
+  // gives the older format.
   std::string sheet(const std::vector<Line>& lines, const std::string& name = "rendeles.xlsx") {
     std::vector<std::vector<SheetCell>> rows(1);
     for (char c = 'A'; c <= 'S'; ++c) rows[0].push_back(SheetCell::str(std::string(1, c)));
@@ -39,7 +41,10 @@ class OrderSheets : public IntakeTest {
       rows.push_back(r);
     }
     const std::string path = (data_ / name).string();
-    EXPECT_EQ(office::writeSheetWorkbook(path, "Rendelés", rows), "");
+    if (name.ends_with(".xls"))
+      EXPECT_TRUE(office::testing::makeXls(path, "[('Rendeles', " + office::testing::pyCells(rows) + ")]"));
+    else
+      EXPECT_EQ(office::writeSheetWorkbook(path, "Rendelés", rows), "");
     return path;
   }
   // Per order number: its items' (item number, article, quantity, price).
@@ -163,6 +168,24 @@ TEST_F(OrderSheets, ABadRowImportsNothingAndIsNamed) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
   }
+}
+
+TEST_F(OrderSheets, AnOlderFormatWorkbookIsReadAndCheckedAlike) {
+  if (!office::testing::haveXlwt(dir_.string())) GTEST_SKIP() << "python3-xlwt is not installed";
+  Line bad = line("R3");
+  bad.qty = SheetCell::str("sok");
+  sheet({line("R1"), line("R2"), bad}, "hibas.xls");
+  EXPECT_TRUE(oi::RENDMFELDCC(Value("hibas.xls"), nullptr).asArray()->items.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("4. sor, O oszlop (sok)"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(heads().empty());
+
+  sheet({line("R1"), line("R1"), line("R2")}, "jo.xls");
+  ASSERT_EQ(oi::RENDMFELDCC(Value("jo.xls"), nullptr).asArray()->size(), 2u);
+  const auto h = heads();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0][5].asDate(), ymd(2025, 3, 20));
+  EXPECT_EQ(itemsByOrder().at(h[0][0].numberOr(0)).size(), 2u);
 }
 
 TEST_F(OrderSheets, AnEmptyReferenceEndsTheSheet) {
