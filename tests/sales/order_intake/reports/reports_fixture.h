@@ -43,8 +43,10 @@ inline std::string shown(const Value& v) { return std::string(rt::alltrim(v.isSt
 
 class ReportsTest : public ConversionTest {
  protected:
-  void openReports(const char* prefix, const char* firmName = nullptr) {
+  // `tables`: optional catalogue tables the data directory keeps.
+  void openReports(const char* prefix, const char* firmName = nullptr, const std::vector<std::string>& tables = {}) {
     makeDataDir(prefix);
+    for (const std::string& t : tables) makeCatalogueTable(t, (data_ / (t + ".DBF")).string());
     if (firmName) {
       rt::publics::set("FelhNev", Value(firmName));
     }
