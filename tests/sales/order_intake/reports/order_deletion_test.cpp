@@ -9,7 +9,11 @@
 #include <fstream>
 #include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "other_workstation.h"
+#include "platform/table/dbf.h"
 #include "platform/table/python_reader.h"
 #include "reports_fixture.h"
 
@@ -42,13 +46,15 @@ class OrderDeletion : public ReportsTest {
     for (const char* n : {"MOZIZ", "MUKJELZ"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
   }
 
-  // "number/item" of every record left in a table; deleted records fail the test (packed away).
-  std::set<std::string> left(const char* desc) {
+  // "number/item" of every record left in a table; deleted records fail the test (packed away)
+  // unless the table may hold them still.
+  std::set<std::string> left(const char* desc, bool packed = true) {
     std::set<std::string> out;
     table::workAreas().closeAll();
     EXPECT_TRUE(DBSELECT(rt::publics::get(desc), Value(false), Value(0)));
     table::WorkArea* w = table::workAreas().currentArea();
     for (w->goTop(); !w->eof(); w->skip(1)) {
+      if (!packed && w->deleted()) continue;
       EXPECT_FALSE(w->deleted()) << desc;
       const bool header = rt::lower(desc).find("fej") != std::string::npos || rt::lower(desc).find("fja") != std::string::npos;
       out.insert(header ? shown(w->fieldGet(2)) : shown(w->fieldGet(1)) + "/" + shown(w->fieldGet(2)));
@@ -197,6 +203,59 @@ TEST_F(OrderDeletion, SafetyCopiesHoldTheTablesBeforeTheRunAndASecondRunKeepsThe
   // A name of either pair taken in any case is not free.
   std::ofstream(data_ / "rt250315b.dbf") << "";
   EXPECT_EQ(sales::order_intake::safetyCopySuffix(data_.string(), ymd(2025, 3, 15)), "250315C");
+}
+
+// Stopped before any write of the run (the copies, the marks, the packing), the tables hold
+// nothing deleted unless both copies stand whole; the run made again ends where an unbroken
+// one does, and keeps the broken run's copies.
+TEST_F(OrderDeletion, StoppedBeforeEachWriteTheCopiesComeFirstAndARepeatFinishes) {
+  auto prepare = [this] {
+    open("VOZOVE-KU");
+    endDate = Value(ymd(2025, 2, 28));
+    customerCases("rendfej", "rendtet");
+    for (const char* t : {"rendfej", "rendtet"}) EXPECT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1)));
+    table::workAreas().closeAll();
+  };
+  prepare();
+  int total = 0;
+  table::DbfFile::setWriteHook([&total] { ++total; });
+  sales::order_intake::VRENDTORL(false, " megrendelések ");
+  table::DbfFile::setWriteHook({});
+  const Left headers = left("rendfej"), items = left("rendtet");
+  ASSERT_EQ(headers, (Left{"2"}));
+  ASSERT_GT(total, 2);
+  TearDown();
+  const int step = std::max(1, total / 40);
+  for (int stop = 1; stop <= total; stop += step) {
+    SCOPED_TRACE(stop);
+    prepare();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int writes = 0;
+      table::DbfFile::setWriteHook([&writes, stop] {
+        if (++writes == stop) ::_exit(3);
+      });
+      sales::order_intake::VRENDTORL(false, " megrendelések ");
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const Left h = left("rendfej", false), t = left("rendtet", false);
+    if (h.size() < 6 || t.size() < 7) {
+      EXPECT_EQ(readByPython("RF250315.DBF"), "rtelepkod,rrendszam|1,2,3,4,5,6");
+      EXPECT_EQ(readByPython("RT250315.DBF"), "rtrendszam,rttetsz|1/1,1/2,2/1,3/1,3/2,3/3,6/1");
+    }
+    sales::order_intake::VRENDTORL(false, " megrendelések ");
+    EXPECT_EQ(left("rendfej"), headers);
+    EXPECT_EQ(left("rendtet"), items);
+    if (std::filesystem::exists(data_ / "RF250315.DBF") && h.size() < 6) {
+      EXPECT_EQ(readByPython("RF250315.DBF"), "rtelepkod,rrendszam|1,2,3,4,5,6");
+    }
+    TearDown();
+  }
 }
 
 TEST_F(OrderDeletion, ATableAnotherStationHoldsStopsTheRunWithNothingDeleted) {

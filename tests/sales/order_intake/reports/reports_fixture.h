@@ -44,7 +44,8 @@ inline std::string shown(const Value& v) { return std::string(rt::alltrim(v.isSt
 class ReportsTest : public ConversionTest {
  protected:
   // `tables`: optional catalogue tables the data directory keeps.
-  void openReports(const char* prefix, const char* firmName = nullptr, const std::vector<std::string>& tables = {}) {
+  // `standIns` false: the real criteria window, sort dialog and browse.
+  void openReports(const char* prefix, const char* firmName = nullptr, const std::vector<std::string>& tables = {}, bool withStandIns = true) {
     makeDataDir(prefix);
     for (const std::string& t : tables) makeCatalogueTable(t, (data_ / (t + ".DBF")).string());
     if (firmName) {
@@ -56,7 +57,7 @@ class ReportsTest : public ConversionTest {
     sales::variants_detail::reset();
     rt::clock::setFixedLocal(2025, 3, 10, 10);
     rt::publics::set("nTphKod", 1);
-    standIns();
+    if (withStandIns) standIns();
   }
   void TearDown() override {
     sales::variants_detail::reset();
