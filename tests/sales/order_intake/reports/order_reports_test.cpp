@@ -110,7 +110,6 @@ TEST_F(OrderReports, TheItemReportShowsForintValuesDoneMarksAndTheOrdersOnlyColu
   rt::registerFunction("LUZRENDPR", [&](rt::Args a) { return luzArgs = Value::array({a[1], a[2]}), Value(); });
   criteria = {rows(11, {{1, from(Value(50), Value(52))}})};
   sortOrder = Value::array({Value("1"), Value(""), Value("")});
-  std::map<int, Value> keys;
   during = [&](BrowseShown&) {
     const Value f5 = rt::callFunction("SETKEY_R", {Value(-4)});
     ASSERT_TRUE(f5.isBlock());
@@ -140,6 +139,9 @@ TEST_F(OrderReports, TheItemReportShowsForintValuesDoneMarksAndTheOrdersOnlyColu
   EXPECT_TRUE(luzArgs.asArray()->at(1).isNumeric());
   EXPECT_EQ(TableDesc(luzArgs.asArray()->at(2)).file(), "RENDFEJ");
   EXPECT_FALSE(std::filesystem::exists(b.workFile));
+  // The clerk's own keys come back when the report ends.
+  EXPECT_FALSE(rt::callFunction("SETKEY_R", {Value(-4)}).isBlock());
+  EXPECT_EQ(b.open.asBlock()->source(), "{||RendFKarb(FieldGet(1),4,.F.)}");
 }
 
 TEST_F(OrderReports, TheOfferItemReportHasNoDoneMarkNoF5AndNoFurtherItemField) {
