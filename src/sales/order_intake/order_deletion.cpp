@@ -1,6 +1,5 @@
 #include "sales/order_intake/order_deletion.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,48 +54,52 @@ bool taken(const std::string& dir, const std::string& base) {
   return false;
 }
 
-// The name claimed by creating it: a file that appeared meanwhile is never written over.
-bool claim(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
-// Every record of the current table that is not marked deleted, in the table's own layout.
-bool copyWhole(const Value& table, const std::string& path) {
+// Every record of the table that is not marked deleted, in the table's own layout, written
+// under a name of its own first and put under the copy's name only when whole: a run stopped
+// midway leaves no copy that looks complete, and an existing file is never written over (a
+// link refuses a name that is there).
+bool copyWhole(const Value& table, const std::string& dir, const std::string& base) {
   if (!DBSELECT(table, Value(true), Value(1))) return false;
   table::WorkArea* wa = current();
   if (!wa) return false;
+  std::string work;
   try {
+    work = rt::createUniqueFile(dir, "~" + base.substr(0, 2), ".DBF");
     table::CopySpec spec;
-    spec.path = path;
+    spec.path = work;
     spec.forCond = rt::CodeBlock::fromFunction([wa](Args) { return Value(!wa->deleted()); }, "{||!Deleted()}");
     table::copyTo(*wa, spec);
   } catch (const std::exception&) {
+    if (!work.empty()) std::filesystem::remove(work);
     return false;
   }
   wa->goTop();
-  return true;
+  const std::string stem = work.substr(0, work.size() - 4);
+  bool ok = true;
+  for (const char* ext : {".DBT", ".FPT", ".dbt", ".fpt", ".DBF"}) {
+    const std::string from = stem + ext;
+    if (!std::filesystem::exists(from)) continue;
+    const std::string upper = rt::upper(ext);
+    if (ok && ::link(from.c_str(), (std::filesystem::path(dir) / (base + upper)).c_str()) != 0) ok = false;
+    std::filesystem::remove(from);
+  }
+  return ok;
 }
 
-// The safety copies of both tables, each named and claimed before it is written; false (with
-// a message) when either could not be made whole.
+// The safety copies of both tables; false (with a message) when either could not be made whole.
 bool safetyCopies(const Value& items, const Value& headers) {
   const std::string dir = rt::taskDataDir();
   const std::string suffix = safetyCopySuffix(dir, rt::clock::today());
-  const std::string rt = (std::filesystem::path(dir) / ("RT" + suffix + ".DBF")).string();
-  const std::string rf = (std::filesystem::path(dir) / ("RF" + suffix + ".DBF")).string();
-  if (suffix.empty() || !claim(rt) || !claim(rf)) {
+  if (suffix.empty()) {
     say("A biztonsági másolat nem készíthető el, a törlés nem indult el !");
     return false;
   }
-  for (const auto& [table, path] : {std::pair{items, rt}, std::pair{headers, rf}}) {
+  for (const auto& [table, base] : {std::pair{items, "RT" + suffix}, std::pair{headers, "RF" + suffix}}) {
     callIfExists("MUKJELZ", {Value("Biztonsági másolat készítés")});
-    const bool ok = copyWhole(table, path);
+    const bool ok = copyWhole(table, dir, base);
     callIfExists("ABLAKZAR");
     if (!ok) {
-      say("A biztonsági másolat nem készült el (" + std::filesystem::path(path).filename().string() + "), a törlés nem indult el !");
+      say("A biztonsági másolat nem készült el (" + base + ".DBF), a törlés nem indult el !");
       return false;
     }
   }

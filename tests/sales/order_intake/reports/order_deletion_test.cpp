@@ -244,8 +244,12 @@ TEST_F(OrderDeletion, StoppedBeforeEachWriteTheCopiesComeFirstAndARepeatFinishes
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
     const Left h = left("rendfej", false), t = left("rendtet", false);
-    if (h.size() < 6 || t.size() < 7) {
+    // A copy under its name stands whole; a mark means both stand.
+    const bool marked = h.size() < 6 || t.size() < 7;
+    if (marked || std::filesystem::exists(data_ / "RF250315.DBF")) {
       EXPECT_EQ(readByPython("RF250315.DBF"), "rtelepkod,rrendszam|1,2,3,4,5,6");
+    }
+    if (marked || std::filesystem::exists(data_ / "RT250315.DBF")) {
       EXPECT_EQ(readByPython("RT250315.DBF"), "rtrendszam,rttetsz|1/1,1/2,2/1,3/1,3/2,3/3,6/1");
     }
     sales::order_intake::VRENDTORL(false, " megrendelések ");
