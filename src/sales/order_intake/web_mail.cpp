@@ -518,6 +518,10 @@ Parser::Result Parser::store() {
   }
   for (const Value& r : rows) {
     const rt::Array& a = *r.asArray();
+    if (a.size() >= 1 && rt::alltrim(text(a.at(1))).empty()) {
+      fault = "Cikkszám nélküli tétel a levélben !";
+      return Result::Broken;
+    }
     if (a.size() < 3 || !fits(lineFields[2], Value(text(a.at(1)))) || !fits(lineFields[3], a.at(2)) || !fits(lineFields[4], a.at(3)) ||
         (a.size() >= 4 && !fits(lineFields[5], a.at(4)))) {
       fault = "Hibás tétel a levélben: " + std::string(rt::alltrim(text(a.at(1)))) + " !";
@@ -554,7 +558,9 @@ Parser::Result Parser::store() {
   g.at(13) = Value(note);
   g.at(14) = Value(headFields[13].len == 2 ? -1 : 0);
   for (size_t i = 0; i < g.size(); ++i) {
-    if (!fits(headFields[i], g.items[i]) && headFields[i].type != 'M') {
+    // Texts are cut to their fields as every header write cuts them; a number that does not fit
+    // would be stored as something else.
+    if (!rt::isEmpty(g.items[i]) && headFields[i].type == 'N' && !fits(headFields[i], g.items[i])) {
       fault = "A rendelésfej " + std::to_string(i + 1) + ". mezője nem fér el: " + text(g.items[i]);
       return Result::Broken;
     }
