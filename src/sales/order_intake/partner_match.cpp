@@ -132,7 +132,16 @@ bool byCode(const Value& partner, table::WorkArea& w, const Value& customer) {
   if (!partnerCodeFits(code)) return false;
   table::workAreas().select(w.number());
   w.setOrder(1);
-  if (!w.seek(Value(code, 0), false)) return create(partner, w, customer);
+  if (!w.seek(Value(code, 0), false)) {
+    // Two stations taking in the same customer's first order: the second finds the partner the
+    // first appended while it waited for the table's append lock.
+    if (!w.lockHeader()) return false;
+    const bool found = w.seek(Value(code, 0), false);
+    const bool made = found || create(partner, w, customer);
+    table::workAreas().select(w.number());
+    w.unlockHeader();
+    if (!found) return made;
+  }
   const std::string codeText = rt::str(code, 7, 0);
   const std::string stored(rt::rtrim(text(w.fieldGet(2))));
   const std::string incoming = nameOf(customer);
