@@ -531,8 +531,10 @@ Parser::Result Parser::store() {
   // The customer's partner: the code must fit every field that holds it.
   const Value customer = Value::array(customer_);
   if (!FPARTKERES(customer)) {
-    fault = "A " + rt::fixedText(customer.asArray()->at(1).numberOr(0), 0) +
-            " ügyfélkód nem fér el a partnerkód mezőkben !";
+    const double wanted = customer.asArray()->at(1).numberOr(0);
+    fault = wanted > 0 && !partnerCodeFits(wanted)
+                ? "A " + rt::fixedText(wanted, 0) + " ügyfélkód nem fér el a partnerkód mezőkben !"
+                : std::string("A megrendelő partner nem rögzíthető !");
     return Result::Broken;
   }
   const Value code = customer.asArray()->at(1);
