@@ -16,6 +16,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
@@ -626,10 +627,19 @@ Parser::Result Parser::store() {
   return Result::Broken;
 }
 
-// The identifier taken by a header of another number: through the order on field 5 where the
-// table has it, else among the most recent headers.
+// Deleted records seen while a scope lives: a deleted order still took its mail.
+struct SeeDeleted {
+  bool& flag;
+  bool was;
+  SeeDeleted() : flag(rt::currentTask().settings.deleted), was(flag) { flag = false; }
+  ~SeeDeleted() { flag = was; }
+};
+
+// The identifier taken by a header of another number, deleted ones included: through the order
+// on field 5 where the table has it, else among the most recent headers.
 bool identifierTaken(table::WorkArea& w, const std::string& id, const Value& exceptNumber) {
   if (rt::alltrim(id).empty() || w.fieldCount() < 5) return false;
+  SeeDeleted see;
   const uint32_t back = w.recNo();
   const int order = w.order();
   const size_t width = static_cast<size_t>(w.fieldDef(5).len);

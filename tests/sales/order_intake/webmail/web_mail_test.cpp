@@ -328,6 +328,11 @@ TEST_F(WebMail, TheIdentifierChecksEveryHeaderAndAnEmptyOneNeverMatches) {
   RecordProperty("duplicate_check_ms", std::to_string(ms));
   blank.asArray()->at(5) = Value("W100");
   EXPECT_FALSE(NOPARENDVOLT(blank));
+  // A deleted order still took its mail.
+  seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", Value::number(2024100999)}, {"RVRENDSZAM", Value("DEL1")}}}, true);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1)));
+  blank.asArray()->at(5) = Value("DEL1");
+  EXPECT_TRUE(NOPARENDVOLT(blank));
 }
 
 TEST_F(WebMail, MailsThatMakeNoOrderAreKeptAndNamed) {
