@@ -76,6 +76,18 @@ void renameSupplierCode(const Value& lines) {
     }
 }
 
+// The orders on the delivery deadline and on the customer's reference came after the header
+// tables: a data directory made before gets their index files while the dictionary runs at
+// start-up, so that the first intake or list does not have to take the table to itself beside
+// other stations to build them.
+void buildLaterHeaderOrders(const Value& head) {
+  const TableDesc d(head);
+  if (!VANDBFILE(d.file()) || d.indexCount() < 4) return;
+  bool missing = INDFILEEXT(0, head) == ".CDX";
+  for (int k = 3; k <= 4 && !missing; ++k) missing = !VANINDFILE(d.index(k).name + ".NTX");
+  if (missing && openForLook(head)) closeCurrentArea();
+}
+
 // Quantity still to deliver: ordered less delivered, never below 0.
 const char* const kToDeliver = "IIF(FieldGet(4)>FieldGet(7),FieldGet(4)-FieldGet(7),0)";
 
@@ -183,6 +195,10 @@ void describeOrderHeaders(const DictRun& run) {
   titleIndexByField(rendfej, 1, 2);
   titleIndexByField(rendfej, 2, 6);
   TableDesc(rendfej).indexArray(2).at(5) = pub::get("bV_PARTNN");
+  if (TableDesc(rendfej).indexCount() >= 4) {
+    titleIndexByField(rendfej, 3, 8);
+    titleIndexByField(rendfej, 4, 5);
+  }
   const bool rigep = switchOn("RIGEP");
   if (rigep) {
     retitle(rendfej, 5, "Iktatószám", "Iktatószám");
@@ -207,6 +223,8 @@ void describeOrderHeaders(const DictRun& run) {
                                  fld::lookup(pub::get("fizmod"), Value(9), Value(2)), fld::field(10),
                                  fld::lookup(pub::get("szallmod"), Value(11), Value(2)), fld::field(12),
                                  fld::lookup(partner, Value(7), Value(3), Value())});
+  buildLaterHeaderOrders(rendfej);
+  buildLaterHeaderOrders(rendfeja);
   pub::set("RendfejFoSp", fo);
   pub::set("RendfejLstSp", fo);
   pub::set("RendfejSumSp", Value::array());
