@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/access/access.h"
-#include "master/prices/partner_discounts.h"
+#include "db/dict/dictionary.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -93,6 +93,7 @@ std::shared_ptr<const GiftRules> giftRules() {
     if (gGifts) return gGifts;
   }
   if (!VANDBFILE("ajandek")) return nullptr;
+  describeGiftTable();
   // Read outside the lock (a table read may wait for the table); the first list published
   // stays the run's, so every thread gives gifts by the same rules.
   auto rules = std::make_shared<GiftRules>();
@@ -103,7 +104,10 @@ std::shared_ptr<const GiftRules> giftRules() {
     std::vector<std::pair<uint32_t, GiftRule>> byRecord;
     for (w->goTop(); !w->eof(); w->skip(1)) {
       if (w->deleted()) continue;
-      byRecord.push_back({w->recNo(), {w->fieldGet(1), w->fieldGet(2), w->fieldGet(3), w->fieldGet(4)}});
+      // A condition code is the beginning of the codes it stands for, without the blanks that
+      // pad it to the field's width.
+      const auto code = [w](int f) { return Value(std::string(rt::rtrim(w->fieldGet(f).stringOr("")))); };
+      byRecord.push_back({w->recNo(), {w->fieldGet(1), w->fieldGet(2), code(3), code(4)}});
     }
     std::sort(byRecord.begin(), byRecord.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [rec, rule] : byRecord) rules->push_back(std::move(rule));
@@ -140,6 +144,16 @@ void writeLocked(const Value& desc, table::WorkArea& w, int field, const Value& 
 }
 
 }  // namespace
+
+void describeGiftTable() {
+  // The dictionary run leaves the gift table undescribed: its catalogue layout serves.
+  if (TableDesc::isDescriptor(rt::publics::get("ajandek"))) return;
+  db::describe("AJANDEK", {"Ajándékok", "Geschenke", "Gifts"},
+               {{{"Ajándék cikkszám", "Geschenkartikel", "Gift article"}},
+                {{"Értékhatár", "Wertgrenze", "Order total from"}},
+                {{"Feltétel cikk 1", "Bedingungsartikel 1", "Condition article 1"}},
+                {{"Feltétel cikk 2", "Bedingungsartikel 2", "Condition article 2"}}});
+}
 
 double RKEDVTABL(double total) {
   if (rt::money::compare(total, 30000) >= 0) return 15;
@@ -298,7 +312,7 @@ void PKEDVGEN(const Value& firstRecord) {
     if (w->fieldGet(6).numberOr(0) == 0) open.push_back(w->recNo());
   for (const uint32_t rec : open) {
     w->goTo(rec);
-    const double p = prices::PARTKEDVAD(customer, w->fieldGet(3));
+    const double p = rt::callFunction("PARTKEDVAD", {customer, w->fieldGet(3)}).numberOr(0);
     if (p <= 0 || !DB_IO(area, DBIO_RLOCK)) continue;
     w->fieldPut(6, Value::number(p, 1));
     DB_IO(area, DBIO_COMMIT);

@@ -27,6 +27,9 @@ void RKEDVSZAMR(const rt::Value& number, const rt::Value& customer, const rt::Va
 // line (record `firstRecord`) on; an empty record number does nothing.
 void PKEDVGEN(const rt::Value& firstRecord);
 
+// The descriptor `ajandek` of the gift table, made from its catalogue layout when missing.
+void describeGiftTable();
+
 namespace discounts_detail {
 // Forgets the gift rules read in this run (tests start each case from an unread table).
 void resetGiftRules();
