@@ -42,7 +42,7 @@ TEST_F(OrderCompletion, TheStateComesFromTheItemsAndOnlyRises) {
     std::vector<Item> items;
     int before, computed, after;
   } cases[] = {
-      {"all delivered within 0.01", {{1, "A", 10, 1, 0, 9.99}, {2, "B", 3, 1, 0, 3}}, 0, 2, 2},
+      {"all delivered within 0.01", {{1, "A", 10, 1, 0, 9.99}, {2, "B", 3, 1, 0, 3}, {3, "C", 1.15, 1, 0, 1.14}}, 0, 2, 2},
       {"0.02 short", {{1, "A", 10, 1, 0, 9.98}, {2, "B", 3, 1, 0, 3}}, 0, 1, 1},
       {"nothing delivered", {{1, "A", 10, 1}, {2, "B", 3, 1}}, 0, 0, 0},
       {"no positive quantity", {{1, "A", 0, 1}, {2, "B", -2, 1}}, 0, 2, 2},
