@@ -289,6 +289,8 @@ void After::followOn() {
   // The repeat of the customer's previous order (F4 of a new one): its items are copied before
   // the item entry, which then changes them.
   if (c.nJel == 1 && rt::callFunction("RFVISMETEL", std::vector<Value>{}).logicalOr(false)) {
+    // The repeat reads the new header as the current record of the header table.
+    head();
     util::callOrSay("FEZORENDISM", {}, "Az előző rendelés ismétlése");
     c.nJel = 2;
   }
