@@ -246,6 +246,13 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 7)),
             (std::vector<std::string>{"Rendelés felvétele", "Rendelések módosítása", "Rendelések törlése", "Rendelések áttekintése", "-",
                                       "Ajánlat felvétele", "Ajánlatok módosítása", "Ajánlatok törlése", "Ajánlatok áttekintése", "-",
+                                      "Rendelések nyomtatása", "Ajánlatok nyomtatása", "-", "Webshop rendelések beolvasása",
+                                      "Új rendelések felülvizsgálata", "Rendelés beolvasása táblázatból", "Postafiók próbaolvasása",
+                                      "Tárolt rendelés levelek feldolgozása", "-", "Rendelés kimutatás", "Rendeléstétel kimutatás",
+                                      "Ajánlat kimutatás", "Ajánlattétel kimutatás", "Rendelések rendelésmód szerint",
+                                      "Teljesítetlen rendeléstételek", "Készlet a rendelésekkel", "Lejárt rendeléstételek",
+                                      "Lejárt szállítói rendeléstételek", "-", "Régi rendelések törlése", "Régi ajánlatok törlése",
+                                      "Régi szállítói rendelések törlése", "Régi ajánlatkérések törlése", "-",
                                       "Rendelésértékek feltöltése"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
@@ -304,7 +311,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
       EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVE").stringOr(""))), "*");
       if (separators == 1 && w->rlock()) w->fieldPut("MENUSZOVD", Value(""));
     }
-    EXPECT_EQ(separators, 6);
+    EXPECT_EQ(separators, 10);
     w->commit();
     w->unlockAll();
     table::workAreas().close(n);
