@@ -247,12 +247,12 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
             (std::vector<std::string>{"Rendelés felvétele", "Rendelések módosítása", "Rendelések törlése", "Rendelések áttekintése", "-",
                                       "Ajánlat felvétele", "Ajánlatok módosítása", "Ajánlatok törlése", "Ajánlatok áttekintése", "-",
                                       "Rendelések nyomtatása", "Ajánlatok nyomtatása", "-", "Webshop rendelések beolvasása",
-                                      "Új rendelések felülvizsgálata", "Rendelés beolvasása táblázatból", "Postafiók próbaolvasása",
-                                      "Tárolt rendelés levelek feldolgozása", "-", "Rendelés kimutatás", "Rendeléstétel kimutatás",
+                                      "Új rendelések felülvizsgálata", "Rendelés táblázatból", "Postafiók próbaolvasása",
+                                      "Tárolt levelek feldolgozása", "-", "Rendelés kimutatás", "Rendeléstétel kimutatás",
                                       "Ajánlat kimutatás", "Ajánlattétel kimutatás", "Rendelések rendelésmód szerint",
                                       "Teljesítetlen rendeléstételek", "Készlet a rendelésekkel", "Lejárt rendeléstételek",
-                                      "Lejárt szállítói rendeléstételek", "-", "Régi rendelések törlése", "Régi ajánlatok törlése",
-                                      "Régi szállítói rendelések törlése", "Régi ajánlatkérések törlése", "-",
+                                      "Lejárt szállítói tételek", "-", "Régi rendelések törlése", "Régi ajánlatok törlése",
+                                      "Szállítói rendelések törlése", "Régi ajánlatkérések törlése", "-",
                                       "Rendelésértékek feltöltése"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
