@@ -210,6 +210,9 @@ bool FPARTKERES(const Value& customer) {
   const double code = customer.asArray()->at(1).numberOr(0);
   const bool ok = code != 0 ? byCode(partner, *w, customer) : byName(partner, *w, customer);
   table::workAreas().select(w->number());
+  // The name search leaves the partners in their order by code: a look-up by code that reads
+  // the open table after this (a list's partner column) seeks a code, never a name.
+  w->setOrder(1);
   DBREST(save);
   return ok;
 }
@@ -242,6 +245,7 @@ std::string MEGYEKERES(const std::string& town, const std::string& postcode) {
     found = w->seek(Value(HUPPER(rt::padr(H_UPPER(rt::alltrim(town)), 30))), false);
   }
   if (found) county = text(w->fieldGet(3));
+  w->setOrder(1);
   DBREST(save);
   return county;
 }
