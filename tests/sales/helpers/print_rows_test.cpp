@@ -10,6 +10,7 @@
 
 #include "helpers_fixture.h"
 #include "platform/gui/testdriver.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "print/pdf/pdf_object.h"
@@ -51,8 +52,7 @@ TEST_F(PrintRows, EachFormReadsItsOwnPositionFile) {
   const struct {
     void (*fn)();
     const char* file;
-  } cases[] = {{SETRVPRSOR, "PRRENDAJ.TXT"},
-               {SETSRVPRSOR, "PRSRENDV.TXT"},
+  } cases[] = {{SETSRVPRSOR, "PRSRENDV.TXT"},
                {SETBSZPRSOR, "PRBSZALL.TXT"},
                {SETFORGPRSOR, "PRFSZALL.TXT"},
                {SETMLAPPRSOR, "PRFSZALL.TXT"}};
@@ -66,6 +66,27 @@ TEST_F(PrintRows, EachFormReadsItsOwnPositionFile) {
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_TRUE(handed[0].ends_with(c.file)) << handed[0];
     std::filesystem::remove(root_ + "/" + c.file);
+  }
+}
+
+// The order letters' offsets come from their own file, never from a destination line.
+TEST_F(PrintRows, OrderLetterOffsetsAreTheFileFirstTwoNumbers) {
+  const struct {
+    const char* text;  // nullptr: no file
+    double row, col;
+  } cases[] = {{nullptr, 3, 4}, {"5\r\n8", 5, 8}, {"0\r\n-2\r\n", 0, 4}, {"out.prn", 3, 4}, {" 7 \r\n\r\n", 7, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "no file");
+    std::filesystem::remove(root_ + "/PRRENDAJ.TXT");
+    if (c.text) file("PRRENDAJ.TXT", c.text);
+    rt::PrivateScope scope;
+    scope.declare("K_ROW", Value(3));
+    scope.declare("K_POS", Value(4));
+    SETRVPRSOR();
+    Value row, col;
+    ASSERT_TRUE(rt::findVar("K_ROW", row) && rt::findVar("K_POS", col));
+    EXPECT_EQ(row.numberOr(-1), c.row);
+    EXPECT_EQ(col.numberOr(-1), c.col);
   }
 }
 
