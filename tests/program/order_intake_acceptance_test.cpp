@@ -282,5 +282,29 @@ TEST_F(OrderIntakeAcceptance, AWebshopMailBecomesAReviewedOrderAndPrintsAsItsLet
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
 }
 
+// F4 in the print list: the delivery note of the order, its lines without totals, terms or words.
+// Disabled until the list's F4 reaches the letter as the delivery-note key: the letter prints the
+// confirmation instead.
+TEST_F(OrderIntakeAcceptance, DISABLED_F4PrintsTheDeliveryNoteWithoutTotals) {
+  FunctionThreadRef t = desk_.fromMenu("Webshop rendelések beolvasása");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(top(t, "")) << onTop(t);
+  ASSERT_TRUE(gui::test::answer(*t, "N"));
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> lgrid;
+  t = listFromMenu("Rendelések nyomtatása", "Megrendelések", list, lgrid);
+  ASSERT_TRUE(t && list && lgrid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return lgrid->browse().filledRows() == 1; })) << onTop(t);
+  gui::test::sendKey(lgrid, gui::key::F1 + 3);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return pdfs().size() >= 2 && fs::exists(pdfs()[1]) && gui::test::readsInput(*t->task()); }, 30000))
+      << onTop(t);
+  const std::string note = print::test::pdfText(pdfs()[1]).toStdString();
+  for (const char* part : {"Szállítólevél", "Szállító száma : B2025100001", "Piros alma", "22001057"}) EXPECT_TRUE(has(note, part)) << part << "\n" << note;
+  for (const char* part : {"Rendelés-visszaigazolás", "összege", "Azaz", "Fizetési mód"}) EXPECT_FALSE(has(note, part)) << part << "\n" << note;
+  gui::test::sendKey(lgrid, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+}
+
 }  // namespace
 }  // namespace vab
