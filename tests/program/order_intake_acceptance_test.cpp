@@ -117,7 +117,8 @@ class OrderIntakeAcceptance : public testing::DeskTest {
     rt::publics::set("nTphKod", Value(1));
     rt::publics::set("SMGrafic", Value(true));
     rt::publics::set("SMPdf", Value(true));
-    // Four-digit years, as the counters of this data directory give: ten-digit document numbers.
+    // Four-digit years, as this data directory's counters number (ten-digit order numbers): the
+    // dictionary run does not set the flag yet, and without it the letter prints the number as "*".
     rt::publics::set("lEv2000", Value(true));
     // The save dialog of a PDF answered as the clerk would: the next file of the data directory.
     setSaveDialog([this](const SaveDialogRequest&) -> std::optional<std::string> {
