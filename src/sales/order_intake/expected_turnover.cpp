@@ -112,7 +112,8 @@ void collect(std::vector<Item>& out, const Value& itemsDesc, const Value& headsD
     it.quantity = kind == kCustomerOrderRow ? customerQuantity(items, lMasme) : openQuantity(items, 4, delivered);
     const Value number = items.fieldGet(1);
     const Value deadline = heads.field(number, deadlineField);
-    it.date = DATATOSTR(deadline.isDate() ? deadline : Value(rt::Date()));
+    // No deadline: a blank date, as wide as a date's text.
+    it.date = deadline.isDate() && !deadline.asDate().empty() ? DATATOSTR(deadline) : std::string(rt::utf8Length(DATATOSTR(Value(rt::Date()))), ' ');
     const Value code = heads.field(number, partnerField);
     const Value name = TableDesc::isDescriptor(partner) ? lookup::KODKIF(partner, code, Value(3), Value(false)) : Value("");
     it.cells = {Value(kindText), Value::number(it.quantity, 2), Value(0), Value(it.date), name, number};
