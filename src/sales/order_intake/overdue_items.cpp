@@ -101,7 +101,7 @@ void overdueList(const OverdueList& l) {
   table::WorkArea* selected = work.area.isNumeric() ? areas.area(static_cast<int>(work.area.asInt())) : nullptr;
   if (!selected || selected->lastRec() == 0) {
     if (selected) work.name = name;
-    MMG(2);
+    callIfExists("MMG", {Value(2)});  // the no-data message, none after an Esc
     return;
   }
   work.name = name;
