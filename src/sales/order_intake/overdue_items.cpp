@@ -96,6 +96,8 @@ void overdueList(const OverdueList& l) {
          ",FieldGet(1)," + std::to_string(deadline) + " ,.F.)<Date()}");
   WorkTable work;
   Value name(timeName());
+  // The whole table in order-number order, wherever the task left it standing.
+  items->goTop();
   work.area = WORKGEN(name, check([] { return true; }, "{||.T.}"), forBlock);
   if (areas.area(itemsArea)) areas.select(itemsArea);
   table::WorkArea* selected = work.area.isNumeric() ? areas.area(static_cast<int>(work.area.asInt())) : nullptr;
