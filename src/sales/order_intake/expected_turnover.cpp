@@ -18,7 +18,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
-#include "sales/order_intake/order_heads.h"
+#include "sales/order_intake/open_item_heads.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -31,6 +31,8 @@ namespace vab::sales::order_intake {
 
 using rt::Value;
 using util::callIfExists;
+using open_items::OrderHeads;
+using open_items::openQuantity;
 using namespace lookup::common;
 
 namespace {

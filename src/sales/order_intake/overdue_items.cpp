@@ -15,7 +15,7 @@
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "sales/order_intake/expected_turnover.h"
-#include "sales/order_intake/order_heads.h"
+#include "sales/order_intake/open_item_heads.h"
 #include "sales/orders/list_guards.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -29,6 +29,8 @@ namespace vab::sales::order_intake {
 
 using rt::Value;
 using util::callIfExists;
+using open_items::OrderHeads;
+using open_items::openQuantity;
 using util::callOrSay;
 using namespace lookup::common;
 

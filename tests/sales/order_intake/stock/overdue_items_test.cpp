@@ -4,6 +4,7 @@
 // turnover of the article.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "master/articles/article_browse.h"
@@ -83,7 +84,8 @@ class OverdueItems : public StockOrdersTest {
                          if (inBrowse) inBrowse(browses.back());
                          return Value::array();
                        }};
-  // Work tables left in the data directory or the work directory.
+  // Work tables in the data directory or the work directory (which earlier tests of the program
+  // share).
   std::vector<std::string> workFiles() {
     std::vector<std::string> out;
     std::vector<fs::path> dirs{data_};
@@ -94,6 +96,7 @@ class OverdueItems : public StockOrdersTest {
           const std::string n = rt::upper(e.path().filename().string());
           if (n.starts_with("WD") || n.starts_with("WI")) out.push_back(n);
         }
+    std::sort(out.begin(), out.end());
     return out;
   }
   // Stands on item `rec` of the table and runs a block there.
@@ -112,6 +115,7 @@ class OverdueItems : public StockOrdersTest {
 TEST_F(OverdueItems, CustomerItemsDueBeforeTodayNotDeliveredInFull) {
   const Value mine = lookup::common::block([] { return Value(); }, "{||NIL}");
   lookup::common::setKey(kKeyF4, mine);
+  const std::vector<std::string> before = workFiles();
   std::vector<std::string> filesMeanwhile;
   inBrowse = [&](BrowseGiven& b) {
     filesMeanwhile = workFiles();
@@ -139,14 +143,15 @@ TEST_F(OverdueItems, CustomerItemsDueBeforeTodayNotDeliveredInFull) {
   EXPECT_EQ(pickers[0].title, "Anya várható forgalma");
   EXPECT_EQ(opened, std::vector<std::string>{"RENDFKARB 61/4/F"});
   // The work table while the list shows, none after it.
-  EXPECT_FALSE(filesMeanwhile.empty());
-  EXPECT_TRUE(workFiles().empty());
+  EXPECT_GT(filesMeanwhile.size(), before.size());
+  EXPECT_EQ(workFiles(), before);
   EXPECT_EQ(lookup::common::keyOf(kKeyF4).asBlock().get(), mine.asBlock().get());
   EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(OverdueItems, SupplierItemsShowTheSupplierAndTotalTheirQuantities) {
   inBrowse = [&](BrowseGiven& b) { runOn(b.records[0], arg(b, 12)); };
+  const std::vector<std::string> before = workFiles();
   KESSRENDLST();
   ASSERT_EQ(browses.size(), 1u);
   const BrowseGiven& b = browses[0];
@@ -158,7 +163,7 @@ TEST_F(OverdueItems, SupplierItemsShowTheSupplierAndTotalTheirQuantities) {
   EXPECT_EQ(ints(arg(b, 4)), (std::vector<int>{1, 2, -1, 3, 4, 5, 6, 7}));
   EXPECT_EQ(ints(arg(b, 5)), (std::vector<int>{4, 6}));
   EXPECT_EQ(opened, std::vector<std::string>{"SRENDFKARB 702/4/F"});
-  EXPECT_TRUE(workFiles().empty());
+  EXPECT_EQ(workFiles(), before);
 }
 
 TEST_F(OverdueItems, NothingOverdueGivesTheNoDataMessage) {
@@ -168,10 +173,11 @@ TEST_F(OverdueItems, NothingOverdueGivesTheNoDataMessage) {
                          return Value();
                        }};
   rt::clock::setFixedLocal(2025, 3, 1, 10);
+  const std::vector<std::string> before = workFiles();
   KESSRENDLST();
   EXPECT_TRUE(browses.empty());
   EXPECT_EQ(messages, std::vector<int>{2});
-  EXPECT_TRUE(workFiles().empty());
+  EXPECT_EQ(workFiles(), before);
 }
 
 TEST_F(OverdueItems, TheLinkedSupplierItemAloneInItsBrowse) {

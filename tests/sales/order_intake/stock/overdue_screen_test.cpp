@@ -76,6 +76,7 @@ class OverdueScreen : public ::testing::Test {
 
 TEST_F(OverdueScreen, TheOverdueItemOnTheScreenAndNoWorkTableAfterIt) {
   ASSERT_TRUE(rt::isEntryPoint("KESRENDLST"));
+  const size_t before = workTables();  // the work directory is the test program's
   thread_ = std::make_shared<THREAD_R>();
   const std::string dir = dir_.string();
   thread_->start([dir] {
@@ -95,10 +96,10 @@ TEST_F(OverdueScreen, TheOverdueItemOnTheScreenAndNoWorkTableAfterIt) {
   EXPECT_EQ(rt::alltrim(b.cellText(1, 1)), "61");
   EXPECT_EQ(rt::alltrim(b.cellText(1, 3)), "Első");
   EXPECT_EQ(rt::alltrim(b.cellText(1, 4)), "A1");
-  EXPECT_EQ(workTables(), 1u);
+  EXPECT_EQ(workTables(), before + 1);
   gui::test::sendKey(*thread_, key::Esc);
   EXPECT_TRUE(gui::test::pumpUntil([&] { return !thread_->running(); })) << "the list does not close";
-  EXPECT_EQ(workTables(), 0u);
+  EXPECT_EQ(workTables(), before);
 }
 
 }  // namespace

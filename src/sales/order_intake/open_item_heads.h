@@ -6,7 +6,7 @@
 #include "platform/rt/value.h"
 #include "platform/table/table.h"
 
-namespace vab::sales::order_intake {
+namespace vab::sales::order_intake::open_items {
 
 class OrderHeads {
  public:
@@ -30,4 +30,4 @@ class OrderHeads {
 // Ordered minus delivered quantity of the current item record (fields `ordered`, `delivered`).
 double openQuantity(table::WorkArea& items, int ordered, int delivered);
 
-}  // namespace vab::sales::order_intake
+}  // namespace vab::sales::order_intake::open_items

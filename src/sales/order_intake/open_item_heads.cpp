@@ -1,9 +1,9 @@
-#include "sales/order_intake/order_heads.h"
+#include "sales/order_intake/open_item_heads.h"
 
 #include "db/access/access.h"
 #include "platform/rt/numbers.h"
 
-namespace vab::sales::order_intake {
+namespace vab::sales::order_intake::open_items {
 
 using rt::Value;
 
@@ -44,4 +44,4 @@ double openQuantity(table::WorkArea& items, int ordered, int delivered) {
   return rt::roundHalfAway(items.fieldGet(ordered).numberOr(0) - items.fieldGet(delivered).numberOr(0), 6);
 }
 
-}  // namespace vab::sales::order_intake
+}  // namespace vab::sales::order_intake::open_items
