@@ -1,6 +1,7 @@
-// The overdue customer-order items on the screen, started by name as the menu starts them, in a
-// function thread of their own with the real browse: the item, its customer's short name from
-// the header, and the work table gone once the clerk leaves with Esc.
+// The order lists of the stock side on the screen, started by name as the menu starts them, each
+// in a function thread of its own: the overdue items in the real browse (the item, its
+// customer's short name from the header, the work table gone once the clerk leaves with Esc);
+// the stock list against orders from its period form, typed in, to its array list.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "program/new_data_dir.h"
+#include "ui/entry/xget.h"
 #include "program/program_driver.h"
 
 namespace vab {
@@ -100,6 +102,49 @@ TEST_F(OverdueScreen, TheOverdueItemOnTheScreenAndNoWorkTableAfterIt) {
   gui::test::sendKey(*thread_, key::Esc);
   EXPECT_TRUE(gui::test::pumpUntil([&] { return !thread_->running(); })) << "the list does not close";
   EXPECT_EQ(workTables(), before);
+}
+
+// The period form typed in as the clerk types it, then the list of the articles.
+TEST_F(OverdueScreen, ThePeriodFormTypedInOpensTheStockListAgainstOrders) {
+  ASSERT_TRUE(rt::isEntryPoint("RKESZLLIST"));
+  testing::seedFields("agtor", {{{"ASZAM", Value("A1")}, {"ANEV", Value("Csavar")}}, {{"ASZAM", Value("A2")}, {"ANEV", Value("Anya")}}});
+  testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A1")}, {"RNYITOKM", Value(10)}}});
+  table::workAreas().closeAll();
+  thread_ = std::make_shared<THREAD_R>();
+  const std::string dir = dir_.string();
+  thread_->start([dir] {
+    rt::setTaskDataDir(dir);
+    rt::callFunction("RKESZLLIST");
+  });
+  std::shared_ptr<gui::Window> form;
+  std::vector<std::shared_ptr<entry::TdcXget>> fields;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    form = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
+    fields.clear();
+    if (form && form->title().find("Vizsgált időszak vége") != std::string::npos)
+      for (auto& c : gui::test::controls(*form))
+        if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) fields.push_back(x);
+    return fields.size() == 2;
+  })) << thread_->lastError();
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
+  gui::test::sendKeys(fields[0], "20250331");
+  gui::test::sendKey(fields[0], key::Enter);
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
+  gui::test::sendKeys(fields[1], "N");
+  gui::test::sendKey(fields[1], key::PgDn);
+  std::shared_ptr<gui::Window> w;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
+    return w && w->title().find("Készlet lista rendelés adatokkal") != std::string::npos && testing::gridOf(*w);
+  })) << thread_->lastError() << " | " << (w ? w->title() : std::string("no window"));
+  ASSERT_TRUE(gui::test::waitReading(*thread_));
+  gui::Browse& b = testing::gridOf(*w)->browse();
+  ASSERT_EQ(b.filledRows(), 1);  // A2 has no order
+  std::vector<std::string> cells;
+  for (int c = 1; c <= 6; ++c) cells.emplace_back(rt::alltrim(b.cellText(1, c)));
+  EXPECT_EQ(cells, (std::vector<std::string>{"A1", "Csavar", "10.00", "11.00", "0.00", "-1.00"}));  // orders 61 and 62 due
+  gui::test::sendKey(*thread_, key::Esc);
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return !thread_->running(); })) << "the list does not close";
 }
 
 }  // namespace
