@@ -49,7 +49,7 @@ std::string keyHelp() {
 
 Value paymentCheck() {
   return block([] {
-    const Value fizmod = desc("fizmod");
+    const Value fizmod = lookupTable("fizmod");
     if (fizmod.isNil()) return Value(true);
     const Value mezo = util::varValue("nFMMezo");
     const Value picker = block([fizmod, mezo] {

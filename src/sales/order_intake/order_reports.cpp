@@ -84,7 +84,7 @@ Value criteriaWindow(int right) {
 
 Value partnerCheck() {
   return block([] {
-    const Value partner = desc("partner");
+    const Value partner = lookupTable("partner");
     if (partner.isNil()) return Value(true);
     return Value(util::logicalIfExists("KODELLEDIT", {partner, Value(false), Value(true), Value(), Value(2), partners::partnerPickColumns(), Value(2)}, true));
   }, "{||KODELLEDIT(partner,.F.,.T.,,2,aOszlop,2)}");
@@ -92,7 +92,7 @@ Value partnerCheck() {
 
 Value agentCheck() {
   return block([] {
-    const Value agents = desc("ugynokok");
+    const Value agents = lookupTable("ugynokok");
     if (agents.isNil()) return Value(true);
     return Value(util::logicalIfExists("KODELLEDIT", {agents, Value(true), Value(true), Value(true)}, true));
   }, "{||KODELLEDIT(ugynokok,.T.,.T.,.T.)}");
@@ -100,7 +100,7 @@ Value agentCheck() {
 
 Value articleCheck() {
   return block([] {
-    const Value agtor = desc("agtor");
+    const Value agtor = lookupTable("agtor");
     if (agtor.isNil()) return Value(true);
     return Value(util::logicalIfExists("KODELLEDIT", {agtor, Value(false), Value(true), Value(true), callIfExists("AGLSTSOR"),
                                                       Value::array({Value(1), Value(2), Value(3), Value(4)})}, true));
@@ -119,8 +119,13 @@ Value openOrderAction(int field, bool lAj) {
   }, "{||RendFKarb(FieldGet(" + std::to_string(field) + "),4," + (lAj ? ".T." : ".F.") + ")}");
 }
 
+Value lookupTable(const char* name) {
+  const Value d = desc(name);
+  return d.isNil() || !VANDBFILE(TableDesc(d).file()) ? Value() : d;
+}
+
 Value lookupColumn(const char* table, int keyField, int showField) {
-  const Value d = desc(table);
+  const Value d = lookupTable(table);
   if (d.isNil()) return Value(keyField);
   return Value::array({d, Value(keyField), Value(showField)});
 }
@@ -269,8 +274,7 @@ void REND_KIMT(bool lAj) {
                                 "{||ValTransform(RendTErt(aDBFileF,0),cPic)}", "NT");
     const Value value = computed("Érték Ft", [hdr, cPic] { return VALTRANSFORM(Value::number(RENDTERT(hdr, 1)), cPic + "99"); },
                                  "{||ValTransform(RendTErt(aDBFileF,1),cPic+'99')}", "NT");
-    const Value agentName = desc("ugynokok").isNil() ? Value::array({hdr, Value(1), Value(17)})
-                                                     : Value::array({hdr, Value(1), lookupColumn("ugynokok", 17, 2)});
+    const Value agentName = Value::array({hdr, Value(1), lookupColumn("ugynokok", 17, 2)});
     const Value customer = Value::array({hdr, Value(1), lookupColumn("partner", 6, 3)});
     const Value columns = Value::array({Value(1), task, Value(4), unit, value, Value::array({hdr, Value(1), Value(8)}), agentName, customer});
     const Value totals = Value::array({value});

@@ -57,6 +57,9 @@ rt::Value askCriteria(const rt::Value& table, const rt::Value& window, const std
                       const rt::Value& options);
 // The open action: the order (offer) header form on the number in field `field`, mode 4.
 rt::Value openOrderAction(int field, bool lAj);
+// The descriptor of a code table that an installation may lack; NIL without its file, so a
+// check then accepts any code.
+rt::Value lookupTable(const char* name);
 // A column showing a look-up of a code table; the plain field when the installation lacks the
 // table.
 rt::Value lookupColumn(const char* table, int keyField, int showField);
