@@ -559,7 +559,11 @@ void TESZTMAILFELD(const Value& file) {
     for (const auto& e : fs::directory_iterator(folder, ec))
       if (e.is_regular_file(ec) && rt::fileMaskMatch("*.eml", e.path().filename().string())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    if (names.empty()) return;
+    if (names.empty()) {
+      // No wait window for nothing; the clerk still learns why nothing happened.
+      say("Nincs feldolgozandó tárolt levél !");
+      return;
+    }
     for (const std::string& n : names) files.push_back((fs::path(folder) / n).string());
   }
   Value wait;

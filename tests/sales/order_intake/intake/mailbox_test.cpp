@@ -201,9 +201,11 @@ TEST_F(Mailbox, TheTestReadingStoresAndStoredMailsAreFedToTheParserAgain) {
   for (const std::string& f : stored) std::filesystem::remove(data_ / "MailOlv" / f);
   files.clear();
   windows.clear();
+  boxes.clear();
   oi::TESZTMAILFELD(Value());
   EXPECT_TRUE(files.empty());
-  EXPECT_TRUE(windows.empty());  // nothing stored: no window
+  EXPECT_TRUE(windows.empty());  // nothing stored: no wait window, a message says so
+  EXPECT_EQ(boxes, std::vector<std::string>{"Nincs feldolgozandó tárolt levél !"});
 }
 
 TEST_F(Mailbox, MailRecordsTakeTheSenderAndTheDecodedSubject) {
