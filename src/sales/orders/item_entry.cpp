@@ -241,7 +241,7 @@ void buildColumns(Entry& e) {
   if (const int p = pos("RTKULDDB"); p > 0 && e.nJel >= 2 && lookup::BUSUT()) {
     if (e.nJel == 2) {
       table::workAreas().select(e.nTet);
-      util::callIfExists("BUKULDHETOGEN", {Value(p)});
+      rt::callFunction("BUKULDHETOGEN", {Value(p)});
       if (!cols.empty()) cols.pop_back();
       insertAt(cols, 4, Value(7));
       insertAt(cols, 5, Value(p));
@@ -288,7 +288,7 @@ void setKeys(Entry& e, rt::PrivateScope& scope) {
   if (f9) SETKEY_R(kF9, block([desc] { return rt::callFunction("RTTOROL", {desc}); }, "{||RTTorol(DB_TET)}"));
   if (nJel == 4 && on("LW_C")) {
     SETKEY_R(kF4, block([] {
-      return util::callOrSay("SRTETDISP", {fieldOf(10)}, pick3("A szállítói rendelés tételei", "Die Lieferantenbestellposten", "The supplier order items"));
+      return rt::callFunction("SRTETDISP", {fieldOf(10)});
     }, "{||SRTetDisp(FieldGet(10))}"));
     help += ",F4:Száll.rendelés";
   }
