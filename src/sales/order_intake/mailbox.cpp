@@ -28,6 +28,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "sales/order_intake/web_mail.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 #include "ui/lookup/lookup_common.h"
@@ -471,6 +472,9 @@ void RENDMAILFELD() {
   MUKJELZF(Value("Rendelés mailek fogadása folyik"), wait);
   int orders = 0, others = 0;
   std::vector<std::string> named;  // the mails that gave no order, for the report
+  // The webshop parser leaves the faults to this report, one box for the run.
+  rt::PrivateScope scope;
+  Value& faults = scope.declare(kMailFaults, Value::array());
   bool full = false;
   while (!full) {
     setWait(wait, "Mail postafiók olvasás");
@@ -486,6 +490,7 @@ void RENDMAILFELD() {
       const Value& mail = mails[i];
       const int position = static_cast<int>(i + 1);
       if (hasText(mail)) {
+        faults.asArray()->items.clear();
         bool order = false;
         bool parserKeeps = false;
         if (!webshopSender(element(mail, 1), senders)) {
@@ -503,7 +508,9 @@ void RENDMAILFELD() {
         } else {
           ++others;
           const std::string kept = parserKeeps ? std::string() : keepOther(stamp, position, mailText(mail));
-          named.push_back(describe(mail) + (kept.empty() ? std::string() : " (" + kept + ")"));
+          std::string why;
+          for (const Value& f : faults.asArray()->items) why += " " + f.stringOr("");
+          named.push_back(describe(mail) + (kept.empty() ? std::string() : " (" + kept + ")") + why);
         }
         removeCopy(temp, copies[i]);
       }
