@@ -53,9 +53,9 @@ std::string setting(const char* name) {
   return v ? std::string(rt::alltrim(v)) : std::string();
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 std::string ask(const std::string& text, const std::string& letters) {
-  return callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value(letters)}).stringOr("");
+  return rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value(letters)}).stringOr("");
 }
 
 std::string lower(std::string s) {
@@ -69,7 +69,7 @@ void setWait(const Value& text, const std::string& caption) {
 
 void closeWait(Value& text) {
   text = Value();
-  callIfExists("ABLAKZAR");
+  rt::callFunction("ABLAKZAR");
 }
 
 // ---- the mail as received -----------------------------------------------------------------
@@ -441,9 +441,9 @@ void MUKJELZF(const Value& titleArg, Value& text) {
   VAB_PROC("MUKJELZF");
   const std::string title = titleArg.stringOr("");
   const double half = static_cast<double>(std::max<size_t>(rt::utf8Length(title), 40)) / 2 + 5;
-  callIfExists("ABLAKNYIT", {Value::array({Value(10), Value::number(38 - half), Value(14), Value::number(38 + half), Value(),
-                                           Value(true), Value(3), Value(1)})});
-  callIfExists("ABLAKCENTER", {Value(1), Value(title)});
+  rt::callFunction("ABLAKNYIT", {Value::array({Value(10), Value::number(38 - half), Value(14), Value::number(38 + half), Value(),
+                   Value(true), Value(3), Value(1)})});
+  rt::callFunction("ABLAKCENTER", {Value(1), Value(title)});
   text = Value();
   const std::shared_ptr<gui::Control> area = form::drawingAreaOf(form::lastWindow());
   if (!area) return;
@@ -606,8 +606,8 @@ void UJREND(const Value& noQuestion) {
   // The review's title is the browse's own caption: the shared descriptor keeps its title.
   const Value title = Value::array({Value("Felülvizsgálatlan rendelés(ek)"), Value(WMG("K") + ",Enter:Ellenőriz"), Value(),
                                     block([aRecno] {
-                                      callIfExists("SETLIMITED", {aRecno});
-                                      const Value browse = callIfExists("GETKBROWS");
+                                      rt::callFunction("SETLIMITED", {aRecno});
+                                      const Value browse = rt::callFunction("GETKBROWS");
                                       if (browse.isObject()) if (auto c = form::controlOf(browse)) gui::postKey(c, gui::key::classic::CtrlPgUp);
                                       return Value();
                                     }, "{||SetLimited(aRecno),PostAppEvent(xbeP_Keyboard,K_CTRL_PGUP,,GetKBrows())}")});
@@ -616,11 +616,10 @@ void UJREND(const Value& noQuestion) {
       {Value(), block([] { return lookup::common::colourPair(fieldOfRow(14).numberOr(0) > 0); }, "{||if(FieldGet(14)>0,{1,2},{3,4})}")});
   const Value enter =
       block([] { return rt::callFunction("RENDFKARB", {fieldOfRow(2), Value(2), Value(false)}); }, "{||RendFKarb(FieldGet(2),2,.F.)}");
-  const Value win = Value::array({Value(0), Value(0), callIfExists("RMAXROW"), Value(79), Value(), Value(true), Value(3), Value(1)});
+  const Value win = Value::array({Value(0), Value(0), rt::callFunction("RMAXROW"), Value(79), Value(), Value(true), Value(3), Value(1)});
   const Value edits = Value::array(std::vector<Value>(6, Value(false)));
-  util::callOrSay("KODBROWSE", {rendfej, win, title, cols, Value(), Value(), Value(), colours, Value(false), Value(), Value(), enter,
-                                Value(), edits},
-                  "A felülvizsgálat");
+  rt::callFunction("KODBROWSE", {rendfej, win, title, cols, Value(), Value(), Value(), colours, Value(false), Value(), Value(), enter,
+                   Value(), edits});
 }
 
 VAB_REGISTER(sales_order_intake_mailbox) {
