@@ -123,4 +123,14 @@ VAB_REGISTER(util_workarea_save) {
       1, 2);
 }
 
+TableVisit::TableVisit(const char* desc, int order) { ok_ = DBSET(rt::publics::get(desc), save_, rt::Value(order), &area_); }
+
+TableVisit::~TableVisit() {
+  if (!ok_) return;
+  table::workAreas().select(static_cast<int>(area_.numberOr(0)));
+  DBREST(save_);
+}
+
+table::WorkArea* TableVisit::w() const { return ok_ ? table::workAreas().currentArea() : nullptr; }
+
 }  // namespace vab

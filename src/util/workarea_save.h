@@ -18,4 +18,24 @@ bool DBSET(const rt::Value& table, rt::Value& save, const rt::Value& order = {},
 // table stays on its present record. The target's work area must be the current one.
 void DBREST(const rt::Value& save, const rt::Value& keepPosition = {});
 
+namespace table {
+class WorkArea;
+}
+
+// A visit to the table of a PUBLIC descriptor in a given order: DBSET when it begins, DBREST
+// (from the visited table's work area) however it ends.
+class TableVisit {
+ public:
+  TableVisit(const char* desc, int order);
+  ~TableVisit();
+  TableVisit(const TableVisit&) = delete;
+  TableVisit& operator=(const TableVisit&) = delete;
+  // The visited table; null when it could not be made current.
+  table::WorkArea* w() const;
+
+ private:
+  rt::Value save_, area_;
+  bool ok_ = false;
+};
+
 }  // namespace vab

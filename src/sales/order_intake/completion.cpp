@@ -24,17 +24,7 @@ using rt::Value;
 
 namespace {
 
-struct Visit {
-  Value save, area;
-  bool ok = false;
-  Visit(const char* desc, int order) { ok = DBSET(rt::publics::get(desc), save, Value(order), &area); }
-  ~Visit() {
-    if (!ok) return;
-    table::workAreas().select(static_cast<int>(area.numberOr(0)));
-    DBREST(save);
-  }
-  table::WorkArea* w() const { return ok ? table::workAreas().currentArea() : nullptr; }
-};
+using Visit = TableVisit;
 
 // Deleted records seen while a scope lives.
 struct SeeDeleted {

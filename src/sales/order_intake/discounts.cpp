@@ -26,18 +26,7 @@ using rt::Value;
 
 namespace {
 
-// A visit to another table in a given order; everything is put back when it ends.
-struct Visit {
-  Value save, area;
-  bool ok = false;
-  Visit(const char* desc, int order) { ok = DBSET(rt::publics::get(desc), save, Value(order), &area); }
-  ~Visit() {
-    if (!ok) return;
-    table::workAreas().select(static_cast<int>(area.numberOr(0)));
-    DBREST(save);
-  }
-  table::WorkArea* w() const { return ok ? table::workAreas().currentArea() : nullptr; }
-};
+using Visit = TableVisit;
 
 // The text comparison of conditions: the left text equals the right one over its length.
 bool begins(const Value& left, const Value& right) {

@@ -81,8 +81,8 @@ struct KeyKept {
 
 // The processing notice, closed however the collection ends.
 struct Notice {
-  explicit Notice(const std::string& text) { callIfExists("MUKJELZ", {Value(text)}); }
-  ~Notice() { callIfExists("ABLAKZAR"); }
+  explicit Notice(const std::string& text) { rt::callFunction("MUKJELZ", {Value(text)}); }
+  ~Notice() { rt::callFunction("ABLAKZAR"); }
   Notice(const Notice&) = delete;
   Notice& operator=(const Notice&) = delete;
 };
@@ -251,10 +251,10 @@ Value RDATBEKER(bool& lRunningOut) {
       return *v;
     }));
   };
-  const Value oldFormat = callIfExists("GDATFORMSET", {Value(1)});
+  const Value oldFormat = rt::callFunction("GDATFORMSET", {Value(1)});
   const std::string title = "Vizsgált időszak vége";
-  callIfExists("ABLAKNYIT", {Value::array({Value(5), Value(20), Value(12), Value(60), Value(), Value(true), Value(3), Value(1)}),
-                             Value::array({Value(title), Value(WMG("KJ"))}), Value(), Value(), Value(2)});
+  rt::callFunction("ABLAKNYIT", {Value::array({Value(5), Value(20), Value(12), Value(60), Value(), Value(true), Value(3), Value(1)}),
+                   Value::array({Value(title), Value(WMG("KJ"))}), Value(), Value(), Value(2)});
   rt::PrivateScope scope;
   const Value getList = Value::array();
   scope.declare("GetList", getList);
@@ -266,15 +266,14 @@ Value RDATBEKER(bool& lRunningOut) {
   }, "{|| cIN$'IN'}");
   Value result;
   for (;;) {
-    callIfExists("SAYGEN", {Value(), Value(), Value(), Value(1), Value(2), Value(title)});
+    rt::callFunction("SAYGEN", {Value(), Value(), Value(), Value(1), Value(2), Value(title)});
     getList.asArray()->items.push_back(
-        callIfExists("GETGEN", {Value(), Value(), Value(), Value(1), Value(22), Value(), dateValid, slot(dDatumIg), Value("dDatumIg")}));
-    callIfExists("SAYGEN", {Value(), Value(), Value(), Value(2), Value(2), Value("Csak a kifogyó árut (I/N)")});
-    getList.asArray()->items.push_back(callIfExists(
-        "GETGEN", {Value(), Value(), Value(), Value(2), Value(22), Value(), answerValid, slot(cIN), Value("cIN"), Value("!")}));
-    callIfExists("HELPCOLLECT", {getList, Value(), Value(), Value(), Value::array({Value("EGYENLDAT"), Value("EGYENLDAT")})});
+        rt::callFunction("GETGEN", {Value(), Value(), Value(), Value(1), Value(22), Value(), dateValid, slot(dDatumIg), Value("dDatumIg")}));
+    rt::callFunction("SAYGEN", {Value(), Value(), Value(), Value(2), Value(2), Value("Csak a kifogyó árut (I/N)")});
+    getList.asArray()->items.push_back(rt::callFunction("GETGEN", {Value(), Value(), Value(), Value(2), Value(22), Value(), answerValid, slot(cIN), Value("cIN"), Value("!")}));
+    rt::callFunction("HELPCOLLECT", {getList, Value(), Value(), Value(), Value::array({Value("EGYENLDAT"), Value("EGYENLDAT")})});
     const int key = static_cast<int>(rt::callFunction("READMODALR", {getList}).numberOr(27));
-    callIfExists("HELPCLOSE");
+    rt::callFunction("HELPCLOSE");
     getList.asArray()->items.clear();
     if (key == 27) break;
     if (key == 3) {
@@ -283,8 +282,8 @@ Value RDATBEKER(bool& lRunningOut) {
       break;
     }
   }
-  callIfExists("ABLAKZAR");
-  if (oldFormat.isString()) callIfExists("GDATFORMSET", {oldFormat});
+  rt::callFunction("ABLAKZAR");
+  if (oldFormat.isString()) rt::callFunction("GDATFORMSET", {oldFormat});
   return result;
 }
 
@@ -301,7 +300,7 @@ void RKESZLLIST() {
   table::WorkArea* articles = areas.area(articlesArea);
   articles->goTop();
   std::vector<Value> rows;
-  callIfExists("MOZIZ", {Value("E"), Value("Rendelések összesítése")});
+  rt::callFunction("MOZIZ", {Value("E"), Value("Rendelések összesítése")});
   double counted = 0;
   while (!articles->eof()) {
     if (!articles->deleted()) {
@@ -318,9 +317,9 @@ void RKESZLLIST() {
       }
     }
     articles->skip(1);
-    callIfExists("MOZIZ", {Value::number(++counted)});
+    rt::callFunction("MOZIZ", {Value::number(++counted)});
   }
-  callIfExists("MOZIZ", {Value("U")});
+  rt::callFunction("MOZIZ", {Value("U")});
   if (rows.empty()) {
     say("Nincs a kérésnek megfelelő adat !");
     return;

@@ -28,6 +28,7 @@
 #include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "sales/order_intake/web_mail.h"
 #include "ui/form/entry_state.h"
 #include "ui/form/generators.h"
 #include "ui/lookup/lookup_common.h"
@@ -52,9 +53,9 @@ std::string setting(const char* name) {
   return v ? std::string(rt::alltrim(v)) : std::string();
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 std::string ask(const std::string& text, const std::string& letters) {
-  return callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value(letters)}).stringOr("");
+  return rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value(letters)}).stringOr("");
 }
 
 std::string lower(std::string s) {
@@ -68,7 +69,7 @@ void setWait(const Value& text, const std::string& caption) {
 
 void closeWait(Value& text) {
   text = Value();
-  callIfExists("ABLAKZAR");
+  rt::callFunction("ABLAKZAR");
 }
 
 // ---- the mail as received -----------------------------------------------------------------
@@ -440,9 +441,9 @@ void MUKJELZF(const Value& titleArg, Value& text) {
   VAB_PROC("MUKJELZF");
   const std::string title = titleArg.stringOr("");
   const double half = static_cast<double>(std::max<size_t>(rt::utf8Length(title), 40)) / 2 + 5;
-  callIfExists("ABLAKNYIT", {Value::array({Value(10), Value::number(38 - half), Value(14), Value::number(38 + half), Value(),
-                                           Value(true), Value(3), Value(1)})});
-  callIfExists("ABLAKCENTER", {Value(1), Value(title)});
+  rt::callFunction("ABLAKNYIT", {Value::array({Value(10), Value::number(38 - half), Value(14), Value::number(38 + half), Value(),
+                   Value(true), Value(3), Value(1)})});
+  rt::callFunction("ABLAKCENTER", {Value(1), Value(title)});
   text = Value();
   const std::shared_ptr<gui::Control> area = form::drawingAreaOf(form::lastWindow());
   if (!area) return;
@@ -471,6 +472,9 @@ void RENDMAILFELD() {
   MUKJELZF(Value("Rendelés mailek fogadása folyik"), wait);
   int orders = 0, others = 0;
   std::vector<std::string> named;  // the mails that gave no order, for the report
+  // The webshop parser leaves the faults to this report, one box for the run.
+  rt::PrivateScope scope;
+  Value& faults = scope.declare(kMailFaults, Value::array());
   bool full = false;
   while (!full) {
     setWait(wait, "Mail postafiók olvasás");
@@ -486,6 +490,7 @@ void RENDMAILFELD() {
       const Value& mail = mails[i];
       const int position = static_cast<int>(i + 1);
       if (hasText(mail)) {
+        faults.asArray()->items.clear();
         bool order = false;
         bool parserKeeps = false;
         if (!webshopSender(element(mail, 1), senders)) {
@@ -503,7 +508,9 @@ void RENDMAILFELD() {
         } else {
           ++others;
           const std::string kept = parserKeeps ? std::string() : keepOther(stamp, position, mailText(mail));
-          named.push_back(describe(mail) + (kept.empty() ? std::string() : " (" + kept + ")"));
+          std::string why;
+          for (const Value& f : faults.asArray()->items) why += " " + f.stringOr("");
+          named.push_back(describe(mail) + (kept.empty() ? std::string() : " (" + kept + ")") + why);
         }
         removeCopy(temp, copies[i]);
       }
@@ -559,7 +566,11 @@ void TESZTMAILFELD(const Value& file) {
     for (const auto& e : fs::directory_iterator(folder, ec))
       if (e.is_regular_file(ec) && rt::fileMaskMatch("*.eml", e.path().filename().string())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    if (names.empty()) return;
+    if (names.empty()) {
+      // No wait window for nothing; the clerk still learns why nothing happened.
+      say("Nincs feldolgozandó tárolt levél !");
+      return;
+    }
     for (const std::string& n : names) files.push_back((fs::path(folder) / n).string());
   }
   Value wait;
@@ -595,8 +606,8 @@ void UJREND(const Value& noQuestion) {
   // The review's title is the browse's own caption: the shared descriptor keeps its title.
   const Value title = Value::array({Value("Felülvizsgálatlan rendelés(ek)"), Value(WMG("K") + ",Enter:Ellenőriz"), Value(),
                                     block([aRecno] {
-                                      callIfExists("SETLIMITED", {aRecno});
-                                      const Value browse = callIfExists("GETKBROWS");
+                                      rt::callFunction("SETLIMITED", {aRecno});
+                                      const Value browse = rt::callFunction("GETKBROWS");
                                       if (browse.isObject()) if (auto c = form::controlOf(browse)) gui::postKey(c, gui::key::classic::CtrlPgUp);
                                       return Value();
                                     }, "{||SetLimited(aRecno),PostAppEvent(xbeP_Keyboard,K_CTRL_PGUP,,GetKBrows())}")});
@@ -605,11 +616,10 @@ void UJREND(const Value& noQuestion) {
       {Value(), block([] { return lookup::common::colourPair(fieldOfRow(14).numberOr(0) > 0); }, "{||if(FieldGet(14)>0,{1,2},{3,4})}")});
   const Value enter =
       block([] { return rt::callFunction("RENDFKARB", {fieldOfRow(2), Value(2), Value(false)}); }, "{||RendFKarb(FieldGet(2),2,.F.)}");
-  const Value win = Value::array({Value(0), Value(0), callIfExists("RMAXROW"), Value(79), Value(), Value(true), Value(3), Value(1)});
+  const Value win = Value::array({Value(0), Value(0), rt::callFunction("RMAXROW"), Value(79), Value(), Value(true), Value(3), Value(1)});
   const Value edits = Value::array(std::vector<Value>(6, Value(false)));
-  util::callOrSay("KODBROWSE", {rendfej, win, title, cols, Value(), Value(), Value(), colours, Value(false), Value(), Value(), enter,
-                                Value(), edits},
-                  "A felülvizsgálat");
+  rt::callFunction("KODBROWSE", {rendfej, win, title, cols, Value(), Value(), Value(), colours, Value(false), Value(), Value(), enter,
+                   Value(), edits});
 }
 
 VAB_REGISTER(sales_order_intake_mailbox) {

@@ -20,42 +20,23 @@ using rt::Args;
 using rt::Value;
 using util::callIfExists;
 
+using namespace report_parts;
+
 namespace {
 
-Value block(std::function<Value()> fn, std::string src) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }, std::move(src)));
-}
-
-table::WorkArea* current() { return table::workAreas().currentArea(); }
-
-Value fieldOfCurrent(int n) {
-  table::WorkArea* w = current();
-  return w && n <= w->fieldCount() ? w->fieldGet(n) : Value();
-}
-
-Value desc(const char* name) {
-  const Value d = rt::publics::get(name);
-  return TableDesc::isDescriptor(d) ? d : Value();
-}
-
-Value range() { return Value::array({Value(true)}); }
-Value checked(const Value& valid, const Value& picture = {}) {
-  return picture.isNil() ? Value::array({Value(), valid}) : Value::array({Value(), valid, picture});
-}
-
 std::string keyHelp() {
-  return callIfExists("WMG", {Value("K")}).stringOr("") + "," + callIfExists("LMG", {Value(3)}).stringOr("");
+  return rt::callFunction("WMG", {Value("K")}).stringOr("") + "," + rt::callFunction("LMG", {Value(3)}).stringOr("");
 }
 
 Value paymentCheck() {
   return block([] {
-    const Value fizmod = desc("fizmod");
+    const Value fizmod = lookupTable("fizmod");
     if (fizmod.isNil()) return Value(true);
     const Value mezo = util::varValue("nFMMezo");
     const Value picker = block([fizmod, mezo] {
-      return callIfExists("KODEDIT", {fizmod, Value(1), Value(false), Value(1), callIfExists("FIZMFLDSPEC"), Value(), mezo});
+      return rt::callFunction("KODEDIT", {fizmod, Value(1), Value(false), Value(1), rt::callFunction("FIZMFLDSPEC"), Value(), mezo});
     }, "{||KodEdit(fizmod,1,.F. ,1,FizMFldSpec(),,nFMMezo)}");
-    return Value(util::logicalIfExists("KODELL", {fizmod, picker, Value(true), Value(true), Value(), mezo, Value(true)}, true));
+    return Value(rt::callFunction("KODELL", {fizmod, picker, Value(true), Value(true), Value(), mezo, Value(true)}).logicalOr(true));
   }, "{||KODELL(fizmod,bPicker,.T.,.T.,,nFMMezo,.T.)}");
 }
 
@@ -101,7 +82,7 @@ void RENDFKIM() {
   const Value method = Value::array({Value("Megr.módja (AEFPD)"), block([] { return Value(NOPAMEGRTIP()); }, "{||NOPAMEGRTIP()}"), Value("C")});
   const Value town = Value::array({Value("Település"), block([] { return Value(NOPAMEGRTELEP()); }, "{||NOPAMEGRTELEP(FieldGet(18))}"), Value("C")});
   const Value fields = Value::array({Value(2), Value(6), Value(3), Value(8), method, town, Value(9), Value(14)});
-  const Value methodValid = block([] { return Value(util::logicalIfExists("GLELL", {Value(" AEFPD")}, true)); }, "{||GlEll(' AEFPD')}");
+  const Value methodValid = block([] { return Value(rt::callFunction("GLELL", {Value(" AEFPD")}).logicalOr(true)); }, "{||GlEll(' AEFPD')}");
   const Value options = Value::array({range(), checked(partnerCheck()), range(), range(), checked(methodValid, Value("!")), Value(),
                                       checked(paymentCheck(), Value("@!")), range()});
   rt::PrivateScope scope;
@@ -109,7 +90,7 @@ void RENDFKIM() {
   const Asked a = ask(rendfej, criteriaWindow(62 + 5), title, fields, options);
   aFelt = a.felt;
   if (rt::isEmpty(aFelt)) {
-    callIfExists("ABLAKZAR");
+    rt::callFunction("ABLAKZAR");
     return;
   }
   ReportPass p;
@@ -142,7 +123,7 @@ void RENDMEGKELL() {
   const Asked a = ask(rendtet, criteriaWindow(), title, fields, options);
   aFelt = a.felt;
   if (rt::isEmpty(aFelt)) {
-    callIfExists("ABLAKZAR");
+    rt::callFunction("ABLAKZAR");
     return;
   }
   // Only what is still to deliver: ordered above delivered, told exactly on the decimals.

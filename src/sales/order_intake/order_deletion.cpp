@@ -33,7 +33,7 @@ Value desc(const char* name) {
   return TableDesc::isDescriptor(d) ? d : Value();
 }
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
 bool hungarian() { return util::varValue("lHun").logicalOr(true); }
 
@@ -95,9 +95,9 @@ bool safetyCopies(const Value& items, const Value& headers) {
     return false;
   }
   for (const auto& [table, base] : {std::pair{items, "RT" + suffix}, std::pair{headers, "RF" + suffix}}) {
-    callIfExists("MUKJELZ", {Value("Biztonsági másolat készítés")});
+    rt::callFunction("MUKJELZ", {Value("Biztonsági másolat készítés")});
     const bool ok = copyWhole(table, dir, base);
-    callIfExists("ABLAKZAR");
+    rt::callFunction("ABLAKZAR");
     if (!ok) {
       say("A biztonsági másolat nem készült el (" + base + ".DBF), a törlés nem indult el !");
       return false;
@@ -126,7 +126,7 @@ void deletionPass(const Value& headers, const Value& items, const std::string& k
   if (!DBSELECT(items, Value(true), Value(1)) || !DBSELECT(headers, Value(true), Value(1))) return;
   table::WorkArea* h = current();
   h->goTop();
-  callIfExists("MOZIZ", {Value("E"), Value(upperFirst(kind) + " törlése")});
+  rt::callFunction("MOZIZ", {Value("E"), Value(upperFirst(kind) + " törlése")});
   int done = 0;
   while (!h->eof()) {
     if (!h->deleted()) {
@@ -143,7 +143,7 @@ void deletionPass(const Value& headers, const Value& items, const std::string& k
       if (mark) h->deleteRecord();
     }
     h->skip(1);
-    callIfExists("MOZIZ", {Value(++done)});
+    rt::callFunction("MOZIZ", {Value(++done)});
   }
 }
 
@@ -152,7 +152,7 @@ void deletionPass(const Value& headers, const Value& items, const std::string& k
 bool takeBoth(RunTables& held, const Value& items, const Value& headers) {
   if (items.isNil() || headers.isNil() || !held.takeTable(items) || !held.takeTable(headers)) {
     held.release();
-    callIfExists("MHIBA");
+    rt::callFunction("MHIBA");
     return false;
   }
   return true;
@@ -176,7 +176,7 @@ void VRENDTORL(bool offer, const std::string& kind) {
   rt::Date endDate = rt::Date::fromYmd(today.year(), today.month(), 1) - 1;
   const bool copies = sales::variantOn("LVOZOVE");
   if (copies) {
-    const Value d = callIfExists("DATBEKER", {Value(endDate), Value("Törlés végdátuma")});
+    const Value d = rt::callFunction("DATBEKER", {Value(endDate), Value("Törlés végdátuma")});
     if (!d.isDate()) return;
     endDate = d.asDate();
   }
@@ -193,7 +193,7 @@ void VRENDTORL(bool offer, const std::string& kind) {
   deletionPass(headers, items, kind, rules);
   packAndClose(headers);
   packAndClose(items);
-  callIfExists("MOZIZ", {Value("U")});
+  rt::callFunction("MOZIZ", {Value("U")});
 }
 
 void MRENDTORL(bool offer, const std::string& kind) {
@@ -212,21 +212,21 @@ void MRENDTORL(bool offer, const std::string& kind) {
   deletionPass(headers, items, kind, rules);
   packAndClose(headers);
   packAndClose(items);
-  callIfExists("MOZIZ", {Value("U")});
+  rt::callFunction("MOZIZ", {Value("U")});
 }
 
 void RENDTORL(const Value& supplier, const Value& offer) {
   const std::string kind = rt::isEmpty(offer) ? " megrendelések " : " ajánlatok ";
-  const std::string first = callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A program másik példányban nem lehet aktív a feldolgozás során !|Folytatható ?"),
-                                                         Value(), Value("IN")}).stringOr("");
+  const std::string first = rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value("A program másik példányban nem lehet aktív a feldolgozás során !|Folytatható ?"),
+                                             Value(), Value("IN")}).stringOr("");
   if (first != "I") return;
   const bool lAj = !rt::isEmpty(offer);
   const bool customer = rt::isEmpty(supplier);
   const bool hun = hungarian();
   const std::string title = hun ? std::string(customer ? "Vevői" : "Szállítói") + kind + "törlése"
                                 : std::string(customer ? "Kunden" : "Lieferanten") + " Bestellung löschen";
-  const std::string answer = callIfExists("RMESSAGEBOX", {Value(), Value(title), Value(hun ? "Folytatható ?" : "Fortsetzen Sie ?"),
-                                                          hun ? Value() : Value("Ja/Nein"), Value(hun ? "IN" : "JN")}).stringOr("");
+  const std::string answer = rt::callFunction("RMESSAGEBOX", {Value(), Value(title), Value(hun ? "Folytatható ?" : "Fortsetzen Sie ?"),
+                                              hun ? Value() : Value("Ja/Nein"), Value(hun ? "IN" : "JN")}).stringOr("");
   if (answer != "I" && answer != "J" && answer != "Y") return;
   if (customer) VRENDTORL(lAj, kind);
   else MRENDTORL(lAj, kind);

@@ -26,9 +26,7 @@ using rt::Args;
 using rt::Value;
 using util::callIfExists;
 
-namespace {
-
-constexpr int kF5 = -4;
+namespace report_parts {
 
 Value block(std::function<Value()> fn, std::string src) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }, std::move(src)));
@@ -47,9 +45,17 @@ Value desc(const char* name) {
 }
 
 Value range() { return Value::array({Value(true)}); }
-Value checked(const Value& valid, const Value& picture = {}) {
+Value checked(const Value& valid, const Value& picture) {
   return picture.isNil() ? Value::array({Value(), valid}) : Value::array({Value(), valid, picture});
 }
+
+}  // namespace report_parts
+
+using namespace report_parts;
+
+namespace {
+
+constexpr int kF5 = -4;
 
 Value computed(const std::string& heading, std::function<Value()> fn, const std::string& src, const char* type) {
   return Value::array({Value(heading), block(std::move(fn), src), Value(type)});
@@ -84,26 +90,26 @@ Value criteriaWindow(int right) {
 
 Value partnerCheck() {
   return block([] {
-    const Value partner = desc("partner");
+    const Value partner = lookupTable("partner");
     if (partner.isNil()) return Value(true);
-    return Value(util::logicalIfExists("KODELLEDIT", {partner, Value(false), Value(true), Value(), Value(2), partners::partnerPickColumns(), Value(2)}, true));
+    return Value(rt::callFunction("KODELLEDIT", {partner, Value(false), Value(true), Value(), Value(2), partners::partnerPickColumns(), Value(2)}).logicalOr(true));
   }, "{||KODELLEDIT(partner,.F.,.T.,,2,aOszlop,2)}");
 }
 
 Value agentCheck() {
   return block([] {
-    const Value agents = desc("ugynokok");
+    const Value agents = lookupTable("ugynokok");
     if (agents.isNil()) return Value(true);
-    return Value(util::logicalIfExists("KODELLEDIT", {agents, Value(true), Value(true), Value(true)}, true));
+    return Value(rt::callFunction("KODELLEDIT", {agents, Value(true), Value(true), Value(true)}).logicalOr(true));
   }, "{||KODELLEDIT(ugynokok,.T.,.T.,.T.)}");
 }
 
 Value articleCheck() {
   return block([] {
-    const Value agtor = desc("agtor");
+    const Value agtor = lookupTable("agtor");
     if (agtor.isNil()) return Value(true);
-    return Value(util::logicalIfExists("KODELLEDIT", {agtor, Value(false), Value(true), Value(true), callIfExists("AGLSTSOR"),
-                                                      Value::array({Value(1), Value(2), Value(3), Value(4)})}, true));
+    return Value(rt::callFunction("KODELLEDIT", {agtor, Value(false), Value(true), Value(true), rt::callFunction("AGLSTSOR"),
+                                  Value::array({Value(1), Value(2), Value(3), Value(4)})}).logicalOr(true));
   }, "{||KODELLEDIT(agtor,.F.,.T.,.T.,AGLSTSOR(),{1,2,3,4})}");
 }
 
@@ -119,8 +125,13 @@ Value openOrderAction(int field, bool lAj) {
   }, "{||RendFKarb(FieldGet(" + std::to_string(field) + "),4," + (lAj ? ".T." : ".F.") + ")}");
 }
 
+Value lookupTable(const char* name) {
+  const Value d = desc(name);
+  return d.isNil() || !VANDBFILE(TableDesc(d).file()) ? Value() : d;
+}
+
 Value lookupColumn(const char* table, int keyField, int showField) {
-  const Value d = desc(table);
+  const Value d = lookupTable(table);
   if (d.isNil()) return Value(keyField);
   return Value::array({d, Value(keyField), Value(showField)});
 }
@@ -135,14 +146,14 @@ void runReportPass(ReportPass& p) {
     rt::callFunction("SORTBEKER", Args(std::span<Value>(sortArgs)));
     p.sort = sortArgs[0];
   }
-  callIfExists("ABLAKZAR");
+  rt::callFunction("ABLAKZAR");
   Value area;
   {
     // The report's title stands in this task's copy of the descriptor only: the table keeps
     // its own title everywhere else, and gets it back when the browse closes.
     DescView view(p.table);
     std::string title = p.title;
-    if (p.sortInTitle) title += callIfExists("GLEVSORT", {p.table, p.fields, p.sort}).stringOr("");
+    if (p.sortInTitle) title += rt::callFunction("GLEVSORT", {p.table, p.fields, p.sort}).stringOr("");
     view.setTitle(title);
     DBSELECT(p.table, Value(false));
     std::vector<Value> queryArgs{p.sort, p.felt, Value(stamp), p.fields};
@@ -152,19 +163,19 @@ void runReportPass(ReportPass& p) {
     const bool own = area.isNumeric() && baseArea.isNumeric() && area.asInt() == baseArea.asInt();
     table::WorkArea* work = area.isNumeric() ? table::workAreas().area(static_cast<int>(area.asInt())) : nullptr;
     if (!work || (!own && work->lastRec() == 0)) {
-      callIfExists("MMG", {Value(2)});
+      rt::callFunction("MMG", {Value(2)});
     } else {
       DBSELECT(p.table, Value(false));
-      const Value maxRow = callIfExists("RMAXROW");
+      const Value maxRow = rt::callFunction("RMAXROW");
       const Value win = Value::array({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(79), Value(), Value(true), Value(3), Value(1)});
-      const Value noEdit = callIfExists("MFILL", {p.columns});
+      const Value noEdit = rt::callFunction("MFILL", {p.columns});
       if (p.beforeBrowse) p.beforeBrowse(own ? Value() : area);
       rt::callFunction("KODBROWSE", {view.value(), win, Value::array({view.head().at(2), Value(p.help)}), p.columns, p.totals, Value(), Value(),
                                      Value(), Value(false), Value(), Value(), p.open, own ? Value() : area, noEdit});
     }
     if (own) area = Value();
   }
-  callIfExists("WORKDEL", {Value(stamp), area});
+  rt::callFunction("WORKDEL", {Value(stamp), area});
   DBSELECT(p.table, Value(false));
 }
 
@@ -195,7 +206,7 @@ void REND_KIM(bool lAj) {
     const rt::Array& got = *r.asArray();
     aFelt = got.at(1);
     if (rt::isEmpty(aFelt)) {
-      callIfExists("ABLAKZAR");
+      rt::callFunction("ABLAKZAR");
       break;
     }
     const Value subject = computed(std::string(lAj ? "Ajánlat" : "Megrendelés") + " tárgya", [] {
@@ -209,7 +220,7 @@ void REND_KIM(bool lAj) {
     p.title = got.at(3).stringOr("") + got.at(4).stringOr("");
     p.columns = Value::array({Value(2), Value(5), lookupColumn("partner", 6, 3), Value(8), subject, lookupColumn("ugynokok", 17, 2),
                               Value(21), Value(20), Value(3), Value(4)});
-    p.help = callIfExists("WMG", {Value("K")}).stringOr("") + "," + callIfExists("LMG", {Value(3)}).stringOr("");
+    p.help = rt::callFunction("WMG", {Value("K")}).stringOr("") + "," + rt::callFunction("LMG", {Value(3)}).stringOr("");
     p.open = openOrderAction(2, lAj);
     runReportPass(p);
     aSor = p.sort;
@@ -233,7 +244,7 @@ Value REND_KIMT2(bool lAj) {
     ABESZUR(fields, 5, Value(10));
     ABESZUR(options, 5, range());
     ABESZUR(fields, 6, computed("Kész/Nem kész", [] { return Value(RTKESZ()); }, "{||RtKesz()}", "C"));
-    ABESZUR(options, 6, checked(block([] { return Value(util::logicalIfExists("GLELL", {Value(" KN")}, true)); }, "{||GlEll(' KN')}"), Value("!")));
+    ABESZUR(options, 6, checked(block([] { return Value(rt::callFunction("GLELL", {Value(" KN")}).logicalOr(true)); }, "{||GlEll(' KN')}"), Value("!")));
   }
   const std::string title = reportTitle(lAj);
   const Criteria c = criteriaOf(askCriteria(items, criteriaWindow(), title, fields, options));
@@ -244,9 +255,9 @@ void REND_KIMT(bool lAj) {
   const Value items = desc(lAj ? "rendteta" : "rendtet");
   const Value hdr = desc(lAj ? "rendfeja" : "rendfej");
   if (items.isNil() || hdr.isNil()) return;
-  const Value keys = callIfExists("SAVSETK");
+  const Value keys = rt::callFunction("SAVSETK");
   if (!DBSELECT(items, Value(false), Value(1))) {
-    callIfExists("RESTSETK", {keys});
+    rt::callFunction("RESTSETK", {keys});
     return;
   }
   int width = 10;
@@ -260,7 +271,7 @@ void REND_KIMT(bool lAj) {
     const rt::Array& got = *r.asArray();
     aFelt = got.at(1);
     if (rt::isEmpty(aFelt)) {
-      callIfExists("ABLAKZAR");
+      rt::callFunction("ABLAKZAR");
       break;
     }
     const Value task = computed("Feladat leírása", [] { return Value(noteColumnText(fieldOfCurrent(9).stringOr(""))); },
@@ -269,12 +280,11 @@ void REND_KIMT(bool lAj) {
                                 "{||ValTransform(RendTErt(aDBFileF,0),cPic)}", "NT");
     const Value value = computed("Érték Ft", [hdr, cPic] { return VALTRANSFORM(Value::number(RENDTERT(hdr, 1)), cPic + "99"); },
                                  "{||ValTransform(RendTErt(aDBFileF,1),cPic+'99')}", "NT");
-    const Value agentName = desc("ugynokok").isNil() ? Value::array({hdr, Value(1), Value(17)})
-                                                     : Value::array({hdr, Value(1), lookupColumn("ugynokok", 17, 2)});
+    const Value agentName = Value::array({hdr, Value(1), lookupColumn("ugynokok", 17, 2)});
     const Value customer = Value::array({hdr, Value(1), lookupColumn("partner", 6, 3)});
     const Value columns = Value::array({Value(1), task, Value(4), unit, value, Value::array({hdr, Value(1), Value(8)}), agentName, customer});
     const Value totals = Value::array({value});
-    std::string help = callIfExists("WMG", {Value("K")}).stringOr("") + "," + callIfExists("LMG", {Value(3)}).stringOr("");
+    std::string help = rt::callFunction("WMG", {Value("K")}).stringOr("") + "," + rt::callFunction("LMG", {Value(3)}).stringOr("");
     if (!lAj) {
       ABESZUR(columns, 7, computed("Kész/;N.kész", [] { return Value(RTKESZ()); }, "{||RtKesz()}", "C"));
       help += ",F5:Céllista";
@@ -294,9 +304,9 @@ void REND_KIMT(bool lAj) {
     if (!lAj) {
       // The work-in-progress print of the orders whose items the list shows.
       p.beforeBrowse = [hdr](const Value& area) {
-        callIfExists("SETKEY_R", {Value(kF5), block([hdr, area] {
-                                    return util::callOrSay("LUZRENDPR", {area, hdr}, "A munkalap nyomtatása");
-                                  }, "{||LUZRENDPR(nWork,aDBFileF)}")});
+        rt::callFunction("SETKEY_R", {Value(kF5), block([hdr, area] {
+                         return util::callOrSay("LUZRENDPR", {area, hdr}, "A munkalap nyomtatása");
+                       }, "{||LUZRENDPR(nWork,aDBFileF)}")});
       };
     }
     rt::PrivateScope passScope;
@@ -305,7 +315,7 @@ void REND_KIMT(bool lAj) {
     runReportPass(p);
     aSor = p.sort;
   }
-  callIfExists("RESTSETK", {keys});
+  rt::callFunction("RESTSETK", {keys});
 }
 
 std::string RTKESZ() { return rt::isEmpty(fieldOfCurrent(10)) ? "N" : "K"; }

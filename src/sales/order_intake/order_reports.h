@@ -8,7 +8,24 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::sales::order_intake {
+
+// What the order reports build their criteria and columns from.
+namespace report_parts {
+rt::Value block(std::function<rt::Value()> fn, std::string src);
+table::WorkArea* current();
+// Field n of the current record; NIL past the last field or without a table.
+rt::Value fieldOfCurrent(int n);
+// The PUBLIC table descriptor of that name; NIL when it is none.
+rt::Value desc(const char* name);
+// A criterion asked as a range, and one asked as a single value checked by `valid`.
+rt::Value range();
+rt::Value checked(const rt::Value& valid, const rt::Value& picture = {});
+}  // namespace report_parts
 
 // The header report; runs until the criteria window is left.
 void REND_KIM(bool lAj);
@@ -57,6 +74,9 @@ rt::Value askCriteria(const rt::Value& table, const rt::Value& window, const std
                       const rt::Value& options);
 // The open action: the order (offer) header form on the number in field `field`, mode 4.
 rt::Value openOrderAction(int field, bool lAj);
+// The descriptor of a code table that an installation may lack; NIL without its file, so a
+// check then accepts any code.
+rt::Value lookupTable(const char* name);
 // A column showing a look-up of a code table; the plain field when the installation lacks the
 // table.
 rt::Value lookupColumn(const char* table, int keyField, int showField);

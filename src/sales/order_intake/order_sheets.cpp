@@ -38,7 +38,7 @@ namespace {
 
 constexpr const char* kKind = "RENDIMPORT";
 
-void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
 // The byte offset `n` characters after `pos` (the end at most).
 size_t advance(const std::string& s, size_t pos, size_t n) {
@@ -153,7 +153,7 @@ bool markerOrder(const Value& mail, const Value& saving, const Value& folder, bo
   // Both keep the mail as it came, as a mail file.
   if (saving.logicalOr(false)) saveCopy(folder, ".eml", raw);
   if (printed)
-    callIfExists("MEMONYOMR", {m.at(1), Value(raw), Value(callIfExists("TESZTPRN").logicalOr(true)), Value(true)});
+    rt::callFunction("MEMONYOMR", {m.at(1), Value(raw), Value(rt::callFunction("TESZTPRN").logicalOr(true)), Value(true)});
   std::vector<MarkerItem> items;
   std::string name;
   if (!readMarkerMail(FROM_WIN2(raw), marker, items, name) || items.empty()) return false;

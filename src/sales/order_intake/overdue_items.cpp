@@ -105,7 +105,7 @@ void overdueList(const OverdueList& l) {
   table::WorkArea* selected = work.area.isNumeric() ? areas.area(static_cast<int>(work.area.asInt())) : nullptr;
   if (!selected || selected->lastRec() == 0) {
     if (selected) work.name = name;
-    callIfExists("MMG", {Value(2)});  // the no-data message, none after an Esc
+    rt::callFunction("MMG", {Value(2)});  // the no-data message, none after an Esc
     return;
   }
   work.name = name;
@@ -117,7 +117,7 @@ void overdueList(const OverdueList& l) {
     return Value();
   }, "{||RendLista(0,FieldGet(3 ))}"));
   const std::string help = WMG("K") + "," + LMG(3) + ",F4:Készlet lista";
-  const Value maxRow = callIfExists("RMAXROW");
+  const Value maxRow = rt::callFunction("RMAXROW");
   const Value win = Value::array({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(79), Value(), Value(true), Value(3), Value(1)});
   const Value edits = Value::array(std::vector<Value>(l.columns.asArray()->size(), Value(false)));
   rt::callFunction("KODBROWSE", {view.value(), win, Value::array({Value(l.title), Value(help)}), l.columns, l.totals, Value(), Value(), Value(),

@@ -36,9 +36,9 @@ Value aGetAt(size_t n) {
   return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value();
 }
 
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 bool askYes(const std::string& text) {
-  const Value a = util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")});
+  const Value a = rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")});
   return rt::upper(a.stringOr("")).starts_with("I");
 }
 
@@ -248,16 +248,16 @@ void KRENDGEN(const rt::Date& deliveryDay, const Value& models) {
   const auto& list = models.asArray()->items;
   Visit v("rendfej", 1);
   if (!v.w()) return;
-  util::callIfExists("MOZIZ", {Value("E"), Value("Keretrendelés ismétlése"), Value(), Value(), Value(static_cast<long long>(list.size()))});
+  rt::callFunction("MOZIZ", {Value("E"), Value("Keretrendelés ismétlése"), Value(), Value(), Value(static_cast<long long>(list.size()))});
   int done = 0;
   for (const Value& model : list) {
     table::WorkArea* w = table::workAreas().area(static_cast<int>(v.area.numberOr(0)));
     table::workAreas().select(w->number());
     if (w->seek(keyOf(*w, 2, model), false)) KRENDMAS(deliveryDay, model, orderDate);
-    util::callIfExists("MOZIZ", {Value(++done)});
+    rt::callFunction("MOZIZ", {Value(++done)});
   }
   table::workAreas().select(static_cast<int>(v.area.numberOr(0)));
-  util::callIfExists("MOZIZ", {Value("U")});
+  rt::callFunction("MOZIZ", {Value("U")});
 }
 
 void KRENDMAS(const rt::Date& deliveryDay, const Value& model, const Value& orderDate) {

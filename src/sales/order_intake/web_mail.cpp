@@ -39,6 +39,7 @@ constexpr const char* kKind = "RENDMAIL";
 constexpr const char* kFreeLine = "22001057";
 constexpr size_t kMostItems = 1000;
 const std::string kCrLf = "\r\n";
+const std::string kNoDate = "A rendelés dátuma nem megálapítható !";
 
 // ---- texts by character position (1-based, as the markers are counted) --------------------
 
@@ -254,7 +255,7 @@ bool Parser::header(bool isHtml) {
     caption_.asObject()->callMethod("SetCaption", rt::Args(std::span<Value>(c)));
   }
   if (date.empty() || date.year() <= 2007) {
-    fault = "A rendelés dátuma nem megálapítható !";
+    fault = kNoDate;
     return false;
   }
   const double hour = number(std::string(rt::substr(arrival, 13)));
@@ -749,6 +750,12 @@ bool RENDMFELDF1(const Value& mailArg, bool save, const std::string& orderDir, c
   // A mail that makes no whole order is kept for the clerk, who is told which one it was.
   if (!m.stored && m.copy.empty()) m.copy = saveCopy(otherDir.empty() ? orderDir : otherDir, pos, m.raw);
   const std::string kept = m.stored ? m.name : m.copy;
+  // An intake run names the mail in its own report: the box here is only the date's.
+  Value faults;
+  if (p.fault != kNoDate && rt::findVar(kMailFaults, faults) && faults.isArray()) {
+    faults.asArray()->items.emplace_back(p.fault);
+    return false;
+  }
   rt::callFunction("RMESSAGEBOX", {Value(""), Value(""),
                                    Value(p.fault + "|A levélből nem készült rendelés: " + m.name +
                                          (kept.empty() || kept == m.name ? "" : "|Megőrzött másolat: " + kept))});

@@ -11,7 +11,10 @@ namespace vab::sales::order_intake {
 
 // RENDMFELDF1(xMail, lSave, cOrderDir, cOtherDir, nPos, oCaption): xMail a mail record of the
 // mailbox or the name of a stored mail file. True when an order was stored. A mail that does
-// not make a whole order is named in a message and its copy is kept (false).
+// not make a whole order is named in a message and its copy is kept (false). Where a PRIVATE
+// array of this name is visible (the intake run), the fault joins it instead of a message; the
+// missing order date still has its message.
+inline constexpr const char* kMailFaults = "aMailHibak";
 bool RENDMFELDF1(const rt::Value& mail, bool save, const std::string& orderDir, const std::string& otherDir, int pos,
                  const rt::Value& caption);
 

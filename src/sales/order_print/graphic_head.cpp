@@ -13,6 +13,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -68,20 +69,6 @@ std::string dateText(const Value& d) {
   return d.asDate().empty() ? std::string() : rt::dtoc(d.asDate());
 }
 
-// The date format of the head, put back however the head ends.
-class DateFormatScope {
- public:
-  explicit DateFormatScope(const char* format) : was_(rt::currentTask().settings.dateFormat) {
-    rt::currentTask().settings.dateFormat = format;
-  }
-  ~DateFormatScope() { rt::currentTask().settings.dateFormat = was_; }
-  DateFormatScope(const DateFormatScope&) = delete;
-  DateFormatScope& operator=(const DateFormatScope&) = delete;
-
- private:
-  std::string was_;
-};
-
 // The logo picture on the page, scaled into its rectangle; a picture that does not load draws
 // nothing.
 void drawLogo(const std::string& found, double kRow, double kPos) {
@@ -120,7 +107,7 @@ void VIFEJNYOM(Value& page, const Value& languageArg, const Value& offerArg) {
   const double right = kp + 45, textCol = kp + 47;
 
   // 1. Preparation.
-  std::optional<DateFormatScope> dates(std::in_place, "yyyy.mm.dd");
+  std::optional<rt::DateFormatScope> dates(std::in_place, "yyyy.mm.dd");
   const std::string title = IDSTR(offer ? 13 : 12, lang);
   const std::string currencyCode = trimmed(head->fieldGet(15));
   const std::string currency = currencyCode.empty() ? std::string(" Ft") : currencyCode;

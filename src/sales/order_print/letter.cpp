@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "platform/gui/events.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
@@ -36,7 +37,6 @@ using namespace letter_parts;
 
 namespace {
 
-constexpr int kF4 = -3;
 constexpr size_t kMemoWidth = 75;
 
 // The values one letter works with.
@@ -231,7 +231,8 @@ void LEVELP(const Value& number, const Value& offerArg) {
   Letter l;
   l.offer = offerArg.logicalOr(false);
   l.lwc = lwc;
-  l.delivery = util::callIfExists("LASTKEY").numberOr(0) == kF4;
+  // A browse hands over F4 in the GUI coding, a key block in the older one.
+  l.delivery = gui::key::guiToClassic(static_cast<int>(rt::callFunction("LASTKEY").numberOr(0))) == gui::key::classic::fn(4);
 
   rt::PrivateScope scope;
   for (const char* n : {"oPrint", "oWin", "oLapTxt", "lPrinter"}) scope.declare(n);

@@ -336,7 +336,7 @@ void LEVELP1(const Value& number, const Value& offerArg, const Value& deliveryAr
   if (!print.started()) return;
   codes(4);
   codes(2);
-  util::callIfExists("PRSETBAZISNEXT");
+  rt::callFunction("PRSETBAZISNEXT");
   codes(5);
   if (run.graphic) banner();
   header(run);

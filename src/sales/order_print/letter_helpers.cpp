@@ -19,6 +19,7 @@
 #include "print/job/rules.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
+#include "sales/order_print/letter_parts.h"
 #include "sales/variants/captions.h"
 #include "ui/lookup/code_lookup.h"
 
@@ -33,14 +34,6 @@ constexpr const char* kHeadingFont = "12.Courier New";
 
 bool empty(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 
-double memvarNumber(const char* name) {
-  Value v;
-  return rt::findVar(name, v) ? v.numberOr(0) : 0;
-}
-bool memvarTrue(const char* name) {
-  Value v;
-  return rt::findVar(name, v) && v.logicalOr(false);
-}
 
 double printRow() { return R_P_ROW().numberOr(0); }
 
@@ -108,13 +101,13 @@ int RENDVEG(const Value& countOnly, const Value& offer, const Value& variant) {
   if (rt::isEmpty(Value(text))) return 0;
   const std::vector<std::string> lines = rt::memoLines(text, 79);
   if (!empty(countOnly)) return static_cast<int>(lines.size());
-  const double col = memvarNumber("K_POS");
+  const double col = letter_parts::varNumber("K_POS");
   for (size_t i = 0; i < lines.size(); ++i) R_SAY(row + static_cast<double>(i), col, Value(lines[i]));
   return 0;
 }
 
 void TETFEJLEC(Value& page, const Value& currency, const Value& language) {
-  const double kRow = memvarNumber("K_ROW"), kPos = memvarNumber("K_POS");
+  const double kRow = letter_parts::varNumber("K_ROW"), kPos = letter_parts::varNumber("K_POS");
   const bool graphic = graphicPrint();
   const int counter = static_cast<int>(page.numberOr(0)) + 1;
   page = Value(counter);
@@ -148,7 +141,7 @@ void TETFEJLEC(Value& page, const Value& currency, const Value& language) {
   Value exactBefore;
   if (graphic) exactBefore = PRSETEXACT(Value(true));
   const int lang = language.isNumeric() ? static_cast<int>(language.asNumber()) : 0;
-  for (const std::string& text : headingRows(lang, cur, memvarTrue("lSzallito"))) {
+  for (const std::string& text : headingRows(lang, cur, letter_parts::varTrue("lSzallito"))) {
     R_SAY(r, kPos, Value(text));
     r += 1;
   }
@@ -167,7 +160,7 @@ std::string PR_VI(const Value& code) {
   const std::string p1 = PR_V(1), p2 = PR_V(2), p1b = PR_V(1), c1 = PR_V(3), p2b = PR_V(2), c2 = PR_V(3);
   const std::string b1 = PR_V(5), b0 = PR_V(6), u1 = PR_V(7), u0 = PR_V(8);
   const std::array<std::string, 8> strings{p1, p2, p1b + c1, p2b + c2, b1, b0, u1, u0};
-  if (!memvarTrue("lPrinter")) return {};
+  if (!letter_parts::varTrue("lPrinter")) return {};
   const int n = code.isNumeric() ? static_cast<int>(code.asNumber()) : 0;
   return n >= 1 && n <= 8 ? strings[static_cast<size_t>(n - 1)] : std::string();
 }

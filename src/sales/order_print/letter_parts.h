@@ -31,6 +31,10 @@ inline double varNumber(const char* name) {
   rt::Value v;
   return rt::findVar(name, v) ? v.numberOr(0) : 0;
 }
+inline bool varTrue(const char* name) {
+  rt::Value v;
+  return rt::findVar(name, v) && v.logicalOr(false);
+}
 inline void selectArea(int area) {
   if (area > 0) table::workAreas().select(area);
 }

@@ -159,16 +159,16 @@ LetterOutput::~LetterOutput() {
 
 LetterRun::LetterRun(const LetterSetup& setup, bool graphic, const std::string& setupString) : graphic_(graphic) {
   if (graphic_) {
-    rt::assignVar("oWin", util::callIfExists("PRNTJELZ", {Value(true)}));
+    rt::assignVar("oWin", rt::callFunction("PRNTJELZ", {Value(true)}));
     RPRINTINIT();
     RPAGEINIT(Value(1));
     ZTEGMENTINIT(Value("12.Courier New"));
     started_ = true;
     return;
   }
-  if (!util::logicalIfExists("PRINTTESZT", {}, false)) return;
+  if (!rt::callFunction("PRINTTESZT").logicalOr(false)) return;
   started_ = true;
-  util::callIfExists("PRNTJELZ");
+  rt::callFunction("PRNTJELZ");
   out_.emplace(setup);
   rt::currentTask().settings.device = "PRINTER";
   if (!setupString.empty()) PRINTCODES(setupString);
@@ -188,24 +188,24 @@ void LetterRun::finish(const char* afterEject) {
   if (!started_ || done_) return;
   done_ = true;
   if (graphic_) {
-    util::callIfExists("RSEGMENTCLOSE");
+    rt::callFunction("RSEGMENTCLOSE");
     RPAGECLOSE(util::varValue("K_POS"));
-    util::callIfExists("ABLAKZAR");
-    util::callIfExists("RPREVIEW");
+    rt::callFunction("ABLAKZAR");
+    rt::callFunction("RPREVIEW");
     RPRINTCLOSE();
     return;
   }
   print::PrinterDevice::eject();
   if (afterEject) util::callIfExists(afterEject, {Value("")});
   rt::currentTask().settings.device = "SCREEN";
-  util::callIfExists("ABLAKZAR");
+  rt::callFunction("ABLAKZAR");
   out_.reset();
 }
 
 void LetterRun::discard() {
   if (!started_ || done_) return;
   done_ = true;
-  util::callIfExists("ABLAKZAR");
+  rt::callFunction("ABLAKZAR");
   if (graphic_) {
     RPRINTCLOSE();
     return;

@@ -22,6 +22,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/print_job.h"
 #include "sales/order_print/letter_helpers.h"
+#include "sales/order_print/letter_parts.h"
 #include "sales/order_print/print_tables.h"
 #include "sales/variants/captions.h"
 #include "ui/browse/numpicture.h"
@@ -39,14 +40,6 @@ constexpr const char* kNotFound = " Hibás kód !";
 constexpr size_t kWordsOnOneRow = 75;
 constexpr size_t kWordsBreak = 74;
 
-double memvarNumber(const char* name) {
-  Value v;
-  return rt::findVar(name, v) ? v.numberOr(0) : 0;
-}
-bool memvarTrue(const char* name) {
-  Value v;
-  return rt::findVar(name, v) && v.logicalOr(false);
-}
 
 double row() { return R_P_ROW().numberOr(0); }
 double col() { return R_P_COL().numberOr(0); }
@@ -112,8 +105,8 @@ void RNYOM(const Value& number, const Value& offer, Value& page, const Value& la
   const bool sulava = util::logicalIfExists("LSULAVA", {}, false);
   const bool lwc = variantOn("LW_C");
   const int lang = language.isNumeric() ? static_cast<int>(language.asNumber()) : 1;
-  const double kPos = memvarNumber("K_POS");
-  const bool deliveryNote = memvarTrue("lSzallito");
+  const double kPos = letter_parts::varNumber("K_POS");
+  const bool deliveryNote = letter_parts::varTrue("lSzallito");
   const bool isOffer = offer.logicalOr(false);
 
   Value artArea;

@@ -162,7 +162,7 @@ void VISSZNYOM(const Value& offerArg) {
   std::string help = WMG("K") + txt(",Nyomtatás:Enter,Szállító:F4,Megnéz:F5,Nyomtatás pozícionálás:F6",
                                     ",Drucken:Enter,Lieferschein:F4,Ansehen:F5,Druck positionieren:F6",
                                     ",Print:Enter,Waybill:F4,View:F5,Print positioning:F6");
-  const Value start = block([] { return util::callIfExists("KBRGOBOTTOM"); }, "{||KBrGoBottom()}");
+  const Value start = block([] { return rt::callFunction("KBRGOBOTTOM"); }, "{||KBrGoBottom()}");
 
   // 4. The headers by number.
   if (!DBSELECT(dbFej, Value(false), Value(1))) return;
@@ -218,9 +218,8 @@ void VISSZNYOM(const Value& offerArg) {
 
   // 7. The browse, until the clerk leaves it.
   const Value win = Value::array({Value(1), Value(1), Value(22), Value(79), Value(), Value(true), Value(3), Value(1)});
-  callOrSay("KODBROWSE", {dbFej, win, Value::array({Value(title), Value(help), start}), Value::array(std::move(cols)), Value(), Value(),
-                          Value(), Value(), Value(), Value(), Value(), enter, Value(), edits},
-            title);
+  rt::callFunction("KODBROWSE", {dbFej, win, Value::array({Value(title), Value(help), start}), Value::array(std::move(cols)), Value(), Value(),
+                   Value(), Value(), Value(), Value(), Value(), enter, Value(), edits});
   // 8. The work area and the hot keys come back as the guards end.
 }
 

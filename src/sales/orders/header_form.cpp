@@ -103,7 +103,7 @@ bool deadlineField(int nJel) {
       rt::callFunction("RSZAMIR", {a, var("lAj")});
     }
   }
-  return logicalIfExists("MRDATELL", {Value(nJel)}, true);
+  return rt::callFunction("MRDATELL", {Value(nJel)}).logicalOr(true);
 }
 
 bool paymentValid() {

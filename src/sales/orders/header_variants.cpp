@@ -333,7 +333,7 @@ void nopanuzi(const Value& fields, const Value& positions) {
 
 void fezofuz(const Value& fields, const Value& positions) {
   std::vector<Value> f;
-  f.push_back(spec(3, {}, check([] { return logicalIfExists("MKERETELL", {}, true); }, "{||MKERETELL()}"), {}, {},
+  f.push_back(spec(3, {}, check([] { return rt::callFunction("MKERETELL").logicalOr(true); }, "{||MKERETELL()}"), {}, {},
                    Value(rt::clock::today())));
   for (int n : {6, 4, 5, 8, 7, 9, 1}) {
     const Value e = entryOf(fields, n);
@@ -583,7 +583,7 @@ void RFVUTAN(int nJelAtStart, const Value& number) {
   const std::string notes = get(13).stringOr("");
   const bool fresh = notes.find("Új ") != std::string::npos || notes.find("új ") != std::string::npos ||
                      rt::alltrim(get(20).stringOr("")) == "UJ";
-  if (fresh) callIfExists("BSFOROGUPDATE", {number});
+  if (fresh) rt::callFunction("BSFOROGUPDATE", {number});
 }
 
 bool RFVISMETEL() { return st().repeatPrevious; }

@@ -241,7 +241,7 @@ void buildColumns(Entry& e) {
   if (const int p = pos("RTKULDDB"); p > 0 && e.nJel >= 2 && lookup::BUSUT()) {
     if (e.nJel == 2) {
       table::workAreas().select(e.nTet);
-      util::callIfExists("BUKULDHETOGEN", {Value(p)});
+      rt::callFunction("BUKULDHETOGEN", {Value(p)});
       if (!cols.empty()) cols.pop_back();
       insertAt(cols, 4, Value(7));
       insertAt(cols, 5, Value(p));

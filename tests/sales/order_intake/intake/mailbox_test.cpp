@@ -11,6 +11,7 @@
 #include "imap_test_server.h"
 #include "platform/rt/memvar.h"
 #include "sales/order_intake/intake/intake_fixture.h"
+#include "sales/order_intake/web_mail.h"
 #include "ui/texts/keyhelp.h"
 #include "util/scrambler.h"
 #include "util/value_text.h"
@@ -127,12 +128,20 @@ TEST_F(Mailbox, FifteenFetchAgainAskingOnlyWhatTheRunStillTakes) {
 
 TEST_F(Mailbox, AMailThatGivesNoOrderIsCountedKeptAndNamed) {
   deliver(mail("bolt@webaruhaz.hu", "Kérdés", "Mikor nyitnak?"));
-  parses = [](const Value&) { return false; };
+  deliver(mail("bolt@webaruhaz.hu", "Rendelés", "tétel"));
+  // The parser, as in a run, leaves the second mail's fault to the report.
+  parses = [](const Value& m) {
+    Value faults;
+    if (m.asArray()->at(2).stringOr("") == "Rendelés" && rt::findVar(oi::kMailFaults, faults) && faults.isArray())
+      faults.asArray()->items.emplace_back("Cikkszám nélküli tétel a levélben !");
+    return false;
+  };
   oi::RENDMAILFELD();
   const std::vector<std::string> kept = filesIn(data_ / "MAILEGYEB");
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Nincs újabb megrendelés !|1 db. egyéb mail érkezett !|bolt@webaruhaz.hu - Kérdés (MAILEGYEB/" +
-                                             kept[0] + ")"}));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Nincs újabb megrendelés !|2 db. egyéb mail érkezett !|bolt@webaruhaz.hu - Kérdés (MAILEGYEB/" +
+                                             kept[0] + ")|bolt@webaruhaz.hu - Rendelés (MAILEGYEB/" + kept[1] +
+                                             ") Cikkszám nélküli tétel a levélben !"}));
   std::ifstream in(data_ / "MAILEGYEB" / kept[0]);
   std::stringstream text;
   text << in.rdbuf();
@@ -201,9 +210,11 @@ TEST_F(Mailbox, TheTestReadingStoresAndStoredMailsAreFedToTheParserAgain) {
   for (const std::string& f : stored) std::filesystem::remove(data_ / "MailOlv" / f);
   files.clear();
   windows.clear();
+  boxes.clear();
   oi::TESZTMAILFELD(Value());
   EXPECT_TRUE(files.empty());
-  EXPECT_TRUE(windows.empty());  // nothing stored: no window
+  EXPECT_TRUE(windows.empty());  // nothing stored: no wait window, a message says so
+  EXPECT_EQ(boxes, std::vector<std::string>{"Nincs feldolgozandó tárolt levél !"});
 }
 
 TEST_F(Mailbox, MailRecordsTakeTheSenderAndTheDecodedSubject) {

@@ -16,7 +16,7 @@ using sales::order_intake::RENDTERT;
 class OrderReports : public ReportsTest {
  protected:
   void SetUp() override {
-    openReports("orep");
+    openReports("orep", nullptr, {"UGYNOKOK"});
     seedOrders();
   }
   std::string tableTitle(const char* name) { return TableDesc(rt::publics::get(name)).title(); }
@@ -92,6 +92,40 @@ TEST_F(OrderReports, TheHeaderReportListsTheChosenOrdersInTheChosenOrderUnderIts
   EXPECT_FALSE(std::filesystem::exists(b.workFile));
   EXPECT_EQ(tableTitle("rendfej"), ownTitle);
   EXPECT_GE(windowsClosed, 2);
+}
+
+// An installation without the agents' table: the agent column shows the stored code, the agent
+// criterion takes any code, and neither opens the missing table.
+TEST_F(OrderReports, WithoutTheAgentsTableTheCodeStandsAndAnyCodeIsTaken) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (rt::upper(e.path().stem().string()) == "UGYNOKOK") std::filesystem::remove(e.path(), ec);
+  seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", Value(53)}, {"RVEVOKOD", Value(1)}, {"RUGYNOK", Value(7)}}});
+  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(53)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A1")}, {"RTMENNY", Value(1)}}});
+  table::workAreas().closeAll();
+
+  sales::order_intake::REND_KIM2(false);
+  ASSERT_EQ(asked.size(), 1u);
+  const Value agentValid = asked[0].options.asArray()->at(6).asArray()->at(2);
+  ASSERT_TRUE(agentValid.isBlock());
+  EXPECT_TRUE(agentValid.asBlock()->call(rt::Args()).logicalOr(false));
+
+  asked.clear();
+  criteria = {rows(9, {{1, from(Value(53), Value(53))}})};
+  rt::callFunction("REND_KIM", {Value(false)});
+  ASSERT_EQ(browses.size(), 1u);
+  EXPECT_EQ(browses[0].headings.at(5), "17");
+  ASSERT_EQ(browses[0].rows.size(), 1u);
+  EXPECT_EQ(browses[0].rows[0][5], "7");
+
+  asked.clear();
+  criteria = {rows(11, {{1, from(Value(53), Value(53))}})};
+  rt::callFunction("REND_KIMT", {Value(false)});
+  ASSERT_EQ(browses.size(), 2u);
+  EXPECT_EQ(browses[1].headings.at(7), "L17");  // the order's own agent field
+  ASSERT_EQ(browses[1].rows.size(), 1u);
+  EXPECT_EQ(browses[1].rows[0][7], "7");
+  EXPECT_FALSE(std::filesystem::exists(data_ / "UGYNOKOK.DBF"));
 }
 
 TEST_F(OrderReports, NoMatchingOrderGivesTheMessageAndLeavesNoWorkTable) {

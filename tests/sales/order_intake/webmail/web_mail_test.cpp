@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
 #include "sales/order_intake/web_mail.h"
 #include "sales/order_intake/webmail/webmail_fixture.h"
 
@@ -374,6 +375,26 @@ TEST_F(WebMail, MailsThatMakeNoOrderAreKeptAndNamed) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("A levélből nem készült rendelés: mailolv/bad.eml"), std::string::npos) << boxes[0];
   EXPECT_TRUE(fs::exists(data_ / "MailOlv" / "bad.eml"));
+}
+
+// Within an intake run the faults go to the run's report, no box per mail; the missing order
+// date keeps its own message even there.
+TEST_F(WebMail, AnIntakeRunCollectsTheFaultsAndOnlyTheDateHasItsBox) {
+  rt::PrivateScope run;
+  const Value faults = run.declare(sales::order_intake::kMailFaults, Value::array());
+  for (const char* f : {"MAILMENT", "MAILEGYEB"}) fs::create_directories(data_ / f);
+  EXPECT_FALSE(take(edit(fixtureMail("order_html.eml"), "<td>22001002</td>", "<td>220010022200100222001</td>")));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_EQ(faults.asArray()->size(), 1u);
+  EXPECT_EQ(faults.asArray()->at(1).stringOr(""), "Cikkszám nélküli tétel a levélben !");
+  EXPECT_EQ(copies("MAILEGYEB").size(), 1u);  // still kept
+
+  faults.asArray()->items.clear();
+  EXPECT_FALSE(take(edit(fixtureMail("order_html.eml"), "érkezett: 2025.03.05.", "érkezett: tegnap")));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("A rendelés dátuma nem megálapítható !", 0), 0u) << boxes[0];
+  EXPECT_TRUE(faults.asArray()->items.empty());
+  EXPECT_TRUE(headers().empty());
 }
 
 TEST_F(WebMail, AnOtherMailIsSavedAsOtherAndMakesNothing) {

@@ -4,7 +4,11 @@
 // Esc closes it and the clerk's keys come back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 
 #include "../../sales_fixture.h"
 #include "app/menu/dispatch.h"
@@ -12,6 +16,7 @@
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
+#include "platform/rt/codepage.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -53,19 +58,46 @@ class PrintListScreen : public SalesTest {
     SalesTest::TearDown();
   }
 
-  std::vector<std::string> letters;
-  NamedStandIn letter_{"LEVELP", [this](rt::Args a) {
+  // Stands in for the letter: notes the order, the kind and the last key in the older coding.
+  void standInLetter() {
+    letter_ = std::make_unique<NamedStandIn>("LEVELP", [this](rt::Args a) {
                          // The last key in the older coding, whichever the keyboard gave.
                          const int last = static_cast<int>(util::callIfExists("LASTKEY").numberOr(0));
                          letters.push_back(LTRIMSTR(a[1]) + (a[2].logicalOr(false) ? " T " : " F ") +
                                            std::to_string(key::guiToClassic(last)));
                          return Value();
-                       }};
+                       });
+  }
+
+  // Opens the list for orders in a function thread and waits for its browse to read keys.
+  void openList() {
+    thread_ = std::make_shared<THREAD_R>();
+    const std::string dir = data_.string();
+    thread_->start([dir] {
+      rt::setTaskDataDir(dir);
+      rt::callFunction("VISSZNYOM", {Value(false)});
+    });
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      auto w = thread_->task() ? gui::Window::topWindowOf(*thread_->task()) : nullptr;
+      return w && w->title().find("Megrendelések") != std::string::npos && w->cargo.isObject();
+    })) << thread_->lastError();
+    ASSERT_TRUE(gui::test::waitReading(*thread_));
+  }
+  std::string fileText(const std::string& name) {
+    std::ifstream in(data_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return rt::cp852ToUtf8(s.str());
+  }
+
+  std::vector<std::string> letters;
+  std::unique_ptr<NamedStandIn> letter_;
   std::shared_ptr<gui::Window> root_;
   std::shared_ptr<THREAD_R> thread_;
 };
 
 TEST_F(PrintListScreen, TheClerkPrintsTheLetterAndTheDeliveryNoteFromTheNewestOrder) {
+  standInLetter();
   bool keyBack = false;
   thread_ = std::make_shared<THREAD_R>();
   const std::string dir = data_.string();
@@ -104,6 +136,34 @@ TEST_F(PrintListScreen, TheClerkPrintsTheLetterAndTheDeliveryNoteFromTheNewestOr
   gui::test::sendKey(*thread_, key::Esc);
   EXPECT_TRUE(gui::test::pumpUntil([&] { return !thread_->running(); })) << "the list does not close";
   EXPECT_TRUE(keyBack);
+}
+
+// The real letter behind the real browse: F4 arrives in the GUI coding and still gives the
+// delivery note (its supplier's number and date); Enter gives the confirmation without them.
+TEST_F(PrintListScreen, F4ThroughTheBrowsePrintsTheRealDeliveryNote) {
+  std::ofstream(data_ / "PRRENDAJ.TXT", std::ios::binary) << "out.prn";
+  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(51)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A1")}, {"RTMENNY", Value(2)}}});
+  table::workAreas().closeAll();
+  std::vector<std::string> boxes;
+  const NamedStandIn box("RMESSAGEBOX", [&boxes](rt::Args a) { return boxes.push_back(a[3].stringOr("")), Value("I"); });
+  // The printer is ready and its wait window stays away: the letter goes into a file.
+  const NamedStandIn ready("PRINTTESZT", [](rt::Args) { return Value(true); });
+  const NamedStandIn wait("PRNTJELZ", [](rt::Args) { return Value(); });
+  openList();
+
+  std::map<std::string, std::string> printed;
+  for (const auto& [name, key] : std::vector<std::pair<std::string, int>>{{"F4", key::fn(4)}, {"Enter", key::Enter}}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(data_ / "out.prn");
+    gui::test::sendKey(*thread_, key);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return std::filesystem::exists(data_ / "out.prn") && gui::test::readsInput(*thread_->task()); }))
+        << thread_->lastError();
+    printed[name] = fileText("out.prn");
+    EXPECT_NE(printed[name].find("51"), std::string::npos) << printed[name];
+  }
+  EXPECT_NE(printed["F4"].find("Szállító száma"), std::string::npos) << printed["F4"];
+  EXPECT_EQ(printed["Enter"].find("Szállító száma"), std::string::npos) << printed["Enter"];
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 }  // namespace
