@@ -284,9 +284,7 @@ TEST_F(OrderIntakeAcceptance, AWebshopMailBecomesAReviewedOrderAndPrintsAsItsLet
 }
 
 // F4 in the print list: the delivery note of the order, its lines without totals, terms or words.
-// Disabled until the list's F4 reaches the letter as the delivery-note key: the letter prints the
-// confirmation instead.
-TEST_F(OrderIntakeAcceptance, DISABLED_F4PrintsTheDeliveryNoteWithoutTotals) {
+TEST_F(OrderIntakeAcceptance, F4PrintsTheDeliveryNoteWithoutTotals) {
   FunctionThreadRef t = desk_.fromMenu("Webshop rendelések beolvasása");
   ASSERT_TRUE(t);
   ASSERT_TRUE(top(t, "")) << onTop(t);
