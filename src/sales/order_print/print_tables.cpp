@@ -16,8 +16,17 @@ PrintTables& printTables() { return tables().mine(); }
 void usePrintTables(bool offer) {
   PrintTables& t = printTables();
   t.offer = offer;
+  t.supplier = false;
   t.header = offer ? "rendfeja" : "rendfej";
   t.items = offer ? "rendteta" : "rendtet";
+}
+
+void useSupplierPrintTables(bool offer) {
+  PrintTables& t = printTables();
+  t.offer = offer;
+  t.supplier = true;
+  t.header = offer ? "srendfja" : "srendfej";
+  t.items = offer ? "srendtta" : "srendtet";
 }
 
 }  // namespace vab::sales::order_print
