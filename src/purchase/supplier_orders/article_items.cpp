@@ -101,10 +101,10 @@ bool sameArticle(const Value& a, const Value& b) {
 // The site's or the article's name as a title takes it: its field 2, the not-found text when the
 // code is unknown.
 std::string codeTitle(const Value& table, const Value& code) {
-  const Value found = lookup::KODKIF(table, code, Value(2), Value(false));
-  if (found.isString() && !rt::alltrim(found.asString()).empty()) return std::string(rt::alltrim(found.asString()));
-  // An unknown code: the text form says so.
-  return std::string(rt::alltrim(lookup::KODKIF(table, code, Value(2), Value(true)).stringOr("")));
+  // An unknown code: the text form's not-found text in the place of the name.
+  const std::string asText = lookup::KODKIF(table, code, Value(2), Value(true)).stringOr("");
+  if (asText.find("Hibás kód") != std::string::npos) return std::string(rt::alltrim(asText));
+  return std::string(rt::alltrim(lookup::KODKIF(table, code, Value(2), Value(false)).stringOr("")));
 }
 
 double toDeliver(const Member& m) {

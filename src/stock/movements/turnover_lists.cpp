@@ -260,8 +260,8 @@ void FORGLISTA(const Value& site, const Value& article, const Value& condition) 
       const std::string what = static_cast<size_t>(n) <= texts.size() ? texts[static_cast<size_t>(n - 1)].asArray()->at(1).stringOr("") : name;
       if (name == "FORGCR_LST") FORGCR_LST(site, article, condition, Value("-"));
       else if (name == "SZALFT_LST") callOrSay("SZALFT_LST", {site, article, condition, Value("-")}, what);
-      else if (name == "RENDTET_LST") callOrSay("RENDTET_LST", {site, article, condition, Value("-")}, what);
-      else if (name == "SRENDTET_LST") callOrSay("SRENDTET_LST", {site, article, condition, Value("-")}, what);
+      else if (name == "RENDTET_LST") call("RENDTET_LST", {site, article, condition, Value("-")});
+      else if (name == "SRENDTET_LST") call("SRENDTET_LST", {site, article, condition, Value("-")});
     }
   }
   call("RESTSETK", {keys});
