@@ -300,12 +300,6 @@ void list(const Member& m, const Value& nRsz, const Value& nSzamArg, const Value
 
 }  // namespace
 
-double supplierStillToDeliver(double ordered, double delivered, bool offer) {
-  const int decimals = pictureDecimals(quantityPicture());
-  const double rest = offer ? ordered - delivered : std::max(ordered - delivered, 0.0);
-  return rt::roundHalfAway(rest, decimals);
-}
-
 void RENDTET_LST(const Value& nRsz, const Value& nSzam, const Value& xSzuro) { list(kRendtet, nRsz, nSzam, xSzuro); }
 void AJTET_LST(const Value& nRsz, const Value& nSzam, const Value& xSzuro) { list(kAjtet, nRsz, nSzam, xSzuro); }
 void SRENDTET_LST(const Value& nRsz, const Value& nSzam, const Value& xSzuro) { list(kSrendtet, nRsz, nSzam, xSzuro); }

@@ -16,8 +16,4 @@ void AJTET_LST(const rt::Value& nRsz, const rt::Value& nSzam, const rt::Value& x
 void SRENDTET_LST(const rt::Value& nRsz, const rt::Value& nSzam, const rt::Value& xSzuro);
 void SAJTET_LST(const rt::Value& nRsz, const rt::Value& nSzam, const rt::Value& xSzuro);
 
-// The quantity still to deliver of a supplier item shown in the list: ordered less delivered,
-// not below 0 for orders (offers may go negative), at the decimals of the quantity picture.
-double supplierStillToDeliver(double ordered, double delivered, bool offer);
-
 }  // namespace vab::purchase::supplier_orders

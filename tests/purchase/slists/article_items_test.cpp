@@ -207,8 +207,13 @@ TEST_F(SlistsArticleItems, NoDataSaysSoOpensNothingAndTheSharedTitleNeverChanges
   so::SRENDTET_LST(Value(9), Value(""), Value());                   // none at the site
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(boxes, (std::vector<std::string>(3, "Nem volt saját megrendelés")));
+  // Each list its own kind of message.
   so::SAJTET_LST(Value(0), Value("A1"), Value());
   EXPECT_EQ(boxes.back(), "Nem volt saját ajánlat");
+  so::RENDTET_LST(Value(0), Value("A1"), Value());
+  EXPECT_EQ(boxes.back(), "Nem volt vevői megrendelés");
+  so::AJTET_LST(Value(0), Value("A1"), Value());
+  EXPECT_EQ(boxes.back(), "Nem volt vevői ajánlat");
   EXPECT_EQ(TableDesc(rt::publics::get("srendtet")).title(), title);
   // While a list is open, every other window showing the table keeps its own title.
   so::SRENDTET_LST(Value(0), Value("A1"), Value());
