@@ -548,7 +548,8 @@ int SRTETKARB(const SupplierItemsArgs& args) {
       if (result.asNumber() == 23) gui::postKey(rt::currentTask(), gui::key::Esc);
       continue;
     }
-    if (args.nJel >= 2 && !yes(result)) v.nRet = 0;
+    // Only a confirmation counts; viewing confirms nothing.
+    if (args.nJel == 4 || !yes(result)) v.nRet = 0;
     break;
   }
   if (args.nJel == 1) {
