@@ -41,7 +41,6 @@ using util::pick3;
 namespace {
 
 constexpr int kF3 = -2, kF4 = -3, kF9 = -8;
-constexpr const char* kPic = "999,999,999.99";
 
 Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();

@@ -178,6 +178,9 @@ TEST_F(SitemsItems, CaptionColumnsFootersAndFormByKind) {
     ASSERT_EQ(seen.size(), 1u);
     const Seen& s = seen[0];
     EXPECT_EQ(s.caption, c.caption);
+    // The order's own item table, on its first item.
+    EXPECT_EQ(rt::upper(el(el(s.args[0], 1), 1).stringOr("")), c.offer ? "SRENDTTA" : "SRENDTET");
+    EXPECT_FALSE(s.eof);
     // The item table's title is the caption while the browse runs, and only then.
     EXPECT_EQ(el(el(s.args[0], 1), 2).stringOr(""), c.caption);
     EXPECT_NE(el(el(rt::publics::get(c.offer ? "srendtta" : "srendtet"), 1), 2).stringOr(""), c.caption);
