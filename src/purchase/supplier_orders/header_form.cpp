@@ -233,6 +233,8 @@ bool HeaderRun::run() {
   }
   const int area = ws.current();
   table::WorkArea* w = ws.currentArea();
+  // The optional fields lie beyond the descriptor's titles: aGet holds every field of the table.
+  if (auto& a = aGetVar().asArray()->items; a.size() < static_cast<size_t>(w->fieldCount())) a.resize(static_cast<size_t>(w->fieldCount()));
   HeaderFields f = buildHeaderFields(nKod);
   bool locked = false;
   if (nKod >= 2) {
@@ -303,6 +305,16 @@ bool HeaderRun::run() {
     result = true;
   }
   if (released) callIfExists("AGETMEGJR");
+  if (result) {
+    // A new order's item browse opens on its first item, ready for entry.
+    if (nKod == 1)
+      if (gui::Window::topWindowOf(rt::currentTask())) {
+        gui::postKey(rt::currentTask(), gui::key::Right);
+        gui::postKey(rt::currentTask(), gui::key::Enter);
+      }
+    if (nKod != 3) rt::callFunction("SRTETKARB", {doc::get(aGet, 2), Value(nKod), num(1), Value(lAj)});
+  }
+  // After the items: the item browse is what moves the header table or names the item visited.
   ws.select(area);
   w = ws.currentArea();
   auto& s = save.asArray()->items;
@@ -312,15 +324,6 @@ bool HeaderRun::run() {
     std::string itemAlias = rt::upper(w->alias());
     if (const size_t at = itemAlias.find("FEJ"); at != std::string::npos) itemAlias.replace(at, 3, "TET");
     if (caller && rt::upper(caller->alias()) == itemAlias) s[1] = move;
-  }
-  if (result) {
-    // A new order's item browse opens on its first item, ready for entry.
-    if (nKod == 1)
-      if (gui::Window::topWindowOf(rt::currentTask())) {
-        gui::postKey(rt::currentTask(), gui::key::Right);
-        gui::postKey(rt::currentTask(), gui::key::Enter);
-      }
-    if (nKod != 3) rt::callFunction("SRTETKARB", {doc::get(aGet, 2), Value(nKod), num(1), Value(lAj)});
   }
   ws.select(area);
   if (locked) DB_IO(header, DBIO_UNLOCK);
