@@ -379,3 +379,51 @@ TEST_F(SheadForm, OpeningFromTheItemListLeavesTheListOnTheItemLastVisited) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+class SheadAddress : public SheadHeaderTest {
+ protected:
+  void SetUp() override {
+    start({{"SSZIRSZAM", 'C', 4, 0}, {"SSZVAROS", 'C', 20, 0}, {"SSZUTCA", 'C', 30, 0}, {"SSZNEV", 'C', 30, 0}, {"SSZMEGJ", 'C', 10, 0}});
+  }
+};
+
+TEST_F(SheadAddress, TheDeliveryAddressIsEditedOnF4AndStoredOnlyWhenItsWindowWasAccepted) {
+  rt::registerFunction("BUSUT", [](rt::Args) { return Value(true); });
+  sales::variants_detail::reset();
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted);
+    std::vector<double> addressFields;
+    rt::registerFunction("RSZCIM", [&](rt::Args a) {
+      for (const Value& s : a[3].asArray()->items) addressFields.push_back(s.asArray()->at(1).numberOr(0));
+      aGet.asArray()->items[13] = Value("1111");
+      aGet.asArray()->items[14] = Value("Budapest");
+      return Value(accepted);
+    });
+    bool bound = false;
+    clerk = [&] {
+      const Value f4 = rt::callFunction("SETKEY_R", {Value(-3)});
+      bound = f4.isBlock();
+      if (bound) rt::evalBlock(f4);
+      return 3;
+    };
+    answers = {"N"};
+    ASSERT_TRUE(form(1));
+    EXPECT_TRUE(bound);
+    EXPECT_EQ(formHelp, ",F4:Szállítási cím");
+    EXPECT_EQ(addressFields, (std::vector<double>{14, 15, 16, 17, 18}));
+    EXPECT_TRUE(rt::callFunction("SETKEY_R", {Value(-3)}).isNil());  // bound only while the form runs
+    const auto h = stored("srendfej", {"SSZIRSZAM", "SSZVAROS"}).back();
+    EXPECT_EQ(rt::rtrim(h.values.at("SSZVAROS").stringOr("")), accepted ? "Budapest" : "");
+  }
+  // Without the installation there is no F4 and no address entry.
+  rt::registerFunction("BUSUT", [](rt::Args) { return Value(false); });
+  sales::variants_detail::reset();
+  form(1);
+  EXPECT_EQ(formHelp, "");
+}
+
+}  // namespace
+}  // namespace vab::testing
