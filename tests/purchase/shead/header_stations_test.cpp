@@ -115,23 +115,30 @@ TEST_F(SheadStations, OrdersMadeFromCustomerItemsAndAFormSavedMeanwhileShareOneS
   EXPECT_EQ(shownNumbers.back().numberOr(0), 2025100003.0);
 }
 
-TEST_F(SheadStations, AStationKilledBeforeTheHeaderWriteIsFinishedByTheNextForm) {
-  const pid_t kid = elsewhere([this] {
-    clerk = [] { return 3; };
-    sales::write_unit_detail::setWriteHook([](const std::string& s, int) {
-      if (s == "header") ::_exit(0);
+TEST_F(SheadStations, AStationKilledBeforeAnyWriteOfASaveIsFinishedByTheNextForm) {
+  double next = 2025100001;
+  for (const char* step : {"header", "finish"}) {
+    SCOPED_TRACE(step);
+    const std::string at = step;
+    const pid_t kid = elsewhere([this, at] {
+      clerk = [] { return 3; };
+      sales::write_unit_detail::setWriteHook([at](const std::string& s, int) {
+        if (s == at) ::_exit(0);
+      });
+      form(1);
+      return 5;
     });
+    EXPECT_EQ(reap(kid), 0);
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
+    // The next form: the header is whole under the number drawn, the counter past it.
     form(1);
-    return 5;
-  });
-  EXPECT_EQ(reap(kid), 0);
-  EXPECT_TRUE(liveNumbers().empty());
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 1);
-  // The next form: the header is whole under the number drawn, the counter past it.
-  form(1);
-  EXPECT_EQ(liveNumbers(), std::vector<double>{2025100001});
-  EXPECT_EQ(shownNumbers.back().numberOr(0), 2025100002.0);
-  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    const auto stored = sortedNumbers();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.back(), next);
+    EXPECT_EQ(shownNumbers.back().numberOr(0), next + 1);
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    ++next;
+  }
 }
 
 TEST_F(SheadStations, ADeletionKilledBeforeAnyWriteIsFinishedByTheNextForm) {
