@@ -207,7 +207,7 @@ void RENDBEIR(const Value& area, const Value& item, const Value& number, const V
 void SRENDMOD(const Value& nRow, const Value& aRendFej) {
   const Value row = at(aRendFej, static_cast<size_t>(nRow.numberOr(0)));
   if (!row.isArray()) return;
-  util::callOrSay("SRENDFKARB", {at(row, 2), Value(2)}, "A szállítói rendelés módosítása");
+  rt::callFunction("SRENDFKARB", {at(row, 2), Value(2)});
 }
 
 void REND_SREND() {
