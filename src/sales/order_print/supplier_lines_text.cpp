@@ -51,14 +51,17 @@ double rowsPerPage() {
   return rt::isEmpty(v) ? 60 : v.numberOr(60);
 }
 
-// A field of the article, through the code look-up: its not-found text for an unknown code.
-std::string articleText(const Value& code, int field) {
+// A field of the article as stored, through the code look-up; `text` gets it trimmed, or the
+// look-up's not-found text for an unknown code.
+Value articleField(const Value& code, int field, std::string& text) {
   const Value agtor = rt::publics::get("agtor");
-  const std::string text = trimmed(rt::callFunction("KODKIF", {agtor, code, Value(field), Value(false)}));
-  if (!text.empty() || !TableDesc::isDescriptor(agtor)) return text;
+  const Value v = rt::callFunction("KODKIF", {agtor, code, Value(field), Value(false)});
+  text = trimmed(v);
+  if (!text.empty() || !TableDesc::isDescriptor(agtor)) return v;
   table::WorkAreas& areas = table::workAreas();
   const table::WorkArea* w = areas.area(areas.areaOf(TableDesc(agtor).alias()));
-  return w && w->eof() ? std::string("Hibás kód !") : text;
+  if (w && w->eof()) text = "Hibás kód !";
+  return v;
 }
 
 }  // namespace
@@ -130,10 +133,14 @@ void SRNYOM(const Value& number, const Value& hungarian, Value& page) {
     if (qty == 0) continue;
     if (row() >= perPage) STETFEJLEC(hungarian, page);
     const Value code = w->fieldGet(3);
-    const std::string name = articleText(code, 2);
-    std::string unit = articleText(code, 3);
+    std::string name, unit;
+    articleField(code, 2, name);
+    const Value unitCode = articleField(code, 3, unit);
+    // A German letter names the unit in German where the unit table has a German name; the
+    // stored code, blanks and all, is the key.
     if (!hun && !unit.empty()) {
-      if (const std::string german = codeText(rt::publics::get("meegys"), Value(unit), 3); !german.empty()) unit = german;
+      const Value key = rt::isEmpty(unitCode) ? Value(unit) : unitCode;
+      if (const std::string german = codeText(rt::publics::get("meegys"), key, 3); !german.empty()) unit = german;
     }
     selectArea(itemArea);
 
