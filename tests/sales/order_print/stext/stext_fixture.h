@@ -15,6 +15,7 @@
 #include "platform/print/raw_printer.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/task.h"
+#include "platform/rt/utf8.h"
 #include "print/job/print_state.h"
 #include "sales/conversions/conversions_fixture.h"
 #include "sales/order_print/print_tables.h"
