@@ -98,7 +98,7 @@ TEST_F(SupplierLinesText, InstallationsAndLanguages) {
 TEST_F(SupplierLinesText, LongNamesCondensed) {
   const rt::NativeFn real = rt::findFunction("KODKIF")->fn;
   const std::string n41(41, 'a'), n42(42, 'b');
-  stand("KODKIF", [&](rt::Args a) {
+  stand("KODKIF", [real, n41, n42](rt::Args a) {
     const std::string code(rt::alltrim(a[2].stringOr("")));
     if (code != "L41" && code != "L42") return real(a);
     return Value(a[3].numberOr(0) == 2 ? (code == "L41" ? n41 : n42) : std::string("DB "));
