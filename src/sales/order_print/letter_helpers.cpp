@@ -181,7 +181,10 @@ std::string FELHSZEKH(const Value& site) {
   return town.substr(0, comma < blank ? comma : blank);
 }
 
+void SETDBFEJTET() {}
+
 VAB_REGISTER(order_print_letter_helpers) {
+  rt::registerFunction("SETDBFEJTET", [](rt::Args) { return SETDBFEJTET(), Value(); }, 0, 0);
   rt::registerFunction("RENDVEG", [](rt::Args a) { return Value(RENDVEG(a[1], a[2], a[3])); }, 0, 3);
   rt::registerFunction(
       "TETFEJLEC",

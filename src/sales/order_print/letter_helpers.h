@@ -26,4 +26,7 @@ std::string PR_VI(const rt::Value& code);
 // cut before its first blank or a comma before it; an empty site code is site 1.
 std::string FELHSZEKH(const rt::Value& site = {});
 
+// Kept for the letters that call it: there is nothing to set.
+void SETDBFEJTET();
+
 }  // namespace vab::sales::order_print

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,17 +81,6 @@ bool internetLibrary() {
   return !(v && std::string(rt::alltrim(v)) == "0");
 }
 
-// An export routine outside this system: in the function registry or in the mail library.
-bool routineExists(const std::string& name, int64_t library) {
-  if (rt::functionExists(name)) return true;
-  return library > 0 && libraryModuleFunctions(kMailLibrary).count(rt::upper(name)) > 0;
-}
-
-Value callRoutine(const std::string& name, int64_t library, std::vector<Value> args) {
-  if (rt::functionExists(name)) return rt::callFunction(name, rt::Args(std::span<Value>(args)));
-  return libraryCall(library, name, std::move(args));
-}
-
 Value lookupCol(const char* table, int here, int there) {
   return Value::array({util::varValue(table), Value(here), Value(there)});
 }
@@ -143,6 +133,37 @@ std::string RENDOUTFILE() {
   return (fs::path(folder) / name).string();
 }
 
+void printPositionKey(const Value& row, const Value& col) {
+  NYPOSSET(Value("Nyomtatás pozícionálása"), Value("PRRENDAJ.TXT"), row, col);
+}
+
+int64_t exportLibrary() {
+  if (libraryModuleFunctions(kMailLibrary).empty() || !internetLibrary()) return 0;
+  const int64_t handle = DLLLOAD_R(Value(kMailLibrary));
+  return handle > 0 ? handle : 0;
+}
+
+bool exportRoutineThere(const std::string& name, int64_t library) {
+  if (rt::functionExists(name)) return true;
+  return library > 0 && libraryModuleFunctions(kMailLibrary).count(rt::upper(name)) > 0;
+}
+
+Value callExportRoutine(const std::string& name, int64_t library, std::vector<Value> args) {
+  if (rt::functionExists(name)) return rt::callFunction(name, rt::Args(std::span<Value>(args)));
+  return libraryCall(library, name, std::move(args));
+}
+
+Value mailDocumentKey() {
+  const std::string path = RENDOUTFILE();
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    say(txt("A rendelés dokumentuma nem található: ", "Das Dokument der Bestellung fehlt: ",
+            "The document of the order is missing: ") + path);
+    return Value();
+  }
+  return callOrSay("MailAdat", {Value(path), fieldOfRow(2)}, txt("Az e-mail küldés", "Der E-Mail-Versand", "Sending e-mail"));
+}
+
 void VISSZNYOM(const Value& offerArg) {
   VAB_PROC("VISSZNYOM");
   const bool lAj = offerArg.logicalOr(false);
@@ -180,36 +201,24 @@ void VISSZNYOM(const Value& offerArg) {
                    "{||RendFKarb(FieldGet(2),4,lAj)}"));
   // The letter reads F4 as the last key and prints the delivery note.
   setKey(F4, block([lAj] { return rt::callFunction("LEVELP", {fieldOfRow(2), Value(lAj)}); }, "{||LevelP(FieldGet(2),lAj)}"));
-  setKey(F6, block([] {
-           NYPOSSET(Value("Nyomtatás pozícionálása"), Value("PRRENDAJ.TXT"), Value(3), Value(4));
-           return Value();
-         }, "{||NyPosSet(\"Nyomtatás pozícionálása\",\"PRRENDAJ.TXT\",3,4)}"));
+  setKey(F6, block([] { return printPositionKey(Value(3), Value(4)), Value(); },
+                   "{||NyPosSet(\"Nyomtatás pozícionálása\",\"PRRENDAJ.TXT\",3,4)}"));
 
   // 6. Export and mail, where the mail library is installed.
   const int lang = R_NYELVM();
   const std::string shortTitle(rt::utf8Left(title, rt::utf8Length(title) - (lang == 3 ? 1 : 2)));
-  const int64_t library = DLLLOAD_R(Value(kMailLibrary));
-  if (library > 0 && internetLibrary()) {
+  if (const int64_t library = exportLibrary(); library > 0) {
     if (VANWORDVI()) {
-      if (routineExists("WordVNyom", library)) {
-        setKey(F7, block([library] { return callRoutine("WordVNyom", library, {fieldOfRow(2), Value(false)}); },
+      if (exportRoutineThere("WordVNyom", library)) {
+        setKey(F7, block([library] { return callExportRoutine("WordVNyom", library, {fieldOfRow(2), Value(false)}); },
                          "{||WordVNyom(FieldGet(2),.F.)}"));
         help += ",F7:" + shortTitle + txt(" Word-be", " in Word", " to Word document");
       }
-      setKey(F9, block([] {
-               const std::string path = RENDOUTFILE();
-               std::error_code ec;
-               if (!fs::is_regular_file(path, ec)) {
-                 say(txt("A rendelés dokumentuma nem található: ", "Das Dokument der Bestellung fehlt: ",
-                         "The document of the order is missing: ") + path);
-                 return Value();
-               }
-               return callOrSay("MAILADAT", {Value(path), fieldOfRow(2)}, txt("Az e-mail küldés", "Der E-Mail-Versand", "Sending e-mail"));
-             }, "{||MailAdat(RendOutFile(),FieldGet(2))}"));
+      setKey(F9, block([] { return mailDocumentKey(); }, "{||MailAdat(RendOutFile(),FieldGet(2))}"));
       help += ",F9:Megrendelés elküldés mail-ben";
     } else if (VANEXCELVI()) {
-      if (routineExists("ExcVNyom", library)) {
-        setKey(F7, block([library, lAj] { return callRoutine("ExcVNyom", library, {fieldOfRow(2), Value(""), Value(lAj), Value(false)}); },
+      if (exportRoutineThere("ExcVNyom", library)) {
+        setKey(F7, block([library, lAj] { return callExportRoutine("ExcVNyom", library, {fieldOfRow(2), Value(""), Value(lAj), Value(false)}); },
                          "{||ExcVNyom(FieldGet(2),\"\",lAj,.F.)}"));
         help += ",F7:" + shortTitle + txt(" Excel-be", " in Excel", " to Excel document");
       }
