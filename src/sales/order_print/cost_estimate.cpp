@@ -235,22 +235,22 @@ void KTGVPRN(const Value& number, const Value& offerArg) {
   usePrintTables(e.offer);
   cVezer = Value(setup.control);
 
-  const bool graphic = graphicPrint();
-  LetterRun run(setup, graphic, graphic ? std::string() : rt::callFunction("PR_VI", {Value(1)}).stringOr(""));
-  if (!run.started()) return;
-  PRINTCODES(PR_V(2));
-  if (graphic) e.rowsPerPage = G_SOR_LAP() - 4;
-
+  // The header before any output: a number that is not there opens no print job.
   e.headerArea = keep.area();
   table::WorkArea* h = table::workAreas().area(e.headerArea);
   if (h && h->order() != 1) h->setOrder(1);  // the number's order; the caller's comes back
-  const bool found = h && h->seek(number) && !h->deleted();
-  if (!found) {
+  if (!h || !h->seek(number) || h->deleted()) {
     rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value("Nincs ilyen rendelésszám !")});
-    run.discard();
   } else {
-    printEstimate(e, *h);
-    run.finish("RPRINTSET");
+    const bool graphic = graphicPrint();
+    LetterRun run(setup, graphic, graphic ? std::string() : rt::callFunction("PR_VI", {Value(1)}).stringOr(""));
+    if (run.started()) {
+      PRINTCODES(PR_V(2));
+      if (graphic) e.rowsPerPage = G_SOR_LAP() - 4;
+      selectArea(e.headerArea);
+      printEstimate(e, *h);
+      run.finish("RPRINTSET");
+    }
   }
   closeTable("orszag");
   closeTable("szerzkod");
