@@ -345,6 +345,18 @@ TEST_F(ScostEstimate, DefaultPrinterTitles) {
   const std::string note = onDefault(50, false);
   EXPECT_TRUE(has(note, "\x1bw\x01\x1bW\x01Szállítólevél\x1b" "W")) << note;
   EXPECT_FALSE(has(note, "Költségvetés"));
+
+  // A destination that may not be used: said, naming the file, and the estimate on the default
+  // printer with the spaced title of a named printer.
+  lastKey = 0;
+  boxes.clear();
+  std::filesystem::remove(port);
+  marker("PRRENDAJ.TXT", "../out.prn");
+  run(50);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(has(boxes[0], "PRRENDAJ.TXT") && has(boxes[0], "../out.prn")) << boxes[0];
+  EXPECT_TRUE(has(rt::cp852ToUtf8(fileText("lpt1.prn")), "R e n d e l")) << fileText("lpt1.prn");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.prn"));
 }
 
 // The print file: the control text goes out first; a stored text that may not run is refused with
@@ -442,6 +454,31 @@ TEST_F(ScostEstimate, ComponentsOfAnArticle) {
   // An installation without a bill of materials.
   rt::publics::release("beepul");
   EXPECT_TRUE(BEEPGYUJTV(Value("A27"), 1, 1).empty());
+}
+
+// The whole estimate, byte for byte: control codes, rows, columns and the code page.
+TEST_F(ScostEstimate, CharacterOutputEqualsTheFixture) {
+  options = "NII";
+  const std::string got = bytes(50, false, "out.prn,Chr(27)+\"@\"");
+  const std::string fixture = std::string(VAB_TEST_SOURCE_DIR) + "/sales/order_print/scost/fixtures/estimate_50.prn";
+  if (std::getenv("VAB_WRITE_FIXTURES")) std::ofstream(fixture, std::ios::binary) << got;
+  std::ifstream in(fixture, std::ios::binary);
+  ASSERT_TRUE(in) << fixture;
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(got, want.str());
+}
+
+// The graphic print: the same estimate on the PDF pages, a second page with its heading.
+TEST_F(ScostEstimate, GraphicPrintInPdf) {
+  for (int n = 6; n <= 45; ++n) item(50, n, "A5", 1, 1, 10, "");
+  options = "NNI";
+  const std::string t = pdf([this] { run(50); });
+  for (const char* part : {"Költségvetés", "LETTERHEAD Demo Kft.", "Tét.Cikk.Termék", "1 Csavar", "20 összesen:", "43 Könyv",
+                           "Forgalmi adó 27 % :", "Rendelés összege (brutto):", "Azaz", "Budapest, MDY(20250310)", "RENDZAR szöveg"})
+    EXPECT_TRUE(has(t, part)) << part << "\n" << t;
+  EXPECT_TRUE(has(t, "2.lap")) << t;
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("CEGFEJLEC"); }), 1);
 }
 
 // Where estimates are made, Enter of the order print list prints the estimate of the order it
