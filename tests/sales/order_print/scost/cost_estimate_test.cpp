@@ -103,6 +103,16 @@ class ScostEstimate : public LetterTest {
     table::workAreas().closeAll();
   }
   using Fields = std::vector<std::pair<const char*, Value>>;
+  // A table's files and its indexes gone, to be made again in another layout.
+  void dropTable(const std::string& file, const std::string& indexPrefix) {
+    table::workAreas().closeAll();
+    std::vector<std::filesystem::path> gone;
+    for (const auto& e : std::filesystem::directory_iterator(data_)) {
+      const std::string stem = rt::upper(e.path().stem().string());
+      if (stem == file || stem.starts_with(indexPrefix)) gone.push_back(e.path());
+    }
+    for (const auto& p : gone) std::filesystem::remove(p);
+  }
 
   // KTGVPRN on the header table of its kind as the print list leaves it.
   void run(double number, bool offer = false) {
@@ -297,8 +307,7 @@ TEST_F(ScostEstimate, OfferAndADeadlineAsText) {
     if (tab.file == "RENDFEJA")
       for (const auto& f : tab.fields) fields.push_back({f.name, f.name == "RSZALLDAT" ? 'C' : f.type, f.name == "RSZALLDAT" ? 20 : f.width, f.decimals});
   ASSERT_FALSE(fields.empty());
-  for (const auto& e : std::filesystem::directory_iterator(data_))
-    if (rt::upper(e.path().stem().string()) == "RENDFEJA") std::filesystem::remove(e.path());
+  dropTable("RENDFEJA", "RFEJA_");
   table::createTable((data_ / "RENDFEJA.DBF").string(), fields);
   rt::callFunction("FILES");
   seedTable("rendfeja", std::vector<Row>{{{"RTELEPKOD", Value(1)}, {"RRENDSZAM", Value(70)}, {"RVEVOKOD", Value(1)}, {"RFIZETOKOD", Value(1)},
@@ -467,6 +476,38 @@ TEST_F(ScostEstimate, CharacterOutputEqualsTheFixture) {
   std::stringstream want;
   want << in.rdbuf();
   EXPECT_EQ(got, want.str());
+}
+
+// An installation whose item table names its cost centre and multiplier and keeps item remarks:
+// the named fields are read, each non-empty remark line printed under its item at K_POS + 3.
+TEST_F(ScostEstimate, NamedCostFieldsAndItemRemarks) {
+  table::workAreas().closeAll();
+  dropTable("RENDTET", "RTET_");
+  makeCatalogueTable("RENDTET", (data_ / "RENDTET.DBF").string(),
+                     {{"RTKTGHELY", 'C', 6, 0}, {"RTSZORZO", 'N', 6, 2}, {"RTMEGJ", 'M', 10, 0}});
+  rt::callFunction("FILES");
+  seedTable("rendtet", std::vector<Row>{
+      {{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A27")}, {"RTMENNY", Value(2)}, {"RTEGYSAR", Value(100)},
+       {"RTKTGHELY", Value("B")}, {"RTSZORZO", Value::number(1.5)}, {"RTMEGJ", Value("Első sor\r\n\r\nMásodik sor")}},
+      {{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(2)}, {"RTCIKKSZAM", Value("A5")}, {"RTMENNY", Value(1)}, {"RTEGYSAR", Value(10)},
+       {"RTKTGHELY", Value("A")}, {"RTSZORZO", Value(0)}}});
+  table::workAreas().closeAll();
+  options = "INI";
+  const std::vector<std::string> ls = lines(50);
+  std::vector<std::string> rows;
+  bool on = false;
+  for (const std::string& l : ls) {
+    if (has(l, "Tét.Cikk")) on = true;
+    if (has(l, "(netto)")) break;
+    if (on && !squeeze(l).empty() && !has(l, "═") && !has(l, "Cikk") && !has(l, "sz. sz.")) rows.push_back(l);
+  }
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(squeeze(rows[0]), "1 Könyv 5 1.00 DB 10.0 10");
+  EXPECT_EQ(squeeze(rows[1]), "A összesen: 10");
+  EXPECT_EQ(squeeze(rows[2]), "2 Csavar 27 2.00 DB 150.0 300");
+  EXPECT_EQ(rows[3], "       Első sor");
+  EXPECT_EQ(rows[4], "       Második sor");
+  EXPECT_EQ(squeeze(rows[5]), "B összesen: 300");
 }
 
 // The graphic print: the same estimate on the PDF pages, a second page with its heading.
