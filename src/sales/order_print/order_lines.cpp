@@ -72,9 +72,11 @@ double pageFullRow() {
   return rows > 0 ? rows : 60;
 }
 
+}  // namespace
+
 // Breaks the words at the last blank at or before position 74 (1-based); with none there the
 // first part is empty.
-void splitWords(const std::string& words, std::string& first, std::string& rest) {
+void splitAmountWords(const std::string& words, std::string& first, std::string& rest) {
   size_t cut = std::string::npos;
   const size_t chars = rt::utf8Length(words);
   for (size_t i = std::min(chars, kWordsBreak); i >= 1; --i) {
@@ -92,8 +94,6 @@ void splitWords(const std::string& words, std::string& first, std::string& rest)
   first = std::string(rt::utf8Left(words, cut));
   rest = std::string(rt::utf8Mid(words, cut + 1));
 }
-
-}  // namespace
 
 void RNYOM(const Value& number, const Value& offer, Value& page, const Value& language) {
   auto& areas = table::workAreas();
@@ -260,7 +260,7 @@ void RNYOM(const Value& number, const Value& offer, Value& page, const Value& la
         sayBetween(r, c, words, 5, 6);
       } else {
         std::string first, rest;
-        splitWords(words, first, rest);
+        splitAmountWords(words, first, rest);
         sayBetween(r, c, first, 5, 6);
         sayBetween(r + 1, c, rest, 5, 6);
       }

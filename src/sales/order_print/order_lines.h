@@ -3,6 +3,8 @@
 // in words. A delivery note prints the items only.
 #pragma once
 
+#include <string>
+
 #include "platform/rt/value.h"
 
 namespace vab::sales::order_print {
@@ -11,5 +13,10 @@ namespace vab::sales::order_print {
 // current in the current work area and K_ROW, K_POS and lSzallito declared by the letter; the
 // item table is the task's print pair. The current work area is given back.
 void RNYOM(const rt::Value& number, const rt::Value& offer, rt::Value& page, const rt::Value& language);
+
+// A total in words too long for one row, broken at its last blank at or before the 74th
+// character: `first` stays on the row, `rest` goes one row down ("" and the whole text when no
+// blank comes early enough).
+void splitAmountWords(const std::string& words, std::string& first, std::string& rest);
 
 }  // namespace vab::sales::order_print

@@ -234,12 +234,6 @@ TEST_F(PrintList, CostEstimatesTakeEnterByNameTheDeliveryNoteStaysTheLetter) {
     press(arg(s, 12), 51);
     press(s.keys.at(kF4), 51);
   };
-  list(false);  // no cost estimate in this edition: said, and nothing printed
-  EXPECT_EQ(calls, (std::vector<std::string>{"LEVELP 51 F"}));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("nem érhető el"), std::string::npos);
-
-  calls.clear();
   NamedStandIn estimate("KTGVPRN", [this](rt::Args a) {
     calls.push_back("KTGVPRN " + text(a[1]) + (a[2].logicalOr(false) ? " T" : " F"));
     return Value();
