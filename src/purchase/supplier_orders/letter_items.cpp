@@ -34,9 +34,8 @@ void at(double r, double c, const std::string& text) { say(r, K() + c, text); }
 
 std::string pictured(double v, const std::string& pic) { return rt::transform(Value::number(v, 2), pic); }
 
-// SZAMLENELL with its flags: `force` cuts every trailing decimal zero, `point` keeps the point.
 std::string fitted(const std::string& text, int width, bool force = false, bool point = false) {
-  return sales::SZAMLENELL(Value(text), Value(width), force ? Value(true) : Value(), point ? Value(true) : Value());
+  return letterAmount(text, width, force, point);
 }
 
 // A quantity as the FOFADO and earlier-items rows write it: ",-" and ".00" cut, blanks in front.
@@ -86,7 +85,7 @@ void fofadoRow(SupplierLetter& l, const Item& it, double r, table::WorkArea& t) 
   else at(r, 21, name);
   at(r, 56, bareQuantity(fitted(it.qtyText, 9)));
   at(r, 66, std::string(rt::substr(it.unit, 1, 4)));
-  at(r, 72, sales::SZAMLENELL(Value(pictured(it.price, "9999999999.99")), Value(10), Value(l.local)));
+  at(r, 72, fitted(pictured(it.price, "9999999999.99"), 10, l.local));
   at(r, 84, l.discountPos > 0 ? rt::str(t.fieldGet(l.discountPos).numberOr(0), 3, 0) : std::string("  0"));
 }
 
@@ -106,7 +105,7 @@ void normalRows(SupplierLetter& l, const Item& it, double r) {
   at(cr, l.lkatoze ? 24 : 23, std::string(rt::substr(it.unit, 1, 4)));
   at(cr, 28, fitted(it.qtyText, 9));
   double ar = cr;
-  const std::string price = sales::SZAMLENELL(Value(pictured(it.price, l.pricePic)), Value(9), Value(l.local));
+  const std::string price = fitted(pictured(it.price, l.pricePic), 9, l.local);
   if (l.discountPos > 0 && it.discount > 0) {
     at(cr, 37, price + " ");
     const std::string pct = rt::transform(Value::number(std::fabs(it.discount), 2), l.discountPic);
