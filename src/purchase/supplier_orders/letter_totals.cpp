@@ -39,8 +39,11 @@ void addToGroup(VatGroups& groups, const std::string& code, double rate, double 
   it->vat = rt::money::add(it->vat, rt::roundHalfAway(rt::money::percentOf(net, rate), decimals));
 }
 
-void roundGroupNets(VatGroups& groups, double total, int decimals) {
-  if (groups.empty()) return;
+double roundGroupNets(VatGroups& groups, double totalIn, int decimals) {
+  // The remainder is compared at the amount decimals: the total is taken at them as well, so
+  // the printed nets add up to the printed total.
+  const double total = rt::roundHalfAway(totalIn, decimals);
+  if (groups.empty()) return total;
   std::vector<double> moved(groups.size(), 0);
   double remainder = total;
   for (size_t i = 0; i < groups.size(); ++i) {
@@ -49,13 +52,12 @@ void roundGroupNets(VatGroups& groups, double total, int decimals) {
     groups[i].net = rounded;
     remainder = rt::money::sub(remainder, rounded);
   }
-  // Compared at the amount decimals: a remainder below them is no remainder.
-  remainder = rt::roundHalfAway(remainder, decimals);
-  if (remainder == 0) return;
+  if (rt::money::same(remainder, 0)) return total;
   size_t most = groups.size();
   for (size_t i = 0; i < groups.size(); ++i)
     if (moved[i] > 0 && (most == groups.size() || moved[i] > moved[most])) most = i;
   if (most < groups.size()) groups[most].net = rt::money::add(groups[most].net, remainder);
+  return total;
 }
 
 namespace {
@@ -98,7 +100,7 @@ void printTotalsAndClosing(SupplierLetter& l) {
 
   if (l.domestic) {
     // 5. The breakdown by VAT code.
-    roundGroupNets(l.groups, total, l.decimals);
+    total = roundGroupNets(l.groups, total, l.decimals);
     if (!l.fofado) {
       say(row() + 1, 0, " ");
       for (VatGroup& g : l.groups) g.vat = rt::roundHalfAway(rt::money::percentOf(g.net, g.rate), l.decimals);

@@ -25,10 +25,10 @@ using VatGroups = std::vector<VatGroup>;
 // the VAT amount is the net times the rate, rounded to `decimals`.
 void addToGroup(VatGroups& groups, const std::string& code, double rate, double net, int decimals);
 
-// Rounds every group's net to `decimals`; what the rounded nets miss of `total` (compared at
-// those decimals) goes to the group whose net the rounding moved most (the first of equals; a
-// group that did not move takes nothing).
-void roundGroupNets(VatGroups& groups, double total, int decimals);
+// Rounds every group's net to `decimals`; what the rounded nets miss of `total`, itself taken at
+// those decimals, goes to the group whose net the rounding moved most (the first of equals; a
+// group that did not move takes nothing). Answers that total, which the nets now add up to.
+double roundGroupNets(VatGroups& groups, double total, int decimals);
 
 // Prints everything after the last item row, the header table selected.
 void printTotalsAndClosing(SupplierLetter& l);

@@ -134,6 +134,7 @@ class SletterTest : public ConversionTest {
           print::PrinterDevice::eject();
         }
       }
+      PRINTCODES(PR_V(2));  // the letter's pitch, as the page header sets it
       R_SAY(headRow, num("K_POS"), Value("HEAD p" + std::to_string(page)));
       return Value();
     });
