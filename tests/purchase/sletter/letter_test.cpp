@@ -189,8 +189,8 @@ TEST_F(SupplierLetter, ThePrinterSetUpFile) {
     const char* message;  // a part of the one message, nullptr for none
   } cases[] = {
       {"out.prn,Chr(27)+\"@\"", out, "\x1b@", nullptr},
-      {"out.prn", out, "\r\n", nullptr},
-      {"out.prn,FERASE('x')", out, "\r\n", "PRRENDAJ.TXT"},
+      {"out.prn", out, "\x1bM", nullptr},  // the page header first, nothing of the letter
+      {"out.prn,FERASE('x')", out, "\x1bM", "PRRENDAJ.TXT"},
       {"3\r\n4", " lPrinter", nullptr, nullptr},
       {"", " lPrinter", nullptr, nullptr},
       {"../x", "", nullptr, "../x"},
