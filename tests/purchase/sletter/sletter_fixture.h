@@ -54,6 +54,7 @@ class SletterTest : public ConversionTest {
         {{"ASZAM", Value("A5")}, {"ANEV", Value("Könyv")}, {"AMEE", Value("DB")}, {"AITJ", Value("4901")}, {"AAFA", Value("5 ")}},
         {{"ASZAM", Value("B5")}, {"ANEV", Value("Újság")}, {"AMEE", Value("DB")}, {"AITJ", Value("4902")}, {"AAFA", Value(" 5")}},
         {{"ASZAM", Value("CODE12345678")}, {"ANEV", Value("Tizenkettő")}, {"AMEE", Value("KG")}, {"AITJ", Value("123456")}, {"AAFA", Value("27")}},
+        {{"ASZAM", Value("S7")}, {"ANEV", Value("Hetes")}, {"AMEE", Value("DB")}, {"AITJ", Value("7654321")}, {"AAFA", Value("27")}},
         {{"ASZAM", Value("CODE123456789")}, {"ANEV", Value("Tizenhárom")}, {"AMEE", Value("KG")}, {"AITJ", Value("1234567")}, {"AAFA", Value("27")}}});
     seedTable("meegys", std::vector<Row>{{{"KOD", Value("DB")}, {"NEV", Value("darab")}}, {{"KOD", Value("KG")}, {"NEV", Value("kilogramm")}}});
     const Value march5(rt::Date::fromYmd(2025, 3, 5)), march20(rt::Date::fromYmd(2025, 3, 20));
@@ -135,7 +136,7 @@ class SletterTest : public ConversionTest {
         }
       }
       PRINTCODES(PR_V(2));  // the letter's pitch, as the page header sets it
-      R_SAY(headRow, num("K_POS"), Value("HEAD p" + std::to_string(page)));
+      R_SAY(page == 1 ? headRow : 12, num("K_POS"), Value("HEAD p" + std::to_string(page)));
       return Value();
     });
     stand("STETGYUJT", [](rt::Args a) {
@@ -243,7 +244,7 @@ class SletterTest : public ConversionTest {
   std::deque<std::string> answers;
   std::string language = "M", printerSeen;
   int asked = 0;
-  double headRow = 12;
+  double headRow = 12;  // where the first page's header ends (later pages: row 12)
 
  private:
   std::vector<std::unique_ptr<NamedStandIn>> standIns_;
