@@ -133,7 +133,7 @@ void SRTETNYOM(Value& page, int language, bool request, int posWidth, const std:
 
   // 6. The page of its own.
   newPage(page, language, request);
-  const bool compressed = util::logicalIfExists("LTETELSURU", {}, false);
+  const bool compressed = supplierRowsCompressed();
   const int tariffPos = tariffPosition();
   const Value articles = rt::publics::get("agtor");
 

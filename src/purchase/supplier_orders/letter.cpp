@@ -1,5 +1,6 @@
 #include "purchase/supplier_orders/letter.h"
 
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -100,6 +101,32 @@ struct SettingsBack {
 
 SupplierLetterTables& supplierLetterTables() { return letterTables().mine(); }
 
+namespace {
+struct RowsSwitch {
+  std::mutex m;
+  std::function<bool()> fn;
+};
+RowsSwitch& rowsSwitch() {
+  static RowsSwitch s;
+  return s;
+}
+}  // namespace
+
+bool supplierRowsCompressed() {
+  std::function<bool()> fn;
+  {
+    std::lock_guard lock(rowsSwitch().m);
+    fn = rowsSwitch().fn;
+  }
+  return fn ? fn() : false;
+}
+
+std::function<bool()> setSupplierRowsCompressed(std::function<bool()> fn) {
+  std::lock_guard lock(rowsSwitch().m);
+  std::swap(rowsSwitch().fn, fn);
+  return fn;
+}
+
 void useSupplierLetterTables(bool request) {
   SupplierLetterTables& t = supplierLetterTables();
   t.header = request ? "srendfja" : "srendfej";
@@ -177,7 +204,7 @@ void SLEVELPH(const Value& number, const Value& /*flag: not read*/, const Value&
   SupplierLetter l;
   l.request = requestArg.logicalOr(false);
   // 1. The switches.
-  l.compressed = util::logicalIfExists("LTETELSURU", {}, false);
+  l.compressed = supplierRowsCompressed();
   l.whole = util::logicalIfExists("CSAKEGESZ", {}, false);
   l.fofado = sales::variantOn("FOFADO");
   l.lkatoze = sales::variantOn("LKATOZE");

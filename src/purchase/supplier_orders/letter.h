@@ -4,6 +4,7 @@
 // are letter_items, letter_totals and earlier_items; they share the letter's values below.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ struct SupplierLetterTables {
 SupplierLetterTables& supplierLetterTables();
 // Points the current task's pair at the request (true) or order (false) tables.
 void useSupplierLetterTables(bool request);
+
+// The switch of compressed item rows of the supplier letters. It is this module's own (the
+// invoice printing has a switch of the same name for its lines, which reads another marker
+// file) and comes with the supplier-order print switches, which install it here; until then
+// the rows are not compressed.
+bool supplierRowsCompressed();
+// Installs the switch (an empty one: rows never compressed); the one installed before.
+std::function<bool()> setSupplierRowsCompressed(std::function<bool()> fn);
 
 // What one letter works with, from its set-up to its last row.
 struct SupplierLetter {

@@ -132,7 +132,10 @@ TEST_F(SupplierLetterItems, ADiscountRowOnlyForADiscount) {
 // Compressed rows: the numbers stand on the description's row, or on the row below it when
 // the item has deliveries.
 TEST_F(SupplierLetterItems, CompressedRowsMoveTheNumbersForADeliveredItem) {
-  NamedStandIn on("LTETELSURU", [](rt::Args) { return Value(true); });
+  struct On {
+    std::function<bool()> before = purchase::supplier_orders::setSupplierRowsCompressed([] { return true; });
+    ~On() { purchase::supplier_orders::setSupplierRowsCompressed(before); }
+  } on;
   item({13, 1, "A27", 2, 10, 0, 0});
   item({13, 2, "A5", 2, 10, 0, 1});
   const std::vector<std::string> lines = sletterLines(charText(13));
