@@ -175,6 +175,14 @@ TEST_F(SupplierLetter, ARequestPrintsFromItsTables) {
   EXPECT_EQ(supplierLetterTables().header, "srendfja");
   EXPECT_EQ(supplierLetterTables().items, "srendtta");
   EXPECT_EQ(rt::upper(table::workAreas().currentArea()->alias()), "SRENDFJA");
+  // The pair is the task's: another function thread has its own and leaves this one alone.
+  {
+    rt::Task other("other");
+    rt::TaskScope ts(other);
+    EXPECT_EQ(supplierLetterTables().header, "srendfej");
+    purchase::supplier_orders::useSupplierLetterTables(false);
+  }
+  EXPECT_EQ(supplierLetterTables().items, "srendtta");
 }
 
 // "PRRENDAJ.TXT": a destination and a control text, a control text that is refused, the
