@@ -254,6 +254,12 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Lejárt szállítói tételek", "-", "Régi rendelések törlése", "Régi ajánlatok törlése",
                                       "Szállítói rendelések törlése", "Régi ajánlatkérések törlése", "-",
                                       "Rendelésértékek feltöltése"}));
+  EXPECT_EQ(captions(*sub(*sub(*bar, 2), 8)),
+            (std::vector<std::string>{"Szállítói rendelés felvétele", "Szállítói rendelés módosítása", "Szállítói rendelés törlése",
+                                      "Szállítói rendelés áttekintés", "-", "Ajánlatkérés felvétele", "Ajánlatkérés módosítása",
+                                      "Ajánlatkérés törlése", "Ajánlatkérések áttekintése", "-", "Saját megrendelések nyomtatása",
+                                      "Szállítói rendelés nyomtatás", "-",
+                                      "Ajánlatkérésből rendelés", "Rendelésből ajánlatkérés", "Szállítói rendelés táblázatból"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {
@@ -311,7 +317,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
       EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVE").stringOr(""))), "*");
       if (separators == 1 && w->rlock()) w->fieldPut("MENUSZOVD", Value(""));
     }
-    EXPECT_EQ(separators, 10);
+    EXPECT_EQ(separators, 13);
     w->commit();
     w->unlockAll();
     table::workAreas().close(n);
