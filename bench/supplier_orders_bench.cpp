@@ -6,9 +6,9 @@
 // SRENDTET_LST of one site: every item in article order, its header looked up for the site, the
 // site's items into the work table (the browse stands in and returns at once; the work table is
 // erased when it closes). SRENDTET_LST of one article: the article's items from the article
-// index, their totals, the browse standing in. The totals of one order: the order's items from
-// the order index, ordered, delivered and net value summed; the order module's own totals
-// routine is local to it, so the walk here is this bench's equivalent of it.
+// index, their totals, the browse standing in. The totals of one order: the item form's own
+// totals routine (RENDOSSZ of the supplier-order module) summing the order's items again, its
+// tables open and the item table current as in the item form.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,6 +24,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "purchase/supplier_orders/article_items.h"
+#include "purchase/supplier_orders/totals.h"
 
 namespace {
 
@@ -149,32 +150,24 @@ void BM_SRENDTET_LST_OneArticle(benchmark::State& state) {
   state.counters["selected"] = s.listed;
 }
 
-// The totals of order 1 (50 items): ordered, delivered and the net value, rounded per item.
-void BM_OrderTotalsWalk(benchmark::State& state) {
+// The totals of order 1 (50 items), summed afresh at every call: the order's net and gross.
+void BM_RENDOSSZ(benchmark::State& state) {
   use(static_cast<int>(state.range(0)));
-  double counted = 0;
+  openArea("srendtet", 1);
+  purchase::supplier_orders::ItemTotals totals;
+  double gross = 0;
   for (auto _ : state) {
-    table::WorkArea& items = openArea("srendtet", 1);
-    double ordered = 0, delivered = 0, net = 0;
-    counted = 0;
-    for (bool f = items.seek(Value::number(1), false); f && !items.eof() && items.fieldGet(1).numberOr(0) == 1; items.skip(1)) {
-      if (items.deleted()) continue;
-      const double q = items.fieldGet(4).numberOr(0);
-      ordered += q;
-      delivered += items.fieldGet(6).numberOr(0);
-      net += rt::roundHalfAway(q * items.fieldGet(5).numberOr(0), 2);
-      ++counted;
-    }
-    benchmark::DoNotOptimize(ordered + delivered + net);
-    table::workAreas().closeAll();
+    benchmark::DoNotOptimize(totals.RENDOSSZ(Value(1), true, Value(), true));
+    gross = totals.RENDOSSZ(Value(1), false, Value(), false);
   }
-  state.counters["items"] = counted;
+  table::workAreas().closeAll();
+  state.counters["gross"] = gross;
 }
 
 BENCHMARK(BM_BareSiteWalk)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SRENDTET_LST_Site)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SRENDTET_LST_OneArticle)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_OrderTotalsWalk)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_RENDOSSZ)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 

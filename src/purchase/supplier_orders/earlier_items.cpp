@@ -17,6 +17,7 @@
 #include "print/job/job.h"
 #include "print/text/printer_codes.h"
 #include "purchase/supplier_orders/letter.h"
+#include "sales/helpers/amount_width.h"
 #include "sales/order_print/letter_parts.h"
 #include "sales/variants/captions.h"
 #include "util/byname.h"
@@ -157,7 +158,7 @@ void SRTETNYOM(Value& page, int language, bool request, int posWidth, const std:
     at(r, 0, rt::str(el.at(4).numberOr(0), posWidth));
     const Value code = el.at(5);
     const Article art = articleOf(code, tariffPos);
-    const std::string qty = letterAmount(rt::str(el.at(6).numberOr(0), 12, 2), 9);
+    const std::string qty = sales::SZAMLENELL(Value(rt::str(el.at(6).numberOr(0), 12, 2)), Value(9));
     if (compressed) {
       std::string desc = trimmed(sales::IDKODNEV(articles, Value(language), code)) + " (" + trimmed(code);
       if (!art.tariff.empty()) desc += ":" + art.tariff;

@@ -21,7 +21,6 @@
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
 #include "purchase/supplier_orders/letter_items.h"
-#include "sales/helpers/amount_width.h"
 #include "sales/helpers/print_rows.h"
 #include "sales/helpers/variants.h"
 #include "sales/order_print/letter_helpers.h"
@@ -158,11 +157,6 @@ void pageBreak(SupplierLetter& l, bool backToItems, bool earlierTitle) {
     }
   }
   selectArea(backToItems && l.itemArea > 0 ? l.itemArea : l.headerArea);
-}
-
-std::string letterAmount(const std::string& text, int width, bool force, bool point) {
-  // The shared fitting writes the Hungarian notation when its last argument is set.
-  return sales::SZAMLENELL(Value(text), Value(width), force ? Value(true) : Value(), point ? Value() : Value(true));
 }
 
 void SVISSZNYH() {

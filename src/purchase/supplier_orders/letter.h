@@ -64,12 +64,6 @@ struct SupplierLetter {
 // and is counted, the rows starting under the top margin.
 void pageBreak(SupplierLetter& l, bool backToItems = true, bool earlierTitle = false);
 
-// An amount text fitted into `width` as the letter writes its amounts: `force` cuts every
-// trailing decimal zero (else only as far as the width needs) and then a bare point; `point`
-// keeps the point as the decimal separator, otherwise the text is in Hungarian notation
-// (decimal comma, thousands points, ",-" after a whole amount).
-std::string letterAmount(const std::string& text, int width, bool force = false, bool point = false);
-
 // SVISSZNYH: the list of the supplier order headers, newest last; Enter and F4 print the letter,
 // F5 shows the order.
 void SVISSZNYH();

@@ -34,8 +34,10 @@ void at(double r, double c, const std::string& text) { say(r, K() + c, text); }
 
 std::string pictured(double v, const std::string& pic) { return rt::transform(Value::number(v, 2), pic); }
 
-std::string fitted(const std::string& text, int width, bool force = false, bool point = false) {
-  return letterAmount(text, width, force, point);
+// The shared amount fitting, its arguments as the rows pass them: a set third argument cuts every
+// trailing decimal zero, a set fourth one writes the Hungarian notation.
+std::string fitted(const std::string& text, int width, const Value& force = {}, const Value& local = {}) {
+  return sales::SZAMLENELL(Value(text), Value(width), force, local);
 }
 
 // A quantity as the FOFADO and earlier-items rows write it: ",-" and ".00" cut, blanks in front.
@@ -68,12 +70,12 @@ void compressedRows(SupplierLetter& l, const Item& it, double r) {
   at(r, l.posWidth + 2, desc);
   const double ur = col() > K() + 56 || it.delivered != 0 ? r + 1 : r;
   at(ur, 56, rt::padr(it.unit, 4));
-  say(ur, col() + 1, fitted(it.qtyText, l.whole ? 7 : 9, l.whole, true));
-  say(ur, col() + 1, fitted(pictured(it.price, l.pricePic), 9, true, true));
-  say(ur, col() + 1, fitted(pictured(it.net, "999,999,999.99"), 12, true, true));
+  say(ur, col() + 1, fitted(it.qtyText, l.whole ? 7 : 9, Value(l.whole), Value(1)));
+  say(ur, col() + 1, fitted(pictured(it.price, l.pricePic), 9, Value(true), Value(1)));
+  say(ur, col() + 1, fitted(pictured(it.net, "999,999,999.99"), 12, Value(true), Value(1)));
   say(ur, col() + 2, it.vatCode);
-  say(ur, col() + 1, fitted(pictured(it.vat, "99,999,999.99"), 12, true, true));
-  say(ur, col(), fitted(pictured(it.net + it.vat, "999,999,999.99"), 13, true, true));
+  say(ur, col() + 1, fitted(pictured(it.vat, "99,999,999.99"), 12, Value(true), Value(1)));
+  say(ur, col(), fitted(pictured(it.net + it.vat, "999,999,999.99"), 13, Value(true), Value(1)));
 }
 
 void fofadoRow(SupplierLetter& l, const Item& it, double r, table::WorkArea& t) {
@@ -85,7 +87,7 @@ void fofadoRow(SupplierLetter& l, const Item& it, double r, table::WorkArea& t) 
   else at(r, 21, name);
   at(r, 56, bareQuantity(fitted(it.qtyText, 9)));
   at(r, 66, std::string(rt::substr(it.unit, 1, 4)));
-  at(r, 72, fitted(pictured(it.price, "9999999999.99"), 10, l.local));
+  at(r, 72, fitted(pictured(it.price, "9999999999.99"), 10, Value(l.local)));
   at(r, 84, l.discountPos > 0 ? rt::str(t.fieldGet(l.discountPos).numberOr(0), 3, 0) : std::string("  0"));
 }
 
@@ -105,7 +107,7 @@ void normalRows(SupplierLetter& l, const Item& it, double r) {
   at(cr, l.lkatoze ? 24 : 23, std::string(rt::substr(it.unit, 1, 4)));
   at(cr, 28, fitted(it.qtyText, 9));
   double ar = cr;
-  const std::string price = fitted(pictured(it.price, l.pricePic), 9, l.local);
+  const std::string price = fitted(pictured(it.price, l.pricePic), 9, Value(l.local));
   if (l.discountPos > 0 && it.discount > 0) {
     at(cr, 37, price + " ");
     const std::string pct = rt::transform(Value::number(std::fabs(it.discount), 2), l.discountPic);
@@ -113,10 +115,10 @@ void normalRows(SupplierLetter& l, const Item& it, double r) {
     ar = cr + 1;
   }
   at(ar, 37, price);
-  at(ar, 46, fitted(pictured(it.net, "999999999.99"), 12, false, true));
+  at(ar, 46, fitted(pictured(it.net, "999999999.99"), 12, Value(), Value(true)));
   at(ar, 60, it.vatCode);
-  at(ar, 63, fitted(pictured(it.vat, "999999999.99"), 12, true));
-  at(ar, 75, fitted(pictured(it.net + it.vat, "9999999999.99"), 13, false, true));
+  at(ar, 63, fitted(pictured(it.vat, "999999999.99"), 12, Value(true)));
+  at(ar, 75, fitted(pictured(it.net + it.vat, "9999999999.99"), 13, Value(), Value(true)));
   if (l.lkatoze && !it.tariff.empty()) at(row() + 1, codeCol, it.tariff);
 }
 

@@ -66,7 +66,7 @@ double K() { return varNumber("K_POS"); }
 void at(double r, double c, const std::string& text) { say(r, K() + c, text); }
 
 std::string amount(double v) {
-  return letterAmount(rt::transform(Value::number(v, 2), "999,999,999.99"), 11, true, true);
+  return sales::SZAMLENELL(Value(rt::transform(Value::number(v, 2), "999,999,999.99")), Value(11), Value(true), Value(true));
 }
 
 }  // namespace

@@ -40,10 +40,12 @@ bool sameCode(const Value& a, const Value& b) {
 
 }  // namespace
 
-// The order letters read their own two offsets: line 1 the row, line 2 the column, each taken
+namespace {
+
+// The order and supplier-order letters read their own two offsets: line 1 the row, line 2 the column, each taken
 // when it is a number above 0 or reads "0"; a destination line ("out.prn") is neither.
-void SETRVPRSOR() {
-  const std::string path = FILEPATH("PRRENDAJ.TXT");
+void offsetsFrom(const char* file) {
+  const std::string path = FILEPATH(file);
   std::string text;
   if (path.empty() || !rt::readFile(rt::resolveTaskPath(path), text)) return;
   size_t from = 0;
@@ -58,7 +60,11 @@ void SETRVPRSOR() {
     if (n > 0 || line == "0") rt::assignVar(var, Value::number(n));
   }
 }
-void SETSRVPRSOR() { positionsFrom("PRSRENDV.TXT"); }
+
+}  // namespace
+
+void SETRVPRSOR() { offsetsFrom("PRRENDAJ.TXT"); }
+void SETSRVPRSOR() { offsetsFrom("PRSRENDV.TXT"); }
 void SETBSZPRSOR() { positionsFrom("PRBSZALL.TXT"); }
 void SETFORGPRSOR() { positionsFrom("PRFSZALL.TXT"); }
 void SETMLAPPRSOR() { positionsFrom("PRFSZALL.TXT"); }

@@ -349,6 +349,15 @@ const FieldCase kFields[] = {
     {"DEVIZA", "DATED5", 5, "DEVDAT", 'D', 8},
     {"PARTNER", "", 23, "PFIZMOD", 'C', 2},
     {"PARTNER", "", 24, "PEUADO", 'C', 15},
+    // Read by position as well as by name: the currency as the 13th header field, the cost
+    // centre and multiplier as item fields 9 and 10, the maker's number after the base fields.
+    {"SRENDFEJ", "CURRENCY", 13, "SDEVIZA", 'C', 3},
+    {"SRENDFJA", "CURRENCY", 13, "SDEVIZA", 'C', 3},
+    {"RENDTET", "COSTS", 9, "RTKTGHELY", 'C', 6},
+    {"RENDTET", "COSTS", 10, "RTSZORZO", 'N', 6},
+    {"RENDTETA", "COSTS", 9, "RTKTGHELY", 'C', 6},
+    {"RENDTETA", "COSTS", 10, "RTSZORZO", 'N', 6},
+    {"AGTOR", "MAKERCODE", 24, "ARCIKKSZ", 'C', 10},
 };
 
 const CatalogueTable* tableOf(const Catalogue& c, const char* file, const char* variant) {

@@ -42,8 +42,9 @@ TEST_F(SupplierLetterEarlier, TheOpenItemsOfTheSuppliersEarlierOrders) {
   EXPECT_EQ(group, "    Rendelésszám : 10   Megrend. dátuma : " + rt::dtoc(rt::Date::fromYmd(2025, 1, 7)) +
                        ", Kért száll.dátum : " + rt::dtoc(rt::Date::fromYmd(2025, 1, 31)));
   const std::string row = sletterLine(lines, "A27");
-  // Number at 0, code at 4, the name after it, the open quantity at 50, the unit code at 60.
-  EXPECT_EQ(row, "     1  A27            Csavar                              3,00 DB");
+  // Number at 0, code at 4, the name after it, the open quantity at 50 (its ".00" cut, three
+  // blanks in front), the unit code at 60.
+  EXPECT_EQ(row, "     1  A27            Csavar                                 3 DB");
   for (const char* absent : {"Könyv", "Újság", ": 11", ": 12", ": 13", "darab"}) EXPECT_FALSE(sletterHas(page, absent)) << absent << "\n" << page;
 }
 

@@ -45,7 +45,7 @@ TEST_F(SupplierLetterItems, RunningNumbersAndTheForeignSuppliersVat) {
   for (const char* code : {"A27 ", "A5 "}) {
     const std::string row = sletterLine(lines, code);
     EXPECT_EQ(row.substr(4 + 60, 2), " 0") << row;
-    EXPECT_EQ(row.substr(4 + 63, 12), "         0,-") << row;
+    EXPECT_EQ(row.substr(4 + 63, 12), "           0") << row;
   }
 }
 
@@ -123,7 +123,7 @@ TEST_F(SupplierLetterItems, ADiscountRowOnlyForADiscount) {
   EXPECT_TRUE(sletterHas(disc, "Áreng.: 10.0%")) << disc;
   auto at = std::find(lines.begin(), lines.end(), disc);
   ASSERT_NE(at + 1, lines.end());
-  EXPECT_TRUE(sletterHas(*(at + 1), "1000.00")) << *(at + 1);  // the amounts, a row lower
+  EXPECT_TRUE(sletterHas(*(at + 1), "1000,00")) << *(at + 1);  // the amounts, a row lower
   int rows = 0;
   for (const std::string& l : lines) rows += sletterHas(l, "Áreng.") ? 1 : 0;
   EXPECT_EQ(rows, 1);
@@ -158,9 +158,9 @@ TEST_F(SupplierLetterItems, TheFofadoRow) {
   EXPECT_EQ(row.find(" 1"), 4u) << row;
   EXPECT_EQ(row.find("A27"), 4u + 4) << row;
   EXPECT_EQ(row.find("Csavar"), 4u + 21) << row;
-  EXPECT_EQ(row.find("2,00"), 4u + 56 + 5) << row;
+  EXPECT_EQ(row.substr(4 + 56, 9), "        2") << row;  // "2.00" less ".00", three blanks before
   EXPECT_EQ(row.find("DB"), 4u + 66) << row;
-  EXPECT_EQ(row.find("1000,-"), 4u + 72 + 4) << row;
+  EXPECT_EQ(row.substr(4 + 72, 10), "      1000") << row;
   EXPECT_EQ(row.substr(4 + 84), " 10") << row;
   EXPECT_EQ(boxes, std::vector<std::string>{"A megelőző, nem teljesített rendeléseket is nyomtatja ?"});
 }

@@ -35,17 +35,18 @@ TEST_F(SupplierLetter, PrintsTheOrderWithItsTotalsAndClosing) {
   ASSERT_FALSE(code.empty()) << t;
   EXPECT_EQ(code.find("7318"), 4u + 16) << code;
   EXPECT_EQ(code.find("DB"), 4u + 23) << code;
-  // Quantity, price and VAT in Hungarian notation, net and gross with the point kept.
-  EXPECT_EQ(code.find("     2,00"), 4u + 28) << code;
-  EXPECT_EQ(code.find("   1000,-"), 4u + 37) << code;
-  EXPECT_EQ(code.find("     2000.00"), 4u + 46) << code;
+  // Net and gross in Hungarian notation; quantity, price and VAT with the point kept, the
+  // price and VAT of a domestic order without their decimal zeros.
+  EXPECT_EQ(code.find("     2.00"), 4u + 28) << code;
+  EXPECT_EQ(code.find("     1000"), 4u + 37) << code;
+  EXPECT_EQ(code.find("     2000,00"), 4u + 46) << code;
   EXPECT_EQ(code.find("27", 40), 4u + 60) << code;
-  EXPECT_EQ(code.find("       540,-"), 4u + 63) << code;
-  EXPECT_EQ(code.find("      2540.00"), 4u + 75) << code;
+  EXPECT_EQ(code.find("         540"), 4u + 63) << code;
+  EXPECT_EQ(code.find("      2540,00"), 4u + 75) << code;
   EXPECT_TRUE(sletterHas(t, "27 % ÁFA :")) << t;
   EXPECT_TRUE(sletterHas(t, "5  % ÁFA :")) << t;
   const std::string total = sletterLine(lines, "Végösszeg :");
-  EXPECT_TRUE(sletterHas(total, " 2,960")) << total;  // 2400 net + 540 + 20
+  EXPECT_TRUE(sletterHas(total, " 2.960,-")) << total;  // 2400 net + 540 + 20
   EXPECT_TRUE(sletterHas(t, "Budapest,")) << t;
   EXPECT_TRUE(sletterHas(t, "2025. március 10.")) << t;
   EXPECT_TRUE(sletterHas(t, "Beszerzés")) << t;
@@ -248,7 +249,7 @@ TEST_F(SupplierLetter, InPdf) {
   item({13, 1, "A27", 2, 1000});
   item({13, 2, "A5", 1, 400});
   const std::string t = pdf([this] { letter(13); });
-  for (const char* part : {"HEAD p1", "Csavar", "Könyv", "27 % ÁFA :", "Végösszeg :", "2,960"})
+  for (const char* part : {"HEAD p1", "Csavar", "Könyv", "27 % ÁFA :", "Végösszeg :", "2.960,-"})
     EXPECT_TRUE(sletterHas(t, part)) << part << "\n" << t;
 }
 

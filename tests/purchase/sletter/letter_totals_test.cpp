@@ -76,11 +76,11 @@ TEST_F(SupplierLetterTotals, TheBreakdownByExactCode) {
     return rt::padr(caption, 17) + rt::padl(net, 11) + std::string(6, ' ') + rt::padl(vat, 11) + "  " + rt::padl(gross, 11);
   };
   // 100.4 and 200.4 moved alike: the first group met takes the remainder (1301 against 1300).
-  EXPECT_EQ(rows[0], row(" 5 % ÁFA :", "200", "10", "210"));
-  EXPECT_EQ(rows[1], row("27 % ÁFA :", "1,000", "270", "1,270"));
-  EXPECT_EQ(rows[2], row("5  % ÁFA :", "101", "5", "106"));
+  EXPECT_EQ(rows[0], row(" 5 % ÁFA :", "200,-", "10,-", "210,-"));
+  EXPECT_EQ(rows[1], row("27 % ÁFA :", "1.000,-", "270,-", "1.270,-"));
+  EXPECT_EQ(rows[2], row("5  % ÁFA :", "101,-", "5,-", "106,-"));
   const std::string total = sletterLine(lines, "Végösszeg :");
-  EXPECT_EQ(std::string(rt::substr(total, 4 + 77 + 1)), "      1,586") << total;  // 1301 + 285
+  EXPECT_EQ(std::string(rt::substr(total, 4 + 77 + 1)), "    1.586,-") << total;  // 1301 + 285
 }
 
 // FOFADO letters of a domestic supplier: no breakdown, the grand total is the net total.
@@ -90,7 +90,7 @@ TEST_F(SupplierLetterTotals, FofadoLettersShowTheNetTotal) {
   item({13, 1, "A27", 2, 1000});
   const std::string t = charText(13);
   EXPECT_FALSE(sletterHas(t, "ÁFA :")) << t;
-  EXPECT_TRUE(sletterHas(sletterLine(sletterLines(t), "Végösszeg :"), " 2,000")) << t;
+  EXPECT_TRUE(sletterHas(sletterLine(sletterLines(t), "Végösszeg :"), " 2.000,-")) << t;
 }
 
 // The header note: 15 lines count as 10 in the fit check before the closing and print whole.

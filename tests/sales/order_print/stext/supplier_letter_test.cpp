@@ -6,7 +6,6 @@
 // too), and the order that is not there.
 #include <gtest/gtest.h>
 
-#include <optional>
 
 #include "platform/print/print_test_util.h"
 #include "platform/rt/utf8.h"
@@ -175,27 +174,18 @@ TEST_F(SupplierLetterText, PlaceOfTheLetter) {
   }
 }
 
-// Without a print position file the letter starts at row 3 and column 2; the offsets that the
-// position file's reader (found along the path list) sets move the whole letter.
+// Without a print position file the letter starts at row 3 and column 2; "PRSRENDV.TXT" (found
+// along the path list) moves the whole letter, a line that is not a number keeps its default.
 TEST_F(SupplierLetterText, PrintPositions) {
   struct Case {
-    double row, column;  // what the reader sets; -1: no reader
+    const char* file;  // nullptr: no position file
     size_t headRow;
     int left;
-  } cases[] = {{-1, -1, 4, 2}, {0, 5, 1, 5}};
+  } cases[] = {{nullptr, 4, 2}, {"5\r\n8", 6, 8}, {"0\r\n5", 1, 5}, {"x\r\n7\r\n", 4, 7}, {"4\r\nbal", 5, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.column);
-    std::vector<std::string> asked;
-    std::optional<NamedStandIn> reader;
-    if (c.row >= 0) {
-      marker("PRSRENDV.TXT", "x");
-      reader.emplace("KROWPOS", [&asked, c](rt::Args a) {
-        asked.push_back(fs::path(a[1].stringOr("")).filename().string());
-        rt::assignVar("K_ROW", Value::number(c.row));
-        rt::assignVar("K_POS", Value::number(c.column));
-        return Value();
-      });
-    }
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    fs::remove(data_ / "PRSRENDV.TXT");
+    if (c.file) marker("PRSRENDV.TXT", c.file);
     const std::vector<std::string> ls = letterLines(123);
     size_t head = 0;
     while (head < ls.size() && !has(ls[head], "Demo Kft.")) ++head;
@@ -203,7 +193,6 @@ TEST_F(SupplierLetterText, PrintPositions) {
     EXPECT_EQ(columnOf(ls, "Szállító :"), c.left);
     EXPECT_EQ(columnOf(ls, "Demo Kft."), c.left + 37);
     EXPECT_EQ(columnOf(ls, "Tét.Cikkszám"), c.left);
-    EXPECT_EQ(asked, c.row >= 0 ? std::vector<std::string>{"PRSRENDV.TXT"} : std::vector<std::string>{});
   }
 }
 
