@@ -259,7 +259,7 @@ TEST_F(SupplierOrderAcceptance, ANewOrderWithItsItemsIsStoredAndPrintsAsItsLette
   // Rows 1 to 3 in their order with their nets; the VAT row's net is their sum, then its VAT and
   // gross; the grand total last.
   size_t at = 0;
-  for (const char* part : {"1 Csavar", "2000.00", "2 Anya", "1000.00", "3 Alátét", "100.00", "27 % ÁFA : 3,100 837 3,937", "Végösszeg : 3,937"}) {
+  for (const char* part : {"1 Csavar", "2000,00", "2 Anya", "1000,00", "3 Alátét", "100,00", "27 % ÁFA : 3.100,- 837,- 3.937,-", "Végösszeg : 3.937,-"}) {
     const size_t found = squeezed(letter).find(part, at);
     EXPECT_NE(found, std::string::npos) << part << " after " << at << "\n" << letter;
     if (found != std::string::npos) at = found;
