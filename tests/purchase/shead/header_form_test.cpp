@@ -393,16 +393,19 @@ class SheadAddress : public SheadHeaderTest {
 TEST_F(SheadAddress, TheDeliveryAddressIsEditedOnF4AndStoredOnlyWhenItsWindowWasAccepted) {
   rt::registerFunction("BUSUT", [](rt::Args) { return Value(true); });
   sales::variants_detail::reset();
+  // Outside the loop: the clerk's closure is still called by the last form below.
+  bool bound = false;
+  std::vector<double> addressFields;
   for (const bool accepted : {true, false}) {
     SCOPED_TRACE(accepted);
-    std::vector<double> addressFields;
-    rt::registerFunction("RSZCIM", [&](rt::Args a) {
+    addressFields.clear();
+    rt::registerFunction("RSZCIM", [&, accepted](rt::Args a) {
       for (const Value& s : a[3].asArray()->items) addressFields.push_back(s.asArray()->at(1).numberOr(0));
       aGet.asArray()->items[13] = Value("1111");
       aGet.asArray()->items[14] = Value("Budapest");
       return Value(accepted);
     });
-    bool bound = false;
+    bound = false;
     clerk = [&] {
       const Value f4 = rt::callFunction("SETKEY_R", {Value(-3)});
       bound = f4.isBlock();
