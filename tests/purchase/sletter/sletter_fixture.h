@@ -26,6 +26,7 @@
 #include "purchase/supplier_orders/letter.h"
 #include "sales/conversions/conversions_fixture.h"
 #include "sales/helpers/variants.h"
+#include "sales/order_print/letter_output.h"
 
 namespace vab::testing {
 
@@ -86,21 +87,7 @@ class SletterTest : public ConversionTest {
   }
 
   // Fields of site 1, which the new data directory holds already.
-  void site(const Row& fields) {
-    const Value desc = rt::publics::get("tphely");
-    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    if (!w->seek(Value(1))) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      w->fieldPut("TPSZAM", Value(1));
-    } else {
-      ASSERT_TRUE(w->rlock());
-    }
-    for (const auto& [name, v] : fields) w->fieldPut(name, v);
-    w->commit();
-    w->unlockAll();
-    DB_IO(desc, DBIO_CLOSE);
-  }
+  void site(const Row& fields) { siteFields(fields); }
 
   // The later supplier-printing module's routines: the page header notes its call and prints
   // one line at `headRow` (the row the items start under); the collector gathers the open items
@@ -223,21 +210,8 @@ class SletterTest : public ConversionTest {
   }
   // The letter in PDF: the engine's end point stood in by saving the print object.
   std::string pdf(const std::function<void()>& run) {
-    rt::publics::set("SMGrafic", Value(true));
-    rt::publics::set("SMPdf", Value(true));
-    const std::string file = (dir_ / "letter.pdf").string();
-    std::filesystem::remove(file);
-    stand("QPdfN", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<QPdf>("A4"))); });
-    stand("RPREVIEW", [file](rt::Args) {
-      Value o;
-      rt::findVar("oPrint", o);
-      std::vector<Value> args{Value(file)};
-      if (o.isObject()) o.asObject()->callMethod("SaveToFile", rt::Args(std::span<Value>(args)));
-      return Value(true);
-    });
-    run();
-    if (!std::filesystem::exists(file)) return {};
-    return print::test::pdfText(file).toStdString();
+    return letterPdfText([this](std::string name, rt::NativeFn fn) { stand(std::move(name), std::move(fn)); },
+                         (dir_ / "letter.pdf").string(), run);
   }
 
   std::vector<std::string> boxes, heads;
@@ -250,22 +224,8 @@ class SletterTest : public ConversionTest {
   std::vector<std::unique_ptr<NamedStandIn>> standIns_;
 };
 
-// Text lines with their trailing blanks cut (CR LF and FF as line ends).
-inline std::vector<std::string> sletterLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n' || c == '\f') {
-      while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\r')) cur.pop_back();
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
+// Text lines with their trailing blanks cut, as the letter tests read them.
+inline std::vector<std::string> sletterLines(const std::string& text) { return textLines(text); }
 
 inline bool sletterHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

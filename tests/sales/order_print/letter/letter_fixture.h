@@ -23,6 +23,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/order_print/letter.h"
 #include "sales/order_print/letter_graphic.h"
+#include "sales/order_print/letter_output.h"
 #include "sales/order_print/print_tables.h"
 
 namespace vab::testing {
@@ -118,21 +119,7 @@ class LetterTest : public ConversionTest {
   }
 
   // Fields of site 1, which the new data directory holds already.
-  void site(const Row& fields) {
-    const Value desc = rt::publics::get("tphely");
-    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    if (!w->seek(Value(1))) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      w->fieldPut("TPSZAM", Value(1));
-    } else {
-      ASSERT_TRUE(w->rlock());
-    }
-    for (const auto& [name, v] : fields) w->fieldPut(name, v);
-    w->commit();
-    w->unlockAll();
-    DB_IO(desc, DBIO_CLOSE);
-  }
+  void site(const Row& fields) { siteFields(fields); }
 
   void marker(const std::string& name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
   std::string fileText(const std::string& name) {
@@ -173,21 +160,8 @@ class LetterTest : public ConversionTest {
 
   // The letter in PDF: the engine's end point stood in by saving the print object.
   std::string pdf(const std::function<void()>& run) {
-    rt::publics::set("SMGrafic", Value(true));
-    rt::publics::set("SMPdf", Value(true));
-    const std::string file = (dir_ / "letter.pdf").string();
-    std::filesystem::remove(file);
-    stand("QPdfN", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<QPdf>("A4"))); });
-    stand("RPREVIEW", [file](rt::Args) {
-      Value o;
-      rt::findVar("oPrint", o);
-      std::vector<Value> args{Value(file)};
-      if (o.isObject()) o.asObject()->callMethod("SaveToFile", rt::Args(std::span<Value>(args)));
-      return Value(true);
-    });
-    run();
-    if (!std::filesystem::exists(file)) return {};
-    return print::test::pdfText(file).toStdString();
+    return letterPdfText([this](std::string name, rt::NativeFn fn) { stand(std::move(name), std::move(fn)); },
+                         (dir_ / "letter.pdf").string(), run);
   }
 
   std::vector<std::string> calls, boxes;
@@ -198,22 +172,5 @@ class LetterTest : public ConversionTest {
  private:
   std::vector<std::unique_ptr<NamedStandIn>> standIns_;
 };
-
-// Text lines with their trailing blanks cut (CR LF and FF as line ends).
-inline std::vector<std::string> textLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n' || c == '\f') {
-      while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\r')) cur.pop_back();
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
 
 }  // namespace vab::testing
