@@ -55,12 +55,7 @@ TEST_F(SheadStations, TwoStationsSeeOneProvisionalNumberAndStoreTwoDistinctOnes)
 }
 
 TEST_F(SheadStations, OrdersMadeFromCustomerItemsAndAFormSavedMeanwhileShareOneSeries) {
-  seedTable("agtor", std::vector<Row>{{{"ASZAM", Value("A1")}, {"ANEV", Value("Csavar")}, {"AUBESZAR", Value(100)}}});
-  seedTable("partner", std::vector<Row>{{{"PSZAM", Value(7)}, {"PNEV", Value("Alfa Kft.")}}});
-  seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", Value(50)}, {"RVEVOKOD", Value(4)}}});
-  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A1")},
-                                         {"RTMENNY", Value(5)}, {"RTSZKOD", Value(7)}}});
-  table::workAreas().closeAll();
+  seedCustomerOrderItem();
   const pid_t kid = elsewhere([this] {
     clerk = waitingClerk("SEEN");
     return form(1) ? 0 : 1;
