@@ -32,7 +32,7 @@ namespace vab::testing {
 
 using rt::Value;
 
-class SletterTest : public ConversionTest {
+class SletterTest : public LetterPrintFixture {
  protected:
   void SetUp() override {
     makeDataDir("sletter");
@@ -71,23 +71,6 @@ class SletterTest : public ConversionTest {
     table::workAreas().closeAll();
     standInNeighbours();
   }
-  void TearDown() override {
-    while (!standIns_.empty()) standIns_.pop_back();
-    print::PrinterDevice::close();
-    printState() = PrintTaskState{};
-    rt::currentTask().settings.device = "SCREEN";
-    sales::variants_detail::reset();
-    ConversionTest::TearDown();
-  }
-
-  void stand(std::string name, rt::NativeFn fn) { standIns_.push_back(std::make_unique<NamedStandIn>(std::move(name), std::move(fn))); }
-  static double num(const char* var) {
-    Value v;
-    return rt::findVar(var, v) ? v.numberOr(0) : -1;
-  }
-
-  // Fields of site 1, which the new data directory holds already.
-  void site(const Row& fields) { siteFields(fields); }
 
   // The later supplier-printing module's routines: the page header notes its call and prints
   // one line at `headRow` (the row the items start under); the collector gathers the open items
@@ -145,13 +128,6 @@ class SletterTest : public ConversionTest {
     });
   }
 
-  void marker(const std::string& name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
-  std::string fileText(const std::string& name) {
-    std::ifstream in(data_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   struct ItemRow {
     double order;
     int n;
@@ -208,20 +184,12 @@ class SletterTest : public ConversionTest {
     }
     return out;
   }
-  // The letter in PDF: the engine's end point stood in by saving the print object.
-  std::string pdf(const std::function<void()>& run) {
-    return letterPdfText([this](std::string name, rt::NativeFn fn) { stand(std::move(name), std::move(fn)); },
-                         (dir_ / "letter.pdf").string(), run);
-  }
 
   std::vector<std::string> boxes, heads;
   std::deque<std::string> answers;
   std::string language = "M", printerSeen;
   int asked = 0;
   double headRow = 12;  // where the first page's header ends (later pages: row 12)
-
- private:
-  std::vector<std::unique_ptr<NamedStandIn>> standIns_;
 };
 
 // Text lines with their trailing blanks cut, as the letter tests read them.

@@ -30,7 +30,7 @@ namespace vab::testing {
 
 using rt::Value;
 
-class LetterTest : public ConversionTest {
+class LetterTest : public LetterPrintFixture {
  protected:
   void SetUp() override {
     open("letter");
@@ -63,20 +63,7 @@ class LetterTest : public ConversionTest {
     table::workAreas().closeAll();
     standInNeighbours();
   }
-  void TearDown() override {
-    while (!standIns_.empty()) standIns_.pop_back();
-    print::PrinterDevice::close();
-    printState() = PrintTaskState{};
-    rt::currentTask().settings.device = "SCREEN";
-    sales::variants_detail::reset();
-    ConversionTest::TearDown();
-  }
 
-  void stand(std::string name, rt::NativeFn fn) { standIns_.push_back(std::make_unique<NamedStandIn>(std::move(name), std::move(fn))); }
-  static double num(const char* var) {
-    Value v;
-    return rt::findVar(var, v) ? v.numberOr(0) : -1;
-  }
   static std::string str(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
   // The letter's neighbours: each notes its call in `calls` and prints a marker line.
@@ -118,16 +105,6 @@ class LetterTest : public ConversionTest {
     stand("FELHSZEKH", [](rt::Args) { return Value("Budapest"); });
   }
 
-  // Fields of site 1, which the new data directory holds already.
-  void site(const Row& fields) { siteFields(fields); }
-
-  void marker(const std::string& name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
-  std::string fileText(const std::string& name) {
-    std::ifstream in(data_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // Runs LEVELP on the header table of its kind as the print list leaves it.
   void letter(double number, bool offer = false) {
     sales::order_print::usePrintTables(offer);
@@ -158,19 +135,10 @@ class LetterTest : public ConversionTest {
     return out;
   }
 
-  // The letter in PDF: the engine's end point stood in by saving the print object.
-  std::string pdf(const std::function<void()>& run) {
-    return letterPdfText([this](std::string name, rt::NativeFn fn) { stand(std::move(name), std::move(fn)); },
-                         (dir_ / "letter.pdf").string(), run);
-  }
-
   std::vector<std::string> calls, boxes;
   std::string language = "M";
   int asked = 0;
   int lastKey = 0;
-
- private:
-  std::vector<std::unique_ptr<NamedStandIn>> standIns_;
 };
 
 }  // namespace vab::testing
