@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/menu/dispatch.h"
 #include "app/menu/proclog.h"
@@ -109,6 +111,13 @@ class DeskTest : public ::testing::Test {
     return t;
   }
 
+  // `fn` stands in for the routine `name` until the test ends; what stood there is put back then.
+  void standIn(const std::string& name, rt::NativeFn fn) {
+    const rt::FunctionInfo* was = rt::findFunction(name);
+    saved_.push_back({name, was ? std::optional<rt::FunctionInfo>(*was) : std::nullopt});
+    rt::registerFunction(name, std::move(fn));
+  }
+
   // The test's own stand-ins put back, once the program's threads have ended.
   virtual void restore() {}
 
@@ -116,6 +125,11 @@ class DeskTest : public ::testing::Test {
     desk_.close();
     print::PrinterDevice::close();
     restore();
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      rt::unregisterFunction(it->first);
+      if (it->second) rt::registerFunction(*it->second);
+    }
+    saved_.clear();
     if (setDevice_) rt::registerFunction(*setDevice_);
     table::workAreas().closeAll();
     proclog_detail::reset();
@@ -135,6 +149,9 @@ class DeskTest : public ::testing::Test {
   std::filesystem::path dir_;
   ProgramDesk desk_;
   std::optional<rt::FunctionInfo> setDevice_;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<rt::FunctionInfo>>> saved_;
 };
 
 }  // namespace vab::testing

@@ -50,17 +50,6 @@ class OrderHeaderDesk : public testing::DeskTest {
     });
     desk_.open();
   }
-  void standIn(const std::string& name, rt::NativeFn fn) {
-    saved_.push_back({name, rt::findFunction(name) ? std::optional<rt::FunctionInfo>(*rt::findFunction(name)) : std::nullopt});
-    rt::registerFunction(name, std::move(fn));
-  }
-  void restore() override {
-    for (auto& [name, old] : saved_) {
-      rt::unregisterFunction(name);
-      if (old) rt::registerFunction(*old);
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<rt::FunctionInfo>>> saved_;
   std::vector<std::pair<double, double>> itemCalls;
   std::string formTitle, formTexts;
 };

@@ -49,16 +49,6 @@ class SupplierHeaderDesk : public testing::DeskTest {
     });
     desk_.open();
   }
-  void standIn(const std::string& name, rt::NativeFn fn) {
-    saved_.push_back({name, rt::findFunction(name) ? std::optional<rt::FunctionInfo>(*rt::findFunction(name)) : std::nullopt});
-    rt::registerFunction(name, std::move(fn));
-  }
-  void restore() override {
-    for (auto& [name, old] : saved_) {
-      rt::unregisterFunction(name);
-      if (old) rt::registerFunction(*old);
-    }
-  }
   // The menu function started as a menu row starts it: the function thread it runs in.
   FunctionThreadRef start(const std::string& call) {
     std::set<THREAD_R*> before;
@@ -74,7 +64,6 @@ class SupplierHeaderDesk : public testing::DeskTest {
     }, 30000);
     return started;
   }
-  std::vector<std::pair<std::string, std::optional<rt::FunctionInfo>>> saved_;
   std::vector<std::pair<double, double>> itemCalls;
   std::vector<double> letters;
   std::string formTexts;

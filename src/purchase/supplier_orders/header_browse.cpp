@@ -15,6 +15,7 @@
 #include "purchase/supplier_orders/header_form.h"
 #include "sales/helpers/variants.h"
 #include "sales/invoices/order_link.h"
+#include "sales/orders/list_guards.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
@@ -26,6 +27,8 @@ namespace vab::purchase::supplier_orders {
 using rt::Value;
 using util::callIfExists;
 using namespace lookup::common;
+using sales::orders::DeletedShown;
+using sales::orders::KeysAside;
 namespace doc = sales::doc;
 
 namespace {
@@ -33,29 +36,6 @@ namespace {
 Value num(int n) { return Value(n); }
 Value lookupCol(const Value& desc, int here, int there) { return Value::array({desc, num(here), num(there)}); }
 bool isField(const Value& c, int n) { return c.isNumeric() && c.asInt() == n; }
-
-// The hot keys F2 to F10 put aside for the browse's time and given back however it ends.
-struct KeysAside {
-  Value keys = callIfExists("SAVSETK");
-  ~KeysAside() { callIfExists("RESTSETK", {keys}); }
-  KeysAside() = default;
-  KeysAside(const KeysAside&) = delete;
-  KeysAside& operator=(const KeysAside&) = delete;
-};
-
-// Deleted records shown for the browse's time.
-struct DeletedShown {
-  bool on;
-  bool hid = rt::currentTask().settings.deleted;
-  explicit DeletedShown(bool show) : on(show) {
-    if (on) rt::currentTask().settings.deleted = false;
-  }
-  ~DeletedShown() {
-    if (on) rt::currentTask().settings.deleted = hid;
-  }
-  DeletedShown(const DeletedShown&) = delete;
-  DeletedShown& operator=(const DeletedShown&) = delete;
-};
 
 Value form(const Value& number, int mode, bool lAj) { return Value(SRENDFKARB(number, mode, Value(lAj))); }
 

@@ -1,8 +1,5 @@
 #include "purchase/supplier_orders/header_save.h"
 
-#include <chrono>
-#include <thread>
-
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
@@ -12,6 +9,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/invoices/order_link.h"
+#include "sales/orders/header_save.h"
 #include "ui/form/form_values.h"
 #include "ui/lookup/doc_numbers.h"
 #include "util/byname.h"
@@ -20,6 +18,7 @@ namespace vab::purchase::supplier_orders {
 
 using rt::Value;
 using util::callIfExists;
+using sales::orders::addLock;
 namespace doc = sales::doc;
 
 namespace {
@@ -46,15 +45,6 @@ struct SeeDeleted {
   SeeDeleted(const SeeDeleted&) = delete;
   SeeDeleted& operator=(const SeeDeleted&) = delete;
 };
-
-// A record lock added beside those held, retried for a second as the access layer does.
-bool addLock(table::WorkArea& w, uint32_t rec) {
-  for (int i = 0; i < 10; ++i) {
-    if (w.dbrlock(rec)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 Value itemKey(table::WorkArea& w, const Value& number) {
   return number.isString() ? Value(rt::padr(number.asString(), static_cast<size_t>(w.fieldDef(1).len))) : number;
@@ -195,14 +185,7 @@ bool deleteOrder(const HeaderSave& s, const Value& number) {
   table::WorkArea* iw = table::workAreas().currentArea();
   const int itemsArea = table::workAreas().current();
   std::vector<uint32_t> taken;
-  bool all = true;
-  for (const uint32_t rec : recs) {
-    if (!addLock(*iw, rec)) {
-      all = false;
-      break;
-    }
-    taken.push_back(rec);
-  }
+  const bool all = sales::orders::lockEach(*iw, recs, taken);
   const auto release = [&] {
     table::workAreas().select(itemsArea);
     for (const uint32_t rec : taken) table::workAreas().currentArea()->dbrunlock(rec);

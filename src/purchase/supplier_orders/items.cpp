@@ -28,6 +28,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/invoices/header_rules.h"
 #include "sales/lines/article_fields.h"
+#include "sales/lines/line_editor.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -76,18 +77,6 @@ std::string shortHeading(const Value& desc, size_t n) { return at(at(desc, 3), n
 std::string numberText(const Value& n) {
   if (n.isNumeric()) return std::string(rt::alltrim(rt::str(n.asNumber(), 10, 0)));
   return n.stringOr("");
-}
-
-// The missing-items message of the finance helpers, or the same text while they are not there.
-void missingItems() {
-  if (rt::functionExists("RTETHIBA")) {
-    rt::callFunction("RTETHIBA");
-    return;
-  }
-  util::callIfExists("RMESSAGEBOX", {Value(), Value(pick3("Tétel hiba", "Zeilenfehler", "Line error")),
-                                     Value(pick3("A tételek hiányoznak,|vagy nem elérhetők !",
-                                                 "Die Zeilen fehlen|oder sind nicht erreichbar !",
-                                                 "The lines are missing|or not available !"))});
 }
 
 // One visit's own state.
@@ -492,7 +481,7 @@ int SRTETKARB(const SupplierItemsArgs& args) {
       if (Value* r = rt::varRef("OsszFt")) *r = Value::number(v.totals->RENDOSSZ(number, true, Value(), true));
       tw->goTo(first);
     } else {
-      missingItems();
+      sales::lines::lineErrorBox();
       areas.select(v.nTet);
       tw->goTo(tw->lastRec() + 1);
     }

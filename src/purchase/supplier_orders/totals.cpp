@@ -21,6 +21,7 @@
 #include "sales/helpers/print_rows.h"
 #include "sales/invoices/totals.h"
 #include "sales/lines/article_fields.h"
+#include "sales/orders/list_guards.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/code_lookup.h"
@@ -31,6 +32,7 @@
 namespace vab::purchase::supplier_orders {
 
 using rt::Value;
+using sales::orders::OrderOne;
 
 namespace {
 
@@ -55,20 +57,6 @@ Value articleTable() {
   }
   return rt::publics::get("agtor");
 }
-
-// The table's order-number index for a seek and walk, put back afterwards.
-struct ByNumber {
-  table::WorkArea& w;
-  int before;
-  explicit ByNumber(table::WorkArea& a) : w(a), before(a.order()) {
-    if (before != 1 && a.orderCount() >= 1) a.setOrder(1);
-  }
-  ~ByNumber() {
-    if (w.order() != before) w.setOrder(before);
-  }
-  ByNumber(const ByNumber&) = delete;
-  ByNumber& operator=(const ByNumber&) = delete;
-};
 
 // The order is domestic unless its header names a currency (SDEVIZA); a header table without
 // the field keeps domestic orders only.
@@ -110,7 +98,7 @@ void recompute(OrderTotalsCache& c, const Value& number, bool offer) {
   bool found;
   areas.select(headerArea);
   {
-    ByNumber byNumber(*header);
+    OrderOne byNumber(*header);
     found = header->seek(number, false);
   }
   if (found) c.domestic = domesticHeader(*header);
@@ -118,7 +106,7 @@ void recompute(OrderTotalsCache& c, const Value& number, bool offer) {
 
   if (found) {
     areas.select(itemArea);
-    ByNumber byNumber(*items);
+    OrderOne byNumber(*items);
     for (bool walk = items->seek(number, false); walk && !items->eof() && sameValue(items->fieldGet(1), number); items->skip(1)) {
       if (num(items->fieldGet(4)) == 0 || items->deleted()) continue;
       // A missing article gives the blank code: its net counts, with no VAT.

@@ -228,12 +228,9 @@ void KTGVPRN(const Value& number, const Value& offerArg) {
   // The print file is read once the options are given: Esc evaluates nothing of it.
   const LetterSetup setup = readLetterSetup("PRRENDAJ.TXT");
   e.lPrinter = setup.lPrinter;
-  rt::assignVar("lPrinter", Value(e.lPrinter));
-  rt::callFunction("SETRVPRSOR");
-  e.left = varNumber("K_POS");
-  e.right = e.left + (util::varValue("lEv2000").logicalOr(false) ? 37 : 39);
-  usePrintTables(e.offer);
-  cVezer = Value(setup.control);
+  const LetterEdges edges = takeLetterSetup(setup, e.offer, cVezer);
+  e.left = edges.left;
+  e.right = edges.right;
 
   // The header before any output: a number that is not there opens no print job.
   e.headerArea = keep.area();

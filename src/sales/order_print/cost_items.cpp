@@ -39,7 +39,6 @@ using namespace letter_parts;
 namespace {
 
 constexpr int kRuleWidth = 88;
-constexpr size_t kWordsOnOneRow = 75;
 constexpr const char* kFont = "12.Courier New";
 constexpr const char* kQty = "9999999.99";
 constexpr const char* kPrice = "9999999.9";
@@ -318,15 +317,7 @@ void KTGVNYOM(const Value& number, const Value& offer, Value& page, const Value&
     r = row() + 2;
     say(r, kPos, "Azaz ");
     const std::string words = BETUVEL(total);
-    const double c = col();
-    if (rt::utf8Length(words) < kWordsOnOneRow) {
-      sayBetween(r, c, words, 5, 6);
-    } else {
-      std::string first, rest;
-      splitAmountWords(words, first, rest);
-      sayBetween(r, c, first, 5, 6);
-      sayBetween(r + 1, c, rest, 5, 6);
-    }
+    sayAmountWords(r, col(), words);
   }
   areas.select(startArea);
 }

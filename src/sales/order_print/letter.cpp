@@ -245,12 +245,9 @@ void LEVELP(const Value& number, const Value& offerArg) {
 
   const LetterSetup setup = readLetterSetup("PRRENDAJ.TXT");
   l.lPrinter = setup.lPrinter;
-  rt::assignVar("lPrinter", Value(l.lPrinter));
-  rt::callFunction("SETRVPRSOR");
-  l.left = varNumber("K_POS");
-  l.right = l.left + (util::varValue("lEv2000").logicalOr(false) ? 37 : 39);
-  usePrintTables(l.offer);
-  cVezer = Value(setup.control);
+  const LetterEdges edges = takeLetterSetup(setup, l.offer, cVezer);
+  l.left = edges.left;
+  l.right = edges.right;
 
   const bool graphic = graphicPrint();
   LetterRun run(setup, graphic, graphic ? std::string() : rt::callFunction("PR_VI", {Value(1)}).stringOr(""));

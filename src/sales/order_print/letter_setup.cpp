@@ -15,6 +15,8 @@
 #include "platform/rt/value.h"
 #include "print/job/job.h"
 #include "print/text/printer_codes.h"
+#include "sales/order_print/letter_parts.h"
+#include "sales/order_print/print_tables.h"
 #include "util/byname.h"
 
 namespace vab::sales::order_print {
@@ -173,6 +175,17 @@ LetterRun::LetterRun(const LetterSetup& setup, bool graphic, const std::string& 
   rt::currentTask().settings.device = "PRINTER";
   if (!setupString.empty()) PRINTCODES(setupString);
   if (!setup.control.empty()) PRINTCODES(setup.control);
+}
+
+LetterEdges takeLetterSetup(const LetterSetup& setup, bool offer, rt::Value& cVezer) {
+  rt::assignVar("lPrinter", rt::Value(setup.lPrinter));
+  rt::callFunction("SETRVPRSOR");
+  LetterEdges e;
+  e.left = letter_parts::varNumber("K_POS");
+  e.right = e.left + (util::varValue("lEv2000").logicalOr(false) ? 37 : 39);
+  usePrintTables(offer);
+  cVezer = rt::Value(setup.control);
+  return e;
 }
 
 LetterRun::~LetterRun() {

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rt/value.h"
+
 namespace vab::sales::order_print {
 
 struct LetterSetup {
@@ -31,6 +33,16 @@ struct LetterSetup {
 // control text that cannot be used is named to the user in a message (the default printer, or
 // the letter without the control text); nothing of the file is ever run outside restricted mode.
 LetterSetup readLetterSetup(std::string_view file = "PRRENDAJ.TXT");
+
+// The left and right edges of a character-layout letter's blocks.
+struct LetterEdges {
+  double left = 4, right = 41;
+};
+// What a character-layout order letter takes from its setup before it prints: lPrinter (the
+// caller's PRIVATE), the print position (SETRVPRSOR), the print tables of orders or of offers
+// (`offer`), and the caller's cVezer. The left edge is K_POS as the position left it; the right
+// edge lies 37 columns on (39 before lEv2000).
+LetterEdges takeLetterSetup(const LetterSetup& setup, bool offer, rt::Value& cVezer);
 
 // What the destination text before the first comma comes to: a port name as it is, a bare file
 // name as its path in the data directory, "" for none. False when it is to be refused (a path,

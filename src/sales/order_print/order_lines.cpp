@@ -95,6 +95,17 @@ void splitAmountWords(const std::string& words, std::string& first, std::string&
   rest = std::string(rt::utf8Mid(words, cut + 1));
 }
 
+void sayAmountWords(double r, double c, const std::string& words) {
+  if (rt::utf8Length(words) < kWordsOnOneRow) {
+    sayBetween(r, c, words, 5, 6);
+  } else {
+    std::string first, rest;
+    splitAmountWords(words, first, rest);
+    sayBetween(r, c, first, 5, 6);
+    sayBetween(r + 1, c, rest, 5, 6);
+  }
+}
+
 void RNYOM(const Value& number, const Value& offer, Value& page, const Value& language) {
   auto& areas = table::workAreas();
   const int startArea = areas.current();
@@ -255,15 +266,7 @@ void RNYOM(const Value& number, const Value& offer, Value& page, const Value& la
       r = row() + 2;
       R_SAY(r, kPos, Value(lang == 1 ? "Azaz " : lang == 2 ? "Es heisst " : "That is "));
       const std::string words = lang == 1 ? BETUVEL(total, currency) : lang == 2 ? BETUVELD(total, currency) : BETUVELA(total, currency);
-      const double c = col();
-      if (rt::utf8Length(words) < kWordsOnOneRow) {
-        sayBetween(r, c, words, 5, 6);
-      } else {
-        std::string first, rest;
-        splitAmountWords(words, first, rest);
-        sayBetween(r, c, first, 5, 6);
-        sayBetween(r + 1, c, rest, 5, 6);
-      }
+      sayAmountWords(r, col(), words);
     }
   }
   areas.select(startArea);

@@ -18,5 +18,8 @@ void RNYOM(const rt::Value& number, const rt::Value& offer, rt::Value& page, con
 // character: `first` stays on the row, `rest` goes one row down ("" and the whole text when no
 // blank comes early enough).
 void splitAmountWords(const std::string& words, std::string& first, std::string& rest);
+// A total in words said at row `r`, column `c` between the emphasis codes: on one row while it
+// is shorter than 75 characters, else broken by splitAmountWords over two.
+void sayAmountWords(double r, double c, const std::string& words);
 
 }  // namespace vab::sales::order_print

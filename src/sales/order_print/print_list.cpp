@@ -81,20 +81,11 @@ bool internetLibrary() {
   return !(v && std::string(rt::alltrim(v)) == "0");
 }
 
+}  // namespace
+
 Value lookupCol(const char* table, int here, int there) {
   return Value::array({util::varValue(table), Value(here), Value(there)});
 }
-
-// The task's current work area comes back however the list ends.
-struct AreaBack {
-  int area = table::workAreas().current();
-  ~AreaBack() { table::workAreas().select(area); }
-  AreaBack() = default;
-  AreaBack(const AreaBack&) = delete;
-  AreaBack& operator=(const AreaBack&) = delete;
-};
-
-}  // namespace
 
 namespace print_list_detail {
 void resetTemplateTests() {

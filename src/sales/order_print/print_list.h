@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "platform/table/table.h"
 
 namespace vab::sales::order_print {
 
@@ -37,6 +38,19 @@ rt::Value callExportRoutine(const std::string& name, int64_t library, std::vecto
 // F9: the document of the current header (RENDOUTFILE) and its number (field 2) handed to
 // "MailAdat" by name; a missing document is named instead, a missing mail routine said.
 rt::Value mailDocumentKey();
+
+// A browse column shown from another table: {the PUBLIC descriptor named `table`, the field of
+// the list's table that is the code, the looked-up table's field shown}.
+rt::Value lookupCol(const char* table, int here, int there);
+
+// The task's current work area comes back however the list ends.
+struct AreaBack {
+  int area = table::workAreas().current();
+  ~AreaBack() { table::workAreas().select(area); }
+  AreaBack() = default;
+  AreaBack(const AreaBack&) = delete;
+  AreaBack& operator=(const AreaBack&) = delete;
+};
 
 namespace print_list_detail {
 // Forgets the two template tests, so that a test starts as a fresh program does.

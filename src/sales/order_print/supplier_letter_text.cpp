@@ -146,19 +146,6 @@ void printLetter(Letter& l, table::WorkArea& h) {
   selectArea(l.headerArea);
 }
 
-Value lookupCol(const char* table, int here, int there) {
-  return Value::array({util::varValue(table), Value(here), Value(there)});
-}
-
-// The task's current work area comes back however the list ends.
-struct AreaBack {
-  int area = table::workAreas().current();
-  ~AreaBack() { table::workAreas().select(area); }
-  AreaBack() = default;
-  AreaBack(const AreaBack&) = delete;
-  AreaBack& operator=(const AreaBack&) = delete;
-};
-
 }  // namespace
 
 void SLEVELP(const Value& number, const Value& hungarian) {

@@ -37,6 +37,22 @@ int totalField(table::WorkArea& w) {
   return w.fieldPos("ROSSZERTEK");
 }
 
+bool addLock(table::WorkArea& w, uint32_t rec) {
+  for (int i = 0; i < 10; ++i) {
+    if (w.dbrlock(rec)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+bool lockEach(table::WorkArea& w, const std::vector<uint32_t>& recs, std::vector<uint32_t>& taken) {
+  for (const uint32_t rec : recs) {
+    if (!addLock(w, rec)) return false;
+    taken.push_back(rec);
+  }
+  return true;
+}
+
 namespace {
 
 bool on(const char* sw) { return logicalIfExists(sw, {}, false); }
@@ -55,15 +71,6 @@ struct SeeDeleted {
   SeeDeleted() : flag(rt::currentTask().settings.deleted), was(flag) { flag = false; }
   ~SeeDeleted() { flag = was; }
 };
-
-// A record lock added beside those held, retried for a second as the access layer does.
-bool addLock(table::WorkArea& w, uint32_t rec) {
-  for (int i = 0; i < 10; ++i) {
-    if (w.dbrlock(rec)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 // The live item records of a document, in the item table (selected, order 1).
 std::vector<uint32_t> itemRecords(const Value& lines, const Value& number) {
@@ -248,15 +255,7 @@ void After::deleteDocument() {
   std::vector<uint32_t> recs = itemRecords(c.lines, num());
   table::WorkArea* lw = table::workAreas().currentArea();
   std::vector<uint32_t> taken;
-  bool all = true;
-  for (const uint32_t rec : recs) {
-    if (!addLock(*lw, rec)) {
-      all = false;
-      break;
-    }
-    taken.push_back(rec);
-  }
-  if (!all) {
+  if (!lockEach(*lw, recs, taken)) {
     for (const uint32_t rec : taken) lw->dbrunlock(rec);
     head();
     message(doc::pick3("Lefogott adatrekord, nem törölhető !", "Besetztes Datenrekord, kann nicht gelöscht werden !",

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -32,6 +33,12 @@ void afterForm(SaveCtx& c, bool accepted);
 bool sameNumber(const rt::Value& a, const rt::Value& b);
 // The seek key of a number in the current index (texts padded to field 2's width).
 rt::Value numberKey(table::WorkArea& w, const rt::Value& number);
+
+// A record lock added beside those held, retried for a second as the access layer does.
+bool addLock(table::WorkArea& w, uint32_t rec);
+// Each of `recs` locked in turn beside those held, stopping at the first held elsewhere: the
+// records locked are in `taken`; true when all were.
+bool lockEach(table::WorkArea& w, const std::vector<uint32_t>& recs, std::vector<uint32_t>& taken);
 
 // The header's stored total field: 41 under ZAFATLINE, else ROSSZERTEK (0 when the table has
 // neither).

@@ -1,8 +1,9 @@
-// What the order lists put aside for a browse's time and give back however the browse ends.
+// What the order lists and totals put aside for a while and give back however that ends.
 #pragma once
 
 #include "platform/rt/task.h"
 #include "platform/rt/value.h"
+#include "platform/table/table.h"
 #include "util/byname.h"
 
 namespace vab::sales::orders {
@@ -28,6 +29,21 @@ struct DeletedShown {
   }
   DeletedShown(const DeletedShown&) = delete;
   DeletedShown& operator=(const DeletedShown&) = delete;
+};
+
+// The table's order-number index for a seek or walk, put back afterwards; the record stays where
+// the seek or walk left it.
+struct OrderOne {
+  table::WorkArea& w;
+  int before;
+  explicit OrderOne(table::WorkArea& a) : w(a), before(a.order()) {
+    if (before != 1 && a.orderCount() >= 1) a.setOrder(1);
+  }
+  ~OrderOne() {
+    if (w.order() != before) w.setOrder(before);
+  }
+  OrderOne(const OrderOne&) = delete;
+  OrderOne& operator=(const OrderOne&) = delete;
 };
 
 }  // namespace vab::sales::orders

@@ -18,6 +18,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/print_rows.h"
 #include "sales/invoices/totals.h"
+#include "sales/orders/list_guards.h"
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/fieldput.h"
@@ -56,21 +57,6 @@ rt::PerTask<FooterTotals>& footers() {
 }
 
 bool endsWithA(const std::string& alias) { return !alias.empty() && (alias.back() == 'A' || alias.back() == 'a'); }
-
-// The table's order-number index for a seek, put back afterwards; the record stays where the
-// seek or walk left it.
-struct OrderOne {
-  table::WorkArea& w;
-  int before;
-  explicit OrderOne(table::WorkArea& a) : w(a), before(a.order()) {
-    if (before != 1 && a.orderCount() >= 1) a.setOrder(1);
-  }
-  ~OrderOne() {
-    if (w.order() != before) w.setOrder(before);
-  }
-  OrderOne(const OrderOne&) = delete;
-  OrderOne& operator=(const OrderOne&) = delete;
-};
 
 // Sums the order's items into the cache. `rate` receives the header's exchange rate.
 void recompute(OrderTotalsCache& cache, const OrderTotalsCall& call, bool offer, double& rate) {

@@ -2,8 +2,6 @@
 // orders saved at once, a run of "Szállítói rendelések" beside a form save, and a station killed
 // before each write of a save or a deletion, whose work the next start of the form finishes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,46 +12,13 @@
 #include "purchase/shead/supplier_header_fixture.h"
 #include "purchase/supplier_orders/header_save.h"
 #include "sales/conversions/supplier_orders.h"
+#include "station_process.h"
 
 namespace vab::testing {
 namespace {
 
 using rt::Value;
 namespace fs = std::filesystem;
-
-// Runs `fn` in a child process on its own work areas; its exit code is fn's answer.
-pid_t elsewhere(const std::function<int()>& fn) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 99;
-    try {
-      table::workAreas().closeAll();
-      rc = fn();
-    } catch (...) {
-    }
-    ::_exit(rc);
-  }
-  return pid;
-}
-int reap(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-bool waitFor(const fs::path& file) {
-  for (int i = 0; i < 3000; ++i) {
-    if (fs::exists(file)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-void touch(const fs::path& file, const std::string& text = "") { std::ofstream(file) << text; }
-std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
 
 class SheadStations : public SheadHeaderTest {
  protected:
@@ -90,12 +55,7 @@ TEST_F(SheadStations, TwoStationsSeeOneProvisionalNumberAndStoreTwoDistinctOnes)
 }
 
 TEST_F(SheadStations, OrdersMadeFromCustomerItemsAndAFormSavedMeanwhileShareOneSeries) {
-  seedTable("agtor", std::vector<Row>{{{"ASZAM", Value("A1")}, {"ANEV", Value("Csavar")}, {"AUBESZAR", Value(100)}}});
-  seedTable("partner", std::vector<Row>{{{"PSZAM", Value(7)}, {"PNEV", Value("Alfa Kft.")}}});
-  seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", Value(50)}, {"RVEVOKOD", Value(4)}}});
-  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A1")},
-                                         {"RTMENNY", Value(5)}, {"RTSZKOD", Value(7)}}});
-  table::workAreas().closeAll();
+  seedCustomerOrderItem();
   const pid_t kid = elsewhere([this] {
     clerk = waitingClerk("SEEN");
     return form(1) ? 0 : 1;

@@ -12,12 +12,7 @@ using rt::Value;
 class SheadMadeOrders : public SheadHeaderTest {};
 
 TEST_F(SheadMadeOrders, F5InTheReviewOpensTheMadeOrderInTheHeaderFormForChange) {
-  seedTable("agtor", std::vector<Row>{{{"ASZAM", Value("A1")}, {"ANEV", Value("Csavar")}, {"AUBESZAR", Value(100)}}});
-  seedTable("partner", std::vector<Row>{{{"PSZAM", Value(7)}, {"PNEV", Value("Alfa Kft.")}}});
-  seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", Value(50)}, {"RVEVOKOD", Value(4)}}});
-  seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", Value(50)}, {"RTTETSZ", Value(1)}, {"RTCIKKSZAM", Value("A1")},
-                                         {"RTMENNY", Value(5)}, {"RTSZKOD", Value(7)}}});
-  table::workAreas().closeAll();
+  seedCustomerOrderItem();
   int pickers = 0;
   rt::registerFunction("BVALASZT", [&](rt::Args) {
     // The second list reviews the orders made: F5 on its first row.

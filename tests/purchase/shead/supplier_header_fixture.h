@@ -136,6 +136,15 @@ class SheadHeaderTest : public SalesTest {
       if (all[i].number.numberOr(0) == number) r = static_cast<uint32_t>(i + 1);
     return r;
   }
+  // Customer order 50 with one item, article A1 of supplier 7, for "Szállítói rendelések".
+  void seedCustomerOrderItem() {
+    seedTable("agtor", std::vector<Row>{{{"ASZAM", rt::Value("A1")}, {"ANEV", rt::Value("Csavar")}, {"AUBESZAR", rt::Value(100)}}});
+    seedTable("partner", std::vector<Row>{{{"PSZAM", rt::Value(7)}, {"PNEV", rt::Value("Alfa Kft.")}}});
+    seedTable("rendfej", std::vector<Row>{{{"RRENDSZAM", rt::Value(50)}, {"RVEVOKOD", rt::Value(4)}}});
+    seedTable("rendtet", std::vector<Row>{{{"RTRENDSZAM", rt::Value(50)}, {"RTTETSZ", rt::Value(1)}, {"RTCIKKSZAM", rt::Value("A1")},
+                                           {"RTMENNY", rt::Value(5)}, {"RTSZKOD", rt::Value(7)}}});
+    table::workAreas().closeAll();
+  }
   void seedOrder(const char* desc, double number, int supplier = 7, bool deleted = false) {
     appendRecord(desc, Row{{"STELEPKOD", rt::Value(1)}, {"SRENDSZAM", rt::Value::number(number)}, {"SSZALLKOD", rt::Value(supplier)},
                            {"SRENDDAT", rt::Value(rt::Date::fromYmd(2025, 3, 7))}, {"SUGYINT", rt::Value("Kiss Anna")}},

@@ -26,12 +26,13 @@
 #include "purchase/supplier_orders/letter.h"
 #include "sales/conversions/conversions_fixture.h"
 #include "sales/helpers/variants.h"
+#include "sales/order_print/letter_output.h"
 
 namespace vab::testing {
 
 using rt::Value;
 
-class SletterTest : public ConversionTest {
+class SletterTest : public LetterPrintFixture {
  protected:
   void SetUp() override {
     makeDataDir("sletter");
@@ -69,37 +70,6 @@ class SletterTest : public ConversionTest {
     seedTable("srendfja", std::vector<Row>{{{"STELEPKOD", Value(1)}, {"SRENDSZAM", Value(70)}, {"SRENDDAT", march5}, {"SSZALLKOD", Value(1)}}});
     table::workAreas().closeAll();
     standInNeighbours();
-  }
-  void TearDown() override {
-    while (!standIns_.empty()) standIns_.pop_back();
-    print::PrinterDevice::close();
-    printState() = PrintTaskState{};
-    rt::currentTask().settings.device = "SCREEN";
-    sales::variants_detail::reset();
-    ConversionTest::TearDown();
-  }
-
-  void stand(std::string name, rt::NativeFn fn) { standIns_.push_back(std::make_unique<NamedStandIn>(std::move(name), std::move(fn))); }
-  static double num(const char* var) {
-    Value v;
-    return rt::findVar(var, v) ? v.numberOr(0) : -1;
-  }
-
-  // Fields of site 1, which the new data directory holds already.
-  void site(const Row& fields) {
-    const Value desc = rt::publics::get("tphely");
-    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    if (!w->seek(Value(1))) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      w->fieldPut("TPSZAM", Value(1));
-    } else {
-      ASSERT_TRUE(w->rlock());
-    }
-    for (const auto& [name, v] : fields) w->fieldPut(name, v);
-    w->commit();
-    w->unlockAll();
-    DB_IO(desc, DBIO_CLOSE);
   }
 
   // The later supplier-printing module's routines: the page header notes its call and prints
@@ -158,13 +128,6 @@ class SletterTest : public ConversionTest {
     });
   }
 
-  void marker(const std::string& name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
-  std::string fileText(const std::string& name) {
-    std::ifstream in(data_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   struct ItemRow {
     double order;
     int n;
@@ -221,51 +184,16 @@ class SletterTest : public ConversionTest {
     }
     return out;
   }
-  // The letter in PDF: the engine's end point stood in by saving the print object.
-  std::string pdf(const std::function<void()>& run) {
-    rt::publics::set("SMGrafic", Value(true));
-    rt::publics::set("SMPdf", Value(true));
-    const std::string file = (dir_ / "letter.pdf").string();
-    std::filesystem::remove(file);
-    stand("QPdfN", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<QPdf>("A4"))); });
-    stand("RPREVIEW", [file](rt::Args) {
-      Value o;
-      rt::findVar("oPrint", o);
-      std::vector<Value> args{Value(file)};
-      if (o.isObject()) o.asObject()->callMethod("SaveToFile", rt::Args(std::span<Value>(args)));
-      return Value(true);
-    });
-    run();
-    if (!std::filesystem::exists(file)) return {};
-    return print::test::pdfText(file).toStdString();
-  }
 
   std::vector<std::string> boxes, heads;
   std::deque<std::string> answers;
   std::string language = "M", printerSeen;
   int asked = 0;
   double headRow = 12;  // where the first page's header ends (later pages: row 12)
-
- private:
-  std::vector<std::unique_ptr<NamedStandIn>> standIns_;
 };
 
-// Text lines with their trailing blanks cut (CR LF and FF as line ends).
-inline std::vector<std::string> sletterLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n' || c == '\f') {
-      while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\r')) cur.pop_back();
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
+// Text lines with their trailing blanks cut, as the letter tests read them.
+inline std::vector<std::string> sletterLines(const std::string& text) { return textLines(text); }
 
 inline bool sletterHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -22,36 +20,9 @@
 #include "platform/rt/registry.h"
 #include "sales/order_intake/discounts.h"
 #include "sales/sales_fixture.h"
+#include "station_process.h"
 
 namespace vab::testing {
-
-// Runs `fn` in a child process on its own work areas; its exit code is fn's answer.
-inline pid_t elsewhere(const std::function<int()>& fn) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 99;
-    try {
-      table::workAreas().closeAll();
-      rc = fn();
-    } catch (...) {
-    }
-    ::_exit(rc);
-  }
-  return pid;
-}
-inline int reap(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-inline bool waitFor(const std::filesystem::path& file) {
-  for (int i = 0; i < 3000; ++i) {
-    if (std::filesystem::exists(file)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-inline void touch(const std::filesystem::path& file) { std::ofstream(file) << ""; }
 
 class OrderRulesTest : public SalesTest {
  protected:

@@ -23,13 +23,14 @@
 #include "sales/helpers/variants.h"
 #include "sales/order_print/letter.h"
 #include "sales/order_print/letter_graphic.h"
+#include "sales/order_print/letter_output.h"
 #include "sales/order_print/print_tables.h"
 
 namespace vab::testing {
 
 using rt::Value;
 
-class LetterTest : public ConversionTest {
+class LetterTest : public LetterPrintFixture {
  protected:
   void SetUp() override {
     open("letter");
@@ -62,20 +63,7 @@ class LetterTest : public ConversionTest {
     table::workAreas().closeAll();
     standInNeighbours();
   }
-  void TearDown() override {
-    while (!standIns_.empty()) standIns_.pop_back();
-    print::PrinterDevice::close();
-    printState() = PrintTaskState{};
-    rt::currentTask().settings.device = "SCREEN";
-    sales::variants_detail::reset();
-    ConversionTest::TearDown();
-  }
 
-  void stand(std::string name, rt::NativeFn fn) { standIns_.push_back(std::make_unique<NamedStandIn>(std::move(name), std::move(fn))); }
-  static double num(const char* var) {
-    Value v;
-    return rt::findVar(var, v) ? v.numberOr(0) : -1;
-  }
   static std::string str(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
   // The letter's neighbours: each notes its call in `calls` and prints a marker line.
@@ -117,30 +105,6 @@ class LetterTest : public ConversionTest {
     stand("FELHSZEKH", [](rt::Args) { return Value("Budapest"); });
   }
 
-  // Fields of site 1, which the new data directory holds already.
-  void site(const Row& fields) {
-    const Value desc = rt::publics::get("tphely");
-    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    if (!w->seek(Value(1))) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      w->fieldPut("TPSZAM", Value(1));
-    } else {
-      ASSERT_TRUE(w->rlock());
-    }
-    for (const auto& [name, v] : fields) w->fieldPut(name, v);
-    w->commit();
-    w->unlockAll();
-    DB_IO(desc, DBIO_CLOSE);
-  }
-
-  void marker(const std::string& name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
-  std::string fileText(const std::string& name) {
-    std::ifstream in(data_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // Runs LEVELP on the header table of its kind as the print list leaves it.
   void letter(double number, bool offer = false) {
     sales::order_print::usePrintTables(offer);
@@ -171,49 +135,10 @@ class LetterTest : public ConversionTest {
     return out;
   }
 
-  // The letter in PDF: the engine's end point stood in by saving the print object.
-  std::string pdf(const std::function<void()>& run) {
-    rt::publics::set("SMGrafic", Value(true));
-    rt::publics::set("SMPdf", Value(true));
-    const std::string file = (dir_ / "letter.pdf").string();
-    std::filesystem::remove(file);
-    stand("QPdfN", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<QPdf>("A4"))); });
-    stand("RPREVIEW", [file](rt::Args) {
-      Value o;
-      rt::findVar("oPrint", o);
-      std::vector<Value> args{Value(file)};
-      if (o.isObject()) o.asObject()->callMethod("SaveToFile", rt::Args(std::span<Value>(args)));
-      return Value(true);
-    });
-    run();
-    if (!std::filesystem::exists(file)) return {};
-    return print::test::pdfText(file).toStdString();
-  }
-
   std::vector<std::string> calls, boxes;
   std::string language = "M";
   int asked = 0;
   int lastKey = 0;
-
- private:
-  std::vector<std::unique_ptr<NamedStandIn>> standIns_;
 };
-
-// Text lines with their trailing blanks cut (CR LF and FF as line ends).
-inline std::vector<std::string> textLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n' || c == '\f') {
-      while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\r')) cur.pop_back();
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
 
 }  // namespace vab::testing

@@ -18,6 +18,7 @@
 #include "platform/rt/utf8.h"
 #include "print/job/print_state.h"
 #include "sales/conversions/conversions_fixture.h"
+#include "sales/order_print/letter_output.h"
 #include "sales/order_print/print_tables.h"
 #include "sales/order_print/supplier_letter_text.h"
 
@@ -82,21 +83,7 @@ class StextPrintTest : public ConversionTest {
 
   void stand(std::string name, rt::NativeFn fn) { standIns_.push_back(std::make_unique<NamedStandIn>(std::move(name), std::move(fn))); }
 
-  void site(const Row& fields) {
-    const Value desc = rt::publics::get("tphely");
-    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
-    table::WorkArea* w = table::workAreas().currentArea();
-    if (!w->seek(Value(1))) {
-      ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
-      w->fieldPut("TPSZAM", Value(1));
-    } else {
-      ASSERT_TRUE(w->rlock());
-    }
-    for (const auto& [name, v] : fields) w->fieldPut(name, v);
-    w->commit();
-    w->unlockAll();
-    DB_IO(desc, DBIO_CLOSE);
-  }
+  void site(const Row& fields) { siteFields(fields); }
 
   void marker(const std::string& name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
   static std::string fileBytes(const std::filesystem::path& p) {

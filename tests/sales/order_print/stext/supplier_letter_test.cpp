@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 
-#include "platform/print/print_test_util.h"
 #include "platform/rt/utf8.h"
-#include "print/pdf/pdf_object.h"
+#include "sales/order_print/letter_output.h"
 #include "stext_fixture.h"
 
 namespace vab::testing {
@@ -245,20 +244,9 @@ TEST_F(SupplierLetterText, GraphicRemarkPagesAreNewPages) {
   for (int i = 1; i <= 60; ++i) text += "Sor " + std::to_string(i) + "\r\n";
   remark(125, text);
   items(125, {{"A1", 1, 1}});
-  rt::publics::set("SMGrafic", Value(true));
-  rt::publics::set("SMPdf", Value(true));
-  const std::string file = (dir_ / "letter.pdf").string();
-  stand("QPdfN", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<QPdf>("A4"))); });
-  stand("RPREVIEW", [file](rt::Args) {
-    Value o;
-    rt::findVar("oPrint", o);
-    std::vector<Value> args{Value(file)};
-    if (o.isObject()) o.asObject()->callMethod("SaveToFile", rt::Args(std::span<Value>(args)));
-    return Value(true);
-  });
   fs::remove(data_ / "PRRENDAJ.TXT");
-  letter(125);
-  const std::string pdf = print::test::pdfText(file).toStdString();
+  const std::string pdf = letterPdfText([this](std::string name, rt::NativeFn fn) { stand(std::move(name), std::move(fn)); },
+                                        (dir_ / "letter.pdf").string(), [this] { letter(125); });
   EXPECT_TRUE(has(pdf, "Rendelés")) << pdf;
   EXPECT_TRUE(has(pdf, "2.lap")) << pdf;
   EXPECT_TRUE(has(pdf, "Sor 60"));

@@ -2,8 +2,6 @@
 // saved at once, an order edited on one station and opened on the other, and a station killed
 // before each write of a save, whose work the next start of the form finishes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,46 +12,13 @@
 #include "platform/rt/memvar.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/orders/header/order_header_fixture.h"
+#include "station_process.h"
 
 namespace vab::testing {
 namespace {
 
 using rt::Value;
 namespace fs = std::filesystem;
-
-// Runs `fn` in a child process on its own work areas; its exit code is fn's answer.
-pid_t elsewhere(const std::function<int()>& fn) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 99;
-    try {
-      table::workAreas().closeAll();
-      rc = fn();
-    } catch (...) {
-    }
-    ::_exit(rc);
-  }
-  return pid;
-}
-int reap(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-bool waitFor(const fs::path& file) {
-  for (int i = 0; i < 3000; ++i) {
-    if (fs::exists(file)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-void touch(const fs::path& file, const std::string& text = "") { std::ofstream(file) << text; }
-std::string readText(const fs::path& file) {
-  std::ifstream in(file);
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
 
 class OrderStations : public OrderHeaderTest {
  protected:

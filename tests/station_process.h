@@ -1,0 +1,58 @@
+// Stations of their own for tests: a child process forked on its own work areas whose exit code
+// is its answer, and the files through which the test and the child tell each other how far
+// they are.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/table/table.h"
+
+namespace vab::testing {
+
+// Runs `fn` in a child process on its own work areas; its exit code is fn's answer (99 when fn
+// throws).
+inline pid_t elsewhere(const std::function<int()>& fn) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 99;
+    try {
+      table::workAreas().closeAll();
+      rc = fn();
+    } catch (...) {
+    }
+    ::_exit(rc);
+  }
+  return pid;
+}
+// The child's exit code once it ends; -1 when it did not end by exiting.
+inline int reap(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+// Whether `file` appears within half a minute.
+inline bool waitFor(const std::filesystem::path& file) {
+  for (int i = 0; i < 3000; ++i) {
+    if (std::filesystem::exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+inline void touch(const std::filesystem::path& file, const std::string& text = "") { std::ofstream(file) << text; }
+// The first line of `file`.
+inline std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+}  // namespace vab::testing
