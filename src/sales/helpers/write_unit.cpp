@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +42,8 @@ namespace {
 
 std::mutex gMutex;
 std::function<void(const std::string&, int)> gHook;
+// The stock keys a running unit's repairs left to be made again after its header, by journal.
+std::map<std::string, std::vector<std::pair<Value, Value>>> gRemake;
 
 using Step = std::function<bool(const WriteUnit&)>;
 using LineStep = std::function<void(const WriteUnit&, int)>;
@@ -357,6 +360,179 @@ bool recordStep(const Journal& j, const std::string& line, bool sync = true) {
   return ::lseek(j.fd, 0, SEEK_END) >= 0 && rt::writeAll(j.fd, line + "\n") && (!sync || ::fdatasync(j.fd) == 0);
 }
 
+// ---- Links: what a line's step writes into another table's record ----
+//
+// Records appended to the journal: "L <line> <table> <record> <field> <before> <delta>" before
+// a record is changed, "A <line> <table> <number>" before a record is appended, and, once the
+// write is in or when a later look settled it, "D <line> <table>" (written) or "X <line>
+// <table>" (not written). A table is named by its file's name.
+
+std::string tableKey(table::WorkArea& w) { return namePart(fs::path(w.file().path()).filename().string()); }
+
+std::string numText(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  return std::string(buf, r.ptr);
+}
+double numOf(const std::string& t) {
+  double v = 0;
+  std::from_chars(t.data(), t.data() + t.size(), v);
+  return v;
+}
+bool near(double a, double b) { return std::fabs(a - b) < 0.00005; }
+
+struct LinkRecord {
+  char type = 0;  // 'L' or 'A'
+  int line = 0;
+  std::string table;
+  uint32_t record = 0;
+  int field = 0;
+  double before = 0, delta = 0;
+  std::string number;
+  char settled = 0;  // 'D', 'X' or 0
+};
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t sp = line.find(' ', at);
+    out.push_back(line.substr(at, sp == std::string::npos ? std::string::npos : sp - at));
+    if (sp == std::string::npos) break;
+    at = sp + 1;
+  }
+  return out;
+}
+
+// The last change named per line and table in a journal's records, with how it was settled.
+std::vector<LinkRecord> linkRecords(const std::string& text) {
+  std::vector<LinkRecord> out;
+  const auto find = [&](int line, const std::string& t) -> LinkRecord* {
+    for (auto& r : out)
+      if (r.line == line && r.table == t) return &r;
+    return nullptr;
+  };
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) break;  // cut short by a kill: never recorded
+    const auto w = words(text.substr(at, nl - at));
+    at = nl + 1;
+    if (w.size() < 3 || w[0].size() != 1) continue;
+    const char type = w[0][0];
+    const int line = std::atoi(w[1].c_str());
+    if ((type == 'L' && w.size() == 7) || (type == 'A' && w.size() == 4)) {
+      LinkRecord r;
+      r.type = type;
+      r.line = line;
+      r.table = w[2];
+      if (type == 'L') {
+        r.record = static_cast<uint32_t>(std::strtoul(w[3].c_str(), nullptr, 10));
+        r.field = std::atoi(w[4].c_str());
+        r.before = numOf(w[5]);
+        r.delta = numOf(w[6]);
+      } else {
+        r.number = w[3];
+      }
+      if (LinkRecord* old = find(line, r.table)) *old = r;
+      else out.push_back(r);
+    } else if (type == 'D' || type == 'X') {
+      if (LinkRecord* r = find(line, w[2])) r->settled = type;
+    }
+  }
+  return out;
+}
+
+// A link record appended to a journal, on disk before it returns when `sync`.
+bool appendLink(int fd, const std::string& line, bool sync) {
+  return fd >= 0 && ::lseek(fd, 0, SEEK_END) >= 0 && rt::writeAll(fd, line + "\n") && (!sync || ::fdatasync(fd) == 0);
+}
+
+void logLink(const std::string& text) {
+  const Value row = util::callIfExists("FLDNAPLOZ", {Value(text)});
+  if (row.isNumeric()) util::callIfExists("FLDNAPLOZ", {row});
+}
+
+// Whether a change no later record settled is in the record (current in `w`, its lock held):
+// the value before means not, the value after means it is; anything else is logged and taken
+// as it stands (written).
+bool changeIn(table::WorkArea& w, const LinkRecord& r, const std::string& journal) {
+  const double now = w.fieldGet(r.field).numberOr(0);
+  if (near(now, r.before + r.delta)) return true;
+  if (near(now, r.before)) return false;
+  logLink("Megszakadt írás kapcsolt rekordja eltér: " + fs::path(journal).filename().string() + " " + r.table + " " +
+          std::to_string(r.record) + ". rekord " + w.fieldName(r.field) + ": előtte " + numText(r.before) + ", változás " +
+          numText(r.delta) + ", most " + numText(now) + " (így marad)");
+  return true;
+}
+
+// Whether a record numbered `number` stands live in the table of `w`.
+bool numberStands(table::WorkArea& w, const std::string& number) {
+  SeeDeleted see;
+  const uint32_t back = w.recNo();
+  bool found = false;
+  for (uint32_t r = w.lastRec(); r >= 1 && !found; --r) {
+    w.goTo(r);
+    found = !w.deleted() && namePart(rt::alltrim(DATATOSTR(w.fieldGet(1)))) == number;
+  }
+  w.goTo(back);
+  return found;
+}
+
+// Settles under the record's lock (held by the caller, the record current in `w`) the changes
+// of stopped writers' journals naming it. False: such a journal is held by its finisher.
+bool settleOrphans(table::WorkArea& w, uint32_t record, const std::string& own) {
+  const std::string key = tableKey(w);
+  const std::vector<std::string> found = journal::journalsIn(dataDir(), isJournalName, "WUNEW");
+  for (const std::string& path : found) {
+    if (path == own) continue;
+    std::string bytes, image, steps;
+    bool legacy = false;
+    if (!rt::readFile(path, bytes) || !unframe(bytes, image, steps, legacy)) continue;
+    bool names = false;
+    for (const LinkRecord& r : linkRecords(steps)) names |= r.type == 'L' && !r.settled && r.table == key && r.record == record;
+    if (!names) continue;
+    // Its writer held the record's lock from naming the change until it was in: a writer that
+    // lives has settled it, so one that holds its journal is its finisher.
+    const int fd = journal::takeOrphan(path);
+    if (fd < 0) return !fs::exists(path);
+    bytes.clear();
+    if (rt::readFile(path, bytes) && unframe(bytes, image, steps, legacy))
+      for (const LinkRecord& r : linkRecords(steps))
+        if (r.type == 'L' && !r.settled && r.table == key && r.record == record)
+          appendLink(fd, std::string(changeIn(w, r, path) ? "D " : "X ") + std::to_string(r.line) + " " + key, true);
+    ::close(fd);
+  }
+  return true;
+}
+
+// The record's lock with the stopped changes naming it settled; false when it cannot be had.
+bool holdLinked(table::WorkArea& w, int area, uint32_t record, const std::string& own) {
+  for (int tries = 0;; ++tries) {
+    w.goTo(record);
+    if (w.eof() || !DB_IO(Value(area), DBIO_RLOCK)) return false;
+    if (settleOrphans(w, record, own) || tries >= 1000) return true;
+    DB_IO(Value(area), DBIO_UNLOCK);
+    ::usleep(20000);
+  }
+}
+
+// An earlier run's change of the line in the table, settled: 'D' written, 'X' not, 0 none.
+char earlierChange(const WriteUnit& u, int line, table::WorkArea& w) {
+  const std::string key = tableKey(w);
+  for (const LinkRecord& r : linkRecords(u.linkRecords)) {
+    if (r.line != line || r.table != key) continue;
+    if (r.settled) return r.settled;
+    if (r.type == 'A') return numberStands(w, r.number) ? 'D' : 'X';
+    const uint32_t here = w.recNo();
+    w.goTo(r.record);
+    const bool in = !w.eof() && changeIn(w, r, u.journalPath);
+    w.goTo(here);
+    return in ? 'D' : 'X';
+  }
+  return 0;
+}
+
 // Writes the unit's image under a new journal name: complete, synced and locked before it has
 // its name, which no other journal has. False when it cannot be made.
 bool makeJournal(const WriteUnit& u, Journal& j) {
@@ -372,6 +548,20 @@ bool makeJournal(const WriteUnit& u, Journal& j) {
 }
 
 enum class Stage { Done, Refused, WriteFailed, FinishFailed };
+
+// Makes the stock keys a unit's repairs left again from the documents (or only forgets them).
+void remakeKeys(const std::string& journal, bool make) {
+  std::vector<std::pair<Value, Value>> keys;
+  {
+    std::lock_guard lock(gMutex);
+    if (auto it = gRemake.find(journal); it != gRemake.end()) {
+      keys.swap(it->second);
+      gRemake.erase(it);
+    }
+  }
+  if (make)
+    for (const auto& [warehouse, article] : keys) util::callIfExists("KESZLKULCSREG", {warehouse, article});
+}
 
 // Takes back what a run wrote of the unit: its lines from the last one on, then its header, and
 // repairs what the lines' steps wrote. False when a record could not be had.
@@ -403,6 +593,7 @@ bool takeBack(const WriteUnit& u, const std::set<int>& stepped) {
       w = table::workAreas().currentArea();
     }
   }
+  remakeKeys(u.journalPath, true);
   if (!DBSELECT(head, Value(false), Value(1))) return false;
   w = table::workAreas().currentArea();
   if (const uint32_t r = headerRecordOf(*w, u.headerNumberField, u.number); r != 0) {
@@ -506,6 +697,8 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
   } else {
     u.headerRecord = headerThere;
   }
+  // Keys the repairs left: made again now that every line and the header are in.
+  remakeKeys(j.path, true);
   hook("finish", 0);
   if (!step) return Stage::Done;
   u.finishBegun = done.finish;
@@ -562,6 +755,15 @@ WriteOutcome writeUnitWrite(WriteUnit& unit) {
   }
   Journal j;
   if (!makeJournal(unit, j)) return WriteOutcome::Left;
+  unit.journalPath = j.path;
+  unit.journalFd = j.fd;
+  struct Forget {
+    WriteUnit& u;
+    ~Forget() {
+      remakeKeys(u.journalPath, false);  // a run left part way repairs again at the next start
+      u.journalFd = -1;
+    }
+  } forget{unit};
   // The counter passes the number only once the journal holds it: a station that dies in
   // between leaves a journal that its finisher completes, and the counter is passed then.
   if (draw && !takeNumber(drawn)) {
@@ -630,10 +832,14 @@ int writeUnitsFinish(std::string_view kind) {
       j.close();
       continue;
     }
+    u.journalPath = path;
+    u.journalFd = j.fd;
+    u.linkRecords = j.steps;
     std::set<int> stepped;
     const Stage stage = writeMissing(u, j, false, stepped);
     bool ended = stage == Stage::Done;
     if (stage == Stage::Refused) ended = takeBack(u, stepped);
+    remakeKeys(path, false);
     if (ended && u.numberDrawn) {
       table::workAreas().select(h->number());
       // A writer that died before its counter passed the number: passed now (a taken-back
@@ -653,6 +859,75 @@ int writeUnitsFinish(std::string_view kind) {
     j.close();
   }
   return finished;
+}
+
+LinkOutcome writeUnitAddOnce(const WriteUnit& u, int line, int area, uint32_t record, int field, double delta) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w || record == 0 || field <= 0) return LinkOutcome::Failed;
+  table::AreaScope scope(area);
+  if (!holdLinked(*w, area, record, u.journalPath)) return LinkOutcome::Failed;
+  const std::string key = tableKey(*w);
+  LinkOutcome out = LinkOutcome::Had;
+  if (earlierChange(u, line, *w) == 'D') {
+    appendLink(u.journalFd, "D " + std::to_string(line) + " " + key, false);
+  } else if (delta != 0) {
+    w->goTo(record);
+    const double before = w->fieldGet(field).numberOr(0);
+    if (u.journalFd >= 0 && !appendLink(u.journalFd, "L " + std::to_string(line) + " " + key + " " + std::to_string(record) + " " +
+                                                         std::to_string(field) + " " + numText(before) + " " + numText(delta),
+                                        true)) {
+      DB_IO(Value(area), DBIO_UNLOCK);
+      return LinkOutcome::Failed;
+    }
+    hook("link", line);
+    w->fieldPut(field, Value::number(before + delta, w->fieldDef(field).dec));
+    DB_IO(Value(area), DBIO_COMMIT);
+    hook("linked", line);
+    // A kill keeps it; lost only with the record's own write to a machine's crash.
+    appendLink(u.journalFd, "D " + std::to_string(line) + " " + key, false);
+    out = LinkOutcome::Added;
+  } else {
+    out = LinkOutcome::Added;
+  }
+  DB_IO(Value(area), DBIO_UNLOCK);
+  return out;
+}
+
+LinkOutcome writeUnitAppending(const WriteUnit& u, int line, int area, const Value& number) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w) return LinkOutcome::Failed;
+  if (earlierChange(u, line, *w) == 'D') return LinkOutcome::Had;
+  const std::string text(rt::alltrim(DATATOSTR(number)));
+  if (u.journalFd >= 0 && !appendLink(u.journalFd, "A " + std::to_string(line) + " " + tableKey(*w) + " " + namePart(text), true))
+    return LinkOutcome::Failed;
+  hook("link", line);
+  return LinkOutcome::Added;
+}
+
+void writeUnitAppended(const WriteUnit& u, int line, int area) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w) return;
+  hook("linked", line);
+  appendLink(u.journalFd, "D " + std::to_string(line) + " " + tableKey(*w), false);
+}
+
+void writeUnitRemakeKey(const WriteUnit& u, const Value& warehouse, const Value& article) {
+  std::lock_guard lock(gMutex);
+  auto& keys = gRemake[u.journalPath];
+  for (const auto& [w, a] : keys)
+    if (w.numberOr(0) == warehouse.numberOr(0) && rt::rtrim(DATATOSTR(a)) == rt::rtrim(DATATOSTR(article))) return;
+  keys.emplace_back(warehouse, article);
+}
+
+bool writeUnitSettleLinks(int area, uint32_t record) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w || record == 0) return true;
+  table::AreaScope scope(area);
+  const uint32_t back = w->recNo();
+  w->goTo(record);
+  const bool ok = settleOrphans(*w, record, std::string());
+  w->goTo(back);
+  return ok;
 }
 
 // ---- Changes of a stored document ----
@@ -805,6 +1080,11 @@ VAB_REGISTER(sales_write_unit) {
   rt::registerFunction("IRASBEFEJEZ", [](rt::Args) { return Value(writeUnitsFinish()); }, 0, 0);
   // Whether an open journal holds a document number of a header table (descriptor name), for
   // the numbering of the forms.
+  // Before a record another document's step may have changed is changed without a unit: the
+  // stopped documents' changes of it settled (area, record; its lock held).
+  rt::registerFunction("IRASKAPCSRENDEZ", [](rt::Args a) {
+    return Value(writeUnitSettleLinks(static_cast<int>(a[1].numberOr(0)), static_cast<uint32_t>(a[2].numberOr(0))));
+  }, 2, 2);
   rt::registerFunction("BIZSZAMNAPLO", [](rt::Args a) { return Value(journalHolds(a[1].stringOr(""), a[2])); }, 2, 2);
 }
 
