@@ -19,6 +19,7 @@
 #include "db/access/access.h"
 #include "db/access/journal_file.h"
 #include "db/counters/counters.h"
+#include "sales/helpers/document_numbers.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memfile.h"
@@ -153,6 +154,7 @@ std::string encode(const WriteUnit& u) {
                             {"NUMDATE", u.numberDate},
                             {"NUMSITE", u.numberSite},
                             {"DRAWN", Value(u.numberDrawn)},
+                            {"SITENUM", u.siteNumbering ? Value::array({Value(u.numberDateField), Value(u.numberOrder)}) : Value()},
                             {"UNDO", Value(u.undoOnRefusal)},
                             {"HEADER", u.header},
                             {"LINES", u.lines},
@@ -175,6 +177,11 @@ bool decode(const std::string& bytes, WriteUnit& u) {
     else if (name == "NUMDATE") u.numberDate = v;
     else if (name == "NUMSITE") u.numberSite = v;
     else if (name == "DRAWN") u.numberDrawn = v.logicalOr(false);
+    else if (name == "SITENUM" && v.isArray() && v.asArray()->size() >= 2) {
+      u.siteNumbering = true;
+      u.numberDateField = static_cast<int>(v.asArray()->at(1).numberOr(0));
+      u.numberOrder = static_cast<int>(v.asArray()->at(2).numberOr(1));
+    }
     else if (name == "UNDO") u.undoOnRefusal = v.logicalOr(false);
     else if (name == "HEADER") u.header = v;
     else if (name == "LINES") u.lines = v;
@@ -252,29 +259,57 @@ bool holdHeaderLock(table::WorkArea& w, const Value& descriptor) {
   return true;
 }
 
-// The counter behind a header table's numbers, as SZLASZGEN reads it.
+// The counter behind a header table's numbers, as SZLASZGEN reads it, or the site numbering of
+// SZLASZGENP (its counter-table counter, or the number after the highest stored one).
 struct Counter {
   Value kind, date, site, form;
   size_t width = 0;
   bool text = false;
-  Value take(bool reserve) const { return UJSORSZ(kind, Value(1), date, Value(reserve), Value(true), site, form); }
+  table::WorkArea* h = nullptr;
+  bool siteMode = false;
+  SiteNumbering how;
+  // Without the counter table the site numbering has no counter: the stored headers and the
+  // journals are what move it on.
+  bool counterless() const { return siteMode && !util::varValue("lKulcsDbf").logicalOr(false); }
+  Value take(bool reserve) const {
+    if (siteMode) return siteNumber(*h, how, reserve);
+    return UJSORSZ(kind, Value(1), date, Value(reserve), Value(true), site, form);
+  }
+  void giveBack() const {
+    if (siteMode) siteNumber(*h, how, true, -1);
+    else UJSORSZ(kind, Value(-1), date, Value(true), Value(true), site, form);
+  }
 };
 
-Counter counterOf(table::WorkArea& h, int field, const Value& date, const Value& site = {}) {
+Counter counterOf(table::WorkArea& h, const WriteUnit& u, const Value& site = {}) {
   Counter c;
+  const int field = u.headerNumberField;
+  const Value& date = u.numberDate;
   const Value current = h.fieldGet(field);
   c.text = current.isString();
   c.width = c.text ? rt::utf8Length(current.asString()) : DATATOSTR(current).size();
   c.kind = Value(h.alias());
   c.date = date.isDate() ? date : Value(rt::clock::today());
   c.site = site;
-  if (c.site.isNil()) rt::findVar("nTphKod", c.site);
+  c.h = &h;
+  c.siteMode = u.siteNumbering;
+  if (c.siteMode) {
+    if (c.site.isNil()) c.site = Value(std::string(rt::alltrim(util::varValue("cTphKod").stringOr(""))));
+    c.how.field = field;
+    c.how.dateField = u.numberDateField;
+    c.how.order = u.numberOrder;
+    c.how.date = c.date;
+    c.how.site = c.site.stringOr("");
+  } else if (c.site.isNil()) {
+    rt::findVar("nTphKod", c.site);
+  }
   c.form = Value(c.text ? "C" : "N");
   return c;
 }
 
 // A composed number that does not fit the field takes the two-digit year form, as SZLASZGEN does.
 Value fitNumber(const Counter& c, const Value& n) {
+  if (c.siteMode) return n;  // composed in the field's own layout
   if (n.isString()) {
     const std::string& s = n.asString();
     std::string t = rt::utf8Length(s) > c.width && rt::utf8Length(s) == 10 ? s.substr(2) : s;
@@ -297,10 +332,11 @@ struct Drawn {
 // the caller holds the append lock of the header table in the current area, and takes the
 // number once the journal names it. False: the user gave up the counter's lock wait.
 bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
-  d.counter = counterOf(h, u.headerNumberField, u.numberDate);
+  d.counter = counterOf(h, u);
   for (int guard = 0; guard < 100000; ++guard) {
     const Value n = fitNumber(d.counter, d.counter.take(false));
     if (headerRecordOf(h, u.headerNumberField, n) != 0 || journalHolds(u.headerTable, n)) {
+      if (d.counter.counterless()) return false;  // past every stored and held number already
       if (const Value t = d.counter.take(true); t.isNumeric() && t.asNumber() == 0) return false;
       continue;
     }
@@ -313,6 +349,7 @@ bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
 
 // The counter passes the chosen number: taken when it is still the next one.
 bool takeNumber(Drawn& d) {
+  if (d.counter.counterless()) return true;  // held by the journal, then by the header
   if (!sameDocumentNumber(fitNumber(d.counter, d.counter.take(false)), d.number)) return true;
   const Value t = d.counter.take(true);
   if (t.isNumeric() && t.asNumber() == 0) return false;
@@ -324,7 +361,7 @@ bool takeNumber(Drawn& d) {
 // Gives a taken number back while the counter still stands right after it.
 void giveBack(const Drawn& d) {
   if (!d.taken || !rt::valuesEqual(d.counter.take(false), d.next, true)) return;
-  UJSORSZ(d.counter.kind, Value(-1), d.counter.date, Value(true), Value(true), d.counter.site, d.counter.form);
+  d.counter.giveBack();
 }
 
 // The journal of one unit, held locked by its writer.
@@ -845,7 +882,7 @@ int writeUnitsFinish(std::string_view kind) {
       // A writer that died before its counter passed the number: passed now (a taken-back
       // document's number stays taken, so no other document is stored under it).
       Drawn d;
-      d.counter = counterOf(*h, u.headerNumberField, u.numberDate, u.numberSite);
+      d.counter = counterOf(*h, u, u.numberSite);
       d.number = u.number;
       takeNumber(d);
     }

@@ -39,6 +39,12 @@ struct WriteUnit {
   rt::Value number;           // NIL: the unit draws it from the header table's counter
   rt::Value numberDate;       // the date whose year numbers a drawn document
   rt::Value numberSite;       // set by the unit: the site whose counter drew it
+  // The site numbering of SZLASZGENP instead of the header table's counter: the number of the
+  // year and the site cTphKod, from the counter table or after the highest stored number, with
+  // the header's date field and the index order by number.
+  bool siteNumbering = false;
+  int numberDateField = 0;
+  int numberOrder = 1;
   bool numberDrawn = false;   // set by the unit: the number was drawn here
   rt::Value header;  // header values by field number; NIL elements stay empty
   rt::Value lines;   // per line its values by field number: 1 is set by the unit, 2 (the running
