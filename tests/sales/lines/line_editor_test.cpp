@@ -3,6 +3,7 @@
 // numbered and posted on each way out, and how a save that stopped part way is finished.
 #include "sales/lines/line_editor.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -848,6 +849,69 @@ TEST_F(LinkKillTest, SaveKilledAtEachWriteDeliversAndMovesOnce) {
     EXPECT_LE(killAt, 800);  // the sweep reached a run that was not killed
     EXPECT_GT(stored, 1);
   }
+}
+
+// One workstation makes a stock key again from the documents over and over (as a save's repair
+// or the one-key rebuild does) while another saves invoices posting to that key: a save is
+// either counted by a recompute from its lines or adds to it afterwards, never both or neither,
+// so at the end the stock is what the stored invoices give.
+TEST_F(LineClosingTest, KeyRebuiltInALoopBesideSavesPostingToIt) {
+  constexpr int kSaves = 15;
+  const double opening = stockOf("A27");
+  table::workAreas().closeAll();
+  int done[2], rounds[2];
+  ASSERT_EQ(::pipe(done), 0);
+  ASSERT_EQ(::pipe(rounds), 0);
+  const pid_t rebuilder = ::fork();
+  if (rebuilder == 0) {
+    ::close(done[1]);
+    ::close(rounds[0]);
+    access_detail::setRetryWait({});
+    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+    ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+    int n = 0;
+    char x;
+    while (::read(done[0], &x, 1) != 1) {
+      if (!util::callIfExists("KESZLKULCSREG", {Value(1), Value("A27")}).logicalOr(false)) ::_exit(2);
+      ++n;
+      table::workAreas().closeAll();
+    }
+    (void)!::write(rounds[1], &n, sizeof n);
+    ::_exit(0);
+  }
+  const pid_t saver = ::fork();
+  if (saver == 0) {
+    access_detail::setRetryWait({});
+    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+    for (int i = 0; i < kSaves; ++i) {
+      sales::work_files_detail::reset();
+      table::workAreas().closeAll();
+      browse({leave([](table::WorkArea& w) { fill(w, "A27", 1, 1000); })});
+      if (runNew() <= 0) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(saver, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(done[0]);
+  (void)!::write(done[1], "x", 1);
+  ::close(done[1]);
+  ::close(rounds[1]);
+  int n = 0;
+  EXPECT_EQ(::read(rounds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+  ::close(rounds[0]);
+  ::waitpid(rebuilder, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(headers(), kSaves);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+  table::WorkArea* l = table::workAreas().currentArea();
+  double sold = 0;
+  for (l->goTop(); !l->eof(); l->skip(1))
+    if (!l->deleted() && rt::rtrim(l->fieldGet(3).stringOr("")) == "A27") sold += l->fieldGet(4).numberOr(0);
+  EXPECT_EQ(sold, kSaves);
+  EXPECT_EQ(stockOf("A27"), opening - sold);
 }
 
 // Two workstations changing two invoices of one article at once: each posts its difference,
