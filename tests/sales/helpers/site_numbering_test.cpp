@@ -139,6 +139,8 @@ TEST_F(SiteNumbering, TwoWorkstationsStoringAtOnceTakeDistinctGaplessNumbers) {
     std::vector<std::string> stored;  // headers there before
     long first;                       // the counter of the first number drawn
   } cases[] = {{"after the last stored number", false, {"19100007"}, 8}, {"from the counter table", true, {"19100003"}, 1}};
+  // The settings it changes are given back as found: later tests of the program run on them.
+  const Value kulcs = rt::publics::get("lKulcsDbf"), counters = rt::publics::get("allomany"), site = rt::publics::get("cTphKod");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     table::workAreas().closeAll();
@@ -226,7 +228,9 @@ TEST_F(SiteNumbering, TwoWorkstationsStoringAtOnceTakeDistinctGaplessNumbers) {
     EXPECT_EQ(write_unit_detail::journalCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/PTAR.NUM"));
   }
-  rt::publics::set("lKulcsDbf", Value(false));
+  rt::publics::set("lKulcsDbf", kulcs);
+  rt::publics::set("allomany", counters);
+  rt::publics::set("cTphKod", site);
 }
 
 }  // namespace vab::sales::site_numbering_test
