@@ -81,8 +81,14 @@ StoredLinePosting creditPosting(const WriteUnit& u) {
   how.creditNote = true;
   return how;
 }
-void postLine(const WriteUnit& u, int) { postStoredLine(u.number, creditPosting(u)); }
-void repairLine(const WriteUnit& u, int) { repairStoredLine(u.number, creditPosting(u)); }
+StoredLinePosting creditPosting(const WriteUnit& u, int i) {
+  StoredLinePosting how = creditPosting(u);
+  how.unit = &u;
+  how.line = i;
+  return how;
+}
+void postLine(const WriteUnit& u, int i) { postStoredLine(u.number, creditPosting(u, i)); }
+void repairLine(const WriteUnit& u, int i) { repairStoredLine(u.number, creditPosting(u, i)); }
 
 // The site character of a document number: after the year, of two digits or of four.
 std::string siteOf(const std::string& number) {

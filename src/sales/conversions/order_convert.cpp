@@ -39,10 +39,26 @@ Value at(const Value& a, size_t n) {
   return a.isArray() && n >= 1 && n <= a.asArray()->items.size() ? a.asArray()->items[n - 1] : Value();
 }
 
+// extra of a unit: {source kind ("rendtet" or ""), site, per line {stock kept, order line record,
+// warehouse}}; the line's warehouse is the one it names (a journal of an earlier version has
+// none: the site).
+//
+// The delivered quantity of the order line the line was matched to, exactly once for the line.
+void raiseDelivered(const WriteUnit& u, int i) {
+  const Value line = at(u.lines, static_cast<size_t>(i));
+  const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
+  const double qty = at(line, 4).numberOr(0);
+  const auto rec = static_cast<uint32_t>(at(plan, 2).numberOr(0));
+  const Value orders = doc::descriptor("rendtet");
+  Value area;
+  if (rec == 0 || qty == 0 || !TableDesc::isDescriptor(orders) || !DBSELECT(orders, Value(false), Value(1), Value(), &area)) return;
+  const int a = static_cast<int>(area.numberOr(0));
+  const int pos = table::workAreas().area(a)->fieldPos("RTSZME");
+  writeUnitAddOnce(u, i, a, rec, pos, qty);  // not had: the line keeps its link
+}
+
 // After each line written: the stock decrease of a stock-kept article, and the delivered
-// quantity of the order line it was matched to. extra: {source kind ("rendtet" or ""), site,
-// per line {stock kept, order line record, warehouse}}; the line's warehouse is the one it names
-// (a journal of an earlier version has none: the site).
+// quantity of its order line.
 void lineStep(const WriteUnit& u, int i) {
   const Value line = at(u.lines, static_cast<size_t>(i));
   const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
@@ -50,15 +66,16 @@ void lineStep(const WriteUnit& u, int i) {
   if (at(plan, 1).logicalOr(false))
     callIfExists("KESZALL", {at(plan, 3).isNil() ? at(u.extra, 2) : at(plan, 3), at(line, 3), Value(qty, 2), at(line, 8), Value("-"),
                              Value("u"), Value(1)});
-  const auto rec = static_cast<uint32_t>(at(plan, 2).numberOr(0));
-  const Value orders = doc::descriptor("rendtet");
-  if (rec == 0 || qty == 0 || !TableDesc::isDescriptor(orders) || !DBSELECT(orders, Value(false), Value(1))) return;
-  table::WorkArea* w = table::workAreas().currentArea();
-  w->goTo(rec);
-  if (w->eof() || !DB_IO(orders, DBIO_RLOCK)) return;  // not raised; the line keeps its link
-  w->fieldPut("RTSZME", Value(w->fieldGet("RTSZME").numberOr(0) + qty, 2));
-  DB_IO(orders, DBIO_COMMIT);
-  DB_IO(orders, DBIO_UNLOCK);
+  raiseDelivered(u, i);
+}
+
+// A line whose step a stopped run may have half written: its stock key made again from the
+// documents (the line carries its warehouse), its order line raised once.
+void repairLine(const WriteUnit& u, int i) {
+  const Value line = at(u.lines, static_cast<size_t>(i));
+  const Value plan = at(at(u.extra, 3), static_cast<size_t>(i));
+  if (at(plan, 1).logicalOr(false)) callIfExists("KESZLKULCSREG", {at(plan, 3).isNil() ? at(u.extra, 2) : at(plan, 3), at(line, 3)});
+  raiseDelivered(u, i);
 }
 
 }  // namespace
@@ -255,6 +272,7 @@ void RENDFLST1(const Value& nKodArg, const Value& lAjArg) {
 VAB_REGISTER(sales_order_convert) {
   rt::registerEntryPoint("RENDFLST1", [](rt::Args a) { RENDFLST1(a[1], a[2]); return Value(); }, 0, 2);
   registerWriteUnitLineStep(kKind, lineStep);
+  registerWriteUnitLineRepair(kKind, repairLine);
   rt::registerFunction("AJTOSZALL", [](rt::Args a) {
     AJTOSZALL(a[1], a[2].logicalOr(false), a[3].logicalOr(false));
     return Value();

@@ -1,12 +1,8 @@
 #include "sales/helpers/document_numbers.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <map>
-#include <sstream>
 
 #include "db/counters/counters.h"
 #include "platform/rt/arrays.h"
@@ -16,7 +12,6 @@
 #include "platform/rt/task.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
-#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
@@ -45,54 +40,6 @@ Value tariffFor(const Value& date, const Value& nField) {
   const Value v = util::callIfExists("AGKIF", {nField});
   return v.isNil() ? Value("") : v;
 }
-
-// The last numbers reserved without a counter table, per year and site, in a small text file
-// beside the header table ("key counter" per line), read and written under an exclusive lock on
-// that file which other workstations' reservations wait for.
-class Reservations {
- public:
-  explicit Reservations(const std::string& tablePath) {
-    path_ = std::filesystem::path(tablePath).replace_extension(".NUM").string();
-    // Written in place under its lock: the file itself, never what a link planted there names.
-    fd_ = rt::openForWrite(path_, O_RDWR | O_CREAT);
-    if (fd_ < 0) return;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0)
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::pread(fd_, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;) text.append(buf, n);
-    std::istringstream in(text);
-    std::string key, count;
-    while (in >> key >> count) last_[key] = static_cast<long>(rt::parseNumber(count));
-  }
-  ~Reservations() {
-    if (fd_ >= 0) ::close(fd_);  // closing the description drops its lock
-  }
-  bool held() const { return fd_ >= 0; }
-  long last(const std::string& key) const {
-    const auto it = last_.find(key);
-    return it == last_.end() ? 0 : it->second;
-  }
-  void keep(const std::string& key, long counter) {
-    last_[key] = counter;
-    std::string text;
-    for (const auto& [k, c] : last_) text += k + " " + std::to_string(c) + "\n";
-    if (::pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
-      [[maybe_unused]] const int rc = ::ftruncate(fd_, static_cast<off_t>(text.size()));
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  std::map<std::string, long> last_;
-};
 
 }  // namespace
 
@@ -131,44 +78,41 @@ Value FORGVTSZ(const Value& nField) {
   return tariffFor(currentField(Value(5)), nField);
 }
 
-bool SZLASZGENP(const Value& nMode, const Value& aGet, const Value& nElem, const Value& nField, const Value& dDate,
-                const Value& nDateField, const Value& nOrder, const Value& lReserve) {
+Value siteNumber(table::WorkArea& wa, const SiteNumbering& how, bool take, int count) {
+  // The counter table knows a site given as text only from this routine's own name.
   VAB_PROC("SZLASZGENP");
-  if (nMode.numberOr(0) != 1) return true;
-  table::WorkAreas& areas = table::workAreas();
-  table::WorkArea* wa = areas.currentArea();
-  rt::Array* form = aGet.isArray() ? aGet.asArray().get() : nullptr;
-  const int elem = static_cast<int>(nElem.numberOr(0));
-  const int field = static_cast<int>(nField.numberOr(0));
-  if (!wa || !form || elem < 1 || static_cast<size_t>(elem) > form->size() || field < 1 || field > wa->fieldCount())
-    return true;
-  const Value current = wa->fieldGet(field);
+  const int field = how.field;
+  const Value current = wa.fieldGet(field);
   const bool text = current.isString();
   const int width = static_cast<int>(DATATOSTR(current).size());
   const bool fourDigits = width > 8;
+  const Value& dDate = how.date;
   const int year = dDate.isDate() && !dDate.asDate().empty() ? dDate.asDate().year() : rt::clock::today().year();
   const int yearPart = fourDigits ? year : year % 100;
-  const std::string site(rt::alltrim(util::varValue("cTphKod").stringOr("")));
+  const std::string& site = how.site;
   const int yearDigits = fourDigits ? 4 : 2;
 
   if (util::varValue("lKulcsDbf").logicalOr(false)) {
-    const std::string kind = rt::upper(wa->alias()) + (site.empty() || site == "1" ? "" : site);
-    const Value got = UJSORSZ(Value(kind), Value(1), dDate, Value(lReserve.logicalOr(false)), Value(true), Value(site));
+    const std::string kind = rt::upper(wa.alias()) + (site.empty() || site == "1" ? "" : site);
+    const Value got = UJSORSZ(Value(kind), Value(count), dDate, Value(take), Value(true), Value(site));
+    if (count < 0) return got;
     // The counter's number in the field's own layout: its last 8 (10) digits.
     std::string digits = got.isString() ? std::string(rt::alltrim(got.asString())) : rt::fixedText(got.numberOr(0), 0);
     const size_t keep = fourDigits ? 10 : 8;
     if (digits.size() > keep) digits = digits.substr(digits.size() - keep);
-    form->at(elem) = text ? Value(rt::padr(digits, width)) : Value::number(rt::val(digits).value);
-    return true;
+    return text ? Value(rt::padr(digits, width)) : Value::number(rt::val(digits).value);
   }
+  if (count < 0) return Value();  // no counter to give back to: the number is free once unheld
 
   // Last-number mode: the last number of the year and site, deleted records included.
-  const uint32_t recno = wa->recNo();
-  const int order = wa->order();
+  const uint32_t recno = wa.recNo();
+  const int order = wa.order();
   bool& hideDeleted = rt::currentTask().settings.deleted;
   const bool hid = hideDeleted;
   hideDeleted = false;
-  wa->setOrder(static_cast<int>(nOrder.numberOr(1)));
+  wa.setOrder(how.order);
+  const int area = table::workAreas().current();
+  table::workAreas().select(wa.number());
 
   const std::string prefix = rt::strZero(yearPart, yearDigits) + site;
   const double siteNumber = site.empty() ? 0 : rt::val(site).value;
@@ -178,11 +122,11 @@ bool SZLASZGENP(const Value& nMode, const Value& aGet, const Value& nElem, const
   if (text) key = Value(rt::padr(prefix, static_cast<size_t>(yearDigits + 3), "9"));
   else key = Value::number(site.empty() ? yearPart * Y + Y - 1 : base + S - 1);
   long counter = 1;
-  wa->seek(key, true);
-  wa->skip(-1);
-  while (!wa->eof()) {
+  wa.seek(key, true);
+  wa.skip(-1);
+  while (!wa.eof()) {
     // The year a record belongs to: its date's year when its number begins with that year.
-    const Value recordDate = currentField(nDateField);
+    const Value recordDate = currentField(Value(how.dateField));
     const int dated = recordDate.isDate() && !recordDate.asDate().empty() ? recordDate.asDate().year() : year;
     const std::string number = CAZON(Value(field));
     if (EVELL(dated, number) != year) break;
@@ -190,25 +134,42 @@ bool SZLASZGENP(const Value& nMode, const Value& aGet, const Value& nElem, const
     if (text)
       counter = static_cast<long>(rt::val(number.substr(prefix.size())).value) + 1;
     else
-      counter = static_cast<long>(wa->fieldGet(field).numberOr(0) - base) + 1;
-    wa->skip(1);
+      counter = static_cast<long>(wa.fieldGet(field).numberOr(0) - base) + 1;
+    wa.skip(1);
   }
-  if (lReserve.logicalOr(false)) {
-    Reservations kept(wa->file().path());
-    if (kept.held()) {
-      const std::string slot = prefix.empty() ? "-" : prefix;
-      counter = std::max(counter, kept.last(slot) + 1);
-      kept.keep(slot, counter);
-    }
-  }
-  wa->setOrder(order);
-  wa->goTo(recno);
+  wa.setOrder(order);
+  wa.goTo(recno);
   hideDeleted = hid;
+  table::workAreas().select(area);
 
-  if (text)
-    form->at(elem) = Value(rt::padr(prefix + rt::strZero(static_cast<double>(counter), 5), static_cast<size_t>(width)));
-  else
-    form->at(elem) = Value::number(base + static_cast<double>(counter));
+  const auto compose = [&](long c) {
+    return text ? Value(rt::padr(prefix + rt::strZero(static_cast<double>(c), 5), static_cast<size_t>(width)))
+                : Value::number(base + static_cast<double>(c));
+  };
+  // Past the numbers that saves under way hold in their journals: no header has them yet.
+  Value number = compose(counter);
+  for (int guard = 0; guard < 10000 && util::logicalIfExists("BIZSZAMNAPLO", {Value(rt::lower(wa.alias())), number}, false); ++guard)
+    number = compose(++counter);
+  return number;
+}
+
+bool SZLASZGENP(const Value& nMode, const Value& aGet, const Value& nElem, const Value& nField, const Value& dDate,
+                const Value& nDateField, const Value& nOrder, const Value& lReserve) {
+  VAB_PROC("SZLASZGENP");
+  if (nMode.numberOr(0) != 1) return true;
+  table::WorkArea* wa = table::workAreas().currentArea();
+  rt::Array* form = aGet.isArray() ? aGet.asArray().get() : nullptr;
+  const int elem = static_cast<int>(nElem.numberOr(0));
+  const int field = static_cast<int>(nField.numberOr(0));
+  if (!wa || !form || elem < 1 || static_cast<size_t>(elem) > form->size() || field < 1 || field > wa->fieldCount())
+    return true;
+  SiteNumbering how;
+  how.field = field;
+  how.dateField = static_cast<int>(nDateField.numberOr(0));
+  how.order = static_cast<int>(nOrder.numberOr(1));
+  how.date = dDate;
+  how.site = std::string(rt::alltrim(util::varValue("cTphKod").stringOr("")));
+  form->at(elem) = siteNumber(*wa, how, lReserve.logicalOr(false));
   return true;
 }
 

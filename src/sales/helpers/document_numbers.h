@@ -6,6 +6,10 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::sales {
 
 // The entry picture of a document number: ten digit places with four-digit years (lEv2000),
@@ -26,10 +30,23 @@ rt::Value FORGVTSZ(const rt::Value& nField);
 // nElem of aGet receives the next number of the year of dDate and the site cTphKod, in the form
 // of number field nField. With the counter table (lKulcsDbf) the number comes from its counter
 // (lReserve takes it); else it follows the highest number of that year and site in order nOrder,
-// deleted records included, and a reservation is also recorded beside the table under a lock,
-// so two workstations reserving at once get two numbers. The table stays as it was found.
+// deleted records included, past the numbers open document journals hold. That is the number a
+// form shows: the number a document is stored under is drawn by the document write unit under
+// the header table's lock (WriteUnit::siteNumbering). The table stays as it was found.
 bool SZLASZGENP(const rt::Value& nMode, const rt::Value& aGet, const rt::Value& nElem, const rt::Value& nField,
                 const rt::Value& dDate, const rt::Value& nDateField, const rt::Value& nOrder,
                 const rt::Value& lReserve);
+
+// The site numbering of SZLASZGENP for the header table open in `wa`: the number it shows, or
+// (take) the counter table's number taken; count -1 gives a taken number back to the counter
+// table (nothing without one).
+struct SiteNumbering {
+  int field = 1;      // the number field
+  int dateField = 0;  // the document-date field
+  int order = 1;      // the index order by number
+  rt::Value date;     // its year numbers the document
+  std::string site;   // cTphKod
+};
+rt::Value siteNumber(table::WorkArea& wa, const SiteNumbering& how, bool take = false, int count = 1);
 
 }  // namespace vab::sales

@@ -8,6 +8,23 @@ namespace vab::sales {
 
 using rt::Value;
 
+namespace {
+stock::LinkResult toStock(LinkOutcome o) {
+  return o == LinkOutcome::Added ? stock::LinkResult::Added : o == LinkOutcome::Had ? stock::LinkResult::Had : stock::LinkResult::Failed;
+}
+}  // namespace
+
+stock::LinkWrites unitLinks(const WriteUnit& u, int line) {
+  stock::LinkWrites links;
+  links.add = [&u, line](int area, uint32_t record, int field, double delta) {
+    return toStock(writeUnitAddOnce(u, line, area, record, field, delta));
+  };
+  links.appending = [&u, line](int area, const Value& number) { return toStock(writeUnitAppending(u, line, area, number)); };
+  links.appended = [&u, line](int area) { writeUnitAppended(u, line, area); };
+  links.remake = [&u](const Value& warehouse, const Value& article) { writeUnitRemakeKey(u, warehouse, article); };
+  return links;
+}
+
 void postStoredLine(const Value& document, const StoredLinePosting& how) {
   table::WorkArea* l = table::workAreas().currentArea();
   if (!l || l->eof()) return;
@@ -20,6 +37,8 @@ void postStoredLine(const Value& document, const StoredLinePosting& how) {
   p.productionNumbers = how.productionNumbers;
   p.creditNote = how.creditNote;
   p.picked = how.picked;
+  const stock::LinkWrites links = how.unit ? unitLinks(*how.unit, how.line) : stock::LinkWrites{};
+  if (how.unit) p.links = &links;
   stock::KESZLETMOD(p);
 }
 
@@ -33,7 +52,9 @@ void repairStoredLine(const Value& document, const StoredLinePosting& how) {
   }
   const int store = l->fieldPos("STRAKTAR");
   const Value warehouse = store > 0 && l->fieldGet(store).numberOr(0) > 0 ? l->fieldGet(store) : how.warehouse;
-  util::callIfExists("KESZLKULCSREG", {warehouse, l->fieldGet(3)});
+  // Made again once the document is whole: a delivery note's lines count under their header.
+  if (how.unit) writeUnitRemakeKey(*how.unit, warehouse, l->fieldGet(3));
+  else util::callIfExists("KESZLKULCSREG", {warehouse, l->fieldGet(3)});
 }
 
 }  // namespace vab::sales

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/rt/value.h"
+#include "sales/helpers/write_unit.h"
 #include "stock/posting/line_posting.h"
 
 namespace vab::sales {
@@ -13,7 +14,14 @@ struct StoredLinePosting {
   rt::Value productionNumbers;  // per item number, or NIL
   bool creditNote = false;
   stock::PickedOrders* picked = nullptr;
+  // The unit and its line being posted: the order-line and movement writes go through its
+  // journal, exactly once.
+  const WriteUnit* unit = nullptr;
+  int line = 0;
 };
+
+// The writes a line step makes into other tables' records, through the unit's journal.
+stock::LinkWrites unitLinks(const WriteUnit& u, int line);
 
 // Posts the current line of the lines table (KESZLETMOD over that line alone).
 void postStoredLine(const rt::Value& document, const StoredLinePosting& how);

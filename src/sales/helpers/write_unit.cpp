@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "db/access/access.h"
 #include "db/access/journal_file.h"
 #include "db/counters/counters.h"
+#include "sales/helpers/document_numbers.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memfile.h"
@@ -41,6 +43,8 @@ namespace {
 
 std::mutex gMutex;
 std::function<void(const std::string&, int)> gHook;
+// The stock keys a running unit's repairs left to be made again after its header, by journal.
+std::map<std::string, std::vector<std::pair<Value, Value>>> gRemake;
 
 using Step = std::function<bool(const WriteUnit&)>;
 using LineStep = std::function<void(const WriteUnit&, int)>;
@@ -150,6 +154,7 @@ std::string encode(const WriteUnit& u) {
                             {"NUMDATE", u.numberDate},
                             {"NUMSITE", u.numberSite},
                             {"DRAWN", Value(u.numberDrawn)},
+                            {"SITENUM", u.siteNumbering ? Value::array({Value(u.numberDateField), Value(u.numberOrder)}) : Value()},
                             {"UNDO", Value(u.undoOnRefusal)},
                             {"HEADER", u.header},
                             {"LINES", u.lines},
@@ -172,6 +177,11 @@ bool decode(const std::string& bytes, WriteUnit& u) {
     else if (name == "NUMDATE") u.numberDate = v;
     else if (name == "NUMSITE") u.numberSite = v;
     else if (name == "DRAWN") u.numberDrawn = v.logicalOr(false);
+    else if (name == "SITENUM" && v.isArray() && v.asArray()->size() >= 2) {
+      u.siteNumbering = true;
+      u.numberDateField = static_cast<int>(v.asArray()->at(1).numberOr(0));
+      u.numberOrder = static_cast<int>(v.asArray()->at(2).numberOr(1));
+    }
     else if (name == "UNDO") u.undoOnRefusal = v.logicalOr(false);
     else if (name == "HEADER") u.header = v;
     else if (name == "LINES") u.lines = v;
@@ -249,29 +259,57 @@ bool holdHeaderLock(table::WorkArea& w, const Value& descriptor) {
   return true;
 }
 
-// The counter behind a header table's numbers, as SZLASZGEN reads it.
+// The counter behind a header table's numbers, as SZLASZGEN reads it, or the site numbering of
+// SZLASZGENP (its counter-table counter, or the number after the highest stored one).
 struct Counter {
   Value kind, date, site, form;
   size_t width = 0;
   bool text = false;
-  Value take(bool reserve) const { return UJSORSZ(kind, Value(1), date, Value(reserve), Value(true), site, form); }
+  table::WorkArea* h = nullptr;
+  bool siteMode = false;
+  SiteNumbering how;
+  // Without the counter table the site numbering has no counter: the stored headers and the
+  // journals are what move it on.
+  bool counterless() const { return siteMode && !util::varValue("lKulcsDbf").logicalOr(false); }
+  Value take(bool reserve) const {
+    if (siteMode) return siteNumber(*h, how, reserve);
+    return UJSORSZ(kind, Value(1), date, Value(reserve), Value(true), site, form);
+  }
+  void giveBack() const {
+    if (siteMode) siteNumber(*h, how, true, -1);
+    else UJSORSZ(kind, Value(-1), date, Value(true), Value(true), site, form);
+  }
 };
 
-Counter counterOf(table::WorkArea& h, int field, const Value& date, const Value& site = {}) {
+Counter counterOf(table::WorkArea& h, const WriteUnit& u, const Value& site = {}) {
   Counter c;
+  const int field = u.headerNumberField;
+  const Value& date = u.numberDate;
   const Value current = h.fieldGet(field);
   c.text = current.isString();
   c.width = c.text ? rt::utf8Length(current.asString()) : DATATOSTR(current).size();
   c.kind = Value(h.alias());
   c.date = date.isDate() ? date : Value(rt::clock::today());
   c.site = site;
-  if (c.site.isNil()) rt::findVar("nTphKod", c.site);
+  c.h = &h;
+  c.siteMode = u.siteNumbering;
+  if (c.siteMode) {
+    if (c.site.isNil()) c.site = Value(std::string(rt::alltrim(util::varValue("cTphKod").stringOr(""))));
+    c.how.field = field;
+    c.how.dateField = u.numberDateField;
+    c.how.order = u.numberOrder;
+    c.how.date = c.date;
+    c.how.site = c.site.stringOr("");
+  } else if (c.site.isNil()) {
+    rt::findVar("nTphKod", c.site);
+  }
   c.form = Value(c.text ? "C" : "N");
   return c;
 }
 
 // A composed number that does not fit the field takes the two-digit year form, as SZLASZGEN does.
 Value fitNumber(const Counter& c, const Value& n) {
+  if (c.siteMode) return n;  // composed in the field's own layout
   if (n.isString()) {
     const std::string& s = n.asString();
     std::string t = rt::utf8Length(s) > c.width && rt::utf8Length(s) == 10 ? s.substr(2) : s;
@@ -294,10 +332,11 @@ struct Drawn {
 // the caller holds the append lock of the header table in the current area, and takes the
 // number once the journal names it. False: the user gave up the counter's lock wait.
 bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
-  d.counter = counterOf(h, u.headerNumberField, u.numberDate);
+  d.counter = counterOf(h, u);
   for (int guard = 0; guard < 100000; ++guard) {
     const Value n = fitNumber(d.counter, d.counter.take(false));
     if (headerRecordOf(h, u.headerNumberField, n) != 0 || journalHolds(u.headerTable, n)) {
+      if (d.counter.counterless()) return false;  // past every stored and held number already
       if (const Value t = d.counter.take(true); t.isNumeric() && t.asNumber() == 0) return false;
       continue;
     }
@@ -310,6 +349,7 @@ bool chooseNumber(WriteUnit& u, table::WorkArea& h, Drawn& d) {
 
 // The counter passes the chosen number: taken when it is still the next one.
 bool takeNumber(Drawn& d) {
+  if (d.counter.counterless()) return true;  // held by the journal, then by the header
   if (!sameDocumentNumber(fitNumber(d.counter, d.counter.take(false)), d.number)) return true;
   const Value t = d.counter.take(true);
   if (t.isNumeric() && t.asNumber() == 0) return false;
@@ -321,7 +361,7 @@ bool takeNumber(Drawn& d) {
 // Gives a taken number back while the counter still stands right after it.
 void giveBack(const Drawn& d) {
   if (!d.taken || !rt::valuesEqual(d.counter.take(false), d.next, true)) return;
-  UJSORSZ(d.counter.kind, Value(-1), d.counter.date, Value(true), Value(true), d.counter.site, d.counter.form);
+  d.counter.giveBack();
 }
 
 // The journal of one unit, held locked by its writer.
@@ -357,6 +397,179 @@ bool recordStep(const Journal& j, const std::string& line, bool sync = true) {
   return ::lseek(j.fd, 0, SEEK_END) >= 0 && rt::writeAll(j.fd, line + "\n") && (!sync || ::fdatasync(j.fd) == 0);
 }
 
+// ---- Links: what a line's step writes into another table's record ----
+//
+// Records appended to the journal: "L <line> <table> <record> <field> <before> <delta>" before
+// a record is changed, "A <line> <table> <number>" before a record is appended, and, once the
+// write is in or when a later look settled it, "D <line> <table>" (written) or "X <line>
+// <table>" (not written). A table is named by its file's name.
+
+std::string tableKey(table::WorkArea& w) { return namePart(fs::path(w.file().path()).filename().string()); }
+
+std::string numText(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  return std::string(buf, r.ptr);
+}
+double numOf(const std::string& t) {
+  double v = 0;
+  std::from_chars(t.data(), t.data() + t.size(), v);
+  return v;
+}
+bool near(double a, double b) { return std::fabs(a - b) < 0.00005; }
+
+struct LinkRecord {
+  char type = 0;  // 'L' or 'A'
+  int line = 0;
+  std::string table;
+  uint32_t record = 0;
+  int field = 0;
+  double before = 0, delta = 0;
+  std::string number;
+  char settled = 0;  // 'D', 'X' or 0
+};
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t sp = line.find(' ', at);
+    out.push_back(line.substr(at, sp == std::string::npos ? std::string::npos : sp - at));
+    if (sp == std::string::npos) break;
+    at = sp + 1;
+  }
+  return out;
+}
+
+// The last change named per line and table in a journal's records, with how it was settled.
+std::vector<LinkRecord> linkRecords(const std::string& text) {
+  std::vector<LinkRecord> out;
+  const auto find = [&](int line, const std::string& t) -> LinkRecord* {
+    for (auto& r : out)
+      if (r.line == line && r.table == t) return &r;
+    return nullptr;
+  };
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) break;  // cut short by a kill: never recorded
+    const auto w = words(text.substr(at, nl - at));
+    at = nl + 1;
+    if (w.size() < 3 || w[0].size() != 1) continue;
+    const char type = w[0][0];
+    const int line = std::atoi(w[1].c_str());
+    if ((type == 'L' && w.size() == 7) || (type == 'A' && w.size() == 4)) {
+      LinkRecord r;
+      r.type = type;
+      r.line = line;
+      r.table = w[2];
+      if (type == 'L') {
+        r.record = static_cast<uint32_t>(std::strtoul(w[3].c_str(), nullptr, 10));
+        r.field = std::atoi(w[4].c_str());
+        r.before = numOf(w[5]);
+        r.delta = numOf(w[6]);
+      } else {
+        r.number = w[3];
+      }
+      if (LinkRecord* old = find(line, r.table)) *old = r;
+      else out.push_back(r);
+    } else if (type == 'D' || type == 'X') {
+      if (LinkRecord* r = find(line, w[2])) r->settled = type;
+    }
+  }
+  return out;
+}
+
+// A link record appended to a journal, on disk before it returns when `sync`.
+bool appendLink(int fd, const std::string& line, bool sync) {
+  return fd >= 0 && ::lseek(fd, 0, SEEK_END) >= 0 && rt::writeAll(fd, line + "\n") && (!sync || ::fdatasync(fd) == 0);
+}
+
+void logLink(const std::string& text) {
+  const Value row = util::callIfExists("FLDNAPLOZ", {Value(text)});
+  if (row.isNumeric()) util::callIfExists("FLDNAPLOZ", {row});
+}
+
+// Whether a change no later record settled is in the record (current in `w`, its lock held):
+// the value before means not, the value after means it is; anything else is logged and taken
+// as it stands (written).
+bool changeIn(table::WorkArea& w, const LinkRecord& r, const std::string& journal) {
+  const double now = w.fieldGet(r.field).numberOr(0);
+  if (near(now, r.before + r.delta)) return true;
+  if (near(now, r.before)) return false;
+  logLink("Megszakadt írás kapcsolt rekordja eltér: " + fs::path(journal).filename().string() + " " + r.table + " " +
+          std::to_string(r.record) + ". rekord " + w.fieldName(r.field) + ": előtte " + numText(r.before) + ", változás " +
+          numText(r.delta) + ", most " + numText(now) + " (így marad)");
+  return true;
+}
+
+// Whether a record numbered `number` stands live in the table of `w`.
+bool numberStands(table::WorkArea& w, const std::string& number) {
+  SeeDeleted see;
+  const uint32_t back = w.recNo();
+  bool found = false;
+  for (uint32_t r = w.lastRec(); r >= 1 && !found; --r) {
+    w.goTo(r);
+    found = !w.deleted() && namePart(rt::alltrim(DATATOSTR(w.fieldGet(1)))) == number;
+  }
+  w.goTo(back);
+  return found;
+}
+
+// Settles under the record's lock (held by the caller, the record current in `w`) the changes
+// of stopped writers' journals naming it. False: such a journal is held by its finisher.
+bool settleOrphans(table::WorkArea& w, uint32_t record, const std::string& own) {
+  const std::string key = tableKey(w);
+  const std::vector<std::string> found = journal::journalsIn(dataDir(), isJournalName, "WUNEW");
+  for (const std::string& path : found) {
+    if (path == own) continue;
+    std::string bytes, image, steps;
+    bool legacy = false;
+    if (!rt::readFile(path, bytes) || !unframe(bytes, image, steps, legacy)) continue;
+    bool names = false;
+    for (const LinkRecord& r : linkRecords(steps)) names |= r.type == 'L' && !r.settled && r.table == key && r.record == record;
+    if (!names) continue;
+    // Its writer held the record's lock from naming the change until it was in: a writer that
+    // lives has settled it, so one that holds its journal is its finisher.
+    const int fd = journal::takeOrphan(path);
+    if (fd < 0) return !fs::exists(path);
+    bytes.clear();
+    if (rt::readFile(path, bytes) && unframe(bytes, image, steps, legacy))
+      for (const LinkRecord& r : linkRecords(steps))
+        if (r.type == 'L' && !r.settled && r.table == key && r.record == record)
+          appendLink(fd, std::string(changeIn(w, r, path) ? "D " : "X ") + std::to_string(r.line) + " " + key, true);
+    ::close(fd);
+  }
+  return true;
+}
+
+// The record's lock with the stopped changes naming it settled; false when it cannot be had.
+bool holdLinked(table::WorkArea& w, int area, uint32_t record, const std::string& own) {
+  for (int tries = 0;; ++tries) {
+    w.goTo(record);
+    if (w.eof() || !DB_IO(Value(area), DBIO_RLOCK)) return false;
+    if (settleOrphans(w, record, own) || tries >= 1000) return true;
+    DB_IO(Value(area), DBIO_UNLOCK);
+    ::usleep(20000);
+  }
+}
+
+// An earlier run's change of the line in the table, settled: 'D' written, 'X' not, 0 none.
+char earlierChange(const WriteUnit& u, int line, table::WorkArea& w) {
+  const std::string key = tableKey(w);
+  for (const LinkRecord& r : linkRecords(u.linkRecords)) {
+    if (r.line != line || r.table != key) continue;
+    if (r.settled) return r.settled;
+    if (r.type == 'A') return numberStands(w, r.number) ? 'D' : 'X';
+    const uint32_t here = w.recNo();
+    w.goTo(r.record);
+    const bool in = !w.eof() && changeIn(w, r, u.journalPath);
+    w.goTo(here);
+    return in ? 'D' : 'X';
+  }
+  return 0;
+}
+
 // Writes the unit's image under a new journal name: complete, synced and locked before it has
 // its name, which no other journal has. False when it cannot be made.
 bool makeJournal(const WriteUnit& u, Journal& j) {
@@ -372,6 +585,20 @@ bool makeJournal(const WriteUnit& u, Journal& j) {
 }
 
 enum class Stage { Done, Refused, WriteFailed, FinishFailed };
+
+// Makes the stock keys a unit's repairs left again from the documents (or only forgets them).
+void remakeKeys(const std::string& journal, bool make) {
+  std::vector<std::pair<Value, Value>> keys;
+  {
+    std::lock_guard lock(gMutex);
+    if (auto it = gRemake.find(journal); it != gRemake.end()) {
+      keys.swap(it->second);
+      gRemake.erase(it);
+    }
+  }
+  if (make)
+    for (const auto& [warehouse, article] : keys) util::callIfExists("KESZLKULCSREG", {warehouse, article});
+}
 
 // Takes back what a run wrote of the unit: its lines from the last one on, then its header, and
 // repairs what the lines' steps wrote. False when a record could not be had.
@@ -403,6 +630,7 @@ bool takeBack(const WriteUnit& u, const std::set<int>& stepped) {
       w = table::workAreas().currentArea();
     }
   }
+  remakeKeys(u.journalPath, true);
   if (!DBSELECT(head, Value(false), Value(1))) return false;
   w = table::workAreas().currentArea();
   if (const uint32_t r = headerRecordOf(*w, u.headerNumberField, u.number); r != 0) {
@@ -506,6 +734,8 @@ Stage writeMissing(WriteUnit& u, const Journal& j, bool fresh, std::set<int>& st
   } else {
     u.headerRecord = headerThere;
   }
+  // Keys the repairs left: made again now that every line and the header are in.
+  remakeKeys(j.path, true);
   hook("finish", 0);
   if (!step) return Stage::Done;
   u.finishBegun = done.finish;
@@ -562,6 +792,15 @@ WriteOutcome writeUnitWrite(WriteUnit& unit) {
   }
   Journal j;
   if (!makeJournal(unit, j)) return WriteOutcome::Left;
+  unit.journalPath = j.path;
+  unit.journalFd = j.fd;
+  struct Forget {
+    WriteUnit& u;
+    ~Forget() {
+      remakeKeys(u.journalPath, false);  // a run left part way repairs again at the next start
+      u.journalFd = -1;
+    }
+  } forget{unit};
   // The counter passes the number only once the journal holds it: a station that dies in
   // between leaves a journal that its finisher completes, and the counter is passed then.
   if (draw && !takeNumber(drawn)) {
@@ -630,16 +869,20 @@ int writeUnitsFinish(std::string_view kind) {
       j.close();
       continue;
     }
+    u.journalPath = path;
+    u.journalFd = j.fd;
+    u.linkRecords = j.steps;
     std::set<int> stepped;
     const Stage stage = writeMissing(u, j, false, stepped);
     bool ended = stage == Stage::Done;
     if (stage == Stage::Refused) ended = takeBack(u, stepped);
+    remakeKeys(path, false);
     if (ended && u.numberDrawn) {
       table::workAreas().select(h->number());
       // A writer that died before its counter passed the number: passed now (a taken-back
       // document's number stays taken, so no other document is stored under it).
       Drawn d;
-      d.counter = counterOf(*h, u.headerNumberField, u.numberDate, u.numberSite);
+      d.counter = counterOf(*h, u, u.numberSite);
       d.number = u.number;
       takeNumber(d);
     }
@@ -653,6 +896,75 @@ int writeUnitsFinish(std::string_view kind) {
     j.close();
   }
   return finished;
+}
+
+LinkOutcome writeUnitAddOnce(const WriteUnit& u, int line, int area, uint32_t record, int field, double delta) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w || record == 0 || field <= 0) return LinkOutcome::Failed;
+  table::AreaScope scope(area);
+  if (!holdLinked(*w, area, record, u.journalPath)) return LinkOutcome::Failed;
+  const std::string key = tableKey(*w);
+  LinkOutcome out = LinkOutcome::Had;
+  if (earlierChange(u, line, *w) == 'D') {
+    appendLink(u.journalFd, "D " + std::to_string(line) + " " + key, false);
+  } else if (delta != 0) {
+    w->goTo(record);
+    const double before = w->fieldGet(field).numberOr(0);
+    if (u.journalFd >= 0 && !appendLink(u.journalFd, "L " + std::to_string(line) + " " + key + " " + std::to_string(record) + " " +
+                                                         std::to_string(field) + " " + numText(before) + " " + numText(delta),
+                                        true)) {
+      DB_IO(Value(area), DBIO_UNLOCK);
+      return LinkOutcome::Failed;
+    }
+    hook("link", line);
+    w->fieldPut(field, Value::number(before + delta, w->fieldDef(field).dec));
+    DB_IO(Value(area), DBIO_COMMIT);
+    hook("linked", line);
+    // A kill keeps it; lost only with the record's own write to a machine's crash.
+    appendLink(u.journalFd, "D " + std::to_string(line) + " " + key, false);
+    out = LinkOutcome::Added;
+  } else {
+    out = LinkOutcome::Added;
+  }
+  DB_IO(Value(area), DBIO_UNLOCK);
+  return out;
+}
+
+LinkOutcome writeUnitAppending(const WriteUnit& u, int line, int area, const Value& number) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w) return LinkOutcome::Failed;
+  if (earlierChange(u, line, *w) == 'D') return LinkOutcome::Had;
+  const std::string text(rt::alltrim(DATATOSTR(number)));
+  if (u.journalFd >= 0 && !appendLink(u.journalFd, "A " + std::to_string(line) + " " + tableKey(*w) + " " + namePart(text), true))
+    return LinkOutcome::Failed;
+  hook("link", line);
+  return LinkOutcome::Added;
+}
+
+void writeUnitAppended(const WriteUnit& u, int line, int area) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w) return;
+  hook("linked", line);
+  appendLink(u.journalFd, "D " + std::to_string(line) + " " + tableKey(*w), false);
+}
+
+void writeUnitRemakeKey(const WriteUnit& u, const Value& warehouse, const Value& article) {
+  std::lock_guard lock(gMutex);
+  auto& keys = gRemake[u.journalPath];
+  for (const auto& [w, a] : keys)
+    if (w.numberOr(0) == warehouse.numberOr(0) && rt::rtrim(DATATOSTR(a)) == rt::rtrim(DATATOSTR(article))) return;
+  keys.emplace_back(warehouse, article);
+}
+
+bool writeUnitSettleLinks(int area, uint32_t record) {
+  table::WorkArea* w = table::workAreas().area(area);
+  if (!w || record == 0) return true;
+  table::AreaScope scope(area);
+  const uint32_t back = w->recNo();
+  w->goTo(record);
+  const bool ok = settleOrphans(*w, record, std::string());
+  w->goTo(back);
+  return ok;
 }
 
 // ---- Changes of a stored document ----
@@ -805,6 +1117,11 @@ VAB_REGISTER(sales_write_unit) {
   rt::registerFunction("IRASBEFEJEZ", [](rt::Args) { return Value(writeUnitsFinish()); }, 0, 0);
   // Whether an open journal holds a document number of a header table (descriptor name), for
   // the numbering of the forms.
+  // Before a record another document's step may have changed is changed without a unit: the
+  // stopped documents' changes of it settled (area, record; its lock held).
+  rt::registerFunction("IRASKAPCSRENDEZ", [](rt::Args a) {
+    return Value(writeUnitSettleLinks(static_cast<int>(a[1].numberOr(0)), static_cast<uint32_t>(a[2].numberOr(0))));
+  }, 2, 2);
   rt::registerFunction("BIZSZAMNAPLO", [](rt::Args a) { return Value(journalHolds(a[1].stringOr(""), a[2])); }, 2, 2);
 }
 

@@ -39,6 +39,12 @@ struct WriteUnit {
   rt::Value number;           // NIL: the unit draws it from the header table's counter
   rt::Value numberDate;       // the date whose year numbers a drawn document
   rt::Value numberSite;       // set by the unit: the site whose counter drew it
+  // The site numbering of SZLASZGENP instead of the header table's counter: the number of the
+  // year and the site cTphKod, from the counter table or after the highest stored number, with
+  // the header's date field and the index order by number.
+  bool siteNumbering = false;
+  int numberDateField = 0;
+  int numberOrder = 1;
   bool numberDrawn = false;   // set by the unit: the number was drawn here
   rt::Value header;  // header values by field number; NIL elements stay empty
   rt::Value lines;   // per line its values by field number: 1 is set by the unit, 2 (the running
@@ -53,6 +59,11 @@ struct WriteUnit {
   // Set by the unit once written: the records of the header and of the first line.
   uint32_t headerRecord = 0;
   uint32_t firstLineRecord = 0;
+  // Set by the unit while a run holds its journal: the file and its descriptor, and the link
+  // records an earlier run left in it (see writeUnitAddOnce).
+  std::string journalPath;
+  int journalFd = -1;
+  std::string linkRecords;
 };
 
 // What became of a unit.
@@ -99,6 +110,39 @@ void registerWriteUnitLineRepair(const std::string& kind, std::function<void(con
 // nothing is written. A unit finished at a later start does not take it again, so its finishing
 // step must do what it did as well.
 void registerWriteUnitStart(const std::string& kind, std::function<bool(const WriteUnit&)> step);
+
+// What a line's step writes into a record of another table (an order line's delivered
+// quantity, the day's returns movement) is made exactly once for the line, beside other
+// stations and after a kill. Holding the record's lock, the step names the record, the value
+// before and the change in the unit's journal (synced) before it writes, and records it done
+// after the write. A later run of the same line (the repair after a kill) finds an earlier
+// change it cannot tell done from its record done by the value: the value before means not
+// written, the value after written; anything else is written to the processing log and left as
+// it stands. Every write through here, by any station, first settles under the record's lock
+// the changes of stopped writers that name the record, so no other change comes between a
+// stopped change and its test.
+enum class LinkOutcome {
+  Added,   // written now
+  Had,     // an earlier run of the line had written it: not written again
+  Failed,  // the record could not be had: nothing written
+};
+// Adds `delta` to the numeric field `field` of record `record` of the table open in `area`, as
+// line `line`'s step of the unit.
+LinkOutcome writeUnitAddOnce(const WriteUnit& u, int line, int area, uint32_t record, int field, double delta);
+// A record numbered `number` (its field 1) that line `line`'s step appends to the table open in
+// `area`, holding the table's append lock: named in the journal before it is appended (Added),
+// or found appended by an earlier run of the line (Had: not appended again).
+LinkOutcome writeUnitAppending(const WriteUnit& u, int line, int area, const rt::Value& number);
+// The record named by writeUnitAppending is appended, its values in.
+void writeUnitAppended(const WriteUnit& u, int line, int area);
+// A stock key (warehouse, article) that line `line`'s repair cannot post exactly once: made
+// again from the documents (KESZLKULCSREG) once the unit's header is in, for the documents of
+// some kinds count only under their header.
+void writeUnitRemakeKey(const WriteUnit& u, const rt::Value& warehouse, const rt::Value& article);
+// Settles the changes that stopped writers named for record `record` of the table open in
+// `area` (the caller holds the record's lock): for a writer that changes the record without a
+// unit. False when a finisher holds such a writer's journal (try again after letting go).
+bool writeUnitSettleLinks(int area, uint32_t record);
 
 // Changes of a stored document.
 //

@@ -88,16 +88,18 @@ Value extraAt(const WriteUnit& u, size_t n) { return at(u.extra, n); }
 
 // How a line of the unit is posted: the picked order rows are the editor's while it saves, the
 // journal's copy when a later start finishes it.
-void withPosting(const WriteUnit& u, void (*fn)(const Value&, const StoredLinePosting&)) {
+void withPosting(const WriteUnit& u, int line, void (*fn)(const Value&, const StoredLinePosting&)) {
   stock::PickedOrders picked{extraAt(u, 3), extraAt(u, 4), static_cast<int>(extraAt(u, 5).numberOr(0))};
   StoredLinePosting how;
   how.warehouse = extraAt(u, 1);
   how.productionNumbers = extraAt(u, 2);
   how.creditNote = extraAt(u, 6).logicalOr(false);
   how.picked = &picked;
+  how.unit = &u;
+  how.line = line;
   fn(u.number, how);
 }
-void postLine(const WriteUnit& u, int) { withPosting(u, postStoredLine); }
+void postLine(const WriteUnit& u, int i) { withPosting(u, i, postStoredLine); }
 
 // A save whose stock table cannot be opened stores nothing: its lines would stand unposted.
 bool stockTableOpens(const WriteUnit&) {
@@ -113,7 +115,7 @@ bool stockTableOpens(const WriteUnit&) {
                                                                    "The stock table cannot be opened !|The document is not saved."))});
   return false;
 }
-void repairLine(const WriteUnit& u, int) { withPosting(u, repairStoredLine); }
+void repairLine(const WriteUnit& u, int i) { withPosting(u, i, repairStoredLine); }
 
 }  // namespace
 

@@ -5,6 +5,11 @@
 // the documents give, whether that posting had reached the stock record or not.
 #include "stock/maintenance/key_restock.h"
 
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
 #include "db/access/access.h"
 #include "db/keys/keys.h"
 #include "platform/rt/memvar.h"
@@ -53,6 +58,41 @@ int articleOrder(const char* name) {
   return static_cast<int>(area.numberOr(0));
 }
 
+// The append locks of the tables whose saves post to stock, held while a key is made again: a
+// document save holds its header table's (the movements' own table's) from before its first
+// line until its last posting, so a save is either wholly before the recompute (counted from
+// its lines) or wholly after it (adding to it), never half. Taken in one order, each waited for
+// a while; one held longer (by a save whose own repair is waiting here) is gone without, as
+// before.
+class PostingLocks {
+ public:
+  PostingLocks() {
+    for (const char* name : {"szlafej", "szallfej", "bszfej", "forg"}) {
+      if (!VANFILE(rt::upper(name) + ".DBF")) continue;  // an installation without such documents
+      const Value d = rt::publics::get(name);
+      Value area;
+      if (!TableDesc::isDescriptor(d) || !DBSELECT(d, Value(false), Value(), Value(), &area)) continue;
+      table::WorkArea* w = table::workAreas().area(static_cast<int>(area.numberOr(0)));
+      if (!w) continue;
+      for (int tries = 0; tries < 250; ++tries) {
+        if (w->lockHeader()) {
+          held_.push_back(w);
+          break;
+        }
+        ::usleep(20000);
+      }
+    }
+  }
+  ~PostingLocks() {
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->unlockHeader();
+  }
+  PostingLocks(const PostingLocks&) = delete;
+  PostingLocks& operator=(const PostingLocks&) = delete;
+
+ private:
+  std::vector<table::WorkArea*> held_;
+};
+
 }  // namespace
 
 bool restockKey(const Value& warehouse, const Value& article) {
@@ -61,6 +101,7 @@ bool restockKey(const Value& warehouse, const Value& article) {
   if (storageWarehouse() != 0 && warehouse.numberOr(0) == storageWarehouse()) return true;
   table::WorkAreas& areas = table::workAreas();
   const LiveRecordsScope restore;
+  const PostingLocks locks;
 
   const Value raktar = rt::publics::get("raktar");
   Value stockArea;

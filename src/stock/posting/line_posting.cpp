@@ -62,15 +62,23 @@ ArticleFacts articleFacts(const Value& article) {
   return f;
 }
 
-// Locks the record of an order line and adds to its delivered quantity.
-void addDelivered(int area, uint32_t recno, double quantity) {
+// Locks the record of an order line and adds to its delivered quantity: through the document's
+// journal when the posting is its line step.
+void addDelivered(int area, uint32_t recno, double quantity, const LinkWrites* links) {
   table::WorkArea* wa = table::workAreas().area(area);
   if (!wa || recno == 0) return;
   table::AreaScope scope(area);
+  const int pos = wa->fieldPos("RTSZME");
+  if (links && links->add) {
+    if (pos > 0) links->add(area, recno, pos, quantity);
+    return;
+  }
   wa->goTo(recno);
   if (wa->eof()) return;
   if (!DB_IO(Value(area), DBIO_RLOCK)) return;
-  const int pos = wa->fieldPos("RTSZME");
+  // A stopped document's change of this order line is settled before this one comes after it.
+  util::callIfExists("IRASKAPCSRENDEZ", {Value(area), Value::number(static_cast<double>(recno))});
+  wa->goTo(recno);
   if (pos > 0) wa->fieldPut(pos, Value::number(num(*wa, pos) + quantity));
   DB_IO(Value(area), DBIO_COMMIT);
   DB_IO(Value(area), DBIO_UNLOCK);
@@ -83,7 +91,8 @@ Value elementOf(const Value& row, int n) {
 
 }  // namespace
 
-bool BIZATMOZG(const Value& target, const Value& source, const Value& article, double quantity, const Value& price, bool keepSign) {
+LinkResult BIZATMOZG(const Value& target, const Value& source, const Value& article, double quantity, const Value& price, bool keepSign,
+                     const LinkWrites* links) {
   VAB_PROC("BIZATMOZG");
   table::WorkAreas& areas = table::workAreas();
   const int here = areas.current();
@@ -93,8 +102,10 @@ bool BIZATMOZG(const Value& target, const Value& source, const Value& article, d
   const Value forg = rt::publics::get("forg");
   if (!keepSign) quantity = std::fabs(quantity);
   bool written = false;
+  bool had = false;
   if (DBSELECT(forg, Value(false), Value(6))) {
     table::WorkArea* wa = areas.currentArea();
+    const int area = areas.current();
     const int width = wa->fieldDef(9).len;
     const Value key(rt::padr(voucher, static_cast<size_t>(width)));
     // The day's movement of the article out of the source warehouse, or none.
@@ -103,7 +114,14 @@ bool BIZATMOZG(const Value& target, const Value& source, const Value& article, d
         if (!wa->deleted() && sameArticle(wa->fieldGet(6), article) && wa->fieldGet(3).numberOr(0) == source.numberOr(0)) return true;
       return false;
     };
-    double stored = quantity;
+    // The values beside the quantity, written with it.
+    const auto stamp = [&] {
+      if (!rt::isEmpty(price) && !price.isNil()) wa->fieldPut(8, price);
+      if (wa->fieldPos("FROGZDAT") > 0) {
+        wa->fieldPut("FROGZDAT", Value(rt::clock::today()));
+        wa->fieldPut("FROGZKOD", Value::number(rt::publics::get("nRogz").numberOr(0)));
+      }
+    };
     // Sought again and appended under the header lock, so that two workstations make one
     // movement of the day, and numbered there, so that they never take one number.
     bool headerHeld = false;
@@ -114,38 +132,62 @@ bool BIZATMOZG(const Value& target, const Value& source, const Value& article, d
       ;
     if (headerHeld) {
       if (find()) {
+        const uint32_t rec = wa->recNo();
         wa->unlockHeader();
-        if (DB_IO(forg, DBIO_RLOCK)) {
-          stored = quantity + num(*wa, 7);
+        if (links && links->add) {
+          // The quantity exactly once; the values beside it after.
+          const LinkResult r = links->add(area, rec, 7, quantity);
+          had = r == LinkResult::Had;
+          areas.select(area);
+          wa->goTo(rec);
+          if (r == LinkResult::Added && DB_IO(forg, DBIO_RLOCK)) {
+            stamp();
+            DB_IO(forg, DBIO_COMMIT);
+            DB_IO(forg, DBIO_UNLOCK);
+          }
+          written = r == LinkResult::Added;
+        } else if (DB_IO(forg, DBIO_RLOCK)) {
+          // A stopped document's change of this movement is settled before this one follows it.
+          util::callIfExists("IRASKAPCSRENDEZ", {Value(area), Value::number(static_cast<double>(rec))});
+          wa->goTo(rec);
+          wa->fieldPut(7, Value::number(quantity + num(*wa, 7)));
+          stamp();
+          DB_IO(forg, DBIO_COMMIT);
+          DB_IO(forg, DBIO_UNLOCK);
           written = true;
         }
       } else {
-        // Numbered as the movement saves number, past what their journals hold.
+        // Numbered as the movement saves number, past what their journals hold; appended with
+        // all its values in one write.
         const Value number = Value::number(drawMovementNumber(*wa));
-        if (number.numberOr(0) != 0 && DB_IO(forg, DBIO_APPEND)) {
+        const LinkResult r = number.numberOr(0) == 0 ? LinkResult::Failed
+                             : links && links->appending ? links->appending(area, number)
+                                                         : LinkResult::Added;
+        areas.select(area);
+        had = r == LinkResult::Had;
+        if (r == LinkResult::Added && DB_IO(forg, DBIO_APPEND)) {
           wa->fieldPut(1, number);
           wa->fieldPut(2, Value(1));
           wa->fieldPut(3, source);
           wa->fieldPut(4, target);
           wa->fieldPut(5, Value(rt::clock::today()));
           wa->fieldPut(6, article);
+          wa->fieldPut(7, Value::number(quantity));
           wa->fieldPut(9, Value(voucher));
+          stamp();
+          DB_IO(forg, DBIO_COMMIT);
+          DB_IO(forg, DBIO_UNLOCK);
+          if (links && links->appended) links->appended(area);
+          areas.select(area);
           written = true;
         }
-        if (written) wa->commit();
         wa->unlockHeader();
       }
     }
-    if (written) {
-      wa->fieldPut(7, Value::number(stored));
-      if (!rt::isEmpty(price) && !price.isNil()) wa->fieldPut(8, price);
-      if (wa->fieldPos("FROGZDAT") > 0) {
-        wa->fieldPut("FROGZDAT", Value(rt::clock::today()));
-        wa->fieldPut("FROGZKOD", Value::number(rt::publics::get("nRogz").numberOr(0)));
-      }
-      DB_IO(forg, DBIO_COMMIT);
-      DB_IO(forg, DBIO_UNLOCK);
-    }
+  }
+  if (had) {
+    areas.select(here);
+    return LinkResult::Had;
   }
   if (!written) {
     tell(byLanguage({"Az átvezetés mozgása nem rögzíthető, a készlet nem változott !|Áru: ",
@@ -169,7 +211,11 @@ bool BIZATMOZG(const Value& target, const Value& source, const Value& article, d
     KESZALL(in, ctx);
   }
   areas.select(here);
-  return written;
+  return written ? LinkResult::Added : LinkResult::Failed;
+}
+
+bool BIZATMOZG(const Value& target, const Value& source, const Value& article, double quantity, const Value& price, bool keepSign) {
+  return BIZATMOZG(target, source, article, quantity, price, keepSign, nullptr) == LinkResult::Added;
 }
 
 std::vector<int> KESZLETMOD(const LinePosting& p) {
@@ -207,6 +253,9 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
   Value warehouse = p.warehouse;
   const Value linesArea(lines);
   const bool anyPicked = p.picked && p.picked->rows.isArray() && p.picked->rows.asArray()->size() > 0;
+  // Stock keys whose returns movement an earlier run of the step wrote (and may have half
+  // posted): made again from the documents once the lines are posted.
+  std::vector<std::pair<Value, Value>> remake;
 
   for (; !wa->eof() && sameArticle(wa->fieldGet(1), p.document); wa->skip(1)) {
     if (wa->deleted()) continue;
@@ -230,7 +279,9 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
       wa->fieldPut("CFAJTA", Value("1"));
       if (returnsVariant && delivery && p.creditNote) {
         if (num(*wa, wa->fieldPos("ELMENNY")) > 0) wa->fieldPut("ELMENNY", Value::number(-num(*wa, wa->fieldPos("ELMENNY"))));
-        BIZATMOZG(Value(3), Value(1), article, num(*wa, wa->fieldPos("ELMENNY")), wa->fieldGet("ELSZAMAR"));
+        if (BIZATMOZG(Value(3), Value(1), article, num(*wa, wa->fieldPos("ELMENNY")), wa->fieldGet("ELSZAMAR"), false, p.links) ==
+            LinkResult::Had)
+          remake.emplace_back(Value(3), article), remake.emplace_back(Value(1), article);
         areas.select(lines);
       }
       if (anyPicked) {
@@ -256,7 +307,7 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
             wa->fieldPut(posRendszm + 1, elementOf(row, 10));
           }
           const Value rec = p.picked->recnos.isArray() && i <= p.picked->recnos.asArray()->size() ? p.picked->recnos.asArray()->at(static_cast<int64_t>(i)) : Value();
-          addDelivered(orderLines, static_cast<uint32_t>(rec.numberOr(0)), qty);
+          addDelivered(orderLines, static_cast<uint32_t>(rec.numberOr(0)), qty, p.links);
           break;
         }
       }
@@ -265,10 +316,11 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
       if (p.direction < 0 && !rt::isEmpty(orderNumber) && orderLines > 0 && posRendtetsz > 0) {
         table::WorkArea* ol = areas.area(orderLines);
         const Value key = rt::callFunction("IND_KIF", {orderNumber, wa->fieldGet(posRendtetsz)});
-        if (ol->seek(key, false)) addDelivered(orderLines, ol->recNo(), -num(*wa, wa->fieldPos("ELMENNY")));
+        if (ol->seek(key, false)) addDelivered(orderLines, ol->recNo(), -num(*wa, wa->fieldPos("ELMENNY")), p.links);
       }
       if (returnsVariant && delivery && p.creditNote) {
-        BIZATMOZG(Value(3), Value(1), article, num(*wa, wa->fieldPos("ELMENNY")), Value::number(0), true);
+        if (BIZATMOZG(Value(3), Value(1), article, num(*wa, wa->fieldPos("ELMENNY")), Value::number(0), true, p.links) == LinkResult::Had)
+          remake.emplace_back(Value(3), article), remake.emplace_back(Value(1), article);
         areas.select(lines);
       }
       if (p.afterTakeBack == TakenBackLines::Delete) wa->deleteRecord();
@@ -315,6 +367,11 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
   }
 
   hideDeleted = hid;
+  for (const auto& [store, article] : remake) {
+    if (p.links && p.links->remake) p.links->remake(store, article);
+    else util::callIfExists("KESZLKULCSREG", {store, article});
+    areas.select(lines);
+  }
   for (const int a : areas.usedAreas())
     if (table::WorkArea* t = areas.area(a); t && !t->readOnly()) t->commit();
   areas.select(lines);

@@ -2,11 +2,27 @@
 // transfer movement of a document line from one warehouse into another (BIZATMOZG).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/rt/value.h"
 
 namespace vab::stock {
+
+// What a posting made as a stored document's step writes into other tables' records (the order
+// line's delivered quantity, the day's returns movement), made exactly once by the document's
+// journal. Had: an earlier run of the step had written it, so it is not written again.
+enum class LinkResult { Added, Had, Failed };
+struct LinkWrites {
+  // Adds `delta` to numeric field `field` of record `record` of the table open in `area`.
+  std::function<LinkResult(int area, uint32_t record, int field, double delta)> add;
+  // Before a record numbered `number` is appended to the table open in `area` (its append lock
+  // held), and once its values are in.
+  std::function<LinkResult(int area, const rt::Value& number)> appending;
+  std::function<void(int area)> appended;
+  // A stock key to be made again from the documents once the document is whole.
+  std::function<void(const rt::Value& warehouse, const rt::Value& article)> remake;
+};
 
 // BIZATMOZG: moves the quantity out of `source` into `target` (one digit), gathered into the
 // day's movement of the article between the two (voucher "N" + target + today). Without
@@ -14,6 +30,11 @@ namespace vab::stock {
 // when the movement could not be written: then no stock moves either, and the clerk is told.
 bool BIZATMOZG(const rt::Value& target, const rt::Value& source, const rt::Value& article, double quantity, const rt::Value& price,
                bool keepSign = false);
+// The same as a document line's step: Had when an earlier run of the step wrote the movement,
+// which is then neither written nor posted again (its stock keys are for the caller to make
+// again from the documents).
+LinkResult BIZATMOZG(const rt::Value& target, const rt::Value& source, const rt::Value& article, double quantity, const rt::Value& price,
+                     bool keepSign, const LinkWrites* links);
 
 // The customer-order lines the document editor has picked for the document: rows, each row's
 // record number in the order lines, and the position of the article code in a row.
@@ -36,6 +57,8 @@ struct LinePosting {
   rt::Value productionNumbers;  // chosen per item number, or NIL
   bool creditNote = false;      // lJovair of the document editor
   PickedOrders* picked = nullptr;
+  // Set when the posting is a stored document's line step: its order-line and movement writes.
+  const LinkWrites* links = nullptr;
 };
 
 // KESZLETMOD: walks the document's lines in the selected lines table (invoice or delivery-note

@@ -5,13 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
+#include <string>
 
 #include "helpers_fixture.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "sales/helpers/document_numbers.h"
+#include "sales/helpers/write_unit.h"
 
 namespace vab::sales::site_numbering_test {
 
@@ -123,37 +127,110 @@ TEST_F(SiteNumbering, CounterKindIsTheAliasWithOtherSites) {
   EXPECT_EQ(kinds, (std::vector<std::string>{"PTAR", "PTAR2"}));
 }
 
-TEST_F(SiteNumbering, TwoWorkstationsReservingAtOnceGetTwoNumbers) {
-  rt::publics::set("cTphKod", Value("1"));
-  headers('C', 8, {{Value("19100007"), date(2019, 1, 1)}});
-  int out[2], go[2];
-  ASSERT_EQ(::pipe(out), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> kids;
-  for (int k = 0; k < 2; ++k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      // A workstation of its own: its own open of the table.
-      table::workAreas().closeAll();
-      if (!DBSELECT(desc_, Value(false), Value(1))) ::_exit(1);
-      char c;
-      (void)!::read(go[0], &c, 1);
-      const std::string n = next(2019, true).stringOr("?");
-      (void)!::write(out[1], n.data(), n.size());
-      ::_exit(0);
+// Two workstations storing documents at once, numbered by the site numbering: the form shows
+// the next number and a reservation holds none; the stored numbers are drawn by the write unit
+// under the header table's lock, distinct and without a gap, past the numbers stored before,
+// with the counter table or without it.
+TEST_F(SiteNumbering, TwoWorkstationsStoringAtOnceTakeDistinctGaplessNumbers) {
+  constexpr int kSaves = 5;
+  struct Case {
+    const char* what;
+    bool counterTable;
+    std::vector<std::string> stored;  // headers there before
+    long first;                       // the counter of the first number drawn
+  } cases[] = {{"after the last stored number", false, {"19100007"}, 8}, {"from the counter table", true, {"19100003"}, 1}};
+  // The settings it changes are given back as found: later tests of the program run on them.
+  const Value kulcs = rt::publics::get("lKulcsDbf"), counters = rt::publics::get("allomany"), site = rt::publics::get("cTphKod");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table::workAreas().closeAll();
+    for (const char* f : {"/PTAR.DBF", "/PTAR1.NTX", "/PTARTET.DBF", "/PTARTET1.NTX", "/ALLOMANY.DBF", "/ALLOMANY1.NTX", "/ALLOMANY2.NTX"})
+      std::filesystem::remove(root_ + f);
+    rt::publics::set("cTphKod", Value("1"));
+    rt::publics::set("lKulcsDbf", Value(c.counterTable));
+    if (c.counterTable)
+      makeTable("ALLOMANY", "allomany", {{"NEV", 'C', 8, 0}, {"SZAM", 'N', 8, 0}, {"EV", 'N', 4, 0}, {"MEGJ", 'C', 5, 0}},
+                {"NEV", "NEV+STR(EV,4)"});
+    std::vector<std::pair<Value, Value>> rows;
+    for (const std::string& n : c.stored) rows.emplace_back(Value(n), date(2019, 1, 1));
+    headers('C', 8, rows);
+    makeTable("PTARTET", "ptartet", {{"PSZAM", 'C', 8, 0}, {"PTSZ", 'N', 2, 0}, {"PTSZOV", 'C', 10, 0}}, {"PSZAM"});
+    const auto number = [](long counter) { return "191" + std::string(5 - std::to_string(counter).size(), '0') + std::to_string(counter); };
+    std::string shown = number(c.first);
+    if (std::find(c.stored.begin(), c.stored.end(), shown) != c.stored.end()) shown = number(c.first + 1);
+    if (!c.counterTable) {
+      ASSERT_TRUE(DBSELECT(desc_, Value(false), Value(1)));
+      EXPECT_EQ(next(2019, true).stringOr(""), shown);
+      EXPECT_EQ(next(2019, true).stringOr(""), shown);  // a reservation holds nothing
     }
-    kids.push_back(pid);
+    table::workAreas().closeAll();
+    int out[2], go[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> kids;
+    for (int k = 0; k < 2; ++k) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(out[0]);
+        table::workAreas().closeAll();
+        char x;
+        (void)!::read(go[0], &x, 1);
+        for (int i = 0; i < kSaves; ++i) {
+          WriteUnit u;
+          u.kind = "PTARPROBA";
+          u.headerTable = "ptar";
+          u.lineTable = "ptartet";
+          u.siteNumbering = true;
+          u.numberDateField = 2;
+          u.numberDate = date(2019, 6, 1);
+          u.header = Value::array({Value(), date(2019, 6, 1)});
+          u.lines = Value::array({Value::array({Value(), Value(), Value("tétel")})});
+          if (writeUnitWrite(u) != WriteOutcome::Written) ::_exit(2);
+          const std::string n(rt::rtrim(u.number.stringOr("?")));
+          (void)!::write(out[1], (n + "\n").data(), n.size() + 1);
+        }
+        ::_exit(0);
+      }
+      kids.push_back(pid);
+    }
+    ::close(out[1]);
+    (void)!::write(go[1], "xx", 2);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t p : kids) {
+      int status = 0;
+      ::waitpid(p, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::multiset<std::string> reported;
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) reported.insert(text.substr(at, nl - at));
+    // Every number once, none left out but the ones stored before.
+    std::multiset<std::string> want;
+    for (long k = c.first; static_cast<int>(want.size()) < 2 * kSaves; ++k)
+      if (std::find(c.stored.begin(), c.stored.end(), number(k)) == c.stored.end()) want.insert(number(k));
+    EXPECT_EQ(reported, want);
+    // Stored as reported: each header with its line.
+    ASSERT_TRUE(DBSELECT(rt::publics::get("ptartet"), Value(false), Value(1)));
+    table::WorkArea& l = *table::workAreas().currentArea();
+    std::multiset<std::string> lines;
+    for (l.goTop(); !l.eof(); l.skip(1)) lines.insert(std::string(rt::rtrim(l.fieldGet(1).stringOr(""))));
+    EXPECT_EQ(lines, want);
+    ASSERT_TRUE(DBSELECT(desc_, Value(false), Value(1)));
+    table::WorkArea& h = *table::workAreas().currentArea();
+    std::multiset<std::string> heads;
+    for (h.goTop(); !h.eof(); h.skip(1)) heads.insert(std::string(rt::rtrim(h.fieldGet(1).stringOr(""))));
+    for (const std::string& n : c.stored) want.insert(n);
+    EXPECT_EQ(heads, want);
+    EXPECT_EQ(write_unit_detail::journalCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/PTAR.NUM"));
   }
-  (void)!::write(go[1], "xx", 2);
-  std::set<std::string> got;
-  for (int k = 0; k < 2; ++k) {
-    char buf[8];
-    ASSERT_EQ(::read(out[0], buf, 8), 8);
-    got.insert(std::string(buf, 8));
-  }
-  for (pid_t p : kids) ::waitpid(p, nullptr, 0);
-  EXPECT_EQ(got, (std::set<std::string>{"19100008", "19100009"}));
-  EXPECT_EQ(next(2019, true).stringOr(""), "19100010");
+  rt::publics::set("lKulcsDbf", kulcs);
+  rt::publics::set("allomany", counters);
+  rt::publics::set("cTphKod", site);
 }
 
 }  // namespace vab::sales::site_numbering_test

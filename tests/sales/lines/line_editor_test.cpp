@@ -3,11 +3,13 @@
 // numbered and posted on each way out, and how a save that stopped part way is finished.
 #include "sales/lines/line_editor.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/menu/hotkeys.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -34,8 +37,10 @@
 #include "stock/movements/movement_transfer.h"
 #include "stock/movements/movement_unit.h"
 #include "stock/movements/turnover_lists.h"
+#include "stock/posting/line_posting.h"
 #include "stock/posting/stock_query.h"
 #include "util/byname.h"
+#include "util/value_text.h"
 
 namespace vab::testing {
 namespace {
@@ -597,6 +602,316 @@ TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
   EXPECT_GT(killAt, 5);
   EXPECT_LE(killAt, 600);  // the sweep reached a run that was not killed
   EXPECT_GT(finishedLater, 0);
+}
+
+// What a save writes into other tables' records beside its own lines, killed before every
+// single write: an invoice delivering on two order lines, and a returns credit note whose lines
+// move into the returns warehouse (one onto the day's movement already there, one a new one).
+// Right after the kill a second station writes on the same order line (the header editor's
+// posting of another invoice) or the same movement (another return moved), before a third
+// station finishes the stopped save: the delivered quantities and the day's movements are what
+// the stored documents give, never twice and never lost, and so is the stock.
+class LinkKillTest : public LineClosingTest {
+ protected:
+  // A new delivery note as the header editor leaves it: its header's work copy current.
+  int newNote() {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szallfej"), Value(false), Value(1)));
+    table::WorkArea* h = table::workAreas().currentArea();
+    const auto structure = h->structure();
+    const std::string name = sales::SZWNEVGEN("SZALLFEJ", true);
+    const std::string path = rt::resolveTaskPath(name);
+    table::createTable(path + ".DBF", structure);
+    table::OpenSpec spec;
+    spec.file = path + ".DBF";
+    spec.alias = name;
+    const int area = table::workAreas().use(spec, 0);
+    table::WorkArea* w = table::workAreas().area(area);
+    w->append();
+    for (const auto& [n, v] : Fields{{"SZAMLSZAM", Value("")}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 10))},
+                                     {"VEVOKOD", Value(1)}, {"KTELEPKOD", Value(1)}})
+      if (w->fieldPos(n) > 0) w->fieldPut(n, v);
+    w->commit();
+    std::vector<Value> values;
+    for (int n = 1; n <= w->fieldCount(); ++n) values.push_back(w->fieldGet(n));
+    *aGet_ = Value::array(std::move(values));
+    table::workAreas().select(area);
+    return area;
+  }
+  // The line of order 77 picked for the document's line `line`, as the combined intake keeps it:
+  // the order at 1, the article at 2, the order item at 10, the document's line last.
+  static Value pickRow(const char* article, int item, int line) {
+    return Value::array({Value(77), Value(article), Value("Áru"), Value(5.0, 2), Value(rt::str(5.0, 10, 2)), Value(rt::str(100.0, 10, 2)),
+                         Value(1000.0, 2), Value(0.0, 1), Value(""), Value(item), Value(line)});
+  }
+  // Quantity of a stock key, any warehouse.
+  double stockAt(int warehouse, const char* article) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(1)));
+    table::WorkArea* r = table::workAreas().currentArea();
+    double s = 0;
+    for (r->goTop(); !r->eof(); r->skip(1))
+      if (!r->deleted() && rt::rtrim(r->fieldGet("RASZAM").stringOr("")) == article && r->fieldGet("RAKSZAM").numberOr(0) == warehouse)
+        s += r->fieldGet("RNYITOKM").numberOr(0) + r->fieldGet("RNOVEKM").numberOr(0) - r->fieldGet("RCSOKKM").numberOr(0);
+    return s;
+  }
+  // The field of the order line of an item, summed over the live records.
+  double ordered(int item, const char* field) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));
+    table::WorkArea* o = table::workAreas().currentArea();
+    double s = 0;
+    for (o->goTop(); !o->eof(); o->skip(1))
+      if (!o->deleted() && o->fieldGet("RTTETSZ").numberOr(0) == item) s += o->fieldGet(field).numberOr(0);
+    return s;
+  }
+  // What the stored lines of a table deliver on an order item.
+  double deliveredBy(const char* lines, int item) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get(lines), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    double s = 0;
+    for (w->goTop(); !w->eof(); w->skip(1))
+      if (!w->deleted() && w->fieldGet("RENDTETSZ").numberOr(0) == item) s += w->fieldGet("ELMENNY").numberOr(0);
+    return s;
+  }
+  // The live movements out of warehouse 1 into 3 of an article: their count and quantity.
+  std::pair<int, double> moved(const char* article) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("forg"), Value(false), Value(1)));
+    table::WorkArea* f = table::workAreas().currentArea();
+    std::pair<int, double> out{0, 0};
+    for (f->goTop(); !f->eof(); f->skip(1))
+      if (!f->deleted() && rt::rtrim(f->fieldGet(6).stringOr("")) == article && f->fieldGet(3).numberOr(0) == 1 &&
+          f->fieldGet(4).numberOr(0) == 3) {
+        ++out.first;
+        out.second += f->fieldGet(7).numberOr(0);
+      }
+    return out;
+  }
+  // The returned quantity of an article on the live credit-note lines.
+  double returned(const char* article) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szalltet"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    double s = 0;
+    for (w->goTop(); !w->eof(); w->skip(1))
+      if (!w->deleted() && rt::rtrim(w->fieldGet(3).stringOr("")) == article) s += std::fabs(w->fieldGet(4).numberOr(0));
+    return s;
+  }
+  // Runs `station` in a process of its own; whether it ended normally.
+  static bool inProcess(const std::function<void()>& station) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      access_detail::setRetryWait({});
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+      sales::work_files_detail::reset();
+      station();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+};
+
+TEST_F(LinkKillTest, SaveKilledAtEachWriteDeliversAndMovesOnce) {
+  struct Case {
+    const char* name;
+    bool returns;
+  };
+  const Case cases[] = {{"invoice delivering two order lines", false}, {"returns credit note moved into warehouse 3", true}};
+  const auto copyFiles = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+    table::workAreas().closeAll();
+    std::filesystem::create_directories(to);
+    for (const auto& e : std::filesystem::directory_iterator(to))
+      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(from))
+      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), to / e.path().filename());
+  };
+  const std::filesystem::path base = dir_ / "BASE";
+  copyFiles(data_, base);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    copyFiles(base, data_);
+    sources::order(1, 77, {{"A27", 5}, {"A18", 5}});
+    if (!c.returns) {
+      // Another invoice of A27, stored unposted: the second station posts it onto order line 1.
+      invoice("B1");
+      stored("B1", 1, "A27", 1, 1000);
+    } else {
+      // The day's movement of A27 into the returns warehouse, posted.
+      std::string day = rt::dtoc(rt::clock::today());
+      std::erase(day, '.');
+      add("forg", {{"FSZAM", Value(1)}, {"FMOZGAS", Value(1)}, {"FKIRAKTAR", Value(1)}, {"FBERAKTAR", Value(3)},
+                   {"FDATUM", Value(rt::clock::today())}, {"FCIKK", Value("A27")}, {"FMENNY", Value(1.0, 2)},
+                   {"FBIZSZAM", Value("N3" + day)}});
+      add("raktar", {{"RAKSZAM", Value(3)}, {"RASZAM", Value("A27")}, {"RNOVEKM", Value(1.0, 3)}});
+      ASSERT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(1)));
+      table::WorkArea* r = table::workAreas().currentArea();
+      for (r->goTop(); !r->eof(); r->skip(1))
+        if (rt::rtrim(r->fieldGet("RASZAM").stringOr("")) == "A27" && r->fieldGet("RAKSZAM").numberOr(0) == 1) {
+          r->rlock();
+          r->fieldPut("RCSOKKM", Value(1.0, 3));
+          r->commit();
+          r->unlockAll();
+        }
+      ASSERT_EQ(moved("A27"), (std::pair<int, double>{1, 1}));
+    }
+    const double w1a27 = stockAt(1, "A27"), w1a18 = stockAt(1, "A18");
+    const std::filesystem::path pristine = dir_ / "PRISTINE";
+    copyFiles(data_, pristine);
+    int killAt = 1, stored = 0;
+    for (;; ++killAt) {
+      SCOPED_TRACE(killAt);
+      copyFiles(pristine, data_);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        auto writes = std::make_shared<int>(0);
+        const auto count = [writes, killAt] {
+          if (++*writes == killAt) ::kill(::getpid(), SIGKILL);
+        };
+        table::DbfFile::setWriteHook(count);
+        sales::write_unit_detail::setWriteHook([count](const std::string&, int) { count(); });
+        rt::PrivateScope scope;
+        if (c.returns) {
+          rt::publics::set("lSzallVan", Value(true));
+          rt::registerFunction("FOLITPEK", [](rt::Args) { return Value(true); });
+          rt::assignVar("lJovair", Value(true));
+          browse({leave([](table::WorkArea& w) {
+            fill(w, "A27", 2, 1000);
+            appendLine(w, Value(""), 2, "A18", 3, 500);
+          })});
+          const int work = newNote();
+          auto a = args("", 1, work);
+          a.lSzall = true;
+          SZTETKARB(a);
+        } else {
+          scope.declare("aRendTet", Value::array());
+          scope.declare("aRendRec", Value::array({Value(1), Value(2)}));
+          scope.declare("nCikkSzPos", Value(2));
+          browse({leave([](table::WorkArea& w) {
+            // The order lines the clerk took the lines from.
+            rt::assignVar("aRendTet", Value::array({pickRow("A27", 1, 1), pickRow("A18", 2, 2)}));
+            fill(w, "A27", 2, 1000);
+            appendLine(w, Value(""), 2, "A18", 3, 500);
+          })});
+          runNew();
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      const bool killed = WIFSIGNALED(status);
+      // Right after the kill, the second station writes on the same order line or movement.
+      EXPECT_TRUE(inProcess([&] {
+        if (c.returns) {
+          stock::BIZATMOZG(Value(3), Value(1), Value("A27"), 1, Value(1000.0, 2));
+          return;
+        }
+        ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+        table::WorkArea* lw = table::workAreas().currentArea();
+        ASSERT_TRUE(lw->seek(Value(rt::padr("B1", 10)), false));
+        rt::PrivateScope scope;
+        scope.declare("aRendTet", Value::array({pickRow("A27", 1, 1)}));
+        scope.declare("aRendRec", Value::array({Value(1)}));
+        scope.declare("nCikkSzPos", Value(2));
+        util::callIfExists("KESZLETMOD", {Value("B1"), Value(1), Value(static_cast<int>(lw->recNo())), Value(), Value(1)});
+      }));
+      // The third station's start finishes the stopped save.
+      EXPECT_TRUE(inProcess([&] {
+        if (c.returns) {
+          rt::publics::set("lSzallVan", Value(true));
+          rt::registerFunction("FOLITPEK", [](rt::Args) { return Value(true); });
+        }
+        sales::lines::SZTETBEFEJ();
+      }));
+      sales::work_files_detail::reset();
+      table::workAreas().closeAll();
+      EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+      if (c.returns) {
+        const double a27 = returned("A27"), a18 = returned("A18");
+        EXPECT_TRUE((a27 == 0 && a18 == 0) || (a27 == 2 && a18 == 3)) << a27 << " " << a18;
+        stored += a27 > 0;
+        EXPECT_EQ(moved("A27"), (std::pair<int, double>{1, 1 + a27 + 1}));
+        EXPECT_EQ(moved("A18"), (std::pair<int, double>{a18 > 0 ? 1 : 0, a18}));
+        EXPECT_EQ(stockAt(1, "A27"), w1a27 - 1);
+        EXPECT_EQ(stockAt(1, "A18"), w1a18);
+        EXPECT_EQ(stockAt(3, "A27"), 1 + a27 + 1);
+        EXPECT_EQ(stockAt(3, "A18"), a18);
+      } else {
+        const double first = deliveredBy("szlatet", 1), second = deliveredBy("szlatet", 2);
+        const bool whole = second > 0;
+        stored += whole;
+        EXPECT_EQ(first, whole ? 3 : 1);
+        EXPECT_EQ(ordered(1, "RTSZME"), first);
+        EXPECT_EQ(ordered(2, "RTSZME"), second);
+        EXPECT_EQ(stockOf("A27"), w1a27 - first);
+        EXPECT_EQ(stockOf("A18"), w1a18 - second);
+      }
+      if (!killed || killAt > 800) break;
+    }
+    EXPECT_GT(killAt, 10);
+    EXPECT_LE(killAt, 800);  // the sweep reached a run that was not killed
+    EXPECT_GT(stored, 1);
+  }
+}
+
+// One workstation makes a stock key again from the documents over and over (as a save's repair
+// or the one-key rebuild does) while another saves invoices posting to that key: a save is
+// either counted by a recompute from its lines or adds to it afterwards, never both or neither,
+// so at the end the stock is what the stored invoices give.
+TEST_F(LineClosingTest, KeyRebuiltInALoopBesideSavesPostingToIt) {
+  constexpr int kSaves = 15;
+  const double opening = stockOf("A27");
+  table::workAreas().closeAll();
+  int done[2], rounds[2];
+  ASSERT_EQ(::pipe(done), 0);
+  ASSERT_EQ(::pipe(rounds), 0);
+  const pid_t rebuilder = ::fork();
+  if (rebuilder == 0) {
+    ::close(done[1]);
+    ::close(rounds[0]);
+    access_detail::setRetryWait({});
+    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+    ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+    int n = 0;
+    char x;
+    while (::read(done[0], &x, 1) != 1) {
+      if (!util::callIfExists("KESZLKULCSREG", {Value(1), Value("A27")}).logicalOr(false)) ::_exit(2);
+      ++n;
+      table::workAreas().closeAll();
+    }
+    (void)!::write(rounds[1], &n, sizeof n);
+    ::_exit(0);
+  }
+  const pid_t saver = ::fork();
+  if (saver == 0) {
+    access_detail::setRetryWait({});
+    rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
+    for (int i = 0; i < kSaves; ++i) {
+      sales::work_files_detail::reset();
+      table::workAreas().closeAll();
+      browse({leave([](table::WorkArea& w) { fill(w, "A27", 1, 1000); })});
+      if (runNew() <= 0) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(saver, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(done[0]);
+  (void)!::write(done[1], "x", 1);
+  ::close(done[1]);
+  ::close(rounds[1]);
+  int n = 0;
+  EXPECT_EQ(::read(rounds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+  ::close(rounds[0]);
+  ::waitpid(rebuilder, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(headers(), kSaves);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+  table::WorkArea* l = table::workAreas().currentArea();
+  double sold = 0;
+  for (l->goTop(); !l->eof(); l->skip(1))
+    if (!l->deleted() && rt::rtrim(l->fieldGet(3).stringOr("")) == "A27") sold += l->fieldGet(4).numberOr(0);
+  EXPECT_EQ(sold, kSaves);
+  EXPECT_EQ(stockOf("A27"), opening - sold);
 }
 
 // Two workstations changing two invoices of one article at once: each posts its difference,
