@@ -103,6 +103,9 @@ LinkResult BIZATMOZG(const Value& target, const Value& source, const Value& arti
   if (!keepSign) quantity = std::fabs(quantity);
   bool written = false;
   bool had = false;
+  // The movement table's append lock, held from the seek until both stock postings are in (as
+  // a movement save holds it), so a stock key made again meanwhile counts all of it or none.
+  table::WorkArea* held = nullptr;
   if (DBSELECT(forg, Value(false), Value(6))) {
     table::WorkArea* wa = areas.currentArea();
     const int area = areas.current();
@@ -131,9 +134,9 @@ LinkResult BIZATMOZG(const Value& target, const Value& source, const Value& arti
                                                  Value(R_MSGEN(source, article)), Value(""), Value("IN")})))
       ;
     if (headerHeld) {
+      held = wa;
       if (find()) {
         const uint32_t rec = wa->recNo();
-        wa->unlockHeader();
         if (links && links->add) {
           // The quantity exactly once; the values beside it after.
           const LinkResult r = links->add(area, rec, 7, quantity);
@@ -181,15 +184,20 @@ LinkResult BIZATMOZG(const Value& target, const Value& source, const Value& arti
           areas.select(area);
           written = true;
         }
-        wa->unlockHeader();
       }
     }
   }
+  const auto release = [&] {
+    if (held) held->unlockHeader();
+    held = nullptr;
+  };
   if (had) {
+    release();
     areas.select(here);
     return LinkResult::Had;
   }
   if (!written) {
+    release();  // not while the clerk reads
     tell(byLanguage({"Az átvezetés mozgása nem rögzíthető, a készlet nem változott !|Áru: ",
                      "Die Umbuchung kann nicht gespeichert werden, der Bestand bleibt unverändert !|Artikel: ",
                      "The transfer movement cannot be recorded, stock is unchanged !|Article: "}) +
@@ -210,6 +218,7 @@ LinkResult BIZATMOZG(const Value& target, const Value& source, const Value& arti
     in.in = true;
     KESZALL(in, ctx);
   }
+  release();
   areas.select(here);
   return written ? LinkResult::Added : LinkResult::Failed;
 }
