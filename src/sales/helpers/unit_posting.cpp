@@ -42,6 +42,23 @@ void postStoredLine(const Value& document, const StoredLinePosting& how) {
   stock::KESZLETMOD(p);
 }
 
+void takeBackLines(const TakeBack& t) {
+  stock::LinePosting p;
+  p.document = t.document;
+  p.direction = -1;
+  p.firstRecord = t.firstRecord;
+  p.orderNumber = t.orderNumber;
+  p.warehouse = t.warehouse;
+  p.afterTakeBack = t.keepLines ? stock::TakenBackLines::Keep : stock::TakenBackLines::Delete;
+  p.creditNote = t.creditNote;
+  WriteUnit view;
+  if (t.change && t.change->journalFd >= 0) {
+    view = changeUnitLinks(*t.change);
+    p.takeBackLinks = [&view](uint32_t line) { return unitLinks(view, static_cast<int>(line)); };
+  }
+  stock::KESZLETMOD(p);
+}
+
 void repairStoredLine(const Value& document, const StoredLinePosting& how) {
   table::WorkArea* l = table::workAreas().currentArea();
   if (!l || l->eof()) return;

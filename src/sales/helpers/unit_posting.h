@@ -23,6 +23,20 @@ struct StoredLinePosting {
 // The writes a line step makes into other tables' records, through the unit's journal.
 stock::LinkWrites unitLinks(const WriteUnit& u, int line);
 
+// A take-back (KESZLETMOD with -1) of a document's lines in the current lines table from record
+// `firstRecord` on. With a change's journal held its order-line and movement writes go through
+// it, each line (by its record in that table) exactly once by the change and its repair alike.
+struct TakeBack {
+  rt::Value document;
+  uint32_t firstRecord = 0;
+  rt::Value orderNumber;
+  rt::Value warehouse;
+  bool keepLines = false;
+  bool creditNote = false;
+  const ChangeUnit* change = nullptr;
+};
+void takeBackLines(const TakeBack& t);
+
 // Posts the current line of the lines table (KESZLETMOD over that line alone).
 void postStoredLine(const rt::Value& document, const StoredLinePosting& how);
 // A line whose posting may be half written: one the posting never marked (CFAJTA "1") is posted

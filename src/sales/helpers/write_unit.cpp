@@ -94,6 +94,11 @@ bool isJournalName(const std::string& name) {
   return u.rfind("WU", 0) == 0 && u.size() > 6 && endsWith(u, ".JRN");
 }
 
+bool isChangeJournalName(const std::string& name) {
+  const std::string u = rt::upper(name);
+  return u.rfind("WC", 0) == 0 && u.size() > 6 && endsWith(u, ".JRN") && u.rfind("WCNEW", 0) != 0;
+}
+
 // A name part of letters and digits only.
 std::string namePart(std::string_view s) {
   std::string out;
@@ -520,7 +525,9 @@ bool numberStands(table::WorkArea& w, const std::string& number) {
 // of stopped writers' journals naming it. False: such a journal is held by its finisher.
 bool settleOrphans(table::WorkArea& w, uint32_t record, const std::string& own) {
   const std::string key = tableKey(w);
-  const std::vector<std::string> found = journal::journalsIn(dataDir(), isJournalName, "WUNEW");
+  // A change's take-back names its order-line writes in its own journal, as a unit's step does.
+  std::vector<std::string> found = journal::journalsIn(dataDir(), isJournalName, "WUNEW");
+  for (std::string& path : journal::journalsIn(dataDir(), isChangeJournalName, "WCNEW")) found.push_back(std::move(path));
   for (const std::string& path : found) {
     if (path == own) continue;
     std::string bytes, image, steps;
@@ -976,11 +983,6 @@ std::map<std::string, std::function<bool(const ChangeUnit&)>>& changeRepairs() {
   return m;
 }
 
-bool isChangeJournalName(const std::string& name) {
-  const std::string u = rt::upper(name);
-  return u.rfind("WC", 0) == 0 && u.size() > 6 && endsWith(u, ".JRN") && u.rfind("WCNEW", 0) != 0;
-}
-
 std::string encodeChange(const ChangeUnit& u) {
   return rt::encodeMemFile({{"KIND", Value(u.kind)},
                             {"HEADERT", Value(u.headerTable)},
@@ -1032,7 +1034,7 @@ bool changeUnitBegin(ChangeUnit& unit) {
                                              stationPart() + "_" + std::to_string(rt::currentTask().id()) + ".JRN"))
                                .string();
   // Complete, synced and locked before it has its name: a journal found by its name is whole.
-  const int fd = journal::placeJournal(dir, "WCNEW", path, encodeChange(unit));
+  const int fd = journal::placeJournal(dir, "WCNEW", path, frame(encodeChange(unit)));
   if (fd < 0) return false;
   unit.journal = path;
   unit.journalFd = fd;
@@ -1054,6 +1056,15 @@ bool changeUnitWrite(ChangeUnit& unit, const std::function<bool()>& writes) {
 
 void changeUnitDrop(ChangeUnit& unit) { dropChangeJournal(unit); }
 
+WriteUnit changeUnitLinks(const ChangeUnit& unit) {
+  WriteUnit u;
+  u.kind = unit.kind;
+  u.journalPath = unit.journal;
+  u.journalFd = unit.journalFd;
+  u.linkRecords = unit.linkRecords;
+  return u;
+}
+
 int changeUnitsFinish(std::string_view kind) {
   const std::vector<std::string> found = journal::journalsIn(dataDir(), isChangeJournalName, "WCNEW");
   int repaired = 0;
@@ -1063,15 +1074,18 @@ int changeUnitsFinish(std::string_view kind) {
     // Held: its change is still going on. Gone or replaced since it was listed: repaired already.
     const int fd = journal::takeOrphan(path);
     if (fd < 0) continue;
-    std::string bytes;
-    if (!rt::readFile(path, bytes) || !decodeChange(bytes, u) || (!kind.empty() && rt::upper(kind) != rt::upper(u.kind))) {
+    std::string bytes, image;
+    bool legacy = false;
+    if (!rt::readFile(path, bytes) || !unframe(bytes, image, u.linkRecords, legacy) || !decodeChange(image, u) ||
+        (!kind.empty() && rt::upper(kind) != rt::upper(u.kind))) {
       ::close(fd);
       continue;
     }
+    // Held by the repair while it writes: its order-line writes are named in it too.
+    u.journal = path;
+    u.journalFd = fd;
     const auto repair = registered(changeRepairs(), u.kind);
     if (repair && repair(u)) {
-      u.journal = path;
-      u.journalFd = fd;
       dropChangeJournal(u);
       logChange(u);
       ++repaired;

@@ -161,9 +161,11 @@ struct ChangeUnit {
   rt::Value number;
   rt::Value before;  // the lines as the change found them: per line its values by field number
   rt::Value extra;   // what the repair needs
-  // Set by the unit: the journal while the change holds it.
+  // Set by the unit: the journal while the change holds it, and for a repair the link records
+  // the stopped change left in it.
   std::string journal;
   int journalFd = -1;
+  std::string linkRecords;
 };
 
 // Writes and holds the change's journal before the first write of the change. False when it
@@ -174,6 +176,10 @@ bool changeUnitBegin(ChangeUnit& unit);
 bool changeUnitWrite(ChangeUnit& unit, const std::function<bool()>& writes);
 // A change that wrote nothing: its journal goes.
 void changeUnitDrop(ChangeUnit& unit);
+// The change's journal as a unit's, for its take-back's writes into other tables' records
+// (writeUnitAddOnce and its kin, the line being what the change calls it): made exactly once by
+// the change and its repair alike. Without a journal the writes are plain.
+WriteUnit changeUnitLinks(const ChangeUnit& unit);
 // Repairs the changes that stopped writers left (only those of `kind` when given). The number
 // of changes repaired.
 int changeUnitsFinish(std::string_view kind = {});

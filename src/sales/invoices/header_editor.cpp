@@ -11,6 +11,7 @@
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "sales/helpers/unit_posting.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/invoices/doc_state.h"
 #include "sales/invoices/header_rules.h"
@@ -131,6 +132,13 @@ bool repairCancel(const ChangeUnit& u) {
     ok = false;
   }
   std::vector<std::pair<Value, Value>> keys;
+  // The live lines taken back as the cancellation does, each order line's delivered quantity
+  // exactly once beside what the stopped run wrote; the stock is made again below anyway.
+  if (!settled && DBSELECT(lineDesc, Value(false), Value(1))) {
+    table::WorkArea* lw = areas.currentArea();
+    if (lw->seek(keyOf(lw), false))
+      takeBackLines({u.number, lw->recNo(), doc::get(u.extra, 4), site, false, doc::get(u.extra, 5).logicalOr(false), &u});
+  }
   if (!settled && DBSELECT(lineDesc, Value(false), Value(1))) {
     table::WorkArea* lw = areas.currentArea();
     const int store = lw->fieldPos("STRAKTAR");
@@ -363,7 +371,8 @@ void Editor::cancelDocument() {
   change.lineTable = ownTables ? "szalltet" : "szlatet";
   change.number = doc::get(aGet, 1);
   change.before = documentLines(lines, change.number);
-  change.extra = Value::array({doc::get(aGet, 23), Value(settled), Value(static_cast<long long>(w->recNo()))});
+  change.extra = Value::array({doc::get(aGet, 23), Value(settled), Value(static_cast<long long>(w->recNo())), doc::get(aGet, 22),
+                               Value(util::varValue("lJovair").logicalOr(false))});
   table::workAreas().select(startArea);
   const bool journalled = changeUnitBegin(change);
   if (!journalled)
@@ -383,8 +392,8 @@ void Editor::cancelDocument() {
       // The posting walks the document's lines from the first one's record on; the line editor's
       // answer is how many it cancelled, not where they start.
       if (lw->seek(doc::get(aGet, 1), false))
-        callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), Value(static_cast<long long>(lw->recNo())), doc::get(aGet, 22),
-                                    doc::get(aGet, 23)});
+        takeBackLines({doc::get(aGet, 1), lw->recNo(), doc::get(aGet, 22), doc::get(aGet, 23), false,
+                       util::varValue("lJovair").logicalOr(false), journalled ? &change : nullptr});
       lw->clearRelations();
     }
     // A line the posting could not take (locked by another station) is left to the repair.

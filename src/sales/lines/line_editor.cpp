@@ -260,8 +260,42 @@ bool writeDocumentTotals(const std::string& headerTable, const Value& number) {
   return true;
 }
 
-// A modification whose writer died part way: the stock of every key its lines named when it
-// began or name now made again from the documents, and its totals from its lines.
+// The lines as a change found them (rows of field values) taken back from a copy of them in a
+// work table of the lines' layout. False when the copy cannot be made.
+bool takeBackOpened(table::WorkArea* lw, bool delivery, const Value& rows, TakeBack how) {
+  auto& areas = table::workAreas();
+  const WorkName name = claimWorkName(delivery ? "SZALLW" : "SZLAW");
+  int copy = 0;
+  try {
+    table::createTable(name.path + ".DBF", lw->structure(), lw->engine());
+    copy = openJournalTable(name.path + ".DBF", name.id);
+  } catch (const rt::RuntimeError&) {
+    copy = 0;
+  }
+  if (copy > 0) {
+    table::WorkArea* c = areas.area(copy);
+    for (const Value& row : rows.asArray()->items) {
+      c->append();
+      for (int f = 1; f <= c->fieldCount() && row.isArray() && static_cast<size_t>(f) <= row.asArray()->size(); ++f)
+        c->fieldPut(f, row.asArray()->at(f));
+    }
+    c->commit();
+    const int articles = ACTAGTOR();
+    if (articles > 0) c->addRelation(articles, "CIKKSZAM");
+    areas.select(copy);
+    how.firstRecord = 1;
+    how.keepLines = true;
+    takeBackLines(how);
+    areas.close(copy);
+  }
+  util::removeTableFiles(name.path);
+  return copy > 0;
+}
+
+// A modification whose writer died part way: the lines as it found them taken back where the
+// stopped run had not (their order lines' delivered quantities exactly once), the stock of
+// every key its lines named when it began or name now made again from the documents, and its
+// totals from its lines.
 bool repairChange(const ChangeUnit& u) {
   auto& areas = table::workAreas();
   const Value lineDesc = rt::publics::get(u.lineTable);
@@ -277,6 +311,10 @@ bool repairChange(const ChangeUnit& u) {
       if (w.numberOr(0) == warehouse.numberOr(0) && rt::rtrim(a.stringOr("")) == rt::rtrim(article.stringOr(""))) return;
     keys.emplace_back(warehouse, article);
   };
+  if (!u.before.asArray()->items.empty() &&
+      !takeBackOpened(lw, u.lineTable == "szalltet", u.before, {u.number, 1, at(u.extra, 2), site, true, at(u.extra, 3).logicalOr(false), &u}))
+    return false;
+  areas.select(lw->number());
   for (const Value& line : u.before.asArray()->items) name(store > 0 ? at(line, static_cast<size_t>(store)) : site, at(line, 3));
   {
     bool& hideDeleted = rt::currentTask().settings.deleted;
@@ -304,7 +342,7 @@ void LineEditor::beginChange() {
   std::vector<Value> before;
   for (const OpenedLine& o : opened) before.push_back(Value::array(o.fields));
   change.before = Value::array(std::move(before));
-  change.extra = Value::array({args_.nTelepKod});
+  change.extra = Value::array({args_.nTelepKod, cRendSzam, Value(util::varValue("lJovair").logicalOr(false))});
   if (!changeUnitBegin(change))
     util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(pick3("A módosítás naplója nem írható !|Megszakadás esetén futtassa le a készletregenerálást !",
                                                                      "Das Journal der Änderung fehlt !|Nach einem Abbruch Bestände neukalkulieren !",
@@ -327,30 +365,13 @@ bool LineEditor::changeWrites() {
   if (!lw) return false;
   // The lines as opened, from a copy of them, taken back; then the lines as they are posted.
   if (!opened.empty()) {
-    const WorkName name = claimWorkName(args_.lSzall ? "SZALLW" : "SZLAW");
-    int copy = 0;
-    try {
-      table::createTable(name.path + ".DBF", lw->structure(), lw->engine());
-      copy = openJournalTable(name.path + ".DBF", name.id);
-    } catch (const rt::RuntimeError&) {
-      copy = 0;
-    }
-    if (copy > 0) {
-      table::WorkArea* c = areas.area(copy);
-      for (const OpenedLine& o : opened) {
-        c->append();
-        for (size_t f = 0; f < o.fields.size() && static_cast<int>(f) < c->fieldCount(); ++f)
-          c->fieldPut(static_cast<int>(f) + 1, o.fields[f]);
-      }
-      c->commit();
-      const int articles = ACTAGTOR();
-      if (articles > 0) c->addRelation(articles, "CIKKSZAM");
-      areas.select(copy);
-      util::callIfExists("KESZLETMOD", {args_.nSzlSzam, Value(-1), Value(1), cRendSzam, args_.nTelepKod, Value(true)});
-      areas.close(copy);
-    }
-    util::removeTableFiles(name.path);
-    if (copy == 0) {
+    std::vector<Value> rows;
+    for (const OpenedLine& o : opened) rows.push_back(Value::array(o.fields));
+    // The order lines' delivered quantities and the returns movements through the journal.
+    const bool copied = takeBackOpened(lw, args_.lSzall, Value::array(std::move(rows)),
+                                       {args_.nSzlSzam, 1, cRendSzam, args_.nTelepKod, true, util::varValue("lJovair").logicalOr(false),
+                                        change.journalFd >= 0 ? &change : nullptr});
+    if (!copied) {
       // Without the old lines' take-back the new posting would count them twice: the stock stays
       // as posted.
       areas.select(la);

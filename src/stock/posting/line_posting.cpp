@@ -322,13 +322,16 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
       }
     } else {
       if (linked) orderNumber = wa->fieldGet(posRendszm);
+      LinkWrites own;
+      const LinkWrites* links = p.links;
+      if (p.takeBackLinks) links = &(own = p.takeBackLinks(wa->recNo()));
       if (p.direction < 0 && !rt::isEmpty(orderNumber) && orderLines > 0 && posRendtetsz > 0) {
         table::WorkArea* ol = areas.area(orderLines);
         const Value key = rt::callFunction("IND_KIF", {orderNumber, wa->fieldGet(posRendtetsz)});
-        if (ol->seek(key, false)) addDelivered(orderLines, ol->recNo(), -num(*wa, wa->fieldPos("ELMENNY")), p.links);
+        if (ol->seek(key, false)) addDelivered(orderLines, ol->recNo(), -num(*wa, wa->fieldPos("ELMENNY")), links);
       }
       if (returnsVariant && delivery && p.creditNote) {
-        if (BIZATMOZG(Value(3), Value(1), article, num(*wa, wa->fieldPos("ELMENNY")), Value::number(0), true, p.links) == LinkResult::Had)
+        if (BIZATMOZG(Value(3), Value(1), article, num(*wa, wa->fieldPos("ELMENNY")), Value::number(0), true, links) == LinkResult::Had)
           remake.emplace_back(Value(3), article), remake.emplace_back(Value(1), article);
         areas.select(lines);
       }

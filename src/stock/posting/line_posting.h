@@ -59,6 +59,9 @@ struct LinePosting {
   PickedOrders* picked = nullptr;
   // Set when the posting is a stored document's line step: its order-line and movement writes.
   const LinkWrites* links = nullptr;
+  // Set for a change's or a cancellation's take-back: the same writes of the line at record
+  // `line` of the walked table, through the change's journal.
+  std::function<LinkWrites(uint32_t line)> takeBackLinks;
 };
 
 // KESZLETMOD: walks the document's lines in the selected lines table (invoice or delivery-note

@@ -1525,10 +1525,25 @@ TEST_F(LineChangeKillTest, CancellationKilledAtEachWriteEndsWhollyCancelled) {
     const char* name;
     std::vector<Line> lines;
     bool beside;  // another invoice with a line of A27, posted too
+    bool ordered = false;  // the lines deliver on the items of order 77, one line each
   };
   const std::vector<Case> cases = {
       {"two articles", {{"A27", 5}, {"A18", 3}}, false},
       {"one article on two lines beside another invoice", {{"A27", 2}, {"A27", 4}}, true},
+      {"delivering two order lines", {{"A27", 2}, {"A18", 3}}, false, true},
+  };
+  // The delivered quantity of an order item, and what the live lines deliver on it.
+  const auto delivered = [](int item) {
+    std::pair<double, double> out{0, 0};
+    EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));
+    table::WorkArea* o = table::workAreas().currentArea();
+    for (o->goTop(); !o->eof(); o->skip(1))
+      if (!o->deleted() && o->fieldGet("RTTETSZ").numberOr(0) == item) out.first += o->fieldGet("RTSZME").numberOr(0);
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof(); w->skip(1))
+      if (!w->deleted() && w->fieldGet("RENDTETSZ").numberOr(0) == item) out.second += w->fieldGet("ELMENNY").numberOr(0);
+    return out;
   };
   const auto post = [](const std::string& number) {
     ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
@@ -1555,7 +1570,31 @@ TEST_F(LineChangeKillTest, CancellationKilledAtEachWriteEndsWhollyCancelled) {
     std::filesystem::remove_all(dir_ / "PRISTINE");
     invoice(k);
     for (size_t i = 0; i < c.lines.size(); ++i) stored(k, static_cast<int>(i + 1), c.lines[i].article, c.lines[i].qty, 1000);
+    if (c.ordered) {
+      // Delivered by this invoice's lines: its order and item on each, the order lines' delivered
+      // quantities as its posting left them.
+      sources::order(1, 77, {{"A27", 5}, {"A18", 5}});
+      for (const char* t : {"szlatet", "rendtet"}) {
+        ASSERT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1)));
+        table::WorkArea* w = table::workAreas().currentArea();
+        for (w->goTop(); !w->eof(); w->skip(1)) {
+          w->rlock();
+          if (std::string(t) == "rendtet") {
+            w->fieldPut("RTSZME", Value(c.lines[static_cast<size_t>(w->fieldGet("RTTETSZ").numberOr(1)) - 1].qty, 2));
+          } else if (rt::rtrim(w->fieldGet(1).stringOr("")) == number) {
+            w->fieldPut("RENDSZM", Value(77));
+            w->fieldPut("RENDTETSZ", w->fieldGet("TETSZ"));
+          }
+          w->commit();
+          w->unlockAll();
+        }
+      }
+    }
     post(number);
+    if (c.ordered) {
+      ASSERT_EQ(delivered(1), (std::pair<double, double>{2, 2}));
+      ASSERT_EQ(delivered(2), (std::pair<double, double>{3, 3}));
+    }
     if (c.beside) {
       invoice(other.c_str());
       stored(other.c_str(), 1, "A27", 1, 1000);
@@ -1603,6 +1642,12 @@ TEST_F(LineChangeKillTest, CancellationKilledAtEachWriteEndsWhollyCancelled) {
       }
       EXPECT_EQ(stockOf("A27"), 10 - quantityOnLines("A27"));
       EXPECT_EQ(stockOf("A18"), 10 - quantityOnLines("A18"));
+      // Each order line's delivered quantity taken back once: what the stored lines deliver.
+      if (c.ordered)
+        for (const int item : {1, 2}) {
+          const auto [onOrder, onLines] = delivered(item);
+          EXPECT_EQ(onOrder, onLines) << "item " << item;
+        }
       for (const char* t : {"szlafej", "szlatet", "raktar"}) {
         const auto [byIndex, byRecord] = liveRecords(t);
         EXPECT_EQ(byIndex, byRecord) << t;
