@@ -391,9 +391,13 @@ void Editor::cancelDocument() {
       if (articles > 0) lw->addRelation(articles, "CIKKSZAM");
       // The posting walks the document's lines from the first one's record on; the line editor's
       // answer is how many it cancelled, not where they start.
+      // Its order-line and movement writes through the journal, each line exactly once.
+      const WriteUnit view = changeUnitLinks(change);
+      if (journalled) stock::setTakeBackLinks([&view](uint32_t line) { return unitLinks(view, static_cast<int>(line)); });
       if (lw->seek(doc::get(aGet, 1), false))
-        takeBackLines({doc::get(aGet, 1), lw->recNo(), doc::get(aGet, 22), doc::get(aGet, 23), false,
-                       util::varValue("lJovair").logicalOr(false), journalled ? &change : nullptr});
+        callIfExists("KESZLETMOD", {doc::get(aGet, 1), Value(-1), Value(static_cast<long long>(lw->recNo())), doc::get(aGet, 22),
+                                    doc::get(aGet, 23)});
+      stock::setTakeBackLinks({});
       lw->clearRelations();
     }
     // A line the posting could not take (locked by another station) is left to the repair.

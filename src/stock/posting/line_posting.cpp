@@ -397,6 +397,12 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
   return notPosted;
 }
 
+namespace {
+thread_local std::function<LinkWrites(uint32_t)> tTakeBackLinks;
+}  // namespace
+
+void setTakeBackLinks(std::function<LinkWrites(uint32_t line)> links) { tTakeBackLinks = std::move(links); }
+
 VAB_REGISTER(line_posting) {
   rt::registerFunction(
       "BIZATMOZG",
@@ -424,6 +430,7 @@ VAB_REGISTER(line_posting) {
         PickedOrders picked{util::varValue("aRendTet"), util::varValue("aRendRec"),
                             static_cast<int>(util::varValue("nCikkSzPos").numberOr(0))};
         p.picked = &picked;
+        if (p.direction < 0) p.takeBackLinks = tTakeBackLinks;
         KESZLETMOD(p);
         return Value();
       },

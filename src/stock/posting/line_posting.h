@@ -69,5 +69,7 @@ struct LinePosting {
 // lines whose stock posting did not happen (a line or stock record given up); the clerk is told
 // which, and pointed to the stock rebuild. The lines table stays selected on its record.
 std::vector<int> KESZLETMOD(const LinePosting& p);
+// The take-back links a caller of KESZLETMOD by name (with -1) gives it while set; empty: none.
+void setTakeBackLinks(std::function<LinkWrites(uint32_t line)> links);
 
 }  // namespace vab::stock
