@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/strings.h"
 #include "program/program_driver.h"
@@ -23,6 +24,30 @@ namespace vab::testing {
 namespace form_keys = gui::key;
 
 // The program itself, with these arguments; its exit status (-1: it did not run or end).
+// The text with every run of blanks one blank: pdftotext lays words out by their position.
+inline std::string squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  return out;
+}
+// Whether the text holds the part, blanks squeezed on both sides.
+inline bool hasSqueezed(const std::string& text, const std::string& part) {
+  return squeezed(text).find(squeezed(part)) != std::string::npos;
+}
+
+// The rows of a list, its cells trimmed and joined by "|".
+inline std::vector<std::string> rowsOf(gui::BrowseControl& g, int columns) {
+  gui::Browse& b = g.browse();
+  std::vector<std::string> out;
+  for (int r = 1; r <= b.filledRows(); ++r) {
+    std::string row;
+    for (int c = 1; c <= columns; ++c) row += (c > 1 ? "|" : "") + std::string(rt::alltrim(b.cellText(r, c)));
+    out.push_back(row);
+  }
+  return out;
+}
+
 inline int runVab(std::vector<std::string> args) {
   args.insert(args.begin(), std::string(VAB_BINARY_DIR) + "/vab");
   std::vector<char*> argv;

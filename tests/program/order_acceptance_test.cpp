@@ -52,17 +52,7 @@ rt::Date day(int m, int d) { return rt::Date::fromYmd(2025, m, d); }
   return nullptr;
 }
 
-// The rows of a list, its cells trimmed and joined by "|".
-std::vector<std::string> rowsOf(gui::BrowseControl& g, int columns) {
-  gui::Browse& b = g.browse();
-  std::vector<std::string> out;
-  for (int r = 1; r <= b.filledRows(); ++r) {
-    std::string row;
-    for (int c = 1; c <= columns; ++c) row += (c > 1 ? "|" : "") + std::string(rt::alltrim(b.cellText(r, c)));
-    out.push_back(row);
-  }
-  return out;
-}
+using testing::rowsOf;
 
 class OrderAcceptance : public testing::DeskTest {
  protected:

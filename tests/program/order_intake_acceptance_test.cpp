@@ -48,26 +48,10 @@ using testing::onTop;
 using testing::runVab;
 using testing::top;
 
-// The text with every run of blanks one blank: pdftotext lays words out by their position.
-std::string squeezed(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
-  return out;
-}
-bool has(const std::string& text, const std::string& part) { return squeezed(text).find(squeezed(part)) != std::string::npos; }
+using testing::squeezed;
+const auto has = testing::hasSqueezed;
 
-// The rows of a list, its cells trimmed and joined by "|".
-std::vector<std::string> rowsOf(gui::BrowseControl& g, int columns) {
-  gui::Browse& b = g.browse();
-  std::vector<std::string> out;
-  for (int r = 1; r <= b.filledRows(); ++r) {
-    std::string row;
-    for (int c = 1; c <= columns; ++c) row += (c > 1 ? "|" : "") + std::string(rt::alltrim(b.cellText(r, c)));
-    out.push_back(row);
-  }
-  return out;
-}
+using testing::rowsOf;
 
 // The fixture mail with CR LF line ends, as the mailbox keeps it.
 std::string fixtureMail() {
