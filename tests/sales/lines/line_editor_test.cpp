@@ -1172,14 +1172,18 @@ TEST_F(LineClosingTest, FourWorkstationsMixingWritersAndAReaderBesideThem) {
               const std::string v = stock::postTransferLines(Value::array(std::move(head)), Value("H"), {}, {}, Value(3), {}, area);
               table::workAreas().close(area);
               if (!v.empty()) {
-                c = 't';
-                (void)!::write(reports[1], &c, 1);
-                const std::string padded = v.substr(0, 15) + std::string(15 - std::min<size_t>(15, v.size()), ' ');
-                (void)!::write(reports[1], padded.data(), 15);
+                // One write of the mark and the voucher: stations share the pipe, and a write of
+                // up to PIPE_BUF bytes is never interleaved with another station's.
+                const std::string report = "t" + v.substr(0, 15) + std::string(15 - std::min<size_t>(15, v.size()), ' ');
+                (void)!::write(reports[1], report.data(), report.size());
                 continue;
               }
             }
           }
+          // A failed save names itself and what the clerk was told, so that a failure shows why.
+          if (c == 'f')
+            std::fprintf(stderr, "station %d save %d (kind %d) failed; last box: %s\n", i, j, kindOf(i, j),
+                         boxes.empty() ? "-" : boxes.back().c_str());
           (void)!::write(reports[1], &c, 1);
         }
         ::_exit(0);
