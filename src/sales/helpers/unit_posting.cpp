@@ -59,6 +59,17 @@ void takeBackLines(const TakeBack& t) {
   stock::KESZLETMOD(p);
 }
 
+void redeliverChangedLines(const Value& document, uint32_t firstRecord, const Value& orderNumber, const ChangeUnit* change) {
+  WriteUnit view;
+  std::function<stock::LinkWrites(uint32_t)> links;
+  if (change && change->journalFd >= 0) {
+    view = changeUnitLinks(*change);
+    // Negative: the take-back's lines are the records of its copy, 1 on.
+    links = [&view](uint32_t line) { return unitLinks(view, -static_cast<int>(line)); };
+  }
+  stock::redeliverLinkedLines(document, firstRecord, orderNumber, links);
+}
+
 void repairStoredLine(const Value& document, const StoredLinePosting& how) {
   table::WorkArea* l = table::workAreas().currentArea();
   if (!l || l->eof()) return;

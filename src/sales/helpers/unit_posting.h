@@ -36,6 +36,10 @@ struct TakeBack {
   const ChangeUnit* change = nullptr;
 };
 void takeBackLines(const TakeBack& t);
+// After a change's take-back and repost: the document's lines as they now stand in the current
+// lines table, from record `firstRecord` on, deliver the order lines they carry again, through the
+// change's journal when it holds one (each line by its record, apart from the take-back's lines).
+void redeliverChangedLines(const rt::Value& document, uint32_t firstRecord, const rt::Value& orderNumber, const ChangeUnit* change);
 
 // Posts the current line of the lines table (KESZLETMOD over that line alone).
 void postStoredLine(const rt::Value& document, const StoredLinePosting& how);

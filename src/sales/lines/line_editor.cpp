@@ -321,9 +321,14 @@ bool repairChange(const ChangeUnit& u) {
     const bool hid = hideDeleted;
     hideDeleted = false;
     const Value key = u.number.isString() ? Value(rt::padr(u.number.asString(), static_cast<size_t>(lw->fieldDef(1).len))) : u.number;
-    for (bool f = lw->seek(key, false); f && !lw->eof() && sameDocumentNumber(lw->fieldGet(1), u.number); lw->skip(1))
+    const bool found = lw->seek(key, false);
+    const uint32_t first = found ? lw->recNo() : 0;
+    for (bool f = found; f && !lw->eof() && sameDocumentNumber(lw->fieldGet(1), u.number); lw->skip(1))
       name(store > 0 ? lw->fieldGet(store) : site, lw->fieldGet(3));
     hideDeleted = hid;
+    // The lines as they stand deliver their order lines again where the change had not.
+    if (first > 0) redeliverChangedLines(u.number, first, at(u.extra, 2), &u);
+    areas.select(lw->number());
   }
   bool ok = true;
   for (const auto& [warehouse, article] : keys) ok = util::callIfExists("KESZLKULCSREG", {warehouse, article}).logicalOr(false) && ok;
@@ -389,6 +394,12 @@ bool LineEditor::changeWrites() {
   hideDeleted = hid;
   if (found) {
     const int first = static_cast<int>(lw->recNo());
+    // The kept lines' order deliveries, taken back with the lines as opened, come back first:
+    // lines picked now get theirs from the posting.
+    lw->goTo(static_cast<uint32_t>(first));
+    redeliverChangedLines(args_.nSzlSzam, static_cast<uint32_t>(first), cRendSzam, change.journalFd >= 0 ? &change : nullptr);
+    areas.select(la);
+    lw->goTo(static_cast<uint32_t>(first));
     util::callIfExists("KESZLETMOD", {args_.nSzlSzam, Value(1), Value(first), Value(), args_.nTelepKod, Value(), Value(),
                                       util::varValue("aTetTermSzam")});
     areas.select(la);

@@ -293,7 +293,10 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
           remake.emplace_back(Value(3), article), remake.emplace_back(Value(1), article);
         areas.select(lines);
       }
-      if (anyPicked) {
+      // A line that already carries its order link (a changed document's kept line) delivered it
+      // again before this posting: it takes no picked row.
+      const bool carriesLink = !linked && posRendtetsz > 0 && !rt::isEmpty(wa->fieldGet(posRendtetsz));
+      if (anyPicked && !carriesLink) {
         const double qty = num(*wa, wa->fieldPos("ELMENNY"));
         const Value& rows = p.picked->rows;
         for (size_t i = 1; i <= rows.asArray()->size(); ++i) {
@@ -397,6 +400,51 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
   return notPosted;
 }
 
+void redeliverLinkedLines(const Value& document, uint32_t firstRecord, const Value& orderNumber,
+                          const std::function<LinkWrites(uint32_t line)>& links) {
+  table::WorkAreas& areas = table::workAreas();
+  const int lines = areas.current();
+  table::WorkArea* wa = areas.currentArea();
+  if (!wa || firstRecord == 0) return;
+  const int posRendszm = wa->fieldPos("RENDSZM");
+  const int posRendtetsz = wa->fieldPos("RENDTETSZ");
+  if (posRendtetsz <= 0) return;
+  int orderLines = 0;
+  {
+    Value area;
+    const Value rendtet = rt::publics::get("rendtet");
+    if (TableDesc::isDescriptor(rendtet) && DBSELECT(rendtet, Value(false), Value(2), Value(), &area))
+      orderLines = static_cast<int>(area.numberOr(0));
+  }
+  areas.select(lines);
+  if (orderLines <= 0) return;
+  const uint32_t back = wa->recNo();
+  bool& hideDeleted = rt::currentTask().settings.deleted;
+  const bool hid = hideDeleted;
+  hideDeleted = false;
+  wa->goTo(firstRecord);
+  const bool linked = !wa->eof() && posRendszm > 0 && DATATOSTR(wa->fieldGet(posRendszm)).size() == 10;
+  for (; !wa->eof() && sameArticle(wa->fieldGet(1), document); wa->skip(1)) {
+    if (wa->deleted() || rt::isEmpty(wa->fieldGet(posRendtetsz))) continue;
+    const Value order = linked ? wa->fieldGet(posRendszm) : orderNumber;
+    if (rt::isEmpty(order)) continue;
+    const double qty = num(*wa, wa->fieldPos("ELMENNY"));
+    const uint32_t line = wa->recNo();
+    table::WorkArea* ol = areas.area(orderLines);
+    const Value key = rt::callFunction("IND_KIF", {order, wa->fieldGet(posRendtetsz)});
+    if (ol->seek(key, false)) {
+      const LinkWrites w = links ? links(line) : LinkWrites{};
+      addDelivered(orderLines, ol->recNo(), qty, links ? &w : nullptr);
+    }
+    areas.select(lines);
+    wa->goTo(line);
+  }
+  hideDeleted = hid;
+  areas.area(orderLines)->commit();
+  areas.select(lines);
+  wa->goTo(back);
+}
+
 namespace {
 thread_local std::function<LinkWrites(uint32_t)> tTakeBackLinks;
 }  // namespace
@@ -438,3 +486,4 @@ VAB_REGISTER(line_posting) {
 }
 
 }  // namespace vab::stock
+

@@ -72,4 +72,12 @@ std::vector<int> KESZLETMOD(const LinePosting& p);
 // The take-back links a caller of KESZLETMOD by name (with -1) gives it while set; empty: none.
 void setTakeBackLinks(std::function<LinkWrites(uint32_t line)> links);
 
+// After a change's take-back and repost: each line of the document in the current lines table,
+// from record `firstRecord` on, that carries its order link (the line's RENDTETSZ under the
+// document's order number, or a linked line's own order number) delivers its order line again by
+// its quantity, through `links` of its record (a change's journal: exactly once by the change and
+// its repair alike). The stock is not posted here. The lines table stays selected on its record.
+void redeliverLinkedLines(const rt::Value& document, uint32_t firstRecord, const rt::Value& orderNumber,
+                          const std::function<LinkWrites(uint32_t line)>& links);
+
 }  // namespace vab::stock

@@ -1516,6 +1516,114 @@ TEST_F(LineChangeKillTest, ChangeKilledAtEachWriteLeavesStockAndTotalsAsTheLines
   }
 }
 
+// A changed invoice whose lines delivered the lines of its customer order, killed before each
+// single write of the change, then the next start: each order line's delivered quantity is what
+// the invoice's stored lines deliver on it, whether the change ended whole or was taken back, and
+// an uninterrupted change leaves the changed quantities delivered.
+TEST_F(LineChangeKillTest, ChangeOfLinesDeliveringAnOrderKilledAtEachWrite) {
+  struct Case {
+    const char* name;
+    bool deleteSecond;
+    double first, second;  // delivered on order lines 1 and 2 once the change is whole
+  };
+  const Case cases[] = {{"line delivering order line 1 changed 5 to 7", false, 7, 3}, {"line delivering order line 2 deleted", true, 5, 0}};
+  const auto delivered = [this](int item) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));
+    table::WorkArea* o = table::workAreas().currentArea();
+    double s = 0;
+    for (o->goTop(); !o->eof(); o->skip(1))
+      if (!o->deleted() && o->fieldGet("RTTETSZ").numberOr(0) == item) s += o->fieldGet("RTSZME").numberOr(0);
+    return s;
+  };
+  const auto onLines = [this](const std::string& number, int item) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    double s = 0;
+    for (w->goTop(); !w->eof(); w->skip(1))
+      if (!w->deleted() && rt::rtrim(w->fieldGet(1).stringOr("")) == number && w->fieldGet("RENDTETSZ").numberOr(0) == item)
+        s += w->fieldGet("ELMENNY").numberOr(0);
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = "R" + std::to_string(&c - cases);
+    const char* const k = number.c_str();
+    table::workAreas().closeAll();
+    std::filesystem::remove_all(dir_ / "PRISTINE");
+    const int orderNo = 770 + static_cast<int>(&c - cases);
+    sources::order(1, orderNo, {{"A27", 10}, {"A18", 10}});
+    invoice(k, {{"RENDSZAM", Value(orderNo)}, {"SZFNETTO", Value(6500.0, 2)}, {"SZOSSZEG", Value(8255.0, 2)}});
+    add("szlatet", {{"SZAMLSZM", Value(number)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"ELMENNY", Value(5.0, 2)},
+                    {"ELEGYSAR", Value(1000.0, 2)}, {"SZTAFA", Value("27")}, {"STRAKTAR", Value(1)}, {"RENDSZM", Value(orderNo)}, {"RENDTETSZ", Value(1)}});
+    add("szlatet", {{"SZAMLSZM", Value(number)}, {"TETSZ", Value(2)}, {"CIKKSZAM", Value("A18")}, {"ELMENNY", Value(3.0, 2)},
+                    {"ELEGYSAR", Value(500.0, 2)}, {"SZTAFA", Value("27")}, {"STRAKTAR", Value(1)}, {"RENDSZM", Value(orderNo)}, {"RENDTETSZ", Value(2)}});
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea* lw = table::workAreas().currentArea();
+    ASSERT_TRUE(lw->seek(Value(rt::padr(number, 10)), false));
+    util::callIfExists("KESZLETMOD", {Value(number), Value(1), Value(static_cast<int>(lw->recNo())), Value(), Value(1)});
+    // The order lines as the invoice delivered them.
+    ASSERT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1)));
+    table::WorkArea* o = table::workAreas().currentArea();
+    for (o->goTop(); !o->eof(); o->skip(1))
+      if (o->fieldGet(1).numberOr(0) == orderNo) {
+        o->rlock();
+        o->fieldPut("RTSZME", Value(o->fieldGet("RTTETSZ").numberOr(0) == 1 ? 5.0 : 3.0, 2));
+        o->commit();
+        o->unlockAll();
+      }
+    const double before1 = delivered(1) - 5, before2 = delivered(2) - 3;  // earlier cases' orders
+    snapshot();
+    int killAt = 1, repaired = 0;
+    for (;; ++killAt) {
+      SCOPED_TRACE(killAt);
+      restoreSnapshot();
+      const pid_t child = ::fork();
+      if (child == 0) {
+        auto writes = std::make_shared<int>(0);
+        table::DbfFile::setWriteHook([writes, killAt] {
+          if (++*writes == killAt) ::kill(::getpid(), SIGKILL);
+        });
+        sales::work_files_detail::reset();
+        onHeader(k);
+        const bool deleteSecond = c.deleteSecond;
+        browse({leave([deleteSecond](table::WorkArea& w) {
+          if (!deleteSecond) {
+            fill(w, "A27", 7, 1000);
+            return;
+          }
+          w.skip(1);
+          w.dbrlock(w.recNo());
+          w.deleteRecord();
+          w.commit();
+          w.unlockAll();
+        })});
+        ::_exit(SZTETKARB(args(k, 2)) > 0 ? 0 : 1);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      const bool killed = WIFSIGNALED(status);
+      if (!killed) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+      sales::work_files_detail::reset();
+      table::workAreas().closeAll();
+      sales::totals_detail::forgetCaches();
+      repaired += sales::lines::SZTETBEFEJ();
+      EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+      EXPECT_EQ(delivered(1) - before1, onLines(number, 1));
+      EXPECT_EQ(delivered(2) - before2, onLines(number, 2));
+      EXPECT_EQ(stockOf("A27") + quantityOnLines("A27"), 10);
+      if (!killed) {
+        EXPECT_EQ(delivered(1) - before1, c.first);
+        EXPECT_EQ(delivered(2) - before2, c.second);
+      }
+      if (!killed || killAt > 400) break;
+    }
+    EXPECT_LE(killAt, 400);  // the sweep reached a run that was not killed
+    EXPECT_GT(repaired, 0);  // some kills fell inside the change
+  }
+}
+
 // A whole document cancelled from the header editor, killed before each single write of it,
 // then the next start on another process: the document is cancelled whole (its header and every
 // line deleted), another document's lines on the same article stay, the stock of every key is

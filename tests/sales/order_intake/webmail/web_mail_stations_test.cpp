@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/rt/registry.h"
 #include "sales/helpers/write_unit.h"
 #include "sales/order_intake/web_mail.h"
 #include "sales/order_intake/webmail/webmail_fixture.h"
@@ -54,6 +55,9 @@ class WebMailStations : public WebMailTest {
     const pid_t pid = ::fork();
     if (pid == 0) {
       int rc = 9;
+      // A lock held beyond the access layer's wait (a loaded machine) is asked about: the clerk
+      // retries, as at work, instead of a box nobody answers.
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
       try {
         table::workAreas().closeAll();
         if (waitFor(dir_ / "GO")) rc = RENDMFELDF1(mailRecord(mail), false, "MAILMENT", "MAILEGYEB", 1, Value()) ? 1 : 0;
@@ -115,6 +119,7 @@ TEST_F(WebMailStations, AStationKilledBeforeAnyWriteLeavesTheOrderWholeOrAbsent)
         if (++writes == stopAt) ::_exit(3);
       });
       int rc = 9;
+      rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("I"); });
       try {
         rc = RENDMFELDF1(mailRecord(mail), false, "MAILMENT", "MAILEGYEB", 1, Value()) ? 0 : 1;
       } catch (...) {
