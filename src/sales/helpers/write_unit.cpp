@@ -258,7 +258,8 @@ bool journalHolds(const std::string& headerTable, const Value& number) {
 // The header table's append lock, waited for with the usual question. False: given up.
 bool holdHeaderLock(table::WorkArea& w, const Value& descriptor) {
   while (!w.lockHeader()) {
-    const std::string a = rt::upper(DB_ERROR(descriptor, DBIO_APPEND));
+    // The lock's own question, which offers to try again (an append's error box offers nothing).
+    const std::string a = rt::upper(DB_ERROR(descriptor, DBIO_FLOCK));
     if (a.empty() || std::string("IYJ").find(a[0]) == std::string::npos) return false;
   }
   return true;

@@ -186,7 +186,8 @@ void giveBack(table::WorkArea& wa, const std::vector<MovementOp>& ops) {
 // The header lock of the movement table, waited for with the usual question.
 bool holdHeaderLock(table::WorkArea& w, const Value& forg) {
   while (!w.lockHeader()) {
-    const std::string a = rt::upper(DB_ERROR(forg, DBIO_APPEND));
+    // The lock's own question, which offers to try again (an append's error box offers nothing).
+    const std::string a = rt::upper(DB_ERROR(forg, DBIO_FLOCK));
     if (a.empty() || std::string("IYJ").find(a[0]) == std::string::npos) return false;
   }
   return true;

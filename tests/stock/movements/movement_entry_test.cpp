@@ -241,9 +241,40 @@ TEST_F(MovementEntry, AHeaderHeldElsewhereIsToldAndDrawsNoNumber) {
   EXPECT_TRUE(postings.empty());
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find("hiba lépett fel !"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("Megkíséreljem mégegyszer ?"), std::string::npos) << asked[0];
   EXPECT_TRUE(rows().empty());
   typing = {{3, movement(1, 1, 0, "A-100", 3, 100)}};
   EXPECT_TRUE(stock::FORG_KARB(Value(0), Value(1)));
+  EXPECT_EQ(rows(), (std::vector<Row>{{1, 1, 1, 0, "A-100", 3, 100, false}}));
+  EXPECT_DOUBLE_EQ(balance(1, "A-100").qty, 7);
+}
+
+// The clerk answers the held header's question with retry until the other workstation lets it
+// go: the save then goes on and stores the movement with the first number.
+TEST_F(MovementEntry, AHeaderHeldElsewhereIsWaitedForWhileTheClerkRetries) {
+  seed("raktar", {opening(1, "A-100", 10, 1000)});
+  rt::publics::set("lKulcsDbf", Value(false));
+  table::OpenSpec spec;
+  spec.file = (data_ / "FORG.DBF").string();
+  spec.alias = "FORGPEER";
+  const int peer = table::workAreas().use(spec, 0);
+  ASSERT_GT(peer, 0);
+  int asked = 0;
+  rt::registerFunction("MESSAGEBOX", [&](rt::Args) {
+    // The second time the other workstation has finished.
+    if (++asked == 2) table::workAreas().area(peer)->unlockHeader();
+    return Value("I");
+  });
+  inForm = [&] {
+    table::setIndexLockTries(50);
+    EXPECT_TRUE(table::workAreas().area(peer)->lockHeader());
+  };
+  typing = {{3, movement(1, 1, 0, "A-100", 3, 100)}};
+  EXPECT_TRUE(stock::FORG_KARB(Value(0), Value(1)));
+  inForm = nullptr;
+  table::setIndexLockTries(20000);  // the engine's default
+  table::workAreas().close(peer);
+  EXPECT_EQ(asked, 2);
   EXPECT_EQ(rows(), (std::vector<Row>{{1, 1, 1, 0, "A-100", 3, 100, false}}));
   EXPECT_DOUBLE_EQ(balance(1, "A-100").qty, 7);
 }
