@@ -113,7 +113,7 @@ TEST_F(ProformaForm, AddressPrintsOnThreeLinesAtMost) {
 
 TEST_F(ProformaForm, NotesWrapAtWordsAndEveryLinePrints) {
   const std::string notes =
-      "A szállítás a megrendelés visszaigazolását követő második héten esedékes, a fuvarozást a szállító intézi.\r\n"
+      "A szállítás a megrendelés visszaigazolását követő második héten esedékes, amelyet a szállító intéz.\r\n"
       "Második sor.";
   order(500, 5, notes);
   item({500, 1, "A27", 1, 10});
@@ -122,7 +122,7 @@ TEST_F(ProformaForm, NotesWrapAtWordsAndEveryLinePrints) {
   while (first < lines.size() && !sletterHas(lines[first], "A szállítás")) ++first;
   ASSERT_LT(first + 2, lines.size());
   EXPECT_EQ(lines[first], "    A szállítás a megrendelés visszaigazolását követő második héten esedékes,");
-  EXPECT_EQ(lines[first + 1], "    a fuvarozást a szállító intézi.");
+  EXPECT_EQ(lines[first + 1], "    amelyet a szállító intéz.");
   EXPECT_EQ(lines[first + 2], "    Második sor.");
   EXPECT_TRUE(lines[first - 1].empty());  // two rows below the words of the total
   EXPECT_TRUE(sletterHas(lines[first - 2], "Azaz "));

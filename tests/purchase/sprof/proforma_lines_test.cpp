@@ -178,7 +178,7 @@ TEST_F(ProformaLines, TheItemPastRowSixtyOpensANewPage) {
   while (last > 0 && !sletterHas(first[last - 1], "A27")) --last;
   ASSERT_GT(last, 1u);
   const size_t codeRow = last - 1;  // the last item's code row
-  EXPECT_TRUE(first[codeRow - 1].starts_with(" ")) << first[codeRow - 1];
+  EXPECT_TRUE(sletterHas(first[codeRow - 1], "Csavar")) << first[codeRow - 1];
   EXPECT_GT(codeRow, 60u) << pages[0];       // the next item had to go over
   EXPECT_LE(codeRow - 2, 60u) << pages[0];   // this one was begun at row 60 or before
   const std::vector<std::string> second = sletterLines(pages[1]);

@@ -22,16 +22,32 @@ class ProformaTest : public SletterTest {
  protected:
   void SetUp() override {
     SletterTest::SetUp();
+    lHunWas_ = rt::publics::get("lHun");
     rt::publics::set("lHun", Value(true));
     partner(5, "Vevő Kereskedelmi Kft.", "H", "Budapest|1111|Fő utca 1.");
     partner(6, "Kunde GmbH", "D", "Wien|Ring 3");
     seedTable("deviza", std::vector<Row>{{{"DEVKOD", Value("EUR")}, {"DEVNEV", Value("Euró")}}});
     table::workAreas().closeAll();
-    stand("ABLAKNYIT", [this](rt::Args a) {
-      if (a[2].isArray() && a[2].asArray()->size() >= 1) windows.push_back(a[2].asArray()->at(1).stringOr(""));
-      return Value();
+    // The currency window is noted and not opened; every other window is the real one.
+    const rt::FunctionInfo* open = rt::findFunction("ABLAKNYIT");
+    const rt::FunctionInfo* close = rt::findFunction("ABLAKZAR");
+    const rt::NativeFn realOpen = open ? open->fn : rt::NativeFn(), realClose = close ? close->fn : rt::NativeFn();
+    stand("ABLAKNYIT", [this, realOpen](rt::Args a) {
+      const std::string caption = a[2].isArray() && a[2].asArray()->size() >= 1 ? a[2].asArray()->at(1).stringOr("") : "";
+      if (caption == "Devizanem") {
+        windows.push_back(caption);
+        ++currencyWindows;
+        return Value();
+      }
+      return realOpen ? realOpen(a) : Value();
     });
-    stand("ABLAKZAR", [](rt::Args) { return Value(); });
+    stand("ABLAKZAR", [this, realClose](rt::Args a) {
+      if (currencyWindows > 0) {  // the top window is the currency one
+        --currencyWindows;
+        return Value();
+      }
+      return realClose ? realClose(a) : Value();
+    });
     stand("GETGEN", [](rt::Args) { return Value(); });
     stand("READMODALR", [this](rt::Args) {
       ++currencyAsked;
@@ -41,6 +57,11 @@ class ProformaTest : public SletterTest {
       rt::assignVar("cDev", Value(code));
       return Value(key);
     });
+  }
+
+  void TearDown() override {
+    rt::publics::set("lHun", lHunWas_);
+    SletterTest::TearDown();
   }
 
   void partner(int code, const std::string& name, const std::string& country, const std::string& address) {
@@ -83,6 +104,10 @@ class ProformaTest : public SletterTest {
   std::vector<std::string> windows;
   std::deque<std::pair<int, std::string>> currencyKeys;
   int currencyAsked = 0;
+  int currencyWindows = 0;
+
+ private:
+  Value lHunWas_;
 };
 
 // The column where `part` begins in `line` (characters), npos when it is not there.
