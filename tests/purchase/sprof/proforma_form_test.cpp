@@ -3,6 +3,8 @@
 // question and what a print given up leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "print/job/print_state.h"
@@ -45,7 +47,7 @@ TEST_F(ProformaForm, GermanAndHungarianHeaderBlocks) {
     EXPECT_EQ(columnOf(name, "Vevő Kereskedelmi Kft. (   5)"), 14u) << name;
     EXPECT_EQ(columnOf(sletterLine(lines, c.numberLabel), std::string(c.numberLabel) + "P       123"), c.column) << t;
     EXPECT_EQ(columnOf(sletterLine(lines, c.dateLabel), std::string(c.dateLabel) + "2025.03.10"), c.column) << t;
-    const std::string closing = sletterLine(lines, "Budapest,");
+    const std::string closing = *std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return sletterHas(l, "Budapest,"); });
     EXPECT_EQ(columnOf(closing, c.closing), 4u) << t;
     if (!c.german) {
       EXPECT_TRUE(sletterHas(closing, "2025. március 10.")) << closing;

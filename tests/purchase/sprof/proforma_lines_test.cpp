@@ -43,7 +43,7 @@ TEST_F(ProformaLines, AnItemRowAndItsCodeRow) {
   EXPECT_EQ(columnOf(first, "1000.00"), 48u + 5) << first;
   EXPECT_EQ(columnOf(first, "2000.00"), 48u + 12 + 3 + 5) << first;
   const size_t at = static_cast<size_t>(std::find(lines.begin(), lines.end(), first) - lines.begin());
-  EXPECT_EQ(lines.at(at + 1), "   A27             9999") << text;
+  EXPECT_EQ(lines.at(at + 1), "   A27             7318") << text;
 }
 
 TEST_F(ProformaLines, ZeroQuantitiesLeaveNoTrace) {
@@ -135,25 +135,37 @@ TEST_F(ProformaLines, TotalsAreTheSumOfThePrintedLines) {
   EXPECT_NE(BETUVEL(254.80), BETUVEL(255));
 }
 
-// A foreign partner: German captions, the Hungarian name where the articles have no German one,
-// the plain sum with two decimals, no VAT, the words in German with the currency.
+// A foreign partner: German captions, the German article name (none given: an empty one), the
+// plain sum with two decimals, no VAT, the words in German with the currency.
 TEST_F(ProformaLines, AForeignTotalIsThePlainSum) {
   ASSERT_TRUE(DBSELECT(rt::publics::get("meegys"), Value(false), Value(1)));
   table::WorkArea* units = table::workAreas().currentArea();
-  ASSERT_TRUE(units->seek(Value("DB")) && units->rlock());
+  units->goTop();
+  while (!units->eof() && units->fieldGet(1).stringOr("") != "DB ") units->skip(1);
+  ASSERT_TRUE(!units->eof() && units->rlock());
   units->fieldPut("NEVN", Value("Stück"));
   units->commit();
   units->unlockAll();
   table::workAreas().closeAll();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+  table::WorkArea* articles = table::workAreas().currentArea();
+  ASSERT_GT(articles->fieldPos("ANEVN"), 0);
+  ASSERT_TRUE(articles->seek(Value("A27")) && articles->rlock());
+  articles->fieldPut("ANEVN", Value("Schraube"));
+  articles->commit();
+  articles->unlockAll();
+  table::workAreas().closeAll();
   currencyKeys = {{3, "EUR"}};
   const std::vector<std::string> lines = linesOf(650, {{650, 1, "A27", 3, 10.25}, {650, 2, "A5", 1, 1.10}}, 6);
   EXPECT_TRUE(sletterHas(text, "Pos. Artikel Bezeichnung      ÁFA    Menge   Menge   Preis/Stk.  Rechn.Wert")) << text;
-  EXPECT_TRUE(sletterHas(text, "Csavar")) << text;
+  EXPECT_EQ(sletterLine(lines, "Schraube").substr(0, 11), " 1 Schraube") << text;
+  EXPECT_FALSE(sletterHas(text, "Csavar")) << text;
+  EXPECT_EQ(sletterLine(lines, " 2    ").substr(0, 30), " 2" + std::string(28, ' ')) << text;
   EXPECT_EQ(columnOf(sletterLine(lines, "Total :"), "31.85"), 63u + 7) << text;
   EXPECT_FALSE(sletterHas(text, "adóalap")) << text;
   EXPECT_FALSE(sletterHas(text, "forgalmi adó")) << text;
   EXPECT_EQ(sletterLine(lines, "Azaz "), "Azaz " + BETUVELD(31.85, Value("EUR"))) << text;
-  EXPECT_EQ(columnOf(sletterLine(lines, "Csavar"), "Stück"), 45u) << text;  // the unit's German name
+  EXPECT_EQ(columnOf(sletterLine(lines, "Schraube"), "Stück"), 45u) << text;  // the unit's German name
 }
 
 TEST_F(ProformaLines, AnEmptyCurrencyPrintsAsForints) {

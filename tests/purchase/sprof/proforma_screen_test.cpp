@@ -105,7 +105,7 @@ TEST_F(ProformaScreen, F4AndEnterPrintTheFormsToAPdf) {
   EXPECT_EQ(rt::alltrim(b->cellText(b->rowPos(), 1)), "900");  // opens on the newest order
   std::string help;
   for (const std::string& t : gui::test::texts(*window_)) help += t + "\n";
-  EXPECT_NE(help.find("Nyomtatás:Enter,Magyar:F4,Megnéz:F5"), std::string::npos) << help;
+  EXPECT_NE(help.find("Nyomtatás : Enter \n Magyar : F4 \n Megnéz : F5"), std::string::npos) << help;
 
   press(key::fn(4));
   press(key::Enter);
