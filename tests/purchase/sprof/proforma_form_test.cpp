@@ -5,7 +5,12 @@
 
 #include <algorithm>
 
+#include <map>
+#include <memory>
+
+#include "platform/print/print_job.h"
 #include "platform/rt/registry.h"
+#include "print/graphic/rprinter.h"
 #include "platform/rt/strings.h"
 #include "print/job/print_state.h"
 #include "sales/order_print/print_tables.h"
@@ -230,6 +235,53 @@ TEST_F(ProformaForm, ItemsComeFromTheOrderTablesWhateverTheTasksPairSays) {
   EXPECT_EQ(sales::order_print::printTables().header, "srendfej");
   EXPECT_EQ(sales::order_print::printTables().items, "srendtet");
   EXPECT_EQ(purchase::supplier_orders::supplierLetterTables().items, "srendtet");
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// On the graphic printer the title is drawn in a font twice the size, bold, with none of the
+// text printer's codes in it; the text around it keeps the page's font.
+TEST_F(ProformaForm, TheGraphicPrinterDrawsTheTitleDoubleSize) {
+  order(950, 5);
+  item({950, 1, "A27", 1, 10});
+  rt::publics::set("SMGrafic", Value(true));
+  rt::publics::set("SMPdf", Value(false));
+  PrinterProvider none;
+  none.names = [] { return std::vector<std::string>{}; };
+  none.defaultName = [] { return std::string(); };
+  none.open = [](const std::string&) { return std::unique_ptr<QPrinter>(); };
+  setPrinterProvider(none);
+  print::RecordedDocument doc;
+  stand("RPREVIEW", [&doc](rt::Args) {
+    if (auto p = currentRPrinter()) doc = p->document();
+    return Value(true);
+  });
+  form(950, false);
+  setPrinterProvider({});
+  rt::publics::set("SMGrafic", Value(false));
+
+  ASSERT_FALSE(doc.pages.empty());
+  print::PrintFont font;
+  std::map<std::string, print::PrintFont> fontOf;
+  for (const print::DrawCommand& c : doc.pages.front().commands) {
+    if (const auto* f = std::get_if<print::cmd::Font>(&c)) font = f->font;
+    if (const auto* t = std::get_if<print::cmd::Text>(&c)) {
+      const std::string s = t->text.toStdString();
+      EXPECT_EQ(s.find('\x1b'), std::string::npos) << s;
+      fontOf.emplace(std::string(rt::alltrim(s)), font);
+    }
+  }
+  ASSERT_TRUE(fontOf.count("Előszámla")) << fontOf.size();
+  ASSERT_TRUE(fontOf.count("Vevő :"));
+  const print::PrintFont title = fontOf["Előszámla"], plainText = fontOf["Vevő :"];
+  EXPECT_NEAR(title.pointSize, 2 * plainText.pointSize, 1.5) << title.spec() << " / " << plainText.spec();
+  EXPECT_NEAR(title.stretch, plainText.stretch, 10);
+  EXPECT_TRUE(title.bold);
+  EXPECT_FALSE(plainText.bold);
 }
 
 }  // namespace
