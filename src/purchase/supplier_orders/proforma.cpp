@@ -79,6 +79,8 @@ void title(double r, double c, const std::string& text) {
     p->setFontHeight(p->nFontMeretY * 2);
     say(r, c, text);
     ZTEGMENTINIT(Value(kFont));
+  } else {
+    say(r, c, text);
   }
   PRINTCODES(PR_V(6));
 }
