@@ -63,7 +63,8 @@ TEST_F(SupplierPageHead, FirstPageBlocksAndDetails) {
       {"Ügyintézőnk : Kiss Anna", 14, 4},
       {"Ügyintézőjük : Nagy Péter", 14, 49},
       {"Megrendelésünk száma : 11", 17, 10},
-      {"Kért száll.hat.idő : 2025.03.20", 17, 52},
+      // On a character printer the bold code before the number counts as two columns of its row.
+      {"Kért száll.hat.idő : 2025.03.20", 17, 50},
       {"Megrendelésünk kelte : 2025.03.05", 18, 10},
       {"Szállítási mód : Futár", 18, 52},
       {"Átvétel helye : Szentendre raktár", 19, 10},
@@ -174,12 +175,13 @@ TEST_F(SupplierPageHead, LongLinesPrintCondensed) {
       {"szallmod", "SZMNEV", std::string(25, 'z'), true},
       {"szallmod", "SZMNEV", std::string(24, 'z'), false},
   };
+  int modeCode = 3;
   for (const Case& c : cases) {
     if (std::string(c.table) == "tphely") {
       site(Row{{c.field, Value(c.text)}});
     } else {
-      seedTable("szallmod", std::vector<Row>{{{"SZMKOD", Value(3)}, {"SZMNEV", Value(c.text)}}});
-      header(11, "SSZALLMOD", Value(3));
+      seedTable("szallmod", std::vector<Row>{{{"SZMKOD", Value(modeCode)}, {"SZMNEV", Value(c.text)}}});
+      header(11, "SSZALLMOD", Value(modeCode++));
     }
     const std::string t = raw(11);
     const bool mode = std::string(c.table) == "szallmod";
@@ -201,9 +203,10 @@ TEST_F(SupplierPageHead, FaxPartOfThePhoneText) {
     const char* siteRow;  // right column of the site-phone row, "" for none
     const char* bankRow;  // right column of the bank row
   } cases[] = {
-      {"Tel: 26-300-400 FAX: 26-300-401", "FAX: 26-300-401", ""},
+      {"Tel: 26-300-400 FAX: 26-301", "FAX: 26-301", ""},
       {"Tel: 26-300-400 fax 401", "fax 401", ""},
       {"Tel: 26-300-400 Fax:401", "Fax:401", ""},
+      {"faX 26-300-401", "faX 26-300-401", ""},
       {"Tel: 26-300-400", "", "Tel: 26-300-400"},
   };
   for (const Case& c : cases) {
@@ -253,7 +256,7 @@ TEST_F(SupplierPageHead, OrderAndDeliveryDates) {
   std::vector<table::FieldDef> fields;
   for (const auto& t : db::Catalogue::builtin().tables())
     if (t.file == "SRENDFJA")
-      for (const auto& f : t.fields) fields.push_back({f.name, f.name == "SSZALLDAT" ? 'C' : f.type, f.name == "SSZALLDAT" ? 12 : f.width,
+      for (const auto& f : t.fields) fields.push_back({f.name, f.name == "SSZALLDAT" ? 'C' : f.type, f.name == "SSZALLDAT" ? 20 : f.width,
                                                        f.name == "SSZALLDAT" ? 0 : f.decimals});
   ASSERT_FALSE(fields.empty());
   fields.push_back({"SDEVIZA", 'C', 3, 0});

@@ -36,10 +36,12 @@ class SpageTest : public SletterTest {
                                            {{"SZMKOD", Value(2)}, {"SZMNEV", Value("Saját gépkocsi, hűtött raktérrel")}}});
     seedTable("fizmod", std::vector<Row>{{{"FIKOD", Value("A ")}, {"FINEV", Value("Átutalás")}, {"FINEVN", Value("Überweisung")},
                                           {"FINEVA", Value("Transfer")}}});
-    header(11, "SUGYINT", Value("Nagy Péter"));
-    header(11, "SSZALLMOD", Value(1));
-    header(11, "SPARITAS", Value("Szentendre raktár"));
-    header(11, "SFIZETMOD", Value("A "));
+    for (double order : {11, 13}) {
+      header(order, "SUGYINT", Value("Nagy Péter"));
+      header(order, "SSZALLMOD", Value(1));
+      header(order, "SPARITAS", Value("Szentendre raktár"));
+      header(order, "SFIZETMOD", Value("A "));
+    }
     table::workAreas().closeAll();
   }
   void TearDown() override {
