@@ -24,10 +24,10 @@ SupplierLetterTables& supplierLetterTables();
 // Points the current task's pair at the request (true) or order (false) tables.
 void useSupplierLetterTables(bool request);
 
-// The switch of compressed item rows of the supplier letters. It is this module's own (the
-// invoice printing has a switch of the same name for its lines, which reads another marker
-// file) and comes with the supplier-order print switches, which install it here; until then
-// the rows are not compressed.
+// The switch of compressed item rows of the supplier letters and their page head. It is this
+// module's own (the invoice printing has a switch of the same name for its lines, which reads
+// another marker file): the supplier print switches install it here at start-up
+// (compressedSupplierRows); with none installed the rows are not compressed.
 bool supplierRowsCompressed();
 // Installs the switch (an empty one: rows never compressed); the one installed before.
 std::function<bool()> setSupplierRowsCompressed(std::function<bool()> fn);
