@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/rt/numbers.h"
 #include "platform/table/python_reader.h"
 #include "purchase/supplies/forwarding.h"
 #include "stock/movements/movement_fixture.h"

@@ -214,14 +214,14 @@ TEST_F(SupplyLists, HeaderListByMode) {
   } cases[] = {{Value(2), "Szállító adatok módosítása", WMG("K") + "," + LMG(1), true, {"10", "11", "12", "13"}},
                {Value(3), "Szállító adatok törlése", WMG("K") + "," + LMG(2), false, {"10", "11", "12", "13"}},
                {Value(7), "Szállító adatok megjelenítése", WMG("K") + "," + LMG(3), false, {"10", "11", "12", "13"}},
-               {Value(), TableDesc(rt::publics::get("bszfej")).title(), WMG("Kn"), true, {"10", "11", "12", "13"}}};
+               {Value(), "Szállító adatok", WMG("Kn"), true, {"10", "11", "12", "13"}}};
   const bool hidden = rt::currentTask().settings.deleted;
   for (const auto& c : cases) {
     seen.clear();
     sup::BSZLST(c.mode);
     ASSERT_EQ(seen.size(), 1u);
     const Seen& s = seen[0];
-    if (!c.mode.isNil()) EXPECT_EQ(s.caption, c.caption);
+    EXPECT_EQ(s.caption, c.caption);
     EXPECT_EQ(s.help, c.help) << c.caption;
     EXPECT_EQ(s.start.isBlock(), c.startsAtEnd) << c.caption;
     EXPECT_TRUE(s.deletedShown);
@@ -290,7 +290,7 @@ class SupplyListScreen : public ConversionTest {
     ConversionTest::TearDown();
   }
   // Runs the call in a function thread; the browse it opens, once it reads keys.
-  gui::Browse* open(std::function<void()> fn, const std::string& title) {
+  gui::Browse* openList(std::function<void()> fn, const std::string& title) {
     thread_ = std::make_shared<THREAD_R>();
     const std::string dir = data_.string();
     thread_->start([dir, fn] {
@@ -324,7 +324,7 @@ TEST_F(SupplyListScreen, TheHeaderListOpensOnTheNewestAndEnterShowsIt) {
   std::vector<double> shown;
   const NamedStandIn form("BSZKARB", [&](rt::Args a) { return shown.push_back(a[1].numberOr(0)), Value(true); });
   rt::publics::set("KarbAkcio", Value::array({Value("felvitele"), Value("módosítása"), Value("törlése"), Value("megjelenítése")}));
-  gui::Browse* b = open([] { sup::BSZLST(Value(2)); }, "Szállító adatok módosítása");
+  gui::Browse* b = openList([] { sup::BSZLST(Value(2)); }, "Szállító adatok módosítása");
   ASSERT_TRUE(b);
   ASSERT_EQ(b->filledRows(), 2);
   EXPECT_EQ(rt::alltrim(b->cellText(b->rowPos(), 1)), "21") << "mode 2 starts on the newest";
@@ -337,7 +337,7 @@ TEST_F(SupplyListScreen, TheHeaderListOpensOnTheNewestAndEnterShowsIt) {
 }
 
 TEST_F(SupplyListScreen, AnArticlesSuppliesShowTheirValues) {
-  gui::Browse* b = open([] { sup::BSZFEJTET_LST(Value(0), Value("A1"), Value()); }, "beszállításai");
+  gui::Browse* b = openList([] { sup::BSZFEJTET_LST(Value(0), Value("A1"), Value()); }, "beszállításai");
   ASSERT_TRUE(b);
   ASSERT_EQ(b->filledRows(), 1);
   EXPECT_EQ(rt::alltrim(b->cellText(1, 1)), "20");

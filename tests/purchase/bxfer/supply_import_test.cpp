@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/rt/numbers.h"
 #include "purchase/supplies/forwarding.h"
 #include "purchase/supplies/supply_import.h"
 #include "stock/movements/movement_fixture.h"
