@@ -174,9 +174,9 @@ void FORGTOV(const Value& voucherArg) {
   putBack();
   if (written) {
     removeTable(target);
-    for (const char* ext : {".DBT", ".FPT"}) {
+    for (const char* ext : {".DBT", ".dbt", ".FPT", ".fpt"}) {
       const fs::path memo = fs::path(temp).replace_extension(ext);
-      if (fs::exists(memo, ec)) fs::rename(memo, fs::path(target).replace_extension(ext), ec);
+      if (fs::exists(memo, ec)) fs::rename(memo, fs::path(target).replace_extension(rt::upper(ext)), ec);
     }
     fs::rename(temp, target, ec);
     if (ec) written = false;

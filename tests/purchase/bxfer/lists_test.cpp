@@ -38,21 +38,22 @@ class SupplyLists : public ConversionTest {
   void SetUp() override {
     open("bxlist");
     seedTable("agtor", std::vector<Fields>{{{"ASZAM", Value("A1")}, {"ANEV", Value("Csavar")}}, {{"ASZAM", Value("B1")}, {"ANEV", Value("Anya")}}});
-    seedTable("partner", std::vector<Fields>{{{"PSZAM", Value(7)}, {"PNEV", Value("Alfa Kft.")}}, {{"PSZAM", Value(8)}, {"PNEV", Value("Béta Bt.")}}});
+    seedTable("partner", std::vector<Fields>{{{"PSZAM", Value(7)}, {"PRNEV", Value("Alfa Kft.")}}, {{"PSZAM", Value(8)}, {"PRNEV", Value("Béta Bt.")}}});
     seedTable("tphely", std::vector<Fields>{{{"TPSZAM", Value(2)}, {"TPNEV", Value("Raktár")}}});
     seedTable("bszfej", std::vector<Fields>{head(10, 1, "W-10", 5, 7, "HUF", 1), head(11, 2, "W-11", 20, 8, "EUR", 400),
                                             head(12, 1, "W-12", 28, 7, "HUF", 1)});
     appendRecord("bszfej", head(13, 1, "W-13", 9, 7, "HUF", 1), true);
-    seedTable("bsztet", std::vector<Fields>{item(10, 1, "A1", 0.5, 10, 10.06), item(11, 1, "A1", 2, 3, 1100), item(12, 1, "A1", 5, -100, 8),
-                                            item(12, 2, "B1", 1, 4, 4), item(11, 2, "B1", 3, 2, 700)});
+    seedTable("bsztet", std::vector<Fields>{item(10, 1, "A1", 0.5, 10, 10.06, 1), item(11, 1, "A1", 2, 3, 1100, 2),
+                                            item(12, 1, "A1", 5, -100, 8, 1), item(12, 2, "B1", 1, 4, 4, 1), item(11, 2, "B1", 3, 2, 700, 2)});
   }
   static Fields head(int id, int site, const char* waybill, int d, int supplier, const char* currency, double rate) {
     return {{"BTELEPKOD", Value(site)}, {"BSZLSZAM", Value(id)}, {"BSZLAZON", Value(waybill)}, {"BSZLDAT", Value(day(d))},
             {"BSZALLKOD", Value(supplier)}, {"BDEVIZA", Value(currency)}, {"BDEVSZORZ", Value::number(rate, 5)}};
   }
-  static Fields item(int id, int no, const char* art, double qty, double price, double settlement) {
+  // The item's storage place is the site a site's list selects it by.
+  static Fields item(int id, int no, const char* art, double qty, double price, double settlement, int store) {
     return {{"BSZLSZM", Value(id)}, {"BTETSZ", Value(no)}, {"BCIKKSZAM", Value(art)}, {"BEMENNY", Value::number(qty, 2)},
-            {"BEEGYSAR", Value::number(price, 2)}, {"BEELSZAR", Value::number(settlement, 2)}};
+            {"BEEGYSAR", Value::number(price, 2)}, {"BEELSZAR", Value::number(settlement, 2)}, {"BTRAKTAR", Value(store)}};
   }
 
   struct Seen {
@@ -164,16 +165,16 @@ TEST_F(SupplyLists, OneArticleRowsValuesAndTotals) {
 
 TEST_F(SupplyLists, EveryArticleOfASiteOrOfAll) {
   sup::BSZFEJTET_LST(Value(0), Value(""), Value());
-  sup::BSZFEJTET_LST(Value(1), Value(""), Value::array({Value(day(27)), Value(day(28))}));
+  sup::BSZFEJTET_LST(Value(2), Value(""), Value::array({Value(day(27)), Value(day(28))}));
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].which, "KODBROWSE");
   EXPECT_EQ(seen[0].rows.size(), 5u);
   EXPECT_EQ(seen[0].caption, TableDesc(rt::publics::get("bsztet")).title());
   ASSERT_TRUE(seen[0].sums.isArray());
   EXPECT_EQ(seen[0].sums.asArray()->size(), 4u) << "columns 4 to 7 summed";
-  // Site 1: supplies 10 and 12, every item, no date condition.
-  EXPECT_EQ(seen[1].rows, (std::vector<std::string>{"10/1", "12/1", "12/2"}));
-  EXPECT_EQ(seen[1].caption, "Raktár beszállításai") << "site 1's name from the site table";
+  // Site 2: both items stored there, no date condition.
+  EXPECT_EQ(seen[1].rows, (std::vector<std::string>{"11/1", "11/2"}));
+  EXPECT_EQ(seen[1].caption, "Raktár beszállításai");
 }
 
 TEST_F(SupplyLists, NoDataAndTheItemTitleLeftAlone) {
@@ -265,7 +266,7 @@ class SupplyListScreen : public ConversionTest {
   void SetUp() override {
     open("bxscr");
     seedTable("agtor", std::vector<Fields>{{{"ASZAM", Value("A1")}, {"ANEV", Value("Csavar")}}});
-    seedTable("partner", std::vector<Fields>{{{"PSZAM", Value(7)}, {"PNEV", Value("Alfa Kft.")}}});
+    seedTable("partner", std::vector<Fields>{{{"PSZAM", Value(7)}, {"PRNEV", Value("Alfa Kft.")}}});
     seedTable("bszfej", std::vector<Fields>{{{"BTELEPKOD", Value(1)}, {"BSZLSZAM", Value(20)}, {"BSZLAZON", Value("W-20")},
                                              {"BSZLDAT", Value(day(3))}, {"BSZALLKOD", Value(7)}, {"BDEVIZA", Value("HUF")},
                                              {"BDEVSZORZ", Value::number(1, 5)}},
