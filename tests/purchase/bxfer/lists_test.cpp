@@ -226,8 +226,7 @@ TEST_F(SupplyLists, HeaderListByMode) {
     EXPECT_EQ(s.help, c.help) << c.caption;
     EXPECT_EQ(s.start.isBlock(), c.startsAtEnd) << c.caption;
     EXPECT_TRUE(s.deletedShown);
-    EXPECT_EQ(s.columns.asArray()->size(), 9u + (table::workAreas().currentArea()->fieldPos("BRENDSZAM") > 0 ? 2 : 0) +
-                                               (table::workAreas().currentArea()->fieldPos("BPSZAMLA") > 0 ? 1 : 0));
+    EXPECT_EQ(s.columns.asArray()->size(), 12u) << "nine, and the order, contract and finance invoice numbers this table has";
     EXPECT_EQ(rt::currentTask().settings.deleted, hidden) << "deleted records hidden again";
     // The deleted header 13 in {1,2}, the others {3,4}.
     ASSERT_EQ(s.rowColours.size(), 4u);

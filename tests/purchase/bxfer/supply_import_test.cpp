@@ -230,6 +230,7 @@ TEST_F(SupplyImport, TwoStationsAtOnceTakeEachFileOnce) {
   const int files = 6;
   for (int i = 1; i <= files; ++i) voucherFile("240001" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DBF", {{"A-100", 1, 2}});
   const double a = balance(1, "A-100").qty;
+  rt::publics::set("lNetwork", Value(true));  // the tables shared, as between workstations
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
   table::workAreas().closeAll();
