@@ -121,7 +121,9 @@ TEST_F(SupplyImport, ARoundTripPostsOnceAndASecondRunIsRefused) {
     if (fs::exists(data_ / "TOVABB05" / (std::string("05000001") + ext)))
       fs::copy_file(data_ / "TOVABB05" / (std::string("05000001") + ext), folder() / (std::string("05000001") + ext));
   ASSERT_TRUE(fs::exists(folder() / "05000001.DBF"));
-  fs::copy_file(folder() / "05000001.DBF", dir_ / "kept.DBF");
+  // Kept, with its memo file, to be brought again.
+  fs::create_directories(dir_ / "kept");
+  for (const auto& e : fs::directory_iterator(folder())) fs::copy_file(e.path(), dir_ / "kept" / e.path().filename());
   supplierCode("123");
   const double a = balance(1, "A-100").qty, b = balance(1, "B-200").qty;
 
@@ -153,7 +155,7 @@ TEST_F(SupplyImport, ARoundTripPostsOnceAndASecondRunIsRefused) {
   EXPECT_FALSE(fs::exists(folder() / "SZALLKOD.TXT")) << "the batch is done";
 
   // The same file again: refused, naming the supply; nothing posted, the file stays.
-  fs::copy_file(dir_ / "kept.DBF", folder() / "05000001.DBF");
+  for (const auto& e : fs::directory_iterator(dir_ / "kept")) fs::copy_file(e.path(), folder() / e.path().filename());
   supplierCode("123");
   boxes.clear();
   sup::BSZDBFFELD();
@@ -231,6 +233,8 @@ TEST_F(SupplyImport, TwoStationsAtOnceTakeEachFileOnce) {
   for (int i = 1; i <= files; ++i) voucherFile("240001" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DBF", {{"A-100", 1, 2}});
   const double a = balance(1, "A-100").qty;
   rt::publics::set("lNetwork", Value(true));  // the tables shared, as between workstations
+  // Their indexes made once, as an installation has them, before the stations start.
+  for (const char* t : {"bszfej", "bsztet", "agtor", "partner", "raktar", "forg"}) ASSERT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1)));
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
   table::workAreas().closeAll();
