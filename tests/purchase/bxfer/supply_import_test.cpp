@@ -14,6 +14,7 @@
 #include "purchase/supplies/forwarding.h"
 #include "purchase/supplies/supply_import.h"
 #include "stock/movements/movement_fixture.h"
+#include "stock/movements/movement_import.h"
 
 namespace vab::testing {
 namespace {
@@ -103,6 +104,18 @@ TEST_F(SupplyImport, TheSupplierCodeSentAlong) {
     if (c.inData) supplierCode(c.inData, false);
     EXPECT_EQ(sup::forwardedSupplier(), c.code) << (c.inFolder ? c.inFolder : "-") << " / " << (c.inData ? c.inData : "-");
   }
+}
+
+// One rule for every import of the folder: voucher files of every year, oldest first; not the
+// article file, a name without a leading digit, a file half-written beside its target, a link.
+TEST_F(SupplyImport, TheFilesThatWait) {
+  for (const char* n : {"24000001.DBF", "99000005.dbf", "05000002.DBF", "19000003.DBF", "K_AGTOR.DBF", "XX000001.DBF", "~12_24000009.DBF",
+                        "24000004.TXT"})
+    std::ofstream(folder() / n) << "x";
+  fs::create_symlink(folder() / "24000001.DBF", folder() / "24000008.DBF");
+  fs::create_directory(folder() / "24000007.DBF");
+  EXPECT_EQ(stock::waitingFiles(folder().string()),
+            (std::vector<std::string>{"99000005.dbf", "05000002.DBF", "19000003.DBF", "24000001.DBF"}));
 }
 
 TEST_F(SupplyImport, ARoundTripPostsOnceAndASecondRunIsRefused) {
