@@ -3,6 +3,7 @@
 // the same file is refused and posts nothing; a file that cannot be taken in (damaged, not a
 // voucher, an unknown article, no lines, no supplier) stays in TOVABBIT, named; the supplier
 // code sent along; two workstations importing at once take each file once.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,11 @@
 #include <map>
 
 #include "platform/rt/numbers.h"
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
 #include "purchase/supplies/forwarding.h"
 #include "purchase/supplies/supply_import.h"
+#include "purchase/supplies/supply_store.h"
 #include "stock/movements/movement_fixture.h"
 #include "stock/movements/movement_import.h"
 
@@ -279,6 +283,72 @@ TEST_F(SupplyImport, TwoStationsAtOnceTakeEachFileOnce) {
   EXPECT_EQ(rows("bsztet").size(), static_cast<size_t>(files));
   EXPECT_DOUBLE_EQ(balance(1, "A-100").qty, a + files);
   EXPECT_TRUE(sup::BSZFELD("24000101.DBF", false) == sup::FileTaken::Gone);
+}
+
+// A station killed before any write of an import, then the broken supplies finished and the
+// import run again: the file ends as one supply, its stock posted once.
+TEST_F(SupplyImport, KilledBeforeEachWriteTheFileIsPostedOnce) {
+  supplierCode("123");
+  voucherFile("24000021.DBF", {{"A-100", 2, 5}, {"B-200", 1, 3}});
+  const double a = balance(1, "A-100").qty, b = balance(1, "B-200").qty;
+  for (const char* t : {"bszfej", "bsztet", "agtor", "partner", "raktar"}) ASSERT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1)));
+  table::workAreas().closeAll();
+  const fs::path keep = dir_ / "PRISTINE";
+  fs::remove_all(keep);
+  fs::copy(data_, keep, fs::copy_options::recursive);
+  const auto restore = [&] {
+    table::workAreas().closeAll();
+    fs::remove_all(data_);
+    fs::copy(keep, data_, fs::copy_options::recursive);
+  };
+  // The child's writes counted; killed before the `killAt`-th: -1, else how many it made.
+  const auto child = [&](int killAt) {
+    table::workAreas().closeAll();
+    int report[2];
+    EXPECT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      auto writes = std::make_shared<int>(0);
+      const auto count = [writes, killAt] {
+        if (++*writes == killAt) ::raise(SIGKILL);
+      };
+      table::DbfFile::setWriteHook(count);
+      table::IndexFile::setWriteHook(count);
+      const bool ok = sup::BSZFELD("24000021.DBF", true) == sup::FileTaken::Stored;
+      table::workAreas().closeAll();
+      const int n = *writes;
+      (void)!::write(report[1], &n, sizeof n);
+      ::_exit(ok ? 0 : 3);
+    }
+    ::close(report[1]);
+    int n = -1;
+    const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return told ? n : 0;
+  };
+  const int writes = child(0);
+  ASSERT_GT(writes, 3);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
+    restore();
+    ASSERT_EQ(child(n), -1);
+    sup::finishBrokenSupplies();
+    table::workAreas().closeAll();
+    boxes.clear();
+    const sup::FileTaken again = sup::BSZFELD("24000021.DBF", true);
+    EXPECT_EQ(rows("bszfej").size(), 1u);
+    EXPECT_EQ(rows("bsztet").size(), 2u);
+    EXPECT_DOUBLE_EQ(balance(1, "A-100").qty, a + 2);
+    EXPECT_DOUBLE_EQ(balance(1, "B-200").qty, b + 1);
+    // Finished from its journal: the file is refused as taken in and stays; absent: taken now;
+    // killed after the file was erased: nothing waits.
+    if (again == sup::FileTaken::Stays) EXPECT_TRUE(saidAbout("már feldolgozásra került")) << (boxes.empty() ? "" : boxes.back());
+    else EXPECT_TRUE(again == sup::FileTaken::Stored || again == sup::FileTaken::Gone);
+  }
 }
 
 TEST_F(SupplyImport, WithoutTheReceivingCopyTheFolderIsTaken) {
