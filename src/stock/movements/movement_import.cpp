@@ -188,7 +188,8 @@ std::vector<std::string> waitingFiles(const std::string& folder) {
   for (const auto& e : fs::directory_iterator(folder, ec)) {
     const std::string n = e.path().filename().string();
     const std::string u = rt::upper(n);
-    if (!e.is_regular_file() || !u.ends_with(".DBF") || u == "K_AGTOR.DBF" || !std::isdigit(static_cast<unsigned char>(n[0]))) continue;
+    // A link planted in the folder would bring in, and then erase, a file from elsewhere.
+    if (e.is_symlink() || !e.is_regular_file() || !u.ends_with(".DBF") || u == "K_AGTOR.DBF" || !std::isdigit(static_cast<unsigned char>(n[0]))) continue;
     names.push_back(n);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -19,7 +19,8 @@ enum class FileImport { Posted, AlreadyPosted, Unopenable, Failed };
 FileImport FORGFELD(const std::string& file, int* skipped = nullptr);
 
 // The waiting voucher files of a folder, oldest year first (a name begins with the two last
-// digits of its year; 90-99 are of the 1900s).
+// digits of its year; 90-99 are of the 1900s): every ".DBF" whose name begins with a digit, the
+// article file K_AGTOR.DBF and links left out. The one rule of every import of the folder.
 std::vector<std::string> waitingFiles(const std::string& folder);
 
 }  // namespace vab::stock
