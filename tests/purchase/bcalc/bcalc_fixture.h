@@ -39,10 +39,11 @@ class BcalcTest : public SalesTest {
     firm("TESZT KFT");
     rt::publics::set("nTphKod", 1);
     rt::publics::set("lFemir", false);
-    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
-      boxes.push_back(a[3].stringOr(""));
-      return rt::Value(answer);
-    });
+    for (const char* box : {"MESSAGEBOX", "RMESSAGEBOX"})
+      rt::registerFunction(box, [this](rt::Args a) {
+        boxes.push_back(a[3].stringOr(""));
+        return rt::Value(answer);
+      });
     seedTable("agtor", std::vector<Row>{
                            {{"ASZAM", rt::Value("A27")}, {"ANEV", rt::Value("  Csavar")}, {"AMEE", rt::Value("db")},
                             {"AAFA", rt::Value("27")}, {"AELSZAR", rt::Value::number(120, 2)}, {"AUBESZAR", rt::Value::number(90, 2)}},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
@@ -99,6 +100,36 @@ TEST_F(BcalcItemValues, TheRunningTotalsHoldTheChangeOfTheLineOnly) {
     EXPECT_EQ(two(te(s.mode, 1, "SB")), two(s.sb));
   }
   EXPECT_EQ(ps::TESZAM(Value(0)).logicalOr(false), true);
+}
+
+// What one entry took up is its own: an entry in another window takes up its own line and
+// leaves this one's base alone.
+TEST_F(BcalcItemValues, EachTaskKeepsItsOwnLine) {
+  header(1);
+  item(1, 1, "A27", 2, 100);
+  ps::TESZAM(Value(0));
+  onItems(1);
+  form(1, "A27", 2, 100);
+  EXPECT_EQ(two(te(1, 1, "SN")), "200.00");
+  double other = -1;
+  auto t = gui::test::startThread([&other] {
+    rt::PrivateScope sc;
+    sc.declare("aGet", Value::array(std::vector<Value>(30)));
+    auto& g = rt::varRef("aGet")->asArray()->items;
+    g[1] = Value(5);
+    g[2] = Value("A27");
+    g[3] = Value(1.0, 2);
+    g[4] = Value(10.0, 2);
+    ps::TESZAM(Value(0));
+    EXPECT_TRUE(DBSELECT(rt::publics::get("bsztet"), Value(false), Value(1)));
+    // Taken up at 10: its running total is the stored 200 and no change.
+    other = ps::TESZAM(Value(1), Value::number(1), Value("SN"), Value(0)).numberOr(-1);
+  });
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_EQ(two(other), "200.00");
+  onItems(1);
+  form(1, "A27", 3, 100);
+  EXPECT_EQ(two(te(1, 1, "SN")), "300.00");
 }
 
 // A euro supply at 400: the line in euro (2 decimals), its forint value, the unit price in

@@ -32,6 +32,7 @@ class BcalcCorrection : public BcalcTest {
   void SetUp() override {
     start();
     if (const rt::FunctionInfo* f = rt::findFunction("TETBROWSE")) realBrowse = *f;
+    if (const rt::FunctionInfo* f = rt::findFunction("WMG")) realKeyHelp = *f;
     rt::registerFunction("WMG", [](rt::Args a) { return Value("[" + a[1].stringOr("") + "]"); });
     rt::registerFunction("TETBROWSE", [this](rt::Args a) {
       Seen s;
@@ -68,7 +69,7 @@ class BcalcCorrection : public BcalcTest {
 
   std::vector<Seen> seen;
   std::vector<Value> results;
-  rt::FunctionInfo realBrowse;
+  rt::FunctionInfo realBrowse, realKeyHelp;
   uint32_t first = 0;
 };
 
@@ -158,8 +159,44 @@ TEST_F(BcalcCorrection, TheWindowUnderTheHeaderForm) {
   EXPECT_EQ(rows(seen[1]), 7 * 100 + 28);
 }
 
-// Through the real browse in a function thread: Enter opens the line form of the first item,
-// whose input a stand-in plays (it tries the quantity too); only the unit price is stored, and
+// The line form's write, as the line editor makes it when the user accepts the line, through
+// the field table the correction gives it: the unit price is stored; the quantity, the article,
+// the stock, the articles and the supplier orders keep what the supply posted.
+TEST_F(BcalcCorrection, ACorrectedPriceIsStoredAndNothingIsPostedAgain) {
+  euroSupply();
+  seedTable("raktar", std::vector<Row>{{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A27")}, {"RNOVEKM", Value(3.0, 3)}}});
+  appendRecord("srendtet", Row{{"STRENDSZAM", Value::number(500)}, {"STTETSZ", Value(1)}, {"STCIKKSZAM", Value("A27")},
+                               {"STMENNY", Value(10.0, 2)}});
+  DB_CLOSEALL();
+  const std::string stock = bytesOf("RAKTAR.DBF"), articles = bytesOf("AGTOR.DBF"), orders = bytesOf("SRENDTET.DBF");
+  rt::registerFunction("TETBROWSE", [](rt::Args a) {
+    table::WorkArea* w = table::workAreas().currentArea();
+    rt::PrivateScope sc;
+    std::vector<Value> values;
+    for (int n = 1; n <= w->fieldCount(); ++n) values.push_back(w->fieldGet(n));
+    values.resize(values.size() + 25);
+    sc.declare("aGet", Value::array(std::move(values)));
+    rt::varRef("aGet")->asArray()->items[4] = Value(7.25, 2);
+    EXPECT_TRUE(DB_IO(a[1], DBIO_RLOCK));
+    rt::callFunction("AGETFELD", {var("TBFldVez"), Value(2)});
+    DB_IO(a[1], DBIO_COMMIT);
+    DB_IO(a[1], DBIO_UNLOCK);
+    return Value();
+  });
+  EXPECT_EQ(ps::BSZTETMOD(Value::number(5)), static_cast<int>(first));
+  DB_CLOSEALL();
+  table::WorkArea* items = onItems(5, first);
+  EXPECT_EQ(two(items->fieldGet("BEEGYSAR").numberOr(-1)), "7.25");
+  EXPECT_EQ(two(items->fieldGet("BEMENNY").numberOr(-1)), "3.00");
+  EXPECT_EQ(std::string(rt::rtrim(items->fieldGet("BCIKKSZAM").stringOr(""))), "A27");
+  DB_CLOSEALL();
+  EXPECT_EQ(bytesOf("RAKTAR.DBF"), stock);
+  EXPECT_EQ(bytesOf("AGTOR.DBF"), articles);
+  EXPECT_EQ(bytesOf("SRENDTET.DBF"), orders);
+}
+
+// Through the real browse in a function thread: the change button opens the line form of the
+// first item, whose input a stand-in plays; only the unit price is stored, and
 // the stock, the articles and the supplier orders stay byte for byte as they were.
 TEST_F(BcalcCorrection, TheRealBrowseStoresTheUnitPriceOnly) {
   euroSupply();
@@ -169,6 +206,7 @@ TEST_F(BcalcCorrection, TheRealBrowseStoresTheUnitPriceOnly) {
   DB_CLOSEALL();
   const std::string stock = bytesOf("RAKTAR.DBF"), articles = bytesOf("AGTOR.DBF"), orders = bytesOf("SRENDTET.DBF");
   rt::registerFunction(realBrowse);
+  rt::registerFunction(realKeyHelp);
   rt::registerFunction("RMAXROW", [](rt::Args) { return Value(30); });
   rt::registerFunction("APPDESKTOPY", [](rt::Args) { return Value(800); });
   rt::registerFunction("ABLAKNYIT", [](rt::Args a) {
@@ -191,7 +229,8 @@ TEST_F(BcalcCorrection, TheRealBrowseStoresTheUnitPriceOnly) {
   auto w = gui::test::waitWindow(*t, "tételei");
   ASSERT_TRUE(w);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }));
-  gui::test::sendKey(*t, gui::key::Enter);
+  // The change button of the key help.
+  ASSERT_TRUE(gui::test::answer(*t, "M"));
   ASSERT_TRUE(gui::test::pumpUntil([&] { return forms > 0 && gui::test::readsInput(*t->task()); }));
   gui::test::sendKey(*t, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*t));
