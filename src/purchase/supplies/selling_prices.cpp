@@ -81,7 +81,10 @@ bool yesAnswer(const Value& answer) {
 void BELADAR_S1(const Value& areaArg, const Value& purchasePrice, const Value& marginPos, const Value& code) {
   VAB_PROC("BELADAR_S1");
   auto& areas = table::workAreas();
+  // The article table's work area: its number, its alias or its descriptor.
   int areaNo = static_cast<int>(num(areaArg));
+  if (TableDesc::isDescriptor(areaArg)) areaNo = areas.areaOf(TableDesc(areaArg).alias());
+  else if (areaArg.isString() && given(areaArg)) areaNo = areas.areaOf(areaArg.asString());
   if (areaNo == 0) {
     Value save, got;
     if (!DBSET(rt::publics::get("agtor"), save, Value(1), &got)) {

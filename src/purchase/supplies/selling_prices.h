@@ -7,8 +7,9 @@
 
 namespace vab::purchase::supplies {
 
-// BELADAR_S1(area, purchase price, position of AHASZON1, article): the article in `area` (its
-// record lock held by the caller), or, with no area, the article `code` found and locked here.
+// BELADAR_S1(area, purchase price, position of AHASZON1, article): the article in `area` (a
+// work-area number, alias or descriptor; its record lock held by the caller), or, with no area,
+// the article `code` found and locked here.
 // Price I (and II to IV) from the purchase price and the margins, rounded to AKEREKIT decimals;
 // the purchase price becomes the settlement price. A lower price I is asked about first, showing
 // the old and new settlement and selling prices; "N" keeps all of them. Nothing changes without

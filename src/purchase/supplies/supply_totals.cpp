@@ -122,7 +122,7 @@ VAB_REGISTER(purchase_supply_totals) {
   using rt::Args;
   rt::registerFunction("BBSZLAOSSZ", [](Args a) { return BBSZLAOSSZ(a[1], a[2]).asArray(); }, 1, 2);
   rt::registerFunction("BTETSUMSTR", [](Args a) { return Value(BTETSUMSTR(a[1], a[2], a[3])); }, 1, 3);
-  rt::registerFunction("OSSZELL", [](Args a) { return Value(OSSZELL(a[1])); }, 0, 1);
+  // OSSZELL is the invoice lines' registered name; the item entry calls this one directly.
 }
 
 }  // namespace vab::purchase::supplies

@@ -23,7 +23,8 @@ SupplyTotals BBSZLAOSSZ(const rt::Value& number, const rt::Value& nJel = {});
 // it for the other footers of the same refresh), 2 the VAT or, with a multiplier, the net in
 // forints, 3 the gross, any other kind the value at settlement price.
 std::string BTETSUMSTR(const rt::Value& kind, const rt::Value& multiplier, const rt::Value& column);
-// True when the net total of the current record's supply has the wrong sign: a credit note must
+// OSSZELL of the supply item entry, this module's own (the registered name is the invoice
+// lines' check): true when the net total of the current record's supply has the wrong sign: a credit note must
 // be negative; an ordinary supply must not be negative, nor below 0.1 under exact settlement
 // prices.
 bool OSSZELL(const rt::Value& nJel);

@@ -80,16 +80,17 @@ TEST_F(BcalcPrices, SellingPricesFromTheMargins) {
     std::vector<double> margins;
     double rounding, price1, purchase;
     const char* answer;
-    bool byArea;
+    int byArea;  // 0: by the article code, 1: the caller's work-area number, 2: its descriptor
     const char* prices;
     bool asked;
   } cases[] = {
-      {"higher price I", {25, 40, 0, 10}, 0, 1200, 1000, "N", false, "1250.00 1400.00 0.00 1100.00 / 1000.00", false},
-      {"the caller's area", {25, 40, 0, 10}, 0, 1200, 1000, "N", true, "1250.00 1400.00 0.00 1100.00 / 1000.00", false},
-      {"lower, refused", {25, 40, 0, 10}, 0, 1300, 1000, "N", false, "1300.00 1.00 1.00 1.00 / 800.00", true},
-      {"lower, accepted", {25, 40, 0, 10}, 0, 1300, 1000, "I", false, "1250.00 1400.00 0.00 1100.00 / 1000.00", true},
-      {"no margin I", {0, 40, 30, 10}, 0, 1, 1000, "I", false, "1.00 1.00 1.00 1.00 / 800.00", false},
-      {"two decimals", {12.5, 0, 0, 0}, 2, 1000, 999.99, "N", false, "1124.99 0.00 0.00 0.00 / 999.99", false},
+      {"higher price I", {25, 40, 0, 10}, 0, 1200, 1000, "N", 0, "1250.00 1400.00 0.00 1100.00 / 1000.00", false},
+      {"the caller's area", {25, 40, 0, 10}, 0, 1200, 1000, "N", 1, "1250.00 1400.00 0.00 1100.00 / 1000.00", false},
+      {"the caller's table", {25, 40, 0, 10}, 0, 1300, 1000, "I", 2, "1250.00 1400.00 0.00 1100.00 / 1000.00", true},
+      {"lower, refused", {25, 40, 0, 10}, 0, 1300, 1000, "N", 0, "1300.00 1.00 1.00 1.00 / 800.00", true},
+      {"lower, accepted", {25, 40, 0, 10}, 0, 1300, 1000, "I", 0, "1250.00 1400.00 0.00 1100.00 / 1000.00", true},
+      {"no margin I", {0, 40, 30, 10}, 0, 1, 1000, "I", 0, "1.00 1.00 1.00 1.00 / 800.00", false},
+      {"two decimals", {12.5, 0, 0, 0}, 2, 1000, 999.99, "N", 0, "1124.99 0.00 0.00 0.00 / 999.99", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,7 +102,8 @@ TEST_F(BcalcPrices, SellingPricesFromTheMargins) {
       table::WorkArea* w = table::workAreas().currentArea();
       ASSERT_TRUE(w->seek(Value("A27"), false));
       ASSERT_TRUE(w->dbrlock(w->recNo()));
-      ps::BELADAR_S1(Value(w->number()), Value::number(c.purchase), Value(pos));
+      const Value area = c.byArea == 1 ? Value(w->number()) : rt::publics::get("agtor");
+      ps::BELADAR_S1(area, Value::number(c.purchase), Value(pos));
       // The lock stays the caller's.
       EXPECT_TRUE(w->isLocked(w->recNo()));
       w->commit();
