@@ -119,13 +119,14 @@ int BSZTETMOD(const Value& number, const Value& rowOffset) {
   auto giveBack = [&] {
     areas.select(nTet);
     items->clearRelations();
+    DBREST(save);
+    // After the work areas: the saved state of the caller's area was taken with the article
+    // table already in its own order.
     if (articleWasOpen > 0)
       if (table::WorkArea* a = areas.area(articleWasOpen)) {
         a->setOrder(articleOrder);
         a->goTo(articleRec);
       }
-    areas.select(nTet);
-    DBREST(save);
   };
 
   rt::PrivateScope scope;

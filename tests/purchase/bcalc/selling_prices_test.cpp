@@ -116,14 +116,15 @@ TEST_F(BcalcPrices, SellingPricesFromTheMargins) {
   }
 }
 
-// The question: the article name without its leading blanks, the old settlement and selling
-// price, the new ones, and the question itself.
+// The question: the article name without its leading blanks (the field's trailing ones stay
+// inside the text), the old settlement and selling price, the new ones, and the question.
 TEST_F(BcalcPrices, TheQuestionShowsBothPrices) {
   article({25, 0, 0, 0}, 0, 1300);
   ps::BELADAR_S1(Value(), Value::number(1000), Value(marginPos()), Value("A27"));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0],
-            "Csavar|Régi ár : besz.:      800.00 elad.:     1300.00|Új   ár : besz.:     1000.00 elad.:     1250.00"
+            "Csavar" + std::string(32, ' ') +
+            "|Régi ár : besz.:      800.00 elad.:     1300.00|Új   ár : besz.:     1000.00 elad.:     1250.00"
             "|Kívánja módósítai ?");
 }
 
