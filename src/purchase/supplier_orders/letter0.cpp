@@ -11,6 +11,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/job/job.h"

@@ -137,7 +137,7 @@ void addToLetterRate(std::vector<LetterVatRate>& rates, double rate, double valu
 double letterRateVat(double base, double rate) { return rt::roundHalfAway(rt::money::percentOf(base, rate), 0); }
 
 bool SRENDBELF() {
-  const table::WorkArea* h = table::workAreas().currentArea();
+  table::WorkArea* h = table::workAreas().currentArea();
   if (!h) return true;
   const int pos = h->fieldPos("SDEVIZA");
   if (pos <= 0) return true;
@@ -218,7 +218,7 @@ void SRNYOMH0(const Value& number, const Value& hungarian, const Value& request,
     if (noko) {
       say(row(), col() + 1, trimmed(code));
       if (rt::utf8Length(name) > 41) {
-        const Value exact = graphic ? PRSETEXACT(Value(false)) : Value();
+        if (graphic) PRSETEXACT(Value(false));
         sales::sayBetween(row(), col() + 1, name, 3, 4);
         if (graphic) {
           PRSETEXACT(Value(true));
