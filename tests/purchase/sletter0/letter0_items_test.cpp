@@ -64,12 +64,15 @@ TEST_F(SupplierLetter0Items, ALongTableContinuesUnderARepeatedHeading) {
 TEST_F(SupplierLetter0Items, GraphicPagesAreCounted) {
   for (int i = 1; i <= 24; ++i) item({13, i, "A27", 1, 10});
   std::vector<int> pages;
-  stand("RPAGEINIT", [&pages](rt::Args a) { return pages.push_back(a[1].asInt()), Value(); });
-  stand("RPREVIEW", [](rt::Args) { return Value(true); });
-  rt::publics::set("SMGrafic", Value(true));
+  stand("RSEGMENTCLOSE", [&pages](rt::Args) { return pages.push_back(static_cast<int>(num("nLap"))), Value(); });
   fs::remove(data_ / "PRRENDAJ.TXT");
-  letter0(Value(13));
-  EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+  const std::string t = pdf([this] { letter0(Value(13)); });
+  EXPECT_EQ(pages, (std::vector<int>{2, 2})) << "the page break, then the end of the job";
+  EXPECT_EQ(std::count(t.begin(), t.end(), '\f'), 2) << t;
+  const size_t feed = t.find('\f');
+  ASSERT_NE(feed, std::string::npos);
+  EXPECT_NE(t.find("Tét.Termék", feed), std::string::npos) << "the heading again on page 2";
+  EXPECT_GT(t.rfind("Csavar"), feed) << t;
 }
 
 // The installation that prints values: item values, the net total, the VAT analysis by rate in

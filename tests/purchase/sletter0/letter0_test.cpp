@@ -204,6 +204,8 @@ TEST_F(SupplierLetter0, AnOrderThatIsNotThere) {
     for (const double n : {999.0, 14.0}) {
       SCOPED_TRACE(std::to_string(n) + (graphic ? " graphic" : ""));
       rt::publics::set("SMGrafic", Value(graphic));
+      rt::publics::set("SMPdf", Value(graphic));
+      stand("QPdfN", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<QPdf>("A4"))); });
       boxes.clear();
       previews = 0;
       marker("PRRENDAJ.TXT", "out.prn");
