@@ -212,7 +212,7 @@ void SRNYOMH0(const Value& number, const Value& hungarian, const Value& request,
     }
     R_SAY(row() + 1, left, Value(rt::str(++counter, width)));
     const std::string name = trimmed(sales::IDKODNEV(agtor, Value(letter), code));
-    const std::string unitCode = trimmed(articleField(code, 3));
+    const Value unitCode = articleField(code, 3);  // the stored code, blanks and all, is the unit's key
     const double rate = domestic ? rt::val(trimmed(articleField(code, 6))).value : 0;
     selectArea(itemArea);
     if (noko) {
@@ -240,12 +240,12 @@ void SRNYOMH0(const Value& number, const Value& hungarian, const Value& request,
     if (lkatoze && language == 1) {
       R_SAY(row(), left + 42, price);
       R_SAY(row(), left + 53, qty);
-      say(row(), left + 63, unitCode);
+      say(row(), left + 63, trimmed(unitCode));
       R_SAY(row(), left + 69, Value::number(value, 2), Value(kWhole));
     } else {
       R_SAY(row(), left + 53, price);
       R_SAY(row(), left + 64, qty);
-      say(row(), left + 74, trimmed(sales::IDKODNEV(meegys, Value(letter), Value(unitCode))));
+      say(row(), left + 74, trimmed(sales::IDKODNEV(meegys, Value(letter), unitCode)));
     }
     selectArea(itemArea);
 

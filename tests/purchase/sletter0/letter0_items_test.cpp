@@ -30,14 +30,13 @@ TEST_F(SupplierLetter0Items, ZeroQuantitiesAreLeftOutAndNotCounted) {
   EXPECT_EQ(lineNo(ls, "A27"), first + 1);
   EXPECT_EQ(column(ls, "A27"), 4 + 2 + 1);
   EXPECT_EQ(column(ls, "CODE12345678"), 4 + 2 + 1);
+  // The price at column 53 in its field's width; the quantity at 64 comes left of the head, so
+  // the printer goes back to the margin and spaces out to it; the unit at 74, in Hungarian its
+  // code.
   const std::string row = ls[first + 1];
-  EXPECT_TRUE(sletterHas(row, "1000.00")) << row;
-  EXPECT_EQ(column(ls, "darab"), 4 + 74);
-  EXPECT_EQ(column(ls, "kilogramm"), 4 + 74);
-  const int price = static_cast<int>(row.find("1000.00")) + 7, qty = static_cast<int>(row.find("5.00")) + 4;
-  EXPECT_LE(price, 4 + 64) << "the price ends before the quantity's column";
-  EXPECT_LE(qty, 4 + 74);
-  EXPECT_GT(qty, 4 + 64);
+  EXPECT_TRUE(firstPass(row).ends_with(std::string(4 + 53 - 10, ' ') + "     1000.00")) << row;
+  EXPECT_EQ(lastPass(row), std::string(4 + 64, ' ') + "      5.00DB") << row;
+  EXPECT_EQ(lastPass(ls[second + 1]), std::string(4 + 64, ' ') + "      2.00KG");
 }
 
 // A table past row 60 goes on on the next sheet under a repeated heading, no letterhead, the
@@ -120,7 +119,7 @@ TEST_F(SupplierLetter0Items, TotalsOfTheValueInstallation) {
     // No supplier or contact caption in this installation; our contact is the agent, none here.
     EXPECT_FALSE(sletterHas(t, "Szállító :"));
     EXPECT_FALSE(sletterHas(t, "Ügyintéző:"));
-    EXPECT_EQ(sletterLine(ls, "Ügyintézőnk :"), "        Ügyintézőnk :");
+    EXPECT_TRUE(sletterHas(sletterLine(ls, "Ügyintézőnk :"), "        Ügyintézőnk :                           Kért"));
     EXPECT_EQ(column(ls, "Tét.Termék megnevezése                       Egys.ár    Menny. Menny.    Érték"), 4);
     EXPECT_TRUE(sletterLine(ls, "sz. Cikkszám").ends_with(std::string(c.currency).empty() ? " Ft" : c.currency));
   }
@@ -136,10 +135,9 @@ TEST_F(SupplierLetter0Items, TotalsOfTheValueInstallation) {
     EXPECT_TRUE(l.ends_with(" " + std::string(a.value))) << l;
   }
   EXPECT_LT(lineNo(ls, " 5 % adóalap"), lineNo(ls, "27 % adóalap")) << "ascending rates";
-  EXPECT_TRUE(sletterLine(ls, "Csavar").empty() ? false : true);
+  ASSERT_GE(lineNo(ls, "Csavar"), 0);
   const std::string code = ls.at(lineNo(ls, "Csavar") + 1);
-  EXPECT_TRUE(code.ends_with(" 2000")) << code;
-  EXPECT_TRUE(sletterHas(code, " DB ")) << code;
+  EXPECT_TRUE(code.ends_with("2.00DB         2000")) << code;  // the value's nine places end at 78
 }
 
 // The agent chosen for our contact in the value installation, empty when the choice is left.
@@ -147,24 +145,27 @@ TEST_F(SupplierLetter0Items, OurContactIsTheAgent) {
   firm("KATOZE Kft.");
   item({13, 1, "A27", 1, 10});
   NamedStandIn agent("UGYNVAL", [](rt::Args) { return Value("Ügynök Ede"); });
-  EXPECT_EQ(sletterLine(lines0(13), "Ügyintézőnk :"), "        Ügyintézőnk : Ügynök Ede");
+  EXPECT_TRUE(sletterHas(sletterLine(lines0(13), "Ügyintézőnk :"), "        Ügyintézőnk : Ügynök Ede     "));
 }
 
-// One installation prints the code first and a long name condensed, the item on one row.
-TEST_F(SupplierLetter0Items, LongNamesCondensedOnOneRow) {
+// One installation prints the code before the name and keeps the item on one row; a name of
+// the full 40 characters the article table holds is not condensed (only a longer one would be).
+TEST_F(SupplierLetter0Items, CodeFirstOnOneRow) {
   firm("NOKO Kft.");
-  const std::string name42 = "Hosszú nevű cikk negyvenkét karakterrel xx";
-  ASSERT_EQ(rt::utf8Length(name42), 42u);
-  appendRecord("agtor", Row{{"ASZAM", Value("L42")}, {"ANEV", Value(name42)}, {"AMEE", Value("DB")}, {"AAFA", Value("27")}});
-  item({13, 1, "L42", 3, 10});
+  const std::string name40 = "Hosszú nevű cikk negyven karakterrel xyz";
+  ASSERT_EQ(rt::utf8Length(name40), 40u);
+  appendRecord("agtor", Row{{"ASZAM", Value("L40")}, {"ANEV", Value(name40)}, {"AMEE", Value("DB")}, {"AAFA", Value("27")}});
+  item({13, 1, "L40", 3, 10});
   item({13, 2, "A27", 1, 10});
   const std::string bytes = bytes0(13);
-  EXPECT_TRUE(sletterHas(bytes, "\x1b\x0f" + rt::fromUtf8Subst(name42, rt::CodePage::Cp852) + "\x12")) << "condensed";
+  EXPECT_FALSE(sletterHas(bytes, "\x1b\x0f")) << "not condensed";
   const std::vector<std::string> ls = sletterLines(plain(rt::cp852ToUtf8(bytes)));
-  EXPECT_TRUE(sletterHas(sletterLine(ls, "Csavar"), "A27 Csavar")) << "the code before the name";
-  EXPECT_TRUE(sletterHas(sletterLine(ls, "Csavar"), "1.00")) << "prices on the name's row";
-  EXPECT_EQ(lineNo(ls, "L42"), lineNo(ls, "negyvenkét"));
-  EXPECT_NE(sletterLine(ls, "Tét.Cikkszám              Termék megnevezése"), "");
+  EXPECT_EQ(firstPass(sletterLine(ls, "Csavar")).substr(0, 17), "     2 A27 Csavar");
+  EXPECT_EQ(lastPass(sletterLine(ls, "Csavar")), std::string(4 + 64, ' ') + "      1.00DB");
+  EXPECT_EQ(firstPass(sletterLine(ls, "L40")).find("     1 L40 " + name40), 0u);
+  EXPECT_EQ(sletterLine(ls, "L40"), sletterLine(ls, "negyven"));
+  EXPECT_EQ(lineNo(ls, "Csavar"), lineNo(ls, "L40") + 1) << "one row an item";
+  EXPECT_NE(sletterLine(ls, "Tét.Cikkszám              Termék megnevezése            Egys.ár  Menny. Menny."), "");
 }
 
 // An order without items: the message, and the letter goes on to place, date and closing text.
@@ -183,7 +184,8 @@ TEST_F(SupplierLetter0Items, RemarkOnANewPage) {
   for (int i = 1; i <= 12; ++i) item({13, i, "A27", 1, 10});
   std::string note;
   for (int i = 1; i <= 19; ++i) note += "Sor " + std::to_string(i) + "\r\n";
-  note += std::string(70, 'x') + " vége";
+  for (int i = 0; i < 20; ++i) note += "hosszú ";
+  note += "vége";
   header(13, "SMEGJ", Value(note));
   const std::vector<std::string> ls = lines0(13);
   const int mark = lineNo(ls, "  2.lap");
@@ -191,8 +193,15 @@ TEST_F(SupplierLetter0Items, RemarkOnANewPage) {
   EXPECT_EQ(count(ls, "Demo Kft."), 2);
   EXPECT_GT(lineNo(ls, "Sor 1"), mark);
   EXPECT_EQ(column(ls, "Sor 1"), 4);
-  EXPECT_NE(sletterLine(ls, "vége"), "");
-  EXPECT_EQ(lineNo(ls, "vége"), lineNo(ls, std::string(70, 'x')) + 1);
+  // The long line in two rows of 75 characters at most, no word lost.
+  const int wrapped = lineNo(ls, "hosszú");
+  EXPECT_EQ(lineNo(ls, "vége"), wrapped + 1);
+  int words = 0;
+  for (const std::string& l : {ls.at(wrapped), ls.at(wrapped + 1)}) {
+    EXPECT_LE(rt::utf8Length(l), 4u + 75u) << l;
+    for (size_t at = l.find("hosszú"); at != std::string::npos; at = l.find("hosszú", at + 1)) ++words;
+  }
+  EXPECT_EQ(words, 20);
   EXPECT_GT(lineNo(ls, "március 10."), lineNo(ls, "vége"));
 }
 

@@ -94,8 +94,7 @@ TEST_F(SupplierLetter0, FaxAtAbsoluteColumn50) {
     EXPECT_EQ(column(ls, "fax: 96-333"), 50);
     EXPECT_EQ(lineNo(ls, "fax: 96-333"), lineNo(ls, "Szállító :") + 3);
     EXPECT_EQ(column(ls, "Fő u. 1"), kpos + 14);
-    EXPECT_EQ(sletterLine(ls, "96-222"), sletterLine(ls, "fax:")) << "the phone before FAX is not printed";
-    EXPECT_FALSE(sletterHas(sletterLine(ls, "fax:"), "96-222"));
+    EXPECT_EQ(sletterLine(ls, "96-222"), "") << "the phone before FAX is not printed";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/print/raw_printer.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/utf8.h"
@@ -20,7 +21,12 @@ class Sletter0Test : public SletterTest {
  protected:
   void SetUp() override {
     SletterTest::SetUp();
-    rt::publics::set("SMPortLPT1", Value((dir_ / "lpt1.prn").string()));
+    // The default printer writes into a file of the test's folder.
+    oldResolver_ = print::portResolver();
+    print::setPortResolver([this](const std::string& port) -> std::optional<print::RawTarget> {
+      if (port == "LPT1") return print::RawTarget::file((dir_ / "lpt1.prn").string());
+      return oldResolver_ ? oldResolver_(port) : std::nullopt;
+    });
     stand("RMESSAGEBOX", [this](rt::Args a) { return boxes.push_back(a[2].stringOr("") + "|" + a[3].stringOr("")), Value("I"); });
     seedTable("fizmod", std::vector<Row>{{{"FIKOD", Value("K")}, {"FINEV", Value("Készpénz")}, {"FINEVN", Value("Bar")}}});
     seedTable("szallmod", std::vector<Row>{{{"SZMKOD", Value(1)}, {"SZMNEV", Value("Futár")}}});
@@ -30,6 +36,11 @@ class Sletter0Test : public SletterTest {
     header(13, "SSZALLMOD", Value(1));
     header(13, "SPARITAS", Value("Győr"));
     table::workAreas().closeAll();
+  }
+  void TearDown() override {
+    print::PrinterDevice::close();
+    print::setPortResolver(oldResolver_);
+    SletterTest::TearDown();
   }
 
   // SLEVELPH0 on the header table of its kind, as a list leaves it.
@@ -80,6 +91,16 @@ class Sletter0Test : public SletterTest {
     rt::publics::set("FelhNev", Value(name));
     sales::variants_detail::reset();
   }
+  // The part of a printed row after its last carriage return (a column left of the head makes
+  // the printer go back to the margin and space out again).
+  static std::string lastPass(const std::string& row) {
+    const size_t cr = row.rfind('\r');
+    return cr == std::string::npos ? row : row.substr(cr + 1);
+  }
+  static std::string firstPass(const std::string& row) { return row.substr(0, row.find('\r')); }
+
+ private:
+  print::PortResolver oldResolver_;
 };
 
 }  // namespace vab::testing
