@@ -39,12 +39,31 @@ bool isField(const Value& c, int n) { return c.isNumeric() && c.asInt() == n; }
 
 Value form(const Value& number, int mode, bool lAj) { return Value(SRENDFKARB(number, mode, Value(lAj))); }
 
+// The list's columns: number, site, supplier, date, deadline, payment, contact, confirmation,
+// parity, delivery mode and status.
+std::vector<Value> listColumns() {
+  const Value partner = var("partner"), szallmod = var("szallmod");
+  return {num(2), num(1), lookupCol(partner, 6, 3), num(3), num(7), num(8), num(4), num(5), num(9), lookupCol(szallmod, 10, 2), num(12)};
+}
+
 }  // namespace
 
+Value pickSupplierOrder(const Value& lAjArg) {
+  const Value dbFej = var(lAjArg.logicalOr(false) ? "srendfja" : "srendfej");
+  if (!TableDesc::isDescriptor(dbFej) || !DBSELECT(dbFej, Value(false), Value(1))) return Value();
+  const Value start = block([] { return callIfExists("KBRGOBOTTOM"); }, "{||KBrGoBottom()}");
+  const KeysAside keysAside;
+  const std::vector<Value> cols = listColumns();
+  const Value edits = Value::array(std::vector<Value>(cols.size(), Value(false)));
+  const Value win = Value::array({num(0), num(1), num(24), num(77), Value(), Value(true), num(3), num(1)});
+  const Value picked = rt::callFunction("KODBROWSE", {dbFej, win, Value::array({Value(TableDesc(dbFej).title()), Value(WMG("KV")), start}),
+                                                      Value::array(cols), Value(), num(2), Value(), Value(), Value(false), Value(), Value(),
+                                                      Value(), Value(), edits});
+  return picked.isArray() && !picked.asArray()->items.empty() ? picked.asArray()->items.front() : Value();
+}
+
 void SRENDFEJLST(const Value& nKodArg, const Value& lAjArg) {
-  const Value partner = var("partner"), szallmod = var("szallmod");
-  std::vector<Value> cols{num(2), num(1), lookupCol(partner, 6, 3), num(3), num(7), num(8), num(4), num(5), num(9),
-                          lookupCol(szallmod, 10, 2), num(12)};
+  std::vector<Value> cols = listColumns();
   const Value colours = Value::array({block([] { return colourPair(current() && current()->deleted()); }, "{||if(Deleted(),{1,2},{3,4})}")});
   const bool lAj = lAjArg.logicalOr(false);
   const Value dbFej = var(lAj ? "srendfja" : "srendfej");

@@ -10,5 +10,8 @@ namespace vab::purchase::supplier_orders {
 void SRENDFEJLST(const rt::Value& nKod, const rt::Value& lAj);
 // SRENDFEJMOD(nKod, lAj): the menu function of the browse.
 void SRENDFEJMOD(const rt::Value& nKod, const rt::Value& lAj);
+// The same list to pick from: Enter picks the row and gives its order number, Esc gives NIL.
+// The header table of the kind stays selected.
+rt::Value pickSupplierOrder(const rt::Value& lAj);
 
 }  // namespace vab::purchase::supplier_orders
