@@ -30,5 +30,8 @@ struct NewSupply {
 SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number);
 // Reverses the posting of a stored supply, deletes its items and then marks its header deleted.
 SupplyOutcome deleteSupply(const rt::Value& number);
+// Finishes the saves and deletes of supplies that stopped part way (a workstation killed), each
+// item and its posting once; both calls above do it first. The number finished.
+int finishBrokenSupplies();
 
 }  // namespace vab::purchase::supplies
