@@ -24,6 +24,7 @@
 #include "sales/sales_fixture.h"
 #include "ui/form/entry_state.h"
 #include "ui/lookup/switches.h"
+#include "util/byname.h"
 
 namespace vab::testing {
 namespace {
@@ -53,6 +54,14 @@ class BitemsTest : public SalesTest {
       boxes.push_back("MMG");
       return Value(mmgYes);
     });
+    // The stock-change confirmation lives with the maintenance jobs, which this program does not
+    // link: the same box.
+    if (!rt::functionExists("MMGKER"))
+      rt::registerFunction("MMGKER", [](rt::Args) {
+        return util::callIfExists("RMESSAGEBOX", {Value(), Value("Készletmódosítás következik !"),
+                                                  Value("A beszállító véglegesítése és a|készletváltozás átvezetése következik.|A rögzítés hibátlan ?"),
+                                                  Value(), Value("IN")});
+      });
     rt::registerFunction("WMG", [](rt::Args a) { return Value("[" + a[1].stringOr("") + "]"); });
     rt::registerFunction("APPDESKTOPY", [](rt::Args) { return Value(600); });
     valueStandIns();

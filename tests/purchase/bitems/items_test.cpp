@@ -571,8 +571,8 @@ TEST_F(BitemsItems, CtrlEnterStoresTheSupply) {
   answers = {"N", "I"};
   const int first = run(0, 1);
   EXPECT_TRUE(confirmedNo);
-  ASSERT_GE(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].substr(0, 29), "Készletmódosítás következik !");
+  ASSERT_GE(boxes.size(), 2u) << ::testing::PrintToString(boxes) << " passes " << seen.size();
+  EXPECT_EQ(boxes[0].rfind("Készletmódosítás következik !|", 0), 0u) << boxes[0];
   EXPECT_EQ(seen.size(), 3u) << "stored at the second Ctrl+Enter";
   const double number = el(headerGet, 2).numberOr(0);
   EXPECT_GT(number, 0);

@@ -19,6 +19,7 @@
 #include "platform/table/table.h"
 #include "purchase/bitems/bitems_fixture.h"
 #include "sales/helpers/order_switches.h"
+#include "ui/ui_test_support.h"
 
 namespace vab::testing {
 namespace {
@@ -58,8 +59,11 @@ TEST_F(BitemsScreens, MarkedRowsBecomeItemsAndTheSupplyIsStoredOrThrownAway) {
     const Value rowsGiven = purchase::supplies::supplyEntryState().aSzRendTet;
     table::workAreas().closeAll();
     int result = -1;
+    std::string failure;
     const Value head = headerGet;
-    auto t = gui::test::startThread([&result, head, rowsGiven, this] {
+    // A thread of the system's thread class: the picker keeps its state among its members.
+    auto t = std::make_shared<TestThreadR>();
+    t->start([&result, &failure, head, rowsGiven, this] {
       // This task's entry: its own rows and its header work copy open, as the header form leaves them.
       purchase::supplies::supplyEntryState().aSzRendTet = rowsGiven;
       table::OpenSpec spec;
@@ -71,10 +75,16 @@ TEST_F(BitemsScreens, MarkedRowsBecomeItemsAndTheSupplyIsStoredOrThrownAway) {
       sc.declare("aGet", head);
       sc.declare("lJovair", Value(false));
       sc.declare("lBrutto", Value(false));
-      result = run(0, 1);
+      try {
+        result = run(0, 1);
+      } catch (const std::exception& ex) {
+        failure = ex.what();
+        throw;
+      }
     });
     // The picker: both rows marked with "+".
-    ASSERT_TRUE(gui::test::waitReading(*t));
+    ASSERT_TRUE(gui::test::waitReading(*t)) << "ended " << gui::test::waitThreadEnd(*t, 10) << " result " << result << " " << failure << " "
+                                            << ::testing::PrintToString(boxes);
     gui::test::sendKey(*t, '+');
     ASSERT_TRUE(gui::test::waitReading(*t));
     gui::test::sendKey(*t, '+');
@@ -94,7 +104,8 @@ TEST_F(BitemsScreens, MarkedRowsBecomeItemsAndTheSupplyIsStoredOrThrownAway) {
     }
     EXPECT_TRUE(ended);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].substr(0, c.store ? 29 : 20), c.store ? "Készletmódosítás következik !" : "Kilépés stornozással");
+    const std::string asked = c.store ? "Készletmódosítás következik !|" : "Kilépés stornozással|";
+    EXPECT_EQ(boxes[0].rfind(asked, 0), 0u) << boxes[0];
     for (const Value& r : rowsGiven.asArray()->items) EXPECT_TRUE(r.asArray()->items.back().logicalOr(false)) << "marked with +";
     EXPECT_FALSE(workFile("BSZFEJ"));
     EXPECT_FALSE(workFile("BSZTET"));
