@@ -53,22 +53,6 @@ struct KeysAside {
   KeysAside& operator=(const KeysAside&) = delete;
 };
 
-// A descriptor's title set for this task while a list runs, put back afterwards.
-struct TitleSet {
-  Value desc;
-  Value was;
-  TitleSet(const Value& d, const std::string& title) : desc(d) {
-    if (!TableDesc::isDescriptor(desc)) return;
-    was = descTitle(desc);
-    descTitle(desc) = Value(title);
-  }
-  ~TitleSet() {
-    if (TableDesc::isDescriptor(desc)) descTitle(desc) = was;
-  }
-  TitleSet(const TitleSet&) = delete;
-  TitleSet& operator=(const TitleSet&) = delete;
-};
-
 struct KeyParts {
   std::string order;
   int item = 0;
@@ -115,17 +99,17 @@ std::string fieldText(table::WorkArea& w, int n) {
 void nothingLinked() { say(txt("A tételhez nem tartoznak beszállítások !", "Zur Position gehören keine Lieferungen !", "No supplies belong to the item !")); }
 
 // The list of `recs` of the table `desc` (its work area current).
-void browse(const Value& desc, const std::vector<uint32_t>& recs, const std::string& keyHelp, const std::vector<Value>& cols, const Value& sums,
+void browse(const DescView& view, const std::vector<uint32_t>& recs, const std::string& keyHelp, const std::vector<Value>& cols, const Value& sums,
             const Value& enter) {
   std::vector<Value> list;
   for (const uint32_t r : recs) list.push_back(Value::number(static_cast<double>(r)));
   const Value limited = Value::array(std::move(list));
   table::workAreas().currentArea()->goTo(recs.front());
-  const Value title = Value::array({descTitle(desc), Value(keyHelp), Value(),
+  const Value title = Value::array({view.head().at(2), Value(keyHelp), Value(),
                                     block([limited] { return util::callIfExists("SETLIMITED", {limited}); }, "{||SetLimited(aRecno)}")});
   const Value win = Value::array({Value(1), Value(1), Value(23), Value(76)});
   const Value edits = Value::array(std::vector<Value>(cols.size(), Value(false)));
-  util::callOrSay("KODBROWSE", {desc, win, title, Value::array(cols), sums, Value(), Value(), Value(), Value(), Value(), Value(), enter, Value(), edits},
+  util::callOrSay("KODBROWSE", {view.value(), win, title, Value::array(cols), sums, Value(), Value(), Value(), Value(), Value(), Value(), enter, Value(), edits},
                   "A kapcsolódó tételek listája");
 }
 
@@ -182,7 +166,8 @@ void SBTETDISP(const Value& article, const Value& key) {
     if (c == ',') c = '/';
   const Value desc = rt::publics::get("bsztet");
   const KeysAside keys;
-  const TitleSet title(desc, stem + txt(" száll.rendeléshez kapcsolódó beszállító tétel(ek)", " Lieferpositionen zur eigenen Bestellung",
+  const DescView titled(desc);  // the list's title in this task only
+  titled.setTitle(stem + txt(" száll.rendeléshez kapcsolódó beszállító tétel(ek)", " Lieferpositionen zur eigenen Bestellung",
                                         " supply items of the own order"));
   const Value heads = rt::publics::get("bszfej"), partner = rt::publics::get("partner");
   const Value supplier = Value::array({Value(txt("Szállító", "Lieferant", "Supplier")), block([heads, partner] {
@@ -197,7 +182,7 @@ void SBTETDISP(const Value& article, const Value& key) {
   const Value view = block([] { return util::callOrSay("BSZKARB", {fieldOfRow(1), Value(4)}, "A beszállítás megtekintése"); },
                            "{||BszKarb(FieldGet(1),4)}");
   areaOf("bsztet", 2);
-  browse(desc, recs, WMG("KS"), {Value(1), Value(2), supplier, date, Value(3), Value(4), Value(5)}, Value::array({Value(6)}), view);
+  browse(titled, recs, WMG("KS"), {Value(1), Value(2), supplier, date, Value(3), Value(4), Value(5)}, Value::array({Value(6)}), view);
 }
 
 void BSRTETDISP(const Value& memo) {
@@ -219,7 +204,8 @@ void BSRTETDISP(const Value& memo) {
   const Value desc = rt::publics::get("srendtet");
   const KeysAside keys;
   setKey(F4, block([] { return util::callOrSay("VEVORTLST", {}, "A vevői rendelések listája"); }, "{||VevoRTLst()}"));
-  const TitleSet title(desc, stem + txt(" beszállításhoz kapcsolódó szállítói rendelés tétel(ek)", " Bestellpositionen zur Lieferung",
+  const DescView titled(desc);
+  titled.setTitle(stem + txt(" beszállításhoz kapcsolódó szállítói rendelés tétel(ek)", " Bestellpositionen zur Lieferung",
                                         " supplier-order items of the supply"));
   const Value heads = rt::publics::get("srendfej"), partner = rt::publics::get("partner");
   const Value supplier = Value::array({Value(txt("Szállító", "Lieferant", "Supplier")), block([heads, partner] {
@@ -230,7 +216,7 @@ void BSRTETDISP(const Value& memo) {
   const Value view = block([] { return util::callOrSay("SRENDFKARB", {fieldOfRow(1), Value(4)}, "A rendelés megtekintése"); },
                            "{||SRendFKarb(FieldGet(1),4)}");
   areaOf("srendtet", 2);
-  browse(desc, recs, WMG("KS") + ",F4:Vevői megr.", {Value(1), Value(2), supplier, Value(3), Value(4), Value(5), Value(6)},
+  browse(titled, recs, WMG("KS") + ",F4:Vevői megr.", {Value(1), Value(2), supplier, Value(3), Value(4), Value(5), Value(6)},
          Value::array({Value(5), Value(7)}), view);
 }
 

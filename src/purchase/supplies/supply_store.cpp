@@ -244,10 +244,6 @@ SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number) {
     }
   } restore{back};
   finishBroken();
-  if (lotsKept() && !rt::functionExists("BSZHFELDE")) {
-    say(lotRoutineMissing("BSZHFELDE"));
-    return SupplyOutcome::Refused;
-  }
   if (!supply.lines.isArray() || supply.lines.asArray()->size() == 0 || !supply.header.isArray()) {
     say(pick3("A beszállításnak nincs tétele, nem került mentésre !", "Die Lieferung hat keine Positionen, sie wird nicht gespeichert !",
               "The supply has no items, it is not saved !"));
@@ -265,13 +261,6 @@ SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number) {
   const Value currency = supply.currency;
   const double rate = supply.rate.isNil() || supply.rate.numberOr(0) == 0 ? 1 : supply.rate.numberOr(1);
 
-  HeldRecords held;
-  if (!held.takeHeader("bszfej", head)) {
-    say(pick3("A beszállítás állomány foglalt, a beszállítás nem került mentésre !",
-              "Die Lieferungsdatei ist belegt, die Lieferung wird nicht gespeichert !", "The supply table is busy, the supply is not saved !"));
-    return SupplyOutcome::Abandoned;
-  }
-
   // The items as they are stored: net unit prices, their warehouse, what they take of the rows.
   std::vector<Value> lines;
   std::vector<std::pair<Value, double>> wanted;
@@ -287,6 +276,19 @@ SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number) {
     if (posWarehouse > 0 && v[static_cast<size_t>(posWarehouse - 1)].numberOr(0) == 0) v[static_cast<size_t>(posWarehouse - 1)] = supply.warehouse;
     wanted.emplace_back(v[2], v[3].numberOr(0));
     lines.push_back(Value::array(std::move(v)));
+  }
+  // Lots are booked for goods kept in stock: without the lot routine such a supply is not stored.
+  if (lotsKept() && !rt::functionExists("BSZHFELDE")) {
+    bool needsLots = false;
+    for (const Value& l : lines) {
+      bool inStock = true;
+      articleRecord(agtor, at(l, 3), &inStock);
+      needsLots = needsLots || (inStock && at(l, 5).numberOr(0) >= 0);
+    }
+    if (needsLots) {
+      say(lotRoutineMissing("BSZHFELDE"));
+      return SupplyOutcome::Refused;
+    }
   }
   SupplyEntryState rows = supplyEntryState();
   if (rows.aSzRendTet.isArray()) rows.aSzRendTet = Value(rt::aclone(*rows.aSzRendTet.asArray()));
@@ -305,6 +307,13 @@ SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number) {
       }
       if (!memo.empty()) lines[i].asArray()->items[6] = Value(memo);
     }
+  }
+
+  HeldRecords held;
+  if (!held.takeHeader("bszfej", head)) {
+    say(pick3("A beszállítás állomány foglalt, a beszállítás nem került mentésre !",
+              "Die Lieferungsdatei ist belegt, die Lieferung wird nicht gespeichert !", "The supply table is busy, the supply is not saved !"));
+    return SupplyOutcome::Abandoned;
   }
 
   // Every record the posting writes, locked before the number is drawn.

@@ -39,6 +39,7 @@ class BpostTest : public SalesTest {
     rt::registerFunction("MESSAGEBOX", [this](rt::Args a) { return boxes.push_back(a[3].stringOr("")), Value(answer); });
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) { return boxes.push_back(a[3].stringOr("")), Value(answer); });
     for (const char* n : {"MOZIZ", "KIVDBIR", "MEDIT"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+    rt::registerFunction("NETWORK", [](rt::Args) { return Value(false); });
     seedTable("agtor", std::vector<Row>{{{"ASZAM", Value("A1")}, {"ANEV", Value("Csavar")}, {"AAFA", Value("27")}, {"AELSZAR", Value(100.0, 2)}},
                                         {{"ASZAM", Value("A2")}, {"ANEV", Value("Anya")}, {"AAFA", Value("27")}, {"AELSZAR", Value(50.0, 2)}},
                                         {{"ASZAM", Value("N1")}, {"ANEV", Value("Szolgáltatás")}, {"AAFA", Value("27")}, {"AKESZLKEZ", Value("N")}}});

@@ -106,6 +106,7 @@ TEST_F(LinkData, TheListsTitleAndKeysAndGiveTheHotKeysBack) {
   EXPECT_EQ(rt::alltrim(descTitle(rt::publics::get("srendtet")).stringOr("")).find("kapcsolódó"), std::string::npos);
   EXPECT_EQ(table::workAreas().current(), area);
   EXPECT_EQ(w->recNo(), 1u);
+  setKey(F5, Value());
 }
 
 TEST_F(LinkData, NothingLinkedIsSaidWithoutAList) {

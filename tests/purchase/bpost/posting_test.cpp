@@ -77,5 +77,43 @@ TEST_F(Posting, GrossPricesAreMadeNetInTheCurrencysDecimals) {
   }
 }
 
+// The registered posting over stored items: from the first record while the supply number holds,
+// deleted items passed over, the item table back on its record; an item of a negative price or of
+// an article kept out of stock moves no stock, one of a negative quantity lowers it.
+TEST_F(Posting, TheRegisteredPostingWalksTheSupplysItems) {
+  seedTable("bszfej", std::vector<Row>{{{"BSZLSZAM", Value::number(7)}, {"BSZLDAT", Value(ymd(2025, 3, 1))}}});
+  seedTable("bsztet", std::vector<Row>{{{"BSZLSZM", Value::number(7)}, {"BTETSZ", Value(1)}, {"BCIKKSZAM", Value("A1")}, {"BEMENNY", Value(2.0, 2)},
+                                        {"BEEGYSAR", Value(10.0, 2)}, {"BTRAKTAR", Value(1)}},
+                                       {{"BSZLSZM", Value::number(7)}, {"BTETSZ", Value(2)}, {"BCIKKSZAM", Value("A1")}, {"BEMENNY", Value(-1.0, 2)},
+                                        {"BEEGYSAR", Value(10.0, 2)}, {"BTRAKTAR", Value(1)}},
+                                       {{"BSZLSZM", Value::number(7)}, {"BTETSZ", Value(3)}, {"BCIKKSZAM", Value("A1")}, {"BEMENNY", Value(5.0, 2)},
+                                        {"BEEGYSAR", Value(-3.0, 2)}, {"BTRAKTAR", Value(1)}},
+                                       {{"BSZLSZM", Value::number(7)}, {"BTETSZ", Value(4)}, {"BCIKKSZAM", Value("N1")}, {"BEMENNY", Value(5.0, 2)},
+                                        {"BEEGYSAR", Value(4.0, 2)}, {"BTRAKTAR", Value(1)}}});
+  seedTable("bsztet", std::vector<Row>{{{"BSZLSZM", Value::number(7)}, {"BTETSZ", Value(5)}, {"BCIKKSZAM", Value("A1")}, {"BEMENNY", Value(100.0, 2)},
+                                        {"BEEGYSAR", Value(1.0, 2)}, {"BTRAKTAR", Value(1)}}},
+            true);
+  const auto post = [&](double supplyNumber, int direction) {
+    EXPECT_TRUE(DBSELECT(rt::publics::get("bsztet"), Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTo(2);
+    rt::callFunction("BKESZLETMOD", {Value::number(supplyNumber), Value(direction), Value(1), Value("HUF"), Value(1), Value(1), Value(10)});
+    EXPECT_EQ(table::workAreas().currentArea(), w);
+    EXPECT_EQ(w->recNo(), 2u);
+  };
+  post(8, 1);
+  EXPECT_EQ(stock("A1"), 5);
+  EXPECT_EQ(field("bsztet", 1, "BEELSZAR"), 0);
+  post(7, 1);
+  EXPECT_EQ(stock("A1"), 6);  // 5 + 2 - 1; the negative price and the deleted item move nothing
+  EXPECT_EQ(stock("N1"), 0);
+  EXPECT_EQ(field("bsztet", 1, "BEELSZAR"), 100);
+  EXPECT_EQ(field("agtor", 3, "AUBESZAR"), 4);  // kept out of stock, its purchase price still taken
+  EXPECT_EQ(fieldValue("agtor", 3, "AUBESZDAT").asDate(), ymd(2025, 3, 1));
+  post(7, -1);
+  EXPECT_EQ(stock("A1"), 5);
+  EXPECT_EQ(live("bsztet"), 0);
+}
+
 }  // namespace
 }  // namespace vab::testing

@@ -42,7 +42,7 @@ TEST_F(Revaluation, PriceChangeTexts) {
   };
   for (const Case& c : std::vector<Case>{{"BP 1 12345", "BP 1-12345"},
                                          {"BP 1 123", "BP 1 123"},
-                                         {"DRN 12 4567", "DRN 1-2 4567"},
+                                         {"DRN 1 23456", "DRN 1-23456"},
                                          {"TL16 x TL16", "TL 16 x TL 16"},
                                          {"TR16-abcdef", "TR 16-abcdef"},
                                          {"TL16 ab", "TL16 ab"},
