@@ -19,6 +19,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "other_workstation.h"
 #include "purchase/bitems/bitems_fixture.h"
 #include "sales/helpers/order_switches.h"
 
@@ -586,6 +587,55 @@ TEST_F(BitemsItems, CtrlEnterStoresTheSupply) {
   table::WorkArea* head = table::workAreas().currentArea();
   ASSERT_TRUE(head->seek(Value::number(number), false));
   EXPECT_EQ(head->fieldGet("BSZALLKOD").numberOr(0), 10);
+  EXPECT_FALSE(workFile("BSZFEJ"));
+  EXPECT_FALSE(workFile("BSZTET"));
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// An article record held by another workstation and given up: the save changes nothing, says
+// so and keeps the entry on its work copies; once the record is free, Ctrl+Enter stores it.
+TEST_F(BitemsItems, AStoreGivenUpKeepsTheEntryOnItsWorkCopies) {
+  orderRows({{Value("A1"), Value(4.0, 2), Value(500), Value(1), Value("Csavar"), Value(12.5, 2), Value(false)}});
+  marks = {true};
+  newHeader();
+  std::unique_ptr<OtherWorkstation> other;
+  std::vector<std::string> kept;
+  browse({[&other, this](Seen& s, rt::Args& a) {
+            other = std::make_unique<OtherWorkstation>(data_ / "AGTOR.DBF", OtherWorkstation::Holds::Record, 1);
+            EXPECT_TRUE(other->took());
+            table::workAreas().select(s.alias);
+            return ctrlEnter(s, a);
+          },
+          [&other, &kept, this](Seen& s, rt::Args& a) {
+            kept = rows(var("bsztet"));
+            EXPECT_EQ(rows(rt::publics::get("bsztet")), std::vector<std::string>{}) << "nothing stored";
+            other->release();
+            table::workAreas().select(s.alias);
+            return ctrlEnter(s, a);
+          }});
+  answers = {"I", "N", "N", "N", "N"};
+  rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
+    boxes.push_back(a[2].stringOr("") + "|" + a[3].stringOr(""));
+    // The confirmation yes; a retry question given up.
+    const bool confirm = a[2].stringOr("").rfind("Készletmódosítás", 0) == 0;
+    return Value(confirm ? "I" : "N");
+  });
+  // The access layer's retry question, given up.
+  rt::registerFunction("MESSAGEBOX", [this](rt::Args a) { return boxes.push_back("retry|" + a[3].stringOr("")), Value("N"); });
+  const int first = run(0, 1);
+  EXPECT_EQ(kept, std::vector<std::string>{"0 1 A1 4.00 12.50"});
+  bool told = false;
+  for (const std::string& b : boxes) told = told || b.find("nem került mentésre") != std::string::npos;
+  EXPECT_TRUE(told) << ::testing::PrintToString(boxes);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_GT(first, 0);
+  const std::string n = rt::fixedText(el(headerGet, 2).numberOr(0), 0);
+  EXPECT_EQ(rows(rt::publics::get("bsztet")), std::vector<std::string>{n + " 1 A1 4.00 12.50"});
   EXPECT_FALSE(workFile("BSZFEJ"));
   EXPECT_FALSE(workFile("BSZTET"));
 }
