@@ -16,6 +16,9 @@ struct SupplyEntryState {
   rt::Value aSzRendRec = rt::Value::array({});
   // The element of a row that holds the article code (nCikkSzPos): 1, or 6 with MAGEREND.
   int nCikkSzPos = 1;
+  // The header form's rows less one, kept for the windows placed under the form; 0: not known,
+  // the item browse keeps its own place.
+  int headerRows = 0;
 };
 
 // The current task's state, made on first use and dropped when the task ends.
