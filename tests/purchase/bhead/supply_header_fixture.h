@@ -62,6 +62,7 @@ class SupplyHeaderTest : public SalesTest {
       return rt::Value(s);
     };
     rt::registerFunction("RMESSAGEBOX", box);
+    rt::registerFunction("MESSAGEBOX", box);
     rt::registerFunction("AGETINP", [this](rt::Args a) {
       ++forms;
       descUsed = a[1];

@@ -55,6 +55,7 @@ TEST_F(BheadWorkCopies, TheLetterIsTheFirstFreeOneAndAStaleCopyIsReclaimed) {
 
 TEST_F(BheadWorkCopies, ACopyAnotherWorkstationHoldsIsNeverReclaimed) {
   const rt::Date yesterday = rt::clock::today() + (-1);
+  table::createTable((data_ / "BSZFEJA.DBF").string(), {{"BSZLSZAM", 'N', 10, 0}});
   dated("BSZFEJA.DBF", yesterday);
   dated("BSZTETA.DBF", yesterday);
   {
@@ -65,7 +66,7 @@ TEST_F(BheadWorkCopies, ACopyAnotherWorkstationHoldsIsNeverReclaimed) {
       spec.alias = "OTHER";
       return table::workAreas().use(spec) > 0;
     });
-    // Its copy is an empty file here: the station holds it by its open lock all the same.
+    ASSERT_TRUE(other.took());
     EXPECT_EQ(claim(), "B");
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"BSZFEJA.DBF", "BSZFEJB.DBF", "BSZTETA.DBF"}));
     release();
