@@ -30,7 +30,7 @@ void BSZMEGT(const std::string& number) {
   Value key(number);
   if (table::WorkArea* wa = table::workAreas().currentArea(); wa && wa->fieldCount() >= 2 && wa->fieldGet(2).isNumeric())
     key = Value::number(rt::parseNumber(rt::ltrim(number)));
-  callOrSay("BSZKARB", {key, Value(4)}, tri("A beszállítás megtekintése", "Die Lieferungsansicht", "The supply view"));
+  rt::callFunction("BSZKARB", {key, Value(4)});
   DBREST(save);
 }
 
