@@ -1,6 +1,7 @@
 // The store beside other workstations: a record held elsewhere and given up changes nothing; a
 // station killed before any write of a save or a delete leaves the supply whole or absent once
 // the next start has finished it, posted once; two stations saving at once draw two numbers.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -206,6 +207,9 @@ TEST_F(Stations, KilledBeforeEachWriteOfADeleteTheSupplyIsWholeOrAbsent) {
 
 TEST_F(Stations, TwoStationsSavingAtOnceDrawTwoNumbersAndBothPost) {
   answer = "I";  // a lock wait is waited out
+  // The indexes stand before the stations start: building a missing one takes its table to itself.
+  for (const char* t : {"bszfej", "bsztet", "agtor", "raktar", "srendtet"})
+    if (TableDesc::isDescriptor(rt::publics::get(t))) EXPECT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1))) << t;
   table::workAreas().closeAll();
   const fs::path go = dir_ / "GO";
   const auto station = [&](const char* article) {
@@ -213,7 +217,11 @@ TEST_F(Stations, TwoStationsSavingAtOnceDrawTwoNumbersAndBothPost) {
       waitFor(go);
       sup::NewSupply s = supply({{article, 3, 100}, {"A1", 1, 100}});
       Value number;
-      if (sup::storeSupply(s, number) != sup::SupplyOutcome::Written) return 1;
+      if (const sup::SupplyOutcome o = sup::storeSupply(s, number); o != sup::SupplyOutcome::Written) {
+        // A failed save names what it was told, so that a failure shows why.
+        std::fprintf(stderr, "station %s: outcome %d, last box: %s\n", article, static_cast<int>(o), boxes.empty() ? "-" : boxes.back().c_str());
+        return 1;
+      }
       touch(dir_ / ("N" + std::string(article)), rt::fixedText(number.numberOr(0), 0));
       return 0;
     });
