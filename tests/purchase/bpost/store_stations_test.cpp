@@ -218,7 +218,7 @@ TEST_F(Stations, TheProgramsStartFinishesAKilledSaveAndDelete) {
     return sup::storeSupply(s, number) == sup::SupplyOutcome::Written;
   };
   const int saveWrites = runChild(0, save);
-  ASSERT_GT(saveWrites, 2);
+  ASSERT_GT(saveWrites, 5);
   table::workAreas().closeAll();
   const Value number = Value::number(rt::parseNumber(absent.counter));
   const Snapshot whole = snap(number);
@@ -237,17 +237,19 @@ TEST_F(Stations, TheProgramsStartFinishesAKilledSaveAndDelete) {
     EXPECT_TRUE(now == before || now == after) << now.headers << " " << now.items << " " << now.a1 << " " << now.a2 << " " << now.d1 << " "
                                                << now.d2 << " " << now.counter;
   };
-  for (int kill : {saveWrites / 2, saveWrites}) killedThenStarted(save, kill, absent, whole);
+  for (int kill : {saveWrites / 3, saveWrites * 2 / 3}) killedThenStarted(save, kill, absent, whole);
 
   restore();
-  ASSERT_EQ(runChild(0, save), saveWrites);
+  ASSERT_GT(runChild(0, save), 0);
+  table::workAreas().closeAll();
+  ASSERT_TRUE(snap(number) == whole);
   pristine();
   const int deleteWrites = runChild(0, del);
-  ASSERT_GT(deleteWrites, 2);
+  ASSERT_GT(deleteWrites, 3);
   table::workAreas().closeAll();
   const Snapshot deleted = snap(number);
   ASSERT_EQ(deleted.items, 0);
-  for (int kill : {deleteWrites / 2, deleteWrites}) killedThenStarted(del, kill, whole, deleted);
+  for (int kill : {deleteWrites / 3, deleteWrites * 2 / 3}) killedThenStarted(del, kill, whole, deleted);
 }
 
 TEST_F(Stations, TwoStationsSavingAtOnceDrawTwoNumbersAndBothPost) {
