@@ -210,6 +210,17 @@ bool useQtTranslation(int languageCode) {
 
 // ---------------------------------------------------------------- MAIN
 
+void finishStoppedDocuments() {
+  // Documents a stopped run left half-written are finished before anyone works on them.
+  call("IRASBEFEJEZ");
+  closeAll();
+  if (rt::functionExists("FORGBEFEJEZ")) call("FORGBEFEJEZ");  // and the goods movements' saves
+  closeAll();
+  // and the incoming supplies' saves and deletes
+  if (rt::functionExists("BSZBEFEJEZ")) call("BSZBEFEJEZ");
+  closeAll();
+}
+
 int MAIN(const std::string& site, const std::string& language) {
   VAB_PROC("MAIN");
   end_detail::reset();
@@ -364,11 +375,7 @@ int MAIN(const std::string& site, const std::string& language) {
     if (beginsWith(rt::upper(call("FELHNEV").stringOr(felhnev)), "NEPO")) call("KPVEVOCONV");
     closeAll();
     call("WORKDELOLD");
-    // Documents a stopped run left half-written are finished before anyone works on them.
-    call("IRASBEFEJEZ");
-    closeAll();
-    if (rt::functionExists("FORGBEFEJEZ")) call("FORGBEFEJEZ");  // and the goods movements' saves
-    closeAll();
+    finishStoppedDocuments();
     if (onPath("SMB2ELL.TXT")) call("SMB2ELL", {Value(false)});
     closeAll();
     // 43: the online invoice reporting in the background.

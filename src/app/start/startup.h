@@ -30,6 +30,9 @@ void runStartHooks();
 // Hungarian, 2 German, anything else English. False when Qt's translation is not installed.
 bool useQtTranslation(int languageCode);
 void APPSYS();
+// The start-up step that finishes the documents, goods movements and supplies whose save or
+// delete a stopped workstation left part way.
+void finishStoppedDocuments();
 // The entry function: returns the exit code when the program ends.
 int MAIN(const std::string& site = {}, const std::string& language = {});
 

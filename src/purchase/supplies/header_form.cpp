@@ -5,7 +5,6 @@
 #include "db/access/access.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
-#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -35,14 +34,6 @@ namespace {
 
 constexpr const char* kCredit = "Visszáru";
 
-struct FormState {
-  std::optional<int> rowOffset;
-};
-rt::PerTask<FormState>& formStates() {
-  static rt::PerTask<FormState> m;
-  return m;
-}
-
 Value num(int n) { return Value(n); }
 Value aGetVar() { return util::varValue("aGet"); }
 Value elem(int n) { return doc::get(aGetVar(), n); }
@@ -63,8 +54,6 @@ Value codeMustExist(const char* desc, std::vector<Value> extra, const char* src)
 }
 
 }  // namespace
-
-std::optional<int> headerRowOffset() { return formStates().mine().rowOffset; }
 
 std::string BSZ_WMG(const std::string& c) {
   struct Text {
@@ -209,7 +198,8 @@ bool HeaderRun::run() {
     }
   }
   HeaderFields f = buildHeaderFields(nJel, area);
-  formStates().mine().rowOffset = f.rowOffset;
+  // The item entry and the price correction open their windows under this form.
+  supplyEntryState().headerRows = f.rowOffset;
   callIfExists("AGETGEN", {real, f.list, Value(nJel), num(20)});
   auto& a = aGet.asArray()->items;
   int workArea = 0;
@@ -294,7 +284,7 @@ bool HeaderRun::run() {
   if (!written) callIfExists("AGETMEGJR");
   if (result && (nJel == 1 || nJel == 4)) {
     if (priceCorrection)
-      util::callOrSay("BSZTETMOD", {doc::get(aGet, 2)}, doc::pick3("Az egységár-javítás", "Die Einzelpreiskorrektur", "The unit-price correction"));
+      util::callOrSay("BSZTETMOD", {doc::get(aGet, 2), num(f.rowOffset)}, doc::pick3("Az egységár-javítás", "Die Einzelpreiskorrektur", "The unit-price correction"));
     else
       util::callOrSay("BSZTETKARB", {doc::get(aGet, 2), Value(nJel)},
                       doc::pick3("A beszállítás tételei", "Die Einlieferungsposten", "The supply's items"));
@@ -356,12 +346,6 @@ VAB_REGISTER(purchase_supply_header_form) {
   rt::registerEntryPoint("BSFFELV", [](Args a) { BSFFELV(a[1], a[2]); return Value(); }, 0, 2);
   rt::registerEntryPoint("BSZFMOD", [](Args a) { BSZFMOD(a[1]); return Value(); }, 0, 1);
   rt::registerFunction("BSZ_WMG", [](Args a) { return Value(BSZ_WMG(a[1].stringOr(""))); }, 1, 1);
-  // The rows the header form takes beyond its first, for the windows opened under it; NIL
-  // before the task's first form.
-  rt::registerFunction("BSZFEJSOR", [](Args) {
-    const std::optional<int> n = headerRowOffset();
-    return n ? Value(*n) : Value();
-  }, 0, 0);
 }
 
 }  // namespace vab::purchase::supplies

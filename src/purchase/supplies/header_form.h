@@ -5,7 +5,6 @@
 // list.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/rt/value.h"
@@ -23,11 +22,6 @@ void BSZFMOD(const rt::Value& nMode);
 // BSZ_WMG(cCode): a text of the incoming-supply screens in the current language, "" for an
 // unknown code.
 std::string BSZ_WMG(const std::string& cCode);
-
-// What the header form keeps for the windows of its entry, per task: the rows it occupies
-// beyond the first (the item entry and the price correction open under it). Empty before the
-// first form of the task.
-std::optional<int> headerRowOffset();
 
 // The form's field list for a mode over the header table open in `area`: each entry
 // {field, WHEN, VALID, picture, text beside, default, display-only}, and its positions (the

@@ -11,6 +11,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
+#include "purchase/supplies/item_values.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 
@@ -118,7 +119,7 @@ ItemForm supplyItemForm(const ItemLayout& l) {
     const std::string k = kind;
     return block([nJel, multiplier, k] {
       table::WorkArea* cur = table::workAreas().currentArea();
-      return rt::callFunction("TESZAM", {Value(nJel), cur && !cur->eof() ? cur->fieldGet(1) : Value(), Value(k), multiplier, Value(kPic)});
+      return TESZAM(Value(nJel), cur && !cur->eof() ? cur->fieldGet(1) : Value(), Value(k), multiplier, Value(kPic));
     }, "{||TESzam(nJel,FieldGet(1),'" + k + "'," + (multiplier.numberOr(0) == 0 ? "0" : "nDevSzorz") + ",cPic)}");
   };
   auto articleField = [](const Value& n, const Value& domestic = {}, const Value& alt = {}) {

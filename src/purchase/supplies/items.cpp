@@ -22,8 +22,10 @@
 #include "platform/table/table.h"
 #include "purchase/supplies/item_columns.h"
 #include "purchase/supplies/item_form.h"
+#include "purchase/supplies/item_values.h"
 #include "purchase/supplies/supply_state.h"
 #include "purchase/supplies/supply_store.h"
+#include "purchase/supplies/supply_totals.h"
 #include "sales/helpers/order_switches.h"
 #include "sales/helpers/variants.h"
 #include "sales/lines/line_editor.h"
@@ -437,7 +439,7 @@ int BSZTETKARB(const Value& nSzlSzam, int nJel) {
   const int browseArea = nJel == 1 ? e.nWork : e.nTet;
 
   // 5: the item values start afresh.
-  util::callIfExists("TESZAM", {Value(0)});
+  TESZAM(Value(0));
 
   if (e.first > 0) {
     // 7: the keys, their help line and the caption.
@@ -483,7 +485,7 @@ int BSZTETKARB(const Value& nSzlSzam, int nJel) {
         break;
       }
       const bool esc = lastKey.numberOr(0) == kEsc;
-      const bool wrong = util::logicalIfExists("OSSZELL", {Value(nJel)}, false);
+      const bool wrong = OSSZELL(Value(nJel));
       areas.select(browseArea);
       if (esc || wrong) {
         if (leaveAnswer(wrong) == "N") {

@@ -491,6 +491,8 @@ VAB_REGISTER(purchase_supplies_store) {
   sales::registerWriteUnitLineStep(kSaveKind, postLine);
   sales::registerWriteUnitLineRepair(kSaveKind, repairLine);
   sales::registerChangeUnitRepair(kDeleteKind, repairDelete);
+  // The program's start finishes what a stopped save or delete left.
+  rt::registerFunction("BSZBEFEJEZ", [](rt::Args) { return rt::Value(finishBrokenSupplies()); }, 0, 0);
 }
 
 }  // namespace vab::purchase::supplies

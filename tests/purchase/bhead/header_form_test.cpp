@@ -133,8 +133,7 @@ TEST_F(BheadForm, TheEntriesFollowTheModeTheTableAndThePrivilege) {
     if (c.entries.size() == 13) {
       EXPECT_EQ(pos[11].asArray()->at(2).numberOr(0), 35);
     }
-    EXPECT_EQ(ps::headerRowOffset(), ownRows - 2);
-    EXPECT_EQ(rt::callFunction("BSZFEJSOR").numberOr(-1), ownRows - 2);
+    EXPECT_EQ(ps::supplyEntryState().headerRows, ownRows - 2);
     EXPECT_EQ(formTitle, "Beszállító fejléc adatok");
   }
 }
@@ -160,7 +159,7 @@ TEST_F(BheadForm, ATableWithoutOrderNumberOrEntryDateHasNeitherRow) {
   rt::registerFunction("KODELL", [](rt::Args) { return Value(true); });
   EXPECT_TRUE(form(1));
   EXPECT_EQ(entryFields(), (std::vector<int>{1, 5, 3, 4, 6, 7, 8, 10, 2}));
-  EXPECT_EQ(ps::headerRowOffset(), 7);
+  EXPECT_EQ(ps::supplyEntryState().headerRows, 7);
 }
 
 TEST_F(BheadForm, ANewSupplyIsWrittenToTheTasksOwnWorkCopyAndTheItemEntryRunsOnIt) {

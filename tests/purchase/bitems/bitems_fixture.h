@@ -82,7 +82,7 @@ class BitemsTest : public SalesTest {
   }
 
   // The item value routines as plain arithmetic on the current item: value = quantity × price
-  // (× the multiplier), VAT 27 %; the document totals and the check answer what the test set.
+  // (× the multiplier), VAT 27 %; the computed entries and the total check are the module's own.
   void valueStandIns() {
     auto item = [](const char* f) {
       table::WorkArea* w = table::workAreas().currentArea();
@@ -102,14 +102,6 @@ class BitemsTest : public SalesTest {
                       (a[2].isNil() ? std::string() : "," + rt::fixedText(a[2].numberOr(0), 0)) + ")");
       return Value(true);
     });
-    rt::registerFunction("TESZAM", [this](rt::Args a) {
-      if (a[1].numberOr(-1) == 0) {
-        calls.push_back("TESZAM(0)");
-        return Value(true);
-      }
-      return Value::number(static_cast<double>(a[3].stringOr("").size()));
-    });
-    rt::registerFunction("OSSZELL", [this](rt::Args) { return Value(wrongTotal); });
     rt::registerFunction("ELSZARBEIR", [this](rt::Args) { return calls.push_back("ELSZARBEIR"), Value(true); });
     rt::registerFunction("VANARUGB", [this](rt::Args) { return calls.push_back("VANARUGB"), Value(stockOk); });
     rt::registerFunction("VANARUGBR", [this](rt::Args a) {
@@ -201,7 +193,7 @@ class BitemsTest : public SalesTest {
 
   Value headerGet;
   std::vector<std::string> boxes, answers, calls;
-  bool mmgYes = false, wrongTotal = false, stockOk = true, creditNote = false;
+  bool mmgYes = false, stockOk = true, creditNote = false;
   std::unique_ptr<rt::PrivateScope> scope_;
 };
 

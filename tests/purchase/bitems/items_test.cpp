@@ -503,21 +503,34 @@ TEST_F(BitemsItems, LeaveQuestion) {
     for (const char* answer : {"I", "N"}) {
       SCOPED_TRACE(answer);
       creditNote = c.credit;
-      wrongTotal = c.wrong;
       seen.clear();
       boxes.clear();
       orderRows({});
       newHeader();
       const bool esc = c.esc;
+      // The total comes from the item itself: a quantity of the wrong sign (an empty credit
+      // note is wrong already, its total being 0).
+      const double wrongQty = c.credit ? 2 : -2, rightQty = -wrongQty;
+      auto setItem = [](double qty) {
+        table::WorkArea* w = table::workAreas().currentArea();
+        const Value desc = var("bsztet");
+        EXPECT_TRUE(DB_IO(desc, DBIO_RLOCK));
+        w->fieldPut("BCIKKSZAM", Value("A1"));
+        w->fieldPut("BEMENNY", Value(qty, 2));
+        w->fieldPut("BEEGYSAR", Value(100.0, 2));
+        DB_IO(desc, DBIO_COMMIT);
+      };
+      const bool wrongItem = c.wrong && !c.credit;
       // The first pass leaves (Esc or a confirmed Ctrl+Enter); a second pass leaves with Esc.
-      browse({[esc](Seen& s, rt::Args& a) {
+      browse({[esc, wrongItem, wrongQty, setItem](Seen& s, rt::Args& a) {
+                if (wrongItem) setItem(wrongQty);
                 if (esc) return Value();
                 a.ref(17) = Value(10);
                 (void)s;
                 return Value(true);
               },
-              [this](Seen&, rt::Args&) {
-                wrongTotal = false;
+              [rightQty, setItem](Seen&, rt::Args&) {
+                setItem(rightQty);
                 return Value();
               }});
       answers = {answer, "N"};

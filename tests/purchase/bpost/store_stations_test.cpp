@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
+#include "app/start/startup.h"
 #include "bpost_fixture.h"
 #include "other_workstation.h"
 #include "platform/table/dbf.h"
@@ -203,6 +205,52 @@ TEST_F(Stations, KilledBeforeEachWriteOfADeleteTheSupplyIsWholeOrAbsent) {
       EXPECT_EQ(stock("A2"), now.a2);
     }
   }
+}
+
+// The program's start finishes what a killed save or delete left behind: its journal is gone
+// afterwards and the supply is whole or absent, never half.
+TEST_F(Stations, TheProgramsStartFinishesAKilledSaveAndDelete) {
+  orderRows({{"A1", 10}, {"A2", 8}}, {1, 2});
+  pristine();
+  const Snapshot absent = snap(Value());
+  sup::NewSupply s = supply({{"A1", 4, 1000}, {"A2", 8, 20}});
+  const std::function<bool()> save = [&] {
+    Value number;
+    return sup::storeSupply(s, number) == sup::SupplyOutcome::Written;
+  };
+  const int saveWrites = runChild(0, save);
+  ASSERT_GT(saveWrites, 5);
+  table::workAreas().closeAll();
+  const Value number = Value::number(rt::parseNumber(absent.counter));
+  const Snapshot whole = snap(number);
+  ASSERT_EQ(whole.items, 2);
+  const std::function<bool()> del = [&] { return sup::deleteSupply(number) == sup::SupplyOutcome::Written; };
+  const auto killedThenStarted = [&](const std::function<bool()>& body, int kill, const Snapshot& before, const Snapshot& after) {
+    SCOPED_TRACE("killed before write " + std::to_string(kill));
+    restore();
+    ASSERT_EQ(runChild(kill, body), -1);
+    table::workAreas().closeAll();
+    ASSERT_FALSE(journals().empty()) << "the killed run leaves its journal";
+    finishStoppedDocuments();
+    table::workAreas().closeAll();
+    EXPECT_TRUE(journals().empty());
+    const Snapshot now = snap(number);
+    EXPECT_TRUE(now == before || now == after) << now.headers << " " << now.items << " " << now.a1 << " " << now.a2 << " " << now.d1 << " "
+                                               << now.d2 << " " << now.counter;
+  };
+  for (int kill : {saveWrites / 3, saveWrites * 2 / 3}) killedThenStarted(save, kill, absent, whole);
+
+  restore();
+  ASSERT_GT(runChild(0, save), 0);
+  table::workAreas().closeAll();
+  ASSERT_TRUE(snap(number) == whole);
+  pristine();
+  const int deleteWrites = runChild(0, del);
+  ASSERT_GT(deleteWrites, 3);
+  table::workAreas().closeAll();
+  const Snapshot deleted = snap(number);
+  ASSERT_EQ(deleted.items, 0);
+  for (int kill : {deleteWrites / 3, deleteWrites * 2 / 3}) killedThenStarted(del, kill, whole, deleted);
 }
 
 TEST_F(Stations, TwoStationsSavingAtOnceDrawTwoNumbersAndBothPost) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/rt/codepage.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/task.h"
 #include "print/text/printer_codes.h"
 #include "purchase/supplier_orders/page_header.h"
@@ -36,7 +37,7 @@ class SupplierPageHead : public SpageTest {
 
 // The first page, block by block, at its columns from K_POS 4 (right column 49).
 TEST_F(SupplierPageHead, FirstPageBlocksAndDetails) {
-  rt::currentTask().settings.dateFormat = "yy.mm.dd";
+  const rt::DateFormatScope format("yy.mm.dd");
   const std::vector<std::string> l = headLines(11);
   const int title = lineIndex(l, "Megrendelés");
   ASSERT_EQ(title, 3) << sletterLines(charText(11)).size();  // K_ROW
