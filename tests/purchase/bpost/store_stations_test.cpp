@@ -257,7 +257,9 @@ TEST_F(Stations, TwoStationsSavingAtOnceDrawTwoNumbersAndBothPost) {
   answer = "I";  // a lock wait is waited out
   // The indexes stand before the stations start: building a missing one takes its table to itself.
   for (const char* t : {"bszfej", "bsztet", "agtor", "raktar", "srendtet"})
-    if (TableDesc::isDescriptor(rt::publics::get(t))) EXPECT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1))) << t;
+    if (TableDesc::isDescriptor(rt::publics::get(t))) {
+      EXPECT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1))) << t;
+    }
   table::workAreas().closeAll();
   const fs::path go = dir_ / "GO";
   const auto station = [&](const char* article) {
