@@ -132,6 +132,17 @@ void useSupplierLetterTables(bool request) {
   t.items = request ? "srendtta" : "srendtet";
 }
 
+void newLetterSheet(bool graphic, int page) {
+  if (graphic) {
+    rt::callFunction("RSEGMENTCLOSE");
+    RPAGECLOSE(Value::number(varNumber("K_POS")));
+    RPAGEINIT(Value(page));
+    ZTEGMENTINIT(Value(kFont));
+  } else {
+    print::PrinterDevice::eject();
+  }
+}
+
 void pageBreak(SupplierLetter& l, bool backToItems, bool earlierTitle) {
   selectArea(l.headerArea);
   if (rt::functionExists("SVFEJNYOM")) {
@@ -145,14 +156,7 @@ void pageBreak(SupplierLetter& l, bool backToItems, bool earlierTitle) {
     const int page = static_cast<int>(l.page.numberOr(0)) + 1;
     l.page = Value(page);
     if (page > 1) {
-      if (l.graphic) {
-        rt::callFunction("RSEGMENTCLOSE");
-        RPAGECLOSE(Value::number(varNumber("K_POS")));
-        RPAGEINIT(Value(page));
-        ZTEGMENTINIT(Value(kFont));
-      } else {
-        print::PrinterDevice::eject();
-      }
+      newLetterSheet(l.graphic, page);
       R_P_ROW(Value::number(varNumber("K_ROW")));
     }
   }
@@ -171,25 +175,29 @@ void SVISSZNYH() {
   const std::string title = util::varValue("lHun").logicalOr(false) ? "Saját megrendelések" : "*************";
   const std::string help = ListKeys::help();
 
-  // 3. The columns, none editable in the cell.
-  auto lookupCol = [](const char* table, int here, int there) { return Value::array({util::varValue(table), Value(here), Value(there)}); };
-  std::vector<Value> cols{Value(2), Value(3), lookupCol("partner", 6, 3), lookupCol("szallmod", 10, 2), lookupCol("fizmod", 8, 3),
-                          Value(9), Value(4), Value(11)};
-  const Value edits = Value::array(std::vector<Value>(cols.size(), Value(false)));
-
-  // 4. The headers by number, the list on the newest.
-  if (!DBSELECT(head, Value(false), Value(1))) return;
-  const Value start = lookup::common::block([] { return rt::callFunction("KBRGOBOTTOM"); }, "{||KBrGoBottom()}");
-
-  // 5. The keys for the list's time.
+  // 3. The keys for the list's time.
   const ListKeys keys;
   const Value enter = lookup::common::block(
       [] { return rt::callFunction("SLEVELPH", {lookup::common::fieldOfRow(2), Value(false), Value(false)}); },
       "{||SLevelpH(FieldGet(2),.F.,.F.)}");
 
-  // 6. The browse until it is left.
-  const Value win = Value::array({Value(0), Value(1), Value(13), Value(79), Value(), Value(true), Value(9), Value(1)});
-  rt::callFunction("KODBROWSE", {head, win, Value::array({Value(title), Value(help), start}), Value::array(std::move(cols)), Value(),
+  // 4. The browse until it is left.
+  browseOrderHeaders(head, title, help, enter, 9);
+}
+
+void browseOrderHeaders(const Value& head, const std::string& caption, const std::string& help, const Value& enter, int planSeventh) {
+  // The columns, none editable in the cell.
+  auto lookupCol = [](const char* table, int here, int there) { return Value::array({util::varValue(table), Value(here), Value(there)}); };
+  std::vector<Value> cols{Value(2), Value(3), lookupCol("partner", 6, 3), lookupCol("szallmod", 10, 2), lookupCol("fizmod", 8, 3),
+                          Value(9), Value(4), Value(11)};
+  const Value edits = Value::array(std::vector<Value>(cols.size(), Value(false)));
+
+  // The headers by number, the list on the newest.
+  if (!DBSELECT(head, Value(false), Value(1))) return;
+  const Value start = lookup::common::block([] { return rt::callFunction("KBRGOBOTTOM"); }, "{||KBrGoBottom()}");
+
+  const Value win = Value::array({Value(0), Value(1), Value(13), Value(79), Value(), Value(true), Value(planSeventh), Value(1)});
+  rt::callFunction("KODBROWSE", {head, win, Value::array({Value(caption), Value(help), start}), Value::array(std::move(cols)), Value(),
                                  Value(), Value(), Value(), Value(), Value(), Value(), enter, Value(), edits});
 }
 

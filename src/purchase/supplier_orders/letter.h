@@ -63,10 +63,18 @@ struct SupplierLetter {
 // table again unless `backToItems` is false. Without the header routine the page still changes
 // and is counted, the rows starting under the top margin.
 void pageBreak(SupplierLetter& l, bool backToItems = true, bool earlierTitle = false);
+// A fresh sheet for page `page`: on a graphic job the page closed and the next one opened in the
+// letter's font; on a text printer a form feed.
+void newLetterSheet(bool graphic, int page);
 
 // SVISSZNYH: the list of the supplier order headers, newest last; Enter and F4 print the letter,
 // F5 shows the order.
 void SVISSZNYH();
+// The browse of the supplier order headers `head` by number, on the newest, none editable in the
+// cell, that the letter and the proforma lists open: `caption` and `help` over it, `enter` the
+// record action, `planSeventh` the seventh element of the window plan.
+void browseOrderHeaders(const rt::Value& head, const std::string& caption, const std::string& help, const rt::Value& enter,
+                        int planSeventh);
 // SLEVELPH(number, flag, request): prints the order (request for quotation) `number`. The flag
 // is taken and not read: Enter and F4 print the same letter.
 void SLEVELPH(const rt::Value& number, const rt::Value& flag, const rt::Value& request);

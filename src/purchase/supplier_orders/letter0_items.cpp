@@ -19,6 +19,7 @@
 #include "print/job/rules.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
+#include "purchase/supplier_orders/letter.h"
 #include "sales/helpers/variants.h"
 #include "sales/invoice_print/print_job.h"
 #include "sales/order_print/letter_parts.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int kRule = 78;
 constexpr double kLastRow = 60;
-constexpr const char* kFont = "12.Courier New";
 constexpr const char* kWhole = "999999999";
 
 std::string repeated(const char* glyph, int n = kRule) {
@@ -74,14 +74,7 @@ std::vector<std::string> headingLines(int language, const std::string& currency)
 void itemPageBreak(const Value& hungarian, const Value& currency, int language) {
   const int page = static_cast<int>(varNumber("nLap")) + 1;
   rt::assignVar("nLap", Value(page));
-  if (graphicPrint()) {
-    rt::callFunction("RSEGMENTCLOSE");
-    RPAGECLOSE(Value::number(varNumber("K_POS")));
-    RPAGEINIT(Value(page));
-    ZTEGMENTINIT(Value(kFont));
-  } else {
-    print::PrinterDevice::eject();
-  }
+  newLetterSheet(graphicPrint(), page);
   STETFEJLH(hungarian, currency, Value(language));
 }
 

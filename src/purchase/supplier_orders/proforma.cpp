@@ -271,19 +271,10 @@ void PROFNYOM() {
 
   const std::string caption = util::varValue("lHun").logicalOr(false) ? "Saját megrendelések" : "*************";
   const std::string help = WMG("K") + ",Nyomtatás:Enter,Magyar:F4,Megnéz:F5";
-  auto lookupCol = [](const char* table, int here, int there) { return Value::array({util::varValue(table), Value(here), Value(there)}); };
-  std::vector<Value> cols{Value(2), Value(3), lookupCol("partner", 6, 3), lookupCol("szallmod", 10, 2), lookupCol("fizmod", 8, 3),
-                          Value(9), Value(4), Value(11)};
-  const Value edits = Value::array(std::vector<Value>(cols.size(), Value(false)));
-
-  if (!DBSELECT(head, Value(false), Value(1))) return;
-  const Value start = lookup::common::block([] { return rt::callFunction("KBRGOBOTTOM"); }, "{||KBrGoBottom()}");
   const ListKeys keys;
   const Value enter = lookup::common::block([] { return rt::callFunction("PROFORM", {lookup::common::fieldOfRow(2), Value(true)}); },
                                             "{||PROFORM(FieldGet(2),.T.)}");
-  const Value win = Value::array({Value(0), Value(1), Value(13), Value(79), Value(), Value(true), Value(3), Value(1)});
-  rt::callFunction("KODBROWSE", {head, win, Value::array({Value(caption), Value(help), start}), Value::array(std::move(cols)), Value(),
-                                 Value(), Value(), Value(), Value(), Value(), Value(), enter, Value(), edits});
+  browseOrderHeaders(head, caption, help, enter, 3);
 }
 
 VAB_REGISTER(purchase_supplier_proforma) {

@@ -27,6 +27,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/value_checks.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplier_orders {
@@ -36,16 +37,12 @@ using sales::orders::OrderOne;
 
 namespace {
 
-bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using util::given;
+using util::num;
 Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
 }
-bool sameValue(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
-}
+using util::sameValue;
 bool endsWithA(const std::string& alias) { return !alias.empty() && (alias.back() == 'A' || alias.back() == 'a'); }
 bool zokavi() { return rt::upper(vab::FELHNEV()).rfind("ZOKAVI", 0) == 0; }
 

@@ -17,6 +17,7 @@
 #include "sales/lines/article_fields.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/value_checks.h"
 
 namespace vab::purchase::supplies {
 
@@ -24,11 +25,12 @@ using rt::Value;
 
 namespace {
 
-bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
+using util::given;
+using util::num;
 Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();
 }
+// Unlike util::sameValue, two NILs are the same here.
 bool sameValue(const Value& a, const Value& b) {
   if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
   if (a.isString() && b.isString()) return a.asString() == b.asString();

@@ -10,6 +10,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "purchase/supplies/posting.h"
+#include "purchase/supplies/store_detail.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
@@ -70,26 +71,9 @@ KeyParts partsOf(const std::string& line) {
   k.item = static_cast<int>(rt::parseNumber(rt::ltrim(line.substr(comma + 1, 2))));
   return k;
 }
-std::vector<std::string> linesOf(const std::string& memo) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < memo.size()) {
-    size_t end = memo.find('\n', at);
-    if (end == std::string::npos) end = memo.size();
-    std::string line = memo.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!rt::alltrim(line).empty()) out.push_back(std::move(line));
-  }
-  return out;
-}
+using store_detail::memoLines;
 
-int areaOf(const char* name, int order) {
-  const Value d = rt::publics::get(name);
-  Value area;
-  if (!TableDesc::isDescriptor(d) || !DBSELECT(d, Value(false), Value(order), Value(), &area)) return 0;
-  return static_cast<int>(area.numberOr(0));
-}
+using store_detail::openArea;
 
 std::string fieldText(table::WorkArea& w, int n) {
   const Value v = w.fieldGet(n);
@@ -118,13 +102,13 @@ void browse(const DescView& view, const std::vector<uint32_t>& recs, const std::
 std::vector<uint32_t> itemsDelivering(const Value& article, const std::string& key) {
   std::vector<uint32_t> recs;
   const KeyParts wanted = partsOf(key);
-  const int items = areaOf("bsztet", 2);
+  const int items = openArea("bsztet", 2);
   if (!items) return recs;
   table::WorkArea* w = table::workAreas().area(items);
   const std::string code(rt::rtrim(DATATOSTR(article)));
   for (bool f = w->seek(article, false); f && !w->eof() && std::string(rt::rtrim(DATATOSTR(w->fieldGet(3)))) == code; w->skip(1)) {
     if (w->deleted()) continue;
-    for (const std::string& line : linesOf(w->fieldGet(7).stringOr(""))) {
+    for (const std::string& line : memoLines(w->fieldGet(7).stringOr(""))) {
       const KeyParts k = partsOf(line);
       if (k.order == wanted.order && k.item == wanted.item) {
         recs.push_back(w->recNo());
@@ -137,9 +121,9 @@ std::vector<uint32_t> itemsDelivering(const Value& article, const std::string& k
 
 std::vector<uint32_t> orderItemsOf(const std::string& memo) {
   std::vector<uint32_t> recs;
-  const std::vector<std::string> lines = linesOf(memo);
+  const std::vector<std::string> lines = memoLines(memo);
   if (lines.empty()) return recs;
-  const int orders = areaOf("srendtet", 2);
+  const int orders = openArea("srendtet", 2);
   if (!orders) return recs;
   table::WorkArea* o = table::workAreas().area(orders);
   const bool numeric = o->fieldDef(1).type == 'N';
@@ -181,14 +165,14 @@ void SBTETDISP(const Value& article, const Value& key) {
                                    Value("D")});
   const Value view = block([] { return util::callOrSay("BSZKARB", {fieldOfRow(1), Value(4)}, "A beszállítás megtekintése"); },
                            "{||BszKarb(FieldGet(1),4)}");
-  areaOf("bsztet", 2);
+  openArea("bsztet", 2);
   browse(titled, recs, WMG("KS"), {Value(1), Value(2), supplier, date, Value(3), Value(4), Value(5)}, Value::array({Value(6)}), view);
 }
 
 void BSRTETDISP(const Value& memo) {
   VAB_PROC("BSRTETDISP");
   const std::string text = memo.stringOr("");
-  if (linesOf(text).empty()) {
+  if (memoLines(text).empty()) {
     nothingLinked();
     return;
   }
@@ -215,7 +199,7 @@ void BSRTETDISP(const Value& memo) {
                                        Value("C")});
   const Value view = block([] { return util::callOrSay("SRENDFKARB", {fieldOfRow(1), Value(4)}, "A rendelés megtekintése"); },
                            "{||SRendFKarb(FieldGet(1),4)}");
-  areaOf("srendtet", 2);
+  openArea("srendtet", 2);
   browse(titled, recs, WMG("KS") + ",F4:Vevői megr.", {Value(1), Value(2), supplier, Value(3), Value(4), Value(5), Value(6)},
          Value::array({Value(5), Value(7)}), view);
 }

@@ -10,10 +10,12 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "purchase/supplies/store_detail.h"
 #include "sales/helpers/document_numbers.h"
 #include "stock/posting/stock_update.h"
 #include "util/byname.h"
@@ -33,16 +35,6 @@ Value elementOf(const Value& row, size_t n) {
 }
 
 bool sameCode(const Value& a, const Value& b) { return rt::rtrim(DATATOSTR(a)) == rt::rtrim(DATATOSTR(b)); }
-
-// Deleted records seen while a scope lives.
-struct SeeDeleted {
-  bool& flag = rt::currentTask().settings.deleted;
-  bool was = flag;
-  SeeDeleted() { flag = false; }
-  ~SeeDeleted() { flag = was; }
-  SeeDeleted(const SeeDeleted&) = delete;
-  SeeDeleted& operator=(const SeeDeleted&) = delete;
-};
 
 // A record lock of `area`, kept when this station holds it already (taken before the save began):
 // false when it was given up at the access layer's question.
@@ -72,12 +64,7 @@ struct RecordHold {
   RecordHold& operator=(const RecordHold&) = delete;
 };
 
-int openArea(const char* name, int order) {
-  const Value d = rt::publics::get(name);
-  Value area;
-  if (!TableDesc::isDescriptor(d) || !DBSELECT(d, Value(false), Value(order), Value(), &area)) return 0;
-  return static_cast<int>(area.numberOr(0));
-}
+using store_detail::openArea;
 
 // Adds `delta` to the delivered quantity of the supplier-order item of the fulfilment line:
 // through the unit's journal when given, else under the record's own lock. A line whose order
@@ -120,14 +107,7 @@ std::string fulfilmentLine(const Value& order, const Value& item, double quantit
 
 std::vector<Fulfilment> readFulfilment(const std::string& memo, bool numericOrders) {
   std::vector<Fulfilment> out;
-  size_t at = 0;
-  while (at < memo.size()) {
-    size_t end = memo.find('\n', at);
-    if (end == std::string::npos) end = memo.size();
-    std::string line = memo.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (rt::alltrim(line).empty()) continue;
+  for (const std::string& line : store_detail::memoLines(memo)) {
     const size_t comma = line.find(',');
     if (comma == std::string::npos) continue;
     Fulfilment f;
@@ -330,7 +310,7 @@ void BKESZLETMOD(const Value& supply, int direction, uint32_t firstRecord, const
   areas.select(items);
   std::vector<uint32_t> recs;
   {
-    SeeDeleted see;
+    rt::ShowDeletedScope see(true);
     w->goTo(firstRecord);
     for (; !w->eof() && w->fieldGet(1).numberOr(0) == supply.numberOr(0); w->skip(1))
       if (!w->deleted()) recs.push_back(w->recNo());

@@ -16,6 +16,7 @@
 #include "ui/form/entry_state.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/value_checks.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -25,13 +26,9 @@ using rt::Value;
 
 namespace {
 
-bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
-bool sameValue(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
-}
+using util::given;
+using util::num;
+using util::sameValue;
 bool flag(const char* name) { return util::varValue(name).logicalOr(false); }
 Value at(const Value& array, size_t n) {
   return array.isArray() && array.asArray()->size() >= n ? array.asArray()->at(n) : Value();

@@ -27,12 +27,14 @@
 #include "platform/rt/arrays.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "master/articles/article_values.h"
 #include "purchase/supplies/posting.h"
+#include "purchase/supplies/store_detail.h"
 #include "purchase/supplies/supply_state.h"
 #include "sales/helpers/unit_posting.h"
 #include "sales/helpers/write_unit.h"
@@ -57,21 +59,17 @@ std::string pick3(const char* hu, const char* de, const char* en) {
 }
 void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
-int openArea(const char* name, int order) {
-  const Value d = rt::publics::get(name);
-  Value area;
-  if (!TableDesc::isDescriptor(d) || !DBSELECT(d, Value(false), Value(order), Value(), &area)) return 0;
-  return static_cast<int>(area.numberOr(0));
-}
+using store_detail::openArea;
 
-// Deleted records seen while a scope lives.
-struct SeeDeleted {
-  bool& flag = rt::currentTask().settings.deleted;
-  bool was = flag;
-  SeeDeleted() { flag = false; }
-  ~SeeDeleted() { flag = was; }
-  SeeDeleted(const SeeDeleted&) = delete;
-  SeeDeleted& operator=(const SeeDeleted&) = delete;
+// Selects again, when the scope ends, the work area that was current when it began.
+struct SelectBack {
+  int area = table::workAreas().current();
+  ~SelectBack() {
+    if (area > 0) table::workAreas().select(area);
+  }
+  SelectBack() = default;
+  SelectBack(const SelectBack&) = delete;
+  SelectBack& operator=(const SelectBack&) = delete;
 };
 
 // The record locks a save or a delete takes before it writes anything, held until it is done.
@@ -207,7 +205,7 @@ bool reverseAndMark(const sales::ChangeUnit& cu, bool repair) {
   areas.select(head);
   table::WorkArea* h = areas.currentArea();
   const uint32_t headerRec = static_cast<uint32_t>(at(cu.extra, 6).numberOr(0));
-  SeeDeleted see;
+  rt::ShowDeletedScope see(true);
   h->goTo(headerRec);
   if (h->eof() || h->deleted() || !sales::sameDocumentNumber(h->fieldGet(2), cu.number)) return true;
   const bool held = h->isLocked(headerRec);
@@ -236,13 +234,7 @@ int finishBrokenSupplies() { return finishBroken(); }
 
 SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number) {
   table::WorkAreas& areas = table::workAreas();
-  const int back = areas.current();
-  struct Back {
-    int area;
-    ~Back() {
-      if (area > 0) table::workAreas().select(area);
-    }
-  } restore{back};
+  const SelectBack restore;
   finishBroken();
   if (!supply.lines.isArray() || supply.lines.asArray()->size() == 0 || !supply.header.isArray()) {
     say(pick3("A beszállításnak nincs tétele, nem került mentésre !", "Die Lieferung hat keine Positionen, sie wird nicht gespeichert !",
@@ -376,13 +368,7 @@ SupplyOutcome storeSupply(NewSupply& supply, rt::Value& number) {
 
 SupplyOutcome deleteSupply(const rt::Value& number) {
   table::WorkAreas& areas = table::workAreas();
-  const int back = areas.current();
-  struct Back {
-    int area;
-    ~Back() {
-      if (area > 0) table::workAreas().select(area);
-    }
-  } restore{back};
+  const SelectBack restore;
   finishBroken();
   const int head = openArea("bszfej", 1);
   const int items = openArea("bsztet", 1);
@@ -426,7 +412,7 @@ SupplyOutcome deleteSupply(const rt::Value& number) {
   std::vector<Value> before;
   std::vector<uint32_t> recs;
   if (all) {
-    SeeDeleted see;
+    rt::ShowDeletedScope see(true);
     table::AreaScope scope(items);
     w->setOrder(1);
     for (bool f = w->seek(number, false); f && !w->eof() && sales::sameDocumentNumber(w->fieldGet(1), number); w->skip(1))

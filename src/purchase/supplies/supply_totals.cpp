@@ -16,6 +16,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/callstack.h"
+#include "util/value_checks.h"
 
 namespace vab::purchase::supplies {
 
@@ -23,13 +24,9 @@ using rt::Value;
 
 namespace {
 
-bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
-bool sameValue(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
-}
+using util::given;
+using util::num;
+using util::sameValue;
 
 // The footer totals of the last kind-1 footer, per task.
 rt::PerTask<SupplyTotals>& footerCache() {

@@ -11,6 +11,7 @@
 #include "sales/lines/article_fields.h"
 #include "sales/orders/order_totals.h"
 #include "util/callstack.h"
+#include "util/value_checks.h"
 #include "util/byname.h"
 
 namespace vab::sales::orders {
@@ -19,14 +20,9 @@ using rt::Value;
 
 namespace {
 
-bool given(const Value& v) { return !v.isNil() && !rt::isEmpty(v); }
-double num(const Value& v) { return v.isNumeric() ? v.asNumber() : 0; }
-
-bool sameValue(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  if (a.isString() && b.isString()) return a.asString() == b.asString();
-  return false;
-}
+using util::given;
+using util::num;
+using util::sameValue;
 
 // The cache of one item window: the row as it became current and the order's stored totals.
 // NIL members are unset. Each function thread keeps its own.

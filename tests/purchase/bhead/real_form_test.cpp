@@ -9,6 +9,7 @@
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "purchase/bhead/supply_header_fixture.h"
+#include "purchase/screen_root.h"
 #include "ui/entry/xget.h"
 #include "util/callstack.h"
 
@@ -18,7 +19,7 @@ namespace {
 using rt::Value;
 namespace key = gui::key;
 
-class BheadRealForm : public SupplyHeaderTest {
+class BheadRealForm : public SupplyHeaderTest, public ScreenRoot {
  protected:
   void SetUp() override {
     // The form engine's own routines, before the fixture puts its stand-ins in their place.
@@ -28,9 +29,7 @@ class BheadRealForm : public SupplyHeaderTest {
     for (const rt::FunctionInfo& f : real) rt::registerFunction(f);
     // The help texts of the entries come from the help table, which this data directory lacks.
     rt::registerFunction("HELPCOLL", [](rt::Args) { return Value(""); });
-    root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});
-    root_->show();
-    ROOTWINDOW(root_);
+    openRoot();
     seedTable("partner", std::vector<Row>{{{"PSZAM", Value(10)}, {"PNEV", Value("Hazai Beszállító Kft.")}, {"PORSZ", Value("H  ")}}});
     appendRecord("srendfej", Row{{"STELEPKOD", Value(1)}, {"SRENDSZAM", Value::number(500)}, {"SSZALLKOD", Value(10)}, {"SKESZ", Value(0)}});
     appendRecord("srendtet", Row{{"STRENDSZAM", Value::number(500)}, {"STTETSZ", Value(1)}, {"STCIKKSZAM", Value("A1")},
@@ -60,18 +59,11 @@ class BheadRealForm : public SupplyHeaderTest {
   }
 
   void TearDown() override {
-    for (int i = 0; thread_ && thread_->running() && i < 5; ++i) {
-      gui::test::sendKey(*thread_, key::Esc);
-      gui::test::pump(50);
-    }
-    if (root_) root_->destroy();
-    ROOTWINDOW(nullptr);
+    closeScreens();
     SupplyHeaderTest::TearDown();
   }
 
   std::vector<rt::FunctionInfo> real;
-  std::shared_ptr<gui::Window> root_;
-  std::shared_ptr<THREAD_R> thread_;
 };
 
 TEST_F(BheadRealForm, TheNewSupplyFormShowsItsNumberRefusesASecondEntryAndLeavesNoFileOnEsc) {

@@ -20,6 +20,7 @@
 
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "purchase/answered_boxes.h"
 #include "purchase/supplies/header_form.h"
 #include "purchase/supplies/supply_state.h"
 #include "purchase/supplies/work_copies.h"
@@ -30,7 +31,7 @@
 
 namespace vab::testing {
 
-class SupplyHeaderTest : public SalesTest {
+class SupplyHeaderTest : public SalesTest, public AnsweredBoxes {
  protected:
   void SetUp() override { start("bhead"); }
   void TearDown() override {
@@ -53,16 +54,7 @@ class SupplyHeaderTest : public SalesTest {
   }
 
   void standIns() {
-    const auto box = [this](rt::Args a) {
-      boxes.push_back(a[3].stringOr(""));
-      titles.push_back(a[2].stringOr(""));
-      if (answers.empty()) return rt::Value("N");
-      const std::string s = answers.front();
-      answers.pop_front();
-      return rt::Value(s);
-    };
-    rt::registerFunction("RMESSAGEBOX", box);
-    rt::registerFunction("MESSAGEBOX", box);
+    standInBoxes();
     rt::registerFunction("AGETINP", [this](rt::Args a) {
       ++forms;
       descUsed = a[1];
@@ -183,8 +175,6 @@ class SupplyHeaderTest : public SalesTest {
     ASSERT_EQ(::utime(p.c_str(), &times), 0) << name;
   }
 
-  std::vector<std::string> boxes, titles;
-  std::deque<std::string> answers;
   int forms = 0;
   std::string formTitle;
   rt::Value descUsed, window, fields, positions, aGet;

@@ -19,6 +19,7 @@
 #include "platform/table/dbf.h"
 #include "purchase/supplies/posting.h"
 #include "platform/table/index.h"
+#include "purchase/killed_child.h"
 #include "station_process.h"
 #include "stock/maintenance/stock_rebuild.h"
 
@@ -54,41 +55,6 @@ class Stations : public BpostTest {
     for (const auto& e : fs::directory_iterator(data_))
       if (e.is_regular_file()) fs::remove(e.path());
     for (const auto& e : fs::directory_iterator(keep_)) fs::copy_file(e.path(), data_ / e.path().filename());
-  }
-  // Runs `body` in a child killed before its `killAt`-th table write (0: never): -1 when killed,
-  // else the number of writes it made.
-  int runChild(int killAt, const std::function<bool()>& body) {
-    table::workAreas().closeAll();
-    int report[2];
-    EXPECT_EQ(::pipe(report), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      auto writes = std::make_shared<int>(0);
-      const auto count = [writes, killAt] {
-        if (++*writes == killAt) ::raise(SIGKILL);
-      };
-      table::DbfFile::setWriteHook(count);
-      table::IndexFile::setWriteHook(count);
-      int status = 0;
-      try {
-        status = body() ? 0 : 3;
-        table::workAreas().closeAll();
-      } catch (...) {
-        status = 5;
-      }
-      const int n = *writes;
-      (void)!::write(report[1], &n, sizeof n);
-      ::_exit(status);
-    }
-    ::close(report[1]);
-    int n = -1;
-    const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return told ? n : 0;
   }
   fs::path keep_;
 };
@@ -146,7 +112,7 @@ TEST_F(Stations, KilledBeforeEachWriteOfASaveTheSupplyIsWholeOrAbsent) {
     Value number;
     return sup::storeSupply(s, number) == sup::SupplyOutcome::Written;
   };
-  const int writes = runChild(0, save);
+  const int writes = runKilledChild(0, save);
   ASSERT_GT(writes, 5);
   table::workAreas().closeAll();
   Value number = Value::number(rt::parseNumber(absent.counter));
@@ -156,7 +122,7 @@ TEST_F(Stations, KilledBeforeEachWriteOfASaveTheSupplyIsWholeOrAbsent) {
   for (int n = 1; n <= writes; ++n) {
     SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
     restore();
-    ASSERT_EQ(runChild(n, save), -1);
+    ASSERT_EQ(runKilledChild(n, save), -1);
     sup::finishBrokenSupplies();
     table::workAreas().closeAll();
     EXPECT_TRUE(journals().empty());
@@ -181,7 +147,7 @@ TEST_F(Stations, KilledBeforeEachWriteOfADeleteTheSupplyIsWholeOrAbsent) {
   const Snapshot whole = snap(number);
   pristine();
   const auto del = [&] { return sup::deleteSupply(number) == sup::SupplyOutcome::Written; };
-  const int writes = runChild(0, del);
+  const int writes = runKilledChild(0, del);
   ASSERT_GT(writes, 3);
   table::workAreas().closeAll();
   Snapshot absent = snap(number);
@@ -191,7 +157,7 @@ TEST_F(Stations, KilledBeforeEachWriteOfADeleteTheSupplyIsWholeOrAbsent) {
   for (int n = 1; n <= writes; ++n) {
     SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
     restore();
-    ASSERT_EQ(runChild(n, del), -1);
+    ASSERT_EQ(runKilledChild(n, del), -1);
     sup::finishBrokenSupplies();
     table::workAreas().closeAll();
     EXPECT_TRUE(journals().empty());

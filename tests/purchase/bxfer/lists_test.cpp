@@ -14,6 +14,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/numbers.h"
+#include "purchase/screen_root.h"
 #include "purchase/supplies/article_supplies.h"
 #include "purchase/supplies/header_list.h"
 #include "sales/conversions/conversions_fixture.h"
@@ -260,7 +261,7 @@ TEST_F(SupplyLists, TheTurnoverMenuOpensTheSupplyList) {
 }
 
 // Both lists on the screen, through the real browse in a function thread.
-class SupplyListScreen : public ConversionTest {
+class SupplyListScreen : public ConversionTest, public ScreenRoot {
  protected:
   void SetUp() override {
     open("bxscr");
@@ -276,17 +277,10 @@ class SupplyListScreen : public ConversionTest {
                                              {"BEMENNY", Value::number(3, 2)}, {"BEEGYSAR", Value::number(2, 2)},
                                              {"BEELSZAR", Value::number(2, 2)}}});
     table::workAreas().closeAll();
-    root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});
-    root_->show();
-    ROOTWINDOW(root_);
+    openRoot();
   }
   void TearDown() override {
-    for (int i = 0; thread_ && thread_->running() && i < 5; ++i) {
-      gui::test::sendKey(*thread_, key::Esc);
-      gui::test::pump(50);
-    }
-    if (root_) root_->destroy();
-    ROOTWINDOW(nullptr);
+    closeScreens();
     ConversionTest::TearDown();
   }
   // Runs the call in a function thread; the browse it opens, once it reads keys.
@@ -315,8 +309,6 @@ class SupplyListScreen : public ConversionTest {
     gui::test::sendKey(*thread_, key::Esc);
     EXPECT_TRUE(gui::test::pumpUntil([&] { return !thread_->running(); })) << "the list does not close";
   }
-  std::shared_ptr<gui::Window> root_;
-  std::shared_ptr<THREAD_R> thread_;
   std::shared_ptr<gui::BrowseControl> grid_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/table/dbf.h"
 #include "platform/table/index.h"
+#include "purchase/killed_child.h"
 #include "purchase/supplies/forwarding.h"
 #include "purchase/supplies/supply_import.h"
 #include "purchase/supplies/supply_store.h"
@@ -301,34 +302,9 @@ TEST_F(SupplyImport, KilledBeforeEachWriteTheFileIsPostedOnce) {
     fs::remove_all(data_);
     fs::copy(keep, data_, fs::copy_options::recursive);
   };
-  // The child's writes counted; killed before the `killAt`-th: -1, else how many it made.
-  const auto child = [&](int killAt) {
-    table::workAreas().closeAll();
-    int report[2];
-    EXPECT_EQ(::pipe(report), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      auto writes = std::make_shared<int>(0);
-      const auto count = [writes, killAt] {
-        if (++*writes == killAt) ::raise(SIGKILL);
-      };
-      table::DbfFile::setWriteHook(count);
-      table::IndexFile::setWriteHook(count);
-      const bool ok = sup::BSZFELD("24000021.DBF", true) == sup::FileTaken::Stored;
-      table::workAreas().closeAll();
-      const int n = *writes;
-      (void)!::write(report[1], &n, sizeof n);
-      ::_exit(ok ? 0 : 3);
-    }
-    ::close(report[1]);
-    int n = -1;
-    const bool told = ::read(report[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return told ? n : 0;
+  // The import run in a child, killed before its `killAt`-th write.
+  const auto child = [](int killAt) {
+    return runKilledChild(killAt, [] { return sup::BSZFELD("24000021.DBF", true) == sup::FileTaken::Stored; });
   };
   const int writes = child(0);
   ASSERT_GT(writes, 3);

@@ -13,6 +13,7 @@
 
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "purchase/answered_boxes.h"
 #include "purchase/supplier_orders/header_form.h"
 #include "sales/helpers/variants.h"
 #include "sales/helpers/write_unit.h"
@@ -20,7 +21,7 @@
 
 namespace vab::testing {
 
-class SheadHeaderTest : public SalesTest {
+class SheadHeaderTest : public SalesTest, public AnsweredBoxes {
  protected:
   void SetUp() override { start(); }
 
@@ -37,16 +38,7 @@ class SheadHeaderTest : public SalesTest {
   }
 
   void standIns() {
-    const auto box = [this](rt::Args a) {
-      boxes.push_back(a[3].stringOr(""));
-      titles.push_back(a[2].stringOr(""));
-      if (answers.empty()) return rt::Value("N");
-      const std::string s = answers.front();
-      answers.pop_front();
-      return rt::Value(s);
-    };
-    rt::registerFunction("RMESSAGEBOX", box);
-    rt::registerFunction("MESSAGEBOX", box);
+    standInBoxes();
     rt::registerFunction("R_WMG", [](rt::Args a) {
       const std::string c = a[1].stringOr("");
       return rt::Value(c == "2" ? "Megjegyzések" : c == "3" ? "Nemlétező azonosító" : c);
@@ -160,8 +152,6 @@ class SheadHeaderTest : public SalesTest {
     table::workAreas().closeAll();
   }
 
-  std::vector<std::string> boxes, titles;
-  std::deque<std::string> answers;
   int forms = 0;
   std::string formTitle, formHelp;
   rt::Value window, fields, positions, aGet;

@@ -16,6 +16,7 @@
 #include "platform/gui/window.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "purchase/screen_root.h"
 #include "sprof_fixture.h"
 #include "util/byname.h"
 
@@ -24,24 +25,17 @@ namespace {
 
 namespace key = gui::key;
 
-class ProformaScreen : public ProformaTest {
+class ProformaScreen : public ProformaTest, public ScreenRoot {
  protected:
   void SetUp() override {
     ProformaTest::SetUp();
     order(900, 5, "Szállítás márciusban.");
     item({900, 1, "A27", 2, 100.40});
     table::workAreas().closeAll();
-    root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});
-    root_->show();
-    ROOTWINDOW(root_);
+    openRoot();
   }
   void TearDown() override {
-    for (int i = 0; thread_ && thread_->running() && i < 5; ++i) {
-      gui::test::sendKey(*thread_, key::Esc);
-      gui::test::pump(50);
-    }
-    if (root_) root_->destroy();
-    ROOTWINDOW(nullptr);
+    closeScreens();
     ProformaTest::TearDown();
   }
 
@@ -81,8 +75,7 @@ class ProformaScreen : public ProformaTest {
     EXPECT_TRUE(keyBack);
   }
 
-  std::shared_ptr<gui::Window> root_, window_;
-  std::shared_ptr<THREAD_R> thread_;
+  std::shared_ptr<gui::Window> window_;
   bool keyBack = false;
 };
 
