@@ -258,8 +258,14 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
             (std::vector<std::string>{"Szállítói rendelés felvétele", "Szállítói rendelés módosítása", "Szállítói rendelés törlése",
                                       "Szállítói rendelés áttekintés", "-", "Ajánlatkérés felvétele", "Ajánlatkérés módosítása",
                                       "Ajánlatkérés törlése", "Ajánlatkérések áttekintése", "-", "Saját megrendelések nyomtatása",
-                                      "Szállítói rendelés nyomtatás", "-",
-                                      "Ajánlatkérésből rendelés", "Rendelésből ajánlatkérés", "Szállítói rendelés táblázatból"}));
+                                      "Szállítói rendelés nyomtatás", "Rendelés levélként (írógépes)",
+                                      "Előszámla saját megrendelésből", "-",
+                                      "Ajánlatkérésből rendelés", "Rendelésből ajánlatkérés", "Szállítói rendelés táblázatból", "-",
+                                      "Beszállítás felvétele", "Beszállítás bruttó árakkal", "Visszáru felvétele",
+                                      "Beszállítás módosítása", "Beszállítás törlése", "Beszállítás áttekintése",
+                                      "Beszállítás egységár javítása", "Beszállítások nyomtatása",
+                                      "Továbbított szállítás fogadása", "-", "Elszámoló ár aktualizálás",
+                                      "Árváltozások felgyűjtése"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)
     if (e.isArray() && e.asArray()->size() >= 2) {
@@ -317,7 +323,7 @@ TEST_F(MenuTableTest, TheGeneratedMenusHaveSeparatorsInEveryLanguage) {
       EXPECT_EQ(std::string(rt::rtrim(w->fieldGet("MENUSZOVE").stringOr(""))), "*");
       if (separators == 1 && w->rlock()) w->fieldPut("MENUSZOVD", Value(""));
     }
-    EXPECT_EQ(separators, 13);
+    EXPECT_EQ(separators, 15);
     w->commit();
     w->unlockAll();
     table::workAreas().close(n);
