@@ -9,11 +9,9 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/menu/dispatch.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/print/print_test_util.h"
@@ -83,27 +81,6 @@ class SupplyAcceptance : public testing::DeskTest {
     sales::variants_detail::reset();
   }
 
-  // The function `call` started as its menu row `caption` starts it.
-  FunctionThreadRef fromRow(const std::string& caption, const std::string& call) {
-    if (desk_.select(caption)) return started();
-    std::set<THREAD_R*> before;
-    for (auto& t : testing::functionThreads())
-      if (t->running()) before.insert(t.get());
-    MDOPROC(Value(call), Value(caption));
-    return started(before);
-  }
-  FunctionThreadRef started(std::set<THREAD_R*> before = {}) {
-    while (gui::pendingEvents() > 0) gui::dispatchEvent(gui::nextEvent(0));
-    FunctionThreadRef found;
-    gui::test::pumpUntil([&] {
-      for (auto& t : testing::functionThreads())
-        if (t->running() && !before.count(t.get())) found = t;
-      return found != nullptr;
-    }, 30000);
-    if (!found) ADD_FAILURE() << "nothing started";
-    return found;
-  }
-
   std::vector<std::string> stock() { return testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RNOVEKM"); }
   std::vector<std::string> ordered() { return testing::readBack(dir_, "SRENDTET", "STRENDSZAM,STTETSZ,STCIKKSZAM,STMENNY,STSZMENNY"); }
   std::vector<std::string> workFiles() {
@@ -125,7 +102,7 @@ class SupplyAcceptance : public testing::DeskTest {
 TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPostedViewedAndDeleted) {
   const auto stockBefore = stock();
   const auto ordersBefore = ordered();
-  FunctionThreadRef t = fromRow("Beszállítás felvétele", "BSfFelv(.F.,.F.)");
+  FunctionThreadRef t = desk_.fromMenu("Beszállítás felvétele");
   ASSERT_TRUE(t);
   auto form = top(t, "Beszállító fejléc adatok");
   ASSERT_TRUE(form) << onTop(t);
@@ -194,7 +171,7 @@ TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPostedViewedAndDeleted) {
   EXPECT_TRUE(workFiles().empty()) << ::testing::PrintToString(workFiles());
 
   // Viewed from its row: F4 on an item lists the supplier order it fulfils.
-  t = fromRow("Beszállítás áttekintése", "BSzFMod(4)");
+  t = desk_.fromMenu("Beszállítás áttekintése");
   ASSERT_TRUE(t);
   auto list = top(t, "Szállító adatok");
   ASSERT_TRUE(list) << onTop(t);
@@ -226,7 +203,7 @@ TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPostedViewedAndDeleted) {
   ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
 
   // Deleted from its row: stock and orders as before the supply.
-  t = fromRow("Beszállítás törlése", "BSzFMod(3)");
+  t = desk_.fromMenu("Beszállítás törlése");
   ASSERT_TRUE(t);
   list = top(t, "Szállító adatok");
   ASSERT_TRUE(list) << onTop(t);
@@ -260,7 +237,7 @@ TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPostedViewedAndDeleted) {
 
 // A new supply left with Esc and "Nem": nothing stored, no work file left.
 TEST_F(SupplyAcceptance, ASupplyLeftWithEscAndNoLeavesNothing) {
-  FunctionThreadRef t = fromRow("Beszállítás felvétele", "BSfFelv(.F.,.F.)");
+  FunctionThreadRef t = desk_.fromMenu("Beszállítás felvétele");
   ASSERT_TRUE(t);
   auto form = top(t, "Beszállító fejléc adatok");
   ASSERT_TRUE(form) << onTop(t);
@@ -303,7 +280,7 @@ TEST_F(SupplyAcceptance, TheProFormaOfAnOrderPrintsIntoAPdf) {
     asked_ = true;
     return pdf;
   });
-  FunctionThreadRef t = fromRow("Előszámla szállítói rendelésből", "ProfNyom()");
+  FunctionThreadRef t = desk_.fromMenu("Előszámla saját megrendelésből");
   ASSERT_TRUE(t);
   auto list = top(t, "");
   ASSERT_TRUE(list) << onTop(t);
