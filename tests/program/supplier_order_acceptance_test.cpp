@@ -4,9 +4,8 @@
 // articles 123 (last purchase price 1000), 456 (none, settlement price 250) and 789 (20) are at
 // 27 % VAT; "BSARSET.TXT" proposes the purchase price, "RENDZAR.TXT" closes the letter. The menu
 // rows start the real header form, item browse, item form and letter in function threads of the
-// program; the page header of the letter, which a later part of the system prints, is a stand-in
-// here that prints one recognisable line and counts the page. The PDF files are read with
-// pdftotext and the tables with python3-dbf.
+// program, the letter with its own page header (the supplier's tax number in it). The PDF files
+// are read with pdftotext and the tables with python3-dbf.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +23,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
-#include "print/job/job.h"
-#include "print/job/text_out.h"
 #include "print/pdf/pdf_output.h"
-#include "print/text/printer_codes.h"
 #include "program/desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
@@ -67,7 +63,7 @@ class SupplierOrderAcceptance : public testing::DeskTest {
     testing::seedFields("fizmod", {{{"FIKOD", Value("ÁT")}, {"FINEV", Value("Átutalás")}, {"FISZOVEG", Value("Átutalás")}, {"FINAP", Value(8)}}});
     testing::seedFields("szallmod", {{{"SZMKOD", Value(1)}, {"SZMNEV", Value("Futár")}}});
     testing::seedFields("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Alfa Kft.")}, {"PRNEV", Value("Alfa")}, {"PORSZ", Value("HU")},
-                                     {"PFIZMOD", Value("ÁT")}}});
+                                     {"PFIZMOD", Value("ÁT")}, {"PADO", Value("12345678242")}}});
     testing::seedFields("Fado", {{{"FAKOD", Value("27")}, {"FASZAZ", Value::number(27, 2)}}});
     const auto article = [](const char* code, const char* name, double last, double settled) {
       return testing::FieldValues{{"ASZAM", Value(code)}, {"ANEV", Value(name)}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
@@ -89,32 +85,10 @@ class SupplierOrderAcceptance : public testing::DeskTest {
       pdfs_.push_back((dir_ / ("print" + std::to_string(pdfs_.size() + 1) + ".pdf")).string());
       return pdfs_.back();
     });
-    // The page header: a line that names the document and its page, the page counter raised,
-    // and from the second page on a new sheet.
-    if (const rt::FunctionInfo* f = rt::findFunction("SVFEJNYOM")) pageHeader_ = *f;
-    rt::registerFunction("SVFEJNYOM", [](rt::Args a) {
-      const int page = static_cast<int>(a[1].numberOr(0)) + 1;
-      a.ref(1) = Value(page);
-      Value row, col;
-      rt::findVar("K_ROW", row);
-      rt::findVar("K_POS", col);
-      if (page > 1) {
-        rt::callFunction("RSEGMENTCLOSE");
-        RPAGECLOSE(Value::number(col.numberOr(4)));
-        RPAGEINIT(Value(page));
-        ZTEGMENTINIT(Value("12.Courier New"));
-      }
-      PRINTCODES(PR_V(2));  // the letter's pitch
-      R_SAY(row.numberOr(3), col.numberOr(4),
-            Value(std::string(a[3].logicalOr(false) ? "AJANLATKERES" : "MEGRENDELES") + " FEJLEC " + std::to_string(page) + ". oldal"));
-      return Value();
-    });
     desk_.open();
   }
   void restore() override {
     setSaveDialog({});
-    rt::unregisterFunction("SVFEJNYOM");
-    if (pageHeader_) rt::registerFunction(*pageHeader_);
     purchase::supplier_orders::totals_detail::forgetPriceSwitch();
   }
 
@@ -196,7 +170,6 @@ class SupplierOrderAcceptance : public testing::DeskTest {
   std::shared_ptr<gui::Window> items;
   std::mutex m_;
   std::vector<std::string> pdfs_;
-  std::optional<rt::FunctionInfo> pageHeader_;
 };
 
 // A new supplier order from its menu row, three items under it with their proposed prices and
@@ -237,7 +210,8 @@ TEST_F(SupplierOrderAcceptance, ANewOrderWithItsItemsIsStoredAndPrintsAsItsLette
   EXPECT_NE(allTexts(*box).find("A megrendelést kinyomtatja ?"), std::string::npos) << allTexts(*box);
   ASSERT_TRUE(gui::test::answer(*t, "I"));
   const std::string letter = printed(t, 1);
-  for (const char* part : {"MEGRENDELES FEJLEC 1. oldal", "Csavar", "Anya", "Alátét", "27 % ÁFA :", "Végösszeg :", "Budapest, 2025. március 10.",
+  for (const char* part : {"Megrendelésünk száma : 2025100001", "Tét.Termék megnevezése", "ÁFA-val",
+                           "Adóig.szám : 12345678-2-42", "Alfa Kft.", "Csavar", "Anya", "Alátét", "27 % ÁFA :", "Végösszeg :", "Budapest, 2025. március 10.",
                            "Köszönjük a gyors szállítást!"})
     EXPECT_TRUE(has(letter, part)) << part << "\n" << letter;
   // Rows 1 to 3 in their order with their nets; the VAT row's net is their sum, then its VAT and
@@ -282,7 +256,8 @@ TEST_F(SupplierOrderAcceptance, ARequestForQuotationIsStoredAndPrintsLikewise) {
   EXPECT_NE(allTexts(*box).find("Az ajánlatkérést kinyomtatja ?"), std::string::npos) << allTexts(*box);
   ASSERT_TRUE(gui::test::answer(*t, "I"));
   const std::string letter = printed(t, 1);
-  for (const char* part : {"AJANLATKERES FEJLEC 1. oldal", "Csavar", "27 % ÁFA :", "Végösszeg :", "Budapest, 2025. március 10.",
+  for (const char* part : {"Ajánlatkérésünk száma : 2025100001", "Tét.Termék megnevezése",
+                           "Adóig.szám : 12345678-2-42", "Csavar", "27 % ÁFA :", "Végösszeg :", "Budapest, 2025. március 10.",
                            "Köszönjük a gyors szállítást!"})
     EXPECT_TRUE(has(letter, part)) << part << "\n" << letter;
   ASSERT_TRUE(top(t, "Ajánlatfej adatok felvitele", box)) << onTop(t);
