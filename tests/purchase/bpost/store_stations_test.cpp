@@ -184,7 +184,7 @@ TEST_F(Stations, TheProgramsStartFinishesAKilledSaveAndDelete) {
     Value number;
     return sup::storeSupply(s, number) == sup::SupplyOutcome::Written;
   };
-  const int saveWrites = runChild(0, save);
+  const int saveWrites = runKilledChild(0, save);
   ASSERT_GT(saveWrites, 5);
   table::workAreas().closeAll();
   const Value number = Value::number(rt::parseNumber(absent.counter));
@@ -194,7 +194,7 @@ TEST_F(Stations, TheProgramsStartFinishesAKilledSaveAndDelete) {
   const auto killedThenStarted = [&](const std::function<bool()>& body, int kill, const Snapshot& before, const Snapshot& after) {
     SCOPED_TRACE("killed before write " + std::to_string(kill));
     restore();
-    ASSERT_EQ(runChild(kill, body), -1);
+    ASSERT_EQ(runKilledChild(kill, body), -1);
     table::workAreas().closeAll();
     ASSERT_FALSE(journals().empty()) << "the killed run leaves its journal";
     finishStoppedDocuments();
@@ -207,11 +207,11 @@ TEST_F(Stations, TheProgramsStartFinishesAKilledSaveAndDelete) {
   for (int kill : {saveWrites / 3, saveWrites * 2 / 3}) killedThenStarted(save, kill, absent, whole);
 
   restore();
-  ASSERT_GT(runChild(0, save), 0);
+  ASSERT_GT(runKilledChild(0, save), 0);
   table::workAreas().closeAll();
   ASSERT_TRUE(snap(number) == whole);
   pristine();
-  const int deleteWrites = runChild(0, del);
+  const int deleteWrites = runKilledChild(0, del);
   ASSERT_GT(deleteWrites, 3);
   table::workAreas().closeAll();
   const Snapshot deleted = snap(number);
