@@ -101,9 +101,7 @@ class SupplyAcceptance : public testing::DeskTest {
   bool asked_ = false;
 };
 
-TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPosted) {
-  const auto stockBefore = stock();
-  const auto ordersBefore = ordered();
+TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPostedViewedAndDeleted) {
   FunctionThreadRef t = desk_.fromMenu("Beszállítás felvétele");
   ASSERT_TRUE(t);
   auto form = top(t, "Beszállító fejléc adatok");
@@ -174,6 +172,68 @@ TEST_F(SupplyAcceptance, ASupplyAgainstAnOrderIsPosted) {
   EXPECT_EQ(ordered(), (std::vector<std::string>{"500|1|A1|10.0|4.0", "500|2|A2|8.0|8.0"}));
   EXPECT_TRUE(workFiles().empty()) << ::testing::PrintToString(workFiles());
 
+  // Viewed from its row: F4 on an item lists the supplier order it fulfils.
+  t = desk_.fromMenu("Beszállítás áttekintése");
+  ASSERT_TRUE(t);
+  auto list = top(t, "Szállító adatok");
+  ASSERT_TRUE(list) << onTop(t);
+  auto listGrid = testing::gridOf(*list);
+  ASSERT_TRUE(listGrid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return listGrid->browse().filledRows() == 1; })) << onTop(t);
+  gui::test::sendKey(listGrid, key::Enter);
+  // The header is only shown: its items open under it at once.
+  items = top(t, "2025100001 számú beszállító tételei", list);
+  ASSERT_TRUE(items) << onTop(t);
+  grid = testing::gridOf(*items);
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << onTop(t);
+  ASSERT_TRUE(gui::test::waitReading(*t, 20000));
+  gui::test::sendKey(grid, key::fn(4));
+  auto links = top(t, "beszállításhoz kapcsolódó szállítói rendelés", items);
+  ASSERT_TRUE(links) << onTop(t);
+  auto linkGrid = testing::gridOf(*links);
+  ASSERT_TRUE(linkGrid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return linkGrid->browse().filledRows() >= 1; })) << onTop(t);
+  EXPECT_EQ(std::string(rt::alltrim(linkGrid->browse().cellText(1, 1))), "500") << testing::rowsOf(*linkGrid, 3).size();
+  for (int i = 0; i < 6 && t->running(); ++i) {
+    gui::test::waitReading(*t, 5000);
+    gui::test::sendKey(*t, key::Esc);
+  }
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+
+  // Deleted from its row: stock and orders as before the supply.
+  t = desk_.fromMenu("Beszállítás törlése");
+  ASSERT_TRUE(t);
+  list = top(t, "Szállító adatok");
+  ASSERT_TRUE(list) << onTop(t);
+  listGrid = testing::gridOf(*list);
+  ASSERT_TRUE(listGrid);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return listGrid->browse().filledRows() == 1; })) << onTop(t);
+  gui::test::sendKey(listGrid, key::Enter);
+  // The items shown, the deletion asked and confirmed; back on the list, which is left.
+  auto confirm = top(t, "TÖRLÉS", list);
+  ASSERT_TRUE(confirm) << onTop(t);
+  const std::string seenOnTop = onTop(t);
+  std::string shownTitles;
+  for (auto& w : gui::Window::windowsOf(*t->task()))
+    if (w->isVisible()) shownTitles += w->title() + "|";
+  EXPECT_NE(shownTitles.find("2025100001 számú beszállító tételei"), std::string::npos) << shownTitles;
+  EXPECT_NE(allTexts(*confirm).find("Valóban törölni akarja ?"), std::string::npos) << allTexts(*confirm);
+  ASSERT_TRUE(gui::test::answer(*t, "I"));
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    auto w = gui::Window::topWindowOf(*t->task());
+    return w && w->title().find("Szállító adatok") != std::string::npos && gui::test::readsInput(*t->task());
+  }, 20000)) << onTop(t);
+  for (int i = 0; i < 4 && t->running(); ++i) {
+    gui::test::waitReading(*t, 5000);
+    gui::test::sendKey(*t, key::Esc);
+  }
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  EXPECT_EQ(stock(), (std::vector<std::string>{"1|A1|0.0", "1|A2|0.0"})) << seenOnTop;
+  EXPECT_EQ(ordered(), (std::vector<std::string>{"500|1|A1|10.0|0.0", "500|2|A2|8.0|0.0"})) << seenOnTop;
+  // Header and items are marked deleted ("*" in the read-back).
+  EXPECT_EQ(testing::readBack(dir_, "BSZFEJ", "BSZLSZAM"), std::vector<std::string>{"2025100001|*"}) << seenOnTop;
+  EXPECT_EQ(testing::readBack(dir_, "BSZTET", "BSZLSZM"), (std::vector<std::string>{"2025100001|*", "2025100001|*"})) << seenOnTop;
 }
 
 // A new supply left with Esc and "Nem": nothing stored, no work file left.
