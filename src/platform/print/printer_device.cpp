@@ -32,6 +32,18 @@ PortResolver& resolver() {
   return r;
 }
 
+std::mutex& codesMutex() {
+  static std::mutex m;
+  return m;
+}
+// Longest first, so a string that begins with a shorter one is taken whole.
+std::shared_ptr<const std::vector<std::string>>& controlStrings() {
+  static std::shared_ptr<const std::vector<std::string>> c = std::make_shared<const std::vector<std::string>>();
+  return c;
+}
+
+bool isControlByte(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
 [[noreturn]] void deviceError(const std::string& text) {
   rt::throwError(rt::makeError(rt::EG_PRINT, "PRINTER", text, {}, "PRINT"));
 }
@@ -107,6 +119,46 @@ void closeSlot(DeviceSlot& s) {
 }
 
 }  // namespace
+
+void setControlStrings(std::vector<std::string> codes) {
+  std::erase_if(codes, [](const std::string& c) { return c.empty() || !isControlByte(static_cast<unsigned char>(c[0])); });
+  std::stable_sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  auto shared = std::make_shared<const std::vector<std::string>>(std::move(codes));
+  std::lock_guard lock(codesMutex());
+  controlStrings() = std::move(shared);
+}
+
+int printedColumns(std::string_view text) {
+  std::shared_ptr<const std::vector<std::string>> known;
+  {
+    std::lock_guard lock(codesMutex());
+    known = controlStrings();
+  }
+  int cols = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!isControlByte(c)) {
+      // One column per character: UTF-8 continuation bytes add none.
+      if ((c & 0xC0) != 0x80) ++cols;
+      ++i;
+      continue;
+    }
+    size_t taken = 0;
+    for (const std::string& code : *known)
+      if (text.substr(i).starts_with(code)) {
+        taken = code.size();
+        break;
+      }
+    if (taken == 0 && c == 0x1b && i + 1 < text.size()) {
+      // ESC and its command; a command byte outside ASCII is taken with its whole character.
+      taken = 2;
+      while (i + taken < text.size() && (static_cast<unsigned char>(text[i + taken]) & 0xC0) == 0x80) ++taken;
+    }
+    i += taken == 0 ? 1 : taken;
+  }
+  return cols;
+}
 
 bool isPrinterReady(const std::string& port) {
   const std::optional<RawTarget> t = resolve(port.empty() ? std::string("LPT1") : upper(port));
@@ -219,7 +271,7 @@ void PrinterDevice::devPos(double row, double col) {
 void PrinterDevice::devOut(std::string_view text, rt::CodePage cp) {
   DeviceSlot& s = slot();
   output(s).write(rt::fromUtf8Subst(text, cp));
-  s.col += static_cast<int>(rt::utf8Length(text));
+  s.col += printedColumns(text);
 }
 
 void PrinterDevice::eject() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/print/raw_printer.h"
 #include "platform/rt/codepage.h"
@@ -32,6 +33,14 @@ bool isDevicePath(std::string_view path);
 // What a port may be mapped to (a setting any station can write): such a device, or the name
 // of a printer queue (no path separators, no control characters). Nothing else.
 bool isPrinterPortTarget(std::string_view target);
+
+// The columns a text takes on a character printer. Control codes move no head: a control byte
+// (below a blank, or DEL), an ESC with the command byte after it, and a control string of the
+// printer type in use taken whole take no column; every other character takes one.
+int printedColumns(std::string_view text);
+// The control strings of the printer type in use (its own codes may be longer than an ESC and
+// one byte). Installed by the print area when it loads the codes; program-wide, as they are.
+void setControlStrings(std::vector<std::string> codes);
 
 // The state of a printer queue as the spooler tells it.
 struct QueueState {
@@ -65,7 +74,8 @@ class PrinterDevice {
 
   // Positioned output. Row and column count from 0; a row above the current one starts a new page.
   static void devPos(double row, double col);
-  // Text as it is in memory (UTF-8); written in the printer's code page (852 unless told).
+  // Text as it is in memory (UTF-8); written in the printer's code page (852 unless told). The
+  // column moves by the text's printed columns, so control codes inside it take none.
   static void devOut(std::string_view text, rt::CodePage cp = rt::CodePage::Cp852);
   static void eject();
   static int prow();

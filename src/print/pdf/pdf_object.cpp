@@ -23,7 +23,8 @@ print::PageSetup setupFor(const std::string& paper) {
   return s;
 }
 
-// Courier at one size; the narrower pitches are scaled, as the print codes ask.
+// Courier at one size (a double-size title at twice it); the narrower pitches are scaled, as the
+// print codes ask.
 constexpr double kCourierPoints = 12;
 constexpr double kFooterPoints = 8;
 constexpr double kMarginPoints = 20;
@@ -54,7 +55,7 @@ print::PrintJob& QPdf::job(const char* op) {
 void QPdf::applyFont() {
   print::PrintFont f;
   f.face = font_ == kTimesItalB ? "Times New Roman" : "Courier New";
-  f.pointSize = font_ == kTimesItalB ? kFooterPoints : kCourierPoints;
+  f.pointSize = font_ == kTimesItalB ? kFooterPoints : points_;
   f.bold = font_ == kCourierB || font_ == kCourierIB || font_ == kTimesItalB;
   f.italic = font_ == kCourierI || font_ == kCourierIB || font_ == kTimesItalB || italicFlag_;
   f.underline = underline_;
@@ -119,6 +120,11 @@ Value QPdf::callMethod(std::string_view name, rt::Args a) {
   } else if (m == "SETTEXTSCALING") {
     const double s = number(a, 1);
     scaling_ = s > 0 ? s : 100;
+    applyFont();
+  } else if (m == "SETFONTSIZE") {
+    // Courier's size in points; none or 0 the page's own 12.
+    const double pt = number(a, 1);
+    points_ = pt > 0 ? pt : kCourierPoints;
     applyFont();
   } else if (m == "PAGEWIDTH") {
     return Value::number(job("PageWidth").setup().paperPoints().width());

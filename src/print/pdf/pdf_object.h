@@ -45,6 +45,7 @@ class QPdf : public rt::Object {
   bool italicFlag_ = false;  // SetFontFlags' italic
   bool underline_ = false;
   double scaling_ = 100;
+  double points_ = 12;  // Courier's size; SetFontSize changes it for a double-size title
   std::map<int, QImage> images_;
   int image_ = 0;
 };

@@ -116,6 +116,8 @@ void PR_LOAD() {
     DB_IO(desc, 5);
   }
   if (!found) codes = builtInPrinterCodes();
+  // The character printer counts these as no columns wherever a text carries them.
+  print::setControlStrings(codes);
   {
     std::lock_guard lock(l.m);
     l.codes = std::move(codes);
@@ -345,6 +347,7 @@ void resetPrinterCodes() {
   l.codes.clear();
   l.type.reset();
   l.lx300 = false;
+  print::setControlStrings({});
 }
 }  // namespace detail
 

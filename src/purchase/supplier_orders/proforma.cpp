@@ -55,8 +55,8 @@ Value callMethod(const Value& o, const char* name, std::vector<Value> args) {
 }
 
 // The title double size. A text printer gets its double-strike, double-height and double-width
-// codes around the word; graphic and PDF pages draw it bold in a font twice the size (the PDF
-// writer widens it), on the page's own grid, so nothing after it moves.
+// codes around the word; graphic and PDF pages draw it bold in a font twice the size, at the
+// page's pitch, on the page's own grid, so nothing after it moves.
 void title(double r, double c, const std::string& text) {
   if (!graphicPrint()) {
     std::string s = PR_V(14);
@@ -70,10 +70,9 @@ void title(double r, double c, const std::string& text) {
   PRINTCODES(PR_V(5));
   const Value o = currentPrintObject();
   if (LPDF(o)) {
-    const double w0 = o.asObject()->getMember("nBetuSzel0").numberOr(0), w = o.asObject()->getMember("nBetuSzel").numberOr(0);
-    callMethod(o, "SetTextScaling", {Value(200)});
+    callMethod(o, "SetFontSize", {Value(24)});
     say(r, c, text);
-    callMethod(o, "SetTextScaling", {Value::number(w0 != 0 ? w / w0 * 100 : 100)});
+    callMethod(o, "SetFontSize", {Value(0)});  // the page's own size
   } else if (auto p = currentRPrinter()) {
     ZTEGMENTINIT(Value("24.Courier New"));
     p->setFontHeight(p->nFontMeretY * 2);

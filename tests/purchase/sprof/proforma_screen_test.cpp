@@ -115,14 +115,22 @@ TEST_F(ProformaScreen, F4AndEnterPrintTheFormsToAPdf) {
   EXPECT_TRUE(sletterHas(german, "Rechnung Nummer : P")) << german;
   EXPECT_TRUE(sletterHas(german, "Azaz ")) << german;
 
-  // The title drawn twice as wide as the text around it, on its own grid.
-  double titleWidth = 0, numberWidth = 0;
+  // The title drawn twice as wide and twice as high as the text around it, as the graphic
+  // printer draws it, on its own grid.
+  double titleWidth = 0, numberWidth = 0, titleHeight = 0, numberHeight = 0;
   for (const print::test::PdfWord& w : print::test::pdfWords(files[0])) {
-    if (w.text == "Előszámla") titleWidth = (w.xMax - w.xMin) / 9;
-    if (w.text == "Számlaszám") numberWidth = (w.xMax - w.xMin) / 10;
+    if (w.text == "Előszámla") {
+      titleWidth = (w.xMax - w.xMin) / 9;
+      titleHeight = w.yMax - w.yMin;
+    }
+    if (w.text == "Számlaszám") {
+      numberWidth = (w.xMax - w.xMin) / 10;
+      numberHeight = w.yMax - w.yMin;
+    }
   }
   ASSERT_GT(numberWidth, 0);
   EXPECT_NEAR(titleWidth / numberWidth, 2.0, 0.2);
+  EXPECT_NEAR(titleHeight / numberHeight, 2.0, 0.2);
 }
 
 TEST_F(ProformaScreen, F4AndEnterPrintTheFormsOnATextPrinter) {
