@@ -64,8 +64,8 @@ TEST_F(SupplierPageHead, FirstPageBlocksAndDetails) {
       {"Ügyintézőnk : Kiss Anna", 14, 4},
       {"Ügyintézőjük : Nagy Péter", 14, 49},
       {"Megrendelésünk száma : 11", 17, 10},
-      // On a character printer the bold code before the number counts as two columns of its row.
-      {"Kért száll.hat.idő : 2025.03.20", 17, 50},
+      // The bold codes around the number take no column: the second block lines up with the rows below.
+      {"Kért száll.hat.idő : 2025.03.20", 17, 52},
       {"Megrendelésünk kelte : 2025.03.05", 18, 10},
       {"Szállítási mód : Futár", 18, 52},
       {"Átvétel helye : Szentendre raktár", 19, 10},
