@@ -66,9 +66,10 @@ const Member kSajtet{"srendtta", "srendfja", 6, 7, false, true, false, 7,
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 table::WorkArea* current() { return table::workAreas().currentArea(); }
+// At the end of the table the blank value of the field's type, as the browse reads an empty list.
 Value field(int n) {
   table::WorkArea* w = current();
-  return w && !w->eof() && n <= w->fieldCount() ? w->fieldGet(n) : Value();
+  return w && n >= 1 && n <= w->fieldCount() ? w->fieldGet(n) : Value();
 }
 double num(int n) { return field(n).numberOr(0); }
 

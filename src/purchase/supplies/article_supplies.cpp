@@ -34,9 +34,10 @@ using lookup::common::current;
 namespace {
 
 Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+// At the end of the table the blank value of the field's type, as the browse reads an empty list.
 Value field(int n) {
   table::WorkArea* w = current();
-  return w && !w->eof() && n <= w->fieldCount() ? w->fieldGet(n) : Value();
+  return w && n >= 1 && n <= w->fieldCount() ? w->fieldGet(n) : Value();
 }
 double num(int n) { return field(n).numberOr(0); }
 
