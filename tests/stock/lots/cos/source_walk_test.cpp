@@ -73,12 +73,19 @@ TEST_F(SourceWalk, SuppliersCurrenciesAndLines) {
   int n = 0;
   for (const Case& c : cases) sold(++n, c.links);
   n = 0;
+  // The caller shows deleted records; the walk hides them for itself only.
+  bool& hide = rt::currentTask().settings.deleted;
+  struct Back {
+    bool& flag;
+    bool was;
+    ~Back() { flag = was; }
+  } back{hide, hide};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     table::WorkArea* line = at(++n);
     const uint32_t rec = line->recNo();
     const int area = table::workAreas().current();
-    rt::currentTask().settings.deleted = false;
+    hide = false;
     rt::PrivateScope scope;
     const Value admin = scope.declare("aAdmin", Value::array());
     const Value currency = Value::array({Value(0), Value(0)});
@@ -89,7 +96,7 @@ TEST_F(SourceWalk, SuppliersCurrenciesAndLines) {
     EXPECT_EQ(admin.asArray()->size(), c.lines);
     EXPECT_EQ(table::workAreas().current(), area) << "the caller's area is current again";
     EXPECT_EQ(line->recNo(), rec);
-    EXPECT_FALSE(rt::currentTask().settings.deleted) << "SET DELETED as the caller had it";
+    EXPECT_FALSE(hide) << "SET DELETED as the caller had it";
     // The result is the same without a line list.
     scope.declare("aAdmin", Value());
     EXPECT_EQ(BESZKERES(Value(0), Value::array({Value(0), Value(0)}), Value(), c.deliveryNote), c.supplier);
