@@ -121,7 +121,13 @@ WorkTable openCopy(const std::string& copyKey, const std::string& prefix, const 
   if (!TableDesc::isDescriptor(source)) return t;
   Held& h = held().mine();
   auto& areas = table::workAreas();
-  const auto known = h.copies.find(copyKey);
+  auto known = h.copies.find(copyKey);
+  // A copy whose file has gone meanwhile is made again, empty.
+  if (known != h.copies.end() && !areas.areaOf(known->second) && !std::filesystem::exists(h.tables[known->second].table)) {
+    h.tables.erase(known->second);
+    h.copies.erase(known);
+    known = h.copies.end();
+  }
   if (known != h.copies.end()) {
     const std::string alias = known->second;
     const Files& f = h.tables[alias];
@@ -307,6 +313,12 @@ DescriptorSwap::DescriptorSwap(std::string_view name, const Value& descriptor) {
 
 namespace disposition_tables_detail {
 size_t heldCount() { return held().mine().tables.size(); }
+void forget() {
+  auto& areas = table::workAreas();
+  for (const auto& [alias, f] : held().mine().tables)
+    if (const int area = areas.areaOf(alias)) areas.close(area);
+  held().mine().release();
+}
 }  // namespace disposition_tables_detail
 
 }  // namespace vab::stock::lots

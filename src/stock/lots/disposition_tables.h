@@ -98,6 +98,8 @@ class DescriptorSwap {
 namespace disposition_tables_detail {
 // The work tables this task holds (tests).
 size_t heldCount();
+// Closes and deletes every work table of this task (tests).
+void forget();
 }  // namespace disposition_tables_detail
 
 }  // namespace vab::stock::lots

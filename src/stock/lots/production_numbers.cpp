@@ -139,7 +139,7 @@ void TSZVALASZT(Value& lots, const Value& quantity, const Value& earlier) {
   w->commit();
   w->goTop();
 
-  const Value check = Value(rt::CodeBlock::fromFunction([needed, &free](Args) {
+  const Value check = Value(rt::CodeBlock::fromFunction([needed, free](Args) {
     table::WorkArea* cur = table::workAreas().currentArea();
     if (!cur) return Value(false);
     const double typed = util::callIfExists("GETVAR").numberOr(0);
@@ -196,7 +196,18 @@ void TSZVALASZT(Value& lots, const Value& quantity, const Value& earlier) {
 }
 
 bool TERMSZAMGY(const Value& article, const Value& warehouse, const Value& quantity, Value& choice) {
-  if (!VOSEKESZLK(article)) return true;
+  // The group look-up moves the article table; the caller finds its table and record as it left them.
+  auto& areas = table::workAreas();
+  const int back = areas.current();
+  table::WorkArea* callers = areas.currentArea();
+  const uint32_t record = callers ? callers->recNo() : 0;
+  const auto restore = [&] {
+    areas.select(back);
+    if (table::WorkArea* w = areas.area(back); w && w == callers && w->recNo() != record) w->goTo(record);
+  };
+  const bool tracked = VOSEKESZLK(article);
+  restore();
+  if (!tracked) return true;
   if (form::NLASTKEY().numberOr(0) == 3 && !emptyArray(choice)) return true;
 
   std::vector<Value> candidates;
@@ -228,6 +239,7 @@ bool TERMSZAMGY(const Value& article, const Value& warehouse, const Value& quant
   }
   Value lots = Value::array(std::move(candidates));
   TSZVALASZT(lots, quantity, choice);
+  restore();
   choice = lots;
   return !emptyArray(choice);
 }

@@ -33,6 +33,7 @@ class LotsTest : public StockFormTest {
     rt::registerFunction("GETVAR", [this](rt::Args) { return typed; });
   }
   void TearDown() override {
+    stock::lots::disposition_tables_detail::forget();
     StockFormTest::TearDown();
     ::unsetenv("VAB_WORK_DIR");
     std::filesystem::remove_all(workDir_);
