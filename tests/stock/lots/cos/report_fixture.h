@@ -194,6 +194,15 @@ class CostReportTest : public MasterTest {
         return Value();
       });
     }
+    // The column chooser: keeps the offered sets unless the test narrows them.
+    rt::registerFunction("FIELDSEL", [this](rt::Args a) {
+      chooserColumns = a[3];
+      if (chooseColumns) {
+        a.ref(3) = chooseColumns(a[3]);
+        a.ref(4) = Value::array({Value(7)});
+      }
+      return a[3];
+    });
     rt::registerFunction("KODBROWSE", [this](rt::Args a) {
       ++browses;
       browseWindow = a[2];
@@ -261,6 +270,8 @@ class CostReportTest : public MasterTest {
   std::vector<TotalsRow> shown;
   std::set<std::string> filesDuringBrowse;
   std::function<void()> inBrowse;
+  std::function<Value(const Value&)> chooseColumns;
+  Value chooserColumns;
 };
 
 }  // namespace vab::testing

@@ -284,6 +284,60 @@ TEST_F(CostReport, PartnerAndFilledSiteFilters) {
   EXPECT_DOUBLE_EQ(row("D-400")->sold, 2);
 }
 
+TEST_F(CostReport, PlantedFilesOfTheSameSecondAreLeftAlone) {
+  // Another run started at 14:25:30 (the fixture's clock) holds these names.
+  std::vector<std::string> dirs{rt::workDir()};
+  const std::string tmp = rt::callFunction("C_TEMPDIR").stringOr("");
+  if (!tmp.empty()) dirs.push_back(tmp);
+  std::vector<std::string> planted;
+  for (const auto& d : dirs)
+    for (const char* f : {"WD142530.DBF", "WS142530.DBF", "W1142530.NTX", "WD142530.NTX"}) {
+      planted.push_back((std::filesystem::path(d) / f).string());
+      std::ofstream(planted.back()) << "other run";
+    }
+  run();
+  ASSERT_EQ(browses, 1);
+  EXPECT_NE(row("A-100"), nullptr);
+  for (const auto& f : planted) {
+    std::ifstream in(f);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "other run") << f;
+    std::filesystem::remove(f);
+  }
+}
+
+TEST_F(CostReport, InstallationWithGrossValuesAndPaymentModes) {
+  rt::registerFunction("LFEMIR", [](rt::Args) { return Value(true); });
+  seed("szlafej", {header("H8", ymd(2024, 6, 1), 7, 1, 0, "B")});
+  seed("szlatet", {line("H8", 1, "A-100", 9, 150, 100)});
+  prescribed = {{"H1/1", 381}, {"H2/1", -190.5}};
+  formValues["cFizmod"] = Value("K ");
+  run();
+  EXPECT_EQ(std::count(fieldNames.begin(), fieldNames.end(), "cFizmod"), 1);
+  EXPECT_EQ(pictures["cFizmod"].stringOr(""), "@!");
+  EXPECT_EQ(window.asArray()->at(3).asInt(), 18);
+  ASSERT_EQ(columns.asArray()->size(), 17u);
+  EXPECT_EQ(sums.asArray()->size(), 7u);
+  ASSERT_NE(row("A-100"), nullptr);
+  EXPECT_DOUBLE_EQ(row("A-100")->sold, 2) << "the other payment mode's invoice is left out";
+  EXPECT_DOUBLE_EQ(row("A-100")->prescribed, 190.5);
+}
+
+TEST_F(CostReport, ColumnChooserDecidesTheBrowseColumns) {
+  chooseColumns = [](const Value& offered) {
+    return Value::array({offered.asArray()->at(1), offered.asArray()->at(2), offered.asArray()->at(10)});
+  };
+  run();
+  ASSERT_TRUE(chooserColumns.isArray());
+  EXPECT_EQ(chooserColumns.asArray()->size(), 15u) << "offered the whole set";
+  ASSERT_EQ(columns.asArray()->size(), 3u);
+  EXPECT_EQ(columns.asArray()->at(3).asInt(), 7);
+  EXPECT_EQ(edit.asArray()->size(), 3u) << "one flag per shown column";
+  ASSERT_EQ(sums.asArray()->size(), 1u);
+  EXPECT_EQ(sums.asArray()->at(1).asInt(), 7);
+}
+
 class CostReportNotes : public CostReport {};
 
 TEST_F(CostReportNotes, DeliveryNotesNotYetInvoiced) {
