@@ -103,9 +103,7 @@ Article Collector::article(const Value& code) {
 }
 
 std::string Collector::ledgerOf(const std::string& group) const {
-  table::WorkArea* g = areas_.area(run_.groupArea);
-  if (!g || group.empty() || !g->seek(Value(rt::padr(group, static_cast<size_t>(g->fieldDef(1).len))), false) || g->eof()) return "";
-  return std::string(rt::rtrim(g->fieldGet(3).stringOr("")));
+  return report_detail::groupField(run_, group, 3);
 }
 
 std::string Collector::groupKey(const Article& a) const {

@@ -246,15 +246,24 @@ bool groupMatches(const ReportRun& run, const std::string& group) {
   return group >= run.cTol && group <= run.cIg;
 }
 
+std::string groupField(const ReportRun& run, const std::string& code, int field) {
+  table::WorkArea* g = table::workAreas().area(run.groupArea);
+  if (!g || code.empty() || field > g->fieldCount()) return "";
+  if (g->orderCount() > 0 && g->order() > 0) {
+    if (!g->seek(Value(rt::padr(code, static_cast<size_t>(g->fieldDef(1).len))), false) || g->eof()) return "";
+    return trimmed(g->fieldGet(field));
+  }
+  for (g->goTop(); !g->eof(); g->skip())
+    if (trimmed(g->fieldGet(1)) == code) return trimmed(g->fieldGet(field));
+  return "";
+}
+
 std::string reportTitle(const ReportRun& run) {
   std::string t = kTitle;
   auto date = [](const rt::Date& d) { return call("DATATOSTR", {Value(d)}).stringOr(""); };
   if (!run.dDattol.empty()) t += std::string(kNbsp) + "(" + date(run.dDattol);
   if (!run.dDatig.empty()) t += " - " + date(run.dDatig) + ")";
-  auto groupName = [&](const std::string& code) {
-    if (!run.groupTable) return std::string();
-    return trimmed(call("KODKIF", {pub("arucsop"), Value(code), Value(2), Value(false)}));
-  };
+  auto groupName = [&](const std::string& code) { return run.groupTable ? groupField(run, code, 2) : std::string(); };
   if (!run.cTol.empty()) {
     t += std::string(kNbsp) + "Árucsoport: " + run.cTol + " " + groupName(run.cTol);
     if (!run.cIg.empty()) t += " - " + run.cIg + " " + groupName(run.cIg);

@@ -62,6 +62,9 @@ namespace report_detail {
 bool siteMatches(const ReportRun& run, const rt::Value& lineSite, const rt::Value& headerSite);
 // The article's product-group code passes the run's range.
 bool groupMatches(const ReportRun& run, const std::string& group);
+// Field `field` of the goods group `code` (the group table may have no index); empty when the
+// group is not there.
+std::string groupField(const ReportRun& run, const std::string& code, int field);
 // The title of the run as the browse shows it.
 std::string reportTitle(const ReportRun& run);
 }  // namespace report_detail

@@ -47,7 +47,6 @@ struct LineRow {
 class CostReportTest : public MasterTest {
  protected:
   bool deliveryNotes = true;
-  bool groupTable = false;
 
   void SetUp() override {
     rt::clock::setFixedLocal(2024, 6, 30, 14, 25, 30);
@@ -56,7 +55,6 @@ class CostReportTest : public MasterTest {
       makeCatalogueTable("SZALLFEJ", (data_ / "SZALLFEJ.DBF").string());
       makeCatalogueTable("SZALLTET", (data_ / "SZALLTET.DBF").string());
     }
-    if (groupTable) makeCatalogueTable("ARUCSOP", (data_ / "ARUCSOP.DBF").string());
     openDataDir();
     rt::publics::set("lEgzaktAr", Value(true));
     standIns();

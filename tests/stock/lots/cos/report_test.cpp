@@ -248,8 +248,11 @@ TEST_F(CostReport, SeveralSitesChosenSiteTitleAndCard) {
   EXPECT_EQ(window.asArray()->at(3).asInt(), 18);
   EXPECT_EQ(std::count(fieldNames.begin(), fieldNames.end(), "nTelep"), 1);
   EXPECT_EQ(title, std::string("Eladott áruk beszerzési értéken") + kNbsp + "(2024.01.01 - 2024.06.30)" + kNbsp + "Telephely: Második telep");
-  ASSERT_EQ(shown.size(), 1u) << "only the lines of site 2";
-  EXPECT_EQ(shown[0].article, "D-400");
+  ASSERT_NE(row("D-400"), nullptr);
+  EXPECT_DOUBLE_EQ(row("D-400")->sold, 1);
+  ASSERT_NE(row("A-100"), nullptr) << "bought in the period";
+  EXPECT_DOUBLE_EQ(row("A-100")->sold, 0) << "its lines are of site 1";
+  EXPECT_EQ(row("B-200"), nullptr);
   ASSERT_EQ(purchaseArgs.size(), 4u);
   EXPECT_EQ(purchaseArgs[2].asInt(), 2);
   ASSERT_EQ(opened.size(), 1u);
@@ -268,18 +271,21 @@ TEST_F(CostReport, PartnerAndFilledSiteFilters) {
   std::ofstream((data_ / "ELABEPAR.TXT").string()) << "";
   seed("szlafej", {header("H6", ymd(2024, 6, 30), 8), header("H7", ymd(2024, 1, 1), 7, 0)});
   seed("szlatet", {line("H6", 1, "D-400", 1, 10, 5), line("H7", 1, "D-400", 2, 10, 5)});
-  answers = {"I"};  // only documents with a site code
+  answers = {"C", "I"};  // by group code; only documents with a site code
   formValues["nPartKod"] = Value(7);
   run();
-  EXPECT_EQ(boxes.front(), "Csak a kitöltött raktárkódú forgalmat ?");
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Csak a kitöltött raktárkódú forgalmat ?");
   EXPECT_EQ(std::count(fieldNames.begin(), fieldNames.end(), "nPartKod"), 1);
   EXPECT_EQ(row("D-400"), nullptr) << "H6 is another customer's, H7 has no site";
   EXPECT_NE(row("A-100"), nullptr);
 
   // The same without the site question answered "I": H7 (dated on the first day) counts.
   shown.clear();
-  answers = {"N"};
+  answers = {"C", "N"};
+  formKeys = {3};
   run();
+  ASSERT_EQ(browses, 2);
   ASSERT_NE(row("D-400"), nullptr);
   EXPECT_DOUBLE_EQ(row("D-400")->sold, 2);
 }
@@ -288,7 +294,8 @@ TEST_F(CostReport, PlantedFilesOfTheSameSecondAreLeftAlone) {
   // Another run started at 14:25:30 (the fixture's clock) holds these names.
   std::vector<std::string> dirs{rt::workDir()};
   const std::string tmp = rt::callFunction("C_TEMPDIR").stringOr("");
-  if (!tmp.empty()) dirs.push_back(tmp);
+  std::error_code ec;
+  if (!tmp.empty() && !std::filesystem::equivalent(tmp, dirs[0], ec)) dirs.push_back(tmp);
   std::vector<std::string> planted;
   for (const auto& d : dirs)
     for (const char* f : {"WD142530.DBF", "WS142530.DBF", "W1142530.NTX", "WD142530.NTX"}) {
@@ -360,7 +367,6 @@ TEST_F(CostReportNotes, DeliveryNotesNotYetInvoiced) {
 class CostReportByAccount : public CostReport {
  protected:
   void SetUp() override {
-    groupTable = true;
     CostReport::SetUp();
     seed("arucsop", {{{"ACSOPKOD", Value("G1")}, {"ACSOPNEV", Value("Gyümölcs")}, {"ACSOPFOK", Value("311")}},
                      {{"ACSOPKOD", Value("G2")}, {"ACSOPNEV", Value("Déli")}, {"ACSOPFOK", Value("312")}}});
