@@ -32,14 +32,14 @@ using Fields = std::vector<std::pair<const char*, Value>>;
 inline rt::Date ymd(int y, int m, int d) { return rt::Date::fromYmd(y, m, d); }
 
 // One row of the totals as the browse showed it, with its computed columns as drawn.
-struct TotalsRow {
+struct CostTotalsRow {
   std::string article, name, flag, key;
   double bought = 0, boughtValue = 0, sold = 0, cost = 0, sales = 0, prescribed = 0, gross = 0;
   std::map<std::string, double> computed;  // by heading
 };
 
 // One CostSalesLines row as the sales list got it.
-struct LineRow {
+struct CostLineRow {
   std::string article, document;
   double item = 0, qty = 0, unit = 0, value = 0, settle = 0, cost = 0;
 };
@@ -90,7 +90,7 @@ class CostReportTest : public MasterTest {
 
   void run(bool deliveryNotesReport = false) { stock::cos::ELABELST(Value(deliveryNotesReport)); }
 
-  const TotalsRow* row(const std::string& code) const {
+  const CostTotalsRow* row(const std::string& code) const {
     for (const auto& r : shown)
       if (r.article == code) return &r;
     return nullptr;
@@ -176,7 +176,7 @@ class CostReportTest : public MasterTest {
       table::WorkArea* wa = table::workAreas().area(static_cast<int>(a[2].numberOr(0)));
       if (!wa) return Value();
       for (wa->seek(a[1], false); !wa->eof() && rt::rtrim(wa->fieldGet(1).stringOr("")) == rt::rtrim(a[1].stringOr("")); wa->skip()) {
-        LineRow r{std::string(rt::rtrim(wa->fieldGet(1).stringOr(""))), std::string(rt::rtrim(wa->fieldGet(2).stringOr(""))),
+        CostLineRow r{std::string(rt::rtrim(wa->fieldGet(1).stringOr(""))), std::string(rt::rtrim(wa->fieldGet(2).stringOr(""))),
                   wa->fieldGet(3).numberOr(0), wa->fieldGet(4).numberOr(0), wa->fieldGet(5).numberOr(0), wa->fieldGet(6).numberOr(0),
                   wa->fieldGet(7).numberOr(0), wa->fieldGet(8).numberOr(0)};
         listed.push_back(r);
@@ -213,7 +213,7 @@ class CostReportTest : public MasterTest {
       table::WorkArea* wa = table::workAreas().currentArea();
       shown.clear();
       for (wa->goTop(); !wa->eof(); wa->skip()) {
-        TotalsRow r;
+        CostTotalsRow r;
         r.article = std::string(rt::rtrim(wa->fieldGet(1).stringOr("")));
         r.name = std::string(rt::rtrim(wa->fieldGet(2).stringOr("")));
         r.bought = wa->fieldGet(3).numberOr(0);
@@ -260,12 +260,12 @@ class CostReportTest : public MasterTest {
   std::map<std::string, std::pair<double, double>> purchases;      // article -> {qty, value}
   std::vector<std::string> purchaseAsks;
   std::vector<Value> purchaseArgs, listArgs;
-  std::vector<LineRow> listed;
+  std::vector<CostLineRow> listed;
   std::vector<std::pair<std::string, std::vector<Value>>> opened;
   int browses = 0;
   Value browseWindow, columns, sums, edit;
   std::string title, help;
-  std::vector<TotalsRow> shown;
+  std::vector<CostTotalsRow> shown;
   std::set<std::string> filesDuringBrowse;
   std::function<void()> inBrowse;
   std::function<Value(const Value&)> chooseColumns;

@@ -68,7 +68,7 @@ TEST_F(CostReport, ExactPricesTotalsPerArticle) {
       {"S-1", 0, 0, 1, 0, 1000, "", std::string(kNbsp) + "G1"},
   };
   for (const auto& w : want) {
-    const TotalsRow* r = row(w.article);
+    const CostTotalsRow* r = row(w.article);
     ASSERT_NE(r, nullptr) << w.article;
     EXPECT_DOUBLE_EQ(r->bought, w.bought) << w.article;
     EXPECT_DOUBLE_EQ(r->boughtValue, w.boughtValue) << w.article;
@@ -95,7 +95,7 @@ TEST_F(CostReport, ExactPricesTotalsPerArticle) {
                  {"C-300", 0, 0, 0, 0},
                  {"S-1", 1000, 1000, 0, 0}};
   for (const auto& m : margins) {
-    const TotalsRow* r = row(m.article);
+    const CostTotalsRow* r = row(m.article);
     EXPECT_DOUBLE_EQ(r->computed.at("Eladási;egys.ár"), m.unit) << m.article;
     EXPECT_DOUBLE_EQ(r->computed.at("Halmozott;árrés"), m.cumulative) << m.article;
     EXPECT_DOUBLE_EQ(r->computed.at("Árrés;Ft"), m.perUnit) << m.article;
@@ -312,6 +312,37 @@ TEST_F(CostReport, PlantedFilesOfTheSameSecondAreLeftAlone) {
     EXPECT_EQ(text, "other run") << f;
     std::filesystem::remove(f);
   }
+}
+
+TEST_F(CostReport, TwoRunsInTheSameSecondKeepTheirOwnTables) {
+  const auto before = reportFiles();
+  std::set<std::string> outer, inner;
+  size_t innerRows = 0;
+  bool nested = false;
+  inBrowse = [&] {
+    if (nested) {
+      inner = filesDuringBrowse;
+      innerRows = shown.size();
+      return;
+    }
+    outer = filesDuringBrowse;
+    nested = true;
+    formKeys = {3};
+    formValues["nCikk"] = Value(rt::padr("C-300", 14));
+    run();  // a second window of the report while the first is open
+  };
+  run();
+  EXPECT_EQ(innerRows, 1u);
+  auto count = [&](const std::set<std::string>& files, const char* prefix) {
+    return std::count_if(files.begin(), files.end(), [&](const std::string& f) {
+      const std::string name = rt::upper(std::filesystem::path(f).filename().string());
+      return !before.count(f) && name.rfind(prefix, 0) == 0 && name.ends_with(".DBF");
+    });
+  };
+  EXPECT_EQ(count(outer, "WD"), 1);
+  EXPECT_EQ(count(inner, "WD"), 2) << "each run its own totals";
+  EXPECT_EQ(count(inner, "WS"), 2);
+  EXPECT_EQ(reportFiles(), before);
 }
 
 TEST_F(CostReport, InstallationWithGrossValuesAndPaymentModes) {
