@@ -82,7 +82,12 @@ std::string timeDigits() {
 // so that two tasks or two stations starting the report in the same second never share a table.
 bool claimNames(const std::string& dir, std::string& digits) {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    const std::string wd = rt::createUniqueFile(dir, "WD" + timeDigits(), ".DBF");
+    std::string wd;
+    try {
+      wd = rt::createUniqueFile(dir, "WD" + timeDigits(), ".DBF");
+    } catch (const rt::RuntimeError&) {
+      return false;  // a folder where nothing can be made: said by the caller
+    }
     const std::string stem = std::filesystem::path(wd).stem().string();
     digits = stem.substr(2);
     const std::string ws = dir + "WS" + digits + ".DBF";

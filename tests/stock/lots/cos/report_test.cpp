@@ -345,6 +345,24 @@ TEST_F(CostReport, TwoRunsInTheSameSecondKeepTheirOwnTables) {
   EXPECT_EQ(reportFiles(), before);
 }
 
+TEST_F(CostReport, AWorkDirectoryWithoutRoomIsSaid) {
+  const std::string missing = (dir_ / "no-such-folder").string() + "/";
+  rt::registerFunction("C_TEMPDIR", [missing](rt::Args) { return Value(missing); });
+  const Value pathBefore = GETPATH();
+  run();
+  EXPECT_EQ(browses, 0);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "A munkaállomány nem hozható létre !");
+  auto paths = [](const Value& list) {
+    std::vector<std::string> out;
+    if (list.isArray())
+      for (const Value& v : list.asArray()->items) out.push_back(v.stringOr(""));
+    return out;
+  };
+  EXPECT_EQ(paths(GETPATH()), paths(pathBefore)) << "the path list is put back";
+  EXPECT_TRUE(rt::currentTask().settings.deleted);
+}
+
 TEST_F(CostReport, InstallationWithGrossValuesAndPaymentModes) {
   rt::registerFunction("LFEMIR", [](rt::Args) { return Value(true); });
   seed("szlafej", {header("H8", ymd(2024, 6, 1), 7, 1, 0, "B")});
