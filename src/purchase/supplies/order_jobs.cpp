@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/graphic/rprinter.h"
@@ -155,7 +156,6 @@ void LUZRENDPR(const Value& selection, const Value& headers) {
   scope.declare("K_POS", Value(10));
   const bool graphic = graphicPrint();
   const std::string line = kJobColumns;
-  const int len = static_cast<int>(width(line));
   if (graphic) {
     oWin = util::callIfExists("PRNTJELZ", {Value(true)});
     RPRINTINIT();

@@ -22,6 +22,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/callstack.h"
@@ -136,6 +137,7 @@ std::string journalPath() {
 }
 
 void showLines(table::WorkArea& to, const std::vector<uint32_t>& records) {
+  const table::AreaScope here(to.number());
   for (const uint32_t r : records) {
     to.goTo(r);
     if (to.eof() || !to.deleted()) continue;
@@ -407,11 +409,13 @@ int BSZATERT() {
     const double rate = h->fieldGet(7).numberOr(0);
     const double lotPrice = rate != 0 ? rt::money::times(price, rate) : price;
     logLine(head + " " + rt::transform(priceValue, "9999999.99"));
+    if (lots) areas.select(lotsAt);
     for (const uint32_t r : lotRecords) {
       lots->goTo(r);
       lots->fieldPut(8, Value::number(rt::roundHalfAway(lotPrice, lots->fieldDef(8).dec), lots->fieldDef(8).dec));
       lots->commit();
     }
+    areas.select(items);
     t->fieldPut(5, priceValue);
     t->fieldPut(6, Value::number(price, t->fieldDef(6).dec));
     t->commit();

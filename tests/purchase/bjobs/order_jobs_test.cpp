@@ -86,7 +86,7 @@ class OrderJobs : public MasterTest {
     table::WorkArea* w = table::workAreas().area(a);
     for (const uint32_t r : records) {
       w->append();
-      w->fieldPut(1, Value(static_cast<double>(r)));
+      w->fieldPut(1, Value::number(static_cast<double>(r)));
     }
     w->commit();
     return a;
