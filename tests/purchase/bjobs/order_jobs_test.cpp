@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "master/master_fixture.h"
+#include "platform/print/print_test_util.h"
 #include "platform/print/printer_device.h"
 #include "platform/print/raw_printer.h"
 #include "platform/rt/clock.h"
@@ -18,6 +21,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "print/pdf/pdf_object.h"
 #include "purchase/supplies/order_jobs.h"
 
 namespace vab::testing {
@@ -95,6 +99,20 @@ class OrderJobs : public MasterTest {
     Value area;
     EXPECT_TRUE(DBSELECT(rt::publics::get("rendtet"), Value(false), Value(1), Value(), &area));
     return static_cast<int>(area.numberOr(0));
+  }
+  static std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::string line;
+    for (const char ch : text) {
+      if (ch == '\n') {
+        out.push_back(std::string(rt::rtrim(line)));
+        line.clear();
+      } else if (ch != '\r' && ch != '\f') {
+        line += ch;
+      }
+    }
+    out.push_back(std::string(rt::rtrim(line)));
+    return out;
   }
   // The printed lines, right blanks cut.
   std::vector<std::string> printed() {
@@ -180,6 +198,58 @@ TEST_F(OrderJobs, WithoutASelectionTheWholeTableFromItsFirstItem) {
     EXPECT_EQ(rows[2].substr(0, 14), "            51");
     EXPECT_EQ(table::workAreas().area(itemArea)->recNo(), 3u);
   }
+}
+
+TEST_F(OrderJobs, APageIsFullAtItsRowsLessThreeAndTheNextBeginsWithItsNumber) {
+  rt::publics::set("SMSor_Lap", Value(14));
+  items();
+  sup::LUZRENDPR(Value(), rt::publics::get("rendfej"));
+  print::PrinterDevice::close();
+  std::string bytes;
+  ASSERT_TRUE(rt::readFile((dir_ / "lpt1.prn").string(), bytes));
+  // Rows 5, 8, 11: the second item fills the first page; the third and the totals on the next.
+  const size_t feed = bytes.find('\f');
+  ASSERT_NE(feed, std::string::npos);
+  const std::string first = rt::cp852ToUtf8(bytes.substr(0, feed)), second = rt::cp852ToUtf8(bytes.substr(feed));
+  EXPECT_EQ(jobRows(textLines(first)).size(), 2u);
+  EXPECT_EQ(jobRows(textLines(second)).size(), 1u);
+  EXPECT_NE(second.find(" 2.lap"), std::string::npos);
+  EXPECT_NE(second.find("Folyamatban lévő munkák"), std::string::npos);
+  EXPECT_NE(second.find("Rendelés   összesen:"), std::string::npos);
+  EXPECT_EQ(first.find("összesen"), std::string::npos);
+}
+
+TEST_F(OrderJobs, GraphicPrintingDrawsTheSameList) {
+  rt::publics::set("SMGrafic", Value(true));
+  rt::publics::set("SMPdf", Value(true));
+  const std::string file = (dir_ / "jobs.pdf").string();
+  rt::registerFunction("QPdfN", [](rt::Args) { return Value(rt::ObjectPtr(std::make_shared<QPdf>("A4"))); });
+  rt::registerFunction("RPREVIEW", [file](rt::Args) {
+    Value o;
+    rt::findVar("oPrint", o);
+    std::vector<Value> args{Value(file)};
+    if (o.isObject()) o.asObject()->callMethod("SaveToFile", rt::Args(std::span<Value>(args)));
+    return Value(true);
+  });
+  items();
+  sup::LUZRENDPR(Value(1), rt::publics::get("rendfej"));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::string text = print::test::pdfText(file).toStdString();
+  for (const char* want : {"Demo Kft.", "Folyamatban lévő munkák", "Munkaszám", "Kiszámlázott", "Tetőjavítás", "Szerelés", "Export",
+                           "Kiss Anna", "40,000", "összesen:", "46,004", "4,000"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "lpt1.prn"));
+}
+
+TEST_F(OrderJobs, APrinterThatIsNotReadyEndsTheListBeforeAnything) {
+  print::setPortResolver([](const std::string&) -> std::optional<print::RawTarget> { return std::nullopt; });
+  const int itemArea = items();
+  sup::LUZRENDPR(Value(0), rt::publics::get("rendfej"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Kapcsolja be a nyomtatót !");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "lpt1.prn"));
+  EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
+  EXPECT_EQ(table::workAreas().current(), itemArea);
 }
 
 }  // namespace
