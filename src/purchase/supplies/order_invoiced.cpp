@@ -164,6 +164,16 @@ int RTSZERTSET() {
     say("A számlák rendelésszám szerinti indexe nincs meg (SZLAFRSZ.TXT) !|A kiszámlázott értékek nem változtak.");
     return -1;
   }
+  {
+    Value look;
+    if (!DBSELECT(rendtet, Value(false), Value(1), Value(), &look)) return -1;
+    table::WorkArea* w = table::workAreas().area(static_cast<int>(look.numberOr(0)));
+    if (!w || invoicedValueField(*w) == 0) {
+      say("A rendelés tételek nem tartalmazzák a kiszámlázott értéket (" + std::string(kInvoicedField) +
+          ") !|A kiszámlázott értékek nem változtak.");
+      return -1;
+    }
+  }
   // The whole job recomputes every order: the order tables are its own while it runs.
   RunTables held;
   if (!held.takeTable(rendtet) || !held.takeTable(rendfej)) return -1;
@@ -177,11 +187,7 @@ int RTSZERTSET() {
   table::WorkAreas& areas = table::workAreas();
   table::WorkArea* w = areas.area(items);
   const int field = invoicedValueField(*w);
-  if (field == 0) {
-    say("A rendelés tételek nem tartalmazzák a kiszámlázott értéket (" + std::string(kInvoicedField) +
-        ") !|A kiszámlázott értékek nem változtak.");
-    return -1;
-  }
+  if (field == 0) return -1;
   const int decimals = w->fieldDef(field).dec;
 
   int written = 0;
