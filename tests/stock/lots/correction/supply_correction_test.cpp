@@ -137,14 +137,16 @@ TEST_F(SupplyCorrection, ItemsAndTheirLotsTakeTheVouchersOwnPriceAndTheLogSaysWh
             "Javított tételek száma: 2, nem javítva: 1\r\n"
             "A készlet értéke és az eladások beszerzési értéke a javított árakat a \"Készlet és nyilvántartási érték\r\n"
             "regenerálás\" (Regen) lefutása után követi.\r\n");
-  EXPECT_NE(logBytes().find("Javított"), std::string::npos) << "the log is in code page 852";
+  // Code page 852 on disk: "í" is one byte.
+  EXPECT_NE(logBytes().find("Jav\xA1tott"), std::string::npos);
+  EXPECT_EQ(logBytes().find("Javított"), std::string::npos);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.front().stringOr(""), "E");
   EXPECT_EQ(progress.back().stringOr(""), "U");
 
   // A second run finds nothing to change and says so in a log of its own.
   EXPECT_EQ(stock::lots::BSZATERT(), 0);
-  EXPECT_EQ(rt::cp852ToUtf8(logBytes()).substr(0, 44), "         1  4       3.00 ->      -2.00 hibás");
+  EXPECT_EQ(rt::cp852ToUtf8(logBytes()).rfind("         1  4       3.00 ->      -2.00 hibás", 0), 0u);
   EXPECT_NE(rt::cp852ToUtf8(logBytes()).find("Javított tételek száma: 0, nem javítva: 1\r\n"), std::string::npos);
 }
 
