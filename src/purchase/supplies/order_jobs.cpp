@@ -218,8 +218,9 @@ void LUZRENDPR(const Value& selection, const Value& headers) {
       say(row(), col() + 2, unitName);
       R_SAY(row(), col(), Value::number(unit), Value(kPicture));
       R_SAY(row(), col(), Value::number(value), Value(kPicture));
-      say(row() + 1, k, std::string(rt::utf8Left(customerName, 24)));
-      say(row(), col() + 1, agentName);
+      // Name and person in their columns, so the invoiced value stands under its heading.
+      say(row() + 1, k, rt::padr(rt::utf8Left(customerName, 24), 24));
+      say(row(), col() + 1, rt::padr(agentName, 30));
       if (invoicedAt > 0) {
         const Value got = items->fieldGet(invoicedAt);
         R_SAY(row(), col() + 38, got, Value(kPicture));

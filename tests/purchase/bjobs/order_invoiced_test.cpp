@@ -33,7 +33,7 @@ TEST(InvoicedShares, TheInvoicedValueSharedByTheItemsValuesInWholeForints) {
            {2000, {1000, 500}, {1500, 500}, "what remains after the last goes to the first"},
            {900, {0, 0, 0}, {567, 200, 133}, "566.67, 200, 133.33: the rounding rest on the first"},
            {1000, {333.33, 333.33, 333.34}, {334, 333, 333}, "the fillérs of the others end on the first"},
-           {1000.4, {0, 0}, {500, 500}, "the shares sum to the rounded value"},
+           {1000.4, {0, 0}, {750, 250}, "500.20, then 250.10 of the 500.20 left, the rest on the first: 1000 in all"},
            {100, {}, {}, "no items"}}) {
     SCOPED_TRACE(c.why);
     const std::vector<double> got = sup::invoicedShares(c.invoiced, c.nets);
@@ -48,7 +48,8 @@ class OrderInvoiced : public MasterTest {
     makeDataDir("rtszert");
     if (byOrder) std::ofstream((data_ / "SZLAFRSZ.TXT").string()) << "";
     openDataDir();
-    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) { return boxes.push_back(a[3].stringOr("")), Value("N"); });
+    for (const char* box : {"RMESSAGEBOX", "MESSAGEBOX"})
+      rt::registerFunction(box, [this](rt::Args a) { return boxes.push_back(a[3].stringOr("")), Value("N"); });
     rt::registerFunction("MOZIZ", [](rt::Args) { return Value(); });
     const auto order = [](int number, const char* currency = "", double rate = 0) {
       return Row{{"RRENDSZAM", Value(number)}, {"RDEVIZA", Value(currency)}, {"RDEVSZORZ", Value(rate, 5)}};

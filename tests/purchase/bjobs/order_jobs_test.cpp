@@ -2,6 +2,7 @@
 // whole order-item table, three rows each, the totals, the caller's rows kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/pdf/pdf_object.h"
 #include "purchase/supplies/order_jobs.h"
@@ -103,11 +105,16 @@ class OrderJobs : public MasterTest {
   static std::vector<std::string> textLines(const std::string& text) {
     std::vector<std::string> out;
     std::string line;
-    for (const char ch : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char ch = text[i];
+      if (ch == '\x1b') {
+        ++i;  // a printer code: ESC and its letter
+        continue;
+      }
       if (ch == '\n') {
         out.push_back(std::string(rt::rtrim(line)));
         line.clear();
-      } else if (ch != '\r' && ch != '\f') {
+      } else if (static_cast<unsigned char>(ch) >= 0x20) {
         line += ch;
       }
     }
@@ -119,18 +126,7 @@ class OrderJobs : public MasterTest {
     print::PrinterDevice::close();
     std::string bytes;
     rt::readFile((dir_ / "lpt1.prn").string(), bytes);
-    std::vector<std::string> out;
-    std::string line;
-    for (const char ch : rt::cp852ToUtf8(bytes)) {
-      if (ch == '\n') {
-        out.push_back(std::string(rt::rtrim(line)));
-        line.clear();
-      } else if (ch != '\r' && ch != '\f') {
-        line += ch;
-      }
-    }
-    out.push_back(std::string(rt::rtrim(line)));
-    return out;
+    return textLines(rt::cp852ToUtf8(bytes));
   }
   // The first row of each printed item (its order number at the margin).
   static std::vector<std::string> jobRows(const std::vector<std::string>& lines) {
@@ -154,28 +150,35 @@ TEST_F(OrderJobs, TheSelectionInItsOrderWithForintValuesAndTotals) {
   EXPECT_TRUE(boxes.empty());
   const std::vector<std::string> lines = printed();
   ASSERT_GE(lines.size(), 12u);
-  EXPECT_EQ(lines[0], "     Demo Kft.                                                                                            2025.03.10");
-  EXPECT_EQ(lines[1], "                                        Folyamatban lévő munkák");
-  EXPECT_EQ(lines[3], "     " + std::string(107 * 0, ' ') + [] {
-    std::string r;
-    for (int i = 0; i < 107; ++i) r += "═";
-    return r;
-  }());
+  // The firm at the margin, the date ending at the line's end; the title centred.
+  EXPECT_EQ(lines[0], "     Demo Kft." + std::string(88, ' ') + "2025.03.10");
+  EXPECT_EQ(lines[1], std::string(47, ' ') + "Folyamatban lévő munkák");
+  std::string rule;
+  for (int i = 0; i < 107; ++i) rule += "═";
+  EXPECT_EQ(lines[3], "     " + rule);
+  EXPECT_EQ(lines[7], "     " + rule);
   EXPECT_EQ(lines[5], std::string("     ") + sup::kJobColumns);
   EXPECT_EQ(lines[6], std::string("     ") + sup::kJobColumns2);
   // Item 3 (order 51 in euros at 400.5: 2.5 gives 1001, three 3004), the deleted item 4 left
   // out, then item 1.
   const std::vector<std::string> rows = jobRows(lines);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], "        51  2025.03.02  Export                          " + std::string(10, ' ') + "        3.00  db       1,001      3,004");
-  EXPECT_EQ(rows[1], "        50  2025.03.01  Tetőjavítás a keleti szárnyon,  2025.04.30        2.00  db       1,500      3,000");
-  bool customer = false;
-  for (size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i] == rows[1]) {
-      EXPECT_EQ(lines[i + 1], "     Első Vevő Kereskedelmi Kor Kiss Anna                                            3,000");
-      customer = true;
+  EXPECT_EQ(rows[0], "             51  2025.03.02  Export                              .  .          3.00  db       1,001      3,004");
+  EXPECT_EQ(rows[1], "             50  2025.03.01  Tetőjavítás a keleti szárnyon,  2025.04.30        2.00  db       1,500      3,000");
+  // The second row: customer (24), person in charge (30), the invoiced value under its heading,
+  // blanks for a person not given; then an empty row.
+  const size_t heading = std::string(sup::kJobColumns2).find("Kiszámlázott");
+  std::vector<std::string> seconds;
+  for (size_t i = 0; i + 2 < lines.size(); ++i)
+    if (std::find(rows.begin(), rows.end(), lines[i]) != rows.end()) {
+      seconds.push_back(lines[i + 1]);
+      EXPECT_EQ(lines[i + 2], "");
     }
-  EXPECT_TRUE(customer);
+  ASSERT_EQ(seconds.size(), 2u);
+  EXPECT_EQ(seconds[0], "     Második Bt." + std::string(13 + 1 + 30 + 38 + 6, ' ') + "1,000");
+  EXPECT_EQ(seconds[1], "     Első Vevő Kereskedelmi K Kiss Anna" + std::string(21 + 38 + 6, ' ') + "3,000");
+  EXPECT_GE(rt::utf8Length(seconds[1]), 5 + heading);
+  EXPECT_LE(rt::utf8Length(seconds[1]), 5 + heading + 12);
   EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(77, ' ') + "Rendelés   összesen:          6,004"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(77, ' ') + "Számlázott összesen:          4,000"), lines.end());
   // The caller's rows as they were.
@@ -193,9 +196,9 @@ TEST_F(OrderJobs, WithoutASelectionTheWholeTableFromItsFirstItem) {
     sup::LUZRENDPR(area, rt::publics::get("rendfej"));
     const std::vector<std::string> rows = jobRows(printed());
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].substr(0, 14), "            50");
+    EXPECT_EQ(rows[0].substr(0, 15), "             50");
     EXPECT_NE(rows[1].find("Szerelés"), std::string::npos);
-    EXPECT_EQ(rows[2].substr(0, 14), "            51");
+    EXPECT_EQ(rows[2].substr(0, 15), "             51");
     EXPECT_EQ(table::workAreas().area(itemArea)->recNo(), 3u);
   }
 }
