@@ -310,7 +310,7 @@ void KSZALL(const Value& warehouse, const Value& mode, Value& value, const Value
     uncovered = Value::number(open, 3);
     areas.select(here);
   };
-  const Value linkDesc = pub::get("kgykszl"), lotDesc = pub::get("beszall");
+  const Value linkDesc = lots::descriptor("kgykszl"), lotDesc = lots::descriptor("beszall");
   Tables t;
   t.commit = commit.isNil() || commit.logicalOr(true);
   Value la, ba;

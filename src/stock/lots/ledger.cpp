@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "db/access/access.h"
@@ -55,6 +56,12 @@ Value fitted(table::WorkArea& w, int pos, double n) {
   return Value::number(n);
 }
 
+Value descriptor(const char* name) {
+  Value v;
+  if (rt::findVar(name, v) && TableDesc::isDescriptor(v)) return v;
+  return pub::get(name);
+}
+
 bool femir() { return pub::get("lFemir").logicalOr(false); }
 
 DeletedHidden::DeletedHidden() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = true; }
@@ -68,6 +75,37 @@ std::string quantityText(const Value& warehouse, const Value& article, double qu
 }
 void tell(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(""), Value("")}); }
 }  // namespace
+
+void remakeUsed() {
+  VAB_PROC("BSZKMREMAKE");
+  const Value linkDesc = descriptor("kgykszl"), lotDesc = descriptor("beszall");
+  if (!TableDesc::isDescriptor(linkDesc) || !TableDesc::isDescriptor(lotDesc)) return;
+  auto& areas = table::workAreas();
+  const int here = areas.current();
+  const DeletedHidden hidden;
+  std::map<double, double> linked;
+  Value area;
+  if (DBSELECT(linkDesc, Value(), Value(0), Value(), &area)) {
+    table::WorkArea& l = *areas.area(static_cast<int>(area.numberOr(0)));
+    for (l.goTop(); !l.eof(); l.skip(1)) linked[numberOf(l.fieldGet(3))] += l.fieldGet(4).numberOr(0);
+  }
+  if (DBSELECT(lotDesc, Value(), Value(0), Value(), &area)) {
+    const int a = static_cast<int>(area.numberOr(0));
+    table::WorkArea& b = *areas.area(a);
+    for (b.goTop(); !b.eof(); b.skip(1)) {
+      if (numberOf(b.fieldGet(6)) == kUncoveredReturn) continue;
+      const auto it = linked.find(numberOf(b.fieldGet(1)));
+      const double want = it == linked.end() ? 0 : rt::roundHalfAway(it->second, 3);
+      if (std::fabs(b.fieldGet(5).numberOr(0) - want) < 0.0005) continue;
+      if (!DB_IO(Value(a), DBIO_RLOCK)) continue;
+      b.fieldPut(5, Value::number(want, 3));
+      DB_IO(Value(a), DBIO_COMMIT);
+      DB_IO(Value(a), DBIO_UNLOCK);
+    }
+    b.setOrder(1);
+  }
+  areas.select(here);
+}
 
 void sayUnrecorded(const Value& warehouse, const Value& article, double quantity) {
   tell("A beszerzési tételekre nem vezetett mennyiség !" + quantityText(warehouse, article, quantity));
@@ -214,7 +252,7 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
   VAB_PROC("BSZHFELDE");
   const bool doCommit = commit.isNil() || commit.logicalOr(true);
   const Source s = readSource(article, price, source);
-  const Value desc = pub::get("beszall");
+  const Value desc = lots::descriptor("beszall");
   if (!TableDesc::isDescriptor(desc) || rt::isEmpty(s.article)) return std::max(0.0, quantity.numberOr(0));
 
   Value sale = s.sale;
@@ -357,7 +395,7 @@ double SZABADARU(const Value& warehouse, const Value& article, Value& need, Valu
                  Value* salePrice) {
   VAB_PROC("SZABADARU");
   list = Value::array();
-  const Value desc = pub::get("beszall");
+  const Value desc = lots::descriptor("beszall");
   if (!TableDesc::isDescriptor(desc)) return 0;
   Value save, areaV;
   if (!DBSET(desc, save, Value(3), &areaV)) {

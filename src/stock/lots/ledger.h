@@ -46,6 +46,9 @@ bool sameArticle(const rt::Value& a, const rt::Value& b);
 double numberOf(const rt::Value& v);
 // A number in the form the field stores it: numeric, or right-aligned text of its width.
 rt::Value fitted(table::WorkArea& w, int pos, double n);
+// A lot table's descriptor as the task sees it: a work copy the task swapped in, else the
+// program's own.
+rt::Value descriptor(const char* name);
 // Whether a lot of these prices counts where lots are told apart by price.
 bool femir();
 
@@ -60,6 +63,11 @@ class DeletedHidden {
  private:
   bool was_;
 };
+
+// The used quantity of every lot made again from its links, so that what a workstation stopped
+// between a lot and its link left over is exact again. The placeholder lots of uncovered
+// returns keep theirs: they hold their return in the received quantity instead.
+void remakeUsed();
 
 // Tells the clerk what quantity of an article the lots could not take in or give out.
 void sayUnrecorded(const rt::Value& warehouse, const rt::Value& article, double quantity);
