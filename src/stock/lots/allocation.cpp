@@ -313,15 +313,12 @@ void KSZALL(const Value& warehouse, const Value& mode, Value& value, const Value
   const Value linkDesc = lots::descriptor("kgykszl"), lotDesc = lots::descriptor("beszall");
   Tables t;
   t.commit = commit.isNil() || commit.logicalOr(true);
-  Value la, ba;
   if (!TableDesc::isDescriptor(linkDesc) || !TableDesc::isDescriptor(lotDesc) || rt::isEmpty(it.article) ||
-      !DBSELECT(linkDesc, Value(), Value(1), Value(), &la) || !DBSELECT(lotDesc, Value(), Value(3), Value(), &ba)) {
+      !(t.links = lots::selectLots(linkDesc, 1)) || !(t.lots = lots::selectLots(lotDesc, 3))) {
     if (sale) open = it.quantity;
     finish();
     return;
   }
-  t.links = static_cast<int>(la.numberOr(0));
-  t.lots = static_cast<int>(ba.numberOr(0));
   const double wh = warehouse.numberOr(0);
   const std::string whText = lots::warehouseText(warehouse);
   const std::string artText = lots::articleText(t.b(), it.article);

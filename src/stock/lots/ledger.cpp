@@ -62,6 +62,18 @@ Value descriptor(const char* name) {
   return pub::get(name);
 }
 
+int selectLots(const Value& desc, int order) {
+  auto& areas = table::workAreas();
+  if (const int a = areas.areaOf(TableDesc(desc).alias()); a > 0) {
+    areas.select(a);
+    if (order <= areas.area(a)->orderCount()) areas.area(a)->setOrder(order);
+    return a;
+  }
+  Value area;
+  if (!DBSELECT(desc, Value(false), Value(order), Value(), &area)) return 0;
+  return static_cast<int>(area.numberOr(0));
+}
+
 bool femir() { return pub::get("lFemir").logicalOr(false); }
 
 DeletedHidden::DeletedHidden() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = true; }
@@ -84,13 +96,12 @@ void remakeUsed() {
   const int here = areas.current();
   const DeletedHidden hidden;
   std::map<double, double> linked;
-  Value area;
-  if (DBSELECT(linkDesc, Value(), Value(0), Value(), &area)) {
-    table::WorkArea& l = *areas.area(static_cast<int>(area.numberOr(0)));
+  if (const int la = selectLots(linkDesc, 0)) {
+    table::WorkArea& l = *areas.area(la);
     for (l.goTop(); !l.eof(); l.skip(1)) linked[numberOf(l.fieldGet(3))] += l.fieldGet(4).numberOr(0);
+    l.setOrder(1);
   }
-  if (DBSELECT(lotDesc, Value(), Value(0), Value(), &area)) {
-    const int a = static_cast<int>(area.numberOr(0));
+  if (const int a = selectLots(lotDesc, 0)) {
     table::WorkArea& b = *areas.area(a);
     for (b.goTop(); !b.eof(); b.skip(1)) {
       if (numberOf(b.fieldGet(6)) == kUncoveredReturn) continue;
@@ -253,7 +264,9 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
   const bool doCommit = commit.isNil() || commit.logicalOr(true);
   const Source s = readSource(article, price, source);
   const Value desc = lots::descriptor("beszall");
-  if (!TableDesc::isDescriptor(desc) || rt::isEmpty(s.article)) return std::max(0.0, quantity.numberOr(0));
+  // What a post or a supplier return asked for comes back when there is nowhere to record it.
+  const double asked = mode.numberOr(0) > 0 ? std::fabs(quantity.numberOr(0)) : 0;
+  if (!TableDesc::isDescriptor(desc) || rt::isEmpty(s.article)) return asked;
 
   Value sale = s.sale;
   if (lots::femir() && s.saleGross && !rt::isEmpty(sale)) {
@@ -270,7 +283,7 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
   Value save, areaV;
   if (!DBSET(desc, save, Value(2), &areaV)) {
     DBREST(save);
-    return q > 0 && m > 0 ? q : 0;
+    return asked;
   }
   const int area = static_cast<int>(areaV.numberOr(0));
   table::WorkArea& b = *table::workAreas().area(area);

@@ -49,6 +49,9 @@ rt::Value fitted(table::WorkArea& w, int pos, double n);
 // A lot table's descriptor as the task sees it: a work copy the task swapped in, else the
 // program's own.
 rt::Value descriptor(const char* name);
+// Makes the table current in the given order, opening it when the task has not; a table open
+// already keeps its lock state. Its work area, 0 when it could not be opened.
+int selectLots(const rt::Value& descriptor, int order);
 // Whether a lot of these prices counts where lots are told apart by price.
 bool femir();
 
