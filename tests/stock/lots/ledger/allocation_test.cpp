@@ -102,25 +102,25 @@ TEST_F(AllocationTest, ReturnsGiveBackNewestFirstAndOpenAPlaceholderForTheRest) 
 TEST_F(AllocationTest, GiveBackTakesOnlyTheItemsOwnKindThroughItsWholeKey) {
   addLot(1, 1, "A-100", 10, 6, 100, "20240101");
   addLot(2, 1, "A-100", 10, 5, 120, "20240201");
-  // One number and item held by an invoice and a delivery note, their links interleaved.
-  addLink("SZ1", 1, 1, 2);
-  addLink("SZ1", 1, 1, 4, "I");
-  addLink("SZ1", 1, 2, 3);
-  addLink("SZ1", 1, 2, 2, "I");
-  addLink("SZ1", 2, 1, 0.5);
+  // One number and item held by a movement and a delivery note, their links interleaved.
+  addLink("SZ1", 0, 1, 2);
+  addLink("SZ1", 0, 1, 4, "I");
+  addLink("SZ1", 0, 2, 3);
+  addLink("SZ1", 0, 2, 2, "I");
+  addLink("SZ1", 1, 1, 0.5);
   const Allocated a = allocate(1, -1, "A-100", 5, Value("SZ1"), Value());
-  (void)a;
-  // Item data names an invoice or movement item: the invoice links of item 1 go.
+  EXPECT_DOUBLE_EQ(a.value, 2 * 100 + 3 * 120);
+  // Item data names a movement (item 0): its unmarked links go, the delivery note's stay.
   std::vector<std::string> left;
   for (const Link& l : links()) left.push_back(l.document.substr(0, 3) + "/" + std::to_string(l.item) + "/" + l.kind);
-  EXPECT_EQ(left, (std::vector<std::string>{"SZ1/1/I", "SZ1/1/I", "SZ1/2/"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"SZ1/0/I", "SZ1/0/I", "SZ1/1/"}));
   EXPECT_EQ(lots()[0].used, 4);
   EXPECT_EQ(lots()[1].used, 2);
 }
 
 TEST_F(AllocationTest, AGivenBackReturnRaisesTheLotsAgain) {
   addLot(1, 1, "A-100", 10, 0, 100, "20240101");
-  addLink("SZ9", 3, 1, -2);
+  addLink("SZ9", 0, 1, -2);
   const Allocated a = allocate(1, 0, "A-100", -2, Value("SZ9"));
   EXPECT_TRUE(links().empty());
   EXPECT_EQ(lots()[0].used, 2);
