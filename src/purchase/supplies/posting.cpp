@@ -17,6 +17,7 @@
 #include "platform/table/table.h"
 #include "purchase/supplies/store_detail.h"
 #include "sales/helpers/document_numbers.h"
+#include "stock/lots/ledger.h"
 #include "stock/posting/stock_update.h"
 #include "util/byname.h"
 #include "util/callstack.h"
@@ -268,7 +269,8 @@ bool postItem(const ItemPosting& p) {
     }
     if (lotsKept()) {
       w->goTo(rec);
-      util::callIfExists("BSZHFELDE", {warehouse, Value(p.direction), Value::number(quantity, 2), Value::number(p.rate)});
+      const Value missed = util::callIfExists("BSZHFELDE", {warehouse, Value(p.direction), Value::number(quantity, 2), Value::number(p.rate)});
+      if (missed.numberOr(0) > 0) stock::lots::sayUnrecorded(warehouse, article, missed.numberOr(0));
       areas.select(items);
     }
   }

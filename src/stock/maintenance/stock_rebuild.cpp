@@ -24,6 +24,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "stock/forms/stock_common.h"
+#include "stock/lots/ledger.h"
 #include "stock/maintenance/replay.h"
 #include "stock/posting/stock_update.h"
 #include "util/byname.h"
@@ -120,7 +121,7 @@ void KESZLREG(bool confirm) {
   // Every table of the run is taken before the turnover is cleared: a source that another
   // station holds would otherwise be left out of the replay and the stock come out short.
   RunTables held;
-  if (!takeRebuildTables(held)) {
+  if (!takeRebuildTables(held) || (exact && !held.takeIfPresent({"beszall", "kgykszl"}))) {
     MHIBA();
     return;
   }
@@ -192,6 +193,10 @@ void KESZLREG(bool confirm) {
     if (!KESZALL(m, ctx)) notPosted.push_back(l.what);
     table::workAreas().select(l.area);
   });
+
+  // The lots' used quantities from their links: a posting stopped between a lot and its link
+  // leaves them apart.
+  if (exact) lots::remakeUsed();
 
   // Revaluation at the articles' settlement prices.
   const Tri revalue{"Átértékelés", "Umwertung", "Revaluation"};

@@ -230,6 +230,7 @@ bool BIZATMOZG(const Value& target, const Value& source, const Value& article, d
 std::vector<int> KESZLETMOD(const LinePosting& p) {
   VAB_PROC("KESZLETMOD");
   std::vector<int> notPosted;
+  std::vector<std::pair<int, double>> uncovered;  // item, quantity no lot covered
   table::WorkAreas& areas = table::workAreas();
   const int lines = areas.current();
   table::WorkArea* wa = areas.currentArea();
@@ -347,16 +348,17 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
     const double unitPrice = num(*wa, wa->fieldPos("ELEGYSAR"));
     if (unitPrice >= 0 && p.direction != 0 && !facts.noStock) {
       if (exact && rt::functionExists("KSZALL")) {
-        std::vector<Value> args{warehouse, Value(p.direction), Value()};
+        std::vector<Value> args{warehouse, Value(p.direction), Value(), Value(), Value(), Value(0)};
         const Value chosen = p.productionNumbers.isArray() && item >= 1 &&
                                      static_cast<size_t>(item) <= p.productionNumbers.asArray()->size()
                                  ? p.productionNumbers.asArray()->at(item)
                                  : Value();
         const bool production = util::logicalIfExists("LVOSEFEZ", {}, false) && util::logicalIfExists("VANTERMSZAM", {}, false) &&
                                 !chosen.isNil() && !rt::isEmpty(chosen);
-        if (production) args.insert(args.end(), {Value(), Value(), Value(), chosen});
+        if (production) args.push_back(chosen);
         rt::callFunction("KSZALL", rt::Args(std::span<Value>(args)));
         areas.select(lines);
+        if (args[5].numberOr(0) > 0) uncovered.emplace_back(item, args[5].numberOr(0));
         if (production) util::callIfExists("TERMSZAMSAV", {chosen, Value(wa->fieldPos("SZTERMSZAM"))});
         const double cost = args[2].numberOr(0);
         if (cost != 0 && DB_IO(linesArea, DBIO_RLOCK)) {
@@ -391,6 +393,12 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
     if (table::WorkArea* t = areas.area(a); t && !t->readOnly()) t->commit();
   areas.select(lines);
   wa->goTo(back);
+  if (!uncovered.empty()) {
+    std::string items;
+    for (const auto& [i, q] : uncovered) items += (items.empty() ? "" : ", ") + std::to_string(i) + ": " + rt::fixedText(q, 3);
+    tell(byLanguage({"Beszerzési tétellel nem fedezett mennyiség, tétel: ", "Nicht durch Lieferposten gedeckte Menge, Position: ",
+                     "Quantity not covered by supply lots, item: "}) + items);
+  }
   if (!notPosted.empty()) {
     std::string items;
     for (const int i : notPosted) items += (items.empty() ? "" : ", ") + std::to_string(i);

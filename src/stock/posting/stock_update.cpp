@@ -17,6 +17,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "stock/forms/stock_common.h"
+#include "stock/lots/ledger.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
@@ -336,32 +337,35 @@ bool KESZALL(StockMove& m, const PostingContext& ctx) {
   }
   const uint32_t held = wa->recNo();
 
-  // The purchase batches (exact-price mode, a source document given); nothing while the batch
-  // routines are not part of the program.
+  // The purchase batches (exact-price mode, a source document given).
   const char* batchRoutine = m.in == m.ordinary ? "BSZHFELDE" : "KSZALL";
   if (rt::publics::get("lEgzaktAr").logicalOr(false) && !rt::isEmpty(m.sourceDoc) && rt::functionExists(batchRoutine)) {
     const Value batchSource = Value::array({m.article, Value::number(q), m.sourceDoc, femirPrice});
     std::vector<Value> args;
+    // What the lots could not cover or take in is told, never passed over.
+    double missed = 0;
     if (!m.in) {
       if (m.ordinary) {
-        args = {m.warehouse, Value(1), Value::number(v), Value(m.commit), batchSource, Value(), m.batches};
+        args = {m.warehouse, Value(1), Value::number(v), Value(m.commit), batchSource, Value(0), m.batches};
         rt::callFunction("KSZALL", rt::Args(std::span<Value>(args)));
         v = args[2].numberOr(0);
+        if (args[5].numberOr(0) > 0) lots::sayUncovered(m.warehouse, m.article, args[5].numberOr(0));
       } else {
         if (ctx.sourceArea > 0) areas.select(ctx.sourceArea);
         args = {m.warehouse, Value(-1), Value::number(q), Value(), Value(), Value::number(m.price), m.article, m.sourceDoc, m.batches};
-        rt::callFunction("BSZHFELDE", rt::Args(std::span<Value>(args)));
+        missed = rt::callFunction("BSZHFELDE", rt::Args(std::span<Value>(args))).numberOr(0);
       }
       m.price = q != 0 ? v / q : 0;
     } else if (m.ordinary) {
       if (ctx.sourceArea > 0) areas.select(ctx.sourceArea);
       args = {m.warehouse, Value(1), Value::number(q), Value(), Value(), Value::number(m.price), m.article, m.sourceDoc, m.batches};
-      rt::callFunction("BSZHFELDE", rt::Args(std::span<Value>(args)));
+      missed = rt::callFunction("BSZHFELDE", rt::Args(std::span<Value>(args))).numberOr(0);
     } else {
       args = {m.warehouse, Value(-1), Value::number(v), Value(m.commit), batchSource};
       rt::callFunction("KSZALL", rt::Args(std::span<Value>(args)));
       v = args[2].numberOr(0);
     }
+    if (missed > 0) lots::sayUnrecorded(m.warehouse, m.article, missed);
     areas.select(static_cast<int>(stockArea.numberOr(0)));
     wa = areas.currentArea();
     if (wa->recNo() != held) wa->goTo(held);

@@ -121,7 +121,13 @@ void supplies(Run& run) {
       if (unit >= 0) {
         postStock(Value::number(warehouse), article, Value::number(qty, 3), price, "+");
         table::workAreas().select(n);
-        if (run.exact) callIfExists("BSZHFELDE", {Value::number(warehouse), Value(1), Value::number(qty, 3), Value::number(rate, 5), Value(false)});
+        if (run.exact) {
+          // A lot the item could not make whole goes to the error list beside the uncovered sales.
+          const Value missed =
+              callIfExists("BSZHFELDE", {Value::number(warehouse), Value(1), Value::number(qty, 3), Value::number(rate, 5), Value(false)});
+          table::workAreas().select(n);
+          if (missed.numberOr(0) > 0) HIBADOK(missed);
+        }
       } else {
         postStock(Value::number(warehouse), article, Value(0), price, "+");
       }

@@ -139,20 +139,12 @@ bool emptyStockTable(Run& run) {
   return run.raktar != 0;
 }
 
-// What the run needs from the stock posting and, with exact prices, from the purchase batches.
-bool partsThere(const Run& run) {
+// What the run needs from the stock posting.
+bool partsThere() {
   for (const char* name : {"KESZALL", "AKTKESZ"}) {
     if (!rt::functionExists(name)) {
       callOrSay(name, {}, "A készletkönyvelés");
       return false;
-    }
-  }
-  if (run.exact) {
-    for (const char* name : {"KSZALL", "BSZHFELDE", "BESZALLAZ"}) {
-      if (!rt::functionExists(name)) {
-        callOrSay(name, {}, "A beszerzési tételek kezelése");
-        return false;
-      }
     }
   }
   return true;
@@ -182,7 +174,7 @@ void REGEN() {
 
   if (runMarkStands()) notDone();  // the run before broke off: this one repeats it
   if (!maintenanceAllowed()) return;
-  if (!partsThere(run)) return;
+  if (!partsThere()) return;
 
   const Value earliest(earliestDate());
   Value start;

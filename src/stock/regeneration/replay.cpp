@@ -9,6 +9,7 @@
 #include "stock/regeneration/cover.h"
 #include "stock/regeneration/regen_common.h"
 #include "stock/regeneration/reval_list.h"
+#include "stock/regeneration/uncovered_sales.h"
 
 namespace vab::stock::regen {
 
@@ -62,7 +63,12 @@ void supplyRow(Run& run, const Areas& a, table::WorkArea& w, const Value& articl
     }
     postStock(Value::number(wh), article, Value::number(qty, 3), price, "+");
     areas.select(a.bsztet);
-    if (run.exact) callIfExists("BSZHFELDE", {Value::number(wh), Value(1), l->fieldGet(4), Value::number(rate, 5), Value(false)});
+    if (run.exact) {
+      // A lot the item could not make whole goes to the error list beside the uncovered sales.
+      const Value missed = callIfExists("BSZHFELDE", {Value::number(wh), Value(1), l->fieldGet(4), Value::number(rate, 5), Value(false)});
+      areas.select(a.bsztet);
+      if (missed.numberOr(0) > 0) HIBADOK(missed);
+    }
   } else {
     postStock(Value::number(wh), article, Value(0), price, "+");
     caption = "Be.árjóváír";

@@ -88,6 +88,7 @@ TEST_F(Store, LotsWhileExactPricesAreOn) {
   Value number;
   const std::string next = counterText();
   // Without the lot routine: refused, naming it, nothing written.
+  rt::unregisterFunction("BSZHFELDE");
   EXPECT_EQ(sup::storeSupply(s, number), sup::SupplyOutcome::Refused);
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes.back().find("BSZHFELDE"), std::string::npos);
@@ -128,4 +129,18 @@ TEST_F(Store, LotsWhileExactPricesAreOn) {
 }
 
 }  // namespace
+// A lot that could not take the whole quantity (a return beyond what its lots have free) is told
+// to the clerk with what was left out.
+TEST_F(Store, AQuantityTheLotsDidNotTakeIsTold) {
+  rt::publics::set("lEgzaktAr", true);
+  rt::registerFunction("BSZHFELDE", [](rt::Args) { return Value::number(3); });
+  sup::NewSupply s = supply({{"A1", 4, 1000}});
+  Value number;
+  boxes.clear();
+  ASSERT_EQ(sup::storeSupply(s, number), sup::SupplyOutcome::Written);
+  bool told = false;
+  for (const std::string& b : boxes) told = told || (b.find("nem vezetett") != std::string::npos && b.find("3.000") != std::string::npos);
+  EXPECT_TRUE(told);
+}
+
 }  // namespace vab::testing

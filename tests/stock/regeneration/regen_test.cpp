@@ -145,5 +145,21 @@ TEST_F(RegenExact, SalesPricedFromTheBatches) {
   EXPECT_FALSE(markThere());
 }
 
+// A supply line whose lot could not take all of it (before the start date and after it alike)
+// is listed beside the uncovered sales.
+TEST_F(RegenExact, ASupplyLineItsLotCouldNotTakeIsListed) {
+  rt::registerFunction("BSZHFELDE", [this](rt::Args a) {
+    receipts.push_back(a[3].numberOr(0));
+    return Value::number(a[3].numberOr(0) == 4 ? 1.5 : 0.5);
+  });
+  answers = {"I", "N", "N"};
+  stock::REGEN();
+  EXPECT_EQ(receipts, (std::vector<double>{2, 4}));
+  std::string list;
+  ASSERT_TRUE(rt::readFile((data_ / "KSZLHIBA.TXT").string(), list));
+  EXPECT_NE(list.find("0.500"), std::string::npos) << list;
+  EXPECT_NE(list.find("1.500"), std::string::npos) << list;
+}
+
 }  // namespace
 }  // namespace vab::testing

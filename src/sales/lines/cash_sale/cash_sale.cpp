@@ -286,8 +286,6 @@ void closing(Sale& s) {
       if (const Value v = element(aGet, i); !isEmptyArg(v)) doc.header.emplace_back(static_cast<int>(i), v);
     mode = element(aGet, 10);
   }
-  if (doc.exactPrices && !rt::functionExists("KSZALL"))
-    say("A beszerzési tételek kiosztása nem érhető el ebben a változatban.|Az elszámolóár az áru elszámolóára.");
 
   double total = 0;
   switch (storeSale(doc, &total)) {

@@ -18,6 +18,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/invoices/totals.h"
+#include "stock/lots/ledger.h"
 #include "stock/posting/stock_update.h"
 #include "util/byname.h"
 
@@ -44,10 +45,20 @@ Value asField(const table::FieldDef& f, const Value& v) {
 }
 
 // The lot allocation of the current line record: the purchase value of the quantity allocated.
+// A step taken again after a stopped run first gives back what the line took before, so the
+// line's lots are drawn on once; what no lot covers is told.
 Value allocateLots(const Value& warehouse) {
-  if (!rt::functionExists("KSZALL")) return Value();
-  std::vector<Value> args{warehouse, Value(1), Value(0)};
+  const int lines = table::workAreas().current();
+  std::vector<Value> back{warehouse, Value(-1), Value(0)};
+  rt::callFunction("KSZALL", rt::Args(std::span<Value>(back)));
+  table::workAreas().select(lines);
+  std::vector<Value> args{warehouse, Value(1), Value(0), Value(), Value(), Value(0)};
   rt::callFunction("KSZALL", rt::Args(std::span<Value>(args)));
+  table::workAreas().select(lines);
+  if (args[5].numberOr(0) > 0) {
+    table::WorkArea* t = table::workAreas().currentArea();
+    stock::lots::sayUncovered(warehouse, t ? t->fieldGet(3) : Value(), args[5].numberOr(0));
+  }
   return args[2];
 }
 

@@ -397,6 +397,31 @@ TEST_F(CashSale, LotValueGivesTheSettlementPrice) {
   EXPECT_EQ(stockOf("123"), 4);
 }
 
+// With lot tracking the sale draws on the article's lot: its cost is the line's settlement price,
+// one link records the take, and nothing is said.
+TEST_F(CashSale, ASaleDrawsOnItsLotWithNoMessage) {
+  makeCatalogueTable("BESZALL", (data_ / "BESZALL.DBF").string());
+  makeCatalogueTable("KGYKSZL", (data_ / "KGYKSZL.DBF").string());
+  rt::publics::set("lEgzaktAr", Value(true));
+  rt::callFunction("BSZFILES", {Value(), Value(10)});
+  appendRecord("beszall", std::vector<std::pair<const char*, Value>>{{"BSZSORSZ", Value(1)}, {"BSZRAKTAR", Value(1)}, {"BSZCIKK", Value("123")},
+                                                                     {"BSZMENNY", Value::number(5)}, {"BSZBESZAR", Value::number(250)},
+                                                                     {"BSZDESIGN", Value("20240101")}});
+  lines = {{"123", 3, 1000, 0}};
+  boxes.clear();
+  SZARUROGZ();
+  const auto h = headers();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(linesOf(h[0].at("SZAMLSZAM")), (std::vector<std::string>{"1 123 3.00 1000.00 0.00 250.00 127"}));
+  for (const std::string& b : boxes) EXPECT_EQ(b.find("beszerzési"), std::string::npos) << b;
+  ASSERT_TRUE(DBSELECT(rt::publics::get("beszall"), Value(), Value(1)));
+  table::workAreas().currentArea()->goTop();
+  EXPECT_EQ(table::workAreas().currentArea()->fieldGet("BSZKMENNY").numberOr(-1), 3);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("kgykszl"), Value(), Value(1)));
+  table::workAreas().currentArea()->goTop();
+  EXPECT_EQ(table::workAreas().currentArea()->fieldGet("KMENNY").numberOr(-1), 3);
+}
+
 // Two workstations close a sale of the same article at once: two invoices with their own
 // numbers and lines, and the stock goes down by both.
 TEST_F(CashSale, TwoWorkstationsAtOnce) {
