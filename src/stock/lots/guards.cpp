@@ -49,7 +49,12 @@ bool BSZSTORNOOK(const Value& credit) {
   if (!rt::isEmpty(credit)) return true;
   Value save;
   bool result = true;
-  if (DBSET(rt::publics::get("beszall"), save, Value(kLotOrderSource))) {
+  // A lot table that does not open has said so; the supply then stays, unchecked is not allowed.
+  if (!DBSET(rt::publics::get("beszall"), save, Value(kLotOrderSource))) {
+    DBREST(save);
+    return false;
+  }
+  {
     table::WorkArea* lots = table::workAreas().currentArea();
     const int p = lots->fieldPos("BSZBSZLA");
     const bool textSource = p > 0 && lots->fieldDef(p).type == 'C';

@@ -124,7 +124,7 @@ Value ARUKESZLE(const Value& warehouse, const Value& article, const Value& lineF
                                  Value::number(rt::roundHalfAway(totalValue, 2), 2), Value::number(margin(saleI, average), 0)}));
     title += " (" + std::string(rt::ltrim(rt::str(saleI, 10, 2))) + ",-) készlete";
     headings = Value::array({Value("Beszerz.ár"), Value("Mennyiség"), Value("Érték"), Value("Haszon-;kulcs %")});
-    setAt(window, 2, Value(num(window, 2) - 14));
+    setAt(window, 2, Value::number(num(window, 2) - 14));
     extraHelp = ",F3:Cikk módosítás";
   }
   const Value rows = Value::array(std::move(list));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/keys/keys.h"
+#include "platform/rt/types.h"
 #include "stock/forms/stock_forms_fixture.h"
 #include "util/workarea_save.h"
 

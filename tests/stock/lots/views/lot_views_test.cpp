@@ -94,7 +94,7 @@ TEST_F(LotViews, TheArticleFormSavedRecomputesTheMargins) {
     std::vector<std::string> opened;
     int refreshed = 0;
     rt::registerFunction("AGTOR_KARB", [&, k](rt::Args a) {
-      opened.push_back(rt::rtrim(a[1].stringOr("")) + "/" + std::to_string(a[2].asInt()));
+      opened.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + "/" + std::to_string(a[2].asInt()));
       Value save;
       EXPECT_TRUE(DBSET(rt::publics::get("agtor"), save, Value(1)));
       table::WorkArea* w = table::workAreas().currentArea();
@@ -107,7 +107,6 @@ TEST_F(LotViews, TheArticleFormSavedRecomputesTheMargins) {
       form::SETGETLASTKEY(Value(k.key));
       return Value();
     });
-    auto browse = std::make_shared<StockEntry>(Value());
     inChoice = [&](rt::Args a) {
       const Value f3 = rt::callFunction("SETKEY_R", {Value(-2)});
       EXPECT_TRUE(f3.isBlock());

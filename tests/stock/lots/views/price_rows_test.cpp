@@ -113,7 +113,9 @@ TEST_F(PriceRows, DisplayTextsGrossPricesAndTheWindow) {
     EXPECT_EQ(win.asArray()->at(2).numberOr(0), c.left);
     EXPECT_EQ(win.asArray()->at(1).numberOr(0), c.top);
     // The gross price (99.99 at 27 per cent: 126.9873) stands in the purchase kinds' rows.
-    if (c.kind == 5) EXPECT_EQ(rows.asArray()->at(1).asArray()->at(4).numberOr(0), 127.0);
+    if (c.kind == 5) {
+      EXPECT_EQ(rows.asArray()->at(1).asArray()->at(4).numberOr(0), 127.0);
+    }
   }
   // Five rows put the window at the top; an article without lots moves it all the same.
   lots({{7, 1, "A-100", 1, 0, 10, 1}, {8, 1, "A-100", 1, 0, 11, 2}});
