@@ -14,11 +14,15 @@ TEST_F(SheetLots, OneRowPerPriceGroupOfTheLotsInStock) {
         {4, 2, "A-100", 7, 0, 100, 99.5}, {5, 1, "B-200", 2, 2, 40, 50}});
   // A sheet run begins afresh, whatever an earlier one left.
   rt::registerFunction("LISTAZ", [](rt::Args) { return Value(); });
+  rt::registerFunction("FIELDSEL", [](rt::Args a) { return a[3]; });
   sales::LELTARIV(Value(1), Value());
   table::createTable((data_ / "LISTA.DBF").string(), {{"CIKK", 'C', 14, 0}});
-  ASSERT_GT(openTableFile((data_ / "LISTA.DBF").string(), "LISTA", false), 0);
+  table::OpenSpec spec;
+  spec.file = (data_ / "LISTA.DBF").string();
+  spec.alias = "LISTA";
+  ASSERT_GT(table::workAreas().use(spec, table::workAreas().freeArea()), 0);
   table::WorkArea& w = *table::workAreas().currentArea();
-  for (const char* a : {"A-100", "B-200"}) {
+  for (const char* a : {"B-200", "A-100"}) {
     ASSERT_TRUE(w.append());
     w.fieldPut(1, Value(a));
   }
@@ -26,7 +30,7 @@ TEST_F(SheetLots, OneRowPerPriceGroupOfTheLotsInStock) {
   w.unlockAll();
   std::vector<std::vector<double>> printed;
   for (w.goTop(); !w.eof(); w.skip(1)) printed.push_back(numbers(sales::GRKESZLDB(Value(1), w.fieldGet(1), Value(w.number()))));
-  EXPECT_EQ(printed, (std::vector<std::vector<double>>{{100, 152, 4}, {100, 126, 3}, {0, 0, 0}}));
+  EXPECT_EQ(printed, (std::vector<std::vector<double>>{{0, 0, 0}, {100, 152, 4}, {100, 126, 3}}));
 }
 
 }  // namespace

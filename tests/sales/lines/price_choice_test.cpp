@@ -493,6 +493,16 @@ TEST_F(LotPriceTest, TheLotsInStockAreThePricesToChooseFrom) {
   ASSERT_EQ(shown[0].rows.size(), 2u);
   EXPECT_EQ(shown[0].rows[0].substr(0, 14), "      500.00 N");
   EXPECT_EQ(shown[0].rows[1].substr(0, 14), "      450.00 N");
+
+  // Opened on the article table: the current article's lots, no line counted.
+  shown.clear();
+  answer = 0;
+  standOnArticle("P1");
+  const int articles = table::workAreas().current();
+  EXPECT_TRUE(ARVALASZT(Value(), Value(articles), Value(1)).isNil());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rows.size(), 2u);
+  EXPECT_EQ(table::workAreas().current(), articles);
 }
 
 TEST_F(LotPriceTest, AMovementTakesTheLotsPurchasePriceAndItsNetSalePrice) {

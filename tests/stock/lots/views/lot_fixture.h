@@ -103,7 +103,8 @@ class LotTest : public StockFormTest {
       EXPECT_TRUE(DBSET(rt::publics::get("beszall"), save, Value(3)));
       table::WorkArea* w = table::workAreas().currentArea();
       const std::string key = db::RAKSTR(a[1]).stringOr("") + rt::padr(a[2].stringOr(""), 14) + "1";
-      for (bool f = w->seek(Value(key), false); f && !w->eof() && rt::rtrim(w->fieldGet(3).stringOr("")) == rt::rtrim(a[2].stringOr(""));
+      for (bool f = w->seek(Value(key), false); f && !w->eof() && w->fieldGet(2).numberOr(0) == a[1].numberOr(0) &&
+                                                  rt::rtrim(w->fieldGet(3).stringOr("")) == rt::rtrim(a[2].stringOr(""));
            w->skip(1)) {
         double q = w->fieldGet(4).numberOr(0) - w->fieldGet(5).numberOr(0);
         if (!rt::isEmpty(a[5])) {

@@ -143,6 +143,7 @@ TEST_F(LotViews, TheArticleFormSavedRecomputesTheMargins) {
     DB_IO(rt::publics::get("agtor"), DBIO_UNLOCK);
     DBREST(save);
   }
+  form::SETGETLASTKEY(Value(0));
 }
 
 TEST_F(LotViews, LotValueAtPurchaseAndGrossSalePrices) {
@@ -203,7 +204,10 @@ TEST_F(LotViews, QuantityOnTheOtherLinesOfTheDocument) {
 
   // A cash-sale work table: every line but the one under check, whatever the warehouse.
   table::createTable((data_ / "WX1.DBF").string(), {{"WXSOR", 'N', 3, 0}, {"WXCIKK", 'C', 14, 0}, {"WXMENNY", 'N', 10, 2}});
-  ASSERT_GT(openTableFile((data_ / "WX1.DBF").string(), "WX1", false), 0);
+  table::OpenSpec spec;
+  spec.file = (data_ / "WX1.DBF").string();
+  spec.alias = "WX1";
+  ASSERT_GT(table::workAreas().use(spec, table::workAreas().freeArea()), 0);
   table::WorkArea* wx = table::workAreas().currentArea();
   for (double q : {1.5, 2.25, 4.0}) {
     ASSERT_TRUE(wx->append());
