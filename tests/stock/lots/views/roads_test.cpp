@@ -62,7 +62,11 @@ TEST_F(LotRoads, F3OfTheStockListsOpensTheLotStock) {
 }
 
 TEST_F(LotRoads, F3OfTheStockSelectionOpensTheLotStock) {
-  rt::registerFunction("GENLEV", [](rt::Args) { return Value::array({Value::array({Value(1), Value(1)})}); });
+  // The criteria form answers once; the next time it is left.
+  int asked = 0;
+  rt::registerFunction("GENLEV", [&asked](rt::Args) {
+    return ++asked == 1 ? Value::array({Value::array({Value(1), Value(1)})}) : Value::array();
+  });
   for (const char* n : {"SORTBEKER", "MMG"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
   rt::registerFunction("GLEVSORT", [](rt::Args) { return Value(""); });
   rt::registerFunction("LEKMMG", [](rt::Args) { return Value(false); });
