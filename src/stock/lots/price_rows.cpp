@@ -101,9 +101,11 @@ void forEachLot(table::WorkArea& lots, const Value& warehouse, const Value& arti
     const int width = lots.fieldDef(p).len;
     if (static_cast<int>(rt::utf8Length(code)) < width) code = rt::padr(code, static_cast<size_t>(width));
   }
-  const std::string key = db::RAKSTR(warehouse).stringOr("") + code + mark;
+  // A site code held as text (a header field of some tables) names the same warehouse.
+  const double site = warehouse.isString() ? rt::val(rt::alltrim(warehouse.asString())).value : warehouse.numberOr(0);
+  const std::string key = db::RAKSTR(Value::number(site, 0)).stringOr("") + code + mark;
   if (!lots.seek(Value(key), false)) return;
-  for (; !lots.eof() && lots.fieldGet(2).numberOr(0) == warehouse.numberOr(0) && sameArticle(lots.fieldGet(3), article);
+  for (; !lots.eof() && lots.fieldGet(2).numberOr(0) == site && sameArticle(lots.fieldGet(3), article);
        lots.skip(1)) {
     if (lots.deleted()) continue;
     visit(lots);

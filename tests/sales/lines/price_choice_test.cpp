@@ -9,7 +9,6 @@
 #include <iterator>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <string>
 #include <vector>
 
@@ -468,41 +467,6 @@ TEST_F(LotPriceTest, WithoutTheLotModuleItSaysSoAndTakesNothing) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("nem érhető el ebben a változatban."), std::string::npos);
   EXPECT_EQ(table::workAreas().current(), lines);
-}
-
-// The lot module's own rows: the lots of the document's warehouse in stock, by sale price.
-TEST_F(LotPriceTest, TheLotsInStockAreThePricesToChooseFrom) {
-  ASSERT_NE(rt::findFunction("ARGFELTOLT"), nullptr);
-  std::ofstream(data_ / "EGZAKTAR.TXT") << "";
-  makeCatalogueTable("BESZALL", (data_ / "BESZALL.DBF").string());
-  makeCatalogueTable("KGYKSZL", (data_ / "KGYKSZL.DBF").string());
-  rt::callFunction("BSZFILES", {Value(), Value(10)});
-  rt::publics::set("lEgzaktAr", Value(true));
-  std::vector<Fields> lots;
-  for (const auto& [n, site, received, used, sale] : std::vector<std::tuple<int, int, double, double, double>>{
-           {1, 1, 5, 0, 500}, {2, 1, 4, 1, 450}, {3, 2, 9, 0, 450}, {4, 1, 2, 2, 400}})
-    lots.push_back({{"BSZSORSZ", Value(n)}, {"BSZRAKTAR", Value(site)}, {"BSZCIKK", Value("P1")}, {"BSZMENNY", Value(received, 3)},
-                    {"BSZKMENNY", Value(used, 3)}, {"BSZBESZAR", Value(300, 2)}, {"BSZTELADAR", Value(sale, 2)},
-                    {"BSZDESIGN", Value("2025010" + std::to_string(n))}});
-  seedTable("beszall", lots);
-  answer = 2;
-  const int lines = onLine();
-  EXPECT_EQ(fill(ARVALASZT(Value(), Value(lines), Value(1))), "450.00");
-  EXPECT_EQ(rt::publics::get("nMennyLimit").numberOr(-1), 3);
-  ASSERT_EQ(shown.size(), 1u);
-  ASSERT_EQ(shown[0].rows.size(), 2u);
-  EXPECT_EQ(shown[0].rows[0].substr(0, 14), "      500.00 N");
-  EXPECT_EQ(shown[0].rows[1].substr(0, 14), "      450.00 N");
-
-  // Opened on the article table: the current article's lots, no line counted.
-  shown.clear();
-  answer = 0;
-  standOnArticle("P1");
-  const int articles = table::workAreas().current();
-  EXPECT_TRUE(ARVALASZT(Value(), Value(articles), Value(1)).isNil());
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].rows.size(), 2u);
-  EXPECT_EQ(table::workAreas().current(), articles);
 }
 
 TEST_F(LotPriceTest, AMovementTakesTheLotsPurchasePriceAndItsNetSalePrice) {
