@@ -65,7 +65,9 @@ void AGKESZLLST() {
     help += ",F5:" + txt("Hasonló áruk", "Ähnliche Waren", "Similar goods");
   }
   if (var("lEgzaktAr").logicalOr(false)) {
-    setKey(F3, block([] { return callIfExists("ARUKESZLE", {var("nTphKod"), code()}); }, "{||ARUKESZLE(nTphKod,ASZAM)}"));
+    setKey(F3, block([] {
+      return util::callOrSay("ARUKESZLE", {var("nTphKod"), code()}, txt("A tételes készlet", "Der Chargenbestand", "The batch stock"));
+    }, "{||ARUKESZLE(nTphKod,ASZAM)}"));
     help += ",F3:Árak";
   }
   const Value win = Value::array({Value(0), Value(0), Value::number(callIfExists("RMAXROW").numberOr(24)), Value(79), Value(),

@@ -77,6 +77,11 @@ Case caseOf(int area) {
     c = {Source::Line, at(header, 23), field(3), at(header, 6), at(header, 2), rateOf(at(header, 20)), 5, 1};
   } else if (alias.starts_with("RE")) {
     c = {Source::Order, at(header, 1), Value(), at(header, 6), at(header, 8), rateOf(at(header, 16)), 5, 1};
+  } else {
+    // Opened on another table: the lots are priced by sale price, counting no lines; on the
+    // article table they are the current article's.
+    c.lotMode = 0;
+    if (alias.starts_with("AGTOR")) c.article = field(1);
   }
   return c;
 }

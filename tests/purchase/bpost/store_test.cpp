@@ -108,6 +108,7 @@ TEST_F(Store, LotsWhileExactPricesAreOn) {
   EXPECT_EQ(lots, (std::vector<std::string>{"A1 1 1 4.00 1"}));
 
   // The delete asks the lot routine; without it, or when a lot was drawn on, nothing goes.
+  rt::unregisterFunction("BSZSTORNOOK");
   EXPECT_EQ(sup::deleteSupply(number), sup::SupplyOutcome::Refused);
   EXPECT_NE(boxes.back().find("BSZSTORNOOK"), std::string::npos);
   bool may = false;

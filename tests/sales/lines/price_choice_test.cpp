@@ -459,7 +459,7 @@ TEST_F(LotPriceTest, NoStockGivesOneRowOfPriceZero) {
 }
 
 TEST_F(LotPriceTest, WithoutTheLotModuleItSaysSoAndTakesNothing) {
-  ASSERT_EQ(rt::findFunction("ARGFELTOLT"), nullptr);
+  rt::unregisterFunction("ARGFELTOLT");
   answer = 1;
   const int lines = onLine();
   EXPECT_TRUE(ARVALASZT(Value(), Value(lines), Value(1)).isNil());
