@@ -27,6 +27,7 @@
 #include "sales/order_print/letter_parts.h"
 #include "ui/browse/numpicture.h"
 #include "ui/form/form_values.h"
+#include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -291,6 +292,12 @@ void BSZNYOM(const Value& id, Value& page, bool domestic, bool prices, bool posi
   b.domestic = domestic;
   b.prices = prices;
   b.positions = positions;
+  // Stock positions asked for where the routine that gives them is not there: named once, then
+  // the voucher without them.
+  if (b.positions && !rt::functionExists("RAKPOS")) {
+    util::callOrSay("RAKPOS", {}, txt("A raktári pozíció", "Die Lagerposition", "The stock position"));
+    b.positions = false;
+  }
   b.wide = sales::variantOn("FOFADO");
   b.width = b.wide ? 80 : 75;
   {
