@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "sales/helpers/work_files.h"
 #include "sales/invoices/doc_state.h"
@@ -268,6 +269,15 @@ void LineEditor::restore() {
   }
   restored = true;
   auto& areas = table::workAreas();
+  // The lots chosen for the lines wait in a link copy named after the line table; whatever the
+  // posting left of it goes with the entry.
+  if (table::WorkArea* lw = nSzlaTetFile > 0 ? areas.area(nSzlaTetFile) : nullptr) {
+    const std::string copy = "KGYKSZL" + std::string(rt::utf8Right(lw->alias(), 1));
+    if (const int c = areas.areaOf(copy); c > 0) {
+      areas.close(c);
+      util::callIfExists("SZDISPOKDEL", {Value(copy)});
+    }
+  }
   const int lineArea = lineTableArea > 0 ? lineTableArea : nSzlaTetFile;
   if (!savedLineDesc.isNil()) {
     rt::assignVar("DB_TFile", savedLineDesc);

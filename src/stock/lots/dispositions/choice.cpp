@@ -22,6 +22,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
+#include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -325,7 +326,7 @@ void DISPOVAL(const Value& nSite, const Value& cArticle, double nQuantity, int n
       SZDISPOWDEL(name);
     }
   } gone{work, wn.id};
-  const std::string unit(rt::alltrim(util::callIfExists("KODKIF", {util::varValue("agtor"), cArticle, Value(3), Value(false)}).stringOr("")));
+  const std::string unit(rt::alltrim(lookup::KODKIF(util::varValue("agtor"), cArticle, Value(3), Value(false)).stringOr("")));
   const std::string title = "Diszpozíció választás ( " + std::string(rt::ltrim(rt::str(nQuantity, 11, 3))) + " " + unit + " )";
   const Value desc = makeDescriptor(TableHead{wn.id, title, false, {}}, Value(),
                                     arr({Value("Diszpozíció"), Value("Választott;mennyiség"), Value("Készlet;mennyiség"), Value("Dessen"),

@@ -17,6 +17,7 @@
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "stock/lots/dispositions/choice.h"
+#include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -80,7 +81,7 @@ void DISPOKESZL(const Value& cCikk, const Value& nBsz, const Value& nTet) {
   if (byArticle) {
     order = 4;
     seekKey = Value(article);
-    const std::string name = trimmed(util::callIfExists("KODKIF", {util::varValue("agtor"), cCikk, Value(2), Value(false)}));
+    const std::string name = trimmed(lookup::KODKIF(util::varValue("agtor"), cCikk, Value(2), Value(false)));
     title = std::string(rt::alltrim(article)) + " " + name + " diszpozíciói";
   } else {
     seekKey = db::BSZT(nBsz, nTet);
@@ -159,7 +160,8 @@ void DISPOKESZL(const Value& cCikk, const Value& nBsz, const Value& nTet) {
   DescView view(beszall);
   view.setTitle(title);
   Value cols = columns, totals = sums;
-  areas.select(workArea);
+  // The browse walks the work table and shows the lot each of its rows points to.
+  areas.select(lotArea);
   util::callIfExists("KODBROWSE", {view.value(), arr({Value(1), Value(1), Value(maxRow() - 2), Value(76), colour(), Value(true), Value(3), Value(1)}),
                                    arr({Value(title), Value(help)}), cols, totals, Value(), Value(), Value(), Value(false), Value(), Value(),
                                    enter, Value(workArea), noEdit(columns)});
@@ -201,7 +203,7 @@ void DIPOKI(const Value& nBSorsz, const Value& xDocument, const Value& cInvoice,
       table::WorkArea* w = table::workAreas().area(linkArea);
       return Value(w->eof() || w->fieldGet(3).numberOr(0) > lot);
     }, "{||KSORSZ>nBSorsz .or. Eof()}");
-    const std::string waybill = trimmed(util::callIfExists("KODKIF", {util::varValue("bszfej"), xDocument, Value(3), Value(false)}));
+    const std::string waybill = trimmed(lookup::KODKIF(util::varValue("bszfej"), xDocument, Value(3), Value(false)));
     title = waybill + (hun() ? " kiszállításai" : " Auslieferungen");
     help += std::string(",Enter:") + (hun() ? "Számla" : "Rechnung");
     enter = fn([linkArea](Args) {
