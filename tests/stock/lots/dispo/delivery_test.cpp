@@ -21,13 +21,15 @@ struct ChoiceRow {
 
 class DispoDelivery : public DispoTest {
  protected:
-  // The tables shared, as between workstations.
-  void extraTables() override {
-    DispoTest::extraTables();
-    rt::registerFunction("NETWORK", [](rt::Args) { return Value(true); });
-  }
   void SetUp() override {
     DispoTest::SetUp();
+    // The lot tables' indexes made while the tables are still the task's alone; from then on
+    // they are shared, as between workstations.
+    for (const char* d : {"beszall", "kgykszl"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(d), Value(false), Value(1)));
+      DB_IO(rt::publics::get(d), DBIO_CLOSE);
+    }
+    rt::publics::set("lNetwork", Value(true));
     // The lock question of the access layer, given up.
     rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));

@@ -55,7 +55,7 @@ TEST_F(DispoLists, LotsOfAnArticleWithTheirStockAndTheOrderChoice) {
   std::vector<int> afterF8;
   std::string titleSeen;
   inBrowse = [&] {
-    titleSeen = TableDesc(rt::publics::get("beszall")).title();
+    titleSeen = rt::publics::get("beszall").asArray()->at(1).asArray()->at(2).stringOr("");
     // The remaining stock column of each lot.
     const Value column = browses.back().columns.asArray()->at(7);
     table::WorkArea* work = table::workAreas().area(static_cast<int>(browses.back().area.numberOr(0)));
