@@ -351,7 +351,7 @@ TEST_F(LineWarehousesTest, ProductionNumbersOfALine) {
 }
 
 TEST_F(LineWarehousesTest, ProductionNumbersWithoutTheLotModuleSaySoAndNeverRefuse) {
-  ASSERT_EQ(rt::findFunction("TERMSZAMGY"), nullptr);
+  rt::unregisterFunction("TERMSZAMGY");
   Value choices;
   std::vector<Value> v(14);
   v[1] = Value(2);
@@ -360,6 +360,47 @@ TEST_F(LineWarehousesTest, ProductionNumbersWithoutTheLotModuleSaySoAndNeverRefu
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("nem érhető el ebben a változatban."), std::string::npos);
   EXPECT_TRUE(choices.asArray()->at(2).isNil());
+}
+
+TEST_F(LineWarehousesTest, ProductionNumbersOfALineAreChosenFromTheLotsOfItsWarehouse) {
+  lotTable();
+  lot(10, 4, "ITV1", 5, 2, "P-10", "20250101");
+  lot(11, 4, "ITV1", 4, 0, "P-11", "20250102");
+  lot(12, 1, "ITV1", 9, 0, "P-12", "20250101");
+  Value typed;
+  NamedStandIn getvar("GETVAR", [&](rt::Args) { return typed; });
+  std::vector<double> offered;
+  // The clerk types 3 and 2 into the chosen-quantity column; the window's own check takes them.
+  NamedStandIn browse("KODBROWSE", [&](rt::Args a) {
+    table::WorkArea* w = table::workAreas().currentArea();
+    const Value check = a[14].asArray()->at(2).asArray()->at(1);
+    for (w->goTop(); !w->eof(); w->skip(1)) offered.push_back(w->fieldGet(1).numberOr(0));
+    for (const auto& [rec, q] : std::vector<std::pair<uint32_t, double>>{{1, 3}, {2, 2}}) {
+      w->goTo(rec);
+      typed = Value::number(q);
+      if (rt::evalBlock(check).logicalOr(false)) {
+        w->rlock();
+        w->fieldPut(3, typed);
+        w->commit();
+      }
+    }
+    return Value::array({});
+  });
+  std::vector<Value> v(14);
+  v[1] = Value(3);
+  v[2] = code("ITV1");
+  v[3] = Value(5, 2);
+  v[11] = Value(4);
+  Value choices;
+  EXPECT_TRUE(TETTERMSZAM(Value::array(std::move(v)), choices, Value(12)));
+  EXPECT_EQ(offered, (std::vector<double>{10, 11}));
+  const Value chosen = choices.asArray()->at(3);
+  ASSERT_TRUE(chosen.isArray());
+  ASSERT_EQ(chosen.asArray()->size(), 2u);
+  EXPECT_EQ(chosen.asArray()->at(1).asArray()->at(1).numberOr(0), 3);
+  EXPECT_EQ(chosen.asArray()->at(1).asArray()->at(3).numberOr(0), 10);
+  EXPECT_EQ(rt::rtrim(chosen.asArray()->at(2).asArray()->at(2).stringOr("")), "P-11");
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
