@@ -111,10 +111,21 @@ void post(Kind kind, const Value& xChoice, const Value& xDocument, const Value& 
                         ") nem nyithatók meg.");
   }
 
-  // The choice table goes whatever became of its rows.
-  if (choice > 0 && areas.area(choice)) areas.close(choice);
+  // The choice table goes whatever became of its rows: a link copy of this task by its alias,
+  // another work table by its file, never a file outside the work directory.
+  std::string file;
+  if (choice > 0 && areas.area(choice)) {
+    file = areas.area(choice)->file().path();
+    areas.close(choice);
+  }
   areas.select(callerArea);
-  if (!alias.empty()) SZDISPOKDEL(alias);
+  if (!alias.empty() && !linkCopyPath(alias).empty()) {
+    SZDISPOKDEL(alias);
+  } else if (!file.empty()) {
+    const std::string upper = rt::upper(file);
+    if (upper.size() > 4 && upper.substr(upper.size() - 4) == ".DBF") file.resize(file.size() - 4);
+    removeWorkFiles(file);
+  }
   if (!notPosted.empty()) {
     std::string text = "A következő diszpozíciók nem kerültek könyvelésre:";
     for (const std::string& n : notPosted) text += "|" + n;
