@@ -269,14 +269,15 @@ void LineEditor::restore() {
   }
   restored = true;
   auto& areas = table::workAreas();
-  // The lots chosen for the lines wait in a link copy named after the line table; whatever the
-  // posting left of it goes with the entry.
-  if (table::WorkArea* lw = nSzlaTetFile > 0 ? areas.area(nSzlaTetFile) : nullptr) {
-    const std::string copy = "KGYKSZL" + std::string(rt::utf8Right(lw->alias(), 1));
-    if (const int c = areas.areaOf(copy); c > 0) {
-      areas.close(c);
-      util::callIfExists("SZDISPOKDEL", {Value(copy)});
-    }
+  // The lots chosen for the lines wait in a link copy named "KGYKSZL" and the last letter of
+  // the line table (closed by now); whatever the posting left of it goes with the entry.
+  for (int n = 1; n <= 255; ++n) {
+    table::WorkArea* c = areas.area(n);
+    if (!c) continue;
+    const std::string alias = rt::upper(c->alias());
+    if (alias.size() != 8 || alias.rfind("KGYKSZL", 0) != 0) continue;
+    areas.close(n);
+    util::callIfExists("SZDISPOKDEL", {Value(alias)});
   }
   const int lineArea = lineTableArea > 0 ? lineTableArea : nSzlaTetFile;
   if (!savedLineDesc.isNil()) {
