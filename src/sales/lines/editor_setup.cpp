@@ -13,6 +13,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "sales/helpers/work_files.h"
 #include "sales/invoices/doc_state.h"
@@ -268,6 +269,16 @@ void LineEditor::restore() {
   }
   restored = true;
   auto& areas = table::workAreas();
+  // The lots chosen for the lines wait in a link copy named "KGYKSZL" and the last letter of
+  // the line table (closed by now); whatever the posting left of it goes with the entry.
+  for (int n = 1; n <= 255; ++n) {
+    table::WorkArea* c = areas.area(n);
+    if (!c) continue;
+    const std::string alias = rt::upper(c->alias());
+    if (alias.size() != 8 || alias.rfind("KGYKSZL", 0) != 0) continue;
+    areas.close(n);
+    util::callIfExists("SZDISPOKDEL", {Value(alias)});
+  }
   const int lineArea = lineTableArea > 0 ? lineTableArea : nSzlaTetFile;
   if (!savedLineDesc.isNil()) {
     rt::assignVar("DB_TFile", savedLineDesc);
