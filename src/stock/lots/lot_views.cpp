@@ -38,8 +38,6 @@ Value articleField(const Value& article, int field) {
   return lookup::KODKIF(rt::publics::get("agtor"), article, Value(field), Value(false));
 }
 
-bool femir() { return rt::publics::get("lFemir").logicalOr(false); }
-
 // The article's sale price I as a margin is told against it: 0 for a price of 0, which has no
 // margin (nor has a stock whose value is 0).
 double margin(double saleI, double purchase) {

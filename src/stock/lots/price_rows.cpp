@@ -80,11 +80,6 @@ std::string articleText(const Value& article) {
   return article.stringOr("");
 }
 
-bool sameArticle(const Value& a, const Value& b) {
-  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
-  return rt::alltrim(articleText(a)) == rt::alltrim(articleText(b));
-}
-
 double articleVat(const Value& article) {
   const Value v = articleField(article, 6);
   return v.isNumeric() ? v.asNumber() : rt::val(rt::alltrim(v.stringOr(""))).value;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/rt/value.h"
+#include "stock/lots/ledger.h"  // sameArticle
 
 namespace vab::table {
 class WorkArea;
@@ -17,8 +18,6 @@ namespace vab::stock::lots {
 // The article as the lot keys hold it: a numeric code through the article picture, a text code
 // unchanged.
 std::string articleText(const rt::Value& article);
-// The same article, whatever its type or trailing blanks.
-bool sameArticle(const rt::Value& a, const rt::Value& b);
 // The VAT rate of the article in per cent (the numeric value of its VAT code).
 double articleVat(const rt::Value& article);
 // net x (100 + VAT) / 100, exact on the decimals, not rounded.
