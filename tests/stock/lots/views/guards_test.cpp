@@ -2,7 +2,7 @@
 // of an item row (links, used quantities, the settlement price; the free quantity read again
 // under the lock).
 #include "stock/lots/guards.h"
-#include "stock/lots/views/lot_fixture.h"
+#include "stock/lots/views/lot_view_fixture.h"
 
 namespace vab::testing {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using stock::lots::BSZSTORNOOK;
 using stock::lots::KSZHFELD;
 
-class LotGuards : public LotTest {};
+class LotGuards : public LotViewTest {};
 
 TEST_F(LotGuards, ASupplyWithALotDrawnOnStays) {
   // Supply 12: item 1 has no lot (deleted with its item), item 2 untouched, item 3 drawn on.
@@ -49,10 +49,10 @@ TEST_F(LotGuards, ASupplyWithALotDrawnOnStays) {
   }
 }
 
-class LotFill : public LotTest {
+class LotFill : public LotViewTest {
  protected:
   void SetUp() override {
-    LotTest::SetUp();
+    LotViewTest::SetUp();
     freeQuantityStandIn();
     seedTable("szlatet", std::vector<FieldValues>{{{"SZAMLSZM", Value("2400000007")}, {"TETSZ", Value(3)}, {"CIKKSZAM", Value("A-100")},
                                                    {"ELMENNY", Value::number(6, 2)}, {"ELSZAMAR", Value::number(1, 2)}}});

@@ -3,7 +3,7 @@
 // stock-taking sheet and the quantity of an article on the document's other lines.
 #include "platform/rt/macro.h"
 #include "stock/lots/lot_views.h"
-#include "stock/lots/views/lot_fixture.h"
+#include "stock/lots/views/lot_view_fixture.h"
 #include "ui/form/entry_state.h"
 
 namespace vab::testing {
@@ -14,7 +14,7 @@ using stock::lots::ARUKESZLE;
 using stock::lots::GRKESZL;
 using stock::lots::R_OSSZARU;
 
-class LotViews : public LotTest {};
+class LotViews : public LotViewTest {};
 
 TEST_F(LotViews, PurchasePriceRowsWithValueMarginAndTotals) {
   lots({{1, 1, "A-100", 5, 3, 100, 0, "20240101"},
@@ -152,7 +152,7 @@ TEST_F(LotViews, LotValueAtPurchaseAndGrossSalePrices) {
     const char* name;
     bool femir;
     int warehouse;
-    std::vector<Lot> lots;
+    std::vector<ViewLot> lots;
     std::vector<double> want;
   };
   const std::vector<Case> cases = {

@@ -3,7 +3,7 @@
 // the window they move; the line checks on them.
 #include "platform/rt/picture.h"
 #include "stock/lots/price_rows.h"
-#include "stock/lots/views/lot_fixture.h"
+#include "stock/lots/views/lot_view_fixture.h"
 #include "ui/form/entry_state.h"
 
 namespace vab::testing {
@@ -22,10 +22,10 @@ std::vector<std::vector<double>> table(const Value& rows) {
   return r;
 }
 
-class PriceRows : public LotTest {
+class PriceRows : public LotViewTest {
  protected:
   void SetUp() override {
-    LotTest::SetUp();
+    LotViewTest::SetUp();
     lots({{1, 1, "A-100", 5, 3, 80, 99.99, "20240101"},    // 2 left
           {2, 1, "A-100", 4, 0, 80, 120, "20240102"},      // 4 left
           {3, 1, "A-100", 6, 5, 90, 99.99, "20240103"},    // 1 left

@@ -8,16 +8,16 @@
 #include "platform/rt/numbers.h"
 #include "stock/forms/stock_browse.h"
 #include "stock/forms/stock_selection.h"
-#include "stock/lots/views/lot_fixture.h"
+#include "stock/lots/views/lot_view_fixture.h"
 #include "stock/movements/stock_check.h"
 
 namespace vab::testing {
 namespace {
 
-class LotRoads : public LotTest {
+class LotRoads : public LotViewTest {
  protected:
   void SetUp() override {
-    LotTest::SetUp();
+    LotViewTest::SetUp();
     rt::registerFunction("RMAXROW", [](rt::Args) { return Value(24); });
     seed("raktar", {stock(1, "A-100", 6), stock(1, "B-200", 1)});
     lots({{1, 1, "A-100", 5, 3, 100, 150}, {2, 1, "A-100", 4, 0, 120, 150}, {3, 1, "B-200", 1, 0, 50, 60}});

@@ -19,7 +19,7 @@
 
 namespace vab::testing {
 
-struct Lot {
+struct ViewLot {
   int number, warehouse;
   const char* article;
   double received, used, purchase, sale = 0;
@@ -34,7 +34,7 @@ struct ChoiceSeen {
   std::vector<std::string> headings;
 };
 
-class LotTest : public StockFormTest {
+class LotViewTest : public StockFormTest {
  protected:
   void extraTables() override {
     std::ofstream((data_ / "EGZAKTAR.TXT").string()) << "";
@@ -62,9 +62,9 @@ class LotTest : public StockFormTest {
     });
   }
 
-  static void lots(const std::vector<Lot>& list) {
+  static void lots(const std::vector<ViewLot>& list) {
     std::vector<FieldValues> rows;
-    for (const Lot& l : list)
+    for (const ViewLot& l : list)
       rows.push_back({{"BSZSORSZ", Value(l.number)}, {"BSZRAKTAR", Value(l.warehouse)}, {"BSZCIKK", Value(l.article)},
                       {"BSZMENNY", Value::number(l.received, 3)}, {"BSZKMENNY", Value::number(l.used, 3)},
                       {"BSZBESZAR", Value::number(l.purchase, 2)}, {"BSZTELADAR", Value::number(l.sale, 2)},
