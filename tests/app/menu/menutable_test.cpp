@@ -253,7 +253,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Teljesítetlen rendeléstételek", "Készlet a rendelésekkel", "Lejárt rendeléstételek",
                                       "Lejárt szállítói tételek", "-", "Régi rendelések törlése", "Régi ajánlatok törlése",
                                       "Szállítói rendelések törlése", "Régi ajánlatkérések törlése", "-",
-                                      "Rendelésértékek feltöltése"}));
+                                      "Rendelésértékek feltöltése", "Számlák feldolgozása"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 8)),
             (std::vector<std::string>{"Szállítói rendelés felvétele", "Szállítói rendelés módosítása", "Szállítói rendelés törlése",
                                       "Szállítói rendelés áttekintés", "-", "Ajánlatkérés felvétele", "Ajánlatkérés módosítása",
@@ -264,7 +264,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Beszállítás felvétele", "Beszállítás bruttó árakkal", "Visszáru felvétele",
                                       "Beszállítás módosítása", "Beszállítás törlése", "Beszállítás áttekintése",
                                       "Beszállítás egységár javítása", "Beszállítások nyomtatása",
-                                      "Továbbított szállítás fogadása", "-", "Elszámoló ár aktualizálás",
+                                      "Beszállítási bizonylat", "Továbbított szállítás fogadása", "-", "Elszámoló ár aktualizálás",
                                       "Árváltozások felgyűjtése"}));
   // Every call text of the plan names a registered function.
   for (const Value& e : sub(*sub(*bar, 2), 1)->cargo.asArray()->items)

@@ -1,12 +1,12 @@
 // The stock-taking sheet of the lot-price installation prints one row per price group of an
 // article's lots in stock, read from the lot table.
 #include "sales/helpers/stocktaking_sheet.h"
-#include "stock/lots/views/lot_fixture.h"
+#include "stock/lots/views/lot_view_fixture.h"
 
 namespace vab::testing {
 namespace {
 
-class SheetLots : public LotTest {};
+class SheetLots : public LotViewTest {};
 
 TEST_F(SheetLots, OneRowPerPriceGroupOfTheLotsInStock) {
   rt::publics::set("lFemir", true);

@@ -61,7 +61,7 @@ void SZLALST(const Value& article, const Value& workArea, const Value& descripto
   const Value margin = Value::array(
       {Value("Árrés"), block([work] {
          table::WorkArea* a = table::workAreas().area(work);
-         const double d = a->fieldGet("W6").numberOr(0) - a->fieldGet("W8").numberOr(0);
+         const double d = a->fieldGet(6).numberOr(0) - a->fieldGet(8).numberOr(0);  // W6 - W8
          return Value::number(rt::val(rt::str(d, 12, 2)).value, 2);
        }, "{||Val(Str(W6-W8,12,2))}"),
        Value("N")});
