@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/rt/error.h"
@@ -28,7 +29,13 @@ class SupplyVoucher : public VoucherTest {
     ASSERT_TRUE(DBSELECT(rt::publics::get("bszfej"), Value(false), Value(2)));
     table::workAreas().currentArea()->goBottom();
     rec = table::workAreas().currentArea()->recNo();
+    if (!savedFormat_) savedFormat_ = rt::currentTask().settings.dateFormat;
     rt::currentTask().settings.dateFormat = "dd/mm/yyyy";
+  }
+  // The task's own format back for the tests after this one.
+  void TearDown() override {
+    if (savedFormat_) rt::currentTask().settings.dateFormat = *savedFormat_;
+    VoucherTest::TearDown();
   }
   void expectListStateBack() {
     table::WorkArea* w = table::workAreas().currentArea();
@@ -41,6 +48,7 @@ class SupplyVoucher : public VoucherTest {
     EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
   }
   uint32_t rec = 0;
+  std::optional<std::string> savedFormat_;
 };
 
 // An ordinary supply and a return: title, addressee, waybill pair, site caption; the address
