@@ -68,11 +68,6 @@ LineFields lineFields(int kind) {
   }
 }
 
-std::string aliasOfCurrent() {
-  table::WorkArea* w = table::workAreas().currentArea();
-  return w ? rt::upper(w->alias()) : std::string();
-}
-
 }  // namespace
 
 std::string articleText(const Value& article) {

@@ -105,7 +105,9 @@ class VoucherTest : public LetterPrintFixture {
   // BSZPRINT on the header table as a browse of it leaves it (at order 1 unless a test chose).
   void print(double id) {
     const table::WorkArea* w = table::workAreas().currentArea();
-    if (!w || rt::upper(w->alias()) != "BSZFEJ") ASSERT_TRUE(DBSELECT(rt::publics::get("bszfej"), Value(false), Value(1)));
+    if (!w || rt::upper(w->alias()) != "BSZFEJ") {
+      ASSERT_TRUE(DBSELECT(rt::publics::get("bszfej"), Value(false), Value(1)));
+    }
     purchase::supplies::BSZPRINT(Value::number(id));
   }
   // The voucher's bytes on a character printer whose output goes to a file.
