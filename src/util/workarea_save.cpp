@@ -1,9 +1,11 @@
 #include "util/workarea_save.h"
 
+#include "db/access/access.h"
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 
@@ -132,5 +134,34 @@ TableVisit::~TableVisit() {
 }
 
 table::WorkArea* TableVisit::w() const { return ok_ ? table::workAreas().currentArea() : nullptr; }
+
+table::WorkArea* currentOrOpened(const Value& desc, int order) {
+  if (!TableDesc::isDescriptor(desc)) return nullptr;
+  table::WorkAreas& a = table::workAreas();
+  const int area = a.areaOf(TableDesc(desc).alias());
+  if (area > 0) {
+    a.select(area);
+    return a.area(area);
+  }
+  if (!DBSELECT(desc, Value(false), Value(order))) return nullptr;
+  return a.currentArea();
+}
+
+CurrentAreaBack::CurrentAreaBack() : area_(table::workAreas().current()) {}
+CurrentAreaBack::~CurrentAreaBack() { table::workAreas().select(area_); }
+
+DeletedHidden::DeletedHidden() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = true; }
+DeletedHidden::~DeletedHidden() { rt::currentTask().settings.deleted = was_; }
+
+AreaPlaceBack::AreaPlaceBack(table::WorkArea& w) : area_(w.number()), order_(w.order()), rec_(w.recNo()) {}
+
+AreaPlaceBack::~AreaPlaceBack() {
+  table::WorkAreas& a = table::workAreas();
+  a.select(area_);
+  if (table::WorkArea* w = a.area(area_)) {
+    if (w->order() != order_) w->setOrder(order_);
+    w->goTo(rec_);
+  }
+}
 
 }  // namespace vab

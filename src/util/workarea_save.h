@@ -3,6 +3,8 @@
 // DBSELECT when it is not open in this task), and DBREST puts everything back.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/rt/value.h"
 
 namespace vab {
@@ -36,6 +38,49 @@ class TableVisit {
  private:
   rt::Value save_, area_;
   bool ok_ = false;
+};
+
+// The table of a descriptor made current: the task's work area of it when the table is open, as
+// it stands, else the table opened through DBSELECT in `order`; null when neither works.
+table::WorkArea* currentOrOpened(const rt::Value& desc, int order = 1);
+
+// The task's current work area selected again however the work in between ends.
+class CurrentAreaBack {
+ public:
+  CurrentAreaBack();
+  ~CurrentAreaBack();
+  CurrentAreaBack(const CurrentAreaBack&) = delete;
+  CurrentAreaBack& operator=(const CurrentAreaBack&) = delete;
+
+ private:
+  int area_;
+};
+
+// Deleted records hidden for a run, the task's own setting back afterwards.
+class DeletedHidden {
+ public:
+  DeletedHidden();
+  ~DeletedHidden();
+  DeletedHidden(const DeletedHidden&) = delete;
+  DeletedHidden& operator=(const DeletedHidden&) = delete;
+
+ private:
+  bool was_;
+};
+
+// A table's work area back on the record and in the order it stood when this was made, and
+// current again, however the work in between ends.
+class AreaPlaceBack {
+ public:
+  explicit AreaPlaceBack(table::WorkArea& w);
+  ~AreaPlaceBack();
+  AreaPlaceBack(const AreaPlaceBack&) = delete;
+  AreaPlaceBack& operator=(const AreaPlaceBack&) = delete;
+  int area() const { return area_; }
+
+ private:
+  int area_, order_;
+  uint32_t rec_;
 };
 
 }  // namespace vab

@@ -32,6 +32,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
+#include "util/workarea_save.h"
 
 namespace vab::purchase::supplier_orders {
 
@@ -105,24 +106,6 @@ struct MarginBack {
   MarginBack& operator=(const MarginBack&) = delete;
 };
 
-// The header table back on the record the form found it on, its order as it was.
-struct HeaderBack {
-  int area;
-  int order;
-  uint32_t rec;
-  explicit HeaderBack(table::WorkArea& h) : area(h.number()), order(h.order()), rec(h.recNo()) {}
-  ~HeaderBack() {
-    table::WorkAreas& a = table::workAreas();
-    a.select(area);
-    if (table::WorkArea* w = a.area(area)) {
-      if (w->order() != order) w->setOrder(order);
-      w->goTo(rec);
-    }
-  }
-  HeaderBack(const HeaderBack&) = delete;
-  HeaderBack& operator=(const HeaderBack&) = delete;
-};
-
 // The partner block's values.
 struct Partner {
   Value code;
@@ -172,16 +155,7 @@ void closing(bool german, const Value& site, const std::string& notes) {
 
 // The header table the list runs on: the current work area when it is that table, else opened.
 table::WorkArea* headerTable() {
-  const Value desc = headerDescriptor();
-  if (desc.isNil()) return nullptr;
-  table::WorkAreas& a = table::workAreas();
-  const int area = a.areaOf(TableDesc(desc).alias());
-  if (area > 0) {
-    a.select(area);
-    return a.area(area);
-  }
-  if (!DBSELECT(desc, Value(false), Value(1))) return nullptr;
-  return a.currentArea();
+  return currentOrOpened(headerDescriptor());
 }
 
 // The list's two keys for its time, the caller's own given back after.
@@ -217,7 +191,7 @@ void PROFORM(const Value& number, const Value& germanArg) {
 
   table::WorkArea* h = headerTable();
   if (!h) return;
-  const HeaderBack back(*h);
+  const AreaPlaceBack back(*h);
   if (h->order() != 1) h->setOrder(1);
 
   // The order first: one deleted at another station since the list showed it is not there.
@@ -245,15 +219,15 @@ void PROFORM(const Value& number, const Value& germanArg) {
   sales::order_print::LetterRun run(setup, graphic, graphic ? std::string() : PR_V(1));
   if (!run.started()) return;
 
-  table::workAreas().select(back.area);
-  h = table::workAreas().area(back.area);
+  table::workAreas().select(back.area());
+  h = table::workAreas().area(back.area());
   h->goTo(orderRec);
   sales::order_print::CEGFEJLEC(Value::number(kLeft));
-  table::workAreas().select(back.area);
+  table::workAreas().select(back.area());
   headerBlock(german, number, partner);
 
   printProformaLines(number, partner.domestic, currency);
-  table::workAreas().select(back.area);
+  table::workAreas().select(back.area());
   h->goTo(orderRec);
   closing(german, site, notes);
   run.finish();

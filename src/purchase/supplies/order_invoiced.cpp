@@ -17,6 +17,7 @@
 #include "platform/table/table.h"
 #include "sales/order_intake/order_reports.h"
 #include "util/byname.h"
+#include "util/workarea_save.h"
 #include "util/callstack.h"
 #include "util/value_text.h"
 
@@ -54,17 +55,6 @@ int64_t divideRounded(int64_t x, int64_t n) {
   if (2 * (r < 0 ? -r : r) >= n) return q + (x < 0 ? -1 : 1);
   return q;
 }
-
-struct HideDeleted {
-  bool was = rt::currentTask().settings.deleted;
-  HideDeleted() { rt::currentTask().settings.deleted = true; }
-  ~HideDeleted() { rt::currentTask().settings.deleted = was; }
-};
-
-struct AreaBack {
-  int area = table::workAreas().current();
-  ~AreaBack() { table::workAreas().select(area); }
-};
 
 // The invoice headers' order on the order number alone; 0 when the installation builds none.
 int orderNumberIndex(const Value& szlafej) {
@@ -120,7 +110,7 @@ std::vector<double> invoicedShares(double invoiced, const std::vector<double>& n
 
 double SZLAERTGY(const Value& order, int headerArea, int itemArea) {
   VAB_PROC("SZLAERTGY");
-  AreaBack back;
+  CurrentAreaBack back;
   table::WorkAreas& areas = table::workAreas();
   table::WorkArea* h = areas.area(headerArea);
   table::WorkArea* t = areas.area(itemArea);
@@ -154,7 +144,7 @@ double SZLAERTGY(const Value& order, int headerArea, int itemArea) {
 
 int RTSZERTSET() {
   VAB_PROC("RTSZERTSET");
-  AreaBack back;
+  CurrentAreaBack back;
   const Value rendtet = rt::publics::get("rendtet"), rendfej = rt::publics::get("rendfej");
   const Value szlafej = rt::publics::get("szlafej"), szlatet = rt::publics::get("szlatet");
   for (const Value* d : {&rendtet, &rendfej, &szlafej, &szlatet})
@@ -177,7 +167,7 @@ int RTSZERTSET() {
   // The whole job recomputes every order: the order tables are its own while it runs.
   RunTables held;
   if (!held.takeTable(rendtet) || !held.takeTable(rendfej)) return -1;
-  HideDeleted hidden;
+  DeletedHidden hidden;
   Value itemArea, headerArea, invoiceItemArea;
   if (!DBSELECT(szlafej, Value(false), Value(byOrder), Value(), &headerArea)) return -1;
   if (!DBSELECT(szlatet, Value(false), Value(1), Value(), &invoiceItemArea)) return -1;

@@ -34,6 +34,7 @@
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
 #include "util/byname.h"
+#include "util/workarea_save.h"
 #include "util/value_text.h"
 
 namespace vab::purchase::supplies {
@@ -139,35 +140,9 @@ class VoucherJob {
   bool graphic_ = false, done_ = false;
 };
 
-// The header area as the caller had it: its order and record, given back however the print ends.
-struct HeaderBack {
-  int area, order;
-  uint32_t rec;
-  explicit HeaderBack(table::WorkArea& h) : area(h.number()), order(h.order()), rec(h.recNo()) {}
-  ~HeaderBack() {
-    table::WorkAreas& a = table::workAreas();
-    a.select(area);
-    if (table::WorkArea* w = a.area(area)) {
-      if (w->order() != order) w->setOrder(order);
-      w->goTo(rec);
-    }
-  }
-  HeaderBack(const HeaderBack&) = delete;
-  HeaderBack& operator=(const HeaderBack&) = delete;
-};
-
 // The header table: the caller's area when it is BSZFEJ, else opened at order 1.
 table::WorkArea* headerTable() {
-  const Value desc = rt::publics::get("bszfej");
-  if (!TableDesc::isDescriptor(desc)) return nullptr;
-  table::WorkAreas& a = table::workAreas();
-  const int area = a.areaOf(TableDesc(desc).alias());
-  if (area > 0) {
-    a.select(area);
-    return a.area(area);
-  }
-  if (!DBSELECT(desc, Value(false), Value(1))) return nullptr;
-  return a.currentArea();
+  return currentOrOpened(rt::publics::get("bszfej"));
 }
 
 struct Header {
@@ -241,7 +216,7 @@ void BSZPRINT(const Value& id) {
   // another station since the list showed it prints nothing.
   table::WorkArea* h = headerTable();
   if (!h) return;
-  const HeaderBack back(*h);
+  const AreaPlaceBack back(*h);
   if (h->order() != 1) h->setOrder(1);
   if (!h->seek(Value::number(id.numberOr(0))) || h->eof() || h->deleted()) {
     rt::callFunction("RMESSAGEBOX", {Value(), Value(), Value("Nincs ilyen beszállító azonosító !")});
@@ -271,19 +246,19 @@ void BSZPRINT(const Value& id) {
   PRINTCODES(PR_V(1));
 
   // 9. The letterhead of the supply's site.
-  table::workAreas().select(back.area);
-  h = table::workAreas().area(back.area);
+  table::workAreas().select(back.area());
+  h = table::workAreas().area(back.area());
   h->goTo(headerRec);
   sales::order_print::CEGFEJLEC(Value::number(margin), hd.site, nLap, Value());
   nLap = Value(0);
 
   // 10. The header block.
-  const Supplier supplier = supplierOf(hd.supplier, back.area);
+  const Supplier supplier = supplierOf(hd.supplier, back.area());
   headerBlock(hd, supplier, closingFile);
 
   // 11. The items and the totals.
-  table::workAreas().select(back.area);
-  table::workAreas().area(back.area)->goTo(headerRec);
+  table::workAreas().select(back.area());
+  table::workAreas().area(back.area())->goTo(headerRec);
   BSZNYOM(hd.id, nLap, supplier.domestic, prices, positions);
 
   // 12. The closing text of site 2.

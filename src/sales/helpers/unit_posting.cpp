@@ -80,6 +80,13 @@ void repairStoredLine(const Value& document, const StoredLinePosting& how) {
   }
   const int store = l->fieldPos("STRAKTAR");
   const Value warehouse = store > 0 && l->fieldGet(store).numberOr(0) > 0 ? l->fieldGet(store) : how.warehouse;
+  // Its lots drawn on again from what it took before: a stopped run may have written some.
+  if (stock::lineDrawsOnLots()) {
+    const int item = static_cast<int>(l->fieldGet(2).numberOr(0));
+    const Value& numbers = how.productionNumbers;
+    const Value chosen = numbers.isArray() && item >= 1 && static_cast<size_t>(item) <= numbers.asArray()->size() ? numbers.asArray()->at(item) : Value();
+    stock::allocateLineLots(warehouse, 1, chosen);
+  }
   // Made again once the document is whole: a delivery note's lines count under their header.
   if (how.unit) writeUnitRemakeKey(*how.unit, warehouse, l->fieldGet(3));
   else util::callIfExists("KESZLKULCSREG", {warehouse, l->fieldGet(3)});

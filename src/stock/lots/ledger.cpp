@@ -76,8 +76,6 @@ int selectLots(const Value& desc, int order) {
 
 bool femir() { return pub::get("lFemir").logicalOr(false); }
 
-DeletedHidden::DeletedHidden() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = true; }
-DeletedHidden::~DeletedHidden() { rt::currentTask().settings.deleted = was_; }
 
 namespace {
 std::string quantityText(const Value& warehouse, const Value& article, double quantity) {
@@ -329,7 +327,8 @@ double BSZHFELDE(const Value& warehouse, const Value& mode, const Value& quantit
       for (const Value& pair : productionList.asArray()->items)
         if (pair.isArray() && pair.asArray()->size() >= 2) pieces.emplace_back(pair.asArray()->items[0].numberOr(0), pair.asArray()->items[1]);
     }
-    if (pieces.empty()) pieces.emplace_back(q, Value());
+    const Value noProductionNumber;
+    if (pieces.empty()) pieces.emplace_back(q, noProductionNumber);
     for (size_t i = 0; i < pieces.size(); ++i) {
       v.quantity = pieces[i].first;
       v.dispo = pieces[i].second;

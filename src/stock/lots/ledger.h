@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rt/value.h"
+#include "util/workarea_save.h"
 
 namespace vab::table {
 class WorkArea;
@@ -56,16 +57,7 @@ int selectLots(const rt::Value& descriptor, int order);
 bool femir();
 
 // Hides deleted records for its lifetime and puts the task's setting back.
-class DeletedHidden {
- public:
-  DeletedHidden();
-  ~DeletedHidden();
-  DeletedHidden(const DeletedHidden&) = delete;
-  DeletedHidden& operator=(const DeletedHidden&) = delete;
-
- private:
-  bool was_;
-};
+using DeletedHidden = vab::DeletedHidden;
 
 // The used quantity of every lot made again from its links, so that what a workstation stopped
 // between a lot and its link left over is exact again. The placeholder lots of uncovered

@@ -25,6 +25,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/workarea_save.h"
 #include "util/callstack.h"
 #include "util/partner_files.h"
 #include "util/value_text.h"
@@ -43,19 +44,6 @@ constexpr const char* kLog = "Bszdoku.prn";
 void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.isString() ? v.asString() : DATATOSTR(v))); }
-
-// Deleted records hidden for the run, the caller's setting back afterwards.
-struct HideDeleted {
-  bool was = rt::currentTask().settings.deleted;
-  HideDeleted() { rt::currentTask().settings.deleted = true; }
-  ~HideDeleted() { rt::currentTask().settings.deleted = was; }
-};
-
-// The caller's work area selected again on every way out.
-struct AreaBack {
-  int area = table::workAreas().current();
-  ~AreaBack() { table::workAreas().select(area); }
-};
 
 // The voucher-number order of a movement descriptor: its last index on FBIZSZAM alone (the
 // non-unique one, over the lines with a voucher number); 0 when it has none.
@@ -195,8 +183,8 @@ std::string correctionLogPath() { return rt::resolveTaskPath(kLog); }
 
 int FKIMASOL() {
   VAB_PROC("FKIMASOL");
-  AreaBack back;
-  HideDeleted hidden;
+  CurrentAreaBack back;
+  DeletedHidden hidden;
   const Value forg = rt::publics::get("forg");
   const Value desc = correctionTableDescriptor();
   if (desc.isNil()) {
@@ -288,8 +276,8 @@ int FKIMASOL() {
 
 int BSZATERT() {
   VAB_PROC("BSZATERT");
-  AreaBack back;
-  HideDeleted hidden;
+  CurrentAreaBack back;
+  DeletedHidden hidden;
   const Value forg = rt::publics::get("forg");
   const Value desc = correctionTableDescriptor();
   if (desc.isNil()) {

@@ -227,6 +227,45 @@ bool BIZATMOZG(const Value& target, const Value& source, const Value& article, d
   return BIZATMOZG(target, source, article, quantity, price, keepSign, nullptr) == LinkResult::Added;
 }
 
+bool lineDrawsOnLots() {
+  table::WorkArea* wa = table::workAreas().currentArea();
+  if (!wa || wa->eof() || !rt::publics::get("lEgzaktAr").logicalOr(false) || !rt::functionExists("KSZALL")) return false;
+  const int lines = table::workAreas().current();
+  const bool stockKept = !articleFacts(wa->fieldGet("CIKKSZAM")).noStock;
+  table::workAreas().select(lines);
+  return stockKept && num(*wa, wa->fieldPos("ELEGYSAR")) >= 0;
+}
+
+double allocateLineLots(const Value& warehouse, int direction, const Value& chosen) {
+  table::WorkAreas& areas = table::workAreas();
+  const int lines = areas.current();
+  table::WorkArea* wa = areas.currentArea();
+  if (!wa || !rt::functionExists("KSZALL")) return 0;
+  const Value linesArea(lines);
+  std::vector<Value> args{warehouse, Value(direction), Value(), Value(), Value(), Value(0)};
+  const bool production = util::logicalIfExists("LVOSEFEZ", {}, false) && util::logicalIfExists("VANTERMSZAM", {}, false) &&
+                          !chosen.isNil() && !rt::isEmpty(chosen);
+  if (production) args.push_back(chosen);
+  if (direction > 0) {
+    // A line posted again after a stopped run (the document's unit finishing it) first gives
+    // back what it took before, so its lots are drawn on once.
+    std::vector<Value> back{warehouse, Value(-1), Value(0)};
+    rt::callFunction("KSZALL", rt::Args(std::span<Value>(back)));
+    areas.select(lines);
+  }
+  rt::callFunction("KSZALL", rt::Args(std::span<Value>(args)));
+  areas.select(lines);
+  if (production) util::callIfExists("TERMSZAMSAV", {chosen, Value(wa->fieldPos("SZTERMSZAM"))});
+  const double cost = args[2].numberOr(0);
+  if (cost != 0 && DB_IO(linesArea, DBIO_RLOCK)) {
+    const double q = num(*wa, wa->fieldPos("ELMENNY"));
+    wa->fieldPut("ELSZAMAR", Value::number(q != 0 ? std::fabs(cost / q) : 0));
+    DB_IO(linesArea, DBIO_COMMIT);
+    DB_IO(linesArea, DBIO_UNLOCK);
+  }
+  return args[5].numberOr(0);
+}
+
 std::vector<int> KESZLETMOD(const LinePosting& p) {
   VAB_PROC("KESZLETMOD");
   std::vector<int> notPosted;
@@ -348,25 +387,11 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
     const double unitPrice = num(*wa, wa->fieldPos("ELEGYSAR"));
     if (unitPrice >= 0 && p.direction != 0 && !facts.noStock) {
       if (exact && rt::functionExists("KSZALL")) {
-        std::vector<Value> args{warehouse, Value(p.direction), Value(), Value(), Value(), Value(0)};
         const Value chosen = p.productionNumbers.isArray() && item >= 1 &&
                                      static_cast<size_t>(item) <= p.productionNumbers.asArray()->size()
                                  ? p.productionNumbers.asArray()->at(item)
                                  : Value();
-        const bool production = util::logicalIfExists("LVOSEFEZ", {}, false) && util::logicalIfExists("VANTERMSZAM", {}, false) &&
-                                !chosen.isNil() && !rt::isEmpty(chosen);
-        if (production) args.push_back(chosen);
-        rt::callFunction("KSZALL", rt::Args(std::span<Value>(args)));
-        areas.select(lines);
-        if (args[5].numberOr(0) > 0) uncovered.emplace_back(item, args[5].numberOr(0));
-        if (production) util::callIfExists("TERMSZAMSAV", {chosen, Value(wa->fieldPos("SZTERMSZAM"))});
-        const double cost = args[2].numberOr(0);
-        if (cost != 0 && DB_IO(linesArea, DBIO_RLOCK)) {
-          const double q = num(*wa, wa->fieldPos("ELMENNY"));
-          wa->fieldPut("ELSZAMAR", Value::number(q != 0 ? std::fabs(cost / q) : 0));
-          DB_IO(linesArea, DBIO_COMMIT);
-          DB_IO(linesArea, DBIO_UNLOCK);
-        }
+        if (const double open = allocateLineLots(warehouse, p.direction, chosen); open > 0) uncovered.emplace_back(item, open);
       }
       StockMove m;
       m.warehouse = warehouse;

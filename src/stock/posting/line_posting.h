@@ -64,6 +64,14 @@ struct LinePosting {
   std::function<LinkWrites(uint32_t line)> takeBackLinks;
 };
 
+// The supply lots of the current line record (lot tracking on): a posting (direction 1) first
+// gives back what the line took before, then draws on the lots; -1 gives them back. The line's
+// settlement price becomes what its lots cost. Returns the quantity no lot covered.
+double allocateLineLots(const rt::Value& warehouse, int direction, const rt::Value& chosen);
+// Whether the current line record draws on supply lots when it is posted: lot tracking on, a
+// stock-kept article, a price not below 0.
+bool lineDrawsOnLots();
+
 // KESZLETMOD: walks the document's lines in the selected lines table (invoice or delivery-note
 // lines) and posts each to stock, or takes the posting back. Returns the item numbers of the
 // lines whose stock posting did not happen (a line or stock record given up); the clerk is told

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -542,47 +543,63 @@ TEST_F(LineClosingTest, StockTableThatCannotBeOpenedStoresNothing) {
   EXPECT_NE(std::find(boxes.begin(), boxes.end(), "A készlet állomány nem nyitható meg !|A bizonylat nem került mentésre."), boxes.end());
 }
 
-// A save killed before each of its writes: the next start finishes the document, every line once.
-TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
-  const std::string next = counter();
-  table::workAreas().closeAll();
-  const std::filesystem::path pristine = dir_ / "PRISTINE";
-  std::filesystem::create_directories(pristine);
-  for (const auto& e : std::filesystem::directory_iterator(data_))
-    if (e.is_regular_file()) std::filesystem::copy_file(e.path(), pristine / e.path().filename());
-  int killAt = 1;
-  int finishedLater = 0;
-  for (;; ++killAt) {
-    SCOPED_TRACE(killAt);
+// A save killed before each of its writes, then the next start: `check` sees each run's outcome
+// (whether the child was killed, the number the document would take). The sweep goes on until a
+// run is not killed.
+class KilledSaveTest : public LineClosingTest {
+ protected:
+  void sweep(const std::function<void(bool killed, const std::string& next)>& check) {
+    const std::string next = counter();
     table::workAreas().closeAll();
+    const std::filesystem::path pristine = dir_ / "PRISTINE";
+    std::filesystem::create_directories(pristine);
     for (const auto& e : std::filesystem::directory_iterator(data_))
-      if (e.is_regular_file()) std::filesystem::remove(e.path());
-    for (const auto& e : std::filesystem::directory_iterator(pristine)) std::filesystem::copy_file(e.path(), data_ / e.path().filename());
-    const pid_t child = ::fork();
-    if (child == 0) {
-      auto writes = std::make_shared<int>(0);
-      table::DbfFile::setWriteHook([writes, killAt] {
-        if (++*writes == killAt) ::kill(::getpid(), SIGKILL);
-      });
-      browse({leave([](table::WorkArea& w) {
-        fill(w, "A27", 2, 1000);
-        appendLine(w, Value(""), 2, "A18", 3, 500);
-      })});
-      runNew();
-      ::_exit(0);
+      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), pristine / e.path().filename());
+    int killAt = 1;
+    int finishedLater = 0;
+    for (;; ++killAt) {
+      SCOPED_TRACE(killAt);
+      table::workAreas().closeAll();
+      for (const auto& e : std::filesystem::directory_iterator(data_))
+        if (e.is_regular_file()) std::filesystem::remove(e.path());
+      for (const auto& e : std::filesystem::directory_iterator(pristine)) std::filesystem::copy_file(e.path(), data_ / e.path().filename());
+      const pid_t child = ::fork();
+      if (child == 0) {
+        auto writes = std::make_shared<int>(0);
+        table::DbfFile::setWriteHook([writes, killAt] {
+          if (++*writes == killAt) ::kill(::getpid(), SIGKILL);
+        });
+        browse({leave([](table::WorkArea& w) {
+          fill(w, "A27", 2, 1000);
+          appendLine(w, Value(""), 2, "A18", 3, 500);
+        })});
+        runNew();
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      const bool killed = WIFSIGNALED(status);
+      sales::work_files_detail::reset();
+      table::workAreas().closeAll();
+      const bool journal = std::any_of(std::filesystem::directory_iterator(data_), std::filesystem::directory_iterator(),
+                                       [](const auto& e) { return rt::upper(e.path().filename().string()).rfind("WU", 0) == 0 &&
+                                                                  rt::upper(e.path().extension().string()) == ".JRN"; });
+      if (sales::lines::SZTETBEFEJ() > 0) ++finishedLater;
+      if (!killed) {
+        EXPECT_FALSE(journal);
+      }
+      check(killed, next);
+      if (HasFatalFailure() || !killed || killAt > 600) break;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const bool killed = WIFSIGNALED(status);
-    sales::work_files_detail::reset();
-    table::workAreas().closeAll();
-    const bool journal = std::any_of(std::filesystem::directory_iterator(data_), std::filesystem::directory_iterator(),
-                                     [](const auto& e) { return rt::upper(e.path().filename().string()).rfind("WU", 0) == 0 &&
-                                                                rt::upper(e.path().extension().string()) == ".JRN"; });
-    if (sales::lines::SZTETBEFEJ() > 0) ++finishedLater;
-    if (!killed) {
-      EXPECT_FALSE(journal);
-    }
+    EXPECT_GT(killAt, 5);
+    EXPECT_LE(killAt, 600);  // the sweep reached a run that was not killed
+    EXPECT_GT(finishedLater, 0);
+  }
+};
+
+// The next start finishes the document, every line once.
+TEST_F(KilledSaveTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
+  sweep([this](bool, const std::string& next) {
     const int hs = headers();
     const auto lines = storedLines(next.c_str());
     if (hs == 0) {
@@ -597,11 +614,55 @@ TEST_F(LineClosingTest, SaveKilledAtEachWriteIsFinishedOnTheNextStart) {
       EXPECT_EQ(stockOf("A18"), 7);
       EXPECT_NE(counter(), next);
     }
-    if (!killed || killAt > 600) break;
-  }
-  EXPECT_GT(killAt, 5);
-  EXPECT_LE(killAt, 600);  // the sweep reached a run that was not killed
-  EXPECT_GT(finishedLater, 0);
+  });
+}
+
+// With lot tracking a line step finished again by the next start draws on its lots once: each
+// line's links make up its quantity, never twice, and no lot gives less than its links or more
+// than it received (a kill between a lot's write and its link's leaves the lot's count to the
+// stock rebuild).
+TEST_F(KilledSaveTest, LinesFinishedAgainDrawOnTheirLotsOnce) {
+  table::workAreas().closeAll();
+  std::ofstream(data_ / "EGZAKTAR.TXT") << "";
+  makeCatalogueTable("BESZALL", (data_ / "BESZALL.DBF").string());
+  makeCatalogueTable("KGYKSZL", (data_ / "KGYKSZL.DBF").string());
+  rt::publics::set("lEgzaktAr", Value(true));
+  rt::callFunction("BSZFILES", {Value(), Value(10)});
+  const auto lot = [](int number, const char* article, double received, double price) {
+    appendRecord("beszall", std::vector<std::pair<const char*, Value>>{
+                                {"BSZSORSZ", Value(number)}, {"BSZRAKTAR", Value(1)}, {"BSZCIKK", Value(article)},
+                                {"BSZMENNY", Value::number(received)}, {"BSZBESZAR", Value::number(price)}, {"BSZDESIGN", Value("20240101")}});
+  };
+  lot(1, "A27", 1, 600);  // A27's 2 span two lots
+  lot(2, "A27", 5, 700);
+  lot(3, "A18", 10, 300);
+  table::workAreas().closeAll();
+  struct ExactOff {
+    ~ExactOff() { rt::publics::set("lEgzaktAr", Value(false)); }
+  } exactOff;
+  sweep([this](bool, const std::string& next) {
+    const bool stored = headers() == 1;
+    std::map<double, double> linked;
+    std::map<int, double> perLine;
+    ASSERT_TRUE(DBSELECT(rt::publics::get("kgykszl"), Value(), Value(0)));
+    table::WorkArea* l = table::workAreas().currentArea();
+    for (l->goTop(); !l->eof(); l->skip(1)) {
+      if (l->deleted()) continue;
+      EXPECT_EQ(rt::rtrim(l->fieldGet(1).stringOr("")), next);
+      linked[l->fieldGet(3).numberOr(0)] += l->fieldGet(4).numberOr(0);
+      perLine[static_cast<int>(l->fieldGet(2).numberOr(0))] += l->fieldGet(4).numberOr(0);
+    }
+    const std::map<int, double> expected = stored ? std::map<int, double>{{1, 2}, {2, 3}} : std::map<int, double>{};
+    EXPECT_EQ(perLine, expected);
+    ASSERT_TRUE(DBSELECT(rt::publics::get("beszall"), Value(), Value(0)));
+    table::WorkArea* b = table::workAreas().currentArea();
+    for (b->goTop(); !b->eof(); b->skip(1))
+      if (!b->deleted()) {
+        const double used = b->fieldGet("BSZKMENNY").numberOr(0);
+        EXPECT_GE(used, linked[b->fieldGet(1).numberOr(0)]) << "lot " << b->fieldGet(1).numberOr(0);
+        EXPECT_LE(used, b->fieldGet("BSZMENNY").numberOr(0)) << "lot " << b->fieldGet(1).numberOr(0);
+      }
+  });
 }
 
 // What a save writes into other tables' records beside its own lines, killed before every

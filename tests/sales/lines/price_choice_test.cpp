@@ -418,6 +418,40 @@ TEST_F(LotPriceTest, APickedLotGivesItsPriceAndLimitsTheQuantity) {
   EXPECT_EQ(asked.size(), 1u);
 }
 
+// The article's own lots in the document's warehouse: one row per sale price (lots of one price
+// merged), each less what the document's other lines at that price take; the picked row gives its
+// price and what is left of it as the quantity limit.
+TEST_F(LotPriceTest, TheArticlesLotsGiveThePricesAndTheLimit) {
+  makeCatalogueTable("BESZALL", (data_ / "BESZALL.DBF").string());
+  makeCatalogueTable("KGYKSZL", (data_ / "KGYKSZL.DBF").string());
+  rt::callFunction("BSZFILES", {Value(), Value(10)});
+  const auto lot = [](int number, int warehouse, const char* article, double received, double used, double sale, const char* design) {
+    appendRecord("beszall", std::vector<std::pair<const char*, Value>>{
+                                {"BSZSORSZ", Value(number)}, {"BSZRAKTAR", Value(warehouse)}, {"BSZCIKK", Value(article)},
+                                {"BSZMENNY", Value::number(received)}, {"BSZKMENNY", Value::number(used)},
+                                {"BSZBESZAR", Value::number(300)}, {"BSZTELADAR", Value::number(sale)}, {"BSZDESIGN", Value(design)}});
+  };
+  lot(1, 1, "P1", 10, 3, 500, "20240101");
+  lot(2, 1, "P1", 4, 1, 450, "20240102");
+  lot(3, 1, "P1", 2, 0, 500, "20240103");  // merged into the 500 row
+  lot(4, 1, "P1", 6, 6, 400, "20240104");  // used up: no row
+  lot(5, 2, "P1", 5, 0, 350, "20240101");  // another warehouse
+  lot(6, 1, "P0", 5, 0, 200, "20240101");  // another article
+  storedLine("E", 2, "P1", 1, 450, 0, "27");  // another line of the document at 450
+  table::workAreas().closeAll();
+  answer = 2;
+  const int lines = onLine();
+  EXPECT_EQ(fill(ARVALASZT(Value(), Value(lines), Value(1))), "450.00");
+  EXPECT_EQ(fill(Value::number(linePrice())), "450.00");
+  EXPECT_EQ(rt::publics::get("nMennyLimit").numberOr(-1), 2);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0].rows.size(), 2u);
+  EXPECT_NE(shown[0].rows[0].find("500.00 N"), std::string::npos) << shown[0].rows[0];
+  EXPECT_NE(shown[0].rows[0].find("      9.00"), std::string::npos) << shown[0].rows[0];
+  EXPECT_NE(shown[0].rows[1].find("450.00 N"), std::string::npos) << shown[0].rows[1];
+  EXPECT_NE(shown[0].rows[1].find("      2.00"), std::string::npos) << shown[0].rows[1];
+}
+
 TEST_F(LotPriceTest, AnOrderLineGetsTheSalePricesAtTheOrdersRateWithTheCustomersPriceOfTheDeadline) {
   std::vector<Asked> lotAsks;
   auto lots = lotRows({"    500.00 N    635.0 B     7.000 db"}, {7}, lotAsks);
