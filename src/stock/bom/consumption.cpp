@@ -42,7 +42,7 @@ Codes& codes() {
 
 int codeOf(const Value& v) {
   if (v.isNumeric()) return static_cast<int>(v.asNumber());
-  if (v.isString()) return static_cast<int>(rt::val(v.asString()).value);
+  if (v.isString()) return static_cast<int>(rt::parseNumber(v.asString()));
   return -1;
 }
 
@@ -54,8 +54,8 @@ bool parse(const std::string& text, std::vector<int>& product, std::vector<int>&
   const size_t n1 = rt::utf8Length(one), n2 = rt::utf8Length(two);
   if (n1 % 3 != 0 || n2 % 3 != 0 || n1 != n2) return false;
   for (size_t k = 0; k < n1 / 3; ++k) {
-    product.push_back(static_cast<int>(rt::val(rt::substr(one, static_cast<int64_t>(3 * k + 1), 2)).value));
-    component.push_back(static_cast<int>(rt::val(rt::substr(two, static_cast<int64_t>(3 * k + 1), 2)).value));
+    product.push_back(static_cast<int>(rt::parseNumber(rt::substr(one, static_cast<int64_t>(3 * k + 1), 2))));
+    component.push_back(static_cast<int>(rt::parseNumber(rt::substr(two, static_cast<int64_t>(3 * k + 1), 2))));
   }
   return true;
 }
