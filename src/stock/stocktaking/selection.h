@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,12 +27,17 @@ void LELTARRESET();
 // "LEL" + code + "_" + warehouse + ".DBF" (LEL40315_2.DBF): file LEL40315.DBF, warehouse 2.
 void LELTARSETM(const std::string& name, std::string* file, int* warehouse);
 
+// Points the task's descriptors at the count of `code` without asking: plain names (LEL/RAK)
+// or those of header and branch counts (LE/RA).
+void selectCount(std::string_view code, bool plain);
+
 // The count-lines descriptor as the calling task sees it (leltarw), NIL when there is none.
 rt::Value countLines();
 // The stock descriptor as the calling task sees it: the frozen copy while a plain count is
 // selected.
 rt::Value countStock();
-// The live stock descriptor (raktarw): under header installations the live stock table.
+// raktarw as the calling task sees it: the live stock table under header installations, the
+// same descriptor as countStock() elsewhere.
 rt::Value liveStock();
 // The count-lines file name of the task's selection ("LELTAR" when nothing is selected).
 std::string selectedLinesFile();
