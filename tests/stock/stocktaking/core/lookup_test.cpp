@@ -3,6 +3,7 @@
 // the installation that has them), the tones, and the plug-ins missing.
 #include <gtest/gtest.h>
 
+#include "platform/gui/events.h"
 #include "platform/gui/taskstate.h"
 #include "stock/stocktaking/core/count_fixture.h"
 #include "stock/stocktaking/lookup.h"

@@ -113,7 +113,8 @@ TEST_F(CountOpening, TheSameCodeTenYearsBackIsRefused) {
 TEST_F(CountOpening, AStockTableWithPriceFieldsIsCopiedAsItIs) {
   // Stock already carrying a sale price field: no fields added, both filled from the articles.
   table::workAreas().closeAll();
-  std::filesystem::remove(data_ / "RAKTAR.DBF");
+  for (const auto& e : std::filesystem::directory_iterator(data_))
+    if (rt::upper(e.path().filename().string()).starts_with("RAKTAR")) std::filesystem::remove(e.path());
   makeCatalogueTable("RAKTAR", (data_ / "RAKTAR.DBF").string(), {{"RBESZERZAR", 'N', 12, 2}, {"RELADAR", 'N', 12, 2}});
   seedTable("raktar", Rows{{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A-100")}, {"RNYITOKM", Value::number(4)}}});
   answers = {"I"};
