@@ -161,5 +161,38 @@ TEST_F(CountEntry, ALineHeldByAnotherWorkstationOpensNoForm) {
   EXPECT_EQ(lines(), (std::vector<std::tuple<int, std::string, double, bool>>{{1, "A-100", 9, false}}));
 }
 
+TEST_F(CountEntry, TwoWorkstationsIntoOneCount) {
+  // While this form is open another workstation appends its line: both lines stand, with the
+  // same proposed serial number (it is not reserved).
+  rt::registerFunction("AGETINP", [this](rt::Args) {
+    forms.push_back({});
+    if (forms.size() > 1) return Value(27);
+    const std::filesystem::path file = data_ / "LEL40315.DBF";
+    OtherWorkstation other([file] {
+      table::OpenSpec spec;
+      spec.file = file.string();
+      spec.alias = "OTHER";
+      if (!table::workAreas().use(spec)) return false;
+      table::WorkArea* wa = table::workAreas().currentArea();
+      if (!wa->append()) return false;
+      wa->fieldPut(1, Value(1));
+      wa->fieldPut(2, Value("B-200"));
+      wa->fieldPut(3, Value::number(2));
+      wa->commit();
+      wa->unlockAll();
+      return true;
+    });
+    EXPECT_TRUE(other.took());
+    other.release();
+    Value get;
+    rt::findVar("aGet", get);
+    get.asArray()->at(2) = Value("A-100");
+    get.asArray()->at(3) = Value::number(4);
+    return Value(3);
+  });
+  LELTAR();
+  EXPECT_EQ(lines(), (std::vector<std::tuple<int, std::string, double, bool>>{{1, "B-200", 2, false}, {1, "A-100", 4, false}}));
+}
+
 }  // namespace
 }  // namespace vab::testing
