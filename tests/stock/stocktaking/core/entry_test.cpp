@@ -144,6 +144,7 @@ TEST_F(CountEntry, ALineHeldByAnotherWorkstationOpensNoForm) {
   seedTable("leltar", Rows{{{"LSORSZAM", Value(1)}, {"LCIKKSZAM", Value("A-100")}, {"LMENNY", Value::number(4)}}});
   OtherWorkstation other(data_ / "LEL40315.DBF", OtherWorkstation::Holds::Record, 1);
   ASSERT_TRUE(other.took());
+  rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });  // the retry question: no
   ASSERT_TRUE(DBSELECT(countLines(), Value(false), Value(1)));
   table::workAreas().currentArea()->goTop();
   typing = {{3, {{3, Value::number(9)}}}};
