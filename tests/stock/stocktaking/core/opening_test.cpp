@@ -3,6 +3,8 @@
 // from another year are refused; the header installation writes one header per count.
 #include <gtest/gtest.h>
 
+#include "platform/table/dbf.h"
+#include "station_process.h"
 #include "stock/stocktaking/codes.h"
 #include "stock/stocktaking/core/count_fixture.h"
 #include "stock/stocktaking/opening.h"
@@ -126,6 +128,49 @@ TEST_F(CountOpening, AStockTableWithPriceFieldsIsCopiedAsItIs) {
   ASSERT_GT(area, 0);
   EXPECT_EQ(table::workAreas().area(area)->fieldCount(), 12);
   table::workAreas().close(area);
+}
+
+TEST_F(CountOpening, KilledAtAnyWriteLeavesWholeFilesOrNone) {
+  const auto expected = std::vector<std::tuple<int, std::string, double, double, double>>{
+      {1, "A-100", 4, 12.5, 20}, {2, "B-200", 7, 3, 5.5}, {2, "X-999", 1, 0, 0}};
+  table::workAreas().closeAll();
+  int finished = -1;
+  for (int k = 1; k <= 400 && finished < 0; ++k) {
+    const pid_t child = elsewhere([k, this] {
+      int writes = 0;
+      table::DbfFile::setWriteHook([&writes, k] {
+        if (++writes == k) ::_exit(7);  // the station dies before this write
+      });
+      answers = {"I"};
+      LELTARINIT();
+      return 0;
+    });
+    const int rc = reap(child);
+    ASSERT_TRUE(rc == 0 || rc == 7) << "at write " << k << ": " << rc;
+    if (rc == 0) finished = k;
+    // Whatever stands is whole: the count lines open, the frozen copy holds every stock row priced.
+    if (exists("RAK40315.DBF")) {
+      EXPECT_EQ(frozen("RAK40315.DBF"), expected) << "killed at write " << k;
+    }
+    if (exists("LEL40315.DBF")) {
+      table::OpenSpec spec;
+      spec.file = (data_ / "LEL40315.DBF").string();
+      spec.alias = "LINESCHK";
+      const int area = table::workAreas().use(spec, 0);
+      EXPECT_GT(area, 0) << "killed at write " << k;
+      if (area) table::workAreas().close(area);
+    }
+    // The next opening completes what is missing.
+    if (rc == 7) {
+      answers = {"I"};
+      LELTARINIT();
+      table::workAreas().closeAll();
+      EXPECT_TRUE(exists("LEL40315.DBF")) << k;
+      EXPECT_EQ(frozen("RAK40315.DBF"), expected) << "rerun after write " << k;
+    }
+    for (const char* f : {"LEL40315.DBF", "RAK40315.DBF"}) std::filesystem::remove(data_ / f);
+  }
+  EXPECT_GT(finished, 2) << "the opening writes";
 }
 
 // The header installation: one header per count, numbered after the last one, deleted ones
