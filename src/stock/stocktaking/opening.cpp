@@ -147,7 +147,10 @@ bool makeFrozen(const Value& raktar, const std::string& path, bool headerInstall
 // The count's header record and its form (header installation).
 void writeHeader(int warehouse, const std::string& time) {
   const Value lfej = pub::get("lfej");
-  if (!TableDesc::isDescriptor(lfej)) return;
+  if (!TableDesc::isDescriptor(lfej)) {
+    say("A leltár fejtábla (LFEJ) leírása hiányzik, a leltár fejadata nem készült el !");
+    return;
+  }
   double last = 0;
   {
     rt::ShowDeletedScope all(true);
