@@ -1,10 +1,13 @@
 #include "stock/bom/edit_common.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
+#include "platform/table/table.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
@@ -53,6 +56,23 @@ int nestedTop(int top) {
 bool sameArticle(const Value& a, const Value& b) {
   if (a.isNumeric() || b.isNumeric()) return a.numberOr(0) == b.numberOr(0);
   return rt::rtrim(a.stringOr("")) == rt::rtrim(b.stringOr(""));
+}
+
+int articleOrder(const Value& a, const Value& b) {
+  if (a.isNumeric() || b.isNumeric()) {
+    const double x = a.numberOr(0), y = b.numberOr(0);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  const std::string l(rt::rtrim(a.stringOr(""))), r(rt::rtrim(b.stringOr("")));
+  const size_t n = std::max(rt::utf8Length(l), rt::utf8Length(r));
+  return rt::compareTexts(rt::padr(l, n), rt::padr(r, n));
+}
+
+Value exactKey(const Value& article, int field) {
+  table::WorkArea* w = table::workAreas().currentArea();
+  if (!article.isString() || !w || w->fieldCount() < field) return article;
+  const int width = w->structure()[static_cast<size_t>(field - 1)].len;
+  return Value(rt::padr(std::string(rt::rtrim(article.asString())), static_cast<size_t>(width)));
 }
 
 }  // namespace vab::stock::bom::edit

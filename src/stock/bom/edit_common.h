@@ -22,5 +22,11 @@ std::string billTitle(const rt::Value& nSzam);
 // The top row of a nested window: the current window's, one lower unless it is below row 19.
 int nestedTop(int top);
 bool sameArticle(const rt::Value& a, const rt::Value& b);
+// <0, 0, >0 as article numbers order: numbers by value, texts whole (a shorter number is no
+// prefix of a longer one: "P" comes before "PA" and never equals it).
+int articleOrder(const rt::Value& a, const rt::Value& b);
+// The key that seeks exactly this article in a table whose field `field` holds article numbers:
+// a text padded to the field's width.
+rt::Value exactKey(const rt::Value& article, int field = 1);
 
 }  // namespace vab::stock::bom::edit

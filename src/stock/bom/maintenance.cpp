@@ -145,7 +145,8 @@ bool packWhenAlone(const Value& desc) {
 
 namespace {
 
-void closeDownBill(const Value& beepul, Value& billSave) {
+// mayPack: the window opened the table itself; a table its caller browses stays open.
+void closeDownBill(const Value& beepul, Value& billSave, bool mayPack) {
   table::WorkArea* w = nullptr;
   bool deleted = false;
   Value area;
@@ -165,7 +166,7 @@ void closeDownBill(const Value& beepul, Value& billSave) {
   }
   if (billSave.isArray()) DBREST(billSave);
   billSave = Value();
-  if (deleted) packWhenAlone(beepul);
+  if (deleted && mayPack) packWhenAlone(beepul);
 }
 
 // ---- BEEPT_LST, BEEPT_LSTR ------------------------------------------------------------------
@@ -174,6 +175,7 @@ struct BillWindow {
   Value nSzam, beepul, agtor, keys, callerBrowse, window;
   Value articleSave, billSave;
   std::string title;
+  bool openBefore = false;  // the caller has the bill table open in this task
 };
 
 // Places the window, saves the keys and both tables' states. False (everything put back) when
@@ -187,6 +189,7 @@ bool openBill(BillWindow& b) {
     if (b.articleSave.isArray()) DBREST(b.articleSave);
     return false;
   }
+  b.openBefore = table::workAreas().areaOf(TableDesc(b.beepul).alias()) != 0;
   if (!DBSET(b.beepul, b.billSave, Value(1))) {
     if (b.billSave.isArray()) DBREST(b.billSave);
     DBREST(b.articleSave);
@@ -197,7 +200,7 @@ bool openBill(BillWindow& b) {
 }
 
 void closeBill(BillWindow& b) {
-  closeDownBill(b.beepul, b.billSave);
+  closeDownBill(b.beepul, b.billSave, !b.openBefore);
   callIfExists("RESTSETK", {b.keys});
   if (b.callerBrowse.isObject()) form::callObj(b.callerBrowse, "RefreshCurrent");
   // The article table was made current after the caller's area: its save goes back last.
@@ -217,13 +220,13 @@ Value windowPlan(const char* name, bool& stop, const Value& nSzam) {
 Value scopeTop(const Value& nSzam) {
   return check([nSzam] {
     table::WorkArea* w = current();
-    return !w || w->bof() || rt::compareValues(w->fieldGet(1), nSzam) < 0;
+    return !w || w->bof() || articleOrder(w->fieldGet(1), nSzam) < 0;
   }, "{||Bof().or.FieldGet(1)<nSzam}");
 }
 Value scopeBottom(const Value& nSzam) {
   return check([nSzam] {
     table::WorkArea* w = current();
-    return !w || w->eof() || rt::compareValues(w->fieldGet(1), nSzam) > 0;
+    return !w || w->eof() || articleOrder(w->fieldGet(1), nSzam) > 0;
   }, "{||Eof().or.FieldGet(1)>nSzam}");
 }
 
@@ -259,7 +262,7 @@ Value BEEPT_LST(const Value& nSzam) {
     view.setTitle(billTitle(nSzam));
     b.title = TableDesc(b.beepul).title();
     table::WorkArea* w = current();
-    w->seek(nSzam, true);
+    w->seek(exactKey(nSzam), true);
     Value columns = arr(parts.columns);
     callIfExists("KODBROWSE", {b.beepul, b.window, arr({Value(b.title), Value(help)}), columns, Value(), Value(), Value(),
                                arr(parts.colours), Value(), scopeTop(nSzam), scopeBottom(nSzam), enterBlock(nSzam), Value(),
@@ -285,7 +288,7 @@ Value BEEPT_LSTR(const Value& nSzam, const Value& lAlap) {
 
   // Every row below the product, depth first; with lAlap only the leaves.
   std::vector<Value> rows;
-  if (w->seek(nSzam, false)) rows = collectRows(nSzam, !rt::isEmpty(lAlap));
+  if (w->seek(exactKey(nSzam), false)) rows = collectRows(nSzam, !rt::isEmpty(lAlap));
   const Value aRecno = arr(rows);
   // The footer is the value column's total over the listed rows.
   auto total = std::make_shared<double>(0.0);
@@ -340,7 +343,7 @@ Value BEEPT_LSTR(const Value& nSzam, const Value& lAlap) {
                        block([aRecno] { return callIfExists("SETLIMITED", {aRecno}); }, "{||SetLimited(aRecno)}")});
     } else {
       // Nothing to list: the browse starts past the product's rows, where the scope holds none.
-      w->seek(nSzam, true);
+      w->seek(exactKey(nSzam), true);
     }
     Value columns = arr(parts.columns);
     std::vector<Value> args{b.beepul, b.window, titleElem, columns, sumSpec, Value(), Value(), arr(parts.colours), Value(),
@@ -387,7 +390,7 @@ bool BCIKKELL() {
     return false;
   }
   table::WorkArea* w = current();
-  const bool found = w->seek(typed, false);
+  const bool found = w->seek(exactKey(typed), false);
   DBREST(save);
   if (found) return true;
   const std::string answer =

@@ -77,7 +77,7 @@ Value BEEPA_LST(const Value& nSzam, const Value& canMake, const Value& nSzorArg)
     return Value(false);
   }
   table::WorkArea* w = current();
-  if (!w->seek(nSzam, false)) {
+  if (!w->seek(exactKey(nSzam), false)) {
     say("A kért adat nem létezik !");
     DBREST(save);
     return {};
@@ -142,11 +142,11 @@ Value BEEPA_LST(const Value& nSzam, const Value& canMake, const Value& nSzorArg)
     view.setTitle(title);
     const Value top = check([nSzam] {
       table::WorkArea* t = current();
-      return !t || t->bof() || rt::compareValues(t->fieldGet(1), nSzam) < 0;
+      return !t || t->bof() || articleOrder(t->fieldGet(1), nSzam) < 0;
     }, "{||Bof().or.FieldGet(1)<nSzam}");
     const Value bottom = check([nSzam] {
       table::WorkArea* t = current();
-      return !t || t->eof() || rt::compareValues(t->fieldGet(1), nSzam) > 0;
+      return !t || t->eof() || articleOrder(t->fieldGet(1), nSzam) > 0;
     }, "{||Eof().or.FieldGet(1)>nSzam}");
     const Value enter = block([nSzam] { return Value(BEEPKARB(nSzam, Value(2))); }, "{||BeepKarb(nSzam,2)}");
     Value cols = arr(columns);
