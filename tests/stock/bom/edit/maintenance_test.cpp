@@ -52,7 +52,7 @@ TEST_F(BomWindows, OwnRowsWindowShowsTheProductsRowsAndPutsEverythingBack) {
   art->goBottom();
   const int area = table::workAreas().current();
   const uint32_t rec = art->recNo();
-  rt::callFunction("SETKEY_R", {Value(-2), check([] { return true; }, "{||.T.}")});
+  rt::callFunction("SETKEY_R", {Value(-2), lookup::common::check([] { return true; }, "{||.T.}")});
 
   EXPECT_TRUE(rt::callFunction("BEEPT_LST", {Value("P")}).isNil());
   ASSERT_EQ(bomBrowses.size(), 1u);
