@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -40,6 +41,11 @@ double producible(const Value& warehouse, const Value& article, Value& ae) {
   const Value r = KESZM(Value(true), warehouse, article, ae, Value(1));
   if (r.isArray() && r.asArray()->size() >= 1) return r.asArray()->at(1).numberOr(0);
   return ae.asArray()->size() >= 1 ? ae.asArray()->at(1).numberOr(0) : 0;
+}
+
+Value footerText(std::vector<Value> args) {
+  if (rt::functionExists("COLSUMSTR")) return rt::callFunction("COLSUMSTR", std::move(args));
+  return Value(rt::str(args.empty() ? 0 : args[0].numberOr(0), 12, 2));
 }
 
 std::string billTitle(const Value& nSzam) {

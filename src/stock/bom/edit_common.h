@@ -17,6 +17,9 @@ std::vector<rt::Value> collectRows(const rt::Value& product, bool leaves);
 // and multiplier 1), `ae` its result array.
 double producible(const rt::Value& warehouse, const rt::Value& article, rt::Value& ae);
 
+// The footer text of a column total: COLSUMSTR's, or the total as STR(n, 12, 2) without it.
+rt::Value footerText(std::vector<rt::Value> args);
+
 // "A(z) <number> <name> termék beépülési jegyzéke".
 std::string billTitle(const rt::Value& nSzam);
 // The top row of a nested window: the current window's, one lower unless it is below row 19.

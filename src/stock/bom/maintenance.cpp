@@ -324,7 +324,7 @@ Value BEEPT_LSTR(const Value& nSzam, const Value& lAlap) {
     footer = arr({arr({Value(7), blockArgs([sumRows, total](Args a) {
       sumRows();
       rt::assignVar("nErtek", Value::number(*total, 2));
-      return callIfExists("COLSUMSTR", {Value::number(*total, 2), a[1]});
+      return footerText({Value::number(*total, 2), a[1]});
     }, "{|oCol|ColSumStr(nErtek,oCol)}")})});
   }
   if (fields > 4) {

@@ -123,7 +123,7 @@ Value BEEPA_LST(const Value& nSzam, const Value& canMake, const Value& nSzorArg)
   }, "{||if(VanBee(FieldGet(2)),{1,2},if(Deleted(),{15,8},{3,4}))}");
   const Value colours = Value::array(std::vector<Value>(columns.size(), colour));
   const Value footer = arr({arr({Value(9), blockArgs([nSzam](Args a) {
-    return callIfExists("COLSUMSTR", {money(BEEPAR(nSzam)), a[1]});
+    return footerText({money(BEEPAR(nSzam)), a[1]});
   }, "{|oCol|ColSumStr(BEEPAR(nSzam),oCol)}")})});
 
   std::string amount = std::string(rt::alltrim(DATATOSTR(canMake.isNumeric() ? canMake : Value(0))));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "stock/forms/stock_forms_fixture.h"
@@ -76,6 +77,8 @@ class BomEditTest : public StockFormTest {
         for (const Value& r : a[1].asArray()->items) limitedTo.push_back(static_cast<uint32_t>(r.numberOr(0)));
       return Value();
     });
+    // The footer text of a column sum (the sales helpers are not in this program).
+    rt::registerFunction("COLSUMSTR", [](rt::Args a) { return Value("SUM:" + std::string(rt::alltrim(rt::str(a[1].numberOr(0), 12, 2)))); });
     rt::registerFunction("AGTOR_KARB", [this](rt::Args a) {
       articleForms.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + "/" + std::to_string(a[2].asInt()));
       return Value();

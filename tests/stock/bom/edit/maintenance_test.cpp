@@ -55,6 +55,14 @@ TEST_F(BomWindows, OwnRowsWindowShowsTheProductsRowsAndPutsEverythingBack) {
   rt::callFunction("SETKEY_R", {Value(-2), lookup::common::check([] { return true; }, "{||.T.}")});
 
   EXPECT_TRUE(rt::callFunction("BEEPT_LST", {Value("P")}).isNil());
+  // The caller gets back its area, order, record, the table title and its keys.
+  EXPECT_EQ(table::workAreas().current(), area);
+  EXPECT_EQ(table::workAreas().currentArea()->order(), 2);
+  EXPECT_EQ(table::workAreas().currentArea()->recNo(), rec);
+  EXPECT_EQ(TableDesc(rt::publics::get("beepul")).title(), "Beépülési jegyzék");
+  EXPECT_TRUE(rt::callFunction("SETKEY_R", {Value(-2)}).isBlock());
+  EXPECT_TRUE(rt::callFunction("SETKEY_R", {Value(-8)}).isNil());
+  rt::callFunction("SETKEY_R", {Value(-2), Value()});
   ASSERT_EQ(bomBrowses.size(), 1u);
   const BomBrowse& b = bomBrowses[0];
   EXPECT_EQ(b.title, "A(z) P Termék termék beépülési jegyzéke");
@@ -78,13 +86,6 @@ TEST_F(BomWindows, OwnRowsWindowShowsTheProductsRowsAndPutsEverythingBack) {
   EXPECT_TRUE(edit[1].isNil());
   for (size_t i = 2; i < edit.size(); ++i) EXPECT_TRUE(edit[i].isLogical() && !edit[i].asLogical()) << i;
 
-  EXPECT_EQ(table::workAreas().current(), area);
-  EXPECT_EQ(table::workAreas().currentArea()->order(), 2);
-  EXPECT_EQ(table::workAreas().currentArea()->recNo(), rec);
-  EXPECT_EQ(TableDesc(rt::publics::get("beepul")).title(), "Beépülési jegyzék");
-  EXPECT_TRUE(rt::callFunction("SETKEY_R", {Value(-2)}).isBlock());
-  EXPECT_TRUE(rt::callFunction("SETKEY_R", {Value(-8)}).isNil());
-  rt::callFunction("SETKEY_R", {Value(-2), Value()});
 }
 
 TEST_F(BomWindows, CellRefusesTheProductAndAnyComponentThatHoldsIt) {
@@ -196,7 +197,7 @@ TEST_P(BomFieldCounts, ExplodedColumnsAndTheFooterFollowTheTable) {
     return;
   }
   // P>A 2 x 4.50, P>S 0 (S has its own bill), S>B 3 x 2.25.
-  EXPECT_EQ(footer.stringOr(""), rt::callFunction("COLSUMSTR", {Value::number(15.75, 2), Value()}).stringOr(""));
+  EXPECT_EQ(footer.stringOr(""), "SUM:15.75");
   ASSERT_TRUE(DBSELECT(rt::publics::get("beepul"), Value(false), Value(1)));
   double sum = 0;
   for (uint32_t r : b.shown) {
@@ -338,6 +339,7 @@ TEST_F(BomWindows, RowFormAddsChangesAndViews) {
 TEST_F(BomWindows, RowFormRefusesARowAnotherStationHolds) {
   OtherWorkstation other(data_ / "BEEPUL.DBF", OtherWorkstation::Holds::Record, recordOf("P", "A"));
   ASSERT_TRUE(other.took());
+  rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });  // the retry question: no
   for (int mode : {2, 3}) {
     ASSERT_TRUE(DBSELECT(rt::publics::get("beepul"), Value(false), Value(1)));
     goTo(recordOf("P", "A"));

@@ -49,7 +49,9 @@ TEST_F(BomValuedList, ColumnsTitleAndTheFooterOfTheRolledUpCost) {
   EXPECT_EQ(b.title, "A(z) P Termék termék beépülési jegyzéke,\u00A07 készíthető maximálisan");
   EXPECT_EQ(b.help, rt::callFunction("WMG", {Value("K")}).stringOr("") + ",Enter:Módosít,F3:Új elem,F5:Alábontás,F9:Töröl,Ctrl+P:Nyomtatás");
   ASSERT_EQ(b.columns.asArray()->size(), 9u);
-  EXPECT_EQ(heading(b, 2).stringOr(""), "Cikk megnevezése");
+  // The bill's own short heading of the component: with 14-character article numbers the
+  // dictionary heads it with its field title.
+  EXPECT_EQ(heading(b, 2).stringOr(""), "Cikkszám megnevezése");
   EXPECT_EQ(heading(b, 3).stringOr(""), "1 db-ban lévő;mennyiség");
   EXPECT_EQ(heading(b, 6).stringOr(""), "Készlet;mennyiség");
   EXPECT_EQ(heading(b, 7).stringOr(""), "Készíthető");
@@ -59,7 +61,7 @@ TEST_F(BomValuedList, ColumnsTitleAndTheFooterOfTheRolledUpCost) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (std::vector<double>{2, 2, 20, 3, 6}));
   EXPECT_EQ(rows[1], (std::vector<double>{1, 1, 0, 4.5, 4.5}));
-  EXPECT_EQ(footer.stringOr(""), rt::callFunction("COLSUMSTR", {Value::number(10.5, 2), Value()}).stringOr(""));
+  EXPECT_EQ(footer.stringOr(""), "SUM:10.50");
 }
 
 TEST_F(BomValuedList, F5BreaksDownWithTheQuantitiesMultipliedAtEveryLevel) {
