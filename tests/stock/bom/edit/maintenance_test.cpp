@@ -153,6 +153,17 @@ TEST_F(BomWindows, ExplodedWindowListsEveryLevelOrOnlyTheBaseMaterials) {
   EXPECT_TRUE(bomBrowses[3].shown.empty());
 }
 
+// More rows than the window's record list was once sized for: every one is listed.
+TEST_F(BomWindows, ExplodedWindowListsABillOfMoreThanFiveHundredRows) {
+  std::vector<std::tuple<const char*, const char*, double>> rows;
+  for (int i = 0; i < 300; ++i) rows.emplace_back("Q", "S", 1);
+  bill(rows);
+  BEEPT_LSTR(Value("Q"));
+  ASSERT_EQ(bomBrowses.size(), 1u);
+  // 300 rows of Q, each followed by S's own row.
+  EXPECT_EQ(bomBrowses[0].shown.size(), 600u);
+}
+
 // The exploded window lists rows of S below P: a cell there would move S's row into P's bill.
 TEST_F(BomWindows, ExplodedWindowEditsOnlyTheWindowProductsOwnRows) {
   std::vector<bool> component, quantity;
