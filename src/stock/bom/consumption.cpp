@@ -105,7 +105,8 @@ bool leaves(table::WorkArea& wa, const Value& product, double quantity, bool var
       const Value component = wa.fieldGet(2);
       const double per = wa.fieldGet(3).numberOr(0);
       if (variant || !walk::seekProduct(wa, component)) {
-        if (per != 0) out.push_back({component, quantity * per});
+        // A row of quantity 0 (or a product quantity of 0) moves nothing.
+        if (per != 0 && quantity != 0) out.push_back({component, quantity * per});
       } else {
         ok = leaves(wa, component, quantity * per, variant, path, out);
       }
@@ -131,6 +132,8 @@ bool L_BEEMOZG(const Value& code) {
 }
 
 int componentCode(const Value& productCode) {
+  // A caller that did not ask L_BEEMOZG first finds the pairing all the same.
+  if (!loadCodes()) return 0;
   const int n = codeOf(productCode);
   Codes& c = codes();
   std::lock_guard<std::mutex> g(c.m);
