@@ -6,6 +6,7 @@
 // that holds the table is never waited for.
 #include "stock/bom/maintenance.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,12 +303,15 @@ Value BEEPT_LSTR(const Value& nSzam, const Value& lAlap) {
     *total = 0;
     table::WorkArea* t = current();
     if (!t) return;
+    // Each row as the column shows it (two decimals), added in whole hundredths.
+    long long units = 0;
     const uint32_t here = t->recNo();
     const bool eofHere = t->eof();
     for (const Value& r : aRecno.asArray()->items) {
       t->goTo(static_cast<uint32_t>(r.numberOr(0)));
-      if (!t->eof() && !t->deleted()) *total += rowValue();
+      if (!t->eof() && !t->deleted()) units += std::llround(rt::roundHalfAway(rowValue(), 2) * 100);
     }
+    *total = static_cast<double>(units) / 100;
     t->goTo(eofHere ? t->lastRec() + 1 : here);
   };
   Value sumSpec, footer;
@@ -315,7 +319,7 @@ Value BEEPT_LSTR(const Value& nSzam, const Value& lAlap) {
   scope.declare("nErtek", Value(0));
   if (fields > 3) {
     parts.columns.emplace_back(4);
-    parts.columns.push_back(arr({Value("Alapanyag;költség"), block([rowValue] { return Value::number(rowValue(), 2); },
+    parts.columns.push_back(arr({Value("Alapanyag;költség"), block([rowValue] { return Value::number(rt::roundHalfAway(rowValue(), 2), 2); },
                                                                    "{||if(VanBee(FieldGet(2)),0,KodKif(agtor,FieldGet(2),13,.F.)*FieldGet(3))}"),
                                  Value("N"), Value("999,999.99")}));
     parts.edit.push_back(Value(false));
