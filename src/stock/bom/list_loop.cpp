@@ -11,6 +11,8 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "stock/bom/costing.h"
+#include "stock/bom/rows.h"
 #include "stock/movements/movement_rules.h"
 #include "util/byname.h"
 
@@ -117,7 +119,7 @@ std::string articleName(const Value& article) {
 
 double stockShown(double warehouse, const Value& article) {
   const int here = table::workAreas().current();
-  const Value q = callIfExists("AKTKESZ", {Value(warehouse), article, Value(true), Value(false)});
+  const Value q = callIfExists("AKTKESZ", {Value::number(warehouse), article, Value(true), Value(false)});
   table::workAreas().select(here);
   const std::string text = rt::str(q.numberOr(0), 10, 2);
   return text.find('*') == std::string::npos ? rt::parseNumber(text) : 0;
@@ -126,22 +128,25 @@ double stockShown(double warehouse, const Value& article) {
 double producible(const Value& product, bool quiet) {
   Value ae;
   if (!rt::findVar("AE", ae) || !ae.isArray()) ae = Value::array({Value(0), Value(0)});
-  std::vector<Value> args{Value(true), Value(stock::ANYAGRAK()), product, ae, Value(1)};
-  if (quiet) args.emplace_back(true);
   const int here = table::workAreas().current();
-  Value result;
-  if (rt::functionExists("KESZM")) result = rt::callFunction("KESZM", Args(std::span<Value>(args)));
+  const Value result = KESZM(Value(true), Value::number(stock::ANYAGRAK()), product, ae, Value(1), quiet ? Value(true) : Value());
   table::workAreas().select(here);
-  if (!result.isArray()) result = args[3];
-  if (Value* p = rt::varRef("AE")) *p = result;
-  return item(result, 1).numberOr(0);
+  if (Value* p = rt::varRef("AE")) *p = result.isArray() ? result : ae;
+  return item(result.isArray() ? result : ae, 1).numberOr(0);
 }
 
 bool hasBill(const Value& article) {
   const int here = table::workAreas().current();
-  const bool has = util::logicalIfExists("VANBEE", {article}, false);
+  const bool has = VANBEE(article);
   table::workAreas().select(here);
   return has;
+}
+
+Value readOnly(size_t n) {
+  std::vector<Value> flags;
+  flags.reserve(n);
+  for (size_t i = 0; i < n; ++i) flags.emplace_back(false);
+  return Value::array(std::move(flags));
 }
 
 Value colourPair(bool marked) { return marked ? Value::array({Value(1), Value(2)}) : Value::array({Value(3), Value(4)}); }

@@ -49,6 +49,8 @@ double stockShown(double warehouse, const rt::Value& article);
 double producible(const rt::Value& product, bool quiet);
 // VANBEE by name: the article has a bill of materials.
 bool hasBill(const rt::Value& article);
+// The edit marks of a browse whose n columns are all read-only.
+rt::Value readOnly(size_t n);
 // The colour pair {1, 2} when `marked`, else {3, 4}.
 rt::Value colourPair(bool marked);
 

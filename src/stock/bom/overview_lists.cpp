@@ -9,7 +9,9 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "stock/bom/costing.h"
 #include "stock/bom/list_loop.h"
 #include "stock/forms/stock_common.h"
 #include "stock/movements/movement_rules.h"
@@ -31,8 +33,6 @@ Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value pub(const char* name) { return rt::publics::get(name); }
 Value setKey(int key, const Value& b) { return callIfExists("SETKEY_R", {Value(key), b}); }
 std::string text(const Value& v) { return v.stringOr(""); }
-
-Value noEdit(size_t n) { return Value::array(std::vector<Value>(n, Value(false))); }
 
 // The deleted-records setting switched off for mode 3 while the list is open.
 class DeletedShown {
@@ -69,14 +69,13 @@ bool billFileMissing() {
 }
 
 std::string nameHeading() { return byLanguage({"Áru megnevezése", "Bezeichnung", "Description"}); }
-std::string unitHeading() { return byLanguage({"Me.e.", "Me.E.", "Unit"}); }
 std::string stockQtyHeading() { return hungarian() ? "Klt. menny." : "Lagermenge"; }
 
 double rounded(double v) { return rt::roundHalfAway(v, 2); }
 
 double stockOf(double warehouse, const Value& article, bool quantity) {
   const int here = table::workAreas().current();
-  const Value v = callIfExists("AKTKESZ", {Value(warehouse), article, Value(quantity), Value(!quantity)});
+  const Value v = callIfExists("AKTKESZ", {Value::number(warehouse), article, Value(quantity), Value(!quantity)});
   table::workAreas().select(here);
   return v.numberOr(0);
 }
@@ -91,7 +90,7 @@ void browse(const Value& desc, const Value& window, const std::string& title, co
   DescView view(desc);  // the list's title in this task only
   view.setTitle(title);
   callIfExists("KODBROWSE", {view.value(), window, arr({Value(title), help}), columns, Value(), Value(), Value(), colours, Value(false),
-                             Value(), Value(), enter, Value(table::workAreas().current()), noEdit(n)});
+                             Value(), Value(), enter, Value(table::workAreas().current()), readOnly(n)});
 }
 
 }  // namespace
@@ -116,9 +115,9 @@ Value beepuColumns() {
   return arr({Value(1), computedColumn(nameHeading(), [] { return Value(articleName(fieldOf(1))); }, "{||Left(KodKif(agtor,FieldGet(1),2),25)}", "C"),
               computedColumn("Alapanyag;költség", [] {
                 const int here = table::workAreas().current();
-                const Value cost = callIfExists("AKTANYKTG", {fieldOf(1), Value(true)});
+                const double cost = AKTANYKTG(fieldOf(1), Value(true));
                 table::workAreas().select(here);
-                return Value::number(rounded(cost.numberOr(0)), 2);
+                return Value::number(rounded(cost), 2);
               }, "{||Round(AktAnyKtg(FieldGet(1),.T.),2)}", "N"),
               computedColumn("Készíthető", [] { return Value::number(producible(fieldOf(1), true)); },
                              "{||KeszM(.T.,AnyagRak(),FieldGet(1),@ae,1,.T.)[1]}", "N"),
@@ -194,7 +193,7 @@ void BEEPU_LST(const Value& modeArg) {
   }, "{||BeepA_Lst(FieldGet(1),KeszM(.T.,AnyagRak(),FieldGet(1),@ae,1)[1],1)}");
   KeysSaved keys;
   setKey(kF3, codeBlock([] { return callOrSay("BEEPKARB", {Value(), Value(1), Value(true)}, "Új termék felvétele"); }, "{||BeepKarb(,1,.T.)}"));
-  const std::string action = text(callIfExists("LMG", {Value(mode.numberOr(4) - 1)}));
+  const std::string action = text(callIfExists("LMG", {Value::number(mode.numberOr(4) - 1)}));
   const Value help = Value(text(callIfExists("WMG", {Value("K")})) + "," + action + ":Enter," + text(callIfExists("WMG", {Value("8")})) +
                            ",F3:Új áru");
   {
@@ -208,8 +207,10 @@ void BEEP_LST(const Value& mode) {
   VAB_PROC("BEEP_LST");
   rt::PrivateScope scope;
   scope.declare("ae", arr({Value(0), Value(0)}));
+  // Without the bill table the list says so rather than ending without a word.
+  if (billFileMissing()) return;
   const Value beepul = pub("beepul");
-  if (!TableDesc::isDescriptor(beepul) || !DBSELECT(beepul, Value(false), Value(1))) return;
+  if (!DBSELECT(beepul, Value(false), Value(1))) return;
   table::workAreas().currentArea()->goTop();
   const Value columns = beepColumns();
   std::vector<Value> colours(columns.asArray()->size());

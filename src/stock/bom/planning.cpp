@@ -13,6 +13,7 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "stock/bom/list_loop.h"
+#include "stock/bom/rows.h"
 #include "stock/bom/requirements.h"
 #include "stock/lots/disposition_tables.h"
 #include "stock/movements/movement_rules.h"
@@ -45,7 +46,7 @@ std::string timeDigits() {
 // "K" for an article used as a component in no bill, else "A".
 std::string finishedOrMaterial(const Value& article) {
   const int here = table::workAreas().current();
-  const bool finished = util::logicalIfExists("KESZT", {article}, true);
+  const bool finished = KESZT(article);
   table::workAreas().select(here);
   return finished ? "K" : "A";
 }
@@ -243,8 +244,8 @@ void TERV_LEV(const Value& aDbFile) {
     const std::string title = pass.heading + text(callIfExists("GLEVSORT", {aDbFile, pass.fields, pass.order}));
     view.setTitle(title);
     const Value colour = codeBlock([] { return colourPair(hasBill(fieldOf(1))); }, "{||if(VanBee(FieldGet(1)),{1,2},{3,4})}");
-    std::vector<Value> edit(columns.asArray()->size(), Value(false));
-    edit[3] = Value();  // the planned quantity is typed in the cell
+    Value edit = readOnly(columns.asArray()->size());
+    edit.asArray()->at(4) = Value();  // the planned quantity is typed in the cell
     Value win = Value::array(window.asArray()->items);
     if (nested) {
       // A list opened from the list starts below the window on top of the stack.
@@ -252,7 +253,7 @@ void TERV_LEV(const Value& aDbFile) {
       win.asArray()->at(1) = Value(top > 19 ? top : top + 1);
     }
     callIfExists("KODBROWSE", {view.value(), win, arr({Value(title), Value(help)}), columns, Value(), Value(), Value(), arr({colour}),
-                               Value(false), Value(), Value(), enter, work, arr(std::move(edit))});
+                               Value(false), Value(), Value(), enter, work, edit});
   });
   callIfExists("RESTSETK", {keys});
   if (table::workAreas().area(planArea)) {

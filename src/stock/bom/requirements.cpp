@@ -13,6 +13,7 @@
 #include "platform/table/table.h"
 #include "stock/bom/list_loop.h"
 #include "stock/bom/planning.h"
+#include "stock/bom/rows.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -31,11 +32,7 @@ Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value pub(const char* name) { return rt::publics::get(name); }
 std::string text(const Value& v) { return v.stringOr(""); }
 
-// An article number as text, for comparing bill rows and naming articles.
-std::string articleText(const Value& v) {
-  if (v.isNumeric()) return rt::fixedText(v.asNumber(), 0);
-  return std::string(rt::alltrim(v.stringOr("")));
-}
+std::string articleText(const Value& v) { return CIKK_TO_C(v); }
 
 // The product's key in the bill table's product order.
 Value billKey(table::WorkArea& bill, const Value& product) {
@@ -50,9 +47,9 @@ void say(const std::string& message) { callIfExists("RMESSAGEBOX", {Value(), Val
 }  // namespace
 
 std::string cycleMessage(const std::vector<std::string>& cycle) {
-  std::string path;
-  for (const std::string& a : cycle) path += (path.empty() ? "" : " -> ") + a;
-  return "A darabjegyzék körbe ér: " + path + " !|Az anyagszükséglet nem számítható ki.";
+  std::vector<Value> path;
+  for (const std::string& a : cycle) path.emplace_back(a);
+  return cycleText(path);
 }
 
 bool ALBEIR(const Value& material, double quantity, const Value& desc, int area, Explosion& run) {
@@ -232,7 +229,7 @@ void SZUKS_LEV(const Value& aDbFile) {
     const Value colour = codeBlock([] { return colourPair(hasBill(fieldOf(1))); }, "{||if(VanBee(FieldGet(1)),{1,2},{3,4})}");
     callIfExists("KODBROWSE", {view.value(), listWindow(77), arr({Value(title), Value(help)}), columns, Value(), Value(), Value(), arr({colour}),
                                Value(false), Value(), Value(), enter, pass.work,
-                               Value::array(std::vector<Value>(columns.asArray()->size(), Value(false)))});
+                               readOnly(columns.asArray()->size())});
   });
   callIfExists("RESTSETK", {keys});
 }

@@ -56,7 +56,7 @@ Value BEEP_LEV2(const Value& x) {
 void BEEP_LEV(const Value& x, int argCount) {
   VAB_PROC("BEEP_LEV");
   const Value beepul = pub("beepul");
-  if (!TableDesc::isDescriptor(beepul)) {
+  if (!TableDesc::isDescriptor(beepul) || !VANDBFILE("beepul")) {
     callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A beépülési jegyzék állomány nem található!")});
     return;
   }
@@ -83,7 +83,7 @@ void BEEP_LEV(const Value& x, int argCount) {
     }
     callIfExists("KODBROWSE", {view.value(), listWindow(77), arr({Value(title), Value(help)}), columns, sums, Value(), Value(), colours,
                                Value(false), Value(), Value(), enter, pass.work,
-                               Value::array(std::vector<Value>(columns.asArray()->size(), Value(false)))});
+                               readOnly(columns.asArray()->size())});
   });
 }
 
