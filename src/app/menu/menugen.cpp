@@ -258,6 +258,7 @@ const PlanRow kPlan[] = {
     {"MENU4", "Beszállítás ár korrekció", "BSzAtErt()", 9, "Továbbított állományból felvett beszállítások egységára a FORGJAV soraiból",
      "Einlieferungspreis korrigieren", "Stückpreise der aus weitergeleiteten Dateien erfassten Einlieferungen aus FORGJAV",
      "Correct supply prices (forwarded)", "Unit prices of supplies taken from forwarded files, from the lines of FORGJAV"},
+    // The bill of materials' own submenu (the 31st item of "Készlet").
     {"MENU4", "Darabjegyzék", "", 0, "", "Stückliste", "", "Bill of materials", ""},
     {"MENU431", "Áruk darabjegyzékkel", "Bagtor_Lst(4)", 1, "Az áruk készlettel, a darabjegyzékkel bíró áruk jelölve",
      "Artikel mit Stückliste", "Die Artikel mit Bestand, die mit Stückliste markiert", "Articles with bills",
@@ -272,6 +273,10 @@ const PlanRow kPlan[] = {
      "Bill rows by criteria with the producible quantity"},
     {"MENU431", "Gyártástervezés", "Tervez()", 1, "Tervezett gyártási mennyiségek, anyagszükséglet", "Produktionsplanung",
      "Geplante Produktionsmengen, Materialbedarf", "Production planning", "Planned production quantities, material requirement"},
+    {"MENU431", "Anyagárak beállítása", "BeepArBeall()", 9,
+     "A beépülési jegyzék sorainak anyagértéke nullázva, majd az 59 és 58 kezdetű termékeknél újra kiszámolva",
+     "Materialwerte setzen", "Materialwerte der Stücklistenzeilen gelöscht und für die Produkte 59 und 58 neu berechnet",
+     "Set material values", "The bill rows' material values cleared, then computed again for the products 59 and 58"},
     {"MENU5", "Partner kedvezmény rögzítés", "PKedvFelv()", 1, "Partnerek termékcsoport-kedvezményeinek rögzítése egymás után",
      "Kundenrabatt erfassen", "Rabatte der Kunden je Warengruppe nacheinander erfassen", "Partner discount entry",
      "Partners' discounts per product group, one after the other"},

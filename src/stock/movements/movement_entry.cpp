@@ -68,7 +68,8 @@ bool stockKeepingOff() {
 // no material consumption of an article with a bill of materials.
 std::optional<double> producible() {
   if (!materialCode(getAt(2)) || !util::logicalIfExists("VANBEE", {getAt(6)}, false)) return std::nullopt;
-  const Value made = call("KESZM", {getAt(6), Value::number(ANYAGRAK()), Value::array({Value(0), Value(0)})});
+  const Value made = call("KESZM", {Value(true), Value::number(ANYAGRAK()), getAt(6), Value::array({Value(0), Value(0)}),
+                                    Value(1)});
   return made.isArray() && made.asArray()->size() >= 1 ? made.asArray()->at(1).numberOr(0) : made.numberOr(0);
 }
 
