@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -82,15 +83,21 @@ bool ALBEIR(const Value& material, double quantity, const Value& desc, int area,
     run.failed = true;
     run.tooLarge = articleText(material);
     ok = false;
-  } else if (DB_IO(Value(area), DBIO_APPEND)) {
-    r->fieldPut(1, key);
-    r->fieldPut(2, Value::number(quantity, amount.dec));
-    DB_IO(Value(area), DBIO_COMMIT);
-    DB_IO(Value(area), DBIO_UNLOCK);
   } else {
-    // The run stops: a requirement without this material would be wrong.
-    run.failed = true;
-    ok = false;
+    // A row that cannot be added stops the run (a requirement without this material would be
+    // wrong), with a message of the run's own rather than the end of the program.
+    try {
+      ok = DB_IO(Value(area), DBIO_APPEND);
+      if (ok) {
+        r->fieldPut(1, key);
+        r->fieldPut(2, Value::number(quantity, amount.dec));
+        DB_IO(Value(area), DBIO_COMMIT);
+        DB_IO(Value(area), DBIO_UNLOCK);
+      }
+    } catch (const rt::RuntimeError&) {
+      ok = false;
+    }
+    if (!ok) run.failed = true;
   }
   areas.select(here);
   return ok;

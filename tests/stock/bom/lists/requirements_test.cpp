@@ -113,3 +113,44 @@ TEST_F(BomRequirements, AStoredCycleEndsTheRunNamingItsArticles) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// A requirement table that takes no new row (opened read-only here): the addition fails, the run
+// is marked stopped, and the program goes on.
+TEST_F(BomRequirements, ARowThatCannotBeAddedStopsTheRun) {
+  const std::string path = (data_ / "NEED.DBF").string();
+  table::createTable(path, {{"CIKKSZAM", 'C', 14, 0}, {"MENNYISEG", 'N', 11, 3}});
+  auto& areas = table::workAreas();
+  {
+    table::OpenSpec spec;
+    spec.file = path;
+    spec.alias = "NEEDW";
+    const int w = areas.use(spec, 0);
+    ASSERT_GT(w, 0);
+    table::WorkArea::IndexCreate ic;
+    ic.bagPath = (data_ / "NEED.NTX").string();
+    ic.keyText = "CIKKSZAM";
+    areas.area(w)->createIndex(ic);
+    areas.close(w);
+  }
+  table::OpenSpec spec;
+  spec.file = path;
+  spec.alias = "NEED";
+  spec.readOnly = true;
+  const int area = areas.use(spec, 0);
+  ASSERT_GT(area, 0);
+  areas.area(area)->addIndexFile((data_ / "NEED.NTX").string());
+  areas.area(area)->setOrder(1);
+  bom::Explosion run;
+  EXPECT_FALSE(bom::ALBEIR(Value("M1"), 3, Value(), area, run));
+  EXPECT_TRUE(run.failed);
+  EXPECT_TRUE(run.stopped());
+  EXPECT_EQ(areas.area(area)->lastRec(), 0u);
+  // A stopped run explodes nothing further.
+  EXPECT_FALSE(bom::ALAPOZ(Value("P"), 1, Value(), area, run));
+}
+
+}  // namespace
+}  // namespace vab::testing
