@@ -42,7 +42,7 @@ Codes& codes() {
 
 int codeOf(const Value& v) {
   if (v.isNumeric()) return static_cast<int>(v.asNumber());
-  if (v.isString()) return static_cast<int>(rt::val(v.asString()).value);
+  if (v.isString()) return static_cast<int>(rt::parseNumber(v.asString()));
   return -1;
 }
 
@@ -54,8 +54,8 @@ bool parse(const std::string& text, std::vector<int>& product, std::vector<int>&
   const size_t n1 = rt::utf8Length(one), n2 = rt::utf8Length(two);
   if (n1 % 3 != 0 || n2 % 3 != 0 || n1 != n2) return false;
   for (size_t k = 0; k < n1 / 3; ++k) {
-    product.push_back(static_cast<int>(rt::val(rt::substr(one, static_cast<int64_t>(3 * k + 1), 2)).value));
-    component.push_back(static_cast<int>(rt::val(rt::substr(two, static_cast<int64_t>(3 * k + 1), 2)).value));
+    product.push_back(static_cast<int>(rt::parseNumber(rt::substr(one, static_cast<int64_t>(3 * k + 1), 2))));
+    component.push_back(static_cast<int>(rt::parseNumber(rt::substr(two, static_cast<int64_t>(3 * k + 1), 2))));
   }
   return true;
 }
@@ -105,7 +105,8 @@ bool leaves(table::WorkArea& wa, const Value& product, double quantity, bool var
       const Value component = wa.fieldGet(2);
       const double per = wa.fieldGet(3).numberOr(0);
       if (variant || !walk::seekProduct(wa, component)) {
-        if (per != 0) out.push_back({component, quantity * per});
+        // A row of quantity 0 (or a product quantity of 0) moves nothing.
+        if (per != 0 && quantity != 0) out.push_back({component, quantity * per});
       } else {
         ok = leaves(wa, component, quantity * per, variant, path, out);
       }
@@ -131,6 +132,8 @@ bool L_BEEMOZG(const Value& code) {
 }
 
 int componentCode(const Value& productCode) {
+  // A caller that did not ask L_BEEMOZG first finds the pairing all the same.
+  if (!loadCodes()) return 0;
   const int n = codeOf(productCode);
   Codes& c = codes();
   std::lock_guard<std::mutex> g(c.m);

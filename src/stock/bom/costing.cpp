@@ -1,7 +1,9 @@
 #include "stock/bom/costing.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "db/access/access.h"
 #include "platform/rt/memvar.h"
@@ -216,7 +218,12 @@ void BEEPARBEALL() {
   double step = 0;
   for (wa.goTop(); !wa.eof(); wa.skip(1)) {
     if (!wa.deleted()) {
-      if (wa.rlock()) {
+      bool locked = wa.rlock();
+      for (int i = 0; !locked && i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        locked = wa.rlock();
+      }
+      if (locked) {
         wa.fieldPut(5, Value::number(0));
         wa.commit();
         wa.dbrunlock(wa.recNo());

@@ -115,9 +115,10 @@ void addToErtek(double v) {
 void storeAt(Value& list, Value& count, uint32_t record) {
   const int64_t n = static_cast<int64_t>(count.numberOr(0)) + 1;
   count = Value::number(static_cast<double>(n));
-  if (!list.isArray()) list = Value::array({});
+  if (!list.isArray()) list = Value::array(std::vector<Value>(static_cast<size_t>(n)));
   rt::Array& a = *list.asArray();
-  while (static_cast<int64_t>(a.size()) < n) a.items.push_back(Value());
+  // The caller's size is a guess: a tree with more rows makes the list longer.
+  if (static_cast<int64_t>(a.size()) < n) a.items.resize(static_cast<size_t>(n));
   a.at(n) = Value::number(record);
 }
 

@@ -63,7 +63,9 @@ TEST_F(BomConsumption, MovementCodesFromTheMarkerFile) {
       EXPECT_EQ(bom::L_BEEMOZG(Value(code)), std::count(c.bomCodes.begin(), c.bomCodes.end(), code) > 0) << code;
     EXPECT_EQ(boxes, c.message ? std::vector<std::string>{"Helytelen beépülési mozgáskód megadás !"} : std::vector<std::string>{})
         << "said once in a run";
-    if (c.message) EXPECT_EQ(titles.back(), "Rendszerparaméterezési HIBA !");
+    if (c.message) {
+      EXPECT_EQ(titles.back(), "Rendszerparaméterezési HIBA !");
+    }
   }
   // A missing file is looked for again at the next call; after a faulty one a good file is not
   // read while the run lasts.
@@ -90,7 +92,7 @@ TEST_F(BomConsumption, LeavesMoveTheOtherWayInTheMaterialWarehouse) {
   ASSERT_TRUE(bom::L_BEEMOZG(Value(21)));
   const rt::Date day = rt::clock::today();
   ASSERT_TRUE(consume("P", 10));
-  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 20, 4}, {0, 31, 2, 0, "B", 30, 2}}));
+  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 20, 4, ""}, {0, 31, 2, 0, "B", 30, 2, ""}}));
   EXPECT_EQ(postings, (std::vector<Posting>{{2, "A", 20, 4, "-", "u"}, {2, "B", 30, 2, "-", "u"}}));
   EXPECT_DOUBLE_EQ(balance(2, "A").qty, 80);
   EXPECT_DOUBLE_EQ(balance(2, "B").qty, 70);
@@ -117,7 +119,7 @@ TEST_F(BomConsumption, TheVariantPostsTheFirstLevelAtCalculatedPrices) {
   codes();
   rt::publics::set("FelhNev", Value("Kurovszky Bt."));
   ASSERT_TRUE(consume("P", 10));
-  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 20, 7}, {0, 31, 2, 0, "S", 10, 5}}));
+  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 20, 7, ""}, {0, 31, 2, 0, "S", 10, 5, ""}}));
 }
 
 TEST_F(BomConsumption, ARefusedComponentIsNamedAndTheOthersPosted) {
@@ -133,7 +135,7 @@ TEST_F(BomConsumption, ARefusedComponentIsNamedAndTheOthersPosted) {
   });
   answers = {"I"};
   EXPECT_TRUE(consume("P", 1));
-  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 2, 4}, {0, 31, 2, 0, "B", 3, 2}}));
+  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 2, 4, ""}, {0, 31, 2, 0, "B", 3, 2, ""}}));
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0], "A forgalom állomány bővítés sikertelen !");
   EXPECT_NE(boxes[0].find("áru:B"), std::string::npos) << boxes[0];
@@ -162,7 +164,7 @@ TEST_F(BomConsumption, ACodeWithoutItsPairPostsNothing) {
   EXPECT_TRUE(lines().empty());
   EXPECT_TRUE(postings.empty());
   EXPECT_TRUE(bom::FORGEN(Value(2), Value("A"), Value(1), Value(1), Value("-"), Value(), Value(21), Value(rt::clock::today())));
-  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 1, 4}}));
+  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 2, 0, "A", 1, 1, ""}})) << "at the price given";
 }
 
 // Two stations post the consumption of the same product at once: every line has its own
@@ -248,14 +250,28 @@ TEST_F(BomConsumption, TheMovementEntryPostsTheComponentsOfANewReceipt) {
   codes();
   seed("mozgas", {{{"MOZGKOD", Value(21)}, {"MOZGNEV", Value("Gyártás")}, {"MOZGJELL", Value("+")}},
                   {{"MOZGKOD", Value(31)}, {"MOZGNEV", Value("Felhasználás")}, {"MOZGJELL", Value("-")}}});
+  // The quantity check asks how many the material warehouse can make: min(100/2, 100/3) = 33.
+  std::vector<bool> accepted;
+  inForm = [&] {
+    Value get = util::varValue("aGet");
+    get.asArray()->at(2) = Value(21);
+    get.asArray()->at(3) = Value(0);
+    get.asArray()->at(4) = Value(1);
+    get.asArray()->at(6) = Value("P");
+    for (double q : {34.0, 33.0}) {
+      activate(Value::number(q, 2));
+      accepted.push_back(rt::evalBlock(forms.back().fields.asArray()->at(7).asArray()->at(3)).logicalOr(false));
+    }
+  };
   typing = {{3, {{2, Value(21)}, {3, Value(0)}, {4, Value(1)}, {6, Value("P")}, {7, Value::number(10, 2)}, {8, Value::number(5, 2)}}}};
   answers = {"N"};
   ASSERT_TRUE(stock::FORG_KARB(Value(0), Value(1)));
+  EXPECT_EQ(accepted, (std::vector<bool>{false, true}));
   const std::vector<Line> stored = lines();
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_EQ(stored[0].article, "P");
   EXPECT_EQ((std::vector<Line>{stored[1], stored[2]}),
-            (std::vector<Line>{{2, 31, 2, 0, "A", 20, 4}, {3, 31, 2, 0, "B", 30, 2}}));
+            (std::vector<Line>{{2, 31, 2, 0, "A", 20, 4, ""}, {3, 31, 2, 0, "B", 30, 2, ""}}));
   EXPECT_DOUBLE_EQ(balance(1, "P").qty, 10);
   EXPECT_DOUBLE_EQ(balance(2, "A").qty, 80);
   EXPECT_DOUBLE_EQ(balance(2, "B").qty, 70);
@@ -276,7 +292,7 @@ TEST_F(BomConsumption, TheStockUpdateConsumesWhenAsked) {
   EXPECT_DOUBLE_EQ(balance(1, "A").qty, 46);
   EXPECT_DOUBLE_EQ(balance(1, "B").qty, 44);
   EXPECT_DOUBLE_EQ(balance(2, "A").qty, 100) << "the material warehouse is not the one asked";
-  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 1, 0, "A", 4, 4}, {0, 31, 1, 0, "B", 6, 2}}));
+  EXPECT_EQ(unnumbered(), (std::vector<Line>{{0, 31, 1, 0, "A", 4, 4, ""}, {0, 31, 1, 0, "B", 6, 2, ""}}));
 }
 
 }  // namespace

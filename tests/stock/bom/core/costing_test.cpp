@@ -71,14 +71,18 @@ TEST_F(BomCosting, MaterialValuesRefreshedForTheValuedProducts) {
   article("B", 0, 0, 5);
   article("S", 0, 0, 100);
   bom({{"12 X", "A", 1}, {"58 Q", "A", 3}, {"59 P", "A", 2}, {"59 P", "S", 1}, {"59 R", "B", 4}, {"S", "B", 2}});
-  ASSERT_TRUE(DBSELECT(rt::publics::get("beepul"), Value(false), Value(0)));
-  table::WorkArea* wa = table::workAreas().currentArea();
-  for (wa->goTop(); !wa->eof(); wa->skip(1)) {
-    ASSERT_TRUE(wa->rlock());
-    wa->fieldPut(5, Value::number(99));
-    wa->commit();
-    wa->unlockAll();
-  }
+  // Every row holds an old value.
+  const auto stale = [] {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("beepul"), Value(false), Value(0)));
+    table::WorkArea* wa = table::workAreas().currentArea();
+    for (wa->goTop(); !wa->eof(); wa->skip(1)) {
+      ASSERT_TRUE(wa->rlock());
+      wa->fieldPut(5, Value::number(99));
+      wa->commit();
+      wa->unlockAll();
+    }
+  };
+  stale();
   bom::BEEPARBEALL();
   EXPECT_DOUBLE_EQ(valueOf("12 X", "A"), 0);
   EXPECT_DOUBLE_EQ(valueOf("58 Q", "A"), 6);
@@ -89,6 +93,7 @@ TEST_F(BomCosting, MaterialValuesRefreshedForTheValuedProducts) {
   EXPECT_TRUE(boxes.empty());
 
   // A row another station holds keeps its value and is counted.
+  stale();
   const uint32_t held = recordOf("59 R", "B");
   const auto locked = dir_ / "locked", done = dir_ / "done";
   const pid_t peer = elsewhere([&] {
@@ -99,12 +104,12 @@ TEST_F(BomCosting, MaterialValuesRefreshedForTheValuedProducts) {
     return waitFor(done) ? 0 : 3;
   });
   ASSERT_TRUE(waitFor(locked));
-  article("B", 0, 0, 6);
   bom::BEEPARBEALL();
   touch(done);
   EXPECT_EQ(reap(peer), 0);
-  EXPECT_DOUBLE_EQ(valueOf("59 R", "B"), 20);
-  EXPECT_DOUBLE_EQ(valueOf("S", "B"), 12);
+  EXPECT_DOUBLE_EQ(valueOf("59 R", "B"), 99);
+  EXPECT_DOUBLE_EQ(valueOf("S", "B"), 10);
+  EXPECT_DOUBLE_EQ(valueOf("12 X", "A"), 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("2 sor", 0), 0u) << boxes[0];  // cleared and refilled: two refusals
 }

@@ -95,7 +95,7 @@ TEST_F(BomRows, CollectsDepthFirstAndValuesEveryRowUnderItsLock) {
     EXPECT_TRUE(wa->seek(Value(rt::padr("100", 14)), false));
     Value list = Value::array(std::vector<Value>(3)), count = Value(0);
     EXPECT_TRUE(bom::BEEPGYUJT(list, count, Value("100"), Value(leaves), value));
-    EXPECT_TRUE(wa->eof()) << "past the product's rows";
+    EXPECT_EQ(rt::rtrim(wa->fieldGet(1).stringOr("")), "200") << "on the first row after the product's";
     std::vector<uint32_t> r;
     for (int i = 1; i <= count.numberOr(0); ++i) r.push_back(static_cast<uint32_t>(list.asArray()->at(i).numberOr(0)));
     DBREST(save);
@@ -170,6 +170,7 @@ TEST_F(BomRows, ArticleNumberAsTextAndNestedListTest) {
   bom({{"P", "A", 1}});
   ASSERT_TRUE(DBSELECT(rt::publics::get("beepul"), Value(false), Value(0)));
   table::workAreas().currentArea()->goTop();
+  ASSERT_TRUE(table::workAreas().currentArea()->rlock());  // the browse's new row is locked
   EXPECT_TRUE(bom::TTOLT(Value("NEW")));
   EXPECT_EQ(rt::rtrim(table::workAreas().currentArea()->fieldGet(1).stringOr("")), "NEW");
 }
