@@ -4,6 +4,7 @@
 #include "stock/stocktaking/consignment/consignment.h"
 
 #include "consign_fixture.h"
+#include "platform/rt/utf8.h"
 
 namespace vab::testing {
 namespace {
@@ -80,8 +81,11 @@ TEST_F(ConsignStock, EachSourceIsDatedNamedAndOpenedByItsKind) {
     EXPECT_EQ(opened[0].first, c.opens);
     ASSERT_EQ(opened[0].second.size(), c.args.size());
     for (size_t i = 0; i < c.args.size(); ++i) {
-      if (c.args[i] == -1) EXPECT_EQ(rt::rtrim(opened[0].second[i].stringOr("")), "A-100");
-      else EXPECT_EQ(opened[0].second[i].numberOr(-9), c.args[i]) << i;
+      if (c.args[i] == -1) {
+        EXPECT_EQ(rt::rtrim(opened[0].second[i].stringOr("")), "A-100");
+      } else {
+        EXPECT_EQ(opened[0].second[i].numberOr(-9), c.args[i]) << i;
+      }
     }
   }
 }
@@ -161,7 +165,9 @@ TEST_F(ConsignStock, NothingToShowSaysSo) {
     EXPECT_TRUE(drawn.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], c.text);
-    if (!c.title.empty()) EXPECT_EQ(titles[0], c.title);
+    if (!c.title.empty()) {
+      EXPECT_EQ(titles[0], c.title);
+    }
     EXPECT_EQ(files(), before);
   }
 }

@@ -85,12 +85,13 @@ TEST_F(ConsignProductionRoad, TheProductionNumberChoiceDatesAndNamesItsLots) {
   std::vector<std::pair<rt::Date, std::string>> offered;
   inBrowse = [&offered] {
     table::WorkArea* w = table::workAreas().currentArea();
-    for (w->goTop(); !w->eof(); w->skip(1)) offered.emplace_back(w->fieldGet(5).asDate(), w->fieldGet(6).stringOr(""));
+    for (w->goTop(); !w->eof() && offered.size() < 10; w->skip(1)) offered.emplace_back(w->fieldGet(5).asDate(), w->fieldGet(6).stringOr(""));
     return Value::array({});
   };
+  // More than the lots hold: Esc may leave, and is answered so.
   answers = {"I"};
   Value choice = Value::array({});
-  stock::lots::TERMSZAMGY(Value("ITV1"), Value(1), Value(5), choice);
+  stock::lots::TERMSZAMGY(Value("ITV1"), Value(1), Value(50), choice);
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[0].first, day(2024, 2, 3));
   EXPECT_EQ(offered[0].second, rt::padr("SZL-7", 15));
@@ -131,7 +132,7 @@ class ConsignCostRoad : public CostReportTest {
 TEST_F(ConsignCostRoad, F7OfTheTotalsOpensTheMovementListOfTheArticle) {
   inBrowse = [&] { press(-6, "A-100"); };
   run();
-  EXPECT_EQ(listTitle, "Alma Központ tárolóhelyi forglama");
+  EXPECT_EQ(listTitle, "Alma  tárolóhelyi forglama") << "site 1 has no name in this data directory";
   EXPECT_EQ(listed, 1u) << "the lot row with its one issue";
 }
 
