@@ -151,5 +151,33 @@ TEST_F(ConsignIssues, PricesOfMissingDocumentsAndLots) {
   EXPECT_EQ(table::workAreas().currentArea(), w);
 }
 
+// An installation whose link table has no delivery-note flag.
+class ConsignShortLinks : public ConsignTest {
+ protected:
+  void extraTables() override {
+    ConsignTest::extraTables();
+    table::createTable((data_ / "KGYKSZL.DBF").string(),
+                       {{"KKSZLA", 'C', 10, 0}, {"KKSZTET", 'N', 3, 0}, {"KSORSZ", 'N', 10, 0}, {"KMENNY", 'N', 12, 3}});
+  }
+};
+
+TEST_F(ConsignShortLinks, FourFieldLinksShowTwelveColumnsAndCountAsInvoices) {
+  lots({{4, 1, "A-100", 10, 4, 12.5, 20, "20240104", 12345678, 2}});
+  seed("szlafej", {{{"SZAMLSZAM", Value("SZ001")}, {"SZALLDAT", Value(day(2024, 5, 7))}}});
+  seedTable("kgykszl", std::vector<FieldValues>{{{"KKSZLA", Value("SZ001")}, {"KKSZTET", Value(1)}, {"KSORSZ", Value(4)},
+                                                 {"KMENNY", Value::number(1, 3)}}});
+  hooks.push_back([this](size_t b) {
+    onRow(b, 0);
+    enter(drawn[b]);
+  });
+  stock::consign::KONSZKI(Value(4), Value(12345678), Value(2));
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].columns.asArray()->size(), 12u);
+  EXPECT_EQ(cell(drawn[0], 0, 1).asDate(), day(2024, 5, 7));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, "SZAMLAKARB");
+  EXPECT_EQ(opened[0].second.size(), 2u);
+}
+
 }  // namespace
 }  // namespace vab::testing
