@@ -2,6 +2,7 @@
 // of the stock browse and of the stock selection opens the article's lots; F7 of the
 // cost-of-sales totals opens the movement list; the production-number choice dates and names
 // its lots.
+#include "master/articles/article_select.h"
 #include "stock/forms/stock_browse.h"
 #include "stock/forms/stock_selection.h"
 #include "stock/lots/cost_of_sales/report.h"
@@ -52,6 +53,37 @@ class ConsignRoads : public ConsignTest {
 TEST_F(ConsignRoads, F5OfTheArticleMasterBrowseOpensTheArticlesLots) {
   pressF5On("agtor", 1);
   rt::callFunction("AGTOR_LST", {Value(4)});
+  EXPECT_EQ(drawn.at(1).title, "A-100 Csavar beszállításai");
+  EXPECT_EQ(lotsShown(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ConsignRoads, F5OfTheArticleSelectionOpensTheArticlesLots) {
+  int asked = 0;
+  rt::registerFunction("AGTOR_LEV2", [&asked](rt::Args) {
+    const Value criteria = ++asked == 1 ? Value::array({Value(1)}) : Value::array({});
+    return Value::array({criteria, Value::array({Value(1)}), Value("Árutörzs leválogatás"), Value("")});
+  });
+  rt::registerFunction("SORTBEKER", [](rt::Args) { return Value(); });
+  rt::registerFunction("GLEVSORT", [](rt::Args) { return Value(""); });
+  // The selection: the first article record.
+  const std::string work = (data_ / "WSEL.DBF").string();
+  rt::registerFunction("TEMPLSTGEN", [work](rt::Args) {
+    table::createTable(work, {{"RECNO", 'N', 10, 0}});
+    table::OpenSpec spec;
+    spec.file = work;
+    spec.alias = "WSEL";
+    const int area = table::workAreas().use(spec);
+    table::workAreas().area(area)->append();
+    table::workAreas().area(area)->fieldPut(1, Value(1));
+    return Value(area);
+  });
+  rt::registerFunction("WORKDEL", [work](rt::Args a) {
+    if (a[2].numberOr(0) > 0) table::workAreas().close(static_cast<int>(a[2].numberOr(0)));
+    std::filesystem::remove(work);
+    return Value();
+  });
+  pressF5On("agtor", 1);
+  articles::AGTOR_LEV(Value(1));
   EXPECT_EQ(drawn.at(1).title, "A-100 Csavar beszállításai");
   EXPECT_EQ(lotsShown(), (std::vector<int>{1, 2}));
 }
