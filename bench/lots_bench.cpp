@@ -23,6 +23,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "stock/lots/allocation.h"

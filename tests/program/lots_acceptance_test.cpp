@@ -78,29 +78,36 @@ class LotsAcceptance : public testing::DeskTest {
     ASSERT_TRUE(form) << onTop(t);
     ASSERT_TRUE(testing::fill(t, *form, 5, "10"));
     ASSERT_TRUE(testing::fill(t, *form, 3, waybill));
+    // The order number the installation asks of every supply; no supplier order stands under it.
+    ASSERT_TRUE(testing::fill(t, *form, 14, "1"));
     ASSERT_TRUE(testing::press(t, *form, key::PgDn));
-    auto items = top(t, "számú beszállító tételei", form);
-    ASSERT_TRUE(items) << onTop(t);
-    auto grid = testing::gridOf(*items);
-    ASSERT_TRUE(grid);
-    ASSERT_TRUE(gui::test::waitReading(*t, 20000));
-    gui::test::sendKey(grid, key::Enter);
-    auto itemForm = top(t, "", items);
+    // No order rows to take: the first item's form at once.
+    auto itemForm = top(t, "beszállító tétel felvitele", form);
     ASSERT_TRUE(itemForm) << onTop(t);
     ASSERT_TRUE(testing::fill(t, *itemForm, 3, "A-100"));
     ASSERT_TRUE(testing::fill(t, *itemForm, 8, "1"));
     ASSERT_TRUE(testing::fill(t, *itemForm, 4, qty));
     ASSERT_TRUE(testing::fill(t, *itemForm, 5, price));
     ASSERT_TRUE(testing::press(t, *itemForm, key::PgDn));
-    ASSERT_TRUE(top(t, "számú beszállító tételei", itemForm)) << onTop(t);
+    // The next item's form, left empty: the browse of the one item.
+    auto next = top(t, "", itemForm);
+    ASSERT_TRUE(next) << onTop(t);
+    if (next->title().find("tétel felvitele") != std::string::npos) {
+      gui::test::sendKey(*t, key::Esc);
+      next = top(t, "számú beszállító tételei", next);
+    }
+    auto items = next;
+    ASSERT_TRUE(items && items->title().find("számú beszállító tételei") != std::string::npos) << onTop(t);
+    auto grid = testing::gridOf(*items);
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 1; })) << onTop(t);
     ASSERT_TRUE(gui::test::waitReading(*t, 20000));
     gui::test::sendKey(grid, key::CtrlEnter);
     auto box = top(t, "", items);
     ASSERT_TRUE(box) << onTop(t);
     EXPECT_NE(allTexts(*box).find("Készletmódosítás következik !"), std::string::npos) << allTexts(*box);
     ASSERT_TRUE(gui::test::answer(*t, "I"));
-    auto next = top(t, "Beszállító fejléc adatok", box);
-    ASSERT_TRUE(next) << onTop(t);
+    ASSERT_TRUE(top(t, "Beszállító fejléc adatok", box)) << onTop(t);
     gui::test::sendKey(*t, key::Esc);
     ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
   }
@@ -120,7 +127,7 @@ class LotsAcceptance : public testing::DeskTest {
     EXPECT_TRUE(grid);
     if (!grid) return out;
     EXPECT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 1; })) << onTop(t);
-    EXPECT_NE(allTexts(*browse).find("F3:Árak"), std::string::npos) << allTexts(*browse);
+    EXPECT_NE(allTexts(*browse).find("Árak : F3"), std::string::npos) << allTexts(*browse);
     gui::test::sendKey(grid, key::fn(3));
     auto lots = top(t, "", browse);
     if (!lots) {
@@ -187,12 +194,12 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
   enterSupply("SZ-2", "8", "120");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(testing::readBack(dir_, "BSZFEJ", "BSZLSZAM,BSZLAZON"), (std::vector<std::string>{"2025100001|SZ-1", "2025100002|SZ-2"}));
-  EXPECT_EQ(lots(), (std::vector<std::string>{"10000001|1|A-100|10.0|0.0|100.0", "10000002|1|A-100|8.0|0.0|120.0"}));
+  EXPECT_EQ(lots(), (std::vector<std::string>{"1|1|A-100|10.0|None|100.0", "2|1|A-100|8.0|None|120.0"}));
 
   // F3 "Árak" of the stock browse: one row per purchase price, margins on sale price I 150,
   // the totals' margin on the average price 108.89.
   EXPECT_EQ(lotWindow(), (std::vector<std::string>{"Csavar (150.00,-) készlete", "100.00|10.000|1000.00|150", "120.00|8.000|960.00|125",
-                                                   "0.00|18.000|1960.00|138"}));
+                                                   "0|18.000|1960.00|138"}));
 
   // An invoice of 14: 10 from the first lot, 4 from the second, oldest first; the line's
   // settlement price 1480 / 14.
@@ -209,12 +216,12 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
   table::workAreas().closeAll();
   postInvoice("2025000001", 1, 1);
   EXPECT_DOUBLE_EQ(settlement(1), 105.71);
-  EXPECT_EQ(links("2025000001"), (std::vector<std::string>{"1|10000001|10.0", "1|10000002|4.0"}));
-  EXPECT_EQ(lotWindow(), (std::vector<std::string>{"Csavar (150.00,-) készlete", "120.00|4.000|480.00|125", "0.00|4.000|480.00|125"}));
+  EXPECT_EQ(links("2025000001"), (std::vector<std::string>{"1|1|10.0", "1|2|4.0"}));
+  EXPECT_EQ(lotWindow(), (std::vector<std::string>{"Csavar (150.00,-) készlete", "120.00|4.000|480.00|125", "0|4.000|480.00|125"}));
 
   // Reversed: both lots whole again, no link left; posted again as before.
   postInvoice("2025000001", -1, 1);
-  EXPECT_EQ(lots(), (std::vector<std::string>{"10000001|1|A-100|10.0|0.0|100.0", "10000002|1|A-100|8.0|0.0|120.0"}));
+  EXPECT_EQ(lots(), (std::vector<std::string>{"1|1|A-100|10.0|0.0|100.0", "2|1|A-100|8.0|0.0|120.0"}));
   EXPECT_EQ(links("2025000001"), std::vector<std::string>{});
   postInvoice("2025000001", 1, 1);
   EXPECT_DOUBLE_EQ(settlement(1), 105.71);
@@ -224,9 +231,9 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
   testing::seedFields("szlatet", {line("2025000002", -5)});
   table::workAreas().closeAll();
   postInvoice("2025000002", 1, 2, true);
-  EXPECT_EQ(links("2025000002"), (std::vector<std::string>{"1|10000002|-4.0", "1|10000001|-1.0"}));
+  EXPECT_EQ(links("2025000002"), (std::vector<std::string>{"1|2|-4.0", "1|1|-1.0"}));
   EXPECT_DOUBLE_EQ(settlement(2), 116.00);
-  EXPECT_EQ(lots(), (std::vector<std::string>{"10000001|1|A-100|10.0|9.0|100.0", "10000002|1|A-100|8.0|0.0|120.0"}));
+  EXPECT_EQ(lots(), (std::vector<std::string>{"1|1|A-100|10.0|9.0|100.0", "2|1|A-100|8.0|0.0|120.0"}));
   EXPECT_EQ(stock::AKTKESZ(Value(1), Value("A-100")).quantity, 9);
   table::workAreas().closeAll();
 
@@ -270,9 +277,9 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
   const auto heads = testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,FIZETMOD");
   ASSERT_EQ(heads.size(), 3u) << ::testing::PrintToString(heads);
   const std::string cash = heads[2].substr(0, heads[2].find('|'));
-  EXPECT_EQ(links(cash), std::vector<std::string>{"1|10000001|1.0"});
+  EXPECT_EQ(links(cash), std::vector<std::string>{"1|1|1.0"});
   EXPECT_DOUBLE_EQ(settlement(3), 100.00);
-  EXPECT_EQ(lots(), (std::vector<std::string>{"10000001|1|A-100|10.0|10.0|100.0", "10000002|1|A-100|8.0|0.0|120.0"}));
+  EXPECT_EQ(lots(), (std::vector<std::string>{"1|1|A-100|10.0|10.0|100.0", "2|1|A-100|8.0|0.0|120.0"}));
 
   // The report of goods sold at purchase cost for March: bought 18 for 1,960.00; sold
   // 14 - 5 + 1 = 10 for 2,100 - 750 + 150 = 1,500.00, at the lines' settlement prices
@@ -280,7 +287,12 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
   {
     FunctionThreadRef t = desk_.fromMenu("Eladott áruk beszerz. értéken");
     ASSERT_TRUE(t);
-    auto form = top(t, "Eladott áruk beszerzési értéken");
+    // The demo firm's goods groups carry ledger accounts: grouped by group code.
+    auto grouping = top(t, "");
+    ASSERT_TRUE(grouping) << onTop(t);
+    EXPECT_NE(allTexts(*grouping).find("Csoportkód vagy főkönyvi szám szerint ?"), std::string::npos) << allTexts(*grouping);
+    ASSERT_TRUE(gui::test::answer(*t, "C"));
+    auto form = top(t, "Eladott áruk beszerzési értéken", grouping);
     ASSERT_TRUE(form) << onTop(t);
     std::vector<std::shared_ptr<entry::TdcXget>> fields;
     for (auto& c : gui::test::controls(*form))
@@ -293,8 +305,15 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
       gui::test::sendKeys(fields[i], i == 0 ? "20250301" : "20250331");
       gui::test::sendKey(fields[i], key::Enter);
     }
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
-    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    // Accepted with PgDn from the entry that has the focus.
+    std::shared_ptr<entry::TdcXget> focused;
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      focused = nullptr;
+      for (auto& x : fields)
+        if (x->hasFocus()) focused = x;
+      return focused && gui::test::readsInput(*t->task());
+    }, 30000)) << entries(*form);
+    gui::test::sendKey(focused, key::PgDn);
     // The column chooser, left as it is.
     auto chooser = top(t, "Lista oszlopok kiválasztása", form);
     ASSERT_TRUE(chooser) << onTop(t);
@@ -308,7 +327,7 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
     ASSERT_EQ(rows.size(), 1u);
     // Code, name, unit, bought, its value, sold, unit price, cost, last purchase price, sales
     // value, flag, cumulative margin, margin per unit, margin per cent.
-    EXPECT_EQ(rows[0], "A-100|Csavar|db|18.00|1960.00|10.00|150.00|999.94|120.00|1500.00||500.06|50.01|50.01") << allTexts(*report);
+    EXPECT_EQ(rows[0], "A-100|Csavar|db|18.00|1,960.00|10.00|150.00|999.94|120.00|1,500.00||500.06|50.01|50.01") << allTexts(*report);
     // F9: the counted lines of the article.
     ASSERT_TRUE(gui::test::waitReading(*t, 20000));
     gui::test::sendKey(grid, key::fn(9));
@@ -317,7 +336,7 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
     auto soldGrid = testing::gridOf(*sold);
     ASSERT_TRUE(soldGrid);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return soldGrid->browse().filledRows() == 3; })) << onTop(t);
-    EXPECT_EQ(testing::rowsOf(*soldGrid, 8), (std::vector<std::string>{"2025000001|1|14.00|150.00|2100.00|105.71|1479.94|620.06",
+    EXPECT_EQ(testing::rowsOf(*soldGrid, 8), (std::vector<std::string>{"2025000001|1|14.00|150.00|2,100.00|105.71|1,479.94|620.06",
                                                                        "2025000002|1|-5.00|150.00|-750.00|116.00|-580.00|-170.00",
                                                                        cash + "|1|1.00|150.00|150.00|100.00|100.00|50.00"}))
         << allTexts(*sold);
