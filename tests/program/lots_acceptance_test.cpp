@@ -1,10 +1,11 @@
 // Supply lots as the clerk meets them, over a data directory made by `vab --create-data` on
 // 10 March 2025 at site 1, with exact settlement prices ("EGZAKTAR.TXT") and the article "A-100"
 // (VAT 27, sale price I 150). Two supplies, 10 at 100 and 8 at 120, are entered from their menu
-// row; the stock browse's F3 shows the lots; an invoice of 14 and a credit note of 5 are posted
-// as the invoice editor posts them (the line editor is not part of the program); a cash sale of 1
-// runs from its menu row; the report of goods sold at purchase cost and the supply voucher run
-// from theirs. Every window is the program's own, offscreen; python3-dbf reads the tables back.
+// row; the stock browse's F3 shows the lots; an invoice of 14 and a credit note of 5, their
+// lines written as fixtures, are posted through the document posting as the invoice editor
+// posts them; a cash sale of 1 runs from its menu row; the report of goods sold at purchase
+// cost and the supply voucher run from theirs. Every window is the program's own, offscreen;
+// python3-dbf reads the tables back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
