@@ -189,7 +189,7 @@ void BM_CostOfSalesCollection(benchmark::State& state) {
 }
 
 // The same lines walked by the engine alone: per line its header sought (argument: how many
-// times; the collection's own look-up and the three of the price arithmetic make 4) and its
+// times; the collection's own look-up and the two of the price arithmetic make 3) and its
 // date and site tested, one work record written; per article its record and its supplies
 // sought, one work record written.
 void BM_BareWalk(benchmark::State& state) {
@@ -239,8 +239,8 @@ void BM_BareWalk(benchmark::State& state) {
         qty = cost = net = 0;
       }
       if (!head.seek(lines.fieldGet(1), false) || head.deleted()) continue;
-      // The look-ups of the price arithmetic: the currency for the unit price, the currency and
-      // the header discount for the value.
+      // The look-ups of the price arithmetic: the header's currency for the unit price and again
+      // for the value (its discount is read from the header where that look-up left it).
       for (int extra = 1; extra < seeks; ++extra) head.seek(lines.fieldGet(1), false);
       const Value day = head.fieldGet(date);
       if (!day.isDate() || day.asDate() < from || to < day.asDate() || head.fieldGet(site).numberOr(0) <= 0) continue;
@@ -267,7 +267,7 @@ void BM_BareWalk(benchmark::State& state) {
 
 BENCHMARK(BM_SaleAndGiveBack_1000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_SaleAndGiveBack_1000000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_BareWalk)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareWalk)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CostOfSalesCollection)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
