@@ -235,7 +235,10 @@ TEST_F(LotsAcceptance, SuppliesSalesCostOfSalesAndVoucher) {
   EXPECT_EQ(links("2025000002"), (std::vector<std::string>{"1|2|-4.0", "1|1|-1.0"}));
   EXPECT_DOUBLE_EQ(settlement(2), 116.00);
   EXPECT_EQ(lots(), (std::vector<std::string>{"1|1|A-100|10.0|9.0|100.0", "2|1|A-100|8.0|0.0|120.0"}));
+  // The stock takes the 5 back at the 580 the lots gave back: 480.06 + 580 (the invoice went
+  // out at its rounded settlement price, 14 x 105.71).
   EXPECT_EQ(stock::AKTKESZ(Value(1), Value("A-100")).quantity, 9);
+  EXPECT_DOUBLE_EQ(stock::AKTKESZ(Value(1), Value("A-100")).value, 1060.06);
   table::workAreas().closeAll();
 
   // A cash sale of 1 from its menu row: the first lot's last piece, no message on the way.
