@@ -397,8 +397,10 @@ std::vector<int> KESZLETMOD(const LinePosting& p) {
       m.warehouse = warehouse;
       m.article = article;
       m.quantity = num(*wa, wa->fieldPos("ELMENNY"));
+      // A credit note's lines carry negative quantities: at the settlement price as it stands
+      // its goods come back into stock at what its lots gave back (a negated price would take
+      // that value out of the stock while the goods come in).
       m.price = num(*wa, wa->fieldPos("ELSZAMAR"));
-      if (exact && p.creditNote) m.price = -m.price;
       m.in = false;
       m.factor = p.direction > 0 ? 1 : -1;
       PostingContext ctx;

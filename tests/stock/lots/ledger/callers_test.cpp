@@ -99,6 +99,37 @@ TEST_F(LotCallers, TheDocumentPostingStoresTheCostOfItsLotsAndNamesAnUncoveredIt
   EXPECT_NE(boxes[0].find("1: 3.000"), std::string::npos) << boxes[0];
 }
 
+// A credit note of 5 after an invoice of 10: the lots give 5 back newest first, and the stock
+// takes the goods back at that value, as the lots hold it.
+TEST_F(LotCallers, ACreditNoteBringsItsGoodsBackAtWhatItsLotsGaveBack) {
+  addLot(1, 1, "A-100", 4, 0, 100, "20240101");
+  addLot(2, 1, "A-100", 8, 0, 120, "20240201");
+  seed("raktar", {stockRow(1, "A-100", 12, 1360, 0, 0)});
+  seed("szlatet", {{{"SZAMLSZM", Value("D1")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(10)},
+                    {"ELEGYSAR", Value::number(150)}, {"STRAKTAR", Value(1)}},
+                   {{"SZAMLSZM", Value("C1")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-100")}, {"ELMENNY", Value::number(-5)},
+                    {"ELEGYSAR", Value::number(150)}, {"STRAKTAR", Value(1)}}});
+  const auto post = [](const char* doc, uint32_t first, bool credit) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::workAreas().currentArea()->goTo(first);
+    stock::LinePosting p;
+    p.document = Value(doc);
+    p.direction = 1;
+    p.firstRecord = first;
+    p.warehouse = Value(1);
+    p.creditNote = credit;
+    stock::KESZLETMOD(p);
+  };
+  post("D1", 1, false);
+  // Out: 4 x 100 + 6 x 120.
+  EXPECT_EQ(records(), (std::vector<StockRec>{turnover(1, "A-100", 12, 1360, 10, 1120)}));
+  post("C1", 2, true);
+  EXPECT_EQ(linkQuantities(), (std::vector<double>{4, 6, -5}));
+  EXPECT_EQ(lots()[1].used, 1);
+  // The 5 come back at 5 x 120: 7 in stock worth 840, as the lots hold them.
+  EXPECT_EQ(records(), (std::vector<StockRec>{turnover(1, "A-100", 12, 1360, 5, 520)}));
+}
+
 TEST_F(LotCallers, OpeningLotsGetNumbersOfTheirOwn) {
   seed("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A-100")}, {"RNYITOKM", Value::number(5)}},
                   {{"RAKSZAM", Value(2)}, {"RASZAM", Value("A-100")}, {"RNYITOKM", Value::number(3)}}});
