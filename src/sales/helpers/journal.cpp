@@ -21,23 +21,13 @@ using util::callIfExists;
 
 namespace {
 
-// Hides deleted records for the scope and puts the caller's setting back.
-class HideDeleted {
- public:
-  HideDeleted() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = true; }
-  ~HideDeleted() { rt::currentTask().settings.deleted = was_; }
-
- private:
-  bool was_;
-};
-
 Value journal() { return util::varValue("naplo"); }
 
 }  // namespace
 
 rt::Date NAPLUTDAT() {
   Value save;
-  HideDeleted hidden;
+  DeletedHidden hidden;
   rt::Date last;
   if (TableDesc::isDescriptor(journal()) && DBSET(journal(), save, Value(1))) {
     if (table::WorkArea* a = table::workAreas().currentArea()) {
@@ -55,7 +45,7 @@ rt::Date NAPLUTDAT() {
 void NAPLZAR() {
   VAB_PROC("NAPLZAR");
   auto day = std::make_shared<Value>(Value(rt::clock::today()));
-  HideDeleted hidden;
+  DeletedHidden hidden;
   if (!TableDesc::isDescriptor(journal()) || !DBSELECT(journal(), Value(false), Value(1))) return;
   const rt::Date lastClosed = NAPLUTDAT();
   const rt::Date lower = lastClosed.empty() ? rt::Date() : lastClosed + 1;
@@ -102,7 +92,7 @@ void NAPLZAR() {
 
 void NAPLO_LST() {
   Value save;
-  HideDeleted hidden;
+  DeletedHidden hidden;
   const Value desc = journal();
   if (!TableDesc::isDescriptor(desc) || !DBSET(desc, save, Value(1))) return;
   if (table::WorkArea* a = table::workAreas().currentArea()) a->goTop();

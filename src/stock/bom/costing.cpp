@@ -34,16 +34,6 @@ double settlementPrice(const Value& article) {
   return lookup::KODKIF(rt::publics::get("agtor"), article, Value(13), Value(false)).numberOr(0);
 }
 
-// Deleted rows hidden for the time of a walk, as the program-wide setting has them.
-class HideDeleted {
- public:
-  HideDeleted() : was_(rt::currentTask().settings.deleted) { rt::currentTask().settings.deleted = true; }
-  ~HideDeleted() { rt::currentTask().settings.deleted = was_; }
-
- private:
-  bool was_;
-};
-
 double costWalk(table::WorkArea& wa, const Value& product, walk::Path& path) {
   if (!path.enter(product)) return 0;
   double cost = 0;
@@ -110,7 +100,7 @@ double BEEPAR(const Value& product) {
   const Value d = walk::descriptor();
   Value save;
   if (d.isNil() || !DBSET(d, save, Value(1))) return 0;
-  HideDeleted hide;
+  DeletedHidden hide;
   walk::Path path;
   const double cost = costWalk(*table::workAreas().currentArea(), product, path);
   DBREST(save);
@@ -163,7 +153,7 @@ Value KESZM(const Value& init, const Value& warehouse, const Value& product, Val
   const Value d = walk::descriptor();
   Value save;
   if (d.isNil() || !DBSET(d, save, Value(1))) return result;
-  HideDeleted hide;
+  DeletedHidden hide;
   const double m = multiplier.isNumeric() && multiplier.asNumber() != 0 ? multiplier.asNumber() : 1;
   walk::Path path;
   produceWalk(*table::workAreas().currentArea(), warehouse, product, r, m, !rt::isEmpty(noMessage), path);
@@ -192,7 +182,7 @@ void BEEPARBEALL() {
                           "Die Stückliste hat kein Materialwertfeld !", "The bill of materials has no material value field !"}));
     return;
   }
-  HideDeleted hide;
+  DeletedHidden hide;
   const auto valued = [&wa] {
     const Value p = wa.fieldGet(1);
     if (!p.isString()) return false;
