@@ -753,7 +753,9 @@ bool markerDone(const std::string& name) {
 
 void LELTFELDMIND() {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(rt::taskDataDir())) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(rt::taskDataDir(), ec)) {
+    if (!e.is_regular_file(ec)) continue;
     const std::string n = rt::upper(e.path().filename().string());
     if (rt::fileMaskMatch("LEL*.DBF", n)) names.push_back(n);
   }

@@ -17,6 +17,7 @@
 #include "stock/stocktaking/selection.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
+#include "util/workarea_save.h"
 
 namespace vab::stock::count {
 
@@ -231,6 +232,19 @@ void VOZGONGY() {
   std::vector<std::pair<std::string, double>> pairs[2];
   std::map<std::string, size_t> at[2];
   std::vector<std::string> skipped;
+  {
+    // The packaging pairs (fields 22 to 25) are the installation's own article layout: units
+    // per package are numbers there.
+    Value probe;
+    if (!DBSET(agtor, probe, Value(1))) return;
+    table::WorkArea& aw = *current();
+    const bool packaging = aw.fieldCount() >= 25 && aw.fieldDef(23).type == 'N' && aw.fieldDef(25).type == 'N';
+    DBREST(probe);
+    if (!packaging) {
+      say("Az árutörzsben nincsenek csomagolási adatok, a csomagolási egységek nem számolhatók !");
+      return;
+    }
+  }
   {
     Value linesArea;
     if (!DBSELECT(countLines(), Value(false), Value(2), Value(), &linesArea)) return;
