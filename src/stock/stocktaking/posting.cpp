@@ -17,6 +17,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "stock/movements/movement_unit.h"
 #include "stock/posting/stock_query.h"
@@ -98,6 +99,8 @@ struct Progress {
   void tick(double n) { util::callIfExists("MOZIZ", {Value::number(n)}); }
   ~Progress() { util::callIfExists("MOZIZ", {Value("U")}); }
 };
+
+table::WorkArea* areaOf(int n) { return table::workAreas().area(n); }
 
 // The work area that was current comes back however a visit ends.
 struct AreaBack {
@@ -311,7 +314,8 @@ double KSZKESZLERT(const Value& warehouse, const Value& article, double quantity
     TableVisit visit("beszall", 3);
     if (table::WorkArea* w = visit.w()) {
       table::WorkArea& wa = *w;
-      if (wa.seek(Value(RAKSTR(warehouse).stringOr("") + key + "1"), true) && wa.found()) {
+      const std::string padded = rt::padr(key, static_cast<size_t>(std::max(wa.fieldDef(3).len, 1)));
+      if (wa.seek(Value(db::RAKSTR(warehouse).stringOr("") + padded + "1"), true) && wa.found()) {
         while (!wa.eof() && wa.fieldGet(2).numberOr(-1) == warehouse.numberOr(-2) && std::string(rt::rtrim(wa.fieldGet(3).stringOr(""))) == wanted) {
           if (!wa.deleted()) {
             const double left = wa.fieldGet(4).numberOr(0) - wa.fieldGet(5).numberOr(0);
@@ -328,7 +332,6 @@ double KSZKESZLERT(const Value& warehouse, const Value& article, double quantity
   return value;
 }
 
-}  // namespace vab::stock::count
 
 // ---- LELTARFELD --------------------------------------------------------------------------------
 
@@ -410,13 +413,15 @@ std::string voucherOf(bool shortage, const rt::Date& date, const std::string& li
   return "L" + ymd.substr(2, 6) + (shortage ? "C" : "N");
 }
 
-// Closes the count's tables however the run ends.
+// Closes the count's tables and lets go of the movement table's lock however the run ends.
 struct CloseAreas {
   std::vector<int> areas;
+  bool forgLocked = false;
   ~CloseAreas() {
     const int home = table::workAreas().current();
     for (const int a : areas)
       if (a > 0 && areaOf(a)) DB_IO(Value(a), DBIO_CLOSE);
+    if (forgLocked) DBSELECT(pub("forg"), Value(false));
     if (home > 0 && areaOf(home)) table::workAreas().select(home);
   }
 };
@@ -488,6 +493,7 @@ void LELTARFELD(const Value& automatic) {
     say("A mozgás állomány használatban van, a feldolgozás nem indítható !");
     return;
   }
+  close.forgLocked = !fromRebuild;
   const int farWidth = areaOf(static_cast<int>(forgArea.numberOr(0)))->fieldDef(8).len;
   Value linesArea;
   if (!DBSELECT(countLines(), Value(true), Value(2), Value(), &linesArea)) {

@@ -12,6 +12,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "stock/stocktaking/codes.h"
 #include "stock/stocktaking/selection.h"

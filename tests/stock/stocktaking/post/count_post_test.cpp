@@ -74,7 +74,9 @@ TEST_F(CountPostTest, StockNotCountedIsZeroedOnlyWhenBothQuestionsAreYes) {
     EXPECT_EQ(movements(), c.expected);
     const std::vector<Line> after = countLines();
     EXPECT_EQ(after.size(), c.expected.size());
-    if (c.expected.size() == 2) EXPECT_EQ(after.back(), (Line{"B-200", 0}));
+    if (c.expected.size() == 2) {
+      EXPECT_EQ(after.back(), (Line{"B-200", 0}));
+    }
   }
 }
 
