@@ -340,14 +340,22 @@ namespace {
 // A count line as the run reads it.
 struct CountLine {
   uint32_t record = 0;
+  double serial = 0;
   std::string article;
   double quantity = 0;
 };
 
-// The live count lines in the work area's present order.
-std::vector<CountLine> liveLines(table::WorkArea& wa) {
+// The live count lines by article (`byArticle`) or by serial number, equal keys in record order.
+// Read in record order and put in order here: the run does not lean on the count's index files.
+std::vector<CountLine> liveLines(table::WorkArea& wa, bool byArticle) {
   std::vector<CountLine> out;
-  for (wa.goTop(); !wa.eof(); wa.skip(1)) out.push_back({wa.recNo(), trimmed(wa.fieldGet(2)), wa.fieldGet(3).numberOr(0)});
+  wa.setOrder(0);
+  for (wa.goTop(); !wa.eof(); wa.skip(1))
+    out.push_back({wa.recNo(), wa.fieldGet(1).numberOr(0), trimmed(wa.fieldGet(2)), wa.fieldGet(3).numberOr(0)});
+  if (byArticle)
+    std::stable_sort(out.begin(), out.end(), [](const CountLine& a, const CountLine& b) { return a.article < b.article; });
+  else
+    std::stable_sort(out.begin(), out.end(), [](const CountLine& a, const CountLine& b) { return a.serial < b.serial; });
   return out;
 }
 
@@ -533,8 +541,7 @@ void LELTARFELD(const Value& automatic) {
     }
     // Equal articles: one line holds their sum.
     table::workAreas().select(la);
-    lw.setOrder(2);
-    std::vector<CountLine> live = liveLines(lw);
+    std::vector<CountLine> live = liveLines(lw, true);
     int merges = 0;
     for (size_t i = 0; i < live.size();) {
       size_t j = i + 1;
@@ -584,17 +591,17 @@ void LELTARFELD(const Value& automatic) {
     prog.notes.clear();
     {
       table::workAreas().select(la);
-      lw.setOrder(1);
       Progress progress("Leltár adatok feldolgozása", lw.lastRec());
       const bool exact = flag("lEgzaktAr");
       const int sa = static_cast<int>(stockArea.numberOr(0));
       table::WorkArea& sw = *areaOf(sa);
       int handled = 0;
-      for (const CountLine& l : liveLines(lw)) {
+      for (const CountLine& l : liveLines(lw, false)) {
         progress.tick(++handled);
         if (l.article.empty()) continue;
         step("diff", handled);
         table::workAreas().select(sa);
+        sw.setOrder(2);  // the book look-up below leaves its own order
         bool known = false;
         if (sw.seek(Value(rt::padr(l.article, static_cast<size_t>(sw.fieldDef(2).len))), false))
           for (; !sw.eof() && trimmed(sw.fieldGet(2)) == l.article; sw.skip(1)) known = true;
@@ -755,9 +762,8 @@ bool markerDone(const std::string& name) {
   return present(name) && !readProgress(dataPath(name), p);
 }
 
-}  // namespace
-
-void LELTFELDMIND() {
+// The count tables "LEL*.DBF" of the data directory, upper case, sorted.
+std::vector<std::string> countTables() {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(rt::taskDataDir(), ec)) {
@@ -766,10 +772,18 @@ void LELTFELDMIND() {
     if (rt::fileMaskMatch("LEL*.DBF", n)) names.push_back(n);
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+void LELTFELDMIND() {
   if (!yes(ask("A leltár adatok feldolgozása indítható ?"))) return;
   table::workAreas().closeAll();
-  for (const std::string& n : names)
-    if (n.size() == 13 && n[8] == '_' && present(n) && !restoreSetAside(n)) return;
+  for (const std::string& n : countTables())
+    if (n.size() == 13 && n[8] == '_' && !restoreSetAside(n)) return;
+  // Listed once, the names as a stopped run's were put back.
+  const std::vector<std::string> names = countTables();
 
   std::string setAside;  // the main count set aside by this run
   const auto putBack = [&] {

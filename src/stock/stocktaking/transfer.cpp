@@ -192,7 +192,9 @@ void VOZUJLELT(const Value& browse) {
     say("A leltár állomány már létezik: " + file + ".DBF|A tételek átvétele nem történt meg.");
     return;
   }
-  table::createTable(path, {{"LSORSZAM", 'N', 6, 0}, {"LCIKKSZAM", 'N', 6, 0}, {"LMENNY", 'N', 10, 3}, {"LEGYSAR", 'N', 11, 2}});
+  // The article as text, as in every count file: the count's indexes (by article name too), its
+  // lists and its posting read it so.
+  table::createTable(path, {{"LSORSZAM", 'N', 6, 0}, {"LCIKKSZAM", 'C', 14, 0}, {"LMENNY", 'N', 10, 3}, {"LEGYSAR", 'N', 11, 2}});
   rt::writeFileAtomic(rt::resolveTaskPath(LELRAKFILE(file)), trimmed(warehouse));
   std::string named;
   int w = 0;

@@ -57,6 +57,8 @@ class CountPostTest : public PostingTest {
   void SetUp() override {
     PostingTest::SetUp();
     rt::clock::setFixedLocal(2024, 3, 20, 12);
+    // Vouchers of the count's own form unless a test takes the counter table.
+    rt::publics::set("lKulcsDbf", Value(false));
     seedMasters();
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 // file (never over an existing one), the header then closed, and the packaging units of a
 // count's quantities.
 #include "stock/stocktaking/post/count_post_fixture.h"
+#include "platform/rt/numbers.h"
 #include "stock/stocktaking/transfer.h"
 
 namespace vab::testing {
@@ -25,7 +26,7 @@ class HeaderCountTest : public CountPostTest {
     rt::registerFunction("KODEDIT", [this](rt::Args) {
       table::WorkArea* w = table::workAreas().currentArea();
       for (w->goTop(); !w->eof(); w->skip(1))
-        if (w->fieldGet(1).numberOr(0) == pick) return w->fieldGet(2);
+        if (w->fieldGet(1).numberOr(0) == pick) return Value::array({w->fieldGet(1), w->fieldGet(2)});
       return Value();
     });
   }
@@ -71,7 +72,8 @@ TEST_F(HeaderCountTest, TheTransferMakesANewCountAndClosesTheHeader) {
   const int area = table::workAreas().use({path("LEL90315.DBF"), "", true, true, {}});
   table::WorkArea* w = table::workAreas().area(area);
   std::vector<std::tuple<double, double, double>> rows;
-  for (w->goTop(); !w->eof(); w->skip(1)) rows.emplace_back(w->fieldGet(1).numberOr(0), w->fieldGet(2).numberOr(0), w->fieldGet(3).numberOr(0));
+  for (w->goTop(); !w->eof(); w->skip(1))
+    rows.emplace_back(w->fieldGet(1).numberOr(0), rt::parseNumber(w->fieldGet(2).stringOr("")), w->fieldGet(3).numberOr(0));
   table::workAreas().close(area);
   EXPECT_EQ(rows, (std::vector<std::tuple<double, double, double>>{{1, 100, 5}, {2, 200, 5}}));
   // Closed, it is no longer offered: a second run does nothing.
