@@ -17,15 +17,22 @@ const char* const kDay = "20240315";
 
 TEST_F(CountPostTest, DifferencesAreCorrectedOnceAndEqualLinesMerged) {
   prices("C-300", 12.5, 9);
-  frozen({{1, "A-100", 6, 60}, {1, "B-200", 10, 150}, {2, "B-200", 5, 50}, {1, "C-200", 3, 3}});
+  frozen({{1, "A-100", 6, 60}, {1, "B-200", 10, 150}, {2, "B-200", 5, 50}, {1, "C-200", 3, 3}}, false);
+  // The live stock has moved on since the count was opened: 3 more of B-200.
+  appendStock(rt::publics::get("raktar"), {{1, "A-100", 6, 60}, {1, "B-200", 13, 195}, {2, "B-200", 5, 50}, {1, "C-200", 3, 3}});
   // A deleted line takes no part, not even in the merge.
   lines({{"A-100", 5}, {"A-100", 3}, {"B-200", 4}, {"C-300", 7}, {"A-100", 100, true}, {"C-200", 3}});
-  post();
+  // The live stock table open in the task as a window leaves it: the book is still the frozen one.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(1)));
+  count::selectCount("40315", true);
+  count::LELTARFELD(Value(true));
+  count::LELTARRESET();
+  table::workAreas().closeAll();
   EXPECT_EQ(movements(), (std::vector<Corr>{{10, 0, 1, kDay, "A-100", 2, 10, "L240315N"},
                                             {11, 1, 0, kDay, "B-200", 6, 15, "L240315C"},
                                             {10, 0, 1, kDay, "C-300", 7, 12.5, "L240315N"}}));
   EXPECT_EQ(live(1, "A-100"), 8);
-  EXPECT_EQ(live(1, "B-200"), 4);
+  EXPECT_EQ(live(1, "B-200"), 7);
   EXPECT_EQ(live(1, "C-300"), 7);
   EXPECT_EQ(live(2, "B-200"), 5);
   EXPECT_EQ(countLines(), (std::vector<Line>{{"A-100", 8}, {"A-100", 0, true}, {"B-200", 4}, {"C-300", 7}, {"A-100", 100, true},
