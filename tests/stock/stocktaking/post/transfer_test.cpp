@@ -2,6 +2,7 @@
 // file (never over an existing one), the header then closed, and the packaging units of a
 // count's quantities.
 #include "stock/stocktaking/post/count_post_fixture.h"
+#include "db/dict/catalogue.h"
 #include "platform/rt/numbers.h"
 #include "stock/stocktaking/transfer.h"
 
@@ -120,6 +121,56 @@ TEST_F(HeaderCountTest, PostingAnEmptyHeaderCountTakesItsItems) {
   rt::callFunction("LELTARFELD");
   EXPECT_EQ(movements(), (std::vector<Corr>{{10, 0, 3, "20190315", "100", 4, 10, "L190315N"}, {10, 0, 3, "20190315", "200", 5, 0, "L190315N"}}));
   EXPECT_EQ(countLines("LE074276.DBF"), (std::vector<Line>{{"100", 5}, {"200", 5}}));
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The packaging pairs are the header installation's own article layout: fields 22 to 25.
+class PackagingTest : public CountPostTest {
+ protected:
+  void extraTables() override {
+    CountPostTest::extraTables();
+    for (const auto& t : db::Catalogue::builtin().tables()) {
+      if (t.file != "AGTOR") continue;
+      std::vector<table::FieldDef> fields;
+      for (size_t i = 0; i < 21 && i < t.fields.size(); ++i) fields.push_back({t.fields[i].name, t.fields[i].type, t.fields[i].width, t.fields[i].decimals});
+      for (const table::FieldDef& f : std::vector<table::FieldDef>{{"ACSOMAG1", 'N', 6, 0}, {"ACSDB1", 'N', 5, 0}, {"ACSOMAG2", 'N', 6, 0}, {"ACSDB2", 'N', 5, 0}})
+        fields.push_back(f);
+      table::createTable(path("AGTOR.DBF"), fields);
+    }
+  }
+  static void packaging(const char* article, double p1, double n1, double p2, double n2) {
+    const Value agtor = rt::publics::get("agtor");
+    ASSERT_TRUE(DBSELECT(agtor, Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    ASSERT_TRUE(w->seek(Value(rt::padr(article, 14)), false));
+    ASSERT_TRUE(DB_IO(agtor, DBIO_RLOCK));
+    w->fieldPut(22, Value(p1, 0));
+    w->fieldPut(23, Value(n1, 0));
+    w->fieldPut(24, Value(p2, 0));
+    w->fieldPut(25, Value(n2, 0));
+    DB_IO(agtor, DBIO_COMMIT);
+    DB_IO(agtor, DBIO_UNLOCK);
+  }
+};
+
+TEST_F(PackagingTest, PackagesOfBothPairsAreTotalledAndAPairWithoutUnitsNamed) {
+  table::workAreas().closeAll();
+  if (table::workAreas().use({path("AGTOR.DBF"), "", true, true, {}}) > 0) {
+    ASSERT_GE(table::workAreas().currentArea()->fieldCount(), 25);
+    table::workAreas().closeAll();
+  }
+  packaging("A-100", 900, 12, 901, 10);
+  packaging("B-200", 900, 12, 902, 0);
+  lines({{"A-100", 25}, {"B-200", 30}});
+  rt::callFunction("VOZGONGY");
+  EXPECT_EQ(text("CIKKSZ.TXT"), "   900\r\n   901\r\n");
+  EXPECT_EQ(text("DARAB.TXT"), "     4\r\n     2\r\n");
+  EXPECT_TRUE(shown("B-200 (902)"));
 }
 
 }  // namespace
