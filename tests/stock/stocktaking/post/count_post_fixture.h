@@ -22,28 +22,28 @@ namespace vab::testing {
 
 namespace count = stock::count;
 
-struct Corr {
+struct PostedCorrection {
   int code = 0, out = 0, in = 0;
   std::string date, article;
   double qty = 0, price = 0;
   std::string voucher;
-  bool operator==(const Corr&) const = default;
-  bool operator<(const Corr& o) const {
+  bool operator==(const PostedCorrection&) const = default;
+  bool operator<(const PostedCorrection& o) const {
     return std::tie(article, out, in, code) < std::tie(o.article, o.out, o.in, o.code);
   }
 };
-inline std::ostream& operator<<(std::ostream& os, const Corr& c) {
+inline std::ostream& operator<<(std::ostream& os, const PostedCorrection& c) {
   return os << c.code << " " << c.out << "->" << c.in << " " << c.date << " " << c.article << " " << c.qty << " @" << c.price << " "
             << c.voucher;
 }
 
-struct Line {
+struct CountedLine {
   std::string article;
   double qty = 0;
   bool deleted = false;
-  bool operator==(const Line&) const = default;
+  bool operator==(const CountedLine&) const = default;
 };
-inline std::ostream& operator<<(std::ostream& os, const Line& l) { return os << l.article << " " << l.qty << (l.deleted ? " *" : ""); }
+inline std::ostream& operator<<(std::ostream& os, const CountedLine& l) { return os << l.article << " " << l.qty << (l.deleted ? " *" : ""); }
 
 using Rows = std::vector<std::tuple<int, const char*, double, double>>;  // warehouse, article, qty, value
 
@@ -105,12 +105,12 @@ class CountPostTest : public PostingTest {
     if (live) appendStock(rt::publics::get("raktar"), rows);
   }
   // Count lines of a count file: serial k, article, quantity (deleted when asked).
-  void lines(const std::vector<Line>& rows, const std::string& file = "LEL40315.DBF") {
+  void lines(const std::vector<CountedLine>& rows, const std::string& file = "LEL40315.DBF") {
     table::workAreas().closeAll();
     const int area = table::workAreas().use({path(file), "", false, false, {}});
     table::WorkArea* w = table::workAreas().area(area);
     int k = static_cast<int>(w->lastRec());
-    for (const Line& l : rows) {
+    for (const CountedLine& l : rows) {
       ASSERT_TRUE(w->append());
       w->fieldPut(1, Value(++k));
       w->fieldPut(2, Value(l.article));
@@ -121,9 +121,9 @@ class CountPostTest : public PostingTest {
     table::workAreas().close(area);
   }
   // The count lines in record order, deleted ones too.
-  std::vector<Line> countLines(const std::string& file = "LEL40315.DBF") {
+  std::vector<CountedLine> countLines(const std::string& file = "LEL40315.DBF") {
     table::workAreas().closeAll();
-    std::vector<Line> out;
+    std::vector<CountedLine> out;
     const int area = table::workAreas().use({path(file), "", true, true, {}});
     table::WorkArea* w = table::workAreas().area(area);
     bool& hide = rt::currentTask().settings.deleted;
@@ -145,8 +145,8 @@ class CountPostTest : public PostingTest {
   }
 
   // The live movement records, sorted.
-  static std::vector<Corr> movements() {
-    std::vector<Corr> out;
+  static std::vector<PostedCorrection> movements() {
+    std::vector<PostedCorrection> out;
     const Value forg = rt::publics::get("forg");
     EXPECT_TRUE(DBSELECT(forg, Value(false), Value(1)));
     table::WorkArea* w = table::workAreas().currentArea();

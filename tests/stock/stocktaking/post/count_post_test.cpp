@@ -28,14 +28,14 @@ TEST_F(CountPostTest, DifferencesAreCorrectedOnceAndEqualLinesMerged) {
   count::LELTARFELD(Value(true));
   count::LELTARRESET();
   table::workAreas().closeAll();
-  EXPECT_EQ(movements(), (std::vector<Corr>{{10, 0, 1, kDay, "A-100", 2, 10, "L240315N"},
+  EXPECT_EQ(movements(), (std::vector<PostedCorrection>{{10, 0, 1, kDay, "A-100", 2, 10, "L240315N"},
                                             {11, 1, 0, kDay, "B-200", 6, 15, "L240315C"},
                                             {10, 0, 1, kDay, "C-300", 7, 12.5, "L240315N"}}));
   EXPECT_EQ(live(1, "A-100"), 8);
   EXPECT_EQ(live(1, "B-200"), 7);
   EXPECT_EQ(live(1, "C-300"), 7);
   EXPECT_EQ(live(2, "B-200"), 5);
-  EXPECT_EQ(countLines(), (std::vector<Line>{{"A-100", 8}, {"A-100", 0, true}, {"B-200", 4}, {"C-300", 7}, {"A-100", 100, true},
+  EXPECT_EQ(countLines(), (std::vector<CountedLine>{{"A-100", 8}, {"A-100", 0, true}, {"B-200", 4}, {"C-300", 7}, {"A-100", 100, true},
                                              {"C-200", 3}}));
   EXPECT_EQ(text("LEL40315.TXT"), okMarker());
 
@@ -60,9 +60,9 @@ TEST_F(CountPostTest, TheCountIsDatedByItsOwnDay) {
 TEST_F(CountPostTest, StockNotCountedIsZeroedOnlyWhenBothQuestionsAreYes) {
   struct Case {
     std::deque<std::string> answers;
-    std::vector<Corr> expected;
+    std::vector<PostedCorrection> expected;
   };
-  const Corr counted{10, 0, 1, kDay, "A-100", 1, 0, "L240315N"};  // only warehouse 2 had it: priced 0
+  const PostedCorrection counted{10, 0, 1, kDay, "A-100", 1, 0, "L240315N"};  // only warehouse 2 had it: priced 0
   const std::vector<Case> cases = {
       {{"I", "I"}, {counted, {10, 0, 1, kDay, "B-200", 2, 10, "L240315N"}}},
       {{"I", "N"}, {counted}},
@@ -79,10 +79,10 @@ TEST_F(CountPostTest, StockNotCountedIsZeroedOnlyWhenBothQuestionsAreYes) {
     answers = c.answers;
     post();
     EXPECT_EQ(movements(), c.expected);
-    const std::vector<Line> after = countLines();
+    const std::vector<CountedLine> after = countLines();
     EXPECT_EQ(after.size(), c.expected.size());
     if (c.expected.size() == 2) {
-      EXPECT_EQ(after.back(), (Line{"B-200", 0}));
+      EXPECT_EQ(after.back(), (CountedLine{"B-200", 0}));
     }
   }
 }
@@ -93,7 +93,7 @@ TEST_F(CountPostTest, APriceTooWideForTheMovementIsNamedNotZeroed) {
   frozen({{1, "B-200", 1, 5000000000.0}, {1, "A-100", 4, 40}});
   lines({{"B-200", 0}, {"A-100", 3}});
   post();
-  EXPECT_EQ(movements(), (std::vector<Corr>{{11, 1, 0, kDay, "A-100", 1, 10, "L240315C"}}));
+  EXPECT_EQ(movements(), (std::vector<PostedCorrection>{{11, 1, 0, kDay, "A-100", 1, 10, "L240315C"}}));
   EXPECT_TRUE(shown("B-200: 5000000000.00"));
   EXPECT_EQ(live(1, "B-200"), 1);
   EXPECT_EQ(text("LEL40315.TXT"), okMarker());
@@ -109,7 +109,7 @@ TEST_F(CountPostTest, ShortagesOnlyDrawOneVoucherNumber) {
   const Value next = UJSORSZ(Value("FORGBIZ"), Value(1), day, Value(false), Value(true), Value("1"));
   const double before = UJSORSZ(Value("FORGBIZ"), Value(1), day, Value(false)).numberOr(0);
   post();
-  const std::vector<Corr> m = movements();
+  const std::vector<PostedCorrection> m = movements();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].voucher, m[1].voucher);
   EXPECT_EQ(m[0].voucher, std::string(rt::alltrim(DATATOSTR(next))));
@@ -162,7 +162,7 @@ TEST_F(CountPostTest, KilledBeforeEveryWriteTheRerunCompletesAndNeverPostsTwice)
   prices("C-300", 12.5);
   frozen({{1, "A-100", 6, 60}, {1, "B-200", 10, 150}});
   lines({{"A-100", 5}, {"A-100", 3}, {"B-200", 4}, {"C-300", 7}});
-  const std::vector<Corr> expected{{10, 0, 1, kDay, "A-100", 2, 10, "L240315N"},
+  const std::vector<PostedCorrection> expected{{10, 0, 1, kDay, "A-100", 2, 10, "L240315N"},
                                    {11, 1, 0, kDay, "B-200", 6, 15, "L240315C"},
                                    {10, 0, 1, kDay, "C-300", 7, 12.5, "L240315N"}};
   table::workAreas().closeAll();
@@ -202,8 +202,8 @@ TEST_F(CountPostTest, KilledBeforeEveryWriteTheRerunCompletesAndNeverPostsTwice)
     EXPECT_EQ(live(1, "B-200"), 4);
     EXPECT_EQ(live(1, "C-300"), 7);
     EXPECT_EQ(text("LEL40315.TXT"), okMarker());
-    const std::vector<Line> after = countLines();
-    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const Line& l) { return !l.deleted; }), 3);
+    const std::vector<CountedLine> after = countLines();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const CountedLine& l) { return !l.deleted; }), 3);
     if (!killed) break;
     ++killedRuns;
     if (::testing::Test::HasFailure()) break;

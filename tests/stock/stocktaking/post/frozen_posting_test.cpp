@@ -54,7 +54,7 @@ TEST_F(FrozenPostTest, EachDepartmentIsPostedAgainstTheNewestFrozenStock) {
   rt::callFunction("FOGLELTOLV");
   EXPECT_TRUE(shown("Feldolgozza a leltár adatokat|az utoljára lefagyasztott|" + rt::dtoc(rt::Date::fromYmd(2024, 3, 15)) +
                     "-i állapothoz képest ?"));
-  EXPECT_EQ(movements(), (std::vector<Corr>{{11, 12, 0, "20240315", "A-100", 3, 10, "L12_202403"},
+  EXPECT_EQ(movements(), (std::vector<PostedCorrection>{{11, 12, 0, "20240315", "A-100", 3, 10, "L12_202403"},
                                             {10, 0, 11, "20240315", "B-200", 2, 25, "L11_202403"}}));
   EXPECT_EQ(live(12, "A-100"), 5);
   EXPECT_EQ(live(11, "B-200"), 2);

@@ -22,7 +22,7 @@ class SubCountTest : public CountPostTest {
     lines({{"A-100", 3}}, "LEL40315_12.DBF");
     lines({{"B-200", 4}}, "LEL40315_13.DBF");
   }
-  const std::vector<Corr> expected{{11, 12, 0, "20240315", "A-100", 2, 10, "L240315C"}, {10, 0, 13, "20240315", "B-200", 3, 20, "L240315N"}};
+  const std::vector<PostedCorrection> expected{{11, 12, 0, "20240315", "A-100", 2, 10, "L240315C"}, {10, 0, 13, "20240315", "B-200", 3, 20, "L240315N"}};
 
   void checkPosted() {
     EXPECT_EQ(movements(), expected);
@@ -33,9 +33,9 @@ class SubCountTest : public CountPostTest {
     EXPECT_FALSE(fs::exists(data_ / "LEL40315.TXT"));
     EXPECT_FALSE(fs::exists(data_ / "LEL40315_.DBF"));
     EXPECT_EQ(text("LRK40315.TXT"), "13");
-    EXPECT_EQ(countLines(), (std::vector<Line>{{"C-300", 9}}));
-    EXPECT_EQ(countLines("LEL40315_12.DBF"), (std::vector<Line>{{"A-100", 3}}));
-    EXPECT_EQ(countLines("LEL40315_13.DBF"), (std::vector<Line>{{"B-200", 4}}));
+    EXPECT_EQ(countLines(), (std::vector<CountedLine>{{"C-300", 9}}));
+    EXPECT_EQ(countLines("LEL40315_12.DBF"), (std::vector<CountedLine>{{"A-100", 3}}));
+    EXPECT_EQ(countLines("LEL40315_13.DBF"), (std::vector<CountedLine>{{"B-200", 4}}));
   }
 };
 

@@ -90,7 +90,7 @@ TEST_F(HeaderCountTest, AnExistingCountFileIsNeverWrittenOver) {
   answers = {"I"};
   rt::callFunction("VOZUJLELT");
   EXPECT_TRUE(shown("A leltár állomány már létezik: LEL90315.DBF"));
-  EXPECT_EQ(countLines("LEL90315.DBF"), (std::vector<Line>{{"C-300", 1}}));
+  EXPECT_EQ(countLines("LEL90315.DBF"), (std::vector<CountedLine>{{"C-300", 1}}));
   EXPECT_EQ(status(7), "1");
   EXPECT_FALSE(fs::exists(data_ / "LRK90315.TXT"));
 }
@@ -119,8 +119,8 @@ TEST_F(HeaderCountTest, PostingAnEmptyHeaderCountTakesItsItems) {
   count::LELTARRESET();
   answers = {"I"};
   rt::callFunction("LELTARFELD");
-  EXPECT_EQ(movements(), (std::vector<Corr>{{10, 0, 3, "20190315", "100", 4, 10, "L190315N"}, {10, 0, 3, "20190315", "200", 5, 0, "L190315N"}}));
-  EXPECT_EQ(countLines("LE074276.DBF"), (std::vector<Line>{{"100", 5}, {"200", 5}}));
+  EXPECT_EQ(movements(), (std::vector<PostedCorrection>{{10, 0, 3, "20190315", "100", 4, 10, "L190315N"}, {10, 0, 3, "20190315", "200", 5, 0, "L190315N"}}));
+  EXPECT_EQ(countLines("LE074276.DBF"), (std::vector<CountedLine>{{"100", 5}, {"200", 5}}));
 }
 
 }  // namespace
