@@ -16,8 +16,11 @@ using rt::Value;
 namespace {
 
 // The alias of a descriptor: the first item of its first element.
-std::string descriptorAlias(const Value& table) {
-  if (!table.isArray() || table.asArray()->size() < 1) return {};
+std::string descriptorAlias(const Value& shared) {
+  if (!shared.isArray() || shared.asArray()->size() < 1) return {};
+  // The calling task's own view of the descriptor names the table it works on (a count's frozen
+  // stock copy in place of the stock table).
+  const Value table = TableDesc::isDescriptor(shared) ? taskView(shared) : shared;
   const Value& head = table.asArray()->at(1);
   if (!head.isArray() || head.asArray()->size() < 1) return {};
   return head.asArray()->at(1).stringOr("");

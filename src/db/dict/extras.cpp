@@ -59,6 +59,15 @@ void describeArticleExtras(const DictRun&) {
     TableDesc(leltar).indexArray(3).at(5) = pub::get("bV_ARUNN");
   }
 
+  // The count headers of the installation that keeps header counts, and their counted items.
+  if (VANDBFILE("LFEJ"))
+    describe("LFEJ", {"Leltár fejlécek"},
+             {{{"Leltár"}}, {{"Raktár"}}, {{"Dátum"}}, {{"Megjegyzés"}}, {{"Megjegyzés 2"}}, {{"Státusz"}}, {{"Időpont"}}});
+  if (VANDBFILE("LTET"))
+    describe("LTET", {"Leltár tételek"},
+             {{{"Tétel"}}, {{"Leltár"}}, {{"Hely"}}, {{"Cikkszám"}}, {{"Mennyiség"}}, {{"Me."}}, {{"Számláló"}}, {{"Dátum"}},
+              {{"Idő"}}, {{"Kizárva"}}, {{"Megjegyzés"}}, {{"Bizonylat"}}, {{"Egységár"}}, {{"Érték"}}, {{"Csoport"}}});
+
   if (VANDBFILE("SPECAR")) {
     const Value specar = describe("SPECAR", {"Akciós eladási árak"},
                                   {{{"Árukód"}}, {{"Érvényes (-tól)"}}, {{"Érvényes (-ig)"}}, {{"Netto ár I."}},

@@ -486,7 +486,7 @@ MovementOutcome writeMovementUnit(MovementUnit& u) {
       Value price = p.price;
       std::function<void()> between;
       if (op.beforeReceipt) between = [&] { areas.select(wa.number()); wa.goTo(r); op.beforeReceipt(wa); };
-      const bool ok = postNew(p, price, true, between);
+      const bool ok = u.postStock ? postNew(p, price, true, between) : true;
       areas.select(wa.number());
       wa.goTo(r);
       if (ok) {

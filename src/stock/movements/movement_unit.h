@@ -62,6 +62,9 @@ struct MovementUnit {
   // A record whose posting is refused is left out and the others kept; otherwise the whole unit
   // is taken back.
   bool keepOthers = false;
+  // False: the records are stored without their stock postings (the stock regeneration, whose
+  // replay posts every stored movement, stores some in the middle of its run).
+  bool postStock = true;
 };
 
 enum class MovementOutcome {
