@@ -87,9 +87,11 @@ struct Frozen {
     return found;
   }
   // Opening + in - out of the article's records in the warehouse.
+  // The record stays where it was: the list of the frozen stock browses this same area.
   double bookQuantity(const Value& article) const {
     table::WorkArea* s = w();
     if (!s || rt::isEmpty(article)) return 0;
+    const uint32_t rec = s->recNo();
     const int order = s->order();
     s->setOrder(1);
     double sum = 0;
@@ -98,6 +100,7 @@ struct Frozen {
         if (!s->deleted())
           sum = rt::money::add(sum, s->fieldGet(3).numberOr(0) + s->fieldGet(6).numberOr(0) - s->fieldGet(8).numberOr(0));
     s->setOrder(order);
+    s->goTo(rec);
     return sum;
   }
   // The record's value / quantity; 0 when the quantity is 0 or there is no record.

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <ctime>
 
@@ -148,7 +150,6 @@ TEST_F(LstCountImport, NothingToImportLeavesCountAndExportAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(scannerDir());
-    table::workAreas().closeAll();
     makeCount(1);
     boxes.clear();
     c.plant();
@@ -161,7 +162,9 @@ TEST_F(LstCountImport, NothingToImportLeavesCountAndExportAlone) {
     }
     EXPECT_EQ(fs::exists(scannerDir() / "LELTAR.TXT"), there);
     EXPECT_FALSE(fs::exists(backup()));
-    if (fs::exists(data_ / "LEL40315.DBF")) EXPECT_EQ(countRecords(), 0u);
+    if (fs::exists(data_ / "LEL40315.DBF")) {
+      EXPECT_EQ(countRecords(), 0u);
+    }
     EXPECT_EQ(linesFileNow(), "LELTAR");
   }
 }
@@ -221,14 +224,17 @@ TEST_F(LstCountImport, DamagedWorkbookIsNamedAndNothingChanges) {
   for (const fs::path& chosen : {bad, good}) {
     boxes.clear();
     auto th = gui::test::startThread([] { LELTOLV(Value(), Value()); });
-    ASSERT_TRUE(gui::test::pumpUntil([] { return qobject_cast<QFileDialog*>(gui::activeStandardDialog()) != nullptr; }, 60000));
+    ASSERT_TRUE(gui::test::pumpUntil([] { return qobject_cast<QFileDialog*>(gui::activeStandardDialog()) != nullptr; }, 20000));
     auto* d = qobject_cast<QFileDialog*>(gui::activeStandardDialog());
     EXPECT_EQ(d->nameFilters().join("|").toStdString(), "Excel (*.xls *.xlsx)");
-    d->selectFile(QString::fromStdString(chosen.string()));
-    QMetaObject::invokeMethod(d, "accept");
-    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 60000));
+    auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(chosen.string()));
+    static_cast<QDialog*>(d)->done(QDialog::Accepted);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th, 20000));
     if (chosen == bad) {
       ASSERT_EQ(boxes.size(), 2u);
+      EXPECT_EQ(boxes[0].rfind("A munkafüzet nem olvasható: ROSSZ.xlsx|", 0), 0u) << boxes[0];
       EXPECT_EQ(boxes[1], "Nincs feldolgozandó adat !");
       EXPECT_EQ(countRecords(), 0u);
     } else {

@@ -44,6 +44,10 @@ class LstCountTest : public StockFormTest {
   // The count's files: lines LEL40315 (the base table's layout), the frozen stock RAK40315 (the
   // stock layout, with the settlement and sale price fields when asked) and the warehouse file.
   void makeCount(int warehouse = 1, bool prices = false) {
+    // A count made again starts without the files (indexes too) of the one before.
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (e.path().filename().string().find("40315") != std::string::npos) std::filesystem::remove(e.path());
     makeCatalogueTable("LELTAR", (data_ / "LEL40315.DBF").string());
     std::vector<table::FieldDef> extra;
     if (prices) extra = {{"RBESZERZAR", 'N', 12, 2}, {"RELADAR", 'N', 12, 2}};

@@ -112,8 +112,6 @@ TEST_F(LstCountLists, PricesOfTheCountListByModeAndByWhatTheCopyKeeps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.keptPrices) + std::to_string(c.settlementMode));
-    for (const char* f : {"LEL40315.DBF", "RAK40315.DBF"}) std::filesystem::remove(data_ / f);
-    table::workAreas().closeAll();
     makeCount(1, c.keptPrices);
     frozen(1, "A-100", 10, 250, c.keptPrices ? 20 : -1, c.keptPrices ? 25 : -1);
     lines({{"A-100", 4}});
@@ -198,8 +196,6 @@ TEST_F(LstCountLists, NotCountedListOfACountThatCoversEveryArticle) {
 
 TEST_F(LstCountLists, ListsAndMergeStopWithoutACount) {
   // No count file: the choice says so, and nothing works on the base table.
-  lines({});
-  std::filesystem::remove(data_ / "LEL40315.DBF");
   typeGroup("");
   LELTARLST();
   LKESZLLST();
@@ -221,8 +217,6 @@ TEST_F(LstCountLists, MergeSumsEachArticlesLinesIntoItsFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    table::workAreas().closeAll();
-    std::filesystem::remove(data_ / "LEL40315.DBF");
     makeCount(1);
     lines(c.rows);
     LELTAREGY();
@@ -235,15 +229,22 @@ TEST_F(LstCountLists, MergeSumsEachArticlesLinesIntoItsFirst) {
 TEST_F(LstCountLists, MergeBesideAStationThatHasTheCountOpenLeavesTheLinesHidden) {
   makeCount(1);
   lines({{"A-100", 3}, {"B-200", 1}, {"A-100", 5}});
+  std::vector<std::string> layerBoxes;
   {
     OtherWorkstation other(data_ / "LEL40315.DBF", OtherWorkstation::Holds::Open);
     ASSERT_TRUE(other.took());
-    answers = {"N", "N", "N"};
+    // The layer's box naming the table held elsewhere: not waited on.
+    rt::registerFunction("MESSAGEBOX", [&](rt::Args a) {
+      layerBoxes.push_back(a[3].stringOr(""));
+      return Value("N");
+    });
     LELTAREGY();
+    rt::unregisterFunction("MESSAGEBOX");
     table::workAreas().closeAll();
   }
   EXPECT_EQ(countRows(), (std::vector<std::string>{"A-100 8.000#1", "B-200 1.000#2", "*A-100 0.000#3"}))
       << "merged, the repeated line deleted and kept in the file";
+  EXPECT_FALSE(layerBoxes.empty());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "Az összevont sorok törölve, de a leltár állomány nem tömöríthető, mert más is használja.");
   // Once the count is free the next merge packs it.
