@@ -40,7 +40,7 @@ Value spec(int field, Value valid, Value picture, Value expl, Value mask) {
 // The VALID of the article field, as the installation wants it.
 Value articleCheck(const Value& nRaktar) {
   if (util::logicalIfExists("LMEPOV", {}, false))
-    return check([] { return VCIKKSZAML(Value(true)); }, "{||VCIKKSZAML(.T.)}");
+    return check([] { return util::logicalIfExists("VCIKKSZAML", {Value(true)}, false); }, "{||VCIKKSZAML(.T.)}");
   if (!rt::isEmpty(var("cVKodGetPic"))) {
     return check([nRaktar] {
       const Value agtor = var("agtor");

@@ -183,6 +183,8 @@ Value VKKERESU1(const Value& xKod) {
     }
   }
   areas.select(here);
+  // The barcode table may keep article numbers as text: the answer has the article key's type.
+  if (numericKey() && result.isString()) result = Value::number(rt::parseNumber(result.asString()));
   return result;
 }
 

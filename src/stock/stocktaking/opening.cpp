@@ -147,7 +147,10 @@ bool makeFrozen(const Value& raktar, const std::string& path, bool headerInstall
 // The count's header record and its form (header installation).
 void writeHeader(int warehouse, const std::string& time) {
   const Value lfej = pub::get("lfej");
-  if (!TableDesc::isDescriptor(lfej)) return;
+  if (!TableDesc::isDescriptor(lfej)) {
+    say("A leltár fejtábla (LFEJ) leírása hiányzik, a leltár fejadata nem készült el !");
+    return;
+  }
   double last = 0;
   {
     rt::ShowDeletedScope all(true);
@@ -234,11 +237,11 @@ void LELTARINIT() {
   const std::string linesPath = rt::resolveTaskPath((header ? prefix : std::string()) + names.lines + ".DBF");
   const std::string stockPath = rt::resolveTaskPath((vozove ? prefix : std::string()) + names.stock + ".DBF");
 
-  // A plain code comes back every ten years: files of that code from another year are an old
-  // count, never today's.
+  // A plain code comes back every ten years: files of that code written in an earlier year are
+  // an old count, never today's.
   for (const std::string& path : {linesPath, stockPath}) {
     const int year = fileYear(path);
-    if (year != 0 && year != today.year()) {
+    if (year != 0 && year < today.year()) {
       say("A(z) " + std::filesystem::path(path).filename().string() + " állomány egy " + std::to_string(year) +
           ". évi leltáré !|Új leltár ezen a napon nem nyitható.");
       return;
