@@ -295,10 +295,10 @@ void LELTARLST(const Value& xParam) {
   {
     rt::Array& d = *view.value().asArray();
     if (d.size() >= 5 && d.at(5).isArray()) {
-      Value spec = Value::array(d.at(5).asArray()->items);
-      while (spec.asArray()->size() < 5) spec.asArray()->items.push_back(Value());
-      spec.asArray()->at(5) = fn([](Args) { return Value(util::logicalIfExists("VCIKKSZAM", {Value(false)}, true)); }, "{||VCikkSzam(.F.)}");
-      d.at(5) = spec;
+      std::vector<Value> spec = d.at(5).asArray()->items;
+      if (spec.size() < 5) spec.resize(5);
+      spec[4] = fn([](Args) { return Value(util::logicalIfExists("VCIKKSZAM", {Value(false)}, true)); }, "{||VCikkSzam(.F.)}");
+      d.at(5) = Value::array(std::move(spec));
     }
   }
   const std::string title = TableDesc(linesDesc).title() + " (" + std::to_string(frozen.warehouse) + ".raktár)" + dateTime;
