@@ -20,6 +20,7 @@
 #include "stock/posting/stock_query.h"
 #include "stock/stocktaking/posting.h"
 #include "stock/stocktaking/selection.h"
+#include "stock/stocktaking/clerk_dialog.h"
 #include "util/byname.h"
 
 namespace vab::stock::count {
@@ -30,16 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool yes(const std::string& a) { return rt::upper(a) == "I"; }
-std::string ask(const std::string& text) {
-  return util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr("");
-}
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-
-std::string trimmed(const Value& v) {
-  if (v.isNumeric()) return rt::fixedText(v.asNumber(), 0);
-  return std::string(rt::alltrim(v.stringOr("")));
-}
+using dialog::ask;
+using dialog::say;
+using dialog::trimmed;
+using dialog::yes;
 
 // The local date a file was last written.
 rt::Date fileDate(const fs::path& p) {

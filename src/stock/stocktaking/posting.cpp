@@ -23,6 +23,7 @@
 #include "stock/posting/stock_query.h"
 #include "stock/stocktaking/codes.h"
 #include "stock/stocktaking/selection.h"
+#include "stock/stocktaking/clerk_dialog.h"
 #include "ui/lookup/switches.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -55,16 +56,10 @@ using posting_detail::step;
 Value pub(const char* name) { return rt::publics::get(name); }
 bool flag(const char* name) { return pub(name).logicalOr(false); }
 
-bool yes(const std::string& a) { return rt::upper(a) == "I"; }
-std::string ask(const std::string& text) {
-  return util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr("");
-}
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-
-std::string trimmed(const Value& v) {
-  if (v.isNumeric()) return rt::fixedText(v.asNumber(), 0);
-  return std::string(rt::alltrim(v.stringOr("")));
-}
+using dialog::ask;
+using dialog::say;
+using dialog::trimmed;
+using dialog::yes;
 
 // A numeric text of a number as the marker keeps it.
 std::string num(double d) {

@@ -16,6 +16,7 @@
 #include "platform/table/table.h"
 #include "stock/stocktaking/codes.h"
 #include "stock/stocktaking/selection.h"
+#include "stock/stocktaking/clerk_dialog.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -29,16 +30,10 @@ namespace fs = std::filesystem;
 namespace {
 
 Value pub(const char* name) { return rt::publics::get(name); }
-bool yes(const std::string& a) { return rt::upper(a) == "I"; }
-std::string ask(const std::string& text) {
-  return util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), Value("IN")}).stringOr("");
-}
-void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
-
-std::string trimmed(const Value& v) {
-  if (v.isNumeric()) return rt::fixedText(v.asNumber(), 0);
-  return std::string(rt::alltrim(v.stringOr("")));
-}
+using dialog::ask;
+using dialog::say;
+using dialog::trimmed;
+using dialog::yes;
 
 struct Progress {
   Progress(const std::string& text, double count) {

@@ -1,0 +1,26 @@
+// The questions, messages and key texts the stock-taking runs share.
+#pragma once
+
+#include <string>
+
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/value.h"
+#include "util/byname.h"
+
+namespace vab::stock::count::dialog {
+
+// Only "I" (Igen) counts as yes.
+inline bool yes(const std::string& answer) { return rt::upper(answer) == "I"; }
+// A question answered with the letters "IN"; the answer letter.
+inline std::string ask(const std::string& text) {
+  return util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text), rt::Value(), rt::Value("IN")}).stringOr("");
+}
+inline void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {rt::Value(), rt::Value(), rt::Value(text)}); }
+// A code or number as text: numbers without decimals, texts trimmed.
+inline std::string trimmed(const rt::Value& v) {
+  if (v.isNumeric()) return rt::fixedText(v.asNumber(), 0);
+  return std::string(rt::alltrim(v.stringOr("")));
+}
+
+}  // namespace vab::stock::count::dialog
