@@ -7,7 +7,8 @@
 // component sought as a product), per leaf the stock record sought for its price, the movement
 // table's append lock taken, the last number and the drawn one sought, the line appended and
 // committed, the stock record sought, locked, written and committed. Goal: within twice the
-// bare loop. Both must take the same quantity out of stock.
+// bare loop. Both must take the same quantity out of stock. A second bare loop adds to every
+// line what keeps a movement whole after a kill (its journal file), to show that part apart.
 //
 // (2) The count posting: its own benchmark goes below, where the place is left for it.
 //
@@ -15,6 +16,7 @@
 // once (bulkFill). The number of movement lines is the argument --lines=N (1,000,000 when not
 // given).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +29,7 @@
 
 #include "bench_data.h"
 #include "db/access/access.h"
+#include "db/access/journal_file.h"
 #include "db/dict/catalogue.h"
 #include "db/keys/keys.h"
 #include "platform/rt/dates.h"
@@ -191,7 +194,10 @@ void bareLeaves(table::WorkArea& bill, const Value& product, double qty, std::ve
 }
 
 // The same consumption against the engine alone, on the tables as the program shares them.
-void BM_BareConsumption(benchmark::State& state) {
+// With `journal`, every line also has what the document write unit keeps it safe with beside
+// the tables: the data directory looked through for open journals, the line's journal written,
+// synced and locked before its writes, removed after them.
+void bareConsumption(benchmark::State& state, bool journal) {
   bomData();
   g_messages = 0;
   const auto before = stockOut();
@@ -213,6 +219,15 @@ void BM_BareConsumption(benchmark::State& state) {
         price = q != 0 ? v / q : 0;
       }
       if (!lines.lockHeader()) std::abort();
+      int fd = -1;
+      std::string path;
+      if (journal) {
+        const std::string dir = journal::dataDir();
+        journal::journalsIn(dir, [](const std::string& name) { return name.starts_with("WU") && name.ends_with(".JRN"); }, "WUNEW");
+        path = dir + "/BENCH_" + journal::stationPart() + ".JRN";
+        fd = journal::placeJournal(dir, "WUNEW", path, std::string(rt::rtrim(component.stringOr(""))) + " " + std::to_string(qty));
+        if (fd < 0) std::abort();
+      }
       lines.goBottom();
       const double number = lines.fieldGet(1).numberOr(0) + 1;
       if (lines.seek(Value::number(number), false)) std::abort();
@@ -233,11 +248,17 @@ void BM_BareConsumption(benchmark::State& state) {
       stock.unlockAll();
       lines.unlockAll();
       lines.unlockHeader();
+      if (journal) {
+        ::unlink(path.c_str());
+        ::close(fd);
+      }
     }
     table::workAreas().closeAll();
   }
   countersOf(state, before);
 }
+void BM_BareConsumption(benchmark::State& state) { bareConsumption(state, false); }
+void BM_BareConsumptionJournalled(benchmark::State& state) { bareConsumption(state, true); }
 
 void BM_ANYAGOZ(benchmark::State& state) {
   bomData();
@@ -254,6 +275,7 @@ void BM_ANYAGOZ(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareConsumption)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareConsumptionJournalled)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ANYAGOZ)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // ---- Count posting ---------------------------------------------------------------------------
