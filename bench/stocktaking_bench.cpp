@@ -1,0 +1,301 @@
+// The stock side of bills of materials and stock-taking at size.
+//
+// (1) Material consumption (ANYAGOZ): one unit of a product whose bill has 50 leaves on three
+// levels (5 sub-assemblies of 2 sub-assemblies of 5 materials each), with the movement table
+// at 1,000,000 lines and 10,000 articles in stock in the material warehouse, against a bare
+// engine loop doing the same seeks and writes: the bill walked by its product order (every
+// component sought as a product), per leaf the stock record sought for its price, the movement
+// table's append lock taken, the last number and the drawn one sought, the line appended and
+// committed, the stock record sought, locked, written and committed. Goal: within twice the
+// bare loop. Both must take the same quantity out of stock. A second bare loop adds to every
+// line what keeps a movement whole after a kill (its journal file), to show that part apart.
+//
+// (2) The count posting: its own benchmark goes below, where the place is left for it.
+//
+// The big tables are written in one pass, held alone through the table engine, then indexed
+// once (bulkFill). The number of movement lines is the argument --lines=N (1,000,000 when not
+// given).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_data.h"
+#include "db/access/access.h"
+#include "db/access/journal_file.h"
+#include "db/dict/catalogue.h"
+#include "db/keys/keys.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "platform/table/table.h"
+#include "stock/bom/consumption.h"
+
+namespace {
+
+using namespace vab;
+using rt::Value;
+
+int g_lines = 1'000'000;
+
+std::string text(const char* format, int i) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, format, i);
+  return buf;
+}
+
+// ---- Material consumption --------------------------------------------------------------------
+
+constexpr int kArticles = 10'000, kMaterialWarehouse = 2, kOtherProducts = 2'000;
+constexpr int kTop = 5, kMiddle = 2, kLeaves = 5;  // 5 x 2 x 5 = 50 leaves
+constexpr double kOpening = 1'000'000;
+// The movement number holds six digits: a table of a million lines repeats the lowest numbers
+// (as an installation whose numbering started over does); new lines are drawn after this one.
+constexpr int kHighestNumber = 900'000;
+
+std::string article(int i) { return text("A-%05d", i); }
+std::string top(int i) { return text("SA-%d", i); }
+std::string middle(int i, int j) { return text("SB-%02d", (i - 1) * kMiddle + j); }
+// The leaves are articles spread over the article table.
+std::string leaf(int i, int j, int k) { return article((((i - 1) * kMiddle + j - 1) * kLeaves + k) * (kArticles / 50)); }
+const char* const kProduct = "P-1";
+
+int g_messages = 0;
+
+struct BomData : bench::DataDir {
+  BomData() : bench::DataDir("stocktaking_bom") {
+    // The bill table (the dictionary's three fields) and the movement codes' marker file.
+    const db::CatalogueTable* t = db::Catalogue::builtin().table("BEEPUL");
+    if (!t) std::abort();
+    std::vector<table::FieldDef> fields;
+    for (const auto& f : t->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    table::createTable((data() / (t->file + ".DBF")).string(), fields);
+    std::ofstream(data() / "BEEPMOZG.TXT") << "21,22,\r\n31,32,\r\n";
+    openTables();
+    if (!rt::publics::exists("beepul")) std::abort();
+    // No windows and no questions: every message counted and answered "no"; a single user.
+    for (const char* n : {"RMESSAGEBOX", "MESSAGEBOX"})
+      rt::registerFunction(n, [](rt::Args) {
+        ++g_messages;
+        return Value("N");
+      });
+    rt::registerFunction("NETWORK", [](rt::Args) { return Value(false); });
+
+    fill("agtor", kArticles, [](table::WorkArea& w, int i) {
+      w.fieldPut("ASZAM", Value(article(i)));
+      w.fieldPut("ANEV", Value("Cikk " + std::to_string(i)));
+      w.fieldPut("AELSZAR", Value::number(10 + i % 7, 2));
+    });
+    std::vector<std::string> assemblies{kProduct};
+    for (int i = 1; i <= kTop; ++i) {
+      assemblies.push_back(top(i));
+      for (int j = 1; j <= kMiddle; ++j) assemblies.push_back(middle(i, j));
+    }
+    fill("agtor", static_cast<int>(assemblies.size()), [&](table::WorkArea& w, int i) {
+      w.fieldPut("ASZAM", Value(assemblies[static_cast<size_t>(i - 1)]));
+      w.fieldPut("ANEV", Value("Termék " + assemblies[static_cast<size_t>(i - 1)]));
+    });
+    bulkFill("raktar", kArticles, [](table::WorkArea& w, int i) {
+      w.fieldPut("RAKSZAM", Value(kMaterialWarehouse));
+      w.fieldPut("RASZAM", Value(article(i)));
+      w.fieldPut("RNYITOKM", Value::number(kOpening, 3));
+      w.fieldPut("RNYITOKE", Value::number(kOpening * (4 + i % 5), 2));
+    });
+    // The product's three levels, then the bills of other products around it.
+    struct Row {
+      std::string product, component;
+      double qty;
+    };
+    std::vector<Row> rows;
+    for (int i = 1; i <= kTop; ++i) {
+      rows.push_back({kProduct, top(i), 1});
+      for (int j = 1; j <= kMiddle; ++j) {
+        rows.push_back({top(i), middle(i, j), 2});
+        for (int k = 1; k <= kLeaves; ++k) rows.push_back({middle(i, j), leaf(i, j, k), 0.5 * k});
+      }
+    }
+    for (int p = 1; p <= kOtherProducts; ++p)
+      for (int c = 1; c <= 5; ++c) rows.push_back({text("Q-%04d", p), article((p * 5 + c) % kArticles + 1), 1});
+    fill("beepul", static_cast<int>(rows.size()), [&](table::WorkArea& w, int i) {
+      const Row& r = rows[static_cast<size_t>(i - 1)];
+      w.fieldPut("BJASZAM", Value(r.product));
+      w.fieldPut("BJAASZAM", Value(r.component));
+      w.fieldPut("BJMENNY", Value::number(r.qty, 3));
+    });
+    const rt::Date day = rt::Date::fromYmd(2024, 6, 1);
+    bulkFill("forg", g_lines, [day](table::WorkArea& w, int n) {
+      w.fieldPut("FSZAM", Value((n - 1) % kHighestNumber + 1));
+      w.fieldPut("FMOZGAS", Value(1));
+      w.fieldPut("FKIRAKTAR", Value(n % 5 + 1));
+      w.fieldPut("FBERAKTAR", Value((n + 1) % 5 + 1));
+      w.fieldPut("FDATUM", Value(day));
+      w.fieldPut("FCIKK", Value(article((n * 13) % kArticles + 1)));
+      w.fieldPut("FMENNY", Value::number(2, 2));
+      w.fieldPut("FAR", Value::number(10, 2));
+    });
+    table::workAreas().closeAll();
+  }
+};
+
+BomData& bomData() {
+  static BomData d;
+  return d;
+}
+
+table::WorkArea& open(const char* name) {
+  if (!DBSELECT(rt::publics::get(name), Value(true), Value(1))) std::abort();
+  return *table::workAreas().currentArea();
+}
+
+// What has left the material warehouse so far, and the number of movement lines.
+std::pair<double, double> stockOut() {
+  table::WorkArea& s = open("raktar");
+  double out = 0;
+  for (s.goTop(); !s.eof(); s.skip(1))
+    if (!s.deleted()) out += s.fieldGet(8).numberOr(0);
+  const double lines = open("forg").lastRec();
+  table::workAreas().closeAll();
+  return {out, lines};
+}
+// What one run took out of stock and the lines it wrote, per consumption: the two runs must agree.
+void countersOf(benchmark::State& state, std::pair<double, double> before) {
+  const auto after = stockOut();
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["issued"] = (after.first - before.first) / runs;
+  state.counters["lines"] = (after.second - before.second) / runs;
+  state.counters["messages"] = g_messages;
+}
+
+bool sameArticle(const Value& a, const Value& b) { return rt::rtrim(a.stringOr("")) == rt::rtrim(b.stringOr("")); }
+
+// The leaves below `product` for `qty` units, by the bill's product order.
+void bareLeaves(table::WorkArea& bill, const Value& product, double qty, std::vector<std::pair<Value, double>>& out) {
+  const auto seekProduct = [&bill](const Value& a) {
+    return bill.seek(Value(rt::padr(rt::rtrim(a.stringOr("")), 14)), false) && !bill.deleted();
+  };
+  if (!seekProduct(product)) return;
+  for (; !bill.eof() && sameArticle(bill.fieldGet(1), product); bill.skip(1)) {
+    const uint32_t row = bill.recNo();
+    const Value component = bill.fieldGet(2);
+    const double per = bill.fieldGet(3).numberOr(0);
+    if (!seekProduct(component)) out.emplace_back(component, qty * per);
+    else bareLeaves(bill, component, qty * per, out);
+    bill.goTo(row);
+  }
+}
+
+// The same consumption against the engine alone, on the tables as the program shares them.
+// With `journal`, every line also has what the document write unit keeps it safe with beside
+// the tables: the data directory looked through for open journals, the line's journal written,
+// synced and locked before its writes, removed after them.
+void bareConsumption(benchmark::State& state, bool journal) {
+  bomData();
+  g_messages = 0;
+  const auto before = stockOut();
+  const Value day(rt::Date::fromYmd(2024, 6, 3));
+  const Value warehouse(kMaterialWarehouse);
+  for (auto _ : state) {
+    table::WorkArea& bill = open("beepul");
+    table::WorkArea& stock = open("raktar");
+    table::WorkArea& lines = open("forg");
+    std::vector<std::pair<Value, double>> leaves;
+    bareLeaves(bill, Value(kProduct), 1, leaves);
+    if (leaves.size() != 50) std::abort();
+    for (const auto& [component, qty] : leaves) {
+      const Value key = db::RAKKULCS(warehouse, component);
+      double price = 0;
+      if (stock.seek(key, false)) {
+        const double q = stock.fieldGet(3).numberOr(0) - stock.fieldGet(8).numberOr(0);
+        const double v = stock.fieldGet(4).numberOr(0) - stock.fieldGet(9).numberOr(0);
+        price = q != 0 ? v / q : 0;
+      }
+      if (!lines.lockHeader()) std::abort();
+      int fd = -1;
+      std::string path;
+      if (journal) {
+        const std::string dir = journal::dataDir();
+        journal::journalsIn(dir, [](const std::string& name) { return name.starts_with("WU") && name.ends_with(".JRN"); }, "WUNEW");
+        path = dir + "/BENCH_" + journal::stationPart() + ".JRN";
+        fd = journal::placeJournal(dir, "WUNEW", path, std::string(rt::rtrim(component.stringOr(""))) + " " + std::to_string(qty));
+        if (fd < 0) std::abort();
+      }
+      lines.goBottom();
+      const double number = lines.fieldGet(1).numberOr(0) + 1;
+      if (lines.seek(Value::number(number), false)) std::abort();
+      if (!lines.append()) std::abort();
+      lines.fieldPut(1, Value::number(number));
+      lines.fieldPut(2, Value(31));
+      lines.fieldPut(3, warehouse);
+      lines.fieldPut(4, Value(0));
+      lines.fieldPut(5, day);
+      lines.fieldPut(6, component);
+      lines.fieldPut(7, Value::number(qty, 2));
+      lines.fieldPut(8, Value::number(price, 2));
+      lines.commit();
+      if (!stock.seek(key, false) || !stock.rlock()) std::abort();
+      stock.fieldPut(8, Value::number(stock.fieldGet(8).numberOr(0) + qty));
+      stock.fieldPut(9, Value::number(stock.fieldGet(9).numberOr(0) + qty * price));
+      stock.commit();
+      stock.unlockAll();
+      lines.unlockAll();
+      lines.unlockHeader();
+      if (journal) {
+        ::unlink(path.c_str());
+        ::close(fd);
+      }
+    }
+    table::workAreas().closeAll();
+  }
+  countersOf(state, before);
+}
+void BM_BareConsumption(benchmark::State& state) { bareConsumption(state, false); }
+void BM_BareConsumptionJournalled(benchmark::State& state) { bareConsumption(state, true); }
+
+void BM_ANYAGOZ(benchmark::State& state) {
+  bomData();
+  g_messages = 0;
+  const auto before = stockOut();
+  const Value day(rt::Date::fromYmd(2024, 6, 3));
+  for (auto _ : state) {
+    if (!stock::bom::ANYAGOZ(Value(kMaterialWarehouse), Value(kProduct), Value::number(1), Value::number(0), Value("+"),
+                             Value("u"), Value(), Value(), Value(21), day))
+      std::abort();
+    table::workAreas().closeAll();
+  }
+  countersOf(state, before);
+}
+
+BENCHMARK(BM_BareConsumption)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareConsumptionJournalled)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ANYAGOZ)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// ---- Count posting ---------------------------------------------------------------------------
+// The posting of a count (100,000 lines, a tenth of them differing, the rest of the stock
+// zeroed, over a frozen stock of 1,000,000 records) against its bare loop goes here, beside
+// the consumption, in a data directory of its own.
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Our own argument first: the number of movement lines.
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::clamp(std::atoi(argv[i] + 8), 1, 1'000'000);
+    else rest.push_back(argv[i]);
+  }
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  std::printf("movement lines: %d\n", g_lines);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
