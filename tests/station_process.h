@@ -46,7 +46,14 @@ inline bool waitFor(const std::filesystem::path& file) {
   }
   return false;
 }
-inline void touch(const std::filesystem::path& file, const std::string& text = "") { std::ofstream(file) << text; }
+// The file appears whole: written beside it, then renamed, so a station waiting for it never
+// reads it half written.
+inline void touch(const std::filesystem::path& file, const std::string& text = "") {
+  std::filesystem::path part = file;
+  part += ".part";
+  std::ofstream(part) << text;
+  std::filesystem::rename(part, file);
+}
 // The first line of `file`.
 inline std::string readText(const std::filesystem::path& file) {
   std::ifstream in(file);
