@@ -61,14 +61,9 @@ rt::PerTask<Held>& held() {
 
 std::string stemOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
-// A new unique file name in the work directory with that prefix and extension, the placeholder
-// file taken away again so the engine can make it.
-std::string freshPath(std::string_view prefix, std::string_view ext) {
-  const std::string path = rt::createWorkFile(prefix, ext);
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return path;
-}
+// A new name in the work directory, its empty file kept as the reservation: the table or index
+// made there replaces it, so another task or workstation never draws the same name meanwhile.
+std::string freshPath(std::string_view prefix, std::string_view ext) { return rt::createWorkFile(prefix, ext); }
 
 std::string indexPathBeside(const std::string& tablePath) {
   return (std::filesystem::path(tablePath).parent_path() / (stemOf(tablePath) + ".NTX")).string();

@@ -13,7 +13,7 @@
 
 namespace vab::testing {
 
-struct BomRow {
+struct BillRowSeed {
   const char* product;
   const char* component;
   double qty;
@@ -60,9 +60,9 @@ class BomCoreTest : public MovementTest {
     seed("agtor", {{{"ASZAM", Value(no)}, {"ANEV", Value(std::string("Cikk ") + no)}, {"AUBESZAR", Value::number(purchase, 2)},
                     {"AKALKAR", Value::number(calculated, 2)}, {"AELSZAR", Value::number(settlement, 2)}}});
   }
-  static void bom(const std::vector<BomRow>& rows, bool deleted = false) {
+  static void bom(const std::vector<BillRowSeed>& rows, bool deleted = false) {
     std::vector<FieldValues> r;
-    for (const BomRow& b : rows)
+    for (const BillRowSeed& b : rows)
       r.push_back({{"BJASZAM", Value(b.product)}, {"BJAASZAM", Value(b.component)}, {"BJMENNY", Value::number(b.qty, 3)}});
     seed("beepul", r, deleted);
   }

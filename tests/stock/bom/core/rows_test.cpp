@@ -135,7 +135,7 @@ TEST_F(BomRows, CollectsDepthFirstAndValuesEveryRowUnderItsLock) {
 }
 
 TEST_F(BomRows, TheRecordListGrowsPastItsSize) {
-  std::vector<BomRow> rows;
+  std::vector<BillRowSeed> rows;
   std::vector<std::string> names;
   for (int i = 0; i < 600; ++i) names.push_back("L" + std::to_string(i));
   for (const std::string& n : names) rows.push_back({"BIG", n.c_str(), 1});
