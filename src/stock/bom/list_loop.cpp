@@ -159,6 +159,28 @@ std::string shortHeading(const Value& desc, int n) {
   return d.size() >= 2 ? item(d.at(2), static_cast<size_t>(n)).stringOr("") : "";
 }
 
+std::vector<Value> articleColumns(const Value& desc, int n) {
+  return {Value(n), computedColumn(shortHeading(desc, n) + " megnevezése", [n] { return Value(articleName(fieldOf(n))); },
+                                   "{||Left(KodKif(agtor,FieldGet(" + std::to_string(n) + "),2),25)}", "C")};
+}
+
+Value stockColumn(int n, bool materialWarehouse) {
+  const std::string where = materialWarehouse ? "AnyagRak()" : "0";
+  return computedColumn(hungarian() ? "Klt. menny." : "Lagermenge",
+                        [n, materialWarehouse] {
+                          return Value::number(stockShown(materialWarehouse ? stock::ANYAGRAK() : 0, fieldOf(n)), 2);
+                        },
+                        "{||Val(Str(AktKesz(" + where + ",FieldGet(" + std::to_string(n) + "),.T.,.F.),10,2))}", "N");
+}
+
+std::vector<Value> billColumns(const Value& beepul) {
+  std::vector<Value> cols = articleColumns(beepul, 1);
+  for (Value& c : articleColumns(beepul, 2)) cols.push_back(std::move(c));
+  cols.push_back(Value(3));
+  cols.push_back(Value::array({rt::publics::get("agtor"), Value(2), Value(3)}));
+  return cols;
+}
+
 bool hungarian() {
   Value v;
   return !(rt::findVar("lHun", v) && v.isLogical()) || v.asLogical();

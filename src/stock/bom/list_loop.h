@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -56,6 +57,18 @@ rt::Value colourPair(bool marked);
 
 // The short heading n of a descriptor (element 3), else its field title n.
 std::string shortHeading(const rt::Value& desc, int n);
+
+// A code column and its name column ("<short heading> megnevezése") for field n of a table
+// whose fields hold article numbers.
+std::vector<rt::Value> articleColumns(const rt::Value& desc, int n);
+
+// The stock quantity of the article in field n ("Klt. menny."), in the material warehouse or
+// over all warehouses.
+rt::Value stockColumn(int n, bool materialWarehouse);
+
+// The leading columns of a list of BEEPUL: the product and the component with their names, and
+// the quantity with the component's unit.
+std::vector<rt::Value> billColumns(const rt::Value& beepul);
 
 // Hungarian texts: lHun as the task sees it (true when unset).
 bool hungarian();

@@ -125,19 +125,13 @@ Value beepuColumns() {
 }
 
 Value beepColumns() {
-  const Value beepul = pub("beepul");
-  return arr({Value(1),
-              computedColumn(shortHeading(beepul, 1) + " megnevezése", [] { return Value(articleName(fieldOf(1))); },
-                             "{||Left(KodKif(agtor,FieldGet(1),2),25)}", "C"),
-              Value(2),
-              computedColumn(shortHeading(beepul, 2) + " megnevezése", [] { return Value(articleName(fieldOf(2))); },
-                             "{||Left(KodKif(agtor,FieldGet(2),2),25)}", "C"),
-              Value(3), arr({pub("agtor"), Value(2), Value(3)}),
-              computedColumn(stockQtyHeading(), [] { return Value::number(rounded(stockOf(stock::ANYAGRAK(), fieldOf(2), true)), 2); },
-                             "{||Round(AktKesz(AnyagRak(),FieldGet(2),.T.,.F.),2)}", "N"),
-              // Quiet: a warning box for a zero-quantity row would come up for every painted row.
-              computedColumn("Készíthető", [] { return Value::number(producible(fieldOf(1), true)); },
-                             "{||KeszM(.T.,AnyagRak(),FieldGet(1),@ae,1,.T.)[1]}", "N")});
+  std::vector<Value> cols = billColumns(pub("beepul"));
+  cols.push_back(computedColumn(stockQtyHeading(), [] { return Value::number(rounded(stockOf(stock::ANYAGRAK(), fieldOf(2), true)), 2); },
+                                "{||Round(AktKesz(AnyagRak(),FieldGet(2),.T.,.F.),2)}", "N"));
+  // Quiet: a warning box for a zero-quantity row would come up for every painted row.
+  cols.push_back(computedColumn("Készíthető", [] { return Value::number(producible(fieldOf(1), true)); },
+                                "{||KeszM(.T.,AnyagRak(),FieldGet(1),@ae,1,.T.)[1]}", "N"));
+  return Value::array(std::move(cols));
 }
 
 void BAGTOR_LST(const Value& mode) {

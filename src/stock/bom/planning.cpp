@@ -210,17 +210,15 @@ void TERV_LEV(const Value& aDbFile) {
   if (!TableDesc::isDescriptor(aDbFile)) return;
   Value window = listWindow(77);
   const Value agtor = pub("agtor");
-  const Value columns = arr({Value(1),
-                             computedColumn(shortHeading(aDbFile, 1) + " megnevezése", [] { return Value(articleName(fieldOf(1))); },
-                                            "{||Left(KodKif(agtor,FieldGet(1),2),25)}", "C"),
-                             computedColumn("Készt/;Anyag", [] { return Value(finishedOrMaterial(fieldOf(1))); }, "{||if(Keszt(FieldGet(1)),'K','A')}",
-                                            "C"),
-                             Value(2), arr({agtor, Value(1), Value(3)}),
-                             computedColumn(hungarian() ? "Klt. menny." : "Lagermenge",
-                                            [] { return Value::number(stockShown(stock::ANYAGRAK(), fieldOf(1)), 2); },
-                                            "{||Val(Str(AktKesz(AnyagRak(),FieldGet(1),.T.,.F.),10,2))}", "N"),
-                             computedColumn("Készíthető", [] { return Value::number(producible(fieldOf(1), false)); },
-                                            "{||KeszM(.T.,AnyagRak(),FieldGet(1),@AE,1)[1]}", "N")});
+  std::vector<Value> cols = articleColumns(aDbFile, 1);
+  cols.push_back(computedColumn("Készt/;Anyag", [] { return Value(finishedOrMaterial(fieldOf(1))); },
+                                "{||if(Keszt(FieldGet(1)),'K','A')}", "C"));
+  cols.push_back(Value(2));
+  cols.push_back(arr({agtor, Value(1), Value(3)}));
+  cols.push_back(stockColumn(1, true));
+  cols.push_back(computedColumn("Készíthető", [] { return Value::number(producible(fieldOf(1), false)); },
+                                "{||KeszM(.T.,AnyagRak(),FieldGet(1),@AE,1)[1]}", "N"));
+  const Value columns = Value::array(std::move(cols));
   rt::PrivateScope scope;
   scope.declare("aSor");
   scope.declare("aFelt");

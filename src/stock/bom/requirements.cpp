@@ -208,13 +208,11 @@ void SZUKS_LEV(const Value& aDbFile) {
   VAB_PROC("SZUKS_LEV");
   if (!TableDesc::isDescriptor(aDbFile)) return;
   const Value agtor = pub("agtor");
-  const Value columns =
-      arr({Value(1),
-           computedColumn(shortHeading(aDbFile, 1) + " megnevezése", [] { return Value(articleName(fieldOf(1))); },
-                          "{||Left(KodKif(agtor,FieldGet(1),2),25)}", "C"),
-           Value(2), arr({agtor, Value(1), Value(3)}),
-           computedColumn(hungarian() ? "Klt. menny." : "Lagermenge", [] { return Value::number(stockShown(0, fieldOf(1)), 2); },
-                          "{||Val(Str(AktKesz(0,FieldGet(1),.T.,.F.),10,2))}", "N")});
+  std::vector<Value> cols = articleColumns(aDbFile, 1);
+  cols.push_back(Value(2));
+  cols.push_back(arr({agtor, Value(1), Value(3)}));
+  cols.push_back(stockColumn(1, false));
+  const Value columns = Value::array(std::move(cols));
   rt::PrivateScope scope;
   scope.declare("aSor");
   scope.declare("aFelt");

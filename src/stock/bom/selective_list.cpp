@@ -31,19 +31,11 @@ Value articleCheck() {
 }  // namespace
 
 Value beepLevColumns() {
-  const Value beepul = pub("beepul");
-  return arr({Value(1),
-              computedColumn(shortHeading(beepul, 1) + " megnevezése", [] { return Value(articleName(fieldOf(1))); },
-                             "{||Left(KodKif(agtor,FieldGet(1),2),25)}", "C"),
-              Value(2),
-              computedColumn(shortHeading(beepul, 2) + " megnevezése", [] { return Value(articleName(fieldOf(2))); },
-                             "{||Left(KodKif(agtor,FieldGet(2),2),25)}", "C"),
-              Value(3), arr({pub("agtor"), Value(2), Value(3)}),
-              computedColumn(hungarian() ? "Klt. menny." : "Lagermenge",
-                             [] { return Value::number(stockShown(stock::ANYAGRAK(), fieldOf(2)), 2); },
-                             "{||Val(Str(AktKesz(AnyagRak(),FieldGet(2),.T.,.F.),10,2))}", "N"),
-              computedColumn("Készíthető", [] { return Value::number(producible(fieldOf(1), false)); },
-                             "{||KeszM(.T.,AnyagRak(),FieldGet(1),@AE,1)[1]}", "N")});
+  std::vector<Value> cols = billColumns(pub("beepul"));
+  cols.push_back(stockColumn(2, true));
+  cols.push_back(computedColumn("Készíthető", [] { return Value::number(producible(fieldOf(1), false)); },
+                                "{||KeszM(.T.,AnyagRak(),FieldGet(1),@AE,1)[1]}", "N"));
+  return Value::array(std::move(cols));
 }
 
 Value BEEP_LEV2(const Value& x) {

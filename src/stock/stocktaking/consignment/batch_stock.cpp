@@ -83,8 +83,8 @@ void KONSZKESZL(const Value& cCikk, const Value& nRsz) {
   const bool oneSite = !rt::isEmpty(nRsz);
   const double site = nRsz.numberOr(0);
 
-  Value top, bottom, work;
-  Value workName(timeName());
+  Value top, bottom;
+  ListWork work;
   if (!oneSite) {
     top = fn([area, article](Args) {
       table::WorkArea* w = table::workAreas().area(area);
@@ -96,7 +96,7 @@ void KONSZKESZL(const Value& cCikk, const Value& nRsz) {
     }, "{||Eof().or.BSZCIKK#cCikk}");
   } else {
     const lots::DeletedHidden shown;  // the work table leaves deleted lots out either way
-    work = WORKGEN(workName,
+    work.area = WORKGEN(work.name,
                    fn([area, article](Args) { return Value(lots::sameArticle(field(area, 3), article)); }, "{||BSZCIKK==cCikk}"),
                    fn([area, site](Args) {
                      table::WorkArea* w = table::workAreas().area(area);
@@ -104,20 +104,8 @@ void KONSZKESZL(const Value& cCikk, const Value& nRsz) {
                    }, "{||FieldGet(2)==nRsz.and.!Deleted()}"),
                    Value(), Value(), Value(), Value(true));
     areas.select(area);
-    table::WorkArea* wk = work.isNumeric() ? areas.area(static_cast<int>(work.asNumber())) : nullptr;
-    if (!wk || wk->lastRec() == 0) {
-      util::callIfExists("NINCSADAT", {Value(3)});
-      if (wk) WORKDEL(workName, work);
-      areas.select(area);
-      return;
-    }
+    if (!work.holdsRecords(3)) return;
   }
-  struct Gone {
-    Value name, area;
-    ~Gone() {
-      if (!area.isNil()) WORKDEL(name, area);
-    }
-  } gone{workName, work};
 
   std::vector<Value> cols, sums;
   lotColumns(area, lots::femir(), cols, sums);
@@ -146,7 +134,7 @@ void KONSZKESZL(const Value& cCikk, const Value& nRsz) {
   const Value columns = Value::array(cols);
   util::callIfExists("KODBROWSE", {view.value(), arr({Value(1), Value(1), Value(23), Value(76), Value(), Value(true), Value(3), Value(1)}),
                                    arr({Value(title), Value(help)}), columns, Value::array(sums), Value(), Value(), Value(), Value(false),
-                                   top, bottom, enter, work, noEdit(columns)});
+                                   top, bottom, enter, work.area, noEdit(columns)});
   areas.select(area);
 }
 

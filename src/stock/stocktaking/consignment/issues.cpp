@@ -255,8 +255,8 @@ void KONSZKI(const Value& nBSorsz, const Value& source, const Value& item, const
     return Value();
   }, "{||KBIZKARB()}");
 
-  Value top, bottom, work;
-  Value workName(timeName());
+  Value top, bottom;
+  ListWork work;
   if (rt::isEmpty(nRsz)) {
     top = fn([area, lot](Args) {
       table::WorkArea* w = table::workAreas().area(area);
@@ -269,7 +269,7 @@ void KONSZKI(const Value& nBSorsz, const Value& source, const Value& item, const
   } else {
     const double site = nRsz.numberOr(0);
     const bool byLine = util::logicalIfExists("LVOSEFEZ", {}, false);
-    work = WORKGEN(workName, fn([area, lot](Args) { return Value(lots::numberOf(field(area, 3)) == lot); }, "{||KSORSZ==nBSorsz}"),
+    work.area = WORKGEN(work.name, fn([area, lot](Args) { return Value(lots::numberOf(field(area, 3)) == lot); }, "{||KSORSZ==nBSorsz}"),
                    fn([area, site, byLine](Args) {
                      const int here = table::workAreas().current();
                      table::workAreas().select(area);
@@ -279,19 +279,8 @@ void KONSZKI(const Value& nBSorsz, const Value& source, const Value& item, const
                    }, byLine ? "{||KSTRAK()==nRsz}" : "{||KSFRAK()==nRsz}"),
                    Value(), Value(), Value(), Value(true));
     areas.select(area);
-    table::WorkArea* wk = work.isNumeric() ? areas.area(static_cast<int>(work.asNumber())) : nullptr;
-    if (!wk || wk->lastRec() == 0) {
-      util::callIfExists("NINCSADAT", {Value(2)});
-      if (wk) WORKDEL(workName, work);
-      return;
-    }
+    if (!work.holdsRecords(2)) return;
   }
-  struct Gone {
-    Value name, area;
-    ~Gone() {
-      if (!area.isNil()) WORKDEL(name, area);
-    }
-  } gone{workName, work};
 
   DescView view(kgykszl);
   view.setTitle(title);
@@ -300,7 +289,7 @@ void KONSZKI(const Value& nBSorsz, const Value& source, const Value& item, const
   const Value columns = Value::array(cols);
   util::callIfExists("KODBROWSE", {view.value(), arr({Value(2), Value(2), Value(22), Value(75), Value(), Value(true), Value(3), Value(1)}),
                                    arr({Value(title), Value(help)}), columns, sums, Value(), Value(), Value(), Value(false), top, bottom,
-                                   enter, work, noEdit(columns)});
+                                   enter, work.area, noEdit(columns)});
   areas.select(area);
 }
 

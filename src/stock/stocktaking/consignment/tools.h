@@ -12,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "print/lists/work_tables.h"
 #include "stock/lots/ledger.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -57,6 +58,24 @@ inline std::string timeName() {
 inline std::string trimmedText(const Value& v) { return std::string(rt::alltrim(DATATOSTR(v))); }
 
 inline void box(const Value& title, const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), title, Value(text)}); }
+
+// The selection work table of a list, under its time-of-day name: deleted however the list ends.
+struct ListWork {
+  Value name{timeName()};
+  Value area;  // the work area WORKGEN answered; NIL: the list runs on the table itself
+  ~ListWork() {
+    if (!area.isNil()) WORKDEL(name, area);
+  }
+  // True when the work table holds records; otherwise NINCSADAT with `noData` is said and the
+  // table (when made) goes at the end of the list.
+  bool holdsRecords(int noData) {
+    table::WorkArea* w = area.isNumeric() ? table::workAreas().area(static_cast<int>(area.asNumber())) : nullptr;
+    if (w && w->lastRec() > 0) return true;
+    if (!w) area = Value();
+    util::callIfExists("NINCSADAT", {Value(noData)});
+    return false;
+  }
+};
 
 // The caller's work area comes back however a list ends.
 struct Back {
