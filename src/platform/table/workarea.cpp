@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -1235,26 +1236,48 @@ void WorkArea::createIndex(const IndexCreate& spec) {
   HeaderLock lock(*file_, "INDEX ON");
   std::unique_ptr<IndexFile> bag;
   bool interrupted = false;  // the other tags of the file are built again once they are ours
+  // A new file is built under a name of its own beside its place and put there whole: a build
+  // cut short (a killed station) leaves no file under the index's name, so the next open builds
+  // it again instead of taking the keys written so far for all of them. The file it replaces
+  // goes first, for the same reason. The header lock keeps other builders of this table's
+  // indexes off the building name; one left by a dead builder is started afresh.
+  std::string building;
   if (fmt == IndexFormat::Cdx && ::access(path.c_str(), F_OK) == 0) {
     bag = IndexFile::open(path, fmt, opt);
     interrupted = bag->interrupted();
     if (interrupted) bag->beginRepair();
   } else {
-    bag = IndexFile::create(path, fmt);
+    building = path + "~";
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      areaError(rt::EG_CREATE, "INDEX ON", "Cannot replace index file: " + path);
   }
-  Order& ord = bag->addOrder(os);
-  tmp.bag = bag.get();
-  tmp.order = &ord;
   try {
+    if (!building.empty()) bag = IndexFile::create(building, fmt);
+    tmp.bag = bag.get();
+    tmp.order = &bag->addOrder(os);
     rebuildOrder(tmp, spec.progress);
     file_->writeBack();
     bag->flush();
+    if (!building.empty() && ::rename(building.c_str(), path.c_str()) != 0)
+      areaError(rt::EG_WRITE, "INDEX ON", "Cannot put index file in place: " + path);
   } catch (const rt::RuntimeError& e) {
-    if (isWriteFailure(e)) bag->discard();  // as in reindex()
+    if (!building.empty()) {
+      if (bag) bag->discard();
+      bag.reset();
+      ::unlink(building.c_str());
+      if (e.info().fileName == building) {  // the clerk is told of the index, not its building name
+        rt::ErrorInfo info = e.info();
+        info.fileName = path;
+        throw rt::RuntimeError(std::move(info));
+      }
+    } else if (isWriteFailure(e)) {
+      bag->discard();  // as in reindex()
+    }
     throw;
   }
-  if (!file_->exclusive()) {
-    // A new file is cached for the build; others share it only when opened for sharing.
+  if (!building.empty() || !file_->exclusive()) {
+    // A new file is cached for the build and known by its building name; it is opened again
+    // under its own (for sharing, when the table is shared).
     bag.reset();
     bag = IndexFile::open(path, fmt, opt);
     Order* reopened = bag->findOrder(os.tag);

@@ -258,9 +258,10 @@ class FullDisk : public TableTest, public ::testing::WithParamInterface<std::tup
     try {
       b.addIndexFile(indexPath(stem));
     } catch (const rt::RuntimeError& e) {
-      // A file whose making failed is refused as damaged: the access layer rebuilds it.
+      // A file whose making failed is not there, or refused as damaged: the access layer
+      // builds it again.
       EXPECT_TRUE(sc.indexLast) << e.what();
-      EXPECT_EQ(e.info().genCode, rt::EG_CORRUPTION);
+      EXPECT_TRUE(e.info().genCode == rt::EG_OPEN || e.info().genCode == rt::EG_CORRUPTION) << e.what();
       workAreas().close(b.number());
       return;
     }
