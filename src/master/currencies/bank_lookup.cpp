@@ -7,13 +7,13 @@
 #include "db/access/access.h"
 #include "master/currencies/rate_tables.h"
 #include "platform/rt/dates.h"
+#include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "ui/msgbox.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -60,15 +60,6 @@ double unitOf(table::WorkArea& w) {
   return u == 0 ? 1 : u;
 }
 
-bool emptyRate(const Value& v) {
-  if (v.isArray()) {
-    for (const Value& e : v.asArray()->items)
-      if (e.numberOr(0) != 0) return false;
-    return true;
-  }
-  return v.numberOr(0) == 0;
-}
-
 Value zeroOf(const std::string& kind) {
   if (kind == "O") return Value::array({Value(0), Value(0), Value(0)});
   return Value(0);
@@ -88,29 +79,29 @@ bool ARFTOLT(Value& rate, table::WorkArea& w, const Call& c) {
   const double unit = unitOf(w);
   const std::string kind = c.cross ? "X" : c.kind;
   if (kind == "V" || kind == "E") {
-    rate = Value(num(w, kind == "V" ? arfcol::kVetel : arfcol::kElad) / unit);
+    rate = Value::number(num(w, kind == "V" ? arfcol::kVetel : arfcol::kElad) / unit);
   } else if (kind == "K" || kind == "U") {
-    rate = Value(num(w, kind == "K" ? arfcol::kKozep : arfcol::kUsd) / unit);
+    rate = Value::number(num(w, kind == "K" ? arfcol::kKozep : arfcol::kUsd) / unit);
   } else if (kind == "O") {
-    rate = Value::array({Value(num(w, arfcol::kVetel) / unit), Value(num(w, arfcol::kElad) / unit),
-                         Value(num(w, arfcol::kUsd) / unit)});
+    rate = Value::array({Value::number(num(w, arfcol::kVetel) / unit), Value::number(num(w, arfcol::kElad) / unit),
+                         Value::number(num(w, arfcol::kUsd) / unit)});
   } else if (kind == "X") {
     const double usd = num(w, arfcol::kUsd);
     // The base currency's own rate, of one number (the three-part kind takes the middle rate).
     const std::string baseKind = c.kind == "O" ? "K" : c.kind;
     if (c.base == "USD" && usd != 0) {
-      rate = Value(usd / unit);
+      rate = Value::number(usd / unit);
     } else if (usd == 0) {
       const double forints = num(w, c.kind == "V" ? arfcol::kVetel : c.kind == "E" ? arfcol::kElad : arfcol::kKozep);
       const Value baseRate = ARFVISZFL(Value(c.base), Value(c.bank), Value(c.date), Value(baseKind), Value(c.ask),
                                        Value(false), Value(c.entryAllowed));
       if (baseRate.numberOr(0) == 0) return false;
-      rate = Value(forints / unit / baseRate.asNumeric().value);
+      rate = Value::number(forints / unit / baseRate.asNumeric().value);
     } else {
       const Value baseRate = ARFVISZFL(Value(c.base), Value(c.bank), Value(c.date), Value(baseKind), Value(c.ask),
                                        Value(false), Value(c.entryAllowed), Value("USD"));
       if (baseRate.numberOr(0) == 0) return false;
-      rate = Value(usd / unit / baseRate.asNumeric().value);
+      rate = Value::number(usd / unit / baseRate.asNumeric().value);
     }
   }
   return true;
@@ -222,9 +213,11 @@ Value ARFVISZFL(const Value& currencyArg, const Value& bankArg, const Value& dat
                                  rt::dtoc(known) + ",| értéke: " + shown + ".";
         // Without the entry there is nothing to supply: only accept or none.
         const bool canSupply = c.entryAllowed;
-        const std::string answer = RMESSAGEBOX(messageWindow(), Value(), Value(text),
-                                               Value(canSupply ? "Pótolja/Elfogadja/Nem" : "Elfogadja/Nem"),
-                                               Value(canSupply ? "PEN" : "EN"));
+        const std::string answer =
+            rt::upper(util::callIfExists("RMESSAGEBOX", {messageWindow(), Value(), Value(text),
+                                                         Value(canSupply ? "Pótolja/Elfogadja/Nem" : "Elfogadja/Nem"),
+                                                         Value(canSupply ? "PEN" : "EN")})
+                          .stringOr(""));
         if (answer == "E") {
           // the last known rate stands
         } else if (answer == "P") {
@@ -243,7 +236,7 @@ Value ARFVISZFL(const Value& currencyArg, const Value& bankArg, const Value& dat
     } else {
       // The bank has no rate of this currency at all.
       if (!c.pair) {
-        RMESSAGEBOX(messageWindow(), Value(), Value("Az adott bankra és devizára nincsen adat !"));
+        util::callIfExists("RMESSAGEBOX", {messageWindow(), Value(), Value("Az adott bankra és devizára nincsen adat !")});
         if (c.entryAllowed && !entryOpened) {
           openEntry(c, false);
           Value supplied;

@@ -76,11 +76,11 @@ Value DEVARF(const Value& code, const Value& date, const Value& buyArg, const Va
     case 1:
       // Column 3 holds the middle rate then, for either question.
       if (util::varValue("lKozepArf").logicalOr(false)) buy = true;
-      return Value(datedRate(c, d, buy));
+      return Value::number(datedRate(c, d, buy));
     case 2:
       return ARFVISZFL(code, bank, date, Value(buy ? "V" : "E"), Value(true), Value(true), Value(true));
     default:
-      return Value(listRate(c));
+      return Value::number(listRate(c));
   }
 }
 

@@ -68,7 +68,7 @@ void describeForintRates(bool kavadazoti) {
   // The index titles come from the four-field list whatever layout the file turns out to have.
   const Value codeTitle = titles4.asArray()->at(1), dateTitle = titles4.asArray()->at(2);
   IndexSpec byDate = catalogueIndex(dated, "DEV_KDAT", Value("Dev.nem+Dátum"));
-  if (db::LADSDBE()) byDate.key = "DEVKOD+Descend(Right(DtoS(DEVDAT),8))";
+  if (LADSDBE()) byDate.key = "DEVKOD+Descend(Right(DtoS(DEVDAT),8))";
   Value desc = makeDescriptor(TableHead{"DEVIZA", db::tr({"Forint árfolyamok", "Kurs", "Course"}), false, {}}, titles4,
                               titles4,
                               {catalogueIndex(dated, "DEV_KOD", codeTitle), byDate,

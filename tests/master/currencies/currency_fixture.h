@@ -17,6 +17,7 @@
 #include "master/currencies/rate_tables.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"

@@ -22,15 +22,19 @@ TEST(CurOneLine, AnyArgumentsTheFixedAnswer) {
       SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(args.size()));
       const Value r = rt::callFunction(c.name, args);
       ASSERT_EQ(r.type(), c.answer.type());
-      if (r.isNumeric()) EXPECT_EQ(r.asNumeric().value, c.answer.asNumeric().value);
-      if (r.isLogical()) EXPECT_EQ(r.asLogical(), c.answer.asLogical());
+      if (r.isNumeric()) {
+        EXPECT_EQ(r.asNumeric().value, c.answer.asNumeric().value);
+      }
+      if (r.isLogical()) {
+        EXPECT_EQ(r.asLogical(), c.answer.asLogical());
+      }
     }
   }
   // The amount in large letters: one line of its text.
-  const Value big = rt::callFunction("NAGYSZAM1", {Value(12345.5), Value("x")});
+  const Value big = rt::callFunction("NAGYSZAM1", {Value::number(12345.5), Value("x")});
   ASSERT_TRUE(big.isArray());
   ASSERT_EQ(big.asArray()->size(), 1u);
-  EXPECT_EQ(big.asArray()->at(1).stringOr(""), "12345.5");
+  EXPECT_EQ(big.asArray()->at(1).stringOr(""), "12345.50");
   EXPECT_TRUE(rt::callFunction("NAGYSZAM1").isArray());
 }
 

@@ -165,7 +165,7 @@ TEST_F(CurTables, TheDatedIndexHoldsEachCurrencyNewestFirst) {
   dir.make({"DATED4", true});
   dir.open();
   auto rate = [](const char* code, rt::Date d, double buy) {
-    return Row{{"DEVKOD", Value(code)}, {"DEVDAT", Value(d)}, {"DEVVETEL", Value(buy)}};
+    return Row{{"DEVKOD", Value(code)}, {"DEVDAT", Value(d)}, {"DEVVETEL", Value::number(buy)}};
   };
   dir.seed("deviza", {rate("EUR", ymd(2019, 3, 1), 315), rate("USD", ymd(2019, 3, 4), 280),
                       rate("EUR", ymd(2019, 3, 5), 317), rate("EUR", ymd(2019, 3, 3), 316),
