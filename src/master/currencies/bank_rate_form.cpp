@@ -40,8 +40,8 @@ double num(int n) { return getAt(n).numberOr(0); }
 void putAt(int n, double v) {
   Value* a = rt::varRef("aGet");
   if (!a || !a->isArray() || static_cast<int>(a->asArray()->size()) < n) return;
-  a->asArray()->at(static_cast<size_t>(n)) = Value(v);
-  callIfExists("GETSET", {Value(n), Value(v), Value(true)});
+  a->asArray()->at(static_cast<size_t>(n)) = Value::number(v);
+  callIfExists("GETSET", {Value(n), Value::number(v), Value(true)});
 }
 bool isUsd(const Value& code) { return rt::upper(rt::alltrim(code.stringOr(""))) == "USD"; }
 

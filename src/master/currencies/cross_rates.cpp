@@ -24,7 +24,7 @@ using namespace screens;
 namespace {
 
 // The unit of a record's rates: an empty or zero unit counts as one.
-double unitOf(const Value& u) { return std::max(u.numberOr(0), 1.0); }
+double unitOf(double u) { return std::max(u, 1.0); }
 
 struct Found {
   double unit = 0, middle = 0, usd = 0;
@@ -102,14 +102,14 @@ double KEARF(const Value& currency1, const Value& currency2, const Value& bank) 
     const Found r2 = asFound(ARFKERES(b, currency2));
     if (!r2.any()) continue;
     const bool middle1 = r1.middle != 0, middle2 = r2.middle != 0;
-    const double unit1 = unitOf(Value(r1.unit)), unit2 = unitOf(Value(r2.unit));
+    const double unit1 = unitOf(r1.unit), unit2 = unitOf(r2.unit);
     const Found usd = (!middle1 || !middle2) ? asFound(ARFKERES(b, Value("USD"))) : Found{};
     double h1 = 0, d1 = 0;
     if (middle1) {
       h1 = r1.middle / unit1;
     } else {
       d1 = r1.usd / unit1;
-      if (usd.middle != 0) h1 = d1 * usd.middle / unitOf(Value(usd.unit));
+      if (usd.middle != 0) h1 = d1 * usd.middle / unitOf(usd.unit);
     }
     if (h1 == 0) continue;
     if (middle2) {
@@ -117,7 +117,7 @@ double KEARF(const Value& currency1, const Value& currency2, const Value& bank) 
     } else if (d1 != 0) {
       result = d1 * unit2 / r2.usd;
     } else if (usd.middle != 0) {
-      d1 = h1 * unitOf(Value(usd.unit)) / usd.middle;
+      d1 = h1 * unitOf(usd.unit) / usd.middle;
       result = d1 * unit2 / r2.usd;
     }
   }
@@ -152,7 +152,7 @@ double ARFVAN(const Value& bank, const Value& currency, const Value& date) {
 }
 
 VAB_REGISTER(currencies_cross_rates) {
-  rt::registerFunction("KEARF", [](Args a) { return Value(KEARF(a[1], a[2], a[3])); }, 0, 3);
+  rt::registerFunction("KEARF", [](Args a) { return Value::number(KEARF(a[1], a[2], a[3])); }, 0, 3);
   rt::registerFunction("ARFKERES", [](Args a) { return ARFKERES(a[1], a[2]); }, 0, 2);
   rt::registerFunction("VBANKGET", [](Args a) {
     Value pos = a.count() >= 2 ? a[2] : Value();
@@ -160,7 +160,7 @@ VAB_REGISTER(currencies_cross_rates) {
     if (a.count() >= 2) a.ref(2) = pos;
     return r;
   }, 0, 2);
-  rt::registerFunction("ARFVAN", [](Args a) { return Value(ARFVAN(a[1], a[2], a[3])); }, 0, 3);
+  rt::registerFunction("ARFVAN", [](Args a) { return Value::number(ARFVAN(a[1], a[2], a[3])); }, 0, 3);
 }
 
 }  // namespace vab::currencies

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "master/currencies/bank_lookup.h"
+#include "master/currencies/rate_tables.h"
 #include "master/master_fixture.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
@@ -29,6 +32,31 @@ using rt::Value;
 using RateRow = std::vector<std::pair<std::string, Value>>;
 
 inline Value ymd(int y, int m, int d) { return Value(rt::Date::fromYmd(y, m, d)); }
+inline Value num(double d) { return Value::number(d); }
+
+// A value as text for comparisons: numbers as %.10g, dates as DTOS (empty: ""), texts trimmed,
+// arrays in braces.
+inline std::string show(const Value& v) {
+  if (v.isNil()) return "NIL";
+  if (v.isLogical()) return v.asLogical() ? ".T." : ".F.";
+  if (v.isNumeric()) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.10g", v.numberOr(0));
+    return b;
+  }
+  if (v.isDate()) return v.asDate().empty() ? "" : v.asDate().dtos();
+  if (v.isArray()) {
+    std::string out = "{";
+    for (size_t i = 1; i <= v.asArray()->size(); ++i) out += (i > 1 ? "," : "") + show(v.asArray()->at(i));
+    return out + "}";
+  }
+  return std::string(rt::rtrim(v.stringOr("")));
+}
+inline std::string show(const std::vector<Value>& r) {
+  std::string out;
+  for (size_t i = 0; i < r.size(); ++i) out += (i ? "|" : "") + show(r[i]);
+  return out;
+}
 
 class RateTest : public MasterTest {
  protected:
@@ -115,40 +143,11 @@ class RateTest : public MasterTest {
   void noRateModel() { open(0); }
 
   void open(int model) {
+    // The rate model is fixed once per run: each test starts the run again.
+    currencies::currencies_detail::resetForTests();
+    currencies::currencies_detail::resetLookupForTests();
     openDataDir();
-    if (!rt::findFunction("FILESDEV")) describeForTests(model);
     ASSERT_EQ(rt::callFunction("DEVTIP").numberOr(-1), model);
-  }
-
-  // Until the table set-up of the rate models is on this branch: its descriptors as it makes them.
-  void describeForTests(int model) {
-    auto titles = [](std::vector<const char*> t) {
-      std::vector<Value> v;
-      for (const char* s : t) v.push_back(Value(s));
-      return Value::array(std::move(v));
-    };
-    rt::publics::set("bDtoChar", Value(rt::CodeBlock::fromFunction([](rt::Args a) { return Value(a[1].asDate().dtos()); }, "{|d|DtoS(d)}")));
-    if (model == 2) {
-      const Value t = titles({"Deviza", "Bank", "Dátum", "Egység", "Vétel", "Eladás", "Közép", "Dollár", "Keresztárfolyam", "1 $"});
-      rt::publics::set("arf", makeDescriptor({"ARF", "Devizaárfolyamok", false}, t, t,
-                                             {{"ARF_B", "UPPER(ARDEV)", Value("dev.nem")},
-                                              {"ARF_BD", "UPPER(ARBANK+ARDEV)", Value("bank+dev.nem")},
-                                              {"ARF_BDI", "ARBANK+ARDEV+DtoS(ARDAT)", Value("bank+dev.nem+Dátum")},
-                                              {"ARF_BID", "ARBANK+DtoS(ARDAT)+ARDEV", Value("bank+Dátum+dev.nem")}}));
-      const Value m = titles({"Deviza", "Egység", "Vétel", "Eladás", "Közép", "Dollár", "1 $"});
-      rt::publics::set("arfm", makeDescriptor({"ARFM", "Devizaárfolyam", false}, m, m, {{"ARFM_KOD", "UPPER(ARDEV)", Value("Devizanem")}}));
-      const Value b = titles({"Bank kód", "Bank neve"});
-      rt::publics::set("vbank", makeDescriptor({"VBANK", "Bankok", false}, b, b, {{"VB_KOD", "VBKOD", Value("Bank kód")}}));
-    } else if (model == 1) {
-      const Value t = titles({"Devizanem", "Dátum", "Vételi;árfolyam", "Eladási;árfolyam"});
-      rt::publics::set("deviza", makeDescriptor({"DEVIZA", "Forint árfolyamok", false}, t, t,
-                                                {{"DEV_KOD", "DEVKOD", Value("Devizanem")},
-                                                 {"DEV_KDAT", "DEVKOD+DtoS(DEVDAT)", Value("Dev.nem+Dátum")},
-                                                 {"DEV_DAT", "DEVDAT", Value("Dátum")}}));
-      const Value z = titles({"Devizanem kód", "Deviza neve", "Egység"});
-      rt::publics::set("deviza0", makeDescriptor({"DEVIZA0", "Devizanemek", false}, z, z, {{"DEV_KOD0", "DEVKOD0", Value("Devizanem kód")}}));
-    }
-    stub("DEVTIP", [model](rt::Args) { return Value(model); }, 0, 0);
   }
 
   // Rows appended by field name to the table of a descriptor (committed, closed).
@@ -156,8 +155,8 @@ class RateTest : public MasterTest {
 
   static RateRow arfRow(const char* dev, const char* bank, Value date, double unit, double buy, double sell, double middle, double usd,
                         double cross = 0, double one = 0) {
-    return {{"ARDEV", Value(dev)},    {"ARBANK", Value(bank)},   {"ARDAT", date},      {"AREGYS", Value(unit)},   {"ARVETEL", Value(buy)},
-            {"ARELAD", Value(sell)}, {"ARKOZEP", Value(middle)}, {"ARUSD", Value(usd)}, {"AREARF", Value(cross)}, {"AR1USD", Value(one)}};
+    return {{"ARDEV", Value(dev)},    {"ARBANK", Value(bank)},   {"ARDAT", date},      {"AREGYS", num(unit)},   {"ARVETEL", num(buy)},
+            {"ARELAD", num(sell)}, {"ARKOZEP", num(middle)}, {"ARUSD", num(usd)}, {"AREARF", num(cross)}, {"AR1USD", num(one)}};
   }
 
   // Every live record of the table of `desc` in record order, fields as the table holds them.

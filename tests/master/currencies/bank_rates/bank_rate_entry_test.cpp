@@ -75,13 +75,13 @@ class BankRateEntry : public RateTest {
     for (w.goTop(); !w.eof() && text(w.fieldGet(1)) != code; w.skip()) {
     }
     ASSERT_FALSE(w.eof()) << code;
-    for (const auto& [field, v] : values) w.fieldPut(field, Value(v));
+    for (const auto& [field, v] : values) w.fieldPut(field, num(v));
   }
   // ARF's records of one bank and day, by currency.
   std::map<std::string, V> stored(const char* bank, const Value& day) {
     std::map<std::string, V> out;
     for (const auto& r : records("arf"))
-      if (text(r[1]) == bank && r[2] == day) {
+      if (text(r[1]) == bank && show(r[2]) == show(day)) {
         EXPECT_EQ(out.count(text(r[0])), 0u) << "two records of " << text(r[0]);
         out[text(r[0])] = r;
       }
@@ -120,14 +120,15 @@ TEST_F(BankRateEntry, TheDayIsEnteredAndWrittenBack) {
   EXPECT_EQ(title, "2019.03.05-i MNB árfolyamok");
   EXPECT_EQ(help, WMG("KM"));
   EXPECT_EQ(enter.asBlock()->source(), "{||SDBKARB(arfm,3,2)}");
-  EXPECT_EQ(flags, Value::array(V(7, Value(false))));
-  EXPECT_EQ(columns, Value::array({Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)}));
+  EXPECT_EQ(show(flags), show(Value::array(V(7, Value(false)))));
+  EXPECT_EQ(show(columns), show(Value::array({Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)})));
   // One row per currency of the list: the stored rates of the bank and day, else zeros and the
   // list's unit (JPY's record of another day is not this day's).
   ASSERT_EQ(shown.size(), 4u);
-  EXPECT_EQ(shown[0], (V{Value("EUR"), Value(1), Value(310), Value(320), Value(315), Value(1.1), Value(0)}));
-  EXPECT_EQ(shown[1], (V{Value("USD"), Value(1), Value(0), Value(0), Value(0), Value(0), Value(0)}));
-  EXPECT_EQ(shown[2], (V{Value("JPY"), Value(100), Value(0), Value(0), Value(0), Value(0), Value(0)}));
+  EXPECT_EQ(show(shown[0]), "CHF|1|0|0|0|0|0");
+  EXPECT_EQ(show(shown[1]), "EUR|1|310|320|315|1.1|0");
+  EXPECT_EQ(show(shown[2]), "JPY|100|0|0|0|0|0");
+  EXPECT_EQ(show(shown[3]), "USD|1|0|0|0|0|0");
   // The work table lived in the work directory under its claimed name, and is gone.
   ASSERT_EQ(filesInside.size(), 2u);
   EXPECT_TRUE(file.starts_with("WD")) << file;
@@ -136,11 +137,11 @@ TEST_F(BankRateEntry, TheDayIsEnteredAndWrittenBack) {
   const auto mnb = stored("MNB", day_);
   ASSERT_EQ(mnb.size(), 3u);
   // Cleared to zeros: neither changed nor removed; field 9 kept.
-  EXPECT_EQ(mnb.at("EUR"), (V{Value("EUR"), Value("MNB  "), day_, Value(1), Value(310), Value(320), Value(315), Value(1.1), Value(123), Value(0)}));
-  EXPECT_EQ(mnb.at("USD"), (V{Value("USD"), Value("MNB  "), day_, Value(1), Value(295), Value(305), Value(300), Value(1), Value(0), Value(0)}));
-  EXPECT_EQ(mnb.at("CHF")[4], Value(280));
+  EXPECT_EQ(show(mnb.at("EUR")), show((V{Value("EUR"), Value("MNB  "), day_, Value(1), Value(310), Value(320), Value(315), num(1.1), Value(123), Value(0)})));
+  EXPECT_EQ(show(mnb.at("USD")), show((V{Value("USD"), Value("MNB  "), day_, Value(1), Value(295), Value(305), Value(300), Value(1), Value(0), Value(0)})));
+  EXPECT_EQ(show(mnb.at("CHF")[4]), show(Value(280)));
   EXPECT_EQ(mnb.count("JPY"), 0u);
-  EXPECT_EQ(stored("OTP", day_).at("EUR")[6], Value(316));
+  EXPECT_EQ(show(stored("OTP", day_).at("EUR")[6]), show(Value(316)));
 }
 
 TEST_F(BankRateEntry, AChangedRateKeepsItsRecordAndItsField9) {
@@ -149,15 +150,15 @@ TEST_F(BankRateEntry, AChangedRateKeepsItsRecordAndItsField9) {
   const size_t before = records("arf").size();
   currencies::DEVFELV1(day_, Value("MNB  "));
   const auto mnb = stored("MNB", day_);
-  EXPECT_EQ(mnb.at("EUR")[6], Value(318));
-  EXPECT_EQ(mnb.at("EUR")[8], Value(123));
+  EXPECT_EQ(show(mnb.at("EUR")[6]), show(Value(318)));
+  EXPECT_EQ(show(mnb.at("EUR")[8]), show(Value(123)));
   EXPECT_EQ(records("arf").size(), before);
 }
 
 TEST_F(BankRateEntry, TheFillInModeOpensTheRateCells) {
   model();
   currencies::DEVFELV1(day_, Value("MNB  "), Value(true));
-  EXPECT_EQ(flags, Value::array({Value(false), Value(), Value(), Value(), Value(), Value(), Value()}));
+  EXPECT_EQ(show(flags), show(Value::array({Value(false), Value(), Value(), Value(), Value(), Value(), Value()})));
 }
 
 TEST_F(BankRateEntry, AFiveFieldWorkTableShowsAndCopiesBackFiveFields) {
@@ -167,12 +168,12 @@ TEST_F(BankRateEntry, AFiveFieldWorkTableShowsAndCopiesBackFiveFields) {
     type(w, "CHF", {{3, 280}, {5, 285}});
   };
   currencies::DEVFELV1(day_, Value("MNB  "));
-  EXPECT_EQ(columns, Value::array({Value(1), Value(2), Value(3), Value(4), Value(5)}));
+  EXPECT_EQ(show(columns), show(Value::array({Value(1), Value(2), Value(3), Value(4), Value(5)})));
   EXPECT_EQ(flags.asArray()->size(), 5u);
   const auto chf = stored("MNB", day_).at("CHF");
-  EXPECT_EQ(chf[4], Value(280));
-  EXPECT_EQ(chf[6], Value(285));
-  EXPECT_EQ(chf[7], Value(0));
+  EXPECT_EQ(show(chf[4]), show(Value(280)));
+  EXPECT_EQ(show(chf[6]), show(Value(285)));
+  EXPECT_EQ(show(chf[7]), show(Value(0)));
 }
 
 TEST_F(BankRateEntry, ArfmNamesTheWorkTableInThisTaskOnly) {
@@ -185,7 +186,7 @@ TEST_F(BankRateEntry, ArfmNamesTheWorkTableInThisTaskOnly) {
     there = TableDesc(rt::publics::get("arfm")).file();
   };
   currencies::DEVFELV1(day_, Value("MNB  "));
-  EXPECT_EQ(here, file);
+  EXPECT_EQ(show(here), show(file));
   EXPECT_EQ(there, "ARFM");
   EXPECT_EQ(TableDesc(rt::publics::get("arfm")).file(), "ARFM");
   EXPECT_EQ(TableDesc(rt::publics::get("arfm")).title(), "Devizaárfolyam");
@@ -223,7 +224,7 @@ TEST_F(BankRateEntry, TwoStationsOnOneBankAndDayLeaveOneRecordPerCurrency) {
   EXPECT_EQ(reap(child), 0);
   const auto mnb = stored("MNB", day_);
   ASSERT_EQ(mnb.count("CHF"), 1u);
-  EXPECT_EQ(mnb.at("CHF")[6], Value(285));
+  EXPECT_EQ(show(mnb.at("CHF")[6]), show(Value(285)));
 }
 
 TEST_F(BankRateEntry, TheListOfAllRatesOfADayAndOfNone) {

@@ -18,7 +18,7 @@ class BankRateForm : public RateTest {
     bankModel(fields);
     std::vector<RateRow> r;
     auto row = [&](const char* dev, double unit, double buy, double sell, double middle) {
-      RateRow x{{"ARDEV", Value(dev)}, {"AREGYS", Value(unit)}, {"ARVETEL", Value(buy)}, {"ARELAD", Value(sell)}, {"ARKOZEP", Value(middle)}};
+      RateRow x{{"ARDEV", Value(dev)}, {"AREGYS", num(unit)}, {"ARVETEL", num(buy)}, {"ARELAD", num(sell)}, {"ARKOZEP", num(middle)}};
       r.push_back(x);
     };
     row("JPY", 100, 0, 0, 270);
@@ -78,17 +78,17 @@ TEST_F(BankRateForm, TheFillsThroughTheUsdRowAsATable) {
   };
   const Case cases[] = {
       {"dollar rate of 100 units from the middle rates", {Value("JPY"), Value(100), Value(0), Value(0), Value(270), Value(0), Value(0)}, "USD",
-       true, {Value("JPY"), Value(100), Value(0), Value(0), Value(270), Value(0.9), Value(0)}},
+       true, {Value("JPY"), Value(100), Value(0), Value(0), Value(270), num(0.9), Value(0)}},
       {"only the dollar rate is rounded, to five places", {Value("JPY"), Value(1), Value(0), Value(0), Value(100), Value(0), Value(0)}, "USD",
-       true, {Value("JPY"), Value(1), Value(0), Value(0), Value(100), Value(0.33333), Value(0)}},
-      {"buying, selling and middle from the dollar rate", {Value("JPY"), Value(100), Value(0), Value(0), Value(0), Value(0.9), Value(0)}, "ZOO",
-       true, {Value("JPY"), Value(100), Value(2.655), Value(2.745), Value(2.7), Value(0.9), Value(0)}},
-      {"a typed buying rate is kept", {Value("JPY"), Value(100), Value(2.5), Value(0), Value(0), Value(0.9), Value(0)}, "ZOO", true,
-       {Value("JPY"), Value(100), Value(2.5), Value(2.745), Value(2.6225), Value(0.9), Value(0)}},
-      {"typed rates and middle are all kept", {Value("JPY"), Value(100), Value(2.5), Value(2.6), Value(2.4), Value(0.9), Value(0)}, "ZOO",
-       true, {Value("JPY"), Value(100), Value(2.5), Value(2.6), Value(2.4), Value(0.9), Value(0)}},
-      {"no dollar rate and no selling rate does not pass", {Value("JPY"), Value(100), Value(2.5), Value(0), Value(0), Value(0), Value(0)},
-       "ZOO", false, {Value("JPY"), Value(100), Value(2.5), Value(0), Value(0), Value(0), Value(0)}},
+       true, {Value("JPY"), Value(1), Value(0), Value(0), Value(100), num(0.33333), Value(0)}},
+      {"buying, selling and middle from the dollar rate", {Value("JPY"), Value(100), Value(0), Value(0), Value(0), num(0.9), Value(0)}, "ZOO",
+       true, {Value("JPY"), Value(100), num(2.655), num(2.745), num(2.7), num(0.9), Value(0)}},
+      {"a typed buying rate is kept", {Value("JPY"), Value(100), num(2.5), Value(0), Value(0), num(0.9), Value(0)}, "ZOO", true,
+       {Value("JPY"), Value(100), num(2.5), num(2.745), num(2.6225), num(0.9), Value(0)}},
+      {"typed rates and middle are all kept", {Value("JPY"), Value(100), num(2.5), num(2.6), num(2.4), num(0.9), Value(0)}, "ZOO",
+       true, {Value("JPY"), Value(100), num(2.5), num(2.6), num(2.4), num(0.9), Value(0)}},
+      {"no dollar rate and no selling rate does not pass", {Value("JPY"), Value(100), num(2.5), Value(0), Value(0), Value(0), Value(0)},
+       "ZOO", false, {Value("JPY"), Value(100), num(2.5), Value(0), Value(0), Value(0), Value(0)}},
       {"the USD row's dollar rate is its stored unit", {Value("USD"), Value(10), Value(295), Value(305), Value(300), Value(0), Value(0)},
        "USD", true, {Value("USD"), Value(10), Value(295), Value(305), Value(300), Value(1), Value(0)}},
       {"the USD row passes while its dollar rate is its unit", {Value("USD"), Value(1), Value(295), Value(305), Value(300), Value(1), Value(0)},
@@ -104,7 +104,7 @@ TEST_F(BankRateForm, TheFillsThroughTheUsdRowAsATable) {
     EXPECT_EQ(currencies::TOLTEK(Value(c.step), c.get[0]), c.result) << c.what;
     for (size_t i = 1; i < c.after.size(); ++i)
       EXPECT_NEAR(get.asArray()->at(i + 1).numberOr(-1), c.after[i].numberOr(0), 1e-9) << c.what << " element " << i + 1;
-    EXPECT_EQ(table::workAreas().currentArea()->recNo(), rec) << c.what;
+    EXPECT_EQ(show(table::workAreas().currentArea()->recNo()), show(rec)) << c.what;
   }
   EXPECT_TRUE(boxes.empty());
 }
@@ -116,7 +116,7 @@ TEST_F(BankRateForm, ADayWithoutAUsdRowAsksForItAndTheDollarFieldFails) {
   // The fill leaves the dollar rate empty, the check fails with the question for the USD rates.
   EXPECT_TRUE(currencies::TOLTEK(Value("USD"), Value("JPY")));
   EXPECT_EQ(get.asArray()->at(6).numberOr(-1), 0);
-  get.asArray()->at(6) = Value(0.9);
+  get.asArray()->at(6) = num(0.9);
   EXPECT_FALSE(currencies::TOLTEK(Value("ZOO"), Value("JPY")));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Az adott napra, bankra és \"USD\"-ra nincsen adat !|Kérem előbb azt pótolja !");
@@ -137,7 +137,7 @@ TEST_F(BankRateForm, AnAcceptedFormWritesTheRowAndEscLeavesIt) {
   EXPECT_EQ(text(code), "JPY");
   EXPECT_EQ(formTitle, "Devizaárfolyam módosítása");
   // The currency is shown, not typed, in a change.
-  EXPECT_EQ(layout.asArray()->at(1).asArray()->at(7), Value(true));
+  EXPECT_EQ(show(layout.asArray()->at(1).asArray()->at(7)), show(Value(true)));
   table::WorkArea* w = table::workAreas().currentArea();
   onRow("JPY");
   EXPECT_NEAR(w->fieldGet(6).numberOr(0), 0.9, 1e-9);
@@ -173,7 +173,7 @@ TEST_F(BankRateForm, ADeletedRowGetsNoForm) {
   rt::currentTask().settings.deleted = false;
   onRow("JPY");
   userForm({}, 3);
-  EXPECT_EQ(currencies::SDBKARB(rt::publics::get("arfm"), Value(3), Value(2)), Value(false));
+  EXPECT_EQ(show(currencies::SDBKARB(rt::publics::get("arfm"), Value(3), Value(2))), show(Value(false)));
   EXPECT_EQ(forms, 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Törölt adat, nem módosítható !");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "master/currencies/rate_fixture.h"
+#include "util/workarea_save.h"
 
 namespace vab::testing {
 namespace {
@@ -17,6 +18,7 @@ class CrossRates : public RateTest {
   }
   // ARF and VBANK emptied and seeded again.
   void seedCase(const std::vector<RateRow>& arf, const std::vector<std::string>& banks) {
+    table::workAreas().closeAll();
     for (const char* d : {"arf", "vbank"}) {
       ASSERT_TRUE(DBSELECT(rt::publics::get(d), Value(true)));
       table::workAreas().currentArea()->zap();

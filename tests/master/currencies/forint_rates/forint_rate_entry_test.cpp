@@ -34,7 +34,11 @@ class ForintRates : public RateTest {
       file = w->alias();
       shown.clear();
       if (a[10].isNil()) {
+        // In record order: row n of the day is record n of the work copy.
+        const int order = w->order();
+        w->setOrder(0);
         for (w->goTop(); !w->eof(); w->skip()) shown.push_back(row(*w));
+        w->setOrder(order);
       } else {
         for (; !w->eof() && !(*a[11].asBlock())().logicalOr(true); w->skip()) shown.push_back(row(*w));
       }
@@ -51,13 +55,13 @@ class ForintRates : public RateTest {
     for (w.goTop(); !w.eof() && text(w.fieldGet(1)) != code; w.skip()) {
     }
     ASSERT_FALSE(w.eof()) << code;
-    for (const auto& [field, v] : values) w.fieldPut(field, Value(v));
+    for (const auto& [field, v] : values) w.fieldPut(field, num(v));
   }
   static RateRow rate4(const char* code, Value day, double buy, double sell) {
-    return {{"DEVKOD", Value(code)}, {"DEVDAT", day}, {"DEVVETEL", Value(buy)}, {"DEVELAD", Value(sell)}};
+    return {{"DEVKOD", Value(code)}, {"DEVDAT", day}, {"DEVVETEL", num(buy)}, {"DEVELAD", num(sell)}};
   }
   static RateRow rate5(const char* code, Value day, double unit, double buy, double sell) {
-    return {{"DEVKOD", Value(code)}, {"DEVEGYS", Value(unit)}, {"DEVVETEL", Value(buy)}, {"DEVELAD", Value(sell)}, {"DEVDAT", day}};
+    return {{"DEVKOD", Value(code)}, {"DEVEGYS", num(unit)}, {"DEVVETEL", num(buy)}, {"DEVELAD", num(sell)}, {"DEVDAT", day}};
   }
   std::vector<std::string> codes() const {
     std::vector<std::string> c;
@@ -86,15 +90,22 @@ TEST_F(ForintRates, ANewDayAppendsOnlyTheRowsGivenABuyingRate) {
   EXPECT_EQ(title, "Forint árfolyamok megadása (2019.03.04)");
   EXPECT_EQ(help, WMG("KM"));
   EXPECT_EQ(enter.asBlock()->source(), "{||ArfRekEdit()}");
-  EXPECT_EQ(flags, Value::array({Value(false), Value(false), Value(), Value()}));
+  EXPECT_EQ(show(flags), show(Value::array({Value(false), Value(false), Value(), Value()})));
   ASSERT_EQ(columns.asArray()->size(), 4u);
   EXPECT_EQ(codes(), (std::vector<std::string>{"CHF", "EUR", "JPY", "USD"}));
-  EXPECT_EQ(shown[1], (V{Value("EUR"), today, Value(0), Value(0)}));
+  EXPECT_EQ(show(shown[1]), show((V{Value("EUR"), today, Value(0), Value(0)})));
   const auto stored = records("deviza");
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0], (V{Value("EUR"), today, Value(310), Value(320)}));
+  EXPECT_EQ(show(stored[0]), show((V{Value("EUR"), today, Value(310), Value(320)})));
   // The work copy is empty again and free for the next user.
-  EXPECT_TRUE(records("devizaw").empty());
+  table::OpenSpec spec;
+  spec.file = (data_ / "DEVIZAW.DBF").string();
+  spec.alias = "CHECKW";
+  spec.shared = false;
+  const int n = table::workAreas().use(spec);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(table::workAreas().area(n)->lastRec(), 0u);
+  table::workAreas().close(n);
   EXPECT_EQ(TableDesc(rt::publics::get("deviza")).title(), "Forint árfolyamok");
 }
 
@@ -111,10 +122,10 @@ TEST_F(ForintRates, StoredRowsComeFirstAndAStoredZeroStays) {
   EXPECT_EQ(codes(), (std::vector<std::string>{"USD", "CHF", "EUR", "JPY"}));
   const auto stored = records("deviza");
   ASSERT_EQ(stored.size(), 4u);
-  EXPECT_EQ(stored[0], (V{Value("USD"), day, Value(0), Value(0)}));
-  EXPECT_EQ(stored[1], (V{Value("CHF"), ymd(2019, 2, 28), Value(270), Value(280)}));
-  EXPECT_EQ(stored[2], (V{Value("CHF"), day, Value(280), Value(290)}));
-  EXPECT_EQ(stored[3], (V{Value("JPY"), day, Value(250), Value(260)}));
+  EXPECT_EQ(show(stored[0]), show((V{Value("USD"), day, Value(0), Value(0)})));
+  EXPECT_EQ(show(stored[1]), show((V{Value("CHF"), ymd(2019, 2, 28), Value(270), Value(280)})));
+  EXPECT_EQ(show(stored[2]), show((V{Value("CHF"), day, Value(280), Value(290)})));
+  EXPECT_EQ(show(stored[3]), show((V{Value("JPY"), day, Value(250), Value(260)})));
 }
 
 TEST_F(ForintRates, TheFiveFieldLayoutCarriesTheUnit) {
@@ -123,15 +134,15 @@ TEST_F(ForintRates, TheFiveFieldLayoutCarriesTheUnit) {
   rows("deviza", {rate5("JPY", day, 0, 250, 260)});
   inside = [&](table::WorkArea& w) { type(w, "CHF", {{3, 280}}); };
   currencies::DEVFELV(day);
-  EXPECT_EQ(flags, Value::array({Value(false), Value(false), Value(), Value(), Value(false)}));
-  EXPECT_EQ(columns.asArray()->at(5), Value(2));
+  EXPECT_EQ(show(flags), show(Value::array({Value(false), Value(false), Value(), Value(), Value(false)})));
+  EXPECT_EQ(show(columns.asArray()->at(5)), show(Value(2)));
   ASSERT_FALSE(shown.empty());
   // The stored record's empty unit shows the currency list's, and is written back.
-  EXPECT_EQ(shown[0], (V{Value("JPY"), Value(100), Value(250), Value(260), Value(rt::Date())}));
+  EXPECT_EQ(show(shown[0]), show((V{Value("JPY"), Value(100), Value(250), Value(260), Value(rt::Date())})));
   const auto stored = records("deviza");
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(stored[0], (V{Value("JPY"), Value(100), Value(250), Value(260), day}));
-  EXPECT_EQ(stored[1], (V{Value("CHF"), Value(1), Value(280), Value(0), day}));
+  EXPECT_EQ(show(stored[0]), show((V{Value("JPY"), Value(100), Value(250), Value(260), day})));
+  EXPECT_EQ(show(stored[1]), show((V{Value("CHF"), Value(1), Value(280), Value(0), day})));
 }
 
 TEST_F(ForintRates, AnEarlierDayWithoutRatesAsksFirst) {
@@ -200,10 +211,10 @@ TEST_F(ForintRates, TheListShowsTheDayOrTheNearestEarlierOne) {
   EXPECT_EQ(title, "Forint árfolyamok");
   EXPECT_EQ(help, WMG("K8"));
   ASSERT_EQ(shown.size(), 4u);
-  EXPECT_EQ(shown[0][4], ymd(2019, 2, 28));
-  EXPECT_EQ(shown[3][4], ymd(2019, 3, 4));
+  EXPECT_EQ(show(shown[0][4]), show(ymd(2019, 2, 28)));
+  EXPECT_EQ(show(shown[3][4]), show(ymd(2019, 3, 4)));
   EXPECT_EQ(columns.asArray()->size(), 6u);
-  EXPECT_EQ(columns.asArray()->at(6), Value(5));
+  EXPECT_EQ(show(columns.asArray()->at(6)), show(Value(5)));
 }
 
 }  // namespace

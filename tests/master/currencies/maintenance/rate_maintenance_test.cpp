@@ -59,17 +59,17 @@ TEST_F(RateMaintenance, TheProposedDateIsTheLastWorkingDayBefore) {
                         {ymd(2019, 3, 3), ymd(2019, 3, 1)},  // Sunday
                         {ymd(2019, 3, 2), ymd(2019, 3, 1)},  // Saturday
                         {ymd(2019, 3, 5), ymd(2019, 3, 4)}};
-  for (const Case& c : cases) EXPECT_EQ(Value(currencies::proposedRateDate(c.today.asDate())), c.proposed) << rt::dtoc(c.today.asDate());
+  for (const Case& c : cases) EXPECT_EQ(show(Value(currencies::proposedRateDate(c.today.asDate()))), show(c.proposed)) << rt::dtoc(c.today.asDate());
 }
 
 TEST_F(RateMaintenance, TheEntryTakesTomorrowAndRefusesLater) {
   forintModel(false);
   window({{ymd(2019, 3, 5), 3}, {ymd(2019, 3, 6), 3}, {ymd(2019, 3, 4), 13}, {Value(), 3}});
   currencies::DEVKARB1();
-  EXPECT_EQ(firstDate, ymd(2019, 3, 1));  // Monday: the Friday before
+  EXPECT_EQ(show(firstDate), show(ymd(2019, 3, 1)));  // Monday: the Friday before
   EXPECT_EQ(winTitle, "Dátum bekérés");
-  EXPECT_EQ(win.asArray()->at(3), Value(8));
-  EXPECT_EQ(win.asArray()->at(4), Value(43));
+  EXPECT_EQ(show(win.asArray()->at(3)), show(Value(8)));
+  EXPECT_EQ(show(win.asArray()->at(4)), show(Value(43)));
   EXPECT_EQ(gets, (std::vector<std::string>{"dDat"}));
   // Tomorrow opens the entry; the day after is refused; Enter without a yes waits for PgDn.
   EXPECT_EQ(calls, (std::vector<std::string>{"DEVFELV 2019.03.05", "DEVFELV 2019.03.04"}));
@@ -93,7 +93,7 @@ TEST_F(RateMaintenance, TheBankModelAsksTheBankAndNoEarlierDateQuestion) {
   rows("arf", {arfRow("EUR", "MNB", ymd(2019, 2, 28), 1, 310, 320, 315, 1.1)});
   window({{ymd(2019, 2, 28), 3}});
   currencies::DEVKARB1();
-  EXPECT_EQ(win.asArray()->at(3), Value(9));
+  EXPECT_EQ(show(win.asArray()->at(3)), show(Value(9)));
   EXPECT_EQ(gets, (std::vector<std::string>{"dDat", "cBank"}));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(calls, (std::vector<std::string>{"DEVFELV1 2019.02.28      "}));
@@ -134,7 +134,7 @@ TEST_F(RateMaintenance, RatesOfADayAreThereOnlyWhenLive) {
   EXPECT_FALSE(currencies::VANARF(ymd(2019, 2, 27)));
   EXPECT_FALSE(currencies::VANARF(ymd(2019, 2, 26)));
   EXPECT_FALSE(rt::currentTask().settings.deleted);
-  EXPECT_EQ(table::workAreas().current(), here);
+  EXPECT_EQ(show(table::workAreas().current()), show(here));
 }
 
 }  // namespace
