@@ -49,8 +49,19 @@ Value window(int top, int left, int bottom, int right) {
   return Value::array({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(3), Value(1)});
 }
 
+// A field's check sees what is typed in it: the active entry's value goes into its element of
+// aGet first (the fills read the whole row from there).
+double typed(int n) {
+  const Value v = callIfExists("GETVAR");
+  if (v.isNumeric()) {
+    Value* a = rt::varRef("aGet");
+    if (a && a->isArray() && static_cast<int>(a->asArray()->size()) >= n) a->asArray()->at(static_cast<size_t>(n)) = v;
+  }
+  return num(n);
+}
+
 Value notNegative(int n) {
-  return lookup::common::check([n] { return num(n) >= 0; }, "{||aGet[" + std::to_string(n) + "]>=0}");
+  return lookup::common::check([n] { return typed(n) >= 0; }, "{||GETVAR()>=0}");
 }
 
 // Layout 3: one entry per field of the row, as many as the table has (seven at most).
@@ -58,7 +69,7 @@ Value layout3(int fields) {
   using lookup::common::check;
   std::vector<Value> f;
   f.push_back(Value::array({Value(1), Value(), Value(), Value(), Value(), Value(), Value(1)}));
-  f.push_back(Value::array({Value(2), Value(), check([] { return num(2) > 0; }, "{||aGet[2]>0}")}));
+  f.push_back(Value::array({Value(2), Value(), check([] { return typed(2) > 0; }, "{||GETVAR()>0}")}));
   f.push_back(Value::array({Value(3), Value(), notNegative(3)}));
   f.push_back(Value::array({Value(4), Value(), notNegative(4)}));
   // An empty middle rate is proposed as the mean of the buying and selling rates on entry.
@@ -69,7 +80,10 @@ Value layout3(int fields) {
                             notNegative(5)}));
   f.push_back(Value::array({Value(6), check([] { return rt::isEmpty(getAt(6)) ? TOLTEK(Value("USD"), getAt(1)) : true; },
                                             "{||if(Empty(aGet[6]),ToltEk('USD',aGet[1]),.T.)}"),
-                            check([] { return TOLTEK(Value("ZOO"), getAt(1)); }, "{||ToltEk('ZOO',aGet[1])}")}));
+                            check([] {
+                              typed(6);
+                              return TOLTEK(Value("ZOO"), getAt(1));
+                            }, "{||ToltEk('ZOO',aGet[1])}")}));
   f.push_back(Value::array({Value(7), Value(), notNegative(7)}));
   f.resize(static_cast<size_t>(std::clamp(fields, 0, 7)));
   return Value::array(std::move(f));

@@ -85,10 +85,11 @@ void DEVKARB1(const Value& nKod) {
                              arr({Value("Dátum bekérés"), Value(WMG("KJ"))})});
 
   const Value dateValid = listMode ? lookup::common::check([today] {
-    const Value d = util::varValue("dDat");
+    Value d = callIfExists("GETVAR");
+    if (!d.isDate()) d = util::varValue("dDat");
     return d.isDate() && d.asDate() <= today + 30;  // an empty date lists every day
   }, "{||dDat<=Date()+30}")
-                                   : lookup::common::check([] { return DATELL1(util::varValue("dDat")); }, "{||DATELL1(dDat)}");
+                                   : lookup::common::check([] { return DATELL1(); }, "{||DATELL1()}");
   const std::string label = "Árfolyam dátuma";
   std::vector<Value> fields;
   callIfExists("SAYGEN", {Value(), Value(), Value(), Value(1), Value(3), Value(label)});
