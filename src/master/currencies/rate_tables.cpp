@@ -163,6 +163,9 @@ void describeBankRates() {
 }  // namespace
 
 void FILESDEV() {
+  // Once a run in the program; a second dictionary run (a test's) decides from its own files.
+  gModel = 0;
+  gFiveFields = false;
   pub::set("bDtoChar", Value(rt::macroBlock("{|d|DtoC(d)}")));
   if (VANDBFILE("DEVIZA0") && VANDBFILE("DEVIZA"))
     describeForintRates(util::logicalIfExists("KAVADAZOTI", {}, false));
