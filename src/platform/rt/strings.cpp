@@ -297,6 +297,14 @@ std::string chr(int64_t code) {
   return out;
 }
 
+std::string descend(std::string_view s) {
+  const std::string bytes = fromUtf8Subst(s, CodePage::Cp852);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char b : bytes) out += chr(256 - static_cast<unsigned char>(b));
+  return out;
+}
+
 int64_t asc(std::string_view s) {
   if (s.empty()) return 0;
   unsigned char b = static_cast<unsigned char>(s[0]);
@@ -446,6 +454,8 @@ VAB_REGISTER(rt_strings) {
   registerFunction("LTRIM", [](Args a) { return Value(ltrim(strArg(a, 1, "LTRIM"))); }, 1, 1, true);
   registerFunction("RTRIM", [](Args a) { return Value(rtrim(strArg(a, 1, "RTRIM"))); }, 1, 1, true);
   registerFunction("TRIM", [](Args a) { return Value(rtrim(strArg(a, 1, "TRIM"))); }, 1, 1, true);
+  // Only texts: the index keys that invert an order are built of texts here.
+  registerFunction("DESCEND", [](Args a) { return Value(descend(strArg(a, 1, "DESCEND"))); }, 1, 1, true);
   registerFunction("UPPER", [](Args a) { return Value(upper(strArg(a, 1, "UPPER"))); }, 1, 1, true);
   registerFunction("LOWER", [](Args a) { return Value(lower(strArg(a, 1, "LOWER"))); }, 1, 1, true);
   registerFunction(

@@ -60,6 +60,10 @@ bool isLowerFirst(std::string_view s);
 // (taken modulo 256). ASC: the code of the first character the same way round; a character
 // outside code page 852 gives its Unicode code point; "" gives 0.
 std::string chr(int64_t code);
+// DESCEND of a text: each character's code (as ASC gives it, code page 852) complemented to
+// 256 - code (0 stays 0), so that an index key of the result sorts in the reverse order; a
+// character outside code page 852 counts as "?". Applied twice it gives the text back.
+std::string descend(std::string_view s);
 int64_t asc(std::string_view s);
 
 // Word wrap of a memo text (lines end in CR LF, LF or CR; tabs expand to `tabSize`, which is

@@ -235,7 +235,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Akciós eladási árak", "Beszerzési árak rögzítése", "Beszerzési árak leválogatása",
                                       "Beszerzési árak felgyűjtése", "Beszerzési árak törlése",
                                       "Partner ártábla rögzítés", "Ártábla leválogatás",
-                                      "Partner ártábla lista", "Partner ártáblák"}));
+                                      "Partner ártábla lista", "Partner ártáblák", "[~Árfolyamok]"}));
+  EXPECT_EQ(captions(*sub(*sub(*sub(*bar, 2), 5), 13)), (std::vector<std::string>{"Árfolyamok rögzítése", "Árfolyamok listája"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 6)),
             (std::vector<std::string>{"Számla felvétele", "Jóváíró számla felvétele", "Egyszerűsített számla tétel", "Számla módosítása",
                                       "Számla sztornózása", "Mennyiségi jóváírás", "Számlák áttekintése", "Számlák nyomtatása",

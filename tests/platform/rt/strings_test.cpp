@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/rt/codepage.h"
 #include "platform/rt/error.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -85,6 +86,23 @@ TEST(Strings, ChrAndAscUseCodePage852AboveAscii) {
   EXPECT_EQ(asc("A"), 65);
   EXPECT_EQ(asc(""), 0);
   for (int c = 1; c < 256; ++c) EXPECT_EQ(asc(chr(c)), c) << c;
+}
+
+TEST(Strings, DescendComplementsEachCodeAndInvertsTheOrder) {
+  EXPECT_EQ(asc(descend("A")), 256 - 65);
+  EXPECT_EQ(asc(descend("ő")), 256 - 0x8B);
+  EXPECT_EQ(descend(std::string(1, '\0')), std::string(1, '\0'));
+  for (const char* s : {"20190305", "árvíz", "HUF20190101"}) EXPECT_EQ(descend(descend(s)), s) << s;
+  // Later dates give smaller keys, byte for byte in code page 852 (as an index stores them).
+  auto bytes = [](const std::string& u) {
+    std::string out;
+    utf8ToCp852(u, out);
+    return out;
+  };
+  EXPECT_LT(bytes(descend("20190305")), bytes(descend("20190304")));
+  EXPECT_LT(bytes(descend("20200101")), bytes(descend("20191231")));
+  EXPECT_EQ(callFunction("DESCEND", {Value("19")}).asString(), descend("19"));
+  EXPECT_TRUE(findFunction("DESCEND")->pure);
 }
 
 TEST(Strings, MemoLinesWrapAtWordsPerCharacter) {

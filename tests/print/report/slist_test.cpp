@@ -81,8 +81,7 @@ TEST_F(SlistTest, TotalsOnlyWithoutOrderDescendingOrderOrWhenChosen) {
       {"descending", true, "DESCEND(KOD)", 0, 0},
       {"chosen", true, "KOD", 2, 1},
   };
-  // A descending key as a key function of that name stands in it (the engine offers none).
-  rt::registerFunction("DESCEND", [](rt::Args a) { return a[1]; }, 1, 1, true);
+  // The descending key uses the runtime's DESCEND.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     table::workAreas().closeAll();
