@@ -40,6 +40,7 @@
 #include "bench_data.h"
 #include "db/access/access.h"
 #include "db/access/journal_file.h"
+#include "db/counters/counters.h"
 #include "db/dict/catalogue.h"
 #include "db/keys/keys.h"
 #include "platform/rt/dates.h"
@@ -87,6 +88,20 @@ int g_messages = 0;
 // The answer every question gets.
 const char* g_answer = "N";
 
+// No windows and no questions: every message counted and answered as the benchmark wants; a
+// single user.
+void quiet() {
+  for (const char* n : {"RMESSAGEBOX", "MESSAGEBOX"})
+    rt::registerFunction(n, [](rt::Args a) {
+      ++g_messages;
+      if (std::getenv("VAB_BENCH_SAY"))
+        for (size_t i = 1; i <= a.count(); ++i)
+          if (a[i].isString()) std::fprintf(stderr, "say: %s\n", a[i].asString().c_str());
+      return Value(g_answer);
+    });
+  rt::registerFunction("NETWORK", [](rt::Args) { return Value(false); });
+}
+
 struct BomData : bench::DataDir {
   BomData() : bench::DataDir("stocktaking_bom") {
     // The bill table (the dictionary's three fields) and the movement codes' marker file.
@@ -98,13 +113,7 @@ struct BomData : bench::DataDir {
     std::ofstream(data() / "BEEPMOZG.TXT") << "21,22,\r\n31,32,\r\n";
     openTables();
     if (!rt::publics::exists("beepul")) std::abort();
-    // No windows and no questions: every message counted and answered "no"; a single user.
-    for (const char* n : {"RMESSAGEBOX", "MESSAGEBOX"})
-      rt::registerFunction(n, [](rt::Args) {
-        ++g_messages;
-        return Value(g_answer);
-      });
-    rt::registerFunction("NETWORK", [](rt::Args) { return Value(false); });
+    quiet();
 
     fill("agtor", kArticles, [](table::WorkArea& w, int i) {
       w.fieldPut("ASZAM", Value(article(i)));
@@ -158,6 +167,13 @@ struct BomData : bench::DataDir {
       w.fieldPut("FMENNY", Value::number(2, 2));
       w.fieldPut("FAR", Value::number(10, 2));
     });
+    // The movement counter stands after the highest number, as the saves that wrote the lines
+    // left it (a counter behind the table makes the next save walk past every number taken once).
+    if (rt::publics::get("lKulcsDbf").logicalOr(false)) {
+      const double highest = std::min(g_lines, kHighestNumber);
+      const double next = UJSORSZ(Value("FORG"), Value(1), Value(), Value(false)).numberOr(0);
+      if (next > 0 && next <= highest) UJSORSZ(Value("FORG"), Value::number(highest - next + 1), Value(), Value(true));
+    }
     table::workAreas().closeAll();
   }
 };
@@ -304,6 +320,12 @@ constexpr int kStockRecords = 1'000'000, kCounted = 100'000, kUncounted = 10'000
 constexpr int kCountWarehouse = 1;
 const char* const kCode = "40315";
 
+// Stops the benchmark, naming the step that failed.
+[[noreturn]] void die(int step) {
+  std::fprintf(stderr, "count posting benchmark: step %d failed\n", step);
+  std::abort();
+}
+
 std::string stockArticle(int i) { return text("C-%07d", i); }
 // The stock records: warehouse 1 holds the first kCounted + kUncounted articles, the others
 // are spread over warehouses 2 to 10.
@@ -317,14 +339,14 @@ double countedQty(int i) { return i % 10 != 0 ? stockQty(i) : i % 20 == 0 ? stoc
 // descriptor of the task's own view).
 template <class Put>
 void bulkFillDesc(const Value& desc, int n, Put put) {
-  if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(false), Value(0))) std::abort();
+  if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(false), Value(0))) die(1);
   table::OpenSpec spec;
   spec.file = table::workAreas().currentArea()->file().path();
   spec.engine = table::workAreas().currentArea()->engine();
   spec.shared = false;
   DB_IO(desc, DBIO_CLOSE);
   const int area = table::workAreas().use(spec, 0);
-  if (area == 0) std::abort();
+  if (area == 0) die(2);
   table::WorkArea& w = *table::workAreas().area(area);
   for (int i = 1; i <= n; ++i) {
     w.append();
@@ -332,7 +354,7 @@ void bulkFillDesc(const Value& desc, int n, Put put) {
   }
   w.commit();
   table::workAreas().close(area);
-  if (!DBSELECT(desc, Value(true), Value(1), Value(true))) std::abort();
+  if (!DBSELECT(desc, Value(true), Value(1), Value(true))) die(3);
   DB_IO(desc, DBIO_CLOSE);
 }
 
@@ -340,10 +362,10 @@ struct CountData : bench::DataDir {
   std::filesystem::path pristine;
   CountData() : bench::DataDir("stocktaking_count") {
     pristine = dir / "PRISTINE";
-    // The count's lines and its frozen stock, as the count's opening makes them.
-    for (const auto& [table, file] : {std::pair{"LELTAR", "LEL40315"}, std::pair{"RAKTAR", "RAK40315"}}) {
+    // The base count table, the count's lines and its frozen stock, as the count's opening makes them.
+    for (const auto& [table, file] : {std::pair{"LELTAR", "LELTAR"}, std::pair{"LELTAR", "LEL40315"}, std::pair{"RAKTAR", "RAK40315"}}) {
       const db::CatalogueTable* t = db::Catalogue::builtin().table(table);
-      if (!t) std::abort();
+      if (!t) die(4);
       std::vector<table::FieldDef> fields;
       for (const auto& f : t->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
       table::createTable((data() / (std::string(file) + ".DBF")).string(), fields);
@@ -351,7 +373,7 @@ struct CountData : bench::DataDir {
     std::ofstream(data() / "LELTNULL.TXT") << "";
     std::ofstream(data() / "LRK40315.TXT") << kCountWarehouse;
     openTables();
-    rt::registerFunction("NETWORK", [](rt::Args) { return Value(false); });
+    quiet();
     rt::publics::set("lKulcsDbf", Value(false));
     const auto stock = [](table::WorkArea& w, int i) {
       w.fieldPut(1, Value(stockWarehouse(i)));
@@ -404,7 +426,7 @@ void countCountersOf(benchmark::State& state) {
   state.counters["in"] = in;
   state.counters["out"] = out;
   stock::count::selectCount(kCode, true);
-  if (!DBSELECT(stock::count::countLines(), Value(false), Value(0))) std::abort();
+  if (!DBSELECT(stock::count::countLines(), Value(false), Value(0))) die(5);
   state.counters["countlines"] = table::workAreas().currentArea()->lastRec();
   stock::count::LELTARRESET();
   state.counters["messages"] = g_messages;
@@ -423,7 +445,7 @@ void BM_BareCountPosting(benchmark::State& state) {
     const Value forg = rt::publics::get("forg");
     if (!DBSELECT(count::countStock(), Value(true), Value(2), Value(), &sa) || !DBSELECT(forg, Value(true), Value(1), Value(), &fa) ||
         !DBSELECT(count::countLines(), Value(true), Value(2), Value(), &la))
-      std::abort();
+      die(6);
     table::WorkArea& sw = *table::workAreas().area(static_cast<int>(sa.asNumber()));
     table::WorkArea& lw = *table::workAreas().area(static_cast<int>(la.asNumber()));
     table::WorkArea& fw = *table::workAreas().area(static_cast<int>(fa.asNumber()));
@@ -448,7 +470,7 @@ void BM_BareCountPosting(benchmark::State& state) {
       if (std::fabs(q) >= 0.01 && counted.insert(a).second) missing.push_back(a);
     }
     for (const std::string& a : missing) {
-      if (!lw.append()) std::abort();
+      if (!lw.append()) die(7);
       lw.fieldPut(1, Value::number(lw.lastRec() + 100000));
       lw.fieldPut(2, Value(a));
       lw.fieldPut(3, Value::number(0));
@@ -466,9 +488,9 @@ void BM_BareCountPosting(benchmark::State& state) {
     std::string planText;
     for (const L& l : lines) {
       sw.setOrder(2);
-      if (!sw.seek(Value(rt::padr(l.article, 14)), false)) std::abort();
+      if (!sw.seek(Value(rt::padr(l.article, 14)), false)) die(8);
       sw.setOrder(1);
-      if (!sw.seek(db::RAKKULCS(Value(kCountWarehouse), Value(l.article)), false)) std::abort();
+      if (!sw.seek(db::RAKKULCS(Value(kCountWarehouse), Value(l.article)), false)) die(9);
       const double q = sw.fieldGet(3).numberOr(0) + sw.fieldGet(6).numberOr(0) - sw.fieldGet(8).numberOr(0);
       const double v = sw.fieldGet(4).numberOr(0) + sw.fieldGet(7).numberOr(0) - sw.fieldGet(9).numberOr(0);
       if (q == l.qty) continue;
@@ -483,8 +505,8 @@ void BM_BareCountPosting(benchmark::State& state) {
     fw.goBottom();
     double number = fw.eof() ? 0 : fw.fieldGet(1).numberOr(0);
     for (const C& c : plan) {
-      if (fw.seek(Value::number(++number), false)) std::abort();
-      if (!fw.append()) std::abort();
+      if (fw.seek(Value::number(++number), false)) die(10);
+      if (!fw.append()) die(11);
       fw.fieldPut(1, Value::number(number));
       fw.fieldPut(2, Value(c.in ? 10 : 11));
       fw.fieldPut(3, Value(c.in ? 0 : kCountWarehouse));
@@ -495,7 +517,7 @@ void BM_BareCountPosting(benchmark::State& state) {
       fw.fieldPut(8, Value::number(c.price, 2));
       fw.fieldPut(9, Value(c.in ? "L240315N" : "L240315C"));
       fw.commit();
-      if (!live.seek(db::RAKKULCS(Value(kCountWarehouse), Value(c.article)), false) || !live.rlock()) std::abort();
+      if (!live.seek(db::RAKKULCS(Value(kCountWarehouse), Value(c.article)), false) || !live.rlock()) die(12);
       const int f = c.in ? 6 : 8;
       live.fieldPut(f, Value::number(live.fieldGet(f).numberOr(0) + c.qty));
       live.fieldPut(f + 1, Value::number(live.fieldGet(f + 1).numberOr(0) + c.qty * c.price));
@@ -523,7 +545,7 @@ void BM_LELTARFELD(benchmark::State& state) {
   rt::readFile((data.data() / "LEL40315.TXT").string(), marker);
   if (marker.rfind("Feldolgozás OK. ", 0) != 0) {
     std::fprintf(stderr, "not posted: %s\n", marker.c_str());
-    std::abort();
+    die(13);
   }
   countCountersOf(state);
 }
