@@ -181,13 +181,7 @@ bool FORGEN(const Value& warehouse, const Value& component, const Value& quantit
               std::to_string(codeOf(moveCode)));
     return false;
   }
-  const Value forg = rt::publics::get("forg");
-  if (!TableDesc::isDescriptor(forg)) return false;
-  {
-    Value save;
-    if (!DBSET(forg, save, Value(1))) return false;
-    DBREST(save);
-  }
+  if (!movementTable()) return false;
   for (;;) {
     MovementUnit unit;
     unit.kind = "FORGEN";
