@@ -117,6 +117,34 @@ bool leaves(table::WorkArea& wa, const Value& product, double quantity, bool var
   return ok;
 }
 
+// One component's movement line: issued from the warehouse (sign "-") or received into it.
+MovementOp componentOp(int code, const Value& warehouse, const Value& component, double quantity, double price,
+                       const Value& sign, const Value& date) {
+  const bool issue = sign.stringOr("") == "-";
+  const Value wh = Value::number(warehouse.numberOr(0));
+  MovementOp op;
+  op.values = Value::array({Value(), Value::number(code), issue ? wh : Value(0), issue ? Value(0) : wh, date, component,
+                            Value::number(quantity, 2), Value::number(price, 2)});
+  return op;
+}
+
+// The question after a refused line: try it again?
+bool retryAsked(const Value& warehouse, const Value& component) {
+  const Value a = rt::callFunction("RMESSAGEBOX", {Value(), Value("A forgalom állomány bővítés sikertelen !"),
+                                                   Value(R_MSGEN(warehouse, component)), Value(), Value("IN")});
+  return rt::upper(rt::alltrim(a.stringOr(""))) == "I";
+}
+
+// The movement table can be selected.
+bool movementTable() {
+  const Value forg = rt::publics::get("forg");
+  if (!TableDesc::isDescriptor(forg)) return false;
+  Value save;
+  if (!DBSET(forg, save, Value(1))) return false;
+  DBREST(save);
+  return true;
+}
+
 }  // namespace
 
 bool L_BEEMOZG(const Value& code) {
@@ -153,29 +181,16 @@ bool FORGEN(const Value& warehouse, const Value& component, const Value& quantit
               std::to_string(codeOf(moveCode)));
     return false;
   }
-  const Value forg = rt::publics::get("forg");
-  if (!TableDesc::isDescriptor(forg)) return false;
-  {
-    Value save;
-    if (!DBSET(forg, save, Value(1))) return false;
-    DBREST(save);
-  }
-  const bool issue = sign.stringOr("") == "-";
-  const Value wh = Value::number(warehouse.numberOr(0));
+  if (!movementTable()) return false;
   for (;;) {
     MovementUnit unit;
     unit.kind = "FORGEN";
-    MovementOp op;
-    op.values = Value::array({Value(), Value::number(code), issue ? wh : Value(0), issue ? Value(0) : wh, date, component,
-                              Value::number(quantity.numberOr(0), 2), Value::number(price.numberOr(0), 2)});
-    unit.ops.push_back(std::move(op));
+    unit.ops.push_back(componentOp(code, warehouse, component, quantity.numberOr(0), price.numberOr(0), sign, date));
     const MovementOutcome out = writeMovementUnit(unit);
     if (out == MovementOutcome::Written) return true;
     // A unit stopped part way is finished by its journal: asking again would post it twice.
     if (out == MovementOutcome::Left) return false;
-    const Value a = rt::callFunction("RMESSAGEBOX", {Value(), Value("A forgalom állomány bővítés sikertelen !"),
-                                                     Value(R_MSGEN(warehouse, component)), Value(), Value("IN")});
-    if (rt::upper(rt::alltrim(a.stringOr(""))) != "I") return false;
+    if (!retryAsked(warehouse, component)) return false;
   }
 }
 
@@ -209,16 +224,31 @@ bool ANYAGOZ(const Value& warehouse, const Value& product, const Value& quantity
                           "The material consumption was not posted."}));
     return false;
   }
-  // Every component moves the other way.
+  if (!movementTable()) return false;
+  // Every component moves the other way: all of them one movement unit (one journal, the
+  // movement table's append lock taken once), each line with its stock change. A line the unit
+  // refuses is left out of it and the others kept; that one is asked about and tried alone.
   const Value opposite(sign.stringOr("") == "+" ? "-" : "+");
+  const int code = componentCode(moveCode);
   const Value agtor = rt::publics::get("agtor");
-  std::string missed;
+  MovementUnit unit;
+  unit.kind = "FORGEN";
+  unit.keepOthers = true;
   for (const Leaf& leaf : found) {
-    const double unit = variant ? lookup::KODKIF(agtor, leaf.article, Value(12), Value(false)).numberOr(0)
+    const double each = variant ? lookup::KODKIF(agtor, leaf.article, Value(12), Value(false)).numberOr(0)
                                 : ATLAR(warehouse, leaf.article);
-    if (!FORGEN(warehouse, leaf.article, Value::number(leaf.quantity), Value::number(unit), opposite, Value(false), moveCode,
-                date))
-      missed += (missed.empty() ? "" : ", ") + CIKK_TO_C(leaf.article);
+    unit.ops.push_back(componentOp(code, warehouse, leaf.article, leaf.quantity, each, opposite, date));
+  }
+  const MovementOutcome out = writeMovementUnit(unit);
+  std::string missed;
+  for (size_t i = 0; i < found.size(); ++i) {
+    const MovementOp& op = unit.ops[i];
+    if (out == MovementOutcome::Written && !op.refused) continue;
+    // A unit stopped part way is finished by its journal: trying a line again would post it twice.
+    const bool posted = out != MovementOutcome::Left && retryAsked(warehouse, found[i].article) &&
+                        FORGEN(warehouse, found[i].article, Value::number(found[i].quantity), op.values.asArray()->at(8),
+                               opposite, Value(false), moveCode, date);
+    if (!posted) missed += (missed.empty() ? "" : ", ") + CIKK_TO_C(found[i].article);
   }
   if (missed.empty()) return true;
   walk::say(byLanguage({"Az alábbi anyagok felhasználása nem lett könyvelve: ", "Nicht gebuchter Materialverbrauch: ",

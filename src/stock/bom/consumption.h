@@ -23,7 +23,9 @@ int componentCode(const rt::Value& productCode);
 
 // ANYAGOZ(warehouse, product, quantity, price, sign, kind, -, -, movement code, date): posts the
 // leaf components of the product's bill (sub-assemblies exploded, quantities multiplied down)
-// in the warehouse with the opposite sign: one goods-movement line and its stock change each.
+// in the warehouse with the opposite sign: one goods-movement line and its stock change each,
+// all of them stored as one movement unit (whole after a kill); a line the unit refuses is asked
+// about and tried again alone through FORGEN.
 // With the firm name beginning "KUROV" only the first level, at calculated prices. False when
 // the bill's table cannot be selected, a cycle stops the walk (nothing posted), or a component
 // could not be posted (the message names them); the others are posted.

@@ -193,8 +193,9 @@ TEST_F(BomConsumption, TwoStationsAtOnce) {
   EXPECT_DOUBLE_EQ(balance(2, "B").qty, 40);
 }
 
-// A station killed before each write of the posting: the next start finishes what its journal
-// names, so the stock always equals the lines stored, and no line is there twice.
+// A station killed before each write of the posting: the components are one unit, so the next
+// start finishes what its journal names: every line is there once, the stock equals the lines
+// stored, and no journal is left.
 TEST_F(BomConsumption, KilledBeforeEveryWrite) {
   sampleTree();
   codes();
@@ -234,6 +235,9 @@ TEST_F(BomConsumption, KilledBeforeEveryWrite) {
       EXPECT_TRUE(numbers.insert(l.number).second) << "number " << l.number << " twice";
     }
     for (const char* a : {"A", "B"}) EXPECT_DOUBLE_EQ(balance(2, a).qty, 100 - moved[a]) << a;
+    EXPECT_EQ(moved, (std::map<std::string, double>{{"A", 20}, {"B", 30}}));
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      EXPECT_NE(e.path().filename().string().rfind("WUFORG_", 0), 0u) << e.path();
     if (!killed) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
       EXPECT_EQ(stored.size(), 2u);
