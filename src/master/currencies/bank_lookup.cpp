@@ -259,6 +259,29 @@ void resetLookupForTests() {
 }  // namespace currencies_detail
 
 VAB_REGISTER(master_bank_lookup) {
+  // ARFTOLT(@rate, currency, bank, date, kind, ask, pair form, entry allowed, base) on the current
+  // ARF record; a base other than the forint asks for the cross rate.
+  rt::registerFunction(
+      "ARFTOLT",
+      [](rt::Args a) {
+        table::WorkArea* w = table::workAreas().currentArea();
+        if (!w || w->eof()) return Value(false);
+        Call c;
+        c.currency = a[2].stringOr("");
+        c.bank = rt::padr(a[3].stringOr(""), 5);
+        c.date = a[4].isDate() ? a[4].asDate() : rt::Date();
+        c.kind = a[5].isString() && !a[5].asString().empty() ? rt::upper(a[5].asString().substr(0, 1)) : "O";
+        c.ask = a[6].logicalOr(false);
+        c.pair = a[7].logicalOr(false);
+        c.entryAllowed = a[8].isLogical() ? a[8].asLogical() : true;
+        c.base = a[9].isString() ? a[9].asString() : "HUF";
+        c.cross = c.base != "HUF";
+        Value rate;
+        const bool ok = ARFTOLT(rate, *w, c);
+        if (a.count() >= 1) a.ref(1) = rate;
+        return Value(ok);
+      },
+      1, 9);
   rt::registerFunction(
       "ARFVISZFL",
       [](rt::Args a) {
