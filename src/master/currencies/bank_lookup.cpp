@@ -175,11 +175,8 @@ Value ARFVISZFL(const Value& currencyArg, const Value& bankArg, const Value& dat
   if (exactHit(rate)) return finish(rate);
 
   rt::Date known = c.date;
-  bool entryOpened = false;
-  if (!c.pair && c.entryAllowed) {
-    openEntry(c, false);
-    entryOpened = true;
-  }
+  // The plain form lets the clerk enter the day's rates first (never where entry is not allowed).
+  if (!c.pair && c.entryAllowed) openEntry(c, false);
   if (exactHit(rate)) {
     // A rate the entry has just supplied: of the asked day.
   } else {
@@ -233,16 +230,10 @@ Value ARFVISZFL(const Value& currencyArg, const Value& bankArg, const Value& dat
           rate = zeroOf(c.kind);  // "Nem", or the box left with Esc
         }
       }
-    } else {
-      // The bank has no rate of this currency at all.
-      if (!c.pair) {
-        util::callIfExists("RMESSAGEBOX", {messageWindow(), Value(), Value("Az adott bankra és devizára nincsen adat !")});
-        if (c.entryAllowed && !entryOpened) {
-          openEntry(c, false);
-          Value supplied;
-          if (exactHit(supplied)) rate = supplied, known = c.date;
-        }
-      }
+    } else if (!c.pair) {
+      // The bank has no rate of this currency at all; the entry (where allowed) has been open
+      // once already: said, and the answer is none.
+      util::callIfExists("RMESSAGEBOX", {messageWindow(), Value(), Value("Az adott bankra és devizára nincsen adat !")});
     }
   }
   if (outDate) *outDate = Value(known);
