@@ -127,7 +127,9 @@ Value BEEPA_LST(const Value& nSzam, const Value& canMake, const Value& nSzorArg)
   }, "{|oCol|ColSumStr(BEEPAR(nSzam),oCol)}")})});
 
   std::string amount = std::string(rt::alltrim(DATATOSTR(canMake.isNumeric() ? canMake : Value(0))));
-  const std::string title = billTitle(nSzam) + ",\u00A0" + amount + " készíthető maximálisan";
+  // Unlike the maintenance windows' title, this one has no "termék" before "beépülési jegyzéke".
+  const std::string name(rt::alltrim(lookup::KODKIF(agtor, nSzam, Value(2), Value(false)).stringOr("")));
+  const std::string title = "A(z) " + CIKK_TO_C(nSzam) + " " + name + " beépülési jegyzéke,\u00A0" + amount + " készíthető maximálisan";
   const Value keys = callIfExists("SAVSETK");
   setKey(F3, block([nSzam] { return Value(BEEPKARB(nSzam, Value(1))); }, "{||BeepKarb(nSzam,1)}"));
   setKey(F5, block([producibleOf, component, quantity, nSzor] {

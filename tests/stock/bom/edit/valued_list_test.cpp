@@ -46,7 +46,7 @@ TEST_F(BomValuedList, ColumnsTitleAndTheFooterOfTheRolledUpCost) {
   EXPECT_TRUE(rt::callFunction("BEEPA_LST", {Value("P"), Value(7), Value(1)}).isNil());
   ASSERT_EQ(bomBrowses.size(), 1u);
   const BomBrowse& b = bomBrowses[0];
-  EXPECT_EQ(b.title, "A(z) P Termék termék beépülési jegyzéke,\u00A07 készíthető maximálisan");
+  EXPECT_EQ(b.title, "A(z) P Termék beépülési jegyzéke,\u00A07 készíthető maximálisan");
   EXPECT_EQ(b.help, rt::callFunction("WMG", {Value("K")}).stringOr("") + ",Enter:Módosít,F3:Új elem,F5:Alábontás,F9:Töröl,Ctrl+P:Nyomtatás");
   ASSERT_EQ(b.columns.asArray()->size(), 9u);
   // The bill's own short heading of the component: with 14-character article numbers the
