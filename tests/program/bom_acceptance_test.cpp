@@ -84,6 +84,7 @@ class BomAcceptance : public testing::DeskTest {
     };
     testing::seedFields("beepul", {row("P", "A", 2), row("P", "S", 1), row("S", "B", 3)});
     table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(9));
     rt::publics::set("nTphKod", Value(1));
     rt::publics::set("lEv2000", Value(true));
     desk_.open();
@@ -106,8 +107,7 @@ class BomAcceptance : public testing::DeskTest {
   }
 };
 
-// Not yet passing: choosing "Árumozgás felvétele" from the desk never returns here.
-TEST_F(BomAcceptance, DISABLED_AReceiptConsumesTheMaterialsAndTheListsShowWhatIsLeft) {
+TEST_F(BomAcceptance, AReceiptConsumesTheMaterialsAndTheListsShowWhatIsLeft) {
   // 10 P received into warehouse 1 under 21, from the menu row.
   {
     FunctionThreadRef t = desk_.fromMenu("Árumozgás felvétele");
