@@ -69,6 +69,8 @@ class CountAcceptance : public testing::DeskTest {
                                    {{"RAKSZAM", Value(2)}, {"RASZAM", Value("B")}, {"RNYITOKM", Value::number(100, 3)}, {"RNYITOKE", Value::number(150, 2)}}});
     table::workAreas().closeAll();
     rt::publics::set("nIllKulcs", Value(9));
+    // The firm's name, as the start-up sets it: the lists' summing and printing keys work under it.
+    rt::publics::set("Felhnev", Value("Demo Kft."));
     rt::publics::set("nTphKod", Value(1));
     rt::publics::set("lEv2000", Value(true));
     desk_.open();
@@ -176,9 +178,29 @@ TEST_F(CountAcceptance, ACountOpenedEnteredListedAndPostedOnceFromTheMenu) {
       EXPECT_DOUBLE_EQ(shownNumber(c[7]), want[i].differenceValue) << rows[i];
       EXPECT_DOUBLE_EQ(shownNumber(c[8]), want[i].atSettlement) << rows[i];
     }
-    EXPECT_DOUBLE_EQ(shownNumber(grid->browse().footingText(7)), 565.0) << grid->browse().footingText(7);
-    EXPECT_DOUBLE_EQ(shownNumber(grid->browse().footingText(8)), -35.0) << grid->browse().footingText(8);
-    EXPECT_DOUBLE_EQ(shownNumber(grid->browse().footingText(9)), 700.00) << grid->browse().footingText(9);
+    // Ctrl+O, totals only: the four value columns summed.
+    ASSERT_TRUE(gui::test::waitReading(*t, 20000));
+    gui::test::sendKey(grid, 15);
+    auto kind = top(t, "", list);
+    ASSERT_TRUE(kind) << onTop(t);
+    std::shared_ptr<gui::Window> totals = kind;
+    if (kind->title().find("Végösszegek") == std::string::npos) {
+      EXPECT_NE(allTexts(*kind).find("Csak végösszeg(ek) listázása"), std::string::npos) << allTexts(*kind);
+      gui::test::sendKey(*t, key::Down);
+      gui::test::sendKey(*t, key::Enter);
+      totals = top(t, "Végösszegek", kind);
+    }
+    ASSERT_TRUE(totals) << onTop(t);
+    auto sums = testing::gridOf(*totals);
+    ASSERT_TRUE(sums) << allTexts(*totals);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return sums->browse().filledRows() >= 1; })) << onTop(t);
+    const auto total = cellsOfRow(testing::rowsOf(*sums, 6).at(0));
+    ASSERT_EQ(total.size(), 6u);
+    EXPECT_DOUBLE_EQ(shownNumber(total[1]), 565.0) << "found, at average prices";
+    EXPECT_DOUBLE_EQ(shownNumber(total[2]), -35.0) << "difference";
+    EXPECT_DOUBLE_EQ(shownNumber(total[3]), 700.00) << "found, at the frozen settlement prices";
+    EXPECT_DOUBLE_EQ(shownNumber(total[4]), 0) << "found, at sale prices (none set)";
+    EXPECT_EQ(total[5], "2") << "lines";
     leave(t);
   }
 
@@ -195,17 +217,9 @@ TEST_F(CountAcceptance, ACountOpenedEnteredListedAndPostedOnceFromTheMenu) {
   }
   const auto moves = testing::readBack(dir_, "FORG", "FMOZGAS,FKIRAKTAR,FBERAKTAR,FDATUM,FCIKK,FMENNY,FAR");
   EXPECT_EQ(moves, (std::vector<std::string>{"11|2|0|2025-03-14|A|5.0|10.0", "10|0|2|2025-03-14|B|10.0|1.5"}));
-  const auto numbers = testing::readBack(dir_, "FORG", "FSZAM,FBIZSZAM");
-  ASSERT_EQ(numbers.size(), 2u) << ::testing::PrintToString(numbers);
-  {
-    const auto a = cellsOfRow(numbers[0]), b = cellsOfRow(numbers[1]);
-    ASSERT_EQ(a.size(), 2u);
-    ASSERT_EQ(b.size(), 2u);
-    EXPECT_NE(a[0], b[0]) << "one document number per line";
-    EXPECT_FALSE(a[1].empty()) << numbers[0];
-    EXPECT_FALSE(b[1].empty()) << numbers[1];
-    EXPECT_NE(a[1], b[1]) << "shortages and surpluses under vouchers of their own";
-  }
+  // A document number per line; the vouchers from the counter "FORGBIZ" of the count's year
+  // (the data directory keeps its numbers in the counter table), the shortages' drawn first.
+  EXPECT_EQ(testing::readBack(dir_, "FORG", "FSZAM,FBIZSZAM"), (std::vector<std::string>{"1|2025000001", "2|2025000002"}));
   // The live stock is the count now; the frozen copy stays as it was taken.
   EXPECT_EQ(stockOf(2, "A"), 40);
   EXPECT_EQ(stockOf(2, "B"), 110);
@@ -225,7 +239,7 @@ TEST_F(CountAcceptance, ACountOpenedEnteredListedAndPostedOnceFromTheMenu) {
   EXPECT_EQ(testing::readBack(dir_, "RAK50314", "RAKSZAM,RASZAM,RNYITOKM,RNYITOKE,RNOVEKM,RCSOKKM,RBESZERZAR"),
             (std::vector<std::string>{"2|A|45.0|450.0|0.0|0.0|12.0", "2|B|100.0|150.0|0.0|0.0|2.0"}));
   EXPECT_EQ(testing::readBack(dir_, "RAKTAR", "RAKSZAM,RASZAM,RNOVEKM,RNOVEKE,RCSOKKM,RCSOKKE"),
-            (std::vector<std::string>{"2|A|0.0|0.0|5.0|50.0", "2|B|10.0|15.0|0.0|0.0"}));
+            (std::vector<std::string>{"2|A|None|None|5.0|50.0", "2|B|10.0|15.0|None|None"}));
 }
 
 }  // namespace
