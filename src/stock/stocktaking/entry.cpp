@@ -25,14 +25,16 @@ using namespace lookup::common;
 
 namespace {
 
-// One row of the form: {field, WHEN, VALID, picture, code explanation, -, layout, -, -, mask}.
+// One row of the form: {field, WHEN, VALID, picture, code explanation, -, display only, -, -,
+// mask}. Only the serial number is shown without an entry: the form proposes it, the clerk types
+// the article and the quantity.
 Value spec(int field, Value valid, Value picture, Value expl, Value mask) {
   std::vector<Value> s(10);
   s[0] = Value(field);
   s[2] = std::move(valid);
   s[3] = std::move(picture);
   s[4] = std::move(expl);
-  s[6] = Value(1);
+  if (field == 1) s[6] = Value(1);
   s[9] = std::move(mask);
   return Value::array(std::move(s));
 }

@@ -174,8 +174,9 @@ void writeHeader(int warehouse, const std::string& time) {
   std::vector<Value> specs;
   for (int i = 1; i <= 7 && i <= wa->fieldCount(); ++i) {
     std::vector<Value> s{Value(i), Value(), Value(), Value(), Value(), Value(), Value()};
-    if (i != 5) s[6] = Value(1);
-    else s.resize(5);
+    // The two free fields are the clerk's entries; what the opening wrote is shown only.
+    if (i == 4 || i == 5) s.resize(5);
+    else s[6] = Value(1);
     specs.push_back(Value::array(std::move(s)));
   }
   const Value fields = Value::array(std::move(specs));

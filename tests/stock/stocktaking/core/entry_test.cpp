@@ -90,6 +90,11 @@ TEST_F(CountEntry, LinesOneAfterAnotherUntilAFormIsLeft) {
   EXPECT_EQ(forms[0].warehouse.numberOr(0), 2) << "the count's warehouse for the picker";
   EXPECT_EQ(lines(), (std::vector<std::tuple<int, std::string, double, bool>>{{1, "A-100", 4, false}, {2, "A-100", 0, false}}));
   EXPECT_EQ(names(countLines())[0], "LELTAR") << "the selection ends with the entry";
+  // The serial number is shown only; the article and the quantity are the clerk's entries.
+  for (size_t row = 1; row <= 3; ++row) {
+    const Value marker = forms[0].fields.asArray()->at(row).asArray()->at(7);
+    EXPECT_EQ(rt::isEmpty(marker), row != 1) << "display-only marker of form row " << row;
+  }
   // The quantity: zero and more.
   const struct {
     double q;

@@ -188,6 +188,7 @@ class CountHeaderOpening : public CountOpening {
     seedTable("lfej", Rows{{{"LFSZAM", Value(4)}, {"LFSTATUSZ", Value("9")}}}, true);
     rt::registerFunction("AGETINP", [this](rt::Args a) {
       formTitles.push_back(a[3].stringOr(""));
+      formFields = a[4];
       return Value(27);
     });
   }
@@ -201,6 +202,7 @@ class CountHeaderOpening : public CountOpening {
     return rows;
   }
   std::vector<std::string> formTitles;
+  Value formFields;
 };
 
 TEST_F(CountHeaderOpening, OneHeaderPerCount) {
@@ -221,6 +223,14 @@ TEST_F(CountHeaderOpening, OneHeaderPerCount) {
   EXPECT_EQ(rows[0][4].stringOr(""), "103045");
   ASSERT_EQ(formTitles.size(), 1u);
   EXPECT_EQ(formTitles[0], "Leltár fejek módosítása");
+  // The clerk fills the two free fields; number, warehouse, date, status and time are shown only.
+  ASSERT_TRUE(formFields.isArray());
+  ASSERT_EQ(formFields.asArray()->size(), 7u);
+  for (size_t i = 1; i <= 7; ++i) {
+    const auto& spec = *formFields.asArray()->at(i).asArray();
+    const bool shownOnly = spec.size() >= 7 && !rt::isEmpty(spec.at(7));
+    EXPECT_EQ(shownOnly, i != 4 && i != 5) << "header field " << i;
+  }
   ASSERT_TRUE(DBSELECT(rt::publics::get("ltet"), Value(false), Value(1)));
   EXPECT_EQ(table::workAreas().currentArea()->lastRec(), 1u) << "one empty line";
 

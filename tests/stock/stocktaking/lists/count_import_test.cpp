@@ -244,6 +244,38 @@ TEST_F(LstCountImport, DamagedWorkbookIsNamedAndNothingChanges) {
   }
 }
 
+// A text file of codes chosen in the dialog (not the scanner's own export): its lines go into the
+// count and the file stays where it is, without a backup.
+TEST_F(LstCountImport, TextFileChosenInTheDialog) {
+  const fs::path file = data_ / "POLC3.TXT";
+  const std::string content = "12345,3\r\n555,2.5\r\n";
+  std::ofstream(file.string(), std::ios::binary) << content;
+  auto th = gui::test::startThread([] { LELTOLV(Value("T"), Value()); });
+  ASSERT_TRUE(gui::test::pumpUntil([] { return qobject_cast<QFileDialog*>(gui::activeStandardDialog()) != nullptr; }, 20000));
+  auto* d = qobject_cast<QFileDialog*>(gui::activeStandardDialog());
+  EXPECT_EQ(d->nameFilters().join("|").toStdString(), "Leltár (*.TXT *.txt)");
+  auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText(QString::fromStdString(file.string()));
+  static_cast<QDialog*>(d)->done(QDialog::Accepted);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*th, 20000));
+  EXPECT_EQ(boxes, std::vector<std::string>{"Feldolgozott adatsor: 2 db."});
+  EXPECT_EQ(countRows(), (std::vector<std::string>{"A-100 3.000#1", "B-200 2.500#2"}));
+  EXPECT_EQ(text(file), content) << "a file the clerk chose is only read";
+  EXPECT_FALSE(fs::exists(data_ / "MENTES"));
+  EXPECT_EQ(linesFileNow(), "LELTAR");
+
+  // The dialog left without a choice: said so, nothing written.
+  boxes.clear();
+  auto again = gui::test::startThread([] { LELTOLV(Value("T"), Value()); });
+  ASSERT_TRUE(gui::test::pumpUntil([] { return qobject_cast<QFileDialog*>(gui::activeStandardDialog()) != nullptr; }, 20000));
+  static_cast<QDialog*>(qobject_cast<QFileDialog*>(gui::activeStandardDialog()))->done(QDialog::Rejected);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*again, 20000));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "Nincs feldolgozandó adat !");
+  EXPECT_EQ(countRecords(), 2u);
+}
+
 TEST_F(LstCountImport, FamilyOfWorkbooksByTheNumberEndingTheirNames) {
   const fs::path dir = data_ / "KONYVEK";
   fs::create_directories(dir);
