@@ -162,7 +162,7 @@ void ZTZALLGEN() {
     return;
   }
   std::string bytes;
-  rt::readFile(spec, bytes);
+  rt::readFile(rt::resolveTaskPath(spec), bytes);
   const std::vector<std::string> text = lines(bytes);
   const double warehouseNo = text.size() >= 1 && leadingNumber(text[0]) > 0 ? leadingNumber(text[0]) : 0;
   const double partnerNo = text.size() >= 2 && leadingNumber(text[1]) > 0 ? leadingNumber(text[1]) : 0;
@@ -179,6 +179,7 @@ void ZTZALLGEN() {
   const int headerFields = areas.currentArea()->fieldCount();
   if (!DBSELECT(lineDesc, Value(false), Value(1))) return;
   const int lineFields = areas.currentArea()->fieldCount();
+  const int storePos = areas.currentArea()->fieldPos("STRAKTAR");
 
   // The candidates, read once: the stock records of the warehouse holding stock, of articles
   // whose stock is kept. The lines are exactly these, so their sum is the note's.
@@ -216,10 +217,10 @@ void ZTZALLGEN() {
   setHead(2, Value(today));
   setHead(3, Value(today));  // the note is dated the day it is made
   if (partnerNo > 0) {
-    setHead(5, Value(partnerNo));
-    setHead(6, Value(partnerNo));
+    setHead(5, Value::number(partnerNo));
+    setHead(6, Value::number(partnerNo));
   }
-  setHead(23, Value(warehouseNo));
+  setHead(23, Value::number(warehouseNo));
   aGet = Value::array(hv);
 
   std::vector<Value> lv;
@@ -229,6 +230,8 @@ void ZTZALLGEN() {
     l[2] = c.article;
     l[3] = Value(c.qty, 2);
     l[4] = Value(price.numberOr(0), 2);
+    // The line's own warehouse is the one the stock posting books it from.
+    if (storePos > 0) l[static_cast<size_t>(storePos - 1)] = Value::number(warehouseNo);
     // CFAJTA ("1", the article master) is set by the stock posting, which marks the line posted.
     lv.push_back(Value::array(std::move(l)));
   }
@@ -240,7 +243,7 @@ void ZTZALLGEN() {
   u.numberDate = Value(today);
   u.header = Value::array(std::move(hv));
   u.lines = Value::array(std::move(lv));
-  u.extra = Value::array({Value(warehouseNo)});
+  u.extra = Value::array({Value::number(warehouseNo)});
   u.undoOnRefusal = true;
   const WriteOutcome outcome = writeUnitWrite(u);
   aGet.asArray()->items[0] = u.number;

@@ -19,6 +19,8 @@
 #include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/job/job.h"
 #include "print/job/rules.h"
@@ -47,7 +49,7 @@ void say(double row, double col, const std::string& text) { R_SAY(row, kPos() + 
 // A text file of the data directory or the path list, as UTF-8 (the files are written in 852).
 std::string fileText(const std::string& path) {
   std::string bytes;
-  if (path.empty() || !rt::readFile(path, bytes)) return {};
+  if (path.empty() || !rt::readFile(rt::resolveTaskPath(path), bytes)) return {};
   return rt::findInvalidUtf8(bytes) == std::string::npos ? bytes : rt::toUtf8(bytes, rt::CodePage::Cp852);
 }
 
@@ -78,7 +80,7 @@ std::vector<std::string> fileLines(const std::string& text) {
 void singleRule() {
   if (graphicPrint()) {
     const double r = nextRow();
-    RVONAL(Value(1), kRule, r, Value(kPos()));
+    RVONAL(Value(1), kRule, r, Value::number(kPos()));
     say(r, 0, "");
   } else {
     say(nextRow(), 0, rt::replicate("─", kRule));
@@ -146,7 +148,7 @@ void TJFEJNYOM(int& page, const std::string& roundFile) {
   }
   if (graphicPrint()) {
     const double r = nextRow();
-    RVONAL(Value(2), kRule, r, Value(kPos()));
+    RVONAL(Value(2), kRule, r, Value::number(kPos()));
     say(r, 0, "");
   } else {
     say(R_P_ROW().numberOr(0) + 2, 0, rt::replicate("═", kRule));
@@ -195,8 +197,8 @@ void TJNYOM() {
   if (!callIfExists("PRINTTESZT").logicalOr(false)) return;
   if (!positions.empty()) {
     const auto lines = fileLines(fileText(positions));
-    if (const double r = lineNumber(lines, 0); r > 0) rt::assignVar("K_ROW", Value(r));
-    if (const double c = lineNumber(lines, 1); c > 0) rt::assignVar("K_POS", Value(c));
+    if (const double r = lineNumber(lines, 0); r > 0) rt::assignVar("K_ROW", Value::number(r));
+    if (const double c = lineNumber(lines, 1); c > 0) rt::assignVar("K_POS", Value::number(c));
   }
 
   // Printer output, or a graphic job of its own: either ends however the run ends.

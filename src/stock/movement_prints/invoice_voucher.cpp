@@ -17,6 +17,8 @@
 #include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "platform/rt/types.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/job/job.h"
 #include "print/job/rules.h"
@@ -58,7 +60,7 @@ std::string trimmed(const Value& v) {
 
 std::string fileText(const std::string& path) {
   std::string bytes;
-  if (path.empty() || !rt::readFile(path, bytes)) return {};
+  if (path.empty() || !rt::readFile(rt::resolveTaskPath(path), bytes)) return {};
   return rt::findInvalidUtf8(bytes) == std::string::npos ? bytes : rt::toUtf8(bytes, rt::CodePage::Cp852);
 }
 
@@ -82,7 +84,7 @@ double asNumber(const Value& v) {
 void rule(bool doubled, double length, double at = -1) {
   const double r = at >= 0 ? at : row() + 1;
   if (graphicPrint()) {
-    RVONAL(Value(doubled ? 2 : 1), length, r, Value(kPos()));
+    RVONAL(Value(doubled ? 2 : 1), length, r, Value::number(kPos()));
     say(r, 0, "");
   } else {
     say(r, 0, rt::replicate(doubled ? "═" : "─", static_cast<int64_t>(length)));
@@ -118,7 +120,7 @@ void FFEJNYOMSZ(int& page, const Value& /*number*/, bool prices, int headerArea)
   const bool graphic = graphicPrint();
   if (page > 1 && graphic) {
     callIfExists("ZTEGMENTCLOSE");
-    RPAGECLOSE(Value(kPos()));
+    RPAGECLOSE(Value::number(kPos()));
     RPAGEINIT(Value(page));
     ZTEGMENTINIT(Value(kFont));
   }
@@ -229,10 +231,12 @@ void FNYOMSZ(const Value& number) {
   // The invoice is sought before any output: a wrong number starts no print job.
   const Value agtor = var("agtor");
   const Value szlatet = var("szlatet");
-  int articleArea = 0, tariffPos = 0;
+  int articleArea = 0, tariffPos = 0, barcodePos = 21;
   if (TableDesc::isDescriptor(agtor) && DBSELECT(agtor, Value(false), Value(1))) {
     articleArea = areas.current();
     tariffPos = areas.currentArea()->fieldPos("AVAMTARIFA");
+    // The barcode by its name: the article table's layout places it where its installation has it.
+    if (const int p = areas.currentArea()->fieldPos("AVONALKOD"); p > 0) barcodePos = p;
   }
   if (!TableDesc::isDescriptor(szlatet) || !DBSELECT(szlatet, Value(false), Value(1))) return;
   table::WorkArea* lines = areas.currentArea();
@@ -334,7 +338,7 @@ void FNYOMSZ(const Value& number) {
       else sayHere(rt::transform(Value::number(price), "999999999.99"));
       sayHere(rt::transform(Value::number(value), "9999999999.99"));
     } else {
-      const Value code = articleField(21);
+      const Value code = articleField(barcodePos);
       areas.select(linesArea);
       if (!rt::isEmpty(code)) R_SAY(r, col() + 2, Value(rt::padl(trimmed(code), 13)));
       if (gross) {

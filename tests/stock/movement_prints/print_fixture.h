@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ class MovementPrintTest : public StockFormTest {
     StockFormTest::SetUp();
     seedMasters();
     for (const char* name : {"SMGrafic", "SMPdf", "TelepSzam", "cTphKod", "SMNoConv"}) {
-      Saved s{name};
+      Saved s{name, false, Value()};
       s.had = rt::publics::tryGet(name, s.value);
       saved_.push_back(s);
     }
@@ -94,7 +95,7 @@ class MovementPrintTest : public StockFormTest {
       rt::currentTask().settings.device = "SCREEN";
       return Value(true);
     });
-    rt::registerFunction("SORPERLAP", [this](rt::Args) { return Value(rowsPerPage); });
+    rt::registerFunction("SORPERLAP", [this](rt::Args) { return Value::number(rowsPerPage); });
   }
   void TearDown() override {
     for (const Saved& s : saved_) {

@@ -4,6 +4,7 @@
 
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "stock/forms/stock_forms_fixture.h"
 #include "stock/movement_prints/stock_places.h"
 #include "ui/lookup/lookup_common.h"

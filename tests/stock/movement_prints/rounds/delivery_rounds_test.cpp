@@ -13,6 +13,11 @@
 namespace vab::testing {
 namespace {
 
+// A list row's number: four positions, blanks before digits.
+bool lineNumber(const std::string& t) {
+  return t.size() == 4 && std::isdigit(static_cast<unsigned char>(t.back())) && t.find_first_not_of(" 0123456789") == std::string::npos;
+}
+
 class DeliveryRounds : public MovementPrintTest {
  protected:
   void SetUp() override {
@@ -34,7 +39,7 @@ class DeliveryRounds : public MovementPrintTest {
     std::vector<std::string> rows;
     if (!pdf) return rows;
     for (const auto& t : pdf->texts) {
-      if (t.col != 0 || t.text.empty() || !std::isdigit(static_cast<unsigned char>(t.text.back()))) continue;
+      if (t.col != 0 || !lineNumber(t.text)) continue;
       const double r = t.row;
       const auto at = [&](double c) {
         for (const auto& u : pdf->texts)
@@ -92,7 +97,9 @@ TEST_F(DeliveryRounds, AFullPageTurnsBeforeTheLineThatDoesNotFitAndNumbersTheNex
   ASSERT_EQ(all.size(), 12u);
   EXPECT_EQ(all.back().substr(0, 4), "  12");
   for (const auto& t : pdf->texts)
-    if (t.col == 0 && t.text.find("   7") == 0) EXPECT_GT(t.row, 900) << "the line that did not fit is on page 2";
+    if (t.col == 0 && t.text.find("   7") == 0) {
+      EXPECT_GT(t.row, 900) << "the line that did not fit is on page 2";
+    }
 }
 
 TEST_F(DeliveryRounds, TheRoundsAreOfferedByTheirNumbersAndTheChosenOnePrinted) {
@@ -114,21 +121,24 @@ TEST_F(DeliveryRounds, TheRoundsAreOfferedByTheirNumbersAndTheChosenOnePrinted) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printed);
     for (const auto& e : std::filesystem::directory_iterator(data_))
-      if (rt::upper(e.path().filename().string()).rfind("TERIT_N", 0) == 0) std::filesystem::remove(e.path());
+      if (rt::upper(e.path().filename().string()).rfind("TERIT_N", 0) == 0) {
+        std::filesystem::remove(e.path());
+      }
     for (const auto& [name, text] : c.files) file(name, text);
     offered.clear();
     choice = c.choice;
     pdf.reset();
     run();
     EXPECT_EQ(offered, c.offered);
-    if (!c.offered.empty()) EXPECT_EQ(menuTitle, "Járat választás");
+    if (!c.offered.empty()) {
+      EXPECT_EQ(menuTitle, "Járat választás");
+    }
     ASSERT_TRUE(pdf);
     // The round's text stands on the rows between the phone row and the double rule.
     std::string text;
+    const double headings = pdf->find("Sor-").row;
     for (const auto& t : pdf->texts)
-      if (t.col == 0 && t.row > 11 && t.row < 20 && !t.text.empty() && t.text.find("Sor-") == std::string::npos &&
-          t.text.find("szám") != 0 && !std::isdigit(static_cast<unsigned char>(t.text.back())))
-        text += (text.empty() ? "" : "|") + t.text;
+      if (t.row > 11 && t.row < headings && !t.text.empty()) text += (text.empty() ? "" : "|") + t.text;
     EXPECT_EQ(text, c.printed);
   }
 }

@@ -3,6 +3,8 @@
 // invoice number.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/rt/strings.h"
 #include "stock/movement_prints/invoice_voucher.h"
 #include "stock/movement_prints/print_fixture.h"
@@ -18,19 +20,19 @@ class InvoiceVoucher : public MovementPrintTest {
                 {"TPTELEFON", Value("62/123-456")}});
     seed("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Vevő Kft.")}, {"PCIM", Value("Fő u. 1.|6720 Szeged|Csongrád")}}});
     seed("mozgas", {{{"MOZGKOD", Value(11)}, {"MOZGNEV", Value("Eladás")}, {"MOZGJELL", Value("-")}}});
-    seed("agtor", {{{"ASZAM", Value("D-400")}, {"ANEV", Value("Szolgáltatás")}, {"AKESZLKEZ", Value("N")}},
-                   {{"ASZAM", Value("E-500")}, {"ANEV", Value("Üres")}}});
-    article("A-100", "27", 120, "db", "7318", "", 5999000000017);
-    article("B-200", "27", 150, "db", "7318", "7318 15", 0);
-    article("C-300", "5", 90, "kg", "4901", "", 0);
+    seed("agtor", {{{"ASZAM", Value("V-400")}, {"ANEV", Value("Szolgáltatás")}, {"AKESZLKEZ", Value("N")}},
+                   {{"ASZAM", Value("V-500")}, {"ANEV", Value("Üres")}}});
+    article("V-100", "27", 120, "db", "7318", "", 5999000000017);
+    article("V-200", "27", 150, "db", "7318", "7318 15", 0);
+    article("V-300", "5", 90, "kg", "4901", "", 0);
     seed("szlafej", {{{"SZAMLSZAM", Value("24000001")}, {"SZALLDAT", Value(rt::Date::fromYmd(2024, 5, 16))}, {"VEVOKOD", Value(7)}},
                      {{"SZAMLSZAM", Value("24000002")}, {"SZALLDAT", Value(rt::Date::fromYmd(2024, 5, 16))}, {"VEVOKOD", Value(7)}}});
-    line("24000001", 1, "A-100", 1, 100);
-    line("24000001", 2, "B-200", 2, 100);
-    line("24000001", 3, "C-300", 1, 100);
-    line("24000001", 4, "D-400", 1, 500);  // not goods
-    line("24000001", 5, "E-500", 0, 500);  // no quantity
-    line("24000002", 1, "A-100", 9, 100);  // the next invoice
+    line("24000001", 1, "V-100", 1, 100);
+    line("24000001", 2, "V-200", 2, 100);
+    line("24000001", 3, "V-300", 1, 100);
+    line("24000001", 4, "V-400", 1, 500);  // not goods
+    line("24000001", 5, "V-500", 0, 500);  // no quantity
+    line("24000002", 1, "V-100", 9, 100);  // the next invoice
     rt::registerFunction("ARSZOVEG", [this](rt::Args a) {
       words.push_back(a[1].stringOr(""));
       return Value();
@@ -61,7 +63,7 @@ class InvoiceVoucher : public MovementPrintTest {
   std::vector<std::string> items() const {
     std::vector<std::string> out;
     for (const auto& t : pdf->texts) {
-      if (t.col != 7 || t.text.rfind("Áru", 0) == 0 || t.text.empty() || t.row < 14) continue;
+      if (t.col != 7 || t.text.empty() || t.row < 14 || pdf->at(t.row, 50).empty()) continue;
       std::string row = t.text;
       for (const auto& u : pdf->texts)
         if (std::abs(u.row - t.row) < 0.01 && u.col > 7) row += "|" + std::string(rt::alltrim(u.text));
@@ -76,9 +78,9 @@ class InvoiceVoucher : public MovementPrintTest {
 TEST_F(InvoiceVoucher, NetPricesTotalledWithVatPerRate) {
   print("24000001", "E");
   ASSERT_TRUE(pdf);
-  EXPECT_EQ(items(), (std::vector<std::string>{"A-100|7318|1|27|db|1.00|100.00|100.00",
-                                               "B-200|7318 15|2|27|db|2.00|100.00|200.00",
-                                               "C-300|4901|3|5|kg|1.00|100.00|100.00"}));
+  EXPECT_EQ(items(), (std::vector<std::string>{"V-100|7318|1|27|db|1.00|100.00|100.00",
+                                               "V-200|7318 15|2|27|db|2.00|100.00|200.00",
+                                               "V-300|4901|3|5|kg|1.00|100.00|100.00"}));
   const PrintedText net = pdf->find("Netto érték  :");
   ASSERT_NE(net.row, -1);
   EXPECT_EQ(net.col, 54);
@@ -87,7 +89,7 @@ TEST_F(InvoiceVoucher, NetPricesTotalledWithVatPerRate) {
   EXPECT_EQ(gross.row, net.row + 1);
   EXPECT_EQ(rt::alltrim(pdf->at(gross.row, 71)), "486.00") << "81 + 5 of VAT on the per-rate totals";
   ASSERT_EQ(words.size(), 1u);
-  EXPECT_NE(words[0].find("négyszáznyolcvanhat"), std::string::npos) << words[0];
+  EXPECT_EQ(words[0].rfind("Négyszáznyolcvanhat", 0), 0u) << words[0];
   EXPECT_EQ(pdf->find("Azaz").col, 7);
   EXPECT_EQ(previews, 1);
   EXPECT_EQ(table::workAreas().current(), caller);
@@ -102,7 +104,7 @@ TEST_F(InvoiceVoucher, ThePriceChoiceWithAndWithoutAnArticlePriceField) {
     const char* gross;
   } cases[] = {
       {nullptr, "E", {"100.00|100.00", "100.00|200.00", "100.00|100.00"}, "400.00", "486.00"},
-      {"7", "N", {"120.00|120.00", "150.00|300.00", "90.00|90.00"}, "510.00", "629.00"},
+      {"7", "N", {"120.00|120.00", "150.00|300.00", "90.00|90.00"}, "510.00", "628.00"},  // 113.4 and 4.5 of VAT
       {"7", "E", {"100.00|100.00", "100.00|200.00", "100.00|100.00"}, "400.00", "486.00"},
       {"7", "B", {"152.00|152.00", "191.00|382.00", "95.00|95.00"}, nullptr, "629.00"},
       // Gross without a price field: the line's own net price with its VAT.
@@ -118,8 +120,11 @@ TEST_F(InvoiceVoucher, ThePriceChoiceWithAndWithoutAnArticlePriceField) {
     for (const std::string& r : items()) prices.push_back(r.substr(r.rfind('|', r.rfind('|') - 1) + 1));
     EXPECT_EQ(prices, c.prices);
     const PrintedText net = pdf->find("Netto érték");
-    if (c.net) EXPECT_EQ(rt::alltrim(pdf->at(net.row, 71)), c.net);
-    else EXPECT_EQ(net.row, -1);
+    if (c.net) {
+      EXPECT_EQ(rt::alltrim(pdf->at(net.row, 71)), c.net);
+    } else {
+      EXPECT_EQ(net.row, -1);
+    }
     EXPECT_EQ(rt::alltrim(pdf->at(pdf->find("Brutto érték").row, 71)), c.gross);
   }
 }
@@ -146,7 +151,7 @@ TEST_F(InvoiceVoucher, TheHeaderNamesTheInvoiceTheSiteAndTheReceiver) {
 }
 
 TEST_F(InvoiceVoucher, ALaterPageIsNumberedWithoutTheAddressBlock) {
-  for (int i = 6; i <= 30; ++i) line("24000001", i, "A-100", 1, 10);
+  for (int i = 6; i <= 30; ++i) line("24000001", i, "V-100", 1, 10);
   rowsPerPage = 40;
   print("24000001", "E");
   ASSERT_TRUE(pdf);
@@ -163,8 +168,8 @@ TEST_F(InvoiceVoucher, PricesSwitchedOffShowTheBarcodeAndNoTotals) {
   ASSERT_TRUE(pdf);
   const auto rows = items();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], "A-100|7318|1|27|db|1.00|5999000000017");
-  EXPECT_EQ(rows[1], "B-200|7318 15|2|27|db|2.00");
+  EXPECT_EQ(rows[0], "V-100|7318|1|27|db|1.00|5999000000017");
+  EXPECT_EQ(rows[1], "V-200|7318 15|2|27|db|2.00");
   EXPECT_EQ(pdf->find("Brutto").row, -1);
   EXPECT_NE(pdf->find("    Vonalkód").row, -1);
   EXPECT_TRUE(words.empty());
@@ -177,7 +182,7 @@ TEST_F(InvoiceVoucher, AWrongNumberStartsNoJobAndACreditPrintsNoTotals) {
   EXPECT_EQ(previews, 0);
   EXPECT_EQ(table::workAreas().current(), caller);
   seed("szlafej", {{{"SZAMLSZAM", Value("24000003")}, {"VEVOKOD", Value(7)}}});
-  line("24000003", 1, "A-100", -2, 100);
+  line("24000003", 1, "V-100", -2, 100);
   print("24000003", "E");
   ASSERT_TRUE(pdf);
   EXPECT_EQ(items().size(), 1u);
