@@ -197,6 +197,31 @@ TEST_F(StockDelivery, AStationKilledAtAnyWriteIsFinishedAtTheNextStart) {
   }
 }
 
+// A note stopped before its first line whose stock another station changed meanwhile: the next
+// start takes it back whole rather than deliver stock that is no longer there.
+TEST_F(StockDelivery, AStoppedNoteWhoseStockChangedIsTakenBackAtTheNextStart) {
+  EXPECT_EQ(station([&] { generate({"I", "N"}); }, "line", 1), 3);
+  ASSERT_EQ(sales::write_unit_detail::journalCount(), 1);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("raktar"), Value(false), Value(1)));
+  {
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof() && !(w->fieldGet(1).numberOr(0) == 3 && trim(w->fieldGet(2)) == "A1"); w->skip()) {
+    }
+    ASSERT_FALSE(w->eof());
+    ASSERT_TRUE(w->rlock());
+    w->fieldPut("RCSOKKM", Value(2.0, 3));
+    w->commit();
+    w->unlockAll();
+  }
+  table::workAreas().closeAll();
+  generate({"N"});
+  EXPECT_TRUE(records("szallfej").empty());
+  EXPECT_TRUE(records("szalltet").empty());
+  EXPECT_EQ(stock(3, "A1"), 3);
+  EXPECT_EQ(stock(3, "A2"), 2.5);
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+}
+
 TEST_F(StockDelivery, TwoStationsGetTwoNumbersAndNeverDeliverTheSameStockTwice) {
   // One after the other, with new stock between: two notes, two numbers.
   EXPECT_EQ(station([&] { generate({"I", "N"}); }), 0);
@@ -218,22 +243,21 @@ TEST_F(StockDelivery, TwoStationsGetTwoNumbersAndNeverDeliverTheSameStockTwice) 
   EXPECT_NE(trim(heads[0][0]), trim(heads[1][0]));
   EXPECT_EQ(stock(3, "A3"), 0) << "the new stock on the second note";
 
-  // At once: the second read the stock while the first was storing it, and is refused.
+  // At once: the second reads the stock while the first is storing it (the first waits at its
+  // first line, holding the note table's append lock, which the second then waits for). The
+  // second never delivers the same stock again: it is refused, or finds none when it was late.
   clearNotes();
   Paused first = pausedStation([&] { generate({"I", "N"}); }, "line", 1);
   ASSERT_GT(first.pid, 0);
-  const auto waiting = dir_ / "second.waits";
   const pid_t second = elsewhere([&] {
-    NamedStandIn retry{"MESSAGEBOX", [&](rt::Args a) {
-                         boxes.push_back(a[3].stringOr(""));
-                         if (!std::filesystem::exists(waiting)) touch(waiting);
-                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                         return Value("I");
-                       }};
     generate({"I", "N"});
-    return boxes.back() == "A raktárkészlet közben megváltozott, a szállító nem készült el !" ? 7 : 1;
+    const std::string last = boxes.empty() ? "" : boxes.back();
+    return last == "A raktárkészlet közben megváltozott, a szállító nem készült el !" ||
+                   last == "Nincs raktárkészlet, szállító nem állítható elő !"
+               ? 7
+               : 1;
   });
-  ASSERT_TRUE(waitFor(waiting));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(resume(first), 0);
   EXPECT_EQ(reap(second), 7);
   EXPECT_EQ(records("szallfej").size(), 1u);
