@@ -180,6 +180,14 @@ void ZTZALLGEN() {
   if (!DBSELECT(lineDesc, Value(false), Value(1))) return;
   const int lineFields = areas.currentArea()->fieldCount();
   const int storePos = areas.currentArea()->fieldPos("STRAKTAR");
+  // The most lines a note can number: the line-number field's width.
+  size_t mostLines = 0;
+  {
+    const table::FieldDef numberField = areas.currentArea()->fieldDef(2);
+    mostLines = 1;
+    for (int i = 0; i < numberField.len && mostLines < 1000000; ++i) mostLines *= 10;
+    --mostLines;
+  }
 
   // The candidates, read once: the stock records of the warehouse holding stock, of articles
   // whose stock is kept. The lines are exactly these, so their sum is the note's.
@@ -206,6 +214,13 @@ void ZTZALLGEN() {
   }
   if (found.empty() || rt::money::compare(rt::money::sum(quantities), 1) < 0) {
     conv::say("Nincs raktárkészlet, szállító nem állítható elő !");
+    return;
+  }
+
+  // More stock lines than the note can number would store line numbers that do not fit.
+  if (found.size() > mostLines) {
+    conv::say("A raktárnak " + std::to_string(found.size()) + " készletes tétele van, egy szállítón legfeljebb " +
+              std::to_string(mostLines) + " fér el: a szállító nem készült el !");
     return;
   }
 

@@ -143,6 +143,42 @@ TEST_F(StockDelivery, RefusalsWriteNothingAndAPartnerlessFileMakesANoteWithoutOn
   EXPECT_EQ(stock(3, "A1"), 0);
 }
 
+// The line number holds two digits: a warehouse with more stock lines than that is refused whole
+// rather than stored with line numbers that do not fit.
+class StockDeliveryLines : public StockDelivery {
+ protected:
+  void SetUp() override {}  // each test makes its own warehouse
+  void warehouseOf(int lines) {
+    std::vector<Row> articles, stocks;
+    for (int i = 0; i < lines; ++i) {
+      const std::string code = "M" + std::to_string(1000 + i);
+      articles.push_back({{"ASZAM", Value(code)}, {"ANEV", Value("Tétel")}, {"AAFA", Value("27")}, {"AAR1", Value(10, 2)}});
+      stocks.push_back(stockRow(5, code.c_str(), 1));
+    }
+    open("stockdelivlines");
+    seedTable("partner", std::vector<Row>{{{"PSZAM", Value(25)}, {"PNEV", Value("Vevő Kft.")}, {"PORSZ", Value("H")}}});
+    seedTable("agtor", articles);
+    seedTable("raktar", stocks);
+    spec("5\r\n25\r\n");
+    table::workAreas().closeAll();
+    generate({"I", "N"});
+  }
+};
+
+TEST_F(StockDeliveryLines, NinetyNineStockLinesMakeOneNote) {
+  warehouseOf(99);
+  EXPECT_EQ(records("szalltet").size(), 99u);
+  EXPECT_EQ(stock(5, "M1098"), 0);
+}
+
+TEST_F(StockDeliveryLines, AHundredStockLinesWriteNothing) {
+  warehouseOf(100);
+  EXPECT_EQ(boxes.back(), "A raktárnak 100 készletes tétele van, egy szállítón legfeljebb 99 fér el: a szállító nem készült el !");
+  EXPECT_TRUE(records("szallfej").empty());
+  EXPECT_TRUE(records("szalltet").empty());
+  EXPECT_EQ(stock(5, "M1099"), 1);
+}
+
 TEST_F(StockDelivery, ALineAppendRefusedTakesTheNoteBackWithItsPosting) {
   int other = 0;
   bool held = false;
