@@ -28,7 +28,8 @@ class BalanceTest : public PostingTest {
     workDirWas_ = was ? was : "";
     work_ = dir_ / "WORK";
     ::setenv("VAB_WORK_DIR", work_.c_str(), 1);
-    for (const char* n : {"MOZIZ", "KIVDBIR"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+    for (const char* n : {"MOZIZ", "KIVDBIR", "MEDIT"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+    rt::registerFunction("NETWORK", [](rt::Args) { return Value(false); });  // the rebuild of a single-user installation
     rt::publics::set("lSzallVan", Value(true));
   }
   void TearDown() override {

@@ -60,7 +60,7 @@ class MaterialBalance : public BalanceTest {
       w->goTop();
       // The computed columns on the first row.
       for (const Value& c : a[4].asArray()->items)
-        if (c.isArray() && c.asArray()->size() >= 3 && c.asArray()->at(2).isBlock())
+        if (c.isArray() && c.asArray()->size() >= 2 && c.asArray()->at(2).isBlock())
           s.computed.push_back(c.asArray()->at(2).asBlock()->call(rt::Args{}));
       s.f4 = keys[-3];
       s.f5 = keys[-4];

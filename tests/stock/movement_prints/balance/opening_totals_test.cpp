@@ -3,6 +3,8 @@
 // followed by the rebuild, which must agree with the opening stock computed afterwards.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "balance_fixture.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -77,9 +79,18 @@ TEST_F(OpeningTotals, CountsTheLinesTheRebuildCounts) {
   EXPECT_EQ(stock::AKTKESZC(Value(1), Value("A-100"), true), 11);
 }
 
+// Lot tracking switched on: the lot and lot-link tables are described.
+class LotOpening : public OpeningTotals {
+ protected:
+  void extraTables() override {
+    OpeningTotals::extraTables();
+    std::ofstream(data_ / "EGZAKTAR.TXT") << "";
+  }
+};
+
 // A return of 2 covered by a lot bought at 150: its value is the lot's, and where returns have a
 // column of their own it shows there, negative.
-TEST_F(OpeningTotals, AReturnCountsAtItsLotValue) {
+TEST_F(LotOpening, AReturnCountsAtItsLotValue) {
   seed("raktar", {opened(1, "A-100", 0, 0)});
   seed("szlafej", {head("SZ1", day(3, 3), 1)});
   seed("szlatet", {line("SZ1", 1, "A-100", -2, 150, 10)});
