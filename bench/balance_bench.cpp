@@ -66,7 +66,7 @@ struct Data : bench::DataDir {
     rt::publics::set("lSzallVan", Value(true));
     // No windows and no questions: the criteria of the whole month, both questions "N", the
     // browse left at once.
-    for (const char* n : {"MOZIZ", "KIVDBIR", "ABLAKZAR"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+    for (const char* n : {"MOZIZ", "KIVDBIR", "ABLAKZAR", "FIELDSEL"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
     rt::registerFunction("RMESSAGEBOX", [](rt::Args) { return Value("N"); });
     rt::registerFunction("GENLEV", [](rt::Args) {
       return Value::array({Value::array({Value(day(10)), Value(day(20))}), Value::array({Value(""), Value("")}),
