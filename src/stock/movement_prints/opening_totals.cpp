@@ -94,11 +94,13 @@ struct Sources {
   table::WorkArea *szlafej = nullptr, *szallfej = nullptr, *bszfej = nullptr;
   Sources() {
     auto at = [](int n) { return n ? areas().area(n) : nullptr; };
-    raktar = at(openArea("raktar"));
-    forg = at(openArea("forg"));
-    szlatet = at(openArea("szlatet"));
-    bsztet = at(openArea("bsztet"));
-    if (util::varValue("lSzallVan").logicalOr(false)) szalltet = at(openArea("szalltet"));
+    // The callers have them open; one that has not gets them opened here rather than lines
+    // silently left out.
+    raktar = at(lookupArea("raktar"));
+    forg = at(lookupArea("forg"));
+    szlatet = at(lookupArea("szlatet"));
+    bsztet = at(lookupArea("bsztet"));
+    if (util::varValue("lSzallVan").logicalOr(false)) szalltet = at(lookupArea("szalltet"));
     if (szlatet) szlafej = at(lookupArea("szlafej"));
     if (szalltet) szallfej = at(lookupArea("szallfej"));
     if (bsztet) bszfej = at(lookupArea("bszfej"));
