@@ -126,6 +126,8 @@ std::vector<Variant> build() {
       {"ZAVOBU", {"ZAVOBU"}, "", L::None, false, {}},
       {"LUSATIZIT", {"LUSATIZ"}, "", L::None, false, {}},
       {"LVOGAPRT", {}, "", L::None, false, [](const Variant&) { return false; }},
+      // The movement voucher shows the line's fixed sale price (its settlement price without one).
+      {"LFORGROGZAR", {}, "", L::None, false, {}},
       // On by default: that customer's code or the marker file turns it off.
       {"KESZLENGED", {"NEPO"}, "KSZLKELL.TXT", L::PathList, true, [](const Variant& v) { return !variantTest(v); }},
       {"LW_C", {"TIMEP", "DUSO", "FEK"}, "", L::None, false, {}},

@@ -74,6 +74,9 @@ struct VoucherRun {
   int nGyariszamPos = 0;     // FGYARISZAM
   // Positions of the optional article-table fields (0 when missing), taken in the price choice.
   int nAkerekitPos = 0, nArakposPos = 0, nAtomegPos = 0, nAvamtarifaPos = 0, nAcsomagdbPos = 0;
+  // The net sale price of the last item whose article price was worked out, kept for storing into
+  // FKIEGYSAR; it carries over to the next item until that one works out its own.
+  double nArRogz = 0;
 };
 
 // ---- Built with the voucher print (movement_voucher.cpp, voucher_header.cpp, voucher_totals.cpp)
