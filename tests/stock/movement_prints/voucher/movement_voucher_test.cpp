@@ -7,6 +7,7 @@
 #include "stock/movement_prints/movement_voucher.h"
 #include "stock/movement_prints/voucher_print_fixture.h"
 #include "stock/movements/movement_entry.h"
+#include "stock/movements/movement_transfer.h"
 #include "util/value_text.h"
 
 namespace vab::testing {
@@ -177,6 +178,49 @@ TEST_F(VhVoucherTest, GraphicJobIntoPdf) {
   const std::string text = print::test::pdfText(file).toStdString();
   for (const char* want : {"S z á l l í t ó", "Minta Kft", "Csavar", "Anya", "Mozgás típusa"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+// The movement list's print keys: F5 in the plain list, Enter in the list by voucher number.
+TEST_F(VhVoucherTest, MovementListPrintKeys) {
+  std::vector<std::string> lines;
+  inBrowse = [&]() -> Value {
+    table::workAreas().currentArea()->goTo(2);
+    lines = printed([] { rt::evalBlock(rt::callFunction("SETKEY_R", {Value(-4)})); });
+    return {};
+  };
+  FORGNYOM();
+  ASSERT_EQ(browses.size(), 1u);
+  EXPECT_EQ(browses[0].title, "Áruforgalom lista");
+  EXPECT_EQ(items(lines), (std::vector<std::string>{"Anya"}));  // document 2 alone: document 3 is of another kind
+  inBrowse = [&]() -> Value {
+    table::workAreas().currentArea()->goTo(5);
+    lines = printed([&] { rt::evalBlock(browses.back().enter); });
+    return {};
+  };
+  FORGNYOM(Value(), Value(true));
+  EXPECT_EQ(browses.back().title, "Telepek közötti áruforgalom lista");
+  EXPECT_EQ(items(lines), (std::vector<std::string>{"Csavar", "Anya"}));  // every line of "V-1"
+}
+
+// The transfer voucher's "Bizonylat nyomtatás indítható ?" prints the new voucher, all its lines.
+TEST_F(VhVoucherTest, TransferVoucherPrintsItsVoucher) {
+  seed("raktar", {opening(1, "A-100", 10, 1000), opening(1, "B-200", 10, 1000)});
+  rt::registerFunction("TETBROWSE", [](rt::Args a) {
+    table::WorkArea* w = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
+    for (const char* article : {"A-100", "B-200"}) {
+      EXPECT_TRUE(w->append());
+      w->fieldPut(3, Value(article));
+      w->fieldPut(4, Value::number(2, 2));
+    }
+    w->commit();
+    return Value();
+  });
+  typing = {{3, {{3, Value(1)}, {4, Value(2)}, {5, Value(rt::Date::fromYmd(2024, 5, 16))}}}};
+  answers = {"I", "I"};
+  const auto lines = printed([] { stock::ATADROGZ(Value("H"), {}, {}, {}); });
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Bizonylat nyomtatás indítható ?");
+  EXPECT_EQ(items(lines), (std::vector<std::string>{"Csavar", "Anya"}));
 }
 
 }  // namespace
