@@ -20,7 +20,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/job/print_state.h"
-#include "sales/helpers/variants.h"
+#include "util/byname.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/value_text.h"
 
@@ -92,7 +92,7 @@ int promoElement(int field) {
 
 }  // namespace
 
-bool voucherFirm(std::string_view code) { return sales::firmBegins(rt::upper(code)); }
+bool voucherFirm(std::string_view code) { return FELHNEV().starts_with(rt::upper(code)); }
 
 Value voucherArticleField(int field) {
   const Value agtor = rt::publics::get("agtor");
@@ -119,7 +119,7 @@ void voucherPriceFiles(VoucherRun& run) {
 }
 
 void voucherPriceChoice(VoucherRun& run) {
-  const bool kibav = sales::variantOn("LKIBAV"), mepov = sales::variantOn("LMEPOV");
+  const bool kibav = util::logicalIfExists("LKIBAV", {}, false), mepov = util::logicalIfExists("LMEPOV", {}, false);
   if (kibav) {
     run.cArValasz = "N";
     run.nArMezo = Value(7);
@@ -171,7 +171,7 @@ void voucherLineSettlementPrice(VoucherRun&, VoucherLine& line) {
 }
 
 void voucherLineArticlePrice(VoucherRun& run, VoucherLine& line) {
-  const bool zafat = sales::variantOn("ZAFATLINE");
+  const bool zafat = util::logicalIfExists("ZAFATLINE", {}, false);
   if (zafat) {
     run.nArMezo = Value(7);
     run.lAr = true;
@@ -198,7 +198,7 @@ void voucherLineArticlePrice(VoucherRun& run, VoucherLine& line) {
 }
 
 void voucherLineFixedPrice(VoucherRun& run, VoucherLine& line) {
-  const bool katoze = sales::variantOn("LKATOZE");
+  const bool katoze = util::logicalIfExists("LKATOZE", {}, false);
   // A refused lock leaves the line without its price: this print keeps the prices worked out.
   bool refused = false;
   if (run.lArRogzit && katoze) {
@@ -216,7 +216,7 @@ void voucherLineFixedPrice(VoucherRun& run, VoucherLine& line) {
     line.nAr2 = fixedPrice(run);
     line.nErtek = valueOf(line.nMenny, line.nAr2, 1);
   }
-  if (sales::variantOn(kFixedPriceSwitch)) {
+  if (util::logicalIfExists(kFixedPriceSwitch, {}, false)) {
     const double fixed = fixedPrice(run);
     line.nAr2 = fixed != 0 ? fixed : moves()->fieldGet("FAR").numberOr(0);
     line.nErtek = valueOf(line.nMenny, line.nAr2, 1);
