@@ -73,6 +73,10 @@ std::vector<Variant> build() {
       // Asks LKATOZE (filling its kept answer) and narrows nothing in any installation.
       {"KATOZESZUKIT", {}, "", L::None, false, [](const Variant&) { return variantOn("LKATOZE") && false; }},
       {"LKIBAV", {"KIBAV"}, "", L::None, false, {}},
+      // The movement voucher's narrow unit-price column and its main-item layout: installations whose
+      // customer codes are not known here; off until a code is entered.
+      {"LKESKENYAR", {}, "", L::None, false, {}},
+      {"LFOTETEL", {}, "", L::None, false, {}},
       {"LMEPOV", {"MÓ-POV"}, "MEPOV.TXT", L::Plain, false, {}},
       {"LBIPIVO", {"B.ILA"}, "BIPIVO.TXT", L::PathList, true, {}},
       {"LNEPO", {"NEPO"}, "NEPOLAKA.TXT", L::PathList, true, {}},
