@@ -187,7 +187,7 @@ void voucherLineArticlePrice(VoucherRun& run, VoucherLine& line) {
     rt::Date day = rt::clock::today(), end;
     const Value promo = prices::SPECARVAN(moves()->fieldGet("FCIKK"), day, end);
     if (const int e = promoElement(field); e > 0 && promo.isArray() && promo.asArray()->size() >= static_cast<size_t>(e))
-      line.nAr2 = promo.asArray()->at(e - 1).numberOr(line.nAr2);
+      line.nAr2 = promo.asArray()->at(e).numberOr(line.nAr2);
   }
   run.nArRogz = line.nAr2;
   line.nErtek = valueOf(line.nMenny, line.nAr2, 1);
