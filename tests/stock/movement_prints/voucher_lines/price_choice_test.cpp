@@ -112,6 +112,39 @@ TEST_F(VlPriceChoice, NoPricesAndTheShowPriceQuestion) {
   }
 }
 
+// The positions question: asked where the article table keeps positions, not in the MEPOV and
+// ZAVOBU installations; "Raktári pozíciókkal" prints the position one column after the name.
+TEST_F(VlPriceChoice, PositionsQuestion) {
+  move(1, "A", 1, 100);
+  struct Case {
+    const char* firm;
+    bool mepov;
+    int answer;
+    bool asked;
+    std::string nameRow;
+  } cases[] = {{"Demo Kft.", false, 2, true, "     1  Alma P-12"},
+               {"Demo Kft.", false, 1, true, "     1  Alma"},
+               {"Demo Kft.", true, 2, false, "     1  Alma"},
+               {"Zavobu Kft.", false, 2, false, "     1  Alma"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firm + std::string(c.mepov ? " MEPOV" : "") + std::to_string(c.answer));
+    std::unique_ptr<NamedStandIn> sw;
+    if (c.mepov) sw = std::make_unique<NamedStandIn>("LMEPOV", [](rt::Args) { return Value(true); });
+    rt::publics::set("FelhNev", Value(c.firm));
+    answer = "I";
+    positionAnswer = c.answer;
+    positionBoxes = 0;
+    stock::VoucherRun run = runFor(1);
+    settle(run);
+    EXPECT_EQ(positionBoxes, c.asked ? 1 : 0);
+    if (c.asked) {
+      EXPECT_EQ(positionTitle, "Szállító nyomtatás");
+    }
+    EXPECT_EQ(run.lPozicio, c.asked && c.answer == 2);
+    EXPECT_EQ(printItems(run).front(), c.nameRow);
+  }
+}
+
 // A promotion valid today replaces the chosen price, also the settlement price choice.
 TEST_F(VlPriceChoice, PromotionReplacesThePrice) {
   table::workAreas().closeAll();

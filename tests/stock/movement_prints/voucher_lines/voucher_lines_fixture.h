@@ -46,7 +46,7 @@ class VlVoucherTest : public MasterTest {
     makeCatalogueTable("FORG", (data_ / "FORG.DBF").string(),
                        {{"FKIEGYSAR", 'N', 12, 2}, {"FMEGJ", 'C', 40, 0}, {"FELADAR", 'N', 12, 2}, {"FGYARISZAM", 'C', 10, 0}});
     makeCatalogueTable("AGTOR", (data_ / "AGTOR.DBF").string(),
-                       {{"AKEREKIT", 'N', 1, 0}, {"ATOMEG", 'N', 10, 3}, {"ACSOMAGDB", 'N', 8, 2}});
+                       {{"AKEREKIT", 'N', 1, 0}, {"ATOMEG", 'N', 10, 3}, {"ACSOMAGDB", 'N', 8, 2}, {"ARAKPOS", 'M', 10, 0}});
     openDataDir();
     rt::clock::setFixedLocal(2019, 3, 4, 10);
     printState() = PrintTaskState{};
@@ -58,7 +58,7 @@ class VlVoucherTest : public MasterTest {
     seedTable("agtor", std::vector<VlFields>{
                            {{"ASZAM", Value("A")}, {"ANEV", Value("Alma")}, {"AMEE", Value("db")}, {"AITJ", Value("0808")},
                             {"AAFA", Value("27")}, {"AAR1", Value(200.0, 2)}, {"AAR2", Value(150.0, 2)}, {"AELSZAR", Value(90.0, 2)},
-                            {"ACSOMAGDB", Value(4.0, 2)}, {"ATOMEG", Value(0.5, 3)}},
+                            {"ACSOMAGDB", Value(4.0, 2)}, {"ATOMEG", Value(0.5, 3)}, {"ARAKPOS", Value("P-12")}},
                            {{"ASZAM", Value("B")}, {"ANEV", Value("Bor")}, {"AMEE", Value("l")}, {"AITJ", Value("2204")},
                             {"AAFA", Value("5")}, {"AAR1", Value(1000.0, 2)}}});
     stand("RMESSAGEBOX", [this](rt::Args a) {
@@ -72,7 +72,7 @@ class VlVoucherTest : public MasterTest {
     });
     stand("BOXMENU", [this](rt::Args a) {
       ++positionBoxes;
-      (void)a;
+      positionTitle = a[3].stringOr("");
       return Value(positionAnswer);
     });
   }
@@ -184,6 +184,7 @@ class VlVoucherTest : public MasterTest {
 
   std::string answer = "N";  // the price question's answer
   int positionAnswer = 1, positionBoxes = 0;
+  std::string positionTitle;
   int kPos = 4;
   std::vector<std::string> boxes, captions, lockQuestions;
   std::string raw;
