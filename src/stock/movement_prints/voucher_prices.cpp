@@ -96,7 +96,11 @@ bool voucherFirm(std::string_view code) { return FELHNEV().starts_with(rt::upper
 
 Value voucherArticleField(int field) {
   const Value agtor = rt::publics::get("agtor");
-  if (!TableDesc::isDescriptor(agtor)) return Value();
+  if (!TableDesc::isDescriptor(agtor) || field < 1) return Value();
+  // A field the installation's article table lacks reads as nothing.
+  if (const int area = table::workAreas().areaOf(TableDesc(agtor).alias());
+      area > 0 && field > table::workAreas().area(area)->fieldCount())
+    return Value();
   return lookup::KODKIF(agtor, moves()->fieldGet("FCIKK"), Value(field), Value(false));
 }
 

@@ -53,6 +53,31 @@ TEST_F(VlItemLines, ItemsRowByRowAndTheirSums) {
   EXPECT_DOUBLE_EQ(run.Ossz, 0);          // net prices: the VAT groups hold the value
 }
 
+// The code row of the VOGAP installation: article number and product code together, the
+// figures further left; without prices, "05" for an article group beginning with "F".
+TEST_F(VlItemLines, CodeRowOfTheVogapInstallation) {
+  stand("LVOGAP", [](rt::Args) { return Value(true); });
+  ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(1)));
+  table::WorkArea* a = table::workAreas().currentArea();
+  ASSERT_TRUE(a->seek(Value(rt::padr("A", 14)), false));
+  ASSERT_TRUE(a->rlock());
+  a->fieldPut("ACSOP", Value("F1"));
+  a->commit();
+  a->unlockAll();
+  move(1, "A", 12, 100);
+  for (const bool prices : {true, false}) {
+    SCOPED_TRACE(prices);
+    stock::VoucherRun run = runFor(1);
+    run.lAr = prices;
+    settle(run);
+    const std::vector<std::string> rows = printItems(run);
+    ASSERT_GE(rows.size(), 2u);
+    // Field 24 of this article table is its gross decimals (0), three columns after the quantity.
+    EXPECT_EQ(rows[1], prices ? "        A 0808           1      27    db         12      100.00        1200.00"
+                              : "        A 0808           1      27    db         12   0           05");
+  }
+}
+
 // Zero quantities and, in a "GY" run, lines of other voucher numbers never print nor count.
 TEST_F(VlItemLines, LinesLeftOut) {
   move(1, "A", 0, 100, {{"FBIZSZAM", Value("GY1")}});
