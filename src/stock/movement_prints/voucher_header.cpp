@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/screen/winstack.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -21,7 +20,6 @@
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
 #include "stock/movement_prints/voucher_run.h"
-#include "ui/entry/choice_box.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -74,7 +72,7 @@ Value fieldAt(int pos) {
 // Field n of the code table of `desc` for `code`; "" for an empty code.
 std::string lookupText(const char* desc, const Value& c, int n) {
   if (rt::isEmpty(c)) return {};
-  return text(lookup::KODKIF(util::varValue(desc), c, Value(n), Value(false)));
+  return rtrimmed(text(lookup::KODKIF(util::varValue(desc), c, Value(n), Value(false))));
 }
 std::string site(const Value& c, int n) { return lookupText("tphely", c, n); }
 
@@ -269,9 +267,10 @@ void FFEJNYOM(Value& page, const Value& /*key*/, const Value& mixing, const Valu
         for (const std::string& f : files) items.push_back(Value::array({Value("Terítőjárat " + f)}));
         const Value spec =
             Value::array({Value(9), Value(20), Value(14), Value(58), Value(), Value(true), Value(3), Value(1), Value(-1)});
-        choice = static_cast<size_t>(std::max(0, entry::BOXMENU(Value::array(std::move(items)), Value(),
-                                                                Value("Fejléc választás"), Value(1), spec)));
-        ABLAKZAR();
+        const Value picked = rt::callFunction(
+            "BOXMENU", {Value::array(std::move(items)), Value(), Value("Fejléc választás"), Value(1), spec, Value(2)});
+        choice = static_cast<size_t>(std::max(0.0, picked.numberOr(0)));
+        rt::callFunction("ABLAKZAR");
         if (choice == 0 || choice > files.size()) return;  // left: the header stops here
       }
       std::string body;
@@ -308,6 +307,7 @@ void FFEJNYOM(Value& page, const Value& /*key*/, const Value& mixing, const Valu
   } else if (kibav) {
     R_SAY(r, var("K_POS"), Value(std::string(rt::left(kind, 18))));
   } else {
+    R_SAY(r, var("K_POS"), Value(""));  // the head on the row first: the codes belong to it
     code(3);
     if (grafic) exactPlacement(false);
     R_SAY(r, var("K_POS"), Value(kind));

@@ -106,7 +106,7 @@ TEST_F(VhHeaderTest, LaterPageNumberAndNoAddressBlock) {
     EXPECT_EQ(l.find("Átvevő:"), std::string::npos) << l;
     EXPECT_EQ(l.find("Telefon"), std::string::npos) << l;
   }
-  EXPECT_NE(at(lines, 5).find("═"), std::string::npos) << "the double rule follows the numbers";
+  EXPECT_EQ(at(lines, 7), std::string(4, ' ') + rt::replicate("═", 80)) << "the double rule follows the numbers";
 }
 
 TEST_F(VhHeaderTest, KindNameOfEighteenIsCondensed) {
@@ -125,7 +125,7 @@ TEST_F(VhHeaderTest, KindNameOfEighteenIsCondensed) {
     sw("LKIBAV", c.kibav);
     movement({{"FMOZGAS", Value(code)}});
     const auto lines = header(0, true, true);
-    EXPECT_EQ(colOf(at(lines, 12), c.shown), 4u) << at(lines, 12);
+    EXPECT_EQ(colOf(at(lines, 12), c.shown), 4u) << at(lines, 12) << "\n" << at(lines, 11) << "\n" << at(lines, 13);
     EXPECT_EQ(at(lines, 12).find("<C>") != std::string::npos, c.condensed) << c.name;
   }
 }

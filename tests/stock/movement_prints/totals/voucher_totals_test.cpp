@@ -66,8 +66,8 @@ TEST_F(VhTotalsTest, NetAndGrossPerRate) {
   ASSERT_EQ(r.aAfa.size(), 2u);
   EXPECT_EQ(r.aAfa[0].rate, 5);
   EXPECT_EQ(words, (std::vector<std::string>{BETUVEL(124)}));
-  EXPECT_NE(lineWith(lines, "Azaz "), "");
-  EXPECT_EQ(colOf(lineWith(lines, "Azaz "), "Azaz "), 7u);
+  // "Azaz " at column 3; the words follow it (the stand-in prints none).
+  EXPECT_EQ(lineWith(lines, "Azaz"), row({{7, "Azaz"}}));
 }
 
 TEST_F(VhTotalsTest, GrossPricesHaveNoNetLine) {
