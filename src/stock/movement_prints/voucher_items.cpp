@@ -21,11 +21,10 @@
 #include "print/job/rules.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
-#include "sales/helpers/variants.h"
+#include "util/byname.h"
 #include "stock/movement_prints/voucher_prices.h"
 #include "stock/movement_prints/voucher_run.h"
 #include "ui/lookup/code_lookup.h"
-#include "util/byname.h"
 
 namespace vab::stock {
 
@@ -139,10 +138,10 @@ void voucherItem(VoucherRun& run) {
   if (row() > run.nSorLap) voucherPageHeader(run);
   f = moves();
   const double k = kPos();
-  const bool vogap = sales::variantOn("LVOGAP"), katoze = sales::variantOn("LKATOZE");
+  const bool vogap = util::logicalIfExists("LVOGAP", {}, false), katoze = util::logicalIfExists("LKATOZE", {}, false);
 
   // Group headings: a new date or a new kind of movement.
-  if (sales::variantOn("LKIBAV")) {
+  if (util::logicalIfExists("LKIBAV", {}, false)) {
     const Value date = f->fieldGet("FDATUM");
     const int kind = static_cast<int>(f->fieldGet("FMOZGAS").numberOr(0));
     const bool newDate = !sameKey(date, run.dDatum), newKind = kind != run.nMozg;
@@ -215,8 +214,8 @@ void voucherItem(VoucherRun& run) {
     say(row(), k + (run.lFoTetel ? 15 : 17), product);
   }
   if (katoze) PRINTCODES(PR_V(4));
-  R_SAY(row(), k + (vogap ? 21 : 25), f->fieldGet("FSZAM"));
-  R_SAY(row(), k + (vogap ? 28 : 34), vat);
+  say(row(), k + (vogap ? 21 : 25), trimmed(f->fieldGet("FSZAM")));
+  say(row(), k + (vogap ? 28 : 34), trimmed(vat));
   say(row(), k + (vogap ? 34 : 40), text(voucherArticleField(3)));
   if (run.nAkerekitPos > 0) run.nKerek = static_cast<int>(voucherArticleField(run.nAkerekitPos).numberOr(0));
 
@@ -246,7 +245,7 @@ void voucherItem(VoucherRun& run) {
       const Value price(line.nAr2, 2);
       if (line.nAr2 > 999999999) say(row(), k + 54, price, "999999999999.99");
       else if (run.lKeskenyAr) say(row(), k + 60, price, "999999.99");
-      else if (sales::variantOn("LFEMIR")) say(row(), k + 56, price, "999999.99");
+      else if (util::logicalIfExists("LFEMIR", {}, false)) say(row(), k + 56, price, "999999.99");
       else say(row(), col(), price, "999999999.99");
       say(row(), col(), Value(line.nErtek, 2), "999999999999.99");
     } else if (vogap) {

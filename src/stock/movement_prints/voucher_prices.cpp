@@ -20,7 +20,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/job/print_state.h"
-#include "sales/helpers/variants.h"
+#include "util/byname.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/value_text.h"
 
@@ -92,11 +92,15 @@ int promoElement(int field) {
 
 }  // namespace
 
-bool voucherFirm(std::string_view code) { return sales::firmBegins(rt::upper(code)); }
+bool voucherFirm(std::string_view code) { return FELHNEV().starts_with(rt::upper(code)); }
 
 Value voucherArticleField(int field) {
   const Value agtor = rt::publics::get("agtor");
-  if (!TableDesc::isDescriptor(agtor)) return Value();
+  if (!TableDesc::isDescriptor(agtor) || field < 1) return Value();
+  // A field the installation's article table lacks reads as nothing.
+  if (const int area = table::workAreas().areaOf(TableDesc(agtor).alias());
+      area > 0 && field > table::workAreas().area(area)->fieldCount())
+    return Value();
   return lookup::KODKIF(agtor, moves()->fieldGet("FCIKK"), Value(field), Value(false));
 }
 
@@ -119,7 +123,7 @@ void voucherPriceFiles(VoucherRun& run) {
 }
 
 void voucherPriceChoice(VoucherRun& run) {
-  const bool kibav = sales::variantOn("LKIBAV"), mepov = sales::variantOn("LMEPOV");
+  const bool kibav = util::logicalIfExists("LKIBAV", {}, false), mepov = util::logicalIfExists("LMEPOV", {}, false);
   if (kibav) {
     run.cArValasz = "N";
     run.nArMezo = Value(7);
@@ -171,7 +175,7 @@ void voucherLineSettlementPrice(VoucherRun&, VoucherLine& line) {
 }
 
 void voucherLineArticlePrice(VoucherRun& run, VoucherLine& line) {
-  const bool zafat = sales::variantOn("ZAFATLINE");
+  const bool zafat = util::logicalIfExists("ZAFATLINE", {}, false);
   if (zafat) {
     run.nArMezo = Value(7);
     run.lAr = true;
@@ -187,7 +191,7 @@ void voucherLineArticlePrice(VoucherRun& run, VoucherLine& line) {
     rt::Date day = rt::clock::today(), end;
     const Value promo = prices::SPECARVAN(moves()->fieldGet("FCIKK"), day, end);
     if (const int e = promoElement(field); e > 0 && promo.isArray() && promo.asArray()->size() >= static_cast<size_t>(e))
-      line.nAr2 = promo.asArray()->at(e - 1).numberOr(line.nAr2);
+      line.nAr2 = promo.asArray()->at(e).numberOr(line.nAr2);
   }
   run.nArRogz = line.nAr2;
   line.nErtek = valueOf(line.nMenny, line.nAr2, 1);
@@ -198,7 +202,7 @@ void voucherLineArticlePrice(VoucherRun& run, VoucherLine& line) {
 }
 
 void voucherLineFixedPrice(VoucherRun& run, VoucherLine& line) {
-  const bool katoze = sales::variantOn("LKATOZE");
+  const bool katoze = util::logicalIfExists("LKATOZE", {}, false);
   // A refused lock leaves the line without its price: this print keeps the prices worked out.
   bool refused = false;
   if (run.lArRogzit && katoze) {
@@ -216,7 +220,7 @@ void voucherLineFixedPrice(VoucherRun& run, VoucherLine& line) {
     line.nAr2 = fixedPrice(run);
     line.nErtek = valueOf(line.nMenny, line.nAr2, 1);
   }
-  if (sales::variantOn(kFixedPriceSwitch)) {
+  if (util::logicalIfExists(kFixedPriceSwitch, {}, false)) {
     const double fixed = fixedPrice(run);
     line.nAr2 = fixed != 0 ? fixed : moves()->fieldGet("FAR").numberOr(0);
     line.nErtek = valueOf(line.nMenny, line.nAr2, 1);

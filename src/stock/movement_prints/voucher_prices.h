@@ -36,7 +36,7 @@ inline constexpr const char* kFixedPriceSwitch = "LFORGROGZAR";
 // The upper-cased user firm name begins with `code`, the code upper-cased too.
 bool voucherFirm(std::string_view code);
 // Field `field` (a number) of the article of the current movement line, read from the article
-// table by FCIKK; NIL without the article table.
+// table by FCIKK; NIL without the article table or a field of that number.
 rt::Value voucherArticleField(int field);
 
 }  // namespace vab::stock
