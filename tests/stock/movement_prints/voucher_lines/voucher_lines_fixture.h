@@ -105,6 +105,8 @@ class VlVoucherTest : public MasterTest {
     run.nSorLap = 1000;
     run.cMennyPic = "9999999.99";
     run.nMozg = 1;
+    run.nKiRakt = 1;
+    run.nBeRakt = 2;
     run.dDatum = Value(rt::Date::fromYmd(2019, 3, 4));
     run.cMozgTip = "-";
     table::WorkArea* f = forgOn(doc);
