@@ -341,6 +341,10 @@ const PlanRow kPlan[] = {
      "Az anyagmérleg főkönyvi számlánként, a számlaosztályok és -csoportok összegeivel, értékben",
      "Materialbilanz je Sachkonto (Wert)", "Die Materialbilanz je Sachkonto mit den Summen der Kontenklassen und -gruppen, im Wert",
      "Material balance per account (value)", "The material balance per ledger account with the totals, in value"},
+    // The movement vouchers, after the stock-taking submenu so that the submenus keep their places.
+    {"MENU4", "Árumozgás bizonylat nyomtatás", "ForgNyom()", 1, "Az árumozgások listája: Enter/F5 kinyomtatja a sor bizonylatát",
+     "Warenbewegungsbeleg drucken", "Liste der Warenbewegungen: Enter/F5 druckt den Beleg der Zeile", "Print movement vouchers",
+     "The goods movements list: Enter/F5 prints the voucher of the line"},
     {"MENU5", "Partner kedvezmény rögzítés", "PKedvFelv()", 1, "Partnerek termékcsoport-kedvezményeinek rögzítése egymás után",
      "Kundenrabatt erfassen", "Rabatte der Kunden je Warengruppe nacheinander erfassen", "Partner discount entry",
      "Partners' discounts per product group, one after the other"},
