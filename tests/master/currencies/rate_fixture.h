@@ -31,7 +31,7 @@ namespace vab::testing {
 using rt::Value;
 using RateRow = std::vector<std::pair<std::string, Value>>;
 
-inline Value ymd(int y, int m, int d) { return Value(rt::Date::fromYmd(y, m, d)); }
+inline Value dayValue(int y, int m, int d) { return Value(rt::Date::fromYmd(y, m, d)); }
 inline Value num(double d) { return Value::number(d); }
 
 // A value as text for comparisons: numbers as %.10g, dates as DTOS (empty: ""), texts trimmed,

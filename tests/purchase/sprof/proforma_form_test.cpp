@@ -47,13 +47,13 @@ TEST_F(ProformaForm, GermanAndHungarianHeaderBlocks) {
     rt::utf8ToCp852(c.title, title852);
     const std::string big = std::string("\x1bw\x01\x1bW\x01") + title852 + std::string("\x1bW\0\x1bw\0", 6);
     EXPECT_NE(raw.find(big), std::string::npos) << t;
-    EXPECT_EQ(columnOf(sletterLine(lines, c.who), c.who), 4u) << t;
+    EXPECT_EQ(columnAt(sletterLine(lines, c.who), c.who), 4u) << t;
     const std::string name = sletterLine(lines, "Vevő Kereskedelmi Kft.");
-    EXPECT_EQ(columnOf(name, "Vevő Kereskedelmi Kft. (   5)"), 14u) << name;
-    EXPECT_EQ(columnOf(sletterLine(lines, c.numberLabel), std::string(c.numberLabel) + "P       123"), c.column) << t;
-    EXPECT_EQ(columnOf(sletterLine(lines, c.dateLabel), std::string(c.dateLabel) + "2025.03.10"), c.column) << t;
+    EXPECT_EQ(columnAt(name, "Vevő Kereskedelmi Kft. (   5)"), 14u) << name;
+    EXPECT_EQ(columnAt(sletterLine(lines, c.numberLabel), std::string(c.numberLabel) + "P       123"), c.column) << t;
+    EXPECT_EQ(columnAt(sletterLine(lines, c.dateLabel), std::string(c.dateLabel) + "2025.03.10"), c.column) << t;
     const std::string closing = *std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return sletterHas(l, "Budapest,"); });
-    EXPECT_EQ(columnOf(closing, c.closing), 4u) << t;
+    EXPECT_EQ(columnAt(closing, c.closing), 4u) << t;
     if (!c.german) {
       EXPECT_TRUE(sletterHas(closing, "2025. március 10.")) << closing;
     }

@@ -37,11 +37,11 @@ TEST_F(ProformaLines, AnItemRowAndItsCodeRow) {
   const std::vector<std::string> lines = linesOf(600, {{600, 1, "A27", 2, 1000}});
   const std::string first = sletterLine(lines, "Csavar");
   EXPECT_EQ(first.substr(0, 9), " 1 Csavar") << text;
-  EXPECT_EQ(columnOf(first, "27"), 30u) << first;
-  EXPECT_EQ(columnOf(first, "2.00"), 40u) << first;
-  EXPECT_EQ(columnOf(first, "DB"), 45u) << first;
-  EXPECT_EQ(columnOf(first, "1000.00"), 48u + 5) << first;
-  EXPECT_EQ(columnOf(first, "2000.00"), 48u + 12 + 3 + 5) << first;
+  EXPECT_EQ(columnAt(first, "27"), 30u) << first;
+  EXPECT_EQ(columnAt(first, "2.00"), 40u) << first;
+  EXPECT_EQ(columnAt(first, "DB"), 45u) << first;
+  EXPECT_EQ(columnAt(first, "1000.00"), 48u + 5) << first;
+  EXPECT_EQ(columnAt(first, "2000.00"), 48u + 12 + 3 + 5) << first;
   const size_t at = static_cast<size_t>(std::find(lines.begin(), lines.end(), first) - lines.begin());
   EXPECT_EQ(lines.at(at + 1), "   A27             7318") << text;
 }
@@ -70,7 +70,7 @@ TEST_F(ProformaLines, ALongNameTakesTheFiguresToTheCodeRow) {
     const std::string& next = *(name + 1);
     EXPECT_EQ(sletterHas(*name, "30.00"), c.figuresOnNameRow) << *name;
     EXPECT_EQ(sletterHas(next, "30.00"), !c.figuresOnNameRow) << next;
-    EXPECT_EQ(columnOf(next, c.code), 3u) << next;
+    EXPECT_EQ(columnAt(next, c.code), 3u) << next;
     number += 1;
   }
 }
@@ -81,11 +81,11 @@ TEST_F(ProformaLines, VatByRateInAscendingOrder) {
       linesOf(620, {{620, 1, "A27", 1, 100}, {620, 2, "A5", 1, 200}, {620, 3, "A27", 1, 50}, {620, 4, "R18", 1, 10}});
   const std::vector<std::string> bases = all(lines, "adóalap :");
   ASSERT_EQ(bases.size(), 3u) << text;
-  EXPECT_EQ(columnOf(bases[0], " 5 % adóalap :"), 32u) << bases[0];
+  EXPECT_EQ(columnAt(bases[0], " 5 % adóalap :"), 32u) << bases[0];
   EXPECT_TRUE(sletterHas(bases[0], "200.00"));
   EXPECT_TRUE(sletterHas(bases[1], "18 % adóalap :"));
   EXPECT_TRUE(sletterHas(bases[2], "27 % adóalap :"));
-  EXPECT_EQ(columnOf(bases[2], "150.00"), 50u + 6) << bases[2];
+  EXPECT_EQ(columnAt(bases[2], "150.00"), 50u + 6) << bases[2];
   const std::vector<std::string> taxes = all(lines, "Forgalmi adó");
   ASSERT_EQ(taxes.size(), 3u) << text;
   EXPECT_TRUE(sletterHas(taxes[0], "Forgalmi adó  5 % :") && sletterHas(taxes[0], "10.00")) << taxes[0];
@@ -114,8 +114,8 @@ TEST_F(ProformaLines, AZeroTaxShowsOnlyWhereItIsTheOnlyRate) {
     const std::string single = sletterLine(lines, "Ált. forgalmi adó  0 % :");
     EXPECT_EQ(!single.empty(), c.singleLine) << text;
     if (c.singleLine) {
-      EXPECT_EQ(columnOf(single, "Ált."), 30u) << single;
-      EXPECT_EQ(columnOf(single, "0.00"), 62u + 9) << single;
+      EXPECT_EQ(columnAt(single, "Ált."), 30u) << single;
+      EXPECT_EQ(columnAt(single, "0.00"), 62u + 9) << single;
     }
   }
 }
@@ -125,11 +125,11 @@ TEST_F(ProformaLines, AZeroTaxShowsOnlyWhereItIsTheOnlyRate) {
 TEST_F(ProformaLines, TotalsAreTheSumOfThePrintedLines) {
   const std::vector<std::string> lines = linesOf(640, {{640, 1, "A27", 1, 100.40}, {640, 2, "A27", 1, 100.40}});
   const std::string net = sletterLine(lines, "Számla összege (netto) :");
-  EXPECT_EQ(columnOf(net, "Számla"), 30u) << net;
-  EXPECT_EQ(columnOf(net, "200.80"), 63u + 6) << net;
+  EXPECT_EQ(columnAt(net, "Számla"), 30u) << net;
+  EXPECT_EQ(columnAt(net, "200.80"), 63u + 6) << net;
   EXPECT_TRUE(sletterHas(sletterLine(lines, "Ált. forgalmi adó 27 % :"), " 54.00")) << text;
   const std::string gross = sletterLine(lines, "Számla összege (brutto):");
-  EXPECT_EQ(columnOf(gross, "254.80"), 63u + 6) << gross;
+  EXPECT_EQ(columnAt(gross, "254.80"), 63u + 6) << gross;
   const std::string words = sletterLine(lines, "Azaz ");
   EXPECT_EQ(words, "Azaz " + BETUVEL(254.80)) << text;
   EXPECT_NE(BETUVEL(254.80), BETUVEL(255));
@@ -161,11 +161,11 @@ TEST_F(ProformaLines, AForeignTotalIsThePlainSum) {
   EXPECT_EQ(sletterLine(lines, "Schraube").substr(0, 11), " 1 Schraube") << text;
   EXPECT_FALSE(sletterHas(text, "Csavar")) << text;
   EXPECT_EQ(sletterLine(lines, " 2    ").substr(0, 30), " 2" + std::string(28, ' ')) << text;
-  EXPECT_EQ(columnOf(sletterLine(lines, "Total :"), "31.85"), 63u + 7) << text;
+  EXPECT_EQ(columnAt(sletterLine(lines, "Total :"), "31.85"), 63u + 7) << text;
   EXPECT_FALSE(sletterHas(text, "adóalap")) << text;
   EXPECT_FALSE(sletterHas(text, "forgalmi adó")) << text;
   EXPECT_EQ(sletterLine(lines, "Azaz "), "Azaz " + BETUVELD(31.85, Value("EUR"))) << text;
-  EXPECT_EQ(columnOf(sletterLine(lines, "Schraube"), "Stück"), 45u) << text;  // the unit's German name
+  EXPECT_EQ(columnAt(sletterLine(lines, "Schraube"), "Stück"), 45u) << text;  // the unit's German name
 }
 
 TEST_F(ProformaLines, AnEmptyCurrencyPrintsAsForints) {
@@ -219,7 +219,7 @@ TEST_F(ProformaLines, AnArticleThatIsNotThereCountsAtRateZero) {
   const std::vector<std::string> lines = linesOf(690, {{690, 1, "NINCS", 2, 10}});
   const auto pos = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(" 1"); });
   ASSERT_NE(pos, lines.end()) << text;
-  EXPECT_EQ(columnOf(*pos, "2.00"), 40u) << *pos;
+  EXPECT_EQ(columnAt(*pos, "2.00"), 40u) << *pos;
   EXPECT_FALSE(sletterHas(*pos, "Hibás")) << *pos;
   EXPECT_TRUE(sletterHas(sletterLine(lines, "Ált. forgalmi adó  0 % :"), "0.00")) << text;
   EXPECT_TRUE(sletterHas(sletterLine(lines, "(brutto)"), "20.00")) << text;

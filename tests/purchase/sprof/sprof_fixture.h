@@ -111,7 +111,7 @@ class ProformaTest : public SletterTest {
 };
 
 // The column where `part` begins in `line` (characters), npos when it is not there.
-inline size_t columnOf(const std::string& line, const std::string& part) {
+inline size_t columnAt(const std::string& line, const std::string& part) {
   const size_t at = line.find(part);
   return at == std::string::npos ? at : rt::utf8Length(line.substr(0, at));
 }

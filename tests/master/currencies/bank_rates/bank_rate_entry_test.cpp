@@ -43,7 +43,7 @@ class BankRateEntry : public RateTest {
                     {{"DEVKOD", Value("JPY")}, {"DEVNEV", Value("Jen")}, {"DEVEGYS", Value(100)}},
                     {{"DEVKOD", Value("CHF")}, {"DEVNEV", Value("Frank")}, {"DEVEGYS", Value(1)}}});
     rows("arf", {arfRow("EUR", "MNB", day_, 1, 310, 320, 315, 1.1, 123, 0), arfRow("EUR", "OTP", day_, 1, 311, 321, 316, 1.2),
-                 arfRow("JPY", "MNB", ymd(2019, 3, 1), 100, 250, 260, 255, 0.9)});
+                 arfRow("JPY", "MNB", dayValue(2019, 3, 1), 100, 250, 260, 255, 0.9)});
     stub("KODBROWSE", [this](rt::Args a) {
       ++browses;
       desc = a[1];
@@ -97,7 +97,7 @@ class BankRateEntry : public RateTest {
 
   std::filesystem::path work_;
   std::optional<std::string> workWas_;
-  const Value day_ = ymd(2019, 3, 5);
+  const Value day_ = dayValue(2019, 3, 5);
   int browses = 0;
   Value desc, columns, enter, flags;
   std::pair<Value, Value> bounds;
@@ -242,7 +242,7 @@ TEST_F(BankRateEntry, TheListOfAllRatesOfADayAndOfNone) {
   EXPECT_EQ(text(shown[2][0]) + text(shown[2][1]), "EUROTP");
   EXPECT_FALSE(rt::currentTask().settings.deleted);
 
-  rows("arf", {arfRow("USD", "MNB", day_, 1, 290, 300, 295, 1), arfRow("CHF", "MNB", ymd(2019, 3, 6), 1, 1, 1, 1, 1)});
+  rows("arf", {arfRow("USD", "MNB", day_, 1, 290, 300, 295, 1), arfRow("CHF", "MNB", dayValue(2019, 3, 6), 1, 1, 1, 1, 1)});
   currencies::DEVLIST1(day_, Value("MNB  "));
   ASSERT_EQ(browses, 2);
   EXPECT_EQ(title, "Devizaárfolyamok listája (MNB, 2019.03.05)");
@@ -253,7 +253,7 @@ TEST_F(BankRateEntry, TheListOfAllRatesOfADayAndOfNone) {
   EXPECT_EQ(TableDesc(rt::publics::get("arf")).title(), "Devizaárfolyamok");
 
   // No rate of the day anywhere: said, no browse.
-  currencies::DEVLIST1(ymd(2019, 3, 2), Value("MNB  "));
+  currencies::DEVLIST1(dayValue(2019, 3, 2), Value("MNB  "));
   EXPECT_EQ(browses, 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxTitles[0], "Nincs adat");

@@ -32,7 +32,7 @@ class CrossRates : public RateTest {
 };
 
 TEST_F(CrossRates, CrossRatesOverTheBanksAsATable) {
-  const Value today = ymd(2019, 3, 4), yesterday = ymd(2019, 3, 3), tomorrow = ymd(2019, 3, 5);
+  const Value today = dayValue(2019, 3, 4), yesterday = dayValue(2019, 3, 3), tomorrow = dayValue(2019, 3, 5);
   struct Case {
     const char* what;
     std::vector<RateRow> arf;
@@ -72,8 +72,8 @@ TEST_F(CrossRates, CrossRatesOverTheBanksAsATable) {
 }
 
 TEST_F(CrossRates, TheFindOfOneBankAndCurrencyNeverTakesALaterDay) {
-  seedCase({arfRow("EUR", "MNB", ymd(2019, 3, 1), 1, 0, 0, 300, 1.1), arfRow("EUR", "MNB", ymd(2019, 3, 3), 100, 0, 0, 310, 1.2),
-            arfRow("EUR", "MNB", ymd(2019, 3, 5), 1, 0, 0, 999, 9.9), arfRow("EUR", "OTP", ymd(2019, 3, 4), 1, 0, 0, 500, 5)},
+  seedCase({arfRow("EUR", "MNB", dayValue(2019, 3, 1), 1, 0, 0, 300, 1.1), arfRow("EUR", "MNB", dayValue(2019, 3, 3), 100, 0, 0, 310, 1.2),
+            arfRow("EUR", "MNB", dayValue(2019, 3, 5), 1, 0, 0, 999, 9.9), arfRow("EUR", "OTP", dayValue(2019, 3, 4), 1, 0, 0, 500, 5)},
            {});
   Value save;
   ASSERT_TRUE(DBSET(rt::publics::get("arf"), save, Value(3)));
@@ -99,12 +99,12 @@ TEST_F(CrossRates, TheBankStepStartsWithTheBankGivenOrTheFirstRecord) {
 }
 
 TEST_F(CrossRates, TheRateOfAnExactDayPerUnit) {
-  seedCase({arfRow("JPY", "MNB", ymd(2019, 3, 1), 100, 0, 0, 0, 0, 38000), arfRow("EUR", "MNB", ymd(2019, 3, 1), 0, 0, 0, 0, 0, 315.5)}, {});
+  seedCase({arfRow("JPY", "MNB", dayValue(2019, 3, 1), 100, 0, 0, 0, 0, 38000), arfRow("EUR", "MNB", dayValue(2019, 3, 1), 0, 0, 0, 0, 0, 315.5)}, {});
   const int here = table::workAreas().current();
-  EXPECT_DOUBLE_EQ(currencies::ARFVAN(Value("MNB  "), Value("JPY"), ymd(2019, 3, 1)), 380);
-  EXPECT_DOUBLE_EQ(currencies::ARFVAN(Value("MNB  "), Value("EUR"), ymd(2019, 3, 1)), 315.5);  // no unit: the rate itself
-  EXPECT_EQ(currencies::ARFVAN(Value("MNB  "), Value("JPY"), ymd(2019, 3, 2)), 0);
-  EXPECT_EQ(currencies::ARFVAN(Value("OTP  "), Value("JPY"), ymd(2019, 3, 1)), 0);
+  EXPECT_DOUBLE_EQ(currencies::ARFVAN(Value("MNB  "), Value("JPY"), dayValue(2019, 3, 1)), 380);
+  EXPECT_DOUBLE_EQ(currencies::ARFVAN(Value("MNB  "), Value("EUR"), dayValue(2019, 3, 1)), 315.5);  // no unit: the rate itself
+  EXPECT_EQ(currencies::ARFVAN(Value("MNB  "), Value("JPY"), dayValue(2019, 3, 2)), 0);
+  EXPECT_EQ(currencies::ARFVAN(Value("OTP  "), Value("JPY"), dayValue(2019, 3, 1)), 0);
   EXPECT_EQ(table::workAreas().current(), here);
 }
 

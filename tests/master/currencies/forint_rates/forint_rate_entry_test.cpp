@@ -78,7 +78,7 @@ class ForintRates : public RateTest {
 
 TEST_F(ForintRates, ANewDayAppendsOnlyTheRowsGivenABuyingRate) {
   model(false);
-  const Value today = ymd(2019, 3, 4);
+  const Value today = dayValue(2019, 3, 4);
   inside = [&](table::WorkArea& w) {
     EXPECT_EQ(file, "DEVIZAW");
     type(w, "EUR", {{3, 310}, {4, 320}});
@@ -111,8 +111,8 @@ TEST_F(ForintRates, ANewDayAppendsOnlyTheRowsGivenABuyingRate) {
 
 TEST_F(ForintRates, StoredRowsComeFirstAndAStoredZeroStays) {
   model(false);
-  const Value day = ymd(2019, 3, 1);
-  rows("deviza", {rate4("USD", day, 300, 310), rate4("CHF", ymd(2019, 2, 28), 270, 280), rate4("CHF", day, 280, 290)});
+  const Value day = dayValue(2019, 3, 1);
+  rows("deviza", {rate4("USD", day, 300, 310), rate4("CHF", dayValue(2019, 2, 28), 270, 280), rate4("CHF", day, 280, 290)});
   inside = [&](table::WorkArea& w) {
     type(w, "USD", {{3, 0}, {4, 0}});
     type(w, "JPY", {{3, 250}, {4, 260}});
@@ -123,14 +123,14 @@ TEST_F(ForintRates, StoredRowsComeFirstAndAStoredZeroStays) {
   const auto stored = records("deviza");
   ASSERT_EQ(stored.size(), 4u);
   EXPECT_EQ(show(stored[0]), show((V{Value("USD"), day, Value(0), Value(0)})));
-  EXPECT_EQ(show(stored[1]), show((V{Value("CHF"), ymd(2019, 2, 28), Value(270), Value(280)})));
+  EXPECT_EQ(show(stored[1]), show((V{Value("CHF"), dayValue(2019, 2, 28), Value(270), Value(280)})));
   EXPECT_EQ(show(stored[2]), show((V{Value("CHF"), day, Value(280), Value(290)})));
   EXPECT_EQ(show(stored[3]), show((V{Value("JPY"), day, Value(250), Value(260)})));
 }
 
 TEST_F(ForintRates, TheFiveFieldLayoutCarriesTheUnit) {
   model(true);
-  const Value day = ymd(2019, 3, 4);
+  const Value day = dayValue(2019, 3, 4);
   rows("deviza", {rate5("JPY", day, 0, 250, 260)});
   inside = [&](table::WorkArea& w) { type(w, "CHF", {{3, 280}}); };
   currencies::DEVFELV(day);
@@ -148,20 +148,20 @@ TEST_F(ForintRates, TheFiveFieldLayoutCarriesTheUnit) {
 TEST_F(ForintRates, AnEarlierDayWithoutRatesAsksFirst) {
   model(false);
   answers = {"N"};
-  currencies::DEVFELV(ymd(2019, 3, 1));
+  currencies::DEVFELV(dayValue(2019, 3, 1));
   EXPECT_EQ(browses, 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Korábbi dátumot adott meg,|de az adott napra nem létezik árfolyamtábla !|Folytatja új tábla megadásával ?");
   answers = {"I"};
-  currencies::DEVFELV(ymd(2019, 3, 1));
+  currencies::DEVFELV(dayValue(2019, 3, 1));
   EXPECT_EQ(browses, 1);
 }
 
 TEST_F(ForintRates, ASecondWorkstationInTheEntryKeepsThisOneOut) {
   model(false);
-  rows("deviza", {rate4("USD", ymd(2019, 3, 4), 300, 310)});
+  rows("deviza", {rate4("USD", dayValue(2019, 3, 4), 300, 310)});
   OtherWorkstation other(data_ / "DEVIZAW.DBF", OtherWorkstation::Holds::Open);
-  currencies::DEVFELV(ymd(2019, 3, 4));
+  currencies::DEVFELV(dayValue(2019, 3, 4));
   EXPECT_EQ(browses, 0);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "Az árfolyamrögzítő funkciót valaki már használja !");
@@ -170,7 +170,7 @@ TEST_F(ForintRates, ASecondWorkstationInTheEntryKeepsThisOneOut) {
 
 TEST_F(ForintRates, AMissingWorkCopyIsNamed) {
   model(false, false);
-  currencies::DEVFELV(ymd(2019, 3, 4));
+  currencies::DEVFELV(dayValue(2019, 3, 4));
   EXPECT_EQ(browses, 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("DEVIZAW"), std::string::npos) << boxes[0];
@@ -178,18 +178,18 @@ TEST_F(ForintRates, AMissingWorkCopyIsNamed) {
 
 TEST_F(ForintRates, TheListShowsTheDayOrTheNearestEarlierOne) {
   model(true);
-  rows("deviza", {rate5("EUR", ymd(2019, 2, 28), 1, 300, 310), rate5("EUR", ymd(2019, 3, 1), 1, 301, 311),
-                  rate5("USD", ymd(2019, 3, 1), 1, 280, 290), rate5("USD", ymd(2019, 3, 4), 1, 282, 292)});
+  rows("deviza", {rate5("EUR", dayValue(2019, 2, 28), 1, 300, 310), rate5("EUR", dayValue(2019, 3, 1), 1, 301, 311),
+                  rate5("USD", dayValue(2019, 3, 1), 1, 280, 290), rate5("USD", dayValue(2019, 3, 4), 1, 282, 292)});
   struct Case {
     Value asked;
     std::string title;
     std::vector<std::string> codes;
   };
   const Case cases[] = {
-      {ymd(2019, 3, 1), "Forint árfolyamok listája (2019.03.01)", {"EUR", "USD"}},
-      {ymd(2019, 3, 3), "Forint árfolyamok listája (2019.03.01)", {"EUR", "USD"}},  // a Sunday: the Friday before
-      {ymd(2019, 3, 20), "Forint árfolyamok listája (2019.03.04)", {"USD"}},         // after the last day: the last day
-      {ymd(2019, 2, 28), "Forint árfolyamok listája (2019.02.28)", {"EUR"}},
+      {dayValue(2019, 3, 1), "Forint árfolyamok listája (2019.03.01)", {"EUR", "USD"}},
+      {dayValue(2019, 3, 3), "Forint árfolyamok listája (2019.03.01)", {"EUR", "USD"}},  // a Sunday: the Friday before
+      {dayValue(2019, 3, 20), "Forint árfolyamok listája (2019.03.04)", {"USD"}},         // after the last day: the last day
+      {dayValue(2019, 2, 28), "Forint árfolyamok listája (2019.02.28)", {"EUR"}},
   };
   for (const Case& c : cases) {
     const int before = browses;
@@ -202,7 +202,7 @@ TEST_F(ForintRates, TheListShowsTheDayOrTheNearestEarlierOne) {
   EXPECT_EQ(TableDesc(rt::publics::get("deviza")).title(), "Forint árfolyamok");
   EXPECT_TRUE(boxes.empty());
 
-  currencies::DEVLIST(ymd(2019, 2, 1));
+  currencies::DEVLIST(dayValue(2019, 2, 1));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Az adott napra nincs árfolyam adat !");
 
@@ -211,8 +211,8 @@ TEST_F(ForintRates, TheListShowsTheDayOrTheNearestEarlierOne) {
   EXPECT_EQ(title, "Forint árfolyamok");
   EXPECT_EQ(help, WMG("K8"));
   ASSERT_EQ(shown.size(), 4u);
-  EXPECT_EQ(show(shown[0][4]), show(ymd(2019, 2, 28)));
-  EXPECT_EQ(show(shown[3][4]), show(ymd(2019, 3, 4)));
+  EXPECT_EQ(show(shown[0][4]), show(dayValue(2019, 2, 28)));
+  EXPECT_EQ(show(shown[3][4]), show(dayValue(2019, 3, 4)));
   EXPECT_EQ(columns.asArray()->size(), 6u);
   EXPECT_EQ(show(columns.asArray()->at(6)), show(Value(5)));
 }

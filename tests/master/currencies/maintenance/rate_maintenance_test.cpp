@@ -55,18 +55,18 @@ TEST_F(RateMaintenance, TheProposedDateIsTheLastWorkingDayBefore) {
   struct Case {
     Value today, proposed;
   };
-  const Case cases[] = {{ymd(2019, 3, 4), ymd(2019, 3, 1)},  // Monday
-                        {ymd(2019, 3, 3), ymd(2019, 3, 1)},  // Sunday
-                        {ymd(2019, 3, 2), ymd(2019, 3, 1)},  // Saturday
-                        {ymd(2019, 3, 5), ymd(2019, 3, 4)}};
+  const Case cases[] = {{dayValue(2019, 3, 4), dayValue(2019, 3, 1)},  // Monday
+                        {dayValue(2019, 3, 3), dayValue(2019, 3, 1)},  // Sunday
+                        {dayValue(2019, 3, 2), dayValue(2019, 3, 1)},  // Saturday
+                        {dayValue(2019, 3, 5), dayValue(2019, 3, 4)}};
   for (const Case& c : cases) EXPECT_EQ(show(Value(currencies::proposedRateDate(c.today.asDate()))), show(c.proposed)) << rt::dtoc(c.today.asDate());
 }
 
 TEST_F(RateMaintenance, TheEntryTakesTomorrowAndRefusesLater) {
   forintModel(false);
-  window({{ymd(2019, 3, 5), 3}, {ymd(2019, 3, 6), 3}, {ymd(2019, 3, 4), 13}, {Value(), 3}});
+  window({{dayValue(2019, 3, 5), 3}, {dayValue(2019, 3, 6), 3}, {dayValue(2019, 3, 4), 13}, {Value(), 3}});
   currencies::DEVKARB1();
-  EXPECT_EQ(show(firstDate), show(ymd(2019, 3, 1)));  // Monday: the Friday before
+  EXPECT_EQ(show(firstDate), show(dayValue(2019, 3, 1)));  // Monday: the Friday before
   EXPECT_EQ(winTitle, "Dátum bekérés");
   EXPECT_EQ(show(win.asArray()->at(3)), show(Value(8)));
   EXPECT_EQ(show(win.asArray()->at(4)), show(Value(43)));
@@ -79,10 +79,10 @@ TEST_F(RateMaintenance, TheEntryTakesTomorrowAndRefusesLater) {
 
 TEST_F(RateMaintenance, AnEarlierDayWithRatesIsAskedAbout) {
   forintModel(false);
-  rows("deviza", {{{"DEVKOD", Value("EUR")}, {"DEVDAT", ymd(2019, 2, 28)}, {"DEVVETEL", Value(310)}, {"DEVELAD", Value(320)}}});
+  rows("deviza", {{{"DEVKOD", Value("EUR")}, {"DEVDAT", dayValue(2019, 2, 28)}, {"DEVVETEL", Value(310)}, {"DEVELAD", Value(320)}}});
   answers = {"N", "I"};
   // No: nothing opens. Yes: the entry, and later passes go on with any accepting key.
-  window({{ymd(2019, 2, 28), 3}, {ymd(2019, 2, 28), 3}, {ymd(2019, 2, 27), 13}});
+  window({{dayValue(2019, 2, 28), 3}, {dayValue(2019, 2, 28), 3}, {dayValue(2019, 2, 27), 13}});
   currencies::DEVKARB1();
   EXPECT_EQ(boxes, (std::vector<std::string>{"A korábbi dátumú adatot módosítja ?", "A korábbi dátumú adatot módosítja ?"}));
   EXPECT_EQ(calls, (std::vector<std::string>{"DEVFELV 2019.02.28", "DEVFELV 2019.02.27"}));
@@ -90,8 +90,8 @@ TEST_F(RateMaintenance, AnEarlierDayWithRatesIsAskedAbout) {
 
 TEST_F(RateMaintenance, TheBankModelAsksTheBankAndNoEarlierDateQuestion) {
   bankModel();
-  rows("arf", {arfRow("EUR", "MNB", ymd(2019, 2, 28), 1, 310, 320, 315, 1.1)});
-  window({{ymd(2019, 2, 28), 3}});
+  rows("arf", {arfRow("EUR", "MNB", dayValue(2019, 2, 28), 1, 310, 320, 315, 1.1)});
+  window({{dayValue(2019, 2, 28), 3}});
   currencies::DEVKARB1();
   EXPECT_EQ(show(win.asArray()->at(3)), show(Value(9)));
   EXPECT_EQ(gets, (std::vector<std::string>{"dDat", "cBank"}));
@@ -101,20 +101,20 @@ TEST_F(RateMaintenance, TheBankModelAsksTheBankAndNoEarlierDateQuestion) {
 
 TEST_F(RateMaintenance, TheListModeGoesOnWithAnyKeyAndTakesAMonthAhead) {
   forintModel(false);
-  window({{ymd(2019, 3, 10), 13}});
+  window({{dayValue(2019, 3, 10), 13}});
   currencies::DEVKARB1(Value(1));
   EXPECT_EQ(calls, (std::vector<std::string>{"DEVLIST 2019.03.10"}));
   ASSERT_EQ(valids.size(), 1u);
   rt::PrivateScope scope;
-  scope.declare("dDat", ymd(2019, 4, 3));  // today + 30
+  scope.declare("dDat", dayValue(2019, 4, 3));  // today + 30
   EXPECT_TRUE((*valids[0].asBlock())().logicalOr(false));
-  rt::assignVar("dDat", ymd(2019, 4, 4));
+  rt::assignVar("dDat", dayValue(2019, 4, 4));
   EXPECT_FALSE((*valids[0].asBlock())().logicalOr(true));
 }
 
 TEST_F(RateMaintenance, WithoutRateTablesANoticeAndNoScreen) {
   noRateModel();
-  window({{ymd(2019, 3, 1), 3}});
+  window({{dayValue(2019, 3, 1), 3}});
   currencies::DEVKARB1();
   EXPECT_EQ(reads, 0);
   EXPECT_TRUE(win.isNil());
@@ -126,13 +126,13 @@ TEST_F(RateMaintenance, WithoutRateTablesANoticeAndNoScreen) {
 
 TEST_F(RateMaintenance, RatesOfADayAreThereOnlyWhenLive) {
   forintModel(false);
-  rows("deviza", {{{"DEVKOD", Value("EUR")}, {"DEVDAT", ymd(2019, 2, 28)}, {"DEVVETEL", Value(310)}}});
-  rows("deviza", {{{"DEVKOD", Value("EUR")}, {"DEVDAT", ymd(2019, 2, 27)}, {"DEVVETEL", Value(310)}}}, true);
+  rows("deviza", {{{"DEVKOD", Value("EUR")}, {"DEVDAT", dayValue(2019, 2, 28)}, {"DEVVETEL", Value(310)}}});
+  rows("deviza", {{{"DEVKOD", Value("EUR")}, {"DEVDAT", dayValue(2019, 2, 27)}, {"DEVVETEL", Value(310)}}}, true);
   rt::currentTask().settings.deleted = false;
   const int here = table::workAreas().current();
-  EXPECT_TRUE(currencies::VANARF(ymd(2019, 2, 28)));
-  EXPECT_FALSE(currencies::VANARF(ymd(2019, 2, 27)));
-  EXPECT_FALSE(currencies::VANARF(ymd(2019, 2, 26)));
+  EXPECT_TRUE(currencies::VANARF(dayValue(2019, 2, 28)));
+  EXPECT_FALSE(currencies::VANARF(dayValue(2019, 2, 27)));
+  EXPECT_FALSE(currencies::VANARF(dayValue(2019, 2, 26)));
   EXPECT_FALSE(rt::currentTask().settings.deleted);
   EXPECT_EQ(show(table::workAreas().current()), show(here));
 }
