@@ -24,6 +24,7 @@
 #include "print/job/rules.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
+#include "stock/movement_prints/voucher_job.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
@@ -254,29 +255,8 @@ void FNYOMSZ(const Value& number) {
   const std::string qtyPicture = quantityPicture(*lines);
 
   const bool graphic = graphicPrint();
-  if (graphic) {
-    rt::assignVar("oWin", callIfExists("PRNTJELZ", {Value(true)}));
-    RPRINTINIT();
-    RPAGEINIT(Value(1));
-    ZTEGMENTINIT(Value(kFont));
-  } else {
-    if (!callIfExists("PRINTTESZT").logicalOr(false)) return;
-    rt::assignVar("oWin", callIfExists("PRNTJELZ", {Value(true)}));
-    util::callOrSay("SETDEVICEP", {}, "A nyomtató kimenet");
-    PRINTCODES(PR_V(1));
-  }
-  struct Job {
-    bool graphic, done = false;
-    ~Job() {
-      if (done) return;
-      try {
-        callIfExists("ABLAKZAR");
-        if (graphic) RPRINTCLOSE();
-        else callIfExists("SETDEVICES");
-      } catch (const std::exception&) {  // already unwinding
-      }
-    }
-  } job{graphic};
+  if (!graphic && !callIfExists("PRINTTESZT").logicalOr(false)) return;
+  VoucherJob job(graphic, {Value(true)}, kFont);
   const double rowsPerPage = callIfExists("SORPERLAP").numberOr(60) - 2;
   int priceField = 0;
   if (const std::string f = FILEPATH("KIARU.TXT"); !f.empty()) {

@@ -23,6 +23,7 @@
 #include "print/job/rules.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
+#include "stock/movement_prints/voucher_job.h"
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
@@ -177,29 +178,8 @@ void FVOZNYOM(const Value& key, const Value& byVoucher, const Value& grossNoForm
   }
 
   const bool graphic = graphicPrint();
-  if (graphic) {
-    rt::assignVar("oWin", callIfExists("PRNTJELZ", {Value(true)}));
-    RPRINTINIT();
-    RPAGEINIT(Value(1));
-    ZTEGMENTINIT(Value(kFont));
-  } else {
-    if (!callIfExists("PRINTTESZT").logicalOr(false)) return;
-    rt::assignVar("oWin", callIfExists("PRNTJELZ"));
-    util::callOrSay("SETDEVICEP", {}, "A nyomtató kimenet");
-    PRINTCODES(PR_V(1));
-  }
-  struct Job {
-    bool graphic, done = false;
-    ~Job() {
-      if (done) return;
-      try {
-        callIfExists("ABLAKZAR");
-        if (graphic) RPRINTCLOSE();
-        else callIfExists("SETDEVICES");
-      } catch (const std::exception&) {  // already unwinding
-      }
-    }
-  } job{graphic};
+  if (!graphic && !callIfExists("PRINTTESZT").logicalOr(false)) return;
+  VoucherJob job(graphic, graphic ? std::vector<Value>{Value(true)} : std::vector<Value>{}, kFont);
 
   bool gross = !FILEPATH("KIARUBR.TXT").empty();
   std::string answer;
