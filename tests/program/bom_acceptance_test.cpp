@@ -42,20 +42,6 @@ using testing::onTop;
 using testing::runVab;
 using testing::top;
 
-// The number a list cell shows (thousands separators dropped).
-double cellNumber(const std::string& text) {
-  std::string s(rt::alltrim(text));
-  std::erase(s, ',');
-  return rt::parseNumber(s);
-}
-std::vector<std::string> cellsOf(const std::string& row) {
-  std::vector<std::string> out(1);
-  for (char c : row)
-    if (c == '|') out.emplace_back();
-    else out.back() += c;
-  return out;
-}
-
 class BomAcceptance : public testing::DeskTest {
  protected:
   void SetUp() override {
@@ -162,11 +148,11 @@ TEST_F(BomAcceptance, AReceiptConsumesTheMaterialsAndTheListsShowWhatIsLeft) {
     const auto rows = testing::rowsOf(*grid, 4);
     const auto p = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("P|"); });
     ASSERT_NE(p, rows.end()) << ::testing::PrintToString(rows);
-    const std::vector<std::string> cells = cellsOf(*p);
+    const std::vector<std::string> cells = testing::cellsOfRow(*p);
     ASSERT_EQ(cells.size(), 4u) << *p;
     EXPECT_EQ(cells[1], "Szekrény");
-    EXPECT_DOUBLE_EQ(cellNumber(cells[2]), 31.00) << *p;
-    EXPECT_DOUBLE_EQ(cellNumber(cells[3]), 12) << *p;
+    EXPECT_DOUBLE_EQ(testing::shownNumber(cells[2]), 31.00) << *p;
+    EXPECT_DOUBLE_EQ(testing::shownNumber(cells[3]), 12) << *p;
   }
 
   // Enter: the valued bill of P. Its value column and footer take the last purchase prices and
@@ -183,21 +169,21 @@ TEST_F(BomAcceptance, AReceiptConsumesTheMaterialsAndTheListsShowWhatIsLeft) {
   {
     const auto rows = testing::rowsOf(*vgrid, 9);
     ASSERT_EQ(rows.size(), 2u);
-    const std::vector<std::string> a = cellsOf(rows[0]), s = cellsOf(rows[1]);
+    const std::vector<std::string> a = testing::cellsOfRow(rows[0]), s = testing::cellsOfRow(rows[1]);
     ASSERT_EQ(a.size(), 9u) << rows[0];
     ASSERT_EQ(s.size(), 9u) << rows[1];
     EXPECT_EQ(a[0], "A");
     EXPECT_EQ(s[0], "S");
     // Stock in the material warehouse, what each makes on its own, unit price and value.
-    EXPECT_DOUBLE_EQ(cellNumber(a[5]), 25) << rows[0];
-    EXPECT_DOUBLE_EQ(cellNumber(s[5]), 0) << rows[1];
-    EXPECT_DOUBLE_EQ(cellNumber(a[6]), 25) << rows[0];
-    EXPECT_DOUBLE_EQ(cellNumber(s[6]), 23) << rows[1];
-    EXPECT_DOUBLE_EQ(cellNumber(a[7]), 10.00) << rows[0];
-    EXPECT_DOUBLE_EQ(cellNumber(s[7]), 4.50) << rows[1];
-    EXPECT_DOUBLE_EQ(cellNumber(a[8]), 20.00) << rows[0];
-    EXPECT_DOUBLE_EQ(cellNumber(s[8]), 4.50) << rows[1];
-    EXPECT_DOUBLE_EQ(cellNumber(vgrid->browse().footingText(9)), 24.50) << vgrid->browse().footingText(9);
+    EXPECT_DOUBLE_EQ(testing::shownNumber(a[5]), 25) << rows[0];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(s[5]), 0) << rows[1];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(a[6]), 25) << rows[0];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(s[6]), 23) << rows[1];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(a[7]), 10.00) << rows[0];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(s[7]), 4.50) << rows[1];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(a[8]), 20.00) << rows[0];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(s[8]), 4.50) << rows[1];
+    EXPECT_DOUBLE_EQ(testing::shownNumber(vgrid->browse().footingText(9)), 24.50) << vgrid->browse().footingText(9);
   }
 
   // F5 on S: its own valued bill; F3 there: a new row of S, where P is refused as the component

@@ -37,20 +37,6 @@ using testing::onTop;
 using testing::runVab;
 using testing::top;
 
-// The number a list cell or footer shows (thousands separators dropped).
-double shownNumber(const std::string& text) {
-  std::string s(rt::alltrim(text));
-  std::erase(s, ',');
-  return rt::parseNumber(s);
-}
-std::vector<std::string> cellsOfRow(const std::string& row) {
-  std::vector<std::string> out(1);
-  for (char c : row)
-    if (c == '|') out.emplace_back();
-    else out.back() += c;
-  return out;
-}
-
 class CountAcceptance : public testing::DeskTest {
  protected:
   void SetUp() override {
@@ -168,15 +154,15 @@ TEST_F(CountAcceptance, ACountOpenedEnteredListedAndPostedOnceFromTheMenu) {
     };
     const Want want[] = {{"A", 40, 45, -5, 400.0, -50.0, 480.00}, {"B", 110, 100, 10, 165.0, 15.0, 220.00}};
     for (size_t i = 0; i < 2; ++i) {
-      const std::vector<std::string> c = cellsOfRow(rows[i]);
+      const std::vector<std::string> c = testing::cellsOfRow(rows[i]);
       ASSERT_EQ(c.size(), 10u) << rows[i];
       EXPECT_EQ(c[0], want[i].article) << rows[i];
-      EXPECT_DOUBLE_EQ(shownNumber(c[3]), want[i].counted) << rows[i];
-      EXPECT_DOUBLE_EQ(shownNumber(c[4]), want[i].book) << rows[i];
-      EXPECT_DOUBLE_EQ(shownNumber(c[5]), want[i].difference) << rows[i];
-      EXPECT_DOUBLE_EQ(shownNumber(c[6]), want[i].found) << rows[i];
-      EXPECT_DOUBLE_EQ(shownNumber(c[7]), want[i].differenceValue) << rows[i];
-      EXPECT_DOUBLE_EQ(shownNumber(c[8]), want[i].atSettlement) << rows[i];
+      EXPECT_DOUBLE_EQ(testing::shownNumber(c[3]), want[i].counted) << rows[i];
+      EXPECT_DOUBLE_EQ(testing::shownNumber(c[4]), want[i].book) << rows[i];
+      EXPECT_DOUBLE_EQ(testing::shownNumber(c[5]), want[i].difference) << rows[i];
+      EXPECT_DOUBLE_EQ(testing::shownNumber(c[6]), want[i].found) << rows[i];
+      EXPECT_DOUBLE_EQ(testing::shownNumber(c[7]), want[i].differenceValue) << rows[i];
+      EXPECT_DOUBLE_EQ(testing::shownNumber(c[8]), want[i].atSettlement) << rows[i];
     }
     // Ctrl+O, totals only: the four value columns summed.
     ASSERT_TRUE(gui::test::waitReading(*t, 20000));
@@ -194,12 +180,12 @@ TEST_F(CountAcceptance, ACountOpenedEnteredListedAndPostedOnceFromTheMenu) {
     auto sums = testing::gridOf(*totals);
     ASSERT_TRUE(sums) << allTexts(*totals);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return sums->browse().filledRows() >= 1; })) << onTop(t);
-    const auto total = cellsOfRow(testing::rowsOf(*sums, 6).at(0));
+    const auto total = testing::cellsOfRow(testing::rowsOf(*sums, 6).at(0));
     ASSERT_EQ(total.size(), 6u);
-    EXPECT_DOUBLE_EQ(shownNumber(total[1]), 565.0) << "found, at average prices";
-    EXPECT_DOUBLE_EQ(shownNumber(total[2]), -35.0) << "difference";
-    EXPECT_DOUBLE_EQ(shownNumber(total[3]), 700.00) << "found, at the frozen settlement prices";
-    EXPECT_DOUBLE_EQ(shownNumber(total[4]), 0) << "found, at sale prices (none set)";
+    EXPECT_DOUBLE_EQ(testing::shownNumber(total[1]), 565.0) << "found, at average prices";
+    EXPECT_DOUBLE_EQ(testing::shownNumber(total[2]), -35.0) << "difference";
+    EXPECT_DOUBLE_EQ(testing::shownNumber(total[3]), 700.00) << "found, at the frozen settlement prices";
+    EXPECT_DOUBLE_EQ(testing::shownNumber(total[4]), 0) << "found, at sale prices (none set)";
     EXPECT_EQ(total[5], "2") << "lines";
     leave(t);
   }

@@ -24,6 +24,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
@@ -153,5 +154,20 @@ class DeskTest : public ::testing::Test {
  private:
   std::vector<std::pair<std::string, std::optional<rt::FunctionInfo>>> saved_;
 };
+
+// The number a list cell or footer shows (thousands separators dropped).
+inline double shownNumber(const std::string& text) {
+  std::string s(rt::alltrim(text));
+  std::erase(s, ',');
+  return rt::parseNumber(s);
+}
+// The cells of a list row as the desk texts give it ("a|b|c").
+inline std::vector<std::string> cellsOfRow(const std::string& row) {
+  std::vector<std::string> out(1);
+  for (char c : row)
+    if (c == '|') out.emplace_back();
+    else out.back() += c;
+  return out;
+}
 
 }  // namespace vab::testing
