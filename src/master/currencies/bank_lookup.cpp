@@ -175,11 +175,8 @@ Value ARFVISZFL(const Value& currencyArg, const Value& bankArg, const Value& dat
   if (exactHit(rate)) return finish(rate);
 
   rt::Date known = c.date;
-  bool entryOpened = false;
-  if (!c.pair && c.entryAllowed) {
-    openEntry(c, false);
-    entryOpened = true;
-  }
+  // The plain form lets the clerk enter the day's rates first (never where entry is not allowed).
+  if (!c.pair && c.entryAllowed) openEntry(c, false);
   if (exactHit(rate)) {
     // A rate the entry has just supplied: of the asked day.
   } else {
@@ -233,16 +230,10 @@ Value ARFVISZFL(const Value& currencyArg, const Value& bankArg, const Value& dat
           rate = zeroOf(c.kind);  // "Nem", or the box left with Esc
         }
       }
-    } else {
-      // The bank has no rate of this currency at all.
-      if (!c.pair) {
-        util::callIfExists("RMESSAGEBOX", {messageWindow(), Value(), Value("Az adott bankra és devizára nincsen adat !")});
-        if (c.entryAllowed && !entryOpened) {
-          openEntry(c, false);
-          Value supplied;
-          if (exactHit(supplied)) rate = supplied, known = c.date;
-        }
-      }
+    } else if (!c.pair) {
+      // The bank has no rate of this currency at all; the entry (where allowed) has been open
+      // once already: said, and the answer is none.
+      util::callIfExists("RMESSAGEBOX", {messageWindow(), Value(), Value("Az adott bankra és devizára nincsen adat !")});
     }
   }
   if (outDate) *outDate = Value(known);
@@ -259,6 +250,29 @@ void resetLookupForTests() {
 }  // namespace currencies_detail
 
 VAB_REGISTER(master_bank_lookup) {
+  // ARFTOLT(@rate, currency, bank, date, kind, ask, pair form, entry allowed, base) on the current
+  // ARF record; a base other than the forint asks for the cross rate.
+  rt::registerFunction(
+      "ARFTOLT",
+      [](rt::Args a) {
+        table::WorkArea* w = table::workAreas().currentArea();
+        if (!w || w->eof()) return Value(false);
+        Call c;
+        c.currency = a[2].stringOr("");
+        c.bank = rt::padr(a[3].stringOr(""), 5);
+        c.date = a[4].isDate() ? a[4].asDate() : rt::Date();
+        c.kind = a[5].isString() && !a[5].asString().empty() ? rt::upper(a[5].asString().substr(0, 1)) : "O";
+        c.ask = a[6].logicalOr(false);
+        c.pair = a[7].logicalOr(false);
+        c.entryAllowed = a[8].isLogical() ? a[8].asLogical() : true;
+        c.base = a[9].isString() ? a[9].asString() : "HUF";
+        c.cross = c.base != "HUF";
+        Value rate;
+        const bool ok = ARFTOLT(rate, *w, c);
+        if (a.count() >= 1) a.ref(1) = rate;
+        return Value(ok);
+      },
+      1, 9);
   rt::registerFunction(
       "ARFVISZFL",
       [](rt::Args a) {

@@ -82,6 +82,12 @@ TEST_F(CurLookup, TheDaysRateOfEachKindPerUnit) {
   EXPECT_NEAR(n(look("JPY", "MNB  ", ymd(2019, 3, 4), "K", false, false, Value(true), Value("USD"))), 0.009, 1e-12);
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(entries.empty());
+  // The record reader by name, on the current record: the yen's buy rate per unit.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("arf"), Value(false), Value(3)));
+  ASSERT_TRUE(table::workAreas().currentArea()->seek(Value("MNB  JPY20190304")));
+  std::vector<Value> args{Value(), Value("JPY"), Value("MNB  "), Value(ymd(2019, 3, 4)), Value("V")};
+  EXPECT_TRUE(rt::callFunction("ARFTOLT", rt::Args(std::span<Value>(args))).logicalOr(false));
+  EXPECT_DOUBLE_EQ(args[0].numberOr(0), 380);
   // The deleted setting is back.
   EXPECT_FALSE(rt::currentTask().settings.deleted);
   rt::currentTask().settings.deleted = deletedWas;
