@@ -319,6 +319,10 @@ const PlanRow kPlan[] = {
     {"MENU432", "Leltár betöltése Excel táblából", "LeltOlv()", 1, "Cikkszám és mennyiség egy munkafüzetből a kiválasztott leltárba",
      "Inventur aus Excel laden", "Artikel und Menge aus einer Arbeitsmappe in die gewählte Inventur", "Import count from a workbook",
      "Article and quantity from a workbook into the chosen count"},
+    // The movement vouchers, after the stock-taking submenu so that the submenus keep their places.
+    {"MENU4", "Árumozgás bizonylat nyomtatás", "ForgNyom()", 1, "Az árumozgások listája: Enter/F5 kinyomtatja a sor bizonylatát",
+     "Warenbewegungsbeleg drucken", "Liste der Warenbewegungen: Enter/F5 druckt den Beleg der Zeile", "Print movement vouchers",
+     "The goods movements list: Enter/F5 prints the voucher of the line"},
     {"MENU5", "Partner kedvezmény rögzítés", "PKedvFelv()", 1, "Partnerek termékcsoport-kedvezményeinek rögzítése egymás után",
      "Kundenrabatt erfassen", "Rabatte der Kunden je Warengruppe nacheinander erfassen", "Partner discount entry",
      "Partners' discounts per product group, one after the other"},

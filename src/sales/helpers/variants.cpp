@@ -73,6 +73,10 @@ std::vector<Variant> build() {
       // Asks LKATOZE (filling its kept answer) and narrows nothing in any installation.
       {"KATOZESZUKIT", {}, "", L::None, false, [](const Variant&) { return variantOn("LKATOZE") && false; }},
       {"LKIBAV", {"KIBAV"}, "", L::None, false, {}},
+      // The movement voucher's narrow unit-price column and its main-item layout: installations whose
+      // customer codes are not known here; off until a code is entered.
+      {"LKESKENYAR", {}, "", L::None, false, {}},
+      {"LFOTETEL", {}, "", L::None, false, {}},
       {"LMEPOV", {"MÓ-POV"}, "MEPOV.TXT", L::Plain, false, {}},
       {"LBIPIVO", {"B.ILA"}, "BIPIVO.TXT", L::PathList, true, {}},
       {"LNEPO", {"NEPO"}, "NEPOLAKA.TXT", L::PathList, true, {}},
@@ -122,6 +126,8 @@ std::vector<Variant> build() {
       {"ZAVOBU", {"ZAVOBU"}, "", L::None, false, {}},
       {"LUSATIZIT", {"LUSATIZ"}, "", L::None, false, {}},
       {"LVOGAPRT", {}, "", L::None, false, [](const Variant&) { return false; }},
+      // The movement voucher shows the line's fixed sale price (its settlement price without one).
+      {"LFORGROGZAR", {}, "", L::None, false, {}},
       // On by default: that customer's code or the marker file turns it off.
       {"KESZLENGED", {"NEPO"}, "KSZLKELL.TXT", L::PathList, true, [](const Variant& v) { return !variantTest(v); }},
       {"LW_C", {"TIMEP", "DUSO", "FEK"}, "", L::None, false, {}},

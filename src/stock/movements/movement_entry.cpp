@@ -1,3 +1,4 @@
+#include "stock/movement_prints/movement_voucher.h"
 #include "stock/movements/movement_entry.h"
 
 #include <memory>
@@ -98,7 +99,7 @@ void askPrint(const Value& number) {
                                              Value(), Value("IN")})
                             .stringOr("");
   if (!a.empty() && std::string("IYJiyj").find(a[0]) != std::string::npos)
-    callOrSay("FNYOM", {number}, byLanguage({"Bizonylat nyomtatás", "Belegdruck", "Voucher print"}));
+    FNYOM(number);
 }
 
 }  // namespace

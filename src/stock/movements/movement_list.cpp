@@ -1,3 +1,4 @@
+#include "stock/movement_prints/movement_voucher.h"
 #include "stock/movements/movement_list.h"
 
 #include <string>
@@ -107,7 +108,7 @@ void FORG_LST(const Value& nSzam, const Value& nKod, const Value& lBiz) {
   if (wholeTable) {
     title.set(byLanguage({"Áruforgalom lista", "Warenumsatzliste", "Detailed goods turnover list"}));
     const Value oldF5 = call("SETKEY_R", {Value(kF5)}), oldF6 = call("SETKEY_R", {Value(kF6)});
-    const Value print = block([lBiz] { return callOrSay("FORGNYOM", {field(rt::isEmpty(lBiz) ? 1 : 9), lBiz}, "Bizonylat nyomtatás"); },
+    const Value print = block([lBiz] { FORGNYOM(field(rt::isEmpty(lBiz) ? 1 : 9), lBiz); return Value(); },
                               "{||FORGNYOM(FieldGet(IIF(Empty(lBiz),1,9)),lBiz)}");
     Value start, sums, onEnter = enter;
     if (!rt::isEmpty(lBiz)) {

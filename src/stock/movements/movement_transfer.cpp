@@ -1,3 +1,4 @@
+#include "stock/movement_prints/movement_voucher.h"
 #include "stock/movements/movement_transfer.h"
 
 #include <filesystem>
@@ -514,7 +515,7 @@ void ATADROGZ(const Value& modeV, const Value& mixing, const Value& storage, con
     const Value lineCode = askCode ? getAt(2) : Value::number(code);
     const std::string voucher = ARUROGZ(head, modeV, mixing, directionV, lineCode, getAt(6));
     if (!voucher.empty()) {
-      if (ask("Nyomtatás", "Bizonylat nyomtatás indítható ?")) callOrSay("FNYOM", {Value(voucher), Value(true)}, "Bizonylat nyomtatás");
+      if (ask("Nyomtatás", "Bizonylat nyomtatás indítható ?")) FNYOM(Value(voucher), Value(true));
       if (!rt::isEmpty(getAt(10)) && lKiad && ask("Adatátadás", "Kísérő adatállományt készít ?"))
         callOrSay("FORGTOV", {Value(voucher)}, "Adattovábbítás");
     }
