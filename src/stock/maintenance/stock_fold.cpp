@@ -86,11 +86,14 @@ bool KESZLHALM(const rt::Date& upTo) {
     if (wa->deleted()) continue;
     const Value d = wa->fieldGet(5);
     if (!d.isDate() || d.asDate() < opening) {
-      wa->fieldPut(5, Value(opening));
-      // The stock at the start of the new opening date, from this record's opening figures.
-      std::vector<Value> args{wa->fieldGet(2), wa->fieldGet(1), Value(opening), Value::number(0), Value(false), Value(true)};
+      // The stock at the start of the new opening date, from this record's opening figures and
+      // the lines from its old opening date on (so the record's date changes only afterwards).
+      // The lines go to their own warehouse where their table has one, as the rebuild posts
+      // them; the seventh argument: the stock record is the current one.
+      std::vector<Value> args{wa->fieldGet(2), wa->fieldGet(1), Value(opening), Value::number(0), Value(true), Value(false), Value(true)};
       const double q = rt::callFunction("MNYITO", rt::Args(std::span<Value>(args))).numberOr(0);
       areas.select(stockArea);
+      wa->fieldPut(5, Value(opening));
       wa->fieldPut(3, Value::number(q));
       for (int f = 6; f <= 9; ++f) wa->fieldPut(f, Value::number(0));
       double price = 0;

@@ -317,7 +317,7 @@ class StockFold : public StockRebuild {
     // The record's opening quantity plus 5 received on 1 June, when the fold reaches that day.
     rt::registerFunction("MNYITO", [this](rt::Args a) {
       calls.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + " " + std::to_string(a[2].asInt()) + " " + a[3].asDate().dtos() +
-                      (a[6].logicalOr(false) ? " current" : ""));
+                      (a[7].logicalOr(false) ? " current" : ""));
       table::WorkArea* wa = table::workAreas().currentArea();
       const double q = wa->fieldGet(3).numberOr(0) + (a[3].asDate() > day(6, 1) ? 5 : 0);
       a.ref(4) = Value::number(q * 3);
