@@ -103,6 +103,12 @@ TEST_F(CurLookup, TheBankOfTheMarkerFileStandsForEveryBank) {
   // Read once a run: a changed file counts from the next start.
   std::filesystem::remove(dir.file("MNBARF.TXT"));
   EXPECT_DOUBLE_EQ(n(look("EUR", "XYZ", ymd(2019, 3, 4), "V")), 299);
+  // A longer first line is cut to the five characters of a bank code.
+  {
+    std::ofstream(dir.file("MNBARF.TXT")) << "MNB  Magyar Nemzeti Bank\n";
+  }
+  cur::currencies_detail::resetLookupForTests();
+  EXPECT_DOUBLE_EQ(n(look("EUR", "OTP", ymd(2019, 3, 3), "V")), 303);
 }
 
 TEST_F(CurLookup, TheLastKnownRateNeverOneDatedAfterTheAskedDay) {
