@@ -78,6 +78,21 @@ TEST_F(VlItemLines, CodeRowOfTheVogapInstallation) {
   }
 }
 
+// A returned quantity: printed with its sign, and the cartons and weight count it negatively.
+TEST_F(VlItemLines, NegativeQuantity) {
+  move(1, "A", -8, 100);
+  stock::VoucherRun run = runFor(1);
+  settle(run);
+  const std::vector<std::string> rows = printItems(run);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1].substr(49), "      -8      100.00        -800.00");
+  EXPECT_DOUBLE_EQ(run.nKartonOssz, -2);
+  EXPECT_DOUBLE_EQ(run.nTomegOssz, -4);
+  EXPECT_DOUBLE_EQ(run.nMennyOssz, -8);
+  EXPECT_EQ(run.aAfaNetto, std::vector<double>{-800});
+  EXPECT_EQ(run.aAfaErt, std::vector<double>{-216});
+}
+
 // Zero quantities and, in a "GY" run, lines of other voucher numbers never print nor count.
 TEST_F(VlItemLines, LinesLeftOut) {
   move(1, "A", 0, 100, {{"FBIZSZAM", Value("GY1")}});

@@ -79,6 +79,14 @@ TEST_F(VlPriceChoice, PriceByMarkersInstallationAndAnswer) {
     settle(run);
     EXPECT_EQ(figures(run), c.figures);
     EXPECT_EQ(!boxes.empty(), c.asked);
+    // Gross values add up to the value total; net ones go to their VAT group.
+    if (run.lBrutto) {
+      EXPECT_DOUBLE_EQ(run.Ossz, 3048);
+      EXPECT_TRUE(run.aAfa.empty());
+    } else {
+      EXPECT_DOUBLE_EQ(run.Ossz, 0);
+      EXPECT_EQ(run.aAfa.size(), 1u);
+    }
     if (c.asked) {
       EXPECT_EQ(boxes.front(), "Válasszon árat, amit a szállítón szerepeltetni kíván  !");
       EXPECT_EQ(captions.front(), "Elszámoló ár/Netto elad.ár./Brutto elad.ár./Rögzített eladási ár");

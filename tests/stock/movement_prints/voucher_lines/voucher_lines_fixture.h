@@ -1,8 +1,8 @@
 // What the voucher price and item-line tests share: a data directory whose movement table has
 // the fixed sale price, remark, sale price and serial number fields and whose article table has
-// the gross decimals, unit weight and pieces per carton; movement kinds 1 ("-") and 2 ("+");
-// a run filled as the voucher print fills it before its first item; the items of a document
-// printed in text mode into a file and read back row by row.
+// the gross decimals, unit weight, pieces per carton and positions; movement kinds 1 ("-"),
+// 2 ("+") and 5 (from a mix, "+"); a run filled as the voucher print fills it before its first
+// item; the items of a document printed in text mode into a file and read back row by row.
 #pragma once
 
 #include <filesystem>
