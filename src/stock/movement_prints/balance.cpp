@@ -339,7 +339,10 @@ void browseBalance(const Layout& l, const Value& desc, const Value& headings, in
                             Value(), Value(), Value(), Value(false), Value(), Value(), Value(), Value(),
                             Value::array(std::vector<Value>(shown, Value(false)))};
     util::callOrSay("KODBROWSE", std::move(args), "A táblázat böngészése");
-    if (!wide || ask("További listákat is kér ?") == "N") break;
+    if (!wide) break;
+    // "N" stops; so does a question left with Esc (no answer), never an endless repeat.
+    const std::string more = ask("További listákat is kér ?");
+    if (more == "N" || more.empty()) break;
   }
 }
 

@@ -27,7 +27,7 @@ class MaterialBalance : public BalanceTest {
   void SetUp() override {
     BalanceTest::SetUp();
     rt::registerFunction("GENLEV", [this](rt::Args) {
-      return Value::array({Value::array({Value(day(3, 1)), Value(day(3, 31))}), Value::array({Value(""), Value("")}),
+      return Value::array({Value::array({Value(from), Value(to)}), Value::array({Value(""), Value("")}),
                            Value::array({Value(""), Value("")}), Value::array({Value::number(whFrom), Value::number(whTo)})});
     });
     rt::registerFunction("SETKEY_R", [this](rt::Args a) {
@@ -95,6 +95,7 @@ class MaterialBalance : public BalanceTest {
   std::function<void()> inBrowse;
   int chooser = 0;
   double whFrom = 0, whTo = 0;
+  rt::Date from = day(3, 1), to = day(3, 31);
 };
 
 TEST_F(MaterialBalance, PerArticleInValueByOriginAndByKind) {
@@ -166,6 +167,23 @@ TEST_F(MaterialBalance, AllWarehousesBindF5ForTheRowsWarehouse) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0].help.find(",F4:Forgalom,F5:Forgalom az adott raktárban"), std::string::npos);
   EXPECT_EQ(turnover, (std::vector<std::string>{"0 A-100 20190301-20190331", "2 A-100 20190301-20190331"}));
+}
+
+// Where returns have a column of their own, a return of 5 shows there as 5 and adds to the
+// closing stock; no date given, the range runs from the first of this month to today.
+TEST_F(MaterialBalance, ReturnsColumnAndTheRangeOfThisMonth) {
+  rt::registerFunction("FOLITPEK", [](rt::Args) { return Value(true); });
+  rt::clock::setFixedLocal(2019, 3, 20, 9);
+  from = to = rt::Date();
+  seed("szlafej", {head("SZ1", day(3, 5), 1)});
+  seed("szlatet", {line("SZ1", 1, "B-200", -5, 150), line("SZ1", 2, "B-200", 2, 150)});
+  answers = {"N", "N", "N"};  // kinds, zero rows, further lists (more than ten columns)
+  inBrowse = [this] { keys[-3].asBlock()->call(rt::Args{}); };
+  rt::callFunction("RFORGLIST", {Value(true), Value(false)});
+  ASSERT_EQ(seen.size(), 1u);
+  // Opening, supplies, increase, decrease, sales, delivery notes, returns, closing.
+  EXPECT_EQ(seen[0].rows, (std::vector<std::string>{"A-100/1: 0 0 0 -5 0 0 0 -5", "A-100/2: 0 0 5 0 0 0 0 5", "B-200/1: 0 0 0 0 2 0 5 3"}));
+  EXPECT_EQ(turnover, std::vector<std::string>{"0 A-100 20190301-20190320"});
 }
 
 // Per ledger account: rows of one account add up over articles and warehouses, every leading
