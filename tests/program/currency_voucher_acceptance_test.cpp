@@ -365,7 +365,7 @@ TEST_F(CurrencyVoucherAcceptance, RatesEnteredAndTakenByAnInvoiceHeader) {
       const char* day;
       const char* buy;
       const char* sell;
-    } days[] = {{"", "2019.03.01", "379", "389"}, {"20190303", "2019.03.03", "380", "390"}};
+    } days[] = {{"", "2019.03.01", "379", "389"}, {"20190303", "2019.03.03", "380,1234", "390"}};
     for (const auto& d : days) {
       if (*d.typed) {
         ASSERT_TRUE(typeOver(t, *ask, 0, d.typed, key::PgDn));
@@ -400,7 +400,7 @@ TEST_F(CurrencyVoucherAcceptance, RatesEnteredAndTakenByAnInvoiceHeader) {
     leave(t);
   }
   EXPECT_EQ(testing::readBack(dir_, "DEVIZA", "DEVKOD,DEVDAT,DEVVETEL,DEVELAD"),
-            (std::vector<std::string>{"EUR|2019-03-01|379.0|389.0", "EUR|2019-03-03|380.0|390.0"}));
+            (std::vector<std::string>{"EUR|2019-03-01|379.0|389.0", "EUR|2019-03-03|380.1234|390.0"}));
   EXPECT_EQ(testing::readBack(dir_, "DEVIZAW", "DEVKOD"), std::vector<std::string>{}) << "the work copy is emptied";
 
   // "Számla felvétele" for the foreign customer 30 in EUR, dated Monday: the rate field gets
@@ -416,12 +416,12 @@ TEST_F(CurrencyVoucherAcceptance, RatesEnteredAndTakenByAnInvoiceHeader) {
     ASSERT_TRUE(testing::fill(t, *form, 19, "EUR"));
     ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::focusedField(*form) == 20 && gui::test::readsInput(*t->task()); }, 30000))
         << entries(*form);
-    EXPECT_EQ(std::string(rt::alltrim(testing::shown(*form, 20))), "380.00000") << entries(*form);
-    ASSERT_TRUE(testing::fill(t, *form, 20, "400"));
+    EXPECT_EQ(std::string(rt::alltrim(testing::shown(*form, 20))), "380.12340") << entries(*form);
+    ASSERT_TRUE(testing::fill(t, *form, 20, "400,50000"));
     ASSERT_TRUE(testing::fill(t, *form, 19, "EUR"));
     ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::focusedField(*form) == 20 && gui::test::readsInput(*t->task()); }, 30000))
         << entries(*form);
-    EXPECT_EQ(std::string(rt::alltrim(testing::shown(*form, 20))), "400.00000") << entries(*form);
+    EXPECT_EQ(std::string(rt::alltrim(testing::shown(*form, 20))), "400.50000") << entries(*form);
     leave(t);
   }
 }
