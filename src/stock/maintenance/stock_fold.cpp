@@ -127,7 +127,7 @@ bool KESZLHALM(const rt::Date& upTo) {
 void KESZLHALMM() {
   VAB_PROC("KESZLHALMM");
   rt::PrivateScope scope;
-  scope.declare("dHalmDat", Value());
+  scope.declare("dHalmDat", Value(rt::Date()));  // a date entry from the start, typed into as a date
   Value oldGetList;
   const bool hadGetList = rt::findVar("GetList", oldGetList);
   const Value getList = Value::array();

@@ -454,5 +454,19 @@ TEST_F(StockFold, MenuEntryAsksTheDateAndConfirms) {
   EXPECT_EQ(boxes.back(), "A forgalom " + rt::dtoc(day(6, 1)) + "-ig a nyitókészletbe kerül.|Indítható ?");
 }
 
+// The date entry is a date from the start: an entry over an empty variable would take the typed
+// digits as text, and the fold would never run.
+TEST_F(StockFold, TheDateEntryStartsAsAnEmptyDate) {
+  for (const char* n : {"ABLAKNYIT", "SAYGEN", "GETGEN"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+  Value seen;
+  rt::registerFunction("READMODALR", [&seen](rt::Args) {
+    rt::findVar("dHalmDat", seen);
+    return Value(27);
+  });
+  rt::callFunction("KESZLHALMM");
+  ASSERT_TRUE(seen.isDate());
+  EXPECT_TRUE(seen.asDate().empty());
+}
+
 }  // namespace
 }  // namespace vab::testing
