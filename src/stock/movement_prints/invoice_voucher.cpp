@@ -367,20 +367,7 @@ void FNYOMSZ(const Value& number) {
   }
   if (const std::string f = FILEPATH("FZARSZOV.TXT"); !f.empty())
     for (const std::string& l : rt::memoLines(fileText(f), 79)) say(row() + 1, 0, l);
-  job.done = true;
-  if (graphic) {
-    callIfExists("ZTEGMENTCLOSE");
-    RPAGECLOSE();
-    callIfExists("ABLAKZAR");
-    callIfExists("RPREVIEW");
-    RPRINTCLOSE();
-  } else {
-    print::PrinterDevice::eject();
-    PRINTCODES(codes({1, 9}));
-    callIfExists("RPRINTSET", {Value("")});
-    callIfExists("SETDEVICES");
-    callIfExists("ABLAKZAR");
-  }
+  job.finish(true);
 }
 
 VAB_REGISTER(stock_movement_prints_invoice_voucher) {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/print/printer_device.h"
 #include "platform/rt/memvar.h"
 #include "print/job/job.h"
 #include "print/text/printer_codes.h"
@@ -26,6 +27,24 @@ struct VoucherJob {
     } else {
       util::callOrSay("SETDEVICEP", {}, "A nyomtató kimenet");
       PRINTCODES(PR_V(1));
+    }
+  }
+  // The print's own end: the page and the job closed with the preview, or the page ejected, the
+  // printer reset (`resetCodes`: codes 1 and 9 first) and given back.
+  void finish(bool resetCodes) {
+    done = true;
+    if (graphic) {
+      util::callIfExists("ZTEGMENTCLOSE");
+      RPAGECLOSE();
+      util::callIfExists("ABLAKZAR");
+      util::callIfExists("RPREVIEW");
+      RPRINTCLOSE();
+    } else {
+      print::PrinterDevice::eject();
+      if (resetCodes) PRINTCODES(PR_V(1) + PR_V(9));
+      util::callIfExists("RPRINTSET", {rt::Value("")});
+      util::callIfExists("SETDEVICES");
+      util::callIfExists("ABLAKZAR");
     }
   }
   ~VoucherJob() {

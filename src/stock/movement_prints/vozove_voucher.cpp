@@ -285,19 +285,7 @@ void FVOZNYOM(const Value& key, const Value& byVoucher, const Value& grossNoForm
   if (!noAsk) packagingForm();
   if (const std::string z = FILEPATH("FZARSZOV.TXT"); !z.empty())
     for (const std::string& l : rt::memoLines(fileText(z), 79)) say(row() + 1, 0, l);
-  job.done = true;
-  if (graphic) {
-    callIfExists("ZTEGMENTCLOSE");
-    RPAGECLOSE();
-    callIfExists("ABLAKZAR");
-    callIfExists("RPREVIEW");
-    RPRINTCLOSE();
-  } else {
-    print::PrinterDevice::eject();
-    callIfExists("RPRINTSET", {Value("")});
-    callIfExists("SETDEVICES");
-    callIfExists("ABLAKZAR");
-  }
+  job.finish(false);
 }
 
 VAB_REGISTER(stock_movement_prints_vozove) {
