@@ -41,6 +41,7 @@ const PlanRow kPlan[] = {
     {"MENU", "Számlázás", "", 0, "", "Fakturierung", "", "Invoicing", ""},
     {"MENU", "Rendelések", "", 0, "", "Bestellungen", "", "Orders", ""},
     {"MENU", "Beszerzés", "", 0, "", "Einkauf", "", "Purchasing", ""},
+    {"MENU", "Pénzügy", "", 0, "", "Finanzen", "", "Finance", ""},
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
