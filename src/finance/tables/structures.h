@@ -56,8 +56,8 @@ void PARAMGEN();
 Structure PARSTRU();
 // Opens PARAM, upgrades an old file, writes the defaults into empty settings (a table without a
 // record gets one), lets the user edit the record when `edit`, and publishes lFelad, lKett,
-// lKITetel, lIllKell, cPenzfok, nPbnysz and DEVIZAS from it (nIllKulcs 9 only when the log-in
-// left it empty). Without the table the start values stay (one error-log line).
+// lKITetel, lIllKell, cPenzfok, nPbnysz and DEVIZAS from it; the user's right level (nIllKulcs)
+// stays as the log-in set it. Without the table the start values stay (one error-log line).
 void PARAMALL(bool edit);
 
 // ---- payment links and bank tables ----------------------------------------------------------
