@@ -19,7 +19,6 @@
 #include "platform/table/table.h"
 #include "sales/helpers/variants.h"
 #include "ui/errorlog.h"
-#include "ui/form/entry_state.h"
 
 namespace vab::finance {
 
@@ -77,7 +76,7 @@ bool SZDELTERELL() {
   if (!done.isDate() || !issued.isDate() || done.asDate().empty() || issued.asDate().empty()) return true;
   if (rt::daysBetween(issued.asDate(), done.asDate()) <= 15) return true;
   if (done.asDate().year() <= 2007) return true;
-  if (form::NLASTKEY().numberOr(0) == 3) return true;
+  if (call("NLASTKEY").numberOr(0) == 3) return true;
   return yes(box("A teljesítés és a kiállítás napja között|nem lehet 15 napnál több !|Jóváhagyja ?", Value(), Value("IN")));
 }
 
@@ -88,7 +87,7 @@ bool MODTELJDATKELL() {
   const bool firmChanged = c.firm.isString() && (!firm.isString() || firm.asString() != c.firm.asString());
   if (!c.answer || firmChanged) {
     std::error_code ec;
-    c.answer = sales::variantOn("FUNKCIO") || sales::variantOn("BUBE") ||
+    c.answer = switchOn("FUNKCIO") || switchOn("BUBE") ||
                std::filesystem::is_regular_file(rt::resolveTaskPath("MODTLJDT.TXT"), ec);
     c.firm = firm;
   }
@@ -96,10 +95,10 @@ bool MODTELJDATKELL() {
 }
 
 bool PRMODTELJDAT() {
-  if (sales::variantOn("FUNKCIO")) return true;
+  if (switchOn("FUNKCIO")) return true;
   if (beginsWith(fieldByName("VRENDSZAM"), ".")) return true;
   if (!MODTELJDATKELL()) return false;
-  return fieldByName("SZMEGJ").find("szállító(k)") != std::string::npos || sales::variantOn("PASIMIZ") ||
+  return fieldByName("SZMEGJ").find("szállító(k)") != std::string::npos || switchOn("PASIMIZ") ||
          sales::firmBegins("GATOPAZ");
 }
 

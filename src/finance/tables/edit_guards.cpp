@@ -57,7 +57,7 @@ void resetSettings() {
 bool RDATELL(int mode, const Value& date) {
   if ((mode != 2 && mode != 3) || !date.isDate() || date.asDate().empty()) return false;
   rt::Date reference = rt::clock::today();
-  if (sales::variantOn("FUNKCIO")) reference = rt::addDays(reference, -3);
+  if (switchOn("FUNKCIO")) reference = rt::addDays(reference, -3);
   if (date.asDate().julian() >= reference.julian()) return false;
   const int lang = util::languageIndex();
   static const char* const prefix[] = {"Korábban rögzített bizonylat, ", "Früheres Schein, ", "Previous voucher, "};
@@ -67,8 +67,8 @@ bool RDATELL(int mode, const Value& date) {
   static const char* const erase[] = {"törölni", "löschen", "delete"};
   static const char* const tail[] = {" kívánja ?", " ?", " ?"};
   const Value level = rt::publics::get("nIllKulcs");
-  const bool belowNine = level.isNumeric() && level.asNumber() < 9 && !sales::variantOn("DEMIGU");
-  if (belowNine || sales::variantOn("KORBIZTILT")) {
+  const bool belowNine = level.isNumeric() && level.asNumber() < 9 && !switchOn("DEMIGU");
+  if (belowNine || switchOn("KORBIZTILT")) {
     box(std::string(prefix[lang - 1]) + refusal[lang - 1]);
     return true;
   }

@@ -194,7 +194,7 @@ bool FSZELL(bool posting, bool showText, bool partnerSuffix, bool force) {
   const std::string v = fieldText(field);
   const std::string t = trim(v);
   if (!t.empty() && !accountWellFormed(t)) return false;
-  if (sales::variantOn("VOZOVE") && (beginsWith(v, "31") || beginsWith(v, "45"))) return true;
+  if (switchOn("VOZOVE") && (beginsWith(v, "31") || beginsWith(v, "45"))) return true;
   if (partnerSuffix) {
     for (size_t i = 1; i <= t.size(); ++i) {
       if (chartRow("foksz", t.substr(0, i)).category != 3) continue;

@@ -89,6 +89,8 @@ double markerNumber(const std::string& path, const char* name, double fallback) 
   return v;
 }
 
+bool switchOn(std::string_view name) { return util::logicalIfExists(name, {}, false); }
+
 bool beginsWith(std::string_view text, std::string_view constant) {
   return !constant.empty() && text.size() >= constant.size() && text.substr(0, constant.size()) == constant;
 }

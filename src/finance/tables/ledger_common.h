@@ -33,6 +33,9 @@ double markerNumber(const std::string& path, const char* name, double fallback =
 // A line in the error log (the task's tables stay open).
 void quietLog(const std::string& what, const std::string& detail);
 
+// An installation switch asked by its registered name (the variant registry registers each).
+bool switchOn(std::string_view name);
+
 bool beginsWith(std::string_view text, std::string_view constant);
 std::string trim(std::string_view s);
 

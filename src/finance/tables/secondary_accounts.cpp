@@ -34,7 +34,7 @@ bool LEVELELL_M(const std::string& account) {
 
 bool R_FOKELL_M(bool emptyAllowed, const Value& showText) {
   const Value d = desc("fokszm");
-  if (sales::variantOn("FOKSZMVALASZT")) {
+  if (switchOn("FOKSZMVALASZT")) {
     const Value chooser(rt::CodeBlock::fromFunction([d](rt::Args) { return call("OSZTEDIT", {d, Value(true)}); },
                                                     "{||OSZTEDIT(fokszm,.T.)}"));
     return call("KODELL", {d, chooser, Value(emptyAllowed), showText}).logicalOr(false);

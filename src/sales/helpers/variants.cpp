@@ -161,6 +161,10 @@ std::vector<Variant> build() {
       // taken without a look-up.
       {"DEMIGU", {"DEMIGU"}, "", L::None, false, {}},
       {"VOZOVE", {"VOZOVE"}, "", L::None, false, {}},
+      // Earlier-day cash vouchers refused at every level, and the secondary chart's sub-account
+      // chooser: installations whose customer codes are not known here; off until entered.
+      {"KORBIZTILT", {}, "", L::None, false, {}},
+      {"FOKSZMVALASZT", {}, "", L::None, false, {}},
   };
 }
 
