@@ -620,6 +620,9 @@ const PlanRow kPlan[] = {
     {"MENU8", "Árváltozások felgyűjtése", "ArvFeld()", 9, "Az árváltozások gyűjtése az arvalt.dbf állományba",
      "Preisänderungen sammeln", "Die Preisänderungen in die Datei arvalt.dbf sammeln", "Collect price changes",
      "Collect the price changes into the file arvalt.dbf"},
+    {"MENU9", "KP számla pénztárbizonylata", "SZPBVAL()", 1, "Kell-e pénztárbizonylat ahhoz, hogy a KP számla fizetett legyen",
+     "Kassenbeleg zur Barrechnung", "Ob eine Barrechnung erst mit ihrem Kassenbeleg bezahlt ist", "Cash voucher of cash invoices",
+     "Whether a cash invoice counts as paid only once its cash voucher is issued"},
 
 };
 

@@ -1,6 +1,7 @@
 // Silent tests on ledger accounts used outside the entry fields: whether a coding is usable, the
 // parts of a partner account, the secondary accounts an account needs, the partner's account
 // fields, VAT accounts, the last closed journal period and the posted-document refusal.
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -62,26 +63,28 @@ table::WorkArea* selectTable(const Value& d, int order, bool& opened) {
   return table::workAreas().currentArea();
 }
 
-void fillVatAccounts() {
+// The VAT accounts of the rate table (field 3, once each) and the longest of them trimmed.
+std::pair<std::vector<std::string>, size_t> readVatAccounts() {
+  std::pair<std::vector<std::string>, size_t> out{{}, 0};
   const Value d = desc("fado");
   CurrentAreaBack back;
   bool opened = false;
   table::WorkArea* w = selectTable(d, 1, opened);
-  if (!w) return;
+  if (!w) return out;
   if (w->fieldCount() >= 3) {
     for (w->goTop(); !w->eof(); w->skip(1)) {
       const std::string f = w->fieldGet(3).stringOr("");
-      if (trim(f).empty()) continue;
-      if (std::find(vat().list.begin(), vat().list.end(), f) != vat().list.end()) continue;
-      vat().list.push_back(f);
-      vat().longest = std::max(vat().longest, trim(f).size());
+      if (trim(f).empty() || std::find(out.first.begin(), out.first.end(), f) != out.first.end()) continue;
+      out.first.push_back(f);
+      out.second = std::max(out.second, trim(f).size());
     }
   }
   if (opened) DB_IO(d, DBIO_CLOSE);
+  return out;
 }
 
-bool vatListed(std::string_view search) {
-  for (const std::string& e : vat().list)
+bool vatListed(const std::vector<std::string>& list, std::string_view search) {
+  for (const std::string& e : list)
     if (e.compare(0, search.size(), search) == 0 && e.size() >= search.size()) return true;
   return false;
 }
@@ -165,15 +168,29 @@ int PARTFOK(bool customer) {
 
 bool AFAFOKSZ(const std::string& account) {
   if (trim(account).empty()) return false;
-  std::lock_guard lock(vat().m);
-  if (!vat().filled) {
-    fillVatAccounts();
-    vat().filled = true;
+  // Filled by the first caller; the table is read outside the lock (a function thread may yield
+  // while a table opens) and the first list stored stands for the run.
+  std::vector<std::string> list;
+  size_t longest = 0;
+  {
+    std::unique_lock lock(vat().m);
+    if (!vat().filled) {
+      lock.unlock();
+      auto read = readVatAccounts();
+      lock.lock();
+      if (!vat().filled) {
+        vat().list = std::move(read.first);
+        vat().longest = read.second;
+        vat().filled = true;
+      }
+    }
+    list = vat().list;
+    longest = vat().longest;
   }
   const std::string_view a = account;
-  const auto L = static_cast<int64_t>(vat().longest);
-  bool found = vatListed(a) || vatListed(rt::left(a, L - 1)) || vatListed(rt::left(a, L - 2));
-  if (!found && a.size() > 3) found = vatListed(rt::left(a, L - 3));
+  const auto L = static_cast<int64_t>(longest);
+  bool found = vatListed(list, a) || vatListed(list, rt::left(a, L - 1)) || vatListed(list, rt::left(a, L - 2));
+  if (!found && a.size() > 3) found = vatListed(list, rt::left(a, L - 3));
   return found && (beginsWith(a, "466") || beginsWith(a, "467"));
 }
 

@@ -82,16 +82,20 @@ bool SZDELTERELL() {
 
 bool MODTELJDATKELL() {
   const Value firm = rt::publics::get("FelhNev");
-  std::lock_guard lock(completion().m);
-  Completion& c = completion();
-  const bool firmChanged = c.firm.isString() && (!firm.isString() || firm.asString() != c.firm.asString());
-  if (!c.answer || firmChanged) {
-    std::error_code ec;
-    c.answer = switchOn("FUNKCIO") || switchOn("BUBE") ||
-               std::filesystem::is_regular_file(rt::resolveTaskPath("MODTLJDT.TXT"), ec);
-    c.firm = firm;
+  {
+    std::lock_guard lock(completion().m);
+    const Completion& c = completion();
+    const bool firmChanged = c.firm.isString() && (!firm.isString() || firm.asString() != c.firm.asString());
+    if (c.answer && !firmChanged) return *c.answer;
   }
-  return *c.answer;
+  // Worked out outside the lock: the switches are asked by name.
+  std::error_code ec;
+  const bool answer = switchOn("FUNKCIO") || switchOn("BUBE") ||
+                      std::filesystem::is_regular_file(rt::resolveTaskPath("MODTLJDT.TXT"), ec);
+  std::lock_guard lock(completion().m);
+  completion().answer = answer;
+  completion().firm = firm;
+  return answer;
 }
 
 bool PRMODTELJDAT() {

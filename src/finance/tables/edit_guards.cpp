@@ -35,6 +35,20 @@ Kept& kept() {
   return k;
 }
 
+// The kept value, worked out by the first caller. The work (a file look-up, a log line) runs
+// outside the lock, since a function thread may yield inside it; the first answer stored stands.
+template <class T, class F>
+T keptValue(std::optional<T>& slot, F compute) {
+  {
+    std::lock_guard lock(kept().m);
+    if (slot) return *slot;
+  }
+  const T v = compute();
+  std::lock_guard lock(kept().m);
+  if (!slot) slot = v;
+  return *slot;
+}
+
 const char* const kMarker = "SZPBKELL.TXT";
 
 bool plainFileExists(const char* name) {
@@ -107,38 +121,26 @@ void SZPBVAL() {
 }
 
 bool KOMPKONT() {
-  std::lock_guard lock(kept().m);
-  if (!kept().kompkont) kept().kompkont = VANFILE("KOMPKONT.TXT");
-  return *kept().kompkont;
+  return keptValue(kept().kompkont, [] { return VANFILE("KOMPKONT.TXT"); });
 }
 
 int JCINDEX() {
-  std::lock_guard lock(kept().m);
-  if (!kept().jcindex) {
+  return keptValue(kept().jcindex, [] {
     const double n = markerNumber(FILEPATH("JCINDEX.TXT"), "JCINDEX.TXT");
-    kept().jcindex = (n >= 0 && n < 1000) ? static_cast<int>(n) : 0;
-  }
-  return *kept().jcindex;
+    return (n >= 0 && n < 1000) ? static_cast<int>(n) : 0;
+  });
 }
 
 int SZLASELLEN() {
   const std::string path = FILEPATH("SZLASLEN.TXT");
-  std::lock_guard lock(kept().m);
-  if (!kept().szlaselen) {
+  return keptValue(kept().szlaselen, [&path] {
     const double n = markerNumber(path, "SZLASLEN.TXT");
-    kept().szlaselen = (n > 10 && n < 60) ? static_cast<int>(n) : 0;
-  }
-  return *kept().szlaselen;
+    return (n > 10 && n < 60) ? static_cast<int>(n) : 0;
+  });
 }
 
 bool SZAFAKERD() {
-  bool present;
-  {
-    std::lock_guard lock(kept().m);
-    if (!kept().afakerd) kept().afakerd = VANFILE("AFAKERD.TXT");
-    present = *kept().afakerd;
-  }
-  if (!present) return false;
+  if (!keptValue(kept().afakerd, [] { return VANFILE("AFAKERD.TXT"); })) return false;
   return box("Áfás vagy áfa mentes számla ?", Value("Áfás/Mentes"), Value("AÁM")) == "M";
 }
 
