@@ -81,7 +81,8 @@ bool RDATELL(int mode, const Value& date) {
   static const char* const erase[] = {"törölni", "löschen", "delete"};
   static const char* const tail[] = {" kívánja ?", " ?", " ?"};
   const Value level = rt::publics::get("nIllKulcs");
-  const bool belowNine = level.isNumeric() && level.asNumber() < 9 && !switchOn("DEMIGU");
+  // A level that is not set counts as below 9: rights fail closed.
+  const bool belowNine = (!level.isNumeric() || level.asNumber() < 9) && !switchOn("DEMIGU");
   if (belowNine || switchOn("KORBIZTILT")) {
     box(std::string(prefix[lang - 1]) + refusal[lang - 1]);
     return true;

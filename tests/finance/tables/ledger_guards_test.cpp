@@ -88,6 +88,11 @@ TEST_F(FinledgerGuards, EarlierDayVouchers) {
   answers = {"Y"};
   EXPECT_FALSE(RDATELL(3, Value(daysAgo(1))));
   EXPECT_EQ(boxes.back(), "Previous voucher, really delete ?");
+  // Without a level from the log-in the change is refused, not asked.
+  rt::publics::release("nIllKulcs");
+  answers = {"Y"};
+  EXPECT_TRUE(RDATELL(2, Value(daysAgo(1))));
+  EXPECT_EQ(boxes.back(), "Previous voucher, unchangeable !");
 }
 
 TEST_F(FinledgerGuards, EarlierDayVouchersOfTheFunctionInstallation) {
