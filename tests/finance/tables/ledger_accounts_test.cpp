@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "finledger_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/dates.h"
 
 namespace vab::finance::finledger_test {
@@ -154,6 +155,18 @@ TEST_F(FinledgerAccounts, ParentAccountOpensTheSubAccountChooser) {
   EXPECT_FALSE(card);
   EXPECT_TRUE(VANFOK("46", &card));
   EXPECT_FALSE(card);
+}
+
+TEST_F(FinledgerAccounts, ChecksReadBesideAStationHoldingTheChart) {
+  // Another workstation edits the chart (file lock): the checks only read it, so they go on.
+  testing::OtherWorkstation other(std::filesystem::path(root_) / "FOKSZ.DBF", testing::OtherWorkstation::Holds::File);
+  ASSERT_TRUE(other.took());
+  typed("4661");
+  EXPECT_TRUE(FSZELL(true, false));
+  EXPECT_TRUE(FOKSZJO("3111234", "", Value(true)));
+  typed("4999");
+  EXPECT_FALSE(FSZELL(true, false));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"A megadott főkönyvi szám nem létezik !"}));
 }
 
 TEST_F(FinledgerAccounts, ChartHandleOpensOnce) {
