@@ -48,10 +48,14 @@ std::optional<int> accountDecimals(std::string_view account) {
   TableVisit visit("sbank", 1);
   table::WorkArea* w = visit.w();
   if (!w || w->fieldCount() < 4) return std::nullopt;
-  const Value code(account);
+  // The account as it is written, blanks after it aside (the table keeps no index on it).
+  const std::string wanted(rt::rtrim(account));
   bool found = false;
-  if (w->order() > 0 && w->fieldGet(1).isString()) found = w->seek(code, false);
-  else found = lookup::DBKERES(code);
+  for (w->goTop(); !w->eof() && !found; ) {
+    const Value f = w->fieldGet(1);
+    found = f.isString() && rt::rtrim(f.asString()) == wanted;
+    if (!found) w->skip(1);
+  }
   if (!found) return std::nullopt;
   const Value v = w->fieldGet(4);
   if (!v.isNumeric()) return std::nullopt;
