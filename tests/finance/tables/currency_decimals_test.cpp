@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "finance/tables/finmoney_fixture.h"
+#include "master/prices/decimals.h"
 #include "platform/rt/files.h"
 #include "platform/rt/macro.h"
 
@@ -49,6 +50,16 @@ TEST_F(FinMoneyDecimalsTest, TheMarkerFileGivesTheGeneralDecimalsOnceARun) {
   EXPECT_EQ(rt::macroEval("DEVKEREK()").numberOr(-1), 3);
   marker("DEVKEREK.TXT", nullptr);
   EXPECT_EQ(DEVKEREK(), 3);
+}
+
+TEST_F(FinMoneyDecimalsTest, ThePriceModuleTakesTheGeneralDecimalsFromHere) {
+  EXPECT_EQ(prices::defaultCurrencyDecimals(), 2);
+  marker("DEVKEREK.TXT", "3\r\n");
+  finance::money_detail::forgetCaches();
+  EXPECT_EQ(prices::defaultCurrencyDecimals(), 3);
+  marker("DEVKEREK.TXT", "0");
+  finance::money_detail::forgetCaches();
+  EXPECT_EQ(prices::defaultCurrencyDecimals(), 0);
 }
 
 TEST_F(FinMoneyDecimalsTest, ForintValuesFollowTheGeneralDecimalsUnlessTheirOwnFileSays) {
