@@ -119,6 +119,35 @@ TEST_F(FinMoneyDecimalsTest, AnInvoiceIsDomesticAtTheRateZeroOrOne) {
   EXPECT_TRUE(finance::SZDEVNEM(Value("R2")).isNil());
 }
 
+TEST_F(FinMoneyDecimalsTest, ASupplierInvoiceIsDomesticAtTheRateZeroOrOneWhateverTableIsCurrent) {
+  // Supplier invoices, where an installation keeps them: field 20 the currency, 21 the rate.
+  std::vector<table::FieldDef> fields;
+  for (int i = 1; i <= 22; ++i) fields.push_back({"F" + std::to_string(i), 'C', 3, 0});
+  fields[0] = {"BSZAMLA", 'N', 10, 0};
+  fields[20] = {"BDEVSZORZ", 'N', 9, 5};
+  table::createTable((data_ / "BSZLAFEJ.DBF").string(), fields);
+  rt::publics::set("bszlafej", makeDescriptor({"BSZLAFEJ", "Bejövő számlák", false, {}}));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("bszlafej"), Value(false), Value(0)));
+  table::WorkArea* sup = table::workAreas().currentArea();
+  for (double rate : {0.0, 1.0, 1.5}) {
+    ASSERT_TRUE(sup->append());
+    sup->fieldPut(21, Value(rate, 5));
+  }
+  sup->unlockAll();
+  invoice("X1");
+  table::WorkArea* inv = table::workAreas().currentArea();
+  const uint32_t rec = inv->recNo();
+  for (uint32_t r : {1u, 2u, 3u}) {
+    sup->goTo(r);
+    EXPECT_EQ(finance::BSZBELF(), r != 3) << r;
+    EXPECT_EQ(table::workAreas().currentArea(), inv);
+    EXPECT_EQ(inv->recNo(), rec);
+    EXPECT_EQ(sup->recNo(), r);
+  }
+  table::workAreas().select(sup->number());
+  EXPECT_FALSE(rt::macroEval("BSZBELF()").logicalOr(true));
+}
+
 TEST_F(FinMoneyDecimalsTest, TheDiscountAndCurrencyOfADocumentByItsNumber) {
   invoice("S1", {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(390.5, 5)}, {"SZFENG", Value(10.0, 1)}});
   add("szallfej", {{"SZAMLSZAM", Value("S1")}, {"SZFENG", Value(4.0, 1)}});
