@@ -35,7 +35,7 @@ int generalDecimals() {
 }
 
 // The position of the currency code in the sales-invoice header; 0 when it has none.
-int currencyPos() { return static_cast<int>(rt::publics::get("nSzDevPos").numberOr(0)); }
+int currencyPos() { return mc::smallInt(rt::publics::get("nSzDevPos"), 0); }
 
 // A rate field that makes a document foreign: not empty and not exactly 1.
 bool foreignRate(const Value& rate) { return !rt::isEmpty(rate) && !(rate.isNumeric() && rate.asNumber() == 1); }
@@ -59,7 +59,7 @@ std::optional<int> accountDecimals(std::string_view account) {
   if (!found) return std::nullopt;
   const Value v = w->fieldGet(4);
   if (!v.isNumeric()) return std::nullopt;
-  return static_cast<int>(v.asNumber());
+  return mc::smallInt(v, 0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ LinkWalk walkLinks(const Value& key, std::string_view direction, int mode, std::
   const Value desc = rt::publics::get(sales ? "kszamban" : "bszamban");
   if (!TableDesc::isDescriptor(desc)) return out;
   const Value header = convert ? rt::publics::get(sales ? "szlafej" : "bszlafej") : Value();
-  const int currencyPos = !convert ? 0 : sales ? static_cast<int>(rt::publics::get("nSzDevPos").numberOr(0)) : 20;
+  const int currencyPos = !convert ? 0 : sales ? mc::smallInt(rt::publics::get("nSzDevPos"), 0) : 20;
   const std::string wanted = convert ? std::string(rt::rtrim(currency.asString())) : std::string();
   const int foreignPlaces = convert && !wanted.empty() ? DEVKEREK() : 0;
   // Whole units of the finest decimals in play: fillér, or the currency's own places.
@@ -92,7 +92,8 @@ LinkWalk walkLinks(const Value& key, std::string_view direction, int mode, std::
           added = wanted.empty() ? rt::roundHalfAway(rt::money::times(value, rate), 0)
                                  : rt::roundHalfAway(value / rate, foreignPlaces);
         }
-        units += rt::money::units(added, places);
+        // Saturated, never wrapped: a damaged value cannot turn the sum round.
+        if (__builtin_add_overflow(units, rt::money::units(added, places), &units)) units = added < 0 ? -INT64_MAX : INT64_MAX;
         if (mode == 1) out.list.push_back(w->fieldGet(1));
         else if (mode != 0) out.list.push_back(w->fieldGet(3));
       }
@@ -141,10 +142,10 @@ VAB_REGISTER(finance_payment_links) {
   rt::registerFunction("SZAMVISZ", [text](Args a) {
     const std::string kind = a[4].isNil() ? std::string("B") : text(a[4]);
     if (a[3].isNil()) return Value(SZAMVISZ(a[1], text(a[2]), kind, a[5]), 2);
-    return Value::array(SZAMVISZLIST(a[1], text(a[2]), static_cast<int>(a[3].numberOr(2)), kind, a[5]));
+    return Value::array(SZAMVISZLIST(a[1], text(a[2]), mc::smallInt(a[3], 2), kind, a[5]));
   }, 1, 5, true);
   const auto guard = [text](bool say) {
-    return [text, say](Args a) { return Value(linkFound(a[1], text(a[2]), static_cast<int>(a[3].numberOr(0)), say)); };
+    return [text, say](Args a) { return Value(linkFound(a[1], text(a[2]), mc::smallInt(a[3], 0), say)); };
   };
   rt::registerFunction("VANKAPOCS", guard(true), 3, 3);
   rt::registerFunction("VANKAPOCS1", guard(false), 3, 3);
