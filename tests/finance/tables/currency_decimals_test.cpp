@@ -89,6 +89,7 @@ TEST_F(FinMoneyDecimalsTest, AnOwnAccountRoundsToItsOwnDecimalsAndAnUnknownOneTo
   EXPECT_EQ(rt::macroEval("DEVKEREK('11773016-11111111')").numberOr(-1), 2);
   EXPECT_EQ(table::workAreas().currentArea(), inv);
   EXPECT_EQ(inv->recNo(), rec);
+  EXPECT_EQ(table::workAreas().areaOf("SBANK"), 0);  // a value for call texts leaves no table open
   // Without the account table (no bank part kept) every account rounds as foreign amounts do.
   table::workAreas().closeAll();
   std::filesystem::remove(data_ / "SBANK.DBF");
