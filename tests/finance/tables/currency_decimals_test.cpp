@@ -77,6 +77,7 @@ TEST_F(FinMoneyDecimalsTest, AnOwnAccountRoundsToItsOwnDecimalsAndAnUnknownOneTo
   marker("DEVKEREK.TXT", "3");
   add("sbank", {{"SCSEKK", Value("11773016-11111111")}, {"SDKEREKIT", Value(2)}, {"SDEV", Value("EUR")}});
   add("sbank", {{"SCSEKK", Value("10402142-22222222")}, {"SDKEREKIT", Value(0)}, {"SDEV", Value("HUF")}});
+  DB_IO(rt::publics::get("sbank"), DBIO_CLOSE);
   // The caller's table stays current on its record.
   invoice("A1");
   invoice("A2");
