@@ -72,22 +72,31 @@ void writeDefaults(table::WorkArea& a) {
 }
 
 // The first record with its defaults: a table without a record gets one, appended under the
-// file lock after counting again (two stations starting together append one record); empty
-// settings are filled under the record lock. A refused lock leaves the table as it is.
+// file lock after looking again (two stations starting together append one record, and one that
+// sees another's record half-appended waits for it); empty settings are filled under the record
+// lock, read again once it is held. A refused lock leaves the table as it is.
 void fillDefaults(const Value& d, table::WorkArea*& a) {
-  if (a->lastRec() == 0) {
+  a->lastRec();
+  a->goTop();
+  if (a->eof()) {
     if (!DB_IO(d, DBIO_FLOCK)) return;
-    if (a->lastRec() == 0 && a->append()) {
+    a->lastRec();
+    a->goTop();
+    if (a->eof() && a->lastRec() == 0 && a->append()) {
       writeDefaults(*a);
       DB_IO(d, DBIO_COMMIT);
     }
     DB_IO(d, DBIO_UNLOCK);
+    a->lastRec();
+    a->goTop();
   }
-  a->goTop();
   if (a->eof() || !needsDefaults(*a)) return;
   if (!DB_IO(d, DBIO_RLOCK)) return;
-  writeDefaults(*a);
-  DB_IO(d, DBIO_COMMIT);
+  a->goTo(a->recNo());
+  if (needsDefaults(*a)) {
+    writeDefaults(*a);
+    DB_IO(d, DBIO_COMMIT);
+  }
   DB_IO(d, DBIO_UNLOCK);
   DB_IO(d, DBIO_CLOSE);
   a = paramArea(d);
