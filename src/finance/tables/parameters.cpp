@@ -37,6 +37,12 @@ void quietLog(const std::string& what) {
   ERRORLOG(e, 2, LogTables::Keep);
 }
 
+// The start-up run only logs; the menu's run tells the clerk why no window came.
+void unavailable(bool edit, const std::string& what, const char* told) {
+  quietLog(what);
+  if (edit) util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(std::string(told))});
+}
+
 Value rparam() {
   Value d;
   if (!pub::tryGet("rparam", d) || !TableDesc::isDescriptor(d)) {
@@ -119,12 +125,14 @@ Structure PARSTRU() {
 void PARAMALL(bool edit) {
   const Value d = rparam();
   if (!VANDBFILE("PARAM")) {
-    quietLog("The finance parameter table PARAM is missing: the finance settings keep their start values");
+    unavailable(edit, "The finance parameter table PARAM is missing: the finance settings keep their start values",
+                "A pénzügyi paraméterek táblája (PARAM) nem található,|a paraméterek nem módosíthatók.");
     return;
   }
   table::WorkArea* a = paramArea(d);
   if (!a) {
-    quietLog("The finance parameter table PARAM could not be opened: the finance settings keep their start values");
+    unavailable(edit, "The finance parameter table PARAM could not be opened: the finance settings keep their start values",
+                "A pénzügyi paraméterek táblája (PARAM) nem nyitható meg.");
     return;
   }
   if (a->fieldCount() >= 8 && a->fieldCount() < 10) {
@@ -146,7 +154,8 @@ void PARAMALL(bool edit) {
   }
   if (a->eof()) {
     // No record could be had: nothing is published over the start values.
-    quietLog("The finance parameter table PARAM holds no record: the finance settings keep their start values");
+    unavailable(edit, "The finance parameter table PARAM holds no record: the finance settings keep their start values",
+                "A pénzügyi paraméterek táblájában (PARAM) nincs rekord.");
     DB_IO(d, DBIO_CLOSE);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "db/engine/engine.h"
 #include "finance/tables/finstru_fixture.h"
+#include "platform/rt/types.h"
 #include "station_process.h"
 
 namespace vab::finance {
@@ -85,7 +86,17 @@ TEST_F(FinstruParamTest, OldTablesAreUpgradedEmptySettingsGetDefaultsAndTheSetti
 }
 
 TEST_F(FinstruParamTest, WithoutTheTableTheStartValuesStayAndAnEmptyTableGetsOneRecord) {
+  std::vector<std::string> told;
+  rt::registerFunction("RMESSAGEBOX", [&](rt::Args a) {
+    told.push_back(a[3].stringOr(""));
+    return Value();
+  });
   PARAMALL(false);
+  EXPECT_EQ(published(), "--||1|dev|0|-1|-");
+  EXPECT_TRUE(told.empty());  // the start-up run only logs
+  PARAMALL(true);             // the menu's run says why no window comes
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("(PARAM) nem található"), std::string::npos) << told[0];
   EXPECT_EQ(published(), "--||1|dev|0|-1|-");
   EXPECT_FALSE(std::filesystem::exists(root_ + "/PARAM.DBF"));  // nothing made
   make("PARAM", PARSTRU(), {}, "rparam_file");
@@ -93,6 +104,33 @@ TEST_F(FinstruParamTest, WithoutTheTableTheStartValuesStayAndAnEmptyTableGetsOne
   EXPECT_EQ(read("PARAM"), "P1 L P2 L P3 L P4 N(1,0) P5 N(1,0) P6 L P7 C(9) P8 C(1) P9 N(1,0) P10 L\n"
                            "||||||381|A|2|\n");
   EXPECT_EQ(published(), "--|381      |2|huf|0|0|-");
+}
+
+TEST_F(FinstruParamTest, TheEditedRecordIsWhatIsPublishedAndNoWindowWithoutTheArgument) {
+  make("PARAM", PARSTRU(), {}, "rparam_file");
+  std::vector<std::string> shown;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    // The browse over the parameter record: the user switches the ledger hand-over on.
+    TableDesc d(a[1]);
+    const auto& win = a[2].asArray()->items;
+    shown.push_back(d.file() + " " + std::to_string(static_cast<int>(win[0].numberOr(0))) + "," +
+                    std::to_string(static_cast<int>(win[3].numberOr(0))) + " " + a[3].asArray()->items[0].stringOr("") +
+                    (a[9].logicalOr(false) ? " .T." : ""));
+    table::WorkArea& w = table::workAreas().need("browse");
+    w.goTop();
+    EXPECT_TRUE(w.rlock());
+    w.fieldPut("P2", Value(true));
+    w.commit();
+    w.dbrunlock();
+    return Value();
+  });
+  PARAMALL(false);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(published(), "--|381      |2|huf|0|0|-");
+  rt::callFunction("PARAMALL", std::vector<Value>{Value(true)});
+  EXPECT_EQ(shown, std::vector<std::string>{"PARAM 2,78 Paraméterek .T."});
+  EXPECT_EQ(published(), "F-|381      |2|huf|0|0|-");
+  EXPECT_TRUE(rt::isEntryPoint("PARAMALL"));
 }
 
 TEST_F(FinstruParamTest, TwoStationsOnAnEmptyTableAppendOneRecordAndReadTheSameDefaults) {
