@@ -620,6 +620,9 @@ const PlanRow kPlan[] = {
     {"MENU8", "Árváltozások felgyűjtése", "ArvFeld()", 9, "Az árváltozások gyűjtése az arvalt.dbf állományba",
      "Preisänderungen sammeln", "Die Preisänderungen in die Datei arvalt.dbf sammeln", "Collect price changes",
      "Collect the price changes into the file arvalt.dbf"},
+    {"MENU9", "Pénzügyi paraméterek", "PARAMALL(.T.)", 9, "A pénzügyi rész beállításai: feladás, másodlagos könyvelés, pénztár, deviza",
+     "Finanzparameter", "Einstellungen des Finanzteils: Übergabe, Nebenbuchhaltung, Kasse, Devisen", "Finance parameters",
+     "Settings of the finance part: ledger hand-over, secondary ledger, cash desk, currencies"},
 
 };
 
