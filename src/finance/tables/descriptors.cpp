@@ -1,6 +1,7 @@
 #include "finance/tables/descriptors.h"
 
 #include "db/access/access.h"
+#include "db/dict/catalogue.h"
 #include "db/dict/dictionary.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -384,13 +385,18 @@ void describeFoundTables() {
     publish("fokszm", "FOKSZM", "Munkaszámok", list({"Munkaszám", "Megnevezés", "Karton"}), Value(),
             {index("FOKM_VKD", "Val(FMSZAM)", Value("Sorrend")), index("FOKM_KOD", "FMSZAM", Value("Munkaszám"))});
   }
+  // The supplier invoices with the indexes of the table catalogue.
+  auto catalogued = [](const char* var, const char* file, const std::string& title) {
+    std::vector<IndexSpec> ix;
+    for (const db::CatalogueTable& t : db::Catalogue::builtin().tables())
+      if (t.file == file)
+        for (const db::CatalogueIndex& i : t.indexes)
+          if (i.when.empty()) ix.push_back(index(i.name, i.key, Value()));
+    publish(var, file, title, Value::array(), Value(), ix);
+  };
   if (VANDBFILE("BSZLAFEJ")) {
-    publish("bszlafej", "BSZLAFEJ", huDe("Beérkezett számlák", "Eingangsrechnungen"), Value::array(), Value(),
-            {index("BSZF_SZ", "BSZAMSZAM", Value("Számlaszám")), index("BSZF_DAT", "BSZALLDAT", Value("Dátum")),
-             index("BSZF_SZA", "BSZALLITO", Value("Szállító")), index("BSZF_KI", "BKIEGYEN", Value("Kiegyenlítés"))});
-    if (VANDBFILE("BSZLATET"))
-      publish("bszlatet", "BSZLATET", huDe("Beérkezett számla tételei", "Eingangsrechnungsposten"), Value::array(), Value(),
-              {index("BSZT_SZ", "BTSZAMSZAM", Value("Számlaszám"))});
+    catalogued("bszlafej", "BSZLAFEJ", huDe("Beérkezett számlák", "Eingangsrechnungen"));
+    if (VANDBFILE("BSZLATET")) catalogued("bszlatet", "BSZLATET", huDe("Beérkezett számla tételei", "Eingangsrechnungsposten"));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "db/access/access.h"
 #include "db/data_dir_fixture.h"
+#include "db/dict/catalogue.h"
 #include "db/dict/dictionary.h"
 #include "db/engine/engine.h"
 #include "finance/tables/descriptors.h"
@@ -268,14 +269,19 @@ TEST_F(FincatCatalogue, TablesFoundAreDescribedAndAbsentOnesAreNot) {
   EXPECT_FALSE(rt::varExists("fokszm"));
   EXPECT_FALSE(rt::varExists("bszlafej"));
   table("FOKSZM", {{"FMSZAM", 'C', 9, 0}, {"FMNEV", 'C', 40, 0}, {"FMKARTON", 'L', 1, 0}});
-  table("BSZLAFEJ", {{"BSZAMSZAM", 'N', 10, 0}, {"BSZLASZAM", 'C', 20, 0}, {"BSZALLDAT", 'D', 8, 0}, {"BSZLADAT", 'D', 8, 0},
-                     {"BFIZHAT", 'D', 8, 0}, {"BPARTNER", 'N', 4, 0}, {"BSZALLITO", 'N', 4, 0}, {"BKIEGYEN", 'N', 1, 0}});
+  // The supplier invoices as the table catalogue lays them out.
+  std::vector<table::FieldDef> bszlafej;
+  for (const db::CatalogueTable& t : db::Catalogue::builtin().tables())
+    if (t.file == "BSZLAFEJ")
+      for (const db::CatalogueField& f : t.fields) bszlafej.push_back({f.name, f.type, f.width, f.decimals});
+  ASSERT_GE(bszlafej.size(), 23u);
+  table("BSZLAFEJ", bszlafej);
   table::workAreas().closeAll();
   ASSERT_TRUE(FILES_KP());
   ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("fokszm")));
   EXPECT_EQ(TableDesc(rt::publics::get("fokszm")).index(2).key, "FMSZAM");
   ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("bszlafej")));
-  EXPECT_EQ(TableDesc(rt::publics::get("bszlafej")).index(3).key, "BSZALLITO");
+  EXPECT_EQ(TableDesc(rt::publics::get("bszlafej")).index(3).key, bszlafej[6].name);
   EXPECT_TRUE(DBSELECT(rt::publics::get("bszlafej"), Value(false), Value(3)));
   EXPECT_FALSE(rt::varExists("bszlatet"));
   // The legal titles' account field is the job number where the secondary chart exists.
