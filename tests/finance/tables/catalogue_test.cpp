@@ -319,6 +319,35 @@ TEST_F(FincatCatalogue, TitlesAndColumnsFollowLanguageAndInstallation) {
   EXPECT_EQ(jc.at(6).stringOr(""), "Buchungs-;konto 4.");
 }
 
+TEST_F(FincatCatalogue, PostingTurnedOnAddsItsFieldsAndTheStartGoesOn) {
+  desks(1);
+  vouchers();
+  standIn("ONLFELAD", Value(true));
+  standIn("JCINDEX", Value(1));
+  ASSERT_TRUE(FILES_KP());
+  const auto s = structure("PTARFEJ");
+  ASSERT_EQ(s.size(), 20u);
+  EXPECT_EQ(s[18].name, "PTFELAZON");
+  EXPECT_EQ(s[19].name, "PTFELJEL");
+  EXPECT_EQ(field("PTARFEJ", 1, 1).numberOr(0), 1000012345);
+  // The descriptor is built on the converted table: the posting titles and index.
+  const rt::Array& t = db::titlesOf(rt::publics::get("ptarfej"));
+  ASSERT_EQ(t.size(), 20u);
+  EXPECT_EQ(t.at(20).stringOr(""), "Felad.jel");
+  const TableDesc d(rt::publics::get("ptarfej"));
+  EXPECT_EQ(d.index(d.indexCount()).key, "PTFELJEL");
+  EXPECT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(d.indexCount())));
+  EXPECT_EQ(TableDesc(rt::publics::get("kpjc")).indexCount(), 2);
+  // The next start finds the fields and converts nothing.
+  table::workAreas().closeAll();
+  int conversions = 0;
+  engine_detail::setConvertStepHook([&conversions](int step) {
+    if (step == 1) ++conversions;
+  });
+  ASSERT_TRUE(FILES_KP());
+  EXPECT_EQ(conversions, 0);
+}
+
 TEST_F(FincatCatalogue, LinkRepairClearsOnlyReferencesReadingAsZero) {
   table("KSZAMBAN", {{"KSZAMSZAM", 'C', 10, 0}, {"KBIZBANK", 'N', 5, 0}, {"KERTEK", 'N', 13, 2}, {"KPENZTSZ", 'C', 10, 0}},
         {{Value("A"), Value(0), Value(1), Value("         0")},
