@@ -167,6 +167,8 @@ void pass() {
   util::callIfExists("P_ST_FELTOLT", {Value(titleCount("ptarfej"))});
   // 8-10. The voucher number picture.
   noArea();
+  // A new voucher header table takes the catalogue's ten-digit voucher number.
+  if (pub::get("cPBiz_Pic").stringOr("").empty()) setPublic("cPBiz_Pic", Value(std::string(10, '9')));
   createMissing("PTARFEJ", [&] {
     bool k = lKetJegy;
     return PTARFSTRU(k);

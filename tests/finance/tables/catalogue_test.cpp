@@ -130,6 +130,11 @@ TEST_F(FincatCatalogue, AFirstStartMakesTheFinanceTablesAndDescribesThem) {
   for (const char* t : {"PENZTAR", "PNAPLO", "PTARFEJ", "PTARTET", "KSZAMBAN", "BSZAMBAN"})
     EXPECT_TRUE(fs::exists(root_ + "/" + t + ".DBF")) << t;
   EXPECT_EQ(structure("PENZTAR").size(), 7u);
+  // Every voucher number field as wide as the voucher number picture.
+  EXPECT_EQ(text("cPBiz_Pic"), "9999999999");
+  EXPECT_EQ(structure("PTARFEJ")[0].len, 10);
+  EXPECT_EQ(structure("PTARTET")[0].len, 10);
+  EXPECT_EQ(structure("KSZAMBAN")[3].len, 10);
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(rt::publics::get("lTobbPenzt").logicalOr(true));
   // Without KOMPKONT the voucher header has its 18 titles; headings missing take the titles.
