@@ -623,6 +623,9 @@ const PlanRow kPlan[] = {
     {"MENU9", "KP számla pénztárbizonylata", "SZPBVAL()", 1, "Kell-e pénztárbizonylat ahhoz, hogy a KP számla fizetett legyen",
      "Kassenbeleg zur Barrechnung", "Ob eine Barrechnung erst mit ihrem Kassenbeleg bezahlt ist", "Cash voucher of cash invoices",
      "Whether a cash invoice counts as paid only once its cash voucher is issued"},
+    {"MENU9", "Pénzügyi paraméterek", "PARAMALL(.T.)", 9, "A pénzügyi rész beállításai: feladás, másodlagos könyvelés, pénztár, deviza",
+     "Finanzparameter", "Einstellungen des Finanzteils: Übergabe, Nebenbuchhaltung, Kasse, Devisen", "Finance parameters",
+     "Settings of the finance part: ledger hand-over, secondary ledger, cash desk, currencies"},
 
 };
 

@@ -104,10 +104,8 @@ void describeClosingSection(const DictRun& run, int supplyIdWidth) {
   if (pub::get("lEgzaktAr").logicalOr(false)) batchStep(supplyIdWidth);
   describeArticleExtras(run);
   if (VANDBFILE("BANKBIZ") && rt::functionExists("FILESBANKBIZ")) rt::callFunction("FILESBANKBIZ");
-  // The text patterns' table, kept by the tools menu's "Szövegminták".
-  if (VANDBFILE("SZMINTA"))
-    describe("SZMINTA", {"Szövegminták", "Textformeln", "Text patterns"},
-             {{{"Kód", "Kode", "Code"}}, {{"Billentyű", "Taste", "Key"}}, {{"Szövegminta", "Textformel", "Text pattern"}}});
+  // The text patterns' table, kept by the tools menu's "Szövegminták": the finance part's
+  // SZMINTAGEN describes it.
   if (rt::functionExists("SZMINTAGEN")) rt::callFunction("SZMINTAGEN", {pub::get("R_Nyelv")});
   describeClassificationCodes(run);
   describeRatesAndReceivables(run);

@@ -7,6 +7,7 @@
 #include "db/keys/keys.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/table/table.h"
 
 namespace vab::db {
@@ -29,19 +30,27 @@ void insertTitle(const Value& desc, int n, const std::string& title, const std::
   if (&heads != &titles) heads.items.insert(heads.items.begin() + (n - 1), Value(heading));
 }
 
-// The printed-copies field: its position, appended to the table first when it lacks it; 0 when
-// the table is not open or was not converted.
+// The printed-copies field: its position, appended to the table first when it lacks it (the
+// finance part's UJSZLASTRU gives the list); 0 when the table is not open, the routine is not
+// part of this program or the table was not converted.
 int copiesField(const Value& szlafej) {
   table::WorkArea* a = headerArea();
   if (!a) return 0;
   if (const int pos = a->fieldPos("SZLAPLD"); pos > 0) return pos;
-  std::vector<table::FieldDef> st = a->structure();
-  st.push_back({"SZLAPLD", 'N', 1, 0});
+  if (!rt::functionExists("UJSZLASTRU")) return 0;
+  table::AreaScope scope(a->number());
+  const Value list = rt::callFunction("UJSZLASTRU", std::vector<Value>{});
+  if (!list.isArray()) return 0;
+  std::vector<table::FieldDef> st = table::structureFromArray(list);
+  int pos = 0;
+  for (size_t i = 0; i < st.size(); ++i)
+    if (rt::upper(st[i].name) == "SZLAPLD") pos = static_cast<int>(i) + 1;
+  if (pos == 0) return 0;
   DB_IO(szlafej, DBIO_CLOSE);
   const bool done = DBCONV(szlafej, table::structureToArray(st));
   // The steps after this one look at the table again.
   openForLook(szlafej);
-  return done ? static_cast<int>(st.size()) : 0;
+  return done ? pos : 0;
 }
 
 Value signedColumn(const std::string& heading, const std::string& expr, const char* picture) {

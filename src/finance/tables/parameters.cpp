@@ -37,6 +37,12 @@ void quietLog(const std::string& what) {
   ERRORLOG(e, 2, LogTables::Keep);
 }
 
+// The start-up run only logs; the menu's run tells the clerk why no window came.
+void unavailable(bool edit, const std::string& what, const char* told) {
+  quietLog(what);
+  if (edit) util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(std::string(told))});
+}
+
 Value rparam() {
   Value d;
   if (!pub::tryGet("rparam", d) || !TableDesc::isDescriptor(d)) {
@@ -72,22 +78,31 @@ void writeDefaults(table::WorkArea& a) {
 }
 
 // The first record with its defaults: a table without a record gets one, appended under the
-// file lock after counting again (two stations starting together append one record); empty
-// settings are filled under the record lock. A refused lock leaves the table as it is.
+// file lock after looking again (two stations starting together append one record, and one that
+// sees another's record half-appended waits for it); empty settings are filled under the record
+// lock, read again once it is held. A refused lock leaves the table as it is.
 void fillDefaults(const Value& d, table::WorkArea*& a) {
-  if (a->lastRec() == 0) {
+  a->lastRec();
+  a->goTop();
+  if (a->eof()) {
     if (!DB_IO(d, DBIO_FLOCK)) return;
-    if (a->lastRec() == 0 && a->append()) {
+    a->lastRec();
+    a->goTop();
+    if (a->eof() && a->lastRec() == 0 && a->append()) {
       writeDefaults(*a);
       DB_IO(d, DBIO_COMMIT);
     }
     DB_IO(d, DBIO_UNLOCK);
+    a->lastRec();
+    a->goTop();
   }
-  a->goTop();
   if (a->eof() || !needsDefaults(*a)) return;
   if (!DB_IO(d, DBIO_RLOCK)) return;
-  writeDefaults(*a);
-  DB_IO(d, DBIO_COMMIT);
+  a->goTo(a->recNo());
+  if (needsDefaults(*a)) {
+    writeDefaults(*a);
+    DB_IO(d, DBIO_COMMIT);
+  }
   DB_IO(d, DBIO_UNLOCK);
   DB_IO(d, DBIO_CLOSE);
   a = paramArea(d);
@@ -110,12 +125,14 @@ Structure PARSTRU() {
 void PARAMALL(bool edit) {
   const Value d = rparam();
   if (!VANDBFILE("PARAM")) {
-    quietLog("The finance parameter table PARAM is missing: the finance settings keep their start values");
+    unavailable(edit, "The finance parameter table PARAM is missing: the finance settings keep their start values",
+                "A pénzügyi paraméterek táblája (PARAM) nem található,|a paraméterek nem módosíthatók.");
     return;
   }
   table::WorkArea* a = paramArea(d);
   if (!a) {
-    quietLog("The finance parameter table PARAM could not be opened: the finance settings keep their start values");
+    unavailable(edit, "The finance parameter table PARAM could not be opened: the finance settings keep their start values",
+                "A pénzügyi paraméterek táblája (PARAM) nem nyitható meg.");
     return;
   }
   if (a->fieldCount() >= 8 && a->fieldCount() < 10) {
@@ -137,7 +154,8 @@ void PARAMALL(bool edit) {
   }
   if (a->eof()) {
     // No record could be had: nothing is published over the start values.
-    quietLog("The finance parameter table PARAM holds no record: the finance settings keep their start values");
+    unavailable(edit, "The finance parameter table PARAM holds no record: the finance settings keep their start values",
+                "A pénzügyi paraméterek táblájában (PARAM) nincs rekord.");
     DB_IO(d, DBIO_CLOSE);
     return;
   }

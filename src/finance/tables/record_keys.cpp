@@ -65,7 +65,10 @@ Value UJKULCS(const Value& desc, bool reserve) {
   if (!wa) return Value();
   if (counterTable()) {
     ShowDeleted shown;
-    return counterKey(desc, reserve, wa->fieldDef(1));
+    const Value key = counterKey(desc, reserve, wa->fieldDef(1));
+    // A take given up (a lock wait the user left) hands out no key.
+    if (reserve && (rt::isEmpty(key) || (key.isNumeric() && key.asNumber() == 0))) return Value();
+    return key;
   }
   if (!reserve) return lastKeyPlusOne(*wa);
   // Taken: the record holding the key is appended in the same hold of the append lock.

@@ -275,7 +275,8 @@ bool customerOrPayer(Value* arg) {
 
 }  // namespace
 
-// The descriptors of the payment-link tables, made when the finance part has not made them.
+// The descriptor of the bank documents, made when the bank part has not made it; the payment
+// links are described by the finance catalogue.
 void paymentLinkDescriptors() {
   struct Link {
     const char* var;
@@ -284,8 +285,6 @@ void paymentLinkDescriptors() {
     const char* tags[3][2];
   };
   static const Link links[] = {
-      {"Kszamban", "KSZAMBAN", "Kiszámla - Bank", {{"KSB_SSZ", "KSZAMSZAM"}, {"KSB_BSZ", "KBIZBANK"}, {"KSB_PSZ", "KPENZTSZ"}}},
-      {"Bszamban", "BSZAMBAN", "Beérk.számla-bank-pénztár kapcs.", {{"BSB_SSZ", "BSZAMSZAM"}, {"BSB_BSZ", "BBIZSZAM"}, {"BSB_PSZ", "BPENZTSZ"}}},
       {"bankbiz", "BANKBIZ", "Bankbizonylat", {{"BB_SSZ", "BBSORSZAM"}, {"BB_KIV", "BBKIVONAT"}, {"BB_PAR", "BBPARNER"}}},
   };
   for (const Link& l : links) {
@@ -381,7 +380,8 @@ void PARTFORG(const Value& code, Value* byCustomer) {
   }
 
   // The payment links count only with all three tables and the routine that reads them.
-  c.links = VANDBFILE("KSZAMBAN") && VANDBFILE("BSZAMBAN") && VANDBFILE("BANKBIZ") && rt::functionExists("BANKVISZ");
+  c.links = VANDBFILE("KSZAMBAN") && VANDBFILE("BSZAMBAN") && VANDBFILE("BANKBIZ") && rt::functionExists("BANKVISZ") &&
+            isDesc(pub("kszamban")) && isDesc(pub("bszamban"));
   if (c.links) paymentLinkDescriptors();
 
   if (util::logicalIfExists("LVOZOVE", {}, false) && rt::clock::today().month() == 1) previousYear(c);

@@ -419,10 +419,11 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   rt::publics::set("nRogz", Value(1));
   noBoxes();
   // Forint totals to whole forints; every printed invoice also as a PDF under PDFDIR; partner
-  // 190 the cash customer.
+  // 190 the cash customer; the finance part present (its tables are made at the first start).
   writeMarker(dir, "KEREKIT.TXT", "0\r\n");
   writeMarker(dir, "SZLAPDF.TXT", "");
   writeMarker(dir, "KPVEVO.TXT", "190\r\n");
+  writeMarker(dir, "PENZUGY.TXT", "");
   fs::create_directories(dir / "PDFDIR");
   // The EU table marks the members: the partner checks read it once it is there.
   addTable(dir, "EUORSZAG");
@@ -487,7 +488,7 @@ db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
     rt::syncDir(parent.string());
     report.dir = target.string();
     report.tables += 2;  // the EU countries and the rights table
-    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT"}) report.markerFiles.emplace_back(m);
+    for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT"}) report.markerFiles.emplace_back(m);
     return report;
   } catch (...) {
     fs::remove_all(temp, ec);

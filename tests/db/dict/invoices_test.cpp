@@ -152,6 +152,13 @@ TEST_F(InvoiceHeaderTest, AnOlderTableGainsThePrintedCopiesOnceAndCreditNotesLis
     a.commit();
     table::workAreas().closeAll();
   }
+  // The finance part gives the list (its own tests hold its rule): the current structure and
+  // SZLAPLD.
+  stand("UJSZLASTRU", [](rt::Args) {
+    std::vector<FieldDef> st = table::workAreas().need("UJSZLASTRU").structure();
+    st.push_back({"SZLAPLD", 'N', 1, 0});
+    return table::structureToArray(st);
+  });
   runAll();
   EXPECT_EQ(boxes, std::vector<std::string>{});
   EXPECT_EQ(title(29), "Ny.pld");  // the new last field, past the titles: at its own position

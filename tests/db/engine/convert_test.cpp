@@ -333,3 +333,77 @@ TEST_F(ConvertTest, AKillAtAnyStepLeavesTheTableWhole) {
 
 }  // namespace
 }  // namespace vab
+
+namespace vab {
+namespace {
+
+// With the fourth argument: numbers turned text keep their digits right-aligned, a renamed
+// second field keeps its values in place; a number too wide for its text field is refused with
+// the table as it was.
+const char* kKeepDump = R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+out = open(sys.argv[2], 'w', encoding='utf-8')
+out.write(' '.join(n.upper() for n in t.field_names) + '\n')
+for r in t:
+    out.write('%s[%s]|[%s]\n' % (type(r[0]).__name__, r[0], r[1].rstrip()))
+t.close()
+)PY";
+
+TEST_F(ConvertTest, KeptNumbersBecomeRightAlignedTextAndARenamedFieldKeepsItsValues) {
+  auto f = [](const char* n, const char* t, int w) { return Value::array({Value(n), Value(t), Value(w), Value(0)}); };
+  table::createTable(root_ + "/KEEP.DBF", {{"PTSZAM", 'N', 10, 0}, {"NEV", 'C', 10, 0}});
+  const Value keep = makeDescriptor(TableHead{"KEEP", "k", false, {}});
+  ASSERT_TRUE(DBSELECT(keep, Value(false)));
+  const struct {
+    double number;
+    bool blank;
+    const char* name;
+  } rows[] = {{123, false, "első"}, {0, false, "nulla"}, {0, true, ""}, {9999999999.0, false, "utolsó"}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(table::workAreas().need("t").append());
+    if (!r.blank) table::workAreas().need("t").fieldPut(1, Value::number(r.number));
+    table::workAreas().need("t").fieldPut(2, Value(r.name));
+  }
+  table::workAreas().need("t").commit();
+  DB_IO(keep, DBIO_CLOSE);
+  const Value text = Value::array({f("PTSZAM", "C", 10), f("KNEV", "C", 10)});
+  const std::string before = bytes("KEEP.DBF");
+  // Without the fourth argument the type change is refused, as ever.
+  EXPECT_THROW(DBCONV(keep, text), rt::RuntimeError);
+  EXPECT_EQ(bytes("KEEP.DBF"), before);
+  // By name, as the callers pass it: no third argument, .T. as the fourth.
+  rt::Value args[] = {keep, text, Value(), Value(true)};
+  EXPECT_TRUE(rt::callFunction("DBCONV", rt::Args(args)).asLogical());
+  const std::string out = root_ + "/keep.txt";
+  ASSERT_EQ(table::testing::runPython(root_ + "/keep.py", kKeepDump, {root_ + "/KEEP.DBF", out}), 0);
+  std::ifstream in(out);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(),
+            "PTSZAM KNEV\nstr[       123]|[első]\nstr[         0]|[nulla]\nstr[          ]|[]\nstr[9999999999]|[utolsó]\n");
+
+  // Eleven digits do not go into ten characters: refused, naming the record, byte for byte.
+  table::createTable(root_ + "/WIDE.DBF", {{"KPENZTSZ", 'N', 11, 0}});
+  const Value wide = makeDescriptor(TableHead{"WIDE", "w", false, {}});
+  ASSERT_TRUE(DBSELECT(wide, Value(false)));
+  for (double v : {5.0, 12345678901.0}) {
+    ASSERT_TRUE(table::workAreas().need("t").append());
+    table::workAreas().need("t").fieldPut(1, Value::number(v));
+  }
+  table::workAreas().need("t").commit();
+  DB_IO(wide, DBIO_CLOSE);
+  const std::string wideBefore = bytes("WIDE.DBF");
+  try {
+    DBCONV(wide, Value::array({f("KPENZTSZ", "C", 10)}), true);
+    ADD_FAILURE() << "converted";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_NE(e.info().description.find("field KPENZTSZ in record 2"), std::string::npos) << e.info().description;
+  }
+  EXPECT_EQ(bytes("WIDE.DBF"), wideBefore);
+  EXPECT_EQ(table::workAreas().usedAreas(), std::vector<int>{});
+}
+
+}  // namespace
+}  // namespace vab

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "db/access/access.h"
 #include "master/master_fixture.h"
 #include "master/partners/partner_turnover.h"
 #include "platform/rt/clock.h"
@@ -48,7 +49,15 @@ class PartnerTurnoverTest : public MasterTest {
     workDirWas_ = std::getenv("VAB_WORK_DIR") ? std::getenv("VAB_WORK_DIR") : "";
     ::setenv("VAB_WORK_DIR", (dir_ / "WORK").c_str(), 1);
     partners::turnover_detail::resetForTests();
-    if (links) partners::paymentLinkDescriptors();
+    if (links) {
+      // The payment links as the finance catalogue describes them.
+      auto link = [](const char* var, const char* file, std::vector<IndexSpec> ix) {
+        rt::publics::set(var, makeDescriptor(TableHead{file, file, false, {}}, Value::array(), Value::array(), ix));
+      };
+      link("kszamban", "KSZAMBAN", {{"KSB_SSZ", "KSZAMSZAM"}, {"KSB_BSZ", "KBIZBANK"}, {"KSB_PSZ", "KPENZTSZ"}});
+      link("bszamban", "BSZAMBAN", {{"BSB_SSZ", "BSZAMSZAM"}, {"BSB_BSZ", "BBIZSZAM"}, {"BSB_PSZ", "BPENZTSZ"}});
+      partners::paymentLinkDescriptors();
+    }
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));
       return Value(answer);
