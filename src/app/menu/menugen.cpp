@@ -620,6 +620,9 @@ const PlanRow kPlan[] = {
     {"MENU8", "Árváltozások felgyűjtése", "ArvFeld()", 9, "Az árváltozások gyűjtése az arvalt.dbf állományba",
      "Preisänderungen sammeln", "Die Preisänderungen in die Datei arvalt.dbf sammeln", "Collect price changes",
      "Collect the price changes into the file arvalt.dbf"},
+    {"MENU9", "Menüpontok illetékessége", "MenuIllKarb()", 9, "A menüpontok szükséges illetékességi szintjének karbantartása",
+     "Befugnis der Menüpunkte", "Erforderliche Befugnisstufe der Menüpunkte pflegen", "Rights of the menu items",
+     "Maintain the required right level of the menu items"},
 
 };
 

@@ -101,4 +101,10 @@ std::string CIMSOR1();
 // MENTDIRSET(proposed, @folder): the save dialog of an XML file; "" when cancelled.
 std::string MENTDIRSET(const std::string& proposed, rt::Value& folder);
 
+namespace testing {
+// Forgets what the helpers read once per run (advance codes, ruled-line widths, the average-rate
+// and cash-customer switches, the print font), for tests that change the marker files.
+void resetFormHelperCaches();
+}  // namespace testing
+
 }  // namespace vab::finance
