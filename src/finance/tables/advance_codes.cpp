@@ -24,14 +24,17 @@ using rt::Value;
 
 namespace {
 
-// One code line: its 20 code columns as they stand, and the positions of its code among the
-// text codes and among the numeric codes (0: not taken in that mode).
+// One code line: its 20 code columns as they stand, their numeric value (0 when not above 0)
+// and the line's own accounts ("" where the line has none).
+struct FfAdvanceCode {
+  std::string text;
+  double number = 0;
+  std::string accounts[3];
+};
+
 struct FfAdvanceLists {
-  std::vector<std::string> textCodes;  // list 1, compared as text
-  std::vector<double> numCodes;        // list 1, compared as numbers (value > 0)
-  std::vector<std::string> accounts[3];
-  std::vector<std::string> moreText;   // list 5
-  std::vector<double> moreNum;
+  std::vector<FfAdvanceCode> codes;  // "ELOLEG.TXT"
+  std::vector<FfAdvanceCode> more;   // "ELOLEGM.TXT"
 };
 
 std::mutex ffAdvanceMutex;
@@ -45,11 +48,11 @@ std::vector<std::string> fileLines(std::string_view name) {
   return rt::memoLines(rt::cp852ToUtf8(raw), 79);
 }
 
-void takeCode(const std::string& line, std::vector<std::string>& text, std::vector<double>& num) {
-  const std::string code(rt::substr(line, 1, 20));
-  if (rt::alltrim(code).empty()) return;
-  text.push_back(code);
-  if (const double v = rt::val(code).value; v > 0) num.push_back(v);
+bool takeCode(const std::string& line, FfAdvanceCode& c) {
+  c.text = std::string(rt::substr(line, 1, 20));
+  if (rt::alltrim(c.text).empty()) return false;
+  if (const double v = rt::val(c.text).value; v > 0) c.number = v;
+  return true;
 }
 
 int accountWidth() {
@@ -58,36 +61,46 @@ int accountWidth() {
   return 9;
 }
 
+// Each code keeps the accounts of its own line: a line whose code columns are blank gives
+// accounts to no code, so it cannot shift the accounts of the codes after it.
 FfAdvanceLists load() {
   FfAdvanceLists l;
   const size_t width = static_cast<size_t>(accountWidth());
   for (const std::string& physical : fileLines("ELOLEG.TXT")) {
     const std::string line(rt::alltrim(physical));
     const size_t len = rt::utf8Length(line);
+    FfAdvanceCode c;
+    if (!takeCode(line, c)) continue;
     for (int i = 0; i < 3; ++i) {
       const std::string cols(rt::substr(line, 21 + 10 * i, 10));
-      if (len > static_cast<size_t>(22 + 10 * i) && rt::val(cols).value > 0) l.accounts[i].push_back(rt::padr(cols, width));
+      if (len > static_cast<size_t>(22 + 10 * i) && rt::val(cols).value > 0) c.accounts[i] = rt::padr(cols, width);
     }
-    takeCode(line, l.textCodes, l.numCodes);
+    l.codes.push_back(std::move(c));
   }
-  for (const std::string& physical : fileLines("ELOLEGM.TXT")) takeCode(std::string(rt::alltrim(physical)), l.moreText, l.moreNum);
+  for (const std::string& physical : fileLines("ELOLEGM.TXT")) {
+    FfAdvanceCode c;
+    if (takeCode(std::string(rt::alltrim(physical)), c)) l.more.push_back(std::move(c));
+  }
   return l;
 }
 
 // The position (1-based) of the code in a list, 0 when absent. Whole trimmed codes are compared,
 // so a short code never matches a longer one and an empty code matches nothing.
-size_t position(const Value& code, const std::vector<std::string>& text, const std::vector<double>& num) {
+// The code's entry, null when absent. Whole trimmed codes are compared, so a short code never
+// matches a longer one and an empty code matches nothing; a number matches a line whose code
+// is that number (above 0).
+const FfAdvanceCode* find(const Value& code, const std::vector<FfAdvanceCode>& list) {
   if (code.isNumeric()) {
     const double c = code.asNumber();
-    for (size_t i = 0; i < num.size(); ++i)
-      if (num[i] == c) return i + 1;
-    return 0;
+    for (const FfAdvanceCode& e : list)
+      if (e.number > 0 && e.number == c) return &e;
+    return nullptr;
   }
   const std::string c(rt::alltrim(code.stringOr("")));
-  if (c.empty()) return 0;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (rt::alltrim(text[i]) == c) return i + 1;
-  return 0;
+  if (c.empty()) return nullptr;
+  for (const FfAdvanceCode& e : list)
+    if (rt::alltrim(e.text) == c) return &e;
+  return nullptr;
 }
 
 }  // namespace
@@ -99,17 +112,17 @@ bool ELOLEGKOD(const Value& code, Value* account, const Value& selector, const V
     if (!ffAdvance) ffAdvance = load();
     l = &*ffAdvance;
   }
-  if (const size_t at = position(code, l->textCodes, l->numCodes); at > 0) {
+  if (const FfAdvanceCode* e = find(code, l->codes)) {
     if (account && selector.isLogical()) {
       if (!selector.asLogical()) {
-        const auto& list = l->accounts[alternative.logicalOr(false) ? 1 : 2];
-        if (list.size() >= at) *account = Value(list[at - 1]);
+        const std::string& other = e->accounts[alternative.logicalOr(false) ? 1 : 2];
+        if (!other.empty()) *account = Value(other);
       }
-      if (rt::isEmpty(*account) && l->accounts[0].size() >= at) *account = Value(l->accounts[0][at - 1]);
+      if (rt::isEmpty(*account) && !e->accounts[0].empty()) *account = Value(e->accounts[0]);
     }
     return true;
   }
-  return position(code, l->moreText, l->moreNum) > 0;
+  return find(code, l->more) != nullptr;
 }
 
 namespace detail {

@@ -91,8 +91,8 @@ bool KPVEVOELL(const Value& position) {
   for (size_t i = 1; i <= count; ++i)
     if (blank(part(address, i))) e += (e.empty() ? "" : ", ") + std::string(labels[i - 1]);
   if (e.empty()) return true;
-  RMESSAGEBOX({}, Value("KP vevő megadás hiba !"),
-              Value(e + " hiba !|" + "Szükséges formátum:|Név, Irányítószám Település, Utca Házszám !"));
+  util::callIfExists("RMESSAGEBOX", {Value(), Value("KP vevő megadás hiba !"),
+              Value(e + " hiba !|" + "Szükséges formátum:|Név, Irányítószám Település, Utca Házszám !")});
   return false;
 }
 

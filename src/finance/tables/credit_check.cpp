@@ -118,7 +118,7 @@ void KSZPFORGT(const Value&) {
   scope.declare("aTetSumBlock");
   const Value customer = formValue(5);
   if (rt::isEmpty(customer)) {
-    RMESSAGEBOX({}, {}, Value("A vevőkód mező még nincs kitöltve !"));
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A vevőkód mező még nincs kitöltve !")});
   } else {
     const Value kintlev = rt::publics::get("kintlev");
     Value save, area;
@@ -128,7 +128,7 @@ void KSZPFORGT(const Value&) {
         table::WorkArea* w = table::workAreas().currentArea();
         const FfDebts d = w ? sumDebts(*w, customer) : FfDebts{};
         if (!d.found) {
-          RMESSAGEBOX({}, {}, Value("Nincs tartozása a vevőnek !"));
+          util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nincs tartozása a vevőnek !")});
         } else {
           w->seek(customer, false);
           const int areaNo = w->number();

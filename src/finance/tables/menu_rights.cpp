@@ -109,7 +109,7 @@ std::string MENTDIRSET(const std::string& proposed, Value& folder) {
   const auto root = ROOTWINDOW();
   std::optional<std::string> chosen = gui::fileDialog(o, root.get());
   if (!chosen || chosen->empty()) {
-    RMESSAGEBOX({}, {}, Value("Nem választott ki környezetet !|A program könyvtárába történik a mentés !"));
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Nem választott ki környezetet !|A program könyvtárába történik a mentés !")});
     return {};
   }
   std::string f = *chosen;

@@ -142,9 +142,9 @@ bool PSZSZAMIR(const Value& aGet) {
 
 void RTETHIBA() {
   const Value win = Value::array({Value(20), Value(2), Value(23), Value(40), Value(), Value(true), Value(5), Value(3)});
-  RMESSAGEBOX(win, Value(util::pick3("Tétel hiba", "Falsche Titel", "Items error")),
+  util::callIfExists("RMESSAGEBOX", {win, Value(util::pick3("Tétel hiba", "Falsche Titel", "Items error")),
               Value(util::pick3("A tételek hiányoznak,|vagy nem elérhetők !", "Fehlende, oder|unerreichbare Titel !",
-                                "Missing or|unaccessable items !")));
+                                "Missing or|unaccessable items !"))});
 }
 
 bool NEMATLAGAR() {
