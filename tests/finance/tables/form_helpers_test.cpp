@@ -2,6 +2,7 @@
 // would write them, the receivables table seeded, message boxes answered by a stand-in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -9,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/screen/metrics.h"
+#include "app/screen/winstack.h"
+#include "finance/tables/form_detail.h"
 #include "finance/tables/form_helpers.h"
 #include "master/master_fixture.h"
 #include "platform/gui/window.h"
@@ -345,6 +349,31 @@ TEST(FfGeometry, LineEditorAndSelectionRows) {
   }
 }
 
+TEST(FfGeometry, TheLineBrowseBeginsBelowItsForm) {
+  gui::test::app();
+  winstack_detail::reset();
+  Value extra("kept");
+  EXPECT_EQ(finance::ABLAKVEGPOSY(2, &extra), 0);  // no owner window
+  EXPECT_EQ(extra.stringOr(""), "kept");
+  auto outer = XbpDialogR::create("Lista", {0, 100}, {400, 600}, nullptr);
+  auto form = XbpDialogR::create("Űrlap", {0, 300}, {400, 200}, outer);
+  setLastWindowOfThread(Value(rt::ObjectPtr(form)));
+  const double cell = DEF_FONTHEIGHT();
+  struct {
+    double n, y;
+  } cases[] = {{2, 300 + 3 * (cell + 2) + cell / 2}, {3, 300 + cell / 2}};
+  for (auto& c : cases) {
+    extra = Value();
+    EXPECT_DOUBLE_EQ(finance::ABLAKVEGPOSY(c.n, &extra), c.y) << c.n;
+    // The rows between the browse's start and the window below: whole rows, less one.
+    EXPECT_EQ(extra.numberOr(-99), std::floor((c.y - 100) / (cell + 2)) - 1) << c.n;
+  }
+  setLastWindowOfThread(Value());
+  form->destroy();
+  outer->destroy();
+  winstack_detail::reset();
+}
+
 TEST(FfGeometry, TopicPickerOrderFollowsItsIndexes) {
   EXPECT_EQ(finance::TEMASOR(), 1);
   rt::PrivateScope scope;
@@ -371,6 +400,22 @@ TEST_F(FfFormsTest, RuledLineWidthsAndTheMissingLinesBox) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Falsche Titel|Fehlende, oder|unerreichbare Titel !");
   EXPECT_FALSE(finance::KENYER());
+}
+
+TEST_F(FfFormsTest, PrintOffsetsComeFromTheirFileAndSumsShowWithoutDecimals) {
+  marker("PRSZAMLA.TXT", "3\r\n");
+  openDataDir();
+  std::vector<std::string> read;
+  FfStandIn rows("KROWPOS", [&read](rt::Args a) {
+    read.push_back(a[1].stringOr(""));
+    return Value();
+  });
+  finance::SETSZPRSOR();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_TRUE(read[0].ends_with("PRSZAMLA.TXT")) << read[0];
+  // The debts window's footers: no picture, thousands and no decimals; else the column's own.
+  auto column = std::make_shared<FfGet>(nullptr);
+  EXPECT_EQ(rt::alltrim(finance::detail::financeColSumText(1234567.891, Value(rt::ObjectPtr(column)))), "1,234,568");
 }
 
 TEST_F(FfFormsTest, IndexOrderByItsExactKey) {
