@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/menu/menutable.h"
 #include "app/screen/metrics.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
 #include "app/screen/winstack.h"
 #include "finance/tables/form_detail.h"
 #include "finance/tables/form_helpers.h"
@@ -455,6 +458,31 @@ TEST_F(FfFormsTest, MenuRightsNeedTheFullLevel) {
   EXPECT_EQ(boxes[0], "Illetékességi szint hiba|Az adott funkció kezdeményezésére nem illetékes !");
   EXPECT_EQ(table::workAreas().current(), before);
   EXPECT_TRUE(rt::isEntryPoint("MENUILLKARB"));
+}
+
+TEST_F(FfFormsTest, MenuRightsBrowseShowsItsFourColumnsAtLevelNine) {
+  openDataDir();
+  rt::publics::set("nIllKulcs", Value(9));
+  const Value head = MENUDBF().asArray()->at(1);
+  const std::string title = head.asArray()->at(2).stringOr("");
+  std::vector<std::string> headings;
+  auto t = gui::test::startThread([] { finance::MENUILLKARB(); });
+  auto w = gui::test::waitWindow(*t, title);
+  ASSERT_TRUE(w) << title;
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return w->cargo.isObject(); }));
+  for (auto& c : gui::test::controls(*w))
+    if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c))
+      for (int i = 1; i <= g->browse().colCount(); ++i) {
+          std::string h = g->browse().getColumn(i)->heading;
+          if (h.ends_with(";")) h.pop_back();  // a one-line heading gets an empty second line
+          headings.push_back(h);
+        }
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_EQ(headings, (std::vector<std::string>{"Menu;azon.", "Menüpont neve", "Ill.;szint", "Menü help szöveg"}));
+  EXPECT_TRUE(boxes.empty());
+  // The menu table's own descriptor keeps its headings.
+  EXPECT_NE(MENUDBF().asArray()->at(3).asArray()->at(1).stringOr(""), "Menu;azon.");
 }
 
 }  // namespace
