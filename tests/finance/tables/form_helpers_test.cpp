@@ -24,6 +24,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "tools/helpers/cash_customer_list.h"
 #include "util/byname.h"
@@ -419,6 +420,35 @@ TEST_F(FfFormsTest, PrintOffsetsComeFromTheirFileAndSumsShowWithoutDecimals) {
   // The debts window's footers: no picture, thousands and no decimals; else the column's own.
   auto column = std::make_shared<FfGet>(nullptr);
   EXPECT_EQ(rt::alltrim(finance::detail::financeColSumText(1234567.891, Value(rt::ObjectPtr(column)))), "1,234,568");
+}
+
+TEST_F(FfFormsTest, SmallFormHelpers) {
+  marker("NEMATLAR.TXT", "");
+  openDataDir();
+  seedTable("partner", std::vector<std::vector<std::pair<const char*, Value>>>{
+                           {{"PSZAM", Value(1)}, {"PNEV", Value("Teszt Kft.")}, {"PCIM", Value("6720 Szeged|Fő utca 1.|Csongrád")}}});
+  EXPECT_TRUE(finance::NEMATLAGAR());
+  std::filesystem::remove(data_ / "NEMATLAR.TXT");
+  EXPECT_TRUE(finance::NEMATLAGAR());  // kept for the run
+  const std::string line = finance::PARTNEVCIM(Value(1), 40);
+  EXPECT_EQ(rt::utf8Length(line), 40u);
+  EXPECT_EQ(std::string(rt::rtrim(line)), "Teszt Kft., 6720 Szeged, Csongrád");
+  EXPECT_EQ(rt::utf8Length(finance::PARTNEVCIM(Value(1), 10)), 10u);
+  // No entry fields on the form: nothing written, still true.
+  EXPECT_TRUE(finance::PSZSZAMIR(Value::array({Value(12)})));
+}
+
+TEST_F(FfFormsTest, BinaryAndOverlongMarkerFilesGiveTheDefaults) {
+  std::string junk(4000, 'X');
+  for (int i = 0; i < 256; ++i) junk[static_cast<size_t>(i * 7)] = static_cast<char>(i);
+  std::ofstream(data_ / "ELOLEG.TXT", std::ios::binary) << junk;
+  std::ofstream(data_ / "SZLALINE.TXT", std::ios::binary) << "abc\r\n" << std::string(300, '9') << "\r\n";
+  openDataDir();
+  EXPECT_FALSE(finance::ELOLEGKOD(Value("ELO1")));
+  rt::publics::set("SMGrafic", Value(true));
+  Value width;
+  EXPECT_TRUE(finance::SZLALINEWIDTH(width));
+  EXPECT_EQ(width.numberOr(0), 1);
 }
 
 TEST_F(FfFormsTest, IndexOrderByItsExactKey) {
