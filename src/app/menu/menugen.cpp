@@ -626,6 +626,9 @@ const PlanRow kPlan[] = {
     {"MENU9", "Pénzügyi paraméterek", "PARAMALL(.T.)", 9, "A pénzügyi rész beállításai: feladás, másodlagos könyvelés, pénztár, deviza",
      "Finanzparameter", "Einstellungen des Finanzteils: Übergabe, Nebenbuchhaltung, Kasse, Devisen", "Finance parameters",
      "Settings of the finance part: ledger hand-over, secondary ledger, cash desk, currencies"},
+    {"MENU9", "Menüpontok illetékessége", "MenuIllKarb()", 9, "A menüpontok szükséges illetékességi szintjének karbantartása",
+     "Befugnis der Menüpunkte", "Erforderliche Befugnisstufe der Menüpunkte pflegen", "Rights of the menu items",
+     "Maintain the required right level of the menu items"},
 
 };
 

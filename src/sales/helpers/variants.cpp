@@ -94,6 +94,7 @@ std::vector<Variant> build() {
       {"TOZONAZ", {"TOZONAZ V"}, "", L::None, false, {}},
       {"LFOGASZ", {"5FOPU", "LUZINIZI"}, "", L::None, false, {}},
       {"LVOZOVE", {"VOZOVE-KU"}, "", L::None, true, {}},
+      {"NEMATLKOD", {}, "", L::None, true, {}},  // keeps no average rate (firm codes set per installation)
       {"LVOSEFEZ", {"VÉSE"}, "", L::None, false, {}},
       {"RIZEVAZIT", {"RIZEV"}, "", L::None, false, {}},
       {"FOLITPEK", {"FOLIT P", "TE-SU"}, "", L::None, false, {}},
