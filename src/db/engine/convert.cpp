@@ -93,6 +93,7 @@ struct FieldMove {
   int from = -1, fromLen = 0, fromDec = 0;  // from < 0: a new field, blank
   char fromType = 'C';
   std::string name;
+  bool asText = false;  // a number becoming text: right-aligned in the new width
 };
 
 // Fills the new field from the old record; false when its value would be cut or lost.
@@ -106,6 +107,15 @@ bool moveField(const FieldMove& m, const uint8_t* src, uint8_t* dst) {
   }
   // An empty value is kept by an empty field of any type (binary fields have no empty form).
   if (std::string_view("CNFDLM").find(m.fromType) != std::string_view::npos && emptyValue(m.fromType, in, m.fromLen)) return true;
+  if (m.asText && numeric(m.fromType) && m.toType == 'C') {
+    // The number's own digits, right-aligned; one too wide for the field is refused.
+    const std::string_view digits = rt::alltrim(std::string_view(reinterpret_cast<const char*>(in), static_cast<size_t>(m.fromLen)));
+    if (digits.size() > static_cast<size_t>(m.toLen) || digits.find_first_not_of("0123456789.-+") != std::string_view::npos)
+      return false;
+    std::memset(out, ' ', static_cast<size_t>(m.toLen));
+    std::memcpy(out + (m.toLen - static_cast<int>(digits.size())), digits.data(), digits.size());
+    return true;
+  }
   if (m.fromType == 'C' && m.toType == 'C') {
     // Text: the part past the new width must be blank.
     if (m.fromLen > m.toLen && !blank(in + m.toLen, m.fromLen - m.toLen)) return false;
@@ -128,16 +138,27 @@ bool moveField(const FieldMove& m, const uint8_t* src, uint8_t* dst) {
   return false;  // another type: the value would not survive
 }
 
-std::vector<FieldMove> planMoves(const table::DbfFile& from, const table::DbfFile& to) {
+// The old field a new field is filled from: the one of its name; with `keep`, a field of a name
+// the old table lacks takes the old field at its position when the new structure does not name
+// that one (a renamed field keeps its values in place).
+int sourceOf(const table::DbfFile& from, const table::DbfFile& to, size_t pos, bool keep) {
+  const int i = from.fieldIndex(to.fields()[pos].name);
+  if (i >= 0 || !keep || pos >= from.fields().size()) return i;
+  return to.fieldIndex(from.fields()[pos].name) < 0 ? static_cast<int>(pos) : -1;
+}
+
+std::vector<FieldMove> planMoves(const table::DbfFile& from, const table::DbfFile& to, bool keep) {
   std::vector<FieldMove> moves;
-  for (const auto& f : to.fields()) {
+  for (size_t pos = 0; pos < to.fields().size(); ++pos) {
+    const auto& f = to.fields()[pos];
     FieldMove m;
     m.to = f.offset;
     m.toLen = f.len;
     m.toDec = f.dec;
     m.toType = static_cast<char>(std::toupper(f.type));
     m.name = f.name;
-    const int i = from.fieldIndex(f.name);
+    m.asText = keep;
+    const int i = sourceOf(from, to, pos, keep);
     if (i >= 0) {
       const auto& o = from.fields()[static_cast<size_t>(i)];
       m.from = o.offset;
@@ -151,10 +172,15 @@ std::vector<FieldMove> planMoves(const table::DbfFile& from, const table::DbfFil
 }
 
 // The fields of the table that the new structure leaves out: each must be empty in every record.
-std::vector<const table::DbfFile::FieldInfo*> droppedFields(const table::DbfFile& from, const table::DbfFile& to) {
+std::vector<const table::DbfFile::FieldInfo*> droppedFields(const table::DbfFile& from, const table::DbfFile& to, bool keep) {
   std::vector<const table::DbfFile::FieldInfo*> out;
-  for (const auto& f : from.fields())
-    if (to.fieldIndex(f.name) < 0) out.push_back(&f);
+  for (size_t pos = 0; pos < from.fields().size(); ++pos) {
+    const auto& f = from.fields()[pos];
+    if (to.fieldIndex(f.name) >= 0) continue;
+    // Taken over in place by a renamed field.
+    if (keep && pos < to.fields().size() && sourceOf(from, to, pos, keep) == static_cast<int>(pos)) continue;
+    out.push_back(&f);
+  }
   return out;
 }
 
@@ -210,15 +236,15 @@ std::string memoPathOf(const std::string& dbfPath, table::Engine engine) {
 // Writes the work copy: each record of `from` in the new structure. A value that would not
 // survive refuses the whole conversion (the work copy is removed by the caller).
 void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path,
-               const std::string& table, const Value& aStruct) {
+               const std::string& table, const Value& aStruct, bool keep) {
   const table::Engine engine = from.engine();
   // The copy's own (empty) memo file goes with it: the table keeps its memo file.
   table::DbfFile::create(path, fields, engine);
   bool shared = false;
   auto to = table::DbfFile::open(path, engine, true, false, &shared);
   if (!to) convertError("Cannot write the work copy", path);
-  const auto moves = planMoves(from, *to);
-  const auto dropped = droppedFields(from, *to);
+  const auto moves = planMoves(from, *to, keep);
+  const auto dropped = droppedFields(from, *to, keep);
   std::vector<uint8_t> src(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> dst(static_cast<size_t>(to->recordLen()));
   const uint32_t n = from.refreshCount();
@@ -245,7 +271,7 @@ void writeCopy(table::DbfFile& from, const std::vector<table::FieldDef>& fields,
 }
 
 // The copy holds the new structure and every record of the table as converted.
-bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path) {
+bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields, const std::string& path, bool keep) {
   bool shared = false;
   auto copy = table::DbfFile::open(path, from.engine(), false, true, &shared);
   if (!copy || copy->fields().size() != fields.size()) return false;
@@ -257,8 +283,8 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
   }
   const uint32_t n = from.refreshCount();
   if (copy->refreshCount() != n) return false;
-  const auto moves = planMoves(from, *copy);
-  const auto dropped = droppedFields(from, *copy);
+  const auto moves = planMoves(from, *copy, keep);
+  const auto dropped = droppedFields(from, *copy, keep);
   std::vector<uint8_t> a(static_cast<size_t>(from.recordLen()));
   std::vector<uint8_t> want(static_cast<size_t>(copy->recordLen()));
   std::vector<uint8_t> b(static_cast<size_t>(copy->recordLen()));
@@ -274,7 +300,7 @@ bool copyAgrees(table::DbfFile& from, const std::vector<table::FieldDef>& fields
 
 }  // namespace
 
-bool DBCONV(const Value& aDBase, const Value& aStruct) {
+bool DBCONV(const Value& aDBase, const Value& aStruct, bool lKonv) {
   VAB_PROC("DBCONV");
   TableDesc d(aDBase);
   const std::vector<table::FieldDef> wanted = table::structureFromArray(aStruct);
@@ -298,8 +324,8 @@ bool DBCONV(const Value& aDBase, const Value& aStruct) {
   std::string work = rt::createWorkFile("DBCONV", ".DBF");
   std::string fresh;
   try {
-    writeCopy(from, wanted, work, d.file(), aStruct);
-    if (!copyAgrees(from, wanted, work)) convertError("The work copy does not hold every record", work);
+    writeCopy(from, wanted, work, d.file(), aStruct, lKonv);
+    if (!copyAgrees(from, wanted, work, lKonv)) convertError("The work copy does not hold every record", work);
     convertStep(1);
     fresh = rt::createUniqueFile(dir, "DBCONV", ".TMP");
     copyWhole(work, fresh);
@@ -346,8 +372,10 @@ void setConvertStepHook(std::function<void(int)> hook) { convertHook() = std::mo
 }  // namespace engine_detail
 
 VAB_REGISTER(db_convert) {
-  // A third and fourth argument (kept by callers of older tables) select nothing here.
-  rt::registerFunction("DBCONV", [](rt::Args a) { return Value(DBCONV(a[1], a[2])); }, 2, 4);
+  // The third argument (kept by callers of older tables) selects nothing here; a true fourth
+  // keeps numbers that become text and renamed fields (see DBCONV).
+  rt::registerFunction(
+      "DBCONV", [](rt::Args a) { return Value(DBCONV(a[1], a[2], a[4].isLogical() && a[4].asLogical())); }, 2, 4);
 }
 
 }  // namespace vab

@@ -96,7 +96,10 @@ rt::Value ILLCNVCTON(std::string_view cUser, std::string_view cCode);
 // indexes rebuilt; the table is closed afterwards. A structure that would cut or lose a stored
 // value (a longer text, a number that does not fit, another type, a left-out field holding a
 // value) raises an error naming the table, the field and the record, the table untouched.
-bool DBCONV(const rt::Value& aDBase, const rt::Value& aStruct);
+// With `lKonv` a number that becomes text keeps its digits right-aligned in the new width (one
+// too wide is refused as above), and a field of a name the table lacks takes the values of the
+// table's field at its position when the new structure leaves that one out (a renamed field).
+bool DBCONV(const rt::Value& aDBase, const rt::Value& aStruct, bool lKonv = false);
 
 namespace engine_detail {
 // Forgets the ADT mode, the collation, the default engine and the run-wide values.

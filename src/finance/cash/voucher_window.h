@@ -129,6 +129,8 @@ struct VoucherWindow {
   rt::Value oOldFocus;
   rt::Value aField;    // browse-mode field list (numbers, then the GETTOR and TETOLVASO blocks)
   rt::Value panel;     // the list-panel field list
+  rt::Value cJogcPic;  // legal-title picture (JOGCPIC)
+  rt::Value cPartPic;  // partner-code picture (from header field 4)
 
   // The caller's state the window puts back on every exit.
   std::string SavFilt;      // the calling area's filter text
@@ -172,6 +174,16 @@ VoucherWindow* currentWindow();
 bool PTAR_KARB(const rt::Value& xBizSzam, int nJel, const rt::Value& cBeKi = {}, const rt::Value& aAtad = {},
                const rt::Value& nPenztar = {});
 
+// The menu entries (menu_entries.cpp). Each says so and opens nothing when no desk is set up.
+// PTAR_FELV(cBeKi): new vouchers one after another until one is left unsaved; with
+// "PTARBFEL.TXT" (or the firms MIPO, RUK) a choice box asks receipt or expense each time.
+void PTAR_FELV(const rt::Value& cBeKi);
+// PTAR_MOD(nKod): the voucher list PTAR_LST (2 modify, 3 delete, 4 view, 5 uncoded).
+void PTAR_MOD(const rt::Value& nKod);
+// PPK(side): a new voucher for invoices: "B" sales side, else the purchase side; the choice of
+// invoice or credit note, then the invoice selection (SZLASEL/BSZLASEL) opens the window.
+void PPK(const rt::Value& side);
+
 // The window's form (voucher_form.cpp): the list panel and, in modes 1 and 2, the header and
 // footer entry fields around the item grid; in the other modes the read-only panel.
 void buildVoucherForm(VoucherWindow& w);
@@ -191,7 +203,8 @@ bool PLVOGAP();      // program code "P…" and firm "VOGAP…" or the current t
 std::string PBFEJLEC(int language, const std::string& kind);
 rt::Value HOVEG();   // the 12 month lengths
 namespace switches_detail {
-void resetCaches();  // tests: forget the cached switches and the row count
+void resetCachedSwitches();  // tests: forget the cached switches
+void resetRowCount();        // tests: forget the item row count
 }
 
 // ---- Parts of the window in other files ----

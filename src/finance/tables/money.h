@@ -48,7 +48,7 @@ bool KELLKEREK5();
 // KELLKEREKFIZ: the payment mode takes cash rounding ("KP", "UT", "CS", "HKP"; not "KPB").
 bool KELLKEREKFIZ(std::string_view mode);
 // KPKEREK5: the amount cash-rounded when the current sales-invoice header was completed on or
-// after 2008-03-01 and its mode's first two characters occur in "KP UT CS HK"; else unchanged.
+// after 2008-03-01 and its payment mode (field 10) passes KELLKEREKFIZ; else unchanged.
 double KPKEREK5(double amount);
 
 // ---- invoice kind and invoice-number keys ----------------------------------------------------
@@ -85,6 +85,11 @@ VatBreakdown AFAUNPACK(std::string_view text);
 // kept as a line.
 std::string TEXTSORT(std::string_view text);
 
+// AFASET: the installation's fixed VAT code from "AFASET.TXT" (its first two characters), read
+// once and again after a reset. True when the file is there, `code` then replaced by the fixed
+// code; NIL after a reset (nothing replaced).
+rt::Value AFASET(rt::Value* code, bool reset = false);
+
 // ---- payment-link amounts and guards ---------------------------------------------------------
 
 // SZAMVISZ: how much of the payment voucher `key` is linked to invoices of `direction` ("+"
@@ -108,5 +113,12 @@ bool VANKAPOCS1(const rt::Value& number, std::string_view direction, int mode);
 void KOMPINDIT(const rt::Value& partner);
 // JELOLELL: the current selection row carries no amount to pay (field 16); else says so.
 bool JELOLELL();
+// KOMPPROC: the block that calls KompKeres with the partner code, the name resolved when it runs.
+rt::Value KOMPPROC(const rt::Value& partner);
+
+namespace money_detail {
+// Forgets the values read once a run (DEVKEREK, DEVFTKEREK, KELLKEREK5), as a new start would.
+void forgetCaches();
+}  // namespace money_detail
 
 }  // namespace vab::finance

@@ -13,6 +13,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "util/environment.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
 
@@ -41,6 +42,12 @@ bool varPartnerInvoices() {
 bool siteIsTwo() {
   const Value site = rt::publics::get("TelepSzam");
   return !rt::isEmpty(site) && site.isNumeric() && site.asNumber() == 2;
+}
+
+// The program file's name without its directory, upper-cased, holds the letter "I".
+bool programNameHasI() {
+  const std::string name = std::filesystem::path(programFileName()).filename().string();
+  return rt::upper(name).find('I') != std::string::npos;
 }
 
 // A table DBSET can reach: open under its alias, or described in the variable of that name.
@@ -135,6 +142,25 @@ std::vector<Variant> build() {
       {"TUBEL", {"TUBEL"}, "POSTA_K.TXT", L::PathList, false, {}},
       // The cash register's departments by VAT code.
       {"KABORIM", {"KABORIM"}, "KABORIM.TXT", L::Plain, false, {}},
+      // The finance helpers' switches. The customer codes of FUNKCIO's and PASIMIZ's
+      // installations, and KAVADAZOTI's second one, are not known here: off until entered.
+      {"LSULAVA", {"SULAVA"}, "", L::None, false, {}},
+      {"LKIGI", {"KIGI"}, "", L::None, false, {}},
+      {"KELLMENTESAFA", {"TOGAGE"}, "MAFAKELL.TXT", L::PathList, true, {}},
+      {"FUNKCIO", {}, "", L::None, false, {}},
+      {"KAVADAZOTI", {"KAVADAZOTI"}, "", L::None, false, {}},
+      {"PASIMIZ", {}, "", L::None, false, {}},
+      {"MEDUMEZ", {"MEDUME"}, "", L::None, false, {}},
+      {"PAGEVKFT", {"PA-GEV"}, "", L::None, true, {}},
+      {"PDFSZLAKELL", {}, "PDFSZLA.TXT", L::PathList, true,
+       [](const Variant& v) { return variantOn("PAGEVKFT") || markerFound(v.marker, v.look); }},
+      // Forwarding to the work-management program: offered by a program file whose name holds
+      // an "I" ("vab" holds none).
+      {"VANKULDES", {}, "", L::None, true, [](const Variant&) { return programNameHasI(); }},
+      // Earlier-day changes of finance documents below level 9, and the accounts 31.. and 45..
+      // taken without a look-up.
+      {"DEMIGU", {"DEMIGU"}, "", L::None, false, {}},
+      {"VOZOVE", {"VOZOVE"}, "", L::None, false, {}},
   };
 }
 
