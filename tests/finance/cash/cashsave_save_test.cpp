@@ -1,0 +1,291 @@
+// Saving and deleting cash vouchers: the new voucher as one unit with its number, items, links
+// and signatories; refusals that write nothing; a station stopped before each write; two
+// stations saving and linking at once.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "finance/cash/desks.h"
+#include "finance/cash/links.h"
+#include "finance/cash/voucher_items.h"
+#include "finance/cash/voucher_save.h"
+#include "finance/cash/voucher_window.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/task.h"
+#include "sales/helpers/helpers_fixture.h"
+#include "sales/helpers/write_unit.h"
+#include "util/workarea_save.h"
+
+namespace vab::finance::cash::cashsave_save_test {
+
+using rt::Value;
+
+class CashsaveSave : public vab::testing::HelpersTest {
+ protected:
+  void SetUp() override {
+    HelpersTest::SetUp();
+    P_ST_FELTOLT(Value(18), Value(7));
+    switches_detail::resetRowCount();
+    desks_detail::resetCurrencyForTests();
+    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
+      messages_.push_back(a[3].stringOr(""));
+      return Value(answer_);
+    });
+    rt::publics::set("lTobbPenzt", Value(false));
+    rt::publics::set("lKulcsDbf", Value(false));
+    makeTable("PTARFEJ", "ptarfej",
+              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},   {"PTPARKOD", 'N', 4, 0},
+               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},    {"PTKIALL", 'N', 3, 0},
+               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0}, {"PTTELJDAT", 'D', 8, 0},
+               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0}, {"PTSZLAKOD", 'N', 1, 0},
+               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5}},
+              {"PTSZAM", "PTDATUM", "PTPARTNER", "PTPARKOD"});
+    makeTable("PTARTET", "ptartet",
+              {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 1, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
+               {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},
+              {"PTTSOR", "PTIND(PTTSOR*100+PTTTETEL)"});
+    makeTable("KSZAMBAN", "kszamban",
+              {{"KSZAMSZAM", 'C', 10, 0}, {"KBIZBANK", 'N', 5, 0}, {"KERTEK", 'N', 13, 2}, {"KPENZTSZ", 'N', 10, 0}},
+              {"KSZAMSZAM", "KBIZBANK", "KPENZTSZ"});
+    makeTable("PNAPLO", "pnaplo",
+              {{"PNDATUM", 'D', 8, 0}, {"PNZDATUM", 'D', 8, 0}, {"PNNY", 'N', 13, 2}, {"PNBE", 'N', 13, 2},
+               {"PNKI", 'N', 13, 2}, {"PNE", 'N', 13, 2}, {"PNPENZTAR", 'N', 1, 0}, {"PNDEVNEM", 'C', 3, 0}},
+              {"PNPENZTAR"});
+    standInSettlement();
+  }
+  void TearDown() override {
+    sales::write_unit_detail::setWriteHook({});
+    switches_detail::resetRowCount();
+    desks_detail::resetCurrencyForTests();
+    HelpersTest::TearDown();
+  }
+
+  // The settlement routines: KAPOCS appends one link per invoice (mode 1), SZKESZALL counts.
+  void standInSettlement() {
+    rt::registerFunction("KAPOCS", [](rt::Args a) {
+      if (a[5].numberOr(0) != 1) return Value(true);
+      const Value desc = rt::publics::get(a[1].stringOr("+") == "+" ? "kszamban" : "bszamban");
+      CurrentAreaBack back;
+      if (!DBSELECT(desc, Value(false), Value(1))) return Value(false);
+      table::WorkArea& w = *table::workAreas().currentArea();
+      for (size_t i = 1; i <= a[2].asArray()->size(); ++i) {
+        if (!w.append()) return Value(false);
+        w.fieldPut(1, a[2].asArray()->at(i));
+        w.fieldPut(3, a[4].asArray()->at(i));
+        w.fieldPut(4, a[3]);
+        w.commit();
+        w.unlockAll();
+      }
+      return Value(true);
+    });
+    rt::registerFunction("SZKESZALL", [this](rt::Args) {
+      ++settled_;
+      return Value();
+    });
+  }
+
+  // The window of a new receipt on desk 1 dated `day` with items {title, account, text, amount}.
+  VoucherWindow window(const Value& day, const std::vector<std::tuple<const char*, const char*, const char*, double>>& rows,
+                       const std::vector<std::pair<std::string, double>>& invoices = {}) {
+    VoucherWindow w;
+    w.nJel = 1;
+    w.cBeKi = "B";
+    w.nPenztar = Value(1);
+    w.cDev = "HUF";
+    w.cIrany = "+";
+    w.aGet = Value::array(std::vector<Value>(static_cast<size_t>(aGetSize())));
+    rt::publics::set("aGet", w.aGet);
+    const ItemLayout l = windowLayout();
+    GETTOR(w.aGet, l);
+    auto put = [&](int n, const Value& v) { w.aGet.asArray()->items[static_cast<size_t>(n - 1)] = v; };
+    put(kNumber, Value(0));
+    put(kKind, Value("B"));
+    put(kDate, day);
+    put(kPartner, Value(1));
+    put(kPartnerName, Value("Vevő Kft."));
+    put(kIssuer, Value(12));
+    put(kChecker, Value(3));
+    put(kAuthoriser, Value(5));
+    put(kCashier, Value(7));
+    put(kFulfilment, day);
+    int r = 1;
+    for (const auto& [title, account, text, amount] : rows) {
+      put(l.rowStart(r) + kRowTitle, Value(title));
+      put(l.rowStart(r) + kRowAccount, Value(account));
+      put(l.rowStart(r) + kRowText, Value(text));
+      put(l.rowStart(r) + kRowAmount, Value::number(amount, 2));
+      ++r;
+    }
+    if (!invoices.empty()) {
+      std::vector<Value> inv, amt;
+      for (const auto& [n, a] : invoices) {
+        inv.emplace_back(n);
+        amt.push_back(Value::number(a, 2));
+      }
+      w.lAtad = true;
+      w.aAtad = Value::array({Value("B"), Value(1), Value(), Value::array(amt), Value::array(inv)});
+    }
+    return w;
+  }
+
+  struct Stored {
+    std::vector<std::pair<double, double>> headers;           // number, amount (live)
+    std::multiset<std::pair<double, int>> items;              // voucher, item number
+    std::multiset<std::pair<std::string, double>> links;      // invoice, voucher
+  };
+  Stored stored() {
+    Stored s;
+    table::workAreas().closeAll();
+    auto walk = [&](const char* desc, const std::function<void(table::WorkArea&)>& f) {
+      EXPECT_TRUE(DBSELECT(rt::publics::get(desc), Value(false), Value(0)));
+      table::WorkArea& w = *table::workAreas().currentArea();
+      for (uint32_t r = 1; r <= w.lastRec(); ++r) {
+        w.goTo(r);
+        if (!w.deleted()) f(w);
+      }
+    };
+    walk("ptarfej", [&](table::WorkArea& w) { s.headers.emplace_back(w.fieldGet(1).numberOr(0), w.fieldGet(6).numberOr(0)); });
+    walk("ptartet", [&](table::WorkArea& w) { s.items.emplace(w.fieldGet(1).numberOr(0), static_cast<int>(w.fieldGet(2).numberOr(0))); });
+    walk("kszamban", [&](table::WorkArea& w) {
+      s.links.emplace(std::string(rt::rtrim(w.fieldGet(1).stringOr(""))), w.fieldGet(4).numberOr(0));
+    });
+    table::workAreas().closeAll();
+    return s;
+  }
+  std::string fileText(const std::string& name) {
+    std::ifstream f(root_ + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  void closeDesk(int desk, const Value& day) {
+    append(rt::publics::get("pnaplo"), {{Value(), day, Value(), Value(), Value(), Value(0), Value(desk), Value()}});
+  }
+
+  std::vector<std::string> messages_;
+  std::string answer_ = "I";
+  int settled_ = 0;
+  int stopped_ = 0;
+};
+
+TEST_F(CashsaveSave, SignatoriesFileText) {
+  EXPECT_EQ(signatoryText({12, 3, 5, 7}), "12\r\n 3\r\n 5\r\n 7");
+  EXPECT_EQ(signatoryText({0, 99, 100, 123}), " 0\r\n99\r\n100\r\n123");
+}
+
+TEST_F(CashsaveSave, NewVoucherWithItemsLinksAndSignatories) {
+  VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Bevétel", 1000}, {"  2", "466", "Áfa", 234.5}},
+                           {{"1002", 1000}, {"1003", 234.5}});
+  ASSERT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
+  const Stored s = stored();
+  ASSERT_EQ(s.headers.size(), 1u);
+  EXPECT_EQ(s.headers[0].first, 1);
+  EXPECT_DOUBLE_EQ(s.headers[0].second, 1234.50);
+  EXPECT_EQ(s.items, (std::multiset<std::pair<double, int>>{{1, 1}, {1, 2}}));
+  EXPECT_EQ(s.links, (std::multiset<std::pair<std::string, double>>{{"1002", 1}, {"1003", 1}}));
+  EXPECT_EQ(settled_, 1);
+  EXPECT_EQ(fileText("PTARSZEM.TXT"), "12\r\n 3\r\n 5\r\n 7");
+  EXPECT_EQ(w.aGet.asArray()->at(1).numberOr(0), 1);
+  EXPECT_TRUE(w.locked);
+  // The next voucher takes the next number.
+  VoucherWindow w2 = window(date(2024, 4, 3), {{"  1", "311", "Második", 10}});
+  ASSERT_TRUE(saveVoucher(w2));
+  EXPECT_EQ(stored().headers.size(), 2u);
+  EXPECT_EQ(w2.aGet.asArray()->at(1).numberOr(0), 2);
+}
+
+TEST_F(CashsaveSave, RefusedSavesWriteNothingAndDrawNoNumber) {
+  closeDesk(1, date(2024, 3, 31));
+  std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
+  struct Case {
+    const char* what;
+    Value day;
+    bool withoutKapocs;
+    const char* message;
+  } cases[] = {
+      {"closing day", date(2024, 3, 31), false, "A bizonylat lezárt időszakba esik !|Az utolsó zárás : "},
+      {"before the closing", date(2024, 1, 5), false, "A bizonylat lezárt időszakba esik !"},
+      {"links without the settlement routines", date(2024, 4, 1), true, "KAPOCS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages_.clear();
+    if (c.withoutKapocs) rt::unregisterFunction("KAPOCS");
+    VoucherWindow w = window(c.day, {{"  1", "311", "Bevétel", 100}}, {{"1002", 100}});
+    EXPECT_FALSE(saveVoucher(w));
+    const Stored s = stored();
+    EXPECT_TRUE(s.headers.empty());
+    EXPECT_TRUE(s.items.empty());
+    EXPECT_TRUE(s.links.empty());
+    EXPECT_EQ(fileText("PTARSZEM.TXT"), " 1\r\n 1\r\n 1\r\n 1");
+    ASSERT_FALSE(messages_.empty());
+    EXPECT_NE(messages_.back().find(c.message), std::string::npos) << messages_.back();
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    if (c.withoutKapocs) standInSettlement();
+  }
+  // The day after the closing passes, with the first number: the refusals drew none.
+  VoucherWindow w = window(date(2024, 4, 1), {{"  1", "311", "Bevétel", 100}});
+  ASSERT_TRUE(saveVoucher(w));
+  EXPECT_EQ(w.aGet.asArray()->at(1).numberOr(0), 1);
+}
+
+TEST_F(CashsaveSave, StationStoppedBeforeEachWriteIsFinishedWholeOnce) {
+  int stop = 1;
+  for (; stop < 30; ++stop) {
+    SCOPED_TRACE(stop);
+    table::workAreas().closeAll();
+    for (const char* f : {"PTARFEJ", "PTARTET", "KSZAMBAN"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(std::string(f) == "PTARFEJ" ? "ptarfej" : std::string(f) == "PTARTET" ? "ptartet" : "kszamban"),
+                           Value(true), Value(1)));
+      table::workAreas().currentArea()->zap();
+      table::workAreas().closeAll();
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int n = 0;
+      sales::write_unit_detail::setWriteHook([&](const std::string&, int) {
+        if (++n == stop) ::_exit(7);
+      });
+      VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}},
+                               {{"1002", 60}, {"1003", 40}});
+      ::_exit(saveVoucher(w) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 7) << code;
+    sales::writeUnitsFinish(kCashVoucherKind);
+    const Stored s = stored();
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    if (s.headers.empty()) {
+      EXPECT_TRUE(s.items.empty());
+      EXPECT_TRUE(s.links.empty());
+    } else {
+      ASSERT_EQ(s.headers.size(), 1u);
+      EXPECT_DOUBLE_EQ(s.headers[0].second, 100);
+      EXPECT_EQ(s.items, (std::multiset<std::pair<double, int>>{{1, 1}, {1, 2}}));
+      EXPECT_EQ(s.links, (std::multiset<std::pair<std::string, double>>{{"1002", 1}, {"1003", 1}}));
+    }
+    if (code == 0) {
+      EXPECT_EQ(s.headers.size(), 1u);
+      // Stopped before the lines, the header and the finishing step at least once each.
+      EXPECT_GE(stop, 5);
+      break;
+    }
+    ++stopped_;
+  }
+  EXPECT_LT(stop, 30);
+  std::printf("stopped %d times\n", stopped_);
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
