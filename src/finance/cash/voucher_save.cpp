@@ -54,7 +54,9 @@ struct CashsaveClosingLock {
 };
 thread_local CashsaveClosingLock gClosingLock;
 
-bool holdClosingRegister() {
+// The closings lock the register first and then read the vouchers: a save takes the register's
+// lock before the header table's append lock, never the other way round. `tries` of 50 ms.
+bool holdClosingRegister(int tries = 200) {
   if (gClosingLock.held) return true;
   const Value desc = pub("pnaplo");
   if (!TableDesc::isDescriptor(desc)) return true;  // no register: nothing is closed
@@ -63,7 +65,7 @@ bool holdClosingRegister() {
   if (!DBSELECT(desc, Value(false), Value(1), Value(), &area)) return false;
   table::WorkArea* w = table::workAreas().currentArea();
   // The closings hold it while they total and append; a save waits for them a while.
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < tries; ++i) {
     if (w->flock()) {
       gClosingLock = {w->number(), true};
       return true;
@@ -94,7 +96,10 @@ Value extraOf(const VoucherWindow& w) {
 // The closing check of a unit: the voucher (its date, or its number in a voucher-range register)
 // after the desk's last closing, under the register's lock.
 bool closingCheck(const sales::WriteUnit& u) {
-  if (!holdClosingRegister()) {
+  // A fresh save holds the register already; a unit finished at a later start tries for a
+  // moment only (it holds the header table's lock, which a running closing may wait for) and is
+  // taken back when a closing runs: it is then in no closing, and not stored.
+  if (!holdClosingRegister(20)) {
     say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem menthető !");
     return false;
   }
@@ -223,6 +228,10 @@ bool saveNew(VoucherWindow& w) {
     if (!w.lAzonEves) {
       u.number = UJKULCS(head, counterTable);
       if (u.number.isNil()) break;
+    }
+    if (!holdClosingRegister()) {
+      say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem menthető !");
+      return false;
     }
     outcome = sales::writeUnitWrite(u);
     releaseClosingRegister();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -17,6 +18,8 @@
 #include "finance/cash/voucher_items.h"
 #include "finance/cash/voucher_save.h"
 #include "finance/cash/voucher_window.h"
+#include "finance/tables/money.h"
+#include "platform/rt/money.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -285,7 +288,255 @@ TEST_F(CashsaveSave, StationStoppedBeforeEachWriteIsFinishedWholeOnce) {
     ++stopped_;
   }
   EXPECT_LT(stop, 30);
-  std::printf("stopped %d times\n", stopped_);
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+class CashsaveLinks : public CashsaveSave {
+ protected:
+  void SetUp() override {
+    CashsaveSave::SetUp();
+    makeTable("SZLAFEJ", "szlafej",
+              {{"SZSZAM", 'C', 10, 0}, {"SZF2", 'C', 1, 0}, {"SZF3", 'C', 1, 0}, {"SZF4", 'C', 1, 0}, {"SZF5", 'C', 1, 0},
+               {"SZFIZETO", 'N', 4, 0}},
+              {"SZSZAM"}, {{Value("1002"), Value(), Value(), Value(), Value(), Value(1)},
+                           {Value("1003"), Value(), Value(), Value(), Value(), Value(1)},
+                           {Value("2001"), Value(), Value(), Value(), Value(), Value(2)}});
+    rt::registerFunction("PTKEREKITT", [this](rt::Args a) { return Value::number(a[1].numberOr(0) == 3 ? rounding_ : 0, 2); });
+  }
+  // Voucher `number`: kind, amount, partner.
+  void voucher(double number, const char* kind, double amount, int partner = 1) {
+    append(rt::publics::get("ptarfej"), {{Value::number(number), Value(kind), date(2024, 4, 2), Value(partner), Value("P"),
+                                          Value::number(amount, 2)}});
+  }
+  void link(const char* invoice, double voucher, double value) {
+    append(rt::publics::get("kszamban"), {{Value(invoice), Value(0), Value::number(value, 2), Value::number(voucher)}});
+  }
+  // PB_PONT2 on voucher `number` as the current PTARFEJ record.
+  Value run(double number, std::vector<double> pay, std::vector<const char*> invoices, const char* cF = "B") {
+    table::workAreas().closeAll();
+    EXPECT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+    table::WorkArea& w = *table::workAreas().currentArea();
+    EXPECT_TRUE(w.seek(Value::number(number)));
+    std::vector<Value> f, s;
+    for (double p : pay) f.push_back(Value::number(p, 2));
+    for (const char* i : invoices) s.emplace_back(i);
+    const Value aFizFt = Value::array(f);
+    const uint32_t rec = w.recNo();
+    PB_PONT2(Value::number(number), aFizFt, Value::array(s), Value(), Value(cF), Value("K"), Value(""));
+    EXPECT_EQ(table::workAreas().currentArea()->recNo(), rec);
+    EXPECT_TRUE(table::workAreas().currentArea()->lockList().empty());
+    return aFizFt;
+  }
+  static std::vector<double> amounts(const Value& a) {
+    std::vector<double> out;
+    for (const Value& v : a.asArray()->items) out.push_back(v.numberOr(-1));
+    return out;
+  }
+  double rounding_ = 0;
+};
+
+TEST_F(CashsaveLinks, ChecksShareOutAndQuestion) {
+  voucher(1, "B", 100);
+  voucher(2, "B", 100);
+  voucher(3, "B", 105);
+  voucher(4, "B", 100, 2);
+  link("1003", 3, 100);
+  rounding_ = 5;
+  struct Case {
+    const char* what;
+    double number;
+    std::vector<double> pay;
+    std::vector<const char*> invoices;
+    const char* cF;
+    std::string answer;
+    const char* message;  // the last message shown
+    std::vector<double> after;
+    std::multiset<std::pair<std::string, double>> newLinks;
+  } cases[] = {
+      {"nothing to link", 1, {0, 0}, {"1002", "1003"}, "B", "I", "Az összerendelendő érték 0,- !", {0, 0}, {}},
+      {"a receipt for a credit note", 1, {60}, {"1002"}, "K", "I", "A pénztárbizonylat nem kiadási !", {60}, {}},
+      {"rounding item counts as linked", 3, {10}, {"1002"}, "B", "I", "A pénztárbizonylat már összerendelt !", {10}, {}},
+      {"partners differ", 4, {60}, {"1002"}, "B", "I", "A partnerek nem egyeznek meg !", {60}, {}},
+      {"declined", 1, {60, 70}, {"1002", "1003"}, "B", "N", "100 Ft összerendelése elvégezhető ?|30 Ft teljesítetlen", {60, 70}, {}},
+      {"100 over 60 and 70", 1, {60, 70}, {"1002", "1003"}, "B", "I",
+       "100 Ft összerendelése elvégezhető ?|30 Ft teljesítetlen", {0, 30}, {{"1002", 1}, {"1003", 1}}},
+      {"what fits is linked whole", 2, {30, 20.5}, {"1002", "1003"}, "B", "J", "50.50 Ft összerendelése elvégezhető ?", {0, 0},
+       {{"1002", 2}, {"1003", 2}}},
+  };
+  std::multiset<std::pair<std::string, double>> links{{"1003", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages_.clear();
+    answer_ = c.answer;
+    const Value after = run(c.number, c.pay, c.invoices, c.cF);
+    ASSERT_FALSE(messages_.empty());
+    EXPECT_EQ(messages_.back(), c.message);
+    EXPECT_EQ(amounts(after), c.after);
+    links.insert(c.newLinks.begin(), c.newLinks.end());
+    EXPECT_EQ(stored().links, links);
+  }
+  // The linked values: 60 and 40 of the 100.
+  EXPECT_DOUBLE_EQ(SZAMVISZ(Value(1), "+", "P"), 100);
+}
+
+TEST_F(CashsaveLinks, TwoStationsShareOneRemainder) {
+  voucher(1, "B", 100);
+  table::workAreas().closeAll();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> kids;
+  for (const char* invoice : {"1002", "1003"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      char x;
+      (void)!::read(go[0], &x, 1);
+      // The question is answered after a while: the other station tries meanwhile.
+      rt::registerFunction("RMESSAGEBOX", [](rt::Args) {
+        ::usleep(100000);
+        return Value("I");
+      });
+      run(1, {100}, {invoice});
+      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    kids.push_back(pid);
+  }
+  (void)!::write(go[1], "xx", 2);
+  for (pid_t p : kids) {
+    int status = 0;
+    ::waitpid(p, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  EXPECT_DOUBLE_EQ(SZAMVISZ(Value(1), "+", "P"), 100);
+  EXPECT_EQ(stored().links.size(), 1u);
+}
+
+TEST_F(CashsaveSave, TwoStationsSavingAtOnceDrawDistinctNumbers) {
+  constexpr int kSaves = 200;
+  for (const bool yearBearing : {false, true}) {
+    SCOPED_TRACE(yearBearing ? "year and series" : "running key");
+    table::workAreas().closeAll();
+    for (const char* d : {"ptarfej", "ptartet"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(d), Value(true), Value(1)));
+      table::workAreas().currentArea()->zap();
+      table::workAreas().closeAll();
+    }
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> kids;
+    for (int k = 0; k < 2; ++k) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        char x;
+        (void)!::read(go[0], &x, 1);
+        if (yearBearing) {
+          rt::publics::set("lTobbPenzt", Value(true));
+          rt::publics::set("cTphKod", Value("1"));
+        }
+        for (int i = 0; i < kSaves; ++i) {
+          VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 10.0 + k}, {"  2", "311", "Kettő", i * 0.01}});
+          w.lAzonEves = yearBearing;
+          if (!saveVoucher(w)) ::_exit(2);
+          w.locked = false;
+          table::workAreas().closeAll();
+        }
+        ::_exit(0);
+      }
+      kids.push_back(pid);
+    }
+    (void)!::write(go[1], "xx", 2);
+    for (pid_t p : kids) {
+      int status = 0;
+      ::waitpid(p, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    // Every number once; each header's amount is its own items' sum.
+    table::workAreas().closeAll();
+    std::map<double, double> sums;
+    ASSERT_TRUE(DBSELECT(rt::publics::get("ptartet"), Value(false), Value(0)));
+    for (table::WorkArea* t = table::workAreas().currentArea(); t;) {
+      for (uint32_t r = 1; r <= t->lastRec(); ++r) {
+        t->goTo(r);
+        sums[t->fieldGet(1).numberOr(0)] = rt::money::add(sums[t->fieldGet(1).numberOr(0)], t->fieldGet(6).numberOr(0));
+      }
+      break;
+    }
+    const Stored s = stored();
+    std::set<double> numbers;
+    for (const auto& [n, amount] : s.headers) {
+      numbers.insert(n);
+      EXPECT_TRUE(rt::money::same(sums[n], amount)) << n;
+    }
+    EXPECT_EQ(s.headers.size(), 2u * kSaves);
+    EXPECT_EQ(numbers.size(), 2u * kSaves);
+    EXPECT_EQ(s.items.size(), 4u * kSaves);
+  }
+}
+
+TEST_F(CashsaveSave, VoucherSavedWhileTheDeskClosesIsInTheClosingOrRefused) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    table::workAreas().closeAll();
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    const Value day = date(2024, 5, 10 + round);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // A closing as the cash-desk closing runs one: the register locked while it totals the
+      // desk's receipts up to the day and appends its record.
+      table::workAreas().closeAll();
+      if (!DBSELECT(rt::publics::get("pnaplo"), Value(false), Value(1))) ::_exit(2);
+      table::WorkArea& log = *table::workAreas().currentArea();
+      if (!log.flock()) ::_exit(3);
+      (void)!::write(held[1], "x", 1);
+      ::usleep(300000);
+      double total = 0;
+      if (!DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(0))) ::_exit(4);
+      table::WorkArea& h = *table::workAreas().currentArea();
+      for (uint32_t r = 1; r <= h.lastRec(); ++r) {
+        h.goTo(r);
+        if (!h.deleted() && !(day.asDate() < h.fieldGet(3).asDate())) total = rt::money::add(total, h.fieldGet(6).numberOr(0));
+      }
+      table::workAreas().select(log.number());
+      if (!log.append()) ::_exit(5);
+      log.fieldPut(2, day);
+      log.fieldPut(4, Value::number(total, 2));
+      log.fieldPut(7, Value(1));
+      log.commit();
+      log.unlockAll();
+      ::_exit(0);
+    }
+    char x;
+    ASSERT_EQ(::read(held[0], &x, 1), 1);
+    messages_.clear();
+    VoucherWindow w = window(day, {{"  1", "311", "Bevétel", 100}});
+    const bool saved = saveVoucher(w);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(held[0]);
+    ::close(held[1]);
+    // The closing totals every voucher stored up to its day: this one is in it, or was refused.
+    table::workAreas().closeAll();
+    ASSERT_TRUE(DBSELECT(rt::publics::get("pnaplo"), Value(false), Value(0)));
+    table::WorkArea& log = *table::workAreas().currentArea();
+    log.goBottom();
+    const double closed = log.fieldGet(4).numberOr(0);
+    const Stored s = stored();
+    double all = 0;
+    for (const auto& [n, amount] : s.headers) all = rt::money::add(all, amount);
+    EXPECT_TRUE(rt::money::same(closed, all)) << closed << " " << all;
+    if (!saved) {
+      ASSERT_FALSE(messages_.empty());
+      EXPECT_NE(messages_.back().find("lezárt időszakba"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test
