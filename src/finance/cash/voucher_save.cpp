@@ -300,7 +300,8 @@ bool saveChanged(VoucherWindow& w) {
   h->goTo(static_cast<uint32_t>(w.lockedRecord));
   std::vector<Value> v(static_cast<size_t>(h->fieldCount()));
   for (int i = 1; i <= h->fieldCount(); ++i) v[static_cast<size_t>(i - 1)] = h->fieldGet(i);
-  for (int i = 1; i <= 12 && i <= h->fieldCount(); ++i) v[static_cast<size_t>(i - 1)] = at(w.aGet, i);
+  for (int i = 1; i <= 12 && i <= h->fieldCount(); ++i)
+    if (const Value e = at(w.aGet, i); !e.isNil()) v[static_cast<size_t>(i - 1)] = e;
   if (h->fieldCount() >= 13 && h->fieldDef(13).type == 'D' && blank(v[12])) v[12] = Value(rt::clock::today());
   if (h->fieldCount() >= 15 && !blank(w.nPenztar)) v[14] = w.nPenztar;
   if (h->fieldCount() >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "other_workstation.h"
 #include "sales/helpers/helpers_fixture.h"
 #include "sales/helpers/write_unit.h"
 #include "util/workarea_save.h"
@@ -74,12 +76,28 @@ class CashsaveSave : public vab::testing::HelpersTest {
 
   // The settlement routines: KAPOCS appends one link per invoice (mode 1), SZKESZALL counts.
   void standInSettlement() {
-    rt::registerFunction("KAPOCS", [](rt::Args a) {
-      if (a[5].numberOr(0) != 1) return Value(true);
+    rt::registerFunction("KAPOCS", [this](rt::Args a) {
+      const int mode = static_cast<int>(a[5].numberOr(0));
+      kapocs_.push_back(a[1].stringOr("") + std::to_string(mode));
       const Value desc = rt::publics::get(a[1].stringOr("+") == "+" ? "kszamban" : "bszamban");
       CurrentAreaBack back;
       if (!DBSELECT(desc, Value(false), Value(1))) return Value(false);
       table::WorkArea& w = *table::workAreas().currentArea();
+      if (mode == 2 || mode == 3) {
+        bool found = false;
+        for (uint32_t r = 1; r <= w.lastRec(); ++r) {
+          w.goTo(r);
+          if (w.deleted() || w.fieldGet(4).numberOr(0) != a[3].numberOr(-1)) continue;
+          found = true;
+          if (mode == 3 && w.rlock()) {
+            w.deleteRecord();
+            w.commit();
+            w.unlockAll();
+          }
+        }
+        if (mode == 2 && found) messages_.push_back("A bizonylat számlához kapcsolódik,|a módosításhoz szüntesse meg az összerendelést !");
+        return Value(mode == 3 || !found);
+      }
       for (size_t i = 1; i <= a[2].asArray()->size(); ++i) {
         if (!w.append()) return Value(false);
         w.fieldPut(1, a[2].asArray()->at(i));
@@ -94,6 +112,22 @@ class CashsaveSave : public vab::testing::HelpersTest {
       ++settled_;
       return Value();
     });
+  }
+
+  // Voucher 1 as stored (amount 100, items 60 and 40), loaded into a modify or delete window
+  // that holds its record.
+  VoucherWindow stored1(int nJel) {
+    VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}});
+    EXPECT_TRUE(saveVoucher(w));
+    table::workAreas().closeAll();
+    w.nJel = nJel;
+    EXPECT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+    table::WorkArea& h = *table::workAreas().currentArea();
+    h.goTo(1);
+    EXPECT_TRUE(h.rlock());
+    w.locked = true;
+    w.lockedRecord = 1;
+    return w;
   }
 
   // The window of a new receipt on desk 1 dated `day` with items {title, account, text, amount}.
@@ -170,6 +204,18 @@ class CashsaveSave : public vab::testing::HelpersTest {
     ss << f.rdbuf();
     return ss.str();
   }
+  void link1(const char* invoice, double value) {
+    append(rt::publics::get("kszamban"), {{Value(invoice), Value(0), Value::number(value, 2), Value(1)}});
+  }
+  // The modify window again on the stored voucher after a refused save, its record held.
+  VoucherWindow stored1Again(VoucherWindow w) {
+    table::workAreas().closeAll();
+    EXPECT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+    table::WorkArea& h = *table::workAreas().currentArea();
+    h.goTo(1);
+    EXPECT_TRUE(h.rlock());
+    return w;
+  }
   void closeDesk(int desk, const Value& day) {
     append(rt::publics::get("pnaplo"), {{Value(), day, Value(), Value(), Value(), Value(0), Value(desk), Value()}});
   }
@@ -178,6 +224,7 @@ class CashsaveSave : public vab::testing::HelpersTest {
   std::string answer_ = "I";
   int settled_ = 0;
   int stopped_ = 0;
+  std::vector<std::string> kapocs_;
 };
 
 TEST_F(CashsaveSave, SignatoriesFileText) {
@@ -537,6 +584,186 @@ TEST_F(CashsaveSave, VoucherSavedWhileTheDeskClosesIsInTheClosingOrRefused) {
       EXPECT_NE(messages_.back().find("lezárt időszakba"), std::string::npos);
     }
   }
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveSave, ModifyingALinkedVoucher) {
+  VoucherWindow w = stored1(2);
+  link1("1002", 100);
+  const ItemLayout l = windowLayout();
+  auto put = [&](int n, const Value& v) { w.aGet.asArray()->items[static_cast<size_t>(n - 1)] = v; };
+  // A new amount is refused while links stand: nothing written.
+  put(l.rowStart(2) + kRowAmount, Value::number(50, 2));
+  messages_.clear();
+  EXPECT_FALSE(saveVoucher(w));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back(), "A bizonylat számlához kapcsolódik,|a módosításhoz szüntesse meg az összerendelést !");
+  Stored s = stored();
+  ASSERT_EQ(s.headers.size(), 1u);
+  EXPECT_DOUBLE_EQ(s.headers[0].second, 100);
+  // Another partner likewise; a changed text with the same amount is saved.
+  w = stored1Again(w);
+  put(l.rowStart(2) + kRowAmount, Value::number(40, 2));
+  put(kPartner, Value(2));
+  EXPECT_FALSE(saveVoucher(w));
+  w = stored1Again(w);
+  put(kPartner, Value(1));
+  put(l.rowStart(2) + kRowText, Value("Javított"));
+  EXPECT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
+  s = stored();
+  EXPECT_DOUBLE_EQ(s.headers[0].second, 100);
+  EXPECT_EQ(s.items.size(), 2u);
+}
+
+TEST_F(CashsaveSave, CurrencyStockAfterTheVoucher) {
+  table::workAreas().closeAll();
+  std::filesystem::remove(root_ + "/PTARFEJ.DBF");
+  for (int i = 1; i <= 4; ++i) std::filesystem::remove(root_ + "/PTARFEJ" + std::to_string(i) + ".NTX");
+  std::vector<table::FieldDef> f = {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},
+                                    {"PTPARKOD", 'N', 4, 0},   {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},
+                                    {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},    {"PTELLEN", 'N', 3, 0},
+                                    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
+                                    {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0},
+                                    {"PTSZLAKOD", 'N', 1, 0},  {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},
+                                    {"PTDKESZL", 'N', 13, 2},  {"PTDKESZLFT", 'N', 13, 2}};
+  makeTable("PTARFEJ", "ptarfej", f, {"PTSZAM"});
+  rt::registerFunction("PTDEVKESZL", [](rt::Args) { return Value::array({Value(500), Value(200000), Value(400)}); });
+  struct Case {
+    const char* kind;
+    double stock, forint;
+  } cases[] = {{"B", 600, 240000}, {"K", 400, 160000}};
+  double number = 0;
+  for (const auto& c : cases) {
+    VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Deviza", 100}});
+    w.cBeKi = c.kind;
+    w.cDev = "EUR";
+    w.lFt = false;
+    w.nDKeszlPos = 19;
+    auto put = [&](int n, const Value& v) { w.aGet.asArray()->items[static_cast<size_t>(n - 1)] = v; };
+    put(kKind, Value(c.kind));
+    put(kCurrency, Value("EUR"));
+    put(kRate, Value(400));
+    put(totalElem(), Value(100));
+    put(forintTotalElem(), Value(40000));
+    ASSERT_TRUE(saveVoucher(w));
+    ++number;
+    table::workAreas().closeAll();
+    ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+    table::WorkArea& h = *table::workAreas().currentArea();
+    ASSERT_TRUE(h.seek(Value::number(number)));
+    EXPECT_DOUBLE_EQ(h.fieldGet(19).numberOr(0), c.stock) << c.kind;
+    EXPECT_DOUBLE_EQ(h.fieldGet(20).numberOr(0), c.forint) << c.kind;
+    EXPECT_EQ(h.fieldGet(17).stringOr(""), "EUR");
+    EXPECT_DOUBLE_EQ(h.fieldGet(18).numberOr(0), 400);
+    table::workAreas().closeAll();
+  }
+  // A forint voucher writes no rate and no stock.
+  VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Forint", 100}});
+  w.nDKeszlPos = 19;
+  w.aGet.asArray()->items[static_cast<size_t>(kRate - 1)] = Value(400);
+  ASSERT_TRUE(saveVoucher(w));
+  table::workAreas().closeAll();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  table::WorkArea& h = *table::workAreas().currentArea();
+  ASSERT_TRUE(h.seek(Value(3)));
+  EXPECT_DOUBLE_EQ(h.fieldGet(18).numberOr(-1), 0);
+  EXPECT_DOUBLE_EQ(h.fieldGet(19).numberOr(-1), 0);
+}
+
+TEST_F(CashsaveSave, QuestionsAfterSaving) {
+  std::string printAnswer, forwardAnswer;
+  int asked = 0;
+  rt::registerFunction("RMESSAGEBOX", [&](rt::Args a) {
+    const std::string text = a[3].stringOr("");
+    ++asked;
+    if (text == "Bizonylat nyomtatás indítható ?") return Value(printAnswer);
+    if (text == "Továbbítás a workmanagerbe indítható ?") return Value(forwardAnswer);
+    return Value("N");
+  });
+  int printed = 0, forwarded = 0;
+  rt::registerFunction("PTARBNY", [&](rt::Args) {
+    ++printed;
+    return Value();
+  });
+  rt::registerFunction("PBizNyomRulaPdf", [&](rt::Args) {
+    ++forwarded;
+    return Value();
+  });
+  rt::registerFunction("RulaMuz", [](rt::Args) { return Value(true); });
+  rt::registerFunction("VANKULDES", [](rt::Args) { return Value(true); });
+  switches_detail::resetCachedSwitches();
+  struct Case {
+    const char* answer;
+    bool yesPrint, yesForward;
+  } cases[] = {{"I", true, true}, {"J", true, false}, {"Y", true, false}, {"N", false, false}};
+  for (const auto& c : cases) {
+    printed = forwarded = asked = 0;
+    printAnswer = forwardAnswer = c.answer;
+    VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 1}});
+    w.lNyomtat = true;
+    afterSave(w, true);
+    EXPECT_EQ(printed, c.yesPrint ? 1 : 0) << c.answer;
+    EXPECT_EQ(forwarded, c.yesForward ? 1 : 0) << c.answer;
+    EXPECT_EQ(asked, 2);
+  }
+  // Without the print switch no print question.
+  printed = asked = 0;
+  printAnswer = "I";
+  VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 1}});
+  w.lNyomtat = false;
+  afterSave(w, true);
+  EXPECT_EQ(printed, 0);
+  switches_detail::resetCachedSwitches();
+}
+
+TEST_F(CashsaveSave, DeletingRemovesItemsHeaderAndLinksOfEitherDirection) {
+  makeTable("BSZAMBAN", "bszamban",
+            {{"BSZAMSZAM", 'C', 10, 0}, {"BBIZSZAM", 'N', 5, 0}, {"BERTEK", 'N', 13, 2}, {"BPENZTSZ", 'N', 10, 0}},
+            {"BSZAMSZAM", "BBIZSZAM", "BPENZTSZ"});
+  VoucherWindow w = stored1(3);
+  append(rt::publics::get("bszamban"), {{Value("B-77"), Value(0), Value::number(100, 2), Value(1)}});
+  rt::registerFunction("MMG", [](rt::Args) { return Value("I"); });
+  ASSERT_TRUE(deleteVoucher(w)) << (messages_.empty() ? "" : messages_.back());
+  const Stored s = stored();
+  EXPECT_TRUE(s.headers.empty());
+  EXPECT_TRUE(s.items.empty());
+  EXPECT_EQ(std::count(kapocs_.begin(), kapocs_.end(), "-3"), 1);
+  EXPECT_EQ(settled_, 1);
+  table::workAreas().closeAll();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("bszamban"), Value(false), Value(0)));
+  table::WorkArea& b = *table::workAreas().currentArea();
+  b.goTo(1);
+  EXPECT_TRUE(b.deleted());
+}
+
+TEST_F(CashsaveSave, DeleteRefusedChangesNothing) {
+  VoucherWindow w = stored1(3);
+  link1("1002", 100);
+  rt::registerFunction("MMG", [](rt::Args) { return Value("N"); });
+  EXPECT_FALSE(deleteVoucher(w));
+  // An item held by another station: the deletion is refused whole.
+  rt::registerFunction("MMG", [](rt::Args) { return Value("I"); });
+  {
+    const std::string dir = root_;
+    vab::testing::OtherWorkstation other([dir] {
+      rt::setTaskDataDir(dir);
+      table::workAreas().closeAll();
+      if (!DBSELECT(rt::publics::get("ptartet"), Value(false), Value(0))) return false;
+      table::workAreas().currentArea()->goTo(2);
+      return table::workAreas().currentArea()->rlock();
+    });
+    ASSERT_TRUE(other.took());
+    messages_.clear();
+    EXPECT_FALSE(deleteVoucher(w));
+    EXPECT_FALSE(messages_.empty());
+  }
+  const Stored s = stored();
+  EXPECT_EQ(s.headers.size(), 1u);
+  EXPECT_EQ(s.items.size(), 2u);
+  EXPECT_EQ(s.links.size(), 1u);
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test
