@@ -194,7 +194,8 @@ bool saveNew(VoucherWindow& w) {
   const Value head = pub("ptarfej");
   table::WorkArea* h = currentOrOpened(head, 1);
   if (!h) return false;
-  if (!linkRoutinesPresent() && extraOf(w).asArray()->at(2).asArray()->size() > 0) return false;
+  // A voucher that pays invoices needs the settlement routines: refused before anything is written.
+  if (extraOf(w).asArray()->at(2).asArray()->size() > 0 && !linkRoutinesPresent()) return false;
   const ItemLayout l = windowLayout();
   const std::string series = util::varValue("cTphKod").stringOr("");
   const bool separate = pub("lTobbPenzt").logicalOr(false) || BEKIKULON();

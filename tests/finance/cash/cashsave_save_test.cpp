@@ -767,3 +767,52 @@ TEST_F(CashsaveSave, DeleteRefusedChangesNothing) {
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveLinks, VoucherListOfThePartner) {
+  voucher(1, "B", 100);
+  voucher(2, "B", 50);
+  voucher(3, "K", 80);
+  voucher(4, "B", 70, 2);
+  link("1003", 2, 50);  // voucher 2 fully linked
+  int browsed = 0, noData = 0;
+  std::string title;
+  Value enter;
+  rt::registerFunction("MMG", [&](rt::Args a) {
+    if (a[1].numberOr(-1) == 0) ++noData;
+    return Value();
+  });
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    ++browsed;
+    title = a[3].asArray()->at(1).stringOr("");
+    enter = a[12];
+    // Enter on voucher 1.
+    EXPECT_TRUE(table::workAreas().currentArea()->seek(Value(1)));
+    rt::evalBlock(enter);
+    return Value();
+  });
+  answer_ = "I";
+  const Value aFizFt = Value::array({Value::number(30, 2)});
+  const Value titleBefore = rt::publics::get("ptarfej").asArray()->at(1).asArray()->at(2);
+  PB_PONT(Value(), Value(), aFizFt, Value::array({Value("1002")}), Value("B"), Value("K"), Value("HUF"));
+  EXPECT_EQ(browsed, 1);
+  EXPECT_EQ(title, "pénztárbizonylatai");
+  EXPECT_DOUBLE_EQ(aFizFt.asArray()->at(1).numberOr(-1), 0);
+  EXPECT_EQ(stored().links.count({"1002", 1}), 1u);
+  EXPECT_TRUE(rt::valuesEqual(rt::publics::get("ptarfej").asArray()->at(1).asArray()->at(2), titleBefore, true));
+  // Expenses of the partner: none has a remainder once voucher 3 is linked; a partner without
+  // vouchers is told so.
+  link("1002", 3, 80);
+  messages_.clear();
+  PB_PONT(Value(), Value(), aFizFt, Value::array({Value("1002")}), Value("K"), Value("K"), Value(""));
+  EXPECT_EQ(noData, 1);
+  EXPECT_EQ(browsed, 1);
+  append(rt::publics::get("szlafej"), {{Value("3001"), Value(), Value(), Value(), Value(), Value(9)}});
+  PB_PONT(Value(), Value(), aFizFt, Value::array({Value("3001")}), Value("B"), Value("K"), Value(""));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back(), "Nincs az adott ügyfél számára kiállított pénztárbizonylat !");
+  EXPECT_EQ(browsed, 1);
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
