@@ -299,6 +299,11 @@ TEST_F(CashwinWindow, AVoucherHeldByAnotherWorkstationOpensOnlyForViewing) {
   DB_IO(rt::publics::get("ptarfej"), DBIO_CLOSE);
   OtherWorkstation other(data_ / "PTARFEJ.DBF", OtherWorkstation::Holds::Record, 1);
   ASSERT_TRUE(other.took());
+  // The retry question of the lock, declined.
+  rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
+    boxes.push_back(a[3].stringOr(""));
+    return Value("N");
+  });
   for (int mode : {2, 3}) {
     seen = {};
     boxes.clear();
