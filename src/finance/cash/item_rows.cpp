@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "finance/cash/voucher_items.h"
+#include "finance/cash/voucher_window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -82,8 +83,7 @@ void GETTOR(const Value& aGet, const ItemLayout& l) {
     setAt(aGet, b + 4, Value::number(0, 2));
     setAt(aGet, b + 2, Value(std::string(9, ' ')));
     if (l.temaSzam && l.rovatDb > 5) {
-      const Value width = util::varValue("nTemaHossz");
-      setAt(aGet, b + 5, Value(std::string(static_cast<size_t>(std::max(8.0, width.numberOr(8))), ' ')));
+      setAt(aGet, b + 5, Value(std::string(static_cast<size_t>(std::max(1, jobNumberWidth())), ' ')));
     }
     if (l.pfAdo && l.rovatDb >= 7) {
       setAt(aGet, b + l.tariffOffset(), Value(std::string(10, ' ')));
@@ -117,9 +117,8 @@ int TETOLVASO(const Value& aGet, const ItemLayout& l, int extra) {
       if (fields > 7 && l.rovatDb > 5 && !(l.pfAdo && l.rovatDb == 7)) {
         const Value job = w->fieldGet(8);
         setAt(aGet, b + 5, job);
-        const Value width = util::varValue("nTemaHossz");
-        const double len = static_cast<double>(rt::utf8Length(text(job)));
-        if (width.isNumeric() && width.numberOr(0) < len) rt::assignVar("nTemaHossz", Value::number(len));
+        const int len = static_cast<int>(rt::utf8Length(text(job)));
+        if (jobNumberWidth() < len) setJobNumberWidth(len);
       }
       if (l.pfAdo && fields >= 9) {
         setAt(aGet, b + l.tariffOffset(), w->fieldGet(fields - 1));

@@ -6,6 +6,7 @@
 
 #include "db/access/access.h"
 #include "finance/cash/voucher_items.h"
+#include "finance/cash/voucher_window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -84,25 +85,17 @@ Value activeEntry() { return entry::XGETACTIVE(); }
 
 }  // namespace
 
-constexpr int kKind = 2;   // PTKIBE
-constexpr int kDesk = 15;  // PTPENZTKOD
-
-namespace {
-int titleCount(const char* desc) {
-  const Value d = util::varValue(desc);
-  const Value titles = elem(d, 2);
-  return titles.isArray() ? static_cast<int>(titles.asArray()->size()) : 0;
-}
-}  // namespace
-
 ItemLayout windowLayout() {
   ItemLayout l;
-  if (const int n = titleCount("ptarfej"); n > 0) l.fejLen = n;
-  if (const int n = titleCount("ptartet"); n > 2) l.rovatDb = n - 2;
-  const Value rows = util::callIfExists("P_TET_DB");
-  if (rows.isNumeric() && rows.numberOr(0) > 0) l.rows = static_cast<int>(rows.numberOr(8));
+  l.fejLen = P_FEJ_LEN();
+  l.rovatDb = PT_ROVATDB();
+  l.rows = P_TET_DB();
   l.pfAdo = l.rovatDb >= 7;
   l.temaSzam = l.rovatDb == 6 || l.rovatDb == 8;
+  if (const VoucherWindow* w = currentWindow()) {
+    l.temaSzam = w->lTemaSzam && l.rovatDb >= 6;
+    l.pfAdo = w->lPFAdo && l.rovatDb >= 7;
+  }
   return l;
 }
 
@@ -233,7 +226,8 @@ bool V_KPJC(bool emptyAccepted, bool noDirectionFilter) {
   const int back = table::workAreas().current();
   table::WorkArea* filtered = nullptr;
   if (!noDirectionFilter && KPJCSZUR()) {
-    const std::string kind = text(at(util::varValue("aGet"), kKind));
+    const VoucherWindow* win = currentWindow();
+    const std::string kind = win ? win->kind() : text(at(util::varValue("aGet"), kKind));
     Value a;
     if (DBSELECT(kpjc, Value(false), Value(1), Value(), &a)) {
       filtered = table::workAreas().area(static_cast<int>(a.numberOr(0)));

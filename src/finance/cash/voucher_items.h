@@ -34,8 +34,8 @@ struct ItemLayout {
   int tariffField() const { return itemFields() - 1; }  // PTTVTAR
   int weightField() const { return itemFields(); }      // PTTTOMEG
 };
-// The open window's layout (P_FEJ_LEN, PT_ROVATDB, P_TET_DB and the window's lTemaSzam/lPFAdo;
-// the module values alone when no window is open).
+// The window's layout: P_FEJ_LEN, PT_ROVATDB, P_TET_DB and the open window's lTemaSzam/lPFAdo
+// (without a window: the columns the item table's width gives).
 ItemLayout windowLayout();
 
 // The highest item number PTTTETEL holds (9 for its one digit; 99 for a wider field).
@@ -90,6 +90,9 @@ std::vector<rt::Value> itemTraceChanges(const rt::Value& aGet, const rt::Value& 
 // The window's grid: item row 1 and PENZTARSOR for rows 2..n from screen row `row`, column `col`;
 // the entry fields are appended to the task's GetList. The screen row after the grid.
 int buildItemGrid(int row, int col);
+// PENZTARSOR: the entry fields of item row nTet (2..n) on screen row `row`.
+void PENZTARSOR(double row, double col, int nJcPos, int nTet, const rt::Value& titlePic, const rt::Value& f6Pair,
+                bool tema, bool fado);
 
 // Entry rules of the grid (the WHEN and VALID steps, exposed for the form and the tests).
 bool PTVANJOGC(const rt::Value& aGet, int pos, const ItemLayout& l);
