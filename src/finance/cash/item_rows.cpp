@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "finance/cash/item_visit.h"
 #include "finance/cash/voucher_items.h"
 #include "finance/cash/voucher_window.h"
 #include "platform/rt/memvar.h"
@@ -95,7 +96,7 @@ void GETTOR(const Value& aGet, const ItemLayout& l) {
 int TETOLVASO(const Value& aGet, const ItemLayout& l, int extra) {
   table::WorkArea* caller = table::workAreas().currentArea();
   const bool headerDeleted = caller && !caller->eof() && caller->deleted();
-  TableVisit visit("ptartet", 1);
+  ItemTableVisit visit("ptartet", 1);
   table::WorkArea* w = visit.w();
   if (!w) return 0;
   rt::ShowDeletedScope show(headerDeleted);
@@ -171,10 +172,14 @@ int filledRows(const Value& aGet, const ItemLayout& l) {
 }  // namespace
 
 Value itemLines(const Value& aGet, const ItemLayout& l) {
+  const int limit = itemNumberLimit(1);
+  if (filledRows(aGet, l) > limit) {
+    say("A bizonylat legfeljebb " + std::to_string(limit) + " tételt tartalmazhat !");
+    return Value();
+  }
   Value lines = Value::array();
   int m = 0;
-  const int limit = itemNumberLimit(1);
-  for (int k = 1; k <= l.rows && m < limit; ++k) {
+  for (int k = 1; k <= l.rows; ++k) {
     if (blank(at(aGet, l.rowStart(k)))) continue;
     ++m;
     lines.asArray()->items.push_back(rowRecord(aGet, l, k, m));
@@ -183,7 +188,7 @@ Value itemLines(const Value& aGet, const ItemLayout& l) {
 }
 
 bool TETIRO(const Value& aGet, const ItemLayout& l) {
-  TableVisit visit("ptartet", 2);
+  ItemTableVisit visit("ptartet", 2);
   table::WorkArea* w = visit.w();
   if (!w) {
     say("A pénztárbizonylat tételei nem írhatók: a tételtábla nem nyitható meg !");
@@ -243,7 +248,7 @@ bool TETIRO(const Value& aGet, const ItemLayout& l) {
 }
 
 bool TETTOR(const Value& number) {
-  TableVisit visit("ptartet", 1);
+  ItemTableVisit visit("ptartet", 1);
   table::WorkArea* w = visit.w();
   if (!w) {
     say("A pénztárbizonylat tételei nem törölhetők: a tételtábla nem nyitható meg !");

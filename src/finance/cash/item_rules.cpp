@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "db/access/access.h"
+#include "finance/cash/item_visit.h"
 #include "finance/cash/voucher_items.h"
 #include "finance/cash/voucher_window.h"
 #include "platform/rt/memvar.h"
@@ -65,7 +66,7 @@ std::vector<Value> titleRecord(const Value& code) {
   std::vector<Value> out;
   const std::string want = trimmed(code);
   if (want.empty()) return out;
-  TableVisit visit("kpjc", 0);
+  ItemTableVisit visit("kpjc", 0);
   table::WorkArea* w = visit.w();
   if (!w) return out;
   for (w->goTop(); !w->eof(); w->skip(1)) {
@@ -173,7 +174,7 @@ bool SETPB(const Value& aPButton, const Value& aGet, int p, bool afterTitle, con
 bool KPJCSZUR() {
   if (!gDirection) {
     bool flag = false;
-    TableVisit visit("kpjc", 1);
+    ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w(); w && w->fieldCount() >= 4) {
       if (w->eof()) w->goTop();
       flag = w->fieldDef(4).len == 1;
@@ -195,7 +196,7 @@ bool KPJCSZUR() {
 bool VANCHAR() {
   if (!gNonDigit) {
     bool flag = false;
-    TableVisit visit("kpjc", 1);
+    ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w()) {
       for (w->goTop(); !w->eof(); w->skip(1)) {
         for (char c : std::string(rt::rtrim(text(w->fieldGet(1)))))
@@ -213,7 +214,7 @@ bool VANCHAR() {
 std::string JOGCPIC() {
   if (VANCHAR()) return "@!";
   std::string pic = "999";
-  TableVisit visit("ptartet", 1);
+  ItemTableVisit visit("ptartet", 1);
   if (table::WorkArea* w = visit.w(); w && w->fieldCount() >= 3) {
     const int len = w->fieldDef(3).len;
     if (len > 0) pic = std::string(static_cast<size_t>(len), '9');
@@ -382,7 +383,7 @@ Value KERJCKERES(const std::string& kind, double difference) {
   const Value def = title(Value("000"), Value(std::string(accLen, ' ')), Value("Kerekítési különbözet"));
   if (!gRoundingTitles) {
     std::vector<Value> list;
-    TableVisit visit("kpjc", 1);
+    ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w()) {
       for (w->goTop(); !w->eof(); w->skip(1)) {
         if (w->deleted()) continue;

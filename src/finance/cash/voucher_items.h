@@ -60,7 +60,8 @@ int TETOLVASO(const rt::Value& aGet, const ItemLayout& l, int extra = 0);
 
 // The filled rows (non-empty legal title) as the document write unit's lines of a new voucher:
 // per line its values by PTARTET field number (1 left to the unit, 2 the running item number
-// 1, 2, 3 ... in row order, gaps closed). At most itemNumberLimit() lines.
+// 1, 2, 3 ... in row order, gaps closed). NIL, said to the user, when more rows are filled than
+// PTTTETEL can number (itemNumberLimit()): the save must refuse then.
 rt::Value itemLines(const rt::Value& aGet, const ItemLayout& l);
 
 // TETIRO: writes the rows of a stored voucher back: row k's record is found by the key of item k,

@@ -254,6 +254,25 @@ TEST_F(CashgridItems, WrittenReadAndRenumbered) {
   EXPECT_TRUE(messages.empty());
 }
 
+// Item numbers fit PTTTETEL's one digit: nine rows are items 1..9; a tenth filled row is refused
+// whole, by the lines of a new voucher and by the rewrite, with nothing written.
+TEST_F(CashgridItems, ItemNumbersFitTheirField) {
+  itemTable();
+  ItemLayout l;
+  l.rows = 10;
+  Value a = form(l);
+  a.asArray()->items[0] = Value::number(9, 0);
+  for (int r = 1; r <= 9; ++r) row(a, l, r, "101", r);
+  ASSERT_TRUE(finance::cash::TETIRO(a, l));
+  EXPECT_EQ(std::get<0>(stored(Value::number(9, 0)).back()), 9);
+  EXPECT_EQ(finance::cash::itemLines(a, l).asArray()->size(), 9u);
+  row(a, l, 10, "101", 10);
+  EXPECT_TRUE(finance::cash::itemLines(a, l).isNil());
+  EXPECT_FALSE(finance::cash::TETIRO(a, l));
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(stored(Value::number(9, 0)).size(), 9u);
+}
+
 // Character voucher numbers: the key of row 3 is the number followed by " 3".
 TEST_F(CashgridItems, CharacterNumbersKeys) {
   itemTable(true);
