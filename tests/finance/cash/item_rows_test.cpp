@@ -19,6 +19,7 @@
 #include "ui/form/form_values.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "other_workstation.h"
 
 namespace vab::testing {
 namespace {
@@ -271,6 +272,32 @@ TEST_F(CashgridItems, ItemNumbersFitTheirField) {
   EXPECT_FALSE(finance::cash::TETIRO(a, l));
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_EQ(stored(Value::number(9, 0)).size(), 9u);
+}
+
+// A second workstation holds one item: the rewrite and the deletion say so and change nothing,
+// not even the rows before it.
+TEST_F(CashgridItems, ItemHeldElsewhereChangesNothing) {
+  itemTable();
+  ItemLayout l;
+  Value a = form(l);
+  a.asArray()->items[0] = Value::number(5, 0);
+  for (int r = 1; r <= 3; ++r) row(a, l, r, "10" + std::to_string(r), r * 100.0);
+  ASSERT_TRUE(finance::cash::TETIRO(a, l));
+  using Item = std::tuple<int, std::string, double>;
+  const std::vector<Item> before{{1, "101", 100}, {2, "102", 200}, {3, "103", 300}};
+  OtherWorkstation other(dir_ / "PTARTET.DBF", OtherWorkstation::Holds::Record, 3);
+  ASSERT_TRUE(other.took());
+  row(a, l, 1, "101", 150);
+  row(a, l, 3, "", 0, "");
+  EXPECT_FALSE(finance::cash::TETIRO(a, l));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("más munkahely"), std::string::npos) << messages[0];
+  EXPECT_EQ(stored(Value::number(5, 0)), before);
+  EXPECT_FALSE(finance::cash::TETTOR(Value::number(5, 0)));
+  EXPECT_EQ(stored(Value::number(5, 0)), before);
+  other.release();
+  EXPECT_TRUE(finance::cash::TETTOR(Value::number(5, 0)));
+  EXPECT_TRUE(stored(Value::number(5, 0)).empty());
 }
 
 // Character voucher numbers: the key of row 3 is the number followed by " 3".
