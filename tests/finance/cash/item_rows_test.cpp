@@ -353,6 +353,70 @@ TEST_F(CashgridItems, TitleFillsAccounts) {
   EXPECT_TRUE(!finance::cash::VANCHAR());
 }
 
+// The secondary account against its ledger account, for accounts under secondary posting (KHKN
+// covers 5, 6, 8 and 3 here; 7 is not covered).
+TEST_F(CashgridItems, SecondaryAccountRules) {
+  rt::registerFunction("VAN_KK", [](rt::Args a) {
+    const std::string acc = a[1].stringOr("");
+    return !acc.empty() && acc[0] != '7' ? Value::array({Value("x")}) : Value::array();
+  });
+  struct Case {
+    const char* account;
+    const char* secondary;
+    bool ok;
+    const char* ending;
+  } cases[] = {
+      {"5110", "611", true, ""},
+      {"5110", "711", true, ""},
+      {"5110", "511", false, "ben csak 6-os, 7-es állhat !"},
+      {"5110", "", false, " nem lehet üres !"},
+      {"6110", "511", true, ""},
+      {"6110", "611", false, "ben csak költségnem (5-ös) állhat !"},
+      {"8110", "611", true, ""},
+      {"7110", "", true, ""},  // not covered by KHKN: anything
+      {"3110", "511", false, " csak üres lehet !"},
+      {"3110", "", true, ""},
+  };
+  ItemLayout l;
+  Value a = form(l);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.account) + "/" + c.secondary);
+    messages.clear();
+    a.asArray()->items[3] = Value(c.account);
+    EXPECT_EQ(finance::cash::OTOSE(a, Value(4), Value(c.secondary)), c.ok);
+    if (c.ok) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], std::string("A másodlagos főkönyvi szám mező") + c.ending);
+    }
+  }
+  // With the check flag false an empty secondary account always passes.
+  a.asArray()->items[3] = Value("5110");
+  EXPECT_TRUE(finance::cash::OTOSE(a, Value(4), Value(""), Value(false)));
+}
+
+// With job numbers, tariff and weight in the rows, each element is traced under its own field.
+TEST_F(CashgridItems, TraceOfTheWideRows) {
+  ItemLayout l;
+  l.rovatDb = 8;
+  l.temaSzam = true;
+  l.pfAdo = true;
+  Value a = form(l);
+  const Value original = Value::array(a.asArray()->items);
+  auto& it = a.asArray()->items;
+  const size_t b = static_cast<size_t>(l.rowStart(2)) - 1;
+  it[b + 5] = Value("M-12");
+  it[b + static_cast<size_t>(l.tariffOffset())] = Value("0101");
+  it[b + static_cast<size_t>(l.weightOffset())] = Value::number(30, 0);
+  const auto changes = finance::cash::itemTraceChanges(a, original, l);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(elem(changes[0], 1).numberOr(0), 8);
+  EXPECT_EQ(elem(changes[1], 1).numberOr(0), 9);
+  EXPECT_EQ(elem(changes[2], 1).numberOr(0), 10);
+  EXPECT_EQ(elem(changes[2], 3).numberOr(0), 30);
+}
+
 TEST_F(CashgridItems, TitlePictureWithLetters) {
   itemTable();
   titleTable({{"101", "Áru", "911"}, {"A1", "Egyéb", "912"}});
