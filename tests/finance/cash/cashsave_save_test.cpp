@@ -816,3 +816,62 @@ TEST_F(CashsaveLinks, VoucherListOfThePartner) {
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveSave, ChangeTraceOfAModification) {
+  VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}});
+  const Value original = Value::array(w.aGet.asArray()->items);
+  EXPECT_TRUE(PTRACEKEPZ(w.aGet, original, 2, 5, "PTARFEJ").isNil());
+  // A new voucher: alias, record and number only.
+  const Value fresh = PTRACEKEPZ(w.aGet, original, 1, 5, "PTARFEJ");
+  ASSERT_TRUE(fresh.isArray());
+  EXPECT_EQ(fresh.asArray()->size(), 3u);
+  EXPECT_EQ(fresh.asArray()->at(3).stringOr(""), "0");
+  const ItemLayout l = windowLayout();
+  w.aGet.asArray()->items[static_cast<size_t>(l.rowStart(2) + kRowAmount - 1)] = Value::number(50, 2);
+  w.aGet.asArray()->items[static_cast<size_t>(kPartnerName - 1)] = Value("Más Kft.");
+  const Value e = PTRACEKEPZ(w.aGet, original, 2, 5, "PTARFEJ");
+  ASSERT_TRUE(e.isArray());
+  ASSERT_EQ(e.asArray()->size(), 5u);
+  EXPECT_EQ(e.asArray()->at(1).stringOr(""), "PTARFEJ");
+  EXPECT_EQ(e.asArray()->at(2).numberOr(0), 5);
+  const rt::Array& head = *e.asArray()->at(4).asArray();
+  EXPECT_EQ(head.at(1).numberOr(0), kPartnerName);
+  EXPECT_EQ(head.at(3).stringOr(""), "Más Kft.");
+  const rt::Array& item = *e.asArray()->at(5).asArray();
+  EXPECT_EQ(item.at(1).numberOr(0), 6);
+  EXPECT_DOUBLE_EQ(item.at(2).numberOr(0), 40);
+  EXPECT_DOUBLE_EQ(item.at(3).numberOr(0), 50);
+  EXPECT_EQ(item.at(4).stringOr(""), "PTARTET");
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveSave, ModificationWithAnItemHeldElsewhereWritesNothing) {
+  VoucherWindow w = stored1(2);
+  const ItemLayout l = windowLayout();
+  w.aGet.asArray()->items[static_cast<size_t>(kPartnerName - 1)] = Value("Más Kft.");
+  w.aGet.asArray()->items[static_cast<size_t>(l.rowStart(1) + kRowText - 1)] = Value("Más szöveg");
+  const std::string dir = root_;
+  vab::testing::OtherWorkstation other([dir] {
+    rt::setTaskDataDir(dir);
+    table::workAreas().closeAll();
+    if (!DBSELECT(rt::publics::get("ptartet"), Value(false), Value(0))) return false;
+    table::workAreas().currentArea()->goTo(2);
+    return table::workAreas().currentArea()->rlock();
+  });
+  ASSERT_TRUE(other.took());
+  messages_.clear();
+  EXPECT_FALSE(saveVoucher(w));
+  ASSERT_FALSE(messages_.empty());
+  other.release();
+  table::workAreas().closeAll();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  table::workAreas().currentArea()->goTo(1);
+  EXPECT_EQ(std::string(rt::rtrim(table::workAreas().currentArea()->fieldGet(kPartnerName).stringOr(""))), "Vevő Kft.");
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
