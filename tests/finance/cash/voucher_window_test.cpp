@@ -437,5 +437,82 @@ TEST_F(CashwinWindow, AMissingPartOfTheWindowIsNamed) {
   EXPECT_NE(boxes[0].find("UJKULCS"), std::string::npos);
 }
 
+// ---- the menu entries ----
+
+TEST_F(CashwinWindow, MenuEntriesWithoutADeskSayItAndOpenNothing) {
+  int selections = 0;
+  rt::registerFunction("SZLASEL", [&](rt::Args) { return ++selections, Value(); });
+  rt::registerFunction("PTAR_LST", [&](rt::Args) { return ++selections, Value(); });
+  rt::registerFunction("BOXMENU", [&](rt::Args) { return ++selections, Value(1); });
+  for (const char* call : {"PTAR_FELV('B')", "PTAR_FELV('K')", "PTAR_MOD(2)", "PTAR_MOD(5)", "PPK('B')", "PPK('K')"}) {
+    boxes.clear();
+    seen = {};
+    rt::macroEval(call);
+    EXPECT_EQ(seen.runs, 0) << call;
+    ASSERT_EQ(boxes.size(), 1u) << call;
+    EXPECT_EQ(boxes[0], "Nincs pénztár megadva !") << call;
+  }
+  EXPECT_EQ(selections, 0);
+  for (const char* name : {"PTAR_FELV", "PTAR_MOD", "PPK"}) EXPECT_TRUE(rt::isEntryPoint(name)) << name;
+}
+
+TEST_F(CashwinWindow, NewVouchersFollowOneAnotherUntilOneIsLeft) {
+  appendRecord("penztar", CashwinFields{{"PTKOD", Value(1)}, {"PTNEV", Value("Forint")}});
+  std::vector<std::string> kinds;
+  int toSave = 2;
+  setWindowHook(Hook::Entry, [&](VoucherWindow& w) {
+    kinds.push_back(w.kind());
+    w.lMentve = toSave-- > 0;
+    return true;
+  });
+  PTAR_FELV(Value("K"));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"K", "K", "K"}));
+  // With the marker file a box asks each time and opens on the kind chosen last; an escaped
+  // box is a receipt.
+  file("PTARBFEL.TXT", "");
+  std::vector<int> answers{2, 0, 2}, starts;
+  rt::registerFunction("BOXMENU", [&](rt::Args a) {
+    starts.push_back(static_cast<int>(a[4].numberOr(0)));
+    const int c = answers.front();
+    answers.erase(answers.begin());
+    return Value(c);
+  });
+  kinds.clear();
+  toSave = 2;
+  PTAR_FELV(Value("B"));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"K", "B", "K"}));
+  EXPECT_EQ(starts, (std::vector<int>{1, 2, 2}));
+  std::filesystem::remove(data_ / "PTARBFEL.TXT");
+}
+
+TEST_F(CashwinWindow, InvoiceVoucherEntryHandsTheChoiceToTheSelection) {
+  appendRecord("penztar", CashwinFields{{"PTKOD", Value(1)}, {"PTNEV", Value("Forint")}});
+  int choice = 0;
+  std::vector<std::string> got;
+  rt::registerFunction("BOXMENU", [&](rt::Args a) {
+    got.push_back(a[1].asArray()->at(2).stringOr("") + "|" + a[2].asArray()->at(1).stringOr(""));
+    return Value(choice);
+  });
+  rt::registerFunction("SZLASEL", [&](rt::Args a) {
+    got.push_back(std::string("SZLASEL ") + a[2].stringOr("") + (a[5].logicalOr(false) ? " credit" : " invoice") + " " + a[6].stringOr(""));
+    rt::assignVar("cIds", Value("W1"));
+    rt::assignVar("nWorks", Value(3));
+    return Value();
+  });
+  rt::registerFunction("BSZLASEL", [&](rt::Args a) { return got.push_back(std::string("BSZLASEL ") + a[2].stringOr("")), Value(); });
+  rt::registerFunction("WORKDEL", [&](rt::Args a) { return got.push_back("WORKDEL " + a[1].stringOr("")), Value(); });
+  PPK(Value("B"));  // Esc: no selection
+  choice = 2;
+  PPK(Value("B"));
+  choice = 1;
+  PPK(Value("K"));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "Értékesítési jóváíráshoz|Értékesítési számlához bevételi pénztárbizonylat",
+                     "Értékesítési jóváíráshoz|Értékesítési számlához bevételi pénztárbizonylat",
+                     "SZLASEL B credit P", "WORKDEL W1",
+                     "Beérkező jóváíráshoz|Beérkező számlához kiadási pénztárbizonylat", "BSZLASEL K"}));
+  EXPECT_FALSE(rt::varExists("cIds"));
+}
+
 }  // namespace
 }  // namespace vab::testing
