@@ -20,6 +20,7 @@
 #include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/document_numbers.h"
@@ -81,7 +82,7 @@ void say(const std::string& text, const Value& title = {}, const Value& win = {}
 
 // A named routine of another part of the window that must be there: its answer, or NIL after
 // telling the user it is missing (found false).
-Value need(const char* name, std::vector<Value> args, bool& found) {
+Value byName(const char* name, std::vector<Value> args, bool& found) {
   found = rt::functionExists(name);
   return util::callOrSay(name, std::move(args), std::string("A(z) ") + name + " rutin");
 }
@@ -160,6 +161,14 @@ class CallerState {
     }
     if (w_.nTetArea > 0 && w_.nTetRec > 0) {
       if (table::WorkArea* t = ws.area(w_.nTetArea)) t->goTo(static_cast<uint32_t>(w_.nTetRec));
+    }
+    if (w_.keysSaved) {
+      util::callIfExists("RESTSETK", {w_.savedKeys});
+      w_.keysSaved = false;
+    }
+    if (w_.dateFormatSet) {
+      rt::currentTask().settings.dateFormat = w_.savedDateFormat.stringOr(rt::currentTask().settings.dateFormat);
+      w_.dateFormatSet = false;
     }
     if (getListTouched_) {
       if (Value* gl = rt::varRef("GetList")) *gl = w_.savedGetList.isNil() ? Value::array() : w_.savedGetList;
@@ -240,7 +249,7 @@ bool newVoucher(VoucherWindow& w) {
   if (!w.lAzonEves) {
     // The next running key, only shown: the save draws the number again.
     bool found = false;
-    const Value key = need("UJKULCS", {pub("ptarfej"), Value(false)}, found);
+    const Value key = byName("UJKULCS", {pub("ptarfej"), Value(false)}, found);
     if (!found) return false;
     aGetPut(w.aGet, kNumber, key);
     return true;
@@ -249,9 +258,9 @@ bool newVoucher(VoucherWindow& w) {
   bool found = false;
   Value series;
   if (several && rt::isEmpty(w.nPenztar)) {
-    w.nPenztar = need("PENZTARBE", {Value(), Value(), Value(kind)}, found);
+    w.nPenztar = byName("PENZTARBE", {Value(), Value(), Value(kind)}, found);
     if (!found || rt::isEmpty(w.nPenztar)) return false;
-    series = need("SORSZGEN", {w.nPenztar, Value(kind)}, found);
+    series = byName("SORSZGEN", {w.nPenztar, Value(kind)}, found);
     if (!found) return false;
     rt::assignVar("cTphKod", series);
     const std::string invoiceDev = w.cDev;
@@ -270,7 +279,7 @@ bool newVoucher(VoucherWindow& w) {
       w.nSzlaOssz = aGetAt(w.aGet, rowStart(1) + kRowAmount).numberOr(0);
     }
   } else if (several || util::logicalIfExists("BEKIKULON", {}, false)) {
-    series = need("SORSZGEN", {w.nPenztar, Value(kind)}, found);
+    series = byName("SORSZGEN", {w.nPenztar, Value(kind)}, found);
     if (!found) return false;
     rt::assignVar("cTphKod", series);
   }
@@ -301,7 +310,7 @@ bool existingVoucher(VoucherWindow& w) {
   if (w.nJel == 2 || w.nJel == 3) {
     const Value win = util::callIfExists("MESSAGW");
     bool found = false;
-    const Value closed = need("PZUTDAT", {h->fieldGet(kDesk)}, found);
+    const Value closed = byName("PZUTDAT", {h->fieldGet(kDesk)}, found);
     if (!found) return false;
     const Value date = h->fieldGet(kDate);
     if (closed.isDate() && !closed.asDate().empty() && date.isDate() && !(closed.asDate() < date.asDate())) {
@@ -311,13 +320,13 @@ bool existingVoucher(VoucherWindow& w) {
     }
     if (util::logicalIfExists("KOMPKONT", {}, false) && h->fieldCount() >= kPostingMarkBase &&
         !rt::isEmpty(h->fieldGet(kPostingMarkBase))) {
-      need("PFELADVOLT", {}, found);
+      byName("PFELADVOLT", {}, found);
       return false;
     }
     const int back = util::logicalIfExists("FUNKCIO", {}, false) ? 42 : 0;
     Value recorded = h->fieldGet(kRecorded);
     if (recorded.isDate() && !recorded.asDate().empty()) recorded = Value(rt::addDays(recorded.asDate(), -back));
-    const Value refuse = need("RDATELL", {Value(w.nJel), recorded}, found);
+    const Value refuse = byName("RDATELL", {Value(w.nJel), recorded}, found);
     if (!found || refuse.logicalOr(false)) return false;
     if (!util::logicalIfExists("LVOGAP", {}, false) && !sales::NAPDELL(date, Value(), Value(w.nFeladPos))) return false;
     h = header();
@@ -461,6 +470,7 @@ bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value&
   w.lFokEllKell = pubTrue("lFelad") && !plainFile("UTOKONT.TXT");
   // 6.
   caller.keepGetList();
+  if (!rt::varExists("GetList")) scope.declare("GetList", Value::array());
   // 7. The item table's area and record.
   const Value items = pub("ptartet");
   if (TableDesc::isDescriptor(items)) {
@@ -515,6 +525,8 @@ bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value&
   if (P_TET_DB() != 8) bottom += P_TET_DB() - 8;
   win.at(3) = Value::number(bottom);
   win.at(4) = Value::number(right);
+  w.bottomRow = bottom;
+  w.rightColumn = right;
   w.panel = panelFieldList();
   if (windowHook(Hook::ItemGrid) == nullptr && nJel <= 2) {
     say(partOf(Hook::ItemGrid) + " nem érhető el ebben a változatban.");
@@ -536,9 +548,10 @@ bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value&
 }
 
 Value panelFieldList() {
+  const Value empty(rt::CodeBlock::fromFunction([](rt::Args) { return Value(""); }, "{||''}"));
   std::vector<Value> rows{Value(1), Value(12), Value(3), Value(4)};
-  rows.push_back(Value::array({Value(""), Value()}));
-  for (int r = 1; r <= P_TET_DB(); ++r) rows.push_back(Value::array({Value(rowLabel(r)), Value()}));
+  rows.push_back(Value::array({Value(""), empty}));
+  for (int r = 1; r <= P_TET_DB(); ++r) rows.push_back(Value::array({Value(rowLabel(r)), empty}));
   for (int n = 7; n <= 11; ++n) rows.emplace_back(Value(n));
   return Value::array(std::move(rows));
 }

@@ -124,6 +124,7 @@ struct VoucherWindow {
   double buttonStep = 0;     // push-button step: DEF_FONTWIDTH x 13.5
 
   rt::Value aWin;      // {top, left, bottom, right, NIL, .T., 3, 1}
+  double bottomRow = 0, rightColumn = 0;  // as the window planned them, before it opened
   rt::Value aPButton;  // push buttons of the form (array)
   rt::Value oWin;      // the window
   rt::Value oOldFocus;
@@ -187,6 +188,13 @@ void PPK(const rt::Value& side);
 // The window's form (voucher_form.cpp): the list panel and, in modes 1 and 2, the header and
 // footer entry fields around the item grid; in the other modes the read-only panel.
 void buildVoucherForm(VoucherWindow& w);
+// FHELPGEN(nElem, cName, get, xItem, aKeys): registers an entry field of the form: its subscript
+// {nElem} (GETSET finds it by it), its entry in the change-trace list aTrFldVez ({nElem}, or
+// {{ptartet, -nElem, xItem}} for a total), its help text and tooltip when cName is given, and
+// the hot keys aKeys. By name FHELPGEN(nElem, cName, xItem, aKeys) registers the last field of
+// GetList (the item grid uses it for its own fields).
+void FHELPGEN(int nElem, const std::string& cName, const rt::Value& get, const rt::Value& xItem = {},
+              const rt::Value& aKeys = {});
 // The list-panel field list of the window (header fields 1, 12, 3, 4, a blank row, one row per
 // item row labelled "1." .. "9.", "10" .., then fields 7 to 11).
 rt::Value panelFieldList();
