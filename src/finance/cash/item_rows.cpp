@@ -3,7 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "finance/cash/item_visit.h"
 #include "finance/cash/voucher_items.h"
+#include "finance/cash/voucher_window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -82,8 +84,7 @@ void GETTOR(const Value& aGet, const ItemLayout& l) {
     setAt(aGet, b + 4, Value::number(0, 2));
     setAt(aGet, b + 2, Value(std::string(9, ' ')));
     if (l.temaSzam && l.rovatDb > 5) {
-      const Value width = util::varValue("nTemaHossz");
-      setAt(aGet, b + 5, Value(std::string(static_cast<size_t>(std::max(8.0, width.numberOr(8))), ' ')));
+      setAt(aGet, b + 5, Value(std::string(static_cast<size_t>(std::max(1, jobNumberWidth())), ' ')));
     }
     if (l.pfAdo && l.rovatDb >= 7) {
       setAt(aGet, b + l.tariffOffset(), Value(std::string(10, ' ')));
@@ -95,7 +96,7 @@ void GETTOR(const Value& aGet, const ItemLayout& l) {
 int TETOLVASO(const Value& aGet, const ItemLayout& l, int extra) {
   table::WorkArea* caller = table::workAreas().currentArea();
   const bool headerDeleted = caller && !caller->eof() && caller->deleted();
-  TableVisit visit("ptartet", 1);
+  ItemTableVisit visit("ptartet", 1);
   table::WorkArea* w = visit.w();
   if (!w) return 0;
   rt::ShowDeletedScope show(headerDeleted);
@@ -117,9 +118,8 @@ int TETOLVASO(const Value& aGet, const ItemLayout& l, int extra) {
       if (fields > 7 && l.rovatDb > 5 && !(l.pfAdo && l.rovatDb == 7)) {
         const Value job = w->fieldGet(8);
         setAt(aGet, b + 5, job);
-        const Value width = util::varValue("nTemaHossz");
-        const double len = static_cast<double>(rt::utf8Length(text(job)));
-        if (width.isNumeric() && width.numberOr(0) < len) rt::assignVar("nTemaHossz", Value::number(len));
+        const int len = static_cast<int>(rt::utf8Length(text(job)));
+        if (jobNumberWidth() < len) setJobNumberWidth(len);
       }
       if (l.pfAdo && fields >= 9) {
         setAt(aGet, b + l.tariffOffset(), w->fieldGet(fields - 1));
@@ -172,10 +172,14 @@ int filledRows(const Value& aGet, const ItemLayout& l) {
 }  // namespace
 
 Value itemLines(const Value& aGet, const ItemLayout& l) {
+  const int limit = itemNumberLimit(1);
+  if (filledRows(aGet, l) > limit) {
+    say("A bizonylat legfeljebb " + std::to_string(limit) + " tételt tartalmazhat !");
+    return Value();
+  }
   Value lines = Value::array();
   int m = 0;
-  const int limit = itemNumberLimit(1);
-  for (int k = 1; k <= l.rows && m < limit; ++k) {
+  for (int k = 1; k <= l.rows; ++k) {
     if (blank(at(aGet, l.rowStart(k)))) continue;
     ++m;
     lines.asArray()->items.push_back(rowRecord(aGet, l, k, m));
@@ -184,7 +188,7 @@ Value itemLines(const Value& aGet, const ItemLayout& l) {
 }
 
 bool TETIRO(const Value& aGet, const ItemLayout& l) {
-  TableVisit visit("ptartet", 2);
+  ItemTableVisit visit("ptartet", 2);
   table::WorkArea* w = visit.w();
   if (!w) {
     say("A pénztárbizonylat tételei nem írhatók: a tételtábla nem nyitható meg !");
@@ -244,7 +248,7 @@ bool TETIRO(const Value& aGet, const ItemLayout& l) {
 }
 
 bool TETTOR(const Value& number) {
-  TableVisit visit("ptartet", 1);
+  ItemTableVisit visit("ptartet", 1);
   table::WorkArea* w = visit.w();
   if (!w) {
     say("A pénztárbizonylat tételei nem törölhetők: a tételtábla nem nyitható meg !");

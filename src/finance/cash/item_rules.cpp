@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "db/access/access.h"
+#include "finance/cash/item_visit.h"
 #include "finance/cash/voucher_items.h"
+#include "finance/cash/voucher_window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -64,7 +66,7 @@ std::vector<Value> titleRecord(const Value& code) {
   std::vector<Value> out;
   const std::string want = trimmed(code);
   if (want.empty()) return out;
-  TableVisit visit("kpjc", 0);
+  ItemTableVisit visit("kpjc", 0);
   table::WorkArea* w = visit.w();
   if (!w) return out;
   for (w->goTop(); !w->eof(); w->skip(1)) {
@@ -84,25 +86,17 @@ Value activeEntry() { return entry::XGETACTIVE(); }
 
 }  // namespace
 
-constexpr int kKind = 2;   // PTKIBE
-constexpr int kDesk = 15;  // PTPENZTKOD
-
-namespace {
-int titleCount(const char* desc) {
-  const Value d = util::varValue(desc);
-  const Value titles = elem(d, 2);
-  return titles.isArray() ? static_cast<int>(titles.asArray()->size()) : 0;
-}
-}  // namespace
-
 ItemLayout windowLayout() {
   ItemLayout l;
-  if (const int n = titleCount("ptarfej"); n > 0) l.fejLen = n;
-  if (const int n = titleCount("ptartet"); n > 2) l.rovatDb = n - 2;
-  const Value rows = util::callIfExists("P_TET_DB");
-  if (rows.isNumeric() && rows.numberOr(0) > 0) l.rows = static_cast<int>(rows.numberOr(8));
+  l.fejLen = P_FEJ_LEN();
+  l.rovatDb = PT_ROVATDB();
+  l.rows = P_TET_DB();
   l.pfAdo = l.rovatDb >= 7;
   l.temaSzam = l.rovatDb == 6 || l.rovatDb == 8;
+  if (const VoucherWindow* w = currentWindow()) {
+    l.temaSzam = w->lTemaSzam && l.rovatDb >= 6;
+    l.pfAdo = w->lPFAdo && l.rovatDb >= 7;
+  }
   return l;
 }
 
@@ -180,7 +174,7 @@ bool SETPB(const Value& aPButton, const Value& aGet, int p, bool afterTitle, con
 bool KPJCSZUR() {
   if (!gDirection) {
     bool flag = false;
-    TableVisit visit("kpjc", 1);
+    ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w(); w && w->fieldCount() >= 4) {
       if (w->eof()) w->goTop();
       flag = w->fieldDef(4).len == 1;
@@ -202,7 +196,7 @@ bool KPJCSZUR() {
 bool VANCHAR() {
   if (!gNonDigit) {
     bool flag = false;
-    TableVisit visit("kpjc", 1);
+    ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w()) {
       for (w->goTop(); !w->eof(); w->skip(1)) {
         for (char c : std::string(rt::rtrim(text(w->fieldGet(1)))))
@@ -220,7 +214,7 @@ bool VANCHAR() {
 std::string JOGCPIC() {
   if (VANCHAR()) return "@!";
   std::string pic = "999";
-  TableVisit visit("ptartet", 1);
+  ItemTableVisit visit("ptartet", 1);
   if (table::WorkArea* w = visit.w(); w && w->fieldCount() >= 3) {
     const int len = w->fieldDef(3).len;
     if (len > 0) pic = std::string(static_cast<size_t>(len), '9');
@@ -233,7 +227,8 @@ bool V_KPJC(bool emptyAccepted, bool noDirectionFilter) {
   const int back = table::workAreas().current();
   table::WorkArea* filtered = nullptr;
   if (!noDirectionFilter && KPJCSZUR()) {
-    const std::string kind = text(at(util::varValue("aGet"), kKind));
+    const VoucherWindow* win = currentWindow();
+    const std::string kind = win ? win->kind() : text(at(util::varValue("aGet"), kKind));
     Value a;
     if (DBSELECT(kpjc, Value(false), Value(1), Value(), &a)) {
       filtered = table::workAreas().area(static_cast<int>(a.numberOr(0)));
@@ -388,7 +383,7 @@ Value KERJCKERES(const std::string& kind, double difference) {
   const Value def = title(Value("000"), Value(std::string(accLen, ' ')), Value("Kerekítési különbözet"));
   if (!gRoundingTitles) {
     std::vector<Value> list;
-    TableVisit visit("kpjc", 1);
+    ItemTableVisit visit("kpjc", 1);
     if (table::WorkArea* w = visit.w()) {
       for (w->goTop(); !w->eof(); w->skip(1)) {
         if (w->deleted()) continue;

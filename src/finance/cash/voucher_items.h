@@ -34,8 +34,8 @@ struct ItemLayout {
   int tariffField() const { return itemFields() - 1; }  // PTTVTAR
   int weightField() const { return itemFields(); }      // PTTTOMEG
 };
-// The open window's layout (P_FEJ_LEN, PT_ROVATDB, P_TET_DB and the window's lTemaSzam/lPFAdo;
-// the module values alone when no window is open).
+// The window's layout: P_FEJ_LEN, PT_ROVATDB, P_TET_DB and the open window's lTemaSzam/lPFAdo
+// (without a window: the columns the item table's width gives).
 ItemLayout windowLayout();
 
 // The highest item number PTTTETEL holds (9 for its one digit; 99 for a wider field).
@@ -60,7 +60,8 @@ int TETOLVASO(const rt::Value& aGet, const ItemLayout& l, int extra = 0);
 
 // The filled rows (non-empty legal title) as the document write unit's lines of a new voucher:
 // per line its values by PTARTET field number (1 left to the unit, 2 the running item number
-// 1, 2, 3 ... in row order, gaps closed). At most itemNumberLimit() lines.
+// 1, 2, 3 ... in row order, gaps closed). NIL, said to the user, when more rows are filled than
+// PTTTETEL can number (itemNumberLimit()): the save must refuse then.
 rt::Value itemLines(const rt::Value& aGet, const ItemLayout& l);
 
 // TETIRO: writes the rows of a stored voucher back: row k's record is found by the key of item k,
@@ -90,6 +91,9 @@ std::vector<rt::Value> itemTraceChanges(const rt::Value& aGet, const rt::Value& 
 // The window's grid: item row 1 and PENZTARSOR for rows 2..n from screen row `row`, column `col`;
 // the entry fields are appended to the task's GetList. The screen row after the grid.
 int buildItemGrid(int row, int col);
+// PENZTARSOR: the entry fields of item row nTet (2..n) on screen row `row`.
+void PENZTARSOR(double row, double col, int nJcPos, int nTet, const rt::Value& titlePic, const rt::Value& f6Pair,
+                bool tema, bool fado);
 
 // Entry rules of the grid (the WHEN and VALID steps, exposed for the form and the tests).
 bool PTVANJOGC(const rt::Value& aGet, int pos, const ItemLayout& l);
