@@ -82,16 +82,6 @@ class InvoicePrint2Acceptance : public testing::InvoicePrintDesk {
     rt::publics::set("SMsznytip", Value(1));
     // The own site, as the start-up sets it from the workstation's settings.
     rt::publics::set("TelepSzam", Value(1));
-    // The status raise of the finance helpers, until they are part of the program.
-    rt::registerFunction("KSZLKESZALL", [](rt::Args a) {
-      table::WorkArea* w = table::workAreas().currentArea();
-      if (w && w->fieldGet("LKESZ").numberOr(0) < a[1].numberOr(0) && w->rlock()) {
-        w->fieldPut("LKESZ", a[1]);
-        w->commit();
-        w->unlockAll();
-      }
-      return Value();
-    }, 1, 1);
     open();
   }
 
@@ -191,13 +181,13 @@ TEST_F(InvoicePrint2Acceptance, ALongCashInvoiceGoesIntoAPdfWithLogoStripesAndTh
 // each pair the difference of the two.
 TEST_F(InvoicePrint2Acceptance, ACorrectiveInvoicePrintsItsLinesInPairsWithTheirDifferences) {
   const std::string number = "2400002";
-  rt::registerFunction("SPECSZLA", [](rt::Args) { return Value(1); }, 0, 1);
-  testing::seedFields("szlafej", {invoiceHead(number)});
+  testing::FieldValues head = invoiceHead(number);
+  head.push_back({"SZMEGJ", Value("H:2400001")});
+  testing::seedFields("szlafej", {head});
   testing::seedFields("szlatet", {line(number, 1, "FG1", -1, 100, "27"), line(number, 2, "FG1", 2, 100, "27"),
                                   line(number, 3, "FF1", -4, 50, " 5"), line(number, 4, "FF1", 2, 50, " 5")});
   table::workAreas().closeAll();
   ASSERT_NO_FATAL_FAILURE(printOfficially(number));
-  rt::unregisterFunction("SPECSZLA");
   const std::string text = tool("pdftotext", {"-layout", QString::fromStdString(pdfFile(number)), "-"});
   // The rows in their order: label, line, label, line, difference; twice.
   std::vector<std::string> rows;

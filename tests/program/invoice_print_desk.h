@@ -1,7 +1,7 @@
 // What the invoice print acceptance tests share: a data directory made by `vab --create-data` for
 // "Demo Kft." on 14 March 2025, the seller's site record (12345678-2-42), the payer "Árvíztűrő
 // Kft." (partner 5, 87654321-2-13; 1 and 190 are the cash customers) paying in cash ("KP"), the
-// VAT rates 27 and 5, the finance helpers' cash rounding to 5 stood in, the print command of a
+// VAT rates 27 and 5, the finance helpers' own cash rounding to 5, the print command of a
 // finished PDF noted instead of run, the way through the list of invoices to print, and the
 // outside tools that read a PDF.
 #pragma once
@@ -21,6 +21,7 @@
 #include "app/menu/dispatch.h"
 #include "app/menu/proclog.h"
 #include "db/access/access.h"
+#include "finance/tables/money.h"
 #include "master/prices/decimals.h"
 #include "platform/gui/testdriver.h"
 #include "platform/os/windows_api.h"
@@ -105,11 +106,8 @@ class InvoicePrintDesk : public DeskTest {
     rt::publics::set("nTphKod", rt::Value(1));
     rt::publics::set("SMGrafic", rt::Value(true));
     rt::callFunction("TETELAFA", {rt::Value(true)});
-    // The cash rounding of the finance helpers, until they are part of the program: forint cash
-    // payments are rounded to 5.
-    rt::registerFunction("KELLKEREK5", [](rt::Args) { return rt::Value(true); }, 0, 1);
-    rt::registerFunction("KELLKEREKFIZ", [](rt::Args a) { return rt::Value(rt::alltrim(a[1].stringOr("")) == "KP"); }, 0, 1);
-    rt::registerFunction("KEREKIT5", [](rt::Args a) { return rt::Value::number(std::round(a[1].numberOr(0) / 5) * 5, 2); }, 1, 1);
+    // The cash rounding of the finance helpers decides afresh for this session, by today's date.
+    finance::money_detail::forgetCaches();
     os::setCommandStarter([this](const std::vector<std::string>& argv) {
       started.push_back(argv);
       return true;
@@ -155,7 +153,6 @@ class InvoicePrintDesk : public DeskTest {
 
   void restore() override {
     os::setCommandStarter(nullptr);
-    for (const char* name : {"KELLKEREK5", "KELLKEREKFIZ", "KEREKIT5"}) rt::unregisterFunction(name);
   }
 
   std::vector<std::vector<std::string>> started;

@@ -1,6 +1,7 @@
 #include "finance/cash/links.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <thread>
 
@@ -11,7 +12,10 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/clock.h"
 #include "platform/table/table.h"
+#include "print/lists/work_tables.h"
+#include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -225,11 +229,102 @@ void PB_PONT(const Value& cFiz, const Value& x, const Value& aFizFt, const Value
              const Value& cSzlaT, const Value& cDev) {
   Value dev = cDev;
   if (dev.isString() && !dev.asString().empty() && std::string(rt::alltrim(dev.asString())) == "HUF") dev = Value("");
-  util::callOrSay("PB_PONT3", {cFiz, x, aFizFt, aSelected, cF, cSzlaT, dev},
-                  pick3("A pénztárbizonylatok listája", "Die Kassenbelegliste", "The cash voucher list"));
+  PB_PONT3(cFiz, x, aFizFt, aSelected, cF, cSzlaT, dev);
+}
+
+void PB_PONT3(const Value& cFiz, const Value& x, const Value& aFizFt, const Value& aSelected, const Value& cF,
+              const Value& cSzlaT, const Value& cDev) {
+  (void)x;
+  const Value head = rt::publics::get("ptarfej");
+  Value save, area;
+  if (!DBSET(head, save, Value(4), &area)) return;
+  const bool sales = cSzlaT.stringOr("") == "K";
+  const Value partner = invoicePartner(at(aSelected, 1), sales);
+  table::workAreas().select(static_cast<int>(area.numberOr(0)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  if (!w->seek(partner, false) || w->eof()) {
+    callIfExists("RMESSAGEBOX", {Value(), Value("Nincs adat !"), Value("Nincs az adott ügyfél számára kiállított pénztárbizonylat !")});
+    DBREST(save);
+    return;
+  }
+  const std::string cur = cDev.isString() ? std::string(rt::alltrim(cDev.asString())) : std::string();
+  Value desk;
+  if (!cur.empty()) {
+    CurrentAreaBack back;
+    if (!VANDEVPENZ(Value(cur), &desk)) {
+      messageW("Nincs " + cur + " pénztár !");
+      table::workAreas().select(w->number());
+      DBREST(save);
+      return;
+    }
+  }
+  // The partner's vouchers of the kind, desk and with a remainder.
+  std::vector<Value> recs;
+  const std::string kind = cF.stringOr("");
+  std::vector<uint32_t> found;
+  for (; !w->eof() && w->fieldGet(4).numberOr(-1) == partner.numberOr(-2); w->skip(1))
+    if (!w->deleted() && w->fieldGet(2).stringOr("") == kind && (desk.isNil() || w->fieldGet(15).numberOr(0) == desk.numberOr(0)))
+      found.push_back(w->recNo());
+  for (const uint32_t r : found) {
+    table::workAreas().select(w->number());
+    w->goTo(r);
+    const Value number = w->fieldGet(1);
+    const double amount = w->fieldGet(6).numberOr(0);
+    const double linked = linkedTotal(number);
+    if (rt::money::compare(rt::money::sub(amount, linked), 0) > 0) recs.push_back(Value::number(r));
+  }
+  table::workAreas().select(w->number());
+  if (recs.empty()) {
+    NINCSADATP();
+    DBREST(save);
+    return;
+  }
+  // Named after the time of day without its colons; WORKGENA moves on to a free name.
+  const int secs = static_cast<int>(rt::clock::secondsSinceMidnight());
+  char name[16];
+  std::snprintf(name, sizeof name, "%02d%02d%02d", secs / 3600 % 24, secs / 60 % 60, secs % 60);
+  Value work{std::string(name)};
+  const Value workArea = WORKGENA(work, Value::array(recs));
+  table::workAreas().select(w->number());
+  if (workArea.isNil()) {
+    NINCSADATP();
+    DBREST(save);
+    return;
+  }
+  std::string title = "pénztárbizonylatai";
+  if (const Value partners = rt::publics::get("partner"); !partners.isNil())
+    title = std::string(rt::rtrim(lookup::KODKIF(partners, partner, Value(3)).stringOr(""))) + " pénztárbizonylatai";
+  const Value remainderColumn = Value::array(
+      {Value("Fennmaradó érték"), rt::CodeBlock::fromFunction([](rt::Args) {
+         table::WorkArea* h = table::workAreas().currentArea();
+         const Value n = h->fieldGet(1);
+         const double amount = h->fieldGet(6).numberOr(0);
+         return Value::number(rt::money::sub(amount, linkedTotal(n)), 2);
+       }), Value("N"), Value("9999999999.99")});
+  const Value columns = Value::array({Value(1), Value(2), Value(3), Value(6), remainderColumn});
+  const Value colours = Value::array({rt::CodeBlock::fromFunction([](rt::Args) {
+    table::WorkArea* h = table::workAreas().currentArea();
+    const double rest = rt::money::sub(h->fieldGet(6).numberOr(0), linkedTotal(h->fieldGet(1)));
+    return rt::money::compare(rest, 1) < 0 ? Value::array({Value(1), Value(2)}) : Value::array({Value(3), Value(4)});
+  })});
+  const Value enter = rt::CodeBlock::fromFunction([=](rt::Args) {
+    PB_PONT2(table::workAreas().currentArea()->fieldGet(1), aFizFt, aSelected, cFiz, cF, cSzlaT, Value(cur));
+    return Value();
+  });
+  const Value win = Value::array({Value(2), Value(10), Value(22), Value(67), Value(), Value(true), Value(3), Value(1)});
+  callIfExists("KODBROWSE", {head, win, Value::array({Value(title), callIfExists("WMG", {Value("KV")})}), columns, Value(), Value(),
+                             Value(), colours, Value(false), Value(), Value(), enter, work,
+                             Value::array(std::vector<Value>(5, Value(false)))});
+  WORKDEL(work, workArea);
+  table::workAreas().select(w->number());
+  DBREST(save);
 }
 
 VAB_REGISTER(finance_cash_links) {
+  rt::registerFunction("PB_PONT3", [](rt::Args a) {
+    PB_PONT3(a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+    return Value();
+  }, 0, 7);
   rt::registerFunction("PB_PONT2", [](rt::Args a) {
     PB_PONT2(a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
     return Value();

@@ -22,6 +22,12 @@ void PB_PONT2(const rt::Value& number, const rt::Value& aFizFt, const rt::Value&
 void PB_PONT(const rt::Value& cFiz, const rt::Value& x, const rt::Value& aFizFt, const rt::Value& aSelected,
              const rt::Value& cF, const rt::Value& cSzlaT, const rt::Value& cDev);
 
+// PB_PONT3: the partner's vouchers of the kind (and of the currency's desk) with an unlinked
+// remainder over a work table; Enter links the row's voucher (PB_PONT2). The list's title goes to
+// the browse; the shared descriptor stays as it is.
+void PB_PONT3(const rt::Value& cFiz, const rt::Value& x, const rt::Value& aFizFt, const rt::Value& aSelected,
+              const rt::Value& cF, const rt::Value& cSzlaT, const rt::Value& cDev);
+
 // NINCSADATP: the no-matching-data message (MMG(0)).
 void NINCSADATP();
 

@@ -1,6 +1,7 @@
 #include "finance/cash/voucher_save.h"
 
 #include <cmath>
+#include <memory>
 
 #include "db/access/access.h"
 #include "db/trace/trace.h"
@@ -194,7 +195,8 @@ bool saveNew(VoucherWindow& w) {
   const Value head = pub("ptarfej");
   table::WorkArea* h = currentOrOpened(head, 1);
   if (!h) return false;
-  if (!linkRoutinesPresent() && extraOf(w).asArray()->at(2).asArray()->size() > 0) return false;
+  // A voucher that pays invoices needs the settlement routines: refused before anything is written.
+  if (extraOf(w).asArray()->at(2).asArray()->size() > 0 && !linkRoutinesPresent()) return false;
   const ItemLayout l = windowLayout();
   const std::string series = util::varValue("cTphKod").stringOr("");
   const bool separate = pub("lTobbPenzt").logicalOr(false) || BEKIKULON();
@@ -295,6 +297,39 @@ bool saveChanged(VoucherWindow& w) {
   if (closedFor(w.nPenztar, Value::array({at(w.aGet, 1), Value(), at(w.aGet, 3)}), &closing)) {
     say(closedPeriodText(closing));
     return false;
+  }
+  // Every item of the voucher held before the header is written: one used elsewhere leaves the
+  // voucher as it was (the item writer takes them again and lets them go).
+  // Kept open (and its locks held) until the items are written.
+  auto items = std::make_unique<TableVisit>("ptartet", 1);
+  {
+    table::WorkArea* t = items->w();
+    if (!t) {
+      say("A pénztárbizonylat tételei nem írhatók: a tételtábla nem nyitható meg !");
+      return false;
+    }
+    std::vector<uint32_t> held;
+    const Value number = at(w.aGet, kNumber);
+    bool all = true;
+    for (bool f = t->seek(number, false); f && !t->eof() && sales::sameDocumentNumber(t->fieldGet(1), number); t->skip(1)) {
+      if (t->deleted()) continue;
+      const uint32_t rec = t->recNo();
+      bool got = false;
+      for (int i = 0; i < 11 && !got; ++i) {
+        got = t->dbrlock(rec);
+        if (!got) ::usleep(100000);
+      }
+      if (!got) {
+        all = false;
+        break;
+      }
+      held.push_back(rec);
+    }
+    if (!all) {
+      for (const uint32_t r : held) t->dbrunlock(r);
+      say("A pénztárbizonylat egy tételét más munkahely használja, a bizonylat most nem menthető !");
+      return false;
+    }
   }
   table::workAreas().select(h->number());
   h->goTo(static_cast<uint32_t>(w.lockedRecord));

@@ -35,7 +35,7 @@ int generalDecimals() {
 }
 
 // The position of the currency code in the sales-invoice header; 0 when it has none.
-int currencyPos() { return static_cast<int>(rt::publics::get("nSzDevPos").numberOr(0)); }
+int currencyPos() { return mc::smallInt(rt::publics::get("nSzDevPos"), 0); }
 
 // A rate field that makes a document foreign: not empty and not exactly 1.
 bool foreignRate(const Value& rate) { return !rt::isEmpty(rate) && !(rate.isNumeric() && rate.asNumber() == 1); }
@@ -45,17 +45,33 @@ bool foreignRate(const Value& rate) { return !rt::isEmpty(rate) && !(rate.isNume
 std::optional<int> accountDecimals(std::string_view account) {
   const Value desc = rt::publics::get("sbank");
   if (!TableDesc::isDescriptor(desc) || !VANDBFILE(TableDesc(desc).file())) return std::nullopt;
-  TableVisit visit("sbank", 1);
-  table::WorkArea* w = visit.w();
-  if (!w || w->fieldCount() < 4) return std::nullopt;
-  const Value code(account);
-  bool found = false;
-  if (w->order() > 0 && w->fieldGet(1).isString()) found = w->seek(code, false);
-  else found = lookup::DBKERES(code);
-  if (!found) return std::nullopt;
-  const Value v = w->fieldGet(4);
-  if (!v.isNumeric()) return std::nullopt;
-  return static_cast<int>(v.asNumber());
+  table::WorkAreas& areas = table::workAreas();
+  // Call texts take the decimals as a pure value: a table opened for the look-up is closed again.
+  const bool wasOpen = areas.areaOf(TableDesc(desc).alias()) > 0;
+  std::optional<int> out;
+  int opened = 0;
+  {
+    TableVisit visit("sbank", 1);
+    table::WorkArea* w = visit.w();
+    if (!w) return std::nullopt;
+    opened = w->number();
+    if (w->fieldCount() >= 4) {
+      // The account as it is written, blanks after it aside (the table keeps no index on it).
+      const std::string wanted(rt::rtrim(account));
+      for (w->goTop(); !w->eof(); w->skip(1)) {
+        const Value f = w->fieldGet(1);
+        if (!f.isString() || rt::rtrim(f.asString()) != wanted) continue;
+        if (const Value v = w->fieldGet(4); v.isNumeric()) out = mc::smallInt(v, 0);
+        break;
+      }
+    }
+  }
+  if (!wasOpen && opened > 0) {
+    const int current = areas.current();
+    areas.close(opened);
+    areas.select(current);
+  }
+  return out;
 }
 
 }  // namespace
@@ -118,13 +134,11 @@ double SZFENG(const Value& number, bool& foreign) {
   const bool note = cur && rt::upper(cur->alias()).starts_with("SZALL");
   const Value desc = rt::publics::get(note ? "szallfej" : "szlafej");
   if (!TableDesc::isDescriptor(desc)) return 0;
-  Value save, area;
-  if (!DBSET(desc, save, Value(1), &area)) return 0;
-  double discount = 0;
-  table::WorkArea* w = mc::current();
-  if (w && w->seek(number, false)) discount = SZFENGF(foreign);
-  DBREST(save);
-  return discount;
+  if (!number.isString()) return 0;  // document numbers are text
+  TableVisit visit(note ? "szallfej" : "szlafej", 1);
+  table::WorkArea* w = visit.w();
+  if (!w || w->order() <= 0 || !w->fieldGet(1).isString() || !w->seek(number, false)) return 0;
+  return SZFENGF(foreign);
 }
 
 namespace money_detail {
@@ -143,13 +157,14 @@ VAB_REGISTER(finance_currency_decimals) {
   rt::registerFunction("DEVFTKEREK", [](Args) { return Value(DEVFTKEREK()); }, 0, 0, true);
   rt::registerFunction("SZBELF", [](Args) { return Value(SZBELF()); }, 0, 0, true);
   rt::registerFunction("BSZBELF", [](Args) { return Value(BSZBELF()); }, 0, 0, true);
-  rt::registerFunction("SZDEVNEM", [](Args a) { return SZDEVNEM(a[1]); }, 1, 1, true);
+  // These two read the invoice tables, opening them in the task as any look-up does.
+  rt::registerFunction("SZDEVNEM", [](Args a) { return SZDEVNEM(a[1]); }, 1, 1);
   rt::registerFunction("SZFENG", [](Args a) {
     bool foreign = false;
     const double d = SZFENG(a[1], foreign);
     if (a.count() >= 2) a.ref(2) = Value(foreign);
     return Value(d, 1);
-  }, 1, 2, true);
+  }, 1, 2);
   rt::registerFunction("SZFENGF", [](Args a) {
     bool foreign = false;
     const double d = SZFENGF(foreign);

@@ -118,7 +118,7 @@ VAB_REGISTER(finance_invoice_kind) {
   rt::registerFunction("SLEFT", [](Args a) { return Value(SLEFT(a[1])); }, 1, 1, true);
   rt::registerFunction("KSZLKESZ", [](Args) { return Value(KSZLKESZ()); }, 0, 0, true);
   rt::registerFunction("KSZLKESZALL", [](Args a) {
-    KSZLKESZALL(static_cast<int>(a[1].numberOr(0)));
+    KSZLKESZALL(mc::smallInt(a[1], 0));
     return Value();
   }, 1, 1);
 }

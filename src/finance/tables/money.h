@@ -55,7 +55,8 @@ double KPKEREK5(double amount);
 
 // SPECSZLA: the kind of the current invoice header: 0 ordinary, 1 corrective, 2 storno (markers
 // at the start of the note, field 17). `special` receives kind > 0 or the cheque / credit-note
-// flag, which `chequeOrCredit` receives alone.
+// flag, which `chequeOrCredit` receives alone (a cheque account CSEKK beginning with "."; a
+// "Jóváírás" reference while the FUNKCIO switch is on).
 int SPECSZLA(bool* special = nullptr, bool* chequeOrCredit = nullptr);
 // SZKIREND: the branch marker of the current header's invoice `number` (its fifth character;
 // SZFUZLAG for a number of exactly 5 characters, " " without that field).

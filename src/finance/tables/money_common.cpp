@@ -72,6 +72,11 @@ rt::Value field(table::WorkArea* w, int pos) {
   return w->fieldGet(pos);
 }
 
+int smallInt(const rt::Value& v, int def) {
+  if (!v.isNumeric() || !std::isfinite(v.asNumber())) return def;
+  return static_cast<int>(std::clamp(std::trunc(v.asNumber()), -1e6, 1e6));
+}
+
 bool startsWith(std::string_view text, std::string_view constant) {
   return text.substr(0, constant.size()) == constant && text.size() >= constant.size();
 }

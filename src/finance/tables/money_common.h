@@ -33,6 +33,10 @@ table::WorkArea* current();
 // Field `pos` of the work area's current record; NIL when the table has no such field.
 rt::Value field(table::WorkArea* w, int pos);
 
+// A small whole number from a value (a mode, a state): truncated, kept within +-1,000,000; `def`
+// for what is no finite number.
+int smallInt(const rt::Value& v, int def);
+
 // The ordinary, non-exact text comparison: `text` begins with `constant`; an empty constant
 // matches, an empty text never matches a non-empty constant.
 bool startsWith(std::string_view text, std::string_view constant);

@@ -60,45 +60,47 @@ LinkWalk walkLinks(const Value& key, std::string_view direction, int mode, std::
   const bool convert = currency.isString() && rt::publics::get("DEVIZAS").logicalOr(false);
   const bool bank = mc::startsWith(kind, "B");
   const bool sales = direction == "+";
-  const Value desc = rt::publics::get(sales ? "kszamban" : "bszamban");
-  if (!TableDesc::isDescriptor(desc)) return out;
+  const char* linkTable = sales ? "kszamban" : "bszamban";
+  if (!TableDesc::isDescriptor(rt::publics::get(linkTable))) return out;
   const Value header = convert ? rt::publics::get(sales ? "szlafej" : "bszlafej") : Value();
-  const int currencyPos = !convert ? 0 : sales ? static_cast<int>(rt::publics::get("nSzDevPos").numberOr(0)) : 20;
+  const int currencyPos = !convert ? 0 : sales ? mc::smallInt(rt::publics::get("nSzDevPos"), 0) : 20;
   const std::string wanted = convert ? std::string(rt::rtrim(currency.asString())) : std::string();
   const int foreignPlaces = convert && !wanted.empty() ? DEVKEREK() : 0;
   // Whole units of the finest decimals in play: fillér, or the currency's own places.
   const int places = std::max(2, foreignPlaces);
 
-  Value save, area;
-  if (!DBSET(desc, save, Value(bank ? 2 : 3), &area)) return out;
-  table::WorkArea* w = mc::current();
-  const int voucherField = bank ? 2 : 4;
   int64_t units = 0;
-  if (w && w->fieldCount() >= 4) {
-    const Value k = keyFor(*w, voucherField, key);
-    const int kidx = w->order();
-    if (kidx > 0 && w->seek(k, false)) {
-      for (; !w->eof(); w->skip(1)) {
-        const Value v = w->fieldGet(voucherField);
-        if (v.type() != k.type() || !rt::valuesEqual(v, k, false)) break;
-        if (w->deleted()) continue;  // never counted, whatever SET DELETED says
-        const double value = w->fieldGet(3).numberOr(0);
-        double added = value;
-        std::string code;
-        double rate = 0;
-        // A link whose invoice or rate cannot be found adds its value as it stands.
-        if (convert && invoiceCurrency(header, currencyPos, w->fieldGet(1), code, rate) && rate != 0 &&
-            !code.empty() && !mc::startsWith(wanted, code)) {
-          added = wanted.empty() ? rt::roundHalfAway(rt::money::times(value, rate), 0)
-                                 : rt::roundHalfAway(value / rate, foreignPlaces);
+  {
+    // The caller's work area, record and order come back however the walk ends.
+    TableVisit visit(linkTable, bank ? 2 : 3);
+    table::WorkArea* w = visit.w();
+    const int voucherField = bank ? 2 : 4;
+    if (w && w->fieldCount() >= 4) {
+      const Value k = keyFor(*w, voucherField, key);
+      const int kidx = w->order();
+      if (kidx > 0 && w->seek(k, false)) {
+        for (; !w->eof(); w->skip(1)) {
+          const Value v = w->fieldGet(voucherField);
+          if (v.type() != k.type() || !rt::valuesEqual(v, k, false)) break;
+          if (w->deleted()) continue;  // never counted, whatever SET DELETED says
+          const double value = w->fieldGet(3).numberOr(0);
+          double added = value;
+          std::string code;
+          double rate = 0;
+          // A link whose invoice or rate cannot be found adds its value as it stands.
+          if (convert && invoiceCurrency(header, currencyPos, w->fieldGet(1), code, rate) && rate != 0 &&
+              !code.empty() && !mc::startsWith(wanted, code)) {
+            added = wanted.empty() ? rt::roundHalfAway(rt::money::times(value, rate), 0)
+                                   : rt::roundHalfAway(value / rate, foreignPlaces);
+          }
+          // Saturated, never wrapped: a damaged value cannot turn the sum round.
+          if (__builtin_add_overflow(units, rt::money::units(added, places), &units)) units = added < 0 ? -INT64_MAX : INT64_MAX;
+          if (mode == 1) out.list.push_back(w->fieldGet(1));
+          else if (mode != 0) out.list.push_back(w->fieldGet(3));
         }
-        units += rt::money::units(added, places);
-        if (mode == 1) out.list.push_back(w->fieldGet(1));
-        else if (mode != 0) out.list.push_back(w->fieldGet(3));
       }
     }
   }
-  DBREST(save);
   out.sum = rt::money::value(units, places);
   return out;
 }
@@ -141,10 +143,10 @@ VAB_REGISTER(finance_payment_links) {
   rt::registerFunction("SZAMVISZ", [text](Args a) {
     const std::string kind = a[4].isNil() ? std::string("B") : text(a[4]);
     if (a[3].isNil()) return Value(SZAMVISZ(a[1], text(a[2]), kind, a[5]), 2);
-    return Value::array(SZAMVISZLIST(a[1], text(a[2]), static_cast<int>(a[3].numberOr(2)), kind, a[5]));
-  }, 1, 5, true);
+    return Value::array(SZAMVISZLIST(a[1], text(a[2]), mc::smallInt(a[3], 2), kind, a[5]));
+  }, 1, 5);
   const auto guard = [text](bool say) {
-    return [text, say](Args a) { return Value(linkFound(a[1], text(a[2]), static_cast<int>(a[3].numberOr(0)), say)); };
+    return [text, say](Args a) { return Value(linkFound(a[1], text(a[2]), mc::smallInt(a[3], 0), say)); };
   };
   rt::registerFunction("VANKAPOCS", guard(true), 3, 3);
   rt::registerFunction("VANKAPOCS1", guard(false), 3, 3);

@@ -767,3 +767,143 @@ TEST_F(CashsaveSave, DeleteRefusedChangesNothing) {
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveLinks, VoucherListOfThePartner) {
+  voucher(1, "B", 100);
+  voucher(2, "B", 50);
+  voucher(3, "K", 80);
+  voucher(4, "B", 70, 2);
+  link("1003", 2, 50);  // voucher 2 fully linked
+  int browsed = 0, noData = 0;
+  std::string title;
+  Value enter;
+  rt::registerFunction("MMG", [&](rt::Args a) {
+    if (a[1].numberOr(-1) == 0) ++noData;
+    return Value();
+  });
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    ++browsed;
+    title = a[3].asArray()->at(1).stringOr("");
+    enter = a[12];
+    // Enter on voucher 1.
+    EXPECT_TRUE(table::workAreas().currentArea()->seek(Value(1)));
+    rt::evalBlock(enter);
+    return Value();
+  });
+  answer_ = "I";
+  const Value aFizFt = Value::array({Value::number(30, 2)});
+  const Value titleBefore = rt::publics::get("ptarfej").asArray()->at(1).asArray()->at(2);
+  PB_PONT(Value(), Value(), aFizFt, Value::array({Value("1002")}), Value("B"), Value("K"), Value("HUF"));
+  EXPECT_EQ(browsed, 1);
+  EXPECT_EQ(title, "pénztárbizonylatai");
+  EXPECT_DOUBLE_EQ(aFizFt.asArray()->at(1).numberOr(-1), 0);
+  EXPECT_EQ(stored().links.count({"1002", 1}), 1u);
+  EXPECT_TRUE(rt::valuesEqual(rt::publics::get("ptarfej").asArray()->at(1).asArray()->at(2), titleBefore, true));
+  // Expenses of the partner: none has a remainder once voucher 3 is linked; a partner without
+  // vouchers is told so.
+  link("1002", 3, 80);
+  messages_.clear();
+  PB_PONT(Value(), Value(), aFizFt, Value::array({Value("1002")}), Value("K"), Value("K"), Value(""));
+  EXPECT_EQ(noData, 1);
+  EXPECT_EQ(browsed, 1);
+  append(rt::publics::get("szlafej"), {{Value("3001"), Value(), Value(), Value(), Value(), Value(9)}});
+  PB_PONT(Value(), Value(), aFizFt, Value::array({Value("3001")}), Value("B"), Value("K"), Value(""));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back(), "Nincs az adott ügyfél számára kiállított pénztárbizonylat !");
+  EXPECT_EQ(browsed, 1);
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveSave, ChangeTraceOfAModification) {
+  VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}});
+  const Value original = Value::array(w.aGet.asArray()->items);
+  EXPECT_TRUE(PTRACEKEPZ(w.aGet, original, 2, 5, "PTARFEJ").isNil());
+  // A new voucher: alias, record and number only.
+  const Value fresh = PTRACEKEPZ(w.aGet, original, 1, 5, "PTARFEJ");
+  ASSERT_TRUE(fresh.isArray());
+  EXPECT_EQ(fresh.asArray()->size(), 3u);
+  EXPECT_EQ(fresh.asArray()->at(3).stringOr(""), "0");
+  const ItemLayout l = windowLayout();
+  w.aGet.asArray()->items[static_cast<size_t>(l.rowStart(2) + kRowAmount - 1)] = Value::number(50, 2);
+  w.aGet.asArray()->items[static_cast<size_t>(kPartnerName - 1)] = Value("Más Kft.");
+  const Value e = PTRACEKEPZ(w.aGet, original, 2, 5, "PTARFEJ");
+  ASSERT_TRUE(e.isArray());
+  ASSERT_EQ(e.asArray()->size(), 5u);
+  EXPECT_EQ(e.asArray()->at(1).stringOr(""), "PTARFEJ");
+  EXPECT_EQ(e.asArray()->at(2).numberOr(0), 5);
+  const rt::Array& head = *e.asArray()->at(4).asArray();
+  EXPECT_EQ(head.at(1).numberOr(0), kPartnerName);
+  EXPECT_EQ(head.at(3).stringOr(""), "Más Kft.");
+  const rt::Array& item = *e.asArray()->at(5).asArray();
+  EXPECT_EQ(item.at(1).numberOr(0), 6);
+  EXPECT_DOUBLE_EQ(item.at(2).numberOr(0), 40);
+  EXPECT_DOUBLE_EQ(item.at(3).numberOr(0), 50);
+  EXPECT_EQ(item.at(4).stringOr(""), "PTARTET");
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveSave, ModificationWithAnItemHeldElsewhereWritesNothing) {
+  VoucherWindow w = stored1(2);
+  const ItemLayout l = windowLayout();
+  w.aGet.asArray()->items[static_cast<size_t>(kPartnerName - 1)] = Value("Más Kft.");
+  w.aGet.asArray()->items[static_cast<size_t>(l.rowStart(1) + kRowText - 1)] = Value("Más szöveg");
+  const std::string dir = root_;
+  vab::testing::OtherWorkstation other([dir] {
+    rt::setTaskDataDir(dir);
+    table::workAreas().closeAll();
+    if (!DBSELECT(rt::publics::get("ptartet"), Value(false), Value(0))) return false;
+    table::workAreas().currentArea()->goTo(2);
+    return table::workAreas().currentArea()->rlock();
+  });
+  ASSERT_TRUE(other.took());
+  messages_.clear();
+  EXPECT_FALSE(saveVoucher(w));
+  ASSERT_FALSE(messages_.empty());
+  other.release();
+  table::workAreas().closeAll();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  table::workAreas().currentArea()->goTo(1);
+  EXPECT_EQ(std::string(rt::rtrim(table::workAreas().currentArea()->fieldGet(kPartnerName).stringOr(""))), "Vevő Kft.");
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveSave, TheReadEndsWithEscOrAcceptance) {
+  const WindowStep entry = windowHook(Hook::Entry);
+  ASSERT_TRUE(entry);
+  std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
+  // The window's controls: this test reads the form without a screen.
+  for (const char* name : {"PBGENR", "BUTTONGEN", "BUTTONGEN1", "SETGETKEY", "HELPCLOSE", "R_TOOL"})
+    rt::registerFunction(name, [](rt::Args) { return Value(); });
+  std::vector<int> keys;
+  rt::registerFunction("READMODALR", [&](rt::Args) {
+    const int k = keys.front();
+    keys.erase(keys.begin());
+    return Value(k);
+  });
+  struct Case {
+    std::vector<int> keys;
+    bool saved;
+  } cases[] = {{{27}, false}, {{65570, 27}, false}, {{65570, 3}, true}};
+  for (const auto& c : cases) {
+    keys = c.keys;
+    VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 10}});
+    EXPECT_EQ(entry(w), c.saved);
+    EXPECT_EQ(w.lMentve, c.saved);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(stored().headers.size(), c.saved ? 1u : 0u);
+    EXPECT_EQ(fileText("PTARSZEM.TXT"), c.saved ? "12\r\n 3\r\n 5\r\n 7" : " 1\r\n 1\r\n 1\r\n 1");
+  }
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
