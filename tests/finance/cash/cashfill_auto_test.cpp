@@ -3,6 +3,7 @@
 // a voucher that cannot be written links nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -263,6 +264,50 @@ TEST_F(CashfillAuto, AStoredVoucherIsNotWrittenAgain) {
   EXPECT_FALSE(handOverAutoWrite(*w));
   EXPECT_TRUE(stored().headers.empty());
   EXPECT_TRUE(stored().links.empty());
+}
+
+}  // namespace vab::finance::cash::cashfill_auto_test
+
+namespace vab::finance::cash::cashfill_auto_test {
+
+// The whole window: called with the invoices and lAutoGen, it writes without opening its form;
+// without lAutoGen, or for a stored voucher, it goes on to its form (here without the item grid,
+// which stops it there and says so) and writes nothing by itself.
+TEST_F(CashfillAuto, TheWindowWritesWithoutItsForm) {
+  struct GridBack {
+    WindowStep grid = windowHook(Hook::ItemGrid);
+    ~GridBack() {
+      setWindowHook(Hook::ItemGrid, grid);
+      rt::publics::set("lAutoGen", Value());
+    }
+  } back;
+  setWindowHook(Hook::ItemGrid, {});
+  NamedStandIn notEarlier("RDATELL", [](rt::Args) { return Value(false); });
+  NamedStandIn noClosedDays("LVOGAP", [](rt::Args) { return Value(true); });
+  auto formsReached = [this] {
+    return static_cast<int>(std::count_if(messages_.begin(), messages_.end(), [](const std::string& m) {
+      return m.find("tételei nem érhető el") != std::string::npos;
+    }));
+  };
+  rt::publics::set("lAutoGen", Value(true));
+  EXPECT_TRUE(PTAR_KARB(Value(0), 1, Value("B"), sales({{"1002", 1002}})));
+  EXPECT_EQ(formsReached(), 0);
+  CashfillStored s = stored();
+  ASSERT_EQ(s.headers.size(), 1u);
+  EXPECT_DOUBLE_EQ(s.headers[0][6].numberOr(0), 1000);
+  EXPECT_EQ(s.items.size(), 2u);
+  EXPECT_EQ(s.links.size(), 1u);
+  // The stored voucher handed over again: on to the form, no second header.
+  EXPECT_FALSE(PTAR_KARB(Value(1), 2, Value("B"), sales({{"1002", 1002}})));
+  EXPECT_EQ(formsReached(), 1);
+  EXPECT_EQ(stored().headers.size(), 1u);
+  // Without lAutoGen a new voucher goes to the form too.
+  rt::publics::set("lAutoGen", Value(false));
+  EXPECT_FALSE(PTAR_KARB(Value(0), 1, Value("B"), sales({{"1002", 1002}})));
+  EXPECT_EQ(formsReached(), 2);
+  s = stored();
+  EXPECT_EQ(s.headers.size(), 1u);
+  EXPECT_EQ(s.links.size(), 1u);
 }
 
 }  // namespace vab::finance::cash::cashfill_auto_test
