@@ -3,7 +3,11 @@
 // a voucher that cannot be written links nothing.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +23,7 @@
 #include "other_workstation.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -308,6 +313,104 @@ TEST_F(CashfillAuto, TheWindowWritesWithoutItsForm) {
   s = stored();
   EXPECT_EQ(s.headers.size(), 1u);
   EXPECT_EQ(s.links.size(), 1u);
+}
+
+}  // namespace vab::finance::cash::cashfill_auto_test
+
+namespace vab::finance::cash::cashfill_auto_test {
+
+// Two workstations writing automatic vouchers at once: every voucher its own number, its items
+// summing to its amount, and exactly its one link.
+TEST_F(CashfillAuto, TwoStationsWritingAtOnce) {
+  constexpr int kEach = 60;
+  table::workAreas().closeAll();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> kids;
+  for (int k = 0; k < 2; ++k) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      char x;
+      (void)!::read(go[0], &x, 1);
+      for (int i = 0; i < kEach; ++i) {
+        auto w = prepared("B", sales({{"1002", 1001.0 + k + i}}));
+        if (!w || !handOverAutoWrite(*w)) ::_exit(2);
+        table::workAreas().closeAll();
+      }
+      ::_exit(0);
+    }
+    kids.push_back(pid);
+  }
+  (void)!::write(go[1], "xx", 2);
+  for (pid_t p : kids) {
+    int status = 0;
+    ::waitpid(p, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  const CashfillStored s = stored();
+  std::map<double, double> sums;
+  for (const auto& item : s.items) sums[item[1].numberOr(0)] = rt::money::add(sums[item[1].numberOr(0)], item[6].numberOr(0));
+  std::set<double> numbers;
+  double linked = 0, paid = 0;
+  for (const auto& h : s.headers) {
+    numbers.insert(h[1].numberOr(0));
+    EXPECT_TRUE(rt::money::same(sums[h[1].numberOr(0)], h[6].numberOr(0))) << h[1].numberOr(0);
+    // Every voucher rounds its payment to 5 forints.
+    EXPECT_TRUE(rt::money::same(KEREKIT5(h[6].numberOr(0)), h[6].numberOr(0)));
+  }
+  for (const auto& [inv, amount] : s.links) linked = rt::money::add(linked, amount);
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < kEach; ++i) paid = rt::money::add(paid, 1001.0 + k + i);
+  EXPECT_EQ(s.headers.size(), 2u * kEach);
+  EXPECT_EQ(numbers.size(), 2u * kEach);
+  EXPECT_EQ(s.links.size(), 2u * kEach);
+  EXPECT_TRUE(rt::money::same(linked, paid));
+}
+
+// A station stopped before each write of an automatic voucher: the next start finishes it whole
+// (header, items and link each once) or nothing of it is there.
+TEST_F(CashfillAuto, StationStoppedBeforeEachWrite) {
+  for (int stop = 1;; ++stop) {
+    SCOPED_TRACE(stop);
+    table::workAreas().closeAll();
+    for (const char* d : {"ptarfej", "ptartet", "kszamban"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(d), Value(true), Value(1)));
+      table::workAreas().currentArea()->zap();
+      table::workAreas().closeAll();
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int n = 0;
+      sales::write_unit_detail::setWriteHook([&](const std::string&, int) {
+        if (++n == stop) ::_exit(7);
+      });
+      auto w = prepared("B", sales({{"1002", 1002}}));
+      ::_exit(w && handOverAutoWrite(*w) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 7) << code;
+    sales::writeUnitsFinish(kCashVoucherKind);
+    const CashfillStored s = stored();
+    EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+    if (s.headers.empty()) {
+      EXPECT_TRUE(s.items.empty());
+      EXPECT_TRUE(s.links.empty());
+    } else {
+      EXPECT_EQ(s.headers.size(), 1u);
+      EXPECT_EQ(s.items.size(), 2u);
+      EXPECT_EQ(s.links.size(), 1u);
+    }
+    if (code == 0) {
+      EXPECT_GE(stop, 4) << "header, two items and the link each stopped before";
+      break;
+    }
+    ASSERT_LT(stop, 30);
+  }
 }
 
 }  // namespace vab::finance::cash::cashfill_auto_test
