@@ -3,6 +3,8 @@
 // text and of the VAT accounts; the partner and signatory checks of the voucher header.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -308,6 +310,76 @@ TEST_F(CashfillVat, F6KeyOfTheForm) {
   EXPECT_TRUE(rt::callFunction("AFAVSZ", rt::Args(std::span<Value>(args))).logicalOr(false));
   EXPECT_TRUE(args[1].logicalOr(false));
   EXPECT_DOUBLE_EQ(amount(aGet, l, 3), 200);
+}
+
+// The F6 button and the field the key was pressed in, as the form has them.
+class CashfillButton : public rt::Object {
+ public:
+  std::string className() const override { return "XbpPushButton"; }
+  Value callMethod(std::string_view name, rt::Args) override {
+    if (name == "isEnabled") return Value(enabled);
+    if (name == "disable") enabled = false;
+    if (name == "enable") enabled = true;
+    return Value();
+  }
+  bool enabled = true;
+};
+class CashfillField : public rt::Object {
+ public:
+  explicit CashfillField(int p) : p_(p) {}
+  std::string className() const override { return "TdcXget"; }
+  Value getMember(std::string_view name) override {
+    return name == "subscript" || name == "Subscript" ? Value::array({Value(p_)}) : Value();
+  }
+  Value callMethod(std::string_view name, rt::Args) override {
+    if (name == "setFocus") ++focused;
+    return Value();
+  }
+  int focused = 0;
+
+ private:
+  int p_;
+};
+
+TEST_F(CashfillVat, F6ButtonAfterUse) {
+  const ItemLayout l = windowLayout();
+  struct Case {
+    bool enabled;     // the button before the key
+    bool keepLit;     // "PBF6NSET.TXT"
+    bool esc;         // the look-up left
+    bool result, exited, enabledAfter;
+    double net;
+  } cases[] = {
+      {false, false, false, false, false, false, 1270},
+      {true, false, false, true, true, false, 1000},
+      {true, true, false, true, true, true, 1000},
+      {true, false, true, true, true, false, 1270},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(std::filesystem::path(root_) / "PBF6NSET.TXT");
+    if (c.keepLit) std::ofstream(std::filesystem::path(root_) / "PBF6NSET.TXT") << "";
+    switches_detail::resetCachedSwitches();
+    const Value aGet = form(l);
+    rt::publics::set("aGet", aGet);
+    row(aGet, l, 1, "101", "311", 1270);
+    auto button = std::make_shared<CashfillButton>();
+    button->enabled = c.enabled;
+    auto field = std::make_shared<CashfillField>(l.rowStart(1) + kRowAmount);
+    const Value buttons = Value::array({Value(), Value(), Value(), Value(rt::ObjectPtr(button))});
+    pick_ = c.esc ? std::nullopt : std::optional<std::string>("27");
+    bool exited = false;
+    const Value flag(rt::CodeBlock::fromFunction([&exited](rt::Args a) {
+      exited = a.count() >= 1 && a[1].logicalOr(false);
+      return Value(exited);
+    }));
+    EXPECT_EQ(AFAVSZ(Value(rt::ObjectPtr(field)), flag, buttons), c.result);
+    EXPECT_EQ(exited, c.exited);
+    EXPECT_EQ(button->enabled, c.enabledAfter);
+    EXPECT_EQ(field->focused, c.exited ? 1 : 0);
+    EXPECT_DOUBLE_EQ(amount(aGet, l, 1), c.net);
+  }
+  std::filesystem::remove(std::filesystem::path(root_) / "PBF6NSET.TXT");
+  switches_detail::resetCachedSwitches();
 }
 
 // ---- partner and signatories ----
