@@ -11,6 +11,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -19,6 +20,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/workarea_save.h"
 
 namespace vab::finance::cash {
 
@@ -50,11 +52,33 @@ Value firstInvoice(const Value& aAtad) {
   return list.isArray() && list.asArray()->size() > 0 ? list.asArray()->at(1) : Value();
 }
 
-// A field of an invoice header by position (value mode: NIL when the table is not described).
+// The invoice number as the header's key holds it: a text of the key's width (so "12" never
+// finds "123"), or a number; NIL when it cannot be one.
+Value invoiceKey(const Value& d, const Value& number) {
+  CurrentAreaBack back;
+  if (!DBSELECT(d, Value(false), Value(1))) return {};
+  table::WorkArea* w = table::workAreas().currentArea();
+  if (!w || w->fieldCount() < 1) return {};
+  const auto& f = w->fieldDef(1);
+  if (f.type == 'C') {
+    const std::string t = number.isString() ? number.asString() : std::string(rt::alltrim(DATATOSTR(number)));
+    return Value(rt::padr(t, f.len));
+  }
+  if (number.isNumeric()) return number;
+  size_t used = 0;
+  const std::string t(rt::alltrim(text(number)));
+  const double v = rt::parseNumber(t, &used);
+  return used == 0 || used != t.size() ? Value() : Value::number(v, f.dec);
+}
+
+// A field of an invoice header by position (value mode: NIL when the table is not described or
+// the invoice not found).
 Value invoiceField(const char* desc, const Value& number, int field) {
   const Value d = pub(desc);
   if (!TableDesc::isDescriptor(d) || number.isNil() || field < 1) return {};
-  return lookup::KODKIF(d, number, Value(field), Value(false));
+  const Value key = invoiceKey(d, number);
+  if (key.isNil()) return {};
+  return lookup::KODKIF(d, key, Value(field), Value(false));
 }
 
 // The default legal title of item row 1 for the kind and the invoices' side (aKpJogCim: receipt
@@ -98,7 +122,10 @@ bool handOverPreFill(VoucherWindow& w) {
   const double amount = handOverTotal(at(a, 4));
   aGetPut(w.aGet, r1 + kRowAmount, Value::number(amount, 2));
   // 4. The partner.
-  const Value partner = at(a, 2);
+  // The partner code is a number in the voucher (a caller's text is read as one).
+  Value partner = at(a, 2);
+  if (partner.isString()) partner = Value::number(rt::parseNumber(rt::alltrim(partner.asString())), 0);
+  if (!partner.isNil() && !partner.isNumeric()) partner = Value();
   if (!partner.isNil()) aGetPut(w.aGet, kPartner, partner);
   if (!rt::isEmpty(partner)) {
     const Value name = lookup::KODKIF(pub("partner"), partner, Value(2), Value(false));

@@ -154,6 +154,12 @@ TEST_F(CashfillHandOver, AmountTitleAndPartner) {
   EXPECT_DOUBLE_EQ(row(w, 1, kRowAmount).numberOr(0), 1250);
   EXPECT_EQ(aGetAt(w.aGet, kPartner).numberOr(0), 1);
   EXPECT_EQ(aGetAt(w.aGet, kPartnerName).stringOr(""), rt::padr("Vevő Kft.", 30));
+  // A partner code handed as text is read as the number it is.
+  VoucherWindow t = window("B", Value::array({Value("B"), Value(" 1"), Value(), Value::array({Value::number(5, 2)}),
+                                              Value::array({Value("123")})}));
+  ASSERT_TRUE(handOverPreFill(t));
+  EXPECT_EQ(aGetAt(t.aGet, kPartner).numberOr(0), 1);
+  EXPECT_EQ(aGetAt(t.aGet, kPartnerName).stringOr(""), rt::padr("Vevő Kft.", 30));
   // The default titles of "KPJOGCIM.TXT": line 1 for a receipt of sales invoices, line 3 for an
   // expense of supplier invoices, none without the file.
   EXPECT_EQ(row(w, 1, kRowTitle).stringOr(""), "311");
@@ -211,6 +217,8 @@ TEST_F(CashfillHandOver, TextsDateAndAccountOfRowOne) {
   } cases[] = {
       {sales({Value::number(100, 2)}, {Value("123")}), "311", "123 számla.kiegy.", "311", date(2024, 5, 2)},
       {sales({Value::number(100, 2)}, {Value("123")}), "412", "123 jóváír. számla.kiegy.", "311", date(2024, 5, 2)},
+      // A caller handing the number as a number: the same invoice.
+      {sales({Value::number(100, 2)}, {Value(123)}), "412", "123 jóváír. számla.kiegy.", "311", date(2024, 5, 2)},
       // An invoice dated after today: today.
       {sales({Value::number(100, 2)}, {Value("124")}), "311", "124 számla.kiegy.", "311", date(2024, 5, 10)},
       {supplier({Value::number(100, 2)}, {Value("B1")}, Value("  ABC-1  ")), "411", "ABC-1 szla X", "454", date(2024, 4, 20)},
