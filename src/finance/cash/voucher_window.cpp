@@ -511,8 +511,9 @@ bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value&
   }
   // 12. Texts and accounts of item row 1 from the handed-over invoices.
   if (w.aAtad.isArray() && !runHook(Hook::HandOver, w)) return false;
-  // 13. The automatic voucher, written without the form.
-  if (w.aAtad.isArray() && rt::varExists("lAutoGen") && pubTrue("lAutoGen")) return runHook(Hook::AutoWrite, w);
+  // 13. The automatic voucher, written without the form (a new one only: a stored voucher
+  // handed over again opens in the form, never as a second header).
+  if (nJel == 1 && w.aAtad.isArray() && rt::varExists("lAutoGen") && pubTrue("lAutoGen")) return runHook(Hook::AutoWrite, w);
   // 14.
   if (nJel == 2 || nJel == 3) linkDirection(w);
   // 15. Geometry, title and the list-panel fields.
