@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -247,8 +248,21 @@ TEST_F(Acc80FinanceStart, TenDesksTurnTheVoucherNumbersIntoTextAtTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(plant("BSZAMBAN", {{{"BSZAMSZAM", Value(77)}, {"BERTEK", Value::number(250, 2)}, {"BPENZTSZ", Value(12)}}}));
 
   stuck.clear();
-  ASSERT_EQ(start([] {}, stuck), 0);
+  // In the started program the voucher list's number order finds each voucher by its text.
+  std::vector<std::string> found;
+  ASSERT_EQ(start([&] {
+    const Value desc = rt::publics::get("ptarfej");
+    if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(false), Value(1))) return found.push_back("no ptarfej");
+    table::WorkArea* w = table::workAreas().currentArea();
+    const int width = w->fieldDef(1).len;
+    for (const char* number : {"1", "12", "2"}) {
+      const std::string key = std::string(static_cast<size_t>(std::max(0, width - static_cast<int>(std::strlen(number)))), ' ') + number;
+      found.push_back(std::string(number) + (w->seek(Value(key)) ? " found" : " not found"));
+    }
+    table::workAreas().closeAll();
+  }, stuck), 0);
   EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
+  EXPECT_EQ(found, (std::vector<std::string>{"1 found", "12 found", "2 not found"}));
   const struct {
     const char* file;
     const char* field;
