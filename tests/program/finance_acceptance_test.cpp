@@ -51,10 +51,10 @@ class Acc80FinanceStart : public ::testing::Test {
     testing::leaveDataDir(dir_);
   }
 
-  // The program started from its MAIN in the data directory; once its root window shows, `work`
-  // runs, then "Kilépés" and its question answered yes. MAIN's exit code; `stuck` names a step
+  // The program started from its MAIN in the data directory (`user` logs in when given); once
+  // its root window shows, `work` runs, then "Kilépés" and its question answered yes. MAIN's exit code; `stuck` names a step
   // that never came.
-  int start(const std::function<void()>& work, std::string& stuck) {
+  int start(const std::function<void()>& work, std::string& stuck, const std::string& user = {}, const std::string& password = {}) {
     testing::forgetClerkState();
     table::workAreas().closeAll();
     rt::publics::clearAll();
@@ -77,7 +77,18 @@ class Acc80FinanceStart : public ::testing::Test {
       if (auto w = quitBox())
         if (auto b = gui::buttonByLetter(*w, "I")) b->click();
     };
-    const std::vector<testing::ProgramStep> steps = {
+    std::vector<testing::ProgramStep> steps;
+    if (!user.empty())
+      steps.push_back({"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; }, [&] {
+                         auto w = testing::mainWindowTitled("Belépés");
+                         auto fields = gui::test::controls(*w, gui::ControlKind::EntryField);
+                         ASSERT_EQ(fields.size(), 2u) << allTexts(*w);
+                         gui::test::sendKeys(fields[0], user);
+                         gui::test::sendKey(fields[0], gui::key::Enter);
+                         gui::test::sendKeys(fields[1], password);
+                         gui::test::sendKey(fields[1], gui::key::Enter);
+                       }});
+    const std::vector<testing::ProgramStep> after = {
         {"the start-up's question or the program", [&] { return question() != nullptr || rootReady(); },
          [&] {
            if (auto w = question()) {
@@ -91,6 +102,7 @@ class Acc80FinanceStart : public ::testing::Test {
          [&] { worked ? answerQuit() : doWork(); }},
         {"the quit question", [&] { return quitBox() != nullptr; }, answerQuit},
     };
+    steps.insert(steps.end(), after.begin(), after.end());
     const int code = testing::runProgram(steps, stuck, 60000);
     table::workAreas().closeAll();
     return code;
@@ -296,6 +308,22 @@ TEST_F(Acc80FinanceStart, TenDesksTurnTheVoucherNumbersIntoTextAtTheNextStart) {
   ASSERT_EQ(start([] {}, stuck), 0) << stuck;
   EXPECT_EQ(column("PTARTET", "PTTSOR").values, (std::vector<std::string>{"1", "1", "12"}));
   EXPECT_EQ(column("PTARFEJ", "PTSZAM").type, 'C');
+}
+
+// The demo firm that `./dev run` makes carries the finance marker: the clerk logs in, the start
+// makes the cash tables and the finance part is on.
+TEST_F(Acc80FinanceStart, TheDemoFirmStartsWithTheFinancePart) {
+  fs::remove_all(dir_);
+  ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1", "--demo"}), 0);
+  ASSERT_TRUE(fs::exists(dir_ / "PENZUGY.TXT"));
+  std::string stuck;
+  bool finance = false;
+  EXPECT_EQ(start([&] { finance = rt::publics::get("lPenzugy").logicalOr(false) && TableDesc::isDescriptor(rt::publics::get("ptarfej")); },
+                  stuck, "1", "demo"),
+            0);
+  EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
+  EXPECT_TRUE(finance);
+  for (const char* file : {"PENZTAR", "PTARFEJ", "PTARTET", "KSZAMBAN"}) EXPECT_TRUE(fs::exists(dir_ / (std::string(file) + ".DBF"))) << file;
 }
 
 }  // namespace
