@@ -26,6 +26,7 @@
 #include "platform/table/table.h"
 #include "program/clerk_state.h"
 #include "program/form_driver.h"
+#include "program/invoice_print_desk.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 
@@ -324,6 +325,69 @@ TEST_F(Acc80FinanceStart, TheDemoFirmStartsWithTheFinancePart) {
   EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
   EXPECT_TRUE(finance);
   for (const char* file : {"PENZTAR", "PTARFEJ", "PTARTET", "KSZAMBAN"}) EXPECT_TRUE(fs::exists(dir_ / (std::string(file) + ".DBF"))) << file;
+}
+
+// Cash invoices rounded to 5 forints as the clerk meets them: an invoice of 1233 in cash ("KP")
+// and one of 1232, each printed officially from "Számlák nyomtatása"; the totals box after the
+// print shows the payable rounded ("Kerekítve") to 1235 and 1230, and the printed invoice says
+// so. The gross totals come from one line at 5 % VAT (1174.29 + 58.71, 1173.33 + 58.67).
+class Acc80CashRounding : public testing::InvoicePrintDesk {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(prepare("vab-accept-fin-round"));
+    testing::seedFields("agtor", {{{"ASZAM", Value("A5")}, {"ANEV", Value("Könyv")}, {"AMEE", Value("db")}, {"AAFA", Value(" 5")}}});
+    const struct {
+      const char* number;
+      double net, gross;
+    } invoices[] = {{"2025100001", 1174.29, 1233}, {"2025100002", 1173.33, 1232}};
+    for (const auto& i : invoices) {
+      testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(i.number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 14))},
+                                       {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
+                                       {"VEVOKOD", Value(5)}, {"FIZETOKOD", Value(5)}, {"LKESZ", Value(2)}, {"KTELEPKOD", Value(1)},
+                                       {"FIZETMOD", Value("KP")}, {"SZOSSZEG", Value::number(i.gross, 2)}, {"SZLAPLD", Value(0)}}});
+      testing::seedFields("szlatet", {{{"SZAMLSZM", Value(i.number)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A5")}, {"CFAJTA", Value("1")},
+                                       {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(i.net, 2)},
+                                       {"SZTAFA", Value(" 5")}}});
+    }
+    open();
+  }
+};
+
+TEST_F(Acc80CashRounding, TheTotalsBoxAndThePrintRoundACashInvoiceToFive) {
+  const struct {
+    const char* number;
+    const char* gross;
+    const char* rounded;
+  } cases[] = {{"2025100001", "1,233", "1,235"}, {"2025100002", "1,232", "1,230"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::shared_ptr<gui::Window> list;
+    testing::FunctionThreadRef t = printFromList(list, c.number);
+    ASSERT_TRUE(t && list);
+    const std::string listTitle = list->title();
+    ASSERT_TRUE(choosePrintType(t, list, "H"));
+    auto box = testing::top(t, "Összesítés");
+    ASSERT_TRUE(box) << testing::onTop(t);
+    const std::string shown = allTexts(*box) + " " + testing::entries(*box);
+    EXPECT_TRUE(testing::hasSqueezed(shown, "Kerekítve")) << shown;
+    // Payable, rounded, paid, change: the rounded amount right after the payable.
+    const std::string e = testing::entries(*box);
+    EXPECT_NE(e.find(std::string("=") + c.gross + " "), std::string::npos) << e;
+    EXPECT_NE(e.find(std::string("=") + c.rounded + " "), std::string::npos) << e;
+    EXPECT_LT(e.find(std::string("=") + c.gross + " "), e.find(std::string("=") + c.rounded + " ")) << e;
+    gui::test::sendKey(*t, gui::key::Esc);
+    ASSERT_TRUE(testing::top(t, listTitle, box)) << testing::onTop(t);
+    gui::test::sendKey(*t, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << testing::onTop(t);
+    const std::string pdf = (dir_ / "PDFDIR" / (std::string("S") + c.number + ".pdf")).string();
+    ASSERT_TRUE(fs::is_regular_file(pdf));
+    const std::string text = testing::tool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    std::string grossText = c.gross, roundedText = c.rounded;
+    grossText += ".00";
+    roundedText += ".00";
+    for (const std::string& part : {grossText, std::string("Fizetendő :"), roundedText})
+      EXPECT_TRUE(testing::hasSqueezed(text, part)) << part << "\n" << text;
+  }
 }
 
 }  // namespace
