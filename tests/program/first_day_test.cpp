@@ -119,17 +119,10 @@ class ClerkDesk : public ::testing::Test {
   // The program's steps around what the clerk does once it has started (`work`, which runs
   // its functions from `desk`): the log-in of `user`, then, after the work, "Kilépés" and its
   // question answered yes. MAIN's exit code; `stuck` names a step that never came.
-  // With the finance part on (`finance`), the first start asks after the log-in whether a cash
-  // invoice waits for its cash voucher: Enter takes the offered "Nem kell pénztárbizonylat".
   static int day(const std::string& user, const std::string& password, const std::function<void(testing::ProgramDesk&)>& work,
-                 std::string& stuck, bool finance = false) {
-    std::vector<testing::ProgramStep> steps = {
+                 std::string& stuck) {
+    const std::vector<testing::ProgramStep> steps = {
         {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; }, [&] { logIn(user, password); }},
-    };
-    if (finance)
-      steps.push_back({"the cash voucher question", [] { return testing::mainWindowTitled("Válasszon") != nullptr; },
-                       [] { gui::test::sendKey(testing::mainWindowTitled("Válasszon"), key::Enter); }});
-    const std::vector<testing::ProgramStep> rest = {
         {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
          [&] {
            EXPECT_EQ(rt::publics::get("nIllKulcs").numberOr(0), 9);
@@ -147,7 +140,6 @@ class ClerkDesk : public ::testing::Test {
            if (auto b = gui::buttonByLetter(*w, "I")) b->click();
          }},
     };
-    steps.insert(steps.end(), rest.begin(), rest.end());
     return testing::runProgram(steps, stuck);
   }
 
@@ -781,7 +773,7 @@ TEST_F(DemoFirm, TheReadmesFirstInvoiceByHand) {
     ASSERT_NO_FATAL_FAILURE(invoice(desk, year + "000003", {"3", "10", "2,700.00", "729.00", "3,429.00", "first-invoice-form.png"}, true,
                                     {partner, "Próba Bt.", today.dtos(), due}));
     done = true;
-  }, stuck, true);
+  }, stuck);
   EXPECT_TRUE(stuck.empty()) << "stuck at " << stuck;
   EXPECT_TRUE(done);
   EXPECT_EQ(code, 0);
