@@ -123,6 +123,7 @@ class ClerkDesk : public ::testing::Test {
                  std::string& stuck) {
     const std::vector<testing::ProgramStep> steps = {
         {"the log-in", [] { return testing::mainWindowTitled("Belépés") != nullptr; }, [&] { logIn(user, password); }},
+        testing::cashVoucherSettingStep(),
         {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
          [&] {
            EXPECT_EQ(rt::publics::get("nIllKulcs").numberOr(0), 9);

@@ -316,6 +316,7 @@ TEST_P(MenuSmoke, EveryRowOpensTakesAnEntryAndCloses) {
          gui::test::sendKeys(fields[1], "demo");
          gui::test::sendKey(fields[1], key::Enter);
        }},
+      testing::cashVoucherSettingStep(),
       {"the program started", [] { return ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow(); },
        [&] {
          testing::ProgramDesk desk;

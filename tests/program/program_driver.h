@@ -202,4 +202,15 @@ inline std::shared_ptr<gui::Window> mainWindowTitled(const std::string& title) {
   return nullptr;
 }
 
+// Where the finance part is present, the first start of a station asks once whether a cash
+// invoice becomes paid only with its cash voucher ("Válasszon !"): taken with its proposed answer.
+// Ready once the question or the started program is there; without the question it does nothing.
+inline ProgramStep cashVoucherSettingStep() {
+  return {"the cash-voucher setting",
+          [] { return mainWindowTitled("Válasszon") != nullptr || (ROOTWINDOW() && ROOTWINDOW()->isVisible() && !splashWindow()); },
+          [] {
+            if (auto w = mainWindowTitled("Válasszon")) gui::test::sendKey(w, gui::key::Enter);
+          }};
+}
+
 }  // namespace vab::testing
