@@ -149,6 +149,9 @@ class WorkArea {
   void setFilter(rt::BlockPtr block, std::string text);
   void clearFilter();
   const std::string& filterText() const { return filterText_; }
+  // The filter's compiled block (empty when none): a caller that clears a filter for a while
+  // puts it back as it was, without compiling its text again.
+  rt::BlockPtr filterBlock() const { return filter_; }
   // SET RELATION: the child area follows this area by the key: by seek in the child's order, by
   // record number when the child has none.
   void addRelation(int childArea, std::string keyText, rt::BlockPtr key = {});

@@ -1,0 +1,575 @@
+#include "finance/cash/voucher_save.h"
+
+#include <cmath>
+#include <memory>
+
+#include "db/access/access.h"
+#include "db/trace/trace.h"
+#include "finance/cash/desks.h"
+#include "finance/cash/links.h"
+#include "finance/cash/voucher_items.h"
+#include "finance/tables/money.h"
+#include "finance/tables/record_keys.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/safe_write.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "sales/helpers/write_unit.h"
+#include "util/byname.h"
+#include "util/value_text.h"
+#include "util/workarea_save.h"
+
+namespace vab::finance::cash {
+
+using rt::Value;
+using util::callIfExists;
+
+namespace {
+
+Value at(const Value& a, int n) {
+  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
+  return a.asArray()->at(static_cast<size_t>(n));
+}
+void putAt(const Value& a, int n, const Value& v) {
+  if (a.isArray() && n >= 1 && static_cast<size_t>(n) <= a.asArray()->size()) a.asArray()->items[static_cast<size_t>(n - 1)] = v;
+}
+void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+bool yes(const Value& answer, const char* letters = "IJY") {
+  const std::string a = answer.stringOr("");
+  return !a.empty() && std::string(letters).find(a[0]) != std::string::npos;
+}
+bool blank(const Value& v) { return rt::isEmpty(v); }
+Value pub(const char* name) { return rt::publics::get(name); }
+
+// ---- the closing register's lock: held from the closing check until the header is in ----
+
+struct CashsaveClosingLock {
+  int area = 0;
+  bool held = false;
+};
+thread_local CashsaveClosingLock gClosingLock;
+
+// The closings lock the register first and then read the vouchers: a save takes the register's
+// lock before the header table's append lock, never the other way round. `tries` of 50 ms.
+bool holdClosingRegister(int tries = 200) {
+  if (gClosingLock.held) return true;
+  const Value desc = pub("pnaplo");
+  if (!TableDesc::isDescriptor(desc)) return true;  // no register: nothing is closed
+  CurrentAreaBack back;
+  Value area;
+  if (!DBSELECT(desc, Value(false), Value(1), Value(), &area)) return false;
+  table::WorkArea* w = table::workAreas().currentArea();
+  // The closings hold it while they total and append; a save waits for them a while.
+  for (int i = 0; i < tries; ++i) {
+    if (w->flock()) {
+      gClosingLock = {w->number(), true};
+      return true;
+    }
+    ::usleep(50000);
+  }
+  return false;
+}
+void releaseClosingRegister() {
+  if (!gClosingLock.held) return;
+  if (table::WorkArea* w = table::workAreas().area(gClosingLock.area)) w->unlockAll();
+  gClosingLock = {};
+}
+
+// What the unit's steps need, in its `extra`: {desk, invoices, amounts, direction, kind "B"/"K"}.
+Value extraOf(const VoucherWindow& w) {
+  Value invoices = Value::array(), amounts = Value::array();
+  if (w.nJel == 1 && w.lAtad && w.aAtad.isArray()) {
+    const Value inv = at(w.aAtad, 5), amt = at(w.aAtad, 4);
+    if (inv.isArray() && !inv.asArray()->items.empty()) {
+      invoices = inv;
+      amounts = amt.isArray() ? amt : Value::array();
+    }
+  }
+  return Value::array({w.nPenztar, invoices, amounts, Value(w.cIrany), Value(w.cBeKi)});
+}
+
+// The closing check of a unit: the voucher (its date, or its number in a voucher-range register)
+// after the desk's last closing, under the register's lock.
+bool closingCheck(const sales::WriteUnit& u) {
+  // A fresh save holds the register already; a unit finished at a later start tries for a
+  // moment only (it holds the header table's lock, which a running closing may wait for) and is
+  // taken back when a closing runs: it is then in no closing, and not stored.
+  if (!holdClosingRegister(20)) {
+    say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem menthető !");
+    return false;
+  }
+  const Value form = Value::array({u.number, at(u.header, 2), at(u.header, 3)});
+  Value closing;
+  if (closedFor(at(u.extra, 1), form, &closing)) {
+    releaseClosingRegister();
+    say(closedPeriodText(closing));
+    return false;
+  }
+  return true;
+}
+
+// The finishing step: one link per handed-over invoice (an invoice already linked to this voucher
+// by an earlier run is not linked again), then the invoices' settled state.
+bool finishLinks(const sales::WriteUnit& u) {
+  releaseClosingRegister();
+  const Value invoices = at(u.extra, 2), amounts = at(u.extra, 3);
+  if (!invoices.isArray() || invoices.asArray()->items.empty()) return true;
+  if (!rt::functionExists("KAPOCS") || !rt::functionExists("SZKESZALL")) return false;
+  const std::string dir = at(u.extra, 4).stringOr("+");
+  std::vector<Value> had = SZAMVISZLIST(u.number, dir, 1, "P");
+  for (size_t i = 1; i <= invoices.asArray()->size(); ++i) {
+    const Value inv = invoices.asArray()->at(i);
+    bool linked = false;
+    for (const Value& h : had) linked = linked || sales::sameDocumentNumber(h, inv);
+    if (linked) continue;
+    const Value amount = at(amounts, static_cast<int>(i));
+    callIfExists("KAPOCS", {Value(dir), Value::array({inv}), u.number, Value::array({amount}), Value(1), Value("P")});
+  }
+  callIfExists("SZKESZALL", {invoices, Value(dir)});
+  return true;
+}
+
+// The header's values by PTARFEJ field number for a new voucher.
+Value headerValues(VoucherWindow& w, table::WorkArea& h) {
+  const int n = h.fieldCount();
+  std::vector<Value> v(static_cast<size_t>(n));
+  for (int i = 1; i <= 12 && i <= n; ++i) v[static_cast<size_t>(i - 1)] = at(w.aGet, i);
+  v[0] = Value();  // the unit's number
+  if (n >= 13 && h.fieldDef(13).type == 'D') v[12] = Value(rt::clock::today());
+  const Value rogz = util::varValue("nRogz");
+  if (n >= 14 && !blank(rogz)) v[13] = rogz;
+  if (n >= 15 && !blank(w.nPenztar)) v[14] = w.nPenztar;
+  if (n >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);
+  if (n >= 18 && w.cDev != "HUF" && !blank(at(w.aGet, 18))) v[17] = at(w.aGet, 18);
+  return Value::array(std::move(v));
+}
+
+// The desk's currency stock after this voucher, into the PTDKESZL pair of the values.
+void stockAfter(VoucherWindow& w, std::vector<Value>& v) {
+  if (w.cDev == "HUF" || w.cDev.empty() || w.nDKeszlPos <= 0) return;
+  const Value stock = util::callOrSay("PTDEVKESZL", {Value(w.cDev), Value(w.nJel), Value(w.nDKeszlPos)},
+                                      "A devizakészlet számítása (PTDEVKESZL)");
+  const double amount = at(stock, 1).numberOr(0), forint = at(stock, 2).numberOr(0);
+  const double sign = at(w.aGet, kKind).stringOr("") == "B" ? 1 : -1;
+  const double footA = at(w.aGet, totalElem()).numberOr(0), footF = at(w.aGet, forintTotalElem()).numberOr(0);
+  const size_t p = static_cast<size_t>(w.nDKeszlPos - 1);
+  if (p + 1 < v.size()) {
+    v[p] = Value::number(rt::money::add(amount, sign * footA), 2);
+    v[p + 1] = Value::number(rt::money::add(forint, sign * footF), 2);
+  }
+}
+
+void optionalFields(VoucherWindow& w, std::vector<Value>& v) {
+  auto set = [&](int pos, bool onlyFilled) {
+    if (pos <= 0 || static_cast<size_t>(pos) > v.size()) return;
+    const Value e = at(w.aGet, pos);
+    if (onlyFilled && blank(e)) return;
+    v[static_cast<size_t>(pos - 1)] = e;
+  };
+  set(w.nAzonPos, false);
+  set(w.nUzlagPos, false);
+  set(w.nAfaKatPos, true);
+}
+
+// The signatories of the saved voucher kept for the next one.
+void keepSignatories(const Value& aGet) {
+  if (!writeSignatories(aGet)) say("A \"PTARSZEM.TXT\" nem írható, az aláírók nem maradnak meg a következő bizonylathoz.");
+}
+
+// The form values as the read began (the trace compares with them).
+thread_local Value gOriginal;
+
+void writeTrace(VoucherWindow& w, table::WorkArea& h) {
+  if (!TRACEKELL()) return;
+  const Value entry = PTRACEKEPZ(w.aGet, gOriginal, w.nJel, static_cast<int>(h.recNo()), h.alias());
+  if (!entry.isNil()) GTRACE(entry, Value(w.nJel));
+}
+
+bool saveNew(VoucherWindow& w) {
+  const Value head = pub("ptarfej");
+  table::WorkArea* h = currentOrOpened(head, 1);
+  if (!h) return false;
+  // A voucher that pays invoices needs the settlement routines: refused before anything is written.
+  if (extraOf(w).asArray()->at(2).asArray()->size() > 0 && !linkRoutinesPresent()) return false;
+  const ItemLayout l = windowLayout();
+  const std::string series = util::varValue("cTphKod").stringOr("");
+  const bool separate = pub("lTobbPenzt").logicalOr(false) || BEKIKULON();
+  if (w.lAzonEves && separate && series.empty()) {
+    say(seriesRefusedText(w.nPenztar));
+    return false;
+  }
+  putAt(w.aGet, kAmount, Value::number(callIfExists("PTETOSSZ").numberOr(0), 2));
+  sales::WriteUnit u;
+  u.kind = kCashVoucherKind;
+  u.headerTable = "ptarfej";
+  u.lineTable = "ptartet";
+  u.numberDate = at(w.aGet, kDate);
+  if (w.lAzonEves && separate) {
+    u.siteNumbering = true;
+    u.numberDateField = kDate;
+    u.numberOrder = 1;
+  }
+  Value values = headerValues(w, *h);
+  stockAfter(w, values.asArray()->items);
+  optionalFields(w, values.asArray()->items);
+  u.header = values;
+  u.lines = itemLines(w.aGet, l);
+  u.extra = extraOf(w);
+  u.undoOnRefusal = true;
+  sales::WriteOutcome outcome = sales::WriteOutcome::Refused;
+  // A year-less number is the next running key: looked at, and refused by the unit when another
+  // station stored or holds it in between, then looked at again.
+  const bool counterTable = util::varValue("lKulcsDbf").logicalOr(false);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (!w.lAzonEves) {
+      u.number = UJKULCS(head, counterTable);
+      if (u.number.isNil()) break;
+    }
+    if (!holdClosingRegister()) {
+      say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem menthető !");
+      return false;
+    }
+    outcome = sales::writeUnitWrite(u);
+    releaseClosingRegister();
+    if (outcome != sales::WriteOutcome::Refused || w.lAzonEves || counterTable) break;
+    // Refused: by its closing check (said, nothing to try again), or its number was taken.
+    if (h = currentOrOpened(head, 1); !h || sales::sameDocumentNumber(UJKULCS(head, false), u.number)) break;
+  }
+  h = currentOrOpened(head, 1);
+  if (outcome != sales::WriteOutcome::Written) {
+    if (outcome == sales::WriteOutcome::Left)
+      say("A pénztárbizonylat írása félbemaradt, a következő indításkor befejeződik !");
+    else if (outcome == sales::WriteOutcome::NoNumber || u.number.isNil())
+      say("A pénztárbizonylat száma nem képezhető, a bizonylat nem került mentésre !");
+    return false;
+  }
+  putAt(w.aGet, kNumber, u.number);
+  callIfExists("PSZSZAMIR", {w.aGet});
+  keepSignatories(w.aGet);
+  if (h) {
+    h->goTo(u.headerRecord);
+    // Held until the window closes, as a loaded voucher's record is.
+    if (h->dbrlock(u.headerRecord)) {
+      w.locked = true;
+      w.lockedRecord = static_cast<int>(u.headerRecord);
+    }
+    writeTrace(w, *h);
+  }
+  return true;
+}
+
+bool saveChanged(VoucherWindow& w) {
+  const Value head = pub("ptarfej");
+  table::WorkArea* h = currentOrOpened(head, 1);
+  if (!h || !w.locked) return false;
+  h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  const ItemLayout l = windowLayout();
+  const double total = callIfExists("PTETOSSZ").numberOr(0);
+  putAt(w.aGet, kAmount, Value::number(total, 2));
+  const bool amountChanged = !rt::money::same(h->fieldGet(kAmount).numberOr(0), total);
+  const bool partnerChanged = h->fieldGet(kPartner).numberOr(0) != at(w.aGet, kPartner).numberOr(0);
+  if (amountChanged || partnerChanged) {
+    if (!rt::functionExists("KAPOCS")) {
+      util::callOrSay("KAPOCS", {}, "A számlakapcsolat vizsgálata (KAPOCS)");
+      return false;
+    }
+    const bool free = callIfExists("KAPOCS", {Value(w.cIrany), Value(), at(w.aGet, kNumber), Value(), Value(2), Value("P")}).logicalOr(false);
+    table::workAreas().select(h->number());
+    h->goTo(static_cast<uint32_t>(w.lockedRecord));
+    if (!free) return false;
+  }
+  // The closing check again: the voucher's new date may fall into a closed period.
+  if (!holdClosingRegister()) {
+    say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem menthető !");
+    return false;
+  }
+  struct Release {
+    ~Release() { releaseClosingRegister(); }
+  } release;
+  table::workAreas().select(h->number());
+  Value closing;
+  if (closedFor(w.nPenztar, Value::array({at(w.aGet, 1), Value(), at(w.aGet, 3)}), &closing)) {
+    say(closedPeriodText(closing));
+    return false;
+  }
+  // Every item of the voucher held before the header is written: one used elsewhere leaves the
+  // voucher as it was (the item writer takes them again and lets them go).
+  // Kept open (and its locks held) until the items are written.
+  auto items = std::make_unique<TableVisit>("ptartet", 1);
+  {
+    table::WorkArea* t = items->w();
+    if (!t) {
+      say("A pénztárbizonylat tételei nem írhatók: a tételtábla nem nyitható meg !");
+      return false;
+    }
+    std::vector<uint32_t> held;
+    const Value number = at(w.aGet, kNumber);
+    bool all = true;
+    for (bool f = t->seek(number, false); f && !t->eof() && sales::sameDocumentNumber(t->fieldGet(1), number); t->skip(1)) {
+      if (t->deleted()) continue;
+      const uint32_t rec = t->recNo();
+      bool got = false;
+      for (int i = 0; i < 11 && !got; ++i) {
+        got = t->dbrlock(rec);
+        if (!got) ::usleep(100000);
+      }
+      if (!got) {
+        all = false;
+        break;
+      }
+      held.push_back(rec);
+    }
+    if (!all) {
+      for (const uint32_t r : held) t->dbrunlock(r);
+      say("A pénztárbizonylat egy tételét más munkahely használja, a bizonylat most nem menthető !");
+      return false;
+    }
+  }
+  table::workAreas().select(h->number());
+  h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  std::vector<Value> v(static_cast<size_t>(h->fieldCount()));
+  for (int i = 1; i <= h->fieldCount(); ++i) v[static_cast<size_t>(i - 1)] = h->fieldGet(i);
+  for (int i = 1; i <= 12 && i <= h->fieldCount(); ++i)
+    if (const Value e = at(w.aGet, i); !e.isNil()) v[static_cast<size_t>(i - 1)] = e;
+  if (h->fieldCount() >= 13 && h->fieldDef(13).type == 'D' && blank(v[12])) v[12] = Value(rt::clock::today());
+  if (h->fieldCount() >= 15 && !blank(w.nPenztar)) v[14] = w.nPenztar;
+  if (h->fieldCount() >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);
+  if (h->fieldCount() >= 18 && w.cDev != "HUF" && !blank(at(w.aGet, 18))) v[17] = at(w.aGet, 18);
+  stockAfter(w, v);
+  optionalFields(w, v);
+  table::workAreas().select(h->number());
+  h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  for (int i = 1; i <= h->fieldCount(); ++i) h->fieldPut(i, v[static_cast<size_t>(i - 1)]);
+  if (w.cDev != "HUF" && !w.cDev.empty() && w.nDKeszlPos > 0 &&
+      (at(w.aGet, kRate).numberOr(0) != w.savedRate.numberOr(0) || !rt::money::same(w.savedTotal.numberOr(0), total))) {
+    callIfExists("PTDEVKUJRA", {Value(w.cDev), Value(w.nDKeszlPos)});
+    table::workAreas().select(h->number());
+    h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  }
+  writeTrace(w, *h);
+  if (w.nFeladPos > 0 && !blank(h->fieldGet(w.nFeladPos)) &&
+      util::logicalIfExists("FBizValt", {at(w.aGet, kNumber), head}, false)) {
+    table::workAreas().select(h->number());
+    h->goTo(static_cast<uint32_t>(w.lockedRecord));
+    h->fieldPut(w.nFeladPos, Value("M"));
+  }
+  table::workAreas().select(h->number());
+  if (!DB_IO(Value(h->number()), DBIO_COMMIT)) {
+    say("A pénztárbizonylat fejadatai nem írhatók !");
+    return false;
+  }
+  return TETIRO(w.aGet, l);
+}
+
+}  // namespace
+
+std::string signatoryText(const std::vector<double>& codes) {
+  std::string out;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (i) out += "\r\n";
+    const double c = std::trunc(codes[i]);
+    out += rt::padl(rt::fixedText(c, 0), c >= 100 || c <= -10 ? 3 : 2);
+  }
+  return out;
+}
+
+bool writeSignatories(const Value& aGet) {
+  std::vector<double> codes;
+  for (int n = kIssuer; n <= kCashier; ++n) codes.push_back(at(aGet, n).numberOr(0));
+  return rt::writeFileReplacing(rt::resolveTaskPath("PTARSZEM.TXT"), signatoryText(codes));
+}
+
+Value PTRACEKEPZ(const Value& aGet, const Value& original, int nJel, int headerRecord, const std::string& alias) {
+  std::string number = DATATOSTR(at(aGet, 1));
+  number = std::string(rt::ltrim(number));
+  std::vector<Value> entry{Value(alias), Value(headerRecord), Value(number)};
+  if (nJel != 2) return Value::array(std::move(entry));
+  for (int p = 1; p <= 18; ++p)
+    if (!rt::valuesEqual(at(aGet, p), at(original, p), true)) entry.push_back(Value::array({Value(p), at(original, p), at(aGet, p)}));
+  // Each item row element under its own PTARTET field: the five standard columns, then the job
+  // number (field 8) and the customs tariff and weight (the table's last two fields).
+  const ItemLayout l = windowLayout();
+  static const int kStandard[] = {3, 4, 7, 5, 6};
+  for (int r = 1; r <= l.rows; ++r) {
+    for (int off = 0; off < l.rovatDb; ++off) {
+      int field = 0;
+      if (off < 5) field = kStandard[off];
+      else if (l.pfAdo && off == l.tariffOffset()) field = l.tariffField();
+      else if (l.pfAdo && off == l.weightOffset()) field = l.weightField();
+      else if (off == 5) field = 8;
+      if (field == 0) continue;
+      const int p = l.rowStart(r) + off;
+      if (!rt::valuesEqual(at(aGet, p), at(original, p), true))
+        entry.push_back(Value::array({Value(field), at(original, p), at(aGet, p), Value("PTARTET")}));
+    }
+  }
+  if (entry.size() == 3) return {};
+  return Value::array(std::move(entry));
+}
+
+bool saveVoucher(VoucherWindow& w, const Value& original) {
+  gOriginal = original;
+  const bool ok = w.nJel == 1 ? saveNew(w) : saveChanged(w);
+  gOriginal = Value();
+  return ok;
+}
+
+namespace {
+
+// The push buttons under the form, left to right (the F6 button the fourth).
+void makeButtons(VoucherWindow& w, bool rounding) {
+  if (!w.aPButton.isArray()) w.aPButton = Value::array();
+  auto& buttons = w.aPButton.asArray()->items;
+  double x = callIfExists("DEF_FONTWIDTH").numberOr(8);
+  const double step = w.buttonStep > 0 ? w.buttonStep : x * 13.5;
+  auto add = [&](const Value& b) {
+    buttons.push_back(b);
+    x += step;
+  };
+  const Value pos = Value::array({Value::number(x), Value(0)});
+  add(callIfExists("PBGENR", {Value(12), Value(1048580), Value(27), w.oWin, Value::array({Value::number(x), Value(0)}),
+                              callIfExists("R_TOOL", {Value(2)})}));
+  add(callIfExists("PBGENR", {Value(11), Value(1048580), Value(65570), w.oWin, Value::array({Value::number(x), Value(0)}),
+                              callIfExists("R_TOOL", {Value(3)})}));
+  add(callIfExists("BUTTONGEN", {w.oWin, Value(13), rt::CodeBlock::fromFunction([](rt::Args) { return callIfExists("F1POST"); }),
+                                 Value::array({Value::number(x), Value(0)}), callIfExists("R_TOOL", {Value(4)})}));
+  const Value f6 = callIfExists("BUTTONGEN1", {w.oWin, Value("F6:ÁFA tétel gen."),
+                                               rt::CodeBlock::fromFunction([](rt::Args) { return callIfExists("POST_F6"); }),
+                                               Value::array({Value::number(x), Value(0)}), Value(), Value(true)});
+  add(f6);
+  if (F6PBKAPCSOL() && f6.isObject()) f6.asObject()->callMethod("disable", {});
+  if (rounding) {
+    const std::string word = w.language == 2 ? "Runden" : w.language == 3 ? "Round" : "Kerekítés";
+    add(callIfExists("BUTTONGEN1", {w.oWin, Value("F7:" + word),
+                                    rt::CodeBlock::fromFunction([](rt::Args) { return callIfExists("POST_F7"); }),
+                                    Value::array({Value::number(x), Value(0)}), Value(), Value(true)}));
+  }
+  (void)pos;
+}
+
+// Modes 1 and 2: the buttons, the read, and on acceptance the save and its questions.
+bool entryStep(VoucherWindow& w) {
+  const std::string firstDev = w.aAtad.isArray() && at(w.aAtad, 6).isString() ? at(w.aAtad, 6).asString() : std::string();
+  const bool rounding = PTFT(Value(w.cDev)) && KELLKEREK5() && !w.lAtad;
+  makeButtons(w, rounding);
+  Value exitKeys = Value::array();
+  if (rounding) callIfExists("SETGETKEY", {Value(7), exitKeys});
+  const Value original = Value::array(w.aGet.asArray()->items);
+  int key = 27;
+  while (true) {
+    key = static_cast<int>(callIfExists("READMODALR", {util::varValue("GetList"), exitKeys, Value(true), Value(), w.aPButton}).numberOr(27));
+    if (key == 27) break;
+    if (key == 65654 && rounding) {
+      Value done(false);
+      callIfExists("PBKEREKIT", {done});
+      continue;
+    }
+    if (key == 3) break;
+  }
+  callIfExists("HELPCLOSE");
+  (void)firstDev;
+  if (key != 3) return false;
+  w.lMentve = saveVoucher(w, original);
+  afterSave(w, w.lMentve);
+  return w.lMentve;
+}
+
+bool deleteStep(VoucherWindow& w) {
+  w.lMentve = deleteVoucher(w);
+  return w.lMentve;
+}
+
+}  // namespace
+
+void afterSave(VoucherWindow& w, bool) {
+  if (w.lNyomtat &&
+      yes(callIfExists("RMESSAGEBOX", {Value(), Value("Nyomtatás !"), Value("Bizonylat nyomtatás indítható ?"), Value(), Value("IN")}))) {
+    util::callOrSay("PTARBNY", {at(w.aGet, kNumber)}, "A pénztárbizonylat nyomtatása (PTARBNY)");
+  }
+  if (LRULAMUZ() && util::logicalIfExists("VANKULDES", {}, false) &&
+      yes(callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Továbbítás a workmanagerbe indítható ?"), Value(), Value("IN")}), "I")) {
+    callIfExists("PBizNyomRulaPdf", {at(w.aGet, kNumber)});
+  }
+}
+
+bool deleteVoucher(VoucherWindow& w) {
+  if (!yes(callIfExists("MMG", {Value(1)}))) return false;
+  const Value head = pub("ptarfej");
+  table::WorkArea* h = currentOrOpened(head, 1);
+  if (!h || !w.locked) return false;
+  const Value number = at(w.aGet, kNumber);
+  // The links are removed with the voucher: without the settlement routines nothing is deleted.
+  if (!linkRoutinesPresent()) return false;
+  if (!holdClosingRegister()) {
+    say("A pénztárzárási napló más munkahelyen zárolt, a bizonylat most nem törölhető !");
+    return false;
+  }
+  struct Release {
+    ~Release() { releaseClosingRegister(); }
+  } release;
+  {
+    Value closing;
+    if (closedFor(w.nPenztar, Value::array({number, Value(), at(w.aGet, kDate)}), &closing)) {
+      say(closedPeriodText(closing));
+      return false;
+    }
+  }
+  // Every item locked before anything goes (a refusal changes nothing and is said).
+  if (!TETTOR(number)) return false;
+  table::workAreas().select(h->number());
+  h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  h->deleteRecord();
+  std::string dir = w.cIrany;
+  std::vector<Value> list = SZAMVISZLIST(number, dir, 1, "P");
+  if (list.empty()) {
+    const std::string other = dir == "-" ? "+" : "-";
+    list = SZAMVISZLIST(number, other, 1, "P");
+    if (!list.empty()) dir = other;
+  }
+  bool ok = true;
+  if (!list.empty()) {
+    const Value inv = Value::array(list);
+    if (w.cBeKi == "B" && util::logicalIfExists("LKIGI", {}, false))
+      callIfExists("ITKeszSet", {inv, Value::array(SZAMVISZLIST(number, dir, 2, "P")), Value(true)});
+    ok = callIfExists("KAPOCS", {Value(dir), Value(), number, Value(), Value(3), Value("P")}).logicalOr(true) && ok;
+    callIfExists("SZKESZALL", {inv, Value(dir)});
+  }
+  table::workAreas().select(h->number());
+  h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  if (!w.lFt && w.nDKeszlPos > 0) {
+    callIfExists("PTDEVKUJRA", {Value(w.cDev), Value(w.nDKeszlPos), Value(true)});
+    table::workAreas().select(h->number());
+    h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  }
+  if (w.nFeladPos > 0 && !blank(h->fieldGet(w.nFeladPos))) h->fieldPut(w.nFeladPos, Value("T"));
+  if (!DB_IO(Value(h->number()), DBIO_COMMIT)) {
+    say("A pénztárbizonylat törlése nem írható !");
+    return false;
+  }
+  if (!ok) say("A bizonylat számlakapcsolatai nem törölhetők teljesen !");
+  return true;
+}
+
+VAB_REGISTER(finance_cash_save) {
+  setWindowHook(Hook::Entry, entryStep);
+  setWindowHook(Hook::Delete, deleteStep);
+  sales::registerWriteUnitHeaderCheck(kCashVoucherKind, closingCheck);
+  sales::registerWriteUnitFinish(kCashVoucherKind, finishLinks);
+  rt::registerFunction("PTRACEKEPZ", [](rt::Args a) {
+    const Value aGet = util::varValue("aGet");
+    table::WorkArea* cur = table::workAreas().currentArea();
+    Value original;
+    if (a[1].isArray()) original = a[1];
+    return PTRACEKEPZ(aGet, original, static_cast<int>(a[2].numberOr(1)), cur ? static_cast<int>(cur->recNo()) : 0,
+                      cur ? cur->alias() : std::string());
+  }, 0, 2);
+  rt::registerFunction("PTDEVIR", [](rt::Args a) { return Value(PTDEVIR(util::varValue("aGet"), windowLayout(), a[1], a[2])); }, 0, 2);
+}
+
+}  // namespace vab::finance::cash
