@@ -624,6 +624,26 @@ const PlanRow kPlan[] = {
      "Kassenbeleg zur Barrechnung", "Ob eine Barrechnung erst mit ihrem Kassenbeleg bezahlt ist", "Cash voucher of cash invoices",
      "Whether a cash invoice counts as paid only once its cash voucher is issued"},
 
+    {"MENU9", "Bevételi pénztárbizonylat", "PTAR_FELV('B')", 1, "Bevételi pénztárbizonylatok felvitele egymás után",
+     "Einnahmekassenschein", "Einnahmekassenscheine nacheinander erfassen", "Cash receipt", "Enter cash receipts one after the other"},
+    {"MENU9", "Kiadási pénztárbizonylat", "PTAR_FELV('K')", 1, "Kiadási pénztárbizonylatok felvitele egymás után",
+     "Ausgabekassenschein", "Ausgabekassenscheine nacheinander erfassen", "Cash expense", "Enter cash expenses one after the other"},
+    {"MENU9", "Pénztárbizonylat módosítása", "PTAR_MOD(2)", 1, "A pénztárbizonylatok listája, Enter: módosítás",
+     "Kassenschein ändern", "Liste der Kassenscheine, Enter: ändern", "Change cash vouchers", "The list of cash vouchers, Enter changes one"},
+    {"MENU9", "Pénztárbizonylat törlése", "PTAR_MOD(3)", 1, "A pénztárbizonylatok listája, Enter: törlés",
+     "Kassenschein löschen", "Liste der Kassenscheine, Enter: löschen", "Delete cash vouchers", "The list of cash vouchers, Enter deletes one"},
+    {"MENU9", "Pénztárbizonylat áttekintés", "PTAR_MOD(4)", 1, "A pénztárbizonylatok böngészése tételeikkel",
+     "Kassenscheine ansehen", "Die Kassenscheine mit ihren Posten durchsehen", "View cash vouchers", "Browse the cash vouchers with their items"},
+    {"MENU9", "Kontírozatlan pénztárbizonylatok", "PTAR_MOD(5)", 1, "A főkönyvi szám nélküli tételek pénztárbizonylatai",
+     "Unkontierte Kassenscheine", "Kassenscheine mit Posten ohne Buchungskonto", "Uncoded cash vouchers",
+     "Cash vouchers with items that have no ledger account"},
+    {"MENU9", "*", "", 0, "", "*", "", "*", ""},
+    {"MENU9", "Értékesítési számla pénztárbizonylata", "PPK('B')", 1, "Kijelölt vevőszámlák kiegyenlítése új pénztárbizonylattal",
+     "Kassenschein zu Ausgangsrechnungen", "Gewählte Ausgangsrechnungen mit einem neuen Kassenschein begleichen", "Cash voucher for sales invoices",
+     "Settle chosen sales invoices with a new cash voucher"},
+    {"MENU9", "Beérkező számla pénztárbizonylata", "PPK('K')", 1, "Kijelölt szállítói számlák kiegyenlítése új pénztárbizonylattal",
+     "Kassenschein zu Eingangsrechnungen", "Gewählte Eingangsrechnungen mit einem neuen Kassenschein begleichen", "Cash voucher for supplier invoices",
+     "Settle chosen supplier invoices with a new cash voucher"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

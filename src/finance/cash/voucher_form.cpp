@@ -419,12 +419,18 @@ VAB_REGISTER(cash_voucher_form) {
   rt::registerFunction(
       "FHELPGEN",
       [](rt::Args a) {
+        // FHELPGEN(get, nElem, cName, xItem, aKeys) for a field the caller holds, or
+        // FHELPGEN(nElem, cName, xItem, aKeys) for the last field of GetList.
+        if (a[1].isObject()) {
+          FHELPGEN(static_cast<int>(a[2].numberOr(0)), a[3].stringOr(""), a[1], a[4], a[5]);
+          return Value();
+        }
         Value gl = util::varValue("GetList");
         const Value get = gl.isArray() && !gl.asArray()->items.empty() ? gl.asArray()->items.back() : Value();
         FHELPGEN(static_cast<int>(a[1].numberOr(0)), a[2].stringOr(""), get, a[3], a[4]);
         return Value();
       },
-      1, 4);
+      1, 5);
 }
 
 }  // namespace vab::finance::cash

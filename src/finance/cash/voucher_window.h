@@ -192,7 +192,7 @@ void buildVoucherForm(VoucherWindow& w);
 // {nElem} (GETSET finds it by it), its entry in the change-trace list aTrFldVez ({nElem}, or
 // {{ptartet, -nElem, xItem}} for a total), its help text and tooltip when cName is given, and
 // the hot keys aKeys. By name FHELPGEN(nElem, cName, xItem, aKeys) registers the last field of
-// GetList (the item grid uses it for its own fields).
+// GetList, and FHELPGEN(get, nElem, cName, xItem, aKeys) the field given (the item grid's way).
 void FHELPGEN(int nElem, const std::string& cName, const rt::Value& get, const rt::Value& xItem = {},
               const rt::Value& aKeys = {});
 // The list-panel field list of the window (header fields 1, 12, 3, 4, a blank row, one row per

@@ -10,6 +10,7 @@
 #include <optional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/access/access.h"
@@ -292,6 +293,19 @@ TEST_F(CashwinWindow, RefusalsBeforeTheWindowOpens) {
   // The base table has no posting field: nothing to refuse.
   EXPECT_EQ(posted, 0);
   EXPECT_EQ(seen.runs, 1);
+  // With the posting fields the set-up adds (19 and 20) a filled field 20 refuses a change.
+  table::workAreas().closeAll();
+  std::filesystem::remove(data_ / "PTF_SZ.NTX");
+  describeCashTables({{"PTFELAZON", 'N', 8, 0}, {"PTFELJEL", 'C', 1, 0}});
+  voucher(8, rt::Date::fromYmd(2025, 4, 2), {{"PTFELJEL", Value("M")}});
+  voucher(9, rt::Date::fromYmd(2025, 4, 2));
+  for (auto [number, mode, opens] : {std::tuple{8.0, 2, false}, {8.0, 3, false}, {8.0, 4, true}, {9.0, 2, true}}) {
+    seen = {};
+    posted = 0;
+    PTAR_KARB(Value(number, 0), mode);
+    EXPECT_EQ(seen.runs, opens ? 1 : 0) << number << " " << mode;
+    EXPECT_EQ(posted, opens ? 0 : 1) << number << " " << mode;
+  }
 }
 
 TEST_F(CashwinWindow, AVoucherHeldByAnotherWorkstationOpensOnlyForViewing) {
@@ -435,6 +449,112 @@ TEST_F(CashwinWindow, AMissingPartOfTheWindowIsNamed) {
   EXPECT_FALSE(PTAR_KARB(Value(0), 1, Value("B")));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("UJKULCS"), std::string::npos);
+}
+
+// The entry form's fields in cursor order, each knowing its element; the totals enter the
+// change trace as totals. Optional fields join only where the header has them.
+TEST_F(CashwinWindow, EntryFormFieldsCarryTheirElements) {
+  std::vector<int> subscripts, traced;
+  setWindowHook(Hook::Entry, [&](VoucherWindow&) {
+    subscripts.clear();
+    traced.clear();
+    for (const Value& g : util::varValue("GetList").asArray()->items) {
+      const Value sub = g.asObject()->getMember("Subscript");
+      subscripts.push_back(sub.isArray() ? static_cast<int>(sub.asArray()->at(1).numberOr(0)) : 0);
+    }
+    for (const Value& t : util::varValue("aTrFldVez").asArray()->items) {
+      const Value e = t.asArray()->at(1);
+      traced.push_back(e.isArray() ? static_cast<int>(e.asArray()->at(2).numberOr(0)) : static_cast<int>(e.numberOr(0)));
+    }
+    return true;
+  });
+  PTAR_KARB(Value(0), 1, Value("B"));
+  const int total = totalElem();
+  EXPECT_EQ(subscripts, (std::vector<int>{1, 12, 3, 4, 5, 7, 8, 9, 10, 11, total}));
+  EXPECT_EQ(traced, (std::vector<int>{1, 12, 3, 4, 5, 7, 8, 9, 10, 11, -total}));
+  table::workAreas().closeAll();
+  std::filesystem::remove(data_ / "PTF_SZ.NTX");
+  describeCashTables({{"PTAZON", 'C', 15, 0}, {"PTUZLAG", 'N', 2, 0}});
+  P_ST_FELTOLT(Value(20), Value(7));
+  PTAR_KARB(Value(0), 1, Value("B"));
+  EXPECT_EQ(subscripts, (std::vector<int>{1, 12, 3, 4, 5, 7, 19, 20, 8, 9, 10, 11, totalElem()}));
+}
+
+// ---- the menu entries ----
+
+TEST_F(CashwinWindow, MenuEntriesWithoutADeskSayItAndOpenNothing) {
+  int selections = 0;
+  rt::registerFunction("SZLASEL", [&](rt::Args) { return ++selections, Value(); });
+  rt::registerFunction("PTAR_LST", [&](rt::Args) { return ++selections, Value(); });
+  rt::registerFunction("BOXMENU", [&](rt::Args) { return ++selections, Value(1); });
+  for (const char* call : {"PTAR_FELV('B')", "PTAR_FELV('K')", "PTAR_MOD(2)", "PTAR_MOD(5)", "PPK('B')", "PPK('K')"}) {
+    boxes.clear();
+    seen = {};
+    rt::macroEval(call);
+    EXPECT_EQ(seen.runs, 0) << call;
+    ASSERT_EQ(boxes.size(), 1u) << call;
+    EXPECT_EQ(boxes[0], "Nincs pénztár megadva !") << call;
+  }
+  EXPECT_EQ(selections, 0);
+  for (const char* name : {"PTAR_FELV", "PTAR_MOD", "PPK"}) EXPECT_TRUE(rt::isEntryPoint(name)) << name;
+}
+
+TEST_F(CashwinWindow, NewVouchersFollowOneAnotherUntilOneIsLeft) {
+  appendRecord("penztar", CashwinFields{{"PTKOD", Value(1)}, {"PTNEV", Value("Forint")}});
+  std::vector<std::string> kinds;
+  int toSave = 2;
+  setWindowHook(Hook::Entry, [&](VoucherWindow& w) {
+    kinds.push_back(w.kind());
+    w.lMentve = toSave-- > 0;
+    return true;
+  });
+  PTAR_FELV(Value("K"));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"K", "K", "K"}));
+  // With the marker file a box asks each time and opens on the kind chosen last; an escaped
+  // box is a receipt.
+  file("PTARBFEL.TXT", "");
+  std::vector<int> answers{2, 0, 2}, starts;
+  rt::registerFunction("BOXMENU", [&](rt::Args a) {
+    starts.push_back(static_cast<int>(a[4].numberOr(0)));
+    const int c = answers.front();
+    answers.erase(answers.begin());
+    return Value(c);
+  });
+  kinds.clear();
+  toSave = 2;
+  PTAR_FELV(Value("B"));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"K", "B", "K"}));
+  EXPECT_EQ(starts, (std::vector<int>{1, 2, 2}));
+  std::filesystem::remove(data_ / "PTARBFEL.TXT");
+}
+
+TEST_F(CashwinWindow, InvoiceVoucherEntryHandsTheChoiceToTheSelection) {
+  appendRecord("penztar", CashwinFields{{"PTKOD", Value(1)}, {"PTNEV", Value("Forint")}});
+  int choice = 0;
+  std::vector<std::string> got;
+  rt::registerFunction("BOXMENU", [&](rt::Args a) {
+    got.push_back(a[1].asArray()->at(2).stringOr("") + "|" + a[2].asArray()->at(1).stringOr(""));
+    return Value(choice);
+  });
+  rt::registerFunction("SZLASEL", [&](rt::Args a) {
+    got.push_back(std::string("SZLASEL ") + a[2].stringOr("") + (a[5].logicalOr(false) ? " credit" : " invoice") + " " + a[6].stringOr(""));
+    rt::assignVar("cIds", Value("W1"));
+    rt::assignVar("nWorks", Value(3));
+    return Value();
+  });
+  rt::registerFunction("BSZLASEL", [&](rt::Args a) { return got.push_back(std::string("BSZLASEL ") + a[2].stringOr("")), Value(); });
+  rt::registerFunction("WORKDEL", [&](rt::Args a) { return got.push_back("WORKDEL " + a[1].stringOr("")), Value(); });
+  PPK(Value("B"));  // Esc: no selection
+  choice = 2;
+  PPK(Value("B"));
+  choice = 1;
+  PPK(Value("K"));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "Értékesítési jóváíráshoz|Értékesítési számlához bevételi pénztárbizonylat",
+                     "Értékesítési jóváíráshoz|Értékesítési számlához bevételi pénztárbizonylat",
+                     "SZLASEL B credit P", "WORKDEL W1",
+                     "Beérkező jóváíráshoz|Beérkező számlához kiadási pénztárbizonylat", "BSZLASEL K"}));
+  EXPECT_FALSE(rt::varExists("cIds"));
 }
 
 }  // namespace
