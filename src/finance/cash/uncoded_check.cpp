@@ -47,7 +47,10 @@ Value itemVoucher() {
 void PENZTKONTELL() {
   const Value items = rt::publics::get("ptartet");
   const Value head = rt::publics::get("ptarfej");
-  if (!TableDesc::isDescriptor(items) || !TableDesc::isDescriptor(head)) return;
+  if (!TableDesc::isDescriptor(items) || !TableDesc::isDescriptor(head)) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A pénztárbizonylatok ebben a telepítésben nincsenek meg !")});
+    return;
+  }
   // 1. The work table's name and the last ledger closing.
   const int secs = static_cast<int>(rt::clock::secondsSinceMidnight());
   char name[16];
@@ -56,7 +59,10 @@ void PENZTKONTELL() {
   const Value closing = UTZARDAT();
   const rt::Date closed = closing.isDate() ? closing.asDate() : rt::Date();
   Value save, area;
-  if (!DBSET(items, save, Value(1), &area)) return;
+  if (!DBSET(items, save, Value(1), &area)) {
+    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A pénztárbizonylat tételei nem nyithatók meg !")});
+    return;
+  }
   table::WorkArea* t = table::workAreas().area(static_cast<int>(area.numberOr(0)));
   if (!t) {
     DBREST(save);
