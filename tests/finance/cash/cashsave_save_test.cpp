@@ -875,3 +875,35 @@ TEST_F(CashsaveSave, ModificationWithAnItemHeldElsewhereWritesNothing) {
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+TEST_F(CashsaveSave, TheReadEndsWithEscOrAcceptance) {
+  const WindowStep entry = windowHook(Hook::Entry);
+  ASSERT_TRUE(entry);
+  std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
+  // The window's controls: this test reads the form without a screen.
+  for (const char* name : {"PBGENR", "BUTTONGEN", "BUTTONGEN1", "SETGETKEY", "HELPCLOSE", "R_TOOL"})
+    rt::registerFunction(name, [](rt::Args) { return Value(); });
+  std::vector<int> keys;
+  rt::registerFunction("READMODALR", [&](rt::Args) {
+    const int k = keys.front();
+    keys.erase(keys.begin());
+    return Value(k);
+  });
+  struct Case {
+    std::vector<int> keys;
+    bool saved;
+  } cases[] = {{{27}, false}, {{65570, 27}, false}, {{65570, 3}, true}};
+  for (const auto& c : cases) {
+    keys = c.keys;
+    VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 10}});
+    EXPECT_EQ(entry(w), c.saved);
+    EXPECT_EQ(w.lMentve, c.saved);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(stored().headers.size(), c.saved ? 1u : 0u);
+    EXPECT_EQ(fileText("PTARSZEM.TXT"), c.saved ? "12\r\n 3\r\n 5\r\n 7" : " 1\r\n 1\r\n 1\r\n 1");
+  }
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
