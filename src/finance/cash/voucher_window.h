@@ -220,14 +220,15 @@ void resetRowCount();        // tests: forget the item row count
 // Routines with names in the system are called by name through the registry (they are
 // registered by the files named here); a missing one is named to the user, never a silent
 // success:
-//   defined in item_rows.cpp (h/cashgrid): GETTOR(lTemaSzam, lPFAdo), TETOLVASO(nJel),
+//   defined in the item files item_rows.cpp / item_names.cpp (h/cashgrid): GETTOR(lTemaSzam, lPFAdo), TETOLVASO(nJel),
 //     PTETOSSZ(), PBTOSSZIR(nElem), PPSUM(), TETIRO(...), TETTOR(...)
-//   defined in legal_titles.cpp (h/cashgrid): JOGCPIC()
+//   defined with the legal titles (h/cashgrid): JOGCPIC()
 //   defined in desks.cpp (h/cashsave): PENZTARBE(nPenztar, NIL, cBeKi), SORSZGEN(nPenztar, cBeKi),
 //     BEKIKULON(), PZUTDAT(nPenztar), PDATELL(nPenztar), PDATATTESZ(lAtad)
 //   defined in currency.cpp (h/cashsave): VANDEVPENZ([cDev]), PTFT(cDev), PTDEVTOFT(rate, amount),
 //     PDEVFELT(cDev, nJel), PTDEVIR(lValtasKell, nSzlaOssz)
-//   defined by the later checks (partner and signatory): PPPARTKI, PPPARTELL, V_SZEMN
+//   defined by the later checks (partner and signatory): PPPARTKI, PPPARTELL, V_SZEMN; the VAT
+//     split AFAVSZ (F6); the cash lists: PTAR_LST, PTDEVKESZL
 //
 // Parts without a name of their own are handed the window through these hooks; each file sets
 // its hook once at start-up (in its VAB_REGISTER block). An unset hook makes the window say
