@@ -1,5 +1,6 @@
 // The item rows of a cash voucher: cleared, loaded from PTARTET, handed to the document write unit
 // as the lines of a new voucher, written back into a stored voucher, deleted, and summed.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -199,52 +200,60 @@ bool TETIRO(const Value& aGet, const ItemLayout& l) {
     say("A bizonylat legfeljebb " + std::to_string(itemNumberLimit(numberWidth(*w))) + " tételt tartalmazhat !");
     return false;
   }
-  // The record of every row position, locked before the first write.
+  // The record of every row position; the new items' records appended first (an append lets
+  // go the record locks held before it), then every record locked, all before the first value
+  // is written. A refusal deletes the blank records of this save again.
   std::vector<uint32_t> recs(static_cast<size_t>(l.rows) + 1, 0);
-  std::vector<uint32_t> held;
+  for (int k = 1; k <= l.rows; ++k)
+    if (w->seek(itemKey(number, k), false)) recs[static_cast<size_t>(k)] = w->recNo();
+  std::vector<uint32_t> held, appended;
+  auto giveUp = [&](const std::string& msg) {
+    for (uint32_t r : appended) {
+      if (std::find(held.begin(), held.end(), r) == held.end() && !lockRecord(*w, r)) continue;
+      w->goTo(r);
+      w->deleteRecord();
+      w->commit();
+    }
+    for (uint32_t r : held) w->dbrunlock(r);
+    for (uint32_t r : appended) w->dbrunlock(r);
+    say(msg);
+    return false;
+  };
+  for (int k = 1; k <= l.rows; ++k) {
+    if (blank(at(aGet, l.rowStart(k))) || recs[static_cast<size_t>(k)]) continue;
+    if (!w->append()) return giveUp("A pénztárbizonylat tételei nem írhatók (új tétel rekord nem vehető fel) !");
+    w->commit();
+    recs[static_cast<size_t>(k)] = w->recNo();
+    appended.push_back(w->recNo());
+  }
+  for (int k = 1; k <= l.rows; ++k) {
+    const uint32_t rec = recs[static_cast<size_t>(k)];
+    if (!rec) continue;
+    if (!lockRecord(*w, rec))
+      return giveUp("A pénztárbizonylat " + std::to_string(k) + ". tételét más munkahely használja,|a tételek nem írhatók !");
+    held.push_back(rec);
+  }
   auto letGo = [&] {
     for (uint32_t r : held) w->dbrunlock(r);
     held.clear();
   };
-  for (int k = 1; k <= l.rows; ++k) {
-    if (!w->seek(itemKey(number, k), false)) continue;
-    const uint32_t rec = w->recNo();
-    recs[static_cast<size_t>(k)] = rec;
-    if (!lockRecord(*w, rec)) {
-      letGo();
-      say("A pénztárbizonylat " + std::to_string(k) + ". tételét más munkahely használja,|a tételek nem írhatók !");
-      return false;
-    }
-    held.push_back(rec);
-  }
-  bool ok = true;
   int m = 0;
-  for (int k = 1; k <= l.rows && ok; ++k) {
+  for (int k = 1; k <= l.rows; ++k) {
     const uint32_t rec = recs[static_cast<size_t>(k)];
+    if (!rec) continue;
+    w->goTo(rec);
     if (!blank(at(aGet, l.rowStart(k)))) {
       ++m;
-      if (rec) {
-        w->goTo(rec);
-      } else if (!w->append()) {
-        say("A pénztárbizonylat " + std::to_string(m) + ". tétele nem írható (új rekord nem vehető fel) !");
-        ok = false;
-        break;
-      } else {
-        held.push_back(w->recNo());
-      }
       putRecord(*w, number, rowRecord(aGet, l, k, m));
       if (w->deleted()) w->recall();
       w->commit();
-    } else if (rec) {
-      w->goTo(rec);
-      if (!w->deleted()) {
-        w->deleteRecord();
-        w->commit();
-      }
+    } else if (!w->deleted()) {
+      w->deleteRecord();
+      w->commit();
     }
   }
   letGo();
-  return ok;
+  return true;
 }
 
 bool TETTOR(const Value& number) {

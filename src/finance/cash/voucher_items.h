@@ -66,9 +66,10 @@ rt::Value itemLines(const rt::Value& aGet, const ItemLayout& l);
 
 // TETIRO: writes the rows of a stored voucher back: row k's record is found by the key of item k,
 // filled rows are renumbered 1, 2, 3 ... in row order, emptied rows' records and those of row
-// positions beyond the filled rows are deleted. Every record to rewrite or delete is locked
-// first; a failed lock, append or commit is named to the user, the locks are let go and the
-// result is false (nothing written when a lock fails).
+// positions beyond the filled rows are deleted. Every record to rewrite or delete is locked, and
+// every new item's record appended, before the first value is written; a failed lock or append
+// is named to the user, the blank records of the save are deleted again, the locks are let go
+// and the result is false: the voucher's items stay as they were.
 bool TETIRO(const rt::Value& aGet, const ItemLayout& l);
 // TETTOR: deletes every item of the voucher; every item locked first. False (named) when a lock
 // fails: nothing deleted then.

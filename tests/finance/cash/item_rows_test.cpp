@@ -289,7 +289,9 @@ TEST_F(CashgridItems, ItemHeldElsewhereChangesNothing) {
   ASSERT_TRUE(other.took());
   row(a, l, 1, "101", 150);
   row(a, l, 3, "", 0, "");
+  row(a, l, 4, "104", 400);  // a new item: its record appended, then taken back
   EXPECT_FALSE(finance::cash::TETIRO(a, l));
+  EXPECT_EQ(stored(Value::number(0, 0)).size(), 0u) << "no blank item record left";
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("más munkahely"), std::string::npos) << messages[0];
   EXPECT_EQ(stored(Value::number(5, 0)), before);
