@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/dbf.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -48,7 +49,8 @@ class CashmoreUncoded : public vab::testing::HelpersTest {
       const int items = t->number();
       const int w = static_cast<int>(a[13].numberOr(0));
       EXPECT_GT(w, 0);
-      if (w > 0) workFile = table::workAreas().area(w)->alias();
+      if (w > 0) workFile = table::workAreas().area(w)->file().path();
+      EXPECT_TRUE(std::filesystem::exists(workFile)) << workFile;
       if (w > 0) {
         table::WorkArea* wa = table::workAreas().area(w);
         for (wa->goTop(); !wa->eof(); wa->skip(1)) {
@@ -108,9 +110,8 @@ TEST_F(CashmoreUncoded, ListsTheUncodedItemsAfterTheLastClosing) {
   const Value after = util::callIfExists("SETKEY_R", {Value(-3)});
   EXPECT_TRUE(after.isBlock() && after.asBlock().get() == previousF4.asBlock().get()) << "F4 as it was";
   util::callIfExists("SETKEY_R", {Value(-3), Value()});
-  EXPECT_FALSE(workFile.empty());
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(root_)))
-    EXPECT_EQ(rt::upper(e.path().stem().string()).find(rt::upper(workFile)), std::string::npos) << e.path();
+  ASSERT_FALSE(workFile.empty());
+  EXPECT_FALSE(std::filesystem::exists(workFile)) << "the work table is gone: " << workFile;
 }
 
 TEST_F(CashmoreUncoded, NothingToCorrectSaysSoAndShowsNoList) {
