@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -169,6 +170,18 @@ TEST_F(CashmoreCredit, DeletedItemsStayOutAndNoWritesNothing) {
     if (r.v[0].numberOr(0) == heads[1].v[0].numberOr(0)) amounts.push_back(r.v[5].numberOr(0));
   EXPECT_EQ(amounts, (std::vector<double>{10, 30}));
   EXPECT_DOUBLE_EQ(heads[1].v[5].numberOr(0), 40);
+}
+
+TEST_F(CashmoreCredit, ACreditingInAClosedDayWritesNothing) {
+  receipt({{"  1", "Egy", 10}, {"  2", "Kettő", 20}});
+  // The desk closed today: the crediting voucher (dated today) is refused whole.
+  append(rt::publics::get("pnaplo"), {{Value(), Value(rt::Date::fromYmd(2024, 5, 6)), Value(), Value(), Value(), Value(0), Value(1), Value()}});
+  credit();
+  EXPECT_EQ(rows("ptarfej").size(), 1u);
+  EXPECT_EQ(rows("ptartet").size(), 2u);
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_NE(messages[1].find("lezárt"), std::string::npos) << messages[1];
+  EXPECT_EQ(std::find(messages.begin(), messages.end(), "Bizonylat nyomtatás indítható ?"), messages.end()) << "no print question";
 }
 
 TEST_F(CashmoreCredit, TwoStationsCreditingAtOnceDrawTwoNumbers) {
