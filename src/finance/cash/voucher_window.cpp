@@ -9,6 +9,7 @@
 
 #include "app/screen/metrics.h"
 #include "app/screen/winstack.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/window.h"
 #include "app/start/program.h"
 #include "db/access/access.h"
@@ -538,6 +539,7 @@ bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value&
     say(partOf(run) + " nem érhető el ebben a változatban.");
     return false;
   }
+  if (auto focus = gui::appFocus()) w.oOldFocus = Value(rt::ObjectPtr(focus));  // the view steps through it
   auto window = ABLAKNYIT(w.aWin, Value(title), Value(), Value(), Value(4));
   w.oWin = window ? Value(rt::ObjectPtr(window)) : Value();
   struct Closer {
