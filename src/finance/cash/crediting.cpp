@@ -164,6 +164,9 @@ void PTJOVAIR() {
                                        util::varValue("PartFoSp"), Value(2)});
   });
   const Value titleValid = rt::CodeBlock::fromFunction([](rt::Args) {
+    // Without a legal-title table there is nothing to check the title against: the criterion
+    // still selects by the items' own title codes.
+    if (!VANDBFILE("KPJC")) return Value(true);
     return callIfExists("KODELLEDIT", {rt::publics::get("kpjc"), Value(true), Value(true), Value(true), callIfExists("JCINDEX")});
   });
   const Value specs = Value::array({Value::array({Value(true)}), Value::array({Value(true), partnerValid}), Value(),
