@@ -25,6 +25,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "sales/invoices/totals.h"
 #include "program/clerk_state.h"
 #include "program/form_driver.h"
 #include "program/invoice_print_desk.h"
@@ -427,6 +428,11 @@ class Acc80FinanceDesk : public testing::InvoicePrintDesk {
                                        {"KTELEPKOD", Value(1)}, {"FIZETMOD", Value("KP")}, {"SZOSSZEG", Value::number(1000, 2)},
                                        {"SZLAPLD", Value(0)}, {"SZMEGJ", Value(i.note)}, {"DEVNEM", Value(i.currency)},
                                        {"DEVSZORZ", Value::number(i.rate, 5)}}});
+    // The euro invoice's one line: 10.01 at 27 %, its VAT 2.7027 in euros.
+    testing::seedFields("agtor", {{{"ASZAM", Value("A27")}, {"ANEV", Value("Toll")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}}});
+    testing::seedFields("szlatet", {{{"SZAMLSZM", Value("2025100004")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")},
+                                     {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(10.01, 2)},
+                                     {"SZTAFA", Value("27")}}});
     // The voucher number in the type its fields have here: a number, or right-aligned text.
     ASSERT_NO_FATAL_FAILURE(plantWithVoucher("ptarfej", "PTSZAM",
                                              {{"PTKIBE", Value("B")}, {"PTOSSZEG", Value::number(1000, 2)}, {"PTPENZTKOD", Value(1)}}));
@@ -440,6 +446,8 @@ class Acc80FinanceDesk : public testing::InvoicePrintDesk {
     std::error_code ec;
     fs::remove(dir_ / "DEVKEREK.TXT", ec);
     finance::money_detail::forgetCaches();
+    prices::detail::forgetTotalsDecimals();
+    sales::totals_detail::forgetCaches();
     testing::InvoicePrintDesk::TearDown();
   }
 
@@ -515,17 +523,25 @@ TEST_F(Acc80FinanceDesk, AnEuroInvoiceRoundsToTheCurrencyDecimalsAndRateOneIsDom
   EXPECT_TRUE(domestic);
   EXPECT_EQ(rt::callFunction("SZDEVNEM", {Value("2025100004")}).stringOr(""), "EUR");
   table::workAreas().closeAll();
-  // The decimals the invoice's foreign amounts are rounded to.
+  // The decimals the invoice's foreign amounts are rounded to: its VAT 2.7027 to 2.70 or
+  // 2.703; the totals themselves kept to 3 places here, so that the difference shows.
+  std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary | std::ios::trunc) << "3\r\n";
+  prices::detail::forgetTotalsDecimals();
   const struct {
     const char* marker;
     int places;
-  } cases[] = {{nullptr, 2}, {"3", 3}};
+    const char* gross;  // the invoice's gross total in euros
+  } cases[] = {{nullptr, 2, "12.7100"}, {"3", 3, "12.7130"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.places);
     if (c.marker) std::ofstream(dir_ / "DEVKEREK.TXT", std::ios::binary) << c.marker;
     finance::money_detail::forgetCaches();
     const Value places = rt::callFunction("DEVKEREK");
     EXPECT_EQ(places.numberOr(-1), c.places);
+    sales::totals_detail::forgetCaches();
+    const Value gross = rt::callFunction("SZLAOSSZ", {Value("2025100004"), Value(false), Value(), Value(), Value(), Value(), Value(), Value(true)});
+    table::workAreas().closeAll();
+    EXPECT_EQ(rt::fixedText(gross.numberOr(-1), 4), c.gross);
   }
 }
 
