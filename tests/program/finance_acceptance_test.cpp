@@ -21,9 +21,11 @@
 #include "platform/gui/testdriver.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "sales/invoices/totals.h"
 #include "program/clerk_state.h"
 #include "program/form_driver.h"
 #include "program/invoice_print_desk.h"
@@ -387,6 +389,175 @@ TEST_F(Acc80CashRounding, TheTotalsBoxAndThePrintRoundACashInvoiceToFive) {
     roundedText += ".00";
     for (const std::string& part : {grossText, std::string("Fizetendő :"), roundedText})
       EXPECT_TRUE(testing::hasSqueezed(text, part)) << part << "\n" << text;
+  }
+}
+
+
+// The finance part on beside the invoices: the marker there, the finance tables made and
+// described as the start-up does, a voucher of 1000 with its item, invoices in forints and in
+// euros, one linked 400 to the voucher.
+class Acc80FinanceDesk : public testing::InvoicePrintDesk {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(prepare("vab-accept-fin-desk"));
+    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
+    rt::callFunction("FILESTPH");
+    rt::callFunction("FILES");
+    ASSERT_TRUE(rt::publics::get("lPenzugy").logicalOr(false));
+    rt::callFunction("FILES_KP");
+    ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("kszamban")));
+    ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("ptarfej")));
+    table::workAreas().closeAll();
+    testing::seedFields("partner", {{{"PSZAM", Value(6)}, {"PNEV", Value("Euro GmbH")}, {"PRNEV", Value("Euro")}, {"PORSZ", Value("DE")},
+                                     {"PCIM", Value("Berlin|10115|Hauptstraße 1.")}, {"PFIZMOD", Value("KP")}}});
+    const struct {
+      const char* number;
+      int partner;
+      const char* note;
+      const char* currency;
+      double rate;
+    } invoices[] = {{"2025100003", 5, "", "", 0},
+                    {"2025100004", 6, "", "EUR", 380.5},
+                    {"2025100005", 5, "", "HUF", 1},
+                    {"2025100006", 5, "SZTORNO 12", "", 0},
+                    {"2025100007", 5, "H:12345", "", 0}};
+    for (const auto& i : invoices)
+      testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(i.number)}, {"SZALLDAT", Value(rt::Date::fromYmd(2025, 3, 14))},
+                                       {"SZAMLDAT", Value(rt::Date::fromYmd(2025, 3, 14))}, {"FIZHAT", Value(rt::Date::fromYmd(2025, 3, 14))},
+                                       {"VEVOKOD", Value(i.partner)}, {"FIZETOKOD", Value(i.partner)}, {"LKESZ", Value(0)},
+                                       {"KTELEPKOD", Value(1)}, {"FIZETMOD", Value("KP")}, {"SZOSSZEG", Value::number(1000, 2)},
+                                       {"SZLAPLD", Value(0)}, {"SZMEGJ", Value(i.note)}, {"DEVNEM", Value(i.currency)},
+                                       {"DEVSZORZ", Value::number(i.rate, 5)}}});
+    // The euro invoice's one line: 10.01 at 27 %, its VAT 2.7027 in euros.
+    testing::seedFields("agtor", {{{"ASZAM", Value("A27")}, {"ANEV", Value("Toll")}, {"AMEE", Value("db")}, {"AAFA", Value("27")}}});
+    testing::seedFields("szlatet", {{{"SZAMLSZM", Value("2025100004")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")},
+                                     {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(10.01, 2)},
+                                     {"SZTAFA", Value("27")}}});
+    // The voucher number in the type its fields have here: a number, or right-aligned text.
+    ASSERT_NO_FATAL_FAILURE(plantWithVoucher("ptarfej", "PTSZAM",
+                                             {{"PTKIBE", Value("B")}, {"PTOSSZEG", Value::number(1000, 2)}, {"PTPENZTKOD", Value(1)}}));
+    ASSERT_NO_FATAL_FAILURE(plantWithVoucher("ptartet", "PTTSOR", {{"PTTTETEL", Value(1)}, {"PTTOSSZEG", Value::number(1000, 2)}}));
+    ASSERT_NO_FATAL_FAILURE(
+        plantWithVoucher("kszamban", "KPENZTSZ", {{"KSZAMSZAM", Value("2025100003")}, {"KERTEK", Value::number(400, 2)}}));
+    open();
+  }
+
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(dir_ / "DEVKEREK.TXT", ec);
+    finance::money_detail::forgetCaches();
+    prices::detail::forgetTotalsDecimals();
+    sales::totals_detail::forgetCaches();
+    testing::InvoicePrintDesk::TearDown();
+  }
+
+  // One row into the table of descriptor `name`, its field `voucher` holding voucher 1.
+  static void plantWithVoucher(const char* name, const char* voucher, const testing::FieldValues& rest) {
+    const Value desc = rt::publics::get(name);
+    ASSERT_TRUE(TableDesc::isDescriptor(desc)) << name;
+    ASSERT_TRUE(DBSELECT(desc));
+    ASSERT_TRUE(DB_IO(desc, DBIO_APPEND));
+    table::WorkArea* w = table::workAreas().currentArea();
+    const int pos = w->fieldPos(voucher);
+    ASSERT_GT(pos, 0) << name << "." << voucher;
+    const table::FieldDef f = w->fieldDef(pos);
+    w->fieldPut(pos, f.type == 'C' ? Value(std::string(static_cast<size_t>(f.len) - 1, ' ') + "1") : Value(1));
+    for (const auto& [field, v] : rest) {
+      ASSERT_GT(w->fieldPos(field), 0) << name << "." << field;
+      w->fieldPut(field, v);
+    }
+    DB_IO(desc, DBIO_COMMIT);
+    DB_IO(desc, DBIO_UNLOCK);
+    DB_IO(desc, DBIO_CLOSE);
+  }
+
+  // The stored header of invoice `number` made current in the invoice table; `call` runs on it.
+  template <class F>
+  void onHeader(const char* number, F call) {
+    const Value desc = rt::publics::get("szlafej");
+    ASSERT_TRUE(DBSELECT(desc, Value(false), Value(1)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    ASSERT_TRUE(w->seek(Value(std::string(number)))) << number;
+    call();
+    DB_IO(desc, DBIO_CLOSE);
+  }
+};
+
+// The invoice linked 400 to the voucher of 1000: "Számla módosítása" refuses it with the
+// settlement message, and what of the voucher is still free to link is 600.
+TEST_F(Acc80FinanceDesk, ALinkedInvoiceIsNotModifiedAndTheVoucherKeepsItsRemainder) {
+  std::shared_ptr<gui::Window> list;
+  std::shared_ptr<gui::BrowseControl> grid;
+  testing::FunctionThreadRef t = listFromMenu("Számla módosítása", "Számla fejléc adatok", list, grid);
+  ASSERT_TRUE(t && list && grid);
+  gui::Browse& b = grid->browse();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 1; })) << allTexts(*list);
+  ASSERT_TRUE(testing::cursorOnto(grid, "2025100003", gui::key::Up)) << allTexts(*list);
+  gui::test::sendKey(grid, gui::key::Enter);
+  auto box = testing::top(t, "", list);
+  ASSERT_TRUE(box) << testing::onTop(t);
+  EXPECT_TRUE(testing::hasSqueezed(allTexts(*box), "Teljesítés adat van !")) << allTexts(*box);
+  EXPECT_TRUE(testing::hasSqueezed(allTexts(*box), "A számla már nem módosítható !")) << allTexts(*box);
+  gui::test::sendKey(*t, gui::key::Enter);
+  ASSERT_TRUE(testing::top(t, "Számla fejléc adatok", box)) << testing::onTop(t);
+  gui::test::sendKey(grid, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << t->lastError();
+  table::workAreas().closeAll();
+  // The voucher's links to sales invoices, summed; the remainder of its amount.
+  const Value linked = rt::callFunction("SZAMVISZ", {Value(1), Value("+"), Value(), Value("P")});
+  EXPECT_EQ(rt::fixedText(linked.numberOr(-1), 2), "400.00");
+  EXPECT_EQ(rt::fixedText(1000 - linked.numberOr(-1), 2), "600.00");
+  // An invoice without a link is not held back.
+  EXPECT_FALSE(rt::callFunction("VANKAPOCS1", {Value("2025100004"), Value("+"), Value(2)}).logicalOr(true));
+}
+
+// An invoice in euros at 380.5 is foreign, its amounts rounded to 2 decimals, to 3 once
+// "DEVKEREK.TXT" says "3"; one at rate 1 counts as domestic.
+TEST_F(Acc80FinanceDesk, AnEuroInvoiceRoundsToTheCurrencyDecimalsAndRateOneIsDomestic) {
+  bool domestic = true;
+  ASSERT_NO_FATAL_FAILURE(onHeader("2025100004", [&] { domestic = rt::callFunction("SZBELF").logicalOr(true); }));
+  EXPECT_FALSE(domestic);
+  ASSERT_NO_FATAL_FAILURE(onHeader("2025100005", [&] { domestic = rt::callFunction("SZBELF").logicalOr(false); }));
+  EXPECT_TRUE(domestic);
+  ASSERT_NO_FATAL_FAILURE(onHeader("2025100003", [&] { domestic = rt::callFunction("SZBELF").logicalOr(false); }));
+  EXPECT_TRUE(domestic);
+  EXPECT_EQ(rt::callFunction("SZDEVNEM", {Value("2025100004")}).stringOr(""), "EUR");
+  table::workAreas().closeAll();
+  // The decimals the invoice's foreign amounts are rounded to: its VAT 2.7027 to 2.70 or
+  // 2.703; the totals themselves kept to 3 places here, so that the difference shows.
+  std::ofstream(dir_ / "KEREKIT.TXT", std::ios::binary | std::ios::trunc) << "3\r\n";
+  prices::detail::forgetTotalsDecimals();
+  const struct {
+    const char* marker;
+    int places;
+    const char* gross;  // the invoice's gross total in euros
+  } cases[] = {{nullptr, 2, "12.7100"}, {"3", 3, "12.7130"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.places);
+    if (c.marker) std::ofstream(dir_ / "DEVKEREK.TXT", std::ios::binary) << c.marker;
+    finance::money_detail::forgetCaches();
+    const Value places = rt::callFunction("DEVKEREK");
+    EXPECT_EQ(places.numberOr(-1), c.places);
+    sales::totals_detail::forgetCaches();
+    const Value gross = rt::callFunction("SZLAOSSZ", {Value("2025100004"), Value(false), Value(), Value(), Value(), Value(), Value(), Value(true)});
+    table::workAreas().closeAll();
+    EXPECT_EQ(rt::fixedText(gross.numberOr(-1), 4), c.gross);
+  }
+}
+
+// The kind of an invoice from its stored note, as the print and the list read it: a note
+// beginning "SZTORNO 12" a cancelling invoice (2), one with "H:12345" a correcting one (1), a
+// plain note neither.
+TEST_F(Acc80FinanceDesk, TheStoredNoteGivesTheInvoiceItsKind) {
+  const struct {
+    const char* number;
+    int kind;
+  } cases[] = {{"2025100006", 2}, {"2025100007", 1}, {"2025100003", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    int kind = -1;
+    ASSERT_NO_FATAL_FAILURE(onHeader(c.number, [&] { kind = static_cast<int>(rt::callFunction("SPECSZLA").numberOr(-1)); }));
+    EXPECT_EQ(kind, c.kind);
   }
 }
 
