@@ -220,6 +220,8 @@ bool saveNew(VoucherWindow& w) {
   optionalFields(w, values.asArray()->items);
   u.header = values;
   u.lines = itemLines(w.aGet, l);
+  // More items than the item number holds (said by itemLines): refused before anything is written.
+  if (u.lines.isNil()) return false;
   u.extra = extraOf(w);
   u.undoOnRefusal = true;
   sales::WriteOutcome outcome = sales::WriteOutcome::Refused;

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "finance/cash/desks.h"
@@ -992,6 +993,37 @@ TEST_F(CashsaveSave, ModificationKeepsEveryItemLockedToTheLastWrite) {
   ASSERT_EQ(s.headers.size(), 1u);
   EXPECT_DOUBLE_EQ(s.headers[0].second, 105);
   EXPECT_EQ(s.items, (std::multiset<std::pair<double, int>>{{1, 1}, {1, 2}, {1, 3}}));
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+// Twelve rows on the form, one digit for the item number: a new voucher of ten items is refused
+// before anything is written (no header, no items, no number, no journal, signatories kept).
+TEST_F(CashsaveSave, MoreItemsThanTheItemNumberHoldsAreRefused) {
+  std::ofstream(root_ + "/PTARTTDB.TXT", std::ios::binary) << "12";
+  std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
+  switches_detail::resetRowCount();
+  ASSERT_EQ(P_TET_DB(), 12);
+  std::vector<std::tuple<const char*, const char*, const char*, double>> rows(10, {"  1", "311", "Tétel", 10});
+  VoucherWindow w = window(date(2024, 4, 2), rows);
+  messages_.clear();
+  EXPECT_FALSE(saveVoucher(w));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_NE(messages_.back().find("legfeljebb 9 tételt"), std::string::npos) << messages_.back();
+  const Stored s = stored();
+  EXPECT_TRUE(s.headers.empty());
+  EXPECT_TRUE(s.items.empty());
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(fileText("PTARSZEM.TXT"), " 1\r\n 1\r\n 1\r\n 1");
+  // Nine items pass, with the first number: the refusal drew none.
+  rows.resize(9);
+  w = window(date(2024, 4, 2), rows);
+  EXPECT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
+  EXPECT_EQ(w.aGet.asArray()->at(1).numberOr(0), 1);
+  std::filesystem::remove(root_ + "/PTARTTDB.TXT");
+  switches_detail::resetRowCount();
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test
