@@ -188,58 +188,84 @@ Value itemLines(const Value& aGet, const ItemLayout& l) {
   return lines;
 }
 
-bool TETIRO(const Value& aGet, const ItemLayout& l) {
+bool takeItemRecords(const Value& aGet, const ItemLayout& l, ItemRecords& r) {
   ItemTableVisit visit("ptartet", 2);
   table::WorkArea* w = visit.w();
   if (!w) {
     say("A pénztárbizonylat tételei nem írhatók: a tételtábla nem nyitható meg !");
     return false;
   }
+  r = ItemRecords{};
   const Value number = at(aGet, 1);
   if (filledRows(aGet, l) > itemNumberLimit(numberWidth(*w))) {
     say("A bizonylat legfeljebb " + std::to_string(itemNumberLimit(numberWidth(*w))) + " tételt tartalmazhat !");
     return false;
   }
   // The record of every row position; the new items' records appended first (an append lets
-  // go the record locks held before it), then every record locked, all before the first value
-  // is written. A refusal deletes the blank records of this save again.
-  std::vector<uint32_t> recs(static_cast<size_t>(l.rows) + 1, 0);
+  // go every record lock the work area holds), then every record locked, all before the first
+  // value is written. A refusal deletes the blank records of this save again.
+  r.recs.assign(static_cast<size_t>(l.rows) + 1, 0);
   for (int k = 1; k <= l.rows; ++k)
-    if (w->seek(itemKey(number, k), false)) recs[static_cast<size_t>(k)] = w->recNo();
-  std::vector<uint32_t> held, appended;
-  auto giveUp = [&](const std::string& msg) {
-    for (uint32_t r : appended) {
-      if (std::find(held.begin(), held.end(), r) == held.end() && !lockRecord(*w, r)) continue;
-      w->goTo(r);
+    if (w->seek(itemKey(number, k), false)) r.recs[static_cast<size_t>(k)] = w->recNo();
+  r.taken = true;
+  for (int k = 1; k <= l.rows; ++k) {
+    if (blank(at(aGet, l.rowStart(k))) || r.recs[static_cast<size_t>(k)]) continue;
+    if (!w->append()) {
+      dropItemRecords(r);
+      say("A pénztárbizonylat tételei nem írhatók (új tétel rekord nem vehető fel) !");
+      return false;
+    }
+    w->commit();
+    r.recs[static_cast<size_t>(k)] = w->recNo();
+    r.appended.push_back(w->recNo());
+  }
+  for (int k = 1; k <= l.rows; ++k) {
+    const uint32_t rec = r.recs[static_cast<size_t>(k)];
+    if (!rec) continue;
+    if (!lockRecord(*w, rec)) {
+      dropItemRecords(r);
+      say("A pénztárbizonylat " + std::to_string(k) + ". tételét más munkahely használja,|a tételek nem írhatók !");
+      return false;
+    }
+    r.held.push_back(rec);
+  }
+  return true;
+}
+
+void dropItemRecords(ItemRecords& r) {
+  if (!r.taken) return;
+  ItemTableVisit visit("ptartet", 2);
+  if (table::WorkArea* w = visit.w()) {
+    for (uint32_t a : r.appended) {
+      if (std::find(r.held.begin(), r.held.end(), a) == r.held.end() && !lockRecord(*w, a)) continue;
+      w->goTo(a);
       w->deleteRecord();
       w->commit();
     }
-    for (uint32_t r : held) w->dbrunlock(r);
-    for (uint32_t r : appended) w->dbrunlock(r);
-    say(msg);
+    for (uint32_t h : r.held) w->dbrunlock(h);
+    for (uint32_t a : r.appended) w->dbrunlock(a);
+  }
+  r = ItemRecords{};
+}
+
+bool TETIRO(const Value& aGet, const ItemLayout& l, ItemRecords* taken) {
+  ItemRecords own;
+  if (!taken) {
+    if (!takeItemRecords(aGet, l, own)) return false;
+    taken = &own;
+  }
+  ItemRecords& r = *taken;
+  ItemTableVisit visit("ptartet", 2);
+  table::WorkArea* w = visit.w();
+  if (!w || !r.taken) {
+    dropItemRecords(r);
+    say("A pénztárbizonylat tételei nem írhatók: a tételtábla nem nyitható meg !");
     return false;
-  };
-  for (int k = 1; k <= l.rows; ++k) {
-    if (blank(at(aGet, l.rowStart(k))) || recs[static_cast<size_t>(k)]) continue;
-    if (!w->append()) return giveUp("A pénztárbizonylat tételei nem írhatók (új tétel rekord nem vehető fel) !");
-    w->commit();
-    recs[static_cast<size_t>(k)] = w->recNo();
-    appended.push_back(w->recNo());
   }
-  for (int k = 1; k <= l.rows; ++k) {
-    const uint32_t rec = recs[static_cast<size_t>(k)];
-    if (!rec) continue;
-    if (!lockRecord(*w, rec))
-      return giveUp("A pénztárbizonylat " + std::to_string(k) + ". tételét más munkahely használja,|a tételek nem írhatók !");
-    held.push_back(rec);
-  }
-  auto letGo = [&] {
-    for (uint32_t r : held) w->dbrunlock(r);
-    held.clear();
-  };
+  const Value number = at(aGet, 1);
   int m = 0;
   for (int k = 1; k <= l.rows; ++k) {
-    const uint32_t rec = recs[static_cast<size_t>(k)];
+    const uint32_t rec = r.recs[static_cast<size_t>(k)];
     if (!rec) continue;
     w->goTo(rec);
     if (!blank(at(aGet, l.rowStart(k)))) {
@@ -252,7 +278,8 @@ bool TETIRO(const Value& aGet, const ItemLayout& l) {
       w->commit();
     }
   }
-  letGo();
+  for (uint32_t h : r.held) w->dbrunlock(h);
+  r = ItemRecords{};
   return true;
 }
 

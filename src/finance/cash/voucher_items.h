@@ -8,6 +8,7 @@
 // system are registered under them and work on the current task's PRIVATE aGet.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,19 @@ rt::Value itemLines(const rt::Value& aGet, const ItemLayout& l);
 // every new item's record appended, before the first value is written; a failed lock or append
 // is named to the user, the blank records of the save are deleted again, the locks are let go
 // and the result is false: the voucher's items stay as they were.
-bool TETIRO(const rt::Value& aGet, const ItemLayout& l);
+// A save that writes the header in between takes the records first (takeItemRecords: the
+// appends before any lock, as an append lets go every record lock of the work area; false:
+// said, nothing left) and hands them to TETIRO, which keeps every lock to its last write;
+// dropItemRecords gives them back unwritten. The item table stays open meanwhile.
+struct ItemRecords {
+  std::vector<uint32_t> recs;      // per row position (1-based), 0: none
+  std::vector<uint32_t> held;      // locked by this rewrite
+  std::vector<uint32_t> appended;  // blank records of this rewrite
+  bool taken = false;
+};
+bool takeItemRecords(const rt::Value& aGet, const ItemLayout& l, ItemRecords& r);
+void dropItemRecords(ItemRecords& r);
+bool TETIRO(const rt::Value& aGet, const ItemLayout& l, ItemRecords* taken = nullptr);
 // TETTOR: deletes every item of the voucher; every item locked first. False (named) when a lock
 // fails: nothing deleted then.
 bool TETTOR(const rt::Value& number);

@@ -220,6 +220,8 @@ bool saveNew(VoucherWindow& w) {
   optionalFields(w, values.asArray()->items);
   u.header = values;
   u.lines = itemLines(w.aGet, l);
+  // More items than the item number holds (said by itemLines): refused before anything is written.
+  if (u.lines.isNil()) return false;
   u.extra = extraOf(w);
   u.undoOnRefusal = true;
   sales::WriteOutcome outcome = sales::WriteOutcome::Refused;
@@ -298,39 +300,16 @@ bool saveChanged(VoucherWindow& w) {
     say(closedPeriodText(closing));
     return false;
   }
-  // Every item of the voucher held before the header is written: one used elsewhere leaves the
-  // voucher as it was (the item writer takes them again and lets them go).
-  // Kept open (and its locks held) until the items are written.
+  // Every item of the voucher held, and every new item's record appended, before the header is
+  // written: one used elsewhere leaves the voucher as it was. The item writer keeps them to its
+  // last write; the table is kept open (and its locks held) until then.
   auto items = std::make_unique<TableVisit>("ptartet", 1);
-  {
-    table::WorkArea* t = items->w();
-    if (!t) {
-      say("A pénztárbizonylat tételei nem írhatók: a tételtábla nem nyitható meg !");
-      return false;
-    }
-    std::vector<uint32_t> held;
-    const Value number = at(w.aGet, kNumber);
-    bool all = true;
-    for (bool f = t->seek(number, false); f && !t->eof() && sales::sameDocumentNumber(t->fieldGet(1), number); t->skip(1)) {
-      if (t->deleted()) continue;
-      const uint32_t rec = t->recNo();
-      bool got = false;
-      for (int i = 0; i < 11 && !got; ++i) {
-        got = t->dbrlock(rec);
-        if (!got) ::usleep(100000);
-      }
-      if (!got) {
-        all = false;
-        break;
-      }
-      held.push_back(rec);
-    }
-    if (!all) {
-      for (const uint32_t r : held) t->dbrunlock(r);
-      say("A pénztárbizonylat egy tételét más munkahely használja, a bizonylat most nem menthető !");
-      return false;
-    }
+  if (!items->w()) {
+    say("A pénztárbizonylat tételei nem írhatók: a tételtábla nem nyitható meg !");
+    return false;
   }
+  ItemRecords taken;
+  if (!takeItemRecords(w.aGet, l, taken)) return false;
   table::workAreas().select(h->number());
   h->goTo(static_cast<uint32_t>(w.lockedRecord));
   std::vector<Value> v(static_cast<size_t>(h->fieldCount()));
@@ -361,10 +340,11 @@ bool saveChanged(VoucherWindow& w) {
   }
   table::workAreas().select(h->number());
   if (!DB_IO(Value(h->number()), DBIO_COMMIT)) {
+    dropItemRecords(taken);
     say("A pénztárbizonylat fejadatai nem írhatók !");
     return false;
   }
-  return TETIRO(w.aGet, l);
+  return TETIRO(w.aGet, l, &taken);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "finance/cash/desks.h"
+
 #include "app/screen/metrics.h"
 #include "app/screen/winstack.h"
 #include "platform/gui/focus.h"
@@ -218,6 +220,14 @@ bool isForint(const std::string& dev) {
   return d.empty() || d == "HUF";
 }
 
+// A desk whose series is past the last code character ("" from SORSZGEN) numbers nothing: said,
+// and the window stays shut.
+bool seriesUsable(const VoucherWindow& w, const Value& series) {
+  if (!rt::alltrim(series.stringOr("")).empty()) return true;
+  say(seriesRefusedText(w.nPenztar));
+  return false;
+}
+
 // The defaults of a new voucher, its series and its provisional number. False: refused.
 bool newVoucher(VoucherWindow& w) {
   table::WorkArea* h = header();
@@ -262,7 +272,7 @@ bool newVoucher(VoucherWindow& w) {
     w.nPenztar = byName("PENZTARBE", {Value(), Value(), Value(kind)}, found);
     if (!found || rt::isEmpty(w.nPenztar)) return false;
     series = byName("SORSZGEN", {w.nPenztar, Value(kind)}, found);
-    if (!found) return false;
+    if (!found || !seriesUsable(w, series)) return false;
     rt::assignVar("cTphKod", series);
     const std::string invoiceDev = w.cDev;
     std::string dev;
@@ -281,7 +291,7 @@ bool newVoucher(VoucherWindow& w) {
     }
   } else if (several || util::logicalIfExists("BEKIKULON", {}, false)) {
     series = byName("SORSZGEN", {w.nPenztar, Value(kind)}, found);
-    if (!found) return false;
+    if (!found || !seriesUsable(w, series)) return false;
     rt::assignVar("cTphKod", series);
   }
   // The provisional number: shown, never taken (the save draws it).

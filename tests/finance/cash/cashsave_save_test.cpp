@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "finance/cash/desks.h"
@@ -21,11 +22,13 @@
 #include "finance/cash/voucher_window.h"
 #include "finance/tables/money.h"
 #include "platform/rt/money.h"
+#include "platform/table/dbf.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "other_workstation.h"
+#include "station_process.h"
 #include "sales/helpers/helpers_fixture.h"
 #include "sales/helpers/write_unit.h"
 #include "util/workarea_save.h"
@@ -904,6 +907,123 @@ TEST_F(CashsaveSave, TheReadEndsWithEscOrAcceptance) {
     EXPECT_EQ(stored().headers.size(), c.saved ? 1u : 0u);
     EXPECT_EQ(fileText("PTARSZEM.TXT"), c.saved ? "12\r\n 3\r\n 5\r\n 7" : " 1\r\n 1\r\n 1\r\n 1");
   }
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+// A modification that adds an item holds every item of the voucher from before its first write
+// to its last: a second workstation trying each item record at every table write gets none
+// (an append lets go the record locks held before it, so the appends come first).
+TEST_F(CashsaveSave, ModificationKeepsEveryItemLockedToTheLastWrite) {
+  VoucherWindow w = stored1(2);
+  const ItemLayout l = windowLayout();
+  auto put = [&](int n, const Value& v) { w.aGet.asArray()->items[static_cast<size_t>(n - 1)] = v; };
+  put(l.rowStart(1) + kRowText, Value("Más szöveg"));
+  put(l.rowStart(3) + kRowTitle, Value("  1"));
+  put(l.rowStart(3) + kRowAccount, Value("311"));
+  put(l.rowStart(3) + kRowText, Value("Három"));
+  put(l.rowStart(3) + kRowAmount, Value::number(5, 2));
+  // The other station, its item table open before the save: asked at every table write after
+  // the header on disk shows the new total (read as bytes, past every lock), it tries to lock
+  // item 1 or 2 (records 1, 2) and answers "1" when it got one (a fault), else "0".
+  const std::string dir = root_;
+  int ask[2], answer[2];
+  ASSERT_EQ(::pipe(ask), 0);
+  ASSERT_EQ(::pipe(answer), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    ::close(ask[1]);
+    ::close(answer[0]);
+    table::WorkArea* items = nullptr;
+    try {
+      table::OpenSpec spec;
+      spec.file = dir + "/PTARTET.DBF";
+      spec.alias = "OTHER";
+      if (table::workAreas().use(spec)) items = table::workAreas().currentArea();
+    } catch (...) {
+    }
+    char c = 0;
+    while (items && ::read(ask[0], &c, 1) == 1 && c == '?') {
+      bool free = false;
+      for (uint32_t r = 1; r <= 2; ++r)
+        if (items->dbrlock(r)) {
+          free = true;
+          items->dbrunlock(r);
+        }
+      c = free ? '1' : '0';
+      if (::write(answer[1], &c, 1) != 1) break;
+    }
+    ::_exit(0);
+  }
+  ::close(ask[0]);
+  ::close(answer[1]);
+  bool probing = false;
+  int probes = 0, afterHeader = 0;
+  std::vector<int> stolen;
+  table::DbfFile::setWriteHook([&] {
+    if (probing) return;
+    probing = true;
+    ++probes;
+    std::ifstream f(dir + "/PTARFEJ.DBF", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (bytes.find("105.00") == std::string::npos) {
+      probing = false;
+      return;
+    }
+    ++afterHeader;
+    char c = '?';
+    if (::write(ask[1], &c, 1) != 1 || ::read(answer[0], &c, 1) != 1) c = 'x';
+    if (c != '0') stolen.push_back(c == '1' ? probes : -probes);
+    probing = false;
+  });
+  const bool saved = saveVoucher(w);
+  table::DbfFile::setWriteHook({});
+  ::close(ask[1]);
+  ::close(answer[0]);
+  vab::testing::reap(pid);
+  EXPECT_TRUE(saved) << (messages_.empty() ? "" : messages_.back());
+  EXPECT_GE(afterHeader, 2);
+  std::string where;
+  for (int p : stolen) where += " " + std::to_string(p);
+  EXPECT_TRUE(stolen.empty()) << "writes (of " << probes << ") with an item free after the header (negative: no answer):" << where;
+  Stored s = stored();
+  ASSERT_EQ(s.headers.size(), 1u);
+  EXPECT_DOUBLE_EQ(s.headers[0].second, 105);
+  EXPECT_EQ(s.items, (std::multiset<std::pair<double, int>>{{1, 1}, {1, 2}, {1, 3}}));
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+// Twelve rows on the form, one digit for the item number: a new voucher of ten items is refused
+// before anything is written (no header, no items, no number, no journal, signatories kept).
+TEST_F(CashsaveSave, MoreItemsThanTheItemNumberHoldsAreRefused) {
+  std::ofstream(root_ + "/PTARTTDB.TXT", std::ios::binary) << "12";
+  std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
+  switches_detail::resetRowCount();
+  ASSERT_EQ(P_TET_DB(), 12);
+  std::vector<std::tuple<const char*, const char*, const char*, double>> rows(10, {"  1", "311", "Tétel", 10});
+  VoucherWindow w = window(date(2024, 4, 2), rows);
+  messages_.clear();
+  EXPECT_FALSE(saveVoucher(w));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_NE(messages_.back().find("legfeljebb 9 tételt"), std::string::npos) << messages_.back();
+  const Stored s = stored();
+  EXPECT_TRUE(s.headers.empty());
+  EXPECT_TRUE(s.items.empty());
+  EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
+  EXPECT_EQ(fileText("PTARSZEM.TXT"), " 1\r\n 1\r\n 1\r\n 1");
+  // Nine items pass, with the first number: the refusal drew none.
+  rows.resize(9);
+  w = window(date(2024, 4, 2), rows);
+  EXPECT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
+  EXPECT_EQ(w.aGet.asArray()->at(1).numberOr(0), 1);
+  std::filesystem::remove(root_ + "/PTARTTDB.TXT");
+  switches_detail::resetRowCount();
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test

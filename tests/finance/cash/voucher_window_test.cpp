@@ -437,6 +437,26 @@ TEST_F(CashwinWindow, DeskSeriesStaysInTheWindow) {
   rt::publics::release("lTobbPenzt");
 }
 
+// A desk past the last series character (desk 18 paying out under separate series) opens no
+// window: the series is said to be refused, whether the desk is chosen or handed over.
+TEST_F(CashwinWindow, ADeskWithoutASeriesOpensNoWindow) {
+  rt::publics::set("cPBiz_Pic", Value("9999999999"));
+  rt::publics::set("lTobbPenzt", Value(true));
+  rt::registerFunction("PENZTARBE", [](rt::Args) { return Value(18); });
+  rt::registerFunction("SORSZGEN", [](rt::Args a) { return Value(a[1].numberOr(0) == 18 ? "" : "C"); });
+  for (const Value& handed : {Value(), Value(18)}) {
+    seen = {};
+    boxes.clear();
+    EXPECT_FALSE(PTAR_KARB(Value(0), 1, Value("K"), Value(), handed)) << handed.numberOr(0);
+    EXPECT_EQ(seen.runs, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("(18)"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("nem képezhető"), std::string::npos) << boxes[0];
+  }
+  rt::publics::release("cPBiz_Pic");
+  rt::publics::release("lTobbPenzt");
+}
+
 TEST_F(CashwinWindow, AMissingPartOfTheWindowIsNamed) {
   setWindowHook(Hook::Entry, {});
   boxes.clear();
