@@ -7,10 +7,11 @@
 
 #include "db/access/access.h"
 #include "finance/cash/desks.h"
+#include "finance/cash/value_at.h"
 #include "finance/cash/voucher_items.h"
 #include "platform/rt/files.h"
-#include "platform/rt/money.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -38,10 +39,7 @@ struct CashsaveRateSet {
 std::mutex gRateMutex;
 std::map<const void*, CashsaveRateSet> gRatesSet;
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->at(static_cast<size_t>(n));
-}
+using detail::at;
 // The element set and its entry field (when the form has one) shown with it.
 void put(const Value& aGet, int n, const Value& v) {
   if (!aGet.isArray() || n < 1 || static_cast<size_t>(n) > aGet.asArray()->size()) return;

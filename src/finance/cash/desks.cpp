@@ -21,6 +21,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "finance/cash/value_at.h"
 
 namespace vab::finance::cash {
 
@@ -69,10 +70,7 @@ bool isBlank(const Value& v) {
   return false;
 }
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->at(static_cast<size_t>(n));
-}
+using detail::at;
 
 void showError(const std::string& text) {
   callIfExists("RMESSAGEBOX", {callIfExists("MESSAGW"), callIfExists("WMG", {Value("H")}), Value(text)});

@@ -21,6 +21,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "finance/cash/value_at.h"
 
 namespace vab::finance::cash {
 
@@ -28,10 +29,7 @@ using rt::Value;
 
 namespace {
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->at(static_cast<size_t>(n));
-}
+using detail::at;
 Value pub(const char* name) { return rt::publics::get(name); }
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(text(v))); }

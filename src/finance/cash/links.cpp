@@ -18,6 +18,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "finance/cash/value_at.h"
 
 namespace vab::finance::cash {
 
@@ -26,10 +27,7 @@ using util::callIfExists;
 
 namespace {
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->at(static_cast<size_t>(n));
-}
+using detail::at;
 
 void messageW(const std::string& text) { callIfExists("RMESSAGEBOX", {callIfExists("MESSAGW"), Value(), Value(text)}); }
 

@@ -1,6 +1,6 @@
-#include "finance/cash/partner_checks.h"
-
 #include "db/access/access.h"
+#include "finance/cash/partner_checks.h"
+#include "finance/cash/value_at.h"
 #include "finance/cash/voucher_window.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -21,10 +21,7 @@ using rt::Value;
 
 namespace {
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->at(static_cast<size_t>(n));
-}
+using detail::at;
 Value pub(const char* name) { return rt::publics::get(name); }
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 

@@ -18,6 +18,7 @@
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "finance/cash/value_at.h"
 
 namespace vab::finance::cash {
 
@@ -28,10 +29,7 @@ namespace {
 std::mutex gVatMu;
 std::vector<std::string> gVatAccounts;  // empty: read again on the next call
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->at(static_cast<size_t>(n));
-}
+using detail::at;
 // The element and its entry field (when the form has one) take the value; the description
 // beside the field stays.
 void put(const Value& aGet, int n, const Value& v) {

@@ -24,6 +24,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "finance/cash/value_at.h"
 
 namespace vab::finance::cash {
 
@@ -32,10 +33,7 @@ using util::callIfExists;
 
 namespace {
 
-Value at(const Value& a, int n) {
-  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
-  return a.asArray()->at(static_cast<size_t>(n));
-}
+using detail::at;
 void putAt(const Value& a, int n, const Value& v) {
   if (a.isArray() && n >= 1 && static_cast<size_t>(n) <= a.asArray()->size()) a.asArray()->items[static_cast<size_t>(n - 1)] = v;
 }
