@@ -437,7 +437,11 @@ bool entryStep(VoucherWindow& w) {
   const bool rounding = PTFT(Value(w.cDev)) && KELLKEREK5() && !w.lAtad;
   makeButtons(w, rounding);
   Value exitKeys = Value::array();
-  if (rounding) callIfExists("SETGETKEY", {Value(7), exitKeys});
+  if (rounding) {
+    callIfExists("SETGETKEY", {Value(7), exitKeys});
+    // The read ends on the keys given as numbers: F7 (and its button's posted key) among them.
+    exitKeys.asArray()->items.push_back(Value(65654));
+  }
   const Value original = Value::array(w.aGet.asArray()->items);
   int key = 27;
   while (true) {
