@@ -149,10 +149,12 @@ TEST_F(CashwinWindow, RowCountFollowsTheMarkerFiles) {
     const char* rows;  // "PTARTTDB.TXT" content, nullptr: no file
     bool vat;          // "PAFAMEGJ.TXT"
     int expect;
-  } cases[] = {
+  };
+  const std::string tooLong(5000, '9');
+  const Case cases[] = {
       {nullptr, false, 8}, {"12", false, 12}, {"5", false, 8},  {"21", false, 8},      {"abc", false, 8},
       {nullptr, true, 9},  {"5", true, 9},    {"12", true, 12}, {"\x01\xff\x00", false, 8}, {"6", false, 6},
-      {"20\r\n", false, 20}, {std::string(5000, '9').c_str(), false, 8},
+      {"20\r\n", false, 20}, {tooLong.c_str(), false, 8},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(data_ / "PTARTTDB.TXT");
