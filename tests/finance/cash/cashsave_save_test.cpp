@@ -999,29 +999,48 @@ TEST_F(CashsaveSave, ModificationKeepsEveryItemLockedToTheLastWrite) {
 
 namespace vab::finance::cash::cashsave_save_test {
 
-// Twelve rows on the form, one digit for the item number: a new voucher of ten items is refused
-// before anything is written (no header, no items, no number, no journal, signatories kept).
-TEST_F(CashsaveSave, MoreItemsThanTheItemNumberHoldsAreRefused) {
+// "PTARTTDB.TXT" 12 gives 9 rows where the item number is one digit wide and 12 where it is two;
+// the save numbers the items against the item table as it stands: ten items are refused before
+// anything is written (no header, no items, no number, no journal, signatories kept) when the
+// table has one digit since the rows were counted, and stored as items 1 to 10 with two digits.
+TEST_F(CashsaveSave, ItemRowsAndNumbersFollowTheItemNumberWidth) {
+  auto itemTable = [&](int width) {
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(root_))
+      if (e.path().filename().string().rfind("PTARTET", 0) == 0) std::filesystem::remove(e.path());
+    makeTable("PTARTET", "ptartet",
+              {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', width, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
+               {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},
+              {"PTTSOR", "PTIND(PTTSOR*100+PTTTETEL)"});
+  };
   std::ofstream(root_ + "/PTARTTDB.TXT", std::ios::binary) << "12";
   std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
   switches_detail::resetRowCount();
+  EXPECT_EQ(P_TET_DB(), 9);
+  itemTable(2);
+  switches_detail::resetRowCount();
   ASSERT_EQ(P_TET_DB(), 12);
+  itemTable(1);  // narrowed while the rows stay counted
   std::vector<std::tuple<const char*, const char*, const char*, double>> rows(10, {"  1", "311", "Tétel", 10});
   VoucherWindow w = window(date(2024, 4, 2), rows);
   messages_.clear();
   EXPECT_FALSE(saveVoucher(w));
   ASSERT_FALSE(messages_.empty());
   EXPECT_NE(messages_.back().find("legfeljebb 9 tételt"), std::string::npos) << messages_.back();
-  const Stored s = stored();
+  Stored s = stored();
   EXPECT_TRUE(s.headers.empty());
   EXPECT_TRUE(s.items.empty());
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
   EXPECT_EQ(fileText("PTARSZEM.TXT"), " 1\r\n 1\r\n 1\r\n 1");
-  // Nine items pass, with the first number: the refusal drew none.
-  rows.resize(9);
+  // Two digits: the ten items pass, with the first number (the refusal drew none).
+  itemTable(2);
   w = window(date(2024, 4, 2), rows);
   EXPECT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
   EXPECT_EQ(w.aGet.asArray()->at(1).numberOr(0), 1);
+  s = stored();
+  std::multiset<std::pair<double, int>> ten;
+  for (int i = 1; i <= 10; ++i) ten.emplace(1, i);
+  EXPECT_EQ(s.items, ten);
   std::filesystem::remove(root_ + "/PTARTTDB.TXT");
   switches_detail::resetRowCount();
 }
