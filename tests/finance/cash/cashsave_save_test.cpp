@@ -822,6 +822,47 @@ TEST_F(CashsaveLinks, VoucherListOfThePartner) {
 
 namespace vab::finance::cash::cashsave_save_test {
 
+// The partner's list holds the chosen vouchers only (the kind, the partner, a remainder): the
+// browse gets the work table's area as its rows, and the work table is gone afterwards. A browse
+// handed no work area walks its whole table, as the window does.
+TEST_F(CashsaveLinks, ThePartnerListHoldsOnlyTheChosenVouchers) {
+  voucher(1, "B", 100);
+  voucher(2, "B", 50);
+  voucher(3, "K", 80);
+  voucher(4, "B", 70, 2);
+  voucher(5, "B", 40);
+  link("1003", 2, 50);  // fully linked
+  link("1003", 5, 20);  // 20 left
+  std::vector<double> listed;
+  Value rows;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    rows = a[13];
+    table::WorkArea* head = table::workAreas().currentArea();
+    table::WorkArea* work = rows.isNumeric() ? table::workAreas().area(static_cast<int>(rows.asNumber())) : nullptr;
+    if (rows.isNumeric() && rows.asNumber() != 0 && !work) ADD_FAILURE() << "no work area " << rows.asNumber();
+    if (work) {
+      for (work->goTop(); !work->eof(); work->skip(1)) {
+        head->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
+        listed.push_back(head->fieldGet(1).numberOr(0));
+      }
+    } else {
+      for (head->goTop(); !head->eof(); head->skip(1)) listed.push_back(head->fieldGet(1).numberOr(0));
+    }
+    return Value();
+  });
+  PB_PONT(Value(), Value(), Value::array({Value::number(30, 2)}), Value::array({Value("1002")}), Value("B"), Value("K"),
+          Value("HUF"));
+  EXPECT_TRUE(rows.isNumeric());
+  EXPECT_EQ(listed, (std::vector<double>{1, 5}));
+  if (rows.isNumeric()) {
+    EXPECT_EQ(table::workAreas().area(static_cast<int>(rows.asNumber())), nullptr);
+  }
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
 TEST_F(CashsaveSave, ChangeTraceOfAModification) {
   VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}});
   const Value original = Value::array(w.aGet.asArray()->items);
