@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "db/trace/trace.h"
 #include "finance/cash/desks.h"
 #include "finance/cash/links.h"
 #include "finance/cash/voucher_items.h"
@@ -1084,6 +1085,94 @@ TEST_F(CashsaveSave, ItemRowsAndNumbersFollowTheItemNumberWidth) {
   EXPECT_EQ(s.items, ten);
   std::filesystem::remove(root_ + "/PTARTTDB.TXT");
   switches_detail::resetRowCount();
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+// A new voucher's change trace is written with the voucher as one save: a station stopped before
+// any write of it, or inside the finishing step after the trace, leaves the voucher with exactly
+// one trace row ("F", its record and number, the saving station's user), or neither.
+TEST_F(CashsaveSave, NewVoucherTraceIsWrittenOnceWithTheVoucher) {
+  table::createTable(root_ + "/TRANZF.DBF", {{"TRAZON", 'N', 10, 0}, {"TRFILE", 'C', 8, 0}, {"TRREKORD", 'N', 8, 0},
+                                             {"TRKULCS", 'C', 20, 0}, {"TRJELL", 'C', 1, 0}, {"TRSZEMELY", 'N', 4, 0},
+                                             {"TRDATUM", 'D', 8, 0}, {"TRIDO", 'C', 5, 0}});
+  table::createTable(root_ + "/TRANZT.DBF", {{"TRTAZON", 'N', 10, 0}, {"TRTMEZO", 'N', 3, 0}, {"TRTREGI", 'C', 15, 0},
+                                             {"TRTUJ", 'C', 15, 0}, {"TRTFILE", 'C', 8, 0}});
+  const Value userBefore = rt::publics::get("nRogz");
+  trace_detail::reset();
+  ASSERT_TRUE(TRACEKELL());
+  rt::publics::set("nRogz", Value(9));  // the finishing station's user
+  auto zap = [](const char* desc) {
+    table::workAreas().closeAll();
+    ASSERT_TRUE(DBSELECT(rt::publics::get(desc), Value(true), Value(1)));
+    table::workAreas().currentArea()->zap();
+    table::workAreas().closeAll();
+  };
+  // The trace rows: {record, number, kind, user}.
+  auto traces = [] {
+    std::vector<std::tuple<double, std::string, std::string, double>> out;
+    table::workAreas().closeAll();
+    EXPECT_TRUE(DBSELECT(rt::publics::get("tranzf"), Value(false), Value(0)));
+    table::WorkArea& t = *table::workAreas().currentArea();
+    for (uint32_t r = 1; r <= t.lastRec(); ++r) {
+      t.goTo(r);
+      if (t.deleted() || rt::rtrim(t.fieldGet(2).stringOr("")) != "PTARFEJ") continue;
+      out.emplace_back(t.fieldGet(3).numberOr(0), std::string(rt::rtrim(t.fieldGet(4).stringOr(""))),
+                       t.fieldGet(5).stringOr(""), t.fieldGet(6).numberOr(0));
+    }
+    table::workAreas().closeAll();
+    return out;
+  };
+  constexpr int kInsideFinish = 100;  // stopped in the finishing step, after the trace
+  std::vector<int> stops;
+  for (int i = 1; i < 30; ++i) stops.push_back(i);
+  stops.insert(stops.begin(), kInsideFinish);
+  bool whole = false;
+  for (const int stop : stops) {
+    SCOPED_TRACE(stop);
+    for (const char* d : {"ptarfej", "ptartet", "kszamban", "tranzf", "tranzt"}) zap(d);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      rt::publics::set("nRogz", Value(7));
+      int n = 0;
+      sales::write_unit_detail::setWriteHook([&](const std::string&, int) {
+        if (++n == stop) ::_exit(7);
+      });
+      if (stop == kInsideFinish) rt::registerFunction("KAPOCS", [](rt::Args) -> Value { ::_exit(7); });
+      VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}},
+                               {{"1002", 60}, {"1003", 40}});
+      ::_exit(saveVoucher(w) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 7) << code;
+    if (stop == kInsideFinish) {
+      ASSERT_EQ(code, 7);
+    }
+    sales::writeUnitsFinish(kCashVoucherKind);
+    const Stored s = stored();
+    const auto t = traces();
+    if (s.headers.empty()) {
+      EXPECT_TRUE(t.empty());
+    } else {
+      ASSERT_EQ(s.headers.size(), 1u);
+      EXPECT_EQ(t, (std::vector<std::tuple<double, std::string, std::string, double>>{{1, "1", "F", 7}}));
+    }
+    if (code == 0) {
+      whole = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(whole);
+  rt::publics::set("nRogz", userBefore);
+  table::workAreas().closeAll();
+  std::filesystem::remove(root_ + "/TRANZF.DBF");
+  std::filesystem::remove(root_ + "/TRANZT.DBF");
+  trace_detail::reset();
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test
