@@ -174,7 +174,8 @@ void PTJOVAIR() {
   std::vector<Value> genArgs{Value(0), head,
                              Value::array({Value(7), Value(17), Value(13), Value(60), Value(), Value(true), Value(3), Value(1)}),
                              Value(title), criteria, specs, Value(12), Value(22)};
-  const Value felt = GENLEV(rt::Args(std::span<Value>(genArgs)));
+  // By name, as the other lists ask for their criteria.
+  const Value felt = rt::callFunction("GENLEV", rt::Args(std::span<Value>(genArgs)));
   callIfExists("ABLAKZAR");
   if (!felt.isArray() || felt.asArray()->items.empty()) return;
   // A voucher meets the title criterion when it has an item of the title entered.

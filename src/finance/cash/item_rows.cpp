@@ -63,6 +63,12 @@ int itemNumberLimit(int itemNumberWidth) {
   return limit - 1;
 }
 
+int itemNumberWidth() {
+  ItemTableVisit visit("ptartet", 1);
+  table::WorkArea* w = visit.w();
+  return w ? numberWidth(*w) : 1;
+}
+
 Value itemKey(const Value& number, int item) {
   const Value tip = util::varValue("cPBAzTip");
   const bool numeric = tip.isString() ? rt::upper(rt::alltrim(tip.asString())) != "C" : number.isNumeric();
@@ -173,7 +179,7 @@ int filledRows(const Value& aGet, const ItemLayout& l) {
 }  // namespace
 
 Value itemLines(const Value& aGet, const ItemLayout& l) {
-  const int limit = itemNumberLimit(1);
+  const int limit = itemNumberLimit(itemNumberWidth());
   if (filledRows(aGet, l) > limit) {
     say("A bizonylat legfeljebb " + std::to_string(limit) + " tételt tartalmazhat !");
     return Value();

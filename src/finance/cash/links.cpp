@@ -311,7 +311,7 @@ void PB_PONT3(const Value& cFiz, const Value& x, const Value& aFizFt, const Valu
   });
   const Value win = Value::array({Value(2), Value(10), Value(22), Value(67), Value(), Value(true), Value(3), Value(1)});
   callIfExists("KODBROWSE", {head, win, Value::array({Value(title), callIfExists("WMG", {Value("KV")})}), columns, Value(), Value(),
-                             Value(), colours, Value(false), Value(), Value(), enter, work,
+                             Value(), colours, Value(false), Value(), Value(), enter, workArea,
                              Value::array(std::vector<Value>(5, Value(false)))});
   WORKDEL(work, workArea);
   table::workAreas().select(w->number());

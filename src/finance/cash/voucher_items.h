@@ -41,6 +41,9 @@ ItemLayout windowLayout();
 
 // The highest item number PTTTETEL holds (9 for its one digit; 99 for a wider field).
 int itemNumberLimit(int itemNumberWidth = 1);
+// The width of PTTTETEL in the item table as it stands (1, the layout's own, when the table is
+// not described or cannot be opened).
+int itemNumberWidth();
 
 // The index order 2 key of item `item` of voucher `number`: PTIND(number*100+item) for numeric
 // voucher numbers, the number followed by the item as a right-aligned two-character number for
@@ -62,7 +65,7 @@ int TETOLVASO(const rt::Value& aGet, const ItemLayout& l, int extra = 0);
 // The filled rows (non-empty legal title) as the document write unit's lines of a new voucher:
 // per line its values by PTARTET field number (1 left to the unit, 2 the running item number
 // 1, 2, 3 ... in row order, gaps closed). NIL, said to the user, when more rows are filled than
-// PTTTETEL can number (itemNumberLimit()): the save must refuse then.
+// PTTTETEL can number (itemNumberLimit(itemNumberWidth())): the save must refuse then.
 rt::Value itemLines(const rt::Value& aGet, const ItemLayout& l);
 
 // TETIRO: writes the rows of a stored voucher back: row k's record is found by the key of item k,

@@ -80,7 +80,9 @@ void releaseClosingRegister() {
 }
 
 // What the unit's steps need, in its `extra`: {desk, invoices, amounts, direction, kind "B"/"K"}.
-Value extraOf(const VoucherWindow& w) {
+// `traceAlias`: the header's alias when a new voucher's change trace is to be written (element 6
+// {alias, recording user}, written by the finishing step).
+Value extraOf(const VoucherWindow& w, const std::string& traceAlias = {}) {
   Value invoices = Value::array(), amounts = Value::array();
   if (w.nJel == 1 && w.lAtad && w.aAtad.isArray()) {
     const Value inv = at(w.aAtad, 5), amt = at(w.aAtad, 4);
@@ -89,7 +91,9 @@ Value extraOf(const VoucherWindow& w) {
       amounts = amt.isArray() ? amt : Value::array();
     }
   }
-  return Value::array({w.nPenztar, invoices, amounts, Value(w.cIrany), Value(w.cBeKi)});
+  Value trace;
+  if (w.nJel == 1 && !traceAlias.empty()) trace = Value::array({Value(traceAlias), rt::publics::get("nRogz")});
+  return Value::array({w.nPenztar, invoices, amounts, Value(w.cIrany), Value(w.cBeKi), trace});
 }
 
 // The closing check of a unit: the voucher (its date, or its number in a voucher-range register)
@@ -112,10 +116,47 @@ bool closingCheck(const sales::WriteUnit& u) {
   return true;
 }
 
-// The finishing step: one link per handed-over invoice (an invoice already linked to this voucher
+// The finishing step: the new voucher's change trace, then one link per handed-over invoice (an invoice already linked to this voucher
 // by an earlier run is not linked again), then the invoices' settled state.
+// The new voucher's trace row ("F", its alias, record and number) is there already.
+bool traceWritten(const std::string& alias, uint32_t record, const std::string& number) {
+  if (!rt::publics::exists("tranzf")) return false;
+  TableVisit visit("tranzf", 3);
+  table::WorkArea* t = visit.w();
+  if (!t) return false;
+  const int file = t->fieldPos("TRFILE"), rec = t->fieldPos("TRREKORD"), key = t->fieldPos("TRKULCS"),
+            kind = t->fieldPos("TRJELL");
+  if (file <= 0 || rec <= 0 || key <= 0 || kind <= 0) return false;
+  const std::string want = rt::padr(alias, static_cast<size_t>(t->fieldDef(file).len)) +
+                           rt::padr(number, static_cast<size_t>(t->fieldDef(key).len));
+  if (!t->seek(Value(want), false)) return false;
+  for (; !t->eof(); t->skip(1)) {
+    const std::string here = t->fieldGet(file).stringOr("") + t->fieldGet(key).stringOr("");
+    if (here != want) break;
+    if (!t->deleted() && t->fieldGet(rec).numberOr(0) == record && t->fieldGet(kind).stringOr("") == "F") return true;
+  }
+  return false;
+}
+
+// The new voucher's change trace, written once: a run that stopped inside the finishing step
+// may have written it already (then it is found and not written again). The recording user is
+// the saving station's, also when another station finishes the unit.
+void traceNew(const sales::WriteUnit& u) {
+  const Value t = at(u.extra, 6);
+  if (!t.isArray() || !TRACEKELL()) return;
+  const std::string alias = at(t, 1).stringOr("");
+  const std::string number(rt::ltrim(DATATOSTR(u.number)));
+  if (u.finishBegun && traceWritten(alias, u.headerRecord, number)) return;
+  const Value own = rt::publics::get("nRogz");
+  const bool other = !rt::valuesEqual(own, at(t, 2), true);
+  if (other) rt::publics::set("nRogz", at(t, 2));
+  GTRACE(Value::array({Value(alias), Value(static_cast<int>(u.headerRecord)), Value(number)}), Value(1));
+  if (other) rt::publics::set("nRogz", own);
+}
+
 bool finishLinks(const sales::WriteUnit& u) {
   releaseClosingRegister();
+  traceNew(u);
   const Value invoices = at(u.extra, 2), amounts = at(u.extra, 3);
   if (!invoices.isArray() || invoices.asArray()->items.empty()) return true;
   if (!rt::functionExists("KAPOCS") || !rt::functionExists("SZKESZALL")) return false;
@@ -220,7 +261,7 @@ bool saveNew(VoucherWindow& w) {
   u.lines = itemLines(w.aGet, l);
   // More items than the item number holds (said by itemLines): refused before anything is written.
   if (u.lines.isNil()) return false;
-  u.extra = extraOf(w);
+  u.extra = extraOf(w, TRACEKELL() ? h->alias() : std::string());
   u.undoOnRefusal = true;
   sales::WriteOutcome outcome = sales::WriteOutcome::Refused;
   // A year-less number is the next running key: looked at, and refused by the unit when another
@@ -259,7 +300,6 @@ bool saveNew(VoucherWindow& w) {
       w.locked = true;
       w.lockedRecord = static_cast<int>(u.headerRecord);
     }
-    writeTrace(w, *h);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "finance/cash/desks.h"
+#include "finance/cash/voucher_items.h"
 
 #include "app/screen/metrics.h"
 #include "app/screen/winstack.h"
@@ -397,6 +398,8 @@ int P_TET_DB() {
     const double v = rt::val(markerText("PTARTTDB.TXT")).value;
     if (v >= 6 && v <= 20) n = static_cast<int>(v);
   }
+  // No more rows than the item number field can number (9 for its one digit).
+  n = std::min(n, itemNumberLimit(itemNumberWidth()));
   int expected = 0;
   gTetDb.compare_exchange_strong(expected, n);
   return gTetDb.load();

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "db/trace/trace.h"
 #include "finance/cash/desks.h"
 #include "finance/cash/links.h"
 #include "finance/cash/voucher_items.h"
@@ -822,6 +823,47 @@ TEST_F(CashsaveLinks, VoucherListOfThePartner) {
 
 namespace vab::finance::cash::cashsave_save_test {
 
+// The partner's list holds the chosen vouchers only (the kind, the partner, a remainder): the
+// browse gets the work table's area as its rows, and the work table is gone afterwards. A browse
+// handed no work area walks its whole table, as the window does.
+TEST_F(CashsaveLinks, ThePartnerListHoldsOnlyTheChosenVouchers) {
+  voucher(1, "B", 100);
+  voucher(2, "B", 50);
+  voucher(3, "K", 80);
+  voucher(4, "B", 70, 2);
+  voucher(5, "B", 40);
+  link("1003", 2, 50);  // fully linked
+  link("1003", 5, 20);  // 20 left
+  std::vector<double> listed;
+  Value rows;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    rows = a[13];
+    table::WorkArea* head = table::workAreas().currentArea();
+    table::WorkArea* work = rows.isNumeric() ? table::workAreas().area(static_cast<int>(rows.asNumber())) : nullptr;
+    if (rows.isNumeric() && rows.asNumber() != 0 && !work) ADD_FAILURE() << "no work area " << rows.asNumber();
+    if (work) {
+      for (work->goTop(); !work->eof(); work->skip(1)) {
+        head->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
+        listed.push_back(head->fieldGet(1).numberOr(0));
+      }
+    } else {
+      for (head->goTop(); !head->eof(); head->skip(1)) listed.push_back(head->fieldGet(1).numberOr(0));
+    }
+    return Value();
+  });
+  PB_PONT(Value(), Value(), Value::array({Value::number(30, 2)}), Value::array({Value("1002")}), Value("B"), Value("K"),
+          Value("HUF"));
+  EXPECT_TRUE(rows.isNumeric());
+  EXPECT_EQ(listed, (std::vector<double>{1, 5}));
+  if (rows.isNumeric()) {
+    EXPECT_EQ(table::workAreas().area(static_cast<int>(rows.asNumber())), nullptr);
+  }
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
 TEST_F(CashsaveSave, ChangeTraceOfAModification) {
   VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}});
   const Value original = Value::array(w.aGet.asArray()->items);
@@ -999,31 +1041,138 @@ TEST_F(CashsaveSave, ModificationKeepsEveryItemLockedToTheLastWrite) {
 
 namespace vab::finance::cash::cashsave_save_test {
 
-// Twelve rows on the form, one digit for the item number: a new voucher of ten items is refused
-// before anything is written (no header, no items, no number, no journal, signatories kept).
-TEST_F(CashsaveSave, MoreItemsThanTheItemNumberHoldsAreRefused) {
+// "PTARTTDB.TXT" 12 gives 9 rows where the item number is one digit wide and 12 where it is two;
+// the save numbers the items against the item table as it stands: ten items are refused before
+// anything is written (no header, no items, no number, no journal, signatories kept) when the
+// table has one digit since the rows were counted, and stored as items 1 to 10 with two digits.
+TEST_F(CashsaveSave, ItemRowsAndNumbersFollowTheItemNumberWidth) {
+  auto itemTable = [&](int width) {
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(root_))
+      if (e.path().filename().string().rfind("PTARTET", 0) == 0) std::filesystem::remove(e.path());
+    makeTable("PTARTET", "ptartet",
+              {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', width, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
+               {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},
+              {"PTTSOR", "PTIND(PTTSOR*100+PTTTETEL)"});
+  };
   std::ofstream(root_ + "/PTARTTDB.TXT", std::ios::binary) << "12";
   std::ofstream(root_ + "/PTARSZEM.TXT", std::ios::binary) << " 1\r\n 1\r\n 1\r\n 1";
   switches_detail::resetRowCount();
+  EXPECT_EQ(P_TET_DB(), 9);
+  itemTable(2);
+  switches_detail::resetRowCount();
   ASSERT_EQ(P_TET_DB(), 12);
+  itemTable(1);  // narrowed while the rows stay counted
   std::vector<std::tuple<const char*, const char*, const char*, double>> rows(10, {"  1", "311", "Tétel", 10});
   VoucherWindow w = window(date(2024, 4, 2), rows);
   messages_.clear();
   EXPECT_FALSE(saveVoucher(w));
   ASSERT_FALSE(messages_.empty());
   EXPECT_NE(messages_.back().find("legfeljebb 9 tételt"), std::string::npos) << messages_.back();
-  const Stored s = stored();
+  Stored s = stored();
   EXPECT_TRUE(s.headers.empty());
   EXPECT_TRUE(s.items.empty());
   EXPECT_EQ(sales::write_unit_detail::journalCount(), 0);
   EXPECT_EQ(fileText("PTARSZEM.TXT"), " 1\r\n 1\r\n 1\r\n 1");
-  // Nine items pass, with the first number: the refusal drew none.
-  rows.resize(9);
+  // Two digits: the ten items pass, with the first number (the refusal drew none).
+  itemTable(2);
   w = window(date(2024, 4, 2), rows);
   EXPECT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
   EXPECT_EQ(w.aGet.asArray()->at(1).numberOr(0), 1);
+  s = stored();
+  std::multiset<std::pair<double, int>> ten;
+  for (int i = 1; i <= 10; ++i) ten.emplace(1, i);
+  EXPECT_EQ(s.items, ten);
   std::filesystem::remove(root_ + "/PTARTTDB.TXT");
   switches_detail::resetRowCount();
+}
+
+}  // namespace vab::finance::cash::cashsave_save_test
+
+namespace vab::finance::cash::cashsave_save_test {
+
+// A new voucher's change trace is written with the voucher as one save: a station stopped before
+// any write of it, or inside the finishing step after the trace, leaves the voucher with exactly
+// one trace row ("F", its record and number, the saving station's user), or neither.
+TEST_F(CashsaveSave, NewVoucherTraceIsWrittenOnceWithTheVoucher) {
+  table::createTable(root_ + "/TRANZF.DBF", {{"TRAZON", 'N', 10, 0}, {"TRFILE", 'C', 8, 0}, {"TRREKORD", 'N', 8, 0},
+                                             {"TRKULCS", 'C', 20, 0}, {"TRJELL", 'C', 1, 0}, {"TRSZEMELY", 'N', 4, 0},
+                                             {"TRDATUM", 'D', 8, 0}, {"TRIDO", 'C', 5, 0}});
+  table::createTable(root_ + "/TRANZT.DBF", {{"TRTAZON", 'N', 10, 0}, {"TRTMEZO", 'N', 3, 0}, {"TRTREGI", 'C', 15, 0},
+                                             {"TRTUJ", 'C', 15, 0}, {"TRTFILE", 'C', 8, 0}});
+  const Value userBefore = rt::publics::get("nRogz");
+  trace_detail::reset();
+  ASSERT_TRUE(TRACEKELL());
+  rt::publics::set("nRogz", Value(9));  // the finishing station's user
+  auto zap = [](const char* desc) {
+    table::workAreas().closeAll();
+    ASSERT_TRUE(DBSELECT(rt::publics::get(desc), Value(true), Value(1)));
+    table::workAreas().currentArea()->zap();
+    table::workAreas().closeAll();
+  };
+  // The trace rows: {record, number, kind, user}.
+  auto traces = [] {
+    std::vector<std::tuple<double, std::string, std::string, double>> out;
+    table::workAreas().closeAll();
+    EXPECT_TRUE(DBSELECT(rt::publics::get("tranzf"), Value(false), Value(0)));
+    table::WorkArea& t = *table::workAreas().currentArea();
+    for (uint32_t r = 1; r <= t.lastRec(); ++r) {
+      t.goTo(r);
+      if (t.deleted() || rt::rtrim(t.fieldGet(2).stringOr("")) != "PTARFEJ") continue;
+      out.emplace_back(t.fieldGet(3).numberOr(0), std::string(rt::rtrim(t.fieldGet(4).stringOr(""))),
+                       t.fieldGet(5).stringOr(""), t.fieldGet(6).numberOr(0));
+    }
+    table::workAreas().closeAll();
+    return out;
+  };
+  constexpr int kInsideFinish = 100;  // stopped in the finishing step, after the trace
+  std::vector<int> stops;
+  for (int i = 1; i < 30; ++i) stops.push_back(i);
+  stops.insert(stops.begin(), kInsideFinish);
+  bool whole = false;
+  for (const int stop : stops) {
+    SCOPED_TRACE(stop);
+    for (const char* d : {"ptarfej", "ptartet", "kszamban", "tranzf", "tranzt"}) zap(d);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      rt::publics::set("nRogz", Value(7));
+      int n = 0;
+      sales::write_unit_detail::setWriteHook([&](const std::string&, int) {
+        if (++n == stop) ::_exit(7);
+      });
+      if (stop == kInsideFinish) rt::registerFunction("KAPOCS", [](rt::Args) -> Value { ::_exit(7); });
+      VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Egy", 60}, {"  2", "311", "Kettő", 40}},
+                               {{"1002", 60}, {"1003", 40}});
+      ::_exit(saveVoucher(w) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 7) << code;
+    if (stop == kInsideFinish) {
+      ASSERT_EQ(code, 7);
+    }
+    sales::writeUnitsFinish(kCashVoucherKind);
+    const Stored s = stored();
+    const auto t = traces();
+    if (s.headers.empty()) {
+      EXPECT_TRUE(t.empty());
+    } else {
+      ASSERT_EQ(s.headers.size(), 1u);
+      EXPECT_EQ(t, (std::vector<std::tuple<double, std::string, std::string, double>>{{1, "1", "F", 7}}));
+    }
+    if (code == 0) {
+      whole = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(whole);
+  rt::publics::set("nRogz", userBefore);
+  table::workAreas().closeAll();
+  std::filesystem::remove(root_ + "/TRANZF.DBF");
+  std::filesystem::remove(root_ + "/TRANZT.DBF");
+  trace_detail::reset();
 }
 
 }  // namespace vab::finance::cash::cashsave_save_test

@@ -132,6 +132,18 @@ class CashwinWindow : public MasterTest {
     appendRecord("ptarfej", f);
   }
   void file(const char* name, const std::string& text) { std::ofstream(data_ / name, std::ios::binary) << text; }
+  // The item table made again with an item number `width` digits wide.
+  void itemNumberDigits(int width) {
+    table::workAreas().closeAll();
+    std::vector<table::FieldDef> fields;
+    for (const auto& t : db::Catalogue::builtin().tables())
+      if (t.file == "PTARTET")
+        for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.name == "PTTTETEL" ? width : f.width, f.decimals});
+    ASSERT_FALSE(fields.empty());
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (e.path().filename().string().rfind("PTARTET", 0) == 0) std::filesystem::remove(e.path());
+    table::createTable((data_ / "PTARTET.DBF").string(), fields);
+  }
 
   std::vector<std::string> boxes;
   std::string answer = "N";
@@ -148,25 +160,29 @@ TEST_F(CashwinWindow, RowCountFollowsTheMarkerFiles) {
   struct Case {
     const char* rows;  // "PTARTTDB.TXT" content, nullptr: no file
     bool vat;          // "PAFAMEGJ.TXT"
+    int digits;        // width of the item number PTTTETEL
     int expect;
   };
   const std::string tooLong(5000, '9');
   const Case cases[] = {
-      {nullptr, false, 8}, {"12", false, 12}, {"5", false, 8},  {"21", false, 8},      {"abc", false, 8},
-      {nullptr, true, 9},  {"5", true, 9},    {"12", true, 12}, {"\x01\xff\x00", false, 8}, {"6", false, 6},
-      {"20\r\n", false, 20}, {tooLong.c_str(), false, 8},
+      {nullptr, false, 1, 8}, {"12", false, 2, 12}, {"5", false, 2, 8},  {"21", false, 2, 8},      {"abc", false, 2, 8},
+      {nullptr, true, 1, 9},  {"5", true, 1, 9},    {"12", true, 2, 12}, {"\x01\xff\x00", false, 2, 8}, {"6", false, 1, 6},
+      {"20\r\n", false, 2, 20}, {tooLong.c_str(), false, 2, 8},
+      // One digit numbers nine items at most.
+      {"12", false, 1, 9}, {"12", true, 1, 9}, {"20", false, 1, 9}, {"9", false, 1, 9},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(data_ / "PTARTTDB.TXT");
     std::filesystem::remove(data_ / "PAFAMEGJ.TXT");
+    itemNumberDigits(c.digits);
     if (c.rows) file("PTARTTDB.TXT", std::string(c.rows, c.rows[0] == '\x01' ? 3 : std::strlen(c.rows)));
     if (c.vat) file("PAFAMEGJ.TXT", "");
     switches_detail::resetRowCount();
-    EXPECT_EQ(P_TET_DB(), c.expect) << (c.rows ? c.rows : "none") << " " << c.vat;
+    EXPECT_EQ(P_TET_DB(), c.expect) << (c.rows ? c.rows : "none") << " " << c.vat << " " << c.digits;
   }
   // Kept for the program run: a later file changes nothing.
   file("PTARTTDB.TXT", "7");
-  EXPECT_EQ(P_TET_DB(), 8);
+  EXPECT_EQ(P_TET_DB(), std::end(cases)[-1].expect);
 }
 
 TEST_F(CashwinWindow, LayoutValuesAndPanelRows) {
@@ -181,6 +197,7 @@ TEST_F(CashwinWindow, LayoutValuesAndPanelRows) {
   EXPECT_EQ(rowStart(2), 29);
   EXPECT_EQ(tariffOffset(), 6);
   EXPECT_EQ(weightOffset(), 7);
+  itemNumberDigits(2);
   file("PTARTTDB.TXT", "12");
   switches_detail::resetRowCount();
   EXPECT_EQ(totalElem(), 20 + 12 * 8 + 1);
@@ -366,6 +383,7 @@ TEST_F(CashwinWindow, ARefusedOpeningLeavesTheFilteredListAsItWas) {
 
 TEST_F(CashwinWindow, NewVoucherDefaults) {
   file("PTARSZEM.TXT", "12\r\n 3\r\nxyz\r\n 7");
+  itemNumberDigits(2);
   file("PTARTTDB.TXT", "12");
   switches_detail::resetRowCount();
   rt::clock::setFixedLocal(2025, 6, 16, 10);
