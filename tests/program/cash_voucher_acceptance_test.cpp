@@ -104,9 +104,24 @@ class AccCashVoucherAcceptance : public testing::DeskTest {
     table::workAreas().closeAll();
   }
 
-  // A receipt of 1233 entered from its menu row, rounded with F7 and left with Esc; the number it
+  // The partner's picker, opened on the partner code when it is left (and when the form is saved),
+  // chooses the one partner.
+  static void choosePartner(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& form) {
+    std::shared_ptr<gui::Window> picker;
+    if (gui::test::pumpUntil([&] {
+          picker = gui::Window::topWindowOf(*t->task());
+          return picker && picker != form && picker->title().find("Partnertörzs") != std::string::npos &&
+                 gui::test::readsInput(*t->task());
+        }, 5000)) {
+      gui::test::sendKey(*t, key::Enter);
+      gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != picker; }, 10000);
+    }
+  }
+
+  // A receipt of 1233 entered from its menu row and rounded with F7; left with Esc, or saved with
+  // PgDn ("N" to the print question, the next voucher's window left with Esc). The number it
   // showed ("" when a step failed, reported).
-  std::string enterRoundedReceipt() {
+  std::string enterRoundedReceipt(bool save = false) {
     FunctionThreadRef t = desk_.fromMenu("Bevételi pénztárbizonylat");
     if (!t) return "";
     std::string number;
@@ -114,14 +129,7 @@ class AccCashVoucherAcceptance : public testing::DeskTest {
       auto form = top(t, "Bevételi pénztárbizonylat felvitele");
       ASSERT_TRUE(form) << onTop(t);
       ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartner, "1"));
-      // The partner's picker, opened on its code, chooses the one partner.
-      std::shared_ptr<gui::Window> picker;
-      if (gui::test::pumpUntil([&] {
-            picker = gui::Window::topWindowOf(*t->task());
-            return picker && picker != form && picker->title().find("Partnertörzs") != std::string::npos &&
-                   gui::test::readsInput(*t->task());
-          }, 5000))
-        gui::test::sendKey(*t, key::Enter);
+      choosePartner(t, form);
       ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartnerName, "Vevő Kft."));
       ASSERT_TRUE(testing::fill(t, *form, itemField(1, finance::cash::kRowTitle), "100"));
       ASSERT_TRUE(testing::fill(t, *form, itemField(1, finance::cash::kRowAmount), "1233"));
@@ -139,7 +147,27 @@ class AccCashVoucherAcceptance : public testing::DeskTest {
       EXPECT_TRUE(has(testing::shown(*form, finance::cash::totalElem()), "1,235.00") ||
                   has(testing::shown(*form, finance::cash::totalElem()), "1235.00")) << entries(*form);
       number = testing::shown(*form, finance::cash::kNumber);
-      // Left with Esc: nothing is written.
+      if (!save) {
+        // Left with Esc: nothing is written.
+        gui::test::sendKey(*t, key::Esc);
+        return;
+      }
+      gui::test::sendKey(*t, key::PgDn);
+      choosePartner(t, form);
+      std::shared_ptr<gui::Window> question;
+      ASSERT_TRUE(gui::test::pumpUntil([&] {
+        question = gui::Window::topWindowOf(*t->task());
+        return question && question != form && gui::test::readsInput(*t->task());
+      }, 30000)) << onTop(t);
+      ASSERT_TRUE(has(allTexts(*question), "Bizonylat nyomtatás indítható ?")) << allTexts(*question);
+      ASSERT_TRUE(gui::test::answer(*t, "N"));
+      // The next voucher's window opens; Esc ends the entry.
+      std::shared_ptr<gui::Window> next;
+      ASSERT_TRUE(gui::test::pumpUntil([&] {
+        next = gui::Window::topWindowOf(*t->task());
+        return next && next != form && next != question && gui::test::readsInput(*t->task()) &&
+               next->title().find("Bevételi pénztárbizonylat felvitele") != std::string::npos;
+      }, 30000)) << onTop(t);
       gui::test::sendKey(*t, key::Esc);
     }();
     leave(t);
@@ -153,6 +181,110 @@ TEST_F(AccCashVoucherAcceptance, ReceiptRoundedWithF7AndLeftWritesNothing) {
   // python3-dbf reads both tables back: the voucher left with Esc stored nothing.
   EXPECT_TRUE(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTKIBE,PTOSSZEG").empty());
   EXPECT_TRUE(testing::readBack(dir_, "PTARTET", "PTTSOR,PTTTETEL,PTTOSSZEG").empty());
+}
+
+// Saved with PgDn: the header holds the number and the rounded total, the items the 1233 and the
+// rounding item's 2.
+TEST_F(AccCashVoucherAcceptance, RoundedReceiptSavedAndNextWindowLeft) {
+  const std::string number = enterRoundedReceipt(true);
+  EXPECT_EQ(number, "2024100001");
+  EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTKIBE,PTOSSZEG"), (std::vector<std::string>{"2024100001|B|1235.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "PTARTET", "PTTSOR,PTTTETEL,PTTKPJOG,PTTOSSZEG"),
+            (std::vector<std::string>{"2024100001|1|100|1233.0", "2024100001|2|869|2.0"}));
+}
+
+// The voucher list the modify, view and delete rows open belongs to the cash closing, built
+// later: its stand-in here, registered only while it is missing, opens the window on the one
+// voucher in the row's mode.
+class AccCashVoucherListed : public AccCashVoucherAcceptance {
+ protected:
+  void SetUp() override {
+    AccCashVoucherAcceptance::SetUp();
+    for (const char* name : {"PTAR_LST", "SZAMVISZ", "KAPOCS", "SZKESZALL"}) {
+      if (rt::functionExists(name)) continue;
+      added_.push_back(name);
+      if (std::string(name) == "PTAR_LST")
+        rt::registerFunction(name, [](rt::Args a) {
+          return Value(finance::cash::PTAR_KARB(Value::number(2024100001, 0), static_cast<int>(a[1].numberOr(2)), Value("B")));
+        }, 0, 1);
+      else
+        rt::registerFunction(name, [](rt::Args) { return Value(true); }, 0, 9);
+    }
+  }
+  void restore() override {
+    for (const auto& n : added_) rt::unregisterFunction(n);
+    added_.clear();
+  }
+
+  // The thread's top window once it reads input and differs from `other`.
+  static std::shared_ptr<gui::Window> nextReading(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& other) {
+    std::shared_ptr<gui::Window> w;
+    if (!gui::test::pumpUntil([&] {
+          w = gui::Window::topWindowOf(*t->task());
+          return w && w != other && gui::test::readsInput(*t->task());
+        }, 30000))
+      return nullptr;
+    return w;
+  }
+
+  std::vector<std::string> added_;
+};
+
+TEST_F(AccCashVoucherListed, SavedReceiptModifiedViewedAndDeleted) {
+  ASSERT_EQ(enterRoundedReceipt(true), "2024100001");
+  {
+    SCOPED_TRACE("modify");
+    FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat módosítása");
+    ASSERT_TRUE(t);
+    [&] {
+      auto form = top(t, "Bevételi pénztárbizonylat");
+      ASSERT_TRUE(form) << onTop(t);
+      EXPECT_EQ(testing::shown(*form, finance::cash::kPartnerName), "Vevő Kft.") << entries(*form);
+      ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartner, "1"));
+      choosePartner(t, form);
+      ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartnerName, "Vevő Zrt."));
+      gui::test::sendKey(*t, key::PgDn);
+      choosePartner(t, form);
+      auto question = nextReading(t, form);
+      ASSERT_TRUE(question) << onTop(t);
+      ASSERT_TRUE(has(allTexts(*question), "Bizonylat nyomtatás indítható ?")) << allTexts(*question);
+      ASSERT_TRUE(gui::test::answer(*t, "N"));
+    }();
+    leave(t);
+    EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTPARTNER,PTOSSZEG"), (std::vector<std::string>{"2024100001|Vevő Zrt.|1235.0"}));
+    EXPECT_EQ(testing::readBack(dir_, "PTARTET", "PTTSOR,PTTTETEL,PTTOSSZEG"),
+              (std::vector<std::string>{"2024100001|1|1233.0", "2024100001|2|2.0"}));
+  }
+  {
+    SCOPED_TRACE("view");
+    FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat áttekintés");
+    ASSERT_TRUE(t);
+    [&] {
+      auto form = top(t, "Bevételi pénztárbizonylat");
+      ASSERT_TRUE(form) << onTop(t);
+      const std::string shown = allTexts(*form);
+      EXPECT_TRUE(has(shown, "Vevő Zrt.")) << shown;
+      EXPECT_TRUE(has(shown, "1233") || has(shown, "1,233")) << shown;
+      gui::test::sendKey(*t, key::Esc);
+    }();
+    leave(t);
+    EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTPARTNER,PTOSSZEG"), (std::vector<std::string>{"2024100001|Vevő Zrt.|1235.0"}));
+  }
+  {
+    SCOPED_TRACE("delete");
+    FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat törlése");
+    ASSERT_TRUE(t);
+    [&] {
+      auto question = nextReading(t, nullptr);
+      ASSERT_TRUE(question) << onTop(t);
+      ASSERT_TRUE(has(allTexts(*question), "?")) << allTexts(*question);
+      ASSERT_TRUE(has(allTexts(*question), "Valóban törölni akarja ?")) << allTexts(*question);
+      ASSERT_TRUE(gui::test::answer(*t, "I"));
+    }();
+    leave(t);
+    EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTOSSZEG"), (std::vector<std::string>{"2024100001|1235.0|*"}));
+    for (const auto& row : testing::readBack(dir_, "PTARTET", "PTTSOR,PTTTETEL")) EXPECT_TRUE(row.ends_with("|*")) << row;
+  }
 }
 
 }  // namespace

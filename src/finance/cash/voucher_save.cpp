@@ -521,7 +521,9 @@ void afterSave(VoucherWindow& w, bool) {
 }
 
 bool deleteVoucher(VoucherWindow& w) {
-  if (!yes(callIfExists("MMG", {Value(1)}))) return false;
+  // The deletion question answers with a logical.
+  const Value sure = callIfExists("MMG", {Value(1)});
+  if (!(sure.logicalOr(false) || yes(sure))) return false;
   const Value head = pub("ptarfej");
   table::WorkArea* h = currentOrOpened(head, 1);
   if (!h || !w.locked) return false;

@@ -729,7 +729,8 @@ TEST_F(CashsaveSave, DeletingRemovesItemsHeaderAndLinksOfEitherDirection) {
             {"BSZAMSZAM", "BBIZSZAM", "BPENZTSZ"});
   VoucherWindow w = stored1(3);
   append(rt::publics::get("bszamban"), {{Value("B-77"), Value(0), Value::number(100, 2), Value(1)}});
-  rt::registerFunction("MMG", [](rt::Args) { return Value("I"); });
+  // The deletion question answers as MMG(1) does: a logical.
+  rt::registerFunction("MMG", [](rt::Args) { return Value(true); });
   ASSERT_TRUE(deleteVoucher(w)) << (messages_.empty() ? "" : messages_.back());
   const Stored s = stored();
   EXPECT_TRUE(s.headers.empty());
@@ -746,10 +747,10 @@ TEST_F(CashsaveSave, DeletingRemovesItemsHeaderAndLinksOfEitherDirection) {
 TEST_F(CashsaveSave, DeleteRefusedChangesNothing) {
   VoucherWindow w = stored1(3);
   link1("1002", 100);
-  rt::registerFunction("MMG", [](rt::Args) { return Value("N"); });
+  rt::registerFunction("MMG", [](rt::Args) { return Value(false); });
   EXPECT_FALSE(deleteVoucher(w));
   // An item held by another station: the deletion is refused whole.
-  rt::registerFunction("MMG", [](rt::Args) { return Value("I"); });
+  rt::registerFunction("MMG", [](rt::Args) { return Value(true); });
   {
     const std::string dir = root_;
     vab::testing::OtherWorkstation other([dir] {
