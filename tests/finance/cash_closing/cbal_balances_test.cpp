@@ -21,6 +21,7 @@
 #include "platform/rt/types.h"
 #include "sales/helpers/helpers_fixture.h"
 #include "sales/helpers/named_stand_in.h"
+#include "other_workstation.h"
 
 namespace vab::finance::closing::cbal_balances_test {
 
@@ -365,6 +366,36 @@ TEST_F(CbalBalances, ManyDesksCentreTheWindow) {
     EXPECT_EQ(win.asArray()->at(1).numberOr(0), c.top);
     EXPECT_EQ(win.asArray()->at(3).numberOr(0), c.bottom);
   }
+}
+
+// The balances read beside a second workstation: a voucher it appended after this one opened the
+// table counts, and the record it holds locked is read without waiting.
+TEST_F(CbalBalances, ReadsBesideAnotherWorkstationsVoucher) {
+  desks({{1, "Fő", ""}});
+  closings({{1, day(2024, 4, 30), 100}});
+  vouchers({{Value(1), "B", day(2024, 5, 2), 10, 1}});
+  EXPECT_EQ(collectBalances().desks[0].balance, 110);
+  // This task keeps the voucher table open.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  const Value head = rt::publics::get("ptarfej");
+  vab::testing::OtherWorkstation other([head] {
+    table::workAreas().closeAll();
+    if (!DBSELECT(head, Value(false), Value(1))) return false;
+    table::WorkArea& w = *table::workAreas().currentArea();
+    if (!w.append()) return false;
+    w.fieldPut(1, Value(2));
+    w.fieldPut(2, Value("K"));
+    w.fieldPut(3, Value(rt::Date::fromYmd(2024, 5, 3)));
+    w.fieldPut(6, Value::number(25, 2));
+    w.fieldPut(15, Value(1));
+    w.commit();
+    return true;  // the new record stays locked until the test lets it go
+  });
+  ASSERT_TRUE(other.took());
+  const DeskBalances b = collectBalances();
+  EXPECT_EQ(b.desks[0].balance, 85);
+  EXPECT_EQ(labels(b.desks[0]), (std::vector<std::string>{"Utolsó zárás", "1 B", "2 K"}));
+  other.release();
 }
 
 }  // namespace vab::finance::closing::cbal_balances_test
