@@ -24,8 +24,6 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
-#include "sales/invoice_print/print_settings.h"
-#include "ui/entry/choice_box.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
@@ -154,12 +152,13 @@ void PTARBNYSET() {
   const Value win = Value::array({Value(8), Value(20), Value(12), Value(57), Value(), Value(true), Value(9), Value(1), Value(-1)});
   int last = 1;
   for (;;) {
-    const int chosen = entry::BOXMENU(items, Value(), Value("Nyomtatás beállítása"), Value(last), win);
+    const int chosen = static_cast<int>(
+        callIfExists("BOXMENU", {items, Value(), Value("Nyomtatás beállítása"), Value(last), win}).numberOr(0));
     callIfExists("ABLAKZAR");
     if (chosen == 1) {
-      sales::NYPLDSET(Value("Pénztárbizonylat példányszáma"), Value("PBIZDB_P.TXT"));
+      callIfExists("NYPLDSET", {Value("Pénztárbizonylat példányszáma"), Value("PBIZDB_P.TXT")});
     } else if (chosen == 2) {
-      sales::NYPLDSET(Value("Bizonylat db egy lapon"), Value("PBIZDB_L.TXT"), Value("Egy lapra nyomt.biz.db"));
+      callIfExists("NYPLDSET", {Value("Bizonylat db egy lapon"), Value("PBIZDB_L.TXT"), Value("Egy lapra nyomt.biz.db")});
     } else {
       return;
     }
