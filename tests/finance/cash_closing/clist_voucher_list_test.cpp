@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -414,6 +416,70 @@ TEST_F(ClistVoucherList, RecordTestOfTheCriteria) {
   const Value felt = Value::array({range(none), range(date(2024, 5, 9))});
   PBKKELL(felt);
   EXPECT_EQ(felt.asArray()->at(2).asArray()->at(2).asDate(), rt::Date::fromYmd(2024, 5, 9));
+}
+
+}  // namespace vab::finance::closing::clist_voucher_list_test
+
+namespace vab::finance::closing::clist_voucher_list_test {
+
+// The print set-up through the copies dialog itself: what the clerk types goes into the files
+// the voucher print reads; Esc in the dialog leaves its file as it was.
+class ClistPrintSetUpFiles : public vab::testing::HelpersTest {
+ protected:
+  void SetUp() override {
+    HelpersTest::SetUp();
+    for (const char* n : {"BOXMENU", "ABLAKNYIT", "ABLAKZAR", "GETGEN", "READMODALR", "WMG", "SAYGEN"})
+      if (const rt::FunctionInfo* f = rt::findFunction(n)) saved_.push_back(*f);
+      else missing_.push_back(n);
+    for (const char* f : {"WMG", "SAYGEN", "ABLAKNYIT", "ABLAKZAR"}) rt::registerFunction(f, [](rt::Args) { return Value(); });
+    rt::registerFunction("BOXMENU", [this](rt::Args) {
+      const int c = choices.empty() ? 0 : choices.front();
+      if (!choices.empty()) choices.erase(choices.begin());
+      return Value(c);
+    });
+    rt::registerFunction("GETGEN", [this](rt::Args a) {
+      if (a[4].numberOr(0) == 1) binds.clear();
+      binds.push_back(a[8]);
+      return Value();
+    });
+    // Each read: the number typed into the one entry and the key that ends it.
+    rt::registerFunction("READMODALR", [this](rt::Args) {
+      const auto [typed, key] = script.at(reads++);
+      if (!binds.empty()) {
+        Value v(typed);
+        rt::evalBlock(binds.front(), std::span<Value>(&v, 1));
+      }
+      return Value(key);
+    });
+  }
+  void TearDown() override {
+    for (const auto& n : missing_) rt::unregisterFunction(n);
+    for (const auto& f : saved_) rt::registerFunction(f);
+    HelpersTest::TearDown();
+  }
+  std::string fileText(const char* name) {
+    std::ifstream in(root_ + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return in ? s.str() : std::string("<none>");
+  }
+
+  std::vector<rt::FunctionInfo> saved_;
+  std::vector<std::string> missing_;
+  std::vector<int> choices;
+  std::vector<Value> binds;
+  std::vector<std::pair<int, int>> script;
+  size_t reads = 0;
+};
+
+TEST_F(ClistPrintSetUpFiles, CopiesAndVouchersPerPageWrittenEscKeepsTheFile) {
+  std::ofstream(root_ + "/PBIZDB_L.TXT", std::ios::binary) << "2";
+  choices = {1, 2, 2, 0};
+  script = {{2, 3}, {3, 3}, {7, 27}};
+  PTARBNYSET();
+  EXPECT_EQ(reads, 3u);
+  EXPECT_EQ(fileText("PBIZDB_P.TXT"), "2");
+  EXPECT_EQ(fileText("PBIZDB_L.TXT"), "3") << "the second setting left with Esc keeps the first one's 3";
 }
 
 }  // namespace vab::finance::closing::clist_voucher_list_test
