@@ -170,7 +170,10 @@ void PTAR_LST(const Value& nKodArg) {
   const int nKod = static_cast<int>(nKodArg.numberOr(0));
   if (nKod < 2 || nKod > 6) return;
   const Value desc = rt::publics::get("ptarfej");
-  if (!TableDesc::isDescriptor(desc)) return;
+  if (!TableDesc::isDescriptor(desc)) {
+    say("A pénztárbizonylatok ebben a telepítésben nincsenek meg !");
+    return;
+  }
   ListState st;
   // 1. Keys, colours, columns.
   st.keys = callIfExists("SAVSETK");

@@ -395,6 +395,13 @@ TEST_F(ClistVoucherList, PrintSetUpAsksUntilEsc) {
                                                 "Bizonylat db egy lapon|PBIZDB_L.TXT|Egy lapra nyomt.biz.db"}));
 }
 
+TEST_F(ClistVoucherList, WithoutTheVoucherTableItSaysSoAndOpensNothing) {
+  rt::publics::set("ptarfej", Value());
+  run(4);
+  EXPECT_FALSE(seen);
+  EXPECT_EQ(messages, (std::vector<std::string>{"A pénztárbizonylatok ebben a telepítésben nincsenek meg !"}));
+}
+
 TEST_F(ClistVoucherList, RecordTestOfTheCriteria) {
   voucher(1, 2, 10);
   ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
