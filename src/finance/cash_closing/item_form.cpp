@@ -415,7 +415,15 @@ bool itemForm(const ItemFormArgs& a, const SplitItem* split, uint32_t* savedReco
         return false;
       }
       table::workAreas().select(t->number());
-      const double next = PTSZUJT(a.number);
+      // Deleted items keep their numbers: a new item never takes one of them.
+      double next = 0;
+      {
+        bool& hide = rt::currentTask().settings.deleted;
+        const bool was = hide;
+        hide = false;
+        next = PTSZUJT(a.number);
+        hide = was;
+      }
       if (next > itemLimit(*t)) {
         say("A bizonylat tételeinek száma nem bővíthető tovább !");
         callIfExists("ABLAKZAR");
@@ -444,7 +452,9 @@ bool itemForm(const ItemFormArgs& a, const SplitItem* split, uint32_t* savedReco
   } else if (a.mode == 3) {
     callIfExists("ABLAKZAR");
     table::workAreas().select(t->number());
-    deleting = yes(callIfExists("RMESSAGEBOX", {Value(), Value(), MMG(1), Value(), Value("IN")}));
+    // The standard delete question; its yes writes the deletion's trace entry of the item.
+    t->goTo(startRecord);
+    deleting = callIfExists("MMG", {Value(1)}).logicalOr(false);
     if (deleting) {
       ops.push_back(itemOp(startRecord, t->fieldGet(2).numberOr(0), {}, true));
       // The voucher's items now differ from what was posted.
@@ -466,10 +476,6 @@ bool itemForm(const ItemFormArgs& a, const SplitItem* split, uint32_t* savedReco
       table::workAreas().select(t->number());
       if (!result) say("A tétel írása félbemaradt, a következő indításkor befejeződik !");
       if (result && a.mode == 1) written = findItem(*t, a.number, getAt(2).numberOr(0));
-      if (result && deleting && TRACEKELL()) {
-        t->goTo(startRecord);
-        GTRACE(Value::array({Value(t->alias()), Value::number(startRecord, 0), t->keyValue()}), Value("T"));
-      }
     }
     // The items written by the change are let go; the caller's item comes back.
     table::workAreas().select(t->number());
