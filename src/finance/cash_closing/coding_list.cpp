@@ -81,6 +81,8 @@ void KONT_LST(const Value& number, const Value& amount) {
   if (t && t->seek(number, false) && !t->eof() && sales::sameDocumentNumber(t->fieldGet(1), number)) {
     const uint32_t first = t->recNo();
     const bool many = rt::alltrim(DATATOSTR(t->fieldGet(2))).size() > 1 || util::markerFileFound("PBTETBOV.TXT");
+    // The list's own keys go back to what they were, also where the key blocks are not saved.
+    const Value oldF4 = lookup::common::keyOf(kF4), oldF6 = lookup::common::keyOf(kF6), oldF9 = lookup::common::keyOf(kF9);
     const Value keys = callIfExists("SAVSETK");
     std::string help = WMG("K") + ",Enter:Módosít";
     double top = 8;
@@ -166,6 +168,11 @@ void KONT_LST(const Value& number, const Value& amount) {
       if (ask("A hibásan kontírozott tétel(ek) van(nak) !|Javítsa !|Ennek ellenére kilép ?")) break;
     }
     callIfExists("RESTSETK", {keys});
+    if (many) {
+      setKey(kF4, oldF4);
+      setKey(kF6, oldF6);
+      setKey(kF9, oldF9);
+    }
   }
   table::workAreas().select(static_cast<int>(area.numberOr(0)));
   DBREST(save);

@@ -29,6 +29,8 @@
 #include "sales/helpers/helpers_fixture.h"
 #include "sales/helpers/named_stand_in.h"
 #include "sales/helpers/write_unit.h"
+#include "finance/tables/ledger_checks.h"
+#include "util/byname.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::closing::ccode_coding_test {
@@ -84,6 +86,8 @@ class CcodeCoding : public vab::testing::HelpersTest {
         return Value::array();
       }
       ++lists;
+      listTitle = a[3].isArray() ? a[3].asArray()->at(1).stringOr("") : std::string();
+      listHelp = a[3].isArray() ? a[3].asArray()->at(2).stringOr("") : std::string();
       if (onList) onList();
       return Value::array();
     });
@@ -222,7 +226,7 @@ class CcodeCoding : public vab::testing::HelpersTest {
   std::string answer = "I";
   int forms = 0, lists = 0;
   int formExit = 3;
-  std::string formTitle;
+  std::string formTitle, listTitle, listHelp;
   std::vector<Value> shown;
   std::map<size_t, Value> typed;
   std::function<void()> onForm, onList;
@@ -563,6 +567,69 @@ TEST_F(CcodeCoding, ListIsLeftOnlyWhenTheItemsAddUp) {
   EXPECT_EQ(messages[1], "A hibásan kontírozott tétel(ek) van(nak) !|Javítsa !|Ennek ellenére kilép ?");
   EXPECT_EQ(table::workAreas().current(), headArea) << "the header table is current again";
   EXPECT_EQ(rt::currentTask().settings.deleted, hidden);
+}
+
+// F4 in the list of a voucher whose items add up to its amount: a new item with the next number,
+// the row's title, account and text, and amount 0. The keys are the list's only with many items
+// (an item number wider than one digit, or "PBTETBOV.TXT") and come back afterwards.
+TEST_F(CcodeCoding, ListKeysWithManyItems) {
+  struct {
+    const char* what;
+    bool marker;
+    bool keys;
+  } cases[] = {{"one-digit item numbers", false, false}, {"PBTETBOV.TXT", true, true}};
+  headers();
+  voucher(52, "K", 12000);
+  item(52, 1, "521", "rent", 9000);
+  item(52, 2, "522", "power", 3000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(std::filesystem::path(root_) / "PBTETBOV.TXT");
+    if (c.marker) markerFile("PBTETBOV.TXT");
+    const Value before = rt::CodeBlock::fromFunction([](rt::Args) { return Value(); });
+    util::callIfExists("SETKEY_R", {Value(-3), before});
+    bool hadKey = false;
+    forms = 0;
+    formExit = 27;
+    onList = [&] {
+      const Value f4 = util::callIfExists("SETKEY_R", {Value(-3)});
+      hadKey = f4.isBlock() && f4.asBlock().get() != before.asBlock().get();
+      if (hadKey) rt::evalBlock(f4);
+    };
+    ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+    ASSERT_TRUE(table::workAreas().currentArea()->seek(Value(52), false));
+    KONT_LST(Value(52), Value(12000));
+    EXPECT_EQ(listTitle, "A(z) 52 számú bizonylat újrakontírozása");
+    EXPECT_EQ(hadKey, c.keys);
+    EXPECT_EQ(listHelp.find("F4:Uj tétel,F9:Töröl,F6:ÁFA tétel gen.") != std::string::npos, c.keys) << listHelp;
+    if (c.keys) {
+      EXPECT_EQ(forms, 1);
+      ASSERT_GE(shown.size(), 6u);
+      EXPECT_EQ(shown[1].numberOr(0), 3);
+      EXPECT_EQ(std::string(rt::rtrim(shown[3].stringOr(""))), "521");
+      EXPECT_EQ(std::string(rt::rtrim(shown[4].stringOr(""))), "rent");
+      EXPECT_EQ(shown[5].numberOr(-1), 0);
+    }
+    const Value after = util::callIfExists("SETKEY_R", {Value(-3)});
+    EXPECT_TRUE(after.isBlock() && after.asBlock().get() == before.asBlock().get()) << "F4 as it was";
+    util::callIfExists("SETKEY_R", {Value(-3), Value()});
+    table::workAreas().closeAll();
+  }
+}
+
+// The legal-title picker's order from "JCINDEX.TXT": a number, else 0 (planted content changes
+// nothing).
+TEST_F(CcodeCoding, LegalTitleOrderFromItsMarkerFile) {
+  struct {
+    std::string content;
+    int order;
+  } cases[] = {{"2", 2}, {" 3\r\n", 3}, {"abc", 0}, {std::string("\x01\x00\xff", 3), 0}, {std::string(5000, '9'), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 10));
+    std::ofstream(std::filesystem::path(root_) / "JCINDEX.TXT", std::ios::binary) << c.content;
+    ledger_detail::resetSettings();
+    EXPECT_EQ(JCINDEX(), c.order);
+  }
 }
 
 TEST_F(CcodeCoding, PostedVoucherInACompensatingInstallationIsNotListed) {
