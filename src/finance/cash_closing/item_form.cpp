@@ -213,9 +213,7 @@ Value fieldSpecs(table::WorkArea& t, const ItemFormArgs& a) {
                                 // Without a voucher amount (the uncoded-items list) there is
                                 // nothing to compare with: the text passes.
                                 if (noAmount) return true;
-                                const bool ok = KONTSUMEL(number, voucher, 1, getAt(6).numberOr(0), stored);
-                                if (!ok) say("A tételek összege meghaladja a bizonylat összegét !");
-                                return ok;
+                                return KONTSUMEL(number, voucher, 1, getAt(6).numberOr(0), stored);
                               }, "{||KONTSUMEL(nSorsz,nOsszeg,1,aGet[6],PTTOSSZEG)}")}));
   } else {
     f.push_back(Value::array({Value(5)}));

@@ -343,6 +343,33 @@ TEST_F(CcodeCoding, ChangedAndDeletedItems) {
   EXPECT_FALSE(now[0].deleted);
 }
 
+// A voucher the settlement routines call posted (NAPDELL1 on its date and posting field) is
+// changed only after the clerk says yes; without those routines nothing is asked.
+TEST_F(CcodeCoding, PostedVoucherIsChangedOnlyAfterTheQuestion) {
+  headers();
+  voucher(9, "K", 100, "", "X");
+  item(9, 1, "521", "a", 100);
+  const std::string question = "Az adott bizonylat feladása már megtörtént !|A kontírozást ennek ellenére javítja ?";
+  EXPECT_TRUE(itemMode(9, 1, 2));
+  EXPECT_TRUE(messages.empty()) << "no settlement routines: not asked";
+  std::vector<Value> seen;
+  stand("NAPDELL1", [&seen](rt::Args a) {
+    seen = {a[1], a[2]};
+    return Value(true);
+  });
+  answer = "N";
+  forms = 0;
+  EXPECT_FALSE(itemMode(9, 1, 2));
+  EXPECT_EQ(forms, 0);
+  EXPECT_EQ(messages, std::vector<std::string>{question});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].isDate());
+  EXPECT_EQ(seen[1].stringOr(""), "X");
+  answer = "I";
+  EXPECT_TRUE(itemMode(9, 1, 2));
+  EXPECT_EQ(forms, 1);
+}
+
 TEST_F(CcodeCoding, PostedVoucherGetsTheChangedMark) {
   struct {
     const char* what;
