@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "db/access/access.h"
-#include "db/trace/trace.h"
 #include "finance/cash/vat_items.h"
 #include "finance/cash/voucher_items.h"
 #include "finance/cash/voucher_window.h"
@@ -284,16 +283,12 @@ bool headerPosted(Header& hd) {
   return !blank(hd.area->fieldGet(hd.markPos));
 }
 
-}  // namespace
-
 // The split of PAFAGEN handed to the form: the item to lower to `base`, locked by the caller.
 struct SplitItem {
   uint32_t record = 0;
   double item = 0;
   double base = 0;
 };
-
-namespace {
 
 bool itemForm(const ItemFormArgs& a, const SplitItem* split, uint32_t* savedRecord);
 
@@ -553,10 +548,6 @@ void PAFAGEN(const Value& number, const Value& amount) {
   t->goTo(record);
   if (const Value browse = callIfExists("GETKBROWS"); browse.isObject()) form::callObj(browse, "RefreshAll");
 }
-
-namespace item_form_detail {
-const char* kind() { return kCodingKind; }
-}  // namespace item_form_detail
 
 VAB_REGISTER(finance_closing_item_form) {
   sales::registerChangeUnitRepair(kCodingKind, repairChange);
