@@ -19,6 +19,7 @@
 
 #include "db/trace/trace.h"
 #include "finance/cash/vat_items.h"
+#include "finance/cash/voucher_window.h"
 #include "finance/cash_closing/voucher_coding.h"
 #include "finance/tables/ledger_detail.h"
 #include "platform/rt/memvar.h"
@@ -401,14 +402,29 @@ TEST_F(CcodeCoding, PostedVoucherGetsTheChangedMark) {
 }
 
 TEST_F(CcodeCoding, NoItemPastTheItemNumberOrTheFormRows) {
+  struct {
+    const char* what;
+    const char* rows;  // "PTARTTDB.TXT"
+    int stored;
+  } cases[] = {{"eight form rows", nullptr, 8}, {"twelve rows, a one-digit item number", "12", 9}};
   headers();
-  voucher(7, "K", 800);
-  for (int n = 1; n <= 8; ++n) item(7, n, "521", "x", 100);
-  onItem(7, 1);
-  EXPECT_FALSE(newItem(7, 900, "521", "ninth"));
-  EXPECT_EQ(items(7).size(), 8u);
-  ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages.back(), "A bizonylat tételeinek száma nem bővíthető tovább !");
+  double number = 70;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(std::filesystem::path(root_) / "PTARTTDB.TXT");
+    if (c.rows) std::ofstream(std::filesystem::path(root_) / "PTARTTDB.TXT") << c.rows;
+    cash::switches_detail::resetRowCount();
+    ++number;
+    voucher(number, "K", 100.0 * c.stored);
+    for (int n = 1; n <= c.stored; ++n) item(number, n, "521", "x", 100);
+    messages.clear();
+    onItem(number, 1);
+    EXPECT_FALSE(newItem(number, 100.0 * (c.stored + 1), "521", "one more"));
+    EXPECT_EQ(items(number).size(), static_cast<size_t>(c.stored));
+    EXPECT_EQ(messages, std::vector<std::string>{"A bizonylat tételeinek száma nem bővíthető tovább !"});
+  }
+  std::filesystem::remove(std::filesystem::path(root_) / "PTARTTDB.TXT");
+  cash::switches_detail::resetRowCount();
 }
 
 // Two workstations add an item to one voucher at once: both forms show the same next number, the
