@@ -144,11 +144,13 @@ bool applyChange(const sales::ChangeUnit& u) {
     if (mark > 0 && rec > 0) {
       h->goTo(rec);
       if (!blank(h->fieldGet(mark)) && text(h->fieldGet(mark)) != "M") {
-        if (!h->dbrlock(rec)) return false;
+        // A lock the caller holds (the voucher's window, the numbering) stays held.
+        const bool held = h->isLocked(rec);
+        if (!held && !h->dbrlock(rec)) return false;
         h->goTo(rec);
         h->fieldPut(mark, Value("M"));
         h->commit();
-        h->dbrunlock(rec);
+        if (!held) h->dbrunlock(rec);
       }
     }
   }
