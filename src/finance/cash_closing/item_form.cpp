@@ -6,6 +6,7 @@
 // stopped part way is made whole from it at the next start of the form: each write is made so
 // that doing it again changes nothing. The VAT item and the lowered split item are one change:
 // both are written, or neither.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -159,8 +160,13 @@ bool applyChange(const sales::ChangeUnit& u) {
 
 bool repairChange(const sales::ChangeUnit& u) {
   CurrentAreaBack back;
+  // The locks the repair takes go again; those this task held before stay.
+  std::vector<uint32_t> held;
+  if (table::WorkArea* t = currentOrOpened(pub("ptartet"), 1)) held = t->lockList();
   const bool ok = applyChange(u);
-  if (table::WorkArea* t = currentOrOpened(pub("ptartet"), 1)) t->dbrunlock(0);
+  if (table::WorkArea* t = currentOrOpened(pub("ptartet"), 1))
+    for (uint32_t r : t->lockList())
+      if (std::find(held.begin(), held.end(), r) == held.end()) t->dbrunlock(r);
   return ok;
 }
 
