@@ -1,5 +1,6 @@
 #include "finance/cash/vat_items.h"
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -72,7 +73,7 @@ void split(const Value& aGet, int r, const ItemLayout& l, const VatRate& rate, c
   const int b = l.rowStart(r), n = l.rowStart(r + 1);
   const double gross = amount(aGet, b + kRowAmount);
   const int decimals = inCurrency(aGet) ? 2 : 0;
-  const double net = rt::roundHalfAway(gross * 100 / (vatPercent(rate.code) + 100), decimals);
+  const double net = vatBase(gross, rate.code, decimals);
   put(aGet, b + kRowAmount, Value::number(net, 2));
   put(aGet, n + kRowTitle, at(aGet, b + kRowTitle));
   const Value account = text(at(aGet, kKind)) == "B" ? rate.receiptAccount : rate.expenseAccount;
@@ -118,6 +119,21 @@ double vatPercent(const std::string& code) {
   size_t used = 0;
   const double v = rt::parseNumber(rt::ltrim(code), &used);
   return used == 0 ? 0 : v;
+}
+
+double vatBase(double gross, const std::string& code, int decimals) {
+  // Exactly on the decimals: gross = g / 100 and 100 + rate = r / 100, so the base in units of
+  // 10^-decimals is g x 100 x 10^decimals / r, rounded half away from zero.
+  const int64_t g = rt::money::units(gross, 2);
+  const int64_t r = rt::money::units(100 + vatPercent(code), 2);
+  if (r == 0) return gross;
+  int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const int64_t num = g * 100 * scale;
+  int64_t q = num / r;
+  const int64_t rem = num % r;
+  if (2 * (rem < 0 ? -rem : rem) >= (r < 0 ? -r : r)) q += ((num < 0) != (r < 0)) ? -1 : 1;
+  return rt::money::value(q, decimals);
 }
 
 std::string PAFASZOVGEN(const std::string& code, double base) {

@@ -27,6 +27,11 @@ std::optional<VatRate> chooseVatRate();
 // The numeric value at the start of a rate code ("27" 27, " 5" 5, "AM" 0).
 double vatPercent(const std::string& code);
 
+// The tax base of a gross amount at the rate of `code`: gross x 100 / (100 + rate), rounded half
+// away from zero to `decimals` (0 for forints, 2 for a currency). The VAT is the gross amount
+// less the base. The grid's split and the coding's VAT item generation both take it from here.
+double vatBase(double gross, const std::string& code, int decimals);
+
 // PAFASZOVGEN(code, base): the code as stored, "% ÁFA, Alap:", the base with two decimals.
 std::string PAFASZOVGEN(const std::string& code, double base);
 // PAFALEHET(account): the account begins with a VAT account of FADO (fields 3 and 4, trimmed,
