@@ -14,6 +14,7 @@
 #include "db/trace/trace.h"
 #include "finance/cash/desks.h"
 #include "platform/gui/fiber.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -76,6 +77,8 @@ class CdevClosings {
     const int key = static_cast<int>(desk.numberOr(0));
     auto it = last_.find(key);
     if (it == last_.end()) {
+      // No register: nothing is closed.
+      if (!TableDesc::isDescriptor(rt::publics::get("pnaplo"))) return false;
       const int back = table::workAreas().current();
       Value got = cash::PZUTDAT(desk);
       table::workAreas().select(back);
@@ -348,16 +351,19 @@ CurrencyStock PTDEVKESZL(const std::string& cDev, int nMod, int nKeszlPos, const
         a.rate = averageRate(a.stock, a.forint);
         if (!filled || lAtert) w.write(a, Value(), false);
       } else {
-        // Step one: a rate missing (or every rate in revaluation) becomes the running average;
-        // stock only, and a voucher of a closed period, keep theirs and take the currency out at it.
+        // Step one: a rate missing (or every rate in revaluation) becomes the running average.
+        // Stock only keeps the rates, the average following the expense's own; a voucher on or
+        // before its desk's last closing keeps its rate and takes the currency out at it.
         Value newRate;
+        double outRate = a.rate;
         if (ownRate == 0 || lAtert) {
-          if (lCsakKeszl || (ownRate != 0 && w.closings_.closed(*t))) a.rate = ownRate;
+          if (lCsakKeszl) a.rate = outRate = ownRate;
+          else if (ownRate != 0 && w.closings_.closed(*t)) outRate = ownRate;
           else newRate = Value::number(a.rate, 5);
         }
         if (!isStart) {
           a.stock = rt::money::sub(a.stock, amount);
-          a.forint = rt::money::sub(a.forint, forintOf(amount, a.rate));
+          a.forint = rt::money::sub(a.forint, forintOf(amount, outRate));
         }
         const bool changed = !newRate.isNil() && !rt::money::same(ownRate, a.rate);
         if (!filled || lAtert || !newRate.isNil()) w.write(a, newRate, lAtert && changed);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -634,6 +635,15 @@ TEST_F(CashsaveSave, CurrencyStockAfterTheVoucher) {
                                     {"PTSZLAKOD", 'N', 1, 0},  {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},
                                     {"PTDKESZL", 'N', 13, 2},  {"PTDKESZLFT", 'N', 13, 2}};
   makeTable("PTARFEJ", "ptarfej", f, {"PTSZAM"});
+  // The stock walk stands in here; the real one is put back for the rest of the program.
+  const rt::FunctionInfo* real = rt::findFunction("PTDEVKESZL");
+  struct Restore {
+    std::optional<rt::FunctionInfo> info;
+    ~Restore() {
+      if (info) rt::registerFunction(*info);
+      else rt::unregisterFunction("PTDEVKESZL");
+    }
+  } restore{real ? std::optional<rt::FunctionInfo>(*real) : std::nullopt};
   rt::registerFunction("PTDEVKESZL", [](rt::Args) { return Value::array({Value(500), Value(200000), Value(400)}); });
   struct Case {
     const char* kind;
