@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,39 @@ TEST_F(CdevStock, TwoStationsReceiptsAddUp) {
   t.goTo(3);
   EXPECT_DOUBLE_EQ(t.fieldGet(kStock).numberOr(0), 130);
   EXPECT_DOUBLE_EQ(t.fieldGet(kStock + 1).numberOr(0), 52000);
+}
+
+// The check list's recomputation: "N" changes nothing; stock only, and with online posting the
+// rates too, recompute from the voucher in hand on.
+TEST_F(CdevStock, RecomputationAsksFirst) {
+  struct Case {
+    const char* answer;
+    bool online;
+    Value stockOnly;
+    double expenseRate, stock;
+  } cases[] = {{"N", true, Value(), 410, 1}, {"I", false, Value(true), 410, 150}, {"I", true, Value(), 395, 150}};
+  const rt::FunctionInfo* box = rt::findFunction("RMESSAGEBOX");
+  const std::optional<rt::FunctionInfo> saved = box ? std::optional<rt::FunctionInfo>(*box) : std::nullopt;
+  for (const Case& c : cases) {
+    std::vector<std::string> asked;
+    rt::registerFunction("RMESSAGEBOX", [&](rt::Args a) {
+      asked.push_back(a[3].stringOr(""));
+      return Value(c.answer);
+    });
+    if (c.online) rt::registerFunction("ONLFELAD", [](rt::Args) { return Value(true); });
+    else rt::unregisterFunction("ONLFELAD");
+    vouchers({{1, "B", 2, 100, "EUR", 390, 100, 39000}, {2, "B", 3, 100, "EUR", 400, 1, 1}, {3, "K", 4, 50, "EUR", 410, 1, 1}});
+    open().goTo(1);
+    PBDEVUSZ("EUR", kStock, c.stockOnly, 0);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), c.stockOnly.isNil() ? "Az adott pénztárbizonylattól|újraszámítja az árfolyamot és a készleteket ?"
+                                                 : "Az adott pénztárbizonylattól|újraszámítja a készleteket ?");
+    EXPECT_EQ(asked.size(), 1u) << asked.back();
+    EXPECT_DOUBLE_EQ(stored(3).rate, c.expenseRate) << c.answer;
+    EXPECT_DOUBLE_EQ(stored(3).stock, c.stock) << c.answer;
+  }
+  if (saved) rt::registerFunction(*saved);
+  else rt::unregisterFunction("RMESSAGEBOX");
 }
 
 }  // namespace vab::finance::closing::cdev_stock_test
