@@ -73,6 +73,9 @@ class CurrencyWalkHold {
   bool nested_ = false;
 };
 
+// PBDEVKELL: the vouchers of one currency desk with the stock stored on each; F5/F6 recompute
+// from the voucher under the cursor on (PBDEVUSZ).
+void PBDEVKELL();
 // PBDEVUSZ(cDev, nKeszlPos, lCsakKeszl, nWork): the recomputation of the stock check list's keys,
 // from the voucher in hand on (revaluation; rates too unless stock only), after the question and
 // the period and posting tests.
