@@ -92,7 +92,7 @@ void PBDEVKELL() {
   const Value desk = cash::PENZTARBE(Value(false));
   table::workAreas().select(t->number());
   if (desk.numberOr(0) == 0) return;
-  const std::string cDev = cash::DEVSET(lookup::KODKIF(rt::publics::get("penztar"), desk, Value(4)));
+  const std::string cDev = cash::DEVSET(lookup::KODKIF(rt::publics::get("penztar"), desk, Value(4), Value(false)));
   table::workAreas().select(t->number());
   if (cDev == "HUF") return say("Ft pénztárnál nincs ellenőrzési lehetőség !");
   if (nKeszlPos <= 0) return say(cDev + " pénztárnál nincs devizakészlet-nyilvántartás !");
