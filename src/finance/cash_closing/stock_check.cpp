@@ -81,7 +81,7 @@ void PBDEVKELL() {
     return;
   }
   Value save, area;
-  if (!DBSET(head, save, Value(1), &area)) return;
+  if (!DBSET(head, save, Value(1), &area)) return say("A pénztárbizonylatok nem nyithatók meg !");
   struct Back {
     Value& save;
     ~Back() { DBREST(save); }
@@ -91,6 +91,7 @@ void PBDEVKELL() {
   const int nKeszlPos = t->fieldPos("PTDKESZL");
   const Value desk = cash::PENZTARBE(Value(false));
   table::workAreas().select(t->number());
+  if (desk.isNil()) return say("Nincs pénztár megadva !");  // no desk at all
   if (desk.numberOr(0) == 0) return;
   const std::string cDev = cash::DEVSET(lookup::KODKIF(rt::publics::get("penztar"), desk, Value(4), Value(false)));
   table::workAreas().select(t->number());
