@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "db/access/access.h"
+#include "db/trace/trace.h"
 #include "finance/cash_closing/currency_stock.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
@@ -254,6 +256,39 @@ TEST_F(CdevStock, RewriteKeepsTheCallersLocksAndClosedRates) {
   EXPECT_DOUBLE_EQ(stored(4).rate, 390);
   EXPECT_DOUBLE_EQ(d.stock, 0);
   EXPECT_DOUBLE_EQ(d.forint, 4500);
+}
+
+// A rewritten rate is traced (kind "M", field 18 old and new); an unchanged one is not.
+TEST_F(CdevStock, RewrittenRatesAreTraced) {
+  table::createTable(root_ + "/TRANZF.DBF", {{"TRAZON", 'N', 10, 0}, {"TRFILE", 'C', 8, 0}, {"TRREKORD", 'N', 8, 0},
+                                             {"TRKULCS", 'C', 20, 0}, {"TRJELL", 'C', 1, 0}, {"TRSZEMELY", 'N', 4, 0},
+                                             {"TRDATUM", 'D', 8, 0}, {"TRIDO", 'C', 5, 0}});
+  table::createTable(root_ + "/TRANZT.DBF", {{"TRTAZON", 'N', 10, 0}, {"TRTMEZO", 'N', 3, 0}, {"TRTREGI", 'C', 15, 0},
+                                             {"TRTUJ", 'C', 15, 0}, {"TRTFILE", 'C', 8, 0}});
+  trace_detail::reset();
+  ASSERT_TRUE(TRACEKELL());
+  vouchers({{1, "B", 2, 100, "EUR", 395, 100, 39500}, {2, "K", 3, 50, "EUR", 395, 1, 1}, {3, "K", 4, 10, "EUR", 300, 1, 1}});
+  open().goTo(1);
+  PTDEVKUJRA("EUR", kStock);
+  table::workAreas().closeAll();
+  std::vector<std::string> rows;
+  ASSERT_TRUE(DBSELECT(rt::publics::get("tranzf"), Value(false), Value(0)));
+  for (table::WorkArea* f = table::workAreas().currentArea(); f && !f->eof(); f->skip(1))
+    if (f->recNo() <= f->lastRec() && !f->deleted())
+      rows.push_back(std::string(rt::rtrim(f->fieldGet(2).stringOr(""))) + " " + rt::fixedText(f->fieldGet(3).numberOr(0), 0) +
+                     " " + f->fieldGet(5).stringOr(""));
+  EXPECT_EQ(rows, (std::vector<std::string>{"PTARFEJ 3 M"}));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("tranzt"), Value(false), Value(0)));
+  table::WorkArea& d = *table::workAreas().currentArea();
+  d.goTop();
+  ASSERT_FALSE(d.eof());
+  EXPECT_EQ(d.fieldGet(2).numberOr(0), 18);
+  EXPECT_NE(d.fieldGet(3).stringOr("").find("300"), std::string::npos);
+  EXPECT_NE(d.fieldGet(4).stringOr("").find("395"), std::string::npos);
+  table::workAreas().closeAll();
+  std::filesystem::remove(root_ + "/TRANZF.DBF");
+  std::filesystem::remove(root_ + "/TRANZT.DBF");
+  trace_detail::reset();
 }
 
 // Two stations save a receipt of one currency at once, each reckoning its stock from the walk and
