@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "db/access/access.h"
 #include "db/trace/trace.h"
 #include "finance/cash/desks.h"
 #include "finance/cash/links.h"
 #include "finance/cash/voucher_items.h"
+#include "finance/cash_closing/currency_stock.h"
 #include "finance/tables/money.h"
 #include "finance/tables/record_keys.h"
 #include "platform/rt/clock.h"
@@ -189,11 +191,28 @@ Value headerValues(VoucherWindow& w, table::WorkArea& h) {
   return Value::array(std::move(v));
 }
 
-// The desk's currency stock after this voucher, into the PTDKESZL pair of the values.
+// A currency voucher of a table that keeps the desk's currency stock.
+bool keepsStock(const VoucherWindow& w) { return w.cDev != "HUF" && !w.cDev.empty() && w.nDKeszlPos > 0; }
+
+// The currency's stock walks wait while this save reckons and stores its voucher's stock, so that
+// two stations' vouchers add up. False, said, when another station keeps holding it.
+bool holdStock(const VoucherWindow& w, std::optional<closing::CurrencyWalkHold>& hold, int area) {
+  if (!keepsStock(w)) return true;
+  hold.emplace(w.cDev, area);
+  if (hold->held()) return true;
+  say("A devizakészlet számítása más munkahelyen folyik, a bizonylat most nem menthető !");
+  return false;
+}
+
+// The desk's currency stock after this voucher, into the PTDKESZL pair of the values. A new
+// voucher is reckoned before it is appended: every voucher there is walked (one more than the
+// record count). A changed one: the stock before it, and the voucher as it now stands.
 void stockAfter(VoucherWindow& w, std::vector<Value>& v) {
-  if (w.cDev == "HUF" || w.cDev.empty() || w.nDKeszlPos <= 0) return;
-  const Value stock = util::callOrSay("PTDEVKESZL", {Value(w.cDev), Value(w.nJel), Value(w.nDKeszlPos)},
-                                      "A devizakészlet számítása (PTDEVKESZL)");
+  if (!keepsStock(w)) return;
+  const Value stock = w.nJel == 1
+                          ? util::callOrSay("PTDEVKESZL", {Value(w.cDev), Value(w.nJel), Value(w.nDKeszlPos), Value(1)},
+                                            "A devizakészlet számítása (PTDEVKESZL)")
+                          : closing::stockBefore(w.cDev, w.nDKeszlPos).value();
   const double amount = at(stock, 1).numberOr(0), forint = at(stock, 2).numberOr(0);
   const double sign = at(w.aGet, kKind).stringOr("") == "B" ? 1 : -1;
   const double footA = at(w.aGet, totalElem()).numberOr(0), footF = at(w.aGet, forintTotalElem()).numberOr(0);
@@ -254,6 +273,9 @@ bool saveNew(VoucherWindow& w) {
     u.numberDateField = kDate;
     u.numberOrder = 1;
   }
+  std::optional<closing::CurrencyWalkHold> stockHold;
+  if (!holdStock(w, stockHold, h->number())) return false;
+  table::workAreas().select(h->number());
   Value values = headerValues(w, *h);
   stockAfter(w, values.asArray()->items);
   optionalFields(w, values.asArray()->items);
@@ -358,6 +380,13 @@ bool saveChanged(VoucherWindow& w) {
   if (h->fieldCount() >= 15 && !blank(w.nPenztar)) v[14] = w.nPenztar;
   if (h->fieldCount() >= 17 && !w.cDev.empty()) v[16] = Value(w.cDev);
   if (h->fieldCount() >= 18 && w.cDev != "HUF" && !blank(at(w.aGet, 18))) v[17] = at(w.aGet, 18);
+  std::optional<closing::CurrencyWalkHold> stockHold;
+  if (!holdStock(w, stockHold, h->number())) {
+    dropItemRecords(taken);
+    return false;
+  }
+  table::workAreas().select(h->number());
+  h->goTo(static_cast<uint32_t>(w.lockedRecord));
   stockAfter(w, v);
   optionalFields(w, v);
   table::workAreas().select(h->number());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -634,6 +635,15 @@ TEST_F(CashsaveSave, CurrencyStockAfterTheVoucher) {
                                     {"PTSZLAKOD", 'N', 1, 0},  {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},
                                     {"PTDKESZL", 'N', 13, 2},  {"PTDKESZLFT", 'N', 13, 2}};
   makeTable("PTARFEJ", "ptarfej", f, {"PTSZAM"});
+  // The stock walk stands in here; the real one is put back for the rest of the program.
+  const rt::FunctionInfo* real = rt::findFunction("PTDEVKESZL");
+  struct Restore {
+    std::optional<rt::FunctionInfo> info;
+    ~Restore() {
+      if (info) rt::registerFunction(*info);
+      else rt::unregisterFunction("PTDEVKESZL");
+    }
+  } restore{real ? std::optional<rt::FunctionInfo>(*real) : std::nullopt};
   rt::registerFunction("PTDEVKESZL", [](rt::Args) { return Value::array({Value(500), Value(200000), Value(400)}); });
   struct Case {
     const char* kind;
@@ -675,6 +685,65 @@ TEST_F(CashsaveSave, CurrencyStockAfterTheVoucher) {
   ASSERT_TRUE(h.seek(Value(3)));
   EXPECT_DOUBLE_EQ(h.fieldGet(18).numberOr(-1), 0);
   EXPECT_DOUBLE_EQ(h.fieldGet(19).numberOr(-1), 0);
+}
+
+// The real stock walk behind the save: two receipts add up, and a changed voucher's stock is the
+// one before it plus itself (never itself twice), the later voucher rewritten after it.
+TEST_F(CashsaveSave, CurrencyStockOfSavesAndAChange) {
+  table::workAreas().closeAll();
+  std::filesystem::remove(root_ + "/PTARFEJ.DBF");
+  for (int i = 1; i <= 4; ++i) std::filesystem::remove(root_ + "/PTARFEJ" + std::to_string(i) + ".NTX");
+  std::vector<table::FieldDef> f = {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},
+                                    {"PTPARKOD", 'N', 4, 0},   {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},
+                                    {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},    {"PTELLEN", 'N', 3, 0},
+                                    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
+                                    {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0},
+                                    {"PTSZLAKOD", 'N', 1, 0},  {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},
+                                    {"PTDKESZL", 'N', 13, 2},  {"PTDKESZLFT", 'N', 13, 2}};
+  makeTable("PTARFEJ", "ptarfej", f, {"PTSZAM"});
+  ASSERT_TRUE(rt::functionExists("PTDEVKESZL"));
+  auto receipt = [&](double rate) {
+    VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Deviza", 100}});
+    w.cDev = "EUR";
+    w.lFt = false;
+    w.nDKeszlPos = 19;
+    auto put = [&](int n, const Value& v) { w.aGet.asArray()->items[static_cast<size_t>(n - 1)] = v; };
+    put(kCurrency, Value("EUR"));
+    put(kRate, Value::number(rate, 5));
+    put(totalElem(), Value::number(100, 2));
+    put(forintTotalElem(), Value::number(100 * rate, 2));
+    return w;
+  };
+  auto stockOf = [&](uint32_t r) {
+    table::workAreas().closeAll();
+    EXPECT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+    table::WorkArea& h = *table::workAreas().currentArea();
+    h.goTo(r);
+    const std::pair<double, double> out{h.fieldGet(19).numberOr(0), h.fieldGet(20).numberOr(0)};
+    table::workAreas().closeAll();
+    return out;
+  };
+  VoucherWindow first = receipt(400);
+  ASSERT_TRUE(saveVoucher(first));
+  VoucherWindow second = receipt(420);
+  ASSERT_TRUE(saveVoucher(second));
+  EXPECT_EQ(stockOf(1), std::make_pair(100.0, 40000.0));
+  EXPECT_EQ(stockOf(2), std::make_pair(200.0, 82000.0));
+  // The first voucher's rate changed to 410.
+  VoucherWindow w = receipt(410);
+  w.nJel = 2;
+  w.aGet.asArray()->items[static_cast<size_t>(kNumber - 1)] = Value::number(1);
+  w.savedRate = Value::number(400, 5);
+  w.savedTotal = Value::number(100, 2);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  table::WorkArea& h = *table::workAreas().currentArea();
+  h.goTo(1);
+  ASSERT_TRUE(h.rlock());
+  w.locked = true;
+  w.lockedRecord = 1;
+  ASSERT_TRUE(saveVoucher(w)) << (messages_.empty() ? "" : messages_.back());
+  EXPECT_EQ(stockOf(1), std::make_pair(100.0, 41000.0));
+  EXPECT_EQ(stockOf(2), std::make_pair(200.0, 83000.0));
 }
 
 TEST_F(CashsaveSave, QuestionsAfterSaving) {
