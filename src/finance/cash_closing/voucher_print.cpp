@@ -149,7 +149,11 @@ void arrangeSlot(CprintVoucher& v, bool& closePage) {
     say(slot, 0, " ");
     if (slot == 65) closePage = true;
   }
-  if (!v.graphic) PRINTCODES("\r");
+  if (!v.graphic) {
+    // The head is back at column 0: the next text on this row is placed from there.
+    PRINTCODES("\r");
+    print::PrinterDevice::setPrc(print::PrinterDevice::prow(), 0);
+  }
 }
 
 void wideBody(table::WorkArea* h, CprintVoucher& v, bool deleted) {
