@@ -154,7 +154,7 @@ class CprintTest : public vab::testing::HelpersTest {
                {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5}},
               {"PTSZAM", "PTDATUM"});
     makeTable("PTARTET", "ptartet",
-              {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 1, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
+              {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 2, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
                {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}, {"PTTEMASZAM", 'C', 10, 0}},
               {"PTTSOR"});
     makeTable("TPHELY", "tphely",
