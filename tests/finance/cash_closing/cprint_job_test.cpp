@@ -12,6 +12,7 @@
 #include "finance/cash_closing/cprint_fixture.h"
 #include "platform/gui/testdriver.h"
 #include "platform/print/print_test_util.h"
+#include "print/graphic/rprinter.h"
 #include "print/job/job.h"
 #include "print/pdf/pdf_object.h"
 
@@ -305,6 +306,82 @@ TEST_F(CprintJob, PdfNamesNeverLeaveTheirFolder) {
     EXPECT_EQ(name.find_first_of("/\\:"), std::string::npos);
     EXPECT_EQ(name.substr(0, name.size() - 4).find(".."), std::string::npos);
   }
+}
+
+
+// The graphic printer (none installed: the pages are only recorded).
+class CprintGraphic : public CprintJob {
+ protected:
+  void SetUp() override {
+    CprintJob::SetUp();
+    rt::publics::set("SMGrafic", Value(true));
+    PrinterProvider none;
+    none.names = [] { return std::vector<std::string>{}; };
+    none.defaultName = [] { return std::string(); };
+    none.open = [](const std::string&) { return std::unique_ptr<QPrinter>(); };
+    setPrinterProvider(none);
+  }
+  void TearDown() override {
+    setPrinterProvider({});
+    CprintJob::TearDown();
+  }
+};
+
+TEST_F(CprintGraphic, ASinglePrintClosesItsPageBeforeThePreview) {
+  marker("PBIZDB_L.TXT", "2");
+  size_t pages = 0;
+  bool open = true;
+  rt::registerFunction("RPREVIEW", [&](rt::Args) {
+    if (auto p = currentRPrinter()) {
+      pages = p->aPages.size();
+      open = p->aPageSeg.has_value();
+    }
+    return Value(true);
+  });
+  Value perPage;
+  PTARBNY(Value(10), Value(), perPage);
+  EXPECT_EQ(pages, 1u);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(perPage.numberOr(0), 2);
+}
+
+TEST_F(CprintGraphic, ABatchOfOneToAPageStartsEachVoucherOnANewPage) {
+  add(receipt(12, 300));
+  rt::registerFunction("RPREVIEW", [](rt::Args) {
+    ADD_FAILURE() << "a batch never previews";
+    return Value(true);
+  });
+  rt::PrivateScope job;
+  job.declare("oPrint");
+  job.declare("oWin");
+  job.declare("oLapTxt");
+  RPRINTINIT();
+  RPAGEINIT(Value(1));
+  ZTEGMENTINIT(Value("12.Courier New CE"));
+  Value perPage(1);
+  PTARBNY(Value(10), Value(false), perPage);
+  PTARBNY(Value(12), Value(false), perPage);
+  PTARBNY(Value(10), Value(true), perPage);
+  auto printer = currentRPrinter();
+  ASSERT_TRUE(printer);
+  EXPECT_EQ(printer->aPages.size(), 3u);
+  EXPECT_FALSE(printer->aPageSeg.has_value());
+  RPRINTCLOSE();
+}
+
+TEST_F(CprintJob, ATextBatchEjectsOnlyFullPagesAndTheLast) {
+  add(receipt(12, 300));
+  add(receipt(13, 400));
+  Value perPage;
+  PTARBNY(Value(10), Value(false), perPage);
+  PTARBNY(Value(12), Value(false), perPage);
+  PTARBNY(Value(13), Value(true), perPage);
+  const std::vector<CprintPage> pages = received();
+  // Two to a page: 10 and 12 fill the first sheet, 13 is the last of the batch.
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(copyRows(pages), (std::vector<std::vector<int>>{{0, 36}, {0}, {}}));
+  EXPECT_GE(pages[0].rowOf("12 számú"), 36);
+  EXPECT_GE(pages[1].rowOf("13 számú"), 0);
 }
 
 }  // namespace
