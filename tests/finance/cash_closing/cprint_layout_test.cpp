@@ -7,6 +7,7 @@
 
 #include "finance/cash_closing/cprint_fixture.h"
 #include "finance/cash_closing/job_tables.h"
+#include "other_workstation.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/settings_scope.h"
 #include "platform/rt/utf8.h"
@@ -293,6 +294,45 @@ TEST_F(CprintLayout, JobTablesAreReadOnlyWhereTheInstallationKeepsThem) {
   EXPECT_EQ(jobProject(Value("")), "");
   rt::publics::set("rprojekt", Value());
   EXPECT_TRUE(projectTableExists());
+}
+
+
+TEST_F(CprintLayout, TheRazunTitleAndTheCallersStateComeBack) {
+  rt::publics::set("FelhNev", Value("Razun Kft."));
+  add(receipt(801, 10));
+  CprintVoucherRow out = receipt(802, 10);
+  out.kind = "K";
+  add(out);
+  // The caller stands in the item table, on its last record, with a date format of its own.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptartet"), Value(false), Value(1)));
+  table::WorkArea* items = table::workAreas().currentArea();
+  items->goBottom();
+  const uint32_t rec = items->recNo();
+  rt::currentTask().settings.dateFormat = "mm/dd/yyyy";
+  CprintPage p = printText(801)[0];
+  EXPECT_EQ(p.column(2, "BE801 számú bevételi pénztárbizonylat"), 19);
+  EXPECT_EQ(p.column(0, "Dátum : 2026.05.04"), 56);
+  EXPECT_EQ(table::workAreas().currentArea(), items);
+  EXPECT_EQ(items->recNo(), rec);
+  EXPECT_EQ(rt::currentTask().settings.dateFormat, "mm/dd/yyyy");
+  std::filesystem::remove(out_);
+  print::PrinterDevice::setPrintFile(out_);
+  p = printText(802)[0];
+  EXPECT_EQ(p.column(2, "KI802 számú kiadási pénztárbizonylat"), 19);
+}
+
+
+TEST_F(CprintLayout, PrintsWhileAnotherWorkstationHoldsTheVoucherTables) {
+  add(receipt(811, 10));
+  // The other workstation edits the voucher: it holds the header table and the item table locked.
+  vab::testing::OtherWorkstation headers(std::filesystem::path(root_) / "PTARFEJ.DBF", vab::testing::OtherWorkstation::Holds::File);
+  vab::testing::OtherWorkstation items(std::filesystem::path(root_) / "PTARTET.DBF", vab::testing::OtherWorkstation::Holds::File);
+  ASSERT_TRUE(headers.took());
+  ASSERT_TRUE(items.took());
+  const CprintPage p = printText(811)[0];
+  EXPECT_EQ(p.column(2, "811 számú bevételi pénztárbizonylat"), 19);
+  EXPECT_GE(p.rowOf("Bevétel"), 0);
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace
