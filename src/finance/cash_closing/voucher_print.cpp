@@ -379,7 +379,7 @@ void PTARBNY(const Value& number, const Value& lastOfBatch, Value& perPageArg) {
     scope->declare("oWin");
     scope->declare("oPrint");
     scope->declare("oLapTxt");
-    toFolder = rt::publics::get("SMPdf").logicalOr(false) && cash::LRULAMUZ();
+    toFolder = util::varValue("SMPdf").logicalOr(false) && cash::LRULAMUZ();
   }
 
   if (graphic) {
