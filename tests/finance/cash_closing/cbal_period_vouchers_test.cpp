@@ -362,6 +362,13 @@ TEST_F(CbalPeriodVouchers, SignatoryNamesOfTheCurrentVoucher) {
     names.emplace_back(rt::alltrim(v.stringOr("?")));
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Kiss Anna", "", "Nagy Béla", ""}));
+  // An installation without the staff table: no names, and the print or list goes on.
+  const Value staff = rt::publics::get("szemely");
+  rt::publics::set("szemely", Value());
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  const Value none = SZEMKIF(8);
+  rt::publics::set("szemely", staff);
+  EXPECT_EQ(none.stringOr("?"), "");
 }
 
 }  // namespace vab::finance::closing::cbal_period_vouchers_test

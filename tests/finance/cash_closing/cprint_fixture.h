@@ -4,6 +4,7 @@
 // engine's windows stood in.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -140,8 +141,9 @@ class CprintTest : public vab::testing::HelpersTest {
     });
     rt::registerFunction("PRNTJELZ", [](rt::Args) { return Value(); });
     rt::registerFunction("ABLAKZAR", [](rt::Args) { return Value(); });
-    if (!rt::findFunction("SZEMKIF"))
-      rt::registerFunction("SZEMKIF", [](rt::Args a) {
+    // Signatory names stand in for the staff table, which the print tests do not make.
+    if (const rt::FunctionInfo* f = rt::findFunction("SZEMKIF")) savedStaff_ = *f;
+    rt::registerFunction("SZEMKIF", [](rt::Args a) {
         table::WorkArea* h = table::workAreas().currentArea();
         const int code = h ? static_cast<int>(h->fieldGet(static_cast<int>(a[1].numberOr(0))).numberOr(0)) : 0;
         return Value(code ? "Dolgozó " + std::to_string(code) : std::string());
@@ -170,6 +172,7 @@ class CprintTest : public vab::testing::HelpersTest {
     detail::resetPrinterCodes();
     sales::output_device_detail::reset();
     printState() = PrintTaskState{};
+    if (savedStaff_) rt::registerFunction(*savedStaff_);
     HelpersTest::TearDown();
   }
 
@@ -235,6 +238,7 @@ class CprintTest : public vab::testing::HelpersTest {
   }
 
   std::string out_, bytes_;
+  std::optional<rt::FunctionInfo> savedStaff_;
   std::vector<std::string> messages_;
 };
 
