@@ -66,6 +66,45 @@ TEST_F(CbookCashBook, DaysOfAPeriodTheirBalancesAndTheAverage) {
   EXPECT_TRUE(previews[0].isNil());
 }
 
+// A currency desk: each voucher's forint value at its rate (exact to the fillér: 0.30 at 389.15
+// is 116.75), the forint day totals and period totals, the average in forints at the last rate.
+TEST_F(CbookCashBook, ACurrencyDeskPrintsForintValues) {
+  desk(1, "Valuta", "EUR");
+  voucher(1, "B", date(2025, 1, 2), 1, {{"1", "911", "Be", 0.30}}, 389.15);
+  voucher(2, "K", date(2025, 1, 4), 1, {{"2", "511", "Ki", 10}}, 390);
+  closing(date(2025, 1, 1), date(2025, 1, 5), 100, 0.30, 10, 1);
+  print(date(2025, 1, 1), date(2025, 1, 5), Value(1), Value(false));
+  EXPECT_EQ(rowOf("2025.01.02"), (Row{"2025.01.02", "1", "1", "911", "Be", "0.30", "116.75", "389.15000"}));
+  const auto* forint = textAt("116.75");
+  ASSERT_NE(forint, nullptr);
+  EXPECT_EQ(forint->col, 92);
+  EXPECT_EQ(pdf->at(textAt("3,900.00")->row, 120), " 390.00000");
+  EXPECT_EQ(textAt("3,900.00")->col, 106);
+  EXPECT_EQ(rowOf("2025.01.02 összesen"), (Row{"2025.01.02 összesen", "0.30", "0.00", "116.75", "0.00"}));
+  EXPECT_EQ(rowOf("2025.01.04 összesen"), (Row{"2025.01.04 összesen", "0.00", "10.00", "0.00", "3,900.00"}));
+  // (100 + 100.30 + 100.30 + 90.30 + 90.30) / 5 = 96.24; x 390 = 37,533.60 (at column 30).
+  EXPECT_EQ(rowOf("Napi egyenlegek átlaga :"),
+            (Row{"Napi egyenlegek átlaga :", "96.00", "EUR", "390.00000", "37,534.00", "HUF"}));
+  EXPECT_EQ(textAt("37,534.00")->col, 30);
+  EXPECT_EQ(rowOf("Forgalom összesen :"), (Row{"Forgalom összesen :", "-9.70", "0.30", "10.00", "116.75", "3,900.00"}));
+  // The closing rule of the voucher table, 128 columns wide, just above the average.
+  const double average = textAt("Napi egyenlegek átlaga :")->row;
+  EXPECT_TRUE(pdf->hasLine({average, 2, average, 130}));
+}
+
+// "HUF" is a forint desk: 90 columns, no forint columns.
+TEST_F(CbookCashBook, AHufDeskPrintsAsAForintDesk) {
+  desk(1, "Forint", "HUF");
+  voucher(1, "B", date(2025, 1, 2), 1, {{"1", "911", "Be", 30}}, 1);
+  closing(date(2025, 1, 2), date(2025, 1, 2), 0, 30, 0, 1);
+  print(date(2025, 1, 2), date(2025, 1, 2), Value(1), Value(false));
+  EXPECT_EQ(rowOf("2025.01.02"), (Row{"2025.01.02", "1", "1", "911", "Be", "30.00"}));
+  EXPECT_FALSE(pdf->anywhere("HUF"));
+  for (const auto& l : pdf->lines) EXPECT_LE(l.col2, 92);
+  EXPECT_TRUE(pdf->anywhere("Dátum : 2025.01.20   1.lap"));
+  EXPECT_EQ(textAt("Dátum : 2025.01.20   1.lap")->col, 66);
+}
+
 // A day whose vouchers add up to nothing is still a day: its lines stand under its own date.
 TEST_F(CbookCashBook, ADayOfAThousandAndMinusAThousandStandsUnderItsDate) {
   desk(1, "Fő pénztár");
