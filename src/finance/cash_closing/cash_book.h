@@ -31,7 +31,8 @@ void ZARASFEJ(const rt::Value& page, const rt::Value& from, const rt::Value& to,
               const rt::Value& currency, const rt::Value& noHeadings, const rt::Value& printDate);
 
 // A denomination entry of the cash-check sheet: shorter than 6 characters gets one blank
-// appended, then it is padded on the left to 7 ("500" -> "    500 ").
+// appended, then it is padded on the left to 7 ("500" -> "   500 ", the
+// seven columns of the sheet's "címlet").
 std::string denominationText(const std::string& entry);
 
 // The denominations of a desk: PTCIMLET split at ";" and trimmed, or the twelve defaults.
