@@ -271,4 +271,39 @@ TEST_F(CbookCashBook, TheCallersStateComesBack) {
   rt::currentTask().settings.deleted = true;
 }
 
+// With "PTZARNAP.TXT" the header date is asked (the closing-date prompt).
+TEST_F(CbookCashBook, TheMarkerFileAsksTheHeaderDate) {
+  desk(1, "Fő pénztár");
+  closing(date(2025, 1, 2), date(2025, 1, 2), 0, 0, 0, 1);
+  int asked = 0;
+  rt::registerFunction("PTZARDATBEKER", [&asked](rt::Args) { return ++asked, date(2025, 2, 1); });
+  print(date(2025, 1, 2), date(2025, 1, 2), Value(1), Value(false));
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(pdf->anywhere("Dátum : 2025.01.20   1.lap"));
+  std::ofstream(std::filesystem::path(root_) / "PTZARNAP.TXT") << "x";
+  print(date(2025, 1, 2), date(2025, 1, 2), Value(1), Value(false));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(pdf->anywhere("Dátum : 2025.02.01   1.lap"));
+}
+
+// A character printer that is not ready: nothing printed, the settings as they were.
+TEST_F(CbookCashBook, APrinterNotReadyPrintsNothing) {
+  rt::publics::set("SMGrafic", Value(false));
+  rt::publics::set("SMPdf", Value(false));
+  rt::publics::set("SMPrinter", Value("LPT1"));
+  rt::registerFunction("ISPRINTER", [](rt::Args) { return Value(false); });
+  desk(1, "Fő pénztár");
+  voucher(1, "B", date(2025, 1, 2), 1, {{"1", "911", "Be", 1}});
+  closing(date(2025, 1, 2), date(2025, 1, 2), 0, 1, 0, 1);
+  answer = "K";
+  rt::currentTask().settings.deleted = false;
+  print(date(2025, 1, 2), date(2025, 1, 2), Value(1));
+  EXPECT_EQ(questions.back(), "Kapcsolja be a nyomtatót !");
+  EXPECT_FALSE(rt::currentTask().settings.deleted);
+  EXPECT_NE(rt::currentTask().settings.device, "PRINTER");
+  EXPECT_EQ(pdf, nullptr);
+  rt::currentTask().settings.deleted = true;
+  rt::publics::set("SMPrinter", Value());
+}
+
 }  // namespace vab::finance::closing::cash_book_test

@@ -62,8 +62,6 @@ class CbookTest : public vab::testing::HelpersTest {
     vab::detail::resetAccentFlag();
     printState() = PrintTaskState{};
     rt::clock::setFixedLocal(2025, 1, 20, 10);
-    for (const char* n : {"SMGrafic", "SMPdf", "FelhNev", "R_Nyelv", "SMPrKod", "SMPRTIP", "SMNoConv", "SMSor_Lap"})
-      rt::publics::set(n, Value());
     rt::publics::set("SMGrafic", Value(true));
     rt::publics::set("SMPdf", Value(true));
     rt::publics::set("SMNoConv", Value(true));
