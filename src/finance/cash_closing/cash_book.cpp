@@ -84,12 +84,12 @@ void say(double row, double col, const Value& v, const char* pic = nullptr) {
 void sayAmount(double row, double col, double amount) { R_SAY(row, col, Value::number(amount, 2), Value(kAmountPic)); }
 
 // One voucher: its lines, the separator, the forint value; the totals added to the day.
-void printVoucher(CashBookRun& run, table::WorkArea& w, const Value& aGet, const cash::ItemLayout& l, bool receipt) {
+void printVoucher(CashBookRun& run, table::WorkArea& w, const Value& aGet, const cash::ItemLayout& l, int rows,
+                  bool receipt) {
   const double row0 = nextRow();
   say(row0, 2, w.fieldGet("PTDATUM"));
   say(row0, R_P_COL().numberOr(0) + 1, Value(DATATOSTR(w.fieldGet("PTSZAM"))));
   const double c = R_P_COL().numberOr(0) + 1;
-  const int rows = cash::P_TET_DB();
   double total = 0;
   bool first = true;
   for (int r = 1; r <= rows; ++r) {
@@ -148,10 +148,10 @@ void printVoucher(CashBookRun& run, table::WorkArea& w, const Value& aGet, const
   ++run.dayVouchers;
 }
 
-// The number of the first P_TET_DB rows with an amount, and of the VAT lines among them.
-void linesNeeded(const Value& aGet, const cash::ItemLayout& l, int& n, int& v) {
+// The number of item rows with an amount, and of the VAT lines among them.
+void linesNeeded(const Value& aGet, const cash::ItemLayout& l, int rows, int& n, int& v) {
   n = v = 0;
-  for (int r = 1; r <= cash::P_TET_DB(); ++r) {
+  for (int r = 1; r <= rows; ++r) {
     const int s = l.rowStart(r);
     if (rt::isEmpty(cash::aGetAt(aGet, s + cash::kRowAmount))) continue;
     ++n;
@@ -188,11 +188,14 @@ void voucherTable(CashBookRun& run, const Value& desk) {
     ++(receipt ? run.receipts : run.expenses);
     cash::GETTOR(aGet, l);
     cash::aGetPut(aGet, 1, w.fieldGet("PTSZAM"));
-    cash::TETOLVASO(aGet, l, 10);
+    // Every item of the voucher prints and counts, also those beyond the form's rows: the day
+    // totals must come to what the closing took.
+    int rows = cash::TETOLVASO(aGet, l, 10);
+    if (rows > l.rows + 10) rows = cash::TETOLVASO(aGet, l, rows - l.rows);
     int n = 0, v = 0;
-    linesNeeded(aGet, l, n, v);
+    linesNeeded(aGet, l, rows, n, v);
     if (R_P_ROW().numberOr(0) + n + v >= RPMAXROW()) newPage(run, false);
-    printVoucher(run, w, aGet, l, receipt);
+    printVoucher(run, w, aGet, l, rows, receipt);
     w.skip(1);
   }
   if (w.eof()) dayStep(run, rt::Date());

@@ -155,17 +155,17 @@ TEST_F(CbookCashBook, OneDayAndNumberRangesPrintNoDayAccounts) {
   }
 }
 
-// More items than the form's rows: only P_TET_DB rows print and count; a VAT line as the first
-// row is its own gross amount. The fourth argument decides the separator, asks nothing, prints
-// graphically and leaves the sheet out.
-TEST_F(CbookCashBook, FormRowsOnlyAndTheUnattendedCall) {
+// More items than the form's rows: every item prints and counts, so the voucher total is the
+// voucher's; a VAT line as the first row is its own gross amount. The fourth argument decides
+// the separator, asks nothing, prints graphically and leaves the sheet out.
+TEST_F(CbookCashBook, EveryItemRowAndTheUnattendedCall) {
   rt::publics::set("SMGrafic", Value(false));
   desk(1, "Fő pénztár");
   std::vector<CbookItem> items;
   for (int i = 1; i <= cash::P_TET_DB() + 2; ++i) items.push_back({"1", "911", "Sor " + std::to_string(i), 10.0 * i});
   voucher(1, "B", date(2025, 1, 2), 1, items);
   voucher(2, "K", date(2025, 1, 2), 1, {{"3", "466", "27% ÁFA", 27}, {"2", "511", "Anyag", 100}});
-  closing(date(2025, 1, 2), date(2025, 1, 2), 0, 360, 127, 1);
+  closing(date(2025, 1, 2), date(2025, 1, 2), 0, 550, 127, 1);
   for (bool separator : {false, true}) {
     SCOPED_TRACE(separator);
     questions.clear();
@@ -176,14 +176,13 @@ TEST_F(CbookCashBook, FormRowsOnlyAndTheUnattendedCall) {
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].logicalOr(false), true);
     EXPECT_FALSE(pdf->anywhere("Pénztárellenőrzés"));
-    EXPECT_TRUE(pdf->anywhere("Sor " + std::to_string(cash::P_TET_DB())));
-    EXPECT_FALSE(pdf->anywhere("Sor " + std::to_string(cash::P_TET_DB() + 1)));
+    for (int i = 1; i <= cash::P_TET_DB() + 2; ++i) EXPECT_TRUE(pdf->anywhere("Sor " + std::to_string(i))) << i;
     const auto* vat = textAt("27% ÁFA");
     ASSERT_NE(vat, nullptr);
     EXPECT_EQ(pdf->at(vat->row + 1, 39), "Bruttó");
     EXPECT_EQ(rt::alltrim(pdf->at(vat->row + 1, 50)), "27.00");
-    // 10 + 20 + ... + 80 = 360: the voucher total under the separator, bold at the receipts.
-    std::vector<const vab::testing::GridText*> totals = pdf->all("        360.00");
+    // 10 + 20 + ... + 100 = 550: the voucher total under the separator, bold at the receipts.
+    std::vector<const vab::testing::GridText*> totals = pdf->all("        550.00");
     std::erase_if(totals, [](const vab::testing::GridText* t) { return !t->bold; });  // the summary's
     EXPECT_EQ(totals.size(), separator ? 1u : 0u);
     if (separator) {
