@@ -121,6 +121,36 @@ TEST_F(CbookCashBook, ADayOfAThousandAndMinusAThousandStandsUnderItsDate) {
   EXPECT_EQ(rowOf("Napi egyenlegek átlaga :"), (Row{"Napi egyenlegek átlaga :", "367.00"}));
 }
 
+// Voucher numbers held as text: the range walks the text order from its first number.
+TEST_F(CbookCashBook, TextVoucherNumbers) {
+  table::workAreas().closeAll();
+  makeTable("PTARFEJ", "ptarfej",
+            {{"PTSZAM", 'C', 10, 0}, {"PTKIBE", 'C', 1, 0}, {"PTDATUM", 'D', 8, 0}, {"PTPENZTKOD", 'N', 2, 0},
+             {"PTDSZORZ", 'N', 9, 5}},
+            {"PTSZAM", "PTDATUM"});
+  makeTable("PTARTET", "ptartet",
+            {{"PTTSOR", 'C', 10, 0}, {"PTTTETEL", 'N', 2, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
+             {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},
+            {"PTTSOR", "PTTSOR+Str(PTTTETEL,2)"});
+  desk(10, "Tizedik");
+  auto head = [&](const char* number, const char* text, double amount) {
+    append(rt::publics::get("ptarfej"), {{Value(number), Value("B"), date(2025, 1, 2), Value(10)}});
+    append(rt::publics::get("ptartet"), {{Value(number), Value(1), Value("1"), Value("911"), Value(text),
+                                          Value::number(amount, 2)}});
+  };
+  head("   1X00001", "Első", 1);
+  head("   1X00003", "Harmadik", 3);
+  head("   1X00004", "Negyedik", 4);
+  head("   1X00005", "Ötödik", 5);
+  closing(Value(), Value(), 0, 7, 0, 10);
+  print(Value("   1X00002"), Value("   1X00004"), Value(10), Value(false));
+  EXPECT_FALSE(pdf->anywhere("Első"));
+  EXPECT_TRUE(pdf->anywhere("Harmadik"));
+  EXPECT_TRUE(pdf->anywhere("Negyedik"));
+  EXPECT_FALSE(pdf->anywhere("Ötödik"));
+  EXPECT_TRUE(pdf->anywhere("1X00002 -    1X00004"));
+}
+
 // A single day and a voucher-number range have no day lines and no average, only the summary;
 // a number range starts at the first voucher at or after its first number.
 TEST_F(CbookCashBook, OneDayAndNumberRangesPrintNoDayAccounts) {

@@ -117,12 +117,12 @@ class CbookTest : public vab::testing::HelpersTest {
     append(rt::publics::get("penztar"), {{Value(code), Value(name), Value("381"), Value(currency), Value(notes)}});
   }
   // A voucher with its items; `deskCode` 0 leaves the desk empty.
-  void voucher(double number, const char* kind, const Value& date, int deskCode, const std::vector<CbookItem>& items,
+  void voucher(const Value& number, const char* kind, const Value& date, int deskCode, const std::vector<CbookItem>& items,
                double rate = 0) {
     double total = 0;
     for (const auto& i : items) total += i.amount;
     std::vector<Value> h(18);
-    h[0] = Value::number(number, 0);
+    h[0] = number;
     h[1] = Value(kind);
     h[2] = date;
     h[5] = Value::number(total, 2);
@@ -132,7 +132,7 @@ class CbookTest : public vab::testing::HelpersTest {
     std::vector<std::vector<Value>> rows;
     int n = 0;
     for (const auto& i : items)
-      rows.push_back({Value::number(number, 0), Value(++n), Value(i.title), Value(i.account), Value(i.text),
+      rows.push_back({number, Value(++n), Value(i.title), Value(i.account), Value(i.text),
                       Value::number(i.amount, 2), Value()});
     append(rt::publics::get("ptartet"), rows);
   }
