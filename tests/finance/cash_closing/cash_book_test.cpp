@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cbook_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/settings_scope.h"
 
 namespace vab::finance::closing::cash_book_test {
@@ -333,6 +334,48 @@ TEST_F(CbookCashBook, APrinterNotReadyPrintsNothing) {
   EXPECT_EQ(pdf, nullptr);
   rt::currentTask().settings.deleted = true;
   rt::publics::set("SMPrinter", Value());
+}
+
+// The print reads without locks: another workstation holding the voucher and register files
+// locked does not stop it, and a voucher another workstation appended after this one opened the
+// tables is printed.
+TEST_F(CbookCashBook, AnotherWorkstationsLocksAndAppends) {
+  desk(1, "Fő pénztár");
+  voucher(1, "B", date(2025, 1, 2), 1, {{"1", "911", "Itteni", 1}});
+  closing(date(2025, 1, 2), date(2025, 1, 2), 0, 3, 0, 1);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptartet"), Value(false), Value(1)));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("pnaplo"), Value(false), Value(1)));
+  table::WorkArea& reg = *table::workAreas().currentArea();
+  reg.goTo(1);
+  const std::filesystem::path dir(root_);
+  const std::string data = root_;
+  vab::testing::OtherWorkstation appender([data] {
+    rt::setTaskDataDir(data);
+    table::workAreas().closeAll();
+    auto add = [](const char* desc, const std::vector<std::pair<const char*, Value>>& fields) {
+      if (!DBSELECT(rt::publics::get(desc), Value(false), Value(1))) return false;
+      table::WorkArea* w = table::workAreas().currentArea();
+      if (!w->append()) return false;
+      for (const auto& [name, v] : fields) w->fieldPut(name, v);
+      w->commit();
+      w->unlockAll();
+      return true;
+    };
+    return add("ptarfej", {{"PTSZAM", Value(2)}, {"PTKIBE", Value("B")}, {"PTDATUM", Value(rt::Date::fromYmd(2025, 1, 2))},
+                           {"PTPENZTKOD", Value(1)}}) &&
+           add("ptartet", {{"PTTSOR", Value(2)}, {"PTTTETEL", Value(1)}, {"PTTSZOVEG", Value("Máshonnan")},
+                           {"PTTOSSZEG", Value::number(2, 2)}});
+  });
+  ASSERT_TRUE(appender.took());
+  appender.release();
+  vab::testing::OtherWorkstation head(dir / "PTARFEJ.DBF", vab::testing::OtherWorkstation::Holds::File);
+  vab::testing::OtherWorkstation book(dir / "PNAPLO.DBF", vab::testing::OtherWorkstation::Holds::File);
+  ASSERT_TRUE(head.took());
+  ASSERT_TRUE(book.took());
+  print(date(2025, 1, 2), date(2025, 1, 2), Value(1), Value(false));
+  EXPECT_TRUE(pdf->anywhere("Itteni"));
+  EXPECT_TRUE(pdf->anywhere("Máshonnan"));
 }
 
 }  // namespace vab::finance::closing::cash_book_test
