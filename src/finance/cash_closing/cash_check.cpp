@@ -1,5 +1,5 @@
 // The cash-check sheet at the end of an interactive cash book: a ruled table with one row per
-// denomination of the desk for the counted pieces and values, rows for the total, the closing
+// denomination of the desk for the counted number and value, rows for the total, the closing
 // cash, the shortage and the surplus, the number of vouchers as attachments and the signature
 // places. Lines drawn on a graphic page, box characters on a character printer.
 #include "finance/cash_closing/cash_book.h"
