@@ -247,6 +247,17 @@ bool closedFor(const Value& desk, const Value& aGet, Value* closing) {
     if (n == 0) return false;
     return last.numberOr(0) >= n;
   }
+  if (last.isString()) {
+    // Text voucher numbers: the register's bound in key order, as the header table sorts them.
+    std::string bound(rt::rtrim(last.asString()));
+    if (rt::alltrim(bound).empty()) return false;
+    const Value number = at(aGet, 1);
+    std::string tested = number.isString() ? std::string(rt::rtrim(number.asString()))
+                                           : (number.isNumeric() ? rt::str(number.asNumber(), static_cast<int>(last.asString().size())) : "");
+    if (rt::alltrim(tested).empty()) return false;
+    const size_t n = std::max(bound.size(), tested.size());
+    return !(rt::padr(bound, n) < rt::padr(tested, n));
+  }
   return false;
 }
 

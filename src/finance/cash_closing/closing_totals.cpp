@@ -10,6 +10,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
