@@ -204,7 +204,7 @@ void PNAPLO_LST() {
                                    table::WorkArea* cur = table::workAreas().currentArea();
                                    if (!cur) return Value(std::string(15, ' '));
                                    CurrentAreaBack back;
-                                   return lookup::KODKIF(penztar, cur->fieldGet(7), Value(2));
+                                   return lookup::KODKIF(penztar, cur->fieldGet(7), Value(2), Value(false));
                                  }, "KODKIF(penztar,PNPENZTAR,2)")),
                                  Value("C"), Value("")}));
     if (desk > 0 && desk < 99) {

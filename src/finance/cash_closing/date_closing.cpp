@@ -100,7 +100,7 @@ void PENZZAR() {
     desk = util::callOrSay("PENZTARBE", {}, "A pénztár választás (PENZTARBE)");
     if (desk.numberOr(0) == 0) return;
     desk = Value::number(desk.numberOr(0), 0);
-    currency = std::string(rt::alltrim(lookup::KODKIF(rt::publics::get("penztar"), desk, Value(4)).stringOr("")));
+    currency = std::string(rt::alltrim(lookup::KODKIF(rt::publics::get("penztar"), desk, Value(4), Value(false)).stringOr("")));
   }
   // 2.-5. The start and the opening balance.
   DeletedHidden hidden;
