@@ -71,7 +71,11 @@ class CcloseTest : public vab::testing::HelpersTest {
       for (const std::string& s : options_) v.emplace_back(s);
       return Value::array(std::move(v));
     });
-    for (const char* name : {"SAYGEN", "ABLAKNYIT", "ABLAKZAR", "HELPCOLLECT", "HELPCLOSE", "GETKBROWS"})
+    rt::registerFunction("SAYGEN", [this](rt::Args a) {
+      labels_.push_back(a[6].stringOr(""));
+      return Value();
+    });
+    for (const char* name : {"ABLAKNYIT", "ABLAKZAR", "HELPCOLLECT", "HELPCLOSE", "GETKBROWS"})
       rt::registerFunction(name, [](rt::Args) { return Value(); });
     // An entry field: {name, set/get block, valid, when}.
     rt::registerFunction("GETGEN", [](rt::Args a) { return Value::array({a[9], a[8], a[7], a[6]}); });
@@ -97,8 +101,12 @@ class CcloseTest : public vab::testing::HelpersTest {
         const Value valid = g.asArray()->at(3);
         const bool ok = !valid.isBlock() || (*valid.asBlock())().logicalOr(false);
         checks_.push_back(ok);
-        if (!ok) return Value(27);
+        if (!ok) break;
       }
+      afterFields_.clear();
+      for (const Value& g : list.asArray()->items) afterFields_.push_back((*g.asArray()->at(2).asBlock())());
+      for (bool ok : checks_)
+        if (!ok) return Value(27);
       return Value(readKey_);
     });
     rt::registerFunction("PENZTARBE", [this](rt::Args) { return Value(chosenDesk_); });
@@ -243,6 +251,7 @@ class CcloseTest : public vab::testing::HelpersTest {
     lists_.clear();
     books_.clear();
     checks_.clear();
+    labels_.clear();
     forms_ = 0;
     optionForms_ = 0;
   }
@@ -253,6 +262,8 @@ class CcloseTest : public vab::testing::HelpersTest {
   std::vector<std::string> options_;  // the answers of the question form; empty: Esc
   std::vector<Value> typed_;          // the entries typed into the form's fields in turn
   std::vector<Value> shownFields_;    // what the form's fields held when it opened
+  std::vector<Value> afterFields_;    // and when the read ended
+  std::vector<std::string> labels_;   // the form's labels
   std::vector<bool> checks_;          // each typed entry's check
   int readKey_ = 3;
   int forms_ = 0, optionForms_ = 0, editable_ = 0;
