@@ -208,7 +208,9 @@ Value PZUTDAT(const Value& desk, Value* balance) {
   if (!DBSET(desc("pnaplo"), save, Value(1), &area)) return {};
   table::WorkArea* w = table::workAreas().currentArea();
   Value result;
-  const double d = desk.numberOr(0);
+  // With a single desk the closings carry no desk code: the register's last record is the
+  // desk's last closing, whatever code the voucher window holds.
+  const double d = rt::publics::get("lTobbPenzt").logicalOr(false) ? desk.numberOr(0) : 0;
   if (d != 0) {
     w->seek(Value::number(d + 1), true);
     if (w->eof()) w->goBottom(); else w->skip(-1);
