@@ -153,5 +153,42 @@ TEST_F(AccCcloseAcceptance, ClosedByDateThenDeletedFromTheRegister) {
   }
 }
 
+// The closing by voucher number on the same data: the empty date register is set up with number
+// bounds, the desk's range shown from its first to its last voucher, the four questions accepted
+// as they stand; the cash book it asks for is not in this edition and says so.
+TEST_F(AccCcloseAcceptance, ClosedByVoucherNumberOnAnEmptyRegister) {
+  FunctionThreadRef t = desk_.fromMenu("Pénztárzárás bizonylatszám szerint");
+  ASSERT_TRUE(t);
+  [&] {
+    auto form = top(t, "Pénztárzárás");
+    ASSERT_TRUE(form) << onTop(t);
+    EXPECT_TRUE(has(allTexts(*form), "HUF bizonylatok")) << allTexts(*form);
+    const std::vector<std::string> shown = entryTexts(*form);
+    ASSERT_EQ(shown.size(), 2u) << allTexts(*form);
+    EXPECT_EQ(shown[0], "2024100001");
+    EXPECT_EQ(shown[1], "2024100002");
+    std::shared_ptr<entry::TdcXget> last;
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return (last = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000));
+    gui::test::sendKey(last, key::PgDn);
+    auto options = nextReading(t, form);
+    ASSERT_TRUE(options) << onTop(t);
+    ASSERT_TRUE(has(allTexts(*options), "A zárás könyvelhető ?")) << allTexts(*options);
+    std::shared_ptr<entry::TdcXget> first;
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return (first = focused(*options)) && gui::test::readsInput(*t->task()); }, 30000));
+    gui::test::sendKey(first, key::PgDn);
+  }();
+  for (int i = 0; i < 8 && t->running(); ++i) {
+    if (!gui::test::waitReading(*t, 5000)) continue;
+    auto w = gui::Window::topWindowOf(*t->task());
+    if (w && has(allTexts(*w), "?")) gui::test::answer(*t, "N");
+    else gui::test::sendKey(*t, key::Esc);
+    gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 20000);
+  }
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  table::workAreas().closeAll();
+  EXPECT_EQ(testing::readBack(dir_, "PNAPLO", "PNDATUM,PNZDATUM,PNNY,PNBE,PNKI,PNE"),
+            (std::vector<std::string>{"2024100001|2024100002|0.0|1000.0|250.0|750.0"}));
+}
+
 }  // namespace
 }  // namespace vab

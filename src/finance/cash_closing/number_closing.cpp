@@ -213,7 +213,9 @@ void PENZZARS() {
   const Value answers = callIfExists(
       "MMESSAGEBOX", {Value::array(prompts), Value::array(std::vector<Value>(4, Value(""))),
                       Value::array(std::vector<Value>(4, Value("IN"))),
-                      Value::array({Value("N"), Value("I"), Value("I"), Value("N")}), Value(), Value("Paraméter megadás")});
+                      Value::array({Value("N"), Value("I"), Value("I"), Value("N")}),
+                      // A yes/no answer starts "I" where its yes-default is set.
+                      Value::array({Value(), Value(true), Value(true), Value()}), Value("Paraméter megadás")});
   if (!answers.isArray() || answers.asArray()->size() < 4) return;
   auto answer = [&](size_t i) { return answers.asArray()->at(i).stringOr("") == "I"; };
   // 8. Desk by desk.

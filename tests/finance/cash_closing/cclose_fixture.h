@@ -17,6 +17,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
 
@@ -64,8 +65,15 @@ class CcloseTest : public vab::testing::HelpersTest {
       auto it = answers_.find(text);
       return Value(it == answers_.end() ? std::string("N") : it->second);
     });
-    rt::registerFunction("MMESSAGEBOX", [this](rt::Args) {
+    rt::registerFunction("MMESSAGEBOX", [this](rt::Args a) {
       ++optionForms_;
+      // What the box starts with: a yes/no ("IN") answer is "I" where its yes-default is set.
+      optionStarts_.clear();
+      for (size_t i = 1; i <= a[1].asArray()->size(); ++i) {
+        const bool yesNo = a[3].isArray() && a[3].asArray()->at(i).stringOr("") == "IN";
+        const Value yesDefault = a[5].isArray() && a[5].asArray()->size() >= i ? a[5].asArray()->at(i) : Value();
+        optionStarts_.push_back(yesNo ? (rt::isEmpty(yesDefault) ? "N" : "I") : a[4].asArray()->at(i).stringOr(""));
+      }
       if (options_.empty()) return Value();
       std::vector<Value> v;
       for (const std::string& s : options_) v.emplace_back(s);
@@ -260,6 +268,7 @@ class CcloseTest : public vab::testing::HelpersTest {
   std::vector<std::string> messages_, questions_;
   std::map<std::string, std::string> answers_;
   std::vector<std::string> options_;  // the answers of the question form; empty: Esc
+  std::vector<std::string> optionStarts_;  // the answers it starts with
   std::vector<Value> typed_;          // the entries typed into the form's fields in turn
   std::vector<Value> shownFields_;    // what the form's fields held when it opened
   std::vector<Value> afterFields_;    // and when the read ended

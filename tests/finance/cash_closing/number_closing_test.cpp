@@ -164,6 +164,8 @@ TEST_F(CcloseByNumber, QuestionsDecideListsRecordsAndPrints) {
     options_ = c.options;
     PENZZARS();
     EXPECT_EQ(optionForms_, 1);
+    // List no, post yes, print yes, separating lines no, until the clerk changes them.
+    EXPECT_EQ(optionStarts_, (std::vector<std::string>{"N", "I", "I", "N"}));
     EXPECT_EQ(lists_.size(), c.lists);
     EXPECT_EQ(live().size(), c.records);
     ASSERT_EQ(books_.size(), c.books);
