@@ -154,7 +154,8 @@ TEST_F(AccCcloseAcceptance, ClosedByDateThenDeletedFromTheRegister) {
 }
 
 // The closing by voucher number on the same data: the empty date register is set up with number
-// bounds, the desk's range shown from its first to its last voucher, the four questions accepted
+// bounds, the desk's range shown from its first to its last voucher (a last number that does not
+// exist is said and the highest proposed), the four questions accepted
 // as they stand; the cash book it asks for is not in this edition and says so.
 TEST_F(AccCcloseAcceptance, ClosedByVoucherNumberOnAnEmptyRegister) {
   FunctionThreadRef t = desk_.fromMenu("Pénztárzárás bizonylatszám szerint");
@@ -169,6 +170,19 @@ TEST_F(AccCcloseAcceptance, ClosedByVoucherNumberOnAnEmptyRegister) {
     EXPECT_EQ(shown[1], "2024100002");
     std::shared_ptr<entry::TdcXget> last;
     ASSERT_TRUE(gui::test::pumpUntil([&] { return (last = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000));
+    // A number that does not exist: said, the desk's highest proposed in the field, which stays.
+    gui::test::sendKey(last, key::Home);
+    for (size_t i = last->getEditBuffer().size(); i > 0; --i) gui::test::sendKey(last, key::Del);
+    gui::test::sendKeys(last, "2024100009");
+    gui::test::sendKey(last, key::Enter);
+    auto box = nextReading(t, form);
+    ASSERT_TRUE(box) << onTop(t);
+    EXPECT_TRUE(has(allTexts(*box), "A 2024100009 számú  bizonylat nem létezik !")) << allTexts(*box);
+    gui::test::sendKey(*t, key::Enter);
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      return gui::Window::topWindowOf(*t->task()) == form && (last = focused(*form)) && gui::test::readsInput(*t->task());
+    }, 30000)) << onTop(t);
+    EXPECT_EQ(entryTexts(*form)[1], "2024100002");
     gui::test::sendKey(last, key::PgDn);
     auto options = nextReading(t, form);
     ASSERT_TRUE(options) << onTop(t);

@@ -19,6 +19,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
+#include "ui/entry/field_access.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -120,7 +121,11 @@ Value rowCheck(const CcloseDeskRange& row) {
     if (emptyNumber(*last) || compareNumbers(*last, *first) < 0) return Value(false);
     Value proposed;
     if (PBVAN(*last, desk, &proposed)) return Value(true);
-    if (!proposed.isNil()) *last = proposed;
+    if (!proposed.isNil()) {
+      *last = proposed;
+      // The field under check shows it too.
+      entry::GETBUFFER(entry::XGETACTIVE(), proposed);
+    }
     return Value(false);
   }, "{||PSORBLK(aPenztar)}"));
 }
