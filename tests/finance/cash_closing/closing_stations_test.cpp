@@ -329,3 +329,54 @@ TEST_F(CcloseStations, AStationStoppedBeforeEachWriteLeavesTheRegisterWhole) {
 }
 
 }  // namespace vab::finance::closing::cclose_test
+
+namespace vab::finance::closing::cclose_test {
+
+// A station stopped before each write of a deletion: the closing is either as it was or zeroed
+// and deleted, never one without the other.
+TEST_F(CcloseStations, AStationStoppedBeforeEachWriteOfADeletion) {
+  rt::publics::set("nIllKulcs", Value(9));
+  keep("LVOGAP");
+  rt::registerFunction("LVOGAP", [](rt::Args) { return Value(true); });
+  yesTo("Valóban törölni kívánja  ?");
+  closings({{date(2024, 5, 1), date(2024, 5, 2), 0, 100, 30, 70}});
+  int completed = 0;
+  for (int stop = 1; stop < 40 && !completed; ++stop) {
+    SCOPED_TRACE(stop);
+    const pid_t pid = elsewhere([&] {
+      int writes = 0;
+      auto hook = [&writes, stop] {
+        if (++writes == stop) ::_exit(42);
+      };
+      table::DbfFile::setWriteHook(hook);
+      table::IndexFile::setWriteHook(hook);
+      if (!DBSELECT(rt::publics::get("pnaplo"), Value(false), Value(1))) return 2;
+      table::workAreas().currentArea()->goTo(1);
+      PN_TOROL(rt::publics::get("pnaplo"));
+      return 0;
+    });
+    const int rc = reap(pid);
+    ASSERT_TRUE(rc == 42 || rc == 0) << rc;
+    if (rc == 0) completed = stop;
+    const std::vector<CcloseClosing> now = stored();
+    ASSERT_EQ(now.size(), 1u);
+    const CcloseClosing& c = now[0];
+    EXPECT_TRUE(sameDate(c.to, 2024, 5, 2));
+    if (c.deleted) {
+      EXPECT_TRUE(c.opening == 0 && c.receipts == 0 && c.expenses == 0 && c.balance == 0);
+    } else {
+      EXPECT_DOUBLE_EQ(c.receipts, 100);
+      EXPECT_DOUBLE_EQ(c.balance, 70);
+    }
+    if (c.deleted && rc == 42) {
+      // Written whole before the stop: put back for the next stop.
+      drop("PNAPLO");
+      makeTable("PNAPLO", "pnaplo", registerFields('D', 8), {"PNPENZTAR"});
+      closings({{date(2024, 5, 1), date(2024, 5, 2), 0, 100, 30, 70}});
+    }
+  }
+  EXPECT_GT(completed, 1);
+  EXPECT_TRUE(stored()[0].deleted);
+}
+
+}  // namespace vab::finance::closing::cclose_test
