@@ -208,7 +208,9 @@ Value PZUTDAT(const Value& desk, Value* balance) {
   if (!DBSET(desc("pnaplo"), save, Value(1), &area)) return {};
   table::WorkArea* w = table::workAreas().currentArea();
   Value result;
-  const double d = desk.numberOr(0);
+  // With a single desk the closings carry no desk code: the register's last record is the
+  // desk's last closing, whatever code the voucher window holds.
+  const double d = rt::publics::get("lTobbPenzt").logicalOr(false) ? desk.numberOr(0) : 0;
   if (d != 0) {
     w->seek(Value::number(d + 1), true);
     if (w->eof()) w->goBottom(); else w->skip(-1);
@@ -246,6 +248,17 @@ bool closedFor(const Value& desk, const Value& aGet, Value* closing) {
     if (number.isString()) n = rt::parseNumber(std::string(rt::alltrim(number.asString())));
     if (n == 0) return false;
     return last.numberOr(0) >= n;
+  }
+  if (last.isString()) {
+    // Text voucher numbers: the register's bound in key order, as the header table sorts them.
+    std::string bound(rt::rtrim(last.asString()));
+    if (rt::alltrim(bound).empty()) return false;
+    const Value number = at(aGet, 1);
+    std::string tested = number.isString() ? std::string(rt::rtrim(number.asString()))
+                                           : (number.isNumeric() ? rt::str(number.asNumber(), static_cast<int>(last.asString().size())) : "");
+    if (rt::alltrim(tested).empty()) return false;
+    const size_t n = std::max(bound.size(), tested.size());
+    return !(rt::padr(bound, n) < rt::padr(tested, n));
   }
   return false;
 }

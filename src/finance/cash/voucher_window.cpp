@@ -325,7 +325,9 @@ bool existingVoucher(VoucherWindow& w) {
     const Value closed = byName("PZUTDAT", {h->fieldGet(kDesk)}, found);
     if (!found) return false;
     const Value date = h->fieldGet(kDate);
-    if (closed.isDate() && !closed.asDate().empty() && date.isDate() && !(closed.asDate() < date.asDate())) {
+    // A voucher-range register closes up to a voucher number (text numbers in key order).
+    const bool byNumber = !closed.isDate() && closedFor(h->fieldGet(kDesk), Value::array({h->fieldGet(1), Value(), date}));
+    if (byNumber || (closed.isDate() && !closed.asDate().empty() && date.isDate() && !(closed.asDate() < date.asDate()))) {
       say(std::string("A bizonylat lezárt időszakba esik !|Nem ") + (w.nJel == 2 ? "módosítható" : "törölhető") + " !", {},
           win);
       return false;

@@ -202,6 +202,8 @@ class CashsaveClosings : public CashsaveDesks {
 };
 
 TEST_F(CashsaveClosings, LastClosingOfTheDeskRefusesItsDays) {
+  // Several desks: each closing carries its desk.
+  rt::publics::set("lTobbPenzt", Value(true));
   closings({{1, date(2024, 5, 31)}, {2, date(2024, 2, 29)}, {2, date(2024, 3, 31)}, {3, date(2024, 6, 30)}});
   Value balance(-1);
   EXPECT_EQ(PZUTDAT(Value(2), &balance).asDate(), rt::Date::fromYmd(2024, 3, 31));
@@ -229,6 +231,12 @@ TEST_F(CashsaveClosings, LastClosingOfTheDeskRefusesItsDays) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].rfind("A bizonylat lezárt időszakba esik !|Az utolsó zárás : ", 0), 0u);
   EXPECT_NE(messages_[0].find(rt::dtoc(rt::Date::fromYmd(2024, 3, 31))), std::string::npos);
+  // A single desk: its closings carry no desk code, the register's last record closes the
+  // window's desk whatever its code.
+  rt::publics::set("lTobbPenzt", Value(false));
+  EXPECT_EQ(PZUTDAT(Value(1)).asDate(), rt::Date::fromYmd(2024, 6, 30));
+  EXPECT_FALSE(PDATELL(Value(1), form(Value(1), date(2024, 6, 30))));
+  EXPECT_TRUE(PDATELL(Value(1), form(Value(1), date(2024, 7, 1))));
 }
 
 TEST_F(CashsaveClosings, VoucherRangeRegisterClosesUpToANumber) {
