@@ -278,7 +278,7 @@ bool newVoucher(VoucherWindow& w) {
     const std::string invoiceDev = w.cDev;
     std::string dev;
     if (TableDesc::isDescriptor(pub("penztar"))) {
-      dev = lookup::KODKIF(pub("penztar"), w.nPenztar, Value(4)).stringOr("");
+      dev = lookup::KODKIF(pub("penztar"), w.nPenztar, Value(4), Value(false)).stringOr("");
       if (rt::functionExists("DEVSET")) dev = rt::callFunction("DEVSET", {Value(dev)}).stringOr(dev);
     }
     dev = std::string(rt::alltrim(dev));

@@ -41,6 +41,7 @@ struct CashwinSeen {
   std::vector<Value> aGet;
   std::vector<double> win;
   std::string tph;
+  std::string dev;
   std::string direction;
   bool locked = false;
 };
@@ -87,6 +88,7 @@ class CashwinWindow : public MasterTest {
         seen.win.clear();
         seen.win = {w.aWin.asArray()->at(1).numberOr(-1), w.aWin.asArray()->at(2).numberOr(-1), w.bottomRow, w.rightColumn};
         seen.tph = util::varValue("cTphKod").stringOr("");
+        seen.dev = w.cDev;
         seen.direction = w.cIrany;
         seen.locked = w.locked;
         w.lMentve = saves;
@@ -444,10 +446,18 @@ TEST_F(CashwinWindow, DeskSeriesStaysInTheWindow) {
   Value desk = Value(2);
   rt::registerFunction("PENZTARBE", [&](rt::Args) { return desk; });
   rt::registerFunction("SORSZGEN", [](rt::Args a) { return Value(a[1].numberOr(0) == 2 ? "K" : "C"); });
+  // The chosen desk's currency is its code alone, never the look-up's "code text" line.
+  appendRecord("penztar", CashwinFields{{"PTKOD", Value(1)}, {"PTNEV", Value("Forint")}});
+  appendRecord("penztar", CashwinFields{{"PTKOD", Value(2)}, {"PTNEV", Value("Euro")}, {"PTDEV", Value("EUR")}});
   PTAR_KARB(Value(0), 1, Value("B"));
   ASSERT_EQ(seen.runs, 1);
   EXPECT_EQ(seen.tph, "K");
+  EXPECT_EQ(seen.dev, "EUR");
   EXPECT_EQ(rt::publics::get("cTphKod").stringOr(""), "T");
+  desk = Value(1);
+  seen = {};
+  PTAR_KARB(Value(0), 1, Value("B"));
+  EXPECT_EQ(seen.dev, "HUF");
   desk = Value();
   seen = {};
   EXPECT_FALSE(PTAR_KARB(Value(0), 1, Value("B")));
