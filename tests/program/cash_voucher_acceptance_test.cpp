@@ -193,6 +193,55 @@ TEST_F(AccCashVoucherAcceptance, RoundedReceiptSavedAndNextWindowLeft) {
             (std::vector<std::string>{"2024100001|1|100|1233.0", "2024100001|2|869|2.0"}));
 }
 
+// A gross item split with F6: 1270 in the first item, F6 in the next row's title chooses the rate
+// "27" in the VAT-rate look-up; the item keeps 1000, the row below takes the VAT item on 466 with
+// the text "27% ÁFA, Alap:1000.00" and 270. Saved with PgDn.
+TEST_F(AccCashVoucherAcceptance, GrossItemSplitWithF6AndSaved) {
+  FunctionThreadRef t = desk_.fromMenu("Bevételi pénztárbizonylat");
+  ASSERT_TRUE(t);
+  [&] {
+    auto form = top(t, "Bevételi pénztárbizonylat felvitele");
+    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartner, "1"));
+    choosePartner(t, form);
+    ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartnerName, "Vevő Kft."));
+    ASSERT_TRUE(testing::fill(t, *form, itemField(1, finance::cash::kRowTitle), "100"));
+    ASSERT_TRUE(testing::fill(t, *form, itemField(1, finance::cash::kRowAmount), "1270"));
+    // Enter took the cursor to the next row's title: F6 there.
+    ASSERT_TRUE(testing::focusOn(t, *form, itemField(2, finance::cash::kRowTitle)));
+    ASSERT_TRUE(testing::press(t, *form, key::fn(6)));
+    std::shared_ptr<gui::Window> rates;
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      rates = gui::Window::topWindowOf(*t->task());
+      return rates && rates != form && rates->title().find("ÁFA kulcsok") != std::string::npos && gui::test::readsInput(*t->task());
+    }, 30000)) << onTop(t);
+    gui::test::sendKey(*t, key::Enter);
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      return testing::shown(*form, itemField(2, finance::cash::kRowAmount)) == "270.00";
+    }, 30000)) << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(1, finance::cash::kRowAmount)), "1000.00") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(2, finance::cash::kRowTitle)), "100") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(2, finance::cash::kRowAccount)), "466") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(2, finance::cash::kRowText)), "27% ÁFA, Alap:1000.00") << entries(*form);
+    EXPECT_TRUE(has(testing::shown(*form, finance::cash::totalElem()), "1,270.00")) << entries(*form);
+    // Accepted once the form reads again (the split lets the pending events through first).
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) == form; }, 30000)) << onTop(t);
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    choosePartner(t, form);
+    std::shared_ptr<gui::Window> question;
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      question = gui::Window::topWindowOf(*t->task());
+      return question && question != form && gui::test::readsInput(*t->task());
+    }, 30000)) << onTop(t) << entries(*form);
+    ASSERT_TRUE(has(allTexts(*question), "Bizonylat nyomtatás indítható ?")) << allTexts(*question);
+    ASSERT_TRUE(gui::test::answer(*t, "N"));
+  }();
+  leave(t);
+  EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTKIBE,PTOSSZEG"), (std::vector<std::string>{"2024100001|B|1270.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "PTARTET", "PTTSOR,PTTTETEL,PTTKPJOG,PTTFOKSZ,PTTSZOVEG,PTTOSSZEG"),
+            (std::vector<std::string>{"2024100001|1|100|911|Áru eladás|1000.0", "2024100001|2|100|466|27% ÁFA, Alap:1000.00|270.0"}));
+}
+
 // The voucher list the modify, view and delete rows open belongs to the cash closing, built
 // later: its stand-in here, registered only while it is missing, opens the window on the one
 // voucher in the row's mode.
