@@ -20,6 +20,8 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "db/access/access.h"
+#include "util/workarea_save.h"
 #include "program/desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
@@ -240,6 +242,146 @@ TEST_F(AccCashVoucherAcceptance, GrossItemSplitWithF6AndSaved) {
   EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTKIBE,PTOSSZEG"), (std::vector<std::string>{"2024100001|B|1270.0"}));
   EXPECT_EQ(testing::readBack(dir_, "PTARTET", "PTTSOR,PTTTETEL,PTTKPJOG,PTTFOKSZ,PTTSZOVEG,PTTOSSZEG"),
             (std::vector<std::string>{"2024100001|1|100|911|Áru eladás|1000.0", "2024100001|2|100|466|27% ÁFA, Alap:1000.00|270.0"}));
+}
+
+// Invoices paid in cash. Invoice 1002 of partner 1 for 1002 Ft, open ("KPJOGCIM.TXT" gives a
+// receipt for a sales invoice the title 100). The settlement belongs to a later part of the
+// system: its routines stand in here, registered only while they are missing, and do the least
+// the voucher needs of them: the invoice selection (SZLASEL) hands the open invoice 1002 to the
+// voucher window; KAPOCS writes a voucher's link records in KSZAMBAN (1), tells whether a voucher
+// has none (2) and removes them (3); SZKESZALL marks an invoice paid (LKESZ 6, PUTELJDAT the
+// day) while its links cover its total and open (2) otherwise.
+class AccCashVoucherInvoices : public AccCashVoucherAcceptance {
+ protected:
+  void SetUp() override {
+    AccCashVoucherAcceptance::SetUp();
+    if (HasFatalFailure()) return;
+    std::ofstream(dir_ / "KPJOGCIM.TXT", std::ios::binary) << "100\r\n";
+    // The legal titles of the note are read by the finance part's start-up.
+    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value("1002")}, {"SZALLDAT", Value(rt::Date::fromYmd(2024, 3, 1))},
+                                     {"SZAMLDAT", Value(rt::Date::fromYmd(2024, 3, 1))}, {"FIZHAT", Value(rt::Date::fromYmd(2024, 3, 4))},
+                                     {"VEVOKOD", Value(1)}, {"FIZETOKOD", Value(1)}, {"FIZETMOD", Value("K")},
+                                     {"SZOSSZEG", Value::number(1002, 2)}, {"LKESZ", Value(2)}}});
+    table::workAreas().closeAll();
+    stand("SZLASEL", [](rt::Args) {
+      return Value(finance::cash::PTAR_KARB(Value(0), 1, Value("B"),
+                                            Value::array({Value("B"), Value(1), Value(rt::Date::fromYmd(2024, 3, 4)),
+                                                          Value::array({Value::number(1002, 2)}), Value::array({Value("1002")})})));
+    });
+    stand("KAPOCS", [](rt::Args a) { return Value(links(a[1].stringOr("+"), a[2], a[3], a[4], static_cast<int>(a[5].numberOr(0)))); });
+    stand("SZKESZALL", [](rt::Args a) {
+      settle(a[1]);
+      return Value();
+    });
+  }
+  void restore() override {
+    for (const auto& n : added_) rt::unregisterFunction(n);
+    added_.clear();
+  }
+  void stand(const char* name, rt::NativeFn fn) {
+    if (rt::functionExists(name)) return;
+    added_.push_back(name);
+    rt::registerFunction(name, std::move(fn), 0, 9);
+  }
+
+  // The link records of the voucher `number` in the sales links (the stand-in of KAPOCS).
+  static bool links(const std::string& dir, const Value& invoices, const Value& number, const Value& amounts, int mode) {
+    if (dir != "+") return mode == 2;
+    CurrentAreaBack back;
+    const Value d = rt::publics::get("kszamban");
+    if (!DBSELECT(d)) return false;
+    table::WorkArea* w = table::workAreas().currentArea();
+    bool any = false;
+    if (mode == 1) {
+      for (size_t i = 1; invoices.isArray() && i <= invoices.asArray()->size(); ++i) {
+        if (!DB_IO(d, DBIO_APPEND)) return false;
+        w->fieldPut("KSZAMSZAM", invoices.asArray()->at(i));
+        w->fieldPut("KERTEK", amounts.asArray()->at(i));
+        w->fieldPut("KPENZTSZ", number);
+        DB_IO(d, DBIO_COMMIT);
+        DB_IO(d, DBIO_UNLOCK);
+      }
+      return true;
+    }
+    for (w->goTop(); !w->eof(); w->skip(1)) {
+      if (w->deleted() || w->fieldGet("KPENZTSZ").numberOr(0) != number.numberOr(-1)) continue;
+      any = true;
+      if (mode == 3 && w->dbrlock(w->recNo())) {
+        w->deleteRecord();
+        w->commit();
+        w->dbrunlock(w->recNo());
+      }
+    }
+    return mode == 2 ? !any : true;
+  }
+  // The settled state of the invoices (the stand-in of SZKESZALL).
+  static void settle(const Value& invoices) {
+    CurrentAreaBack back;
+    for (size_t i = 1; invoices.isArray() && i <= invoices.asArray()->size(); ++i) {
+      const std::string inv(rt::alltrim(invoices.asArray()->at(i).stringOr("")));
+      double linked = 0;
+      if (!DBSELECT(rt::publics::get("kszamban"))) return;
+      table::WorkArea* k = table::workAreas().currentArea();
+      for (k->goTop(); !k->eof(); k->skip(1))
+        if (!k->deleted() && rt::alltrim(k->fieldGet("KSZAMSZAM").stringOr("")) == inv) linked += k->fieldGet("KERTEK").numberOr(0);
+      if (!DBSELECT(rt::publics::get("szlafej"))) return;
+      table::WorkArea* h = table::workAreas().currentArea();
+      for (h->goTop(); !h->eof(); h->skip(1)) {
+        if (rt::alltrim(h->fieldGet("SZAMLSZAM").stringOr("")) != inv || !h->dbrlock(h->recNo())) continue;
+        const bool paid = linked >= h->fieldGet("SZOSSZEG").numberOr(0);
+        h->fieldPut("LKESZ", Value(paid ? 6 : 2));
+        h->fieldPut("PUTELJDAT", paid ? Value(rt::clock::today()) : Value(rt::Date()));
+        h->commit();
+        h->dbrunlock(h->recNo());
+      }
+    }
+  }
+
+  std::vector<std::string> added_;
+};
+
+// The sales invoice's cash voucher from its menu row: the invoice 1002 chosen, the receipt opens
+// pre-filled (partner 1, title 100, 1002 with the text "1002 számla.kiegy.", the rounding row
+// −2 on 969), saved with PgDn: the voucher of 1000, its link to invoice 1002, the invoice paid.
+TEST_F(AccCashVoucherInvoices, InvoicePaidInCashIsLinkedAndPaid) {
+  FunctionThreadRef t = desk_.fromMenu("Értékesítési számla pénztárbizonylata");
+  ASSERT_TRUE(t);
+  [&] {
+    // The kind of the link: the sales invoice (the first entry).
+    std::shared_ptr<gui::Window> choice;
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      choice = gui::Window::topWindowOf(*t->task());
+      return choice && gui::test::readsInput(*t->task());
+    }, 30000)) << onTop(t);
+    ASSERT_TRUE(has(allTexts(*choice), "Számlakapcsolat jellege")) << allTexts(*choice);
+    gui::test::sendKey(*t, key::Enter);
+    auto form = top(t, "Bevételi pénztárbizonylat felvitele");
+    ASSERT_TRUE(form) << onTop(t);
+    EXPECT_EQ(testing::shown(*form, finance::cash::kPartner), "1") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, finance::cash::kPartnerName), "Vevő Kft.") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(1, finance::cash::kRowTitle)), "100") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(1, finance::cash::kRowText)), "1002 számla.kiegy.") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(1, finance::cash::kRowAmount)), "1002.00") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(2, finance::cash::kRowTitle)), "969") << entries(*form);
+    EXPECT_EQ(testing::shown(*form, itemField(2, finance::cash::kRowAmount)), "-2.00") << entries(*form);
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    choosePartner(t, form);
+    std::shared_ptr<gui::Window> question;
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      question = gui::Window::topWindowOf(*t->task());
+      return question && question != form && gui::test::readsInput(*t->task());
+    }, 30000)) << onTop(t) << entries(*form);
+    ASSERT_TRUE(has(allTexts(*question), "Bizonylat nyomtatás indítható ?")) << allTexts(*question);
+    ASSERT_TRUE(gui::test::answer(*t, "N"));
+  }();
+  leave(t);
+  EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTKIBE,PTPARKOD,PTOSSZEG"),
+            (std::vector<std::string>{"2024100001|B|1|1000.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "PTARTET", "PTTSOR,PTTTETEL,PTTKPJOG,PTTSZOVEG,PTTOSSZEG"),
+            (std::vector<std::string>{"2024100001|1|100|1002 számla.kiegy.|1002.0", "2024100001|2|969|Kerekítési különbözet|-2.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "KSZAMBAN", "KSZAMSZAM,KERTEK,KPENZTSZ"), (std::vector<std::string>{"1002|1002.0|2024100001"}));
+  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,LKESZ,PUTELJDAT"), (std::vector<std::string>{"1002|6|2024-03-04"}));
 }
 
 // The voucher list the modify, view and delete rows open belongs to the cash closing, built
