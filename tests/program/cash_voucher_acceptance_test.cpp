@@ -384,6 +384,141 @@ TEST_F(AccCashVoucherInvoices, InvoicePaidInCashIsLinkedAndPaid) {
   EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,LKESZ,PUTELJDAT"), (std::vector<std::string>{"1002|6|2024-03-04"}));
 }
 
+// A cash invoice through "Számla felvétele" with the cash vouchers of cash invoices on
+// ("SMPBizKell"): one A-100 at 1000 + 27% to partner 1, paid "KP". After its lines and the print
+// question, "Pénztárbizonylatot kiállít a számlához ?" Igen opens the receipt pre-filled with the
+// payer and 1270; saved, it is linked to the invoice, which is paid. Deleting the voucher from
+// its menu row (the voucher list stands in while it is missing) removes the link and leaves the
+// invoice open again.
+class AccCashVoucherCashInvoice : public AccCashVoucherInvoices {
+ protected:
+  void SetUp() override {
+    AccCashVoucherInvoices::SetUp();
+    if (HasFatalFailure()) return;
+    testing::seedFields("fizmod", {{{"FIKOD", Value("KP")}, {"FINEV", Value("Készpénz")}}});
+    {
+      // Partner 1 is a domestic customer.
+      const Value partner = rt::publics::get("partner");
+      ASSERT_TRUE(DBSELECT(partner, Value(false), Value(1)));
+      ASSERT_TRUE(DB_IO(partner, DBIO_RLOCK));
+      table::workAreas().currentArea()->fieldPut("PORSZ", Value("HU"));
+      DB_IO(partner, DBIO_COMMIT);
+      DB_IO(partner, DBIO_UNLOCK);
+      DB_IO(partner, DBIO_CLOSE);
+    }
+    testing::seedFields("agtor", {{{"ASZAM", Value("A-100")}, {"ANEV", Value("Csavar M6")}, {"AMEE", Value("db")}, {"AAFA", Value("27")},
+                                   {"AAR1", Value::number(1000, 2)}, {"AELSZAR", Value::number(600, 2)}}});
+    testing::seedFields("raktar", {{{"RAKSZAM", Value(1)}, {"RASZAM", Value("A-100")}, {"RNYITOKM", Value::number(10, 3)}}});
+    table::workAreas().closeAll();
+    rt::publics::set("SMPBizKell", Value(true));
+    stand("PTAR_LST", [](rt::Args a) {
+      return Value(finance::cash::PTAR_KARB(Value::number(2024100001, 0), static_cast<int>(a[1].numberOr(2)), Value("B")));
+    });
+  }
+  void TearDown() override {
+    AccCashVoucherInvoices::TearDown();
+    rt::publics::set("SMPBizKell", Value(false));
+  }
+  static std::shared_ptr<gui::PushButton> button(gui::Window& w, const std::string& caption) {
+    for (auto& c : gui::test::controls(w, gui::ControlKind::PushButton))
+      if (rt::alltrim(c->caption()) == caption) return std::dynamic_pointer_cast<gui::PushButton>(c);
+    return nullptr;
+  }
+};
+
+TEST_F(AccCashVoucherCashInvoice, CashInvoiceGetsItsVoucherAndTheDeletedVoucherLeavesItOpen) {
+  std::string number;
+  {
+    SCOPED_TRACE("invoice");
+    FunctionThreadRef t = desk_.fromMenu("Számla felvétele");
+    ASSERT_TRUE(t);
+    [&] {
+      auto form = top(t, "Számla fejléc adatok");
+      ASSERT_TRUE(form) << onTop(t);
+      for (const auto& [field, text] : std::vector<std::pair<int, std::string>>{{23, "1"}, {5, "1"}, {10, "KP"}, {2, "20240304"}})
+        ASSERT_TRUE(testing::fill(t, *form, field, text)) << field;
+      number = testing::shown(*form, 1);
+      ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+      auto line = top(t, "számla tétel felvitele", form);
+      ASSERT_TRUE(line) << onTop(t);
+      ASSERT_TRUE(testing::fill(t, *line, 3, "A-100"));
+      auto prices = top(t, "Árak", line);
+      ASSERT_TRUE(prices) << onTop(t);
+      gui::test::sendKey(*t, key::Enter);
+      ASSERT_TRUE(testing::fill(t, *line, 12, "1"));
+      ASSERT_TRUE(testing::fill(t, *line, 4, "1"));
+      ASSERT_TRUE(testing::press(t, *line, key::PgDn));
+      auto next = top(t, "számla tétel felvitele", line);
+      ASSERT_TRUE(next) << onTop(t);
+      gui::test::sendKey(*t, key::Esc);
+      auto lines = top(t, "számú számla tételei", next);
+      ASSERT_TRUE(lines) << onTop(t);
+      auto accept = button(*lines, "Jóváhagy : CTRL+Enter");
+      ASSERT_TRUE(accept) << allTexts(*lines);
+      if (auto grid = testing::gridOf(*lines)) gui::test::pumpUntil([&] { return grid->browse().filledRows() >= 1; }, 30000);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
+      for (int i = 0; i < 5 && gui::Window::topWindowOf(*t->task()) == lines; ++i) {
+        accept->click();
+        gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != lines; }, 5000);
+      }
+      // The questions after the lines until the voucher's: "N" to the others.
+      std::shared_ptr<gui::Window> receipt;
+      for (int i = 0; i < 10 && !receipt; ++i) {
+        std::shared_ptr<gui::Window> w;
+        ASSERT_TRUE(gui::test::pumpUntil([&] {
+          w = gui::Window::topWindowOf(*t->task());
+          return w && w != lines && gui::test::readsInput(*t->task());
+        }, 30000)) << onTop(t);
+        const std::string shownText = allTexts(*w);
+        if (has(w->title(), "Bevételi pénztárbizonylat felvitele")) receipt = w;
+        else if (has(shownText, "Pénztárbizonylatot kiállít a számlához ?") || has(shownText, "Készletmódosítás következik"))
+          gui::test::answer(*t, "I");
+        else if (has(shownText, "?")) gui::test::answer(*t, "N");
+        else gui::test::sendKey(*t, key::Enter);
+        if (!receipt) gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != w; }, 30000);
+      }
+      ASSERT_TRUE(receipt) << onTop(t);
+      EXPECT_EQ(testing::shown(*receipt, finance::cash::kPartner), "1") << entries(*receipt);
+      EXPECT_EQ(testing::shown(*receipt, finance::cash::kPartnerName), "Vevő Kft.") << entries(*receipt);
+      EXPECT_EQ(testing::shown(*receipt, itemField(1, finance::cash::kRowAmount)), "1270.00") << entries(*receipt);
+      EXPECT_EQ(testing::shown(*receipt, itemField(1, finance::cash::kRowText)), std::string(rt::alltrim(number)) + " számla.kiegy.")
+          << entries(*receipt);
+      ASSERT_TRUE(testing::press(t, *receipt, key::PgDn));
+      choosePartner(t, receipt);
+      std::shared_ptr<gui::Window> question;
+      ASSERT_TRUE(gui::test::pumpUntil([&] {
+        question = gui::Window::topWindowOf(*t->task());
+        return question && question != receipt && gui::test::readsInput(*t->task());
+      }, 30000)) << onTop(t) << entries(*receipt);
+      ASSERT_TRUE(has(allTexts(*question), "Bizonylat nyomtatás indítható ?")) << allTexts(*question);
+      ASSERT_TRUE(gui::test::answer(*t, "N"));
+    }();
+    leave(t);
+  }
+  const std::string inv(rt::alltrim(number));
+  EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTKIBE,PTPARKOD,PTOSSZEG"), (std::vector<std::string>{"2024100001|B|1|1270.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "KSZAMBAN", "KSZAMSZAM,KERTEK,KPENZTSZ"), (std::vector<std::string>{inv + "|1270.0|2024100001"}));
+  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,FIZETMOD,SZOSSZEG,LKESZ"),
+            (std::vector<std::string>{"1002|K|1002.0|2", inv + "|KP|1270.0|6"}));
+  {
+    SCOPED_TRACE("delete");
+    FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat törlése");
+    ASSERT_TRUE(t);
+    [&] {
+      std::shared_ptr<gui::Window> question;
+      ASSERT_TRUE(gui::test::pumpUntil([&] {
+        question = gui::Window::topWindowOf(*t->task());
+        return question && gui::test::readsInput(*t->task()) && has(allTexts(*question), "Valóban törölni akarja ?");
+      }, 30000)) << onTop(t);
+      ASSERT_TRUE(gui::test::answer(*t, "I"));
+    }();
+    leave(t);
+  }
+  EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM,PTOSSZEG"), (std::vector<std::string>{"2024100001|1270.0|*"}));
+  for (const auto& row : testing::readBack(dir_, "KSZAMBAN", "KSZAMSZAM,KPENZTSZ")) EXPECT_TRUE(row.ends_with("|*")) << row;
+  EXPECT_EQ(testing::readBack(dir_, "SZLAFEJ", "SZAMLSZAM,LKESZ"), (std::vector<std::string>{"1002|2", inv + "|2"}));
+}
+
 // The voucher list the modify, view and delete rows open belongs to the cash closing, built
 // later: its stand-in here, registered only while it is missing, opens the window on the one
 // voucher in the row's mode.
