@@ -402,7 +402,11 @@ void FHELPGEN(int nElem, const std::string& cName, const Value& get, const Value
   if (aKeys.isArray() && !aKeys.asArray()->items.empty()) {
     Value keys = get.asObject()->getMember("aHotKeys");
     if (!keys.isArray()) keys = Value::array();
-    for (const Value& k : aKeys.asArray()->items) keys.asArray()->items.push_back(k);
+    // One pair {key, block} (the item grid's F6 pair) or a list of pairs.
+    const auto& given = aKeys.asArray()->items;
+    if (given.front().isNumeric()) keys.asArray()->items.push_back(aKeys);
+    else
+      for (const Value& k : given) keys.asArray()->items.push_back(k);
     get.asObject()->setMember("aHotKeys", keys);
   }
 }

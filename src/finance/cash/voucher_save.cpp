@@ -524,6 +524,7 @@ bool entryStep(VoucherWindow& w) {
     if (key == 3) break;
   }
   callIfExists("HELPCLOSE");
+  w.endKey = key;
   (void)firstDev;
   if (key != 3) return false;
   w.lMentve = saveVoucher(w, original);

@@ -177,6 +177,21 @@ class CallerState {
     if (getListTouched_) {
       if (Value* gl = rt::varRef("GetList")) *gl = w_.savedGetList.isNil() ? Value::array() : w_.savedGetList;
     }
+    if (w_.nJel < 4 && w_.endKey == 3) refreshCallingBrowse();
+  }
+
+  // An accepted edit shows in the cash voucher browse it was opened from: its current row when
+  // the caller is on the header table, every row otherwise.
+  static void refreshCallingBrowse() {
+    const Value b = util::callIfExists("GETKBROWS");
+    if (!b.isObject()) return;
+    const Value cargo = b.asObject()->getMember("cargo");
+    if (!cargo.isArray() || cargo.asArray()->size() < 3) return;
+    const Value third = cargo.asArray()->at(3);
+    table::WorkArea* cur = table::workAreas().currentArea();
+    const std::string alias = cur ? rt::upper(cur->alias()) : std::string();
+    if (!third.isString() || !rt::upper(third.asString()).starts_with("PTAR") || !alias.starts_with("PTAR")) return;
+    b.asObject()->callMethod(alias == "PTARFEJ" ? "refreshCurrent" : "RefreshAll", {});
   }
 
  private:

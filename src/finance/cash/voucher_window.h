@@ -159,6 +159,7 @@ struct VoucherWindow {
   rt::Value savedTotal;     // and the items' total, for the save
 
   bool lMentve = false;     // the window's result
+  int endKey = 0;           // the key that ended the form's read (3: accepted)
 
   // The voucher kind of the window's aGet ("B"/"K").
   std::string kind() const;

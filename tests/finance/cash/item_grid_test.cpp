@@ -63,6 +63,49 @@ TEST_F(CashgridGrid, FieldsBoundToTheirElements) {
   EXPECT_EQ(aGet.asArray()->at(static_cast<size_t>(l.rowStart(1) + 4)).numberOr(0), 12.5);
 }
 
+// The F6 pair {65653, block} the form hands the grid reaches the title field of rows 2 .. n as
+// one hot key: the key F6 in that field runs the block, as the entry's keyboard finds it. A list
+// of pairs is taken pair by pair.
+TEST_F(CashgridGrid, HotKeysTakenAsPairs) {
+  finance::cash::ItemLayout l;
+  l.rows = finance::cash::P_TET_DB();
+  rt::PrivateScope scope;
+  scope.declare("aGet", Value::array(std::vector<Value>(static_cast<size_t>(l.size()))));
+  Value& getList = scope.declare("GetList", Value::array());
+  std::vector<int> ran;
+  auto counting = [&ran](int id) {
+    return Value(rt::CodeBlock::fromFunction([&ran, id](rt::Args) { return ran.push_back(id), Value(true); }));
+  };
+  // What the entry's keyboard runs for `key` in the field of element n.
+  auto press = [&](int n, int key) {
+    ran.clear();
+    for (const Value& g : getList.asArray()->items) {
+      const Value sub = g.asObject()->getMember("Subscript");
+      if (!sub.isArray() || sub.asArray()->at(1).numberOr(0) != n) continue;
+      const Value hot = g.asObject()->getMember("aHotKeys");
+      if (hot.isArray())
+        for (const Value& p : hot.asArray()->items)
+          if (p.isArray() && p.asArray()->size() >= 2 && p.asArray()->at(1).numberOr(-1) == key) rt::evalBlock(p.asArray()->at(2));
+    }
+    return ran;
+  };
+  const int title = l.rowStart(2);
+  rt::callFunction("PENZTARSOR", {Value(7), Value(3), Value(title), Value(), Value(), Value(), Value(2), Value(),
+                                  Value::array({Value(65653), counting(6)})});
+  EXPECT_EQ(press(title, 65653), std::vector<int>{6});
+  EXPECT_TRUE(press(title + 4, 65653).empty()) << "the amount carries no F6";
+  EXPECT_TRUE(press(title, 65654).empty());
+  // A list of pairs given to the text field.
+  Value text;
+  for (const Value& g : getList.asArray()->items)
+    if (const Value sub = g.asObject()->getMember("Subscript"); sub.isArray() && sub.asArray()->at(1).numberOr(0) == title + 3) text = g;
+  ASSERT_TRUE(text.isObject());
+  rt::callFunction("FHELPGEN", {text, Value(title + 3), Value(""), Value(),
+                                Value::array({Value::array({Value(65649), counting(2)}), Value::array({Value(65653), counting(7)})})});
+  EXPECT_EQ(press(title + 3, 65653), std::vector<int>{7});
+  EXPECT_EQ(press(title + 3, 65649), std::vector<int>{2});
+}
+
 // Legal titles with a direction: a receipt takes only "B" titles, the coding screens any.
 class CashgridTitles : public EntryFormTest {
  protected:

@@ -26,6 +26,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
+#include "sales/helpers/named_stand_in.h"
 
 namespace vab::testing {
 namespace {
@@ -381,6 +382,57 @@ TEST_F(CashwinWindow, ARefusedOpeningLeavesTheFilteredListAsItWas) {
   // Viewing record 1, hidden by the list's filter, worked through the cleared filter.
   EXPECT_EQ(seen.runs, 1);
   EXPECT_EQ(seen.aGet.at(kNumber).numberOr(0), 1);
+}
+
+// The cash voucher browse a window was opened from, as the window finds it (GETKBROWS): its
+// cargo and the refreshes asked of it.
+class CashwinBrowse : public rt::Object {
+ public:
+  Value cargo;
+  std::vector<std::string> refreshes;
+  std::string className() const override { return "XbpBrowse"; }
+  Value getMember(std::string_view n) override { return rt::upper(n) == "CARGO" ? cargo : Value(); }
+  Value callMethod(std::string_view n, rt::Args) override {
+    refreshes.push_back(std::string(n));
+    return {};
+  }
+};
+
+// After an accepted edit the calling voucher browse shows it: the current row from the header
+// table, every row from another cash table; after an abandoned edit, a deletion or from another
+// browse nothing is refreshed.
+TEST_F(CashwinWindow, AnAcceptedEditRefreshesTheCallingBrowse) {
+  voucher(5, rt::Date::fromYmd(2025, 4, 2));
+  auto browse = std::make_shared<CashwinBrowse>();
+  NamedStandIn kbrows("GETKBROWS", [browse](rt::Args) { return Value(rt::ObjectPtr(browse)); });
+  NamedStandIn sure("MMG", [](rt::Args) { return Value(true); });
+  int endKey = 3;
+  for (Hook h : {Hook::Entry, Hook::Delete})
+    setWindowHook(h, [&endKey, h](VoucherWindow& w) {
+      if (h == Hook::Entry) w.endKey = endKey;
+      return true;
+    });
+  const struct {
+    const char* what;
+    int mode, key;
+    const char* third;
+    const char* caller;  // the caller's table
+    std::vector<std::string> refreshed;
+  } cases[] = {
+      {"new, from the header browse", 1, 3, "PTARFEJ", "ptarfej", {"refreshCurrent"}},
+      {"modified, from the item browse", 2, 3, "PTARTET", "ptartet", {"RefreshAll"}},
+      {"left with Esc", 2, 27, "PTARFEJ", "ptarfej", {}},
+      {"deleted", 3, 0, "PTARFEJ", "ptarfej", {}},
+      {"from an invoice browse", 1, 3, "SZLAFEJ", "ptarfej", {}},
+  };
+  for (const auto& c : cases) {
+    browse->cargo = Value::array({Value(), Value(), Value(c.third)});
+    browse->refreshes.clear();
+    endKey = c.key;
+    ASSERT_TRUE(DBSELECT(rt::publics::get(c.caller), Value(false), Value(1))) << c.what;
+    PTAR_KARB(c.mode == 1 ? Value(0) : Value(5.0, 0), c.mode, Value("B"));
+    EXPECT_EQ(browse->refreshes, c.refreshed) << c.what;
+  }
 }
 
 TEST_F(CashwinWindow, NewVoucherDefaults) {
