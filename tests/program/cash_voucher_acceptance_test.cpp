@@ -193,22 +193,16 @@ TEST_F(AccCashVoucherAcceptance, RoundedReceiptSavedAndNextWindowLeft) {
             (std::vector<std::string>{"2024100001|1|100|1233.0", "2024100001|2|869|2.0"}));
 }
 
-// The voucher list the modify, view and delete rows open belongs to the cash closing, built
-// later: its stand-in here, registered only while it is missing, opens the window on the one
-// voucher in the row's mode.
+// The modify, view and delete rows open the voucher list (PTAR_LST) in the row's mode; Enter on
+// the one voucher opens it in the voucher window.
 class AccCashVoucherListed : public AccCashVoucherAcceptance {
  protected:
   void SetUp() override {
     AccCashVoucherAcceptance::SetUp();
-    for (const char* name : {"PTAR_LST", "SZAMVISZ", "KAPOCS", "SZKESZALL"}) {
+    for (const char* name : {"SZAMVISZ", "KAPOCS", "SZKESZALL"}) {
       if (rt::functionExists(name)) continue;
       added_.push_back(name);
-      if (std::string(name) == "PTAR_LST")
-        rt::registerFunction(name, [](rt::Args a) {
-          return Value(finance::cash::PTAR_KARB(Value::number(2024100001, 0), static_cast<int>(a[1].numberOr(2)), Value("B")));
-        }, 0, 1);
-      else
-        rt::registerFunction(name, [](rt::Args) { return Value(true); }, 0, 9);
+      rt::registerFunction(name, [](rt::Args) { return Value(true); }, 0, 9);
     }
   }
   void restore() override {
@@ -227,6 +221,22 @@ class AccCashVoucherListed : public AccCashVoucherAcceptance {
     return w;
   }
 
+  // The voucher list of the row, on its one voucher: Enter opens the voucher. The list's window,
+  // null when a step failed (reported).
+  static std::shared_ptr<gui::Window> openFromList(const FunctionThreadRef& t) {
+    auto list = top(t, "Pénztárbizonylat");
+    EXPECT_TRUE(list) << onTop(t);
+    if (!list) return nullptr;
+    auto grid = testing::gridOf(*list);
+    EXPECT_TRUE(grid) << allTexts(*list);
+    if (!grid) return nullptr;
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 1; })) << onTop(t);
+    const auto rows = testing::rowsOf(*grid, 3);
+    EXPECT_EQ(rows, (std::vector<std::string>{"2024100001|B|2024.03.04"})) << ::testing::PrintToString(rows);
+    gui::test::sendKey(*t, key::Enter);
+    return list;
+  }
+
   std::vector<std::string> added_;
 };
 
@@ -237,7 +247,9 @@ TEST_F(AccCashVoucherListed, SavedReceiptModifiedViewedAndDeleted) {
     FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat módosítása");
     ASSERT_TRUE(t);
     [&] {
-      auto form = top(t, "Bevételi pénztárbizonylat");
+      auto list = openFromList(t);
+      ASSERT_TRUE(list);
+      auto form = top(t, "Bevételi pénztárbizonylat", list);
       ASSERT_TRUE(form) << onTop(t);
       EXPECT_EQ(testing::shown(*form, finance::cash::kPartnerName), "Vevő Kft.") << entries(*form);
       ASSERT_TRUE(testing::fill(t, *form, finance::cash::kPartner, "1"));
@@ -260,7 +272,9 @@ TEST_F(AccCashVoucherListed, SavedReceiptModifiedViewedAndDeleted) {
     FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat áttekintés");
     ASSERT_TRUE(t);
     [&] {
-      auto form = top(t, "Bevételi pénztárbizonylat");
+      auto list = openFromList(t);
+      ASSERT_TRUE(list);
+      auto form = top(t, "Bevételi pénztárbizonylat", list);
       ASSERT_TRUE(form) << onTop(t);
       const std::string shown = allTexts(*form);
       EXPECT_TRUE(has(shown, "Vevő Zrt.")) << shown;
@@ -275,7 +289,9 @@ TEST_F(AccCashVoucherListed, SavedReceiptModifiedViewedAndDeleted) {
     FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat törlése");
     ASSERT_TRUE(t);
     [&] {
-      auto question = nextReading(t, nullptr);
+      auto list = openFromList(t);
+      ASSERT_TRUE(list);
+      auto question = nextReading(t, list);
       ASSERT_TRUE(question) << onTop(t);
       ASSERT_TRUE(has(allTexts(*question), "?")) << allTexts(*question);
       ASSERT_TRUE(has(allTexts(*question), "Valóban törölni akarja ?")) << allTexts(*question);
