@@ -17,6 +17,7 @@
 #include "db/dict/dictionary.h"
 #include "finance/cash/voucher_window.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -120,7 +121,7 @@ double forintCriterion() {
 }
 
 Value computedN(const std::string& heading, std::function<double()> fn, std::string src, bool picture = true) {
-  std::vector<Value> c{Value(heading), block([fn = std::move(fn)] { return Value(fn(), 2); }, std::move(src)), Value("N")};
+  std::vector<Value> c{Value(heading), block([fn = std::move(fn)] { return VALTRANSFORM(Value(fn(), 2), kPic); }, std::move(src)), Value("N")};
   if (picture) c.emplace_back(kPic);
   return arr(std::move(c));
 }
@@ -137,7 +138,7 @@ std::vector<std::string> readAccountList() {
   std::vector<std::string> out;
   const std::string path = FILEPATH("BJCLIST.TXT");
   if (path.empty()) return out;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(rt::resolveTaskPath(path), std::ios::binary);
   std::string content;
   content.resize(kListBytes + 1);
   in.read(content.data(), static_cast<std::streamsize>(content.size()));

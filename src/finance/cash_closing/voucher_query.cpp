@@ -94,7 +94,7 @@ Value computedC(const std::string& heading, std::function<std::string()> fn, std
   return arr({Value(heading), block([fn = std::move(fn)] { return Value(fn()); }, std::move(src)), Value("C")});
 }
 Value computedN(const std::string& heading, std::function<double()> fn, std::string src) {
-  return arr({Value(heading), block([fn = std::move(fn)] { return Value(fn(), 2); }, std::move(src)), Value("N"), Value(kPic)});
+  return arr({Value(heading), block([fn = std::move(fn)] { return VALTRANSFORM(Value(fn(), 2), kPic); }, std::move(src)), Value("N"), Value(kPic)});
 }
 
 double linkedAmount() {
