@@ -132,7 +132,7 @@ class CqueryVoucherQuery : public vab::testing::HelpersTest {
               {"PTSZAM", "PTDATUM"});
     makeTable("PTARTET", "ptartet",
               {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 1, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
-               {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},
+               {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}, {"PTTEMASZAM", 'C', 10, 0}},
               {"PTTSOR"});
     makeTable("KSZAMBAN", "kszamban",
               {{"KSZAMSZAM", 'C', 10, 0}, {"KBIZBANK", 'N', 5, 0}, {"KERTEK", 'N', 13, 2}, {"KPENZTSZ", 'N', 10, 0}},
@@ -168,8 +168,18 @@ class CqueryVoucherQuery : public vab::testing::HelpersTest {
     w->unlockAll();
     table::workAreas().closeAll();
   }
-  void item(double number, const char* account, double amount) {
-    append(rt::publics::get("ptartet"), {{Value(number, 0), Value(1), Value("KP1"), Value(account), Value("Kiegyenlítés"), Value(amount, 2), Value("")}});
+  void item(double number, const char* account, double amount, const char* job = "", bool deleted = false) {
+    append(rt::publics::get("ptartet"),
+           {{Value(number, 0), Value(1), Value("KP1"), Value(account), Value("Kiegyenlítés"), Value(amount, 2), Value(""), Value(job)}});
+    if (!deleted) return;
+    ASSERT_TRUE(DBSELECT(rt::publics::get("ptartet"), Value(false), Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goBottom();
+    ASSERT_TRUE(w->rlock());
+    w->deleteRecord();
+    w->commit();
+    w->unlockAll();
+    table::workAreas().closeAll();
   }
   void link(double number, double value) {
     append(rt::publics::get("kszamban"), {{Value("SZ-1"), Value(0), Value(value, 2), Value(number, 0)}});
@@ -344,6 +354,43 @@ TEST_F(CqueryVoucherQuery, RemainderCriterionKeysAndColumns) {
     run(Value(), Value(), Value(true));
     ASSERT_EQ(lists.size(), 1u) << c.answer;
     EXPECT_EQ(lists[0].numbers, c.listed) << c.answer;
+  }
+}
+
+TEST_F(CqueryVoucherQuery, JobNumbersWhereTheHookAsksForThem) {
+  voucher(1);
+  item(1, "52", 100, "M-1");
+  voucher(2);
+  item(2, "52", 100, "M-1", true);  // only on a deleted item
+  item(2, "52", 100, "M-2");
+  voucher(3);
+  item(3, "52", 100);
+  // Without the hook: no job-number row, no column.
+  answer = fill({});
+  run(Value(), Value(true), Value());
+  for (const Value& r : rows.asArray()->items) EXPECT_NE(headingOf(r), "Munkaszám");
+  // With it: the row before the last criterion, the column after number and kind.
+  if (!rt::findFunction("MSZMEZOKELL_")) missing_.push_back("MSZMEZOKELL_");
+  else saved_.push_back(*rt::findFunction("MSZMEZOKELL_"));
+  rt::registerFunction("MSZMEZOKELL_", [](rt::Args) { return Value(true); });
+  struct Case {
+    const char* job;
+    std::vector<double> listed;
+  } cases[] = {{"", {1, 2, 3}}, {"M-1", {1}}, {"M-2", {2}}, {"M-9", {}}};
+  for (const Case& c : cases) {
+    answer = fill({{"Munkaszám", Value(c.job)}});
+    run(Value(), Value(true), Value());
+    const size_t n = rows.asArray()->size();
+    EXPECT_EQ(headingOf(rows.asArray()->at(n - 1)), "Munkaszám");
+    EXPECT_EQ(headingOf(rows.asArray()->at(n)), "Stornó/Nem stornó");
+    if (c.listed.empty()) {
+      EXPECT_EQ(noData, 1) << c.job;
+      continue;
+    }
+    ASSERT_EQ(lists.size(), 1u) << c.job;
+    EXPECT_EQ(lists[0].numbers, c.listed) << c.job;
+    EXPECT_EQ(lists[0].headings, (std::vector<std::string>{"field 1", "field 2", "Munkaszám"}));
+    EXPECT_EQ(std::string(rt::alltrim(lists[0].rows[0][2].stringOr(""))), c.job[0] ? c.job : "M-1");
   }
 }
 
