@@ -73,6 +73,8 @@ Value itemField(int n) {
 
 // Fields of the item's voucher: {PTKIBE, PTDSZORZ} and the like, by a look-up on the number.
 Value headerFields(const Value& number, std::vector<Value> fields) {
+  // No item under the cursor (an empty table, the criteria window sizing its rows): no voucher.
+  if (number.isNil()) return Value::array(std::vector<Value>(fields.size()));
   return KODKIF(rt::publics::get("ptarfej"), number, arr(std::move(fields)), Value(false));
 }
 

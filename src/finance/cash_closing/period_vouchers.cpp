@@ -110,6 +110,7 @@ Value SZEMKIF(int fieldPos) {
     }
   }
   const Value code = w && fieldPos >= 1 && fieldPos <= w->fieldCount() ? w->fieldGet(fieldPos) : Value(0);
+  if (!VANDBFILE("SZEMELY")) return Value(std::string(30, ' '));  // no persons table: no name, no error box per cell
   return lookup::KODKIF(Value("szemely"), code, Value(2), Value(false));
 }
 

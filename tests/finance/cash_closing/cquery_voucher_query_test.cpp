@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -391,6 +392,31 @@ TEST_F(CqueryVoucherQuery, JobNumbersWhereTheHookAsksForThem) {
     EXPECT_EQ(lists[0].numbers, c.listed) << c.job;
     EXPECT_EQ(lists[0].headings, (std::vector<std::string>{"field 1", "field 2", "Munkaszám"}));
     EXPECT_EQ(std::string(rt::alltrim(lists[0].rows[0][2].stringOr(""))), c.job[0] ? c.job : "M-1");
+  }
+}
+
+TEST_F(CqueryVoucherQuery, PartnerColumnWithTheInvoiceReferenceOnlyWithItsSwitch) {
+  voucher(1);
+  append(rt::publics::get("ptartet"),
+         {{Value(1.0, 0), Value(1), Value("KP1"), Value("311"), Value("SZ-7 szla kiegyenlitese"), Value(100.0, 2), Value(""), Value("")}});
+  struct Case {
+    const char* firm;
+    bool marker;
+    bool reference;
+  } cases[] = {{"JOX Kft.", true, true}, {"JOX Kft.", false, false}, {"Demo Kft.", true, false}};
+  for (const Case& c : cases) {
+    rt::publics::set("FelhNev", Value(c.firm));
+    fs::remove(root_ + "/PTSZLASZ.TXT");
+    if (c.marker) std::ofstream(root_ + "/PTSZLASZ.TXT") << "";
+    answer = fill({});
+    run(Value(), Value(), Value());
+    ASSERT_EQ(lists.size(), 1u);
+    const std::string partner = lists[0].rows[0][3].stringOr("");
+    if (c.reference) {
+      EXPECT_EQ(std::string(rt::rtrim(partner)), "Vevő Kft. SZ-7 szla kiegyenlit") << c.firm;
+    } else {
+      EXPECT_EQ(lists[0].headings[3], "field 5") << c.firm << c.marker;
+    }
   }
 }
 
