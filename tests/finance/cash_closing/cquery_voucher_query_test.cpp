@@ -80,7 +80,7 @@ class CqueryVoucherQuery : public vab::testing::HelpersTest {
       return Value(printAnswer);
     });
     rt::registerFunction("MMG", [this](rt::Args a) { return noData += a[1].numberOr(0) == 2, Value(); });
-    rt::registerFunction("SORTBEKER", [](rt::Args) { return Value(); });
+    rt::registerFunction("SORTBEKER", [this](rt::Args a) { return a.ref(1) = sortOrder, Value(); });
     rt::registerFunction("TEMPLSTGEN", [](rt::Args a) {
       std::string name = a[3].stringOr("");
       QueryOptions opt;
@@ -190,7 +190,8 @@ class CqueryVoucherQuery : public vab::testing::HelpersTest {
       std::vector<Value> out;
       for (const Value& r : rows.asArray()->items) {
         const auto it = given.find(headingOf(r));
-        out.push_back(it == given.end() ? Value::array({Value(), Value()}) : Value::array({it->second, Value()}));
+        if (it == given.end()) out.push_back(Value::array({Value(), Value()}));
+        else out.push_back(it->second.isArray() ? it->second : Value::array({it->second, Value()}));  // a pair: from and to
       }
       return Value::array(out);
     };
@@ -226,6 +227,7 @@ class CqueryVoucherQuery : public vab::testing::HelpersTest {
   std::function<Value(const Value&)> answer;
   Value window, rows, specs;
   Value perPage = Value(2);
+  Value sortOrder = Value::array();
   std::string printAnswer = "I";
   std::vector<CqueryList> lists;
   std::vector<double> printed;
@@ -267,6 +269,23 @@ TEST_F(CqueryVoucherQuery, NoCriteriaListsTheTableAndPrintsItPagePerVouchersPerP
   run(Value(true), Value(), Value());
   EXPECT_TRUE(printed.empty());
   EXPECT_EQ(previews, 0);
+}
+
+TEST_F(CqueryVoucherQuery, SortedSelectionPrintsInListOrderWithTheLastFlagOnItsLastRow) {
+  voucher(1, 300);
+  voucher(2, 200);
+  voucher(3, 100);
+  voucher(4, 50);
+  if (!printStandIn) GTEST_SKIP() << "the voucher print is there: the page walk is its callers' road";
+  answer = fill({{"field 6", Value::array({Value(100.0, 2), Value(1000.0, 2)})}});  // vouchers 1 to 3
+  sortOrder = Value::array({Value(6), Value(), Value()});  // by amount, the sixth criteria row
+  run(Value(true), Value(), Value());
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].numbers, (std::vector<double>{3, 2, 1}));
+  EXPECT_FALSE(lists[0].workFile.empty());
+  EXPECT_EQ(printed, (std::vector<double>{3, 2, 1})) << "the numbers come from the voucher table through the work table";
+  EXPECT_EQ(lastFlags, (std::vector<bool>{false, false, true}));
+  EXPECT_NE(lists[0].title.find("Rendezettség"), std::string::npos) << lists[0].title;
 }
 
 TEST_F(CqueryVoucherQuery, BatchPagesTurnAfterEachFullPage) {
