@@ -269,8 +269,9 @@ Value PTF_LEV2(const Value& nFirst, const Value& storno, const Value& remainder,
     if (several) {
       add(Value(15), arr({Value(true), deskCheck()}));
       if (currencies) {
+        // One row further up than the currency rows of the full set take it: 5 with the move below.
         add(Value(17), arr({Value(), currencyCheck(), Value("@!")}));
-        --top;
+        top -= 2;
       }
     }
     const std::string yes = LOG_DISP(true);

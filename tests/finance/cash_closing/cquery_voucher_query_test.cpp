@@ -353,6 +353,19 @@ TEST_F(CqueryVoucherQuery, RemainderCriterionKeysAndColumns) {
   EXPECT_NE(lists[0].help.find(",F3:Összerendelés,F4:Számla kapcs.törlés"), std::string::npos);
   EXPECT_EQ(std::find(lists[0].headings.begin(), lists[0].headings.end(), "Maradvány;összeg"), lists[0].headings.end());
   for (const Value& r : rows.asArray()->items) EXPECT_NE(headingOf(r), "Stornó/Nem stornó");
+  // The window's top row by variant: 4, 3 with the currency rows, 7 and 5 with the remainder.
+  struct Top {
+    bool currencies, remainder;
+    int top;
+  } tops[] = {{false, false, 4}, {true, false, 3}, {false, true, 7}, {true, true, 5}};
+  rt::publics::set("lTobbPenzt", Value(true));
+  for (const Top& t : tops) {
+    rt::publics::set("DEVIZAS", Value(t.currencies));
+    PTF_LEV2(Value(0), Value(), t.remainder ? Value(true) : Value(), Value());
+    EXPECT_EQ(window.asArray()->at(1).numberOr(0), t.top) << t.currencies << t.remainder;
+  }
+  rt::publics::set("lTobbPenzt", Value(false));
+  rt::publics::set("DEVIZAS", Value(false));
   // With the storno switch too: the linked amount and the remainder, also in the totals.
   run(Value(), Value(true), Value(true));
   ASSERT_EQ(lists.size(), 1u);
