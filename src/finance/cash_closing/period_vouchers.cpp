@@ -110,8 +110,8 @@ Value SZEMKIF(int fieldPos) {
     }
   }
   const Value code = w && fieldPos >= 1 && fieldPos <= w->fieldCount() ? w->fieldGet(fieldPos) : Value(0);
-  // An installation without the staff table prints and lists no signatory names.
-  if (!TableDesc::isDescriptor(rt::publics::get("szemely"))) return Value(std::string());
+  // An installation without the staff table prints and lists no signatory names (no error box per cell).
+  if (!TableDesc::isDescriptor(rt::publics::get("szemely")) || !VANDBFILE("SZEMELY")) return Value(std::string(30, ' '));
   return lookup::KODKIF(Value("szemely"), code, Value(2), Value(false));
 }
 

@@ -368,7 +368,7 @@ TEST_F(CbalPeriodVouchers, SignatoryNamesOfTheCurrentVoucher) {
   ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
   const Value none = SZEMKIF(8);
   rt::publics::set("szemely", staff);
-  EXPECT_EQ(none.stringOr("?"), "");
+  EXPECT_EQ(rt::alltrim(none.stringOr("?")), "");
 }
 
 }  // namespace vab::finance::closing::cbal_period_vouchers_test
