@@ -58,17 +58,15 @@ class CqueryVoucherQuery : public vab::testing::HelpersTest {
       if (const rt::FunctionInfo* f = rt::findFunction(n)) saved_.push_back(*f);
       else missing_.push_back(n);
     }
-    // The voucher print of its own part when it is not there yet.
-    printStandIn = !rt::functionExists("PTARBNY");
-    if (printStandIn) {
-      missing_.push_back("PTARBNY");
-      rt::registerFunction("PTARBNY", [this](rt::Args a) {
-        printed.push_back(a[1].numberOr(0));
-        lastFlags.push_back(a[2].logicalOr(false));
-        if (a.count() >= 3 && !a[3].isNumeric()) a.ref(3) = perPage;
-        return Value();
-      });
-    }
+    // The voucher print records what the query hands it (the real one is put back afterwards).
+    if (const rt::FunctionInfo* f = rt::findFunction("PTARBNY")) saved_.push_back(*f);
+    else missing_.push_back("PTARBNY");
+    rt::registerFunction("PTARBNY", [this](rt::Args a) {
+      printed.push_back(a[1].numberOr(0));
+      lastFlags.push_back(a[2].logicalOr(false));
+      if (a.count() >= 3 && !a[3].isNumeric()) a.ref(3) = perPage;
+      return Value();
+    });
     for (const char* n : {"MOZIZ", "PRNTJELZ", "RPRINTINIT", "RSEGMENTINIT", "RPRINTCLOSE"})
       rt::registerFunction(n, [](rt::Args) { return Value(); });
     rt::registerFunction("LPDF", [](rt::Args) { return Value(true); });
@@ -223,7 +221,6 @@ class CqueryVoucherQuery : public vab::testing::HelpersTest {
 
   std::vector<rt::FunctionInfo> saved_;
   std::vector<std::string> missing_;
-  bool printStandIn = false;
   std::function<Value(const Value&)> answer;
   Value window, rows, specs;
   Value perPage = Value(2);
@@ -243,7 +240,6 @@ TEST_F(CqueryVoucherQuery, NoCriteriaListsTheTableAndPrintsItPagePerVouchersPerP
   rt::publics::set("lFelad", Value(true));  // the posting hook is absent: no F12
   fs::create_directory(root_ + "/pdfdirp");  // the PDF viewer hook is absent: no F11
   answer = fill({});
-  if (!printStandIn) GTEST_SKIP() << "the voucher print is there: the page walk is its callers' road";
   struct Case {
     Value perPage;
     std::vector<int> pages;
@@ -276,7 +272,6 @@ TEST_F(CqueryVoucherQuery, SortedSelectionPrintsInListOrderWithTheLastFlagOnItsL
   voucher(2, 200);
   voucher(3, 100);
   voucher(4, 50);
-  if (!printStandIn) GTEST_SKIP() << "the voucher print is there: the page walk is its callers' road";
   answer = fill({{"field 6", Value::array({Value(100.0, 2), Value(1000.0, 2)})}});  // vouchers 1 to 3
   sortOrder = Value::array({Value(6), Value(), Value()});  // by amount, the sixth criteria row
   run(Value(true), Value(), Value());
