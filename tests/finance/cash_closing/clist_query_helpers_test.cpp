@@ -27,14 +27,7 @@ class ClistQueryHelpers : public vab::testing::HelpersTest {
   void SetUp() override {
     HelpersTest::SetUp();
     rt::publics::set("R_Nyelv", Value(1));
-    makeTable("PTARFEJ", "ptarfej",
-              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},    {"PTPARKOD", 'N', 4, 0},
-               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},
-               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
-               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 1, 0}, {"PTSZLAKOD", 'N', 1, 0},
-               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},   {"PTFELAZON", 'N', 8, 0},  {"PTFELJEL", 'C', 1, 0},
-               {"PTAZON", 'C', 15, 0}},
-              {"PTSZAM", "PTDATUM"});
+    makeTable("PTARFEJ", "ptarfej", closing_fixture::closingListHeaderFields({"PTAZON", 'C', 15, 0}), {"PTSZAM", "PTDATUM"});
     makeTable("PTARTET", "ptartet",
               {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 1, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
                {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}, {"PTTEMASZAM", 'C', 10, 0}},

@@ -116,14 +116,7 @@ class ClistVoucherList : public vab::testing::HelpersTest {
       settings.push_back(a[1].stringOr("") + "|" + a[2].stringOr("") + "|" + a[3].stringOr(""));
       return Value();
     });
-    makeTable("PTARFEJ", "ptarfej",
-              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},    {"PTPARKOD", 'N', 4, 0},
-               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},
-               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
-               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 1, 0}, {"PTSZLAKOD", 'N', 1, 0},
-               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},   {"PTFELAZON", 'N', 8, 0},  {"PTFELJEL", 'C', 1, 0},
-               {"PTKONTELL", 'C', 1, 0}},
-              {"PTSZAM", "PTDATUM"});
+    makeTable("PTARFEJ", "ptarfej", closing_fixture::closingListHeaderFields({"PTKONTELL", 'C', 1, 0}), {"PTSZAM", "PTDATUM"});
     for (const auto& l : closing_fixture::closingInvoiceLinkTables()) makeTable(l.file, l.var, l.fields, l.keys);
     // The task's column set: number, kind, date, partner, receipt, expense, four signatories.
     auto computed = [](const char* heading, const char* src) {

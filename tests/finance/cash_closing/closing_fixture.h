@@ -1,5 +1,5 @@
 // Tables and records the cash closing tests make alike: the voucher header fields of the cash
-// book, print and desk balance tests, the two invoice link tables of the voucher list tests, and
+// book, print, voucher list and desk balance tests, the two invoice link tables of the voucher list tests, and
 // records deleted after they were written.
 #pragma once
 
@@ -30,6 +30,19 @@ inline std::vector<table::FieldDef> closingHeaderFields() {
           {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0}, {"PTTELJDAT", 'D', 8, 0},
           {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0}, {"PTSZLAKOD", 'N', 1, 0},
           {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5}};
+}
+
+// The voucher header fields PTSZAM ... PTFELJEL of the voucher list tests (desk code of one
+// digit), then `last`.
+inline std::vector<table::FieldDef> closingListHeaderFields(const table::FieldDef& last) {
+  std::vector<table::FieldDef> f = {
+      {"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},    {"PTPARKOD", 'N', 4, 0},
+      {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},
+      {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
+      {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 1, 0}, {"PTSZLAKOD", 'N', 1, 0},
+      {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},   {"PTFELAZON", 'N', 8, 0},  {"PTFELJEL", 'C', 1, 0}};
+  f.push_back(last);
+  return f;
 }
 
 // The voucher header fields PTSZAM ... PTPENZTKOD of the desk balance tests, the voucher number
