@@ -300,20 +300,32 @@ CurrencyWalkHold::~CurrencyWalkHold() {
   gHolds.erase(it);
 }
 
+namespace {
+
+// The table of a walk: the current area, when the stock field is one of its fields; else null.
+table::WorkArea* walkTable(int nKeszlPos) {
+  table::WorkArea* t = table::workAreas().currentArea();
+  if (!t || nKeszlPos <= 0 || nKeszlPos >= t->fieldCount()) return nullptr;
+  return t;
+}
+
+// The answer of a walk that could not run.
+CurrencyStock notRun() {
+  CurrencyStock a;
+  a.ok = false;
+  return a;
+}
+
+}  // namespace
+
 CurrencyStock PTDEVKESZL(const std::string& cDev, int nMod, int nKeszlPos, const Value& nPlusz, bool lAtert,
                          bool lCsakKeszl, int nWork) {
   CurrencyStock a;
-  table::WorkArea* t = table::workAreas().currentArea();
+  table::WorkArea* t = walkTable(nKeszlPos);
   table::WorkArea* wk = nWork > 0 ? table::workAreas().area(nWork) : nullptr;
-  if (!t || nKeszlPos <= 0 || nKeszlPos >= t->fieldCount() || (nWork > 0 && !wk)) {
-    a.ok = false;
-    return a;
-  }
+  if (!t || (nWork > 0 && !wk)) return notRun();
   CurrencyWalkHold hold(cDev, t->number());
-  if (!hold.held()) {
-    a.ok = false;
-    return a;
-  }
+  if (!hold.held()) return notRun();
   CdevWalk w(*t, wk, cDev, nKeszlPos);
   // The start: the last voucher of the walking order for a new voucher (or from the end), else
   // the voucher in hand; back from there to the first voucher of the currency with its stock.
@@ -380,16 +392,10 @@ CurrencyStock PTDEVKESZL(const std::string& cDev, int nMod, int nKeszlPos, const
 
 CurrencyStock PTDEVKUJRA(const std::string& cDev, int nKeszlPos, bool lTorolt) {
   CurrencyStock a;
-  table::WorkArea* t = table::workAreas().currentArea();
-  if (!t || nKeszlPos <= 0 || nKeszlPos >= t->fieldCount()) {
-    a.ok = false;
-    return a;
-  }
+  table::WorkArea* t = walkTable(nKeszlPos);
+  if (!t) return notRun();
   CurrencyWalkHold hold(cDev, t->number());
-  if (!hold.held()) {
-    a.ok = false;
-    return a;
-  }
+  if (!hold.held()) return notRun();
   CdevWalk w(*t, nullptr, cDev, nKeszlPos);
   if (w.handEof_) {
     w.finish();

@@ -135,6 +135,21 @@ class CashsaveSave : public vab::testing::HelpersTest {
     return w;
   }
 
+  // The header table made anew with the currency stock fields PTDKESZL, PTDKESZLFT (19, 20).
+  void currencyHeaders() {
+    table::workAreas().closeAll();
+    std::filesystem::remove(root_ + "/PTARFEJ.DBF");
+    for (int i = 1; i <= 4; ++i) std::filesystem::remove(root_ + "/PTARFEJ" + std::to_string(i) + ".NTX");
+    std::vector<table::FieldDef> f = {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},
+                                      {"PTPARKOD", 'N', 4, 0},   {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},
+                                      {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},    {"PTELLEN", 'N', 3, 0},
+                                      {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
+                                      {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0},
+                                      {"PTSZLAKOD", 'N', 1, 0},  {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},
+                                      {"PTDKESZL", 'N', 13, 2},  {"PTDKESZLFT", 'N', 13, 2}};
+    makeTable("PTARFEJ", "ptarfej", f, {"PTSZAM"});
+  }
+
   // The window of a new receipt on desk 1 dated `day` with items {title, account, text, amount}.
   VoucherWindow window(const Value& day, const std::vector<std::tuple<const char*, const char*, const char*, double>>& rows,
                        const std::vector<std::pair<std::string, double>>& invoices = {}) {
@@ -624,17 +639,7 @@ TEST_F(CashsaveSave, ModifyingALinkedVoucher) {
 }
 
 TEST_F(CashsaveSave, CurrencyStockAfterTheVoucher) {
-  table::workAreas().closeAll();
-  std::filesystem::remove(root_ + "/PTARFEJ.DBF");
-  for (int i = 1; i <= 4; ++i) std::filesystem::remove(root_ + "/PTARFEJ" + std::to_string(i) + ".NTX");
-  std::vector<table::FieldDef> f = {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},
-                                    {"PTPARKOD", 'N', 4, 0},   {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},
-                                    {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},    {"PTELLEN", 'N', 3, 0},
-                                    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
-                                    {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0},
-                                    {"PTSZLAKOD", 'N', 1, 0},  {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},
-                                    {"PTDKESZL", 'N', 13, 2},  {"PTDKESZLFT", 'N', 13, 2}};
-  makeTable("PTARFEJ", "ptarfej", f, {"PTSZAM"});
+  currencyHeaders();
   // The stock walk stands in here; the real one is put back for the rest of the program.
   const rt::FunctionInfo* real = rt::findFunction("PTDEVKESZL");
   struct Restore {
@@ -690,17 +695,7 @@ TEST_F(CashsaveSave, CurrencyStockAfterTheVoucher) {
 // The real stock walk behind the save: two receipts add up, and a changed voucher's stock is the
 // one before it plus itself (never itself twice), the later voucher rewritten after it.
 TEST_F(CashsaveSave, CurrencyStockOfSavesAndAChange) {
-  table::workAreas().closeAll();
-  std::filesystem::remove(root_ + "/PTARFEJ.DBF");
-  for (int i = 1; i <= 4; ++i) std::filesystem::remove(root_ + "/PTARFEJ" + std::to_string(i) + ".NTX");
-  std::vector<table::FieldDef> f = {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},
-                                    {"PTPARKOD", 'N', 4, 0},   {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},
-                                    {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},    {"PTELLEN", 'N', 3, 0},
-                                    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
-                                    {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0},
-                                    {"PTSZLAKOD", 'N', 1, 0},  {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},
-                                    {"PTDKESZL", 'N', 13, 2},  {"PTDKESZLFT", 'N', 13, 2}};
-  makeTable("PTARFEJ", "ptarfej", f, {"PTSZAM"});
+  currencyHeaders();
   ASSERT_TRUE(rt::functionExists("PTDEVKESZL"));
   auto receipt = [&](double rate) {
     VoucherWindow w = window(date(2024, 4, 2), {{"  1", "311", "Deviza", 100}});

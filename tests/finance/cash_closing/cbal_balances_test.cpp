@@ -23,6 +23,8 @@
 #include "sales/helpers/named_stand_in.h"
 #include "other_workstation.h"
 
+#include "closing_fixture.h"
+
 namespace vab::finance::closing::cbal_balances_test {
 
 using rt::Value;
@@ -66,7 +68,7 @@ class CbalBalances : public vab::testing::HelpersTest {
                               {}, recs);
     std::vector<bool> gone;
     for (const auto& r : rows) gone.push_back(std::get<0>(r) < 0);
-    deleteRows(d, gone);
+    closing_fixture::closingDeleteRows(d, gone);
   }
   void closings(const std::vector<CbalClosing>& rows, char type = 'D') {
     const int width = type == 'D' ? 8 : 10;
@@ -80,7 +82,7 @@ class CbalBalances : public vab::testing::HelpersTest {
                               {{"PNDATUM", type, width, 0}, {"PNZDATUM", type, width, 0}, {"PNNY", 'N', 13, 2}, {"PNBE", 'N', 13, 2},
                                {"PNKI", 'N', 13, 2}, {"PNE", 'N', 13, 2}, {"PNPENZTAR", 'N', 2, 0}, {"PNDEVNEM", 'C', 3, 0}},
                               {}, recs);
-    deleteRows(d, gone);
+    closing_fixture::closingDeleteRows(d, gone);
   }
   void vouchers(const std::vector<CbalVoucher>& rows, char numberType = 'N') {
     std::vector<std::vector<Value>> recs;
@@ -95,26 +97,9 @@ class CbalBalances : public vab::testing::HelpersTest {
       recs.push_back(r);
       gone.push_back(v.deleted);
     }
-    std::vector<table::FieldDef> f = {{"PTSZAM", numberType, 7, 0}, {"PTKIBE", 'C', 1, 0},    {"PTDATUM", 'D', 8, 0},
-                                      {"PTPARKOD", 'N', 4, 0},      {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},
-                                      {"PTMELL", 'N', 3, 0},        {"PTKIALL", 'N', 3, 0},    {"PTELLEN", 'N', 3, 0},
-                                      {"PTUTAL", 'N', 3, 0},        {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
-                                      {"PTROGZDAT", 'D', 8, 0},     {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0}};
+    const std::vector<table::FieldDef> f = closing_fixture::closingDeskHeaderFields(numberType);
     const Value d = makeTable("PTARFEJ", "ptarfej", f, {"PTSZAM", "PTDATUM"}, recs);
-    deleteRows(d, gone);
-  }
-  void deleteRows(const Value& d, const std::vector<bool>& gone) {
-    ASSERT_TRUE(DBSELECT(d, Value(false), Value(0)));
-    table::WorkArea& w = *table::workAreas().currentArea();
-    for (size_t i = 0; i < gone.size(); ++i)
-      if (gone[i]) {
-        w.goTo(static_cast<uint32_t>(i + 1));
-        ASSERT_TRUE(w.rlock());
-        w.deleteRecord();
-        w.unlockAll();
-      }
-    w.commit();
-    table::workAreas().close(w.number());
+    closing_fixture::closingDeleteRows(d, gone);
   }
   static Value day(int y, int m, int d) { return date(y, m, d); }
   // The tables of an earlier case gone, with their indexes.

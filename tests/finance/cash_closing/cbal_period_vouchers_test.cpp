@@ -23,6 +23,8 @@
 #include "sales/helpers/helpers_fixture.h"
 #include "sales/helpers/named_stand_in.h"
 
+#include "closing_fixture.h"
+
 namespace vab::finance::closing::cbal_period_vouchers_test {
 
 using rt::Value;
@@ -78,11 +80,7 @@ class CbalPeriodVouchers : public vab::testing::HelpersTest {
     table::workAreas().closeAll();
     for (const auto& e : std::filesystem::directory_iterator(root_))
       if (e.path().filename().string().rfind("PTARFEJ", 0) == 0) std::filesystem::remove(e.path());
-    std::vector<table::FieldDef> f = {{"PTSZAM", numberType, 7, 0}, {"PTKIBE", 'C', 1, 0},    {"PTDATUM", 'D', 8, 0},
-                                      {"PTPARKOD", 'N', 4, 0},      {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},
-                                      {"PTMELL", 'N', 3, 0},        {"PTKIALL", 'N', 3, 0},    {"PTELLEN", 'N', 3, 0},
-                                      {"PTUTAL", 'N', 3, 0},        {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
-                                      {"PTROGZDAT", 'D', 8, 0},     {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0}};
+    const std::vector<table::FieldDef> f = closing_fixture::closingDeskHeaderFields(numberType);
     table::createTable(root_ + "/PTARFEJ.DBF", f);
     std::vector<Value> titles;
     for (const char* t : {"Bizonylatszám", "Kiadás/Bevétel", "Bizonylat dátuma", "Partner", "Partner", "Összeg", "Mellékletek",
@@ -105,17 +103,9 @@ class CbalPeriodVouchers : public vab::testing::HelpersTest {
       recs.push_back(r);
     }
     append(d, recs);
-    ASSERT_TRUE(DBSELECT(d, Value(false), Value(0)));
-    table::WorkArea& w = *table::workAreas().currentArea();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].deleted) {
-        w.goTo(static_cast<uint32_t>(i + 1));
-        ASSERT_TRUE(w.rlock());
-        w.deleteRecord();
-        w.unlockAll();
-      }
-    w.commit();
-    table::workAreas().close(w.number());
+    std::vector<bool> gone;
+    for (const auto& v : rows) gone.push_back(v.deleted);
+    closing_fixture::closingDeleteRows(d, gone);
   }
   // Items {voucher number, item number, text}.
   void items(const std::vector<std::tuple<Value, int, std::string>>& rows, char numberType = 'N') {

@@ -28,6 +28,7 @@
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
 #include "sales/helpers/helpers_fixture.h"
+#include "closing_fixture.h"
 #include "sales/helpers/print_grid.h"
 
 namespace vab::finance::closing::cbook_fixture {
@@ -70,13 +71,7 @@ class CbookTest : public vab::testing::HelpersTest {
     rt::publics::set("FelhNev", Value("Demo Kft"));
     rt::publics::set("R_Nyelv", Value(1));
     rt::publics::set("lTobbPenzt", Value(true));
-    makeTable("PTARFEJ", "ptarfej",
-              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},   {"PTPARKOD", 'N', 4, 0},
-               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},    {"PTKIALL", 'N', 3, 0},
-               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0}, {"PTTELJDAT", 'D', 8, 0},
-               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0}, {"PTSZLAKOD", 'N', 1, 0},
-               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5}},
-              {"PTSZAM", "PTDATUM"});
+    makeTable("PTARFEJ", "ptarfej", closing_fixture::closingHeaderFields(), {"PTSZAM", "PTDATUM"});
     makeTable("PTARTET", "ptartet",
               {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 2, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
                {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},

@@ -16,6 +16,8 @@
 #include "sales/helpers/helpers_fixture.h"
 #include "util/byname.h"
 
+#include "closing_fixture.h"
+
 namespace vab::finance::closing::clist_query_helpers_test {
 
 using rt::Value;
@@ -25,24 +27,12 @@ class ClistQueryHelpers : public vab::testing::HelpersTest {
   void SetUp() override {
     HelpersTest::SetUp();
     rt::publics::set("R_Nyelv", Value(1));
-    makeTable("PTARFEJ", "ptarfej",
-              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},    {"PTPARKOD", 'N', 4, 0},
-               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},
-               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
-               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 1, 0}, {"PTSZLAKOD", 'N', 1, 0},
-               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},   {"PTFELAZON", 'N', 8, 0},  {"PTFELJEL", 'C', 1, 0},
-               {"PTAZON", 'C', 15, 0}},
-              {"PTSZAM", "PTDATUM"});
+    makeTable("PTARFEJ", "ptarfej", closing_fixture::closingListHeaderFields({"PTAZON", 'C', 15, 0}), {"PTSZAM", "PTDATUM"});
     makeTable("PTARTET", "ptartet",
               {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 1, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
                {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}, {"PTTEMASZAM", 'C', 10, 0}},
               {"PTTSOR"});
-    makeTable("KSZAMBAN", "kszamban",
-              {{"KSZAMSZAM", 'C', 10, 0}, {"KBIZBANK", 'N', 5, 0}, {"KERTEK", 'N', 13, 2}, {"KPENZTSZ", 'N', 10, 0}},
-              {"KSZAMSZAM", "KBIZBANK", "KPENZTSZ"});
-    makeTable("BSZAMBAN", "bszamban",
-              {{"BSZAMSZAM", 'C', 10, 0}, {"BBIZSZAM", 'N', 5, 0}, {"BERTEK", 'N', 13, 2}, {"BPENZTSZ", 'N', 10, 0}},
-              {"BSZAMSZAM", "BBIZSZAM", "BPENZTSZ"});
+    for (const auto& l : closing_fixture::closingInvoiceLinkTables()) makeTable(l.file, l.var, l.fields, l.keys);
     // The rounding items' sum belongs to the settlement routines; a small one while they are missing.
     if (!rt::functionExists("PTKEREKITT")) {
       rt::registerFunction("PTKEREKITT", [](rt::Args a) {
@@ -78,16 +68,7 @@ class ClistQueryHelpers : public vab::testing::HelpersTest {
   void item(double number, const char* account, const char* text, double amount, const char* job = "", bool deleted = false) {
     append(rt::publics::get("ptartet"),
            {{Value(number, 0), Value(1), Value("100"), Value(account), Value(text), Value(amount, 2), Value(""), Value(job)}});
-    if (deleted) {
-      ASSERT_TRUE(DBSELECT(rt::publics::get("ptartet"), Value(false), Value(0)));
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->goBottom();
-      ASSERT_TRUE(w->rlock());
-      w->deleteRecord();
-      w->commit();
-      w->unlockAll();
-      table::workAreas().closeAll();
-    }
+    if (deleted) closing_fixture::closingDeleteLastRecord(rt::publics::get("ptartet"));
   }
   void link(const char* desc, double number, double value) {
     append(rt::publics::get(desc), {{Value("SZ1"), Value(0), Value(value, 2), Value(number, 0)}});

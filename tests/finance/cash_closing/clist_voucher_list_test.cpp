@@ -24,6 +24,8 @@
 #include "sales/helpers/helpers_fixture.h"
 #include "util/byname.h"
 
+#include "closing_fixture.h"
+
 namespace vab::finance::closing::clist_voucher_list_test {
 
 using rt::Value;
@@ -114,20 +116,8 @@ class ClistVoucherList : public vab::testing::HelpersTest {
       settings.push_back(a[1].stringOr("") + "|" + a[2].stringOr("") + "|" + a[3].stringOr(""));
       return Value();
     });
-    makeTable("PTARFEJ", "ptarfej",
-              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},    {"PTPARKOD", 'N', 4, 0},
-               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},     {"PTKIALL", 'N', 3, 0},
-               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0},  {"PTTELJDAT", 'D', 8, 0},
-               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 1, 0}, {"PTSZLAKOD", 'N', 1, 0},
-               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5},   {"PTFELAZON", 'N', 8, 0},  {"PTFELJEL", 'C', 1, 0},
-               {"PTKONTELL", 'C', 1, 0}},
-              {"PTSZAM", "PTDATUM"});
-    makeTable("KSZAMBAN", "kszamban",
-              {{"KSZAMSZAM", 'C', 10, 0}, {"KBIZBANK", 'N', 5, 0}, {"KERTEK", 'N', 13, 2}, {"KPENZTSZ", 'N', 10, 0}},
-              {"KSZAMSZAM", "KBIZBANK", "KPENZTSZ"});
-    makeTable("BSZAMBAN", "bszamban",
-              {{"BSZAMSZAM", 'C', 10, 0}, {"BBIZSZAM", 'N', 5, 0}, {"BERTEK", 'N', 13, 2}, {"BPENZTSZ", 'N', 10, 0}},
-              {"BSZAMSZAM", "BBIZSZAM", "BPENZTSZ"});
+    makeTable("PTARFEJ", "ptarfej", closing_fixture::closingListHeaderFields({"PTKONTELL", 'C', 1, 0}), {"PTSZAM", "PTDATUM"});
+    for (const auto& l : closing_fixture::closingInvoiceLinkTables()) makeTable(l.file, l.var, l.fields, l.keys);
     // The task's column set: number, kind, date, partner, receipt, expense, four signatories.
     auto computed = [](const char* heading, const char* src) {
       return Value::array({Value(heading), Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(0); }, src)), Value("N")});
@@ -156,16 +146,7 @@ class ClistVoucherList : public vab::testing::HelpersTest {
            {{Value(number, 0), Value("B"), date(2024, 5, day), Value(7), Value("Vevő Kft."), Value(100.0, 2), Value(), Value(), Value(),
              Value(), Value(), Value(), Value(), Value(), Value(desk), Value(), Value(""), Value(0.0, 5), Value(posted, 0), Value(mark),
              Value(coded)}});
-    if (deleted) {
-      ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(0)));
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->goBottom();
-      ASSERT_TRUE(w->rlock());
-      w->deleteRecord();
-      w->commit();
-      w->unlockAll();
-      table::workAreas().closeAll();
-    }
+    if (deleted) closing_fixture::closingDeleteLastRecord(rt::publics::get("ptarfej"));
   }
   void run(int mode) {
     seen.reset();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,6 +46,18 @@ class CcloseStations : public CcloseTest {
     CcloseTest::TearDown();
   }
   fs::path mark(const std::string& name) const { return fs::path(root_) / (name + ".mark"); }
+  // `body` run on another station that stops before its `stop`-th table or index write.
+  static pid_t stoppedStation(int stop, const std::function<int()>& body) {
+    return elsewhere([stop, &body] {
+      int writes = 0;
+      auto hook = [&writes, stop] {
+        if (++writes == stop) ::_exit(42);
+      };
+      table::DbfFile::setWriteHook(hook);
+      table::IndexFile::setWriteHook(hook);
+      return body();
+    });
+  }
   // The desk's closing up to `day` as PENZZAR runs it, the form's read held until "go" appears.
   pid_t closingStation(const std::string& name, const Value& day) {
     return elsewhere([this, name, day] {
@@ -273,13 +286,7 @@ TEST_F(CcloseStations, AStationStoppedBeforeEachWriteLeavesTheRegisterWhole) {
   int completed = 0;
   for (int stop = 1; stop < 40 && !completed; ++stop) {
     SCOPED_TRACE(stop);
-    const pid_t pid = elsewhere([&] {
-      int writes = 0;
-      auto hook = [&writes, stop] {
-        if (++writes == stop) ::_exit(42);
-      };
-      table::DbfFile::setWriteHook(hook);
-      table::IndexFile::setWriteHook(hook);
+    const pid_t pid = stoppedStation(stop, [&] {
       const LastClosing seen = lastClosingOf(Value(1));
       ClosingRecord rec;
       rec.desk = Value(1);
@@ -343,13 +350,7 @@ TEST_F(CcloseStations, AStationStoppedBeforeEachWriteOfADeletion) {
   int completed = 0;
   for (int stop = 1; stop < 40 && !completed; ++stop) {
     SCOPED_TRACE(stop);
-    const pid_t pid = elsewhere([&] {
-      int writes = 0;
-      auto hook = [&writes, stop] {
-        if (++writes == stop) ::_exit(42);
-      };
-      table::DbfFile::setWriteHook(hook);
-      table::IndexFile::setWriteHook(hook);
+    const pid_t pid = stoppedStation(stop, [&] {
       if (!DBSELECT(rt::publics::get("pnaplo"), Value(false), Value(1))) return 2;
       table::workAreas().currentArea()->goTo(1);
       PN_TOROL(rt::publics::get("pnaplo"));

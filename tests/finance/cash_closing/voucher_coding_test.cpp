@@ -34,6 +34,8 @@
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
+#include "closing_fixture.h"
+
 namespace vab::finance::closing::ccode_coding_test {
 
 using rt::Value;
@@ -136,16 +138,7 @@ class CcodeCoding : public vab::testing::HelpersTest {
   void item(double number, double n, const char* account, const char* text, double amount, bool deleted = false) {
     append(rt::publics::get("ptartet"),
            {{Value::number(number, 0), Value::number(n, 0), Value("  1"), Value(account), Value(text), Value::number(amount, 2), Value("")}});
-    if (deleted) {
-      ASSERT_TRUE(DBSELECT(rt::publics::get("ptartet"), Value(false), Value(0)));
-      table::WorkArea* w = table::workAreas().currentArea();
-      w->goBottom();
-      ASSERT_TRUE(w->rlock());
-      w->deleteRecord();
-      w->commit();
-      w->unlockAll();
-      table::workAreas().closeAll();
-    }
+    if (deleted) closing_fixture::closingDeleteLastRecord(rt::publics::get("ptartet"));
   }
   std::vector<CcodeItem> items(double number) {
     std::vector<CcodeItem> out;
