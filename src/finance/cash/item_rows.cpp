@@ -289,6 +289,68 @@ bool TETIRO(const Value& aGet, const ItemLayout& l, ItemRecords* taken) {
   return true;
 }
 
+Value itemChangeOps(const Value& aGet, const ItemLayout& l, const ItemRecords& r) {
+  Value ops = Value::array();
+  if (!r.taken) return ops;
+  const Value number = at(aGet, 1);
+  int m = 0;
+  for (int k = 1; k <= l.rows; ++k) {
+    const uint32_t rec = r.recs[static_cast<size_t>(k)];
+    if (!rec) continue;
+    if (!blank(at(aGet, l.rowStart(k)))) {
+      ++m;
+      Value values = rowRecord(aGet, l, k, m);
+      values.asArray()->items[0] = number;
+      ops.asArray()->items.push_back(Value::array({Value(static_cast<int>(rec)), values, Value(false)}));
+    } else {
+      ops.asArray()->items.push_back(Value::array({Value(static_cast<int>(rec)), Value(), Value(true)}));
+    }
+  }
+  return ops;
+}
+
+bool applyItemOps(const Value& ops, std::vector<uint32_t>& locked) {
+  if (!ops.isArray()) return false;
+  ItemTableVisit visit("ptartet", 2);
+  table::WorkArea* w = visit.w();
+  if (!w) return false;
+  for (const Value& op : ops.asArray()->items) {
+    const uint32_t rec = static_cast<uint32_t>(at(op, 1).numberOr(0));
+    if (rec == 0 || rec > w->lastRec()) return false;
+    if (!w->isLocked(rec)) {
+      if (!lockRecord(*w, rec)) return false;
+      locked.push_back(rec);
+    }
+    w->goTo(rec);
+    const Value values = at(op, 2);
+    if (at(op, 3).logicalOr(false)) {
+      if (w->deleted()) continue;
+      w->deleteRecord();
+    } else {
+      if (!values.isArray()) return false;
+      putRecord(*w, at(values, 1), values);
+      if (w->deleted()) w->recall();
+    }
+    w->commit();
+  }
+  return true;
+}
+
+void releaseItemLocks(const std::vector<uint32_t>& records) {
+  if (records.empty()) return;
+  ItemTableVisit visit("ptartet", 2);
+  if (table::WorkArea* w = visit.w())
+    for (uint32_t r : records) w->dbrunlock(r);
+}
+
+void releaseItemRecords(ItemRecords& r) {
+  if (!r.taken) return;
+  std::vector<uint32_t> all = r.held;
+  all.insert(all.end(), r.appended.begin(), r.appended.end());
+  releaseItemLocks(all);
+  r = ItemRecords{};
+}
+
 bool TETTOR(const Value& number) {
   ItemTableVisit visit("ptartet", 1);
   table::WorkArea* w = visit.w();

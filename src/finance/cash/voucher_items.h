@@ -87,6 +87,17 @@ struct ItemRecords {
 bool takeItemRecords(const rt::Value& aGet, const ItemLayout& l, ItemRecords& r);
 void dropItemRecords(ItemRecords& r);
 bool TETIRO(const rt::Value& aGet, const ItemLayout& l, ItemRecords* taken = nullptr);
+// The writes TETIRO would make with the records taken, as the ops of a change that can be made
+// again after a kill: per taken record {record, values by PTARTET field number (the voucher's
+// number in 1, the running item number in 2) or NIL, delete}.
+rt::Value itemChangeOps(const rt::Value& aGet, const ItemLayout& l, const ItemRecords& r);
+// Makes the ops on the item table, each so that making it again changes nothing; a record not
+// held yet is locked first (and named in `locked`, to be let go by the caller). False when a
+// record could not be had or written.
+bool applyItemOps(const rt::Value& ops, std::vector<uint32_t>& locked);
+// Lets go the locks of records taken and written (nothing is deleted).
+void releaseItemRecords(ItemRecords& r);
+void releaseItemLocks(const std::vector<uint32_t>& records);
 // TETTOR: deletes every item of the voucher; every item locked first. False (named) when a lock
 // fails: nothing deleted then.
 bool TETTOR(const rt::Value& number);

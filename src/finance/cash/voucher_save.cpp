@@ -243,10 +243,86 @@ void keepSignatories(const Value& aGet) {
 // The form values as the read began (the trace compares with them).
 thread_local Value gOriginal;
 
-void writeTrace(VoucherWindow& w, table::WorkArea& h) {
-  if (!TRACEKELL()) return;
-  const Value entry = PTRACEKEPZ(w.aGet, gOriginal, w.nJel, static_cast<int>(h.recNo()), h.alias());
-  if (!entry.isNil()) GTRACE(entry, Value(w.nJel));
+// ---- a stored voucher's modification as one change ----
+
+// The change trace rows of the voucher (alias, record, number) of any kind.
+int traceRows(const std::string& alias, uint32_t record, const Value& numberValue) {
+  if (!rt::publics::exists("tranzf")) return 0;
+  TableVisit visit("tranzf", 3);
+  table::WorkArea* t = visit.w();
+  if (!t) return 0;
+  const int file = t->fieldPos("TRFILE"), rec = t->fieldPos("TRREKORD"), key = t->fieldPos("TRKULCS");
+  if (file <= 0 || rec <= 0 || key <= 0) return 0;
+  const std::string number(rt::ltrim(DATATOSTR(numberValue)));
+  const std::string want = rt::padr(alias, static_cast<size_t>(t->fieldDef(file).len)) +
+                           rt::padr(number, static_cast<size_t>(t->fieldDef(key).len));
+  int n = 0;
+  if (!t->seek(Value(want), false)) return 0;
+  for (; !t->eof(); t->skip(1)) {
+    if (t->fieldGet(file).stringOr("") + t->fieldGet(key).stringOr("") != want) break;
+    if (!t->deleted() && t->fieldGet(rec).numberOr(0) == record) ++n;
+  }
+  return n;
+}
+
+// Makes the writes of a modification, each so that making it again changes nothing: the header's
+// values, the items' ops, the currency stock made again from the vouchers, and the change trace
+// unless a trace row beyond those counted at its start is there. extra: {header record, header
+// values, item ops, {currency, stock field} or NIL, trace entry or NIL, trace rows before, user}.
+// The records it locks beyond those the caller holds are named in `locked`.
+bool applyChange(const sales::ChangeUnit& u, std::vector<uint32_t>& locked) {
+  CurrentAreaBack back;
+  const Value head = pub("ptarfej");
+  table::WorkArea* h = currentOrOpened(head, 1);
+  const uint32_t rec = static_cast<uint32_t>(at(u.extra, 1).numberOr(0));
+  const Value values = at(u.extra, 2);
+  if (!h || rec == 0 || !values.isArray() || rec > h->lastRec()) return false;
+  const bool held = h->isLocked(rec);
+  if (!held && !h->dbrlock(rec)) return false;
+  struct HeaderLock {
+    table::WorkArea* h;
+    uint32_t rec;
+    bool own;
+    ~HeaderLock() {
+      if (own) h->dbrunlock(rec);
+    }
+  } headerLock{h, rec, !held};
+  table::workAreas().select(h->number());
+  h->goTo(rec);
+  const auto& v = values.asArray()->items;
+  for (int i = 1; i <= h->fieldCount() && static_cast<size_t>(i) <= v.size(); ++i) h->fieldPut(i, v[static_cast<size_t>(i - 1)]);
+  if (!DB_IO(Value(h->number()), DBIO_COMMIT)) {
+    say("A pénztárbizonylat fejadatai nem írhatók !");
+    return false;
+  }
+  if (!applyItemOps(at(u.extra, 3), locked)) {
+    say("A pénztárbizonylat tételei nem írhatók !");
+    return false;
+  }
+  if (const Value stock = at(u.extra, 4); stock.isArray()) {
+    callIfExists("PTDEVKUJRA", {at(stock, 1), at(stock, 2)});
+    table::workAreas().select(h->number());
+    h->goTo(rec);
+  }
+  const Value trace = at(u.extra, 5);
+  if (trace.isArray() && traceRows(at(trace, 1).stringOr(""), rec, u.number) <= at(u.extra, 6).numberOr(0)) {
+    // The modifying station's user, also when another station finishes the change.
+    const Value own = rt::publics::get("nRogz");
+    const bool other = !rt::valuesEqual(own, at(u.extra, 7), true);
+    if (other) rt::publics::set("nRogz", at(u.extra, 7));
+    table::workAreas().select(h->number());
+    h->goTo(rec);
+    GTRACE(trace, Value(2));
+    if (other) rt::publics::set("nRogz", own);
+  }
+  return true;
+}
+
+bool repairChange(const sales::ChangeUnit& u) {
+  std::vector<uint32_t> locked;
+  const bool ok = applyChange(u, locked);
+  releaseItemLocks(locked);
+  return ok;
 }
 
 bool saveNew(VoucherWindow& w) {
@@ -391,27 +467,42 @@ bool saveChanged(VoucherWindow& w) {
   optionalFields(w, v);
   table::workAreas().select(h->number());
   h->goTo(static_cast<uint32_t>(w.lockedRecord));
-  for (int i = 1; i <= h->fieldCount(); ++i) h->fieldPut(i, v[static_cast<size_t>(i - 1)]);
-  if (w.cDev != "HUF" && !w.cDev.empty() && w.nDKeszlPos > 0 &&
-      (at(w.aGet, kRate).numberOr(0) != w.savedRate.numberOr(0) || !rt::money::same(w.savedTotal.numberOr(0), total))) {
-    callIfExists("PTDEVKUJRA", {Value(w.cDev), Value(w.nDKeszlPos)});
-    table::workAreas().select(h->number());
-    h->goTo(static_cast<uint32_t>(w.lockedRecord));
-  }
-  writeTrace(w, *h);
-  if (w.nFeladPos > 0 && !blank(h->fieldGet(w.nFeladPos)) &&
-      util::logicalIfExists("FBizValt", {at(w.aGet, kNumber), head}, false)) {
-    table::workAreas().select(h->number());
-    h->goTo(static_cast<uint32_t>(w.lockedRecord));
-    h->fieldPut(w.nFeladPos, Value("M"));
-  }
+  // What the modification writes, as one change: the header, the items, the currency stock made
+  // again, and the change trace, in its journal before the first write.
+  const bool restock = w.cDev != "HUF" && !w.cDev.empty() && w.nDKeszlPos > 0 &&
+                       (at(w.aGet, kRate).numberOr(0) != w.savedRate.numberOr(0) || !rt::money::same(w.savedTotal.numberOr(0), total));
+  Value trace;
+  if (TRACEKELL()) trace = PTRACEKEPZ(w.aGet, gOriginal, w.nJel, w.lockedRecord, h->alias());
+  if (w.nFeladPos > 0 && static_cast<size_t>(w.nFeladPos) <= v.size() && !blank(v[static_cast<size_t>(w.nFeladPos - 1)]) &&
+      util::logicalIfExists("FBizValt", {at(w.aGet, kNumber), head}, false))
+    v[static_cast<size_t>(w.nFeladPos - 1)] = Value("M");
   table::workAreas().select(h->number());
-  if (!DB_IO(Value(h->number()), DBIO_COMMIT)) {
+  h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  sales::ChangeUnit change;
+  change.kind = kCashChangeKind;
+  change.headerTable = "ptarfej";
+  change.lineTable = "ptartet";
+  change.number = at(w.aGet, kNumber);
+  change.before = Value::array();
+  change.extra = Value::array({Value(w.lockedRecord), Value::array(std::move(v)), itemChangeOps(w.aGet, l, taken),
+                               restock ? Value::array({Value(w.cDev), Value(w.nDKeszlPos)}) : Value(), trace,
+                               Value(trace.isArray() ? traceRows(h->alias(), static_cast<uint32_t>(w.lockedRecord),
+                                                                 at(w.aGet, kNumber))
+                                                     : 0),
+                               rt::publics::get("nRogz")});
+  if (!sales::changeUnitBegin(change)) {
     dropItemRecords(taken);
-    say("A pénztárbizonylat fejadatai nem írhatók !");
+    say("A módosítás naplója nem írható, a pénztárbizonylat nem került mentésre !");
     return false;
   }
-  return TETIRO(w.aGet, l, &taken);
+  std::vector<uint32_t> locked;
+  const bool ok = sales::changeUnitWrite(change, [&] { return applyChange(change, locked); });
+  releaseItemLocks(locked);
+  releaseItemRecords(taken);
+  table::workAreas().select(h->number());
+  h->goTo(static_cast<uint32_t>(w.lockedRecord));
+  if (!ok) say("A pénztárbizonylat módosítása félbemaradt, a következő indításkor befejeződik !");
+  return ok;
 }
 
 }  // namespace
@@ -615,6 +706,7 @@ VAB_REGISTER(finance_cash_save) {
   setWindowHook(Hook::Delete, deleteStep);
   sales::registerWriteUnitHeaderCheck(kCashVoucherKind, closingCheck);
   sales::registerWriteUnitFinish(kCashVoucherKind, finishLinks);
+  sales::registerChangeUnitRepair(kCashChangeKind, repairChange);
   rt::registerFunction("PTRACEKEPZ", [](rt::Args a) {
     const Value aGet = util::varValue("aGet");
     table::WorkArea* cur = table::workAreas().currentArea();

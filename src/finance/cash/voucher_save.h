@@ -7,6 +7,7 @@
 // A station stopped part way leaves the unit's journal, which the next start finishes: header,
 // items and links each once. A refused or failed save draws no number and leaves "PTARSZEM.TXT"
 // as it was.
+// A modification is one change of the unit (kCashChangeKind below).
 #pragma once
 
 #include <string>
@@ -18,6 +19,12 @@
 namespace vab::finance::cash {
 
 inline constexpr const char* kCashVoucherKind = "PTAR";
+// A stored voucher's modification (its header, items, currency stock and change trace) is one
+// change of the document write unit: its journal is written before the first write, and a
+// station stopped part way leaves it for the next start of the voucher window, which makes the
+// writes it names (each so that making it again changes nothing): the voucher stands as it was
+// modified, its items once each.
+inline constexpr const char* kCashChangeKind = "PTARMOD";
 
 // The save of an accepted form (modes 1 and 2): true when the header and items were written.
 // `original`: the form values as the read began (the change trace compares with them).

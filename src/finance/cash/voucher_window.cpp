@@ -9,6 +9,7 @@
 
 #include "finance/cash/desks.h"
 #include "finance/cash/voucher_items.h"
+#include "finance/cash/voucher_save.h"
 
 #include "app/screen/metrics.h"
 #include "app/screen/winstack.h"
@@ -28,6 +29,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/document_numbers.h"
+#include "sales/helpers/write_unit.h"
 #include "sales/invoices/closed_period.h"
 #include "ui/form/form_values.h"
 #include "ui/lookup/doc_numbers.h"
@@ -463,6 +465,8 @@ std::string rowLabel(int r) { return r < 10 ? std::to_string(r) + "." : std::to_
 // ---- the window ----
 
 bool PTAR_KARB(const Value& xBizSzam, int nJel, const Value& cBeKi, const Value& aAtad, const Value& nPenztar) {
+  // A modification a stopped station left is made whole first.
+  sales::changeUnitsFinish(kCashChangeKind);
   VoucherWindow w;
   w.xBizSzam = xBizSzam;
   w.nJel = nJel;
