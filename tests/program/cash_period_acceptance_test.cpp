@@ -1,0 +1,282 @@
+// A cash period closed as the cashier meets it, over a data directory made by `vab --create-data`
+// on Monday 4 March 2024 with the finance part present ("PENZUGY.TXT"): a forint desk and a EUR
+// desk, 40 vouchers over five days (27 February to 2 March, the leap day among them), the forint
+// desk last closed on 26 February at 5,000.00. The closing by date from its menu row on its real
+// form, desk 1 chosen: the start the day after the last closing, the end today; the cash book it
+// prints goes into a PDF whose day totals, day balances, average of the daily balances, opening
+// and closing stock equal the sums made by hand here; python3-dbf reads the register's record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/dict/catalogue.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
+#include "platform/print/print_test_util.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/table/table.h"
+#include "print/pdf/pdf_output.h"
+#include "program/desk_test.h"
+#include "program/form_driver.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+#include "ui/entry/xget.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = gui::key;
+using rt::Value;
+using testing::allTexts;
+using testing::FunctionThreadRef;
+using testing::onTop;
+using testing::top;
+
+bool has(const std::string& text, const std::string& part) { return testing::hasSqueezed(text, part); }
+
+// Fillér to "1,234.56" (the cash book's amount picture).
+std::string money(int64_t cents) {
+  const bool negative = cents < 0;
+  const int64_t a = negative ? -cents : cents;
+  std::string whole = std::to_string(a / 100);
+  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<size_t>(i), ",");
+  char frac[4];
+  std::snprintf(frac, sizeof frac, "%02d", static_cast<int>(a % 100));
+  return (negative ? "-" : "") + whole + "." + frac;
+}
+
+// Fillér as python3-dbf prints a float: "5000.0", "1234.5", "1234.56".
+std::string pyNumber(int64_t cents) {
+  std::string frac = std::to_string(cents % 100);
+  if (frac.size() < 2) frac = "0" + frac;
+  if (frac[1] == '0') frac.resize(1);
+  return std::to_string(cents / 100) + "." + frac;
+}
+
+struct Acc82Voucher {
+  int64_t number;
+  char kind;  // B receipt, K expense
+  rt::Date date;
+  int64_t cents;
+  int desk;
+};
+
+class Acc82CashPeriod : public testing::DeskTest {
+ protected:
+  static constexpr int64_t kOpening = 500000;  // 5,000.00 at the close of 26 February
+
+  void SetUp() override {
+    begin("vab-accept-cash-period", 2024, 3, 4);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
+    openData();
+    rt::publics::set("lPenzugy", Value(true));
+    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    const fs::path desks = dir_ / "PENZTAR.DBF";
+    if (!fs::exists(desks))
+      for (const auto& t : db::Catalogue::builtin().tables())
+        if (t.file == "PENZTAR") {
+          std::vector<table::FieldDef> fields;
+          for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+          table::createTable(desks.string(), fields);
+        }
+    testing::seedFields("penztar", {{{"PTKOD", Value(1)}, {"PTNEV", Value("Házipénztár")}, {"PTFOK", Value("381")}, {"PTDEV", Value("HUF")}},
+                                    {{"PTKOD", Value(2)}, {"PTNEV", Value("Valutapénztár")}, {"PTFOK", Value("382")}, {"PTDEV", Value("EUR")},
+                                     {"PTDEVSZ", Value::number(390, 5)}}});
+    // Five days of eight vouchers: six of the forint desk (receipts, every third an expense), two of the EUR desk.
+    const rt::Date first = rt::Date::fromYmd(2024, 2, 27);
+    int64_t n1 = 2024100001, n2 = 2024200001;
+    for (int d = 0; d < 5; ++d)
+      for (int i = 0; i < 8; ++i) {
+        Acc82Voucher v;
+        v.date = first + d;
+        if (i < 6) {
+          v.desk = 1;
+          v.number = n1++;
+          v.kind = i % 3 == 2 ? 'K' : 'B';
+          v.cents = v.kind == 'B' ? 100000 + 2550 * d + 1001 * i : 60000 + 1337 * d + 45 * i;
+        } else {
+          v.desk = 2;
+          v.number = n2++;
+          v.kind = i == 6 ? 'B' : 'K';
+          v.cents = v.kind == 'B' ? 20000 + 125 * d : 5000 + 33 * d;
+        }
+        vouchers_.push_back(v);
+      }
+    std::vector<std::vector<std::pair<const char*, Value>>> heads, items;
+    for (const auto& v : vouchers_) {
+      heads.push_back({{"PTSZAM", Value(v.number)},
+                       {"PTKIBE", Value(std::string(1, v.kind))},
+                       {"PTDATUM", Value(v.date)},
+                       {"PTOSSZEG", Value::number(static_cast<double>(v.cents) / 100, 2)},
+                       {"PTPENZTKOD", Value(v.desk)},
+                       {"PTDEVNEM", Value(v.desk == 1 ? "HUF" : "EUR")},
+                       {"PTDSZORZ", Value::number(v.desk == 1 ? 1 : 390, 5)}});
+      items.push_back({{"PTTSOR", Value(v.number)},
+                       {"PTTTETEL", Value(1)},
+                       {"PTTFOKSZ", Value(v.kind == 'B' ? "911" : "521")},
+                       {"PTTSZOVEG", Value(v.kind == 'B' ? "Eladás" : "Anyag")},
+                       {"PTTOSSZEG", Value::number(static_cast<double>(v.cents) / 100, 2)}});
+    }
+    testing::seedFields("ptarfej", heads);
+    testing::seedFields("ptartet", items);
+    testing::seedFields("pnaplo", {{{"PNDATUM", Value(rt::Date::fromYmd(2024, 2, 1))}, {"PNZDATUM", Value(rt::Date::fromYmd(2024, 2, 26))},
+                                    {"PNNY", Value::number(0, 2)}, {"PNBE", Value::number(5000, 2)}, {"PNKI", Value::number(0, 2)},
+                                    {"PNE", Value::number(5000, 2)}, {"PNPENZTAR", Value(1)}, {"PNDEVNEM", Value("HUF")}}});
+    table::workAreas().closeAll();
+    // The finance tables opened again as the program's start opens them: two desks now.
+    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_TRUE(rt::publics::get("lTobbPenzt").logicalOr(false));
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("TelepSzam", Value(1));
+    desk_.open();
+  }
+  void restore() override { setSaveDialog({}); }
+
+  // Graphic printing into a PDF: each save dialog answered with the next file name.
+  void printIntoPdf() {
+    rt::publics::set("SMGrafic", Value(true));
+    rt::publics::set("SMPdf", Value(true));
+    setSaveDialog([this](const SaveDialogRequest&) -> std::optional<std::string> {
+      std::lock_guard lock(m_);
+      pdfs_.push_back((dir_ / ("cash" + std::to_string(pdfs_.size() + 1) + ".pdf")).string());
+      return pdfs_.back();
+    });
+  }
+  std::string pdfTextOf(size_t n) {
+    std::string file;
+    gui::test::pumpUntil([&] {
+      std::lock_guard lock(m_);
+      if (pdfs_.size() < n || !fs::exists(pdfs_[n - 1])) return false;
+      file = pdfs_[n - 1];
+      return true;
+    }, 30000);
+    if (file.empty()) return "";
+    gui::test::pumpUntil([&] { return fs::file_size(file) > 0; }, 10000);
+    return print::test::pdfText(file).toStdString();
+  }
+
+  static std::shared_ptr<gui::Window> nextReading(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& other) {
+    std::shared_ptr<gui::Window> w;
+    if (!gui::test::pumpUntil([&] {
+          w = gui::Window::topWindowOf(*t->task());
+          return w && w != other && gui::test::readsInput(*t->task());
+        }, 30000))
+      return nullptr;
+    return w;
+  }
+  static void answer(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& under, const std::string& text,
+                     const std::string& letter) {
+    auto q = nextReading(t, under);
+    ASSERT_TRUE(q) << onTop(t);
+    ASSERT_TRUE(has(allTexts(*q), text)) << allTexts(*q);
+    ASSERT_TRUE(gui::test::answer(*t, letter));
+    gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != q; }, 20000);
+  }
+  static std::shared_ptr<entry::TdcXget> focused(gui::Window& w) {
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && x->hasFocus()) return x;
+    return nullptr;
+  }
+  static std::vector<std::string> entryTexts(gui::Window& w) {
+    std::vector<std::string> out;
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.emplace_back(rt::alltrim(x->getEditBuffer()));
+    return out;
+  }
+  // Whatever is left of a thread's windows closed: Esc, "N" to a question, until it ends.
+  static void leave(const FunctionThreadRef& t) {
+    for (int i = 0; i < 12 && t->running(); ++i) {
+      if (!gui::test::waitReading(*t, 10000)) continue;
+      auto w = gui::Window::topWindowOf(*t->task());
+      const std::string shown = w ? allTexts(*w) : "";
+      if (has(shown, "?")) gui::test::answer(*t, "N");
+      else gui::test::sendKey(*t, key::Esc);
+      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 20000);
+    }
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+    table::workAreas().closeAll();
+  }
+
+  std::vector<Acc82Voucher> vouchers_;
+  std::mutex m_;
+  std::vector<std::string> pdfs_;
+};
+
+TEST_F(Acc82CashPeriod, ForintDeskClosedByDateWithItsCashBookInAPdf) {
+  // The hand sums of desk 1 from 27 February to today.
+  const rt::Date from = rt::Date::fromYmd(2024, 2, 27), to = rt::Date::fromYmd(2024, 3, 4);
+  int64_t in = 0, out = 0, running = kOpening, balanceSum = 0;
+  std::vector<std::string> dayLines;
+  for (rt::Date d = from; d <= to; d = d + 1) {
+    int64_t dayIn = 0, dayOut = 0;
+    bool any = false;
+    for (const auto& v : vouchers_)
+      if (v.desk == 1 && v.date == d) {
+        any = true;
+        (v.kind == 'B' ? dayIn : dayOut) += v.cents;
+      }
+    in += dayIn;
+    out += dayOut;
+    running += dayIn - dayOut;
+    balanceSum += running;
+    if (any) {
+      const std::string day = d.dtos().substr(0, 4) + "." + d.dtos().substr(4, 2) + "." + d.dtos().substr(6, 2);
+      dayLines.push_back(day + " összesen " + money(dayIn) + " " + money(dayOut));
+      dayLines.push_back(day + " egyenleg " + money(running));
+    }
+  }
+  const int64_t days = to.julian() - from.julian() + 1;
+  const int64_t average = (balanceSum + days * 50) / (days * 100) * 100;  // to a whole forint, half up (all positive)
+
+  printIntoPdf();
+  FunctionThreadRef t = desk_.fromMenu("Pénztárzárás dátum szerint");
+  ASSERT_TRUE(t);
+  [&] {
+    auto choice = nextReading(t, nullptr);
+    ASSERT_TRUE(choice) << onTop(t);
+    // The desk choice: desk 1 is its first row.
+    ASSERT_TRUE(has(allTexts(*choice), "Házipénztár") && has(allTexts(*choice), "Valutapénztár")) << allTexts(*choice);
+    gui::test::sendKey(*t, key::Enter);
+    auto form = top(t, "Pénztárzárás");
+    ASSERT_TRUE(form) << onTop(t);
+    const std::vector<std::string> shown = entryTexts(*form);
+    ASSERT_EQ(shown.size(), 2u) << allTexts(*form);
+    EXPECT_TRUE(shown[0].find("02.27") != std::string::npos) << shown[0];
+    EXPECT_TRUE(shown[1].find("03.04") != std::string::npos) << shown[1];
+    std::shared_ptr<entry::TdcXget> end;
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return (end = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000));
+    gui::test::sendKey(end, key::PgDn);
+    answer(t, form, "Listát kér a bizonylatokról ?", "N");
+    answer(t, form, "A zárás könyvelhető ?", "I");
+    answer(t, form, "A pénztárnaplót kinyomtatja ?", "I");
+    answer(t, form, "A bizonylatok között legyen elválasztó vonal ?", "N");
+  }();
+  const std::string text = pdfTextOf(1);
+  leave(t);
+  ASSERT_FALSE(text.empty()) << onTop(t);
+  EXPECT_TRUE(has(text, "Időszaki pénztárjelentés")) << text;
+  for (const auto& line : dayLines) EXPECT_TRUE(has(text, line)) << line << "\n" << text;
+  EXPECT_TRUE(has(text, "Napi egyenlegek átlaga : " + money(average))) << text;
+  EXPECT_TRUE(has(text, "Kezdő pénzkészlet : " + money(kOpening))) << text;
+  EXPECT_TRUE(has(text, "Záró pénzkészlet : " + money(kOpening + in - out))) << text;
+  EXPECT_TRUE(has(text, "Pénztárellenőrzés")) << text;
+  EXPECT_EQ(testing::readBack(dir_, "PNAPLO", "PNDATUM,PNZDATUM,PNNY,PNBE,PNKI,PNE,PNPENZTAR"),
+            (std::vector<std::string>{"2024-02-01|2024-02-26|0.0|5000.0|0.0|5000.0|1",
+                                      "2024-02-27|2024-03-04|" + pyNumber(kOpening) + "|" + pyNumber(in) + "|" + pyNumber(out) + "|" +
+                                          pyNumber(kOpening + in - out) + "|1"}));
+}
+
+}  // namespace
+}  // namespace vab
