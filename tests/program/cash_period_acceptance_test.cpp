@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "db/dict/catalogue.h"
+#include "finance/cash/voucher_window.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/print/print_test_util.h"
@@ -81,14 +82,20 @@ class Acc82CashPeriod : public testing::DeskTest {
     openData();
     rt::publics::set("lPenzugy", Value(true));
     ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
-    const fs::path desks = dir_ / "PENZTAR.DBF";
-    if (!fs::exists(desks))
+    // The desks, persons and cash-flow titles an installation keeps, made where the start-up left them out.
+    for (const char* name : {"PENZTAR", "SZEMELY", "KPJC"}) {
+      const fs::path file = dir_ / (std::string(name) + ".DBF");
+      if (fs::exists(file)) continue;
       for (const auto& t : db::Catalogue::builtin().tables())
-        if (t.file == "PENZTAR") {
+        if (t.file == name) {
           std::vector<table::FieldDef> fields;
           for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-          table::createTable(desks.string(), fields);
+          table::createTable(file.string(), fields);
         }
+      ASSERT_TRUE(fs::exists(file)) << name;
+    }
+    testing::seedFields("szemely", {{{"SZKOD", Value(1)}, {"SZNEV", Value("Kovács Anna")}, {"SZJOG", Value("KEUP")}}});
+    testing::seedFields("kpjc", {{{"KPJCKOD", Value("100")}, {"KPJCNEV", Value("Áru eladás")}, {"KPFOK", Value("911")}}});
     testing::seedFields("penztar", {{{"PTKOD", Value(1)}, {"PTNEV", Value("Házipénztár")}, {"PTFOK", Value("381")}, {"PTDEV", Value("HUF")}},
                                     {{"PTKOD", Value(2)}, {"PTNEV", Value("Valutapénztár")}, {"PTFOK", Value("382")}, {"PTDEV", Value("EUR")},
                                      {"PTDEVSZ", Value::number(390, 5)}}});
@@ -140,6 +147,7 @@ class Acc82CashPeriod : public testing::DeskTest {
     rt::publics::set("nIllKulcs", Value(9));
     rt::publics::set("nTphKod", Value(1));
     rt::publics::set("TelepSzam", Value(1));
+    rt::publics::set("nRogz", Value(1));
     desk_.open();
   }
   void restore() override { setSaveDialog({}); }
@@ -276,6 +284,54 @@ TEST_F(Acc82CashPeriod, ForintDeskClosedByDateWithItsCashBookInAPdf) {
             (std::vector<std::string>{"2024-02-01|2024-02-26|0.0|5000.0|0.0|5000.0|1",
                                       "2024-02-27|2024-03-04|" + pyNumber(kOpening) + "|" + pyNumber(in) + "|" + pyNumber(out) + "|" +
                                           pyNumber(kOpening + in - out) + "|1"}));
+  const std::string closing = money(kOpening + in - out);
+  {
+    SCOPED_TRACE("a receipt inside the closed period");
+    FunctionThreadRef v = desk_.fromMenu("Bevételi pénztárbizonylat");
+    ASSERT_TRUE(v);
+    [&] {
+      auto choice = nextReading(v, nullptr);
+      ASSERT_TRUE(choice) << onTop(v);
+      ASSERT_TRUE(has(allTexts(*choice), "Házipénztár")) << allTexts(*choice);
+      gui::test::sendKey(*v, key::Enter);
+      auto form = top(v, "Bevételi pénztárbizonylat felvitele");
+      ASSERT_TRUE(form) << onTop(v);
+      ASSERT_TRUE(testing::fill(v, *form, finance::cash::kDate, "20240301"));
+      auto box = nextReading(v, form);
+      ASSERT_TRUE(box) << onTop(v);
+      EXPECT_TRUE(has(allTexts(*box), "A bizonylat lezárt időszakba esik !")) << allTexts(*box);
+      EXPECT_TRUE(has(allTexts(*box), "2024.03.04") || has(allTexts(*box), "24.03.04")) << allTexts(*box);
+      gui::test::sendKey(*v, key::Esc);
+    }();
+    leave(v);
+    EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM").size(), vouchers_.size());
+  }
+  {
+    SCOPED_TRACE("the desks' balances and F4");
+    FunctionThreadRef b = desk_.fromMenu("Pénztárak egyenlege");
+    ASSERT_TRUE(b);
+    [&] {
+      auto list = top(b, "Pénztárak egyenlege");
+      ASSERT_TRUE(list) << onTop(b);
+      auto grid = testing::gridOf(*list);
+      ASSERT_TRUE(grid);
+      const std::vector<std::string> rows = testing::rowsOf(*grid, 3);
+      ASSERT_EQ(rows.size(), 2u) << allTexts(*list);
+      EXPECT_TRUE(has(rows[0], "Házipénztár") && has(rows[0], closing)) << rows[0] << " / " << closing;
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*b->task()); }, 30000));
+      gui::test::sendKey(grid, key::fn(4));
+      auto turnover = nextReading(b, list);
+      ASSERT_TRUE(turnover) << onTop(b);
+      EXPECT_TRUE(has(allTexts(*turnover), "forgalma az utolsó zárás után")) << allTexts(*turnover);
+      auto g2 = testing::gridOf(*turnover);
+      ASSERT_TRUE(g2);
+      const std::vector<std::string> since = testing::rowsOf(*g2, 5);
+      ASSERT_FALSE(since.empty()) << allTexts(*turnover);
+      EXPECT_TRUE(has(since[0], "Utolsó zárás") && has(since[0], "2024.03.04") && has(since[0], closing)) << since[0];
+      gui::test::sendKey(*b, key::Esc);
+    }();
+    leave(b);
+  }
 }
 
 }  // namespace
