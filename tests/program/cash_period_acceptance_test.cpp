@@ -63,6 +63,26 @@ std::string pyNumber(int64_t cents) {
   return std::to_string(cents / 100) + "." + frac;
 }
 
+// UTF-8 text as code page 852 writes it (the letters of these texts).
+std::string cp852(const std::string& utf8) {
+  static const std::vector<std::pair<std::string, char>> letters{
+      {"á", '\xa0'}, {"é", '\x82'}, {"í", '\xa1'}, {"ó", '\xa2'}, {"ö", '\x94'}, {"ő", '\x8b'}, {"ú", '\xa3'},
+      {"ü", '\x81'}, {"ű", '\xfb'}, {"Á", '\xb5'}, {"É", '\x90'}, {"Ö", '\x99'}, {"Ü", '\x9a'}};
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    bool done = false;
+    for (const auto& [u, c] : letters)
+      if (utf8.compare(i, u.size(), u) == 0) {
+        out += c;
+        i += u.size();
+        done = true;
+        break;
+      }
+    if (!done) out += utf8[i++];
+  }
+  return out;
+}
+
 struct Acc82Voucher {
   int64_t number;
   char kind;  // B receipt, K expense
@@ -127,7 +147,7 @@ class Acc82CashPeriod : public testing::DeskTest {
                        {"PTOSSZEG", Value::number(static_cast<double>(v.cents) / 100, 2)},
                        {"PTPENZTKOD", Value(v.desk)},
                        {"PTDEVNEM", Value(v.desk == 1 ? "HUF" : "EUR")},
-                       {"PTDSZORZ", Value::number(v.desk == 1 ? 1 : 390, 5)}});
+                       {"PTDSZORZ", Value::number(v.desk == 1 ? 0 : 390, 5)}});
       items.push_back({{"PTTSOR", Value(v.number)},
                        {"PTTTETEL", Value(1)},
                        {"PTTFOKSZ", Value(v.kind == 'B' ? "911" : "521")},
@@ -332,6 +352,66 @@ TEST_F(Acc82CashPeriod, ForintDeskClosedByDateWithItsCashBookInAPdf) {
     }();
     leave(b);
   }
+}
+
+// The first receipt printed from the voucher view with F6 on a character printer (its port a file)
+// with two copies ("PBIZDB_P.TXT" 2): its title with its number, the amount in words and the total,
+// the second copy 34 rows below the first.
+TEST_F(Acc82CashPeriod, ReceiptPrintedInTwoCopiesFromTheVoucherView) {
+  std::ofstream(dir_ / "PBIZDB_P.TXT", std::ios::binary) << "2";
+  const std::string out = printOnCharacterPrinter();
+  FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat áttekintés");
+  ASSERT_TRUE(t);
+  [&] {
+    std::shared_ptr<gui::Window> list;
+    std::shared_ptr<gui::BrowseControl> grid;
+    for (int i = 0; i < 4 && !grid; ++i) {
+      auto w = nextReading(t, list);
+      ASSERT_TRUE(w) << onTop(t);
+      grid = testing::gridOf(*w);
+      if (grid && has(w->title(), "Pénztárbizonylat")) {
+        list = w;
+        break;
+      }
+      // The desk choice: desk 1 is its first row.
+      ASSERT_TRUE(has(allTexts(*w), "Házipénztár")) << allTexts(*w);
+      grid = nullptr;
+      list = w;
+      gui::test::sendKey(*t, key::Enter);
+    }
+    ASSERT_TRUE(grid) << onTop(t);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() > 0; })) << onTop(t);
+    const auto rows = testing::rowsOf(*grid, 3);
+    ASSERT_FALSE(rows.empty());
+    ASSERT_TRUE(has(rows[0], "2024100001")) << ::testing::PrintToString(rows);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
+    gui::test::sendKey(grid, key::fn(6));
+    gui::test::pumpUntil([&] { return fs::exists(out) && fs::file_size(out) > 0; }, 30000);
+  }();
+  leave(t);
+  print::PrinterDevice::close();
+  std::ifstream in(out, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  // The rows of the print: lines, a form feed also ending one.
+  std::vector<std::string> lines(1);
+  for (char c : bytes) {
+    if (c == '\n' || c == '\f') lines.emplace_back();
+    else if (c != '\r') lines.back() += c;
+  }
+  const std::string title = cp852("2024100001 számú bevételi pénztárbizonylat");
+  std::vector<size_t> at;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(title) != std::string::npos) at.push_back(i);
+  ASSERT_EQ(at.size(), 2u) << bytes;
+  EXPECT_EQ(at[1] - at[0], 34u) << bytes;
+  size_t words = 0, totals = 0;
+  for (const auto& l : lines) {
+    if (l.find("Egyezer Forint") != std::string::npos) ++words;
+    if (has(l, cp852("Összesen :")) && l.find("1,000.00") != std::string::npos) ++totals;
+  }
+  EXPECT_EQ(words, 2u) << bytes;
+  EXPECT_EQ(totals, 2u) << bytes;
 }
 
 }  // namespace
