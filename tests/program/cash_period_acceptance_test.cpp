@@ -21,6 +21,7 @@
 #include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/print/print_test_util.h"
+#include "platform/print/printer_device.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
@@ -170,7 +171,10 @@ class Acc82CashPeriod : public testing::DeskTest {
     rt::publics::set("nRogz", Value(1));
     desk_.open();
   }
-  void restore() override { setSaveDialog({}); }
+  void restore() override {
+    setSaveDialog({});
+    if (ports_) print::setPortResolver(ports_);
+  }
 
   // Graphic printing into a PDF: each save dialog answered with the next file name.
   void printIntoPdf() {
@@ -238,6 +242,7 @@ class Acc82CashPeriod : public testing::DeskTest {
   }
 
   std::vector<Acc82Voucher> vouchers_;
+  print::PortResolver ports_;
   std::mutex m_;
   std::vector<std::string> pdfs_;
 };
@@ -355,63 +360,79 @@ TEST_F(Acc82CashPeriod, ForintDeskClosedByDateWithItsCashBookInAPdf) {
 }
 
 // The first receipt printed from the voucher view with F6 on a character printer (its port a file)
-// with two copies ("PBIZDB_P.TXT" 2): its title with its number, the amount in words and the total,
-// the second copy 34 rows below the first.
+// with two copies ("PBIZDB_P.TXT" 2): its title with its number, the amount in words and the total
+// in each copy, the second copy starting at row 34. With one voucher to a sheet ("PBIZDB_L.TXT" 1)
+// both copies share the sheet; with the installation's two to a sheet the first copy's slot ends
+// at row 36, so the second copy's row 34 is on the next sheet.
 TEST_F(Acc82CashPeriod, ReceiptPrintedInTwoCopiesFromTheVoucherView) {
   std::ofstream(dir_ / "PBIZDB_P.TXT", std::ios::binary) << "2";
-  const std::string out = printOnCharacterPrinter();
-  FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat áttekintés");
-  ASSERT_TRUE(t);
-  [&] {
-    std::shared_ptr<gui::Window> list;
-    std::shared_ptr<gui::BrowseControl> grid;
-    for (int i = 0; i < 4 && !grid; ++i) {
-      auto w = nextReading(t, list);
-      ASSERT_TRUE(w) << onTop(t);
-      grid = testing::gridOf(*w);
-      if (grid && has(w->title(), "Pénztárbizonylat")) {
+  printOnCharacterPrinter();
+  // The printer on port LPT1 writes into a file of the data directory.
+  const std::string out = (dir_ / "lpt1.prn").string();
+  ports_ = print::portResolver();
+  print::setPortResolver([out](const std::string&) { return std::optional<print::RawTarget>(print::RawTarget::file(out)); });
+  struct Case {
+    const char* perSheet;  // "PBIZDB_L.TXT", nullptr: none (two to a sheet)
+    std::vector<std::pair<size_t, size_t>> copies;  // sheet and row of each copy's first row
+  } cases[] = {{"1", {{0, 0}, {0, 34}}}, {nullptr, {{0, 0}, {1, 34}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.perSheet ? c.perSheet : "two to a sheet");
+    fs::remove(dir_ / "PBIZDB_L.TXT");
+    if (c.perSheet) std::ofstream(dir_ / "PBIZDB_L.TXT", std::ios::binary) << c.perSheet;
+    fs::remove(out);
+    FunctionThreadRef t = desk_.fromMenu("Pénztárbizonylat áttekintés");
+    ASSERT_TRUE(t);
+    [&] {
+      std::shared_ptr<gui::Window> list;
+      std::shared_ptr<gui::BrowseControl> grid;
+      for (int i = 0; i < 4 && !grid; ++i) {
+        auto w = nextReading(t, list);
+        ASSERT_TRUE(w) << onTop(t);
+        grid = testing::gridOf(*w);
+        if (grid && has(w->title(), "Pénztárbizonylat")) break;
+        // The desk choice: desk 1 is its first row.
+        ASSERT_TRUE(has(allTexts(*w), "Házipénztár")) << allTexts(*w);
+        grid = nullptr;
         list = w;
-        break;
+        gui::test::sendKey(*t, key::Enter);
       }
-      // The desk choice: desk 1 is its first row.
-      ASSERT_TRUE(has(allTexts(*w), "Házipénztár")) << allTexts(*w);
-      grid = nullptr;
-      list = w;
-      gui::test::sendKey(*t, key::Enter);
+      ASSERT_TRUE(grid) << onTop(t);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() > 0; })) << onTop(t);
+      const auto rows = testing::rowsOf(*grid, 3);
+      ASSERT_FALSE(rows.empty());
+      ASSERT_TRUE(has(rows[0], "2024100001")) << ::testing::PrintToString(rows);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
+      gui::test::sendKey(grid, key::fn(6));
+      gui::test::pumpUntil([&] { return fs::exists(out) && fs::file_size(out) > 0; }, 30000);
+    }();
+    leave(t);
+    print::PrinterDevice::close();
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    // The sheets (a form feed ends one) and their rows.
+    std::vector<std::vector<std::string>> sheets(1, std::vector<std::string>(1));
+    for (char ch : bytes) {
+      if (ch == '\f') sheets.emplace_back(1);
+      else if (ch == '\n') sheets.back().emplace_back();
+      else if (ch != '\r') sheets.back().back() += ch;
     }
-    ASSERT_TRUE(grid) << onTop(t);
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() > 0; })) << onTop(t);
-    const auto rows = testing::rowsOf(*grid, 3);
-    ASSERT_FALSE(rows.empty());
-    ASSERT_TRUE(has(rows[0], "2024100001")) << ::testing::PrintToString(rows);
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::test::readsInput(*t->task()); }, 30000));
-    gui::test::sendKey(grid, key::fn(6));
-    gui::test::pumpUntil([&] { return fs::exists(out) && fs::file_size(out) > 0; }, 30000);
-  }();
-  leave(t);
-  print::PrinterDevice::close();
-  std::ifstream in(out, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(bytes.empty());
-  // The rows of the print: lines, a form feed also ending one.
-  std::vector<std::string> lines(1);
-  for (char c : bytes) {
-    if (c == '\n' || c == '\f') lines.emplace_back();
-    else if (c != '\r') lines.back() += c;
+    const std::string title = cp852("2024100001 számú bevételi pénztárbizonylat");
+    std::vector<std::pair<size_t, size_t>> firstRows;
+    size_t titles = 0, words = 0, totals = 0;
+    for (size_t s = 0; s < sheets.size(); ++s)
+      for (size_t r = 0; r < sheets[s].size(); ++r) {
+        const std::string& l = sheets[s][r];
+        if (l.find(cp852("Dátum : 2024.02.27")) != std::string::npos) firstRows.emplace_back(s, r);
+        if (l.find(title) != std::string::npos) ++titles;
+        if (l.find("Egyezer Forint") != std::string::npos) ++words;
+        if (l.find(cp852("Összesen :")) != std::string::npos && l.find("1.000,00") != std::string::npos) ++totals;
+      }
+    EXPECT_EQ(firstRows, c.copies) << bytes;
+    EXPECT_EQ(titles, 2u) << bytes;
+    EXPECT_EQ(words, 2u) << bytes;
+    EXPECT_EQ(totals, 2u) << bytes;
   }
-  const std::string title = cp852("2024100001 számú bevételi pénztárbizonylat");
-  std::vector<size_t> at;
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].find(title) != std::string::npos) at.push_back(i);
-  ASSERT_EQ(at.size(), 2u) << bytes;
-  EXPECT_EQ(at[1] - at[0], 34u) << bytes;
-  size_t words = 0, totals = 0;
-  for (const auto& l : lines) {
-    if (l.find("Egyezer Forint") != std::string::npos) ++words;
-    if (has(l, cp852("Összesen :")) && l.find("1,000.00") != std::string::npos) ++totals;
-  }
-  EXPECT_EQ(words, 2u) << bytes;
-  EXPECT_EQ(totals, 2u) << bytes;
 }
 
 }  // namespace
