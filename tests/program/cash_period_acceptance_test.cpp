@@ -357,6 +357,64 @@ TEST_F(Acc82CashPeriod, ForintDeskClosedByDateWithItsCashBookInAPdf) {
     }();
     leave(b);
   }
+  {
+    SCOPED_TRACE("the closing deleted from the register");
+    FunctionThreadRef r = desk_.fromMenu("Pénztárnapló");
+    ASSERT_TRUE(r);
+    [&] {
+      std::shared_ptr<gui::Window> list, w;
+      for (int i = 0; i < 4 && !list; ++i) {
+        w = nextReading(r, w);
+        ASSERT_TRUE(w) << onTop(r);
+        const std::string shown = allTexts(*w);
+        if (has(shown, "A törölt zárásokat is listázza ?")) {
+          ASSERT_TRUE(gui::test::answer(*r, "N"));
+        } else if (testing::gridOf(*w) && has(w->title(), "Pénztárnapló")) {
+          list = w;
+        } else {
+          // The desk choice: desk 1 is its first row.
+          ASSERT_TRUE(has(shown, "Házipénztár")) << shown;
+          gui::test::sendKey(*r, key::Enter);
+        }
+      }
+      ASSERT_TRUE(list) << onTop(r);
+      auto grid = testing::gridOf(*list);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return grid->browse().filledRows() == 2; })) << allTexts(*list);
+      const std::vector<std::string> rows = testing::rowsOf(*grid, 8);
+      ASSERT_EQ(rows.size(), 2u);
+      EXPECT_TRUE(has(rows[1], "2024.02.27|2024.03.04") && has(rows[1], closing)) << rows[1];
+      gui::test::sendKey(grid, key::Down);
+      gui::test::sendKey(grid, key::fn(9));
+      answer(r, list, "Valóban törölni kívánja  ?", "I");
+      auto again = nextReading(r, nullptr);
+      ASSERT_TRUE(again) << onTop(r);
+      gui::test::sendKey(*r, key::Esc);
+    }();
+    leave(r);
+    EXPECT_EQ(testing::readBack(dir_, "PNAPLO", "PNDATUM,PNZDATUM,PNNY,PNBE,PNKI,PNE,PNPENZTAR"),
+              (std::vector<std::string>{"2024-02-01|2024-02-26|0.0|5000.0|0.0|5000.0|1", "2024-02-27|2024-03-04|0.0|0.0|0.0|0.0|1|*"}));
+  }
+  {
+    SCOPED_TRACE("the reopened period takes a receipt dated inside it");
+    FunctionThreadRef v = desk_.fromMenu("Bevételi pénztárbizonylat");
+    ASSERT_TRUE(v);
+    [&] {
+      auto choice = nextReading(v, nullptr);
+      ASSERT_TRUE(choice) << onTop(v);
+      gui::test::sendKey(*v, key::Enter);
+      auto form = top(v, "Bevételi pénztárbizonylat felvitele");
+      ASSERT_TRUE(form) << onTop(v);
+      ASSERT_TRUE(testing::fill(v, *form, finance::cash::kDate, "20240301"));
+      // The date is taken: the form reads on with no message over it.
+      ASSERT_TRUE(gui::test::pumpUntil([&] {
+        return gui::test::readsInput(*v->task()) && testing::focusedField(*form) != finance::cash::kDate;
+      }, 30000)) << onTop(v);
+      EXPECT_EQ(gui::Window::topWindowOf(*v->task()), form) << onTop(v);
+      gui::test::sendKey(*v, key::Esc);
+    }();
+    leave(v);
+    EXPECT_EQ(testing::readBack(dir_, "PTARFEJ", "PTSZAM").size(), vouchers_.size());
+  }
 }
 
 // The first receipt printed from the voucher view with F6 on a character printer (its port a file)
