@@ -5,6 +5,10 @@
 // form, desk 1 chosen: the start the day after the last closing, the end today; the cash book it
 // prints goes into a PDF whose day totals, day balances, average of the daily balances, opening
 // and closing stock equal the sums made by hand here; python3-dbf reads the register's record.
+// Then, each from its menu row: a receipt dated inside the closed period is refused in its window;
+// the desks' balances and their F4 agree with the closing; F9 in the register deletes the closing
+// and the reopened period takes the receipt's date. Apart, the first receipt printed with F6 of
+// the voucher view in two copies on a character printer whose port writes into a file.
 #include <gtest/gtest.h>
 
 #include <cmath>
