@@ -5,6 +5,8 @@
 // voucher.
 #include "finance/cash_closing/item_query.h"
 
+#include "finance/cash/value_at.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -44,6 +46,8 @@ using util::callIfExists;
 using util::callOrSay;
 using namespace lookup::common;
 
+inline Value elemAt(const Value& a, size_t n) { return cash::detail::at(a, static_cast<int>(n)); }
+
 namespace {
 
 constexpr const char* kTitle = "Pénztárbizonylat tételek leválogatása";
@@ -51,7 +55,6 @@ constexpr const char* kPic = "9999999999.99";
 constexpr size_t kListBytes = 64 * 1024;  // a longer "BJCLIST.TXT" is no list of accounts
 
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
-Value elem(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= a.asArray()->size() ? a.asArray()->at(n) : Value(); }
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
 table::WorkArea* areaOf(const char* var) {
@@ -117,7 +120,7 @@ std::string timeName() {
 // The forint value of the current item for the criterion: rate × amount as PTDEVTOFT rounds it
 // (an empty rate giving 0), through a 13-character text with 2 decimals.
 double forintCriterion() {
-  const Value rate = elem(headerFields(itemField(1), {Value(18)}), 1);
+  const Value rate = elemAt(headerFields(itemField(1), {Value(18)}), 1);
   const double v = callIfExists("PTDEVTOFT", {rate, itemField(6)}).numberOr(0);
   return rt::parseNumber(rt::str(v, 13, 2));
 }
@@ -193,8 +196,8 @@ double PTERTEK(const Value& nDirection, const Value& lForint) {
   table::WorkArea* t = itemArea();
   if (!t || t->eof()) return 0;
   const Value head = headerFields(t->fieldGet(1), {Value(2), Value(18)});
-  const std::string kind = text(elem(head, 1));
-  const Value rate = elem(head, 2);
+  const std::string kind = text(elemAt(head, 1));
+  const Value rate = elemAt(head, 2);
   const double multiplier = !rt::isEmpty(lForint) && !rt::isEmpty(rate) ? rate.numberOr(1) : 1;
   const int dir = static_cast<int>(nDirection.numberOr(0));
   const bool match = (dir == 1 && kind == "B") || (dir == 2 && kind == "K");
@@ -362,8 +365,8 @@ void PTT_LEV(const Value& xMode) {
     table::workAreas().select(items->number());
     const Value step = PTT_LEV2(Value(0));
     cycle.windowOpen = true;
-    aFelt = elem(step, 1);
-    const Value rows = elem(step, 2);
+    aFelt = elemAt(step, 1);
+    const Value rows = elemAt(step, 2);
     if (!aFelt.isArray() || aFelt.asArray()->items.empty()) break;
     cycle.workName = timeName();
     const size_t count = rows.isArray() ? rows.asArray()->size() : 0;
@@ -394,7 +397,7 @@ void PTT_LEV(const Value& xMode) {
       cash::PTAR_KARB(itemField(1), 4);
       return Value();
     }, "{||PTAR_KARB(PTTSOR,4)}");
-    std::string title = std::string(kTitle) + text(elem(step, 4)) + callIfExists("GLEVSORT", {ptartet, rows, aSor}).stringOr("");
+    std::string title = std::string(kTitle) + text(elemAt(step, 4)) + callIfExists("GLEVSORT", {ptartet, rows, aSor}).stringOr("");
     cycle.keys = callIfExists("SAVSETK");
     cycle.keysSaved = true;
     setKey(F2, block([] {
@@ -440,7 +443,7 @@ void PTT_LEV(const Value& xMode) {
           r.asArray()->at(2).asBlock()->source().find("AFAFOKSZ") != std::string::npos)
         vatRow = i;
     }
-    const std::string vatWanted(rt::alltrim(text(elem(elem(aFelt, vatRow), 1))));
+    const std::string vatWanted(rt::alltrim(text(elemAt(elemAt(aFelt, vatRow), 1))));
     if (vatRow > 0 && vatWanted == "N" && rt::upper(CURDRIVEDIR()).find("CEG") != std::string::npos) {
       const Value net = computedN("Nettó", [] { return PTTAFA(Value(0)); }, "{||PTTAFA(0)}");
       const Value vat = computedN("Áfa", [] { return PTTAFA(Value(1)); }, "{||PTTAFA(1)}");

@@ -3,6 +3,8 @@
 // does the item table's own place.
 #include "finance/cash_closing/query_helpers.h"
 
+#include "finance/cash_closing/header_row.h"
+
 #include <string>
 
 #include "db/access/access.h"
@@ -22,17 +24,12 @@ namespace vab::finance::closing {
 
 using rt::Value;
 
+using detail::headerArea;
+
 namespace {
 
 constexpr int kJobWidth = 10;  // PTTEMASZAM C 10
 
-// The task's work area of the voucher headers; null when the installation has none open.
-table::WorkArea* headerArea() {
-  const Value desc = rt::publics::get("ptarfej");
-  if (!TableDesc::isDescriptor(desc)) return nullptr;
-  const int n = table::workAreas().areaOf(TableDesc(desc).alias());
-  return n > 0 ? table::workAreas().area(n) : nullptr;
-}
 
 bool itemsPresent() { return TableDesc::isDescriptor(rt::publics::get("ptartet")); }
 

@@ -14,6 +14,8 @@
 #include "db/access/access.h"
 #include "finance/cash/voucher_window.h"
 #include "finance/cash_closing/query_helpers.h"
+#include "finance/cash_closing/header_row.h"
+#include "finance/cash/value_at.h"
 #include "finance/tables/ledger_checks.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
@@ -39,36 +41,18 @@ using util::callIfExists;
 using util::callOrSay;
 using namespace lookup::common;
 
+using detail::headerArea;
+using detail::voucherField;
+using detail::voucherNumber;
+using detail::action;
+
+inline Value elemAt(const Value& a, size_t n) { return cash::detail::at(a, static_cast<int>(n)); }
+
 namespace {
 
 constexpr int F6 = -5, F11 = -40, F12 = -41;
 
-Value element(const Value& a, size_t n) {
-  if (!a.isArray() || n < 1 || n > a.asArray()->size()) return {};
-  return a.asArray()->at(n);
-}
 
-// The voucher header under the cursor of the list (the browse keeps PTARFEJ current).
-table::WorkArea* headerArea() {
-  const Value desc = rt::publics::get("ptarfej");
-  if (!TableDesc::isDescriptor(desc)) return nullptr;
-  const int n = table::workAreas().areaOf(TableDesc(desc).alias());
-  return n > 0 ? table::workAreas().area(n) : nullptr;
-}
-Value voucherField(int pos) {
-  table::WorkArea* h = headerArea();
-  return h && !h->eof() && pos <= h->fieldCount() ? h->fieldGet(pos) : Value();
-}
-Value voucherNumber() { return voucherField(1); }
-
-// A block that runs `fn` with the header table current again afterwards.
-Value action(std::function<void()> fn, std::string src) {
-  return block([fn = std::move(fn)] {
-    CurrentAreaBack back;
-    fn();
-    return Value();
-  }, std::move(src));
-}
 
 // A copy of a column set: the list changes its own columns, never the task's set.
 Value copyOf(const Value& set) {
@@ -134,13 +118,13 @@ bool PBKKELL(const Value& aFelt) {
   table::WorkArea* h = headerArea();
   if (!h || h->eof()) return false;
   bool ok = true;
-  const Value desk = element(element(aFelt, 1), 1);
+  const Value desk = elemAt(elemAt(aFelt, 1), 1);
   if (!rt::isEmpty(desk)) ok = h->fieldCount() >= 15 && rt::valuesEqual(h->fieldGet(15), desk, true);
-  Value dates = element(aFelt, 2);
-  const Value from = element(dates, 1);
+  Value dates = elemAt(aFelt, 2);
+  const Value from = elemAt(dates, 1);
   if (ok && !rt::isEmpty(from)) {
-    if (rt::isEmpty(element(dates, 2)) && dates.isArray() && dates.asArray()->size() >= 2) dates.asArray()->at(2) = from;
-    const Value to = rt::isEmpty(element(dates, 2)) ? from : element(dates, 2);
+    if (rt::isEmpty(elemAt(dates, 2)) && dates.isArray() && dates.asArray()->size() >= 2) dates.asArray()->at(2) = from;
+    const Value to = rt::isEmpty(elemAt(dates, 2)) ? from : elemAt(dates, 2);
     const Value day = h->fieldGet(3);
     ok = day.isDate() && from.isDate() && to.isDate() && !(day.asDate() < from.asDate()) && !(to.asDate() < day.asDate());
   }
@@ -226,9 +210,9 @@ void PTAR_LST(const Value& nKodArg) {
       callIfExists("ABLAKZAR");
       if (!felt.isArray() || felt.asArray()->items.empty()) return;
       table::workAreas().select(h->number());
-      const Value desk = element(element(felt, 1), 1);
-      Value dates = element(felt, 2);
-      const Value from = element(dates, 1), to = element(dates, 2);
+      const Value desk = elemAt(elemAt(felt, 1), 1);
+      Value dates = elemAt(felt, 2);
+      const Value from = elemAt(dates, 1), to = elemAt(dates, 2);
       if (!rt::isEmpty(desk) || !rt::isEmpty(from) || !rt::isEmpty(to)) {
         if (!rt::isEmpty(from)) {
           h->setOrder(2);
@@ -280,7 +264,7 @@ void PTAR_LST(const Value& nKodArg) {
       return Value(linkedInvoiceText(voucherNumber(), voucherField(2)));
     }, "{||PSKVISZ1(PTSZAM,PTKIBE)}"), Value("C")});
     const Value lst = util::varValue("PtfLstSp");
-    columns = Value::array({Value(1), Value(3), Value(5), linked, element(lst, 5), element(lst, 6)});
+    columns = Value::array({Value(1), Value(3), Value(5), linked, elemAt(lst, 5), elemAt(lst, 6)});
   } else {
     // 6. Modifying, deleting, viewing.
     enter = action([nKod] { cash::PTAR_KARB(voucherNumber(), nKod); }, "{||PTAR_KARB(PTSZAM,nKod)}");

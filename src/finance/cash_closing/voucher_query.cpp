@@ -13,6 +13,8 @@
 #include "db/dict/dictionary.h"
 #include "finance/cash/voucher_window.h"
 #include "finance/cash_closing/query_helpers.h"
+#include "finance/cash_closing/header_row.h"
+#include "finance/cash/value_at.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -37,6 +39,13 @@ using util::callIfExists;
 using util::callOrSay;
 using namespace lookup::common;
 
+using detail::headerArea;
+using detail::voucherField;
+using detail::voucherNumber;
+using detail::action;
+
+inline Value elemAt(const Value& a, size_t n) { return cash::detail::at(a, static_cast<int>(n)); }
+
 namespace {
 
 constexpr int kF11 = -40, kF12 = -41;
@@ -44,29 +53,9 @@ constexpr const char* kTitle = "Pénztárbizonylatok leválogatása";
 constexpr const char* kPic = "9999999999.99";
 
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
-Value elem(const Value& a, size_t n) { return a.isArray() && n >= 1 && n <= a.asArray()->size() ? a.asArray()->at(n) : Value(); }
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
-table::WorkArea* headerArea() {
-  const Value desc = rt::publics::get("ptarfej");
-  if (!TableDesc::isDescriptor(desc)) return nullptr;
-  const int n = table::workAreas().areaOf(TableDesc(desc).alias());
-  return n > 0 ? table::workAreas().area(n) : nullptr;
-}
-Value voucherField(int pos) {
-  table::WorkArea* h = headerArea();
-  return h && !h->eof() && pos <= h->fieldCount() ? h->fieldGet(pos) : Value();
-}
-Value voucherNumber() { return voucherField(1); }
 
-// A block that runs `fn` with the caller's work area current again afterwards.
-Value action(std::function<void()> fn, std::string src) {
-  return block([fn = std::move(fn)] {
-    CurrentAreaBack back;
-    fn();
-    return Value();
-  }, std::move(src));
-}
 
 Value check(const std::string& name, std::function<std::vector<Value>()> args, std::string src) {
   return block([name, args = std::move(args)] { return Value(util::logicalIfExists(name, args(), true)); }, std::move(src));
@@ -308,8 +297,8 @@ Value PTF_LEV2(const Value& nFirst, const Value& storno, const Value& remainder,
   if (!rt::isEmpty(remainder) && !rows.empty())
     rowList.asArray()->at(rowList.asArray()->size()).asArray()->at(2) = block([] { return Value(PBMARADVAN()); }, "{||PBMARADVAN()}");
   if (jobRow > 0 && !felt.asArray()->items.empty()) {
-    const Value pair = elem(felt, jobRow);
-    if (!rt::isEmpty(elem(pair, 1)))
+    const Value pair = elemAt(felt, jobRow);
+    if (!rt::isEmpty(elemAt(pair, 1)))
       rowList.asArray()->at(jobRow) = computedC("Munkaszám", [pair] { return PTETMUNKA(pair); }, "{||PTETMUNKA(aMunka)}");
   }
   return arr({felt, rowList, Value(kTitle), args[10].isString() ? args[10] : Value("")});
@@ -346,8 +335,8 @@ void PTF_LEV(const Value& print, const Value& storno, const Value& remainder) {
   // 3. The criteria.
   const Value step = PTF_LEV2(Value(0), storno, remainder, print);
   st.windowOpen = true;
-  aFelt = elem(step, 1);
-  const Value rows = elem(step, 2);
+  aFelt = elemAt(step, 1);
+  const Value rows = elemAt(step, 2);
   if (!aFelt.isArray() || aFelt.asArray()->items.empty()) return;
   // 4. The sort order.
   st.workName = timeName();
@@ -414,7 +403,7 @@ void PTF_LEV(const Value& print, const Value& storno, const Value& remainder) {
   }
   help += ",F5:Számla," + (printing ? std::string("Nyomtatás áttekintés után") : WMG("P"));
   // 9. The title, in the task's own view of the voucher table.
-  const std::string title = std::string(kTitle) + text(elem(step, 4)) + callIfExists("GLEVSORT", {ptarfej, rows, aSor}).stringOr("");
+  const std::string title = std::string(kTitle) + text(elemAt(step, 4)) + callIfExists("GLEVSORT", {ptarfej, rows, aSor}).stringOr("");
   // 10. The ledger posting items, where the installation has the hook.
   st.f12 = keyOf(kF12);
   st.f12Saved = true;
