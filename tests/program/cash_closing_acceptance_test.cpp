@@ -18,6 +18,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "program/desk_test.h"
+#include "program/finance_desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
@@ -36,7 +37,7 @@ using testing::top;
 
 bool has(const std::string& text, const std::string& part) { return testing::hasSqueezed(text, part); }
 
-class AccCcloseAcceptance : public testing::DeskTest {
+class AccCcloseAcceptance : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-cash-closing", 2024, 3, 4);
@@ -45,14 +46,7 @@ class AccCcloseAcceptance : public testing::DeskTest {
     openData();
     rt::publics::set("lPenzugy", Value(true));
     ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
-    const fs::path desks = dir_ / "PENZTAR.DBF";
-    if (!fs::exists(desks))
-      for (const auto& t : db::Catalogue::builtin().tables())
-        if (t.file == "PENZTAR") {
-          std::vector<table::FieldDef> fields;
-          for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-          table::createTable(desks.string(), fields);
-        }
+    makeMissingTables({"PENZTAR"});
     testing::seedFields("penztar", {{{"PTKOD", Value(1)}, {"PTNEV", Value("Házipénztár")}, {"PTFOK", Value("381")}}});
     testing::seedFields("ptarfej",
                         {{{"PTSZAM", Value(2024100001)}, {"PTKIBE", Value("B")}, {"PTDATUM", Value(rt::Date::fromYmd(2024, 3, 1))},
@@ -66,37 +60,6 @@ class AccCcloseAcceptance : public testing::DeskTest {
     desk_.open();
   }
 
-  // The thread's top window once it reads and differs from `other`.
-  static std::shared_ptr<gui::Window> nextReading(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& other) {
-    std::shared_ptr<gui::Window> w;
-    if (!gui::test::pumpUntil([&] {
-          w = gui::Window::topWindowOf(*t->task());
-          return w && w != other && gui::test::readsInput(*t->task());
-        }, 30000))
-      return nullptr;
-    return w;
-  }
-  // The question on top answered with `letter` once it says `text`.
-  static void answer(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& under, const std::string& text,
-                     const std::string& letter) {
-    auto q = nextReading(t, under);
-    ASSERT_TRUE(q) << onTop(t);
-    ASSERT_TRUE(has(allTexts(*q), text)) << allTexts(*q);
-    ASSERT_TRUE(gui::test::answer(*t, letter));
-    gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != q; }, 20000);
-  }
-  // The entry that has the focus.
-  static std::shared_ptr<entry::TdcXget> focused(gui::Window& w) {
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && x->hasFocus()) return x;
-    return nullptr;
-  }
-  static std::vector<std::string> entryTexts(gui::Window& w) {
-    std::vector<std::string> out;
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.emplace_back(rt::alltrim(x->getEditBuffer()));
-    return out;
-  }
 };
 
 TEST_F(AccCcloseAcceptance, ClosedByDateThenDeletedFromTheRegister) {

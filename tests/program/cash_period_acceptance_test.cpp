@@ -31,6 +31,7 @@
 #include "platform/table/table.h"
 #include "print/pdf/pdf_output.h"
 #include "program/desk_test.h"
+#include "program/finance_desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
@@ -96,7 +97,7 @@ struct Acc82Voucher {
   int desk;
 };
 
-class Acc82CashPeriod : public testing::DeskTest {
+class Acc82CashPeriod : public testing::FinanceDeskTest {
  protected:
   static constexpr int64_t kOpening = 500000;  // 5,000.00 at the close of 26 February
 
@@ -108,17 +109,7 @@ class Acc82CashPeriod : public testing::DeskTest {
     rt::publics::set("lPenzugy", Value(true));
     ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
     // The desks, persons and cash-flow titles an installation keeps, made where the start-up left them out.
-    for (const char* name : {"PENZTAR", "SZEMELY", "KPJC"}) {
-      const fs::path file = dir_ / (std::string(name) + ".DBF");
-      if (fs::exists(file)) continue;
-      for (const auto& t : db::Catalogue::builtin().tables())
-        if (t.file == name) {
-          std::vector<table::FieldDef> fields;
-          for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-          table::createTable(file.string(), fields);
-        }
-      ASSERT_TRUE(fs::exists(file)) << name;
-    }
+    makeMissingTables({"PENZTAR", "SZEMELY", "KPJC"});
     testing::seedFields("szemely", {{{"SZKOD", Value(1)}, {"SZNEV", Value("Kovács Anna")}, {"SZJOG", Value("KEUP")}}});
     testing::seedFields("kpjc", {{{"KPJCKOD", Value("100")}, {"KPJCNEV", Value("Áru eladás")}, {"KPFOK", Value("911")}}});
     testing::seedFields("penztar", {{{"PTKOD", Value(1)}, {"PTNEV", Value("Házipénztár")}, {"PTFOK", Value("381")}, {"PTDEV", Value("HUF")}},
@@ -180,75 +171,10 @@ class Acc82CashPeriod : public testing::DeskTest {
     if (ports_) print::setPortResolver(ports_);
   }
 
-  // Graphic printing into a PDF: each save dialog answered with the next file name.
-  void printIntoPdf() {
-    rt::publics::set("SMGrafic", Value(true));
-    rt::publics::set("SMPdf", Value(true));
-    setSaveDialog([this](const SaveDialogRequest&) -> std::optional<std::string> {
-      std::lock_guard lock(m_);
-      pdfs_.push_back((dir_ / ("cash" + std::to_string(pdfs_.size() + 1) + ".pdf")).string());
-      return pdfs_.back();
-    });
-  }
-  std::string pdfTextOf(size_t n) {
-    std::string file;
-    gui::test::pumpUntil([&] {
-      std::lock_guard lock(m_);
-      if (pdfs_.size() < n || !fs::exists(pdfs_[n - 1])) return false;
-      file = pdfs_[n - 1];
-      return true;
-    }, 30000);
-    if (file.empty()) return "";
-    gui::test::pumpUntil([&] { return fs::file_size(file) > 0; }, 10000);
-    return print::test::pdfText(file).toStdString();
-  }
 
-  static std::shared_ptr<gui::Window> nextReading(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& other) {
-    std::shared_ptr<gui::Window> w;
-    if (!gui::test::pumpUntil([&] {
-          w = gui::Window::topWindowOf(*t->task());
-          return w && w != other && gui::test::readsInput(*t->task());
-        }, 30000))
-      return nullptr;
-    return w;
-  }
-  static void answer(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& under, const std::string& text,
-                     const std::string& letter) {
-    auto q = nextReading(t, under);
-    ASSERT_TRUE(q) << onTop(t);
-    ASSERT_TRUE(has(allTexts(*q), text)) << allTexts(*q);
-    ASSERT_TRUE(gui::test::answer(*t, letter));
-    gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != q; }, 20000);
-  }
-  static std::shared_ptr<entry::TdcXget> focused(gui::Window& w) {
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c); x && x->hasFocus()) return x;
-    return nullptr;
-  }
-  static std::vector<std::string> entryTexts(gui::Window& w) {
-    std::vector<std::string> out;
-    for (auto& c : gui::test::controls(w))
-      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.emplace_back(rt::alltrim(x->getEditBuffer()));
-    return out;
-  }
-  // Whatever is left of a thread's windows closed: Esc, "N" to a question, until it ends.
-  static void leave(const FunctionThreadRef& t) {
-    for (int i = 0; i < 12 && t->running(); ++i) {
-      if (!gui::test::waitReading(*t, 10000)) continue;
-      auto w = gui::Window::topWindowOf(*t->task());
-      const std::string shown = w ? allTexts(*w) : "";
-      if (has(shown, "?")) gui::test::answer(*t, "N");
-      else gui::test::sendKey(*t, key::Esc);
-      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 20000);
-    }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
-    table::workAreas().closeAll();
-  }
 
   std::vector<Acc82Voucher> vouchers_;
   print::PortResolver ports_;
-  std::mutex m_;
-  std::vector<std::string> pdfs_;
 };
 
 TEST_F(Acc82CashPeriod, ForintDeskClosedByDateWithItsCashBookInAPdf) {
@@ -277,7 +203,7 @@ TEST_F(Acc82CashPeriod, ForintDeskClosedByDateWithItsCashBookInAPdf) {
   const int64_t days = to.julian() - from.julian() + 1;
   const int64_t average = (balanceSum + days * 50) / (days * 100) * 100;  // to a whole forint, half up (all positive)
 
-  printIntoPdf();
+  printIntoPdf("cash");
   FunctionThreadRef t = desk_.fromMenu("Pénztárzárás dátum szerint");
   ASSERT_TRUE(t);
   [&] {

@@ -23,6 +23,7 @@
 #include "db/access/access.h"
 #include "util/workarea_save.h"
 #include "program/desk_test.h"
+#include "program/finance_desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
@@ -41,7 +42,7 @@ using testing::top;
 
 bool has(const std::string& text, const std::string& part) { return testing::hasSqueezed(text, part); }
 
-class AccCashVoucherAcceptance : public testing::DeskTest {
+class AccCashVoucherAcceptance : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
     // The rounding item's titles are read once per run.
@@ -55,17 +56,7 @@ class AccCashVoucherAcceptance : public testing::DeskTest {
     rt::publics::set("SMPBizKell", Value(false));
     ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
     // The desks and persons an installation keeps, made where the start-up left them out.
-    for (const char* name : {"PENZTAR", "SZEMELY", "KPJC"}) {
-      const fs::path file = dir_ / (std::string(name) + ".DBF");
-      if (fs::exists(file)) continue;
-      for (const auto& t : db::Catalogue::builtin().tables())
-        if (t.file == name) {
-          std::vector<table::FieldDef> fields;
-          for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
-          table::createTable(file.string(), fields);
-        }
-      ASSERT_TRUE(fs::exists(file)) << name;
-    }
+    makeMissingTables({"PENZTAR", "SZEMELY", "KPJC"});
     {
       std::vector<testing::FieldValues> accounts;
       for (const char* a : {"381", "466", "467", "869", "911", "969"})
@@ -92,19 +83,6 @@ class AccCashVoucherAcceptance : public testing::DeskTest {
   // The field of item row `row`'s element `offset` in the voucher's form.
   static int itemField(int row, int offset) { return finance::cash::rowStart(row) + offset; }
 
-  // Whatever is left of a thread's windows closed: Esc, "N" to a question, until it ends.
-  static void leave(const FunctionThreadRef& t) {
-    for (int i = 0; i < 12 && t->running(); ++i) {
-      if (!gui::test::waitReading(*t, 10000)) continue;
-      auto w = gui::Window::topWindowOf(*t->task());
-      const std::string shown = w ? allTexts(*w) : "";
-      if (has(shown, "?")) gui::test::answer(*t, "N");
-      else gui::test::sendKey(*t, key::Esc);
-      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 20000);
-    }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
-    table::workAreas().closeAll();
-  }
 
   // The partner's picker, opened on the partner code when it is left (and when the form is saved),
   // chooses the one partner.
@@ -540,16 +518,6 @@ class AccCashVoucherListed : public AccCashVoucherAcceptance {
     added_.clear();
   }
 
-  // The thread's top window once it reads input and differs from `other`.
-  static std::shared_ptr<gui::Window> nextReading(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& other) {
-    std::shared_ptr<gui::Window> w;
-    if (!gui::test::pumpUntil([&] {
-          w = gui::Window::topWindowOf(*t->task());
-          return w && w != other && gui::test::readsInput(*t->task());
-        }, 30000))
-      return nullptr;
-    return w;
-  }
 
   // The voucher list of the row, on its one voucher: Enter opens the voucher. The list's window,
   // null when a step failed (reported).

@@ -30,6 +30,7 @@
 #include "platform/table/table.h"
 #include "print/pdf/pdf_output.h"
 #include "program/desk_test.h"
+#include "program/finance_desk_test.h"
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
@@ -50,7 +51,7 @@ using testing::top;
 
 bool has(const std::string& text, const std::string& part) { return testing::hasSqueezed(text, part); }
 
-class CurrencyVoucherAcceptance : public testing::DeskTest {
+class CurrencyVoucherAcceptance : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-cur-voucher", 2019, 3, 4);
@@ -92,43 +93,7 @@ class CurrencyVoucherAcceptance : public testing::DeskTest {
     currencies::currencies_detail::resetLookupForTests();
   }
 
-  // Printing with graphics into a PDF: each save dialog answered with the next file name.
-  void printIntoPdf() {
-    rt::publics::set("SMGrafic", Value(true));
-    rt::publics::set("SMPdf", Value(true));
-    setSaveDialog([this](const SaveDialogRequest&) -> std::optional<std::string> {
-      std::lock_guard lock(m_);
-      pdfs_.push_back((dir_ / ("voucher" + std::to_string(pdfs_.size() + 1) + ".pdf")).string());
-      return pdfs_.back();
-    });
-  }
-  // The text of the `n`th PDF (from 1) once it is written.
-  std::string pdfTextOf(size_t n) {
-    std::string file;
-    gui::test::pumpUntil([&] {
-      std::lock_guard lock(m_);
-      if (pdfs_.size() < n || !fs::exists(pdfs_[n - 1])) return false;
-      file = pdfs_[n - 1];
-      return true;
-    }, 30000);
-    if (file.empty()) return "";
-    gui::test::pumpUntil([&] { return fs::file_size(file) > 0; }, 10000);
-    return print::test::pdfText(file).toStdString();
-  }
 
-  // Whatever is left of a thread's windows closed: Esc, "N" to a question, until it ends.
-  static void leave(const FunctionThreadRef& t) {
-    for (int i = 0; i < 12 && t->running(); ++i) {
-      if (!gui::test::waitReading(*t, 10000)) continue;
-      auto w = gui::Window::topWindowOf(*t->task());
-      const std::string shown = w ? allTexts(*w) : "";
-      if (has(shown, "?")) gui::test::answer(*t, "N");
-      else gui::test::sendKey(*t, key::Esc);
-      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 20000);
-    }
-    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
-    table::workAreas().closeAll();
-  }
 
   // A date entry of a small window (the `n`th entry field, from 0) typed over as yyyymmdd.
   static bool typeOver(const FunctionThreadRef& t, gui::Window& w, size_t n, const std::string& text, int leaveKey = key::Enter) {
@@ -225,14 +190,12 @@ class CurrencyVoucherAcceptance : public testing::DeskTest {
     return result;
   }
 
-  std::mutex m_;
-  std::vector<std::string> pdfs_;
 };
 
 // The transfer entered and printed, printed again from the list, the balance in value, the
 // turnover card's opening line, the fold and the stock rebuild.
 TEST_F(CurrencyVoucherAcceptance, TransferVoucherBalanceCardAndFold) {
-  printIntoPdf();
+  printIntoPdf("voucher");
   // "Árumozgás felvétele": 5 of A from warehouse 1 to 2 at its settlement price 100; A has no
   // stock in 1, the clerk takes the negative stock.
   {
