@@ -32,6 +32,7 @@
 #include "sales/helpers/write_unit.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "cash_test_tables.h"
 
 namespace vab::finance::cash::cashfill_auto_test {
 
@@ -59,22 +60,16 @@ class CashfillAuto : public vab::testing::HelpersTest {
              {"nSzDevPos", Value(4)}, {"cTphKod", Value("")}})
       rt::publics::set(n, v);
     makeTable("PTARFEJ", "ptarfej",
-              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},   {"PTPARKOD", 'N', 4, 0},
-               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},    {"PTKIALL", 'N', 3, 0},
-               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0}, {"PTTELJDAT", 'D', 8, 0},
-               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0}, {"PTSZLAKOD", 'N', 1, 0},
-               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5}},
+              test_tables::cashVoucherHeaderFields(),
               {"PTSZAM"});
     makeTable("PTARTET", "ptartet",
-              {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 1, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
-               {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},
+              test_tables::cashVoucherItemFields(),
               {"PTTSOR", "PTIND(PTTSOR*100+PTTTETEL)"});
     makeTable("KSZAMBAN", "kszamban",
-              {{"KSZAMSZAM", 'C', 10, 0}, {"KBIZBANK", 'N', 5, 0}, {"KERTEK", 'N', 13, 2}, {"KPENZTSZ", 'N', 10, 0}},
+              test_tables::cashSalesLinkFields(),
               {"KSZAMSZAM", "KBIZBANK", "KPENZTSZ"});
     makeTable("PNAPLO", "pnaplo",
-              {{"PNDATUM", 'D', 8, 0}, {"PNZDATUM", 'D', 8, 0}, {"PNNY", 'N', 13, 2}, {"PNBE", 'N', 13, 2},
-               {"PNKI", 'N', 13, 2}, {"PNE", 'N', 13, 2}, {"PNPENZTAR", 'N', 1, 0}, {"PNDEVNEM", 'C', 3, 0}},
+              test_tables::cashClosingFields(),
               {"PNPENZTAR"});
     makeTable("PARTNER", "partner",
               {{"PSZAM", 'N', 4, 0}, {"PNEV", 'C', 30, 0}, {"PVEVOF", 'C', 9, 0}, {"PSZALLF", 'C', 9, 0}}, {"PSZAM"},

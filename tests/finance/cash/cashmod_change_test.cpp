@@ -31,6 +31,7 @@
 #include "other_workstation.h"
 #include "station_process.h"
 #include "util/workarea_save.h"
+#include "cash_test_tables.h"
 
 namespace vab::finance::cash::cashmod_change_test {
 
@@ -64,22 +65,16 @@ class CashmodChange : public vab::testing::HelpersTest {
     rt::publics::set("lTobbPenzt", Value(false));
     rt::publics::set("lKulcsDbf", Value(false));
     makeTable("PTARFEJ", "ptarfej",
-              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},   {"PTPARKOD", 'N', 4, 0},
-               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},    {"PTKIALL", 'N', 3, 0},
-               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0}, {"PTTELJDAT", 'D', 8, 0},
-               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0}, {"PTSZLAKOD", 'N', 1, 0},
-               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5}},
+              test_tables::cashVoucherHeaderFields(),
               {"PTSZAM", "PTDATUM", "PTPARTNER", "PTPARKOD"});
     makeTable("PTARTET", "ptartet",
-              {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 1, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
-               {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},
+              test_tables::cashVoucherItemFields(),
               {"PTTSOR", "PTIND(PTTSOR*100+PTTTETEL)"});
     makeTable("KSZAMBAN", "kszamban",
-              {{"KSZAMSZAM", 'C', 10, 0}, {"KBIZBANK", 'N', 5, 0}, {"KERTEK", 'N', 13, 2}, {"KPENZTSZ", 'N', 10, 0}},
+              test_tables::cashSalesLinkFields(),
               {"KSZAMSZAM", "KBIZBANK", "KPENZTSZ"});
     makeTable("PNAPLO", "pnaplo",
-              {{"PNDATUM", 'D', 8, 0}, {"PNZDATUM", 'D', 8, 0}, {"PNNY", 'N', 13, 2}, {"PNBE", 'N', 13, 2},
-               {"PNKI", 'N', 13, 2}, {"PNE", 'N', 13, 2}, {"PNPENZTAR", 'N', 1, 0}, {"PNDEVNEM", 'C', 3, 0}},
+              test_tables::cashClosingFields(),
               {"PNPENZTAR"});
     // A linked voucher's amount or partner may not change: the check says whether it is free.
     rt::registerFunction("KAPOCS", [](rt::Args a) {

@@ -22,6 +22,7 @@
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
 #include "util/byname.h"
+#include "cash_test_tables.h"
 
 namespace vab::finance::cash::cashmore_crediting_test {
 
@@ -40,19 +41,13 @@ class CashmoreCredit : public vab::testing::HelpersTest {
     rt::publics::set("lTobbPenzt", Value(false));
     rt::publics::set("lKulcsDbf", Value(false));
     makeTable("PTARFEJ", "ptarfej",
-              {{"PTSZAM", 'N', 10, 0},    {"PTKIBE", 'C', 1, 0},     {"PTDATUM", 'D', 8, 0},   {"PTPARKOD", 'N', 4, 0},
-               {"PTPARTNER", 'C', 30, 0}, {"PTOSSZEG", 'N', 13, 2},  {"PTMELL", 'N', 3, 0},    {"PTKIALL", 'N', 3, 0},
-               {"PTELLEN", 'N', 3, 0},    {"PTUTAL", 'N', 3, 0},     {"PTPENZTAR", 'N', 3, 0}, {"PTTELJDAT", 'D', 8, 0},
-               {"PTROGZDAT", 'D', 8, 0},  {"PTROGZKOD", 'N', 2, 0},  {"PTPENZTKOD", 'N', 2, 0}, {"PTSZLAKOD", 'N', 1, 0},
-               {"PTDEVNEM", 'C', 3, 0},   {"PTDSZORZ", 'N', 9, 5}},
+              test_tables::cashVoucherHeaderFields(),
               {"PTSZAM"});
     makeTable("PTARTET", "ptartet",
-              {{"PTTSOR", 'N', 10, 0}, {"PTTTETEL", 'N', 1, 0}, {"PTTKPJOG", 'C', 3, 0}, {"PTTFOKSZ", 'C', 9, 0},
-               {"PTTSZOVEG", 'C', 35, 0}, {"PTTOSSZEG", 'N', 13, 2}, {"PTTMFOK", 'C', 9, 0}},
+              test_tables::cashVoucherItemFields(),
               {"PTTSOR", "PTIND(PTTSOR*100+PTTTETEL)"});
     makeTable("PNAPLO", "pnaplo",
-              {{"PNDATUM", 'D', 8, 0}, {"PNZDATUM", 'D', 8, 0}, {"PNNY", 'N', 13, 2}, {"PNBE", 'N', 13, 2},
-               {"PNKI", 'N', 13, 2}, {"PNE", 'N', 13, 2}, {"PNPENZTAR", 'N', 1, 0}, {"PNDEVNEM", 'C', 3, 0}},
+              test_tables::cashClosingFields(),
               {"PNPENZTAR"});
     rt::clock::setFixedLocal(2024, 5, 6, 10);
   }
