@@ -96,3 +96,60 @@ void prepareForStatement(DocumentInput& in);
 bool takeIntoStatement(DocumentInput& in);
 
 }  // namespace vab::finance::bank
+
+namespace vab::table {
+class WorkArea;
+}
+
+namespace vab::finance::bank::save_detail {
+
+// Field number in the open BANKBIZ of field-map position `pos` (0: the table lacks it).
+int fieldOf(table::WorkArea& w, int pos);
+// The field-map position of the posting mark BBFELJEL and of the currency stock BBDKESZL, each
+// 0 when the table has none.
+int markPosition(table::WorkArea& w);
+int stockPosition(table::WorkArea& w);
+// The record's values by field-map position (as many positions as `size`).
+rt::Value recordValues(table::WorkArea& w, int size);
+// Writes `values` by field-map position into the current record (positions the table lacks
+// are left out; `from`..`to` limit the positions, `skipEmpty` keeps a field whose value is empty).
+void putValues(table::WorkArea& w, const rt::Value& values, int from = 1, int to = 0, bool skipEmpty = false);
+// The own account's currency (BANKDEVNEM by name): blank for a forint account.
+std::string accountCurrency(const rt::Value& account);
+// The decimals of the account's forint amounts (DKEREK by name, 2 without it).
+int accountDecimals(const rt::Value& account);
+// The element `n` of an array value, NIL beyond it.
+rt::Value at(const rt::Value& a, int n);
+void setAt(const rt::Value& a, int n, const rt::Value& v);
+// A message through the system's message box.
+void say(const std::string& text);
+// The link direction of a kind, reversed for a credit-note settlement.
+std::string directionOf(const std::string& kind, bool reversed);
+// ITKeszSet after (or, deleting, before) a document's links to sales invoices change, in the
+// KIGI installation only; silent when the installation has no such routine.
+void afterInvoiceLinks(const rt::Value& invoices, const rt::Value& amounts, bool deleting);
+
+}  // namespace vab::finance::bank::save_detail
+
+namespace vab::finance::bank::save_detail {
+
+// One change of a stored document, made under a change journal of kind "BBIZMOD" so that a
+// station stopped part way leaves it for the next start, whose repair makes the same writes
+// again (each so that making it twice changes nothing). `op`: 'M' the record's fields
+// rewritten (modify, statement), 'D' the record deleted with its links on `direction`'s side
+// and its generated lines. `after`: the record's values by field number. `invoices`: the
+// invoices whose settled state is made again. `stock`: {account, stock position} when the
+// account's currency stock is made again after it, else NIL.
+bool changeRecord(uint32_t record, const rt::Value& serial, char op, const rt::Value& after, const std::string& direction,
+                  const rt::Value& invoices, const rt::Value& stock);
+// The settled state of the invoices linked to the document made again (BBSZKESZALL).
+void resettle(const rt::Value& serial);
+// The open BANKBIZ area standing on the document `in` names (by record, else by serial); null,
+// said "Nemlétező bankbizonylat", when there is none.
+table::WorkArea* documentArea(DocumentInput& in);
+// The statement `statement` is closed (field 8 of KIVONAT).
+bool statementClosed(double statement);
+// Field `field` of the statement's KIVONAT record, NIL when there is none.
+rt::Value statementField(double statement, int field);
+
+}  // namespace vab::finance::bank::save_detail
