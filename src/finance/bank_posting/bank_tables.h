@@ -15,8 +15,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -84,6 +86,7 @@ struct BankFields {
   int keszlFt = 0;                 // the field after BBDKESZL (forint value of the stock), 0 absent
   int kontell = 0;                 // BBKONTELL (coded mark of the ordinary installations), 0 absent
   int temaszam = 0;                // BBTEMASZAM (job number), 0 absent
+  std::vector<std::string> names;  // the table's field names, upper case, in field order
 
   bool has(int pos) const { return pos >= 1 && pos <= kExtraLast && at[static_cast<size_t>(pos)] > 0; }
   int field(int pos) const { return has(pos) ? at[static_cast<size_t>(pos)] : 0; }
@@ -129,6 +132,11 @@ std::string KIVK(const rt::Value& closed);
 std::string kivKKey();
 // lBbMasDev: "BBMASDEV.TXT" found on the data path when FILESBANKBIZ ran.
 bool masDev();
+
+// A field of the own account's SBANK record, by name: none when the account table, the field or
+// the account is missing (the account compared as written, trailing blanks aside). A table the
+// look-up opened is closed again; the current work area stays.
+std::optional<rt::Value> sbankField(std::string_view account, std::string_view field);
 
 // Makes the bank tables a data directory lacks (BANKBIZ through BANKBSTRU with `masDev`,
 // KIVONAT, BBIZTIP, SBANK, SZAMLAL with the dictionary's fields), each by an exclusive create,
