@@ -198,7 +198,7 @@ bool saveChangedDocument(DocumentInput& in) {
   const bool shortForm = isShortKind(kind);
   const std::string cur = accountCurrency(at(in.values, 12));
   const bool currency = !shortForm && (!rt::isEmpty(at(in.values, 23)) || !cur.empty());
-  int keszl = stockPosition(*w);
+  int keszl = stockField(*w);
   if (keszl > 0 && num(w->fieldGet(fieldOf(*w, 2))) != 0 &&
       callIfExists("KESZETNEM", {w->fieldGet(fieldOf(*w, 2))}).logicalOr(false))
     keszl = 0;
@@ -225,11 +225,11 @@ bool saveChangedDocument(DocumentInput& in) {
   }
   // A handed-over document changed since: "M" (an installation that cannot tell counts it
   // changed).
-  const int markPos = markPosition(*w);
-  if ((in.mode == 2 || (shortForm && in.mode > 1)) && markPos > 0 && !rt::isEmpty(w->fieldGet(fieldOf(*w, markPos)))) {
+  const int markPos = markField(*w);
+  if ((in.mode == 2 || (shortForm && in.mode > 1)) && markPos > 0 && !rt::isEmpty(w->fieldGet(markPos))) {
     const bool differs = !rt::functionExists("FBizValt") ||
                          callIfExists("FBizValt", {serial, rt::publics::get("bankbiz")}).logicalOr(true);
-    if (differs) setAt(after, fieldOf(*w, markPos), Value("M"));
+    if (differs) setAt(after, markPos, Value("M"));
   }
   std::string dir;
   const Value invoices = in.mode == 2 ? linkedInvoices(serial, dir) : Value::array();

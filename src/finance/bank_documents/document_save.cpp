@@ -4,6 +4,7 @@
 
 #include "db/access/access.h"
 #include "db/counters/counters.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/cost_lines.h"
 #include "finance/tables/money.h"
 #include "finance/tables/record_keys.h"
@@ -27,48 +28,12 @@ using util::callIfExists;
 
 namespace save_detail {
 
-namespace {
-// The field-map positions by name: 1 to 31 of the full layout.
-constexpr const char* kNames[] = {"BBSORSZAM", "BBKIVONAT", "BBTIPUS",    "BBSZAM",     "BBDATUM",    "BBPARNER",
-                                  "BBPBANK",   "BBPCSEKK",  "BBFOK",      "BBJELOL",    "BBBANK",     "BBCSEKK",
-                                  "BBTELJ",    "BBKOZLEM",  "BBOSSZEG",   "BBFIZETH",   "BBNYOMT",    "BBELO",
-                                  "BBELFOK",   "BBFOKM",    "BBROGZDAT",  "BBROGZKOD",  "BBDEVIZA",   "BBDEVERTEK",
-                                  "BBDEVSZORZ", "BBDBANKKTG", "BBSZDEVIZA", "BBSZDEVERT", "BBSZDEVSZ", "BBDDBNKKTG",
-                                  "BBDKERELT"};
-constexpr int kMapped = 31;
-// Positions after 31 are the table's own fields from its 32nd name on: BBFELJEL and BBDKESZL
-// are found among them by name.
-int extraField(table::WorkArea& w, int pos) {
-  // The fields not named above, in the table's order, take positions 32 on.
-  int n = kMapped;
-  for (int f = 1; f <= w.fieldCount(); ++f) {
-    const std::string name = rt::upper(w.fieldName(f));
-    bool named = false;
-    for (const char* k : kNames) named = named || name == k;
-    if (named) continue;
-    if (++n == pos) return f;
-  }
-  return 0;
+int fieldOf(table::WorkArea& w, int pos) { return fieldsOf(w).field(pos); }
+int markField(table::WorkArea& w) { return fieldsOf(w).feljel; }
+int stockField(table::WorkArea& w) {
+  const BankFields m = fieldsOf(w);
+  return m.keepsStock() ? m.keszl : 0;
 }
-int positionOfField(table::WorkArea& w, const char* name) {
-  const int f = w.fieldPos(name);
-  if (f <= 0) return 0;
-  for (int p = kMapped + 1; p <= kMapped + w.fieldCount(); ++p)
-    if (extraField(w, p) == f) return p;
-  return 0;
-}
-}  // namespace
-
-int fieldOf(table::WorkArea& w, int pos) {
-  if (pos <= 0) return 0;
-  if (pos <= kMapped) {
-    const int f = w.fieldPos(kNames[pos - 1]);
-    return f > 0 ? f : 0;
-  }
-  return extraField(w, pos);
-}
-int markPosition(table::WorkArea& w) { return positionOfField(w, "BBFELJEL"); }
-int stockPosition(table::WorkArea& w) { return positionOfField(w, "BBDKESZL"); }
 
 Value recordValues(table::WorkArea& w, int size) {
   std::vector<Value> v(static_cast<size_t>(std::max(size, 0)));
@@ -291,7 +256,7 @@ bool saveNewDocument(DocumentInput& in) {
     }
   }
   // The currency stock of an account that keeps one.
-  const int keszl = stockPosition(*h);
+  const int keszl = stockField(*h);
   Value stock;
   if (!cur.empty() && keszl > 0 && num(at(rec, 25)) != 0) {
     const bool second = pub("lBbMasDev").logicalOr(false) && fieldOf(*h, 27) > 0 && num(at(rec, 28)) != 0;
@@ -301,10 +266,8 @@ bool saveNewDocument(DocumentInput& in) {
     // BBDEVOSSZ's choice: the document's currency exactly the account's takes 24, else 28.
     const bool own = std::string(rt::rtrim(text(at(rec, 23)))) == cur;
     const int amountPos = own ? 24 : 28;
-    const int field = fieldOf(*h, keszl);
-    if (field > 0 && fieldOf(*h, keszl + 1) > 0)
-      stock = Value::array({Value(field), account, Value(fieldOf(*h, amountPos)), Value(text(at(rec, 3)).substr(0, 1)), Value(keszl),
-                            Value::number(forint, 2)});
+    stock = Value::array({Value(keszl), account, Value(fieldOf(*h, amountPos)), Value(text(at(rec, 3)).substr(0, 1)), Value(keszl),
+                          Value::number(forint, 2)});
   }
   Value extra = copyOf(links);
   setAt(extra, 6, stock);
@@ -347,10 +310,6 @@ bool saveNewDocument(DocumentInput& in) {
       }
       Value r = copyOf(in.values);
       for (int p : {2, 23, 24, 25, 26, 27, 28, 29, 30, 31}) setAt(r, p, Value());
-      if (keszl > 0) {
-        setAt(r, keszl, Value());
-        setAt(r, keszl + 1, Value());
-      }
       setAt(r, 14, Value("Kerekítési eltérés"));
       const Value title = callIfExists("KERJCKERES", {Value(text(at(in.values, 3)).substr(0, 1) == "+" ? "B" : "K"),
                                                       Value::number(*in.roundingDifference, 2)});

@@ -105,10 +105,10 @@ namespace vab::finance::bank::save_detail {
 
 // Field number in the open BANKBIZ of field-map position `pos` (0: the table lacks it).
 int fieldOf(table::WorkArea& w, int pos);
-// The field-map position of the posting mark BBFELJEL and of the currency stock BBDKESZL, each
-// 0 when the table has none.
-int markPosition(table::WorkArea& w);
-int stockPosition(table::WorkArea& w);
+// The field of the posting mark BBFELJEL and of the currency stock BBDKESZL (nKeszlPos, the
+// stock's forint value in the field after it), each 0 when the table has none.
+int markField(table::WorkArea& w);
+int stockField(table::WorkArea& w);
 // The record's values by field-map position (as many positions as `size`).
 rt::Value recordValues(table::WorkArea& w, int size);
 // Writes `values` by field-map position into the current record (positions the table lacks

@@ -115,7 +115,7 @@ bool takeIntoStatement(DocumentInput& in) {
   }
   if (!changeRecord(rec, serial, 'M', after, d, Value::array(std::move(inv)), Value())) return false;
   if ((w = currentOrOpened(rt::publics::get("bankbiz"), 1))) w->goTo(rec);
-  BANKKTGGEN(in.side, "BBBNKKTG.TXT", stockPosition(*w), 5, in.values);
+  BANKKTGGEN(in.side, "BBBNKKTG.TXT", stockField(*w), 5, in.values);
   return true;
 }
 
@@ -149,12 +149,12 @@ bool deleteDocument(DocumentInput& in) {
     return false;
   }
   Value after = Value::array(std::vector<Value>(static_cast<size_t>(w->fieldCount())));
-  const int markPos = markPosition(*w);
-  if (markPos > 0 && !rt::isEmpty(w->fieldGet(fieldOf(*w, markPos)))) setAt(after, fieldOf(*w, markPos), Value("T"));
+  const int markPos = markField(*w);
+  if (markPos > 0 && !rt::isEmpty(w->fieldGet(markPos))) setAt(after, markPos, Value("T"));
   const Value invoices = Value::array(inv);
   if (!inv.empty() && dir == "+") afterInvoiceLinks(invoices, Value::array(SZAMVISZLIST(serial, dir, 2, "B")), true);
   const std::string cur = accountCurrency(w->fieldGet(fieldOf(*w, 12)));
-  const int keszl = stockPosition(*w);
+  const int keszl = stockField(*w);
   const Value stock = !cur.empty() && keszl > 0 ? Value::array({w->fieldGet(fieldOf(*w, 12)), Value(keszl)}) : Value();
   // The change trace names the record before it goes.
   const bool trace = TRACEKELL();

@@ -238,7 +238,7 @@ void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlP
     if (const Value rogz = util::varValue("nRogz"); !rt::isEmpty(rogz))
       if (const int f = fieldOf(*w, 22); f > 0) w->fieldPut(f, rogz);
     if (k == 1 && keszlPos > 0 && currency) {
-      const int sf = fieldOf(*w, keszlPos), vf = fieldOf(*w, keszlPos + 1);
+      const int sf = keszlPos, vf = keszlPos + 1;
       const Value before = util::callIfExists("BBDEVKESZL", {w->fieldGet(fieldOf(*w, 12)), Value(had ? 2 : 1), Value(keszlPos)});
       w->goTo(r);
       w->dbrlock(r);
