@@ -120,8 +120,9 @@ std::string memoryFileName(const std::string& baseFile, const std::string& part)
 }
 
 std::string memoryAccount(const std::string& file, const std::string& side) {
-  const std::string path = FILEPATH(file);
-  if (path.empty()) return {};
+  const std::string found = FILEPATH(file);
+  if (found.empty()) return {};
+  const std::string path = realPath(found);
   std::string body;
   if (!readText(path, body)) return std::string(9, ' ');
   const std::vector<std::string> lines = linesOf(body);
@@ -136,8 +137,8 @@ bool BBBKONT(const std::string& side, const std::string& file, const Value& work
 }
 
 bool writeMemoryAccount(const std::string& file, const std::string& side, const std::string& account) {
-  std::string path = FILEPATH(file);
-  if (path.empty()) path = (std::filesystem::path(GETAKTPATH()) / file).string();
+  const std::string found = FILEPATH(file);
+  const std::string path = found.empty() ? (std::filesystem::path(realPath(GETAKTPATH())) / file).string() : realPath(found);
   std::string line1 = std::string(9, ' '), line2 = std::string(9, ' ');
   std::string body;
   if (readText(path, body)) {
