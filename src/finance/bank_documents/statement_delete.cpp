@@ -66,9 +66,14 @@ void prepareForStatement(DocumentInput& in) {
   const Value word = callIfExists("SZLASZOV", {Value(in.side), Value(in.side == "K")});
   const std::string suffix = word.isString() ? word.asString() : " " + in.side + (in.side == "K" ? "J" : "S") + " telj.";
   const std::string remark = text(at(in.values, 14));
-  const size_t width = remark.empty() ? 40 : remark.size();
+  // Cut to the remark's 40 characters (a character may take more than one byte).
+  constexpr size_t width = 40;
   std::string s = list + suffix + " " + std::string(rt::alltrim(remark));
-  if (s.size() > width) s.resize(width);
+  size_t chars = 0, cut = 0;
+  for (; cut < s.size(); ++cut) {
+    if ((static_cast<unsigned char>(s[cut]) & 0xC0) != 0x80 && ++chars > width) break;
+  }
+  s.resize(cut);
   setAt(in.values, 14, Value(rt::padr(s, width)));
 }
 
