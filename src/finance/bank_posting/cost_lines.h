@@ -11,6 +11,7 @@
 // old one, so a reader never sees one torn.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/rt/value.h"
@@ -43,5 +44,26 @@ bool writeMemoryAccount(const std::string& file, const std::string& side, const 
 
 // The remark of a generated line: the main serial's digits (width 6, left-trimmed) and the text.
 std::string lineRemark(const rt::Value& serial, const char* text);
+
+}  // namespace vab::finance::bank
+
+namespace vab::finance::bank {
+
+// The amount the own account really moves by once the bank costs and the rounding difference
+// of `aGet` are applied (the "Biz.korr.összege:" label); none while the three amounts or the
+// amount are all zero. A currency account: the currency amount plus the rounding difference;
+// a forint account: the amount, the rounding difference, and the signed bank costs (the second
+// one at the settlement rate, else the rate, to the account's decimals).
+std::optional<double> correctedAmount(const rt::Value& aGet);
+// "Biz.korr.összege:" followed by the amount in the picture "999,999,999.99".
+std::string correctedAmountText(double amount);
+// KERELTIR(nJel): shows the corrected amount beside the amount field; always true.
+bool KERELTIR(int nJel);
+// DDBKKORR(@nRDDBK, nJel): on a new document whose second currency differs from its currency,
+// the change of the second bank cost since `nRDDBK` added to the second-currency value, the
+// forint amount recomputed, and nRDDBK := the second bank cost; always true.
+bool DDBKKORR(double& nRDDBK, int nJel);
+// SETOSSZPOS(nJel, aFldVez): nOSor := the index of the amount field's spec, nOOszl := 20.
+void SETOSSZPOS(const rt::Value& aFldVez);
 
 }  // namespace vab::finance::bank
