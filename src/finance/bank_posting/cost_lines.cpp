@@ -1,5 +1,7 @@
 #include "finance/bank_posting/cost_lines.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,9 @@ std::vector<std::string> linesOf(const std::string& s) {
   return lines;
 }
 
+// Line 1 serves the customer side: a side letter beginning with "K".
+bool firstLine(const std::string& side) { return !side.empty() && side[0] == 'K'; }
+
 std::string pad9(std::string s) {
   if (s.size() > 9) s.resize(9);
   return rt::padr(s, 9);
@@ -95,15 +100,29 @@ std::array<uint32_t, 3> findLines(table::WorkArea& w, uint32_t main, const Value
   return found;
 }
 
+// The line's record lock, waited for a moment while another station holds it.
+bool lockLine(table::WorkArea& w, uint32_t r) {
+  for (int i = 0; i < 20; ++i) {
+    if (w.dbrlock(r)) return true;
+    ::usleep(50000);
+  }
+  return false;
+}
+
 void deleteLine(table::WorkArea& w, uint32_t r) {
   w.goTo(r);
-  if (!w.dbrlock(r)) {
+  if (!lockLine(w, r)) {
     say("A generált bankbizonylat sor más munkahelyen zárolt, nem törölhető !");
     return;
   }
   w.deleteRecord();
   w.commit();
   w.dbrunlock(r);
+}
+
+// A memory file is named by a plain file name on the data path, never a path of its own.
+bool plainName(const std::string& file) {
+  return !file.empty() && file.find_first_of("/\\:") == std::string::npos && file != "." && file != "..";
 }
 
 }  // namespace
@@ -120,23 +139,25 @@ std::string memoryFileName(const std::string& baseFile, const std::string& part)
 }
 
 std::string memoryAccount(const std::string& file, const std::string& side) {
+  if (!plainName(file)) return {};
   const std::string found = FILEPATH(file);
   if (found.empty()) return {};
   const std::string path = realPath(found);
   std::string body;
   if (!readText(path, body)) return std::string(9, ' ');
   const std::vector<std::string> lines = linesOf(body);
-  const size_t n = side == "K" ? 0 : 1;
+  const size_t n = firstLine(side) ? 0 : 1;
   return pad9(n < lines.size() ? lines[n] : std::string());
 }
 
 bool BBBKONT(const std::string& side, const std::string& file, const Value& work) {
-  if (file.empty() || FILEPATH(file).empty()) return false;
+  if (!plainName(file) || FILEPATH(file).empty()) return false;
   setAt(work, 9, Value(memoryAccount(file, side)));
   return true;
 }
 
 bool writeMemoryAccount(const std::string& file, const std::string& side, const std::string& account) {
+  if (!plainName(file)) return false;
   const std::string found = FILEPATH(file);
   const std::string path = found.empty() ? (std::filesystem::path(realPath(GETAKTPATH())) / file).string() : realPath(found);
   std::string line1 = std::string(9, ' '), line2 = std::string(9, ' ');
@@ -146,8 +167,8 @@ bool writeMemoryAccount(const std::string& file, const std::string& side, const 
     if (!lines.empty()) line1 = pad9(lines[0]);
     if (lines.size() > 1) line2 = pad9(lines[1]);
   }
-  (side == "K" ? line1 : line2) = pad9(account);
-  return rt::writeFileReplacing(path, line1 + "\r\n" + line2 + "\r\n");
+  (firstLine(side) ? line1 : line2) = pad9(account);
+  return rt::writeFileReplacing(path, line1 + "\r\n" + line2);
 }
 
 void deleteGeneratedLines(const Value& serial) {
@@ -192,7 +213,7 @@ void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlP
     if (had) {
       w->goTo(had);
       work = recordValues(*w, size);
-      if (!w->dbrlock(had)) {
+      if (!lockLine(*w, had)) {
         say(std::string("A generált bankbizonylat sor más munkahelyen zárolt, kimarad:") + kind.text);
         work = copyOf(aGet);
         continue;

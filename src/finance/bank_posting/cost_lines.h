@@ -7,8 +7,8 @@
 // place of "BNK"): two lines of one ledger account each, line 1 the customer side ("K"), line
 // 2 every other. They are read as text only: a line longer than 9 characters is cut, a missing
 // or unreadable file (or one holding other than printable characters) gives blanks. They are
-// written whole, two 9-character lines ending CR LF, through a temporary file renamed over the
-// old one, so a reader never sees one torn.
+// written whole, two 9-character lines with CR LF between them and none after the second,
+// through a temporary file renamed over the old one, so a reader never sees one torn.
 #pragma once
 
 #include <optional>

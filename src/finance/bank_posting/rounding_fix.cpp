@@ -20,11 +20,10 @@ namespace {
 double num(const Value& v) { return v.numberOr(0); }
 Value form() { return util::varValue("aGet"); }
 
-// The label at the amount field's row: written into the window while the form edits (modes 1
-// and 2), as a text label of the form in the other modes.
-void show(double row, double col, const std::string& text, int nJel) {
-  if (nJel < 3 || !rt::functionExists("SETXBPELTER")) util::callIfExists("ABLAKIR0", {Value::number(row), Value::number(col), Value(text)});
-  else util::callIfExists("SETXBPELTER", {Value::number(row), Value::number(col), Value(text)});
+// The label at the amount field's row, written into the form's window through the screen
+// layer (the same in every mode: the built window keeps its texts in view mode too).
+void show(double row, double col, const std::string& text) {
+  util::callIfExists("ABLAKIR0", {Value::number(row), Value::number(col), Value(text)});
 }
 }  // namespace
 
@@ -42,12 +41,12 @@ std::string correctedAmountText(double amount) {
   return "Biz.korr.összege:" + rt::transform(Value::number(amount, 2), "999,999,999.99");
 }
 
-bool KERELTIR(int nJel) {
+bool KERELTIR(int /*nJel*/) {
   const std::optional<double> amount = correctedAmount(form());
   if (!amount) return true;
   const Value row = util::varValue("nOSor"), col = util::varValue("nOOszl");
   if (!row.isNumeric() || !col.isNumeric()) return true;
-  show(row.asNumber(), col.asNumber() + 19, correctedAmountText(*amount), nJel);
+  show(row.asNumber(), col.asNumber() + 19, correctedAmountText(*amount));
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "bsave_fixture.h"
 #include "finance/bank_posting/cost_lines.h"
+#include "other_workstation.h"
 #include "station_process.h"
 
 namespace vab::finance::bank::bsave_test {
@@ -86,7 +87,11 @@ TEST_F(BsaveChange, MemoryFileReadAsBlanksWhenUnreadableAndWrittenWhole) {
   EXPECT_EQ(memoryAccount("BBBNKKTG.TXT", "K"), "");
   memoryFile("BBBNKKTG.TXT", "384\r\n454\r\n");
   ASSERT_TRUE(writeMemoryAccount("BBBNKKTG.TXT", "B", "455"));
-  EXPECT_EQ(fileBytes("BBBNKKTG.TXT"), "384      \r\n455      \r\n");
+  EXPECT_EQ(fileBytes("BBBNKKTG.TXT"), "384      \r\n455      ");
+  // A missing file is made with the other side blank.
+  std::filesystem::remove(root_ + "/BBBNDKTG.TXT");
+  ASSERT_TRUE(writeMemoryAccount("BBBNDKTG.TXT", "K", "3841"));
+  EXPECT_EQ(fileBytes("BBBNDKTG.TXT"), "3841     \r\n         ");
   EXPECT_EQ(memoryFileName("BBBNKKTG.TXT", "BKK"), "BBBKKKTG.TXT");
 }
 
@@ -131,6 +136,30 @@ TEST_F(BsaveChange, ResaveRewritesZeroDeletesAndFarLinesAreFound) {
   for (const Doc& d : docs()) costs += !d.deleted && d.remark.find("bankköltsége") != std::string::npos && d.remark[0] == '1';
   EXPECT_EQ(costs, 0);
   EXPECT_EQ(docs().size(), 44u);
+}
+
+// A line another station holds is skipped, and the user is told; the document itself is saved.
+TEST_F(BsaveChange, LineHeldElsewhereIsSkippedAndSaid) {
+  DocumentInput in = newDocument("-AT ", 0, kEurAccount);
+  put(in, 24, Value::number(25, 2));
+  put(in, 25, Value::number(400, 5));
+  put(in, 26, Value::number(5, 2));
+  DocumentInput m = stored(in, 2);
+  ASSERT_EQ(docs().size(), 2u);
+  testing::OtherWorkstation other(root_ + "/BANKBIZ.DBF", testing::OtherWorkstation::Holds::Record, 2);
+  ASSERT_TRUE(other.took());
+  put(m, 26, Value::number(7, 2));
+  put(m, 14, Value(rt::padr("Javítva", 40)));
+  messages_.clear();
+  ASSERT_TRUE(saveChangedDocument(m));
+  other.release();
+  bool said = false;
+  for (const std::string& t : messages_) said = said || t.find("zárolt") != std::string::npos;
+  EXPECT_TRUE(said);
+  const auto d = docs();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_DOUBLE_EQ(d[1].amount, 2000);  // 5 EUR at 400, as it was
+  EXPECT_EQ(d[0].remark, "Javítva");
 }
 
 // A table without the second currency keeps its bank cost and rounding in its fields 27-28.
