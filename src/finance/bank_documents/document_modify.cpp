@@ -132,15 +132,16 @@ bool changeRecord(uint32_t record, const Value& serial, char op, const Value& af
   return true;
 }
 
-void resettle(const Value& serial) {
-  if (rt::functionExists("BBSZKESZALL")) {
-    callIfExists("BBSZKESZALL", {serial, Value()});
-    return;
-  }
-  for (const char* d : {"+", "-"}) {
-    std::vector<Value> inv = SZAMVISZLIST(serial, d, 1, "B");
-    if (!inv.empty()) callIfExists("SZKESZALL", {Value::array(std::move(inv)), Value(d)});
-  }
+int keptStockField(table::WorkArea& w) {
+  const int keszl = stockField(w);
+  const Value statement = w.fieldGet(fieldOf(w, 2));
+  if (keszl > 0 && statement.numberOr(0) != 0 && callIfExists("KESZETNEM", {statement}).logicalOr(false)) return 0;
+  return keszl;
+}
+
+void restock(const Value& account, int mode, int keszl) {
+  util::callOrSay("BBDEVKESZL", {account, Value(mode), Value(keszl)}, "A devizakészlet számítása (BBDEVKESZL)");
+  util::callOrSay("BBDEVKUJRA", {account, Value(keszl)}, "A devizakészlet újraszámítása (BBDEVKUJRA)");
 }
 
 table::WorkArea* documentArea(DocumentInput& in) {
@@ -198,10 +199,7 @@ bool saveChangedDocument(DocumentInput& in) {
   const bool shortForm = isShortKind(kind);
   const std::string cur = accountCurrency(at(in.values, 12));
   const bool currency = !shortForm && (!rt::isEmpty(at(in.values, 23)) || !cur.empty());
-  int keszl = stockField(*w);
-  if (keszl > 0 && num(w->fieldGet(fieldOf(*w, 2))) != 0 &&
-      callIfExists("KESZETNEM", {w->fieldGet(fieldOf(*w, 2))}).logicalOr(false))
-    keszl = 0;
+  const int keszl = keptStockField(*w);
   const Value serial = w->fieldGet(fieldOf(*w, 1));
   // A linked document's amount or partner stays as linked.
   const bool changed = !rt::valuesEqual(at(in.values, 15), w->fieldGet(fieldOf(*w, 15)), true) ||
@@ -239,8 +237,7 @@ bool saveChangedDocument(DocumentInput& in) {
     w = currentOrOpened(rt::publics::get("bankbiz"), 1);
     if (w) {
       w->goTo(rec);
-      util::callOrSay("BBDEVKESZL", {at(in.values, 12), Value(in.mode), Value(keszl)}, "A devizakészlet számítása (BBDEVKESZL)");
-      util::callOrSay("BBDEVKUJRA", {at(in.values, 12), Value(keszl)}, "A devizakészlet újraszámítása (BBDEVKUJRA)");
+      restock(at(in.values, 12), in.mode, keszl);
     }
   }
   if (!shortForm && currency) {

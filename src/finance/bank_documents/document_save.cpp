@@ -232,7 +232,7 @@ bool saveNewDocument(DocumentInput& in) {
     return false;
   }
   if (!in.values.isArray()) in.values = Value::array();
-  const std::string direction = directionOf(in.fromSelection ? in.callerKind : text(at(in.values, 3)), in.creditNote);
+  const std::string direction = directionOf(!in.callerKind.empty() ? in.callerKind : text(at(in.values, 3)), in.creditNote);
   const Value links = linkExtra(in, direction);
   // A document that settles invoices needs the settlement routines: refused before the append.
   if (!at(links, 2).asArray()->items.empty()) {
@@ -248,7 +248,7 @@ bool saveNewDocument(DocumentInput& in) {
   const std::string cur = accountCurrency(account);
   setAt(rec, 21, Value(rt::clock::today()));
   if (const Value rogz = util::varValue("nRogz"); !rt::isEmpty(rogz)) setAt(rec, 22, rogz);
-  if (rt::isEmpty(at(rec, 23)) && !cur.empty()) {
+  if (std::string(rt::alltrim(in.invoiceCurrency)).empty() && rt::isEmpty(at(rec, 23)) && !cur.empty()) {
     setAt(rec, 23, Value(cur));
     if (num(at(rec, 24)) == 0 && num(at(rec, 15)) != 0) {
       setAt(rec, 24, at(rec, 15));
@@ -256,7 +256,9 @@ bool saveNewDocument(DocumentInput& in) {
     }
   }
   // The currency stock of an account that keeps one.
-  const int keszl = stockField(*h);
+  int keszl = stockField(*h);
+  // A statement whose account keeps no average keeps no stock.
+  if (keszl > 0 && num(at(rec, 2)) != 0 && callIfExists("KESZETNEM", {at(rec, 2)}).logicalOr(false)) keszl = 0;
   Value stock;
   if (!cur.empty() && keszl > 0 && num(at(rec, 25)) != 0) {
     const bool second = pub("lBbMasDev").logicalOr(false) && fieldOf(*h, 27) > 0 && num(at(rec, 28)) != 0;
@@ -309,7 +311,7 @@ bool saveNewDocument(DocumentInput& in) {
         callIfExists("WBADD", {list});
       }
       Value r = copyOf(in.values);
-      for (int p : {2, 23, 24, 25, 26, 27, 28, 29, 30, 31}) setAt(r, p, Value());
+      for (int p : {23, 24, 25, 26, 27, 28, 29, 30, 31}) setAt(r, p, Value());
       setAt(r, 14, Value("Kerekítési eltérés"));
       const Value title = callIfExists("KERJCKERES", {Value(text(at(in.values, 3)).substr(0, 1) == "+" ? "B" : "K"),
                                                       Value::number(*in.roundingDifference, 2)});
@@ -319,7 +321,13 @@ bool saveNewDocument(DocumentInput& in) {
       if (const Value rogz = util::varValue("nRogz"); !rt::isEmpty(rogz)) setAt(r, 22, rogz);
       Value rserial;
       uint32_t rrecord = 0;
-      if (writeRecord(byField(*h, r), Value::array(), rserial, rrecord) == sales::WriteOutcome::Written) {
+      // No stock of its own: its stock fields stay empty whatever the form's array reaches.
+      Value fields = byField(*h, r);
+      if (keszl > 0) {
+        setAt(fields, keszl, Value());
+        setAt(fields, keszl + 1, Value());
+      }
+      if (writeRecord(fields, Value::array(), rserial, rrecord) == sales::WriteOutcome::Written) {
         in.roundingRecord = rrecord;
         setAt(in.values, 1, rserial);
         if ((h = currentOrOpened(head, 1))) {

@@ -56,6 +56,7 @@ struct DocumentInput {
   bool amountFromSelection = false;  // mode 2: the amount was replaced by the caller's amounts
   bool transferOrder = false;        // argument 7 not empty: the transfer-order variant
   bool askDelete = true;             // mode 3: ask "Valóban törölni akarja ?" first
+  std::string invoiceCurrency;       // the currency of the settled invoices, blank when none
 
   // Set by the save.
   uint32_t record = 0;       // argument 8: the record of the stored document
@@ -142,8 +143,12 @@ namespace vab::finance::bank::save_detail {
 // account's currency stock is made again after it, else NIL.
 bool changeRecord(uint32_t record, const rt::Value& serial, char op, const rt::Value& after, const std::string& direction,
                   const rt::Value& invoices, const rt::Value& stock);
-// The settled state of the invoices linked to the document made again (BBSZKESZALL).
-void resettle(const rt::Value& serial);
+// The currency stock field of the current document's table (stockField), 0 when its statement's
+// account keeps no average (KESZETNEM).
+int keptStockField(table::WorkArea& w);
+// The currency stock of the account made again from the current document on (BBDEVKESZL, then
+// BBDEVKUJRA) after it was changed in `mode`.
+void restock(const rt::Value& account, int mode, int keszl);
 // The open BANKBIZ area standing on the document `in` names (by record, else by serial); null,
 // said "Nemlétező bankbizonylat", when there is none.
 table::WorkArea* documentArea(DocumentInput& in);

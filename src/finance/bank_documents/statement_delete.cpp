@@ -77,12 +77,14 @@ void prepareForStatement(DocumentInput& in) {
   setAt(in.values, 14, Value(rt::padr(s, width)));
 }
 
+// The storing after an accepted form and the taking in are one write here: the record gets the
+// statement, its date and the form's amount and currency fields first, then the account's stock
+// is made again from it and its generated lines once.
 bool takeIntoStatement(DocumentInput& in) {
   table::WorkArea* w = documentArea(in);
   if (!w) return false;
   const uint32_t rec = in.record;
   const Value serial = w->fieldGet(fieldOf(*w, 1));
-  if (in.formResult == 3 && !saveChangedDocument(in)) return false;
   const std::string dir = text(at(in.values, 3)).substr(0, 1);
   bool partial = false;
   // Left with Enter: the partial-payment list until its total changes or it is left.
@@ -108,19 +110,29 @@ bool takeIntoStatement(DocumentInput& in) {
   const Value day = statementField(num(at(in.values, 2)), 3);
   if (!day.isNil()) put(5, day);
   const std::string cur = accountCurrency(at(in.values, 12));
-  if (!rt::isEmpty(at(in.values, 23)) || !cur.empty())
+  const bool currency = !rt::isEmpty(at(in.values, 23)) || !cur.empty();
+  if (currency)
     for (int p : currencyPositions(in.values)) put(p, at(in.values, p));
   put(14, at(in.values, 14));
-  std::string d;
+  std::string d = "+";
   std::vector<Value> inv = SZAMVISZLIST(serial, "+", 1, "B");
-  d = "+";
   if (inv.empty()) {
     inv = SZAMVISZLIST(serial, "-", 1, "B");
     d = "-";
   }
   if (!changeRecord(rec, serial, 'M', after, d, Value::array(std::move(inv)), Value())) return false;
-  if ((w = currentOrOpened(rt::publics::get("bankbiz"), 1))) w->goTo(rec);
-  BANKKTGGEN(in.side, "BBBNKKTG.TXT", stockField(*w), 5, in.values);
+  if (!(w = currentOrOpened(rt::publics::get("bankbiz"), 1))) return true;
+  w->goTo(rec);
+  const int keszl = keptStockField(*w);
+  const bool shortForm = [&] {
+    const std::string k(rt::rtrim(text(at(in.values, 3))));
+    return k.size() >= 3 && k.substr(k.size() - 3) == "NBM";
+  }();
+  if (currency && !shortForm) {
+    if (!cur.empty() && keszl > 0) restock(at(in.values, 12), 5, keszl);
+    if ((w = currentOrOpened(rt::publics::get("bankbiz"), 1))) w->goTo(rec);
+  }
+  BANKKTGGEN(in.side, "BBBNKKTG.TXT", keszl, 5, in.values);
   return true;
 }
 

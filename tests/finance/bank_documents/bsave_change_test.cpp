@@ -278,6 +278,26 @@ TEST_F(BsaveChange, StatementRemarkAndPartialPayment) {
   EXPECT_EQ(rt::rtrim(field(1, "BBKOZLEM").stringOr("")), "1021;1022 KJ telj. Átutalás");
 }
 
+// Taken in by PgDn whatever the form showed; any code but 3 and 13 stores nothing.
+TEST_F(BsaveChange, StatementTakenOnPgDnOnly) {
+  struct Case {
+    int code;
+    bool taken;
+  };
+  for (const Case c : {Case{27, false}, Case{0, false}, Case{5, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.code);
+    makeBank(fullBankFields());
+    DocumentInput m = stored(newDocument("-AT ", 100), 5);
+    m.statement = 1;
+    prepareForStatement(m);
+    m.formResult = c.code;
+    EXPECT_EQ(takeIntoStatement(m), c.taken);
+    EXPECT_DOUBLE_EQ(field(1, "BBKIVONAT").numberOr(-1), c.taken ? 1 : 0);
+    EXPECT_EQ(rt::rtrim(field(1, "BBKOZLEM").stringOr("")), "Átutalás");  // no invoices: the remark stays
+    table::workAreas().closeAll();
+  }
+}
+
 // A station stopped before each write of a modification or a deletion: after the next start
 // the document stands as it was or as changed, whole, its links whole.
 TEST_F(BsaveChange, StationStoppedBeforeEachWriteOfAChange) {

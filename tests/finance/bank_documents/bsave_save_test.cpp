@@ -146,7 +146,7 @@ TEST_F(BsaveSave, RoundingDifferenceRecord) {
     EXPECT_DOUBLE_EQ(d[1].amount, diff);
     const Value title = rt::callFunction("KERJCKERES", {Value("B"), Value::number(diff, 2)});
     EXPECT_EQ(rt::rtrim(field(2, "BBFOK").stringOr("")), rt::rtrim(title.asArray()->at(2).stringOr("")));
-    for (const char* f : {"BBDEVIZA", "BBDEVERTEK", "BBDEVSZORZ", "BBDKESZL", "BBDKESZLFT", "BBKIVONAT"})
+    for (const char* f : {"BBDEVIZA", "BBDEVERTEK", "BBDEVSZORZ", "BBDKESZL", "BBDKESZLFT"})
       EXPECT_TRUE(rt::isEmpty(field(2, f))) << f;
     EXPECT_FALSE(rt::isEmpty(field(2, "BBROGZDAT")));
     EXPECT_EQ(in.roundingRecord, 2u);
