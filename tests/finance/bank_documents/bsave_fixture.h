@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -149,7 +151,25 @@ class BsaveTest : public vab::testing::HelpersTest {
       settled_.push_back(a[2].stringOr("") + std::to_string(a[1].isArray() ? a[1].asArray()->size() : 0));
       return Value();
     });
-    standIn("BBDEVKESZL", [this](rt::Args) { return Value::array({Value::number(stockBefore_[0], 2), Value::number(stockBefore_[1], 2), Value(0)}); });
+    // The stock given by the test, or walked: every live document of the account that is in
+    // the table, money in adding and money out taking its currency and forint amounts.
+    standIn("BBDEVKESZL", [this](rt::Args a) {
+      if (!walkStock_) return Value::array({Value::number(stockBefore_[0], 2), Value::number(stockBefore_[1], 2), Value(0)});
+      // Slow, as a long account is: a second station's save comes inside the walk.
+      ::usleep(100000);
+      double stock = 0, value = 0;
+      table::WorkArea* w = table::workAreas().currentArea();
+      const uint32_t here = w->recNo();
+      for (uint32_t r = 1; r <= w->lastRec(); ++r) {
+        w->goTo(r);
+        if (w->deleted() || rt::rtrim(w->fieldGet("BBCSEKK").stringOr("")) != rt::rtrim(a[1].stringOr(""))) continue;
+        const double sign = w->fieldGet("BBTIPUS").stringOr("").substr(0, 1) == "+" ? 1 : -1;
+        stock += sign * w->fieldGet("BBDEVERTEK").numberOr(0);
+        value += sign * w->fieldGet("BBOSSZEG").numberOr(0);
+      }
+      w->goTo(here);
+      return Value::array({Value::number(stock, 2), Value::number(value, 2), Value(0)});
+    });
     standIn("BBDEVKUJRA", [this](rt::Args) {
       ++recomputed_;
       return Value::array({Value(0), Value(0), Value(0)});
@@ -228,6 +248,7 @@ class BsaveTest : public vab::testing::HelpersTest {
   std::vector<std::string> settled_;
   std::set<std::string> standIns_;
   double stockBefore_[2] = {0, 0};
+  bool walkStock_ = false;
   int recomputed_ = 0;
   int coded_ = 0;
   std::string answer_ = "I";

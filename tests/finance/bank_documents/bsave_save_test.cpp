@@ -250,6 +250,29 @@ TEST_F(BsaveSave, TwoStationsSavingAtOnceGetTwoSerials) {
   EXPECT_EQ(serials, (std::set<double>{1, 2}));
 }
 
+// The stock of two stations' receipts on one account adds up: each is reckoned from the
+// documents before its own record.
+TEST_F(BsaveSave, TwoStationsReceiptsOnOneAccountAddUp) {
+  if (!standIns_.count("BBDEVKESZL")) GTEST_SKIP() << "the account's own stock walk is there";
+  walkStock_ = true;
+  const std::string go = root_ + "/go";
+  std::vector<pid_t> pids;
+  for (int s = 0; s < 2; ++s)
+    pids.push_back(testing::elsewhere([&] {
+      if (!testing::waitFor(go)) return 3;
+      DocumentInput in = newDocument("+AT ", 0, kEurAccount);
+      put(in, 24, Value::number(100, 2));
+      put(in, 25, Value::number(400, 5));
+      return saveNewDocument(in) ? 0 : 1;
+    }));
+  testing::touch(go);
+  for (pid_t p : pids) EXPECT_EQ(testing::reap(p), 0);
+  ASSERT_EQ(docs().size(), 2u);
+  EXPECT_DOUBLE_EQ(field(1, "BBDKESZL").numberOr(0), 100);
+  EXPECT_DOUBLE_EQ(field(2, "BBDKESZL").numberOr(0), 200);
+  EXPECT_DOUBLE_EQ(field(2, "BBDKESZLFT").numberOr(0), 80000);
+}
+
 }  // namespace
 
 }  // namespace vab::finance::bank::bsave_test
