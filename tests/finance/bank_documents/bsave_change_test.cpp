@@ -6,6 +6,7 @@
 
 #include "bsave_fixture.h"
 #include "finance/bank_posting/cost_lines.h"
+#include "sales/helpers/variants.h"
 #include "other_workstation.h"
 #include "station_process.h"
 
@@ -296,6 +297,34 @@ TEST_F(BsaveChange, StatementTakenOnPgDnOnly) {
     EXPECT_EQ(rt::rtrim(field(1, "BBKOZLEM").stringOr("")), "Átutalás");  // no invoices: the remark stays
     table::workAreas().closeAll();
   }
+}
+
+// The installation routine after a document's links to sales invoices change: only in the KIGI
+// installation, only on the sales side, with true when the links go with a deletion.
+TEST_F(BsaveChange, InstallationRoutineAfterSalesLinks) {
+  std::vector<std::string> calls;
+  standIn("ITKeszSet", [&](rt::Args a) {
+    calls.push_back(std::to_string(a[1].asArray()->size()) + (a.count() >= 3 && a[3].logicalOr(false) ? " deleted" : ""));
+    return Value();
+  });
+  struct Case {
+    const char* firm;
+    const char* kind;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {{"KIGI BT.", "+AT ", {"2", "2 deleted"}}, {"KIGI BT.", "-AT ", {}}, {"DEMO KFT.", "+AT ", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firm) + c.kind);
+    sales::variants_detail::reset();
+    rt::publics::set("FelhNev", Value(c.firm));
+    calls.clear();
+    DocumentInput m = stored(linked(c.kind), 3);
+    m.askDelete = false;
+    ASSERT_TRUE(deleteDocument(m));
+    EXPECT_EQ(calls, c.want);
+  }
+  sales::variants_detail::reset();
+  rt::publics::release("FelhNev");
 }
 
 // A station stopped before each write of a modification or a deletion: after the next start
