@@ -83,7 +83,9 @@ Value BANKBIZT(const Value& only) {
   }
   const int rows = static_cast<int>(codes.size());
   Value result = Value::array();
-  if (rows < 15) {
+  if (rows == 0) {
+    // Nothing to offer: no empty box, the caller sees Esc.
+  } else if (rows < 15) {
     const Value win = kindMenuWindow(rows);
     const Value choice = util::callIfExists("BOXMENU", {items, tips, Value("Bizonylattípus"), Value(1), win, Value(kindMenuMode(rows))});
     util::callIfExists("MENUZAR", {win});

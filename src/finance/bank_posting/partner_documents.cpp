@@ -98,12 +98,11 @@ void BBTALLOZ(const Value& activeGet, Value* exitFlag) {
   if (shown && chosen.isArray() && !chosen.asArray()->items.empty() && !rt::isEmpty(chosen.asArray()->at(1))) {
     const rt::Array& c = *chosen.asArray();
     auto at = [&c](size_t i) { return i <= c.size() ? c.at(static_cast<int64_t>(i)) : Value(); };
-    const Value p = at(2), account = at(4);
-    entry::GETSET(Value(kParner), p, lookup::KODKIF(util::varValue("partner"), p, Value(2), Value(false)));
+    // The partner and the ledger account with their texts beside them (an empty account empties
+    // its text too).
+    entry::GETSET(Value(kParner), at(2), Value::array({util::varValue("partner"), Value(2)}));
     entry::GETSET(Value(kPcsekk), at(3));
-    entry::GETSET(Value(kFok), account,
-                  rt::isEmpty(account) ? Value("")
-                                       : lookup::KODKIF(util::varValue("foksz"), account, util::varValue("nFSzMezo"), Value(false)));
+    entry::GETSET(Value(kFok), at(4), Value::array({util::varValue("foksz"), util::varValue("nFSzMezo")}));
     entry::GETSET(Value(kKozlem), at(5));
     entry::GETSET(Value(kOsszeg), at(6), Value(true));
   }
