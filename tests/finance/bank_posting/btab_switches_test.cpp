@@ -12,6 +12,7 @@
 
 #include "finance/bank_posting/bank_checks.h"
 #include "finance/bank_posting/bank_tables.h"
+#include "btab_stand_in.h"
 #include "finance/tables/form_detail.h"
 #include "finance/tables/money.h"
 #include "master/master_fixture.h"
@@ -40,7 +41,7 @@ class BtabSwitchesTest : public MasterTest {
     pub::set("DEVIZAS", Value(true));
     forget();
     rt::clock::setFixedLocal(2024, 6, 12, 10);  // a Wednesday
-    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
+    box_.emplace("RMESSAGEBOX", [this](rt::Args a) {
       boxes.push_back(a[3].stringOr(""));
       return Value(answer);
     });
@@ -51,6 +52,7 @@ class BtabSwitchesTest : public MasterTest {
     table::workAreas().closeAll();
   }
   void TearDown() override {
+    box_.reset();
     forget();
     rt::clock::setFixed(std::nullopt);
     closeDataDir();
@@ -75,6 +77,7 @@ class BtabSwitchesTest : public MasterTest {
   }
   std::vector<std::string> boxes;
   std::string answer = "I";
+  std::optional<BtabStandIn> box_;
 };
 
 TEST_F(BtabSwitchesTest, AccountDecimalsAndRateMarkers) {
