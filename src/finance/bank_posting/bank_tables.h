@@ -3,7 +3,8 @@
 //
 // FILESBANKBIZ builds their PUBLIC descriptors (bankbiz, kivonat, bbiztip, sbank, szamlal) at
 // start-up when BANKBIZ is found; VANBANKBIZ tells whether it ran. KIVK is the statement key
-// function of the "KIV_K" index, registered pure so the key compiles in restricted mode.
+// function of the "KIV_K" index (the shared one, registered pure, so the key compiles in
+// restricted mode).
 //
 // BANKBIZ's field list differs between installations (fields 26-31 only with foreign-currency
 // handling, 27-29 only with the second currency, the posting fields and the currency stock only
@@ -143,5 +144,14 @@ std::optional<rt::Value> sbankField(std::string_view account, std::string_view f
 // so two stations creating them at once end with one set; a table already there stays as it is.
 // `stock` adds BBDKESZL and its forint field to a new BANKBIZ. False when one could not be made.
 bool createBankTables(bool stock = false);
+
+}  // namespace vab::finance::bank
+
+namespace vab::finance::bank {
+
+// BBTALLOZ: F5 of the bank form, the partner's earlier bank documents (all of them for an empty
+// partner); the chosen one's partner, partner account, ledger account, remark and amount go into
+// the form. `activeGet` gets the focus back and `exitFlag` true.
+void BBTALLOZ(const rt::Value& activeGet, rt::Value* exitFlag);
 
 }  // namespace vab::finance::bank
