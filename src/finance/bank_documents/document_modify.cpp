@@ -175,6 +175,7 @@ bool statementClosed(double statement) { return statementField(statement, 8).log
 }  // namespace save_detail
 
 bool saveChangedDocument(DocumentInput& in) {
+  finishStoppedSaves();
   table::WorkArea* w = documentArea(in);
   if (!w) return false;
   const uint32_t rec = in.record;

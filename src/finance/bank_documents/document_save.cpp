@@ -221,7 +221,13 @@ void printAfterEntry(const DocumentInput& in) {
   if (rt::functionExists("BBizPrint")) callIfExists("BBizPrint", {at(in.values, 1), Value(true)});
 }
 
+void finishStoppedSaves() {
+  sales::writeUnitsFinish(kBankDocumentKind);
+  sales::changeUnitsFinish(kBankChangeKind);
+}
+
 bool saveNewDocument(DocumentInput& in) {
+  finishStoppedSaves();
   in.record = 0;
   in.roundingRecord = 0;
   in.locked = false;

@@ -64,6 +64,11 @@ struct DocumentInput {
   bool locked = false;       // the stored record is left locked for the window's end
 };
 
+// Finishes what stopped stations left of bank document saves and changes (each once). The
+// save, change, deletion and taking into a statement run it first; the window may run it as it
+// opens.
+void finishStoppedSaves();
+
 // Mode 1, the form accepted: stores the new document and what hangs on it (steps in the file
 // comment), then its bank-cost and rounding lines (BANKKTGGEN), its rounding-difference record
 // and the print after saving. True once the document is in; false, said, when nothing was stored.

@@ -81,6 +81,7 @@ void prepareForStatement(DocumentInput& in) {
 // statement, its date and the form's amount and currency fields first, then the account's stock
 // is made again from it and its generated lines once.
 bool takeIntoStatement(DocumentInput& in) {
+  finishStoppedSaves();
   table::WorkArea* w = documentArea(in);
   if (!w) return false;
   const uint32_t rec = in.record;
@@ -137,6 +138,7 @@ bool takeIntoStatement(DocumentInput& in) {
 }
 
 bool deleteDocument(DocumentInput& in) {
+  finishStoppedSaves();
   table::WorkArea* w = documentArea(in);
   if (!w) return false;
   const uint32_t rec = in.record;
