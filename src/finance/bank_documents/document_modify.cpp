@@ -219,7 +219,7 @@ bool saveChangedDocument(DocumentInput& in) {
     const std::string prn = "UT" + std::string(rt::ltrim(DATATOSTR(serial))) + ".PRN";
     if (const std::string path = FILEPATH(prn); !path.empty()) {
       std::error_code ec;
-      std::filesystem::remove(path, ec);
+      std::filesystem::remove(realPath(path), ec);
     }
   }
   // A handed-over document changed since: "M" (an installation that cannot tell counts it

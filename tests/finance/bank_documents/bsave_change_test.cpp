@@ -213,6 +213,31 @@ TEST_F(BsaveChange, ModifyRefusesALinkedAmountAndMarksAHandedOverDocument) {
   EXPECT_FALSE(settled_.empty());
 }
 
+// A transfer order's print goes with its change; a currency document's account stock is made
+// again after it, a forint one's is not.
+TEST_F(BsaveChange, ModifyErasesTheOrderPrintAndRestocksACurrencyDocument) {
+  struct Case {
+    const char* account;
+    bool order;
+    int restocked;
+  };
+  for (const Case c : {Case{kHufAccount, true, 0}, Case{kEurAccount, false, 1}}) {
+    SCOPED_TRACE(c.account);
+    makeBank(fullBankFields());
+    recomputed_ = 0;
+    DocumentInput in = newDocument("-AT ", 100, c.account);
+    put(in, 17, Value(1));
+    DocumentInput m = stored(in, 2);
+    testing::touch(root_ + "/UT1.PRN");
+    m.transferOrder = c.order;
+    put(m, 14, Value(rt::padr("Javítva", 40)));
+    ASSERT_TRUE(saveChangedDocument(m));
+    EXPECT_EQ(std::filesystem::exists(root_ + "/UT1.PRN"), !c.order);
+    EXPECT_EQ(field(1, "BBNYOMT").numberOr(-1), c.order ? 0 : 1);
+    EXPECT_EQ(recomputed_, c.restocked);
+  }
+}
+
 TEST_F(BsaveChange, DeleteRemovesLinksLinesAndMarksHandedOver) {
   DocumentInput in = linked("-AT ");
   put(in, 26, Value::number(500, 2));
