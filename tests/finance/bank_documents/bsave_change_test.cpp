@@ -213,6 +213,25 @@ TEST_F(BsaveChange, ModifyRefusesALinkedAmountAndMarksAHandedOverDocument) {
   EXPECT_FALSE(settled_.empty());
 }
 
+// A document another station holds is neither changed nor deleted here.
+TEST_F(BsaveChange, DocumentHeldElsewhereIsLeftAsItIs) {
+  DocumentInput m = stored(newDocument("-AT ", 100), 2);
+  testing::OtherWorkstation other(root_ + "/BANKBIZ.DBF", testing::OtherWorkstation::Holds::Record, 1);
+  ASSERT_TRUE(other.took());
+  put(m, 14, Value(rt::padr("Javítva", 40)));
+  messages_.clear();
+  EXPECT_FALSE(saveChangedDocument(m));
+  m.askDelete = false;
+  EXPECT_FALSE(deleteDocument(m));
+  other.release();
+  EXPECT_EQ(messages_.size(), 2u);
+  const auto d = docs();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_FALSE(d[0].deleted);
+  EXPECT_EQ(d[0].remark, "Átutalás");
+  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+}
+
 // A transfer order's print goes with its change; a currency document's account stock is made
 // again after it, a forint one's is not.
 TEST_F(BsaveChange, ModifyErasesTheOrderPrintAndRestocksACurrencyDocument) {
@@ -352,10 +371,11 @@ TEST_F(BsaveChange, InstallationRoutineAfterSalesLinks) {
   rt::publics::release("FelhNev");
 }
 
-// A station stopped before each write of a modification or a deletion: after the next start
-// the document stands as it was or as changed, whole, its links whole.
+// A station stopped before each write of a modification, a deletion or the taking into a
+// statement: after the next start the document stands as it was or as changed, whole, its
+// links whole.
 TEST_F(BsaveChange, StationStoppedBeforeEachWriteOfAChange) {
-  for (const int mode : {2, 3}) {
+  for (const int mode : {2, 3, 5}) {
     int stop = 1;
     for (; stop < 40; ++stop) {
       SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(stop));
@@ -370,9 +390,14 @@ TEST_F(BsaveChange, StationStoppedBeforeEachWriteOfAChange) {
         table::DbfFile::setWriteHook([&] {
           if (++n == stop) ::_exit(7);
         });
+        m.askDelete = false;
+        if (mode == 5) {
+          m.statement = 1;
+          prepareForStatement(m);
+          ::_exit(takeIntoStatement(m) ? 0 : 1);
+        }
         put(m, 14, Value(rt::padr("Javítva", 40)));
         put(m, 4, Value("B-2"));
-        m.askDelete = false;
         ::_exit((mode == 2 ? saveChangedDocument(m) : deleteDocument(m)) ? 0 : 1);
       }
       const int code = testing::reap(pid);
@@ -386,6 +411,12 @@ TEST_F(BsaveChange, StationStoppedBeforeEachWriteOfAChange) {
       if (mode == 2) {
         EXPECT_TRUE((remark == "Átutalás" && number == "A-1") || (remark == "Javítva" && number == "B-2")) << remark << number;
         EXPECT_EQ(l.size(), 2u);
+      } else if (mode == 5) {
+        const double statement = field(1, "BBKIVONAT").numberOr(-1);
+        const bool dated = field(1, "BBDATUM").asDate() == rt::Date::fromYmd(2024, 5, 6);
+        EXPECT_TRUE((statement == 0 && remark == "Átutalás") || (statement == 1 && dated && remark == "1021;1022 BS telj. Átutalás"))
+            << statement << " " << remark;
+        EXPECT_EQ(l.size(), 2u);
       } else if (d[0].deleted) {
         EXPECT_TRUE(l.empty());
       } else {
@@ -393,6 +424,8 @@ TEST_F(BsaveChange, StationStoppedBeforeEachWriteOfAChange) {
       }
       if (code == 0) break;
     }
+    // Stopped at least before the record's write and its journal's going.
+    EXPECT_GE(stop, 3);
     EXPECT_LT(stop, 40);
   }
 }
