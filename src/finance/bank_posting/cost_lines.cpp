@@ -188,13 +188,22 @@ void deleteGeneratedLines(const Value& serial) {
 void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlPos, int /*mode*/, const Value& aGet) {
   if (!aGet.isArray() || aGet.asArray()->size() < 26) return;
   const double amounts[3] = {num(at(aGet, 26)), num(at(aGet, 30)), num(at(aGet, 31))};
-  if (amounts[0] == 0 && amounts[1] == 0 && amounts[2] == 0) return;
   const Value head = rt::publics::get("bankbiz");
   if (!TableDesc::isDescriptor(head)) return;
   table::WorkArea* w = currentOrOpened(head, 1);
   if (!w) return;
   const uint32_t main = w->recNo();
   const bool mainHeld = main > 0 && w->isLocked(main);
+  // All three cleared: the lines of an earlier save go (a new document, the last record, has
+  // none to look for).
+  if (amounts[0] == 0 && amounts[1] == 0 && amounts[2] == 0) {
+    if (main < w->lastRec())
+      for (uint32_t r : findLines(*w, main, at(aGet, 1)))
+        if (r) deleteLine(*w, r);
+    w->goTo(main);
+    if (mainHeld && !w->isLocked(main)) w->dbrlock(main);
+    return;
+  }
   const Value serial = at(aGet, 1);
   const std::string cur = accountCurrency(at(aGet, 12));
   const int decimals = accountDecimals(at(aGet, 12));

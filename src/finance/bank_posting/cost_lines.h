@@ -1,7 +1,7 @@
 // The generated lines of a bank document: its bank cost, second bank cost and rounding
 // difference each become a BANKBIZ record of its own, linked to the document only by the
 // document's serial at the start of the line's remark, and kept in step with the amounts on
-// every later save (created, rewritten, deleted with its amount).
+// every later save (created, rewritten, deleted with its amount; all three cleared, all go).
 //
 // Account memory files ("BBBNKKTG.TXT" and the names made from it with "BND" and "BKK" in
 // place of "BNK"): two lines of one ledger account each, line 1 the customer side ("K"), line

@@ -137,6 +137,13 @@ TEST_F(BsaveChange, ResaveRewritesZeroDeletesAndFarLinesAreFound) {
   for (const Doc& d : docs()) costs += !d.deleted && d.remark.find("bankköltsége") != std::string::npos && d.remark[0] == '1';
   EXPECT_EQ(costs, 0);
   EXPECT_EQ(docs().size(), 44u);
+  // All three cleared: the rounding line goes too.
+  table::workAreas().closeAll();
+  put(m, 31, Value::number(0, 2));
+  ASSERT_TRUE(saveChangedDocument(m));
+  int lines = 0;
+  for (const Doc& d : docs()) lines += !d.deleted && d.remark.starts_with("1 BB ");
+  EXPECT_EQ(lines, 1);  // only the other document's remark that begins with the serial
 }
 
 // A line another station holds is skipped, and the user is told; the document itself is saved.
