@@ -95,7 +95,7 @@ bool keepsOwnRatesOnRewrite(const std::string& account) {
   const Value sbank = rt::publics::get("sbank");
   if (!TableDesc::isDescriptor(sbank)) return false;
   const int back = table::workAreas().current();
-  const Value v = lookup::KODKIF(sbank, Value(account), Value(6));
+  const Value v = lookup::KODKIF(sbank, Value(rt::padr(rt::rtrim(account), 26)), Value(6), Value(false));
   table::workAreas().select(back);
   return v.isNumeric() && v.asNumber() > 990;
 }
@@ -194,10 +194,16 @@ class BankWalk {
 
   // The stock of the current document; for money out also its rate and forint amount where they
   // changed. A handed-over document whose rate or amount changes is marked changed since ("M").
-  bool write(const BankStock& s, const DocAmounts& d, bool out, bool setRate, bool mayTrace) {
+  // `wait`: a record another holds is waited for (then asked about); else it is passed over.
+  bool write(const BankStock& s, const DocAmounts& d, bool out, bool setRate, bool mayTrace, bool wait = true) {
     bool took = false;
     if (gWriteHook) gWriteHook(t_.recNo());
-    if (!holdRecord(t_, took)) return false;
+    if (!wait && !t_.isLocked(t_.recNo())) {
+      if (!t_.dbrlock(t_.recNo())) return false;
+      took = true;
+    } else if (!holdRecord(t_, took)) {
+      return false;
+    }
     t_.fieldPut(pos_, Value::number(s.stock, 2));
     t_.fieldPut(pos_ + 1, Value::number(s.forint, 2));
     Value change;
@@ -505,7 +511,9 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
           a.forint = rt::money::add(a.forint, d.forint);
         }
         a.rate = stockAverage(a.stock, a.forint, a.rate);
-        if (writeIt) w.write(a, d, false, false, listMode);
+        // In a save or a change a document another station holds (its own save under way, its
+        // window open) is passed over: it writes its own stock.
+        if (writeIt) w.write(a, d, false, false, listMode, listMode);
       } else {
         const bool own = xNotice(*t, w.f_) || lOwnRates;
         if (!isStart) {
@@ -518,7 +526,7 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
         if (writeIt) {
           BankStock written = a;
           written.rate = outRate;
-          w.write(written, d, true, !own, listMode);
+          w.write(written, d, true, !own, listMode, listMode);
         }
       }
     }
