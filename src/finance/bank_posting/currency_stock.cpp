@@ -12,9 +12,11 @@
 
 #include "db/access/access.h"
 #include "db/trace/trace.h"
+#include "finance/bank_posting/bank_checks.h"
+#include "finance/bank_posting/bank_switches.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "finance/cash/value_at.h"
 #include "finance/tables/form_helpers.h"
-#include "finance/tables/money.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -26,7 +28,6 @@
 #include "platform/table/table.h"
 #include "print/lists/progress.h"
 #include "sales/helpers/write_unit.h"
-#include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
@@ -47,22 +48,23 @@ bool yesAnswer(const std::string& a) {
          std::string_view("IJY").find(static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])))) != std::string_view::npos;
 }
 
-// The fields the walks use, found by name in the open table (0 where it has none).
+// The fields the walks use, through the field map of the open table (0 where it has none).
 struct StockFields {
   int serial, statement, kind, notice, forint, account, currency, amount, rate, secondAmount, secondRate, mark;
-  explicit StockFields(table::WorkArea& t)
-      : serial(t.fieldPos("BBSORSZAM")),
-        statement(t.fieldPos("BBKIVONAT")),
-        kind(t.fieldPos("BBTIPUS")),
-        notice(t.fieldPos("BBKOZLEM")),
-        forint(t.fieldPos("BBOSSZEG")),
-        account(t.fieldPos("BBCSEKK")),
-        currency(t.fieldPos("BBDEVIZA")),
-        amount(t.fieldPos("BBDEVERTEK")),
-        rate(t.fieldPos("BBDEVSZORZ")),
-        secondAmount(t.fieldPos("BBSZDEVERT")),
-        secondRate(t.fieldPos("BBSZDEVSZ")),
-        mark(t.fieldPos("BBFELJEL")) {}
+  explicit StockFields(table::WorkArea& t) : StockFields(fieldsOf(t)) {}
+  explicit StockFields(const BankFields& m)
+      : serial(m.field(kSorszam)),
+        statement(m.field(kKivonat)),
+        kind(m.field(kTipus)),
+        notice(m.field(kKozlem)),
+        forint(m.field(kOsszeg)),
+        account(m.field(kCsekk)),
+        currency(m.field(kDeviza)),
+        amount(m.field(kDevertek)),
+        rate(m.field(kDevszorz)),
+        secondAmount(m.field(kSzdevert)),
+        secondRate(m.field(kSzdevsz)),
+        mark(m.feljel) {}
 };
 
 double num(table::WorkArea& t, int pos) { return pos > 0 && pos <= t.fieldCount() ? t.fieldGet(pos).numberOr(0) : 0; }
@@ -76,15 +78,15 @@ std::string pad3(std::string s) {
 // The account currency: BANKDEVNEM of the account (three blanks for forints).
 std::string accountCurrency(const std::string& account) {
   const int back = table::workAreas().current();
-  const Value v = util::callIfExists("BANKDEVNEM", {Value(account)});
+  const std::string c = pad3(BANKDEVNEM(account));
   table::workAreas().select(back);
-  return pad3(v.stringOr(""));
+  return c;
 }
 
 // The account's decimals for forint amounts (DKEREK of the account).
 int accountDecimals(const std::string& account) {
   const int back = table::workAreas().current();
-  const int d = DEVKEREK(account);
+  const int d = DKEREK(account);
   table::workAreas().select(back);
   return d;
 }
@@ -92,12 +94,10 @@ int accountDecimals(const std::string& account) {
 // An account whose SBANK rate field is above 990 keeps the own rates of its outgoing documents
 // when later documents are rewritten.
 bool keepsOwnRatesOnRewrite(const std::string& account) {
-  const Value sbank = rt::publics::get("sbank");
-  if (!TableDesc::isDescriptor(sbank)) return false;
   const int back = table::workAreas().current();
-  const Value v = lookup::KODKIF(sbank, Value(rt::padr(rt::rtrim(account), 26)), Value(6), Value(false));
+  const bool keep = rateMarkerAbove990(SDSZORZO(account));
   table::workAreas().select(back);
-  return v.isNumeric() && v.asNumber() > 990;
+  return keep;
 }
 
 bool moneyIn(table::WorkArea& t, const StockFields& f) { return text(t, f.kind).starts_with("+"); }
@@ -377,7 +377,7 @@ double BBDEVOSSZ(const std::string& accountCurrency, double& rate, int& ratePos,
   const std::string account = text(*t, f.account);
   const DocAmounts d = readAmounts(*t, f, pad3(accountCurrency), accountDecimals(account));
   rate = d.rate;
-  ratePos = d.ratePos;
+  ratePos = d.ratePos == 0 ? 0 : d.ratePos == f.rate ? kDevszorz : kSzdevsz;
   forint = d.forint;
   return d.amount;
 }
@@ -385,8 +385,8 @@ double BBDEVOSSZ(const std::string& accountCurrency, double& rate, int& ratePos,
 int stockFieldPos() {
   table::WorkArea* t = table::workAreas().currentArea();
   if (!t) return 0;
-  const int p = t->fieldPos("BBDKESZL");
-  return p > 0 && p < t->fieldCount() ? p : 0;
+  const BankFields m = fieldsOf(*t);
+  return m.keepsStock() && m.keszlFt == m.keszl + 1 ? m.keszl : 0;
 }
 
 AccountStockHold::AccountStockHold(const std::string& cBankszla, int area) : key_(holdPath(cBankszla, area)) {
@@ -571,9 +571,11 @@ BankStock BBDEVKUJRA(const std::string& cBankszla, int nKeszlPos, bool lDeleted)
 
 bool SETBBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, const Value& nPlusz, bool lTypeX) {
   table::WorkArea* t = table::workAreas().currentArea();
-  const int ratePos = t ? t->fieldPos("BBDEVSZORZ") : 0;
-  const int currencyPos = t ? t->fieldPos("BBDEVIZA") : 0;
-  const int noticePos = t ? t->fieldPos("BBKOZLEM") : 0;
+  // aGet positions are those of the full field list.
+  const bool form = t != nullptr;
+  const int ratePos = form ? kDevszorz : 0;
+  const int currencyPos = kDeviza;
+  const int noticePos = kKozlem;
   const BankStock s = BBDEVKESZL(cBankszla, nJel, nKeszlPos, nPlusz);
   const Value aGet = util::varValue("aGet");
   auto get = [&](int n) { return at(aGet, n); };
