@@ -2,6 +2,7 @@
 // stock and stock value each carries; F5 recomputes rates and stocks, F6 the stocks only, from
 // the document under the cursor on (BBDEVUSZ). The list's title lives in the task's view of the
 // descriptor; the keys come back and the work table goes on every way out.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,30 @@ Value valueDate(table::WorkArea& t, const BankFields& m) {
 
 }  // namespace
 
+std::vector<Value> balanceListRows(const std::string& cBankszla, bool byDirection) {
+  struct Row {
+    std::string key;
+    uint32_t recno;
+  };
+  std::vector<Row> rows;
+  table::WorkArea* t = table::workAreas().currentArea();
+  if (!t) return {};
+  const BankFields m = fieldsOf(*t);
+  const std::string account(rt::rtrim(cBankszla));
+  const uint32_t back = t->recNo();
+  for (t->goTop(); !t->eof(); t->skip(1)) {
+    if (t->deleted() || std::string(rt::rtrim(text(m.get(*t, kCsekk)))) != account || m.get(*t, kKivonat).numberOr(0) == 0) continue;
+    rows.push_back({balanceOrderKey(statementDate(*t, m), text(m.get(*t, kTipus)), m.get(*t, kSorszam).numberOr(0), byDirection),
+                    t->recNo()});
+  }
+  t->goTo(back);
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  std::vector<Value> out;
+  out.reserve(rows.size());
+  for (const Row& r : rows) out.push_back(Value::number(static_cast<double>(r.recno)));
+  return out;
+}
+
 void BBDEVUSZ(const std::string& cBankszla, int nKeszlPos, int nWork, bool lStockOnly) {
   const std::string question = std::string("Az adott bankbizonylattól|újraszámítja ") +
                                (lStockOnly ? "a készleteket ?" : "az árfolyamot és a készleteket ?");
@@ -148,23 +173,10 @@ void BBDEVKELL() {
   const BankFields m = fieldsOf(*t);
   const bool byDirection = util::markerFileFound("BBATERTE.TXT");
   table::workAreas().select(bankArea);
-  t->goTop();
   Value work{workName()};
-  const std::string account(rt::rtrim(cBankszla));
-  const Value forBlock = block([=] {
-    table::WorkArea* w = table::workAreas().currentArea();
-    if (!w || w->eof() || w->deleted()) return Value(false);
-    const BankFields mm = fieldsOf(*w);
-    return Value(std::string(rt::rtrim(text(mm.get(*w, kCsekk)))) == account && mm.get(*w, kKivonat).numberOr(0) != 0);
-  }, "{||!Deleted().and.BBCSEKK=cBankszla.and.!Empty(BBKIVONAT)}");
-  const Value keyBlock = block([=] {
-    table::WorkArea* w = table::workAreas().currentArea();
-    if (!w || w->eof()) return Value(std::string());
-    const BankFields mm = fieldsOf(*w);
-    return Value(balanceOrderKey(statementDate(*w, mm), text(mm.get(*w, kTipus)), mm.get(*w, kSorszam).numberOr(0), byDirection));
-  }, byDirection ? "{||DtoS(KODKIF(kivonat,BBKIVONAT,3,.F.))+Left(BBTIPUS,1)+Str(BBSORSZAM,10)}"
-                 : "{||DtoS(KODKIF(kivonat,BBKIVONAT,3,.F.))+Str(BBSORSZAM,10)}");
-  const Value workArea = WORKGEN(work, block([] { return Value(true); }, "{||!Eof()}"), forBlock, keyBlock);
+  const std::vector<Value> rows = balanceListRows(cBankszla, byDirection);
+  table::workAreas().select(bankArea);
+  const Value workArea = rows.empty() ? Value() : WORKGENA(work, Value::array(rows));
   table::workAreas().select(bankArea);
   if (workArea.isNil()) {
     say("Nincs adott devizanemű bankbizonylat !");
@@ -183,7 +195,12 @@ void BBDEVKELL() {
                 std::string(rt::alltrim(ledger ? text(*ledger) : std::string())) + ")");
   rt::PrivateScope scope;
   scope.declare("aOrdNev", Value::array({Value("Dátum+azon.")}));
-  scope.declare("aOrdMezo", Value::array({keyBlock}));
+  scope.declare("aOrdMezo", Value::array({block([byDirection] {
+    table::WorkArea* w = table::workAreas().currentArea();
+    if (!w || w->eof()) return Value(std::string());
+    const BankFields mm = fieldsOf(*w);
+    return Value(balanceOrderKey(statementDate(*w, mm), text(mm.get(*w, kTipus)), mm.get(*w, kSorszam).numberOr(0), byDirection));
+  }, "{||DtoS(KODKIF(kivonat,BBKIVONAT,3,.F.))+Str(BBSORSZAM,10)}")}));
   // The keys for the list's time.
   const Value keys = callIfExists("SAVSETK");
   struct KeysBack {

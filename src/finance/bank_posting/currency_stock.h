@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -88,6 +89,10 @@ class AccountStockHold {
 
 // BBDEVKELL: the currency balance list of one own account (menu entry).
 void BBDEVKELL();
+// The records of the account's documents in statements (not deleted) in the list's order: the
+// statement date, with `byDirection` ("BBATERTE.TXT") receipts before payments of a day, then
+// the serial. On the current BANKBIZ, which keeps its record.
+std::vector<rt::Value> balanceListRows(const std::string& cBankszla, bool byDirection);
 // BBDEVUSZ(cBankszla, nKeszlPos, nWork, lStockOnly): F5/F6 of the list, from its current row on.
 void BBDEVUSZ(const std::string& cBankszla, int nKeszlPos, int nWork, bool lStockOnly);
 
