@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,12 +115,19 @@ class BpostTest : public vab::testing::HelpersTest {
     return v;
   }
 
-  void docs(const std::vector<BpostDoc>& rows) {
+  // `fields`: the table's first fields only (31: no hand-over mark, no stock).
+  void docs(const std::vector<BpostDoc>& rows, size_t fields = 35) {
     table::workAreas().closeAll();
     for (int i = 1; i <= 3; ++i) std::filesystem::remove(root_ + "/BANKBIZ" + std::to_string(i) + ".NTX");
     std::vector<std::vector<rt::Value>> data;
-    for (const BpostDoc& d : rows) data.push_back(docValues(d));
-    makeTable("BANKBIZ", "bankbiz", bankFields(), {"BBSORSZAM", "BBKIVONAT", "BBPARNER"}, data);
+    for (const BpostDoc& d : rows) {
+      std::vector<rt::Value> v = docValues(d);
+      v.resize(fields);
+      data.push_back(v);
+    }
+    std::vector<table::FieldDef> defs = bankFields();
+    defs.resize(fields);
+    makeTable("BANKBIZ", "bankbiz", defs, {"BBSORSZAM", "BBKIVONAT", "BBPARNER"}, data);
   }
 
   table::WorkArea& open() {
