@@ -9,7 +9,6 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "ui/browse/kodbrowse.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -93,17 +92,11 @@ Value BANKBIZT(const Value& only) {
     if (n >= 1 && n <= rows) result = Value::array({Value(codes[static_cast<size_t>(n - 1)]), Value(names[static_cast<size_t>(n - 1)])});
   } else {
     w->goTop();
-    Value cols = Value::array({Value(2)});
-    browse::KodBrowseCall call;
-    call.aDataBase = desc;
-    call.aAblak = Value::array({Value(2), Value(20), Value(23), Value(57), Value(), Value(true), Value(3), Value(1)});
-    call.title = Value::array({Value(""), util::callIfExists("WMG", {Value("KV")})});
-    call.fldSpec = &cols;
-    call.nKodFNo = Value(1);
-    call.retFld = Value(2);
-    call.colorBlocks = Value::array({Value::array({Value(1), Value(2)})});
-    call.mezoEdit = Value::array({Value(false)});
-    const Value picked = browse::KODBROWSE(call);
+    const Value picked = util::callIfExists(
+        "KODBROWSE", {desc, Value::array({Value(2), Value(20), Value(23), Value(57), Value(), Value(true), Value(3), Value(1)}),
+                      Value::array({Value(""), util::callIfExists("WMG", {Value("KV")})}), Value::array({Value(2)}), Value(),
+                      Value(1), Value(2), Value::array({Value::array({Value(1), Value(2)})}), Value(), Value(), Value(), Value(),
+                      Value(), Value::array({Value(false)})});
     result = picked.isArray() ? picked : Value::array();
   }
   w->setFilter(oldBlock, oldText);

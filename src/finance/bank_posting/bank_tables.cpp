@@ -20,6 +20,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "sales/helpers/partner_helpers.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -233,7 +234,8 @@ Value szamlal() { return pub::exists("szamlal") ? pub::get("szamlal") : Value();
 
 std::string kivKKey() { return "KivK(KKESZ)"; }
 
-std::string KIVK(const Value& closed) { return closed.logicalOr(false) ? "I" : "N"; }
+// The key function itself is the shared one, registered pure by the partner helpers.
+std::string KIVK(const Value& closed) { return sales::KIVK(closed); }
 
 bool masDev() { return pub::exists("lBbMasDev") && pub::get("lBbMasDev").logicalOr(false); }
 
@@ -356,7 +358,6 @@ bool createBankTables(bool stock) {
 VAB_REGISTER(finance_bank_tables) {
   rt::registerFunction("FILESBANKBIZ", [](rt::Args) { FILESBANKBIZ(); return Value(); }, 0, 0);
   rt::registerFunction("VANBANKBIZ", [](rt::Args) { return Value(VANBANKBIZ()); }, 0, 0, true);
-  rt::registerFunction("KIVK", [](rt::Args a) { return Value(KIVK(a[1])); }, 0, 1, true);
 }
 
 }  // namespace vab::finance::bank

@@ -3,7 +3,8 @@
 //
 // FILESBANKBIZ builds their PUBLIC descriptors (bankbiz, kivonat, bbiztip, sbank, szamlal) at
 // start-up when BANKBIZ is found; VANBANKBIZ tells whether it ran. KIVK is the statement key
-// function of the "KIV_K" index, registered pure so the key compiles in restricted mode.
+// function of the "KIV_K" index (the shared one, registered pure, so the key compiles in
+// restricted mode).
 //
 // BANKBIZ's field list differs between installations (fields 26-31 only with foreign-currency
 // handling, 27-29 only with the second currency, the posting fields and the currency stock only

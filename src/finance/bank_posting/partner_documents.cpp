@@ -9,7 +9,6 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "ui/browse/kodbrowse.h"
 #include "ui/entry/field_access.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
@@ -42,22 +41,20 @@ Value pickDocument(table::WorkArea* w, const Value& partner) {
                      block([w, field6] { return lookup::KODKIF(util::varValue("partner"), w->fieldGet(field6), Value(3), Value(false)); },
                            "{||KodKif(partner,FieldGet(6),3,.F.)}")}),
        Value(kDatum), Value(kOsszeg), Value(kKozlem)});
-  browse::KodBrowseCall call;
-  call.aDataBase = desc;
-  call.aAblak = Value::array({Value(2), Value(2), Value(22), Value(75), Value(), Value(true), Value(3), Value(1)});
-  call.title = Value::array({Value(TableDesc(desc).title()), util::callIfExists("WMG", {Value("KV")})});
-  call.fldSpec = &cols;
-  call.nKodFNo = Value(kSorszam);
-  call.retFld = Value::array({Value(kParner), Value(kPcsekk), Value(kFok), Value(kKozlem), Value(kOsszeg)});
+  Value bBof, bEof;
   if (bounded) {
     const double code = partner.numberOr(0);
-    call.bBof = block([w, field6, code] { return Value(w->bof() || w->fieldGet(field6).numberOr(0) < code); },
-                      "{||Bof().or.BBPARNER<nPartner}");
-    call.bEof = block([w, field6, code] { return Value(w->eof() || w->fieldGet(field6).numberOr(0) > code); },
-                      "{||Eof().or.BBPARNER>nPartner}");
+    bBof = block([w, field6, code] { return Value(w->bof() || w->fieldGet(field6).numberOr(0) < code); },
+                 "{||Bof().or.BBPARNER<nPartner}");
+    bEof = block([w, field6, code] { return Value(w->eof() || w->fieldGet(field6).numberOr(0) > code); },
+                 "{||Eof().or.BBPARNER>nPartner}");
   }
-  call.mezoEdit = Value::array({Value(false), Value(false), Value(false), Value(false), Value(false)});
-  return browse::KODBROWSE(call);
+  return util::callIfExists(
+      "KODBROWSE",
+      {desc, Value::array({Value(2), Value(2), Value(22), Value(75), Value(), Value(true), Value(3), Value(1)}),
+       Value::array({Value(TableDesc(desc).title()), util::callIfExists("WMG", {Value("KV")})}), cols, Value(), Value(kSorszam),
+       Value::array({Value(kParner), Value(kPcsekk), Value(kFok), Value(kKozlem), Value(kOsszeg)}), Value(), Value(), bBof, bEof,
+       Value(), Value(), Value::array({Value(false), Value(false), Value(false), Value(false), Value(false)})});
 }
 
 }  // namespace
