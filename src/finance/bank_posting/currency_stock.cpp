@@ -307,8 +307,10 @@ void finishStoppedRewrites() {
   tRepairing = false;
 }
 
-BankStock rewrite(table::WorkArea& t, const std::string& cBankszla, int nKeszlPos, bool lDeleted) {
+// `whole`: every write was made (a record given up on leaves the rewrite for its repair).
+BankStock rewrite(table::WorkArea& t, const std::string& cBankszla, int nKeszlPos, bool lDeleted, bool* whole = nullptr) {
   BankStock a;
+  bool all = true;
   BankWalk w(t, nullptr, cBankszla, nKeszlPos);
   if (w.handEof_) {
     w.finish();
@@ -337,7 +339,7 @@ BankStock rewrite(table::WorkArea& t, const std::string& cBankszla, int nKeszlPo
       a.stock = rt::money::add(a.stock, d.amount);
       a.forint = rt::money::add(a.forint, d.forint);
       a.rate = stockAverage(a.stock, a.forint, a.rate);
-      w.write(a, d, false, false, true);
+      all = w.write(a, d, false, false, true) && all;
     } else {
       const bool own = xNotice(t, w.f_) || keepRates;
       a.stock = rt::money::sub(a.stock, d.amount);
@@ -348,10 +350,11 @@ BankStock rewrite(table::WorkArea& t, const std::string& cBankszla, int nKeszlPo
       BankStock written = a;
       written.rate = outRate;
       // The rate field gets the average the currency went out at.
-      w.write(written, d, true, !own, true);
+      all = w.write(written, d, true, !own, true) && all;
     }
   }
   w.finish();
+  if (whole) *whole = all;
   return a;
 }
 
@@ -561,8 +564,9 @@ BankStock BBDEVKUJRA(const std::string& cBankszla, int nKeszlPos, bool lDeleted)
   BankStock a;
   if (journalled)
     sales::changeUnitWrite(change, [&] {
-      a = rewrite(*t, cBankszla, nKeszlPos, lDeleted);
-      return true;
+      bool whole = true;
+      a = rewrite(*t, cBankszla, nKeszlPos, lDeleted, &whole);
+      return whole;
     });
   else
     a = rewrite(*t, cBankszla, nKeszlPos, lDeleted);
@@ -621,9 +625,10 @@ bool repairRewrite(const sales::ChangeUnit& u) {
       AccountStockHold hold(account, t->number());
       if (hold.held()) {
         const bool wasLocked = t->isLocked(t->recNo());
-        rewrite(*t, account, pos, at(x, 4).logicalOr(false));
+        bool whole = true;
+        rewrite(*t, account, pos, at(x, 4).logicalOr(false), &whole);
         if (!wasLocked && !t->eof()) t->dbrunlock(t->recNo());
-        ok = true;
+        ok = whole;
       }
     } else {
       ok = true;
