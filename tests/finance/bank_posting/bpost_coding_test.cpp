@@ -18,23 +18,6 @@ namespace vab::finance::bank::bpost_test {
 
 using rt::Value;
 
-// A registered routine replaced for one test and put back after it.
-class BpostReplace {
- public:
-  BpostReplace(const std::string& name, rt::NativeFn fn) : name_(name) {
-    if (const rt::FunctionInfo* f = rt::findFunction(name)) saved_ = *f;
-    rt::registerFunction(name, std::move(fn));
-  }
-  ~BpostReplace() {
-    if (saved_) rt::registerFunction(*saved_);
-    else rt::unregisterFunction(name_);
-  }
-
- private:
-  std::string name_;
-  std::optional<rt::FunctionInfo> saved_;
-};
-
 class BpostCoding : public BpostTest {
  protected:
   std::string file(const std::string& name) {
@@ -309,6 +292,45 @@ TEST_F(BpostCoding, ListCriteria) {
     if (std::string(c.what) == "date of that day") {
       EXPECT_EQ(aFelt.asArray()->at(1).asArray()->at(2).asDate(), date(2024, 5, 2).asDate()) << "the upper bound set";
     }
+  }
+}
+
+}  // namespace vab::finance::bank::bpost_test
+
+namespace vab::finance::bank::bpost_test {
+
+// From the coding list: the credit account comes from the own account's ledger account, and the
+// installation's confirmation marks the document coded whether or not the form was saved; a
+// missing or refusing confirmation marks nothing.
+TEST_F(BpostCodingWindow, FromTheCodingList) {
+  struct Case {
+    const char* what;
+    int key;
+    std::optional<bool> confirm;
+    const char* credit;
+    const char* coded;
+  } cases[] = {{"saved, confirmed", 3, true, "384", "I"},
+               {"left, confirmed", 27, true, "", "I"},
+               {"saved, refused", 3, false, "384", ""},
+               {"saved, no confirmation routine", 3, std::nullopt, "384", ""}};
+  for (const Case& c : cases) {
+    table::workAreas().closeAll();
+    for (int i = 1; i <= 3; ++i) std::filesystem::remove(root_ + "/BANKBIZ" + std::to_string(i) + ".NTX");
+    std::vector<table::FieldDef> fields = bankFields();
+    fields.push_back({"BBKONTELL", 'C', 1, 0});
+    makeTable("BANKBIZ", "bankbiz", fields, {"BBSORSZAM", "BBKIVONAT", "BBPARNER"}, {docValues({1, 1, "-AT ", 1000, 0, 0, "", "HUF1", ""})});
+    std::optional<BpostReplace> confirm;
+    if (c.confirm) confirm.emplace("KontOkMsg", [v = *c.confirm](rt::Args) { return Value(v); });
+    else ASSERT_FALSE(rt::functionExists("KontOkMsg"));
+    CodingArgs args;
+    args.fromList = Value(true);
+    code(args, Typed{c.key, "455"});
+    table::WorkArea& t = open();
+    t.goTo(1);
+    EXPECT_EQ(std::string(rt::rtrim(t.fieldGet(19).stringOr(""))), c.credit) << c.what;
+    EXPECT_EQ(std::string(rt::rtrim(t.fieldGet(36).stringOr(""))), c.coded) << c.what;
+    EXPECT_FALSE(t.isLocked(1)) << c.what;
+    table::workAreas().closeAll();
   }
 }
 

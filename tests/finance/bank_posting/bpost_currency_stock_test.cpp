@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "bpost_fixture.h"
 #include "finance/bank_posting/currency_stock.h"
@@ -276,6 +277,40 @@ TEST_F(BpostStock, TwoStationsReceiptsAddUp) {
   std::sort(stocks.begin(), stocks.end());
   EXPECT_EQ(stocks, (std::vector<double>{100, 200}));
   EXPECT_DOUBLE_EQ(std::max(stored(1).value, stored(2).value), 80000);
+}
+
+}  // namespace vab::finance::bank::bpost_test
+
+namespace vab::finance::bank::bpost_test {
+
+// The rate of an outgoing document in the form: preset from the stock before the new document,
+// and open for typing only on an "X" document when the caller allows it.
+TEST_F(BpostStock, RateOfTheFormFromTheStock) {
+  struct Case {
+    bool typeX;
+    double typed;
+    const char* notice;
+    bool preset, open;
+  } cases[] = {{false, 0, "", true, false}, {true, 410, "X saját árfolyam", false, true}, {true, 0, "közlemény", true, false},
+               {true, 410, "közlemény", false, false}};
+  for (const Case& c : cases) {
+    docs({{1, 1, "+AT ", 40000, 100, 400, "", "EUR1", "EUR", 100, 40000}});
+    std::vector<double> set;
+    BpostReplace getset("GETSET", [&](rt::Args a) {
+      if (a[1].numberOr(0) == 25) set.push_back(a[2].numberOr(-1));
+      return Value();
+    });
+    rt::PrivateScope scope;
+    std::vector<Value> g(31);
+    g[24] = Value::number(c.typed, 5);
+    g[13] = Value(c.notice);
+    scope.declare("aGet", Value::array(g));
+    table::WorkArea& t = open();
+    t.goTo(t.lastRec() + 1);
+    EXPECT_EQ(SETBBDEVKESZL("EUR1", 1, kStock, Value::number(1), c.typeX), c.open) << c.notice;
+    EXPECT_EQ(set, c.preset ? std::vector<double>{400} : std::vector<double>{}) << c.notice;
+    table::workAreas().closeAll();
+  }
 }
 
 }  // namespace vab::finance::bank::bpost_test

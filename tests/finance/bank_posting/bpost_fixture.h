@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,23 @@
 #include "ui/lookup/code_lookup.h"
 
 namespace vab::finance::bank::bpost_test {
+
+// A registered routine replaced for one test and put back after it.
+class BpostReplace {
+ public:
+  BpostReplace(const std::string& name, rt::NativeFn fn) : name_(name) {
+    if (const rt::FunctionInfo* f = rt::findFunction(name)) saved_ = *f;
+    rt::registerFunction(name, std::move(fn));
+  }
+  ~BpostReplace() {
+    if (saved_) rt::registerFunction(*saved_);
+    else rt::unregisterFunction(name_);
+  }
+
+ private:
+  std::string name_;
+  std::optional<rt::FunctionInfo> saved_;
+};
 
 struct BpostDoc {
   double serial;
