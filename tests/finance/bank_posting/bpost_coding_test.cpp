@@ -11,6 +11,7 @@
 #include "bpost_fixture.h"
 #include "finance/bank_posting/coding.h"
 #include "finance/bank_posting/coding_rules.h"
+#include "finance/tables/ledger_detail.h"
 #include "platform/rt/task.h"
 #include "station_process.h"
 
@@ -332,6 +333,55 @@ TEST_F(BpostCodingWindow, FromTheCodingList) {
     EXPECT_FALSE(t.isLocked(1)) << c.what;
     table::workAreas().closeAll();
   }
+}
+
+}  // namespace vab::finance::bank::bpost_test
+
+namespace vab::finance::bank::bpost_test {
+
+// A compensation installation ("KOMPKONT.TXT"): a currency document on a forint account gets the
+// currency entries right after the amount, shown only, and the amount entered; a bank cost on a
+// "HITEL" account the currency, amount and rate entered before the amount. A generated line is
+// neither asked about nor marked coded.
+TEST_F(BpostCodingWindow, CompensationInstallationEntries) {
+  std::ofstream(root_ + "/KOMPKONT.TXT") << "";
+  ledger_detail::resetSettings();
+  accounts({{"EUR1", "EUR", 0}, {"HUF1", "", 0}, {"HITEL1", "", 0}});
+  struct Case {
+    const char* what;
+    BpostDoc doc;
+    std::vector<int> order;  // the fields from the amount's neighbourhood on, as the form has them
+    bool currencyShown;
+  } cases[] = {{"EUR on a forint account", {1, 1, "-AT ", 4000, 10, 400, "", "HUF1", "EUR"}, {15, 24, 23, 25, 28, 27, 29}, true},
+               {"bank cost on a credit account", {1, 1, "-ABK", 4000, 0, 0, "", "HITEL1", ""}, {24, 23, 25, 15}, false}};
+  for (const Case& c : cases) {
+    docs({c.doc});
+    std::vector<std::string> asked;
+    BpostReplace box("RMESSAGEBOX", [&](rt::Args a) {
+      asked.push_back(a[3].stringOr(""));
+      return Value("I");
+    });
+    BpostReplace good("FOKSZJO", [](rt::Args) { return Value(true); });
+    CodingArgs args;
+    args.generated = Value(true);
+    const Value fields = code(args, Typed{3, "455"});
+    ASSERT_TRUE(fields.isArray()) << c.what;
+    std::vector<int> got;
+    bool from = false;
+    for (const Value& e : fields.asArray()->items) {
+      const int f = static_cast<int>(e.asArray()->at(1).numberOr(0));
+      if (f == c.order.front()) from = true;
+      if (from && got.size() < c.order.size()) got.push_back(f);
+    }
+    EXPECT_EQ(got, c.order) << c.what;
+    EXPECT_FALSE(shown(fields, 15)) << c.what << ": the amount is entered";
+    EXPECT_EQ(shown(fields, 24), c.currencyShown) << c.what;
+    EXPECT_EQ(shown(fields, 25), c.currencyShown) << c.what;
+    EXPECT_TRUE(asked.empty()) << c.what << ": " << (asked.empty() ? "" : asked.front());
+    table::workAreas().closeAll();
+  }
+  std::filesystem::remove(root_ + "/KOMPKONT.TXT");
+  ledger_detail::resetSettings();
 }
 
 }  // namespace vab::finance::bank::bpost_test
