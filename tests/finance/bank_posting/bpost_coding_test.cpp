@@ -385,3 +385,32 @@ TEST_F(BpostCodingWindow, CompensationInstallationEntries) {
 }
 
 }  // namespace vab::finance::bank::bpost_test
+
+namespace vab::finance::bank::bpost_test {
+
+// Two stations coding generated lines at once rewrite one account memory file: a reader beside
+// them only ever finds two whole lines, each one of the accounts written.
+TEST_F(BpostCoding, AccountMemoryFileBesideTwoWriters) {
+  ASSERT_TRUE(writeAccountMemory("BBBNKKTG.TXT", "K", "384"));
+  auto writer = [&](const char* side, const char* a, const char* b) {
+    return vab::testing::elsewhere([=] {
+      for (int i = 0; i < 200; ++i)
+        if (!writeAccountMemory("BBBNKKTG.TXT", side, i % 2 ? a : b)) return 2;
+      return 0;
+    });
+  };
+  const pid_t one = writer("K", "384", "385"), two = writer("B", "454", "455");
+  int torn = 0;
+  for (int i = 0; i < 400; ++i) {
+    const std::string bytes = file("BBBNKKTG.TXT");
+    const bool whole = bytes.size() == 20 && bytes.substr(9, 2) == "\r\n" &&
+                       (bytes.starts_with("384      ") || bytes.starts_with("385      ")) &&
+                       (bytes.substr(11) == "         " || bytes.substr(11) == "454      " || bytes.substr(11) == "455      ");
+    if (!whole) ++torn;
+  }
+  EXPECT_EQ(vab::testing::reap(one), 0);
+  EXPECT_EQ(vab::testing::reap(two), 0);
+  EXPECT_EQ(torn, 0);
+}
+
+}  // namespace vab::finance::bank::bpost_test
