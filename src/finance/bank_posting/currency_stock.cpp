@@ -442,7 +442,7 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
   const bool listMode = wk != nullptr;
   // A new document already appended (no nPlusz, a current record): the stock before it is what
   // the documents before its own record hold, whatever other stations appended after it.
-  const bool appended = nJel == 1 && nPlusz.isNil() && !w.handEof_ && !listMode;
+  const bool appended = nJel == 1 && nPlusz.numberOr(0) == 0 && !w.handEof_ && !listMode;
   uint32_t start = 0;
   bool found = false;
   uint32_t firstRow = 0;

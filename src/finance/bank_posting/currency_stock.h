@@ -47,7 +47,7 @@ double stockAverage(double stock, double forint, double kept);
 double BBDEVOSSZ(const std::string& accountCurrency, double& rate, int& ratePos, double& forint);
 
 // BBDEVKESZL(cBankszla, nJel, nKeszlPos, nPlusz, nWork, lOwnRates). nJel: the window's mode
-// (1 new: the pass ends at the record count plus nPlusz; with nPlusz empty and a current record,
+// (1 new: the pass ends at the record count plus nPlusz; with nPlusz empty or 0 and a current record,
 // the pass ends before that record - the document just appended - whatever other stations
 // appended after it; any other mode: the pass ends with the current record). nWork: the work
 // area of the currency balance list (list mode from its current row). lOwnRates: every outgoing
