@@ -154,8 +154,10 @@ class BankWalk {
     trace_ = TRACEKELL();
   }
 
-  // Back where the caller stood, in its order. The window's record is locked again (it keeps it
-  // locked while it is open); the list's current record keeps the lock state it had.
+  // Back where the caller stood, in its order, the record in hand locked as it was: the window
+  // keeps its record locked while it is open, and each write here took and released only its
+  // own record's lock. A record the caller did not hold (the form of a new document, the list)
+  // is left unlocked.
   void finish() {
     DB_IO(Value(t_.number()), DBIO_COMMIT);
     t_.setOrder(order_);
@@ -165,7 +167,7 @@ class BankWalk {
     } else {
       t_.goTo(handEof_ ? t_.lastRec() + 1 : hand_);
     }
-    if (!t_.eof() && !t_.isLocked(t_.recNo()) && (!wk_ || handLocked_)) t_.dbrlock(t_.recNo());
+    if (handLocked_ && !t_.eof() && !t_.isLocked(t_.recNo())) t_.dbrlock(t_.recNo());
   }
 
   bool ofAccount() {

@@ -7,9 +7,9 @@
 // BBDEVKESZL finds the last stocked document of the account in a statement and walks on from it
 // (filling in what is missing), BBDEVKUJRA rewrites every later document of the account after one
 // was changed or deleted. Both work on BANKBIZ as the current work area, positioned on the
-// document in hand, and return with that record current, its order restored and it locked again
-// (the bank document window keeps its record locked while it is open). Every other record is
-// locked alone, written and released.
+// document in hand, and return with that record current, its order restored and its lock as the
+// caller held it (the bank document window keeps its record locked while it is open). Every
+// other record is locked alone, written and released.
 //
 // One account's stock is read and written under one hold (AccountStockHold) across the
 // workstations of the data directory: a save holds it from its stock computation to the write of

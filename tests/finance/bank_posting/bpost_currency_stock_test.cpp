@@ -309,6 +309,7 @@ TEST_F(BpostStock, RateOfTheFormFromTheStock) {
     t.goTo(t.lastRec() + 1);
     EXPECT_EQ(SETBBDEVKESZL("EUR1", 1, kStock, Value::number(1), c.typeX), c.open) << c.notice;
     EXPECT_EQ(set, c.preset ? std::vector<double>{400} : std::vector<double>{}) << c.notice;
+    EXPECT_TRUE(t.lockList().empty()) << c.notice << ": the form of a new document holds no record";
     table::workAreas().closeAll();
   }
 }
