@@ -100,6 +100,13 @@ TEST_F(BpostCoding, AccountMemoryFiles) {
   EXPECT_EQ(readAccountMemory("NONE.TXT").first, "         ");
   for (const char* bad : {"../BBBNKKTG.TXT", "/tmp/BBBNKKTG.TXT", "", "a/b.txt"}) EXPECT_FALSE(writeAccountMemory(bad, "K", "384")) << bad;
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root_).parent_path() / "BBBNKKTG.TXT"));
+  // A link planted in the file's place is not written through.
+  plant("OUTSIDE.TXT", "keep");
+  std::filesystem::create_symlink(root_ + "/OUTSIDE.TXT", root_ + "/BBBKKKTG.TXT.LNK");
+  std::filesystem::remove(root_ + "/BBBKKKTG.TXT");
+  std::filesystem::rename(root_ + "/BBBKKKTG.TXT.LNK", root_ + "/BBBKKKTG.TXT");
+  EXPECT_FALSE(writeAccountMemory("BBBKKKTG.TXT", "K", "384"));
+  EXPECT_EQ(file("OUTSIDE.TXT"), "keep");
 }
 
 // The coding window with its form answered by a stand-in that types into aGet.
