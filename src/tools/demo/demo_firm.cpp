@@ -311,6 +311,55 @@ rt::Date daysBack(int back) {
   return d < first ? first : d;
 }
 
+// A table of the data directory written directly (before the part that describes it has run).
+void direct(const fs::path& dir, const char* file, const std::vector<Fields>& records) {
+  table::OpenSpec os;
+  os.file = (dir / (std::string(file) + ".DBF")).string();
+  table::WorkAreas& areas = table::workAreas();
+  const int n = areas.use(os);
+  if (n == 0) fail(std::string("cannot open ") + file);
+  table::WorkArea* w = areas.area(n);
+  for (const Fields& r : records) {
+    if (!w->append()) fail(std::string("cannot append to ") + file);
+    for (const auto& [field, v] : r) {
+      if (w->fieldPos(field) <= 0) fail(std::string(file) + " has no field " + field);
+      w->fieldPut(field, v);
+    }
+    w->commit();
+  }
+  areas.close(n);
+}
+
+// The bank part: its tables, a forint and a euro account of the firm (the euro one keeping its
+// currency stock on the documents), the document kinds, and one statement of each account as
+// the bank gave them. Foreign currencies are on in the finance parameters.
+void bankData(const fs::path& dir) {
+  if (!rt::functionExists("BANKBSTRU") || !rt::functionExists("FILESBANKBIZ")) fail("the bank part is not in this program");
+  addTable(dir, "PARAM");
+  direct(dir, "PARAM", {{{"P7", Value("381")}, {"P8", Value("A")}, {"P9", Value(2)}, {"P10", Value(true)}}});
+  for (const char* t : {"KIVONAT", "BBIZTIP", "SBANK", "SZAMLAL"}) addTable(dir, t);
+  std::vector<table::FieldDef> fields = table::structureFromArray(rt::callFunction("BANKBSTRU", {Value(false)}));
+  fields.push_back({"BBDKESZL", 'N', 14, 2});
+  fields.push_back({"BBDKESZLFT", 'N', 14, 2});
+  table::createTable((dir / "BANKBIZ.DBF").string(), fields);
+  rt::callFunction("FILESBANKBIZ");
+  const char* const forint = "11700000-12345678-00000000";
+  const char* const euro = "11700000-12345678-10000000";
+  rows("Sbank", {{{"SCSEKK", Value(forint)}, {"SBANKNEV", Value("OTP Bank")}, {"SFOKSZAM", Value("384")}, {"SDKEREKIT", Value(0)},
+                  {"SDEV", Value("   ")}, {"SDSZORZO", Value::number(0, 5)}, {"SBSZTIP", Value("U")}},
+                 {{"SCSEKK", Value(euro)}, {"SBANKNEV", Value("OTP Bank")}, {"SFOKSZAM", Value("384")}, {"SDKEREKIT", Value(2)},
+                  {"SDEV", Value("EUR")}, {"SDSZORZO", Value::number(0, 5)}, {"SBSZTIP", Value("U")}}});
+  const auto kind = [](const char* code, const char* name) { return Fields{{"BTKOD", Value(code)}, {"BTNEV", Value(name)}}; };
+  rows("bbiztip", {kind("-AT ", "Saját átutalás"), kind("+AT ", "Beérkező átutalás"), kind("+IN ", "Beszedés"),
+                   kind("-ABK", "Bankköltség"), kind("+ABK", "Bevételhez kapcsolódó bankköltség"), kind("+NBM", "Nem banki"),
+                   kind("-NBM", "Nem banki")});
+  const auto statement = [](int serial, const char* number, int back, const char* account) {
+    return Fields{{"KSORSZAM", Value(serial)}, {"KIVONATS", Value(number)}, {"KDATUM", Value(daysBack(back))},
+                  {"KCSEKK", Value(account)},  {"KBANK", Value("OTP")},      {"KKESZ", Value(false)}};
+  };
+  rows("kivonat", {statement(1, "1", 1, forint), statement(2, "E-1", 1, euro)});
+}
+
 // The receipt of every stock-kept article into warehouse 1, each line a movement record numbered
 // and posted as the movement entry saves it.
 void receipt(int site) {
@@ -437,6 +486,7 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   siteRecord();
   codeTables();
   masterData();
+  bankData(dir);
   receipt(spec.site);
   const std::string first =
       invoice(spec.site, 1, "ÁT", 8, 3, {{"K-003", 100, 0}, {"K-004", 100, 0}, {"K-005", 100, 0}, {"S-010", 2, 0}});
@@ -487,7 +537,7 @@ db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
       fail("cannot move the demo data directory to " + target.string() + ": " + std::strerror(errno));
     rt::syncDir(parent.string());
     report.dir = target.string();
-    report.tables += 2;  // the EU countries and the rights table
+    report.tables += 8;  // the EU countries, the rights table, the finance parameters and the five bank tables
     for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT"}) report.markerFiles.emplace_back(m);
     return report;
   } catch (...) {
