@@ -58,7 +58,15 @@ class BsaveTest : public vab::testing::HelpersTest {
     HelpersTest::SetUp();
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       messages_.push_back(a[3].stringOr(""));
+      // The access layer's retry question after a refused lock is given up: a record another
+      // station holds is never waited for without end.
+      if (a[2].stringOr("") == "Tranzakció hiba") return Value("N");
       return Value(answer_);
+    });
+    // The access layer asks through MESSAGEBOX where it is there: its retry question too.
+    replace("MESSAGEBOX", [this](rt::Args a) {
+      messages_.push_back(a[3].stringOr(""));
+      return Value(a[2].stringOr("") == "Tranzakció hiba" ? "N" : answer_);
     });
     rt::publics::set("lKulcsDbf", Value(false));
     rt::publics::set("lBbMasDev", Value(false));
@@ -84,6 +92,8 @@ class BsaveTest : public vab::testing::HelpersTest {
     sales::write_unit_detail::setWriteHook({});
     table::DbfFile::setWriteHook({});
     for (const std::string& n : standIns_) rt::unregisterFunction(n);
+    for (const rt::FunctionInfo& f : replaced_) rt::registerFunction(f);
+    replaced_.clear();
     HelpersTest::TearDown();
   }
 
@@ -94,6 +104,16 @@ class BsaveTest : public vab::testing::HelpersTest {
     makeTable("BANKBIZ", "bankbiz", fields, {"BBSORSZAM"});
   }
 
+  // The coding window the save opens for a generated line: these tests count its calls and
+  // never open it, whether or not the real window is there.
+  void replace(const std::string& name, rt::NativeFn f) {
+    if (const rt::FunctionInfo* old = rt::findFunction(name)) {
+      replaced_.push_back(*old);
+      rt::registerFunction(name, std::move(f));
+    } else {
+      standIn(name, std::move(f));
+    }
+  }
   void standIn(const std::string& name, rt::NativeFn f) {
     if (rt::functionExists(name)) return;
     rt::registerFunction(name, std::move(f));
@@ -153,7 +173,9 @@ class BsaveTest : public vab::testing::HelpersTest {
     });
     // The stock given by the test, or walked: every live document of the account that is in
     // the table, money in adding and money out taking its currency and forint amounts.
-    standIn("BBDEVKESZL", [this](rt::Args a) {
+    // The save's tests give the stock the documents before had; the stock routines themselves
+    // are tested with their own tables.
+    replace("BBDEVKESZL", [this](rt::Args a) {
       if (!walkStock_) return Value::array({Value::number(stockBefore_[0], 2), Value::number(stockBefore_[1], 2), Value(0)});
       // Slow, as a long account is: a second station's save comes inside the walk.
       ::usleep(100000);
@@ -170,11 +192,11 @@ class BsaveTest : public vab::testing::HelpersTest {
       w->goTo(here);
       return Value::array({Value::number(stock, 2), Value::number(value, 2), Value(0)});
     });
-    standIn("BBDEVKUJRA", [this](rt::Args) {
+    replace("BBDEVKUJRA", [this](rt::Args) {
       ++recomputed_;
       return Value::array({Value(0), Value(0), Value(0)});
     });
-    standIn("BBIZ_KONT", [this](rt::Args) {
+    replace("BBIZ_KONT", [this](rt::Args) {
       ++coded_;
       return Value(true);
     });
@@ -247,6 +269,7 @@ class BsaveTest : public vab::testing::HelpersTest {
   std::vector<std::string> messages_;
   std::vector<std::string> settled_;
   std::set<std::string> standIns_;
+  std::vector<rt::FunctionInfo> replaced_;
   double stockBefore_[2] = {0, 0};
   bool walkStock_ = false;
   int recomputed_ = 0;
