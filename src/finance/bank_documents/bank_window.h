@@ -125,6 +125,44 @@ enum class Hook { SaveNew, Existing, PreLock };
 void setWindowHook(Hook which, WindowStep step);
 WindowStep windowHook(Hook which);
 
+// ---- Form field helpers (field_helpers.cpp; registered under their names) ----
+
+// SETYESNOEDIT(spec, value): spec[7] := value (the spec padded to 7 elements first).
+void SETYESNOEDIT(const rt::Value& spec, const rt::Value& value);
+// SETTAG(spec, mode): in modes above 2, spec[4] := "999,999,999.99".
+void SETTAG(const rt::Value& spec, int mode);
+// APOSSET(mode, shown, @wide): NIL for a list of at most 22 specs (mode 1) or 20 (other modes);
+// else one element per spec ({0, 40} for the currency amounts and the installation field) and
+// wide := true.
+rt::Value APOSSET(int mode, const rt::Value& shown, rt::Value* wide = nullptr);
+// The bank window's own amount check (kept apart from the document-total OSSZELL of the sales
+// side): true when the new amount is at least the starting one, else a message and false.
+bool bankOSSZELL(const rt::Value& amount, const rt::Value& start);
+// KIVELL(stored, entered): a document may leave its statement (0) but not move to another.
+bool KIVELL(const rt::Value& stored, const rt::Value& entered);
+// BBMEGJELL(): an advance-payment code needs a remark of at least 5 characters.
+bool BBMEGJELL();
+// DEVVSZAM(value): the settlement rate := forint amount ÷ settlement amount; answers `value`.
+rt::Value DEVVSZAM(const rt::Value& value);
+// OTOSB(@lMasodKell, aGet): the secondary account is needed for the account typed. Always true.
+bool OTOSB(rt::Value& lMasodKell, const rt::Value& aGet);
+// BFTEDIT(): the guarded correction of the forint amount (at most 10 either way).
+void BFTEDIT();
+// BBI_WMG(code): the bank module's texts by code ("" for an unknown code).
+std::string BBI_WMG(const std::string& code);
+
+// ---- Partner, account and state checks (form_checks.cpp; registered under their names) ----
+
+bool PARTELL(int mode, bool emptyAllowed);
+bool BSZSET(int currencyPos, int ratePos);
+bool BBFELADELL(int mode);
+void BBNEMVALT(int mode);
+void KIVNEMZART(const rt::Value& statement);
+void JOVAHIBA();
+bool BTDATNINCS(const rt::Value& specs);
+int KBPGDN();
+bool VANSCSEKK(const rt::Value& account);
+
 // ---- The form layouts of a new document (form_layouts.cpp) ----
 
 // Builds w.aFldVez for a new document (outside or inside a statement) and moves the top row.
