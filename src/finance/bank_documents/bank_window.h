@@ -13,9 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "finance/bank_documents/entry_settling.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "platform/rt/value.h"
 
 namespace vab::finance::bank {
+
+// The job-number entry's position in aGet: after every position of the field map (the table's
+// BBTEMASZAM field, wherever it stands, is read and written through the map's `temaszam`).
+inline constexpr int kJobPos = kExtraLast + 1;
 
 // ---- Window state shared with the form's WHEN and VALID blocks ----
 
@@ -33,12 +39,12 @@ struct BankWindow {
 
   // The form values: the PRIVATE aGet of the window's scope (the same array).
   rt::Value aGet;
-  int aGetLength = 0;
+  int aGetLength = 0;   // the field titles of bankbiz (the array itself may hold more)
+  BankFields map;       // the open BANKBIZ's field map
 
   // The field catalogue: catalogue[n] is the GetFieldSpec of position n (NIL where the
-  // catalogue has none); jobSpec and altJobSpec are the job-number specs.
+  // catalogue has none, kJobPos the job-number spec); altJobSpec the second position-20 spec.
   std::vector<rt::Value> catalogue;
-  rt::Value jobSpec;     // the BBTEMASZAM spec, when added
   rt::Value altJobSpec;  // the second position-20 spec shown in its place
   rt::Value aFldVez;     // the specs shown, in form order (the catalogue's own arrays)
 
@@ -66,10 +72,11 @@ struct BankWindow {
   // choice (1, 2 or 3; no choice counts as 1).
   rt::Value amounts;              // element 4 of a settling call's data
   rt::Value invoiceNumbers;       // element 5
-  std::string invoiceCurrency;    // blank: forint
-  std::string sideLetter;         // "K" sales, "B" supplier invoices
-  rt::Value partnerAccountField;  // partner field of the partner account (PVEVOF / PSZALLF)
-  int cashFlowChoice = 1;
+  EntrySettling settling;         // side letter, invoice currency, rounding, the selection made
+  CashFlow cashFlow;              // the cash-flow choice of a statement document
+  std::string accountCurrency;    // BANKDEVNEM of position 12 before the list was built
+  bool amountFromSelection = false;  // mode 2: the amount replaced by the caller's amounts
+  rt::Value loadedStatement;      // mode 2: position 2 as loaded
 
   // The caller's state the window puts back on every exit.
   int callerArea = 0;
@@ -85,12 +92,13 @@ struct BankWindow {
   int lockedRecord = 0;
   int recordBeforeForm = 0;       // BANKBIZ RECNO() just before the form
 
+  int formMode = 1;               // the mode handed to the form engine
+  bool browseForm = false;        // AGETINP's browse flag
+  bool refused = false;           // the layout refused the document (a closed statement)
   bool releaseFormState = true;   // AGETMEGJR at exit
   bool lMentve = false;           // the result: a document was stored
   int endKey = 0;                 // the key that ended the form (3 accepted, 27 Esc, 13 Enter)
 
-  // Position of a BANKBIZ field by name in the open table (0 when it lacks it).
-  int pos(const char* field) const;
   // aGet[n] (NIL out of range) and aGet[n] := v.
   rt::Value at(int n) const;
   void put(int n, const rt::Value& v) const;
@@ -108,22 +116,10 @@ bool BBIZ_KARB(const rt::Value& serial, int nJel, const rt::Value& data = {}, co
                const rt::Value& lSzaml = {}, const rt::Value& creditNotes = {}, const rt::Value& transferList = {},
                rt::Value* record = nullptr, rt::Value* added = nullptr);
 
-// ---- Parts of the window in other files ----
-//
-// Hooks set once at start-up by the files that supply them (in their VAB_REGISTER block); an
-// unset hook makes the window say that the part is not available and return false (nothing is
-// stored). The window itself releases its lock and puts back the caller's state after a hook.
-//   SaveNew   the save of an accepted new document (mode 1, exit code 3): sets lMentve, *recordOut
-//   Existing  modes 2 to 5 after the document was found, checked, locked and loaded: the mode's
-//             list of fields, the form, and what is written after it; sets lMentve, endKey
-//   PreLock   the checks of modes 2 and 3 before the lock (posted document, closed period):
-//             false refuses; unset: no check beyond the lock
-// Routines with names in the system (the invoice settling on entry, the coding BBIZ_KONT,
-// KAPOCS, SZKESZALL, SZLASEL) are called by name through the registry's exists test.
-using WindowStep = std::function<bool(BankWindow&)>;
-enum class Hook { SaveNew, Existing, PreLock };
-void setWindowHook(Hook which, WindowStep step);
-WindowStep windowHook(Hook which);
+// The window's parts in other files: the save of an accepted form (document_save.h), the
+// settling of invoices on entry (entry_settling.h); routines with names in the system (the
+// coding BBIZ_KONT, KAPOCS, SZKESZALL, SZLASEL, BBTALLOZ, the currency stock) are called by name
+// through the registry's exists test, a missing one named to the user.
 
 // ---- Form field helpers (field_helpers.cpp; registered under their names) ----
 
@@ -163,11 +159,36 @@ bool BTDATNINCS(const rt::Value& specs);
 int KBPGDN();
 bool VANSCSEKK(const rt::Value& account);
 
-// ---- The form layouts of a new document (form_layouts.cpp) ----
+// ---- The field catalogue and the layouts (document_form.cpp, form_layouts.cpp) ----
 
-// Builds w.aFldVez for a new document (outside or inside a statement) and moves the top row.
-void buildNewDocumentLayout(BankWindow& w);
+// Builds w.catalogue (one GetFieldSpec per position the open table has).
+void buildCatalogue(BankWindow& w);
 // The catalogue spec of a position (NIL when none).
 rt::Value catalogueSpec(const BankWindow& w, int position);
+// The aGet position a spec stands for (its element 1).
+int specPosition(const rt::Value& spec);
+// Builds w.aFldVez for a new document (outside or inside a statement) and moves the top row.
+void buildNewDocumentLayout(BankWindow& w);
+// Builds w.aFldVez for an existing document (modes 2 to 5) with its function keys.
+void buildExistingLayout(BankWindow& w);
+
+namespace form_detail {
+// A block answering fn() (its text shown where blocks are listed).
+rt::Value logicBlock(std::function<bool()> fn, const std::string& text);
+rt::Value trueBlock();
+rt::Value falseBlock();
+// aFldVez += the catalogue spec of `position`, unless it is listed already or there is none.
+void add(BankWindow& w, int position);
+// WHEN (element 2) / VALID (element 3) of the catalogue spec of `position` (nothing when none).
+void setWhen(BankWindow& w, int position, const rt::Value& block);
+void setValid(BankWindow& w, int position, const rt::Value& block);
+// Never editable: WHEN false and the edit mark; editable: WHEN true and no edit mark.
+void readOnly(BankWindow& w, int position);
+void editable(BankWindow& w, int position);
+// aFldVez already lists `position`.
+bool listed(const BankWindow& w, int position);
+// A routine of another part by name: its answer, or NIL after naming it to the user.
+rt::Value named(const char* name, std::vector<rt::Value> args);
+}  // namespace form_detail
 
 }  // namespace vab::finance::bank

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "finance/bank_documents/bank_window.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/currency_arith.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -28,12 +29,6 @@ void say(const std::string& text, const Value& win = {}) { util::callIfExists("R
 
 Value trueBlock() { return Value(rt::CodeBlock::fromFunction([](rt::Args) { return Value(true); }, "{||.T.}")); }
 
-// Element 1 of a spec as a position (0 when it is not a number).
-int specPosition(const Value& spec) {
-  const Value p = elem(spec, 1);
-  return p.isNumeric() ? static_cast<int>(p.asNumber()) : 0;
-}
-
 }  // namespace
 
 void SETYESNOEDIT(const Value& spec, const Value& value) {
@@ -55,13 +50,12 @@ Value APOSSET(int mode, const Value& shown, Value* wide) {
   for (size_t i = 1; i <= n; ++i) {
     const Value spec = shown.asArray()->at(static_cast<int64_t>(i));
     const int p = specPosition(spec);
-    if (p == formPos("BBDEVERTEK") || (p != 0 && p == formPos("BBSZDEVERT"))) {
+    if (p == kDevertek || p == kSzdevert) {
       positions[i - 1] = Value::array({Value(0), Value(40)});
       SETTAG(spec, mode);
-    } else if (p == 32) {
+    } else if (p == kFaj) {
       positions[i - 1] = Value::array({Value(0), Value(40)});
-    } else if (p != 0 && (p == formPos("BBOSSZEG") || p == formPos("BBDBANKKTG") || p == formPos("BBDDBNKKTG") ||
-                          p == formPos("BBDKERELT"))) {
+    } else if (p == kOsszeg || p == kDbankktg || p == kDdbnkktg || p == kDkerelt) {
       SETTAG(spec, mode);
     }
   }
@@ -81,7 +75,7 @@ bool KIVELL(const Value& stored, const Value& entered) {
 }
 
 bool BBMEGJELL() {
-  const int advance = formPos("BBELO"), remark = formPos("BBKOZLEM");
+  const int advance = formPos(kElo), remark = formPos(kKozlem);
   if (advance && !rt::isEmpty(formValue(advance)) &&
       rt::alltrim(remark ? formValue(remark).stringOr("") : std::string()).size() < 5) {
     say("A közlemény mezőbe írja be a proforma|vagy a jutalék előleg számla számát !");
@@ -91,7 +85,7 @@ bool BBMEGJELL() {
 }
 
 Value DEVVSZAM(const Value& value) {
-  const int ft = formPos("BBOSSZEG"), sdev = formPos("BBSZDEVERT"), srate = formPos("BBSZDEVSZ");
+  const int ft = formPos(kOsszeg), sdev = formPos(kSzdevert), srate = formPos(kSzdevsz);
   if (ft && sdev && srate && std::fabs(formValue(sdev).numberOr(0)) >= 0.01 && !settlementRateFixed()) {
     const double rate = rt::roundHalfAway(formValue(ft).numberOr(0) / formValue(sdev).numberOr(0), 5);
     if (activeChanged() || std::fabs(formValue(srate).numberOr(0) - rate) > 0.01) formSet(srate, Value::number(rate, 5));
@@ -108,7 +102,7 @@ bool OTOSB(Value& lMasodKell, const Value& /*aGet*/) {
     const Value needs = rt::alltrim(typed).empty() ? Value() : util::callIfExists("VAN_KK", {Value(typed)});
     if (!rt::isEmpty(needs)) {
       lMasodKell = Value(true);
-    } else if (const int second = formPos("BBFOKM"); second && !rt::isEmpty(formValue(second))) {
+    } else if (const int second = formPos(kFokm); second && !rt::isEmpty(formValue(second))) {
       formSet(second, lookup::emptyValue(formValue(second)), false);
     }
   }
@@ -117,7 +111,7 @@ bool OTOSB(Value& lMasodKell, const Value& /*aGet*/) {
 
 void BFTEDIT() {
   const Value before = entry::XGETACTIVE();
-  const int ft = formPos("BBOSSZEG");
+  const int ft = formPos(kOsszeg);
   const Value get = ft ? entry::GETPOS(Value(ft)) : Value();
   if (!get.isObject()) return;
   auto* obj = get.asObject().get();

@@ -6,6 +6,7 @@
 
 #include "db/access/access.h"
 #include "finance/bank_documents/bank_window.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/currency_arith.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -56,8 +57,8 @@ bool PARTELL(int mode, bool emptyAllowed) {
   if (!ok || !TableDesc::isDescriptor(partner)) return ok;
   auto& ws = table::workAreas();
   table::WorkArea* p = ws.area(ws.areaOf(TableDesc(partner).alias()));
-  const int kindPos = formPos("BBTIPUS"), partnerPos = formPos("BBPARNER");
-  const int accountPos = formPos("BBPCSEKK"), ledgerPos = formPos("BBFOK");
+  const int kindPos = formPos(kTipus), partnerPos = formPos(kParner);
+  const int accountPos = formPos(kPcsekk), ledgerPos = formPos(kFok);
   const int csekk = p ? p->fieldPos("PCSEKK") : 0;
   const bool receipt = kindPos && formValue(kindPos).stringOr("").starts_with("+");
   const int ledger = p ? p->fieldPos(receipt ? "PVEVOF" : "PSZALLF") : 0;
@@ -76,7 +77,7 @@ bool PARTELL(int mode, bool emptyAllowed) {
 }
 
 bool BSZSET(int currencyPos, int ratePos) {
-  const int kindPos = formPos("BBTIPUS"), own = formPos("BBCSEKK");
+  const int kindPos = formPos(kTipus), own = formPos(kCsekk);
   const bool receipt = kindPos && formValue(kindPos).stringOr("").starts_with("+");
   if (!rt::isEmpty(formValue(ratePos))) return true;
   const Value sbank = pub("sbank");
@@ -87,8 +88,8 @@ bool BSZSET(int currencyPos, int ratePos) {
   if (firm.starts_with("VOGAP S") || firm.starts_with("FEMUS")) source = "MNB  ";
   if (rt::isEmpty(formValue(currencyPos)) && TableDesc::isDescriptor(sbank) && own)
     formSet(currencyPos, lookup::KODKIF(sbank, formValue(own), Value(5), Value(false)));
-  Value date = formValue(formPos("BBTELJ"));
-  const int statement = formPos("BBKIVONAT");
+  Value date = formValue(formPos(kTelj));
+  const int statement = formPos(kKivonat);
   if (rt::isEmpty(date) && statement && !rt::isEmpty(formValue(statement)) && TableDesc::isDescriptor(pub("kivonat")))
     date = lookup::KODKIF(pub("kivonat"), formValue(statement), Value(3), Value(false));
   if (!rt::alltrim(source).empty() && rt::isEmpty(formValue(ratePos)))
@@ -102,7 +103,8 @@ bool BBFELADELL(int mode) {
     auto& ws = table::workAreas();
     b = ws.area(ws.areaOf(TableDesc(d).alias()));
   }
-  const bool ok = !b || b->fieldCount() < 34 || rt::isEmpty(b->fieldGet(34));
+  const BankFields map = b ? fieldsOf(*b) : BankFields{};
+  const bool ok = !b || !map.has(kFeladJel) || rt::isEmpty(map.get(*b, kFeladJel));
   if (!ok) say("Feladott bizonylat már nem " + changeWord(mode));
   return ok;
 }
@@ -128,10 +130,9 @@ void JOVAHIBA() { say("Csak jóváírással rendelhető össze !", util::callIfE
 
 bool BTDATNINCS(const Value& specs) {
   if (!specs.isArray()) return true;
-  const int settled = formPos("BBTELJ");
   for (const Value& s : specs.asArray()->items) {
     const Value p = elem(s, 1);
-    if (p.isNumeric() && static_cast<int>(p.asNumber()) == (settled ? settled : 13)) return false;
+    if (p.isNumeric() && static_cast<int>(p.asNumber()) == kTelj) return false;
   }
   return true;
 }

@@ -3,8 +3,9 @@
 
 #include <cmath>
 
-#include "db/access/access.h"
-#include "finance/tables/money.h"
+#include "finance/bank_posting/bank_checks.h"
+#include "finance/bank_posting/bank_switches.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -12,7 +13,6 @@
 #include "platform/table/table.h"
 #include "ui/entry/field_access.h"
 #include "ui/form/entry_state.h"
-#include "ui/lookup/code_lookup.h"
 
 namespace vab::finance::bank {
 
@@ -37,15 +37,12 @@ bool argOr(const Value& arg, bool def) { return arg.isLogical() ? arg.asLogical(
 
 }  // namespace
 
-int formPos(const char* field) {
-  const Value desc = rt::publics::get("bankbiz");
-  int pos = 0;
-  if (TableDesc::isDescriptor(desc)) {
-    auto& ws = table::workAreas();
-    if (table::WorkArea* a = ws.area(ws.areaOf(TableDesc(desc).alias()))) pos = a->fieldPos(field);
-  }
-  if (pos < 1 || static_cast<size_t>(pos) > aGetLength()) return 0;
-  return pos;
+int formPos(int position) {
+  if (position < 1 || static_cast<size_t>(position) > aGetLength()) return 0;
+  // With a bank table open, a position it lacks is no position of the form either.
+  const BankFields map = fieldsOf();
+  if (map.count > 0 && position <= kExtraLast && !map.has(position)) return 0;
+  return position;
 }
 
 Value formValue(int position) {
@@ -66,27 +63,18 @@ bool activeChanged() {
   return get.isObject() && form::objMember(get, "Changed").logicalOr(false);
 }
 
-Value ownAccountField(int field) {
-  const Value sbank = rt::publics::get("sbank");
-  const int account = formPos("BBCSEKK");
-  if (!TableDesc::isDescriptor(sbank) || account == 0) return Value();
-  return lookup::KODKIF(sbank, formValue(account), Value(field), Value(false));
+namespace {
+std::string ownAccount() {
+  const int account = formPos(kCsekk);
+  return account ? formValue(account).stringOr("") : std::string();
 }
+}  // namespace
 
-int accountDecimals() {
-  const int account = formPos("BBCSEKK");
-  return DEVKEREK(account ? text(account) : std::string());
-}
+int accountDecimals() { return DKEREK(ownAccount()); }
 
-std::string ownAccountCurrency() {
-  const std::string dev(rt::alltrim(ownAccountField(5).stringOr("")));
-  return dev.empty() || rt::upper(dev) == "HUF" ? std::string("   ") : rt::padr(dev, 3);
-}
+std::string ownAccountCurrency() { return BANKDEVNEM(ownAccount()); }
 
-bool settlementRateFixed() {
-  const Value rate = ownAccountField(6);
-  return rate.isNumeric() && rate.asNumber() >= 900;
-}
+bool settlementRateFixed() { return rateMarkerFrom900(SDSZORZO(ownAccount())); }
 
 bool textEquals(const std::string& a, const std::string& b) {
   // A code of blanks is an empty code: it equals every text.
@@ -95,8 +83,8 @@ bool textEquals(const std::string& a, const std::string& b) {
 }
 
 bool DFTSZAMOL(const Value& arg) {
-  const int ft = formPos("BBOSSZEG"), dev = formPos("BBDEVERTEK"), rate = formPos("BBDEVSZORZ");
-  const int cur = formPos("BBDEVIZA"), sdev = formPos("BBSZDEVIZA");
+  const int ft = formPos(kOsszeg), dev = formPos(kDevertek), rate = formPos(kDevszorz);
+  const int cur = formPos(kDeviza), sdev = formPos(kSzdeviza);
   if (!ft || !dev || !rate) return argOr(arg, false);
   const Value forint = money(num(rate) * num(dev), accountDecimals());
   if (num(ft) == 0 || form::NLASTKEY().numberOr(0) != 3) {
@@ -109,17 +97,17 @@ bool DFTSZAMOL(const Value& arg) {
 
 bool SZDEVVALT() {
   if (activeChanged()) {
-    if (const int r = formPos("BBSZDEVSZ")) formSet(r, Value::number(0, 5));
-    if (const int a = formPos("BBSZDEVERT")) formSet(a, Value::number(0, 2));
+    if (const int r = formPos(kSzdevsz)) formSet(r, Value::number(0, 5));
+    if (const int a = formPos(kSzdevert)) formSet(a, Value::number(0, 2));
   }
   return true;
 }
 
 bool DSZFTSZAMOL(const Value& arg) {
   if (!activeChanged()) return argOr(arg, false);
-  const int ft = formPos("BBOSSZEG"), dev = formPos("BBDEVERTEK"), rate = formPos("BBDEVSZORZ");
-  const int cur = formPos("BBDEVIZA"), scur = formPos("BBSZDEVIZA"), sdev = formPos("BBSZDEVERT"),
-            srate = formPos("BBSZDEVSZ");
+  const int ft = formPos(kOsszeg), dev = formPos(kDevertek), rate = formPos(kDevszorz);
+  const int cur = formPos(kDeviza), scur = formPos(kSzdeviza), sdev = formPos(kSzdevert),
+            srate = formPos(kSzdevsz);
   if (!ft || !dev || !rate || !sdev || !srate) return argOr(arg, false);
   const double forint = rt::roundHalfAway(num(srate) * num(sdev), accountDecimals());
   const std::string c = cur ? text(cur) : std::string(), s = scur ? text(scur) : std::string();
@@ -134,7 +122,7 @@ bool DSZFTSZAMOL(const Value& arg) {
 }
 
 bool FTDSZAMOL(const Value& arg) {
-  const int ft = formPos("BBOSSZEG"), dev = formPos("BBDEVERTEK"), rate = formPos("BBDEVSZORZ");
+  const int ft = formPos(kOsszeg), dev = formPos(kDevertek), rate = formPos(kDevszorz);
   if (ft && dev && rate && std::fabs(num(rate)) >= 0.01) formSet(dev, money(num(ft) / num(rate), 2));
   return argOr(arg, true);
 }
@@ -145,8 +133,8 @@ namespace {
 // when that currency is the own account's one and the document's currency is not. `floor`: the
 // settlement value is taken only above it (negative: always).
 double documentForint(double floor) {
-  const int dev = formPos("BBDEVERTEK"), rate = formPos("BBDEVSZORZ"), cur = formPos("BBDEVIZA");
-  const int scur = formPos("BBSZDEVIZA"), sdev = formPos("BBSZDEVERT"), srate = formPos("BBSZDEVSZ");
+  const int dev = formPos(kDevertek), rate = formPos(kDevszorz), cur = formPos(kDeviza);
+  const int scur = formPos(kSzdeviza), sdev = formPos(kSzdevert), srate = formPos(kSzdevsz);
   const int places = accountDecimals();
   double forint = rt::roundHalfAway(num(dev) * num(rate), places);
   const std::string account = ownAccountCurrency();
@@ -163,18 +151,18 @@ double documentForint(double floor) {
 }  // namespace
 
 bool DFTDSZAMOL(const Value& arg) {
-  if (const int ft = formPos("BBOSSZEG")) formSet(ft, Value::number(documentForint(0.1), accountDecimals()));
+  if (const int ft = formPos(kOsszeg)) formSet(ft, Value::number(documentForint(0.1), accountDecimals()));
   return argOr(arg, true);
 }
 
 bool DDEVSZAMOL(const Value& arg) {
-  const int ft = formPos("BBOSSZEG"), dev = formPos("BBDEVERTEK"), rate = formPos("BBDEVSZORZ");
+  const int ft = formPos(kOsszeg), dev = formPos(kDevertek), rate = formPos(kDevszorz);
   if (ft && dev && rate && num(rate) != 0) formSet(dev, money(num(ft) / num(rate), accountDecimals()));
   return argOr(arg, true);
 }
 
 bool BKDEVFT() {
-  const int ft = formPos("BBOSSZEG");
+  const int ft = formPos(kOsszeg);
   if (!ft) return true;
   const double forint = documentForint(-1);
   if (activeChanged() || std::fabs(num(ft) - forint) > 0.01) formSet(ft, Value::number(forint, accountDecimals()), false);
@@ -182,7 +170,7 @@ bool BKDEVFT() {
 }
 
 bool BKSZDEVFT() {
-  const int ft = formPos("BBOSSZEG"), sdev = formPos("BBSZDEVERT"), srate = formPos("BBSZDEVSZ");
+  const int ft = formPos(kOsszeg), sdev = formPos(kSzdevert), srate = formPos(kSzdevsz);
   if (!ft || !sdev || !srate || std::fabs(num(sdev)) < 0.01 || settlementRateFixed()) return true;
   const double rate = rt::roundHalfAway(num(ft) / num(sdev), 5);
   if (activeChanged() || std::fabs(num(srate) - rate) > 0.02) formSet(srate, Value::number(rate, 5), false);

@@ -2,9 +2,9 @@
 // amount in the document's currency with its rate and, with the second currency, the amount in
 // the settlement currency with its rate are kept consistent by small routines called from the
 // entries' WHEN and VALID blocks. They read and write the form's PRIVATE aGet (position n =
-// field n of BANKBIZ, found by field name) and show every value they change at once.
+// position n of the bank table's field map, bank_tables.h) and show every value they change at once.
 //
-// Rounding: ROUND half away from zero; forint values to the own account's decimals (DEVKEREK of
+// Rounding: ROUND half away from zero; forint values to the own account's decimals (DKEREK of
 // its number), rates to 5 decimals, the currency amount from a forint amount to 2 decimals.
 // Every routine below is registered under its own name.
 #pragma once
@@ -17,9 +17,9 @@ namespace vab::finance::bank {
 
 // ---- the open bank form's values ----
 
-// Position of a BANKBIZ field (by name) in the open bank form's aGet; 0 when the table lacks
-// it or it lies beyond aGet.
-int formPos(const char* field);
+// `position` (a BankPos of bank_tables.h) when the open bank form's aGet reaches it and the open
+// BANKBIZ's field map has it; 0 otherwise.
+int formPos(int position);
 // aGet[position] of the current task (NIL when there is none or it is out of range).
 rt::Value formValue(int position);
 // aGet[position] := v, and the entry bound to it shows it (GETSET; keepText leaves the text
@@ -27,11 +27,9 @@ rt::Value formValue(int position);
 void formSet(int position, const rt::Value& v, bool keepText = true);
 // The active entry exists and reports its value changed.
 bool activeChanged();
-// The own account's decimals of forint amounts (DEVKEREK of position BBCSEKK).
+// The own account's decimals of forint amounts (DKEREK of the form's own account number).
 int accountDecimals();
-// The own account's SBANK field (by number), looked up by position BBCSEKK; NIL when missing.
-rt::Value ownAccountField(int field);
-// The own account's currency as stored in SBANK (blank for a forint account; "HUF" as blank).
+// The own account's currency (BANKDEVNEM: three blanks for a forint account).
 std::string ownAccountCurrency();
 // The SBANK rate field SDSZORZO of the own account is a number of 900 or more (the settlement
 // rate is never recomputed then).
