@@ -3,6 +3,7 @@
 // window, and the small tools the layouts use to list specs and change their blocks.
 #include <cmath>
 
+#include "db/access/access.h"
 #include "finance/bank_documents/bank_window.h"
 #include "finance/bank_posting/bank_checks.h"
 #include "finance/bank_posting/bank_switches.h"
@@ -77,8 +78,10 @@ Value pub(const char* name) { return rt::publics::exists(name) ? rt::publics::ge
 double num(const BankWindow& w, int n) { return w.at(n).numberOr(0); }
 std::string text(const BankWindow& w, int n) { return w.at(n).stringOr(""); }
 
-// KodEllEdit(table, ...) by name: the code check of a code entry.
+// KodEllEdit(table, ...) by name: the code check of a code entry; a code table this
+// installation does not describe has no codes to check against.
 bool codeCheck(const char* table, std::vector<Value> flags) {
+  if (!TableDesc::isDescriptor(pub(table))) return true;
   std::vector<Value> args{pub(table)};
   for (auto& f : flags) args.push_back(f);
   return util::logicalIfExists("KODELLEDIT", std::move(args), true);

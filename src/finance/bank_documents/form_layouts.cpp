@@ -149,7 +149,10 @@ void outsideStatement(BankWindow& w) {
   add(w, kOsszeg);
   if (on("lKett")) add(w, kFokm);
   jobSpec(w);
-  setValid(w, kCsekk, logicBlock([] { return util::logicalIfExists("KODELLEDIT", {rt::publics::get("sbank"), Value(false), Value(false)}, true); },
+  setValid(w, kCsekk, logicBlock([] {
+                 return !rt::publics::exists("sbank") ||
+                        util::logicalIfExists("KODELLEDIT", {rt::publics::get("sbank"), Value(false), Value(false)}, true);
+               },
                                  "{||KodEllEdit(sbank,.F.,.F.)}"));
 }
 

@@ -1,0 +1,228 @@
+// The bank document window driven as a clerk drives it: a new transfer typed in and accepted is
+// stored with what was typed, Esc stores nothing, and the caller's work area, entry list and
+// F5 key are what they were on every way out; the refusals before a stored document's form.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/menu/dispatch.h"
+#include "app/menu/hotkeys.h"
+#include "app/screen/rootwin.h"
+#include "finance/bank_documents/bank_window.h"
+#include "finance/bank_documents/bwin_fixture.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/task.h"
+#include "ui/entry/xget.h"
+#include "util/byname.h"
+
+namespace vab::finance::bank::bwin_test {
+namespace {
+
+// What the caller of the window had and has again.
+struct BwinCaller {
+  bool result = false;
+  Value record;
+  int areaBefore = 0, areaAfter = -1;
+  std::string getListAfter;
+  bool f5Kept = false;
+};
+
+class BwinWindow : public BwinTest {
+ protected:
+  void SetUp() override {
+    BwinTest::SetUp();
+    rt::clock::setFixedLocal(2026, 12, 10, 10);
+    rt::callFunction("HELPSET", {Value(true), Value(0), Value(0)});
+    root_ = gui::Window::createDialog("VAB", {0, 0}, {1000, 700});
+    root_->show();
+    ROOTWINDOW(root_);
+    vab::testing::seedTable("partner", std::vector<std::vector<std::pair<const char*, Value>>>{
+        {{"PSZAM", Value(7)}, {"PNEV", Value("Szállító Kft.")}}});
+  }
+  void TearDown() override {
+    for (auto& t : threads_)
+      for (int i = 0; t->running() && i < 8; ++i)
+        if (!gui::test::pumpUntil([&] { return !t->running(); }, 500)) gui::test::sendKey(*t, gui::key::Esc);
+    threads_.clear();
+    if (root_) root_->destroy();
+    ROOTWINDOW(nullptr);
+    rt::clock::setFixed(std::nullopt);
+    BwinTest::TearDown();
+  }
+
+  // BBIZ_KARB in a function thread of its own, called from the partner table's area with an
+  // entry list and an F5 key of the caller's.
+  std::shared_ptr<THREAD_R> open(BwinCaller& seen, std::vector<Value> args) {
+    const std::string dir = data_.string();
+    auto thread = std::make_shared<THREAD_R>();
+    threads_.push_back(thread);
+    thread->start([&seen, args, dir] {
+      rt::setTaskDataDir(dir);
+      rt::PrivateScope scope;
+      scope.declare("GetList", Value::array({Value("caller's entry")}));
+      const Value f5(rt::CodeBlock::fromFunction([](rt::Args) { return Value(); }, "{||caller}"));
+      SETKEY_R(-4, f5);
+      DBSELECT(rt::publics::get("partner"), Value(false), Value(1));
+      seen.areaBefore = table::workAreas().current();
+      Value record;
+      auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
+      seen.result = BBIZ_KARB(arg(0), static_cast<int>(arg(1).numberOr(1)), arg(2), arg(3), arg(4), arg(5), arg(6), &record);
+      seen.record = record;
+      seen.areaAfter = table::workAreas().current();
+      const Value gl = util::varValue("GetList");
+      seen.getListAfter = gl.isArray() && gl.asArray()->size() == 1 ? gl.asArray()->at(1).stringOr("") : "?";
+      const Value key = SETKEY_R(-4);
+      seen.f5Kept = key.isBlock() && key.asBlock()->source() == "{||caller}";
+      SETKEY_R(-4, Value());
+    });
+    return thread;
+  }
+  std::shared_ptr<gui::Window> root_;
+  std::vector<std::shared_ptr<THREAD_R>> threads_;
+  // The entry bound to aGet position `pos`.
+  static std::shared_ptr<entry::TdcXget> entry(gui::Window& w, int pos) {
+    for (auto& c : gui::test::controls(w))
+      if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) {
+        const Value sub = x->getMember("SUBSCRIPT");
+        if (sub.isArray() && sub.asArray()->size() >= 1 && sub.asArray()->at(1).numberOr(0) == pos) return x;
+      }
+    return nullptr;
+  }
+  // Types `text` into the entry of `pos` in the window's task.
+  static void type(gui::FunctionThread& t, const std::shared_ptr<entry::TdcXget>& e, const Value& v) {
+    bool done = false;
+    gui::postWork(*t.task(), [&] {
+      e->setData(v);
+      done = true;
+    });
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return done; }));
+  }
+  int documents() {
+    EXPECT_TRUE(DBSELECT(bankbiz(), Value(false), Value(1)));
+    table::WorkArea* b = table::workAreas().currentArea();
+    int n = 0;
+    for (uint32_t r = 1; r <= b->lastRec(); ++r) {
+      b->goTo(r);
+      if (!b->deleted()) ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(BwinWindow, NewTransferTypedAndAcceptedIsStoredAsTyped) {
+  BwinCaller seen;
+  auto t = open(seen, {Value(0), Value(1), Value::array({Value("-AT ")}), Value("S"), Value(false)});
+  auto w = gui::test::waitWindow(*t, "Átutalás felvitel", 10000);
+  ASSERT_TRUE(w) << t->lastError() << " | " << (messages.empty() ? "" : messages.back()) << " | "
+                 << (t->task() && gui::Window::topWindowOf(*t->task()) ? gui::Window::topWindowOf(*t->task())->title() : "none");
+  // The kind menu's own transfer: F5 offers the partner's earlier documents.
+  EXPECT_NE(w->title().find("Átutalás felvitel"), std::string::npos);
+  for (int pos : {kSzam, kDatum, kElo, kParner, kPcsekk, kFok, kCsekk, kTelj, kKozlem, kFizeth, kOsszeg})
+    ASSERT_TRUE(entry(*w, pos)) << "no entry of position " << pos;
+  EXPECT_FALSE(entry(*w, kDeviza));
+  // The own account was preset: more than one account, none marked for transfers.
+  type(*t, entry(*w, kSzam), Value(rt::padr("UT-1", 10)));
+  type(*t, entry(*w, kParner), Value(7));
+  type(*t, entry(*w, kPcsekk), Value(rt::padr("10700024-12345678-00000000", 26)));
+  type(*t, entry(*w, kCsekk), Value(rt::padr(kHuf, 26)));
+  type(*t, entry(*w, kKozlem), Value(rt::padr("2345 KS telj.", 40)));
+  type(*t, entry(*w, kOsszeg), Value(1500.0, 2));
+  gui::test::sendKey(*t, gui::key::PgDn);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 15000)) << [&] {
+    auto top = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+    std::string all = top ? top->title() : "none";
+    if (top)
+      for (const std::string& x : gui::test::texts(*top)) all += "|" + x;
+    if (auto f = form::OGETACTIVE(); f.isObject()) all += " active=" + std::to_string(form::objMember(f, "SUBSCRIPT").asArray()->at(1).numberOr(0));
+    return all;
+  }();
+  EXPECT_TRUE(seen.result) << (messages.empty() ? "" : messages.back()) << t->lastError();
+  ASSERT_EQ(documents(), 1);
+  table::WorkArea* b = table::workAreas().currentArea();
+  const BankFields map = fieldsOf(*b);
+  b->goTo(1);
+  EXPECT_EQ(map.get(*b, kTipus).stringOr(""), "-AT ");
+  EXPECT_EQ(rt::rtrim(map.get(*b, kSzam).stringOr("")), "UT-1");
+  EXPECT_EQ(map.get(*b, kParner).numberOr(0), 7);
+  EXPECT_EQ(rt::rtrim(map.get(*b, kCsekk).stringOr("")), kHuf);
+  EXPECT_EQ(map.get(*b, kOsszeg).numberOr(0), 1500);
+  EXPECT_EQ(map.get(*b, kKozlem).stringOr(""), rt::padr("2345 KS telj.", 40));
+  EXPECT_GT(map.get(*b, kSorszam).numberOr(0), 0);
+  EXPECT_EQ(seen.record.numberOr(0), 1);
+  // The caller's state is back.
+  EXPECT_EQ(seen.areaAfter, seen.areaBefore);
+  EXPECT_EQ(seen.getListAfter, "caller's entry");
+  EXPECT_TRUE(seen.f5Kept);
+}
+
+TEST_F(BwinWindow, EscStoresNothingAndPutsTheCallerBack) {
+  BwinCaller seen;
+  auto t = open(seen, {Value(0), Value(1), Value::array({Value("-AT ")}), Value("S"), Value(false)});
+  auto w = gui::test::waitWindow(*t, "Átutalás felvitel", 10000);
+  ASSERT_TRUE(w) << t->lastError();
+  type(*t, entry(*w, kOsszeg), Value(1500.0, 2));
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 15000));
+  EXPECT_FALSE(seen.result);
+  EXPECT_EQ(documents(), 0);
+  EXPECT_EQ(seen.areaAfter, seen.areaBefore);
+  EXPECT_EQ(seen.getListAfter, "caller's entry");
+  EXPECT_TRUE(seen.f5Kept);
+}
+
+TEST_F(BwinWindow, StoredDocumentsRefusedBeforeTheForm) {
+  vab::testing::seedTable("bankbiz", std::vector<std::vector<std::pair<const char*, Value>>>{
+      {{"BBSORSZAM", Value(5)}, {"BBKIVONAT", Value(2)}, {"BBTIPUS", Value("-AT ")}, {"BBCSEKK", Value(kEur)},
+       {"BBDATUM", Value(rt::Date::fromYmd(2026, 12, 2))}, {"BBOSSZEG", Value(100.0, 2)}},
+      {{"BBSORSZAM", Value(6)}, {"BBTIPUS", Value("-AT ")}, {"BBCSEKK", Value(kHuf)}, {"BBOSSZEG", Value(100.0, 2)}}},
+      false);
+  {
+    // A deleted one is as missing as one never stored.
+    ASSERT_TRUE(DBSELECT(bankbiz(), Value(false), Value(1)));
+    table::WorkArea* b = table::workAreas().currentArea();
+    b->goTo(2);
+    ASSERT_TRUE(b->rlock());
+    b->deleteRecord();
+    b->commit();
+    b->unlockAll();
+    table::workAreas().closeAll();
+  }
+  struct Case {
+    const char* what;
+    double serial;
+    int mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a number never stored, viewed", 99, 4, "Nemlétező bankbizonylat"},
+      {"a deleted document, modified", 6, 2, "Nemlétező bankbizonylat"},
+      {"a document of a closed statement, modified", 5, 2,
+       "A bizonylat már lezárt bankkivonaton szerepel !|Csak a kivonat feloldása után módosítható !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    BwinCaller seen;
+    auto t = open(seen, {Value(c.serial, 0), Value(c.mode)});
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 15000));
+    EXPECT_FALSE(seen.result);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), c.message);
+    EXPECT_EQ(seen.areaAfter, seen.areaBefore);
+    EXPECT_EQ(seen.getListAfter, "caller's entry");
+    // Nothing stays locked: a second station takes the record at once.
+    ASSERT_TRUE(DBSELECT(bankbiz(), Value(false), Value(1)));
+    table::WorkArea* b = table::workAreas().currentArea();
+    b->goTo(1);
+    EXPECT_TRUE(b->rlock());
+    b->unlockAll();
+  }
+}
+
+}  // namespace
+}  // namespace vab::finance::bank::bwin_test
