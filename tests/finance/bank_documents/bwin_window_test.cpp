@@ -224,5 +224,64 @@ TEST_F(BwinWindow, StoredDocumentsRefusedBeforeTheForm) {
   }
 }
 
+// F4 of a currency document in modification: the forint amount may be corrected by 10 at most;
+// a larger correction is refused and the start value comes back; Esc keeps the start value.
+TEST_F(BwinWindow, RoundingCorrectionOfTheForintAmount) {
+  vab::testing::seedTable("bankbiz", std::vector<std::vector<std::pair<const char*, Value>>>{
+      {{"BBSORSZAM", Value(5)}, {"BBTIPUS", Value("-AT ")}, {"BBCSEKK", Value(kEur)}, {"BBPARNER", Value(7)},
+       {"BBDATUM", Value(rt::Date::fromYmd(2026, 12, 2))}, {"BBOSSZEG", Value(1000.0, 2)}, {"BBDEVIZA", Value("EUR")},
+       {"BBDEVERTEK", Value(10.0, 2)}, {"BBDEVSZORZ", Value(100.0, 5)}, {"BBPCSEKK", Value("10700024-12345678-00000000")}}});
+  standIn("KAPOCS", [](rt::Args) { return Value(true); });
+  struct Case {
+    const char* what;
+    std::vector<double> typed;  // the corrections typed one after another (PgDn after each)
+    bool esc;                   // the correction left with Esc at the end
+    double shown;               // the amount the form shows afterwards
+  };
+  const Case cases[] = {
+      {"1010 is taken", {1010}, false, 1010},
+      {"1010.01 is refused, the start value comes back; Esc keeps it", {1010.01}, true, 1000},
+      {"990 is taken", {990}, false, 990},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    BwinCaller seen;
+    auto t = open(seen, {Value(5), Value(2)});
+    auto w = gui::test::waitWindow(*t, "Átutalás", 10000);
+    ASSERT_TRUE(w) << t->lastError() << (messages.empty() ? "" : messages.back());
+    auto amount = entry(*w, kOsszeg);
+    ASSERT_TRUE(amount);
+    gui::test::sendKey(*t, gui::key::fn(4));
+    ASSERT_TRUE(gui::test::waitReading(*t));
+    for (double v : c.typed) {
+      type(*t, amount, Value(v, 2));
+      gui::test::sendKey(amount, gui::key::PgDn);
+      ASSERT_TRUE(gui::test::waitReading(*t));
+    }
+    if (c.esc) {
+      gui::test::sendKey(amount, gui::key::Esc);
+      ASSERT_TRUE(gui::test::waitReading(*t));
+    }
+    EXPECT_EQ(amount->getData().numberOr(-1), c.shown);
+    if (c.typed[0] > 1010) {
+      ASSERT_FALSE(messages.empty());
+      EXPECT_EQ(messages[0], "Az érték nagymértékben eltér az eredetitől,|nem javíthatja !");
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages[0];
+    }
+    // The window itself is left with Esc: nothing stored.
+    gui::test::sendKey(*t, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 15000));
+    EXPECT_FALSE(seen.result);
+    ASSERT_TRUE(DBSELECT(bankbiz(), Value(false), Value(1)));
+    table::WorkArea* b = table::workAreas().currentArea();
+    b->goTo(1);
+    EXPECT_EQ(b->fieldGet("BBOSSZEG").numberOr(0), 1000);
+    EXPECT_TRUE(b->rlock());  // the window's lock is gone
+    b->unlockAll();
+  }
+}
+
 }  // namespace
 }  // namespace vab::finance::bank::bwin_test
