@@ -133,5 +133,36 @@ TEST_F(BwinLayouts, StockKeptStatementDocumentListsRateAndAmountOnce) {
   EXPECT_FALSE(rt::evalBlock(elem(catalogueSpec(w, kOsszeg), 2)).logicalOr(true));
 }
 
+// Invoices in another currency than the euro account's, the stock kept: a payment takes the
+// settlement rate from the account's stock and keeps it; a receipt, or a payment whose remark
+// begins with "x" (a revaluation), has its own rate computed and open to change.
+TEST_F(BwinLayouts, SettlementRateFromTheStockUnlessOwnRate) {
+  standIn("BBDEVKESZL", [](rt::Args) { return Value::array({Value(70.0, 2), Value(28000.0, 2), Value(395.5, 5)}); });
+  struct Case {
+    const char* kind;
+    const char* remark;
+    bool ownRate;
+  };
+  for (const Case& c : {Case{"-AT ", "Átutalás", false}, Case{"-AT ", "x saját árfolyam", true}, Case{"+AT ", "", true}}) {
+    SCOPED_TRACE(std::string(c.kind) + c.remark);
+    rt::PrivateScope scope;
+    BankWindow w;
+    prepare(w, scope, c.kind, kEur, "2", true, "USD");
+    w.nKeszlPos = 32;
+    w.put(kKozlem, Value(rt::padr(c.remark, 40)));
+    w.put(kOsszeg, Value(100.0, 2));
+    buildNewDocumentLayout(w);
+    EXPECT_EQ(shown(w), "1, 6, 18, 8, 9, 14, 27, 28, 29, 30, 23, 25, 24, 15");
+    EXPECT_EQ(w.at(kSzdeviza).stringOr(""), "EUR");
+    w.put(kOsszeg, Value(40000.0, 2));
+    w.put(kSzdevert, Value(100.0, 2));
+    const bool editable = rt::evalBlock(elem(catalogueSpec(w, kSzdevsz), 2)).logicalOr(false);
+    EXPECT_EQ(editable, c.ownRate);
+    // Own rate: forint amount / settlement amount; from the stock: the stock's rate.
+    EXPECT_DOUBLE_EQ(w.at(kSzdevsz).numberOr(0), c.ownRate ? 400 : 395.5);
+    EXPECT_EQ(rt::evalBlock(elem(catalogueSpec(w, kDevertek), 3)).logicalOr(true), c.ownRate) << "the currency amount's check";
+  }
+}
+
 }  // namespace
 }  // namespace vab::finance::bank::bwin_test
