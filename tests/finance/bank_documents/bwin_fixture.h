@@ -79,7 +79,8 @@ class BwinTest : public vab::testing::MasterTest {
     vab::testing::seedTable("bbiztip", std::vector<std::vector<std::pair<const char*, Value>>>{
         {{"BTKOD", Value("-AT ")}, {"BTNEV", Value("Átutalás")}},
         {{"BTKOD", Value("+NBM")}, {"BTNEV", Value("Nem bank mozgás")}},
-        {{"BTKOD", Value("+ABK")}, {"BTNEV", Value("Bankköltség")}}});
+        {{"BTKOD", Value("+ABK")}, {"BTNEV", Value("Bankköltség")}},
+        {{"BTKOD", Value("-EG ")}, {"BTNEV", Value("Egyéb terhelés")}}});
   }
   void TearDown() override {
     standIns_.clear();

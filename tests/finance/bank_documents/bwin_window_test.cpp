@@ -12,6 +12,7 @@
 #include "app/screen/rootwin.h"
 #include "finance/bank_documents/bank_window.h"
 #include "finance/bank_documents/bwin_fixture.h"
+#include "finance/bank_posting/bank_switches.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
@@ -222,6 +223,39 @@ TEST_F(BwinWindow, StoredDocumentsRefusedBeforeTheForm) {
     EXPECT_TRUE(b->rlock());
     b->unlockAll();
   }
+}
+
+// A document without invoices entered inside the euro statement: the cash-flow choice is offered
+// for the account's currency, and the choice of another currency lays the form out with the
+// settlement currency and the forint amount computed, not typed.
+TEST_F(BwinWindow, CashFlowChoiceInsideAEuroStatement) {
+  rt::publics::set("DEVIZAS", Value(true));
+  resetBankSwitches();
+  std::string boxTitle;
+  std::vector<std::string> offered;
+  standIn("BOXMENU", [&](rt::Args a) {
+    boxTitle = a[3].stringOr("");
+    if (a[1].isArray())
+      for (const Value& e : a[1].asArray()->items) offered.push_back(e.isArray() ? e.asArray()->at(1).stringOr("") : "");
+    return Value(3);
+  });
+  BwinCaller seen;
+  auto t = open(seen, {Value(0), Value(1), Value::array({Value("-EG "), Value(2), Value(rt::padr(kEur, 26)), Value("OTP")}),
+                       Value("K"), Value(false)});
+  auto w = gui::test::waitWindow(*t, "2/2026 sz. kivonat Egyéb terhelés felvitel", 10000);
+  ASSERT_TRUE(w) << t->lastError() << (messages.empty() ? "" : messages.back());
+  EXPECT_EQ(boxTitle, "Pénzforgalom");
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_NE(offered[0].find("EUR"), std::string::npos) << offered[0];
+  for (int pos : {kParner, kDeviza, kDevszorz, kDevertek, kSzdeviza, kSzdevsz, kSzdevert, kOsszeg})
+    EXPECT_TRUE(entry(*w, pos)) << "no entry of position " << pos;
+  EXPECT_FALSE(entry(*w, kSzam));
+  gui::test::sendKey(*t, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 15000));
+  EXPECT_FALSE(seen.result);
+  EXPECT_EQ(documents(), 0);
+  EXPECT_EQ(seen.getListAfter, "caller's entry");
+  resetBankSwitches();
 }
 
 // F4 of a currency document in modification: the forint amount may be corrected by 10 at most;
