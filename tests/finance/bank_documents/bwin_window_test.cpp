@@ -13,6 +13,7 @@
 #include "finance/bank_documents/bank_window.h"
 #include "finance/bank_documents/bwin_fixture.h"
 #include "finance/bank_posting/bank_switches.h"
+#include "other_workstation.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
@@ -256,6 +257,36 @@ TEST_F(BwinWindow, CashFlowChoiceInsideAEuroStatement) {
   EXPECT_EQ(documents(), 0);
   EXPECT_EQ(seen.getListAfter, "caller's entry");
   resetBankSwitches();
+}
+
+// A stored forint document modified: the new remark is stored, the window's lock is gone, and
+// a second station held off meanwhile.
+TEST_F(BwinWindow, ModifiedDocumentIsStoredUnderTheWindowsLock) {
+  vab::testing::seedTable("bankbiz", std::vector<std::vector<std::pair<const char*, Value>>>{
+      {{"BBSORSZAM", Value(6)}, {"BBTIPUS", Value("-AT ")}, {"BBCSEKK", Value(kHuf)}, {"BBPARNER", Value(7)},
+       {"BBDATUM", Value(rt::Date::fromYmd(2026, 12, 3))}, {"BBOSSZEG", Value(250.0, 2)},
+       {"BBKOZLEM", Value("régi közlemény")}}});
+  BwinCaller seen;
+  auto t = open(seen, {Value(6), Value(2)});
+  auto w = gui::test::waitWindow(*t, "Átutalás", 10000);
+  ASSERT_TRUE(w) << t->lastError() << (messages.empty() ? "" : messages.back());
+  {
+    // Another station cannot take the document while the window holds it.
+    vab::testing::OtherWorkstation other(data_ / "BANKBIZ.DBF", vab::testing::OtherWorkstation::Holds::Record, 1);
+    EXPECT_FALSE(other.took());
+  }
+  ASSERT_TRUE(entry(*w, kKozlem));
+  type(*t, entry(*w, kKozlem), Value(rt::padr("új közlemény", 40)));
+  gui::test::sendKey(*t, gui::key::PgDn);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 15000));
+  EXPECT_TRUE(seen.result) << (messages.empty() ? "" : messages.back());
+  ASSERT_TRUE(DBSELECT(bankbiz(), Value(false), Value(1)));
+  table::WorkArea* b = table::workAreas().currentArea();
+  b->goTo(1);
+  EXPECT_EQ(rt::rtrim(b->fieldGet("BBKOZLEM").stringOr("")), "új közlemény");
+  EXPECT_EQ(b->fieldGet("BBOSSZEG").numberOr(0), 250);
+  EXPECT_TRUE(b->rlock());
+  b->unlockAll();
 }
 
 // F4 of a currency document in modification: the forint amount may be corrected by 10 at most;
