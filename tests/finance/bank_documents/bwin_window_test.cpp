@@ -259,6 +259,46 @@ TEST_F(BwinWindow, CashFlowChoiceInsideAEuroStatement) {
   resetBankSwitches();
 }
 
+// A non-bank movement takes the money account on the side its settlement puts it: a receipt on
+// the credit side, a credit-note settlement on the debit side; from the general journal the
+// journal's own account and date.
+TEST_F(BwinWindow, NonBankMovementAccountSides) {
+  rt::publics::set("cPenzfok", Value("384"));
+  rt::publics::set("cEllenFoksz", Value("455"));
+  struct Case {
+    const char* what;
+    bool creditNotes;
+    bool journal;  // OsszFtVN and dVegyesDat exist
+    int moneyPos;  // where the money account lands
+    const char* money;
+  };
+  const Case cases[] = {
+      {"a receipt", false, false, kElfok, "384      "},
+      {"a credit-note settlement", true, false, kFok, "384      "},
+      {"from the general journal", false, true, kElfok, "455      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.journal) {
+      rt::publics::set("OsszFtVN", Value(0));
+      rt::publics::set("dVegyesDat", Value(rt::Date::fromYmd(2026, 11, 30)));
+    }
+    BwinCaller seen;
+    auto t = open(seen, {Value(0), Value(1), Value::array({Value("+NBM")}), Value("S"), Value(false), Value(c.creditNotes)});
+    auto w = gui::test::waitWindow(*t, "Nem bank mozgás felvitel", 10000);
+    ASSERT_TRUE(w) << t->lastError() << (messages.empty() ? "" : messages.back());
+    ASSERT_TRUE(entry(*w, kFok) && entry(*w, kElfok));
+    EXPECT_EQ(entry(*w, c.moneyPos)->getData().stringOr(""), c.money);
+    EXPECT_EQ(rt::alltrim(entry(*w, c.moneyPos == kFok ? kElfok : kFok)->getData().stringOr("")), "");
+    const Value date = entry(*w, kDatum)->getData();
+    ASSERT_TRUE(date.isDate());
+    EXPECT_EQ(date.asDate(), c.journal ? rt::Date::fromYmd(2026, 11, 30) : rt::Date::fromYmd(2026, 12, 10));
+    EXPECT_FALSE(entry(*w, kCsekk));  // a non-bank movement has no own account
+    gui::test::sendKey(*t, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 15000));
+  }
+}
+
 // A stored forint document modified: the new remark is stored, the window's lock is gone, and
 // a second station held off meanwhile.
 TEST_F(BwinWindow, ModifiedDocumentIsStoredUnderTheWindowsLock) {
