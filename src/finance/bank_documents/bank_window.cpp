@@ -106,6 +106,12 @@ class CallerState {
       w_.locked = false;
     }
     formClosed();
+    const bool statementList = VOLTPROC(Value("BBLST_KIV"));
+    // The list updates run while the window winds down: a fault there must not end the program.
+    try {
+      if (w_.endKey == 3 && statementList) addToStatementList();
+    } catch (const std::exception&) {
+    }
     if (w_.f5Set) {
       SETKEY_R(-4, w_.savedF5);
       w_.f5Set = false;
@@ -126,6 +132,41 @@ class CallerState {
     if (entryListKept_) form::SETAGETLIST(entryList_);
     if (w_.releaseFormState) AGETMEGJR();
     if (osszFt_) rt::assignVar("OsszFt", *osszFt_);
+    try {
+      if (w_.started) refreshCaller(statementList);
+    } catch (const std::exception&) {
+    }
+  }
+  void started() { w_.started = true; }
+
+  // The statement list's work-file list of records gets the document (the statement window of
+  // the installation, found by name on the call stack).
+  void addToStatementList() {
+    const Value file = util::varValue("cWBFileNev");
+    if (!rt::varExists("cWBFileNev") || rt::isEmpty(file)) return;
+    if (w_.nJel == 1) {
+      util::callIfExists("WBADD", {file});
+      const Value browse = util::callIfExists("GETKBROWS");
+      form::callObj(browse, "down");
+      form::callObj(browse, "RefreshAll");
+    } else if (w_.addedOut) {
+      *w_.addedOut = util::callIfExists("WBADD", {file});
+    }
+  }
+
+  // The calling list shows the document as it is now.
+  void refreshCaller(bool statementList) {
+    const Value browse = util::callIfExists("GETKBROWS");
+    if (!browse.isObject()) return;
+    const Value cargo = form::objMember(browse, "cargo");
+    const Value first = cargo.isArray() && !cargo.asArray()->items.empty() ? cargo.asArray()->at(1) : Value();
+    table::WorkArea* b = bankArea();
+    const bool onBank = b && first.isNumeric() && static_cast<int>(first.asNumber()) == table::workAreas().areaOf(b->alias());
+    bool refresh = false;
+    if (w_.nJel == 2 && w_.endKey == 3) refresh = !w_.loadedStatement.isNil() && onBank;
+    else if (w_.nJel == 5) refresh = onBank;
+    else refresh = !statementList;
+    if (refresh) form::callObj(browse, "RefreshCurrent");
   }
 
  private:
@@ -335,6 +376,7 @@ int readForm(BankWindow& w, CallerState& caller, const Value& title, int formMod
   call.lBrows = Value(browse);
   caller.formOpened();
   w.endKey = AGETINP(call);
+  caller.started();
   // A record change while the form was open: the final restore stays on it.
   if (table::WorkArea* b = bankArea(); b && static_cast<int>(b->recNo()) != w.recordBeforeForm && w.aSav.isArray() &&
                                       w.aSav.asArray()->size() >= 4)

@@ -96,6 +96,7 @@ struct BankWindow {
   bool browseForm = false;        // AGETINP's browse flag
   bool refused = false;           // the layout refused the document (a closed statement)
   bool releaseFormState = true;   // AGETMEGJR at exit
+  bool started = false;           // the form was read: the caller's list is refreshed at the end
   bool lMentve = false;           // the result: a document was stored
   int endKey = 0;                 // the key that ended the form (3 accepted, 27 Esc, 13 Enter)
 

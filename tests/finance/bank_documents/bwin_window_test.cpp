@@ -34,6 +34,18 @@ struct BwinCaller {
   bool f5Kept = false;
 };
 
+// The calling list as the window sees it: which of its methods were called.
+class BwinBrowse : public rt::Object {
+ public:
+  std::string className() const override { return "TBrowse"; }
+  Value getMember(std::string_view) override { return Value(); }  // no cargo: no table of its own
+  Value callMethod(std::string_view name, rt::Args) override {
+    calls.emplace_back(name);
+    return Value();
+  }
+  std::vector<std::string> calls;
+};
+
 class BwinWindow : public BwinTest {
  protected:
   void SetUp() override {
@@ -83,6 +95,10 @@ class BwinWindow : public BwinTest {
       SETKEY_R(-4, Value());
     });
     return thread;
+  }
+  // The thread's current browse is `browse` while the test runs.
+  void callerBrowse(const std::shared_ptr<BwinBrowse>& browse) {
+    standIn("GETKBROWS", [browse](rt::Args) { return Value(rt::ObjectPtr(browse)); });
   }
   std::shared_ptr<gui::Window> root_;
   std::vector<std::shared_ptr<THREAD_R>> threads_;
@@ -163,6 +179,8 @@ TEST_F(BwinWindow, NewTransferTypedAndAcceptedIsStoredAsTyped) {
 }
 
 TEST_F(BwinWindow, EscStoresNothingAndPutsTheCallerBack) {
+  auto browse = std::make_shared<BwinBrowse>();
+  callerBrowse(browse);
   BwinCaller seen;
   auto t = open(seen, {Value(0), Value(1), Value::array({Value("-AT ")}), Value("S"), Value(false)});
   auto w = gui::test::waitWindow(*t, "Átutalás felvitel", 10000);
@@ -175,6 +193,8 @@ TEST_F(BwinWindow, EscStoresNothingAndPutsTheCallerBack) {
   EXPECT_EQ(seen.areaAfter, seen.areaBefore);
   EXPECT_EQ(seen.getListAfter, "caller's entry");
   EXPECT_TRUE(seen.f5Kept);
+  // The list the window was opened from shows its current row again.
+  EXPECT_EQ(browse->calls, std::vector<std::string>{"RefreshCurrent"});
 }
 
 TEST_F(BwinWindow, StoredDocumentsRefusedBeforeTheForm) {
@@ -200,6 +220,8 @@ TEST_F(BwinWindow, StoredDocumentsRefusedBeforeTheForm) {
     int mode;
     const char* message;
   };
+  auto browse = std::make_shared<BwinBrowse>();
+  callerBrowse(browse);
   const Case cases[] = {
       {"a number never stored, viewed", 99, 4, "Nemlétező bankbizonylat"},
       {"a deleted document, modified", 6, 2, "Nemlétező bankbizonylat"},
@@ -217,6 +239,7 @@ TEST_F(BwinWindow, StoredDocumentsRefusedBeforeTheForm) {
     EXPECT_EQ(messages.back(), c.message);
     EXPECT_EQ(seen.areaAfter, seen.areaBefore);
     EXPECT_EQ(seen.getListAfter, "caller's entry");
+    EXPECT_TRUE(browse->calls.empty());  // refused before the form: the list is left alone
     // Nothing stays locked: a second station takes the record at once.
     ASSERT_TRUE(DBSELECT(bankbiz(), Value(false), Value(1)));
     table::WorkArea* b = table::workAreas().currentArea();
