@@ -68,10 +68,8 @@ struct BankWindow {
   std::string accountMemoryFile = "BBBNKKTG.TXT";
   double OsszFt = 0;              // the forint total of the chosen invoices (settling on entry)
 
-  // Settling on entry: the chosen invoices, their currency, the side letter, the cash-flow
-  // choice (1, 2 or 3; no choice counts as 1).
-  rt::Value amounts;              // element 4 of a settling call's data
-  rt::Value invoiceNumbers;       // element 5
+  // Settling on entry (the chosen invoices come in `data` or from the selection made) and the
+  // cash-flow choice of a statement document.
   EntrySettling settling;         // side letter, invoice currency, rounding, the selection made
   CashFlow cashFlow;              // the cash-flow choice of a statement document
   std::string accountCurrency;    // BANKDEVNEM of position 12 before the list was built
