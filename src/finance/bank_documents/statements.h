@@ -17,9 +17,11 @@ namespace vab::finance::bank {
 // The task's open work area of the bank documents (descriptor `bankbiz`); null when the table is
 // not open in this task.
 table::WorkArea* bankArea();
-// Field `name` of the current bank document; NIL when the table has no such field or stands at
-// its end.
-rt::Value bankField(const char* name);
+// Position `pos` of the field map (BankPos) of the current bank document; NIL when the table
+// lacks it or stands at its end.
+rt::Value bankField(int pos);
+// Writes position `pos` into the current (locked) bank document through the field map.
+bool putBankField(int pos, const rt::Value& v);
 
 // BKIVON(serial[, mode = 4]): the statement window on the statement; a pending document (serial
 // 0) is told that it belongs to no statement.
