@@ -35,3 +35,11 @@ rt::Value kindMenuWindow(int rows);
 int kindMenuMode(int rows);
 
 }  // namespace vab::finance::bank
+
+namespace vab::finance::bank {
+
+// The own-transfer menu and the non-bank menu (entry points).
+void BANKBIZK();
+void BANKBIZNB();
+
+}  // namespace vab::finance::bank

@@ -145,3 +145,12 @@ std::optional<rt::Value> sbankField(std::string_view account, std::string_view f
 bool createBankTables(bool stock = false);
 
 }  // namespace vab::finance::bank
+
+namespace vab::finance::bank {
+
+// BBTALLOZ: F5 of the bank form, the partner's earlier bank documents (all of them for an empty
+// partner); the chosen one's partner, partner account, ledger account, remark and amount go into
+// the form. `activeGet` gets the focus back and `exitFlag` true.
+void BBTALLOZ(const rt::Value& activeGet, rt::Value* exitFlag);
+
+}  // namespace vab::finance::bank

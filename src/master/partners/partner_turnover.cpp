@@ -275,24 +275,12 @@ bool customerOrPayer(Value* arg) {
 
 }  // namespace
 
-// The descriptor of the bank documents, made when the bank part has not made it; the payment
-// links are described by the finance catalogue.
+// The descriptor of the bank documents is the bank part's own (FILESBANKBIZ), made here when the
+// start-up has not made it and the table is there; the payment links are described by the
+// finance catalogue.
 void paymentLinkDescriptors() {
-  struct Link {
-    const char* var;
-    const char* file;
-    const char* title;
-    const char* tags[3][2];
-  };
-  static const Link links[] = {
-      {"bankbiz", "BANKBIZ", "Bankbizonylat", {{"BB_SSZ", "BBSORSZAM"}, {"BB_KIV", "BBKIVONAT"}, {"BB_PAR", "BBPARNER"}}},
-  };
-  for (const Link& l : links) {
-    if (isDesc(pub(l.var))) continue;
-    std::vector<IndexSpec> ix;
-    for (const auto& t : l.tags) ix.push_back(IndexSpec{t[0], t[1], Value()});
-    rt::publics::set(l.var, makeDescriptor(TableHead{l.file, l.title, false, {}}, Value::array(), Value::array(), ix));
-  }
+  if (isDesc(pub("bankbiz")) || !VANDBFILE("BANKBIZ")) return;
+  if (rt::functionExists("FILESBANKBIZ")) rt::callFunction("FILESBANKBIZ");
 }
 
 void noTurnoverData() {

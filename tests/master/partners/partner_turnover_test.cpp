@@ -56,6 +56,15 @@ class PartnerTurnoverTest : public MasterTest {
       };
       link("kszamban", "KSZAMBAN", {{"KSB_SSZ", "KSZAMSZAM"}, {"KSB_BSZ", "KBIZBANK"}, {"KSB_PSZ", "KPENZTSZ"}});
       link("bszamban", "BSZAMBAN", {{"BSB_SSZ", "BSZAMSZAM"}, {"BSB_BSZ", "BBIZSZAM"}, {"BSB_PSZ", "BPENZTSZ"}});
+      // The bank part describes its documents; where it is not linked in, a stand-in of it.
+      if (!rt::functionExists("FILESBANKBIZ")) {
+        standInBank_ = true;
+        rt::registerFunction("FILESBANKBIZ", [](rt::Args) {
+          rt::publics::set("bankbiz", makeDescriptor(TableHead{"BANKBIZ", "Bankbizonylat", false, {}}, Value::array(), Value::array(),
+                                                     {{"BB_SSZ", "BBSORSZAM"}, {"BB_KIV", "BBKIVONAT"}, {"BB_PAR", "BBPARNER"}}));
+          return Value();
+        }, 0, 0);
+      }
       partners::paymentLinkDescriptors();
     }
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
@@ -89,12 +98,15 @@ class PartnerTurnoverTest : public MasterTest {
     });
   }
   void TearDown() override {
+    if (standInBank_) rt::unregisterFunction("FILESBANKBIZ");
     if (workDirWas_.empty()) ::unsetenv("VAB_WORK_DIR");
     else ::setenv("VAB_WORK_DIR", workDirWas_.c_str(), 1);
     rt::clock::setFixed(std::nullopt);
     partners::turnover_detail::resetForTests();
     closeDataDir();
   }
+
+  bool standInBank_ = false;
 
   void expectNoWorkFiles() {
     for (const auto& e : std::filesystem::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path();

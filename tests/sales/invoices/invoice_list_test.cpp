@@ -137,7 +137,10 @@ TEST_F(InvoiceListTest, KeyHelpLinesAndTheKeysGivenBack) {
 }
 
 TEST_F(InvoiceListTest, BankColumnsInstallationVariantsAndTheOnlineReportKey) {
-  rt::registerFunction("VANBANKBIZ", [](rt::Args) { return Value(true); }, 0, 0);
+  // The bank part present: its own test where it is linked in (bankbiz described), else a stand-in.
+  const bool bankStandIn = !rt::functionExists("VANBANKBIZ");
+  if (bankStandIn) rt::registerFunction("VANBANKBIZ", [](rt::Args) { return Value(true); }, 0, 0);
+  else rt::publics::create("bankbiz", Value::array());
   rt::registerFunction("ONLSZELES", [](rt::Args) { return Value(true); }, 0, 0);
   rt::publics::set("FelhNev", Value("Muroka Bt."));
   sales::SZAMLALST(Value(true));
@@ -154,6 +157,7 @@ TEST_F(InvoiceListTest, BankColumnsInstallationVariantsAndTheOnlineReportKey) {
   EXPECT_TRUE(seen[2].keys[F2]);
   EXPECT_TRUE(seen[2].keys[F3]);
   EXPECT_FALSE(seen[3].keys[F2]);
+  if (bankStandIn) rt::unregisterFunction("VANBANKBIZ");
 }
 
 TEST_F(InvoiceListTest, MenuEntriesOpenTheEditorAndTheList) {
