@@ -47,6 +47,11 @@ struct BlistDoc {
 class BlistTest : public vab::testing::HelpersTest {
  protected:
   void SetUp() override {
+    for (const char* n : {"DEVIZAS", "lFelad", "FelhNev", "OsszFt", "R_Nyelv"}) {
+      Value v;
+      if (rt::publics::tryGet(n, v)) kept_.emplace_back(n, v);
+      else unset_.push_back(n);
+    }
     HelpersTest::SetUp();
     rt::publics::set("R_Nyelv", Value(1));
     rt::clock::setFixedLocal(2026, 3, 10, 10, 0, 0);
@@ -79,6 +84,8 @@ class BlistTest : public vab::testing::HelpersTest {
     rt::currentTask().settings.deleted = true;
     rt::clock::setFixed(std::nullopt);
     HelpersTest::TearDown();
+    for (const auto& [n, v] : kept_) rt::publics::set(n, v);
+    for (const auto& n : unset_) rt::publics::release(n);
   }
 
   // Replaces routine `name` for the test (put back, or removed, at the end).
@@ -181,6 +188,8 @@ class BlistTest : public vab::testing::HelpersTest {
   std::map<std::string, bool> replaced_;
   std::vector<rt::FunctionInfo> saved_;
   std::vector<std::string> added_;
+  std::vector<std::pair<std::string, Value>> kept_;
+  std::vector<std::string> unset_;
 };
 
 }  // namespace vab::finance::bank::blist_test
