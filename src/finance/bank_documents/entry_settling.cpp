@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "finance/bank_documents/statements.h"
 #include "finance/bank_posting/bank_checks.h"
 #include "finance/bank_posting/bank_switches.h"
 #include "finance/bank_posting/bank_tables.h"
@@ -56,17 +57,21 @@ std::string currencyCode(const Value& v) {
   return c == "HUF" ? std::string() : c;
 }
 
-// A field of an invoice header: the sales invoices (szlafej) or the supplier invoices (bszlafej).
+// A field of an invoice header: the sales invoices (szlafej) or the supplier invoices (bszlafej);
+// NIL when the invoice is not there.
 Value invoiceField(bool sales, const Value& number, int pos) {
   const Value desc = rt::publics::get(sales ? "szlafej" : "bszlafej");
   if (!desc.isArray() || number.isNil()) return {};
   CurrentAreaBack back;
-  return lookup::KODKIF(desc, number, Value(pos), Value(false));
+  TableVisit visit(sales ? "szlafej" : "bszlafej", 1);
+  table::WorkArea* h = visit.w();
+  if (!h || pos > h->fieldCount() || !h->seek(invoiceKey(*h, number), false) || h->eof()) return {};
+  return h->fieldGet(pos);
 }
 
 std::string salesCurrency(const Value& number) {
   CurrentAreaBack back;
-  return currencyCode(SZDEVNEM(number));
+  return currencyCode(SZDEVNEM(number.isNumeric() ? Value(std::string(rt::alltrim(rt::str(number.asNumber())))) : number));
 }
 
 std::string supplierCurrency(const Value& number) { return currencyCode(invoiceField(false, number, 20)); }

@@ -74,7 +74,7 @@ Value invoicePartner(const Value& invoice, bool sales) {
   CurrentAreaBack back;
   TableVisit visit(sales ? "szlafej" : "bszlafej", 1);
   table::WorkArea* h = visit.w();
-  if (!h || !h->seek(invoice, false) || h->eof()) return {};
+  if (!h || !h->seek(invoiceKey(*h, invoice), false) || h->eof()) return {};
   return h->fieldGet(sales ? 6 : 7);
 }
 
@@ -152,7 +152,7 @@ void BB_PONT2(const Value& serial, const Value& aFizFt, const Value& aSelected, 
       table::WorkArea* h = visit.w();
       for (size_t i = 0; h && i < fiz.size(); ++i) {
         if (!fiz[i].isNumeric()) continue;
-        if (!h->seek(item(aSelected, i + 1), false) || h->eof() || h->fieldCount() <= pos) continue;
+        if (!h->seek(invoiceKey(*h, item(aSelected, i + 1)), false) || h->eof() || h->fieldCount() <= pos) continue;
         const std::string code = h->fieldGet(pos).stringOr("");
         // An absent selection currency equals no code, an empty one every code.
         if (cBankDev.isString() && textEquals(code, bankDev)) continue;

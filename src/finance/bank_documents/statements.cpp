@@ -87,6 +87,13 @@ bool putBankField(int pos, const Value& v) {
   return fieldsOf(*w).put(*w, pos, v);
 }
 
+Value invoiceKey(table::WorkArea& h, const Value& number) {
+  const char type = h.fieldDef(1).type;
+  if (type == 'N' && number.isString()) return Value::number(rt::parseNumber(rt::alltrim(number.asString())));
+  if (type == 'C' && number.isNumeric()) return Value(std::string(rt::alltrim(rt::str(number.asNumber()))));
+  return number;
+}
+
 void BKIVON(const Value& serial, const Value& mode) {
   if (rt::isEmpty(serial) || serial.isNil()) {
     say("A bankbizonylat nem tartozik kivonathoz !");
@@ -245,7 +252,7 @@ std::string HATNAP(const std::string& direction) {
         TableVisit visit(supplier ? "bszlafej" : "szlafej", 1);
         table::WorkArea* h = visit.w();
         // An invoice that is no longer there is left out.
-        if (h && h->seek(inv, false) && !h->eof()) due = h->fieldGet(supplier ? 5 : 4);
+        if (h && h->seek(invoiceKey(*h, inv), false) && !h->eof()) due = h->fieldGet(supplier ? 5 : 4);
       }
       if (due.isDate() && !due.asDate().empty() && due.asDate() > result) result = due.asDate();
     }
