@@ -70,18 +70,21 @@ TEST_F(BlistLinks, FittingTheLinksIntoAReducedAmount) {
     std::optional<double> result;
     std::vector<double> stored;
     int shown;
+    std::vector<double> links;
   } cases[] = {
-      {"100 cut to 75", {{60, 15}}, 75, {60, 15}, 1},
-      {"still above, then fitted", {{60, 30}, {50, 30}}, 80, {50, 30}, 2},
-      {"left without a change: Esc", {{}}, std::nullopt, {60, 40}, 1},
-      {"changed, then left: the links come back", {{60, 30}, {}}, std::nullopt, {60, 40}, 2},
+      {"below the amount, left: the links' total", {{}}, 70, {50, 20}, 1, {50, 20}},
+      {"the amount already, left: nothing to fit", {{}}, std::nullopt, {60, 20}, 1, {60, 20}},
+      {"100 cut to 75", {{60, 15}}, 75, {60, 15}, 1, {60, 40}},
+      {"still above, then fitted", {{60, 30}, {50, 30}}, 80, {50, 30}, 2, {60, 40}},
+      {"left without a change: Esc", {{}}, std::nullopt, {60, 40}, 1, {60, 40}},
+      {"changed, then left: the links come back", {{60, 30}, {}}, std::nullopt, {60, 40}, 2, {60, 40}},
   };
   supplierLink(17, 99, 500);  // another document's link, never shown nor changed
   double serial = 10;
   for (const Case& c : cases) {
     ++serial;
-    supplierLink(15, serial, 60);
-    supplierLink(16, serial, 40);
+    supplierLink(15, serial, c.links[0]);
+    supplierLink(16, serial, c.links[1]);
     int shown = 0;
     std::vector<double> firstRows;
     stand("KODBROWSE", [&](rt::Args a) {
