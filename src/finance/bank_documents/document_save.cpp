@@ -1,0 +1,380 @@
+#include "finance/bank_documents/document_save.h"
+
+#include <cmath>
+
+#include "db/access/access.h"
+#include "db/counters/counters.h"
+#include "finance/bank_posting/cost_lines.h"
+#include "finance/tables/money.h"
+#include "finance/tables/record_keys.h"
+#include "finance/tables/switches.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "sales/helpers/write_unit.h"
+#include "util/byname.h"
+#include "util/workarea_save.h"
+
+namespace vab::finance::bank {
+
+using rt::Value;
+using util::callIfExists;
+
+namespace save_detail {
+
+namespace {
+// The field-map positions by name: 1 to 31 of the full layout.
+constexpr const char* kNames[] = {"BBSORSZAM", "BBKIVONAT", "BBTIPUS",    "BBSZAM",     "BBDATUM",    "BBPARNER",
+                                  "BBPBANK",   "BBPCSEKK",  "BBFOK",      "BBJELOL",    "BBBANK",     "BBCSEKK",
+                                  "BBTELJ",    "BBKOZLEM",  "BBOSSZEG",   "BBFIZETH",   "BBNYOMT",    "BBELO",
+                                  "BBELFOK",   "BBFOKM",    "BBROGZDAT",  "BBROGZKOD",  "BBDEVIZA",   "BBDEVERTEK",
+                                  "BBDEVSZORZ", "BBDBANKKTG", "BBSZDEVIZA", "BBSZDEVERT", "BBSZDEVSZ", "BBDDBNKKTG",
+                                  "BBDKERELT"};
+constexpr int kMapped = 31;
+// Positions after 31 are the table's own fields from its 32nd name on: BBFELJEL and BBDKESZL
+// are found among them by name.
+int extraField(table::WorkArea& w, int pos) {
+  // The fields not named above, in the table's order, take positions 32 on.
+  int n = kMapped;
+  for (int f = 1; f <= w.fieldCount(); ++f) {
+    const std::string name = rt::upper(w.fieldName(f));
+    bool named = false;
+    for (const char* k : kNames) named = named || name == k;
+    if (named) continue;
+    if (++n == pos) return f;
+  }
+  return 0;
+}
+int positionOfField(table::WorkArea& w, const char* name) {
+  const int f = w.fieldPos(name);
+  if (f <= 0) return 0;
+  for (int p = kMapped + 1; p <= kMapped + w.fieldCount(); ++p)
+    if (extraField(w, p) == f) return p;
+  return 0;
+}
+}  // namespace
+
+int fieldOf(table::WorkArea& w, int pos) {
+  if (pos <= 0) return 0;
+  if (pos <= kMapped) {
+    const int f = w.fieldPos(kNames[pos - 1]);
+    return f > 0 ? f : 0;
+  }
+  return extraField(w, pos);
+}
+int markPosition(table::WorkArea& w) { return positionOfField(w, "BBFELJEL"); }
+int stockPosition(table::WorkArea& w) { return positionOfField(w, "BBDKESZL"); }
+
+Value recordValues(table::WorkArea& w, int size) {
+  std::vector<Value> v(static_cast<size_t>(std::max(size, 0)));
+  for (int p = 1; p <= size; ++p)
+    if (const int f = fieldOf(w, p); f > 0) v[static_cast<size_t>(p - 1)] = w.fieldGet(f);
+  return Value::array(std::move(v));
+}
+
+void putValues(table::WorkArea& w, const Value& values, int from, int to, bool skipEmpty) {
+  if (!values.isArray()) return;
+  const int n = static_cast<int>(values.asArray()->size());
+  const int last = to > 0 ? std::min(to, n) : n;
+  for (int p = std::max(from, 1); p <= last; ++p) {
+    const Value& v = values.asArray()->items[static_cast<size_t>(p - 1)];
+    if (v.isNil()) continue;
+    if (skipEmpty && rt::isEmpty(v)) continue;
+    if (const int f = fieldOf(w, p); f > 0) w.fieldPut(f, v);
+  }
+}
+
+std::string accountCurrency(const Value& account) {
+  const Value c = callIfExists("BANKDEVNEM", {account});
+  std::string s = c.stringOr("");
+  if (rt::upper(std::string(rt::alltrim(s))) == "HUF") s.clear();
+  return std::string(rt::alltrim(s));
+}
+
+int accountDecimals(const Value& account) {
+  const Value d = callIfExists("DKEREK", {account});
+  return d.isNumeric() ? static_cast<int>(d.asNumber()) : 2;
+}
+
+Value at(const Value& a, int n) {
+  if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
+  return a.asArray()->items[static_cast<size_t>(n - 1)];
+}
+void setAt(const Value& a, int n, const Value& v) {
+  if (!a.isArray() || n < 1) return;
+  auto& items = a.asArray()->items;
+  if (static_cast<size_t>(n) > items.size()) items.resize(static_cast<size_t>(n));
+  items[static_cast<size_t>(n - 1)] = v;
+}
+
+void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
+
+std::string directionOf(const std::string& kind, bool reversed) {
+  const std::string first = kind.empty() ? std::string() : kind.substr(0, 1);
+  if (!reversed) return first;
+  return first == "+" ? "-" : "+";
+}
+
+}  // namespace save_detail
+
+using namespace save_detail;
+
+namespace {
+
+Value pub(const char* name) { return rt::publics::get(name); }
+double num(const Value& v) { return v.numberOr(0); }
+std::string text(const Value& v) { return v.stringOr(""); }
+
+// A copy of an array value (its elements shared).
+Value copyOf(const Value& a) {
+  if (!a.isArray()) return Value::array();
+  return Value::array(a.asArray()->items);
+}
+
+// What the finishing step needs, in the unit's `extra`: {direction, invoices, amounts, extra
+// values, whether ITKeszSet follows}.
+Value linkExtra(const DocumentInput& in, const std::string& direction) {
+  const bool links = in.settles && in.invoices.isArray() && !in.invoices.asArray()->items.empty();
+  return Value::array({Value(direction), links ? in.invoices : Value::array(), links && in.amounts.isArray() ? in.amounts : Value::array(),
+                       in.extraValues, Value(links && in.fromSelection && direction == "+")});
+}
+
+// The finishing step: one link per invoice (one an earlier run linked already is not linked
+// again), the invoices' settled state, then the installation routine.
+bool finishLinks(const sales::WriteUnit& u) {
+  const Value invoices = at(u.extra, 2), amounts = at(u.extra, 3);
+  if (!invoices.isArray() || invoices.asArray()->items.empty()) return true;
+  if (!rt::functionExists("KAPOCS") || !rt::functionExists("SZKESZALL")) return false;
+  const std::string dir = text(at(u.extra, 1));
+  const std::vector<Value> had = SZAMVISZLIST(u.number, dir, 1, "B");
+  for (size_t i = 1; i <= invoices.asArray()->size(); ++i) {
+    const Value inv = invoices.asArray()->at(i);
+    bool linked = false;
+    for (const Value& h : had) linked = linked || sales::sameDocumentNumber(h, inv);
+    if (linked) continue;
+    Value extra;
+    if (const Value e = at(u.extra, 4); e.isArray()) extra = Value::array({at(e, static_cast<int>(i))});
+    callIfExists("KAPOCS", {Value(dir), Value::array({inv}), u.number, Value::array({at(amounts, static_cast<int>(i))}), Value(1),
+                            Value(), Value(), extra});
+  }
+  callIfExists("SZKESZALL", {invoices, Value(dir)});
+  if (at(u.extra, 5).logicalOr(false) && !u.finishBegun) afterInvoiceLinks(invoices, amounts, false);
+  return true;
+}
+
+// The currency stock of the new document, reckoned while the unit holds BANKBIZ's append lock:
+// the documents before its own record are every record there (the new one is not yet in).
+// extra element 6: {stock field, account, currency-amount position, direction}.
+bool stockCheck(const sales::WriteUnit& u) {
+  const Value s = at(u.extra, 6);
+  if (!s.isArray()) return true;
+  const int field = static_cast<int>(num(at(s, 1)));
+  if (field <= 0) return true;
+  if (!rt::functionExists("BBDEVKESZL")) {
+    util::callOrSay("BBDEVKESZL", {}, "A devizakészlet számítása (BBDEVKESZL)");
+    return false;
+  }
+  CurrentAreaBack back;
+  // It locks the record it stood on again before it returns: a lock this save did not hold.
+  table::WorkArea* w = table::workAreas().currentArea();
+  const uint32_t here = w ? w->recNo() : 0;
+  const bool held = w && here > 0 && w->isLocked(here);
+  const Value before = callIfExists("BBDEVKESZL", {at(s, 2), Value(1), at(s, 5), Value(1)});
+  if (w && here > 0 && !held && w->isLocked(here)) w->dbrunlock(here);
+  const double sign = text(at(s, 4)) == "+" ? 1 : -1;
+  const Value& header = u.header;
+  const double amount = num(at(header, static_cast<int>(num(at(s, 3)))));
+  const double forint = num(at(s, 6));
+  setAt(header, field, Value::number(rt::money::add(num(at(before, 1)), sign * amount), 2));
+  setAt(header, field + 1, Value::number(rt::money::add(num(at(before, 2)), sign * forint), 2));
+  return true;
+}
+
+struct Registered {
+  Registered() {
+    sales::registerWriteUnitFinish(kBankDocumentKind, finishLinks);
+    sales::registerWriteUnitHeaderCheck(kBankDocumentKind, stockCheck);
+  }
+};
+const Registered kRegistered;
+
+// The record's values by field number from the values by field-map position.
+Value byField(table::WorkArea& w, const Value& values) {
+  std::vector<Value> v(static_cast<size_t>(w.fieldCount()));
+  if (values.isArray())
+    for (size_t p = 1; p <= values.asArray()->size(); ++p)
+      if (const int f = fieldOf(w, static_cast<int>(p)); f > 0) v[static_cast<size_t>(f - 1)] = values.asArray()->at(p);
+  return Value::array(std::move(v));
+}
+
+// Writes one new BANKBIZ record of `values` (by field number) as a unit: its serial drawn
+// under the append lock. The outcome; the serial in `serial`, the record in `record`.
+sales::WriteOutcome writeRecord(const Value& values, const Value& extra, Value& serial, uint32_t& record) {
+  const Value head = pub("bankbiz");
+  sales::WriteUnit u;
+  u.kind = kBankDocumentKind;
+  u.headerTable = "bankbiz";
+  u.lineTable = "bankbiz";
+  u.header = values;
+  u.lines = Value::array();
+  u.extra = extra;
+  u.undoOnRefusal = true;
+  sales::WriteOutcome outcome = sales::WriteOutcome::Refused;
+  const bool counterTable = util::varValue("lKulcsDbf").logicalOr(false);
+  // The next serial is looked at and refused by the unit when another station stored or holds
+  // it in between, then looked at again.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    table::WorkArea* h = currentOrOpened(head, 1);
+    if (!h) break;
+    u.number = UJKULCS(head, counterTable);
+    if (u.number.isNil()) break;
+    if (!counterTable && u.number.isNumeric()) u.number = Value::number(KULCSELL(u.number.asNumber(), Value(1)), 0);
+    outcome = sales::writeUnitWrite(u);
+    if (outcome != sales::WriteOutcome::Refused || counterTable) break;
+    h = currentOrOpened(head, 1);
+    if (!h || !sales::sameDocumentNumber(UJKULCS(head, false), u.number)) continue;
+    break;  // refused by its check, not for its serial
+  }
+  serial = u.number;
+  record = u.headerRecord;
+  return outcome;
+}
+
+}  // namespace
+
+void printAfterEntry(const DocumentInput& in) {
+  if (!in.fromSelection || in.formResult == 27) return;
+  if (rt::upper(std::string(rt::rtrim(in.callerKind))) == "-INA") return;
+  const std::string kind = text(at(in.values, 3));
+  if (kind.size() >= 4 && kind.substr(1, 3) == "NBM") return;
+  if (FILEPATH("BBIZPRNT.TXT").empty()) return;
+  if (rt::functionExists("BBizPrint")) callIfExists("BBizPrint", {at(in.values, 1), Value(true)});
+}
+
+bool saveNewDocument(DocumentInput& in) {
+  in.record = 0;
+  in.roundingRecord = 0;
+  in.locked = false;
+  const Value head = pub("bankbiz");
+  table::WorkArea* h = TableDesc::isDescriptor(head) ? currentOrOpened(head, 1) : nullptr;
+  if (!h) {
+    say("A bankbizonylatok táblája nem nyitható meg, a bizonylat nem került mentésre !");
+    return false;
+  }
+  if (!in.values.isArray()) in.values = Value::array();
+  const std::string direction = directionOf(in.fromSelection ? in.callerKind : text(at(in.values, 3)), in.creditNote);
+  const Value links = linkExtra(in, direction);
+  // A document that settles invoices needs the settlement routines: refused before the append.
+  if (!at(links, 2).asArray()->items.empty()) {
+    for (const char* name : {"KAPOCS", "SZKESZALL"}) {
+      if (rt::functionExists(name)) continue;
+      util::callOrSay(name, {}, std::string("A számlák összerendelése (") + name + ")");
+      return false;
+    }
+  }
+  // The record's own values: the form's, with the stamp and the currency defaults.
+  Value rec = copyOf(in.values);
+  const Value account = at(rec, 12);
+  const std::string cur = accountCurrency(account);
+  setAt(rec, 21, Value(rt::clock::today()));
+  if (const Value rogz = util::varValue("nRogz"); !rt::isEmpty(rogz)) setAt(rec, 22, rogz);
+  if (rt::isEmpty(at(rec, 23)) && !cur.empty()) {
+    setAt(rec, 23, Value(cur));
+    if (num(at(rec, 24)) == 0 && num(at(rec, 15)) != 0) {
+      setAt(rec, 24, at(rec, 15));
+      setAt(rec, 15, Value::number(0, 2));
+    }
+  }
+  // The currency stock of an account that keeps one.
+  const int keszl = stockPosition(*h);
+  Value stock;
+  if (!cur.empty() && keszl > 0 && num(at(rec, 25)) != 0) {
+    const bool second = pub("lBbMasDev").logicalOr(false) && fieldOf(*h, 27) > 0 && num(at(rec, 28)) != 0;
+    const double product = second ? rt::money::times(num(at(rec, 29)), num(at(rec, 28))) : rt::money::times(num(at(rec, 25)), num(at(rec, 24)));
+    const double forint = rt::roundHalfAway(product, accountDecimals(account));
+    setAt(rec, 15, Value::number(forint, 2));
+    // BBDEVOSSZ's choice: the document's currency exactly the account's takes 24, else 28.
+    const bool own = std::string(rt::rtrim(text(at(rec, 23)))) == cur;
+    const int amountPos = own ? 24 : 28;
+    const int field = fieldOf(*h, keszl);
+    if (field > 0 && fieldOf(*h, keszl + 1) > 0)
+      stock = Value::array({Value(field), account, Value(fieldOf(*h, amountPos)), Value(text(at(rec, 3)).substr(0, 1)), Value(keszl),
+                            Value::number(forint, 2)});
+  }
+  Value extra = copyOf(links);
+  setAt(extra, 6, stock);
+  Value serial;
+  uint32_t record = 0;
+  const sales::WriteOutcome outcome = writeRecord(byField(*h, rec), extra, serial, record);
+  if (outcome != sales::WriteOutcome::Written) {
+    if (outcome == sales::WriteOutcome::Left)
+      say("A bankbizonylat írása félbemaradt, a következő indításkor befejeződik !");
+    else if (outcome == sales::WriteOutcome::NoNumber || serial.isNil())
+      say("A bankbizonylat sorszáma nem képezhető, a bizonylat nem került mentésre !");
+    return false;
+  }
+  setAt(in.values, 1, serial);
+  in.record = record;
+  h = currentOrOpened(head, 1);
+  if (!h) return true;
+  h->goTo(record);
+  // Held until the window closes, as a loaded document's record is.
+  in.locked = h->dbrlock(record);
+  // The generated lines of a currency transfer.
+  std::string side = in.side;
+  if (side.empty()) side = direction == "+" ? "K" : "B";
+  in.side = side;
+  BANKKTGGEN(side, "BBBNKKTG.TXT", keszl, 1, in.values);
+  // The rounding difference of the invoice selection as a record of its own: the forint
+  // difference only, with its own stamp.
+  if (in.roundingDifference && std::fabs(*in.roundingDifference) > 0.1 + 1e-9) {
+    h = currentOrOpened(head, 1);
+    if (h && in.locked) {
+      h->dbrunlock(record);
+      in.locked = false;
+    }
+    if (h && TableDesc::isDescriptor(head)) {
+      // The calling list's record list gets the document; the window's end adds the rounding
+      // record.
+      if (const Value list = util::varValue("cWBFileNev"); in.mode == 1 && !rt::isEmpty(list)) {
+        h->goTo(record);
+        callIfExists("WBADD", {list});
+      }
+      Value r = copyOf(in.values);
+      for (int p : {2, 23, 24, 25, 26, 27, 28, 29, 30, 31}) setAt(r, p, Value());
+      if (keszl > 0) {
+        setAt(r, keszl, Value());
+        setAt(r, keszl + 1, Value());
+      }
+      setAt(r, 14, Value("Kerekítési eltérés"));
+      const Value title = callIfExists("KERJCKERES", {Value(text(at(in.values, 3)).substr(0, 1) == "+" ? "B" : "K"),
+                                                      Value::number(*in.roundingDifference, 2)});
+      setAt(r, 9, at(title, 2));
+      setAt(r, 15, Value::number(*in.roundingDifference, 2));
+      setAt(r, 21, Value(rt::clock::today()));
+      if (const Value rogz = util::varValue("nRogz"); !rt::isEmpty(rogz)) setAt(r, 22, rogz);
+      Value rserial;
+      uint32_t rrecord = 0;
+      if (writeRecord(byField(*h, r), Value::array(), rserial, rrecord) == sales::WriteOutcome::Written) {
+        in.roundingRecord = rrecord;
+        setAt(in.values, 1, rserial);
+        if ((h = currentOrOpened(head, 1))) {
+          h->goTo(rrecord);
+          in.locked = h->dbrlock(rrecord);
+        }
+      } else {
+        say("A kerekítési eltérés bizonylata nem került mentésre !");
+      }
+    }
+  }
+  if ((h = currentOrOpened(head, 1))) h->goTo(in.roundingRecord ? in.roundingRecord : record);
+  printAfterEntry(in);
+  return true;
+}
+
+}  // namespace vab::finance::bank

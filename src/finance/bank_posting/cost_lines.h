@@ -1,0 +1,47 @@
+// The generated lines of a bank document: its bank cost, second bank cost and rounding
+// difference each become a BANKBIZ record of its own, linked to the document only by the
+// document's serial at the start of the line's remark, and kept in step with the amounts on
+// every later save (created, rewritten, deleted with its amount).
+//
+// Account memory files ("BBBNKKTG.TXT" and the names made from it with "BND" and "BKK" in
+// place of "BNK"): two lines of one ledger account each, line 1 the customer side ("K"), line
+// 2 every other. They are read as text only: a line longer than 9 characters is cut, a missing
+// or unreadable file (or one holding other than printable characters) gives blanks. They are
+// written whole, two 9-character lines ending CR LF, through a temporary file renamed over the
+// old one, so a reader never sees one torn.
+#pragma once
+
+#include <string>
+
+#include "platform/rt/value.h"
+
+namespace vab::finance::bank {
+
+// The line texts behind the main serial in a generated line's remark.
+inline constexpr const char* kCostLineText = " BB Dev. utalás bankköltsége";
+inline constexpr const char* kSecondCostLineText = " BB Dev1. utalás bankköltsége";
+inline constexpr const char* kRoundingLineText = " BB D.ut.Kerekítési különbözet";
+
+// BANKKTGGEN(side, base file, nKeszlPos, nJel): the generated lines of the current BANKBIZ
+// record, whose values are `aGet` by field-map position. `aGet` is the same on return.
+void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlPos, int mode, const rt::Value& aGet);
+
+// Deletes every generated line of the document `serial` (its deletion).
+void deleteGeneratedLines(const rt::Value& serial);
+
+// The account memory file name of a line: the base name with "BNK" replaced by `part`.
+std::string memoryFileName(const std::string& baseFile, const std::string& part);
+// The account of a side ("K" line 1, any other line 2) in the memory file, padded to 9; empty
+// when the file is missing or unreadable.
+std::string memoryAccount(const std::string& file, const std::string& side);
+// BBBKONT(side, file): true, with the account put into position 9 of `work`, when the file is
+// found along the data path.
+bool BBBKONT(const std::string& side, const std::string& file, const rt::Value& work);
+// Writes `account` into the side's line of the memory file on the data directory, keeping the
+// other line; false when it could not be written (the old file then stands).
+bool writeMemoryAccount(const std::string& file, const std::string& side, const std::string& account);
+
+// The remark of a generated line: the main serial's digits (width 6, left-trimmed) and the text.
+std::string lineRemark(const rt::Value& serial, const char* text);
+
+}  // namespace vab::finance::bank
