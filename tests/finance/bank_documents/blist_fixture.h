@@ -107,6 +107,8 @@ class BlistTest : public vab::testing::HelpersTest {
   }
 
   void catchAll() {
+    // The error box of a refused lock comes through MESSAGEBOX; it answers as RMESSAGEBOX does.
+    stand("MESSAGEBOX", [](rt::Args a) { return util::callIfExists("RMESSAGEBOX", {a[1], a[2], a[3], a[4], a[5]}); });
     stand("RMESSAGEBOX", [this](rt::Args a) {
       messages.push_back(a[3].stringOr(""));
       if (a[5].isString()) {

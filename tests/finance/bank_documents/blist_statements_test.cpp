@@ -5,6 +5,7 @@
 
 #include "finance/bank_documents/statements.h"
 #include "blist_fixture.h"
+#include "other_workstation.h"
 
 namespace vab::finance::bank::blist_test {
 
@@ -177,6 +178,34 @@ TEST_F(BlistStatements, TakingADocumentOutOfItsStatement) {
   EXPECT_EQ(questions.back(), "Valóban visszavonja a banki teljesítés bejegyzését ?");
   EXPECT_EQ(field(1, kKivonat).numberOr(-1), 0);
   EXPECT_EQ(settled, (std::vector<std::string>{"1001      +"}));
+}
+
+TEST_F(BlistStatements, ADocumentAnotherStationHoldsStaysAsItIs) {
+  statement(3, "K-3", d(2026, 3, 5), "33333333-44444444");
+  doc(1, "+NBM", 50, [](BlistDoc& b) { b.statement = 0; });
+  doc(2, "+AT ", 50, [](BlistDoc& b) { b.statement = 3; });
+  table::WorkArea& w = on(1);
+  const std::string file = w.file().path();
+  table::workAreas().closeAll();
+  testing::OtherWorkstation other(file, testing::OtherWorkstation::Holds::Record, 1);
+  testing::OtherWorkstation second(file, testing::OtherWorkstation::Holds::Record, 2);
+  ASSERT_TRUE(other.took());
+  ASSERT_TRUE(second.took());
+  // The lock's retry question is answered no: nothing is written, nothing is kept to take back.
+  Value mark = Value::array({Value::number(3), d(2026, 3, 5), Value("33333333-44444444")});
+  Value before;
+  on(1);
+  KIVRAKOT(mark, before);
+  EXPECT_TRUE(before.isNil());
+  answers = {"I", "N"};
+  on(2);
+  BBVISSZALL();
+  other.release();
+  second.release();
+  EXPECT_EQ(field(1, kKivonat).numberOr(-1), 0);
+  EXPECT_EQ(field(1, kTipus).stringOr(""), "+NBM");
+  EXPECT_EQ(field(2, kKivonat).numberOr(-1), 3);
+  EXPECT_GE(questions.size(), 2u);
 }
 
 }  // namespace vab::finance::bank::blist_test
