@@ -21,7 +21,7 @@ struct BlistSeen {
   std::string workFile;
   bool work = false;
   std::map<int, bool> keys;  // F-key code -> bound
-  Value enter;
+  Value enter, edits;
 };
 
 class BlistDocumentList : public BlistTest {
@@ -41,6 +41,7 @@ class BlistDocumentList : public BlistTest {
       s.columns = a[4].asArray()->items;
       if (a[5].isArray()) s.totals = a[5].asArray()->items;
       s.enter = a[12];
+      s.edits = a[14];
       for (int k : {-1, -2, -3, -4, -5, -6, -7, -8, -40, -41}) s.keys[k] = util::callIfExists("SETKEY_R", {Value(k)}).isBlock();
       table::WorkArea* bank = table::workAreas().currentArea();
       const Value colours = a[8];
@@ -199,10 +200,48 @@ TEST_F(BlistDocumentList, UnpaidList) {
   std::vector<double> rows = seen->rows;
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<double>{1, 5}));
-  // The days column of each row.
   const Value days = seen->columns[0];
   ASSERT_TRUE(days.isArray());
   EXPECT_EQ(days.asArray()->at(1).stringOr(""), "Határidő;nap");
+  // Enter prints through the installation's hook; without one the user is told.
+  absent("BBizPrint");
+  pressEnter = true;
+  BBIZ_LST(Value(6));
+  EXPECT_NE(messages.back().find("BBizPrint"), std::string::npos) << messages.back();
+  std::vector<double> printed;
+  stand("BBizPrint", [&](rt::Args a) {
+    EXPECT_FALSE(a[2].logicalOr(true));
+    return printed.push_back(a[1].numberOr(0)), Value();
+  });
+  BBIZ_LST(Value(6));
+  EXPECT_EQ(printed.size(), 1u);
+}
+
+TEST_F(BlistDocumentList, UncodedListLeavesOutWhatTheClosingCovers) {
+  statement(4, "K-4", d(2026, 2, 20), "11111111-22222222");
+  doc(1, "-AT ", 10, [](BlistDoc& b) { b.date = d(2026, 3, 1); });                     // after the closing
+  doc(2, "-AT ", 20, [](BlistDoc& b) { b.date = d(2026, 2, 28); });                    // on the closing day
+  doc(3, "-AT ", 30, [](BlistDoc& b) { b.date = d(2026, 3, 5); b.statement = 4; });    // its statement is before it
+  doc(4, "-AT ", 40, [](BlistDoc& b) { b.date = d(2026, 3, 5); });                     // coded
+  doc(5, "-AT ", 50, [](BlistDoc& b) { b.date = d(2026, 3, 6); b.deleted = true; });   // deleted
+  {
+    table::WorkArea& w = on(4);
+    ASSERT_TRUE(w.dbrlock(w.recNo()));
+    fieldsOf(w).put(w, kFok, Value("384"));
+    w.unlockAll();
+  }
+  stand("UTZARDAT", [](rt::Args) { return d(2026, 2, 28); });
+  stand("FOKSZJO", [](rt::Args a) { return Value(!rt::isEmpty(a[1])); });
+  BBIZ_LST(Value(7));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->title, "Kontírozatlan bankbizonylatok");
+  EXPECT_EQ(seen->rows, (std::vector<double>{1}));
+  EXPECT_EQ(seen->columns[1].numberOr(0), 9);
+  // Only the account is edited in the cell.
+  ASSERT_TRUE(seen->edits.isArray());
+  const auto& e = seen->edits.asArray()->items;
+  ASSERT_EQ(e.size(), seen->columns.size());
+  for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i].isBlock(), i == 1) << i;
 }
 
 TEST_F(BlistDocumentList, WorkTablesGoneAndTheTableBackOnEveryWayOut) {

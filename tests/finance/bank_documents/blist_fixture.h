@@ -17,6 +17,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
