@@ -180,6 +180,43 @@ TEST_F(BlistMatching, ADocumentAnotherStationHoldsIsNotLinked) {
   EXPECT_TRUE(links(1).empty());
 }
 
+TEST_F(BlistMatching, BankCostReceiptsOfTheCostPartnerCountAgainstItsPayments) {
+  supplierInvoice(30, "SZ-30", 2779);
+  doc(1, "-AT ", 100, [](BlistDoc& b) { b.partner = 2779; });
+  doc(2, "+ABK", -5, [](BlistDoc& b) { b.partner = 2779; });
+  doc(3, "+IN ", 50, [](BlistDoc& b) { b.partner = 2779; });
+  std::vector<double> rows, remainders;
+  stand("KODBROWSE", [&](rt::Args a) {
+    rows.clear();
+    remainders.clear();
+    table::WorkArea* bank = table::workAreas().currentArea();
+    table::WorkArea* work = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
+    const Value remainder = a[4].asArray()->at(5).asArray()->at(2);
+    for (work->goTop(); !work->eof(); work->skip(1)) {
+      bank->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
+      rows.push_back(bank->fieldGet(1).numberOr(0));
+      remainders.push_back(remainder.asBlock()->call({}).numberOr(-1));
+    }
+    table::workAreas().select(bank->number());
+    return Value();
+  });
+  const auto run = [&](double partner) {
+    BB_PONT(Value(), Value::number(partner), Value::array({Value::number(5, 2)}), Value::array({Value::number(30)}), Value("-"), Value("B"),
+            Value(""), Value());
+  };
+  struct Case {
+    bool lvogap;
+    double partner;
+    std::vector<double> rows, remainders;
+  } cases[] = {{false, 2779, {1}, {100}}, {true, 2779, {1, 2}, {100, 5}}, {true, 2780, {1}, {100}}};
+  for (const Case& c : cases) {
+    stand("LVOGAP", [&c](rt::Args) { return Value(c.lvogap); });
+    run(c.partner);
+    EXPECT_EQ(rows, c.rows) << c.lvogap << " " << c.partner;
+    EXPECT_EQ(remainders, c.remainders) << c.lvogap << " " << c.partner;
+  }
+}
+
 TEST_F(BlistMatching, CurrencyAmountText) {
   doc(1, "-AT ", 0, [](BlistDoc& b) {
     b.currency = "EUR";
