@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "finance/bank_documents/statements.h"
+#include "finance/bank_posting/bank_checks.h"
+#include "finance/bank_posting/bank_switches.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "finance/tables/money.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -21,18 +25,9 @@ using util::callIfExists;
 
 namespace {
 
-// Positions of the form's field array (field n of BANKBIZ): the base fields every layout of the
-// table keeps in this order.
-enum Pos {
-  kNumber = 4,
-  kPartner = 6,
-  kPartnerAccount = 8,
-  kAccount = 9,
-  kSettled = 13,
-  kRemark = 14,
-  kAmount = 15,
-  kDue = 16,
-};
+// Positions of the form's field array: the full BANKBIZ list of the field map.
+constexpr int kNumber = kSzam, kPartner = kParner, kPartnerAccount = kPcsekk, kAccount = kFok, kSettled = kTelj,
+              kRemark = kKozlem, kAmount = kOsszeg, kDue = kFizeth;
 
 Value item(const Value& a, int n) {
   if (!a.isArray() || n < 1 || static_cast<size_t>(n) > a.asArray()->size()) return {};
@@ -62,17 +57,21 @@ std::string currencyCode(const Value& v) {
   return c == "HUF" ? std::string() : c;
 }
 
-// A field of an invoice header: the sales invoices (szlafej) or the supplier invoices (bszlafej).
+// A field of an invoice header: the sales invoices (szlafej) or the supplier invoices (bszlafej);
+// NIL when the invoice is not there.
 Value invoiceField(bool sales, const Value& number, int pos) {
   const Value desc = rt::publics::get(sales ? "szlafej" : "bszlafej");
   if (!desc.isArray() || number.isNil()) return {};
   CurrentAreaBack back;
-  return lookup::KODKIF(desc, number, Value(pos), Value(false));
+  TableVisit visit(sales ? "szlafej" : "bszlafej", 1);
+  table::WorkArea* h = visit.w();
+  if (!h || pos > h->fieldCount() || !h->seek(invoiceKey(*h, number), false) || h->eof()) return {};
+  return h->fieldGet(pos);
 }
 
 std::string salesCurrency(const Value& number) {
   CurrentAreaBack back;
-  return currencyCode(SZDEVNEM(number));
+  return currencyCode(SZDEVNEM(number.isNumeric() ? Value(std::string(rt::alltrim(rt::str(number.asNumber())))) : number));
 }
 
 std::string supplierCurrency(const Value& number) { return currencyCode(invoiceField(false, number, 20)); }
@@ -101,13 +100,9 @@ std::string lastTwo(const std::string& kind) {
   return std::string(rt::right(k, 2));
 }
 
-// The currency of the first invoice of a selection, by name when the bank tables' helper is there.
+// The currency of the first invoice of a selection, "" for forint.
 std::string selectionCurrency(const Value& chosen, bool sales) {
-  const char* name = sales ? "KSZLADEV" : "BSZLADEV";
-  if (rt::functionExists(name)) return currencyCode(callIfExists(name, {chosen}));
-  const Value first = item(item(chosen, 5), 1);
-  if (first.isNil()) return {};
-  return sales ? salesCurrency(first) : supplierCurrency(first);
+  return sales ? currencyCode(KSZLADEV(chosen)) : currencyCode(Value(BSZLADEV(chosen)));
 }
 
 void chooseSides(EntrySettling& s) {
@@ -144,7 +139,7 @@ std::string settlementRemark(const Value& invoiceNumbers, const std::string& sid
       if (!text.empty()) text += ";";
       text += trimmed(n);
     }
-  text += side.empty() ? std::string(" szla telj.") : " " + side + (creditNotes ? "J" : "S") + " telj.";
+  text += side.empty() ? std::string(" szla telj.") : SZLASZOV(side, creditNotes);
   return rt::padr(text, static_cast<size_t>(width));
 }
 
@@ -264,7 +259,7 @@ bool selectAndSettle(EntrySettling& s) {
 bool cashFlowAsked(const std::string& kind, bool settlesInvoices) {
   if (settlesInvoices) return false;
   if (rt::padr(kind, 4).substr(1, 2) != "EG") return false;
-  return util::logicalIfExists("DEVVALKELL", {}, false);
+  return DEVVALKELL();
 }
 
 std::vector<std::string> cashFlowEntries(const std::string& accountCurrency) {
@@ -282,7 +277,7 @@ CashFlow cashFlowFlags(int choice, const std::string& accountCurrency) {
 }
 
 CashFlow cashFlowChoice(const Value& ownAccount) {
-  const std::string cur = currencyCode(callIfExists("BANKDEVNEM", {ownAccount}));
+  const std::string cur = currencyCode(Value(BANKDEVNEM(ownAccount.stringOr(""))));
   std::vector<Value> entries;
   for (const std::string& e : cashFlowEntries(cur)) entries.push_back(Value::array({Value(e)}));
   const Value box = Value::array({Value(6), Value(18), Value(16), Value(59), Value(), Value(true), Value(9), Value(1),

@@ -110,9 +110,14 @@ std::optional<double> RESZFIZF(const Value& serial, const std::string& side, dou
                     "A bizonylathoz tartozó számlák");
     const std::vector<std::pair<uint32_t, double>> now = read();
     const double sum = total(now);
-    if (rt::money::compare(sum, amount) <= 0) return sum;
     bool changed = now.size() != before.size();
     for (size_t i = 0; !changed && i < now.size(); ++i) changed = !rt::money::same(now[i].second, before[i].second);
+    if (rt::money::compare(sum, amount) <= 0) {
+      // Links that already total the amount, left as they are: nothing to fit (a caller that
+      // shows the list again while the total equals the amount would never end).
+      if (!changed && rt::money::same(sum, amount)) return std::nullopt;
+      return sum;
+    }
     if (!changed) break;
     before = now;
   }

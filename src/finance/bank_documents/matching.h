@@ -30,7 +30,8 @@ std::vector<rt::Value> BBSZKESZALL(const rt::Value& serial, std::string& side);
 // RESZFIZF(serial, side, new amount): shows the document's links on the side, their values open
 // for editing, until their total is not above the new amount; the total. A round left without
 // any change while the total is still above the amount counts as Esc: every link gets its value
-// back and the answer is empty (the document keeps its amount).
+// back and the answer is empty (the document keeps its amount); so does a first round left
+// without a change when the links total the amount already.
 std::optional<double> RESZFIZF(const rt::Value& serial, const std::string& side, double amount);
 
 // ---- matching -----------------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 #include "finance/bank_documents/statements.h"
 
+#include <array>
 #include <cstdio>
 
 #include "db/access/access.h"
 #include "finance/bank_documents/matching.h"
+#include "finance/bank_posting/bank_tables.h"
 #include "finance/tables/money.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
@@ -63,9 +65,6 @@ bool writeCurrent(table::WorkArea& w, Fn&& fn) {
   return true;
 }
 
-void put(table::WorkArea& w, const char* name, const Value& v) {
-  if (w.fieldPos(name) > 0) w.fieldPut(name, v);
-}
 
 }  // namespace
 
@@ -76,11 +75,23 @@ table::WorkArea* bankArea() {
   return n > 0 ? table::workAreas().area(n) : nullptr;
 }
 
-Value bankField(const char* name) {
+Value bankField(int pos) {
   table::WorkArea* w = bankArea();
   if (!w || w->eof()) return {};
-  const int pos = w->fieldPos(name);
-  return pos > 0 ? w->fieldGet(pos) : Value();
+  return fieldsOf(*w).get(*w, pos);
+}
+
+bool putBankField(int pos, const Value& v) {
+  table::WorkArea* w = bankArea();
+  if (!w || w->eof()) return false;
+  return fieldsOf(*w).put(*w, pos, v);
+}
+
+Value invoiceKey(table::WorkArea& h, const Value& number) {
+  const char type = h.fieldDef(1).type;
+  if (type == 'N' && number.isString()) return Value::number(rt::parseNumber(rt::alltrim(number.asString())));
+  if (type == 'C' && number.isNumeric()) return Value(std::string(rt::alltrim(rt::str(number.asNumber()))));
+  return number;
 }
 
 void BKIVON(const Value& serial, const Value& mode) {
@@ -108,16 +119,16 @@ void KIVFELOLD(const Value& serial) {
 void BBVISSZALL() {
   table::WorkArea* w = bankArea();
   if (!w || w->eof()) return;
-  if (rt::isEmpty(bankField("BBKIVONAT"))) {
+  if (rt::isEmpty(bankField(kKivonat))) {
     say("A banki teljesítés bejegyzése még nem történt meg !");
     return;
   }
   if (!ask("Valóban visszavonja a banki teljesítés bejegyzését ?")) return;
   CurrentAreaBack back;
-  if (!writeCurrent(*w, [&] { w->fieldPut("BBKIVONAT", Value::number(0)); })) return;
+  if (!writeCurrent(*w, [&] { putBankField(kKivonat, Value::number(0)); })) return;
   refreshCurrentRow();
-  std::string side(rt::left(bankField("BBTIPUS").stringOr(" "), 1));
-  BBSZKESZALL(bankField("BBSORSZAM"), side);
+  std::string side(rt::left(bankField(kTipus).stringOr(" "), 1));
+  BBSZKESZALL(bankField(kSorszam), side);
 }
 
 void KIVADATGY(Value& aKivadat) {
@@ -165,19 +176,18 @@ void KIVRAKOT(Value& aKivadat, Value& aElozo) {
   }
   table::WorkArea* w = bankArea();
   if (!w || w->eof()) return;
-  if (rt::rtrim(bankField("BBTIPUS").stringOr("")) != "+NBM") {
+  if (rt::rtrim(bankField(kTipus).stringOr("")) != "+NBM") {
     say("Csak \"Nem banki mozgás +\" bizonylat köthető utólagosan kivonathoz !");
     return;
   }
   CurrentAreaBack back;
   Value before;
   const bool written = writeCurrent(*w, [&] {
-    before = Value::array({w->fieldGet("BBKIVONAT"), w->fieldGet("BBTIPUS"), w->fieldGet("BBDATUM"), w->fieldGet("BBCSEKK"),
-                           w->fieldGet("BBSORSZAM")});
-    w->fieldPut("BBKIVONAT", item(aKivadat, 1));
-    w->fieldPut("BBTIPUS", Value(rt::padr("+AT", 4)));
-    put(*w, "BBDATUM", item(aKivadat, 2));
-    put(*w, "BBCSEKK", item(aKivadat, 3));
+    before = Value::array({bankField(kKivonat), bankField(kTipus), bankField(kDatum), bankField(kCsekk), bankField(kSorszam)});
+    putBankField(kKivonat, item(aKivadat, 1));
+    putBankField(kTipus, Value(rt::padr("+AT", 4)));
+    putBankField(kDatum, item(aKivadat, 2));
+    putBankField(kCsekk, item(aKivadat, 3));
   });
   if (!written) return;
   aElozo = before;
@@ -193,7 +203,7 @@ void KIVVISSZA(Value& aElozo) {
   if (!w || w->eof()) return;
   // The saved state belongs to the document linked last; another row keeps its own values.
   const Value serial = item(aElozo, 5);
-  if (!serial.isNil() && bankField("BBSORSZAM").numberOr(-1) != serial.numberOr(-2)) {
+  if (!serial.isNil() && bankField(kSorszam).numberOr(-1) != serial.numberOr(-2)) {
     say("Az utolsó kivonatra kötés a(z) " + std::string(rt::alltrim(rt::str(serial.numberOr(0)))) +
         ". bizonylaté, csak azon vonható vissza !");
     return;
@@ -201,10 +211,7 @@ void KIVVISSZA(Value& aElozo) {
   CurrentAreaBack back;
   const Value saved = aElozo;
   if (!writeCurrent(*w, [&] {
-        w->fieldPut("BBKIVONAT", item(saved, 1));
-        w->fieldPut("BBTIPUS", item(saved, 2));
-        put(*w, "BBDATUM", item(saved, 3));
-        put(*w, "BBCSEKK", item(saved, 4));
+        for (int i = 0; i < 4; ++i) putBankField(std::array{kKivonat, kTipus, kDatum, kCsekk}[static_cast<size_t>(i)], item(saved, static_cast<size_t>(i) + 1));
       }))
     return;
   refreshCurrentRow();
@@ -212,8 +219,8 @@ void KIVVISSZA(Value& aElozo) {
 }
 
 Value BANKBIZDAT() {
-  const Value own = bankField("BBDATUM");
-  const Value statement = bankField("BBKIVONAT");
+  const Value own = bankField(kDatum);
+  const Value statement = bankField(kKivonat);
   if (rt::isEmpty(statement) || statement.isNil()) return own;
   const Value desc = rt::publics::get("kivonat");
   if (!TableDesc::isDescriptor(desc)) return own;
@@ -230,7 +237,7 @@ std::string HATNAP(const std::string& direction) {
   table::WorkArea* w = bankArea();
   if (!w || w->eof()) return "────";
   const bool supplier = direction == "-";
-  const Value serial = bankField("BBSORSZAM");
+  const Value serial = bankField(kSorszam);
   const std::vector<Value> invoices = SZAMVISZLIST(serial, supplier ? "-" : "+", 1, "B");
   const rt::Date today = rt::clock::today();
   rt::Date result;
@@ -245,12 +252,12 @@ std::string HATNAP(const std::string& direction) {
         TableVisit visit(supplier ? "bszlafej" : "szlafej", 1);
         table::WorkArea* h = visit.w();
         // An invoice that is no longer there is left out.
-        if (h && h->seek(inv, false) && !h->eof()) due = h->fieldGet(supplier ? 5 : 4);
+        if (h && h->seek(invoiceKey(*h, inv), false) && !h->eof()) due = h->fieldGet(supplier ? 5 : 4);
       }
       if (due.isDate() && !due.asDate().empty() && due.asDate() > result) result = due.asDate();
     }
   } else {
-    const Value due = bankField("BBFIZETH");
+    const Value due = bankField(kFizeth);
     if (due.isDate()) result = due.asDate();
   }
   if (result.empty()) return "────";

@@ -17,9 +17,16 @@ namespace vab::finance::bank {
 // The task's open work area of the bank documents (descriptor `bankbiz`); null when the table is
 // not open in this task.
 table::WorkArea* bankArea();
-// Field `name` of the current bank document; NIL when the table has no such field or stands at
-// its end.
-rt::Value bankField(const char* name);
+// Position `pos` of the field map (BankPos) of the current bank document; NIL when the table
+// lacks it or stands at its end.
+rt::Value bankField(int pos);
+// Writes position `pos` into the current (locked) bank document through the field map.
+bool putBankField(int pos, const rt::Value& v);
+
+// The key of an invoice in the type of its header's first field (`h` the header's work area): a
+// number given as text to a header keyed by a number, or the other way round, is sought as that
+// type, never compared across types.
+rt::Value invoiceKey(table::WorkArea& h, const rt::Value& number);
 
 // BKIVON(serial[, mode = 4]): the statement window on the statement; a pending document (serial
 // 0) is told that it belongs to no statement.
