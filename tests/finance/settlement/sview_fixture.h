@@ -196,8 +196,10 @@ class SviewTest : public HelpersTest {
     r[22] = Value(cur);
     r[23] = n2(dev);
     r[24] = Value::number(rate, 5);
-    r[26] = Value(invoiceCur);
-    r[27] = n2(invoiceValue);
+    if (*invoiceCur) {  // only where the table has the invoice-currency pair
+      r[26] = Value(invoiceCur);
+      r[27] = n2(invoiceValue);
+    }
     add("bankbiz", r);
   }
   // A cash voucher: number, receipt "B" or expense "K", date, amount, currency, rate.
