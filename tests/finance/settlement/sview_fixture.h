@@ -99,8 +99,18 @@ class SviewTest : public HelpersTest {
         s.colours.clear();
         const uint32_t at = w->recNo();
         if (bottom.isBlock()) {
-          while (!w->bof() && !rt::evalBlock(top).logicalOr(true)) w->skip(-1);
-          if (w->bof() || rt::evalBlock(top).logicalOr(false)) w->skip(1);
+          // Back to the first row inside the top limit.
+          while (!rt::evalBlock(top).logicalOr(true)) {
+            w->skip(-1);
+            if (w->bof()) {
+              w->goTop();
+              break;
+            }
+            if (rt::evalBlock(top).logicalOr(false)) {
+              w->skip(1);
+              break;
+            }
+          }
         } else {
           w->goTop();
         }
