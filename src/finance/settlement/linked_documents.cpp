@@ -55,6 +55,27 @@ double linkedSum(bool sales, int order, int field, const Value& key) {
   return sum;
 }
 
+// The voucher is past free change (its period closed, or posted): NAPDELL1 on its date and its
+// posting mark, as the account-coding screens ask it; false for a voucher not found.
+bool voucherPosted(bool bank, const Value& number) {
+  Value save;
+  if (!DBSET(rt::publics::get(bank ? "bankbiz" : "ptarfej"), save, Value(1))) return false;
+  table::WorkArea& w = *table::workAreas().currentArea();
+  Value date, mark;
+  const bool found = !rt::isEmpty(number) && w.seek(number, false) && sameKey(w.fieldGet(1), number);
+  if (found) {
+    date = w.fieldGet(bank ? 5 : 3);
+    if (const int pos = w.fieldPos(bank ? "BBFELJEL" : "PTFELJEL"); pos > 0) mark = w.fieldGet(pos);
+  }
+  DBREST(save);
+  return found && util::logicalIfExists("NAPDELL1", {date, mark}, false);
+}
+
+bool yes(const Value& answer) {
+  const std::string a = answer.stringOr("");
+  return !a.empty() && std::string("IJY").find(rt::upper(a.substr(0, 1))) != std::string::npos;
+}
+
 Value invoiceTotal(bool foreign) {
   if (rt::functionExists("SZLA_OSSZ")) return rt::callFunction("SZLA_OSSZ", {Value(foreign)});
   // Without the gross-total routine the stored total stands in.
@@ -128,11 +149,14 @@ double SKAPCSERTEK() {
 
 bool KAPCSTOR1(bool sales, const Value& invoice, const Value& voucher, const Value& kind, const Value& value) {
   const Value browse = callIfExists("GETKBROWS");
-  const std::string answer =
-      callIfExists("RMESSAGEBOX", {Value(), Value(), Value(txt("Megszünteti az összerendelést ?", "Verbindung abschaffen ?", "Sever connection ?")),
-                                   Value(), Value("IN")})
-          .stringOr("");
-  if (answer.empty() || std::string("IJY").find(rt::upper(answer.substr(0, 1))) == std::string::npos) return false;
+  if (!yes(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(txt("Megszünteti az összerendelést ?", "Verbindung abschaffen ?", "Sever connection ?")),
+                                         Value(), Value("IN")})))
+    return false;
+  // A voucher of a closed period or already posted: asked again, as its coding screen asks.
+  if (voucherPosted(startsWith(kind, "B"), startsWith(kind, "B") ? numberOf(voucher) : voucher) &&
+      !yes(callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az adott bizonylat feladása már megtörtént !|Az összerendelést ennek ellenére megszünteti ?"),
+                                        Value(), Value("IN")})))
+    return false;
   const std::string direction = sales ? "+" : "-";
   const Value number = !sales && invoice.isString() ? numberOf(invoice) : invoice;
   if (sales && util::logicalIfExists("LKIGI", {}, false))

@@ -19,6 +19,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
 #include "util/workarea_save.h"
@@ -60,7 +61,8 @@ class SviewTest : public HelpersTest {
     makeTable("BSZAMBAN", "bszamban", finance::BSZBSTRU(false), {"BSZAMSZAM", "BBIZSZAM", "BPENZTSZ"});
     makeTable("BANKBIZ", "bankbiz", finance::BANKBSTRU(true), {"BBSORSZAM"});
     bool two = false;
-    makeTable("PTARFEJ", "ptarfej", finance::PTARFSTRU(two), {"PTSZAM"});
+    auto voucherFields = finance::PTARFSTRU(two);
+    makeTable("PTARFEJ", "ptarfej", finance::PTARFSTRU1(voucherFields), {"PTSZAM"});  // with its posting mark
     makeTable("KIVONAT", "kivonat", {{"KSORSZAM", 'N', 4, 0}, {"KIVONATS", 'C', 10, 0}, {"KDATUM", 'D', 8, 0}}, {"KSORSZAM"});
     makeTable("PARTNER", "partner", {{"PSZAM", 'N', 4, 0}, {"PNEV", 'C', 60, 0}, {"PRNEV", 'C', 20, 0}}, {"PSZAM"},
               {{Value(11), Value("Első Vevő Kft."), Value("Első")}, {Value(12), Value("Második Bt."), Value("Második")}});
@@ -145,6 +147,11 @@ class SviewTest : public HelpersTest {
     });
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
       messages.push_back(a[3].stringOr(""));
+      if (!answers.empty()) {
+        const std::string next = answers.front();
+        answers.erase(answers.begin());
+        return Value(next);
+      }
       return Value(answer);
     });
     rt::registerFunction("MMG", [this](rt::Args a) {
@@ -276,6 +283,7 @@ class SviewTest : public HelpersTest {
   std::vector<std::function<void(table::WorkArea&)>> inBrowse;  // run inside the n-th browse
   std::vector<std::string> messages, opened, removals, rerun;
   std::string answer = "I";
+  std::vector<std::string> answers;  // answered first, in turn
   bool standInLinks = false;  // KAPOCS/SZKESZALL are this fixture's recorders
 };
 

@@ -133,6 +133,31 @@ TEST_F(SviewLinked, SeveringALinkWithF9) {
   }
 }
 
+TEST_F(SviewLinked, APostedVoucherIsAskedAgain) {
+  sale("S1", d(2024, 4, 1), d(2024, 4, 15), 60000);
+  link("kszamban", Value("S1"), 0, 3000, 17);
+  // Voucher 17 carries a posting mark.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("ptarfej"), Value(false), Value(1)));
+  table::WorkArea& p = *table::workAreas().currentArea();
+  ASSERT_TRUE(p.seek(Value(17), false));
+  ASSERT_TRUE(p.rlock());
+  p.fieldPut(p.fieldPos("PTFELJEL"), Value("M"));
+  p.commit();
+  p.unlockAll();
+  if (!rt::functionExists("NAPDELL1"))
+    rt::registerFunction("NAPDELL1", [](rt::Args a) { return Value(!rt::isEmpty(a[2])); });
+  const std::string again = "Az adott bizonylat feladása már megtörtént !|Az összerendelést ennek ellenére megszünteti ?";
+  inBrowse.push_back([&](table::WorkArea&) { rt::evalBlock(keyBlock(-8)); });
+  answers = {"I", "N"};
+  EXPECT_FALSE(SZKAPCSTOR(Value("P"), Value(17)));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Megszünteti az összerendelést ?", again}));
+  EXPECT_EQ(liveLinks("kszamban"), 1) << "kept when the second answer is no";
+  inBrowse.push_back([&](table::WorkArea&) { rt::evalBlock(keyBlock(-8)); });
+  answers = {"I", "I"};
+  EXPECT_TRUE(SZKAPCSTOR(Value("P"), Value(17)));
+  EXPECT_EQ(liveLinks("kszamban"), 0);
+}
+
 TEST_F(SviewLinked, VoucherSideSeversTheSupplierInvoiceLink) {
   supply(501, "A-1", d(2024, 4, 3), d(2024, 4, 17), 700);
   link("bszamban", Value(501), 8, 700);

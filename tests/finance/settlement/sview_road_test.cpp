@@ -2,6 +2,8 @@
 // payments of the invoice under the cursor, and F8 of the stock browse's warehouse view opens
 // the sort-order menu over its work table.
 #include "finance/settlement/sview_fixture.h"
+#include "platform/gui/window.h"
+#include "platform/rt/task.h"
 #include "sales/invoices/invoice_fixture.h"
 #include "sales/invoices/invoice_list.h"
 #include "stock/forms/stock_browse.h"
@@ -61,7 +63,15 @@ TEST_F(SviewInvoiceRoad, F4OfTheInvoiceListOpensItsPayments) {
   for (const std::string& b : boxes) EXPECT_EQ(b.find("nem érhető el"), std::string::npos) << b;
 }
 
-class SviewStockRoad : public StockFormTest {};
+class SviewStockRoad : public StockFormTest {
+ protected:
+  void TearDown() override {
+    // Under the fixture's stand-ins a window of the run stays open in this task; it goes with
+    // the test, so it cannot stand on top of the next test's task.
+    for (const auto& w : gui::Window::windowsOf(rt::currentTask())) w->destroy();
+    StockFormTest::TearDown();
+  }
+};
 
 TEST_F(SviewStockRoad, F8OfTheWarehouseViewOpensTheOrderChoice) {
   rt::registerFunction("RMAXROW", [](rt::Args) { return Value(24); });
