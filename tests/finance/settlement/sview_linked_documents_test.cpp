@@ -4,6 +4,9 @@
 // on every way out.
 #include <fstream>
 
+#include "other_workstation.h"
+#include "print/lists/work_name.h"
+
 #include "finance/settlement/linked_documents.h"
 #include "finance/settlement/sview_fixture.h"
 
@@ -212,6 +215,21 @@ TEST_F(SviewLinked, BesideAnotherStationsViewTable) {
   EXPECT_EQ(content, "another station's") << "their table is left alone";
   EXPECT_EQ(workFiles(), (std::set<std::string>{"WD102030.DBF"}));
   std::filesystem::remove(theirs);
+}
+
+TEST_F(SviewLinked, BesideAViewOfAStationRunningAtTheSameSecond) {
+  sale("S1", d(2024, 4, 1), d(2024, 4, 15), 60000);
+  link("kszamban", Value("S1"), 8, 20000);
+  // The other station claims this second's name first and keeps its table while ours runs.
+  OtherWorkstation other([] { return claimWorkName("WD").id == "WD102030"; });
+  ASSERT_TRUE(other.took());
+  std::string mine;
+  inBrowse.push_back([&](table::WorkArea& w) { mine = w.alias(); });
+  SZKAPCSTOR(Value("K"), Value("S1"));
+  EXPECT_EQ(mine, "WD102031");
+  EXPECT_EQ(workFiles(), (std::set<std::string>{"WD102030.DBF"})) << "ours erased, theirs kept";
+  other.release();
+  std::filesystem::remove(rt::workDir() + "/WD102030.DBF");
 }
 
 }  // namespace
