@@ -218,8 +218,10 @@ bool SZKAPCSTOR(const Value& cBizTip, const Value& xBizSzam, const Value& xSzlaS
     if (DBSET(linkTable(sales), save, Value(1), &area)) {
       table::WorkArea& link = *areas.currentArea();
       lPBKonv = link.fieldCount() >= 4 && link.fieldGet(4).isNumeric();
-      if (link.seek(xBizSzam, false))
-        for (; !link.eof() && sameKey(link.fieldGet(1), xBizSzam); link.skip(1)) {
+      // The number in the type the link table keeps it (a supplier invoice's is a number).
+      const Value key = link.fieldGet(1).isString() ? Value(xBizSzam.isString() ? xBizSzam : Value(DATATOSTR(xBizSzam))) : numberOf(xBizSzam);
+      if (link.seek(key, false))
+        for (; !link.eof() && sameKey(link.fieldGet(1), key); link.skip(1)) {
           const Value number = link.fieldGet(1);
           invoiceCurrency = sales ? (salesCurrencyPos() > 0 ? KODKIFKS(number, Value(salesCurrencyPos())) : Value(""))
                                   : KODKIFBS(number, Value(20));

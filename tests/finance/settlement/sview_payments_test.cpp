@@ -145,6 +145,22 @@ TEST_F(SviewPayments, SettlementDateOfABankDocument) {
   EXPECT_EQ(cellText(BBTELJ(Value(99))), "-") << "no document";
 }
 
+TEST_F(SviewPayments, StatementOfTheRowsBankDocument) {
+  link("kszamban", Value("S1"), 0, 3000, 17);
+  link("kszamban", Value("S1"), 9, 1000);
+  link("kszamban", Value("S1"), 7, 10);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("kszamban"), Value(false), Value(1)));
+  table::WorkArea& w = *table::workAreas().currentArea();
+  for (uint32_t r = 1; r <= 3; ++r) {
+    w.goTo(r);
+    finance::settle::SZFKIVONAT();
+  }
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], "Nem banki teljesítés !");
+  EXPECT_EQ(messages[1], "A bankbizonylat nincs kivonathoz rendelve !");
+  EXPECT_NE(messages[2].find("KIVON_Karb"), std::string::npos) << "the statement form of other editions is named: " << messages[2];
+}
+
 TEST_F(SviewPayments, SeveringThroughTheVouchersView) {
   link("kszamban", Value("S1"), 8, 20000);
   link("kszamban", Value("S1"), 0, 3000, 17);
