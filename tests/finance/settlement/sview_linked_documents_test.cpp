@@ -54,6 +54,22 @@ TEST_F(SviewLinked, VouchersOfAnInvoice) {
   EXPECT_TRUE(keyBlock(-8).isNil()) << "the caller's F9 is back";
 }
 
+TEST_F(SviewLinked, VouchersOfASupplierInvoice) {
+  supply(501, "A-1", d(2024, 4, 3), d(2024, 4, 17), 700);
+  supply(5012, "A-2", d(2024, 4, 3), d(2024, 4, 17), 1);
+  link("bszamban", Value(501), 0, 700, 17);
+  link("bszamban", Value(5012), 8, 1);
+  link("kszamban", Value("S9"), 0, 3000, 17);  // the voucher pays a sales invoice too
+  for (const Value& number : {Value(501), Value("501")}) {
+    shown.clear();
+    SZKAPCSTOR(Value("S"), number);
+    ASSERT_EQ(shown.size(), 1u) << cellText(number);
+    EXPECT_EQ(shown[0].title, "501 szállítói számla teljesítés adatai");
+    EXPECT_EQ(shown[0].rows, (std::vector<std::vector<std::string>>{{"Pénzt. kiadás", "17", "2024.05.04", "3700.00", "3000.00"}}))
+        << "the voucher's links of both tables";
+  }
+}
+
 TEST_F(SviewLinked, CurrencyInvoiceShowsTheVoucherInItsCurrency) {
   sale("E1", d(2024, 4, 1), d(2024, 4, 15), 300, "", "EUR", 400);
   link("kszamban", Value("E1"), 7, 100);
