@@ -15,6 +15,7 @@
 #include "finance/tables/ledger_checks.h"
 #include "finance/tables/money.h"
 #include "finance/tables/money_common.h"
+#include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -106,7 +107,10 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
 
   TableVisit links(linkDesc, 1);
   table::WorkArea* lw = links.w();
-  if (!lw || lw->fieldCount() < 4) return false;
+  if (!lw || lw->fieldCount() < 4) {
+    say("A számlák összerendelése nem sikerült, nem kapcsolt számlák: " + invoicesLeft(invoices, values, 1));
+    return false;
+  }
   const size_t n = invoices.asArray()->size();
   for (size_t i = 1; i <= n; ++i) {
     const Value inv = at(invoices, i);
@@ -179,17 +183,26 @@ bool writeLinks(bool sales, const Value& invoices, const Value& voucher, const V
       }
     }
 
-    if (!DB_IO(Value(lw->number()), DBIO_APPEND)) {
+    bool written = false;
+    try {
+      if (DB_IO(Value(lw->number()), DBIO_APPEND)) {
+        lw->fieldPut(1, keyFor(*lw, 1, inv));
+        const int voucherField = bank ? 2 : 4;
+        lw->fieldPut(voucherField, keyFor(*lw, voucherField, voucher));
+        lw->fieldPut(3, Value(value, 2));
+        lw->commit();
+        lw->dbrunlock(lw->recNo());
+        written = true;
+      }
+    } catch (const rt::RuntimeError&) {
+      // A write the table layer could not do (index lock, full disk): the series stops here.
+      lw->unlockAll();
+    }
+    if (!written) {
       say("A számlák összerendelése megszakadt, nem kapcsolt számlák: " + invoicesLeft(invoices, values, i));
       result = false;
       break;
     }
-    lw->fieldPut(1, keyFor(*lw, 1, inv));
-    const int voucherField = bank ? 2 : 4;
-    lw->fieldPut(voucherField, keyFor(*lw, voucherField, voucher));
-    lw->fieldPut(3, Value(value, 2));
-    lw->commit();
-    lw->dbrunlock(lw->recNo());
     changed = true;
     if (values.isArray() && i <= values.asArray()->size()) values.asArray()->at(static_cast<int64_t>(i)) = Value(value, 2);
     trace(sales, voucher, inv, "O");
