@@ -17,6 +17,22 @@ using finance::settle::SZKAPCSTOR;
 
 class SviewLinked : public SviewTest {
  protected:
+  void setState(const char* var, int field, int value) {
+    ASSERT_TRUE(DBSELECT(rt::publics::get(var), Value(false), Value(1)));
+    table::WorkArea& w = *table::workAreas().currentArea();
+    w.goTop();
+    ASSERT_TRUE(w.rlock());
+    w.fieldPut(field, Value(value));
+    w.commit();
+    w.unlockAll();
+  }
+  int state(const char* var, int field) {
+    CurrentAreaBack back;
+    EXPECT_TRUE(DBSELECT(rt::publics::get(var), Value(false), Value(1)));
+    table::WorkArea& w = *table::workAreas().currentArea();
+    w.goTop();
+    return static_cast<int>(w.fieldGet(field).numberOr(-1));
+  }
   void SetUp() override {
     SviewTest::SetUp();
     bank(7, 3, "+BKI", d(2024, 5, 2), 40000, "EUR", 100, 400);
@@ -179,10 +195,25 @@ TEST_F(SviewLinked, APostedVoucherIsAskedAgain) {
 
 TEST_F(SviewLinked, VoucherSideSeversTheSupplierInvoiceLink) {
   supply(501, "A-1", d(2024, 4, 3), d(2024, 4, 17), 700);
+  sale("S2", d(2024, 4, 2), d(2024, 4, 16), 400);
   link("bszamban", Value(501), 8, 700);
-  inBrowse.push_back([&](table::WorkArea&) { rt::evalBlock(keyBlock(-8)); });
+  link("kszamban", Value("S2"), 8, 400);
+  setState("bszlafej", 16, 6);
+  setState("szlafej", 13, 6);
+  inBrowse.push_back([&](table::WorkArea& w) {
+    for (uint32_t r = 1; r <= 2; ++r) {
+      w.goTo(r);
+      rt::evalBlock(keyBlock(-8));
+    }
+  });
   EXPECT_TRUE(SZKAPCSTOR(Value("B"), Value(8)));
   EXPECT_EQ(liveLinks("bszamban"), 0);
+  EXPECT_EQ(liveLinks("kszamban"), 0);
+  if (!standInLinks) {
+    // Their last links gone, both invoices are open again.
+    EXPECT_EQ(state("bszlafej", 16), 2);
+    EXPECT_EQ(state("szlafej", 13), 2);
+  }
   if (standInLinks) {
     EXPECT_EQ(rerun, (std::vector<std::string>{"-501"})) << "a supplier invoice re-run by its number";
   }

@@ -121,7 +121,7 @@ TEST_F(SviewPayments, DueDateColumns) {
   if (!rt::functionExists("KESNAP"))
     rt::registerFunction("KESNAP", [](rt::Args a) {
       if (!a[2].isDate() || a[2].asDate().empty()) return Value(-30);
-      return Value::number(static_cast<double>(a[2].asDate().julian() - a[1].asDate().julian()));
+      return Value::number(static_cast<double>(a[2].asDate().julian() - a[1].asDate().julian() - 1));
     });
   SZFIZET(Value("S1"), Value("+"), d(2024, 4, 15), Value(11));
   ASSERT_EQ(shown.size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(SviewPayments, DueDateColumns) {
   EXPECT_EQ(headings()[5], "Típ.");
   EXPECT_EQ(headings().back(), "Késés;(nap)");
   ASSERT_EQ(shown[0].rows.size(), 2u);
-  EXPECT_EQ(shown[0].rows[0].back(), "18") << "2024.04.15 to the document's own date 2024.05.03";
+  EXPECT_EQ(shown[0].rows[0].back(), "17") << "from the day after 2024.04.15 to the document's own date 2024.05.03";
   EXPECT_EQ(shown[0].rows[1].back(), "0") << "never below 0";
   if (interestStandIn) {
     ASSERT_FALSE(asked.empty());
