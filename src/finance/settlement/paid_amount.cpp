@@ -189,14 +189,14 @@ Layout layoutOf(table::WorkArea& w, bool sales) {
   return l;
 }
 
-// Bank links whose document is on a statement or of kind "NBM" (a document no longer held
-// counts), plus every cash link.
+// Bank links whose document is on a statement or of kind "NBM", plus every cash link. A bank
+// document no longer held is not booked: its link counts as undated in the settled state too.
 double bookedPaid(const Value& invoice, bool sales) {
   int64_t total = 0;
   for (const Link& l : invoiceLinks(invoice, sales)) {
     if (!rt::isEmpty(l.bank)) {
       const BankDoc d = bankDoc(l.bank);
-      if (d.found && d.statement == 0 && !noMovement(d.kind)) continue;
+      if (!d.found || (d.statement == 0 && !noMovement(d.kind))) continue;
     } else if (rt::isEmpty(l.cash)) {
       continue;
     }

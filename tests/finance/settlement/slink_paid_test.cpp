@@ -51,12 +51,14 @@ TEST_F(SlinkPaidTest, OpenAndPaidOfAForintInvoiceCountOnlyBookedBankPayments) {
   salesLink("A3", 13, 2500);  // no movement on the account: booked on no statement
   salesInvoice("A4", 10000, 1);
   salesLink("A4", 11, 4000);
+  salesInvoice("A5", 10000, 3);
+  salesLink("A5", 99, 4000);  // a bank document no longer held: not booked
   const struct {
     const char* number;
     const char* open;
     const char* paid;
   } cases[] = {{"A1", "5000.00", "5000.00"}, {"A2", "9000.00", "1000.00"}, {"A3", "7500.00", "2500.00"},
-               {"A4", "10000.00", "0.00"}};
+               {"A4", "10000.00", "0.00"}, {"A5", "10000.00", "0.00"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     EXPECT_EQ(fizet(c.number), c.open);
