@@ -12,6 +12,8 @@
 // the windows run under the frame names "SZLASEL" and "BSZLASEL".
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/rt/dates.h"
@@ -43,6 +45,17 @@ rt::Value BSZLASEL(const rt::Value& aKesz, const rt::Value& cFizkod = {}, const 
                    const rt::Value& lSzkAll = {}, const rt::Value& lJova = {}, const rt::Value& cTip = {},
                    const rt::Value& lVam = {});
 
+// The menu's doors: PONOZO(cDir, cTip, lJova, xVam) with work tables of its own; BANKBIZKSB and
+// BANKBIZBSB ask the direction of the money until Esc. Their work tables go on every way out.
+void PONOZO(const rt::Value& dir, const rt::Value& type = {}, const rt::Value& credit = {}, const rt::Value& fourth = {});
+void BANKBIZKSB();
+void BANKBIZBSB();
+// VANPBIZ(invoice, date, lSupplier): the cash voucher linked to exactly that invoice number whose
+// date is the date (the first link written), NIL when none; VANBSBBIZ the bank document (BBFIZETH)
+// of a supplier invoice, 0 when none, its statement into `statement`.
+rt::Value VANPBIZ(const rt::Value& invoice, const rt::Value& date, const rt::Value& supplier = {});
+rt::Value VANBSBBIZ(const rt::Value& invoice, const rt::Value& date, rt::Value* statement = nullptr);
+
 // Companions of both windows, on the current record of the shown header table.
 bool AKESZVIZSG(const rt::Value& aKesz, int field);      // the state is one of the first four
 bool FIZMODVIZSG(const rt::Value& cFizkod, int field);   // payment mode begins with chars 2-3
@@ -56,5 +69,55 @@ bool SKELLSZLA(bool lJova, const rt::Value& nPartKodL);
 double KSZFIZFT();
 bool NEMUTALT(const rt::Value& invoice);
 bool BNEMUTALT(const rt::Value& invoice);
+
+// What the two windows differ in; each side's file fills one.
+namespace selection_detail {
+
+struct Call {
+  rt::Value aKesz, cFizkod;
+  bool lVissza = false, lSzkAll = false, lJova = false;
+  std::string cTip = "B";
+  rt::Value lVam;
+};
+
+struct Side {
+  const char* frame;         // the routine's name, the frame it runs under
+  const char* headVar;       // the header table's descriptor
+  const char* dir;           // link direction: "+" sales, "-" supplier
+  const char* kind;          // "K" sales, "B" supplier: invoice kind handed on, SELWDEL's letter
+  const char* stateKey;      // the legacy key of the state index ("LKESZ", "BLKESZ")
+  int stateField, workField, perfDateField, numberShownField;
+  int stateNameField;        // field of SZAMLAL holding the state's name
+  const char* payerField;    // found by name
+  const char* worksVar, *idsVar, *worksJVar, *idsJVar, *resumeVar;
+  const char* totalsHook;    // BOSSZIR / BBOSSZIR
+  const char* formName;      // the header form, mode 4 view and mode 2 partner correction
+  const char* missingText;   // said when the header table is not kept
+  // The texts and columns of the side.
+  std::function<std::string(const Call&)> title;
+  std::function<std::string(const Call&)> paidTitle;  // the heading of the paid column
+  std::function<rt::Value(const Call&, const rt::Value& nPartKodL)> filter;  // the offer block
+  std::function<double()> amount;                     // invoice amount of the current record
+  std::function<rt::Value()> currency;                // currency code of the current record (NIL: none)
+  std::function<bool()> creditRow;                    // the current row is a credit note
+  // Columns 5 onward and the sort keys with their names.
+  std::function<std::vector<rt::Value>(const Call&)> tailColumns;
+  std::function<void(const Call&, std::vector<rt::Value>& keys, std::vector<rt::Value>& names)> orders;
+  std::function<int(const Call&)> startOrder;         // work-table order on a fresh start
+  // Hot keys F5/F6/F9 with their key-help suffixes, set by the side.
+  std::function<void(const Call&, std::vector<std::pair<int, rt::Value>>& keys, std::string& help,
+                     const rt::Value& cDevRef)> sideKeys;
+  // The hand-over of an accepted selection that does not go back to the caller.
+  std::function<rt::Value(const Call&, const std::vector<rt::Value>& data, const rt::Value& cFizmod,
+                          const rt::Value& aKellFt)> handOver;
+};
+
+rt::Value runSelection(const Side& side, const Call& call);
+
+// The current record's field `n` of the current work area (NIL without one).
+rt::Value field(int n);
+rt::Value say(const std::string& text, const rt::Value& answers = {});
+
+}  // namespace selection_detail
 
 }  // namespace vab::finance::settle
