@@ -39,7 +39,10 @@ bool nbmKind(const Value& cFizkod) { return cFizkod.isString() && cFizkod.asStri
 Value partnerName(int codeField) {
   const Value partner = rt::publics::get("partner");
   if (!TableDesc::isDescriptor(partner)) return Value("");
-  return lookup::KODKIF(partner, field(codeField), Value(3), Value(false));
+  const int here = table::workAreas().current();
+  const Value name = lookup::KODKIF(partner, field(codeField), Value(3), Value(false));
+  table::workAreas().select(here);
+  return name;
 }
 
 Side customerSide() {
@@ -96,11 +99,7 @@ Side customerSide() {
       cols.push_back(arr({Value("Vevő neve"), blk([](Args) { return partnerName(6); }), Value("C")}));
     cols.push_back(Value(4));
     cols.push_back(Value(10));
-    cols.push_back(arr({Value("Állapot"), blk([](Args) {
-                          const Value states = rt::publics::get("szamlal");
-                          return TableDesc::isDescriptor(states) ? lookup::KODKIF(states, field(13), Value(2), Value(false)) : Value("");
-                        }),
-                        Value("C")}));
+    cols.push_back(arr({Value("Állapot"), blk([](Args) { return stateName(field(13), 2); }), Value("C")}));
     cols.push_back(Value(3));
     return cols;
   };

@@ -26,6 +26,7 @@
 #include "platform/table/table.h"
 #include "print/lists/work_tables.h"
 #include "ui/form/entry_state.h"
+#include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
@@ -45,6 +46,15 @@ Value field(int n) {
 
 Value say(const std::string& text, const Value& answers) {
   return util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), answers});
+}
+
+Value stateName(const Value& code, int nameField) {
+  const Value states = rt::publics::get("szamlal");
+  if (!TableDesc::isDescriptor(states) || !VANDBFILE(TableDesc(states).file())) return Value("");
+  const int here = table::workAreas().current();
+  const Value name = lookup::KODKIF(states, code, Value(nameField), Value(false));
+  table::workAreas().select(here);
+  return name;
 }
 
 namespace {

@@ -117,6 +117,8 @@ rt::Value runSelection(const Side& side, const Call& call);
 // The current record's field `n` of the current work area (NIL without one).
 rt::Value field(int n);
 rt::Value say(const std::string& text, const rt::Value& answers = {});
+// The name of a settled state in SZAMLAL (field 2 sales, 3 supplier); "" where the table is not kept.
+rt::Value stateName(const rt::Value& code, int nameField);
 
 }  // namespace selection_detail
 

@@ -44,7 +44,10 @@ double grossShown() { return domestic() ? field(12).numberOr(0) : field(22).numb
 Value partnerName(int codeField) {
   const Value partner = rt::publics::get("partner");
   if (!TableDesc::isDescriptor(partner)) return Value("");
-  return lookup::KODKIF(partner, field(codeField), Value(3), Value(false));
+  const int here = table::workAreas().current();
+  const Value name = lookup::KODKIF(partner, field(codeField), Value(3), Value(false));
+  table::workAreas().select(here);
+  return name;
 }
 
 Side supplierSide() {
@@ -101,11 +104,7 @@ Side supplierSide() {
     else
       cols.push_back(arr({Value("Szállító neve"), blk([](Args) { return partnerName(7); }), Value("C")}));
     cols.push_back(Value(5));
-    cols.push_back(arr({Value("Állapot"), blk([](Args) {
-                          const Value states = rt::publics::get("szamlal");
-                          return TableDesc::isDescriptor(states) ? lookup::KODKIF(states, field(16), Value(3), Value(false)) : Value("");
-                        }),
-                        Value("C")}));
+    cols.push_back(arr({Value("Állapot"), blk([](Args) { return stateName(field(16), 3); }), Value("C")}));
     cols.push_back(Value(10));
     cols.push_back(Value(1));
     cols.push_back(Value(4));
