@@ -45,6 +45,11 @@ class SselTest : public MasterTest {
       said.push_back(a[3].stringOr(""));
       return rt::Value(answer);
     });
+    // The access layer's retry question on a held record: no retry.
+    rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
+      said.push_back(a[3].stringOr(""));
+      return rt::Value("N");
+    });
     // The links' total of an invoice, where the settlement routines are not built in.
     if (!rt::functionExists("BANKVISZ"))
       rt::registerFunction("BANKVISZ", [](rt::Args a) {
@@ -99,7 +104,7 @@ class SselTest : public MasterTest {
 
   // Runs `fn` in a function thread; `drive` gets the selection's window once it reads.
   void run(const std::function<void()>& fn, const std::function<void(gui::FunctionThread&, gui::Window&)>& drive,
-           const std::string& title = "számlák") {
+           const std::string& title = "számlák", bool errorExpected = false) {
     std::string failure;
     auto t = gui::test::startThread([&] {
       try {
@@ -116,7 +121,8 @@ class SselTest : public MasterTest {
       drive(*t, *w);
     }
     ASSERT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << joined();
-    EXPECT_EQ(failure, "");
+    if (errorExpected) EXPECT_NE(failure, "");
+    else EXPECT_EQ(failure, "");
   }
   // Sends a key and waits until the thread reads again.
   static void key(gui::FunctionThread& t, int code) {

@@ -2,6 +2,7 @@
 // the record lock, the working amounts on every way out, the acceptance and its hand-overs.
 #include "finance/settlement/selection.h"
 #include "finance/settlement/ssel_fixture.h"
+#include "other_workstation.h"
 #include "platform/gui/events.h"
 #include "util/value_text.h"
 
@@ -95,6 +96,157 @@ TEST_F(SselWindow, MarkedInvoicesComeBackWithTheirOpenAmountsAndLatestDate) {
   EXPECT_EQ(salesField("A1", "UTALANDO").numberOr(-1), 0);
   EXPECT_EQ(salesField("A2", "UTALANDO").numberOr(-1), 0);
   EXPECT_TRUE(workTablesLeft().empty()) << workTablesLeft().front();
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+using namespace vab::finance::settle;
+
+bool saidHas(const std::vector<std::string>& said, const std::string& part) {
+  for (const auto& s : said)
+    if (s.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(SselWindow, AnotherPayerOrCurrencyIsNotMarked) {
+  open();
+  rt::publics::set("nSzDevPos", Value(19));
+  invoice("A1", 7, 1000, 2, "", day(2019, 2, 1), {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(400.0, 5)}, {"DEVOSSZEG", Value(2.5, 2)}});
+  invoice("A2", 8, 1000);
+  invoice("A3", 7, 1000);
+  Value result;
+  run([&] { result = SZLASEL(states(), Value(), Value(true)); },
+      [&](gui::FunctionThread& t, gui::Window&) {
+        key(t, '+');
+        key(t, gui::key::Down);
+        key(t, '+');  // another payer
+        key(t, gui::key::Down);
+        key(t, '+');  // another currency
+        last(t, gui::key::CtrlEnter);
+      });
+  EXPECT_TRUE(saidHas(said, "A partner vagy a fizetési mód eltér a korábban kijelölttől !|Nem vonható össze !")) << joined();
+  EXPECT_TRUE(saidHas(said, "Devizanemek nem egyeznek !|A kiválasztott számla devizaneme: , a korábban kijelölté: EUR")) << joined();
+  EXPECT_EQ(numbers(result.asArray()->at(5)), "A1");
+  EXPECT_EQ(numbers(result.asArray()->at(4)), "2.50");  // in the invoice's currency
+  for (const char* n : {"A1", "A2", "A3"}) EXPECT_EQ(salesField(n, "UTALANDO").numberOr(-1), 0) << n;
+}
+
+TEST_F(SselWindow, UnmarkingLeavesAnEmptySlotAndZeroesTheWorkingAmount) {
+  open();
+  for (const char* n : {"A", "B", "C"}) invoice(n, 7, 100);
+  Value result, bWhileOpen;
+  run([&] { result = SZLASEL(states(), Value(), Value(true)); },
+      [&](gui::FunctionThread& t, gui::Window&) {
+        key(t, '+');
+        key(t, gui::key::Down);
+        key(t, '+');
+        key(t, gui::key::Down);
+        key(t, '+');
+        key(t, gui::key::Up);
+        key(t, '-');
+        key(t, '-');  // not marked any more: nothing changes
+        bWhileOpen = salesField("B", "UTALANDO");
+        last(t, gui::key::CtrlEnter);
+      });
+  EXPECT_EQ(bWhileOpen.numberOr(-1), 0);
+  EXPECT_EQ(numbers(result.asArray()->at(5)), "A,C,nil");
+  EXPECT_EQ(numbers(result.asArray()->at(4)), "100.00,100.00,nil");
+}
+
+TEST_F(SselWindow, EscTabAndAnErrorLeaveNoWorkingAmount) {
+  struct Case {
+    const char* what;
+    int leave;    // the keys after the marks
+    bool error;   // F9 fails while two invoices are marked
+  } cases[] = {{"Esc", gui::key::Esc, false}, {"Tab then Esc: Tab does not accept", gui::key::Tab, false},
+               {"an error in a key's routine", 0, true}};
+  open();
+  invoice("A1", 7, 100);
+  invoice("A2", 7, 200);
+  for (const Case& c : cases) {
+    rt::registerFunction("SZK", [](rt::Args) -> Value { throw std::runtime_error("SZK failed"); });
+    Value result = Value("untouched");
+    Value seen1;
+    run([&] { result = SZLASEL(states(), Value(), Value(true), Value(true)); },
+        [&](gui::FunctionThread& t, gui::Window&) {
+          key(t, '+');
+          key(t, gui::key::Down);
+          key(t, '+');
+          seen1 = salesField("A2", "UTALANDO");
+          if (c.error) return last(t, gui::key::fn(9));
+          if (c.leave == gui::key::Tab) key(t, gui::key::Tab);
+          last(t, gui::key::Esc);
+        },
+        "számlák", c.error);
+    EXPECT_EQ(seen1.numberOr(-1), 200) << c.what;
+    if (!c.error) {
+      EXPECT_TRUE(result.isNil()) << c.what << rt::debugString(result);
+    }
+    EXPECT_EQ(salesField("A1", "UTALANDO").numberOr(-1), 0) << c.what;
+    EXPECT_EQ(salesField("A2", "UTALANDO").numberOr(-1), 0) << c.what;
+  }
+}
+
+TEST_F(SselWindow, ALockHeldElsewhereOrAnotherStationsAmountIsSaidFirst) {
+  open();
+  invoice("A1", 7, 1000);
+  invoice("A2", 7, 500, 2, "", day(2019, 2, 1), {{"UTALANDO", Value(250.0, 2)}});  // another station selects it
+  for (const char* ans : {"N", "I"}) {
+    said.clear();
+    answer = ans;
+    Value result;
+    {
+      OtherWorkstation other(data_ / "SZLAFEJ.DBF", OtherWorkstation::Holds::Record, 1);
+      ASSERT_TRUE(other.took());
+      run([&] { result = SZLASEL(states(), Value(), Value(true)); },
+          [&](gui::FunctionThread& t, gui::Window&) {
+            key(t, '+');  // A1: held elsewhere (the question to wait on is answered as the clerk does)
+            key(t, gui::key::Down);
+            key(t, '+');  // A2: its working amount is named
+            last(t, gui::key::CtrlEnter);
+            if (std::string(ans) == "N") last(t, gui::key::Esc);
+          });
+    }
+    EXPECT_TRUE(saidHas(said, "kizárólagos használata nem lehetséges")) << joined();
+    EXPECT_TRUE(saidHas(said, "(250.00)")) << joined();
+    if (std::string(ans) == "N") {
+      EXPECT_TRUE(result.isNil()) << rt::debugString(result);  // nothing marked: accepting does nothing
+      EXPECT_EQ(salesField("A2", "UTALANDO").numberOr(-1), 250);  // not ours: left as it was
+    } else {
+      EXPECT_EQ(numbers(result.asArray()->at(5)), "A2");
+      EXPECT_EQ(numbers(result.asArray()->at(4)), "500.00");
+    }
+    EXPECT_EQ(salesField("A1", "UTALANDO").numberOr(-1), 0);
+  }
+}
+
+TEST_F(SselWindow, ACeilingCutsTheLastAmountAndRefusesMore) {
+  open();
+  invoice("X1", 7, 90000);
+  invoice("X2", 7, 25000);
+  invoice("X3", 7, 5000);
+  Value result;
+  run([&] {
+        rt::PrivateScope scope;
+        scope.declare("nKomp_Max", Value(100000));
+        result = SZLASEL(states(), Value(), Value(true));
+      },
+      [&](gui::FunctionThread& t, gui::Window&) {
+        for (int i = 0; i < 3; ++i) {
+          key(t, '+');
+          key(t, gui::key::Down);
+        }
+        last(t, gui::key::CtrlEnter);
+      });
+  EXPECT_EQ(numbers(result.asArray()->at(5)), "X1,X2");
+  EXPECT_EQ(numbers(result.asArray()->at(4)), "90000.00,10000.00");
+  EXPECT_TRUE(saidHas(said, "felső határt (100000.00)")) << joined();
+  EXPECT_EQ(salesField("X3", "UTALANDO").numberOr(-1), 0);
 }
 
 }  // namespace
