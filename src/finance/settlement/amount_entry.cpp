@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "db/access/access.h"
 #include "platform/rt/numbers.h"
@@ -47,7 +48,8 @@ Value cellValue(int n) {
 bool amountCheck(const Value& x, const Value& aSelected, const Value& aFizFt, const Value& aRecno, const Value& nPosArg,
                  const Value& bOssz, const Value* aKellFt) {
   if (x.isObject()) x.asObject()->setMember("cargo", Value());
-  const Value mark = cellValue(1);
+  const Value link = form::objMember(columnOf(1), "dataLink");
+  const Value mark = link.isBlock() ? link.asBlock()->call(Args{}) : Value();
   auto undo = [&] {
     form::callObj(x, "UnDo");
     return false;
@@ -126,8 +128,8 @@ void ADELSLOT(const Value& array, int nPos) {
   if (!array.isArray() || nPos < 1) return;
   auto& items = array.asArray()->items;
   if (static_cast<size_t>(nPos) > items.size()) return;
-  items.erase(items.begin() + (nPos - 1));
-  items.push_back(Value());
+  for (size_t i = static_cast<size_t>(nPos) - 1; i + 1 < items.size(); ++i) std::swap(items[i], items[i + 1]);
+  items.back() = Value();
 }
 
 bool FTELL(const Value& x, const Value& aSelected, const Value& aFizFt, const Value& aRecno, const Value& nPos,

@@ -583,18 +583,16 @@ Value runSelection(const Side& s, const Call& callIn) {
         util::callIfExists(s.totalsHook);
         const Value result = arr({c.cFizkod, win.cVevo, dateValue, win.aFizFt, win.aSelected});
         // Nothing is marked any more: the working amounts are 0 already.
-        win.aRecno = arr({});
+        win.aRecno = arr({});  // the result keeps the others
         return result;
       }
       closeArticleTables();
       const std::vector<Value> data{c.cFizkod, win.cVevo, dateValue, win.aFizFt, win.aSelected};
       const Value kell = win.aKellFt;
       win.nRet = s.handOver(c, data, win.cFizmod, kell);
-      win.aKellFt = arr({});
       const bool many = win.aFizFt.asArray()->size() > 1;
-      win.aSelected = arr({});
-      win.aFizFt = arr({});
-      win.aRecno = arr({});
+      // Emptied in place: the blocks of the list hold these arrays.
+      for (const Value* a : {&win.aKellFt, &win.aSelected, &win.aFizFt, &win.aRecno}) a->asArray()->items.clear();
       if (rt::varExists("OsszFtVN")) rt::assignVar("OsszFtVN", util::varValue("OsszFt"));
       win.setTotal(0);
       win.hook();

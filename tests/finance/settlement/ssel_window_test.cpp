@@ -251,3 +251,153 @@ TEST_F(SselWindow, ACeilingCutsTheLastAmountAndRefusesMore) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+using namespace vab::finance::settle;
+
+// A value as the tests compare it: scalars trimmed, arrays in braces, NIL as "nil".
+std::string shownValue(const Value& v) {
+  if (v.isNil()) return "nil";
+  if (v.isArray()) {
+    std::string s = "{";
+    for (size_t i = 0; i < v.asArray()->size(); ++i) s += (i ? "," : "") + shownValue(v.asArray()->items[i]);
+    return s + "}";
+  }
+  if (v.isLogical()) return v.asLogical() ? ".T." : ".F.";
+  if (v.isDate()) return v.asDate().dtos();
+  return std::string(rt::alltrim(DATATOSTR(v)));
+}
+
+TEST_F(SselWindow, EachHandOverGetsTheSelection) {
+  struct Case {
+    const char* what;
+    std::vector<Value> args;  // of SZLASEL
+    const char* row;          // the invoice marked
+    std::string call;         // what the hand-over got
+  };
+  const Value st = Value::array({Value(0), Value(2), Value(3), Value(5)});
+  const Case cases[] = {
+      {"bank document of a kind", {st, Value("+NBM")}, "A1",
+       "BBIZ_KARB(0,1,{+NBM,7,20190210,{1000.00},{A1},{}},S,.T.,.F.)"},
+      {"bank document for credit notes", {st, Value("-NBM"), Value(), Value(), Value(true)}, "C1",
+       "BBIZ_KARB(0,1,{-NBM,7,20190301,{200.00},{C1},{}},S,.T.,.T.)"},
+      {"cash voucher", {st, Value("B"), Value(), Value(), Value(false), Value("P")}, "A1",
+       "PTAR_KARB(0,1,B,{B,7,20190210,{1000.00},{A1}})"},
+      {"cash voucher on a credit note", {st, Value("B"), Value(), Value(), Value(true), Value("P")}, "C1",
+       "PTAR_KARB(0,1,K,{B,7,20190301,{200.00},{C1}})"},
+      {"existing bank documents", {st, Value(), Value(false), Value(true), Value(false), Value("B")}, "A1",
+       "BB_PONT(AT,7,{1000.00},{A1},+,K,)"},
+      {"existing bank documents for a credit note", {st, Value(), Value(false), Value(true), Value(true), Value("B")}, "C1",
+       "BB_PONT(AT,7,{200.00},{C1},-,K,)"},
+      {"existing cash vouchers", {st, Value(), Value(false), Value(true), Value(false), Value("P")}, "A1",
+       "PB_PONT(AT,7,{1000.00},{A1},B,K,)"},
+  };
+  open();
+  invoice("A1", 7, 1000, 2, "", day(2019, 2, 10));
+  invoice("C1", 7, 200, 2, "Jóváírás A0", day(2019, 3, 1));
+  for (const Case& c : cases) {
+    std::vector<std::string> calls;
+    for (const char* name : {"BBIZ_KARB", "PTAR_KARB", "BB_PONT", "PB_PONT"})
+      rt::registerFunction(name, [&calls, name](rt::Args a) {
+        std::string s = std::string(name) + "(";
+        for (size_t i = 1; i <= a.count(); ++i) s += (i > 1 ? "," : "") + shownValue(a[i]);
+        calls.push_back(s + ")");
+        return Value();
+      });
+    Value left;
+    run([&] { rt::callFunction("SZLASEL", c.args); },
+        [&](gui::FunctionThread& t, gui::Window&) {
+          key(t, '+');
+          key(t, gui::key::CtrlEnter);
+          left = salesField(c.row, "UTALANDO");
+          last(t, gui::key::Esc);  // the window stays for the next payment
+        });
+    EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.what << " | " << joined();
+    EXPECT_EQ(left.numberOr(-1), 0) << c.what;
+  }
+  // A hand-over this edition lacks is named, never taken for done.
+  rt::unregisterFunction("BBIZ_KARB");
+  said.clear();
+  run([&] { SZLASEL(st, Value("+NBM")); },
+      [&](gui::FunctionThread& t, gui::Window&) {
+        key(t, '+');
+        key(t, gui::key::CtrlEnter);
+        last(t, gui::key::Esc);
+      });
+  EXPECT_TRUE(saidHas(said, "nem érhető el")) << joined();
+}
+
+TEST_F(SselWindow, TitlesOfTheWindowAndTheTableBack) {
+  struct Case {
+    std::vector<Value> args;
+    const char* title;
+  };
+  const Value st = Value::array({Value(0), Value(2), Value(3), Value(5)});
+  const Case cases[] = {
+      {{st}, "Vevő utalására váró értékesítési számlák"},
+      {{st, Value(), Value(), Value(), Value(true)}, "Vevőnek utalandó jóváírás számlák"},
+      {{st, Value(), Value(), Value(), Value(false), Value("P")}, "Pénztárbizonylat kiállítására váró értékesítési számlák"},
+  };
+  open();
+  invoice("A1", 7, 1000);
+  invoice("C1", 7, 200, 2, "Jóváírás A0");
+  const std::string own = TableDesc(rt::publics::get("szlafej")).title();
+  for (const Case& c : cases) {
+    std::string shown, inOtherTask;
+    run([&] { rt::callFunction("SZLASEL", c.args); },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          shown = w.title();
+          inOtherTask = TableDesc(rt::publics::get("szlafej")).title();
+          last(t, gui::key::Esc);
+        });
+    EXPECT_NE(shown.find(c.title), std::string::npos) << shown;
+    EXPECT_EQ(inOtherTask, own);  // the window's title is its task's only
+  }
+  EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).title(), own);
+}
+
+TEST_F(SselWindow, TheAmountTypedIntoTheCellIsChecked) {
+  open();
+  invoice("A1", 7, 1000);
+  salesLink("A1", 400);
+  struct Case {
+    const char* typed;
+    const char* message;  // "" none
+    const char* amounts;  // handed back
+  } cases[] = {
+      {"601", "Az érték (601.00) nem haladhatja meg|a hátralék értékét (600.00)", "600.00"},
+      {"-5", "előjele eltér", "600.00"},
+      {"250", "", "250.00"},
+  };
+  for (const Case& c : cases) {
+    said.clear();
+    Value result;
+    run([&] { result = SZLASEL(states(), Value(), Value(true)); },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          key(t, '+');
+          for (int i = 0; i < 3; ++i) key(t, gui::key::Right);
+          key(t, gui::key::Enter);
+          std::shared_ptr<gui::Control> get;
+          gui::test::pumpUntil([&] {
+            for (auto& ctl : gui::test::controls(w))
+              if (rt::upper(ctl->className()) == "TDCXGET" && ctl->hasFocus()) get = ctl;
+            return get != nullptr;
+          }, 10000);
+          ASSERT_TRUE(get) << "no cell entry";
+          gui::test::sendKeys(get, c.typed);
+          gui::test::sendKey(get, gui::key::Enter);
+          gui::test::waitReading(t, 20000);
+          last(t, gui::key::CtrlEnter);
+        });
+    if (*c.message) EXPECT_TRUE(saidHas(said, c.message)) << c.typed << " | " << joined();
+    else EXPECT_TRUE(said.empty()) << joined();
+    EXPECT_EQ(numbers(result.asArray()->at(4)), c.amounts) << c.typed;
+    EXPECT_EQ(salesField("A1", "UTALANDO").numberOr(-1), 0) << c.typed;
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
