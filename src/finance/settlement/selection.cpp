@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,22 @@ Value field(int n) {
 
 Value say(const std::string& text, const Value& answers) {
   return util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text), Value(), answers});
+}
+
+namespace {
+std::mutex gMarkerMutex;
+int gMarker = -1;  // "SZLASELM.TXT" found: -1 not yet looked up
+}  // namespace
+
+bool referenceColumn() {
+  std::lock_guard lock(gMarkerMutex);
+  if (gMarker < 0) gMarker = FILEPATH("SZLASELM.TXT").empty() ? 0 : 1;
+  return gMarker == 1;
+}
+
+void resetSelectionMarker() {
+  std::lock_guard lock(gMarkerMutex);
+  gMarker = -1;
 }
 
 Value stateName(const Value& code, int nameField) {
@@ -455,7 +472,7 @@ Value runSelection(const Side& s, const Call& callIn) {
   for (auto& [key, block] : sideKeys) bound.push_back(std::make_unique<KeyBinding>(key, block));
 
   // Columns.
-  const bool marker = s.dir[0] == '+' && !FILEPATH("SZLASELM.TXT").empty();
+  const bool marker = s.dir[0] == '+' && referenceColumn();
   const bool medumez = s.dir[0] == '+' && util::logicalIfExists("MEDUMEZ", {}, false);
   const int shownField = s.numberShownField;
   const Value aSel = win.aSelected;

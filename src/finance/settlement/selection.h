@@ -119,6 +119,10 @@ rt::Value field(int n);
 rt::Value say(const std::string& text, const rt::Value& answers = {});
 // The name of a settled state in SZAMLAL (field 2 sales, 3 supplier); "" where the table is not kept.
 rt::Value stateName(const rt::Value& code, int nameField);
+// "SZLASELM.TXT" is found (whatever it holds): the invoice column shows the reference too. Looked
+// up once a run; the reset forgets it, as a new run would.
+bool referenceColumn();
+void resetSelectionMarker();
 
 }  // namespace selection_detail
 
