@@ -24,6 +24,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "print/lists/work_tables.h"
 #include "util/byname.h"
 
 namespace vab::testing {
@@ -154,7 +155,7 @@ class SselTest : public MasterTest {
   // The work tables ("WD…") left in the data and work directories.
   std::vector<std::string> workTablesLeft() const {
     std::vector<std::string> out;
-    for (const auto& dir : {data_, dir_})
+    for (const auto& dir : {data_, dir_, std::filesystem::path(RDRIVE().empty() ? dir_.string() : RDRIVE())})
       if (std::filesystem::exists(dir))
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
           const std::string n = rt::upper(e.path().filename().string());

@@ -41,13 +41,15 @@ TEST_F(SselWindow, OffersOpenInvoicesOnlyAndStopsAtTheSettledState) {
   salesLink("A9", 60000);
   salesLink("A9", 40000);                  // covered exactly
   for (const Case& c : cases) {
-    std::vector<std::string> shown;
+    std::vector<std::string> shown, tablesWhileOpen;
     run([&] { SZLASEL(states(), Value(), Value(true), Value(), Value(c.credit)); },
         [&](gui::FunctionThread& t, gui::Window& w) {
           shown = rows(w, 3);
+          tablesWhileOpen = workTablesLeft();
           last(t, gui::key::Esc);
         });
     EXPECT_EQ(shown, c.shown) << c.credit << joined();
+    EXPECT_FALSE(tablesWhileOpen.empty());  // the offer's work table, claimed for this window
   }
   EXPECT_TRUE(workTablesLeft().empty());  // no caller keeps them: erased with the window
 }
