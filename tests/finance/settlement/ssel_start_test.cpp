@@ -84,6 +84,52 @@ TEST_F(SselStart, SupplierInvoicesOfferedMarkedAndHandedBack) {
   rt::publics::set("FelhNev", Value("DEMO"));
 }
 
+TEST_F(SselStart, SupplierHandOvers) {
+  open(true);
+  supplierInvoice(1, "INV-9", 5, 1000, 2, day(2019, 2, 10), day(2019, 1, 1));
+  supplierInvoice(2, "J:INV-3", 5, 200, 2, day(2019, 2, 11), day(2019, 3, 1));
+  struct Case {
+    std::vector<Value> args;
+    std::string call;
+  } cases[] = {
+      {{states(), Value("-NBM")}, "BBIZ_KARB|0|1|5|1|S|I|N"},
+      {{states(), Value("K"), Value(), Value(), Value(false), Value("P")}, "PTAR_KARB|0|1|K|K|5|1|INV-9"},
+      {{states(), Value("K"), Value(), Value(), Value(true), Value("P")}, "PTAR_KARB|0|1|B|K|5|2|J:INV-3"},
+      {{states(), Value(), Value(false), Value(true), Value(false), Value("B"), Value("VAM")}, "BB_PONT|AT|5|1|-|B|VAM"},
+      {{states(), Value(), Value(false), Value(true), Value(true), Value("B"), Value("VAM")}, "BB_PONT|AT|5|2|+|B|"},
+      {{states(), Value(), Value(false), Value(true), Value(false), Value("P")}, "PB_PONT|AT|5|1|K|B|"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> calls;
+    auto text = [](const Value& v) { return v.isNil() ? std::string() : std::string(rt::alltrim(DATATOSTR(v))); };
+    rt::registerFunction("BBIZ_KARB", [&](rt::Args a) {
+      const Value d = a[3];
+      calls.push_back("BBIZ_KARB|" + text(a[1]) + "|" + text(a[2]) + "|" + text(d.asArray()->at(2)) + "|" +
+                      text(d.asArray()->at(5).asArray()->at(1)) + "|" + text(a[4]) + "|" + text(a[5]) + "|" + text(a[6]));
+      return Value();
+    });
+    rt::registerFunction("PTAR_KARB", [&](rt::Args a) {
+      const Value d = a[4];
+      calls.push_back("PTAR_KARB|" + text(a[1]) + "|" + text(a[2]) + "|" + text(a[3]) + "|" + text(d.asArray()->at(1)) + "|" +
+                      text(d.asArray()->at(2)) + "|" + text(d.asArray()->at(5).asArray()->at(1)) + "|" + text(d.asArray()->at(6)));
+      return Value();
+    });
+    for (const char* name : {"BB_PONT", "PB_PONT"})
+      rt::registerFunction(name, [&calls, name, text](rt::Args a) {
+        calls.push_back(std::string(name) + "|" + text(a[1]) + "|" + text(a[2]) + "|" + text(a[4].asArray()->at(1)) + "|" +
+                        text(a[5]) + "|" + text(a[6]) + "|" + (a.count() >= 8 ? text(a[8]) : std::string()));
+        return Value();
+      });
+    run([&] { rt::callFunction("BSZLASEL", c.args); },
+        [&](gui::FunctionThread& t, gui::Window&) {
+          key(t, '+');
+          key(t, gui::key::CtrlEnter);
+          last(t, gui::key::Esc);
+        });
+    EXPECT_EQ(calls, std::vector<std::string>{c.call}) << joined();
+  }
+}
+
 TEST_F(SselStart, NoSupplierInvoicesKeptIsSaid) {
   open(false);
   ASSERT_FALSE(TableDesc::isDescriptor(rt::publics::get("bszlafej")));

@@ -19,11 +19,14 @@ Value states() { return Value::array({Value(0), Value(2), Value(3), Value(5)}); 
 TEST_F(SselWindow, OffersOpenInvoicesOnlyAndStopsAtTheSettledState) {
   struct Case {
     bool credit;
+    Value states;
     std::vector<std::string> shown;
   } cases[] = {
       // A negative invoice is in both lists; a credit note only in its own.
-      {false, {"A1|1,000.00|0.00", "A7|300.00|0.00", "A8|100,000.00|99,999.99"}},
-      {true, {"A6|200.00|0.00", "A7|300.00|0.00"}},
+      {false, states(), {"A1|1,000.00|0.00", "A7|300.00|0.00", "A8|100,000.00|99,999.99"}},
+      {true, states(), {"A6|200.00|0.00", "A7|300.00|0.00"}},
+      // The walk ends at the first settled state, whatever the list asks for.
+      {false, Value::array({Value(2), Value(7)}), {"A1|1,000.00|0.00", "A7|300.00|0.00"}},
   };
   open();
   invoice("A1", 7, 1000);
@@ -40,9 +43,10 @@ TEST_F(SselWindow, OffersOpenInvoicesOnlyAndStopsAtTheSettledState) {
   invoice("A9", 7, 100000, 5);
   salesLink("A9", 60000);
   salesLink("A9", 40000);                  // covered exactly
+  invoice("A10", 7, 900, 7);               // past the settled state
   for (const Case& c : cases) {
     std::vector<std::string> shown, tablesWhileOpen;
-    run([&] { SZLASEL(states(), Value(), Value(true), Value(), Value(c.credit)); },
+    run([&] { SZLASEL(c.states, Value(), Value(true), Value(), Value(c.credit)); },
         [&](gui::FunctionThread& t, gui::Window& w) {
           shown = rows(w, 3);
           tablesWhileOpen = workTablesLeft();
@@ -359,6 +363,24 @@ TEST_F(SselWindow, TitlesOfTheWindowAndTheTableBack) {
     EXPECT_EQ(inOtherTask, own);  // the window's title is its task's only
   }
   EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).title(), own);
+}
+
+TEST_F(SselWindow, TheReferenceMarkerShowsTheReferenceWhateverItHolds) {
+  open();
+  std::ofstream(data_ / "SZLASELM.TXT", std::ios::binary) << std::string("\x00\xff\x01", 3);
+  selection_detail::resetSelectionMarker();
+  invoice("A1", 7, 1000, 2, "REF-77");
+  invoice("C1", 7, 200, 2, "Jóváírás A0", day(2019, 2, 1), {{"SZMEGJ", Value("note of C1")}});
+  for (bool credit : {false, true}) {
+    std::vector<std::string> shown;
+    run([&] { SZLASEL(states(), Value(), Value(true), Value(), Value(credit)); },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          shown = rows(w, 1);
+          last(t, gui::key::Esc);
+        });
+    EXPECT_EQ(shown, std::vector<std::string>{credit ? "C1 / note of C1" : "A1 / REF-77"});
+  }
+  selection_detail::resetSelectionMarker();
 }
 
 TEST_F(SselWindow, TheAmountTypedIntoTheCellIsChecked) {
