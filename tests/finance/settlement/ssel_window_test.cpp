@@ -177,8 +177,21 @@ TEST_F(SselWindow, EscTabAndAnErrorLeaveNoWorkingAmount) {
   for (const Case& c : cases) {
     rt::registerFunction("SZK", [](rt::Args) -> Value { throw std::runtime_error("SZK failed"); });
     Value result = Value("untouched");
-    Value seen1;
-    run([&] { result = SZLASEL(states(), Value(), Value(true), Value(true)); },
+    Value seen1, f8After, f9After;
+    const Value mine(rt::CodeBlock::fromFunction([](rt::Args) { return Value("mine"); }));
+    run([&] {
+          // The caller's own key blocks come back however the window ends.
+          util::callIfExists("SETKEY_R", {Value(-7), mine});
+          util::callIfExists("SETKEY_R", {Value(-8), mine});
+          struct Back {
+            Value &f8, &f9;
+            ~Back() {
+              f8 = util::callIfExists("SETKEY_R", {Value(-7)});
+              f9 = util::callIfExists("SETKEY_R", {Value(-8)});
+            }
+          } back{f8After, f9After};
+          result = SZLASEL(states(), Value(), Value(true), Value(true));
+        },
         [&](gui::FunctionThread& t, gui::Window&) {
           key(t, '+');
           key(t, gui::key::Down);
@@ -190,6 +203,8 @@ TEST_F(SselWindow, EscTabAndAnErrorLeaveNoWorkingAmount) {
         },
         "számlák", c.error);
     EXPECT_EQ(seen1.numberOr(-1), 200) << c.what;
+    EXPECT_TRUE(f8After.isBlock() && f8After.asBlock() == mine.asBlock()) << c.what;
+    EXPECT_TRUE(f9After.isBlock() && f9After.asBlock() == mine.asBlock()) << c.what;
     if (!c.error) {
       EXPECT_TRUE(result.isNil()) << c.what << rt::debugString(result);
     }
