@@ -440,3 +440,44 @@ TEST_F(SselWindow, TheAmountTypedIntoTheCellIsChecked) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+using namespace vab::finance::settle;
+
+TEST_F(SselWindow, ACallerKeepsTheWorkTableAndTheRowBetweenCalls) {
+  open();
+  invoice("A1", 7, 100);
+  invoice("A2", 7, 200);
+  Value second;
+  std::vector<std::string> between, shownAgain;
+  run([&] {
+        rt::PrivateScope scope;
+        for (const char* n : {"nWorks", "cIds", "nWorksJ", "cIdsJ"}) scope.declare(n);
+        scope.declare("aSzSelVolt", Value::array({}));
+        SZLASEL(states());                                     // left on the second row with Esc
+        between = workTablesLeft();
+        invoice("A3", 7, 300);                                 // not in the kept offer
+        second = SZLASEL(states(), Value(), Value(true));      // opens on that row again
+        rt::callFunction("SELWDEL", {Value("K")});
+      },
+      [&](gui::FunctionThread& t, gui::Window&) {
+        key(t, gui::key::Down);
+        key(t, gui::key::Esc);
+        auto again = gui::test::waitWindow(t, "számlák", 20000);
+        ASSERT_TRUE(again);
+        gui::test::waitReading(t, 20000);
+        shownAgain = rows(*again, 1);
+        key(t, '+');  // the row the first call was left on
+        last(t, gui::key::CtrlEnter);
+      });
+  EXPECT_FALSE(between.empty());  // kept for the caller
+  EXPECT_EQ(shownAgain, (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_EQ(numbers(second.asArray()->at(5)), "A2");
+  EXPECT_TRUE(workTablesLeft().empty());
+}
+
+}  // namespace
+}  // namespace vab::testing
