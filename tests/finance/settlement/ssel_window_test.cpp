@@ -408,6 +408,8 @@ TEST_F(SselWindow, TheAmountTypedIntoTheCellIsChecked) {
     const char* amounts;  // handed back
   } cases[] = {
       {"601", "Az érték (601.00) nem haladhatja meg|a hátralék értékét (600.00)", "600.00"},
+      {"600,01", "Az érték (600.01) nem haladhatja meg|a hátralék értékét (600.00)", "600.00"},  // the cell's decimal key
+      {"600", "", "600.00"},
       {"-5", "előjele eltér", "600.00"},
       {"250", "", "250.00"},
   };
