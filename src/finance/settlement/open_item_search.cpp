@@ -213,6 +213,8 @@ int PTDKEREK() {
 }
 
 double PTKEREKITT(const Value& number) {
+  // An installation without the item table has no rounding items.
+  if (!TableDesc::isDescriptor(rt::publics::get("ptartet"))) return 0;
   TableVisit v("ptartet", 1);
   table::WorkArea* w = v.w();
   if (!w) return 0;

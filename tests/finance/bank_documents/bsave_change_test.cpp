@@ -315,7 +315,7 @@ TEST_F(BsaveChange, StatementRemarkAndPartialPayment) {
   // Left with Enter, the partial-payment list first left with Esc: nothing taken in.
   std::vector<Value> answers = {Value(), Value::number(75, 2)};
   size_t asked = 0;
-  standIn("RESZFIZF", [&](rt::Args) { return asked < answers.size() ? answers[asked++] : Value(); });
+  replace("RESZFIZF", [&](rt::Args) { return asked < answers.size() ? answers[asked++] : Value(); });
   m.formResult = 13;
   EXPECT_FALSE(takeIntoStatement(m));
   EXPECT_DOUBLE_EQ(field(1, "BBKIVONAT").numberOr(-1), 0);

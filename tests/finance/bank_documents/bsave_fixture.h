@@ -92,7 +92,8 @@ class BsaveTest : public vab::testing::HelpersTest {
     sales::write_unit_detail::setWriteHook({});
     table::DbfFile::setWriteHook({});
     for (const std::string& n : standIns_) rt::unregisterFunction(n);
-    for (const rt::FunctionInfo& f : replaced_) rt::registerFunction(f);
+    // Latest first: a routine replaced twice gets its first, real one back.
+    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) rt::registerFunction(*it);
     replaced_.clear();
     HelpersTest::TearDown();
   }
@@ -124,7 +125,7 @@ class BsaveTest : public vab::testing::HelpersTest {
   // document's links on the side. SZKESZALL: counts the invoices it was given.
   // BBDEVKESZL: the stock before the document given by the test.
   void standIns() {
-    standIn("KAPOCS", [](rt::Args a) {
+    replace("KAPOCS", [](rt::Args a) {
       const int mode = static_cast<int>(a[5].numberOr(0));
       const std::string side = a[1].stringOr("+").substr(0, 1);
       auto scan = [&](const char* desc, bool remove) {
@@ -167,7 +168,7 @@ class BsaveTest : public vab::testing::HelpersTest {
       }
       return Value(true);
     });
-    standIn("SZKESZALL", [this](rt::Args a) {
+    replace("SZKESZALL", [this](rt::Args a) {
       settled_.push_back(a[2].stringOr("") + std::to_string(a[1].isArray() ? a[1].asArray()->size() : 0));
       return Value();
     });

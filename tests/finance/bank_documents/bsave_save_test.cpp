@@ -105,7 +105,6 @@ TEST_F(BsaveSave, InvoiceLinksFollowTheDirection) {
 TEST_F(BsaveSave, MissingSettlementRoutineRefusesBeforeTheAppend) {
   for (const char* name : {"KAPOCS", "SZKESZALL"}) {
     SCOPED_TRACE(name);
-    if (!standIns_.count(name)) GTEST_SKIP() << "the real routine is there";
     rt::unregisterFunction(name);
     DocumentInput in = newDocument("+AT ", 100);
     in.settles = in.fromSelection = true;
@@ -253,7 +252,6 @@ TEST_F(BsaveSave, TwoStationsSavingAtOnceGetTwoSerials) {
 // The stock of two stations' receipts on one account adds up: each is reckoned from the
 // documents before its own record.
 TEST_F(BsaveSave, TwoStationsReceiptsOnOneAccountAddUp) {
-  if (!standIns_.count("BBDEVKESZL")) GTEST_SKIP() << "the account's own stock walk is there";
   walkStock_ = true;
   const std::string go = root_ + "/go";
   std::vector<pid_t> pids;

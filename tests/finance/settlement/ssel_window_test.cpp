@@ -174,6 +174,16 @@ TEST_F(SselWindow, EscTabAndAnErrorLeaveNoWorkingAmount) {
   open();
   invoice("A1", 7, 100);
   invoice("A2", 7, 200);
+  // The settled-state routine fails here; the real one is given back afterwards.
+  std::optional<rt::FunctionInfo> realSzk;
+  if (const rt::FunctionInfo* f = rt::findFunction("SZK")) realSzk = *f;
+  struct SzkBack {
+    std::optional<rt::FunctionInfo>& f;
+    ~SzkBack() {
+      if (f) rt::registerFunction(*f);
+      else rt::unregisterFunction("SZK");
+    }
+  } szkBack{realSzk};
   for (const Case& c : cases) {
     rt::registerFunction("SZK", [](rt::Args) -> Value { throw std::runtime_error("SZK failed"); });
     Value result = Value("untouched");
@@ -188,6 +198,9 @@ TEST_F(SselWindow, EscTabAndAnErrorLeaveNoWorkingAmount) {
             ~Back() {
               f8 = util::callIfExists("SETKEY_R", {Value(-7)});
               f9 = util::callIfExists("SETKEY_R", {Value(-8)});
+              // Nothing of the test's own stays bound for the tests after it.
+              util::callIfExists("SETKEY_R", {Value(-7), Value()});
+              util::callIfExists("SETKEY_R", {Value(-8), Value()});
             }
           } back{f8After, f9After};
           result = SZLASEL(states(), Value(), Value(true), Value(true));

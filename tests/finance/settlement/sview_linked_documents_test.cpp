@@ -95,7 +95,8 @@ TEST_F(SviewLinked, CurrencyInvoiceShowsTheVoucherInItsCurrency) {
   SZKAPCSTOR(Value("K"), Value("E1"));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].headings.back(), "Dev.");
-  EXPECT_EQ(shown[0].rows, (std::vector<std::vector<std::string>>{{"Banki bevétel", "7", "2024.05.02", "100.00", "100.00", "EUR"},
+  // Document 7 stands in statement 3: its value date is the statement's.
+  EXPECT_EQ(shown[0].rows, (std::vector<std::vector<std::string>>{{"Banki bevétel", "7", "2024.05.06", "100.00", "100.00", "EUR"},
                                                                  {"Pénzt. bevétel", "18", "2024.05.05", "50.00", "50.00", "EUR"},
                                                                  {"Banki bevétel", "9", "2024.05.07", "150.00", "200.00", "EUR"}}));
 }

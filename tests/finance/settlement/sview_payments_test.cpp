@@ -49,9 +49,16 @@ class SviewPayments : public SviewTest {
     cash(18, "B", d(2024, 5, 5), 50, "EUR", 401);
     sale("S1", d(2024, 4, 1), d(2024, 4, 15), 60000);
     sale("E1", d(2024, 4, 1), d(2024, 4, 15), 300, "", "EUR", 390);
-    if (!rt::functionExists("PTKEREKITT"))
-      rt::registerFunction("PTKEREKITT", [](rt::Args a) { return Value::number(a[1].numberOr(0) == 17 ? -0.4 : 0, 2); });
+    // The cash voucher 17 has rounding items of -0.40 (the item table is not made here).
+    if (const rt::FunctionInfo* f = rt::findFunction("PTKEREKITT")) rounding_ = *f;
+    rt::registerFunction("PTKEREKITT", [](rt::Args a) { return Value::number(a[1].numberOr(0) == 17 ? -0.4 : 0, 2); });
   }
+  void TearDown() override {
+    if (rounding_) rt::registerFunction(*rounding_);
+    else rt::unregisterFunction("PTKEREKITT");
+    SviewTest::TearDown();
+  }
+  std::optional<rt::FunctionInfo> rounding_;
   std::vector<std::string> headings() const { return shown.at(0).headings; }
 };
 
