@@ -159,8 +159,6 @@ BankFields fieldsOf(table::WorkArea& wa) {
   f.count = wa.fieldCount();
   for (int i = 1; i <= f.count; ++i) f.names.push_back(rt::upper(wa.fieldName(i)));
   for (int p = 1; p <= kFullCount; ++p) f.at[static_cast<size_t>(p)] = wa.fieldPos(kNames[p]);
-  // The compensation installations' fields stand by position after field 31 of a full table.
-  for (int p = kFaj; p <= kExtraLast; ++p) f.at[static_cast<size_t>(p)] = p <= f.count ? p : 0;
   f.felazon = wa.fieldPos("BBFELAZON");
   f.feljel = wa.fieldPos("BBFELJEL");
   f.keszl = wa.fieldPos("BBDKESZL");
@@ -172,6 +170,15 @@ BankFields fieldsOf(table::WorkArea& wa) {
   if (f.keszlFt == 0) f.keszl = 0;  // the stock is kept only with both of its fields
   f.kontell = wa.fieldPos("BBKONTELL");
   f.temaszam = wa.fieldPos("BBTEMASZAM");
+  // The compensation installations' fields stand by position after field 31 of a full table;
+  // a field the map knows by name (posting, stock, coded mark, job number) is never one of them.
+  if (f.at[kDkerelt] == kDkerelt) {
+    for (int p = kFaj; p <= kExtraLast && p <= f.count; ++p) {
+      const bool named = p == f.felazon || p == f.feljel || p == f.keszl || p == f.keszlFt || p == f.kontell ||
+                         p == f.temaszam || p == wa.fieldPos("BBDKESZL");
+      f.at[static_cast<size_t>(p)] = named ? 0 : p;
+    }
+  }
   return f;
 }
 

@@ -64,8 +64,8 @@ enum BankPos : int {
   kDkerelt = 31,    // BBDKERELT   rounding difference in the currency
   kFullCount = 31,
   // Fields after 31 that compensation installations keep; only by position, when the table has
-  // them: 32 the bbfaj code, 33 coded mark, 34 posting mark, 35 coding user, 36-37 theirs,
-  // 38 coding date.
+  // the full list up to 31 and the field is none the map knows by name: 32 the bbfaj code,
+  // 33 coded mark, 34 posting mark, 35 coding user, 36-37 theirs, 38 coding date.
   kFaj = 32,
   kKontJel = 33,
   kFeladJel = 34,

@@ -113,10 +113,12 @@ void SZAMLALST(const Value& lNyomArg, const Value& lSzallArg, const Value& lTetM
     }, "{||IIF(JOVAIRT(FieldGet(1),FieldGet(6)),PadR(\"! Jóváírt !\",Len(FieldGet(7))),FieldGet(7))}"),
                                                   Value("C")});
   }
-  // 3. Settlement columns in front of the rounded total.
+  // 3. Settlement columns in front of the rounded total, while the routines that compute them
+  // are there (a column calling a missing one would end the list with an error).
   const bool bank = !delivery && callIfExists("VANBANKBIZ").logicalOr(false);
+  const bool settlementColumns = bank && rt::functionExists("TELJ") && rt::functionExists("FIZET");
   std::vector<Value> sums{signedCol, rounded};
-  if (bank) {
+  if (settlementColumns) {
     const Value telj = var("abTelj"), fizet = var("abFizet");
     const size_t at = copiesColumn ? 8 : 7;
     cols.insert(cols.begin() + static_cast<long>(at), fizet);

@@ -169,19 +169,26 @@ TEST_F(BtabTablesTest, FieldMapFollowsTheOpenTable) {
   auto withStock = plain;
   withStock.push_back({"BBDKESZL", 'N', 14, 2});
   withStock.push_back({"BBDKESZLFT", 'N', 14, 2});
+  auto compensation = second;
+  for (const char* n : {"BBFAJ", "BBKONTJ", "BBFELAD", "BBKROGZ", "BBK36", "BBK37", "BBKDAT"}) compensation.push_back({n, 'C', 8, 0});
+  auto postingAndStock = withPosting;
+  postingAndStock.push_back({"BBDKESZL", 'N', 14, 2});
+  postingAndStock.push_back({"BBDKESZLFT", 'N', 14, 2});
   auto stockAlone = plain;
   stockAlone.push_back({"BBDKESZL", 'N', 14, 2});  // without its forint field the stock is not kept
   const struct {
     const char* name;
     std::vector<table::FieldDef> fields;
-    int count, at26, at27, at30, at31, feljel, keszl, keszlFt;
+    int count, at26, at27, at30, at31, feljel, keszl, keszlFt, at32, at34, at38;
   } cases[] = {
-      {"base", base, 25, 0, 0, 0, 0, 0, 0, 0},
-      {"currency", plain, 28, 26, 0, 27, 28, 0, 0, 0},
-      {"second currency", second, 31, 26, 27, 30, 31, 0, 0, 0},
-      {"posting", withPosting, 33, 26, 27, 30, 31, 33, 0, 0},
-      {"stock", withStock, 30, 26, 0, 27, 28, 0, 29, 30},
-      {"stock without its value", stockAlone, 29, 26, 0, 27, 28, 0, 0, 0},
+      {"base", base, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"currency", plain, 28, 26, 0, 27, 28, 0, 0, 0, 0, 0, 0},
+      {"second currency", second, 31, 26, 27, 30, 31, 0, 0, 0, 0, 0, 0},
+      {"posting", withPosting, 33, 26, 27, 30, 31, 33, 0, 0, 0, 0, 0},
+      {"posting and stock", postingAndStock, 35, 26, 27, 30, 31, 33, 34, 35, 0, 0, 0},
+      {"compensation", compensation, 38, 26, 27, 30, 31, 0, 0, 0, 32, 34, 38},
+      {"stock", withStock, 30, 26, 0, 27, 28, 0, 29, 30, 0, 0, 0},
+      {"stock without its value", stockAlone, 29, 26, 0, 27, 28, 0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,6 +205,9 @@ TEST_F(BtabTablesTest, FieldMapFollowsTheOpenTable) {
     EXPECT_EQ(f.keszl, c.keszl);
     EXPECT_EQ(f.keszlFt, c.keszlFt);
     EXPECT_EQ(f.keepsStock(), c.keszl > 0);
+    EXPECT_EQ(f.field(bank::kFaj), c.at32);
+    EXPECT_EQ(f.field(bank::kFeladJel), c.at34);
+    EXPECT_EQ(f.field(bank::kKontDat), c.at38);
     // The table open under its own alias gives the same map.
     EXPECT_EQ(bank::fieldsOf().at, f.at);
   }

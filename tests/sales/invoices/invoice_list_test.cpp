@@ -141,6 +141,13 @@ TEST_F(InvoiceListTest, BankColumnsInstallationVariantsAndTheOnlineReportKey) {
   const bool bankStandIn = !rt::functionExists("VANBANKBIZ");
   if (bankStandIn) rt::registerFunction("VANBANKBIZ", [](rt::Args) { return Value(true); }, 0, 0);
   else rt::publics::create("bankbiz", Value::array());
+  // The settlement part's column routines, where it is not linked in.
+  std::vector<const char*> settlementStandIns;
+  for (const char* name : {"TELJ", "FIZET"})
+    if (!rt::functionExists(name)) {
+      rt::registerFunction(name, [](rt::Args) { return Value("0"); }, 0, 1);
+      settlementStandIns.push_back(name);
+    }
   rt::registerFunction("ONLSZELES", [](rt::Args) { return Value(true); }, 0, 0);
   rt::publics::set("FelhNev", Value("Muroka Bt."));
   sales::SZAMLALST(Value(true));
@@ -158,6 +165,7 @@ TEST_F(InvoiceListTest, BankColumnsInstallationVariantsAndTheOnlineReportKey) {
   EXPECT_TRUE(seen[2].keys[F3]);
   EXPECT_FALSE(seen[3].keys[F2]);
   if (bankStandIn) rt::unregisterFunction("VANBANKBIZ");
+  for (const char* name : settlementStandIns) rt::unregisterFunction(name);
 }
 
 TEST_F(InvoiceListTest, MenuEntriesOpenTheEditorAndTheList) {
