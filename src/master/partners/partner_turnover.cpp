@@ -302,6 +302,12 @@ double TELJNUM(const Value& inCurrency) {
     ~Back() { table::workAreas().select(area); }
   } back{here};
   const bool currency = inCurrency.isLogical() && inCurrency.asLogical();
+  // The settlement's own paid amount (its links, signs and decimals), where the program has it.
+  if (rt::functionExists("TELJ")) {
+    const Value paid = rt::callFunction("TELJ", {Value("K"), Value(currency)});
+    areas.select(here);
+    return rt::parseNumber(rt::alltrim(paid.stringOr("0")));
+  }
   const double sign = rt::functionExists("ELOJEL") ? rt::callFunction("ELOJEL").numberOr(1) : (creditNote(w->fieldGet(7)) ? -1 : 1);
   areas.select(here);
   const double amount = w->fieldGet(currency ? 21 : 12).numberOr(0);
