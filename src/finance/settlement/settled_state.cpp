@@ -159,9 +159,16 @@ bool SZAMKESZ(const Value& invoice, const Value& state, const Value& dir, const 
   bool taken = false;
   if (!holdRecord(*w, record, taken)) return false;
   w->goTo(record);  // the record as stored now
-  w->fieldPut(stateField, Value(mc::smallInt(state, 0)));
-  if (settled.isDate()) w->fieldPut(dateField, settled);
-  w->commit();
+  const Value newState(mc::smallInt(state, 0));
+  // A header that holds the state and date already is left as it stands: rewriting it would
+  // cost a flush to disk and change nothing.
+  const bool same = rt::valuesEqual(w->fieldGet(stateField), newState, true) &&
+                    (!settled.isDate() || rt::valuesEqual(w->fieldGet(dateField), settled, true));
+  if (!same) {
+    w->fieldPut(stateField, newState);
+    if (settled.isDate()) w->fieldPut(dateField, settled);
+    w->commit();
+  }
   if (taken) w->dbrunlock(record);
   dropPaidCache();
   return true;
