@@ -223,10 +223,10 @@ TEST_F(AccCashVoucherAcceptance, GrossItemSplitWithF6AndSaved) {
 }
 
 // Invoices paid in cash. Invoice 1002 of partner 1 for 1002 Ft, open ("KPJOGCIM.TXT" gives a
-// receipt for a sales invoice the title 100). The settlement belongs to a later part of the
-// system: its routines stand in here, registered only while they are missing, and do the least
-// the voucher needs of them: the invoice selection (SZLASEL) hands the open invoice 1002 to the
-// voucher window; KAPOCS writes a voucher's link records in KSZAMBAN (1), tells whether a voucher
+// receipt for a sales invoice the title 100). The invoice selection is the real one: "+" marks
+// invoice 1002 and Ctrl+Enter opens the voucher window with it. The links' routines stand in
+// here, registered only while they are missing, and do the least the voucher needs of them:
+// KAPOCS writes a voucher's link records in KSZAMBAN (1), tells whether a voucher
 // has none (2) and removes them (3); SZKESZALL marks an invoice paid (LKESZ 6, PUTELJDAT the
 // day) while its links cover its total and open (2) otherwise.
 class AccCashVoucherInvoices : public AccCashVoucherAcceptance {
@@ -242,11 +242,6 @@ class AccCashVoucherInvoices : public AccCashVoucherAcceptance {
                                      {"VEVOKOD", Value(1)}, {"FIZETOKOD", Value(1)}, {"FIZETMOD", Value("K")},
                                      {"SZOSSZEG", Value::number(1002, 2)}, {"LKESZ", Value(2)}}});
     table::workAreas().closeAll();
-    stand("SZLASEL", [](rt::Args) {
-      return Value(finance::cash::PTAR_KARB(Value(0), 1, Value("B"),
-                                            Value::array({Value("B"), Value(1), Value(rt::Date::fromYmd(2024, 3, 4)),
-                                                          Value::array({Value::number(1002, 2)}), Value::array({Value("1002")})})));
-    });
     stand("KAPOCS", [](rt::Args a) { return Value(links(a[1].stringOr("+"), a[2], a[3], a[4], static_cast<int>(a[5].numberOr(0)))); });
     stand("SZKESZALL", [](rt::Args a) {
       settle(a[1]);
@@ -334,6 +329,11 @@ TEST_F(AccCashVoucherInvoices, InvoicePaidInCashIsLinkedAndPaid) {
     }, 30000)) << onTop(t);
     ASSERT_TRUE(has(allTexts(*choice), "Számlakapcsolat jellege")) << allTexts(*choice);
     gui::test::sendKey(*t, key::Enter);
+    auto selection = top(t, "Pénztárbizonylat kiállítására váró értékesítési számlák");
+    ASSERT_TRUE(selection) << onTop(t);
+    gui::test::sendKey(*t, '+');
+    ASSERT_TRUE(gui::test::waitReading(*t, 20000)) << onTop(t);
+    gui::test::sendKey(*t, key::CtrlEnter);
     auto form = top(t, "Bevételi pénztárbizonylat felvitele");
     ASSERT_TRUE(form) << onTop(t);
     EXPECT_EQ(testing::shown(*form, finance::cash::kPartner), "1") << entries(*form);

@@ -14,6 +14,9 @@
 // One account's stock is read and written under one hold (AccountStockHold) across the
 // workstations of the data directory: a save holds it from its stock computation to the write of
 // its own stock, so two stations' documents add up.
+//
+// Called by name, BBDEVKESZL and BBDEVKUJRA answer the array {stock, value, average rate}, or
+// NIL when the walk could not run.
 #pragma once
 
 #include <cstdint>

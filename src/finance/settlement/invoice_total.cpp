@@ -47,7 +47,7 @@ double SZLA_OSSZ(const Value& currency) {
 
 double SZLAOSSZKIF(const Value& invoice, const Value& currency) {
   if (rt::isEmpty(invoice) || !TableDesc::isDescriptor(rt::publics::get("szlafej"))) return 0;
-  TableVisit visit("szlafej", 1);
+  detail::ReadVisit visit("szlafej", 1);
   table::WorkArea* w = visit.w();
   if (!w) return 0;
   const Value key = detail::keyFor(*w, 1, invoice);

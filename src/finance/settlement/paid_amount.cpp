@@ -32,6 +32,22 @@ namespace mc = money_common;
 
 namespace detail {
 
+ReadVisit::ReadVisit(const char* desc, int order) {
+  const Value d = rt::publics::get(desc);
+  if (TableDesc::isDescriptor(d)) {
+    alias_ = TableDesc(d).alias();
+    wasOpen_ = table::workAreas().areaOf(alias_) > 0;
+  }
+  visit_.emplace(desc, order);
+}
+
+ReadVisit::~ReadVisit() {
+  visit_.reset();
+  if (wasOpen_ || alias_.empty()) return;
+  const int n = table::workAreas().areaOf(alias_);
+  if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
+}
+
 bool salesDir(const Value& dir) { return dir.isString() && mc::startsWith(dir.asString(), "+"); }
 
 Value keyFor(table::WorkArea& w, int pos, const Value& key) {
@@ -55,7 +71,7 @@ std::vector<Link> invoiceLinks(const Value& invoice, bool sales) {
   if (rt::isEmpty(invoice)) return out;
   const char* table = sales ? "kszamban" : "bszamban";
   if (!TableDesc::isDescriptor(rt::publics::get(table))) return out;
-  TableVisit visit(table, 1);
+  ReadVisit visit(table, 1);
   table::WorkArea* w = visit.w();
   if (!w || w->fieldCount() < 4) return out;
   const Value key = keyFor(*w, 1, invoice);
@@ -72,7 +88,7 @@ BankDoc bankDoc(const Value& serial) {
   BankDoc d;
   if (rt::isEmpty(serial) || !TableDesc::isDescriptor(rt::publics::get("bankbiz"))) return d;
   {
-    TableVisit visit("bankbiz", 1);
+    ReadVisit visit("bankbiz", 1);
     table::WorkArea* w = visit.w();
     if (!w || w->fieldCount() < 5) return d;
     const Value key = keyFor(*w, 1, serial);

@@ -31,7 +31,7 @@ double signedFor(const Value& dir, double d) {
 }
 
 // The record of a table by its number (index order 1), visited; null when it is not there.
-table::WorkArea* seekIn(TableVisit& visit, const Value& number) {
+table::WorkArea* seekIn(ReadVisit& visit, const Value& number) {
   table::WorkArea* w = visit.w();
   if (!w) return nullptr;
   const Value key = keyFor(*w, 1, number);
@@ -51,7 +51,7 @@ double ARFNYER(const Value& bank, const Value& value, const Value& rate, const V
   if (!TableDesc::isDescriptor(rt::publics::get("bankbiz"))) return 0;
   double forints = 0, amount = 0;
   {
-    TableVisit visit("bankbiz", 1);
+    ReadVisit visit("bankbiz", 1);
     table::WorkArea* w = seekIn(visit, bank);
     if (!w || w->fieldCount() < 24) return 0;
     forints = w->fieldGet(15).numberOr(0);
@@ -71,7 +71,7 @@ double ARFNYERP(const Value& cash, const Value& value, const Value& rate, const 
   if (!TableDesc::isDescriptor(rt::publics::get("ptarfej"))) return 0;
   double amount = 0, voucherRate = 0;
   {
-    TableVisit visit("ptarfej", 1);
+    ReadVisit visit("ptarfej", 1);
     table::WorkArea* w = seekIn(visit, cash);
     if (!w || w->fieldCount() < 18) return 0;
     amount = w->fieldGet(6).numberOr(0);

@@ -3,16 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "util/workarea_save.h"
 
 namespace vab::table {
 class WorkArea;
 }
 
 namespace vab::finance::settle::detail {
+
+// A read-only visit to a table: as TableVisit, and a table this visit had to open is closed
+// again, so that a routine that only reads leaves the task's work areas as it found them.
+class ReadVisit {
+ public:
+  ReadVisit(const char* desc, int order);
+  ~ReadVisit();
+  ReadVisit(const ReadVisit&) = delete;
+  ReadVisit& operator=(const ReadVisit&) = delete;
+  table::WorkArea* w() const { return visit_ ? visit_->w() : nullptr; }
+
+ private:
+  std::string alias_;
+  bool wasOpen_ = true;
+  std::optional<TableVisit> visit_;
+};
 
 // "+" (first character) is the sales side.
 bool salesDir(const rt::Value& dir);

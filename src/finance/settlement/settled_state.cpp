@@ -178,11 +178,31 @@ void SZKESZALL(const Value& invoices, const Value& dir, const Value& dDefault, c
   if (!invoices.isArray()) return;
   const bool sales = salesDir(dir);
   const char* desc = sales ? "szlafej" : "bszlafej";
+  if (!TableDesc::isDescriptor(rt::publics::get(desc))) return;
   const Value side(sales ? "+" : "-");
   const rt::Date fallback = dateOf(dDefault);
   const std::vector<Value> numbers = invoices.asArray()->items;
   for (const Value& nr : numbers) {
     if (rt::isEmpty(nr)) continue;
+    // The invoice's record lock from reading its links to writing its state: a station linking
+    // it meanwhile holds the same lock, so no state is written from links read before its link.
+    TableVisit visit(desc, 1);
+    table::WorkArea* w = visit.w();
+    if (!w) continue;
+    const Value key = keyFor(*w, 1, nr);
+    if (!w->seek(key, false) || !sameKey(w->fieldGet(1), key)) continue;  // no such invoice: nothing to write
+    const uint32_t record = w->recNo();
+    bool taken = false;
+    if (!holdRecord(*w, record, taken)) continue;  // the invoice keeps its old state
+    struct Release {
+      table::WorkArea* w;
+      uint32_t record;
+      bool taken;
+      ~Release() {
+        if (taken) w->dbrunlock(record);
+      }
+    } release{w, record, taken};
+    w->goTo(record);
     const std::vector<Link> links = invoiceLinks(nr, sales);
     if (links.empty()) {
       const bool small = amount.isNumeric() && std::fabs(amount.asNumber()) < 0.1;
@@ -204,19 +224,11 @@ void SZKESZALL(const Value& invoices, const Value& dir, const Value& dDefault, c
         if (d > latest) latest = d;
       }
     }
-    int64_t due = 0;
-    double tolCents = 50;
-    {
-      if (!TableDesc::isDescriptor(rt::publics::get(desc))) return;
-      TableVisit visit(desc, 1);
-      table::WorkArea* w = visit.w();
-      if (!w) continue;
-      const Value key = keyFor(*w, 1, nr);
-      if (!w->seek(key, false) || !sameKey(w->fieldGet(1), key)) continue;  // no such invoice: nothing to write
-      std::string currency;
-      due = cents(amountDue(sales, &currency));
-      tolCents = std::round(settleTolerance(Value(currency)) * 1000) / 10;
-    }
+    table::workAreas().select(w->number());
+    w->goTo(record);
+    std::string currency;
+    const int64_t due = cents(amountDue(sales, &currency));
+    const double tolCents = std::round(settleTolerance(Value(currency)) * 1000) / 10;
     const bool covered = static_cast<double>(std::llabs(std::llabs(paid) - std::llabs(due))) < tolCents;
     int state = 0;
     rt::Date date;

@@ -27,14 +27,17 @@ class BpostBalance : public BpostTest {
                {Value::number(3), Value("E-3"), date(2023, 12, 28), Value("EUR1")}});
   }
   void TearDown() override {
-    rt::unregisterFunction("ONLFELAD");
-    rt::unregisterFunction("RMESSAGEBOX");
-    if (box_) rt::registerFunction(*box_);
+    box_.reset();
+    online_.reset();
     BpostTest::TearDown();
   }
   void answer(const char* letter) {
-    if (!box_ && rt::findFunction("RMESSAGEBOX")) box_ = *rt::findFunction("RMESSAGEBOX");
-    rt::registerFunction("RMESSAGEBOX", [letter](rt::Args) { return Value(letter); });
+    box_.reset();
+    box_.emplace("RMESSAGEBOX", [letter](rt::Args) { return Value(letter); });
+  }
+  void online(bool on) {
+    online_.reset();
+    if (on) online_.emplace("ONLFELAD", [](rt::Args) { return Value(true); });
   }
   std::vector<double> serialsInOrder(bool byDirection) {
     table::WorkArea& t = open();
@@ -63,7 +66,7 @@ class BpostBalance : public BpostTest {
   }
 
  private:
-  std::optional<rt::FunctionInfo> box_;
+  std::optional<BpostReplace> box_, online_;
 };
 
 // Statement dates across a year end and within a day, with and without the direction; documents
@@ -93,8 +96,7 @@ TEST_F(BpostBalance, RecomputeFromTheFirstRow) {
                {"stock only", false, true, true, 3900, 390, 100, 40300, "X"}};
   for (const Case& c : cases) {
     answer("I");
-    if (c.online) rt::registerFunction("ONLFELAD", [](rt::Args) { return Value(true); });
-    else rt::unregisterFunction("ONLFELAD");
+    online(c.online);
     docs({{1, 2, "-AT ", 3900, 10, 390, "", "EUR1", "EUR", 0, 0, "X"},
           {2, 1, "+AT ", 40000, 100, 400, "", "EUR1", "EUR", 1, 1},
           {3, 2, "+AT ", 4200, 10, 420}});

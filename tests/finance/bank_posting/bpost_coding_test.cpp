@@ -353,6 +353,10 @@ namespace vab::finance::bank::bpost_test {
 TEST_F(BpostCodingWindow, CompensationInstallationEntries) {
   std::ofstream(root_ + "/KOMPKONT.TXT") << "";
   ledger_detail::resetSettings();
+  // The kept installation switch is forgotten again however the test ends.
+  struct SwitchBack {
+    ~SwitchBack() { ledger_detail::resetSettings(); }
+  } switchBack;
   accounts({{"EUR1", "EUR", 0}, {"HUF1", "", 0}, {"HITEL1", "", 0}});
   struct Case {
     const char* what;
@@ -388,7 +392,6 @@ TEST_F(BpostCodingWindow, CompensationInstallationEntries) {
     table::workAreas().closeAll();
   }
   std::filesystem::remove(root_ + "/KOMPKONT.TXT");
-  ledger_detail::resetSettings();
 }
 
 }  // namespace vab::finance::bank::bpost_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "master/master_fixture.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 
@@ -24,6 +26,28 @@ using rt::Value;
 namespace bank = finance::bank;
 namespace pub = rt::publics;
 using BtabDocRow = std::vector<std::pair<const char*, Value>>;
+
+// An entry field of the form as the field helpers reach it: its subscript, and what is set in it.
+class BtabEntryField : public rt::Object {
+ public:
+  explicit BtabEntryField(int sub) : sub_(sub) {}
+  std::string className() const override { return "BtabEntryField"; }
+  Value getMember(std::string_view name) override {
+    if (rt::upper(std::string(name)) == "SUBSCRIPT") return Value::array({Value(sub_)});
+    return Value();
+  }
+  Value callMethod(std::string_view name, rt::Args a) override {
+    const std::string n = rt::upper(std::string(name));
+    if (n == "SETDATA") data = a[1];
+    if (n == "SETFOCUS") ++focused;
+    return Value();
+  }
+  Value data;
+  int focused = 0;
+
+ private:
+  int sub_;
+};
 
 class BtabPartnerDocumentsTest : public MasterTest {
  protected:
@@ -69,6 +93,12 @@ class BtabPartnerDocumentsTest : public MasterTest {
     scope_.reset(scope);
     aGet_ = &scope->declare("aGet", Value::array(std::vector<Value>(31)));
     scope->declare("aOrdNev", Value::array({Value("Sorszám"), Value("Partner")}));
+    std::vector<Value> gets;
+    for (int sub : {6, 8, 9, 14, 15}) {
+      fields[sub] = std::make_shared<BtabEntryField>(sub);
+      gets.emplace_back(rt::ObjectPtr(fields[sub]));
+    }
+    scope->declare("GetList", Value::array(gets));
   }
   void TearDown() override {
     scope_.reset();
@@ -94,6 +124,7 @@ class BtabPartnerDocumentsTest : public MasterTest {
   Value* aGet_ = nullptr;
   std::unique_ptr<rt::PrivateScope> scope_;
   std::deque<BtabStandIn> stand_;
+  std::map<int, std::shared_ptr<BtabEntryField>> fields;
 };
 
 TEST_F(BtabPartnerDocumentsTest, PartnersDocumentsFromTheLastOneWithoutDeletedOnes) {
@@ -134,6 +165,42 @@ TEST_F(BtabPartnerDocumentsTest, PartnerWithoutDocumentsIsSaidAndNothingListed) 
   EXPECT_EQ(table::workAreas().current(), area);
   EXPECT_EQ(rt::callFunction("SETKEY_R", {Value(-4)}).asBlock(), f5.asBlock());
   rt::callFunction("SETKEY_R", {Value(-4), Value()});
+}
+
+TEST_F(BtabPartnerDocumentsTest, ChosenDocumentFillsTheFormAndTheFieldGetsTheFocusBack) {
+  // The browse answers the serial and then partner, partner account, ledger account, remark and
+  // amount of the chosen document.
+  const struct {
+    const char* name;
+    Value pick;
+    bool copied;
+  } cases[] = {
+      {"chosen", Value::array({Value(4), Value(7), Value("11700000-7"), Value("454"), Value("Bérleti díj"), Value::number(400, 2)}), true},
+      {"chosen without account",
+       Value::array({Value(1), Value(7), Value("11700000-7"), Value("         "), Value("Előleg"), Value::number(100, 2)}), true},
+      {"left with Esc", Value::array(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& [sub, f] : fields) f->data = Value("unchanged");
+    pick = c.pick;
+    auto active = std::make_shared<BtabEntryField>(6);
+    aGet_->asArray()->at(6) = Value(7);
+    std::vector<Value> args{Value(rt::ObjectPtr(active)), Value(false)};
+    rt::callFunction("BBTALLOZ", rt::Args(std::span<Value>(args)));
+    EXPECT_EQ(active->focused, 1);
+    EXPECT_TRUE(args[1].logicalOr(false));  // the form leaves the field it was in
+    if (!c.copied) {
+      for (auto& [sub, f] : fields) EXPECT_EQ(f->data.stringOr(""), "unchanged") << sub;
+      continue;
+    }
+    const rt::Array& p = *c.pick.asArray();
+    EXPECT_EQ(fields[6]->data.numberOr(0), p.at(2).numberOr(-1));
+    EXPECT_EQ(fields[8]->data.stringOr(""), p.at(3).stringOr("?"));
+    EXPECT_EQ(fields[9]->data.stringOr("?"), p.at(4).stringOr("!"));
+    EXPECT_EQ(fields[14]->data.stringOr(""), p.at(5).stringOr("?"));
+    EXPECT_EQ(fields[15]->data.numberOr(0), p.at(6).numberOr(-1));
+  }
 }
 
 }  // namespace

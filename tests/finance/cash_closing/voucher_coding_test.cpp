@@ -344,6 +344,7 @@ TEST_F(CcodeCoding, PostedVoucherIsChangedOnlyAfterTheQuestion) {
   voucher(9, "K", 100, "", "X");
   item(9, 1, "521", "a", 100);
   const std::string question = "Az adott bizonylat feladása már megtörtént !|A kontírozást ennek ellenére javítja ?";
+  rt::unregisterFunction("NAPDELL1");  // as in a program without the settlement routines
   EXPECT_TRUE(itemMode(9, 1, 2));
   EXPECT_TRUE(messages.empty()) << "no settlement routines: not asked";
   std::vector<Value> seen;

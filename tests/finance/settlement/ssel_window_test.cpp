@@ -177,8 +177,21 @@ TEST_F(SselWindow, EscTabAndAnErrorLeaveNoWorkingAmount) {
   for (const Case& c : cases) {
     rt::registerFunction("SZK", [](rt::Args) -> Value { throw std::runtime_error("SZK failed"); });
     Value result = Value("untouched");
-    Value seen1;
-    run([&] { result = SZLASEL(states(), Value(), Value(true), Value(true)); },
+    Value seen1, f8After, f9After;
+    const Value mine(rt::CodeBlock::fromFunction([](rt::Args) { return Value("mine"); }));
+    run([&] {
+          // The caller's own key blocks come back however the window ends.
+          util::callIfExists("SETKEY_R", {Value(-7), mine});
+          util::callIfExists("SETKEY_R", {Value(-8), mine});
+          struct Back {
+            Value &f8, &f9;
+            ~Back() {
+              f8 = util::callIfExists("SETKEY_R", {Value(-7)});
+              f9 = util::callIfExists("SETKEY_R", {Value(-8)});
+            }
+          } back{f8After, f9After};
+          result = SZLASEL(states(), Value(), Value(true), Value(true));
+        },
         [&](gui::FunctionThread& t, gui::Window&) {
           key(t, '+');
           key(t, gui::key::Down);
@@ -190,6 +203,8 @@ TEST_F(SselWindow, EscTabAndAnErrorLeaveNoWorkingAmount) {
         },
         "számlák", c.error);
     EXPECT_EQ(seen1.numberOr(-1), 200) << c.what;
+    EXPECT_TRUE(f8After.isBlock() && f8After.asBlock() == mine.asBlock()) << c.what;
+    EXPECT_TRUE(f9After.isBlock() && f9After.asBlock() == mine.asBlock()) << c.what;
     if (!c.error) {
       EXPECT_TRUE(result.isNil()) << c.what << rt::debugString(result);
     }
@@ -393,6 +408,8 @@ TEST_F(SselWindow, TheAmountTypedIntoTheCellIsChecked) {
     const char* amounts;  // handed back
   } cases[] = {
       {"601", "Az érték (601.00) nem haladhatja meg|a hátralék értékét (600.00)", "600.00"},
+      {"600,01", "Az érték (600.01) nem haladhatja meg|a hátralék értékét (600.00)", "600.00"},  // the cell's decimal key
+      {"600", "", "600.00"},
       {"-5", "előjele eltér", "600.00"},
       {"250", "", "250.00"},
   };
@@ -421,6 +438,47 @@ TEST_F(SselWindow, TheAmountTypedIntoTheCellIsChecked) {
     EXPECT_EQ(numbers(result.asArray()->at(4)), c.amounts) << c.typed;
     EXPECT_EQ(salesField("A1", "UTALANDO").numberOr(-1), 0) << c.typed;
   }
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+using namespace vab::finance::settle;
+
+TEST_F(SselWindow, ACallerKeepsTheWorkTableAndTheRowBetweenCalls) {
+  open();
+  invoice("A1", 7, 100);
+  invoice("A2", 7, 200);
+  Value second;
+  std::vector<std::string> between, shownAgain;
+  run([&] {
+        rt::PrivateScope scope;
+        for (const char* n : {"nWorks", "cIds", "nWorksJ", "cIdsJ"}) scope.declare(n);
+        scope.declare("aSzSelVolt", Value::array({}));
+        SZLASEL(states());                                     // left on the second row with Esc
+        between = workTablesLeft();
+        invoice("A3", 7, 300);                                 // not in the kept offer
+        second = SZLASEL(states(), Value(), Value(true));      // opens on that row again
+        rt::callFunction("SELWDEL", {Value("K")});
+      },
+      [&](gui::FunctionThread& t, gui::Window&) {
+        key(t, gui::key::Down);
+        key(t, gui::key::Esc);
+        auto again = gui::test::waitWindow(t, "számlák", 20000);
+        ASSERT_TRUE(again);
+        gui::test::waitReading(t, 20000);
+        shownAgain = rows(*again, 1);
+        key(t, '+');  // the row the first call was left on
+        last(t, gui::key::CtrlEnter);
+      });
+  EXPECT_FALSE(between.empty());  // kept for the caller
+  EXPECT_EQ(shownAgain, (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_EQ(numbers(second.asArray()->at(5)), "A2");
+  EXPECT_TRUE(workTablesLeft().empty());
 }
 
 }  // namespace
