@@ -1,6 +1,8 @@
 // The settled state and the date of financial settlement of invoices, from their links.
 #include "finance/settlement/settled_state.h"
 
+#include <optional>
+
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -182,6 +184,12 @@ void SZKESZALL(const Value& invoices, const Value& dir, const Value& dDefault, c
   const Value side(sales ? "+" : "-");
   const rt::Date fallback = dateOf(dDefault);
   const std::vector<Value> numbers = invoices.asArray()->items;
+  // The links and bank documents read for every invoice stay open for the whole list.
+  std::optional<RunOpen> linksOpen, banksOpen;
+  if (numbers.size() > 1) {
+    linksOpen.emplace(sales ? "kszamban" : "bszamban");
+    banksOpen.emplace("bankbiz");
+  }
   for (const Value& nr : numbers) {
     if (rt::isEmpty(nr)) continue;
     // The invoice's record lock from reading its links to writing its state: a station linking
