@@ -48,6 +48,21 @@ ReadVisit::~ReadVisit() {
   if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
 }
 
+RunOpen::RunOpen(const char* desc) {
+  const Value d = rt::publics::get(desc);
+  if (!TableDesc::isDescriptor(d)) return;
+  const std::string alias = TableDesc(d).alias();
+  if (table::workAreas().areaOf(alias) > 0) return;
+  CurrentAreaBack back;
+  if (DBSELECT(d, Value(false), Value(1))) alias_ = alias;
+}
+
+RunOpen::~RunOpen() {
+  if (alias_.empty()) return;
+  const int n = table::workAreas().areaOf(alias_);
+  if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
+}
+
 bool salesDir(const Value& dir) { return dir.isString() && mc::startsWith(dir.asString(), "+"); }
 
 Value keyFor(table::WorkArea& w, int pos, const Value& key) {

@@ -15,6 +15,7 @@
 
 #include "db/access/access.h"
 #include "finance/settlement/amount_entry.h"
+#include "finance/settlement/settle_detail.h"
 #include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "platform/rt/memvar.h"
@@ -398,7 +399,11 @@ Value runSelection(const Side& s, const Call& callIn) {
   if (win.nWork.isNil() || !table::workAreas().area(static_cast<int>(win.nWork.numberOr(0)))) {
     Value id(timeId());
     table::workAreas().select(win.headArea);
-    win.nWork = WORKGEN(id, bWhile, bFor, arr(keys));
+    {
+      // Every offered invoice's links are read: the link table stays open while the offer is made.
+      detail::RunOpen linksOpen(s.dir[0] == '+' ? "kszamban" : "bszamban");
+      win.nWork = WORKGEN(id, bWhile, bFor, arr(keys));
+    }
     win.cID = id;
     if (!win.ownsWork) {
       rt::assignVar(worksVar, win.nWork);

@@ -1,6 +1,8 @@
 // The settled state and the date of financial settlement of invoices, from their links.
 #include "finance/settlement/settled_state.h"
 
+#include <optional>
+
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -159,9 +161,16 @@ bool SZAMKESZ(const Value& invoice, const Value& state, const Value& dir, const 
   bool taken = false;
   if (!holdRecord(*w, record, taken)) return false;
   w->goTo(record);  // the record as stored now
-  w->fieldPut(stateField, Value(mc::smallInt(state, 0)));
-  if (settled.isDate()) w->fieldPut(dateField, settled);
-  w->commit();
+  const Value newState(mc::smallInt(state, 0));
+  // A header that holds the state and date already is left as it stands: rewriting it would
+  // cost a flush to disk and change nothing.
+  const bool same = rt::valuesEqual(w->fieldGet(stateField), newState, true) &&
+                    (!settled.isDate() || rt::valuesEqual(w->fieldGet(dateField), settled, true));
+  if (!same) {
+    w->fieldPut(stateField, newState);
+    if (settled.isDate()) w->fieldPut(dateField, settled);
+    w->commit();
+  }
   if (taken) w->dbrunlock(record);
   dropPaidCache();
   return true;
@@ -175,6 +184,12 @@ void SZKESZALL(const Value& invoices, const Value& dir, const Value& dDefault, c
   const Value side(sales ? "+" : "-");
   const rt::Date fallback = dateOf(dDefault);
   const std::vector<Value> numbers = invoices.asArray()->items;
+  // The links and bank documents read for every invoice stay open for the whole list.
+  std::optional<RunOpen> linksOpen, banksOpen;
+  if (numbers.size() > 1) {
+    linksOpen.emplace(sales ? "kszamban" : "bszamban");
+    banksOpen.emplace("bankbiz");
+  }
   for (const Value& nr : numbers) {
     if (rt::isEmpty(nr)) continue;
     // The invoice's record lock from reading its links to writing its state: a station linking

@@ -138,6 +138,35 @@ TEST_F(SlinkStateTest, SetsAStateWithOrWithoutItsDate) {
   EXPECT_EQ(settled("S1").date, "");
 }
 
+// A header that holds the state and date already is not written again; a change still is.
+TEST_F(SlinkStateTest, AnUnchangedHeaderIsNotWrittenAgain) {
+  salesInvoice("U1", 1000, 5, {{"PUTELJDAT", Value(date(2025, 1, 1))}});
+  table::workAreas().closeAll();
+  int writes = 0;
+  table::DbfFile::setWriteHook([&] { ++writes; });
+  const struct {
+    int state;
+    Value date;
+    bool written;
+  } steps[] = {
+      {5, Value(), false},                   // the state alone, as it stands
+      {5, Value(date(2025, 1, 1)), false},   // state and date as they stand
+      {5, Value(date(2025, 1, 2)), true},    // another date
+      {6, Value(date(2025, 1, 2)), true},    // another state
+      {6, Value(rt::Date()), true},          // the date cleared
+      {6, Value(rt::Date()), false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(static_cast<int>(&s - steps));
+    writes = 0;
+    EXPECT_TRUE(SZAMKESZ(Value("U1"), Value(s.state), Value("+"), s.date));
+    EXPECT_EQ(writes > 0, s.written);
+    EXPECT_EQ(settled("U1").state, s.state);
+  }
+  table::DbfFile::setWriteHook({});
+  EXPECT_EQ(settled("U1").date, "");
+}
+
 TEST_F(SlinkStateTest, TheLinksOfOneInvoiceByKind) {
   bankDoc(11, 0, "+UT", date(2025, 3, 1));
   bankDoc(12, 3, "+UT", date(2025, 3, 1));
