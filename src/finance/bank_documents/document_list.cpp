@@ -121,6 +121,9 @@ struct BlistState {
 // A work table of the bank documents from the current record on: the record numbers of the rows
 // `pick` chooses while `go` holds, with one key field per `keys` block; false when none qualifies.
 bool buildWork(BlistState& st, table::WorkArea& w, std::function<bool()> go, std::function<bool()> pick, const std::vector<Value>& keys) {
+  // No record to start from (an empty table): nothing qualifies, and the key fields could not be
+  // told from a first record.
+  if (w.eof()) return false;
   st.workName = Value(timeName());
   const Value bWhile = block([go] { return Value(go()); }, "{||BBKIVONAT<=0}");
   const Value bFor = block([pick] { return Value(pick()); }, "{||BBLSTFOR()}");
@@ -272,7 +275,7 @@ void BBIZ_LST(const Value& nKodArg, const Value& bTip, const Value& nKivonat) {
           const Value due = bankField(kFizeth);
           return !w->deleted() && (kind.rfind("-AT", 0) == 0 || kind.rfind("+IN", 0) == 0) && due.isDate() && !due.asDate().empty();
         },
-        {item(days, 2), block([] { return serial(); }, "{||BBSORSZAM}"), block([] { return partnerName(); }, "{||PARTNEV}")});
+        {item(days, 2), block([] { return serial(); }, "{||BBSORSZAM}"), block([] { return Value(rt::padr(partnerName().stringOr(""), 40)); }, "{||PARTNEV}")});
     if (!any) {
       st.message = "Nincs nyomtatható bankbizonylat !";
     } else {
