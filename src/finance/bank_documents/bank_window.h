@@ -122,7 +122,7 @@ bool BBIZ_KARB(const rt::Value& serial, int nJel, const rt::Value& data = {}, co
 
 // ---- Form field helpers (field_helpers.cpp; registered under their names) ----
 
-// SETYESNOEDIT(spec, value): spec[7] := value (the spec padded to 7 elements first).
+// SETYESNOEDIT(entry, value): entry[7] := value (the entry description padded to 7 elements first).
 void SETYESNOEDIT(const rt::Value& spec, const rt::Value& value);
 // SETTAG(spec, mode): in modes above 2, spec[4] := "999,999,999.99".
 void SETTAG(const rt::Value& spec, int mode);
