@@ -1,6 +1,6 @@
 // The field catalogue of the bank document form: one GetFieldSpec for every aGet position the
 // open BANKBIZ has, with the WHEN and VALID blocks, pictures, look-ups and defaults of the
-// window, and the small tools the layouts use to list specs and change their blocks.
+// window, and the small tools the layouts use to list entries and change their blocks.
 #include <cmath>
 
 #include "db/access/access.h"
