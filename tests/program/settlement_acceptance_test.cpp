@@ -10,8 +10,10 @@
 // document and its two links back; the first invoice is settled (nothing open, state 6, the date
 // of the payment), the second keeps 600.00 open and a partial state; no work table is left.
 //
-// Not covered yet: F9 in the bank document's linked documents removing a link (the invoice back
-// to state 2) and the partner turnover (F4 in the partner picker) showing the paid amount.
+// F9 in the document's linked documents then removes the first invoice's link: it is open again.
+//
+// Not covered yet: the partner turnover (F4 in the partner picker) showing the paid amount from
+// the links.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -143,50 +145,65 @@ class AccSettlementAcceptance : public testing::FinanceDeskTest {
     gui::test::sendKey(*t, code);
     gui::test::waitReading(*t, 20000);
   }
+
+  // The tables described again in the test's own task, after python3-dbf read them.
+  void reopen() {
+    openData();
+    rt::publics::set("lPenzugy", Value(true));
+    rt::callFunction("FILES_KP");
+    finance::bank::FILESBANKBIZ();
+  }
+
+  // The menu row, the cash-flow choice, both invoices marked (the second one typed over to
+  // 1,000.00), Ctrl+Enter and PgDn on the preset bank document: what the list offered and
+  // showed once both were marked.
+  void settleBothFromMenu(std::vector<std::string>& offered, std::vector<std::string>& marked) {
+    FunctionThreadRef t = desk_.fromMenu("Bankbizonylat értékesítési számlákhoz");
+    ASSERT_TRUE(t);
+    [&] {
+      // The cash-flow choice: the first row, "Értékesítési számlához kapcsolódik".
+      auto box = nextReading(t, nullptr);
+      ASSERT_TRUE(box) << onTop(t);
+      ASSERT_TRUE(has(choices(*box), "Értékesítési számlához kapcsolódik")) << choices(*box);
+      gui::test::sendKey(*t, key::Enter);
+      auto list = top(t, "Vevő utalására váró értékesítési számlák", box);
+      ASSERT_TRUE(list) << onTop(t);
+      auto grid = testing::gridOf(*list);
+      ASSERT_TRUE(grid) << allTexts(*list);
+      offered = testing::rowsOf(*grid, 1);
+      // Both marked: each preset with what is open; the second one's amount typed over.
+      press(t, '+');
+      press(t, key::Down);
+      press(t, '+');
+      marked = testing::rowsOf(*grid, 4);
+      for (int i = 0; i < 3; ++i) press(t, key::Right);
+      press(t, key::Enter);
+      std::shared_ptr<entry::TdcXget> cell;
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return (cell = focused(*list)) != nullptr; }, 10000)) << "no cell entry";
+      gui::test::sendKeys(cell, "1000");
+      gui::test::sendKey(cell, key::Enter);
+      gui::test::waitReading(*t, 20000);
+      gui::test::sendKey(*t, key::CtrlEnter);
+      // The bank document's form, preset from the marked invoices.
+      std::shared_ptr<gui::Window> form;
+      ASSERT_TRUE(gui::test::pumpUntil([&] {
+        form = gui::Window::topWindowOf(*t->task());
+        return form && form != list && form != box && bankEntry(*form, finance::bank::kOsszeg) && gui::test::readsInput(*t->task());
+      }, 30000)) << onTop(t);
+      EXPECT_EQ(bankShown(*form, finance::bank::kParner), "7") << allTexts(*form);
+      // The document is today's (the marked invoices' latest performance date becomes its value date).
+      EXPECT_TRUE(has(bankShown(*form, finance::bank::kKozlem), "SZ-1;SZ-2")) << allTexts(*form);
+      EXPECT_EQ(bankShown(*form, finance::bank::kDatum), "2024.03.04") << allTexts(*form);
+      EXPECT_EQ(testing::shownNumber(bankShown(*form, finance::bank::kOsszeg)), 2000) << allTexts(*form);
+      gui::test::sendKey(*t, key::PgDn);
+    }();
+    leave(t);
+  }
 };
 
 TEST_F(AccSettlementAcceptance, TwoInvoicesMarkedAndSettledWithANewBankDocument) {
-  FunctionThreadRef t = desk_.fromMenu("Bankbizonylat értékesítési számlákhoz");
-  ASSERT_TRUE(t);
   std::vector<std::string> offered, marked;
-  [&] {
-    // The cash-flow choice: the first row, "Értékesítési számlához kapcsolódik".
-    auto box = nextReading(t, nullptr);
-    ASSERT_TRUE(box) << onTop(t);
-    ASSERT_TRUE(has(choices(*box), "Értékesítési számlához kapcsolódik")) << choices(*box);
-    gui::test::sendKey(*t, key::Enter);
-    auto list = top(t, "Vevő utalására váró értékesítési számlák", box);
-    ASSERT_TRUE(list) << onTop(t);
-    auto grid = testing::gridOf(*list);
-    ASSERT_TRUE(grid) << allTexts(*list);
-    offered = testing::rowsOf(*grid, 1);
-    // Both marked: each preset with what is open; the second one's amount typed over.
-    press(t, '+');
-    press(t, key::Down);
-    press(t, '+');
-    marked = testing::rowsOf(*grid, 4);
-    for (int i = 0; i < 3; ++i) press(t, key::Right);
-    press(t, key::Enter);
-    std::shared_ptr<entry::TdcXget> cell;
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return (cell = focused(*list)) != nullptr; }, 10000)) << "no cell entry";
-    gui::test::sendKeys(cell, "1000");
-    gui::test::sendKey(cell, key::Enter);
-    gui::test::waitReading(*t, 20000);
-    gui::test::sendKey(*t, key::CtrlEnter);
-    // The bank document's form, preset from the marked invoices.
-    std::shared_ptr<gui::Window> form;
-    ASSERT_TRUE(gui::test::pumpUntil([&] {
-      form = gui::Window::topWindowOf(*t->task());
-      return form && form != list && form != box && bankEntry(*form, finance::bank::kOsszeg) && gui::test::readsInput(*t->task());
-    }, 30000)) << onTop(t);
-    EXPECT_EQ(bankShown(*form, finance::bank::kParner), "7") << allTexts(*form);
-    // The document is today's (the marked invoices' latest performance date becomes its value date).
-    EXPECT_TRUE(has(bankShown(*form, finance::bank::kKozlem), "SZ-1;SZ-2")) << allTexts(*form);
-    EXPECT_EQ(bankShown(*form, finance::bank::kDatum), "2024.03.04") << allTexts(*form);
-    EXPECT_EQ(testing::shownNumber(bankShown(*form, finance::bank::kOsszeg)), 2000) << allTexts(*form);
-    gui::test::sendKey(*t, key::PgDn);
-  }();
-  leave(t);
+  settleBothFromMenu(offered, marked);
   // The customer's two open invoices were offered, each marked ("->") with what is still open.
   EXPECT_EQ(offered, (std::vector<std::string>{"SZ-1", "SZ-2"}));
   EXPECT_EQ(marked, (std::vector<std::string>{"->SZ-1|1,000.00|0.00|1,000.00", "->SZ-2|2,000.00|400.00|1,600.00"}));
@@ -197,13 +214,54 @@ TEST_F(AccSettlementAcceptance, TwoInvoicesMarkedAndSettledWithANewBankDocument)
   EXPECT_NE(serial, "90");
   EXPECT_EQ(testing::readBack(dir_, "KSZAMBAN", "KSZAMSZAM,KBIZBANK,KERTEK"),
             (std::vector<std::string>{"SZ-2|90|400.0", "SZ-1|" + serial + "|1000.0", "SZ-2|" + serial + "|1000.0"}));
-  openData();
-  rt::publics::set("lPenzugy", Value(true));
-  rt::callFunction("FILES_KP");
-  finance::bank::FILESBANKBIZ();
+  reopen();
   // Paid in full by the new document (a non-bank movement: its own date); the other keeps 600.00
   // open, its payments dated, so partly settled with the settlement date left empty.
   EXPECT_EQ(settled("SZ-1"), "0.00|6|20240304");
+  EXPECT_EQ(settled("SZ-2"), "600.00|5|        ");
+  EXPECT_TRUE(workFilesLeft().empty()) << workFilesLeft().front();
+}
+
+// F9 in the new bank document's linked documents ("Bankbizonylatok számlakapcsolatai", Enter on
+// the document) removes the first invoice's link once "Megszünteti az összerendelést ?" is
+// answered yes: the link is deleted and the invoice is open again (state 2); the other link stays.
+TEST_F(AccSettlementAcceptance, F9InTheLinkedDocumentsOpensTheInvoiceAgain) {
+  std::vector<std::string> offered, marked;
+  settleBothFromMenu(offered, marked);
+  const auto stored = testing::readBack(dir_, "BANKBIZ", "BBSORSZAM");
+  ASSERT_EQ(stored.size(), 2u);
+  const std::string serial = stored.back();
+  reopen();
+  ASSERT_EQ(settled("SZ-1"), "0.00|6|20240304");
+  std::vector<std::string> linked;
+  FunctionThreadRef t = desk_.fromMenu("Bankbizonylatok számlakapcsolatai");
+  ASSERT_TRUE(t);
+  [&] {
+    auto list = nextReading(t, nullptr);
+    ASSERT_TRUE(list) << onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    ASSERT_TRUE(testing::cursorOnto(grid, serial, key::Down)) << testing::rowsOf(*grid, 2).size();
+    gui::test::sendKey(*t, key::Enter);
+    auto view = top(t, serial + " bankbizonylathoz kapcsolt számlák", list);
+    ASSERT_TRUE(view) << onTop(t);
+    auto rows = testing::gridOf(*view);
+    ASSERT_TRUE(rows) << allTexts(*view);
+    linked = testing::rowsOf(*rows, 3);
+    // The row of the first invoice (its number in the second column).
+    gui::Browse& b = rows->browse();
+    const auto onIt = [&] { return std::string(rt::alltrim(b.cellText(b.rowPos(), 2))) == "SZ-1"; };
+    for (int i = 0; i < 3 && !onIt(); ++i) press(t, key::Up);
+    ASSERT_TRUE(onIt()) << testing::rowsOf(*rows, 3).front();
+    gui::test::sendKey(*t, key::fn(9));
+    answer(t, view, "Megszünteti az összerendelést ?", "I");
+  }();
+  leave(t);
+  EXPECT_EQ(linked, (std::vector<std::string>{"Ért. számla|SZ-1|2024.02.10", "Ért. számla|SZ-2|2024.02.20"}));
+  EXPECT_EQ(testing::readBack(dir_, "KSZAMBAN", "KSZAMSZAM,KBIZBANK,KERTEK"),
+            (std::vector<std::string>{"SZ-2|90|400.0", "SZ-1|" + serial + "|1000.0|*", "SZ-2|" + serial + "|1000.0"}));
+  reopen();
+  EXPECT_EQ(settled("SZ-1").substr(0, 9), "1000.00|2");
   EXPECT_EQ(settled("SZ-2"), "600.00|5|        ");
   EXPECT_TRUE(workFilesLeft().empty()) << workFilesLeft().front();
 }
