@@ -2,18 +2,17 @@
 // made by `vab --create-data` on Monday 4 March 2024 at site 1 with the finance part present
 // ("PENZUGY.TXT") and the bank tables made and described: one forint account, the non-bank
 // movement kind, customer 7 with two open transfer invoices ("SZ-1" 1,000.00; "SZ-2" 2,000.00 of
-// which 400.00 is already linked). From the menu row the cash-flow choice "Értékesítési
+// which 400.00 is already paid by an earlier non-bank movement). From the menu row the cash-flow choice "Értékesítési
 // számlához kapcsolódik" opens the list of the customer's open invoices on the real selection
 // window; "+" marks both (each preset with what is still open), the second one's amount is
 // overtyped to 1,000.00; Ctrl+Enter opens the real bank document form preset with the customer,
-// the latest invoice date and the total, and PgDn stores it. python3-dbf reads the stored bank
+// today's date, the invoices in the notice and the total (the latest performance date is stored
+// as its value date), and PgDn stores it. python3-dbf reads the stored bank
 // document and its two links back; the first invoice is settled (nothing open, state 6, the date
 // of the payment), the second keeps 600.00 open and a partial state; no work table is left.
 //
 // F9 in the document's linked documents then removes the first invoice's link: it is open again.
-//
-// Not covered yet: the partner turnover (F4 in the partner picker) showing the paid amount from
-// the links.
+// The partner turnover card (F4 in the partner picker) shows what the links leave to pay.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "app/menu/dispatch.h"
 #include "db/access/access.h"
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/settlement/paid_amount.h"
+#include "master/partners/partner_turnover.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/dates.h"
@@ -264,6 +265,49 @@ TEST_F(AccSettlementAcceptance, F9InTheLinkedDocumentsOpensTheInvoiceAgain) {
   EXPECT_EQ(settled("SZ-1").substr(0, 9), "1000.00|2");
   EXPECT_EQ(settled("SZ-2"), "600.00|5|        ");
   EXPECT_TRUE(workFilesLeft().empty()) << workFilesLeft().front();
+}
+
+// F4 on the customer in the partner picker, "V" for the selection by customer: the turnover card
+// lists both invoices with what the links leave to pay (nothing and 600.00 of the 1,400.00 paid).
+TEST_F(AccSettlementAcceptance, PartnerTurnoverShowsThePaidAmountsFromTheLinks) {
+  std::vector<std::string> offered, marked;
+  settleBothFromMenu(offered, marked);
+  reopen();
+  partners::turnover_detail::resetForTests();
+  auto thread = std::make_shared<THREAD_R>();
+  const std::string dataDir = dir_.string();
+  thread->start([dataDir] {
+    rt::setTaskDataDir(dataDir);
+    rt::callFunction("VEVOEDIT", {rt::publics::get("partner")});
+  });
+  std::vector<std::string> card;
+  std::string footers;
+  [&] {
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return thread->task() && gui::Window::topWindowOf(*thread->task()); }, 10000));
+    ASSERT_TRUE(gui::test::waitReading(*thread, 10000));
+    const auto picker = gui::Window::topWindowOf(*thread->task());
+    gui::test::sendKey(*thread, key::fn(4));
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*thread->task()) != picker; }, 10000));
+    ASSERT_TRUE(gui::test::waitReading(*thread, 10000));
+    ASSERT_TRUE(gui::test::answer(*thread, "V"));
+    auto w = top(thread, "Vevő Kft. részletes forgalma", picker);
+    ASSERT_TRUE(w) << onTop(thread);
+    auto grid = testing::gridOf(*w);
+    ASSERT_TRUE(grid);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; }));
+    b.forceStable();
+    card = testing::rowsOf(*grid, b.colCount());
+    for (int c = 1; c <= b.colCount(); ++c) footers += "|" + std::string(rt::alltrim(b.footingText(c)));
+  }();
+  leave(thread);
+  partners::turnover_detail::resetForTests();
+  ASSERT_EQ(card.size(), 2u) << footers;
+  // Number, dates, payment mode, total, what is left to pay after the links, the settlement date
+  // and the days late (due 10 February, settled 4 March).
+  EXPECT_TRUE(has(card[0], "|SZ-1|2024.02.10|2024.02.10|AT|1,000.00|0.00|2024.03.04|23")) << card[0];
+  EXPECT_TRUE(has(card[1], "|SZ-2|2024.02.20|2024.02.20|AT|2,000.00|600.00|")) << card[1];
+  EXPECT_TRUE(has(footers, "|3,000.00|600.00|")) << footers;
 }
 
 }  // namespace
