@@ -143,8 +143,20 @@ struct Card {
   std::vector<Value> rows;
 };
 
+// The settlement's sign of the invoice under w (a credit note, or an advance invoice that reduces
+// the amount, counts against it), where the program has it; the credit-note reference otherwise.
+bool reducing(table::WorkArea& w) {
+  if (!rt::functionExists("ELOJEL")) return creditNote(w.fieldGet(7));
+  auto& areas = table::workAreas();
+  const int here = areas.current();
+  areas.select(w.number());
+  const double sign = rt::callFunction("ELOJEL").numberOr(1);
+  areas.select(here);
+  return sign < 0;
+}
+
 void invoiceRow(Card& c, table::WorkArea& w) {
-  const bool credit = creditNote(w.fieldGet(7));
+  const bool credit = reducing(w);
   const double sign = credit ? -1 : 1;
   const Value total = rt::functionExists("SZLA_OSSZ") ? rt::callFunction("SZLA_OSSZ") : w.fieldGet(12);
   const double amount = std::fabs(total.numberOr(0));

@@ -293,6 +293,25 @@ TEST_F(PartnerTurnoverTest, TheCardGathersInvoicesNotesAndSupplies) {
   expectNoWorkFiles();
 }
 
+TEST_F(PartnerTurnoverTest, TheSettlementsSignOfEachInvoiceOnTheCard) {
+  // The settlement's sign, read on the invoice's own record: an advance invoice that reduces the
+  // amount counts against it like a credit note, a plain one for it.
+  rt::registerFunction("ELOJEL", [](rt::Args) {
+    table::WorkArea* w = table::workAreas().currentArea();
+    return Value(w && rt::rtrim(w->fieldGet(1).stringOr("")) == "ADV" ? -1 : 1);
+  });
+  seedTable("szlafej", std::vector<Row>{invoice("ADV", 1, 400, 0, "AT", "E:2024/1"), invoice("PLAIN", 1, 300, 0)});
+  partners::PARTFORG(Value(1));
+  rt::unregisterFunction("ELOJEL");
+  ASSERT_EQ(browses, 1);
+  std::map<std::string, std::tuple<std::string, double, double>> got;
+  for (const Shown& s : shown) got[s.number] = {s.kind, s.amount, s.payable};
+  const std::map<std::string, std::tuple<std::string, double, double>> expected{{"ADV", {"S-", -400, -400}},
+                                                                                 {"PLAIN", {"S+", 300, 300}}};
+  EXPECT_EQ(got, expected);
+  expectNoWorkFiles();
+}
+
 TEST_F(PartnerTurnoverTest, InJanuaryLastYearsCopyAddsItsEarlierInvoices) {
   rt::clock::setFixedLocal(2025, 1, 15, 12);
   rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(true); });
