@@ -11,6 +11,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/rt/types.h"
@@ -110,16 +111,9 @@ void refreshBrowse(const char* how) {
   if (browse.isObject()) form::callObj(browse, how);
 }
 
-// Deleted records seen for the time of a look, the task's setting put back however it ends.
-struct DeletedShown {
-  bool was = rt::currentTask().settings.deleted;
-  DeletedShown() { rt::currentTask().settings.deleted = false; }
-  ~DeletedShown() { rt::currentTask().settings.deleted = was; }
-};
-
 // The largest identifier of the register (deleted items count) plus one; 1 when it is empty.
 double nextIdentifier(table::WorkArea& w) {
-  DeletedShown shown;
+  rt::ShowDeletedScope shown(true);
   const int order = w.order();
   w.setOrder(1);
   w.goBottom();
@@ -161,7 +155,9 @@ Value rowColours() { return arr({Value(rt::macroBlock("{||if(Deleted(),{1,2},{3,
 
 Value noCellEdit(const Value& columns) {
   const size_t n = columns.isArray() ? columns.asArray()->size() : 0;
-  return arr(std::vector<Value>(n, Value(false)));
+  Value flags = Value::array();
+  for (size_t i = 0; i < n; ++i) flags.asArray()->items.emplace_back(false);
+  return flags;
 }
 
 // Enter on a browse row: the item of the row (field 1 of the register's current record).
@@ -248,7 +244,7 @@ bool VARHKARB(const Value& id, int mode) {
     }
     bool found = false;
     if (id.isNumeric() && id.asNumber() != 0) {
-      DeletedShown shown;  // a deleted item is still viewed
+      rt::ShowDeletedScope shown(true);  // a deleted item is still viewed
       found = w->seek(Value::number(id.asNumber()), false);
     }
     if (!found) {
