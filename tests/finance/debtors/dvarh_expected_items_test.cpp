@@ -8,6 +8,7 @@
 #include "finance/debtors/dvarh_fixture.h"
 #include "other_workstation.h"
 #include "platform/rt/settings_scope.h"
+#include "tools/demo/demo_firm.h"
 #include "util/workarea_save.h"
 
 namespace vab::testing {
@@ -312,6 +313,32 @@ TEST_F(DvarhNoRegister, EveryEntrySaysTheRegisterIsNotKept) {
   for (const std::string& b : boxes) EXPECT_NE(b.find("(VARHATO)"), std::string::npos) << b;
   EXPECT_TRUE(forms.empty());
   EXPECT_TRUE(browses.empty());
+}
+
+
+// The demo firm keeps the register: its tables are described and its title codes are there, so
+// a new item can be saved on it.
+class DvarhDemoFirm : public MasterTest {
+ protected:
+  void TearDown() override { closeDataDir(); }
+};
+
+TEST_F(DvarhDemoFirm, TheDemoFirmKeepsTheRegister) {
+  makeDataDir("dvarhdemo");
+  data_ = dir_ / "DEMO";
+  tools::createDemoDataDir({data_.string(), "Demo Kft.", 1});
+  table::workAreas().closeAll();
+  rt::publics::clearAll();
+  openDataDir();
+  ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("varhato")));
+  ASSERT_TRUE(TableDesc::isDescriptor(rt::publics::get("vpjc")));
+  EXPECT_TRUE(rt::publics::get("varhatoLstSp").isArray());
+  ASSERT_EQ(rt::publics::get("varhatoSumSp").asArray()->size(), 1u);
+  EXPECT_EQ(rt::publics::get("varhatoSumSp").asArray()->at(1).numberOr(0), 5) << "the amount is totalled";
+  ASSERT_TRUE(DBSELECT(rt::publics::get("vpjc"), Value(false), Value(1)));
+  EXPECT_TRUE(table::workAreas().currentArea()->seek(Value("BER"), false)) << "a title code to enter items with";
+  EXPECT_TRUE(rt::functionExists("VARHFELV") && rt::functionExists("VARHLST") && rt::functionExists("VARHLEV") &&
+              rt::functionExists("SZSZAMELL"));
 }
 
 }  // namespace
