@@ -270,6 +270,8 @@ bool VARHKARB(const Value& id, int mode) {
   const int result = static_cast<int>(callIfExists("AGETINP", {desc, window(5, 17, 25, 61), arr({Value(title), Value("")}), fields,
                                                                Value(mode), Value(), Value(true)})
                                           .numberOr(27));
+  // The form may have left another table current: the register's area is written and restored.
+  table::workAreas().select(table::workAreas().areaOf(TableDesc(desc).alias()));
   w = table::workAreas().currentArea();
   if (w && w->recNo() != here && save.isArray() && save.asArray()->size() >= 4) save.asArray()->at(4) = Value(w->recNo());
   bool done = false;
@@ -414,8 +416,8 @@ void VARHLEV() {
                                  area, noCellEdit(columns)});
     }
     // The work table goes with its list; the register's own area is never closed here.
-    if (areaNo != own) callIfExists("WORKDEL", {Value(name), area});
     table::workAreas().select(own);
+    if (areaNo != own) callIfExists("WORKDEL", {Value(name), area});
   }
 }
 
