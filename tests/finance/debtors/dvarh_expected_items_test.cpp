@@ -185,6 +185,19 @@ TEST_F(DvarhItems, ItemHeldByAnotherWorkstationIsNotOpened) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"1 B 100.00"}));
 }
 
+TEST_F(DvarhItems, RefusedAppendWritesNothingAndEndsTheEntry) {
+  // The register is open here when the other workstation takes the whole table.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("varhato"), Value(false), Value(1)));
+  OtherWorkstation other(data_ / "VARHATO.DBF", OtherWorkstation::Holds::File);
+  ASSERT_TRUE(other.took());
+  typing = {{3, typed("B", 300)}, {3, typed("K", 1)}};
+  debtors::VARHFELV();
+  EXPECT_EQ(forms.size(), 1u) << "the refused item ends the entry" << (boxes.empty() ? "" : boxes[0]);
+  EXPECT_FALSE(boxes.empty()) << "the table layer said why";
+  other.release();
+  EXPECT_TRUE(rows().empty());
+}
+
 TEST_F(DvarhItems, TwoWorkstationsSavingNewItemsStoreTwoIdentifiers) {
   // While this workstation's new form is open, another one saves a new item of its own.
   bool second = false;
