@@ -79,6 +79,50 @@ void describeRatesAndReceivables(const DictRun&) {
                                     {{"Szállítás;dátuma"}}, {{"Fizetési;határidő"}}});
     setIndexTitle(kintlev, 1, Value("Vevőkód"));
   }
+  describeExpectedItems();
+}
+
+void describeExpectedItems() {
+  // The title codes of the expected items, then the register itself, each where its file is.
+  if (VANDBFILE("VPJC")) {
+    const Value vpjc = describe("VPJC", {"Várható pénzforgalom jogcímei", "Titel des erwarteten Geldflusses", "Titles of expected items"},
+                                {{{"Kód", "Kode", "Code"}}, {{"Megnevezés", "Bezeichnung", "Name"}}});
+    setIndexTitle(vpjc, 1, Value(tr({"Kód", "Kode", "Code"})));
+  }
+  if (!VANDBFILE("VARHATO")) return;
+  const Value varhato = describe("VARHATO", {"Várható pénzforgalom", "Erwarteter Geldfluss", "Expected cash flow"},
+                                 {{{"Azonosító", "Kennung", "Identifier"}, {"Azon."}},
+                                  {{"Irány (B/K)", "Richtung (E/A)", "Direction"}, {"B/K"}},
+                                  {{"Várható dátum", "Erwartetes Datum", "Expected date"}, {"Várható;dátum"}},
+                                  {{"Partner", "Partner", "Partner"}},
+                                  {{"Összeg", "Betrag", "Amount"}},
+                                  {{"Jogcím", "Titel", "Title"}},
+                                  {{"Főkönyvi szám", "Hauptbuchkonto", "Ledger account"}, {"Főkönyvi;szám"}},
+                                  {{"Megjegyzés", "Bemerkung", "Note"}},
+                                  {{"Deviza", "Devise", "Currency"}},
+                                  {{"Devizaösszeg", "Devisenbetrag", "Currency amount"}, {"Deviza-;összeg"}}},
+                                 true);
+  titleIndexByField(varhato, 1, 1);
+  titleIndexByField(varhato, 2, 3);
+  // The register's columns: the partner code is text holding the number of a partner.
+  std::vector<Value> list{fld::field(1), fld::field(2), fld::field(3), fld::field(4)};
+  if (pub::exists("partner"))
+    list.push_back(fld::computed(tr({"Partner neve", "Partnername", "Partner name"}),
+                                 "KodKif(partner,Val(varhato->VHPARTNER),2,.F.)", "C"));
+  list.push_back(fld::field(5));
+  const size_t amount = list.size();
+  list.push_back(fld::field(6));
+  if (pub::exists("vpjc"))
+    list.push_back(fld::computed(tr({"Jogcím neve", "Titelname", "Title name"}), "KodKif(vpjc,varhato->VHJOGCIM,2,.F.)", "C"));
+  if (pub::exists("fokszm")) list.push_back(fld::field(7));
+  list.push_back(fld::field(8));
+  if (switchOn("LVOGAP")) {
+    list.push_back(fld::field(9));
+    list.push_back(fld::field(10));
+  }
+  const Value set = Value::array(std::move(list));
+  pub::set("varhatoLstSp", set);
+  pub::set("varhatoSumSp", Value::array({set.asArray()->at(amount)}));
 }
 
 void describeContacts(const DictRun&) {

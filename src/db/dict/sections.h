@@ -68,6 +68,9 @@ void BSZFILES(int supplyIdWidth);
 // the mail tables (classification.cpp).
 void describeClassificationCodes(const DictRun& run);
 void describeRatesAndReceivables(const DictRun& run);
+// The register of expected items (varhato, its column sets varhatoLstSp and varhatoSumSp) and
+// its title codes (vpjc), each where its file exists; the last part of the rates section.
+void describeExpectedItems();
 void describeContacts(const DictRun& run);
 void describeMail(const DictRun& run);
 // The site-number width nTphLen (site.cpp).

@@ -133,6 +133,10 @@ void codeTables() {
     for (const char* p : c.vatPatterns) eu.push_back({{"EUORKOD", Value(c.code)}, {"EUADOSZ", Value(p)}});
   }
   rows("orszag", orszag);
+  rows("vpjc", {{{"VPKOD", Value("BER")}, {"VPNEV", Value("Bérleti díj")}},
+                {{"VPKOD", Value("HIT")}, {"VPNEV", Value("Hiteltörlesztés")}},
+                {{"VPKOD", Value("ADO")}, {"VPNEV", Value("Adófizetés")}},
+                {{"VPKOD", Value("EGY")}, {"VPNEV", Value("Egyéb")}}});
   rows("euorszag", eu);
 
   static const char* const counties[] = {"Budapest", "Baranya", "Bács-Kiskun", "Békés", "Borsod-Abaúj-Zemplén",
@@ -476,6 +480,9 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   fs::create_directories(dir / "PDFDIR");
   // The EU table marks the members: the partner checks read it once it is there.
   addTable(dir, "EUORSZAG");
+  // The register of expected receipts and expenses with its title codes.
+  addTable(dir, "VARHATO");
+  addTable(dir, "VPJC");
   users(dir);
   rt::callFunction("FILESTPH");
   rt::callFunction("FILES");
@@ -537,7 +544,8 @@ db::NewDataDirReport createDemoDataDir(const db::NewDataDir& spec) {
       fail("cannot move the demo data directory to " + target.string() + ": " + std::strerror(errno));
     rt::syncDir(parent.string());
     report.dir = target.string();
-    report.tables += 8;  // the EU countries, the rights table, the finance parameters and the five bank tables
+    report.tables += 10;  // the EU countries, the expected items and their titles, the rights table, the finance
+                          // parameters and the five bank tables
     for (const char* m : {"KEREKIT.TXT", "SZLAPDF.TXT", "KPVEVO.TXT", "PENZUGY.TXT"}) report.markerFiles.emplace_back(m);
     return report;
   } catch (...) {
