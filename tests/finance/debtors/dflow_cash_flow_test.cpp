@@ -94,6 +94,23 @@ TEST_F(DflowCashFlowTest, OpenInvoicesByDueDateWithTheOverdueOnesOnTop) {
   }
 }
 
+TEST_F(DflowCashFlowTest, LinkedPaymentsCountInEveryOpenState) {
+  // One invoice per state, each 100 with 30 linked: every open state shows 70, a settled one none.
+  const char* numbers[] = {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"};
+  for (int state = 0; state <= 7; ++state) {
+    invoice(numbers[state], day(5, 10 + state), 100, state);
+    link(numbers[state], state + 1, 30);
+  }
+  const std::vector<FlowShown> r = rows(false);
+  ASSERT_EQ(r.size(), 2u + 6u + 2u);
+  for (int state = 0; state < 6; ++state) {
+    const FlowShown& row = r[static_cast<size_t>(2 + state)];
+    EXPECT_EQ(row.income, "70") << row;
+    EXPECT_EQ(row.items, std::vector<std::string>{std::string("S+") + numbers[state] + ":70.00:" + cell(Value(day(5, 10 + state))) + ":11"});
+  }
+  EXPECT_EQ(r.back().income, "420");
+}
+
 TEST_F(DflowCashFlowTest, RetainedPartsGoToTheirRetentionDay) {
   invoice("SPLIT", day(5, 20), 1000, 0, false, day(5, 9), 100);
   invoice("OVERDUE", day(5, 1), 600, 0, false, day(5, 15), 200);  // its retained part is still to come
