@@ -114,6 +114,29 @@ TEST_F(DswRatesTest, TheDayMovesOffSpecialDaysAndWeekendsBeforeTheRate) {
   EXPECT_EQ(day, date(2023, 10, 23));
 }
 
+TEST_F(DswRatesTest, ExceptionalDaysOfTheTableAsSpecialDays) {
+  exceptional(date(2024, 8, 2), false);   // Friday, rest day
+  exceptional(date(2024, 8, 10), true);   // Saturday, working day
+  exceptional(date(2024, 8, 12), true);   // Monday, working day
+  exceptional(date(2024, 8, 4), false);   // Sunday, rest day
+  add("UNNEP", {{"KIVNAP", Value(date(2024, 8, 17))}, {"MUNKANAP", Value(true)}}, true);  // deleted
+  table::workAreas().closeAll();
+  const struct {
+    Date day;
+    bool restWeekday, workingWeekend;
+  } cases[] = {
+      {date(2024, 8, 2), true, false},  {date(2024, 8, 10), false, true}, {date(2024, 8, 12), false, false},
+      {date(2024, 8, 4), false, false}, {date(2024, 8, 17), false, false}, {date(2024, 8, 5), false, false},
+      {Date(), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day.dtos());
+    EXPECT_EQ(SPECMUNKANAP(c.day), c.restWeekday);
+    EXPECT_EQ(SPECSZOMBAT(c.day), c.workingWeekend);
+  }
+  EXPECT_TRUE(rt::macroEval("SpecSzombat(SToD('20240810')) .AND. SpecMunkaNap(SToD('20240802'))").logicalOr(false));
+}
+
 TEST_F(DswRatesTest, UnderTheBankRateModelOnlyTheDaysOwnRateCounts) {
   model = 2;
   table::workAreas().closeAll();
