@@ -47,11 +47,13 @@ bool readPeriods(std::vector<Period>& out) {
   return !out.empty();
 }
 
-// The yearly rate of "KKAMATSZ.TXT": the first two characters of its trimmed first line; a
-// content that is no number gives 0.
+// The yearly rate without a rate table: the first two characters of the trimmed first line of
+// "KKAMATSZ.TXT"; 20 % where the file is missing or empty or holds no number there.
+constexpr double kDefaultYearlyRate = 20;
+
 double markerRate() {
   const auto content = mc::markerContent("KKAMATSZ.TXT");
-  if (!content) return 0;
+  if (!content) return kDefaultYearlyRate;
   std::string line = *content;
   if (const size_t nl = line.find_first_of("\r\n"); nl != std::string::npos) line.resize(nl);
   const std::string head(rt::utf8Left(std::string(rt::alltrim(line)), 2));
@@ -59,7 +61,7 @@ double markerRate() {
   const double rate = rt::parseNumber(head, &used);
   if (used == 0 || !std::isfinite(rate)) {
     if (!content->empty()) mc::quietLog("KKAMATSZ.TXT: no rate in \"" + head + "\"");
-    return 0;
+    return kDefaultYearlyRate;
   }
   return rate;
 }

@@ -12,8 +12,8 @@ namespace vab::finance::settle {
 // KKAMATOSSZ(dDue, dPaid, nAmount, nPartner, @cText): the interest from the day after the due
 // date to the payment date, period by period (both ends counted), each period rounded to whole
 // units. The partner's own periods, else the general ones (code 0), else those of the lowest
-// code. Without a usable rate table the rate in "KKAMATSZ.TXT" for dPaid - dDue - 1 days; without
-// that, 0. `text`, when given, receives the periods in date order before what it held.
+// code. Without a usable rate table the rate in "KKAMATSZ.TXT" (20 % where it gives none) for
+// dPaid - dDue - 1 days. `text`, when given, receives the periods in date order before what it held.
 double KKAMATOSSZ(const rt::Value& due, const rt::Value& paid, const rt::Value& amount, const rt::Value& partner,
                   std::string* text = nullptr);
 

@@ -119,14 +119,15 @@ TEST_F(SlinkInterestTest, WithoutTheRateTableTheMarkerFileGivesTheRate) {
   table::workAreas().closeAll();
   std::filesystem::remove(data_ / "KKAMAT.DBF");
   for (const auto& [content, want] : std::vector<std::pair<std::string, double>>{
-           {"12\r\n", 1080}, {" 12 % évente", 1080}, {"x1", 0}, {std::string("\x01\x02", 2), 0}}) {
+           {"12\r\n", 1080}, {" 12 % évente", 1080}, {"", 1800}, {"x1", 1800}, {std::string("\x01\x02", 2), 1800}}) {
     SCOPED_TRACE(content);
     marker("KKAMATSZ.TXT", content.c_str());
     // Nine days: one fewer than the table counts for the same dates.
     EXPECT_EQ(interest(date(2019, 1, 10), date(2019, 1, 20), 365000, 0), want);
   }
+  // No file: 20 % a year.
   marker("KKAMATSZ.TXT", nullptr);
-  EXPECT_EQ(interest(date(2019, 1, 10), date(2019, 1, 20), 365000, 0), 0);
+  EXPECT_EQ(interest(date(2019, 1, 10), date(2019, 1, 20), 365000, 0), 1800);
 }
 
 TEST_F(SlinkInterestTest, TheTextFollowsTheDateFormat) {
