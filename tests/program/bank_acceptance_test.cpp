@@ -1,0 +1,179 @@
+// Bank documents as the bookkeeper meets them, over a data directory made by `vab --create-data`
+// on Monday 4 March 2024 at site 1 with the finance part present, the bank tables added as an
+// installation keeps them: a forint and a euro account (the euro one keeping its currency stock
+// on the documents), the document kinds, and one open statement of each account as the bank gave
+// them. Partner 7 has an earlier own transfer in the forint statement.
+//
+// Covered so far: the own-transfer menu's "Nem kapcsolódik számlához" on the real kind menu and
+// bank document form (F5 copies the partner's earlier document, PgDn stores, the form comes back).
+// Not covered yet: the pending list of a statement taking the document in, the euro statement's
+// receipt and payment with the currency stock, the bank cost line of the modify list, the
+// supplier invoices settled by one transfer, two stations saving at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "db/dict/catalogue.h"
+#include "finance/bank_posting/bank_tables.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/testdriver.h"
+#include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "program/desk_test.h"
+#include "program/finance_desk_test.h"
+#include "program/form_driver.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+
+namespace vab {
+namespace {
+
+namespace key = gui::key;
+namespace bank = finance::bank;
+using rt::Value;
+using testing::allTexts;
+using testing::entries;
+using testing::FunctionThreadRef;
+using testing::onTop;
+using testing::top;
+
+const char* const kForint = "11700000-12345678-00000000";
+const char* const kEuro = "11700000-12345678-10000000";
+const char* const kPartnerAccount = "10700024-12345678-00000000";
+
+bool has(const std::string& text, const std::string& part) { return testing::hasSqueezed(text, part); }
+
+class AccBankAcceptance : public testing::FinanceDeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-bank", 2024, 3, 4);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
+    openData();
+    rt::publics::set("lPenzugy", Value(true));
+    rt::publics::set("SMPBizKell", Value(false));
+    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    // The bank tables: the document table as the program describes it with the currency stock
+    // fields, the statements, kinds, accounts and counters empty.
+    makeMissingTables({"KIVONAT", "BBIZTIP", "SBANK", "SZAMLAL"});
+    std::vector<table::FieldDef> fields = table::structureFromArray(rt::callFunction("BANKBSTRU", {Value(false)}));
+    fields.push_back({"BBDKESZL", 'N', 14, 2});
+    fields.push_back({"BBDKESZLFT", 'N', 14, 2});
+    table::createTable((dir_ / "BANKBIZ.DBF").string(), fields);
+    rt::callFunction("FILESBANKBIZ");
+    ASSERT_TRUE(rt::callFunction("VANBANKBIZ").logicalOr(false));
+    {
+      std::vector<testing::FieldValues> accounts;
+      for (const char* a : {"384", "454", "911"})
+        accounts.push_back({{"FOKSZAM", Value(a)}, {"FOKNEV", Value(std::string("Számla ") + a)}, {"FOKKARTON", Value(true)}});
+      testing::seedFields("foksz", accounts);
+    }
+    testing::seedFields("Sbank", {{{"SCSEKK", Value(kForint)}, {"SBANKNEV", Value("OTP Bank")}, {"SFOKSZAM", Value("384")},
+                                   {"SDKEREKIT", Value(0)}, {"SDEV", Value("   ")}, {"SDSZORZO", Value::number(0, 5)},
+                                   {"SBSZTIP", Value("U")}},
+                                  {{"SCSEKK", Value(kEuro)}, {"SBANKNEV", Value("OTP Bank")}, {"SFOKSZAM", Value("384")},
+                                   {"SDKEREKIT", Value(2)}, {"SDEV", Value("EUR")}, {"SDSZORZO", Value::number(0, 5)},
+                                   {"SBSZTIP", Value("U")}}});
+    const auto kind = [](const char* code, const char* name) {
+      return testing::FieldValues{{"BTKOD", Value(code)}, {"BTNEV", Value(name)}};
+    };
+    testing::seedFields("bbiztip", {kind("-AT ", "Saját átutalás"), kind("+AT ", "Beérkező átutalás"), kind("-ABK", "Bankköltség"),
+                                    kind("+ABK", "Bevételhez kapcsolódó bankköltség"), kind("+NBM", "Nem banki"),
+                                    kind("-NBM", "Nem banki")});
+    const auto statement = [](int serial, const char* number, const char* account) {
+      return testing::FieldValues{{"KSORSZAM", Value(serial)}, {"KIVONATS", Value(number)},
+                                  {"KDATUM", Value(rt::Date::fromYmd(2024, 3, 1))}, {"KCSEKK", Value(account)},
+                                  {"KBANK", Value("OTP")}, {"KKESZ", Value(false)}};
+    };
+    testing::seedFields("kivonat", {statement(1, "1", kForint), statement(2, "E-1", kEuro)});
+    testing::seedFields("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Szállító Kft.")}, {"PRNEV", Value("Szállító")}}});
+    // Partner 7's earlier own transfer, in the forint statement, its serial drawn from the
+    // counters as a save draws it.
+    ASSERT_EQ(rt::callFunction("UJSORSZ", {Value("BANKBIZ"), Value(1), Value(), Value(true)}).numberOr(0), 1);
+    testing::seedFields("bankbiz", {{{"BBSORSZAM", Value(1)}, {"BBKIVONAT", Value(1)}, {"BBTIPUS", Value("-AT ")},
+                                     {"BBSZAM", Value("UT-0")}, {"BBDATUM", Value(rt::Date::fromYmd(2024, 3, 1))},
+                                     {"BBPARNER", Value(7)}, {"BBPCSEKK", Value(kPartnerAccount)}, {"BBFOK", Value("454")},
+                                     {"BBCSEKK", Value(kForint)}, {"BBKOZLEM", Value("Bérleti díj")},
+                                     {"BBOSSZEG", Value::number(1500, 2)}}});
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("TelepSzam", Value(1));
+    rt::publics::set("nRogz", Value(1));
+    desk_.open();
+  }
+
+  // The kind menu's row `row` (from 1) chosen with the Down arrow and Enter once the menu titled
+  // `title` reads.
+  static void chooseRow(const FunctionThreadRef& t, const std::string& title, int row) {
+    auto menu = top(t, title);
+    ASSERT_TRUE(menu) << onTop(t);
+    for (int i = 1; i < row; ++i) gui::test::sendKey(*t, key::Down);
+    gui::test::sendKey(*t, key::Enter);
+    gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != menu; }, 20000);
+  }
+};
+
+// "Saját átutalás", "Nem kapcsolódik számlához": the form of the own transfer, titled with the
+// kind's name. Partner 7 typed, F5 lists the partner's earlier documents and Enter copies the
+// chosen one's partner account, ledger account, remark and amount into the form; PgDn stores the
+// document pending (no statement) and the form comes back for the next one.
+TEST_F(AccBankAcceptance, OwnTransferCopiedFromThePartnersEarlierDocumentAndStored) {
+  FunctionThreadRef t = desk_.fromMenu("Saját átutalás");
+  ASSERT_TRUE(t);
+  [&] {
+    chooseRow(t, "Saját átutalás", 2);
+    auto form = top(t, "Saját átutalás felvitel");
+    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(has(allTexts(*form), "F5 : Előzőből választ")) << allTexts(*form);
+    ASSERT_TRUE(testing::fill(t, *form, bank::kSzam, "UT-1"));
+    ASSERT_TRUE(testing::fill(t, *form, bank::kParner, "7"));
+    ASSERT_TRUE(testing::press(t, *form, key::fn(5)));
+    auto picker = nextReading(t, form);
+    ASSERT_TRUE(picker) << onTop(t);
+    auto grid = testing::gridOf(*picker);
+    ASSERT_TRUE(grid) << allTexts(*picker);
+    const std::vector<std::string> listed = testing::rowsOf(*grid, 5);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(has(listed[0], "Bérleti díj")) << listed[0];
+    gui::test::sendKey(*t, key::Enter);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::shown(*form, bank::kKozlem) == "Bérleti díj"; }, 30000))
+        << entries(*form);
+    EXPECT_EQ(testing::shown(*form, bank::kPcsekk), kPartnerAccount) << entries(*form);
+    EXPECT_TRUE(has(testing::shown(*form, bank::kOsszeg), "1,500.00") || has(testing::shown(*form, bank::kOsszeg), "1500.00"))
+        << entries(*form);
+    gui::test::sendKey(*t, key::PgDn);
+    // The own account left empty: its picker offers both accounts, the forint one taken.
+    auto own = nextReading(t, form);
+    ASSERT_TRUE(own) << onTop(t);
+    ASSERT_TRUE(has(own->title(), "Saját bankszámlaszámok")) << allTexts(*own);
+    auto ownGrid = testing::gridOf(*own);
+    ASSERT_TRUE(ownGrid);
+    ASSERT_TRUE(testing::cursorOnto(ownGrid, kForint, key::Down)) << testing::rowsOf(*ownGrid, 2).front();
+    gui::test::sendKey(*t, key::Enter);
+    // The next document's form.
+    std::shared_ptr<gui::Window> next;
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      next = gui::Window::topWindowOf(*t->task());
+      if (next && next != form && gui::test::readsInput(*t->task()) && has(allTexts(*next), "?")) {
+        gui::test::answer(*t, "N");
+        return false;
+      }
+      return next && next != form && gui::test::readsInput(*t->task()) &&
+             next->title().find("Saját átutalás felvitel") != std::string::npos;
+    }, 30000)) << onTop(t);
+    gui::test::sendKey(*t, key::Esc);
+  }();
+  leave(t);
+  const std::vector<std::string> rows =
+      testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBTIPUS,BBSZAM,BBPARNER,BBPCSEKK,BBFOK,BBCSEKK,BBKOZLEM,BBOSSZEG");
+  ASSERT_EQ(rows.size(), 2u) << testing::squeezed(rows.empty() ? "" : rows[0]);
+  EXPECT_EQ(rows[1], std::string("2|0|-AT|UT-1|7|") + kPartnerAccount + "|454|" + kForint + "|Bérleti díj|1500.0");
+}
+
+}  // namespace
+}  // namespace vab
