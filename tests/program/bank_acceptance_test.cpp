@@ -116,63 +116,111 @@ class AccBankAcceptance : public testing::FinanceDeskTest {
     gui::test::sendKey(*t, key::Enter);
     gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != menu; }, 20000);
   }
+
+  // "Saját átutalás", "Nem kapcsolódik számlához": the form of the own transfer, titled with the
+  // kind's name. Partner 7 typed, F5 lists the partner's earlier documents and Enter copies the
+  // chosen one's partner account, ledger account, remark and amount into the form; PgDn stores the
+  // document pending (no statement) and the form comes back for the next one.
+  void enterCopiedTransfer() {
+    FunctionThreadRef t = desk_.fromMenu("Saját átutalás");
+    ASSERT_TRUE(t);
+    [&] {
+      chooseRow(t, "Saját átutalás", 2);
+      auto form = top(t, "Saját átutalás felvitel");
+      ASSERT_TRUE(form) << onTop(t);
+      ASSERT_TRUE(has(allTexts(*form), "F5 : Előzőből választ")) << allTexts(*form);
+      ASSERT_TRUE(testing::fill(t, *form, bank::kSzam, "UT-1"));
+      ASSERT_TRUE(testing::fill(t, *form, bank::kParner, "7"));
+      ASSERT_TRUE(testing::press(t, *form, key::fn(5)));
+      auto picker = nextReading(t, form);
+      ASSERT_TRUE(picker) << onTop(t);
+      auto grid = testing::gridOf(*picker);
+      ASSERT_TRUE(grid) << allTexts(*picker);
+      const std::vector<std::string> listed = testing::rowsOf(*grid, 5);
+      ASSERT_EQ(listed.size(), 1u);
+      EXPECT_TRUE(has(listed[0], "Bérleti díj")) << listed[0];
+      gui::test::sendKey(*t, key::Enter);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::shown(*form, bank::kKozlem) == "Bérleti díj"; }, 30000))
+          << entries(*form);
+      EXPECT_EQ(testing::shown(*form, bank::kPcsekk), kPartnerAccount) << entries(*form);
+      EXPECT_TRUE(has(testing::shown(*form, bank::kOsszeg), "1,500.00") || has(testing::shown(*form, bank::kOsszeg), "1500.00"))
+          << entries(*form);
+      gui::test::sendKey(*t, key::PgDn);
+      // The own account left empty: its picker offers both accounts, the forint one taken.
+      auto own = nextReading(t, form);
+      ASSERT_TRUE(own) << onTop(t);
+      ASSERT_TRUE(has(own->title(), "Saját bankszámlaszámok")) << allTexts(*own);
+      auto ownGrid = testing::gridOf(*own);
+      ASSERT_TRUE(ownGrid);
+      ASSERT_TRUE(testing::cursorOnto(ownGrid, kForint, key::Down)) << testing::rowsOf(*ownGrid, 2).front();
+      gui::test::sendKey(*t, key::Enter);
+      // The next document's form.
+      std::shared_ptr<gui::Window> next;
+      ASSERT_TRUE(gui::test::pumpUntil([&] {
+        next = gui::Window::topWindowOf(*t->task());
+        if (next && next != form && gui::test::readsInput(*t->task()) && has(allTexts(*next), "?")) {
+          gui::test::answer(*t, "N");
+          return false;
+        }
+        return next && next != form && gui::test::readsInput(*t->task()) &&
+               next->title().find("Saját átutalás felvitel") != std::string::npos;
+      }, 30000)) << onTop(t);
+      gui::test::sendKey(*t, key::Esc);
+    }();
+    leave(t);
+  }
 };
 
-// "Saját átutalás", "Nem kapcsolódik számlához": the form of the own transfer, titled with the
-// kind's name. Partner 7 typed, F5 lists the partner's earlier documents and Enter copies the
-// chosen one's partner account, ledger account, remark and amount into the form; PgDn stores the
-// document pending (no statement) and the form comes back for the next one.
+// The own transfer entered on its form is stored pending, beside the partner's earlier one.
 TEST_F(AccBankAcceptance, OwnTransferCopiedFromThePartnersEarlierDocumentAndStored) {
-  FunctionThreadRef t = desk_.fromMenu("Saját átutalás");
-  ASSERT_TRUE(t);
-  [&] {
-    chooseRow(t, "Saját átutalás", 2);
-    auto form = top(t, "Saját átutalás felvitel");
-    ASSERT_TRUE(form) << onTop(t);
-    ASSERT_TRUE(has(allTexts(*form), "F5 : Előzőből választ")) << allTexts(*form);
-    ASSERT_TRUE(testing::fill(t, *form, bank::kSzam, "UT-1"));
-    ASSERT_TRUE(testing::fill(t, *form, bank::kParner, "7"));
-    ASSERT_TRUE(testing::press(t, *form, key::fn(5)));
-    auto picker = nextReading(t, form);
-    ASSERT_TRUE(picker) << onTop(t);
-    auto grid = testing::gridOf(*picker);
-    ASSERT_TRUE(grid) << allTexts(*picker);
-    const std::vector<std::string> listed = testing::rowsOf(*grid, 5);
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_TRUE(has(listed[0], "Bérleti díj")) << listed[0];
-    gui::test::sendKey(*t, key::Enter);
-    ASSERT_TRUE(gui::test::pumpUntil([&] { return testing::shown(*form, bank::kKozlem) == "Bérleti díj"; }, 30000))
-        << entries(*form);
-    EXPECT_EQ(testing::shown(*form, bank::kPcsekk), kPartnerAccount) << entries(*form);
-    EXPECT_TRUE(has(testing::shown(*form, bank::kOsszeg), "1,500.00") || has(testing::shown(*form, bank::kOsszeg), "1500.00"))
-        << entries(*form);
-    gui::test::sendKey(*t, key::PgDn);
-    // The own account left empty: its picker offers both accounts, the forint one taken.
-    auto own = nextReading(t, form);
-    ASSERT_TRUE(own) << onTop(t);
-    ASSERT_TRUE(has(own->title(), "Saját bankszámlaszámok")) << allTexts(*own);
-    auto ownGrid = testing::gridOf(*own);
-    ASSERT_TRUE(ownGrid);
-    ASSERT_TRUE(testing::cursorOnto(ownGrid, kForint, key::Down)) << testing::rowsOf(*ownGrid, 2).front();
-    gui::test::sendKey(*t, key::Enter);
-    // The next document's form.
-    std::shared_ptr<gui::Window> next;
-    ASSERT_TRUE(gui::test::pumpUntil([&] {
-      next = gui::Window::topWindowOf(*t->task());
-      if (next && next != form && gui::test::readsInput(*t->task()) && has(allTexts(*next), "?")) {
-        gui::test::answer(*t, "N");
-        return false;
-      }
-      return next && next != form && gui::test::readsInput(*t->task()) &&
-             next->title().find("Saját átutalás felvitel") != std::string::npos;
-    }, 30000)) << onTop(t);
-    gui::test::sendKey(*t, key::Esc);
-  }();
-  leave(t);
+  ASSERT_NO_FATAL_FAILURE(enterCopiedTransfer());
   const std::vector<std::string> rows =
       testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBTIPUS,BBSZAM,BBPARNER,BBPCSEKK,BBFOK,BBCSEKK,BBKOZLEM,BBOSSZEG");
   ASSERT_EQ(rows.size(), 2u) << testing::squeezed(rows.empty() ? "" : rows[0]);
   EXPECT_EQ(rows[1], std::string("2|0|-AT|UT-1|7|") + kPartnerAccount + "|454|" + kForint + "|Bérleti díj|1500.0");
+}
+
+// The statement window outside the system calls the pending list of its kind and statement: the
+// forint statement's pending own transfers list the new document (not the one already in the
+// statement); Enter opens it taking it into the statement, PgDn accepts, the list comes back.
+TEST_F(AccBankAcceptance, PendingListOfTheForintStatementTakesTheTransferIn) {
+  ASSERT_NO_FATAL_FAILURE(enterCopiedTransfer());
+  table::workAreas().closeAll();
+  FunctionThreadRef t = std::make_shared<THREAD_R>();
+  const std::string dir = dir_.string();
+  t->start([dir] {
+    rt::setTaskDataDir(dir);
+    rt::callFunction("BBIZ_LST", {Value(5), Value("-AT "), Value(1)});
+  });
+  [&] {
+    auto list = top(t, "banksz. függő");
+    ASSERT_TRUE(list) << onTop(t);
+    EXPECT_TRUE(has(list->title(), std::string(kForint) + " banksz. függő Saját átutalások")) << list->title();
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    const std::vector<std::string> pending = testing::rowsOf(*grid, 4);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(testing::cellsOfRow(pending[0]).front(), "2") << pending[0];
+    gui::test::sendKey(*t, key::Enter);
+    auto form = nextReading(t, list);
+    ASSERT_TRUE(form) << onTop(t);
+    EXPECT_TRUE(has(form->title(), "Saját átutalás")) << allTexts(*form);
+    ASSERT_TRUE(has(allTexts(*form), "UT-1")) << allTexts(*form);
+    ASSERT_TRUE(has(allTexts(*form), "PgDn : Jóváhagyás")) << allTexts(*form);
+    // Accepted with the window's OK button, which stands for PgDn.
+    std::shared_ptr<gui::PushButton> ok;
+    for (auto& c : gui::test::controls(*form, gui::ControlKind::PushButton))
+      if (std::string(rt::alltrim(c->caption())) == "OK") ok = std::dynamic_pointer_cast<gui::PushButton>(c);
+    ASSERT_TRUE(ok) << allTexts(*form);
+    ok->click();
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      auto w = gui::Window::topWindowOf(*t->task());
+      return w && w != form && gui::test::readsInput(*t->task());
+    }, 30000)) << onTop(t);
+  }();
+  leave(t);
+  const std::vector<std::string> rows = testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBSZAM");
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|1|UT-0", "2|1|UT-1"}));
 }
 
 }  // namespace
