@@ -5,10 +5,11 @@
 // them. Partner 7 has an earlier own transfer in the forint statement.
 //
 // Covered so far: the own-transfer menu's "Nem kapcsolódik számlához" on the real kind menu and
-// bank document form (F5 copies the partner's earlier document, PgDn stores, the form comes back).
-// Not covered yet: the pending list of a statement taking the document in, the euro statement's
-// receipt and payment with the currency stock, the bank cost line of the modify list, the
-// supplier invoices settled by one transfer, two stations saving at once.
+// bank document form (F5 copies the partner's earlier document, PgDn stores, the form comes back),
+// and the pending list of the forint statement taking the document in.
+// Not covered yet: the euro statement's receipt and payment with the currency stock, the bank
+// cost line of the modify list, the supplier invoices settled by one transfer, two stations
+// saving receipts at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
