@@ -356,7 +356,7 @@ void bindF5(BankWindow& w) {
   }
 }
 
-// The read of the form: AGETINP over the shown specs. Returns its exit code.
+// The read of the form: AGETINP over the shown entries. Returns its exit code.
 int readForm(BankWindow& w, CallerState& caller, const Value& title, int formMode, bool browse) {
   Value wide;
   const Value positions = APOSSET(w.nJel, w.aFldVez, &wide);
@@ -494,7 +494,7 @@ bool BBIZ_KARB(const Value& serial, int nJel, const Value& data, const Value& wh
   w.nFeljelPos = w.map.feljel;
   w.jobNumbers = false;
   buildCatalogue(w);
-  // 14. Defaults: every position its spec's default or its field's empty value.
+  // 14. Defaults: every position its entry's default or its field's empty value.
   {
     Value specs = Value::array();
     for (const Value& s : w.catalogue)

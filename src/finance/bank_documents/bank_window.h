@@ -43,10 +43,10 @@ struct BankWindow {
   BankFields map;       // the open BANKBIZ's field map
 
   // The field catalogue: catalogue[n] is the GetFieldSpec of position n (NIL where the
-  // catalogue has none, kJobPos the job-number spec); altJobSpec the second position-20 spec.
+  // catalogue has none, kJobPos the job-number entry); altJobSpec the second position-20 entry.
   std::vector<rt::Value> catalogue;
-  rt::Value altJobSpec;  // the second position-20 spec shown in its place
-  rt::Value aFldVez;     // the specs shown, in form order (the catalogue's own arrays)
+  rt::Value altJobSpec;  // the second position-20 entry shown in its place
+  rt::Value aFldVez;     // the entries shown, in form order (the catalogue's own arrays)
 
   // Window geometry and texts.
   rt::Value aWin;        // {top, left, bottom, right, NIL, .T., 3, 1}
@@ -122,12 +122,12 @@ bool BBIZ_KARB(const rt::Value& serial, int nJel, const rt::Value& data = {}, co
 
 // ---- Form field helpers (field_helpers.cpp; registered under their names) ----
 
-// SETYESNOEDIT(spec, value): spec[7] := value (the spec padded to 7 elements first).
+// SETYESNOEDIT(entry, value): entry[7] := value (the entry description padded to 7 elements first).
 void SETYESNOEDIT(const rt::Value& spec, const rt::Value& value);
-// SETTAG(spec, mode): in modes above 2, spec[4] := "999,999,999.99".
+// SETTAG(entry, mode): in modes above 2, entry[4] := "999,999,999.99".
 void SETTAG(const rt::Value& spec, int mode);
-// APOSSET(mode, shown, @wide): NIL for a list of at most 22 specs (mode 1) or 20 (other modes);
-// else one element per spec ({0, 40} for the currency amounts and the installation field) and
+// APOSSET(mode, shown, @wide): NIL for a list of at most 22 entries (mode 1) or 20 (other modes);
+// else one element per entry ({0, 40} for the currency amounts and the installation field) and
 // wide := true.
 rt::Value APOSSET(int mode, const rt::Value& shown, rt::Value* wide = nullptr);
 // The bank window's own amount check (kept apart from the document-total OSSZELL of the sales
@@ -162,9 +162,9 @@ bool VANSCSEKK(const rt::Value& account);
 
 // Builds w.catalogue (one GetFieldSpec per position the open table has).
 void buildCatalogue(BankWindow& w);
-// The catalogue spec of a position (NIL when none).
+// The catalogue entry of a position (NIL when none).
 rt::Value catalogueSpec(const BankWindow& w, int position);
-// The aGet position a spec stands for (its element 1).
+// The aGet position a entry stands for (its element 1).
 int specPosition(const rt::Value& spec);
 // Builds w.aFldVez for a new document (outside or inside a statement) and moves the top row.
 void buildNewDocumentLayout(BankWindow& w);
@@ -176,9 +176,9 @@ namespace form_detail {
 rt::Value logicBlock(std::function<bool()> fn, const std::string& text);
 rt::Value trueBlock();
 rt::Value falseBlock();
-// aFldVez += the catalogue spec of `position`, unless it is listed already or there is none.
+// aFldVez += the catalogue entry of `position`, unless it is listed already or there is none.
 void add(BankWindow& w, int position);
-// WHEN (element 2) / VALID (element 3) of the catalogue spec of `position` (nothing when none).
+// WHEN (element 2) / VALID (element 3) of the catalogue entry of `position` (nothing when none).
 void setWhen(BankWindow& w, int position, const rt::Value& block);
 void setValid(BankWindow& w, int position, const rt::Value& block);
 // Never editable: WHEN false and the edit mark; editable: WHEN true and no edit mark.

@@ -1,6 +1,6 @@
 // The field catalogue of the bank document form: one GetFieldSpec for every aGet position the
 // open BANKBIZ has, with the WHEN and VALID blocks, pictures, look-ups and defaults of the
-// window, and the small tools the layouts use to list specs and change their blocks.
+// window, and the small tools the layouts use to list entries and change their blocks.
 #include <cmath>
 
 #include "db/access/access.h"
@@ -124,7 +124,7 @@ void buildCatalogue(BankWindow& w) {
   BankWindow* win = &w;
   w.catalogue.assign(static_cast<size_t>(kJobPos + 1), Value());
   const Value desc = pub("bankbiz");
-  // The spec of a position: its element 1 the position itself where the table's field has the
+  // The entry description of a position: its element 1 the position itself where the table's field has the
   // same number, else the table's field reached from the position (a table without the second
   // currency keeps its later fields four places down).
   auto spec = [&](int pos, Value when = {}, Value valid = {}, Value picture = {}, Value look = {}, Value def = {},

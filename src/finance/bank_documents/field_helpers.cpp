@@ -1,4 +1,4 @@
-// The bank document form's field helpers: the edit mark and the amount picture of a spec, the
+// The bank document form's field helpers: the edit mark and the amount picture of a entry, the
 // placement of entries in a long form, the checks of the amount, the statement number and the
 // remark, the settlement-currency rate, the secondary-account switch, the guarded correction of
 // the forint amount and the bank module's texts.

@@ -1,4 +1,4 @@
-// The layouts of the bank document form: which catalogue specs a new document shows, in which
+// The layouts of the bank document form: which catalogue entries a new document shows, in which
 // order, with which WHEN and VALID blocks replaced, for the entry from the kind menus and
 // invoice selections and for the entry inside a statement; and the lists of an existing
 // document (modify, delete, view, taking into a statement) with their function keys.

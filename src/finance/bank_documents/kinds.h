@@ -29,7 +29,7 @@ bool isBankCost(std::string_view code);
 // Returns {code, description}, or an empty array on Esc.
 rt::Value BANKBIZT(const rt::Value& only = {});
 
-// The window spec of the box menu for `rows` offered kinds (top row moved up for more than 9),
+// The window entry of the box menu for `rows` offered kinds (top row moved up for more than 9),
 // and the box menu's last argument (2 below 6 rows, else 1).
 rt::Value kindMenuWindow(int rows);
 int kindMenuMode(int rows);

@@ -63,7 +63,7 @@ bool KERELTIR(int nJel);
 // the change of the second bank cost since `nRDDBK` added to the second-currency value, the
 // forint amount recomputed, and nRDDBK := the second bank cost; always true.
 bool DDBKKORR(double& nRDDBK, int nJel);
-// SETOSSZPOS(nJel, aFldVez): nOSor := the index of the amount field's spec, nOOszl := 20.
+// SETOSSZPOS(nJel, aFldVez): nOSor := the index of the amount field's entry, nOOszl := 20.
 void SETOSSZPOS(const rt::Value& aFldVez);
 
 }  // namespace vab::finance::bank

@@ -12,7 +12,7 @@ namespace vab::finance::closing {
 // The menu entry; any non-empty xMode selects the receipt/expense columns.
 void PTT_LEV(const rt::Value& xMode = {});
 
-// The criteria rows and the criteria window: {aFelt, row specs, window title, criteria text};
+// The criteria rows and the criteria window: {aFelt, row entries, window title, criteria text};
 // aFelt is empty after Esc. nFirst goes to the list generator as its first argument.
 rt::Value PTT_LEV2(const rt::Value& nFirst);
 

@@ -49,7 +49,7 @@ TEST_F(BwinHelpers, AmountStatementAndRemarkChecks) {
 }
 
 TEST_F(BwinHelpers, LongFormsArePlacedAndWidened) {
-  // `n` specs ending in the currency amounts, the forint amount and the installation field.
+  // `n` entries ending in the currency amounts, the forint amount and the installation field.
   auto shown = [](int n) {
     std::vector<Value> specs;
     const int tail[] = {kDevertek, kSzdevert, kFaj, kOsszeg};
@@ -86,7 +86,7 @@ TEST_F(BwinHelpers, LongFormsArePlacedAndWidened) {
       }
     }
   }
-  // The edit mark pads a short spec.
+  // The edit mark pads a short entry.
   const Value spec = Value::array({Value(kSzam)});
   SETYESNOEDIT(spec, Value(true));
   ASSERT_EQ(spec.asArray()->size(), 7u);

@@ -119,7 +119,7 @@ TEST_F(BwinLayouts, StatementDocumentInTheAccountsCurrency) {
   EXPECT_EQ(w.at(kDevertek).numberOr(0), 150);
   EXPECT_EQ(w.at(kOsszeg).numberOr(-1), 0);
   EXPECT_EQ(w.at(kDeviza).stringOr(""), "EUR");
-  // Eleven specs: the top row 6.
+  // Eleven entries: the top row 6.
   EXPECT_EQ(w.aWin.asArray()->at(1).numberOr(-1), 6);
 }
 
