@@ -48,6 +48,11 @@ const char* const kEuro = "11700000-12345678-10000000";
 const char* const kPartnerAccount = "10700024-12345678-00000000";
 
 bool has(const std::string& text, const std::string& part) { return testing::hasSqueezed(text, part); }
+// An amount as an entry shows it, without its thousands separators.
+std::string plain(std::string shown) {
+  std::erase(shown, ',');
+  return shown;
+}
 
 class AccBankAcceptance : public testing::FinanceDeskTest {
  protected:
@@ -170,6 +175,38 @@ class AccBankAcceptance : public testing::FinanceDeskTest {
     }();
     leave(t);
   }
+  // A new document of kind `kind` inside the euro statement, on the form the statement window
+  // outside the system opens (the window called as it calls it): partner 7, account 454, the
+  // rate typed when `rate` is not empty, the currency amount `amount`; the forint amount shown
+  // once it is computed waits for `expected`; PgDn stores it and the window ends.
+  void enterInEuroStatement(const char* kind, const std::string& rate, const std::string& amount, const std::string& expected,
+                            const std::string& expectedRate) {
+    table::workAreas().closeAll();
+    FunctionThreadRef t = std::make_shared<THREAD_R>();
+    const std::string dir = dir_.string();
+    t->start([dir, kind] {
+      rt::setTaskDataDir(dir);
+      rt::callFunction("BBIZ_KARB", {Value(0), Value(1), Value::array({Value(kind), Value(2), Value(kEuro), Value("OTP")}),
+                                     Value("K"), Value(false)});
+    });
+    [&] {
+      auto form = top(t, "E-1 sz. kivonat");
+      ASSERT_TRUE(form) << onTop(t);
+      ASSERT_TRUE(has(form->title(), "felvitel")) << form->title();
+      EXPECT_EQ(testing::shown(*form, bank::kDeviza), "EUR") << entries(*form);
+      ASSERT_TRUE(testing::fill(t, *form, bank::kParner, "7"));
+      ASSERT_TRUE(testing::fill(t, *form, bank::kFok, "454")) << entries(*form);
+      if (!rate.empty()) {
+        ASSERT_TRUE(testing::fill(t, *form, bank::kDevszorz, rate)) << entries(*form);
+      }
+      ASSERT_TRUE(testing::fill(t, *form, bank::kDevertek, amount)) << entries(*form);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return plain(testing::shown(*form, bank::kOsszeg)) == expected; }, 30000)) << entries(*form);
+      EXPECT_EQ(testing::shown(*form, bank::kDevszorz), expectedRate) << entries(*form);
+      ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+      EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+    }();
+    leave(t);
+  }
 };
 
 // The own transfer entered on its form is stored pending, beside the partner's earlier one.
@@ -222,6 +259,19 @@ TEST_F(AccBankAcceptance, PendingListOfTheForintStatementTakesTheTransferIn) {
   leave(t);
   const std::vector<std::string> rows = testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBSZAM");
   EXPECT_EQ(rows, (std::vector<std::string>{"1|1|UT-0", "2|1|UT-1"}));
+}
+
+
+
+// In the euro statement a receipt of 100 EUR at 400 and then a payment of 30 EUR: the payment's
+// rate is the account's average, 400.00000 (its entry closed), its forint amount 12000, and the
+// account keeps 70 EUR worth 28000 after it.
+TEST_F(AccBankAcceptance, EuroStatementReceiptThenPaymentAtTheAverageRate) {
+  ASSERT_NO_FATAL_FAILURE(enterInEuroStatement("+AT ", "400", "100", "40000.00", "400.00000"));
+  ASSERT_NO_FATAL_FAILURE(enterInEuroStatement("-AT ", "", "30", "12000.00", "400.00000"));
+  EXPECT_EQ(testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBTIPUS,BBDEVIZA,BBDEVERTEK,BBDEVSZORZ,BBOSSZEG,BBDKESZL,BBDKESZLFT"),
+            (std::vector<std::string>{"1|1|-AT||None|None|1500.0|None|None", "2|2|+AT|EUR|100.0|400.0|40000.0|100.0|40000.0",
+                                      "3|2|-AT|EUR|30.0|400.0|12000.0|70.0|28000.0"}));
 }
 
 }  // namespace
