@@ -75,7 +75,7 @@ class AccBankAcceptance : public testing::FinanceDeskTest {
     ASSERT_TRUE(rt::callFunction("VANBANKBIZ").logicalOr(false));
     {
       std::vector<testing::FieldValues> accounts;
-      for (const char* a : {"384", "454", "911"})
+      for (const char* a : {"384", "454", "5391", "5392", "911"})
         accounts.push_back({{"FOKSZAM", Value(a)}, {"FOKNEV", Value(std::string("Számla ") + a)}, {"FOKKARTON", Value(true)}});
       testing::seedFields("foksz", accounts);
     }
@@ -272,6 +272,54 @@ TEST_F(AccBankAcceptance, EuroStatementReceiptThenPaymentAtTheAverageRate) {
   EXPECT_EQ(testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBTIPUS,BBDEVIZA,BBDEVERTEK,BBDEVSZORZ,BBOSSZEG,BBDKESZL,BBDKESZLFT"),
             (std::vector<std::string>{"1|1|-AT||None|None|1500.0|None|None", "2|2|+AT|EUR|100.0|400.0|40000.0|100.0|40000.0",
                                       "3|2|-AT|EUR|30.0|400.0|12000.0|70.0|28000.0"}));
+}
+
+
+
+// The payment changed from the modify list: a bank cost of 5 EUR on it gives a bank cost line of
+// its own, kind "-ABK", 5 EUR worth 2000 at the document's rate, its remark naming the payment's
+// serial; the line's account comes from the account memory file's second line (the payment's
+// side) and its coding window shows it; accepted, the list comes back.
+TEST_F(AccBankAcceptance, BankCostOfTheEuroPaymentGivesItsOwnCodedLine) {
+  ASSERT_NO_FATAL_FAILURE(enterInEuroStatement("+AT ", "400", "100", "40000.00", "400.00000"));
+  ASSERT_NO_FATAL_FAILURE(enterInEuroStatement("-AT ", "", "30", "12000.00", "400.00000"));
+  std::ofstream(dir_ / "BBBNKKTG.TXT", std::ios::binary) << "5391     \r\n5392     \r\n";
+  FunctionThreadRef t = desk_.fromMenu("Bankbizonylat módosítása");
+  ASSERT_TRUE(t);
+  [&] {
+    auto list = top(t, "Bankbizonylatok listája");
+    ASSERT_TRUE(list) << onTop(t);
+    ASSERT_TRUE(has(allTexts(*list), "Módosítás : Enter")) << allTexts(*list);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    // The list opens on the last document, the payment.
+    ASSERT_TRUE(testing::cursorOnto(grid, "3", key::Up));
+    gui::test::sendKey(*t, key::Enter);
+    auto form = nextReading(t, list);
+    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(has(form->title(), "Saját átutalás módosítása")) << allTexts(*form);
+    ASSERT_TRUE(testing::fill(t, *form, bank::kDbankktg, "5")) << entries(*form);
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    auto coding = nextReading(t, form);
+    ASSERT_TRUE(coding) << onTop(t);
+    ASSERT_TRUE(has(coding->title(), "Bankbizonylat kontírozás")) << allTexts(*coding);
+    EXPECT_EQ(testing::shown(*coding, bank::kTipus), "-ABK") << entries(*coding);
+    EXPECT_EQ(testing::shown(*coding, bank::kFok), "5392") << entries(*coding);
+    EXPECT_EQ(plain(testing::shown(*coding, bank::kOsszeg)), "2000.00") << entries(*coding);
+    ASSERT_TRUE(testing::press(t, *coding, key::PgDn));
+    ASSERT_TRUE(gui::test::pumpUntil([&] {
+      auto w = gui::Window::topWindowOf(*t->task());
+      return w == list && gui::test::readsInput(*t->task());
+    }, 30000)) << onTop(t);
+  }();
+  leave(t);
+  const std::vector<std::string> rows =
+      testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBTIPUS,BBFOK,BBKOZLEM,BBDEVIZA,BBDEVERTEK,BBDEVSZORZ,BBOSSZEG,BBDBANKKTG");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[2], "3|2|-AT|454||EUR|30.0|400.0|12000.0|5.0") << rows[2];
+  EXPECT_EQ(rows[3], "4|2|-ABK|5392|3 BB Dev. utalás bankköltsége|EUR|5.0|400.0|2000.0|None") << rows[3];
+  // The coding wrote the line's account back in its place: the file is unchanged.
+  EXPECT_EQ(testing::fileBytes(dir_ / "BBBNKKTG.TXT"), "5391     \r\n5392     \r\n");
 }
 
 }  // namespace
