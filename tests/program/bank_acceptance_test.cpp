@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "db/dict/catalogue.h"
+#include "db/dict/create.h"
 #include "finance/bank_posting/bank_tables.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
@@ -60,6 +61,9 @@ class AccBankAcceptance : public testing::FinanceDeskTest {
     begin("vab-accept-bank", 2024, 3, 4);
     ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
     std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
+    // The installation keeps supplier invoices.
+    for (const auto& t : db::Catalogue::builtin().tables())
+      if (t.file == "BSZLAFEJ") db::createCatalogueTable(dir_.string(), t);
     openData();
     rt::publics::set("lPenzugy", Value(true));
     rt::publics::set("SMPBizKell", Value(false));
@@ -320,6 +324,68 @@ TEST_F(AccBankAcceptance, BankCostOfTheEuroPaymentGivesItsOwnCodedLine) {
   EXPECT_EQ(rows[3], "4|2|-ABK|5392|3 BB Dev. utalás bankköltsége|EUR|5.0|400.0|2000.0|None") << rows[3];
   // The coding wrote the line's account back in its place: the file is unchanged.
   EXPECT_EQ(testing::fileBytes(dir_ / "BBBNKKTG.TXT"), "5391     \r\n5392     \r\n");
+}
+
+
+
+// "Szállítói számla teljesítése": partner 7's open supplier invoices 15 (1000) and 16 (2500) both
+// taken with "+" and confirmed with Ctrl+Enter; the form of the transfer comes with the partner
+// and their sum, the partner's account and the ledger account typed, PgDn and the own account
+// chosen store one own transfer of 3500 (pending, so no remark and no side: "-AT " as stored ends
+// in a blank), both invoices linked to it and settled (covered, no payment date known yet); the
+// selection comes back showing them paid, unmarked.
+TEST_F(AccBankAcceptance, SupplierInvoicesSettledByOneTransfer) {
+  const auto invoice = [](int own, const char* theirs, double gross) {
+    const Value d(rt::Date::fromYmd(2024, 2, 20));
+    return testing::FieldValues{{"BSZLASZAM", Value(own)}, {"BSZHIVSZ", Value(theirs)}, {"BSZALLDAT", d}, {"BSZLADAT", d},
+                                {"BHATIDO", Value(rt::Date::fromYmd(2024, 3, 5))}, {"BVEVOKOD", Value(7)}, {"BSZALLKOD", Value(7)},
+                                {"BFIZMOD", Value("AT")}, {"BSZOSSZEG", Value::number(gross, 2)}, {"BKESZ", Value(0)},
+                                {"BFIZETOKOD", Value(7)}};
+  };
+  testing::seedFields("bszlafej", {invoice(15, "SZ-2024/15", 1000), invoice(16, "SZ-2024/16", 2500)});
+  table::workAreas().closeAll();
+  FunctionThreadRef t = desk_.fromMenu("Saját átutalás");
+  ASSERT_TRUE(t);
+  [&] {
+    chooseRow(t, "Saját átutalás", 1);
+    auto selection = top(t, "Utalandó szállítói számlák");
+    ASSERT_TRUE(selection) << onTop(t);
+    auto grid = testing::gridOf(*selection);
+    ASSERT_TRUE(grid) << allTexts(*selection);
+    ASSERT_EQ(testing::rowsOf(*grid, 2), (std::vector<std::string>{"SZ-2024/15|1,000.00", "SZ-2024/16|2,500.00"}));
+    for (int k : {int('+'), key::Down, int('+')}) {
+      gui::test::sendKey(*t, k);
+      ASSERT_TRUE(gui::test::waitReading(*t, 20000));
+    }
+    gui::test::sendKey(*t, key::CtrlEnter);
+    auto form = nextReading(t, selection);
+    ASSERT_TRUE(form) << onTop(t);
+    ASSERT_TRUE(has(form->title(), "Saját átutalás felvitel")) << allTexts(*form);
+    EXPECT_EQ(testing::shown(*form, bank::kParner), "7") << entries(*form);
+    EXPECT_EQ(plain(testing::shown(*form, bank::kOsszeg)), "3500.00") << entries(*form);
+    ASSERT_TRUE(testing::fill(t, *form, bank::kSzam, "UT-2"));
+    ASSERT_TRUE(testing::fill(t, *form, bank::kPcsekk, kPartnerAccount));
+    ASSERT_TRUE(testing::fill(t, *form, bank::kFok, "454"));
+    ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+    auto own = nextReading(t, form);
+    ASSERT_TRUE(own) << onTop(t);
+    ASSERT_TRUE(has(own->title(), "Saját bankszámlaszámok")) << allTexts(*own);
+    auto ownGrid = testing::gridOf(*own);
+    ASSERT_TRUE(ownGrid);
+    ASSERT_TRUE(testing::cursorOnto(ownGrid, kForint, key::Down));
+    gui::test::sendKey(*t, key::Enter);
+    auto again = top(t, "Utalandó szállítói számlák", own);
+    ASSERT_TRUE(again) << onTop(t);
+    auto left = testing::gridOf(*again);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(testing::rowsOf(*left, 4),
+              (std::vector<std::string>{"SZ-2024/15|1,000.00|1,000.00|0.00", "SZ-2024/16|2,500.00|2,500.00|0.00"}));
+  }();
+  leave(t);
+  EXPECT_EQ(testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBTIPUS,BBSZAM,BBPARNER,BBPCSEKK,BBFOK,BBCSEKK,BBKOZLEM,BBOSSZEG").back(),
+            std::string("2|0|-AT|UT-2|7|") + kPartnerAccount + "|454|" + kForint + "||3500.0");
+  EXPECT_EQ(testing::readBack(dir_, "BSZAMBAN", "BSZAMSZAM,BBIZSZAM,BERTEK"), (std::vector<std::string>{"15|2|1000.0", "16|2|2500.0"}));
+  EXPECT_EQ(testing::readBack(dir_, "BSZLAFEJ", "BSZLASZAM,BKESZ"), (std::vector<std::string>{"15|4", "16|4"}));
 }
 
 }  // namespace
