@@ -4,16 +4,20 @@
 // on the documents), the document kinds, and one open statement of each account as the bank gave
 // them. Partner 7 has an earlier own transfer in the forint statement.
 //
-// Covered so far: the own-transfer menu's "Nem kapcsolódik számlához" on the real kind menu and
-// bank document form (F5 copies the partner's earlier document, PgDn stores, the form comes back),
-// and the pending list of the forint statement taking the document in.
-// Not covered yet: the euro statement's receipt and payment with the currency stock, the bank
-// cost line of the modify list, the supplier invoices settled by one transfer, two stations
-// saving receipts at once.
+// What the bookkeeper does here: the own-transfer menu's "Nem kapcsolódik számlához" on the real
+// kind menu and bank document form (F5 copies the partner's earlier document, PgDn stores, the
+// form comes back) and the pending list of the forint statement taking the document in; a
+// receipt and a payment in the euro statement on the form the statement window opens, the
+// payment valued at the account's average rate; a bank cost on the payment from the modify list,
+// which gives a coded line of its own; two supplier invoices settled by one own transfer through
+// the kind menu's invoice selection; two workstations saving receipts at once.
 #include <gtest/gtest.h>
+
+#include <QProcess>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,7 @@
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "station_process.h"
 
 namespace vab {
 namespace {
@@ -55,7 +60,60 @@ std::string plain(std::string shown) {
   return shown;
 }
 
-class AccBankAcceptance : public testing::FinanceDeskTest {
+// What both stations of the bank acceptance do: the finance part's start-up over the data
+// directory, and documents entered in the euro statement.
+class AccBankStation : public testing::FinanceDeskTest {
+ protected:
+  // The finance part started over the data directory as a workstation starts it.
+  void startFinance() {
+    openData();
+    rt::publics::set("lPenzugy", Value(true));
+    rt::publics::set("SMPBizKell", Value(false));
+    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+  }
+  void stationSettings() {
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("TelepSzam", Value(1));
+    rt::publics::set("nRogz", Value(1));
+  }
+
+  // A new document of kind `kind` inside the euro statement, on the form the statement window
+  // outside the system opens (the window called as it calls it): partner 7, account 454, the
+  // rate typed when `rate` is not empty, the currency amount `amount`; the forint amount shown
+  // once it is computed waits for `expected`; PgDn stores it and the window ends.
+  // `beforeSaving`, when given, runs once the form is filled, before PgDn.
+  void enterInEuroStatement(const char* kind, const std::string& rate, const std::string& amount, const std::string& expected,
+                            const std::string& expectedRate, const std::function<void()>& beforeSaving = {}) {
+    table::workAreas().closeAll();
+    FunctionThreadRef t = std::make_shared<THREAD_R>();
+    const std::string dir = dir_.string();
+    t->start([dir, kind] {
+      rt::setTaskDataDir(dir);
+      rt::callFunction("BBIZ_KARB", {Value(0), Value(1), Value::array({Value(kind), Value(2), Value(kEuro), Value("OTP")}),
+                                     Value("K"), Value(false)});
+    });
+    [&] {
+      auto form = top(t, "E-1 sz. kivonat");
+      ASSERT_TRUE(form) << onTop(t);
+      ASSERT_TRUE(has(form->title(), "felvitel")) << form->title();
+      EXPECT_EQ(testing::shown(*form, bank::kDeviza), "EUR") << entries(*form);
+      ASSERT_TRUE(testing::fill(t, *form, bank::kParner, "7"));
+      ASSERT_TRUE(testing::fill(t, *form, bank::kFok, "454")) << entries(*form);
+      if (!rate.empty()) {
+        ASSERT_TRUE(testing::fill(t, *form, bank::kDevszorz, rate)) << entries(*form);
+      }
+      ASSERT_TRUE(testing::fill(t, *form, bank::kDevertek, amount)) << entries(*form);
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return plain(testing::shown(*form, bank::kOsszeg)) == expected; }, 30000)) << entries(*form);
+      EXPECT_EQ(testing::shown(*form, bank::kDevszorz), expectedRate) << entries(*form);
+      if (beforeSaving) beforeSaving();
+      ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+      EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+    }();
+    leave(t);
+  }
+};
+
+class AccBankAcceptance : public AccBankStation {
  protected:
   void SetUp() override {
     begin("vab-accept-bank", 2024, 3, 4);
@@ -64,10 +122,7 @@ class AccBankAcceptance : public testing::FinanceDeskTest {
     // The installation keeps supplier invoices.
     for (const auto& t : db::Catalogue::builtin().tables())
       if (t.file == "BSZLAFEJ") db::createCatalogueTable(dir_.string(), t);
-    openData();
-    rt::publics::set("lPenzugy", Value(true));
-    rt::publics::set("SMPBizKell", Value(false));
-    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_NO_FATAL_FAILURE(startFinance());
     // The bank tables: the document table as the program describes it with the currency stock
     // fields, the statements, kinds, accounts and counters empty.
     makeMissingTables({"KIVONAT", "BBIZTIP", "SBANK", "SZAMLAL"});
@@ -111,9 +166,7 @@ class AccBankAcceptance : public testing::FinanceDeskTest {
                                      {"BBCSEKK", Value(kForint)}, {"BBKOZLEM", Value("Bérleti díj")},
                                      {"BBOSSZEG", Value::number(1500, 2)}}});
     table::workAreas().closeAll();
-    rt::publics::set("nIllKulcs", Value(9));
-    rt::publics::set("TelepSzam", Value(1));
-    rt::publics::set("nRogz", Value(1));
+    stationSettings();
     desk_.open();
   }
 
@@ -176,38 +229,6 @@ class AccBankAcceptance : public testing::FinanceDeskTest {
                next->title().find("Saját átutalás felvitel") != std::string::npos;
       }, 30000)) << onTop(t);
       gui::test::sendKey(*t, key::Esc);
-    }();
-    leave(t);
-  }
-  // A new document of kind `kind` inside the euro statement, on the form the statement window
-  // outside the system opens (the window called as it calls it): partner 7, account 454, the
-  // rate typed when `rate` is not empty, the currency amount `amount`; the forint amount shown
-  // once it is computed waits for `expected`; PgDn stores it and the window ends.
-  void enterInEuroStatement(const char* kind, const std::string& rate, const std::string& amount, const std::string& expected,
-                            const std::string& expectedRate) {
-    table::workAreas().closeAll();
-    FunctionThreadRef t = std::make_shared<THREAD_R>();
-    const std::string dir = dir_.string();
-    t->start([dir, kind] {
-      rt::setTaskDataDir(dir);
-      rt::callFunction("BBIZ_KARB", {Value(0), Value(1), Value::array({Value(kind), Value(2), Value(kEuro), Value("OTP")}),
-                                     Value("K"), Value(false)});
-    });
-    [&] {
-      auto form = top(t, "E-1 sz. kivonat");
-      ASSERT_TRUE(form) << onTop(t);
-      ASSERT_TRUE(has(form->title(), "felvitel")) << form->title();
-      EXPECT_EQ(testing::shown(*form, bank::kDeviza), "EUR") << entries(*form);
-      ASSERT_TRUE(testing::fill(t, *form, bank::kParner, "7"));
-      ASSERT_TRUE(testing::fill(t, *form, bank::kFok, "454")) << entries(*form);
-      if (!rate.empty()) {
-        ASSERT_TRUE(testing::fill(t, *form, bank::kDevszorz, rate)) << entries(*form);
-      }
-      ASSERT_TRUE(testing::fill(t, *form, bank::kDevertek, amount)) << entries(*form);
-      ASSERT_TRUE(gui::test::pumpUntil([&] { return plain(testing::shown(*form, bank::kOsszeg)) == expected; }, 30000)) << entries(*form);
-      EXPECT_EQ(testing::shown(*form, bank::kDevszorz), expectedRate) << entries(*form);
-      ASSERT_TRUE(testing::press(t, *form, key::PgDn));
-      EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
     }();
     leave(t);
   }
@@ -386,6 +407,74 @@ TEST_F(AccBankAcceptance, SupplierInvoicesSettledByOneTransfer) {
             std::string("2|0|-AT|UT-2|7|") + kPartnerAccount + "|454|" + kForint + "||3500.0");
   EXPECT_EQ(testing::readBack(dir_, "BSZAMBAN", "BSZAMSZAM,BBIZSZAM,BERTEK"), (std::vector<std::string>{"15|2|1000.0", "16|2|2500.0"}));
   EXPECT_EQ(testing::readBack(dir_, "BSZLAFEJ", "BSZLASZAM,BKESZ"), (std::vector<std::string>{"15|4", "16|4"}));
+}
+
+
+// Two workstations save a receipt of 100 EUR at 400 in the euro statement at once: this test
+// program again, in a process of its own on the same data directory, fills its form while this
+// one fills its own; when both are filled, both press PgDn. Each document gets a serial of its
+// own, and each stock counts the documents before it: 100 worth 40000, then 200 worth 80000.
+TEST_F(AccBankAcceptance, TwoStationsSavingReceiptsAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path ready = dir_ / "station2.ready", go = dir_ / "stations.go";
+  QProcess other;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VAB_BANK_STATION_DIR", QString::fromStdString(dir_.string()));
+  const fs::path tmp = dir_.string() + "-T2";
+  fs::create_directories(tmp);
+  env.insert("TMPDIR", QString::fromStdString(tmp.string()));
+  env.remove("VAB_GUI_PNG_DIR");
+  env.remove("GTEST_OUTPUT");
+  other.setProcessEnvironment(env);
+  other.setProcessChannelMode(QProcess::MergedChannels);
+  other.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()), {"--gtest_filter=AccBankSecondStation.*"});
+  ASSERT_TRUE(other.waitForStarted(30000));
+  ASSERT_NO_FATAL_FAILURE(enterInEuroStatement("+AT ", "400", "100", "40000.00", "400.00000", [&] {
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return fs::exists(ready) || other.state() == QProcess::NotRunning; }, 120000));
+    testing::touch(go);
+  }));
+  const bool ended = gui::test::pumpUntil([&] { return other.state() == QProcess::NotRunning; }, 120000);
+  if (!ended) other.kill();
+  other.waitForFinished(30000);
+  const std::string output = other.readAll().toStdString();
+  EXPECT_TRUE(ended && other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0) << output;
+  EXPECT_TRUE(has(output, "[  PASSED  ] 1 test.")) << output;
+  fs::remove_all(tmp);
+  const std::vector<std::string> rows =
+      testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBTIPUS,BBDEVERTEK,BBOSSZEG,BBDKESZL,BBDKESZLFT");
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()),
+            (std::vector<std::string>{"2|2|+AT|100.0|40000.0|100.0|40000.0", "3|2|+AT|100.0|40000.0|200.0|80000.0"}));
+}
+
+// The second workstation of the test above, run by it in a process of its own on its data
+// directory (VAB_BANK_STATION_DIR): its receipt's form filled, it says so and saves when told.
+class AccBankSecondStation : public AccBankStation {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("VAB_BANK_STATION_DIR");
+    if (!dir) GTEST_SKIP() << "the second workstation of AccBankAcceptance.TwoStationsSavingReceiptsAtOnce, which runs it";
+    begin("vab-accept-bank-T2", 2024, 3, 4);
+    scratch_ = dir_;
+    dir_ = dir;
+    ASSERT_NO_FATAL_FAILURE(startFinance());
+    rt::callFunction("FILESBANKBIZ");
+    stationSettings();
+  }
+  void TearDown() override {
+    if (scratch_.empty()) return;
+    // The shared data directory is the first station's to remove.
+    dir_ = scratch_;
+    AccBankStation::TearDown();
+  }
+  std::filesystem::path scratch_;
+};
+
+TEST_F(AccBankSecondStation, SavesAReceiptWhenTheOtherDoes) {
+  const std::filesystem::path shared = std::getenv("VAB_BANK_STATION_DIR");
+  ASSERT_NO_FATAL_FAILURE(enterInEuroStatement("+AT ", "400", "100", "40000.00", "400.00000", [&] {
+    testing::touch(shared / "station2.ready");
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return std::filesystem::exists(shared / "stations.go"); }, 120000));
+  }));
 }
 
 }  // namespace
