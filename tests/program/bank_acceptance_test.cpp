@@ -2,7 +2,7 @@
 // on Monday 4 March 2024 at site 1 with the finance part present, the bank tables added as an
 // installation keeps them: a forint and a euro account (the euro one keeping its currency stock
 // on the documents), the document kinds, and one open statement of each account as the bank gave
-// them. Partner 7 has an earlier own transfer in the forint statement.
+// them; supplier invoices are kept. Partner 7 has an earlier own transfer in the forint statement.
 //
 // What the bookkeeper does here: the own-transfer menu's "Nem kapcsolódik számlához" on the real
 // kind menu and bank document form (F5 copies the partner's earlier document, PgDn stores, the
@@ -105,6 +105,13 @@ class AccBankStation : public testing::FinanceDeskTest {
       ASSERT_TRUE(testing::fill(t, *form, bank::kDevertek, amount)) << entries(*form);
       ASSERT_TRUE(gui::test::pumpUntil([&] { return plain(testing::shown(*form, bank::kOsszeg)) == expected; }, 30000)) << entries(*form);
       EXPECT_EQ(testing::shown(*form, bank::kDevszorz), expectedRate) << entries(*form);
+      if (rate.empty()) {
+        // The rate of a payment is closed: leaving the currency the cursor passes it.
+        ASSERT_TRUE(testing::fill(t, *form, bank::kDeviza, ""));
+        EXPECT_TRUE(gui::test::pumpUntil([&] {
+          return testing::focusedField(*form) == bank::kDevertek && gui::test::readsInput(*t->task());
+        }, 30000)) << entries(*form);
+      }
       if (beforeSaving) beforeSaving();
       ASSERT_TRUE(testing::press(t, *form, key::PgDn));
       EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
