@@ -344,6 +344,7 @@ int viewLoop(FormRun& run) {
                                       : kileptet.isArray() && rt::ascan(*kileptet.asArray(), Value(k)) > 0;
       if (hit) return run.lastKey = 3;
     }
+    if (run.pgDnAccepts && (k == key::PgDn || k == key::classic::PgDn)) return run.lastKey = 3;
     if (run.nOldal.isNumeric() && (k == key::Right || k == key::Left)) return run.lastKey = k == key::Right ? 3 : 18;
     bool toObject = false;
     if (pages && (k == key::Right || k == key::Left || k == key::Tab || k == key::ShiftTab)) {
@@ -607,6 +608,7 @@ void readOnlyControls(FormRun& run, FormCall& c, const std::string& keyHelp, con
   if (c.nJel == 4 && isEmpty(c.lNoWait) && run.lBrows) {
     double row = fontHeight() / 4;
     if (keyHelp.find("PgDn") != std::string::npos) {
+      run.pgDnAccepts = true;
       Value b1 = call("BUTTONGEN", {Value(12), Value(rt::CodeBlock::fromFunction(closeBlock)), Value::number(x), Value(),
                                     win, Value::number(row)});
       pushButton(run.state, b1);

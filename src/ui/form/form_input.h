@@ -51,6 +51,8 @@ struct FormRun {
   rt::Value nOldal;
   bool lBrows = false;
   bool linked = false;  // a view linked to the calling browse
+  // A waiting view whose key help offers PgDn (its OK button stands for it): PgDn accepts (3).
+  bool pgDnAccepts = false;
   rt::Value lNoWait;
   rt::Value nFirstGet;
   // lMemoEll: .F. while the accept key checks every field; shared with the memo blocks, which

@@ -177,6 +177,23 @@ TEST_F(FormLoop, ReadOnlyForms) {
   EXPECT_EQ(viewLoop(run_), 27);
 }
 
+// A waiting view whose key help offers PgDn: PgDn (its OK button's key) accepts, in a view linked
+// to its browse too, where PgDn otherwise moves the browse; without it PgDn only moves.
+TEST_F(FormLoop, ViewOfferingPgDnAcceptsWithIt) {
+  run_.nJel = 4;
+  run_.lBrows = true;
+  run_.pgDnAccepts = true;
+  for (bool linked : {false, true}) {
+    run_.linked = linked;
+    keys({key::fn(4), key::PgDn});
+    EXPECT_EQ(viewLoop(run_), 3) << linked;
+  }
+  run_.pgDnAccepts = false;
+  run_.linked = false;
+  keys({key::PgDn, key::Esc});
+  EXPECT_EQ(viewLoop(run_), 27);
+}
+
 TEST(FormWindow, PlanGrowsTheSpec) {
   struct Case {
     const char* what;
