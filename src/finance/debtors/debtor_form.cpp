@@ -228,7 +228,8 @@ void ADOS_BE(const Value& code, const Value& automatic) {
   // The end: the form closed, the date format back, then the list.
   if (!rt::isEmpty(Value(forint))) rt::assignVar("lForint", Value(rt::upper(forint).substr(0, 1) == "I"));
   frame.close();
-  if (key == 3) ADOS_LEV(Value(kTitle), code, Value(bido), automatic);
+  // By name: an installation may put a list of its own in its place.
+  if (key == 3) rt::callFunction("ADOS_LEV", {Value(kTitle), code, Value(bido), automatic});
 }
 
 VAB_REGISTER(finance_debtors_form) {
