@@ -67,6 +67,13 @@ Value column(const std::string& heading, int head, std::function<Value()> fn, co
   }, std::move(src)), Value(type)});
 }
 
+// The reminder mark as its twelve characters: the level stands at the last of them, also when
+// the header's field is wider.
+Value markOf(int head) {
+  const Value m = headerField(head, 8);
+  return m.isString() ? Value(rt::padr(m.asString(), 12)) : m;
+}
+
 void refreshAll() {
   const Value b = browse::GETKBROWS();
   if (b.isObject()) form::callObj(b, "RefreshAll");
@@ -179,9 +186,9 @@ void browseDebtors(DebtorRun& run) {
   const std::vector<Value> set{Value(3), gross, open};
   const Value lookupName = arr({partner, Value(6), Value(3)});
   const Value previous = column(tri("Előző f.;dátuma", "Vorige Auf;forderung", "Previous;notice"), head,
-                                [head] { return callIfExists("FELDAT", {headerField(head, 8)}); }, "C", "{||FELDAT(SZBANK)}");
+                                [head] { return callIfExists("FELDAT", {markOf(head)}); }, "C", "{||FELDAT(SZBANK)}");
   const Value level = column(tri("F.;sz", "Auf;nr", "Not;nr"), head,
-                             [head] { return callIfExists("FELSZAM", {headerField(head, 8)}); }, "C", "{||FELSZAM(SZBANK)}");
+                             [head] { return callIfExists("FELSZAM", {markOf(head)}); }, "C", "{||FELSZAM(SZBANK)}");
   const Value late = column(tri("Késés;(nap)", "Spät;(Tage)", "Late;(days)"), head, [head, today] {
     const Value due = headerField(head, 4);
     return Value(static_cast<double>(daysLate(due.isDate() ? due.asDate() : rt::Date(), today)), 0);

@@ -70,6 +70,8 @@ TEST_F(DadosBrowse, StandardListShowsTheNoticeStateAndKeysByLevel) {
   EXPECT_TRUE(m.keys.at(kF5));
   for (int k : {kF2, kF6, kF7, kF9}) EXPECT_FALSE(m.keys.at(k)) << k;
   EXPECT_NE(m.help.find(",F5:Fizetési felszólítás"), std::string::npos);
+  ASSERT_EQ(m.numbers, (std::vector<std::string>{"K7-1"}));
+  EXPECT_EQ(m.rows[0][5].stringOr(""), "1");
 
   // A code argument, or not only overdue invoices: no reminder key at all.
   for (const bool withCode : {true, false}) {
