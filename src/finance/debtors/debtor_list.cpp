@@ -154,7 +154,7 @@ struct ListFrame {
 void ADOS_LEV(const Value& titleArg, const Value& code, const Value& category, const Value& automaticArg) {
   const Value szlafej = rt::publics::get("szlafej");
   if (!TableDesc::isDescriptor(szlafej)) {
-    callOrSay("SZLAFEJ", {}, "A számlák táblája");
+    lookup::common::say(tri("A számlák táblája nincs meg !", "Die Rechnungstabelle fehlt !", "The invoice table is missing !"));
     return;
   }
   detail::DebtorRun run;
