@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "dados_fixture.h"
 
@@ -120,7 +122,15 @@ TEST_F(DadosBrowse, NoticeCoversTheRowAndTheFollowingRowsOfThePartnerOnly) {
 TEST_F(DadosBrowse, BankItemsGiveTheShortListWithTheBankAmountOnTheLowestRecord) {
   bankAmounts = {{7, 250.5}, {5, -40}, {8, 0}};
   answers["banki tételeket"] = "I";
+  // Another workstation's work tables of the same second stay as they are.
+  const std::string planted = "another station's table";
+  for (const char* n : {"WD100000.DBF", "WD100001.DBF"}) std::ofstream(data_ / n, std::ios::binary) << planted;
   runList({{"dFelsD", Value(today - 1)}});
+  for (const char* n : {"WD100000.DBF", "WD100001.DBF"}) {
+    std::ifstream in(data_ / n, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), planted) << n;
+    std::filesystem::remove(data_ / n);
+  }
   ASSERT_EQ(shown.size(), 1u);
   const auto& s = shown.back();
   ASSERT_EQ(s.headings.size(), 8u);
