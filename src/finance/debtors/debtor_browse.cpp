@@ -74,6 +74,14 @@ Value markOf(int head) {
   return m.isString() ? Value(rt::padr(m.asString(), 12)) : m;
 }
 
+// The state's name from the state table where the installation keeps one, else its code.
+Value stateColumn(const Value& szamlal) {
+  if (!TableDesc::isDescriptor(szamlal)) return Value(13);
+  const std::string file = TableDesc(szamlal).file();
+  if (!VANFILE(file.find('.') == std::string::npos ? file + ".DBF" : file)) return Value(13);
+  return arr({szamlal, Value(13), Value(2)});
+}
+
 void refreshAll() {
   const Value b = browse::GETKBROWS();
   if (b.isObject()) form::callObj(b, "RefreshAll");
@@ -179,7 +187,12 @@ void browseDebtors(DebtorRun& run) {
   const Value partner = rt::publics::get("partner");
   const Value szamlal = rt::publics::get("szamlal");
   const Value setCols = rt::publics::get("SzlafFoSp");
-  const Value gross = setCols.isArray() && setCols.asArray()->size() >= 12 ? setCols.asArray()->at(12) : Value(12);
+  // The signed invoice amount of the header's column set where the set has it.
+  Value gross(12);
+  if (setCols.isArray() && setCols.asArray()->size() >= 12) {
+    const Value& e = setCols.asArray()->at(12);
+    if (e.isNumeric() || (e.isArray() && e.asArray()->size() >= 2 && e.asArray()->at(2).isBlock())) gross = e;
+  }
   const Value open = column(tri("Tartozás", "Schuld", "Debt"), head, [] {
     return Value::number(rt::roundHalfAway(numberOf(Value(settle::FIZET(Value("K")))), 2), 2);
   }, "N", "{||Val(FIZET('K'))}");
@@ -194,7 +207,7 @@ void browseDebtors(DebtorRun& run) {
     return Value(static_cast<double>(daysLate(due.isDate() ? due.asDate() : rt::Date(), today)), 0);
   }, "N", "{||Date()-FIZHAT}");
   std::vector<Value> cols{lookupName, set[0], set[1], set[2], previous, level, late, Value(4), Value(1),
-                          arr({szamlal, Value(13), Value(2)}), Value(6)};
+                          stateColumn(szamlal), Value(6)};
   std::vector<Value> sums{set[1], set[2]};
   if (run.onlyOverdue && run.interest) {
     auto interest = [head](bool expected) {
