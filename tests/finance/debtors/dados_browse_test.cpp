@@ -149,5 +149,51 @@ TEST_F(DadosBrowse, BankItemsGiveTheShortListWithTheBankAmountOnTheLowestRecord)
   EXPECT_TRUE(workFilesLeft().empty());
 }
 
+TEST_F(DadosBrowse, ColumnsAndKeysOfTheVariants) {
+  auto has = [](const std::vector<std::string>& h, const std::string& x) { return std::find(h.begin(), h.end(), x) != h.end(); };
+  // The interest columns with only overdue invoices, never in the short list.
+  interest = true;
+  runList();
+  EXPECT_TRUE(has(shown.back().headings, "Kamat;összege"));
+  EXPECT_TRUE(has(shown.back().headings, "Várható kamat;összege"));
+  answers["banki tételeket"] = "I";
+  runList();
+  EXPECT_FALSE(has(shown.back().headings, "Kamat;összege"));
+  answers.erase("banki tételeket");
+  answers["Csak a lejárt"] = "N";
+  runList();
+  EXPECT_FALSE(has(shown.back().headings, "Kamat;összege"));
+  interest = false;
+  // Foreign-currency invoices: the currency, its value and what is paid and open in it.
+  answers["Csak a lejárt"] = "I";
+  euroInvoice("EUR-1", 10, 390);
+  {
+    table::WorkArea* w = onInvoice("EUR-1");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->rlock());
+    w->fieldPut(4, Value(today - 3));
+    w->fieldPut(6, Value(9));
+    w->commit();
+    w->unlockAll();
+    table::workAreas().closeAll();
+  }
+  shown.clear();
+  runList({{"lForint", Value(false)}});
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"EUR-1"}));
+  for (const char* c : {"field 19", "field 21", "Fizetve;devizában", "Hátralék;devizában"}) EXPECT_TRUE(has(shown.back().headings, c)) << c;
+  // The lawyer instead of the third notice.
+  rt::publics::set("FelhNev", Value("TAVERODI Kft."));
+  shown.clear();
+  presses = {{3, kF7}};
+  runList();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.back().help.find("F7:Ügyvédnél"), std::string::npos) << shown.back().help;
+  EXPECT_EQ(shown.back().help.find("Harmadik"), std::string::npos);
+  EXPECT_TRUE(notices.empty());
+  ASSERT_EQ(lawyer.size(), 1u);
+  EXPECT_EQ(lawyer[0][2], 7);  // the row's paying partner
+}
+
 }  // namespace
 }  // namespace vab::testing

@@ -56,7 +56,7 @@ class DadosTest : public SlinkTest {
     rt::publics::set("lEv2000", Value(true));
     rt::currentTask().settings.deleted = false;
     for (const char* n : {"KODBROWSE", "RMESSAGEBOX", "MMG", "TEMPLSTGEN", "BOXMENU", "ABLAKZAR", "FIZFEL", "BIPIVOBANK", "SZAMLAKARB",
-                          "NYPOSSET", "FFELVISSZA", "FIZFELUGYV", "GLEVSORT", "MOZIZ"})
+                          "NYPOSSET", "FFELVISSZA", "FIZFELUGYV", "GLEVSORT", "MOZIZ", "KKAMATIS"})
       replace(n);
     // The reminder-state readers and column functions: the real ones where they are built.
     if (!rt::functionExists("KSZNEMKP"))
@@ -81,6 +81,11 @@ class DadosTest : public SlinkTest {
         return w ? w->fieldGet(1) : Value();
       });
     rt::registerFunction("MOZIZ", [](rt::Args) { return Value(); });
+    rt::registerFunction("KKAMATIS", [this](rt::Args) { return Value(interest); });
+    rt::registerFunction("FIZFELUGYV", [this](rt::Args a) {
+      lawyer.push_back({a[1].numberOr(0), a[2].numberOr(0), a[3].numberOr(0)});
+      return Value();
+    });
     rt::registerFunction("GLEVSORT", [](rt::Args) { return Value(" Rendezettség : Név"); });
     rt::registerFunction("ABLAKZAR", [this](rt::Args) { return ++closed, Value(); });
     rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
@@ -263,6 +268,8 @@ class DadosTest : public SlinkTest {
   std::map<int, double> bankAmounts;
   std::vector<double> bankAsked;
   std::string workFile;
+  std::vector<std::vector<double>> lawyer;  // work area, row, partner of each hand-over
+  bool interest = false;                    // KKAMATIS's answer
   int noData = 0, closed = 0, boxes_ = 0, circle = 3;
 
  private:
