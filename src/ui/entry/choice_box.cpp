@@ -43,7 +43,8 @@ void put(const Value& array, size_t n, const Value& v) {
   if (array.asArray()->size() < n) array.asArray()->items.resize(n);
   array.asArray()->at(n) = v;
 }
-std::string textOf(const Value& entry) { return at(entry, 1).stringOr(""); }
+// An entry is its text or an array whose first element is the text.
+std::string textOf(const Value& entry) { return entry.isString() ? entry.asString() : at(entry, 1).stringOr(""); }
 bool hidden(const Value& entry) { return textOf(entry).starts_with("*"); }
 size_t count(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
 

@@ -123,6 +123,19 @@ TEST_F(ChoiceBox, HiddenEntriesAndTheFullList) {
   EXPECT_FALSE(openedWindows().back()->isVisible());
 }
 
+TEST_F(ChoiceBox, PlainTextEntriesAreTheirOwnCaptions) {
+  // Callers may give the entries as plain texts instead of {text, …} arrays.
+  const Value plain = Value::array({Value("egy"), Value("*kettő"), Value("három")});
+  Value spec = buttonSpec();
+  EXPECT_EQ(run(plain, spec, {gui::key::Down, gui::key::Enter}), 2);
+  std::vector<std::string> buttons;
+  for (auto& c : shown)
+    if (c->caption().starts_with("~")) buttons.push_back(c->caption());
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_TRUE(buttons[0].starts_with("~egy ")) << buttons[0];
+  EXPECT_TRUE(buttons[1].starts_with("~három ")) << buttons[1];
+}
+
 TEST_F(ChoiceBox, ToolTipsAndMessages) {
   Value spec = buttonSpec();
   run(texts({"egy"}), spec, {gui::key::Esc});
