@@ -165,6 +165,16 @@ class DkesTest : public FinMoneyTest {
     rt::unregisterFunction(name);
   }
 
+  // The program's own routine back for this test (the one in place before SetUp replaced it).
+  void restore(const std::string& name) {
+    for (auto it = replaced_.begin(); it != replaced_.end(); ++it)
+      if (rt::upper(it->name) == rt::upper(name)) {
+        rt::registerFunction(*it);
+        return;
+      }
+    rt::unregisterFunction(name);
+  }
+
   static bool workingDay(rt::Date d) { return d.dow() >= 2 && d.dow() <= 6 && !(d.month() == 10 && d.day() == 23); }
 
   static std::string heading(const Value& c) {

@@ -100,6 +100,23 @@ TEST_F(DkesLatePayers, CriteriaRangesSelect) {
   EXPECT_EQ(workFilesLeft(), 0u);
 }
 
+// The same road over the program's own working-day corrections and late interest (no rate
+// table: the yearly rate of "KKAMATSZ.TXT" on the invoice amount from the day after the moved
+// due date).
+TEST_F(DkesLatePayers, WithTheProgramsOwnCorrectionsAndInterest) {
+  for (const char* n : {"KORRFH", "KORRTDAT", "KKAMAT"}) restore(n);
+  if (!rt::findFunction("KORRFH") || !rt::findFunction("KKAMAT")) GTEST_SKIP() << "the working-day routines are not in this build";
+  marker("KKAMATSZ.TXT", "10\r\n");
+  sale({"S-MOVED", date(2023, 10, 21), date(2023, 10, 24), 1, 6, 100000});
+  sale({"S-NEXT", date(2023, 10, 21), date(2023, 10, 25), 1, 6, 100000});
+  sale({"S-LATE", date(2023, 10, 21), date(2023, 10, 26), 1, 6, 100000});
+  runList({.ertTol = Value(1), .ertIg = Value(9999999)}, KESES_LEV);
+  ASSERT_EQ(browses.size(), 1u);
+  EXPECT_EQ(browses[0].numbers, (std::vector<std::string>{"S-LATE"}));
+  EXPECT_EQ(browses[0].rows[0][4].numberOr(-1), 1);
+  EXPECT_EQ(browses[0].rows[0][5].numberOr(0), 27);  // Round(1 × 10 × 100000 / 365 / 100)
+}
+
 // Two partners of one short name keep their own group: short name, then code, in the key that
 // orders the rows and bounds each letter.
 TEST_F(DkesLatePayers, NamesakesNeverShareAGroupAndF5WritesToThePartnerOfTheRow) {
