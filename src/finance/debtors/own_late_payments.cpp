@@ -56,6 +56,8 @@ void BKESES_LEV(const std::string& title, Value& argument) {
   rt::PrivateScope scope;
   Value& aSor = scope.declare("aSor");
   Value& fldKieg = scope.declare("SLFldKieg");
+  // The bank rate query says once per run that the bank has no EUR rate (BSZKDEV reads it).
+  scope.declare("lArfNincs", Value(false));
   // 4.-5. The order, asked before anything is opened.
   Value box = arr({Value(8), Value(23), Value(16), Value(55), Value(), Value(true), Value(3), Value(1), Value(-1)});
   const int choice = static_cast<int>(

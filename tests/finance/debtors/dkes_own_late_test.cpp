@@ -110,6 +110,26 @@ TEST_F(DkesOwnLate, RateColumnsAndTheScreenListBySortOrder) {
   EXPECT_TRUE(browses[0].fldKieg.isArray());
 }
 
+// Under the bank-rate model a bank without EUR rates is said once per run, not once per day.
+TEST_F(DkesOwnLate, TheMissingBankRateIsSaidOncePerRun) {
+  restore("BSZKDEV");
+  if (!rt::findFunction("BSZKDEV")) GTEST_SKIP() << "the due-date rates are not in this build";
+  purchase({1, date(2023, 10, 2), date(2023, 10, 5), 1});
+  purchase({2, date(2023, 10, 9), date(2023, 10, 12), 2});
+  rateModel = Value(2);
+  std::vector<bool> quiet;
+  replace("ARFVISZFL", [&quiet](rt::Args a) {
+    quiet.push_back(!rt::isEmpty(a[6]));
+    a.ref(9) = a[3];
+    return Value::array({Value(0)});
+  });
+  for (int run = 0; run < 2; ++run) {
+    quiet.clear();
+    own();
+    EXPECT_EQ(quiet, (std::vector<bool>{false, true})) << "run " << run;
+  }
+}
+
 TEST_F(DkesOwnLate, CriteriaOfTheForm) {
   purchase({1, date(2023, 10, 2), date(2023, 10, 5), 1, 6, 1000, "", date(2023, 9, 1)});   // 3 days, domestic
   purchase({2, date(2023, 10, 2), date(2023, 10, 12), 3, 6, 1000, "", date(2023, 9, 5)});  // 10 days, foreign supplier
