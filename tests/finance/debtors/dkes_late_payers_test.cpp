@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "finance/debtors/late_payers.h"
+#include "other_workstation.h"
 #include "finance/debtors/dkes_fixture.h"
 
 namespace vab::finance::debtors::dkes_test {
@@ -133,6 +134,22 @@ TEST_F(DkesLatePayers, NamesakesNeverShareAGroupAndF5WritesToThePartnerOfTheRow)
   EXPECT_EQ(rt::left(b.keys[1], 6), "Kovács");
   // F5 twice on the first row: the letter to its partner; the print choices of the first come back.
   EXPECT_EQ(letters, (std::vector<std::string>{"KAMATTER 3", "KAMATTER 3 again"}));
+}
+
+// Another workstation holding an invoice or the whole header table: the list reads beside it.
+TEST_F(DkesLatePayers, AListReadsBesideAnotherWorkstationsLocks) {
+  sale({"S-LATE", date(2023, 10, 2), date(2023, 10, 12)});
+  table::workAreas().closeAll();
+  for (auto holds : {testing::OtherWorkstation::Holds::Record, testing::OtherWorkstation::Holds::File}) {
+    SCOPED_TRACE(holds == testing::OtherWorkstation::Holds::Record ? "record" : "file");
+    testing::OtherWorkstation other(data_ / "SZLAFEJ.DBF", holds, 1);
+    ASSERT_TRUE(other.took());
+    browses.clear();
+    runList({}, KESES_LEV);
+    ASSERT_EQ(browses.size(), 1u);
+    EXPECT_EQ(browses[0].numbers, (std::vector<std::string>{"S-LATE"}));
+    EXPECT_EQ(workFilesLeft(), 0u);
+  }
 }
 
 TEST_F(DkesLatePayers, TheBusinessLineSelectsOnTheInvoicesOwnField) {
