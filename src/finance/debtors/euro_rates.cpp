@@ -113,7 +113,8 @@ double SLKIEGARF(const Value&, Date* rateDay, const Value& sumArg) {
   const bool summing = sumArg.logicalOr(false);
   table::WorkArea* w = table::workAreas().currentArea();
   const Value first = w && w->fieldCount() >= 1 && !w->eof() ? w->fieldGet(1) : Value();
-  const std::string key = first.stringOr("");
+  // The key as written, trailing blanks of a wider field aside.
+  const std::string key(rt::rtrim(first.stringOr("")));
   const std::string tail(rt::utf8Right(key, 8));
   Value* running = rt::varRef("nOsszeg");
   const bool digits = tail.size() == 8 && std::isdigit(static_cast<unsigned char>(tail[0]));

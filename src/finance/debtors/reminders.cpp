@@ -99,7 +99,8 @@ std::string FELDAT(const Value& markArg) {
 }
 
 std::string FELSZAM(const Value& mark) {
-  const std::string m = mark.stringOr("");
+  // The field is wider than a mark: the level is the last character written.
+  const std::string m(rt::rtrim(mark.stringOr("")));
   return m.empty() ? std::string(" ") : std::string(rt::utf8Right(m, 1));
 }
 

@@ -14,7 +14,8 @@ namespace vab::finance::debtors {
 // date of the current header and today; the mark itself (ten characters) when it is a text such as
 // "Ügyvédnél"; else ten blanks.
 std::string FELDAT(const rt::Value& mark);
-// FELSZAM(cMark): the last character of the mark (the notice level).
+// FELSZAM(cMark): the last character of the mark (the notice level), trailing blanks of the
+// field aside; a blank for no mark.
 std::string FELSZAM(const rt::Value& mark);
 // FIZFELUGYV(nWork, nRec, nPartner): hands the invoices of the work table's current row and of the
 // following rows with the same group key (second field, compared exactly) to the lawyer; each
