@@ -17,6 +17,7 @@ namespace {
 
 class DkesOwnLate : public DkesTest {
  protected:
+  std::vector<std::string> shown;
   void own(Criteria c = {}) {
     c.rows = 10;
     runList(c, BKESES_LEV);
@@ -128,6 +129,54 @@ TEST_F(DkesOwnLate, TheMissingBankRateIsSaidOncePerRun) {
     own();
     EXPECT_EQ(quiet, (std::vector<bool>{false, true})) << "run " << run;
   }
+}
+
+// The screen list's columns over its own rows (the sort key first, a total row labelled), with
+// the program's own rates: each item row its rate and 40 euros at it, the total row 40 times the
+// rates counted so far; painting the rows again counts nothing twice.
+TEST_F(DkesOwnLate, ScreenListValuesAndRunningTotalWithTheBuiltInRates) {
+  restore("BSZKDEV");
+  restore("SLKIEGARF");
+  if (!rt::findFunction("BSZKDEV") || !rt::findFunction("SLKIEGARF")) GTEST_SKIP() << "the due-date rates are not in this build";
+  purchase({1, date(2015, 1, 4), date(2015, 1, 10), 1});   // the day after: Monday 2015.01.05, 319.14
+  purchase({2, date(2016, 2, 8), date(2016, 2, 10), 2});   // the day after: 2016.02.09, 311.40
+  Value columns;
+  std::vector<std::string> keys;
+  replace("KODBROWSE", [&](rt::Args a) {
+    columns = var("SLFldKieg");
+    table::WorkArea* w = table::workAreas().area(static_cast<int>(a[13].numberOr(0)));
+    for (w->goTop(); !w->eof(); w->skip(1)) keys.push_back(w->fieldGet(2).stringOr(""));
+    // The screen list's own table: the key, then the rows it shows.
+    const std::string path = (data_ / "SLTEST.DBF").string();
+    table::createTable(path, {{"KULCS", 'C', 60, 0}});
+    table::OpenSpec spec;
+    spec.file = path;
+    EXPECT_TRUE(table::workAreas().use(spec));
+    table::WorkArea* sl = table::workAreas().currentArea();
+    for (const std::string& k : keys) {
+      sl->append();
+      sl->fieldPut(1, Value(k));
+    }
+    sl->append();
+    sl->fieldPut(1, Value(rt::chr(255) + "Összesen:"));
+    for (int pass = 0; pass < 2; ++pass)
+      for (sl->goTop(); !sl->eof(); sl->skip(1)) {
+        std::string row;
+        for (size_t i = 1; i <= 3; ++i) {
+          const Value v = columns.asArray()->at(i).asArray()->at(2).asArray()->at(2).asBlock()->call({});
+          row += (i > 1 ? "|" : "") + (v.isDate() ? v.asDate().dtos() : rt::fixedText(v.numberOr(0), 2));
+        }
+        shown.push_back(row);
+      }
+    table::workAreas().close(sl->number());
+    return Value();
+  });
+  own();
+  ASSERT_EQ(keys.size(), 2u);
+  const std::vector<std::string> once{"319.14|20150105|12765.60", "311.40|20160209|12456.00", "0.00|        |25221.60"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(shown, twice);
 }
 
 TEST_F(DkesOwnLate, CriteriaOfTheForm) {
