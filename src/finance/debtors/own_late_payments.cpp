@@ -12,6 +12,7 @@
 #include "finance/debtors/late_common.h"
 #include "finance/debtors/late_payers.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -204,7 +205,7 @@ void BKESES_LEV(const std::string& title, Value& argument) {
     Value rateCol = arr({Value("Árfolyam"), block([slRate] { return Value(slRate(false), 5); }, "{||SLKiegArf(nWork,@dArfDat,.F.)}"),
                          Value("N"), Value("999.99999")});
     Value dayCol = arr({Value("Árfolyam;napja"), block([rateDay] { return *rateDay; }, "{||dArfDat}"), Value("D")});
-    Value valueCol = arr({Value("Érték"), block([slRate] { return Value(rt::roundHalfAway(40 * slRate(true), 2), 2); },
+    Value valueCol = arr({Value("Érték"), block([slRate] { return Value(rt::roundHalfAway(rt::money::times(40, slRate(true)), 2), 2); },
                                                  "{||Round(40*SLKiegArf(nWork,@dArfDat,.T.),2)}"),
                           Value("N"), Value("999999999.99")});
     fldKieg = arr({arr({Value(4), rateCol}), arr({Value(5), dayCol}), arr({Value(6), valueCol})});
