@@ -78,8 +78,8 @@ VAB_REGISTER(util_holidays) {
   using rt::Args;
   auto date = [](const Value& v) { return v.isDate() ? v.asDate() : Date(); };
   rt::registerFunction("SPECUNNEP", [date](Args a) { return Value(SPECUNNEP(date(a[1]))); }, 1, 1, true);
-  rt::registerFunction("SPECMUNKANAP", [date](Args a) { return Value(SPECMUNKANAP(date(a[1]))); }, 1, 1, true);
-  rt::registerFunction("SPECSZOMBAT", [date](Args a) { return Value(SPECSZOMBAT(date(a[1]))); }, 1, 1, true);
+  rt::registerFunction("SPECMUNKANAP", [date](Args a) { return Value(SPECMUNKANAP(date(a[1]))); }, 1, 1);
+  rt::registerFunction("SPECSZOMBAT", [date](Args a) { return Value(SPECSZOMBAT(date(a[1]))); }, 1, 1);
   rt::registerFunction("HUSVETHETFO", [](Args a) { return Value(HUSVETHETFO(static_cast<int>(a[1].numberOr(0)))); }, 1, 1, true);
   rt::registerFunction("NAPSZIN", [date](Args a) { return NAPSZIN(date(a[1]), a[2]); }, 1, 2, true);
   rt::registerFunction("BOY", [date](Args a) { return Value(BOY(date(a[1]))); }, 1, 1, true);

@@ -214,7 +214,7 @@ VAB_REGISTER(finance_debtors_euro_rates) {
     if (a.count() >= 2) a.ref(2) = Value(day);
     return Value::number(r, 5);
   }, 0, 3);
-  rt::registerFunction("BIPIVOBANK", [](Args a) { return BIPIVOBANK(a[1], a[2]); }, 1, 2, true);
+  rt::registerFunction("BIPIVOBANK", [](Args a) { return BIPIVOBANK(a[1], a[2]); }, 1, 2);
 }
 
 }  // namespace vab::finance::debtors

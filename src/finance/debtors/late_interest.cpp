@@ -160,7 +160,7 @@ VAB_REGISTER(finance_debtors_late_interest) {
   rt::registerFunction("KORRFIZDAT", [](Args a) { return Value(KORRFIZDAT(dateOf(a[1]))); }, 1, 1, true);
   rt::registerFunction("KORRTDAT", [](Args a) { return Value(KORRTDAT(dateOf(a[1]))); }, 1, 1, true);
   rt::registerFunction("KKAMATIS", [](Args) { return Value(KKAMATIS()); }, 0, 0);
-  rt::registerFunction("KKAMAT", [](Args a) { return KKAMAT(a[1], a[2], a[3], a[4]); }, 0, 4, true);
+  rt::registerFunction("KKAMAT", [](Args a) { return KKAMAT(a[1], a[2], a[3], a[4]); }, 0, 4);
 }
 
 }  // namespace vab::finance::debtors

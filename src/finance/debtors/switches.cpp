@@ -94,7 +94,7 @@ void reset() {
 
 VAB_REGISTER(finance_debtors_switches) {
   using rt::Args;
-  rt::registerFunction("PBTELJ", [](Args a) { return Value(PBTELJ(a[1])); }, 1, 1, true);
+  rt::registerFunction("PBTELJ", [](Args a) { return Value(PBTELJ(a[1])); }, 1, 1);
   rt::registerFunction("VANUZLETAG", [](Args a) { return Value(VANUZLETAG(a[1])); }, 0, 1, true);
   rt::registerFunction("VABPRG", [](Args) { return Value(VABPRG()); }, 0, 0, true);
   rt::registerFunction("CAFATINSZOV", [](Args) { return Value(CAFATINSZOV()); }, 0, 0, true);

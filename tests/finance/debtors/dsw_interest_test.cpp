@@ -140,3 +140,41 @@ TEST_F(DswInterestTest, WithoutLinksTheSettlementDateOrTodayCounts) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(DswInterestTest, ASupplierInvoiceReadsItsOwnLayoutAndLinks) {
+  const struct {
+    const char* name;
+    double number;
+    FinMoneyFields more;
+    double link;  // a bank payment settled on Tuesday 2023.10.24, 0: none
+    const char* want;
+  } cases[] = {
+      {"paid by bank", 77, {}, 100000, "82.00"},
+      {"settled without links", 78, {{"BPUTELJDAT", Value(date(2023, 10, 24))}}, 0, "110.00"},
+      {"in euros", 79, {{"BDEVNEM", Value("EUR")}, {"BDEVSZORZ", Value(385.5, 5)}}, 3650, "1156.50"},
+  };
+  int serial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FinMoneyFields f{{"BSZLASZAM", Value(c.number, 0)}, {"BHATIDO", Value(date(2023, 10, 20))}, {"BSZALLKOD", Value(7)},
+                     {"BSZOSSZEG", Value(c.link == 3650 ? 3650 * 385.5 : 100000.0, 2)}, {"BKESZ", Value(2)}};
+    f.insert(f.end(), c.more.begin(), c.more.end());
+    add("bszlafej", f);
+    if (c.link != 0) {
+      ++serial;
+      statement(serial, date(2023, 10, 24));
+      bankDoc(serial, serial, "-UT", date(2023, 10, 20), c.link);
+      add("bszamban", {{"BSZAMSZAM", Value(c.number, 0)}, {"BBIZSZAM", Value(serial)}, {"BERTEK", Value(c.link, 2)}});
+    }
+    table::workAreas().closeAll();
+    finance::settle::dropPaidCache();
+    ASSERT_TRUE(onInvoice(rt::fixedText(c.number, 0).c_str(), false));
+    EXPECT_EQ(fill(dd::KKAMAT(Value(), Value(true), Value(), Value(true)).numberOr(-1)), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
