@@ -13,6 +13,7 @@
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/coding_rules.h"
 #include "finance/bank_posting/cost_lines.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/cash/value_at.h"
 #include "finance/tables/ledger_checks.h"
 #include "finance/tables/money.h"
@@ -37,6 +38,7 @@ namespace vab::finance::bank {
 using cash::detail::at;
 using lookup::common::check;
 using rt::Value;
+using reads::text;
 using util::callIfExists;
 
 namespace {
@@ -53,7 +55,6 @@ bool ask(const std::string& text, const Value& window = {}) {
   return yes(callIfExists("RMESSAGEBOX", {window, Value(), Value(text), Value(), Value("IN")}));
 }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 Value pub(const char* name) { return rt::publics::get(name); }
 
 // A code explanation beside an entry: {descriptor, field} of a code table, NIL without it.

@@ -8,6 +8,7 @@
 
 #include "db/access/access.h"
 #include "finance/bank_documents/document_save.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/tables/record_keys.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -25,12 +26,12 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::num;
+using reads::text;
 using namespace save_detail;
 
 namespace {
 
-double num(const Value& v) { return v.numberOr(0); }
-std::string text(const Value& v) { return v.stringOr(""); }
 
 struct LineKind {
   const char* text;
