@@ -116,11 +116,7 @@ void BSKTOR(const Value& serialArg, const Value& letterArg, const Value& third) 
   const Value letter = letterArg.isNil() ? Value(letterOf(bankField(kTipus))) : letterArg;
   if (!sales::NAPDELL(bankField(kDatum), fieldsOf(*w).get(*w, kFeladJel))) return;
   std::string side = letter.stringOr("") == "B" ? "+" : "-";
-  std::vector<Value> invoices = SZAMVISZLIST(serial, side, 1, "B");
-  if (invoices.empty()) {
-    side = side == "+" ? "-" : "+";
-    invoices = SZAMVISZLIST(serial, side, 1, "B");
-  }
+  const std::vector<Value> invoices = linkedEitherSide(serial, side);
   if (invoices.empty()) {
     say("Nincs számlával összerendelve !");
     return;
