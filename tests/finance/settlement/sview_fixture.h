@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,32 @@ inline std::string cellText(const Value& v) {
   if (v.isLogical()) return v.asLogical() ? "T" : "F";
   return std::string(rt::alltrim(v.stringOr("")));
 }
+
+// A calling list's browse: the moves it is told.
+class SviewGrid : public rt::Object {
+ public:
+  std::string className() const override { return "TBROWSE"; }
+  Value callMethod(std::string_view name, rt::Args) override {
+    calls.emplace_back(name);
+    return Value();
+  }
+  std::vector<std::string> calls;
+};
+
+// A browse-data object with the members a step to the neighbouring row reads and sets.
+class SviewBrowseData : public rt::Object {
+ public:
+  std::string className() const override { return "BROWSEDATA"; }
+  Value getMember(std::string_view name) override {
+    if (name == "oBrowse") return Value(rt::ObjectPtr(grid));
+    return name == "bKeyBlock" ? keyBlock : Value();
+  }
+  void setMember(std::string_view name, const Value& v) override {
+    if (name == "bKeyBlock") keyBlock = v;
+  }
+  Value keyBlock;
+  std::shared_ptr<SviewGrid> grid = std::make_shared<SviewGrid>();
+};
 
 class SviewTest : public HelpersTest {
  protected:

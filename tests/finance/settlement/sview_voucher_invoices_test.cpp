@@ -9,32 +9,6 @@ namespace {
 
 using finance::settle::BSZAMLA;
 
-// The calling list's browse: the moves it is told.
-class SviewGrid : public rt::Object {
- public:
-  std::string className() const override { return "TBROWSE"; }
-  Value callMethod(std::string_view name, rt::Args) override {
-    calls.emplace_back(name);
-    return Value();
-  }
-  std::vector<std::string> calls;
-};
-
-// A browse-data object with the members the step reads and sets.
-class SviewBrowseData : public rt::Object {
- public:
-  std::string className() const override { return "BROWSEDATA"; }
-  Value getMember(std::string_view name) override {
-    if (name == "oBrowse") return Value(rt::ObjectPtr(grid));
-    return name == "bKeyBlock" ? keyBlock : Value();
-  }
-  void setMember(std::string_view name, const Value& v) override {
-    if (name == "bKeyBlock") keyBlock = v;
-  }
-  Value keyBlock;
-  std::shared_ptr<SviewGrid> grid = std::make_shared<SviewGrid>();
-};
-
 class SviewVoucherInvoices : public SviewTest {
  protected:
   void SetUp() override {
