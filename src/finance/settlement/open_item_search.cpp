@@ -104,6 +104,18 @@ struct SearchTable : view::WorkTable {
     if (!currency.empty()) t.fieldPut(6, Value(currency));
     t.fieldPut(7, Value(static_cast<long>(recNo)));
   }
+  // The rows written: false (said) without any, else the table current on its first row.
+  bool ready() {
+    table::WorkArea& t = *w();
+    t.commit();
+    if (t.lastRec() == 0) {
+      noData();
+      return false;
+    }
+    table::workAreas().select(files.area);
+    t.goTop();
+    return true;
+  }
 };
 
 // What every search puts back however it ends: the deleted-record setting, the work area, the
@@ -328,14 +340,8 @@ void TBIZKERES(const Value& cSzlaTip, const Value& xSzlaSzam, const Value& nPart
       DBREST(save);
     }
   }
-  table::WorkArea* rows = t.w();
-  rows->commit();
   auto linked = std::make_shared<bool>(false);
-  if (rows->lastRec() == 0) {
-    noData();
-  } else {
-    table::workAreas().select(t.files.area);
-    rows->goTop();
+  if (t.ready()) {
     const int workArea = t.files.area;
     auto freeOf = [workArea, numericCash] {
       table::WorkArea* r = table::workAreas().area(workArea);
@@ -499,14 +505,8 @@ void TSZLAKERES(const Value& cBizTip) {
   walk(true);
   walk(false);
 
-  table::WorkArea* rows = t.w();
-  rows->commit();
   auto linked = std::make_shared<bool>(false);
-  if (rows->lastRec() == 0) {
-    noData();
-  } else {
-    table::workAreas().select(t.files.area);
-    rows->goTop();
+  if (t.ready()) {
     const int workArea = t.files.area;
     // The invoice of a row: its number before the " / " of the long form; a supplier invoice's
     // number is its own serial.
