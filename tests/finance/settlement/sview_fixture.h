@@ -78,6 +78,17 @@ class SviewBrowseData : public rt::Object {
 
 class SviewTest : public HelpersTest {
  protected:
+  // The calling list's browse data as GETKBROWSDATA answers it; every key posted to a browse
+  // goes to `posted`.
+  std::shared_ptr<SviewBrowseData> callerList(std::vector<int>& posted) {
+    auto data = std::make_shared<SviewBrowseData>();
+    rt::registerFunction("GETKBROWSDATA", [data](rt::Args) { return Value(rt::ObjectPtr(data)); });
+    rt::registerFunction("POSTAPPEVENT", [&posted](rt::Args a) {
+      posted.push_back(static_cast<int>(a[2].numberOr(0)));
+      return Value();
+    });
+    return data;
+  }
   void SetUp() override {
     HelpersTest::SetUp();
     rt::publics::set("DEVIZAS", Value(true));

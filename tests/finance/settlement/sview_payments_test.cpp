@@ -186,13 +186,8 @@ TEST_F(SviewPayments, NoSeveringBesideAFinanceProgram) {
 
 TEST_F(SviewPayments, CtrlDownStepsTheInvoiceList) {
   link("kszamban", Value("S1"), 8, 20000);
-  auto data = std::make_shared<SviewBrowseData>();
-  rt::registerFunction("GETKBROWSDATA", [data](rt::Args) { return Value(rt::ObjectPtr(data)); });
   std::vector<int> posted;
-  rt::registerFunction("POSTAPPEVENT", [&posted](rt::Args a) {
-    posted.push_back(static_cast<int>(a[2].numberOr(0)));
-    return Value();
-  });
+  const auto data = callerList(posted);
   Value down;
   inBrowse.push_back([&](table::WorkArea&) { down = keyBlock(589864); });
   // Opened from anywhere but the invoice list: no stepping.

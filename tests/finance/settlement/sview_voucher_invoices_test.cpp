@@ -129,13 +129,8 @@ TEST_F(SviewVoucherInvoices, DeletedLinksNeverShowAndTheSettingComesBack) {
 
 TEST_F(SviewVoucherInvoices, StepToTheNextVoucher) {
   link("kszamban", Value("S1"), 7, 600);
-  auto data = std::make_shared<SviewBrowseData>();
-  rt::registerFunction("GETKBROWSDATA", [data](rt::Args) { return Value(rt::ObjectPtr(data)); });
   std::vector<int> posted;
-  rt::registerFunction("POSTAPPEVENT", [&posted](rt::Args a) {
-    posted.push_back(static_cast<int>(a[2].numberOr(0)));
-    return Value();
-  });
+  const auto data = callerList(posted);
   BSZAMLA(Value(7));
   ASSERT_TRUE(keysInList.at(2).isBlock());
   rt::evalBlock(keysInList[2]);
