@@ -4,6 +4,7 @@
 #include "finance/bank_documents/matching.h"
 #include "finance/bank_documents/statements.h"
 #include "finance/bank_posting/bank_tables.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/tables/money.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -23,17 +24,13 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::yes;
 using util::callIfExists;
 using namespace lookup::common;
 
 namespace {
 
 constexpr int kEnter = 13, F6 = -5;
-
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
 
 std::string letterOf(const Value& kind) { return rt::left(kind.stringOr(""), 1) == "+" ? "B" : "K"; }
 
