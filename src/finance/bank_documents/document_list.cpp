@@ -10,6 +10,7 @@
 #include "finance/bank_documents/kinds.h"
 #include "finance/bank_documents/statements.h"
 #include "finance/bank_posting/bank_tables.h"
+#include "finance/bank_posting/value_reads.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -31,6 +32,8 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::item;
+using reads::yes;
 using util::callIfExists;
 using util::callOrSay;
 using namespace lookup::common;
@@ -38,16 +41,6 @@ using namespace lookup::common;
 namespace {
 
 constexpr int F6 = -5, F11 = -40, F12 = -41;
-
-Value item(const Value& a, size_t n) {
-  if (!a.isArray() || n < 1 || n > a.asArray()->size()) return {};
-  return a.asArray()->at(n);
-}
-
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
 
 // A key's block: runs `fn` with the bank table current again afterwards.
 Value action(std::function<void()> fn, std::string src) {

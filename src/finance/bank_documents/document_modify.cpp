@@ -3,6 +3,7 @@
 #include "db/access/access.h"
 #include "finance/bank_documents/document_save.h"
 #include "finance/bank_posting/cost_lines.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/tables/money.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -18,13 +19,13 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::num;
+using reads::text;
 using util::callIfExists;
 using namespace save_detail;
 
 namespace {
 
-double num(const Value& v) { return v.numberOr(0); }
-std::string text(const Value& v) { return v.stringOr(""); }
 
 // Makes the writes a change names: the record's fields, or its deletion with its links and
 // lines, then the settled states and the currency stock. Each can be made twice.

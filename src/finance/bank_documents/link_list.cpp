@@ -4,6 +4,7 @@
 #include "finance/bank_documents/matching.h"
 #include "finance/bank_documents/statements.h"
 #include "finance/bank_posting/bank_tables.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/tables/money.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -23,17 +24,13 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::yes;
 using util::callIfExists;
 using namespace lookup::common;
 
 namespace {
 
 constexpr int kEnter = 13, F6 = -5;
-
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
 
 std::string letterOf(const Value& kind) { return rt::left(kind.stringOr(""), 1) == "+" ? "B" : "K"; }
 
@@ -116,11 +113,7 @@ void BSKTOR(const Value& serialArg, const Value& letterArg, const Value& third) 
   const Value letter = letterArg.isNil() ? Value(letterOf(bankField(kTipus))) : letterArg;
   if (!sales::NAPDELL(bankField(kDatum), fieldsOf(*w).get(*w, kFeladJel))) return;
   std::string side = letter.stringOr("") == "B" ? "+" : "-";
-  std::vector<Value> invoices = SZAMVISZLIST(serial, side, 1, "B");
-  if (invoices.empty()) {
-    side = side == "+" ? "-" : "+";
-    invoices = SZAMVISZLIST(serial, side, 1, "B");
-  }
+  const std::vector<Value> invoices = linkedEitherSide(serial, side);
   if (invoices.empty()) {
     say("Nincs számlával összerendelve !");
     return;

@@ -48,19 +48,22 @@ std::string otherSide(const std::string& side) { return side == "+" ? "-" : "+";
 bool VANBESZLA(const Value& serial) { return firstLinkLive(serial, "-"); }
 bool VANKISZLA(const Value& serial) { return firstLinkLive(serial, "+"); }
 
-std::vector<Value> BSKVISZ(const Value& serial, const std::string& letter) {
-  const std::string side = letter == "B" ? "+" : "-";
-  std::vector<Value> found = SZAMVISZLIST(serial, side, 1, "B");
-  if (found.empty()) found = SZAMVISZLIST(serial, otherSide(side), 1, "B");
-  return found;
-}
-
-std::vector<Value> BBSZKESZALL(const Value& serial, std::string& side) {
+std::vector<Value> linkedEitherSide(const Value& serial, std::string& side) {
   std::vector<Value> found = SZAMVISZLIST(serial, side, 1, "B");
   if (found.empty()) {
     side = otherSide(side);
     found = SZAMVISZLIST(serial, side, 1, "B");
   }
+  return found;
+}
+
+std::vector<Value> BSKVISZ(const Value& serial, const std::string& letter) {
+  std::string side = letter == "B" ? "+" : "-";
+  return linkedEitherSide(serial, side);
+}
+
+std::vector<Value> BBSZKESZALL(const Value& serial, std::string& side) {
+  const std::vector<Value> found = linkedEitherSide(serial, side);
   if (!found.empty())
     util::callOrSay("SZKESZALL", {Value::array(found), Value(side)},
                     util::pick3("A számlák teljesítettségének számítása (SZKESZALL)",

@@ -12,6 +12,7 @@
 #include "db/access/access.h"
 #include "finance/bank_documents/statements.h"
 #include "finance/bank_posting/bank_tables.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/cash/links.h"
 #include "finance/tables/money.h"
 #include "platform/rt/clock.h"
@@ -34,6 +35,8 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::item;
+using reads::yes;
 using util::callIfExists;
 using lookup::common::block;
 using lookup::common::say;
@@ -46,17 +49,7 @@ namespace {
 constexpr double kCustomsPayer = 4811;
 constexpr double kCostPartner = 2779;
 
-Value item(const Value& a, size_t n) {
-  if (!a.isArray() || n < 1 || n > a.asArray()->size()) return {};
-  return a.asArray()->at(n);
-}
-
 void messageW(const std::string& text) { callIfExists("RMESSAGEBOX", {callIfExists("MESSAGW"), Value(), Value(text)}); }
-
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
 
 // xBase "=" of texts: the left one begins with the right one.
 bool textEquals(const std::string& left, const std::string& right) { return left.rfind(right, 0) == 0; }

@@ -19,6 +19,10 @@ namespace vab::finance::bank {
 bool VANBESZLA(const rt::Value& serial);
 bool VANKISZLA(const rt::Value& serial);
 
+// The invoices a bank document is linked to on `side` ("+"/"-"), or when none on the other side,
+// `side` then turned to it (left turned when neither has any).
+std::vector<rt::Value> linkedEitherSide(const rt::Value& serial, std::string& side);
+
 // BSKVISZ(serial, letter): the invoices linked on the document's natural side ("B" receipt: sales
 // invoices, "K" payment: supplier invoices); when none, those of the other side.
 std::vector<rt::Value> BSKVISZ(const rt::Value& serial, const std::string& letter);

@@ -1,7 +1,9 @@
 #include "db/access/access.h"
 #include "db/trace/trace.h"
 #include "finance/bank_documents/document_save.h"
+#include "finance/bank_documents/matching.h"
 #include "finance/bank_posting/cost_lines.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/tables/money.h"
 #include "finance/tables/switches.h"
 #include "platform/rt/memvar.h"
@@ -16,13 +18,13 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::num;
+using reads::text;
 using util::callIfExists;
 using namespace save_detail;
 
 namespace {
 
-double num(const Value& v) { return v.numberOr(0); }
-std::string text(const Value& v) { return v.stringOr(""); }
 bool yes(const Value& v) {
   if (v.isLogical()) return v.asLogical();
   const std::string a = rt::upper(v.stringOr(""));
@@ -53,12 +55,9 @@ std::vector<int> currencyPositions(const Value& values) {
 
 void prepareForStatement(DocumentInput& in) {
   setAt(in.values, 2, Value::number(in.statement));
-  in.side = "K";
-  std::vector<Value> inv = SZAMVISZLIST(at(in.values, 1), "+", 1, "B");
-  if (inv.empty()) {
-    in.side = "B";
-    inv = SZAMVISZLIST(at(in.values, 1), "-", 1, "B");
-  }
+  std::string dir = "+";
+  const std::vector<Value> inv = linkedEitherSide(at(in.values, 1), dir);
+  in.side = dir == "+" ? "K" : "B";
   if (inv.empty()) return;
   std::string list;
   for (const Value& v : inv) list += std::string(rt::alltrim(DATATOSTR(v))) + ";";
@@ -116,11 +115,7 @@ bool takeIntoStatement(DocumentInput& in) {
     for (int p : currencyPositions(in.values)) put(p, at(in.values, p));
   put(14, at(in.values, 14));
   std::string d = "+";
-  std::vector<Value> inv = SZAMVISZLIST(serial, "+", 1, "B");
-  if (inv.empty()) {
-    inv = SZAMVISZLIST(serial, "-", 1, "B");
-    d = "-";
-  }
+  std::vector<Value> inv = linkedEitherSide(serial, d);
   if (!changeRecord(rec, serial, 'M', after, d, Value::array(std::move(inv)), Value())) return false;
   if (!(w = currentOrOpened(rt::publics::get("bankbiz"), 1))) return true;
   w->goTo(rec);
@@ -149,11 +144,7 @@ bool deleteDocument(DocumentInput& in) {
   }
   const Value serial = w->fieldGet(fieldOf(*w, 1));
   std::string dir = text(w->fieldGet(fieldOf(*w, 3))).substr(0, 1);
-  std::vector<Value> inv = SZAMVISZLIST(serial, dir, 1, "B");
-  if (inv.empty()) {
-    dir = dir == "+" ? "-" : "+";
-    inv = SZAMVISZLIST(serial, dir, 1, "B");
-  }
+  const std::vector<Value> inv = linkedEitherSide(serial, dir);
   // Links to remove need the settlement routines: refused before anything is deleted.
   if (!inv.empty())
     for (const char* name : {"KAPOCS", "SZKESZALL"})

@@ -6,6 +6,7 @@
 #include "db/access/access.h"
 #include "finance/bank_documents/matching.h"
 #include "finance/bank_posting/bank_tables.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/tables/money.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
@@ -25,20 +26,12 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::item;
+using reads::yes;
 using util::callIfExists;
 using lookup::common::say;
 
 namespace {
-
-Value item(const Value& a, size_t n) {
-  if (!a.isArray() || n < 1 || n > a.asArray()->size()) return {};
-  return a.asArray()->at(n);
-}
-
-bool yes(const Value& answer) {
-  const std::string a = answer.stringOr("");
-  return !a.empty() && std::string("IJY").find(a[0]) != std::string::npos;
-}
 
 bool ask(const std::string& question) {
   return yes(callIfExists("RMESSAGEBOX", {Value(), Value(), Value(question), Value(), Value("IN")}));

@@ -367,4 +367,13 @@ VAB_REGISTER(finance_bank_tables) {
   rt::registerFunction("VANBANKBIZ", [](rt::Args) { return Value(VANBANKBIZ()); }, 0, 0, true);
 }
 
+BankListVisit::BankListVisit(const Value& desc, int order) {
+  Value area;
+  if (!DBSET(desc, save_, Value(order), &area)) return;
+  w_ = table::workAreas().area(static_cast<int>(area.numberOr(0)));
+  if (w_) w_->setOrder(order);
+}
+
+BankListVisit::~BankListVisit() { DBREST(save_); }
+
 }  // namespace vab::finance::bank

@@ -139,6 +139,22 @@ bool masDev();
 // look-up opened is closed again; the current work area stays.
 std::optional<rt::Value> sbankField(std::string_view account, std::string_view field);
 
+// A bank list's visit to the bank document table `desc` in `order`: DBSET when it begins, DBREST
+// however the list ends (a refused open too, which puts the caller's work area back).
+class BankListVisit {
+ public:
+  BankListVisit(const rt::Value& desc, int order);
+  ~BankListVisit();
+  BankListVisit(const BankListVisit&) = delete;
+  BankListVisit& operator=(const BankListVisit&) = delete;
+  // The table, set to `order`; null when it could not be opened.
+  table::WorkArea* w() const { return w_; }
+
+ private:
+  rt::Value save_;
+  table::WorkArea* w_ = nullptr;
+};
+
 // Makes the bank tables a data directory lacks (BANKBIZ through BANKBSTRU with `masDev`,
 // KIVONAT, BBIZTIP, SBANK, SZAMLAL with the dictionary's fields), each by an exclusive create,
 // so two stations creating them at once end with one set; a table already there stays as it is.

@@ -12,6 +12,8 @@
 #include "finance/bank_posting/bank_checks.h"
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/coding_rules.h"
+#include "finance/bank_posting/cost_lines.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/cash/value_at.h"
 #include "finance/tables/ledger_checks.h"
 #include "finance/tables/money.h"
@@ -20,7 +22,6 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
-#include "platform/rt/safe_write.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
@@ -37,13 +38,13 @@ namespace vab::finance::bank {
 using cash::detail::at;
 using lookup::common::check;
 using rt::Value;
+using reads::text;
 using util::callIfExists;
 
 namespace {
 
 constexpr int kAccepted = 3;
 constexpr int kF5 = -4;
-constexpr size_t kMemoryLine = 9;
 
 bool yes(const Value& answer) {
   const std::string a = answer.stringOr("");
@@ -54,7 +55,6 @@ bool ask(const std::string& text, const Value& window = {}) {
   return yes(callIfExists("RMESSAGEBOX", {window, Value(), Value(text), Value(), Value("IN")}));
 }
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 Value pub(const char* name) { return rt::publics::get(name); }
 
 // A code explanation beside an entry: {descriptor, field} of a code table, NIL without it.
@@ -97,56 +97,17 @@ bool otosb(Value& lMasodKell) {
   return r.logicalOr(true);
 }
 
-// A plain file name on the data directory: no directory part, nothing that climbs out.
-bool plainFileName(const std::string& name) {
-  if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (!(std::isalnum(c) || c == '.' || c == '_' || c == '-')) return false;
-  return true;
-}
-
-std::string memoryPath(const std::string& file) { return rt::resolveTaskPath(file); }
-
 }  // namespace
 
 // ---- account memory files -----------------------------------------------------------------
 
 std::pair<std::string, std::string> readAccountMemory(const std::string& file) {
-  const std::string blank(kMemoryLine, ' ');
-  if (!plainFileName(file)) return {blank, blank};
-  std::string bytes;
-  if (!rt::readFile(memoryPath(file), bytes) || bytes.size() > 4096) return {blank, blank};
-  // Two lines of an account each; anything that is no account text reads as blanks.
-  std::vector<std::string> lines(2);
-  size_t line = 0;
-  for (size_t i = 0; i < bytes.size() && line < 2; ++i) {
-    const char c = bytes[i];
-    if (c == '\n') {
-      ++line;
-    } else if (c != '\r') {
-      lines[line] += c;
-    }
-  }
-  auto clean = [&](std::string s) {
-    for (unsigned char c : s)
-      if (!(std::isalnum(c) || c == ' ')) return blank;
-    return rt::padr(s.substr(0, kMemoryLine), kMemoryLine);
-  };
-  return {clean(lines[0]), clean(lines[1])};
+  if (!plainMemoryName(file)) return {std::string(kMemoryLine, ' '), std::string(kMemoryLine, ' ')};
+  return readMemoryLines(rt::resolveTaskPath(file));
 }
 
 bool writeAccountMemory(const std::string& file, const std::string& side, const std::string& account) {
-  if (!plainFileName(file)) return false;
-  const bool first = rt::upper(side).starts_with("K") && side.starts_with("K");
-  const std::string value = rt::padr(rt::rtrim(account).substr(0, kMemoryLine), kMemoryLine);
-  std::string bytes;
-  const bool exists = rt::readFile(memoryPath(file), bytes);
-  auto [one, two] = exists ? readAccountMemory(file) : std::pair<std::string, std::string>{std::string(kMemoryLine, ' '),
-                                                                                            std::string(kMemoryLine, ' ')};
-  std::string& mine = first ? one : two;
-  if (exists && mine == value) return true;
-  mine = value;
-  return rt::writeFileReplacing(memoryPath(file), one + "\r\n" + two);
+  return plainMemoryName(file) && writeMemoryLine(rt::resolveTaskPath(file), side, account);
 }
 
 // ---- BANKFOK, BBKONTOK ---------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/coding.h"
 #include "finance/bank_posting/coding_rules.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/cash/value_at.h"
 #include "finance/tables/ledger_checks.h"
 #include "platform/rt/clock.h"
@@ -34,13 +35,13 @@ using cash::detail::at;
 using lookup::common::block;
 using lookup::common::check;
 using rt::Value;
+using reads::text;
 using util::callIfExists;
 
 namespace {
 
 constexpr int kF5 = -4, kF6 = -5, kF7 = -6;
 
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
 // The runtime's "=": a text equals another when it begins with it; an empty right side matches.
 bool begins(const Value& left, const Value& right) {
@@ -130,19 +131,10 @@ void BBIZ_K_LST(const Value& lPartIs) {
       if (rt::varRef("nRogz")) rt::assignVar("nRogz", was);
     }
   } rogzBack{nRogzWas};
-  Value save, area;
-  if (!DBSET(desc, save, Value(rt::isEmpty(lPartIs) ? 1 : 3), &area)) {
-    DBREST(save);
-    return;
-  }
-  struct Back {
-    Value& save;
-    ~Back() { DBREST(save); }
-  } back{save};
-  table::WorkArea* t = table::workAreas().area(static_cast<int>(area.numberOr(0)));
+  const BankListVisit visit(desc, rt::isEmpty(lPartIs) ? 1 : 3);
+  table::WorkArea* t = visit.w();
   if (!t) return;
   const int bankArea = t->number();
-  t->setOrder(rt::isEmpty(lPartIs) ? 1 : 3);
   const BankFields m = fieldsOf(*t);
   DescView view(desc);
   view.setTitle("Bankbizonylat kontírozás javítása");

@@ -2,15 +2,16 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "db/access/access.h"
 #include "finance/bank_documents/document_save.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/tables/record_keys.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -25,49 +26,12 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::num;
+using reads::text;
 using namespace save_detail;
 
 namespace {
 
-double num(const Value& v) { return v.numberOr(0); }
-std::string text(const Value& v) { return v.stringOr(""); }
-
-// The memory file's text when it is short text: at most a few lines of printable characters.
-bool readText(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::string bytes;
-  bytes.resize(4096);
-  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(f.gcount()));
-  for (unsigned char c : bytes)
-    if (c < 32 && c != '\r' && c != '\n' && c != '\t') return false;  // binary: read as blanks
-  out = bytes;
-  return true;
-}
-
-std::vector<std::string> linesOf(const std::string& s) {
-  std::vector<std::string> lines;
-  std::string cur;
-  for (char c : s) {
-    if (c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-    } else if (c != '\r') {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  return lines;
-}
-
-// Line 1 serves the customer side: a side letter beginning with "K".
-bool firstLine(const std::string& side) { return !side.empty() && side[0] == 'K'; }
-
-std::string pad9(std::string s) {
-  if (s.size() > 9) s.resize(9);
-  return rt::padr(s, 9);
-}
 
 struct LineKind {
   const char* text;
@@ -120,11 +84,6 @@ void deleteLine(table::WorkArea& w, uint32_t r) {
   w.dbrunlock(r);
 }
 
-// A memory file is named by a plain file name on the data path, never a path of its own.
-bool plainName(const std::string& file) {
-  return !file.empty() && file.find_first_of("/\\:") == std::string::npos && file != "." && file != "..";
-}
-
 }  // namespace
 
 std::string lineRemark(const Value& serial, const char* lineText) {
@@ -138,37 +97,77 @@ std::string memoryFileName(const std::string& baseFile, const std::string& part)
   return s;
 }
 
+bool plainMemoryName(const std::string& file) {
+  if (file.empty() || file.size() > 64 || file == "." || file == "..") return false;
+  for (unsigned char c : file)
+    if (!(std::isalnum(c) || c == '.' || c == '_' || c == '-')) return false;
+  return true;
+}
+
+namespace {
+
+// The two lines of a memory file's bytes.
+std::pair<std::string, std::string> memoryLinesOf(const std::string& bytes) {
+  const std::string blank(kMemoryLine, ' ');
+  if (bytes.size() > 4096) return {blank, blank};
+  // Two lines of an account each; anything that is no account text reads as blanks.
+  std::vector<std::string> lines(2);
+  size_t line = 0;
+  for (size_t i = 0; i < bytes.size() && line < 2; ++i) {
+    const char c = bytes[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c != '\r') {
+      lines[line] += c;
+    }
+  }
+  auto clean = [&](std::string s) {
+    for (unsigned char c : s)
+      if (!(std::isalnum(c) || c == ' ')) return blank;
+    return rt::padr(s.substr(0, kMemoryLine), kMemoryLine);
+  };
+  return {clean(lines[0]), clean(lines[1])};
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> readMemoryLines(const std::string& path) {
+  std::string bytes;
+  if (!rt::readFile(path, bytes)) return {std::string(kMemoryLine, ' '), std::string(kMemoryLine, ' ')};
+  return memoryLinesOf(bytes);
+}
+
+bool writeMemoryLine(const std::string& path, const std::string& side, const std::string& account) {
+  const std::string value = rt::padr(rt::rtrim(account).substr(0, kMemoryLine), kMemoryLine);
+  std::string bytes;
+  const bool exists = rt::readFile(path, bytes);
+  auto [one, two] = exists ? memoryLinesOf(bytes) : std::pair<std::string, std::string>{std::string(kMemoryLine, ' '),
+                                                                                         std::string(kMemoryLine, ' ')};
+  std::string& mine = side.starts_with("K") ? one : two;
+  if (exists && mine == value) return true;
+  mine = value;
+  return rt::writeFileReplacing(path, one + "\r\n" + two);
+}
+
 std::string memoryAccount(const std::string& file, const std::string& side) {
-  if (!plainName(file)) return {};
+  if (!plainMemoryName(file)) return {};
   const std::string found = FILEPATH(file);
   if (found.empty()) return {};
-  const std::string path = realPath(found);
-  std::string body;
-  if (!readText(path, body)) return std::string(9, ' ');
-  const std::vector<std::string> lines = linesOf(body);
-  const size_t n = firstLine(side) ? 0 : 1;
-  return pad9(n < lines.size() ? lines[n] : std::string());
+  const auto [one, two] = readMemoryLines(realPath(found));
+  return side.starts_with("K") ? one : two;
 }
 
 bool BBBKONT(const std::string& side, const std::string& file, const Value& work) {
-  if (!plainName(file) || FILEPATH(file).empty()) return false;
+  if (!plainMemoryName(file) || FILEPATH(file).empty()) return false;
   setAt(work, 9, Value(memoryAccount(file, side)));
   return true;
 }
 
 bool writeMemoryAccount(const std::string& file, const std::string& side, const std::string& account) {
-  if (!plainName(file)) return false;
+  if (!plainMemoryName(file)) return false;
   const std::string found = FILEPATH(file);
   const std::string path = found.empty() ? (std::filesystem::path(realPath(GETAKTPATH())) / file).string() : realPath(found);
-  std::string line1 = std::string(9, ' '), line2 = std::string(9, ' ');
-  std::string body;
-  if (readText(path, body)) {
-    const std::vector<std::string> lines = linesOf(body);
-    if (!lines.empty()) line1 = pad9(lines[0]);
-    if (lines.size() > 1) line2 = pad9(lines[1]);
-  }
-  (firstLine(side) ? line1 : line2) = pad9(account);
-  return rt::writeFileReplacing(path, line1 + "\r\n" + line2);
+  return writeMemoryLine(path, side, account);
 }
 
 void deleteGeneratedLines(const Value& serial) {

@@ -6,13 +6,15 @@
 // Account memory files ("BBBNKKTG.TXT" and the names made from it with "BND" and "BKK" in
 // place of "BNK"): two lines of one ledger account each, line 1 the customer side ("K"), line
 // 2 every other. They are read as text only: a line longer than 9 characters is cut, a missing
-// or unreadable file (or one holding other than printable characters) gives blanks. They are
+// or unreadable file gives blanks, and so does a line holding other than letters, digits and
+// blanks. One reader and one writer serve the coding screens and the generated lines. They are
 // written whole, two 9-character lines with CR LF between them and none after the second,
 // through a temporary file renamed over the old one, so a reader never sees one torn.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/rt/value.h"
 
@@ -29,6 +31,18 @@ void BANKKTGGEN(const std::string& side, const std::string& baseFile, int keszlP
 
 // Deletes every generated line of the document `serial` (its deletion).
 void deleteGeneratedLines(const rt::Value& serial);
+
+// Characters in a memory file's line: the width of an account.
+inline constexpr size_t kMemoryLine = 9;
+// A memory file is named by a plain file name (letters, digits, ".", "_", "-"), never a path.
+bool plainMemoryName(const std::string& file);
+// The two lines of the memory file at `path`, each padded to 9; a line that is no account text
+// (anything but letters, digits and blanks), a missing file or one over 4096 bytes reads as blanks.
+std::pair<std::string, std::string> readMemoryLines(const std::string& path);
+// Writes `account` into the side's line ("K..." line 1, else line 2) of the memory file at `path`,
+// keeping the other; unchanged when the line already holds it; false when it could not be written
+// (the old file then stands).
+bool writeMemoryLine(const std::string& path, const std::string& side, const std::string& account);
 
 // The account memory file name of a line: the base name with "BNK" replaced by `part`.
 std::string memoryFileName(const std::string& baseFile, const std::string& part);

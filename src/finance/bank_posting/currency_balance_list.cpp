@@ -11,6 +11,7 @@
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/coding_rules.h"
 #include "finance/bank_posting/currency_stock.h"
+#include "finance/bank_posting/value_reads.h"
 #include "finance/tables/form_helpers.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
@@ -32,6 +33,7 @@ namespace vab::finance::bank {
 
 using lookup::common::block;
 using rt::Value;
+using reads::text;
 using util::callIfExists;
 
 namespace {
@@ -43,7 +45,6 @@ bool yes(const Value& answer) {
   const std::string a = answer.stringOr("");
   return !a.empty() && std::string_view("IJY").find(static_cast<char>(rt::upper(a.substr(0, 1))[0])) != std::string_view::npos;
 }
-std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
 std::string workName() {
   std::string stamp = rt::clock::timeString().substr(0, 8);
@@ -152,19 +153,10 @@ void BBDEVKELL() {
     say("Ft bankszánlánál nincs ellenőrzési lehetőség !");
     return;
   }
-  Value save, area;
-  if (!DBSET(desc, save, Value(1), &area)) {
-    DBREST(save);
-    return;
-  }
-  struct Back {
-    Value& save;
-    ~Back() { DBREST(save); }
-  } back{save};
-  table::WorkArea* t = table::workAreas().area(static_cast<int>(area.numberOr(0)));
+  const BankListVisit visit(desc, 1);
+  table::WorkArea* t = visit.w();
   if (!t) return;
   const int bankArea = t->number();
-  t->setOrder(1);
   const int nKeszlPos = stockFieldPos();
   if (nKeszlPos <= 0) {
     say("A bankbizonylatokban nincs devizakészlet-nyilvántartás !");

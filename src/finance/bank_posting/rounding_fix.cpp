@@ -2,6 +2,7 @@
 
 #include "finance/bank_documents/document_save.h"
 #include "finance/bank_posting/cost_lines.h"
+#include "finance/bank_posting/value_reads.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
@@ -14,10 +15,10 @@
 namespace vab::finance::bank {
 
 using rt::Value;
+using reads::num;
 using namespace save_detail;
 
 namespace {
-double num(const Value& v) { return v.numberOr(0); }
 Value form() { return util::varValue("aGet"); }
 
 // The label at the amount field's row, written into the form's window through the screen

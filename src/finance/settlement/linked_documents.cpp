@@ -305,11 +305,7 @@ bool SZKAPCSTOR(const Value& cBizTip, const Value& xBizSzam, const Value& xSzlaS
   w.goTop();
   if (startRow) w.goTo(startRow);
 
-  const Value keys = callIfExists("SAVSETK");
-  struct Keys {
-    Value saved;
-    ~Keys() { callIfExists("RESTSETK", {saved}); }
-  } keysBack{keys};
+  const SavedKeys keysBack;
 
   std::string help = keyHelp("KS");
   if (programCode().substr(0, 1) == "P") {

@@ -16,6 +16,7 @@
 
 #include "app/menu/hotkeys.h"
 #include "db/access/access.h"
+#include "finance/settlement/view_support.h"
 #include "finance/tables/ledger_common.h"
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
@@ -34,7 +35,6 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/value_text.h"
-#include "util/work_table_files.h"
 #include "util/workarea_save.h"
 
 namespace vab::finance::settle {
@@ -86,41 +86,12 @@ double bankValue(const Value& cDev) { return numberOf(callIfExists("BBDEVOSSZD",
 
 // The work table of one search: "WD" + time of day, claimed by an exclusive create; the fields
 // W1 kind text, W2 number text, W3 remainder, W4 date, W5 value, W6 currency, W7 record number.
-struct SearchTable {
-  std::string id;
-  int area = 0;
-  Value desc;
-  util::WorkTableFiles files;
-
-  bool open(int numberWidth, const std::string& title, const Value& headings) {
-    WorkName wn;
-    try {
-      wn = claimWorkName("WD");
-    } catch (const rt::RuntimeError&) {
-      return false;
-    }
-    id = wn.id;
-    files.path = wn.path;
-    try {
-      table::createTable(wn.path + ".DBF",
-                         {{"W1", 'C', 13, 0}, {"W2", 'C', numberWidth, 0}, {"W3", 'N', 13, 2}, {"W4", 'D', 8, 0},
-                          {"W5", 'N', 13, 2}, {"W6", 'C', 3, 0}, {"W7", 'N', 6, 0}},
-                         table::Engine::DbfNtx);
-      table::OpenSpec spec;
-      spec.file = wn.path + ".DBF";
-      spec.alias = id;
-      spec.shared = false;
-      spec.engine = table::Engine::DbfNtx;
-      area = table::workAreas().use(spec, 0);
-    } catch (const rt::RuntimeError&) {
-      area = 0;
-    }
-    if (area <= 0) return false;
-    files.area = area;
-    desc = makeDescriptor(TableHead{id, title, true, {}}, headings, headings);
-    return true;
+struct SearchTable : view::WorkTable {
+  bool open(int numberWidth, const std::string& title, const std::vector<Value>& headings) {
+    return create({{"W1", 'C', 13, 0}, {"W2", 'C', numberWidth, 0}, {"W3", 'N', 13, 2}, {"W4", 'D', 8, 0},
+                   {"W5", 'N', 13, 2}, {"W6", 'C', 3, 0}, {"W7", 'N', 6, 0}},
+                  headings, {title, true, true});
   }
-  table::WorkArea* w() const { return table::workAreas().area(area); }
   void add(const std::string& kind, const std::string& number, double remainder, const Value& date, double value,
            const std::string& currency, uint32_t recNo) {
     table::WorkArea& t = *w();
@@ -132,6 +103,18 @@ struct SearchTable {
     t.fieldPut(5, Value::number(value, 2));
     if (!currency.empty()) t.fieldPut(6, Value(currency));
     t.fieldPut(7, Value(static_cast<long>(recNo)));
+  }
+  // The rows written: false (said) without any, else the table current on its first row.
+  bool ready() {
+    table::WorkArea& t = *w();
+    t.commit();
+    if (t.lastRec() == 0) {
+      noData();
+      return false;
+    }
+    table::workAreas().select(files.area);
+    t.goTop();
+    return true;
   }
 };
 
@@ -153,10 +136,6 @@ struct SearchFrame {
   }
 };
 
-Value block(std::function<Value()> fn, std::string src) {
-  return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, std::move(src)));
-}
-
 // The browse of a search: columns W1, W2, W4, the computed free value, W5 and, with a currency,
 // W6; totals of W3; Enter opens the row's document; F4 links it. Nothing is editable.
 void browse(const SearchTable& t, const std::string& title, const Value& freeColumn, bool withCurrency, const Value& enter,
@@ -173,6 +152,31 @@ void browse(const SearchTable& t, const std::string& title, const Value& freeCol
                    Value(), Value(), enter, Value(), Value::array(std::vector<Value>(cols.size(), Value(false)))},
                   "A táblázat");
   RESTSETK(keys);
+}
+
+// Links `value` of the voucher at record `rec` of the bank or the cash table to `invoice` through
+// the voucher side's linking routine (BB_PONT2, PB_PONT2), which locks what it writes and says its
+// refusals; `number` nil names a cash voucher by its own field. The answer is the value linked: the
+// routine leaves in its amounts what it could not link.
+double linkVoucher(bool bank, uint32_t rec, const Value& number, const Value& invoice, const Value& direction, const Value& invoiceKind,
+                   const Value& currency, double value) {
+  const Value amounts = Value::array({Value::number(value, 2)});
+  Value save, area;
+  if (DBSET(rt::publics::get(bank ? "bankbiz" : "ptarfej"), save, Value(1), &area)) {
+    table::WorkArea* v = current();
+    v->goTo(rec);
+    if (bank)
+      util::callOrSay("BB_PONT2", {number, amounts, Value::array({invoice}), Value(), direction, invoiceKind, currency},
+                      "A bankbizonylat összerendelése");
+    else
+      util::callOrSay("PB_PONT2", {number.isNil() ? v->fieldGet(1) : number, amounts, Value::array({invoice}), Value(), v->fieldGet(2),
+                                   invoiceKind, currency},
+                      "A pénztárbizonylat összerendelése");
+    if (table::WorkArea* back = table::workAreas().area(static_cast<int>(area.numberOr(0)))) table::workAreas().select(back->number());
+    DBREST(save);
+  }
+  const double left = amounts.asArray()->at(1).numberOr(value);
+  return rt::money::compare(left, 0) == 0 ? value : rt::money::sub(value, left);
 }
 
 void refresh(const Value& browser) {
@@ -274,7 +278,7 @@ void TBIZKERES(const Value& cSzlaTip, const Value& xSzlaSzam, const Value& nPart
   headings.emplace_back("");
   const std::string title = std::string(rt::alltrim(DATATOSTR(xSzlaSzam))) + (sales ? " értékesítési" : " szállítói") + " számlához rendelhető bizonylatok";
   SearchTable t;
-  if (!t.open(10, title, Value::array(headings))) return;
+  if (!t.open(10, title, headings)) return;
   scope.declare("cID", Value(t.id));
   scope.declare(t.id, t.desc);
   const std::string bankKind = R_NYELV("Bankbizonylat", "Bankschein", "Bank record");
@@ -336,15 +340,9 @@ void TBIZKERES(const Value& cSzlaTip, const Value& xSzlaSzam, const Value& nPart
       DBREST(save);
     }
   }
-  table::WorkArea* rows = t.w();
-  rows->commit();
   auto linked = std::make_shared<bool>(false);
-  if (rows->lastRec() == 0) {
-    noData();
-  } else {
-    table::workAreas().select(t.area);
-    rows->goTop();
-    const int workArea = t.area;
+  if (t.ready()) {
+    const int workArea = t.files.area;
     auto freeOf = [workArea, numericCash] {
       table::WorkArea* r = table::workAreas().area(workArea);
       if (!r || r->eof()) return 0.0;
@@ -355,16 +353,16 @@ void TBIZKERES(const Value& cSzlaTip, const Value& xSzlaSzam, const Value& nPart
       table::workAreas().select(workArea);
       return filler(rt::money::sub(r->fieldGet(5).numberOr(0), linkedNow));
     };
-    const Value freeColumn = Value::array({Value(h[2]), block([freeOf] { return Value::number(freeOf(), 2); }, "{||FoglErt()}"),
+    const Value freeColumn = Value::array({Value(h[2]), view::blockOf([freeOf] { return Value::number(freeOf(), 2); }, "{||FoglErt()}"),
                                            Value("N"), Value("9999999999.99")});
-    const Value enter = block([workArea, numericCash] {
+    const Value enter = view::blockOf([workArea, numericCash] {
       table::WorkArea* r = table::workAreas().area(workArea);
       if (r && !r->eof()) util::callOrSay("SZMEGNEZ", {r->fieldGet(1), r->fieldGet(2), Value(numericCash)}, "A bizonylat megtekintése");
       table::workAreas().select(workArea);
       return Value();
     }, "{||SzMegnez(W1,W2,lPBKonv)}");
     const std::string dir = sales ? "+" : "-";
-    const Value f4 = block([=] {
+    const Value f4 = view::blockOf([=] {
       table::WorkArea* r = table::workAreas().area(workArea);
       if (!r || r->eof()) return Value(true);
       const double value = std::min(freeOf(), *payable);
@@ -375,26 +373,10 @@ void TBIZKERES(const Value& cSzlaTip, const Value& xSzlaSzam, const Value& nPart
       const std::string number(rt::alltrim(text(r->fieldGet(2))));
       const uint32_t rec = static_cast<uint32_t>(r->fieldGet(7).numberOr(0));
       const bool bank = beginsWith(text(r->fieldGet(1)), "B");
-      const Value amounts = Value::array({Value::number(value, 2)});
-      Value save, area;
-      if (DBSET(rt::publics::get(bank ? "bankbiz" : "ptarfej"), save, Value(1), &area)) {
-        table::WorkArea* v = current();
-        v->goTo(rec);
-        if (bank) {
-          util::callOrSay("BB_PONT2", {Value::number(rt::parseNumber(number)), amounts, Value::array({xSzlaSzam}), Value(), Value(dir), cSzlaTip,
-                                       cDevArg},
-                          "A bankbizonylat összerendelése");
-        } else {
-          const Value n = numericCash ? Value::number(rt::parseNumber(number)) : v->fieldGet(1);
-          util::callOrSay("PB_PONT2", {n, amounts, Value::array({xSzlaSzam}), Value(), v->fieldGet(2), cSzlaTip, cDevArg},
-                          "A pénztárbizonylat összerendelése");
-        }
-        table::WorkArea* back = table::workAreas().area(static_cast<int>(area.numberOr(0)));
-        if (back) table::workAreas().select(back->number());
-        DBREST(save);
-      }
-      const double left = amounts.asArray()->at(1).numberOr(value);
-      *payable = filler(rt::money::sub(*payable, rt::money::compare(left, 0) == 0 ? value : rt::money::sub(value, left)));
+      // A cash voucher with a text number is named by its own field.
+      const Value n = bank || numericCash ? Value::number(rt::parseNumber(number)) : Value();
+      const double done = linkVoucher(bank, rec, n, xSzlaSzam, Value(dir), cSzlaTip, cDevArg, value);
+      *payable = filler(rt::money::sub(*payable, done));
       table::workAreas().select(workArea);
       refresh(callIfExists("GETKBROWS"));
       *linked = true;
@@ -466,8 +448,8 @@ void TSZLAKERES(const Value& cBizTip) {
     return;
   }
   const bool longNumbers = VANFILE("SZLASELM.TXT");
-  const Value headings = Value::array({Value("Számlatípus"), Value("Számlaszám"), Value("Nem teljesített;összeg"), Value("Bizonylat;dátuma"),
-                                       Value("Számla;értéke"), Value("Dev."), Value("")});
+  const std::vector<Value> headings{Value("Számlatípus"), Value("Számlaszám"), Value("Nem teljesített;összeg"), Value("Bizonylat;dátuma"),
+                                    Value("Számla;értéke"), Value("Dev."), Value("")};
   const std::string title = std::string(rt::alltrim(DATATOSTR(number))) + (bank ? " bank" : " pénztár") + "bizonylathoz rendelhető számlák";
   SearchTable t;
   if (!t.open(longNumbers ? 25 : 10, title, headings)) return;
@@ -523,15 +505,9 @@ void TSZLAKERES(const Value& cBizTip) {
   walk(true);
   walk(false);
 
-  table::WorkArea* rows = t.w();
-  rows->commit();
   auto linked = std::make_shared<bool>(false);
-  if (rows->lastRec() == 0) {
-    noData();
-  } else {
-    table::workAreas().select(t.area);
-    rows->goTop();
-    const int workArea = t.area;
+  if (t.ready()) {
+    const int workArea = t.files.area;
     // The invoice of a row: its number before the " / " of the long form; a supplier invoice's
     // number is its own serial.
     auto invoiceOf = [workArea](bool& salesSide) -> Value {
@@ -569,9 +545,9 @@ void TSZLAKERES(const Value& cBizTip) {
       const double value = r->fieldGet(5).numberOr(0);
       return filler(rt::money::sub(value, paidOf()));
     };
-    const Value freeColumn = Value::array({Value("Nem teljesített;összeg"), block([freeOf] { return Value::number(freeOf(), 2); }, "{||SzlaFoglErt()}"),
+    const Value freeColumn = Value::array({Value("Nem teljesített;összeg"), view::blockOf([freeOf] { return Value::number(freeOf(), 2); }, "{||SzlaFoglErt()}"),
                                            Value("N"), Value("9999999999.99")});
-    const Value enter = block([workArea, invoiceOf] {
+    const Value enter = view::blockOf([workArea, invoiceOf] {
       bool salesSide = true;
       const Value n = invoiceOf(salesSide);
       table::WorkArea* r = table::workAreas().area(workArea);
@@ -580,7 +556,7 @@ void TSZLAKERES(const Value& cBizTip) {
       return Value();
     }, "{||SzMegnez(W1,cSzla)}");
     auto remaining = std::make_shared<double>(rest);
-    const Value f4 = block([=] {
+    const Value f4 = view::blockOf([=] {
       table::WorkArea* r = table::workAreas().area(workArea);
       if (!r || r->eof()) return Value(true);
       bool salesSide = true;
@@ -603,24 +579,8 @@ void TSZLAKERES(const Value& cBizTip) {
         say("A számla már teljesített !");
         return Value(true);
       }
-      const Value amounts = Value::array({Value::number(value, 2)});
-      const Value cSzlaTip(salesSide ? "K" : "B");
-      Value save, area;
-      if (DBSET(rt::publics::get(bank ? "bankbiz" : "ptarfej"), save, Value(1), &area)) {
-        table::WorkArea* vw = current();
-        vw->goTo(voucherRec);
-        const Value dev = currency.empty() ? Value() : Value(currency);
-        if (bank)
-          util::callOrSay("BB_PONT2", {number, amounts, Value::array({invoiceNo}), Value(), Value(salesSide ? "+" : "-"), cSzlaTip, dev},
-                          "A bankbizonylat összerendelése");
-        else
-          util::callOrSay("PB_PONT2", {number, amounts, Value::array({invoiceNo}), Value(), vw->fieldGet(2), cSzlaTip, dev},
-                          "A pénztárbizonylat összerendelése");
-        table::workAreas().select(static_cast<int>(area.numberOr(0)));
-        DBREST(save);
-      }
-      const double left = amounts.asArray()->at(1).numberOr(value);
-      const double done = rt::money::compare(left, 0) == 0 ? value : rt::money::sub(value, left);
+      const double done = linkVoucher(bank, voucherRec, number, invoiceNo, Value(salesSide ? "+" : "-"), Value(salesSide ? "K" : "B"),
+                                      currency.empty() ? Value() : Value(currency), value);
       // What was linked, back in the voucher's own terms.
       const double doneOwn = converted ? rt::roundHalfAway(done / rate, 2) : done;
       *remaining = std::max(0.0, filler(rt::money::sub(*remaining, doneOwn)));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "finance/settlement/linked_documents.h"
+#include "finance/settlement/view_support.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -17,20 +18,7 @@ namespace vab::finance::settle {
 using rt::Value;
 using util::callIfExists;
 using util::callOrSay;
-
-namespace {
-
-bool startsWith(const Value& v, std::string_view prefix) {
-  const std::string s = v.stringOr("");
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-Value numberOf(const Value& v) {
-  if (v.isNumeric()) return v;
-  return Value::number(rt::parseNumber(std::string(rt::alltrim(v.stringOr("")))));
-}
-
-}  // namespace
+using namespace view;
 
 void SZMEGNEZ(const Value& kind, const Value& number, const Value& numericCash) {
   const Value keys = callIfExists("SAVSETK");

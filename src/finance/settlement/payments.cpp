@@ -46,19 +46,6 @@ double ntag(double v) { return std::trunc(rt::roundHalfAway(v, 2) * 100) / 100; 
 
 Value round2(const Value& v) { return Value::number(rt::roundHalfAway(v.numberOr(0), 2), 2); }
 
-Value member(const Value& obj, const char* name) {
-  if (!obj.isObject()) return {};
-  try {
-    return obj.asObject()->getMember(name);
-  } catch (const rt::RuntimeError&) {
-    return {};
-  }
-}
-
-void postKey(const Value& browse, int key) {
-  if (browse.isObject()) callIfExists("POSTAPPEVENT", {Value(1048580), Value(key), Value(), browse});
-}
-
 // The order of two link keys: -1, 0, 1; texts without their trailing blanks.
 int compareKey(const Value& a, const Value& b) {
   if (a.isString() || b.isString()) {
@@ -137,21 +124,9 @@ void SZFKIVONAT() {
 }
 
 void TELJBIZMOVE(const Value& callerData, const Value& key) {
-  postKey(member(callIfExists("GETKBROWSDATA"), "oBrowse"), 27);
-  if (!callerData.isObject()) return;
-  const Value browse = member(callerData, "oBrowse");
-  const bool up = key.numberOr(0) == 65574;
-  const Value steps = Value::array(
-      {blockOf([browse, up] {
-         if (browse.isObject()) browse.asObject()->callMethod(up ? "up" : "down", {});
-         return Value();
-       }, up ? "{||oHivoBrowsData:oBrowse:Up()}" : "{||oHivoBrowsData:oBrowse:Down()}"),
-       blockOf([browse] {
-         if (browse.isObject()) browse.asObject()->callMethod("forceStable", {});
-         return Value();
-       }, "{||oHivoBrowsData:oBrowse:forceStable()}"),
-       blockOf([browse] { postKey(browse, 65651); return Value(); }, "{||PostAppEvent(xbeP_Keyboard,xbeK_F4,,oBrowse)}")});
-  callerData.asObject()->setMember("bKeyBlock", steps);
+  stepCaller(callIfExists("GETKBROWSDATA"), callerData, key, 65651,
+             {"{||oHivoBrowsData:oBrowse:Up()}", "{||oHivoBrowsData:oBrowse:Down()}", "{||oHivoBrowsData:oBrowse:forceStable()}",
+              "{||PostAppEvent(xbeP_Keyboard,xbeK_F4,,oBrowse)}"});
 }
 
 void BP_BIZDISP() {
@@ -301,11 +276,7 @@ void SZFIZET(const Value& nSzlaszam, const Value& cIrany, const Value& dFizHat, 
       Value footers;
       if (rows > 1) footers = Value::array({Value::array({Value(3), footer(nOssz)}), Value::array({Value(4), footer(nOsszB)})});
 
-      const Value keys = callIfExists("SAVSETK");
-      struct Keys {
-        Value saved;
-        ~Keys() { callIfExists("RESTSETK", {saved}); }
-      } keysBack{keys};
+      const SavedKeys keysBack;
       if (severing)
         setKey(key::F9, blockOf([&lTorolt, &nTorolt, &nOssz, col3] {
                  // nTorolt is the row's value only when this press removed its link, else 0.

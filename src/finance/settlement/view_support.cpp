@@ -15,7 +15,7 @@ namespace vab::finance::settle::view {
 using rt::Value;
 using util::callIfExists;
 
-bool WorkTable::create(const std::vector<table::FieldDef>& fields, const std::vector<Value>& headings) {
+bool WorkTable::create(const std::vector<table::FieldDef>& fields, const std::vector<Value>& headings, const Options& options) {
   try {
     const WorkName claimed = claimWorkName("WD");
     id = claimed.id;
@@ -29,10 +29,10 @@ bool WorkTable::create(const std::vector<table::FieldDef>& fields, const std::ve
     files.area = table::workAreas().use(spec, 0);
     if (files.area == 0) throw rt::RuntimeError(rt::makeError(rt::EG_OPEN, "WORKTABLE", "Open error", {Value(id)}));
   } catch (const rt::RuntimeError&) {
-    callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A munkaállomány nem hozható létre !")});
+    if (!options.quiet) callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A munkaállomány nem hozható létre !")});
     return false;
   }
-  desc = makeDescriptor(TableHead{id, "", false, {}}, Value::array(headings), Value::array(headings));
+  desc = makeDescriptor(TableHead{id, options.title, options.lock, {}}, Value::array(headings), Value::array(headings));
   return true;
 }
 
@@ -48,6 +48,40 @@ Value footer(const double& total) {
 }
 
 Value setKey(int key, const Value& block) { return callIfExists("SETKEY_R", {Value(key), block}); }
+
+SavedKeys::SavedKeys() : saved(callIfExists("SAVSETK")) {}
+SavedKeys::~SavedKeys() { callIfExists("RESTSETK", {saved}); }
+
+Value member(const Value& obj, const char* name) {
+  if (!obj.isObject()) return {};
+  try {
+    return obj.asObject()->getMember(name);
+  } catch (const rt::RuntimeError&) {
+    return {};
+  }
+}
+
+void postKey(const Value& browse, int key) {
+  if (browse.isObject()) callIfExists("POSTAPPEVENT", {Value(1048580), Value(key), Value(), browse});
+}
+
+void stepCaller(const Value& ownData, const Value& callerData, const Value& key, int reopenKey, const StepSources& sources) {
+  postKey(member(ownData, "oBrowse"), 27);
+  if (!callerData.isObject()) return;
+  const Value browse = member(callerData, "oBrowse");
+  const bool up = key.numberOr(0) == 65574;
+  const Value steps = Value::array(
+      {blockOf([browse, up] {
+         if (browse.isObject()) browse.asObject()->callMethod(up ? "up" : "down", {});
+         return Value();
+       }, up ? sources.up : sources.down),
+       blockOf([browse] {
+         if (browse.isObject()) browse.asObject()->callMethod("forceStable", {});
+         return Value();
+       }, sources.stable),
+       blockOf([browse, reopenKey] { postKey(browse, reopenKey); return Value(); }, sources.reopen)});
+  callerData.asObject()->setMember("bKeyBlock", steps);
+}
 
 bool startsWith(const Value& v, std::string_view prefix) {
   if (!v.isString()) return false;

@@ -19,8 +19,18 @@ struct WorkTable {
   util::WorkTableFiles files;
   std::string id;
   rt::Value desc;
-  // Creates and opens it with the headings of its fields; false (said to the user) on failure.
-  bool create(const std::vector<table::FieldDef>& fields, const std::vector<rt::Value>& headings);
+  // The descriptor's title and lock mark; `quiet`: a failure is left to the caller to say.
+  struct Options {
+    std::string title;
+    bool lock = false;
+    bool quiet = false;
+  };
+  // Creates and opens it with the headings of its fields; false (said to the user unless quiet)
+  // on failure.
+  bool create(const std::vector<table::FieldDef>& fields, const std::vector<rt::Value>& headings, const Options& options);
+  bool create(const std::vector<table::FieldDef>& fields, const std::vector<rt::Value>& headings) {
+    return create(fields, headings, Options{});
+  }
   table::WorkArea* w() const { return table::workAreas().area(files.area); }
 };
 
@@ -29,6 +39,33 @@ rt::Value blockOf(std::function<rt::Value()> fn, std::string source = {});
 rt::Value footer(const double& total);
 // SETKEY_R(key, block): the key's previous block.
 rt::Value setKey(int key, const rt::Value& block);
+
+// The hot keys saved by SAVSETK, given back by RESTSETK when this goes out of scope.
+struct SavedKeys {
+  rt::Value saved;
+  SavedKeys();
+  ~SavedKeys();
+  SavedKeys(const SavedKeys&) = delete;
+  SavedKeys& operator=(const SavedKeys&) = delete;
+};
+
+// A member of a browse-data object; nil when it is no object or lacks the member.
+rt::Value member(const rt::Value& obj, const char* name);
+// Posts `key` to a browse as a keyboard event (nothing without a browse).
+void postKey(const rt::Value& browse, int key);
+
+// The sources the caller's step blocks are shown by.
+struct StepSources {
+  const char* up;
+  const char* down;
+  const char* stable;
+  const char* reopen;
+};
+// A list opened from a caller's browse steps to the caller's previous (Ctrl+Up, 65574) or next
+// row: it closes its own browse (the "oBrowse" of `ownData`) with Esc and leaves the caller the
+// blocks that move its browse, stabilise it and post `reopenKey` to open the list again.
+void stepCaller(const rt::Value& ownData, const rt::Value& callerData, const rt::Value& key, int reopenKey,
+                const StepSources& sources);
 
 bool startsWith(const rt::Value& v, std::string_view prefix);
 std::string trimmed(const rt::Value& v);

@@ -44,19 +44,6 @@ double invoiceTotal(const Value& number, bool foreign) {
   return std::fabs(lookup::KODKIF(rt::publics::get("szlafej"), number, Value(12), Value(false)).numberOr(0));
 }
 
-Value member(const Value& obj, const char* name) {
-  if (!obj.isObject()) return {};
-  try {
-    return obj.asObject()->getMember(name);
-  } catch (const rt::RuntimeError&) {
-    return {};
-  }
-}
-
-void postKey(const Value& browse, int key) {
-  if (browse.isObject()) callIfExists("POSTAPPEVENT", {Value(1048580), Value(key), Value(), browse});
-}
-
 }  // namespace
 
 std::string COLSUMSTRP(const Value& value, const Value& picture) {
@@ -66,21 +53,8 @@ std::string COLSUMSTRP(const Value& value, const Value& picture) {
 
 void SZLABIZMOVE(const Value& callerData, const Value& key) {
   // The invoice list closes; the voucher list moves and opens it again with F5.
-  postKey(member(callIfExists("ASZBRDATAGET"), "oBrowse"), 27);
-  if (!callerData.isObject()) return;
-  const Value browse = member(callerData, "oBrowse");
-  const bool up = key.numberOr(0) == 65574;
-  const Value steps = Value::array(
-      {blockOf([browse, up] {
-         if (browse.isObject()) browse.asObject()->callMethod(up ? "up" : "down", {});
-         return Value();
-       }, up ? "{||oBrowse:up()}" : "{||oBrowse:down()}"),
-       blockOf([browse] {
-         if (browse.isObject()) browse.asObject()->callMethod("forceStable", {});
-         return Value();
-       }, "{||oBrowse:forceStable()}"),
-       blockOf([browse] { postKey(browse, 65652); return Value(); }, "{||PostAppEvent(xbeP_Keyboard,xbeK_F5,,oBrowse)}")});
-  callerData.asObject()->setMember("bKeyBlock", steps);
+  stepCaller(callIfExists("ASZBRDATAGET"), callerData, key, 65652,
+             {"{||oBrowse:up()}", "{||oBrowse:down()}", "{||oBrowse:forceStable()}", "{||PostAppEvent(xbeP_Keyboard,xbeK_F5,,oBrowse)}"});
 }
 
 void BSZAMLA(const Value& voucher, const Value& kindArg, const Value& keyHelpArg) {
@@ -97,11 +71,7 @@ void BSZAMLA(const Value& voucher, const Value& kindArg, const Value& keyHelpArg
     return;
   }
   const bool bank = kindArg.isNil() || startsWith(kindArg, "B");
-  const Value keys = callIfExists("SAVSETK");
-  struct Keys {
-    Value saved;
-    ~Keys() { callIfExists("RESTSETK", {saved}); }
-  } keysBack{keys};
+  const SavedKeys keysBack;
 
   const std::string picture = amountPicture();
   std::vector<Value> rows;

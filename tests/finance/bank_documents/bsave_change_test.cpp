@@ -16,6 +16,20 @@ namespace {
 
 class BsaveChange : public BsaveTest {
  protected:
+  // The first document marked handed over ("X") as the posting would leave it; the tables closed.
+  void markHandedOver() {
+    {
+      CurrentAreaBack back;
+      ASSERT_TRUE(DBSELECT(rt::publics::get("bankbiz"), Value(false), Value(1)));
+      table::WorkArea& w = *table::workAreas().currentArea();
+      w.goTo(1);
+      ASSERT_TRUE(w.rlock());
+      w.fieldPut("BBFELJEL", Value("X"));
+      w.commit();
+      w.unlockAll();
+    }
+    table::workAreas().closeAll();
+  }
   // A stored document, loaded for `mode` as the window would hold it.
   DocumentInput stored(DocumentInput in, int mode) {
     EXPECT_TRUE(saveNewDocument(in));
@@ -203,17 +217,7 @@ TEST_F(BsaveChange, ModifyRefusesALinkedAmountAndMarksAHandedOverDocument) {
   EXPECT_TRUE(saveChangedDocument(m));
   EXPECT_DOUBLE_EQ(field(1, "BBOSSZEG").numberOr(0), 120);
   // Handed over ("X"), no comparison routine: counts as changed.
-  {
-    CurrentAreaBack back;
-    ASSERT_TRUE(DBSELECT(rt::publics::get("bankbiz"), Value(false), Value(1)));
-    table::WorkArea& w = *table::workAreas().currentArea();
-    w.goTo(1);
-    ASSERT_TRUE(w.rlock());
-    w.fieldPut("BBFELJEL", Value("X"));
-    w.commit();
-    w.unlockAll();
-  }
-  table::workAreas().closeAll();
+  ASSERT_NO_FATAL_FAILURE(markHandedOver());
   put(m, 14, Value(rt::padr("Javítva", 40)));
   ASSERT_TRUE(saveChangedDocument(m));
   EXPECT_EQ(field(1, "BBFELJEL").stringOr(""), "M");
@@ -269,17 +273,7 @@ TEST_F(BsaveChange, DeleteRemovesLinksLinesAndMarksHandedOver) {
   put(in, 26, Value::number(500, 2));
   DocumentInput m = stored(in, 3);
   ASSERT_EQ(docs().size(), 2u);
-  {
-    CurrentAreaBack back;
-    ASSERT_TRUE(DBSELECT(rt::publics::get("bankbiz"), Value(false), Value(1)));
-    table::WorkArea& w = *table::workAreas().currentArea();
-    w.goTo(1);
-    ASSERT_TRUE(w.rlock());
-    w.fieldPut("BBFELJEL", Value("X"));
-    w.commit();
-    w.unlockAll();
-  }
-  table::workAreas().closeAll();
+  ASSERT_NO_FATAL_FAILURE(markHandedOver());
   settled_.clear();
   m.askDelete = false;
   ASSERT_TRUE(deleteDocument(m));

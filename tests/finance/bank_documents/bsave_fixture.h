@@ -17,6 +17,7 @@
 
 #include "db/access/access.h"
 #include "finance/bank_documents/document_save.h"
+#include "finance/bank_posting/bank_fixture_tables.h"
 #include "finance/bank_posting/bank_tables.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -35,16 +36,7 @@ inline const char* kHufAccount = "11700000-00000001";
 inline const char* kEurAccount = "11700000-00000002";
 
 inline std::vector<table::FieldDef> fullBankFields(bool stock = true) {
-  std::vector<table::FieldDef> f = {
-      {"BBSORSZAM", 'N', 5, 0},  {"BBKIVONAT", 'N', 4, 0},  {"BBTIPUS", 'C', 4, 0},   {"BBSZAM", 'C', 10, 0},
-      {"BBDATUM", 'D', 8, 0},    {"BBPARNER", 'N', 4, 0},   {"BBPBANK", 'C', 12, 0},  {"BBPCSEKK", 'C', 26, 0},
-      {"BBFOK", 'C', 9, 0},      {"BBJELOL", 'C', 4, 0},    {"BBBANK", 'C', 12, 0},   {"BBCSEKK", 'C', 26, 0},
-      {"BBTELJ", 'D', 8, 0},     {"BBKOZLEM", 'C', 40, 0},  {"BBOSSZEG", 'N', 13, 2}, {"BBFIZETH", 'D', 8, 0},
-      {"BBNYOMT", 'N', 1, 0},    {"BBELO", 'N', 1, 0},      {"BBELFOK", 'C', 9, 0},   {"BBFOKM", 'C', 9, 0},
-      {"BBROGZDAT", 'D', 8, 0},  {"BBROGZKOD", 'N', 2, 0},  {"BBDEVIZA", 'C', 3, 0},  {"BBDEVERTEK", 'N', 12, 2},
-      {"BBDEVSZORZ", 'N', 9, 5}, {"BBDBANKKTG", 'N', 11, 2}, {"BBSZDEVIZA", 'C', 3, 0}, {"BBSZDEVERT", 'N', 12, 2},
-      {"BBSZDEVSZ", 'N', 9, 5},  {"BBDDBNKKTG", 'N', 11, 2}, {"BBDKERELT", 'N', 11, 2}, {"BBFELAZON", 'N', 8, 0},
-      {"BBFELJEL", 'C', 1, 0}};
+  std::vector<table::FieldDef> f = fixture_tables::bankFieldsToMark();
   if (stock) {
     f.push_back({"BBDKESZL", 'N', 13, 2});
     f.push_back({"BBDKESZLFT", 'N', 13, 2});
@@ -72,10 +64,7 @@ class BsaveTest : public vab::testing::HelpersTest {
     rt::publics::set("lBbMasDev", Value(false));
     rt::publics::set("nRogz", Value(4));
     makeBank(fullBankFields());
-    makeTable("SBANK", "sbank",
-              {{"SCSEKK", 'C', 26, 0}, {"SBANKNEV", 'C', 30, 0}, {"SFOKSZAM", 'C', 9, 0}, {"SDKEREKIT", 'N', 1, 0},
-               {"SDEV", 'C', 3, 0}, {"SDSZORZO", 'N', 9, 5}},
-              {"SCSEKK"}, {{Value(kHufAccount), Value("Bank"), Value("384"), Value(2), Value("   "), Value(0)},
+    makeTable("SBANK", "sbank", fixture_tables::sbankFields(), {"SCSEKK"}, {{Value(kHufAccount), Value("Bank"), Value("384"), Value(2), Value("   "), Value(0)},
                            {Value(kEurAccount), Value("Bank"), Value("385"), Value(2), Value("EUR"), Value(0)}});
     makeTable("KIVONAT", "kivonat",
               {{"KSORSZAM", 'N', 4, 0}, {"KIVONATS", 'C', 10, 0}, {"KDATUM", 'D', 8, 0}, {"KCSEKK", 'C', 26, 0},

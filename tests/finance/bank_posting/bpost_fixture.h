@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "finance/bank_posting/bank_fixture_tables.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -95,22 +96,14 @@ class BpostTest : public vab::testing::HelpersTest {
       data.push_back({rt::Value(a.number), rt::Value("Bank"), rt::Value(a.ledger), rt::Value::number(a.decimals),
                       rt::Value(a.currency), rt::Value::number(a.rate, 5)});
     table::workAreas().closeAll();
-    makeTable("SBANK", "sbank",
-              {{"SCSEKK", 'C', 26, 0}, {"SBANKNEV", 'C', 30, 0}, {"SFOKSZAM", 'C', 9, 0}, {"SDKEREKIT", 'N', 1, 0},
-               {"SDEV", 'C', 3, 0}, {"SDSZORZO", 'N', 9, 5}},
-              {}, data);
+    makeTable("SBANK", "sbank", fixture_tables::sbankFields(), {}, data);
   }
 
   static std::vector<table::FieldDef> bankFields() {
-    return {{"BBSORSZAM", 'N', 5, 0},  {"BBKIVONAT", 'N', 4, 0},  {"BBTIPUS", 'C', 4, 0},    {"BBSZAM", 'C', 10, 0},
-            {"BBDATUM", 'D', 8, 0},    {"BBPARNER", 'N', 4, 0},   {"BBPBANK", 'C', 12, 0},   {"BBPCSEKK", 'C', 26, 0},
-            {"BBFOK", 'C', 9, 0},      {"BBJELOL", 'C', 4, 0},    {"BBBANK", 'C', 12, 0},    {"BBCSEKK", 'C', 26, 0},
-            {"BBTELJ", 'D', 8, 0},     {"BBKOZLEM", 'C', 40, 0},  {"BBOSSZEG", 'N', 13, 2},  {"BBFIZETH", 'D', 8, 0},
-            {"BBNYOMT", 'N', 1, 0},    {"BBELO", 'N', 1, 0},      {"BBELFOK", 'C', 9, 0},    {"BBFOKM", 'C', 9, 0},
-            {"BBROGZDAT", 'D', 8, 0},  {"BBROGZKOD", 'N', 2, 0},  {"BBDEVIZA", 'C', 3, 0},   {"BBDEVERTEK", 'N', 12, 2},
-            {"BBDEVSZORZ", 'N', 9, 5}, {"BBDBANKKTG", 'N', 11, 2}, {"BBSZDEVIZA", 'C', 3, 0}, {"BBSZDEVERT", 'N', 12, 2},
-            {"BBSZDEVSZ", 'N', 9, 5},  {"BBDDBNKKTG", 'N', 11, 2}, {"BBDKERELT", 'N', 11, 2}, {"BBFELAZON", 'N', 8, 0},
-            {"BBFELJEL", 'C', 1, 0},   {"BBDKESZL", 'N', 14, 2},   {"BBDKESZLE", 'N', 14, 2}};
+    std::vector<table::FieldDef> f = fixture_tables::bankFieldsToMark();
+    f.push_back({"BBDKESZL", 'N', 14, 2});
+    f.push_back({"BBDKESZLE", 'N', 14, 2});
+    return f;
   }
 
   static std::vector<rt::Value> docValues(const BpostDoc& d) {

@@ -7,6 +7,7 @@
 #include "db/trace/trace.h"
 #include "finance/settlement/links.h"
 #include "finance/settlement/slink_fixture.h"
+#include "finance/tables/finstru_fixture.h"
 #include "finance/tables/structures.h"
 #include "platform/table/python_reader.h"
 
@@ -58,18 +59,6 @@ TEST_F(SlinkTraceTest, EveryLinkWrittenOrRemovedLeavesItsEntry) {
                                                  "SZLAFEJ|77||S"}));
 }
 
-// "name T(w,d) ..." on the first line, then one line per record, values stripped, '|' between.
-const char* const kReadLinks = R"PY(
-import sys, dbf
-t = dbf.Table(sys.argv[1])
-t.open(dbf.READ_ONLY)
-out = open(sys.argv[2], 'w', encoding='utf-8')
-out.write(' '.join(s.upper() for s in t.structure()) + '\n')
-for r in t:
-    out.write('|'.join(('' if v is None else str(v).rstrip()) for v in (r[i] for i in range(len(r)))) + '\n')
-t.close()
-)PY";
-
 TEST_F(SlinkTraceTest, AnIndependentReaderReadsTheLinksOfTheConvertedStructure) {
   table::workAreas().closeAll();
   ASSERT_TRUE(DBSELECT(rt::publics::get("kszamban"), Value(false), Value(0)));
@@ -83,7 +72,9 @@ TEST_F(SlinkTraceTest, AnIndependentReaderReadsTheLinksOfTheConvertedStructure) 
                      Value(1), Value("P")));
   table::workAreas().closeAll();
   const std::string out = (dir_ / "links.txt").string();
-  ASSERT_EQ(table::testing::runPython((dir_ / "read.py").string(), kReadLinks, {(data_ / "KSZAMBAN.DBF").string(), out}), 0);
+  ASSERT_EQ(table::testing::runPython((dir_ / "read.py").string(), finance::finstru_test::kReadTable,
+                                      {(data_ / "KSZAMBAN.DBF").string(), out}),
+            0);
   std::ifstream in(out);
   std::stringstream s;
   s << in.rdbuf();

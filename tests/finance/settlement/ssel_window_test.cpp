@@ -58,15 +58,6 @@ TEST_F(SselWindow, OffersOpenInvoicesOnlyAndStopsAtTheSettledState) {
   EXPECT_TRUE(workTablesLeft().empty());  // no caller keeps them: erased with the window
 }
 
-}  // namespace
-}  // namespace vab::testing
-
-namespace vab::testing {
-namespace {
-
-using rt::Value;
-using namespace vab::finance::settle;
-
 std::string numbers(const Value& a) {
   std::string s;
   if (!a.isArray()) return "<none>";
@@ -103,15 +94,6 @@ TEST_F(SselWindow, MarkedInvoicesComeBackWithTheirOpenAmountsAndLatestDate) {
   EXPECT_EQ(salesField("A2", "UTALANDO").numberOr(-1), 0);
   EXPECT_TRUE(workTablesLeft().empty()) << workTablesLeft().front();
 }
-
-}  // namespace
-}  // namespace vab::testing
-
-namespace vab::testing {
-namespace {
-
-using rt::Value;
-using namespace vab::finance::settle;
 
 bool saidHas(const std::vector<std::string>& said, const std::string& part) {
   for (const auto& s : said)
@@ -283,15 +265,6 @@ TEST_F(SselWindow, ACeilingCutsTheLastAmountAndRefusesMore) {
   EXPECT_EQ(salesField("X3", "UTALANDO").numberOr(-1), 0);
 }
 
-}  // namespace
-}  // namespace vab::testing
-
-namespace vab::testing {
-namespace {
-
-using rt::Value;
-using namespace vab::finance::settle;
-
 // A value as the tests compare it: scalars trimmed, arrays in braces, NIL as "nil".
 std::string shownValue(const Value& v) {
   if (v.isNil()) return "nil";
@@ -452,15 +425,6 @@ TEST_F(SselWindow, TheAmountTypedIntoTheCellIsChecked) {
     EXPECT_EQ(salesField("A1", "UTALANDO").numberOr(-1), 0) << c.typed;
   }
 }
-
-}  // namespace
-}  // namespace vab::testing
-
-namespace vab::testing {
-namespace {
-
-using rt::Value;
-using namespace vab::finance::settle;
 
 TEST_F(SselWindow, ACallerKeepsTheWorkTableAndTheRowBetweenCalls) {
   open();

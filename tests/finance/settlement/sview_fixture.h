@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,8 +50,45 @@ inline std::string cellText(const Value& v) {
   return std::string(rt::alltrim(v.stringOr("")));
 }
 
+// A calling list's browse: the moves it is told.
+class SviewGrid : public rt::Object {
+ public:
+  std::string className() const override { return "TBROWSE"; }
+  Value callMethod(std::string_view name, rt::Args) override {
+    calls.emplace_back(name);
+    return Value();
+  }
+  std::vector<std::string> calls;
+};
+
+// A browse-data object with the members a step to the neighbouring row reads and sets.
+class SviewBrowseData : public rt::Object {
+ public:
+  std::string className() const override { return "BROWSEDATA"; }
+  Value getMember(std::string_view name) override {
+    if (name == "oBrowse") return Value(rt::ObjectPtr(grid));
+    return name == "bKeyBlock" ? keyBlock : Value();
+  }
+  void setMember(std::string_view name, const Value& v) override {
+    if (name == "bKeyBlock") keyBlock = v;
+  }
+  Value keyBlock;
+  std::shared_ptr<SviewGrid> grid = std::make_shared<SviewGrid>();
+};
+
 class SviewTest : public HelpersTest {
  protected:
+  // The calling list's browse data as GETKBROWSDATA answers it; every key posted to a browse
+  // goes to `posted`.
+  std::shared_ptr<SviewBrowseData> callerList(std::vector<int>& posted) {
+    auto data = std::make_shared<SviewBrowseData>();
+    rt::registerFunction("GETKBROWSDATA", [data](rt::Args) { return Value(rt::ObjectPtr(data)); });
+    rt::registerFunction("POSTAPPEVENT", [&posted](rt::Args a) {
+      posted.push_back(static_cast<int>(a[2].numberOr(0)));
+      return Value();
+    });
+    return data;
+  }
   void SetUp() override {
     HelpersTest::SetUp();
     rt::publics::set("DEVIZAS", Value(true));

@@ -13,30 +13,6 @@ namespace {
 using finance::settle::BBTELJ;
 using finance::settle::SZFIZET;
 
-class SviewPaymentsGrid : public rt::Object {
- public:
-  std::string className() const override { return "TBROWSE"; }
-  Value callMethod(std::string_view name, rt::Args) override {
-    calls.emplace_back(name);
-    return Value();
-  }
-  std::vector<std::string> calls;
-};
-
-class SviewPaymentsData : public rt::Object {
- public:
-  std::string className() const override { return "BROWSEDATA"; }
-  Value getMember(std::string_view name) override {
-    if (name == "oBrowse") return Value(rt::ObjectPtr(grid));
-    return name == "bKeyBlock" ? keyBlock : Value();
-  }
-  void setMember(std::string_view name, const Value& v) override {
-    if (name == "bKeyBlock") keyBlock = v;
-  }
-  Value keyBlock;
-  std::shared_ptr<SviewPaymentsGrid> grid = std::make_shared<SviewPaymentsGrid>();
-};
-
 class SviewPayments : public SviewTest {
  protected:
   void SetUp() override {
@@ -171,7 +147,7 @@ TEST_F(SviewPayments, StatementOfTheRowsBankDocument) {
 TEST_F(SviewPayments, SeveringThroughTheVouchersView) {
   link("kszamban", Value("S1"), 8, 20000);
   link("kszamban", Value("S1"), 0, 3000, 17);
-  auto grid = std::make_shared<SviewPaymentsGrid>();
+  auto grid = std::make_shared<SviewGrid>();
   rt::registerFunction("GETKBROWS", [grid](rt::Args) { return Value(rt::ObjectPtr(grid)); });
   inBrowse.push_back([&](table::WorkArea& w) {
     w.goTo(1);
@@ -210,13 +186,8 @@ TEST_F(SviewPayments, NoSeveringBesideAFinanceProgram) {
 
 TEST_F(SviewPayments, CtrlDownStepsTheInvoiceList) {
   link("kszamban", Value("S1"), 8, 20000);
-  auto data = std::make_shared<SviewPaymentsData>();
-  rt::registerFunction("GETKBROWSDATA", [data](rt::Args) { return Value(rt::ObjectPtr(data)); });
   std::vector<int> posted;
-  rt::registerFunction("POSTAPPEVENT", [&posted](rt::Args a) {
-    posted.push_back(static_cast<int>(a[2].numberOr(0)));
-    return Value();
-  });
+  const auto data = callerList(posted);
   Value down;
   inBrowse.push_back([&](table::WorkArea&) { down = keyBlock(589864); });
   // Opened from anywhere but the invoice list: no stepping.

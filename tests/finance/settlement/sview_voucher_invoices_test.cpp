@@ -9,32 +9,6 @@ namespace {
 
 using finance::settle::BSZAMLA;
 
-// The calling list's browse: the moves it is told.
-class SviewGrid : public rt::Object {
- public:
-  std::string className() const override { return "TBROWSE"; }
-  Value callMethod(std::string_view name, rt::Args) override {
-    calls.emplace_back(name);
-    return Value();
-  }
-  std::vector<std::string> calls;
-};
-
-// A browse-data object with the members the step reads and sets.
-class SviewBrowseData : public rt::Object {
- public:
-  std::string className() const override { return "BROWSEDATA"; }
-  Value getMember(std::string_view name) override {
-    if (name == "oBrowse") return Value(rt::ObjectPtr(grid));
-    return name == "bKeyBlock" ? keyBlock : Value();
-  }
-  void setMember(std::string_view name, const Value& v) override {
-    if (name == "bKeyBlock") keyBlock = v;
-  }
-  Value keyBlock;
-  std::shared_ptr<SviewGrid> grid = std::make_shared<SviewGrid>();
-};
-
 class SviewVoucherInvoices : public SviewTest {
  protected:
   void SetUp() override {
@@ -155,13 +129,8 @@ TEST_F(SviewVoucherInvoices, DeletedLinksNeverShowAndTheSettingComesBack) {
 
 TEST_F(SviewVoucherInvoices, StepToTheNextVoucher) {
   link("kszamban", Value("S1"), 7, 600);
-  auto data = std::make_shared<SviewBrowseData>();
-  rt::registerFunction("GETKBROWSDATA", [data](rt::Args) { return Value(rt::ObjectPtr(data)); });
   std::vector<int> posted;
-  rt::registerFunction("POSTAPPEVENT", [&posted](rt::Args a) {
-    posted.push_back(static_cast<int>(a[2].numberOr(0)));
-    return Value();
-  });
+  const auto data = callerList(posted);
   BSZAMLA(Value(7));
   ASSERT_TRUE(keysInList.at(2).isBlock());
   rt::evalBlock(keysInList[2]);
