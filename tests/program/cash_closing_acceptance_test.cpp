@@ -41,11 +41,7 @@ class AccCcloseAcceptance : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-cash-closing", 2024, 3, 4);
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
-    openData();
-    rt::publics::set("lPenzugy", Value(true));
-    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_NO_FATAL_FAILURE(newFinanceFirm());
     makeMissingTables({"PENZTAR"});
     testing::seedFields("penztar", {{{"PTKOD", Value(1)}, {"PTNEV", Value("Házipénztár")}, {"PTFOK", Value("381")}}});
     testing::seedFields("ptarfej",

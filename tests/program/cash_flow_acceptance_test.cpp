@@ -41,11 +41,7 @@ class DflowCashFlowDesk : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-cash-flow", 2024, 3, 4);
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
-    openData();
-    rt::publics::set("lPenzugy", Value(true));
-    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_NO_FATAL_FAILURE(newFinanceFirm());
     auto invoice = [](const char* number, int payer, const rt::Date& due, double gross, const char* ref = "") {
       return testing::FieldValues{{"SZAMLSZAM", Value(number)}, {"SZALLDAT", Value(february(1))}, {"SZAMLDAT", Value(february(1))},
                                   {"FIZHAT", Value(due)},       {"VEVOKOD", Value(payer)},         {"FIZETOKOD", Value(payer)},

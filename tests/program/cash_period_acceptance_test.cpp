@@ -103,11 +103,7 @@ class Acc82CashPeriod : public testing::FinanceDeskTest {
 
   void SetUp() override {
     begin("vab-accept-cash-period", 2024, 3, 4);
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
-    openData();
-    rt::publics::set("lPenzugy", Value(true));
-    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_NO_FATAL_FAILURE(newFinanceFirm());
     // The desks, persons and cash-flow titles an installation keeps, made where the start-up left them out.
     makeMissingTables({"PENZTAR", "SZEMELY", "KPJC"});
     testing::seedFields("szemely", {{{"SZKOD", Value(1)}, {"SZNEV", Value("Kovács Anna")}, {"SZJOG", Value("KEUP")}}});

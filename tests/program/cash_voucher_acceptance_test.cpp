@@ -48,13 +48,7 @@ class AccCashVoucherAcceptance : public testing::FinanceDeskTest {
     // The rounding item's titles are read once per run.
     finance::cash::items_detail::resetCaches();
     begin("vab-accept-cash-voucher", 2024, 3, 4);
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
-    openData();
-    // The finance part's start-up: its tables made and described.
-    rt::publics::set("lPenzugy", Value(true));
-    rt::publics::set("SMPBizKell", Value(false));
-    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_NO_FATAL_FAILURE(newFinanceFirm({{"SMPBizKell", Value(false)}}));
     // The desks and persons an installation keeps, made where the start-up left them out.
     makeMissingTables({"PENZTAR", "SZEMELY", "KPJC"});
     {

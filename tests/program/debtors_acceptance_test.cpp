@@ -44,11 +44,7 @@ class DadosDebtorsAcceptance : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-debtors", 2024, 3, 15);
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
-    openData();
-    rt::publics::set("lPenzugy", Value(true));
-    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_NO_FATAL_FAILURE(newFinanceFirm());
     testing::seedFields("partner", {{{"PSZAM", Value(5)}, {"PNEV", Value("Alfa Kft.")}, {"PRNEV", Value("Alfa")}, {"PORSZ", Value("H")}},
                                     {{"PSZAM", Value(7)}, {"PNEV", Value("Kovács Bt.")}, {"PRNEV", Value("Kovács")}, {"PORSZ", Value("H")}},
                                     {{"PSZAM", Value(8)}, {"PNEV", Value("Kovács Kft.")}, {"PRNEV", Value("Kovács")}, {"PORSZ", Value("H")}}});

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/dict/catalogue.h"
@@ -28,6 +29,18 @@ namespace vab::testing {
 
 class FinanceDeskTest : public DeskTest {
  protected:
+  // A new data directory as `vab --create-data` makes it, with the finance part switched on
+  // ("PENZUGY.TXT"), opened, `extra` publics set, and the finance start-up run: its tables made
+  // and described.
+  void newFinanceFirm(std::initializer_list<std::pair<const char*, rt::Value>> extra = {}) {
+    ASSERT_EQ(runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
+    openData();
+    rt::publics::set("lPenzugy", rt::Value(true));
+    for (const auto& [name, value] : extra) rt::publics::set(name, value);
+    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+  }
+
   // The tables of the built-in catalogue named in `names`, made empty where the directory lacks them.
   void makeMissingTables(std::initializer_list<const char*> names) {
     for (const char* name : names) {

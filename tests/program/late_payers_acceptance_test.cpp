@@ -38,12 +38,7 @@ class DkesLatePayersAcceptance : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-late-payers", 2024, 3, 4);
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
-    openData();
-    rt::publics::set("lPenzugy", Value(true));
-    rt::publics::set("SMPBizKell", Value(false));
-    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_NO_FATAL_FAILURE(newFinanceFirm({{"SMPBizKell", Value(false)}}));
     testing::seedFields("partner", {{{"PSZAM", Value(7)}, {"PNEV", Value("Vevő Kft.")}, {"PRNEV", Value("Vevő")}},
                                     {{"PSZAM", Value(8)}, {"PNEV", Value("Vevő Bt.")}, {"PRNEV", Value("Vevő")}}});
     // Due Saturday 10 February (moved to Monday 12th), paid on the 12th: counted from the 11th.

@@ -58,12 +58,7 @@ class AccSettlementAcceptance : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
     begin("vab-accept-settlement", 2024, 3, 4);
-    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
-    std::ofstream(dir_ / "PENZUGY.TXT", std::ios::binary) << "";
-    openData();
-    rt::publics::set("lPenzugy", Value(true));
-    rt::publics::set("SMPBizKell", Value(false));
-    ASSERT_TRUE(rt::callFunction("FILES_KP").logicalOr(false));
+    ASSERT_NO_FATAL_FAILURE(newFinanceFirm({{"SMPBizKell", Value(false)}}));
     ASSERT_TRUE(finance::bank::createBankTables());
     finance::bank::FILESBANKBIZ();
     testing::seedFields("sbank", {{{"SCSEKK", Value(kAccount)}, {"SBANKNEV", Value("OTP Bank")}, {"SDKEREKIT", Value(2)},

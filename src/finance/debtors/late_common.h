@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/registry.h"
 #include "platform/rt/value.h"
 
 namespace vab::table {
@@ -87,5 +88,20 @@ class ListRun {
 rt::Value runQuery(const rt::Value& aSor, const rt::Value& aFelt, std::string& stem, const rt::Value& columns);
 // The work area's table, null when the query gave none.
 table::WorkArea* workTable(const rt::Value& area);
+
+// Registers a list routine called by name as name(title, @value), the value given back to the
+// caller by reference.
+template <class List>
+void registerTitledList(const char* name, List list) {
+  rt::registerFunction(
+      name,
+      [list](rt::Args a) {
+        rt::Value value = a[2];
+        list(a[1].stringOr(""), value);
+        if (a.count() >= 2) a.ref(2) = value;
+        return rt::Value();
+      },
+      0, 2);
+}
 
 }  // namespace vab::finance::debtors::detail

@@ -219,18 +219,8 @@ void KESES_LEVS(const std::string& title, Value& site) {
 }
 
 VAB_REGISTER(finance_debtors_late_payers) {
-  rt::registerFunction("KESES_LEV", [](rt::Args a) {
-    Value site = a[2];
-    KESES_LEV(a[1].stringOr(""), site);
-    if (a.count() >= 2) a.ref(2) = site;
-    return Value();
-  }, 0, 2);
-  rt::registerFunction("KESES_LEVS", [](rt::Args a) {
-    Value site = a[2];
-    KESES_LEVS(a[1].stringOr(""), site);
-    if (a.count() >= 2) a.ref(2) = site;
-    return Value();
-  }, 0, 2);
+  detail::registerTitledList("KESES_LEV", KESES_LEV);
+  detail::registerTitledList("KESES_LEVS", KESES_LEVS);
 }
 
 }  // namespace vab::finance::debtors

@@ -221,12 +221,7 @@ void BKESES_LEV(const std::string& title, Value& argument) {
 }
 
 VAB_REGISTER(finance_debtors_own_late_payments) {
-  rt::registerFunction("BKESES_LEV", [](rt::Args a) {
-    Value arg = a[2];
-    BKESES_LEV(a[1].stringOr(""), arg);
-    if (a.count() >= 2) a.ref(2) = arg;
-    return Value();
-  }, 0, 2);
+  detail::registerTitledList("BKESES_LEV", BKESES_LEV);
 }
 
 }  // namespace vab::finance::debtors
