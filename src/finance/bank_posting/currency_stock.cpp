@@ -448,6 +448,10 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
   uint32_t start = 0;
   bool found = false;
   uint32_t firstRow = 0;
+  // The records the search back passed, the nearest first, and whether each is a document of
+  // the account in a statement: the pass forward goes over the same records again, and reads
+  // only those (documents outside statements, often most of the end of the table, are read once).
+  std::vector<std::pair<uint32_t, bool>> passed;
   if (listMode) {
     if (!t->eof()) {
       start = t->recNo();
@@ -480,7 +484,9 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
     }
     const bool kompenz = rt::upper(cBankszla).find("KOMPENZ") != std::string::npos;
     while (!t->eof()) {
-      if (w.ofAccount() && w.inStatement() && (kompenz || w.stockFilled()) && (!appended || t->recNo() < w.hand_)) {
+      const bool counts = w.ofAccount() && w.inStatement();
+      passed.push_back({t->recNo(), counts});
+      if (counts && (kompenz || w.stockFilled()) && (!appended || t->recNo() < w.hand_)) {
         found = true;
         start = t->recNo();
         a = w.stored(0);
@@ -504,37 +510,57 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
     else end = w.handEof_ ? count + 1 : w.hand_ + 1;
   }
   if (listMode) MOZIZ(Value("E"), Value("Átértékelés"), Value(wk->number()));
-  double stepped = firstRow;
-  while (listMode ? !w.atEnd() : (!t->eof() && t->recNo() < end)) {
-    if (w.ofAccount() && w.inStatement()) {
-      const bool isStart = found && t->recNo() == start;
-      DocAmounts d = w.amounts();
-      const bool writeIt = !w.stockFilled() || (nJel == 2 && t->recNo() == w.hand_) || listMode;
-      if (moneyIn(*t, w.f_)) {
-        if (!isStart) {
-          a.stock = rt::money::add(a.stock, d.amount);
-          a.forint = rt::money::add(a.forint, d.forint);
-        }
-        a.rate = stockAverage(a.stock, a.forint, a.rate);
-        // In a save or a change a document another station holds (its own save under way, its
-        // window open) is passed over: it writes its own stock.
-        if (writeIt) w.write(a, d, false, false, listMode, listMode);
-      } else {
-        const bool own = xNotice(*t, w.f_) || lOwnRates;
-        if (!isStart) {
-          a.stock = rt::money::sub(a.stock, d.amount);
-          d.forint = rt::roundHalfAway(rt::money::times(d.amount, own ? d.rate : a.rate), w.decimals_);
-          a.forint = rt::money::sub(a.forint, d.forint);
-        }
-        const double outRate = a.rate;
-        if (own) a.rate = stockAverage(a.stock, a.forint, a.rate);
-        if (writeIt) {
-          BankStock written = a;
-          written.rate = outRate;
-          w.write(written, d, true, !own, listMode, listMode);
-        }
+  // One document of the account in a statement, the current record.
+  auto step = [&] {
+    const bool isStart = found && t->recNo() == start;
+    DocAmounts d = w.amounts();
+    const bool writeIt = !w.stockFilled() || (nJel == 2 && t->recNo() == w.hand_) || listMode;
+    if (moneyIn(*t, w.f_)) {
+      if (!isStart) {
+        a.stock = rt::money::add(a.stock, d.amount);
+        a.forint = rt::money::add(a.forint, d.forint);
+      }
+      a.rate = stockAverage(a.stock, a.forint, a.rate);
+      // In a save or a change a document another station holds (its own save under way, its
+      // window open) is passed over: it writes its own stock.
+      if (writeIt) w.write(a, d, false, false, listMode, listMode);
+    } else {
+      const bool own = xNotice(*t, w.f_) || lOwnRates;
+      if (!isStart) {
+        a.stock = rt::money::sub(a.stock, d.amount);
+        d.forint = rt::roundHalfAway(rt::money::times(d.amount, own ? d.rate : a.rate), w.decimals_);
+        a.forint = rt::money::sub(a.forint, d.forint);
+      }
+      const double outRate = a.rate;
+      if (own) a.rate = stockAverage(a.stock, a.forint, a.rate);
+      if (writeIt) {
+        BankStock written = a;
+        written.rate = outRate;
+        w.write(written, d, true, !own, listMode, listMode);
       }
     }
+  };
+  double stepped = firstRow;
+  bool ended = false;
+  if (!listMode) {
+    // First the records the search passed, in the walking order: the pass ends at the first
+    // record at or beyond its end, whatever it is.
+    for (auto p = passed.rbegin(); p != passed.rend() && !ended; ++p) {
+      if (p->first >= end) {
+        ended = true;
+      } else if (p->second) {
+        t->goTo(p->first);
+        step();
+      }
+    }
+    // Then whatever follows the record the search started from (appended since by others).
+    if (!ended && !passed.empty()) {
+      t->goTo(passed.front().first);
+      t->skip(1);
+    }
+  }
+  while (!ended && (listMode ? !w.atEnd() : (!t->eof() && t->recNo() < end))) {
+    if (w.ofAccount() && w.inStatement()) step();
     w.next();
     if (listMode) MOZIZ(Value::number(++stepped));
   }
