@@ -277,19 +277,24 @@ Value WORKGEN(Value& cWork, const Value& bWhile, const Value& bFor, const Value&
     const uint64_t refresh = std::max<uint64_t>(5, srcCount / 50);
     if (progress) util::callIfExists("MOZIZ", {Value("E"), Value(), Value(src), Value(true)});
     uint64_t visited = 0;
+    // The work table's rows, counted here: the window shows every tenth as it is written.
+    uint64_t rows = w->lastRec();
     bool stop = false;
     std::string answer;
     while (truth(bWhile) && !atEnd()) {
+      bool tenth = false;
       if (truth(bFor)) {
         const uint32_t recno = source->recNo();
-        w->append();
+        if (w->append()) tenth = ++rows % 10 == 0;
         w->fieldPut(1, Value(static_cast<double>(recno), 0));
         for (size_t i = 0; i < keys.size(); ++i) putKey(*w, static_cast<int>(i) + 2, workFields[i + 1], keys[i]->call(rt::Args{}));
         if (bEach.isBlock()) bEach.asBlock()->call(rt::Args{});
       }
-      if (progress && (visited % refresh == 0 || w->lastRec() % 10 == 0)) {
+      // At every step of the source and when a tenth row is written: never on every record
+      // visited while the count stands (records passed over, a count still 0).
+      if (progress && (visited % refresh == 0 || tenth)) {
         Value r;
-        KIVDBIR(Value(static_cast<double>(visited), 0), Value(static_cast<double>(w->lastRec()), 0), {}, &r);
+        KIVDBIR(Value(static_cast<double>(visited), 0), Value(static_cast<double>(rows), 0), {}, &r);
         if (r.logicalOr(false)) stop = true;
       }
       ++visited;
