@@ -2,9 +2,6 @@
 // the bank form (SETBBDEVKESZL) and the hold that lets one walk per own account run at a time.
 #include "finance/bank_posting/currency_stock.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cctype>
 #include <map>
@@ -17,6 +14,7 @@
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/cash/value_at.h"
 #include "finance/tables/form_helpers.h"
+#include "finance/tables/walk_holds.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -42,11 +40,6 @@ namespace {
 constexpr const char* kRewriteKind = "BBDEVKUJRA";
 
 void (*gWriteHook)(uint32_t) = nullptr;
-
-bool yesAnswer(const std::string& a) {
-  return !a.empty() &&
-         std::string_view("IJY").find(static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])))) != std::string_view::npos;
-}
 
 // The fields the walks use, through the field map of the open table (0 where it has none).
 struct StockFields {
@@ -102,24 +95,6 @@ bool keepsOwnRatesOnRewrite(const std::string& account) {
 
 bool moneyIn(table::WorkArea& t, const StockFields& f) { return text(t, f.kind).starts_with("+"); }
 bool xNotice(table::WorkArea& t, const StockFields& f) { return rt::upper(rt::ltrim(text(t, f.notice)).substr(0, 1)) == "X"; }
-
-// The lock of the current record added to the caller's (retried, then the access layer's
-// question). `took`: this call took it and so gives it back.
-bool holdRecord(table::WorkArea& t, bool& took) {
-  took = false;
-  const uint32_t r = t.recNo();
-  if (t.isLocked(r)) return true;
-  for (;;) {
-    for (int i = 0; i < 11; ++i) {
-      if (t.dbrlock(r)) {
-        took = true;
-        return true;
-      }
-      gui::sleep(100);
-    }
-    if (!yesAnswer(DB_ERROR(Value(t.number()), DBIO_RLOCK))) return false;
-  }
-}
 
 // What one document carries for the stock.
 struct DocAmounts {
@@ -251,41 +226,6 @@ class BankWalk {
   }
 };
 
-// ---- the hold of an account's stock -----------------------------------------------------------
-
-struct StockHoldState {
-  const rt::Task* owner = nullptr;
-  int depth = 0;
-  int fd = -1;
-};
-std::mutex gHoldMutex;
-std::map<std::string, StockHoldState> gHolds;  // key: file path of the hold
-
-std::string holdPath(const std::string& account, int area) {
-  table::WorkArea* t = area > 0 ? table::workAreas().area(area) : table::workAreas().currentArea();
-  std::string dir = ".";
-  if (t) {
-    const std::string& p = t->file().path();
-    if (const auto cut = p.find_last_of('/'); cut != std::string::npos) dir = p.substr(0, cut);
-  }
-  // Only the letters and digits of the account name the file: an account from the tables never
-  // leaves the directory.
-  std::string code;
-  for (char c : account)
-    if (std::isalnum(static_cast<unsigned char>(c))) code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (code.empty()) code = "0";
-  return dir + "/BBDEV" + code.substr(0, 40) + ".LCK";
-}
-
-bool tryLock(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 table::WorkArea* walkTable(int nKeszlPos) {
   table::WorkArea* t = table::workAreas().currentArea();
   if (!t || nKeszlPos <= 0 || nKeszlPos >= t->fieldCount()) return nullptr;
@@ -394,43 +334,8 @@ int stockFieldPos() {
   return m.keepsStock() && m.keszlFt == m.keszl + 1 ? m.keszl : 0;
 }
 
-AccountStockHold::AccountStockHold(const std::string& cBankszla, int area) : key_(holdPath(cBankszla, area)) {
-  const rt::Task* me = &rt::currentTask();
-  {
-    std::lock_guard g(gHoldMutex);
-    auto& s = gHolds[key_];
-    if (s.owner == me && s.depth > 0) {
-      ++s.depth;
-      held_ = true;
-      return;
-    }
-  }
-  const int fd = ::open(key_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  for (;;) {
-    for (int i = 0; i < 100; ++i) {
-      if (tryLock(fd)) {
-        std::lock_guard g(gHoldMutex);
-        gHolds[key_] = {me, 1, fd};
-        held_ = true;
-        return;
-      }
-      gui::sleep(50);
-    }
-    if (!yesAnswer(DB_ERROR(Value(key_), DBIO_FLOCK))) break;
-  }
-  ::close(fd);
-}
-
-AccountStockHold::~AccountStockHold() {
-  if (!held_) return;
-  std::lock_guard g(gHoldMutex);
-  auto it = gHolds.find(key_);
-  if (it == gHolds.end()) return;
-  if (--it->second.depth > 0) return;
-  ::close(it->second.fd);  // drops the lock of this open file
-  gHolds.erase(it);
-}
+AccountStockHold::AccountStockHold(const std::string& cBankszla, int area)
+    : hold_(walkHoldPath(cBankszla, area, "BBDEV", 40, "0")) {}
 
 BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, const Value& nPlusz, int nWork, bool lOwnRates) {
   table::WorkArea* t = walkTable(nKeszlPos);
