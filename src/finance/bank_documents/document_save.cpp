@@ -210,6 +210,36 @@ sales::WriteOutcome writeRecord(const Value& values, const Value& extra, Value& 
   return outcome;
 }
 
+// The own accounts' table, read over and over by one save (the account's currency and decimals,
+// the stock walk, the generated lines): opened once for the save when the task has it closed,
+// and closed again after it, so that each reading finds it open instead of opening and closing
+// it. Where the task has it open already it stays as it is.
+class AccountsOpen {
+ public:
+  AccountsOpen() {
+    const Value d = pub("sbank");
+    if (!TableDesc::isDescriptor(d) || !VANDBFILE(TableDesc(d).file())) return;
+    const std::string alias = TableDesc(d).alias();
+    if (table::workAreas().areaOf(alias) > 0) return;
+    CurrentAreaBack back;
+    if (DBSELECT(d, Value(false), Value(1))) alias_ = alias;
+  }
+  ~AccountsOpen() {
+    if (alias_.empty()) return;
+    table::WorkAreas& areas = table::workAreas();
+    const int n = areas.areaOf(alias_);
+    if (n <= 0) return;
+    const int current = areas.current();
+    areas.close(n);
+    if (current != n) areas.select(current);
+  }
+  AccountsOpen(const AccountsOpen&) = delete;
+  AccountsOpen& operator=(const AccountsOpen&) = delete;
+
+ private:
+  std::string alias_;
+};
+
 }  // namespace
 
 void printAfterEntry(const DocumentInput& in) {
@@ -228,6 +258,7 @@ void finishStoppedSaves() {
 
 bool saveNewDocument(DocumentInput& in) {
   finishStoppedSaves();
+  const AccountsOpen accounts;
   in.record = 0;
   in.roundingRecord = 0;
   in.locked = false;

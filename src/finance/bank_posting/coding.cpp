@@ -17,6 +17,7 @@
 #include "finance/cash/value_at.h"
 #include "finance/tables/ledger_checks.h"
 #include "finance/tables/money.h"
+#include "finance/tables/walk_holds.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/files.h"
@@ -70,24 +71,6 @@ Value entry(int field, const Value& when = {}, const Value& valid = {}, const Va
 }
 void setShown(const Value& spec, bool shown) { setElem(spec, 7, shown ? Value(true) : Value()); }
 
-// The lock of the current record added to the caller's: a bank window keeps its own record
-// locked while a generated line is coded. `took`: this call took it.
-bool lockRecord(table::WorkArea& t, bool& took) {
-  took = false;
-  const uint32_t r = t.recNo();
-  if (t.isLocked(r)) return true;
-  for (;;) {
-    for (int i = 0; i < 11; ++i) {
-      if (t.dbrlock(r)) {
-        took = true;
-        return true;
-      }
-      gui::sleep(100);
-    }
-    if (!yes(Value(DB_ERROR(Value(t.number()), DBIO_RLOCK)))) return false;
-  }
-}
-
 // OTOSB(@lMasodKell, aGet) by name: sets whether the secondary account is needed.
 bool otosb(Value& lMasodKell) {
   if (!rt::functionExists("OTOSB")) return true;
@@ -123,7 +106,7 @@ bool BBKONTOK() {
   const BankFields m = fieldsOf(*t);
   if (m.kontell == 0 && !(KOMPKONT() && m.has(kKontJel))) return false;
   bool took = false;
-  if (!lockRecord(*t, took)) return false;
+  if (!holdRecord(*t, took)) return false;
   if (m.kontell > 0) {
     t->fieldPut(m.kontell, Value("I"));
   } else {
@@ -167,7 +150,7 @@ bool BBIZ_KONT(const CodingArgs& a) {
   table::workAreas().select(area);
   t->goTo(record);
   bool took = false;
-  if (!lockRecord(*t, took)) return false;
+  if (!holdRecord(*t, took)) return false;
 
   rt::PrivateScope scope;
   Value& aGet = scope.declare("aGet", Value::array(std::vector<Value>(static_cast<size_t>(t->fieldCount()))));

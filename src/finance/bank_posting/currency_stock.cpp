@@ -2,9 +2,6 @@
 // the bank form (SETBBDEVKESZL) and the hold that lets one walk per own account run at a time.
 #include "finance/bank_posting/currency_stock.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cctype>
 #include <map>
@@ -17,6 +14,7 @@
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/cash/value_at.h"
 #include "finance/tables/form_helpers.h"
+#include "finance/tables/walk_holds.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -42,11 +40,6 @@ namespace {
 constexpr const char* kRewriteKind = "BBDEVKUJRA";
 
 void (*gWriteHook)(uint32_t) = nullptr;
-
-bool yesAnswer(const std::string& a) {
-  return !a.empty() &&
-         std::string_view("IJY").find(static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])))) != std::string_view::npos;
-}
 
 // The fields the walks use, through the field map of the open table (0 where it has none).
 struct StockFields {
@@ -102,24 +95,6 @@ bool keepsOwnRatesOnRewrite(const std::string& account) {
 
 bool moneyIn(table::WorkArea& t, const StockFields& f) { return text(t, f.kind).starts_with("+"); }
 bool xNotice(table::WorkArea& t, const StockFields& f) { return rt::upper(rt::ltrim(text(t, f.notice)).substr(0, 1)) == "X"; }
-
-// The lock of the current record added to the caller's (retried, then the access layer's
-// question). `took`: this call took it and so gives it back.
-bool holdRecord(table::WorkArea& t, bool& took) {
-  took = false;
-  const uint32_t r = t.recNo();
-  if (t.isLocked(r)) return true;
-  for (;;) {
-    for (int i = 0; i < 11; ++i) {
-      if (t.dbrlock(r)) {
-        took = true;
-        return true;
-      }
-      gui::sleep(100);
-    }
-    if (!yesAnswer(DB_ERROR(Value(t.number()), DBIO_RLOCK))) return false;
-  }
-}
 
 // What one document carries for the stock.
 struct DocAmounts {
@@ -251,41 +226,6 @@ class BankWalk {
   }
 };
 
-// ---- the hold of an account's stock -----------------------------------------------------------
-
-struct StockHoldState {
-  const rt::Task* owner = nullptr;
-  int depth = 0;
-  int fd = -1;
-};
-std::mutex gHoldMutex;
-std::map<std::string, StockHoldState> gHolds;  // key: file path of the hold
-
-std::string holdPath(const std::string& account, int area) {
-  table::WorkArea* t = area > 0 ? table::workAreas().area(area) : table::workAreas().currentArea();
-  std::string dir = ".";
-  if (t) {
-    const std::string& p = t->file().path();
-    if (const auto cut = p.find_last_of('/'); cut != std::string::npos) dir = p.substr(0, cut);
-  }
-  // Only the letters and digits of the account name the file: an account from the tables never
-  // leaves the directory.
-  std::string code;
-  for (char c : account)
-    if (std::isalnum(static_cast<unsigned char>(c))) code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (code.empty()) code = "0";
-  return dir + "/BBDEV" + code.substr(0, 40) + ".LCK";
-}
-
-bool tryLock(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 table::WorkArea* walkTable(int nKeszlPos) {
   table::WorkArea* t = table::workAreas().currentArea();
   if (!t || nKeszlPos <= 0 || nKeszlPos >= t->fieldCount()) return nullptr;
@@ -394,43 +334,8 @@ int stockFieldPos() {
   return m.keepsStock() && m.keszlFt == m.keszl + 1 ? m.keszl : 0;
 }
 
-AccountStockHold::AccountStockHold(const std::string& cBankszla, int area) : key_(holdPath(cBankszla, area)) {
-  const rt::Task* me = &rt::currentTask();
-  {
-    std::lock_guard g(gHoldMutex);
-    auto& s = gHolds[key_];
-    if (s.owner == me && s.depth > 0) {
-      ++s.depth;
-      held_ = true;
-      return;
-    }
-  }
-  const int fd = ::open(key_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  for (;;) {
-    for (int i = 0; i < 100; ++i) {
-      if (tryLock(fd)) {
-        std::lock_guard g(gHoldMutex);
-        gHolds[key_] = {me, 1, fd};
-        held_ = true;
-        return;
-      }
-      gui::sleep(50);
-    }
-    if (!yesAnswer(DB_ERROR(Value(key_), DBIO_FLOCK))) break;
-  }
-  ::close(fd);
-}
-
-AccountStockHold::~AccountStockHold() {
-  if (!held_) return;
-  std::lock_guard g(gHoldMutex);
-  auto it = gHolds.find(key_);
-  if (it == gHolds.end()) return;
-  if (--it->second.depth > 0) return;
-  ::close(it->second.fd);  // drops the lock of this open file
-  gHolds.erase(it);
-}
+AccountStockHold::AccountStockHold(const std::string& cBankszla, int area)
+    : hold_(walkHoldPath(cBankszla, area, "BBDEV", 40, "0")) {}
 
 BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, const Value& nPlusz, int nWork, bool lOwnRates) {
   table::WorkArea* t = walkTable(nKeszlPos);
@@ -448,6 +353,10 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
   uint32_t start = 0;
   bool found = false;
   uint32_t firstRow = 0;
+  // The records the search back passed, the nearest first, and whether each is a document of
+  // the account in a statement: the pass forward goes over the same records again, and reads
+  // only those (documents outside statements, often most of the end of the table, are read once).
+  std::vector<std::pair<uint32_t, bool>> passed;
   if (listMode) {
     if (!t->eof()) {
       start = t->recNo();
@@ -480,7 +389,9 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
     }
     const bool kompenz = rt::upper(cBankszla).find("KOMPENZ") != std::string::npos;
     while (!t->eof()) {
-      if (w.ofAccount() && w.inStatement() && (kompenz || w.stockFilled()) && (!appended || t->recNo() < w.hand_)) {
+      const bool counts = w.ofAccount() && w.inStatement();
+      passed.push_back({t->recNo(), counts});
+      if (counts && (kompenz || w.stockFilled()) && (!appended || t->recNo() < w.hand_)) {
         found = true;
         start = t->recNo();
         a = w.stored(0);
@@ -504,37 +415,57 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
     else end = w.handEof_ ? count + 1 : w.hand_ + 1;
   }
   if (listMode) MOZIZ(Value("E"), Value("Átértékelés"), Value(wk->number()));
-  double stepped = firstRow;
-  while (listMode ? !w.atEnd() : (!t->eof() && t->recNo() < end)) {
-    if (w.ofAccount() && w.inStatement()) {
-      const bool isStart = found && t->recNo() == start;
-      DocAmounts d = w.amounts();
-      const bool writeIt = !w.stockFilled() || (nJel == 2 && t->recNo() == w.hand_) || listMode;
-      if (moneyIn(*t, w.f_)) {
-        if (!isStart) {
-          a.stock = rt::money::add(a.stock, d.amount);
-          a.forint = rt::money::add(a.forint, d.forint);
-        }
-        a.rate = stockAverage(a.stock, a.forint, a.rate);
-        // In a save or a change a document another station holds (its own save under way, its
-        // window open) is passed over: it writes its own stock.
-        if (writeIt) w.write(a, d, false, false, listMode, listMode);
-      } else {
-        const bool own = xNotice(*t, w.f_) || lOwnRates;
-        if (!isStart) {
-          a.stock = rt::money::sub(a.stock, d.amount);
-          d.forint = rt::roundHalfAway(rt::money::times(d.amount, own ? d.rate : a.rate), w.decimals_);
-          a.forint = rt::money::sub(a.forint, d.forint);
-        }
-        const double outRate = a.rate;
-        if (own) a.rate = stockAverage(a.stock, a.forint, a.rate);
-        if (writeIt) {
-          BankStock written = a;
-          written.rate = outRate;
-          w.write(written, d, true, !own, listMode, listMode);
-        }
+  // One document of the account in a statement, the current record.
+  auto step = [&] {
+    const bool isStart = found && t->recNo() == start;
+    DocAmounts d = w.amounts();
+    const bool writeIt = !w.stockFilled() || (nJel == 2 && t->recNo() == w.hand_) || listMode;
+    if (moneyIn(*t, w.f_)) {
+      if (!isStart) {
+        a.stock = rt::money::add(a.stock, d.amount);
+        a.forint = rt::money::add(a.forint, d.forint);
+      }
+      a.rate = stockAverage(a.stock, a.forint, a.rate);
+      // In a save or a change a document another station holds (its own save under way, its
+      // window open) is passed over: it writes its own stock.
+      if (writeIt) w.write(a, d, false, false, listMode, listMode);
+    } else {
+      const bool own = xNotice(*t, w.f_) || lOwnRates;
+      if (!isStart) {
+        a.stock = rt::money::sub(a.stock, d.amount);
+        d.forint = rt::roundHalfAway(rt::money::times(d.amount, own ? d.rate : a.rate), w.decimals_);
+        a.forint = rt::money::sub(a.forint, d.forint);
+      }
+      const double outRate = a.rate;
+      if (own) a.rate = stockAverage(a.stock, a.forint, a.rate);
+      if (writeIt) {
+        BankStock written = a;
+        written.rate = outRate;
+        w.write(written, d, true, !own, listMode, listMode);
       }
     }
+  };
+  double stepped = firstRow;
+  bool ended = false;
+  if (!listMode) {
+    // First the records the search passed, in the walking order: the pass ends at the first
+    // record at or beyond its end, whatever it is.
+    for (auto p = passed.rbegin(); p != passed.rend() && !ended; ++p) {
+      if (p->first >= end) {
+        ended = true;
+      } else if (p->second) {
+        t->goTo(p->first);
+        step();
+      }
+    }
+    // Then whatever follows the record the search started from (appended since by others).
+    if (!ended && !passed.empty()) {
+      t->goTo(passed.front().first);
+      t->skip(1);
+    }
+  }
+  while (!ended && (listMode ? !w.atEnd() : (!t->eof() && t->recNo() < end))) {
+    if (w.ofAccount() && w.inStatement()) step();
     w.next();
     if (listMode) MOZIZ(Value::number(++stepped));
   }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "finance/tables/walk_holds.h"
 #include "platform/rt/value.h"
 
 namespace vab::finance::bank {
@@ -80,14 +81,13 @@ int stockFieldPos();
 class AccountStockHold {
  public:
   explicit AccountStockHold(const std::string& cBankszla, int area = 0);
-  ~AccountStockHold();
+  ~AccountStockHold() = default;
   AccountStockHold(const AccountStockHold&) = delete;
   AccountStockHold& operator=(const AccountStockHold&) = delete;
-  bool held() const { return held_; }
+  bool held() const { return hold_.held(); }
 
  private:
-  std::string key_;
-  bool held_ = false;
+  WalkHold hold_;
 };
 
 // BBDEVKELL: the currency balance list of one own account (menu entry).

@@ -2,9 +2,6 @@
 // one walk per currency run at a time.
 #include "finance/cash_closing/currency_stock.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -13,6 +10,7 @@
 #include "db/access/access.h"
 #include "db/trace/trace.h"
 #include "finance/cash/desks.h"
+#include "finance/tables/walk_holds.h"
 #include "platform/gui/fiber.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/money.h"
@@ -38,34 +36,11 @@ constexpr int kDesk = 15;    // PTPENZTKOD
 constexpr int kCurrency = 17;  // PTDEVNEM
 constexpr int kRate = 18;    // PTDSZORZ
 
-bool yesAnswer(const std::string& a) {
-  return !a.empty() && std::string_view("IJY").find(static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])))) !=
-                           std::string_view::npos;
-}
-
 double num(table::WorkArea& t, int pos) { return pos > 0 && pos <= t.fieldCount() ? t.fieldGet(pos).numberOr(0) : 0; }
 
 std::string currencyOf(table::WorkArea& t) {
   if (t.fieldCount() < kCurrency) return {};
   return std::string(rt::alltrim(t.fieldGet(kCurrency).stringOr("")));
-}
-
-// The lock of the current record added to the caller's (retried as the access layer retries,
-// then its question). `took`: this call took it, and so gives it back.
-bool holdRecord(table::WorkArea& t, bool& took) {
-  took = false;
-  const uint32_t r = t.recNo();
-  if (t.isLocked(r)) return true;
-  for (;;) {
-    for (int i = 0; i < 11; ++i) {
-      if (t.dbrlock(r)) {
-        took = true;
-        return true;
-      }
-      gui::sleep(100);
-    }
-    if (!yesAnswer(DB_ERROR(Value(t.number()), DBIO_RLOCK))) return false;
-  }
 }
 
 // The desks' last closings, read once per walk: a voucher on or before its desk's last closing
@@ -216,39 +191,6 @@ class CdevWalk {
 
 // ---- the hold of a currency's walk ----------------------------------------------------------
 
-struct CdevHoldState {
-  const rt::Task* owner = nullptr;
-  int depth = 0;
-  int fd = -1;
-};
-std::mutex gHoldMutex;
-std::map<std::string, CdevHoldState> gHolds;  // key: file path of the hold
-
-std::string holdPath(const std::string& dev, int area) {
-  table::WorkArea* t = area > 0 ? table::workAreas().area(area) : table::workAreas().currentArea();
-  std::string dir = ".";
-  if (t) {
-    const std::string& p = t->file().path();
-    if (const auto cut = p.find_last_of('/'); cut != std::string::npos) dir = p.substr(0, cut);
-  }
-  // Only letters and digits of the code name the file: a code from the tables never leaves the
-  // directory.
-  std::string code;
-  for (char c : dev)
-    if (std::isalnum(static_cast<unsigned char>(c))) code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (code.empty()) code = "HUF";
-  return dir + "/PTDEV" + code.substr(0, 8) + ".LCK";
-}
-
-bool tryLock(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 }  // namespace
 
 Value CurrencyStock::value() const {
@@ -262,43 +204,7 @@ double averageRate(double stock, double forint) {
 
 double forintOf(double amount, double rate) { return rt::roundHalfAway(rt::money::times(amount, rate), 2); }
 
-CurrencyWalkHold::CurrencyWalkHold(const std::string& cDev, int area) : key_(holdPath(cDev, area)) {
-  const rt::Task* me = &rt::currentTask();
-  {
-    std::lock_guard g(gHoldMutex);
-    auto& s = gHolds[key_];
-    if (s.owner == me && s.depth > 0) {
-      ++s.depth;
-      held_ = nested_ = true;
-      return;
-    }
-  }
-  const int fd = ::open(key_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  for (;;) {
-    for (int i = 0; i < 100; ++i) {
-      if (tryLock(fd)) {
-        std::lock_guard g(gHoldMutex);
-        gHolds[key_] = {me, 1, fd};
-        held_ = true;
-        return;
-      }
-      gui::sleep(50);
-    }
-    if (!yesAnswer(DB_ERROR(Value(key_), DBIO_FLOCK))) break;
-  }
-  ::close(fd);
-}
-
-CurrencyWalkHold::~CurrencyWalkHold() {
-  if (!held_) return;
-  std::lock_guard g(gHoldMutex);
-  auto it = gHolds.find(key_);
-  if (it == gHolds.end()) return;
-  if (--it->second.depth > 0) return;
-  ::close(it->second.fd);  // drops the lock of this open file
-  gHolds.erase(it);
-}
+CurrencyWalkHold::CurrencyWalkHold(const std::string& cDev, int area) : hold_(walkHoldPath(cDev, area, "PTDEV", 8, "HUF")) {}
 
 namespace {
 

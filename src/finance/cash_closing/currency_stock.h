@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "finance/tables/walk_holds.h"
 #include "platform/rt/value.h"
 
 namespace vab::finance::closing {
@@ -62,15 +63,13 @@ CurrencyStock stockBefore(const std::string& cDev, int nKeszlPos);
 class CurrencyWalkHold {
  public:
   explicit CurrencyWalkHold(const std::string& cDev, int area = 0);
-  ~CurrencyWalkHold();
+  ~CurrencyWalkHold() = default;
   CurrencyWalkHold(const CurrencyWalkHold&) = delete;
   CurrencyWalkHold& operator=(const CurrencyWalkHold&) = delete;
-  bool held() const { return held_; }
+  bool held() const { return hold_.held(); }
 
  private:
-  std::string key_;
-  bool held_ = false;
-  bool nested_ = false;
+  WalkHold hold_;
 };
 
 // PBDEVKELL: the vouchers of one currency desk with the stock stored on each; F5/F6 recompute

@@ -14,7 +14,6 @@
 #include "platform/rt/types.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
-#include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/value_text.h"
@@ -27,23 +26,9 @@ using namespace selection_detail;
 
 namespace {
 
-Value blk(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-
 int devPos() { return static_cast<int>(rt::publics::get("nSzDevPos").numberOr(0)); }
 
 bool creditNote() { return field(7).stringOr("").starts_with("Jóváírás"); }
-
-bool nbmKind(const Value& cFizkod) { return cFizkod.isString() && cFizkod.asString().size() >= 4 && cFizkod.asString().substr(1, 3) == "NBM"; }
-
-Value partnerName(int codeField) {
-  const Value partner = rt::publics::get("partner");
-  if (!TableDesc::isDescriptor(partner)) return Value("");
-  const int here = table::workAreas().current();
-  const Value name = lookup::KODKIF(partner, field(codeField), Value(3), Value(false));
-  table::workAreas().select(here);
-  return name;
-}
 
 Side customerSide() {
   Side s{};
@@ -171,7 +156,7 @@ bool SKELLSZLA(bool lJova, const Value& nPartKodL) {
   if (!rt::isEmpty(nPartKodL) && !rt::valuesEqual(field(6), nPartKodL, true)) return false;
   const double nFt = rt::roundHalfAway(KSZFIZFT(), 2);
   if (std::abs(nFt) <= 0.1) return false;
-  const double paid = rt::roundHalfAway(util::callIfExists("BANKVISZ", {field(1), Value("+"), Value(), Value("M")}).numberOr(0), 2);
+  const double paid = rt::roundHalfAway(paidByLinks(field(1), "+").numberOr(0), 2);
   const bool credit = creditNote();
   // Money in fillér: the invoice is open while something of it is unpaid.
   const bool open = std::llround(paid * 100) < std::llround(std::abs(nFt) * 100);
@@ -180,7 +165,7 @@ bool SKELLSZLA(bool lJova, const Value& nPartKodL) {
 }
 
 bool NEMUTALT(const Value& invoice) {
-  const double paid = util::callIfExists("BANKVISZ", {invoice, Value("+"), Value(), Value("M")}).numberOr(0);
+  const double paid = paidByLinks(invoice, "+").numberOr(0);
   return std::llround(paid * 100) < std::llround(KSZFIZFT() * 100);
 }
 

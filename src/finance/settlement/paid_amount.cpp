@@ -48,17 +48,31 @@ ReadVisit::~ReadVisit() {
   if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
 }
 
+namespace {
+// The tables a RunOpen opened, innermost last: nothing outside the run sees where they stand.
+thread_local std::vector<std::string> tRunTables;
+bool openedForRun(const std::string& alias) {
+  for (const std::string& a : tRunTables)
+    if (a == alias) return true;
+  return false;
+}
+}  // namespace
+
 RunOpen::RunOpen(const char* desc) {
   const Value d = rt::publics::get(desc);
   if (!TableDesc::isDescriptor(d)) return;
   const std::string alias = TableDesc(d).alias();
   if (table::workAreas().areaOf(alias) > 0) return;
   CurrentAreaBack back;
-  if (DBSELECT(d, Value(false), Value(1))) alias_ = alias;
+  if (DBSELECT(d, Value(false), Value(1))) {
+    alias_ = alias;
+    tRunTables.push_back(alias);
+  }
 }
 
 RunOpen::~RunOpen() {
   if (alias_.empty()) return;
+  if (!tRunTables.empty() && tRunTables.back() == alias_) tRunTables.pop_back();
   const int n = table::workAreas().areaOf(alias_);
   if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
 }
@@ -85,17 +99,32 @@ std::vector<Link> invoiceLinks(const Value& invoice, bool sales) {
   std::vector<Link> out;
   if (rt::isEmpty(invoice)) return out;
   const char* table = sales ? "kszamban" : "bszamban";
-  if (!TableDesc::isDescriptor(rt::publics::get(table))) return out;
-  ReadVisit visit(table, 1);
-  table::WorkArea* w = visit.w();
-  if (!w || w->fieldCount() < 4) return out;
-  const Value key = keyFor(*w, 1, invoice);
-  if (!w->seek(key, false)) return out;
-  for (; !w->eof(); w->skip(1)) {
-    if (!sameKey(w->fieldGet(1), key)) break;
-    if (w->deleted()) continue;  // a removed link never counts, whatever SET DELETED says
-    out.push_back({w->fieldGet(2), w->fieldGet(4), w->fieldGet(3).numberOr(0)});
+  const Value desc = rt::publics::get(table);
+  if (!TableDesc::isDescriptor(desc)) return out;
+  auto read = [&](table::WorkArea* w) {
+    if (!w || w->fieldCount() < 4) return;
+    const Value key = keyFor(*w, 1, invoice);
+    if (!w->seek(key, false)) return;
+    for (; !w->eof(); w->skip(1)) {
+      if (!sameKey(w->fieldGet(1), key)) break;
+      if (w->deleted()) continue;  // a removed link never counts, whatever SET DELETED says
+      out.push_back({w->fieldGet(2), w->fieldGet(4), w->fieldGet(3).numberOr(0)});
+    }
+  };
+  // A link table opened for a run (the offer, the settled states of many invoices) is left
+  // where the seek put it: the next read seeks again and the run closes it. Else the task's
+  // table goes back to its record and order.
+  const std::string alias = TableDesc(desc).alias();
+  if (const int n = table::workAreas().areaOf(alias); n > 0 && openedForRun(alias)) {
+    CurrentAreaBack back;
+    table::workAreas().select(n);
+    table::WorkArea* w = table::workAreas().currentArea();
+    if (w && w->order() != 1 && w->orderCount() >= 1) w->setOrder(1);
+    read(w);
+    return out;
   }
+  ReadVisit visit(table, 1);
+  read(visit.w());
   return out;
 }
 

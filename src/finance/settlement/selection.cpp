@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,59 @@ void resetSelectionMarker() {
   gMarker = -1;
 }
 
+struct OfferRun::State {
+  std::map<std::string, Value> names;  // by the partner code's type letter and text
+  bool paidLooked = false;
+  rt::NativeFn paid;  // empty: BANKVISZ is not there
+};
+
+namespace {
+thread_local OfferRun::State* tOffer = nullptr;
+
+// A partner code as a key of the names read: NIL for a code of no kept type.
+std::optional<std::string> codeKey(const Value& code) {
+  if (code.isString()) return "C" + code.asString();
+  if (code.isNumeric()) return "N" + std::string(rt::alltrim(rt::str(code.asNumber(), 20, 6)));
+  return std::nullopt;
+}
+}  // namespace
+
+OfferRun::OfferRun() : outer_(tOffer) { tOffer = new State; }
+OfferRun::~OfferRun() {
+  delete tOffer;
+  tOffer = outer_;
+}
+
+Value partnerName(int codeField) {
+  const Value partner = rt::publics::get("partner");
+  if (!TableDesc::isDescriptor(partner)) return Value("");
+  const Value code = field(codeField);
+  std::optional<std::string> key = tOffer ? codeKey(code) : std::nullopt;
+  if (key)
+    if (auto it = tOffer->names.find(*key); it != tOffer->names.end()) return it->second;
+  const int here = table::workAreas().current();
+  const Value name = lookup::KODKIF(partner, code, Value(3), Value(false));
+  table::workAreas().select(here);
+  if (key) tOffer->names.emplace(std::move(*key), name);
+  return name;
+}
+
+Value paidByLinks(const Value& number, const char* dir) {
+  if (!tOffer) return util::callIfExists("BANKVISZ", {number, Value(dir), Value(), Value("M")});
+  if (!tOffer->paidLooked) {
+    tOffer->paidLooked = true;
+    if (const rt::FunctionInfo* fi = rt::findFunction("BANKVISZ")) tOffer->paid = fi->fn;
+    else rt::functionExists("BANKVISZ");  // noted as asked for but missing
+  }
+  if (!tOffer->paid) return {};
+  std::vector<Value> args{number, Value(dir), Value(), Value("M")};
+  return tOffer->paid(rt::Args(std::span<Value>(args)));
+}
+
+bool nbmKind(const Value& cFizkod) { return cFizkod.isString() && cFizkod.asString().size() >= 4 && cFizkod.asString().substr(1, 3) == "NBM"; }
+Value blk(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
+Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+
 Value stateName(const Value& code, int nameField) {
   const Value states = rt::publics::get("szamlal");
   if (!TableDesc::isDescriptor(states) || !VANDBFILE(TableDesc(states).file())) return Value("");
@@ -76,9 +130,6 @@ Value stateName(const Value& code, int nameField) {
 }
 
 namespace {
-
-Value blk(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 
 bool yes(const Value& answer) {
   const std::string a = rt::upper(std::string(rt::alltrim(answer.stringOr(""))));
@@ -112,9 +163,7 @@ class KeyBinding {
 };
 
 // The invoice's link total of every kind.
-double paidOf(const Side& s, const Value& number) {
-  return money2(util::callIfExists("BANKVISZ", {number, Value(s.dir), Value(), Value("M")}).numberOr(0));
-}
+double paidOf(const Side& s, const Value& number) { return money2(paidByLinks(number, s.dir).numberOr(0)); }
 
 // The window's state, shared by its blocks.
 struct Window {
@@ -402,6 +451,7 @@ Value runSelection(const Side& s, const Call& callIn) {
     {
       // Every offered invoice's links are read: the link table stays open while the offer is made.
       detail::RunOpen linksOpen(s.dir[0] == '+' ? "kszamban" : "bszamban");
+      OfferRun run;
       win.nWork = WORKGEN(id, bWhile, bFor, arr(keys));
     }
     win.cID = id;

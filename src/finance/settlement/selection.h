@@ -124,6 +124,32 @@ rt::Value stateName(const rt::Value& code, int nameField);
 bool referenceColumn();
 void resetSelectionMarker();
 
+// The name of the partner whose code stands in field `codeField` of the current record (the
+// partner table's field 3; "" where the table is not kept). The current work area stays.
+rt::Value partnerName(int codeField);
+// BANKVISZ(number, dir, , "M") by name: the invoice's link total of every kind (NIL without it).
+rt::Value paidByLinks(const rt::Value& number, const char* dir);
+// While one lives (the offer being copied into its work table, one pass over the open
+// invoices), BANKVISZ is looked up once and each partner code's name is read once.
+class OfferRun {
+ public:
+  OfferRun();
+  ~OfferRun();
+  OfferRun(const OfferRun&) = delete;
+  OfferRun& operator=(const OfferRun&) = delete;
+
+  struct State;
+
+ private:
+  State* outer_;
+};
+
+// "NBM" in characters 2-4 of the payment kind.
+bool nbmKind(const rt::Value& cFizkod);
+// Blocks and arrays of the sides' descriptions.
+rt::Value blk(std::function<rt::Value(rt::Args)> fn);
+rt::Value arr(std::vector<rt::Value> v);
+
 }  // namespace selection_detail
 
 }  // namespace vab::finance::settle

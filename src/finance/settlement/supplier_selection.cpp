@@ -13,7 +13,6 @@
 #include "platform/rt/types.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
-#include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/value_text.h"
@@ -26,11 +25,7 @@ using namespace selection_detail;
 
 namespace {
 
-Value blk(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-
 bool creditNote() { return field(2).stringOr("").starts_with("J:"); }
-bool nbmKind(const Value& cFizkod) { return cFizkod.isString() && cFizkod.asString().size() >= 4 && cFizkod.asString().substr(1, 3) == "NBM"; }
 
 bool domestic() {
   const Value d = util::callIfExists("BSZBELF");
@@ -40,15 +35,6 @@ bool domestic() {
 }
 
 double grossShown() { return domestic() ? field(12).numberOr(0) : field(22).numberOr(0); }
-
-Value partnerName(int codeField) {
-  const Value partner = rt::publics::get("partner");
-  if (!TableDesc::isDescriptor(partner)) return Value("");
-  const int here = table::workAreas().current();
-  const Value name = lookup::KODKIF(partner, field(codeField), Value(3), Value(false));
-  table::workAreas().select(here);
-  return name;
-}
 
 Side supplierSide() {
   Side s{};
@@ -153,7 +139,7 @@ Side supplierSide() {
 }  // namespace
 
 bool BNEMUTALT(const Value& invoice) {
-  const double paid = util::callIfExists("BANKVISZ", {invoice, Value("-"), Value(), Value("M")}).numberOr(0);
+  const double paid = paidByLinks(invoice, "-").numberOr(0);
   const double gross = rt::isEmpty(field(22)) ? field(12).numberOr(0) : field(22).numberOr(0);
   return std::llround(paid * 100) < std::llround(gross * 100);
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "db/access/access.h"
 #include "db/engine/engine.h"
@@ -217,6 +218,7 @@ Value WORKGEN(Value& cWork, const Value& bWhile, const Value& bFor, const Value&
 
   bool created = false;
   bool progress = false;
+  std::function<void()> makeIndexes;
   auto cleanUp = [&] {
     if (progress) util::callIfExists("MOZIZ", {Value("U")});
     progress = false;
@@ -234,28 +236,32 @@ Value WORKGEN(Value& cWork, const Value& bWhile, const Value& bFor, const Value&
       table::createTable(dir + "WD" + name + ".DBF", fields, table::Engine::DbfNtx);
       work = was.use({dir + "WD" + name + ".DBF", "", false, false, table::Engine::DbfNtx});
       if (work == 0) rt::throwError(rt::makeError(rt::EG_OPEN, "WORKGEN", "Open error", {cWork}, "DBFNTX"));
-      table::WorkArea& w = *was.area(work);
-      if (single) {
-        table::WorkArea::IndexCreate ic;
-        ic.bagPath = dir + "WI" + name + ".NTX";
-        ic.keyText = "W";
-        w.createIndex(ic);
-      } else if (!keys.empty()) {
-        const bool server = LADSDBE();
-        std::vector<std::string> bags;
-        for (size_t i = 1; i <= keys.size(); ++i) {
-          const std::string fld = "W" + std::to_string(i);
-          const std::string key = fields[i].type == 'C' ? (server ? "Upper(" : "HUpper(") + fld + ")" : fld;
-          bags.push_back(dir + fld + name + ".NTX");
+      // The indexes of a new table are built once it is filled: one sorted build each instead
+      // of a key insert per row and index.
+      makeIndexes = [&was, work, single, dir, name, fields, count = keys.size()] {
+        table::WorkArea& w = *was.area(work);
+        if (single) {
           table::WorkArea::IndexCreate ic;
-          ic.bagPath = bags.back();
-          ic.keyText = key;
+          ic.bagPath = dir + "WI" + name + ".NTX";
+          ic.keyText = "W";
           w.createIndex(ic);
+        } else if (count > 0) {
+          const bool server = LADSDBE();
+          std::vector<std::string> bags;
+          for (size_t i = 1; i <= count; ++i) {
+            const std::string fld = "W" + std::to_string(i);
+            const std::string key = fields[i].type == 'C' ? (server ? "Upper(" : "HUpper(") + fld + ")" : fld;
+            bags.push_back(dir + fld + name + ".NTX");
+            table::WorkArea::IndexCreate ic;
+            ic.bagPath = bags.back();
+            ic.keyText = key;
+            w.createIndex(ic);
+          }
+          w.clearIndexes();
+          for (const std::string& b : bags) w.addIndexFile(b);
+          w.setOrder(1);
         }
-        w.clearIndexes();
-        for (const std::string& b : bags) w.addIndexFile(b);
-        w.setOrder(1);
-      }
+      };
       was.select(src);
     }
     table::WorkArea* w = was.area(work);
@@ -277,19 +283,24 @@ Value WORKGEN(Value& cWork, const Value& bWhile, const Value& bFor, const Value&
     const uint64_t refresh = std::max<uint64_t>(5, srcCount / 50);
     if (progress) util::callIfExists("MOZIZ", {Value("E"), Value(), Value(src), Value(true)});
     uint64_t visited = 0;
+    // The work table's rows, counted here: the window shows every tenth as it is written.
+    uint64_t rows = w->lastRec();
     bool stop = false;
     std::string answer;
     while (truth(bWhile) && !atEnd()) {
+      bool tenth = false;
       if (truth(bFor)) {
         const uint32_t recno = source->recNo();
-        w->append();
+        if (w->append()) tenth = ++rows % 10 == 0;
         w->fieldPut(1, Value(static_cast<double>(recno), 0));
         for (size_t i = 0; i < keys.size(); ++i) putKey(*w, static_cast<int>(i) + 2, workFields[i + 1], keys[i]->call(rt::Args{}));
         if (bEach.isBlock()) bEach.asBlock()->call(rt::Args{});
       }
-      if (progress && (visited % refresh == 0 || w->lastRec() % 10 == 0)) {
+      // At every step of the source and when a tenth row is written: never on every record
+      // visited while the count stands (records passed over, a count still 0).
+      if (progress && (visited % refresh == 0 || tenth)) {
         Value r;
-        KIVDBIR(Value(static_cast<double>(visited), 0), Value(static_cast<double>(w->lastRec()), 0), {}, &r);
+        KIVDBIR(Value(static_cast<double>(visited), 0), Value(static_cast<double>(rows), 0), {}, &r);
         if (r.logicalOr(false)) stop = true;
       }
       ++visited;
@@ -302,6 +313,10 @@ Value WORKGEN(Value& cWork, const Value& bWhile, const Value& bFor, const Value&
       }
     }
     if (progress) KIVDBIR(Value(static_cast<double>(visited), 0), Value(static_cast<double>(w->lastRec()), 0));
+    if (makeIndexes) {
+      w->writeBack();
+      makeIndexes();
+    }
     w->commit();
     w->goTop();
     was.select(src);

@@ -60,6 +60,35 @@ TEST_F(BsaveSave, CurrencyDefaultsAndStock) {
   }
 }
 
+// The own accounts' table, read again and again by a save, is left as the save found it: closed
+// when the task had it closed, else open on its record.
+TEST_F(BsaveSave, TheAccountsTableIsLeftAsTheSaveFoundIt) {
+  const Value accounts = rt::publics::get("sbank");
+  const std::string alias = TableDesc(accounts).alias();
+  for (const bool taskHasIt : {false, true}) {
+    SCOPED_TRACE(taskHasIt);
+    if (const int n = table::workAreas().areaOf(alias); n > 0) table::workAreas().close(n);
+    if (taskHasIt) {
+      ASSERT_TRUE(DBSELECT(accounts, Value(false), Value(1)));
+      table::workAreas().currentArea()->goTo(2);
+      table::workAreas().select(0);
+    }
+    DocumentInput in = newDocument("+AT ", 0, kEurAccount);
+    put(in, 24, Value::number(10, 2));
+    put(in, 25, Value::number(400, 5));
+    ASSERT_TRUE(saveNewDocument(in));
+    EXPECT_EQ(field(in.record, "BBDEVIZA").stringOr(""), "EUR");
+    EXPECT_DOUBLE_EQ(field(in.record, "BBOSSZEG").numberOr(-1), 4000);
+    const int n = table::workAreas().areaOf(alias);
+    if (!taskHasIt) {
+      EXPECT_EQ(n, 0);
+      continue;
+    }
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(table::workAreas().area(n)->recNo(), 2u);
+  }
+}
+
 TEST_F(BsaveSave, SecondCurrencyGivesTheForintAmount) {
   rt::publics::set("lBbMasDev", Value(true));
   DocumentInput in = newDocument("+AT ", 0, kEurAccount);

@@ -110,6 +110,52 @@ TEST_F(BpostStock, WalkStartAndWhatItPassesOver) {
   }
 }
 
+// Serials out of record order, documents outside statements between: the walk follows the
+// serials, reads each document once, and its pass ends at the first record at or beyond its end
+// (the record count plus nPlusz for a new document, the document in hand for a change), whatever
+// that record is; what lies beyond keeps its figures.
+TEST_F(BpostStock, WalkFollowsTheSerialsAndEndsAtItsRecord) {
+  const std::vector<BpostDoc> rows = {{1, 1, "+AT ", 40000, 100, 400, "", "EUR1", "EUR", 100, 40000},
+        {5, 0, "+AT ", 4000, 10, 400},
+        {2, 1, "+AT ", 4000, 10, 400},
+        {7, 1, "+AT ", 7000, 20, 350, "", "USD1", "USD"},
+        {4, 1, "-AT ", 0, 30, 0},
+        {3, 0, "-AT ", 0, 5, 0}};
+  struct Case {
+    const char* what;
+    int mode;
+    uint32_t at;  // 0: past the end
+    double plus;
+    double stock, value;
+    double third, fifth;  // the stock written on records 3 and 5 (0: untouched)
+  } cases[] = {
+      {"new document, one to come", 1, 0, 1, 80, 32000, 110, 80},
+      {"new document, nothing to come: ends at the last record", 1, 0, 0, 110, 44000, 110, 0},
+      {"a change ends at the document in hand", 2, 3, 0, 110, 44000, 110, 0},
+  };
+  for (const Case& c : cases) {
+    docs(rows);
+    table::WorkArea& t = open();
+    t.goTo(c.at ? c.at : t.lastRec() + 1);
+    if (c.at) {
+      ASSERT_TRUE(t.rlock());
+    }
+    const BankStock s = BBDEVKESZL("EUR1", c.mode, kStock, Value::number(c.plus));
+    ASSERT_TRUE(s.ok) << c.what;
+    EXPECT_DOUBLE_EQ(s.stock, c.stock) << c.what;
+    EXPECT_DOUBLE_EQ(s.forint, c.value) << c.what;
+    EXPECT_DOUBLE_EQ(s.rate, 400) << c.what;
+    EXPECT_EQ(t.recNo(), c.at ? c.at : t.lastRec() + 1) << c.what << ": back where it stood";
+    EXPECT_DOUBLE_EQ(stored(3).stock, c.third) << c.what;
+    EXPECT_DOUBLE_EQ(stored(5).stock, c.fifth) << c.what;
+    if (c.fifth != 0) {
+      EXPECT_DOUBLE_EQ(stored(5).forint, 12000) << c.what << ": out at the average";
+    }
+    for (uint32_t r : {2u, 6u}) EXPECT_DOUBLE_EQ(stored(r).stock, 0) << c.what << ": outside statements untouched";
+    table::workAreas().closeAll();
+  }
+}
+
 // The rewrite after a change: every later document of the account, statements or not; money out
 // at the running average (its rate written), "X" notices and a marker account (rate field above
 // 990) at their own rates. Handed-over documents whose rate or amount changes are marked "M";

@@ -65,6 +65,50 @@ std::string numbers(const Value& a) {
   return s;
 }
 
+// The offer reads every invoice's links: a link table the task has open stands where it stood
+// afterwards, in its order; one the task had closed is closed again. The paid amounts are the
+// same either way.
+TEST_F(SselWindow, TheOfferLeavesTheTasksLinkTableAsItFoundIt) {
+  open();
+  invoice("A1", 7, 1000);
+  salesLink("A1", 400);
+  invoice("A2", 7, 500);
+  salesLink("A2", 500);  // paid in full
+  invoice("A3", 7, 300);
+  salesLink("A1", 100);
+  const std::vector<std::string> expected = {"A1|1,000.00|500.00", "A3|300.00|0.00"};
+  const Value links = rt::publics::get("kszamban");
+  const std::string alias = TableDesc(links).alias();
+  for (const bool taskHasIt : {true, false}) {
+    std::vector<std::string> shown;
+    int area = -1, order = -1;
+    uint32_t record = 0;
+    run(
+        [&] {
+          if (taskHasIt && DBSELECT(links, Value(false), Value(0))) table::workAreas().currentArea()->goTo(2);
+          table::workAreas().select(0);  // another area current: the window puts that one back only
+          SZLASEL(states(), Value(), Value(true));
+          area = table::workAreas().areaOf(alias);
+          if (table::WorkArea* w = area > 0 ? table::workAreas().area(area) : nullptr) {
+            record = w->recNo();
+            order = w->order();
+          }
+        },
+        [&](gui::FunctionThread& t, gui::Window& w) {
+          shown = rows(w, 3);
+          last(t, gui::key::Esc);
+        });
+    EXPECT_EQ(shown, expected) << taskHasIt << joined();
+    if (taskHasIt) {
+      EXPECT_GT(area, 0);
+      EXPECT_EQ(record, 2u);
+      EXPECT_EQ(order, 0);
+    } else {
+      EXPECT_EQ(area, 0) << "opened for the offer, closed with it";
+    }
+  }
+}
+
 TEST_F(SselWindow, MarkedInvoicesComeBackWithTheirOpenAmountsAndLatestDate) {
   open();
   invoice("A1", 7, 1000, 2, "", day(2019, 2, 10));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 
@@ -207,18 +208,21 @@ TEST_F(WorkTablesTest, ProgressRefreshesEveryFiftiethOfTheSourceAndAtEveryTenthS
   const int src = makeSource(1000);
   table::workAreas().area(src)->goTop();
   Value name("400000");
-  // Nothing is selected before record 501: while the count is 0 every record refreshes.
+  // Nothing is selected before record 501: records passed over refresh only at the steps of
+  // the source, however long the count stands (at 0 here); a selected record refreshes when it
+  // makes the count a multiple of ten.
   const Value area = WORKGEN(name, always(), block([] {
                                return Value(table::workAreas().currentArea()->recNo() > 500);
                              }));
   ASSERT_TRUE(area.isNumeric());
   std::vector<long> expect;
   for (long v = 0; v < 1000; ++v) {
-    const long count = v < 500 ? 0 : v - 499;
-    if (v % 20 == 0 || count % 10 == 0) expect.push_back(v);
+    const bool selected = v >= 500;
+    if (v % 20 == 0 || (selected && (v - 499) % 10 == 0)) expect.push_back(v);
   }
   expect.push_back(1000);  // the final refresh
   EXPECT_EQ(refreshes, expect);
+  EXPECT_EQ(std::count_if(refreshes.begin(), refreshes.end(), [](long v) { return v < 500; }), 25);
   WORKDEL(name, area);
 }
 
