@@ -3,8 +3,12 @@
 #include <array>
 #include <string_view>
 
+#include "db/access/access.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/types.h"
+#include "platform/table/table.h"
+#include "util/workarea_save.h"
 
 namespace vab {
 
@@ -31,6 +35,35 @@ bool SPECUNNEP(Date d) {
   return d.year() >= 2017 && d == easterMonday - 3;  // Good Friday
 }
 
+namespace {
+
+// The working-day flag of the day in UNNEP: 1 working day, 0 rest day, -1 not listed (or no table).
+int exceptionalDay(Date d) {
+  if (d.empty() || !VANDBFILE("UNNEP") || !TableDesc::isDescriptor(rt::publics::get("UNNEP"))) return -1;
+  CurrentAreaBack back;
+  TableVisit visit("UNNEP", 1);
+  table::WorkArea* w = visit.w();
+  if (!w || w->fieldCount() < 2) return -1;
+  for (bool hit = w->seek(Value(d), false); hit && !w->eof(); w->skip()) {
+    const Value day = w->fieldGet(1);
+    if (!day.isDate() || day.asDate() != d) break;
+    if (!w->deleted()) return w->fieldGet(2).logicalOr(false) ? 1 : 0;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool SPECMUNKANAP(Date d) {
+  const int dow = d.dow();
+  return dow >= 2 && dow <= 6 && exceptionalDay(d) == 0;
+}
+
+bool SPECSZOMBAT(Date d) {
+  const int dow = d.dow();
+  return (dow == 1 || dow == 7) && exceptionalDay(d) == 1;
+}
+
 Value NAPSZIN(Date d, const Value& defaultPair) {
   Value pair = !rt::isEmpty(defaultPair) ? defaultPair : Value::array({3, 4});
   if (d.dow() == 7) pair = Value::array({12, 15});
@@ -45,6 +78,8 @@ VAB_REGISTER(util_holidays) {
   using rt::Args;
   auto date = [](const Value& v) { return v.isDate() ? v.asDate() : Date(); };
   rt::registerFunction("SPECUNNEP", [date](Args a) { return Value(SPECUNNEP(date(a[1]))); }, 1, 1, true);
+  rt::registerFunction("SPECMUNKANAP", [date](Args a) { return Value(SPECMUNKANAP(date(a[1]))); }, 1, 1);
+  rt::registerFunction("SPECSZOMBAT", [date](Args a) { return Value(SPECSZOMBAT(date(a[1]))); }, 1, 1);
   rt::registerFunction("HUSVETHETFO", [](Args a) { return Value(HUSVETHETFO(static_cast<int>(a[1].numberOr(0)))); }, 1, 1, true);
   rt::registerFunction("NAPSZIN", [date](Args a) { return NAPSZIN(date(a[1]), a[2]); }, 1, 2, true);
   rt::registerFunction("BOY", [date](Args a) { return Value(BOY(date(a[1]))); }, 1, 1, true);

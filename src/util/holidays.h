@@ -9,6 +9,10 @@ namespace vab {
 // The fixed holidays, Easter Monday, Whit Monday, and Good Friday from 2017 (when it became a
 // public holiday).
 bool SPECUNNEP(rt::Date d);
+// Exceptional days of the UNNEP table (KIVNAP, MUNKANAP): SPECMUNKANAP a weekday listed as a rest
+// day, SPECSZOMBAT a Saturday or Sunday listed as a working day. False without the table.
+bool SPECMUNKANAP(rt::Date d);
+bool SPECSZOMBAT(rt::Date d);
 // Easter Monday of the year (Gregorian computus).
 rt::Date HUSVETHETFO(int year);
 // {3, 4} ordinary, {12, 15} Saturday, {11, 15} Sunday or holiday; a given default pair is
