@@ -295,14 +295,8 @@ void paymentLinkDescriptors() {
   if (rt::functionExists("FILESBANKBIZ")) rt::callFunction("FILESBANKBIZ");
 }
 
-void noTurnoverData() {
-  if (rt::functionExists("VNINCSADAT")) {
-    rt::callFunction("VNINCSADAT");
-    return;
-  }
-  callIfExists("RMESSAGEBOX",
-               {Value(), Value(), Value(txt("Az adott sorban nincs részletező adat !", "Keine Daten !", "No data in detail !"))});
-}
+// The finance part's message of a line without detail.
+void noTurnoverData() { util::callOrSay("VNINCSADAT", {}, txt("A részletező adat jelzése", "Die Detailmeldung", "The no-detail message")); }
 
 double TELJNUM(const Value& inCurrency) {
   auto& areas = table::workAreas();

@@ -72,6 +72,14 @@ class PartnerTurnoverTest : public MasterTest {
       return Value(answer);
     });
     for (const char* n : {"MOZIZ", "SAVSETK", "RESTSETK", "WMG"}) rt::registerFunction(n, [](rt::Args) { return Value(); });
+    // The finance part's no-detail message, where it is not linked in: noted as its name.
+    if (!rt::functionExists("VNINCSADAT")) {
+      standInNoData_ = true;
+      rt::registerFunction("VNINCSADAT", [this](rt::Args) {
+        boxes.push_back("VNINCSADAT");
+        return Value();
+      }, 0, 0);
+    }
     rt::registerFunction("TETBROWSE", [this](rt::Args a) {
       ++browses;
       title = a[3].asArray()->at(1).stringOr("");
@@ -99,6 +107,7 @@ class PartnerTurnoverTest : public MasterTest {
   }
   void TearDown() override {
     if (standInBank_) rt::unregisterFunction("FILESBANKBIZ");
+    if (standInNoData_) rt::unregisterFunction("VNINCSADAT");
     if (workDirWas_.empty()) ::unsetenv("VAB_WORK_DIR");
     else ::setenv("VAB_WORK_DIR", workDirWas_.c_str(), 1);
     rt::clock::setFixed(std::nullopt);
@@ -107,6 +116,7 @@ class PartnerTurnoverTest : public MasterTest {
   }
 
   bool standInBank_ = false;
+  bool standInNoData_ = false;
 
   void expectNoWorkFiles() {
     for (const auto& e : std::filesystem::directory_iterator(dir_ / "WORK")) ADD_FAILURE() << e.path();
@@ -191,7 +201,7 @@ TEST_F(PartnerTurnoverTest, NoRowsGiveTheNoDataMessage) {
   partners::PFORGLIST(Value::array(), Value("X"), Value(true));
   partners::PFORGLIST(Value(), Value("X"), Value(true));
   EXPECT_EQ(browses, 0);
-  EXPECT_EQ(boxes, (std::vector<std::string>(2, "Az adott sorban nincs részletező adat !")));
+  EXPECT_EQ(boxes, (std::vector<std::string>(2, "VNINCSADAT")));
   expectNoWorkFiles();
 }
 
@@ -357,7 +367,7 @@ TEST_F(PartnerTurnoverTest, EmptyCodeAndNoDocuments) {
   seedTable("szlafej", std::vector<Row>{invoice("DELETED", 3, 50, 0)}, true);
   boxes.clear();
   partners::PARTFORG(Value(3));
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Vevő vagy fizető cég szerinti szelekciót kér ?", "Az adott sorban nincs részletező adat !"}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Vevő vagy fizető cég szerinti szelekciót kér ?", "VNINCSADAT"}));
   EXPECT_EQ(browses, 0);
 }
 
