@@ -15,6 +15,7 @@
 #include "finance/debtors/doc_kinds.h"
 #include "finance/settlement/invoice_total.h"
 #include "finance/settlement/paid_amount.h"
+#include "finance/settlement/settle_detail.h"
 #include "platform/gui/events.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
@@ -137,6 +138,8 @@ Value cashFlowRows(bool withReceivables) {
   {
     auto& areas = table::workAreas();
     CurrentAreaBack areaBack;
+    // The links stay open for the pass: every invoice's paid amount is read from them.
+    settle::detail::RunOpen linksOpen("kszamban");
     const bool wasOpen = areas.areaOf(TableDesc(head).alias()) > 0;
     const int order = stateOrder(head);
     if (!DBSELECT(head, Value(false), Value(order > 0 ? order : 1))) return Value();
