@@ -171,6 +171,11 @@ class AccSettlementAcceptance : public testing::FinanceDeskTest {
       press(t, '+');
       press(t, key::Down);
       press(t, '+');
+      // The thread may read again before the grid shows the second mark: wait for the rows.
+      gui::test::pumpUntil([&] {
+        const auto rows = testing::rowsOf(*grid, 4);
+        return rows.size() >= 2 && rows[1].starts_with("->");
+      }, 10000);
       marked = testing::rowsOf(*grid, 4);
       for (int i = 0; i < 3; ++i) press(t, key::Right);
       press(t, key::Enter);
