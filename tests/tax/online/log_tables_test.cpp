@@ -1,0 +1,172 @@
+// The report log and the technical users: descriptors, whether an invoice is known to the log
+// and was ever accepted, rows written by two workstations at once, the secrets read back only
+// through their decoder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "tax/online/log_fixture.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/memvar.h"
+#include "station_process.h"
+#include "util/scrambler.h"
+
+namespace vab::testing {
+namespace {
+
+using rt::Value;
+using Fields = std::map<int, Value>;
+
+class TaxLog : public TaxLogTest {};
+
+Fields row(const char* number, const char* result, int kind = 1) {
+  return {{1, Value(number)}, {2, Value(1)}, {3, Value(rt::clock::today())}, {4, Value(rt::clock::timeString())},
+          {5, Value(result)}, {6, Value(kind)}};
+}
+
+TEST_F(TaxLog, DescriptorsAreBuiltOnceAndTheLogFileSaysWhetherReportingIsInstalled) {
+  EXPECT_FALSE(tax::OSSZLADBF());
+  const Value log = rt::publics::get("OSSZAMLA");
+  ASSERT_TRUE(TableDesc::isDescriptor(log));
+  TableDesc d(log);
+  EXPECT_EQ(d.title(), "Online számla jelentés napló");
+  EXPECT_EQ(d.indexCount(), 1);
+  EXPECT_EQ(d.index(1).key, "OSSZLASZAM");
+  EXPECT_EQ(d.index(1).title.stringOr(""), "Számlazám");
+  EXPECT_EQ(log.asArray()->at(2).asArray()->size(), 7u);
+  EXPECT_EQ(TableDesc(rt::publics::get("OSUGYINT")).title(), "Technikai felhasználó");
+  makeLog();
+  openDataDir();
+  rt::publics::set("OSSZAMLA", log);  // a second call only tests the file
+  EXPECT_TRUE(tax::OSSZLADBF());
+  EXPECT_EQ(rt::publics::get("OSSZAMLA").asArray(), log.asArray());
+  EXPECT_FALSE(tax::BEJELVOLT("A-123"));
+}
+
+TEST_F(TaxLog, KnownToTheLogAndEverAccepted) {
+  for (bool stationField : {true, false}) {
+    SCOPED_TRACE(stationField ? "9 fields" : "8 fields");
+    makeLog(stationField);
+    openDataDir();
+    // Stored in mixed order: the index brings an invoice's rows together.
+    for (const Fields& f : {row("A-1", "Lezárt"), row("A-2", "DONE"), row("A-3", "ABORTED", 3), row("A-2", "", 5),
+                            row("A-4", "Lezárt"), row("A-3", "Lezárt"), row("A-2", "Lezárt"), row("A-10", "DONE", 3)})
+      ASSERT_TRUE(tax::writeLogRow(f));
+    const struct {
+      const char* number;
+      bool known;
+      bool before, after;  // lNotDone as the caller sets it, and afterwards
+    } cases[] = {
+        {"A-1", true, false, true},    // only "Lezárt"
+        {"A-2", true, true, false},    // "DONE" (padded to the field) followed by later rows
+        {"A-3", true, false, true},    // "ABORTED" is no acceptance
+        {"A-4", true, false, true},
+        {"A-10", true, true, false},
+        {"A-5", false, true, true},    // not logged: lNotDone untouched
+        {"A-5", false, false, false},
+        {"A-", false, true, true},     // a beginning of a number is no number
+    };
+    for (const auto& c : cases) {
+      bool notDone = c.before;
+      EXPECT_EQ(tax::BEJELVOLT(c.number, &notDone), c.known) << c.number;
+      EXPECT_EQ(notDone, c.after) << c.number;
+      // By name, lNotDone passed by reference.
+      Value args[] = {Value(c.number), Value(c.before)};
+      EXPECT_EQ(rt::callFunction("BEJELVOLT", rt::Args(args)).logicalOr(!c.known), c.known) << c.number;
+      EXPECT_EQ(args[1].logicalOr(!c.after), c.after) << c.number;
+    }
+    // Field 9 only where the table has it; a row update keeps the others.
+    ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    EXPECT_EQ(w->fieldCount(), stationField ? 9 : 8);
+    w->goTo(1);
+    EXPECT_EQ(w->fieldGet(5).stringOr(""), std::string("Lezárt") + std::string(42, ' '));
+    if (stationField) {
+      EXPECT_EQ(w->fieldGet(9).stringOr(""), "WS01" + std::string(16, ' '));
+    }
+    ASSERT_TRUE(tax::writeLogRow({{7, Value("PROCESSING  10:00:00")}, {8, Value("1")}}, 1));
+    ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(0)));
+    w = table::workAreas().currentArea();
+    w->goTo(1);
+    EXPECT_EQ(std::string(rt::rtrim(w->fieldGet(1).stringOr(""))), "A-1");
+    EXPECT_EQ(std::string(rt::rtrim(w->fieldGet(7).stringOr(""))), "PROCESSING  10:00:00");
+    EXPECT_EQ(w->lastRec(), 8u);
+    closeDataDir();
+    makeDataDir("tax");
+  }
+}
+
+TEST_F(TaxLog, TwoWorkstationsWritingAtOnceKeepEveryRowWithItsOwnKey) {
+  makeLog();
+  openDataDir();
+  ASSERT_TRUE(tax::OSSZLADBF());
+  constexpr int kRows = 40;
+  std::vector<pid_t> kids;
+  for (const char* ws : {"MENTWS07", "MENTWS08"}) {
+    kids.push_back(elsewhere([this, ws] {
+      tax::station_key_detail::reset();
+      station(ws);
+      if (!waitFor(dir_ / "GO")) return 2;
+      for (int i = 0; i < kRows; ++i)
+        if (!tax::writeLogRow(row(("B-" + std::string(ws + 6) + "-" + std::to_string(i)).c_str(), "Lezárt"))) return 1;
+      return 0;
+    }));
+  }
+  touch(dir_ / "GO");
+  for (pid_t p : kids) EXPECT_EQ(reap(p), 0);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(0)));
+  table::WorkArea* w = table::workAreas().currentArea();
+  ASSERT_EQ(w->lastRec(), 2u * kRows);
+  std::map<std::string, std::set<std::string>> byStation;
+  for (w->goTop(); !w->eof(); w->skip(1))
+    byStation[std::string(rt::rtrim(w->fieldGet(9).stringOr("")))].insert(std::string(rt::rtrim(w->fieldGet(1).stringOr(""))));
+  ASSERT_EQ(byStation.size(), 2u);
+  for (const char* ws : {"WS07", "WS08"}) {
+    ASSERT_EQ(byStation[ws].size(), static_cast<size_t>(kRows)) << ws;
+    EXPECT_TRUE(byStation[ws].count("B-" + std::string(ws + 2) + "-0")) << ws;
+  }
+  bool notDone = false;
+  EXPECT_TRUE(tax::BEJELVOLT("B-08-39", &notDone));
+  EXPECT_TRUE(notDone);
+}
+
+TEST_F(TaxLog, SecretsAreStoredScrambledAndReadOnlyThroughTheirDecoder) {
+  makeLog();
+  makeUsers();
+  openDataDir();
+  ASSERT_TRUE(tax::OSSZLADBF());
+  EXPECT_EQ(tax::OSUGYINTKIF(3), "");
+  EXPECT_FALSE(tax::technicalUserSecret(5));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "Az \"Online számla techn.felhasználó lista\" menüponttal|adja meg a technikai felhasználó adatait !");
+  messages.clear();
+
+  const std::string password = "Jelszo-Teszt#1", signing = "ab-1c2d-3e4f5a6b7c8d9e0f1a2b3c4d", exchange = "0123456789ABCDEF";
+  appendRecord("OSUGYINT", std::vector<std::pair<const char*, Value>>{
+      {"OUKOD", Value("1")}, {"OUNEV", Value("Demo Kft.")}, {"OUADOSZAM", Value("12345676")},
+      {"OUFELHNEV", Value("techuser1")}, {"OUJELSZO", Value(tax::scrambledSecret(password))},
+      {"OUALAIRO", Value(tax::scrambledSecret(signing))}, {"OUCSERE", Value(tax::scrambledSecret(exchange))}});
+  table::workAreas().closeAll();
+  EXPECT_EQ(tax::OSUGYINTKIF(3), "12345676");
+  EXPECT_EQ(tax::OSUGYINTKIF(4), "techuser1");
+  EXPECT_EQ(tax::technicalUserSecret(5).value_or(""), password);
+  EXPECT_EQ(tax::technicalUserSecret(6).value_or(""), signing);
+  EXPECT_EQ(tax::technicalUserSecret(7).value_or(""), exchange);
+  EXPECT_FALSE(tax::technicalUserSecret(4));
+  // By name the secrets are not answered at all.
+  for (int f : {5, 6, 7}) EXPECT_EQ(rt::callFunction("OSUGYINTKIF", {Value(f)}).stringOr("?"), "") << f;
+  EXPECT_EQ(rt::callFunction("OSUGYINTKIF", {Value(4)}).stringOr(""), "techuser1");
+  EXPECT_TRUE(messages.empty());
+  // The file holds none of them in the clear.
+  table::workAreas().closeAll();
+  std::ifstream in(data_ / "OSUGYINT.DBF", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(bytes.find("techuser1"), std::string::npos);
+  for (const std::string& s : {password, signing, exchange}) EXPECT_EQ(bytes.find(s), std::string::npos) << s;
+}
+
+}  // namespace
+}  // namespace vab::testing
