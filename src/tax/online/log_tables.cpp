@@ -45,7 +45,8 @@ std::string rtrimmed(const Value& v) { return std::string(rt::rtrim(v.stringOr("
 
 // The current technical-user row's raw field; nullopt (after the message) when there is none.
 std::optional<std::string> userField(int field) {
-  if (!OSSZLADBF() && !VANDBFILE("OSUGYINT")) {
+  OSSZLADBF();
+  if (!VANDBFILE("OSUGYINT")) {
     util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(kNoUser)});
     return std::nullopt;
   }
@@ -84,6 +85,18 @@ std::optional<std::string> technicalUserSecret(int field) {
   // Trailing blanks are the field's padding: no scrambled character is a blank (it would stand
   // for a control character).
   return ENCRYPT(std::string(rt::rtrim(*raw)), -1);
+}
+
+std::optional<TechnicalUser> technicalUser() {
+  std::optional<std::string> tax = userField(3);
+  if (!tax) return std::nullopt;
+  TechnicalUser u;
+  u.taxNumber = *tax;
+  u.login = userField(4).value_or("");
+  u.password = technicalUserSecret(5).value_or("");
+  u.signingKey = technicalUserSecret(6).value_or("");
+  u.exchangeKey = technicalUserSecret(7).value_or("");
+  return u;
 }
 
 std::string scrambledSecret(std::string_view clear) { return ENCRYPT(clear, 1); }

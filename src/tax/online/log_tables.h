@@ -34,6 +34,14 @@ std::string OSUGYINTKIF(int field);
 // is missing or empty (after the same message), or the field is not a secret one.
 std::optional<std::string> technicalUserSecret(int field);
 
+// The current technical-user row as the request builders and the token reader use it: tax
+// number and login as stored, the secrets through technicalUserSecret(). Nullopt (after the
+// message) when the table is missing or empty.
+struct TechnicalUser {
+  std::string taxNumber, login, password, signingKey, exchangeKey;
+};
+std::optional<TechnicalUser> technicalUser();
+
 // The stored (scrambled) form of a secret, as the technical-user list writes it.
 std::string scrambledSecret(std::string_view clear);
 

@@ -44,6 +44,9 @@ TEST_F(TaxLog, DescriptorsAreBuiltOnceAndTheLogFileSaysWhetherReportingIsInstall
   EXPECT_TRUE(tax::OSSZLADBF());
   EXPECT_EQ(rt::publics::get("OSSZAMLA").asArray(), log.asArray());
   EXPECT_FALSE(tax::BEJELVOLT("A-123"));
+  // No technical-user table here: the same message, nothing read.
+  EXPECT_FALSE(tax::technicalUserSecret(7));
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(TaxLog, KnownToTheLogAndEverAccepted) {
@@ -140,7 +143,8 @@ TEST_F(TaxLog, SecretsAreStoredScrambledAndReadOnlyThroughTheirDecoder) {
   ASSERT_TRUE(tax::OSSZLADBF());
   EXPECT_EQ(tax::OSUGYINTKIF(3), "");
   EXPECT_FALSE(tax::technicalUserSecret(5));
-  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_FALSE(tax::technicalUser());
+  ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0], "Az \"Online számla techn.felhasználó lista\" menüponttal|adja meg a technikai felhasználó adatait !");
   messages.clear();
 
@@ -156,6 +160,13 @@ TEST_F(TaxLog, SecretsAreStoredScrambledAndReadOnlyThroughTheirDecoder) {
   EXPECT_EQ(tax::technicalUserSecret(6).value_or(""), signing);
   EXPECT_EQ(tax::technicalUserSecret(7).value_or(""), exchange);
   EXPECT_FALSE(tax::technicalUserSecret(4));
+  const auto user = tax::technicalUser();
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->taxNumber, "12345676");
+  EXPECT_EQ(user->login, "techuser1" + std::string(21, ' '));  // as stored
+  EXPECT_EQ(user->password, password);
+  EXPECT_EQ(user->signingKey, signing);
+  EXPECT_EQ(user->exchangeKey, exchange);
   // By name the secrets are not answered at all.
   for (int f : {5, 6, 7}) EXPECT_EQ(rt::callFunction("OSUGYINTKIF", {Value(f)}).stringOr("?"), "") << f;
   EXPECT_EQ(rt::callFunction("OSUGYINTKIF", {Value(4)}).stringOr(""), "techuser1");
