@@ -24,6 +24,11 @@ class TaxLogTest : public MasterTest {
       messages.push_back(a[3].stringOr(""));
       return rt::Value("");
     });
+    // A box no test answers would wait for ever: every box is heard and answered at once.
+    rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
+      messages.push_back(a[3].stringOr(""));
+      return rt::Value("");
+    });
     station("MENTWS01");
   }
   void TearDown() override {
@@ -44,6 +49,8 @@ class TaxLogTest : public MasterTest {
     if (!withStationKey) fields.pop_back();
     table::createTable((data_ / "OSSZAMLA.DBF").string(), fields);
   }
+  // Workstations side by side wait between their tries as the program does.
+  static void realRetries() { access_detail::setRetryWait({}); }
   void makeUsers() { makeCatalogueTable("OSUGYINT", (data_ / "OSUGYINT.DBF").string()); }
 
   std::vector<std::string> messages;

@@ -12,6 +12,9 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "station_process.h"
+#include "platform/rt/strings.h"
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
 #include "util/scrambler.h"
 
 namespace vab::testing {
@@ -111,6 +114,7 @@ TEST_F(TaxLog, TwoWorkstationsWritingAtOnceKeepEveryRowWithItsOwnKey) {
   for (const char* ws : {"MENTWS07", "MENTWS08"}) {
     kids.push_back(elsewhere([this, ws] {
       tax::station_key_detail::reset();
+      realRetries();
       station(ws);
       if (!waitFor(dir_ / "GO")) return 2;
       for (int i = 0; i < kRows; ++i)
@@ -120,6 +124,7 @@ TEST_F(TaxLog, TwoWorkstationsWritingAtOnceKeepEveryRowWithItsOwnKey) {
   }
   touch(dir_ / "GO");
   for (pid_t p : kids) EXPECT_EQ(reap(p), 0);
+  EXPECT_TRUE(messages.empty());
   ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(0)));
   table::WorkArea* w = table::workAreas().currentArea();
   ASSERT_EQ(w->lastRec(), 2u * kRows);
@@ -177,6 +182,65 @@ TEST_F(TaxLog, SecretsAreStoredScrambledAndReadOnlyThroughTheirDecoder) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_NE(bytes.find("techuser1"), std::string::npos);
   for (const std::string& s : {password, signing, exchange}) EXPECT_EQ(bytes.find(s), std::string::npos) << s;
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// A workstation killed before any write of a log row leaves either no step of the invoice or
+// the whole row; the next writer and the look-up work on.
+TEST_F(TaxLog, AWriterKilledBeforeAnyWriteLeavesNoHalfRow) {
+  bool finished = false;
+  for (int n = 1; n < 40 && !finished; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n));
+    table::workAreas().closeAll();
+    std::filesystem::remove(data_ / "OSSZAMLA.DBF");
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (rt::upper(e.path().stem().string()) == "OSSZAMLA") std::filesystem::remove(e.path());
+    makeLog();
+    openDataDir();
+    ASSERT_TRUE(tax::OSSZLADBF());
+    ASSERT_TRUE(tax::writeLogRow(row("K-0", "DONE", 3)));
+    const pid_t kid = elsewhere([n] {
+      int writes = 0;
+      const auto kill = [&writes, n] {
+        if (++writes == n) ::_exit(42);
+      };
+      table::DbfFile::setWriteHook(kill);
+      table::IndexFile::setWriteHook(kill);
+      const bool ok = tax::writeLogRow(row("K-1", "Lezárt"));
+      table::workAreas().closeAll();
+      return ok ? 0 : 1;
+    });
+    const int rc = reap(kid);
+    ASSERT_TRUE(rc == 42 || rc == 0) << rc;
+    finished = rc == 0;
+    table::workAreas().closeAll();
+    ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    int steps = 0;
+    for (w->goTop(); !w->eof(); w->skip(1)) {
+      if (w->fieldGet(2).numberOr(0) != 1) continue;  // a blank appended row is no step
+      const std::string number(rt::rtrim(w->fieldGet(1).stringOr("")));
+      if (number == "K-0") continue;
+      ++steps;
+      EXPECT_EQ(number, "K-1");
+      EXPECT_EQ(std::string(rt::rtrim(w->fieldGet(5).stringOr(""))), "Lezárt");
+      EXPECT_EQ(std::string(rt::rtrim(w->fieldGet(9).stringOr(""))), "WS01");
+    }
+    EXPECT_LE(steps, 1);
+    bool notDone = false;
+    EXPECT_EQ(tax::BEJELVOLT("K-1", &notDone), steps == 1);
+    EXPECT_TRUE(tax::BEJELVOLT("K-0", &notDone));
+    EXPECT_FALSE(notDone);
+    ASSERT_TRUE(tax::writeLogRow(row("K-1", "Lezárt")));
+    EXPECT_TRUE(tax::BEJELVOLT("K-1", &notDone));
+    EXPECT_TRUE(notDone);
+  }
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace
