@@ -131,6 +131,13 @@ bool writeLogRow(const std::map<int, Value>& fields, uint32_t record) {
   if (!OSSZLADBF()) return false;
   const Value desc = pub::get("OSSZAMLA");
   CurrentAreaBack back;
+  // A log this task has open already (a list of it) stays open and keeps its place.
+  const bool wasOpen = table::workAreas().areaOf(TableDesc(desc).alias()) != 0;
+  std::optional<AreaPlaceBack> place;
+  if (wasOpen) {
+    table::workAreas().select(TableDesc(desc).alias());
+    place.emplace(*table::workAreas().currentArea());
+  }
   Value area;
   if (!DBSELECT(desc, Value(false), Value(1), {}, &area)) return false;
   table::WorkArea* w = table::workAreas().currentArea();
@@ -149,7 +156,7 @@ bool writeLogRow(const std::map<int, Value>& fields, uint32_t record) {
     DB_IO(desc, DBIO_COMMIT);
     DB_IO(desc, DBIO_UNLOCK);
   }
-  DB_IO(desc, DBIO_CLOSE);
+  if (!wasOpen) DB_IO(desc, DBIO_CLOSE);
   return ok;
 }
 

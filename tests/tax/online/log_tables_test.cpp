@@ -93,9 +93,11 @@ TEST_F(TaxLog, KnownToTheLogAndEverAccepted) {
     if (stationField) {
       EXPECT_EQ(w->fieldGet(9).stringOr(""), "WS01" + std::string(16, ' '));
     }
+    // A list of the log open in this task keeps its place while a row is written.
+    w->goTo(3);
     ASSERT_TRUE(tax::writeLogRow({{7, Value("PROCESSING  10:00:00")}, {8, Value("1")}}, 1));
-    ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(0)));
-    w = table::workAreas().currentArea();
+    ASSERT_EQ(table::workAreas().currentArea(), w);
+    EXPECT_EQ(w->recNo(), 3u);
     w->goTo(1);
     EXPECT_EQ(std::string(rt::rtrim(w->fieldGet(1).stringOr(""))), "A-1");
     EXPECT_EQ(std::string(rt::rtrim(w->fieldGet(7).stringOr(""))), "PROCESSING  10:00:00");
