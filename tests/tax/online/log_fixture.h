@@ -1,0 +1,59 @@
+// What the online reporting tests share: a new data directory with the report log (9 fields, or
+// the older 8) and the technical-user table, the message boxes caught, the station key formed
+// afresh for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "master/master_fixture.h"
+#include "platform/rt/registry.h"
+#include "tax/online/log_tables.h"
+#include "tax/online/station_key.h"
+
+namespace vab::testing {
+
+class TaxLogTest : public MasterTest {
+ protected:
+  void SetUp() override {
+    makeDataDir("tax");
+    tax::station_key_detail::reset();
+    rt::registerFunction("RMESSAGEBOX", [this](rt::Args a) {
+      messages.push_back(a[3].stringOr(""));
+      return rt::Value("");
+    });
+    // A box no test answers would wait for ever: every box is heard and answered at once.
+    rt::registerFunction("MESSAGEBOX", [this](rt::Args a) {
+      messages.push_back(a[3].stringOr(""));
+      return rt::Value("");
+    });
+    station("MENTWS01");
+  }
+  void TearDown() override {
+    tax::station_key_detail::reset();
+    closeDataDir();
+  }
+  // The settings file name the station key is formed from.
+  void station(const std::string& file) {
+    rt::registerFunction("SETMEMFILE", [file](rt::Args) { return rt::Value(file); }, 0, 0);
+  }
+  // The log with its dictionary layout, or without the station key field.
+  void makeLog(bool withStationKey = true) {
+    std::vector<table::FieldDef> fields;
+    for (const auto& t : db::Catalogue::builtin().tables())
+      if (t.file == "OSSZAMLA")
+        for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    ASSERT_EQ(fields.size(), 9u);
+    if (!withStationKey) fields.pop_back();
+    table::createTable((data_ / "OSSZAMLA.DBF").string(), fields);
+  }
+  // Workstations side by side wait between their tries as the program does.
+  static void realRetries() { access_detail::setRetryWait({}); }
+  void makeUsers() { makeCatalogueTable("OSUGYINT", (data_ / "OSUGYINT.DBF").string()); }
+
+  std::vector<std::string> messages;
+};
+
+}  // namespace vab::testing
