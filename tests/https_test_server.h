@@ -15,10 +15,13 @@ namespace vab::testing {
 class HttpsTestServer {
  public:
   struct Answer {
-    int status = 200;
+    Answer(int s = 200, std::string b = {}, std::vector<std::string> h = {},  // NOLINT: {status, body} reads well
+           std::string type = "application/xml;charset=UTF-8")
+        : status(s), body(std::move(b)), headers(std::move(h)), contentType(std::move(type)) {}
+    int status;
     std::string body;
     std::vector<std::string> headers;  // further "Name: value" lines
-    std::string contentType = "application/xml;charset=UTF-8";
+    std::string contentType;
   };
   struct Request {
     std::string method, path;
