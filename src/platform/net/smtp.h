@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/net/codec.h"
+
 namespace vab::net {
 
 struct SmtpAttachment {
@@ -52,7 +54,6 @@ bool splitHostPort(std::string_view text, long defaultPort, std::string& host, l
 // blanks, controls, "<", ">", ",", ";", quotes or brackets.
 bool plainAddress(std::string_view address);
 
-std::string base64Encode(std::string_view bytes);
 // A header text as RFC 2047 encoded words (UTF-8, Base64), folded so no line passes 76 bytes;
 // plain printable ASCII stays as it is.
 std::string encodeHeaderText(std::string_view text);

@@ -1,14 +1,12 @@
 #include "platform/net/vies.h"
 
-#include <curl/curl.h>
+#include <algorithm>
 
-#include <mutex>
+#include "platform/net/https.h"
 
 namespace vab::net {
 
 namespace {
-
-constexpr size_t kMaxReply = 1 << 20;
 
 std::string xmlEscape(std::string_view s) {
   std::string out;
@@ -54,21 +52,6 @@ std::string trim(std::string s) {
   return s;
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-  auto* out = static_cast<std::string*>(user);
-  const size_t n = size * count;
-  if (out->size() + n > kMaxReply) return 0;  // a reply this large is not the service's
-  out->append(data, n);
-  return n;
-}
-
-bool loopbackHttp(const std::string& url) {
-  for (const char* prefix : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
-                             "http://[::1]:", "http://[::1]/"})
-    if (url.rfind(prefix, 0) == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string viesDefaultEndpoint() { return "https://ec.europa.eu/taxation_customs/vies/services/checkVatService"; }
@@ -102,37 +85,18 @@ ViesAnswer viesParse(long httpStatus, std::string_view body) {
 }
 
 ViesAnswer viesCheck(const std::string& endpoint, std::string_view number, long timeoutSeconds) {
-  if (endpoint.rfind("https://", 0) != 0 && !loopbackHttp(endpoint))
-    return {ViesStatus::Unavailable, "the service address must be https: " + endpoint};
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
-  if (!curl) return {ViesStatus::Unavailable, "no HTTP client"};
-  const std::string request = viesRequest(number);
-  std::string reply;
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
-  headers = curl_slist_append(headers, "SOAPAction: \"\"");
-  curl_easy_setopt(curl, CURLOPT_URL, endpoint.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 10L));
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-  const CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  if (rc != CURLE_OK) return {ViesStatus::Unavailable, curl_easy_strerror(rc)};
-  return viesParse(status, reply);
+  HttpsService service;
+  service.url = endpoint;
+  service.timeoutSeconds = timeoutSeconds;
+  service.connectTimeoutSeconds = std::min(timeoutSeconds, 10L);
+  service.loopbackHttp = true;
+  HttpsRequest request;
+  request.contentType = "text/xml; charset=utf-8";
+  request.headers = {"SOAPAction: \"\""};
+  request.body = viesRequest(number);
+  const HttpsReply reply = httpsPost(service, request);
+  if (!reply.answered) return {ViesStatus::Unavailable, reply.detail};
+  return viesParse(reply.status, reply.body);
 }
 
 }  // namespace vab::net

@@ -1,0 +1,24 @@
+// Posting a request to the online invoice service: the address and its authority come from the
+// settings only (there is no built-in address), the operation from the request kind.
+#pragma once
+
+#include <string>
+
+#include "platform/net/https.h"
+
+namespace vab::tax {
+
+// The setting prefix of the service: "VAB_ONLINE_INVOICE" (production) or
+// "VAB_ONLINE_INVOICE_TEST" (the test service); read are <prefix>_URL, _CAFILE and _TIMEOUT.
+std::string invoiceServicePrefix(bool testService);
+
+// The operation of a request kind: 1 "manageInvoice", 2 "queryInvoiceData", 3
+// "queryInvoiceStatus", 4 "queryTaxPayer", 5 "tokenExchange"; "" for any other kind.
+std::string invoiceOperation(int kind);
+
+// Posts `body` (the request document) to "/invoiceService/<operation>" of the service, as
+// "application/xml; charset=utf-8", on the network worker. A kind without an operation or a
+// service whose address is not set is refused with the reason in `detail` and nothing is sent.
+net::HttpsReply postToInvoiceService(int kind, const std::string& body, bool testService);
+
+}  // namespace vab::tax
