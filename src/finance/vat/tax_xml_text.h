@@ -16,6 +16,8 @@ namespace vab::finance {
 // is not a character string gives "".
 std::string RTRIMW(const rt::Value& value);
 std::string RTRIMW(std::string_view text);
+inline std::string RTRIMW(const std::string& text) { return RTRIMW(std::string_view(text)); }
+inline std::string RTRIMW(const char* text) { return RTRIMW(std::string_view(text)); }
 
 // The XML text without the lines that hold "></" (an empty element, or a closing tag right after
 // another tag on one line), each removed whole with its line end. Writers put every element on a
