@@ -1,0 +1,26 @@
+# Writes a C++ source that holds files as byte arrays, for the program to carry them built in:
+#   cmake -DOUT=<source> -DFILES="<file>|<file>..." -P embed_files.cmake
+# The source defines vab::tax::detail::builtInFile(name), name being the file's own name; each
+# file's bytes are followed by a NUL that its size leaves out.
+set(_text "// Made by embed_files.cmake from the files named below: edit those, not this.\n")
+string(APPEND _text "#include <string_view>\n\nnamespace vab::tax::detail {\nnamespace {\n")
+string(REPLACE "|" ";" FILES "${FILES}")
+set(_lookup "")
+set(_n 0)
+foreach(_file IN LISTS FILES)
+  get_filename_component(_name ${_file} NAME)
+  file(READ ${_file} _hex HEX)
+  string(LENGTH "${_hex}" _len)
+  math(EXPR _size "${_len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){32})" "\\1\n" _bytes "${_bytes}")
+  string(APPEND _text "// ${_name}\nconst unsigned char kFile${_n}[] = {\n${_bytes}0x00};\n")
+  string(APPEND _lookup "  if (name == \"${_name}\") return {reinterpret_cast<const char*>(kFile${_n}), ${_size}};\n")
+  math(EXPR _n "${_n} + 1")
+endforeach()
+string(APPEND _text "}  // namespace\n\n// The built-in file of that name; empty when there is none.\n")
+string(APPEND _text "std::string_view builtInFile(std::string_view name) {\n${_lookup}  return {};\n}\n\n")
+string(APPEND _text "}  // namespace vab::tax::detail\n")
+file(WRITE ${OUT}.tmp "${_text}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

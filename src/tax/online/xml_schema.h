@@ -1,0 +1,32 @@
+// Checking XML documents against the online invoice schemas (version 1.1) that the program
+// carries built in. The check reads the document with libxml2 and never reaches out: no network,
+// no file, no DTD; a document that declares a document type (and so could declare entities) is
+// refused before anything of it is used.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vab::tax {
+
+enum class OnlineSchema {
+  InvoiceData,  // invoiceData.xsd: the invoice data document
+  InvoiceApi,   // invoiceApi.xsd: requests and answers of the service
+};
+
+struct SchemaCheck {
+  bool valid = false;
+  // What is wrong, one line each ("line 3: ..."), at most kMaxMessages of them.
+  std::vector<std::string> messages;
+  static constexpr size_t kMaxMessages = 50;
+};
+
+// Checks the document against the schema.
+SchemaCheck checkAgainstSchema(std::string_view xml, OnlineSchema schema);
+
+// The built-in copy of a file of the schema folder ("invoiceApi.xsd", "invoiceData.xsd",
+// "LICENCE.md"); empty when there is none.
+std::string_view builtInSchemaFile(std::string_view name);
+
+}  // namespace vab::tax
