@@ -82,7 +82,7 @@ int ORIGSZLALASTTET(const std::string& number) {
         if (!w->deleted()) ++count;
     return count;
   }
-  const double discount = SZF_ENG();
+  const double discount = db::SZF_ENG();
   {
     TableVisit visit("szlatet", 1);
     if (table::WorkArea* w = visit.w(); w && w->seek(Value(number), false))
