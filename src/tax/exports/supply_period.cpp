@@ -69,13 +69,6 @@ int dayAfter(const Text& t, size_t at) {
   return d.empty() ? 0 : std::stoi(d);
 }
 
-int digitsBetween(const Text& t, size_t from, size_t to, size_t maxDigits = npos) {
-  std::string d;
-  for (size_t i = from; i < to && i < t.size() && d.size() < maxDigits; ++i)
-    if (digit(t[i])) d += static_cast<char>(t[i]);
-  return d.empty() ? 0 : std::stoi(d);
-}
-
 const Text kMonths[] = {U"JANUÁR", U"FEBRUÁR", U"MÁRCIUS",  U"ÁPRILIS", U"MÁJUS",    U"JÚNIUS",
                         U"JÚLIUS", U"AUGUSZTUS", U"SZEPTEMBER", U"OKTÓBER", U"NOVEMBER", U"DECEMBER"};
 
@@ -259,7 +252,10 @@ void FOLYTELJIDOSZ(const std::string& source, Value* start, Value* end) {
   if ((!start || start->isNil() || rt::isEmpty(*start)) && bothEmpty()) {
     auto dateAt = [&text](size_t p) {
       if (p + 10 > text.size() || !digit(text[p])) return rt::Date();
-      return rt::ctod(narrow(std::u32string_view(text).substr(p, 10)));
+      // Only a date written in full in the format in force counts.
+      const std::string s = narrow(std::u32string_view(text).substr(p, 10));
+      const rt::Date d = rt::ctod(s);
+      return !d.empty() && rt::dtoc(d) == s ? d : rt::Date();
     };
     for (size_t p = 0; p < text.size(); ++p) {
       const rt::Date first = dateAt(p);
