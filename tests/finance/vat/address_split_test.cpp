@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "platform/rt/clock.h"
+#include "platform/rt/codepage.h"
+#include "platform/rt/files.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
+#include "sales/invoice_print/batch_print.h"
 
 namespace vab::finance::vat {
 namespace {
@@ -172,6 +179,29 @@ TEST_F(AddrSplitTest, CashCustomerTownWordFromTheThirdWordOn) {
   ASSERT_TRUE(v.isArray());
   EXPECT_EQ(v.asArray()->at(1).stringOr("?"), "Vevő Bolt");
   EXPECT_EQ(v.asArray()->at(3).stringOr("?"), "Tata Fő u. 1");
+}
+
+// The batch print's postal list takes postcode, town and street from the split of the payer's
+// address, whichever form the address is written in.
+TEST_F(AddrSplitTest, PostalListOfTheBatchPrintUsesTheSplit) {
+  makeTable("PARTNER", "partner",
+            {{"PSZAM", 'N', 6, 0}, {"PNEV", 'C', 30, 0}, {"F3", 'C', 1, 0}, {"F4", 'C', 1, 0}, {"F5", 'C', 1, 0},
+             {"PCIM", 'C', 60, 0}},
+            {"PSZAM"},
+            {{Value(2), Value("Kovács Bt."), {}, {}, {}, Value("1111 Budapest, Fő utca 1")},
+             {Value(3), Value("Ősz Kft."), {}, {}, {}, Value("Szeged|H-6720|Kárász u. 5")}});
+  makeTable("SZLAFEJ", "szlafej",
+            {{"SZAMLSZAM", 'C', 10, 0}, {"F2", 'C', 1, 0}, {"F3", 'C', 1, 0}, {"F4", 'C', 1, 0}, {"F5", 'C', 1, 0},
+             {"FIZETOKOD", 'N', 6, 0}},
+            {"SZAMLSZAM"}, {{Value("P1"), {}, {}, {}, {}, Value(3)}, {Value("P2"), {}, {}, {}, {}, Value(2)}});
+  sales::POSTAKNYOM({"P1", "P2"});
+  std::ifstream in(rt::resolveTaskPath(sales::postalListName(rt::clock::today())), std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = rt::toUtf8(bytes.str(), rt::CodePage::Cp1250);
+  EXPECT_NE(text.find("\"6720 Szeged Kárász u. 5\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"1111 Budapest Fő utca 1\""), std::string::npos) << text;
 }
 
 }  // namespace
