@@ -7,6 +7,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/utf8.h"
 #include "util/byname.h"
 
 namespace vab::tax::exports {
@@ -15,8 +16,20 @@ using rt::Value;
 
 namespace {
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool monthLetter(char c) { return c >= 'A' && c <= 'L'; }
+bool digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool monthLetter(char32_t c) { return c >= U'A' && c <= U'L'; }
+
+std::u32string wide(std::string_view s) {
+  std::u32string out;
+  for (size_t pos = 0; pos < s.size();) out += rt::utf8Decode(s, pos);
+  return out;
+}
+
+std::string narrow(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) rt::utf8Append(out, c);
+  return out;
+}
 
 }  // namespace
 
@@ -26,28 +39,26 @@ std::string SZSZAMKERES(const std::string& text) {
   const bool fwd = util::logicalIfExists("LFURO", {}, false);
   const double lower = fwd ? 10000000.0 : 200000000.0;
   const double upper = fwd ? 99999999.0 : 2099000000.0;
-  // The note is stored text: its invoice numbers are plain ASCII, so bytes serve as positions
-  // for the digits and letters sought; any other byte is passed over.
-  const std::string_view t(text);
+  const std::u32string t = wide(text);
   if (t.empty()) return {};
-  const size_t start = digit(t[0]) ? 0 : t[0] == '#' ? 1 : 2;
-  std::string result;
+  const size_t start = digit(t[0]) ? 0 : t[0] == U'#' ? 1 : 2;
+  std::u32string result;
   for (size_t i = start; i < t.size(); ++i) {
     if (!digit(t[i])) continue;
-    const double n = rt::val(t.substr(i)).value;
+    const double n = rt::val(narrow(std::u32string_view(t).substr(i))).value;
     if (n > lower && n < upper) {
-      result = std::string(t.substr(i, 10));
-      if (!result.empty() && !digit(result.back())) result.pop_back();
-      return result;
+      result = t.substr(i, 10);
+      if (!digit(result.back())) result.pop_back();
+      return narrow(result);
     }
     if (monthly && n >= 2018) {
       result.clear();
       for (size_t j = 0; j <= 10 && i + j < t.size(); ++j)
         if (digit(t[i + j]) || monthLetter(t[i + j])) result += t[i + j];
-      if (result.size() == 10 && rt::val(result.substr(0, 4) + result.substr(5)).value > lower) return result;
+      if (result.size() == 10 && rt::val(narrow(result.substr(0, 4) + result.substr(5))).value > lower) return narrow(result);
     }
   }
-  return result;
+  return narrow(result);
 }
 
 VAB_REGISTER(tax_exports_invoice_number) {

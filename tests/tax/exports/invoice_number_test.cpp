@@ -36,6 +36,8 @@ TEST(TaxInvoiceNumber, FoundByItsValueInTheNote) {
       {"202100012/1", false, false, "202100012"},
       {"1234567/123", false, false, ""},
       {"H:2021000123.5", false, false, "2021000123"},
+      {"Ő:2021000123", false, false, "2021000123"},  // a two-character marker with an accented letter
+      {"Ő2021000123", false, false, ""},             // counted in letters: as "A2021000123"
   };
   for (const Case& c : cases) {
     if (c.monthly) rt::registerFunction("HaviSorsz", [](rt::Args a) { return Value(a[1].stringOr("") == "SZLAFEJ"); }, 1, 1);
