@@ -1,0 +1,123 @@
+// Look-ups of the invoice data document in the invoice tables and marker files, and the unit of
+// measure translated into the service's code list.
+#include "tax/online/invoice_data_helpers.h"
+
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "db/access/access.h"
+#include "db/keys/keys.h"
+#include "platform/rt/files.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
+#include "platform/table/table.h"
+#include "util/byname.h"
+#include "util/workarea_save.h"
+
+namespace vab::tax::online {
+
+using rt::Value;
+
+namespace {
+
+std::mutex gLicenceMutex;
+std::optional<std::string> gLicence;
+
+bool beginsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The forwarding edition keeps its cash invoices apart; a missing switch is the ordinary edition.
+bool forwarding() { return util::logicalIfExists("LFURO", {}, false); }
+
+}  // namespace
+
+namespace detail {
+void resetExciseLicence() {
+  std::lock_guard lock(gLicenceMutex);
+  gLicence.reset();
+}
+}  // namespace detail
+
+std::string MEEGYSCNV(const std::string& unit) {
+  struct Row {
+    std::initializer_list<std::string_view> exactly, begins;
+    const char* code;
+  };
+  static const Row rows[] = {
+      {{"DB"}, {"DARAB", "DOB", "ÜVEG", "UVEG"}, "PIECE"},
+      {{"KG"}, {"KILOG"}, "KILOGRAM"},
+      {{"T"}, {"TON"}, "TON"},
+      {{}, {"KWH"}, "KWH"},
+      {{}, {"NAP"}, "DAY"},
+      {{}, {"ORA", "ÓRA"}, "HOUR"},
+      {{}, {"MIN", "PERC"}, "MINUTE"},
+      {{"HO", "HÓ"}, {"HONAP", "HÓNAP"}, "MONTH"},
+      {{"L"}, {}, "LITER"},
+      {{"KM"}, {"KILOM"}, "KILOMETER"},
+      {{"M3"}, {}, "CUBIC_METER"},
+      {{"M"}, {}, "METER"},
+      {{}, {"FM"}, "LINEAR_METER"},
+      {{}, {"KART"}, "CARTON"},
+      {{"CS"}, {"CSOM"}, "PACK"},
+  };
+  for (const Row& r : rows) {
+    for (std::string_view e : r.exactly)
+      if (unit == e) return r.code;
+    for (std::string_view b : r.begins)
+      if (beginsWith(unit, b)) return r.code;
+  }
+  return "OWN";
+}
+
+int ORIGSZLALASTTET(const std::string& number) {
+  int count = 0;
+  if (forwarding()) {
+    TableVisit visit("kptet", 1);
+    table::WorkArea* w = visit.w();
+    if (!w) return 0;
+    const double key = rt::val(number).value;
+    if (w->seek(Value(key, 0), false))
+      for (; !w->eof() && w->fieldGet(1).numberOr(0) == key; w->skip(1))
+        if (!w->deleted()) ++count;
+    return count;
+  }
+  const double discount = db::SZF_ENG();
+  {
+    TableVisit visit("szlatet", 1);
+    if (table::WorkArea* w = visit.w(); w && w->seek(Value(number), false))
+      for (; !w->eof() && beginsWith(w->fieldGet(1).stringOr(""), number); w->skip(1))
+        if (!w->deleted()) ++count;
+  }
+  // The header discount goes to the service as a line of its own after the invoice's lines.
+  if (discount > 0) ++count;
+  return count;
+}
+
+std::string JOVENGOLV() {
+  std::lock_guard lock(gLicenceMutex);
+  if (gLicence) return *gLicence;
+  gLicence = std::string();
+  const std::string path = FILEPATH("JOVEDEKI.TXT");
+  std::string text;
+  if (path.empty() || !rt::readFile(rt::resolveTaskPath(path), text)) return *gLicence;
+  const std::string line(rt::alltrim(rt::memoLine(text, 79, 1)));
+  if (const size_t hu = line.find("HU"); hu != std::string::npos) *gLicence = line.substr(hu);
+  return *gLicence;
+}
+
+int OSEGYSARDEC() {
+  if (forwarding()) return 2;
+  TableVisit visit("szlatet", 1);
+  table::WorkArea* w = visit.w();
+  return w && w->fieldCount() >= 5 ? w->fieldDef(5).dec : 0;
+}
+
+VAB_REGISTER(tax_online_invoice_data_helpers) {
+  rt::registerFunction("MEEGYSCNV", [](rt::Args a) { return Value(MEEGYSCNV(a[1].stringOr(""))); }, 0, 1, true);
+  rt::registerFunction("ORIGSZLALASTTET", [](rt::Args a) { return Value(ORIGSZLALASTTET(a[1].stringOr(""))); }, 1, 1);
+  rt::registerFunction("JOVENGOLV", [](rt::Args) { return Value(JOVENGOLV()); }, 0, 0);
+  rt::registerFunction("OSEGYSARDEC", [](rt::Args) { return Value(OSEGYSARDEC()); }, 0, 0);
+}
+
+}  // namespace vab::tax::online

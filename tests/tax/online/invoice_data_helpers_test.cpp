@@ -1,0 +1,136 @@
+// The invoice data document's look-ups: unit codes, the original invoice's last line, the excise
+// licence number and the unit-price decimals.
+#include "tax/online/invoice_data_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/rt/registry.h"
+#include "platform/rt/task.h"
+#include "platform/table/table.h"
+#include "sales/helpers/helpers_fixture.h"
+
+namespace vab::tax::online {
+namespace {
+
+using rt::Value;
+
+TEST(TaxInvoiceDataUnits, UnitTextsMapToTheServiceCodes) {
+  struct Case {
+    const char* unit;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"DB", "PIECE"},       {"DARABOK", "PIECE"},   {"DOBOZ", "PIECE"},      {"ÜVEG", "PIECE"},
+      {"db", "OWN"},         {"LITER", "OWN"},       {"L", "LITER"},          {"TONNA", "TON"},
+      {"T", "TON"},          {"TO", "OWN"},          {"MINTA", "MINUTE"},     {"PERC", "MINUTE"},
+      {"KILOGRAMM", "KILOGRAM"}, {"KG", "KILOGRAM"}, {"KG ", "OWN"},          {"KILOMETER", "KILOMETER"},
+      {"KM", "KILOMETER"},   {"M2", "OWN"},          {"M3", "CUBIC_METER"},   {"M", "METER"},
+      {"FM", "LINEAR_METER"}, {"HÓ", "MONTH"},       {"HO", "MONTH"},         {"HÓNAPOK", "MONTH"},
+      {"HÓD", "OWN"},        {"KWH", "KWH"},         {"NAPOK", "DAY"},        {"ÓRA", "HOUR"},
+      {"ORAI", "HOUR"},      {"KARTON", "CARTON"},   {"CS", "PACK"},          {"CSOMAG", "PACK"},
+      {"", "OWN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MEEGYSCNV(c.unit), c.code) << c.unit;
+  EXPECT_EQ(rt::callFunction("MEEGYSCNV", {Value("DB")}).stringOr(""), "PIECE");
+}
+
+class TaxInvoiceDataTables : public vab::testing::HelpersTest {
+ protected:
+  void SetUp() override {
+    HelpersTest::SetUp();
+    detail::resetExciseLicence();
+  }
+  void TearDown() override {
+    detail::resetExciseLicence();
+    HelpersTest::TearDown();
+  }
+  // Lines of two invoices, the second line of the first deleted; unit prices with `priceDec` decimals.
+  void lines(int priceDec = 2) {
+    makeTable("SZLATET", "szlatet",
+              {{"SZAMLSZM", 'C', 10, 0}, {"TETSZ", 'N', 3, 0}, {"CIKKSZAM", 'C', 10, 0}, {"ELMENNY", 'N', 12, 2},
+               {"ELEGYSAR", 'N', 14, priceDec}},
+              {"SZAMLSZM"},
+              {{Value("2021000001"), Value(1)}, {Value("2021000001"), Value(2)}, {Value("2021000001"), Value(3)},
+               {Value("2021000002"), Value(1)}});
+    ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1)));
+    table::WorkArea& w = *table::workAreas().currentArea();
+    w.goTo(2);
+    ASSERT_TRUE(w.rlock());
+    w.deleteRecord();
+    w.unlockAll();
+    w.commit();
+    table::workAreas().close(w.number());
+  }
+  void writeLicence(const std::string& text) { std::ofstream(root_ + "/JOVEDEKI.TXT", std::ios::binary) << text; }
+};
+
+TEST_F(TaxInvoiceDataTables, LastLineOfTheOriginalCountsLiveLinesAndTheHeaderDiscount) {
+  lines();
+  makeTable("SZLAFEJ", "szlafej", {{"SZAMLSZAM", 'C', 10, 0}, {"SZFENG", 'N', 5, 2}}, {"SZAMLSZAM"},
+            {{Value("2021000009"), Value(0, 2)}, {Value("2021000010"), Value(5, 2)}});
+  const bool shown = rt::currentTask().settings.deleted;
+  struct Case {
+    uint32_t header;
+    const char* original;
+    int want;
+  };
+  const Case cases[] = {
+      {1, "2021000001", 2}, {2, "2021000001", 3}, {1, "2021000003", 0}, {2, "2021000003", 1}, {1, "2021000002", 1},
+  };
+  for (bool hide : {false, true}) {
+    rt::currentTask().settings.deleted = hide;
+    for (const Case& c : cases) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+      table::WorkArea* h = table::workAreas().currentArea();
+      h->goTo(c.header);
+      const int area = h->number();
+      EXPECT_EQ(ORIGSZLALASTTET(c.original), c.want) << c.original << " header " << c.header << " hide " << hide;
+      EXPECT_EQ(table::workAreas().current(), area);
+      EXPECT_EQ(h->recNo(), c.header);
+    }
+  }
+  rt::currentTask().settings.deleted = shown;
+}
+
+TEST_F(TaxInvoiceDataTables, UnitPriceDecimalsFollowTheFileAndTheForwardingEdition) {
+  lines(4);
+  const int area = table::workAreas().current();
+  EXPECT_EQ(OSEGYSARDEC(), 4);
+  EXPECT_EQ(table::workAreas().current(), area);
+  table::workAreas().closeAll();
+  rt::registerFunction("LFURO", [](rt::Args) { return Value(true); }, 0, 0);
+  EXPECT_EQ(OSEGYSARDEC(), 2);
+  EXPECT_EQ(table::workAreas().areaOf("SZLATET"), 0);  // the forwarding edition reads no table
+}
+
+TEST_F(TaxInvoiceDataTables, ExciseLicenceFromTheFirstLineReadOncePerRun) {
+  struct Case {
+    const char* file;  // nullptr: no file
+    const char* want;
+  };
+  const Case cases[] = {
+      {"  Engedélyszám: HU12345678901  \r\nmásodik sor\r\n", "HU12345678901"},
+      {"Engedélyszám: 12345678901\r\n", ""},
+      {"Engedélyszám:\r\nHU12345678901\r\n", ""},  // only the first line counts
+      {nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    detail::resetExciseLicence();
+    std::remove((root_ + "/JOVEDEKI.TXT").c_str());
+    if (c.file) writeLicence(c.file);
+    EXPECT_EQ(JOVENGOLV(), c.want) << (c.file ? c.file : "(no file)");
+  }
+  // A file that turns up during the run is not seen until the next start.
+  EXPECT_EQ(rt::callFunction("JOVENGOLV").stringOr("?"), "");
+  writeLicence("HU99\r\n");
+  EXPECT_EQ(JOVENGOLV(), "");
+  detail::resetExciseLicence();
+  EXPECT_EQ(JOVENGOLV(), "HU99");
+  writeLicence("HU11\r\n");
+  EXPECT_EQ(JOVENGOLV(), "HU99");
+}
+
+}  // namespace
+}  // namespace vab::tax::online
