@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "db/access/access.h"
 #include "finance/vat/vat_rules.h"
@@ -19,7 +20,6 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
-#include "print/lists/progress.h"
 #include "util/byname.h"
 
 namespace vab::finance {
@@ -92,6 +92,9 @@ void addRate(const char* code) {
   if (!wasOpen) DB_IO(fado, DBIO_CLOSE);
 }
 
+// The progress window, asked by name as every long run asks it.
+void progress(std::vector<Value> args) { util::callIfExists("MOZIZ", std::move(args)); }
+
 // The file lock of the article table, tried for about a second: another workstation that has
 // it is converting (or editing), and this one leaves the conversion to the next start.
 bool lockArticles(table::WorkArea* w) {
@@ -125,8 +128,7 @@ void convert(const Conversion& c, void (*describeCopy)()) {
   if (!lockArticles(art)) return finish();
   // Another workstation may have finished while this one waited for the lock.
   if (VANFILE(c.marker)) return finish();
-  if (c.newCode) addRate(c.newCode);
-  areas.select(artArea);
+  // The copy first: when it cannot be made, the run ends with nothing changed.
   if (c.copy) {
     const std::string table = std::string("AGTOR") + c.copy;
     if (!VANDBFILE(table)) {
@@ -144,21 +146,23 @@ void convert(const Conversion& c, void (*describeCopy)()) {
     }
     if (describeCopy) describeCopy();
   }
+  if (c.newCode) addRate(c.newCode);
+  areas.select(artArea);
   const int vatPos = art->fieldPos("AAFA");
   const int exportPos = art->fieldPos("AAFAE");
   const std::string from = c.from;
   auto isOld = [&](int pos) { return pos > 0 && art->fieldGet(pos).stringOr("").rfind(from, 0) == 0; };
-  MOZIZ(Value("E"), Value("Áfa kucsok átírása"));
+  progress({Value("E"), Value("Áfa kucsok átírása")});
   int64_t n = 0;
   for (art->goTop(); !art->eof(); art->skip()) {
     const bool vatOld = isOld(vatPos);
     if (vatOld) art->fieldPut(vatPos, Value(c.to));
     if ((c.exportOnItsOwn || vatOld) && isOld(exportPos)) art->fieldPut(exportPos, Value(c.to));
     if (vatOld || exportPos > 0) art->commit();
-    MOZIZ(Value(static_cast<long long>(++n)));
+    progress({Value(static_cast<long long>(++n))});
   }
   art->commit();
-  MOZIZ(Value("U"));
+  progress({Value("U")});
   // The marker last: an interrupted run leaves it unwritten and the next start goes on.
   rt::writeFileAtomic(rt::resolveTaskPath(c.marker), markerText(c.done));
   finish();
