@@ -18,6 +18,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "sales/lines/article_fields.h"
 #include "station_process.h"
 #include "ui/lookup/switches.h"
 
@@ -424,6 +425,48 @@ TEST_F(VatExportCodeTest, ExportCodeBesideTheCode) {
   // The 2006 rate was added from the 25 % record, once.
   EXPECT_EQ(column("fado", "FAKOD"), (std::vector<std::string>{"25", "27", "20"}));
   EXPECT_TRUE(fs::exists(data_ / "AGAFA_OK.TXT"));
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The invoice line form's article look-up, stepping through stored invoices in view: each
+// line's VAT code comes through the completion date its header's date and remark give.
+TEST_F(VatRulesTest, LineEntryTakesTheCodeOfItsCompletionDate) {
+  article("A1", "27");
+  struct Case {
+    const char* number;
+    Date date;
+    const char* remark;
+    const char* expected;
+  } cases[] = {
+      {"K1", ymd(2020, 3, 10), "", "27"},
+      {"K2", ymd(2020, 3, 10), "H:2011.12", "25"},
+      {"K3", ymd(2012, 2, 1), "2008.05.12 telj", "20"},
+      {"K4", ymd(2011, 12, 31), "", "25"},
+  };
+  for (const Case& c : cases) {
+    appendRecord("szlafej", std::vector<std::pair<const char*, Value>>{
+                                {"SZAMLSZAM", Value(c.number)}, {"SZALLDAT", Value(c.date)}, {"SZMEGJ", Value(c.remark)}});
+    appendRecord("szlatet", std::vector<std::pair<const char*, Value>>{
+                                {"SZAMLSZM", Value(c.number)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A1")}, {"SZTAFA", Value("27")}});
+  }
+  table::workAreas().closeAll();
+  rt::PrivateScope scope;
+  Value& date = scope.declare("dTeljDat", Value(ymd(2024, 1, 1)));
+  VAB_PROC("SZLAMOVE");
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlatet"), Value(false), Value(0)));
+  table::WorkArea* lines = table::workAreas().currentArea();
+  uint32_t rec = 0;
+  for (const Case& c : cases) {
+    lines->goTo(++rec);
+    EXPECT_EQ(sales::lines::MAGKIF(Value(6), Value(4), rt::publics::get("szlafej")).stringOr(""), c.expected) << c.number;
+    EXPECT_EQ(sales::lines::AGKIF(Value(6)).stringOr(""), c.expected) << c.number;
+    EXPECT_EQ(date.asDate().dtos(), finance::AFADAT(Value(c.date), Value(c.remark)).asDate().dtos()) << c.number;
+  }
 }
 
 }  // namespace
