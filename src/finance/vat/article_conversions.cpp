@@ -63,6 +63,9 @@ void addRate(const char* code) {
   table::WorkArea* w = areas.currentArea();
   std::vector<Value> source;
   bool present = false;
+  // Record order: an index that missed a record must not hide a rate.
+  const int order = w->order();
+  w->setOrder(0);
   for (w->goTop(); !w->eof(); w->skip()) {
     const std::string c = w->fieldGet(1).stringOr("");
     if (c.rfind("25", 0) == 0) {
@@ -71,6 +74,7 @@ void addRate(const char* code) {
     }
     if (c.rfind(code, 0) == 0) present = true;
   }
+  w->setOrder(order);
   if (!present && !source.empty() && DB_IO(fado, DBIO_APPEND)) {
     w = areas.currentArea();
     w->fieldPut(1, Value(code));
@@ -154,6 +158,9 @@ void convert(const Conversion& c, void (*describeCopy)()) {
   auto isOld = [&](int pos) { return pos > 0 && art->fieldGet(pos).stringOr("").rfind(from, 0) == 0; };
   progress({Value("E"), Value("Áfa kucsok átírása")});
   int64_t n = 0;
+  // Every record in record order, whatever an index holds.
+  const int order = art->order();
+  art->setOrder(0);
   for (art->goTop(); !art->eof(); art->skip()) {
     const bool vatOld = isOld(vatPos);
     if (vatOld) art->fieldPut(vatPos, Value(c.to));
@@ -162,6 +169,7 @@ void convert(const Conversion& c, void (*describeCopy)()) {
     progress({Value(static_cast<long long>(++n))});
   }
   art->commit();
+  art->setOrder(order);
   progress({Value("U")});
   // The marker last: an interrupted run leaves it unwritten and the next start goes on.
   rt::writeFileAtomic(rt::resolveTaskPath(c.marker), markerText(c.done));
