@@ -471,3 +471,57 @@ TEST_F(VatRulesTest, LineEntryTakesTheCodeOfItsCompletionDate) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The earlier conversions: each due from its change date, each with its copy and marker.
+TEST_F(VatConversionTest, EarlierChangesFromTheirDates) {
+  struct Case {
+    const char* name;
+    Date before, due;
+    const char* marker;
+    const char* copy;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"CIKK200615", ymd(2006, 8, 31), ymd(2006, 9, 1), "AGAFAOK1.TXT", "Agtor15", "18", "20"},
+      {"CIKK200920", ymd(2009, 6, 30), ymd(2009, 7, 1), "AGAFAOK2.TXT", "Agtor20", "20", "25"},
+  };
+  // The 2006 change reads 15 % codes: the stored 18 stands in for one here.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> before = column("agtor", "AAFA");
+    table::workAreas().closeAll();
+    ASSERT_TRUE(DBSELECT(rt::publics::get("agtor"), Value(false), Value(0)));
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof(); w->skip())
+      if (rt::rtrim(w->fieldGet("AAFA").stringOr("")) == c.from && std::string(c.from) == "18") {
+        ASSERT_TRUE(w->rlock());
+        w->fieldPut("AAFA", Value("15"));
+        w->commit();
+        w->unlockAll();
+      }
+    before = column("agtor", "AAFA");
+    table::workAreas().closeAll();
+    rt::clock::setFixedLocal(c.before.year(), c.before.month(), c.before.day(), 10);
+    rt::callFunction(c.name);
+    EXPECT_FALSE(fs::exists(data_ / c.marker));
+    EXPECT_EQ(column("agtor", "AAFA"), before);
+    table::workAreas().closeAll();
+    rt::clock::setFixedLocal(c.due.year(), c.due.month(), c.due.day(), 10);
+    rt::callFunction(c.name);
+    EXPECT_TRUE(fs::exists(data_ / c.marker));
+    EXPECT_EQ(column(c.copy, "AAFA"), before);
+    std::vector<std::string> after = before;
+    const std::string old = std::string(c.from) == "18" ? "15" : c.from;
+    for (auto& code : after)
+      if (code == old) code = c.to;
+    EXPECT_EQ(column("agtor", "AAFA"), after);
+    EXPECT_EQ(rates(), (std::vector<std::string>{"25", "18"}));  // no rate added by these two
+    table::workAreas().closeAll();
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
