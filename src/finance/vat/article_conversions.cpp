@@ -142,10 +142,12 @@ void convert(const Conversion& c, void (*describeCopy)()) {
       to += std::string(c.copy) + ".DBF";
       const bool made = gCopy(from, to) && std::filesystem::is_regular_file(to);
       if (!made) {
+        // The lock goes before the box: other workstations need not wait for the clerk.
+        finish();
         util::callIfExists("RMESSAGEBOX", {Value(), Value(),
                                            Value("A cikktörzs mentés (" + table +
                                                  ".DBF létrehozás) nem sikekült|, az áfa kulcsok átírása nem történt meg !")});
-        return finish();
+        return;
       }
     }
     if (describeCopy) describeCopy();
