@@ -563,6 +563,58 @@ TEST_F(StartupTest, DatedStepsBackgroundTaskAndRights) {
   EXPECT_EQ(rogz, 0);
 }
 
+// Records appended to a table file of the data directory, each a list of field values.
+void appendTo(const fs::path& file, const std::vector<std::vector<std::pair<const char*, Value>>>& rows) {
+  const int n = table::workAreas().use(testing::openSpec(file.string()));
+  table::WorkArea* w = table::workAreas().area(n);
+  for (const auto& row : rows) {
+    w->append();
+    for (const auto& [field, value] : row) w->fieldPut(field, value);
+    w->commit();
+  }
+  table::workAreas().close(n);
+}
+
+std::vector<std::string> columnOf(const fs::path& file, const char* field) {
+  std::vector<std::string> out;
+  const int n = table::workAreas().use(testing::openSpec(file.string()));
+  table::WorkArea* w = table::workAreas().area(n);
+  for (w->goTop(); !w->eof(); w->skip()) out.emplace_back(rt::rtrim(w->fieldGet(field).stringOr("")));
+  table::workAreas().close(n);
+  return out;
+}
+
+// The start-up converts the article table's 25 % codes once from 2012 on; a second start finds
+// the conversion done and leaves codes written since.
+TEST_F(StartupTest, VatConversionAtTheFirstStartOnly) {
+  ASSERT_TRUE(rt::functionExists("CIKK201227"));
+  fs::remove(dir_ / "AGAFAOK3.TXT");
+  appendTo(dir_ / "FADO.DBF", {{{"FAKOD", Value("25")}, {"FASZAZ", Value(25.0, 2)}, {"FAKIFOK", Value("467")}}});
+  appendTo(dir_ / "AGTOR.DBF", {{{"ASZAM", Value("A1")}, {"AAFA", Value("25")}}, {{"ASZAM", Value("A2")}, {"AAFA", Value("18")}}});
+  auto quitAtOnce = [] { return std::vector<Step>{{"started", started, [] { postQuit(); }}}; };
+  // Before 2012 the start leaves the codes.
+  rt::clock::setFixedLocal(2011, 12, 31, 10);
+  EXPECT_EQ(runMain(quitAtOnce()), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "AGAFAOK3.TXT"));
+  EXPECT_EQ(columnOf(dir_ / "AGTOR.DBF", "AAFA"), (std::vector<std::string>{"25", "18"}));
+
+  rt::publics::clearAll();
+  rt::clock::setFixedLocal(2012, 1, 2, 10);
+  EXPECT_EQ(runMain(quitAtOnce()), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "AGAFAOK3.TXT"));
+  EXPECT_EQ(columnOf(dir_ / "AGTOR.DBF", "AAFA"), (std::vector<std::string>{"27", "18"}));
+  EXPECT_EQ(columnOf(dir_ / "AGTOR25.DBF", "AAFA"), (std::vector<std::string>{"25", "18"}));
+  EXPECT_EQ(columnOf(dir_ / "FADO.DBF", "FAKOD"), (std::vector<std::string>{"25", "27"}));
+
+  // The next start: done already.
+  appendTo(dir_ / "AGTOR.DBF", {{{"ASZAM", Value("A3")}, {"AAFA", Value("25")}}});
+  rt::publics::clearAll();
+  rt::clock::setFixedLocal(2012, 1, 3, 10);
+  EXPECT_EQ(runMain(quitAtOnce()), 0);
+  EXPECT_EQ(columnOf(dir_ / "AGTOR.DBF", "AAFA"), (std::vector<std::string>{"27", "18", "25"}));
+  EXPECT_EQ(columnOf(dir_ / "FADO.DBF", "FAKOD"), (std::vector<std::string>{"25", "27"}));
+}
+
 // The log-in window's two entries typed and confirmed.
 void typeLogIn(const std::string& code, const std::string& password) {
   auto w = windowTitled("Belépés");
