@@ -301,6 +301,7 @@ std::optional<Value> sbankField(std::string_view account, std::string_view name)
     const int pos = w->fieldPos(name);
     if (pos > 0) {
       const std::string wanted(rt::rtrim(account));
+      table::BlockReads blocks(w->file(), true);  // a small table: read at once
       for (w->goTop(); !w->eof(); w->skip(1)) {
         const Value f = w->fieldGet(1);
         if (!f.isString() || rt::rtrim(f.asString()) != wanted) continue;

@@ -388,6 +388,9 @@ BankStock BBDEVKESZL(const std::string& cBankszla, int nJel, int nKeszlPos, cons
       t->goBottom();
     }
     const bool kompenz = rt::upper(cBankszla).find("KOMPENZ") != std::string::npos;
+    // The search only reads, under the account's hold: its records a block at a time (the
+    // documents outside statements at the end of the table cost no read each).
+    table::BlockReads blocks(t->file(), false);
     while (!t->eof()) {
       const bool counts = w.ofAccount() && w.inStatement();
       passed.push_back({t->recNo(), counts});

@@ -58,6 +58,7 @@ std::optional<int> accountDecimals(std::string_view account) {
     if (w->fieldCount() >= 4) {
       // The account as it is written, blanks after it aside (the table keeps no index on it).
       const std::string wanted(rt::rtrim(account));
+      table::BlockReads blocks(w->file(), true);  // a small table: read at once
       for (w->goTop(); !w->eof(); w->skip(1)) {
         const Value f = w->fieldGet(1);
         if (!f.isString() || rt::rtrim(f.asString()) != wanted) continue;

@@ -966,6 +966,10 @@ void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
       preadAll(eng(), fd_, buf, len, headerLen_ + off_t(recno - 1) * recordLen_, path_);
       return;
     }
+    if (walkDepth_ > 0) {
+      readWalkBlock(recno, buf);
+      return;
+    }
     readShared(recno, 1, buf);
     return;
   }
@@ -992,6 +996,41 @@ void DbfFile::readRecord(uint32_t recno, uint8_t* buf) {
   }
   lastRead_ = recno;
 }
+
+void DbfFile::readWalkBlock(uint32_t recno, uint8_t* buf) {
+  const size_t len = static_cast<size_t>(recordLen_);
+  if (walkCount_ == 0 || recno < walkFirst_ || recno - walkFirst_ >= walkCount_) {
+    const uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kReadBlock / len));
+    // Only records the count takes in (the record asked for was found there by the caller).
+    const uint32_t top = std::max(recCount_, recno);
+    const uint32_t first = walkForward_ ? recno : (recno > per ? recno - per + 1 : 1);
+    const uint32_t n = walkForward_ ? std::min(per, top - recno + 1) : recno - first + 1;
+    walkCount_ = 0;
+    walk_.resize(size_t(n) * len);
+    readShared(first, n, walk_.data());
+    walkFirst_ = first;
+    walkCount_ = n;
+  }
+  std::memcpy(buf, walk_.data() + size_t(recno - walkFirst_) * len, len);
+}
+
+void DbfFile::beginBlockReads(bool forward) {
+  if (walkDepth_++ == 0) {
+    walkForward_ = forward;
+    dropWalkBlock();
+  }
+}
+
+void DbfFile::endBlockReads() {
+  if (walkDepth_ > 0 && --walkDepth_ == 0) {
+    dropWalkBlock();
+    walk_.clear();
+    walk_.shrink_to_fit();
+  }
+}
+
+BlockReads::BlockReads(DbfFile& file, bool forward) : file_(file) { file_.beginBlockReads(forward); }
+BlockReads::~BlockReads() { file_.endBlockReads(); }
 
 void DbfFile::readRecords(uint32_t first, uint32_t count, uint8_t* buf) {
   if (count == 0) return;
@@ -1031,6 +1070,7 @@ void DbfFile::writeCount(uint32_t count) {
 }
 
 void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
+  dropWalkBlock();  // what follows a write or a lock is read fresh
   if (readOnly_) fileError(eng(), rt::EG_READONLY, "write", path_, "Table is read-only");
   size_t len = static_cast<size_t>(recordLen_);
   if (private_ && recno > diskCount_ && recno <= recCount_) {
@@ -1056,6 +1096,7 @@ void DbfFile::writeRecord(uint32_t recno, const uint8_t* buf) {
 }
 
 bool DbfFile::lockHeader(int tries) {
+  dropWalkBlock();
   if (exclusive_) return true;
   // A handle that may only read takes it shared: enough to keep writers out while it reads.
   if (headerDepth_ == 0) {
@@ -1067,6 +1108,7 @@ bool DbfFile::lockHeader(int tries) {
 }
 
 void DbfFile::unlockHeader() {
+  dropWalkBlock();
   if (exclusive_ || headerDepth_ == 0) return;
   if (--headerDepth_ == 0) {
     holdId_ = 0;
@@ -1075,6 +1117,7 @@ void DbfFile::unlockHeader() {
 }
 
 uint32_t DbfFile::appendRecord(const uint8_t* buf) {
+  dropWalkBlock();
   if (readOnly_) fileError(eng(), rt::EG_READONLY, "append", path_, "Table is read-only");
   if (private_) {
     // A full buffer goes out first, so a failing write leaves no half-made append behind.
@@ -1132,6 +1175,7 @@ bool DbfFile::appendable() {
 }
 
 void DbfFile::writeBack() {
+  dropWalkBlock();
   if (!private_ || pending_.empty()) return;
   // As for a single append: the records (and the end-of-file mark) first, then the count.
   pending_.push_back(0x1A);
@@ -1177,6 +1221,7 @@ void DbfFile::writeBackThrough(uint32_t recno) {
 }
 
 uint32_t DbfFile::dropUnwritten() {
+  dropWalkBlock();
   if (!private_) return 0;
   uint32_t n = recCount_ - diskCount_;
   pending_.clear();
@@ -1185,6 +1230,7 @@ uint32_t DbfFile::dropUnwritten() {
 }
 
 void DbfFile::zap() {
+  dropWalkBlock();
   if (readOnly_) fileError(eng(), rt::EG_READONLY, "zap", path_, "Table is read-only");
   pending_.clear();
   dropReadBlock();
@@ -1387,6 +1433,7 @@ uint32_t DbfFile::writePacked(const std::function<bool(uint32_t, const uint8_t*)
 
 uint32_t DbfFile::pack(const std::function<bool(uint32_t, const uint8_t*)>& keep, const std::vector<uint32_t>* sequence,
                        const std::function<void(int step)>& step) {
+  dropWalkBlock();
   auto done = [&step](int s) {
     packStep(s);
     if (step) step(s);
@@ -1467,6 +1514,7 @@ void DbfFile::replaceFiles(const std::string& newTable, const std::string& newMe
 }
 
 void DbfFile::replaceWith(const std::string& newTable, const std::string& newMemo, const std::string& memoName) {
+  dropWalkBlock();
   if (!exclusive_ || readOnly_) fileError(eng(), rt::EG_SHARED, "restructure", path_, "Table in use");
   int nfd = -1;
   bool noted = false;
@@ -1677,6 +1725,7 @@ void DbfFile::putField(uint8_t* rec, int index, const Value& v) {
 
 // -- locks ------------------------------------------------------------------------------------
 bool DbfFile::lockRecord(uint32_t recno) {
+  dropWalkBlock();
   if (exclusive_ || fileLocked_ || locked_.count(recno)) return true;
   if (recno == 0) return false;
   if (recno <= recCount_) {  // the count never shrinks while the table is shared
@@ -1698,11 +1747,13 @@ bool DbfFile::lockRecord(uint32_t recno) {
 }
 
 void DbfFile::unlockRecord(uint32_t recno) {
+  dropWalkBlock();
   if (!locked_.erase(recno) || fileLocked_) return;
   ofdLock(fd_, F_UNLCK, kRecordBase + recno, 1);
 }
 
 bool DbfFile::lockFile() {
+  dropWalkBlock();
   if (exclusive_ || fileLocked_) return true;
   if (!ofdLock(fd_, readOnly_ ? F_RDLCK : F_WRLCK, kRecordBase, kRecordSpan)) return false;
   fileLocked_ = true;
@@ -1710,6 +1761,7 @@ bool DbfFile::lockFile() {
 }
 
 void DbfFile::unlockAll() {
+  dropWalkBlock();
   if (exclusive_) return;
   if (fileLocked_ || !locked_.empty()) ofdLock(fd_, F_UNLCK, kRecordBase, kRecordSpan);
   fileLocked_ = false;
@@ -1717,12 +1769,14 @@ void DbfFile::unlockAll() {
 }
 
 void DbfFile::keepWriteLock(bool on) {
+  dropWalkBlock();
   if (heldWrite_) ofdLock(fd_, F_UNLCK, kWriteBase + heldWrite_, 1);
   heldWrite_ = 0;
   keepWrite_ = on;
 }
 
 void DbfFile::unlockAllWithHeader() {
+  dropWalkBlock();
   if (exclusive_ || headerDepth_ != 1) {  // the header lock stays with its other holders
     keepWriteLock(keepWrite_);
     unlockAll();

@@ -66,6 +66,19 @@ int openDataFile(const std::string& path, int flags, unsigned mode = 0666);
 bool tableHeld(const std::string& path);
 
 class MemoFile;
+class DbfFile;
+
+// The block reads of a walk over a shared table (DbfFile::beginBlockReads) while this lives.
+class BlockReads {
+ public:
+  BlockReads(DbfFile& file, bool forward);
+  ~BlockReads();
+  BlockReads(const BlockReads&) = delete;
+  BlockReads& operator=(const BlockReads&) = delete;
+
+ private:
+  DbfFile& file_;
+};
 
 // An open DBF file. Not thread-safe: one work area uses one DbfFile; other work areas (other
 // tasks, other processes) open their own and meet through the locks.
@@ -134,6 +147,16 @@ class DbfFile {
   // processor's cache when it is mapped).
   void prefetchRecord(uint32_t recno) const;
   void writeRecord(uint32_t recno, const uint8_t* buf);
+  // A walk that only reads (a search back for a document, a look-up in a small table) may take
+  // a shared table's records a block at a time while it stands in a BlockReads: each block is
+  // read at once, waiting out writers of any of its records, so a block shows its records as
+  // they all stood at one moment and never one half written; the walk sees nothing older than
+  // that moment. Records this handle holds locked are read fresh, and any write, append, lock or
+  // unlock through this handle drops the block. The walk takes no lock elsewhere while it
+  // stands in one (a lock taken is a moment after which reads must be fresh). `forward`: the
+  // walk goes towards the end of the table.
+  void beginBlockReads(bool forward);
+  void endBlockReads();
   // Appends a record under the header lock; returns its number. A shared table gives the new
   // record its lock (a file lock held here covers it already); when the header lock or the new
   // record's lock (another handle's file lock holds it) cannot be had, nothing is written and
@@ -283,6 +306,14 @@ class DbfFile {
   uint32_t blockFirst_ = 0;
   uint32_t blockCount_ = 0;
   uint32_t lastRead_ = 0;
+  // Block reads of a shared table (see beginBlockReads): records walkFirst_ .. +walkCount_-1.
+  int walkDepth_ = 0;
+  bool walkForward_ = true;
+  std::vector<uint8_t> walk_;
+  uint32_t walkFirst_ = 0;
+  uint32_t walkCount_ = 0;
+  void dropWalkBlock() { walkCount_ = 0; }
+  void readWalkBlock(uint32_t recno, uint8_t* buf);
   // A table held exclusively (nobody else writes or cuts the file): the file mapped for reading,
   // with room for records to come; records 1 .. mapped_ lie within the file.
   struct Region {
