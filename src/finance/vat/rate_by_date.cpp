@@ -36,7 +36,8 @@ Date completionDate() {
 bool is(const std::string& code, const char* old) { return code.rfind(old, 0) == 0; }
 
 // The article code of the line: the line editor's entry while it runs, else field 3 of the
-// current record. `editorEvenEmpty`: the editor's entry even when it is empty.
+// current record. `editorEvenEmpty`: the editor's entry even when it is empty. A field 3 that is
+// not text (the selected table is not a line table) gives no article.
 Value lineArticle(bool editorEvenEmpty) {
   if (VOLTPROC(Value("TBREKEDIT1"))) {
     Value aGet;
@@ -46,7 +47,9 @@ Value lineArticle(bool editorEvenEmpty) {
     }
   }
   table::WorkArea* w = table::workAreas().currentArea();
-  return w && w->fieldCount() >= 3 && !w->eof() ? w->fieldGet(3) : Value();
+  if (!w || w->fieldCount() < 3 || w->eof()) return Value();
+  Value code = w->fieldGet(3);
+  return code.isString() ? code : Value();
 }
 
 // One change that maps a code back before its date and forward from it.
@@ -89,8 +92,8 @@ Value AFAELL2014(const Value& code) {
   table::WorkArea* here = areas.currentArea();
   if (here && rt::upper(here->alias()).rfind("AGTOR", 0) == 0) {
     tariff = here->eof() ? Value("") : here->fieldGet(pos);
-  } else {
-    tariff = lookup::KODKIF(agtor, lineArticle(true), Value(pos), Value(false));
+  } else if (const Value article = lineArticle(true); article.isString() && !rt::isEmpty(article)) {
+    tariff = lookup::KODKIF(agtor, article, Value(pos), Value(false));
   }
   const std::string prefix(rt::left(tariff.stringOr(""), 4));
   if ((prefix == "0103" || prefix == "0203") && d < ymd(2014, 1, 1)) return Value("27");

@@ -145,6 +145,15 @@ TEST_F(VatRulesTest, CodeAtTheCompletionDate) {
     date = Value(ymd(2006, 3, 15));
     EXPECT_EQ(finance::AFAELL2006(Value("20")).stringOr(""), "20");
   }
+  // Outside the line editor with a header table selected (its field 3 is a date, not an article
+  // code) the tariff rule finds no article and leaves the code alone.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+  ASSERT_EQ(table::workAreas().currentArea()->fieldDef(3).type, 'D');
+  appendRecord("szlafej", std::vector<std::pair<const char*, Value>>{{"SZAMLSZAM", Value("1")}});
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+  table::workAreas().currentArea()->goTop();
+  date = Value(ymd(2013, 12, 31));
+  EXPECT_EQ(finance::AFAELL2006(Value(" 5")).stringOr("?"), " 5");
   // The installation's fixed code stands for every code and date.
   file("AFASET.TXT", "AM\r\n");
   finance::AFASET(nullptr, true);
