@@ -16,6 +16,7 @@
 #include "print/lists/query_select.h"
 #include "print/lists/work_tables.h"
 #include "ui/lookup/code_lookup.h"
+#include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -45,6 +46,23 @@ void setPair(const Value& aFelt, size_t row, const Value& from, const Value& to)
   auto& rows = aFelt.asArray()->items;
   while (rows.size() < row) rows.push_back(Value::array({Value(), Value()}));
   rows[row - 1] = Value::array({from, to});
+}
+
+Value lateCriteria() {
+  Value aFelt = var("aFelt");
+  if (!aFelt.isArray()) aFelt = Value::array();
+  for (size_t r = aFelt.asArray()->size() + 1; r <= 11; ++r) setPair(aFelt, r, Value(), Value());
+  setPair(aFelt, 2, Value(1), Value(0));
+  setPair(aFelt, 3, var("dAlsD"), var("dFelsD"));
+  setPair(aFelt, 4, var("alsn"), var("felsn"));
+  setPair(aFelt, 5, Value(1), Value(9999999999.0, 0));
+  setPair(aFelt, 6, var("PartTol"), var("PartIg"));
+  const std::string belf = rt::upper(var("lBelf").stringOr(" "));
+  const std::string domestic = R_NYELVM() == 1 ? "B" : "I";
+  if (!rt::alltrim(belf).empty()) setPair(aFelt, 8, Value(belf.starts_with("E") ? 2 : belf.starts_with(domestic) ? 1 : 0), Value());
+  setPair(aFelt, 9, Value(1), Value());
+  setPair(aFelt, 10, Value(6), Value());
+  return aFelt;
 }
 
 int dayDiff(const Value& a, const Value& b) {

@@ -29,6 +29,10 @@ rt::Value arr(std::vector<rt::Value> items);
 rt::Value var(const char* name);
 // Row `row` of the criteria array, grown to hold it, set to {from, to}.
 void setPair(const rt::Value& aFelt, size_t row, const rt::Value& from, const rt::Value& to = {});
+// The caller's criteria `aFelt`, rows 1-11 made, with the rows both late lists share: 2 late,
+// 3 the due dates, 4 the days late, 5 a non-zero amount, 6 the partners, 8 domestic or export
+// (from `lBelf`), 9 countable, 10 below state 6. Row 11 is left to the caller.
+rt::Value lateCriteria();
 
 // The days between two dates (a - b); 0 when either is empty.
 int dayDiff(const rt::Value& a, const rt::Value& b);

@@ -109,19 +109,7 @@ void lateList(const Side& s, const std::string& title) {
   // The selection columns and their criteria.
   std::vector<Value> sel{keyCol, lateFlag, Value(s.due), daysCol, signedCol, Value(s.partner), Value(10), kindCol, countable,
                          Value(s.state), interestCol};
-  Value aFelt = var("aFelt");
-  if (!aFelt.isArray()) aFelt = Value::array();
-  for (size_t r = aFelt.asArray()->size() + 1; r <= 11; ++r) setPair(aFelt, r, Value(), Value());
-  setPair(aFelt, 2, Value(1), Value(0));
-  setPair(aFelt, 3, var("dAlsD"), var("dFelsD"));
-  setPair(aFelt, 4, var("alsn"), var("felsn"));
-  setPair(aFelt, 5, Value(1), Value(9999999999.0, 0));
-  setPair(aFelt, 6, var("PartTol"), var("PartIg"));
-  const std::string belf = rt::upper(var("lBelf").stringOr(" "));
-  const std::string domestic = R_NYELVM() == 1 ? "B" : "I";
-  if (!rt::alltrim(belf).empty()) setPair(aFelt, 8, Value(belf.starts_with("E") ? 2 : belf.starts_with(domestic) ? 1 : 0), Value());
-  setPair(aFelt, 9, Value(1), Value());
-  setPair(aFelt, 10, Value(6), Value());
+  const Value aFelt = lateCriteria();
   setPair(aFelt, 11, var("nErtTol"), var("nErtIg"));
   // The business line, on the header's own field; without the field there is nothing to select by.
   std::string suffix;

@@ -108,19 +108,7 @@ void BKESES_LEV(const std::string& title, Value& argument) {
   const Value sums = arr({signedCol, signedDev});
   std::vector<Value> sel{nameKey, lateFlag, Value(3), daysCol, signedCol, Value(7), Value(10), domesticCol, countable, Value(16), dueKey};
   // 3. The criteria.
-  Value aFelt = var("aFelt");
-  if (!aFelt.isArray()) aFelt = Value::array();
-  for (size_t r = aFelt.asArray()->size() + 1; r <= 11; ++r) setPair(aFelt, r, Value(), Value());
-  setPair(aFelt, 2, Value(1), Value(0));
-  setPair(aFelt, 3, var("dAlsD"), var("dFelsD"));
-  setPair(aFelt, 4, var("alsn"), var("felsn"));
-  setPair(aFelt, 5, Value(1), Value(9999999999.0, 0));
-  setPair(aFelt, 6, var("PartTol"), var("PartIg"));
-  const std::string belf = rt::upper(var("lBelf").stringOr(" "));
-  const std::string domestic = R_NYELVM() == 1 ? "B" : "I";
-  if (!rt::alltrim(belf).empty()) setPair(aFelt, 8, Value(belf.starts_with("E") ? 2 : belf.starts_with(domestic) ? 1 : 0), Value());
-  setPair(aFelt, 9, Value(1), Value());
-  setPair(aFelt, 10, Value(6), Value());
+  const Value aFelt = lateCriteria();
   setPair(aFelt, 11, Value(), Value());
   // The interest range, on the supplier form of the late-payment interest.
   if (interestRange) {
