@@ -140,28 +140,23 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& open(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 // The engine alone over the same ranges: per stock record, twice (opening, totals), each line
 // table sought by the article and walked, each line's header sought and read.
 void BM_BareWalk(benchmark::State& state) {
   data();
   double sum = 0;
   for (auto _ : state) {
-    table::WorkArea& art = open("agtor", 1);
-    table::WorkArea& stock = open("raktar", 2);
+    table::WorkArea& art = bench::openArea("agtor", 1);
+    table::WorkArea& stock = bench::openArea("raktar", 2);
     struct Source {
       table::WorkArea* lines;
       table::WorkArea* heads;
       int articleField, headDate, headWarehouse;
     };
-    std::vector<Source> sources{{&open("forg", 2), nullptr, 6, 0, 0},
-                                {&open("szlatet", 2), &open("szlafej", 1), 3, 2, 23},
-                                {&open("szalltet", 2), &open("szallfej", 1), 3, 2, 23},
-                                {&open("bsztet", 2), &open("bszfej", 1), 3, 4, 1}};
+    std::vector<Source> sources{{&bench::openArea("forg", 2), nullptr, 6, 0, 0},
+                                {&bench::openArea("szlatet", 2), &bench::openArea("szlafej", 1), 3, 2, 23},
+                                {&bench::openArea("szalltet", 2), &bench::openArea("szallfej", 1), 3, 2, 23},
+                                {&bench::openArea("bsztet", 2), &bench::openArea("bszfej", 1), 3, 4, 1}};
     for (art.goTop(); !art.eof(); art.skip(1)) {
       const Value code = art.fieldGet(1);
       const std::string want(rt::rtrim(code.stringOr("")));

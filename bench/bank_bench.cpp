@@ -147,11 +147,6 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& open(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 // A new euro receipt of 10 at 400 with a bank cost of 2, pending (outside the statement).
 finance::bank::DocumentInput newEuroDocument() {
   finance::bank::DocumentInput in;
@@ -182,7 +177,7 @@ void BM_SaveNewEuroDocument(benchmark::State& state) {
     finance::bank::DocumentInput in = newEuroDocument();
     if (!finance::bank::saveNewDocument(in)) ++failed;
     state.PauseTiming();
-    table::WorkArea& w = open("bankbiz", 1);
+    table::WorkArea& w = bench::openArea("bankbiz", 1);
     w.goTo(in.record);
     stock = w.fieldGet(kStockPos).numberOr(0);
     table::workAreas().closeAll();
@@ -199,7 +194,7 @@ void BM_BareStockRewrite(benchmark::State& state) {
   const std::string eur = account(kEur);
   double written = 0, last = 0;
   for (auto _ : state) {
-    table::WorkArea& t = open("bankbiz", 1);
+    table::WorkArea& t = bench::openArea("bankbiz", 1);
     t.goTo(rewriteFrom());
     const int accountField = t.fieldPos("BBCSEKK");
     const int kindField = t.fieldPos("BBTIPUS");
@@ -244,7 +239,7 @@ void BM_BBDEVKUJRA(benchmark::State& state) {
   double stock = 0;
   bool ok = true;
   for (auto _ : state) {
-    table::WorkArea& t = open("bankbiz", 1);
+    table::WorkArea& t = bench::openArea("bankbiz", 1);
     t.goTo(rewriteFrom());
     const finance::bank::BankStock s = finance::bank::BBDEVKUJRA(account(kEur), kStockPos);
     ok = ok && s.ok;

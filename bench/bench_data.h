@@ -16,6 +16,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/table/table.h"
 
 namespace vab::bench {
@@ -103,5 +104,19 @@ struct DataDir {
     DB_IO(desc, DBIO_CLOSE);
   }
 };
+
+// The table of the descriptor `name` selected in its shared area in index order `order`.
+inline table::WorkArea& openArea(const char* name, int order) {
+  if (!DBSELECT(rt::publics::get(name), rt::Value(false), rt::Value(order))) std::abort();
+  return *table::workAreas().currentArea();
+}
+
+// The order of the descriptor's index on `key` (compared trimmed and upper-cased).
+inline int orderOfKey(const char* name, const std::string& key) {
+  const TableDesc d(rt::publics::get(name));
+  for (int n = 1; n <= d.indexCount(); ++n)
+    if (rt::upper(std::string(rt::alltrim(d.index(n).key))) == key) return n;
+  std::abort();
+}
 
 }  // namespace vab::bench

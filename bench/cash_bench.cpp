@@ -124,20 +124,15 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& open(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 // The engine alone: the items in voucher order, each voucher's header sought once, each item's
 // account sought in the chart; the chosen record numbers kept.
 void BM_BareUncodedWalk(benchmark::State& state) {
   data();
   double found = 0;
   for (auto _ : state) {
-    table::WorkArea& items = open("ptartet", 1);
-    table::WorkArea& heads = open("ptarfej", 1);
-    table::WorkArea& chart = open("foksz", 2);
+    table::WorkArea& items = bench::openArea("ptartet", 1);
+    table::WorkArea& heads = bench::openArea("ptarfej", 1);
+    table::WorkArea& chart = bench::openArea("foksz", 2);
     std::vector<uint32_t> recs;
     double last = -1;
     bool after = false;
@@ -173,8 +168,8 @@ void BM_BareTitleWalk(benchmark::State& state) {
   data();
   double found = 0;
   for (auto _ : state) {
-    table::WorkArea& heads = open("ptarfej", 1);
-    table::WorkArea& items = open("ptartet", 1);
+    table::WorkArea& heads = bench::openArea("ptarfej", 1);
+    table::WorkArea& items = bench::openArea("ptartet", 1);
     std::vector<uint32_t> recs;
     for (heads.goTop(); !heads.eof(); heads.skip(1)) {
       if (heads.deleted()) continue;
@@ -281,7 +276,7 @@ void BM_BareBalanceWalk(benchmark::State& state) {
   double rows = 0;
   const rt::Date bound = rt::Date::fromYmd(2022, 12, 31);
   for (auto _ : state) {
-    table::WorkArea& heads = open("ptarfej", 1);
+    table::WorkArea& heads = bench::openArea("ptarfej", 1);
     std::vector<double> balance(kDesks + 1, 0);
     std::vector<std::pair<double, rt::Date>> kept;
     for (heads.goTop(); !heads.eof(); heads.skip(1)) {
@@ -318,7 +313,7 @@ void BM_BareMonthWalk(benchmark::State& state) {
   closing();
   double n = 0, net = 0;
   for (auto _ : state) {
-    table::WorkArea& heads = open("ptarfej", 2);
+    table::WorkArea& heads = bench::openArea("ptarfej", 2);
     double in = 0, out = 0;
     n = 0;
     heads.seek(Value(kMonthFrom), true);
@@ -354,7 +349,7 @@ void BM_BareStockRewrite(benchmark::State& state) {
   closing();
   double written = 0, last = 0;
   for (auto _ : state) {
-    table::WorkArea& t = open("ptarfej", 1);
+    table::WorkArea& t = bench::openArea("ptarfej", 1);
     t.goTo(kDesks);
     double stock = 0, forint = 0;
     written = 0;
@@ -390,7 +385,7 @@ void BM_PTDEVKUJRA(benchmark::State& state) {
   closing();
   double stock = 0;
   for (auto _ : state) {
-    table::WorkArea& t = open("ptarfej", 1);
+    table::WorkArea& t = bench::openArea("ptarfej", 1);
     t.goTo(kDesks);  // the currency desk's first voucher
     stock = finance::closing::PTDEVKUJRA("EUR", kStockPos).stock;
     table::workAreas().closeAll();

@@ -163,19 +163,6 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& area(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
-// The order of SZLAFEJ's state index.
-int stateOrder() {
-  const TableDesc d(rt::publics::get("szlafej"));
-  for (int n = 1; n <= d.indexCount(); ++n)
-    if (rt::upper(std::string(rt::alltrim(d.index(n).key))) == "LKESZ") return n;
-  std::abort();
-}
-
 // The engine alone: the open states' range of the state index, each header's due date, payment
 // mode, state, notice mark, reference and amount read and tested as the debtor list tests them,
 // and for every invoice kept the paying partner sought and its short name taken with the code.
@@ -184,8 +171,8 @@ void BM_BareDebtorWalk(benchmark::State& state) {
   double kept = 0;
   const long from = (kToday - 3000).julian(), to = kToday.julian();
   for (auto _ : state) {
-    table::WorkArea& partners = area("partner", 1);
-    table::WorkArea& heads = area("szlafej", stateOrder());
+    table::WorkArea& partners = bench::openArea("partner", 1);
+    table::WorkArea& heads = bench::openArea("szlafej", bench::orderOfKey("szlafej", "LKESZ"));
     struct Row {
       uint32_t rec;
       std::string key;
@@ -250,8 +237,8 @@ void BM_BareFlowWalk(benchmark::State& state) {
   data();
   double kept = 0, open = 0;
   for (auto _ : state) {
-    table::WorkArea& links = area("kszamban", 1);
-    table::WorkArea& heads = area("szlafej", stateOrder());
+    table::WorkArea& links = bench::openArea("kszamban", 1);
+    table::WorkArea& heads = bench::openArea("szlafej", bench::orderOfKey("szlafej", "LKESZ"));
     struct Item {
       Value number, payer;
       long long cents;

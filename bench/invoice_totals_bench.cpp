@@ -75,19 +75,14 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& open(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 // The same reads and the same arithmetic, written against the engine alone.
 void BM_BareWalk(benchmark::State& state) {
   data();
-  table::WorkArea& art = open("agtor", 1);
-  table::WorkArea& art1 = open("agtor1", 1);
-  table::WorkArea& heads = open("szlafej", 1);
+  table::WorkArea& art = bench::openArea("agtor", 1);
+  table::WorkArea& art1 = bench::openArea("agtor1", 1);
+  table::WorkArea& heads = bench::openArea("szlafej", 1);
   const int currency = heads.fieldPos("DEVNEM");
-  table::WorkArea& lines = open("szlatet", 1);
+  table::WorkArea& lines = bench::openArea("szlatet", 1);
   lines.addRelation(art.number(), "CIKKSZAM");
   lines.addRelation(art1.number(), "CIKKSZAM");
   const int vatPos = lines.fieldPos("SZTAFA");
@@ -148,7 +143,7 @@ void BM_BareWalk(benchmark::State& state) {
 
 void BM_SZLAOSSZ(benchmark::State& state) {
   data();
-  open("szlafej", 1);
+  bench::openArea("szlafej", 1);
   double sum = 0;
   for (auto _ : state) {
     sum = 0;

@@ -59,16 +59,11 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& open(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 void BM_BareWalk(benchmark::State& state) {
   data();
-  table::WorkArea& heads = open("szlafej", 1);
+  table::WorkArea& heads = bench::openArea("szlafej", 1);
   const int currency = heads.fieldPos("DEVNEM");
-  table::WorkArea& lines = open("szlatet", 0);
+  table::WorkArea& lines = bench::openArea("szlatet", 0);
   double sum = 0;
   for (auto _ : state) {
     sum = 0;
@@ -86,8 +81,8 @@ void BM_BareWalk(benchmark::State& state) {
 template <class Fn>
 void walk(benchmark::State& state, Fn fn) {
   data();
-  open("szlafej", 1);
-  table::WorkArea& lines = open("szlatet", 0);
+  bench::openArea("szlafej", 1);
+  table::WorkArea& lines = bench::openArea("szlatet", 0);
   double sum = 0;
   for (auto _ : state) {
     sum = 0;

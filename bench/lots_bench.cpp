@@ -174,11 +174,6 @@ void reportWithoutWindows() {
   });
 }
 
-table::WorkArea& open(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 void BM_CostOfSalesCollection(benchmark::State& state) {
   salesData();
   reportWithoutWindows();
@@ -209,10 +204,10 @@ void BM_BareWalk(benchmark::State& state) {
     ts.shared = false;
     table::WorkArea& out = *table::workAreas().area(table::workAreas().use(ls, 0));
     table::WorkArea& totals = *table::workAreas().area(table::workAreas().use(ts, 0));
-    table::WorkArea& head = open("szlafej", 1);
-    table::WorkArea& art = open("agtor", 1);
-    table::WorkArea& supplies = open("bsztet", 2);
-    table::WorkArea& lines = open("szlatet", 2);
+    table::WorkArea& head = bench::openArea("szlafej", 1);
+    table::WorkArea& art = bench::openArea("agtor", 1);
+    table::WorkArea& supplies = bench::openArea("bsztet", 2);
+    table::WorkArea& lines = bench::openArea("szlatet", 2);
     const int date = head.fieldPos("SZALLDAT"), site = head.fieldPos("KTELEPKOD"), name = art.fieldPos("ANEV"), group = art.fieldPos("ACSOP");
     std::string current;
     double qty = 0, cost = 0, net = 0;

@@ -126,11 +126,6 @@ StandIns& standIns() {
   return s;
 }
 
-table::WorkArea& openArea(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 // A header's deadline by a seek, the header found last read again without one.
 struct Heads {
   table::WorkArea& w;
@@ -153,8 +148,8 @@ void BM_BareOverdueWalk(benchmark::State& state) {
   const rt::Date today = rt::clock::today();
   double selected = 0;
   for (auto _ : state) {
-    table::WorkArea& heads = openArea("rendfej", 1);
-    table::WorkArea& items = openArea("rendtet", 1);
+    table::WorkArea& heads = bench::openArea("rendfej", 1);
+    table::WorkArea& items = bench::openArea("rendtet", 1);
     Heads h{heads, 8};
     std::vector<uint32_t> recs;
     for (items.goTop(); !items.eof(); items.skip(1)) {
@@ -182,12 +177,12 @@ void BM_BareStockAgainstOrdersWalk(benchmark::State& state) {
   const rt::Date end = rt::Date::fromYmd(2025, 4, 30);
   double kept = 0;
   for (auto _ : state) {
-    table::WorkArea& stock = openArea("raktar", 2);
-    table::WorkArea& heads = openArea("rendfej", 1);
-    table::WorkArea& sheads = openArea("srendfej", 1);
-    table::WorkArea& items = openArea("rendtet", 3);
-    table::WorkArea& sitems = openArea("srendtet", 3);
-    table::WorkArea& articles = openArea("agtor", 1);
+    table::WorkArea& stock = bench::openArea("raktar", 2);
+    table::WorkArea& heads = bench::openArea("rendfej", 1);
+    table::WorkArea& sheads = bench::openArea("srendfej", 1);
+    table::WorkArea& items = bench::openArea("rendtet", 3);
+    table::WorkArea& sitems = bench::openArea("srendtet", 3);
+    table::WorkArea& articles = bench::openArea("agtor", 1);
     Heads h{heads, 8}, sh{sheads, 7};
     kept = 0;
     auto due = [&](table::WorkArea& w, Heads& hd, const std::string& article, int delivered) {

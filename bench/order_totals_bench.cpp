@@ -99,14 +99,9 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& open(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 // The sum of the stored totals, and the headers' fields cleared again.
 double storedSum(bool clear) {
-  table::WorkArea& heads = open("rendfej", 1);
+  table::WorkArea& heads = bench::openArea("rendfej", 1);
   double sum = 0;
   for (heads.goTop(); !heads.eof(); heads.skip()) {
     sum = rt::money::add(sum, rt::money::add(heads.fieldGet(41).numberOr(0), heads.fieldGet(42).numberOr(0)));
@@ -136,10 +131,10 @@ void BM_ZAERTTOLT(benchmark::State& state) {
 // The same reads, arithmetic and writes, written against the engine alone.
 void BM_BareWalk(benchmark::State& state) {
   data();
-  table::WorkArea& art = open("agtor", 1);
-  table::WorkArea& partners = open("partner", 1);
-  table::WorkArea& items = open("rendtet", 1);
-  table::WorkArea& heads = open("rendfej", 1);
+  table::WorkArea& art = bench::openArea("agtor", 1);
+  table::WorkArea& partners = bench::openArea("partner", 1);
+  table::WorkArea& items = bench::openArea("rendtet", 1);
+  table::WorkArea& heads = bench::openArea("rendfej", 1);
   items.addRelation(art.number(), "RTCIKKSZAM");
   const int aafa = art.fieldPos("AAFA");
   const int list = items.fieldPos("RTLISTAAR");
@@ -201,8 +196,8 @@ void BM_BareWalk(benchmark::State& state) {
 // One order of 20 items among the others, summed again on every call.
 void BM_RENDOSSZ20(benchmark::State& state) {
   data();
-  open("rendfej", 1).seek(Value(kBigOrder), false);
-  open("rendtet", 1).seek(Value(kBigOrder), false);
+  bench::openArea("rendfej", 1).seek(Value(kBigOrder), false);
+  bench::openArea("rendtet", 1).seek(Value(kBigOrder), false);
   double total = 0;
   for (auto _ : state) {
     sales::orders::OrderTotalsCall call;

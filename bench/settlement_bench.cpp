@@ -120,27 +120,14 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& area(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
-// The order of SZLAFEJ's state index.
-int stateOrder() {
-  const TableDesc d(rt::publics::get("szlafej"));
-  for (int n = 1; n <= d.indexCount(); ++n)
-    if (rt::upper(std::string(rt::alltrim(d.index(n).key))) == "LKESZ") return n;
-  std::abort();
-}
-
 // The engine alone: the open states' range of the state index, each invoice's links sought and
 // summed, the open ones kept with the record, the invoice number and the amount.
 void BM_BareOfferWalk(benchmark::State& state) {
   data();
   double kept = 0;
   for (auto _ : state) {
-    table::WorkArea& heads = area("szlafej", stateOrder());
-    table::WorkArea& links = area("kszamban", 1);
+    table::WorkArea& heads = bench::openArea("szlafej", bench::orderOfKey("szlafej", "LKESZ"));
+    table::WorkArea& links = bench::openArea("kszamban", 1);
     struct Row {
       uint32_t rec;
       Value number;
@@ -191,9 +178,9 @@ void BM_BareSettleReads(benchmark::State& state) {
   const std::vector<Value> invoices = settleInvoices();
   double covered = 0;
   for (auto _ : state) {
-    table::WorkArea& heads = area("szlafej", 1);
-    table::WorkArea& links = area("kszamban", 1);
-    table::WorkArea& cash = area("ptarfej", 1);
+    table::WorkArea& heads = bench::openArea("szlafej", 1);
+    table::WorkArea& links = bench::openArea("kszamban", 1);
+    table::WorkArea& cash = bench::openArea("ptarfej", 1);
     covered = 0;
     for (const Value& nr : invoices) {
       long long cents = 0;
@@ -224,7 +211,7 @@ void BM_SZKESZALL(benchmark::State& state) {
     table::workAreas().closeAll();
   }
   // How many of them stand settled now.
-  table::WorkArea& heads = area("szlafej", 1);
+  table::WorkArea& heads = bench::openArea("szlafej", 1);
   for (const Value& nr : invoices.asArray()->items)
     if (heads.seek(nr, false) && heads.fieldGet(13).numberOr(0) == 6) ++settled;
   table::workAreas().closeAll();
