@@ -424,29 +424,13 @@ TEST_F(AccBankAcceptance, SupplierInvoicesSettledByOneTransfer) {
 TEST_F(AccBankAcceptance, TwoStationsSavingReceiptsAtOnce) {
   namespace fs = std::filesystem;
   const fs::path ready = dir_ / "station2.ready", go = dir_ / "stations.go";
-  QProcess other;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("VAB_BANK_STATION_DIR", QString::fromStdString(dir_.string()));
-  const fs::path tmp = dir_.string() + "-T2";
-  fs::create_directories(tmp);
-  env.insert("TMPDIR", QString::fromStdString(tmp.string()));
-  env.remove("VAB_GUI_PNG_DIR");
-  env.remove("GTEST_OUTPUT");
-  other.setProcessEnvironment(env);
-  other.setProcessChannelMode(QProcess::MergedChannels);
-  other.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()), {"--gtest_filter=AccBankSecondStation.*"});
-  ASSERT_TRUE(other.waitForStarted(30000));
+  testing::SecondStation other("VAB_BANK_STATION_DIR", dir_, "AccBankSecondStation.*");
+  ASSERT_TRUE(other.started());
   ASSERT_NO_FATAL_FAILURE(enterInEuroStatement("+AT ", "400", "100", "40000.00", "400.00000", [&] {
-    EXPECT_TRUE(gui::test::pumpUntil([&] { return fs::exists(ready) || other.state() == QProcess::NotRunning; }, 120000));
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return fs::exists(ready) || !other.running(); }, 120000));
     testing::touch(go);
   }));
-  const bool ended = gui::test::pumpUntil([&] { return other.state() == QProcess::NotRunning; }, 120000);
-  if (!ended) other.kill();
-  other.waitForFinished(30000);
-  const std::string output = other.readAll().toStdString();
-  EXPECT_TRUE(ended && other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0) << output;
-  EXPECT_TRUE(has(output, "[  PASSED  ] 1 test.")) << output;
-  fs::remove_all(tmp);
+  other.finish(120000);
   const std::vector<std::string> rows =
       testing::readBack(dir_, "BANKBIZ", "BBSORSZAM,BBKIVONAT,BBTIPUS,BBDEVERTEK,BBOSSZEG,BBDKESZL,BBDKESZLFT");
   EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()),

@@ -463,27 +463,9 @@ class FirstDay : public ClerkDesk {
   // directory with its own work files, clerk 2 at workstation T2 saving an invoice of 2 pieces;
   // its output when it fails.
   void secondWorkstation() {
-    QProcess other;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VAB_FIRST_DAY_DIR", QString::fromStdString(dir_.string()));
-    // Another machine: its own temporary folder, where the program's one-copy mark is kept.
-    const fs::path tmp = dir_.string() + "-T2";
-    fs::create_directories(tmp);
-    env.insert("TMPDIR", QString::fromStdString(tmp.string()));
-    env.remove("VAB_GUI_PNG_DIR");
-    env.remove("GTEST_OUTPUT");
-    other.setProcessEnvironment(env);
-    other.setProcessChannelMode(QProcess::MergedChannels);
-    other.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
-                {"--gtest_filter=FirstDaySecondWorkstation.*"});
-    ASSERT_TRUE(other.waitForStarted(30000));
-    const bool ended = gui::test::pumpUntil([&] { return other.state() == QProcess::NotRunning; }, 240000);
-    if (!ended) other.kill();
-    other.waitForFinished(30000);
-    const std::string output = other.readAll().toStdString();
-    EXPECT_TRUE(ended && other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0) << output;
-    EXPECT_TRUE(has(output, "[  PASSED  ] 1 test.")) << output;
-    fs::remove_all(tmp);
+    testing::SecondStation other("VAB_FIRST_DAY_DIR", dir_, "FirstDaySecondWorkstation.*");
+    ASSERT_TRUE(other.started());
+    other.finish(240000);
   }
 
   // "Számlák áttekintése": the day's invoices, their rows and the footing of the total column;
