@@ -105,33 +105,27 @@ bool sameOrder(const table::Order& o, const IndexSpec& s) {
   return sameKey(o.keyExpr(), s.key) && sameKey(o.forExpr(), cond) && o.unique() == s.unique && !o.descending();
 }
 
-// The header of a single index file is the index entry's.
-bool ntxKeyMatches(const IndexSpec& spec, const std::string& path) {
+// The header of a single index file is the index entry's, and a numeric key is as wide as its
+// expression (a field's width): a file written with another width cuts wider numbers to
+// asterisks and is rebuilt. The file is opened once for both.
+bool ntxMatches(const IndexSpec& spec, table::WorkArea& wa, const std::string& path) {
   if (rt::functionExists("INDKULCSELL") &&
       !rt::callFunction("INDKULCSELL", {Value(spec.key), Value(path)}).logicalOr(false))
     return false;
+  std::unique_ptr<table::IndexFile> f;
   try {
     table::OpenOptions o;
     o.readOnly = true;
-    auto f = table::IndexFile::open(path, table::IndexFormat::Ntx, o);
-    return f->orderCount() == 1 && sameOrder(f->order(0), spec);
+    f = table::IndexFile::open(path, table::IndexFormat::Ntx, o);
+    if (f->orderCount() != 1 || !sameOrder(f->order(0), spec)) return false;
   } catch (const rt::RuntimeError&) {
     return false;
   }
-}
-
-// A numeric key is as wide as its expression (a field's width): a file written with another
-// width cuts wider numbers to asterisks and is rebuilt.
-bool ntxWidthMatches(table::WorkArea& wa, const std::string& key, const std::string& path) {
   try {
-    table::KeyType want = wa.keyTypeFor(key);
-    if (want.type != 'N') return true;
-    table::OpenOptions o;
-    o.readOnly = true;
-    auto f = table::IndexFile::open(path, table::IndexFormat::Ntx, o);
-    return f->orderCount() == 1 && f->order(0).keyType().length == want.length;
+    const table::KeyType want = wa.keyTypeFor(spec.key);
+    return want.type != 'N' || f->order(0).keyType().length == want.length;
   } catch (const rt::RuntimeError&) {
-    return true;  // a key that reads other areas, or a file that will not open: judged elsewhere
+    return true;  // a key that reads other areas: judged elsewhere
   }
 }
 
@@ -376,8 +370,7 @@ bool DBOPENIND(const Value& aDBase, const Value& nOrderV, const Value& lReindex)
     if (!compound) {
       return INDFILEVAN(indexName, d.array().at(1), ext) &&
              (!compare || server ||
-              (ntxKeyMatches(spec, existingOr(indexName, ext)) &&
-               ntxWidthMatches(*wa, spec.key, existingOr(indexName, ext))));
+              ntxMatches(spec, *wa, existingOr(indexName, ext)));
     }
     if (i == 4) {
       cdxVerdict = INDCDXVAN(indexName, d.array().at(1)) &&
