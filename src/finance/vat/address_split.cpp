@@ -20,17 +20,9 @@ using rt::Value;
 
 namespace {
 
-std::u32string wide(std::string_view s) {
-  std::u32string out;
-  for (size_t pos = 0; pos < s.size();) out += rt::utf8Decode(s, pos);
-  return out;
-}
+std::u32string wide(std::string_view s) { return rt::utf32Of(s); }
 
-std::string narrow(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) rt::utf8Append(out, c);
-  return out;
-}
+std::string narrow(std::u32string_view s) { return rt::utf8Of(s); }
 
 bool digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 

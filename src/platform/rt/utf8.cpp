@@ -124,4 +124,18 @@ void utf8Append(std::string& out, char32_t cp) {
   }
 }
 
+std::u32string utf32Of(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t pos = 0; pos < s.size();) out.push_back(utf8Decode(s, pos));
+  return out;
+}
+
+std::string utf8Of(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) utf8Append(out, c);
+  return out;
+}
+
 }  // namespace vab::rt

@@ -36,4 +36,8 @@ void utf8Append(std::string& out, char32_t cp);
 // Byte length of the character starting at `pos` (1 for a stray byte).
 size_t utf8CharLen(std::string_view s, size_t pos);
 
+// A text as its characters (code points, decoded as utf8Decode does), and back.
+std::u32string utf32Of(std::string_view s);
+std::string utf8Of(std::u32string_view s);
+
 }  // namespace vab::rt

@@ -43,19 +43,9 @@ const std::string kNoDate = "A rendelés dátuma nem megálapítható !";
 
 // ---- texts by character position (1-based, as the markers are counted) --------------------
 
-std::u32string wide(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (size_t pos = 0; pos < s.size();) out.push_back(rt::utf8Decode(s, pos));
-  return out;
-}
+std::u32string wide(std::string_view s) { return rt::utf32Of(s); }
 
-std::string narrow(std::u32string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char32_t c : s) rt::utf8Append(out, c);
-  return out;
-}
+std::string narrow(std::u32string_view s) { return rt::utf8Of(s); }
 
 // The position of the first `needle` at or after `from` (from 1; 0 or less: the beginning), 0 when none.
 long findFrom(std::u32string_view hay, std::u32string_view needle, long from) {
