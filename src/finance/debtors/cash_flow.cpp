@@ -15,7 +15,7 @@
 #include "finance/debtors/doc_kinds.h"
 #include "finance/settlement/invoice_total.h"
 #include "finance/settlement/paid_amount.h"
-#include "finance/settlement/settle_detail.h"
+#include "finance/settlement/run_open.h"
 #include "platform/gui/events.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
@@ -139,7 +139,7 @@ Value cashFlowRows(bool withReceivables) {
     auto& areas = table::workAreas();
     CurrentAreaBack areaBack;
     // The links stay open for the pass: every invoice's paid amount is read from them.
-    settle::detail::RunOpen linksOpen("kszamban");
+    settle::RunOpen linksOpen("kszamban");
     const bool wasOpen = areas.areaOf(TableDesc(head).alias()) > 0;
     const int order = stateOrder(head);
     if (!DBSELECT(head, Value(false), Value(order > 0 ? order : 1))) return Value();

@@ -30,6 +30,16 @@ namespace vab::finance::settle {
 using rt::Value;
 namespace mc = money_common;
 
+namespace {
+// The tables a RunOpen opened, innermost last: nothing outside the run sees where they stand.
+thread_local std::vector<std::string> tRunTables;
+bool openedForRun(const std::string& alias) {
+  for (const std::string& a : tRunTables)
+    if (a == alias) return true;
+  return false;
+}
+}  // namespace
+
 namespace detail {
 
 ReadVisit::ReadVisit(const char* desc, int order) {
@@ -44,35 +54,6 @@ ReadVisit::ReadVisit(const char* desc, int order) {
 ReadVisit::~ReadVisit() {
   visit_.reset();
   if (wasOpen_ || alias_.empty()) return;
-  const int n = table::workAreas().areaOf(alias_);
-  if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
-}
-
-namespace {
-// The tables a RunOpen opened, innermost last: nothing outside the run sees where they stand.
-thread_local std::vector<std::string> tRunTables;
-bool openedForRun(const std::string& alias) {
-  for (const std::string& a : tRunTables)
-    if (a == alias) return true;
-  return false;
-}
-}  // namespace
-
-RunOpen::RunOpen(const char* desc) {
-  const Value d = rt::publics::get(desc);
-  if (!TableDesc::isDescriptor(d)) return;
-  const std::string alias = TableDesc(d).alias();
-  if (table::workAreas().areaOf(alias) > 0) return;
-  CurrentAreaBack back;
-  if (DBSELECT(d, Value(false), Value(1))) {
-    alias_ = alias;
-    tRunTables.push_back(alias);
-  }
-}
-
-RunOpen::~RunOpen() {
-  if (alias_.empty()) return;
-  if (!tRunTables.empty() && tRunTables.back() == alias_) tRunTables.pop_back();
   const int n = table::workAreas().areaOf(alias_);
   if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
 }
@@ -152,6 +133,26 @@ int64_t cents(double v) { return rt::money::units(v, 2); }
 double fromCents(int64_t u) { return rt::money::value(u, 2); }
 
 }  // namespace detail
+
+
+RunOpen::RunOpen(const char* desc) {
+  const Value d = rt::publics::get(desc);
+  if (!TableDesc::isDescriptor(d)) return;
+  const std::string alias = TableDesc(d).alias();
+  if (table::workAreas().areaOf(alias) > 0) return;
+  CurrentAreaBack back;
+  if (DBSELECT(d, Value(false), Value(1))) {
+    alias_ = alias;
+    tRunTables.push_back(alias);
+  }
+}
+
+RunOpen::~RunOpen() {
+  if (alias_.empty()) return;
+  if (!tRunTables.empty() && tRunTables.back() == alias_) tRunTables.pop_back();
+  const int n = table::workAreas().areaOf(alias_);
+  if (n > 0 && n != table::workAreas().current()) table::workAreas().close(n);
+}
 
 using namespace detail;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "finance/settlement/run_open.h"
 #include "platform/rt/value.h"
 #include "util/workarea_save.h"
 
@@ -32,20 +33,7 @@ class ReadVisit {
   std::optional<TableVisit> visit_;
 };
 
-// A table kept open for a run of many reads (an offer, a list of invoices): opened when the task
-// has it closed and closed again when the run ends, so that the read visits inside find it open
-// instead of opening and closing it for every invoice, and the run still leaves the task's work
-// areas as it found them. The current work area stays as it was.
-class RunOpen {
- public:
-  explicit RunOpen(const char* desc);
-  ~RunOpen();
-  RunOpen(const RunOpen&) = delete;
-  RunOpen& operator=(const RunOpen&) = delete;
-
- private:
-  std::string alias_;
-};
+using settle::RunOpen;
 
 // "+" (first character) is the sales side.
 bool salesDir(const rt::Value& dir);
