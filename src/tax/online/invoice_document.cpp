@@ -747,7 +747,7 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
   w.data("taxpayerId", sup.taxNumber.substr(0, std::min<size_t>(8, sup.taxNumber.size())));
   w.close("supplierTaxNumber");
   w.data("supplierName", sup.name);
-  simpleAddress(w, "supplierAddress", "HU", {sup.address[0], RTRIMW(sup.address[1]), RTRIMW(sup.address[2])}, false);
+  simpleAddress(w, "supplierAddress", "HU", sup.address, false);
   if (util::varValue("lAfaMentes").logicalOr(false)) w.data("individualExemption", "true");
   w.data("exciseLicenceNum", RTRIMW(licence));
   w.close("supplierInfo");
@@ -770,7 +770,7 @@ std::string ONLSZLAJEL(const std::string& numberIn, std::string* crc, std::strin
   }
   if (const std::string eu(rt::alltrim(rt::strtran(buyer.euTax, " "))); rt::utf8Length(eu) > 6) w.data("communityVatNumber", RTRIMW(eu));
   w.data("customerName", RTRIMW(buyer.name));
-  simpleAddress(w, "customerAddress", buyer.country, {buyer.address[0], RTRIMW(buyer.address[1]), RTRIMW(buyer.address[2])}, true);
+  simpleAddress(w, "customerAddress", buyer.country, buyer.address, true);
   w.close("customerInfo");
   // A payer other than the customer is no fiscal representative: nothing of it is written.
 
