@@ -330,3 +330,85 @@ TEST_F(TaxInvoiceDocument, EachKindOfInvoiceGivesAValidDocumentAddingUpToTheFill
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+TEST_F(TaxInvoiceDocument, RefusedDocumentsAreNeitherSentNorSilent) {
+  seedTable("partner", std::vector<Fields>{{{"PSZAM", Value(5)}, {"PNEV", Value("Cím nélkül Kft.")}, {"PORSZ", Value("H")}}});
+  invoice("2025000020");
+  line("2025000020", 1, "A27", 1, 100, "27");
+  invoice("2025000021", {{"VEVOKOD", Value(5)}});
+  line("2025000021", 1, "A27", 1, 100, "27");
+  table::workAreas().closeAll();
+
+  // A number the file does not hold: nothing, a message, and never the last invoice's data.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+  table::WorkArea* h = table::workAreas().currentArea();
+  h->goTop();
+  const uint32_t rec = h->recNo();
+  EXPECT_EQ(tax::online::ONLSZLAJEL("2025009999"), "");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("2025009999"), std::string::npos);
+  EXPECT_EQ(h->recNo(), rec);
+  EXPECT_FALSE(std::filesystem::exists(data_ / "xmlkuld" / "2025000021.xml"));
+  EXPECT_FALSE(std::filesystem::exists(data_ / "xmlkuld" / "2025009999.xml"));
+
+  // A customer without an address: the schema says no; the log's manage row and the user hear why.
+  messages.clear();
+  std::string crc = "x";
+  EXPECT_EQ(tax::online::ONLSZLAJEL("2025000021", &crc), "");
+  EXPECT_EQ(crc, "x");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("2025000021"), std::string::npos);
+  EXPECT_NE(messages[0].find("city"), std::string::npos) << messages[0];
+  ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(1)));
+  table::WorkArea* log = table::workAreas().currentArea();
+  ASSERT_TRUE(log->seek(Value("2025000021")));
+  EXPECT_EQ(std::string(rt::rtrim(log->fieldGet(5).stringOr(""))), "HIBÁS SZÁMLA ADAT");
+  EXPECT_EQ(log->fieldGet(6).numberOr(0), 1);
+  EXPECT_NE(log->fieldGet(7).stringOr("").find("city"), std::string::npos);
+  table::workAreas().closeAll();
+  // The header standing on the invoice (the caller's own area) is used as it stands.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej"), Value(false), Value(1)));
+  ASSERT_TRUE(table::workAreas().currentArea()->seek(Value("2025000020")));
+  EXPECT_FALSE(tax::online::ONLSZLAJEL("").empty());
+}
+
+TEST_F(TaxInvoiceDocument, TheBreakdownGrowsPastTenCodes) {
+  const char* more[] = {"10", "11", "12", "13", "14", "15", "16"};
+  std::vector<Fields> rates;
+  for (const char* c : more) rates.push_back({{"FAKOD", Value(c)}, {"FASZAZ", Value(rt::val(c).value, 2)}});
+  seedTable("fado", rates);
+  invoice("2025000030");
+  const char* codes[] = {"27", "18", " 5", " 0", "AK", "10", "11", "12", "13", "14", "15", "16"};
+  int item = 0;
+  for (const char* c : codes) line("2025000030", ++item, "A27", 1, 1000, c);
+  table::workAreas().closeAll();
+  const std::string xml = net::base64Decode(tax::online::ONLSZLAJEL("2025000030")).value_or("");
+  ASSERT_FALSE(xml.empty()) << (messages.empty() ? "" : messages.front());
+  auto texts = elementTexts(xml);
+  EXPECT_EQ(texts["summaryByVatRate"].size(), 12u);
+  EXPECT_EQ(texts["invoiceNetAmount"], std::vector<std::string>{"12000"});
+  EXPECT_EQ(texts["invoiceVatAmount"], std::vector<std::string>{"1410"});
+  int64_t vat = 0;
+  for (const std::string& s : texts["vatRateVatAmount"]) vat += cents(s);
+  EXPECT_EQ(vat, 141000);  // 270 + 180 + 50 + 0 + 0 + 100 + ... + 160
+}
+
+TEST_F(TaxInvoiceDocument, DerivedAmountsAreExactDecimals) {
+  // Totals as the invoice's stored figures give them: 1270.10 gross, 1000.05 net.
+  rt::registerFunction("SZLAOSSZR", [](rt::Args a) { return Value(a[2].logicalOr(false) ? 1000.05 : 1270.10, 2); });
+  invoice("2025000040");
+  line("2025000040", 1, "A27", 1, 1000.05, "27");
+  table::workAreas().closeAll();
+  const std::string xml = net::base64Decode(tax::online::ONLSZLAJEL("2025000040")).value_or("");
+  ASSERT_FALSE(xml.empty()) << (messages.empty() ? "" : messages.front());
+  auto texts = elementTexts(xml);
+  EXPECT_EQ(texts["invoiceVatAmount"], std::vector<std::string>{"270.05"});
+  EXPECT_EQ(texts["invoiceVatAmountHUF"], std::vector<std::string>{"270.05"});
+  EXPECT_EQ(texts["invoiceGrossAmount"], std::vector<std::string>{"1270.10"});
+}
+
+}  // namespace
+}  // namespace vab::testing
