@@ -529,12 +529,14 @@ void writeSummary(Writer& w, const Invoice& inv) {
   w.close("invoiceSummary");
 }
 
-// The document refused by the schema: not handed on; the manage row of the log and the user
-// are told what the check found.
+// The document refused by the schema: not handed on; the user is told what the check found, and
+// so is the log in a manage row when the invoice is being reported (an export that builds the
+// document for itself leaves the log alone).
 void refuse(const std::string& number, const SchemaCheck& check) {
   std::string all;
   for (const std::string& m : check.messages) all += (all.empty() ? "" : "; ") + m;
-  writeLogRow({{1, Value(number)}, {2, Value(1)}, {3, Value(rt::clock::today())}, {4, Value(rt::clock::timeString())},
+  if (BEJELVOLT(number))
+    writeLogRow({{1, Value(number)}, {2, Value(1)}, {3, Value(rt::clock::today())}, {4, Value(rt::clock::timeString())},
                {5, Value("HIBÁS SZÁMLA ADAT")}, {6, Value(1)}, {7, Value(std::string(rt::substr(all, 1, 254)))},
                {8, Value(std::string(rt::substr(all, 255, 254)))}});
   std::string msg = number + " számla adatai nem felelnek meg az online számla sémájának, a számla nem küldhető el !";

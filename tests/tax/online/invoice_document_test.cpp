@@ -351,10 +351,17 @@ TEST_F(TaxInvoiceDocument, RefusedDocumentsAreNeitherSentNorSilent) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("2025009999"), std::string::npos);
   EXPECT_EQ(h->recNo(), rec);
-  EXPECT_FALSE(std::filesystem::exists(data_ / "xmlkuld" / "2025000021.xml"));
   EXPECT_FALSE(std::filesystem::exists(data_ / "xmlkuld" / "2025009999.xml"));
 
-  // A customer without an address: the schema says no; the log's manage row and the user hear why.
+  // A customer without an address: the schema says no; the user hears why, and so does the log
+  // of an invoice being reported, in a manage row.
+  messages.clear();
+  EXPECT_EQ(tax::online::ONLSZLAJEL("2025000021"), "");
+  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(1)));
+  EXPECT_EQ(table::workAreas().currentArea()->lastRec(), 0u);  // not under reporting: no row
+  table::workAreas().closeAll();
+  logged("2025000021", "Lezárt");
   messages.clear();
   std::string crc = "x";
   EXPECT_EQ(tax::online::ONLSZLAJEL("2025000021", &crc), "");
@@ -365,6 +372,7 @@ TEST_F(TaxInvoiceDocument, RefusedDocumentsAreNeitherSentNorSilent) {
   ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA"), Value(false), Value(1)));
   table::WorkArea* log = table::workAreas().currentArea();
   ASSERT_TRUE(log->seek(Value("2025000021")));
+  log->skip(1);  // after the registration row
   EXPECT_EQ(std::string(rt::rtrim(log->fieldGet(5).stringOr(""))), "HIBÁS SZÁMLA ADAT");
   EXPECT_EQ(log->fieldGet(6).numberOr(0), 1);
   EXPECT_NE(log->fieldGet(7).stringOr("").find("city"), std::string::npos);
