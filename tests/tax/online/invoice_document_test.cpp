@@ -74,6 +74,15 @@ class TaxInvoiceDocument : public TaxLogTest {
       for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.name == "FIZETMOD" ? 3 : f.width, f.decimals});
       table::createTable((data_ / "SZLAFEJ.DBF").string(), fields);
     }
+    if (splitAddress_) {
+      // The partner table of an installation that keeps the postcode, town and street apart.
+      for (const auto& e : std::filesystem::directory_iterator(data_)) {
+        const std::string n = rt::upper(e.path().filename().string());
+        if (n.rfind("PART", 0) == 0) std::filesystem::remove(e.path());
+      }
+      makeCatalogueTable("PARTNER", (data_ / "PARTNER.DBF").string(),
+                         {{"PIRSZAM", 'C', 10, 0}, {"PHELYSEG", 'C', 40, 0}, {"PUTCA", 'C', 60, 0}});
+    }
     std::ofstream(data_ / "KPVEVO.TXT") << "9\r\n";
     std::ofstream(data_ / "KOZVSZLG.TXT") << "KOZV\r\nNINCSILYEN\r\n";
     openDataDir();
@@ -159,6 +168,7 @@ class TaxInvoiceDocument : public TaxLogTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  bool splitAddress_ = false;
   static constexpr const char* kLongName = "Árvíztűrő <Tükör> & \"Fúró\" 'Gép' Kereskedelmi Kft.";
   static constexpr const char* kLongStreet = "Kossuth <Lajos> & 'ő' \"ű\" utca 12.";
 };
@@ -416,6 +426,35 @@ TEST_F(TaxInvoiceDocument, DerivedAmountsAreExactDecimals) {
   EXPECT_EQ(texts["invoiceVatAmount"], std::vector<std::string>{"270.05"});
   EXPECT_EQ(texts["invoiceVatAmountHUF"], std::vector<std::string>{"270.05"});
   EXPECT_EQ(texts["invoiceGrossAmount"], std::vector<std::string>{"1270.10"});
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+class TaxInvoiceDocumentSplitAddress : public TaxInvoiceDocument {
+ protected:
+  void SetUp() override {
+    splitAddress_ = true;
+    TaxInvoiceDocument::SetUp();
+  }
+};
+
+TEST_F(TaxInvoiceDocumentSplitAddress, ThePartnersOwnAddressFieldsWinOverItsAddressText) {
+  seedTable("partner", std::vector<Fields>{{{"PSZAM", Value(7)}, {"PNEV", Value("Mező Bt.")}, {"PORSZ", Value("H")},
+                                            {"PCIM", Value("Régi|H-1000|Régi utca 1")}, {"PIRSZAM", Value("6720")},
+                                            {"PHELYSEG", Value("Szeged")}, {"PUTCA", Value("Tisza Lajos krt. 5")}}});
+  invoice("2025000050", {{"VEVOKOD", Value(7)}});
+  line("2025000050", 1, "A27", 1, 100, "27");
+  table::workAreas().closeAll();
+  const std::string xml = net::base64Decode(tax::online::ONLSZLAJEL("2025000050")).value_or("");
+  ASSERT_FALSE(xml.empty()) << (messages.empty() ? "" : messages.front());
+  auto texts = elementTexts(xml);
+  EXPECT_EQ(texts["postalCode"], (std::vector<std::string>{"1111", "6720"}));
+  EXPECT_EQ(texts["city"], (std::vector<std::string>{"Budapest", "Szeged"}));
+  EXPECT_EQ(texts["additionalAddressDetail"], (std::vector<std::string>{"Kő utca 3", "Tisza Lajos krt. 5"}));
 }
 
 }  // namespace
