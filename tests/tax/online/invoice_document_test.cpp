@@ -102,12 +102,14 @@ class TaxInvoiceDocument : public TaxLogTest {
                    {"PCIM", Value(std::string("Győrújbarát|H-9081|") + kLongStreet)}},
                   {{"PSZAM", Value(4)}, {"PNEV", Value("Tanya Bt.")}, {"PORSZ", Value("H")}, {"PCIM", Value("Falu||Fő u. 1")}},
                   {{"PSZAM", Value(9)}, {"PNEV", Value("Készpénzes vevő")}, {"PORSZ", Value("H")}}});
-    seedTable("agtor", std::vector<Fields>{{{"ASZAM", Value("A27")}, {"ANEV", Value("Alma")}, {"AMEE", Value("DB")}, {"AAFA", Value("27")}},
+    seedTable("agtor", std::vector<Fields>{{{"ASZAM", Value("A27")}, {"ANEV", Value("Alma")}, {"AMEE", Value("DB")}, {"AAFA", Value("27")},
+                                            {"AVAMTARIFA", Value("0808 10")}},
                                            {{"ASZAM", Value("B18")}, {"ANEV", Value("Kenyér")}, {"AMEE", Value("KG")}, {"AAFA", Value("18")}},
                                            {{"ASZAM", Value("C05")}, {"ANEV", Value("Könyv")}, {"AMEE", Value("M3")}, {"AAFA", Value(" 5")}},
                                            {{"ASZAM", Value("D00")}, {"ANEV", Value("Export")}, {"AMEE", Value("XYZ")}, {"AAFA", Value(" 0")}},
                                            {{"ASZAM", Value("E_AK")}, {"ANEV", Value("Kívül")}, {"AMEE", Value("DB")}, {"AAFA", Value("AK")}},
-                                           {{"ASZAM", Value("FA1")}, {"ANEV", Value("Fémhulladék")}, {"AMEE", Value("KG")}, {"AAFA", Value("FA")}},
+                                           {{"ASZAM", Value("FA1")}, {"ANEV", Value("Fémhulladék")}, {"AMEE", Value("KG")}, {"AAFA", Value("FA")},
+                                            {"AVAMTARIFA", Value("7204 10 00")}},
                                            {{"ASZAM", Value("KOZV")}, {"ANEV", Value("Közvetített")}, {"AMEE", Value("DB")}, {"AAFA", Value("27")}}});
     // The site: the supplier's name, address and tax number.
     ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
@@ -241,10 +243,11 @@ TEST_F(TaxInvoiceDocument, EachKindOfInvoiceGivesAValidDocumentAddingUpToTheFill
         {"vatRateGrossAmount", {"1270"}}, {"invoiceNetAmount", {"1000"}}, {"invoiceVatAmount", {"270"}},
         {"invoiceGrossAmount", {"1270"}}, {"unitOfMeasure", {"PIECE"}}, {"unitOfMeasureOwn", {"DB"}},
         {"postalCode", {"1111", "1234"}}, {"city", {"Budapest", "Budapest"}}, {"supplierName", {"Demo Kft."}}},
-       {"invoiceReference", "groupMemberTaxNumber", "fiscalRepresentativeInfo", "lineModificationReference"}},
+       {"invoiceReference", "groupMemberTaxNumber", "fiscalRepresentativeInfo", "lineModificationReference",
+        "productCodeValue"}},
       {"reverse charge", "2025000002", 0,
        {{"vatDomesticReverseCharge", {"true", "true"}}, {"invoiceVatAmount", {"0"}}, {"invoiceGrossAmount", {"1000"}},
-        {"unitOfMeasure", {"KILOGRAM"}}},
+        {"unitOfMeasure", {"KILOGRAM"}}, {"productCodeCategory", {"OWN", "VTSZ"}}, {"productCodeValue", {"72041000"}}},
        {"vatPercentage"}},
       {"EUR at 400", "2025000003", 0,
        {{"currencyCode", {"EUR"}}, {"exchangeRate", {"400.00000"}}, {"invoiceNetAmount", {"100"}},
