@@ -24,6 +24,8 @@ namespace {
 
 std::mutex gLicenceMutex;
 std::optional<std::string> gLicence;
+std::mutex gCashMutex;
+std::optional<bool> gCashAccounting;
 
 bool beginsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -36,6 +38,10 @@ namespace detail {
 void resetExciseLicence() {
   std::lock_guard lock(gLicenceMutex);
   gLicence.reset();
+}
+void resetCashAccounting() {
+  std::lock_guard lock(gCashMutex);
+  gCashAccounting.reset();
 }
 }  // namespace detail
 
@@ -113,7 +119,14 @@ int OSEGYSARDEC() {
   return w && w->fieldCount() >= 5 ? w->fieldDef(5).dec : 0;
 }
 
+bool PENZFORG() {
+  std::lock_guard lock(gCashMutex);
+  if (!gCashAccounting) gCashAccounting = util::markerFileFound("PENZFORG.TXT");
+  return *gCashAccounting;
+}
+
 VAB_REGISTER(tax_online_invoice_data_helpers) {
+  rt::registerFunction("PENZFORG", [](rt::Args) { return Value(PENZFORG()); }, 0, 0);
   rt::registerFunction("MEEGYSCNV", [](rt::Args a) { return Value(MEEGYSCNV(a[1].stringOr(""))); }, 0, 1, true);
   rt::registerFunction("ORIGSZLALASTTET", [](rt::Args a) { return Value(ORIGSZLALASTTET(a[1].stringOr(""))); }, 1, 1);
   rt::registerFunction("JOVENGOLV", [](rt::Args) { return Value(JOVENGOLV()); }, 0, 0);

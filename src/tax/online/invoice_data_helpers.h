@@ -17,10 +17,14 @@ int ORIGSZLALASTTET(const std::string& number);
 std::string JOVENGOLV();
 // OSEGYSARDEC: the decimals of the unit price field of the invoice lines as the file holds them.
 int OSEGYSARDEC();
+// PENZFORG: cash-flow accounting is on ("PENZFORG.TXT" on the data path), taken once per run.
+bool PENZFORG();
 
 namespace detail {
 // Forgets the kept licence number (tests).
 void resetExciseLicence();
+// Forgets the kept cash-flow accounting answer (tests).
+void resetCashAccounting();
 }  // namespace detail
 
 }  // namespace vab::tax::online
