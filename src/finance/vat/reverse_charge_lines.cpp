@@ -71,7 +71,7 @@ void checkOwnWeight(const ReverseChargeDocument& doc, const ReverseChargeRow& ro
   const bool noTariff = rt::alltrim(row.tariff).empty();
   const bool noWeight = rt::money::same(row.kg, 0) && sameDocument(row.document, doc.number);
   if (noTariff || noWeight)
-    errors += "Hiba: " + DATATOSTR(doc.number) + " Vtsz:" + tariff + " Kg :" + numberText(row.kg, row.kgDecimals) + "\r\n";
+    errors += "Hiba: " + std::string(rt::alltrim(DATATOSTR(doc.number))) + " Vtsz:" + tariff + " Kg :" + numberText(row.kg, row.kgDecimals) + "\r\n";
 }
 
 }  // namespace
