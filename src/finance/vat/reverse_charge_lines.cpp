@@ -132,9 +132,10 @@ void FATETGYUJT(const ReverseChargeDocument& doc, ReverseChargeRows& rows, Rever
   const int vatPos = w->fieldPos("SZTAFA");
   const double sign = negative ? -1 : 1;
   for (; !w->eof() && sameDocument(w->fieldGet(1), doc.number); w->skip(1)) {
+    // The line's own VAT code first: it is cheaper than the product lists.
+    if (vatPos > 0 && !beginsWith(w->fieldGet(vatPos), "FA")) continue;
     const Value article = w->fieldGet(3);
     if (!FADOTERM(article)) continue;
-    if (vatPos > 0 && !beginsWith(w->fieldGet(vatPos), "FA")) continue;
     const ReverseChargeArticles::Facts& facts = articles.of(article);
     // An article kept in kilograms weighs its quantity, whatever its factor field holds.
     const bool inKg = rt::rtrim(facts.unit) == "KG";
