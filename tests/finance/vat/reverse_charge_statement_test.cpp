@@ -11,6 +11,7 @@
 #include "db/access/access.h"
 #include "finance/vat/vat_rules.h"
 #include "master/master_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/codepage.h"
 #include "platform/rt/memvar.h"
@@ -271,6 +272,51 @@ TEST_F(FadoStmtTest, CallersTablesKept) {
   EXPECT_EQ(areas.areaOf("SZLATET"), 0) << "the statement's own tables closed";
   EXPECT_EQ(areas.areaOf("AGTOR"), 0);
   EXPECT_EQ(areas.usedAreas().size(), 2u);
+}
+
+// Sales lines that carry their own net value, VAT code, tariff and weight: the supplier-side
+// collector, with the storno sign on the value only.
+TEST_F(FadoStmtTest, SalesLinesWithOwnNetValues) {
+  table::workAreas().closeAll();
+  for (const auto& e : fs::directory_iterator(data_)) {
+    const std::string name = rt::upper(e.path().filename().string());
+    if (name.starts_with("SZLAT") && !name.ends_with(".DBF")) fs::remove(e.path());
+  }
+  makeCatalogueTable("SZLATET", (data_ / "SZLATET.DBF").string(),
+                     {{"BNETTO", 'N', 13, 2}, {"BAFA", 'C', 2, 0}, {"BVTARIFA", 'C', 10, 0}, {"BFATOMEG", 'N', 6, 0}});
+  auto own = [](const char* number, const char* vat, double net, double kg) {
+    appendRecord("szlatet", Fields{{"SZAMLSZM", Value(number)}, {"CIKKSZAM", Value("A1")}, {"BAFA", Value(vat)},
+                                   {"BNETTO", num(net)}, {"BVTARIFA", Value("72142000")}, {"BFATOMEG", Value(kg, 0)}});
+  };
+  const Date d = ymd(2024, 6, 3);
+  invoice("B1", d, 1);
+  own("B1", "FA", 1000, 10);
+  own("B1", "27", 5000, 10);
+  invoice("B2", d, 1, {{"SZMEGJ", Value("S:B1")}});
+  own("B2", "FA", 400, 4);
+  const auto rows = finance::FADOKIMUT(period(d, d));
+  ASSERT_TRUE(rows);
+  expectRows(*rows, {{"Beta Kft.", d, "7214", 600, 14, 1, "B1"}});
+}
+
+// Another workstation holding the header table's file lock and a line's record lock: the
+// statement reads beside it, shared and without locks, and waits for neither.
+TEST_F(FadoStmtTest, ReadsBesideAWorkstationHoldingTheTables) {
+  invoice("W1", ymd(2024, 6, 1), 1);
+  line("W1", "RC1", 1, 1000);
+  line("W1", "RC1", 2, 1000);
+  table::workAreas().closeAll();
+  OtherWorkstation heads(data_ / "SZLAFEJ.DBF", OtherWorkstation::Holds::File);
+  OtherWorkstation lines(data_ / "SZLATET.DBF", OtherWorkstation::Holds::Record, 2);
+  ASSERT_TRUE(heads.took());
+  ASSERT_TRUE(lines.took());
+  int waits = 0;
+  access_detail::setRetryWait([&](int) { ++waits; });
+  const auto rows = finance::FADOKIMUT(period(Date(), ymd(2024, 6, 30)));
+  ASSERT_TRUE(rows);
+  expectRows(*rows, {{"Beta Kft.", ymd(2024, 6, 1), "7214", 3000, 6, 3, "W1"}});
+  EXPECT_EQ(waits, 0);
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(FadoStmtTest, SupplierInvoices) {
