@@ -277,10 +277,11 @@ std::optional<std::vector<ReverseChargeRow>> statement(Source source, const Valu
   for (size_t i = 0; i < done.size(); ++i) {
     ReverseChargeRow& r = done[i];
     r.partner = names.of(r.partner);
-    r.net = rt::roundHalfAway(r.net, 0);
-    r.kg = rt::roundHalfAway(r.kg, 0);
+    // Adding 0 turns a negative zero of the rounding into 0, which shows no sign.
+    r.net = rt::roundHalfAway(r.net, 0) + 0.0;
+    r.kg = rt::roundHalfAway(r.kg, 0) + 0.0;
     // Each row's thousands rounded on its own: the column adds up what the rows show.
-    r.thousands = rt::roundHalfAway(r.net / 1000, 0);
+    r.thousands = rt::roundHalfAway(r.net / 1000, 0) + 0.0;
     net = rt::money::add(net, r.net);
     kg = rt::money::add(kg, r.kg);
     thousands = rt::money::add(thousands, r.thousands);

@@ -2,6 +2,7 @@
 // count, how rows merge and round, the error file, the period, and the caller's tables.
 #include "finance/vat/reverse_charge_rows.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,6 +174,7 @@ TEST_F(FadoStmtTest, SalesLinesMergeSignAndRound) {
                         {"Beta Kft.", ymd(2024, 3, 3), "7214", 900, 2, 1, "S5"},
                     });
   EXPECT_EQ(rt::rtrim(rows->front().taxNumber.stringOr("")), "87654321-2-13");
+  EXPECT_FALSE(std::signbit((*rows)[1].thousands)) << "-0.35 thousand shows as 0, not -0";
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   EXPECT_FALSE(fs::exists(data_ / "FADOHIBA.TXT"));
   EXPECT_TRUE(shown.isNil()) << "a caller's period shows nothing";
