@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QString>
+#include <QXmlStreamReader>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -316,6 +319,99 @@ TEST_F(SzlaRepTest, NothingToReportWritesNothing) {
   EXPECT_EQ(valueOf(text, "0A0001D005A"), "1");
   EXPECT_FALSE(hasId(text, "0A0001C027A"));
   EXPECT_EQ(text.find("megjegyzes"), std::string::npos);
+}
+
+// Hostile texts in the tables leave the file well-formed, and each reads back as it was stored.
+TEST_F(SzlaRepTest, TextsFromTheTablesCannotBreakTheFile) {
+  sites({{Value(1), Value("Központ"), Value("<Cég> & \"Társa\" 'Kft'"), Value("1051 Budapest, Nádor utca 12/<b>."),
+          Value(""), Value("</mezo>"), Value::number(12345678242.0, 0), Value(""), Value("Kiss & Nagy")}});
+  partners({{Value(1), Value("Vevő </mezo><mezo> Kft."), Value(), Value("H"), Value(), Value("Budapest|1111|Fő & <utca> 1.")}});
+  invoices({{"2024&<01", rt::Date::fromYmd(2024, 5, 2), rt::Date::fromYmd(2024, 5, 2), 1, "", "KP", 100, "", "E&<"},
+            {"2024000002", rt::Date::fromYmd(2024, 5, 2), rt::Date::fromYmd(2024, 5, 2), 1, "", "KP", 100, "", "", 0,
+             "A]]>B, 1234 Falu, <Fő> u. 1"}});
+  ASSERT_TRUE(SZLAJELENT());
+  const std::string text = fileText(reportPath());
+  QXmlStreamReader xml(QString::fromStdString(text));
+  std::map<std::string, std::string> read;
+  std::string id;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QStringLiteral("mezo"))
+      id = xml.attributes().value(QStringLiteral("eazon")).toString().toStdString();
+    if (xml.isCharacters() && !id.empty()) read[id] += xml.text().toString().toStdString();
+    if (xml.isEndElement()) id.clear();
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << text;
+  const std::map<std::string, std::string> want = {
+      {"0A0001C004A", "<Cég> & \"Társa\" 'Kft'"}, {"0A0001C027A", "Kiss & Nagy"},  {"0A0001C028A", "</mezo>"},
+      {"0B0001C0001AA", "2024&<01"},             {"0B0001C0001FA", "E&<"},        {"0B0001C0001DA", "Vevő </mezo><mezo> Kft."},
+      {"0B0001C0001EA", "1111 Budapest, Fő & <utca> 1."}, {"0B0002C0001DA", "A]]>B,"}, {"0B0002C0001EA", "1234 Falu, <Fő> u. 1"},
+  };
+  for (const auto& [k, v] : want) EXPECT_EQ(read[k], v) << k;
+}
+
+// The firms table stands before the site table; one installation's seat is the site's postal
+// address while its shop shows the site address; another reports its sites 1 and 2 only, site by
+// site.
+TEST_F(SzlaRepTest, FirmDataAndTheInstallationsThatDiffer) {
+  sites({{Value(1), Value("Központ"), Value("Telep Kft."), Value("6720 Szeged, Kárász utca 5."), Value("1245 Budapest, Pf. 1000"),
+          Value("06-62-123"), Value::number(11111111111.0, 0), Value(""), Value("Ügyintéző")},
+         {Value(2), Value("Fiók"), Value("Telep Kft."), Value(""), Value("7621 Pécs, Király utca 2.")}});
+  partners({{Value(1), Value("Vevő"), Value(), Value("H"), Value(), Value("")}});
+  const rt::Date d2 = rt::Date::fromYmd(2024, 5, 2), d3 = rt::Date::fromYmd(2024, 5, 3);
+  invoices({{"2024100001", d3, d3, 1, "", "KP", 100}, {"2024200001", d2, d2, 1, "", "KP", 100}, {"2024300001", d2, d2, 1, "", "KP", 100}});
+  struct Case {
+    const char* what;
+    const char* user;
+    bool firms;
+    std::map<std::string, std::string> want;
+    std::vector<std::string> missing;
+  };
+  const Case cases[] = {
+      {"the firms table", "Próba", true,
+       {{"0A0001C004A", "Cégek Zrt."}, {"0A0001C001A", "22222222222"}, {"0A0001C008A", "Győr"}, {"0A0001C028A", "06-96-1"},
+        {"0B0001B005A", "Cégek Zrt."}, {"0B0001B008A", "Győr"}, {"0A0001D005A", "3"}},
+       {"0A0001C027A"}},
+      {"the site table", "Próba", false,
+       {{"0A0001C004A", "Telep Kft."}, {"0A0001C001A", "11111111111"}, {"0A0001C008A", "Szeged"}, {"0A0001C027A", "Ügyintéző"},
+        {"0B0001B008A", "Szeged"}, {"0B0001C0001AA", "2024200001"}, {"0B0002C0001AA", "2024300001"}, {"0B0003C0001AA", "2024100001"}},
+       {}},
+      {"seat at the postal address", "RAFU KFT", false,
+       {{"0A0001C007A", "1245"}, {"0A0001C019A", "Budapest"}, {"0B0001B007A", "6720"}, {"0B0001B008A", "Szeged"}}, {}},
+      {"sites 1 and 2, site by site", "NEPO BT", false,
+       {{"0A0001C008A", "Szeged"}, {"0A0001D005A", "2"}, {"0B0001C0001AA", "2024100001"}, {"0B0001B008A", "Budapest"},
+        {"0B0002C0001AA", "2024200001"}, {"0B0002B008A", "Pécs"}},
+       {"0B0003B001A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::publics::set("FelhNev", Value(c.user));
+    if (c.firms) {
+      makeTable("CEGEK", "cegek",
+                {{"CKOD", 'N', 3, 0}, {"CNEV", 'C', 40, 0}, {"CX", 'C', 5, 0}, {"CCIM", 'C', 50, 0}, {"CY", 'C', 5, 0},
+                 {"CTEL", 'C', 20, 0}, {"CADO", 'N', 11, 0}},
+                {"CKOD"}, {{Value(1), Value("Cégek Zrt."), Value(), Value("9021 Győr, Baross út 3."), Value(), Value("06-96-1"),
+                            Value::number(22222222222.0, 0)}});
+    } else {
+      rt::publics::release("cegek");
+    }
+    ASSERT_TRUE(SZLAJELENT());
+    const std::string text = fileText(reportPath());
+    for (const auto& [k, v] : c.want) EXPECT_EQ(valueOf(text, k), v) << k;
+    for (const std::string& k : c.missing) EXPECT_FALSE(hasId(text, k)) << k;
+    table::workAreas().closeAll();
+  }
+}
+
+// The referenced number is read by the tax exports' rule; without it the report says so.
+TEST_F(SzlaRepTest, WithoutTheInvoiceNumberRuleNothingIsWritten) {
+  firm();
+  invoices({{"2024000001", rt::Date::fromYmd(2024, 5, 2), rt::Date::fromYmd(2024, 5, 2), 1, "", "KP", 100}});
+  rt::unregisterFunction("SZSZAMKERES");
+  EXPECT_FALSE(SZLAJELENT());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("A hivatkozott számlaszám keresése|")) << messages[0];
+  EXPECT_FALSE(fs::exists(reportPath()));
 }
 
 // ---- the marker file, the form program, the file ---------------------------------------------
