@@ -423,8 +423,8 @@ class SzlaRepImportTest : public SzlaRepTest {
     firm();
     invoices({{"2024000001", rt::Date::fromYmd(2024, 5, 2), rt::Date::fromYmd(2024, 5, 2), 1, "", "KP", 100}});
     // The form program's folder, outside the data directory; its stub writes down what it got.
-    char tmpl[] = "/tmp/vab_formprog_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "vab_formprog_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     programDir = tmpl;
     record = programDir / "got.txt";
     program = programDir / "start form";
