@@ -275,7 +275,7 @@ TEST_F(SzlaRepTest, TheReportFileOfAPeriodEqualsItsFixture) {
       {"2024000004", d(5, 3), d(5, 3), 1, "", "KP", 2540, "H:2021000123"},
       {"2024000006", d(5, 31), d(6, 2), 3, "", "KP", 5000, "", "EUR", 12.5, "Kiss Péter, 1234 Falu, Fő u. 1"},
       {"2024000007", d(5, 10), d(5, 10), 1, "", "UT", 999},     // transfer
-      {"2024000008", d(5, 10), d(5, 10), 1, "", "AK", 999},     // "K" later in the mode is no cash
+      {"2024000008", d(5, 10), d(5, 10), 1, "", "AKP", 999},    // "KP" later in the mode is no cash
       {"2024000009", d(4, 30), d(5, 2), 1, "", "KP", 999},      // completed before the period
       {"2024000010", d(6, 1), d(5, 31), 1, "", "KP", 999},      // completed after it
   });
