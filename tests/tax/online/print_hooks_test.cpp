@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <set>
 
 #include "platform/rt/numbers.h"
@@ -162,6 +163,22 @@ TEST_F(OnlineHookTest, PrintsBeforeTheStartDayLeaveNoClosedRowForTheWholeRun) {
   const auto rows = logRows("2018000003");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].result, "Lezárt");
+}
+
+// The print log's counter reset is refused for an invoice the report log knows.
+TEST_F(OnlineHookTest, ThePrintLogRefusesAnInvoiceTheReportLogKnows) {
+  sale("2025000701", 2, 2025, 500000, 100000);
+  sale("2025000702", 2, 2025, 100000, 21260);
+  print("2025000701");
+  print("2025000702");
+  ASSERT_EQ(logRows("2025000701").size(), 1u);
+  ASSERT_TRUE(logRows("2025000702").empty());
+  for (const auto& [number, refused] : {std::pair{"2025000701", true}, std::pair{"2025000702", false}}) {
+    boxes.clear();
+    standOn(number);
+    rt::callFunction("SZNYDOK", {Value(1)});
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Bejelentett számla !"), refused ? 1 : 0) << number;
+  }
 }
 
 // Two stations print their invoices at the same moment: every invoice gets its closed row,
