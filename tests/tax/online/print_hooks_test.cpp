@@ -9,6 +9,8 @@
 #include <set>
 
 #include "platform/rt/numbers.h"
+#include "platform/table/dbf.h"
+#include "platform/table/index.h"
 #include "print_hooks_fixture.h"
 #include "sales/online/reporting_rules.h"
 #include "station_process.h"
@@ -179,6 +181,50 @@ TEST_F(OnlineHookTest, ThePrintLogRefusesAnInvoiceTheReportLogKnows) {
     rt::callFunction("SZNYDOK", {Value(1)});
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Bejelentett számla !"), refused ? 1 : 0) << number;
   }
+}
+
+// A station killed before any write of the close leaves the registration row or the whole
+// closed row, never a mixture; the hook run again closes it.
+TEST_F(OnlineHookTest, ACloseKilledBeforeAnyWriteLeavesTheRowWholeEitherWay) {
+  sale("2025000801", 2, 2025, 500000, 100000);
+  bool finished = false;
+  for (int n = 1; n < 40 && !finished; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n));
+    table::workAreas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(data_))
+      if (rt::upper(e.path().stem().string()) == "OSSZAMLA") std::filesystem::remove(e.path());
+    makeCatalogueTable("OSSZAMLA", (data_ / "OSSZAMLA.DBF").string());
+    standOn("2025000801");
+    tax::ONLSZLABEJEGYZ();
+    table::workAreas().closeAll();
+    const pid_t kid = elsewhere([this, n] {
+      int writes = 0;
+      const auto kill = [&writes, n] {
+        if (++writes == n) ::_exit(42);
+      };
+      standOn("2025000801");
+      table::DbfFile::setWriteHook(kill);
+      table::IndexFile::setWriteHook(kill);
+      tax::ONLSZLANYOMOK();
+      table::workAreas().closeAll();
+      return 0;
+    });
+    const int rc = reap(kid);
+    ASSERT_TRUE(rc == 42 || rc == 0) << rc;
+    finished = rc == 0;
+    const auto rows = logRows("2025000801");
+    ASSERT_EQ(rows.size(), 1u);
+    const HookLogRow registered{"2025000801", -1, "", "", rt::clock::today(), "10:00:00"};
+    const HookLogRow closed{"2025000801", 1, "Lezárt", "WS01", rt::clock::today(), "10:00:00"};
+    EXPECT_TRUE(rows[0] == registered || rows[0] == closed);
+    if (finished) {
+      EXPECT_EQ(rows[0], closed);
+    }
+    standOn("2025000801");
+    tax::ONLSZLANYOMOK();
+    EXPECT_EQ(logRows("2025000801"), std::vector<HookLogRow>{closed});
+  }
+  EXPECT_TRUE(finished);
 }
 
 // Two stations print their invoices at the same moment: every invoice gets its closed row,
