@@ -119,7 +119,7 @@ bool BEJELVOLT(const std::string& number, bool* notDone) {
     if (found) {
       bool open = true;
       for (; !w->eof() && w->fieldGet(1).stringOr("") == want; w->skip(1))
-        if (rtrimmed(w->fieldGet(5)) == "DONE") open = false;
+        if (rtrimmed(w->fieldGet(5)).starts_with("DONE")) open = false;
       if (notDone) *notDone = open;
     }
   }
@@ -127,7 +127,7 @@ bool BEJELVOLT(const std::string& number, bool* notDone) {
   return found;
 }
 
-bool writeLogRow(const std::map<int, Value>& fields, uint32_t record) {
+bool writeLogRow(const std::map<int, Value>& fields, uint32_t record, bool stationKey) {
   if (!OSSZLADBF()) return false;
   const Value desc = pub::get("OSSZAMLA");
   CurrentAreaBack back;
@@ -151,7 +151,7 @@ bool writeLogRow(const std::map<int, Value>& fields, uint32_t record) {
   if (ok) {
     for (const auto& [pos, v] : fields)
       if (pos >= 1 && pos <= 8 && pos <= w->fieldCount()) w->fieldPut(pos, v);
-    if (w->fieldCount() > 8)
+    if (stationKey && w->fieldCount() > 8)
       w->fieldPut(9, Value(OSUSERAZON(w->fieldDef(9).len)));
     DB_IO(desc, DBIO_COMMIT);
     DB_IO(desc, DBIO_UNLOCK);

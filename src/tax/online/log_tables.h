@@ -46,13 +46,15 @@ std::optional<TechnicalUser> technicalUser();
 std::string scrambledSecret(std::string_view clear);
 
 // BEJELVOLT: true when the log holds a row of invoice `number`; then `notDone` tells whether
-// none of its rows has "DONE" in field 5 (left as it was when the number is not logged).
+// none of its rows has a field 5 beginning with "DONE" (a settled duplicate's "DONE." counts);
+// left as it was when the number is not logged. Reported = found and not `notDone`.
 bool BEJELVOLT(const std::string& number, bool* notDone = nullptr);
 
 // One row written to the log: the fields given by position (1-8) go in, field 9 gets the
-// station key when the table has more than 8 fields. Appended when `record` is 0, else that
-// record is locked and updated. Each write is append or lock, write, commit, unlock, close: no
-// lock is kept. False when the log is missing or could not be written.
-bool writeLogRow(const std::map<int, rt::Value>& fields, uint32_t record = 0);
+// station key when the table has more than 8 fields (unless `stationKey` is false: the row
+// that only registers an invoice is no step of any station). Appended when `record` is 0, else
+// that record is locked and updated. Each write is append or lock, write, commit, unlock,
+// close: no lock is kept. False when the log is missing or could not be written.
+bool writeLogRow(const std::map<int, rt::Value>& fields, uint32_t record = 0, bool stationKey = true);
 
 }  // namespace vab::tax

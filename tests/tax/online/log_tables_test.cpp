@@ -59,7 +59,8 @@ TEST_F(TaxLog, KnownToTheLogAndEverAccepted) {
     openDataDir();
     // Stored in mixed order: the index brings an invoice's rows together.
     for (const Fields& f : {row("A-1", "Lezárt"), row("A-2", "DONE"), row("A-3", "ABORTED", 3), row("A-2", "", 5),
-                            row("A-4", "Lezárt"), row("A-3", "Lezárt"), row("A-2", "Lezárt"), row("A-10", "DONE", 3)})
+                            row("A-4", "Lezárt"), row("A-3", "Lezárt"), row("A-2", "Lezárt"), row("A-10", "DONE", 3),
+                            row("A-6", "Lezárt"), row("A-6", "DONE.")})
       ASSERT_TRUE(tax::writeLogRow(f));
     const struct {
       const char* number;
@@ -71,6 +72,7 @@ TEST_F(TaxLog, KnownToTheLogAndEverAccepted) {
         {"A-3", true, false, true},    // "ABORTED" is no acceptance
         {"A-4", true, false, true},
         {"A-10", true, true, false},
+        {"A-6", true, true, false},    // a settled duplicate's "DONE." is an acceptance too
         {"A-5", false, true, true},    // not logged: lNotDone untouched
         {"A-5", false, false, false},
         {"A-", false, true, true},     // a beginning of a number is no number
@@ -101,7 +103,7 @@ TEST_F(TaxLog, KnownToTheLogAndEverAccepted) {
     w->goTo(1);
     EXPECT_EQ(std::string(rt::rtrim(w->fieldGet(1).stringOr(""))), "A-1");
     EXPECT_EQ(std::string(rt::rtrim(w->fieldGet(7).stringOr(""))), "PROCESSING  10:00:00");
-    EXPECT_EQ(w->lastRec(), 8u);
+    EXPECT_EQ(w->lastRec(), 10u);
     closeDataDir();
     makeDataDir("tax");
   }
