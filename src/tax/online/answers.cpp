@@ -15,6 +15,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "tax/exports/xml_writer.h"
 #include "tax/online/exchange_files.h"
@@ -187,9 +188,12 @@ void logRow(std::map<int, Value> fields) {
   writeLogRow(fields);
 }
 
+// The first `n` characters of a text (the log's fields count characters, not bytes).
+std::string leftChars(const std::string& s, size_t n) { return std::string(rt::utf8Left(s, n)); }
+
 void splitInto(std::map<int, Value>& fields, const std::string& message) {
-  fields[7] = Value(message.substr(0, std::min(message.size(), kField7)));
-  if (message.size() > kField7) fields[8] = Value(message.substr(kField7));
+  fields[7] = Value(leftChars(message, kField7));
+  if (rt::utf8Length(message) > kField7) fields[8] = Value(std::string(rt::utf8Mid(message, kField7)));
 }
 
 void showErrorWindow(const std::string& textShown, const std::string& title) {
@@ -286,7 +290,7 @@ std::string SZLAOLV(const std::string& given) {
     case Verdict::Invalid: logText = a.why; break;
   }
   std::map<int, Value> fields{{1, Value(number)}, {5, Value(transaction)}, {6, Value::number(1)}};
-  fields[7] = Value(logText.substr(0, std::min(logText.size(), kField7)));
+  fields[7] = Value(leftChars(logText, kField7));
   logRow(fields);
   // A post whose answer says nothing sure stays open: its mark settles it before any resend.
   tManageDefinite = a.verdict == Verdict::Ok || (a.verdict == Verdict::Rejected && !a.serviceError);
