@@ -107,6 +107,7 @@ struct Answer {
   std::string funcCode, requestId, errorCode, messages;  // messages: one per line, CR LF each
   std::string why;                                        // Invalid: what is wrong
   bool serviceError = false;                              // a GeneralErrorResponse / exception
+  bool exception = false;                                 // a GeneralExceptionResponse: no request id
 };
 
 // Reads the answer to a request of `kind` (its root `expected`); the request id must be the
@@ -128,6 +129,7 @@ Answer readAs(const std::string& body, const char* expected, int kind) {
   } else if (root == "GeneralExceptionResponse") {
     result = a.root;  // the result's elements stand right in the root
     a.serviceError = true;
+    a.exception = true;
   } else {
     a.why = "Hibás válasz: váratlan elem " + root;
     return a;
@@ -141,7 +143,7 @@ Answer readAs(const std::string& body, const char* expected, int kind) {
     a.why = "Hibás válasz: hiányzó funcCode";
     return a;
   }
-  if (root != "GeneralExceptionResponse") {
+  if (!a.exception) {
     const std::optional<SentRequest> sent = lastSentRequest();
     if (sent && sent->kind == kind && a.requestId != sent->requestId) {
       a.why = "Hibás válasz: idegen requestId";
@@ -153,7 +155,6 @@ Answer readAs(const std::string& body, const char* expected, int kind) {
   for (const xmlNode* t : children(a.root, "technicalValidationMessages"))
     for (const xmlNode* m : children(t, "message")) a.messages += FROM_WIN2(text(m)) + "\r\n";
   a.verdict = a.funcCode == "OK" && !a.serviceError ? Verdict::Ok : Verdict::Rejected;
-  if (a.verdict == Verdict::Ok && a.serviceError) a.verdict = Verdict::Rejected;
   return a;
 }
 
@@ -293,7 +294,7 @@ std::string SZLAOLV(const std::string& given) {
   fields[7] = Value(leftChars(logText, kField7));
   logRow(fields);
   // A post whose answer says nothing sure stays open: its mark settles it before any resend.
-  tManageDefinite = a.verdict == Verdict::Ok || (a.verdict == Verdict::Rejected && !a.serviceError);
+  tManageDefinite = a.verdict == Verdict::Ok || (a.verdict == Verdict::Rejected && !a.exception);
   return transaction;
 }
 

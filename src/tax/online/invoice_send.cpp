@@ -181,7 +181,10 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
     plainBox("Hiba:\n" + reply.detail);
     return Value("");
   }
-  if (!reply.ok()) {
+  // The service's refusal of a request comes with its error answer, which the reader logs; a
+  // server fault, a redirect or an exchange that did not end is a failure of the transport.
+  const bool refusal = reply.answered && reply.status >= 400 && reply.status < 500 && !reply.body.empty();
+  if (!reply.ok() && !refusal) {
     plainBox("Hiba:" + rt::padl(std::to_string(reply.status), 10) + "\n" + reply.detail);
     return Value("");
   }

@@ -146,7 +146,9 @@ class TaxSend : public TaxOnlineTest {
 
 TEST_F(TaxSend, OneInvoiceGoesTokenManageStatusAndIsLoggedDone) {
   Service s(*this, pki_.localhost);
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(tax::ONLSZLAKULD("A-123"), SendOutcome::Ran);
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(s.mock->paths(), (std::vector<std::string>{"tokenExchange", "manageInvoice", "queryInvoiceStatus"}));
   for (const std::string& body : s.mock->bodies()) {
     const tax::SchemaCheck check = tax::checkAgainstSchema(body, tax::OnlineSchema::InvoiceApi);
@@ -179,8 +181,11 @@ TEST_F(TaxSend, OneInvoiceGoesTokenManageStatusAndIsLoggedDone) {
   EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "A-123.inflight"));
   // No file holds a secret, the token or the password's hash.
   for (const std::string& secret : {std::string(kPassword), std::string(kSigningKey), std::string(kExchangeKey),
-                                   std::string(kToken), tax::passwordHash(kPassword)})
+                                   std::string(kToken), tax::passwordHash(kPassword)}) {
     EXPECT_TRUE(filesHolding(secret).empty()) << secret;
+    EXPECT_EQ(stderrText.find(secret), std::string::npos) << secret;
+    for (const std::string& shown : tax::statusHistory()) EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+  }
   EXPECT_TRUE(messages.empty());
   // Reported: the next send sends nothing.
   EXPECT_EQ(tax::ONLSZLAKULD("A-123"), SendOutcome::AlreadyDone);
@@ -348,6 +353,30 @@ TEST_F(TaxSend, AnOpenPostIsSettledBeforeAnyResend) {
   EXPECT_EQ(s.mock->paths().back(), "queryInvoiceData");
   EXPECT_EQ(s.mock->manage(), 1);
   EXPECT_TRUE(fs::exists(data_ / "xmlkuld" / "M-3.inflight"));
+}
+
+TEST_F(TaxSend, TheServicesRefusalIsLoggedAsItsAnswer) {
+  HttpsTestServer server(pki_.localhost);
+  const std::string encoded = encoded_;
+  server.respond([&](const HttpsTestServer::Request& r) -> HttpsTestServer::Answer {
+    const std::string id = between(r.body, "<requestId>", "</requestId>");
+    if (r.path.ends_with("tokenExchange")) return {200, tokenAnswer(id, encoded)};
+    return {400, answer("GeneralErrorResponse", id, "ERROR", "<technicalValidationMessages><validationResultCode>ERROR"
+                        "</validationResultCode><message>Rossz elem</message></technicalValidationMessages>",
+                        "<errorCode>SCHEMA_VIOLATION</errorCode>")};
+  });
+  serve(server);
+  EXPECT_EQ(tax::ONLSZLAKULD("G-1"), SendOutcome::Ran);
+  EXPECT_EQ(server.requests(2).size(), 2u);
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].f[6], "1");
+  EXPECT_EQ(r[1].f[5], "");
+  EXPECT_EQ(r[1].f[7], "SCHEMA_VIOLATION\r\nRossz elem\r\n");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(windows.size(), 1u);
+  // A sure refusal leaves nothing open: the next send goes from the start.
+  EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "G-1.inflight"));
 }
 
 TEST_F(TaxSend, AFailedManagePostStaysOpenUntilSettled) {

@@ -83,7 +83,7 @@ TEST_F(TaxRequests, RequestIdKeepsOnlyWhatTheInterfaceAllows) {
 }
 
 TEST_F(TaxRequests, ManageRequestNeedsATokenAndItsInvoiceData) {
-  EXPECT_FALSE(tax::ONLSZLAREQUEST(1, "A-123", ""));
+  EXPECT_TRUE(rt::callFunction("ONLSZLAREQUEST", {Value(1), Value(1), Value("A-123"), Value("")}).isNil());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "A számla beküldéshez hiányzik a token !");
   // An invoice that cannot be reported gives no request and no message of its own.
