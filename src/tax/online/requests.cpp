@@ -224,14 +224,8 @@ std::optional<std::string> ONLSZLAREQUEST(int kind, const std::string& givenNumb
       operationCode = 0;
     }
   } else if (kind == 4) {
-    if (LFURO()) {
-      Value v;
-      if (table::WorkArea* w = table::workAreas().currentArea(); w && w->fieldPos("SZADOSZ") > 0) v = w->fieldGet("SZADOSZ");
-      taxNumber = v.stringOr("");
-      if (taxNumber.rfind("HU", 0) == 0) taxNumber = rt::padr(taxNumber.substr(2), 8).substr(0, 8);
-    } else {
-      taxNumber = taxpayerTaxNumber(givenNumber);
-    }
+    // (The forwarding edition's own customer field is not part of this system.)
+    taxNumber = taxpayerTaxNumber(givenNumber);
   }
 
   static constexpr const char* kRoots[] = {"", "ManageInvoiceRequest", "QueryInvoiceDataRequest",
