@@ -178,6 +178,14 @@ TEST_F(TaxSend, OneInvoiceGoesTokenManageStatusAndIsLoggedDone) {
   EXPECT_EQ(xmlIn("xmlkuld/xmlment"), copies);
   EXPECT_EQ(xmlIn("xmlfogad/xmlment"), copies);
   for (const auto& name : copies) EXPECT_EQ(mode(data_ / "xmlkuld" / "xmlment" / name), 0600u) << name;
+  for (const auto& name : copies) {
+    std::string copy;
+    ASSERT_TRUE(rt::readFile((data_ / "xmlkuld" / "xmlment" / name).string(), copy));
+    EXPECT_EQ(between(copy, "<passwordHash>", "</passwordHash>"), std::string(128, '0')) << name;
+    EXPECT_EQ(between(copy, "<requestSignature>", "</requestSignature>"), std::string(128, '0')) << name;
+  }
+  // Nor the token as the service sent it.
+  EXPECT_TRUE(filesHolding(encoded_).empty());
   EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "A-123.inflight"));
   // No file holds a secret, the token or the password's hash.
   for (const std::string& secret : {std::string(kPassword), std::string(kSigningKey), std::string(kExchangeKey),
