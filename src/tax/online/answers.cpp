@@ -172,7 +172,7 @@ std::string timeOfDay() { return rt::clock::timeString(); }
 // answer's request id (its first 10 characters, a separator in the 10th place made a blank).
 std::string rowNumber(const Answer& a, int kind) {
   const std::optional<SentRequest> sent = lastSentRequest();
-  if (sent && sent->kind == kind) return sent->number;
+  if (sent && sent->kind == kind && !sent->number.empty()) return sent->number;
   std::string n = a.requestId.substr(0, LFURO() && kind == 1 ? 8 : 10);
   if (!LFURO() && n.size() == 10 && n[9] == '_') n[9] = ' ';
   if (LFURO() && kind == 5) {
@@ -423,6 +423,7 @@ std::optional<bool> invoiceDataFound(std::string_view body, const std::string& n
 }
 
 bool lastManageAnswerDefinite() { return tManageDefinite; }
+void forgetManageAnswer() { tManageDefinite = false; }
 
 void showStatus(const std::string& shown) {
   {

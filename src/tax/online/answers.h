@@ -43,6 +43,7 @@ std::optional<bool> invoiceDataFound(std::string_view answer, const std::string&
 // rejection by the service of this very request. Anything else leaves the outcome of the post
 // open.
 bool lastManageAnswerDefinite();
+void forgetManageAnswer();
 
 // The main window's status line: the text is shown there (when there is one) and kept.
 void showStatus(const std::string& text);

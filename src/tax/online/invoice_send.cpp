@@ -164,6 +164,14 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
     return Value("");
   }
   exchangeWait(50);
+  // The answer must be this request's: the readers check its id against the one posted.
+  {
+    const size_t a = body.find("<requestId>"), b = body.find("</requestId>");
+    SentRequest posted{kind, {}, a != std::string::npos && b > a ? body.substr(a + 11, b - a - 11) : std::string()};
+    const std::optional<SentRequest> built = lastSentRequest();
+    if (built && built->requestId == posted.requestId) posted.number = built->number;
+    noteSentRequest(std::move(posted));
+  }
   // A manage request stands as in flight from before its post until its answer is logged.
   std::optional<fs::path> mark;
   if (kind == 1) {
@@ -203,9 +211,11 @@ Value OSXmlFeltolt(const std::string& name, int kind, const Value& number) {
     std::string answer;
     rt::readFile(answerPath, answer);
     OSXMLFOGAD(answerPath, 2, number);
-    return Value(answer);
+    return Value(answer);  // read against the request by its caller, then forgotten
   }
+  forgetManageAnswer();
   const Value result = OSXMLFOGAD(answerPath, kind, number);
+  forgetSentRequest();
   if (mark && lastManageAnswerDefinite()) removeSynced(*mark);
   return result;
 }
@@ -245,6 +255,7 @@ SendOutcome ONLSZLAKULD(const std::string& givenNumber, const std::string& resum
       if (!query || !sendFile(key + "_D.xml", *query)) return SendOutcome::Unsettled;
       const Value answer = OSXmlFeltolt(key + "_D.xml", 2, Value(number));
       const std::optional<bool> found = invoiceDataFound(answer.stringOr(""), number);
+      forgetSentRequest();
       if (!found) return SendOutcome::Unsettled;
       if (*found) {
         writeLogRow({{1, Value(number)}, {2, Value::number(1)}, {3, Value(rt::clock::today())},

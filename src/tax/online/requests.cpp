@@ -306,6 +306,7 @@ std::string maskedCopyText(std::string_view xml) {
 
 std::optional<SentRequest> lastSentRequest() { return tSent; }
 void forgetSentRequest() { tSent.reset(); }
+void noteSentRequest(SentRequest sent) { tSent = std::move(sent); }
 
 VAB_REGISTER(tax_online_requests) {
   using rt::Args;

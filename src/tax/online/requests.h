@@ -51,5 +51,8 @@ struct SentRequest {
 };
 std::optional<SentRequest> lastSentRequest();
 void forgetSentRequest();
+// The request being posted, as the transport read it (its number empty when it was not built
+// here: the readers then take it from the request id).
+void noteSentRequest(SentRequest sent);
 
 }  // namespace vab::tax

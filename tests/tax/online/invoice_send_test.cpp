@@ -363,6 +363,20 @@ TEST_F(TaxSend, AnOpenPostIsSettledBeforeAnyResend) {
   EXPECT_TRUE(fs::exists(data_ / "xmlkuld" / "M-3.inflight"));
 }
 
+TEST_F(TaxSend, TheAnswerIsCheckedAgainstTheRequestPosted) {
+  Service s(*this, pki_.localhost);
+  // A request written by another builder, posted after this thread built one of its own.
+  const std::string other = *tax::ONLSZLAREQUEST(5, "NEW-2");
+  tax::ONLSZLAREQUEST(5, "OLD-1");
+  ASSERT_TRUE(tax::writeRequestFile("NEW-2_T.xml", other));
+  EXPECT_EQ(tax::OSXmlFeltolt("NEW-2_T.xml", 5).stringOr("?"), kToken);
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].f[1].rfind("NEW2_", 0), 0u) << r[0].f[1];
+  EXPECT_EQ(r[0].f[6], "5");
+  EXPECT_FALSE(tax::lastSentRequest());
+}
+
 TEST_F(TaxSend, TheServicesRefusalIsLoggedAsItsAnswer) {
   HttpsTestServer server(pki_.localhost);
   const std::string encoded = encoded_;
