@@ -32,12 +32,12 @@ TEST_F(TaxRequests, EveryKindIsValidAgainstTheInterfaceSchema) {
       {1, "ManageInvoiceRequest", "A123_140509", "<operation>CREATE</operation>"},
       {2, "QueryInvoiceDataRequest", "A123_140509", "<page>1</page>"},
       {3, "QueryInvoiceStatusRequest", "A123_140509", "<transactionId>T0MG3YR0LCRLZ01A</transactionId>"},
-      {4, "QueryTaxpayerRequest", "TAX_KERD_140509", "<taxNumber>12345676</taxNumber>"},
+      {4, "QueryTaxpayerRequest", "TAX_KERD_140509", "</software>\r\n  <taxNumber>87654321</taxNumber>"},
       {5, "TokenExchangeRequest", "A123_140509", "<softwareId>HU90273584ZTVAB000</softwareId>"},
   };
   // The taxpayer asked for is the invoice's customer: the header stands current.
   rt::registerFunction("KODKIF", [](rt::Args a) {
-    return Value(a[3].numberOr(0) == 5 ? "P001" : "12345676-2-41");
+    return Value(a[3].numberOr(0) == 5 ? "P001" : "87654321-2-41");
   });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
