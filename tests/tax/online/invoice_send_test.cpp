@@ -377,6 +377,24 @@ TEST_F(TaxSend, TheAnswerIsCheckedAgainstTheRequestPosted) {
   EXPECT_FALSE(tax::lastSentRequest());
 }
 
+TEST_F(TaxSend, TaxpayerQueryGoesThroughTheTransportAndIsShown) {
+  HttpsTestServer server(pki_.localhost);
+  server.respond([](const HttpsTestServer::Request& r) -> HttpsTestServer::Answer {
+    return {200, answer("QueryTaxpayerResponse", between(r.body, "<requestId>", "</requestId>"), "OK",
+                        "<taxpayerValidity>true</taxpayerValidity><taxpayerData><taxpayerName>Minta Kft.</taxpayerName>"
+                        "</taxpayerData>")};
+  });
+  serve(server);
+  rt::callFunction("ONLSZLALEKER");
+  const auto seen = server.requests(1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].path, "/invoiceService/queryTaxPayer");
+  EXPECT_NE(seen[0].body.find("<QueryTaxpayerRequest "), std::string::npos);
+  EXPECT_EQ(messages, std::vector<std::string>{"true: Minta Kft."});
+  EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "STATUS.XML"));
+  EXPECT_TRUE(rows().empty());
+}
+
 TEST_F(TaxSend, TheServicesRefusalIsLoggedAsItsAnswer) {
   HttpsTestServer server(pki_.localhost);
   const std::string encoded = encoded_;
