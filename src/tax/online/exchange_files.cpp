@@ -16,6 +16,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
+#include "tax/online/requests.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -143,8 +144,17 @@ bool keepCopy(const std::string& path) {
   if (!rt::readFile(path, text)) return false;
   const fs::path folder = from.parent_path() / "xmlment";
   if (!isDir(folder)) return false;
-  return writePrivate(folder / from.filename(), text);
+  return writePrivate(folder / from.filename(), maskedCopyText(text));
 }
+
+bool writeAnswerFile(std::string_view name, std::string_view text) {
+  if (!plainName(name)) return false;
+  const fs::path folder = dataDir() / "xmlfogad";
+  if (!isDir(folder)) return false;
+  return writePrivate(folder / std::string(name), text);
+}
+
+void exchangeWait(int hundredths) { wait(hundredths); }
 
 Value OSXMLFOGAD(const std::string& given, int kind, const Value& number) {
   // "xmlfogad/NAME" stands in the task's data directory.

@@ -36,9 +36,14 @@ std::string UZFILENEV(std::string_view path);
 // A request file "xmlkuld/<name>" written whole (beside it, then renamed over an earlier one),
 // owner-only. `name` is a plain file name. False when it cannot be written.
 bool writeRequestFile(std::string_view name, std::string_view text);
-// The copy of an exchange file in the "xmlment" folder below its own, owner-only; false when it
-// could not be made.
+// The copy of an exchange file in the "xmlment" folder below its own, owner-only, its secrets
+// masked (maskedCopyText: passwordHash and requestSignature as 128 zeros, no token); false when
+// it could not be made.
 bool keepCopy(const std::string& path);
+// The answer file "xmlfogad/<name>" written whole and owner-only; false when it cannot be written.
+bool writeAnswerFile(std::string_view name, std::string_view text);
+// A wait of the exchange (hundredths of a second): the runtime's sleep, or the tests' stand-in.
+void exchangeWait(int hundredths);
 
 // OSXMLFOGAD: hands the answer file to the reader of the request kind (5 TOKENOLV, 1 SZLAOLV,
 // 3 STATUSOLV, 4 ADOSZOLV; kind 2 has none), keeps a copy of it, deletes it and returns the
