@@ -8,11 +8,16 @@
 
 #include "db/access/access.h"
 #include "db/keys/keys.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/files.h"
+#include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
+#include "tax/exports/supply_period.h"
+#include "tax/exports/xml_writer.h"
+#include "util/codepage_conv.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
 
@@ -100,6 +105,49 @@ int ORIGSZLALASTTET(const std::string& number) {
   return count;
 }
 
+int ORIGSZLATET(const std::string& number, const Value& collectedLine) {
+  int item = 1;
+  if (!collectedLine.isArray()) return item;
+  const auto& c = collectedLine.asArray()->items;
+  const std::string quantity = rt::strtran(c.size() >= 2 ? c[1].stringOr("") : std::string(), "-", "");
+  const std::string article = c.size() >= 15 ? c[14].stringOr("") : std::string();
+  TableVisit visit("szlatet", 1);
+  table::WorkArea* w = visit.w();
+  if (!w || !w->seek(Value(number), false)) return item;
+  const int articlePos = w->fieldPos("CIKKSZAM");
+  // The quantity texts compare as the xBase "=" does: the collected one begins with the line's
+  // (so "12" finds a quantity written "1"); the article codes, of one width, are equal.
+  for (; !w->eof() && beginsWith(w->fieldGet(1).stringOr(""), number); w->skip(1)) {
+    const std::string written = LSTRX(w->fieldGet(4).numberOr(0), 15, 2);
+    const std::string code = articlePos > 0 ? w->fieldGet(articlePos).stringOr("") : std::string();
+    if (beginsWith(quantity, written) && rt::rtrim(article) == rt::rtrim(code)) return static_cast<int>(w->fieldGet(2).numberOr(1));
+  }
+  return item;
+}
+
+void IDOSZTESZT() {
+  rt::PrivateScope scope;
+  Value& month = scope.declare("nHonap", Value(0));
+  Value& quarter = scope.declare("nNegyedEv", Value(0));
+  std::string text;
+  if (!rt::readFile(rt::resolveTaskPath("Idoszak.txt"), text)) return;
+  const auto width = [](const Value& v) { return rt::padl(rt::fixedText(v.numberOr(0), 0), 10); };
+  std::string out;
+  const std::vector<std::string> lines = rt::memoLines(text, 79);
+  for (const std::string& raw : lines) {
+    month = Value(0);
+    quarter = Value(0);
+    Value start{rt::Date()}, end{rt::Date()};
+    const std::string line(rt::rtrim(raw));
+    exports::FOLYTELJIDOSZ(FROM_WIN(line), &start, &end);
+    out += line + width(month) + width(quarter);
+    if (start.isDate() && !start.asDate().empty()) out += "  " + rt::dtoc(start.asDate(), "yyyy.mm.dd");
+    if (end.isDate() && !end.asDate().empty()) out += "  " + rt::dtoc(end.asDate(), "yyyy.mm.dd");
+    out += "\r\n";
+  }
+  rt::writeFileAtomic(rt::resolveTaskPath("idosz.txt"), out);
+}
+
 std::string JOVENGOLV() {
   std::lock_guard lock(gLicenceMutex);
   if (gLicence) return *gLicence;
@@ -129,6 +177,8 @@ VAB_REGISTER(tax_online_invoice_data_helpers) {
   rt::registerFunction("PENZFORG", [](rt::Args) { return Value(PENZFORG()); }, 0, 0);
   rt::registerFunction("MEEGYSCNV", [](rt::Args a) { return Value(MEEGYSCNV(a[1].stringOr(""))); }, 0, 1, true);
   rt::registerFunction("ORIGSZLALASTTET", [](rt::Args a) { return Value(ORIGSZLALASTTET(a[1].stringOr(""))); }, 1, 1);
+  rt::registerFunction("ORIGSZLATET", [](rt::Args a) { return Value(ORIGSZLATET(a[1].stringOr(""), a[2])); }, 2, 2);
+  rt::registerFunction("IDOSZTESZT", [](rt::Args) { return IDOSZTESZT(), Value(); }, 0, 0);
   rt::registerFunction("JOVENGOLV", [](rt::Args) { return Value(JOVENGOLV()); }, 0, 0);
   rt::registerFunction("OSEGYSARDEC", [](rt::Args) { return Value(OSEGYSARDEC()); }, 0, 0);
 }

@@ -1,9 +1,11 @@
 // Small look-ups of the invoice data document: the service's unit code of a unit of measure,
-// the last line number of an original invoice, the seller's excise licence number and the
+// the last line number of an original invoice and its line matching a modifying one, the seller's excise licence number and the
 // decimals of unit prices.
 #pragma once
 
 #include <string>
+
+#include "platform/rt/value.h"
 
 namespace vab::tax::online {
 
@@ -12,6 +14,12 @@ std::string MEEGYSCNV(const std::string& unit);
 // ORIGSZLALASTTET: the number of lines the original invoice was reported with; the header
 // discount of the caller's current record counts as one line more.
 int ORIGSZLALASTTET(const std::string& number);
+// ORIGSZLATET: the line number of the original invoice's line that matches a collected line of
+// the modifying invoice (its quantity text, signs removed, and its article code); 1 when none.
+int ORIGSZLATET(const std::string& number, const rt::Value& collectedLine);
+// IDOSZTESZT: the supply-period reader run over each line of "Idoszak.txt" in the data
+// directory, its findings written to "idosz.txt" beside it; nothing without the file.
+void IDOSZTESZT();
 // JOVENGOLV: the excise licence number (from "HU" on) of the first line of "JOVEDEKI.TXT", read
 // once per run; "" without the file or the "HU".
 std::string JOVENGOLV();

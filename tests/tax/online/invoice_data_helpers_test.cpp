@@ -1,10 +1,12 @@
 // The invoice data document's look-ups: unit codes, the original invoice's last line, the excise
-// licence number and the unit-price decimals.
+// licence number, the unit-price decimals, the matching original line and the period check run.
 #include "tax/online/invoice_data_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
@@ -92,6 +94,62 @@ TEST_F(TaxInvoiceDataTables, LastLineOfTheOriginalCountsLiveLinesAndTheHeaderDis
     }
   }
   rt::currentTask().settings.deleted = shown;
+}
+
+// The collected line's quantity text (signs removed) and article against the original's lines,
+// compared as texts are compared there: the collected text begins with the line's one.
+TEST_F(TaxInvoiceDataTables, MatchingLineOfTheOriginalByQuantityTextAndArticle) {
+  makeTable("SZLATET", "szlatet",
+            {{"SZAMLSZM", 'C', 10, 0}, {"TETSZ", 'N', 3, 0}, {"CIKKSZAM", 'C', 10, 0}, {"ELMENNY", 'N', 12, 2}},
+            {"SZAMLSZM"},
+            {{Value("2021000001"), Value(3), Value("A"), Value(5, 2)},
+             {Value("2021000001"), Value(4), Value("B"), Value(2.5, 2)},
+             {Value("2021000001"), Value(5), Value("C"), Value(1, 2)},
+             {Value("2021000001"), Value(6), Value("C"), Value(1, 2)},
+             {Value("2021000002"), Value(7), Value("A"), Value(5, 2)}});
+  const auto collected = [](const char* quantity, const char* article) {
+    std::vector<Value> line(15);
+    line[1] = Value(quantity);
+    line[14] = Value(article);
+    return Value::array(std::move(line));
+  };
+  struct Case {
+    const char* number;
+    const char* quantity;
+    const char* article;
+    int want;
+  };
+  const Case cases[] = {
+      {"2021000001", "-5", "A", 3},     {"2021000001", "2.5", "B", 1},  // the line is written 2.50
+      {"2021000001", "2.500", "B", 4},  {"2021000001", "12", "C", 5},   // "1" begins it; the first wins
+      {"2021000001", "7", "A", 1},      {"2021000001", "5", "B", 1},    {"2021000003", "5", "A", 1},
+      {"2021000002", "5", "A", 7},
+  };
+  for (const Case& c : cases) {
+    const int area = table::workAreas().current();
+    EXPECT_EQ(ORIGSZLATET(c.number, collected(c.quantity, c.article)), c.want) << c.number << " " << c.quantity << " " << c.article;
+    EXPECT_EQ(table::workAreas().current(), area);
+  }
+  EXPECT_EQ(rt::callFunction("ORIGSZLATET", {Value("2021000001"), collected("-5", "A")}).numberOr(0), 3);
+}
+
+// The supply-period check run: each line of "Idoszak.txt" with the month, the quarter and the
+// dates the reader finds in it; nothing without the file.
+TEST_F(TaxInvoiceDataTables, SupplyPeriodCheckRunWritesWhatTheReaderFinds) {
+  const std::string in = root_ + "/Idoszak.txt", out = root_ + "/idosz.txt";
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  IDOSZTESZT();
+  EXPECT_FALSE(std::ifstream(out).good());
+  std::ofstream(in, std::ios::binary) << "2019. 3. HÓ\r\nIII. NEGYEDÉV\r\n2019. évi II. FÉLÉV  \r\nFuvardíj\r\n";
+  rt::callFunction("IDOSZTESZT");
+  std::ifstream f(out, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string pad(9, ' ');
+  EXPECT_EQ(text, "2019. 3. HÓ" + pad + "3" + pad + "0\r\n" +
+                      "III. NEGYEDÉV" + pad + "0" + pad + "3\r\n" +
+                      "2019. évi II. FÉLÉV" + pad + "0" + pad + "0  2019.07.01  2019.12.31\r\n" +
+                      "Fuvardíj" + pad + "0" + pad + "0\r\n");
 }
 
 TEST_F(TaxInvoiceDataTables, UnitPriceDecimalsFollowTheFileAndTheForwardingEdition) {
