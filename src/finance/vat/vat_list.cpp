@@ -30,6 +30,7 @@
 #include "print/lists/work_tables.h"
 #include "sales/helpers/document_small.h"
 #include "sales/invoices/signed_totals.h"
+#include "sales/invoices/totals.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 
@@ -177,7 +178,21 @@ Value AFACBGEN(int field, bool base, int i) {
   return blockOf([field, base, i] {
     table::WorkArea* w = table::workAreas().currentArea();
     if (!w || w->eof()) return Value::number(0, 2);
-    return Value::number(sales::C_OSSZ(w->fieldGet(field), base, Value(AFARET(i))), 2);
+    const Value number = w->fieldGet(field);
+    const std::string code = AFARET(i);
+    if (!rt::isEmpty(Value(code))) return Value::number(sales::C_OSSZ(number, base, Value(code)) + 0.0, 2);
+    // The totals read an empty code as "the whole invoice": the tax-free base is that of the
+    // lines without a code, from the breakdown the lines give.
+    if (!base) return Value::number(0, 2);
+    const int area = table::workAreas().current();
+    sales::SZLAOSSZR(number, Value(true), Value(true), Value(true), Value());
+    table::workAreas().select(area);
+    const sales::TotalsCache c = sales::totals_detail::cacheOfThisTask();
+    double net = 0;
+    if (c.number == std::string(rt::alltrim(text(number))) || c.number == text(number))
+      for (size_t k = 0; k < c.codes.size() && k < c.nets.size(); ++k)
+        if (rt::isEmpty(Value(c.codes[k]))) net = rt::money::add(net, c.nets[k]);
+    return Value::number(db::SZFEJSZORZO() * std::fabs(net) + 0.0, 2);
   }, "{||C_OSSZ(FieldGet(" + std::to_string(field) + ")," + (base ? ".T." : ".F.") + ",AFARET(" + std::to_string(i) + "))}");
 }
 
