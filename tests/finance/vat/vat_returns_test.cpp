@@ -251,6 +251,17 @@ TEST_F(VatRetTest, RateCodesOfThePeriodStart) {
     EXPECT_EQ(AFARET(static_cast<int>(c.codes.size())), "27");
     EXPECT_EQ(AFARET(static_cast<int>(c.codes.size()) + 1), "");
   }
+  // Each window keeps its own list: another one's list of a later period leaves this one's.
+  vat_list_detail::readRateCodes(Value(date(2007, 1, 1)));
+  {
+    rt::Task other("other window");
+    rt::TaskScope scope(other);
+    rt::setTaskDataDir(data_.string());
+    EXPECT_EQ(vat_list_detail::readRateCodes(Value(date(2007, 1, 2))).size(), 4u);
+    EXPECT_EQ(AFARET(4), "27");
+    table::workAreas().closeAll();
+  }
+  EXPECT_EQ(AFARET(4), "12");
 }
 
 // The list over the real query engine: rate columns by code (the empty code tax-free, " 0" a
@@ -372,6 +383,15 @@ TEST_F(VatRetList, ExportSwitchOpenEndAndNoData) {
   EXPECT_TRUE(browses.empty());
   EXPECT_EQ(noData, 1);
   EXPECT_EQ(boxes.back(), "A tételes belföldi összesítőt is elkészíti ?");
+}
+
+// Purchase invoices where the installation keeps none: the message, no criteria window.
+TEST_F(VatRetList, PurchaseListWithoutSupplierInvoices) {
+  ASSERT_FALSE(TableDesc::isDescriptor(rt::publics::get("bszlatet")));
+  AFALIST(Value(false), Value(true));
+  EXPECT_EQ(boxes, std::vector<std::string>{"A szállítói számlák nincsenek nyilvántartva ebben a változatban."});
+  EXPECT_TRUE(genlevTitle.empty());
+  EXPECT_TRUE(browses.empty());
 }
 
 }  // namespace
