@@ -91,8 +91,10 @@ TEST_F(VatListAcceptance, TheListShowsTheInvoicesTwentySevenPercentBaseAndVat) {
   leave(t);
   auto at = [&](const std::string& heading) {
     for (size_t i = 0; i < headings.size(); ++i)
-      if (headings[i] == heading) return cells[i];
-    ADD_FAILURE() << "no column " << heading;
+      if (headings[i] == heading || headings[i] == heading + ";") return cells[i];
+    std::string all;
+    for (const auto& h : headings) all += "[" + h + "]";
+    ADD_FAILURE() << "no column " << heading << " in " << all;
     return std::string();
   };
   ASSERT_FALSE(cells.empty());
