@@ -100,8 +100,7 @@ struct Side {
 constexpr Side kSales{true, "szlafej", 1, 3, 2, 18, 6, 12, 0};
 constexpr Side kPurchases{false, "bszlafej", 1, 4, 3, 19, 7, 12, 13};
 
-// The purchase invoice's net at a rate (or all rates with an empty `code` and `all`), and its
-// VAT at that rate's percentage, from its lines.
+// The purchase invoice's net at a rate code, or its VAT at that rate, from its lines.
 double purchaseAmount(const Value& number, bool base, const std::string& code) {
   const Value lines = rt::publics::get("bszlatet");
   if (!TableDesc::isDescriptor(lines)) return 0;
@@ -113,16 +112,8 @@ double purchaseAmount(const Value& number, bool base, const std::string& code) {
     for (bool found = w->seek(number, false); found && !w->eof() && w->fieldGet(1).numberOr(-1) == number.numberOr(0); w->skip(1))
       if (vatPos > 0 && netPos > 0 && text(w->fieldGet(vatPos)) == code) net = rt::money::add(net, w->fieldGet(netPos).numberOr(0));
   }
-  double result = net;
-  if (!base) {
-    double rate = 0;
-    const Value fado = rt::publics::get("fado");
-    if (TableDesc::isDescriptor(fado) && DBSELECT(fado, Value(false), Value(1))) {
-      table::WorkArea* f = table::workAreas().currentArea();
-      if (f->seek(Value(code), false)) rate = f->fieldGet(2).numberOr(0);
-    }
-    result = rt::roundHalfAway(rt::money::times(net, rate) / 100.0, 2);
-  }
+  // The percentage as the invoice totals read it: the code's numeric value.
+  const double result = base ? net : rt::roundHalfAway(rt::money::times(net, rt::val(code).value) / 100.0, 2);
   table::workAreas().select(back);
   return result;
 }
@@ -352,7 +343,7 @@ void AFALIST(const Value& lVevoiArg, const Value& ltArg) {
     const int i = static_cast<int>(n);
     auto rateBlock = [&](bool base) {
       if (s.sales) return AFACBGEN(s.number, base, i);
-      return blockOf([h, base, i] { return Value::number(purchaseAmount(fieldOf(h, 1), base, AFARET(i)), 2); },
+      return blockOf([h, base, i, sign] { return Value::number(sign() * std::fabs(purchaseAmount(fieldOf(h, 1), base, AFARET(i))) + 0.0, 2); },
                      "{||bszlatet:BNETTO at AFARET(" + std::to_string(i) + ")" + (base ? "" : " * rate") + "}");
     };
     auto add = [&](const std::string& heading, bool base) {

@@ -297,7 +297,8 @@ class VatRetList : public VatRetTest {
         workFile = w->file().path();
         for (w->goTop(); !w->eof(); w->skip(1)) {
           h->goTo(static_cast<uint32_t>(w->fieldGet(1).numberOr(0)));
-          std::vector<std::string> row{std::string(rt::rtrim(h->fieldGet(1).stringOr("")))};
+          const Value n = h->fieldGet(1);
+          std::vector<std::string> row{n.isNumeric() ? rt::fixedText(n.asNumber(), 0) : std::string(rt::rtrim(n.stringOr("")))};
           for (const Value& c : a[4].asArray()->items)
             if (c.isArray() && c.asArray()->at(2).isBlock()) {
               row.push_back(rt::fixedText((*c.asArray()->at(2).asBlock())().numberOr(-1), 2));
@@ -392,6 +393,36 @@ TEST_F(VatRetList, PurchaseListWithoutSupplierInvoices) {
   EXPECT_EQ(boxes, std::vector<std::string>{"A szállítói számlák nincsenek nyilvántartva ebben a változatban."});
   EXPECT_TRUE(genlevTitle.empty());
   EXPECT_TRUE(browses.empty());
+}
+
+// Purchase invoices: the header's net and gross, the rates from the lines at the rate table's
+// percentage, a supplier's credit note ("J:") negative.
+TEST_F(VatRetList, PurchaseListFromTheInvoiceLines) {
+  table::workAreas().closeAll();
+  testing::makeCatalogueTable("BSZLAFEJ", (data_ / "BSZLAFEJ.DBF").string());
+  testing::makeCatalogueTable("BSZLATET", (data_ / "BSZLATET.DBF").string());
+  rt::publics::set("bszlafej", makeDescriptor({"BSZLAFEJ", "Beérkező számla", false, {}}, {}, {}, {ix("BLAF_SZ", "BSZLASZAM")}));
+  rt::publics::set("bszlatet", makeDescriptor({"BSZLATET", "Beérkező számla tételei", false, {}}, {}, {}, {ix("BLAT_SZ", "BTSZAM")}));
+  auto purchase = [this](int number, const char* reference, double net, double gross) {
+    add("bszlafej", {{"BSZLASZAM", Value(number)}, {"BSZHIVSZ", Value(reference)}, {"BSZALLDAT", Value(date(2024, 3, 5))},
+                     {"BSZLADAT", Value(date(2024, 3, 5))}, {"BSZALLKOD", Value(1)}, {"BSZOSSZEG", Value(gross, 2)},
+                     {"BNETOSSZ", Value(net, 2)}});
+  };
+  purchase(11, "SZ-77", 1100, 1370);
+  add("bszlatet", {{"BTSZAM", Value(11)}, {"BTTETEL", Value(1)}, {"BAFA", Value("27")}, {"BNETTO", Value(1000.0, 2)}});
+  add("bszlatet", {{"BTSZAM", Value(11)}, {"BTTETEL", Value(2)}, {"BAFA", Value(" 0")}, {"BNETTO", Value(100.0, 2)}});
+  purchase(12, "J:SZ-77", 100, 127);
+  add("bszlatet", {{"BTSZAM", Value(12)}, {"BTTETEL", Value(1)}, {"BAFA", Value("27")}, {"BNETTO", Value(100.0, 2)}});
+  table::workAreas().closeAll();
+  choices = {1};
+  AFALIST(Value(false), Value(true));
+  table::workAreas().closeAll();
+  EXPECT_EQ(genlevTitle, "Szállítói ÁFA lista");
+  ASSERT_EQ(browses.size(), 1u);
+  EXPECT_EQ(browses[0].title, "Szállítói számla ÁFA lista (2024.03.01-2024.03.20) teljesítés alapján");
+  ASSERT_EQ(browses[0].rows.size(), 2u);
+  EXPECT_EQ(browses[0].rows[0], (std::vector<std::string>{"11", "1100.00", "270.00", "1370.00", "1370.00", "0.00", "100.00", "1000.00", "270.00"}));
+  EXPECT_EQ(browses[0].rows[1], (std::vector<std::string>{"12", "-100.00", "-27.00", "-127.00", "-127.00", "0.00", "0.00", "-100.00", "-27.00"}));
 }
 
 }  // namespace
