@@ -18,7 +18,6 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "tax/online/exchange_files.h"
-#include "tax/online/xml_readers.h"
 #include "tax/online/xml_schema.h"
 #include "ui/entry/yesno.h"
 #include "ui/rows_file.h"
@@ -105,9 +104,20 @@ bool schemaLoads() {
   return schemaLoaded(OnlineSchema::InvoiceData);
 }
 
-std::string value(const std::string& xml, const std::string& name, int64_t start, int64_t& pos) {
-  // The element's own name: a longer name beginning with it is another element.
-  return XMLVAG1(xml, name + ">", start, pos);
+// The value of the element `name` found at or after byte `from` (the element's own name: a
+// longer name beginning with it is another element); `next` becomes the byte after its closing
+// tag, npos when it is not found.
+std::string elementValue(const std::string& xml, const std::string& name, size_t from, size_t& next) {
+  next = std::string::npos;
+  const std::string wanted = name + ">";
+  const size_t at = from < xml.size() ? xml.find(wanted, from) : std::string::npos;
+  if (at == std::string::npos) return {};
+  const size_t start = at + wanted.size();
+  const size_t lt = xml.find('<', start);
+  if (lt == std::string::npos) return {};
+  const size_t gt = xml.find('>', lt);
+  next = gt == std::string::npos ? xml.size() : gt + 1;
+  return xml.substr(start, lt - start);
 }
 
 }  // namespace
@@ -195,12 +205,14 @@ bool OSXMLELL() {
                              {"city", 2, "település"},
                              {"additionalAddressDetail", 2, "cím"}};
   std::string text;
-  int64_t search = 1;
+  size_t search = 0;
   for (const char* party : {"Eladó ", "Vevő "}) {
     for (const Row& r : rows) {
-      int64_t pos = 0;
-      const std::string v = value(xml, r.element, search, pos);
-      search = pos == 0 ? 10 : pos + 10;
+      // The next element is searched after this one's closing tag; after one not found, from
+      // the 10th character of the text.
+      size_t next = 0;
+      const std::string v = elementValue(xml, r.element, search, next);
+      search = next == std::string::npos ? 9 : next;
       bool wrong = rt::utf8Length(v) < r.minLength;
       if (std::string_view(r.element) == "postalCode" && rt::parseNumber(v) < 1000) wrong = true;
       if (!wrong) continue;
@@ -238,8 +250,8 @@ void SZLAXMLFELD(const Value& numberArg, int& errors) {
   const std::string path = exchangePath("xmlkuld/" + number + ".xml");
   std::string xml;
   if (!rt::readFile(path, xml)) return;
-  int64_t pos = 0;
-  const double xmlGross = rt::parseNumber(value(xml, "invoiceGrossAmount", 1, pos));
+  size_t next = 0;
+  const double xmlGross = rt::parseNumber(elementValue(xml, "invoiceGrossAmount", 0, next));
   double storedGross = 0, rate = 0;
   {
     TableVisit visit("szlafej", 1);
@@ -251,20 +263,18 @@ void SZLAXMLFELD(const Value& numberArg, int& errors) {
   }
   Value lines = ELLSZTGY(number, rate);
   std::vector<Value> rows = lines.asArray()->items;
-  int64_t search = 1;
+  size_t search = 0;
   bool differs = false;
   for (Value& row : rows) {
-    int64_t at = 0;
-    const std::string v = value(xml, "lineNetAmount", search, at);
-    const double x = at == 0 ? 0 : rt::parseNumber(v);
+    const std::string v = elementValue(xml, "lineNetAmount", search, next);
+    const double x = next == std::string::npos ? 0 : rt::parseNumber(v);
     rt::Array& r = *row.asArray();
     r.at(3) = Value::number(x);
     if (std::fabs(std::fabs(x) - std::fabs(r.at(2).numberOr(0))) > 1) differs = true;
-    if (at != 0) search = at + 50;
+    if (next != std::string::npos) search = next;
   }
-  int64_t at = 0;
-  const std::string extra = value(xml, "lineNetAmount", search, at);
-  if (at != 0 && rt::parseNumber(extra) != 0)
+  const std::string extra = elementValue(xml, "lineNetAmount", search, next);
+  if (next != std::string::npos && rt::parseNumber(extra) != 0)
     rows.push_back(Value::array({Value(999), Value(0), Value::number(rt::parseNumber(extra))}));
   if (std::fabs(xmlGross) - storedGross > 1) {
     differs = true;
