@@ -51,6 +51,7 @@ void OSELESELL() {
 void ONLTAXLEKERD(const std::string& name) {
   OSSZLADBF();
   if (!plainName(name)) return;
+  DIRSTRUELL();
   const std::string file = "TX" + name + ".xml";
   const Value request = util::callOrSay("ONLSZLAREQUEST", {Value(4), Value(1)}, "Az online számla kérés");
   if (!writeRequest(file, request)) return;
