@@ -99,9 +99,8 @@ bool isTestRow(const Value& number) {
   return number.isNumeric() && number.asNumber() == 1;
 }
 
-std::string numberText(const Value& number) {
-  return number.isString() ? trimmed(number) : std::string(rt::ltrim(DATATOSTR(number)));
-}
+// The number as text without leading blanks (a text keeps its width: the dates after it line up).
+std::string numberText(const Value& number) { return std::string(rt::ltrim(DATATOSTR(number))); }
 
 bool sameNumber(const Value& a, const Value& b) {
   if (a.isString() && b.isString()) return trimmed(a) == trimmed(b);

@@ -180,7 +180,7 @@ TEST_F(TaxReportTask, FridayInvoiceIsSentOnTuesdayAndLateOnWednesday) {
     shown.clear();
     tax::ONLSZLATASK(true);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Bejelentendő lejárt számlák: \r\nF1  " + rt::dtoc(rt::Date::fromYmd(2026, 11, 13)) + "\r\n\r\n");
+    EXPECT_EQ(shown[0], "Bejelentendő lejárt számlák: \r\nF1          " + rt::dtoc(rt::Date::fromYmd(2026, 11, 13)) + "\r\n\r\n");
     EXPECT_EQ(titles[0], "Számla bejelentés eredménye");
   }
   EXPECT_EQ(subNumberOf("F1"), 1);
@@ -196,7 +196,7 @@ TEST_F(TaxReportTask, SevenSentInvoicesSixALineListedOnce) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0],
             "Elküldött számlák: \r\n2026000001, 2026000002, 2026000003, 2026000004, 2026000005, 2026000006\r\n"
-            "2026000007\r\n\r\nBejelentendő hibás számlák: \r\nE1 (" +
+            "2026000007\r\n\r\nBejelentendő hibás számlák: \r\nE1         (" +
                 rt::dtoc(rt::Date::fromYmd(2026, 11, 15)) + " ) a szolgáltatás hibát jelzett\r\n");
   EXPECT_TRUE(sends.empty());
   for (int i = 1; i <= 7; ++i) EXPECT_EQ(subNumberOf("202600000" + std::to_string(i)), 9);
