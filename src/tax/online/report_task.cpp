@@ -77,6 +77,24 @@ bool pause(int hundredths) {
   return !programEnding();
 }
 
+// Waits until the running background pass has ended (at most 12 hours, as long as a pass may
+// take with its waits). Not cut short by the end of the program: that is what it waits for.
+void waitForPassEnd() {
+  std::function<bool(int)> hook;
+  {
+    std::lock_guard lock(gHookMutex);
+    hook = gWait;
+  }
+  if (hook) {
+    while (gPassRunning.load())
+      if (!hook(20)) return;
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::hours(12);
+  while (gPassRunning.load() && std::chrono::steady_clock::now() < until)
+    gui::waitUntil([] { return !gPassRunning.load(); }, 200);
+}
+
 bool beginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 std::string trimmed(const Value& v) { return std::string(rt::rtrim(v.stringOr(""))); }
 
@@ -298,8 +316,7 @@ void exitCheck() {
     }
     // The program ends in order once the running pass is over; the check goes on after it.
     changeState(1, 3);
-    while (gPassRunning.load())
-      if (!pause(20)) break;
+    waitForPassEnd();
   }
   table::WorkArea* w = selectLog();
   if (!w) return;
@@ -487,6 +504,7 @@ void reset(int state) {
   gNoSendSaid = false;
 }
 bool passRunning() { return gPassRunning.load(); }
+void setPassRunning(bool running) { gPassRunning = running; }
 }  // namespace report_task_detail
 
 VAB_REGISTER(tax_report_task) {

@@ -66,8 +66,9 @@ void setWait(std::function<bool(int hundredths)> wait);
 void setQuit(std::function<void()> quit);
 // Sets the shared state (tests) and forgets the once-per-run message and the running task.
 void reset(int state = 0);
-// True while a background pass is between its scan and its end.
+// True while a background pass is between its scan and its end; set for tests.
 bool passRunning();
+void setPassRunning(bool running);
 }  // namespace report_task_detail
 
 }  // namespace vab::tax

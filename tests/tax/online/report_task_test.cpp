@@ -276,7 +276,19 @@ TEST_F(TaxReportTask, TheSharedStateBetweenAPassAndTheExitCheck) {
     sends.clear();
     asked.clear();
     quits = 0;
+    // The background pass goes on for three more waits of the check, then ends.
+    tax::report_task_detail::setPassRunning(true);
+    std::vector<int> statesWhileWaiting;
+    tax::report_task_detail::setWait([&](int h) {
+      if (h == 20) {
+        statesWhileWaiting.push_back(tax::kommStat());
+        if (statesWhileWaiting.size() == 3) tax::report_task_detail::setPassRunning(false);
+      }
+      return h == 20;
+    });
     tax::ONLSZLATASK(true);
+    EXPECT_EQ(statesWhileWaiting, (answer == "I" ? std::vector<int>{} : std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(tax::report_task_detail::passRunning(), answer == "I");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "A online számla jelentés még folyamatban van,|a kilépéskori ellenőrzés nem futtatható !|Ennek ellenére kilép ?");
     EXPECT_EQ(quits, answer == "I" ? 1 : 0);
