@@ -295,6 +295,43 @@ TEST_F(TaxReportTask, TheSharedStateBetweenAPassAndTheExitCheck) {
     EXPECT_EQ(sends, answer == "I" ? std::vector<std::string>{} : std::vector<std::string>{"S1"});
     EXPECT_EQ(tax::kommStat(), 2);
   }
+  // A second background task while one runs (a call text naming it) ends at once.
+  tax::report_task_detail::reset();
+  tax::report_task_detail::setWait([this](int h) { return pauses.push_back(h), false; });
+  pauses.clear();
+  sends.clear();
+  int nested = 0;
+  rt::registerFunction("ONLSZLAKULD", [&](rt::Args a) {
+    sends.push_back(a[1].stringOr("?"));
+    if (nested++ == 0) tax::ONLSZLATASK(false);
+    return Value();
+  });
+  tax::ONLSZLATASK(false);
+  EXPECT_EQ(sends, std::vector<std::string>{"S1"});
+  EXPECT_EQ(pauses, std::vector<int>{6000});
+
+  // The exit hook runs the exit check once for the threads that hold a logical last window.
+  struct Thread : rt::Object {
+    explicit Thread(Value w) : last(std::move(w)) {}
+    std::string className() const override { return "Thread"; }
+    Value getMember(std::string_view) override { return last; }
+    Value last;
+  };
+  rt::publics::set("aThread", Value::array({Value(rt::ObjectPtr(std::make_shared<Thread>(Value()))),
+                                            Value(rt::ObjectPtr(std::make_shared<Thread>(Value(true)))),
+                                            Value(rt::ObjectPtr(std::make_shared<Thread>(Value(false))))}));
+  tax::report_task_detail::reset();
+  sends.clear();
+  nested = 1;
+  tax::ONLTASKZAR();
+  EXPECT_EQ(sends, std::vector<std::string>{"S1"});
+  EXPECT_EQ(tax::kommStat(), 2);
+  rt::publics::set("aThread", Value::array({Value(rt::ObjectPtr(std::make_shared<Thread>(Value())))}));
+  tax::report_task_detail::reset();
+  sends.clear();
+  tax::ONLTASKZAR();
+  EXPECT_TRUE(sends.empty());
+
   // No log file: the task ends at once.
   fs::remove(data_ / "OSSZAMLA.DBF");
   tax::report_task_detail::reset();
