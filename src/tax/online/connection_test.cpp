@@ -1,8 +1,5 @@
 #include "tax/online/connection_test.h"
 
-#include <mutex>
-#include <optional>
-
 #include "db/access/access.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/utf8.h"
@@ -17,9 +14,6 @@ using rt::Value;
 namespace {
 
 constexpr const char* kTestKey = "6PEOLFSEMK";
-
-std::mutex gMutex;
-std::optional<bool> gCash;
 
 bool plainName(const std::string& n) {
   return !n.empty() && n.find("..") == std::string::npos && n.find('/') == std::string::npos &&
@@ -58,28 +52,9 @@ void ONLTAXLEKERD(const std::string& name) {
   util::callOrSay("OSXMLFELTOLT", {Value(file), Value(4)}, "Az online számla adatküldés");
 }
 
-bool PENZFORG() {
-  {
-    std::lock_guard lock(gMutex);
-    if (gCash) return *gCash;
-  }
-  const bool on = VANFILE("PENZFORG.TXT");
-  std::lock_guard lock(gMutex);
-  if (!gCash) gCash = on;
-  return *gCash;
-}
-
-namespace connection_test_detail {
-void reset() {
-  std::lock_guard lock(gMutex);
-  gCash.reset();
-}
-}  // namespace connection_test_detail
-
 VAB_REGISTER(tax_connection_test) {
   rt::registerEntryPoint("OSELESELL", [](rt::Args) { OSELESELL(); return Value(); }, 0, 0);
   rt::registerFunction("ONLTAXLEKERD", [](rt::Args a) { ONLTAXLEKERD(a[1].stringOr("")); return Value(); }, 0, 1);
-  rt::registerFunction("PENZFORG", [](rt::Args) { return Value(PENZFORG()); }, 0, 0);
 }
 
 }  // namespace vab::tax

@@ -1,5 +1,4 @@
-// The connection test of the online invoice service, the taxpayer query of a call text and the
-// cash-accounting switch of the invoice data.
+// The connection test of the online invoice service and the taxpayer query of a call text.
 #pragma once
 
 #include <string>
@@ -13,12 +12,4 @@ void OSELESELL();
 // ONLTAXLEKERD: the taxpayer query as "xmlkuld/TX<name>.xml"; nothing for an empty name or one
 // that is not a plain file name.
 void ONLTAXLEKERD(const std::string& name);
-// PENZFORG: cash accounting, "PENZFORG.TXT" on the data path, decided once per run.
-bool PENZFORG();
-
-namespace connection_test_detail {
-// Forgets the cash-accounting switch (tests).
-void reset();
-}  // namespace connection_test_detail
-
 }  // namespace vab::tax

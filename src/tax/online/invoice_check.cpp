@@ -66,15 +66,19 @@ std::string headerNumber(table::WorkArea& h) {
   return std::string(rt::alltrim(DATATOSTR(v)));
 }
 
-bool plainName(const std::string& n) {
-  return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos && n.find('\\') == std::string::npos;
+// The invoice's file name in the exchange folder, as the invoice data document names it: a
+// plain name, separators and ".." made "_"; "" for an empty number.
+std::string documentName(const std::string& number) {
+  std::string n = rt::strtran(rt::strtran(number, "/", "_"), "\\", "_");
+  if (n.find("..") != std::string::npos) n = rt::strtran(n, "..", "_");
+  return n;
 }
 
 // The invoice data document of the current header built anew; its text, or nullopt when it
 // did not come about. The header stays current on its record.
 std::optional<std::string> buildDocument(const std::string& number) {
-  if (!plainName(number)) return std::nullopt;
-  const std::string path = exchangePath("xmlkuld/" + number + ".xml");
+  if (number.empty()) return std::nullopt;
+  const std::string path = exchangePath("xmlkuld/" + documentName(number) + ".xml");
   std::error_code ec;
   // An earlier document of the invoice must not pass for this one.
   fs::remove(path, ec);
@@ -166,7 +170,7 @@ bool ONLSZLAELL() {
   if (gSwitch.load() == kOff) return OSXMLELL();
 
   const std::string number = headerNumber(*h);
-  const std::string errors = exchangePath("xmlkuld/" + number + ".hiba");
+  const std::string errors = exchangePath("xmlkuld/" + documentName(number) + ".hiba");
   std::optional<std::string> xml = buildDocument(number);
   std::error_code ec;
   fs::remove(errors, ec);
@@ -246,8 +250,8 @@ Value ELLSZTGY(const std::string& number, double rate) {
 void SZLAXMLFELD(const Value& numberArg, int& errors) {
   const std::string number = numberArg.isString() ? std::string(rt::alltrim(numberArg.asString()))
                                                   : std::string(rt::ltrim(DATATOSTR(numberArg)));
-  if (!plainName(number)) return;
-  const std::string path = exchangePath("xmlkuld/" + number + ".xml");
+  if (number.empty()) return;
+  const std::string path = exchangePath("xmlkuld/" + documentName(number) + ".xml");
   std::string xml;
   if (!rt::readFile(path, xml)) return;
   size_t next = 0;

@@ -1,6 +1,5 @@
 // The connection test over the test web service: the request file under the connection test's
-// key, success only for a token of exactly 48 characters; the taxpayer query's file name; the
-// cash-accounting switch taken once.
+// key, success only for a token of exactly 48 characters; the taxpayer query's file name.
 #include "tax/online/connection_test.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +25,6 @@ class TaxConnectionTest : public TaxLogTest {
     TaxLogTest::SetUp();
     makeLog();
     openDataDir();
-    tax::connection_test_detail::reset();
     for (const char* p : {"VAB_ONLINE_INVOICE", "VAB_ONLINE_INVOICE_TEST"})
       for (const char* s : {"_URL", "_CAFILE", "_TIMEOUT"}) env_.unset(std::string(p) + s);
     rt::registerFunction("ONLSZLAREQUEST", [this](rt::Args a) {
@@ -45,10 +43,6 @@ class TaxConnectionTest : public TaxLogTest {
       if (at == std::string::npos || end == std::string::npos) return Value();
       return Value(reply.body.substr(at + 7, end - at - 7));
     });
-  }
-  void TearDown() override {
-    tax::connection_test_detail::reset();
-    TaxLogTest::TearDown();
   }
   std::vector<std::string> requests, posted;
 };
@@ -85,7 +79,7 @@ TEST_F(TaxConnectionTest, SuccessOnlyForATokenOf48Characters) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(TaxConnectionTest, TheTaxpayerQueryFileAndTheCashSwitch) {
+TEST_F(TaxConnectionTest, TheTaxpayerQueryFile) {
   rt::registerFunction("OSXMLFELTOLT", [this](rt::Args a) {
     posted.push_back(a[1].stringOr("") + "|" + std::to_string(static_cast<int>(a[2].numberOr(0))));
     return Value();
@@ -97,12 +91,6 @@ TEST_F(TaxConnectionTest, TheTaxpayerQueryFileAndTheCashSwitch) {
   EXPECT_EQ(posted, std::vector<std::string>{"TX12345678.xml|4"});
   EXPECT_EQ(requests, std::vector<std::string>{"4|"});
   EXPECT_TRUE(fs::exists(tax::exchangePath("xmlkuld/TX12345678.xml")));
-
-  EXPECT_FALSE(tax::PENZFORG());
-  rt::writeFileAtomic((data_ / "PENZFORG.TXT").string(), "");
-  EXPECT_FALSE(tax::PENZFORG());  // decided once per run
-  tax::connection_test_detail::reset();
-  EXPECT_TRUE(tax::PENZFORG());
 }
 
 }  // namespace
