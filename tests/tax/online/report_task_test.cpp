@@ -209,6 +209,27 @@ TEST_F(TaxReportTask, SevenSentInvoicesSixALineListedOnce) {
   EXPECT_EQ(shown[0].find("Elküldött"), std::string::npos);
 }
 
+TEST_F(TaxReportTask, ALongLogShowsItsProgressAtExit) {
+  std::vector<std::string> progress;
+  rt::registerFunction("MOZIZ", [&](rt::Args a) {
+    progress.push_back(a[1].isString() ? a[1].asString() + "|" + a[2].stringOr("") : "step");
+    return Value();
+  });
+  std::vector<LogRow> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back({"X" + std::to_string(i), 1, 1, "DONE", "", "", "OTHER"});
+  add(rows);
+  tax::ONLSZLATASK(true);
+  EXPECT_TRUE(progress.empty());  // 100 rows: no window
+  add({{"X100", 1, 1, "DONE", "", "", "OTHER"}});
+  tax::report_task_detail::reset();
+  tax::ONLSZLATASK(true);
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_EQ(progress.front(), "E|Online számla jelentés ellenőrzése");
+  EXPECT_EQ(progress.back(), "U|");
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), "step"), 100);
+  EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(TaxReportTask, TheLookBackDepth) {
   EXPECT_EQ(tax::OSVISSZANAP(), 30);
   const fs::path marker = data_ / "OSPOTLAS.TXT";
