@@ -167,6 +167,11 @@ xmlSchemaPtr schemaOf(OnlineSchema which, std::vector<std::string>& messages) {
 
 std::string_view builtInSchemaFile(std::string_view name) { return detail::builtInFile(name); }
 
+bool schemaLoaded(OnlineSchema which) {
+  std::vector<std::string> messages;
+  return schemaOf(which, messages) != nullptr;
+}
+
 SchemaCheck checkAgainstSchema(std::string_view xml, OnlineSchema which) {
   SchemaCheck result;
   xmlSchemaPtr schema = schemaOf(which, result.messages);

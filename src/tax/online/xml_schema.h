@@ -24,6 +24,8 @@ struct SchemaCheck {
 
 // Checks the document against the schema.
 SchemaCheck checkAgainstSchema(std::string_view xml, OnlineSchema schema);
+// True when the built-in schema could be read (it is read once per run).
+bool schemaLoaded(OnlineSchema schema);
 
 // The built-in copy of a file of the schema folder ("invoiceApi.xsd", "invoiceData.xsd",
 // "LICENCE.md"); empty when there is none.
