@@ -77,7 +77,12 @@ Value window(int top, int left, int bottom, int right, int a, int b) {
   return Value::array({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(a), Value(b)});
 }
 
-Value noEdits(const Value& cols) { return Value::array(std::vector<Value>(cols.asArray()->size(), Value(false))); }
+// One false cell-edit flag per column.
+Value noEdits(const Value& cols) {
+  Value flags = Value::array();
+  for (size_t i = 0; i < cols.asArray()->size(); ++i) flags.asArray()->items.emplace_back(false);
+  return flags;
+}
 
 void browse(const Value& desc, const Value& win, const std::string& title, const std::string& help, const Value& cols,
             const Value& bof, const Value& eof, const Value& edits) {
@@ -93,6 +98,11 @@ Value maskedColumn(const char* heading, int field) {
 }
 
 }  // namespace
+
+void notInstalled() {
+  callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Az online számla bejelentés táblái ezen a helyen nem találhatók !|"
+                                                       "(OSSZAMLA.DBF, OSUGYINT.DBF)")});
+}
 
 Value logColumns(int fieldCount) {
   std::vector<Value> cols;
@@ -110,7 +120,10 @@ Value logColumns(int fieldCount) {
 
 void OSSZLALST() {
   VAB_PROC("OSSZLALST");
-  OSSZLADBF();
+  if (!OSSZLADBF()) {
+    notInstalled();
+    return;
+  }
   const Value desc = rt::publics::get("OSSZAMLA");
   if (!DBSELECT(desc, Value(false), Value(1))) return;
   table::WorkArea* w = current();
@@ -169,7 +182,10 @@ void OSBEJELLST1(const Value& row) {
 
 void OSUGYINTLST() {
   VAB_PROC("OSUGYINTLST");
-  OSSZLADBF();
+  if (!OSSZLADBF() || !VANDBFILE("OSUGYINT")) {
+    notInstalled();
+    return;
+  }
   const Value desc = rt::publics::get("OSUGYINT");
   if (!DBSELECT(desc, Value(false), Value(1))) return;
   if (table::WorkArea* w = current()) w->goTop();

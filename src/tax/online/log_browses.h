@@ -21,6 +21,9 @@ void OSUGYINTKARB(int mode);
 // result column masks the token of a token row.
 rt::Value logColumns(int fieldCount);
 
+// Said when a screen of the report is opened where its tables are not installed.
+void notInstalled();
+
 namespace log_browses_detail {
 // Forgets the validator switch decided at the first opening of the log browse (tests only).
 void reset();

@@ -277,7 +277,11 @@ void annulFromList(const Value& row) {
 void OSFELADELL(const Value& atExitArg) {
   VAB_PROC("OSFELADELL");
   const bool atExit = atExitArg.logicalOr(false);
-  if (FILEPATH("OSSZAMLA.DBF").empty()) return;
+  // At exit a station without the report says nothing; from the menu the clerk learns why.
+  if (FILEPATH("OSSZAMLA.DBF").empty()) {
+    if (!atExit) notInstalled();
+    return;
+  }
   if (callIfExists("PROGNEV").stringOr("").starts_with("ROZI") && util::logicalIfExists("SzallitoVan", {}, false)) return;
   // The duty's first day and its thresholds are the reporting rules' own.
   for (const char* f : {"ONLSZLADAT", "OSBRUTTO_LIMIT", "OSAFA_LIMIT"})

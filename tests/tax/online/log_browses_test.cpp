@@ -4,6 +4,8 @@
 // browse's own, and the technical users with their secrets masked.
 #include <gtest/gtest.h>
 
+#include "app/menu/dispatch.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +19,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "ui/entry/xget.h"
 #include "tax/online/log_browses.h"
 #include "tax/online/log_tables.h"
 
@@ -153,6 +156,56 @@ TEST_F(TaxLogBrowseTest, TechnicalUsersWithMaskedSecrets) {
     EXPECT_EQ(column(b, 6), std::vector<std::string>{"********"});
     EXPECT_EQ(column(b, 7), std::vector<std::string>{""});
   });
+}
+
+TEST_F(TaxLogBrowseTest, TechnicalUserFormTakesANewSecretAndNeverShowsOne) {
+  makeLog(true);
+  makeUsers();
+  openDataDir();
+  ASSERT_TRUE(tax::OSSZLADBF());
+  const std::string password = tax::scrambledSecret("Jelszo-123"), sign = tax::scrambledSecret("sign-key");
+  appendRecord("OSUGYINT", std::vector<std::pair<const char*, Value>>{
+                               {"OUKOD", Value("1")}, {"OUADOSZAM", Value("12345678")}, {"OUFELHNEV", Value("techuser")},
+                               {"OUJELSZO", Value(password)}, {"OUALAIRO", Value(sign)}});
+  table::workAreas().closeAll();
+  auto t = std::make_shared<THREAD_R>();
+  t->start([] {
+    if (!DBSELECT(rt::publics::get("OSUGYINT"), Value(false), Value(1))) return;
+    table::workAreas().currentArea()->goTop();
+    tax::OSUGYINTKARB(2);
+  });
+  auto w = gui::test::waitWindow(*t, "Technikai felhasználó");
+  if (!w) {
+    auto top = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+    ADD_FAILURE() << "ended " << t->lastError() << !t->running() << " top " << (top ? top->title() : "none") << " msgs " << messages.size()
+                  << (messages.empty() ? "" : messages.back());
+  }
+  ASSERT_TRUE(w);
+  std::vector<std::shared_ptr<entry::TdcXget>> fields;
+  for (auto& c : gui::test::controls(*w))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) fields.push_back(x);
+  ASSERT_EQ(fields.size(), 7u);
+  EXPECT_EQ(rt::alltrim(fields[3]->getEditBuffer()), "techuser");
+  for (size_t i = 4; i < 7; ++i) EXPECT_EQ(rt::alltrim(fields[i]->getEditBuffer()), "") << i;
+  for (const std::string& text : gui::test::texts(*w))
+    for (const std::string& secret : {std::string("Jelszo"), std::string("sign-key"), password.substr(0, 6)})
+      EXPECT_EQ(text.find(secret), std::string::npos) << text;
+  // A new password typed in its entry; the keys left empty keep what they hold.
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return fields[i]->hasFocus() && gui::test::readsInput(*t->task()); })) << i;
+    gui::test::sendKey(fields[i], key::Down);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return fields[4]->hasFocus() && gui::test::readsInput(*t->task()); }));
+  gui::test::sendKeys(fields[4], "Uj-jelszo");
+  gui::test::sendKey(fields[4], key::PgDn);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  ASSERT_TRUE(DBSELECT(rt::publics::get("OSUGYINT"), Value(false), Value(1)));
+  table::WorkArea* u = table::workAreas().currentArea();
+  u->goTop();
+  EXPECT_EQ(rt::rtrim(u->fieldGet(4).stringOr("")), "techuser");
+  EXPECT_EQ(rt::rtrim(u->fieldGet(5).stringOr("")), tax::scrambledSecret("Uj-jelszo"));
+  EXPECT_EQ(rt::rtrim(u->fieldGet(6).stringOr("")), sign);
+  EXPECT_EQ(tax::technicalUserSecret(5).value_or(""), "Uj-jelszo");
 }
 
 }  // namespace

@@ -4,12 +4,19 @@
 // lists and sends, F9 settling an invoice reported twice, and F7's question and rights check.
 #include <gtest/gtest.h>
 
+#include "app/menu/dispatch.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "log_fixture.h"
 #include "master/master_fixture.h"
+#include "platform/gui/browse.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testdriver.h"
+#include "platform/gui/window.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -90,6 +97,7 @@ class TaxReportCheckTest : public TaxLogTest {
         if (q.find(part) != std::string::npos) return Value(letter);
       return Value("");
     });
+    if (const rt::FunctionInfo* f = rt::findFunction("BVALASZT")) realPicker = *f;
     rt::registerFunction("BVALASZT", [this](rt::Args a) {
       ListShown s;
       s.title = a[2].asArray()->at(1).stringOr("");
@@ -194,6 +202,7 @@ class TaxReportCheckTest : public TaxLogTest {
   std::vector<ListShown> shown;
   std::map<int, bool> keys;
   uint32_t queuedAgain3 = 0;
+  std::optional<rt::FunctionInfo> realPicker;
 };
 
 TEST_F(TaxReportCheckTest, MenuRunListsTheDueInvoicesWithTheirStates) {
@@ -317,13 +326,16 @@ TEST_F(TaxReportCheckTest, TwoRecordsGiveANextStartTheNextReadRejects) {
   run(Value(true));  // from record 1 again: both found reported, nothing shown
   EXPECT_TRUE(shown.empty());
   EXPECT_TRUE(taskRuns.empty());
-  // No log table: nothing at all.
+  // No log table: silence at exit, the reason from the menu, no marker file either way.
   table::workAreas().closeAll();
   fs::remove(data_ / "OSSZAMLA.DBF");
   fs::remove(data_ / "OSKezdRn.txt");
   messages.clear();
-  run();
+  run(Value(true));
   EXPECT_TRUE(messages.empty());
+  run();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("nem találhatók"), std::string::npos) << messages[0];
   EXPECT_FALSE(fs::exists(data_ / "OSKezdRn.txt"));
 }
 
@@ -360,6 +372,39 @@ TEST_F(TaxReportCheckTest, F7AsksNamingTheInvoiceAndNeedsFullRights) {
   run();
   EXPECT_EQ(annulled, std::vector<std::string>{"2024000005 annul"});
   for (int k : {kF2, kF3, kF4, kF6, kF7, kF9}) EXPECT_TRUE(keys[k]) << k;
+}
+
+TEST_F(TaxReportCheckTest, TheRealListWithItsColumnsAndF9) {
+  standardInvoices();
+  ASSERT_TRUE(realPicker);
+  rt::registerFunction(*realPicker);
+  // A function thread of the program, as the menu starts one.
+  auto t = std::make_shared<THREAD_R>();
+  t->start([this] { run(); });
+  auto w = gui::test::waitWindow(*t, "Online számla bejelentés kimutatás");
+  if (!w) {
+    auto top = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+    ADD_FAILURE() << "ended " << t->lastError() << !t->running() << " top " << (top ? top->title() : "none") << " msgs " << messages.size()
+                  << (messages.empty() ? "" : messages.back()) << " shown " << shown.size();
+  }
+  ASSERT_TRUE(w);
+  std::shared_ptr<gui::BrowseControl> grid;
+  for (auto& c : gui::test::controls(*w))
+    if (auto g = std::dynamic_pointer_cast<gui::BrowseControl>(c)) grid = g;
+  ASSERT_TRUE(grid);
+  gui::Browse& b = grid->browse();
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 6; })) << b.filledRows();
+  // The ninth element, the queued log records under an empty heading, is no column to show.
+  EXPECT_EQ(b.colCount(), 8);
+  auto status = [&](int row) { return std::string(rt::alltrim(b.cellText(row, 6))); };
+  EXPECT_EQ(std::string(rt::alltrim(b.cellText(3, 1))), "2024000003");
+  EXPECT_EQ(status(3), "2x bejel.");
+  EXPECT_EQ(std::string(rt::alltrim(b.cellText(3, 4))), "600,000");
+  gui::test::sendKey(grid, gui::key::fn(9));
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return status(3) == "Beküldött"; })) << status(3);
+  for (int i = 0; i < 5 && !gui::test::waitThreadEnd(*t, 500); ++i) gui::test::sendKey(grid, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t));
+  EXPECT_EQ(result(queuedAgain3), "DONE.");
 }
 
 }  // namespace
