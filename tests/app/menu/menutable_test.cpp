@@ -243,7 +243,9 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Számlák csoportos nyomtatása", "Szállítók csoportos nyomtatása", "Vevői rendelések",
                                       "Ajánlatok", "Előszámlák", "Szállító lista", "Számlázatlan szállítók", "Szállítók ismétlése", "Szállítási terv",
                                       "Szállítói rendelések", "Számlaformátum", "Számlapéldány szöveg", "Számlanyomtatás beállítása",
-                                      "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be"}));
+                                      "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be", "Online számla forgalom lista",
+                                      // The captions as this table's 30 characters hold them.
+                                      "NAV-nak bejelentendő számlák e", "Online számla techn.felhasznál"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 7)),
             (std::vector<std::string>{"Rendelés felvétele", "Rendelések módosítása", "Rendelések törlése", "Rendelések áttekintése", "-",
                                       "Ajánlat felvétele", "Ajánlatok módosítása", "Ajánlatok törlése", "Ajánlatok áttekintése", "-",
