@@ -279,6 +279,20 @@ TEST_F(TaxReportCheckTest, ExitRunStartsAtTheFirstUnsentAndIsSilentWhenAllIsRepo
   EXPECT_EQ(progress, std::vector<std::string>{"Adatbeküldések feldolgozása"});
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(taskRuns.size(), 1u);
+  // Queued anew today (what F3 writes on the invoice's last row): the background task's again.
+  ASSERT_TRUE(DBSELECT(rt::publics::get("OSSZAMLA")));
+  {
+    table::WorkArea* w = table::workAreas().currentArea();
+    for (w->goTop(); !w->eof() && rt::rtrim(w->fieldGet(1).stringOr("")) != "2024000009";) w->skip(1);
+    ASSERT_FALSE(w->eof());
+    ASSERT_TRUE(w->rlock());
+    w->fieldPut(3, Value(today));
+    w->commit();
+    w->unlockAll();
+  }
+  shown.clear();
+  run(Value(true));
+  EXPECT_EQ(states(), (std::map<std::string, std::string>{{"2024000005", "Küldendő "}, {"2024000009", "Újraküld."}}));
   // Both reported: the exit check shows nothing and sends nothing; the next start moves on.
   logRow("2024000005", "DONE");
   logRow("2024000009", "DONE");
