@@ -250,14 +250,21 @@ void OSDUPLTORL(const Value& rows, const Value& browse) {
   if (!rows.isArray() || !log || rt::upper(log->alias()) != "OSSZAMLA") return;
   for (const Value& row : rows.asArray()->items) {
     if (!row.isArray() || !statusIs(row, "2x") || at(row, kQueued).asArray()->items.empty()) continue;
+    // A row another station holds is not written over: the invoice stays "2x bejel." for a
+    // later F9.
+    bool settled = true;
     for (const Value& rec : at(row, kQueued).asArray()->items) {
       log->goTo(static_cast<uint32_t>(rec.numberOr(0)));
       if (log->eof()) continue;
-      DB_IO(desc, DBIO_RLOCK);
+      if (!DB_IO(desc, DBIO_RLOCK)) {
+        settled = false;
+        continue;
+      }
       log->fieldPut(5, Value("DONE."));
+      DB_IO(desc, DBIO_COMMIT);
       DB_IO(desc, DBIO_UNLOCK);
     }
-    at(row, kStatus) = Value("Beküldött");
+    if (settled) at(row, kStatus) = Value("Beküldött");
   }
   DB_IO(desc, DBIO_COMMIT);
   redraw(browse);

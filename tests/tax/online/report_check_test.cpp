@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "log_fixture.h"
+#include "other_workstation.h"
 #include "master/master_fixture.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/events.h"
@@ -260,6 +261,23 @@ TEST_F(TaxReportCheckTest, F9SettlesTheSecondReportAndTheNextRunSeesItReported) 
   EXPECT_FALSE(open);
   shown.clear();
   presses = {{1, kF9}};
+  run();
+  EXPECT_EQ(states()["2024000003"], "Beküldött");
+  EXPECT_EQ(result(queuedAgain3), "DONE.");
+}
+
+TEST_F(TaxReportCheckTest, F9LeavesARowAnotherStationHolds) {
+  standardInvoices();
+  {
+    OtherWorkstation other(data_ / "OSSZAMLA.DBF", OtherWorkstation::Holds::Record, queuedAgain3);
+    ASSERT_TRUE(other.took());
+    presses = {{1, kF9}};
+    run();
+    EXPECT_EQ(states()["2024000003"], "2x bejel.");
+    table::workAreas().closeAll();
+    EXPECT_EQ(result(queuedAgain3), "");
+  }
+  shown.clear();
   run();
   EXPECT_EQ(states()["2024000003"], "Beküldött");
   EXPECT_EQ(result(queuedAgain3), "DONE.");
