@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/access/access.h"
+#include "platform/gui/controls.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -205,11 +206,11 @@ void OSUGYINTKARB(int mode) {
   if (!w || !TableDesc::isDescriptor(desc)) return;
   const bool change = mode == 2 && !w->eof();
   const char* labels[] = {"Kód", "Név", "Adószám", "Techn.felh.név", "Techn.jelszó", "XML aláírókulcs", "XML cserekulcs"};
-  auto slots = std::make_shared<std::vector<Value>>(7);
+  auto entered = std::make_shared<std::vector<Value>>(7);
   for (int i = 1; i <= 7; ++i) {
     const size_t width = static_cast<size_t>(w->fieldDef(i).len);
     // A secret is never put back on the screen: an empty entry keeps the stored one.
-    (*slots)[i - 1] = Value(rt::padr(change && i <= 4 ? w->fieldGet(i).stringOr("") : std::string(), std::min<size_t>(width, 60)));
+    (*entered)[i - 1] = Value(rt::padr(change && i <= 4 ? w->fieldGet(i).stringOr("") : std::string(), std::min<size_t>(width, 60)));
   }
   Value oldGetList;
   const bool hadGetList = rt::findVar("GetList", oldGetList);
@@ -219,13 +220,16 @@ void OSUGYINTKARB(int mode) {
   for (int i = 1; i <= 7; ++i) {
     callIfExists("SAYGEN", {Value(), Value(), Value(), Value(i), Value(1), Value(labels[i - 1])});
     const size_t n = static_cast<size_t>(i - 1);
-    const Value link(rt::CodeBlock::fromFunction([slots, n](rt::Args b) {
-      if (b.count() >= 1 && !b[1].isNil()) (*slots)[n] = b[1];
-      return (*slots)[n];
+    const Value link(rt::CodeBlock::fromFunction([entered, n](rt::Args b) {
+      if (b.count() >= 1 && !b[1].isNil()) (*entered)[n] = b[1];
+      return (*entered)[n];
     }, "{|x| aGet[" + std::to_string(i) + "]}"));
-    getList.asArray()->items.push_back(callIfExists("GETGEN", {Value(), Value(), Value(), Value(i), Value(18), Value(), Value(), link,
-                                                               Value("aGet[" + std::to_string(i) + "]"),
-                                                               Value(i >= 5 ? "@S40" : "@S50")}));
+    const Value get = callIfExists("GETGEN", {Value(), Value(), Value(), Value(i), Value(18), Value(), Value(), link,
+                                              Value("aGet[" + std::to_string(i) + "]"), Value(i >= 5 ? "@S40" : "@S50")});
+    // What is typed for a secret is not shown either.
+    if (i >= 5 && get.isObject())
+      if (auto field = std::dynamic_pointer_cast<gui::EntryField>(get.asObject())) field->setUnreadable(true);
+    getList.asArray()->items.push_back(get);
   }
   const int key = rt::functionExists("READMODALR")
                       ? static_cast<int>(rt::callFunction("READMODALR", {getList}).numberOr(27))
@@ -236,9 +240,9 @@ void OSUGYINTKARB(int mode) {
   if (change ? !DB_IO(desc, DBIO_RLOCK) : !DB_IO(desc, DBIO_APPEND)) return;
   w = current();
   for (int i = 1; i <= 7; ++i) {
-    const std::string entered(rt::rtrim((*slots)[static_cast<size_t>(i - 1)].stringOr("")));
-    if (i <= 4) w->fieldPut(i, Value(entered));
-    else if (!entered.empty() || !change) w->fieldPut(i, Value(entered.empty() ? std::string() : scrambledSecret(entered)));
+    const std::string typed(rt::rtrim((*entered)[static_cast<size_t>(i - 1)].stringOr("")));
+    if (i <= 4) w->fieldPut(i, Value(typed));
+    else if (!typed.empty() || !change) w->fieldPut(i, Value(typed.empty() ? std::string() : scrambledSecret(typed)));
   }
   DB_IO(desc, DBIO_COMMIT);
   DB_IO(desc, DBIO_UNLOCK);

@@ -6,6 +6,7 @@
 
 #include "app/menu/dispatch.h"
 
+#include <QLineEdit>
 #include <filesystem>
 #include <fstream>
 
@@ -197,6 +198,14 @@ TEST_F(TaxLogBrowseTest, TechnicalUserFormTakesANewSecretAndNeverShowsOne) {
   }
   ASSERT_TRUE(gui::test::pumpUntil([&] { return fields[4]->hasFocus() && gui::test::readsInput(*t->task()); }));
   gui::test::sendKeys(fields[4], "Uj-jelszo");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return fields[4]->getEditBuffer().find("Uj-jelszo") != std::string::npos; }));
+  // The screen shows no typed character of a secret.
+  for (size_t i = 4; i < 7; ++i) {
+    auto* edit = qobject_cast<QLineEdit*>(fields[i]->widget());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << i;
+    EXPECT_EQ(edit->displayText().toStdString().find("Uj-jelszo"), std::string::npos) << i;
+  }
   gui::test::sendKey(fields[4], key::PgDn);
   ASSERT_TRUE(gui::test::waitThreadEnd(*t));
   ASSERT_TRUE(DBSELECT(rt::publics::get("OSUGYINT"), Value(false), Value(1)));
