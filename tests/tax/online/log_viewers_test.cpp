@@ -55,7 +55,7 @@ class TaxViewersTest : public TaxLogTest {
       });
   }
   void TearDown() override {
-    for (const char* s : {"VAB_OS_SIBLING_DIRS", "VAB_OS_WHOLESALE_DIR"}) unsetenv(s);
+    for (const char* s : {"VAB_OS_SIBLING_DIRS", "VAB_OS_WHOLESALE_DIR", "VAB_OS_FINANCE_DIR"}) unsetenv(s);
     rt::publics::set("FelhNev", Value());
     TaxLogTest::TearDown();
   }
@@ -227,6 +227,22 @@ TEST_F(TaxViewersTest, SiblingInstallations) {
   folder = "xmlkuld\\";
   tax::OSALDIRKERES(folder, "x.xml");
   EXPECT_EQ(folder, "NAGYKER\\xmlkuld\\");
+
+  // The customer whose finance installation holds the data: near the path's end, its firm's
+  // invoicing folder below; further up, the folder above and the shared one beside it.
+  rt::registerFunction("LVOGAP", [](rt::Args) { return Value(true); });
+  rt::publics::set("FelhNev", Value("Pelvan Kft."));
+  setenv("VAB_OS_FINANCE_DIR", "DATA", 1);
+  file(data_ / "SZAMLAZO" / "xmlkuld" / "x.xml", "s");
+  folder = "xmlkuld\\";
+  tax::OSALDIRKERES(folder, "x.xml");
+  EXPECT_EQ(folder, "SZAMLAZO\\xmlkuld\\");
+  setenv("VAB_OS_FINANCE_DIR", up.filename().string().c_str(), 1);
+  file(up.parent_path() / "QOV" / "xmlkuld" / "x.xml", "q");
+  folder = "xmlkuld\\";
+  tax::OSALDIRKERES(folder, "x.xml");
+  EXPECT_EQ(folder, "..\\..\\QOV\\xmlkuld\\");
+  fs::remove_all(up.parent_path() / "QOV");
 }
 
 }  // namespace
