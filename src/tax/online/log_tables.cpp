@@ -119,7 +119,6 @@ bool BEJELVOLT(const std::string& number, bool* notDone) {
     if (found) {
       bool open = true;
       for (; !w->eof() && w->fieldGet(1).stringOr("") == want; w->skip(1))
-        // "DONE." (a settled second report) is a successful report too.
         if (rtrimmed(w->fieldGet(5)).starts_with("DONE")) open = false;
       if (notDone) *notDone = open;
     }

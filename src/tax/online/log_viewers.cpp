@@ -128,21 +128,6 @@ std::string OSFELDSZOV(std::string_view status) {
   return {};
 }
 
-std::string OSEREDMFELD(std::string_view message) {
-  std::string out;
-  const std::string code = value(message, "validationResultCode");
-  if (!code.empty()) {
-    out += "|Részletek : " + code;
-    if (code == "ERROR") out += " : HIBÁS ADAT !";
-    else if (code == "WARN") out += " : FIGYELMEZTETÉS ÉRKEZETT !";
-  }
-  if (const std::string m = value(message, "message"); !m.empty()) out += "|" + FROM_WIN2(m);
-  if (const std::string t = value(message, "tag"); !t.empty()) out += "|" + t + " tag";
-  int64_t pos = 0;
-  if (const std::string l = XMLVAG3(message, "<line>", 1, pos); !l.empty()) out += "|" + l + ". tétel";
-  return out;
-}
-
 std::string answerDigest(std::string_view xml, int kind, std::string_view result) {
   std::string digest;
   const bool error = !value(xml, "error").empty();
@@ -152,7 +137,8 @@ std::string answerDigest(std::string_view xml, int kind, std::string_view result
   std::string collected;
   for (std::string_view m : validationMessages(xml)) {
     if (!collected.empty()) collected += kCrLf;
-    collected += rt::strtran(OSEREDMFELD(m), "|", kCrLf);
+    // The answer readers' own text of a validation message.
+    collected += rt::strtran(util::callIfExists("OSEREDMFELD", {Value(std::string(m))}).stringOr(""), "|", kCrLf);
   }
 
   if (!error) {
@@ -262,7 +248,6 @@ VAB_REGISTER(tax_log_viewers) {
   rt::registerFunction("OSXMLDISP", [](Args) { OSXMLDISP(); return Value(); }, 0, 0);
   rt::registerFunction("OSSZXMLDISP", [](Args) { OSSZXMLDISP(); return Value(); }, 0, 0);
   rt::registerFunction("OSSZHIBADISP", [](Args) { OSSZHIBADISP(); return Value(); }, 0, 0);
-  rt::registerFunction("OSEREDMFELD", [](Args a) { return Value(OSEREDMFELD(a[1].stringOr(""))); }, 1, 1, true);
   rt::registerFunction("OSFELDSZOV", [](Args a) { return Value(OSFELDSZOV(a[1].stringOr(""))); }, 1, 1, true);
   rt::registerFunction("OSALDIRKERES", [](Args a) {
     std::string folder = a[1].stringOr("");

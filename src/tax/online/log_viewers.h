@@ -17,11 +17,10 @@ void OSSZHIBADISP();
 
 // The digest OSXMLDISP shows for the answer text `xml` of a log row whose request kind is `kind`
 // (5 token, 1 invoice data, 3 status) and whose result field holds `result`; "" when nothing of
-// it has a value. The token itself is never part of it: a masked stand-in is.
+// it has a value. The token itself is never part of it: a masked stand-in is. Each validation
+// message is the answer readers' OSEREDMFELD text, called by name.
 std::string answerDigest(std::string_view xml, int kind, std::string_view result);
 
-// OSEREDMFELD: one business validation message (the element's content) as "|"-separated parts.
-std::string OSEREDMFELD(std::string_view message);
 // OSFELDSZOV: the readable suffix of a processing status.
 std::string OSFELDSZOV(std::string_view status);
 

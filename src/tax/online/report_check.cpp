@@ -117,8 +117,10 @@ struct Screen {
 };
 
 // The invoice pass: the candidates from the header record `w` stands on to the end.
-void invoicePass(table::WorkArea& w, Screen& s, double& first, double& next, bool progress, double limitVat,
-                 double limitTotal, const rt::Date& startDay) {
+// The thresholds are the reporting rule's in force on the invoice date, as for the print.
+double limitOn(const char* which, const Value& date) { return rt::callFunction(which, {date}).numberOr(0); }
+
+void invoicePass(table::WorkArea& w, Screen& s, double& first, double& next, bool progress, const rt::Date& startDay) {
   const Value partner = rt::publics::get("partner");
   const Value selector = Value::array({callIfExists("ORSZPOS"), callIfExists("ADOSZPOS"), Value(3)});
   const int printed = w.fieldPos("SZLAPLD"), note = w.fieldPos("SZMEGJ");
@@ -130,7 +132,7 @@ void invoicePass(table::WorkArea& w, Screen& s, double& first, double& next, boo
     const std::string number = w.fieldGet(1).stringOr("");
     const bool due = date.isDate() && !date.asDate().empty() && date.asDate().julian() >= startDay.julian() && printed > 0 &&
                      w.fieldGet(printed).numberOr(0) > 0 &&
-                     (w.fieldGet(12).numberOr(0) >= limitTotal || util::logicalIfExists("ELOZMBEJEL", {}, false) ||
+                     (w.fieldGet(12).numberOr(0) >= limitOn("OSBRUTTO_LIMIT", date) || util::logicalIfExists("ELOZMBEJEL", {}, false) ||
                       reported(number));
     if (due) {
       const Value payer = lookup::KODKIF(partner, w.fieldGet(6), selector, Value(false));
@@ -141,7 +143,7 @@ void invoicePass(table::WorkArea& w, Screen& s, double& first, double& next, boo
       if (domestic && !tax.empty() && tax[0] != '8') {
         const double gross = callIfExists("SZLAOSSZR", {Value(number), Value(false), Value(), Value(true), Value(true)}).numberOr(0);
         const double vat = gross - callIfExists("SZLAOSSZR", {Value(number), Value(true), Value(true), Value(), Value(true)}).numberOr(0);
-        bool add = std::abs(vat) >= limitVat;
+        bool add = std::abs(vat) >= limitOn("OSAFA_LIMIT", date);
         if (!add && callIfExists("SPECSZLA").numberOr(0) == 1 && note > 0)
           add = reported(exports::SZSZAMKERES(w.fieldGet(note).stringOr("")));
         if (add) {
@@ -297,8 +299,6 @@ void OSFELADELL(const Value& atExitArg) {
       return;
     }
   const Value startDay = rt::callFunction("ONLSZLADAT");
-  const double limitTotal = rt::callFunction("OSBRUTTO_LIMIT").numberOr(0);
-  const double limitVat = rt::callFunction("OSAFA_LIMIT").numberOr(0);
   if (!startDay.isDate()) return;
   OSSZLADBF();
   const Value logDesc = rt::publics::get("OSSZAMLA");
@@ -324,7 +324,7 @@ void OSFELADELL(const Value& atExitArg) {
       w.goTo(static_cast<uint32_t>(start));
     }
     const bool progress = !m.found || count - start > 20;
-    invoicePass(w, s, first, next, progress, limitVat, limitTotal, startDay.asDate());
+    invoicePass(w, s, first, next, progress, startDay.asDate());
     DBREST(save);
     if (progress) callIfExists("MOZIZ", {Value("U")});
   }
