@@ -77,6 +77,18 @@ std::string XMLVAG2(std::string_view xml, std::string_view name, int64_t start, 
   return valueAfter(xml, name, "</" + std::string(name), start, pos);
 }
 
+std::string XMLVAG3(std::string_view xml, std::string_view tag, int64_t start, int64_t& pos) {
+  pos = 0;
+  const size_t at = find(xml, tag, byteOf(xml, start));
+  if (at == npos) return {};
+  const size_t gt = xml.find('>', at);
+  if (gt == npos) return {};
+  const size_t stop = find(xml, rt::strtran(tag, "<", "</"), gt + 1);
+  if (stop == npos) return {};
+  pos = charOf(xml, stop) + 1;
+  return std::string(xml.substr(gt + 1, stop - gt - 1));
+}
+
 VAB_REGISTER(tax_xml_readers) {
   using rt::Args;
   // (document, name, start, @position): the position goes back through the fourth argument.
@@ -99,6 +111,7 @@ VAB_REGISTER(tax_xml_readers) {
   reg("XMLVAG", &XMLVAG);
   reg("XMLVAG1", &XMLVAG1);
   reg("XMLVAG2", &XMLVAG2);
+  reg("XMLVAG3", &XMLVAG3);
 }
 
 }  // namespace vab::tax

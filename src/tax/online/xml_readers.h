@@ -22,5 +22,9 @@ std::string XMLVAG1(std::string_view xml, std::string_view name, int64_t start, 
 // As XMLVAG1, but the value runs up to "</" followed by `name`, so it may hold child elements
 // (only when the closing tag has no namespace prefix).
 std::string XMLVAG2(std::string_view xml, std::string_view name, int64_t start, int64_t& pos);
+// XMLVAG3: `tag` with its angle brackets ("<line>"); the value runs from after the first ">" at or
+// after the found tag up to the closing tag ("<" made "</"), and `pos` becomes the position just
+// after the closing tag's "<". Not found, or no closing tag: "" and `pos` 0.
+std::string XMLVAG3(std::string_view xml, std::string_view tag, int64_t start, int64_t& pos);
 
 }  // namespace vab::tax

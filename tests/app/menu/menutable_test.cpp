@@ -244,8 +244,9 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Ajánlatok", "Előszámlák", "Szállító lista", "Számlázatlan szállítók", "Szállítók ismétlése", "Szállítási terv",
                                       "Szállítói rendelések", "Számlaformátum", "Számlapéldány szöveg", "Számlanyomtatás beállítása",
                                       "Pénztárgép", "Pénztárgép teszt", "Bizonylatok pdf-be",
-                                      // The older table's captions hold 30 characters.
-                                      "Online számla rendszer elérés"}));
+                                      // The captions as this table's 30 characters hold them.
+                                      "Online számla rendszer elérés", "Online számla forgalom lista",
+                                      "NAV-nak bejelentendő számlák e", "Online számla techn.felhasznál"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 7)),
             (std::vector<std::string>{"Rendelés felvétele", "Rendelések módosítása", "Rendelések törlése", "Rendelések áttekintése", "-",
                                       "Ajánlat felvétele", "Ajánlatok módosítása", "Ajánlatok törlése", "Ajánlatok áttekintése", "-",
