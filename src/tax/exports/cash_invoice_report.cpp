@@ -227,7 +227,7 @@ bool reportIssuer(IssuerData& issuer, std::vector<std::string>& seat) {
   issuer.soleTrader.clear();
   if (const std::string path = FILEPATH("EV_IGSZ.TXT"); !path.empty()) {
     std::string raw;
-    if (rt::readFile(path, raw)) {
+    if (rt::readFile(rt::resolveTaskPath(path), raw)) {
       issuer.soleTrader.push_back(std::string(rt::alltrim(rt::memoLine(raw, 79, 1))));
       const std::string second(rt::alltrim(rt::memoLine(raw, 79, 2)));
       if (!second.empty()) issuer.soleTrader.push_back(second);
