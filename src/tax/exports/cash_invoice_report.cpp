@@ -247,6 +247,11 @@ bool KPSZLAJEL() {
   period.lastNo = text(item(limits, 4));
   const bool byDate = !period.first.empty();
 
+  // Without the invoice totals there is nothing to report: no file rather than an empty one.
+  if (!rt::functionExists("SZLAOSSZR")) {
+    util::callOrSay("SZLAOSSZR", {}, "A számlák végösszege");
+    return false;
+  }
   std::vector<CashInvoiceRow> rows = KPSZLAGYUJT(period);
   // A number range without a cash invoice would give a report of an inverted period: none.
   if (!byDate && rows.empty()) {

@@ -149,6 +149,7 @@ TEST_F(CashReportForm, HeaderPagesRowsAndPageCountAsTheFormProgramReadsThem) {
       row("2024000002", d(2024, 5, 2), "Tóth Anna", "3300 Eger, Dobó tér 1", -250, 2),
       row("2024000003", d(2024, 5, 3), "Példa Kft.", "1000 Budapest"),
       row("2024000004", d(2024, 5, 3), "Szabó János", "Bécs, WIEN Ring 1"),
+      row("2024000007", d(2024, 5, 6), "Minta Bt.", "4000 Debrecen"),  // takes no row number
       row("2024000006", d(2024, 5, 6), "Varga Ödön", "4000 Debrecen, Piac u. 3", 500, 1, " 2024000001 "),
   };
   std::string names, addresses;
@@ -199,6 +200,7 @@ TEST_F(CashReportForm, HeaderPagesRowsAndPageCountAsTheFormProgramReadsThem) {
   EXPECT_EQ(f.value("0B0003C0001GA"), "1235");  // half away from zero
   EXPECT_EQ(f.value("0B0003C0002BA"), "MN");
   EXPECT_EQ(f.value("0B0003C0002CA"), "2024000001");  // corrective: the referenced number, trimmed
+  EXPECT_FALSE(f.has("0B0003C0003AA"));
   EXPECT_FALSE(f.has("0B0004B001A"));
   // Page fields 10 a page, row fields 7 a row (6 for those without a previous invoice), 15 in the list.
   EXPECT_EQ(f.fields.size(), 15u + 3 * 10 + 6 + 6 + 6 + 7);
@@ -548,13 +550,22 @@ TEST_F(CashReportRun, TheRunFromThePeriodDialog) {
   }
 }
 
-TEST_F(CashReportRun, WithoutThePeriodDialogTheRunSaysSoAndWritesNothing) {
-  rt::unregisterFunction("DATBEKERN");
+TEST_F(CashReportRun, WithoutThePeriodDialogOrTheTotalsTheRunSaysSoAndWritesNothing) {
   invoices({{"2024000001", d(2024, 5, 2), 1}});
-  EXPECT_FALSE(KPSZLAJEL());
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("nem érhető el"), std::string::npos) << messages[0];
-  EXPECT_FALSE(fs::exists(file("KPSzlaJel20240610.xml")));
+  limits = Value::array({Value(d(2024, 5, 1)), Value(d(2024, 5, 31)), Value(""), Value("")});
+  const std::pair<const char*, const char*> cases[] = {{"DATBEKERN", "Az időszak bekérése"}, {"SZLAOSSZR", "A számlák végösszege"}};
+  for (const auto& [missing, what] : cases) {
+    SCOPED_TRACE(missing);
+    rt::registerFunction("DATBEKERN", [this](rt::Args) { return limits; });
+    rt::unregisterFunction(missing);
+    messages.clear();
+    EXPECT_FALSE(KPSZLAJEL());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("nem érhető el"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(what), std::string::npos) << messages[0];
+    EXPECT_FALSE(fs::exists(file("KPSzlaJel20240610.xml")));
+    EXPECT_TRUE(calls.empty());  // nothing collected
+  }
 }
 
 TEST_F(CashReportRun, TheIssuerFromSiteOneWithTheSoleTraderLines) {
