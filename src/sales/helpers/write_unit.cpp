@@ -854,7 +854,7 @@ bool writeUnitRun(WriteUnit& unit) { return writeUnitWrite(unit) == WriteOutcome
 namespace {
 
 // Finishes the write journals of `found` (only those of `kind` when given); `took` is set when
-// one was taken for finishing, whatever became of it.
+// one of them was taken for finishing, whatever became of it.
 int finishWriteJournals(const std::vector<std::string>& found, std::string_view kind, bool& took) {
   int finished = 0;
   AreaBack back;
@@ -864,7 +864,6 @@ int finishWriteJournals(const std::vector<std::string>& found, std::string_view 
     // Held: its run is still writing. Gone or replaced since it was listed: finished already.
     j.fd = journal::takeOrphan(path);
     if (j.fd < 0) continue;
-    took = true;
     std::string bytes, image;
     WriteUnit u;
     if (!rt::readFile(path, bytes) || !unframe(bytes, image, j.steps, j.legacy) || !decode(image, u) ||
@@ -872,6 +871,7 @@ int finishWriteJournals(const std::vector<std::string>& found, std::string_view 
       j.close();
       continue;
     }
+    took = true;
     const Value head = rt::publics::get(u.headerTable);
     if (!TableDesc::isDescriptor(head) || !DBSELECT(head, Value(false), Value(1))) {
       j.close();
@@ -1089,7 +1089,6 @@ int finishChangeJournals(const std::vector<std::string>& found, std::string_view
     // Held: its change is still going on. Gone or replaced since it was listed: repaired already.
     const int fd = journal::takeOrphan(path);
     if (fd < 0) continue;
-    took = true;
     std::string bytes, image;
     bool legacy = false;
     if (!rt::readFile(path, bytes) || !unframe(bytes, image, u.linkRecords, legacy) || !decodeChange(image, u) ||
@@ -1097,6 +1096,7 @@ int finishChangeJournals(const std::vector<std::string>& found, std::string_view
       ::close(fd);
       continue;
     }
+    took = true;
     // Held by the repair while it writes: its order-line writes are named in it too.
     u.journal = path;
     u.journalFd = fd;

@@ -313,10 +313,9 @@ TEST_F(BpostStock, NextSaveFinishesAStoppedRewriteBeforeItsWalk) {
   // The save's start, then its walk under the save's word that the rewrites are finished.
   EXPECT_EQ(sales::stoppedUnitsFinish("BBIZ", {"BBIZMOD", kStockRewriteKind}), 1);
   EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
-  for (uint32_t r = 2; r <= 3; ++r) {
-    EXPECT_DOUBLE_EQ(stored(r).stock, r == 3 ? whole.stock : 110) << r;
-    if (r == 3) EXPECT_DOUBLE_EQ(stored(r).value, whole.value);
-  }
+  EXPECT_DOUBLE_EQ(stored(2).stock, 110);
+  EXPECT_DOUBLE_EQ(stored(3).stock, whole.stock);
+  EXPECT_DOUBLE_EQ(stored(3).value, whole.value);
   const StoppedRewritesFinished finished;
   table::WorkArea& t = open();
   t.goTo(3);
