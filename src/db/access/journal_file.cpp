@@ -58,24 +58,33 @@ int placeJournal(const std::string& dir, const char* tmpPrefix, const std::strin
 
 std::vector<std::string> journalsIn(const std::string& dir, const std::function<bool(const std::string&)>& isName,
                                     const char* tmpPrefix) {
+  return std::move(journalsIn(dir, {JournalKind{isName, tmpPrefix}}).front());
+}
+
+std::vector<std::vector<std::string>> journalsIn(const std::string& dir, const std::vector<JournalKind>& kinds) {
   std::error_code ec;
-  std::vector<std::string> found;
-  const std::string prefix = tmpPrefix;
+  std::vector<std::vector<std::string>> found(kinds.size());
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string name = rt::upper(e.path().filename().string());
-    if (isName(name)) {
-      found.push_back(e.path().string());
-    } else if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0) {
-      // Never named: nothing of its document was written. One just made may not be locked yet,
-      // so only those of an hour ago go.
-      struct stat st {};
-      if (::lstat(e.path().c_str(), &st) != 0 || st.st_mtime > ::time(nullptr) - 3600) continue;
-      const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-      if (fd >= 0 && lockFile(fd)) ::unlink(e.path().c_str());
-      if (fd >= 0) ::close(fd);
-    }
+    bool named = false;
+    for (size_t k = 0; k < kinds.size(); ++k)
+      if (kinds[k].isName(name)) {
+        found[k].push_back(e.path().string());
+        named = true;
+      }
+    if (named || name.size() <= 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) continue;
+    bool stray = false;
+    for (const JournalKind& k : kinds) stray = stray || name.rfind(k.tmpPrefix, 0) == 0;
+    if (!stray) continue;
+    // Never named: nothing of its document was written. One just made may not be locked yet,
+    // so only those of an hour ago go.
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || st.st_mtime > ::time(nullptr) - 3600) continue;
+    const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0 && lockFile(fd)) ::unlink(e.path().c_str());
+    if (fd >= 0) ::close(fd);
   }
-  std::sort(found.begin(), found.end());
+  for (auto& list : found) std::sort(list.begin(), list.end());
   return found;
 }
 

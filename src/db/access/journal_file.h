@@ -25,6 +25,13 @@ int placeJournal(const std::string& dir, const char* tmpPrefix, const std::strin
 // stopped writer never named, an hour old and no longer locked, is removed on the way.
 std::vector<std::string> journalsIn(const std::string& dir, const std::function<bool(const std::string&)>& isName,
                                     const char* tmpPrefix);
+// The same for several kinds of journal from one listing of `dir`: element i holds the journals
+// of kinds[i], sorted (a name two kinds take is in both).
+struct JournalKind {
+  std::function<bool(const std::string&)> isName;
+  const char* tmpPrefix;
+};
+std::vector<std::vector<std::string>> journalsIn(const std::string& dir, const std::vector<JournalKind>& kinds);
 // A journal listed earlier, opened and locked for its finishing: -1 when its writer still holds
 // it, or it is gone or replaced since it was listed (finished already).
 int takeOrphan(const std::string& path);

@@ -169,9 +169,13 @@ bool DB_IO(const Value& xTable, int nOp, Value* cAnswer, Value* nArea) {
   if (nOp == DBIO_OPEN_SHARED || nOp == DBIO_OPEN_EXCLUSIVE) {
     fileName = isDesc ? TableDesc(xTable).file() : xTable.stringOr("");
     // Resolved once: every retry opens the file that was asked for, whatever directory this or
-    // another window turns to while this one waits.
-    spec.file = realPath(AKTPATH() + archiveDir() + fileName);
-    if (spec.file.empty()) spec.file = rt::resolveTaskPath(AKTPATH() + archiveDir() + fileName);
+    // another window turns to while this one waits. The name is looked up with the table's
+    // extension where it has none, as the open takes it: the bare name is never a file to find.
+    std::string stored = AKTPATH() + archiveDir() + fileName;
+    if (const size_t sep = stored.find_last_of("/\\"), dot = stored.rfind('.'); dot == std::string::npos || (sep != std::string::npos && dot < sep))
+      stored += ".DBF";
+    spec.file = realPath(stored);
+    if (spec.file.empty()) spec.file = rt::resolveTaskPath(stored);
     // A file name given with a directory still gets a bare alias.
     auto cut = fileName.find_last_of("\\/:");
     spec.alias = rt::upper(cut == std::string::npos ? fileName : fileName.substr(cut + 1)) + archiveSuffix();

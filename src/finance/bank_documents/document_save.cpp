@@ -6,6 +6,7 @@
 #include "db/counters/counters.h"
 #include "finance/bank_posting/bank_tables.h"
 #include "finance/bank_posting/cost_lines.h"
+#include "finance/bank_posting/currency_stock.h"
 #include "finance/tables/money.h"
 #include "finance/tables/record_keys.h"
 #include "finance/tables/switches.h"
@@ -251,13 +252,13 @@ void printAfterEntry(const DocumentInput& in) {
   if (rt::functionExists("BBizPrint")) callIfExists("BBizPrint", {at(in.values, 1), Value(true)});
 }
 
-void finishStoppedSaves() {
-  sales::writeUnitsFinish(kBankDocumentKind);
-  sales::changeUnitsFinish(kBankChangeKind);
-}
+void finishStoppedSaves() { sales::stoppedUnitsFinish(kBankDocumentKind, {kBankChangeKind}); }
 
 bool saveNewDocument(DocumentInput& in) {
-  finishStoppedSaves();
+  // The stopped saves, changes and stock rewrites from one listing of the data directory: the
+  // stock walk of this save (BBDEVKESZL under the append lock) takes the rewrites as finished.
+  sales::stoppedUnitsFinish(kBankDocumentKind, {kBankChangeKind, kStockRewriteKind});
+  const StoppedRewritesFinished rewritesFinished;
   const AccountsOpen accounts;
   in.record = 0;
   in.roundingRecord = 0;

@@ -37,7 +37,7 @@ using rt::Value;
 
 namespace {
 
-constexpr const char* kRewriteKind = "BBDEVKUJRA";
+constexpr const char* kRewriteKind = kStockRewriteKind;
 
 void (*gWriteHook)(uint32_t) = nullptr;
 
@@ -240,8 +240,10 @@ BankStock notRun() {
 
 // Rewrites stopped part way (a kill, a lost station) are made whole before a walk reads stocks.
 thread_local bool tRepairing = false;
+// Set while a StoppedRewritesFinished lives.
+thread_local bool tRewritesFinished = false;
 void finishStoppedRewrites() {
-  if (tRepairing) return;
+  if (tRepairing || tRewritesFinished) return;
   tRepairing = true;
   const int back = table::workAreas().current();
   sales::changeUnitsFinish(kRewriteKind);
@@ -333,6 +335,9 @@ int stockFieldPos() {
   const BankFields m = fieldsOf(*t);
   return m.keepsStock() && m.keszlFt == m.keszl + 1 ? m.keszl : 0;
 }
+
+StoppedRewritesFinished::StoppedRewritesFinished() : was_(tRewritesFinished) { tRewritesFinished = true; }
+StoppedRewritesFinished::~StoppedRewritesFinished() { tRewritesFinished = was_; }
 
 AccountStockHold::AccountStockHold(const std::string& cBankszla, int area)
     : hold_(walkHoldPath(cBankszla, area, "BBDEV", 40, "0")) {}
@@ -498,13 +503,15 @@ BankStock BBDEVKUJRA(const std::string& cBankszla, int nKeszlPos, bool lDeleted)
   change.extra = Value::array({Value(cBankszla), Value(nKeszlPos), Value::number(static_cast<double>(t->recNo())), Value(lDeleted)});
   const bool journalled = sales::changeUnitBegin(change);
   BankStock a;
-  if (journalled)
-    sales::changeUnitWrite(change, [&] {
-      bool whole = true;
-      a = rewrite(*t, cBankszla, nKeszlPos, lDeleted, &whole);
-      return whole;
-    });
-  else
+  if (journalled) {
+    // Left part way: its journal waits for a repair, which the next walk makes even here.
+    if (!sales::changeUnitWrite(change, [&] {
+          bool whole = true;
+          a = rewrite(*t, cBankszla, nKeszlPos, lDeleted, &whole);
+          return whole;
+        }))
+      tRewritesFinished = false;
+  } else
     a = rewrite(*t, cBankszla, nKeszlPos, lDeleted);
   return a;
 }

@@ -50,6 +50,25 @@ double stockAverage(double stock, double forint, double kept);
 // the account's decimals.
 double BBDEVOSSZ(const std::string& accountCurrency, double& rate, int& ratePos, double& forint);
 
+// The change kind of a stock rewrite (BBDEVKUJRA) in the write unit's journals. Before a walk
+// reads stocks, the rewrites that stopped runs left (a kill, a lost station) are made whole.
+inline constexpr const char* kStockRewriteKind = "BBDEVKUJRA";
+
+// A save that has itself just finished the stopped rewrites (with its own units, from one listing
+// of the data directory) says so with this scope: while it lives, the walks of this thread do not
+// list the directory for them again. No time enters: each save finishes them anew, and a rewrite
+// of this thread left part way inside the scope ends it, so that the next walk repairs it.
+class StoppedRewritesFinished {
+ public:
+  StoppedRewritesFinished();
+  ~StoppedRewritesFinished();
+  StoppedRewritesFinished(const StoppedRewritesFinished&) = delete;
+  StoppedRewritesFinished& operator=(const StoppedRewritesFinished&) = delete;
+
+ private:
+  bool was_;
+};
+
 // BBDEVKESZL(cBankszla, nJel, nKeszlPos, nPlusz, nWork, lOwnRates). nJel: the window's mode
 // (1 new: the pass ends at the record count plus nPlusz; with nPlusz empty or 0 and a current record,
 // the pass ends before that record - the document just appended - whatever other stations

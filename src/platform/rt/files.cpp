@@ -360,7 +360,18 @@ bool tryResolvePath(std::string_view base, std::string_view stored, std::string&
     if (!comp.empty() && comp != ".") comps.push_back(comp);
     i = j + 1;
   }
-  walkPath(cur, comps, 0, cur);
+  // A path that stands as written is what the walk would find (each component taken as it is
+  // when it exists): one look at the whole instead of one per component.
+  std::string whole;
+  if (comps.size() > 1) {
+    whole = cur;
+    for (std::string_view c : comps) whole = join(whole, c);
+  }
+  struct stat st;
+  if (!whole.empty() && ::lstat(whole.c_str(), &st) == 0)
+    cur = std::move(whole);
+  else
+    walkPath(cur, comps, 0, cur);
   if (!stored.empty() && isSep(stored.back()) && cur.back() != '/') cur.push_back('/');
   out = std::move(cur);
   return true;

@@ -527,8 +527,9 @@ bool numberStands(table::WorkArea& w, const std::string& number) {
 bool settleOrphans(table::WorkArea& w, uint32_t record, const std::string& own) {
   const std::string key = tableKey(w);
   // A change's take-back names its order-line writes in its own journal, as a unit's step does.
-  std::vector<std::string> found = journal::journalsIn(dataDir(), isJournalName, "WUNEW");
-  for (std::string& path : journal::journalsIn(dataDir(), isChangeJournalName, "WCNEW")) found.push_back(std::move(path));
+  std::vector<std::vector<std::string>> lists = journal::journalsIn(dataDir(), {{isJournalName, "WUNEW"}, {isChangeJournalName, "WCNEW"}});
+  std::vector<std::string> found = std::move(lists[0]);
+  for (std::string& path : lists[1]) found.push_back(std::move(path));
   for (const std::string& path : found) {
     if (path == own) continue;
     std::string bytes, image, steps;
@@ -850,8 +851,11 @@ WriteOutcome writeUnitWrite(WriteUnit& unit) {
 
 bool writeUnitRun(WriteUnit& unit) { return writeUnitWrite(unit) == WriteOutcome::Written; }
 
-int writeUnitsFinish(std::string_view kind) {
-  const std::vector<std::string> found = journal::journalsIn(dataDir(), isJournalName, "WUNEW");
+namespace {
+
+// Finishes the write journals of `found` (only those of `kind` when given); `took` is set when
+// one of them was taken for finishing, whatever became of it.
+int finishWriteJournals(const std::vector<std::string>& found, std::string_view kind, bool& took) {
   int finished = 0;
   AreaBack back;
   for (const std::string& path : found) {
@@ -867,6 +871,7 @@ int writeUnitsFinish(std::string_view kind) {
       j.close();
       continue;
     }
+    took = true;
     const Value head = rt::publics::get(u.headerTable);
     if (!TableDesc::isDescriptor(head) || !DBSELECT(head, Value(false), Value(1))) {
       j.close();
@@ -904,6 +909,13 @@ int writeUnitsFinish(std::string_view kind) {
     j.close();
   }
   return finished;
+}
+
+}  // namespace
+
+int writeUnitsFinish(std::string_view kind) {
+  bool took = false;
+  return finishWriteJournals(journal::journalsIn(dataDir(), isJournalName, "WUNEW"), kind, took);
 }
 
 LinkOutcome writeUnitAddOnce(const WriteUnit& u, int line, int area, uint32_t record, int field, double delta) {
@@ -1066,8 +1078,10 @@ WriteUnit changeUnitLinks(const ChangeUnit& unit) {
   return u;
 }
 
-int changeUnitsFinish(std::string_view kind) {
-  const std::vector<std::string> found = journal::journalsIn(dataDir(), isChangeJournalName, "WCNEW");
+namespace {
+
+// Repairs the change journals of `found` (only those of `kind` when given); `took` as above.
+int finishChangeJournals(const std::vector<std::string>& found, std::string_view kind, bool& took) {
   int repaired = 0;
   AreaBack back;
   for (const std::string& path : found) {
@@ -1082,6 +1096,7 @@ int changeUnitsFinish(std::string_view kind) {
       ::close(fd);
       continue;
     }
+    took = true;
     // Held by the repair while it writes: its order-line writes are named in it too.
     u.journal = path;
     u.journalFd = fd;
@@ -1095,6 +1110,28 @@ int changeUnitsFinish(std::string_view kind) {
     }
   }
   return repaired;
+}
+
+}  // namespace
+
+int changeUnitsFinish(std::string_view kind) {
+  bool took = false;
+  return finishChangeJournals(journal::journalsIn(dataDir(), isChangeJournalName, "WCNEW"), kind, took);
+}
+
+int stoppedUnitsFinish(std::string_view writeKind, const std::vector<std::string_view>& changeKinds) {
+  const std::vector<journal::JournalKind> kinds{{isJournalName, "WUNEW"}, {isChangeJournalName, "WCNEW"}};
+  std::vector<std::vector<std::string>> found = journal::journalsIn(dataDir(), kinds);
+  bool took = false;
+  int n = finishWriteJournals(found[0], writeKind, took);
+  for (std::string_view kind : changeKinds) {
+    // What a finishing or a repair wrote may have left a journal of its own (its run refused
+    // part way): the directory is listed again after any of them, as a later start would.
+    if (took) found[1] = journal::journalsIn(dataDir(), isChangeJournalName, "WCNEW");
+    took = false;
+    n += finishChangeJournals(found[1], kind, took);
+  }
+  return n;
 }
 
 void registerChangeUnitRepair(const std::string& kind, std::function<bool(const ChangeUnit&)> repair) {

@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rt/value.h"
 
@@ -183,6 +184,9 @@ WriteUnit changeUnitLinks(const ChangeUnit& unit);
 // Repairs the changes that stopped writers left (only those of `kind` when given). The number
 // of changes repaired.
 int changeUnitsFinish(std::string_view kind = {});
+// writeUnitsFinish(writeKind), then changeUnitsFinish of each of `changeKinds` in turn, from one
+// listing of the data directory where none of them finds anything to finish. The number finished.
+int stoppedUnitsFinish(std::string_view writeKind, const std::vector<std::string_view>& changeKinds);
 // The repair of a kind for a change whose writer died part way; false leaves it for the next
 // start.
 void registerChangeUnitRepair(const std::string& kind, std::function<bool(const ChangeUnit&)> repair);

@@ -284,6 +284,45 @@ TEST_F(BpostStock, RewriteKilledBeforeEachWriteIsMadeWhole) {
   }
 }
 
+// A save lists the data directory once, for its stopped units and the stopped rewrites, and its
+// walk then lists no more: a rewrite that a killed station left is still made whole by the next
+// save before its walk reads the stock.
+TEST_F(BpostStock, NextSaveFinishesAStoppedRewriteBeforeItsWalk) {
+  const std::vector<BpostDoc> rows = {{1, 1, "+AT ", 40000, 100, 400, "", "EUR1", "EUR", 100, 40000},
+                                      {2, 1, "+AT ", 4400, 10, 440, "", "EUR1", "EUR", 1, 1},
+                                      {3, 1, "-AT ", 1, 30, 1, "", "EUR1", "EUR", 1, 1}};
+  docs(rows);
+  open().goTo(1);
+  BBDEVKUJRA("EUR1", kStock);
+  const Stored whole = stored(3);
+  ASSERT_DOUBLE_EQ(whole.stock, 80);
+  docs(rows);
+  const pid_t pid = vab::testing::elsewhere([&] {
+    static int writes = 0;
+    stock_detail::setWriteHook([](uint32_t) {
+      if (++writes == 2) ::_exit(7);
+    });
+    table::WorkArea& t = open();
+    t.goTo(1);
+    BBDEVKUJRA("EUR1", kStock);
+    return 0;
+  });
+  ASSERT_EQ(vab::testing::reap(pid), 7);
+  ASSERT_EQ(sales::write_unit_detail::changeJournalCount(), 1);
+  ASSERT_NE(stored(3).stock, whole.stock);
+  // The save's start, then its walk under the save's word that the rewrites are finished.
+  EXPECT_EQ(sales::stoppedUnitsFinish("BBIZ", {"BBIZMOD", kStockRewriteKind}), 1);
+  EXPECT_EQ(sales::write_unit_detail::changeJournalCount(), 0);
+  EXPECT_DOUBLE_EQ(stored(2).stock, 110);
+  EXPECT_DOUBLE_EQ(stored(3).stock, whole.stock);
+  EXPECT_DOUBLE_EQ(stored(3).value, whole.value);
+  const StoppedRewritesFinished finished;
+  table::WorkArea& t = open();
+  t.goTo(3);
+  EXPECT_TRUE(BBDEVKESZL("EUR1", 2, kStock).ok);
+  EXPECT_DOUBLE_EQ(stored(3).stock, whole.stock);
+}
+
 // Two stations save a receipt of 100 on one account at once: each appends its document, then
 // under the account's hold walks to the stock before its own record and writes its own. The one
 // appended first may be stocked second: the stocks still come out 100 and 200.
