@@ -5,6 +5,8 @@
 #include "platform/rt/value.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/task.h"
 #include "platform/rt/types.h"
 #include "tax/exports/audit_export.h"
 #include "util/byname.h"
@@ -31,11 +33,12 @@ std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::s
 
 // The thread's entry-field list and date format back however the dialog ends.
 struct DialogState {
-  Value oldGetList, oldFormat;
+  Value oldGetList;
+  std::string oldFormat = rt::currentTask().settings.dateFormat;
   bool hadGetList = false;
   Value getList = Value::array();
   DialogState() {
-    oldFormat = util::callIfExists("GDATFORMSET", {Value(1)});
+    util::callIfExists("GDATFORMSET", {Value(1)});
     hadGetList = rt::findVar("GetList", oldGetList);
     if (hadGetList) rt::assignVar("GetList", getList);
   }
@@ -43,7 +46,7 @@ struct DialogState {
     util::callIfExists("HELPCLOSE");
     getList.asArray()->items.clear();
     if (hadGetList) rt::assignVar("GetList", oldGetList);
-    if (oldFormat.isString()) util::callIfExists("GDATFORMSET", {oldFormat});
+    rt::setDateFormat(rt::currentTask().settings, oldFormat);
   }
 };
 
@@ -64,8 +67,10 @@ bool DATBEKERN(const std::string& title, AuditRange& range) {
     util::callIfExists("SAYGEN", {Value(), Value(), Value(), Value(row), Value(1), Value(text)});
   };
   auto get = [&](int row, int col, int i, const char* name, const Value& when, const Value& valid) {
-    state.getList.asArray()->items.push_back(
-        util::callIfExists("GETGEN", {Value(), Value(), Value(), Value(row), Value(col), when, valid, elementBlock(values, i), Value(name)}));
+    const Value g = util::callIfExists("GETGEN", {Value(), Value(), Value(), Value(row), Value(col), when, valid, elementBlock(values, i)});
+    // The entry carries the name of the value it edits (the help and the tests find it by it).
+    if (g.isObject()) g.asObject()->setMember("NAME", Value(name));
+    state.getList.asArray()->items.push_back(g);
   };
   say(1, "Dátum határok");
   get(1, 16, 1, "dDatTol", Value(), Value());
