@@ -152,6 +152,7 @@ TEST_F(TaxAuditCollect, KindsSignsAndZeroRateShares) {
     line(n, 1, "D00", 1, 300, " 0");
     line(n, 2, "E_AK", 1, 400, "AK");
   }
+  std::ofstream(data_ / "SZLAMOD.TXT", std::ios::binary) << "korábbi";
   AuditRange r{Date::fromYmd(2019, 3, 1), Date::fromYmd(2019, 3, 31), "", ""};
   const auto list = collect(r);
   ASSERT_EQ(list.size(), 5u);
@@ -169,7 +170,7 @@ TEST_F(TaxAuditCollect, KindsSignsAndZeroRateShares) {
     EXPECT_DOUBLE_EQ(list[i].shares[0].net + list[i].shares[1].net, 700);
   }
   // An empty correction log leaves an older one as it was.
-  EXPECT_FALSE(std::filesystem::exists(data_ / "SZLAMOD.TXT"));
+  EXPECT_EQ(readAll(data_ / "SZLAMOD.TXT"), "korábbi");
 }
 
 // The run's endings: a number range without invoices says so and writes nothing; a date range
@@ -214,6 +215,24 @@ TEST_F(TaxAuditCollect, RunEndingsAndIssuer) {
   ASSERT_EQ(address.size(), 5u);
   EXPECT_EQ(address[0], "1111");
   EXPECT_EQ(address[1], "Budapest");
+
+  // The BEZU firm takes the postal address, NEPO the site address; both keep four values, so no
+  // address stands where the sole trader's number would.
+  std::filesystem::remove(data_ / "EV_IGSZ.TXT");
+  ASSERT_TRUE(DBSELECT(rt::publics::get("tphely"), Value(false), Value(1)));
+  table::WorkArea* site = table::workAreas().currentArea();
+  site->goTo(1);
+  ASSERT_TRUE(site->rlock());
+  site->fieldPut("TPPOSTCIM", Value("6720 Szeged, Posta utca 1"));
+  site->commit();
+  site->unlockAll();
+  for (const auto& [firm, town] : std::vector<std::pair<const char*, const char*>>{{"BEZU Kft.", "Szeged"}, {"NEPO Kft.", "Budapest"}}) {
+    rt::registerFunction("FELHNEV", [firm = std::string(firm)](rt::Args) { return Value(firm); }, 0, 1);
+    table::workAreas().closeAll();
+    ASSERT_TRUE(tax::exports::auditIssuer(issuer, address));
+    EXPECT_EQ(issuer.size(), 4u) << firm;
+    EXPECT_EQ(address[1], town) << firm;
+  }
 }
 
 // The retail program's invoices in "TUVA/": the fixed cash buyer, kind "2", the VAT fractions;
