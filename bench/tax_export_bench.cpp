@@ -18,6 +18,7 @@
 
 #include "bench_data.h"
 #include "db/access/access.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
