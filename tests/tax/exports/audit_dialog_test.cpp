@@ -81,6 +81,18 @@ class TaxAuditDialog : public TaxLogTest {
     ASSERT_TRUE(gui::test::pumpUntil([&] { return done; }));
   }
 
+  // The entry's own when or valid block, evaluated in the dialog's task.
+  bool ask(const std::shared_ptr<entry::TdcXget>& e, const char* block) {
+    bool done = false, result = false;
+    gui::postWork(*thread_->task(), [&] {
+      const Value b = e->getMember(block);
+      result = b.isBlock() && rt::evalBlock(b).logicalOr(false);
+      done = true;
+    });
+    EXPECT_TRUE(gui::test::pumpUntil([&] { return done; }));
+    return result;
+  }
+
   std::shared_ptr<gui::Window> root_;
   std::shared_ptr<THREAD_R> thread_;
 };
@@ -133,6 +145,36 @@ TEST_F(TaxAuditDialog, NumbersWithoutDatesAndEsc) {
   EXPECT_FALSE(esc.answered);
   EXPECT_EQ(esc.formatAfter, "dd/mm/yyyy");
   EXPECT_EQ(esc.getListAfter, "caller's entry");
+}
+
+// The end fields wait for their start and refuse a value before (below) it.
+TEST_F(TaxAuditDialog, EndFieldsWaitForTheirStartAndRefuseAnEarlierValue) {
+  DialogSeen seen;
+  auto w = open(seen);
+  ASSERT_TRUE(w) << thread_->lastError();
+  auto endDate = field(*w, "dDatIg"), lastNo = field(*w, "cSzlaIg");
+  ASSERT_TRUE(endDate && lastNo);
+  EXPECT_FALSE(ask(endDate, "BWHEN"));
+  EXPECT_FALSE(ask(lastNo, "BWHEN"));
+  type(field(*w, "dDatTol"), Value(Date::fromYmd(2019, 3, 10)));
+  type(field(*w, "cSzlaTol"), Value("2019000005"));
+  EXPECT_TRUE(ask(endDate, "BWHEN"));
+  EXPECT_TRUE(ask(lastNo, "BWHEN"));
+  struct Case {
+    Value end, last;
+    bool ok;
+  };
+  for (const Case& c : {Case{Value(Date::fromYmd(2019, 3, 9)), Value("2019000004"), false},
+                        Case{Value(Date::fromYmd(2019, 3, 10)), Value("2019000005"), true},
+                        Case{Value(Date::fromYmd(2019, 4, 1)), Value("2019000010"), true}}) {
+    type(endDate, c.end);
+    type(lastNo, c.last);
+    EXPECT_EQ(ask(endDate, "BVALID"), c.ok) << c.end.asDate().dtos();
+    EXPECT_EQ(ask(lastNo, "BVALID"), c.ok) << c.last.stringOr("");
+  }
+  gui::test::sendKey(*thread_, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*thread_, 10000)) << thread_->lastError();
+  EXPECT_FALSE(seen.answered);
 }
 
 // The menu entry: Esc in its dialog ends it without a question or a file.
