@@ -42,11 +42,14 @@ Value item(const Value& list, size_t n) {
   return list.isArray() && list.asArray()->size() >= n ? list.asArray()->at(static_cast<int64_t>(n)) : Value();
 }
 
-// A total of the invoice through the totals routine.
-double total(const std::string& number, bool net, const Value& vat, bool forints) {
+// A total of the invoice in forints through the totals routine; `currency` receives the same
+// amount in the invoice currency. Never with the line rewrite: an export changes no stored line.
+double total(const std::string& number, bool net, const Value& vat, Value* currency = nullptr) {
   if (!rt::functionExists("SZLAOSSZR")) return 0;
-  Value argv[] = {Value(number), Value(net), vat, Value(), Value(forints)};
-  return num(rt::callFunction("SZLAOSSZR", rt::Args(std::span<Value>(argv))));
+  Value argv[] = {Value(number), Value(net), vat, Value(), Value(), Value()};
+  const double v = num(rt::callFunction("SZLAOSSZR", rt::Args(std::span<Value>(argv, currency ? 6 : 5))));
+  if (currency) *currency = argv[5];
+  return v;
 }
 
 // What the scan of one header table needs, found once per table.
@@ -189,11 +192,12 @@ CollectedInvoice salesInvoice(table::WorkArea& h, const Scan& s, const PartnerFi
   LineTotals t;
   t.foreign = foreign;
   auto signedOf = [&](double x) { return special == 1 ? x : sign * std::fabs(x); };
-  t.gross = signedOf(total(inv.number, false, Value(), true));
-  t.net = signedOf(total(inv.number, true, Value(true), true));
+  Value grossCur, netCur;
+  t.gross = signedOf(total(inv.number, false, Value(), foreign ? &grossCur : nullptr));
+  t.net = signedOf(total(inv.number, true, Value(true), foreign ? &netCur : nullptr));
   if (foreign) {
-    t.grossCur = signedOf(total(inv.number, false, Value(), false));
-    t.netCur = signedOf(total(inv.number, true, Value(true), false));
+    t.grossCur = signedOf(num(grossCur));
+    t.netCur = signedOf(num(netCur));
     // Less than a forint of VAT on a foreign invoice is none.
     if (std::fabs(rt::money::sub(t.gross, t.net)) < 1) {
       t.net = t.gross;
@@ -211,15 +215,16 @@ CollectedInvoice salesInvoice(table::WorkArea& h, const Scan& s, const PartnerFi
   inv.reverse = reverse;
   areas.select(h.number());
   for (const std::string& code : s.codes) {
-    const double net = total(inv.number, true, Value(code), true);
+    Value netCur, vatCur;
+    const double net = total(inv.number, true, Value(code), foreign ? &netCur : nullptr);
     if (!(net > 0)) continue;
     VatShare share;
     share.net = net;
-    share.vat = total(inv.number, false, Value(code), true);
+    share.vat = total(inv.number, false, Value(code), foreign ? &vatCur : nullptr);
     share.code = rt::val(code).value == 0 ? std::string("0") : code;
     if (foreign) {
-      share.netCur = total(inv.number, true, Value(code), false);
-      share.vatCur = total(inv.number, false, Value(code), false);
+      share.netCur = num(netCur);
+      share.vatCur = num(vatCur);
     }
     inv.shares.push_back(share);
   }
@@ -255,8 +260,8 @@ CollectedInvoice retailInvoice(table::WorkArea& h, const Scan& s) {
   const int special = static_cast<int>(num(util::callIfExists("SPECSZLA")));
   areas.select(h.number());
   LineTotals t;
-  t.gross = total(inv.number, false, Value(), true);
-  t.net = total(inv.number, true, Value(true), true);
+  t.gross = total(inv.number, false, Value());
+  t.net = total(inv.number, true, Value(true));
   if (special != 1) {
     t.gross = std::fabs(t.gross);
     t.net = std::fabs(t.net);
@@ -271,11 +276,11 @@ CollectedInvoice retailInvoice(table::WorkArea& h, const Scan& s) {
   inv.reverse = reverse;
   areas.select(h.number());
   for (const std::string& code : s.codes) {
-    const double net = total(inv.number, true, Value(code), true);
+    const double net = total(inv.number, true, Value(code));
     if (!(net > 0)) continue;
     VatShare share;
     share.net = net;
-    share.vat = total(inv.number, false, Value(code), true);
+    share.vat = total(inv.number, false, Value(code));
     share.code = retailFraction(code);
     inv.shares.push_back(share);
   }

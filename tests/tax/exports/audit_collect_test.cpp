@@ -173,6 +173,27 @@ TEST_F(TaxAuditCollect, KindsSignsAndZeroRateShares) {
   EXPECT_EQ(readAll(data_ / "SZLAMOD.TXT"), "korábbi");
 }
 
+// A foreign-currency invoice: forint totals and shares, the same in the currency beside them,
+// the currency code.
+TEST_F(TaxAuditCollect, ForeignInvoiceTotalsInBothCurrencies) {
+  invoice("2019000041", Date::fromYmd(2019, 3, 5),
+          {{"DEVNEM", Value("EUR")}, {"DEVSZORZ", Value(400.0, 5)}, {"DEVOSSZEG", Value(127.0, 2)}});
+  line("2019000041", 1, "A27", 1, 100, "27");
+  AuditRange r{Date::fromYmd(2019, 3, 1), Date::fromYmd(2019, 3, 31), "", ""};
+  const auto list = collect(r);
+  ASSERT_EQ(list.size(), 1u);
+  const CollectedInvoice& inv = list[0];
+  EXPECT_EQ(inv.currency, "EUR");
+  EXPECT_DOUBLE_EQ(inv.net, 40000);
+  EXPECT_DOUBLE_EQ(inv.gross, 50800);
+  EXPECT_DOUBLE_EQ(inv.vat, 10800);
+  ASSERT_EQ(inv.shares.size(), 1u);
+  EXPECT_DOUBLE_EQ(inv.shares[0].net, 40000);
+  EXPECT_DOUBLE_EQ(inv.shares[0].vat, 10800);
+  EXPECT_DOUBLE_EQ(inv.shares[0].netCur, 100);
+  EXPECT_DOUBLE_EQ(inv.shares[0].vatCur, 27);
+}
+
 // The run's endings: a number range without invoices says so and writes nothing; a date range
 // without invoices still writes its (empty) report; the issuer from the site and the sole-trader
 // file.
