@@ -198,15 +198,7 @@ BENCHMARK(BM_RFORGLIST)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--lines=", 8) == 0) g_lines = std::max(4, std::atoi(argv[i] + 8));
-    else rest.push_back(argv[i]);
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  std::printf("lines: %d\n", g_lines);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks(argc, argv, {{"--lines=", &g_lines, 4}}, [&] {
+    std::printf("lines: %d\n", g_lines);
+  });
 }

@@ -257,15 +257,7 @@ BENCHMARK(BM_BBDEVKUJRA)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--docs=", 7) == 0) g_docs = std::max(kAccounts * 4, std::atoi(argv[i] + 7));
-    else rest.push_back(argv[i]);
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  std::printf("bank documents: %d on %d accounts; the rewrite from record %u\n", g_docs, kAccounts, rewriteFrom());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks(argc, argv, {{"--docs=", &g_docs, kAccounts * 4}}, [&] {
+    std::printf("bank documents: %d on %d accounts; the rewrite from record %u\n", g_docs, kAccounts, rewriteFrom());
+  });
 }

@@ -5,10 +5,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "db/access/access.h"
 #include "db/dict/create.h"
@@ -117,6 +124,36 @@ inline int orderOfKey(const char* name, const std::string& key) {
   for (int n = 1; n <= d.indexCount(); ++n)
     if (rt::upper(std::string(rt::alltrim(d.index(n).key))) == key) return n;
   std::abort();
+}
+
+// A count the command line may set ("--invoices=1000"), never below its floor.
+struct CountOption {
+  const char* prefix;
+  int* value;
+  int floor;
+};
+
+// The benchmark program's run: the count options taken off the command line, the rest given to
+// the benchmark library, `banner` printing what the run works on before it starts.
+inline int runBenchmarks(int argc, char** argv, std::initializer_list<CountOption> counts, const std::function<void()>& banner) {
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    bool taken = false;
+    for (const CountOption& c : counts) {
+      const size_t len = std::strlen(c.prefix);
+      if (std::strncmp(argv[i], c.prefix, len) == 0) {
+        *c.value = std::max(c.floor, std::atoi(argv[i] + len));
+        taken = true;
+      }
+    }
+    if (!taken) rest.push_back(argv[i]);
+  }
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  banner();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace vab::bench

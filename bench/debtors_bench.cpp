@@ -297,16 +297,8 @@ BENCHMARK(BM_VARHATO_collection)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--invoices=", 11) == 0) g_invoices = std::max(kOpenEvery * 2, std::atoi(argv[i] + 11));
-    else rest.push_back(argv[i]);
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  std::printf("invoices: %d (%d open), links: %d, bank documents and cash vouchers: %d each\n", g_invoices, openCount(),
-              2 * openCount(), documents());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks(argc, argv, {{"--invoices=", &g_invoices, kOpenEvery * 2}}, [&] {
+    std::printf("invoices: %d (%d open), links: %d, bank documents and cash vouchers: %d each\n", g_invoices, openCount(),
+                2 * openCount(), documents());
+  });
 }

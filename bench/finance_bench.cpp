@@ -115,15 +115,7 @@ BENCHMARK(BM_SZAMVISZ)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--links=", 8) == 0) g_links = std::max(kLinksPerVoucher, std::atoi(argv[i] + 8));
-    else rest.push_back(argv[i]);
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  std::printf("links: %d, vouchers: %d\n", g_links, vouchers());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks(argc, argv, {{"--links=", &g_links, kLinksPerVoucher}}, [&] {
+    std::printf("links: %d, vouchers: %d\n", g_links, vouchers());
+  });
 }

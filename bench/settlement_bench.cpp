@@ -226,15 +226,7 @@ BENCHMARK(BM_SZKESZALL)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--invoices=", 11) == 0) g_invoices = std::max(kSettleCount, std::atoi(argv[i] + 11));
-    else rest.push_back(argv[i]);
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  std::printf("invoices: %d (%d open), links: %d, vouchers: %d\n", g_invoices, g_invoices / 100, g_invoices, vouchers());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks(argc, argv, {{"--invoices=", &g_invoices, kSettleCount}}, [&] {
+    std::printf("invoices: %d (%d open), links: %d, vouchers: %d\n", g_invoices, g_invoices / 100, g_invoices, vouchers());
+  });
 }

@@ -153,15 +153,7 @@ BENCHMARK(BM_SZLAGYUJT_year)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--invoices=", 11) == 0) g_invoices = std::max(10, std::atoi(argv[i] + 11));
-    else rest.push_back(argv[i]);
-  }
-  int n = static_cast<int>(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  std::printf("invoices: %d, lines: %d\n", g_invoices, g_invoices * kLinesEach);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks(argc, argv, {{"--invoices=", &g_invoices, 10}}, [&] {
+    std::printf("invoices: %d, lines: %d\n", g_invoices, g_invoices * kLinesEach);
+  });
 }
