@@ -29,6 +29,7 @@
 #include "tax/online/invoice_send.h"
 #include "tax/online/log_tables.h"
 #include "tax/online/online_service_fixture.h"
+#include "tax/online/print_hooks.h"
 #include "tax/online/requests.h"
 #include "tax/online/xml_schema.h"
 #include "ui/entry/xget.h"
@@ -74,7 +75,8 @@ class OnlineInvoiceAcceptance : public testing::InvoicePrintDesk {
                                      {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(600000, 2)},
                                      {"SZTAFA", Value("27")}}});
     rt::publics::set("TelepSzam", Value(1));
-    // The exchange waits of the runtime sped up; nothing of an earlier send remembered.
+    // The exchange waits of the runtime sped up; nothing of an earlier send or print remembered.
+    tax::print_hooks_detail::reset();
     tax::exchange_detail::reset();
     tax::exchange_detail::setWait([](int) {});
     tax::forgetSentRequest();
@@ -84,6 +86,7 @@ class OnlineInvoiceAcceptance : public testing::InvoicePrintDesk {
     open();
   }
   void TearDown() override {
+    tax::print_hooks_detail::reset();
     tax::exchange_detail::setWait({});
     tax::exchange_detail::reset();
     tax::forgetSentRequest();
@@ -242,8 +245,9 @@ TEST_F(OnlineInvoiceAcceptance, AnInvoicePrintedOfficiallyIsReportedToTheService
   rows = logRows();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1][6], "5");
-  EXPECT_FALSE(rows[1][7].empty());
-  EXPECT_FALSE(rows[1][8].empty());
+  // The token's validity as the service gave it.
+  EXPECT_EQ(rows[1][7], "2019-05-09T12:05:10.000Z");
+  EXPECT_EQ(rows[1][8], "2019-05-09T12:10:10.000Z");
   EXPECT_EQ(rows[2][6], "1");
   EXPECT_EQ(rows[2][7], "OK");
   EXPECT_EQ(rows[2][5], kTransaction);
