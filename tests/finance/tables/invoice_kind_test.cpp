@@ -2,6 +2,8 @@
 // raises an invoice to, beside another station.
 #include <sys/wait.h>
 
+#include <filesystem>
+
 #include "finance/tables/finmoney_fixture.h"
 #include "other_workstation.h"
 #include "platform/rt/macro.h"
@@ -109,6 +111,21 @@ TEST_F(FinMoneyKindTest, PrintingRaisesTheStateAndNeverLowersIt) {
   EXPECT_EQ(table::workAreas().currentArea()->fieldGet(13).numberOr(-1), 1);
 }
 
+// The other station's own open of the invoice headers, with every index of the table kept up
+// to date as a station's writes keep them (a write beside a stale index would corrupt it).
+bool openAsAnotherStation(const std::string& file, const std::string& dir) {
+  rt::setTaskDataDir(dir);
+  table::OpenSpec spec;
+  spec.file = file;
+  if (!table::workAreas().use(spec)) return false;
+  const TableDesc d(rt::publics::get("szlafej"));
+  for (int k = 1; k <= d.indexCount(); ++k) {
+    const std::string path = dir + "/" + rt::upper(std::string(rt::alltrim(d.index(k).name))) + ".NTX";
+    if (std::filesystem::exists(path)) table::workAreas().currentArea()->addIndexFile(path);
+  }
+  return true;
+}
+
 TEST_F(FinMoneyKindTest, AStateAnotherStationRaisedMeanwhileStays) {
   invoice("P1", {{"LKESZ", Value(0)}});
   table::WorkArea* w = table::workAreas().currentArea();
@@ -118,10 +135,7 @@ TEST_F(FinMoneyKindTest, AStateAnotherStationRaisedMeanwhileStays) {
   const std::string dir = data_.string();
   // The other station prints it in state 6 while this one still holds the old record.
   const pid_t other = elsewhere([file, dir, rec] {
-    rt::setTaskDataDir(dir);
-    table::OpenSpec spec;
-    spec.file = file;
-    if (!table::workAreas().use(spec)) return 1;
+    if (!openAsAnotherStation(file, dir)) return 1;
     table::workAreas().currentArea()->goTo(rec);
     finance::KSZLKESZALL(6);
     return 0;
@@ -134,10 +148,7 @@ TEST_F(FinMoneyKindTest, AStateAnotherStationRaisedMeanwhileStays) {
     invoice("P2", {{"LKESZ", Value(0)}});
     const uint32_t r = table::workAreas().currentArea()->recNo();
     const pid_t high = elsewhere([file, dir, r] {
-      rt::setTaskDataDir(dir);
-      table::OpenSpec spec;
-      spec.file = file;
-      if (!table::workAreas().use(spec)) return 1;
+      if (!openAsAnotherStation(file, dir)) return 1;
       table::workAreas().currentArea()->goTo(r);
       finance::KSZLKESZALL(6);
       return 0;
