@@ -296,7 +296,16 @@ TEST_F(TaxSend, FailuresStopTheSequenceAndSayWhy) {
   EXPECT_TRUE(rows().empty());
 }
 
+// A sender forked while the mock service's thread runs can inherit the address sanitizer's
+// allocator lock held by that thread and hang for ever; these two run in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_FORK_BESIDE_THREADS() GTEST_SKIP() << "a fork beside the mock service's thread can hang the sanitizer's allocator"
+#else
+#define SKIP_FORK_BESIDE_THREADS() (void)0
+#endif
+
 TEST_F(TaxSend, TwoProcessesSendingOneInvoicePostItOnce) {
+  SKIP_FORK_BESIDE_THREADS();
   Service s(*this, pki_.localhost);
   s.mock->hold();
   const pid_t first = elsewhere([] { return static_cast<int>(tax::ONLSZLAKULD("E-1")); });
@@ -313,6 +322,7 @@ TEST_F(TaxSend, TwoProcessesSendingOneInvoicePostItOnce) {
 }
 
 TEST_F(TaxSend, ASenderKilledDuringItsPostIsSettledByQueryNotSentAgain) {
+  SKIP_FORK_BESIDE_THREADS();
   Service s(*this, pki_.localhost);
   s.mock->hold();
   const pid_t sender = elsewhere([] { return static_cast<int>(tax::ONLSZLAKULD("K-1")); });
