@@ -95,20 +95,15 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& area(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 void BM_BareAuditWalk(benchmark::State& state) {
   data();
   double invoices = 0, lines = 0;
   for (auto _ : state) {
     invoices = lines = 0;
-    table::WorkArea& partners = area("partner", 1);
-    table::WorkArea& articles = area("agtor", 1);
-    table::WorkArea& items = area("szlatet", 1);
-    table::WorkArea& heads = area("szlafej", 1);
+    table::WorkArea& partners = bench::openArea("partner", 1);
+    table::WorkArea& articles = bench::openArea("agtor", 1);
+    table::WorkArea& items = bench::openArea("szlatet", 1);
+    table::WorkArea& heads = bench::openArea("szlafej", 1);
     for (heads.goTop(); !heads.eof(); heads.skip(1)) {
       const Value date = heads.fieldGet(3);
       if (!date.isDate() || date.asDate() < kFirst || date.asDate() > kLast || heads.deleted()) continue;

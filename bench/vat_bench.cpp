@@ -96,11 +96,6 @@ Data& data() {
   return d;
 }
 
-table::WorkArea& area(const char* name, int order) {
-  if (!DBSELECT(rt::publics::get(name), Value(false), Value(order))) std::abort();
-  return *table::workAreas().currentArea();
-}
-
 int dateOrder() {
   const TableDesc d(rt::publics::get("szlafej"));
   for (int n = 1; n <= d.indexCount(); ++n)
@@ -114,8 +109,8 @@ void BM_BareHeaderLineWalk(benchmark::State& state) {
   double lines = 0, listed = 0;
   for (auto _ : state) {
     lines = listed = 0;
-    table::WorkArea& items = area("szlatet", 1);
-    table::WorkArea& heads = area("szlafej", dateOrder());
+    table::WorkArea& items = bench::openArea("szlatet", 1);
+    table::WorkArea& heads = bench::openArea("szlafej", dateOrder());
     for (heads.seek(Value(kFirst), true); !heads.eof(); heads.skip(1)) {
       const Value date = heads.fieldGet(2);
       if (!date.isDate() || date.asDate() > kLast) break;
