@@ -34,47 +34,9 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
+#include "second_station.h"
 
 namespace vab::testing {
-
-// A second workstation: this test program again, in a process of its own on the same data
-// directory (named to it by the setting `dirSetting`) with its own temporary folder, where the
-// program's one-copy mark is kept; it runs the tests of `filter`.
-class SecondStation {
- public:
-  SecondStation(const char* dirSetting, const std::filesystem::path& dir, const std::string& filter) : tmp_(dir.string() + "-T2") {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(dirSetting, QString::fromStdString(dir.string()));
-    std::filesystem::create_directories(tmp_);
-    env.insert("TMPDIR", QString::fromStdString(tmp_.string()));
-    env.remove("VAB_GUI_PNG_DIR");
-    env.remove("GTEST_OUTPUT");
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                   {QString::fromStdString("--gtest_filter=" + filter)});
-  }
-  ~SecondStation() {
-    if (process_.state() != QProcess::NotRunning) process_.kill(), process_.waitForFinished(30000);
-    std::error_code ec;
-    std::filesystem::remove_all(tmp_, ec);
-  }
-  bool started() { return process_.waitForStarted(30000); }
-  bool running() const { return process_.state() != QProcess::NotRunning; }
-  // Waits for the end (killed after `timeoutMs`) and checks that its one test passed.
-  void finish(int timeoutMs) {
-    const bool ended = gui::test::pumpUntil([&] { return !running(); }, timeoutMs);
-    if (!ended) process_.kill();
-    process_.waitForFinished(30000);
-    const std::string output = process_.readAll().toStdString();
-    EXPECT_TRUE(ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-  }
-
- private:
-  QProcess process_;
-  std::filesystem::path tmp_;
-};
 
 // The menu plan's row with this call text, run as the menu runs it; the row must name a
 // registered entry point.

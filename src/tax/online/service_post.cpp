@@ -13,7 +13,7 @@ std::string invoiceOperation(int kind) {
     case 1: return "manageInvoice";
     case 2: return "queryInvoiceData";
     case 3: return "queryInvoiceStatus";
-    case 4: return "queryTaxPayer";
+    case 4: return "queryTaxpayer";
     case 5: return "tokenExchange";
     default: return {};
   }

@@ -13,7 +13,7 @@ namespace vab::tax {
 std::string invoiceServicePrefix(bool testService);
 
 // The operation of a request kind: 1 "manageInvoice", 2 "queryInvoiceData", 3
-// "queryInvoiceStatus", 4 "queryTaxPayer", 5 "tokenExchange"; "" for any other kind.
+// "queryInvoiceStatus", 4 "queryTaxpayer" (as the service spells it), 5 "tokenExchange"; "" for any other kind.
 std::string invoiceOperation(int kind);
 
 // Posts `body` (the request document) to "/invoiceService/<operation>" of the service, as

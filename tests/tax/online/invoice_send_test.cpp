@@ -4,11 +4,11 @@
 #include "tax/online/invoice_send.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <deque>
 #include <functional>
 
+#include "second_station.h"
 #include "station_process.h"
 #include "tax/online/online_service_fixture.h"
 #include "tax/online/xml_schema.h"
@@ -296,39 +296,81 @@ TEST_F(TaxSend, FailuresStopTheSequenceAndSayWhy) {
   EXPECT_TRUE(rows().empty());
 }
 
-// A sender forked while the mock service's thread runs can inherit the address sanitizer's
-// allocator lock held by that thread and hang for ever; these two run in the plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_FORK_BESIDE_THREADS() GTEST_SKIP() << "a fork beside the mock service's thread can hang the sanitizer's allocator"
-#else
-#define SKIP_FORK_BESIDE_THREADS() (void)0
-#endif
+// The other senders are this test program again, each in a process of its own on this test's
+// data directory (a fork beside the mock service's thread could inherit a lock that thread
+// holds). Each sends the invoice it is given and leaves its outcome in a file.
+class TaxSendStation : public TaxOnlineTest {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("VAB_TAX_SEND_DIR")) GTEST_SKIP() << "runs only as another sender of the send tests";
+    // The service its parent serves, whose settings the common set-up clears.
+    const auto setting = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
+    const std::string url = setting("VAB_ONLINE_INVOICE_URL"), ca = setting("VAB_ONLINE_INVOICE_CAFILE");
+    TaxOnlineTest::SetUp();
+    env_.set("VAB_ONLINE_INVOICE_URL", url);
+    env_.set("VAB_ONLINE_INVOICE_CAFILE", ca);
+  }
+  void TearDown() override {
+    if (std::getenv("VAB_TAX_SEND_DIR")) TaxOnlineTest::TearDown();
+  }
+};
+
+TEST_F(TaxSendStation, SendsTheInvoiceItIsGiven) {
+  table::workAreas().closeAll();
+  station("MENTWS02");
+  tax::station_key_detail::reset();
+  data_ = fs::path(std::getenv("VAB_TAX_SEND_DIR")) / "DATA";
+  openDataDir();
+  tax::OSSZLADBF();
+  const SendOutcome r = tax::ONLSZLAKULD(std::getenv("VAB_TAX_SEND_INVOICE"));
+  touch(std::getenv("VAB_TAX_SEND_OUT"), std::to_string(static_cast<int>(r)));
+}
+
+// Another sender of `invoice`, started now; its outcome is read once it ended.
+class OtherSender {
+ public:
+  OtherSender(const fs::path& dir, const std::string& invoice, const std::string& name)
+      : out_(dir / (name + ".out")),
+        station_("VAB_TAX_SEND_DIR", dir, "TaxSendStation.*",
+                 {{"VAB_TAX_SEND_INVOICE", invoice}, {"VAB_TAX_SEND_OUT", out_.string()}}) {}
+  bool started() { return station_.started(); }
+  void kill() { station_.kill(); }
+  // Its outcome, once it ended; -1 when it left none.
+  int outcome() {
+    station_.finish(60000);
+    return fs::exists(out_) ? std::stoi(readText(out_)) : -1;
+  }
+
+ private:
+  fs::path out_;
+  SecondStation station_;
+};
 
 TEST_F(TaxSend, TwoProcessesSendingOneInvoicePostItOnce) {
-  SKIP_FORK_BESIDE_THREADS();
   Service s(*this, pki_.localhost);
   s.mock->hold();
-  const pid_t first = elsewhere([] { return static_cast<int>(tax::ONLSZLAKULD("E-1")); });
+  OtherSender first(dir_, "E-1", "first");
+  ASSERT_TRUE(first.started());
   ASSERT_TRUE(s.mock->waitHeld());
-  // The second sender finds the invoice claimed and skips it; so does another thread here.
-  const pid_t second = elsewhere([] { return static_cast<int>(tax::ONLSZLAKULD("E-1")); });
-  EXPECT_EQ(reap(second), static_cast<int>(SendOutcome::Busy));
+  // The second sender finds the invoice claimed and skips it; so does this process.
+  OtherSender second(dir_, "E-1", "second");
+  ASSERT_TRUE(second.started());
+  EXPECT_EQ(second.outcome(), static_cast<int>(SendOutcome::Busy));
   EXPECT_EQ(tax::ONLSZLAKULD("E-1"), SendOutcome::Busy);
   s.mock->release();
-  EXPECT_EQ(reap(first), static_cast<int>(SendOutcome::Ran));
+  EXPECT_EQ(first.outcome(), static_cast<int>(SendOutcome::Ran));
   EXPECT_EQ(s.mock->manage(), 1);
   EXPECT_EQ(rows().back().f[5], "DONE");
   EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "E-1.inflight"));
 }
 
 TEST_F(TaxSend, ASenderKilledDuringItsPostIsSettledByQueryNotSentAgain) {
-  SKIP_FORK_BESIDE_THREADS();
   Service s(*this, pki_.localhost);
   s.mock->hold();
-  const pid_t sender = elsewhere([] { return static_cast<int>(tax::ONLSZLAKULD("K-1")); });
+  OtherSender sender(dir_, "K-1", "killed");
+  ASSERT_TRUE(sender.started());
   ASSERT_TRUE(s.mock->waitHeld());
-  ::kill(sender, SIGKILL);
-  EXPECT_EQ(reap(sender), -1);
+  sender.kill();
   s.mock->release();
   ASSERT_TRUE(fs::exists(data_ / "xmlkuld" / "K-1.inflight"));
   // The claim died with its holder; the open post is asked about, found, and logged done.
@@ -398,7 +440,7 @@ TEST_F(TaxSend, TaxpayerQueryGoesThroughTheTransportAndIsShown) {
   rt::callFunction("ONLSZLALEKER");
   const auto seen = server.requests(1);
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].path, "/invoiceService/queryTaxPayer");
+  EXPECT_EQ(seen[0].path, "/invoiceService/queryTaxpayer");
   EXPECT_NE(seen[0].body.find("<QueryTaxpayerRequest "), std::string::npos);
   EXPECT_EQ(messages, std::vector<std::string>{"true: Minta Kft."});
   EXPECT_FALSE(fs::exists(data_ / "xmlkuld" / "STATUS.XML"));

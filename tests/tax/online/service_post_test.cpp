@@ -36,7 +36,7 @@ TEST_F(TaxServicePost, EachKindGoesToItsOperation) {
   } cases[] = {{1, "/invoiceService/manageInvoice"},
                {2, "/invoiceService/queryInvoiceData"},
                {3, "/invoiceService/queryInvoiceStatus"},
-               {4, "/invoiceService/queryTaxPayer"},
+               {4, "/invoiceService/queryTaxpayer"},
                {5, "/invoiceService/tokenExchange"}};
   for (const auto& c : cases) {
     const net::HttpsReply reply = postToInvoiceService(c.kind, "<kind>" + std::to_string(c.kind) + "</kind>", false);
