@@ -21,6 +21,7 @@
 #include "platform/table/table.h"
 #include "tax/exports/audit_export.h"
 #include "tax/exports/invoice_number.h"
+#include "tax/exports/issuing_firm.h"
 #include "tax/exports/line_collection.h"
 #include "tax/exports/vat_code_list.h"
 #include "ui/lookup/code_lookup.h"
@@ -381,37 +382,20 @@ std::vector<CollectedInvoice> SZLAGYUJT(AuditRange& range) {
 }
 
 bool auditIssuer(IssuerData& issuer, AddressParts& address) {
-  Value rec;
-  const Value cegek = rt::publics::get("cegek");
-  if (TableDesc::isDescriptor(cegek)) {
-    rec = lookup::KODKIF(cegek, item(rt::publics::get("rTT"), 1), Value::array({Value(2), Value(4), Value(7), Value(6)}), Value(false));
-  } else if (VANDBFILE("tphely")) {
-    // The site's postal address for BEZU; the four values only (no fifth for BEZU or NEPO, which
-    // would stand where the sole trader's number does).
-    const bool postal = beginsWith(util::callIfExists("FELHNEV").stringOr(""), "BEZU");
-    rec = lookup::KODKIF(rt::publics::get("tphely"), Value(1), Value::array({Value(3), Value(postal ? 5 : 4), Value(7), Value(6)}),
-                         Value(false));
-  } else {
-    return false;
-  }
+  const std::optional<IssuingFirm> firm = issuingFirm();
+  if (!firm) return false;
   issuer.assign(4, std::string());
-  issuer[0] = RTRIMW(item(rec, 1));
-  issuer[1] = text(item(rec, 2));
-  const Value tax = item(rec, 3);
-  issuer[2] = tax.isNumeric() ? rt::padl(rt::fixedText(tax.asNumber(), 0), 11) : text(tax);
-  issuer[3] = RTRIMW(item(rec, 4));
+  issuer[0] = RTRIMW(firm->name);
+  issuer[1] = text(firm->address);
+  issuer[2] = firm->taxNumber.isNumeric() ? rt::padl(rt::fixedText(firm->taxNumber.asNumber(), 0), 11) : text(firm->taxNumber);
+  issuer[3] = RTRIMW(firm->phone);
   address = finance::vat::CIMBONT(trim(issuer[1]), true);
   address.resize(5);
   for (size_t i : {1u, 2u, 4u}) address[i] = RTRIMW(address[i]);
-  const std::string found = FILEPATH("EV_IGSZ.TXT");
-  if (!found.empty()) {
-    std::string content;
-    if (rt::readFile(rt::resolveTaskPath(found), content)) {
-      const std::vector<std::string> lines = rt::memoLines(content, 79);
-      issuer.resize(5);
-      issuer[4] = lines.empty() ? std::string() : trim(lines[0]);
-      if (lines.size() >= 2 && !trim(lines[1]).empty()) issuer.push_back(trim(lines[1]));
-    }
+  if (!firm->soleTrader.empty()) {
+    issuer.resize(5);
+    issuer[4] = firm->soleTrader[0];
+    if (firm->soleTrader.size() > 1) issuer.push_back(firm->soleTrader[1]);
   }
   return true;
 }

@@ -23,6 +23,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/table.h"
 #include "tax/exports/invoice_number.h"
+#include "tax/exports/issuing_firm.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/sheet_columns.h"
@@ -209,30 +210,14 @@ std::vector<CashInvoiceRow> KPSZLAGYUJT(ReportPeriod& period) {
 }
 
 bool reportIssuer(IssuerData& issuer, std::vector<std::string>& seat) {
-  const auto taxText = [](const Value& v) { return v.isNumeric() ? rt::str(v.asNumber(), 11, 0) : trimmed(v); };
-  Value found;
-  Value cegek;
-  if (rt::findVar("cegek", cegek) && cegek.isArray()) {
-    found = lookup::KODKIF(cegek, item(util::varValue("rTT"), 1), Value::array({Value(2), Value(4), Value(7), Value(6)}), Value(false));
-  } else if (VANDBFILE("tphely")) {
-    const int address = FELHNEV().starts_with("BEZU") ? 5 : 4;
-    found = lookup::KODKIF(descriptor("tphely"), Value(1), Value::array({Value(3), Value(address), Value(7), Value(6)}), Value(false));
-  }
-  if (!found.isArray()) return false;
-  issuer.name = finance::RTRIMW(rtrimmed(item(found, 1)));
-  issuer.address = trimmed(item(found, 2));
-  issuer.taxNumber = taxText(item(found, 3));
-  issuer.phone = finance::RTRIMW(rtrimmed(item(found, 4)));
+  const std::optional<IssuingFirm> firm = issuingFirm();
+  if (!firm) return false;
+  issuer.name = finance::RTRIMW(rtrimmed(firm->name));
+  issuer.address = trimmed(firm->address);
+  issuer.taxNumber = firm->taxNumber.isNumeric() ? rt::str(firm->taxNumber.asNumber(), 11, 0) : trimmed(firm->taxNumber);
+  issuer.phone = finance::RTRIMW(rtrimmed(firm->phone));
   seat = finance::vat::report_text::shopAddress(issuer.address);
-  issuer.soleTrader.clear();
-  if (const std::string path = FILEPATH("EV_IGSZ.TXT"); !path.empty()) {
-    std::string raw;
-    if (rt::readFile(rt::resolveTaskPath(path), raw)) {
-      issuer.soleTrader.push_back(std::string(rt::alltrim(rt::memoLine(raw, 79, 1))));
-      const std::string second(rt::alltrim(rt::memoLine(raw, 79, 2)));
-      if (!second.empty()) issuer.soleTrader.push_back(second);
-    }
-  }
+  issuer.soleTrader = firm->soleTrader;
   return true;
 }
 
