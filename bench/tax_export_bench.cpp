@@ -7,6 +7,9 @@
 //   partner table and read, its lines reached by a seek on the number, each line's article
 //   sought in the article table and read.
 // Goal: within 3x.
+// The report task's pass over its log: the list of the last 30 days' invoices drawn from a log of
+// 1,000,000 rows (about 400 days, four rows an invoice; --logrows=N) against the same pass over a
+// log that holds only those 30 days. Goal: within 2x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,11 +21,15 @@
 
 #include "bench_data.h"
 #include "db/access/access.h"
+#include "db/dict/catalogue.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
+#include "platform/rt/clock.h"
 #include "tax/exports/audit_export.h"
+#include "tax/online/report_task.h"
+#include "tax/online/station_key.h"
 
 namespace {
 
@@ -142,13 +149,89 @@ void BM_SZLAGYUJT_year(benchmark::State& state) {
   state.counters["lines"] = lines;
 }
 
+// The report log: invoice j's four rows (closed, token, post, status) on its day; the last day of
+// the log is today. `whole` false keeps the last 30 days' rows only.
+int g_logRows = 1'000'000;
+constexpr int kRowsEach = 4;
+constexpr int kLogDays = 400;
+const rt::Date kLogLast = rt::Date::fromYmd(2025, 6, 30);
+
+struct Log : bench::DataDir {
+  Log() : bench::DataDir("taxlog") {
+    rt::registerFunction("SETMEMFILE", [](rt::Args) { return Value("MENTWS01"); }, 0, 0);
+    rt::registerFunction("MOZIZ", [](rt::Args) { return Value(); });
+    rt::clock::setFixedLocal(2025, 6, 30, 10);
+    std::vector<table::FieldDef> fields;
+    for (const auto& t : db::Catalogue::builtin().tables())
+      if (t.file == "OSSZAMLA")
+        for (const auto& f : t.fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    write("WHOLE.DBF", fields, true);
+    write("LAST30.DBF", fields, false);
+  }
+  void write(const char* file, const std::vector<table::FieldDef>& fields, bool whole) {
+    const std::string path = (data() / file).string();
+    table::createTable(path, fields);
+    table::OpenSpec spec;
+    spec.file = path;
+    spec.shared = false;
+    const int area = table::workAreas().use(spec, 0);
+    if (area == 0) std::abort();
+    table::WorkArea& w = *table::workAreas().area(area);
+    const std::string station = tax::OSUSERAZON(w.fieldDef(9).len);
+    const int invoices = g_logRows / kRowsEach;
+    const char* const results[] = {"Lezárt", "E%09d_Token.xml", "E%09d_ManageInvoice.xml", "DONE"};
+    for (int j = 1; j <= invoices; ++j) {
+      const rt::Date d = kLogLast + (-static_cast<int64_t>((static_cast<int64_t>(invoices - j) * kLogDays) / invoices));
+      if (!whole && d.julian() < (kLogLast + (-30)).julian()) continue;
+      for (int k = 0; k < kRowsEach; ++k) {
+        char text[40];
+        std::snprintf(text, sizeof text, results[k], j);
+        w.append();
+        w.fieldPut(1, Value(number(j)));
+        w.fieldPut(2, Value(k + 1));
+        w.fieldPut(3, Value(d));
+        w.fieldPut(4, Value("10:00:00"));
+        w.fieldPut(5, Value(std::string(text)));
+        w.fieldPut(9, Value(station));
+      }
+    }
+    w.commit();
+    table::workAreas().close(area);
+  }
+};
+
+Log& logData() {
+  static Log d;
+  return d;
+}
+
+void logPass(benchmark::State& state, const char* file) {
+  logData();
+  double listed = 0;
+  for (auto _ : state) {
+    table::OpenSpec spec;
+    spec.file = (logData().data() / file).string();
+    spec.shared = true;
+    const int area = table::workAreas().use(spec, 0);
+    if (area == 0) std::abort();
+    table::workAreas().select(area);
+    listed = static_cast<double>(tax::scanReportLog(false).size());
+    table::workAreas().close(area);
+  }
+  state.counters["invoices"] = listed;
+}
+void BM_LogPassWhole(benchmark::State& state) { logPass(state, "WHOLE.DBF"); }
+void BM_LogPassLast30Days(benchmark::State& state) { logPass(state, "LAST30.DBF"); }
+
+BENCHMARK(BM_LogPassWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LogPassLast30Days)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareAuditWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SZLAGYUJT_year)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::runBenchmarks(argc, argv, {{"--invoices=", &g_invoices, 10}}, [&] {
-    std::printf("invoices: %d, lines: %d\n", g_invoices, g_invoices * kLinesEach);
+  return bench::runBenchmarks(argc, argv, {{"--invoices=", &g_invoices, 10}, {"--logrows=", &g_logRows, 400}}, [&] {
+    std::printf("invoices: %d, lines: %d, log rows: %d\n", g_invoices, g_invoices * kLinesEach, g_logRows);
   });
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <unordered_map>
 
 #include "app/start/end_of_run.h"
 #include "db/access/access.h"
@@ -14,6 +15,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
@@ -120,6 +122,13 @@ bool isTestRow(const Value& number) {
 // The number as text without leading blanks (a text keeps its width: the dates after it line up).
 std::string numberText(const Value& number) { return std::string(rt::ltrim(DATATOSTR(number))); }
 
+// The number as the list tells invoices apart: a text trimmed, a number by its value (a text
+// and a number are never the same invoice).
+std::string numberKey(const Value& number) {
+  if (number.isNumeric()) return "N" + rt::fixedText(number.asNumber(), 6);
+  return "T" + trimmed(number);
+}
+
 bool sameNumber(const Value& a, const Value& b) {
   if (a.isString() && b.isString()) return trimmed(a) == trimmed(b);
   if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
@@ -159,6 +168,7 @@ struct ExitLists {
 
 std::vector<PendingReport> scan(table::WorkArea& w, ExitLists* lists) {
   std::vector<PendingReport> list;
+  std::unordered_map<std::string, size_t> listed;  // an invoice's entry in the list, by its number
   const rt::Date limit = rt::clock::today() + (-static_cast<int64_t>(OSVISSZANAP()));
   const bool keyed = w.fieldCount() > 8;
   const std::string key = keyed ? std::string(rt::rtrim(OSUSERAZON(w.fieldDef(9).len))) : std::string();
@@ -174,13 +184,13 @@ std::vector<PendingReport> scan(table::WorkArea& w, ExitLists* lists) {
     const bool counts = !rt::isEmpty(sub) && (!keyed || trimmed(w.fieldGet(9)) == key);
     if (counts) {
       const std::string result = trimmed(w.fieldGet(5));
-      auto it = std::find_if(list.begin(), list.end(), [&](const PendingReport& p) { return sameNumber(p.number, number); });
-      if (it == list.end()) {
+      const auto [at, first] = listed.try_emplace(numberKey(number), list.size());
+      if (first) {
         const Value date = w.fieldGet(3);
         list.push_back(PendingReport{number, date.isDate() ? date.asDate() : rt::Date(), result, w.recNo(),
                                      sub.numberOr(0), trimmed(w.fieldGet(7))});
       } else if (beginsWith(result, "DONE")) {
-        it->result = "DONE";
+        list[at->second].result = "DONE";
       }
     }
     w.skip(-1);
