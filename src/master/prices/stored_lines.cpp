@@ -10,6 +10,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/per_task.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -205,6 +206,13 @@ std::string RFTSZAM(int kind, double rate) {
 // ---- invoice and delivery-note lines -----------------------------------------------------
 
 namespace {
+rt::PerTask<KnownLineHeader::Known>& knownHeaders() {
+  static rt::PerTask<KnownLineHeader::Known> m;
+  return m;
+}
+std::string rtrimmedText(const Value& v) { return v.isString() ? std::string(rt::rtrim(v.asString())) : std::string(); }
+int currencyField(const std::string& headerAlias) { return beginsWith(headerAlias, "REND") ? 15 : 19; }
+
 // BELFSZLA: the header published by the document function (DB_File), else the one the line
 // table's alias names; one keyed look-up per call, which leaves the header table on it.
 bool BELFSZLA(table::WorkArea& a) {
@@ -220,13 +228,27 @@ bool BELFSZLA(table::WorkArea& a) {
   }
   if (!TableDesc::isDescriptor(header)) return true;
   headerAlias = rt::upper(TableDesc(header).alias());
-  const int field = beginsWith(headerAlias, "REND") ? 15 : 19;
+  if (const KnownLineHeader::Known* k = knownHeaders().find(rt::currentTask().id());
+      k && k->on && k->alias == headerAlias && k->number == rtrimmedText(a.fieldGet(1)))
+    return domesticCurrency(k->currency);
+  const int field = currencyField(headerAlias);
   const int back = table::workAreas().current();
   const Value currency = lookup::KODKIF(header, a.fieldGet(1), Value(field), Value(false));
   table::workAreas().select(back);
   return domesticCurrency(currency);
 }
 }  // namespace
+
+KnownLineHeader::KnownLineHeader(table::WorkArea& header) {
+  Known& k = knownHeaders().mine();
+  before_ = k;
+  k.alias = rt::upper(header.alias());
+  const int field = currencyField(k.alias);
+  k.on = !header.eof() && field <= header.fieldCount();
+  k.number = k.on ? rtrimmedText(header.fieldGet(1)) : std::string();
+  k.currency = k.on ? header.fieldGet(field) : Value();
+}
+KnownLineHeader::~KnownLineHeader() { knownHeaders().mine() = before_; }
 
 namespace detail {
 bool invoiceLineDomestic() { return BELFSZLA(line("BELFSZLA")); }

@@ -7,6 +7,10 @@
 
 #include "platform/rt/value.h"
 
+namespace vab::table {
+class WorkArea;
+}
+
 namespace vab::prices {
 
 // The VAT percentage a VAT code stands for: the number its text begins with (0 when none).
@@ -39,6 +43,26 @@ double ENETAR();
 rt::Value EAGKIF(int field);
 double EBRUTAR();
 double EBRUTTOSZAM(int kind);
+
+// While it lives, the current task's lines of the document the header area stands on take
+// their header's currency from that record, instead of a look-up of the header for each line
+// (a document's totals read its header once). Scopes nest; each puts back the one before.
+class KnownLineHeader {
+ public:
+  explicit KnownLineHeader(table::WorkArea& header);
+  ~KnownLineHeader();
+  KnownLineHeader(const KnownLineHeader&) = delete;
+  KnownLineHeader& operator=(const KnownLineHeader&) = delete;
+
+  struct Known {
+    bool on = false;
+    std::string alias, number;  // the header table's alias upper-cased, the document number trimmed
+    rt::Value currency;
+  };
+
+ private:
+  Known before_;
+};
 
 namespace detail {
 // The domestic flag of an invoice or delivery-note line (its header's currency empty or "HUF").

@@ -280,6 +280,7 @@ double SZLAOSSZ(const TotalsCall& call) {
       if (atFinalDate) teljDat = telj;
       const int vatPlaces = cache.rate != 0 ? devKerek : 0;
       const double discount = db::SZF_ENG();
+      const prices::KnownLineHeader known(*header);
 
       areas.select(lineArea);
       const int numberWidth = lines->fieldDef(1).len;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "db/access/access.h"
@@ -335,8 +336,15 @@ std::vector<CollectedInvoice> SZLAGYUJT(AuditRange& range) {
     const PartnerFields pf = partnerFields();
     util::callIfExists("MOZIZ", {Value("E"), Value("Értékesítési számlák kigyűjtése")});
     {
+      TableVisit lines("szlatet", 1);
       TableVisit visit("szlafej", 1);
       if (table::WorkArea* h = visit.w()) {
+        // Headers and lines are read a block at a time: invoices stand in the tables about in
+        // the order of their numbers, each one's lines together, so one read serves many. The
+        // export writes neither table.
+        std::optional<table::BlockReads> lineBlocks;
+        if (table::WorkArea* l = lines.w()) lineBlocks.emplace(l->file(), true);
+        table::BlockReads headerBlocks(h->file(), true);
         long long done = 0;
         for (h->goTop(); !h->eof(); h->skip(1)) {
           if (inRange(*h, s)) result.push_back(salesInvoice(*h, s, pf, range));

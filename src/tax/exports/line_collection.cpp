@@ -12,6 +12,7 @@
 
 #include "db/keys/keys.h"
 #include "finance/tables/money.h"
+#include "master/prices/stored_lines.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
@@ -200,6 +201,8 @@ Value SZLATGYUJT(const LineTotals& totals, int kind, bool domestic, double rate,
   const int qtyDec = OSMENNYDEC();
   table::WorkArea* header = table::workAreas().currentArea();
   if (!header || header->eof()) return Value::array();
+  // The lines' prices read the invoice's currency from this header, not by a look-up each.
+  const prices::KnownLineHeader known(*header);
   rt::PrivateScope scope;
   scope.declare("dTeljDat", header->fieldGet(2));
   const bool creditNote = beginsWith(textOf(header->fieldGet(7)), "Jóváírás");

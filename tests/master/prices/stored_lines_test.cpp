@@ -2,6 +2,7 @@
 // VAT and gross (forints whole, a foreign line's VAT in the currency's decimals), forint values
 // of a foreign line, the header discount, the weight factor, deleted and forced lines, and which
 // header decides that a line is domestic.
+#include "master/prices/stored_lines.h"
 #include "master/prices/price_lines_fixture.h"
 
 namespace vab::testing {
@@ -146,6 +147,32 @@ TEST_F(PriceLinesTest, TheHeaderThatDecidesIsTheOneOfTheLine) {
   EXPECT_EQ(shown(rt::macroEval("KEREKAR()")), "100.00");
   scope.declare("DB_File", rt::publics::get("rendfeja"));
   EXPECT_EQ(shown(rt::macroEval("KEREKAR()")), "99.95");
+}
+
+TEST_F(PriceLinesTest, AKnownHeaderAnswersForItsOwnLinesOnly) {
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej")));
+  table::WorkArea* euro = table::workAreas().currentArea();
+  euro->goTo(3);  // E1, in euro
+  ASSERT_EQ(rt::alltrim(euro->fieldGet(1).stringOr("")), "E1");
+  {
+    const prices::KnownLineHeader known(*euro);
+    addLine("szlatet", {{"SZAMLSZM", Value("E1")}, {"ELMENNY", Value(1.0, 2)}, {"ELEGYSAR", Value(99.95, 2)}});
+    EXPECT_EQ(shown(rt::macroEval("KEREKAR()")), "99.95");
+    // Another invoice's line is looked up as ever: a forint one rounds.
+    addLine("szlatet", {{"SZAMLSZM", Value("H1")}, {"ELMENNY", Value(1.0, 2)}, {"ELEGYSAR", Value(99.95, 2)}});
+    EXPECT_EQ(shown(rt::macroEval("KEREKAR()")), "100.00");
+    {
+      ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej")));
+      table::WorkArea* forint = table::workAreas().currentArea();
+      forint->goTo(2);  // H1
+      const prices::KnownLineHeader inner(*forint);
+      addLine("szlatet", {{"SZAMLSZM", Value("E1")}, {"ELMENNY", Value(1.0, 2)}, {"ELEGYSAR", Value(99.95, 2)}});
+      EXPECT_EQ(shown(rt::macroEval("KEREKAR()")), "99.95");
+    }
+    // The outer one is back once the inner one ended.
+    addLine("szlatet", {{"SZAMLSZM", Value("E1")}, {"ELMENNY", Value(1.0, 2)}, {"ELEGYSAR", Value(99.95, 2)}});
+    EXPECT_EQ(shown(rt::macroEval("KEREKAR()")), "99.95");
+  }
 }
 
 TEST_F(PriceLinesTest, QuickSaleLinesAreDomesticWithTheArticlesVat) {
