@@ -115,6 +115,8 @@ void ETIKETT(const Value& partnerAreaArg, const Value& selectionArg) {
   table::WorkArea* selection = areas.area(sArea);
   if (!partners || !selection) return;
   if (!addressRoutineThere("A címkenyomtatás")) return;
+  // The address routine reads the current record of the current area: the partner's.
+  areas.select(pArea);
   std::string refused;
   const LabelPrintLayout layout = labelPrintLayout(&refused);
   if (!refused.empty()) callIfExists("RMESSAGEBOX", {Value(), Value(), Value(refused)});

@@ -54,8 +54,9 @@ Sender senderOfSite() {
   Sender s;
   const bool own = rt::upper(PROGNEV()).starts_with("V");
   const Value table = util::varValue(own ? "tphely" : "cegek");
-  if (!TableDesc::isDescriptor(table)) return s;
+  if (!TableDesc::isDescriptor(table) || !VANDBFILE(TableDesc(table).alias())) return s;
   const Value key = own ? rt::publics::get("TelepSzam") : Value(1);
+  if (!key.isNumeric()) return s;
   auto field = [&](int n) {
     const Value v = callIfExists("KODKIF", {table, key, Value(n), Value(false)});
     const std::string t = textOf(v);

@@ -129,11 +129,11 @@ TEST_F(CorrLetters, WithoutTheMainTemplateOrTheFormDataNothingIsPrinted) {
   scope.declare("aGkSzamla", Value::array({Value(""), Value("x")}));
   GKADATIR();
   EXPECT_TRUE(letters.empty());
+  EXPECT_EQ(printed(), "") << "no print job opened";
   scope.declare("aGkSzamla", Value::array({Value("1")}));
   GKADATIR();
   ASSERT_EQ(letters.size(), 1u);
   EXPECT_EQ(letters[0].templ, "GKMGREND.TXT");
-  EXPECT_EQ(printed().find("x"), std::string::npos);
 }
 
 }  // namespace

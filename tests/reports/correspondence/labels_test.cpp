@@ -116,7 +116,8 @@ TEST_F(CorrLabels, RowsAndPagesFollowTheLayout) {
   marker("PRETIKET.TXT", "4\r\n9");
   answers = {"I"};
   print();
-  EXPECT_NE(boxes.back().find("PRETIKET.TXT"), std::string::npos);
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_NE(boxes[boxes.size() - 2].find("PRETIKET.TXT"), std::string::npos) << "told before the first row's question";
 }
 
 TEST_F(CorrLabels, NamesAndAddressLinesStandWhereTheLabelSays) {
