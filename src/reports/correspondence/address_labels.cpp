@@ -14,7 +14,6 @@
 #include "platform/table/table.h"
 #include "print/job/job.h"
 #include "print/job/text_out.h"
-#include "print/preview/end_point.h"
 #include "print/text/printer_codes.h"
 #include "reports/correspondence/entry_window.h"
 #include "reports/correspondence/label_settings.h"
@@ -239,7 +238,7 @@ void ETIKETT(const Value& partnerAreaArg, const Value& selectionArg) {
     RPAGECLOSE(Value(0), Value(""), true);
     callIfExists("ABLAKZAR");
     // On PDF output the labels go into a file of their own name.
-    RPREVIEW(Value(false), Value(), Value(), Value("cimkek"));
+    callIfExists("RPREVIEW", {Value(false), Value(), Value(), Value("cimkek")});
     RPRINTCLOSE();
   } else {
     print::PrinterDevice::eject();

@@ -15,7 +15,6 @@
 #include "platform/rt/utf8.h"
 #include "platform/table/table.h"
 #include "print/job/job.h"
-#include "print/preview/end_point.h"
 #include "print/text/printer_codes.h"
 #include "reports/correspondence/entry_window.h"
 #include "reports/correspondence/partner_access.h"
@@ -185,7 +184,7 @@ void KORLEVEL(const Value& partnerAreaArg, const Value& selectionArg, const Valu
   if (graphic) {
     RPAGECLOSE();
     callIfExists("ABLAKZAR");
-    RPREVIEW(Value(!only), Value(), Value(), Value("korlevel"));
+    callIfExists("RPREVIEW", {Value(!only), Value(), Value(), Value("korlevel")});
     RPRINTCLOSE();
   } else {
     PRINTCODES(PR_V(9));
@@ -221,7 +220,7 @@ void GKADATIR() {
     RPAGECLOSE();
     callIfExists("ABLAKZAR");
     // On PDF output the form goes into a file of its own name.
-    RPREVIEW(Value(!VANFILE("SZLAPROB.TXT")), Value(), Value(), Value("gkmgrend"));
+    callIfExists("RPREVIEW", {Value(!VANFILE("SZLAPROB.TXT")), Value(), Value(), Value("gkmgrend")});
     RPRINTCLOSE();
   } else {
     print::PrinterDevice::eject();

@@ -18,7 +18,6 @@
 #include "print/graphic/rprinter.h"
 #include "print/job/job.h"
 #include "print/job/text_out.h"
-#include "print/preview/end_point.h"
 #include "print/text/printer_codes.h"
 #include "reports/correspondence/entry_window.h"
 #include "reports/correspondence/envelope_settings.h"
@@ -181,7 +180,7 @@ void BARCODEB() {
     p->stringAt(40, 50, addr.postcode);
   }
   RPAGECLOSE(Value(), Value(""), true);
-  RPREVIEW(Value(direct), Value(1));
+  callIfExists("RPREVIEW", {Value(direct), Value(1)});
   RPRINTCLOSE();
   callIfExists("ABLAKZAR");
   rt::publics::set("SMPRTIP_G", kept);
@@ -275,7 +274,7 @@ void BORITPR(const Value& codeArg, const Value& sizeArg) {
     RPAGECLOSE(Value(), Value(""), true);
     callIfExists("ABLAKZAR");
     // On PDF output the envelope is written under a name of its own rather than dropped.
-    RPREVIEW(Value(), Value(), Value(), Value("boritek"));
+    callIfExists("RPREVIEW", {Value(), Value(), Value(), Value("boritek")});
     RPRINTCLOSE();
   } else {
     print::PrinterDevice::eject();
