@@ -64,11 +64,11 @@ std::string after(int line) {
 
 }  // namespace
 
-LabelPrintLayout labelPrintLayout(std::string* refused) {
+LabelPrintLayout labelPrintLayout(std::string* refused, bool* unreadable) {
   LabelPrintLayout l;
   const std::string file = labelLayoutFile("PRETIKET.TXT");
   LabelLayoutValues v;
-  if (!readLabelLayout(file, v)) return l;
+  if (!readLabelLayout(file, v, unreadable)) return l;
   bool outside = false;
   auto whole = [&](double x, int lo, int hi, int& into) {
     if (!(x > 0)) return;
@@ -117,7 +117,9 @@ void ETIKETT(const Value& partnerAreaArg, const Value& selectionArg) {
   // The address routine reads the current record of the current area: the partner's.
   areas.select(pArea);
   std::string refused;
-  const LabelPrintLayout layout = labelPrintLayout(&refused);
+  bool unreadable = false;
+  const LabelPrintLayout layout = labelPrintLayout(&refused, &unreadable);
+  if (unreadable) return;
   if (!refused.empty()) callIfExists("RMESSAGEBOX", {Value(), Value(), Value(refused)});
 
   rt::PrivateScope scope;

@@ -15,7 +15,8 @@ struct LabelPrintLayout {
   int across = 2, lines = 9;
   double firstFeed = 0, rowFeed = 0, pageLength = 70;
 };
-LabelPrintLayout labelPrintLayout(std::string* refused = nullptr);
+// A layout file that is there but cannot be used sets `unreadable` (the user is told).
+LabelPrintLayout labelPrintLayout(std::string* refused = nullptr, bool* unreadable = nullptr);
 
 // The pieces one label adds to the label lines (1-based line numbers 1, 2, 4, 5, 6; the others
 // stay empty), each `width` + 3 characters.

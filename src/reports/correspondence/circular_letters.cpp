@@ -44,7 +44,12 @@ long templateNumber(const std::string& name) {
 // A template's text as the letters read it: UTF-8, or the DOS code page of older files.
 std::string templateText(const std::string& file) {
   std::string text, path;
-  if (!rt::tryResolvePath(rt::taskDataDir(), file, path) || !rt::readFile(path, text)) return {};
+  std::error_code ec;
+  // Only the subject line is looked for here; a file far larger than a letter is passed over.
+  constexpr uintmax_t kMaxSize = 4 * 1024 * 1024;
+  if (!rt::tryResolvePath(rt::taskDataDir(), file, path)) return {};
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxSize || !rt::readFile(path, text)) return {};
   if (rt::findInvalidUtf8(text) != std::string::npos) text = rt::cp852ToUtf8(text);
   return text;
 }

@@ -1,6 +1,7 @@
 #include "reports/correspondence/entry_window.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "platform/rt/files.h"
 #include "platform/rt/numbers.h"
@@ -49,11 +50,25 @@ std::vector<Value> getAt(int row, int col, const Slots& s, size_t n, std::functi
   return {Value(), Value(), Value(), Value(row), Value(col), Value(), valid, data, Value(name), Value(picture)};
 }
 
-bool readLines(const std::string& file, std::vector<std::string>& lines) {
+bool readLines(const std::string& file, std::vector<std::string>& lines, bool* unreadable, std::string* error) {
   std::string text;
   lines.clear();
+  if (unreadable) *unreadable = false;
   std::string path;
-  if (!rt::tryResolvePath(rt::taskDataDir(), file, path) || !rt::readFile(path, text)) return false;
+  if (!rt::tryResolvePath(rt::taskDataDir(), file, path)) return false;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  auto refuse = [&](const std::string& why) {
+    if (unreadable) *unreadable = true;
+    if (error) *error = why;
+    return false;
+  };
+  // A settings file is a few short lines; anything larger is not one.
+  constexpr uintmax_t kMaxSize = 64 * 1024;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxSize) return refuse(ec ? ec.message() : "túl nagy állomány");
+  std::string readError;
+  if (!rt::readFile(path, text, &readError)) return refuse(readError);
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
@@ -72,6 +87,10 @@ bool writeLines(const std::string& file, const std::vector<std::string>& lines, 
   std::string path;
   if (!rt::tryResolvePath(rt::taskDataDir(), file, path, error)) return false;
   return rt::writeFileAtomic(path, text, error);
+}
+
+void sayUnreadable(const std::string& file, const std::string& error) {
+  callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A(z) " + file + " állomány nem használható" + (error.empty() ? "" : " (" + error + ")") + ".")});
 }
 
 void sayNotWritten(const std::string& file, const std::string& error) {

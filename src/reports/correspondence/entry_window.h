@@ -38,8 +38,11 @@ std::vector<rt::Value> getAt(int row, int col, const Slots& s, size_t n, std::fu
                              const char* name, const char* picture);
 
 // The lines of a settings file (CR LF or LF), with or without a line end after the last one;
-// false when it cannot be read.
-bool readLines(const std::string& file, std::vector<std::string>& lines);
+// false when it is missing, cannot be read or is larger than a settings file can be (then
+// `unreadable` is set, with the reason in `error`).
+bool readLines(const std::string& file, std::vector<std::string>& lines, bool* unreadable = nullptr, std::string* error = nullptr);
+// Tells the user that a settings file is there but cannot be used, naming it.
+void sayUnreadable(const std::string& file, const std::string& error);
 // The lines joined with CR LF, no line end after the last, written to a new file beside `file`
 // and renamed over it. The error of a failed write is put into `error`.
 bool writeLines(const std::string& file, const std::vector<std::string>& lines, std::string* error);

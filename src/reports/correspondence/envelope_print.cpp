@@ -207,7 +207,10 @@ void BORITPR(const Value& codeArg, const Value& sizeArg) {
   std::string port, logoLine;
   const std::string file = FILEPATH(BORITFILE(size));
   EnvelopeSettings e;
-  if (!file.empty() && readEnvelopeSettings(file, e)) {
+  bool unreadable = false;
+  const bool read = !file.empty() && readEnvelopeSettings(file, e, &unreadable);
+  if (unreadable) return;
+  if (read) {
     if (e.lastRow > 0) in.lastRow = e.lastRow;
     if (e.firstRow > 0) in.firstRow = e.firstRow;
     if (e.lastCol > 0) in.lastCol = e.lastCol;
@@ -285,7 +288,13 @@ void BORITPR(const Value& codeArg, const Value& sizeArg) {
   }
 }
 
+double XMERET(const std::string& text) {
+  const auto p = currentRPrinter();
+  return std::max(80.0, p ? p->textWidth(text) : 0.0);
+}
+
 VAB_REGISTER(correspondence_envelope_print) {
+  rt::registerFunction("XMERET", [](Args a) { return Value::number(XMERET(textOf(a[1]))); }, 0, 1);
   rt::registerFunction("BORITPR", [](Args a) { BORITPR(a[1], a[2]); return Value(); }, 0, 2);
   rt::registerFunction("BARCODEB", [](Args) { BARCODEB(); return Value(); }, 0, 1);
 }

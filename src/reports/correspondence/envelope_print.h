@@ -42,6 +42,8 @@ std::string labelPrinterName(const std::string& markerLine, const std::vector<st
 
 // BORITPR(nPartnerCode, nSize): one envelope (or label); without a size the choice box asks.
 void BORITPR(const rt::Value& code, const rt::Value& size = {});
+// The width of a text on the current page (at least 80), in the print object's page unit.
+double XMERET(const std::string& text);
 // The address label of the current partner record on the label printer.
 void BARCODEB();
 

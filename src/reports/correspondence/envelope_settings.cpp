@@ -28,10 +28,16 @@ Value ask(const char* text) { return callIfExists("RMESSAGEBOX", {Value(), Value
 
 }  // namespace
 
-bool readEnvelopeSettings(const std::string& file, EnvelopeSettings& out) {
+bool readEnvelopeSettings(const std::string& file, EnvelopeSettings& out, bool* unreadable) {
   std::vector<std::string> l;
   out = EnvelopeSettings{};
-  if (!readLines(file, l)) return false;
+  bool bad = false;
+  std::string error;
+  if (!readLines(file, l, &bad, &error)) {
+    if (bad) sayUnreadable(file, error);
+    if (unreadable) *unreadable = bad;
+    return false;
+  }
   l.resize(std::max<size_t>(l.size(), 8));
   out.lastRow = lineValue(l[0]);
   out.firstRow = lineValue(l[1]);
@@ -85,7 +91,9 @@ void BORITSET(const Value& sizeArg) {
       e.firstRow = e.firstCol = 1;
       e.port = "LPT1";
     } else {
-      readEnvelopeSettings(path, e);
+      bool unreadable = false;
+      // A file that is there but cannot be used is neither shown nor written over.
+      if (!readEnvelopeSettings(path, e, &unreadable) && unreadable) return;
     }
     *s = {Value::number(e.firstRow), Value::number(e.firstCol), Value::number(e.lastRow), Value::number(e.lastCol),
           Value(rt::padr(e.port, 4)),  Value(e.sender.empty() ? "I" : "N"), Value::number(e.rowShift), Value::number(e.colShift)};

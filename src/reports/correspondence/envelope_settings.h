@@ -17,8 +17,9 @@ struct EnvelopeSettings {
   double rowShift = 0, colShift = 0;
 };
 
-// The settings file read back (false when it cannot be read); missing lines read as 0 / "".
-bool readEnvelopeSettings(const std::string& file, EnvelopeSettings& out);
+// The settings file read back (false when it is missing or cannot be used: then `unreadable` is
+// set and the user told); missing lines read as 0 / "".
+bool readEnvelopeSettings(const std::string& file, EnvelopeSettings& out, bool* unreadable = nullptr);
 // The eight lines of the file.
 std::vector<std::string> envelopeLines(const EnvelopeSettings& s);
 

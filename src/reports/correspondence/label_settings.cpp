@@ -13,10 +13,16 @@ namespace vab::correspondence {
 using rt::Args;
 using rt::Value;
 
-bool readLabelLayout(const std::string& file, LabelLayoutValues& out) {
+bool readLabelLayout(const std::string& file, LabelLayoutValues& out, bool* unreadable) {
   std::vector<std::string> l;
   out = LabelLayoutValues{};
-  if (!readLines(file, l)) return false;
+  bool bad = false;
+  std::string error;
+  if (!readLines(file, l, &bad, &error)) {
+    if (bad) sayUnreadable(file, error);
+    if (unreadable) *unreadable = bad;
+    return false;
+  }
   l.resize(std::max<size_t>(l.size(), 5));
   out = {lineValue(l[0]), lineValue(l[1]), lineValue(l[2]), lineValue(l[3]), lineValue(l[4])};
   return true;
@@ -37,7 +43,9 @@ void ETIKSET(const Value& titleArg, const Value& fileArg) {
   const std::string file = labelLayoutFile(textOf(fileArg));
   LabelLayoutValues v{1, 9, 0, 0, 55};
   LabelLayoutValues read;
-  if (readLabelLayout(file, read)) v = read;
+  bool unreadable = false;
+  if (readLabelLayout(file, read, &unreadable)) v = read;
+  else if (unreadable) return;
   const Slots s = std::make_shared<std::vector<Value>>(std::vector<Value>{
       Value::number(v.across), Value::number(v.lines), Value::number(v.firstFeed), Value::number(v.rowFeed, 2), Value::number(v.pageLength)});
   auto num = [s](size_t n) { return (*s)[n].numberOr(-1); };

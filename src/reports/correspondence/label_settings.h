@@ -15,7 +15,8 @@ struct LabelLayoutValues {
 
 // The five lines of a layout file (a missing or non-numeric line reads 0); false when the file
 // cannot be read.
-bool readLabelLayout(const std::string& file, LabelLayoutValues& out);
+// A file that is there but cannot be used sets `unreadable` and is named to the user.
+bool readLabelLayout(const std::string& file, LabelLayoutValues& out, bool* unreadable = nullptr);
 std::vector<std::string> labelLayoutLines(const LabelLayoutValues& v);
 // The layout file to read: the user's own ("PRET" prefix) when it exists, else the shared one
 // found on the data path, else `shared` unchanged.

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "correspondence_fixture.h"
 #include "master/partners/label_marking.h"
 #include "reports/correspondence/address_labels.h"
+#include "reports/correspondence/envelope_print.h"
+#include "reports/correspondence/envelope_settings.h"
 #include "reports/correspondence/label_settings.h"
 
 namespace vab::testing {
@@ -202,6 +205,48 @@ TEST_F(CorrLabels, LabelsByMarkLetterPrintTheMarkedPartners) {
   ASSERT_FALSE(p[0].empty());
   EXPECT_EQ(p[0][0], "     " + rt::padr("Jelolt Egy", 38) + "     Jelolt Ketto");
   EXPECT_EQ(p[0][3], std::string(10, ' ') + rt::padr("Vac", 33) + std::string(10, ' ') + "Gyor");
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// A settings file planted too large to be one: named to the user, nothing printed from it and
+// nothing written over it.
+TEST_F(CorrLabels, APlantedOversizedSettingsFileIsNamedAndNothingIsPrintedOrWritten) {
+  partners(2);
+  const std::string big(100 * 1024, '7');
+  struct Case {
+    const char* file;
+    std::function<void()> run;
+  } cases[] = {
+      {"PRBORIT1.TXT", [] { BORITPR(Value(1), Value(1)); }},
+      {"PRBORIT2.TXT", [this] {
+         script = {{{}, 3}};
+         answers = {"N"};
+         BORITSET(Value(2));
+       }},
+      {"PRETIKET.TXT", [this] { print(); }},
+      {"PRETIKET.TXT", [this] {
+         script = {{{}, 3}};
+         ETIKSET(Value("Címke"), Value("PRETIKET.TXT"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    marker(c.file, big);
+    boxes.clear();
+    printed();
+    c.run();
+    EXPECT_EQ(printed(), "");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.front().find(c.file), std::string::npos) << boxes.front();
+    EXPECT_EQ(file(c.file), big);
+    EXPECT_FALSE(std::filesystem::exists(data_ / "PRB2ST01.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(data_ / "PRETST01.TXT"));
+  }
 }
 
 }  // namespace
