@@ -41,6 +41,8 @@ class CorrespondenceTest : public PartnerTest {
     if (h) keptStation_ = h;
     ::setenv("HCIM", "ST01", 1);
     PartnerTest::SetUp();
+    for (const char* n : kPrintSettings) keptSettings_.push_back(rt::publics::get(n));
+    keptResolver_ = print::portResolver();
     rt::publics::set("SMGrafic", Value(false));
     rt::publics::set("SMPRTIP", Value("EPSON FX"));
     detail::resetPrinterCodes();
@@ -85,6 +87,8 @@ class CorrespondenceTest : public PartnerTest {
 
   void TearDown() override {
     print::PrinterDevice::close();
+    print::setPortResolver(keptResolver_);
+    for (size_t i = 0; i < std::size(kPrintSettings); ++i) rt::publics::set(kPrintSettings[i], keptSettings_[i]);
     detail::resetPrinterCodes();
     PartnerTest::TearDown();
     if (keptStation_) ::setenv("HCIM", keptStation_->c_str(), 1);
@@ -143,7 +147,10 @@ class CorrespondenceTest : public PartnerTest {
   std::vector<std::vector<Value>> shownValues;  // the entries' values as each read began
 
  private:
+  static constexpr const char* kPrintSettings[] = {"SMGrafic", "SMPdf", "SMPRTIP", "SMPRTIP_G", "FelhNev"};
   std::optional<std::string> keptStation_;
+  std::vector<Value> keptSettings_;
+  print::PortResolver keptResolver_;
 };
 
 }  // namespace vab::testing

@@ -253,7 +253,6 @@ TEST_F(CorrEnvelope, ThePartnerBrowsesF5PrintsTheEnvelopeOnThePortOfTheSettings)
   // Size 2 chosen in the box; its settings send it to LPT2, which the port mapping gives a file.
   marker("PRBORIT2.TXT", "30\r\n1\r\n100\r\n1\r\nLPT2\r\nFELNEM\r\n0\r\n0");
   const std::string lpt2 = (dir_ / "lpt2.prn").string();
-  const auto keptResolver = print::portResolver();
   print::setPortResolver([&](const std::string& port) -> std::optional<print::RawTarget> {
     if (port == "LPT2") return print::RawTarget::file(lpt2);
     return std::nullopt;
@@ -266,7 +265,6 @@ TEST_F(CorrEnvelope, ThePartnerBrowsesF5PrintsTheEnvelopeOnThePortOfTheSettings)
     return Value::array();
   });
   partners::PARTLST(Value(4));
-  print::setPortResolver(keptResolver);
   ASSERT_TRUE(boxItems.isArray());
   EXPECT_EQ(boxItems.asArray()->size(), 4u) << "no label choice without its marker";
   const auto p = pages(readWhole(lpt2));
