@@ -4,9 +4,13 @@
 
 #include <QImage>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "correspondence_fixture.h"
 #include "platform/rt/types.h"
 #include "print/graphic/rprinter.h"
+#include "print/job/print_state.h"
 #include "reports/correspondence/address_labels.h"
 #include "reports/correspondence/envelope_print.h"
 
@@ -119,6 +123,54 @@ TEST_F(CorrGraphic, TheAddressLabelGoesToTheFirstZDesignerPrinter) {
   ASSERT_EQ(jobs[0].pages.size(), 1u);
   EXPECT_EQ(jobs[0].pages[0], (std::vector<std::string>{"Nagyon Hosszu Nevu Partner", "Kft. Budapest", "Vac", "Fo u. 1.", "2600"}));
   EXPECT_FALSE(jobs[0].direct.logicalOr(true)) << "asked unless the marker says print at once";
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// Read back from a PDF file (pdftotext -layout); "" when none was written.
+std::string pdfText(const std::filesystem::path& pdf) {
+  if (!std::filesystem::exists(pdf)) return {};
+  const std::filesystem::path txt = pdf.string() + ".txt";
+  const std::string cmd = "pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return readWhole(txt.string());
+}
+
+class CorrPdf : public CorrespondenceTest {
+ protected:
+  void SetUp() override {
+    CorrespondenceTest::SetUp();
+    rt::publics::set("SMGrafic", Value(true));
+    rt::publics::set("SMPdf", Value(true));
+    rt::registerFunction("PRNTJELZ", [](rt::Args) { return Value(); });
+  }
+  void TearDown() override {
+    printState().pdfPresetFile.clear();
+    CorrespondenceTest::TearDown();
+  }
+};
+
+TEST_F(CorrPdf, AnEnvelopeAndTheLabelsReachTheirPdfFiles) {
+  seed("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Alfa Kereskedelmi Kft.")}, {"PCIM", Value("Gyor|9021|Ut 2.||")}},
+                   {{"PSZAM", Value(2)}, {"PNEV", Value("Beta Bt.")}, {"PCIM", Value("Pecs|7600|Ut 3.||")}},
+                   {{"PSZAM", Value(3)}, {"PNEV", Value("Gamma Zrt.")}, {"PCIM", Value("Vac|2600|Ut 4.||")}}});
+  const std::filesystem::path envelope = dir_ / "boritek.pdf", labels = dir_ / "cimkek.pdf";
+  printState().pdfPresetFile = envelope.string();
+  BORITPR(Value(1), Value(2));
+  const std::string e = pdfText(envelope);
+  for (const char* t : {"Alfa Kereskedelmi Kft.", "Gyor", "Ut 2.", "9021"}) EXPECT_NE(e.find(t), std::string::npos) << t << "\n" << e;
+  EXPECT_EQ(e.find("Beta"), std::string::npos);
+
+  printState().pdfPresetFile = labels.string();
+  ASSERT_TRUE(DBSELECT(rt::publics::get("partner"), Value(false), Value(1)));
+  const Value area(table::workAreas().current());
+  ETIKETT(area, area);
+  const std::string l = pdfText(labels);
+  for (const char* t : {"Alfa Kereskedelmi Kft.", "Beta Bt.", "Gamma Zrt.", "Pecs", "2600"}) EXPECT_NE(l.find(t), std::string::npos) << t << "\n" << l;
 }
 
 }  // namespace
