@@ -35,12 +35,12 @@ int len(const std::string& s) { return static_cast<int>(rt::utf8Length(s)); }
 std::string blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
 
 // A name part: shorter than 25 characters indented by 5, else centred in the width.
-std::string namePiece(const std::string& part, int width) {
+std::string nameCell(const std::string& part, int width) {
   if (len(part) < 25) return blanks(5) + rt::padr(part, static_cast<size_t>(width - 5)) + blanks(3);
   return rt::padc(part, static_cast<size_t>(width)) + blanks(3);
 }
 
-std::string addressPiece(const std::string& text, int width) {
+std::string addressCell(const std::string& text, int width) {
   return blanks(10) + rt::padr(text, static_cast<size_t>(width - 10)) + blanks(3);
 }
 
@@ -86,7 +86,7 @@ LabelPrintLayout labelPrintLayout(std::string* refused, bool* unreadable) {
   return l;
 }
 
-std::vector<std::string> labelPieces(const std::string& nameIn, const std::string& city, const std::string& street,
+std::vector<std::string> labelCells(const std::string& nameIn, const std::string& city, const std::string& street,
                                      const std::string& postcode, int width, int lines) {
   std::vector<std::string> out(static_cast<size_t>(std::max(lines, 6)));
   std::string name(rt::alltrim(nameIn)), rest;
@@ -95,11 +95,11 @@ std::vector<std::string> labelPieces(const std::string& nameIn, const std::strin
     name = std::string(rt::alltrim(name));
     rest = std::string(rt::alltrim(rest));
   }
-  out[0] = namePiece(name, width);
-  out[1] = rest.empty() ? blanks(width + 3) : namePiece(rest, width);
-  out[3] = addressPiece(city, width);
-  out[4] = addressPiece(street, width);
-  out[5] = addressPiece(postcode, width);
+  out[0] = nameCell(name, width);
+  out[1] = rest.empty() ? blanks(width + 3) : nameCell(rest, width);
+  out[3] = addressCell(city, width);
+  out[4] = addressCell(street, width);
+  out[5] = addressCell(postcode, width);
   return out;
 }
 
@@ -217,10 +217,10 @@ void ETIKETT(const Value& partnerAreaArg, const Value& selectionArg) {
     if (!atEnd) {
       if (!sameArea) partners->goTo(static_cast<uint32_t>(selection->fieldGet(1).numberOr(0)));
       const AddressParts addr = addressOfCurrent();
-      const std::vector<std::string> pieces =
-          labelPieces(trimmed(partners->fieldGet(2)), addr.city, addr.street, addr.postcode, width, layout.lines);
+      const std::vector<std::string> cells =
+          labelCells(trimmed(partners->fieldGet(2)), addr.city, addr.street, addr.postcode, width, layout.lines);
       for (int line : {1, 2, 4, 5, 6})
-        if (line <= layout.lines) buffers[static_cast<size_t>(line - 1)] += pieces[static_cast<size_t>(line - 1)];
+        if (line <= layout.lines) buffers[static_cast<size_t>(line - 1)] += cells[static_cast<size_t>(line - 1)];
       underline[static_cast<size_t>(std::min(inRow, 2))] = std::max(len(addr.city), len(addr.street));
       ++inRow;
     }

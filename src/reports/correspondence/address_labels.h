@@ -18,9 +18,9 @@ struct LabelPrintLayout {
 // A layout file that is there but cannot be used sets `unreadable` (the user is told).
 LabelPrintLayout labelPrintLayout(std::string* refused = nullptr, bool* unreadable = nullptr);
 
-// The pieces one label adds to the label lines (1-based line numbers 1, 2, 4, 5, 6; the others
+// The cells one label adds to the label lines (1-based line numbers 1, 2, 4, 5, 6; the others
 // stay empty), each `width` + 3 characters.
-std::vector<std::string> labelPieces(const std::string& name, const std::string& city, const std::string& street,
+std::vector<std::string> labelCells(const std::string& name, const std::string& city, const std::string& street,
                                      const std::string& postcode, int width, int lines);
 
 // LVOGAPM(): the installation switch lVogap, when a routine of that name exists.
