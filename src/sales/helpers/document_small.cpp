@@ -127,8 +127,7 @@ void SZBORITPR(const Value& number) {
       const int payer = a->fieldPos("FIZETOKOD");
       if (payer > 0) {
         const Value partner = a->fieldGet(payer);
-        if (rt::functionExists("BORITPR")) rt::callFunction("BORITPR", {partner});
-        else callIfExists("RMESSAGEBOX", {Value(), Value(), Value("A boríték nyomtatás nem érhető el ebben a változatban.")});
+        util::callOrSay("BORITPR", {partner}, "A boríték nyomtatás");
       }
     }
   }
