@@ -230,7 +230,8 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Szerződések leválogatása", "Személyek leválogatása", "Csoportindex kialakítása",
                                       "Archív partnerek", "Partnercím-táblázat rendezése", "Partnerek leválogatása",
                                       "Címkejelölések törlése", "Partnerek jelölése címkéhez", "Címkék jelölés szerint",
-                                      "Címkék kiadványlista szerint", "Adószámok ellenőrzése", "Partner árengedmények"}));
+                                      "Címkék kiadványlista szerint", "Csekk próbanyomtatás", "Adószámok ellenőrzése",
+                                      "Partner árengedmények"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 5)), (std::vector<std::string>{"Partner kedvezmény rögzítés", "Partner kedvezmény lista", "Akciós ártábla rögzítés",
                                       "Akciós eladási árak", "Beszerzési árak rögzítése", "Beszerzési árak leválogatása",
                                       "Beszerzési árak felgyűjtése", "Beszerzési árak törlése",
