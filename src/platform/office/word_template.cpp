@@ -195,11 +195,17 @@ void replaceOdt(xmlNode* p, const std::string& text) {
     }
   }
   flush();
-  for (xmlNode* m : made) {
-    if (anchor) xmlAddPrevSibling(anchor, m);
-    else xmlAddChild(parent, m);
+  // An element stands in for the first piece: libxml2 merges a text node added beside another
+  // text node into it, which would take the new text into the node that goes.
+  xmlNode* place = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("place"));
+  if (anchor) {
+    xmlAddPrevSibling(anchor, place);
+    unlinkFree(anchor);
+  } else {
+    xmlAddChild(parent, place);
   }
-  if (anchor) unlinkFree(anchor);
+  for (xmlNode* m : made) xmlAddPrevSibling(place, m);
+  unlinkFree(place);
 }
 
 struct Package {
