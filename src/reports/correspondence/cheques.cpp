@@ -92,7 +92,9 @@ ChequeAdjust chequeAdjustments(const std::string& fileText) {
   size_t start = 0;
   while (start <= fileText.size() && lines.size() < 17) {
     const size_t nl = fileText.find('\n', start);
-    lines.emplace_back(rt::alltrim(std::string_view(fileText).substr(start, nl == std::string::npos ? std::string::npos : nl - start)));
+    std::string line(std::string_view(fileText).substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.emplace_back(rt::alltrim(line));
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -201,7 +203,7 @@ void CSEKKNYOM() {
   if (!path.empty()) {
     callIfExists("KROWPOS", {Value(path)});
     std::string text;
-    if (rt::readFile(path, text)) adj = chequeAdjustments(text);
+    if (rt::readFile(rt::resolveTaskPath(path), text)) adj = chequeAdjustments(text);
     step = Value::number(adj.step);
   }
   const bool graphic = rt::publics::get("SMGrafic").logicalOr(false);
