@@ -13,7 +13,13 @@
 #include <fstream>
 #include <map>
 
+#include <QFileDialog>
+#include <QLineEdit>
+
 #include "master/master_fixture.h"
+#include "master/partners/partner_browse.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/testdriver.h"
 #include "platform/office/word_template.h"
 #include "platform/os/process_runner.h"
 #include "platform/rt/files.h"
@@ -73,7 +79,7 @@ class WordLetters : public MasterTest {
     if (withSoffice)
       script("soffice",
              "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; last=\"$a\"; done\n"
-             "b=$(basename \"$last\"); echo pdf > \"$out/${b%.*}.pdf\"\n");
+             "b=$(basename \"$last\"); echo pdf > \"$out/${b%.*}.pdf\"; cp \"$last\" '" + (dir_ / "printed-").string() + "'\"$b\"\n");
     script("lp", "");
   }
 
@@ -324,6 +330,49 @@ TEST_F(WordLetters, WithoutLibreOfficeTheProgramIsNamedAndTheFilledFileStays) {
   EXPECT_EQ(paragraphs(kept), std::vector<std::string>{"Kedves Fa Bt.!"});
   EXPECT_TRUE(calls().empty());
   fs::remove(kept);
+}
+
+// The partner browse's F9: the first press asks the template in the file dialog, the second one
+// offers to reuse it; both letters go to the printer.
+TEST_F(WordLetters, ThePartnerBrowseKeyFillsAndPrintsForThePartnerUnderTheCursor) {
+  installOffice();
+  writeDocx(path("WKlevel.docx"), {{"Kedves @cCegNev@!"}});
+  answers["Az előző körlevél"] = "I";
+  int presses = 0;
+  rt::registerFunction("KODBROWSE", [&](rt::Args) {
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTop();
+    w->skip(1);  // the second partner under the cursor
+    const Value f9 = rt::callFunction("SETKEY_R", {Value(-8)});
+    for (int i = 0; i < 2; ++i) {
+      rt::evalBlock(f9, {});
+      ++presses;
+    }
+    return Value::array();
+  }, 0, 19);
+  table::workAreas().closeAll();
+  auto t = gui::test::startThread([] { partners::PARTLST(); });
+  ASSERT_TRUE(gui::test::pumpUntil([] { return gui::activeStandardDialog() != nullptr; }));
+  auto* dlg = static_cast<QFileDialog*>(gui::activeStandardDialog());
+  // The name typed into the dialog's file name field, as the clerk does.
+  auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText(QString::fromStdString(path("WKlevel.docx")));
+  static_cast<QDialog*>(dlg)->done(QDialog::Accepted);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000));
+  EXPECT_EQ(presses, 2);
+  const auto c = calls();
+  ASSERT_EQ(c.size(), 4u);
+  for (size_t i : {0u, 2u}) {
+    ASSERT_EQ(c[i].size(), 7u);
+    EXPECT_EQ(c[i][0], "soffice");
+    const std::string name = fs::path(c[i][6]).filename().string();
+    EXPECT_TRUE(name.starts_with("WKlevel_")) << name;
+    EXPECT_EQ(paragraphs((dir_ / ("printed-" + name)).string()), std::vector<std::string>{"Kedves Kő Kft.!"});
+  }
+  EXPECT_EQ(c[1][0], "lp");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Az előző körlevél mintát aktualizálja ?");
 }
 
 }  // namespace
