@@ -308,6 +308,9 @@ std::string readTemplateParagraphs(const std::string& path, std::vector<std::str
 
 std::string fillTemplate(const std::string& source, const std::string& target, const ParagraphFill& fill,
                          const TemplateLimits& limits) {
+  std::error_code ec;
+  if (fs::equivalent(source, target, ec))
+    return "A kitöltött dokumentum nem kerülhet a(z) " + fileName(source) + " minta helyére.";
   Package pkg;
   std::string err = loadPackage(source, limits, pkg);
   if (!err.empty()) return err;

@@ -166,6 +166,14 @@ TEST_F(WordLetters, ATemplateWithoutMarksIsWrittenUnchangedAndTheTaxLineNeedsANu
   Value t(templ), reuse(true), all;
   letter(Value(), t, reuse, all, path("sima_ki.docx"));
   EXPECT_EQ(fileBytes(path("sima_ki.docx")), fileBytes(templ));
+  // The template's own name as the new document's: refused, the template stays.
+  writeDocx(templ, {{"@cCegNev@"}});
+  const std::string before = fileBytes(templ);
+  boxes.clear();
+  letter(Value(), t, reuse, all, templ);
+  EXPECT_EQ(fileBytes(templ), before);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("sima.docx"), std::string::npos) << boxes[0].text;
   // A partner without a tax number: no "Adószám : " alone; a name of more than 40 characters split.
   writeDocx(templ, {{"[@cAdoszam@]"}, {"@cCegNev@|@cCegNevF@"}});
   go(2);
@@ -330,6 +338,20 @@ TEST_F(WordLetters, WithoutLibreOfficeTheProgramIsNamedAndTheFilledFileStays) {
   EXPECT_EQ(paragraphs(kept), std::vector<std::string>{"Kedves Fa Bt.!"});
   EXPECT_TRUE(calls().empty());
   fs::remove(kept);
+}
+
+// The reverse-charge declaration: the partner's own document from "WFANYLTK", saved as "FANYIL".
+TEST_F(WordLetters, TheDeclarationIsFilledForThePartnerCode) {
+  writeOdt(path("WFANYLTK.odt"), {{"Nyilatkozó: @cCegNev@"}});
+  answers["Kíván"] = "N";
+  rt::callFunction("FANYILATKPR", {Value(2)});
+  EXPECT_FALSE(fs::exists(path("FANYIL.odt")));
+  answers["Kíván"] = "I";
+  rt::callFunction("FANYILATKPR", {Value(99)});  // no such partner: nothing after the question
+  EXPECT_FALSE(fs::exists(path("FANYIL.odt")));
+  rt::callFunction("FANYILATKPR", {Value(2)});
+  EXPECT_EQ(paragraphs(path("FANYIL.odt")), std::vector<std::string>{"Nyilatkozó: Kő Kft."});
+  EXPECT_EQ(boxes.back().text, "A keletkezett dokumentumot");
 }
 
 // The partner browse's F9: the first press asks the template in the file dialog, the second one
