@@ -136,18 +136,16 @@ struct RunState {
   std::string firstFailure;
 };
 
-RunState* gRun = nullptr;  // the run of WKORLEVEL on this task, if any (same fiber only)
-
-void printOrKeep(const std::string& path, int copies, bool workFile) {
+void printOrKeep(const std::string& path, int copies, bool workFile, RunState* run) {
   const std::string err = printFilledDocument(path, copies);
   if (err.empty()) {
     std::error_code ec;
     if (workFile) fs::remove(path, ec);
     return;
   }
-  if (gRun) {
-    if (gRun->firstFailure.empty()) gRun->firstFailure = err;
-    gRun->kept.push_back(path);
+  if (run) {
+    if (run->firstFailure.empty()) run->firstFailure = err;
+    run->kept.push_back(path);
     return;
   }
   say(err);
@@ -197,7 +195,11 @@ std::string printFilledDocument(const std::string& path, int copies) {
   return {};
 }
 
-bool KLWORDKIIR(const std::string& templ, const std::string& newName) {
+namespace {
+
+// One partner's document; a run of several partners collects the failed prints in `run` and
+// tells them once at its end.
+bool fillOne(const std::string& templ, const std::string& newName, RunState* run) {
   const bool named = !newName.empty();
   std::string target = newName;
   bool workFile = false;
@@ -218,12 +220,12 @@ bool KLWORDKIIR(const std::string& templ, const std::string& newName) {
     return false;
   }
   if (!named) {
-    printOrKeep(target, 1, true);
+    printOrKeep(target, 1, true, run);
     return true;
   }
   const std::string answer = say("A keletkezett dokumentumot", Value(), Value("Nyomtatja/Szerkeszti/Menti"), Value("NMS"));
   if (answer == "N") {
-    printOrKeep(target, sales::firmBegins("BUV") ? 2 : 1, false);
+    printOrKeep(target, sales::firmBegins("BUV") ? 2 : 1, false, run);
   } else if (answer == "S") {
     const std::string opened = os::openFileWithDesktop(target);
     if (!opened.empty()) say(opened);
@@ -231,6 +233,10 @@ bool KLWORDKIIR(const std::string& templ, const std::string& newName) {
   }
   return true;
 }
+
+}  // namespace
+
+bool KLWORDKIIR(const std::string& templ, const std::string& newName) { return fillOne(templ, newName, nullptr); }
 
 void WKORLEVEL(rt::Args a) {
   Value localTempl, localReuse, localAll;
@@ -292,12 +298,6 @@ void WKORLEVEL(rt::Args a) {
   if (everyone) list->goTop();
 
   RunState run;
-  RunState* outer = gRun;
-  gRun = &run;
-  struct Reset {
-    RunState* outer;
-    ~Reset() { gRun = outer; }
-  } reset{outer};
 
   // With one document name for several partners each gets its own file: the name's stem and the
   // partner code, so that no letter replaces another.
@@ -308,7 +308,6 @@ void WKORLEVEL(rt::Args a) {
     if (extOf(p.string()) != ext) p.replace_extension(ext);
     named = p.string();
   }
-  bool first = true;
   while (!listMode || !list->eof()) {
     if (listMode && list != partner) partner->goTo(static_cast<uint32_t>(list->fieldGet(1).numberOr(0)));
     fillPartner(*partner);
@@ -317,12 +316,10 @@ void WKORLEVEL(rt::Args a) {
       const fs::path p(named);
       target = (p.parent_path() / (p.stem().string() + codeText(partner->fieldGet(1)) + p.extension().string())).string();
     }
-    if (!KLWORDKIIR(templPath, target)) break;
-    first = false;
+    if (!fillOne(templPath, target, &run)) break;
     if (!everyone) break;
     list->skip(1);
   }
-  (void)first;
   if (everyone) {
     list->goTo(listRec);
     if (list != partner) partner->goTo(partnerRec);

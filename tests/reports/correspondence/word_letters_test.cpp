@@ -338,6 +338,13 @@ TEST_F(WordLetters, WithoutLibreOfficeTheProgramIsNamedAndTheFilledFileStays) {
   EXPECT_EQ(paragraphs(kept), std::vector<std::string>{"Kedves Fa Bt.!"});
   EXPECT_TRUE(calls().empty());
   fs::remove(kept);
+  // Every partner of a list: one message at the end, every filled file kept.
+  boxes.clear();
+  Value every(true);
+  letter(Value(table::workAreas().current()), t, reuse, every, "", 4);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("soffice"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("További megmaradt dokumentumok: 2"), std::string::npos) << boxes[0].text;
 }
 
 // The reverse-charge declaration: the partner's own document from "WFANYLTK", saved as "FANYIL".
