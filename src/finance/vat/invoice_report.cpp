@@ -15,6 +15,7 @@
 #include "db/access/access.h"
 #include "finance/tables/money.h"
 #include "finance/vat/address_split.h"
+#include "finance/vat/form_file.h"
 #include "finance/vat/invoice_report_text.h"
 #include "finance/vat/tax_xml_text.h"
 #include "platform/os/process_runner.h"
@@ -39,8 +40,6 @@ using rt::Value;
 using util::callIfExists;
 
 namespace {
-
-constexpr const char* kCrLf = "\r\n";
 
 std::string trimmed(const Value& v) { return v.isString() ? std::string(rt::alltrim(v.asString())) : std::string(); }
 
@@ -95,33 +94,17 @@ bool firmData(const Installation& inst, ReportFirmData& firm, ShopBlock& shop, s
 }
 
 std::string envelope(const ReportFirmData& firm, rt::Date first, rt::Date last) {
-  const std::string lines[] = {
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
-      "  <nyomtatvanyok xmlns=\"http://www.apeh.hu/abev/nyomtatvanyok/2005/01\">",
-      "  <abev>",
-      "    <hibakszama>0</hibakszama>",
-      "    <hash>db57c04c0a500ca258a7712ba3515e13a9e88e36</hash>",
-      "    <programverzio>v.2.64.0</programverzio>",
-      "  </abev>",
-      "  <nyomtatvany>",
-      "    <nyomtatvanyinformacio>",
-      "      <nyomtatvanyazonosito>PTGSZLAH</nyomtatvanyazonosito>",
-      "      <nyomtatvanyverzio>2.0</nyomtatvanyverzio>",
-      "      <adozo>",
-      "        <nev>" + firm.name + "</nev>",
-      "        <adoszam>" + report_text::plain(firm.taxNumber) + "</adoszam>",
-      "      </adozo>",
-      "      <idoszak>",
-      "        <tol>" + first.dtos() + "</tol>",
-      "        <ig>" + last.dtos() + "</ig>",
-      "      </idoszak>",
-      "        <megjegyzes></megjegyzes>",
-      "    </nyomtatvanyinformacio>",
-      "    <mezok>",
-  };
-  std::string out;
-  for (const std::string& l : lines) out += l + kCrLf;
-  return out;
+  FormFileHead h;
+  h.identifier = "PTGSZLAH";
+  h.version = "2.0";
+  h.hash = "db57c04c0a500ca258a7712ba3515e13a9e88e36";
+  h.programVersion = "v.2.64.0";
+  h.name = firm.name;
+  h.taxNumber = firm.taxNumber;
+  h.from = first.dtos();
+  h.to = last.dtos();
+  h.noteLine = true;
+  return formFileHead(h);
 }
 
 std::string pageA(const ReportFirmData& firm, const std::vector<std::string>& seat, rt::Date first, rt::Date last, int pages) {
@@ -150,7 +133,7 @@ std::string pageA(const ReportFirmData& firm, const std::vector<std::string>& se
   return out;
 }
 
-const std::string kClosing = std::string("    </mezok>") + kCrLf + "  </nyomtatvany>" + kCrLf + "</nyomtatvanyok>" + kCrLf;
+const std::string kClosing = formFileClosing();
 
 // The referenced invoice of a corrective or storno invoice, named in its note.
 std::string referencedNumber(const Value& note) {

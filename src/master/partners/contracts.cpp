@@ -129,9 +129,13 @@ std::string WSZPARTDIR() {
   return dir.string();
 }
 
-std::string freeDocumentName(const std::string& dir, const std::string& stem) {
+std::string documentExtension(const std::string& templ) {
+  return lower(fs::path(rt::alltrim(templ)).extension().string()) == ".odt" ? ".odt" : ".docx";
+}
+
+std::string freeDocumentName(const std::string& dir, const std::string& stem, const std::string& ext) {
   for (int n = 1;; ++n) {
-    const fs::path p = fs::path(dir) / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ".doc");
+    const fs::path p = fs::path(dir) / (stem + (n == 1 ? "" : "_" + std::to_string(n)) + ext);
     std::error_code ec;
     if (!fs::exists(p, ec)) return p.string();
   }
@@ -163,7 +167,7 @@ void WSZERZODES() {
     if (!dir.empty()) {
       const Value d = aGetAt(l.date);
       const rt::Date date = d.isDate() && !d.asDate().empty() ? d.asDate() : rt::clock::today();
-      const std::string target = freeDocumentName(dir, date.dtos());
+      const std::string target = freeDocumentName(dir, date.dtos(), documentExtension(templ));
       Value templArg(templ), repeat(false);
       articles::callOrSay("WKORLEVEL", {Value(), templArg, repeat, Value(false), Value(target)}, "A levélkészítés");
       std::error_code ec;

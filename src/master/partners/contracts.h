@@ -21,8 +21,10 @@ std::string contractFolderName(std::string_view shortName);
 // The current partner's contract folder "Szerz/<name>" under the task's data directory, made
 // when missing; empty (after a message) when it cannot be made.
 std::string WSZPARTDIR();
-// The first name not yet taken in `dir`: <yyyymmdd>.doc, then <yyyymmdd>_2.doc ...
-std::string freeDocumentName(const std::string& dir, const std::string& stem);
+// The extension of the document filled from a template: ".odt" for an .odt template, else ".docx".
+std::string documentExtension(const std::string& templ);
+// The first name not yet taken in `dir`: <yyyymmdd><ext>, then <yyyymmdd>_2<ext> ...
+std::string freeDocumentName(const std::string& dir, const std::string& stem, const std::string& ext = ".docx");
 // Whether a document field names a file the viewer may open: an existing .doc(x), .odt, .pdf,
 // .xls(x), .ods file.
 bool viewableDocument(const std::string& path);

@@ -50,13 +50,16 @@ int proposedWarehouse() {
   return result;
 }
 
-// A "WK*.doc" template in the folder (a stored or relative path; "" is the data directory).
+// A "WK*.docx" or "WK*.odt" template in the folder (a stored or relative path; "" is the data
+// directory): the word templates that can be filled.
 bool templateIn(const std::string& folder) {
   std::string dir;
   if (!rt::tryResolvePath(rt::taskDataDir(), folder, dir)) return false;
   std::error_code ec;
   for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && rt::fileMaskMatch("WK*.doc", it->path().filename().string())) return true;
+    if (it->is_regular_file(ec) && (rt::fileMaskMatch("WK*.docx", it->path().filename().string()) ||
+                                     rt::fileMaskMatch("WK*.odt", it->path().filename().string())))
+      return true;
   return false;
 }
 

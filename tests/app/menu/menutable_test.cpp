@@ -232,7 +232,7 @@ TEST_F(MenuTableTest, AnEmptyTableIsFilledOnceByTwoProcesses) {
                                       "Címkejelölések törlése", "Partnerek jelölése címkéhez", "Címkék jelölés szerint",
                                       "Címkék kiadványlista szerint", "Boríték beállítás: kisméretű", "Boríték beállítás: közepes",
                                       "Boríték beállítás: nagyméretű", "Boríték beállítás: egyedi", "Címke elrendezés",
-                                      "Címke példányszám", "Adószámok ellenőrzése", "Partner árengedmények"}));
+                                      "Címke példányszám", "Csekk próbanyomtatás", "Adószámok ellenőrzése", "Partner árengedmények"}));
   EXPECT_EQ(captions(*sub(*sub(*bar, 2), 5)), (std::vector<std::string>{"Partner kedvezmény rögzítés", "Partner kedvezmény lista", "Akciós ártábla rögzítés",
                                       "Akciós eladási árak", "Beszerzési árak rögzítése", "Beszerzési árak leválogatása",
                                       "Beszerzési árak felgyűjtése", "Beszerzési árak törlése",

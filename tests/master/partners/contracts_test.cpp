@@ -97,7 +97,7 @@ class Contracts : public MasterTest {
     return [date](rt::Array& g) {
       g.at(2) = Value("K-1");
       g.at(4) = Value(date);
-      g.at(12) = Value("wszerz1.doc");
+      g.at(12) = Value("wszerz1.docx");
       return 3;
     };
   }
@@ -131,8 +131,8 @@ TEST_F(Contracts, TwoContractsOfOneDateMakeTwoDocumentsAndTheWorkingDirectorySta
   EXPECT_EQ(fs::current_path(), cwd);
   const fs::path folder = data_ / "Szerz" / "FaBt";
   ASSERT_EQ(letters.size(), 2u);
-  EXPECT_EQ(letters[0], (folder / "20240115.doc").string());
-  EXPECT_EQ(letters[1], (folder / "20240115_2.doc").string());
+  EXPECT_EQ(letters[0], (folder / "20240115.docx").string());
+  EXPECT_EQ(letters[1], (folder / "20240115_2.docx").string());
   table::WorkArea* wa = contracts();
   ASSERT_EQ(wa->lastRec(), 2u);
   for (uint32_t r = 1; r <= 2; ++r) {
@@ -145,7 +145,7 @@ TEST_F(Contracts, TwoContractsOfOneDateMakeTwoDocumentsAndTheWorkingDirectorySta
   answers = {"I"};
   clerk = contractOf(rt::Date());
   EXPECT_TRUE(partners::PSZERZKARB(Value(1), 1));
-  EXPECT_EQ(letters.back(), (folder / "20240115_3.doc").string());
+  EXPECT_EQ(letters.back(), (folder / "20240115_3.docx").string());
 }
 
 TEST_F(Contracts, WithoutTheLetterMakerOrAFolderNoDocumentIsNamed) {
@@ -156,7 +156,7 @@ TEST_F(Contracts, WithoutTheLetterMakerOrAFolderNoDocumentIsNamed) {
   EXPECT_NE(boxes.back().find("nem érhető el ebben a változatban."), std::string::npos) << boxes.back();
   table::WorkArea* wa = contracts();
   wa->goTo(1);
-  EXPECT_EQ(rt::rtrim(wa->fieldGet("SZDOKU").stringOr("")), "wszerz1.doc");
+  EXPECT_EQ(rt::rtrim(wa->fieldGet("SZDOKU").stringOr("")), "wszerz1.docx");
   // A file where the folder should be: a message, nothing made anywhere else.
   rt::registerFunction("WKORLEVEL", [this](rt::Args a) {
     letters.push_back(a[5].stringOr(""));
@@ -172,7 +172,7 @@ TEST_F(Contracts, WithoutTheLetterMakerOrAFolderNoDocumentIsNamed) {
   EXPECT_NE(boxes.back().find("nem hozható létre"), std::string::npos) << boxes.back();
   wa = contracts();
   wa->goTo(2);
-  EXPECT_EQ(rt::rtrim(wa->fieldGet("SZDOKU").stringOr("")), "wszerz1.doc");
+  EXPECT_EQ(rt::rtrim(wa->fieldGet("SZDOKU").stringOr("")), "wszerz1.docx");
 }
 
 TEST_F(Contracts, APartnerWithoutContractsIsOfferedNewOnesUntilAFormIsLeft) {

@@ -72,15 +72,22 @@ TEST_F(PageDefaults, TheProposedWarehouseComesFromTheSitesTheSiteCodeOrTheVarian
 }
 
 TEST_F(PageDefaults, CircularLettersNeedTheLetterRoutineAndATemplate) {
-  file("WK_level.DOC", "x");
+  file("WK_level.DOCX", "x");
   EXPECT_FALSE(VANWKORLEVEL());  // templates, but no letter routine
   NamedStandIn letter("WKORLEVEL", [](rt::Args) { return Value(); });
   EXPECT_TRUE(VANWKORLEVEL());
+  fs::remove(fs::path(root_) / "WK_level.DOCX");
+  // A binary template cannot be filled: it offers nothing.
+  file("WK_level.DOC", "x");
+  EXPECT_FALSE(VANWKORLEVEL());
   fs::remove(fs::path(root_) / "WK_level.DOC");
+  file("WK2.odt", "x");
+  EXPECT_TRUE(VANWKORLEVEL());
+  fs::remove(fs::path(root_) / "WK2.odt");
   file("level.doc", "x");
   EXPECT_FALSE(VANWKORLEVEL());
   fs::create_directories(fs::path(root_) / "regi");
-  std::ofstream(fs::path(root_) / "regi" / "WK1.doc") << "x";
+  std::ofstream(fs::path(root_) / "regi" / "WK1.docx") << "x";
   rt::publics::set("cRegiDir", Value("   "));
   EXPECT_FALSE(VANWKORLEVEL());
   rt::publics::set("cRegiDir", Value("regi"));
