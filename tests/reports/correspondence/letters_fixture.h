@@ -19,6 +19,7 @@
 #include "finance/settlement/slink_fixture.h"
 #include "platform/print/printer_device.h"
 #include "platform/rt/codepage.h"
+#include "platform/rt/files.h"
 #include "platform/rt/task.h"
 #include "print/job/print_state.h"
 #include "print/pdf/pdf_output.h"
@@ -102,7 +103,7 @@ class LettersTest : public SlinkTest {
       return Value(a[1].numberOr(0) == 5 ? "Budapest\r\n1111\r\nFő u. 1." : "");
     });
     rt::registerFunction("KROWPOS", [](rt::Args a) {
-      std::ifstream in(a[1].stringOr(""));
+      std::ifstream in(rt::resolveTaskPath(a[1].stringOr("")));
       const char* names[] = {"K_ROW", "K_POS", "nMaxSor"};
       int i = 0;
       for (std::string line; i < 3 && std::getline(in, line); ++i)
