@@ -332,6 +332,28 @@ TEST_F(LettersNoticeTest, EscInTheLanguageBoxPrintsNothingAndGivesTheCallerItsSt
   EXPECT_EQ(std::string(rt::rtrim(markOf("E"))), "");
 }
 
+TEST_F(LettersNoticeTest, APrinterThatStaysOffEndsEveryLetterBeforeAnythingIsPrintedOrMarked) {
+  bill("A", date(2019, 3, 1), 1000);
+  file("FIZFELSZ.TXT", "x\r\n");
+  file("SZEGYENL.TXT", "x\r\n");
+  rt::publics::set("SMGrafic", Value(false));
+  rt::registerFunction("ISPRINTER", [](rt::Args) { return Value(false); });
+  answers = {{"Kapcsolja be", "K"}};
+  workOf({"A"});
+  for (const char* name : {"FIZFEL", "KAMATTER", "SZEGYENL"}) {
+    SCOPED_TRACE(name);
+    asked.clear();
+    if (std::string(name) == "FIZFEL") notice("1");
+    else letter(name);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Kapcsolja be a nyomtatót !"}));
+    EXPECT_EQ(rt::currentTask().settings.device, "SCREEN");
+    EXPECT_EQ(rt::currentTask().settings.dateFormat, "yy.mm.dd");
+    EXPECT_EQ(table::workAreas().current(), head);
+  }
+  EXPECT_TRUE(templates.empty());
+  EXPECT_EQ(std::string(rt::rtrim(markOf("A"))), "");
+}
+
 TEST_F(LettersNoticeTest, TheExpectedInterestIsAskedOnceARunAndPrintedUnderTheTotal) {
   int askedInterest = 0;
   rt::registerFunction("KKAMATIS", [&](rt::Args) { return ++askedInterest, Value(true); });
