@@ -3,6 +3,7 @@
 // the "Gak" installation.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <sstream>
 
 #include "reports/correspondence/letters_fixture.h"
@@ -209,6 +210,12 @@ TEST_F(LettersInterestTest, TheGakInstallationProposesItsPdfFolderBesideTheDataD
   rt::registerFunction("LVOGAP", [](rt::Args) { return Value(true); });
   rt::publics::set("FelhNev", Value("Gak Kft."));
   std::filesystem::create_directories(dir_ / "OLMU" / "PDFDIR");
+  // The letterhead and the signature from the bitmap folder beside the data directory.
+  std::filesystem::create_directories(dir_ / "ALABMP");
+  QImage picture(8, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString((dir_ / "ALABMP" / "gakibfej_magy.bmp").string()), "BMP"));
+  ASSERT_TRUE(picture.save(QString::fromStdString((dir_ / "ALABMP" / "gakalair.bmp").string()), "BMP"));
   bill("A", date(2019, 1, 1), 1000);
   output = 3;
   saveAs = (dir_ / "OLMU" / "PDFDIR" / "n.pdf").string();
@@ -218,6 +225,7 @@ TEST_F(LettersInterestTest, TheGakInstallationProposesItsPdfFolderBesideTheDataD
   EXPECT_EQ(std::filesystem::path(proposed[0]), (dir_ / "OLMU" / "PDFDIR" / "20190311F_5_Alfa_Kft.pdf").lexically_normal());
   EXPECT_TRUE(std::filesystem::exists(dir_ / "OLMU" / "PDFDIR" / "n.pdf"));
   EXPECT_EQ(dir.stringOr(""), (dir_ / "OLMU" / "PDFDIR").string() + "/");
+  EXPECT_EQ(page().pictures, 2);
 }
 
 }  // namespace
