@@ -243,7 +243,7 @@ Value SRENDT_KIM2() {
 Value CSOPEXACT() {
   // The marker file makes every installation's group criteria exact; without it the firm decides.
   if (VANFILE("ACSOPEX.TXT")) return Value(true);
-  const std::string firm = util::callIfExists("FELHNEV").stringOr("");
+  const std::string firm = pub::get("FelhNev").stringOr("");  // as stored, no case folding
   return firm.starts_with("K") ? Value(true) : Value();
 }
 
