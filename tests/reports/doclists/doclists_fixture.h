@@ -44,10 +44,12 @@ inline std::vector<int> docFieldNumbers(const Value& list) {
   if (!list.isArray()) return r;
   for (const Value& f : list.asArray()->items) {
     if (f.isNumeric()) r.push_back(f.asInt());
-    else if (f.isArray() && f.asArray()->size() >= 3 && f.asArray()->at(3).isArray()) {
+    else if (f.isArray() && f.asArray()->size() >= 3 && f.asArray()->at(1).isArray() && f.asArray()->at(3).isArray() &&
+             f.asArray()->at(3).asArray()->size() >= 3 && f.asArray()->at(3).asArray()->at(1).isArray() &&
+             f.asArray()->at(3).asArray()->at(3).isNumeric()) {
       const auto& in = *f.asArray()->at(3).asArray();
       r.push_back(10000 * f.asArray()->at(2).asInt() + 100 * in.at(2).asInt() + in.at(3).asInt());
-    } else if (f.isArray() && f.asArray()->size() >= 3 && f.asArray()->at(1).isArray()) {
+    } else if (f.isArray() && f.asArray()->size() >= 3 && f.asArray()->at(1).isArray() && f.asArray()->at(3).isNumeric()) {
       r.push_back(100 * f.asArray()->at(2).asInt() + f.asArray()->at(3).asInt());
     } else {
       r.push_back(-1);
