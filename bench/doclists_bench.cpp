@@ -1,8 +1,9 @@
 // The invoice item list over 1,000,000 invoice lines of 100,000 invoices: SZLAT_LEV's pass with
 // a header criterion (performance dates, 10 % of the invoices) and a partner criterion on the
 // paying firm's short name (111 of 1,000 partners), both reached from each line through look-ups,
-// against the bare engine walk over the lines that makes the same two seeks per line (the
-// invoice by its number, its paying firm by code) and the same tests. The criteria windows, the
+// against the bare engine walk over the lines that makes the same seeks (the invoice by its
+// number, its paying firm by code, each when the table does not stand on that key) and the same
+// tests. The criteria windows, the
 // questions, the sort dialog and the browse are stand-ins that answer at once; the query, the work
 // table and its clean-up are the list's own.
 #include <benchmark/benchmark.h>
@@ -106,13 +107,25 @@ void BM_BareWalkWithTheSameSeeks(benchmark::State& st) {
   size_t hits = 0;
   for (auto _ : st) {
     hits = 0;
+    // A look-up seeks only when the table does not stand on the key already, as the query's do.
+    Value headKey, partnerKey;
+    bool headFound = false, partnerFound = false;
     for (lines.goTop(); !lines.eof(); lines.skip()) {
       const Value kind = lines.fieldGet(7);
-      const bool found = heads.seek(lines.fieldGet(1), false);
-      const rt::Date d = found ? heads.fieldGet(2).asDate() : rt::Date();
-      const bool dated = found && !(d < f.from) && !(f.to < d);
-      const bool payer = found && partners.seek(heads.fieldGet(6), false) &&
-                         partners.fieldGet(3).asString().starts_with("P1");
+      const Value key = lines.fieldGet(1);
+      if (!headKey.isString() || headKey.asString() != key.asString()) {
+        headFound = heads.seek(key, false);
+        headKey = key;
+      }
+      const rt::Date d = headFound ? heads.fieldGet(2).asDate() : rt::Date();
+      const bool dated = headFound && !(d < f.from) && !(f.to < d);
+      const Value payerCode = headFound ? heads.fieldGet(6) : Value();
+      // The criteria are tested in their order: the partner only for a line whose date holds.
+      if (dated && (!partnerKey.isNumeric() || !payerCode.isNumeric() || partnerKey.asNumber() != payerCode.asNumber())) {
+        partnerFound = partners.seek(payerCode, false);
+        partnerKey = payerCode;
+      }
+      const bool payer = dated && partnerFound && partners.fieldGet(3).asString().starts_with("P1");
       if (dated && payer && (kind.asString() == "1" || kind.asString() == " ")) ++hits;
     }
   }
