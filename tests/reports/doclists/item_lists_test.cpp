@@ -134,10 +134,18 @@ TEST_F(DocItemLists, HeaderAndPartnerCriteriaReachThePayingFirm) {
     return Value::array({Value::array({}), Value::array({}), Value(""), Value("")});
   });
 
+  std::vector<int> sortLimits;
+  rt::registerFunction("SORTBEKER", [&](rt::Args a) {
+    sortLimits.push_back(a[2].asInt());
+    a.ref(1) = Value();
+    return Value();
+  });
   furtherWanted = {{2, true}, {3, true}, {9, true}};
   answers = {rowsWith({})};
   doclists::SZLAT_LEV(Value(0));
   ASSERT_EQ(browses.size(), 1u);
+  // Sorting offers every criterion of the item, header and partner windows, not the article-master row.
+  EXPECT_EQ(sortLimits, (std::vector<int>{static_cast<int>(sizeOf(windows[0].fields)) + 2}));
   EXPECT_EQ(browses[0].records, (std::vector<uint32_t>{2})) << "the payer's partner data decide, not the customer's";
   EXPECT_EQ(asked, (std::vector<int>{1, 2, 3})) << "no extra partner question outside that installation";
   EXPECT_NE(browses[0].title.find(" (1) fej partner"), std::string::npos) << browses[0].title;
@@ -261,6 +269,18 @@ TEST_F(DocItemLists, EveryWayOutGivesBackWhatTheListChanged) {
   }
   rt::callFunction("SETKEY_R", {Value(-3), Value()});
   rt::currentTask().settings.deleted = true;
+}
+
+TEST_F(DocItemLists, WithoutCriteriaTheBrowseRunsOnTheItemTable) {
+  seed("rendtet", {{{"RTRENDSZAM", Value(1)}}, {{"RTRENDSZAM", Value(2)}}});
+  answers = {rowsWith({})};
+  doclists::RENDT_LEV();
+  ASSERT_EQ(browses.size(), 1u);
+  const int items = table::workAreas().areaOf("rendtet");
+  ASSERT_GT(items, 0) << "the clean-up leaves the item table open";
+  EXPECT_EQ(browses[0].area.numberOr(0), items);
+  EXPECT_EQ(browses[0].records, (std::vector<uint32_t>{1, 2}));
+  EXPECT_TRUE(workFiles().empty());
 }
 
 TEST_F(DocItemLists, TwoListsInOneSecondKeepTheirOwnWorkTables) {
