@@ -12,6 +12,7 @@
 #include "platform/rt/utf8.h"
 #include "reports/doclists/doclists_fixture.h"
 #include "reports/doclists/item_lists.h"
+#include "station_process.h"
 
 namespace vab::testing {
 namespace {
@@ -237,17 +238,18 @@ TEST_F(DocItemLists, EveryWayOutGivesBackWhatTheListChanged) {
     rt::currentTask().settings.deleted = false;
     std::string titleInBrowse, sharedInBrowse;
     std::vector<std::string> filesInBrowse;
+    bool hiddenInBrowse = false;
     inBrowse = [&] {
+      hiddenInBrowse = rt::currentTask().settings.deleted;
       titleInBrowse = TableDesc(rt::publics::get("rendtet")).title();
       sharedInBrowse = sharedTitle("rendtet");
       filesInBrowse = workFiles();
       if (error) throw rt::RuntimeError(rt::ErrorInfo{});
     };
-    // The second criteria window leaves a hot key, the deleted setting and another area behind.
+    // The second criteria window leaves a hot key and another area behind.
     inCriteria = [&] {
       if (windows.size() < 2) return;
       rt::callFunction("SETKEY_R", {Value(-3), Value()});
-      rt::currentTask().settings.deleted = false;
       DBSELECT(rt::publics::get("rendfej"), Value(false), Value(1));
     };
     windows.clear();
@@ -263,6 +265,7 @@ TEST_F(DocItemLists, EveryWayOutGivesBackWhatTheListChanged) {
     const Value f4 = rt::callFunction("SETKEY_R", {Value(-3)});
     ASSERT_TRUE(f4.isBlock());
     EXPECT_EQ(f4.asBlock(), callerF4.asBlock()) << "F4 is the caller's";
+    EXPECT_TRUE(hiddenInBrowse) << "deleted records are hidden while the list runs";
     EXPECT_FALSE(rt::currentTask().settings.deleted) << "the caller's deleted-record setting";
     EXPECT_EQ(table::workAreas().current(), callerArea);
     EXPECT_EQ(table::workAreas().currentArea()->recNo(), 2u);
@@ -307,6 +310,43 @@ TEST_F(DocItemLists, TwoListsInOneSecondKeepTheirOwnWorkTables) {
   EXPECT_EQ(inner.size(), 2 * outer.size()) << "both lists' tables side by side: " << ::testing::PrintToString(inner);
   EXPECT_EQ(browses[0].records, (std::vector<uint32_t>{1}));
   EXPECT_EQ(browses[1].records, (std::vector<uint32_t>{1}));
+  EXPECT_TRUE(workFiles().empty());
+}
+
+TEST_F(DocItemLists, AListOfAnotherStationInTheSameSecondKeepsItsOwnWorkTable) {
+  seed("rendfej", {{{"RRENDSZAM", Value(1)}}});
+  seed("rendtet", {{{"RTRENDSZAM", Value(1)}}});
+  seed("Srendtet", {{{"STRENDSZAM", Value(1)}}, {{"STRENDSZAM", Value(1)}}});
+  std::vector<std::string> ours, theirs;
+  bool inChild = false;
+  int child = -1;
+  inBrowse = [&] {
+    if (inChild) {
+      theirs = workFiles();
+      return;
+    }
+    ours = workFiles();
+    // The other station lists its own order lines while this list's work table is open, with
+    // the same clock.
+    const pid_t pid = elsewhere([&] {
+      inChild = true;
+      browses.clear();
+      answers = {rowsWith({{1, range(Value(1), Value(1))}})};
+      doclists::SRENDT_L();
+      if (browses.size() != 1 || browses[0].records != std::vector<uint32_t>{1, 2}) return 1;
+      if (theirs.size() != 2 * ours.size()) return 2;
+      for (const std::string& f : ours)
+        if (!std::filesystem::exists(f)) return 3;
+      return workFiles() == ours ? 0 : 4;
+    });
+    child = reap(pid);
+    for (const std::string& f : ours) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  };
+  answers = {rowsWith({{1, range(Value(1), Value(1))}})};
+  doclists::RENDT_LEV();
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(child, 0) << "1: its lines, 2: its own work table beside ours, 3/4: ours touched or its own left";
+  EXPECT_EQ(browses.at(0).records, (std::vector<uint32_t>{1}));
   EXPECT_TRUE(workFiles().empty());
 }
 
