@@ -10,7 +10,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 
-namespace vab::doclists {
+namespace vab::doclists::item_detail {
 
 using rt::Args;
 using rt::Value;
@@ -160,4 +160,4 @@ Value criteriaWindow(const Value& desc, const Value& window, const std::string& 
   return arr({rows.isArray() ? rows : arr({}), fields, Value(title), args[10].isString() ? args[10] : Value("")});
 }
 
-}  // namespace vab::doclists
+}  // namespace vab::doclists::item_detail

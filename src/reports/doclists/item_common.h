@@ -9,7 +9,7 @@
 
 #include "platform/rt/value.h"
 
-namespace vab::doclists {
+namespace vab::doclists::item_detail {
 
 rt::Value arr(std::vector<rt::Value> items);
 rt::Value block(std::function<rt::Value()> fn, std::string src);
@@ -53,4 +53,4 @@ int fieldHere(const char* name);
 rt::Value criteriaWindow(const rt::Value& desc, const rt::Value& window, const std::string& title,
                          const rt::Value& fields, const rt::Value& specs, int textWidth);
 
-}  // namespace vab::doclists
+}  // namespace vab::doclists::item_detail

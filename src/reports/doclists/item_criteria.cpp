@@ -16,6 +16,7 @@
 
 namespace vab::doclists {
 
+using namespace item_detail;
 using rt::Args;
 using rt::Value;
 namespace pub = rt::publics;

@@ -3,7 +3,7 @@
 // the item-type column and its entry check, the further-table questions and the item type.
 #include <fstream>
 
-#include "reports/doclists/doclists_fixture.h"
+#include "reports/doclists/item_lists_fixture.h"
 #include "reports/doclists/item_criteria.h"
 
 namespace vab::testing {
@@ -25,22 +25,22 @@ std::string caseName(const ::testing::TestParamInfo<CriteriaCase>& i) {
          (i.param.headerOpen ? "" : "HeaderClosed") + std::to_string(i.index);
 }
 
-class DocCriteriaCounts : public DocListTest, public ::testing::WithParamInterface<CriteriaCase> {
+class ItemCriteriaCounts : public ItemListTest, public ::testing::WithParamInterface<CriteriaCase> {
  protected:
   void replaceTables() override {
     const Layout l = GetParam().layout;
     if (l == Layout::Narrow) {
-      replaceTable("SZLATET", docLayout("SZLATET", 10));
-      replaceTable("BSZFEJ", docLayout("BSZFEJ", 13));
-      replaceTable("BSZTET", docLayout("BSZTET", 7));
+      replaceTable("SZLATET", itemLayout("SZLATET", 10));
+      replaceTable("BSZFEJ", itemLayout("BSZFEJ", 13));
+      replaceTable("BSZTET", itemLayout("BSZTET", 7));
     } else if (l == Layout::Wide) {
-      replaceTable("SZLATET", docLayout("SZLATET", 10, {{"TMEGJ", 'M', 10, 0}, {"STRAKTAR", 'N', 3, 0},
+      replaceTable("SZLATET", itemLayout("SZLATET", 10, {{"TMEGJ", 'M', 10, 0}, {"STRAKTAR", 'N', 3, 0},
                                                        {"TNETTO", 'N', 12, 2}, {"TAFA", 'N', 12, 2}}));
     }
   }
 };
 
-TEST_P(DocCriteriaCounts, OfferTheFieldsTheTablesHave) {
+TEST_P(ItemCriteriaCounts, OfferTheFieldsTheTablesHave) {
   const CriteriaCase& c = GetParam();
   rt::publics::set("lEgzaktAr", c.egzakt);
   if (c.headerOpen) {
@@ -52,20 +52,20 @@ TEST_P(DocCriteriaCounts, OfferTheFieldsTheTablesHave) {
   answers.push_back(rowsWith({}));
   const Value result = rt::callFunction(c.fn, {Value(3)});
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(docFieldNumbers(windows[0].fields), c.fields);
+  EXPECT_EQ(itemFieldNumbers(windows[0].fields), c.fields);
   ASSERT_EQ(windows[0].specs.asArray()->size(), c.fields.size()) << "one spec per criterion";
   for (const Value& f : windows[0].fields.asArray()->items) EXPECT_FALSE(f.isNil()) << "a column the dictionary lacks";
   EXPECT_EQ(table::workAreas().current(), callerArea);
   // The result: rows, the offered fields, the title, the criteria text.
   ASSERT_EQ(result.asArray()->size(), 4u);
-  EXPECT_EQ(docFieldNumbers(result.asArray()->at(2)), c.fields);
+  EXPECT_EQ(itemFieldNumbers(result.asArray()->at(2)), c.fields);
   EXPECT_EQ(result.asArray()->at(3).stringOr(""), windows[0].title.stringOr(""));
   EXPECT_EQ(result.asArray()->at(4).stringOr(""), " (1)");
 }
 
 constexpr int C = -1;  // a computed column
 INSTANTIATE_TEST_SUITE_P(
-    Tables, DocCriteriaCounts,
+    Tables, ItemCriteriaCounts,
     ::testing::Values(
         // Invoice items: eight fixed criteria, the optional ones, the item type last.
         CriteriaCase{"SZLAT_LEV2", Layout::Narrow, false, false, {1, 2, 3, 4, 5, 6, C, C, C}},
@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {103, 107, 106, 10603, 10604, 10605, 108, 3, 302, 308, 303, 4, 5, C, 6, C}}),
     caseName);
 
-class DocCriteria : public DocListTest {};
+class ItemCriteria : public ItemListTest {};
 
-TEST_F(DocCriteria, WindowTitleAndWidthsOfTheCalls) {
+TEST_F(ItemCriteria, WindowTitleAndWidthsOfTheCalls) {
   struct Expect {
     const char* fn;
     std::vector<int> window;  // top, left, bottom, right
@@ -139,16 +139,16 @@ TEST_F(DocCriteria, WindowTitleAndWidthsOfTheCalls) {
 }
 
 // An entry field the checks read through XGETACTIVE and GETBUFFER.
-class DocEntry : public rt::Object {
+class ItemEntry : public rt::Object {
  public:
-  std::string className() const override { return "DOCENTRY"; }
+  std::string className() const override { return "ITEMENTRY"; }
   Value getMember(std::string_view) override { return {}; }
   Value callMethod(std::string_view, rt::Args) override { return {}; }
 };
 
-TEST_F(DocCriteria, ItemTypeColumnAndItsEntryCheck) {
+TEST_F(ItemCriteria, ItemTypeColumnAndItsEntryCheck) {
   std::string typed;
-  const Value entry(std::make_shared<DocEntry>());
+  const Value entry(std::make_shared<ItemEntry>());
   rt::registerFunction("XGETACTIVE", [entry](rt::Args) { return entry; });
   rt::registerFunction("GETBUFFER", [&typed](rt::Args) { return Value(typed); });
   answers.push_back(rowsWith({}));
@@ -171,13 +171,13 @@ TEST_F(DocCriteria, ItemTypeColumnAndItsEntryCheck) {
   EXPECT_EQ(rt::evalBlock(last.asArray()->at(2)).stringOr(""), "MJ");
 }
 
-TEST_F(DocCriteria, ItemTypeOfInvoiceLines) {
+TEST_F(ItemCriteria, ItemTypeOfInvoiceLines) {
   struct Line {
     double qty, price;
     const char* type;
   };
   const Line lines[] = {{2, -100, "ÉJ"}, {-2, 100, "MJ"}, {-2, -100, "MJ"}, {0, 0, "SZ"}, {3, 10, "SZ"}};
-  std::vector<DocFields> rows;
+  std::vector<ItemFields> rows;
   for (const Line& l : lines)
     rows.push_back({{"SZAMLSZM", Value("A1")}, {"ELMENNY", Value::number(l.qty, 2)}, {"ELEGYSAR", Value::number(l.price, 2)}});
   seed("szlatet", rows);
@@ -193,7 +193,7 @@ TEST_F(DocCriteria, ItemTypeOfInvoiceLines) {
   }
 }
 
-TEST_F(DocCriteria, FurtherTableQuestions) {
+TEST_F(ItemCriteria, FurtherTableQuestions) {
   struct Q {
     int language;
     Value code;
@@ -226,7 +226,7 @@ TEST_F(DocCriteria, FurtherTableQuestions) {
   rt::publics::set("R_Nyelv", 1);
 }
 
-TEST_F(DocCriteria, GroupCriteriaExactByMarkerFileOrFirm) {
+TEST_F(ItemCriteria, GroupCriteriaExactByMarkerFileOrFirm) {
   struct Case {
     const char* firm;
     bool marker;

@@ -10,7 +10,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/settings_scope.h"
 #include "platform/rt/utf8.h"
-#include "reports/doclists/doclists_fixture.h"
+#include "reports/doclists/item_lists_fixture.h"
 #include "reports/doclists/item_lists.h"
 #include "station_process.h"
 
@@ -28,13 +28,13 @@ std::string sharedHeading(const char* desc, size_t n) {
   return rt::publics::get(desc).asArray()->at(3).asArray()->at(n).stringOr("");
 }
 
-class DocItemLists : public DocListTest {
+class ItemLists : public ItemListTest {
  protected:
   // Four headers dated on both sides of the first quarter of 2019, one line each.
   void seedQuarter(const char* head, const char* numberField, const char* dateField, const char* lines,
                    const char* lineNumber, bool textNumbers) {
     const Value dates[] = {date(2018, 12, 31), date(2019, 1, 1), date(2019, 3, 31), date(2019, 4, 1)};
-    std::vector<DocFields> heads, items;
+    std::vector<ItemFields> heads, items;
     for (int i = 0; i < 4; ++i) {
       const Value number = textNumbers ? Value("A" + std::to_string(i + 1)) : Value(i + 1);
       heads.push_back({{numberField, number}, {dateField, dates[i]}});
@@ -45,7 +45,7 @@ class DocItemLists : public DocListTest {
   }
 };
 
-TEST_F(DocItemLists, YearMonthRangeSelectsTheFirstQuarter) {
+TEST_F(ItemLists, YearMonthRangeSelectsTheFirstQuarter) {
   rt::DateFormatScope format("yyyy.mm.dd");
   struct Case {
     const char* list;
@@ -84,7 +84,7 @@ TEST_F(DocItemLists, YearMonthRangeSelectsTheFirstQuarter) {
   }
 }
 
-TEST_F(DocItemLists, InvoiceKindSelectsItsArticleMaster) {
+TEST_F(ItemLists, InvoiceKindSelectsItsArticleMaster) {
   seed("szlafej", {{{"SZAMLSZAM", Value("A1")}}});
   seed("szlatet", {{{"SZAMLSZM", Value("A1")}, {"CFAJTA", Value("")}},
                    {{"SZAMLSZM", Value("A1")}, {"CFAJTA", Value("1")}},
@@ -110,7 +110,7 @@ TEST_F(DocItemLists, InvoiceKindSelectsItsArticleMaster) {
   EXPECT_TRUE(workFiles().empty());
 }
 
-TEST_F(DocItemLists, HeaderAndPartnerCriteriaReachThePayingFirm) {
+TEST_F(ItemLists, HeaderAndPartnerCriteriaReachThePayingFirm) {
   seed("partner", {{{"PSZAM", Value(1)}, {"PRNEV", Value("ALFA")}}, {{"PSZAM", Value(2)}, {"PRNEV", Value("BETA")}}});
   // A1: bought by ALFA, paid by BETA; A2: bought by BETA, paid by ALFA.
   seed("szlafej", {{{"SZAMLSZAM", Value("A1")}, {"VEVOKOD", Value(1)}, {"FIZETOKOD", Value(2)}},
@@ -158,7 +158,7 @@ TEST_F(DocItemLists, HeaderAndPartnerCriteriaReachThePayingFirm) {
   // The partner columns join the list through the header's paying-firm field.
   bool partnerColumn = false;
   for (const Value& col : browses[0].columns.asArray()->items)
-    if (docFieldNumbers(Value::array({col})) == std::vector<int>{10600 + 1}) partnerColumn = true;
+    if (itemFieldNumbers(Value::array({col})) == std::vector<int>{10600 + 1}) partnerColumn = true;
   EXPECT_TRUE(partnerColumn) << "the partner code through the header's field 6";
 
   // No header criteria: no partner question.
@@ -194,7 +194,7 @@ TEST_F(DocItemLists, HeaderAndPartnerCriteriaReachThePayingFirm) {
   rt::publics::set("FelhNev", Value(""));
 }
 
-TEST_F(DocItemLists, ReportFormShowsTheChosenColumnsAndKeepsTheTotals) {
+TEST_F(ItemLists, ReportFormShowsTheChosenColumnsAndKeepsTheTotals) {
   seed("szlafej", {{{"SZAMLSZAM", Value("A1")}}});
   seed("szlatet", {{{"SZAMLSZM", Value("A1")}, {"ELMENNY", Value::number(2, 2)}}});
   const Value fullBefore = rt::publics::get("SzlaKimSp"), sumsBefore = rt::publics::get("SzlaKimSumSp");
@@ -222,7 +222,7 @@ TEST_F(DocItemLists, ReportFormShowsTheChosenColumnsAndKeepsTheTotals) {
   EXPECT_EQ(sizeOf(rt::publics::get("SzlaKimSp")), fullSize);
 }
 
-TEST_F(DocItemLists, EveryWayOutGivesBackWhatTheListChanged) {
+TEST_F(ItemLists, EveryWayOutGivesBackWhatTheListChanged) {
   seed("rendfej", {{{"RRENDSZAM", Value(1)}}});
   seed("rendtet", {{{"RTRENDSZAM", Value(1)}}, {{"RTRENDSZAM", Value(1)}}});
   seed("partner", {{{"PSZAM", Value(1)}}, {{"PSZAM", Value(2)}}, {{"PSZAM", Value(3)}}});
@@ -274,7 +274,7 @@ TEST_F(DocItemLists, EveryWayOutGivesBackWhatTheListChanged) {
   rt::currentTask().settings.deleted = true;
 }
 
-TEST_F(DocItemLists, WithoutCriteriaTheBrowseRunsOnTheItemTable) {
+TEST_F(ItemLists, WithoutCriteriaTheBrowseRunsOnTheItemTable) {
   seed("rendtet", {{{"RTRENDSZAM", Value(1)}}, {{"RTRENDSZAM", Value(2)}}});
   answers = {rowsWith({})};
   doclists::RENDT_LEV();
@@ -286,7 +286,7 @@ TEST_F(DocItemLists, WithoutCriteriaTheBrowseRunsOnTheItemTable) {
   EXPECT_TRUE(workFiles().empty());
 }
 
-TEST_F(DocItemLists, TwoListsInOneSecondKeepTheirOwnWorkTables) {
+TEST_F(ItemLists, TwoListsInOneSecondKeepTheirOwnWorkTables) {
   seed("rendfej", {{{"RRENDSZAM", Value(1)}}});
   seed("rendtet", {{{"RTRENDSZAM", Value(1)}}});
   seed("Srendtet", {{{"STRENDSZAM", Value(1)}}});
@@ -313,7 +313,7 @@ TEST_F(DocItemLists, TwoListsInOneSecondKeepTheirOwnWorkTables) {
   EXPECT_TRUE(workFiles().empty());
 }
 
-TEST_F(DocItemLists, AListOfAnotherStationInTheSameSecondKeepsItsOwnWorkTable) {
+TEST_F(ItemLists, AListOfAnotherStationInTheSameSecondKeepsItsOwnWorkTable) {
   seed("rendfej", {{{"RRENDSZAM", Value(1)}}});
   seed("rendtet", {{{"RTRENDSZAM", Value(1)}}});
   seed("Srendtet", {{{"STRENDSZAM", Value(1)}}, {{"STRENDSZAM", Value(1)}}});

@@ -22,10 +22,10 @@
 namespace vab::testing {
 
 using rt::Value;
-using DocFields = std::vector<std::pair<const char*, Value>>;
+using ItemFields = std::vector<std::pair<const char*, Value>>;
 
 // A catalogue table's layout cut to its first n fields, with `extra` fields after them.
-inline std::vector<table::FieldDef> docLayout(const char* file, size_t n, const std::vector<table::FieldDef>& extra = {}) {
+inline std::vector<table::FieldDef> itemLayout(const char* file, size_t n, const std::vector<table::FieldDef>& extra = {}) {
   std::vector<table::FieldDef> fields;
   for (const auto& t : db::Catalogue::builtin().tables()) {
     if (t.file != file) continue;
@@ -39,7 +39,7 @@ inline std::vector<table::FieldDef> docLayout(const char* file, size_t n, const 
 // The numbers of a criteria field list: a field as its number, a look-up {d, k, f} as
 // 100 × k + f, a two-level look-up {d, k, {p, k2, f}} as 10000 × k + 100 × k2 + f, a computed
 // column as -1.
-inline std::vector<int> docFieldNumbers(const Value& list) {
+inline std::vector<int> itemFieldNumbers(const Value& list) {
   std::vector<int> r;
   if (!list.isArray()) return r;
   for (const Value& f : list.asArray()->items) {
@@ -58,7 +58,7 @@ inline std::vector<int> docFieldNumbers(const Value& list) {
   return r;
 }
 
-class DocListTest : public MasterTest {
+class ItemListTest : public MasterTest {
  protected:
   struct Window {
     Value table, window, title, fields, specs, width;
@@ -70,7 +70,7 @@ class DocListTest : public MasterTest {
   };
 
   void SetUp() override {
-    makeDataDir("doclist");
+    makeDataDir("itemlist");
     replaceTables();
     openDataDir();
     workDirWas_ = std::getenv("VAB_WORK_DIR") ? std::getenv("VAB_WORK_DIR") : "";
@@ -180,7 +180,7 @@ class DocListTest : public MasterTest {
     };
   }
 
-  static void seed(const char* desc, const std::vector<DocFields>& rows) { seedTable(desc, rows); }
+  static void seed(const char* desc, const std::vector<ItemFields>& rows) { seedTable(desc, rows); }
 
   std::vector<Window> windows;
   std::deque<std::function<Value(const Value&)>> answers;
