@@ -146,6 +146,21 @@ class ItemEntry : public rt::Object {
   Value callMethod(std::string_view, rt::Args) override { return {}; }
 };
 
+TEST_F(ItemCriteria, ReportsCloseTheCodeTablesOfTheirChecks) {
+  // Only the supply report closes the currency table.
+  for (const char* fn : {"SZLAT_KIM2", "BSZT_KIM2"}) {
+    for (const char* t : {"orszag", "megye", "fizmod", "meegys", "deviza"}) {
+      ASSERT_TRUE(DBSELECT(rt::publics::get(t), Value(false), Value(1))) << t;
+    }
+    answers.push_back(rowsWith({}));
+    rt::callFunction(fn);
+    for (const char* t : {"orszag", "megye", "fizmod", "meegys"})
+      EXPECT_EQ(table::workAreas().areaOf(TableDesc(rt::publics::get(t)).alias()), 0) << fn << " " << t;
+    const bool currencyOpen = table::workAreas().areaOf(TableDesc(rt::publics::get("deviza")).alias()) > 0;
+    EXPECT_EQ(currencyOpen, std::string(fn) == "SZLAT_KIM2") << fn;
+  }
+}
+
 TEST_F(ItemCriteria, ItemTypeColumnAndItsEntryCheck) {
   std::string typed;
   const Value entry(std::make_shared<ItemEntry>());
