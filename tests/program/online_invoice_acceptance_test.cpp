@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -41,6 +42,7 @@ namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
 using testing::allTexts;
+using testing::fill;
 using testing::FunctionThreadRef;
 using testing::has;
 using testing::onTop;
@@ -190,6 +192,92 @@ class OnlineInvoiceAcceptance : public testing::InvoicePrintDesk {
   TestPki pki_{fs::temp_directory_path()};
   ScopedEnv env_;
 };
+
+// The date questions the program asks on the way ("Hibás dátum ?!" and the like, each a box of
+// its own) answered yes, their texts kept in `asked`; the wait ends once `done` holds. False
+// when something else comes up instead.
+bool answerDateQuestions(const FunctionThreadRef& t, const std::function<bool()>& done, std::vector<std::string>& asked) {
+  for (int i = 0; i < 8; ++i) {
+    std::shared_ptr<gui::Window> w;
+    const bool came = gui::test::pumpUntil([&] {
+      if (done()) return true;
+      w = t->task() && gui::test::readsInput(*t->task()) ? gui::Window::topWindowOf(*t->task()) : nullptr;
+      return w && (has(w->title(), "dátum") || has(w->title(), "Dátum"));
+    }, 30000);
+    if (!came) return false;
+    if (done()) return true;
+    asked.push_back(allTexts(*w));
+    gui::test::answer(*t, "I");
+    gui::test::pumpUntil([&] { return done() || gui::Window::topWindowOf(*t->task()) != w; }, 30000);
+  }
+  return done();
+}
+
+TEST_F(OnlineInvoiceAcceptance, ALineDatedBeforeTheLastRateChangeShowsTheRateOfItsDay) {
+  // The article is stored with today's 27 %; a line performed on 2011.12.31 is at the 25 % of then.
+  FunctionThreadRef t = desk_.fromMenu("Számla felvétele");
+  ASSERT_TRUE(t);
+  auto form = top(t, "Számla fejléc adatok");
+  ASSERT_TRUE(form) << onTop(t);
+  ASSERT_TRUE(fill(t, *form, 23, "1"));
+  ASSERT_TRUE(fill(t, *form, 5, "6"));
+  ASSERT_TRUE(fill(t, *form, 10, "KP"));
+  ASSERT_TRUE(fill(t, *form, 2, "20111231"));
+  std::vector<std::string> asked;
+  auto formReads = [&] {
+    return gui::Window::topWindowOf(*t->task()) == form && gui::test::readsInput(*t->task()) && testing::focusedField(*form) != 0;
+  };
+  // A performance date of another year is asked about once, and taken on the clerk's yes.
+  ASSERT_TRUE(answerDateQuestions(t, formReads, asked)) << onTop(t);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_TRUE(has(asked[0], "Hibás dátum ?!")) << asked[0];
+  EXPECT_EQ(testing::shown(*form, 2), "2011.12.31");
+  // The invoice is dated today and due within the month, as the form asks of a new invoice.
+  ASSERT_TRUE(fill(t, *form, 4, "20250314"));
+  ASSERT_TRUE(answerDateQuestions(t, formReads, asked)) << onTop(t);
+  ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+  std::shared_ptr<gui::Window> line;
+  auto lineUp = [&] {
+    auto w = gui::Window::topWindowOf(*t->task());
+    if (w && has(w->title(), "számla tétel felvitele") && gui::test::readsInput(*t->task())) line = w;
+    return line != nullptr;
+  };
+  // Nothing more is asked about the dates: the form is taken and the lines open.
+  EXPECT_TRUE(answerDateQuestions(t, lineUp, asked)) << onTop(t);
+  EXPECT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  ASSERT_TRUE(line) << testing::entries(*form) << " | " << onTop(t);
+  ASSERT_TRUE(fill(t, *line, 3, "A27"));
+  // The article's prices offered (it has none): the line keeps its own.
+  auto prices = top(t, "Árak", line);
+  ASSERT_TRUE(prices) << onTop(t);
+  gui::test::sendKey(*t, key::Enter);
+  ASSERT_TRUE(fill(t, *line, 12, "1"));
+  ASSERT_TRUE(fill(t, *line, 4, "2"));
+  // Nothing is in stock in the new firm: sold all the same.
+  auto stock = top(t, "Hibaüzenet", line);
+  ASSERT_TRUE(stock && has(allTexts(*stock), "Nincs raktáron")) << onTop(t);
+  gui::test::answer(*t, "I");
+  ASSERT_TRUE(fill(t, *line, 5, "1000"));
+  // The rate of the line's day, and the line valued at it: 2000 + 25 %.
+  EXPECT_EQ(testing::shown(*line, 13), "25");
+  EXPECT_TRUE(gui::test::pumpUntil([&] {
+    return testing::shown(*line, 18) == "2,000.00" && testing::shown(*line, 20) == "500.00" && testing::shown(*line, 22) == "2,500.00";
+  }, 30000)) << testing::entries(*line);
+  // Left without saving: the line form, then the lines and the invoice cancelled.
+  std::vector<std::string> seen;
+  for (int i = 0; i < 12 && t->running(); ++i) {
+    if (!gui::test::pumpUntil([&] { return !t->running() || (t->task() && gui::test::readsInput(*t->task())); }, 30000)) break;
+    if (!t->running()) break;
+    auto w = gui::Window::topWindowOf(*t->task());
+    const std::string texts = w ? allTexts(*w) : std::string();
+    seen.push_back(texts);
+    if (has(texts, "Vissza kíván térni")) gui::test::answer(*t, "N");
+    else if (has(texts, "?")) gui::test::answer(*t, "I");
+    else gui::test::sendKey(*t, key::Esc);
+    gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 30000);
+  }
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << ::testing::PrintToString(seen) << onTop(t);
+}
 
 TEST_F(OnlineInvoiceAcceptance, AnInvoicePrintedOfficiallyIsReportedToTheServiceAndListed) {
   ASSERT_NO_FATAL_FAILURE(storeTechnicalUser());
