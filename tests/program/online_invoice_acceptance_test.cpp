@@ -5,7 +5,10 @@
 // from "Számlák nyomtatása" (the online check of the invoice data document on the way), then sent
 // to a mock of the online invoice service on the loopback interface (test-made authority) with
 // the production address and authority of the settings pointing at it; the VAT list from the menu
-// shows the invoice's 27 % base and VAT.
+// shows the invoice's 27 % base and VAT. The same invoice reported by the next pass of the
+// background task as the start-up starts it, then met again in the invoice list (F2), the
+// connection test, the tax-audit export and the exit check. A line performed on 2011.12.31 of an
+// article stored at 27 % is entered through "Számla felvétele" at the 25 % of its day.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -569,10 +572,14 @@ TEST_F(OnlineReportAcceptance, TheBackgroundPassReportsAPrintedInvoiceAndTheScre
     ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 1; })) << allTexts(*list);
     ASSERT_TRUE(testing::cursorOnto(grid, kNumber, key::Up)) << allTexts(*list);
     ASSERT_TRUE(gui::test::waitReading(*t, 30000));
-    const size_t before = bodies.size();
+    const auto posted = [&] {
+      std::lock_guard lk(m);
+      return bodies.size();
+    };
+    const size_t before = posted();
     gui::test::sendKey(grid, key::fn(2));
     EXPECT_TRUE(has(messageOver(t, list, "Korábban már sikeresen bejelentett számla !"), "Korábban már sikeresen bejelentett számla !"));
-    EXPECT_EQ(bodies.size(), before);
+    EXPECT_EQ(posted(), before);
     leaveAll(t);
   }
 
