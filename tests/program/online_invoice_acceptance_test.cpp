@@ -5,16 +5,25 @@
 // from "Számlák nyomtatása" (the online check of the invoice data document on the way), then sent
 // to a mock of the online invoice service on the loopback interface (test-made authority) with
 // the production address and authority of the settings pointing at it; the VAT list from the menu
-// shows the invoice's 27 % base and VAT.
+// shows the invoice's 27 % base and VAT. The same invoice reported by the next pass of the
+// background task as the start-up starts it, then met again in the invoice list (F2), the
+// connection test, the tax-audit export and the exit check. A line performed on 2011.12.31 of an
+// article stored at 27 % is entered through "Számla felvétele" at the 25 % of its day.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/menu/dispatch.h"
 #include "db/dict/catalogue.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/testdriver.h"
@@ -30,6 +39,7 @@
 #include "tax/online/log_tables.h"
 #include "tax/online/online_service_fixture.h"
 #include "tax/online/print_hooks.h"
+#include "tax/online/report_task.h"
 #include "tax/online/requests.h"
 #include "tax/online/xml_schema.h"
 #include "ui/entry/xget.h"
@@ -41,6 +51,7 @@ namespace fs = std::filesystem;
 namespace key = gui::key;
 using rt::Value;
 using testing::allTexts;
+using testing::fill;
 using testing::FunctionThreadRef;
 using testing::has;
 using testing::onTop;
@@ -74,6 +85,7 @@ class OnlineInvoiceAcceptance : public testing::InvoicePrintDesk {
     testing::seedFields("szlatet", {{{"SZAMLSZM", Value(kNumber)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")},
                                      {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(600000, 2)},
                                      {"SZTAFA", Value("27")}}});
+    moreDocuments();
     rt::publics::set("TelepSzam", Value(1));
     // The exchange waits of the runtime sped up; nothing of an earlier send or print remembered.
     tax::print_hooks_detail::reset();
@@ -81,11 +93,14 @@ class OnlineInvoiceAcceptance : public testing::InvoicePrintDesk {
     tax::exchange_detail::setWait([](int) {});
     tax::forgetSentRequest();
     tax::clearStatusHistory();
+    tax::report_task_detail::reset();
     for (const char* p : {"VAB_ONLINE_INVOICE", "VAB_ONLINE_INVOICE_TEST"})
       for (const char* s : {"_URL", "_CAFILE", "_TIMEOUT"}) env_.unset(std::string(p) + s);
     open();
   }
   void TearDown() override {
+    tax::report_task_detail::setWait({});
+    tax::report_task_detail::reset();
     tax::print_hooks_detail::reset();
     tax::exchange_detail::setWait({});
     tax::exchange_detail::reset();
@@ -93,6 +108,9 @@ class OnlineInvoiceAcceptance : public testing::InvoicePrintDesk {
     tax::clearStatusHistory();
     testing::InvoicePrintDesk::TearDown();
   }
+
+  // Documents a test adds to the seeded invoice before the desk opens.
+  virtual void moreDocuments() {}
 
   void fromCatalogue(const char* name) {
     const fs::path file = dir_ / (std::string(name) + ".DBF");
@@ -190,6 +208,92 @@ class OnlineInvoiceAcceptance : public testing::InvoicePrintDesk {
   TestPki pki_{fs::temp_directory_path()};
   ScopedEnv env_;
 };
+
+// The date questions the program asks on the way ("Hibás dátum ?!" and the like, each a box of
+// its own) answered yes, their texts kept in `asked`; the wait ends once `done` holds. False
+// when something else comes up instead.
+bool answerDateQuestions(const FunctionThreadRef& t, const std::function<bool()>& done, std::vector<std::string>& asked) {
+  for (int i = 0; i < 8; ++i) {
+    std::shared_ptr<gui::Window> w;
+    const bool came = gui::test::pumpUntil([&] {
+      if (done()) return true;
+      w = t->task() && gui::test::readsInput(*t->task()) ? gui::Window::topWindowOf(*t->task()) : nullptr;
+      return w && (has(w->title(), "dátum") || has(w->title(), "Dátum"));
+    }, 30000);
+    if (!came) return false;
+    if (done()) return true;
+    asked.push_back(allTexts(*w));
+    gui::test::answer(*t, "I");
+    gui::test::pumpUntil([&] { return done() || gui::Window::topWindowOf(*t->task()) != w; }, 30000);
+  }
+  return done();
+}
+
+TEST_F(OnlineInvoiceAcceptance, ALineDatedBeforeTheLastRateChangeShowsTheRateOfItsDay) {
+  // The article is stored with today's 27 %; a line performed on 2011.12.31 is at the 25 % of then.
+  FunctionThreadRef t = desk_.fromMenu("Számla felvétele");
+  ASSERT_TRUE(t);
+  auto form = top(t, "Számla fejléc adatok");
+  ASSERT_TRUE(form) << onTop(t);
+  ASSERT_TRUE(fill(t, *form, 23, "1"));
+  ASSERT_TRUE(fill(t, *form, 5, "6"));
+  ASSERT_TRUE(fill(t, *form, 10, "KP"));
+  ASSERT_TRUE(fill(t, *form, 2, "20111231"));
+  std::vector<std::string> asked;
+  auto formReads = [&] {
+    return gui::Window::topWindowOf(*t->task()) == form && gui::test::readsInput(*t->task()) && testing::focusedField(*form) != 0;
+  };
+  // A performance date of another year is asked about once, and taken on the clerk's yes.
+  ASSERT_TRUE(answerDateQuestions(t, formReads, asked)) << onTop(t);
+  ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_TRUE(has(asked[0], "Hibás dátum ?!")) << asked[0];
+  EXPECT_EQ(testing::shown(*form, 2), "2011.12.31");
+  // The invoice is dated today and due within the month, as the form asks of a new invoice.
+  ASSERT_TRUE(fill(t, *form, 4, "20250314"));
+  ASSERT_TRUE(answerDateQuestions(t, formReads, asked)) << onTop(t);
+  ASSERT_TRUE(testing::press(t, *form, key::PgDn));
+  std::shared_ptr<gui::Window> line;
+  auto lineUp = [&] {
+    auto w = gui::Window::topWindowOf(*t->task());
+    if (w && has(w->title(), "számla tétel felvitele") && gui::test::readsInput(*t->task())) line = w;
+    return line != nullptr;
+  };
+  // Nothing more is asked about the dates: the form is taken and the lines open.
+  EXPECT_TRUE(answerDateQuestions(t, lineUp, asked)) << onTop(t);
+  EXPECT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  ASSERT_TRUE(line) << testing::entries(*form) << " | " << onTop(t);
+  ASSERT_TRUE(fill(t, *line, 3, "A27"));
+  // The article's prices offered (it has none): the line keeps its own.
+  auto prices = top(t, "Árak", line);
+  ASSERT_TRUE(prices) << onTop(t);
+  gui::test::sendKey(*t, key::Enter);
+  ASSERT_TRUE(fill(t, *line, 12, "1"));
+  ASSERT_TRUE(fill(t, *line, 4, "2"));
+  // Nothing is in stock in the new firm: sold all the same.
+  auto stock = top(t, "Hibaüzenet", line);
+  ASSERT_TRUE(stock && has(allTexts(*stock), "Nincs raktáron")) << onTop(t);
+  gui::test::answer(*t, "I");
+  ASSERT_TRUE(fill(t, *line, 5, "1000"));
+  // The rate of the line's day, and the line valued at it: 2000 + 25 %.
+  EXPECT_EQ(testing::shown(*line, 13), "25");
+  EXPECT_TRUE(gui::test::pumpUntil([&] {
+    return testing::shown(*line, 18) == "2,000.00" && testing::shown(*line, 20) == "500.00" && testing::shown(*line, 22) == "2,500.00";
+  }, 30000)) << testing::entries(*line);
+  // Left without saving: the line form, then the lines and the invoice cancelled.
+  std::vector<std::string> seen;
+  for (int i = 0; i < 12 && t->running(); ++i) {
+    if (!gui::test::pumpUntil([&] { return !t->running() || (t->task() && gui::test::readsInput(*t->task())); }, 30000)) break;
+    if (!t->running()) break;
+    auto w = gui::Window::topWindowOf(*t->task());
+    const std::string texts = w ? allTexts(*w) : std::string();
+    seen.push_back(texts);
+    if (has(texts, "Vissza kíván térni")) gui::test::answer(*t, "N");
+    else if (has(texts, "?")) gui::test::answer(*t, "I");
+    else gui::test::sendKey(*t, key::Esc);
+    gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 30000);
+  }
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << ::testing::PrintToString(seen) << onTop(t);
+}
 
 TEST_F(OnlineInvoiceAcceptance, AnInvoicePrintedOfficiallyIsReportedToTheServiceAndListed) {
   ASSERT_NO_FATAL_FAILURE(storeTechnicalUser());
@@ -329,6 +433,252 @@ TEST_F(OnlineInvoiceAcceptance, AnInvoicePrintedOfficiallyIsReportedToTheService
   EXPECT_EQ(cells[0], kNumber);
   EXPECT_EQ(testing::shownNumber(at("27 % alap")), 600000);
   EXPECT_EQ(testing::shownNumber(at("27 % adó")), 162000);
+}
+
+// A second invoice above the thresholds, printed at a station before the report log was kept
+// there: printed, and no row of it in the log.
+constexpr const char* kSecond = "2025100002";
+
+class OnlineReportAcceptance : public OnlineInvoiceAcceptance {
+ protected:
+  void moreDocuments() override {
+    const rt::Date today = rt::Date::fromYmd(2025, 3, 14);
+    testing::seedFields("szlafej", {{{"SZAMLSZAM", Value(kSecond)}, {"SZALLDAT", Value(today)}, {"SZAMLDAT", Value(today)},
+                                     {"FIZHAT", Value(today)}, {"VEVOKOD", Value(6)}, {"FIZETOKOD", Value(6)},
+                                     {"FIZETMOD", Value("KP")}, {"LKESZ", Value(2)}, {"KTELEPKOD", Value(1)},
+                                     {"SZOSSZEG", Value::number(635000, 2)}, {"SZLAPLD", Value(1)}}});
+    testing::seedFields("szlatet", {{{"SZAMLSZM", Value(kSecond)}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"CFAJTA", Value("1")},
+                                     {"STRAKTAR", Value(1)}, {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(500000, 2)},
+                                     {"SZTAFA", Value("27")}}});
+  }
+
+  // Printed officially from "Számlák nyomtatása".
+  void printOfficially(const std::string& number) {
+    std::shared_ptr<gui::Window> list;
+    FunctionThreadRef t = printFromList(list, number);
+    ASSERT_TRUE(t && list);
+    const std::string listTitle = list->title();
+    ASSERT_TRUE(choosePrintType(t, list, "H"));
+    ASSERT_NO_FATAL_FAILURE(closeAfterPrint(t, listTitle));
+  }
+
+  // The newest row of the report log for `number`.
+  std::vector<std::string> lastRowOf(const std::string& number) {
+    std::vector<std::string> last;
+    for (const auto& r : logRows())
+      if (r[1] == number) last = r;
+    return last;
+  }
+
+  // `call` started as the dispatcher starts the start-up's background work (a function thread of
+  // its own, no menu right asked): the thread.
+  FunctionThreadRef startInBackground(const std::string& call) {
+    std::set<THREAD_R*> before;
+    for (auto& th : testing::functionThreads()) before.insert(th.get());
+    MDOPROC(Value(call), Value(), Value(), Value(), Value(true));
+    FunctionThreadRef started;
+    gui::test::pumpUntil([&] {
+      for (auto& th : testing::functionThreads())
+        if (!before.count(th.get()) || (th->running() && th->cProc.stringOr("").find(call.substr(0, 8)) != std::string::npos))
+          started = th;
+      return started != nullptr;
+    }, 30000);
+    return started;
+  }
+
+  // The message box on top of `t` (over `below`) holding `text`, left with Enter; its texts.
+  std::string messageOver(const FunctionThreadRef& t, const std::shared_ptr<gui::Window>& below, const std::string& text) {
+    std::shared_ptr<gui::Window> box;
+    gui::test::pumpUntil([&] {
+      box = t->task() && gui::test::readsInput(*t->task()) ? gui::Window::topWindowOf(*t->task()) : nullptr;
+      return box && box != below && has(allTexts(*box), text);
+    }, 30000);
+    if (!box || box == below || !has(allTexts(*box), text)) return "not shown: " + onTop(t);
+    const std::string shown = allTexts(*box);
+    gui::test::sendKey(*t, key::Enter);
+    gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != box; }, 30000);
+    return shown;
+  }
+
+  // Whatever is left open in `t` left with Esc until the thread ends.
+  void leaveAll(const FunctionThreadRef& t) {
+    for (int i = 0; i < 8 && t->running(); ++i) {
+      if (!gui::test::waitReading(*t, 10000)) continue;
+      auto w = gui::Window::topWindowOf(*t->task());
+      gui::test::sendKey(*t, key::Esc);
+      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 20000);
+    }
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  }
+};
+
+TEST_F(OnlineReportAcceptance, TheBackgroundPassReportsAPrintedInvoiceAndTheScreensShowIt) {
+  ASSERT_NO_FATAL_FAILURE(storeTechnicalUser());
+  // Printed officially above the thresholds (600000 + 27 %): the log closes the invoice.
+  ASSERT_NO_FATAL_FAILURE(printOfficially(kNumber));
+  ASSERT_EQ(lastRowOf(kNumber).size(), 10u);
+  EXPECT_EQ(lastRowOf(kNumber)[5], "Lezárt");
+
+  // The mock service, the production address and authority of the settings pointing at it.
+  const std::string encoded = encryptedToken(kToken, kExchangeKey);
+  ASSERT_FALSE(encoded.empty()) << "the openssl command line tool is needed";
+  HttpsTestServer server(pki_.localhost);
+  std::mutex m;
+  std::vector<std::string> bodies;
+  int manages = 0;
+  server.respond([&](const HttpsTestServer::Request& r) -> HttpsTestServer::Answer {
+    const std::string id = between(r.body, "<requestId>", "</requestId>");
+    const std::string op = r.path.substr(r.path.rfind('/') + 1);
+    std::lock_guard lk(m);
+    bodies.push_back(r.body);
+    if (op == "tokenExchange") return {200, tokenAnswer(id, encoded)};
+    if (op == "manageInvoice") return ++manages, HttpsTestServer::Answer{200, manageAnswer(id)};
+    if (op == "queryInvoiceStatus") return {200, statusAnswer(id, "DONE")};
+    return {404, "", {}, "text/plain"};
+  });
+  env_.set("VAB_ONLINE_INVOICE_URL", server.url());
+  env_.set("VAB_ONLINE_INVOICE_CAFILE", pki_.caFile.string());
+
+  // The next pass of the background task, started as the start-up starts it; the task's pause
+  // after its pass ends it, every other pause of the runtime is cut short.
+  std::atomic<int> passes{0};
+  tax::report_task_detail::setWait([&](int hundredths) { return hundredths < 6000 || ++passes > 1; });
+  ::testing::internal::CaptureStderr();
+  FunctionThreadRef task = startInBackground("OnlSzlaTask()");
+  ASSERT_TRUE(task);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*task, 60000)) << onTop(task);
+  EXPECT_EQ(passes.load(), 1);
+  std::vector<std::string> shown = tax::statusHistory();
+  const std::vector<std::string> expected{
+      std::string(kNumber) + "_Token.xml feltöltés", "Válaszra várakozás", std::string(kNumber) + "_Token.xml feldolgozás",
+      std::string(kNumber) + "_Számla.xml feltöltés", "Válaszra várakozás", std::string(kNumber) + "_Számla.xml feldolgozás",
+      std::string(kNumber) + "_Státusz.xml feltöltés", "Válaszra várakozás", std::string(kNumber) + "_Státusz.xml feldolgozás",
+      std::string(kNumber) + " SIKERES BEJELENTÉS"};
+  std::vector<std::string> tails;
+  for (const std::string& s : shown) tails.push_back(s.substr(s.rfind('/') == std::string::npos ? 0 : s.rfind('/') + 1));
+  EXPECT_EQ(tails, expected) << ::testing::PrintToString(shown);
+  ASSERT_EQ(lastRowOf(kNumber).size(), 10u);
+  EXPECT_EQ(lastRowOf(kNumber)[5], "DONE");
+  // The second invoice was not printed yet: nothing of it in the log.
+  EXPECT_TRUE(lastRowOf(kSecond).empty());
+
+  // F2 in the invoice list: the invoice is reported already, nothing is sent again.
+  {
+    std::shared_ptr<gui::Window> list;
+    std::shared_ptr<gui::BrowseControl> grid;
+    FunctionThreadRef t = listFromMenu("Számlák áttekintése", "", list, grid);
+    ASSERT_TRUE(t && list && grid);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() >= 1; })) << allTexts(*list);
+    ASSERT_TRUE(testing::cursorOnto(grid, kNumber, key::Up)) << allTexts(*list);
+    ASSERT_TRUE(gui::test::waitReading(*t, 30000));
+    const auto posted = [&] {
+      std::lock_guard lk(m);
+      return bodies.size();
+    };
+    const size_t before = posted();
+    gui::test::sendKey(grid, key::fn(2));
+    EXPECT_TRUE(has(messageOver(t, list, "Korábban már sikeresen bejelentett számla !"), "Korábban már sikeresen bejelentett számla !"));
+    EXPECT_EQ(posted(), before);
+    leaveAll(t);
+  }
+
+  // The connection test from the menu.
+  {
+    FunctionThreadRef t = desk_.fromMenu("Online számla rendszer elérés ellenőrzése");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(has(messageOver(t, nullptr, "A NAV online számla kommunikáció működik !"), "A NAV online számla kommunikáció működik !"));
+    leaveAll(t);
+  }
+
+  // The tax-audit export of today's invoices into the file the save dialog is given.
+  const fs::path audit = dir_ / "NAVSzlaJel20250314.xml";
+  {
+    FunctionThreadRef t = desk_.fromMenu("Adóhatósági ellenőrző szolgáltatás");
+    ASSERT_TRUE(t);
+    auto dialog = top(t, "Adóhatósági ellenőrző szolgáltatás");
+    ASSERT_TRUE(dialog) << onTop(t);
+    auto fields = gui::test::controls(*dialog, gui::ControlKind::EntryField);
+    ASSERT_GE(fields.size(), 2u) << allTexts(*dialog);
+    for (size_t i = 0; i < 2; ++i) {
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return fields[i]->hasFocus() && gui::test::readsInput(*t->task()); }, 30000))
+          << i << " " << allTexts(*dialog);
+      gui::test::sendKeys(fields[i], "20250314");
+      gui::test::sendKey(fields[i], i == 0 ? key::Enter : key::PgDn);
+    }
+    bool saved = false;
+    for (int i = 0; i < 6 && t->running() && !saved; ++i) {
+      QFileDialog* save = nullptr;
+      gui::test::pumpUntil([&] {
+        for (QWidget* x : QApplication::topLevelWidgets())
+          if (auto d = qobject_cast<QFileDialog*>(x); d && d->isVisible()) save = d;
+        return save || !t->running();
+      }, 30000);
+      if (!save) break;
+      save->selectFile(QString::fromStdString(audit.string()));
+      QMetaObject::invokeMethod(save, "accept");
+      saved = true;
+    }
+    EXPECT_TRUE(saved) << onTop(t);
+    leaveAll(t);
+  }
+  std::string auditXml;
+  ASSERT_TRUE(rt::readFile(audit.string(), auditXml)) << audit;
+  EXPECT_TRUE(has(auditXml, "http://schemas.nav.gov.hu/2013/szamla")) << auditXml.substr(0, 400);
+  EXPECT_TRUE(has(auditXml, kNumber)) << auditXml.substr(0, 400);
+  EXPECT_TRUE(auditXml.ends_with("</szamlak>") || auditXml.ends_with("</szamlak>\r\n") || auditXml.ends_with("</szamlak>\n"))
+      << auditXml.substr(auditXml.size() > 200 ? auditXml.size() - 200 : 0);
+
+  // The clerk quits: the exit check lists the invoices to report (the one without a log row
+  // "Küldendő"), the clerk leaves the list, and the exit pass names the invoice the background
+  // pass reported among the sent ones.
+  {
+    FunctionThreadRef t = startInBackground("OsFeladEll(.T.)");
+    ASSERT_TRUE(t);
+    auto list = top(t, "Online számla bejelentés kimutatás");
+    ASSERT_TRUE(list) << onTop(t);
+    auto grid = testing::gridOf(*list);
+    ASSERT_TRUE(grid) << allTexts(*list);
+    gui::Browse& b = grid->browse();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 2; })) << allTexts(*list);
+    std::vector<std::string> listed;
+    for (int r = 1; r <= b.filledRows(); ++r)
+      listed.push_back(std::string(rt::alltrim(b.cellText(r, 1))) + "|" + std::string(rt::alltrim(b.cellText(r, 6))));
+    EXPECT_EQ(listed, (std::vector<std::string>{std::string(kNumber) + "|Beküldött", std::string(kSecond) + "|Küldendő"}));
+    std::vector<std::string> windows;
+    std::string result;
+    for (int i = 0; i < 8 && t->running() && result.empty(); ++i) {
+      if (!gui::test::waitReading(*t, 60000)) continue;
+      auto w = gui::Window::topWindowOf(*t->task());
+      if (!w) continue;
+      const std::string texts = allTexts(*w);
+      windows.push_back(texts);
+      if (has(w->title(), "Számla bejelentés eredménye")) result = texts;
+      gui::test::sendKey(*t, key::Esc);
+      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != w; }, 30000);
+    }
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 30000)) << onTop(t);
+    ASSERT_FALSE(result.empty()) << ::testing::PrintToString(windows);
+    EXPECT_TRUE(has(result, "Elküldött számlák:")) << result;
+    EXPECT_TRUE(has(result, kNumber)) << result;
+    EXPECT_FALSE(has(result, kSecond)) << result;
+  }
+  // Nothing of the second invoice was sent: it waits for the clerk's report after the fact.
+  EXPECT_TRUE(lastRowOf(kSecond).empty());
+  const std::string stderrText = ::testing::internal::GetCapturedStderr();
+  {
+    std::lock_guard lk(m);
+    for (const std::string& body : bodies) {
+      const tax::SchemaCheck check = tax::checkAgainstSchema(body, tax::OnlineSchema::InvoiceApi);
+      EXPECT_TRUE(check.valid) << (check.messages.empty() ? "" : check.messages[0]);
+    }
+    EXPECT_EQ(manages, 1);
+  }
+  for (const std::string& secret : {std::string(kPassword), std::string(kSigningKey), std::string(kExchangeKey),
+                                   std::string(kToken), encoded, tax::passwordHash(kPassword)}) {
+    EXPECT_TRUE(filesHolding(secret).empty()) << secret;
+    EXPECT_EQ(stderrText.find(secret), std::string::npos) << secret;
+  }
 }
 
 }  // namespace
