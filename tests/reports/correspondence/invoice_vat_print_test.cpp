@@ -87,8 +87,7 @@ TEST_F(CorrInvoiceVat, TheForeignInvoiceCarriesTheChosenTextTheStatementAndTheAd
   EXPECT_TRUE(pdf->has(kReverse));
   for (const char* part : {"Wien", "1010", "Ringstraße 1."}) EXPECT_TRUE(pdf->hasPart(part)) << part;
   EXPECT_TRUE(boxes.empty()) << boxes.front();
-  // The address lines are the partner's address text: without it the header has none.
-  stand("PARTCIM", [](rt::Args) { return Value(""); });
+});
   printK1(vat);
   EXPECT_TRUE(pdf->has("Közösségen belüli értékesítés"));
   EXPECT_FALSE(pdf->hasPart("Ringstraße"));
