@@ -87,10 +87,6 @@ TEST_F(CorrInvoiceVat, TheForeignInvoiceCarriesTheChosenTextTheStatementAndTheAd
   EXPECT_TRUE(pdf->has(kReverse));
   for (const char* part : {"Wien", "1010", "Ringstraße 1."}) EXPECT_TRUE(pdf->hasPart(part)) << part;
   EXPECT_TRUE(boxes.empty()) << boxes.front();
-});
-  printK1(vat);
-  EXPECT_TRUE(pdf->has("Közösségen belüli értékesítés"));
-  EXPECT_FALSE(pdf->hasPart("Ringstraße"));
 }
 
 TEST_F(CorrInvoiceVat, WithTheMarkerFileTheStatementTakesTwoRows) {
