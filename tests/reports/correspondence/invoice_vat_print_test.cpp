@@ -12,6 +12,7 @@
 
 #include "reports/correspondence/vat_texts.h"
 #include "sales/invoice_print/invoice_print_fixture.h"
+#include "sales/invoice_print2/print_run.h"
 
 
 namespace vab::testing {
@@ -44,6 +45,7 @@ class CorrInvoiceVat : public InvoicePrintTest {
     InvoicePrintTest::SetUp();
     for (const rt::FunctionInfo& f : own) stand(f.name, f.fn);
     correspondence::vat_texts_detail::reset();
+    rt::publics::set("TelepSzam", Value(1));
     stand("QPdfN", [this](rt::Args) {
       pdf = std::make_shared<TextPdf>();
       return Value(rt::ObjectPtr(pdf));
@@ -68,6 +70,11 @@ class CorrInvoiceVat : public InvoicePrintTest {
     standOn("K1");
     Value lang;
     sales::SZNYOM(Value(false), vat, lang);
+  }
+  void printK2InLayout2(Value& vat) {
+    standOn("K2");
+    Value lang;
+    sales::SZ2NYOM(Value(false), vat, lang);
   }
   ChoiceBox box;
   std::shared_ptr<TextPdf> pdf;
@@ -99,6 +106,32 @@ TEST_F(CorrInvoiceVat, WithTheMarkerFileTheStatementTakesTwoRows) {
   EXPECT_FALSE(pdf->has(kReverse));
   EXPECT_TRUE(pdf->has("A számla az Áfa tv.142.p.1.bek B pontja alapján a fordított adózás szabályai"));
   EXPECT_TRUE(pdf->has("szerint készült. Az Áfa fizetésére a vevő adóalany kötelezett."));
+}
+
+TEST_F(CorrInvoiceVat, TheSecondLayoutPrintsTheSameTextsAndTheDeliveryAddress) {
+  // The goods go to another partner than the payer: its address stands as the delivery address.
+  seedTable("partner", std::vector<Fields>{{{"PSZAM", Value(8)}, {"PNEV", Value("Filiale Graz")}, {"PORSZ", Value("A")},
+                                            {"PCIM", Value("Graz|8010|Herrengasse 3.")}}});
+  invoice("K2", {{"VEVOKOD", Value(8)}, {"FIZETOKOD", Value(7)}});
+  add("szlatet", {{"SZAMLSZM", Value("K2")}, {"CIKKSZAM", Value("FA1")}, {"ELMENNY", Value(1.0, 2)},
+                  {"ELEGYSAR", Value(100.0, 2)}, {"SZTAFA", Value("FA")}});
+  box.answer = 2;
+  Value vat;
+  printK2InLayout2(vat);
+  ASSERT_TRUE(pdf);
+  EXPECT_EQ(box.title, "Áfa szöveg típusok");
+  EXPECT_EQ(vat.numberOr(0), 2);
+  EXPECT_TRUE(pdf->has("Közösségen belüli értékesítés"));
+  EXPECT_TRUE(pdf->has("Áfa tv. 89. §"));
+  EXPECT_TRUE(pdf->has(kReverse));
+  EXPECT_TRUE(pdf->hasPart("8010 Graz, Herrengasse 3."));
+  // The kept choice prints again unasked; the delivery address is the partner's address text.
+  box.shown = 0;
+  stand("PARTCIM", [](rt::Args) { return Value(""); });
+  printK2InLayout2(vat);
+  EXPECT_EQ(box.shown, 0);
+  EXPECT_TRUE(pdf->has("Áfa tv. 89. §"));
+  EXPECT_FALSE(pdf->hasPart("Herrengasse"));
 }
 
 }  // namespace
