@@ -11,6 +11,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
+#include "reports/correspondence/outside_text.h"
 
 namespace vab::correspondence {
 
@@ -20,11 +21,15 @@ namespace {
 
 std::atomic<int> gOnline{-1};  // -1 not asked yet, else the answer
 
-// The file's lines, each trimmed; a file that cannot be read has none.
+constexpr size_t kFileLimit = 64 * 1024;  // a few numbers a line
+
+// The file's lines, each trimmed; a file that cannot be read, or is refused, has none.
 std::vector<std::string> linesOf(const std::string& path) {
-  std::string text;
   const std::string real = realPath(path);
-  if (real.empty() || !rt::readFile(real, text)) return {};
+  if (real.empty()) return {};
+  const std::optional<std::string> read = readOutsideText(real, kFileLimit, true);
+  if (!read) return {};
+  const std::string& text = *read;
   std::vector<std::string> out;
   size_t from = 0;
   while (from <= text.size()) {
@@ -92,10 +97,10 @@ bool ONLFELAD() {
 double SZLASORDB() {
   const std::string found = FILEPATH("SZPSORDB.TXT");
   if (found.empty()) return 0;
-  std::string text;
   const std::string real = realPath(found);
-  if (real.empty() || !rt::readFile(real, text)) return 0;
-  const double n = rt::val(text).value;
+  const std::optional<std::string> text = real.empty() ? std::nullopt : readOutsideText(real, kFileLimit, true);
+  if (!text) return 0;
+  const double n = rt::val(*text).value;
   return n > 20 && n < 70 ? n : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "db/access/access.h"
@@ -15,6 +16,7 @@
 #include "print/job/job.h"
 #include "print/job/text_out.h"
 #include "print/text/printer_codes.h"
+#include "reports/correspondence/outside_text.h"
 #include "util/byname.h"
 #include "util/value_text.h"
 
@@ -27,16 +29,20 @@ namespace {
 
 constexpr size_t kVatWidth = 84;
 constexpr size_t kFeeWidth = 79;
+constexpr size_t kTextLimit = 256 * 1024;  // a text block of an invoice, never more
 
 std::atomic<int> gLongForm{-1};  // -1 not asked yet, else the answer
 
-// A text file of the installation: UTF-8 as it stands, else code page 852.
-std::string readText(const std::string& name) {
+// A text file of the installation: UTF-8 as it stands, else code page 852; "" when it is missing
+// or refused (with `report` the clerk is told which file was refused).
+std::string readText(const std::string& name, bool report) {
   const std::string found = FILEPATH(name);
   if (found.empty()) return {};
   const std::string real = realPath(found);
-  std::string bytes;
-  if (real.empty() || !rt::readFile(real, bytes)) return {};
+  if (real.empty()) return {};
+  const std::optional<std::string> read = readOutsideText(real, kTextLimit, report);
+  if (!read) return {};
+  const std::string& bytes = *read;
   std::string probe;
   if (rt::fromUtf8(bytes, rt::CodePage::Cp852, probe).error == rt::ConvError::InvalidUtf8) return rt::cp852ToUtf8(bytes);
   return bytes;
@@ -60,7 +66,7 @@ int choose(const std::vector<std::string>& files, const char* caption, const cha
   }
   for (size_t i = 0; i < files.size(); ++i) {
     entries.push_back(Value::array({Value(rt::str(static_cast<double>(i + 1), 2, 0) + caption)}));
-    hints.emplace_back(rt::padr(rt::rtrim(rt::memoLine(readText(files[i]), kFeeWidth, 1)), 30));
+    hints.emplace_back(rt::padr(rt::rtrim(rt::memoLine(readText(files[i], false), kFeeWidth, 1)), 30));
   }
   const Value window = Value::array({Value(6), Value(15), Value(16), Value(55), Value(), Value(true), Value(3), Value(1), Value(-1)});
   const Value chosen =
@@ -99,7 +105,7 @@ Value SZAFASZIR(Value& choice, const Value& mode) {
     choice = Value(n);
   }
   if (n < 1 || static_cast<size_t>(n) > files.size()) return Value(0);
-  const std::string text = readText(files[static_cast<size_t>(n) - 1]);
+  const std::string text = readText(files[static_cast<size_t>(n) - 1], true);
   if (text.empty()) return Value(0);
   if (mode.isLogical() && mode.asLogical()) return Value::number(static_cast<double>(rt::mlCount(text, kVatWidth)));
   if (!rt::isEmpty(mode)) return Value(text);
@@ -121,7 +127,7 @@ void SZKVTDIR(Value& choice) {
     choice = Value(n);
   }
   if (static_cast<size_t>(n) > files.size()) return;
-  const std::string text = readText(files[static_cast<size_t>(n) - 1]);
+  const std::string text = readText(files[static_cast<size_t>(n) - 1], true);
   if (!text.empty()) printWrapped(text, kFeeWidth);
 }
 

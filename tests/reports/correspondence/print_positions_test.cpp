@@ -184,5 +184,35 @@ TEST_F(CorrPositions, OnlinePostingKeepsItsFirstAnswerForTheRun) {
   EXPECT_EQ(TableDesc(pub("szlafej")).indexCount(), 7);
 }
 
+TEST_F(CorrPositions, ABinaryOrOversizedFileIsNamedAndChangesNothing) {
+  std::vector<std::string> told;
+  stand("RMESSAGEBOX", [&told](rt::Args a) { return told.push_back(a[3].stringOr("")), Value(); });
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a binary file", std::string("3\r\n10\0\x01\x02", 8)},
+      {"an oversized file", "3\r\n10\r\n" + std::string(70000, ' ')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    marker("PRSZAMLA.TXT", c.bytes);
+    rt::PrivateScope scope;
+    scope.declare("K_ROW", Value(1));
+    scope.declare("K_POS", Value(4));
+    finance::SETSZPRSOR();
+    EXPECT_EQ(var("K_ROW"), 1);
+    EXPECT_EQ(var("K_POS"), 4);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("PRSZAMLA.TXT"), std::string::npos) << told[0];
+  }
+  told.clear();
+  marker("SZPSORDB.TXT", std::string("30\0", 3));
+  EXPECT_EQ(correspondence::SZLASORDB(), 0);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("SZPSORDB.TXT"), std::string::npos) << told[0];
+}
+
 }  // namespace
 }  // namespace vab::testing

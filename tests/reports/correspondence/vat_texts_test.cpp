@@ -198,5 +198,33 @@ TEST_F(CorrVatTexts, TheStatementsByFirmAndMarkerFile) {
   EXPECT_FALSE(rt::callFunction("FADOSZOV").logicalOr(true));
 }
 
+TEST_F(CorrVatTexts, ABinaryOrOversizedTextIsNamedAndNothingOfItPrints) {
+  std::vector<std::string> told;
+  rt::registerFunction("RMESSAGEBOX", [&told](rt::Args a) { return told.push_back(a[3].stringOr("")), Value(); });
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a binary file", std::string("Export\r\n\0\x07\x01PK", 11)},
+      {"an oversized file", "Export\r\n" + std::string(300 * 1024, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    fileInData("AFASZOV1.TXT", c.bytes);
+    pdf = job();
+    R_P_ROW(Value(10));
+    Value choice(1);
+    EXPECT_EQ(vat(choice).numberOr(-1), 0);
+    EXPECT_TRUE(pdf->texts.empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("AFASZOV1.TXT"), std::string::npos) << told[0];
+    choice = Value();
+    vat(choice);  // in the box it has no title
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().helps, std::vector<std::string>{std::string(30, ' ')});
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing
