@@ -7,13 +7,8 @@
 #include <gtest/gtest.h>
 
 
-#include "db/access/access.h"
-#include "platform/rt/files.h"
-#include "platform/rt/memvar.h"
-#include "platform/rt/numbers.h"
-#include "platform/rt/registry.h"
-#include "platform/rt/strings.h"
 #include "platform/rt/utf8.h"
+#include "sales/helpers/position_file_stand_in.h"
 #include "sales/order_print/letter_output.h"
 #include "stext_fixture.h"
 
@@ -182,21 +177,7 @@ TEST_F(SupplierLetterText, PlaceOfTheLetter) {
 // Without a print position file the letter starts at row 3 and column 2; "PRSRENDV.TXT" (found
 // along the path list) moves the whole letter, a line that is not a number keeps its default.
 TEST_F(SupplierLetterText, PrintPositions) {
-  // The position file's reader belongs to the correspondence module: here lines 1 and 2, each
-  // taken when it is a number above 0 or begins with "0".
-  rt::registerFunction("KROWPOS", [](rt::Args a) {
-    std::string text;
-    if (!a[1].isString() || a[1].asString().empty() || !rt::readFile(realPath(a[1].asString()), text)) return Value();
-    size_t from = 0;
-    for (const char* var : {"K_ROW", "K_POS"}) {
-      const size_t end = std::min(text.find('\n', from), text.size());
-      const std::string line(rt::alltrim(text.substr(std::min(from, text.size()), end - std::min(from, text.size()))));
-      from = end + 1;
-      const double n = rt::val(line).value;
-      if ((n > 0 || line.starts_with("0")) && rt::varExists(var)) rt::assignVar(var, Value::number(n));
-    }
-    return Value();
-  });
+  standInPositionFileReader();  // the correspondence module's reader
   struct Case {
     const char* file;  // nullptr: no position file
     size_t headRow;
