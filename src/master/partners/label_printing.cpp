@@ -43,25 +43,14 @@ bool logicalAt(table::WorkArea& wa, int pos) {
   return pos > 0 && pos <= wa.fieldCount() && wa.fieldGet(pos).logicalOr(false);
 }
 
-// The place, postcode and street of the current partner: the correspondence module's address
-// when it is there, else the first three lines of the stored address.
-std::array<std::string, 3> addressOf(table::WorkArea& wa) {
+// The place, postcode and street of the current partner, as the correspondence module gives them;
+// empty lines while it is not there.
+std::array<std::string, 3> addressOf() {
   std::array<std::string, 3> out;
-  if (rt::functionExists("CIMGEN")) {
-    const Value lines = callIfExists("CIMGEN");
-    if (lines.isArray())
-      for (size_t i = 0; i < 3 && i < lines.asArray()->size(); ++i) out[i] = trim(lines.asArray()->at(static_cast<int64_t>(i) + 1));
-    return out;
-  }
-  const int pos = wa.fieldPos("PCIM");
-  const std::string text = pos > 0 ? wa.fieldGet(pos).stringOr("") : std::string();
-  size_t start = 0;
-  for (size_t i = 0; i < 3 && start <= text.size(); ++i) {
-    const size_t bar = text.find('|', start);
-    out[i] = std::string(rt::alltrim(std::string_view(text).substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
+  if (!rt::functionExists("CIMGEN")) return out;
+  const Value lines = callIfExists("CIMGEN");
+  if (lines.isArray())
+    for (size_t i = 0; i < 3 && i < lines.asArray()->size(); ++i) out[i] = trim(lines.asArray()->at(static_cast<int64_t>(i) + 1));
   return out;
 }
 
@@ -228,7 +217,7 @@ void ETIKETTV(const Value& partnerArea, const Value& list, const Value& from, co
     if (partners->deleted() || (ranged && (c < lo || c > hi))) continue;
     std::string name = trim(nameAt > 0 ? partners->fieldGet(nameAt) : Value()), rest;
     if (len(name) > 40) DARABOL(name, rest, 40);
-    const std::array<std::string, 3> addr = addressOf(*partners);
+    const std::array<std::string, 3> addr = addressOf();
     bool hasPersons = false;
     if (persons && persons->seek(code)) {
       hasPersons = true;

@@ -24,8 +24,8 @@ namespace {
 
 std::string cleaned(std::string_view stored) { return rt::strtran(rt::alltrim(stored), "-"); }
 
-// The check digit of the first eight characters, by the routine as registered (an installation
-// may put its own in its place).
+// The check digit of the first eight characters, by the correspondence module's routine; a wrong
+// one while that is not there.
 bool checkDigitOk(std::string_view stored) {
   const std::string first(rt::utf8Left(stored, 8));
   return util::logicalIfExists("ADOSZAMCDWELL", {Value(first)}, false);
@@ -38,22 +38,6 @@ void say(const std::string& text) { rt::callFunction("RMESSAGEBOX", {Value(), Va
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 
 }  // namespace
-
-char ADOSZAMCDWGEN(std::string_view digits) {
-  static constexpr int kWeights[] = {9, 7, 3, 1};
-  int sum = 0;
-  size_t next = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') continue;  // a hyphen or blank uses up no weight
-    sum += (c - '0') * kWeights[next++ % 4];
-  }
-  return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
-bool ADOSZAMCDWELL(std::string_view number) {
-  if (number.empty()) return false;
-  return ADOSZAMCDWGEN(number.substr(0, number.size() - 1)) == number.back();
-}
 
 bool JOADOTERULET(std::string_view area) {
   if (area.size() != 2 || area[0] < '0' || area[0] > '9' || area[1] < '0' || area[1] > '9') return false;
@@ -163,8 +147,6 @@ void ZTADOSZAMELLMIND() {
 
 VAB_REGISTER(partners_tax_numbers) {
   rt::registerFunction("ZTADOSZAMELL", [](Args a) { return Value(ZTADOSZAMELL(a[1], a[2])); }, 0, 2);
-  rt::registerFunction("ADOSZAMCDWGEN", [](Args a) { return Value(std::string(1, ADOSZAMCDWGEN(text(a[1])))); }, 1, 1, true);
-  rt::registerFunction("ADOSZAMCDWELL", [](Args a) { return Value(ADOSZAMCDWELL(text(a[1]))); }, 1, 1, true);
   rt::registerFunction("JOADOTERULET", [](Args a) { return Value(JOADOTERULET(text(a[1]))); }, 1, 1, true);
   rt::registerFunction("ADOSZELLKELL", [](Args a) { return Value(ADOSZELLKELL(a[1])); }, 0, 1);
   rt::registerEntryPoint("ZTADOSZAMELLMIND", [](Args) {

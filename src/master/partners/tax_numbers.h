@@ -13,11 +13,6 @@ namespace vab::partners {
 // The entry check: `number` NIL takes the active entry's value; `required` refuses an empty one
 // (without a message). Shows at most one message.
 bool ZTADOSZAMELL(const rt::Value& number = {}, const rt::Value& required = {});
-// The check digit of the digits in `digits` (weights 9, 7, 3, 1 in turn; other characters take
-// none): '0' to '9'.
-char ADOSZAMCDWGEN(std::string_view digits);
-// The last character is the check digit of those before it (an empty text is not).
-bool ADOSZAMCDWELL(std::string_view number);
 // The two-character area code is one of the 43 accepted ones (02-20, 22-44, 51).
 bool JOADOTERULET(std::string_view area);
 // A logical argument answers itself; otherwise the installation switch, the marker file

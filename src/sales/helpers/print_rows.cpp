@@ -40,31 +40,8 @@ bool sameCode(const Value& a, const Value& b) {
 
 }  // namespace
 
-namespace {
-
-// The order and supplier-order letters read their own two offsets: line 1 the row, line 2 the column, each taken
-// when it is a number above 0 or reads "0"; a destination line ("out.prn") is neither.
-void offsetsFrom(const char* file) {
-  const std::string path = FILEPATH(file);
-  std::string text;
-  if (path.empty() || !rt::readFile(rt::resolveTaskPath(path), text)) return;
-  size_t from = 0;
-  for (const char* var : {"K_ROW", "K_POS"}) {
-    if (from > text.size()) break;
-    size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line(rt::alltrim(text.substr(from, end - from)));
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    from = end + 1;
-    const double n = rt::val(line).value;
-    if (n > 0 || line == "0") rt::assignVar(var, Value::number(n));
-  }
-}
-
-}  // namespace
-
-void SETRVPRSOR() { offsetsFrom("PRRENDAJ.TXT"); }
-void SETSRVPRSOR() { offsetsFrom("PRSRENDV.TXT"); }
+void SETRVPRSOR() { positionsFrom("PRRENDAJ.TXT"); }
+void SETSRVPRSOR() { positionsFrom("PRSRENDV.TXT"); }
 void SETBSZPRSOR() { positionsFrom("PRBSZALL.TXT"); }
 void SETFORGPRSOR() { positionsFrom("PRFSZALL.TXT"); }
 void SETMLAPPRSOR() { positionsFrom("PRFSZALL.TXT"); }

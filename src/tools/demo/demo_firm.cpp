@@ -477,6 +477,9 @@ void fill(const fs::path& dir, const db::NewDataDir& spec) {
   writeMarker(dir, "SZLAPDF.TXT", "");
   writeMarker(dir, "KPVEVO.TXT", "190\r\n");
   writeMarker(dir, "PENZUGY.TXT", "");
+  // The two VAT texts an invoice to a foreign partner offers ("Áfa szöveg típusok").
+  writeMarker(dir, "AFASZOV1.TXT", "Közösségen belüli adómentes termékértékesítés\r\nÁfa tv. 89. §\r\n");
+  writeMarker(dir, "AFASZOV2.TXT", "Adómentes termékexport\r\nÁfa tv. 98. §\r\n");
   fs::create_directories(dir / "PDFDIR");
   // The EU table marks the members: the partner checks read it once it is there.
   addTable(dir, "EUORSZAG");

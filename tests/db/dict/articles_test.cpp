@@ -36,20 +36,28 @@ class ArticleTest : public testing::DictTest {
 };
 
 TEST_F(ArticleTest, TheNameKeyTakesItsLengthFromTheMarkerFiles) {
+  // ANEVILEN reads its file in the correspondence module; here it answers what the case says
+  // (nullptr: no such routine, the dictionary takes 25).
   struct Case {
     const char* agkulcsl;
     const char* anevilen;
+    const char* answer;
     const char* key;
-  } cases[] = {{nullptr, nullptr, "Hupper(Left(ANEV,25))"},
-               {"10", nullptr, "Hupper(Left(ANEV,25))"},
-               {"30", nullptr, "Hupper(Left(ANEV,30))"},
-               {"30", "60", "HUpper(Left(ANEV,25))"},
-               {nullptr, "40", "HUpper(Left(ANEV,40))"}};
+  } cases[] = {{nullptr, nullptr, "40", "Hupper(Left(ANEV,25))"},
+               {"10", nullptr, nullptr, "Hupper(Left(ANEV,25))"},
+               {"30", nullptr, nullptr, "Hupper(Left(ANEV,30))"},
+               {"30", "60", nullptr, "HUpper(Left(ANEV,25))"},
+               {"30", "60", "25", "HUpper(Left(ANEV,25))"},
+               {nullptr, "40", "40", "HUpper(Left(ANEV,40))"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     for (const char* f : {"AGKULCSL.TXT", "ANEVILEN.TXT"}) std::filesystem::remove(std::filesystem::path(root_) / f);
     if (c.agkulcsl) marker("AGKULCSL.TXT", c.agkulcsl);
     if (c.anevilen) marker("ANEVILEN.TXT", c.anevilen);
+    if (c.answer)
+      rt::registerFunction("ANEVILEN", [a = std::string(c.answer)](rt::Args) { return Value(a); }, 0, 0);
+    else
+      rt::unregisterFunction("ANEVILEN");
     runAll();
     EXPECT_EQ(TableDesc(agtor()).index(2).key, c.key);
     EXPECT_EQ(TableDesc(pub("agtor1")).index(2).key, c.key);

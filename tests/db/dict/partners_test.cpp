@@ -35,15 +35,22 @@ class PartnerTest : public testing::DictTest {
 };
 
 TEST_F(PartnerTest, TheNameKeyTakesTheLengthOfItsMarkerFile) {
+  // PNEVILEN reads its file in the correspondence module; here it answers what the case says
+  // (nullptr: no such routine, the dictionary takes 15).
   struct Case {
     const char* marker;
+    const char* answer;
     const char* key;
-  } cases[] = {{"40", "HUpper(Left(PNEV,15))"}, {"20\r\n", "HUpper(Left(PNEV,20))"}, {"5", "HUpper(Left(PNEV,15))"},
-               {nullptr, "HUpper(Left(PNEV,5))"}};
+  } cases[] = {{"40", nullptr, "HUpper(Left(PNEV,15))"}, {"20\r\n", "20", "HUpper(Left(PNEV,20))"},
+               {"5", "15", "HUpper(Left(PNEV,15))"}, {nullptr, "20", "HUpper(Left(PNEV,5))"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     std::filesystem::remove(std::filesystem::path(root_) / "PNEVILEN.TXT");
     if (c.marker) marker("PNEVILEN.TXT", c.marker);
+    if (c.answer)
+      rt::registerFunction("PNEVILEN", [a = std::string(c.answer)](rt::Args) { return Value(a); }, 0, 0);
+    else
+      rt::unregisterFunction("PNEVILEN");
     runAll();
     EXPECT_EQ(TableDesc(pub("partner")).index(2).key, c.key);
     // The index file is rebuilt with that key when the table opens.

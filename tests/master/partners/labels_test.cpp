@@ -44,6 +44,20 @@ class Labels : public PartnerTest {
     detail::resetPrinterCodes();
     out_ = (dir_ / "labels.prn").string();
     print::PrinterDevice::setPrintFile(out_);
+    // The address lines belong to the correspondence module: here the first three "|" parts of
+    // the current partner's address.
+    rt::registerFunction("CIMGEN", [](rt::Args) {
+      table::WorkArea* w = table::workAreas().currentArea();
+      const std::string text = w ? w->fieldGet("PCIM").stringOr("") : std::string();
+      std::vector<Value> lines;
+      size_t start = 0;
+      for (int i = 0; i < 5; ++i) {
+        const size_t bar = std::min(text.find('|', start), text.size());
+        lines.emplace_back(start <= text.size() ? text.substr(start, bar - start) : std::string());
+        start = bar + 1;
+      }
+      return Value::array(std::move(lines));
+    });
   }
   void TearDown() override {
     print::PrinterDevice::close();

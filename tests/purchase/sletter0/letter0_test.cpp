@@ -7,6 +7,7 @@
 
 #include "platform/rt/settings_scope.h"
 #include "print/job/print_state.h"
+#include "sales/helpers/position_file_stand_in.h"
 #include "ui/texts/keyhelp.h"
 #include "sletter0_fixture.h"
 
@@ -86,6 +87,7 @@ TEST_F(SupplierLetter0, FaxAtAbsoluteColumn50) {
   w->unlockAll();
   table::workAreas().closeAll();
   item({13, 1, "A27", 1, 10});
+  standInPositionFileReader();  // the correspondence module's reader
   for (int kpos : {4, 8}) {
     SCOPED_TRACE(kpos);
     fs::remove(data_ / "PRSRENDV.TXT");

@@ -52,7 +52,9 @@ TEST_F(PrintRows, EachFormReadsItsOwnPositionFile) {
   const struct {
     void (*fn)();
     const char* file;
-  } cases[] = {{SETBSZPRSOR, "PRBSZALL.TXT"},
+  } cases[] = {{SETRVPRSOR, "PRRENDAJ.TXT"},
+               {SETSRVPRSOR, "PRSRENDV.TXT"},
+               {SETBSZPRSOR, "PRBSZALL.TXT"},
                {SETFORGPRSOR, "PRFSZALL.TXT"},
                {SETMLAPPRSOR, "PRFSZALL.TXT"}};
   for (const auto& c : cases) {
@@ -65,39 +67,6 @@ TEST_F(PrintRows, EachFormReadsItsOwnPositionFile) {
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_TRUE(handed[0].ends_with(c.file)) << handed[0];
     std::filesystem::remove(root_ + "/" + c.file);
-  }
-}
-
-// The order and supplier-order letters' offsets come from their own file, never from a
-// destination line nor from the other letter's file.
-TEST_F(PrintRows, OrderLetterOffsetsAreTheFileFirstTwoNumbers) {
-  const struct {
-    const char* text;  // nullptr: no file
-    double row, col;
-  } cases[] = {{nullptr, 3, 4}, {"5\r\n8", 5, 8}, {"0\r\n-2\r\n", 0, 4}, {"out.prn", 3, 4}, {" 7 \r\n\r\n", 7, 4}};
-  const struct {
-    void (*fn)();
-    const char* file;
-    const char* other;
-  } readers[] = {{SETRVPRSOR, "PRRENDAJ.TXT", "PRSRENDV.TXT"}, {SETSRVPRSOR, "PRSRENDV.TXT", "PRRENDAJ.TXT"}};
-  rt::registerFunction("KROWPOS", [](rt::Args) -> Value { ADD_FAILURE() << "the letters read their file themselves"; return Value(); });
-  for (const auto& r : readers) {
-    file(r.other, "9\r\n9");
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(r.file) + ": " + (c.text ? c.text : "no file"));
-      std::filesystem::remove(root_ + "/" + r.file);
-      if (c.text) file(r.file, c.text);
-      rt::PrivateScope scope;
-      scope.declare("K_ROW", Value(3));
-      scope.declare("K_POS", Value(4));
-      r.fn();
-      Value row, col;
-      ASSERT_TRUE(rt::findVar("K_ROW", row) && rt::findVar("K_POS", col));
-      EXPECT_EQ(row.numberOr(-1), c.row);
-      EXPECT_EQ(col.numberOr(-1), c.col);
-    }
-    std::filesystem::remove(root_ + "/" + r.file);
-    std::filesystem::remove(root_ + "/" + r.other);
   }
 }
 

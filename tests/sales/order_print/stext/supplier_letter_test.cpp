@@ -8,6 +8,7 @@
 
 
 #include "platform/rt/utf8.h"
+#include "sales/helpers/position_file_stand_in.h"
 #include "sales/order_print/letter_output.h"
 #include "stext_fixture.h"
 
@@ -176,6 +177,7 @@ TEST_F(SupplierLetterText, PlaceOfTheLetter) {
 // Without a print position file the letter starts at row 3 and column 2; "PRSRENDV.TXT" (found
 // along the path list) moves the whole letter, a line that is not a number keeps its default.
 TEST_F(SupplierLetterText, PrintPositions) {
+  standInPositionFileReader();  // the correspondence module's reader
   struct Case {
     const char* file;  // nullptr: no position file
     size_t headRow;
