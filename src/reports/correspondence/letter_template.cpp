@@ -1,4 +1,5 @@
 #include "reports/correspondence/letter_template.h"
+#include "reports/correspondence/output_choice.h"
 
 #include <mutex>
 #include <optional>
@@ -39,39 +40,40 @@ const char* kSegmentFont = "12.Courier New CE Bold";
 void say(const std::string& text) { util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 
 bool pdfOn() {
-  const Value v = rt::publics::get("SMPdf");
-  return v.logicalOr(false);
+  // A letter may switch PDF output on for itself (a PRIVATE SMPdf).
+  Value v;
+  return rt::findVar("SMPdf", v) && v.logicalOr(false);
 }
 
 double printRow() { return R_P_ROW().numberOr(0); }
 double printCol() { return R_P_COL().numberOr(0); }
 
-// The lines of a template: split at line ends, each taken in pieces of kTemplateWidth characters
-// (a longer line goes on in the next printed line), so that counting and taking agree.
+// The lines of a template, split at line ends. A line longer than kTemplateWidth characters is
+// substituted whole (so that no expression is cut in two) and printed in pieces of that width,
+// one a row.
 std::vector<std::string> templateLines(const std::string& text) {
   std::vector<std::string> out;
   size_t start = 0;
-  auto take = [&](std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) {
-      out.emplace_back();
-      return;
-    }
-    while (!line.empty()) {
-      const size_t cut = rt::utf8Offset(line, kTemplateWidth);
-      out.emplace_back(line.substr(0, cut));
-      line.remove_prefix(cut);
-    }
-  };
-  while (start < text.size()) {
-    const size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) {
-      take(std::string_view(text).substr(start));
-      break;
-    }
-    take(std::string_view(text).substr(start, nl - start));
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(start, nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (nl < text.size() || !line.empty()) out.push_back(std::move(line));
     start = nl + 1;
   }
+  return out;
+}
+
+// The printed pieces of a line: kTemplateWidth characters each, at least one.
+std::vector<std::string> pieces(const std::string& line) {
+  std::vector<std::string> out;
+  std::string_view rest(line);
+  do {
+    const size_t cut = rt::utf8Offset(rest, kTemplateWidth);
+    out.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+  } while (!rest.empty());
   return out;
 }
 
@@ -219,15 +221,18 @@ void MEMFELDOLG(const Value& pathArg, const Value& outFile, const Value& formFee
     std::string line(rt::rtrim(lines[i - 1]));
     if (line.find(marker) != std::string::npos) line = SORFELD(line);
     const bool feedHere = line.find('\f') != std::string::npos;
-    if (graphic) {
-      std::string shown = line;
-      std::erase(shown, '\f');
-      R_SAY(printRow() + 1, leftColumn, Value(shown));
-    } else {
-      const bool goesOn = !line.empty() && line.back() == ';';
-      if (goesOn) line.pop_back();
-      if (continued) R_SAY(printRow(), printCol(), Value(line));
-      else R_SAY(printRow() + 1, leftColumn, Value(line));
+    const std::vector<std::string> parts = pieces(line);
+    for (size_t k = 0; k < parts.size(); ++k) {
+      std::string text = parts[k];
+      if (graphic) {
+        std::erase(text, '\f');
+        R_SAY(printRow() + 1, leftColumn, Value(text));
+        continue;
+      }
+      const bool goesOn = k + 1 == parts.size() && !text.empty() && text.back() == ';';
+      if (goesOn) text.pop_back();
+      if (continued) R_SAY(printRow(), printCol(), Value(text));
+      else R_SAY(printRow() + 1, leftColumn, Value(text));
       continued = goesOn;
     }
     if (feedHere) {
@@ -255,7 +260,7 @@ void MEMKIIR(const Value& file, const Value& outFile, const Value& formFeed, con
              leftColumn.isNumeric() ? leftColumn : Value(0), newPage);
 }
 
-std::string ERTTAG(const Value& n) { return rt::transform(n.isNumeric() ? n : Value(0), "999,999,999.99"); }
+std::string ERTTAG(const Value& n) { return TAG1(n); }
 
 std::string NEVELL(const std::string& text) {
   std::string out;

@@ -16,7 +16,7 @@ namespace vab::reports {
 
 // The largest template read: a larger file (or one holding a NUL byte) is named and not printed.
 constexpr size_t kMaxTemplateBytes = size_t{1} << 20;
-// Template lines are taken at this width (no word wrap).
+// Template lines are printed in pieces of this many characters (no word wrap).
 constexpr size_t kTemplateWidth = 128;
 
 // Finds the template through the data path and prints it (MEMFELDOLG); a template not found is
