@@ -107,7 +107,8 @@ void writeNames(const std::string& path, const std::vector<Value>& entries, Kind
     else if (const int f = fieldOf(e, kind); f > 0 && wa && f <= wa->fieldCount()) name = wa->fieldName(f);
     else continue;
     if (!text.empty()) text += ",";
-    text += rt::literalText(Value(name));
+    // Between single quotes as the users write them; a name holding one its own literal form.
+    text += name.find('\'') == std::string::npos ? "'" + name + "'" : rt::literalText(Value(name));
   }
   std::string error;
   if (!rt::writeFileAtomic(rt::resolveTaskPath(path), rt::fromUtf8Subst(text, rt::CodePage::Cp852), &error))
