@@ -193,6 +193,11 @@ void MEMFELDOLG(const Value& pathArg, const Value& outFile, const Value& formFee
   if (out.empty()) {
     if (!graphic && !PRINTEROK()) return;
   } else {
+    // A file of the "SZOVEG" folder: a bare name, never a path.
+    if (out.find_first_of("/\\:") != std::string::npos || out == "." || out == "..") {
+      say("Hibás kimeneti állomány név: " + out);
+      return;
+    }
     previousFile = print::PrinterDevice::printFile();
     print::PrinterDevice::setPrintFile(rt::resolveTaskPath("SZOVEG\\" + out));
   }

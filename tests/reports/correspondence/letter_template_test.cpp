@@ -201,6 +201,23 @@ TEST_F(LetterTemplateTest, CharacterPrintingJoinsLinesEndingInSemicolon) {
   EXPECT_NE(bytes.find("  harmadik"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find(';'), std::string::npos) << bytes;
   EXPECT_EQ(bytes.back(), '\x0c');
+
+  // Into a file of the "SZOVEG" folder; the printer output is given back as it was.
+  fs::create_directories(data_ / "SZOVEG");
+  print::PrinterDevice::setPrintFile(out);
+  MEMKIIR(Value("KAR.TXT"), Value("level.txt"));
+  EXPECT_EQ(print::PrinterDevice::printFile(), out);
+  print::PrinterDevice::close();
+  ASSERT_TRUE(rt::readFile((data_ / "SZOVEG" / "level.txt").string(), bytes));
+  EXPECT_NE(bytes.find("harmadik"), std::string::npos) << bytes;
+  // A name that is a path is refused: nothing is written anywhere.
+  for (const char* bad : {"../kint.txt", "/tmp/kint.txt", "..\\kint.txt"}) {
+    boxes.clear();
+    MEMKIIR(Value("KAR.TXT"), Value(bad));
+    EXPECT_EQ(boxes.size(), 1u) << bad;
+  }
+  EXPECT_FALSE(fs::exists(data_ / "kint.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "kint.txt"));
 }
 
 // Hostile templates: every expression that would write, delete, run, open or compile is refused
