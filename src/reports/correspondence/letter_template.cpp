@@ -316,9 +316,10 @@ VAB_REGISTER(reports_letter_template) {
   rt::registerFunction("CSERECHAR", [](Args) { return Value(CSERECHAR()); }, 0, 0);
   rt::registerFunction("ERTTAG", [](Args a) { return Value(ERTTAG(a[1])); }, 0, 1, true);
   rt::registerFunction("NEVELL", [](Args a) { return Value(NEVELL(a[1].stringOr(""))); }, 0, 1, true);
+  // An empty text, so that "@RDF('yyyy.mm.dd')@" can stand in a template line on its own.
   rt::registerLetterFunction("RDF", [](Args a) {
     RDF(a[1]);
-    return Value();
+    return Value(std::string());
   }, 0, 1);
   rt::registerLetterFunction("MEMO_IR", [](Args a) { return Value(MEMO_IR(a[1], a[2], a[3])); }, 0, 3);
 }

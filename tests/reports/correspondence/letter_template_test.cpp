@@ -12,6 +12,7 @@
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "reports/correspondence/letter_template.h"
 #include "sales/helpers/print_grid.h"
 
@@ -136,6 +137,21 @@ TEST_F(LetterTemplateTest, RowsPagesAndControlCodes) {
     EXPECT_TRUE(pdf->has({1, 0, "elso", false}));
     EXPECT_TRUE(pdf->has({1, 0, "masodik", false}));
   }
+  // A memo over several rows: its first line in place, the rest below it at K_POS + the offset.
+  {
+    vars_->declare("cMemo", Value("első sor\r\nmásodik\r\nharmadik"));
+    auto pdf = letter("Megj: @MEMO_IR(cMemo, 1)@\n@MEMO_IR(cMemo, 2, 3)@\nutána");
+    EXPECT_TRUE(pdf->has({1, 0, "Megj: első sor", false}));
+    EXPECT_TRUE(pdf->has({2, 5, "második", false}));
+    EXPECT_TRUE(pdf->has({3, 5, "harmadik", false}));
+    EXPECT_TRUE(pdf->has({5, 0, "utána", false}));
+  }
+  // The letter's date format.
+  {
+    rt::DateFormatScope kept("dd/mm/yyyy");
+    auto pdf = letter("@DTOC(STOD('20190301'))@ @RDF('yyyy.mm.dd')@@DTOC(STOD('20190301'))@");
+    EXPECT_EQ(textsOf(*pdf), (std::vector<std::string>{"01/03/2019 2019.03.01"}));
+  }
   // "Pr_V" exactly is redirected to the graphic font change; other letter cases are not.
   std::vector<std::string> calls;
   rt::registerLetterFunction("WIN_PR_V", [&](rt::Args a) { calls.push_back("WIN_PR_V " + std::to_string(a[1].asInt())); return Value(""); }, 1, 1);
@@ -143,7 +159,7 @@ TEST_F(LetterTemplateTest, RowsPagesAndControlCodes) {
   auto pdf = letter("@Pr_V(5)@vastag@PR_V(6)@ @pr_v(7)@");
   EXPECT_EQ(calls, (std::vector<std::string>{"WIN_PR_V 5", "PR_V 6", "PR_V 7"}));
   EXPECT_EQ(textsOf(*pdf), (std::vector<std::string>{"vastag"}));
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
 TEST_F(LetterTemplateTest, MarkerFileAndMissingTemplate) {
