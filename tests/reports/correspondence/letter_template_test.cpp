@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/print/printer_device.h"
@@ -190,14 +191,17 @@ TEST_F(LetterTemplateTest, MarkerFileAndMissingTemplate) {
   EXPECT_TRUE(pdf->texts.empty());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Nem elérhető A NINCS.TXT minta állomány !");
-  // A binary file is named and nothing of it printed.
-  boxes.clear();
-  fileInData("BIN.TXT", std::string("@cPartner@\0\x01", 12));
-  pdf = job();
-  MEMKIIR(Value("BIN.TXT"));
-  EXPECT_TRUE(pdf->texts.empty());
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].text.find("BIN.TXT"), std::string::npos);
+  // A binary or oversized file is named and nothing of it printed.
+  for (const auto& [name, bytes] : std::vector<std::pair<const char*, std::string>>{
+           {"BIN.TXT", std::string("@cPartner@\0\x01", 12)}, {"NAGY.TXT", std::string(kMaxTemplateBytes + 1, 'x')}}) {
+    boxes.clear();
+    fileInData(name, bytes);
+    pdf = job();
+    MEMKIIR(Value(name));
+    EXPECT_TRUE(pdf->texts.empty()) << name;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(name), std::string::npos);
+  }
 }
 
 TEST_F(LetterTemplateTest, CharacterPrintingJoinsLinesEndingInSemicolon) {
