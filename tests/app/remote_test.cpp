@@ -1,7 +1,10 @@
 // The remote stop polled on the test clock: the delay from STOPMIN.TXT, the warning and the
 // second delay when functions are open, midnight; the log-out stamp; the web address handed
 // to the browser as one argument.
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/shell/remote.h"
 #include "app_test_support.h"
@@ -11,6 +14,7 @@
 #include "platform/rt/clock.h"
 #include "db/data_dir_fixture.h"
 #include "platform/rt/files.h"
+#include "platform/rt/registry.h"
 #include "platform/table/table.h"
 
 namespace vab {
@@ -122,8 +126,66 @@ TEST_F(RemoteTest, LogOutStampAndOutsideCalls) {
   EXPECT_EQ(logoutStamp(rt::Date::fromYmd(2019, 7, 14), "15:42:10", true), "190714*15:42");
   EXPECT_EQ(logoutStamp(rt::Date::fromYmd(2019, 7, 14), "15:42:10", false), "190714 15:42");
   EXPECT_EQ(os::openUrlCommand("https://example.hu/a b;x"), (std::vector<std::string>{"xdg-open", "https://example.hu/a b;x"}));
-  EXPECT_FALSE(SKYPEVAN());
   EXPECT_FALSE(FTPFRISSVAN());
+}
+
+// The messenger through the desktop: stand-ins for xdg-mime and xdg-open on PATH write down the
+// arguments they were given, one a line.
+TEST_F(RemoteTest, MessengerCallsGoThroughTheDesktopOpener) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  const fs::path log = dir_ / "args.log";
+  auto script = [&](const char* name, const std::string& answer) {
+    const fs::path f = bin / name;
+    rt::writeFileAtomic(f.string(), "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() +
+                                         "'; done\n" + answer + "exit 0\n");
+    fs::permissions(f, fs::perms::owner_all);
+  };
+  auto logged = [&] {
+    std::string text;
+    rt::readFile(log.string(), text);
+    fs::remove(log);
+    return text;
+  };
+  struct PathKept {
+    std::string path;
+    PathKept() : path(std::getenv("PATH") ? std::getenv("PATH") : "") {}
+    ~PathKept() { ::setenv("PATH", path.c_str(), 1); }
+  } kept;
+  ::unsetenv("VAB_FILE_OPENER");
+  ::setenv("PATH", bin.c_str(), 1);
+  std::vector<std::string> boxes;
+  rt::registerFunction("RMESSAGEBOX", [&](rt::Args a) { boxes.push_back(a[3].stringOr("")); return Value(""); }, 0, 8);
+
+  // No xdg-mime at all, then one that names no handler: no messenger.
+  EXPECT_FALSE(SKYPEVAN());
+  script("xdg-mime", "");
+  EXPECT_FALSE(SKYPEVAN());
+  EXPECT_EQ(logged(), "query\ndefault\nx-scheme-handler/skype\n");
+  script("xdg-mime", "echo skypeforlinux.desktop\n");
+  EXPECT_TRUE(SKYPEVAN());
+  logged();
+
+  // The call: one argument, the link, however the address looks.
+  script("xdg-open", "");
+  SKYPEKULD(Value(), Value("  live:kovacs.anna_1  "));
+  EXPECT_EQ(logged(), "skype:live:kovacs.anna_1?call\n");
+  EXPECT_TRUE(boxes.empty());
+  // An address that would add to the link or to a command line is refused; nothing is opened.
+  for (const char* bad : {"a?b", "a&chat", "x y", "-x'$(touch z)'", "a\nb"}) {
+    SCOPED_TRACE(bad);
+    boxes.clear();
+    SKYPEKULD(Value(), Value(bad));
+    EXPECT_EQ(logged(), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Hibás skype cím"), std::string::npos);
+  }
+  // An opener that fails is named.
+  script("xdg-open", "exit 3\n");
+  boxes.clear();
+  SKYPEKULD(Value(), Value("kovacs"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("skype:kovacs?call"), std::string::npos);
 }
 
 }  // namespace

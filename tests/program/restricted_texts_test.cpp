@@ -92,7 +92,7 @@ class RestrictedTexts : public ::testing::Test {
   }
   void TearDown() override {
     table::workAreas().closeAll();
-    for (const auto& f : saved_) rt::registerFunction(f.name, f.fn, f.minArgs, f.maxArgs, f.pure);
+    for (const auto& f : saved_) rt::registerFunction(f);
     db::keys_detail::resetForTests();
     rt::setTaskDataDir("");
     rt::setDefaultDataDir("");

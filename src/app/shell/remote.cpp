@@ -1,6 +1,7 @@
 #include "app/shell/remote.h"
 
 #include <QApplication>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/events.h"
 #include "platform/gui/stdboxes.h"
+#include "platform/os/file_opener.h"
 #include "platform/os/windows_api.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
@@ -19,6 +21,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "ui/msgbox.h"
@@ -140,9 +143,30 @@ void FTPUPDT() {
                             "Az új változatot a rendszergazda telepíti."));
 }
 
-bool SKYPEVAN() { return false; }
+bool SKYPEVAN() { return !os::schemeHandler("skype").empty(); }
 
-void SKYPEKULD(const Value&, const Value&) { gui::messageBox(nullptr, "Skype is not installed"); }
+namespace {
+// A messenger address as it may stand in a "skype:" link: letters, digits and ". , - _ : @ +"
+// (so that nothing of it adds to the link's query).
+bool messengerAddressOk(const std::string& a) {
+  if (a.empty()) return false;
+  for (unsigned char c : a)
+    if (!std::isalnum(c) && std::string_view(".,-_:@+").find(static_cast<char>(c)) == std::string_view::npos) return false;
+  return true;
+}
+}  // namespace
+
+void SKYPEKULD(const Value&, const Value& address) {
+  const std::string a(rt::alltrim(address.stringOr("")));
+  if (!a.empty() && !messengerAddressOk(a)) {
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value("Hibás skype cím: " + a)});
+    return;
+  }
+  // Without an address the messenger opens on its own contact list.
+  const std::string link = a.empty() ? std::string("skype:") : "skype:" + a + "?call";
+  if (const std::string why = os::openFileWithDesktop(link); !why.empty())
+    util::callIfExists("RMESSAGEBOX", {Value(), Value(), Value(why)});
+}
 
 void ROPENURL(const std::string& address) { os::OPENURL(address); }
 

@@ -17,8 +17,11 @@ std::string logoutStamp(rt::Date day, const std::string& time, bool forced);
 void RILLKILEP(const rt::Value& recno, const rt::Value& forced);
 bool FTPFRISSVAN();
 void FTPUPDT();
+// True when the desktop has a handler for "skype:" links.
 bool SKYPEVAN();
-void SKYPEKULD(const rt::Value& unused = {}, const rt::Value& name = {});
+// Opens "skype:ADDRESS?call" through the desktop's opener (no address: "skype:"); an address
+// holding anything but letters, digits and ". , - _ : @ +" is refused with a message.
+void SKYPEKULD(const rt::Value& contactName = {}, const rt::Value& address = {});
 void ROPENURL(const std::string& address);
 
 namespace remote_detail {

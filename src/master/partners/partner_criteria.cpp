@@ -158,7 +158,7 @@ CriteriaPlan partnerCriteria(const Value& asked, bool itemList) {
     }
   }
   if (const std::string dir = callIfExists("FILEPATH", {Value("PARTNPRV.TXT")}).stringOr(""); !dir.empty() && rt::functionExists("LEVFLDSEL")) {
-    std::vector<Value> args{Value(dir + "PARTNPRV.TXT"), p.fields, p.specs};
+    std::vector<Value> args{Value(dir), p.fields, p.specs};
     const Value chosen = rt::callFunction("LEVFLDSEL", Args(std::span<Value>(args)));
     if (chosen.isArray()) {
       p.fields = chosen;

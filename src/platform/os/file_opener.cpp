@@ -36,4 +36,20 @@ std::string openFileWithDesktop(const std::string& path) {
   return {};
 }
 
+std::string schemeHandler(const std::string& scheme) {
+  QProcess p;
+  p.start("xdg-mime", {"query", "default", QString::fromStdString("x-scheme-handler/" + scheme)});
+  if (!p.waitForStarted(5000)) return {};
+  QElapsedTimer clock;
+  clock.start();
+  while (p.state() != QProcess::NotRunning && !p.waitForFinished(5) && clock.elapsed() < 10000) rt::taskSleep(20);
+  if (p.state() != QProcess::NotRunning) {
+    p.kill();
+    p.waitForFinished(1000);
+    return {};
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  return p.readAllStandardOutput().trimmed().toStdString();
+}
+
 }  // namespace vab::os

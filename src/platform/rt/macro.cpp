@@ -23,7 +23,7 @@ Macro::~Macro() = default;
 
 Value Macro::eval() const {
   Ctx c{&currentTask(), fieldHook(), nullptr, this};
-  if (mode_ != MacroMode::Restricted) return root_->eval(c);
+  if (!isRestrictedMode(mode_)) return root_->eval(c);
   macro::BudgetScope budget(*c.task);
   return macro::restrictedRun([&] { return root_->eval(c); });
 }
@@ -31,7 +31,7 @@ Value Macro::eval() const {
 bool Macro::assignable() const { return root_->assignable(); }
 
 void Macro::assign(const Value& v) const {
-  if (mode_ == MacroMode::Restricted)
+  if (isRestrictedMode(mode_))
     throwError(makeError(EG_SYNTAX, text_, "Syntax error: assignment is not allowed in \"" + text_ + "\"", {v}));
   if (!root_->assignable())
     throwError(makeError(EG_SYNTAX, text_, "Syntax error: \"" + text_ + "\" cannot be assigned", {v}));
@@ -67,8 +67,8 @@ struct Cache {
   static constexpr size_t kLongestKept = size_t{64} << 10;
   std::shared_mutex mu;
   // Keys view the text held by their own compiled value.
-  std::unordered_map<std::string_view, MacroPtr, TextHash> byText[2];
-  size_t bytes[2] = {0, 0};
+  std::unordered_map<std::string_view, MacroPtr, TextHash> byText[3];
+  size_t bytes[3] = {0, 0, 0};
 };
 // What a compiled text takes, roughly: its text, the literals and names of its tree (no larger
 // than the text) and the nodes.
@@ -81,7 +81,7 @@ Cache& cache() {
 // nullptr and the reason in *error when the text does not compile.
 MacroPtr compile(std::string_view text, MacroMode mode, std::string* error) {
   auto& c = cache();
-  auto& table = c.byText[mode == MacroMode::Restricted ? 1 : 0];
+  auto& table = c.byText[static_cast<int>(mode)];
   {
     std::shared_lock lk(c.mu);
     auto it = table.find(text);
@@ -98,7 +98,7 @@ MacroPtr compile(std::string_view text, MacroMode mode, std::string* error) {
   auto m = std::make_shared<const Macro>(std::string(text), mode, std::move(root), depth);
   if (text.size() > Cache::kLongestKept) return m;
   const size_t cost = costOf(*m);
-  const int t = mode == MacroMode::Restricted ? 1 : 0;
+  const int t = static_cast<int>(mode);
   std::unique_lock lk(c.mu);
   if (table.size() >= Cache::kLimit || c.bytes[t] + cost > Cache::kByteLimit) {
     table.clear();
@@ -167,12 +167,12 @@ std::string macroType(std::string_view text) {
 size_t macroCacheSize() {
   auto& c = cache();
   std::shared_lock lk(c.mu);
-  return c.byText[0].size() + c.byText[1].size();
+  return c.byText[0].size() + c.byText[1].size() + c.byText[2].size();
 }
 size_t macroCacheBytes() {
   auto& c = cache();
   std::shared_lock lk(c.mu);
-  return c.bytes[0] + c.bytes[1];
+  return c.bytes[0] + c.bytes[1] + c.bytes[2];
 }
 
 bool inRestrictedEval() { return currentTask().budget.on; }

@@ -17,8 +17,13 @@ namespace vab::rt {
 
 // Full: the program's own texts. Restricted: texts from outside the program's own tables; only
 // field and variable reads and functions registered as pure are allowed, anything else is a
-// compile error.
-enum class MacroMode : uint8_t { Full, Restricted };
+// compile error. Letter: restricted, under the same budget, and besides the pure functions those
+// registered as letter functions (whose effects stay in the letter being printed: control codes
+// and fonts of the current print job, its date format, lines of the current job). Only the
+// letter template engine compiles in this mode.
+enum class MacroMode : uint8_t { Full, Restricted, Letter };
+// Restricted and Letter texts: no assignment, no "&", no object access, the budget.
+constexpr bool isRestrictedMode(MacroMode m) { return m != MacroMode::Full; }
 
 namespace macro {
 struct Node;

@@ -156,7 +156,7 @@ class MacroBlock : public CodeBlock {
   Value call(Args args) override {
     Ctx c{&currentTask(), fieldHook(), captured_.get(), owner_.get()};
     std::optional<BudgetScope> budget;
-    if (owner_->mode() == MacroMode::Restricted) budget.emplace(*c.task);
+    if (isRestrictedMode(owner_->mode())) budget.emplace(*c.task);
     budgetStep(*c.task);
     struct ArgCount {
       Task* t;
@@ -326,7 +326,7 @@ Value Call::eval(Ctx& c) const {
   int n = static_cast<int>(args.size());
   if (n < fi->minArgs || (fi->maxArgs >= 0 && n > fi->maxArgs))
     throwError(makeError(EG_ARG, name, "Argument error: " + name));
-  if (restricted && !fi->pure) throwError(makeError(EG_SYNTAX, name, "Function not allowed here: " + name));
+  if (restricted && !fi->pure && !(letter && fi->letter)) throwError(makeError(EG_SYNTAX, name, "Function not allowed here: " + name));
   budgetStep(*c.task);
   ArgBuffer buf(c, args);
   Value r = fi->fn(Args(buf.span()));

@@ -250,7 +250,7 @@ const char* staticOpText(std::string_view s) {
 
 class Parser {
  public:
-  Parser(std::string_view text, MacroMode mode) : text_(text), lex_(text), restricted_(mode == MacroMode::Restricted) {
+  Parser(std::string_view text, MacroMode mode) : text_(text), lex_(text), restricted_(isRestrictedMode(mode)), letter_(mode == MacroMode::Letter) {
     advance();
   }
 
@@ -616,11 +616,12 @@ class Parser {
     auto c = std::make_unique<Call>();
     c->name = std::move(name);
     c->restricted = restricted_;
+    c->letter = letter_;
     if (restricted_) {
       // A refused name is not recorded as a missing function: a hostile text could fill the list.
       const FunctionInfo* fi = findFunction(c->name);
       if (!fi) lex_.fail(pos, "undefined function " + c->name.substr(0, 64));
-      if (!fi->pure) lex_.fail(pos, "function " + c->name + " is not allowed in this text");
+      if (!fi->pure && !(letter_ && fi->letter)) lex_.fail(pos, "function " + c->name + " is not allowed in this text");
     }
     parseArgs(c->args, c->byRef, c->anyByRef);
     if (const FunctionInfo* fi = findFunction(c->name)) {
@@ -677,6 +678,7 @@ class Parser {
   Lexer lex_;
   Token tok_;
   bool restricted_;
+  bool letter_;
   std::vector<std::vector<std::string>> scopes_;
   int nesting_ = 0;
   int maxNesting_ = 0;

@@ -213,6 +213,7 @@ struct Call : Node {
   std::vector<bool> byRef;    // empty unless anyByRef
   bool anyByRef = false;
   bool restricted = false;
+  bool letter = false;  // compiled in a letter template: letter functions allowed too
   GenCache cache;
 };
 

@@ -64,6 +64,11 @@ void registerFunction(std::string_view name, NativeFn fn, int minArgs, int maxAr
   fi.pure = pure;
   add(std::move(fi));
 }
+void registerLetterFunction(std::string_view name, NativeFn fn, int minArgs, int maxArgs) {
+  FunctionInfo fi = infoOf(name, std::move(fn), minArgs, maxArgs);
+  fi.letter = true;
+  add(std::move(fi));
+}
 void registerEntryPoint(std::string_view name, NativeFn fn, int minArgs, int maxArgs) {
   FunctionInfo fi = infoOf(name, std::move(fn), minArgs, maxArgs);
   fi.entry = true;

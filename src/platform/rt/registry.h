@@ -19,6 +19,7 @@ struct FunctionInfo {
   int minArgs = 0;
   int maxArgs = -1;  // -1: any
   bool pure = false;  // side-effect free: allowed in restricted texts
+  bool letter = false;  // allowed in letter templates (MacroMode::Letter) although not pure
   bool entry = false;  // an entry point: stored call texts may start it
 };
 
@@ -33,6 +34,10 @@ void unregisterFunction(std::string_view name);
 void registerEntryPoint(std::string_view name, NativeFn fn, int minArgs = 0, int maxArgs = -1);
 // Registers (or replaces) a function as described, flags included (tests put saved entries back).
 void registerFunction(FunctionInfo fi);
+// Registers a function that letter templates may call (FunctionInfo::letter): its effects stay
+// in the letter being printed. Never a function that writes, deletes, runs programs, opens
+// windows or compiles text.
+void registerLetterFunction(std::string_view name, NativeFn fn, int minArgs = 0, int maxArgs = -1);
 // True when the name is registered as an entry point.
 bool isEntryPoint(std::string_view name);
 

@@ -273,7 +273,7 @@ VAB_REGISTER(print_text_out) {
     if (a.count() >= 2) a.ref(2) = Value::number(c);
     return Value(out);
   }, 1, 2);
-  rt::registerFunction("WIN_PR_V", [](Args a) { return Value(WIN_PR_V(static_cast<int>(a[1].numberOr(0)))); }, 1, 1);
+  rt::registerLetterFunction("WIN_PR_V", [](Args a) { return Value(WIN_PR_V(static_cast<int>(a[1].numberOr(0)))); }, 1, 1);
   rt::registerFunction("WIN_PR_V_GEN", [](Args a) { return Value(WIN_PR_V_GEN(static_cast<int>(a[1].numberOr(0)))); }, 1, 1, true);
   rt::registerFunction("SMPRFONT_G", [](Args) { return Value(SMPRFONT_G()); }, 0, 0);
 }

@@ -356,7 +356,7 @@ VAB_REGISTER(print_printer_codes) {
   auto num = [](const Value& v) { return static_cast<int>(v.numberOr(0)); };
   rt::registerFunction("PR_DB_GEN", [](Args) { PR_DB_GEN(); return Value(); }, 0, 0);
   rt::registerFunction("PR_LOAD", [](Args) { PR_LOAD(); return Value(); }, 0, 0);
-  rt::registerFunction("PR_V", [num](Args a) { return Value(PR_V(num(a[1]))); }, 0, 1);
+  rt::registerLetterFunction("PR_V", [num](Args a) { return Value(PR_V(num(a[1]))); }, 0, 1);
   rt::registerFunction("PR_VEZ", [num](Args a) { return Value(PR_VEZ(num(a[1]))); }, 0, 1);
   rt::registerFunction("PDF_PR_V_GEN", [num](Args a) { return Value(PDF_PR_V_GEN(num(a[1]))); }, 0, 1);
   rt::registerFunction("PR_DEF", [](Args a) { PR_DEF(a[1]); return Value(); }, 0, 1);
