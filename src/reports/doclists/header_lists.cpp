@@ -135,6 +135,8 @@ void headerList(HeaderKind kind) {
     }
     PassTable pass;
     pass.q = runQuery(order, rows, root, fields, headerNo);
+    // The browse walks the header table in the order of the work table.
+    table::workAreas().select(headerNo);
     if (pass.q.empty()) {
       sayNoData(pass.q);
     } else {

@@ -179,6 +179,8 @@ void runOrderList(Run& r) {
   const Value colour = deliveredColour(lineArea, r.ordered, r.delivered);
   PassTable pass;
   pass.q = runQuery(order, rows, nameRootNow(), r.plan.fields, lineArea);
+  // The browse walks the line table in the order of the work table.
+  table::workAreas().select(lineArea);
   if (pass.q.empty()) {
     sayNoData(pass.q);
     return;
