@@ -103,11 +103,15 @@ class DocListTest : public vab::testing::DataDirTest {
       table::WorkArea* source = table::workAreas().area(table::workAreas().areaOf(sourceAlias));
       b.sourceCurrent = source && source == table::workAreas().currentArea();
       if (work && source) {
+        uint32_t last = 0;
         for (work->goTop(); !work->eof(); work->skip(1)) {
           if (work != source) source->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
           b.firstFields.push_back(text(source->fieldGet(sourceField)));
           if (sumField > 0) b.total += source->fieldGet(sumField).numberOr(0);
+          last = source->recNo();
         }
+        // The browse stands on the last listed row.
+        if (last > 0) source->goTo(last);
       }
       browsed.push_back(b);
       if (inside) inside();

@@ -285,3 +285,94 @@ TEST_F(DocHeaderLists, InvoiceListSelectsByDatesAndPayerPrefix) {
 }
 
 }  // namespace vab::doclists::test
+
+namespace vab::doclists::test {
+
+// Every way out of a pass (the browse left, no data, an error inside the browse) leaves the
+// table's own title, no work table of the pass, the deleted-records setting, the caller's work
+// area and the header's record as they were; a work table another station made under the same
+// name root is left alone.
+TEST_F(DocHeaderLists, EveryWayOutPutsBackWhatThePassChanged) {
+  makeInvoices();
+  // Another station's work table under this second's name root.
+  const std::string planted = rt::workDir() + "/WD101112.DBF";
+  std::ofstream(planted) << "other station";
+  struct Case {
+    const char* what;
+    bool matches, fails;
+  } cases[] = {{"browse left", true, false}, {"no data", false, false}, {"error in the browse", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    browsed.clear();
+    messages.clear();
+    table::workAreas().closeAll();
+    makeTable("OTHER", "other", {{"X", 'C', 1, 0}}, "X", {{Value("a")}, {Value("b")}});
+    ASSERT_TRUE(DBSELECT(rt::publics::get("other"), Value(false), Value(1)));
+    table::WorkArea* caller = table::workAreas().currentArea();
+    caller->goTo(2);
+    rt::currentTask().settings.deleted = false;
+    answers = {{invoiceDates(c.matches ? date(2019, 1, 1) : date(2020, 1, 1), c.matches ? date(2019, 12, 31) : date(2020, 12, 31)), ""}};
+    inside = [&] {
+      if (c.fails) rt::argError("KODBROWSE");
+    };
+    bool raised = false;
+    try {
+      headerList(HeaderKind::Invoices);
+    } catch (const rt::RuntimeError&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, c.fails);
+    EXPECT_EQ(browsed.size(), c.matches ? 1u : 0u);
+    EXPECT_EQ(messages, c.matches ? std::vector<int>{} : std::vector<int>{2});
+    EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).title(), "Számlák");
+    EXPECT_EQ(TableDesc(taskView(rt::publics::get("szlafej"))).title(), "Számlák");
+    EXPECT_FALSE(rt::currentTask().settings.deleted);
+    EXPECT_EQ(table::workAreas().currentArea(), caller);
+    EXPECT_EQ(caller->recNo(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(planted));
+    std::vector<std::string> left = workTablesLeft();
+    std::erase(left, "WD101112.DBF");
+    EXPECT_EQ(left, workTablesBefore);
+  }
+  rt::currentTask().settings.deleted = true;
+  std::filesystem::remove(planted);
+}
+
+// The order, supply and own-order lists: with neither a criterion nor a sort the query works
+// on the header table itself, which stays open; Enter views the document by its number.
+TEST_F(DocHeaderLists, ListsWithoutCriteriaBrowseTheHeaderTableItself) {
+  struct Case {
+    HeaderKind kind;
+    const char* file;
+    const char* desc;
+    int fields;
+    const char* form;
+  } cases[] = {{HeaderKind::Orders, "RENDFEJ", "rendfej", 16, "RENDFKARB"},
+               {HeaderKind::Supplies, "BSZFEJ", "Bszfej", 13, "BSZKARB"},
+               {HeaderKind::OwnOrders, "SRENDFEJ", "Srendfej", 13, "SRENDFKARB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    browsed.clear();
+    table::workAreas().closeAll();
+    std::vector<table::FieldDef> f = plainFields("H", c.fields);
+    makeTable(c.file, c.desc, f, "H1", {{Value(1), Value("7")}, {Value(2), Value("8")}});
+    sharedDesc = rt::publics::get(c.desc);
+    sourceAlias = c.file;
+    sourceField = 2;
+    std::vector<std::string> views;
+    rt::registerFunction(c.form, [&](rt::Args a) { views.push_back(text(a[1]) + "/" + text(a[2])); return Value(); }, 0, 3);
+    sortOrder = Value();
+    Value none = emptyRows(c.kind == HeaderKind::Orders ? 14 : c.kind == HeaderKind::Supplies ? 10 : 11);
+    answers = {{none, ""}};
+    inside = [&] { browsed.back().enter.asBlock()->call(rt::Args{}); };
+    headerList(c.kind);
+    ASSERT_EQ(browsed.size(), 1u);
+    EXPECT_EQ(browsed[0].firstFields, (std::vector<std::string>{"7", "8"}));
+    EXPECT_EQ(browsed[0].area.numberOr(0), table::workAreas().areaOf(c.file));
+    EXPECT_GT(table::workAreas().areaOf(c.file), 0);  // not closed by the clean-up
+    EXPECT_TRUE(browsed[0].sums.isNil());
+    EXPECT_EQ(views, (std::vector<std::string>{"8/4"}));  // the record the browse stood on, by field 2
+  }
+}
+
+}  // namespace vab::doclists::test
