@@ -7,7 +7,9 @@
 // stand-ins that answer as the clerk would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/table/table.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "ui/entry/xget.h"
 
 namespace vab {
 namespace {
@@ -57,6 +60,9 @@ class DocListsAcceptance : public ::testing::Test {
   void SetUp() override {
     gui::test::app();
     dir_ = testing::startInNewDataDir("vab-accept-doclists");
+    // The sites' descriptor, as the start-up makes it before the column sets that look sites up.
+    rt::callFunction("FILESTPH");
+    rt::callFunction("FILES");
     testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Abc Kereskedő Kft")}},
                                     {{"PSZAM", Value(2)}, {"PNEV", Value("Bcd Bt")}},
                                     {{"PSZAM", Value(3)}, {"PNEV", Value("Abroncs Zrt")}}});
@@ -149,6 +155,104 @@ TEST_F(DocListsAcceptance, InvoiceHeadersByDatesAndPayerPrefixFromTheMenuRow) {
   EXPECT_TRUE(heading.starts_with("Számlafejek leválogatása Számla dátuma: 2019.01.01-2019.03.31 Név: Ab")) << heading;
   EXPECT_EQ(viewed, (std::vector<std::string>{"S0001/4"}));
   EXPECT_GT(during.size(), before.size());  // the pass had its work table
+  EXPECT_EQ(workTables(), before);
+  EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).title(), TableDesc(taskView(rt::publics::get("szlafej"))).title());
+}
+
+std::vector<std::shared_ptr<entry::TdcXget>> entriesOf(gui::Window& w) {
+  std::vector<std::shared_ptr<entry::TdcXget>> out;
+  for (auto& c : gui::test::controls(w))
+    if (auto x = std::dynamic_pointer_cast<entry::TdcXget>(c)) out.push_back(x);
+  return out;
+}
+
+// The same road through the list's real windows: the clerk types the dates into the invoice
+// criteria, answers the partner question, types the name prefix into the partner criteria and
+// the sort position into the sort dialog, reads the browse, views the first invoice with Enter
+// and leaves with Esc twice.
+TEST_F(DocListsAcceptance, InvoiceHeadersThroughTheRealWindows) {
+  std::vector<std::string> viewed;
+  rt::registerFunction("SZAMLAKARB", [&](rt::Args a) {
+    viewed.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + "/" + std::to_string(a[2].asInt()));
+    return Value();
+  }, 0, 3);
+  const auto plan = menugen_detail::planCalls();
+  ASSERT_NE(std::find(plan.begin(), plan.end(), "SzlaF_Lev()"), plan.end());
+  const std::set<std::string> before = workTables();
+  const std::string dir = dir_.string() + "/";
+  auto th = std::make_shared<THREAD_R>();
+  th->start([dir] {
+    rt::setTaskDataDir(dir);
+    rt::callFunction("SZLAF_LEV");
+  });
+  struct Finish {
+    std::shared_ptr<THREAD_R> th;
+    ~Finish() {
+      for (int i = 0; i < 8 && th->running(); ++i)
+        if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
+      EXPECT_TRUE(gui::test::waitThreadEnd(*th));
+    }
+  } finish{th};
+  auto top = [&] { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; };
+  auto waitTop = [&](const std::function<bool(gui::Window&)>& is) {
+    std::shared_ptr<gui::Window> w;
+    if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, 10000)) return std::shared_ptr<gui::Window>();
+    return gui::test::waitReading(*th) ? w : nullptr;
+  };
+  auto focus = [](const std::shared_ptr<entry::TdcXget>& f) {
+    f->setFocus();
+    return gui::test::pumpUntil([&] { return f->hasFocus(); });
+  };
+
+  auto criteria = waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
+  ASSERT_TRUE(criteria) << th->lastError();
+  auto f = entriesOf(*criteria);
+  ASSERT_GE(f.size(), 8u);
+  ASSERT_TRUE(focus(f[6]));
+  gui::test::sendKeys(f[6], "20190101");
+  ASSERT_TRUE(focus(f[7]));
+  gui::test::sendKeys(f[7], "20190331");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[7]->getEditBuffer() == "2019.03.31"; })) << f[7]->getEditBuffer();
+  gui::test::sendKey(f[7], gui::key::PgDn);
+
+  auto question = waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).empty(); });
+  ASSERT_TRUE(question) << th->lastError();
+  EXPECT_EQ(question->title(), "Válasszon !");
+  gui::test::sendKey(*th, gui::key::Enter);  // "Igen"
+
+  auto partners = waitTop([&](gui::Window& w) { return &w != criteria.get() && entriesOf(w).size() > 20; });
+  ASSERT_TRUE(partners) << th->lastError();
+  auto p = entriesOf(*partners);
+  ASSERT_TRUE(focus(p[2]));
+  gui::test::sendKeys(p[2], "Ab");
+  gui::test::sendKey(p[2], gui::key::PgDn);
+
+  auto sort = waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
+  ASSERT_TRUE(sort) << th->lastError();
+  auto levels = entriesOf(*sort);
+  ASSERT_EQ(levels.size(), 3u);
+  gui::test::sendKeys(levels[0], "4");
+  gui::test::sendKey(levels[0], gui::key::PgDn);
+
+  auto list = waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
+  ASSERT_TRUE(list) << th->lastError();
+  EXPECT_TRUE(list->title().starts_with("Számlafejek leválogatása")) << list->title();
+  EXPECT_NE(list->title().find("2019.03.31"), std::string::npos) << list->title();
+  gui::Browse& b = testing::gridOf(*list)->browse();
+  std::vector<std::string> numbers;
+  for (int r = 1; r <= b.filledRows(); ++r) numbers.emplace_back(rt::alltrim(b.cellText(r, 2)));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"S0001", "S0003"}));
+  EXPECT_GT(workTables().size(), before.size());
+  gui::test::sendKey(*th, gui::key::Enter);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !viewed.empty(); })) << th->lastError();
+  EXPECT_EQ(viewed, (std::vector<std::string>{"S0001/4"}));
+  ASSERT_TRUE(gui::test::waitReading(*th));
+  gui::test::sendKey(*th, gui::key::Esc);
+
+  criteria = waitTop([](gui::Window& w) { return w.title() == "Számlafejek leválogatása"; });
+  ASSERT_TRUE(criteria) << th->lastError();
+  gui::test::sendKey(*th, gui::key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();
   EXPECT_EQ(workTables(), before);
   EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).title(), TableDesc(taskView(rt::publics::get("szlafej"))).title());
 }

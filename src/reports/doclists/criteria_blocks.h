@@ -10,7 +10,9 @@ namespace vab::doclists {
 
 // Option array of one criteria line: {range flag, check, picture, help key, default from,
 // default to, exact marker}, trimmed after its last given element; NIL when nothing is given
-// (one value, no check, the generator's default picture).
+// (one value, no check, the generator's default picture). A new array each call: the criteria
+// window completes a line's options in place (a date line gets its date check), so no two lines
+// may share one.
 rt::Value lineSpec(bool range, const rt::Value& check = {}, const rt::Value& picture = {}, const rt::Value& helpKey = {},
                    const rt::Value& exact = {});
 

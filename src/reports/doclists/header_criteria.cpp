@@ -43,8 +43,6 @@ HeaderCriteriaPlan headerCriteriaPlan(HeaderKind kind, double placement) {
   HeaderCriteriaPlan p;
   p.fields = Value::array();
   p.specs = Value::array();
-  const Value range = lineSpec(true);
-  const Value siteRange = lineSpec(true, siteCheck());
   switch (kind) {
     case HeaderKind::Invoices: {
       p.table = "szlafej";
@@ -52,19 +50,19 @@ HeaderCriteriaPlan headerCriteriaPlan(HeaderKind kind, double placement) {
       p.window = beside ? windowOf(true, 2, 20, 19, 77) : windowOf(false, 2, 1, 18, 57);
       p.distance = 15;
       p.width = 30;
-      add(p, 23, siteRange);
-      for (int f : {1, 2, 3, 4}) add(p, f, range);
+      add(p, 23, lineSpec(true, siteCheck()));
+      for (int f : {1, 2, 3, 4}) add(p, f, lineSpec(true));
       add(p, 5, lineSpec(false, partnerCheck(true)));
       add(p, 6, lineSpec(false, partnerCheck(true)));
       add(p, 7, Value());
       add(p, 8, lineSpec(false, bankCheck()));
       add(p, 9, Value());
       add(p, 10, lineSpec(false, paymentModeCheck(), Value("@!")));
-      add(p, 12, range);
+      add(p, 12, lineSpec(true));
       add(p, 17, Value());
-      add(p, 22, range);
+      add(p, 22, lineSpec(true));
       add(p, 19, lineSpec(false, currencyCheck(), Value("@!")));
-      if (const int contract = wa ? wa->fieldPos("SZERZSZAM") : 0; contract > 0) add(p, contract, range);
+      if (const int contract = wa ? wa->fieldPos("SZERZSZAM") : 0; contract > 0) add(p, contract, lineSpec(true));
       break;
     }
     case HeaderKind::Orders:
@@ -73,14 +71,14 @@ HeaderCriteriaPlan headerCriteriaPlan(HeaderKind kind, double placement) {
       p.window = beside ? windowOf(true, 3, 20, 17, 77) : windowOf(false, 1, 1, 15, 58);
       p.distance = 15;
       p.width = 28;
-      add(p, 1, siteRange);
-      add(p, 2, range);
-      add(p, 3, range);
+      add(p, 1, lineSpec(true, siteCheck()));
+      add(p, 2, lineSpec(true));
+      add(p, 3, lineSpec(true));
       add(p, 4, Value());
       add(p, 5, Value());
       add(p, 6, lineSpec(false, partnerCheck(false)));
       add(p, 7, lineSpec(false, partnerCheck(false)));
-      add(p, 8, range);
+      add(p, 8, lineSpec(true));
       add(p, 9, lineSpec(false, paymentModeCheck(), Value("@!")));
       add(p, 10, Value());
       add(p, 11, lineSpec(false, deliveryModeCheck()));
@@ -94,16 +92,16 @@ HeaderCriteriaPlan headerCriteriaPlan(HeaderKind kind, double placement) {
       p.window = beside ? windowOf(true, 3, 20, 14, 77) : windowOf(false, 1, 1, 12, 58);
       p.distance = 18;
       p.width = 35;
-      add(p, 1, siteRange);
-      for (int f : {2, 3, 4}) add(p, f, range);
+      add(p, 1, lineSpec(true, siteCheck()));
+      for (int f : {2, 3, 4}) add(p, f, lineSpec(true));
       add(p, 5, lineSpec(false, partnerCheck(false)));
       add(p, 6, lineSpec(false, currencyCheck(), Value("@!")));
-      for (int f : {7, 8, 9}) add(p, f, range);
+      for (int f : {7, 8, 9}) add(p, f, lineSpec(true));
       add(p, 10, Value());
       const int count = wa ? wa->fieldCount() : 0;
-      if (count >= 14) add(p, 14, range);
+      if (count >= 14) add(p, 14, lineSpec(true));
       if (count >= 15) {
-        add(p, 15, range);
+        add(p, 15, lineSpec(true));
         rt::Array& w = *p.window.asArray();
         w.at(1) = Value::number(w.at(1).numberOr(0) - 1);
       }
@@ -115,13 +113,13 @@ HeaderCriteriaPlan headerCriteriaPlan(HeaderKind kind, double placement) {
       p.window = beside ? windowOf(true, 3, 20, 15, 77) : windowOf(false, 1, 1, 13, 58);
       p.distance = 15;
       p.width = 20;
-      add(p, 1, siteRange);
-      add(p, 2, range);
-      add(p, 3, range);
+      add(p, 1, lineSpec(true, siteCheck()));
+      add(p, 2, lineSpec(true));
+      add(p, 3, lineSpec(true));
       add(p, 4, Value());
       add(p, 5, Value());
       add(p, 6, lineSpec(false, partnerCheck(false)));
-      add(p, 7, range);
+      add(p, 7, lineSpec(true));
       add(p, 8, lineSpec(false, paymentModeCheck(), Value("@!")));
       add(p, 9, Value());
       add(p, 10, lineSpec(false, deliveryModeCheck()));

@@ -220,34 +220,33 @@ OrderCriteriaPlan orderCriteriaPlan(bool offers) {
     DBREST(save);
   }
   Lines l;
-  const Value range = lineSpec(true);
-  l.add(Value(1), range);
+  l.add(Value(1), lineSpec(true));
   l.add(Value(3), lineSpec(!longCodes, articleCodeCheck()));
   l.add(triple(head, 1, 6), lineSpec(false, partnerCheck(false)));
   l.add(triple(head, 1, 4), Value());
   l.add(triple(head, 1, 5), Value());
-  l.add(Value(4), range);
-  l.add(Value(5), range);
+  l.add(Value(4), lineSpec(true));
+  l.add(Value(5), lineSpec(true));
   l.add(item(orderSet, 14), lineSpec(true, Value(), Value(), Value("ERTEK")));
-  l.add(week ? Value(11) : triple(head, 1, 8), range);
+  l.add(week ? Value(11) : triple(head, 1, 8), lineSpec(true));
   l.add(triple(head, 1, 11), lineSpec(false, deliveryModeCheck()));
   l.add(triple(head, 1, 7), lineSpec(false, partnerCheck(false)));
   l.add(triple(head, 1, 9), lineSpec(false, paymentModeCheck(), Value("@!")));
   l.add(triple(agtor, 3, 2), Value());
   l.add(triple(agtor, 3, 8), lineSpec(false, articleGroupCheck(true), Value("@!"), Value(), groupExactMarker()));
-  l.add(item(fo, 16), range);
-  l.add(item(fo, 17), range);
+  l.add(item(fo, 16), lineSpec(true));
+  l.add(item(fo, 17), lineSpec(true));
   l.add(triple(head, 1, 15), lineSpec(false, currencyCheck(), Value("@!")));
   if (week && !offers) {
-    l.add(Value(12), range);
-    l.add(Value(13), range);
+    l.add(Value(12), lineSpec(true));
+    l.add(Value(13), lineSpec(true));
   }
   if (!offers) {
-    l.add(Value(7), range);
+    l.add(Value(7), lineSpec(true));
     l.add(item(orderSet, 8), lineSpec(true, Value(), Value(), Value("HIANY")));
     l.add(item(orderSet, 15), lineSpec(true, Value(), Value(), Value("ERTEK")));
   }
-  if (varValue("FelhNev").stringOr("").starts_with("VÓSE")) l.add(Value(10), range);
+  if (varValue("FelhNev").stringOr("").starts_with("VÓSE")) l.add(Value(10), lineSpec(true));
   OrderCriteriaPlan p;
   p.fields = Value::array(std::move(l.fields));
   p.specs = Value::array(std::move(l.specs));
@@ -261,24 +260,23 @@ OrderCriteriaPlan ownOrderCriteriaPlan() {
   const Value agtor = varValue("agtor");
   const Value fo = varValue("SRendFoSp");
   Lines l;
-  const Value range = lineSpec(true);
   l.add(triple(head, 1, 1), lineSpec(true, siteCheck()));
-  l.add(Value(1), range);
-  l.add(Value(2), range);
+  l.add(Value(1), lineSpec(true));
+  l.add(Value(2), lineSpec(true));
   l.add(Value(3), lineSpec(true, articleCodeCheck()));
   l.add(triple(head, 1, 6), lineSpec(false, partnerCheck(false)));
-  l.add(Value(4), range);
-  l.add(Value(5), range);
+  l.add(Value(4), lineSpec(true));
+  l.add(Value(5), lineSpec(true));
   l.add(item(fo, 13), lineSpec(true, Value(), Value(), Value("ERTEK")));
-  l.add(triple(head, 1, 7), range);
+  l.add(triple(head, 1, 7), lineSpec(true));
   l.add(triple(head, 1, 10), lineSpec(false, deliveryModeCheck()));
   l.add(triple(head, 1, 8), lineSpec(false, paymentModeCheck(), Value("@!")));
   l.add(triple(agtor, 3, 2), Value());
   l.add(triple(agtor, 3, 8), lineSpec(true, articleGroupCheck(false), Value("@!"), Value(), groupExactMarker()));
-  l.add(Value(6), range);
-  l.add(item(fo, 7), range);
+  l.add(Value(6), lineSpec(true));
+  l.add(item(fo, 7), lineSpec(true));
   l.add(triple(head, 1, 5), Value());
-  l.add(triple(head, 1, 13), range);
+  l.add(triple(head, 1, 13), lineSpec(true));
   OrderCriteriaPlan p;
   p.fields = Value::array(std::move(l.fields));
   p.specs = Value::array(std::move(l.specs));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "reports/doclists/criteria_blocks.h"
@@ -165,6 +166,12 @@ TEST_F(DocHeaderLists, EachHeaderWindowOffersItsLinesInItsPlace) {
     EXPECT_EQ(sizeOf(at(r, 2)), c.lines);
     EXPECT_EQ(at(r, 3).stringOr(""), a.title);
     EXPECT_EQ(at(r, 4).stringOr(""), " Telephely: 1-2");
+    // No two lines share one option array: the window completes each in place.
+    std::set<const void*> arrays;
+    for (const Value& s : a.specs.asArray()->items)
+      if (s.isArray()) {
+        EXPECT_TRUE(arrays.insert(s.asArray().get()).second);
+      }
     // The site is the first line and a range everywhere; the invoices' last extra line too.
     EXPECT_EQ(at(at(a.specs, 1), 1).logicalOr(false), true);
     EXPECT_TRUE(at(at(a.specs, c.lines), 1).logicalOr(false) || c.kind != HeaderKind::Invoices || c.variant == 0);

@@ -3,6 +3,8 @@
 // colours, heading, F4 and the hot keys put back on every way out.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "reports/doclists/doclists_fixture.h"
 #include "reports/doclists/order_lists.h"
 #include "ui/lookup/lookup_common.h"
@@ -152,6 +154,11 @@ TEST_F(DocOrderLists, CriteriaFollowTheVariants) {
     EXPECT_TRUE(browsed.empty());
     EXPECT_EQ(src(keyOf(F4)), "{||caller}");
     EXPECT_FALSE(rt::currentTask().settings.deleted);
+    std::set<const void*> arrays;  // no two lines share one option array
+    for (const Value& s : a.specs.asArray()->items)
+      if (s.isArray()) {
+        EXPECT_TRUE(arrays.insert(s.asArray().get()).second);
+      }
     auto line = [&](size_t n) { return at(a.fields, n); };
     auto spec = [&](size_t n) { return at(a.specs, n); };
     if (c.own) {
