@@ -4,7 +4,7 @@
 // a deleted one and one outside the dates are not there), Enter views the invoice, and after
 // Esc no work table of the list is left. The real dictionary, criteria plans, partner criteria,
 // query and clean-up run; the criteria windows, the sort dialog and the browse are played by
-// stand-ins that answer as the clerk would.
+// stand-ins that answer as the clerk would (the second test drives the real ones).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,7 +115,6 @@ TEST_F(DocListsAcceptance, InvoiceHeadersByDatesAndPayerPrefixFromTheMenuRow) {
     return Value(a[1].numberOr(0) == 3);
   }, 1, 2);
   rt::registerFunction("LEKABLZAR", [](rt::Args) { return Value(false); }, 0, 1);
-  rt::registerFunction("ABLAKZAR", [](rt::Args) { return Value(); }, 0, 1);
   rt::registerFunction("SORTBEKER", [](rt::Args a) { a.ref(1) = arr({Value(4)}); return Value(); }, 1, 2);  // by invoice date
   rt::registerFunction("MOZIZ", [](rt::Args) { return Value(false); }, 0, 3);
   rt::registerFunction("SZAMLAKARB", [&](rt::Args a) {
