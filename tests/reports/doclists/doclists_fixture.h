@@ -78,7 +78,12 @@ class DocListTest : public vab::testing::DataDirTest {
       sortHighest.push_back(static_cast<int>(a[2].numberOr(0)));
       return Value();
     }, 1, 2);
-    rt::registerFunction("ABLAKZAR", [this](rt::Args) { ++windowsClosed; return Value(); }, 0, 1);
+    // Counted, and passed on: a window the real query opened must still close.
+    const rt::FunctionInfo* close = rt::findFunction("ABLAKZAR");
+    rt::registerFunction("ABLAKZAR", [this, real = close ? close->fn : rt::NativeFn()](rt::Args a) {
+      ++windowsClosed;
+      return real ? real(a) : Value();
+    }, 0, 1);
     rt::registerFunction("MMG", [this](rt::Args a) { messages.push_back(static_cast<int>(a[1].numberOr(0))); return Value(); }, 0, 1);
     rt::registerFunction("MOZIZ", [](rt::Args) { return Value(false); }, 0, 3);
     rt::registerFunction("TIME", [this](rt::Args) { return Value(clock); }, 0, 0);

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/gui/window.h"
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/header_criteria.h"
 #include "reports/doclists/header_lists.h"
@@ -337,6 +338,7 @@ TEST_F(DocHeaderLists, EveryWayOutPutsBackWhatThePassChanged) {
     EXPECT_EQ(table::workAreas().currentArea(), caller);
     EXPECT_EQ(caller->recNo(), 2u);
     EXPECT_TRUE(std::filesystem::exists(planted));
+    EXPECT_EQ(gui::Window::topWindowOf(rt::currentTask()), nullptr);  // no window of the pass stays
     std::vector<std::string> left = workTablesLeft();
     std::erase(left, "WD101112.DBF");
     EXPECT_EQ(left, workTablesBefore);
