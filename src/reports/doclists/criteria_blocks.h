@@ -1,0 +1,41 @@
+// The building blocks the document lists share: the checks of their criteria lines (code-table
+// look-ups run as an entry's validation), the option arrays of a criteria line, the view action
+// of a browsed document and the colour rule of order lines. One copy, used by every document
+// list and every list that restates their criteria.
+#pragma once
+
+#include "platform/rt/value.h"
+
+namespace vab::doclists {
+
+// Option array of one criteria line: {range flag, check, picture, help key, default from,
+// default to, exact marker}, trimmed after its last given element; NIL when nothing is given
+// (one value, no check, the generator's default picture). A new array each call: the criteria
+// window completes a line's options in place (a date line gets its date check), so no two lines
+// may share one.
+rt::Value lineSpec(bool range, const rt::Value& check = {}, const rt::Value& picture = {}, const rt::Value& helpKey = {},
+                   const rt::Value& exact = {});
+
+// The checks, each a block answering a logical; every one lets the empty value pass. A table
+// whose descriptor is not there checks nothing.
+rt::Value siteCheck();                       // KODELLEDIT over tphely
+rt::Value partnerCheck(bool showText);       // KODELLEDIT over partner with the partner picker
+rt::Value bankCheck();                       // any value while lJovedeki is true, else bank
+rt::Value paymentModeCheck();                // KODELL over fizmod with its picker
+rt::Value deliveryModeCheck();               // KODELLEDIT over SZALLMOD
+rt::Value currencyCheck();                   // KODELLEDIT over deviza, picker columns 1-4
+rt::Value articleCodeCheck();                // AGKOD_E
+rt::Value articleGroupCheck(bool showText);  // ACSOPELL
+
+// The exact marker of the article-group line: CSOPEXACT's answer, NIL when it is off or missing.
+rt::Value groupExactMarker();
+
+// Enter on a browsed line: `form`(field `field` of the current record, 4[, extra]), the header
+// form of that document for viewing; says so when the form is not in this edition.
+rt::Value viewAction(const char* form, int field, const rt::Value& extra = {});
+
+// The colour rule of order lines: {1,2} when ordered (field `ordered`) less delivered (field
+// `delivered`) of the line in work area `area` is 0, else {3,4}.
+rt::Value deliveredColour(int area, int ordered, int delivered);
+
+}  // namespace vab::doclists
