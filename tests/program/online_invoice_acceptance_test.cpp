@@ -262,6 +262,9 @@ TEST_F(OnlineInvoiceAcceptance, ALineDatedBeforeTheLastRateChangeShowsTheRateOfI
   EXPECT_TRUE(answerDateQuestions(t, lineUp, asked)) << onTop(t);
   EXPECT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
   ASSERT_TRUE(line) << testing::entries(*form) << " | " << onTop(t);
+  // The new invoice has no line yet: its totals are nothing, whatever other invoices are stored.
+  auto documentTotals = [&] { return testing::shown(*line, 19) + " " + testing::shown(*line, 21) + " " + testing::shown(*line, 23); };
+  EXPECT_EQ(documentTotals(), "0.00 0.00 0.00") << testing::entries(*line);
   ASSERT_TRUE(fill(t, *line, 3, "A27"));
   // The article's prices offered (it has none): the line keeps its own.
   auto prices = top(t, "Árak", line);
@@ -279,6 +282,8 @@ TEST_F(OnlineInvoiceAcceptance, ALineDatedBeforeTheLastRateChangeShowsTheRateOfI
   EXPECT_TRUE(gui::test::pumpUntil([&] {
     return testing::shown(*line, 18) == "2,000.00" && testing::shown(*line, 20) == "500.00" && testing::shown(*line, 22) == "2,500.00";
   }, 30000)) << testing::entries(*line);
+  // The document's totals are that one line's.
+  EXPECT_EQ(documentTotals(), "2,000.00 500.00 2,500.00") << testing::entries(*line);
   // Left without saving: the line form, then the lines and the invoice cancelled.
   std::vector<std::string> seen;
   for (int i = 0; i < 12 && t->running(); ++i) {

@@ -3,6 +3,7 @@
 // the bounds of the document's lines. Optional line fields (warehouse, VAT code, remark, size
 // group) and the document's currency shape them, in a fixed order.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,9 @@ void LineEditor::buildColumns() {
   const LineHeadings h;
   const Value agtor = MELYAGTOR();
   const int nJel = args_.nJel;
-  const int lineArea = nSzlaTetFile;
+  // The lines' area when a block runs, not when it is built: a new document's lines move to
+  // their work table after the columns are made.
+  const std::shared_ptr<int> lineArea = lineFileNow_;
   const Value rate = nSzorzo;
   const int afae = nAFAE;
   const bool domestic = lBelfoldi;
@@ -107,7 +110,7 @@ void LineEditor::buildColumns() {
   std::vector<Value> cols{Value(2), Value(3), Value(4), Value(5), Value(6)};
   cols.push_back(Value::array({Value(articleHeading(agtor, 3)), block([] { return AGKIF(Value(3)); }, "{||AgKif(3 )}"), Value("C")}));
   cols.push_back(Value::array({Value(h.netValue), block([nJel, lineArea] {
-                                 return Value::number(rt::val(ARSZAM(Value(nJel), Value(lineArea))).value);
+                                 return Value::number(rt::val(ARSZAM(Value(nJel), Value(*lineArea))).value);
                                }, "{||Val(ArSzam(nJel,nSzlaTetFile))}"),
                                Value("N")}));
   const Value nameField = rt::publics::get("nAgMezo");
@@ -151,7 +154,7 @@ void LineEditor::buildColumns() {
   std::vector<Value> form;
   {
     Value e = entry(Value(2));
-    setEl(e, 5, block([lineArea] { KSTETFILE(Value(lineArea)); return Value(); }, "{||KSTetFile(nSzlaTetFile)}"));
+    setEl(e, 5, block([lineArea] { KSTETFILE(Value(*lineArea)); return Value(); }, "{||KSTetFile(nSzlaTetFile)}"));
     setEl(e, 7, Value(1));
     form.push_back(e);
   }

@@ -48,6 +48,11 @@ using util::pick3;
 
 LineEditor::LineEditor(LineEditorArgs args) : args_(std::move(args)) {}
 
+void LineEditor::setLineFile(int area) {
+  nSzlaTetFile = area;
+  *lineFileNow_ = area;
+}
+
 LineEditor::~LineEditor() {
   // A modification broken off by an error: its journal is let go, and the next start repairs it.
   if (change.journalFd >= 0) changeUnitWrite(change, [] { return false; });
@@ -163,7 +168,7 @@ bool LineEditor::setUp() {
     restore();
     return false;
   }
-  nSzlaTetFile = static_cast<int>(lineArea.numberOr(0));
+  setLineFile(static_cast<int>(lineArea.numberOr(0)));
   table::WorkArea* lw = areas.area(nSzlaTetFile);
   quantityDecimals = lw && lw->fieldCount() >= 4 ? NUMDEC(lw->fieldGet(4)) : 0;
   SZTFILENR(Value(nSzlaTetFile));

@@ -61,7 +61,10 @@ class LineEditor {
   rt::Value window;       // the line browse's window spec
   int nSzlaFej = 0;
   rt::Value cRendSzam;
+  // The area of the lines the browse shows: the line table, a new document's work table while
+  // it is entered. Set through setLineFile, which the columns and the form read when they run.
   int nSzlaTetFile = 0;
+  void setLineFile(int area);
   int quantityDecimals = 0;
   int nAFAE = 0;
   bool editable = false;
@@ -118,6 +121,9 @@ class LineEditor {
   void postingNotMade();
 
   LineEditorArgs args_;
+  // nSzlaTetFile as the blocks of the columns and the form read it: they are built before a new
+  // document's work table exists and run while it is shown, and may outlive the editor.
+  std::shared_ptr<int> lineFileNow_ = std::make_shared<int>(0);
   std::unique_ptr<rt::PrivateScope> scope_;
   rt::Value keyF4, keyF5, keyF9, keyF6, savedKeys;
   rt::Value afaPos, netPos;

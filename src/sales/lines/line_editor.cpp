@@ -216,7 +216,7 @@ void LineEditor::eraseWorkTables() {
   if (headerWork > 0 && areas.area(headerWork)) SZERASE_C(Value(headerWork));
   if (lineTableArea > 0 && nSzlaTetFile != lineTableArea && areas.area(nSzlaTetFile)) SZERASE_C(Value(nSzlaTetFile));
   if (lineTableArea > 0) {
-    nSzlaTetFile = lineTableArea;
+    setLineFile(lineTableArea);
     areas.select(lineTableArea);
   }
   if (!savedLineDesc.isNil()) {

@@ -106,7 +106,7 @@ bool LineEditor::makeWorkTable() {
   }
   Value area;
   if (!DBSELECT(work, Value(false), Value(1), Value(), &area)) return false;
-  nSzlaTetFile = static_cast<int>(area.numberOr(0));
+  setLineFile(static_cast<int>(area.numberOr(0)));
   SZTFILENR(Value(nSzlaTetFile));
   table::WorkArea* w = areas.area(nSzlaTetFile);
   w->clearRelations();

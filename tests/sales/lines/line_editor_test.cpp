@@ -34,6 +34,7 @@
 #include "sales/invoices/header_editor.h"
 #include "sales/lines/cash_sale/sale_save.h"
 #include "sales/lines/line_helpers.h"
+#include "sales/lines/line_values.h"
 #include "sales/lines/lines_fixture.h"
 #include "stock/movements/movement_transfer.h"
 #include "stock/movements/movement_unit.h"
@@ -230,6 +231,68 @@ TEST_F(LineWorkTest, WithoutOrderLinesOneEmptyLine) {
   // The work table is this workstation's, beside the line table.
   EXPECT_NE(ed->nSzlaTetFile, ed->lineTableArea);
   EXPECT_EQ(rt::upper(table::workAreas().area(ed->nSzlaTetFile)->alias()), "SZLATETA");
+}
+
+TEST_F(LineWorkTest, ANewInvoiceShowsItsOwnLinesAndTotalsNotThoseTheLineTableStandsOn) {
+  // A stored invoice whose header keeps its net, and the line table left on its line.
+  invoice("K", {{"SZFNETTO", Value(600000.0, 2)}, {"SZOSSZEG", Value(762000.0, 2)}});
+  add("szlatet", {{"SZAMLSZM", Value("K")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A27")}, {"ELMENNY", Value(1.0, 2)},
+                  {"ELEGYSAR", Value(600000.0, 2)}, {"SZTAFA", Value("27")}});
+  // A new invoice N1 without lines, entered in its work tables.
+  const int work = newInvoice({{"SZAMLSZAM", Value("N1")}});
+  LineEditor ed(args("N1", 1, work));
+  ASSERT_TRUE(ed.setUp());
+  ASSERT_TRUE(ed.makeWorkTable());
+  ed.takeOverOrders();
+  table::WorkArea* shared = table::workAreas().area(ed.lineTableArea);
+  table::WorkArea* lines = table::workAreas().area(ed.nSzlaTetFile);
+  ASSERT_TRUE(shared && lines && shared != lines);
+  shared->goTo(1);
+  ASSERT_EQ(rt::rtrim(shared->fieldGet(1).stringOr("")), "K");
+  lines->goTop();
+  ASSERT_FALSE(lines->eof());
+  table::workAreas().select(ed.nSzlaTetFile);
+
+  // The line form as it shows the line: its values, the entries' display blocks in their order.
+  const Value form = util::varValue("TBFldVez");
+  auto lineFormShows = [&] {
+    rt::PrivateScope formScope;
+    std::vector<Value> line;
+    for (int f = 1; f <= lines->fieldCount(); ++f) line.push_back(lines->fieldGet(f));
+    line.resize(line.size() + 25);
+    formScope.declare("aGet", Value::array(std::move(line)));
+    // The value entries: the line's net, the document's, the line's VAT, the document's, gross.
+    std::vector<std::string> values;
+    for (const Value& e : form.asArray()->items) {
+      const Value display = e.asArray()->at(5);
+      if (!display.isBlock()) continue;
+      const Value v = rt::evalBlock(display);
+      if (display.asBlock()->source().rfind("{||TESzam(", 0) == 0) values.push_back(rt::fixedText(v.numberOr(-1), 2));
+    }
+    if (values.size() != 6) return "value entries: " + std::to_string(values.size());
+    return values[1] + " " + values[3] + " " + values[5];
+  };
+  // The browse's net value of the line under it.
+  auto browseNet = [&] {
+    const Value net = rt::evalBlock(ed.columns.asArray()->at(7).asArray()->at(2));
+    return rt::fixedText(net.numberOr(-1), 2);
+  };
+
+  sales::lines::TESZAM(Value(0));
+  EXPECT_EQ(lineFormShows(), "0.00 0.00 0.00");
+  EXPECT_EQ(table::workAreas().current(), ed.nSzlaTetFile);
+  EXPECT_EQ(browseNet(), "0.00");
+  EXPECT_EQ(table::workAreas().current(), ed.nSzlaTetFile);
+
+  // One line of 2 x 1000 at 27 %: the document is that line alone.
+  lines->dbrlock(lines->recNo());
+  lines->fieldPut("SZTAFA", Value("27"));
+  fill(*lines, "A27", 2, 1000);
+  EXPECT_EQ(lineFormShows(), "2000.00 540.00 2540.00");
+  EXPECT_EQ(browseNet(), "2000.00");
+  EXPECT_EQ(table::workAreas().current(), ed.nSzlaTetFile);
+  ed.discardNew();
+  ed.restore();
 }
 
 TEST_F(LineWorkTest, SingleOrderIntake) {
