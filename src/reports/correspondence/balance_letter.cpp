@@ -45,14 +45,7 @@ void SZEGYENL(const Value& work, const Value& rowArg, const Value& partner, Valu
 }
 
 VAB_REGISTER(reports_balance_letter) {
-  rt::registerFunction("SZEGYENL", [](rt::Args a) {
-    Value direct = a[4], pdf = a[5], dir = a[6];
-    SZEGYENL(a[1], a[2], a[3], direct, pdf, dir);
-    if (a.count() >= 4) a.ref(4) = direct;
-    if (a.count() >= 5) a.ref(5) = pdf;
-    if (a.count() >= 6) a.ref(6) = dir;
-    return Value();
-  }, 0, 6);
+  registerPartnerLetter("SZEGYENL", &SZEGYENL);
 }
 
 }  // namespace vab::reports::letters

@@ -50,6 +50,19 @@ std::vector<Value> getAt(int row, int col, const Slots& s, size_t n, std::functi
   return {Value(), Value(), Value(), Value(row), Value(col), Value(), valid, data, Value(name), Value(picture)};
 }
 
+bool readSettingsLines(const std::string& file, std::vector<std::string>& lines, size_t count, bool* unreadable) {
+  bool bad = false;
+  std::string error;
+  if (!readLines(file, lines, &bad, &error)) {
+    if (bad) sayUnreadable(file, error);
+    if (unreadable) *unreadable = bad;
+    return false;
+  }
+  if (unreadable) *unreadable = false;
+  lines.resize(std::max(lines.size(), count));
+  return true;
+}
+
 bool readLines(const std::string& file, std::vector<std::string>& lines, bool* unreadable, std::string* error) {
   std::string text;
   lines.clear();

@@ -43,6 +43,9 @@ std::vector<rt::Value> getAt(int row, int col, const Slots& s, size_t n, std::fu
 bool readLines(const std::string& file, std::vector<std::string>& lines, bool* unreadable = nullptr, std::string* error = nullptr);
 // Tells the user that a settings file is there but cannot be used, naming it.
 void sayUnreadable(const std::string& file, const std::string& error);
+// The lines of a settings file, at least `count` of them (blank ones added below); false when it
+// cannot be read, a damaged one named to the user (`unreadable` then true).
+bool readSettingsLines(const std::string& file, std::vector<std::string>& lines, size_t count, bool* unreadable = nullptr);
 // The lines joined with CR LF, no line end after the last, written to a new file beside `file`
 // and renamed over it. The error of a failed write is put into `error`.
 bool writeLines(const std::string& file, const std::vector<std::string>& lines, std::string* error);

@@ -31,14 +31,7 @@ Value ask(const char* text) { return callIfExists("RMESSAGEBOX", {Value(), Value
 bool readEnvelopeSettings(const std::string& file, EnvelopeSettings& out, bool* unreadable) {
   std::vector<std::string> l;
   out = EnvelopeSettings{};
-  bool bad = false;
-  std::string error;
-  if (!readLines(file, l, &bad, &error)) {
-    if (bad) sayUnreadable(file, error);
-    if (unreadable) *unreadable = bad;
-    return false;
-  }
-  l.resize(std::max<size_t>(l.size(), 8));
+  if (!readSettingsLines(file, l, 8, unreadable)) return false;
   out.lastRow = lineValue(l[0]);
   out.firstRow = lineValue(l[1]);
   out.lastCol = lineValue(l[2]);

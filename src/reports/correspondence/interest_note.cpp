@@ -190,14 +190,7 @@ void KAMATTER(const Value& work, const Value& rowArg, const Value& partner, Valu
 }
 
 VAB_REGISTER(reports_interest_note) {
-  rt::registerFunction("KAMATTER", [](rt::Args a) {
-    Value direct = a[4], pdf = a[5], dir = a[6];
-    KAMATTER(a[1], a[2], a[3], direct, pdf, dir);
-    if (a.count() >= 4) a.ref(4) = direct;
-    if (a.count() >= 5) a.ref(5) = pdf;
-    if (a.count() >= 6) a.ref(6) = dir;
-    return Value();
-  }, 0, 6);
+  registerPartnerLetter("KAMATTER", &KAMATTER);
 }
 
 }  // namespace vab::reports::letters

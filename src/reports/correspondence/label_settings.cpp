@@ -16,14 +16,7 @@ using rt::Value;
 bool readLabelLayout(const std::string& file, LabelLayoutValues& out, bool* unreadable) {
   std::vector<std::string> l;
   out = LabelLayoutValues{};
-  bool bad = false;
-  std::string error;
-  if (!readLines(file, l, &bad, &error)) {
-    if (bad) sayUnreadable(file, error);
-    if (unreadable) *unreadable = bad;
-    return false;
-  }
-  l.resize(std::max<size_t>(l.size(), 5));
+  if (!readSettingsLines(file, l, 5, unreadable)) return false;
   out = {lineValue(l[0]), lineValue(l[1]), lineValue(l[2]), lineValue(l[3]), lineValue(l[4])};
   return true;
 }

@@ -299,4 +299,15 @@ bool saveLetterPdf(const std::string& fileName, bool gak, Value& dir) {
   return false;
 }
 
+void registerPartnerLetter(const char* name, PartnerLetter letter) {
+  rt::registerFunction(name, [letter](rt::Args a) {
+    Value direct = a[4], pdf = a[5], dir = a[6];
+    letter(a[1], a[2], a[3], direct, pdf, dir);
+    if (a.count() >= 4) a.ref(4) = direct;
+    if (a.count() >= 5) a.ref(5) = pdf;
+    if (a.count() >= 6) a.ref(6) = dir;
+    return Value();
+  }, 0, 6);
+}
+
 }  // namespace vab::reports::letters

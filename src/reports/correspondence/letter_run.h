@@ -117,4 +117,9 @@ void drawBitmap(const std::string& name, const Box& onPdf, const Box& onPage);
 // The VOGAP installation switch, by name.
 bool vogap();
 
+// Registers a letter to one partner that the lists call by name: (work area, row, partner code,
+// then direct print, PDF and save folder, each handed back by reference).
+using PartnerLetter = void (*)(const rt::Value&, const rt::Value&, const rt::Value&, rt::Value&, rt::Value&, rt::Value&);
+void registerPartnerLetter(const char* name, PartnerLetter letter);
+
 }  // namespace vab::reports::letters

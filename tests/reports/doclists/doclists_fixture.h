@@ -78,10 +78,12 @@ class DocListTest : public vab::testing::DataDirTest {
       sortHighest.push_back(static_cast<int>(a[2].numberOr(0)));
       return Value();
     }, 1, 2);
-    // Counted, and passed on: a window the real query opened must still close.
+    // The list's own closes counted, and every close passed on: a window the real query opened
+    // must still close. The query's progress window, which closes itself, is made only where
+    // the program's windows are up, so its close is not the list's and not counted.
     const rt::FunctionInfo* close = rt::findFunction("ABLAKZAR");
     rt::registerFunction("ABLAKZAR", [this, real = close ? close->fn : rt::NativeFn()](rt::Args a) {
-      ++windowsClosed;
+      if (rt::procName(0) != "MOZIZ") ++windowsClosed;
       return real ? real(a) : Value();
     }, 0, 1);
     rt::registerFunction("MMG", [this](rt::Args a) { messages.push_back(static_cast<int>(a[1].numberOr(0))); return Value(); }, 0, 1);
