@@ -382,13 +382,14 @@ std::vector<CollectedInvoice> SZLAGYUJT(AuditRange& range) {
     util::callIfExists("MOZIZ", {Value("E"), Value("Értékesítési számlák kigyűjtése")});
     {
       TableVisit lines("szlatet", 1);
+      table::WorkArea* const l = lines.w();  // taken before the header visit selects its own area
       TableVisit visit("szlafej", 1);
       if (table::WorkArea* h = visit.w()) {
         // Headers and lines are read a block at a time: invoices stand in the tables about in
         // the order of their numbers, each one's lines together, so one read serves many. The
         // export writes neither table.
         std::optional<table::BlockReads> lineBlocks;
-        if (table::WorkArea* l = lines.w()) lineBlocks.emplace(l->file(), true);
+        if (l && l != h) lineBlocks.emplace(l->file(), true);
         table::BlockReads headerBlocks(h->file(), true);
         WholeTableReads lookups;
         long long done = 0;
