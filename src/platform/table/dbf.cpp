@@ -1003,8 +1003,16 @@ void DbfFile::readWalkBlock(uint32_t recno, uint8_t* buf) {
     const uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kReadBlock / len));
     // Only records the count takes in (the record asked for was found there by the caller).
     const uint32_t top = std::max(recCount_, recno);
-    const uint32_t first = walkForward_ ? recno : (recno > per ? recno - per + 1 : 1);
-    const uint32_t n = walkForward_ ? std::min(per, top - recno + 1) : recno - first + 1;
+    uint32_t first = walkForward_ ? recno : (recno > per ? recno - per + 1 : 1);
+    uint32_t n = walkForward_ ? std::min(per, top - recno + 1) : recno - first + 1;
+    if (walkWhole_) {
+      if (uint64_t(top) * len > kWholeReadLimit) {
+        readShared(recno, 1, buf);
+        return;
+      }
+      first = 1;
+      n = top;
+    }
     walkCount_ = 0;
     walk_.resize(size_t(n) * len);
     readShared(first, n, walk_.data());
@@ -1014,9 +1022,10 @@ void DbfFile::readWalkBlock(uint32_t recno, uint8_t* buf) {
   std::memcpy(buf, walk_.data() + size_t(recno - walkFirst_) * len, len);
 }
 
-void DbfFile::beginBlockReads(bool forward) {
+void DbfFile::beginBlockReads(bool forward, bool whole) {
   if (walkDepth_++ == 0) {
     walkForward_ = forward;
+    walkWhole_ = whole;
     dropWalkBlock();
   }
 }
@@ -1030,6 +1039,7 @@ void DbfFile::endBlockReads() {
 }
 
 BlockReads::BlockReads(DbfFile& file, bool forward) : file_(file) { file_.beginBlockReads(forward); }
+BlockReads::BlockReads(DbfFile& file, Whole) : file_(file) { file_.beginBlockReads(true, true); }
 BlockReads::~BlockReads() { file_.endBlockReads(); }
 
 void DbfFile::readRecords(uint32_t first, uint32_t count, uint8_t* buf) {

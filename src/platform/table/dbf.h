@@ -72,6 +72,11 @@ class DbfFile;
 class BlockReads {
  public:
   BlockReads(DbfFile& file, bool forward);
+  // Look-ups in no order in a small table (codes, articles): the whole table is one block, read
+  // at the first read; a table of more than DbfFile::kWholeReadLimit bytes is read a record at
+  // a time as without block reads.
+  struct Whole {};
+  BlockReads(DbfFile& file, Whole);
   ~BlockReads();
   BlockReads(const BlockReads&) = delete;
   BlockReads& operator=(const BlockReads&) = delete;
@@ -155,8 +160,10 @@ class DbfFile {
   // unlock through this handle drops the block. The walk takes no lock elsewhere while it
   // stands in one (a lock taken is a moment after which reads must be fresh). `forward`: the
   // walk goes towards the end of the table.
-  void beginBlockReads(bool forward);
+  void beginBlockReads(bool forward, bool whole = false);
   void endBlockReads();
+  // The most a whole-table block (BlockReads::Whole) holds.
+  static constexpr size_t kWholeReadLimit = size_t(8) << 20;
   // Appends a record under the header lock; returns its number. A shared table gives the new
   // record its lock (a file lock held here covers it already); when the header lock or the new
   // record's lock (another handle's file lock holds it) cannot be had, nothing is written and
@@ -309,6 +316,7 @@ class DbfFile {
   // Block reads of a shared table (see beginBlockReads): records walkFirst_ .. +walkCount_-1.
   int walkDepth_ = 0;
   bool walkForward_ = true;
+  bool walkWhole_ = false;
   std::vector<uint8_t> walk_;
   uint32_t walkFirst_ = 0;
   uint32_t walkCount_ = 0;

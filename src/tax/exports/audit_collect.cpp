@@ -290,6 +290,51 @@ CollectedInvoice retailInvoice(table::WorkArea& h, const Scan& s) {
   return inv;
 }
 
+// The small tables an invoice looks up in no order, a few times for each line and header
+// (articles, partners): once open, each is read whole at its next read, one read for the scan.
+// Only tables already open are taken (the scan opens none the invoices would not); the export
+// writes none of them, and a lock or write through their handles reads fresh again.
+class WholeTableReads {
+ public:
+  WholeTableReads() = default;
+  WholeTableReads(const WholeTableReads&) = delete;
+  WholeTableReads& operator=(const WholeTableReads&) = delete;
+  ~WholeTableReads() {
+    auto& areas = table::workAreas();
+    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it)
+      if (table::WorkArea* w = areas.area(it->area); w && &w->file() == it->file) it->file->endBlockReads();
+  }
+  // Each descriptor once: when its table is open in the task, from now on.
+  void take(std::initializer_list<const char*> descriptors) {
+    if (done_) return;
+    auto& areas = table::workAreas();
+    done_ = true;
+    for (const char* d : descriptors) {
+      const Value desc = rt::publics::get(d);
+      if (!TableDesc::isDescriptor(desc)) continue;
+      const int area = areas.areaOf(TableDesc(desc).alias());
+      table::WorkArea* w = area > 0 ? areas.area(area) : nullptr;
+      if (!w) {
+        done_ = false;  // looked for again after the next invoice
+        continue;
+      }
+      bool already = false;
+      for (const Taken& t : taken_) already = already || t.area == area;
+      if (already) continue;
+      w->file().beginBlockReads(true, true);
+      taken_.push_back({area, &w->file()});
+    }
+  }
+
+ private:
+  struct Taken {
+    int area;
+    table::DbfFile* file;
+  };
+  std::vector<Taken> taken_;
+  bool done_ = false;
+};
+
 // The folder switch of the retail scan, reset however the scan ends.
 struct ArchiveSwitch {
   ArchiveSwitch() { SETARCHIV(Value("TUVA/"), Value("_")); }
@@ -337,17 +382,22 @@ std::vector<CollectedInvoice> SZLAGYUJT(AuditRange& range) {
     util::callIfExists("MOZIZ", {Value("E"), Value("Értékesítési számlák kigyűjtése")});
     {
       TableVisit lines("szlatet", 1);
+      table::WorkArea* const l = lines.w();  // taken before the header visit selects its own area
       TableVisit visit("szlafej", 1);
       if (table::WorkArea* h = visit.w()) {
         // Headers and lines are read a block at a time: invoices stand in the tables about in
         // the order of their numbers, each one's lines together, so one read serves many. The
         // export writes neither table.
         std::optional<table::BlockReads> lineBlocks;
-        if (table::WorkArea* l = lines.w()) lineBlocks.emplace(l->file(), true);
+        if (l && l != h) lineBlocks.emplace(l->file(), true);
         table::BlockReads headerBlocks(h->file(), true);
+        WholeTableReads lookups;
         long long done = 0;
         for (h->goTop(); !h->eof(); h->skip(1)) {
-          if (inRange(*h, s)) result.push_back(salesInvoice(*h, s, pf, range));
+          if (inRange(*h, s)) {
+            result.push_back(salesInvoice(*h, s, pf, range));
+            lookups.take({"agtor", "agtor1", "partner"});
+          }
           table::workAreas().select(h->number());
           util::callIfExists("MOZIZ", {Value::number(static_cast<double>(++done))});
         }

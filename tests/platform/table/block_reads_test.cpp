@@ -119,4 +119,41 @@ TEST_F(BlockReadsTest, ARecordHeldLockedAndTheWalkOverReadFresh) {
   workAreas().close(walker.number());
 }
 
+// Look-ups in no order in a small table: the whole table is read at the first read, so a record
+// far from the first one shows what it held then; the walker's own lock reads fresh again, and a
+// record appended after the read is read, not missed.
+TEST_F(BlockReadsTest, AWholeTableReadServesLookUpsInAnyOrderAsTheTableStoodAtTheFirst) {
+  WorkArea& walker = open("walk.dbf", true, std::nullopt, "W");
+  WorkArea& other = open("walk.dbf", true, std::nullopt, "O");
+  auto write = [&](uint32_t recno, const std::string& t) {
+    ASSERT_TRUE(other.dbrlock(recno));
+    other.goTo(recno);
+    other.fieldPut(2, Value(t));
+    other.unlockAll();
+  };
+  {
+    BlockReads blocks(walker.file(), BlockReads::Whole{});
+    walker.goTo(kRecords);  // the first read: the whole table
+    ASSERT_EQ(text(walker), "r" + std::to_string(kRecords));
+    write(3, "changed 3");
+    write(kRecords - 1, "changed " + std::to_string(kRecords - 1));
+    for (const uint32_t r : {3u, 350u, 1u, static_cast<uint32_t>(kRecords - 1), 2u}) {
+      SCOPED_TRACE(r);
+      walker.goTo(r);
+      EXPECT_EQ(text(walker), "r" + std::to_string(r));
+    }
+    ASSERT_TRUE(walker.lockHeader());
+    walker.unlockHeader();
+    walker.goTo(3);
+    EXPECT_EQ(text(walker), "changed 3");
+    add(other, {Value(kRecords + 1), Value("appended")});
+    walker.goTo(kRecords + 1);
+    EXPECT_EQ(text(walker), "appended");
+  }
+  walker.goTo(kRecords - 1);
+  EXPECT_EQ(text(walker), "changed " + std::to_string(kRecords - 1));
+  workAreas().close(other.number());
+  workAreas().close(walker.number());
+}
+
 }  // namespace
