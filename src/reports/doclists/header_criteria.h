@@ -17,7 +17,7 @@ struct HeaderCriteriaPlan {
   const char* table = "";  // the PUBLIC descriptor's name
   rt::Value fields;        // field numbers in offer order
   rt::Value specs;         // option array per line, parallel to `fields`
-  rt::Value window;        // the eight-element window specification
+  rt::Value window;        // the eight-element window placement
   std::string title;
   int distance = 15, width = 30;
 };

@@ -8,7 +8,7 @@
 
 namespace vab::doclists {
 
-// The sort dialog over `highest` query fields; the sort specification, empty after Esc.
+// The sort dialog over `highest` query fields; the chosen sort order, empty after Esc.
 rt::Value askSortOrder(int highest);
 
 // One pass's query on the table current in the task: the work area of its result (the

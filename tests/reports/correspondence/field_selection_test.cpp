@@ -62,7 +62,7 @@ std::string shown(const Value& v) {
   if (v.isNumeric()) return std::to_string(v.asInt());
   if (v.isArray() && v.asArray()->size() >= 1) {
     const Value& first = v.asArray()->at(1);
-    if (first.isNumeric()) return std::to_string(first.asInt());  // a form specification
+    if (first.isNumeric()) return std::to_string(first.asInt());  // a form layout entry
     if (first.isString()) return first.asString();
     if (first.isArray() && first.asArray()->size() >= 1) return first.asArray()->at(1).stringOr("?");
   }
