@@ -86,8 +86,10 @@ TEST_F(PendingOrdersAcceptance, OpenItemsPerArticleWithStockOwnOrdersAndTheItemL
             (std::vector<std::string>{"A1|Alma|1,300.00|50.00|1,250.00|0.00|0.00|1,250.00", "A2|Körte|4.00|1.00|3.00|5.00|2.00|0.00"}));
   // The quantities stand right-aligned in 11 characters.
   EXPECT_EQ(grid->browse().cellText(1, 5).substr(0, 11), "   1,250.00");
-  for (const char* heading : {"Árukód", "Rendelt", "Hiányzó", "Saját rend.", "Rendelendő"})
-    EXPECT_NE(allTexts(*list).find(heading), std::string::npos) << heading << "\n" << allTexts(*list);
+  std::vector<std::string> headings;
+  for (int c = 1; c <= grid->browse().colCount(); ++c) headings.push_back(grid->browse().getColumn(c)->heading);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Árukód", "Megnvevezés", "Rendelt", "Szállított", "Hiányzó", "Készlet", "Saját rend.",
+                                                "Rendelendő"}));
 
   // F5 on the pears: their order items; after that list the pending list again, F5 still on it.
   gui::test::sendKey(grid, key::Down);
@@ -100,9 +102,9 @@ TEST_F(PendingOrdersAcceptance, OpenItemsPerArticleWithStockOwnOrdersAndTheItemL
     auto itemGrid = testing::gridOf(*items);
     ASSERT_TRUE(itemGrid) << allTexts(*items);
     ASSERT_TRUE(gui::test::pumpUntil([&] { return itemGrid->browse().filledRows() >= 1; })) << allTexts(*items);
-    // Only the pears' items: order 1 (delivered) and order 3.
-    const std::vector<std::string> rows = testing::rowsOf(*itemGrid, 1);
-    EXPECT_EQ(rows.size(), 2u) << allTexts(*items);
+    // The pears' open customer-order item: order 3 (order 1's is delivered).
+    EXPECT_NE(items->title().find("Körte"), std::string::npos) << allTexts(*items);
+    EXPECT_EQ(testing::rowsOf(*itemGrid, 1), std::vector<std::string>{"3"}) << allTexts(*items);
     gui::test::sendKey(itemGrid, key::Esc);
     ASSERT_EQ(top(t, "Függő rendelések listája"), list) << onTop(t);
   }

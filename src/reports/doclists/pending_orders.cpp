@@ -1,6 +1,7 @@
 #include "reports/doclists/pending_orders.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "db/access/access.h"
@@ -82,14 +83,15 @@ class ProgressWindow {
   bool open_ = true;
 };
 
-// The open items of the table read in its first index, summed per article.
-std::vector<PendingArticle> readOpenItems(const Side& s) {
+// The open items of the table read in its first index, summed per article; the item table is
+// selected first, so that the progress window counts its records.
+std::vector<PendingArticle> readOpenItems(const Side& s, std::optional<ProgressWindow>& progress) {
   std::vector<PendingArticle> rows;
-  const CurrentAreaBack back;
   const Value desc = util::varValue(s.table);
   if (!TableDesc::isDescriptor(desc) || !DBSELECT(desc, Value(false), Value(1))) return rows;
   table::WorkArea* wa = table::workAreas().currentArea();
   if (!wa) return rows;
+  progress.emplace(s.progress);
   int counter = 0;
   for (wa->goTop(); !wa->eof(); wa->skip(1)) {
     if (!wa->deleted()) {
@@ -118,7 +120,10 @@ std::vector<PendingArticle> readOpenItems(const Side& s) {
 
 std::vector<PendingArticle> pendingArticles(PendingSide side) {
   const Side& s = sideOf(side);
-  std::vector<PendingArticle> rows = readOpenItems(s);
+  const CurrentAreaBack back;
+  // Open from the first record read until the last article is filled in, however it ends.
+  std::optional<ProgressWindow> progress;
+  std::vector<PendingArticle> rows = readOpenItems(s, progress);
   const Value agtor = util::varValue("agtor");
   for (PendingArticle& r : rows) {
     r.name = lookup::KODKIF(agtor, r.code, Value(2), Value(false));
@@ -126,6 +131,7 @@ std::vector<PendingArticle> pendingArticles(PendingSide side) {
     r.otherSide = callIfExists(s.otherSum, {r.code}).numberOr(0);
     if (s.toOrder) r.toOrder = std::max(r.missing - (r.stock + r.otherSide), 0.0);
   }
+  if (progress) progress->close();
   return rows;
 }
 
@@ -147,12 +153,7 @@ namespace {
 
 void pendingList(PendingSide side) {
   const Side& s = sideOf(side);
-  std::vector<PendingArticle> articles;
-  {
-    ProgressWindow progress(s.progress);
-    articles = pendingArticles(side);
-    progress.close();
-  }
+  const std::vector<PendingArticle> articles = pendingArticles(side);
   if (articles.empty()) {
     callIfExists("RMESSAGEBOX", {Value(), Value(), Value(s.none)});
     return;
