@@ -4,6 +4,8 @@
 // both installations, the bank row in excise mode, and the view action of the listed documents.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "reports/doclists/criteria_blocks.h"
@@ -212,11 +214,16 @@ TEST_F(CriteriaChecks, BankRowTakesAnyTextInExciseMode) {
   const Value specs = specsOf("SZLAF_LEV2");
   const Value bank = specs.asArray()->at(9);
   answer = false;
-  rt::publics::set("lJovedeki", Value(true));
+  const std::filesystem::path marker = data_ / "JOVEDEKI.TXT";
+  std::ofstream(marker) << "x";
+  rt::callFunction("FILES");
+  ASSERT_TRUE(rt::publics::get("lJovedeki").logicalOr(false));
   calls.clear();
   EXPECT_TRUE(rt::evalBlock(bank.asArray()->at(2)).logicalOr(false));
   EXPECT_TRUE(calls.empty());
-  rt::publics::set("lJovedeki", Value(false));
+  std::filesystem::remove(marker);
+  rt::callFunction("FILES");
+  ASSERT_FALSE(rt::publics::get("lJovedeki").logicalOr(true));
   EXPECT_EQ(run(bank), kBank);
   EXPECT_FALSE(rt::evalBlock(bank.asArray()->at(2)).logicalOr(true));
 }
