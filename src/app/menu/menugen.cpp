@@ -895,6 +895,12 @@ const PlanRow kPlan[] = {
     {"MENU10", "Kimutatás a saját megrendelésekről", "SRENDT_L(.T.,.T.)", 1, "A saját rendelések tételei időszak és csoportosítás szerint, választott oszlopokkal",
      "Bericht über eigenen Bestellungen", "Eigene Bestellungsposten nach Zeitraum und Gruppierung, mit gewählten Spalten", "Own orders report",
      "Own order items by period and grouping, with chosen columns"},
+    {"MENU10", "Függő rendelések feldolgozása", "RendAru()", 1, "A vevői rendelések nyitott tételei áruként: készlet, saját rendelés, rendelendő",
+     "Offene Bestellungen", "Offene Kundenbestellungen je Artikel: Lagerstand, eigene Bestellungen, zu bestellen", "Pending orders",
+     "Open customer order items per article: stock, own orders, quantity to order"},
+    {"MENU10", "Függő saját rendelések feldolgozása", "SRendAru()", 1, "A saját (szállítói) rendelések nyitott tételei áruként: készlet, vevői rendelés",
+     "Offene eigene Bestellungen", "Offene Lieferantenbestellungen je Artikel: Lagerstand, Kundenbestellungen", "Pending own orders",
+     "Open supplier order items per article: stock, customer orders"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

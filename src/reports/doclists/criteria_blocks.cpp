@@ -92,16 +92,54 @@ Value articleGroupCheck(bool showText) {
                                showText ? "{||ACSOPELL(.T.,.T.)}" : "{||ACSOPELL(.T.)}");
 }
 
+Value countryCheck() {
+  return tableCheck("KODELLEDIT", "orszag", {Value(true), Value(true), Value(true)}, "{||KODELLEDIT(orszag,.T.,.T.,.T.)}");
+}
+
+Value countyCheck() {
+  return tableCheck("KODELLEDIT", "megye", {Value(true), Value(true), Value(true)}, "{||KODELLEDIT(megye,.T.,.T.,.T.)}");
+}
+
+// The picker order and the unit columns are asked at each run: both answer from their own
+// remembered first answer.
+Value articleCheck() {
+  return lookup::common::check([] {
+    const Value d = varValue("agtor");
+    if (!TableDesc::isDescriptor(d)) return true;
+    return logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(true), callIfExists("AGLSTSOR"),
+                                          Value::array({Value(1), Value(2), Value(3), Value(4)})},
+                           true);
+  }, "{||KODELLEDIT(agtor,.F.,.T.,.T.,AGLSTSOR(),{1,2,3,4})}");
+}
+
+Value unitCheck() {
+  return lookup::common::check([] {
+    const Value d = varValue("meegys");
+    if (!TableDesc::isDescriptor(d)) return true;
+    return logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(true), Value(), callIfExists("MEFLDSPEC"), Value(),
+                                          varValue("nMEMezo")},
+                           true);
+  }, "{||KODELLEDIT(meegys,.F.,.T.,.T.,,MEFLDSPEC(),,nMEMezo)}");
+}
+
+Value letterCheck() {
+  return lookup::common::check([] { return logicalIfExists("GLELL", {Value(" SMJ")}, true); }, "{||GLELL(' SMJ')}");
+}
+
 Value groupExactMarker() { return logicalIfExists("CSOPEXACT", {}, false) ? Value(true) : Value(); }
 
 Value viewAction(const char* form, int field, const Value& extra) {
+  return viewAction(form, field, extra, txt("A bizonylat megtekintése", "Die Ansicht des Belegs", "Viewing the document"));
+}
+
+Value viewAction(const char* form, int field, const Value& extra, const std::string& what) {
   std::string src = std::string("{||") + form + "(FieldGet(" + std::to_string(field) + "),4";
   if (extra.isLogical()) src += extra.asLogical() ? ",.T." : ",.F.";
   src += ")}";
-  return lookup::common::block([form, field, extra] {
+  return lookup::common::block([form, field, extra, what] {
     std::vector<Value> args{lookup::common::fieldOfRow(field), Value(4)};
     if (!extra.isNil()) args.push_back(extra);
-    return util::callOrSay(form, std::move(args), txt("A bizonylat megtekintése", "Die Ansicht des Belegs", "Viewing the document"));
+    return util::callOrSay(form, std::move(args), what);
   }, src);
 }
 

@@ -4,6 +4,8 @@
 // list and every list that restates their criteria.
 #pragma once
 
+#include <string>
+
 #include "platform/rt/value.h"
 
 namespace vab::doclists {
@@ -26,6 +28,11 @@ rt::Value deliveryModeCheck();               // KODELLEDIT over SZALLMOD
 rt::Value currencyCheck();                   // KODELLEDIT over deviza, picker columns 1-4
 rt::Value articleCodeCheck();                // AGKOD_E
 rt::Value articleGroupCheck(bool showText);  // ACSOPELL
+rt::Value countryCheck();                    // KODELLEDIT over orszag, the picker adds and changes
+rt::Value countyCheck();                     // KODELLEDIT over megye, the picker adds and changes
+rt::Value articleCheck();                    // KODELLEDIT over agtor in AGLSTSOR's order, columns 1-4
+rt::Value unitCheck();                       // KODELLEDIT over meegys, MEFLDSPEC's columns, nMEMezo
+rt::Value letterCheck();                     // GLELL(" SMJ"): blank, S, M or J
 
 // The exact marker of the article-group line: CSOPEXACT's answer, NIL when it is off or missing.
 rt::Value groupExactMarker();
@@ -33,6 +40,8 @@ rt::Value groupExactMarker();
 // Enter on a browsed line: `form`(field `field` of the current record, 4[, extra]), the header
 // form of that document for viewing; says so when the form is not in this edition.
 rt::Value viewAction(const char* form, int field, const rt::Value& extra = {});
+// The same, `what` naming the view in the message when the form is not in this edition.
+rt::Value viewAction(const char* form, int field, const rt::Value& extra, const std::string& what);
 
 // The colour rule of order lines: {1,2} when ordered (field `ordered`) less delivered (field
 // `delivered`) of the line in work area `area` is 0, else {3,4}.

@@ -29,10 +29,10 @@ rt::Value single(rt::Value valid = {}, rt::Value picture = {});
 // A range with a help key alone ({true, NIL, NIL, key}).
 rt::Value rangeKey(const char* key);
 
-// The checks of the criteria entries; each accepts an empty value.
+// The checks of the criteria entries (the document lists' checks); each accepts an empty value.
 rt::Value articleCodeCheck();   // AGKOD_E
 rt::Value siteCheck();          // KODELLEDIT over tphely
-rt::Value partnerCheck();       // KODELLEDIT over partner
+rt::Value partnerCheck();       // KODELLEDIT over partner, the name beside the entry
 rt::Value countryCheck();       // KODELLEDIT over orszag
 rt::Value countyCheck();        // KODELLEDIT over megye
 rt::Value paymentModeCheck();   // KODELL over fizmod
@@ -40,6 +40,7 @@ rt::Value articleCheck();       // KODELLEDIT over agtor
 rt::Value groupCheck();         // ACSOPELL
 rt::Value unitCheck();          // KODELLEDIT over meegys
 rt::Value currencyCheck();      // KODELLEDIT over deviza
+rt::Value letterCheck();        // GLELL(" SMJ")
 
 // A column of a column set of the data dictionary (PUBLIC `set`, element n); NIL when absent.
 rt::Value columnOf(const char* set, size_t n);

@@ -89,8 +89,7 @@ Value SZLAT_LEV2() {
       c.add(fieldNo(fieldHere("TAFA")), range());
     }
     c.add(arr({Value("Szla/Me./Ért.j."), block([] { return Value(SZLATTIP()); }, "{||SzlaTTip()}"), Value("C")}),
-          arr({Value(), check([] { return util::logicalIfExists("GLELL", {Value(" SMJ")}, true); }, "{||GlEll(' SMJ')}"),
-               Value("!")}));
+          arr({Value(), letterCheck(), Value("!")}));
   });
 }
 

@@ -21,6 +21,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
+#include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/item_common.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
@@ -273,12 +274,8 @@ void itemList(const Member& m, const Value& kind, const Value& reportColumns, co
     }
     DBSELECT(desc, Value(false), Value(1));
     const std::string help = call("WMG", {Value("K")}).stringOr("") + "," + call("LMG", {Value(3)}).stringOr("");
-    const char* form = m.form;
-    const char* what = m.formWhat;
-    const Value enter = block([form, what] {
-      table::WorkArea* wa = table::workAreas().currentArea();
-      return util::callOrSay(form, {wa ? wa->fieldGet(1) : Value(), Value(4)}, what);
-    }, std::string("{||") + form + "(FieldGet(1),4)}");
+    // Enter views the whole document of the line: every item table keeps its number in field 1.
+    const Value enter = viewAction(m.form, 1, Value(), m.formWhat);
     call("KODBROWSE", {desc, arr({Value(0), Value(0), call("RMAXROW"), Value(79), Value(), Value(true), Value(3), Value(1)}),
                        arr({Value(title), Value(help)}), columns, sums, Value(), Value(), Value(), Value(false), Value(),
                        Value(), enter, work.area, call("MFILL", {columns})});

@@ -222,7 +222,7 @@ OrderCriteriaPlan orderCriteriaPlan(bool offers) {
   Lines l;
   l.add(Value(1), lineSpec(true));
   l.add(Value(3), lineSpec(!longCodes, articleCodeCheck()));
-  l.add(triple(head, 1, 6), lineSpec(false, partnerCheck(false)));
+  l.add(triple(head, 1, 6), lineSpec(false, partnerCheck(true)));
   l.add(triple(head, 1, 4), Value());
   l.add(triple(head, 1, 5), Value());
   l.add(Value(4), lineSpec(true));
@@ -230,7 +230,7 @@ OrderCriteriaPlan orderCriteriaPlan(bool offers) {
   l.add(item(orderSet, 14), lineSpec(true, Value(), Value(), Value("ERTEK")));
   l.add(week ? Value(11) : triple(head, 1, 8), lineSpec(true));
   l.add(triple(head, 1, 11), lineSpec(false, deliveryModeCheck()));
-  l.add(triple(head, 1, 7), lineSpec(false, partnerCheck(false)));
+  l.add(triple(head, 1, 7), lineSpec(false, partnerCheck(true)));
   l.add(triple(head, 1, 9), lineSpec(false, paymentModeCheck(), Value("@!")));
   l.add(triple(agtor, 3, 2), Value());
   l.add(triple(agtor, 3, 8), lineSpec(false, articleGroupCheck(true), Value("@!"), Value(), groupExactMarker()));
@@ -264,7 +264,7 @@ OrderCriteriaPlan ownOrderCriteriaPlan() {
   l.add(Value(1), lineSpec(true));
   l.add(Value(2), lineSpec(true));
   l.add(Value(3), lineSpec(true, articleCodeCheck()));
-  l.add(triple(head, 1, 6), lineSpec(false, partnerCheck(false)));
+  l.add(triple(head, 1, 6), lineSpec(false, partnerCheck(true)));
   l.add(Value(4), lineSpec(true));
   l.add(Value(5), lineSpec(true));
   l.add(item(fo, 13), lineSpec(true, Value(), Value(), Value("ERTEK")));
