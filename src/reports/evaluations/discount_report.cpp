@@ -192,7 +192,7 @@ void ELADKIM() {
                   table::WorkArea* wa = table::workAreas().currentArea();
                   const std::string no = wa ? wa->fieldGet(1).stringOr("") : std::string();
                   const double v = kind == 0 ? SZLAOSSZSP(no, 2) - SZLAOSSZSP(no, 1) : SZLAOSSZSP(no, kind);
-                  return util::VALTRANSFORM(Value::number(v), kPicture);
+                  return VALTRANSFORM(Value::number(v), kPicture);
                 }, src),
                 Value("N")});
   };

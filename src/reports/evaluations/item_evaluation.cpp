@@ -165,9 +165,19 @@ EvalMode evalModeOf(const Value& first, const Value& second) {
 }
 
 std::string ARUSZOLG() {
-  const Value keeping = articleField(Value(18));
   // A code the article table lacks (goods of the other master, services) counts as a service.
-  if (keeping.isNil()) return "S";
+  const Value agtor = pub::get("agtor");
+  if (!TableDesc::isDescriptor(agtor)) return "S";
+  {
+    const CurrentAreaBack back;
+    const Value code = lineField(3);
+    table::WorkArea* a = currentOrOpened(agtor, 1);
+    if (!a) return "S";
+    const AreaPlaceBack place(*a);
+    a->setOrder(1);
+    if (rt::isEmpty(code) || !a->seek(code) || a->eof()) return "S";
+  }
+  const Value keeping = articleField(Value(18));
   double n = 0;
   if (keeping.isNumeric()) n = keeping.asNumber();
   else if (const std::string_view s = rt::alltrim(keeping.stringOr("")); !s.empty()) n = rt::parseNumber(s);
@@ -222,7 +232,7 @@ bool RCIKKELL() {
 }
 
 double settlementDiscount() {
-  const std::string path = rt::taskDataDir() + "UKEDVEZM.TXT";
+  const std::string path = rt::resolveTaskPath("UKEDVEZM.TXT");
   std::ifstream in(path, std::ios::binary);
   if (!in) return 2.5;
   std::string text(std::istreambuf_iterator<char>(in), {});

@@ -43,7 +43,7 @@ class ItemEvaluation : public ItemListTest {
     seed("szlatet", {{{"SZAMLSZM", Value("S0001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A1")}, {"ELMENNY", Value::number(2, 2)},
                       {"ELEGYSAR", Value::number(1000, 2)}, {"SZTAFA", Value("27")}},
                      {{"SZAMLSZM", Value("S0001")}, {"TETSZ", Value(2)}, {"CIKKSZAM", Value("S1")}, {"ELMENNY", Value::number(1, 2)},
-                      {"ELEGYSAR", Value::number(333.33, 2)}, {"SZTAFA", Value("27")}},
+                      {"ELEGYSAR", Value::number(333.3, 2)}, {"SZTAFA", Value("27")}},
                      {{"SZAMLSZM", Value("E0001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A1")}, {"ELMENNY", Value::number(3, 2)},
                       {"ELEGYSAR", Value::number(10, 2)}, {"SZTAFA", Value("27")}},
                      {{"SZAMLSZM", Value("N000000001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A1")},
@@ -59,7 +59,9 @@ class ItemEvaluation : public ItemListTest {
       std::vector<std::map<std::string, Value>> shownRows;
       for (uint32_t rec : b.records) {
         lines->goTo(rec);
-        std::map<std::string, Value> row{{"#", Value(std::string(rt::rtrim(lines->fieldGet(1).stringOr(""))))}};
+        std::map<std::string, Value> row{{"#", Value(std::string(rt::rtrim(lines->fieldGet(1).stringOr(""))))},
+                                         {"line", Value(std::string(rt::rtrim(lines->fieldGet(1).stringOr(""))) + "/" +
+                                                        std::to_string(lines->fieldGet(2).asInt()))}};
         for (const Value& c : b.columns.asArray()->items)
           if (const Value v = cell(c); !v.isNil()) row[heading(c)] = v;
         shownRows.push_back(std::move(row));
@@ -76,6 +78,13 @@ class ItemEvaluation : public ItemListTest {
     rt::callFunction("ERT_KIM", std::move(args));
   }
   const std::vector<std::map<std::string, Value>>& lastRows() { return rows.back(); }
+  // The last browse's row of invoice line "number/line".
+  std::map<std::string, Value> rowOf(const std::string& line) {
+    for (const auto& r : rows.back())
+      if (r.at("line").stringOr("") == line) return r;
+    ADD_FAILURE() << "no row " << line;
+    return {};
+  }
   static double num(const std::map<std::string, Value>& row, const std::string& h) {
     auto it = row.find(h);
     return it == row.end() ? -99999 : it->second.numberOr(-99999);
@@ -114,9 +123,8 @@ TEST_F(ItemEvaluation, ArgumentsChooseTheModeItsRowsAndColumns) {
     EXPECT_EQ(heading(windows[0].fields.asArray()->at(c.firstRows + 1)), "Termék/Szolg (T/S)");
     ASSERT_EQ(browses.size(), 1u);
     EXPECT_TRUE(browses[0].title.starts_with(c.title)) << browses[0].title;
-    ASSERT_FALSE(lastRows().empty());
-    EXPECT_EQ(lastRows()[0].at("#").stringOr(""), "S0001");
-    EXPECT_DOUBLE_EQ(num(lastRows()[0], c.valueHead), c.firstLineValue);
+    EXPECT_EQ(lastRows().size(), 4u);
+    EXPECT_DOUBLE_EQ(num(rowOf("S0001/1"), c.valueHead), c.firstLineValue);
     EXPECT_EQ(sharedTitle("szlatet"), TableDesc(rt::publics::get("szlatet")).title());
     EXPECT_TRUE(workFiles().empty()) << ::testing::PrintToString(workFiles());
   }
@@ -131,19 +139,21 @@ TEST_F(ItemEvaluation, ArgumentsChooseTheModeItsRowsAndColumns) {
 
 TEST_F(ItemEvaluation, ForintAndCurrencyLinesValued) {
   runOnce({});
-  std::map<std::string, std::pair<double, double>> vatGross;
-  for (const auto& r : lastRows())
-    if (r.at("#").stringOr("") != "S0001" || num(r, "Bruttó Ft") > 1000)
-      vatGross[r.at("#").stringOr("")] = {num(r, "ÁFA Ft"), num(r, "Bruttó Ft")};
-  // 2 × 1000 at 27 %; the currency line: no VAT, 3 × 10 EUR at 400 as gross.
-  EXPECT_EQ(vatGross["S0001"], std::make_pair(540.0, 2540.0));
-  EXPECT_EQ(vatGross["E0001"], std::make_pair(0.0, 12000.0));
-  // The service line rounds once: 333.33 × 27 % = 90.00 (89.9991).
-  for (const auto& r : lastRows())
-    if (r.at("#").stringOr("") == "S0001" && num(r, "Bruttó Ft") < 1000) {
-      EXPECT_DOUBLE_EQ(num(r, "ÁFA Ft"), 90.0);
-      EXPECT_DOUBLE_EQ(num(r, "Bruttó Ft"), 423.33);
-    }
+  struct Case {
+    const char* line;
+    double value, vat, gross;
+  };
+  // 2 × 1000 at 27 %; 333.3 at 27 % (89.991 of VAT, whole forints); the currency line: no VAT,
+  // 3 × 10 EUR at 400 as its forint value and gross.
+  const Case cases[] = {{"S0001/1", 2000, 540, 2540}, {"S0001/2", 333.3, 90, 423.3}, {"E0001/1", 12000, 0, 12000}};
+  const std::string valueHeading = heading(rt::publics::get("SzlaFoSp").asArray()->at(10));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto r = rowOf(c.line);
+    EXPECT_DOUBLE_EQ(num(r, valueHeading), c.value);
+    EXPECT_DOUBLE_EQ(num(r, "ÁFA Ft"), c.vat);
+    EXPECT_DOUBLE_EQ(num(r, "Bruttó Ft"), c.gross);
+  }
 }
 
 TEST_F(ItemEvaluation, SettlementDiscountFromItsFile) {
@@ -162,7 +172,7 @@ TEST_F(ItemEvaluation, SettlementDiscountFromItsFile) {
   // The delivery-round columns on 2 × A1 at category 2 (200) with 10 %.
   std::ofstream(file, std::ios::binary) << "10";
   runOnce({Value(true), Value(true)});
-  const auto& first = lastRows()[0];
+  const auto first = rowOf("S0001/1");
   EXPECT_DOUBLE_EQ(num(first, "Nagyker;egys.ár"), 200);
   EXPECT_DOUBLE_EQ(num(first, "Nagyker;érték"), 400);
   EXPECT_DOUBLE_EQ(num(first, "Elszám.;egys.ár"), 180);
@@ -178,20 +188,23 @@ TEST_F(ItemEvaluation, CategoryChoiceRemembersItsRoundAndEscKeepsTheStandardColu
   rt::callFunction("ERT_KIM", {Value(true)});
   ASSERT_EQ(browses.size(), 3u);
   EXPECT_EQ(boxStarts, (std::vector<int>{1, 3, 3}));
-  EXPECT_DOUBLE_EQ(num(rows[0][0], "Adójegyes;egys.ár"), 0);  // A1 has no third category price
+  EXPECT_DOUBLE_EQ(num(rows[0][0], "Adójegyes;egys.ár"), 0);  // no article has a third category price
   EXPECT_EQ(rows[1][0].count("Adójegyes;egys.ár"), 0u);       // Esc in the box: the standard columns
   EXPECT_EQ(rows[1][0].count("Bruttó Ft"), 1u);
+  EXPECT_EQ(rows[2][0].count("Adójegyes;egys.ár"), 1u);
 }
 
 TEST_F(ItemEvaluation, ProductOrServiceByStockKeeping) {
+  seed("szlatet", {{{"SZAMLSZM", Value("S0001")}, {"TETSZ", Value(3)}, {"CIKKSZAM", Value("NINCS")}}});
   DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1));
   table::WorkArea* lines = table::workAreas().currentArea();
   std::vector<std::string> kinds;
-  for (lines->goTop(); !lines->eof(); lines->skip(1)) kinds.push_back(evaluations::ARUSZOLG());
-  EXPECT_EQ(kinds, (std::vector<std::string>{"T", "S", "T", "T"}));
-  lines->goTo(2);
-  lines->fieldPut(3, Value("NINCS"));
-  EXPECT_EQ(evaluations::ARUSZOLG(), "S");
+  // Records 1-4: A1 (kept in stock), S1 (not), A1, A1; record 5 an article the table lacks.
+  for (uint32_t rec = 1; rec <= 5; ++rec) {
+    lines->goTo(rec);
+    kinds.push_back(evaluations::ARUSZOLG());
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"T", "S", "T", "T", "S"}));
 }
 
 TEST_F(ItemEvaluation, SiteRowAppliesEmptyWhereTheInstallationAsks) {
@@ -259,7 +272,7 @@ TEST_F(ItemEvaluation, F5HandsTheWorkTableToTheVatRateReport) {
 
 TEST_F(ItemEvaluation, NoMatchSaysSoAndComesBack) {
   answers = {rowsWith({{4, Value::array({Value("X"), Value("X")})}}), rowsWith({})};
-  rt::callFunction("ERT_KIM", {});
+  rt::callFunction("ERT_KIM", std::vector<Value>{});
   EXPECT_EQ(noData, 1);
   EXPECT_EQ(browses.size(), 1u) << "the second pass lists";
   EXPECT_EQ(windows.size(), 3u);
