@@ -60,6 +60,12 @@ double shownNumber(const std::string& text) {
   return rt::parseNumber(digits);
 }
 
+// A heading without its empty second line ("Menny.;" → "Menny.").
+std::string headingOf(std::string h) {
+  while (!h.empty() && (h.back() == ';' || h.back() == ' ')) h.pop_back();
+  return h;
+}
+
 struct Line {
   const char* invoice;
   const char* article;
@@ -200,9 +206,15 @@ TEST_F(SalesEvalAcceptance, InvoiceItemTotalsFromTheMenuRowEqualHandSums) {
   // The footer of each totalled column, found by its heading.
   auto footer = [&](const std::function<bool(const std::string&)>& isHeading) {
     for (int c = 1; c <= b.colCount(); ++c)
-      if (isHeading(b.headingText(c))) return b.footingText(c);
+      if (isHeading(headingOf(b.headingText(c)))) return b.footingText(c);
     return std::string("(no column)");
   };
+  // The totals are filled in once the list stands.
+  gui::test::pumpUntil([&] {
+    for (int c = 1; c <= b.colCount(); ++c)
+      if (!rt::alltrim(b.footingText(c)).empty()) return true;
+    return false;
+  }, 10000);
   const std::string vatFoot = footer([](const std::string& h) { return h.starts_with("ÁFA Ft"); });
   const std::string grossFoot = footer([](const std::string& h) { return h.starts_with("Bruttó Ft"); });
   const std::string valueFoot =

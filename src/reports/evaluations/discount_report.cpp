@@ -22,6 +22,7 @@
 #include "platform/table/table.h"
 #include "reports/doclists/criteria_blocks.h"
 #include "reports/doclists/list_frame.h"
+#include "reports/evaluations/item_evaluation.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "ui/texts/lang.h"
@@ -207,7 +208,8 @@ void ELADKIM() {
       arr({Value(0), Value(0), rmax.isNumeric() ? rmax : Value(24), Value(79), Value(), Value(true), Value(3), Value(1)});
   util::callOrSay("KODBROWSE", {view.value(), browseWindow, arr({Value(title), Value(WMG("K") + "," + LMG(3))}), columns, sums,
                                 Value(), Value(), Value(), Value(false), Value(), Value(), doclists::viewAction("SZAMLAKARB", 1),
-                                pass.q.area, callIfExists("MFILL", {columns})},
+                                pass.q.area, callIfExists("MFILL", {columns}), Value(), Value(), Value(), Value(),
+                                footerTotals(columns, sums, pass.q.area)},
                   txt("A lista böngészése", "Das Durchsehen der Liste", "Browsing the list"));
   table::workAreas().select(headerNo);
 }

@@ -149,3 +149,30 @@ TEST_F(DiscountReport, SumsLeaveTheCallersPlace) {
 
 }  // namespace
 }  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// The footer of each value column: the whole numbers shown, added over the listed invoices.
+TEST_F(DiscountReport, FooterTotalsAddTheShownValues) {
+  std::vector<std::pair<int, double>> footers;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    for (const Value& e : a[19].asArray()->items)
+      footers.emplace_back(e.asArray()->at(1).asInt(), e.asArray()->at(2).asBlock()->call(rt::Args{}).numberOr(-1));
+    return Value();
+  });
+  // D4's line at 999.5 less 10 %: 899.6 (900 shown); the nominal 999.5 (1000 shown).
+  DBSELECT(rt::publics::get("szlatet"), Value(false), Value(1));
+  table::WorkArea* lines = table::workAreas().currentArea();
+  lines->goTo(4);
+  ASSERT_TRUE(lines->rlock());
+  lines->fieldPut(5, Value::number(999.5, 2));
+  lines->commit();
+  lines->unlockAll();
+  answers = {rowsWith({})};
+  rt::callFunction("ELADKIM");
+  EXPECT_EQ(footers, (std::vector<std::pair<int, double>>{{4, 2000}, {5, 1800}, {6, 200}}));
+}
+
+}  // namespace
+}  // namespace vab::testing
