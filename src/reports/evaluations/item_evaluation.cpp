@@ -560,7 +560,7 @@ void ERT_KIM(const Value& first, const Value& second) {
       const Value box = arr({Value(6), Value(15), Value(16), Value(55), Value(), Value(true), Value(3), Value(1), Value(-1)});
       const Value entries = arr({Value("1. árkategória"), Value("2. árkategória"), Value("3. árkategória"), Value("4. árkategória")});
       const int chosen =
-          static_cast<int>(callIfExists("BOXMENU", {entries, Value("Kimutatandó árkategória"), Value(category), box, Value(), Value(2)})
+          static_cast<int>(callIfExists("BOXMENU", {entries, Value(), Value("Kimutatandó árkategória"), Value(category), box})
                                .numberOr(0));
       if (chosen >= 1 && chosen <= 4) {
         category = chosen;

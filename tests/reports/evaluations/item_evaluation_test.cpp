@@ -49,7 +49,8 @@ class ItemEvaluation : public ItemListTest {
                      {{"SZAMLSZM", Value("N000000001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A1")},
                       {"ELMENNY", Value::number(1, 2)}, {"ELEGYSAR", Value::number(10, 2)}, {"SZTAFA", Value("27")}}});
     rt::registerFunction("BOXMENU", [this](rt::Args a) {
-      boxStarts.push_back(static_cast<int>(a[3].numberOr(0)));
+      EXPECT_EQ(a[3].stringOr(""), "Kimutatandó árkategória");
+      boxStarts.push_back(static_cast<int>(a[4].numberOr(0)));
       return Value(category);
     }, 0, 6);
     // Each row of the browse: its invoice number and the computed columns by heading.
