@@ -83,7 +83,11 @@ struct Fixture {
       return arr(std::move(rows));
     });
     rt::registerFunction("ABLAKZAR", [](rt::Args) { return Value(); });
-    rt::registerFunction("SORTBEKER", [](rt::Args) { return Value(); });
+    // No sort order: the clerk leaves the dialog empty.
+    rt::registerFunction("SORTBEKER", [](rt::Args a) {
+      if (a.count() >= 1) a.ref(1) = arr({});
+      return Value();
+    });
     rt::registerFunction("MMG", [](rt::Args) { return Value(); });
     // The footer's four totals over the listed rows, from the list's own total columns.
     rt::registerFunction("KODBROWSE", [this](rt::Args a) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "db/dict/dictionary.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings_scope.h"
@@ -269,6 +270,23 @@ TEST_F(ItemEvaluation, F5HandsTheWorkTableToTheVatRateReport) {
   rt::callFunction("SETKEY_R", {Value(-4), Value()});
   std::filesystem::remove(data_ / "DMERLEG.TXT");
   rt::unregisterFunction("DUVKimutat");
+}
+
+// The cashier titles of the VOZOV installation: this run's own, the shared descriptor untouched.
+TEST_F(ItemEvaluation, CashierTitlesAreTheRunsOwn) {
+  rt::registerFunction("FELHNEV", [](rt::Args) { return Value("VOZOV Kft"); }, 0, 0);
+  const std::string before = rt::publics::get("szlafej").asArray()->at(2).asArray()->at(24).stringOr("");
+  std::vector<std::string> seen;
+  inCriteria = [&] { seen.push_back(db::titlesOf(rt::publics::get("szlafej")).at(24).stringOr("")); };
+  answers = {rowsWith({}), rowsWith({})};
+  rt::callFunction("ERT_KIM", std::vector<Value>{});
+  rt::unregisterFunction("FELHNEV");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Pénztár", "Pénztár", "Pénztár"}));
+  EXPECT_NE(before, "Pénztár");
+  EXPECT_EQ(rt::publics::get("szlafej").asArray()->at(2).asArray()->at(24).stringOr(""), before);
+  EXPECT_EQ(db::titlesOf(rt::publics::get("szlafej")).at(24).stringOr(""), before);
+  ASSERT_FALSE(windows.empty());
+  EXPECT_EQ(sizeOf(windows[0].fields), 10u) << "the cash-desk row joins";
 }
 
 TEST_F(ItemEvaluation, NoMatchSaysSoAndComesBack) {
