@@ -625,13 +625,15 @@ void ERT_KIM(const Value& first, const Value& second) {
 VAB_REGISTER(evaluations_item_evaluation) {
   rt::registerEntryPoint("ERT_KIM", [](Args a) { ERT_KIM(a[1], a[2]); return Value(); }, 0, 2);
   rt::registerFunction("ERT_KIM2", [](Args a) { return ERT_KIM2(a[1], a[2]); }, 0, 2);
-  rt::registerFunction("ARUSZOLG", [](Args) { return Value(ARUSZOLG()); }, 0, 0, true);
-  rt::registerFunction("NET_BR", [](Args a) { return Value(NET_BR(static_cast<int>(a[1].numberOr(0)))); }, 0, 1, true);
+  // The line's values read the article and invoice tables, opening them where they are not open:
+  // not for restricted texts.
+  rt::registerFunction("ARUSZOLG", [](Args) { return Value(ARUSZOLG()); }, 0, 0);
+  rt::registerFunction("NET_BR", [](Args a) { return Value(NET_BR(static_cast<int>(a[1].numberOr(0)))); }, 0, 1);
   rt::registerFunction("ADOAR", [](Args a) {
     return Value(ADOAR(static_cast<int>(a[1].numberOr(0)), a[2].logicalOr(false), a[3].isNumeric() ? a[3] : Value()));
-  }, 1, 3, true);
+  }, 1, 3);
   rt::registerFunction("RCIKKELL", [](Args) { return Value(RCIKKELL()); }, 0, 0);
-  rt::registerFunction("FSZLA_SZALL", [](Args) { return Value(rt::isEmpty(headerField(3)) ? "2" : "1"); }, 0, 0, true);
+  rt::registerFunction("FSZLA_SZALL", [](Args) { return Value(rt::isEmpty(headerField(3)) ? "2" : "1"); }, 0, 0);
 }
 
 }  // namespace vab::evaluations
