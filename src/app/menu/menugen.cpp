@@ -901,6 +901,18 @@ const PlanRow kPlan[] = {
     {"MENU10", "Függő saját rendelések feldolgozása", "SRendAru()", 1, "A saját (szállítói) rendelések nyitott tételei áruként: készlet, vevői rendelés",
      "Offene eigene Bestellungen", "Offene Lieferantenbestellungen je Artikel: Lagerstand, Kundenbestellungen", "Pending own orders",
      "Open supplier order items per article: stock, customer orders"},
+    {"MENU10", "Tételes kimutatás az értékesítésről", "ERT_KIM()", 1, "A számlatételek mennyiséggel, forint-, ÁFA- és bruttó értékkel, összesítve",
+     "Rechnungspostenselektion", "Rechnungsposten mit Menge, Forint-, MwSt- und Bruttowert, summiert", "Invoice item selection",
+     "Invoice items with quantity, forint, VAT and gross value, totalled"},
+    {"MENU10", "Adójegyes forgalom-kimutatás", "ERT_KIM(.T.)", 1, "A számlatételek a választott árkategória árán értékelve",
+     "Umsatz nach Preiskategorie", "Rechnungsposten zum Preis der gewählten Preiskategorie bewertet", "Turnover by price category",
+     "Invoice items valued at the price of the chosen price category"},
+    {"MENU10", "Terítőjárat forgalom-kimutatás", "ERT_KIM(.T.,.T.)", 1, "A számlatételek nagykereskedelmi, elszámolási és számlázott értéke",
+     "Umsatz der Zustelltour", "Großhandels-, Abrechnungs- und fakturierter Wert der Rechnungsposten", "Delivery round turnover",
+     "Wholesale, settlement and invoiced value of the invoice items"},
+    {"MENU10", "Árengedmény-kimutatás", "ELADKIM()", 1, "A számlák nettó értéke kedvezmény előtt és után, a kedvezmény összege",
+     "Rabattbericht", "Nettowert der Rechnungen vor und nach Rabatt, der Rabattbetrag", "Discount report",
+     "Net value of the invoices before and after discounts, the discount"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -33,8 +33,9 @@ VAB_REGISTER(master_currency_one_line) {
                            "SETLASTKEY", "RPRINTSET", "__DBDELIM"})
     fixed(name, Value());
   fixed("SETREADER", Value(true));
-  // The sales evaluation adds it to a running total: nothing added.
-  fixed("NETAR_K", Value(0));
+  // The nominal net value of a line: no value here; the discount report then takes quantity
+  // times unit price.
+  fixed("NETAR_K", Value());
   // The contract list's used and repaid amounts.
   fixed("SZFELH", Value(0));
   fixed("BSZFELH", Value(0));

@@ -14,7 +14,7 @@ TEST(CurOneLine, AnyArgumentsTheFixedAnswer) {
     const char* name;
     Value answer;
   } cases[] = {{"NYELVVALT", Value()}, {"KT", Value()},          {"BRFORM", Value()},     {"__KEYBOARD", Value()},
-               {"VKODNYOM", Value()},  {"SETREADER", Value(true)}, {"NETAR_K", Value(0)},   {"ASZFELTOLT", Value()},
+               {"VKODNYOM", Value()},  {"SETREADER", Value(true)}, {"NETAR_K", Value()},   {"ASZFELTOLT", Value()},
                {"BSZLAOSSZ", Value()}, {"SETLASTKEY", Value()},  {"RPRINTSET", Value()},  {"SZFELH", Value(0)},
                {"BSZFELH", Value(0)},  {"PSZERELL", Value(0)},   {"PBSZERELL", Value(0)}, {"__DBDELIM", Value()}};
   for (const Case& c : cases) {
