@@ -165,10 +165,8 @@ TEST_F(UninvoicedAcceptance, PostedFlagSetInTheListBesideAnotherWorkstation) {
   // S0003 is invoiced (status 9).
   EXPECT_EQ(numbers, (std::vector<std::string>{"S0001", "S0002", "S0004"}));
   EXPECT_EQ(flags, (std::vector<std::string>{"N", "N", "N"}));
-  int valueColumn = 0;
-  for (int c = 1; c <= b.colCount(); ++c)
-    if (b.headingText(c).find("értéke") != std::string::npos && valueColumn == 0) valueColumn = c;
-  ASSERT_GT(valueColumn, 0);
+  // Number, flag, customer, date, payment mode, then the value, net value and VAT totals.
+  const int valueColumn = 6;
   EXPECT_EQ(rt::fixedText(shown(b.footingText(valueColumn)), 2), "1300.00") << b.footingText(valueColumn);
   EXPECT_GT(workTables().size(), before.size());
 

@@ -53,7 +53,7 @@ Value letterCheck(const char* letters) {
   const std::string set(letters);
   return lookup::common::check([set] {
     const std::string v = callIfExists("GETVAR").stringOr(" ");
-    return !v.empty() && set.find(v) != std::string::npos;
+    return set.find(v) != std::string::npos;  // an empty value is in every text
   }, "{||GETVAR()$\"" + set + "\"}");
 }
 
@@ -162,7 +162,7 @@ Value SERT_KIM2(int headerArea) {
   }
   if (util::logicalIfExists("FOLITPEK", {}, false))
     add(expressionRow("Visszáru", [] {
-      return Value(rt::ltrim(headerOfLine(7).stringOr("")).starts_with("Jóváír") ? "I" : "N");
+      return Value(headerOfLine(7).stringOr("").starts_with("Jóváír") ? "I" : "N");
     }, "{||IIF(Left(KODKIF(szallfej,FieldGet(1),7,.F.),6)=='Jóváír','I','N')}"), single(letterCheck(" IN"), Value("!")));
   if (statusFeature()) add(headerField(header, 13), doclists::lineSpec(true));
   if (reseller > 0) {

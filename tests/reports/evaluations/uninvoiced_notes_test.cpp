@@ -122,7 +122,9 @@ TEST_F(UninvoicedFlag, OnlyThePostedFlagIsEverEditableAndOnlyInTheEditForm) {
       const bool editable = !(at(marks, i).isLogical() && !at(marks, i).asLogical());
       EXPECT_EQ(editable, c.flagColumn && i == 2) << "column " << i;
     }
-    if (c.flagColumn) EXPECT_EQ(at(at(marks, 2), 2).stringOr(""), "!");
+    if (c.flagColumn) {
+      EXPECT_EQ(at(at(marks, 2), 2).stringOr(""), "!");
+    }
     // The totals are the value, net value and VAT columns, wherever the flag put them.
     ASSERT_EQ(sizeOf(shownLists[0].sums), 3u);
     const size_t first = c.flagColumn ? 6 : 5;
