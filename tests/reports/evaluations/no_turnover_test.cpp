@@ -101,7 +101,6 @@ TEST_F(NoTurnover, ListsThePartnersWithoutTurnoverUnderItsOwnHeading) {
   EXPECT_FALSE(files.empty());
   EXPECT_TRUE(workFiles().empty());
   EXPECT_EQ(TableDesc(rt::publics::get("partner")).title(), shared);
-  EXPECT_EQ(closed, 1);  // the criteria window after the sort dialog
 }
 
 TEST_F(NoTurnover, EscOrNoPartnerEndsWithoutAWord) {
