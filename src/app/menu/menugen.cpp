@@ -913,6 +913,18 @@ const PlanRow kPlan[] = {
     {"MENU10", "Árengedmény-kimutatás", "ELADKIM()", 1, "A számlák nettó értéke kedvezmény előtt és után, a kedvezmény összege",
      "Rabattbericht", "Nettowert der Rechnungen vor und nach Rabatt, der Rabattbetrag", "Discount report",
      "Net value of the invoices before and after discounts, the discount"},
+    {"MENU10", "Tételes kimutatás a függő szállítókról", "SERT_KIM()", 1, "A még nem számlázott szállítólevelek tételei mennyiség- és értékösszeggel",
+     "Bericht über unfakturierte Lieferscheinposten", "Posten der noch nicht fakturierten Lieferscheine mit Menge und Wert",
+     "Uninvoiced waybill items report", "Items of the waybills not yet invoiced, with quantity and value totals"},
+    {"MENU10", "Kimutatás a függő szállítókról", "SERT_KIMF()", 1, "A még nem számlázott szállítólevelek érték-, nettó- és ÁFA-összeggel",
+     "Bericht über unfakturierte Lieferscheine", "Noch nicht fakturierte Lieferscheine mit Wert, Netto und MwSt",
+     "Uninvoiced waybills report", "Waybills not yet invoiced, with value, net and VAT totals"},
+    {"MENU10", "Kimutatás a függő szállítókról (postázás)", "SERT_KIMF(.T.)", 1, "A még nem számlázott szállítólevelek, a postázás jele a listában javítható",
+     "Postversand unfakturierter Lieferscheine", "Noch nicht fakturierte Lieferscheine, das Versandzeichen in der Liste änderbar",
+     "Posting of uninvoiced waybills", "Waybills not yet invoiced, the posted flag editable in the list"},
+    {"MENU10", "Nulla forgalmú cégek kimutatása", "NULLAFORG()", 1, "A partnerek, akiknek az időszakban nem volt számlája és függő szállítója",
+     "Kunden ohne Umsatz", "Partner ohne Rechnung und offenen Lieferschein im Zeitraum", "Partners without turnover",
+     "Partners with no invoice and no pending waybill in the period"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
