@@ -94,7 +94,9 @@ Value SRNDT_LST2() {
   if (variant)
     r.add(computed("Kész/Nemkész", [] { return Value(SRKESZ() ? "K" : "N"); }, "C", "{||if(SRKESZ(),'K','N')}"),
           lineSpec(false, lettersCheck(" KN"), Value("@!")));
-  columns[3] = lookupOf(varValue(variant ? "agtorb" : "agtor"), 3, Value(2));
+  // The article names of the completion installation from its alternate table, where it is described.
+  const Value alternate = varValue("agtorb");
+  columns[3] = lookupOf(variant && TableDesc::isDescriptor(alternate) ? alternate : varValue("agtor"), 3, Value(2));
   const Value sums = Value::array({columns[4], columns[5], columns[6], columns[8], columns[9]});
   r.add(computed("Lejárt h.idejű", [] { return Value(SRDATLEJART() ? "I" : "N"); }, "C", "{||if(SRDATLEJART(),'I','N')}"),
         lineSpec(false, lettersCheck(" IN"), Value("@!")));
