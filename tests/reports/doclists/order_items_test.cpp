@@ -287,8 +287,10 @@ TEST_F(OrderItems, UndeliveredTestLeavesTheCallerWhereItStood) {
   EXPECT_EQ(head->recNo(), 1u);
   EXPECT_EQ(lines->order(), 3);
   EXPECT_EQ(lines->recNo(), 3u);
-  head->goTo(4);  // order 5: a deleted line only
-  EXPECT_FALSE(rt::callFunction("RMEMARADT").logicalOr(true));
+  for (uint32_t rec : {3u, 4u}) {  // order 4 without lines, order 5 with a deleted line only
+    head->goTo(rec);
+    EXPECT_FALSE(rt::callFunction("RMEMARADT").logicalOr(true)) << rec;
+  }
 }
 
 TEST_F(OrderItems, OverdueCriterionSelects) {

@@ -148,6 +148,51 @@ TEST_F(OwnOrderItems, CompletionAndOverdueCriteriaSelect) {
   EXPECT_TRUE(workFiles().empty());
 }
 
+// An entry field the checks read through XGETACTIVE and GETBUFFER.
+class TypedEntry : public rt::Object {
+ public:
+  std::string className() const override { return "TYPEDENTRY"; }
+  Value getMember(std::string_view) override { return {}; }
+  Value callMethod(std::string_view, rt::Args) override { return {}; }
+};
+
+TEST_F(OwnOrderItems, LetterRowsAndTheArticleCheckOfTheCompletionInstallation) {
+  std::string typed;
+  const Value entry(std::make_shared<TypedEntry>());
+  rt::registerFunction("XGETACTIVE", [entry](rt::Args) { return entry; });
+  rt::registerFunction("GETBUFFER", [&typed](rt::Args) { return Value(typed); });
+  std::vector<Value> articleChecks;
+  rt::registerFunction("AGKOD_E", [&](rt::Args a) {
+    articleChecks.push_back(a[1]);
+    return Value(true);
+  }, 0, 1);
+  for (bool variant : {false, true}) {
+    completionInstallation(variant);
+    windows.clear();
+    rt::callFunction("SRENDT_LST");
+    ASSERT_EQ(windows.size(), 1u);
+    const Value specs = windows[0].specs;
+    const size_t last = specs.asArray()->size();
+    struct Case {
+      size_t row;
+      const char* text;
+      bool ok;
+    };
+    std::vector<Case> cases{{last, "I", true}, {last, "N", true}, {last, " ", true}, {last, "X", false}, {last, "K", false}};
+    if (variant)
+      for (Case c : std::vector<Case>{{11, "K", true}, {11, "N", true}, {11, " ", true}, {11, "X", false}, {11, "I", false}})
+        cases.push_back(c);
+    for (const Case& c : cases) {
+      typed = c.text;
+      EXPECT_EQ(rt::evalBlock(at(at(specs, c.row), 2)).logicalOr(!c.ok), c.ok) << variant << " row " << c.row << " '" << c.text << "'";
+    }
+    articleChecks.clear();
+    rt::evalBlock(at(at(specs, 4), 2));
+    ASSERT_EQ(articleChecks.size(), 1u);
+    EXPECT_EQ(articleChecks[0].logicalOr(false), variant) << "the alternate article table in the completion installation";
+  }
+}
+
 TEST_F(OwnOrderItems, EnterViewsTheOwnOrder) {
   std::vector<std::pair<double, double>> viewed;
   rt::registerFunction("SRENDFKARB", [&](rt::Args a) {
