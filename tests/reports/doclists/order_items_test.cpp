@@ -4,6 +4,7 @@
 // quantity still to deliver with its values, and the overdue and undelivered tests.
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "db/access/access.h"
 #include "platform/rt/strings.h"
@@ -113,6 +114,18 @@ TEST_F(OrderItems, BrowseHeadingIsTitleCriteriaAndSortTheTableKeepsItsOwn) {
   EXPECT_EQ(sharedTitle("rendtet"), title);
   EXPECT_EQ(TableDesc(taskView(desc)).title(), title);
   EXPECT_EQ(browses[0].records, (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST_F(OrderItems, AnErrorInTheBrowseLeavesNoHeadingAndNoWorkTable) {
+  const Value desc = rt::publics::get("rendtet");
+  const std::string title = sharedTitle("rendtet");
+  answers = {rowsWith({{1, pair(Value(1), Value(2))}})};
+  inBrowse = [] { throw std::runtime_error("the browse failed"); };
+  EXPECT_ANY_THROW(rt::callFunction("RENDT_LST"));
+  ASSERT_EQ(browses.size(), 1u);
+  EXPECT_EQ(sharedTitle("rendtet"), title);
+  EXPECT_EQ(TableDesc(taskView(desc)).title(), title);
+  EXPECT_TRUE(workFiles().empty());
 }
 
 TEST_F(OrderItems, EnterViewsTheRowsOrderOrSaysTheFormIsMissing) {
