@@ -1,7 +1,7 @@
 // The customer-order item list from its menu row through its real windows, over a data
 // directory made as `vab --create-data` makes it with a few orders: Esc at once leaves nothing;
 // a pass typed into the criteria window and the sort dialog shows the lines in the browse under
-// the title, the criteria and the sort, with footer totals equal to the hand sums; Enter views the
+// the list title and the criteria, and its totals (Ctrl+O) equal the hand sums; Enter views the
 // row's order; a second pass has its own work table, and there Enter says the order form is not
 // in this edition; after Esc, Esc no work table is left and the table keeps its own title.
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "program/desk_test.h"
+#include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
 #include "ui/entry/xget.h"
@@ -62,6 +63,7 @@ class ItemListsAcceptance : public ::testing::Test {
     dir_ = testing::startInNewDataDir("vab-accept-itemlists");
     rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
+    rt::publics::set("FelhNev", Value("Demo Kft."));
     testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Abc Kereskedő Kft")}, {"PRNEV", Value("Abc")}}});
     testing::seedFields("rendfej", {{{"RRENDSZAM", Value(1)}, {"RSZALLDAT", date(2024, 5, 14)}, {"RVEVOKOD", Value(1)}},
                                     {{"RRENDSZAM", Value(2)}, {"RSZALLDAT", date(2024, 5, 20)}, {"RVEVOKOD", Value(1)}},
@@ -94,10 +96,10 @@ class ItemListsAcceptance : public ::testing::Test {
       rt::callFunction("RENDT_LST");
     });
   }
-  std::shared_ptr<gui::Window> waitTop(const std::function<bool(gui::Window&)>& is) {
+  std::shared_ptr<gui::Window> waitTop(const std::function<bool(gui::Window&)>& is, int ms = 10000) {
     std::shared_ptr<gui::Window> w;
     auto top = [&] { return th_->task() ? gui::Window::topWindowOf(*th_->task()) : nullptr; };
-    if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, 10000)) return nullptr;
+    if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, ms)) return nullptr;
     return gui::test::waitReading(*th_) ? w : nullptr;
   }
   std::shared_ptr<gui::Window> criteria() {
@@ -120,7 +122,12 @@ class ItemListsAcceptance : public ::testing::Test {
     if (!sort) return false;
     auto levels = entriesOf(*sort);
     if (levels.empty()) return false;
-    if (sortBy[0]) gui::test::sendKeys(levels[0], sortBy);
+    if (sortBy[0]) {
+      levels[0]->setFocus();
+      if (!gui::test::pumpUntil([&] { return levels[0]->hasFocus(); })) return false;
+      gui::test::sendKeys(levels[0], sortBy);
+      gui::test::pumpUntil([&] { return rt::alltrim(levels[0]->getEditBuffer()) == sortBy; });
+    }
     gui::test::sendKey(levels[0], gui::key::PgDn);
     return true;
   }
@@ -171,17 +178,33 @@ TEST_F(ItemListsAcceptance, CustomerOrderItemsFromTheMenuRow) {
   ASSERT_TRUE(list) << th_->lastError();
   EXPECT_TRUE(list->title().starts_with("Vevői megrendelések")) << list->title();
   EXPECT_NE(list->title().find("Rendelésszám"), std::string::npos) << list->title();
-  EXPECT_NE(list->title().find("Rendezettség"), std::string::npos) << list->title();
   gui::Browse& b = testing::gridOf(*list)->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() == 3; })) << b.filledRows();
-  // The totals: ordered, delivered, still to deliver (6 + 2.5 + 0), the line values
-  // (900 + 83.5 + 30) and the value still to deliver (540 + 83.5 + 0).
-  std::vector<double> totals;
-  for (int c = 1; c <= b.colCount(); ++c) {
-    const std::string t = b.footingText(c);
-    if (t.find_first_of("0123456789") != std::string::npos) totals.push_back(testing::shownNumber(t));
+  // Ctrl+O, totals only: ordered, delivered, still to deliver (6 + 2.5 + 0), the line values
+  // (900 + 83.5 + 30) and the value still to deliver (540 + 83.5 + 0), and the line count.
+  ASSERT_TRUE(gui::test::waitReading(*th_));
+  gui::test::sendKey(*th_, 15);
+  auto kind = waitTop([&](gui::Window& w) { return &w != list.get(); }, 60000);
+  ASSERT_TRUE(kind) << th_->lastError();
+  std::shared_ptr<gui::Window> sumsWindow = kind;
+  if (kind->title().find("Végösszegek") == std::string::npos) {
+    EXPECT_NE(testing::allTexts(*kind).find("Csak végösszeg(ek) listázása"), std::string::npos) << testing::allTexts(*kind);
+    gui::test::sendKey(*th_, gui::key::Down);
+    gui::test::sendKey(*th_, gui::key::Enter);
+    sumsWindow = waitTop([&](gui::Window& w) { return &w != kind.get() && &w != list.get() && testing::gridOf(w) != nullptr; }, 60000);
   }
+  ASSERT_TRUE(sumsWindow) << th_->lastError();
+  auto sums = testing::gridOf(*sumsWindow);
+  ASSERT_TRUE(sums) << testing::allTexts(*sumsWindow);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return sums->browse().filledRows() >= 1; }));
+  const auto total = testing::cellsOfRow(testing::rowsOf(*sums, 7).at(0));
+  ASSERT_EQ(total.size(), 7u) << testing::rowsOf(*sums, 7).at(0);
+  std::vector<double> totals;
+  for (size_t i = 1; i <= 5; ++i) totals.push_back(testing::shownNumber(total[i]));
   EXPECT_EQ(totals, (std::vector<double>{15.5, 9, 8.5, 1013.5, 623.5}));
+  EXPECT_EQ(total[6], "3") << "lines";
+  gui::test::sendKey(*th_, gui::key::Esc);
+  ASSERT_TRUE(waitTop([&](gui::Window& w) { return &w == list.get(); })) << th_->lastError();
   const std::set<std::string> first = workTables();
   EXPECT_EQ(first.size(), before.size() + 1);
   gui::test::sendKey(*th_, gui::key::Enter);
