@@ -925,6 +925,15 @@ const PlanRow kPlan[] = {
     {"MENU10", "Nulla forgalmú cégek kimutatása", "NULLAFORG()", 1, "A partnerek, akiknek az időszakban nem volt számlája és függő szállítója",
      "Kunden ohne Umsatz", "Partner ohne Rechnung und offenen Lieferschein im Zeitraum", "Partners without turnover",
      "Partners with no invoice and no pending waybill in the period"},
+    {"MENU10", "Vevői megrendelések", "RENDT_LST()", 1, "A vevői rendelések tételei a szállítandó mennyiséggel, a lejártak is",
+     "Kundenbestellungen", "Posten der Kundenbestellungen mit der auszuliefernden Menge, auch die überfälligen", "Customer orders",
+     "Customer order items with the quantity to deliver, overdue ones too"},
+    {"MENU10", "Árubeérkezések listája", "BSZT_LST()", 1, "A beszállítások tételei devizás és forint értékkel",
+     "Wareneinlieferungsliste", "Posten der Einlieferungen mit Devisen- und Forintwert", "Incoming supplies list",
+     "Incoming supply items with their currency and forint values"},
+    {"MENU10", "Saját megrendelések", "SRENDT_LST()", 1, "A saját rendelések tételei a várható szállítással, a lejártak is",
+     "Eigene Bestellungen", "Posten der eigenen Bestellungen mit der erwarteten Lieferung, auch die überfälligen", "Own orders",
+     "Own order items with the delivery still expected, overdue ones too"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

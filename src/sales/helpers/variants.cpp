@@ -84,6 +84,9 @@ std::vector<Variant> build() {
       // customer codes are not known here; off until a code is entered.
       {"LKESKENYAR", {}, "", L::None, false, {}},
       {"LFOTETEL", {}, "", L::None, false, {}},
+      // The own-order item list selects by the order's completion and takes its articles from the
+      // alternate article table: an installation whose customer code is not known here.
+      {"LSRENDKESZ", {}, "", L::None, false, {}},
       {"LMEPOV", {"MÓ-POV"}, "MEPOV.TXT", L::Plain, false, {}},
       {"LBIPIVO", {"B.ILA"}, "BIPIVO.TXT", L::PathList, true, {}},
       {"LNEPO", {"NEPO"}, "NEPOLAKA.TXT", L::PathList, true, {}},
