@@ -108,6 +108,17 @@ Paper moved(const Paper& paper, size_t rows, size_t cols) {
   return out;
 }
 
+// The push button of a box whose caption holds `caption`, pressed with Enter as the clerk
+// presses it; false when the box has none.
+bool pressButton(gui::Window& box, const std::string& caption) {
+  for (auto& c : gui::test::controls(box, gui::ControlKind::PushButton))
+    if (c->caption().find(caption) != std::string::npos) {
+      gui::test::sendKey(c, key::Enter);
+      return true;
+    }
+  return false;
+}
+
 class CorrespondenceAcceptance : public testing::FinanceDeskTest {
  protected:
   void SetUp() override {
@@ -176,8 +187,7 @@ class CorrespondenceAcceptance : public testing::FinanceDeskTest {
       return "";
     }
     const std::string shown = allTexts(*vat);
-    gui::test::sendKey(*t, key::Down);
-    gui::test::sendKey(*t, key::Enter);
+    EXPECT_TRUE(pressButton(*vat, "2.")) << shown;
     auto totals = top(t, "Összesítés", vat);
     EXPECT_TRUE(totals) << "no totals box: " << onTop(t);
     gui::test::sendKey(*t, key::Esc);
@@ -232,6 +242,7 @@ TEST_F(CorrespondenceAcceptance, AReverseChargeInvoiceToAForeignPartnerCarriesIt
   const Paper plain = printed();
   ASSERT_FALSE(plain.empty());
   ASSERT_GT(plain[0].size(), 10u);
+  ASSERT_EQ(std::string(rt::alltrim(plain[0][0])), "PR\xe0" "BA SZ\xb5MLA");
   struct Case {
     const char* file;
     size_t rows, cols;
@@ -239,7 +250,10 @@ TEST_F(CorrespondenceAcceptance, AReverseChargeInvoiceToAForeignPartnerCarriesIt
   for (const Case& c : {Case{"3\r\n10\r\n", 0, 5}, Case{"6\r\n15\r\n", 3, 10}}) {
     SCOPED_TRACE(c.file);
     std::ofstream(dir_ / "PRSZAMLA.TXT", std::ios::binary) << c.file;
-    EXPECT_EQ(printed(), moved(plain, c.rows, c.cols));
+    // The copy caption keeps the row of its own setting (the page's first); its column follows.
+    Paper want = moved(plain, c.rows, c.cols);
+    std::swap(want[0][0], want[0][c.rows]);
+    EXPECT_EQ(printed(), want);
   }
 }
 
@@ -342,10 +356,7 @@ TEST_F(CorrespondenceAcceptance, APaymentNoticeFromTheDebtorListPrintsItsTemplat
     // The output chosen: into a PDF.
     auto choice = nextReading(t, list);
     ASSERT_TRUE(choice) << onTop(t);
-    ASSERT_TRUE(has(allTexts(*choice), "PDF-be")) << allTexts(*choice);
-    gui::test::sendKey(*t, key::Down);
-    gui::test::sendKey(*t, key::Down);
-    gui::test::sendKey(*t, key::Enter);
+    ASSERT_TRUE(pressButton(*choice, "PDF-be")) << allTexts(*choice);
     // The refused expression reported, once; the letter goes on to its save dialog.
     QFileDialog* save = nullptr;
     std::shared_ptr<gui::Window> seen = choice;
@@ -384,7 +395,9 @@ TEST_F(CorrespondenceAcceptance, APaymentNoticeFromTheDebtorListPrintsItsTemplat
   EXPECT_EQ(fs::path(pdf).filename().string(), today_.dtos() + "F_3_Dunamenti.pdf");
   ASSERT_TRUE(fs::is_regular_file(pdf));
   const std::string text = tool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-  for (const char* part : {"Tisztelt Dunamenti Szerelő Zrt. !", "Szentendre", "2000", "Dunakanyar krt. 8.", "Felszolitas szerint",
+  // The address is one text with CR LF between its parts, printed on one row where the line
+  // ends take no place.
+  for (const char* part : {"Tisztelt Dunamenti Szerelő Zrt. !", "\nSzentendre2000Dunakanyar krt. 8.\n", "Felszolitas szerint",
                            "Kerjuk, rendezze tartozasat.", "12,700.00", "5,080.50"})
     EXPECT_TRUE(testing::hasSqueezed(text, part)) << part << "\n" << text;
   EXPECT_FALSE(has(text, "E-1")) << text;
