@@ -42,6 +42,7 @@
 #include "program/invoice_print_desk.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "reports/correspondence/letter_template.h"
 #include "reports/correspondence/vat_texts.h"
 
 namespace vab {
@@ -147,8 +148,9 @@ class CorrespondenceAcceptance : public testing::FinanceDeskTest {
 
   void restore() override {
     os::setCommandStarter(nullptr);
-    setSaveDialog(nullptr);
     correspondence::vat_texts_detail::reset();
+    // The substitution marker is read once a run: the next test's data directory reads its own.
+    reports::letter_detail::resetMarker();
   }
 
   // The invoice to partner 4, stored and paid by transfer, of one reverse-charge line of the
