@@ -895,6 +895,18 @@ const PlanRow kPlan[] = {
     {"MENU10", "Kimutatás a saját megrendelésekről", "SRENDT_L(.T.,.T.)", 1, "A saját rendelések tételei időszak és csoportosítás szerint, választott oszlopokkal",
      "Bericht über eigenen Bestellungen", "Eigene Bestellungsposten nach Zeitraum und Gruppierung, mit gewählten Spalten", "Own orders report",
      "Own order items by period and grouping, with chosen columns"},
+    {"MENU10", "Értékesítési lista", "SZLAT_LST()", 1, "A számlák tételei vevő, áru, időszak és deviza szerint, mennyiség- és értékösszeggel",
+     "Auslieferungsliste", "Rechnungsposten nach Kunde, Artikel, Zeitraum und Währung, mit Mengen- und Wertsumme", "Sales list",
+     "Invoice lines by customer, article, period and currency, with quantity and value totals"},
+    {"MENU10", "Értékesítési lista elszámoló áron", "SZLAT_LST(,.T.)", 1, "A számlák tételei, az elszámoló áras értékkel és összegével",
+     "Auslieferungsliste zum Verrechnungspreis", "Rechnungsposten mit dem Wert zum Verrechnungspreis", "Sales list at settlement prices",
+     "Invoice lines with their value at the settlement price"},
+    {"MENU10", "Értékesítési lista a szállítókról", "SZALLT_LST()", 1, "A szállítólevelek tételei vevő, áru, időszak és készültség szerint",
+     "Auslieferungsliste der Lieferscheine", "Lieferscheinposten nach Kunde, Artikel, Zeitraum und Stand", "Sales list of delivery notes",
+     "Delivery-note lines by customer, article, period and completion"},
+    {"MENU10", "Szállítók elszámoló áron", "SZALLT_LST(,.T.)", 1, "A szállítólevelek tételei, az elszámoló áras értékkel és összegével",
+     "Lieferscheine zum Verrechnungspreis", "Lieferscheinposten mit dem Wert zum Verrechnungspreis", "Delivery notes at settlement prices",
+     "Delivery-note lines with their value at the settlement price"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
