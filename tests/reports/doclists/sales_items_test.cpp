@@ -153,14 +153,14 @@ class SalesItemsWide : public SalesItems {
  protected:
   void replaceTables() override {
     SalesItems::replaceTables();
-    replaceTable("SZLATET", itemLayout("SZLATET", 100, {{"SGYARISZAM", 'C', 20, 0}}));
-    replaceTable("SZLAFEJ", itemLayout("SZLAFEJ", 100, {{"SZFUZLAG", 'N', 2, 0}}));
+    replaceTable("SZLATET", itemLayout("SZLATET", 14, {{"SGYARISZAM", 'C', 20, 0}}));
+    replaceTable("SZLAFEJ", itemLayout("SZLAFEJ", 32, {{"SZFUZLAG", 'N', 2, 0}}));
   }
 };
 
 TEST_F(SalesItemsWide, SerialNumberAndBusinessLineRows) {
-  const int serial = static_cast<int>(itemLayout("SZLATET", 100).size()) + 1;
-  const int line = 100 + static_cast<int>(itemLayout("SZLAFEJ", 100).size()) + 1;
+  const int serial = 15;    // after the 14 fields of the lines
+  const int line = 100 + 33;  // header field 33, after the header's 32
   switches(false, false);
   std::vector<int> want{1, 102, 105, 3, -1, -1, -1, 119, line, serial};
   EXPECT_EQ(itemFieldNumbers(at(setup(false), 2)), want);
@@ -171,6 +171,12 @@ TEST_F(SalesItemsWide, SerialNumberAndBusinessLineRows) {
   // The serial number is a browse column of the pass, not of the criteria.
   switches(false, false);
   EXPECT_EQ(itemFieldNumbers(at(setup(false), 4)).back(), 119);
+  seed("szlafej", {{{"SZAMLSZAM", Value("S1")}, {"KTELEPKOD", Value(1)}}});
+  seed("szlatet", {{{"SZAMLSZM", Value("S1")}, {"SGYARISZAM", Value("SN-1")}}});
+  answers = {rowsWith({})};
+  doclists::SZLAT_LST();
+  ASSERT_EQ(browses.size(), 1u);
+  EXPECT_EQ(itemFieldNumbers(browses[0].columns).back(), serial);
 }
 
 TEST(SettlementValue, RoundedToWholeForintsOnlyAtAPositivePrice) {
