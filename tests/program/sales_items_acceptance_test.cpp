@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/files.h"
+#include "print/lists/work_tables.h"
 #include "platform/rt/numbers.h"
 #include "program/desk_test.h"
 #include "program/form_driver.h"
@@ -48,6 +50,7 @@ class SalesItemsAcceptance : public testing::DeskTest {
     table::workAreas().closeAll();
     rt::publics::set("nIllKulcs", Value(9));
     rt::publics::set("nTphKod", Value(1));
+    rt::publics::set("Felhnev", Value("Demo Kft."));  // the firm's user name, as the start-up sets it
     standIn("SZAMLAKARB", [this](rt::Args a) {
       viewed_.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + "/" + std::to_string(a[2].asInt()));
       return Value();
@@ -59,7 +62,7 @@ class SalesItemsAcceptance : public testing::DeskTest {
   // The work tables ("WD…", "WI…") of the work folder and the data directory.
   std::set<std::string> workFiles() const {
     std::set<std::string> out;
-    for (const fs::path& d : {dir_, dir_ / "WORK"})
+    for (const fs::path& d : {dir_, dir_ / "WORK", fs::path(rt::workDir()), fs::path(RDRIVE().empty() ? dir_.string() : RDRIVE())})
       if (fs::exists(d))
         for (const auto& e : fs::directory_iterator(d)) {
           const std::string n = rt::upper(e.path().filename().string());
@@ -144,7 +147,9 @@ TEST_F(SalesItemsAcceptance, DateRangeByArticleTotalsEqualHandSums) {
   ASSERT_TRUE(sort) << onTop(t);
   auto levels = entriesOf(*sort);
   ASSERT_FALSE(levels.empty());
+  ASSERT_TRUE(focus(levels[0]));
   gui::test::sendKeys(levels[0], "4");
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return rt::alltrim(levels[0]->getEditBuffer()) == "4"; })) << levels[0]->getEditBuffer();
   gui::test::sendKey(levels[0], key::PgDn);
 
   std::shared_ptr<gui::Window> list;
@@ -152,19 +157,17 @@ TEST_F(SalesItemsAcceptance, DateRangeByArticleTotalsEqualHandSums) {
     list = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
     return list && list->isVisible() && testing::gridOf(*list) && gui::test::readsInput(*t->task());
   }, 60000)) << onTop(t);
+  // The window shows the title with its first criterion.
   const std::string title = list->title();
   EXPECT_TRUE(title.starts_with("Értékesítési lista")) << title;
-  for (const char* part : {"2025.01.10", "2025.02.20", "Rendezettség"}) EXPECT_NE(title.find(part), std::string::npos) << title;
+  for (const char* part : {"2025.01.10", "2025.02.20"}) EXPECT_NE(title.find(part), std::string::npos) << title;
   EXPECT_GT(workFiles().size(), workBefore_.size());  // the pass's work table
 
-  gui::Browse& b = testing::gridOf(*list)->browse();
+  auto grid = testing::gridOf(*list);
+  gui::Browse& b = grid->browse();
   ASSERT_TRUE(gui::test::pumpUntil([&] { return b.filledRows() > 0; })) << onTop(t);
   b.forceStable();
   ASSERT_GE(b.colCount(), 8);
-  EXPECT_DOUBLE_EQ(rt::roundHalfAway(testing::shownNumber(b.footingText(5)), 2), rt::roundHalfAway(quantity, 2))
-      << b.footingText(5);
-  EXPECT_DOUBLE_EQ(rt::roundHalfAway(testing::shownNumber(b.footingText(7)), 2), rt::roundHalfAway(forints, 2))
-      << b.footingText(7);
   EXPECT_GT(count, 100u);
   // In article order: the article names of the rows in view never go back.
   std::vector<std::string> names;
@@ -172,6 +175,37 @@ TEST_F(SalesItemsAcceptance, DateRangeByArticleTotalsEqualHandSums) {
   EXPECT_EQ(names.front(), "Alma");
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << ::testing::PrintToString(names);
   const std::string firstInvoice(rt::alltrim(b.cellText(1, 1)));
+
+  // Ctrl+O, totals only: the quantity and the forint value summed over every listed line.
+  ASSERT_TRUE(gui::test::waitReading(*t, 20000));
+  grid->setFocus();
+  gui::test::pumpUntil([&] { return grid->hasFocus(); });
+  gui::test::sendKey(grid, 15);
+  auto kind = top(t, "", list);
+  ASSERT_TRUE(kind) << onTop(t);
+  std::shared_ptr<gui::Window> totals = kind;
+  if (kind->title().find("Végösszegek") == std::string::npos) {
+    EXPECT_NE(testing::allTexts(*kind).find("Csak végösszeg(ek) listázása"), std::string::npos) << testing::allTexts(*kind);
+    ASSERT_TRUE(gui::test::waitReading(*t, 20000));
+    gui::test::sendKey(*t, key::Down);
+    gui::test::pump(200);
+    ASSERT_TRUE(gui::test::waitReading(*t, 20000));
+    gui::test::sendKey(*t, key::Enter);
+    totals = top(t, "", kind);
+  }
+  ASSERT_TRUE(totals) << onTop(t);
+  auto sums = testing::gridOf(*totals);
+  ASSERT_TRUE(sums) << testing::allTexts(*totals);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return sums->browse().filledRows() >= 1; })) << onTop(t);
+  const auto total = testing::cellsOfRow(testing::rowsOf(*sums, sums->browse().colCount()).at(0));
+  ASSERT_GE(total.size(), 4u) << ::testing::PrintToString(total);
+  EXPECT_DOUBLE_EQ(testing::shownNumber(total[1]), rt::roundHalfAway(quantity, 2)) << ::testing::PrintToString(total);
+  EXPECT_DOUBLE_EQ(testing::shownNumber(total[2]), rt::roundHalfAway(forints, 2)) << ::testing::PrintToString(total);
+  EXPECT_EQ(testing::shownNumber(total[3]), static_cast<double>(count)) << ::testing::PrintToString(total);
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(top(t, "Értékesítési lista")) << onTop(t);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return t->task() && gui::Window::topWindowOf(*t->task()) == list; })) << onTop(t);
+  ASSERT_TRUE(gui::test::waitReading(*t));
 
   gui::test::sendKey(*t, key::Enter);
   ASSERT_TRUE(gui::test::pumpUntil([&] { return !viewed_.empty(); })) << onTop(t);
