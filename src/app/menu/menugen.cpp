@@ -934,6 +934,18 @@ const PlanRow kPlan[] = {
     {"MENU10", "Saját megrendelések", "SRENDT_LST()", 1, "A saját rendelések tételei a várható szállítással, a lejártak is",
      "Eigene Bestellungen", "Posten der eigenen Bestellungen mit der erwarteten Lieferung, auch die überfälligen", "Own orders",
      "Own order items with the delivery still expected, overdue ones too"},
+    {"MENU10", "Értékesítési lista", "SZLAT_LST()", 1, "A számlák tételei vevő, áru, időszak és deviza szerint, mennyiség- és értékösszeggel",
+     "Auslieferungsliste", "Rechnungsposten nach Kunde, Artikel, Zeitraum und Währung, mit Mengen- und Wertsumme", "Sales list",
+     "Invoice lines by customer, article, period and currency, with quantity and value totals"},
+    {"MENU10", "Értékesítési lista elszámoló áron", "SZLAT_LST(,.T.)", 1, "A számlák tételei, az elszámoló áras értékkel és összegével",
+     "Auslieferungsliste zum Verrechnungspreis", "Rechnungsposten mit dem Wert zum Verrechnungspreis", "Sales list at settlement prices",
+     "Invoice lines with their value at the settlement price"},
+    {"MENU10", "Értékesítési lista a szállítókról", "SZALLT_LST()", 1, "A szállítólevelek tételei vevő, áru, időszak és készültség szerint",
+     "Auslieferungsliste der Lieferscheine", "Lieferscheinposten nach Kunde, Artikel, Zeitraum und Stand", "Sales list of delivery notes",
+     "Delivery-note lines by customer, article, period and completion"},
+    {"MENU10", "Szállítók elszámoló áron", "SZALLT_LST(,.T.)", 1, "A szállítólevelek tételei, az elszámoló áras értékkel és összegével",
+     "Lieferscheine zum Verrechnungspreis", "Lieferscheinposten mit dem Wert zum Verrechnungspreis", "Delivery notes at settlement prices",
+     "Delivery-note lines with their value at the settlement price"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
