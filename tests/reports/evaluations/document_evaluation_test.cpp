@@ -42,6 +42,11 @@ std::vector<std::string> namesOf(const Value& specs) {
   return out;
 }
 
+// An installation switch set for the test (the registry is put back when it ends).
+void on(const char* name, bool value = true) {
+  rt::registerFunction(name, [value](rt::Args) { return Value(value); }, 0, 0);
+}
+
 // What one browse showed: per listed header, its number and the text of every computed column.
 struct Shown {
   std::string title, heading;
@@ -131,8 +136,8 @@ class SalesReportTest : public testing::ItemListTest {
   }
 
   std::string field24Title() const {
-    const Value titles = el(TableDesc(taskView(rt::publics::get("szlafej"))).array(), 2);
-    return el(titles, 24).stringOr("");
+    const rt::Array& d = TableDesc(taskView(rt::publics::get("szlafej"))).array();
+    return d.size() >= 2 ? el(d.at(2), 24).stringOr("") : std::string();
   }
 
   // The cells of column `name` of the rows shown, in list order.
@@ -142,9 +147,6 @@ class SalesReportTest : public testing::ItemListTest {
     return out;
   }
 
-  void on(const char* name, bool value = true) {
-    rt::registerFunction(name, [value](rt::Args) { return Value(value); }, 0, 0);
-  }
 
   Value sourceDesc;
   std::vector<Shown> shown;
@@ -200,15 +202,15 @@ TEST_F(SalesReportTest, LayoutsOfTheInstallations) {
     std::vector<std::string> fromSeventh, sums;
   };
   const std::vector<Case> cases{
-      {"cash desks", [](SalesReportTest& t) { t.on("LMEPOV"); },
+      {"cash desks", [](SalesReportTest&) { on("LMEPOV"); },
        {"Számla;összege", "Nettó érték", "Összes ÁFA", "Kerekítve", "Bankkártya", "Étk.utalv.", "Készpénz"},
        {"Számla;összege", "Nettó érték", "Összes ÁFA", "Kerekítve", "Bankkártya", "Étk.utalv.", "Készpénz"}},
-      {"bank module", [](SalesReportTest& t) { t.on("VANBANKBIZ"); },
+      {"bank module", [](SalesReportTest&) { on("VANBANKBIZ"); },
        {"Számla;összege", "Nettó érték", "Összes ÁFA", "Teljesített", "Hátralék", "Kerekítve"},
        {"Számla;összege", "Nettó érték", "Összes ÁFA", "Kerekítve", "Hátralék", "Teljesített"}},
       {"B.IL", [](SalesReportTest&) { rt::publics::set("FelhNev", Value("B.IL Kft.")); },
        {"Számla;összege", "Nettó érték", "Összes ÁFA", ""}, {"Számla;összege", "Nettó érték", "Összes ÁFA"}},
-      {"cash customer and region", [](SalesReportTest& t) { t.on("LKIBAV"); t.on("FOFADO"); },
+      {"cash customer and region", [](SalesReportTest&) { on("LKIBAV"); on("FOFADO"); },
        {"Számla;összege", "Nettó érték", "Összes ÁFA", "Kerekítve", "#24", "Helység", "@6.14"},
        {"Számla;összege", "Nettó érték", "Összes ÁFA", "Kerekítve"}},
   };

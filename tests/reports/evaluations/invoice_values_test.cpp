@@ -16,6 +16,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/macro.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
