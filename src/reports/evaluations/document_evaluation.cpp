@@ -249,7 +249,11 @@ Value ERT_KIMF2(const Value& lBrutto, const Value& lNapi) {
       third.asArray()->items.emplace_back(true);
     }
   }
-  if (!rt::isEmpty(lNapi) && !lNapi.isNil()) specs.asArray()->items.push_back(shopCodeRow());
+  // A field of the work table that was no criterion: the window's own rows stay as they were.
+  if (!rt::isEmpty(lNapi) && !lNapi.isNil()) {
+    specs = arr(specs.asArray()->items);
+    specs.asArray()->items.push_back(shopCodeRow());
+  }
   return arr({values, specs, Value(title), args[10].isString() ? args[10] : Value("")});
 }
 

@@ -16,6 +16,7 @@
 #include "reports/doclists/item_lists_fixture.h"
 #include "reports/evaluations/document_evaluation.h"
 #include "reports/evaluations/invoice_values.h"
+#include "platform/rt/numbers.h"
 #include "util/byname.h"
 
 namespace vab {
@@ -40,6 +41,12 @@ std::vector<std::string> namesOf(const Value& specs) {
   if (specs.isArray())
     for (const Value& s : specs.asArray()->items) out.push_back(nameOf(s));
   return out;
+}
+
+// A computed cell as the list shows it: a number at its decimals, a text trimmed.
+std::string cellText(const Value& v) {
+  if (v.isNumeric()) return rt::fixedText(v.asNumber(), v.decimals());
+  return v.isString() ? std::string(rt::alltrim(v.asString())) : std::string("?");
 }
 
 // An installation switch set for the test (the registry is put back when it ends).
@@ -123,7 +130,7 @@ class SalesReportTest : public testing::ItemListTest {
           s.numbers.emplace_back(rt::rtrim(src->fieldGet(1).stringOr("")));
           std::map<std::string, std::string> row;
           for (const Value& c : a[4].asArray()->items)
-            if (el(c, 2).isBlock()) row[nameOf(c)] = std::string(rt::alltrim(rt::evalBlock(el(c, 2)).stringOr("?")));
+            if (el(c, 2).isBlock()) row[nameOf(c)] = cellText(rt::evalBlock(el(c, 2)));
           s.cells.push_back(row);
           const Value pair = rt::evalBlock(colour);
           s.marked.push_back(el(pair, 1).numberOr(0) == 1);
@@ -217,7 +224,8 @@ TEST_F(SalesReportTest, LayoutsOfTheInstallations) {
   for (const Case& c : cases) {
     shown.clear();
     answers.clear();
-    answers.push_back(rowsWith({{1, arr({day(2024, 5, 1), day(2024, 5, 31)})}}));
+    // Site 1 named: with the cash customer an empty site would be a condition of its own.
+    answers.push_back(rowsWith({{1, arr({day(2024, 5, 1), day(2024, 5, 31)})}, {3, arr({Value(1), Value(1)})}}));
     rt::publics::set("FelhNev", Value("Demo Kft."));
     c.setUp(*this);
     evaluations::ERT_KIMF({}, {}, {});
@@ -231,6 +239,17 @@ TEST_F(SalesReportTest, LayoutsOfTheInstallations) {
     EXPECT_EQ(namesOf(shown[0].sums), c.sums) << c.what;
     for (const char* sw : {"LMEPOV", "VANBANKBIZ", "LKIBAV", "FOFADO"}) on(sw, false);
   }
+}
+
+TEST_F(SalesReportTest, WithTheCashCustomerAnEmptySiteIsACondition) {
+  on("LKIBAV");
+  evaluations::ERT_KIMF({}, {}, {});
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(noData, 1);
+  answers.push_back(rowsWith({{1, arr({day(2024, 5, 1), day(2024, 5, 31)})}, {3, arr({Value(1), Value(1)})}}));
+  evaluations::ERT_KIMF({}, {}, {});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].numbers.size(), 4u);
 }
 
 TEST_F(SalesReportTest, CashDeskColumnsAndTheStornoOfBIl) {
@@ -416,7 +435,8 @@ TEST_F(SalesReportTest, AdvanceReducedValuesWhenAskedEachPass) {
   EXPECT_EQ(column(shown[1], "Számla;összege"), (std::vector<std::string>{"100.00", "100.00", "-100.00", "100.00"}));
   EXPECT_EQ(column(shown[1], "Összes ÁFA"), (std::vector<std::string>{"300", "300", "-300", "300"}));
   // The totals follow the replaced columns.
-  EXPECT_EQ(rt::evalBlock(el(el(shown[1].sums, 1), 2)).stringOr(""), rt::evalBlock(el(el(shown[1].columns, 7), 2)).stringOr("?"));
+  EXPECT_EQ(cellText(rt::evalBlock(el(el(shown[1].sums, 1), 2))), cellText(rt::evalBlock(el(el(shown[1].columns, 7), 2))));
+  EXPECT_EQ(cellText(rt::evalBlock(el(el(shown[1].sums, 1), 2))), "100.00");
 }
 
 TEST_F(SalesReportTest, GrossValueModeReadsAnEditedInvoiceAfreshAtTheNextPass) {
