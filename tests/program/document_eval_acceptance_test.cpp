@@ -5,8 +5,8 @@
 // May invoices are listed, the storno in its own colour, the credit note negative, "Kerekítve"
 // rounded to 0 or 5 forints, and the shown values add up to the hand sums to the fillér. The
 // next pass with "I" in "Stornó (I/N)" lists the storno alone; a year without invoices gives the
-// no-data message and the criteria again; Esc there ends the report, and the window it ran in
-// shows deleted records again as it did before. No work table is left.
+// no-data message and the criteria again; Esc there ends the report, which showed deleted records
+// in its own window only. No work table is left.
 #include <gtest/gtest.h>
 
 #include <cmath>
