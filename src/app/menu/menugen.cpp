@@ -946,6 +946,18 @@ const PlanRow kPlan[] = {
     {"MENU10", "Szállítók elszámoló áron", "SZALLT_LST(,.T.)", 1, "A szállítólevelek tételei, az elszámoló áras értékkel és összegével",
      "Lieferscheine zum Verrechnungspreis", "Lieferscheinposten mit dem Wert zum Verrechnungspreis", "Delivery notes at settlement prices",
      "Delivery-note lines with their value at the settlement price"},
+    {"MENU10", "Kimutatás az értékesítésről (számlák)", "ERT_KIMF()", 1, "A kimenő számlák feltételek szerint, értékeikkel, a stornók saját színnel",
+     "Rechnungsbericht", "Ausgangsrechnungen nach Bedingungen mit ihren Werten, Stornos in eigener Farbe", "Sales report",
+     "Outgoing invoices by criteria with their values, storno invoices in a colour of their own"},
+    {"MENU10", "Számlák postázott jele", "ERT_KIMF(.T.)", 1, "A számlák kimutatása, a postázott jel (I/N) a listában javítható",
+     "Versandmarke der Rechnungen", "Rechnungsbericht, die Versandmarke (J/N) in der Liste änderbar", "Posted mark of invoices",
+     "Sales report with the posted mark (Y/N) editable in the list"},
+    {"MENU10", "Napi kisker forgalom", "ERT_KIMF(,.T.)", 1, "A számlák boltkóddal, teljesítés dátuma szerint rendezve, részösszegekkel",
+     "Tagesumsatz Einzelhandel", "Rechnungen mit Ladencode nach Leistungsdatum, mit Zwischensummen", "Daily retail turnover",
+     "Invoices with the shop code by performance date, with subtotals"},
+    {"MENU10", "Kisker forgalom boltonként", "ERT_KIMF(,.T.,.T.)", 1, "Minden számla boltkóddal, feltételek nélkül, részösszegekkel",
+     "Einzelhandelsumsatz je Laden", "Alle Rechnungen mit Ladencode, ohne Bedingungen, mit Zwischensummen", "Retail turnover by shop",
+     "Every invoice with the shop code, without criteria, with subtotals"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -81,7 +81,13 @@ std::string SZKIREND(const Value& number) {
 
 std::string SZSZKIREND(const Value& number) { return std::string(rt::substr(text(number), 5, 1)); }
 
-std::string SLEFT(const Value& mode) { return std::string(rt::left(text(mode), 2)); }
+std::string SLEFT(const Value& mode) {
+  // Every transfer mode, whatever due-day suffix it carries, counts as one payment mode.
+  std::string m = text(mode);
+  for (const char* marker : {"AT", "ĆT", "ÁT"})
+    if (m.rfind(marker, 0) == 0) m = std::string(marker) + " ";
+  return m;
+}
 
 int KSZLKESZ() { return 2; }
 

@@ -63,7 +63,8 @@ int SPECSZLA(bool* special = nullptr, bool* chequeOrCredit = nullptr);
 std::string SZKIREND(const rt::Value& number);
 // SZSZKIREND: the fifth character of the number, leading blanks counted.
 std::string SZSZKIREND(const rt::Value& number);
-// SLEFT: the first two characters of a payment-mode code.
+// SLEFT: a payment mode beginning with a transfer marker ("AT", "ĆT", "ÁT") becomes the marker and a
+// blank ("AT "); any other mode is returned as it stands.
 std::string SLEFT(const rt::Value& mode);
 // KSZLKESZ: the state printing gives an invoice (2).
 int KSZLKESZ();

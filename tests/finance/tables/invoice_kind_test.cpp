@@ -92,7 +92,7 @@ TEST_F(FinMoneyKindTest, BranchMarkersAndShortCodes) {
   // Without the branch field a five-character number has no marker: a blank.
   ASSERT_TRUE(DBSELECT(rt::publics::get("szallfej"), Value(false), Value(1)));
   EXPECT_EQ(finance::SZKIREND(Value("12345")), " ");
-  for (auto [mode, shortForm] : {std::pair{"ATUTALÁS", "AT"}, {"ÁTUTALÁS", "ÁT"}, {"KP", "KP"}, {"K", "K"}, {"", ""}})
+  for (auto [mode, shortForm] : {std::pair{"ATUTALÁS", "AT "}, {"ÁTUTALÁS", "ÁT "}, {"KP", "KP"}, {"K", "K"}, {"", ""}})
     EXPECT_EQ(finance::SLEFT(Value(mode)), shortForm) << mode;
   EXPECT_EQ(rt::macroEval("KSZLKESZ()").numberOr(0), 2);
 }
