@@ -122,8 +122,9 @@ Value unitCheck() {
   }, "{||KODELLEDIT(meegys,.F.,.T.,.T.,,MEFLDSPEC(),,nMEMezo)}");
 }
 
-Value letterCheck() {
-  return lookup::common::check([] { return logicalIfExists("GLELL", {Value(" SMJ")}, true); }, "{||GLELL(' SMJ')}");
+Value letterCheck(const std::string& letters) {
+  return lookup::common::check([letters] { return logicalIfExists("GLELL", {Value(letters)}, true); },
+                               "{||GLELL('" + letters + "')}");
 }
 
 Value groupExactMarker() { return logicalIfExists("CSOPEXACT", {}, false) ? Value(true) : Value(); }

@@ -32,7 +32,7 @@ rt::Value countryCheck();                    // KODELLEDIT over orszag, the pick
 rt::Value countyCheck();                     // KODELLEDIT over megye, the picker adds and changes
 rt::Value articleCheck();                    // KODELLEDIT over agtor in AGLSTSOR's order, columns 1-4
 rt::Value unitCheck();                       // KODELLEDIT over meegys, MEFLDSPEC's columns, nMEMezo
-rt::Value letterCheck();                     // GLELL(" SMJ"): blank, S, M or J
+rt::Value letterCheck(const std::string& letters = " SMJ");  // GLELL(letters): one of the letters
 
 // The exact marker of the article-group line: CSOPEXACT's answer, NIL when it is off or missing.
 rt::Value groupExactMarker();

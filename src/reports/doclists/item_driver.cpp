@@ -102,12 +102,6 @@ Value itemListCurrencyCheck() {
   }, "{||KODELLEDIT(aDevFile,.F.,.T.,.T.,NIL,{1,2,3})}");
 }
 
-Value lettersCheck(const char* letters) {
-  const std::string allowed = letters;
-  return lookup::common::check([allowed] { return util::logicalIfExists("GLELL", {Value(allowed)}, true); },
-                               "{||GLELL('" + allowed + "')}");
-}
-
 Value pictured(double value, const char* picture) { return VALTRANSFORM(Value::number(value), picture); }
 
 VAB_REGISTER(doclists_item_driver) {

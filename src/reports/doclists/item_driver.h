@@ -22,9 +22,6 @@ void GEN_LST(const rt::Value& table, const std::function<rt::Value()>& setup, co
 // else deviza) with the currency's text shown and picker columns 1 to 3; empty passes.
 rt::Value itemListCurrencyCheck();
 
-// A one-letter criteria line's check: the entry is one of `letters` (blank among them).
-rt::Value lettersCheck(const char* letters);
-
 // A computed numeric column: `value` on the current line through VALTRANSFORM with `picture`.
 rt::Value pictured(double value, const char* picture);
 

@@ -137,7 +137,7 @@ Value RENDT_LST2() {
   const Value sums = Value::array({columns[4], columns[5], columns[6], columns[8], columns[9]});
 
   r.add(computed("Lejárt h.idejű", [] { return Value(RDATLEJART() ? "I" : "N"); }, "C", "{||if(RDATLEJART(),'I','N')}"),
-        lineSpec(false, lettersCheck(" IN"), Value("@!")));
+        lineSpec(false, letterCheck(" IN"), Value("@!")));
   columns.insert(columns.begin() + 3, Value(3));
 
   const Value fields = Value::array(r.fields);

@@ -93,13 +93,13 @@ Value SRNDT_LST2() {
   columns[2] = lookupOf(head, 1, lookupOf(varValue("partner"), 6, Value(3)));
   if (variant)
     r.add(computed("Kész/Nemkész", [] { return Value(SRKESZ() ? "K" : "N"); }, "C", "{||if(SRKESZ(),'K','N')}"),
-          lineSpec(false, lettersCheck(" KN"), Value("@!")));
+          lineSpec(false, letterCheck(" KN"), Value("@!")));
   // The article names of the completion installation from its alternate table, where it is described.
   const Value alternate = varValue("agtorb");
   columns[3] = lookupOf(variant && TableDesc::isDescriptor(alternate) ? alternate : varValue("agtor"), 3, Value(2));
   const Value sums = Value::array({columns[4], columns[5], columns[6], columns[8], columns[9]});
   r.add(computed("Lejárt h.idejű", [] { return Value(SRDATLEJART() ? "I" : "N"); }, "C", "{||if(SRDATLEJART(),'I','N')}"),
-        lineSpec(false, lettersCheck(" IN"), Value("@!")));
+        lineSpec(false, letterCheck(" IN"), Value("@!")));
 
   const Value fields = Value::array(r.fields);
   std::vector<Value> args{Value(0), items, Value::array({Value(5), Value(11), Value(14), Value(66), Value(), Value(true), Value(3), Value(1)}),

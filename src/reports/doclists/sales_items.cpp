@@ -22,6 +22,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "reports/doclists/criteria_blocks.h"
+#include "reports/doclists/item_driver.h"
 #include "reports/doclists/customer_values.h"
 #include "reports/doclists/list_frame.h"
 #include "ui/lookup/lookup_common.h"
@@ -56,27 +57,6 @@ Value lineColumn(size_t n) { return item(varValue("SzlaTFoSp"), n); }
 
 // The current record's field n as a number.
 double numberHere(int n) { return lc::fieldOfRow(n).numberOr(0); }
-
-// The entry of the criteria row being checked, as the row's check reads it.
-std::string entryText() { return callIfExists("GETVAR").stringOr(""); }
-
-// A one-letter row that takes blank or one of `letters`.
-Value letterCheck(const std::string& letters) {
-  return lc::check([letters] {
-    const std::string v = entryText();
-    return v.empty() || rt::at(v, " " + letters) > 0;
-  }, "{||GETVAR()$\" " + letters + "\"}");
-}
-
-// The currency row's check: the currency table with its first three columns in the picker.
-Value currencyCodeCheck() {
-  return lc::check([] {
-    const Value d = varValue("aDevFile");
-    if (!TableDesc::isDescriptor(d)) return true;
-    return logicalIfExists("KODELLEDIT", {d, Value(false), Value(true), Value(true), Value(), arr({Value(1), Value(2), Value(3)})},
-                           true);
-  }, "{||KODELLEDIT(aDevFile,.F.,.T.,.T.,NIL,{1,2,3})}");
-}
 
 Value businessLineCheck() {
   return lc::check([] {
@@ -132,7 +112,7 @@ Value criteriaSetup(const Kind& k) {
   p.add(lineColumn(4), lineSpec(true, {}, {}, Value("ELMENNY")));
   p.add(lineColumn(7), lineSpec(true, {}, {}, Value("ELEGYSAR")));
   p.add(lineColumn(8), lineSpec(true, {}, {}, Value("SZTETERT")));
-  p.add(ofHeader(19), lineSpec(false, currencyCodeCheck(), Value("@!")));
+  p.add(ofHeader(19), lineSpec(false, itemListCurrencyCheck(), Value("@!")));
 
   const bool vozove = lvozove();
   p.columns = p.fields;
@@ -158,12 +138,12 @@ Value criteriaSetup(const Kind& k) {
     p.add(triple(agtor, Value(3), Value(8)), lineSpec(true, articleGroupCheck(true), Value("@!")));
     p.add(arr({Value("KINELUZ (I/N)"), lc::block([] { return Value(KICIKKIN(lc::fieldOfRow(3))); }, "{||KICIKKIN(FieldGet(3))}"),
                Value("C")}),
-          lineSpec(false, k.notes ? Value() : letterCheck("IN"), Value("!")));
+          lineSpec(false, k.notes ? Value() : letterCheck(" IN"), Value("!")));
     p.add(arr({Value("KI cikkszám"), lc::block([] { return Value(KICIKK(lc::fieldOfRow(3))); }, "{||KICIKK(FieldGet(3))}"),
                Value("C")}),
           Value());
     p.add(arr({Value("KI Kat.(B/M/C)"), lc::block([] { return Value(KIRENDTIP()); }, "{||KIRENDTIP()}"), Value("C")}),
-          lineSpec(false, letterCheck("BMC"), Value("!")));
+          lineSpec(false, letterCheck(" BMC"), Value("!")));
     const Value address = ofCustomer(6);
     p.add(address, Value());
     if (k.notes) {
@@ -172,7 +152,7 @@ Value criteriaSetup(const Kind& k) {
                    const Value customer = callIfExists("KODKIF", {hdr, lc::fieldOfRow(1), Value(5), Value(false)});
                    return Value(logicalIfExists("NEMSBOLT", {customer}, true) ? "V" : "A");
                  }, "{||iif(NEMSBOLT(KODKIF(szallfej,FieldGet(1),5,.F.)),\"V\",\"A\")}"), Value("C")}),
-            lineSpec(false, letterCheck("VA"), Value("!")));
+            lineSpec(false, letterCheck(" VA"), Value("!")));
     }
     const Value signal = k.notes ? arr({Value("KI jel.napja"), lc::block([] { return KIJELDATSZ(); }, "{||KIJELDATSZ()}"), Value("D")})
                                  : arr({Value("KI jel.napja"), lc::block([] { return KIJELDAT(); }, "{||KIJELDAT()}"), Value("D")});

@@ -119,7 +119,7 @@ Value BSZT_LST2() {
     r.add(lookupOf(agtor, 3, Value(31)), lineSpec(true, partnerCheck(false)));
     r.add(lookupOf(agtor, 3, Value(8)), lineSpec(true, articleGroupCheck(true), Value("@!")));
     r.add(computed("KINELUZ (I/N)", [] { return callIfExists("KICIKKIN", {fieldHere(3)}); }, "C", "{||KICIKKIN(FieldGet(3))}"),
-          lineSpec(false, lettersCheck(" IN"), Value("!")));
+          lineSpec(false, letterCheck(" IN"), Value("!")));
     r.add(computed("KI cikkszám", [] { return callIfExists("KICIKK", {fieldHere(3)}); }, "C", "{||KICIKK(FieldGet(3))}"), Value());
     columns.push_back(lookupOf(agtor, 3, Value(28)));
     const Value hectolitres = computed("Hektoliter", [] { return VALTRANSFORM(Value::number(callIfExists("ELMENNYBAME").numberOr(0)),

@@ -82,8 +82,17 @@ TEST_F(SalesItems, CriteriaRowsPerInstallation) {
 
 TEST_F(SalesItems, LetterRowsTakeOnlyTheirLetters) {
   switches(true, false);
+  // The entry field the checks read through XGETACTIVE and GETBUFFER.
+  class Entry : public rt::Object {
+   public:
+    std::string className() const override { return "SALESENTRY"; }
+    Value getMember(std::string_view) override { return {}; }
+    Value callMethod(std::string_view, rt::Args) override { return {}; }
+  };
   std::string entry;
-  rt::registerFunction("GETVAR", [&entry](rt::Args) { return Value(entry); }, 0, 0);
+  const Value field(std::make_shared<Entry>());
+  rt::registerFunction("XGETACTIVE", [field](rt::Args) { return field; });
+  rt::registerFunction("GETBUFFER", [&entry](rt::Args) { return Value(entry); });
   auto accepts = [&](const Value& spec, const std::string& v) {
     entry = v;
     return at(spec, 2).asBlock()->call(rt::Args{}).logicalOr(false);
