@@ -895,6 +895,9 @@ const PlanRow kPlan[] = {
     {"MENU10", "Kimutatás a saját megrendelésekről", "SRENDT_L(.T.,.T.)", 1, "A saját rendelések tételei időszak és csoportosítás szerint, választott oszlopokkal",
      "Bericht über eigenen Bestellungen", "Eigene Bestellungsposten nach Zeitraum und Gruppierung, mit gewählten Spalten", "Own orders report",
      "Own order items by period and grouping, with chosen columns"},
+    {"MENU10", "Szállítható megrendelések listája", "SZIRLIST()", 1, "Egy szállítási hét megrendelései és pótlásai, szállítók kijelölése, terítési összesítő",
+     "Lieferbare Bestellungen", "Bestellungen und Nachlieferungen einer Lieferwoche, Fahrer zuordnen, Tourübersicht", "Deliverable orders",
+     "Orders and supplements of a delivery week, carrier assignment, delivery-round summary"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
