@@ -122,7 +122,8 @@ bool ZARKELL() {
 Value RMEZOKIF(int nMezo, const WeekRows& rows) {
   table::WorkArea* orders = areaNo(rows.orders);
   table::WorkArea* work = areaNo(rows.work);
-  Value empty = lookup::emptyValue(fieldOf(orders, nMezo));
+  // The position's empty value by its type, read also when the header table stands at its end.
+  const Value empty = orders && nMezo >= 1 && nMezo <= orders->fieldCount() ? lookup::emptyValue(orders->fieldGet(nMezo)) : Value();
   if (!work || work->eof()) return empty;
   const uint32_t rek = static_cast<uint32_t>(work->fieldGet(1).numberOr(0));
   if (static_cast<int>(work->recNo()) <= rows.lastRec) {
