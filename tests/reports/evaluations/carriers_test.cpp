@@ -10,6 +10,7 @@
 
 #include "reports/evaluations/carriers.h"
 #include "reports/evaluations/delivery_fixture.h"
+#include "platform/gui/testdriver.h"
 #include "second_station.h"
 
 namespace vab::evaluations::test {
@@ -25,7 +26,7 @@ class Carriers : public DeliveryTest {
     orders({{101, "SZ-1", 2, date(2027, 1, 15), 3},
             {102, "SZ-2", 1, date(2027, 1, 15), 3, "SL"},
             {104, "SZ-4", 1, date(2027, 1, 16), 3},
-            {107, "SZ-7", 3, Value(rt::Date()), 3, "  ", " ", 0, 0, "0301_T3"}});
+            {107, "SZ-7", 3, Value(rt::Date()), 3, "  ", " ", 0, 0, "0315_T2"}});
     supplements({{1, date(2027, 1, 3), 3, 1}});
     weeks = {3};
   }
@@ -53,7 +54,7 @@ class Carriers : public DeliveryTest {
 
 TEST_F(Carriers, TheKeyIsTheSlotDigitAndTheMark) {
   inside = [&] {
-    EXPECT_EQ(workKeys(), (std::vector<std::string>{"        ", "        ", "        ", "30301_T3"}));
+    EXPECT_EQ(workKeys(), (std::vector<std::string>{"        ", "        ", "        ", "20315_T2"}));
   };
   SZIRLIST();
   ASSERT_EQ(browsed, 1);
@@ -75,9 +76,9 @@ TEST_F(Carriers, F5GivesTheRowsWithoutCarrierDownToTheCurrentOne) {
     EXPECT_EQ(table::workAreas().area(work)->fieldGet(1).asInt(), 1);  // the browse stays on its row
   };
   SZIRLIST();
-  EXPECT_EQ(afterFirst, (std::vector<std::string>{"1105_T2", "", "", "0301_T3"}));
-  EXPECT_EQ(afterSecond, (std::vector<std::string>{"1105_T2", "1105_T1", "1105_T1", "0301_T3"}));
-  EXPECT_EQ(keys, (std::vector<std::string>{"21105_T2", "11105_T1", "11105_T1", "30301_T3"}));
+  EXPECT_EQ(afterFirst, (std::vector<std::string>{"1105_T2", "", "", "0315_T2"}));
+  EXPECT_EQ(afterSecond, (std::vector<std::string>{"1105_T2", "1105_T1", "1105_T1", "0315_T2"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"21105_T2", "11105_T1", "11105_T1", "20315_T2"}));
   EXPECT_EQ(boxTitles, (std::vector<std::string>{"Áruszállító kiválasztás", "Áruszállító kiválasztás"}));
 }
 
@@ -95,7 +96,7 @@ TEST_F(Carriers, F5InTheCarrierOrderOnlySaysSoAndNoChoiceChangesNothing) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Ebben a rendezettségben nem lehet ügynököt kijelölni !|Álljon át az alap sorrendre (F8) !");
   EXPECT_EQ(boxTitles.size(), 1u);
-  EXPECT_EQ(marks(), (std::vector<std::string>{"", "", "", "0301_T3"}));
+  EXPECT_EQ(marks(), (std::vector<std::string>{"", "", "", "0315_T2"}));
 }
 
 TEST_F(Carriers, F6AsksFirstThenClearsEveryMarkOldOnesToo) {
@@ -112,7 +113,7 @@ TEST_F(Carriers, F6AsksFirstThenClearsEveryMarkOldOnesToo) {
     keys = workKeys();
   };
   SZIRLIST();
-  EXPECT_EQ(afterNo, (std::vector<std::string>{"1105_T4", "1105_T4", "", "0301_T3"}));
+  EXPECT_EQ(afterNo, (std::vector<std::string>{"1105_T4", "1105_T4", "", "0315_T2"}));
   EXPECT_EQ(marks(), (std::vector<std::string>{"", "", "", ""}));
   EXPECT_EQ(keys, (std::vector<std::string>(4, "        ")));
 }
@@ -132,7 +133,7 @@ TEST_F(Carriers, ARowAnotherStationHoldsIsLeftAndNamed) {
     table::workAreas().closeAll();
   };
   SZIRLIST();
-  EXPECT_EQ(marks(), (std::vector<std::string>{"1105_T1", "", "1105_T1", "0301_T3"}));
+  EXPECT_EQ(marks(), (std::vector<std::string>{"1105_T1", "", "1105_T1", "0315_T2"}));
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(messages.back().find("rendelés 104"), std::string::npos) << messages.back();
 }
@@ -171,6 +172,7 @@ TEST_F(CarrierStation, GivesCarrierTwoToTheWeek) {
 }
 
 TEST_F(Carriers, TwoStationsMarkingAtOnceLeaveOneMarkPerDocument) {
+  gui::test::app();  // the station's end is seen through the event loop
   testing::SecondStation station("VAB_DELIVERY_STATION_DIR", root_, "CarrierStation.*");
   ASSERT_TRUE(station.started());
   std::vector<std::string> keys, shown;
@@ -192,7 +194,7 @@ TEST_F(Carriers, TwoStationsMarkingAtOnceLeaveOneMarkPerDocument) {
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[i], m[i].substr(6, 1) + m[i]) << i;
   }
-  EXPECT_EQ(m[3], "0301_T3");
+  EXPECT_EQ(m[3], "0315_T2");
 }
 
 }  // namespace vab::evaluations::test

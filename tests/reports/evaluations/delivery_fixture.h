@@ -120,6 +120,9 @@ class DeliveryTest : public vab::testing::DataDirTest {
       return Value();
     }, 0, 2);
     rt::registerFunction("MOZIZ", [](rt::Args) { return Value(false); }, 0, 4);
+    // The week window's parts: the reader above answers for the clerk.
+    for (const char* name : {"ABLAKNYIT", "SAYGEN", "GETGEN", "HELPCOLLECT", "HELPCLOSE", "ABLAKZAR", "PRNTJELZ"})
+      rt::registerFunction(name, [](rt::Args) { return Value(); });
     rt::registerFunction("KODBROWSE", [this](rt::Args a) {
       ++browsed;
       title = at(a[3], 1).stringOr("");

@@ -78,9 +78,9 @@ TEST_F(WeekList, ASupplementRowShowsItsOwnDataAndOpensTheSupplementEditor) {
   std::map<int, std::string> cells;
   inside = [&] {
     table::WorkArea* w = table::workAreas().area(work);
-    for (w->goTop(); !w->eof() && static_cast<int>(w->fieldGet(1).numberOr(0)) != 1; w->skip(1)) {}
-    // Work records after the order headers are supplements: supplement 1 is the fourth.
-    ASSERT_EQ(w->recNo(), 4u);
+    // Work records after the three order headers are supplements: supplement 1 is the fourth.
+    w->goTo(4);
+    ASSERT_EQ(w->fieldGet(1).asInt(), 1);
     for (int n : {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}) {
       const Value v = rt::evalBlock(at(at(columns, n), 2));
       cells[n] = v.isString() ? std::string(rt::rtrim(v.asString())) : v.isDate() ? std::string(rt::rtrim(v.asDate().dtos())) : std::to_string(v.asInt());

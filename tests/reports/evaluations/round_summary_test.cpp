@@ -4,10 +4,13 @@
 // page heading of the carrier.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <span>
 #include <sstream>
 
+#include "platform/gui/testdriver.h"
 #include "platform/print/print_test_util.h"
 #include "platform/print/printer_device.h"
 #include "print/job/print_state.h"
@@ -35,6 +38,7 @@ TEST(GoodsSummary, ArticlesAddUpInTheOrderTheyFirstOccur) {
 class RoundPrint : public DeliveryTest {
  protected:
   void SetUp() override {
+    gui::test::app();
     DeliveryTest::SetUp();
     makeSupplements();
     // Address order: 101 (1111), 104 (8200), supplement 1 (8200), 107 (9021).
@@ -79,13 +83,14 @@ TEST_F(RoundPrint, TheTextPrinterGetsTheRoundAndTheGoodsSummary) {
   rt::publics::set("SMGrafic", Value(false));
   rt::publics::set("SMPRTIP", Value("EPSON FX"));
   detail::resetPrinterCodes();
-  const std::string out = root_ + "/round.prn";
+  // Outside the data directory, which may lie under /dev/shm (a path there is taken for a device).
+  const std::string out = (fs::temp_directory_path() / ("round-" + std::to_string(::getpid()) + ".prn")).string();
   print::PrinterDevice::setPrintFile(out);
   printRound();
   print::PrinterDevice::close();
   const std::string got = fileBytes(out);
+  fs::remove(out);
   const std::string fixture = std::string(VAB_TEST_SOURCE_DIR) + "/reports/evaluations/fixtures/round_text.prn";
-  if (std::getenv("VAB_WRITE_FIXTURES")) std::ofstream(fixture, std::ios::binary) << got;
   EXPECT_EQ(got, fileBytes(fixture));
 }
 
