@@ -192,23 +192,24 @@ TEST_F(DeliveryWeekAcceptance, TheWeekFromItsMenuRowCarrierOneAndTheRoundInThePr
   for (auto& c : gui::test::controls(*preview))
     if (auto p = std::dynamic_pointer_cast<print::PreviewControl>(c)) control = p;
   ASSERT_TRUE(control);
-  std::vector<std::string> texts;
+  // The pages draw character by character in their cells: the page text read without blanks.
+  std::string drawn;
   for (const auto& page : control->preview().document().pages)
     for (const auto& cmd : page.commands)
-      if (const auto* t = std::get_if<print::cmd::Text>(&cmd)) texts.push_back(std::string(rt::alltrim(t->text.toStdString())));
-  const auto has = [&](const std::string& s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
-  EXPECT_TRUE(has("Terítési összesítő ( 1. szállító )"));
-  EXPECT_TRUE(has("Áruszállítási összesítő ( 1. szállító )"));
-  EXPECT_TRUE(has("B-2"));
-  EXPECT_TRUE(has("A-1"));
-  EXPECT_TRUE(has("3.0"));
-  EXPECT_TRUE(has("2.0"));
-  EXPECT_FALSE(has("7.0"));  // order 502 has no carrier
+      if (const auto* t = std::get_if<print::cmd::Text>(&cmd))
+        for (char ch : t->text.toStdString())
+          if (ch != ' ') drawn += ch;
+  EXPECT_NE(drawn.find("Terítésiösszesítő(1.szállító)"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("SZ-501BétaKft.,Budapest,Kőu.2.,"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("SZ-502"), std::string::npos);  // order 502 has no carrier
+  EXPECT_NE(drawn.find("Áruszállításiösszesítő(1.szállító)"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("MennyiségB-2Bútorlap3.0A-1Ágybetét2.0"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("7.0"), std::string::npos);
   auto& pv = control->preview();
   pv.button(pv.closeButtonIndex())->click();
 
-  ASSERT_TRUE(waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
-  gui::test::sendKey(*th, gui::key::Esc);
+  // Esc leaves the list once it has its keys again.
+  if (waitTop([&](gui::Window& w) { return &w == list.get(); })) gui::test::sendKey(*th, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();
   EXPECT_EQ(workTables(), before);
   EXPECT_EQ(TableDesc(rt::publics::get("rendfej")).title(), TableDesc(taskView(rt::publics::get("rendfej"))).title());

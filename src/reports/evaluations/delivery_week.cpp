@@ -382,12 +382,6 @@ VAB_REGISTER(evaluations_delivery_week) {
                static_cast<int>(a[5].numberOr(0))};
     return RMEZOKIF(static_cast<int>(a[1].numberOr(0)), r);
   }, 5, 5);
-  rt::registerFunction("SZERZKARB", [](Args a) {
-    WeekRows r{table::workAreas().current(), static_cast<int>(a[1].numberOr(0)), static_cast<int>(a[2].numberOr(0)),
-               static_cast<int>(a[3].numberOr(0))};
-    SZERZKARB(r);
-    return Value();
-  }, 3, 3);
 }
 
 }  // namespace vab::evaluations

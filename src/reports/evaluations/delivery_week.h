@@ -30,7 +30,8 @@ struct WeekRows {
 
 // RMEZOKIF: the value of order-header position `nMezo` for the current work-table row.
 rt::Value RMEZOKIF(int nMezo, const WeekRows& rows);
-// SZERZKARB: opens the order or the supplement behind the current row for viewing.
+// SZERZKARB: opens the order or the supplement behind the current row for viewing. The list's
+// own: the routine of that name called by name edits a contract.
 void SZERZKARB(const WeekRows& rows);
 
 // SZIRLIST: the deliverable-orders list of a week.
