@@ -958,6 +958,9 @@ const PlanRow kPlan[] = {
     {"MENU10", "Kisker forgalom boltonként", "ERT_KIMF(,.T.,.T.)", 1, "Minden számla boltkóddal, feltételek nélkül, részösszegekkel",
      "Einzelhandelsumsatz je Laden", "Alle Rechnungen mit Ladencode, ohne Bedingungen, mit Zwischensummen", "Retail turnover by shop",
      "Every invoice with the shop code, without criteria, with subtotals"},
+    {"MENU10", "Szállítható megrendelések listája", "SZIRLIST()", 1, "Egy szállítási hét megrendelései és pótlásai, szállítók kijelölése, terítési összesítő",
+     "Lieferbare Bestellungen", "Bestellungen und Nachlieferungen einer Lieferwoche, Fahrer zuordnen, Tourübersicht", "Deliverable orders",
+     "Orders and supplements of a delivery week, carrier assignment, delivery-round summary"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

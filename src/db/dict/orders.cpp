@@ -332,6 +332,25 @@ void describeOrderCodeTables() {
       const Value d = describe(t.file, t.title, {{t.code}, {t.name}});
       titleIndexByField(d, 1, 1);
     }
+  // The supplement and replacement deliveries that the delivery-week list shows beside the orders.
+  if (VANDBFILE("POTLAS")) {
+    const Value d = describe("POTLAS", {"Pótlások", "Nachlieferungen", "Supplements"},
+                             {{{"Pótlás száma", "Nachlieferung Nr.", "Supplement no."}},
+                              {{"Dátum", "Datum", "Date"}},
+                              {{"Szállítási hét", "Lieferwoche", "Delivery week"}},
+                              {{"Típus", "Art", "Kind"}},
+                              {{"Vevő", "Kunde", "Customer"}},
+                              {{"Rendelésszám", "Bestellnummer", "Order number"}},
+                              {{"Szöveg 1", "Text 1", "Text 1"}},
+                              {{"Rögzítette", "Erfasst von", "Recorded by"}},
+                              {{"Cikkszám 1", "Artikel 1", "Article 1"}},
+                              {{"Cikkszám 2", "Artikel 2", "Article 2"}},
+                              {{"Szöveg 2", "Text 2", "Text 2"}},
+                              {{"Szöveg 3", "Text 3", "Text 3"}},
+                              {{"Szállító", "Fahrer", "Carrier"}},
+                              {{"Szerz.szám", "Vertragsnr.", "Contract no."}}});
+    titleIndexByField(d, 1, 1);
+  }
 }
 
 }  // namespace

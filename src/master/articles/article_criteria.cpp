@@ -88,7 +88,7 @@ Value partnerCheck() {
   return codeCheck("KODELLEDIT", "partner", [] {
     Value columns;
     if (util::logicalIfExists("ZAFATLINE", {}, false)) {
-      const Value nameAddress = block([] { return callIfExists("NEVCIMKIFP"); }, "{||NEVCIMKIFP()}");
+      const Value nameAddress = block([] { return rt::callFunction("NEVCIMKIFP"); }, "{||NEVCIMKIFP()}");
       columns = Value::array({Value(1), Value::array({Value("Név és cím"), nameAddress, Value("C")}), Value(8), Value(7), Value(5)});
     } else {
       columns = Value::array({Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)});

@@ -105,7 +105,7 @@ std::string CIMFEJ(int n) {
 
 Value partnerPickColumns() {
   if (util::logicalIfExists("ZAFATLINE", {}, false))
-    return Value::array({Value(1), Value::array({Value("Név és cím"), block([] { return callIfExists("NEVCIMKIFP"); }, "{||NevCimKifP()}"), Value("C")}),
+    return Value::array({Value(1), Value::array({Value("Név és cím"), block([] { return rt::callFunction("NEVCIMKIFP"); }, "{||NevCimKifP()}"), Value("C")}),
                          Value(8), Value(7), Value(5)});
   std::vector<Value> cols;
   for (int n = 1; n <= 7; ++n) cols.push_back(Value(n));

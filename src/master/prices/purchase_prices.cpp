@@ -284,7 +284,7 @@ Value BSZAR_LEV2(const Value&, const Value& title) {
                                      Value(3), Value(4)});
   Value pickerCols;
   if (util::logicalIfExists("ZAFATLINE", {}, false)) {
-    pickerCols = Value::array({Value(1), Value::array({Value("Név és cím"), blockOf([] { return callIfExists("NEVCIMKIFP"); })}), Value(8),
+    pickerCols = Value::array({Value(1), Value::array({Value("Név és cím"), blockOf([] { return rt::callFunction("NEVCIMKIFP"); })}), Value(8),
                                Value(7), Value(5)});
   } else {
     pickerCols = Value::array({Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)});

@@ -4,6 +4,7 @@
 
 #include "db/access/access.h"
 #include "platform/rt/files.h"
+#include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "sales/conversions/delivery_note_list.h"
@@ -58,7 +59,7 @@ Value partnerCodeCheck() {
   return block([] {
     const bool zafat = util::logicalIfExists("ZAFATLINE", {}, false);
     const Value columns =
-        zafat ? Value::array({Value(1), Value::array({Value("Név és cím"), block([] { return util::callIfExists("NEVCIMKIFP"); }, "{||NEVCIMKIFP()}"), Value("C")}),
+        zafat ? Value::array({Value(1), Value::array({Value("Név és cím"), block([] { return rt::callFunction("NEVCIMKIFP"); }, "{||NEVCIMKIFP()}"), Value("C")}),
                               Value(8), Value(7), Value(5)})
               : Value::array({Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)});
     return Value(util::logicalIfExists("KODELLEDIT", {doc::descriptor("partner"), Value(false), Value(true), Value(true), Value(2), columns, Value(2)},

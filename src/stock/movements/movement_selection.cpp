@@ -57,7 +57,7 @@ Value partnerSpec() {
   return arr({Value(), block([] {
     Value columns;
     if (util::logicalIfExists("ZAFATLINE", {}, false)) {
-      const Value nameAddress = block([] { return util::callIfExists("NEVCIMKIFP"); }, "{||NEVCIMKIFP()}");
+      const Value nameAddress = block([] { return rt::callFunction("NEVCIMKIFP"); }, "{||NEVCIMKIFP()}");
       columns = arr({Value(1), arr({Value("Név és cím"), nameAddress, Value("C")}), Value(8), Value(7), Value(5)});
     } else {
       columns = arr({Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7)});
