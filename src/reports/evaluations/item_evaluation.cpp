@@ -568,7 +568,7 @@ void ERT_KIM(const Value& first, const Value& second) {
         if (const Value agtor = pub::get("agtor"); TableDesc::isDescriptor(agtor)) {
           const CurrentAreaBack back;
           if (DBSELECT(agtor, Value(false), Value(1)))
-            if (table::WorkArea* a = current()) priceField = a->fieldPos("AAR" + std::to_string(chosen));
+            if (table::WorkArea* a = current()) priceField = a->fieldPos(std::string("AAR").append(std::to_string(chosen)));
         }
         if (priceField > 0) {
           layout = valuationColumns(mode, priceField);
@@ -633,7 +633,6 @@ VAB_REGISTER(evaluations_item_evaluation) {
     return Value(ADOAR(static_cast<int>(a[1].numberOr(0)), a[2].logicalOr(false), a[3].isNumeric() ? a[3] : Value()));
   }, 1, 3);
   rt::registerFunction("RCIKKELL", [](Args) { return Value(RCIKKELL()); }, 0, 0);
-  rt::registerFunction("FSZLA_SZALL", [](Args) { return Value(rt::isEmpty(headerField(3)) ? "2" : "1"); }, 0, 0);
 }
 
 }  // namespace vab::evaluations

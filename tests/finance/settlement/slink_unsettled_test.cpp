@@ -4,6 +4,7 @@
 
 #include "finance/settlement/slink_fixture.h"
 #include "other_workstation.h"
+#include "platform/gui/testdriver.h"
 #include "platform/rt/macro.h"
 
 namespace vab::testing {
@@ -13,6 +14,8 @@ class SlinkUnsettledTest : public SlinkTest {
  protected:
   void SetUp() override {
     SlinkTest::SetUp();
+    // The list keeps quiet after an Esc; an Esc pressed by an earlier test must not count.
+    gui::test::resetLastKey();
     rt::registerFunction("MMG", [this](rt::Args a) {
       said.push_back(static_cast<int>(a[1].numberOr(-1)));
       return Value();
