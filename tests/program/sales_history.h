@@ -93,7 +93,7 @@ inline std::string number(int i) {
   return b;
 }
 inline std::string article(int k) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "A%03d", k + 1);
   return b;
 }
