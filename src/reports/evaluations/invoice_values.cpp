@@ -180,7 +180,8 @@ VAB_REGISTER(evaluations_invoice_values) {
   rt::registerFunction("SZHELYSEG", [](Args) { return Value(SZHELYSEG()); }, 0, 1, true);
   rt::registerFunction("PSZHELYSEG", [](Args) { return Value(PSZHELYSEG()); }, 0, 1, true);
   rt::registerFunction("SZLA_SZALL", [](Args) { return Value(SZLA_SZALL()); }, 0, 0, true);
-  rt::registerFunction("FSZLA_SZALL", [](Args) { return Value(FSZLA_SZALL()); }, 0, 0, true);
+  // Not pure: the look-up opens the invoice header table where it is not open.
+  rt::registerFunction("FSZLA_SZALL", [](Args) { return Value(FSZLA_SZALL()); }, 0, 0);
   rt::registerFunction("NOPASZMEGRTIP", [](Args) { return Value(NOPASZMEGRTIP()); }, 0, 0, true);
 }
 

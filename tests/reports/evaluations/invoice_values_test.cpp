@@ -245,14 +245,16 @@ TEST_F(InvoiceValuesTest, TransferModesCountAsOnePaymentMode) {
 }
 
 TEST_F(InvoiceValuesTest, TheReadingOnesAreFreeOfEffects) {
-  for (const char* name : {"KPSZLAERT", "KPSZLAKP", "SZHELYSEG", "PSZHELYSEG", "SZLA_SZALL", "FSZLA_SZALL", "NOPASZMEGRTIP", "SLEFT"}) {
+  for (const char* name : {"KPSZLAERT", "KPSZLAKP", "SZHELYSEG", "PSZHELYSEG", "SZLA_SZALL", "NOPASZMEGRTIP", "SLEFT"}) {
     const rt::FunctionInfo* f = rt::findFunction(name);
     ASSERT_NE(f, nullptr) << name;
     EXPECT_TRUE(f->pure) << name;
   }
-  // Keeps the window's last sums.
-  ASSERT_NE(rt::findFunction("SZBRUTTOE"), nullptr);
-  EXPECT_FALSE(rt::findFunction("SZBRUTTOE")->pure);
+  // Keeps the window's last sums; opens the invoice header table.
+  for (const char* name : {"SZBRUTTOE", "FSZLA_SZALL"}) {
+    ASSERT_NE(rt::findFunction(name), nullptr) << name;
+    EXPECT_FALSE(rt::findFunction(name)->pure) << name;
+  }
 }
 
 }  // namespace
