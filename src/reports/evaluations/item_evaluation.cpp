@@ -181,7 +181,7 @@ std::string ARUSZOLG() {
   const Value keeping = articleField(Value(18));
   double n = 0;
   if (keeping.isNumeric()) n = keeping.asNumber();
-  else if (const std::string_view s = rt::alltrim(keeping.stringOr("")); !s.empty()) n = rt::parseNumber(s);
+  else if (const std::string text = keeping.stringOr(""); !rt::alltrim(text).empty()) n = rt::parseNumber(rt::alltrim(text));
   return n == 0 ? "T" : "S";
 }
 
