@@ -131,11 +131,10 @@ void SETUGYNOK(const WeekRows& rows) {
     table::WorkArea* doc = areaNo(d.area);
     if (doc) {
       doc->goTo(d.rec);
-      if (blank(markOf(doc, d.field))) {
-        bool written = false;
-        if (!writeMark(d, mark, true, written)) held.push_back(documentName(d));
-        else putWorkKey(*work, carrierKey(markOf(doc, d.field)));  // ours, or the one another station wrote first
-      }
+      bool written = false;
+      if (!blank(markOf(doc, d.field))) putWorkKey(*work, carrierKey(markOf(doc, d.field)));  // maybe another station's, given since the list was read
+      else if (!writeMark(d, mark, true, written)) held.push_back(documentName(d));
+      else putWorkKey(*work, carrierKey(markOf(doc, d.field)));  // ours, or the one another station wrote first
     }
     if (work->recNo() == stop) break;
   }
