@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/rt/registry.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/rt/strings.h"
 #include "program/program_driver.h"
 #include "ui/entry/xget.h"
+#include "test_paths.h"
 
 extern char** environ;
 

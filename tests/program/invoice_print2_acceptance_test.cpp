@@ -34,6 +34,7 @@
 #include "program/invoice_print_desk.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "test_paths.h"
 
 namespace vab {
 namespace {

@@ -35,6 +35,7 @@
 #include "smtp_test_server.h"
 #include "ui/entry/xget.h"
 #include "ui/lookup/switches.h"
+#include "test_paths.h"
 
 namespace vab {
 namespace {

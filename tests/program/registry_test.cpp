@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rt/registry.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/menu/menutable.h"
+#include "test_paths.h"
 
 namespace vab {
 namespace {

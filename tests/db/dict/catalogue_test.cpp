@@ -9,6 +9,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include "test_paths.h"
 
 using namespace vab::db;
 

@@ -26,6 +26,7 @@
 #include "platform/rt/task.h"
 #include "platform/table/index.h"
 #include "platform/table/table.h"
+#include "test_paths.h"
 
 extern char** environ;
 

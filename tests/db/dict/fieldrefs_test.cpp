@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "db/dict/catalogue.h"
+#include "test_paths.h"
 
 using namespace vab::db;
 namespace fs = std::filesystem;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cbook_fixture.h"
+#include "test_paths.h"
 
 namespace vab::finance::closing::cash_book_text_test {
 

@@ -24,6 +24,7 @@
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "sales/helpers/helpers_fixture.h"
+#include "test_paths.h"
 
 namespace vab::finance::vat {
 namespace {

@@ -32,6 +32,7 @@
 #include "platform/table/table.h"
 #include "ui/form/entry_state.h"
 #include "util/libraries.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {

@@ -16,6 +16,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "purchase/supplies/header_list.h"
 #include "voucher_fixture.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {

@@ -10,6 +10,7 @@
 #include "sales/helpers/position_file_stand_in.h"
 #include "ui/texts/keyhelp.h"
 #include "sletter0_fixture.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {

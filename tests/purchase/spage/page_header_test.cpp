@@ -15,6 +15,7 @@
 #include "print/text/printer_codes.h"
 #include "purchase/supplier_orders/page_header.h"
 #include "spage_fixture.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
 #include "platform/table/table.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {

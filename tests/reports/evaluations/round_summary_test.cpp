@@ -18,6 +18,7 @@
 #include "print/text/printer_codes.h"
 #include "reports/evaluations/delivery_fixture.h"
 #include "reports/evaluations/round_summary.h"
+#include "test_paths.h"
 
 namespace vab::evaluations::test {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tax/online/xml_schema.h"
+#include "test_paths.h"
 
 namespace vab::tax {
 namespace {

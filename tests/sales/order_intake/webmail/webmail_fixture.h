@@ -25,6 +25,7 @@
 #include "sales/helpers/variants.h"
 #include "sales/sales_fixture.h"
 #include "ui/lookup/switches.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 

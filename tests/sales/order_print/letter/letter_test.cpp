@@ -7,6 +7,7 @@
 #include "letter_fixture.h"
 #include "platform/rt/utf8.h"
 #include "sales/helpers/document_small.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {

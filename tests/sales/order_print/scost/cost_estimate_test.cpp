@@ -16,6 +16,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "util/words.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {

@@ -11,6 +11,7 @@
 #include "sales/helpers/position_file_stand_in.h"
 #include "sales/order_print/letter_output.h"
 #include "stext_fixture.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {

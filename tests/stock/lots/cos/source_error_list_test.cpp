@@ -13,6 +13,7 @@
 #include "platform/rt/utf8.h"
 #include "stock/lots/cos/source_fixture.h"
 #include "stock/regeneration/uncovered_sales.h"
+#include "test_paths.h"
 
 namespace vab::testing {
 namespace {
