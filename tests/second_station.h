@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "child_environment.h"
 #include "platform/gui/testdriver.h"
 
 namespace vab::testing {
@@ -23,13 +24,12 @@ class SecondStation {
   SecondStation(const char* dirSetting, const std::filesystem::path& dir, const std::string& filter,
                 const std::map<std::string, std::string>& settings = {})
       : tmp_(dir.string() + "-T" + std::to_string(++started_)) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childTestEnvironment();
     env.insert(dirSetting, QString::fromStdString(dir.string()));
     for (const auto& [k, v] : settings) env.insert(QString::fromStdString(k), QString::fromStdString(v));
     std::filesystem::create_directories(tmp_);
     env.insert("TMPDIR", QString::fromStdString(tmp_.string()));
     env.remove("VAB_GUI_PNG_DIR");
-    env.remove("GTEST_OUTPUT");
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),

@@ -10,6 +10,7 @@
 
 #include "app/shell/winapi.h"
 #include "app_test_support.h"
+#include "child_environment.h"
 #include "platform/gui/stdboxes.h"
 #include "platform/os/windows_api.h"
 #include "util/identity.h"
@@ -51,7 +52,7 @@ TEST_F(SingleInstanceTest, SecondCopyAsksAndRaisesTheFirst) {
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   QProcess first;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = testing::childTestEnvironment();
   env.insert("VAB_SI_KEY", QString::fromStdString(os::SingleInstance::keyFor(code, user)));
   env.insert("VAB_SI_DIR", QString::fromStdString(dir_.string()));
   env.insert("QT_QPA_PLATFORM", "offscreen");

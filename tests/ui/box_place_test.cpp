@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "child_environment.h"
 #include "platform/gui/testdriver.h"
 #include "platform/gui/window.h"
 #include "platform/rt/memvar.h"
@@ -205,10 +206,9 @@ TEST(BoxesOverTheirForm, OnTwoScreenSizes) {
     std::ofstream(config) << R"({"screens":[{"name":"S","x":0,"y":0,"width":)" << w << R"(,"height":)" << h
                           << R"(,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testing::childTestEnvironment();
     env.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config.string()));
     env.insert("VAB_BOX_SCREEN", QString::fromStdString(name));
-    env.remove("GTEST_OUTPUT");
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),

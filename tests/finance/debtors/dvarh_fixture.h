@@ -4,6 +4,7 @@
 // 2024.03.14.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "master/master_fixture.h"
+#include "platform/gui/window.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/numbers.h"
@@ -58,6 +60,7 @@ class DvarhTest : public MasterTest {
   using Typing = std::pair<int, std::vector<std::pair<size_t, Value>>>;
 
   void SetUp() override {
+    windowsBefore = gui::Window::windowsOf(rt::currentTask());
     makeDataDir("dvarh");
     if (withRegister) {
       makeCatalogueTable("VARHATO", (data_ / "VARHATO.DBF").string());
@@ -124,8 +127,13 @@ class DvarhTest : public MasterTest {
   }
   void TearDown() override {
     rt::clock::setFixed(std::nullopt);
+    // The window closer stands in doing nothing: the windows the lists opened themselves (their
+    // progress windows) go here, or the next test would find one of them active, with the focus.
+    for (const auto& w : gui::Window::windowsOf(rt::currentTask()))
+      if (std::find(windowsBefore.begin(), windowsBefore.end(), w) == windowsBefore.end()) w->destroy();
     closeDataDir();
   }
+  std::vector<std::shared_ptr<gui::Window>> windowsBefore;
 
   // An expected item appended as stored (`deleted`: marked as deleted).
   void item(double id, const char* direction, rt::Date date, double amount, const char* title = "BER", bool deleted = false) {

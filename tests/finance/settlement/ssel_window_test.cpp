@@ -486,11 +486,18 @@ TEST_F(SselWindow, ACallerKeepsTheWorkTableAndTheRowBetweenCalls) {
         second = SZLASEL(states(), Value(), Value(true));      // opens on that row again
         rt::callFunction("SELWDEL", {Value("K")});
       },
-      [&](gui::FunctionThread& t, gui::Window&) {
+      [&](gui::FunctionThread& t, gui::Window& first) {
         key(t, gui::key::Down);
         key(t, gui::key::Esc);
-        auto again = gui::test::waitWindow(t, "számlák", 20000);
-        ASSERT_TRUE(again);
+        // The second call's window, not the first one while it is still closing.
+        std::shared_ptr<gui::Window> again;
+        ASSERT_TRUE(gui::test::pumpUntil([&] {
+          again = nullptr;
+          if (t.task())
+            for (auto& w : gui::Window::windowsOf(*t.task()))
+              if (w.get() != &first && w->isVisible() && w->title().find("számlák") != std::string::npos) again = w;
+          return again != nullptr;
+        }, 20000));
         gui::test::waitReading(t, 20000);
         shownAgain = rows(*again, 1);
         key(t, '+');  // the row the first call was left on

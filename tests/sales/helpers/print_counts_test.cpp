@@ -20,6 +20,13 @@ class PrintCounts : public vab::testing::HelpersTest {
     print_counts_detail::reset();
     variants_detail::reset();
   }
+  // The counts are read once a run: what these tests had read goes, or the tests after them
+  // would print the copies of their files.
+  void TearDown() override {
+    print_counts_detail::reset();
+    variants_detail::reset();
+    HelpersTest::TearDown();
+  }
   void write(const std::string& name, const std::string& text) { std::ofstream(root_ + "/" + name) << text; }
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu/hotkeys.h"
 #include "master/master_fixture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/task.h"
@@ -60,6 +61,9 @@ class StockFormTest : public MasterTest {
   };
 
   void SetUp() override {
+    // The keys of the main thread are the program's: a test starts with none bound and leaves
+    // none bound, whatever the ones before it bound.
+    hotkeys_detail::reset();
     makeDataDir("stockform");
     extraTables();
     openDataDir();
@@ -117,6 +121,7 @@ class StockFormTest : public MasterTest {
 
   void TearDown() override {
     form::SETOGETACTIVE(Value());
+    hotkeys_detail::reset();
     closeDataDir();
   }
 
