@@ -485,7 +485,8 @@ void ERT_KIMF(const Value& lPostaz, const Value& lNapi, const Value& lFix) {
       const Value window = arr({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(79), Value(), Value(true), Value(3), Value(1)});
       const std::string help = WMG("K") + "," + LMG(3);
       util::callOrSay("KODBROWSE", {view.value(), window, arr({Value(heading), Value(help), Value(), opening}), columns, arr(layout.sums),
-                                    Value(), Value(), arr({colour}), Value(false), Value(), Value(), enter, pass.q.area, edits},
+                                    Value(), Value(), arr({colour}), Value(false), Value(), Value(), enter, pass.q.area, edits,
+                                    Value(), Value(), Value(), Value(), doclists::footerTotals(columns, arr(layout.sums), pass.q.area)},
                       txt("A lista böngészése", "Das Durchsehen der Liste", "Browsing the list"));
     }
     table::workAreas().select(headerNo);
