@@ -307,8 +307,7 @@ Value ERT_KIM2(const Value& first, const Value& second) {
         lineSpec(false, glell(" TS"), Value("@!")));
   if (util::markerFileFound("VANEXP.TXT")) {
     r.add(computed(byLanguage("Forint/Deviza", "HUF/Devise", "HUF/Currency"),
-                   [] { return Value(rt::isEmpty(headerField(20)) ? "F" : "D"); },
-                   "{||IIF(Empty(KODKIF(szlafej,FieldGet(1),20,.F.)),'F','D')}", "C"),
+                   [] { return Value(rt::isEmpty(lineField(20)) ? "F" : "D"); }, "{||IIF(Empty(FieldGet(20)),'F','D')}", "C"),
           lineSpec(false, glell(" FD"), Value("@!")));
   }
   if (switchOn("FOFADO")) {
@@ -316,10 +315,8 @@ Value ERT_KIM2(const Value& first, const Value& second) {
     r.add(headerPartner(6, 14), lineSpec(false, agentCheck(), Value("@!")));
   }
   if (table::WorkArea* wa = current(); wa && TableDesc::isDescriptor(lines)) {
-    if (const int n = wa->fieldPos("SZTMEGJ1"); n > 0) {
-      if (rt::varExists("szhtorzs")) r.add(Value(n), lineSpec(false, placeCodeCheck()));
-      else r.add(Value(n));
-    }
+    // The delivery-place row only where its code table is described.
+    if (const int n = wa->fieldPos("SZTMEGJ1"); n > 0 && rt::varExists("szhtorzs")) r.add(Value(n), lineSpec(false, placeCodeCheck()));
   }
 
   // The window: wider for long article codes, the four-digit years and the document-kind row.

@@ -155,7 +155,7 @@ Value SERT_KIM2(int headerArea) {
     add(expressionRow("Vevő/Akc.bolt", [] {
       return Value(util::logicalIfExists("NEMSBOLT", {headerOfLine(5)}, true) ? "V" : "A");
     }, "{||IIF(NEMSBOLT(KODKIF(szallfej,FieldGet(1),5,.F.)),'V','A')}"), single(letterCheck(" VA"), Value("!")));
-    add(expressionRow("KINELUZ (I/N)", [] {
+    add(expressionRow("Kineluz (I/N)", [] {
       table::WorkArea* wa = table::workAreas().currentArea();
       return callIfExists("KICIKKIN", {wa ? wa->fieldGet(3) : Value()});
     }, "{||KICIKKIN(FieldGet(3))}"), single(letterCheck(" IN"), Value("!")));
