@@ -175,6 +175,9 @@ TEST_F(UninvoicedAcceptance, PostedFlagSetInTheListBesideAnotherWorkstation) {
   double total = 0;
   for (int r = 1; r <= b.filledRows(); ++r) total += shown(b.cellText(r, valueColumn));
   EXPECT_EQ(rt::fixedText(total, 2), "1300.00");
+  // The footer shows the same total.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !rt::alltrim(b.footingText(valueColumn)).empty(); }, 10000));
+  EXPECT_EQ(rt::fixedText(shown(b.footingText(valueColumn)), 2), "1300.00") << b.footingText(valueColumn);
   EXPECT_GT(workTables().size(), before.size());
 
   // The flag of the first note set to I in the list.
