@@ -18,6 +18,7 @@
 #include "reports/evaluations/invoice_values.h"
 #include "platform/rt/numbers.h"
 #include "util/byname.h"
+#include "util/workarea_save.h"
 
 namespace vab {
 namespace {
@@ -545,6 +546,49 @@ TEST_F(SalesReportTest, GrossValueModeReadsAnEditedInvoiceAfreshAtTheNextPass) {
   ASSERT_GE(rows.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 8),
             (std::vector<std::string>{"#1", "#2", "#3", "#5", "#10", "@5.5", "@5.14", "@5.6"}));
+}
+
+// An installation whose invoice headers carry both agent fields and a delivery place.
+class AgentAndPlaceTest : public SalesReportTest {
+ protected:
+  void replaceTables() override {
+    // The headers hold SZUGYNOK already; UGYNOK stands before it.
+    std::vector<table::FieldDef> fields = testing::itemLayout("SZLAFEJ", 99, {{"SZHELY", 'C', 4, 0}});
+    fields.insert(fields.begin() + 24, table::FieldDef{"UGYNOK", 'N', 2, 0});
+    replaceTable("SZLAFEJ", fields);
+    replaceTable("UGYNOKOK", {{"UKOD", 'N', 2, 0}, {"UNEV", 'C', 30, 0}});
+  }
+  int position(const char* name) {
+    const CurrentAreaBack back;
+    if (!DBSELECT(sourceDesc, Value(false), Value(1))) return 0;
+    return table::workAreas().currentArea()->fieldPos(name);
+  }
+};
+
+// The agent row stands on the agent field further right; the delivery-place row is offered only
+// where the delivery places are described, with their check.
+TEST_F(AgentAndPlaceTest, AgentRowOnTheFieldFurtherRightAndThePlaceRowWithItsTable) {
+  const int szugynok = position("SZUGYNOK"), place = position("SZHELY"), ugynok = position("UGYNOK");
+  ASSERT_TRUE(ugynok > 0 && place > 0 && szugynok > ugynok);
+  auto rowsOf = [&] {
+    windows.clear();
+    answers.clear();
+    evaluations::ERT_KIMF2(Value(), Value());
+    return windows.empty() ? std::vector<std::string>{} : namesOf(windows.back().fields);
+  };
+  auto has = [](const std::vector<std::string>& rows, int field) {
+    return std::find(rows.begin(), rows.end(), "#" + std::to_string(field)) != rows.end();
+  };
+  std::vector<std::string> rows = rowsOf();
+  EXPECT_TRUE(has(rows, szugynok));
+  EXPECT_FALSE(has(rows, ugynok));
+  EXPECT_FALSE(has(rows, place));
+
+  rt::publics::set("szhtorzs", rt::publics::get("partner"));
+  rows = rowsOf();
+  ASSERT_TRUE(has(rows, place));
+  const auto at = static_cast<size_t>(std::find(rows.begin(), rows.end(), "#" + std::to_string(place)) - rows.begin()) + 1;
+  EXPECT_TRUE(el(el(windows.back().specs, at), 2).isBlock());
 }
 
 }  // namespace
