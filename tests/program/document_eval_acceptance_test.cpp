@@ -27,6 +27,7 @@
 #include "program/form_driver.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "program/sales_history.h"
 #include "ui/entry/xget.h"
 
 namespace vab {
@@ -209,6 +210,93 @@ TEST_F(SalesReportAcceptance, InvoicesOfMayWithStornoCreditNoteRoundedValuesAndT
   EXPECT_TRUE(rt::currentTask().settings.deleted);
   EXPECT_EQ(workTablesLeft(), before);
   EXPECT_EQ(TableDesc(rt::publics::get("szlafej")).title(), TableDesc(taskView(rt::publics::get("szlafej"))).title());
+}
+
+// The same report over two months of sales (40 invoices, a credit note, a storno, cash and
+// transfer, forint and euro): the footer of the invoice-total column and of "Kerekítve" are the
+// hand sums of the listed invoices to the fillér, each invoice's value signed and cash-rounded
+// once.
+class SalesReportHistory : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-salesreport-history", 2025, 3, 14);
+    ASSERT_EQ(testing::runVab({"--create-data", dir_.string(), "--firm", "Demo Kft.", "--site", "1"}), 0);
+    openData();
+    history_ = testing::seedSalesHistory();
+    table::workAreas().closeAll();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("Felhnev", Value("Demo Kft."));
+    rt::publics::set("lEv2000", Value(true));
+    standIn("SZAMLAKARB", [](rt::Args) { return Value(); });
+    desk_.open();
+  }
+  testing::SalesHistory history_;
+};
+
+// Cash rounding to 0 or 5 forints, the sign kept.
+double toFive(double amount) {
+  const double a = std::fabs(amount), rest = std::fmod(a, 10), base = a - rest;
+  const double r = rest < 2.5 ? base : rest >= 7.5 ? base + 10 : base + 5;
+  return amount < 0 ? -r : r;
+}
+
+TEST_F(SalesReportHistory, FooterTotalsEqualHandSumsOfTheListedInvoices) {
+  const rt::Date from = rt::Date::fromYmd(2025, 1, 10), to = rt::Date::fromYmd(2025, 2, 20);
+  long long totalFiller = 0, roundedFiller = 0;
+  bool credit = false, storno = false, cash = false;
+  for (const testing::SoldInvoice& inv : history_.invoices) {
+    if (inv.performed < from || to < inv.performed) continue;
+    double amount = 0;
+    for (const testing::SoldLine& l : inv.lines) amount += inv.forintValue(l) + inv.forintVat(l);
+    const double shown = (inv.credit ? -1 : 1) * std::fabs(rt::roundHalfAway(amount, 2));
+    totalFiller += std::llround(shown * 100);
+    roundedFiller += std::llround((inv.payment == "KP" ? toFive(shown) : shown) * 100);
+    credit = credit || inv.credit;
+    storno = storno || inv.storno;
+    cash = cash || inv.payment == "KP";
+  }
+  ASSERT_TRUE(credit && storno && cash);
+
+  FunctionThreadRef t = desk_.fromMenu("Kimutatás az értékesítésről (számlák)");
+  ASSERT_TRUE(t);
+  auto w = top(t, "Kimutatás az értékesítésről");
+  ASSERT_TRUE(w) << onTop(t);
+  auto f = entriesOf(*w);
+  ASSERT_GE(f.size(), 2u);
+  for (const auto& [at, text] : std::vector<std::pair<size_t, std::string>>{{0, "20250110"}, {1, "20250220"}}) {
+    f[at]->setFocus();
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return f[at]->hasFocus(); }));
+    gui::test::sendKeys(f[at], text);
+  }
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->getEditBuffer() == "2025.02.20"; })) << f[1]->getEditBuffer();
+  gui::test::sendKey(f[1], key::PgDn);
+  auto sort = top(t, "Rendezettség beállítás");
+  ASSERT_TRUE(sort) << onTop(t);
+  auto levels = entriesOf(*sort);
+  ASSERT_FALSE(levels.empty());
+  gui::test::sendKey(levels[0], key::PgDn);
+
+  std::shared_ptr<gui::Window> list;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    list = t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+    return list && list->isVisible() && testing::gridOf(*list) && gui::test::readsInput(*t->task());
+  }, 30000)) << onTop(t);
+  gui::Browse& b = testing::gridOf(*list)->browse();
+  int totalCol = 0, roundedCol = 0;
+  for (int c = 1; c <= b.colCount(); ++c) {
+    if (b.headingText(c) == "Számla;összege") totalCol = c;
+    if (b.headingText(c) == "Kerekítve" || b.headingText(c) == "Kerekítve;") roundedCol = c;
+  }
+  ASSERT_GT(totalCol, 0);
+  ASSERT_GT(roundedCol, 0);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !rt::alltrim(b.footingText(totalCol)).empty(); }, 10000));
+  EXPECT_EQ(rt::fixedText(testing::shownNumber(b.footingText(totalCol)), 2), rt::fixedText(static_cast<double>(totalFiller) / 100, 2));
+  EXPECT_EQ(rt::fixedText(testing::shownNumber(b.footingText(roundedCol)), 2),
+            rt::fixedText(static_cast<double>(roundedFiller) / 100, 2));
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(top(t, "Kimutatás az értékesítésről", list)) << onTop(t);
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t)) << t->lastError();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // invoice with a line discount, one with a header discount, a currency invoice and one outside
 // the dates): the clerk types a performance-date range, leaves the sort order empty and reads the
 // list; the quantity, forint, VAT and gross totals in the list's footer equal the hand sums to the
-// fillér, Enter views the invoice, Esc twice ends, and no work table is left.
+// fillér, Enter views the invoice, Esc twice ends, and no work table is left. The same pass over
+// two months of sales (40 invoices, 300 lines) gives the hand sums of the lines in its dates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "platform/table/table.h"
 #include "program/new_data_dir.h"
 #include "program/program_driver.h"
+#include "program/sales_history.h"
 #include "ui/entry/xget.h"
 
 namespace vab {
@@ -72,13 +74,140 @@ struct Line {
   double qty, price, discount;
 };
 
-class SalesEvalAcceptance : public ::testing::Test {
+class SalesEvalDesk : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::test::app();
     dir_ = testing::startInNewDataDir("vab-accept-saleseval");
     rt::callFunction("FILESTPH");
     rt::callFunction("FILES");
+    seed();
+  }
+  virtual void seed() = 0;
+  void TearDown() override {
+    table::workAreas().closeAll();
+    rt::setTaskDataDir("");
+    rt::setDefaultDataDir("");
+    rt::publics::clearAll();
+    fs::remove_all(dir_);
+  }
+
+  // One pass from the menu row: the performance dates typed, the sort order left empty; the
+  // listed invoices and the four footers against `p`; Enter views the row's invoice, Esc twice
+  // ends, and no work table is left.
+  struct Pass {
+    std::string fromTyped, toTyped, toShown;
+    std::set<std::string> numbers;  // checked with `rows` when given
+    int rows = 0;
+    double qty = 0, value = 0, vat = 0, gross = 0;
+  };
+  void listAndRead(const Pass& p) {
+    std::vector<std::string> viewed;
+    rt::registerFunction("SZAMLAKARB", [&](rt::Args a) {
+      viewed.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + "/" + std::to_string(a[2].asInt()));
+      return Value();
+    }, 0, 3);
+    const auto plan = menugen_detail::planCalls();
+    ASSERT_NE(std::find(plan.begin(), plan.end(), "ERT_KIM()"), plan.end());
+    const std::set<std::string> before = workTables();
+    const std::string dir = dir_.string() + "/";
+    auto th = std::make_shared<THREAD_R>();
+    th->start([dir] {
+      rt::setTaskDataDir(dir);
+      testing::runMenuRow("ERT_KIM()");
+    });
+    struct Finish {
+      std::shared_ptr<THREAD_R> th;
+      ~Finish() {
+        for (int i = 0; i < 8 && th->running(); ++i)
+          if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
+        EXPECT_TRUE(gui::test::waitThreadEnd(*th));
+      }
+    } finish{th};
+    auto top = [&] { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; };
+    auto waitTop = [&](const std::function<bool(gui::Window&)>& is) {
+      std::shared_ptr<gui::Window> w;
+      if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, 10000)) return std::shared_ptr<gui::Window>();
+      return gui::test::waitReading(*th) ? w : nullptr;
+    };
+    auto focus = [](const std::shared_ptr<entry::TdcXget>& f) {
+      f->setFocus();
+      return gui::test::pumpUntil([&] { return f->hasFocus(); });
+    };
+    const std::string title = "Tételes kimutatás az értékesítésről";
+
+    auto criteria = waitTop([&](gui::Window& w) { return w.title() == title; });
+    ASSERT_TRUE(criteria) << th->lastError();
+    auto f = entriesOf(*criteria);
+    ASSERT_GE(f.size(), 2u);
+    ASSERT_TRUE(focus(f[0]));
+    gui::test::sendKeys(f[0], p.fromTyped);
+    ASSERT_TRUE(focus(f[1]));
+    gui::test::sendKeys(f[1], p.toTyped);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->getEditBuffer() == p.toShown; })) << f[1]->getEditBuffer();
+    gui::test::sendKey(f[1], gui::key::PgDn);
+
+    auto sort = waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
+    ASSERT_TRUE(sort) << th->lastError();
+    auto levels = entriesOf(*sort);
+    ASSERT_FALSE(levels.empty());
+    gui::test::sendKey(levels[0], gui::key::PgDn);
+
+    auto list = waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
+    ASSERT_TRUE(list) << th->lastError();
+    EXPECT_TRUE(list->title().starts_with(title)) << list->title();
+    EXPECT_NE(list->title().find(p.toShown), std::string::npos) << list->title();
+    gui::Browse& b = testing::gridOf(*list)->browse();
+    std::set<std::string> numbers;
+    for (int r = 1; r <= b.filledRows(); ++r) numbers.insert(std::string(rt::alltrim(b.cellText(r, 1))));
+    if (!p.numbers.empty()) {
+      EXPECT_EQ(numbers, p.numbers);
+      EXPECT_EQ(b.filledRows(), p.rows);
+    }
+    // The footer of each totalled column, found by its heading.
+    auto footer = [&](const std::function<bool(const std::string&)>& isHeading) {
+      for (int c = 1; c <= b.colCount(); ++c)
+        if (isHeading(headingOf(b.headingText(c)))) return b.footingText(c);
+      return std::string("(no column)");
+    };
+    // The totals are filled in once the list stands.
+    gui::test::pumpUntil([&] {
+      for (int c = 1; c <= b.colCount(); ++c)
+        if (!rt::alltrim(b.footingText(c)).empty()) return true;
+      return false;
+    }, 10000);
+    const std::string vatFoot = footer([](const std::string& h) { return h.starts_with("ÁFA Ft"); });
+    const std::string grossFoot = footer([](const std::string& h) { return h.starts_with("Bruttó Ft"); });
+    const std::string valueFoot =
+        footer([](const std::string& h) { return h.find(" Ft") != std::string::npos && !h.starts_with("ÁFA") && !h.starts_with("Bruttó"); });
+    const std::string qtyHeading = db::headingsOf(rt::publics::get("szlatet"))->at(4).stringOr("?");
+    const std::string qtyFoot = footer([&](const std::string& h) { return h == qtyHeading; });
+    EXPECT_EQ(rt::fixedText(shownNumber(qtyFoot), 2), rt::fixedText(p.qty, 2)) << qtyFoot;
+    EXPECT_EQ(rt::fixedText(shownNumber(valueFoot), 2), rt::fixedText(p.value, 2)) << valueFoot;
+    EXPECT_EQ(rt::fixedText(shownNumber(vatFoot), 2), rt::fixedText(p.vat, 2)) << vatFoot;
+    EXPECT_EQ(rt::fixedText(shownNumber(grossFoot), 2), rt::fixedText(p.gross, 2)) << grossFoot;
+    EXPECT_GT(workTables().size(), before.size());
+
+    gui::test::sendKey(*th, gui::key::Enter);
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return !viewed.empty(); })) << th->lastError();
+    EXPECT_TRUE(viewed[0].ends_with("/4")) << viewed[0];
+    ASSERT_TRUE(gui::test::waitReading(*th));
+    gui::test::sendKey(*th, gui::key::Esc);
+
+    criteria = waitTop([&](gui::Window& w) { return w.title() == title; });
+    ASSERT_TRUE(criteria) << th->lastError();
+    gui::test::sendKey(*th, gui::key::Esc);
+    ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();
+    EXPECT_EQ(workTables(), before);
+    EXPECT_EQ(TableDesc(rt::publics::get("szlatet")).title(), TableDesc(taskView(rt::publics::get("szlatet"))).title());
+  }
+
+  fs::path dir_;
+};
+
+class SalesEvalAcceptance : public SalesEvalDesk {
+ protected:
+  void seed() override {
     testing::seedFields("partner", {{{"PSZAM", Value(1)}, {"PNEV", Value("Abc Kereskedő Kft")}, {"PRNEV", Value("Abc")}},
                                     {{"PSZAM", Value(2)}, {"PNEV", Value("Bcd Bt")}, {"PRNEV", Value("Bcd")}}});
     testing::seedFields("agtor", {{{"ASZAM", Value("A1")}, {"ANEV", Value("Alma")}, {"AAFA", Value("27")}},
@@ -104,17 +233,15 @@ class SalesEvalAcceptance : public ::testing::Test {
                       {"ARENGEDM", Value::number(l.discount, 1)}, {"SZTAFA", Value(std::string(l.article) == "A1" ? "27" : "5")}});
     testing::seedFields("szlatet", rows);
   }
-  void TearDown() override {
-    table::workAreas().closeAll();
-    rt::setTaskDataDir("");
-    rt::setDefaultDataDir("");
-    rt::publics::clearAll();
-    fs::remove_all(dir_);
-  }
-
-  fs::path dir_;
   const std::vector<Line> lines_{{"S0001", "A1", 3, 1234.5, 0},  {"S0001", "K2", 1.5, 99.9, 12.5}, {"S0002", "A1", 7, 333.3, 0},
                                  {"S0002", "K2", 2, 0.5, 0},      {"E0001", "A1", 4, 12.35, 0},     {"S0003", "A1", 1, 1000, 0}};
+};
+
+// Two months of sales, 40 invoices with 300 lines (a credit note, a storno, euro and cash invoices).
+class SalesEvalHistory : public SalesEvalDesk {
+ protected:
+  void seed() override { history_ = testing::seedSalesHistory(); }
+  testing::SalesHistory history_;
 };
 
 TEST_F(SalesEvalAcceptance, InvoiceItemTotalsFromTheMenuRowEqualHandSums) {
@@ -143,103 +270,31 @@ TEST_F(SalesEvalAcceptance, InvoiceItemTotalsFromTheMenuRowEqualHandSums) {
     gross = rt::money::add(gross, rt::roundHalfAway((net + lineVat) * off, 2));
   }
 
-  std::vector<std::string> viewed;
-  rt::registerFunction("SZAMLAKARB", [&](rt::Args a) {
-    viewed.push_back(std::string(rt::rtrim(a[1].stringOr(""))) + "/" + std::to_string(a[2].asInt()));
-    return Value();
-  }, 0, 3);
-  const auto plan = menugen_detail::planCalls();
-  ASSERT_NE(std::find(plan.begin(), plan.end(), "ERT_KIM()"), plan.end());
-  const std::set<std::string> before = workTables();
-  const std::string dir = dir_.string() + "/";
-  auto th = std::make_shared<THREAD_R>();
-  th->start([dir] {
-    rt::setTaskDataDir(dir);
-    testing::runMenuRow("ERT_KIM()");
-  });
-  struct Finish {
-    std::shared_ptr<THREAD_R> th;
-    ~Finish() {
-      for (int i = 0; i < 8 && th->running(); ++i)
-        if (!gui::test::pumpUntil([&] { return !th->running(); }, 500)) gui::test::sendKey(*th, gui::key::Esc);
-      EXPECT_TRUE(gui::test::waitThreadEnd(*th));
-    }
-  } finish{th};
-  auto top = [&] { return th->task() ? gui::Window::topWindowOf(*th->task()) : nullptr; };
-  auto waitTop = [&](const std::function<bool(gui::Window&)>& is) {
-    std::shared_ptr<gui::Window> w;
-    if (!gui::test::pumpUntil([&] { return (w = top()) && w->isVisible() && is(*w); }, 10000)) return std::shared_ptr<gui::Window>();
-    return gui::test::waitReading(*th) ? w : nullptr;
-  };
-  auto focus = [](const std::shared_ptr<entry::TdcXget>& f) {
-    f->setFocus();
-    return gui::test::pumpUntil([&] { return f->hasFocus(); });
-  };
-  const std::string title = "Tételes kimutatás az értékesítésről";
-
-  auto criteria = waitTop([&](gui::Window& w) { return w.title() == title; });
-  ASSERT_TRUE(criteria) << th->lastError();
-  auto f = entriesOf(*criteria);
-  ASSERT_GE(f.size(), 2u);
-  ASSERT_TRUE(focus(f[0]));
-  gui::test::sendKeys(f[0], "20190201");
-  ASSERT_TRUE(focus(f[1]));
-  gui::test::sendKeys(f[1], "20190228");
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return f[1]->getEditBuffer() == "2019.02.28"; })) << f[1]->getEditBuffer();
-  gui::test::sendKey(f[1], gui::key::PgDn);
-
-  auto sort = waitTop([](gui::Window& w) { return w.title() == "Rendezettség beállítás"; });
-  ASSERT_TRUE(sort) << th->lastError();
-  auto levels = entriesOf(*sort);
-  ASSERT_FALSE(levels.empty());
-  gui::test::sendKey(levels[0], gui::key::PgDn);
-
-  auto list = waitTop([](gui::Window& w) { return w.cargo.isObject() && testing::gridOf(w) != nullptr; });
-  ASSERT_TRUE(list) << th->lastError();
-  EXPECT_TRUE(list->title().starts_with(title)) << list->title();
-  EXPECT_NE(list->title().find("2019.02.28"), std::string::npos) << list->title();
-  gui::Browse& b = testing::gridOf(*list)->browse();
-  std::set<std::string> numbers;
-  for (int r = 1; r <= b.filledRows(); ++r) numbers.insert(std::string(rt::alltrim(b.cellText(r, 1))));
-  EXPECT_EQ(numbers, (std::set<std::string>{"S0001", "S0002", "E0001"}));
-  EXPECT_EQ(b.filledRows(), 5);
-  // The footer of each totalled column, found by its heading.
-  auto footer = [&](const std::function<bool(const std::string&)>& isHeading) {
-    for (int c = 1; c <= b.colCount(); ++c)
-      if (isHeading(headingOf(b.headingText(c)))) return b.footingText(c);
-    return std::string("(no column)");
-  };
-  // The totals are filled in once the list stands.
-  gui::test::pumpUntil([&] {
-    for (int c = 1; c <= b.colCount(); ++c)
-      if (!rt::alltrim(b.footingText(c)).empty()) return true;
-    return false;
-  }, 10000);
-  const std::string vatFoot = footer([](const std::string& h) { return h.starts_with("ÁFA Ft"); });
-  const std::string grossFoot = footer([](const std::string& h) { return h.starts_with("Bruttó Ft"); });
-  const std::string valueFoot =
-      footer([](const std::string& h) { return h.find(" Ft") != std::string::npos && !h.starts_with("ÁFA") && !h.starts_with("Bruttó"); });
-  const std::string qtyHeading = db::headingsOf(rt::publics::get("szlatet"))->at(4).stringOr("?");
-  const std::string qtyFoot = footer([&](const std::string& h) { return h == qtyHeading; });
-  EXPECT_EQ(rt::fixedText(shownNumber(qtyFoot), 2), rt::fixedText(qty, 2)) << qtyFoot;
-  EXPECT_EQ(rt::fixedText(shownNumber(valueFoot), 2), rt::fixedText(value, 2)) << valueFoot;
-  EXPECT_EQ(rt::fixedText(shownNumber(vatFoot), 2), rt::fixedText(vat, 2)) << vatFoot;
-  EXPECT_EQ(rt::fixedText(shownNumber(grossFoot), 2), rt::fixedText(gross, 2)) << grossFoot;
-  EXPECT_GT(workTables().size(), before.size());
-
-  gui::test::sendKey(*th, gui::key::Enter);
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return !viewed.empty(); })) << th->lastError();
-  EXPECT_TRUE(viewed[0].ends_with("/4")) << viewed[0];
-  ASSERT_TRUE(gui::test::waitReading(*th));
-  gui::test::sendKey(*th, gui::key::Esc);
-
-  criteria = waitTop([&](gui::Window& w) { return w.title() == title; });
-  ASSERT_TRUE(criteria) << th->lastError();
-  gui::test::sendKey(*th, gui::key::Esc);
-  ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();
-  EXPECT_EQ(workTables(), before);
-  EXPECT_EQ(TableDesc(rt::publics::get("szlatet")).title(), TableDesc(taskView(rt::publics::get("szlatet"))).title());
+  listAndRead({"20190201", "20190228", "2019.02.28", {"S0001", "S0002", "E0001"}, 5, qty, value, vat, gross});
 }
+
+TEST_F(SalesEvalHistory, FootersOfTheInvoiceLinesEqualHandSumsToTheFiller) {
+  // Forint lines: the value as it stands, the VAT of each line to whole forints; euro lines: the
+  // forint value, no VAT, the gross the forint value. The storno's lines are not listed.
+  const rt::Date from = rt::Date::fromYmd(2025, 1, 10), to = rt::Date::fromYmd(2025, 2, 20);
+  double qty = 0, value = 0, vat = 0, gross = 0;
+  bool credit = false, euro = false;
+  for (const auto& [inv, line] : history_.linesOf([&](const testing::SoldInvoice& i) {
+         return !i.storno && !(i.performed < from) && !(to < i.performed);
+       })) {
+    const double huf = rt::roundHalfAway(inv->forintValue(*line), 2);
+    const double lineVat = inv->rate > 0 ? 0 : rt::roundHalfAway(huf * line->vatPercent / 100, 0);
+    qty = rt::money::add(qty, line->quantity);
+    value = rt::money::add(value, huf);
+    vat = rt::money::add(vat, lineVat);
+    gross = rt::money::add(gross, rt::roundHalfAway(huf + lineVat, 2));
+    credit = credit || inv->credit;
+    euro = euro || inv->rate > 0;
+  }
+  ASSERT_TRUE(credit && euro);
+  listAndRead({"20250110", "20250220", "2025.02.20", {}, 0, qty, value, vat, gross});
+}
+
 
 }  // namespace
 }  // namespace vab

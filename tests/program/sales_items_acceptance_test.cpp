@@ -175,6 +175,16 @@ TEST_F(SalesItemsAcceptance, DateRangeByArticleTotalsEqualHandSums) {
   EXPECT_EQ(names.front(), "Alma");
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << ::testing::PrintToString(names);
   const std::string firstInvoice(rt::alltrim(b.cellText(1, 1)));
+  // The footer: the quantity and the forint value of every listed line, to the fillér.
+  std::vector<std::string> footers;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    footers.clear();
+    // The first column's footer is the totals' caption.
+    for (int c = 2; c <= b.colCount(); ++c)
+      if (const std::string f(rt::alltrim(b.footingText(c))); !f.empty()) footers.push_back(rt::fixedText(testing::shownNumber(f), 2));
+    return footers.size() == 2;
+  }, 10000)) << ::testing::PrintToString(footers);
+  EXPECT_EQ(footers, (std::vector<std::string>{rt::fixedText(quantity, 2), rt::fixedText(forints, 2)}));
 
   // Ctrl+O, totals only: the quantity and the forint value summed over every listed line.
   ASSERT_TRUE(gui::test::waitReading(*t, 20000));

@@ -3,7 +3,8 @@
 // tables that keep the flag: the clerk leaves the criteria empty and takes the sort dialog as it
 // is; the browse lists the notes of statuses 1 to 7 with their value total; the flag is set in
 // the list; a flag another workstation (a process of its own) set meanwhile is what the editor
-// shows and keeps; a letter other than I or N is refused. Esc, Esc leaves no work table.
+// shows and keeps; a letter other than I or N is refused and the cell stays in edit until Esc.
+// Esc leaves the list, one Esc the criteria window, and no work table is left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +175,9 @@ TEST_F(UninvoicedAcceptance, PostedFlagSetInTheListBesideAnotherWorkstation) {
   double total = 0;
   for (int r = 1; r <= b.filledRows(); ++r) total += shown(b.cellText(r, valueColumn));
   EXPECT_EQ(rt::fixedText(total, 2), "1300.00");
+  // The footer shows the same total.
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return !rt::alltrim(b.footingText(valueColumn)).empty(); }, 10000));
+  EXPECT_EQ(rt::fixedText(shown(b.footingText(valueColumn)), 2), "1300.00") << b.footingText(valueColumn);
   EXPECT_GT(workTables().size(), before.size());
 
   // The flag of the first note set to I in the list.
@@ -230,24 +234,35 @@ TEST_F(UninvoicedAcceptance, PostedFlagSetInTheListBesideAnotherWorkstation) {
   ASSERT_TRUE(gui::test::waitReading(*th));
   EXPECT_EQ(flagOnDisk("S0002"), "I");
 
-  // A letter other than I or N is refused: the note keeps its flag.
+  // A letter other than I or N is refused: the note keeps its flag and the cell stays in edit
+  // (the editor opens on it again) until Esc leaves it.
   cell = editFlag(rowOf("S0004"));
   ASSERT_TRUE(cell) << th->lastError();
   gui::test::sendKey(cell, gui::key::Del);
   gui::test::sendKeys(cell, "X");
   gui::test::sendKey(cell, gui::key::Enter);
-  ASSERT_TRUE(gui::test::pumpUntil([&] { return cell->destroyed() || !cell->hasFocus(); }));
+  std::shared_ptr<entry::TdcXget> again;
+  ASSERT_TRUE(gui::test::pumpUntil([&] {
+    auto e = entriesOf(*list);
+    again = e.empty() ? nullptr : e.front();
+    return cell->destroyed() && again && again != cell && again->hasFocus();
+  }, 10000));
+  ASSERT_TRUE(gui::test::waitReading(*th));
+  EXPECT_EQ(flagOnDisk("S0004"), "N");
+  gui::test::sendKey(again, gui::key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return entriesOf(*list).empty(); }, 10000));
   ASSERT_TRUE(gui::test::waitReading(*th));
   EXPECT_EQ(flagOnDisk("S0004"), "N");
 
+  // Esc leaves the list; the criteria window is known by its entry fields (with nothing typed
+  // the list's heading is the criteria window's title), and one Esc there ends the report.
   gui::test::sendKey(*th, gui::key::Esc);
-  criteria = waitTop([](gui::Window& w) { return w.title() == "Kimutatás a függő szállítókról"; });
+  criteria = waitTop([](gui::Window& w) {
+    return w.title() == "Kimutatás a függő szállítókról" && testing::gridOf(w) == nullptr && !entriesOf(w).empty();
+  });
   ASSERT_TRUE(criteria) << th->lastError();
-  // Esc in the criteria window ends the report (the window takes the key once it reads).
-  for (int i = 0; i < 3 && th->running(); ++i) {
-    gui::test::sendKey(*th, gui::key::Esc);
-    gui::test::pumpUntil([&] { return !th->running(); }, 2000);
-  }
+  gui::test::sendKey(*th, gui::key::Esc);
+  EXPECT_TRUE(gui::test::pumpUntil([&] { return !th->running(); }, 10000));
   ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();
   EXPECT_EQ(workTables(), before);
   EXPECT_EQ(TableDesc(rt::publics::get("szallfej")).title(), TableDesc(taskView(rt::publics::get("szallfej"))).title());

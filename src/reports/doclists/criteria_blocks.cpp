@@ -134,12 +134,28 @@ Value viewAction(const char* form, int field, const Value& extra) {
 }
 
 Value viewAction(const char* form, int field, const Value& extra, const std::string& what) {
+  return viewAction(form, field, extra, Value(), what);
+}
+
+namespace {
+
+std::string literal(const Value& v) {
+  if (v.isLogical()) return v.asLogical() ? ".T." : ".F.";
+  if (v.isNumeric()) return rt::fixedText(v.asNumber(), v.decimals());
+  return "";
+}
+
+}  // namespace
+
+Value viewAction(const char* form, int field, const Value& third, const Value& fourth, const std::string& what) {
   std::string src = std::string("{||") + form + "(FieldGet(" + std::to_string(field) + "),4";
-  if (extra.isLogical()) src += extra.asLogical() ? ",.T." : ",.F.";
+  if (!third.isNil() || !fourth.isNil()) src += "," + literal(third);
+  if (!fourth.isNil()) src += "," + literal(fourth);
   src += ")}";
-  return lookup::common::block([form, field, extra, what] {
+  return lookup::common::block([form, field, third, fourth, what] {
     std::vector<Value> args{lookup::common::fieldOfRow(field), Value(4)};
-    if (!extra.isNil()) args.push_back(extra);
+    if (!third.isNil() || !fourth.isNil()) args.push_back(third);
+    if (!fourth.isNil()) args.push_back(fourth);
     return util::callOrSay(form, std::move(args), what);
   }, src);
 }

@@ -42,6 +42,9 @@ rt::Value groupExactMarker();
 rt::Value viewAction(const char* form, int field, const rt::Value& extra = {});
 // The same, `what` naming the view in the message when the form is not in this edition.
 rt::Value viewAction(const char* form, int field, const rt::Value& extra, const std::string& what);
+// The same with a fourth argument after the third (NIL leaves it empty): a delivery note is
+// viewed as SZAMLAKARB(number, 4, , .T.).
+rt::Value viewAction(const char* form, int field, const rt::Value& third, const rt::Value& fourth, const std::string& what);
 
 // The colour rule of order lines: {1,2} when ordered (field `ordered`) less delivered (field
 // `delivered`) of the line in work area `area` is 0, else {3,4}.

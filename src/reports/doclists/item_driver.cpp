@@ -85,7 +85,8 @@ void GEN_LST(const Value& table, const std::function<Value()>& setup, const Valu
     view.setTitle(title);
     const std::string help = WMG("K") + "," + LMG(3);
     util::callOrSay("KODBROWSE", {view.value(), browseWindow(), Value::array({Value(title), Value(help)}), columns, sums, Value(),
-                                  Value(), Value(), Value(false), Value(), Value(), enter, pass.q.area, noCellEdits(columns)},
+                                  Value(), Value(), Value(false), Value(), Value(), enter, pass.q.area, noCellEdits(columns), Value(), Value(),
+                                  Value(), Value(), footerTotals(columns, sums, pass.q.area)},
                     txt("A lista böngészése", "Das Durchsehen der Liste", "Browsing the list"));
     table::workAreas().select(itemArea);
   }

@@ -37,6 +37,15 @@ std::string nameRootNow();
 // An array of the elements of the PUBLIC or PRIVATE array `name` (empty when it is none).
 rt::Value copyOfSet(const char* name);
 
+// The footer totals of a list's totalled columns, for the browse's footer list: one {display
+// column, block} entry per totalled column that the list shows, each the sum of the column's
+// values (a field, a look-up or a computed column) over the rows of work area `workArea`, the
+// rows of the table current at the browse reached through the work table's record numbers (or
+// that table itself when the list shows it directly). Each value is rounded once to the fillér
+// and added exactly. All sums are taken in one walk, at the first footer shown, and kept for
+// the browse.
+rt::Value footerTotals(const rt::Value& columns, const rt::Value& totalled, const rt::Value& workArea);
+
 }  // namespace vab::doclists
 
 namespace vab::doclists {

@@ -272,10 +272,8 @@ void salesList(const Kind& k, const Value& settlement) {
       continue;
     }
 
-    const Value enter = k.notes ? lc::block([] {
-      return util::callOrSay("SZAMLAKARB", {lc::fieldOfRow(1), Value(4), Value(), Value(true)},
-                             txt("A szállítólevél megtekintése", "Die Ansicht des Lieferscheins", "Viewing the delivery note"));
-    }, "{||SZAMLAKARB(FieldGet(1),4,NIL,.T.)}")
+    const Value enter = k.notes ? viewAction("SZAMLAKARB", 1, Value(), Value(true),
+                                             txt("A szállítólevél megtekintése", "Die Ansicht des Lieferscheins", "Viewing the delivery note"))
                                 : viewAction("SZAMLAKARB", 1);
     if (order.isArray())
       for (const Value& level : order.asArray()->items)
@@ -304,7 +302,8 @@ void salesList(const Kind& k, const Value& settlement) {
     util::callOrSay("KODBROWSE",
                     {view.value(), arr({Value(0), Value(0), callIfExists("RMAXROW"), Value(79), Value(), Value(true), Value(3), Value(1)}),
                      arr({Value(heading), Value(help)}), shown, arr(sums), Value(), Value(), Value(), Value(false), Value(), Value(), enter,
-                     pass.q.area, callIfExists("MFILL", {shown})},
+                     pass.q.area, callIfExists("MFILL", {shown}), Value(), Value(), Value(), Value(),
+                     footerTotals(shown, arr(sums), pass.q.area)},
                     txt("A lista", "Die Liste", "The list"));
   }
   if (table::WorkArea* w = table::workAreas().currentArea()) w->clearFilter();

@@ -209,7 +209,7 @@ void ELADKIM() {
   util::callOrSay("KODBROWSE", {view.value(), browseWindow, arr({Value(title), Value(WMG("K") + "," + LMG(3))}), columns, sums,
                                 Value(), Value(), Value(), Value(false), Value(), Value(), doclists::viewAction("SZAMLAKARB", 1),
                                 pass.q.area, callIfExists("MFILL", {columns}), Value(), Value(), Value(), Value(),
-                                footerTotals(columns, sums, pass.q.area)},
+                                doclists::footerTotals(columns, sums, pass.q.area)},
                   txt("A lista böngészése", "Das Durchsehen der Liste", "Browsing the list"));
   table::workAreas().select(headerNo);
 }

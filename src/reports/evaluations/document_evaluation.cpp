@@ -1,5 +1,6 @@
 #include "reports/evaluations/document_evaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -182,7 +183,8 @@ Value ERT_KIMF2(const Value& lBrutto, const Value& lNapi) {
     if (fourDigits) widen(window, 2);
   }
   if (varValue("lAgExport").logicalOr(false)) r.add(Value(19), lineSpec(false, doclists::currencyCheck(), Value("@!")));
-  const int agent = headerFieldPos("UGYNOK") > 0 ? headerFieldPos("UGYNOK") : headerFieldPos("SZUGYNOK");
+  // Of the two agent fields the one further right.
+  const int agent = std::max(headerFieldPos("UGYNOK"), headerFieldPos("SZUGYNOK"));
   if (VANDBFILE("UGYNOKOK") && agent > 0) r.add(Value(agent), lineSpec(false, codeCheck("ugynokok", true, true)));
   if (on("LFEMIR"))
     r.add(expr("Előleg nélkül (I/N)", [] { return Value(textOf(fieldOf(10)).rfind("EL", 0) == 0 ? "N" : "I"); },
@@ -230,8 +232,8 @@ Value ERT_KIMF2(const Value& lBrutto, const Value& lNapi) {
     r.clear();
     r.add(Value(2), lineSpec(true));
   }
-  if (const int p = headerFieldPos("SZHELY"); p > 0)
-    r.add(Value(p), TableDesc::isDescriptor(varValue("szhtorzs")) ? lineSpec(false, placeCheck()) : Value());
+  // The delivery-place row only where its code table is described.
+  if (const int p = headerFieldPos("SZHELY"); p > 0 && rt::varExists("szhtorzs")) r.add(Value(p), lineSpec(false, placeCheck()));
   if (VANDBFILE("ugynokok") && headerFieldPos("UGYNOK") == 0 && headerFieldPos("SZUGYNOK") == 0)
     r.add(Value(14), lineSpec(false, codeCheck("ugynokok", true, true)));
 
@@ -485,7 +487,8 @@ void ERT_KIMF(const Value& lPostaz, const Value& lNapi, const Value& lFix) {
       const Value window = arr({Value(0), Value(0), maxRow.isNumeric() ? maxRow : Value(24), Value(79), Value(), Value(true), Value(3), Value(1)});
       const std::string help = WMG("K") + "," + LMG(3);
       util::callOrSay("KODBROWSE", {view.value(), window, arr({Value(heading), Value(help), Value(), opening}), columns, arr(layout.sums),
-                                    Value(), Value(), arr({colour}), Value(false), Value(), Value(), enter, pass.q.area, edits},
+                                    Value(), Value(), arr({colour}), Value(false), Value(), Value(), enter, pass.q.area, edits,
+                                    Value(), Value(), Value(), Value(), doclists::footerTotals(columns, arr(layout.sums), pass.q.area)},
                       txt("A lista böngészése", "Das Durchsehen der Liste", "Browsing the list"));
     }
     table::workAreas().select(headerNo);

@@ -307,8 +307,7 @@ Value ERT_KIM2(const Value& first, const Value& second) {
         lineSpec(false, glell(" TS"), Value("@!")));
   if (util::markerFileFound("VANEXP.TXT")) {
     r.add(computed(byLanguage("Forint/Deviza", "HUF/Devise", "HUF/Currency"),
-                   [] { return Value(rt::isEmpty(headerField(20)) ? "F" : "D"); },
-                   "{||IIF(Empty(KODKIF(szlafej,FieldGet(1),20,.F.)),'F','D')}", "C"),
+                   [] { return Value(rt::isEmpty(lineField(20)) ? "F" : "D"); }, "{||IIF(Empty(FieldGet(20)),'F','D')}", "C"),
           lineSpec(false, glell(" FD"), Value("@!")));
   }
   if (switchOn("FOFADO")) {
@@ -316,10 +315,8 @@ Value ERT_KIM2(const Value& first, const Value& second) {
     r.add(headerPartner(6, 14), lineSpec(false, agentCheck(), Value("@!")));
   }
   if (table::WorkArea* wa = current(); wa && TableDesc::isDescriptor(lines)) {
-    if (const int n = wa->fieldPos("SZTMEGJ1"); n > 0) {
-      if (rt::varExists("szhtorzs")) r.add(Value(n), lineSpec(false, placeCodeCheck()));
-      else r.add(Value(n));
-    }
+    // The delivery-place row only where its code table is described.
+    if (const int n = wa->fieldPos("SZTMEGJ1"); n > 0 && rt::varExists("szhtorzs")) r.add(Value(n), lineSpec(false, placeCodeCheck()));
   }
 
   // The window: wider for long article codes, the four-digit years and the document-kind row.
@@ -352,60 +349,6 @@ Value ERT_KIM2(const Value& first, const Value& second) {
       site.asArray()->items.push_back(Value(true));
     }
   return arr({values, fields, Value(title), args[10].isString() ? args[10] : Value("")});
-}
-
-namespace {
-
-// The value of a column on the current row: a field, a computed column's block or a look-up.
-double columnValue(const Value& column) {
-  if (column.isNumeric()) return lineField(static_cast<int>(column.asInt())).numberOr(0);
-  if (column.isArray() && column.asArray()->size() >= 2 && column.asArray()->at(2).isBlock())
-    return column.asArray()->at(2).asBlock()->call(Args{}).numberOr(0);
-  return 0;
-}
-
-}  // namespace
-
-Value footerTotals(const Value& columns, const Value& totalled, const Value& workArea) {
-  struct Sums {
-    bool done = false;
-    std::vector<double> v;
-  };
-  auto sums = std::make_shared<Sums>();
-  const std::vector<Value> specs = totalled.isArray() ? totalled.asArray()->items : std::vector<Value>{};
-  const int workNo = static_cast<int>(workArea.numberOr(0));
-  auto total = [sums, specs, workNo](size_t i) {
-    if (!sums->done) {
-      sums->done = true;
-      sums->v.assign(specs.size(), 0);
-      table::WorkArea* source = current();
-      table::WorkArea* work = workNo > 0 ? table::workAreas().area(workNo) : nullptr;
-      if (source && work) {
-        const uint32_t sourceRec = source->recNo(), workRec = work->recNo();
-        for (work->goTop(); !work->eof(); work->skip(1)) {
-          if (work != source) source->goTo(static_cast<uint32_t>(work->fieldGet(1).numberOr(0)));
-          for (size_t k = 0; k < specs.size(); ++k)
-            sums->v[k] = rt::money::add(sums->v[k], rt::roundHalfAway(columnValue(specs[k]), 2));
-        }
-        work->goTo(workRec);
-        if (work != source) source->goTo(sourceRec);
-      }
-    }
-    return i < sums->v.size() ? sums->v[i] : 0.0;
-  };
-  std::vector<Value> entries;
-  const std::vector<Value> cols = columns.isArray() ? columns.asArray()->items : std::vector<Value>{};
-  for (size_t k = 0; k < specs.size(); ++k) {
-    size_t at = 0;
-    for (size_t c = 0; c < cols.size() && at == 0; ++c)
-      if (cols[c].isArray() ? cols[c].isArray() && specs[k].isArray() && cols[c].asArray() == specs[k].asArray()
-                            : cols[c].isNumeric() && specs[k].isNumeric() && cols[c].asNumber() == specs[k].asNumber())
-        at = c + 1;
-    if (at == 0) continue;
-    entries.push_back(arr({Value(static_cast<int>(at)), common::block([total, k] { return Value::number(total(k), 2); },
-                                                                      "{||nSum" + std::to_string(k + 1) + "}")}));
-  }
-  return arr(std::move(entries));
 }
 
 namespace {
@@ -616,7 +559,7 @@ void ERT_KIM(const Value& first, const Value& second) {
     const Value sums = arr(layout.sums);
     util::callOrSay("KODBROWSE", {view.value(), window, arr({Value(title), Value(help)}), columns, sums, Value(), Value(), Value(),
                                   Value(false), Value(), Value(), doclists::viewAction("SZAMLAKARB", 1), pass.q.area, flags,
-                                  Value(), Value(), Value(), Value(), footerTotals(columns, sums, pass.q.area)},
+                                  Value(), Value(), Value(), Value(), doclists::footerTotals(columns, sums, pass.q.area)},
                     txt("A lista böngészése", "Das Durchsehen der Liste", "Browsing the list"));
     table::workAreas().select(lineNo);
   }

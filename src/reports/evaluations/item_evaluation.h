@@ -32,13 +32,6 @@ std::string ADOAR(int priceField, bool value, const rt::Value& discount);
 // The check of the article cell edited in place.
 bool RCIKKELL();
 
-// The footer totals of a list's totalled columns: {display column, block} entries for the browse,
-// each the sum of the column's values over the rows of work area `workArea` (the rows of the
-// table current at the browse, reached through the work table's record numbers), each value
-// rounded once to the fillér and added exactly. The four sums are taken in one walk, at the
-// first footer shown, and kept for the browse.
-rt::Value footerTotals(const rt::Value& columns, const rt::Value& totalled, const rt::Value& workArea);
-
 // The settlement discount of the delivery-round valuation: the number in "UKEDVEZM.TXT" of the
 // task's data directory; 2.5 when the file is missing, empty, 0 or no number.
 double settlementDiscount();

@@ -155,7 +155,7 @@ Value SERT_KIM2(int headerArea) {
     add(expressionRow("Vevő/Akc.bolt", [] {
       return Value(util::logicalIfExists("NEMSBOLT", {headerOfLine(5)}, true) ? "V" : "A");
     }, "{||IIF(NEMSBOLT(KODKIF(szallfej,FieldGet(1),5,.F.)),'V','A')}"), single(letterCheck(" VA"), Value("!")));
-    add(expressionRow("KINELUZ (I/N)", [] {
+    add(expressionRow("Kineluz (I/N)", [] {
       table::WorkArea* wa = table::workAreas().currentArea();
       return callIfExists("KICIKKIN", {wa ? wa->fieldGet(3) : Value()});
     }, "{||KICIKKIN(FieldGet(3))}"), single(letterCheck(" IN"), Value("!")));
@@ -272,14 +272,13 @@ void SERT_KIM() {
       cols.asArray()->items.push_back(arr({header, Value(1), arr({partner, Value(6), Value(3), Value()})}));
       marks.asArray()->items.emplace_back(false);
     }
-    const Value enter = lookup::common::block([] {
-      table::WorkArea* wa = table::workAreas().currentArea();
-      return util::callOrSay("SZAMLAKARB", {wa ? wa->fieldGet(1) : Value(), Value(4), Value(), Value(true)},
-                             byLanguage("A szállítólevél megtekintése", "Die Ansicht des Lieferscheins", "Viewing the waybill"));
-    }, "{||SZAMLAKARB(FieldGet(1),4,,.T.)}");
+    const Value enter = doclists::viewAction("SZAMLAKARB", 1, Value(), Value(true),
+                                             byLanguage("A szállítólevél megtekintése", "Die Ansicht des Lieferscheins",
+                                                        "Viewing the waybill"));
     const std::string help = WMG("K") + "," + LMG(3);
     util::callOrSay("KODBROWSE", {view.value(), fullWindow(), arr({Value(heading), Value(help)}), cols, sums, Value(), Value(), Value(),
-                                  Value(false), Value(), Value(), enter, pass.q.area, marks},
+                                  Value(false), Value(), Value(), enter, pass.q.area, marks, Value(), Value(), Value(), Value(),
+                                  doclists::footerTotals(cols, sums, pass.q.area)},
                     byLanguage("A lista böngészése", "Das Durchsehen der Liste", "Browsing the list"));
   }
 }

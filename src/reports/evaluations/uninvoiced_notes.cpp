@@ -229,14 +229,13 @@ void SERT_KIMF(const Value& edit) {
       doclists::sayNoData(pass.q);
       continue;
     }
-    const Value enter = lookup::common::block([] {
-      table::WorkArea* wa = table::workAreas().currentArea();
-      return util::callOrSay("SZAMLAKARB", {wa ? wa->fieldGet(1) : Value(), Value(4), Value(), Value(true)},
-                             byLanguage("A szállítólevél megtekintése", "Die Ansicht des Lieferscheins", "Viewing the waybill"));
-    }, "{||SZAMLAKARB(FieldGet(1),4,,.T.)}");
+    const Value enter = doclists::viewAction("SZAMLAKARB", 1, Value(), Value(true),
+                                             byLanguage("A szállítólevél megtekintése", "Die Ansicht des Lieferscheins",
+                                                        "Viewing the waybill"));
     const std::string help = WMG("K") + "," + LMG(3);
     util::callOrSay("KODBROWSE", {view.value(), fullWindow(), arr({Value(heading), Value(help)}), cols, sums, Value(), Value(), Value(),
-                                  Value(false), Value(), Value(), enter, pass.q.area, marks},
+                                  Value(false), Value(), Value(), enter, pass.q.area, marks, Value(), Value(), Value(), Value(),
+                                  doclists::footerTotals(cols, sums, pass.q.area)},
                     byLanguage("A lista böngészése", "Das Durchsehen der Liste", "Browsing the list"));
   }
 }

@@ -18,6 +18,7 @@
 #include "reports/evaluations/invoice_values.h"
 #include "platform/rt/numbers.h"
 #include "util/byname.h"
+#include "util/workarea_save.h"
 
 namespace vab {
 namespace {
@@ -272,6 +273,79 @@ TEST_F(SalesReportTest, CashDeskColumnsAndTheStornoOfBIl) {
   EXPECT_EQ(column(shown[0], ""), (std::vector<std::string>{"", "", "Jóváírás S2", "STORNO"}));
 }
 
+// The cash-desk columns and the storno criterion as the report hands them over, evaluated on
+// single invoices: the cash rounding from 2008.03.01 on, the meal voucher taken from the cash
+// part, the yes-letter of each language for a cancelled invoice; and the shop turnover's start
+// action posting key 15 to the browse of the thread.
+TEST_F(SalesReportTest, CashColumnsStornoLettersAndShopStartOnSingleInvoices) {
+  auto header = [](const char* no, double total, Value date, const char* voucher) {
+    return testing::ItemFields{{"SZAMLSZAM", Value(no)}, {"FIZETMOD", Value("KP")}, {"SZOSSZEG", Value::number(total, 2)},
+                               {"SZALLDAT", std::move(date)}, {"VEVOKOD", Value(1)}, {"FIZETOKOD", Value(1)},
+                               {"SZBANK", Value(voucher)}, {"KTELEPKOD", Value(1)}};
+  };
+  testing::appendRecord("szlafej", header("S6", 3000, day(2024, 5, 9), "500"));
+  testing::appendRecord("szlafej", header("S7", 1002, day(2008, 2, 29), ""));
+  testing::appendRecord("szlafej", header("S8", 1002, day(2008, 3, 1), ""));
+  on("LMEPOV");
+  evaluations::ERT_KIMF({}, {}, {});
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_FALSE(windows.empty());
+  const Value columns = shown[0].columns, criteria = windows[0].fields;
+  auto blockOf = [](const Value& specs, const std::string& title) {
+    for (const Value& c : specs.asArray()->items)
+      if (nameOf(c) == title && el(c, 2).isBlock()) return el(c, 2);
+    return Value();
+  };
+  struct Case {
+    const char* number;
+    const char* name;
+    int language;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"S6", "Kerekítve", 1, "3000.00"},  {"S6", "Étk.utalv.", 1, "500.00"}, {"S6", "Készpénz", 1, "2500.00"},
+      {"S7", "Kerekítve", 1, "1002.00"},  {"S8", "Kerekítve", 1, "1000.00"}, {"S3", "Kerekítve", 1, "-500.00"},
+      {"S4", "Stornó (I/N)", 1, "I"},     {"S4", "Stornó (I/N)", 2, "J"},    {"S4", "Stornó (I/N)", 3, "Y"},
+      {"S1", "Stornó (I/N)", 2, "N"},
+  };
+  ASSERT_TRUE(DBSELECT(rt::publics::get("szlafej")));
+  table::WorkArea* w = table::workAreas().currentArea();
+  const bool hidden = rt::currentTask().settings.deleted;
+  rt::currentTask().settings.deleted = false;
+  for (const Case& c : cases) {
+    const Value b = blockOf(columns, c.name).isBlock() ? blockOf(columns, c.name) : blockOf(criteria, c.name);
+    ASSERT_TRUE(b.isBlock()) << c.name;
+    rt::publics::set("R_Nyelv", Value(c.language));
+    bool found = false;
+    for (w->goTop(); !w->eof() && !found; w->skip(1))
+      if (rt::rtrim(w->fieldGet(1).stringOr("")) == c.number) {
+        found = true;
+        EXPECT_EQ(cellText(rt::evalBlock(b)), c.shown) << c.number << " " << c.name << " " << c.language;
+      }
+    EXPECT_TRUE(found) << c.number;
+  }
+  rt::publics::set("R_Nyelv", Value(1));
+  rt::currentTask().settings.deleted = hidden;
+
+  std::vector<Value> posted;
+  rt::registerFunction("POSTAPPEVENT", [&](rt::Args a) {
+    posted = {a[1], a[2], a[3], a[4]};
+    return Value(true);
+  }, 0, 4);
+  rt::registerFunction("GETKBROWS", [](rt::Args) { return Value("the list"); }, 0, 0);
+  shown.clear();
+  answers.push_back(rowsWith({{1, arr({day(2024, 5, 1), day(2024, 5, 31)})}}));
+  evaluations::ERT_KIMF({}, Value(true), {});
+  ASSERT_FALSE(shown.empty());
+  ASSERT_TRUE(shown[0].opening.isBlock());
+  rt::evalBlock(shown[0].opening);
+  ASSERT_EQ(posted.size(), 4u);
+  EXPECT_EQ(posted[0].numberOr(0), 1048580);
+  EXPECT_EQ(posted[1].numberOr(0), 15);
+  EXPECT_TRUE(posted[2].isNil());
+  EXPECT_EQ(posted[3].stringOr(""), "the list");
+}
+
 TEST_F(SalesReportTest, CriteriaRowsOfTheInstallation) {
   answers.clear();
   auto rows = [this] {
@@ -472,6 +546,49 @@ TEST_F(SalesReportTest, GrossValueModeReadsAnEditedInvoiceAfreshAtTheNextPass) {
   ASSERT_GE(rows.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 8),
             (std::vector<std::string>{"#1", "#2", "#3", "#5", "#10", "@5.5", "@5.14", "@5.6"}));
+}
+
+// An installation whose invoice headers carry both agent fields and a delivery place.
+class AgentAndPlaceTest : public SalesReportTest {
+ protected:
+  void replaceTables() override {
+    // The headers hold SZUGYNOK already; UGYNOK stands before it.
+    std::vector<table::FieldDef> fields = testing::itemLayout("SZLAFEJ", 99, {{"SZHELY", 'C', 4, 0}});
+    fields.insert(fields.begin() + 24, table::FieldDef{"UGYNOK", 'N', 2, 0});
+    replaceTable("SZLAFEJ", fields);
+    replaceTable("UGYNOKOK", {{"UKOD", 'N', 2, 0}, {"UNEV", 'C', 30, 0}});
+  }
+  int position(const char* name) {
+    const CurrentAreaBack back;
+    if (!DBSELECT(sourceDesc, Value(false), Value(1))) return 0;
+    return table::workAreas().currentArea()->fieldPos(name);
+  }
+};
+
+// The agent row stands on the agent field further right; the delivery-place row is offered only
+// where the delivery places are described, with their check.
+TEST_F(AgentAndPlaceTest, AgentRowOnTheFieldFurtherRightAndThePlaceRowWithItsTable) {
+  const int szugynok = position("SZUGYNOK"), place = position("SZHELY"), ugynok = position("UGYNOK");
+  ASSERT_TRUE(ugynok > 0 && place > 0 && szugynok > ugynok);
+  auto rowsOf = [&] {
+    windows.clear();
+    answers.clear();
+    evaluations::ERT_KIMF2(Value(), Value());
+    return windows.empty() ? std::vector<std::string>{} : namesOf(windows.back().fields);
+  };
+  auto has = [](const std::vector<std::string>& rows, int field) {
+    return std::find(rows.begin(), rows.end(), "#" + std::to_string(field)) != rows.end();
+  };
+  std::vector<std::string> rows = rowsOf();
+  EXPECT_TRUE(has(rows, szugynok));
+  EXPECT_FALSE(has(rows, ugynok));
+  EXPECT_FALSE(has(rows, place));
+
+  rt::publics::set("szhtorzs", rt::publics::get("partner"));
+  rows = rowsOf();
+  ASSERT_TRUE(has(rows, place));
+  const auto at = static_cast<size_t>(std::find(rows.begin(), rows.end(), "#" + std::to_string(place)) - rows.begin()) + 1;
+  EXPECT_TRUE(el(el(windows.back().specs, at), 2).isBlock());
 }
 
 }  // namespace

@@ -299,5 +299,72 @@ TEST_F(ItemEvaluation, NoMatchSaysSoAndComesBack) {
   EXPECT_EQ(sharedTitle("szlatet"), TableDesc(rt::publics::get("szlatet")).title());
 }
 
+// The computed criteria of the item evaluation, as its criteria window gets them, evaluated on
+// invoice lines: the payment mode with a transfer reduced to its marker, the currency marker of
+// the line's field 20, and the shop and branch-office characters of a number with a leading blank
+// (the branch office counts after it).
+// An installation whose invoice lines were widened past 20 fields.
+class ItemEvaluationWideLines : public ItemEvaluation {
+ protected:
+  void replaceTables() override {
+    std::vector<table::FieldDef> fields = itemLayout("SZLATET", 99);
+    for (int n = static_cast<int>(fields.size()) + 1; n <= 20; ++n) fields.push_back({"TPLUS" + std::to_string(n), 'C', 3, 0});
+    replaceTable("SZLATET", fields);
+  }
+};
+
+TEST_F(ItemEvaluationWideLines, ComputedCriteriaValuesOnTheLines) {
+  for (const char* name : {"LMEPOV", "LKIBAV"}) rt::registerFunction(name, [](rt::Args) { return Value(true); }, 0, 0);
+  std::ofstream(data_ / "VANEXP.TXT") << "1";
+  rt::callFunction("DBSELECT", {rt::publics::get("szlatet"), Value(false), Value(1)});
+  table::WorkArea* lines = table::workAreas().currentArea();
+  ASSERT_TRUE(lines && lines->fieldCount() >= 20);
+  const std::string field20 = lines->structure()[19].name;
+  const Value filled = lines->structure()[19].type == 'N' ? Value::number(1, 0) : Value("X");
+  ASSERT_NE(lines->structure()[19].type, 'M');
+  seed("szlafej", {{{"SZAMLSZAM", Value("T0001")}, {"FIZETMOD", Value("ÁT")}},
+                   {{"SZAMLSZAM", Value("T0002")}, {"FIZETMOD", Value("AT")}},
+                   {{"SZAMLSZAM", Value("T0003")}, {"FIZETMOD", Value("KP")}},
+                   {{"SZAMLSZAM", Value(" 12345678")}, {"FIZETMOD", Value("KP")}}});
+  seed("szlatet", {{{"SZAMLSZM", Value("T0001")}, {"CIKKSZAM", Value("A1")}},
+                   {{"SZAMLSZM", Value("T0002")}, {"CIKKSZAM", Value("A1")}, {field20.c_str(), filled}},
+                   {{"SZAMLSZM", Value("T0003")}, {"CIKKSZAM", Value("A1")}},
+                   {{"SZAMLSZM", Value(" 12345678")}, {"CIKKSZAM", Value("A1")}},
+                   {{"SZAMLSZM", Value("X000000009")}, {"CIKKSZAM", Value("A1")}}});
+  answers = {};
+  rt::callFunction("DBSELECT", {rt::publics::get("szlatet"), Value(false), Value(1)});
+  evaluations::ERT_KIM2(Value(), Value());
+  ASSERT_FALSE(windows.empty());
+  const Value fields = windows.back().fields;
+  auto valueOf = [&](const std::string& title) {
+    for (const Value& f : fields.asArray()->items)
+      if (f.isArray() && f.asArray()->size() >= 3 && f.asArray()->at(1).stringOr("") == title && f.asArray()->at(2).isBlock())
+        return rt::evalBlock(f.asArray()->at(2)).stringOr("?");
+    return std::string("(no row)");
+  };
+  struct Case {
+    const char* number;
+    const char* row;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"T0001", "Fizetési mód", "ÁT "},   {"T0002", "Fizetési mód", "AT "},    {"T0003", "Fizetési mód", "KP"},
+      {"X000000009", "Fizetési mód", "  "},  // no header: the empty payment mode
+      {"T0001", "Forint/Deviza", "F"},    {"T0002", "Forint/Deviza", "D"},
+      {" 12345678", "Bolt kód", "4"},     {" 12345678", "Kirendeltség", "5"}, {"T0003", "Bolt kód", "3"},
+  };
+  rt::callFunction("DBSELECT", {rt::publics::get("szlatet"), Value(false), Value(1)});
+  lines = table::workAreas().currentArea();
+  for (const Case& c : cases) {
+    bool found = false;
+    for (lines->goTop(); !lines->eof() && !found; lines->skip(1))
+      if (rt::rtrim(lines->fieldGet(1).stringOr("")) == c.number) {
+        found = true;
+        EXPECT_EQ(valueOf(c.row), c.value) << c.number << " " << c.row;
+      }
+    EXPECT_TRUE(found) << c.number;
+  }
+}
+
 }  // namespace
 }  // namespace vab::testing
