@@ -12,6 +12,7 @@
 #include "db/access/journal_file.h"
 #include "exchange/branch/import_documents.h"
 #include "exchange/branch/merge_rules.h"
+#include "platform/os/archive.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -100,19 +101,34 @@ struct Staging {
   }
 };
 
-// Unpacks the archive into the staging folder, checking every entry; false with the message
-// shown.
+// The files an archive may carry: the tables the import reads, their memo files, and the
+// stock-taking files (LEL or RAK followed by digits).
+bool knownEntry(const std::string& name) {
+  static const char* const kTables[] = {"SZLAFEJ", "SZLATET", "SZALLFEJ", "SZALLTET", "BSZFEJ",  "BSZTET",  "FORG",
+                                        "SRENDFEJ", "SRENDTET", "PARTNER", "AGTOR",  "RAKTAR",  "GEP",     "MLAP",
+                                        "PTARFEJ", "PTARTET",  "KSZAMBAN", "BESZALL", "KGYKSZL", "MFOGAD"};
+  const std::string n = upper(name);
+  const auto dot = n.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string stem = n.substr(0, dot), ext = n.substr(dot);
+  if (ext != ".DBF" && ext != ".DBT" && ext != ".FPT") return false;
+  for (const char* t : kTables)
+    if (stem == t) return true;
+  if (stem.size() > 3 && (stem.rfind("LEL", 0) == 0 || stem.rfind("RAK", 0) == 0))
+    return stem.find_first_not_of("0123456789", 3) == std::string::npos;
+  return false;
+}
+
+// Unpacks the archive into the staging folder, every entry checked first; false with the
+// message shown.
 bool unpack(const std::string& archive, const std::string& folder) {
-  if (!rt::functionExists("KIRARCHKIBONT")) {
-    say("Az archívum kibontása nem lehetséges ebben a telepítésben.");
-    return false;
-  }
-  const Value r = rt::callFunction("KIRARCHKIBONT", {Value(archive), Value(folder)});
-  if (r.isString() && !r.asString().empty()) {
-    say(r.asString());
-    return false;
-  }
-  return r.isString() || r.logicalOr(false);
+  os::UnpackRequest req;
+  req.archivePath = archive;
+  req.stagingDir = folder.substr(0, folder.size() - 1);
+  req.acceptName = knownEntry;
+  const os::UnpackResult r = os::unpackArchive(req);
+  if (!r.ok) say("A kirendeltség adatállománya nem bontható ki, a feldolgozás nem lehetséges !|" + r.message);
+  return r.ok;
 }
 
 // The dialog: branch id and source. False on Esc.
