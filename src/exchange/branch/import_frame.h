@@ -172,6 +172,8 @@ struct RecordMerge {
   std::function<void(RecordContext&)> onExisting;
   // Whether a deleted central record whose received twin is not deleted is recalled.
   std::function<bool(RecordContext&)> mayRecall;
+  // Whether position p is copied into an appended record (default: every position both have).
+  std::function<bool(RecordContext&, int p)> copies;
   // The whole loop body instead of the steps above (FORG's own rule).
   std::function<void(RecordContext&)> ownRule;
 };
@@ -191,8 +193,8 @@ struct GroupMerge {
   std::string descriptor;
   std::string received;
   std::string title;
-  // The document key of a received line (default: field 1) and of a central one for the
-  // comparison (default: field 1 as it stands).
+  // The document key of a received line (default: field 1), sought and compared with the
+  // central lines' field 1 as it stands.
   std::function<rt::Value(const rt::Value&)> keyOf;
   // A row: the received fields in order, then the deleted flag.
   std::function<void(GroupContext&, std::vector<rt::Value>& row)> onRow;
