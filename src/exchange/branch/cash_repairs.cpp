@@ -43,7 +43,7 @@ void MPTKODJAV() {
     const int pos = wa.fieldPos("PTPENZTKOD");
     if (pos <= 0 || wa.fieldGet(pos).numberOr(0) != 0) return false;
     merge::lock(wa);
-    wa.fieldPut(pos, Value(static_cast<double>(static_cast<int64_t>(rt::val(deskDigit(wa.fieldGet(1))).value))));
+    wa.fieldPut(pos, Value(static_cast<long long>(rt::val(deskDigit(wa.fieldGet(1))).value)));
     merge::unlock(wa);
     return true;
   });

@@ -5,6 +5,7 @@
 #include "db/access/access.h"
 #include "exchange/branch/cash_repairs.h"
 #include "exchange/branch/import_masters.h"
+#include "exchange/branch/merge_rules.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
@@ -58,7 +59,7 @@ void mergeVoucherHeader(RecordContext& ctx, bool deskCodeFromNumber) {
   merge::copyFields(c, r, 1, ctx.copyCount);
   const int desk = c.fieldPos("PTPENZTKOD");
   if (deskCodeFromNumber && desk > 0)
-    c.fieldPut(desk, Value(static_cast<double>(static_cast<int64_t>(rt::val(deskDigit(c.fieldGet(1))).value))));
+    c.fieldPut(desk, Value(static_cast<long long>(rt::val(deskDigit(c.fieldGet(1))).value)));
   if (ctx.receivedDeleted) c.deleteRecord();
   else c.recall();
   merge::unlock(c);
@@ -87,7 +88,7 @@ bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
         merge::lock(c);
         // A line whose only differences are its ledger accounts keeps the head office's coding.
         table::AreaScope scope(c.number());
-        if (util::logicalIfExists("PNEMKONTVALT", {Value::array(row), Value(n)}, true)) writeRow(c, row, n);
+        if (PNEMKONTVALT(Value::array(row), n)) writeRow(c, row, n);
       } else {
         if (!merge::append(c)) return false;
         writeRow(c, row, n);
@@ -100,7 +101,7 @@ bool mergeVoucherItems(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
       if (existing) c.skip(1);
     }
     if (!found) ++frame.nMasolt;
-    KIVDBIR(Value(static_cast<double>(frame.nOlvas)), Value(static_cast<double>(frame.nMasolt)), Value("másolt"));
+    KIVDBIR(Value(static_cast<long long>(frame.nOlvas)), Value(static_cast<long long>(frame.nMasolt)), Value("másolt"));
   }
   merge::progressClose();
   return true;
@@ -165,7 +166,8 @@ bool mergeVoucherLinks(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
       key = r.fieldGet(1);
     }
     // A link without a cash voucher is the bank's: not taken over.
-    if (!rt::isEmpty(r.fieldGet(4)))
+    const Value voucher = r.fieldGet(4);
+    if (voucher.isString() ? !rt::alltrim(voucher.asString()).empty() : voucher.numberOr(0) != 0)
       links.push_back({r.fieldGet(1), r.fieldGet(2), r.fieldGet(3), r.fieldGet(4), r.deleted(), false});
     merge::progressStep(frame);
     r.skip(1);

@@ -2,6 +2,8 @@
 // the merge sections share.
 #include "exchange/branch/import_masters.h"
 
+#include "exchange/branch/merge_rules.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -71,12 +73,8 @@ void copyFields(table::WorkArea& central, table::WorkArea& received, int from, i
 
 bool appendedByStoppedRun(const ImportFrame& frame, table::WorkArea& central) {
   if (!frame.finishing) return false;
-  const std::string stem = rt::upper(std::filesystem::path(central.file().path()).stem().string());
-  for (const std::string& name : {stem, stem + ".DBF"}) {
-    auto it = frame.appendedFrom.find(name);
-    if (it != frame.appendedFrom.end()) return central.recNo() > it->second;
-  }
-  return false;
+  auto it = frame.appendedFrom.find(rt::upper(central.alias()));
+  return it != frame.appendedFrom.end() && central.recNo() > it->second;
 }
 
 void progressOpen(ImportFrame& frame, const std::string& title, uint32_t records) {
@@ -88,7 +86,7 @@ void progressOpen(ImportFrame& frame, const std::string& title, uint32_t records
 
 void progressStep(ImportFrame& frame) {
   if (frame.nOlvas % frame.nLepes == 0)
-    KIVDBIR(Value(static_cast<double>(frame.nOlvas + 1)), Value(static_cast<double>(frame.nMasolt)), Value("másolt"));
+    KIVDBIR(Value(static_cast<long long>(frame.nOlvas + 1)), Value(static_cast<long long>(frame.nMasolt)), Value("másolt"));
   ++frame.nOlvas;
 }
 
@@ -118,15 +116,11 @@ bool firmBegins(std::string_view code) {
 
 Value partnerKey(ImportFrame& frame, const Value& received) {
   Value key = received;
-  if (switchOn("LFEMIR")) {
-    const Value v = util::callIfExists("FEMPARTCONV", {key, Value(frame.nKirTelep)});
-    if (v.isNumeric()) key = v;
-  }
-  if (frame.lRazun) {
-    const Value v = util::callIfExists("RPARTCSERE", {key});
-    if (v.isNumeric()) key = v;
-  }
-  return key;
+  if (!key.isNumeric()) return key;
+  double code = key.asNumber();
+  if (switchOn("LFEMIR")) code = FEMPARTCONV(code, frame.nKirTelep);
+  if (frame.lRazun) code = RPARTCSERE(code);
+  return Value(code, 0);
 }
 
 void mergePartner(RecordContext& ctx) {
@@ -207,9 +201,8 @@ bool listed(const std::vector<std::string>& list, const Value& key) {
 }
 
 Value articleKey(const ImportFrame& frame, const Value& received) {
-  if (!frame.lRazun) return received;
-  const Value v = util::callIfExists("RCIKKCSERE", {received});
-  return v.isString() ? v : received;
+  if (!frame.lRazun || !received.isString()) return received;
+  return Value(RCIKKCSERE(received.asString()));
 }
 
 }  // namespace
@@ -222,7 +215,7 @@ bool articleOverwritten(const ImportFrame& frame, table::WorkArea& c, table::Wor
   const std::vector<Value> watched = watchedPriceFields();
   if (watched.empty()) return false;
   table::AreaScope scope(c.number());
-  return util::logicalIfExists("VANVALT", {Value::array(watched), Value(r.number())}, false);
+  return VANVALT(Value::array(watched), r.number());
 }
 
 void mergeArticle(RecordContext& ctx, const ArticleAnswers& answers) {
@@ -268,17 +261,20 @@ namespace {
 constexpr const char* kAnswersTake = "AGTOR_TAKE";
 constexpr const char* kAnswersFix = "AGTOR_FIX";
 
+// The answers are kept as one text of lines, so that the journal of the run keeps them for a
+// finish at the next run.
 Value textList(const std::vector<std::string>& items) {
-  Value a = Value::array();
-  for (const std::string& s : items) a.asArray()->items.emplace_back(s);
-  return a;
+  std::string t;
+  for (const std::string& s : items) t += s + "\n";
+  return Value(t);
 }
 
 std::vector<std::string> listOf(const ImportFrame& frame, const char* name) {
   std::vector<std::string> r;
   auto it = frame.values.find(name);
-  if (it == frame.values.end() || !it->second.isArray()) return r;
-  for (const Value& v : it->second.asArray()->items) r.push_back(v.stringOr(""));
+  if (it == frame.values.end() || !it->second.isString()) return r;
+  const std::string& t = it->second.asString();
+  for (size_t at = 0, nl; (nl = t.find('\n', at)) != std::string::npos; at = nl + 1) r.push_back(t.substr(at, nl - at));
   return r;
 }
 
@@ -324,22 +320,34 @@ bool articlesApply(ImportFrame& frame) {
 }
 
 std::optional<Refusal> checkArticles(ImportFrame& frame) {
+  // The layouts may part by name (the copy stops there); up to there the types must agree.
   TableCheck check;
   check.table = "AGTOR";
   check.keyField = 1;
+  check.typesOnly = true;
   if (auto refusal = checkReceived(frame, check)) return refusal;
   frame.values.erase(kAnswersTake);
   frame.values.erase(kAnswersFix);
-  if (!frame.lRazun) return std::nullopt;
-  // The per-branch numbering asks about new and differing articles now, before anything is
-  // written; the merge then does what was answered.
   table::WorkArea* c = merge::central("AGTOR");
-  if (!c) return Refusal{"AGTOR.DBF", 0, "", "A központi árutörzs nem nyitható meg"};
+  if (!c) return Refusal{"AGTOR.DBF", 0, "", "A központi árutörzs nem nyitható meg."};
   const int centralArea = c->number();
   const int receivedArea = openReceived(frame, "AGTOR", "IMPORTQ");
-  if (receivedArea == 0) return Refusal{"AGTOR.DBF", 0, "", "Az állomány nem nyitható meg"};
-  ArticleAnswers answers;
+  if (receivedArea == 0) return Refusal{"AGTOR.DBF", 0, "", "Az állomány nem nyitható meg."};
   table::WorkArea& r = *table::workAreas().area(receivedArea);
+  const int copies = articleCopyCount(*c, r);
+  for (int i = 2; i <= copies; ++i) {
+    if (c->fieldDef(i).type == r.fieldDef(i).type) continue;
+    Refusal refusal{"AGTOR.DBF", 0, r.fieldName(i), "A mező típusa eltér a központitól."};
+    table::workAreas().close(receivedArea);
+    return refusal;
+  }
+  if (!frame.lRazun) {
+    table::workAreas().close(receivedArea);
+    return std::nullopt;
+  }
+  // The per-branch numbering asks about new and differing articles now, before anything is
+  // written; the merge then does what was answered.
+  ArticleAnswers answers;
   for (r.goTo(1); !r.eof(); r.skip(1)) {
     table::WorkArea& central = *table::workAreas().area(centralArea);
     const Value key = articleKey(frame, r.fieldGet(1));
