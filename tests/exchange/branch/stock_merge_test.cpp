@@ -150,6 +150,11 @@ TEST_F(StockMerge, TheReceiptLogRecord) {
   frame.receipt(br::kRowMovements, 2) = Value(1234, 0);
   ASSERT_TRUE(run({br::kSectionReceiptLog}));
   ASSERT_TRUE(run({br::kSectionReceiptLog}));
+  // A finish of the second import after its record was appended writes that record again.
+  frame.finishing = true;
+  frame.appendedFrom["MFOGAD"] = 1;
+  ASSERT_TRUE(br::importSection(br::kSectionReceiptLog)->write(frame));
+  table::workAreas().closeAll();
   rt::clock::setFixed(std::nullopt);
   const auto r = rows("MFOGAD");
   ASSERT_EQ(r.size(), 2u);
