@@ -185,10 +185,10 @@ bool dialog(std::string& id, char& source, const std::string& allowed, const std
 }  // namespace
 
 std::optional<std::string> branchId(const std::string& typed) {
-  std::string s = typed;
-  if (s.size() < 2) s.insert(0, 2 - s.size(), ' ');
-  for (char& c : s)
-    if (c == ' ') c = '0';
+  // The entry is a number: "3 " and " 3" are branch 03; blanks alone give "00".
+  const auto b = typed.find_first_not_of(' ');
+  std::string s = b == std::string::npos ? "" : typed.substr(b, typed.find_last_not_of(' ') - b + 1);
+  if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
   if (s.size() != 2 || !std::isdigit(static_cast<unsigned char>(s[0])) || !std::isdigit(static_cast<unsigned char>(s[1])))
     return std::nullopt;
   return s;

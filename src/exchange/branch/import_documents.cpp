@@ -6,6 +6,7 @@
 #include "db/access/access.h"
 #include "exchange/branch/merge_rules.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/registry.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
 #include "util/value_text.h"
@@ -113,7 +114,7 @@ std::optional<Refusal> checkInvoices(ImportFrame& frame) {
 
 ImportSection invoiceSection() {
   ImportSection s;
-  s.name = "SZLAFEJ";
+  s.name = "DATAIMPORT_SZLAFEJ";
   s.applies = [](ImportFrame& f) { return !f.restricted && receivedExists(f, "SZLAFEJ"); };
   s.check = checkInvoices;
   s.touches = [](const ImportFrame&) { return std::vector<std::string>{"SZLAFEJ", "SZLATET"}; };
@@ -187,7 +188,7 @@ ImportSection invoiceSection() {
 
 ImportSection deliverySection() {
   ImportSection s;
-  s.name = "SZALLFEJ";
+  s.name = "DATAIMPORT_SZALLFEJ";
   s.applies = [](ImportFrame& f) { return !f.restricted && centralThere("SZALLFEJ") && receivedExists(f, "SZALLFEJ"); };
   s.check = [](ImportFrame& frame) -> std::optional<Refusal> {
     TableCheck h;
@@ -243,7 +244,7 @@ Value convertSupplyKey(const Value& v, char centralType) {
 
 ImportSection supplySection() {
   ImportSection s;
-  s.name = "BSZFEJ";
+  s.name = "DATAIMPORT_BSZFEJ";
   s.applies = [](ImportFrame& f) { return !f.restricted && centralThere("BSZFEJ") && receivedExists(f, "BSZFEJ"); };
   s.check = [](ImportFrame& frame) -> std::optional<Refusal> {
     table::WorkArea* c = centralArea("BSZFEJ");
@@ -340,9 +341,13 @@ ForgRange forgRange(const ImportFrame& frame) {
 
 ImportSection movementSection() {
   ImportSection s;
-  s.name = "FORG";
+  s.name = "DATAIMPORT_FORG";
   s.applies = [](ImportFrame& f) { return !f.restricted && centralThere("FORG") && receivedExists(f, "FORG"); };
   s.check = [](ImportFrame& frame) -> std::optional<Refusal> {
+    // The table as a whole first: its serials are read only from a table that reads.
+    TableCheck whole;
+    whole.table = "FORG";
+    if (auto r = checkReceived(frame, whole)) return r;
     const ForgRange fr = forgRange(frame);
     if (!fr.ok) return Refusal{"FORG.DBF", 0, {}, "A központi egyéb forgalom állomány nem nyitható meg."};
     frame.values["FORG.OFFSET"] = Value(fr.range.offset, 0);
@@ -414,7 +419,7 @@ ImportSection movementSection() {
 
 ImportSection orderSection() {
   ImportSection s;
-  s.name = "SRENDFEJ";
+  s.name = "DATAIMPORT_SRENDFEJ";
   s.applies = [](ImportFrame& f) { return receivedExists(f, "SRENDFEJ"); };
   s.check = [](ImportFrame& frame) -> std::optional<Refusal> {
     TableCheck h;
@@ -489,6 +494,12 @@ const std::vector<const ImportSection*>& documentSections() {
 const ImportSection* supplierOrderSection() {
   static const ImportSection s = orderSection();
   return &s;
+}
+
+// Registered by name so that a merge stopped part way finds its sections again.
+VAB_REGISTER(exchange_branch_documents) {
+  for (const ImportSection* s : documentSections()) registerImportSection(*s);
+  registerImportSection(*supplierOrderSection());
 }
 
 }  // namespace vab::exchange::branch

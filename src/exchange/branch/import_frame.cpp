@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
+#include "platform/rt/settings_scope.h"
 #include "platform/rt/task.h"
 #include "platform/table/table.h"
 #include "util/byname.h"
@@ -174,6 +176,22 @@ std::optional<Refusal> checkFileShape(const std::string& path, const std::string
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec || headerLen < 33 || recLen < 2) return Refusal{name, 0, {}, "Az állomány fejléce hibás."};
+  // A memo field needs its memo file beside the table.
+  for (uint32_t off = 32; off + 32 <= headerLen; off += 32) {
+    unsigned char fd[32] = {};
+    in.seekg(off);
+    in.read(reinterpret_cast<char*>(fd), 32);
+    if (in.gcount() < 32 || fd[0] == 0x0D) break;
+    if (fd[11] == 'M') {
+      const std::string base = path.substr(0, path.size() - 4);
+      bool memo = false;
+      for (const char* ext : {".DBT", ".dbt", ".FPT", ".fpt", ".Dbt", ".Fpt"}) memo = memo || fs::exists(base + ext);
+      if (!memo) {
+        std::string field(reinterpret_cast<const char*>(fd), strnlen(reinterpret_cast<const char*>(fd), 11));
+        return Refusal{name, 0, field, "A memóállomány hiányzik."};
+      }
+    }
+  }
   const uint64_t need = headerLen + static_cast<uint64_t>(count) * recLen;
   if (size < need) {
     const uint32_t whole = size < headerLen ? 0 : static_cast<uint32_t>((size - headerLen) / recLen);
@@ -681,6 +699,9 @@ int finishStoppedImports() {
     std::vector<std::string> names;
     deserialize(text, frame, names);
     frame.finishing = true;
+    rt::ShowDeletedScope showDeleted(true);
+    rt::PrivateScope privates;
+    privates.declare("nTelepkod", Value(frame.nTelepkod));
     std::vector<const ImportSection*> secs;
     bool complete = true;
     for (const auto& n : names) {
