@@ -68,6 +68,7 @@ class MergeTest : public MasterTest {
     const std::filesystem::path dir = folder.empty() ? data_ : data_ / folder;
     std::filesystem::create_directories(dir);
     table::workAreas().closeAll();
+    std::filesystem::remove(dir / (file.substr(0, 8) + ".NTX"));
     table::createTable((dir / (file + ".DBF")).string(), fields);
     rt::publics::set(file, makeDescriptor({file, file, false, {}}, {}, {}, {IndexSpec{file.substr(0, 8), key}}));
   }

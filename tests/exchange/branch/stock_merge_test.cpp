@@ -43,6 +43,27 @@ TEST_F(StockMerge, StockIsReplacedNotAdded) {
   EXPECT_EQ(image("raktar"), before);
 }
 
+// The stock a run leaves out: a restricted run takes only the warehouses RAKKELL accepts; the
+// per-branch numbering only the branch's own warehouse.
+TEST_F(StockMerge, StockARunLeavesOut) {
+  rt::registerFunction("RAKKELL", [](rt::Args a) { return Value(a[1].numberOr(0) == 2); });
+  struct Case {
+    bool restricted, razun;
+    std::vector<std::string> kept;
+  } const cases[] = {{false, false, {"1/A-1", "2/A-1", "3/A-1"}}, {true, false, {"2/A-1"}}, {false, true, {"3/A-1"}}};
+  for (const Case& c : cases) {
+    centralTable("RAKTAR", "Str(RAKSZAM,3)+RASZAM");
+    rt::publics::set("raktar", rt::publics::get("RAKTAR"));
+    frame.restricted = c.restricted;
+    frame.lRazun = c.razun;
+    received("RAKTAR", {stock(1, "A-1", 1, 0), stock(2, "A-1", 2, 0), stock(3, "A-1", 3, 0)});
+    ASSERT_TRUE(run({br::kSectionStock}));
+    std::vector<std::string> kept;
+    for (const auto& r : rows("raktar")) kept.push_back(std::to_string(r[0].asInt()) + "/" + s(r[1]));
+    EXPECT_EQ(kept, c.kept) << c.restricted << c.razun;
+  }
+}
+
 // Machines of branch 03 are kept under 03 + their code in "KIREND\"; a worksheet whose central
 // copy belongs to another branch's machine is named and left alone.
 TEST_F(StockMerge, MachinesAndWorksheetsOfTheBranches) {
@@ -81,6 +102,16 @@ TEST_F(StockMerge, MachinesAndWorksheetsOfTheBranches) {
   EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"7/04M1/javítás", "8/03M1/új", "9/03M1/harmadik"}));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("7"), std::string::npos) << boxes[0];
+  // Another station holding the machines: the archive is refused, nothing written.
+  const int held = table::workAreas().use({(data_ / "KIREND" / "GEP.DBF").string(), "HOLD", true, false, {}});
+  ASSERT_TRUE(table::workAreas().area(held)->flock());
+  received("GEP", {{{Value("M2"), Value("Új gép")}}}, gep);
+  br::Refusal refusal;
+  std::vector<const br::ImportSection*> secs{br::importSection(br::kSectionMachines)};
+  EXPECT_FALSE(br::runSections(frame, secs, &refusal));
+  EXPECT_EQ(refusal.file, "KIREND\\GEP.DBF");
+  table::workAreas().closeAll();
+  EXPECT_EQ(read("GEP.DBF").size(), 2u);
 }
 
 // Lot serials of branch 03 take 3 times the place value of the serial's first digit; a serial
