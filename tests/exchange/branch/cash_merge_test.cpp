@@ -1,6 +1,9 @@
 // The cash vouchers of a branch at the head office: the cash-desk code from the voucher number,
 // items whose only changes are their ledger accounts kept, links matched by their content, and
 // the one-off repairs of the central vouchers.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "exchange/branch/cash_repairs.h"
 #include "exchange/branch/merge_fixture.h"
 
@@ -121,6 +124,43 @@ TEST_F(CashMerge, LinksAreMatchedByContent) {
   EXPECT_EQ(s(r[2][0]), "S-2");
   ASSERT_TRUE(run({br::kSectionCash}));
   EXPECT_EQ(rows("KSZAMBAN", 0).size(), 3u) << "the same archive again appends nothing";
+}
+
+// A station that dies in the vouchers, after the partners were merged: the next run finishes the
+// merge from the journal, and nothing is there twice (partners, vouchers, items, links, the
+// receipt record).
+TEST_F(CashMerge, AMergeStoppedInTheVouchersIsFinishedOnce) {
+  centralTable("MFOGAD", "MSORSZ");
+  received("PARTNER", {{{Value(1), Value("Kovács Bt.")}}, {{Value(2), Value("Nagy Kft.")}}});
+  received("PTARFEJ", {voucher(2026300001), voucher(2026300002)});
+  received("PTARTET", {item(2026300001, 1, "311", 1), item(2026300002, 1, "311", 2)}, catalogueFields("PTARTET"));
+  received("KSZAMBAN", {{{Value("S-1"), Value(0), Value(1.0, 2), Value(2026300001, 0)}}});
+  table::workAreas().closeAll();
+  const auto sections = {br::kSectionPartners, br::kSectionCash, br::kSectionReceiptLog};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    br::import_detail::setWriteHook([](const std::string& section, int64_t record) {
+      if (section == "PTARFEJ" && record == 2) ::_exit(0);
+    });
+    run(sections);
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(rows("partner").size(), 2u);
+  EXPECT_EQ(rows("PTARFEJ").size(), 1u) << "stopped in the vouchers";
+  std::filesystem::remove_all(stage_);
+  {
+    rt::ShowDeletedScope all(true);
+    EXPECT_EQ(br::finishStoppedImports(), 1);
+  }
+  table::workAreas().closeAll();
+  EXPECT_EQ(rows("partner").size(), 2u);
+  EXPECT_EQ(rows("PTARFEJ").size(), 2u);
+  EXPECT_EQ(rows("PTARTET").size(), 2u);
+  EXPECT_EQ(rows("KSZAMBAN").size(), 1u);
+  EXPECT_EQ(rows("MFOGAD").size(), 1u);
 }
 
 // The repairs on their own: a numeric voucher number's fifth place counts its leading blanks;
