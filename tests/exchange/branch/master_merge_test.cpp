@@ -83,6 +83,45 @@ TEST_F(MasterMerge, TheQuestionsOfThePerBranchNumbering) {
   EXPECT_EQ(s(r[3][0]), "N-1");
 }
 
+// Which installations write a held article over: with UJRAFELD.TXT every one (under SUPIP only
+// those whose received ledger account begins with 9); under B.ILAFOZ one whose watched prices
+// differ, not one that differs only in its name; under LMEPOV no article is merged at all.
+TEST_F(MasterMerge, WhichInstallationsWriteAHeldArticleOver) {
+  struct Case {
+    const char* firm;
+    const char* markerFile;
+    std::vector<std::string> names;  // the central names afterwards, then N-1 when taken
+  } const cases[] = {
+      {"Demo Kft.", "UJRAFELD.TXT", {"Új 1", "Új 2", "Új 3"}},
+      {"SUPIP Kft.", "UJRAFELD.TXT", {"Régi 1", "Új 2", "Új 3"}},
+      {"B.ILAFOZ Kft.", "", {"Régi 1", "Új 2", "Új 3"}},
+      {"Demo Kft.", "", {"Régi 1", "Régi 2", "Új 3"}},
+      {"Demo Kft.", "MEPOV.TXT", {"Régi 1", "Régi 2"}},
+  };
+  auto art = [](const char* number, const char* name, const char* account, double settlement) {
+    std::vector<Value> v(13);
+    v[0] = Value(number);
+    v[1] = Value(name);
+    v[2] = Value("db");
+    v[3] = Value(account);
+    v[12] = Value(settlement, 2);
+    return Rec{v};
+  };
+  for (const Case& c : cases) {
+    centralTable("AGTOR", "ASZAM");
+    rt::publics::set("agtor", rt::publics::get("AGTOR"));
+    central("AGTOR", {art("A-1", "Régi 1", "111", 10), art("A-2", "Régi 2", "911", 10)});
+    received("AGTOR", {art("A-1", "Új 1", "111", 10), art("A-2", "Új 2", "911", 12), art("N-1", "Új 3", "111", 1)});
+    rt::publics::set("FelhNev", Value(c.firm));
+    for (const char* m : {"UJRAFELD.TXT", "MEPOV.TXT"}) std::filesystem::remove(data_ / m);
+    if (*c.markerFile) marker(c.markerFile);
+    ASSERT_TRUE(run({br::kSectionArticles}));
+    std::vector<std::string> names;
+    for (const auto& r : rows("AGTOR")) names.push_back(s(r[1]));
+    EXPECT_EQ(names, c.names) << c.firm << " " << c.markerFile;
+  }
+}
+
 // A received layout whose fifth field has another name: only fields 1 to 4 are copied, for a new
 // and a written-over article alike (UJRAFELD.TXT asks for the writing over).
 TEST_F(MasterMerge, ArticlesAreCopiedAsFarAsTheNamesAgree) {
