@@ -43,6 +43,7 @@ const PlanRow kPlan[] = {
     {"MENU", "Beszerzés", "", 0, "", "Einkauf", "", "Purchasing", ""},
     {"MENU", "Pénzügy", "", 0, "", "Finanzen", "", "Finance", ""},
     {"MENU", "Kimutatások", "", 0, "", "Berichte", "", "Reports", ""},
+    {"MENU", "Adatcsere", "", 0, "", "Datenaustausch", "", "Data exchange", ""},
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
@@ -964,6 +965,12 @@ const PlanRow kPlan[] = {
     {"MENU10", "Szállítható megrendelések listája", "SZIRLIST()", 1, "Egy szállítási hét megrendelései és pótlásai, szállítók kijelölése, terítési összesítő",
      "Lieferbare Bestellungen", "Bestellungen und Nachlieferungen einer Lieferwoche, Fahrer zuordnen, Tourübersicht", "Deliverable orders",
      "Orders and supplements of a delivery week, carrier assignment, delivery-round summary"},
+    {"MENU11", "Adat összemásolás", "DATAIMPORT()", 5, "Egy kirendeltség adatállományának beolvasása a központi állományokba",
+     "Daten zusammenführen", "Das Archiv einer Filiale in die Zentraldaten übernehmen", "Merge branch data",
+     "Merge a branch's archive into the central tables"},
+    {"MENU11", "Kirendeltségek adatainak összemásolása", "RABEMAS()", 5, "A 01-10. kirendeltség várakozó adatállományainak beolvasása egymás után",
+     "Filialdaten zusammenführen", "Die wartenden Archive der Filialen 01 bis 10 nacheinander übernehmen", "Merge all branches",
+     "Merge the waiting archives of branches 01 to 10 in turn"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
