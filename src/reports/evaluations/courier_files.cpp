@@ -397,7 +397,7 @@ void MPLATAD() {
 VAB_REGISTER(evaluations_courier_files) {
   rt::registerEntryPoint("DHLATAD", [](Args) { DHLATAD(); return Value(); }, 0, 0);
   rt::registerEntryPoint("MPLATAD", [](Args) { MPLATAD(); return Value(); }, 0, 0);
-  rt::registerFunction("CSFILENEV", [](Args a) { return Value(CSFILENEV(a[1].stringOr(""))); }, 1, 1, true);
+  rt::registerFunction("CSFILENEV", [](Args a) { return Value(CSFILENEV(a[1].stringOr(""))); }, 1, 1);
 }
 
 }  // namespace vab::evaluations

@@ -236,8 +236,9 @@ void BSZ_KIMF() {
 VAB_REGISTER(evaluations_supply_report) {
   rt::registerEntryPoint("BSZ_KIMF", [](Args) { BSZ_KIMF(); return Value(); }, 0, 0);
   rt::registerFunction("BSZ_KIMF2", [](Args) { return BSZ_KIMF2(); }, 0, 0);
-  rt::registerFunction("BSZNETTO", [](Args a) { return Value::number(BSZNETTO(a[1].logicalOr(false)), 2); }, 0, 1, true);
-  rt::registerFunction("SZALLSTATUSIS", [](Args) { return Value(SZALLSTATUSIS()); }, 0, 0, true);
+  // Not pure: the lines are read through their own work area, opened when it is not.
+  rt::registerFunction("BSZNETTO", [](Args a) { return Value::number(BSZNETTO(a[1].logicalOr(false)), 2); }, 0, 1);
+  rt::registerFunction("SZALLSTATUSIS", [](Args) { return Value(SZALLSTATUSIS()); }, 0, 0);
 }
 
 }  // namespace vab::evaluations
