@@ -138,11 +138,13 @@ TEST_F(WeighedCourierFileTest, MplFileIsReadOnlyWithoutALineEndAfterItsLastRecor
   EXPECT_TRUE(workFiles().empty());
 }
 
-TEST_F(CourierFileTest, MplWithoutAWeightFieldWritesNoWeight) {
+TEST_F(CourierFileTest, MplWithoutAWeightFieldWritesNoWeightIntoTheCsvFolder) {
   seed("szlafej", std::vector<ItemFields>{invoice("S9", day(2024, 5, 2), 2, "KP", 10)});
+  fs::create_directories(data_ / "csv");
   answers.push_back(rowsWith({}));
   evaluations::MPLATAD();
-  EXPECT_EQ(bytesOf(data_ / "Ossz240515a.csv"),
+  EXPECT_TRUE(filesLike("Ossz").empty());
+  EXPECT_EQ(bytesOf(data_ / "csv" / "Ossz240515a.csv"),
             rt::fromUtf8Subst("\"1\";\"Raktár\";\"7630\";\"Pécs\";\"Ipari út 3\";\"0\";\"\";\"1410\";\"1410\";\"\";\"UV\";\"\";\"\";\"\";\"\";\"\";\"\";\"\"", rt::CodePage::Cp1250));
 }
 
@@ -168,7 +170,7 @@ TEST_F(CourierFileTest, NothingIsWrittenAfterEscAnEmptySelectionOrWhenEveryNameI
   EXPECT_TRUE(workFiles().empty());
 }
 
-TEST(CourierNames, TheFirstFreeLetterInAnyCaseAndTheCsvFolderWhenThereIsOne) {
+TEST(CourierNames, TheFirstFreeLetterInAnyCase) {
   const fs::path dir = fs::temp_directory_path() / ("vab-csfilenev-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
