@@ -298,13 +298,17 @@ bool DATAIMPORT(const Value& keepFolder, const Value& restricted, const Value& b
 
 void RABEMAS() {
   const std::string dir = journal::dataDir() + "/";
+  bool any = false;
   for (int n = 1; n <= 10; ++n) {
     const std::string id = (n < 10 ? "0" : "") + std::to_string(n);
     const std::string archive = findArchive(dir, id);
     if (archive.empty()) continue;
+    any = true;
     // The archive goes only once it was merged whole; a refused one waits for the clerk.
     if (DATAIMPORT(Value(), Value(), Value(id))) ::unlink(archive.c_str());
   }
+  // A menu function that found nothing to do says so.
+  if (!any) say("Nincs beolvasandó kirendeltségi adatállomány !");
 }
 
 VAB_REGISTER(exchange_branch_import) {

@@ -1,0 +1,148 @@
+// The head office's "Adat összemásolás" as the clerk meets it, over a data directory made by
+// `vab --create-data`: branch 03's archive "03VABDBF.7Z" lies in the data directory (made here
+// from the branch's tables: two invoices, one of them deleted, with their lines, and movement
+// 1234). The real dialog takes "3" as the branch and "H" as the source; python3-dbf, an outside
+// tool, then finds the invoices with their deletion marks and the movement as 301234 in the
+// central tables. The same archive again appends nothing and leaves the tables byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "db/dict/catalogue.h"
+#include "db/dict/create.h"
+#include "platform/gui/testdriver.h"
+#include "platform/os/archive.h"
+#include "platform/rt/memvar.h"
+#include "platform/table/python_reader.h"
+#include "platform/table/table.h"
+#include "program/desk_test.h"
+#include "program/finance_desk_test.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = gui::key;
+using rt::Value;
+using testing::FunctionThreadRef;
+using testing::onTop;
+using testing::top;
+using Row = std::vector<std::pair<const char*, Value>>;
+
+class BranchImportAcceptance : public testing::FinanceDeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-branch-import", 2024, 3, 4);
+    db::createDataDir({dir_.string(), "Demo Kft.", 1});
+    openData();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("TelepSzam", Value(1));
+    branchArchive();
+    desk_.open();
+  }
+
+  // A table of the branch in its folder, with the central layout.
+  void branchTable(const fs::path& folder, const std::string& file, const std::vector<Row>& recs,
+                   std::initializer_list<uint32_t> deleted = {}) {
+    std::vector<table::FieldDef> fields;
+    for (const auto& f : db::Catalogue::builtin().table(file)->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    const std::string path = (folder / (file + ".DBF")).string();
+    table::createTable(path, fields);
+    table::OpenSpec os;
+    os.file = path;
+    os.alias = "BRANCH";
+    os.shared = false;
+    const int n = table::workAreas().use(os);
+    ASSERT_GT(n, 0);
+    table::WorkArea& a = *table::workAreas().area(n);
+    for (const auto& r : recs) {
+      ASSERT_TRUE(a.append());
+      for (const auto& [f, v] : r) a.fieldPut(f, v);
+    }
+    for (uint32_t r : deleted) {
+      a.goTo(r);
+      a.deleteRecord();
+    }
+    a.commit();
+    table::workAreas().close(n);
+  }
+
+  void branchArchive() {
+    const fs::path folder = dir_ / "branch-out";
+    fs::create_directories(folder);
+    branchTable(folder, "SZLAFEJ",
+                {{{"SZAMLSZAM", Value("0300000001")}, {"VEVOKOD", Value(12)}, {"LKESZ", Value(1)}, {"KTELEPKOD", Value(3)}},
+                 {{"SZAMLSZAM", Value("0300000002")}, {"VEVOKOD", Value(13)}, {"LKESZ", Value(1)}, {"KTELEPKOD", Value(3)}}},
+                {2});
+    branchTable(folder, "SZLATET",
+                {{{"SZAMLSZM", Value("0300000001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-1")}},
+                 {{"SZAMLSZM", Value("0300000002")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("B-1")}}},
+                {2});
+    branchTable(folder, "FORG", {{{"FSZAM", Value(1234)}, {"FCIKK", Value("A-1")}, {"FBIZSZAM", Value("A0012")}}});
+    std::vector<os::PackItem> items;
+    for (const auto& e : fs::directory_iterator(folder)) items.push_back({e.path().string(), "tovabbit/" + e.path().filename().string()});
+    const auto r = os::pack7z((dir_ / "03VABDBF.7Z").string(), items);
+    ASSERT_TRUE(r.ok) << r.message;
+    fs::remove_all(folder);
+  }
+
+  // "Adat összemásolás" from the menu: branch and source typed into its dialog.
+  void importFromMenu(const std::string& branch, const std::string& source) {
+    FunctionThreadRef t = desk_.fromMenu("Adat összemásolás");
+    ASSERT_TRUE(t);
+    auto form = top(t, "Adat összemásolás");
+    ASSERT_TRUE(form) << onTop(t);
+    for (const std::string& text : {branch, source}) {
+      std::shared_ptr<entry::TdcXget> e;
+      ASSERT_TRUE(gui::test::pumpUntil([&] { return (e = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000)) << onTop(t);
+      gui::test::sendKeys(e, text);
+      gui::test::sendKey(e, text == source ? key::PgDn : key::Enter);  // PgDn accepts the dialog
+    }
+    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
+    table::workAreas().closeAll();
+  }
+
+  // The central records as python3-dbf reads them: "*" before a deleted one.
+  std::vector<std::string> outside(const std::string& file, const std::string& fields) {
+    const char* script = R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_ONLY)
+with open(sys.argv[3], 'w') as out:
+    for r in t:
+        vals = [str(r[f.lower()]).strip() for f in sys.argv[2].split(',')]
+        out.write(('*' if dbf.is_deleted(r) else '') + '|'.join(vals) + '\n')
+t.close()
+)PY";
+    const std::string out = (dir_ / "read.txt").string();
+    EXPECT_EQ(table::testing::runPython((dir_ / "read.py").string(), script, {(dir_ / (file + ".DBF")).string(), fields, out}), 0);
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+};
+
+TEST_F(BranchImportAcceptance, BranchThreeFromTheDataDirectoryMergedOnceWithItsDeletionMarks) {
+  importFromMenu("3", "H");
+  EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM,VEVOKOD"), (std::vector<std::string>{"0300000001|12", "*0300000002|13"}));
+  EXPECT_EQ(outside("SZLATET", "SZAMLSZM,CIKKSZAM"), (std::vector<std::string>{"0300000001|A-1", "*0300000002|B-1"}));
+  EXPECT_EQ(outside("FORG", "FSZAM,FBIZSZAM"), (std::vector<std::string>{"301234|/0012"}));
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".fogad")) << "the staging folder is removed";
+
+  const std::string before = testing::fileBytes(dir_ / "SZLAFEJ.DBF") + testing::fileBytes(dir_ / "SZLATET.DBF") +
+                             testing::fileBytes(dir_ / "FORG.DBF");
+  importFromMenu("3", "H");
+  EXPECT_TRUE(before == testing::fileBytes(dir_ / "SZLAFEJ.DBF") + testing::fileBytes(dir_ / "SZLATET.DBF") +
+                            testing::fileBytes(dir_ / "FORG.DBF"))
+      << "the same archive again: nothing appended, nothing changed";
+}
+
+}  // namespace
+}  // namespace vab
