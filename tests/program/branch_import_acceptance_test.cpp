@@ -18,6 +18,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/table/python_reader.h"
 #include "platform/table/table.h"
+#include "other_workstation.h"
 #include "program/desk_test.h"
 #include "program/finance_desk_test.h"
 #include "program/new_data_dir.h"
@@ -91,20 +92,47 @@ class BranchImportAcceptance : public testing::FinanceDeskTest {
     fs::remove_all(folder);
   }
 
-  // "Adat összemásolás" from the menu: branch and source typed into its dialog.
-  void importFromMenu(const std::string& branch, const std::string& source) {
+  // "Adat összemásolás" from the menu: branch and source typed into its dialog; the texts of
+  // the boxes it shows on the way, each left with Esc.
+  std::vector<std::string> importFromMenu(const std::string& branch, const std::string& source) {
+    std::vector<std::string> said;
     FunctionThreadRef t = desk_.fromMenu("Adat összemásolás");
-    ASSERT_TRUE(t);
+    if (!t) {
+      ADD_FAILURE() << "no thread";
+      return said;
+    }
     auto form = top(t, "Adat összemásolás");
-    ASSERT_TRUE(form) << onTop(t);
+    if (!form) {
+      ADD_FAILURE() << onTop(t);
+      return said;
+    }
     for (const std::string& text : {branch, source}) {
       std::shared_ptr<entry::TdcXget> e;
-      ASSERT_TRUE(gui::test::pumpUntil([&] { return (e = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000)) << onTop(t);
+      if (!gui::test::pumpUntil([&] { return (e = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000)) {
+        ADD_FAILURE() << onTop(t);
+        return said;
+      }
       gui::test::sendKeys(e, text);
       gui::test::sendKey(e, text == source ? key::PgDn : key::Enter);  // PgDn accepts the dialog
     }
-    ASSERT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
+    for (int i = 0; i < 4 && t->running(); ++i) {
+      std::shared_ptr<gui::Window> box;
+      gui::test::pumpUntil([&] {
+        box = t->running() && t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+        return !t->running() || (box && box != form && gui::test::readsInput(*t->task()));
+      }, 60000);
+      if (!t->running() || !box) break;
+      said.push_back(testing::allTexts(*box));
+      gui::test::sendKey(*t, key::Esc);
+      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != box; }, 20000);
+    }
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
     table::workAreas().closeAll();
+    return said;
+  }
+
+  std::string centralBytes() {
+    return testing::fileBytes(dir_ / "SZLAFEJ.DBF") + testing::fileBytes(dir_ / "SZLATET.DBF") + testing::fileBytes(dir_ / "FORG.DBF");
   }
 
   // The central records as python3-dbf reads them: "*" before a deleted one.
@@ -129,19 +157,61 @@ t.close()
 };
 
 TEST_F(BranchImportAcceptance, BranchThreeFromTheDataDirectoryMergedOnceWithItsDeletionMarks) {
-  importFromMenu("3", "H");
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{});
   EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM,VEVOKOD"), (std::vector<std::string>{"0300000001|12", "*0300000002|13"}));
   EXPECT_EQ(outside("SZLATET", "SZAMLSZM,CIKKSZAM"), (std::vector<std::string>{"0300000001|A-1", "*0300000002|B-1"}));
   EXPECT_EQ(outside("FORG", "FSZAM,FBIZSZAM"), (std::vector<std::string>{"301234|/0012"}));
   for (const auto& e : fs::directory_iterator(dir_))
     EXPECT_FALSE(e.path().filename().string().starts_with(".fogad")) << "the staging folder is removed";
 
-  const std::string before = testing::fileBytes(dir_ / "SZLAFEJ.DBF") + testing::fileBytes(dir_ / "SZLATET.DBF") +
-                             testing::fileBytes(dir_ / "FORG.DBF");
-  importFromMenu("3", "H");
-  EXPECT_TRUE(before == testing::fileBytes(dir_ / "SZLAFEJ.DBF") + testing::fileBytes(dir_ / "SZLATET.DBF") +
-                            testing::fileBytes(dir_ / "FORG.DBF"))
-      << "the same archive again: nothing appended, nothing changed";
+  const std::string before = centralBytes();
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{});
+  EXPECT_TRUE(before == centralBytes()) << "the same archive again: nothing appended, nothing changed";
+}
+
+// An archive that reaches outside its folder, one with a cut table, and the archive of a branch
+// whose lines another station holds locked: each said with what it names, the central tables
+// byte for byte as they were, nothing written beside the data directory.
+TEST_F(BranchImportAcceptance, RefusedArchivesAndAnotherStationsLockWriteNothing) {
+  const std::string before = centralBytes();
+  const fs::path good = dir_ / "03VABDBF.7Z";
+  fs::rename(good, dir_ / "good.7z");
+  const fs::path folder = dir_ / "hostile";
+  fs::create_directories(folder);
+  branchTable(folder, "SZLAFEJ", {{{"SZAMLSZAM", Value("0300000009")}}});
+  branchTable(folder, "SZLATET", {{{"SZAMLSZM", Value("0300000009")}}});
+  {
+    SCOPED_TRACE("an entry reaching outside");
+    ASSERT_TRUE(os::pack7z(good.string(), {{(folder / "SZLAFEJ.DBF").string(), "tovabbit/../SZLAFEJ.DBF"}}).ok);
+    const auto said = importFromMenu("3", "H");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(testing::hasSqueezed(said[0], "nem bontható ki")) << said[0];
+    EXPECT_TRUE(before == centralBytes());
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "SZLAFEJ.DBF"));
+  }
+  {
+    SCOPED_TRACE("a cut table");
+    fs::resize_file(folder / "SZLATET.DBF", fs::file_size(folder / "SZLATET.DBF") - 40);
+    std::vector<os::PackItem> items;
+    for (const auto& e : fs::directory_iterator(folder)) items.push_back({e.path().string(), "tovabbit/" + e.path().filename().string()});
+    ASSERT_TRUE(os::pack7z(good.string(), items).ok);
+    const auto said = importFromMenu("3", "H");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(testing::hasSqueezed(said[0], "SZLATET.DBF, 1. rekord")) << said[0];
+    EXPECT_TRUE(before == centralBytes());
+  }
+  {
+    SCOPED_TRACE("another station's lock");
+    fs::rename(dir_ / "good.7z", good);
+    testing::OtherWorkstation other(dir_ / "SZLATET.DBF", testing::OtherWorkstation::Holds::File);
+    ASSERT_TRUE(other.took());
+    const auto said = importFromMenu("3", "H");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(testing::hasSqueezed(said[0], "SZLATET.DBF")) << said[0];
+    EXPECT_TRUE(before == centralBytes());
+  }
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{}) << "once the station lets go";
+  EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"301234"}));
 }
 
 }  // namespace
