@@ -6,6 +6,9 @@
 // central tables. The same archive again appends nothing and leaves the tables byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +16,8 @@
 
 #include "db/dict/catalogue.h"
 #include "db/dict/create.h"
+#include "exchange/branch/import.h"
+#include "exchange/branch/import_frame.h"
 #include "platform/gui/testdriver.h"
 #include "platform/os/archive.h"
 #include "platform/rt/memvar.h"
@@ -212,6 +217,33 @@ TEST_F(BranchImportAcceptance, RefusedArchivesAndAnotherStationsLockWriteNothing
   }
   EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{}) << "once the station lets go";
   EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"301234"}));
+}
+
+
+// A head-office station switched off in the middle of the merge: the next "Adat összemásolás"
+// finishes what it began, and the archive it then merges again appends nothing.
+TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
+  table::workAreas().closeAll();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    exchange::branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
+      static int lines = 0;
+      if (section == "SZLATET" && ++lines == 2) ::_exit(0);
+    });
+    exchange::branch::DATAIMPORT(Value(), Value(), Value("03"));
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station stopped in the lines";
+  EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1"}));
+  EXPECT_EQ(outside("FORG", "FSZAM"), std::vector<std::string>{});
+
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{});
+  EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM"), (std::vector<std::string>{"0300000001", "*0300000002"}));
+  EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1", "*B-1"}));
+  EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"301234"}));
+  EXPECT_EQ(exchange::branch::import_detail::journalCount(), 0);
 }
 
 }  // namespace
