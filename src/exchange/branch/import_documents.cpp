@@ -424,6 +424,10 @@ ImportSection orderSection() {
   s.check = [](ImportFrame& frame) -> std::optional<Refusal> {
     TableCheck h;
     h.table = "SRENDFEJ";
+    if (table::WorkArea* c = centralArea("SRENDFEJ")) {
+      const int p = c->orderCount() >= 1 ? c->fieldPos(c->orderKey(1)) : 0;
+      if (p > 0) h.keyField = p;
+    }
     if (auto r = checkReceived(frame, h)) return r;
     TableCheck l;
     l.table = "SRENDTET";
@@ -435,6 +439,11 @@ ImportSection orderSection() {
     h.descriptor = "SRENDFEJ";
     h.received = "SRENDFEJ";
     h.title = "Rendelésfej állomány másolása";
+    // The order number is the key of index order 1 (it stands after the site).
+    if (table::WorkArea* c = centralArea("SRENDFEJ")) {
+      const int p = c->orderCount() >= 1 ? c->fieldPos(c->orderKey(1)) : 0;
+      if (p > 0) h.keyField = p;
+    }
     if (!recordMerge(frame, h)) return false;
     GroupMerge l;
     l.descriptor = "SRENDTET";

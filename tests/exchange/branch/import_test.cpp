@@ -320,6 +320,24 @@ TEST_F(BranchImport, AMergeStoppedPartWayIsFinishedByTheNextRun) {
   EXPECT_EQ(central("FORG", {"FSZAM"}), (std::vector<std::string>{"300001", "300002", "300003"}));
 }
 
+// In the supplier-order installation ("LUFUGOZ.TXT") only the supplier orders of an archive are
+// taken, even when invoices came too; the frame reads the received folder as it lies.
+TEST_F(BranchImport, TheSupplierOrderInstallationTakesOnlySupplierOrders) {
+  fs::create_directories(root_ + "/FOGAD");
+  recv_ = frame_.cFogadDir = root_ + "/FOGAD/";
+  invoices();
+  received("SRENDFEJ", {{{"STELEPKOD", Value(3)}, {"SRENDSZAM", Value(77)}}, {{"STELEPKOD", Value(3)}, {"SRENDSZAM", Value(78)}}}, {2});
+  received("SRENDTET", {{{"STRENDSZAM", Value(77)}, {"STTETSZ", Value(1)}}, {{"STRENDSZAM", Value(77)}, {"STTETSZ", Value(2)}}});
+  marker("LUFUGOZ.TXT");
+  EXPECT_TRUE(exchange::branch::DATAIMPORT(Value(true), Value(), Value("03"))) << (boxes.empty() ? "" : boxes.back());
+  EXPECT_EQ(central("SRENDFEJ", {"SRENDSZAM"}), (std::vector<std::string>{"77", "*78"}));
+  EXPECT_EQ(central("SRENDTET", {"STTETSZ"}), (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(central("SZLAFEJ", {"SZAMLSZAM"}).empty());
+  // The same again: an existing order keeps its fields.
+  EXPECT_TRUE(exchange::branch::DATAIMPORT(Value(true), Value(), Value("03")));
+  EXPECT_EQ(central("SRENDFEJ", {"SRENDSZAM"}), (std::vector<std::string>{"77", "*78"}));
+}
+
 TEST(BranchMergeRules, CodeConversions) {
   struct F {
     double code, site, want;
