@@ -220,6 +220,33 @@ TEST_F(BranchImportAcceptance, RefusedArchivesAndAnotherStationsLockWriteNothing
 }
 
 
+// A branch whose archive is not at the source: said with the archive's name, the dialog read
+// again; Esc there ends the import with nothing written.
+TEST_F(BranchImportAcceptance, ABranchWithoutAnArchiveIsSaidAndTheDialogReadAgain) {
+  const std::string before = centralBytes();
+  FunctionThreadRef t = desk_.fromMenu("Adat összemásolás");
+  ASSERT_TRUE(t);
+  auto form = top(t, "Adat összemásolás");
+  ASSERT_TRUE(form) << onTop(t);
+  for (const std::string& text : {std::string("4"), std::string("H")}) {
+    std::shared_ptr<entry::TdcXget> e;
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return (e = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000)) << onTop(t);
+    gui::test::sendKeys(e, text);
+    gui::test::sendKey(e, text == "H" ? key::PgDn : key::Enter);
+  }
+  auto box = nextReading(t, form);
+  ASSERT_TRUE(box) << onTop(t);
+  EXPECT_TRUE(testing::hasSqueezed(testing::allTexts(*box), "A megadott kirendeltség adata nem található !")) << testing::allTexts(*box);
+  EXPECT_TRUE(testing::hasSqueezed(testing::allTexts(*box), "04VABDBF.ARJ")) << testing::allTexts(*box);
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != box && gui::test::readsInput(*t->task()); }, 20000));
+  EXPECT_TRUE(testing::hasSqueezed(testing::allTexts(*gui::Window::topWindowOf(*t->task())), "A kirendeltség azonosítója"));
+  gui::test::sendKey(*t, key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  table::workAreas().closeAll();
+  EXPECT_TRUE(before == centralBytes());
+}
+
 // A head-office station switched off in the middle of the merge: the next "Adat összemásolás"
 // finishes what it began, and the archive it then merges again appends nothing.
 TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
