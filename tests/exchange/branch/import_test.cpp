@@ -249,6 +249,12 @@ TEST_F(BranchImport, HostileTablesAreRefusedBeforeAnythingIsWritten) {
          t.received("FORG", {{{"FSZAM", Value(5)}}, {{"FSZAM", Value(412345)}}});
        },
        "FORG.DBF", 2, "FSZAM"},
+      {"partner code beyond its field",
+       [](BranchImport& t) {
+         t.invoices();
+         t.frame_.lRazun = true;  // branch 3's partner 12 would be 30012 in a field of 4 digits
+       },
+       "SZLAFEJ.DBF", 1, "VEVOKOD"},
       {"field of another name",
        [](BranchImport& t) {
          t.received("SZLAFEJ", {{{"SZAMLSZAM", Value("0300000001")}}}, {},
@@ -263,6 +269,7 @@ TEST_F(BranchImport, HostileTablesAreRefusedBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.name);
     fs::remove_all(recv_);
     fs::create_directories(recv_);
+    frame_.lRazun = false;
     c.make(*this);
     Refusal why;
     EXPECT_FALSE(merge(&why));
