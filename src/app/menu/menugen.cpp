@@ -43,6 +43,7 @@ const PlanRow kPlan[] = {
     {"MENU", "Beszerzés", "", 0, "", "Einkauf", "", "Purchasing", ""},
     {"MENU", "Pénzügy", "", 0, "", "Finanzen", "", "Finance", ""},
     {"MENU", "Kimutatások", "", 0, "", "Berichte", "", "Reports", ""},
+    {"MENU", "Adatcsere", "", 0, "", "Datenaustausch", "", "Data exchange", ""},
     {"MENU1", "Menüfunkciók ellenőrzése", "MenuFuncEll()", 9, "A menüsorok hiányzó rutinjainak listája",
      "Menüfunktionen prüfen", "Fehlende Routinen der Menüreihen", "Check menu functions",
      "Missing routines of the menu rows"},
@@ -964,6 +965,9 @@ const PlanRow kPlan[] = {
     {"MENU10", "Szállítható megrendelések listája", "SZIRLIST()", 1, "Egy szállítási hét megrendelései és pótlásai, szállítók kijelölése, terítési összesítő",
      "Lieferbare Bestellungen", "Bestellungen und Nachlieferungen einer Lieferwoche, Fahrer zuordnen, Tourübersicht", "Deliverable orders",
      "Orders and supplements of a delivery week, carrier assignment, delivery-round summary"},
+    {"MENU11", "Adattovábbítás a központba", "DATAEXPORT()", 5, "A kirendeltség új adatainak elküldése a központba",
+     "Datenübertragung an die Zentrale", "Die neuen Daten der Filiale an die Zentrale senden", "Send data to head office",
+     "Send the branch's new data to the head office"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <set>
 
-#include "app/screen/winstack.h"
+#include "exchange/branch/screen.h"
 #include "db/access/access.h"
 #include "platform/gui/events.h"
 #include "platform/rt/files.h"
@@ -21,9 +21,7 @@
 #include "platform/rt/registry.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
-#include "ui/entry/choice_box.h"
 #include "ui/lookup/switches.h"
-#include "ui/msgbox.h"
 #include "util/byname.h"
 #include "util/environment.h"
 
@@ -127,28 +125,25 @@ bool DIR_VAN(const std::string& dir) {
     if (fs::is_directory(path, ec)) return true;
     if (fs::create_directories(path, ec) || fs::is_directory(path, ec)) return true;
   }
-  RMESSAGEBOX(Value(), Value("Hiba !"), Value(dir + " alkönyvtár létrehozási hiba !"));
+  screen::box("Hiba !", dir + " alkönyvtár létrehozási hiba !");
   return false;
 }
 
 void STATIRDISP(const std::string& caption) {
-  ABLAKNYIT(arr({Value(10), Value(15), Value(14), Value(62), Value(), Value(true), Value(3), Value(1)}), Value(),
+  screen::open(arr({Value(10), Value(15), Value(14), Value(62), Value(), Value(true), Value(3), Value(1)}), Value(),
             Value(), Value(true));
-  ABLAKCENTER(1, Value(caption));
-  ABLAKCENTER(2, Value("Kis türelmet..."));
+  screen::centre(1, caption);
+  screen::centre(2, "Kis türelmet...");
 }
 
 std::string copyLine(const std::string& from, const std::string& to) {
   return rt::padc(from + " -> " + to, 45);
 }
 
-void MASOLIR(const std::string& from, const std::string& to) { ABLAKCENTER(3, Value(copyLine(from, to))); }
+void MASOLIR(const std::string& from, const std::string& to) { screen::centre(3, copyLine(from, to)); }
 
 bool DCOPYERROR() {
-  const std::string answer = RMESSAGEBOX(
-      Value(), Value(),
-      Value("A meghajtó használata során hiba lépett fel !|Ellenőrizze a floppyt vagy alkalmazzon másik lemezt !|Megkísérli mégegyszer ?"),
-      Value(), Value("IN"));
+  const std::string answer = screen::box("", "A meghajtó használata során hiba lépett fel !|Ellenőrizze a floppyt vagy alkalmazzon másik lemezt !|Megkísérli mégegyszer ?", "IN");
   const bool again = answer == "I";
   if (rt::varExists("lIsmet")) rt::assignVar("lIsmet", Value(again));
   return again;
@@ -156,7 +151,7 @@ bool DCOPYERROR() {
 
 bool TBEFEJ() {
   if (gui::lastKey() != 27) return false;
-  ABLAKZAR();
+  screen::close();
   return true;
 }
 
@@ -216,10 +211,10 @@ bool FMASOL(const std::string& file, const std::string& folder, const rt::Value&
       items.push_back(arr({Value(text)}));
       help.emplace_back("Adatok kimásolása " + text);
     }
-  const int choice = entry::BOXMENU(Value::array(items), Value::array(help), Value("Adatok továbbítása"), Value(1),
+  const int choice = screen::chooseBox(Value::array(items), Value::array(help), Value("Adatok továbbítása"), Value(1),
                                     arr({Value(7), Value(20), Value(15), Value(57), Value(), Value(true), Value(3),
                                          Value(1), Value::number(-1.0, 1)}));
-  ABLAKZAR();
+  screen::close();
   if (choice <= 0) return false;
   std::string prefix;
   if (choice == 1) prefix = "A:";
@@ -233,7 +228,7 @@ bool FMASOL(const std::string& file, const std::string& folder, const rt::Value&
   }
   std::string targetDir;
   if (prefix.empty() || !realPath(prefix, targetDir) || !fs::is_directory(targetDir)) {
-    RMESSAGEBOX(Value(), Value(), Value("A másolás cél területe nem található !"));
+    screen::box("", "A másolás cél területe nem található !");
     return false;
   }
   std::string source;
@@ -269,12 +264,12 @@ bool FMASOL(const std::string& file, const std::string& folder, const rt::Value&
     again = DCOPYERROR();
     if (!again) break;
   }
-  ABLAKZAR();
+  screen::close();
   if (!good) {
-    RMESSAGEBOX(Value(), Value(), Value("A másolás nem volt eredményes, ismételje meg !"));
+    screen::box("", "A másolás nem volt eredményes, ismételje meg !");
     return false;
   }
-  RMESSAGEBOX(Value(), Value("Rendben !"), Value("A másolás sikeres volt !"));
+  screen::box("Rendben !", "A másolás sikeres volt !");
   std::error_code ec;
   fs::remove(source, ec);
   return true;
