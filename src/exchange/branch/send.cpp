@@ -112,11 +112,18 @@ bool copyVerified(const std::string& from, const std::string& to, std::string* w
   return true;
 }
 
-std::string FELADCEL() {
+namespace {
+// The network folder as the file names it: folders here are matched in their own case.
+std::string networkFolder() {
   std::string path, text;
   if (!fileInDataDir("FELADCEL.TXT", path) || !rt::readFile(path, text)) return {};
-  return trimUpper(text);
+  const auto b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
 }
+}  // namespace
+
+std::string FELADCEL() { return trimUpper(networkFolder()); }
 
 bool DIR_VAN(const std::string& dir) {
   std::string path;
@@ -219,7 +226,7 @@ bool FMASOL(const std::string& file, const std::string& folder, const rt::Value&
   std::string prefix;
   if (choice == 1) prefix = "A:";
   else if (choice == 2) prefix = "B:";
-  else if (choice == 3) prefix = FELADCEL();
+  else if (choice == 3) prefix = networkFolder();
   else if (choice == 4 && mailLibrary) {
     mail = true;
     return true;
