@@ -245,7 +245,7 @@ void DATAEXPORT(const Value& arg) {
   };
   auto hasArrayVar = [](const char* name) { return util::varValue(name).isArray(); };
   auto escaped = [&] {
-    util::callIfExists("INKEY", {Value(0)});
+    util::callIfExists("INKEY");  // a pending key, without waiting
     return TBEFEJ();
   };
   // Copies the table and answers false when the user broke off (the window is closed then).
