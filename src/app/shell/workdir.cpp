@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QStorageInfo>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -143,12 +144,38 @@ std::string C_TEMPDIR(const Value& retest) {
   return dir;
 }
 
+namespace {
+
+// A mount of a stick or a card: the desktop mounts them under /media or /run/media, and the
+// kernel marks the block device (or the disk a partition lies on) removable.
+bool removableMount(const QStorageInfo& info) {
+  const std::string mount = info.rootPath().toStdString();
+  if (mount.rfind("/media/", 0) == 0 || mount.rfind("/run/media/", 0) == 0) return true;
+  const std::string device = info.device().toStdString();
+  if (device.rfind("/dev/", 0) != 0) return false;
+  std::error_code ec;
+  const fs::path block = fs::canonical(fs::path("/sys/class/block") / fs::path(device).filename(), ec);
+  if (ec) return false;
+  for (const fs::path& dir : {block, block.parent_path()}) {
+    std::FILE* f = std::fopen((dir / "removable").c_str(), "r");
+    if (!f) continue;
+    const int c = std::fgetc(f);
+    std::fclose(f);
+    return c == '1';
+  }
+  return false;
+}
+
+}  // namespace
+
 int XGETDRIVETYPE(const std::string& drive) {
   if (drive.empty()) return 1;
-  const auto root = rt::driveRoot(static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0]))));
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+  const auto root = rt::driveRoot(letter);
   if (!root) return 1;
   QStorageInfo info(QString::fromStdString(*root));
   if (!info.isValid()) return 1;
+  if (rt::driveMarkedRemovable(letter) || removableMount(info)) return 2;
   const QByteArray type = info.fileSystemType().toLower();
   if (type.contains("nfs") || type.contains("cifs") || type.contains("smb") || type.contains("fuse.sshfs")) return 4;
   if (type.contains("iso9660") || type.contains("udf")) return 5;

@@ -12,6 +12,7 @@
 #include "db/access/journal_file.h"
 #include "exchange/branch/import_documents.h"
 #include "exchange/branch/merge_rules.h"
+#include "exchange/branch/transfer_archive.h"
 #include "platform/os/archive.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
@@ -69,19 +70,8 @@ std::string sourceFolder(char letter) {
   return {};
 }
 
-// The branch's archive at a source: its 7-Zip archive first, then its ARJ archive; "" when none.
-std::string findArchive(const std::string& folder, const std::string& id) {
-  DIR* d = opendir(folder.c_str());
-  if (!d) return {};
-  std::string seven, arj;
-  while (dirent* e = readdir(d)) {
-    const std::string n = upper(e->d_name);
-    if (n == id + "VABDBF.7Z") seven = folder + e->d_name;
-    if (n == id + "VABDBF.ARJ") arj = folder + e->d_name;
-  }
-  closedir(d);
-  return seven.empty() ? arj : seven;
-}
+// The branch's archive at a source ("" when none).
+std::string findArchive(const std::string& folder, const std::string& id) { return ::vab::branch::findBranchArchive(folder, id); }
 
 // A fresh private folder of the data directory that the archive is unpacked into.
 struct Staging {
@@ -122,11 +112,7 @@ bool knownEntry(const std::string& name) {
 // Unpacks the archive into the staging folder, every entry checked first; false with the
 // message shown.
 bool unpack(const std::string& archive, const std::string& folder) {
-  os::UnpackRequest req;
-  req.archivePath = archive;
-  req.stagingDir = folder.substr(0, folder.size() - 1);
-  req.acceptName = knownEntry;
-  const os::UnpackResult r = os::unpackArchive(req);
+  const os::UnpackResult r = ::vab::branch::unpackTransferArchive(archive, knownEntry, folder.substr(0, folder.size() - 1));
   if (!r.ok) say("A kirendeltség adatállománya nem bontható ki, a feldolgozás nem lehetséges !|" + r.message);
   return r.ok;
 }
@@ -186,12 +172,9 @@ bool dialog(std::string& id, char& source, const std::string& allowed, const std
 
 std::optional<std::string> branchId(const std::string& typed) {
   // The entry is a number: "3 " and " 3" are branch 03; blanks alone give "00".
-  const auto b = typed.find_first_not_of(' ');
-  std::string s = b == std::string::npos ? "" : typed.substr(b, typed.find_last_not_of(' ') - b + 1);
-  if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
-  if (s.size() != 2 || !std::isdigit(static_cast<unsigned char>(s[0])) || !std::isdigit(static_cast<unsigned char>(s[1])))
-    return std::nullopt;
-  return s;
+  const std::string id = ::vab::branch::typedBranchId(typed);
+  if (!::vab::branch::validBranchId(id)) return std::nullopt;
+  return id;
 }
 
 std::vector<const ImportSection*> importOrder(const ImportFrame& frame) {
@@ -298,13 +281,17 @@ bool DATAIMPORT(const Value& keepFolder, const Value& restricted, const Value& b
 
 void RABEMAS() {
   const std::string dir = journal::dataDir() + "/";
+  bool any = false;
   for (int n = 1; n <= 10; ++n) {
     const std::string id = (n < 10 ? "0" : "") + std::to_string(n);
     const std::string archive = findArchive(dir, id);
     if (archive.empty()) continue;
+    any = true;
     // The archive goes only once it was merged whole; a refused one waits for the clerk.
     if (DATAIMPORT(Value(), Value(), Value(id))) ::unlink(archive.c_str());
   }
+  // A menu function that found nothing to do says so.
+  if (!any) say("Nincs beolvasandó kirendeltségi adatállomány !");
 }
 
 VAB_REGISTER(exchange_branch_import) {

@@ -255,7 +255,15 @@ ImportSection supplySection() {
     h.table = "BSZFEJ";
     h.keyField = 2;
     h.keyConvertible = true;
-    h.eachRecord = [ctype](table::WorkArea& r, uint32_t rec) -> std::optional<Refusal> {
+    const bool convert = sw("LFEMIR") || frame.lRazun;
+    const table::FieldDef supplierField = c->fieldCount() >= 5 ? c->fieldDef(5) : table::FieldDef{};
+    h.eachRecord = [ctype, convert, supplierField, &frame](table::WorkArea& r, uint32_t rec) -> std::optional<Refusal> {
+      if (convert && r.fieldCount() >= 5 && supplierField.type == 'N') {
+        const Value v = partnerCode(frame, r.fieldGet(5));
+        if (v.isNumeric() && !table::numberFits(v.asNumber(), supplierField))
+          return Refusal{"BSZFEJ.DBF", rec, r.fieldName(5),
+                         "Az átszámított kód (" + std::to_string(static_cast<long long>(v.asNumber())) + ") nem fér el a központi mezőben."};
+      }
       const Value k = r.fieldGet(2);
       if (ctype != 'C' && k.isString()) {
         const std::string t = k.asString();
@@ -424,6 +432,10 @@ ImportSection orderSection() {
   s.check = [](ImportFrame& frame) -> std::optional<Refusal> {
     TableCheck h;
     h.table = "SRENDFEJ";
+    if (table::WorkArea* c = centralArea("SRENDFEJ")) {
+      const int p = c->orderCount() >= 1 ? c->fieldPos(c->orderKey(1)) : 0;
+      if (p > 0) h.keyField = p;
+    }
     if (auto r = checkReceived(frame, h)) return r;
     TableCheck l;
     l.table = "SRENDTET";
@@ -435,6 +447,11 @@ ImportSection orderSection() {
     h.descriptor = "SRENDFEJ";
     h.received = "SRENDFEJ";
     h.title = "Rendelésfej állomány másolása";
+    // The order number is the key of index order 1 (it stands after the site).
+    if (table::WorkArea* c = centralArea("SRENDFEJ")) {
+      const int p = c->orderCount() >= 1 ? c->fieldPos(c->orderKey(1)) : 0;
+      if (p > 0) h.keyField = p;
+    }
     if (!recordMerge(frame, h)) return false;
     GroupMerge l;
     l.descriptor = "SRENDTET";

@@ -306,7 +306,8 @@ bool recordMerge(ImportFrame& frame, const RecordMerge& m) {
   table::WorkArea* received = table::workAreas().area(rarea);
   bool ok = true;
   received->goTop();
-  if (m.receiptRow > 0) frame.receipt(m.receiptRow, 1) = received->eof() ? Value() : received->fieldGet(m.keyField);
+  // An empty table gives the key field's empty value as its first key.
+  if (m.receiptRow > 0) frame.receipt(m.receiptRow, 1) = received->fieldGet(m.keyField);
   frame.nOlvas = 0;
   frame.nMasolt = 0;
   progressOpen(m.title, rarea);

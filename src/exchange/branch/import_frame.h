@@ -78,7 +78,8 @@ struct ImportFrame {
   // and takes the received record as a new one would.
   bool finishing = false;
   std::map<std::string, uint32_t> appendedFrom;  // central file name (upper case) -> record count
-  // What a section's check leaves for its writes (answers given, positions found), by name.
+  // What a section's check leaves for its writes (answers given, positions found), by name:
+  // texts, numbers, dates and logicals only, which the journal keeps for a finish.
   std::map<std::string, rt::Value> values;
 
   rt::Value& receipt(int row, int which) { return aFogadTart[static_cast<size_t>(row - 1)][static_cast<size_t>(which - 1)]; }
@@ -96,7 +97,8 @@ struct Refusal {
 };
 
 // A table section. `applies` tests its condition (received and central files present, the
-// switches); `check` reads what it will merge and may ask; `touches` names the descriptors
+// switches, `restricted` where the section is left out of a restricted run); `check` reads what
+// it will merge and may ask (it runs before anything is written, and never at a finish); `touches` names the descriptors
 // (PUBLIC names, upper case) of the central tables it writes; `write` merges. A section whose
 // write fails leaves the journal for the next run.
 struct ImportSection {

@@ -55,6 +55,7 @@ std::string errnoText(int err) {
 struct DriveMap {
   std::shared_mutex mu;
   std::array<std::string, 26> roots;
+  std::array<bool, 26> removable{};
 };
 DriveMap& drives() {
   static DriveMap m;
@@ -270,6 +271,21 @@ void clearDriveRoots() {
   auto& m = drives();
   std::unique_lock lk(m.mu);
   for (auto& r : m.roots) r.clear();
+  for (auto& r : m.removable) r = false;
+}
+
+void setDriveRemovable(char drive, bool removable) {
+  if (!isDriveLetter(drive)) argError("setDriveRemovable", {Value(std::string(1, drive))});
+  auto& m = drives();
+  std::unique_lock lk(m.mu);
+  m.removable[upperDrive(drive) - 'A'] = removable;
+}
+
+bool driveMarkedRemovable(char drive) {
+  if (!isDriveLetter(drive)) return false;
+  auto& m = drives();
+  std::shared_lock lk(m.mu);
+  return m.removable[upperDrive(drive) - 'A'];
 }
 
 std::optional<std::string> driveRoot(char drive) {

@@ -20,6 +20,10 @@ void setDriveRoot(char drive, std::string root);
 // Forgets every mapping made by setDriveRoot (the environment still applies).
 void clearDriveRoots();
 std::optional<std::string> driveRoot(char drive);
+// Marks a mapped drive as a removable one (a stick or card reader mapped by its mount folder)
+// whatever the mount says; forgotten with the mapping by clearDriveRoots.
+void setDriveRemovable(char drive, bool removable);
+bool driveMarkedRemovable(char drive);
 
 // ---- names -------------------------------------------------------------------------------
 

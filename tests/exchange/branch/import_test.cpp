@@ -249,6 +249,12 @@ TEST_F(BranchImport, HostileTablesAreRefusedBeforeAnythingIsWritten) {
          t.received("FORG", {{{"FSZAM", Value(5)}}, {{"FSZAM", Value(412345)}}});
        },
        "FORG.DBF", 2, "FSZAM"},
+      {"partner code beyond its field",
+       [](BranchImport& t) {
+         t.invoices();
+         t.frame_.lRazun = true;  // branch 3's partner 12 would be 30012 in a field of 4 digits
+       },
+       "SZLAFEJ.DBF", 1, "VEVOKOD"},
       {"field of another name",
        [](BranchImport& t) {
          t.received("SZLAFEJ", {{{"SZAMLSZAM", Value("0300000001")}}}, {},
@@ -263,6 +269,7 @@ TEST_F(BranchImport, HostileTablesAreRefusedBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.name);
     fs::remove_all(recv_);
     fs::create_directories(recv_);
+    frame_.lRazun = false;
     c.make(*this);
     Refusal why;
     EXPECT_FALSE(merge(&why));
@@ -318,6 +325,24 @@ TEST_F(BranchImport, AMergeStoppedPartWayIsFinishedByTheNextRun) {
   EXPECT_EQ(central("SZLAFEJ", {"SZAMLSZAM"}), (std::vector<std::string>{"0300000001", "*0300000002"}));
   EXPECT_EQ(central("SZLATET", {"CIKKSZAM"}), (std::vector<std::string>{"A-1", "A-2", "*B-1"}));
   EXPECT_EQ(central("FORG", {"FSZAM"}), (std::vector<std::string>{"300001", "300002", "300003"}));
+}
+
+// In the supplier-order installation ("LUFUGOZ.TXT") only the supplier orders of an archive are
+// taken, even when invoices came too; the frame reads the received folder as it lies.
+TEST_F(BranchImport, TheSupplierOrderInstallationTakesOnlySupplierOrders) {
+  fs::create_directories(root_ + "/FOGAD");
+  recv_ = frame_.cFogadDir = root_ + "/FOGAD/";
+  invoices();
+  received("SRENDFEJ", {{{"STELEPKOD", Value(3)}, {"SRENDSZAM", Value(77)}}, {{"STELEPKOD", Value(3)}, {"SRENDSZAM", Value(78)}}}, {2});
+  received("SRENDTET", {{{"STRENDSZAM", Value(77)}, {"STTETSZ", Value(1)}}, {{"STRENDSZAM", Value(77)}, {"STTETSZ", Value(2)}}});
+  marker("LUFUGOZ.TXT");
+  EXPECT_TRUE(exchange::branch::DATAIMPORT(Value(true), Value(), Value("03"))) << (boxes.empty() ? "" : boxes.back());
+  EXPECT_EQ(central("SRENDFEJ", {"SRENDSZAM"}), (std::vector<std::string>{"77", "*78"}));
+  EXPECT_EQ(central("SRENDTET", {"STTETSZ"}), (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(central("SZLAFEJ", {"SZAMLSZAM"}).empty());
+  // The same again: an existing order keeps its fields.
+  EXPECT_TRUE(exchange::branch::DATAIMPORT(Value(true), Value(), Value("03")));
+  EXPECT_EQ(central("SRENDFEJ", {"SRENDSZAM"}), (std::vector<std::string>{"77", "*78"}));
 }
 
 TEST(BranchMergeRules, CodeConversions) {

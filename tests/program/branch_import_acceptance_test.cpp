@@ -1,0 +1,277 @@
+// The head office's "Adat összemásolás" as the clerk meets it, over a data directory made by
+// `vab --create-data`: branch 03's archive "03VABDBF.7Z" lies in the data directory (made here
+// from the branch's tables: two invoices, one of them deleted, with their lines, and movement
+// 1234). The real dialog takes "3" as the branch and "H" as the source; python3-dbf, an outside
+// tool, then finds the invoices with their deletion marks and the movement as 301234 in the
+// central tables. The same archive again appends nothing and leaves the tables byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "db/dict/catalogue.h"
+#include "db/dict/create.h"
+#include "exchange/branch/import.h"
+#include "exchange/branch/import_frame.h"
+#include "platform/gui/testdriver.h"
+#include "platform/os/archive.h"
+#include "platform/rt/memvar.h"
+#include "platform/table/python_reader.h"
+#include "platform/table/table.h"
+#include "other_workstation.h"
+#include "program/desk_test.h"
+#include "program/finance_desk_test.h"
+#include "program/new_data_dir.h"
+#include "program/program_driver.h"
+
+namespace vab {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = gui::key;
+using rt::Value;
+using testing::FunctionThreadRef;
+using testing::onTop;
+using testing::top;
+using Row = std::vector<std::pair<const char*, Value>>;
+
+class BranchImportAcceptance : public testing::FinanceDeskTest {
+ protected:
+  void SetUp() override {
+    begin("vab-accept-branch-import", 2024, 3, 4);
+    db::createDataDir({dir_.string(), "Demo Kft.", 1});
+    openData();
+    rt::publics::set("nIllKulcs", Value(9));
+    rt::publics::set("TelepSzam", Value(1));
+    branchArchive();
+    desk_.open();
+  }
+
+  // A table of the branch in its folder, with the central layout.
+  void branchTable(const fs::path& folder, const std::string& file, const std::vector<Row>& recs,
+                   std::initializer_list<uint32_t> deleted = {}) {
+    std::vector<table::FieldDef> fields;
+    for (const auto& f : db::Catalogue::builtin().table(file)->fields) fields.push_back({f.name, f.type, f.width, f.decimals});
+    const std::string path = (folder / (file + ".DBF")).string();
+    table::createTable(path, fields);
+    table::OpenSpec os;
+    os.file = path;
+    os.alias = "BRANCH";
+    os.shared = false;
+    const int n = table::workAreas().use(os);
+    ASSERT_GT(n, 0);
+    table::WorkArea& a = *table::workAreas().area(n);
+    for (const auto& r : recs) {
+      ASSERT_TRUE(a.append());
+      for (const auto& [f, v] : r) a.fieldPut(f, v);
+    }
+    for (uint32_t r : deleted) {
+      a.goTo(r);
+      a.deleteRecord();
+    }
+    a.commit();
+    table::workAreas().close(n);
+  }
+
+  void branchArchive() {
+    const fs::path folder = dir_ / "branch-out";
+    fs::create_directories(folder);
+    branchTable(folder, "SZLAFEJ",
+                {{{"SZAMLSZAM", Value("0300000001")}, {"VEVOKOD", Value(12)}, {"LKESZ", Value(1)}, {"KTELEPKOD", Value(3)}},
+                 {{"SZAMLSZAM", Value("0300000002")}, {"VEVOKOD", Value(13)}, {"LKESZ", Value(1)}, {"KTELEPKOD", Value(3)}}},
+                {2});
+    branchTable(folder, "SZLATET",
+                {{{"SZAMLSZM", Value("0300000001")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("A-1")}},
+                 {{"SZAMLSZM", Value("0300000002")}, {"TETSZ", Value(1)}, {"CIKKSZAM", Value("B-1")}}},
+                {2});
+    branchTable(folder, "FORG", {{{"FSZAM", Value(1234)}, {"FCIKK", Value("A-1")}, {"FBIZSZAM", Value("A0012")}}});
+    std::vector<os::PackItem> items;
+    for (const auto& e : fs::directory_iterator(folder)) items.push_back({e.path().string(), "tovabbit/" + e.path().filename().string()});
+    const auto r = os::pack7z((dir_ / "03VABDBF.7Z").string(), items);
+    ASSERT_TRUE(r.ok) << r.message;
+    fs::remove_all(folder);
+  }
+
+  // "Adat összemásolás" from the menu: branch and source typed into its dialog; the texts of
+  // the boxes it shows on the way, each left with Esc.
+  std::vector<std::string> importFromMenu(const std::string& branch, const std::string& source) {
+    std::vector<std::string> said;
+    FunctionThreadRef t = desk_.fromMenu("Adat összemásolás");
+    if (!t) {
+      ADD_FAILURE() << "no thread";
+      return said;
+    }
+    auto form = top(t, "Adat összemásolás");
+    if (!form) {
+      ADD_FAILURE() << onTop(t);
+      return said;
+    }
+    for (const std::string& text : {branch, source}) {
+      std::shared_ptr<entry::TdcXget> e;
+      if (!gui::test::pumpUntil([&] { return (e = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000)) {
+        ADD_FAILURE() << onTop(t);
+        return said;
+      }
+      gui::test::sendKeys(e, text);
+      gui::test::sendKey(e, text == source ? key::PgDn : key::Enter);  // PgDn accepts the dialog
+    }
+    for (int i = 0; i < 4 && t->running(); ++i) {
+      std::shared_ptr<gui::Window> box;
+      gui::test::pumpUntil([&] {
+        box = t->running() && t->task() ? gui::Window::topWindowOf(*t->task()) : nullptr;
+        return !t->running() || (box && box != form && gui::test::readsInput(*t->task()));
+      }, 60000);
+      if (!t->running() || !box) break;
+      said.push_back(testing::allTexts(*box));
+      gui::test::sendKey(*t, key::Esc);
+      gui::test::pumpUntil([&] { return !t->running() || gui::Window::topWindowOf(*t->task()) != box; }, 20000);
+    }
+    EXPECT_TRUE(gui::test::waitThreadEnd(*t, 60000)) << onTop(t);
+    table::workAreas().closeAll();
+    return said;
+  }
+
+  std::string centralBytes() {
+    return testing::fileBytes(dir_ / "SZLAFEJ.DBF") + testing::fileBytes(dir_ / "SZLATET.DBF") + testing::fileBytes(dir_ / "FORG.DBF");
+  }
+
+  // The central records as python3-dbf reads them: "*" before a deleted one.
+  std::vector<std::string> outside(const std::string& file, const std::string& fields) {
+    const char* script = R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1], codepage='cp852')
+t.open(dbf.READ_ONLY)
+with open(sys.argv[3], 'w') as out:
+    for r in t:
+        vals = [str(r[f.lower()]).strip() for f in sys.argv[2].split(',')]
+        out.write(('*' if dbf.is_deleted(r) else '') + '|'.join(vals) + '\n')
+t.close()
+)PY";
+    const std::string out = (dir_ / "read.txt").string();
+    EXPECT_EQ(table::testing::runPython((dir_ / "read.py").string(), script, {(dir_ / (file + ".DBF")).string(), fields, out}), 0);
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+};
+
+TEST_F(BranchImportAcceptance, BranchThreeFromTheDataDirectoryMergedOnceWithItsDeletionMarks) {
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{});
+  EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM,VEVOKOD"), (std::vector<std::string>{"0300000001|12", "*0300000002|13"}));
+  EXPECT_EQ(outside("SZLATET", "SZAMLSZM,CIKKSZAM"), (std::vector<std::string>{"0300000001|A-1", "*0300000002|B-1"}));
+  EXPECT_EQ(outside("FORG", "FSZAM,FBIZSZAM"), (std::vector<std::string>{"301234|/0012"}));
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".fogad")) << "the staging folder is removed";
+
+  const std::string before = centralBytes();
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{});
+  EXPECT_TRUE(before == centralBytes()) << "the same archive again: nothing appended, nothing changed";
+}
+
+// An archive that reaches outside its folder, one with a cut table, and the archive of a branch
+// whose lines another station holds locked: each said with what it names, the central tables
+// byte for byte as they were, nothing written beside the data directory.
+TEST_F(BranchImportAcceptance, RefusedArchivesAndAnotherStationsLockWriteNothing) {
+  const std::string before = centralBytes();
+  const fs::path good = dir_ / "03VABDBF.7Z";
+  fs::rename(good, dir_ / "good.7z");
+  const fs::path folder = dir_ / "hostile";
+  fs::create_directories(folder);
+  branchTable(folder, "SZLAFEJ", {{{"SZAMLSZAM", Value("0300000009")}}});
+  branchTable(folder, "SZLATET", {{{"SZAMLSZM", Value("0300000009")}}});
+  {
+    SCOPED_TRACE("an entry reaching outside");
+    ASSERT_TRUE(os::pack7z(good.string(), {{(folder / "SZLAFEJ.DBF").string(), "tovabbit/../SZLAFEJ.DBF"}}).ok);
+    const auto said = importFromMenu("3", "H");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(testing::hasSqueezed(said[0], "nem bontható ki")) << said[0];
+    EXPECT_TRUE(before == centralBytes());
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "SZLAFEJ.DBF"));
+  }
+  {
+    SCOPED_TRACE("a cut table");
+    fs::resize_file(folder / "SZLATET.DBF", fs::file_size(folder / "SZLATET.DBF") - 40);
+    std::vector<os::PackItem> items;
+    for (const auto& e : fs::directory_iterator(folder)) items.push_back({e.path().string(), "tovabbit/" + e.path().filename().string()});
+    ASSERT_TRUE(os::pack7z(good.string(), items).ok);
+    const auto said = importFromMenu("3", "H");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(testing::hasSqueezed(said[0], "SZLATET.DBF, 1. rekord")) << said[0];
+    EXPECT_TRUE(before == centralBytes());
+  }
+  {
+    SCOPED_TRACE("another station's lock");
+    fs::rename(dir_ / "good.7z", good);
+    testing::OtherWorkstation other(dir_ / "SZLATET.DBF", testing::OtherWorkstation::Holds::File);
+    ASSERT_TRUE(other.took());
+    const auto said = importFromMenu("3", "H");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(testing::hasSqueezed(said[0], "SZLATET.DBF")) << said[0];
+    EXPECT_TRUE(before == centralBytes());
+  }
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{}) << "once the station lets go";
+  EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"301234"}));
+}
+
+
+// A branch whose archive is not at the source: said with the archive's name, the dialog read
+// again; Esc there ends the import with nothing written.
+TEST_F(BranchImportAcceptance, ABranchWithoutAnArchiveIsSaidAndTheDialogReadAgain) {
+  const std::string before = centralBytes();
+  FunctionThreadRef t = desk_.fromMenu("Adat összemásolás");
+  ASSERT_TRUE(t);
+  auto form = top(t, "Adat összemásolás");
+  ASSERT_TRUE(form) << onTop(t);
+  for (const std::string& text : {std::string("4"), std::string("H")}) {
+    std::shared_ptr<entry::TdcXget> e;
+    ASSERT_TRUE(gui::test::pumpUntil([&] { return (e = focused(*form)) && gui::test::readsInput(*t->task()); }, 30000)) << onTop(t);
+    gui::test::sendKeys(e, text);
+    gui::test::sendKey(e, text == "H" ? key::PgDn : key::Enter);
+  }
+  auto box = nextReading(t, form);
+  ASSERT_TRUE(box) << onTop(t);
+  EXPECT_TRUE(testing::hasSqueezed(testing::allTexts(*box), "A megadott kirendeltség adata nem található !")) << testing::allTexts(*box);
+  EXPECT_TRUE(testing::hasSqueezed(testing::allTexts(*box), "04VABDBF.ARJ")) << testing::allTexts(*box);
+  gui::test::sendKey(*t, key::Esc);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return gui::Window::topWindowOf(*t->task()) != box && gui::test::readsInput(*t->task()); }, 20000));
+  EXPECT_TRUE(testing::hasSqueezed(testing::allTexts(*gui::Window::topWindowOf(*t->task())), "A kirendeltség azonosítója"));
+  gui::test::sendKey(*t, key::Esc);
+  EXPECT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << onTop(t);
+  table::workAreas().closeAll();
+  EXPECT_TRUE(before == centralBytes());
+}
+
+// A head-office station switched off in the middle of the merge: the next "Adat összemásolás"
+// finishes what it began, and the archive it then merges again appends nothing.
+TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
+  table::workAreas().closeAll();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    exchange::branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
+      static int lines = 0;
+      if (section == "SZLATET" && ++lines == 2) ::_exit(0);
+    });
+    exchange::branch::DATAIMPORT(Value(), Value(), Value("03"));
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station stopped in the lines";
+  EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1"}));
+  EXPECT_EQ(outside("FORG", "FSZAM"), std::vector<std::string>{});
+
+  EXPECT_EQ(importFromMenu("3", "H"), std::vector<std::string>{});
+  EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM"), (std::vector<std::string>{"0300000001", "*0300000002"}));
+  EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1", "*B-1"}));
+  EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"301234"}));
+  EXPECT_EQ(exchange::branch::import_detail::journalCount(), 0);
+}
+
+}  // namespace
+}  // namespace vab
