@@ -241,9 +241,9 @@ std::shared_ptr<gui::Window> ABLAKNYIT(const Value& spec, const Value& title, co
 
 namespace {
 
-// The owner gets the focus back on the control of it that had it last (a browse's grid, a
-// form's entry field), so the keys go on where they went before the window above opened; an
-// owner without such a control takes the focus itself.
+// A browse gets the focus back on its grid when the grid had it before the window above opened
+// (disabling the owner took it away), so its keys move the list again; any other owner takes the
+// focus itself, and its own reader puts it where it belongs.
 void focusBack(gui::Window& owner) {
   QWidget* frame = owner.widget();
   QPointer<QWidget> remembered;
@@ -256,7 +256,9 @@ void focusBack(gui::Window& owner) {
   }
   QWidget* last = remembered ? remembered.data() : frame ? frame->focusWidget() : nullptr;
   gui::Control* control = last && last != frame && frame->isAncestorOf(last) ? gui::Control::fromWidget(last) : nullptr;
-  if (control && !control->destroyed() && last->isVisible() && last->isEnabled() && control->setFocus()) return;
+  if (control && !control->destroyed() && control->className().rfind("XbpBrowse", 0) == 0 && last->isVisible() &&
+      last->isEnabled() && control->setFocus())
+    return;
   owner.setFocus();
 }
 
