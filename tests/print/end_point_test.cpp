@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
@@ -190,6 +191,7 @@ struct PreviewRun {
   std::shared_ptr<gui::Window> window;
   std::shared_ptr<print::PreviewControl> control;
   std::optional<bool> result;
+  int leftInQueue = -1;  // the code of the event the preview left for its caller (None: nothing)
 
   void start(int n, int lang = 1, Value copies = {}) {
     thread = gt::startThread([this, n, lang, copies] {
@@ -200,6 +202,7 @@ struct PreviewRun {
       rt::publics::set("R_Nyelv", Value(lang));
       EndPointTest::pages(n);
       result = RPREVIEW(Value(), copies, Value(std::string(1, "MAV"[lang - 1])));
+      leftInQueue = gui::peekEvent().code;
       RPRINTCLOSE();
     });
     window = gt::waitWindow(*thread, "");
@@ -265,6 +268,36 @@ TEST_F(EndPointTest, PreviewResultTable) {
     ASSERT_TRUE(r.finish());
     ASSERT_TRUE(r.result.has_value());
     EXPECT_EQ(*r.result, c.want) << c.keys.size();
+  }
+}
+
+TEST_F(EndPointTest, EveryWayOutOfThePreviewLeavesTheCallersQueueEmpty) {
+  // The caller is often a browse, which would take a close left behind for its own.
+  setPrinterProvider(filePrinters({"P1"}));
+  struct Case {
+    const char* way;
+    std::function<void(PreviewRun&)> leave;
+  };
+  const std::vector<Case> cases{
+      {"the close key", [](PreviewRun& r) { r.type('b'); }},
+      {"the close button", [](PreviewRun& r) {
+         EXPECT_TRUE(gt::waitReading(*r.thread));
+         r.pv().button(r.pv().closeButtonIndex())->click();
+       }},
+      {"Esc", [](PreviewRun& r) { r.type(key::Esc); }},
+      {"the window's frame", [](PreviewRun& r) {
+         EXPECT_TRUE(gt::waitReading(*r.thread));
+         r.pv().close();
+       }},
+  };
+  for (const Case& c : cases) {
+    PreviewRun r;
+    r.start(2);
+    c.leave(r);
+    ASSERT_TRUE(r.finish()) << c.way;
+    ASSERT_TRUE(r.result.has_value()) << c.way;
+    EXPECT_FALSE(*r.result) << c.way;
+    EXPECT_EQ(r.leftInQueue, gui::ev::None) << c.way;
   }
 }
 

@@ -253,7 +253,7 @@ TEST_F(CurrencyVoucherAcceptance, TransferVoucherBalanceCardAndFold) {
   // "Anyagmérleg anyagonként értékben" for March 1 to 4, one row per article and warehouse.
   const std::vector<std::string> balance = balanceRows();
   // Code, name, unit, warehouse (site 1 has no name), opening, increase, decrease, closing.
-  EXPECT_EQ(balance, (std::vector<std::string>{"Cikkszám szerinti anyagmérleg értékben\u00a0Dátum : 2019.03.01 - 2019.03.04",
+  EXPECT_EQ(balance, (std::vector<std::string>{"Cikkszám szerinti anyagmérleg értékben\u00a0Dátum : 2019.03.01 - 2019.03.04\u00a0Telephely : 1 - 2",
                                                "A|Csavar||db||0.00|0.00|-500.00|-500.00", "A|Csavar||db|Bolt|0.00|500.00|0.00|500.00"}));
   // The turnover card from March 5 opens with what the balance closes with.
   EXPECT_EQ(cardOpening(1), "1|2019.03.05|||-5.000|Nyitókészl|-5.000|100.00|-500.00|-5.000|-500.00");

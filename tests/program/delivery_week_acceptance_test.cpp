@@ -2,7 +2,7 @@
 // data directory made as `vab --create-data` makes it with the order table of the week layout and
 // a supplement table: the clerk types the week, reads the list, gives the first row carrier 1
 // with F5, and prints the delivery round with F7 into the preview, where the carrier's goods
-// summary stands; Esc leaves and no work table is left.
+// summary stands; back in the list a key still moves it, Esc leaves and no work table is left.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -208,8 +208,15 @@ TEST_F(DeliveryWeekAcceptance, TheWeekFromItsMenuRowCarrierOneAndTheRoundInThePr
   auto& pv = control->preview();
   pv.button(pv.closeButtonIndex())->click();
 
-  // Esc leaves the list once it has its keys again.
-  if (waitTop([&](gui::Window& w) { return &w == list.get(); })) gui::test::sendKey(*th, gui::key::Esc);
+  // The list stays open after the preview and takes its keys again: a move down is followed,
+  // and only Esc closes it.
+  ASSERT_TRUE(waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
+  ASSERT_EQ(b.rowPos(), 1);
+  gui::test::sendKey(*th, gui::key::Down);
+  ASSERT_TRUE(gui::test::pumpUntil([&] { return b.rowPos() == 2; }, 5000)) << th->lastError();
+  ASSERT_TRUE(waitTop([&](gui::Window& w) { return &w == list.get(); })) << th->lastError();
+  EXPECT_TRUE(th->running());
+  gui::test::sendKey(*th, gui::key::Esc);
   ASSERT_TRUE(gui::test::waitThreadEnd(*th)) << th->lastError();
   EXPECT_EQ(workTables(), before);
   EXPECT_EQ(TableDesc(rt::publics::get("rendfej")).title(), TableDesc(taskView(rt::publics::get("rendfej"))).title());

@@ -1,5 +1,6 @@
 #include "app/screen/winstack.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <cmath>
 #include <map>
@@ -35,6 +36,9 @@ std::map<int, StackSlot> gSlots;
   std::lock_guard lock(gMutex);
   gSlots.erase(task);
 });
+// The control of a window that had the focus when a window opened over it and disabled its
+// controls (disabling takes the focus away): closing the window above gives it back.
+std::map<const gui::Window*, QPointer<QWidget>> gFocusBefore;
 std::weak_ptr<gui::Window> gAppWindow;
 std::weak_ptr<gui::Window> gMainTop;
 
@@ -160,6 +164,13 @@ std::shared_ptr<gui::Window> WINOWNERGET(bool& disabledOwner) {
   }
   auto candidate = windowOf(lastWindowOfThread());
   if (!candidate || candidate->destroyed()) return ROOTWINDOW();
+  if (candidate->isVisible()) {
+    QWidget* frame = candidate->widget();
+    QWidget* focus = frame ? frame->focusWidget() : nullptr;
+    std::lock_guard lock(gMutex);
+    if (focus && focus != frame && frame->isAncestorOf(focus)) gFocusBefore[candidate.get()] = focus;
+    else gFocusBefore.erase(candidate.get());
+  }
   disabledOwner = candidate->isVisible() && SETDISABLED(childListValue(*candidate));
   return candidate;
 }
@@ -228,6 +239,31 @@ std::shared_ptr<gui::Window> ABLAKNYIT(const Value& spec, const Value& title, co
   return w;
 }
 
+namespace {
+
+// A browse gets the focus back on its grid when the grid had it before the window above opened
+// (disabling the owner took it away), so its keys move the list again; any other owner takes the
+// focus itself, and its own reader puts it where it belongs.
+void focusBack(gui::Window& owner) {
+  QWidget* frame = owner.widget();
+  QPointer<QWidget> remembered;
+  {
+    std::lock_guard lock(gMutex);
+    if (auto it = gFocusBefore.find(&owner); it != gFocusBefore.end()) {
+      remembered = it->second;
+      gFocusBefore.erase(it);
+    }
+  }
+  QWidget* last = remembered ? remembered.data() : frame ? frame->focusWidget() : nullptr;
+  gui::Control* control = last && last != frame && frame->isAncestorOf(last) ? gui::Control::fromWidget(last) : nullptr;
+  if (control && !control->destroyed() && control->className().rfind("XbpBrowse", 0) == 0 && last->isVisible() &&
+      last->isEnabled() && control->setFocus())
+    return;
+  owner.setFocus();
+}
+
+}  // namespace
+
 void ABLAKZAR() {
   VAB_PROC("ABLAKZAR");
   const bool fn = gui::threadNumber() > 1;
@@ -259,7 +295,7 @@ void ABLAKZAR() {
       if (LXBPIWINDOW(obj(first)) && first->cargo.isLogical()) gui::postEvent(owner, gui::ev::Quit);
     }
   }
-  if (owner && owner->isVisible()) owner->setFocus();
+  if (owner && owner->isVisible()) focusBack(*owner);
   if (w->className() == "XbpDialog") w->drawingArea().setEventBlock(gui::ev::Resize, Value());
   w->destroy();
 }
@@ -285,6 +321,7 @@ namespace winstack_detail {
 void reset() {
   std::lock_guard lock(gMutex);
   gSlots.clear();
+  gFocusBefore.clear();
   gAppWindow.reset();
   gMainTop.reset();
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -91,6 +92,15 @@ bool runPreview(RPrinter& p, int copies, int lang) {
     if (!spoolPages(dialogValue, pages, n)) throw std::runtime_error("not printed");
   });
   pv.setErrorHandler([](const std::string&) {});
+  // A close from the window's frame is posted to wake the loop. One that the loop's own work
+  // makes (the "Bezár" button or key) is seen right after that work: posting it too would leave
+  // a close in the queue for the caller's loop, and a browse takes that for its own close.
+  bool inOwnWork = false;
+  std::weak_ptr<print::PreviewControl> weakControl = control;
+  pv.setCloseHandler([&inOwnWork, weakControl] {
+    if (inOwnWork) return;
+    if (auto c = weakControl.lock(); c && !c->destroyed()) c->post(gui::ev::Close);
+  });
   util::callIfExists("TDMTQ");
   dialog->show();
   pv.button(pv.focusedButton())->setFocus();
@@ -109,15 +119,24 @@ bool runPreview(RPrinter& p, int copies, int lang) {
       continue;
     }
     if (gui::keyOf(e) == gui::key::Esc) break;
-    gui::dispatchEvent(e);
+    {
+      inOwnWork = true;
+      struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+      } reset{inOwnWork};
+      gui::dispatchEvent(e);
+    }
     if (pv.isFinished()) break;
   }
+  pv.setCloseHandler({});
   const bool printed = pv.printedAll();
   const Value root = util::callIfExists("ROOTWINDOW");
   const bool ownerIsRoot = root.isObject() && root.asObject() == owner.asObject();
   if (ownerWin && disabled && !ownerIsRoot) {
     std::vector<Value> children;
-    for (const auto& c : ownerWin->drawingArea().childList()) children.push_back(Value(rt::ObjectPtr(c)));
+    // The owner's own child list, as the owner choice disabled it (its drawing area among them).
+    for (const auto& c : ownerWin->childList()) children.push_back(Value(rt::ObjectPtr(c)));
     util::callIfExists("SETENABLED", {Value::array(children)});
   }
   dialog->destroy();

@@ -103,6 +103,15 @@ Value itemListCurrencyCheck() {
   }, "{||KODELLEDIT(aDevFile,.F.,.T.,.T.,NIL,{1,2,3})}");
 }
 
+Value orderItemCriteria(const Value& table, const std::string& title, const Value& fields, const Value& specs,
+                        const Value& sums, Value columns) {
+  std::vector<Value> args{Value(0), table, Value::array({Value(5), Value(11), Value(14), Value(66), Value(), Value(true), Value(3), Value(1)}),
+                          Value(title), fields, specs, Value(15), Value(20), Value(), Value(), Value("")};
+  const Value rows = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
+  return Value::array({rows.isArray() ? rows : Value::array({}), fields, sums, std::move(columns),
+                       Value(title + args[10].stringOr(""))});
+}
+
 Value pictured(double value, const char* picture) { return VALTRANSFORM(Value::number(value), picture); }
 
 VAB_REGISTER(doclists_item_driver) {

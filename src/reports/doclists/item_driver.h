@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/rt/value.h"
 
@@ -17,6 +18,12 @@ namespace vab::doclists {
 // Enter block. The heading with the sort text is this window's title of the table for the time
 // of the browse; the shared descriptor keeps its own.
 void GEN_LST(const rt::Value& table, const std::function<rt::Value()>& setup, const rt::Value& enter);
+
+// The order item lists' criteria window (GENLEV over `table` with the query fields and their
+// entry options) and the setup's answer of five parts built from what it gave; `columns` and
+// `sums` are the browse's.
+rt::Value orderItemCriteria(const rt::Value& table, const std::string& title, const rt::Value& fields,
+                            const rt::Value& specs, const rt::Value& sums, rt::Value columns);
 
 // The currency check of the item lists' criteria: KODELLEDIT over the currency table (aDevFile,
 // else deviza) with the currency's text shown and picker columns 1 to 3; empty passes.

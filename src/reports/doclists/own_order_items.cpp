@@ -101,12 +101,7 @@ Value SRNDT_LST2() {
   r.add(computed("Lejárt h.idejű", [] { return Value(SRDATLEJART() ? "I" : "N"); }, "C", "{||if(SRDATLEJART(),'I','N')}"),
         lineSpec(false, letterCheck(" IN"), Value("@!")));
 
-  const Value fields = Value::array(r.fields);
-  std::vector<Value> args{Value(0), items, Value::array({Value(5), Value(11), Value(14), Value(66), Value(), Value(true), Value(3), Value(1)}),
-                          Value(title), fields, Value::array(r.specs), Value(15), Value(20), Value(), Value(), Value("")};
-  const Value rows = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
-  return Value::array({rows.isArray() ? rows : Value::array({}), fields, sums, Value::array(std::move(columns)),
-                       Value(title + args[10].stringOr(""))});
+  return orderItemCriteria(items, title, Value::array(r.fields), Value::array(r.specs), sums, Value::array(std::move(columns)));
 }
 
 void SRENDT_LST() {

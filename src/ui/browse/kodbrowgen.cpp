@@ -137,9 +137,9 @@ bool KODBROWGEN(BrowGenCall& c) {
 
   Value title = c.title.isArray() ? elem(c.title, 1) : c.title;
   Value second = c.title.isArray() ? elem(c.title, 2) : Value("");
-  std::string titleText = title.stringOr("");
-  if (size_t p1 = titleText.find("\u00A0"); p1 != std::string::npos)
-    if (size_t p2 = titleText.find("\u00A0", p1 + 1); p2 != std::string::npos) titleText.resize(p2);
+  // A list's title keeps every part its separators join (the title, each criterion, the sort
+  // text): the window shows them all.
+  const std::string titleText = title.stringOr("");
 
   if (win && win->size() >= 3 && c.fit && c.fit->logicalOr(false) && own) {
     const double maxRow = util::callIfExists("RMAXROW").numberOr(25);

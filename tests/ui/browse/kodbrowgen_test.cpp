@@ -4,6 +4,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/testdriver.h"
 #include "platform/rt/memvar.h"
+#include "platform/rt/strings.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/browsedata.h"
 #include "ui/browse/columns.h"
@@ -94,6 +95,25 @@ TEST_F(GeneratorTest, NilSpecsTakeTheFieldsThatHaveHeadingsAndTheWindowFitsTheRe
   EXPECT_EQ((*state)[BrowseData::oBrowse].asObject(), oBrowse.asObject());
   EXPECT_EQ((*state)[BrowseData::aColumn].asArray()->size(), 9u);
   EXPECT_EQ(rt::debugString(std::dynamic_pointer_cast<gui::Control>(oBrowse.asObject())->cargo), "{" + std::to_string(area) + ", 0, \"T.DBF\"}");
+}
+
+TEST_F(GeneratorTest, AListsTitleKeepsItsCriteriaAndSortParts) {
+  const std::string file = (dir_ / "T.DBF").string();
+  table::createTable(file, {{"F1", 'C', 4, 0}}, table::Engine::DbfNtx);
+  table::OpenSpec spec;
+  spec.file = file;
+  table::workAreas().use(spec, 0);
+  const std::string sep = rt::chr(255);
+  const std::string full = "Számlatételek" + sep + "Dátum : 2026.01.01 - 2026.01.31" + sep + "Vevő : 12" + sep +
+                           "Rendezettség : Cikkszám";
+  // The title alone and the pair of the title and its key-help line.
+  for (const Value& title : {Value(full), arr({Value(full), Value("Esc:Kilép")})}) {
+    Value specs, fit(false);
+    auto c = call(descriptor({"A"}, 0), &specs, &fit);
+    c.title = title;
+    ASSERT_TRUE(browse::KODBROWGEN(c));
+    EXPECT_EQ(win->title(), full);
+  }
 }
 
 TEST_F(GeneratorTest, ColumnColourBlocksPaintTheRowsTheyMark) {
