@@ -176,7 +176,11 @@ void UGYNLST3() {
     cols.push_back(computed("Spec.;besz.ár", [] { return Value::number(rt::roundHalfAway(ARRESKERES(lineKey()), 1), 1); },
                             "{||Val(Str(ARRESKERES(SZAMLSZM+Str(TETSZ,3)),10,1))}"));
     f5Before = lookup::common::setKey(-4, lookup::common::block([] {
-      return util::callOrSay("BeszKarbR", {RBESZALLIT(lineKey())}, "A beszállítói számla megtekintése");
+      // An installation's own viewer of the supplier invoice when it has one, else the
+      // incoming-supply document for viewing.
+      const Value invoice = RBESZALLIT(lineKey());
+      if (rt::functionExists("BeszKarbR")) return util::callIfExists("BeszKarbR", {invoice});
+      return util::callOrSay("BSZKARB", {invoice, Value(4)}, "A beszállítói számla megtekintése");
     }, "{||BeszKarbR(RBESZALLIT(SZAMLSZM+Str(TETSZ,3)))}"));
     f5Set = true;
     help += ",F5:Beszállító";
