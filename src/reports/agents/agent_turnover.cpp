@@ -50,7 +50,17 @@ double CZCSOPJUT(const Value& group, double discount) {
   if (!TableDesc::isDescriptor(desc)) return 0;
   Value save, area;
   if (!DBSET(desc, save, Value(1), &area)) return 0;
-  if (table::WorkArea* w = current(); w && w->seek(group, false)) {
+  table::WorkArea* w = current();
+  bool found = false;
+  if (w && w->orderCount() > 0) {
+    found = w->seek(group, false);
+  } else if (w) {
+    // A group table kept without its index: looked for from the top.
+    w->goTop();
+    while (!w->eof() && w->fieldGet(1).stringOr("") != group.stringOr("")) w->skip(1);
+    found = !w->eof();
+  }
+  if (found) {
     for (int f = std::min(8, w->fieldCount()); f >= 3; --f) {
       const table::FieldDef d = w->fieldDef(f);
       if (d.type != 'N' || d.name.size() < 6) continue;

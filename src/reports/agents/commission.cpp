@@ -135,7 +135,7 @@ Value UGYNOKBEKER(int nUgynPos) {
   }
   const std::string title = R_NYELV_KOD() == 1 ? "Ügynöki jutalék lista" : "Provision List";
   const Value window = arr({Value(8), Value(14), Value(14), Value(62), Value(), Value(true), Value(3), Value(1)});
-  std::vector<Value> args{Value(0), lines, window, Value(title), arr(specs), arr(options), Value(12), Value(20), Value(1), Value(2)};
+  std::vector<Value> args{Value(0), lines, window, Value(title), arr(specs), arr(options), Value(12), Value(20), Value(1), Value(2), Value("")};
   Value values;
   if (rt::functionExists("GENLEV")) values = rt::callFunction("GENLEV", Args(std::span<Value>(args)));
   else util::callOrSay("GENLEV", {}, "A leválogatás");
