@@ -13,6 +13,7 @@
 #include "platform/rt/types.h"
 #include "platform/table/table.h"
 #include "print/lists/work_name.h"
+#include "print/lists/work_tables.h"
 #include "ui/lookup/lookup_common.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
@@ -87,9 +88,16 @@ ReportTable::~ReportTable() {
 bool ReportTable::create(const std::string& title, const std::vector<table::FieldDef>& fields, const std::vector<std::string>& titles,
                          const std::string& key, const std::string& indexTitle) {
   scope_ = std::make_unique<rt::PrivateScope>();
-  const WorkName name = claimWorkName("WS");
-  id = name.id;
-  dir_ = name.path.substr(0, name.path.size() - id.size());
+  // The name is claimed where the list generator keeps its work tables, so that a totals list
+  // made from this browse never takes the same name.
+  dir_ = RDRIVE();
+  std::string digits = rt::clock::timeString();
+  std::erase(digits, ':');
+  WDBNEVELL(dir_ + "WS", digits);
+  id = "WS" + digits;
+  struct {
+    std::string path;
+  } name{dir_ + id};
   scope_->declare("cID", Value(id));
   scope_->declare("DbNev", Value("'" + id + "'"));
   std::vector<Value> t;

@@ -7,6 +7,7 @@
 #include "platform/rt/numbers.h"
 #include "util/byname.h"
 
+#include "master/partners/partner_browse.h"
 #include "platform/rt/clock.h"
 #include "reports/agents/agent_margin.h"
 #include "reports/agents/agents_fixture.h"
@@ -181,6 +182,47 @@ class DebtWithoutLimit : public Debt {
 TEST_F(DebtWithoutLimit, NoLimitFieldNoWarning) {
   onPartner(6, true);
   EXPECT_TRUE(questions.empty());
+}
+
+}  // namespace
+}  // namespace vab::testing
+
+namespace vab::testing {
+namespace {
+
+// F6 of the partner list in the installation that shows the customer's turnover: the list of
+// the current partner's invoices, with F6 itself off while that list is open.
+TEST_F(Debt, F6OfThePartnerList) {
+  rt::registerFunction("LVOZOVE", [](rt::Args) { return Value(true); }, 0, 0);
+  table::createTable((data_ / "ESEMENY.DBF").string(), {{"EKOD", 'N', 6, 0}});
+  Value f6During = Value(false);
+  rt::registerFunction("BVALASZT", [&](rt::Args a) {
+    pickerTitle = a[2].asArray()->at(1).stringOr("");
+    f6During = util::callIfExists("SETKEY_R", {Value(-5)});
+    ++pickers;
+    return Value();
+  }, 0, -1);
+  std::string help;
+  bool f6Back = false;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    help = a[3].isArray() ? a[3].asArray()->at(2).stringOr("") : "";
+    table::WorkArea* p = table::workAreas().currentArea();
+    if (!p) return Value::array();
+    p->goTop();
+    while (!p->eof() && p->fieldGet(1).numberOr(0) != 7) p->skip(1);
+    EXPECT_FALSE(p->eof());
+    const Value f6 = util::callIfExists("SETKEY_R", {Value(-5)});
+    EXPECT_TRUE(f6.isBlock());
+    if (f6.isBlock()) f6.asBlock()->call(rt::Args{});
+    f6Back = util::callIfExists("SETKEY_R", {Value(-5)}).isBlock();
+    return Value::array();
+  }, 0, -1);
+  partners::PARTLST();
+  EXPECT_NE(help.find("F6:Vevő részletes forgalma"), std::string::npos) << help;
+  EXPECT_EQ(pickers, 1);
+  EXPECT_EQ(pickerTitle, "Vevő7 2,000.- forg., 1,000.- fiz., 50 % fizetetlen");
+  EXPECT_TRUE(f6During.isNil()) << "F6 is off while the list is open";
+  EXPECT_TRUE(f6Back);
 }
 
 }  // namespace
