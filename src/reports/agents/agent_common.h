@@ -19,6 +19,8 @@ namespace vab::agents {
 
 rt::Value arr(std::vector<rt::Value> v);
 rt::Value item(const rt::Value& a, size_t n);
+// The agent table is kept (its descriptor and its file).
+bool agentTableHere();
 table::WorkArea* areaNo(int n);
 table::WorkArea* current();
 // A table of a PUBLIC descriptor selected without a lock in `order`; its work area, 0 when none.

@@ -108,6 +108,7 @@ std::string PNEVTDAT() {
 }
 
 std::string UGYNVAL() {
+  if (!agentTableHere()) return std::string();
   const int back = table::workAreas().current();
   const Value window = arr({Value(1), Value(1), Value(23), Value(45), Value(), Value(true), Value(1), Value(1)});
   const Value chosen = callIfExists("KODEDIT", {rt::publics::get("ugynokok"), Value(1), Value(false), window, arr({Value(1), Value(2)})});
@@ -134,7 +135,7 @@ void UGYNLST3() {
 
   const Value agentCheck = lookup::common::check([] {
     const Value d = rt::publics::get("ugynokok");
-    if (!TableDesc::isDescriptor(d)) return true;
+    if (!agentTableHere()) return true;
     return util::logicalIfExists("KODELLEDIT", {d, Value(true), Value(true), Value(true)}, true);
   }, "{||KODELLEDIT(ugynokok,.T.,.T.,.T.)}");
   const Value specs = arr({arr({heads, Value(1), Value(2)}), arr({heads, Value(1), Value(agentPos)}), arr({heads, Value(1), Value(23)}),
@@ -166,8 +167,8 @@ void UGYNLST3() {
 
   const Value margin = computed("Árrés", [] { return Value::number(rt::roundHalfAway(KERARRES(), 2), 2); }, "{||Val(Str(KERARRES(),12,2))}");
   cols.push_back(margin);
-  cols.push_back(arr({heads, Value(1), arr({ugynokok, Value(agentPos), Value(2)})}));
   const Value sums = arr({cols[6], cols[8], margin});
+  if (agentTableHere()) cols.push_back(arr({heads, Value(1), arr({ugynokok, Value(agentPos), Value(2)})}));
   std::string help = WMG("KS");
   const bool katoze = db::switchOn("LKATOZE");
   Value f5Before;

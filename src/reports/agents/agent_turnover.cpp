@@ -154,7 +154,11 @@ double workNum(int n) { return workField(n).numberOr(0); }
 
 bool sameCode(const Value& a, const Value& b) { return a.isString() && b.isString() ? a.asString() == b.asString() : a.numberOr(0) == b.numberOr(0) && a.isNumeric() == b.isNumeric(); }
 
-Value agentName() { return arr({rt::publics::get("ugynokok"), Value(1), Value(2)}); }
+// The agent's name from the agent table; a blank column where the installation keeps none.
+Value agentName() {
+  if (!agentTableHere()) return computed("Ügynök neve", [] { return Value(std::string()); }, "{||\"\"}", "C");
+  return arr({rt::publics::get("ugynokok"), Value(1), Value(2)});
+}
 
 std::string fieldName(int n) { return "W" + std::to_string(n); }
 

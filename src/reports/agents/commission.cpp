@@ -102,7 +102,7 @@ bool firmBegins(const char* prefix) { return rt::upper(FELHNEV()).rfind(prefix, 
 Value agentCheck() {
   return lookup::common::check([] {
     const Value d = rt::publics::get("ugynokok");
-    if (!TableDesc::isDescriptor(d)) return true;
+    if (!agentTableHere()) return true;
     return util::logicalIfExists("KODELLEDIT", {d, Value(true), Value(true)}, true);
   }, "{||KODELLEDIT(ugynokok,.T.,.T.)}");
 }
@@ -223,7 +223,7 @@ void UGYNOKLST() {
     // The agent named by the from-value of the agent criterion.
     const Value agent = item(item(aFelt, 2), 1);
     std::string name;
-    if (!rt::isEmpty(agent)) {
+    if (!rt::isEmpty(agent) && (agent.isString() || agentTableHere())) {
       const int back = table::workAreas().current();
       const Value found = agent.isString() ? lookup::KODKIF(partner, Value::number(rt::val(agent.asString()).value), Value(2), Value(false))
                                            : lookup::KODKIF(ugynokok, agent, Value(2), Value(false));
