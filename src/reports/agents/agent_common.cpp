@@ -92,6 +92,8 @@ bool ReportTable::create(const std::string& title, const std::vector<table::Fiel
   // The name is claimed where the list generator keeps its work tables, so that a totals list
   // made from this browse never takes the same name.
   dir_ = RDRIVE();
+  if (dir_.empty()) dir_ = rt::workDir();
+  if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
   std::string digits = rt::clock::timeString();
   std::erase(digits, ':');
   WDBNEVELL(dir_ + "WS", digits);
