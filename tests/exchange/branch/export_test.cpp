@@ -9,6 +9,11 @@
 #include "platform/os/archive.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
+#include "station_process.h"
+
+#include <signal.h>
+#include <chrono>
+#include <thread>
 
 namespace vab::testing {
 
@@ -218,6 +223,35 @@ TEST_F(BranchExport, MailIsLoggedOnlyWhenEveryFileWent) {
     EXPECT_EQ(records(root_ + "/MUSZAK.DBF").size(), answer ? 1u : 0u);
     EXPECT_EQ(shown("A továbbítás sikertelen volt !"), !answer);
   }
+}
+
+TEST_F(BranchExport, TwoStationsExportingAtOnceWriteTwoRecords) {
+  branchData();
+  table::workAreas().closeAll();
+  auto run = [this] {
+    menuAnswers = {1, 3};
+    boxAnswers.clear();  // every question, the table-in-use one too, answered "I"
+    branch::DATAEXPORT();
+    return 0;
+  };
+  const pid_t first = elsewhere(run), second = elsewhere(run);
+  // Neither may hang: each waits for the other's log only while that one exports.
+  auto reaped = [](pid_t pid) {
+    for (int i = 0; i < 600; ++i) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -2;
+  };
+  EXPECT_EQ(reaped(first), 0);
+  EXPECT_EQ(reaped(second), 0);
+  const auto serials = records(root_ + "/MUSZAK.DBF", 1);
+  EXPECT_EQ(serials, (std::vector<std::string>{"1", "2"}));
+  // The second starts where the first ended.
+  EXPECT_EQ(records(root_ + "/MUSZAK.DBF", 2), (std::vector<std::string>{"", "S5"}));
 }
 
 }  // namespace vab::testing
