@@ -254,4 +254,38 @@ TEST_F(BranchExport, TwoStationsExportingAtOnceWriteTwoRecords) {
   EXPECT_EQ(records(root_ + "/MUSZAK.DBF", 2), (std::vector<std::string>{"", "S5"}));
 }
 
+TEST_F(BranchExport, RepeatStartsAgainAtTheChosenTransfersFirstKeys) {
+  branchData();
+  append(rt::publics::get("muszak"),
+         {{Value(1), Value("S1"), Value("S3"), Value(), Value(), Value(1), Value(2), Value(), Value(), Value(), Value(),
+           Value(1), Value(rt::Date::fromYmd(2026, 3, 1))},
+          {Value(2), Value("S3"), Value("S4"), Value(), Value(), Value(2), Value(2), Value(), Value(), Value(), Value(),
+           Value(1), Value(rt::Date::fromYmd(2026, 3, 2))}});
+  std::string title;
+  std::vector<double> columns;
+  // The log's browse: the clerk picks the second transfer.
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    title = TableDesc(a[1]).title();
+    for (const Value& c : a[4].asArray()->items) columns.push_back(c.numberOr(0));
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTo(2);
+    return Value::array({w->fieldGet(1)});
+  });
+  menuAnswers = {3, 3};
+  branch::DATAEXPORT();
+  EXPECT_EQ(title, "Továbbítás kezdő elemének kiválasztása");
+  EXPECT_EQ(columns, (std::vector<double>{1, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(TableDesc(rt::publics::get("muszak")).title(), "Továbbítás");  // the log's own title again
+  EXPECT_EQ(sent("SZLAFEJ"), (std::vector<std::string>{"S3", "S4", "S5"}));
+  EXPECT_EQ(logRows().back(), "3 S3-S5 2-3 1");
+
+  // Esc in the browse: nothing is sent.
+  rt::registerFunction("KODBROWSE", [](rt::Args) { return Value::array(); });
+  fs::remove(root_ + "/kozpont/03VABDBF.7Z");
+  menuAnswers = {3};
+  branch::DATAEXPORT();
+  EXPECT_EQ(logRows().size(), 3u);
+  EXPECT_FALSE(fs::exists(root_ + "/kozpont/03VABDBF.7Z"));
+}
+
 }  // namespace vab::testing
