@@ -91,6 +91,10 @@ TEST_F(WorkDirTest, TheUsersDriveFirst) {
   EXPECT_EQ(XGETDRIVETYPE("D:"), 3);
   EXPECT_EQ(XGETDRIVETYPE("Q:"), 1);
   EXPECT_EQ(TEMPDIRPATH().size(), 261u);
+  // A stick or card mapped to a drive is a removable one.
+  rt::setDriveRemovable('D', true);
+  EXPECT_EQ(XGETDRIVETYPE("D:"), 2);
+  rt::setDriveRemovable('D', false);
 }
 
 // The test table is looked for through the data path list; when it is not found there (here an

@@ -49,6 +49,7 @@ const DateRule kDateRules[] = {
     {"SZLAFEJ", "SZALLDAT", nullptr}, {"SZLATET", nullptr, "szlafej", 2}, {"SZALLFEJ", "SZALLDAT", nullptr},
     {"SZALLTET", nullptr, "szallfej", 2}, {"PTARFEJ", "PTDATUM", nullptr}, {"PTARTET", nullptr, "ptarfej", 3},
     {"BSZFEJ", "BSZLDAT", nullptr}, {"BSZTET", nullptr, "bszfej", 4}, {"FORG", "FDATUM", nullptr},
+    {"MLAP", "BEJ_DATUMA", nullptr},
 };
 
 }  // namespace
@@ -125,10 +126,15 @@ void TOVABBIT(const Value& desc, const Value& startKey, Value* endKeys, int endF
     const DateRule* rule = nullptr;
     for (const DateRule& r : kDateRules)
       if (file == r.table) rule = &r;
-    if (rule && rule->field) {
+    if (file == "MLAP" && rt::clock::today() < rt::Date::fromYmd(2006, 8, 31)) {
+      a.goTop();
+      spec.next = 0;
+    } else if (rule && rule->field) {
+      // A table without the date field is copied without the limit.
       const int pos = a.fieldPos(rule->field);
       spec.forCond = rt::CodeBlock::fromFunction([&a, pos, from](rt::Args) {
-        const Value v = pos > 0 ? a.fieldGet(pos) : Value();
+        if (pos <= 0) return Value(true);
+        const Value v = a.fieldGet(pos);
         return Value(v.isDate() && !(v.asDate() < from));
       });
     } else if (rule) {
@@ -142,17 +148,6 @@ void TOVABBIT(const Value& desc, const Value& startKey, Value* endKeys, int endF
       a.setOrder(0);
       const uint32_t last = a.lastRec();
       a.goTo(last > 200 ? last - 200 : 1);
-    } else if (file == "MLAP") {
-      if (rt::clock::today() < rt::Date::fromYmd(2006, 8, 31)) {
-        a.goTop();
-        spec.next = 0;
-      } else {
-        const int pos = a.fieldPos("BEJ_DATUMA");
-        spec.forCond = rt::CodeBlock::fromFunction([&a, pos, from](rt::Args) {
-          const Value v = pos > 0 ? a.fieldGet(pos) : Value();
-          return Value(v.isDate() && !(v.asDate() < from));
-        });
-      }
     } else if (file == "GEP") {
       a.goTop();
       spec.next = 0;

@@ -209,12 +209,15 @@ void DATAEXPORT(const Value& arg) {
     view.setTitle("Továbbítás kezdő elemének kiválasztása");
     Value columns = arr({Value(1), Value(13), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7), Value(8),
                          Value(9), Value(10), Value(11)});
+    // Deleted transfers in one colour pair, the others in another, in every column.
+    const Value colour(rt::macroBlock("{||IIF(Deleted(),{1,2},{3,4})}"));
+    const Value colours = Value::array(std::vector<Value>(12, colour));
     table::workAreas().select(logArea);
     log->goBottom();
     const Value picked = rt::callFunction(
         "KODBROWSE", {view.value(), arr({Value(0), Value(0), Value(24), Value(79), Value(), Value(true), Value(3), Value(1)}),
                       arr({Value("Továbbítás kezdő elemének kiválasztása"), Value(WMG("KV"))}), columns, Value(), Value(),
-                      Value(), Value(rt::macroBlock("{||IIF(Deleted(),{1,2},{3,4})}")), Value(), Value(), Value(),
+                      Value(), colours, Value(), Value(), Value(),
                       Value(), Value(logArea), Value::array(std::vector<Value>(12, Value(false)))});
     table::workAreas().select(logArea);
     log = table::workAreas().currentArea();

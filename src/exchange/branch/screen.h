@@ -26,8 +26,9 @@ inline int chooseBox(const rt::Value& items, const rt::Value& helps, const rt::V
   return static_cast<int>(rt::callFunction("BOXMENU", {items, helps, title, start, spec}).numberOr(0));
 }
 
-inline void open(const rt::Value& spec, const rt::Value& title, const rt::Value& keyHelp, const rt::Value& modal) {
-  rt::callFunction("ABLAKNYIT", {spec, title, keyHelp, modal});
+// ABLAKNYIT: the window opened.
+inline rt::Value open(const rt::Value& spec, const rt::Value& title, const rt::Value& keyHelp, const rt::Value& modal) {
+  return rt::callFunction("ABLAKNYIT", {spec, title, keyHelp, modal});
 }
 inline void close() { rt::callFunction("ABLAKZAR"); }
 inline void centre(int row, const std::string& text) {

@@ -136,11 +136,12 @@ bool DIR_VAN(const std::string& dir) {
   return false;
 }
 
-void STATIRDISP(const std::string& caption) {
-  screen::open(arr({Value(10), Value(15), Value(14), Value(62), Value(), Value(true), Value(3), Value(1)}), Value(),
+rt::Value STATIRDISP(const std::string& caption) {
+  const Value window = screen::open(arr({Value(10), Value(15), Value(14), Value(62), Value(), Value(true), Value(3), Value(1)}), Value(),
             Value(), Value(true));
   screen::centre(1, caption);
   screen::centre(2, "Kis türelmet...");
+  return window;
 }
 
 std::string copyLine(const std::string& from, const std::string& to) {
@@ -286,7 +287,7 @@ VAB_REGISTER(exchange_branch_send) {
   using rt::Args;
   rt::registerFunction("FELADCEL", [](Args) { return Value(FELADCEL()); }, 0, 0);
   rt::registerFunction("DIR_VAN", [](Args a) { return Value(DIR_VAN(a[1].stringOr(""))); }, 1, 1);
-  rt::registerFunction("STATIRDISP", [](Args a) { STATIRDISP(a[1].stringOr("")); return Value(); }, 0, 1);
+  rt::registerFunction("STATIRDISP", [](Args a) { return STATIRDISP(a[1].stringOr("")); }, 0, 1);
   rt::registerFunction("MASOLIR", [](Args a) { MASOLIR(a[1].stringOr(""), a[2].stringOr("")); return Value(); }, 2, 2);
   rt::registerFunction("DCOPYERROR", [](Args) { return Value(DCOPYERROR()); }, 0, 1);
   rt::registerFunction("TBEFEJ", [](Args) { return Value(TBEFEJ()); }, 0, 0);

@@ -15,8 +15,9 @@ namespace vab::branch {
 std::string FELADCEL();
 // Makes sure the folder (relative to the data directory) exists; false after the message.
 bool DIR_VAN(const std::string& dir);
-// The copy status window with its caption; the caller closes it with ABLAKZAR.
-void STATIRDISP(const std::string& caption);
+// The copy status window with its caption; the caller closes it with ABLAKZAR. The window comes
+// back for the callers that close it by name.
+rt::Value STATIRDISP(const std::string& caption);
 // The copy line of the status window: source -> target, centred in 45 characters.
 void MASOLIR(const std::string& from, const std::string& to);
 // Row 3's text as MASOLIR writes it.

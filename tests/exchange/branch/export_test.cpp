@@ -9,6 +9,11 @@
 #include "platform/os/archive.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
+#include "station_process.h"
+
+#include <signal.h>
+#include <chrono>
+#include <thread>
 
 namespace vab::testing {
 
@@ -218,6 +223,69 @@ TEST_F(BranchExport, MailIsLoggedOnlyWhenEveryFileWent) {
     EXPECT_EQ(records(root_ + "/MUSZAK.DBF").size(), answer ? 1u : 0u);
     EXPECT_EQ(shown("A továbbítás sikertelen volt !"), !answer);
   }
+}
+
+TEST_F(BranchExport, TwoStationsExportingAtOnceWriteTwoRecords) {
+  branchData();
+  table::workAreas().closeAll();
+  auto run = [this] {
+    menuAnswers = {1, 3};
+    boxAnswers.clear();  // every question, the table-in-use one too, answered "I"
+    branch::DATAEXPORT();
+    return 0;
+  };
+  const pid_t first = elsewhere(run), second = elsewhere(run);
+  // Neither may hang: each waits for the other's log only while that one exports.
+  auto reaped = [](pid_t pid) {
+    for (int i = 0; i < 600; ++i) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -2;
+  };
+  EXPECT_EQ(reaped(first), 0);
+  EXPECT_EQ(reaped(second), 0);
+  const auto serials = records(root_ + "/MUSZAK.DBF", 1);
+  EXPECT_EQ(serials, (std::vector<std::string>{"1", "2"}));
+  // The second starts where the first ended.
+  EXPECT_EQ(records(root_ + "/MUSZAK.DBF", 2), (std::vector<std::string>{"", "S5"}));
+}
+
+TEST_F(BranchExport, RepeatStartsAgainAtTheChosenTransfersFirstKeys) {
+  branchData();
+  append(rt::publics::get("muszak"),
+         {{Value(1), Value("S1"), Value("S3"), Value(), Value(), Value(1), Value(2), Value(), Value(), Value(), Value(),
+           Value(1), Value(rt::Date::fromYmd(2026, 3, 1))},
+          {Value(2), Value("S3"), Value("S4"), Value(), Value(), Value(2), Value(2), Value(), Value(), Value(), Value(),
+           Value(1), Value(rt::Date::fromYmd(2026, 3, 2))}});
+  std::string title;
+  std::vector<double> columns;
+  // The log's browse: the clerk picks the second transfer.
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    title = TableDesc(a[1]).title();
+    for (const Value& c : a[4].asArray()->items) columns.push_back(c.numberOr(0));
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTo(2);
+    return Value::array({w->fieldGet(1)});
+  });
+  menuAnswers = {3, 3};
+  branch::DATAEXPORT();
+  EXPECT_EQ(title, "Továbbítás kezdő elemének kiválasztása");
+  EXPECT_EQ(columns, (std::vector<double>{1, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(TableDesc(rt::publics::get("muszak")).title(), "Továbbítás");  // the log's own title again
+  EXPECT_EQ(sent("SZLAFEJ"), (std::vector<std::string>{"S3", "S4", "S5"}));
+  EXPECT_EQ(logRows().back(), "3 S3-S5 2-3 1");
+
+  // Esc in the browse: nothing is sent.
+  rt::registerFunction("KODBROWSE", [](rt::Args) { return Value::array(); });
+  fs::remove(root_ + "/kozpont/03VABDBF.7Z");
+  menuAnswers = {3};
+  branch::DATAEXPORT();
+  EXPECT_EQ(logRows().size(), 3u);
+  EXPECT_FALSE(fs::exists(root_ + "/kozpont/03VABDBF.7Z"));
 }
 
 }  // namespace vab::testing

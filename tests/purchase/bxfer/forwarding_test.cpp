@@ -20,6 +20,11 @@ namespace sup = purchase::supplies;
 
 class Forwarding : public MovementTest {
  protected:
+  void SetUp() override {
+    MovementTest::SetUp();
+    // The send menu is the branch transfer's; a test that goes as far stands it in.
+    rt::unregisterFunction("FMASOL");
+  }
   static FieldValues line(int number, int code, const char* article, double qty, double price, const char* voucher, int site = 0) {
     return {{"FSZAM", Value(number)},    {"FMOZGAS", Value(code)},          {"FKIRAKTAR", Value(1)},
             {"FBERAKTAR", Value(0)},     {"FCIKK", Value(article)},         {"FMENNY", Value::number(qty, 2)},
