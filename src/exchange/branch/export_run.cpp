@@ -24,6 +24,7 @@
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::branch {
 
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 bool beginsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 Value descriptor(const char* var) {

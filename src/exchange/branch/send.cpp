@@ -24,6 +24,7 @@
 #include "ui/lookup/switches.h"
 #include "util/byname.h"
 #include "util/environment.h"
+#include "util/array_values.h"
 
 namespace vab::branch {
 
@@ -35,7 +36,7 @@ namespace {
 std::mutex gWarehouseMutex;
 std::set<int> gWarehouses;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 
 // A name relative to the data directory (or a mapped drive's, or a full path) as a path here.
 bool realPath(const std::string& stored, std::string& out) {

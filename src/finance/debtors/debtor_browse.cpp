@@ -34,6 +34,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/work_table_files.h"
+#include "util/array_values.h"
 
 namespace vab::finance::debtors::detail {
 
@@ -47,7 +48,7 @@ namespace {
 
 constexpr int kF2 = -1, kF5 = -4, kF6 = -5, kF7 = -6, kF9 = -8;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 std::string tri(const char* hu, const char* de, const char* en) { return R_NYELV(hu, de, en); }
 
 double numberOf(const Value& v) {

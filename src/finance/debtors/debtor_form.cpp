@@ -18,6 +18,7 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::finance::debtors {
 
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* kTitle = "Tartozó cégek listája";
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 std::string tri(const char* hu, const char* de, const char* en) { return R_NYELV(hu, de, en); }
 Value var(std::string_view name) { return util::varValue(name); }

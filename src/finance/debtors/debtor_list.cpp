@@ -30,6 +30,7 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::finance::debtors {
 
@@ -84,7 +85,7 @@ namespace {
 
 constexpr double kNoUpperBound = 999999999;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 bool beginsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
 std::string tri(const char* hu, const char* de, const char* en) { return R_NYELV(hu, de, en); }

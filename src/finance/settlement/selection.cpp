@@ -118,7 +118,6 @@ Value paidByLinks(const Value& number, const char* dir) {
 
 bool nbmKind(const Value& cFizkod) { return cFizkod.isString() && cFizkod.asString().size() >= 4 && cFizkod.asString().substr(1, 3) == "NBM"; }
 Value blk(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
 
 Value stateName(const Value& code, int nameField) {
   const Value states = rt::publics::get("szamlal");

@@ -18,6 +18,7 @@
 
 #include "platform/rt/dates.h"
 #include "platform/rt/value.h"
+#include "util/array_values.h"
 
 namespace vab::finance::settle {
 
@@ -148,7 +149,7 @@ class OfferRun {
 bool nbmKind(const rt::Value& cFizkod);
 // Blocks and arrays of the sides' descriptions.
 rt::Value blk(std::function<rt::Value(rt::Args)> fn);
-rt::Value arr(std::vector<rt::Value> v);
+using util::arr;
 
 }  // namespace selection_detail
 

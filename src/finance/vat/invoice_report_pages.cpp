@@ -14,6 +14,7 @@
 #include "platform/rt/strings.h"
 #include "ui/lookup/code_lookup.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::finance::vat {
 
@@ -143,7 +144,7 @@ std::string SZLAJELTET(const std::vector<InvoiceReportRow>& rows, int& pages, co
 
 namespace {
 
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::textOf;
 
 InvoiceReportRow rowOf(const Value& v) {
   InvoiceReportRow r;

@@ -33,6 +33,7 @@
 #include "sales/invoices/totals.h"
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
+#include "util/array_values.h"
 
 namespace vab::finance::vat {
 
@@ -51,7 +52,7 @@ rt::PerTask<std::vector<std::string>>& rateList() {
 
 std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 
 Value blockOf(std::function<Value()> fn, std::string src) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](rt::Args) { return fn(); }, std::move(src)));

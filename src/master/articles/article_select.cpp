@@ -24,6 +24,7 @@
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::articles {
 
@@ -39,8 +40,8 @@ constexpr int kF6 = -5;
 constexpr size_t kBelowMinimumRow = 20;
 
 Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::item;
+using util::sizeOf;
 bool flag(const char* name) { return var(name).logicalOr(false); }
 Value code() { return fieldOfRow(1); }
 Value site() { return Value::number(lookup::TELEP_KOD()); }

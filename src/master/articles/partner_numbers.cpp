@@ -31,6 +31,7 @@
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 #include "util/work_table_files.h"
+#include "util/array_values.h"
 
 namespace vab::articles {
 
@@ -43,7 +44,7 @@ namespace {
 
 constexpr int kEsc = 27, kAccepted = 3;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value window(int top, int left, int bottom, int right) {
   return arr({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(3), Value(1)});
 }

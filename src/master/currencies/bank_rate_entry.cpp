@@ -29,6 +29,7 @@
 #include "util/byname.h"
 #include "util/work_table_files.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::currencies {
 
@@ -41,7 +42,7 @@ namespace {
 
 constexpr int kRowSize = 7;  // BankRateRow: code, unit, buying, selling, middle, dollar, "1 $"
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value window(int top, int left, int bottom, int right) {
   return arr({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(3), Value(1)});
 }

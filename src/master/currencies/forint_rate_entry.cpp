@@ -25,6 +25,7 @@
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::currencies {
 
@@ -35,7 +36,7 @@ using namespace screens;
 
 namespace {
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value window(int top, int left, int bottom, int right) {
   return arr({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(3), Value(1)});
 }

@@ -21,6 +21,7 @@
 #include "util/byname.h"
 #include "util/date_checks.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::currencies {
 
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int kEsc = 27, kPgDn = 3;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 
 }  // namespace
 

@@ -33,6 +33,7 @@
 #include "util/byname.h"
 #include "util/hungarian.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::report {
 
@@ -43,7 +44,7 @@ namespace {
 
 using detail::isSet, detail::elementOf, detail::num;
 
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::sizeOf;
 
 void code(int n) { PRINTCODES(PR_V(n)); }
 

@@ -38,6 +38,7 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::report {
 
@@ -48,7 +49,7 @@ namespace {
 
 using detail::isSet, detail::elementOf, detail::num, detail::len;
 
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::sizeOf;
 
 // Equal values of one type ("=="); values of different types differ.
 bool same(const Value& a, const Value& b) {

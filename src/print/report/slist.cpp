@@ -31,6 +31,7 @@
 #include "util/callstack.h"
 #include "util/entry_check.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::report {
 
@@ -40,7 +41,7 @@ using util::callIfExists;
 namespace {
 
 using detail::elem, detail::sizeOf, detail::sameValue, detail::byName, detail::upper;
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value num(double d) { return Value::number(d); }
 std::vector<Value>& items(Value& a) { return a.asArray()->items; }
 

@@ -23,6 +23,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::purchase::supplier_orders {
 
@@ -64,7 +65,7 @@ const Member kSajtet{"srendtta", "srendfja", 6, 7, false, true, false, 7,
                      {" szállítói ajánlatai", " LieferantAngebot", " suppliers offer"},
                      {" szállítói ajánlatai", " LieferantAngeboten", " suppliers offers"}};
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 // At the end of the table the blank value of the field's type, as the browse reads an empty list.
 Value field(int n) {

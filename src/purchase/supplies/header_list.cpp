@@ -16,6 +16,7 @@
 #include "ui/texts/lang.h"
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
+#include "util/array_values.h"
 
 namespace vab::purchase::supplies {
 
@@ -26,7 +27,7 @@ using lookup::common::current;
 
 namespace {
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 // At the end of the table the blank value of the field's type, as the browse reads an empty list.
 Value field(int n) {
   table::WorkArea* w = current();

@@ -23,10 +23,6 @@ namespace vab::agents {
 using rt::Args;
 using rt::Value;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-Value item(const Value& a, size_t n) {
-  return a.isArray() && n >= 1 && a.asArray()->size() >= n ? a.asArray()->at(static_cast<int64_t>(n)) : Value();
-}
 bool agentTableHere() { return TableDesc::isDescriptor(rt::publics::get("ugynokok")) && VANDBFILE("UGYNOKOK"); }
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }
 table::WorkArea* current() { return table::workAreas().currentArea(); }

@@ -10,6 +10,7 @@
 #include "platform/rt/memvar.h"
 #include "platform/rt/value.h"
 #include "platform/table/dbf.h"
+#include "util/array_values.h"
 
 namespace vab::table {
 class WorkArea;
@@ -17,8 +18,8 @@ class WorkArea;
 
 namespace vab::agents {
 
-rt::Value arr(std::vector<rt::Value> v);
-rt::Value item(const rt::Value& a, size_t n);
+using util::arr;
+using util::item;
 // The agent table is kept (its descriptor and its file).
 bool agentTableHere();
 table::WorkArea* areaNo(int n);

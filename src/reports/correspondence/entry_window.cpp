@@ -126,7 +126,6 @@ double lineValue(const std::string& line) {
   return std::isfinite(v) ? v : 0;
 }
 
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(textOf(v))); }
 
 bool isYes(const Value& answer) {

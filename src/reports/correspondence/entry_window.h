@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "util/array_values.h"
 
 namespace vab::correspondence {
 
@@ -58,7 +59,7 @@ std::string numberText(double v, int decimals = 0);
 double lineValue(const std::string& line);
 
 // The text of a value that may be absent.
-std::string textOf(const rt::Value& v);
+using util::textOf;
 std::string trimmed(const rt::Value& v);
 // An answer counts as yes when its first letter is one of "IJY".
 bool isYes(const rt::Value& answer);

@@ -18,6 +18,7 @@
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::doclists {
 
@@ -49,8 +50,8 @@ const Member& member(HeaderKind kind) {
   return members[static_cast<int>(kind)];
 }
 
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::item;
+using util::sizeOf;
 void setPrivate(const char* name, const Value& v) {
   if (Value* p = rt::varRef(name)) *p = v;
 }

@@ -10,13 +10,13 @@
 #include "platform/table/table.h"
 #include "reports/doclists/criteria_blocks.h"
 #include "util/byname.h"
+#include "util/array_values.h"
 
 namespace vab::doclists::item_detail {
 
 using rt::Args;
 using rt::Value;
 
-Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 
 Value block(std::function<Value()> fn, std::string src) {
   return Value(rt::CodeBlock::fromFunction([fn = std::move(fn)](Args) { return fn(); }, std::move(src)));
@@ -26,9 +26,7 @@ Value check(std::function<bool()> fn, std::string src) {
   return block([fn = std::move(fn)] { return Value(fn()); }, std::move(src));
 }
 
-Value item(const Value& a, size_t n) { return a.isArray() && n >= 1 && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
 
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
 
 Value copyOf(const Value& a) { return arr(a.isArray() ? a.asArray()->items : std::vector<Value>{}); }
 

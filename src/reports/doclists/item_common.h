@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "platform/rt/value.h"
+#include "util/array_values.h"
 
 namespace vab::doclists::item_detail {
 
-rt::Value arr(std::vector<rt::Value> items);
+using util::arr;
 rt::Value block(std::function<rt::Value()> fn, std::string src);
 rt::Value check(std::function<bool()> fn, std::string src);
 // Element n (1-based) of an array value, NIL when there is none.
-rt::Value item(const rt::Value& a, size_t n);
-size_t sizeOf(const rt::Value& a);
+using util::item;
+using util::sizeOf;
 // A copy of the array (NIL gives an empty one): lists change their copy, never the shared set.
 rt::Value copyOf(const rt::Value& a);
 

@@ -14,6 +14,7 @@
 #include "ui/texts/stdmsg.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::doclists {
 
@@ -24,7 +25,7 @@ using util::callIfExists;
 namespace {
 
 Value part(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::sizeOf;
 
 Value browseWindow() {
   const Value last = callIfExists("RMAXROW");

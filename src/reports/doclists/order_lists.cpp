@@ -18,6 +18,7 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::doclists {
 
@@ -30,8 +31,8 @@ namespace {
 
 constexpr int kF4 = -3;
 
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::item;
+using util::sizeOf;
 void setPrivate(const char* name, const Value& v) {
   if (Value* p = rt::varRef(name)) *p = v;
 }

@@ -29,6 +29,7 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::doclists {
 
@@ -41,9 +42,9 @@ namespace lc = lookup::common;
 
 namespace {
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-Value item(const Value& a, size_t n) { return a.isArray() && n >= 1 && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::arr;
+using util::item;
+using util::sizeOf;
 Value triple(const Value& a, const Value& b, const Value& c) { return arr({a, b, c}); }
 void setPrivate(const char* name, const Value& v) {
   if (Value* p = rt::varRef(name)) *p = v;

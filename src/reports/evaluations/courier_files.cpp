@@ -31,6 +31,7 @@
 #include "util/byname.h"
 #include "util/codepage_conv.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::evaluations {
 
@@ -44,8 +45,8 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 const char* const kLetters = "abcdefghijklmnopqrstuvwxyz";
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::arr;
+using util::textOf;
 std::string trimmed(std::string_view s) { return std::string(rt::alltrim(s)); }
 std::string rtrimmed(std::string_view s) { return std::string(rt::rtrim(s)); }
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }

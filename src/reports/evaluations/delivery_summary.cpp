@@ -27,6 +27,7 @@
 #include "util/hungarian.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::evaluations {
 
@@ -42,9 +43,9 @@ namespace {
 const char* const kFont = "10.Courier New CE Bold";
 constexpr const char* kCrLf = "\r\n";
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(static_cast<int64_t>(n)) : Value(); }
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::arr;
+using util::item;
+using util::textOf;
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }
 Value fieldAt(table::WorkArea* w, int pos) { return w && pos >= 1 && pos <= w->fieldCount() && !w->eof() ? w->fieldGet(pos) : Value(); }
 

@@ -21,6 +21,7 @@
 #include "ui/texts/keyhelp.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::evaluations {
 
@@ -35,7 +36,7 @@ Value block(std::function<Value()> f, const char* text) {
 
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }
 
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::textOf;
 
 // The field of the current record, NIL when the table has no such position.
 Value fieldOf(table::WorkArea* w, int pos) {

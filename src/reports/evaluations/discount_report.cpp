@@ -30,6 +30,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::evaluations {
 
@@ -44,7 +45,7 @@ namespace {
 constexpr const char* kTitle = "Árengedmény-kimutatás";
 constexpr const char* kPicture = "9999999999";
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 
 // The last document's sums, kept for the window.
 struct DocumentSums {

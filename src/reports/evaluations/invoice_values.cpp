@@ -17,6 +17,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::evaluations {
 
@@ -32,7 +33,7 @@ Value fieldOf(int n) {
   return w && !w->eof() && n <= w->fieldCount() ? w->fieldGet(n) : Value();
 }
 
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::textOf;
 
 // The first three characters of the payment mode, as the field holds them.
 std::string paymentMode() { return rt::padr(rt::left(textOf(fieldOf(10)), 3), 3); }

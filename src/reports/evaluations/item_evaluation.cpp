@@ -39,6 +39,7 @@
 #include "util/byname.h"
 #include "util/environment.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::evaluations {
 
@@ -54,9 +55,9 @@ using doclists::item_detail::byLanguage;
 
 namespace {
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-Value item(const Value& a, size_t n) { return a.isArray() && n >= 1 && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::arr;
+using util::item;
+using util::sizeOf;
 
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 

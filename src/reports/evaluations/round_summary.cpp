@@ -19,6 +19,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::evaluations {
 
@@ -30,7 +31,7 @@ namespace {
 const char* const kFont = "10.Courier New CE Bold";
 
 table::WorkArea* areaNo(int n) { return n > 0 ? table::workAreas().area(n) : nullptr; }
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::textOf;
 
 double row() { return callIfExists("R_P_ROW").numberOr(0); }
 double col() { return callIfExists("R_P_COL").numberOr(0); }

@@ -24,6 +24,7 @@
 #include "util/byname.h"
 #include "util/entry_check.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::evaluations {
 
@@ -36,10 +37,10 @@ using lookup::common::check;
 
 namespace {
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(static_cast<int64_t>(n)) : Value(); }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::arr;
+using util::item;
+using util::sizeOf;
+using util::textOf;
 table::WorkArea* current() { return table::workAreas().currentArea(); }
 bool deletedHere() {
   table::WorkArea* w = current();

@@ -20,6 +20,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/fieldput.h"
+#include "util/array_values.h"
 
 namespace vab::sales {
 
@@ -92,7 +93,7 @@ std::optional<std::string> driverOrSay() {
   return std::nullopt;
 }
 
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::textOf;
 
 // The register department of an article: the first character of its group's ledger account,
 // "1" for anything but 1 to 8; in the KABORIM installation its VAT code decides for 25 and 12.

@@ -15,6 +15,7 @@
 #include "stock/bom/rows.h"
 #include "stock/movements/movement_rules.h"
 #include "util/byname.h"
+#include "util/array_values.h"
 
 namespace vab::stock::bom {
 
@@ -24,7 +25,7 @@ using util::callIfExists;
 
 namespace {
 
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
+using util::item;
 
 void setPrivate(const char* name, const Value& v) {
   if (Value* p = rt::varRef(name)) *p = v;

@@ -31,6 +31,7 @@
 #include "ui/texts/lang.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::stock::bom {
 
@@ -44,7 +45,7 @@ namespace {
 
 constexpr int kAccepted = 3;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "util/byname.h"
 #include "util/callstack.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::stock::bom {
 
@@ -36,7 +37,7 @@ constexpr int kF5 = -4, kF6 = -5, kF7 = -6;
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
 Value pub(const char* name) { return rt::publics::get(name); }
 std::string text(const Value& v) { return v.stringOr(""); }
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
+using util::item;
 
 std::string timeDigits() {
   std::string t = lots::timedPrefix("");

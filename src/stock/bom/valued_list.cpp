@@ -25,6 +25,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::stock::bom {
 
@@ -36,7 +37,7 @@ using namespace edit;
 
 namespace {
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 
 // The quantity field's picture: its width and decimals.
 std::string quantityPicture(const table::WorkArea& w) {

@@ -19,6 +19,7 @@
 #include "stock/forms/stock_common.h"
 #include "stock/forms/stock_record_form.h"
 #include "util/byname.h"
+#include "util/array_values.h"
 
 namespace vab::stock {
 
@@ -31,7 +32,7 @@ constexpr int kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5;
 
 Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
+using util::item;
 Value field(int n) {
   table::WorkArea* wa = table::workAreas().currentArea();
   return wa && n <= wa->fieldCount() ? wa->fieldGet(n) : Value();

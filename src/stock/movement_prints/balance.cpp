@@ -35,6 +35,7 @@
 #include "stock/movement_prints/opening_totals.h"
 #include "util/byname.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::stock {
 
@@ -46,7 +47,7 @@ namespace {
 
 table::WorkAreas& areas() { return table::workAreas(); }
 Value pub(const char* name) { return rt::publics::get(name); }
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value fn(std::function<Value()> f) {
   return Value(rt::CodeBlock::fromFunction([f = std::move(f)](Args) { return f(); }));
 }

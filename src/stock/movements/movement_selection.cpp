@@ -18,6 +18,7 @@
 #include "stock/movements/turnover_lists.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::stock {
 
@@ -30,8 +31,8 @@ constexpr int kF4 = -3;
 
 Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
 Value arr(std::vector<Value> items) { return Value::array(std::move(items)); }
-Value item(const Value& a, size_t n) { return a.isArray() && a.asArray()->size() >= n ? a.asArray()->at(n) : Value(); }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::item;
+using util::sizeOf;
 Value field(int n) {
   table::WorkArea* wa = table::workAreas().currentArea();
   return wa && !wa->eof() && n <= wa->fieldCount() ? wa->fieldGet(n) : Value();

@@ -28,6 +28,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "ui/lookup/switches.h"
 #include "util/byname.h"
+#include "util/array_values.h"
 
 namespace vab::stock::count {
 
@@ -40,7 +41,7 @@ namespace {
 constexpr int kF5 = -4, kF8 = -7;
 constexpr int kEsc = 27, kAccept = 3;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value fn(std::function<Value(Args)> f, std::string src) { return Value(rt::CodeBlock::fromFunction(std::move(f), std::move(src))); }
 void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 Value window() { return arr({Value(1), Value(0), Value(23), Value(77), Value(), Value(true), Value(3), Value(1)}); }

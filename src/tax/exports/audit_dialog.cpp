@@ -10,6 +10,7 @@
 #include "platform/rt/types.h"
 #include "tax/exports/audit_export.h"
 #include "util/byname.h"
+#include "util/array_values.h"
 
 namespace vab::tax::exports {
 
@@ -29,7 +30,7 @@ Value block(std::function<Value()> f) {
 }
 
 rt::Date dateOf(const Value& v) { return v.isDate() ? v.asDate() : rt::Date(); }
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::textOf;
 
 // The thread's entry-field list and date format back however the dialog ends.
 struct DialogState {

@@ -15,6 +15,7 @@
 #include "util/callstack.h"
 #include "util/value_text.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::browse {
 
@@ -27,7 +28,7 @@ const Value& item(const Value& a, size_t i) {
   static const Value nil;
   return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : nil;
 }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::sizeOf;
 double len(const std::string& s) { return static_cast<double>(rt::utf8Length(s)); }
 
 // The widest line of a heading whose lines are split by ";".

@@ -15,6 +15,7 @@
 #include "ui/form/form_values.h"
 #include "util/byname.h"
 #include "util/hungarian.h"
+#include "util/array_values.h"
 
 namespace vab::browse {
 
@@ -27,7 +28,7 @@ Value cond(std::function<bool()> test) {
   return Value(rt::CodeBlock::fromFunction([test](Args) { return Value(test()); }));
 }
 
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+using util::textOf;
 std::string rtrimmed(const Value& v) { return std::string(rt::rtrim(textOf(v))); }
 
 // Compares only as many leading bytes of the folded value as the folded bound has.

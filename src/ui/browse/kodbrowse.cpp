@@ -29,6 +29,7 @@
 #include "ui/browse/values.h"
 #include "ui/entry/in_cell.h"
 #include "util/byname.h"
+#include "util/array_values.h"
 
 namespace vab::browse {
 
@@ -38,7 +39,7 @@ using util::callIfExists;
 
 namespace {
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value elem(const Value& a, size_t i) {
   return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
 }

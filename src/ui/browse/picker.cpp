@@ -36,6 +36,7 @@
 #include "util/codepage_conv.h"
 #include "util/files_paths.h"
 #include "util/value_text.h"
+#include "util/array_values.h"
 
 namespace vab::browse {
 
@@ -50,7 +51,7 @@ using S = ABrowseData;
 Value elem(const Value& a, size_t i) {
   return a.isArray() && i >= 1 && i <= a.asArray()->size() ? a.asArray()->items[i - 1] : Value();
 }
-size_t sizeOf(const Value& a) { return a.isArray() ? a.asArray()->size() : 0; }
+using util::sizeOf;
 Value blockOf(std::function<Value(Args)> fn) { return Value(rt::CodeBlock::fromFunction(std::move(fn))); }
 bool isKey(int k, std::initializer_list<int> codes) { return std::find(codes.begin(), codes.end(), k) != codes.end(); }
 std::shared_ptr<gui::Control> controlOfValue(const Value& v) {

@@ -133,25 +133,25 @@ TEST_F(ArchiveTest, HostileEntriesRefuseTheWholeArchive) {
     std::string named;  // the part of the message naming the entry
   };
   const std::vector<Case> cases = {
-      {"parent folder", {"../x.dbf", AE_IFREG, "evil"}, "../x.dbf"},
-      {"parent inside", {"tovabbit/../../x.dbf", AE_IFREG, "evil"}, "tovabbit/../../x.dbf"},
-      {"backslash parent", {"tovabbit\\..\\x.dbf", AE_IFREG, "evil"}, "tovabbit\\..\\x.dbf"},
-      {"absolute", {"/tmp/x.dbf", AE_IFREG, "evil"}, "/tmp/x.dbf"},
-      {"drive letter", {"c:/x.dbf", AE_IFREG, "evil"}, "c:/x.dbf"},
-      {"other folder", {"adat/x.dbf", AE_IFREG, "evil"}, "adat/x.dbf"},
-      {"no folder", {"x.dbf", AE_IFREG, "evil"}, "x.dbf"},
-      {"sub folder", {"tovabbit/sub/x.dbf", AE_IFREG, "evil"}, "tovabbit/sub/x.dbf"},
+      {"parent folder", {"../x.dbf", AE_IFREG, "evil", ""}, "../x.dbf"},
+      {"parent inside", {"tovabbit/../../x.dbf", AE_IFREG, "evil", ""}, "tovabbit/../../x.dbf"},
+      {"backslash parent", {"tovabbit\\..\\x.dbf", AE_IFREG, "evil", ""}, "tovabbit\\..\\x.dbf"},
+      {"absolute", {"/tmp/x.dbf", AE_IFREG, "evil", ""}, "/tmp/x.dbf"},
+      {"drive letter", {"c:/x.dbf", AE_IFREG, "evil", ""}, "c:/x.dbf"},
+      {"other folder", {"adat/x.dbf", AE_IFREG, "evil", ""}, "adat/x.dbf"},
+      {"no folder", {"x.dbf", AE_IFREG, "evil", ""}, "x.dbf"},
+      {"sub folder", {"tovabbit/sub/x.dbf", AE_IFREG, "evil", ""}, "tovabbit/sub/x.dbf"},
       {"symbolic link", {"tovabbit/x.dbf", AE_IFLNK, "", "/etc/passwd"}, "tovabbit/x.dbf"},
-      {"device", {"tovabbit/x.dbf", AE_IFCHR, ""}, "tovabbit/x.dbf"},
-      {"fifo", {"tovabbit/x.dbf", AE_IFIFO, ""}, "tovabbit/x.dbf"},
-      {"oversized", {"tovabbit/big.dbf", AE_IFREG, std::string(5000, 'x')}, "tovabbit/big.dbf"},
-      {"twice in another case", {"TOVABBIT/03partner.dbf", AE_IFREG, "again"}, "TOVABBIT/03partner.dbf"},
-      {"unknown name", {"tovabbit/evil.exe", AE_IFREG, "MZ"}, "tovabbit/evil.exe"},
+      {"device", {"tovabbit/x.dbf", AE_IFCHR, "", ""}, "tovabbit/x.dbf"},
+      {"fifo", {"tovabbit/x.dbf", AE_IFIFO, "", ""}, "tovabbit/x.dbf"},
+      {"oversized", {"tovabbit/big.dbf", AE_IFREG, std::string(5000, 'x'), ""}, "tovabbit/big.dbf"},
+      {"twice in another case", {"TOVABBIT/03partner.dbf", AE_IFREG, "again", ""}, "TOVABBIT/03partner.dbf"},
+      {"unknown name", {"tovabbit/evil.exe", AE_IFREG, "MZ", ""}, "tovabbit/evil.exe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path archive = root_ / "in.7z";
-    write7z(archive, {{good, AE_IFREG, "first"}, c.entry, {"tovabbit/03KFEJ.DBF", AE_IFREG, "last"}});
+    write7z(archive, {{good, AE_IFREG, "first", ""}, c.entry, {"tovabbit/03KFEJ.DBF", AE_IFREG, "last", ""}});
     os::UnpackRequest req;
     req.archivePath = archive.string();
     req.stagingDir = stagingIn("staging");
@@ -170,7 +170,7 @@ TEST_F(ArchiveTest, HostileEntriesRefuseTheWholeArchive) {
 
 TEST_F(ArchiveTest, DamagedArchivesAndUnfitStagingFoldersAreRefused) {
   const fs::path archive = root_ / "in.7z";
-  write7z(archive, {{"tovabbit/a.dbf", AE_IFREG, std::string(100000, 'a')}, {"tovabbit/b.dbf", AE_IFREG, "b"}});
+  write7z(archive, {{"tovabbit/a.dbf", AE_IFREG, std::string(100000, 'a'), ""}, {"tovabbit/b.dbf", AE_IFREG, "b", ""}});
   const std::string whole = slurp(archive);
 
   struct Case {

@@ -34,6 +34,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/work_table_files.h"
+#include "util/array_values.h"
 
 namespace vab::sales::cash_sale {
 
@@ -48,7 +49,7 @@ const char* const kPic = "99,999,999.99";
 using lookup::common::block;
 using lookup::common::check;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 void say(const std::string& text) { callIfExists("RMESSAGEBOX", {Value(), Value(), Value(text)}); }
 bool isEmptyArg(const Value& v) { return v.isNil() || rt::isEmpty(v); }
 

@@ -27,6 +27,7 @@
 #include "ui/lookup/lookup_common.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::sales::cash_sale {
 
@@ -39,7 +40,7 @@ namespace {
 using lookup::common::block;
 using lookup::common::check;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value window(int top, int left, int bottom, int right, int style) {
   return arr({Value(top), Value(left), Value(bottom), Value(right), Value(), Value(true), Value(style), Value(1)});
 }

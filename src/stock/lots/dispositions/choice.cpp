@@ -25,6 +25,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::stock::dispo {
 
@@ -37,7 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr int kPlus = '+', kMinus = '-';
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value call(std::string_view name, std::vector<Value> args = {}) { return rt::callFunction(name, std::move(args)); }
 Value fn(std::function<Value(Args)> f, std::string src) { return Value(rt::CodeBlock::fromFunction(std::move(f), std::move(src))); }
 

@@ -20,6 +20,7 @@
 #include "ui/lookup/code_lookup.h"
 #include "util/byname.h"
 #include "util/workarea_save.h"
+#include "util/array_values.h"
 
 namespace vab::stock::dispo {
 
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int kF5 = -4, kF8 = -7;
 
-Value arr(std::vector<Value> v) { return Value::array(std::move(v)); }
+using util::arr;
 Value fn(std::function<Value(Args)> f, std::string src) { return Value(rt::CodeBlock::fromFunction(std::move(f), std::move(src))); }
 bool hun() { return rt::publics::get("lHun").logicalOr(true); }
 std::string trimmed(const Value& v) { return std::string(rt::alltrim(v.isString() ? v.asString() : rt::str(v.numberOr(0), 12, 0))); }
