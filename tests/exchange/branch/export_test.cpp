@@ -198,8 +198,8 @@ TEST_F(BranchExport, SiteNumberAndFailedSends) {
     branch::DATAEXPORT();
     EXPECT_TRUE(shown(c.message));
     EXPECT_EQ(records(root_ + "/MUSZAK.DBF").size(), c.records);
-    if (!c.archive.empty()) EXPECT_TRUE(fs::exists(root_ + "/kozpont/" + c.archive));
-    if (!c.targetThere) EXPECT_TRUE(fs::exists(root_ + "/TOVABBIT/03VABDBF.7Z"));  // kept for the next try
+    if (!c.archive.empty()) { EXPECT_TRUE(fs::exists(root_ + "/kozpont/" + c.archive)); }
+    if (!c.targetThere) { EXPECT_TRUE(fs::exists(root_ + "/TOVABBIT/03VABDBF.7Z")); }  // kept for the next try
   }
 }
 

@@ -211,8 +211,8 @@ TEST_F(TransferHelpers, SendMenuCopiesVerifiesAndErasesOnlyAfterAGoodCopy) {
     if (c.mailModule) wantTail.push_back("Interneten keresztül");
     if (c.removable) wantTail.push_back("\"E:\" USB meghajtóra");
     EXPECT_EQ(std::vector<std::string>(m.entries.begin() + 3, m.entries.end()), wantTail);
-    if (c.removable && !c.mailModule) EXPECT_EQ(m.helps[3], "Adatok kimásolása \"E:\" USB meghajtóra");
-    if (c.message) EXPECT_TRUE(shown(c.message)) << (boxes.empty() ? "" : boxes.back().text);
+    if (c.removable && !c.mailModule) { EXPECT_EQ(m.helps[3], "Adatok kimásolása \"E:\" USB meghajtóra"); }
+    if (c.message) { EXPECT_TRUE(shown(c.message)) << (boxes.empty() ? "" : boxes.back().text); }
     const bool sent = !c.where.empty();
     EXPECT_EQ(fs::exists(root_ + "/TOVABBIT/03VABDBF.7Z"), !sent || c.mail);
     if (sent) {
@@ -223,7 +223,7 @@ TEST_F(TransferHelpers, SendMenuCopiesVerifiesAndErasesOnlyAfterAGoodCopy) {
       EXPECT_EQ(copied, "archive bytes");
       EXPECT_TRUE(fs::exists(dir + "/SZALLKOD.TXT"));
     }
-    if (c.companionFails) EXPECT_TRUE(shown("Megkísérli mégegyszer ?"));
+    if (c.companionFails) { EXPECT_TRUE(shown("Megkísérli mégegyszer ?")); }
   }
   fs::remove_all(stick);
 }
