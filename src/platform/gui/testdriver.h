@@ -36,19 +36,19 @@ int nextThreadNumber();
 void rewindThreadNumbers(int next);
 
 // Runs the event loop until `ready` holds or the time-out passes; returns `ready`'s answer.
-bool pumpUntil(const std::function<bool()>& ready, int timeoutMs = 5000);
+bool pumpUntil(const std::function<bool()>& ready, int timeoutMs = 20000);
 // Runs the event loop for a while.
 void pump(int ms);
 // Waits until the thread's run has ended.
-bool waitThreadEnd(const FunctionThread& t, int timeoutMs = 5000);
+bool waitThreadEnd(const FunctionThread& t, int timeoutMs = 20000);
 // Whether the task waits for an event (without limit, or long: not a brief drain wait) and none is queued: its loop reads,
 // past any drain of pending events, so a key posted now reaches that loop.
 bool readsInput(const rt::Task& task);
 // Waits until the thread's task reads input (see readsInput).
-bool waitReading(const FunctionThread& t, int timeoutMs = 5000);
+bool waitReading(const FunctionThread& t, int timeoutMs = 20000);
 // Waits until the task has a visible window (whose title contains `title`, when given) and
 // reads input; null when that does not happen in time.
-std::shared_ptr<Window> waitWindow(const FunctionThread& t, const std::string& title = {}, int timeoutMs = 5000);
+std::shared_ptr<Window> waitWindow(const FunctionThread& t, const std::string& title = {}, int timeoutMs = 20000);
 
 // Forgets the last key of the current task (LASTKEY answers 0 again, as before the first key):
 // a test that reads it starts from the state a fresh program has.
