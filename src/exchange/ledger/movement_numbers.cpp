@@ -81,7 +81,7 @@ bool GYSZAMCONV(const Value& descriptor, int field, int width) {
   if (field < 1 || field > static_cast<int>(fields.size()) || fields[static_cast<size_t>(field - 1)].type != 'N') {
     const std::string name = field >= 1 && field <= static_cast<int>(fields.size()) ? fields[static_cast<size_t>(field - 1)].name : "";
     DB_IO(descriptor, DBIO_CLOSE);
-    say("A(z) " + d.file() + " állomány " + std::to_string(field) + ". mezője" + (name.empty() ? "" : " (" + name + ")") +
+    say(NEVELO(d.file()) + " állomány " + std::to_string(field) + ". mezője" + (name.empty() ? "" : " (" + name + ")") +
         " nem numerikus, az átalakítás nem fut le.");
     return false;
   }
@@ -108,11 +108,11 @@ bool GYSZAMCONV(const Value& descriptor, int field, int width) {
     const std::string memo = memoBeside(tablePath);
     if (!memo.empty()) copy.memo = copy.dbf.substr(0, copy.dbf.size() - 4) + memo.substr(memo.size() - 4);
     if (!copyFile(tablePath, copy.dbf) || (!memo.empty() && !copyFile(memo, copy.memo))) {
-      say("A(z) " + d.file() + " állományról nem készíthető másolat, az átalakítás nem fut le.");
+      say(NEVELO(d.file()) + " állományról nem készíthető másolat, az átalakítás nem fut le.");
       return false;
     }
   } catch (const rt::RuntimeError& e) {
-    say("A(z) " + d.file() + " állományról nem készíthető másolat: " + e.what());
+    say(NEVELO(d.file()) + " állományról nem készíthető másolat: " + e.what());
     return false;
   }
   const std::string stem = rt::upper(std::filesystem::path(copy.dbf).stem().string());
@@ -134,7 +134,7 @@ bool GYSZAMCONV(const Value& descriptor, int field, int width) {
       ~Close() { table::workAreas().close(area); }
     } close{area};
     if (c->lastRec() != records || c->fieldDef(field).len != width) {
-      say("A(z) " + d.file() + " állomány másolata hiányos, az átalakítás nem fut le.");
+      say(NEVELO(d.file()) + " állomány másolata hiányos, az átalakítás nem fut le.");
       return false;
     }
     for (uint32_t r = 1; r <= records; ++r) {
@@ -148,7 +148,7 @@ bool GYSZAMCONV(const Value& descriptor, int field, int width) {
   // The copy in the table's place; the memo file stays, the records point at the same blocks.
   rt::syncDir(dir);
   if (std::rename(copy.dbf.c_str(), tablePath.c_str()) != 0) {
-    say("A(z) " + d.file() + " állomány nem cserélhető le, az átalakítás nem fut le.");
+    say(NEVELO(d.file()) + " állomány nem cserélhető le, az átalakítás nem fut le.");
     return false;
   }
   copy.dbf.clear();

@@ -91,7 +91,7 @@ bool VOZPGFRISS(const std::function<void(const std::string&)>& log) {
     const Value desc = util::varValue(t.var);
     if (!TableDesc::isDescriptor(desc) || !VANDBFILE(TableDesc(desc).file())) {
       // An installation without barcodes has no EAN table: nothing to hand over of it.
-      const std::string text = "A " + std::string(t.file) + " állomány nincs meg, nem került át (" + name + ").";
+      const std::string text = NEVELO(t.file) + " állomány nincs meg, nem került át (" + name + ").";
       if (log) log(text + "\r\n");
       else say(text);
       continue;
@@ -114,6 +114,7 @@ bool VOZPGFRISS(const std::function<void(const std::string&)>& log) {
     }
     if (log) log(name + " OK\r\n");
   }
+  if (!log) say("A törzsadatok átadása kész (" + folder + ").");
   return true;
 }
 

@@ -128,11 +128,11 @@ void runMarks(const Run& run) {
   } release{master};
   table::WorkArea* m = areas.area(masterArea);
   if (!m || m->fieldCount() < 2 || rt::upper(m->fieldName(1)) != run.codeField) {
-    say(std::string("A ") + TableDesc(master).file() + " első mezője nem " + run.codeField + ", a jelölés nem fut le.");
+    say(NEVELO(TableDesc(master).file()) + " első mezője nem " + run.codeField + ", a jelölés nem fut le.");
     return;
   }
   if (m->lastRec() > 999999) {
-    say(std::string("A ") + TableDesc(master).file() + " több mint 999999 rekordot tartalmaz, a jelölés nem fut le.");
+    say(NEVELO(TableDesc(master).file()) + " több mint 999999 rekordot tartalmaz, a jelölés nem fut le.");
     return;
   }
   const table::FieldDef key = m->fieldDef(1);
@@ -233,8 +233,9 @@ void runMarks(const Run& run) {
 void DBFELD(const Value& descriptor, int position, int usageArea, int second) {
   VAB_PROC("DBFELD");
   TableDesc d(descriptor);
-  // As the table layer names it; the test looks in the current data directory.
-  if (FILEPATH(d.file() + ".DBF").empty()) return;
+  // The file the table layer would open: while an archive year is switched on, the one in its
+  // folder, so that a table the archive lacks is passed over without the layer's error box.
+  if (FILEPATH(archiveDir() + d.file() + ".DBF").empty()) return;
   Value areaV;
   if (!DBSELECT(descriptor, Value(false), Value(0), {}, &areaV)) return;
   auto& areas = table::workAreas();

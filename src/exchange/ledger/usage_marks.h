@@ -19,7 +19,8 @@ void PARCH();
 
 // One counting pass: every visible record of the table (opened without its indexes) adds 1 to
 // the count of the usage table row whose code stands at `position` (and at `second`, when not
-// 0). A table missing from the data directory is passed over.
+// 0). A table missing from the data directory (or, while an archive year is switched on, from
+// its folder) is passed over.
 void DBFELD(const rt::Value& descriptor, int position, int usageArea, int second = 0);
 
 // What the last run of this task left unmarked because its name fills the field: code and name.

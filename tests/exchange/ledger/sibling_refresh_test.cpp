@@ -93,6 +93,8 @@ TEST_F(SiblingRefresh, IntoTheSubfolderOfASiblingThatLivesBelow) {
   EXPECT_EQ(notices, (std::vector<std::string>{"AGTOR másolása folyik", "EAN másolása folyik", "RAKTAR másolása folyik",
                                                "PARTNER másolása folyik"}));
   EXPECT_EQ(closed, 4);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "A törzsadatok átadása kész (MSATAD\\).");
   EXPECT_EQ(copied(root_ + "/MSATAD", "AGTOR"), (std::vector<std::string>{"A1", "B2"}));
   EXPECT_FALSE(fs::exists(base_ + "/MSATAD"));
   // The tables are closed afterwards.
@@ -112,7 +114,7 @@ TEST_F(SiblingRefresh, WithoutBarcodesOrWithoutTheFolder) {
   EXPECT_NE(log.find("..\\MSATAD\\PARTNER OK"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(base_ + "/MSATAD/EAN.DBF"));
   ledger::VOZPGFRISS();
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].text.find("EAN"), std::string::npos);
 }
 

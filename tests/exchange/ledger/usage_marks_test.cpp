@@ -101,7 +101,8 @@ TEST_F(UsageMarks, ArticlesNamedNowhereInThreeYearsAreMarked) {
       {"FREE", "~Szabad"},    {"DONE", "~Jelölt"},       {"FULL", "Tizenkét btű"}, {"GONE", "Törölt"}};
   EXPECT_EQ(names("AGTOR"), want);
   EXPECT_EQ(ledger::unmarkedFullNames(), (std::vector<std::string>{"FULL Tizenkét btű"}));
-  ASSERT_FALSE(boxes.empty());
+  // One message: the full name. The archive's missing delivery-note lines are passed over.
+  ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes.back().text.find("FULL Tizenkét btű"), std::string::npos) << boxes.back().text;
   EXPECT_EQ(progress.front(), "Cikktörzs feldolgozása");
   EXPECT_NE(std::find(progress.begin(), progress.end(), "Cikktörzs aktualizálása"), progress.end());
