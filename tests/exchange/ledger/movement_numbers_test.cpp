@@ -7,6 +7,7 @@
 #include "db/engine/engine.h"
 #include "exchange/ledger/ledger_fixture.h"
 #include "exchange/ledger/movement_numbers.h"
+#include "other_workstation.h"
 
 namespace vab::testing {
 namespace {
@@ -89,6 +90,26 @@ TEST_F(MovementConversion, AConversionStoppedHalfWayLeavesTheOldTable) {
   EXPECT_EQ(numbers(), (std::vector<std::string>{"1234", "5678", "*4321"}));
   ledger::FUNKCCONV();
   EXPECT_EQ(numbers(), (std::vector<std::string>{"12034", "56078", "*43021"}));
+}
+
+TEST_F(MovementConversion, AnotherStationReadingTheTableLeavesItAsItIs) {
+  movements({1234});
+  table::workAreas().closeAll();
+  OtherWorkstation other(root_ + "/FORG.DBF", OtherWorkstation::Holds::Open);
+  ASSERT_TRUE(other.took());
+  std::vector<std::string> asked;
+  rt::registerFunction("MESSAGEBOX", [&](rt::Args a) {
+    asked.push_back(a[2].stringOr("") + a[3].stringOr(""));
+    return Value("N");
+  });
+  EXPECT_FALSE(ledger::GYSZAMCONV(rt::publics::get("forg"), 12, 9));
+  EXPECT_FALSE(asked.empty());
+  table::workAreas().closeAll();
+  other.release();
+  EXPECT_EQ(width(), 7);
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"1234", "*4321"}));
+  for (const auto& e : std::filesystem::directory_iterator(root_))
+    EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("GYSZ")) << e.path();
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The master data copied into a sibling installation's hand-over folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "exchange/ledger/ledger_fixture.h"
 #include "exchange/ledger/sibling_refresh.h"
@@ -116,6 +120,45 @@ TEST_F(SiblingRefresh, WithoutBarcodesOrWithoutTheFolder) {
   ledger::VOZPGFRISS();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].text.find("EAN"), std::string::npos);
+}
+
+TEST_F(SiblingRefresh, ALinkPlantedInTheFolderIsReplacedNotFollowed) {
+  masters(true);
+  const std::string out = base_ + "/MSATAD";
+  fs::create_directories(out);
+  std::ofstream(base_ + "/precious.txt", std::ios::binary) << "keep";
+  fs::create_symlink(base_ + "/precious.txt", out + "/AGTOR.DBF");
+  EXPECT_TRUE(ledger::VOZPGFRISS([](const std::string&) {}));
+  EXPECT_FALSE(fs::is_symlink(out + "/AGTOR.DBF"));
+  EXPECT_EQ(copied(out, "AGTOR"), (std::vector<std::string>{"A1", "B2"}));
+  std::ifstream in(base_ + "/precious.txt");
+  std::string kept;
+  in >> kept;
+  EXPECT_EQ(kept, "keep");
+}
+
+TEST_F(SiblingRefresh, ByNameTheLogMustBeATextFileOpenForWriting) {
+  masters(true);
+  fs::create_directories(base_ + "/MSATAD");
+  const std::string logPath = base_ + "/FRISS.TXT";
+  const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  rt::callFunction("VOZPGFRISS", {Value(fd)});
+  ::close(fd);
+  std::ifstream in(logPath, std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(log, "..\\MSATAD\\AGTOR OK\r\n..\\MSATAD\\EAN OK\r\n..\\MSATAD\\RAKTAR OK\r\n..\\MSATAD\\PARTNER OK\r\n");
+  EXPECT_TRUE(boxes.empty());
+
+  // A handle of anything else (here a table, read only) writes nothing and is said.
+  const std::string table = root_ + "/AGTOR.DBF";
+  const auto before = fs::file_size(table);
+  const int other = ::open(table.c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  rt::callFunction("VOZPGFRISS", {Value(other)});
+  ::close(other);
+  EXPECT_EQ(fs::file_size(table), before);
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace

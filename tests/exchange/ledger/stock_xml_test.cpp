@@ -96,5 +96,19 @@ TEST_F(StockXml, TextEscapes) {
   for (const auto& c : cases) EXPECT_EQ(ledger::xmlText(c.in), c.out) << c.in;
 }
 
+TEST_F(StockXml, PlantedFilesAreNeverWrittenThrough) {
+  stock({rec(1, "A1", 1, 10, 0, 0, 0, 0)});
+  // A link planted where the export writes, and a table of the work table's plain name.
+  write("elsewhere.txt", "keep");
+  std::filesystem::create_symlink(root_ + "/elsewhere.txt", file());
+  write("rakwork.DBF", "not a table");
+  ledger::RAKTOXML();
+  EXPECT_EQ(slurp(root_ + "/elsewhere.txt"), "keep");
+  EXPECT_EQ(slurp(root_ + "/rakwork.DBF"), "not a table");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("RAKTAR.XML"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("került"), std::string::npos) << boxes[0].text;  // no success told
+}
+
 }  // namespace
 }  // namespace vab::testing

@@ -6,6 +6,7 @@
 
 #include "exchange/ledger/ledger_fixture.h"
 #include "exchange/ledger/usage_marks.h"
+#include "other_workstation.h"
 #include "platform/rt/clock.h"
 
 namespace vab::testing {
@@ -150,6 +151,19 @@ TEST_F(UsageMarks, EmptyMasterMarksNothing) {
   ledger::CARCH();
   EXPECT_TRUE(names("AGTOR").empty());
   EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(workFiles("CARCH").empty());
+}
+
+TEST_F(UsageMarks, AnArticleTableHeldElsewhereIsLeftAlone) {
+  articles({{{"ASZAM", Value("FREE")}, {"ANEV", Value("Szabad")}}});
+  table::workAreas().closeAll();
+  OtherWorkstation other(root_ + "/AGTOR.DBF", OtherWorkstation::Holds::Open);
+  ASSERT_TRUE(other.took());
+  rt::registerFunction("MESSAGEBOX", [](rt::Args) { return Value("N"); });
+  ledger::CARCH();
+  table::workAreas().closeAll();
+  other.release();
+  EXPECT_EQ(names("AGTOR"), (std::map<std::string, std::string>{{"FREE", "Szabad"}}));
   EXPECT_TRUE(workFiles("CARCH").empty());
 }
 
