@@ -73,13 +73,18 @@ bool copyInto(table::WorkArea& from, const std::string& dir, const std::string& 
 
 }  // namespace
 
-std::string handOverFolder() { return VANFILE("KVAB\\SZALLFEJ.DBF") ? "MSATAD\\" : "..\\MSATAD\\"; }
+// A plain test in the data directory: the sibling lives in its subfolder or beside it.
+std::string handOverFolder() {
+  std::string path;
+  const bool below = rt::tryResolvePath(rt::taskDataDir(), "KVAB\\SZALLFEJ.DBF", path) && std::filesystem::is_regular_file(path);
+  return below ? "MSATAD\\" : "..\\MSATAD\\";
+}
 
 bool VOZPGFRISS(const std::function<void(const std::string&)>& log) {
   VAB_PROC("VOZPGFRISS");
   const std::string folder = handOverFolder();
-  const std::string dir = realPath(folder.substr(0, folder.size() - 1));
-  if (dir.empty() || !std::filesystem::is_directory(dir)) {
+  std::string dir;
+  if (!rt::tryResolvePath(rt::taskDataDir(), folder.substr(0, folder.size() - 1), dir) || !std::filesystem::is_directory(dir)) {
     const std::string text = "Az átadási mappa (" + folder + ") nem található, a törzsadatok nem másolhatók.";
     if (log) log(text + "\r\n");
     else say(text);
