@@ -2,6 +2,9 @@
 // the fields it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "db/engine/engine.h"
@@ -110,6 +113,31 @@ TEST_F(MovementConversion, AnotherStationReadingTheTableLeavesItAsItIs) {
   EXPECT_EQ(numbers(), (std::vector<std::string>{"1234", "*4321"}));
   for (const auto& e : std::filesystem::directory_iterator(root_))
     EXPECT_FALSE(rt::upper(e.path().filename().string()).starts_with("GYSZ")) << e.path();
+}
+
+TEST_F(MovementConversion, AStationKilledAfterTheWideningLeavesTheOldTable) {
+  movements({1234, 5678});
+  table::workAreas().closeAll();
+  // Another process runs the conversion and dies once the copy is widened, before any value
+  // of it is rewritten.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    engine_detail::setConvertStepHook([](int step) {
+      if (step == 3) ::_exit(9);
+    });
+    ledger::FUNKCCONV();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 9);  // it died where it was to
+  EXPECT_EQ(width(), 7);
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"1234", "5678", "*4321"}));
+  ledger::FUNKCCONV();
+  EXPECT_EQ(width(), 9);
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"12034", "56078", "*43021"}));
 }
 
 }  // namespace
