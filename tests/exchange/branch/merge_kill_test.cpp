@@ -1,0 +1,160 @@
+// A head-office station switched off at any write of the sections that write in loops of their
+// own (voucher items, invoice-voucher links, lots and their use, the receipt record, the
+// stock-taking files): the next run finishes the merge from its journal, and the head office
+// then holds exactly what an uninterrupted merge leaves.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "exchange/branch/merge_fixture.h"
+#include "platform/rt/clock.h"
+
+namespace vab::testing {
+namespace {
+
+namespace br = branch;
+namespace fs = std::filesystem;
+
+class MergeKill : public MergeTest {
+ protected:
+  void SetUp() override {
+    MergeTest::SetUp();
+    rt::clock::setFixedLocal(2026, 12, 30, 9);
+    rt::publics::set("lEgzaktAr", Value(true));
+    auto items = catalogueFields("PTARTET");
+    items.push_back({"PTTEMASZAM", 'C', 10, 0});
+    centralTable("PTARFEJ", "PTSZAM");
+    centralTable("PTARTET", "PTTSOR", items);
+    centralTable("KSZAMBAN", "KSZAMSZAM");
+    centralTable("BESZALL", "BSZSORSZ");
+    centralTable("KGYKSZL", "KKSZLA+Str(KKSZTET,3)");
+    centralTable("MFOGAD", "MSORSZ");
+    // The job number of a new voucher's lines comes from its number; a voucher held already
+    // gains a line.
+    frame.lBik = true;
+    marker("PTKODJAV.TXT");
+    marker("LELTARIS.TXT");
+    central("PTARFEJ", {voucher(2026300009)});
+    central("PTARTET", {item(2026300009, 1, 10)});
+    received("PTARFEJ", {voucher(2026300001), voucher(2026300002), voucher(2026300009)});
+    received("PTARTET", {item(2026300001, 1, 1), item(2026300001, 2, 2), item(2026300001, 3, 3),
+                         {item(2026300002, 1, 4).values, true}, item(2026300009, 1, 10), item(2026300009, 2, 5),
+                         item(2026300009, 3, 6)},
+             items);
+    received("KSZAMBAN", {{{Value("S-1"), Value(0), Value(1.0, 2), Value(2026300001, 0)}},
+                          {{Value("S-1"), Value(0), Value(2.0, 2), Value(2026300002, 0)}},
+                          {{Value("S-2"), Value(0), Value(3.0, 2), Value(2026300001, 0)}, true}});
+    received("BESZALL", {{{Value(125, 0), Value(3), Value("A-1"), Value(10, 3), Value(0, 3), Value(1234, 0)}},
+                         {{Value(126, 0), Value(3), Value("B-1"), Value(4, 3), Value(0, 3), Value(1235, 0)}}});
+    central("KGYKSZL", {{{Value("    301234"), Value(1), Value(3000000125.0, 0), Value(7, 3)}}});
+    received("KGYKSZL", {{{Value("      1234"), Value(1), Value(125, 0), Value(2, 3)}},
+                         {{Value("      1234"), Value(1), Value(126, 0), Value(1, 3)}},
+                         {{Value("      1234"), Value(1), Value(127, 0), Value(3, 3)}},
+                         {{Value("2026300001"), Value(2), Value(125, 0), Value(1, 3), Value("I")}}});
+    const std::vector<table::FieldDef> count{{"X", 'C', 1, 0}};
+    for (const char* n : {"LEL12", "RAK12", "LEL7"}) received(n, {{{Value(n)}}}, count);
+    table::workAreas().closeAll();
+    fs::copy(data_, dir_ / "BEFORE", fs::copy_options::recursive);
+    fs::copy(stage_, dir_ / "RECEIVED", fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    br::import_detail::setWriteHook({});
+    rt::clock::setFixed(std::nullopt);
+    MergeTest::TearDown();
+  }
+
+  static Rec voucher(double number) {
+    std::vector<Value> v(15);
+    v[0] = Value(number, 0);
+    v[1] = Value("B");
+    return {v};
+  }
+  static Rec item(double number, int line, double amount) {
+    return {{Value(number, 0), Value(line), Value("K01"), Value("311"), Value("tétel"), Value(amount, 2), Value("")}};
+  }
+
+  bool merge() {
+    return run({br::kSectionCash, br::kSectionLots, br::kSectionLotUse, br::kSectionReceiptLog, br::kSectionStockTaking});
+  }
+  // The data directory and the received tables as the test began.
+  void restore() {
+    table::workAreas().closeAll();
+    for (const auto& [to, from] : {std::pair{data_, dir_ / "BEFORE"}, std::pair{stage_, dir_ / "RECEIVED"}}) {
+      fs::remove_all(to);
+      fs::copy(from, to, fs::copy_options::recursive);
+    }
+  }
+  // What the merge writes, in record order, with the stock-taking files' contents.
+  std::string headOffice() {
+    std::string all;
+    for (const char* t : {"PTARFEJ", "PTARTET", "KSZAMBAN", "BESZALL", "KGYKSZL", "MFOGAD"}) {
+      all += std::string("== ") + t + "\n";
+      for (const std::string& line : image(t, 0)) all += line + "\n";
+    }
+    for (const char* f : {"LE312.DBF", "RA312.DBF", "LE37.DBF"}) {
+      std::ifstream in(data_ / f, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      all += std::string("== ") + f + (in ? " " + std::to_string(bytes.str().size()) : " none") + "\n";
+    }
+    return all;
+  }
+};
+
+TEST_F(MergeKill, AKillAtEveryWriteIsFinishedToWhatAWholeMergeLeaves) {
+  const std::string before = headOffice();
+  std::vector<std::string> writes;
+  br::import_detail::setWriteHook([&](const std::string& section, int64_t record) {
+    writes.push_back(section + " " + std::to_string(record));
+  });
+  ASSERT_TRUE(merge());
+  br::import_detail::setWriteHook({});
+  const std::string after = headOffice();
+  ASSERT_NE(after, before);
+  for (const char* section : {"PTARTET", "KSZAMBAN", "KGYKSZL", "MFOGAD", "LELTAR"})
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [&](const std::string& w) { return w.starts_with(section); }))
+        << section << " writes in a loop of its own without the hook";
+  // Every line of a new voucher takes its job number, an existing voucher's new lines none; a
+  // voucher or a lot-use line held already gains each received line beyond its own.
+  std::vector<std::string> items;
+  for (const auto& line : rows("PTARTET", 0))
+    items.push_back(DATATOSTR(line[0]) + "/" + DATATOSTR(line[1]) + " " + s(line[line.size() - 2]));
+  EXPECT_EQ(items, (std::vector<std::string>{"2026300009/1 ", "2026300001/1 3000", "2026300001/2 3000", "2026300001/3 3000",
+                                             "2026300002/1 3000", "2026300009/2 ", "2026300009/3 "}));
+  std::vector<std::string> use;
+  for (const auto& line : rows("KGYKSZL", 0)) use.push_back(std::string(rt::alltrim(line[0].stringOr(""))) + " " + DATATOSTR(line[2]));
+  EXPECT_EQ(use, (std::vector<std::string>{"301234 3000000125", "301234 3000000126", "301234 3000000127",
+                                           "2026300001 3000000125"}));
+
+  for (size_t k = 1; k <= writes.size(); ++k) {
+    SCOPED_TRACE("killed before " + writes[k - 1]);
+    restore();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      br::import_detail::setWriteHook([k](const std::string&, int64_t) {
+        static size_t n = 0;
+        if (++n == k) ::_exit(0);
+      });
+      merge();
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(br::import_detail::journalCount(), 1);
+    fs::remove_all(stage_);  // the journal keeps what the finish reads
+    {
+      rt::ShowDeletedScope all(true);
+      EXPECT_EQ(br::finishStoppedImports(), 1);
+    }
+    table::workAreas().closeAll();
+    EXPECT_EQ(br::import_detail::journalCount(), 0);
+    EXPECT_EQ(headOffice(), after);
+  }
+}
+
+}  // namespace
+}  // namespace vab::testing
