@@ -421,6 +421,18 @@ bool kirendApplies(ImportFrame& frame, const char* name) {
   return receivedExists(frame, name) && VANDBFILE(std::string(kKirend) + name) && kirendDescriptor(name);
 }
 
+// The file lock of a central table of "KIREND\", held from now on.
+std::optional<Refusal> lockKirend(table::WorkArea& central, const char* name) {
+  bool locked = central.file().fileLocked();
+  for (int i = 0; i < 10 && !locked; ++i) {
+    locked = central.flock();
+    if (!locked) rt::taskSleep(100);
+  }
+  if (!locked)
+    return Refusal{std::string(kKirend) + name + ".DBF", 0, {}, "Az állományt egy másik munkaállomás használja, semmi sem íródott."};
+  return std::nullopt;
+}
+
 // The central table of "KIREND\" checked against the received one and held under its file lock
 // from now on, so that nothing is written while another station holds it.
 std::optional<Refusal> checkKirend(ImportFrame& frame, const char* name) {
@@ -443,13 +455,7 @@ std::optional<Refusal> checkKirend(ImportFrame& frame, const char* name) {
   }
   if (auto refusal = checkReceived(frame, check)) return refusal;
   table::WorkArea* central = table::workAreas().area(centralArea);
-  bool locked = central->file().fileLocked();
-  for (int i = 0; i < 10 && !locked; ++i) {
-    locked = central->flock();
-    if (!locked) rt::taskSleep(100);
-  }
-  if (!locked)
-    return Refusal{std::string(kKirend) + name + ".DBF", 0, {}, "Az állományt egy másik munkaállomás használja, semmi sem íródott."};
+  if (auto refusal = lockKirend(*central, name)) return refusal;
   if (std::string_view(name) != "MLAP") return std::nullopt;
   // Worksheets of another branch's machine are named now and left alone by the merge.
   const int receivedArea = openReceived(frame, "MLAP", "IMPORTQ");
@@ -478,7 +484,14 @@ std::vector<std::string> linesOf(const Value& v) {
 }
 
 bool writeKirend(ImportFrame& frame, const char* name) {
+  // A finish runs no check, perhaps in a process of its own: the descriptor and the file lock
+  // the check gives are had here.
+  if (frame.finishing && !kirendDescriptor(name)) return false;
   KirendScope scope;
+  if (frame.finishing) {
+    table::WorkArea* c = merge::central(name);
+    if (!c || lockKirend(*c, name)) return false;
+  }
   RecordMerge m;
   m.descriptor = name;
   m.received = name;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "exchange/branch/merge_fixture.h"
+#include "other_workstation.h"
 #include "platform/rt/clock.h"
 
 namespace vab::testing {
@@ -154,6 +155,73 @@ TEST_F(MergeKill, AKillAtEveryWriteIsFinishedToWhatAWholeMergeLeaves) {
     EXPECT_EQ(br::import_detail::journalCount(), 0);
     EXPECT_EQ(headOffice(), after);
   }
+}
+
+// The machines and worksheets of "KIREND\" stopped part way: the finish, in a process that has
+// neither their descriptors nor the lock the check took, holds their file locks before it writes
+// (another station's lock leaves the journal for later) and then writes them whole.
+class KirendKill : public MergeTest {
+ protected:
+  void SetUp() override {
+    MergeTest::SetUp();
+    centralTable("GEP", "GKOD", gep_, "KIREND");
+    centralTable("MLAP", "MLSZAM", mlap_, "KIREND");
+    rt::publics::set("GEP", Value());
+    rt::publics::set("MLAP", Value());
+    received("GEP", {{{Value("M1"), Value("Prés")}}, {{Value("M2"), Value("Daráló")}}}, gep_);
+    received("MLAP", {{{Value(8, 0), Value("M1"), Value("új")}}, {{Value(9, 0), Value("M2"), Value("második")}}}, mlap_);
+    table::workAreas().closeAll();
+  }
+  void TearDown() override {
+    br::import_detail::setWriteHook({});
+    MergeTest::TearDown();
+  }
+  std::vector<std::string> read(const char* file) {
+    std::vector<std::string> out;
+    const int a = table::workAreas().use({(data_ / "KIREND" / file).string(), "KREAD", true, true, {}});
+    table::WorkArea* w = table::workAreas().area(a);
+    for (w->goTo(1); !w->eof(); w->skip(1)) {
+      std::string line = w->deleted() ? "*" : "";
+      for (int i = 1; i <= w->fieldCount(); ++i) line += (i > 1 ? "/" : "") + std::string(rt::alltrim(DATATOSTR(w->fieldGet(i))));
+      out.push_back(line);
+    }
+    table::workAreas().close(a);
+    return out;
+  }
+  const std::vector<table::FieldDef> gep_{{"GKOD", 'C', 8, 0}, {"GNEV", 'C', 20, 0}};
+  const std::vector<table::FieldDef> mlap_{{"MLSZAM", 'N', 6, 0}, {"MLGEP", 'C', 8, 0}, {"MLMUNKA", 'C', 20, 0}};
+};
+
+TEST_F(KirendKill, AStoppedMergeOfMachinesIsFinishedUnderTheirLocks) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    br::import_detail::setWriteHook([](const std::string& section, int64_t record) {
+      if (section == "MLAP" && record == 2) ::_exit(0);
+    });
+    run({br::kSectionMachines, br::kSectionWorksheets});
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
+  // A fresh process: the descriptors the check made are not there.
+  rt::publics::set("GEP", Value());
+  rt::publics::set("MLAP", Value());
+  rt::ShowDeletedScope all(true);
+  {
+    OtherWorkstation other(data_ / "KIREND" / "MLAP.DBF", OtherWorkstation::Holds::File);
+    ASSERT_TRUE(other.took());
+    EXPECT_EQ(br::finishStoppedImports(), 0) << "another station holds the worksheets";
+    table::workAreas().closeAll();
+    EXPECT_EQ(br::import_detail::journalCount(), 1);
+    EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új"}));
+  }
+  EXPECT_EQ(br::finishStoppedImports(), 1);
+  table::workAreas().closeAll();
+  EXPECT_EQ(br::import_detail::journalCount(), 0);
+  EXPECT_EQ(read("GEP.DBF"), (std::vector<std::string>{"03M1/Prés", "03M2/Daráló"}));
+  EXPECT_EQ(read("MLAP.DBF"), (std::vector<std::string>{"8/03M1/új", "9/03M2/második"}));
 }
 
 }  // namespace
