@@ -192,7 +192,12 @@ bool mergeVoucherLinks(ImportFrame& frame, table::WorkArea& c, table::WorkArea& 
 
 namespace {
 
+// Whether the one-off repair of the central vouchers is due: decided before anything is
+// written, so that a finish repairs as the run would have, though the run left its mark.
+constexpr const char* kRepairDue = "PTARFEJ.REPAIR";
+
 std::optional<Refusal> checkCash(ImportFrame& frame) {
+  frame.values[kRepairDue] = Value(frame.lBik && !VANFILE("PTKODJAV.TXT"));
   for (const char* t : {"PTARFEJ", "PTARTET", "KSZAMBAN"}) {
     if (!receivedExists(frame, t) || !described(t)) continue;
     TableCheck check;
@@ -228,7 +233,8 @@ bool ownStep(ImportFrame& frame, const char* desc, const char* name, Step step) 
 
 bool writeCash(ImportFrame& frame) {
   const bool deskCode = !FILEPATH("PKODKIEG.TXT").empty() || frame.lBik;
-  const bool repair = frame.lBik && !VANFILE("PTKODJAV.TXT");
+  const auto due = frame.values.find(kRepairDue);
+  const bool repair = due != frame.values.end() ? due->second.logicalOr(false) : frame.lBik && !VANFILE("PTKODJAV.TXT");
   if (repair) {
     table::WorkArea* c = merge::central("PTARFEJ");
     if (!c) return false;

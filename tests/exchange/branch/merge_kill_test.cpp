@@ -103,17 +103,53 @@ class MergeKill : public MergeTest {
     }
     return all;
   }
+
+  // The writes of a whole merge (each as "table record") and the head office it leaves.
+  std::vector<std::string> wholeMerge(std::string* after) {
+    std::vector<std::string> writes;
+    br::import_detail::setWriteHook([&](const std::string& section, int64_t record) {
+      writes.push_back(section + " " + std::to_string(record));
+    });
+    EXPECT_TRUE(merge());
+    br::import_detail::setWriteHook({});
+    *after = headOffice();
+    return writes;
+  }
+  // A station stopped before each of the writes in turn, its merge then finished: the head
+  // office is what the whole merge left.
+  void everyStopFinishes(const std::vector<std::string>& writes, const std::string& after) {
+    for (size_t k = 1; k <= writes.size(); ++k) {
+      SCOPED_TRACE("killed before " + writes[k - 1]);
+      restore();
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        br::import_detail::setWriteHook([k](const std::string&, int64_t) {
+          static size_t n = 0;
+          if (++n == k) ::_exit(0);
+        });
+        merge();
+        ::_exit(1);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      ASSERT_EQ(br::import_detail::journalCount(), 1);
+      fs::remove_all(stage_);  // the journal keeps what the finish reads
+      {
+        rt::ShowDeletedScope all(true);
+        EXPECT_EQ(br::finishStoppedImports(), 1);
+      }
+      table::workAreas().closeAll();
+      EXPECT_EQ(br::import_detail::journalCount(), 0);
+      EXPECT_EQ(headOffice(), after);
+    }
+  }
 };
 
 TEST_F(MergeKill, AKillAtEveryWriteIsFinishedToWhatAWholeMergeLeaves) {
   const std::string before = headOffice();
-  std::vector<std::string> writes;
-  br::import_detail::setWriteHook([&](const std::string& section, int64_t record) {
-    writes.push_back(section + " " + std::to_string(record));
-  });
-  ASSERT_TRUE(merge());
-  br::import_detail::setWriteHook({});
-  const std::string after = headOffice();
+  std::string after;
+  const std::vector<std::string> writes = wholeMerge(&after);
   ASSERT_NE(after, before);
   for (const char* section : {"PTARTET", "KSZAMBAN", "KGYKSZL", "MFOGAD", "LELTAR"})
     EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [&](const std::string& w) { return w.starts_with(section); }))
@@ -129,32 +165,24 @@ TEST_F(MergeKill, AKillAtEveryWriteIsFinishedToWhatAWholeMergeLeaves) {
   for (const auto& line : rows("KGYKSZL", 0)) use.push_back(std::string(rt::alltrim(line[0].stringOr(""))) + " " + DATATOSTR(line[2]));
   EXPECT_EQ(use, (std::vector<std::string>{"301234 3000000125", "301234 3000000126", "301234 3000000127",
                                            "2026300001 3000000125"}));
+  everyStopFinishes(writes, after);
+}
 
-  for (size_t k = 1; k <= writes.size(); ++k) {
-    SCOPED_TRACE("killed before " + writes[k - 1]);
-    restore();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      br::import_detail::setWriteHook([k](const std::string&, int64_t) {
-        static size_t n = 0;
-        if (++n == k) ::_exit(0);
-      });
-      merge();
-      ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(br::import_detail::journalCount(), 1);
-    fs::remove_all(stage_);  // the journal keeps what the finish reads
-    {
-      rt::ShowDeletedScope all(true);
-      EXPECT_EQ(br::finishStoppedImports(), 1);
-    }
-    table::workAreas().closeAll();
-    EXPECT_EQ(br::import_detail::journalCount(), 0);
-    EXPECT_EQ(headOffice(), after);
-  }
+// The one-off repair of the central vouchers is still due ("PTKODJAV.TXT" not there): the job
+// number of a central voucher's line the archive does not carry is filled in, and a finish
+// repairs as the run would have, though the run left its mark that the desk codes are done.
+TEST_F(MergeKill, TheVoucherRepairsDueAreFinishedToo) {
+  fs::remove(data_ / "PTKODJAV.TXT");
+  central("PTARTET", {item(2026300008, 1, 7)});
+  fs::remove_all(dir_ / "BEFORE");
+  fs::copy(data_, dir_ / "BEFORE", fs::copy_options::recursive);
+  std::string after;
+  const std::vector<std::string> writes = wholeMerge(&after);
+  const auto held = rows("PTARTET", 0)[1];
+  EXPECT_EQ(held[0].asNumber(), 2026300008);
+  EXPECT_EQ(s(held.end()[-2]), "3000") << "the held voucher's line repaired";
+  EXPECT_TRUE(fs::exists(data_ / "PTKODJAV.TXT"));
+  everyStopFinishes(writes, after);
 }
 
 // The machines and worksheets of "KIREND\" stopped part way: the finish, in a process that has
