@@ -1015,6 +1015,9 @@ const PlanRow kPlan[] = {
     {"MENU11", "Kirendeltségek adatainak összemásolása", "RABEMAS()", 5, "A 01-10. kirendeltség várakozó adatállományainak beolvasása egymás után",
      "Filialdaten zusammenführen", "Die wartenden Archive der Filialen 01 bis 10 nacheinander übernehmen", "Merge all branches",
      "Merge the waiting archives of branches 01 to 10 in turn"},
+    {"MENU11", "Szállító kivezetés", "SZALLTOFORG()", 5, "A nyitott szállítólevelek áruinak kivezetése egyéb árumozgás bizonylatokkal egy végdátumig",
+     "Lieferscheine ausbuchen", "Die Waren offener Lieferscheine bis zu einem Enddatum mit sonstigen Warenbewegungen ausbuchen",
+     "Delivery notes out of stock", "Take the goods of open delivery notes up to an end date out of stock as other goods movements"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
