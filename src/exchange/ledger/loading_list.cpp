@@ -159,9 +159,12 @@ void RAKJEGYZ(const Value& offerOrDeliveryArg, const Value& orderTypeArg) {
     // The title is this window's: the table keeps its own everywhere else, and gets it back
     // whichever way the list ends.
     DescView view(lineDesc);
-    const std::string name(rt::rtrim(lookup::KODKIF(rt::publics::get("partner"), customer, Value(2)).stringOr("")));
+    const Value partner = rt::publics::get("partner");
+    std::string name(rt::rtrim(lookup::KODKIF(partner, customer, Value(2), Value(false)).stringOr("")));
+    // A customer missing from the partners shows the look-up's own not-found text.
+    if (name.empty()) name = std::string(rt::alltrim(lookup::KODKIF(partner, customer, Value(2)).stringOr("")));
     // Character 255 of the code page (a non-breaking space here) starts the title's subordinate part.
-    view.setTitle(DATATOSTR(number) + " sz. " + kind + "\xC2\xA0" + name);
+    view.setTitle(std::string(rt::alltrim(DATATOSTR(number))) + " sz. " + kind + "\xC2\xA0" + name);
 
     const Value top = block([number] {
       table::WorkArea* a = current();
