@@ -1018,6 +1018,9 @@ const PlanRow kPlan[] = {
     {"MENU11", "Szállító kivezetés", "SZALLTOFORG()", 5, "A nyitott szállítólevelek áruinak kivezetése egyéb árumozgás bizonylatokkal egy végdátumig",
      "Lieferscheine ausbuchen", "Die Waren offener Lieferscheine bis zu einem Enddatum mit sonstigen Warenbewegungen ausbuchen",
      "Delivery notes out of stock", "Take the goods of open delivery notes up to an end date out of stock as other goods movements"},
+    {"MENU11", "Előlegek kimutatása", "ELOLEGTETOSSZ()", 1, "Vevőnként a kiszámlázott és a felhasznált előlegek és az egyenlegük",
+     "Anzahlungen", "Je Kunde die berechneten und die verrechneten Anzahlungen mit dem Saldo", "Advance payments",
+     "Per customer the advances invoiced and used up, with their balance"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {
