@@ -2,7 +2,8 @@
 // keys, form checks) or from code of other subsystems: the stock-handling check of a movement,
 // the warehouse right of an order, the order's discount, the partner-name key, the site's
 // warehouse, the PDF printer of a letter, the XML text form, a user's name, the EUR rate of
-// foreign invoices and the local work drive.
+// foreign invoices, the local work drive, and two list helpers (look-up columns of another
+// table, the left part of a code).
 #pragma once
 
 #include <string>
@@ -39,6 +40,12 @@ std::string ILLDOLGNEV(const rt::Value& code);
 double SZEURSZORZ();
 // SZLOKWRK.TXT on the path list; when true the work drive (RVAB, else "V") goes into `drive`.
 bool LOCALWORK(rt::Value& drive);
+
+// A copy of the column list with a look-up column {descriptor of `tableName`, key field, spec}
+// for each spec that the list passed in does not hold already.
+rt::Value TOMBSUM2S(const rt::Value& columns, const rt::Value& specs, const rt::Value& tableName, const rt::Value& keyField);
+// The first `length` characters of the text (all of it when shorter).
+std::string RIFOCIKKR(std::string_view text, double length);
 
 namespace helpers_detail {
 // Forgets the values kept for the run (tests only).

@@ -320,6 +320,26 @@ TEST_F(LedgerHelpers, ForeignInvoiceSwitch) {
   }
 }
 
+TEST_F(LedgerHelpers, LookUpColumnsOfAnotherTableAreAddedOnceAgainstTheList) {
+  const Value agtor = rt::publics::get("agtor");
+  const Value had = Value::array({agtor, Value(3), Value(2)});
+  const Value list = Value::array({Value(1), Value(2), had});
+  const Value specs = Value::array({Value(2), Value(5), Value(5)});
+  const Value out = rt::callFunction("TOMBSUM2S", {list, specs, Value("agtor"), Value(3)});
+  ASSERT_TRUE(out.isArray());
+  // {agtor, 3, 2} is in the list; the twice given 5 is added twice.
+  ASSERT_EQ(out.asArray()->size(), 5u);
+  for (size_t i : {4u, 5u}) {
+    const Value e = out.asArray()->at(static_cast<int64_t>(i));
+    ASSERT_TRUE(e.isArray());
+    EXPECT_TRUE(TableDesc::isDescriptor(e.asArray()->at(1)));
+    EXPECT_EQ(e.asArray()->at(2).asInt(), 3);
+    EXPECT_EQ(e.asArray()->at(3).asInt(), 5);
+  }
+  EXPECT_EQ(list.asArray()->size(), 3u) << "the list passed in is not changed";
+  EXPECT_EQ(rt::macroEval("RIFOCIKKR('AB', 4) + RIFOCIKKR('ABCDEFGH', 4)", rt::MacroMode::Restricted).stringOr(""), "ABABCD");
+}
+
 TEST_F(LedgerHelpers, FieldEnablingCondition) {
   rt::PrivateScope scope;
   scope.declare("aGet", Value::array({Value(), Value("x"), Value(0)}));
