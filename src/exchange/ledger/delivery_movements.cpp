@@ -302,7 +302,7 @@ void SZTERMGY(const Value& number, std::vector<ArticleTotal>& totals) {
   if (w.seek(number, false) && w.found()) {
     for (; !w.eof() && trimmed(w.fieldGet(1)) == wanted; w.skip(1)) {
       const double qty = w.fieldGet(4).numberOr(0);
-      if (qty == 0) continue;
+      if (qty == 0 || w.deleted()) continue;
       const std::string article = trimmed(w.fieldGet(3));
       auto it = std::find_if(totals.begin(), totals.end(), [&](const ArticleTotal& t) { return t.article == article; });
       if (it == totals.end()) totals.push_back({article, sign * qty});
@@ -338,7 +338,8 @@ DeliveryRun deliveryNotesToMovements(const rt::Date& end, bool progress) {
     int visited = 0;
     for (w.goTop(); !w.eof(); w.skip(1)) {
       const Value date = w.fieldGet(2);
-      if (w.fieldGet(kStatusField).numberOr(0) < kProcessed && date.isDate() && date.asDate() <= end) {
+      // A deleted (cancelled) delivery note moves nothing, whether or not the walk hides it.
+      if (!w.deleted() && w.fieldGet(kStatusField).numberOr(0) < kProcessed && date.isDate() && date.asDate() <= end) {
         run.notes.push_back({w.fieldGet(1), w.recNo()});
         const uint32_t here = w.recNo();
         SZTERMGY(w.fieldGet(1), totals);

@@ -50,6 +50,10 @@ class DeliveryRun : public MovementTest {
     note("N4", Date::fromYmd(2024, 4, 2), "", 0, {{"P-1", 10}});   // after the end date
     note("N5", Date::fromYmd(2024, 3, 31), "", 3, {{"X-9", 3}, {"P-3", 1}});
     note("N6", Date::fromYmd(2024, 2, 5), "Jóváír", 0, {{"P-3", 1}});
+    // A cancelled note, and a cancelled line of an open one, move nothing.
+    seed("szallfej", {{{"SZAMLSZAM", Value("N7")}, {"SZALLDAT", Value(Date::fromYmd(2024, 3, 2))}, {"LKESZ", Value(0)}}}, true);
+    seed("szalltet", {{{"SZAMLSZM", Value("N7")}, {"CIKKSZAM", Value("P-1")}, {"ELMENNY", Value::number(100, 2)}}});
+    seed("szalltet", {{{"SZAMLSZM", Value("N1")}, {"TETSZ", Value(9)}, {"CIKKSZAM", Value("P-2")}, {"ELMENNY", Value::number(50, 2)}}}, true);
   }
 
   static void note(const char* number, Date date, const char* ref, int status, std::vector<std::pair<const char*, double>> lines) {
@@ -111,9 +115,18 @@ class DeliveryRun : public MovementTest {
 };
 
 TEST_F(DeliveryRun, OneMovementPerArticleFromTheOpenNotesUpToTheEndDate) {
+  // Deleted records shown: the cancelled note and line are passed over all the same.
+  struct Shown {
+    bool& hide = rt::currentTask().settings.deleted;
+    const bool was = hide;
+    Shown() { hide = false; }
+    ~Shown() { hide = was; }
+  } shown;
   EXPECT_EQ(ledger::deliveryNotesToMovements(Date::fromYmd(2024, 3, 31), false), ledger::DeliveryRun::Done);
   EXPECT_EQ(moved(), want);
-  EXPECT_EQ(statuses(), marked);
+  std::map<std::string, int> withCancelled = marked;
+  withCancelled["N7"] = 0;
+  EXPECT_EQ(statuses(), withCancelled);
   EXPECT_FALSE(journalLeft());
   EXPECT_DOUBLE_EQ(balance(1, "P-1").qty, -4);
   EXPECT_DOUBLE_EQ(balance(1, "P-1").value, -50);
