@@ -1033,6 +1033,12 @@ const PlanRow kPlan[] = {
     {"MENU11", "Egyéb forgalom sorszám átalakítás", "FunkcConv()", 9, "Az egyéb forgalom sorszám mezőjének egyszeri bővítése két jegyről háromra a végén",
      "Umstellung der Bewegungsnummern", "Einmalige Erweiterung der Nummer der Warenbewegungen um eine Stelle",
      "Movement number conversion", "One-off widening of the goods movements' number field by one digit"},
+    {"MENU11", "Szállító kivezetés", "SZALLTOFORG()", 5, "A nyitott szállítólevelek áruinak kivezetése egyéb árumozgás bizonylatokkal egy végdátumig",
+     "Lieferscheine ausbuchen", "Die Waren offener Lieferscheine bis zu einem Enddatum mit sonstigen Warenbewegungen ausbuchen",
+     "Delivery notes out of stock", "Take the goods of open delivery notes up to an end date out of stock as other goods movements"},
+    {"MENU11", "Előlegek kimutatása", "ELOLEGTETOSSZ()", 1, "Vevőnként a kiszámlázott és a felhasznált előlegek és az egyenlegük",
+     "Anzahlungen", "Je Kunde die berechneten und die verrechneten Anzahlungen mit dem Saldo", "Advance payments",
+     "Per customer the advances invoiced and used up, with their balance"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

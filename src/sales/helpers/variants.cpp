@@ -169,6 +169,8 @@ std::vector<Variant> build() {
       // chooser: installations whose customer codes are not known here; off until entered.
       {"KORBIZTILT", {}, "", L::None, false, {}},
       {"FOKSZMVALASZT", {}, "", L::None, false, {}},
+      // The foreign-currency invoice variant: that customer's code, or the marker file.
+      {"LSZKELLDEVIS", {"LI"}, "SZKDEVIS.TXT", L::PathList, true, {}},
   };
 }
 

@@ -55,15 +55,9 @@ bool flag(const char* name) { return util::varValue(name).logicalOr(false); }
 // A material-consumption (bill-of-materials) movement code; false while that module is missing.
 bool materialCode(const Value& code) { return util::logicalIfExists("L_BEEMOZG", {code}, false); }
 
-// Stock keeping switched off for the article in aGet[6] (with its message); the article's own
-// switch while the ledger module's check is missing.
-bool stockKeepingOff() {
-  if (rt::functionExists("KESZLKI")) return call("KESZLKI").logicalOr(false);
-  const Value keeping = call("KODKIF", {rt::publics::get("agtor"), getAt(6), Value(18), Value(false)});
-  if (rt::isEmpty(keeping) || rt::alltrim(keeping.stringOr("")) == "0" || rt::alltrim(keeping.stringOr("")) == "I") return false;
-  say("Az árunál kikapcsolt készletkezelés van beállítva !|Áruforgalom erre a termékre nem rögzíthető !");
-  return true;
-}
+// Stock keeping switched off for the article in aGet[6] (the ledger module's check says so);
+// without that module no article is refused.
+bool stockKeepingOff() { return rt::functionExists("KESZLKI") && call("KESZLKI").logicalOr(false); }
 
 // The quantity that the material warehouse can make of the article; NIL when the movement is
 // no material consumption of an article with a bill of materials.
