@@ -10,6 +10,7 @@
 #include "exchange/branch/transfer_archive.h"
 #include "exchange/branch/transfer_log.h"
 #include "platform/os/archive.h"
+#include "platform/table/python_reader.h"
 #include "util/environment.h"
 
 namespace vab::testing {
@@ -56,8 +57,14 @@ TEST_F(TransferHelpers, OlderTransferLogsAreBroughtUpToTheirFields) {
       {"12 fields, cash vouchers kept", twelve, true, {"MDATUM", "MPENZTOL", "MPENZIG"}},
       {"12 fields, no cash vouchers", twelve, false, {"MDATUM"}},
       {"13 fields, cash vouchers kept", with({{"MDATUM", 'D', 8, 0}}), true, {"MDATUM", "MPENZTOL", "MPENZIG"}},
+      {"13 fields, no cash vouchers", with({{"MDATUM", 'D', 8, 0}}), false, {"MDATUM"}},
+      {"15 fields stay", with({{"MDATUM", 'D', 8, 0}, {"MPENZTOL", 'N', 10, 0}, {"MPENZIG", 'N', 10, 0}}), true,
+       {"MDATUM", "MPENZTOL", "MPENZIG"}},
       {"16 fields stay", with({{"MDATUM", 'D', 8, 0}, {"MPENZTOL", 'N', 8, 0}, {"MPENZIG", 'N', 8, 0}, {"MSRTOL", 'N', 6, 0}}),
        true, {"MDATUM", "MPENZTOL", "MPENZIG", "MSRTOL"}},
+      {"17 fields stay", with({{"MDATUM", 'D', 8, 0}, {"MPENZTOL", 'N', 8, 0}, {"MPENZIG", 'N', 8, 0}, {"MSRTOL", 'N', 6, 0},
+                               {"MSRIG", 'N', 6, 0}}),
+       false, {"MDATUM", "MPENZTOL", "MPENZIG", "MSRTOL", "MSRIG"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,6 +78,22 @@ TEST_F(TransferHelpers, OlderTransferLogsAreBroughtUpToTheirFields) {
     EXPECT_EQ(std::vector<std::string>(names.begin() + 12, names.end()), c.tail);
     EXPECT_EQ(records(root_ + "/MUSZAK.DBF", 2), (std::vector<std::string>{"S0000012"}));
     EXPECT_EQ(table::workAreas().areaOf("MUSZAK"), 0);  // left closed
+    // An outside reader takes the converted file: its fields and the old data.
+    const std::string out = root_ + "/py.out";
+    ASSERT_EQ(table::testing::runPython(root_ + "/read.py", R"PY(
+import dbf, sys
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)
+with open(sys.argv[2], 'w') as o:
+    r = t[0]
+    o.write(','.join(t.field_names[12:]).upper() + '|' + str(r[1]).strip() + '|' + str(len(t)))
+)PY", {root_ + "/MUSZAK.DBF", out}), 0);
+    std::ifstream in(out);
+    std::string got;
+    std::getline(in, got);
+    std::string tail;
+    for (const auto& n : c.tail) tail += (tail.empty() ? "" : ",") + n;
+    EXPECT_EQ(got.substr(0, got.find('|')), tail);
+    EXPECT_EQ(got.substr(got.find('|') + 1), "S0000012|1");
   }
   const TableDesc log(rt::publics::get("muszak"));
   EXPECT_EQ(log.file(), "MUSZAK");
