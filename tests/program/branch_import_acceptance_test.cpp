@@ -253,11 +253,11 @@ TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
   table::workAreas().closeAll();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    exchange::branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
+    branch::import_detail::setWriteHook([](const std::string& section, int64_t) {
       static int lines = 0;
       if (section == "SZLATET" && ++lines == 2) ::_exit(0);
     });
-    exchange::branch::DATAIMPORT(Value(), Value(), Value("03"));
+    branch::DATAIMPORT(Value(), Value(), Value("03"));
     ::_exit(1);
   }
   int status = 0;
@@ -270,7 +270,7 @@ TEST_F(BranchImportAcceptance, AMergeKilledPartWayIsFinishedByTheNextRun) {
   EXPECT_EQ(outside("SZLAFEJ", "SZAMLSZAM"), (std::vector<std::string>{"0300000001", "*0300000002"}));
   EXPECT_EQ(outside("SZLATET", "CIKKSZAM"), (std::vector<std::string>{"A-1", "*B-1"}));
   EXPECT_EQ(outside("FORG", "FSZAM"), (std::vector<std::string>{"301234"}));
-  EXPECT_EQ(exchange::branch::import_detail::journalCount(), 0);
+  EXPECT_EQ(branch::import_detail::journalCount(), 0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "util/environment.h"
 #include "util/value_text.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Args;
 using rt::Value;
@@ -71,7 +71,7 @@ std::string sourceFolder(char letter) {
 }
 
 // The branch's archive at a source ("" when none).
-std::string findArchive(const std::string& folder, const std::string& id) { return ::vab::branch::findBranchArchive(folder, id); }
+std::string findArchive(const std::string& folder, const std::string& id) { return findBranchArchive(folder, id); }
 
 // A fresh private folder of the data directory that the archive is unpacked into.
 struct Staging {
@@ -112,7 +112,7 @@ bool knownEntry(const std::string& name) {
 // Unpacks the archive into the staging folder, every entry checked first; false with the
 // message shown.
 bool unpack(const std::string& archive, const std::string& folder) {
-  const os::UnpackResult r = ::vab::branch::unpackTransferArchive(archive, knownEntry, folder.substr(0, folder.size() - 1));
+  const os::UnpackResult r = unpackTransferArchive(archive, knownEntry, folder.substr(0, folder.size() - 1));
   if (!r.ok) say("A kirendeltség adatállománya nem bontható ki, a feldolgozás nem lehetséges !|" + r.message);
   return r.ok;
 }
@@ -172,8 +172,8 @@ bool dialog(std::string& id, char& source, const std::string& allowed, const std
 
 std::optional<std::string> branchId(const std::string& typed) {
   // The entry is a number: "3 " and " 3" are branch 03; blanks alone give "00".
-  const std::string id = ::vab::branch::typedBranchId(typed);
-  if (!::vab::branch::validBranchId(id)) return std::nullopt;
+  const std::string id = typedBranchId(typed);
+  if (!validBranchId(id)) return std::nullopt;
   return id;
 }
 
@@ -304,4 +304,4 @@ VAB_REGISTER(exchange_branch_import) {
   }, 0, 0);
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -13,7 +13,7 @@
 #include "util/byname.h"
 #include "util/entry_check.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 
@@ -250,4 +250,4 @@ VAB_REGISTER(branch_import_cash) {
   registerImportSection({kSectionCash, [](ImportFrame& f) { return cashBlockApplies(f); }, checkCash, cashTables, writeCash});
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -11,7 +11,7 @@
 #include "util/byname.h"
 #include "util/value_text.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 
@@ -519,4 +519,4 @@ VAB_REGISTER(exchange_branch_documents) {
   registerImportSection(*supplierOrderSection());
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

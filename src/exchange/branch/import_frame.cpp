@@ -25,7 +25,7 @@
 #include "platform/table/table.h"
 #include "util/byname.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 namespace fs = std::filesystem;
@@ -737,4 +737,4 @@ int journalCount() {
 }
 }  // namespace import_detail
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -31,7 +31,7 @@ namespace vab::table {
 class WorkArea;
 }
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 // Names the sections register under (registerImportSection); DATAIMPORT runs each that is
 // registered, in this order, after the document sections of its own.
@@ -227,4 +227,4 @@ void setWriteHook(std::function<void(const std::string& section, int64_t record)
 int journalCount();
 }  // namespace import_detail
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -27,7 +27,7 @@
 #include "util/entry_check.h"
 #include "util/value_text.h"
 
-namespace vab::exchange::branch {
+namespace vab::branch {
 
 using rt::Value;
 namespace fs = std::filesystem;
@@ -654,4 +654,4 @@ VAB_REGISTER(branch_import_stock) {
                          writeStockTaking});
 }
 
-}  // namespace vab::exchange::branch
+}  // namespace vab::branch

@@ -10,7 +10,7 @@
 namespace vab::testing {
 namespace {
 
-namespace br = exchange::branch;
+namespace br = branch;
 
 class CashMerge : public MergeTest {
  protected:
