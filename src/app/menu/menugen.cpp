@@ -1015,6 +1015,9 @@ const PlanRow kPlan[] = {
     {"MENU11", "Kirendeltségek adatainak összemásolása", "RABEMAS()", 5, "A 01-10. kirendeltség várakozó adatállományainak beolvasása egymás után",
      "Filialdaten zusammenführen", "Die wartenden Archive der Filialen 01 bis 10 nacheinander übernehmen", "Merge all branches",
      "Merge the waiting archives of branches 01 to 10 in turn"},
+    {"MENU11", "Adattovábbítás időszakra", "DATAEXP_1()", 5, "A kirendeltség bizonylatainak szöveges állományai telephelyenként, egy időszakra is",
+     "Datenübertragung für einen Zeitraum", "Die Belege der Filiale als Textdateien je Standort, auch für einen Zeitraum",
+     "Send data for a period", "The branch's documents as text files per site, for a period too"},
 };
 
 void put(table::WorkArea& w, const char* field, const Value& v) {

@@ -113,7 +113,6 @@ bool copyVerified(const std::string& from, const std::string& to, std::string* w
   return true;
 }
 
-namespace {
 // The network folder as the file names it: folders here are matched in their own case.
 std::string networkFolder() {
   std::string path, text;
@@ -122,7 +121,6 @@ std::string networkFolder() {
   if (b == std::string::npos) return {};
   return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
 }
-}  // namespace
 
 std::string FELADCEL() { return trimUpper(networkFolder()); }
 
