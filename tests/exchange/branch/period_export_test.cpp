@@ -14,6 +14,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/types.h"
 #include "station_process.h"
+#include "util/byname.h"
 
 namespace vab::testing {
 
@@ -29,7 +30,7 @@ class PeriodExport : public BranchTest {
   void SetUp() override {
     // The functions this test stands in for are put back afterwards: the program's own forms
     // and switches serve the other tests of the run.
-    for (const char* name : {"LRAZUN", "GETGEN", "READMODALR", "HELPCOLLECT", "HELPCLOSE", "GET_ELL"}) {
+    for (const char* name : {"LRAZUN", "GETGEN", "READMODALR", "HELPCOLLECT", "HELPCLOSE", "GET_ELL", "KODBROWSE"}) {
       if (const rt::FunctionInfo* f = rt::findFunction(name)) saved_.push_back(*f);
       else missing_.push_back(name);
     }
@@ -288,6 +289,40 @@ TEST_F(PeriodExport, RunModesAndTheLog) {
     const auto dates = records(root_ + "/MUSZAK.DBF", 13);
     EXPECT_EQ(dates.size(), c.log.size());
   }
+}
+
+TEST_F(PeriodExport, RepeatStartsWhereTheChosenTransferStarted) {
+  branchData();
+  append(rt::publics::get("muszak"),
+         {{Value(1), Value(), Value("261/0001"), Value(), Value::number(2610000002.0, 0), Value(), Value(7), Value(), Value(),
+           Value(), Value(300001), Value(1), Value(day(2026, 3, 1))},
+          {Value(2), Value("261/0001"), Value("263/0002"), Value::number(2610000002.0, 0), Value::number(2630000001.0, 0),
+           Value(7), Value(9), Value(), Value(), Value(300001), Value(300003), Value(1), Value(day(2026, 3, 2))}});
+  std::string title;
+  int browsed = 0;
+  rt::registerFunction("KODBROWSE", [&](rt::Args a) {
+    title = TableDesc(a[1]).title();
+    ++browsed;
+    table::WorkArea* w = table::workAreas().currentArea();
+    w->goTo(2);  // the clerk picks the second transfer
+    return Value::array({w->fieldGet(1)});
+  });
+  menuAnswers = {3};
+  branch::DATAEXP_1();
+  EXPECT_EQ(browsed, 1);
+  EXPECT_EQ(title, "Továbbítás kezdő elemének kiválasztása");
+  EXPECT_EQ(TableDesc(util::varValue("muszak")).title(), "Továbbítás");
+  // From the chosen transfer's own start on; the partner range comes over from the last record.
+  EXPECT_EQ(firstItems("F0160314.TXT"), (std::vector<std::string>{"\"261/0001\""}));
+  EXPECT_EQ(logRows().back(), "3 261/0001-263/0004 2610000002-2630000001 300001-300003 1");
+  EXPECT_EQ(records(root_ + "/MUSZAK.DBF", 6).back(), "7");
+  EXPECT_EQ(records(root_ + "/MUSZAK.DBF", 7).back(), "9");
+
+  // Esc in the browse: nothing more is recorded.
+  rt::registerFunction("KODBROWSE", [](rt::Args) { return Value::array(); });
+  menuAnswers = {3};
+  branch::DATAEXP_1();
+  EXPECT_EQ(logRows().size(), 3u);
 }
 
 TEST_F(PeriodExport, TheDateOfTheRecordAndARunThatCouldNotWrite) {
