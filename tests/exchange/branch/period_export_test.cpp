@@ -348,6 +348,22 @@ TEST_F(PeriodExport, TheDateOfTheRecordAndARunThatCouldNotWrite) {
   table::workAreas().close(n);
 }
 
+TEST_F(PeriodExport, AKeyTooWideForTheLogIsNamedNotCut) {
+  branchData();
+  fs::remove(root_ + "/MUSZAK.DBF");
+  makeTable("MUSZAK", "muszak",
+            {{"MSORSZ", 'N', 6, 0}, {"MSZLATOL", 'C', 5, 0}, {"MSZLAIG", 'C', 5, 0}, {"MBSZTOL", 'N', 10, 0},
+             {"MBSZIG", 'N', 10, 0}, {"MPARTTOL", 'N', 4, 0}, {"MPARTIG", 'N', 4, 0}, {"MCIKKTOL", 'C', 14, 0},
+             {"MCIKKIG", 'C', 14, 0}, {"MFORGTOL", 'N', 6, 0}, {"MFORGIG", 'N', 6, 0}, {"MTOVJEL", 'N', 1, 0},
+             {"MDATUM", 'D', 8, 0}},
+            {"MSORSZ"});
+  table::workAreas().closeAll();
+  menuAnswers = {1};
+  branch::DATAEXP_1();
+  EXPECT_TRUE(shown("MSZLAIG: 263/0004")) << (boxes.empty() ? "" : boxes.back().text);
+  EXPECT_TRUE(records(root_ + "/MUSZAK.DBF").empty());
+}
+
 TEST_F(PeriodExport, PartialRunsLeaveNoHeaderOrLineBehind) {
   branchData();
   // 120 headers of site 3 with 1000 lines between them, appended in two goes around a run.
