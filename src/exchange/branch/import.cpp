@@ -279,6 +279,25 @@ bool DATAIMPORT(const Value& keepFolder, const Value& restricted, const Value& b
   return ok;
 }
 
+namespace {
+
+// An archive merged whole goes, an ARJ set with every further volume (NAME.A01, NAME.A02 …, in
+// the case of the first volume's extension).
+void eraseArchive(const std::string& archive) {
+  ::unlink(archive.c_str());
+  const fs::path first(archive);
+  const std::string ext = first.extension().string();
+  if (upper(ext) != ".ARJ") return;
+  for (int n = 1; n <= 99; ++n) {
+    const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+    fs::path volume = first;
+    volume.replace_extension(std::string(".") + ext[1] + number);
+    if (::unlink(volume.c_str()) != 0) break;
+  }
+}
+
+}  // namespace
+
 void RABEMAS() {
   const std::string dir = journal::dataDir() + "/";
   bool any = false;
@@ -288,7 +307,7 @@ void RABEMAS() {
     if (archive.empty()) continue;
     any = true;
     // The archive goes only once it was merged whole; a refused one waits for the clerk.
-    if (DATAIMPORT(Value(), Value(), Value(id))) ::unlink(archive.c_str());
+    if (DATAIMPORT(Value(), Value(), Value(id))) eraseArchive(archive);
   }
   // A menu function that found nothing to do says so.
   if (!any) say("Nincs beolvasandó kirendeltségi adatállomány !");
@@ -302,6 +321,8 @@ VAB_REGISTER(exchange_branch_import) {
     RABEMAS();
     return Value();
   }, 0, 0);
+  // The program's start finishes a merge a stopped station left, as it does stopped documents.
+  rt::registerFunction("DATAIMPBEFEJEZ", [](Args) { return Value(finishStoppedImports()); }, 0, 0);
 }
 
 }  // namespace vab::branch

@@ -327,6 +327,47 @@ TEST_F(BranchImport, AMergeStoppedPartWayIsFinishedByTheNextRun) {
   EXPECT_EQ(central("FORG", {"FSZAM"}), (std::vector<std::string>{"300001", "300002", "300003"}));
 }
 
+// A reader at another station never meets an invoice header without all of its lines: wherever
+// a station stops in the merge, a header in the central table has every line it was sent with.
+TEST_F(BranchImport, NoInvoiceHeaderBeforeItsLinesWhereverAStationStops) {
+  invoices();
+  table::workAreas().closeAll();
+  const fs::path data(root_), kept = data.parent_path() / (data.filename().string() + "-before");
+  fs::remove_all(kept);
+  fs::copy(data, kept, fs::copy_options::recursive);
+  int writes = 0;
+  branch::import_detail::setWriteHook([&](const std::string&, int64_t) { ++writes; });
+  ASSERT_TRUE(merge());
+  branch::import_detail::setWriteHook({});
+  ASSERT_GE(writes, 4);
+  const std::map<std::string, int> sent{{"0300000001", 2}, {"0300000002", 1}};
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("stopped before write " + std::to_string(k));
+    table::workAreas().closeAll();
+    fs::remove_all(data);
+    fs::copy(kept, data, fs::copy_options::recursive);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      branch::import_detail::setWriteHook([k](const std::string&, int64_t) {
+        static int n = 0;
+        if (++n == k) ::_exit(0);
+      });
+      merge();
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::map<std::string, int> lines;
+    for (std::string l : central("SZLATET", {"SZAMLSZM"})) ++lines[l.starts_with("*") ? l.substr(1) : l];
+    for (std::string h : central("SZLAFEJ", {"SZAMLSZAM"})) {
+      if (h.starts_with("*")) h = h.substr(1);
+      EXPECT_EQ(lines[h], sent.at(h)) << h;
+    }
+  }
+  fs::remove_all(kept);
+}
+
 // In the supplier-order installation ("LUFUGOZ.TXT") only the supplier orders of an archive are
 // taken, even when invoices came too; the frame reads the received folder as it lies.
 TEST_F(BranchImport, TheSupplierOrderInstallationTakesOnlySupplierOrders) {
