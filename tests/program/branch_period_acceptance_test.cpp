@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/events.h"
 #include "platform/gui/testdriver.h"
+#include "platform/rt/task.h"
 #include "platform/rt/files.h"
 #include "platform/rt/memvar.h"
 #include "platform/rt/registry.h"
@@ -82,7 +84,10 @@ class BranchPeriodAcceptance : public testing::FinanceDeskTest {
     ASSERT_TRUE(writer);
     standIn("ABLAKIR", [this, fn = writer->fn](rt::Args a) {
       written_.push_back(a[3].stringOr(""));
-      return fn(a);
+      const Value shown = fn(a);
+      // The clerk's Esc while a table is passed, as the keyboard gives it.
+      if (!escWhile_.empty() && written_.back() == escWhile_) gui::postKey(rt::currentTask(), key::Esc);
+      return shown;
     });
     desk_.open();
   }
@@ -136,6 +141,7 @@ class BranchPeriodAcceptance : public testing::FinanceDeskTest {
 
   fs::path stick_;
   std::vector<std::string> written_;
+  std::string escWhile_;  // the progress line during which Esc is pressed
 };
 
 TEST_F(BranchPeriodAcceptance, PeriodTransferWritesTheSitesFilesAndItsLogRecord) {
@@ -180,6 +186,24 @@ TEST_F(BranchPeriodAcceptance, PeriodTransferWritesTheSitesFilesAndItsLogRecord)
   EXPECT_EQ(records(log, "MSORSZ"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(records(log, "MSZLAIG"), (std::vector<std::string>{"263/0003"}));
   EXPECT_EQ(records(log, "MTOVJEL"), (std::vector<std::string>{"1"}));
+}
+
+// Esc while the invoices are passed: the run stops after that table; the lines get no file and
+// the log no record.
+TEST_F(BranchPeriodAcceptance, EscDuringThePassesRecordsNothing) {
+  escWhile_ = "Számla fejléc adatok(Fiók) állomány másolása";
+  FunctionThreadRef t = desk_.fromMenu("Adattovábbítás időszakra");
+  ASSERT_TRUE(t);
+  auto modes = top(t, "Adattovábbítás a központba");
+  ASSERT_TRUE(modes) << onTop(t);
+  choose(t, 1);  // "Teljeskörű adattovábbítás"
+  answer(t, modes, "Valamennyi adatot továbbítani kívánja ?", "I");
+  ASSERT_TRUE(gui::test::waitThreadEnd(*t, 20000)) << "the run ends by itself: " << onTop(t);
+  table::workAreas().closeAll();
+  EXPECT_NE(std::find(written_.begin(), written_.end(), escWhile_), written_.end()) << ::testing::PrintToString(written_);
+  EXPECT_TRUE(fs::exists(dir_ / "TOVABBIT" / "F0360314.TXT"));
+  EXPECT_FALSE(fs::exists(dir_ / "TOVABBIT" / "T0360314.TXT"));
+  EXPECT_TRUE(records(dir_ / "MUSZAK.DBF", "MSORSZ").empty());
 }
 
 TEST_F(BranchPeriodAcceptance, SendToARemovableDriveOfTheDriveMap) {

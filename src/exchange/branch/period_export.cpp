@@ -423,7 +423,7 @@ void DATAEXP_1(const Value& arg) {
                Value("Adattovábbítás"), Value(WMG("K")), Value(true));
   TOVABBBOX();
   auto escaped = [] {
-    util::callIfExists("INKEY");  // a pending key, without waiting
+    takeWaitingKey();
     return TBEFEJ();
   };
   bool written = true;
