@@ -348,6 +348,18 @@ TEST_F(PeriodExport, TheDateOfTheRecordAndARunThatCouldNotWrite) {
   table::workAreas().close(n);
 }
 
+TEST_F(PeriodExport, WithAnArgumentOnlyTheStockPassRuns) {
+  branchData();
+  boxAnswers = {"I"};
+  branch::DATAEXP_1(Value("X"));
+  EXPECT_TRUE(menus.empty());  // no mode box
+  EXPECT_TRUE(shown("Valamennyi adatot továbbítani kívánja ?"));
+  EXPECT_EQ(folder(), std::vector<std::string>{});
+  EXPECT_EQ(logRows(), (std::vector<std::string>{"1 - 0-0 0-0 1"}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Készlet(Győr) állomány másolása"), lines.end());
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Számlafej(") == 0; }), 0);
+}
+
 TEST_F(PeriodExport, AKeyTooWideForTheLogIsNamedNotCut) {
   branchData();
   fs::remove(root_ + "/MUSZAK.DBF");
