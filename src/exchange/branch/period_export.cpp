@@ -204,8 +204,8 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
   const int area = static_cast<int>(areaNo.numberOr(areas.current()));
   const TableDesc d(desc);
   const std::string name = rt::upper(d.file());
-  const SiteTable* spec = siteTable(name);
-  const bool split = spec && util::logicalIfExists("LRAZUN", {}, false) &&
+  const SiteTable* kind = siteTable(name);
+  const bool split = kind && util::logicalIfExists("LRAZUN", {}, false) &&
                      (beginsWith(name, "SZLA") || beginsWith(name, "BSZ") || beginsWith(name, "FORG"));
   const bool period = periodRun();
   const Value sites = util::varValue("tphely");
@@ -214,15 +214,15 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
   // A line's date is its header's: the header table in a work area of its own.
   int headerArea = 0;
   auto headerDate = [&](const Value& number) -> Value {
-    if (!spec || !spec->headerVar) return Value();
+    if (!kind || !kind->headerVar) return Value();
     table::WorkArea* h = headerArea ? areas.area(headerArea) : nullptr;
     if (!h) return Value();
     if (!h->seek(number, false) || !h->found()) return Value();
-    return h->fieldGet(spec->headerDate);
+    return h->fieldGet(kind->headerDate);
   };
-  if (split && period && spec->headerVar) {
+  if (split && period && kind->headerVar) {
     Value hn;
-    const Value hdesc = util::varValue(spec->headerVar);
+    const Value hdesc = util::varValue(kind->headerVar);
     if (TableDesc::isDescriptor(hdesc) && DBSELECT(hdesc, Value(false), Value(1), Value(), &hn))
       headerArea = static_cast<int>(hn.numberOr(0));
     areas.select(area);
@@ -247,8 +247,8 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
 
     Value periodBlock;
     if (period) {
-      if (spec->datePos > 0) {
-        const int pos = spec->datePos;
+      if (kind->datePos > 0) {
+        const int pos = kind->datePos;
         periodBlock = Value(rt::CodeBlock::fromFunction([pos](rt::Args) {
           table::WorkArea* w = current();
           return Value(w && inPeriod(w->fieldGet(pos)));
@@ -263,7 +263,7 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
         }));
       }
     }
-    const std::string file = siteFileName(spec->letter, site, rt::clock::today());
+    const std::string file = siteFileName(kind->letter, site, rt::clock::today());
     std::string path;
     if (!rt::tryResolvePath(rt::taskDataDir(), file, path)) {
       allWritten = false;
@@ -274,8 +274,8 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
     int visited = 0;
     for (; !a.eof() && visited < kMaxVisited; a.skip(), ++visited) {
       areas.select(area);
-      const bool take = spec->letter == 'X' ? NEMBERTRAK(siteChar, periodBlock)
-                                            : CKIREND(siteChar, spec->sitePos, periodBlock);
+      const bool take = kind->letter == 'X' ? NEMBERTRAK(siteChar, periodBlock)
+                                            : CKIREND(siteChar, kind->sitePos, periodBlock);
       if (take) text += delimitedLine(a) + "\r\n";
     }
     std::error_code ec;
@@ -296,12 +296,12 @@ bool TOVABBIT1(const Value& desc, const Value& start, Value* newValues, int slot
   if (newValues && newValues->isArray() && slot > 0 && slot <= static_cast<int>(newValues->asArray()->size())) {
     Value& into = newValues->asArray()->items[static_cast<size_t>(slot - 1)];
     // The lines of a pair follow their headers' key: the headers' last key stays the position.
-    const bool lines = spec && spec->headerVar;
+    const bool lines = kind && kind->headerVar;
     if (!(lines && !rt::isEmpty(into))) {
       hide = false;  // the last record counts whether deleted or not
       a.setOrder(1);
       a.goBottom();
-      into = a.eof() ? Value() : a.fieldGet(spec && spec->sitePos == 2 ? 2 : 1);
+      into = a.eof() ? Value() : a.fieldGet(kind && kind->sitePos == 2 ? 2 : 1);
     }
   }
   areas.close(area);
