@@ -327,6 +327,14 @@ TEST_F(PeriodExport, RepeatStartsWhereTheChosenTransferStarted) {
 
 TEST_F(PeriodExport, TheDateOfTheRecordAndARunThatCouldNotWrite) {
   branchData();
+  // The transfer folder cannot be made (a file has its name): said, and nothing recorded.
+  write("TOVABBIT", "a file");
+  menuAnswers = {2};
+  boxAnswers = {"I"};
+  branch::DATAEXP_1();
+  EXPECT_TRUE(shown("TOVABBIT alkönyvtár létrehozási hiba !"));
+  EXPECT_TRUE(records(root_ + "/MUSZAK.DBF").empty());
+  fs::remove(root_ + "/TOVABBIT");
   // A file that cannot be written (its name is taken by a folder): named, and no record.
   fs::create_directories(root_ + "/TOVABBIT/F0360314.TXT");
   menuAnswers = {2};
