@@ -154,7 +154,7 @@ bool mergeLinksOf(ImportFrame& frame, table::WorkArea& c, const Value& key, std:
   }
   for (; !c.eof() && sameKey(c.fieldGet(1), key); c.skip(1)) {
     for (Link& l : links) {
-      if (!sameLink(c, l)) continue;
+      if (l.matched || !sameLink(c, l)) continue;  // each central link answers one received
       if (c.deleted() != l.deleted) import_detail::beforeWrite("KSZAMBAN", l.record);
       merge::syncDeleted(c, l.deleted);
       l.matched = true;
